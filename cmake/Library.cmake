@@ -1,0 +1,38 @@
+# lumerix_add_library(NAME DIR [DEPS ...]): one static library from the sources of one folder.
+# Includes name the folder from the source root ("foundation/Log.h").
+function(lumerix_add_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${name} STATIC ${sources} ${headers})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE project_warnings)
+endfunction()
+
+# lumerix_add_tests(DIR LIBS ...): every *Test.cpp in tests/DIR becomes one test program and one test.
+function(lumerix_add_tests dir)
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*Test.cpp)
+    string(REPLACE "/" "_" prefix ${dir})
+    foreach(test_file ${tests})
+        get_filename_component(test_name ${test_file} NAME_WE)
+        set(target ${prefix}_${test_name})
+        add_executable(${target} ${test_file})
+        target_link_libraries(${target} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock
+            project_warnings)
+        add_test(NAME ${dir}/${test_name} COMMAND ${target})
+        set_tests_properties(${dir}/${test_name} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMERIX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    endforeach()
+endfunction()
+
+# lumerix_add_subfolders(): adds every immediate subfolder that has a CMakeLists.txt, in name order.
+function(lumerix_add_subfolders)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+        ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT children)
+    foreach(child ${children})
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
