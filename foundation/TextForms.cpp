@@ -1,0 +1,6 @@
+#include "foundation/TextForms.h"
+
+void RaiseError(const QString& Message)
+{
+    throw Exception(Message);
+}
