@@ -2,6 +2,7 @@
 #include "data/IdaErrors.h"
 #include "data/IdaTypes.h"
 #include "data/TidaValue.h"
+#include "foundation/Streams.h"
 #include "foundation/Version.h"
 
 #include <QByteArray>
@@ -11,8 +12,6 @@
 #include <cstdint>
 #include <memory>
 
-class IStream;
-class IStreamAdapter;
 class IXmlDocument;
 class TidaDataSet;
 
@@ -350,8 +349,10 @@ public:
     virtual void RecordInfo(const void* Rec, QStringList& Strings) = 0;
     virtual bool Clear() = 0;
     virtual void TableStreamList(QStringList& List) = 0;
-    virtual bool TableStreamRead(const QString& Name, const std::shared_ptr<IStream>& Stream) = 0;
-    virtual bool TableStreamWrite(const QString& Name, const std::shared_ptr<IStream>& Stream) = 0;
+    // Empties Stream and fills it with the named table stream.
+    virtual bool TableStreamRead(const QString& Name, TStream& Stream) = 0;
+    // Stores the whole content of Stream as the named table stream.
+    virtual bool TableStreamWrite(const QString& Name, TStream& Stream) = 0;
     virtual bool TableStreamDelete(const QString& Name) = 0;
     virtual void TableStreamClear() = 0;
     virtual bool TableLockAcquire() = 0;
