@@ -324,7 +324,7 @@ public:
 };
 
 // An open table. The operations it shares with IidaDataSource are inherited.
-class IidaTable : public IidaDataSource
+class IidaTable : public virtual IidaDataSource
 {
 public:
     // Time-out of the table's cursor in milliseconds.
@@ -366,7 +366,7 @@ public:
 };
 
 // The result of an SQL statement. The operations it shares with IidaDataSource are inherited.
-class IidaQuery : public IidaDataSource
+class IidaQuery : public virtual IidaDataSource
 {
 public:
     // The SQL text.

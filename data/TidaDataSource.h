@@ -34,7 +34,10 @@ public:
 // exception whose text begins with the class and operation; back-end failures are stored in
 // FLastError and raised as EidaException only when the source is switched to exceptions
 // (CheckLastError). One thread only.
-class TidaDataSource : public TidaDataObject, public IidaDataSource
+//
+// IidaDataSource is a virtual base, so a table or query class derives from this class and from
+// IidaTable or IidaQuery and gets one data-source part whose operations are these.
+class TidaDataSource : public TidaDataObject, public virtual IidaDataSource
 {
 public:
     // Stores the database (held for the source's lifetime), the name and the password.
