@@ -18,21 +18,9 @@ const std::array<QString, kIdaSessionTypeCount> IdaSessionTypeNames = {
     QStringLiteral("MSSql"),
 };
 
-const std::array<QString, kIdaSessionTypeCount> IdaSessionTypeDriverDlls = {
-    QStringLiteral("libidanexus1.so"),
-    QStringLiteral("libidanexus2.so"),
-    QStringLiteral("libidanexus3.so"),
-    QStringLiteral("libidanexus4.so"),
-    QStringLiteral("libidamysql.so"),
-    QStringLiteral("libidabde.so"),
-    QStringLiteral("libidaff1.so"),
-    QStringLiteral("libidaado.so"),
-    QStringLiteral("libidadbf.so"),
-    QStringLiteral("libidasqlite.so"),
-    QString(),
-    QString(),
-    QString(),
-};
+// No session type has a default driver library: a library is loaded only when a configuration
+// names it by its full path inside the program's folder.
+const std::array<QString, kIdaSessionTypeCount> IdaSessionTypeDriverDlls {};
 
 const std::array<QString, kIdaConnectionTypeCount> IdaConnectionTypeNames = {
     QStringLiteral("TCP/IP"),

@@ -39,7 +39,7 @@ enum TidaSessionType : std::uint8_t {
 };
 inline constexpr int kIdaSessionTypeCount = 13;
 // Display names, and the driver library used when a session type has no registered back-end
-// class and its configuration names none (empty: no default library).
+// class and its configuration names none (all empty: there are no default libraries).
 extern const std::array<QString, kIdaSessionTypeCount> IdaSessionTypeNames;
 extern const std::array<QString, kIdaSessionTypeCount> IdaSessionTypeDriverDlls;
 
@@ -69,7 +69,7 @@ struct TidaSessionConfig
     bool AutoStart = false;
     QString TablePassword;
     QString Params;
-    QString DriverDll;  // empty = the session type's default
+    QString DriverDll;  // full path of a driver library inside the program's folder
 };
 
 // Data type of a field.

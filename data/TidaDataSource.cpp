@@ -95,6 +95,16 @@ char16_t AsciiUpper(char16_t Unit)
     return (Unit >= u'a' && Unit <= u'z') ? static_cast<char16_t>(Unit - 32) : Unit;
 }
 
+// Empties a stored field: drops its reference or zero-fills its bytes.
+void NullFieldBytes(const TidaFieldInfo& Info, void* Rec)
+{
+    void* Slot = SlotAt(Rec, Info.LogOffset);
+    if (IsReferenceType(Info.Def.DataType))
+        IdaSlotRelease(Slot);
+    else if (Info.LogSize > 0)
+        std::memset(Slot, 0, static_cast<std::size_t>(Info.LogSize));
+}
+
 }  // namespace
 
 TidaDataSource::TidaDataSource(
@@ -420,10 +430,10 @@ const TidaFieldInfo* TidaDataSource::StoredField(int Field) const
     return &Info;
 }
 
-TidaValue TidaDataSource::GetTrueValue(const void* Rec, int Field)
+TidaValue IdaFieldRead(const TidaFieldInfo& Field, const void* Rec)
 {
-    const TidaFieldInfo* Info = StoredField(Field);
-    if (!Info)
+    const TidaFieldInfo* Info = &Field;
+    if (Info->Ignore || Info->Def.Mode == fmCalculated || Info->LogOffset < 0)
         return TidaValue();
     const int At = Info->LogOffset;
     try {
@@ -477,6 +487,12 @@ TidaValue TidaDataSource::GetTrueValue(const void* Rec, int Field)
     }
 }
 
+TidaValue TidaDataSource::GetTrueValue(const void* Rec, int Field)
+{
+    const TidaFieldInfo* Info = StoredField(Field);
+    return Info ? IdaFieldRead(*Info, Rec) : TidaValue();
+}
+
 TidaValue TidaDataSource::GetTrueValue(const void* Rec, const QString& Field)
 {
     return GetTrueValue(Rec, FieldIndex(Field));
@@ -504,16 +520,13 @@ TidaValue TidaDataSource::GetValueDef(
     return Value.IsNull() ? Default : Value;
 }
 
-QString TidaDataSource::GetValueAsString(const void* Rec, int Field)
+QString IdaDisplayText(TidaFieldType Type, const TidaValue& Value)
 {
-    if (Field < 0 || Field >= GetFieldCount())
-        OutOfBounds("GetValueAsString", Field);
-    const TidaValue Value = GetValue(Rec, Field);
     if (Value.IsNull())
         return QString();
     if (Value.IsString())  // a stored procedure may give display text
         return Value.AsString();
-    switch (FFields[Field].Def.DataType) {
+    switch (Type) {
     case idaBoolean:
         if (Value.Kind() == TidaValue::vkBoolean || Value.IsNumeric())
             return Value.AsBool() ? QStringLiteral("ano") : QStringLiteral("ne");
@@ -543,8 +556,7 @@ QString TidaDataSource::GetValueAsString(const void* Rec, int Field)
     case idaPicture:
         if (Value.Kind() != TidaValue::vkStream)
             return QString();
-        return (FFields[Field].Def.DataType == idaBlob ? QStringLiteral("<data %1 B>")
-                                                       : QStringLiteral("<obr %1 B>"))
+        return (Type == idaBlob ? QStringLiteral("<data %1 B>") : QStringLiteral("<obr %1 B>"))
             .arg(FormatNumber(
                 static_cast<double>(GetIStreamSize(Value.AsStream().get())), 0, false));
     default:
@@ -552,25 +564,25 @@ QString TidaDataSource::GetValueAsString(const void* Rec, int Field)
     }
 }
 
+QString TidaDataSource::GetValueAsString(const void* Rec, int Field)
+{
+    if (Field < 0 || Field >= GetFieldCount())
+        OutOfBounds("GetValueAsString", Field);
+    const TidaValue Value = GetValue(Rec, Field);
+    return IdaDisplayText(FFields[Field].Def.DataType, Value);
+}
+
 QString TidaDataSource::GetValueAsString(const void* Rec, const QString& Field)
 {
     return GetValueAsString(Rec, FieldIndex(Field));
 }
 
-void TidaDataSource::SetValue(void* Rec, int Field, const TidaValue& Value)
+void IdaFieldWrite(const TidaFieldInfo& Info, void* Rec, const TidaValue& Value)
 {
-    if (Field < 0 || Field >= GetFieldCount())
-        OutOfBounds("SetValue", Field);
-    const TidaFieldInfo& Info = FFields[Field];
-    if (Info.Ignore)
-        throw std::runtime_error(
-            QStringLiteral("TidaTable.SetValue: Cannot set non-data field (%1)")
-                .arg(Info.Def.Name)
-                .toStdString());
     if (Info.Def.Mode == fmCalculated || Info.LogOffset < 0)
         return;
     if (Value.IsNull()) {
-        NullField(Info, Rec);
+        NullFieldBytes(Info, Rec);
         return;
     }
     const int At = Info.LogOffset;
@@ -643,6 +655,19 @@ void TidaDataSource::SetValue(void* Rec, int Field, const TidaValue& Value)
     default:
         break;
     }
+}
+
+void TidaDataSource::SetValue(void* Rec, int Field, const TidaValue& Value)
+{
+    if (Field < 0 || Field >= GetFieldCount())
+        OutOfBounds("SetValue", Field);
+    const TidaFieldInfo& Info = FFields[Field];
+    if (Info.Ignore)
+        throw std::runtime_error(
+            QStringLiteral("TidaTable.SetValue: Cannot set non-data field (%1)")
+                .arg(Info.Def.Name)
+                .toStdString());
+    IdaFieldWrite(Info, Rec, Value);
 }
 
 void TidaDataSource::SetValue(void* Rec, const QString& Field, const TidaValue& Value)
@@ -731,11 +756,7 @@ void TidaDataSource::SetXMLValue(void* Rec, const QString& Field, const TidaValu
 
 void TidaDataSource::NullField(const TidaFieldInfo& Info, void* Rec) const
 {
-    void* Slot = SlotAt(Rec, Info.LogOffset);
-    if (IsReferenceType(Info.Def.DataType))
-        IdaSlotRelease(Slot);
-    else if (Info.LogSize > 0)
-        std::memset(Slot, 0, static_cast<std::size_t>(Info.LogSize));
+    NullFieldBytes(Info, Rec);
 }
 
 void TidaDataSource::RecordNull(void* Rec)

@@ -5,6 +5,7 @@
 #include "data/TidaValue.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
@@ -156,6 +157,31 @@ public:
     bool RecordsReadAll(
         void* Recs, int RecCount, bool WithBlobs, TidaTableReadingDirection Direction) override;
 
+    // Record conversions. The stream form holds the stored fields in order: texts as a 4-byte
+    // count and the UTF-16 units or ANSI bytes, blobs and pictures as an 8-byte size and the
+    // content, every other type as its bytes in the buffer; without blobs, texts are written empty
+    // and blobs with size 0.
+    std::shared_ptr<IStreamAdapter> RecordToStream(const void* Rec, bool WithBlobs) override;
+    // Appends the stream form at Data's position (nothing without a stream).
+    void RecordToStream(
+        const void* Rec, const std::shared_ptr<IStream>& Data, bool WithBlobs) override;
+    // Reads the stream form from Data's position into the stored fields of Rec (calculated fields
+    // keep their content). A stream that ends before the record is complete, or holds a count
+    // beyond its end, is refused: false with idaTblCannotReadBlob, the fields read so far stay.
+    bool RecordFromStream(void* Rec, const std::shared_ptr<IStream>& Data) override;
+    // "name=display text" (or the caption with UseCaptions) of every field, each line ending in
+    // CR LF.
+    QString RecordToText(const void* Rec, bool UseCaptions) override;
+    // Sets the value named by each field's name in Strings to its display text (an empty text
+    // removes the entry).
+    void RecordInfo(const void* Rec, QStringList& Strings);
+    // The XML value texts of the key fields of the last primary index, joined by ";"; empty
+    // without a primary index.
+    QString GetRecordPrimaryFields(const void* Rec) override;
+    // Splits Value at ";" and sets key field i of the last primary index from token i by its XML
+    // value text; the first failure ends it silently.
+    void SetRecordPrimaryFields(void* Rec, const QString& Value) override;
+
     // Back-end operations that the base leaves abstract besides those of IidaDataSource.
     virtual std::uint32_t GetTimeout() = 0;
     virtual void SetTimeout(std::uint32_t Value) = 0;
@@ -199,3 +225,12 @@ private:
 
     bool FHoldsDatabase = false;  // the database counts this source until Close
 };
+
+// Value primitives over one field description, shared by the data sources and the routines over
+// field lists.
+// The stored value of the field in Rec; null for a field without storage.
+TidaValue IdaFieldRead(const TidaFieldInfo& Info, const void* Rec);
+// Writes Value by the rules of TidaDataSource::SetValue (no storage: nothing; null: emptied).
+void IdaFieldWrite(const TidaFieldInfo& Info, void* Rec, const TidaValue& Value);
+// The Czech display text of a value of a field of type Type.
+QString IdaDisplayText(TidaFieldType Type, const TidaValue& Value);

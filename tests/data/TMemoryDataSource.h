@@ -175,12 +175,6 @@ public:
     std::shared_ptr<IXmlDocument> RecordToXML(const void*, bool, bool) override { return nullptr; }
     QString RecordToXMLText(const void*, bool, bool) override { return QString(); }
     void RecordFromXML(void*, const std::shared_ptr<IXmlDocument>&) override { }
-    std::shared_ptr<IStreamAdapter> RecordToStream(const void*, bool) override { return nullptr; }
-    void RecordToStream(const void*, const std::shared_ptr<IStream>&, bool) override { }
-    bool RecordFromStream(void*, const std::shared_ptr<IStream>&) override { return false; }
-    QString RecordToText(const void*, bool) override { return QString(); }
-    QString GetRecordPrimaryFields(const void*) override { return QString(); }
-    void SetRecordPrimaryFields(void*, const QString&) override { }
 };
 
 // A record buffer that empties its references when it goes.

@@ -1,0 +1,56 @@
+#pragma once
+#include "data/IdaInterfaces.h"
+#include "data/IdaTypes.h"
+#include "foundation/DateTime.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// Routines shared by the data sources and the back end that belong to no one class: the text
+// form of the table header kept in the table stream "INFO", the record walk over a field list,
+// XML element names of fields, the SQL literal of a date-time and the safe closing of a source.
+
+// Names of the table streams that the layer and the engine keep for themselves.
+inline const QString kInfoTableStream = QStringLiteral("INFO");
+inline const QString kDictTableStream = QStringLiteral("DICT");
+// "INFO" or "DICT", ignoring the case of A-Z.
+bool IsReservedTableStream(const QString& Name);
+
+// The header as comma-separated name=value entries: "file-type", "version" ("%d.%d", major
+// first) and "owner-public-id" always, then "app-name", "created" (ISO 8601 with the local offset)
+// and "comment" when not empty. RecordSize is not stored. Stored in the ANSI code page.
+QString TableInfoToText(const TidaTableInfo& Info);
+// The reverse; never fails: unreadable parts read as 0 or empty, an unreadable text as the empty
+// header. The owner is read as an unsigned 32-bit number (so every header written reads back
+// whole); RecordSize stays 0.
+TidaTableInfo TextToTableInfo(const QString& Text);
+
+// Bytes of a field in a record buffer described by a field list: 0 for a calculated field,
+// DataSize for a byte array, else the size of its type. Field i of such a buffer lies at the
+// sum of the sizes of the fields before it.
+int FieldDataSize(const TidaField& Field);
+// The layout of a record buffer described by a field list: the descriptions as a data source
+// keeps them, each stored field at the sum of the sizes before it, XmlName from XmlFieldName.
+TidaFieldsInfo FieldsInfoOf(const TidaFields& Fields);
+
+// The element name of a field in the XML forms: the name in lower case, then "_" replaced by
+// "-" and every other character but 0-9 and a-z by "_" ("Čas_Od" gives "_as-od").
+QString XmlFieldName(const QString& FieldName);
+
+// "TIMESTAMP 'yyyy-mm-dd hh:nn:ss'".
+QString DateTimeToSqlTimestamp(TDateTime Value);
+
+// Closes the source behind Source (when it is a data object; otherwise logs an error) and
+// empties the variable. Nothing for an empty variable.
+void CloseAndNil(std::shared_ptr<IidaDataSource>& Source);
+template <class T> void CloseAndNil(std::shared_ptr<T>& Source)
+{
+    std::shared_ptr<IidaDataSource> Plain = Source;
+    Source.reset();
+    CloseAndNil(Plain);
+}
+
+// A copy of Count bytes from Buffer (empty for a Count of 0 or less).
+QByteArray BufferToBytes(const void* Buffer, int Count);
