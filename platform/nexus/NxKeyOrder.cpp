@@ -33,7 +33,11 @@ std::vector<TnxCondition> ColumnTerms(
         if (Part.Prefix)
             return HasUpper ? std::vector {Term(Expr + " >= ?", {Upper})}
                             : std::vector<TnxCondition> {};
-        return {Null ? Term(Expr + " IS NOT NULL") : Term(Expr + " > ?", {Part.Value})};
+        if (!Null)
+            return {Term(Expr + " > ?", {Part.Value})};
+        // With a collation, SQLite reads IS NOT NULL as no range of the index; every text is at
+        // least the empty text.
+        return {Term(Expr + (Column.Collation == nxcBinary ? " IS NOT NULL" : " >= ''"))};
     case relSmaller:
         if (Null)
             return {};
