@@ -3,6 +3,7 @@
 #include "foundation/ArrayHelpers.h"
 #include "foundation/TextForms.h"
 #include "foundation/TextRules.h"
+#include "foundation/XmlNode.h"
 
 #include <QDate>
 
@@ -106,6 +107,34 @@ QString TLogCount::AsString()
     return FormatNumber(FWeek[0], 3, false) + QLatin1Char('-') + FormatNumber(FWeek[1], 3, false)
         + QLatin1Char('-') + FormatNumber(FWeek[2], 3, false) + QStringLiteral(" (")
         + DurationToText(Now().Value - FLastTime.Value) + QLatin1Char(')');
+}
+
+void TLogCount::Write(IXmlNode& XN, const QString& Name)
+{
+    if (TotalCount() == 0)
+        return;
+    const std::shared_ptr<IXmlNode> Node = XN.Write(Name, Variant(QString()));
+    if (!Node)
+        return;
+    Node->WriteInteger(QStringLiteral("Week0"), FWeek[0]);
+    Node->WriteInteger(QStringLiteral("Week1"), FWeek[1]);
+    Node->WriteInteger(QStringLiteral("Week2"), FWeek[2]);
+    Node->WriteInteger(QStringLiteral("Update"), FUpdate);
+    Node->WriteDateTime(QStringLiteral("LastTime"), FLastTime);
+}
+
+void TLogCount::Read(const IXmlNode& XN, const QString& Name)
+{
+    const std::shared_ptr<IXmlNode> Node = XN.Find(Name, 0);
+    if (!Node) {
+        Null();
+        return;
+    }
+    FWeek[0] = Saturate(Node->ReadInteger(QStringLiteral("Week0"), 0, 0));
+    FWeek[1] = Saturate(Node->ReadInteger(QStringLiteral("Week1"), 0, 0));
+    FWeek[2] = Saturate(Node->ReadInteger(QStringLiteral("Week2"), 0, 0));
+    FUpdate = Saturate(Node->ReadInteger(QStringLiteral("Update"), 0, 0));
+    FLastTime = Node->ReadDateTime(QStringLiteral("LastTime"), 0, TDateTime());
 }
 
 QString TLogCount::Write() const

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+
+class IXmlNode;
 
 // Message counts of the current calendar week and the two weeks before, with the time of the
 // last message. A plain value without protection. Every operation that reads the counts first
@@ -31,6 +34,14 @@ struct TLogCount
     // "-" when the total is 0, else the counts with grouped thousands and the time since the last
     // message: "3-0-12 (5 min)".
     QString AsString();
+
+    // XML form: when the total is not 0, appends to XN one child Name holding the children
+    // "Week0", "Week1", "Week2", "Update" (integers) and "LastTime" (ISO 8601 with the local
+    // offset); a total of 0 writes nothing.
+    void Write(IXmlNode& XN, const QString& Name);
+    // The reverse from the first child Name of XN (missing fields 0); the stored key is kept as it
+    // is. Without such a child the record becomes Null.
+    void Read(const IXmlNode& XN, const QString& Name);
 
     // Text form "w0\w1\w2\key\iso": counts and key in decimal, the last time in ISO 8601 with the
     // local offset (empty when never). Not updated first.

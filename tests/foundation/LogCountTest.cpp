@@ -1,5 +1,7 @@
 #include "foundation/LogCount.h"
 
+#include "foundation/XmlNode.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -101,4 +103,40 @@ TEST_F(LogCountTest, TextForm)
     EXPECT_EQ(Malformed.FWeek, (std::array<std::int32_t, 3> {0, 4, 5}));
     EXPECT_EQ(Malformed.FUpdate, 202549);
     EXPECT_EQ(Malformed.FLastTime, TDateTime());
+}
+
+TEST_F(LogCountTest, XmlForm)
+{
+    SetNow(2025, 12, 10, 9, 0);
+    const std::shared_ptr<IXmlNode> Project = TXmlNode::Create(QStringLiteral("Project"));
+    TLogCount Empty;
+    Empty.Null();
+    Empty.Write(*Project, QStringLiteral("Errors"));
+    EXPECT_EQ(Project->GetChildCount(), 0);
+
+    TLogCount Count = Counts(3, 0, 12, 202550);
+    Count.FLastTime = EncodeDateTime(2025, 12, 10, 8, 30, 15, 0);
+    Count.Write(*Project, QStringLiteral("Errors"));
+    ASSERT_EQ(Project->GetChildCount(), 1);
+    const std::shared_ptr<IXmlNode> Node = Project->Find(QStringLiteral("Errors"));
+    ASSERT_TRUE(Node);
+    QStringList Names;
+    for (int Index = 0; Index < Node->GetChildCount(); ++Index)
+        Names.append(Node->GetChildNodes(Index)->GetName());
+    EXPECT_EQ(Names,
+        (QStringList {QStringLiteral("Week0"), QStringLiteral("Week1"), QStringLiteral("Week2"),
+            QStringLiteral("Update"), QStringLiteral("LastTime")}));
+
+    // The stored key is read as it stands, also when it is weeks old by now.
+    SetNow(2026, 3, 2);
+    const std::shared_ptr<IXmlNode> Copy = Project->Duplicate();
+    TLogCount Back;
+    Back.Read(*Copy, QStringLiteral("errors"));
+    EXPECT_EQ(Back.FWeek, Count.FWeek);
+    EXPECT_EQ(Back.FUpdate, 202550);
+    EXPECT_EQ(Back.FLastTime, Count.FLastTime);
+
+    Back.Read(*Copy, QStringLiteral("Warnings"));
+    EXPECT_EQ(Back.FWeek, (std::array<std::int32_t, 3> {0, 0, 0}));
+    EXPECT_EQ(Back.FUpdate, 202610);
 }
