@@ -938,65 +938,25 @@ int FileClose(sqlite3_file* File)
     return Result;
 }
 
-int FileRead(sqlite3_file* File, void* Buffer, int Amount, sqlite3_int64 Offset)
+// The file methods hand each call to the file's body.
+template <auto Method> struct TForward;
+template <class TResult, class... TArgs, TResult (TFileBody::*Method)(TArgs...)>
+struct TForward<Method>
 {
-    return BodyOf(File)->Read(Buffer, Amount, Offset);
-}
-
-int FileWrite(sqlite3_file* File, const void* Buffer, int Amount, sqlite3_int64 Offset)
-{
-    return BodyOf(File)->Write(Buffer, Amount, Offset);
-}
-
-int FileTruncate(sqlite3_file* File, sqlite3_int64 Size)
-{
-    return BodyOf(File)->Truncate(Size);
-}
-
-int FileSync(sqlite3_file* File, int Flags)
-{
-    return BodyOf(File)->Sync(Flags);
-}
-
-int FileSize(sqlite3_file* File, sqlite3_int64* Size)
-{
-    return BodyOf(File)->FileSize(Size);
-}
-
-int FileLock(sqlite3_file* File, int Level)
-{
-    return BodyOf(File)->Lock(Level);
-}
-
-int FileUnlock(sqlite3_file* File, int Level)
-{
-    return BodyOf(File)->Unlock(Level);
-}
-
-int FileCheckReservedLock(sqlite3_file* File, int* Out)
-{
-    return BodyOf(File)->CheckReservedLock(Out);
-}
-
-int FileControl(sqlite3_file* File, int Op, void* Argument)
-{
-    return BodyOf(File)->FileControl(Op, Argument);
-}
-
-int FileSectorSize(sqlite3_file* File)
-{
-    return BodyOf(File)->SectorSize();
-}
-
-int FileDeviceCharacteristics(sqlite3_file* File)
-{
-    return BodyOf(File)->DeviceCharacteristics();
-}
+    static TResult Call(sqlite3_file* File, TArgs... Args)
+    {
+        return (BodyOf(File)->*Method)(Args...);
+    }
+};
 
 // Version 1: no shared memory (so no WAL) and no memory mapping (so no read around the cipher).
-const sqlite3_io_methods FileMethods = {1, FileClose, FileRead, FileWrite, FileTruncate, FileSync,
-    FileSize, FileLock, FileUnlock, FileCheckReservedLock, FileControl, FileSectorSize,
-    FileDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const sqlite3_io_methods FileMethods = {1, FileClose, TForward<&TFileBody::Read>::Call,
+    TForward<&TFileBody::Write>::Call, TForward<&TFileBody::Truncate>::Call,
+    TForward<&TFileBody::Sync>::Call, TForward<&TFileBody::FileSize>::Call,
+    TForward<&TFileBody::Lock>::Call, TForward<&TFileBody::Unlock>::Call,
+    TForward<&TFileBody::CheckReservedLock>::Call, TForward<&TFileBody::FileControl>::Call,
+    TForward<&TFileBody::SectorSize>::Call, TForward<&TFileBody::DeviceCharacteristics>::Call,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // The table file that a journal named Name belongs to, when it is open through this VFS.
 TDatabaseFile* DatabaseOfJournal(sqlite3_filename Name)
