@@ -30,9 +30,11 @@ struct sqlite3;
 // Rollback journals: a clear block of 4096 bytes (magic, a random 16-byte IV, a check of the
 // journal key), then the journal's bytes under AES-256-CTR with the IV advanced by the offset. A
 // new IV is drawn whenever SQLite starts a journal over (a write of a journal header at offset 0),
-// so a kept journal (PERSIST, exclusive locking) never reuses key stream. Temporary files (sorter,
-// statement journals, temporary tables) use AES-256-CTR under a random key that lives only in
-// memory. Super-journals hold file names only and pass unchanged.
+// so a kept journal (PERSIST, exclusive locking) never reuses key stream. A journal whose check
+// does not match the table's key is never taken for an empty one: reading it fails with
+// SQLITE_IOERR_DATA, so a table is not opened past a journal it cannot play back. Temporary files
+// (sorter, statement journals, temporary tables) use AES-256-CTR under a random key that lives only
+// in memory. Super-journals hold file names only and pass unchanged.
 //
 // Not offered: write-ahead logging (WAL files are refused) and memory-mapped reads (the file
 // methods are of version 1, so SQLite never maps the file and every read passes the cipher).
