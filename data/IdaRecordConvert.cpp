@@ -1,12 +1,14 @@
-// Record conversions of the data source: the binary stream form, text lines and the primary key
-// text.
+// Record conversions of the data source: XML document and text, the binary stream form, text
+// lines and the primary key text.
 #include "data/TidaDataSource.h"
 
 #include "data/IdaCommaText.h"
 #include "data/IdaRecordSlots.h"
+#include "data/IdaTableHeader.h"
 #include "foundation/Streams.h"
 #include "foundation/Tokens.h"
 #include "foundation/Version.h"
+#include "foundation/XmlDocument.h"
 
 #include <cstring>
 
@@ -34,6 +36,17 @@ void NeedBytes(IStream& Data, std::int64_t Size, std::int64_t Count)
         throw EStreamError("TidaDataSource.RecordFromStream: the stream ends inside the record");
 }
 
+// Text in the XML text form: escaped, then its UTF-8 bytes as ANSI characters.
+QString XmlTextEscape(const QString& Text)
+{
+    return BytesToString(StringToUtf8Bytes(HtmlEncode(Text)), 0);
+}
+
+QString FileTypeDescription(TidaFileType Type)
+{
+    return Type < kIdaFileTypeCount ? IdaFileTypeDescriptions[Type] : QString();
+}
+
 // The primary index whose key text is used: the last one marked primary.
 const TidaIndexInfo* KeyIndex(const TidaIndicesInfo& Indices)
 {
@@ -45,6 +58,67 @@ const TidaIndexInfo* KeyIndex(const TidaIndicesInfo& Indices)
 }
 
 }  // namespace
+
+std::shared_ptr<IXmlDocument> TidaDataSource::RecordToXML(
+    const void* Rec, bool WithBlobs, bool SaveCaptions)
+{
+    std::shared_ptr<IXmlDocument> Document = ::RecordToXML(FFields, Rec, WithBlobs, SaveCaptions);
+    if (auto* Table = dynamic_cast<IidaTable*>(this); Table && SaveCaptions) {
+        const TidaTableInfo Header = Table->GetTableInfo();
+        const std::shared_ptr<IXmlNode> Root = Document->GetDocumentElement();
+        Root->SetCaption(FileTypeDescription(Header.FileType));
+        Root->SetAttributes(QStringLiteral("version"), Header.Version.ToString());
+    }
+    return Document;
+}
+
+QString TidaDataSource::RecordToXMLText(const void* Rec, bool WithBlobs, bool SaveCaptions)
+{
+    QString Text = QStringLiteral("<?xml version=\"1.0\"?>");
+    auto* Table = dynamic_cast<IidaTable*>(this);
+    if (Table && SaveCaptions) {
+        const TidaTableInfo Header = Table->GetTableInfo();
+        Text += QStringLiteral("<record caption=\"")
+            + XmlTextEscape(FileTypeDescription(Header.FileType)) + QStringLiteral("\" version=\"")
+            + Header.Version.ToString() + QStringLiteral("\">");
+    } else {
+        Text += QStringLiteral("<record>");
+    }
+    for (int I = 0; I < GetFieldCount(); ++I) {
+        const TidaFieldInfo& Info = FFields[I];
+        if (!IsXmlRecordField(Info, WithBlobs))
+            continue;
+        try {
+            bool Coded = false;
+            const QString Value
+                = XmlFieldValue(Info.Def.DataType, IdaFieldRead(Info, Rec), Coded).ToString();
+            const QString Name
+                = Info.XmlName.isEmpty() ? XmlFieldName(Info.Def.Name) : Info.XmlName;
+            QString Element = QLatin1Char('<') + Name;
+            if (SaveCaptions) {
+                Element += QStringLiteral(" caption=\"") + XmlTextEscape(Info.Def.Caption)
+                    + QLatin1Char('"');
+                const QString Display = GetValueAsString(Rec, I);
+                if (Display != Value)
+                    Element += QStringLiteral(" desc=\"")
+                        + XmlTextEscape(XmlDescriptionText(Display)) + QLatin1Char('"');
+            }
+            if (Coded)
+                Element += QStringLiteral(" code=\"3to4\"");
+            Element += QLatin1Char('>') + XmlTextEscape(Value) + QStringLiteral("</") + Name
+                + QLatin1Char('>');
+            Text += Element;
+        } catch (const std::exception&) {
+            // a field that cannot be written is left out
+        }
+    }
+    return Text + QStringLiteral("</record>");
+}
+
+void TidaDataSource::RecordFromXML(void* Rec, const std::shared_ptr<IXmlDocument>& Xml)
+{
+    ::RecordFromXML(FFields, Rec, Xml);
+}
 
 std::shared_ptr<IStreamAdapter> TidaDataSource::RecordToStream(const void* Rec, bool WithBlobs)
 {

@@ -2,6 +2,8 @@
 #include "data/IdaInterfaces.h"
 #include "data/IdaTypes.h"
 #include "foundation/DateTime.h"
+#include "foundation/Variant.h"
+#include "foundation/XmlDocument.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,6 +36,36 @@ int FieldDataSize(const TidaField& Field);
 // The layout of a record buffer described by a field list: the descriptions as a data source
 // keeps them, each stored field at the sum of the sizes before it, XmlName from XmlFieldName.
 TidaFieldsInfo FieldsInfoOf(const TidaFields& Fields);
+
+// The value of a field in the XML forms: floats with "." and up to 10 decimals, dates and times
+// in ISO 8601 with the local offset, byte arrays, blobs and long texts (UTF-16 or ANSI bytes) in
+// Base64 with Coded set, Booleans as True or False, everything else as its text. Null for a null
+// value (a blob without a stream) and for a value that cannot be converted.
+Variant XmlFieldValue(TidaFieldType Type, const TidaValue& Value, bool& Coded);
+
+// A stored field that the XML forms write (without WithBlobs, no blob, picture or long text).
+bool IsXmlRecordField(const TidaFieldInfo& Info, bool WithBlobs);
+// A display text as an element's description: when longer than 64 characters, its first 61
+// and "...".
+QString XmlDescriptionText(const QString& Display);
+
+// The document "record" with one child per stored field of Fields in Rec (without WithBlobs,
+// blobs, pictures and long texts are left out), named by XmlFieldName, holding XmlFieldValue and
+// code="3to4" when coded. With SaveCaptions each child carries the field's caption, and the
+// display text of the stored value as its description when it differs from the value (longer
+// than 64 characters: its first 61 and "..."). A field that cannot be written is left out.
+std::shared_ptr<IXmlDocument> RecordToXML(
+    const TidaFields& Fields, const void* Rec, bool WithBlobs, bool SaveCaptions);
+// The same over the field descriptions of a source (their offsets and sizes).
+std::shared_ptr<IXmlDocument> RecordToXML(
+    const TidaFieldsInfo& Fields, const void* Rec, bool WithBlobs, bool SaveCaptions);
+// Reads every stored field of Rec from the child named by XmlFieldName of its name or, when
+// missing, of one of its old names; a missing child, an empty value or one that cannot be
+// converted empties the field. A document element of another name than "record" is logged and
+// leaves Rec as it is; one without a name does nothing.
+void RecordFromXML(const TidaFields& Fields, void* Rec, const std::shared_ptr<IXmlDocument>& Xml);
+void RecordFromXML(
+    const TidaFieldsInfo& Fields, void* Rec, const std::shared_ptr<IXmlDocument>& Xml);
 
 // The element name of a field in the XML forms: the name in lower case, then "_" replaced by
 // "-" and every other character but 0-9 and a-z by "_" ("Čas_Od" gives "_as-od").

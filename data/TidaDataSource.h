@@ -157,7 +157,18 @@ public:
     bool RecordsReadAll(
         void* Recs, int RecCount, bool WithBlobs, TidaTableReadingDirection Direction) override;
 
-    // Record conversions. The stream form holds the stored fields in order: texts as a 4-byte
+    // Record conversions. The XML document "record" of the stored fields (data/IdaTableHeader.h);
+    // with SaveCaptions a table's root also gets its file type's description as caption and its
+    // header's version as the attribute "version".
+    std::shared_ptr<IXmlDocument> RecordToXML(
+        const void* Rec, bool WithBlobs, bool SaveCaptions) override;
+    // The same document as text, built directly: <?xml version="1.0"?>, the root, one
+    // <name caption="" desc="" code="3to4">value</name> per field (attributes only where they
+    // apply; desc is the display text with the stored procedure), </record>; no line breaks.
+    // Texts are escaped and then carried as UTF-8 bytes, one ANSI character per byte.
+    QString RecordToXMLText(const void* Rec, bool WithBlobs, bool SaveCaptions) override;
+    void RecordFromXML(void* Rec, const std::shared_ptr<IXmlDocument>& Xml) override;
+    // The stream form holds the stored fields in order: texts as a 4-byte
     // count and the UTF-16 units or ANSI bytes, blobs and pictures as an 8-byte size and the
     // content, every other type as its bytes in the buffer; without blobs, texts are written empty
     // and blobs with size 0.

@@ -1,7 +1,10 @@
 #include "data/TidaTable.h"
 
 #include "data/IdaCommaText.h"
+#include "data/IdaTableHeader.h"
+#include "foundation/Base64.h"
 #include "foundation/Streams.h"
+#include "foundation/XmlDocument.h"
 
 #include <QRegularExpression>
 
@@ -216,6 +219,48 @@ QString TidaQuery::GetQuery()
 int TidaQuery::GetRowsAffected()
 {
     return FRowsAffected;
+}
+
+std::shared_ptr<IXmlDocument> TidaQuery::XML(const QString& RootNodeName, bool FldDesc, bool BinRec)
+{
+    std::shared_ptr<IXmlDocument> Document = TXmlDocument::Create(RootNodeName);
+    const std::shared_ptr<IXmlNode> Root = Document->GetDocumentElement();
+    if (FldDesc) {
+        Root->Write(QStringLiteral("query-text"), FQuery);
+        const std::shared_ptr<IXmlNode> Fields = Root->Write(QStringLiteral("fields"), Variant());
+        for (const TidaFieldInfo& Info : FFields) {
+            const std::shared_ptr<IXmlNode> Field
+                = Fields->Write(QStringLiteral("field"), Variant());
+            Field->Write(QStringLiteral("name"),
+                Info.XmlName.isEmpty() ? XmlFieldName(Info.Def.Name) : Info.XmlName);
+            const TidaFieldType Type = Info.Def.DataType;
+            const std::shared_ptr<IXmlNode> DataType = Field->Write(QStringLiteral("data-type"),
+                Type < kIdaFieldTypeCount ? IdaFieldTypeNames[Type] : QString());
+            if (Info.Def.DataSize != 0)
+                DataType->SetAttributes(QStringLiteral("size"), Info.Def.DataSize);
+        }
+    }
+    const std::shared_ptr<IXmlNode> Records = Root->Write(QStringLiteral("records"), Variant());
+    Records->SetAttributes(QStringLiteral("readed"), FRowsReaded);
+    Records->SetAttributes(QStringLiteral("affected"), FRowsAffected);
+    if (FRowsReaded <= 0)
+        return Document;
+    std::vector<std::uint8_t> Rec(static_cast<std::size_t>(std::max(GetRecordSize(), 1)), 0);
+    auto Images = std::make_shared<TMemoryStream>();
+    First();
+    while (RecordRead(Rec.data(), true)) {
+        if (BinRec)
+            RecordToStream(Rec.data(), Images, true);
+        else
+            Records->Add(RecordToXML(Rec.data(), true, false)->GetDocumentElement());
+        RecordNull(Rec.data());
+        if (!Next())
+            break;
+    }
+    RecordNull(Rec.data());
+    if (BinRec)
+        Records->SetValue(EncodeBinToText(Images->Bytes()));
+    return Document;
 }
 
 void TidaQuery::RecordInfo(const void* Rec, QStringList& Strings)

@@ -81,6 +81,14 @@ public:
 
     QString GetQuery() override;
     int GetRowsAffected() override;
+    // The result as a document with the root RootNodeName: with FldDesc "query-text" and
+    // "fields" (per field "name" and "data-type" with the attribute "size"); always "records"
+    // with the attributes "readed" and "affected" and one "record" element per row. With BinRec
+    // "records" holds instead the rows in the record stream form, one after another, in Base64:
+    // for rows without string, text or blob fields that is their record image, and those fields
+    // are carried by value, never as the references of a record buffer.
+    std::shared_ptr<IXmlDocument> XML(
+        const QString& RootNodeName, bool FldDesc, bool BinRec) override;
     void RecordInfo(const void* Rec, QStringList& Strings) override;
 
 protected:

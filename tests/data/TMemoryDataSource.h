@@ -172,9 +172,6 @@ public:
     void RangeClear() override { }
     bool FilterApply(const QString&, const QString&) override { return false; }
     bool FilterRemove(const QString&) override { return false; }
-    std::shared_ptr<IXmlDocument> RecordToXML(const void*, bool, bool) override { return nullptr; }
-    QString RecordToXMLText(const void*, bool, bool) override { return QString(); }
-    void RecordFromXML(void*, const std::shared_ptr<IXmlDocument>&) override { }
 };
 
 // A record buffer that empties its references when it goes.
