@@ -27,5 +27,11 @@ QByteArray EncodeCodePage(const QString& Text, int CodePage = kCodePageDefault);
 // One character per byte (0 = default); 65001 decodes UTF-8.
 QString DecodeCodePage(const QByteArray& Bytes, int CodePage = kCodePageDefault);
 
-inline QByteArray AnsiEncode(const QString& Text) { return EncodeCodePage(Text); }
-inline QString AnsiDecode(const QByteArray& Bytes) { return DecodeCodePage(Bytes); }
+inline QByteArray AnsiEncode(const QString& Text)
+{
+    return EncodeCodePage(Text);
+}
+inline QString AnsiDecode(const QByteArray& Bytes)
+{
+    return DecodeCodePage(Bytes);
+}

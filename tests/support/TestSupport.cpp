@@ -2,7 +2,10 @@
 
 #include <QDir>
 
-TScratchDir::TScratchDir() : FDir(QDir::tempPath() + QStringLiteral("/lumerix-test-XXXXXX")) {}
+TScratchDir::TScratchDir()
+    : FDir(QDir::tempPath() + QStringLiteral("/lumerix-test-XXXXXX"))
+{
+}
 
 QString TScratchDir::File(const QString& Name) const
 {

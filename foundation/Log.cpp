@@ -1,0 +1,56 @@
+#include "foundation/Log.h"
+
+#include "foundation/AnsiCodePage.h"
+#include "foundation/DateTime.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+QString LogFileName;
+thread_local bool SilentMode = false;
+
+void WriteLog(TMsgType Kind, const QString& Text)
+{
+    try {
+        const QString FileName = LogFileName;
+        if (FileName.isEmpty() || Kind == mtDbg)
+            return;
+        QString Line;
+        if (!Text.isEmpty())
+            Line = DateTimeToFullStr(Now()) + QLatin1Char(' ') + MsgTypeSigns[Kind]
+                + QStringLiteral(": ") + Text;
+        Line += QStringLiteral("\r\n");
+        const QByteArray Bytes = AnsiEncode(Line);
+
+        const int File = ::open(
+            FileName.toLocal8Bit().constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (File < 0)
+            return;
+        const char* Data = Bytes.constData();
+        qsizetype Left = Bytes.size();
+        while (Left > 0) {
+            const ssize_t Written = ::write(File, Data, static_cast<size_t>(Left));
+            if (Written < 0 && errno == EINTR)
+                continue;
+            if (Written <= 0)
+                break;
+            Data += Written;
+            Left -= Written;
+        }
+        ::close(File);
+    } catch (...) {
+        // The log never throws.
+    }
+}
+
+void WriteLogFmt(TMsgType Kind, const QString& Fmt, std::initializer_list<TFormatArg> Args)
+{
+    QString Text;
+    try {
+        Text = FormatText(Fmt, Args);
+    } catch (const EConvertError&) {
+        Text = Fmt;
+    }
+    WriteLog(Kind, Text);
+}

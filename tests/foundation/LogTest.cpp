@@ -1,0 +1,112 @@
+#include "foundation/Log.h"
+
+#include "foundation/DateTime.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+class LogTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LogFileName = FScratch.File(QStringLiteral("console.log"));
+        SetNowFunction([] { return EncodeDateTime(2026, 12, 12, 9, 5, 7, 0); });
+    }
+    void TearDown() override
+    {
+        LogFileName.clear();
+        SetNowFunction(nullptr);
+    }
+    QByteArray Contents() const
+    {
+        QFile File(LogFileName);
+        return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<missing>");
+    }
+
+    TScratchDir FScratch;
+};
+
+TEST_F(LogTest, WritesOneAnsiLinePerMessage)
+{
+    WriteLog(mtErr, QStringLiteral("TXmlNode.WriteData: uncorrect tag name"));
+    WriteLog(mtInf, QStringLiteral("Přihlášení"));
+    WriteLog(mtWrn, QString());
+    WriteLog(mtSec, QStringLiteral("a\r\nb"));
+    EXPECT_EQ(Contents(),
+        QByteArray("12.12.2026 9:05:07 ERR: TXmlNode.WriteData: uncorrect tag name\r\n"
+                   "12.12.2026 9:05:07 INF: P\xf8ihl\xe1\x9a"
+                   "en\xed\r\n"
+                   "\r\n"
+                   "12.12.2026 9:05:07 SEC: a\r\nb\r\n"));
+}
+
+TEST_F(LogTest, DebugAndNoFileNameWriteNothing)
+{
+    WriteLog(mtDbg, QStringLiteral("never"));
+    EXPECT_FALSE(QFileInfo::exists(LogFileName));
+    const QString Path = LogFileName;
+    LogFileName.clear();
+    WriteLog(mtErr, QStringLiteral("nowhere"));
+    EXPECT_FALSE(QFileInfo::exists(Path));
+}
+
+TEST_F(LogTest, AppendsToAnExistingLogAndCreatesPrivately)
+{
+    {
+        QFile File(LogFileName);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write("old line\r\n");
+    }
+    WriteLogFmt(mtWrn, QStringLiteral("%s: %d"), {QStringLiteral("count"), 3});
+    EXPECT_EQ(Contents(), QByteArray("old line\r\n12.12.2026 9:05:07 WRN: count: 3\r\n"));
+
+    const QString Fresh = FScratch.File(QStringLiteral("fresh.log"));
+    LogFileName = Fresh;
+    WriteLog(mtInf, QStringLiteral("x"));
+    EXPECT_EQ(QFileInfo(Fresh).permissions() & 0x0077, 0);  // no group or other bits
+}
+
+TEST_F(LogTest, FormatMismatchLogsTheFormatAndUnwritableFileIsIgnored)
+{
+    WriteLogFmt(mtErr, QStringLiteral("%d items"), {QStringLiteral("x")});
+    EXPECT_EQ(Contents(), QByteArray("12.12.2026 9:05:07 ERR: %d items\r\n"));
+    LogFileName = FScratch.File(QStringLiteral("missing/dir/x.log"));
+    WriteLog(mtErr, QStringLiteral("lost"));  // must not throw
+}
+
+TEST_F(LogTest, ConcurrentWritersKeepLinesWhole)
+{
+    std::vector<std::thread> Threads;
+    for (int Writer = 0; Writer < 4; ++Writer) {
+        Threads.emplace_back([Writer] {
+            for (int Line = 0; Line < 50; ++Line)
+                WriteLog(mtInf, QString(100, QChar('a' + Writer)));
+        });
+    }
+    for (std::thread& Thread : Threads)
+        Thread.join();
+    const QList<QByteArray> Lines = Contents().split('\n');
+    ASSERT_EQ(Lines.size(), 201);
+    for (qsizetype Index = 0; Index < 200; ++Index) {
+        const QByteArray Text = Lines[Index].mid(Lines[Index].indexOf("INF: ") + 5).chopped(1);
+        EXPECT_EQ(Text, QByteArray(100, Text.at(0)));
+    }
+}
+
+TEST(LogTables, KindsAndSilentMode)
+{
+    EXPECT_EQ(MsgTypeSigns[mtWrn], QStringLiteral("WRN"));
+    EXPECT_EQ(MsgTypeCaptions[mtInf], QStringLiteral("Upozornění"));
+    EXPECT_EQ(MsgTypeColors[mtErr], (TRgbColor {128, 0, 0}));
+    SilentMode = true;
+    bool OtherThread = true;
+    std::thread([&OtherThread] { OtherThread = SilentMode; }).join();
+    EXPECT_FALSE(OtherThread);
+    SilentMode = false;
+}
