@@ -177,14 +177,14 @@ TSoapValue TSoapValue::UInt64(quint64 Value)
     return TSoapValue(stUInt64, nullptr, Value);
 }
 
-TSoapValue TSoapValue::DateTime(double Value)
+TSoapValue TSoapValue::DateTime(TDateTime Value)
 {
-    return TSoapValue(stDateTime, nullptr, Value);
+    return TSoapValue(stDateTime, nullptr, Value.Value);
 }
 
-TSoapValue TSoapValue::Time(double Value)
+TSoapValue TSoapValue::Time(TDateTime Value)
 {
-    return TSoapValue(stTime, nullptr, Value);
+    return TSoapValue(stTime, nullptr, Value.Value);
 }
 
 TSoapValue TSoapValue::Enum(const TSoapEnumInfo& Info, int Ordinal)
@@ -212,9 +212,9 @@ TSoapValue TSoapValue::Zero(TSoapType Type, const TSoapEnumInfo* Info)
     case stUInt64:
         return UInt64(0);
     case stDateTime:
-        return DateTime(0);
+        return DateTime(TDateTime());
     case stTime:
-        return Time(0);
+        return Time(TDateTime());
     case stEnum:
         if (Info == nullptr)
             throw ESoapError(QStringLiteral("TSoapValue.Zero: výčtový typ bez popisu"));
@@ -320,9 +320,9 @@ QString TSoapValue::ToText() const
     case stUInt64:
         return QString::number(std::get<quint64>(FData));
     case stDateTime:
-        return DateTimeToXsd(std::get<double>(FData));
+        return DateTimeToXsd(TDateTime(std::get<double>(FData)));
     case stTime:
-        return TimeToXsd(std::get<double>(FData));
+        return TimeToXsd(TDateTime(std::get<double>(FData)));
     case stEnum: {
         const qint64 Ordinal = std::get<qint64>(FData);
         if (Ordinal < 0 || Ordinal >= qint64(FEnum->Names.size()))
@@ -396,16 +396,16 @@ quint64 TSoapValue::AsUInt64() const
     return std::get<quint64>(FData);
 }
 
-double TSoapValue::AsDateTime() const
+TDateTime TSoapValue::AsDateTime() const
 {
     Expect(stDateTime);
-    return std::get<double>(FData);
+    return TDateTime(std::get<double>(FData));
 }
 
-double TSoapValue::AsTime() const
+TDateTime TSoapValue::AsTime() const
 {
     Expect(stTime);
-    return std::get<double>(FData);
+    return TDateTime(std::get<double>(FData));
 }
 
 int TSoapValue::AsEnum() const
@@ -467,8 +467,9 @@ QString SoapTypeName(TSoapType Type, const TSoapEnumInfo* Info)
     return QStringLiteral("?");
 }
 
-QString DateTimeToXsd(double Value)
+QString DateTimeToXsd(TDateTime DateTime)
 {
+    const double Value = DateTime.Value;
     if (!std::isfinite(Value) || Value <= kFirstDay - 1 || Value >= kLastDay)
         throw ESoapError(QStringLiteral("Datum a čas %1 nelze zapsat.").arg(Value, 0, 'g', 17));
     const double Days = std::trunc(Value);
@@ -487,7 +488,7 @@ QString DateTimeToXsd(double Value)
     return QString::fromLatin1(Buffer);
 }
 
-double XsdToDateTime(const QString& Source)
+TDateTime XsdToDateTime(const QString& Source)
 {
     const QString Text = Source.trimmed();
     qsizetype Pos = 0;
@@ -517,11 +518,12 @@ double XsdToDateTime(const QString& Source)
         Date = Local.date();
         Ms = Local.time().msecsSinceStartOfDay();
     }
-    return ComposeDateTime(ZeroDate().daysTo(Date), Ms);
+    return TDateTime(ComposeDateTime(ZeroDate().daysTo(Date), Ms));
 }
 
-QString TimeToXsd(double Value)
+QString TimeToXsd(TDateTime Time)
 {
+    const double Value = Time.Value;
     if (!std::isfinite(Value))
         throw ESoapError(QStringLiteral("Čas %1 nelze zapsat.").arg(Value));
     qint64 Ms = std::llround(std::fabs(Value - std::trunc(Value)) * kMsPerDay) % kMsPerDay;
@@ -531,7 +533,7 @@ QString TimeToXsd(double Value)
     return QString::fromLatin1(Buffer);
 }
 
-double XsdToTime(const QString& Source)
+TDateTime XsdToTime(const QString& Source)
 {
     const QString Text = Source.trimmed();
     qsizetype Pos = 0;
@@ -540,5 +542,5 @@ double XsdToTime(const QString& Source)
     int Offset = 0;
     if (!ReadClock(Text, Pos, Ms) || !ReadZone(Text, Pos, HasZone, Offset) || Pos != Text.size())
         throw ESoapError(InvalidValueText(stTime, nullptr, Source));
-    return double(Ms % kMsPerDay) / kMsPerDay;
+    return TDateTime(double(Ms % kMsPerDay) / kMsPerDay);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/DateTime.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -47,8 +49,8 @@ public:
     static TSoapValue Cardinal(quint32 Value);
     static TSoapValue Int64(qint64 Value);
     static TSoapValue UInt64(quint64 Value);
-    static TSoapValue DateTime(double Value);
-    static TSoapValue Time(double Value);
+    static TSoapValue DateTime(TDateTime Value);
+    static TSoapValue Time(TDateTime Value);
     static TSoapValue Enum(const TSoapEnumInfo& Info, int Ordinal);
     static TSoapValue Bytes(QByteArray Value);
     static TSoapValue Strings(QStringList Value);
@@ -74,8 +76,8 @@ public:
     quint32 AsCardinal() const;
     qint64 AsInt64() const;
     quint64 AsUInt64() const;
-    double AsDateTime() const;
-    double AsTime() const;
+    TDateTime AsDateTime() const;
+    TDateTime AsTime() const;
     int AsEnum() const;
     QByteArray AsBytes() const;
     QStringList AsStrings() const;
@@ -100,8 +102,8 @@ QString SoapTypeName(TSoapType Type, const TSoapEnumInfo* Info = nullptr);
 // days since 1899-12-30 (the integer part counts days, the fraction of the absolute value is the
 // time of day, rounded to milliseconds). Reading accepts a date alone, any number of fraction
 // digits and a zone ("Z" or +hh:mm), which is converted to local time.
-QString DateTimeToXsd(double Value);
-double XsdToDateTime(const QString& Text);
+QString DateTimeToXsd(TDateTime Value);
+TDateTime XsdToDateTime(const QString& Text);
 // "hh:nn:ss.zzz" of the fraction of a day; reading ignores a zone.
-QString TimeToXsd(double Value);
-double XsdToTime(const QString& Text);
+QString TimeToXsd(TDateTime Value);
+TDateTime XsdToTime(const QString& Text);

@@ -32,10 +32,10 @@ TEST(SoapValue, WritesAndReadsEveryScalarType)
         {TSoapValue::Enum(kModuleInfo, 2), "smMap"},
         {TSoapValue::Bytes(QByteArray("\x00\xff\x10", 3)), "AP8Q"},
         {TSoapValue::Bytes(QByteArray()), ""},
-        {TSoapValue::DateTime(0), "1899-12-30T00:00:00.000"},
-        {TSoapValue::DateTime(-1.25), "1899-12-29T06:00:00.000"},
-        {TSoapValue::DateTime(45292 + 45296789 / 86400000.0), "2024-01-01T12:34:56.789"},
-        {TSoapValue::Time(0.75), "18:00:00.000"},
+        {TSoapValue::DateTime(TDateTime(0)), "1899-12-30T00:00:00.000"},
+        {TSoapValue::DateTime(TDateTime(-1.25)), "1899-12-29T06:00:00.000"},
+        {TSoapValue::DateTime(TDateTime(45292 + 45296789 / 86400000.0)), "2024-01-01T12:34:56.789"},
+        {TSoapValue::Time(TDateTime(0.75)), "18:00:00.000"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Text);
@@ -56,11 +56,11 @@ TEST(SoapValue, ReadsLiberalForms)
         {TSoapValue::Boolean(false), "0"},
         {TSoapValue::Enum(kModuleInfo, 1), "SMAPP"},
         {TSoapValue::Bytes("abc"), "YW\r\nJj"},
-        {TSoapValue::DateTime(45292), "2024-01-01"},
-        {TSoapValue::DateTime(45292.5), "2024-01-01T12:00:00"},
-        {TSoapValue::DateTime(45293), "2024-01-01T24:00:00"},
-        {TSoapValue::DateTime(45292 + 123 / 86400000.0), "2024-01-01T00:00:00.1234567"},
-        {TSoapValue::Time(0.5), "12:00:00Z"},
+        {TSoapValue::DateTime(TDateTime(45292)), "2024-01-01"},
+        {TSoapValue::DateTime(TDateTime(45292.5)), "2024-01-01T12:00:00"},
+        {TSoapValue::DateTime(TDateTime(45293)), "2024-01-01T24:00:00"},
+        {TSoapValue::DateTime(TDateTime(45292 + 123 / 86400000.0)), "2024-01-01T00:00:00.1234567"},
+        {TSoapValue::Time(TDateTime(0.5)), "12:00:00Z"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Text);
@@ -72,13 +72,13 @@ TEST(SoapValue, ReadsLiberalForms)
 
 TEST(SoapValue, ConvertsZonedTimesToTheSameInstant)
 {
-    const double Utc
+    const TDateTime Utc
         = TSoapValue::FromText(stDateTime, nullptr, QStringLiteral("2024-06-01T10:00:00Z"))
               .AsDateTime();
-    const double Prague
+    const TDateTime Prague
         = TSoapValue::FromText(stDateTime, nullptr, QStringLiteral("2024-06-01T12:00:00+02:00"))
               .AsDateTime();
-    const double NewYork
+    const TDateTime NewYork
         = TSoapValue::FromText(stDateTime, nullptr, QStringLiteral("2024-06-01T06:00:00.000-04:00"))
               .AsDateTime();
     EXPECT_EQ(Utc, Prague);
@@ -129,18 +129,19 @@ TEST(SoapValue, RefusesTextsOutsideTheType)
 
 TEST(SoapValue, RoundsDateTimesToMillisecondsWithCarry)
 {
-    EXPECT_EQ(DateTimeToXsd(1.9999999999999), QStringLiteral("1900-01-01T00:00:00.000"));
-    EXPECT_EQ(DateTimeToXsd(-1.9999999999999), QStringLiteral("1899-12-30T00:00:00.000"));
-    EXPECT_EQ(TimeToXsd(0.9999999999999), QStringLiteral("00:00:00.000"));
+    EXPECT_EQ(DateTimeToXsd(TDateTime(1.9999999999999)), QStringLiteral("1900-01-01T00:00:00.000"));
+    EXPECT_EQ(
+        DateTimeToXsd(TDateTime(-1.9999999999999)), QStringLiteral("1899-12-30T00:00:00.000"));
+    EXPECT_EQ(TimeToXsd(TDateTime(0.9999999999999)), QStringLiteral("00:00:00.000"));
 }
 
 TEST(SoapValue, RefusesValuesWithoutWireText)
 {
     const TSoapValue Cases[] = {
-        TSoapValue::DateTime(std::nan("")),
-        TSoapValue::DateTime(std::numeric_limits<double>::infinity()),
-        TSoapValue::DateTime(1e10),
-        TSoapValue::DateTime(-700000),
+        TSoapValue::DateTime(TDateTime(std::nan(""))),
+        TSoapValue::DateTime(TDateTime(std::numeric_limits<double>::infinity())),
+        TSoapValue::DateTime(TDateTime(1e10)),
+        TSoapValue::DateTime(TDateTime(-700000)),
         TSoapValue::Enum(kModuleInfo, 3),
         TSoapValue::Enum(kModuleInfo, -1),
         TSoapValue::Strings({}),
@@ -154,7 +155,7 @@ TEST(SoapValue, RefusesValuesWithoutWireText)
 TEST(SoapValue, AccessorOfAnotherTypeThrows)
 {
     EXPECT_THROW(TSoapValue::Word(1).AsCardinal(), ESoapError);
-    EXPECT_THROW(TSoapValue::DateTime(1).AsTime(), ESoapError);
+    EXPECT_THROW(TSoapValue::DateTime(TDateTime(1)).AsTime(), ESoapError);
     EXPECT_THROW(TSoapValue().AsString(), ESoapError);
 }
 
