@@ -1,0 +1,201 @@
+#pragma once
+#include "data/IdaErrors.h"
+#include "data/IdaInterfaces.h"
+#include "data/IdaTypes.h"
+#include "data/TidaValue.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+// A reference-counted object of the data-access layer whose one virtual operation is Close.
+class TidaDataObject
+{
+public:
+    virtual ~TidaDataObject() = default;
+    virtual void Close() = 0;
+};
+
+// The abstract record source behind IidaDataSource: every open table and query result is one.
+// It keeps the descriptions of the source's fields and indices (filled by the back end when it
+// opens the source), the applied named filters, the last error with the switch that turns errors
+// into exceptions, and an optional stored procedure for field values. It implements every
+// operation on record buffers; navigation, reading, ranges, filters and bookmarks are the back
+// end's.
+//
+// Record buffers: GetRecordSize bytes owned by the caller, laid out by FFields without gaps.
+// String, text, blob and picture fields hold 8-byte counted references (data/IdaRecordSlots.h);
+// a zero-filled buffer is the null record. A buffer holding references must be emptied with
+// RecordNull or RecordNullDynFields, or handed on with RecordMove, before it is discarded.
+//
+// Misuse that only a programming error can cause (an index out of bounds) raises a plain
+// exception whose text begins with the class and operation; back-end failures are stored in
+// FLastError and raised as EidaException only when the source is switched to exceptions
+// (CheckLastError). One thread only.
+//
+// IidaDataSource is a virtual base, so a table or query class derives from this class and from
+// IidaTable or IidaQuery and gets one data-source part whose operations are these.
+class TidaDataSource : public TidaDataObject, public virtual IidaDataSource
+{
+public:
+    // Stores the database (held for the source's lifetime), the name and the password.
+    TidaDataSource(
+        std::shared_ptr<IidaDatabase> Database, const QString& Name, const QString& Password);
+    // Calls this class's Close; a back end ends its own state in its own destructor.
+    ~TidaDataSource() override;
+    TidaDataSource(const TidaDataSource&) = delete;
+    TidaDataSource& operator=(const TidaDataSource&) = delete;
+
+    // Called by whoever raised the database's reference count for this source, once the source
+    // is open; from then on Close releases that reference, once. A source whose opening failed
+    // never got here and releases nothing.
+    void DatabaseReferenced();
+
+    // Releases the hold on the database (ReferenceClose), once.
+    void Close() override;
+
+    // Structure and identity.
+    QString GetName() override;
+    QString GetPassword() override;
+    TIdaFullName GetFullName() override;
+    std::shared_ptr<IidaDatabase> GetDatabase() override;
+    int GetFieldCount() override;
+    int GetIndexCount() override;
+    TidaField GetFields(int Index) override;
+    TidaIndex GetIndices(int Index) override;
+    TidaFields GetFieldDefs() override;
+    TidaIndices GetIndexDefs() override;
+    TidaFieldsInfo GetFieldsInfo() override;
+    TidaIndicesInfo GetIndicesInfo() override;
+    int GetRecordSize() override;
+    QString GetActiveIndex() override;
+    QString GetPrimaryIndexName() override;
+    // Name of key field FieldIndex of index Index; "" for Index -1.
+    QString GetIndexFields(int Index, int FieldIndex) override;
+    // 0 for Index -1.
+    int GetIndexFieldCount(int Index) override;
+    // Position of the first field or index of that name (ignoring the case of A-Z), or -1.
+    int FieldIndex(const QString& FieldName) override;
+    int IndexIndex(const QString& IndexName) override;
+    // SetActiveIndex with the first primary index's name, or with "" when there is none.
+    void ActivatePrimaryIndex() override;
+    QString GetFieldCaption(int Index) override;
+    void SetFieldCaption(int Index, const QString& Value) override;
+
+    // Errors.
+    TIdaError GetLastError() override;
+    QString GetLastErrorText() override;
+    bool GetExceptionOnError() override;
+    void SetExceptionOnError(bool Value) override;
+
+    // The applied filters.
+    bool HasFilters() override;
+    int GetFilterCount() override;
+    TidaFilter GetFilters(int Index) override;
+    TidaFilters GetFilterDefs() override;
+
+    TidaStoredProcedure GetStoredProc() override;
+    void SetStoredProc(const TidaStoredProcedure& Value) override;
+
+    // Values. The overloads by name look the field up with FieldIndex, so an unknown name
+    // behaves as index -1.
+    // The stored value; null outside the field list and for fields without storage.
+    TidaValue GetTrueValue(const void* Rec, int Field) override;
+    TidaValue GetTrueValue(const void* Rec, const QString& Field) override;
+    // GetTrueValue passed through the stored procedure when one is set.
+    TidaValue GetValue(const void* Rec, int Field) override;
+    TidaValue GetValue(const void* Rec, const QString& Field) override;
+    TidaValue GetValueDef(const void* Rec, const QString& Field, const TidaValue& Default) override;
+    // The Czech display text of GetValue.
+    QString GetValueAsString(const void* Rec, int Field) override;
+    QString GetValueAsString(const void* Rec, const QString& Field) override;
+    // Writes Value into the field, never past the field's bytes. Conversion failures raise
+    // EVariantError; a byte array longer than the field is refused the same way.
+    void SetValue(void* Rec, int Field, const TidaValue& Value) override;
+    void SetValue(void* Rec, const QString& Field, const TidaValue& Value) override;
+    // The stored value in its XML text form: floats with "." and up to 10 decimals, dates in
+    // ISO 8601 with the local offset, byte arrays and streams as Base64; null on failure.
+    TidaValue GetXMLValue(const void* Rec, int Field) override;
+    TidaValue GetXMLValue(const void* Rec, const QString& Field) override;
+    // Reads Value from its XML text form by the field's type and writes it with SetValue; a
+    // failed conversion empties the field.
+    void SetXMLValue(void* Rec, int Field, const TidaValue& Value) override;
+    void SetXMLValue(void* Rec, const QString& Field, const TidaValue& Value) override;
+
+    // Record buffers.
+    void RecordNull(void* Rec) override;
+    bool RecordIsNull(const void* Rec) override;
+    void RecordNullField(void* Rec, int Field) override;
+    void RecordNullField(void* Rec, const QString& Field) override;
+    void RecordNullDynFields(void* Rec) override;
+    // Field by field; strings are shared always, texts, blobs and pictures only WithBlobs (else
+    // Dest's are emptied). Dest's previous references are released as they are overwritten.
+    void RecordCopy(const void* Src, void* Dest, bool WithBlobs) override;
+    // Moves the bytes to Dest and zero-fills Src; references change owner without being counted.
+    // Dest must hold no references (they would be lost).
+    void RecordMove(void* Src, void* Dest) override;
+    TValueRelationship FieldCompare(
+        const void* Rec1, const void* Rec2, int FieldIndex, bool CaseSensitive) override;
+    // The first difference of the fields in order, calculated fields skipped.
+    TValueRelationship RecordCompare(
+        const void* Rec1, const void* Rec2, bool CaseSensitive) override;
+    // Compares the key fields of the named index ("" = the active index) with its case flag.
+    // An index that does not exist raises a plain exception.
+    TValueRelationship RecordCompareIndexFields(
+        const void* Rec1, const void* Rec2, const QString& IndexName) override;
+    // Zero-fills the whole buffer (Rec must hold no references), then writes value i into key
+    // field i of the named index ("" = the active index); an unknown index leaves it empty.
+    void RecordSetIndexFields(
+        void* Rec, std::initializer_list<TidaValue> Values, const QString& IndexName) override;
+    void RecordSetIndexFields(
+        void* Rec, const TidaValues& Values, const QString& IndexName) override;
+    // Reads RecCount records into consecutive buffers with RecordsRead until all are read, a read
+    // fails or a read brings no record. True when every record was read.
+    bool RecordsReadAll(
+        void* Recs, int RecCount, bool WithBlobs, TidaTableReadingDirection Direction) override;
+
+    // Back-end operations that the base leaves abstract besides those of IidaDataSource.
+    virtual std::uint32_t GetTimeout() = 0;
+    virtual void SetTimeout(std::uint32_t Value) = 0;
+
+protected:
+    // With exceptions switched on and a stored error, raises EidaException for it; otherwise
+    // true when there is no stored error. Back-end operations end with it.
+    bool CheckLastError();
+
+    // Appends a filter; a name already present (ignoring case) raises a plain exception and
+    // leaves the list unchanged.
+    void FilterInfoAdd(const TidaFilterInfo& Info);
+    // "*" empties the list; any other name removes every entry of that name (ignoring case).
+    void FilterInfoRemove(const QString& Name);
+    // The first description of that name (ignoring case), or nullptr.
+    const TidaFieldInfo* FindFieldInfo(const QString& Name) const;
+    const TidaIndexInfo* FindIndexInfo(const QString& Name) const;
+    const TidaFilterInfo* FindFilterInfo(const QString& Name) const;
+    // Some data field is a blob, picture or long text.
+    bool HasBlobFields() const;
+    // Some field is calculated.
+    bool HasCalculatedFields() const;
+
+    QString FName;
+    QString FPassword;
+    std::shared_ptr<IidaDatabase> FDatabase;
+    TidaFieldsInfo FFields;  // in record order
+    TidaIndicesInfo FIndices;
+    TidaFiltersInfo FFilters;  // in order of application
+    QString FActiveIndex;  // "" = none
+    TIdaError FLastError;
+    bool FExceptionOnError = false;
+    TidaStoredProcedure FStoredProc;
+
+private:
+    const TidaFieldInfo* StoredField(int Field) const;
+    TValueRelationship CompareField(
+        const TidaFieldInfo& Info, const void* Rec1, const void* Rec2, bool CaseSensitive) const;
+    void NullField(const TidaFieldInfo& Info, void* Rec) const;
+    const TidaIndexInfo& IndexOrActive(const QString& IndexName, const char* Operation);
+
+    bool FHoldsDatabase = false;  // the database counts this source until Close
+};

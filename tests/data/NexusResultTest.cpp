@@ -1,0 +1,132 @@
+#include "data/NexusResult.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The error raised by CheckNexusResult, or the empty error when it returns.
+TIdaError Checked(std::uint32_t Code)
+{
+    try {
+        CheckNexusResult(Code);
+    } catch (const EidaException& E) {
+        return E.Error;
+    }
+    return EmptyIdaError;
+}
+
+}  // namespace
+
+TEST(CheckNexusResult, MapsEngineCodes)
+{
+    struct TCase
+    {
+        std::uint32_t Code;
+        TidaErrorNumber Number;
+        const char* Info;
+    };
+    const TCase Cases[] = {
+        {0, idaNone, ""},
+        {8710, idaTblNoRecord, "Could not find record."},
+        {10014, idaDbUnknown, "Unknown database."},
+        {10015, idaTblInvalidPassword, "Invalid password given."},
+        {10018, idaDbUnknown, "The alias references a directory that does not exist."},
+        {10024, idaTblUnknown, "Table does not exist."},
+        {10031, idaTblOpened, "Table is open."},
+        {10036, idaConnInvalidUserPass, "Unknown user name or password."},
+        {10039, idaTblUnknown, "Invalid table name."},
+        {10253, idaTblNotExclusive, "Object cannot be opened for exclusive use."},
+        {12039, idaConnInvalidServerVersion, "Server is incompatible version."},
+        {12289, idaNotSupported, "Capability not supported."},
+        {13060, idaTblExists, "Table already exists."},
+        {15461, idaTimeout, "The operation could not be completed in the allotted time."},
+        {8706, idaError, "At end of table."},
+        {9730, idaError, "Unknown engine error 9730."},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Code);
+        const TIdaError Error = Checked(Case.Code);
+        EXPECT_EQ(Error.Number, Case.Number);
+        EXPECT_EQ(Error.Info, QString::fromUtf8(Case.Info));
+        EXPECT_TRUE(Error.DatabaseName.isEmpty());
+        EXPECT_TRUE(Error.TableName.isEmpty());
+    }
+}
+
+TEST(CheckNexusResult, OtherCodesTakeTheEnginesText)
+{
+    SetNexusResultTextFunction([](std::uint32_t Code) {
+        return Code == 9730 ? QStringLiteral("Key violation.") : QString();
+    });
+    EXPECT_EQ(Checked(9730).Info, QStringLiteral("Key violation."));
+    EXPECT_EQ(Checked(9731).Info, QStringLiteral("Unknown engine error 9731."));
+    // The codes the layer knows keep their texts.
+    EXPECT_EQ(Checked(10024).Info, QStringLiteral("Table does not exist."));
+    SetNexusResultTextFunction(nullptr);
+}
+
+TEST(RaiseNexusError, MessageOrEngineText)
+{
+    struct TCase
+    {
+        TidaErrorNumber Number;
+        std::uint32_t Code;
+        const char* Message;
+        const char* Info;
+    };
+    const TCase Cases[] = {
+        {idaTblInvalidIndexDef, 0, "x", "x"},
+        {idaConnNotEstablished, 0, "", ""},
+        {idaError, 10024, "", "Table does not exist."},
+        {idaError, 10024, "own", "own"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Info);
+        try {
+            RaiseNexusError(Case.Number, Case.Code, QString::fromUtf8(Case.Message));
+            ADD_FAILURE() << "no exception";
+        } catch (const EidaException& E) {
+            EXPECT_EQ(E.Error.Number, Case.Number);
+            EXPECT_EQ(E.Error.Info, QString::fromUtf8(Case.Info));
+        }
+    }
+    EXPECT_NO_THROW(RaiseNexusError(idaNone, 0, QString()));
+}
+
+TEST(IsValidNexusTableName, Cases)
+{
+    struct TCase
+    {
+        QString Name;
+        bool Valid;
+    };
+    const TCase Cases[] = {
+        {QStringLiteral("Lumerix_log"), true},
+        {QStringLiteral("log 2024.old"), true},
+        {QStringLiteral("<Lumerix_tlm>"), true},
+        {QString(QChar(0xE9)), true},
+        {QString(128, QLatin1Char('a')), true},
+        {QString(), false},
+        {QStringLiteral("<>"), false},
+        {QStringLiteral(" a"), false},
+        {QStringLiteral("a "), false},
+        {QString(129, QLatin1Char('a')), false},
+        {QStringLiteral("<") + QString(129, QLatin1Char('a')) + QStringLiteral(">"), false},
+        {QStringLiteral("$x"), false},
+        {QStringLiteral("<$x>"), false},
+        {QStringLiteral("a:b"), false},
+        {QStringLiteral("../x"), false},
+        {QStringLiteral("a/b"), false},
+        {QStringLiteral("a\\b"), false},
+        {QStringLiteral("."), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("a\tb"), false},
+        {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), false},
+        {QStringLiteral("a") + QChar(0x85), false},
+        {QStringLiteral("tabulka_č"), false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name.toStdString());
+        EXPECT_EQ(IsValidNexusTableName(Case.Name), Case.Valid);
+    }
+}

@@ -1,0 +1,176 @@
+#include "foundation/ProgramPaths.h"
+
+#include "ProgramVersion.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void WriteFile(const QString& Name, const QByteArray& Data)
+{
+    QFile File(Name);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    File.write(Data);
+}
+
+unsigned Mode(const QString& Path)
+{
+    struct stat Info
+    {
+    };
+    return ::lstat(QFile::encodeName(Path).constData(), &Info) == 0 ? (Info.st_mode & 07777) : 0;
+}
+
+}  // namespace
+
+class ProgramPathsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FOldTmpDir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(FScratch.Path()));
+    }
+    void TearDown() override
+    {
+        SetModuleFileNameFunction(nullptr);
+        if (FOldTmpDir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", FOldTmpDir);
+    }
+    void UseModule(const QString& FileName)
+    {
+        SetModuleFileNameFunction([FileName] { return FileName; });
+    }
+
+    TScratchDir FScratch;
+    QByteArray FOldTmpDir;
+};
+
+TEST_F(ProgramPathsTest, NamesFromTheModuleFile)
+{
+    const struct
+    {
+        const char* Module;
+        const char* BaseName;
+        const char* Directory;
+        const char* Library;
+    } Cases[] = {
+        {"/opt/X/console.exe", "console", "/opt/X/", "/opt/X/console.dll"},
+        {"/usr/bin/lumerix", "lumerix", "/usr/bin/", "/usr/bin/lumerix.dll"},
+        {"/opt/v4.10/lumerix", "lumerix", "/opt/v4.10/", "/opt/v4.10/lumerix.dll"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Module);
+        UseModule(QString::fromUtf8(Case.Module));
+        EXPECT_EQ(ExeBaseName(), QString::fromUtf8(Case.BaseName));
+        EXPECT_EQ(ExeDirectory(), QString::fromUtf8(Case.Directory));
+        EXPECT_EQ(ChangeModuleFileExt(QStringLiteral(".dll")), QString::fromUtf8(Case.Library));
+    }
+    SetModuleFileNameFunction(nullptr);
+    EXPECT_TRUE(QFileInfo(ModuleFileName()).isExecutable());
+    EXPECT_EQ(ExeBaseName(), QStringLiteral("foundation_ProgramPathsTest"));
+}
+
+TEST_F(ProgramPathsTest, OwnExecutableCarriesTheBuildVersion)
+{
+    const QString Own = FScratch.File(QStringLiteral("console"));
+    WriteFile(Own, "x");
+    UseModule(Own);
+    const TFileVersion Version = GetFileVersion(Own);
+    EXPECT_EQ(Version.Major, 4);
+    EXPECT_EQ(Version.Minor, 10);
+    EXPECT_EQ(Version,
+        (TFileVersion {kProgramVersionMajor, kProgramVersionMinor, kProgramVersionRelease,
+            kProgramVersionBuild}));
+    const QString Other = FScratch.File(QStringLiteral("other"));
+    WriteFile(Other, "x");
+    EXPECT_EQ(GetFileVersion(Other), NullFileVersion);
+    EXPECT_EQ(GetFileVersion(FScratch.File(QStringLiteral("missing"))), NullFileVersion);
+}
+
+TEST_F(ProgramPathsTest, ProgramTempDirectoryIsPrivate)
+{
+    UseModule(QStringLiteral("/opt/X/console"));
+    EXPECT_EQ(GetTempDirectory(), FScratch.Path() + QLatin1Char('/'));
+    const QString Expected = FScratch.Path() + QStringLiteral("/console-")
+        + QString::number(::geteuid()) + QLatin1Char('/');
+    EXPECT_EQ(ProgramTempDirectory(), Expected);
+    EXPECT_EQ(Mode(Expected), 0700u);
+    // An existing folder of the user's keeps being used, narrowed to 0700.
+    ::chmod(QFile::encodeName(Expected).constData(), 0755);
+    EXPECT_EQ(ProgramTempDirectory(), Expected);
+    EXPECT_EQ(Mode(Expected), 0700u);
+}
+
+TEST_F(ProgramPathsTest, ProgramTempDirectoryRefusesUnsafePlaces)
+{
+    UseModule(QStringLiteral("/opt/X/console"));
+    const QString Target = FScratch.File(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkdir(Target));
+    const QString Planted
+        = FScratch.Path() + QStringLiteral("/console-") + QString::number(::geteuid());
+    ASSERT_TRUE(QFile::link(Target, Planted));
+    EXPECT_THROW(ProgramTempDirectory(), EProgramPathError);
+    QFile::remove(Planted);
+    WriteFile(Planted, "not a folder");
+    EXPECT_THROW(ProgramTempDirectory(), EProgramPathError);
+}
+
+TEST_F(ProgramPathsTest, UniqueTempFileNameCreatesFilesAndStopsWhenAllAreTaken)
+{
+    const QString Dir = FScratch.File(QStringLiteral("t"));
+    ASSERT_TRUE(QDir().mkdir(Dir));
+    const QString First = UniqueTempFileName(Dir, QStringLiteral("img"), QString());
+    EXPECT_TRUE(QFileInfo::exists(First));
+    EXPECT_EQ(Mode(First), 0600u);
+    EXPECT_TRUE(QFileInfo(First).fileName().contains(QRegularExpression("^img\\d{4}\\.tmp$")))
+        << First.toStdString();
+    EXPECT_EQ(QFileInfo(First).absolutePath(), Dir);
+
+    EXPECT_THROW(UniqueTempFileName(Dir, QStringLiteral("../x"), QString()), EProgramPathError);
+    EXPECT_THROW(
+        UniqueTempFileName(Dir, QStringLiteral("x"), QStringLiteral("/.htm")), EProgramPathError);
+    EXPECT_THROW(UniqueTempFileName(QString(), QStringLiteral("x"), QString()), EProgramPathError);
+
+    for (int Number = 0; Number < 10000; ++Number)
+        if (Dir + QStringLiteral("/p%1.htm").arg(Number, 4, 10, QLatin1Char('0')) != First)
+            WriteFile(Dir + QStringLiteral("/p%1.htm").arg(Number, 4, 10, QLatin1Char('0')), "");
+    ::unlink(QFile::encodeName(Dir + QStringLiteral("/p4711.htm")).constData());
+    EXPECT_EQ(UniqueTempFileName(Dir, QStringLiteral("p"), QStringLiteral(".htm")),
+        Dir + QStringLiteral("/p4711.htm"));
+    EXPECT_THROW(
+        UniqueTempFileName(Dir, QStringLiteral("p"), QStringLiteral(".htm")), EProgramPathError);
+}
+
+TEST_F(ProgramPathsTest, FileSizeByNameWithWildcards)
+{
+    WriteFile(FScratch.File(QStringLiteral("package.apk")), QByteArray(1234, 'x'));
+    QDir().mkdir(FScratch.File(QStringLiteral("folder")));
+    const struct
+    {
+        const char* Name;
+        std::int64_t Size;
+    } Cases[] = {
+        {"package.apk", 1234},
+        {"*.apk", 1234},
+        {"packag?.apk", 1234},
+        {"missing.apk", 0},
+        {"*.none", 0},
+        {"folder", 0},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(FileSizeByName(FScratch.File(QString::fromUtf8(Case.Name))), Case.Size);
+    }
+}

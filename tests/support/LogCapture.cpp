@@ -1,0 +1,36 @@
+#include "tests/support/LogCapture.h"
+
+#include "foundation/AnsiCodePage.h"
+#include "foundation/DateTime.h"
+#include "foundation/Log.h"
+
+#include <QFile>
+
+TLogCapture::TLogCapture()
+{
+    LogFileName = FScratch.File(QStringLiteral("capture.log"));
+    SetNowFunction([] { return EncodeDateTime(2026, 12, 12, 9, 5, 7, 0); });
+}
+
+TLogCapture::~TLogCapture()
+{
+    LogFileName.clear();
+    SetNowFunction(nullptr);
+}
+
+QStringList TLogCapture::Lines() const
+{
+    QFile File(LogFileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    QStringList Result;
+    const QString Prefix = DateTimeToFullStr(Now()) + QLatin1Char(' ');
+    for (QString Line : AnsiDecode(File.readAll()).split(QStringLiteral("\r\n"))) {
+        if (Line.startsWith(Prefix))
+            Line.remove(0, Prefix.size());
+        Result.append(Line);
+    }
+    if (!Result.isEmpty() && Result.last().isEmpty())
+        Result.removeLast();
+    return Result;
+}

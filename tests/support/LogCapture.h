@@ -1,0 +1,22 @@
+#pragma once
+#include "tests/support/TestSupport.h"
+
+#include <QString>
+#include <QStringList>
+
+// Points the log at a fresh file for the lifetime of the object and reads back what was written.
+// The clock's date-time is fixed meanwhile, so lines can be compared whole.
+class TLogCapture
+{
+public:
+    TLogCapture();
+    ~TLogCapture();
+    TLogCapture(const TLogCapture&) = delete;
+    TLogCapture& operator=(const TLogCapture&) = delete;
+
+    // The lines written so far without their date and time ("ERR: text"), oldest first.
+    QStringList Lines() const;
+
+private:
+    TScratchDir FScratch;
+};
