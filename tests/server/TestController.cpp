@@ -1,8 +1,7 @@
 #include "tests/server/TestController.h"
 
+#include "foundation/Hashes.h"
 #include "platform/soap/SoapError.h"
-
-#include <QCryptographicHash>
 
 namespace {
 
@@ -29,17 +28,6 @@ const TTestSession* TTestServerState::FindSession(TCID ClientId, const QString& 
     if (Found == Sessions.constEnd() || Found->Auth != Auth)
         return nullptr;
     return &*Found;
-}
-
-QString TestMd5Hex(const QString& Text)
-{
-    if (Text.isEmpty())
-        return QString();
-    QByteArray Bytes;
-    Bytes.reserve(Text.size());
-    for (const QChar Char : Text)
-        Bytes.append(Char.unicode() < 128 ? char(Char.unicode()) : '?');
-    return QString::fromLatin1(QCryptographicHash::hash(Bytes, QCryptographicHash::Md5).toHex());
 }
 
 TTestController::TTestController(TTestServerState& State)
@@ -136,7 +124,7 @@ void TTestController::OpenSession(
 {
     ClientId = FState.NextClientId++;
     AuthToken = QStringLiteral("challenge-%1").arg(FState.NextChallenge++);
-    Session.Auth = TestMd5Hex(AuthToken + FState.Salt + Secret);
+    Session.Auth = Md5Hex(AuthToken + FState.Salt + Secret);
     FState.Sessions.insert(ClientId, Session);
 }
 
@@ -152,7 +140,7 @@ void TTestController::RemoteConnect(
 
 void TTestController::DirectConnect(TCID& ClientId, QString& AuthToken)
 {
-    OpenSession(TestMd5Hex(FState.Salt + FState.MachineIdentifier), TTestSession {{}, {}, {}, true},
+    OpenSession(Md5Hex(FState.Salt + FState.MachineIdentifier), TTestSession {{}, {}, {}, true},
         ClientId, AuthToken);
 }
 

@@ -63,10 +63,6 @@ struct TTestServerState
     const TTestSession* FindSession(TCID ClientId, const QString& Auth) const;
 };
 
-// The digest of the login: lower-case hexadecimal MD5 of one byte per UTF-16 unit, a unit of
-// 128 or more counting as "?"; empty for an empty text.
-QString TestMd5Hex(const QString& Text);
-
 // The test server's implementation of the interface over TTestServerState. The operations that
 // the vocabulary and the connection need are served; every other one answers the fault that it is
 // not served. Tests may derive from it to serve more.

@@ -2,6 +2,7 @@
 
 #include "console/soap/ControllerFactory.h"
 #include "console/soap/LoginSalt.h"
+#include "foundation/Hashes.h"
 #include "platform/soap/HTTPRIO.h"
 #include "platform/soap/SoapEnvelope.h"
 #include "platform/soap/SoapError.h"
@@ -28,14 +29,6 @@ protected:
         false, FServer.Url(), std::make_shared<THTTPRIO>(FServer.InProcessTransport()));
 };
 
-TEST(TestMd5Hex, HashesOneBytePerUnitWithQuestionMarksAboveAscii)
-{
-    EXPECT_EQ(TestMd5Hex(QString()), QString());
-    EXPECT_EQ(
-        TestMd5Hex(QStringLiteral("abc")), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
-    EXPECT_EQ(TestMd5Hex(QStringLiteral("ž")), TestMd5Hex(QStringLiteral("?")));
-}
-
 TEST_F(TestControllerTest, SavedConnectionLogsInWithTheDigestOfChallengeSaltAndPassword)
 {
     TCID ClientId = 0;
@@ -43,11 +36,11 @@ TEST_F(TestControllerTest, SavedConnectionLogsInWithTheDigestOfChallengeSaltAndP
     FLumerix->RemoteConnect(QStringLiteral("novak"), QStringLiteral("PC-01"), ClientId, Challenge);
     EXPECT_EQ(ClientId, 1001u);
     EXPECT_EQ(Challenge, QStringLiteral("challenge-1"));
-    const QString Auth = TestMd5Hex(Challenge + LoginSalt() + QStringLiteral("heslo"));
+    const QString Auth = Md5Hex(Challenge + LoginSalt() + QStringLiteral("heslo"));
 
     EXPECT_TRUE(FLumerix->IsRunning(ClientId, Auth));
-    EXPECT_FALSE(FLumerix->IsRunning(
-        ClientId, TestMd5Hex(Challenge + LoginSalt() + QStringLiteral("jiné"))));
+    EXPECT_FALSE(
+        FLumerix->IsRunning(ClientId, Md5Hex(Challenge + LoginSalt() + QStringLiteral("jiné"))));
     EXPECT_FALSE(FLumerix->IsRunning(ClientId + 1, Auth));
     EXPECT_THROW(FLumerix->GetLicenceList(ClientId, QStringLiteral("x")), ESoapFault);
     EXPECT_NO_THROW(FLumerix->GetLicenceList(ClientId, Auth));
@@ -61,8 +54,8 @@ TEST_F(TestControllerTest, DirectConnectionUsesTheDigestOfSaltAndMachineIdentifi
     TCID ClientId = 0;
     QString Challenge;
     FLumerix->DirectConnect(ClientId, Challenge);
-    const QString Secret = TestMd5Hex(LoginSalt() + QStringLiteral("MW-0123456789"));
-    EXPECT_TRUE(FLumerix->IsRunning(ClientId, TestMd5Hex(Challenge + LoginSalt() + Secret)));
+    const QString Secret = Md5Hex(LoginSalt() + QStringLiteral("MW-0123456789"));
+    EXPECT_TRUE(FLumerix->IsRunning(ClientId, Md5Hex(Challenge + LoginSalt() + Secret)));
     EXPECT_TRUE(FServer.Edit(
         [&](TTestServerState& State) { return State.Sessions.value(ClientId).Direct; }));
 }

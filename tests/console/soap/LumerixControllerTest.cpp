@@ -2,6 +2,7 @@
 
 #include "console/soap/ControllerFactory.h"
 #include "console/soap/LoginSalt.h"
+#include "foundation/Hashes.h"
 #include "platform/soap/CurlTransport.h"
 #include "platform/soap/HTTPRIO.h"
 #include "platform/soap/SoapError.h"
@@ -169,7 +170,7 @@ protected:
         QString Challenge;
         FLumerix->RemoteConnect(
             QStringLiteral("admin"), QStringLiteral("PC"), FClientId, Challenge);
-        FAuth = TestMd5Hex(Challenge + LoginSalt() + QStringLiteral("tajné"));
+        FAuth = Md5Hex(Challenge + LoginSalt() + QStringLiteral("tajné"));
         ASSERT_TRUE(FLumerix->IsRunning(FClientId, FAuth));
     }
 
