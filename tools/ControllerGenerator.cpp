@@ -296,6 +296,15 @@ std::string FromSoap(const TTypeInfo& Type, const std::string& Value)
     return Value + ".As" + Type.Kind + "()";
 }
 
+// Prefix, the number and Suffix ("Args[" 2 "]"). Built step by step: GCC 12 warns wrongly
+// (-Wrestrict) about "literal" + std::to_string(...).
+std::string Numbered(std::string Prefix, size_t Number, const char* Suffix = "")
+{
+    Prefix += std::to_string(Number);
+    Prefix += Suffix;
+    return Prefix;
+}
+
 std::string EnumConstant(const std::string& Name)
 {
     return "kEnum" + Name;
@@ -438,7 +447,7 @@ void WriteClient(const TTable& Table, const std::string& OutDir, const std::stri
             HasOutput = HasOutput || Param.Kind == "var" || Param.Kind == "out";
         }
         C << "};\n";
-        const std::string CallText = "Call(" + std::to_string(Index) + ", Args)";
+        const std::string CallText = Numbered("Call(", Index, ", Args)");
         if (Operation.Result && !HasOutput) {
             C << "    return " << FromSoap(*Operation.Result, CallText) << ";\n}\n";
             continue;
@@ -448,7 +457,7 @@ void WriteClient(const TTable& Table, const std::string& OutDir, const std::stri
             const TParam& Param = Operation.Params[P];
             if (Param.Kind == "var" || Param.Kind == "out")
                 C << "    " << Param.Name << " = "
-                  << FromSoap(*Param.Type, "Args[" + std::to_string(P) + "]") << ";\n";
+                  << FromSoap(*Param.Type, Numbered("Args[", P, "]")) << ";\n";
         }
         if (Operation.Result)
             C << "    return " << FromSoap(*Operation.Result, "Result") << ";\n";
@@ -495,8 +504,8 @@ void WriteServer(const TTable& Table, const std::string& OutDir, const std::stri
         std::string Arguments;
         for (size_t P = 0; P < Operation.Params.size(); ++P) {
             const TParam& Param = Operation.Params[P];
-            const std::string Local = "P" + std::to_string(P);
-            const std::string Arg = "Args[" + std::to_string(P) + "]";
+            const std::string Local = Numbered("P", P);
+            const std::string Arg = Numbered("Args[", P, "]");
             if (Param.Kind == "var")
                 C << "        " << Param.Type->CppType << " " << Local << " = "
                   << FromSoap(*Param.Type, Arg) << ";\n";
@@ -511,8 +520,8 @@ void WriteServer(const TTable& Table, const std::string& OutDir, const std::stri
             const TParam& Param = Operation.Params[P];
             if (Param.Kind == "var" || Param.Kind == "out")
                 C << "        Args[" << P << "] = "
-                  << ToSoap(*Param.Type, "P" + std::to_string(P),
-                         "*Operation.Params[" + std::to_string(P) + "].Enum")
+                  << ToSoap(
+                         *Param.Type, Numbered("P", P), Numbered("*Operation.Params[", P, "].Enum"))
                   << ";\n";
         }
         C << "        return "
