@@ -8,6 +8,11 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -15,6 +20,28 @@ namespace {
 
 constexpr char kPath[] = "/soap/AppServerController";
 constexpr char kLoopback[] = "127.0.0.1";
+
+// A socket bound to the port without listening: connections to it are refused, and no other
+// program can take the port while the server is down. Both it and the server's own socket allow
+// address and port reuse, so the server can bind again before it is closed.
+int ReservePort(quint16 Port)
+{
+    const int Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (Socket < 0)
+        return -1;
+    const int Yes = 1;
+    ::setsockopt(Socket, SOL_SOCKET, SO_REUSEADDR, &Yes, sizeof Yes);
+    ::setsockopt(Socket, SOL_SOCKET, SO_REUSEPORT, &Yes, sizeof Yes);
+    sockaddr_in Address {};
+    Address.sin_family = AF_INET;
+    Address.sin_port = htons(Port);
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0) {
+        ::close(Socket);
+        return -1;
+    }
+    return Socket;
+}
 
 }  // namespace
 
@@ -39,6 +66,8 @@ TTestServer::TTestServer(TTestServerOptions Options)
 TTestServer::~TTestServer()
 {
     StopListening();
+    if (FReservedSocket >= 0)
+        ::close(FReservedSocket);
 }
 
 QString TTestServer::Url() const
@@ -93,6 +122,10 @@ void TTestServer::Listen()
     FThread = std::thread([this] { FHttp->listen_after_bind(); });
     while (!FHttp->is_running())
         std::this_thread::yield();
+    if (FReservedSocket >= 0) {
+        ::close(FReservedSocket);
+        FReservedSocket = -1;
+    }
 }
 
 void TTestServer::StopListening()
@@ -112,10 +145,12 @@ void TTestServer::StopListening()
 
 void TTestServer::SetDown(bool Down)
 {
-    if (Down)
+    if (Down && FHttp) {
+        FReservedSocket = ReservePort(FPort);
         StopListening();
-    else if (!FHttp)
+    } else if (!Down && !FHttp) {
         Listen();
+    }
 }
 
 std::vector<TJournalEntry> TTestServer::Journal() const

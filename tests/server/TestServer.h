@@ -89,7 +89,8 @@ public:
     // Plays Fault for calls of Operation (every operation for an empty name).
     void InjectFault(const QString& Operation, TTestFault Fault);
     void ClearFaults();
-    // A down server refuses connections; back up, it listens on the same port again.
+    // A down server refuses connections (its port stays reserved); back up, it listens on the
+    // same port again. Not to be called from several threads at once.
     void SetDown(bool Down);
 
     // Answers one request: what both transports do. Exposed for the in-process transport.
@@ -126,4 +127,5 @@ private:
     std::unique_ptr<httplib::Server> FHttp;
     std::thread FThread;
     quint16 FPort = 0;
+    int FReservedSocket = -1;  // holds the port while the server is down
 };
