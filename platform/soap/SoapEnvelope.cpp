@@ -184,13 +184,8 @@ public:
         if (FReader.name().compare(u"Envelope", Qt::CaseInsensitive) != 0)
             Fail(QStringLiteral("kořenový prvek %1 není Envelope").arg(FReader.name()));
         TSoapElement Envelope = ReadElement(1);
-        while (!FReader.atEnd()) {
-            FReader.readNext();
-            if (FReader.tokenType() == QXmlStreamReader::DTD)
-                Fail(QStringLiteral("DTD není dovoleno"));
-        }
-        if (FReader.hasError())
-            FailOnReaderError();
+        while (!FReader.atEnd())
+            Next();
         FParsing = false;
         const TSoapElement* Body = Envelope.Child(u"Body");
         if (Body == nullptr)
@@ -224,21 +219,23 @@ private:
         Fail(QStringLiteral("chybný zápis XML (%1)").arg(FReader.errorString()));
     }
 
+    // The next token; a DTD or a reading error ends the reading.
+    QXmlStreamReader::TokenType Next()
+    {
+        const QXmlStreamReader::TokenType Token = FReader.readNext();
+        if (Token == QXmlStreamReader::DTD)
+            Fail(QStringLiteral("DTD není dovoleno"));
+        if (Token == QXmlStreamReader::Invalid)
+            FailOnReaderError();
+        return Token;
+    }
+
     // Advances to the next start element; false at the end of the text.
     bool NextStart()
     {
-        while (!FReader.atEnd()) {
-            switch (FReader.readNext()) {
-            case QXmlStreamReader::StartElement:
+        while (!FReader.atEnd())
+            if (Next() == QXmlStreamReader::StartElement)
                 return true;
-            case QXmlStreamReader::DTD:
-                Fail(QStringLiteral("DTD není dovoleno"));
-            case QXmlStreamReader::Invalid:
-                FailOnReaderError();
-            default:
-                break;
-            }
-        }
         return false;
     }
 
@@ -270,7 +267,7 @@ private:
             }
         }
         while (!FReader.atEnd()) {
-            switch (FReader.readNext()) {
+            switch (Next()) {
             case QXmlStreamReader::StartElement:
                 Element.Children.append(ReadElement(Depth + 1));
                 break;
@@ -281,10 +278,6 @@ private:
                 if (!Element.Children.isEmpty())
                     Element.Text.clear();
                 return Element;
-            case QXmlStreamReader::DTD:
-                Fail(QStringLiteral("DTD není dovoleno"));
-            case QXmlStreamReader::Invalid:
-                FailOnReaderError();
             default:
                 break;
             }
