@@ -1,5 +1,8 @@
 #include "foundation/Hashes.h"
 
+#include "foundation/Base64.h"
+#include "foundation/Streams.h"
+#include "foundation/TextForms.h"
 #include "foundation/Version.h"
 
 // The Blowfish block comes from OpenSSL's low-level interface, which needs no provider (the EVP
@@ -9,15 +12,11 @@
 #include <openssl/blowfish.h>
 #include <openssl/evp.h>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 std::uint32_t ElfHash(const void* Data, int Len)
 {
@@ -129,32 +128,11 @@ std::uint32_t Adler32Update(std::uint32_t Adler, const void* Data, int Len, std:
 std::uint32_t FileAdler32(const QString& FileName, std::uint8_t Mode)
 {
     constexpr int kReadBlock = 65535;
-    const QByteArray Path = FileName.toLocal8Bit();
-    const int Handle = ::open(Path.constData(), O_RDONLY | O_CLOEXEC);
-    if (Handle < 0)
-        throw EFOpenError(
-            "Cannot open file \"" + FileName.toStdString() + "\". " + std::strerror(errno));
-    struct TCloser
-    {
-        int Handle;
-        ~TCloser() { ::close(Handle); }
-    } const Closer {Handle};
+    TFileStream File(FileName, fmOpenRead);
     std::uint32_t Sum = Adler32Update(0, nullptr, 0, 0);
-    auto Buffer = std::make_unique<unsigned char[]>(kReadBlock);
+    const auto Buffer = std::make_unique<unsigned char[]>(kReadBlock);
     for (;;) {
-        // A block is complete unless the end of the file is reached.
-        int Filled = 0;
-        while (Filled < kReadBlock) {
-            const ssize_t Got = ::read(Handle, Buffer.get() + Filled, kReadBlock - Filled);
-            if (Got < 0 && errno == EINTR)
-                continue;
-            if (Got < 0)
-                throw std::runtime_error(
-                    "Cannot read file \"" + FileName.toStdString() + "\". " + std::strerror(errno));
-            if (Got == 0)
-                break;
-            Filled += static_cast<int>(Got);
-        }
+        const auto Filled = static_cast<int>(File.Read(Buffer.get(), kReadBlock));
         Sum = Adler32Update(Sum, Buffer.get(), Filled, Mode);
         if (Filled < kReadBlock)
             return Sum;
@@ -206,9 +184,9 @@ public:
     explicit TBlowfish(const QByteArray& Key)
     {
         if (Key.size() > kBlowfishMaxKey)
-            throw std::runtime_error("TDCP_blowfish: Klíč je příliš dlouhý");
+            RaiseError(QStringLiteral("TDCP_blowfish: Klíč je příliš dlouhý"));
         if (Key.isEmpty())
-            throw std::runtime_error("Invalid key size");
+            RaiseError(QStringLiteral("Invalid key size"));
         BF_set_key(&FKey, static_cast<int>(Key.size()),
             reinterpret_cast<const unsigned char*>(Key.constData()));
     }
@@ -254,4 +232,22 @@ QByteArray BlowfishEncryptBlock(const QByteArray& Key, const QByteArray& Block)
     QByteArray Result = Block;
     Cipher.Encrypt(reinterpret_cast<unsigned char*>(Result.data()));
     return Result;
+}
+
+QString BlowfishEncryptStr(const QString& Key, const QString& Text)
+{
+    if (Text.isEmpty())
+        return QString();
+    const TBlowfish Cipher(StringToBytes(Key));
+    return EncodeBinToText(
+        Cfb8Encrypt(Cipher.Encryptor(), Cipher.InitialVector(), StringToBytes(Text)));
+}
+
+QString BlowfishDecryptStr(const QString& Key, const QString& Text)
+{
+    if (Text.isEmpty())
+        return QString();
+    const TBlowfish Cipher(StringToBytes(Key));
+    return BytesToString(
+        Cfb8Decrypt(Cipher.Encryptor(), Cipher.InitialVector(), DecodeTextToBytes(Text)));
 }

@@ -8,13 +8,6 @@
 
 // Hashes, checksums and the string encryption of short texts. All routines are reentrant.
 
-// A file could not be opened for reading.
-class EFOpenError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The ELF object-file hash of Len bytes (32 bits, the top four always zero).
 std::uint32_t ElfHash(const void* Data, int Len);
 // The ELF hash of the text's bytes in the ANSI code page.
@@ -28,8 +21,7 @@ QString Md5Hex(const QString& S);
 // 16 bytes per step (same results); any other Mode gives 0. Missing Data gives 1, the starting
 // value, whatever Adler is.
 std::uint32_t Adler32Update(std::uint32_t Adler, const void* Data, int Len, std::uint8_t Mode);
-// Adler-32 of a whole file, starting at 1. Throws EFOpenError when the file cannot be opened and
-// std::runtime_error when reading it fails.
+// Adler-32 of a whole file, starting at 1. Throws EStreamError when the file cannot be opened.
 std::uint32_t FileAdler32(const QString& FileName, std::uint8_t Mode);
 
 // 8-bit cipher feedback over any block cipher: the register starts as Iv (one block); for each
@@ -44,8 +36,16 @@ QByteArray Cfb8Decrypt(
 
 // Blowfish in 8-bit cipher feedback over the bytes of the texts in the ANSI code page; the key
 // is the ANSI bytes of Key as they are, the initial vector the encryption of eight zero bytes.
-// Keys longer than 56 bytes and empty keys throw. The cipher bytes have as many bytes as Plain.
+// Keys longer than 56 bytes ("TDCP_blowfish: Klíč je příliš dlouhý") and empty keys ("Invalid
+// key size") throw Exception. The cipher has as many bytes as Plain.
 QByteArray BlowfishEncryptBytes(const QByteArray& Key, const QByteArray& Plain);
 QByteArray BlowfishDecryptBytes(const QByteArray& Key, const QByteArray& Cipher);
 // One Blowfish block (8 bytes) encrypted in ECB mode.
 QByteArray BlowfishEncryptBlock(const QByteArray& Key, const QByteArray& Block);
+
+// Text encrypted under Key as Base64 of the cipher bytes; empty for an empty Text (the key is not
+// judged then). The ANSI bytes of Key are the key.
+QString BlowfishEncryptStr(const QString& Key, const QString& Text);
+// The reverse: the plain bytes in the ANSI code page. A wrong key gives garbage, not an error;
+// text that is not Base64 throws Exception.
+QString BlowfishDecryptStr(const QString& Key, const QString& Text);

@@ -1,5 +1,10 @@
 #include "foundation/Hashes.h"
 
+#include "foundation/Base64.h"
+#include "foundation/Streams.h"
+#include "foundation/TextForms.h"
+#include "foundation/Version.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -116,7 +121,7 @@ TEST(Hashes, FileAdler32OverWholeFiles)
         EXPECT_EQ(FileAdler32(File.fileName(), 0), ZlibAdler(1, Data));
         EXPECT_EQ(FileAdler32(File.fileName(), 1), ZlibAdler(1, Data));
     }
-    EXPECT_THROW(FileAdler32(Scratch.File(QStringLiteral("missing.bin")), 0), EFOpenError);
+    EXPECT_THROW(FileAdler32(Scratch.File(QStringLiteral("missing.bin")), 0), EStreamError);
 }
 
 TEST(Hashes, BlowfishBlockKnownAnswers)
@@ -207,7 +212,35 @@ TEST(Hashes, BlowfishCfb8RoundTripAndKeyRules)
     try {
         BlowfishDecryptBytes(QByteArray(), Plain);
         ADD_FAILURE() << "an empty key was taken";
-    } catch (const std::runtime_error& Error) {
-        EXPECT_STREQ(Error.what(), "Invalid key size");
+    } catch (const Exception& Error) {
+        EXPECT_EQ(Error.Message(), QStringLiteral("Invalid key size"));
     }
+}
+
+TEST(Hashes, BlowfishStringsInBase64)
+{
+    const QString Key = QStringLiteral("klíč k heslům");
+    const struct
+    {
+        const char* Plain;
+        int CipherBytes;
+    } Cases[] = {
+        {"heslo", 5},
+        {"Příliš žluťoučký kůň úpěl ďábelské ódy", 38},
+        {"a\r\nb", 4},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Plain);
+        const QString Plain = QString::fromUtf8(Case.Plain);
+        const QString Cipher = BlowfishEncryptStr(Key, Plain);
+        EXPECT_EQ(DecodeTextToBytes(Cipher).size(), Case.CipherBytes);
+        EXPECT_EQ(Cipher,
+            EncodeBinToText(BlowfishEncryptBytes(StringToBytes(Key), StringToBytes(Plain))));
+        EXPECT_EQ(BlowfishDecryptStr(Key, Cipher), Plain);
+    }
+    EXPECT_EQ(BlowfishEncryptStr(QString(), QString()), QString());
+    EXPECT_EQ(BlowfishDecryptStr(QString(), QString()), QString());
+    EXPECT_THROW(BlowfishEncryptStr(QString(57, QLatin1Char('k')), QStringLiteral("x")), Exception);
+    EXPECT_THROW(BlowfishDecryptStr(QString(), QStringLiteral("AAAA")), Exception);
+    EXPECT_THROW(BlowfishDecryptStr(Key, QStringLiteral("no base64!")), Exception);
 }

@@ -1,41 +1,12 @@
 #include "foundation/TextForms.h"
 
-#include "tests/foundation/LogCapture.h"
+#include "tests/foundation/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <functional>
 
 namespace {
-
-// Sets the machine's time zone for one test.
-class TZoneGuard
-{
-public:
-    explicit TZoneGuard(const char* Zone)
-    {
-        const char* Old = std::getenv("TZ");
-        FHad = Old != nullptr;
-        if (FHad)
-            FOld = Old;
-        ::setenv("TZ", Zone, 1);
-        ::tzset();
-    }
-    ~TZoneGuard()
-    {
-        if (FHad)
-            ::setenv("TZ", FOld.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    bool FHad = false;
-    std::string FOld;
-};
 
 const TDateTime Noon = EncodeDateTime(2026, 1, 1, 12, 0, 0, 0);
 

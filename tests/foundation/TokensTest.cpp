@@ -1,6 +1,6 @@
 #include "foundation/Tokens.h"
 
-#include "tests/foundation/LogCapture.h"
+#include "tests/foundation/TestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,10 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cstdlib>
+#include <ctime>
 #include <ostream>
+#include <string>
 
 // Points the log at a scratch file while it exists and hands back the lines written, each as its
 // kind sign, ": " and the text ("ERR: IsoToDate: Unexpacted end").
@@ -44,3 +47,32 @@ inline void PrintTo(const QString& Text, std::ostream* Out)
 {
     *Out << '"' << Text.toStdString() << '"';
 }
+
+// Sets the machine's time zone (a TZ value) while it exists.
+class TZoneGuard
+{
+public:
+    explicit TZoneGuard(const char* Zone)
+    {
+        const char* Old = std::getenv("TZ");
+        FHad = Old != nullptr;
+        if (FHad)
+            FOld = Old;
+        ::setenv("TZ", Zone, 1);
+        ::tzset();
+    }
+    ~TZoneGuard()
+    {
+        if (FHad)
+            ::setenv("TZ", FOld.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    TZoneGuard(const TZoneGuard&) = delete;
+    TZoneGuard& operator=(const TZoneGuard&) = delete;
+
+private:
+    bool FHad = false;
+    std::string FOld;
+};

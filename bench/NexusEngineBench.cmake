@@ -1,0 +1,1 @@
+target_link_libraries(NexusEngineBench PRIVATE platform_nexus SQLite::SQLite3)

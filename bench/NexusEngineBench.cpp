@@ -1,0 +1,369 @@
+// The embedded engine against raw SQLite doing the same work on the same table file: appending
+// message-log records in batches, reading them back in batches, and one keyed look-up in a table
+// of a million records.
+#include "platform/nexus/NxEngine.h"
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr int kBatch = 1000;
+constexpr int kLookupRecords = 1000000;
+
+// One message-log record as the console holds it (34 bytes of fields in its record buffer).
+struct TLogRecord
+{
+    qint32 Number;
+    quint8 Module;
+    quint8 MsgType;
+    QString Project;
+    quint32 ThreadId;
+    double Time;
+    QString Msg;
+};
+
+TLogRecord MakeRecord(int Number)
+{
+    return {Number, quint8(Number % 10), quint8(Number % 5), QStringLiteral("Praha"),
+        quint32(4000 + Number % 7), (693594.0 + 45000.0 + Number / 86400.0) * 86400000.0,
+        QStringLiteral("Zpráva číslo %1").arg(Number)};
+}
+
+TnxDataDictionary LogDictionary()
+{
+    TnxDataDictionary Dictionary;
+    Dictionary.AddField("Number", {}, nxtInt32, 0, 0, false);
+    Dictionary.AddField("Module", {}, nxtByte, 0, 0, false);
+    Dictionary.AddField("MsgType", {}, nxtByte, 0, 0, false);
+    Dictionary.AddField("Project", {}, nxtWideString, 32, 0, false);
+    Dictionary.AddField("ThreadId", {}, nxtWord32, 0, 0, false);
+    Dictionary.AddField("Time", {}, nxtDateTime, 0, 0, false);
+    Dictionary.AddField("Msg", {}, nxtWideString, 120, 0, false);
+    const int Number = Dictionary.AddIndex("Number", false, {});
+    Dictionary.AddKeyField(Number, {0, true, false, 5});
+    const int Time = Dictionary.AddIndex("Time", true, {});
+    Dictionary.AddKeyField(Time, {5, true, false, 5});
+    Dictionary.SetDefaultIndex(Number);
+    return Dictionary;
+}
+
+TnxRecord ToEngine(const TLogRecord& Log)
+{
+    TnxRecord Record(7);
+    Record.SetRecordField(0, qint64(Log.Number));
+    Record.SetRecordField(1, qint64(Log.Module));
+    Record.SetRecordField(2, qint64(Log.MsgType));
+    Record.SetRecordField(3, Log.Project);
+    Record.SetRecordField(4, qint64(Log.ThreadId));
+    Record.SetRecordField(5, Log.Time);
+    Record.SetRecordField(6, Log.Msg);
+    return Record;
+}
+
+TLogRecord FromEngine(const TnxRecord& Record)
+{
+    return {qint32(std::get<qint64>(Record.GetRecordField(0))),
+        quint8(std::get<qint64>(Record.GetRecordField(1))),
+        quint8(std::get<qint64>(Record.GetRecordField(2))),
+        std::get<QString>(Record.GetRecordField(3)),
+        quint32(std::get<qint64>(Record.GetRecordField(4))),
+        std::get<double>(Record.GetRecordField(5)), std::get<QString>(Record.GetRecordField(6))};
+}
+
+void Check(bool Condition, const char* What)
+{
+    if (!Condition) {
+        std::fprintf(stderr, "benchmark setup failed: %s\n", What);
+        std::abort();
+    }
+}
+
+// An engine with the database "Bench" in a temporary folder.
+struct TEngine
+{
+    QTemporaryDir Folder;
+    TnxServerEngine Engine;
+    std::unique_ptr<TnxSession> Session;
+    std::unique_ptr<TnxDatabase> Database;
+
+    TEngine()
+    {
+        Check(Folder.isValid(), "temporary folder");
+        Check(Engine.SetActive(true).Ok(), "engine");
+        Check(Engine.SessionOpen(Session, {}, {}, {}, 0).Ok(), "session");
+        Check(Session->AliasAdd(QStringLiteral("Bench"), Folder.path(), true).Ok(), "alias");
+        Check(Session
+                  ->DatabaseOpen(
+                      nxakName, QStringLiteral("Bench"), omReadWrite, smShared, 0, Database)
+                  .Ok(),
+            "database");
+    }
+
+    // A fresh, empty log table; returns its file.
+    QString Rebuild()
+    {
+        (void)Database->TableDelete(QStringLiteral("Log"), {});
+        Check(
+            Database->TableBuild(false, QStringLiteral("Log"), {}, LogDictionary()).Ok(), "table");
+        return Folder.filePath(QStringLiteral("Log.") + TnxServerEngine::TableExtension());
+    }
+
+    std::unique_ptr<TnxCursor> Cursor(const QString& Index = {})
+    {
+        std::unique_ptr<TnxCursor> Result;
+        Check(Database
+                  ->CursorOpen(QStringLiteral("Log"), {}, omReadWrite, smShared, 0, Index,
+                      Index.isEmpty() ? 0 : -1, 0, Result)
+                  .Ok(),
+            "cursor");
+        return Result;
+    }
+
+    void Fill(int Count)
+    {
+        auto Log = Cursor();
+        Check(Database->TransactionStart(false, false).Ok(), "start");
+        std::vector<TnxRecord> Batch;
+        for (int Number = 1; Number <= Count; ++Number) {
+            Batch.push_back(ToEngine(MakeRecord(Number)));
+            if (Batch.size() == size_t(kBatch) || Number == Count) {
+                Check(Log->RecordInsertBatch(Batch).Ok(), "insert");
+                Batch.clear();
+            }
+        }
+        Check(Database->TransactionCommit().Ok(), "commit");
+    }
+};
+
+// A raw connection to a table file the engine built (same schema, same settings).
+struct TRaw
+{
+    sqlite3* Db = nullptr;
+
+    explicit TRaw(const QString& Path)
+    {
+        Check(sqlite3_open_v2(QFile::encodeName(Path).constData(), &Db,
+                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+                == SQLITE_OK,
+            "raw open");
+        Exec("PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY");
+    }
+    ~TRaw() { sqlite3_close(Db); }
+    void Exec(const char* Sql)
+    {
+        Check(sqlite3_exec(Db, Sql, nullptr, nullptr, nullptr) == SQLITE_OK, Sql);
+    }
+    sqlite3_stmt* Prepare(const char* Sql)
+    {
+        sqlite3_stmt* Statement = nullptr;
+        Check(sqlite3_prepare_v2(Db, Sql, -1, &Statement, nullptr) == SQLITE_OK, Sql);
+        return Statement;
+    }
+};
+
+void BindText(sqlite3_stmt* Statement, int Number, const QString& Text)
+{
+    sqlite3_bind_text16(Statement, Number, Text.utf16(), int(Text.size() * 2), SQLITE_TRANSIENT);
+}
+
+QString ColumnText(sqlite3_stmt* Statement, int Column)
+{
+    return QString(static_cast<const QChar*>(sqlite3_column_text16(Statement, Column)),
+        sqlite3_column_bytes16(Statement, Column) / 2);
+}
+
+TLogRecord ReadRaw(sqlite3_stmt* Statement)
+{
+    return {qint32(sqlite3_column_int64(Statement, 1)), quint8(sqlite3_column_int(Statement, 2)),
+        quint8(sqlite3_column_int(Statement, 3)), ColumnText(Statement, 4),
+        quint32(sqlite3_column_int64(Statement, 5)), sqlite3_column_double(Statement, 6),
+        ColumnText(Statement, 7)};
+}
+
+const std::vector<TLogRecord>& Records()
+{
+    static const std::vector<TLogRecord> Result = [] {
+        std::vector<TLogRecord> Made;
+        for (int Number = 1; Number <= kRecords; ++Number)
+            Made.push_back(MakeRecord(Number));
+        return Made;
+    }();
+    return Result;
+}
+
+void EngineBatchInsert(benchmark::State& State)
+{
+    TEngine Engine;
+    for (auto _ : State) {
+        State.PauseTiming();
+        Engine.Rebuild();
+        auto Cursor = Engine.Cursor();
+        State.ResumeTiming();
+        Check(Engine.Database->TransactionStart(false, false).Ok(), "start");
+        std::vector<TnxRecord> Batch;
+        Batch.reserve(kBatch);
+        for (const TLogRecord& Record : Records()) {
+            Batch.push_back(ToEngine(Record));
+            if (Batch.size() == size_t(kBatch)) {
+                Check(Cursor->RecordInsertBatch(Batch).Ok(), "insert");
+                Batch.clear();
+            }
+        }
+        Check(Engine.Database->TransactionCommit().Ok(), "commit");
+    }
+    State.SetItemsProcessed(State.iterations() * kRecords);
+}
+
+void RawBatchInsert(benchmark::State& State)
+{
+    TEngine Engine;
+    for (auto _ : State) {
+        State.PauseTiming();
+        TRaw Raw(Engine.Rebuild());
+        State.ResumeTiming();
+        Raw.Exec("BEGIN");
+        sqlite3_stmt* Insert = Raw.Prepare(
+            "INSERT INTO \"Log\"(\"Number\", \"Module\", \"MsgType\", \"Project\", \"ThreadId\", "
+            "\"Time\", \"Msg\") VALUES (?, ?, ?, ?, ?, ?, ?)");
+        for (const TLogRecord& Record : Records()) {
+            sqlite3_bind_int64(Insert, 1, Record.Number);
+            sqlite3_bind_int64(Insert, 2, Record.Module);
+            sqlite3_bind_int64(Insert, 3, Record.MsgType);
+            BindText(Insert, 4, Record.Project);
+            sqlite3_bind_int64(Insert, 5, Record.ThreadId);
+            sqlite3_bind_double(Insert, 6, Record.Time);
+            BindText(Insert, 7, Record.Msg);
+            Check(sqlite3_step(Insert) == SQLITE_DONE, "raw insert");
+            sqlite3_reset(Insert);
+        }
+        sqlite3_finalize(Insert);
+        Raw.Exec("COMMIT");
+    }
+    State.SetItemsProcessed(State.iterations() * kRecords);
+}
+
+TEngine& FilledEngine()
+{
+    static TEngine* Engine = [] {
+        auto* Made = new TEngine();
+        Made->Rebuild();
+        Made->Fill(kRecords);
+        return Made;
+    }();
+    return *Engine;
+}
+
+void EngineBatchRead(benchmark::State& State)
+{
+    TEngine& Engine = FilledEngine();
+    auto Cursor = Engine.Cursor();
+    for (auto _ : State) {
+        Check(Cursor->SetToBegin().Ok(), "begin");
+        std::vector<TLogRecord> Read;
+        Read.reserve(kRecords);
+        TnxRecordBatch Batch;
+        do {
+            Check(Cursor->RecordGetBatch(kBatch, 10485760, false, true, Batch).Ok(), "batch");
+            for (const TnxRecord& Record : Batch.Records)
+                Read.push_back(FromEngine(Record));
+        } while (Batch.Status == nxeOk);
+        Check(Read.size() == size_t(kRecords), "engine read count");
+        benchmark::DoNotOptimize(Read.data());
+    }
+    State.SetItemsProcessed(State.iterations() * kRecords);
+}
+
+void RawBatchRead(benchmark::State& State)
+{
+    TEngine& Engine = FilledEngine();
+    TRaw Raw(Engine.Folder.filePath(QStringLiteral("Log.") + TnxServerEngine::TableExtension()));
+    sqlite3_stmt* Select = Raw.Prepare(
+        "SELECT \"$rid\", \"Number\", \"Module\", \"MsgType\", \"Project\", \"ThreadId\", "
+        "\"Time\", \"Msg\" FROM \"Log\" WHERE \"$rid\" > ? ORDER BY \"$rid\" LIMIT ?");
+    for (auto _ : State) {
+        std::vector<TLogRecord> Read;
+        Read.reserve(kRecords);
+        qint64 Last = 0;
+        int Rows = 0;
+        do {
+            sqlite3_bind_int64(Select, 1, Last);
+            sqlite3_bind_int(Select, 2, kBatch);
+            Rows = 0;
+            while (sqlite3_step(Select) == SQLITE_ROW) {
+                Read.push_back(ReadRaw(Select));
+                Last = sqlite3_column_int64(Select, 0);
+                ++Rows;
+            }
+            sqlite3_reset(Select);
+        } while (Rows == kBatch);
+        Check(Read.size() == size_t(kRecords), "raw read count");
+        benchmark::DoNotOptimize(Read.data());
+    }
+    sqlite3_finalize(Select);
+    State.SetItemsProcessed(State.iterations() * kRecords);
+}
+
+TEngine& MillionEngine()
+{
+    static TEngine* Engine = [] {
+        auto* Made = new TEngine();
+        Made->Rebuild();
+        Made->Fill(kLookupRecords);
+        return Made;
+    }();
+    return *Engine;
+}
+
+void EngineSetToKey(benchmark::State& State)
+{
+    TEngine& Engine = MillionEngine();
+    auto Cursor = Engine.Cursor(QStringLiteral("Number"));
+    std::mt19937 Random(7);
+    std::uniform_int_distribution<int> Numbers(1, kLookupRecords);
+    TnxRecord Key(Cursor->Dictionary());
+    TnxRecord Record(Cursor->Dictionary());
+    for (auto _ : State) {
+        Key.SetRecordField(0, qint64(Numbers(Random)));
+        Check(Cursor->SetToKey(skaGreaterEqual, 1, 0, Key).Ok(), "set to key");
+        Check(Cursor->RecordGetNext(nxltNoLock, &Record).Ok(), "next");
+        benchmark::DoNotOptimize(FromEngine(Record));
+    }
+}
+
+void RawIndexedSelect(benchmark::State& State)
+{
+    TEngine& Engine = MillionEngine();
+    TRaw Raw(Engine.Folder.filePath(QStringLiteral("Log.") + TnxServerEngine::TableExtension()));
+    sqlite3_stmt* Select = Raw.Prepare(
+        "SELECT \"$rid\", \"Number\", \"Module\", \"MsgType\", \"Project\", \"ThreadId\", "
+        "\"Time\", \"Msg\" FROM \"Log\" WHERE \"Number\" >= ? ORDER BY \"Number\" LIMIT 1");
+    std::mt19937 Random(7);
+    std::uniform_int_distribution<int> Numbers(1, kLookupRecords);
+    for (auto _ : State) {
+        sqlite3_bind_int64(Select, 1, Numbers(Random));
+        Check(sqlite3_step(Select) == SQLITE_ROW, "raw select");
+        benchmark::DoNotOptimize(ReadRaw(Select));
+        sqlite3_reset(Select);
+    }
+    sqlite3_finalize(Select);
+}
+
+}  // namespace
+
+BENCHMARK(EngineBatchInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(RawBatchInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(EngineBatchRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawBatchRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineSetToKey)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawIndexedSelect)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

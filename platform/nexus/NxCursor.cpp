@@ -1,0 +1,1221 @@
+#include "platform/nexus/NxCursor.h"
+
+#include "platform/nexus/NxTableFile.h"
+
+#include <QScopeGuard>
+#include <QtEndian>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr qint64 kMaxBlobSize = 1000000000;  // SQLite's largest value
+
+// Everything a walk needs to know about one row.
+struct TRow
+{
+    sqlite3_stmt* Statement = nullptr;
+    qint64 Rid = 0;
+    std::vector<TnxValue> Keys;
+};
+
+quint32 SmallerLimit(quint32 Left, quint32 Right)
+{
+    auto Unlimited = [](quint32 Value) { return Value == 0 || Value == 0xFFFFFFFFu; };
+    if (Unlimited(Left))
+        return Right;
+    if (Unlimited(Right))
+        return Left;
+    return std::min(Left, Right);
+}
+
+void AppendCondition(QByteArray& Sql, std::vector<TnxValue>& Binds, const TnxCondition& Condition)
+{
+    if (Condition.Sql.isEmpty())
+        return;
+    Sql += Sql.isEmpty() ? "" : " AND ";
+    Sql += '(' + Condition.Sql + ')';
+    Binds.insert(Binds.end(), Condition.Binds.begin(), Condition.Binds.end());
+}
+
+}  // namespace
+
+struct TnxCursor::TImpl
+{
+    struct TFilter
+    {
+        int Id = 0;
+        bool Active = true;
+        TnxCondition Condition;
+    };
+
+    std::shared_ptr<TnxTableFile> File;
+    std::shared_ptr<TnxEngineState> Engine;
+    QString Path;
+    bool Exclusive = false;
+    TnxOpenMode OpenMode = omReadWrite;
+    quint32 Timeout = 10000;
+    quint32 FilterTimeout = 500;
+    int IndexNo = 0;
+    TnxPosition Position;
+    bool HasRange = false;
+    TnxPosition RangeStart;  // a place before the range's first record
+    TnxPosition RangeEnd;  // a place after its last record
+    bool RangeStartSkipsNull = false;
+    bool RangeEndSkipsNull = false;
+    std::vector<TFilter> Filters;
+    std::map<std::pair<int, qint64>, QByteArray> PendingBlobs;
+    qint64 NextPendingBlob = -1;
+    // The content of the last stored blob read.
+    int CachedField = -1;
+    qint64 CachedBlob = 0;
+    quint64 CachedGeneration = 0;
+    QByteArray CachedContent;
+    QByteArray Columns[2];  // select lists without and with blob contents
+    QByteArray InsertSql;
+    int RecordLength = 0;  // the dictionary's nominal record length
+
+    ~TImpl();
+    const TnxDataDictionary& Dictionary() const { return File->Dictionary(); }
+    const TnxKeyOrder& Order() const { return File->KeyOrder(IndexNo); }
+    int KeyCount() const { return int(Order().Columns().size()); }
+    const QByteArray& SelectList(bool WithBlobs);
+    TnxValueComparer Comparer() const
+    {
+        return [this](const TnxValue& Left, const TnxValue& Right, TnxCollation Collation) {
+            return File->Compare(Left, Right, Collation);
+        };
+    }
+    TnxCondition FilterCondition() const;
+    bool FiltersActive() const;
+    TnxResult Begin();
+    void End() { File->EndOperation(); }
+    TnxResult CheckWritable() const;
+    TnxResult CheckWriteLocks(qint64 Rid) const;
+
+    // Reads the current row of a select (made with SelectList) into Record and its keys.
+    void ReadRow(sqlite3_stmt* Statement, bool WithBlobs, TnxRecord* Record) const;
+    std::vector<TnxValue> RowKeys(sqlite3_stmt* Statement) const;
+    qint64 RowSize(sqlite3_stmt* Statement, bool WithBlobs) const;
+    // Visits the records beyond From in the walking direction, inside the range and passing the
+    // filters, until Visit answers false. End says whether the walk met the end.
+    TnxResult Walk(const TnxPosition& From, bool Forward, bool WithBlobs,
+        const std::function<bool(TRow&)>& Visit, bool& End);
+    TnxResult Step(bool Forward, TnxLockType Lock, TnxRecord* Record);
+    TnxResult ReadByRid(qint64 Rid, TnxRecord* Record, std::vector<TnxValue>* Keys);
+    TnxResult KeyParts(const TnxRecord& Key, int FieldCount, int PartialLength,
+        std::vector<TnxKeyPart>& Parts) const;
+    TnxResult StoredBlob(int FieldNo, qint64 BlobNo, QByteArray& Content);
+    TnxResult BlobContent(int FieldNo, qint64 BlobNo, QByteArray& Content);
+    TnxResult PendingBlob(int FieldNo, qint64 BlobNo, QByteArray*& Content);
+    // The stored values of a record to be written; blob fields whose stored content stays are
+    // left out (Keep). Auto-increment values are handed out from AutoInc.
+    TnxResult StoredValues(const TnxRecord& Record, qint64 OwnRid, qint64& AutoInc,
+        std::vector<TnxValue>& Stored, std::vector<bool>& Keep);
+    TnxResult InsertOne(const TnxRecord& Record, qint64& AutoInc, qint64& Rid);
+    TnxResult LockRecord(qint64 Rid);
+    void ReleaseLocks(bool RecordLocksOnly);
+};
+
+TnxCursor::TImpl::~TImpl()
+{
+    ReleaseLocks(false);
+    NxReleaseCursorSlot(*Engine, Path, Exclusive);
+}
+
+const QByteArray& TnxCursor::TImpl::SelectList(bool WithBlobs)
+{
+    QByteArray& List = Columns[WithBlobs ? 1 : 0];
+    if (List.isEmpty()) {
+        List = "\"$rid\"";
+        for (int FieldNo = 0; FieldNo < Dictionary().FieldCount(); ++FieldNo) {
+            const QByteArray& Column = File->QuotedColumn(FieldNo);
+            if (NxIsBlobType(Dictionary().Field(FieldNo).Type) && !WithBlobs)
+                List += ", (" + Column + " IS NOT NULL)";
+            else
+                List += ", " + Column;
+        }
+    }
+    return List;
+}
+
+TnxCondition TnxCursor::TImpl::FilterCondition() const
+{
+    TnxCondition Result;
+    for (const TFilter& Filter : Filters) {
+        if (Filter.Active)
+            AppendCondition(Result.Sql, Result.Binds, Filter.Condition);
+    }
+    return Result;
+}
+
+bool TnxCursor::TImpl::FiltersActive() const
+{
+    return std::any_of(
+        Filters.begin(), Filters.end(), [](const TFilter& Filter) { return Filter.Active; });
+}
+
+TnxResult TnxCursor::TImpl::Begin()
+{
+    return File->BeginOperation(FiltersActive() ? SmallerLimit(Timeout, FilterTimeout) : Timeout);
+}
+
+TnxResult TnxCursor::TImpl::CheckWritable() const
+{
+    return OpenMode == omReadOnly ? TnxResult(nxeCursorReadOnly) : TnxResult();
+}
+
+TnxResult TnxCursor::TImpl::CheckWriteLocks(qint64 Rid) const
+{
+    std::lock_guard Lock(Engine->Mutex);
+    const auto Entry = Engine->OpenTables.find(Path);
+    if (Entry == Engine->OpenTables.end())
+        return {};
+    for (const auto& [Holder, Type] : Entry->second.TableLocks) {
+        if (Holder != this && Type == nxltWriteLock)
+            return nxeTimeout;
+    }
+    const auto Record = Entry->second.RecordLocks.find(Rid);
+    if (Record != Entry->second.RecordLocks.end() && Record->second != this)
+        return nxeTimeout;
+    return {};
+}
+
+void TnxCursor::TImpl::ReadRow(sqlite3_stmt* Statement, bool WithBlobs, TnxRecord* Record) const
+{
+    if (Record == nullptr)
+        return;
+    const TnxDataDictionary& Dict = Dictionary();
+    if (Record->FieldCount() != Dict.FieldCount())
+        *Record = TnxRecord(Dict.FieldCount());
+    const qint64 Rid = sqlite3_column_int64(Statement, 0);
+    for (int FieldNo = 0; FieldNo < Dict.FieldCount(); ++FieldNo) {
+        const TnxFieldDescriptor& Field = Dict.Field(FieldNo);
+        const int Column = FieldNo + 1;
+        if (!NxIsBlobType(Field.Type)) {
+            Record->SetRecordField(FieldNo, NxFieldFromColumn(Field, Statement, Column));
+        } else if (sqlite3_column_type(Statement, Column) == SQLITE_NULL) {
+            Record->SetRecordFieldNull(FieldNo);
+        } else if (WithBlobs) {
+            Record->SetRecordField(
+                FieldNo, NxBlobFromStored(Field.Type, NxColumnValue(Statement, Column)));
+        } else {
+            // The blob number of a stored blob is its record's number.
+            Record->SetRecordField(
+                FieldNo, sqlite3_column_int(Statement, Column) != 0 ? TnxValue(Rid) : TnxValue());
+        }
+    }
+}
+
+std::vector<TnxValue> TnxCursor::TImpl::RowKeys(sqlite3_stmt* Statement) const
+{
+    std::vector<TnxValue> Keys;
+    Keys.reserve(Order().Columns().size());
+    for (const TnxKeyColumn& Column : Order().Columns())
+        Keys.push_back(NxColumnValue(Statement, Column.FieldNo + 1));
+    return Keys;
+}
+
+qint64 TnxCursor::TImpl::RowSize(sqlite3_stmt* Statement, bool WithBlobs) const
+{
+    qint64 Size = RecordLength + 4;
+    if (!WithBlobs)
+        return Size;
+    for (int FieldNo = 0; FieldNo < Dictionary().FieldCount(); ++FieldNo) {
+        if (NxIsBlobType(Dictionary().Field(FieldNo).Type)
+            && sqlite3_column_type(Statement, FieldNo + 1) != SQLITE_NULL)
+            Size += 4 + sqlite3_column_bytes(Statement, FieldNo + 1);
+    }
+    return Size;
+}
+
+TnxResult TnxCursor::TImpl::Walk(const TnxPosition& From, bool Forward, bool WithBlobs,
+    const std::function<bool(TRow&)>& Visit, bool& End)
+{
+    End = false;
+    const TnxKeyOrder& KeyOrder = Order();
+    TnxCondition Far;
+    if (HasRange) {
+        Far = Forward ? KeyOrder.BeyondAll(RangeEnd, false, RangeEndSkipsNull)
+                      : KeyOrder.BeyondAll(RangeStart, true, RangeStartSkipsNull);
+    }
+    const TnxCondition Filter = FilterCondition();
+    const TnxPosition& Near = Forward ? RangeStart : RangeEnd;
+    const TnxValueComparer Compare = Comparer();
+    const QByteArray Head = "SELECT " + SelectList(WithBlobs) + " FROM " + File->QuotedTable() + ' '
+        + KeyOrder.IndexClause() + " WHERE ";
+    TnxPosition Start = From;
+    bool MayRestart = HasRange;
+    for (;;) {
+        bool Restart = false;
+        bool First = true;
+        for (const TnxCondition& Segment : KeyOrder.Beyond(Start, Forward)) {
+            QByteArray Where;
+            std::vector<TnxValue> Binds;
+            AppendCondition(Where, Binds, Segment);
+            AppendCondition(Where, Binds, Far);
+            AppendCondition(Where, Binds, Filter);
+            TnxQuery Query(
+                *File, Head + (Where.isEmpty() ? "1" : Where) + ' ' + KeyOrder.OrderBy(Forward));
+            if (!Query.Prepared())
+                return Query.Error();
+            Query.BindAll(Binds);
+            int Rc = 0;
+            while ((Rc = Query.Step()) == SQLITE_ROW) {
+                TRow Row {Query.Statement(), sqlite3_column_int64(Query.Statement(), 0),
+                    RowKeys(Query.Statement())};
+                if (First && MayRestart) {
+                    // A start outside the range on the near side goes to the range's start.
+                    const int Place = KeyOrder.Compare(Row.Keys, Row.Rid, Near, Compare);
+                    if (Forward ? Place <= 0 : Place >= 0) {
+                        Restart = true;
+                        break;
+                    }
+                }
+                First = false;
+                if (!Visit(Row))
+                    return {};
+            }
+            if (Restart)
+                break;
+            if (Rc != SQLITE_DONE)
+                return Query.Error();
+        }
+        if (!Restart)
+            break;
+        Start = Near;
+        MayRestart = false;
+    }
+    End = true;
+    return {};
+}
+
+TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Record)
+{
+    bool Found = false;
+    bool End = false;
+    TnxPosition Next;
+    const TnxResult Result = Walk(
+        Position, Forward, false,
+        [&](TRow& Row) {
+            ReadRow(Row.Statement, false, Record);
+            Next = {TnxPosition::pkOnRecord, {}, Row.Rid};
+            for (TnxValue& Key : Row.Keys)
+                Next.Keys.push_back({std::move(Key), false});
+            Found = true;
+            return false;
+        },
+        End);
+    if (!Result.Ok())
+        return Result;
+    if (!Found) {
+        Position = Forward ? TnxPosition::End() : TnxPosition::Begin();
+        return Forward ? nxeEof : nxeBof;
+    }
+    Position = std::move(Next);
+    return Lock == nxltWriteLock ? LockRecord(Position.Rid) : TnxResult();
+}
+
+TnxResult TnxCursor::TImpl::ReadByRid(qint64 Rid, TnxRecord* Record, std::vector<TnxValue>* Keys)
+{
+    TnxQuery Query(*File,
+        "SELECT " + SelectList(false) + " FROM " + File->QuotedTable() + " WHERE \"$rid\" = ?");
+    if (!Query.Prepared())
+        return Query.Error();
+    Query.Bind(1, Rid);
+    const int Rc = Query.Step();
+    if (Rc == SQLITE_DONE)
+        return nxeRecordNotFound;
+    if (Rc != SQLITE_ROW)
+        return Query.Error();
+    ReadRow(Query.Statement(), false, Record);
+    if (Keys != nullptr)
+        *Keys = RowKeys(Query.Statement());
+    return {};
+}
+
+TnxResult TnxCursor::TImpl::KeyParts(
+    const TnxRecord& Key, int FieldCount, int PartialLength, std::vector<TnxKeyPart>& Parts) const
+{
+    Parts.clear();
+    const auto& KeyColumns = Order().Columns();
+    if (KeyColumns.empty() || FieldCount < 0 || FieldCount > int(KeyColumns.size())
+        || PartialLength < 0)
+        return nxeInvalidParameter;
+    const int Count = FieldCount == 0 ? int(KeyColumns.size()) : FieldCount;
+    for (int Column = 0; Column < Count; ++Column) {
+        const int FieldNo = KeyColumns[size_t(Column)].FieldNo;
+        TnxKeyPart Part;
+        if (const TnxResult Result
+            = NxToStored(Dictionary().Field(FieldNo), Key.GetRecordField(FieldNo), Part.Value);
+            !Result.Ok())
+            return Result;
+        if (Column == Count - 1 && PartialLength > 0) {
+            if (QString* Text = std::get_if<QString>(&Part.Value);
+                Text != nullptr && Text->size() > PartialLength) {
+                Text->truncate(PartialLength);
+                Part.Prefix = true;
+            } else if (QByteArray* Bytes = std::get_if<QByteArray>(&Part.Value);
+                       Bytes != nullptr && Bytes->size() > PartialLength) {
+                Bytes->truncate(PartialLength);
+                Part.Prefix = true;
+            }
+        }
+        Parts.push_back(std::move(Part));
+    }
+    return {};
+}
+
+TnxResult TnxCursor::TImpl::StoredBlob(int FieldNo, qint64 BlobNo, QByteArray& Content)
+{
+    if (CachedField == FieldNo && CachedBlob == BlobNo
+        && CachedGeneration == File->WriteGeneration()) {
+        Content = CachedContent;
+        return {};
+    }
+    TnxQuery Query(*File,
+        "SELECT " + File->QuotedColumn(FieldNo) + " FROM " + File->QuotedTable()
+            + " WHERE \"$rid\" = ?");
+    if (!Query.Prepared())
+        return Query.Error();
+    Query.Bind(1, BlobNo);
+    const int Rc = Query.Step();
+    if (Rc != SQLITE_ROW)
+        return Rc == SQLITE_DONE ? TnxResult(nxeInvalidBlob) : Query.Error();
+    if (sqlite3_column_type(Query.Statement(), 0) == SQLITE_NULL)
+        return nxeInvalidBlob;
+    Content
+        = NxBlobFromStored(Dictionary().Field(FieldNo).Type, NxColumnValue(Query.Statement(), 0));
+    CachedField = FieldNo;
+    CachedBlob = BlobNo;
+    CachedGeneration = File->WriteGeneration();
+    CachedContent = Content;
+    return {};
+}
+
+TnxResult TnxCursor::TImpl::BlobContent(int FieldNo, qint64 BlobNo, QByteArray& Content)
+{
+    if (FieldNo < 0 || FieldNo >= Dictionary().FieldCount()
+        || !NxIsBlobType(Dictionary().Field(FieldNo).Type))
+        return nxeInvalidParameter;
+    const auto Pending = PendingBlobs.find({FieldNo, BlobNo});
+    if (Pending != PendingBlobs.end()) {
+        Content = Pending->second;
+        return {};
+    }
+    if (BlobNo <= 0)
+        return nxeInvalidBlob;
+    return StoredBlob(FieldNo, BlobNo, Content);
+}
+
+TnxResult TnxCursor::TImpl::PendingBlob(int FieldNo, qint64 BlobNo, QByteArray*& Content)
+{
+    const auto Found = PendingBlobs.find({FieldNo, BlobNo});
+    if (Found != PendingBlobs.end()) {
+        Content = &Found->second;
+        return {};
+    }
+    // Changes to a stored blob are made on a copy, written by the record's next modify.
+    QByteArray Stored;
+    if (TnxResult Result = BlobContent(FieldNo, BlobNo, Stored); !Result.Ok())
+        return Result;
+    Content = &PendingBlobs.emplace(std::pair {FieldNo, BlobNo}, Stored).first->second;
+    return {};
+}
+
+TnxResult TnxCursor::TImpl::StoredValues(const TnxRecord& Record, qint64 OwnRid, qint64& AutoInc,
+    std::vector<TnxValue>& Stored, std::vector<bool>& Keep)
+{
+    const TnxDataDictionary& Dict = Dictionary();
+    if (Record.FieldCount() != Dict.FieldCount())
+        return nxeInvalidParameter;
+    Stored.assign(size_t(Dict.FieldCount()), TnxValue());
+    Keep.assign(size_t(Dict.FieldCount()), false);
+    for (int FieldNo = 0; FieldNo < Dict.FieldCount(); ++FieldNo) {
+        const TnxFieldDescriptor& Field = Dict.Field(FieldNo);
+        const TnxValue& Value = Record.GetRecordField(FieldNo);
+        TnxValue& Target = Stored[size_t(FieldNo)];
+        if (NxIsBlobType(Field.Type)) {
+            if (const QByteArray* Given = std::get_if<QByteArray>(&Value)) {
+                Target = NxBlobToStored(Field.Type, *Given);
+            } else if (const qint64* BlobNo = std::get_if<qint64>(&Value)) {
+                const auto Pending = PendingBlobs.find({FieldNo, *BlobNo});
+                if (Pending != PendingBlobs.end()) {
+                    Target = NxBlobToStored(Field.Type, Pending->second);
+                } else if (*BlobNo == OwnRid) {
+                    Keep[size_t(FieldNo)] = true;
+                } else {
+                    QByteArray Content;
+                    if (TnxResult Result = BlobContent(FieldNo, *BlobNo, Content); !Result.Ok())
+                        return Result;
+                    Target = NxBlobToStored(Field.Type, Content);
+                }
+            } else if (!NxIsNull(Value)) {
+                return {nxeValueOutOfRange, Field.Name};
+            }
+            if (Field.Required && NxIsNull(Target) && !Keep[size_t(FieldNo)])
+                return {nxeRequiredField, Field.Name};
+            continue;
+        }
+        if (TnxResult Result = NxToStored(Field, Value, Target); !Result.Ok())
+            return Result;
+        if (Field.Type == nxtAutoInc && OwnRid == 0) {
+            const qint64 Given = NxIsNull(Target) ? 0 : std::get<qint64>(Target);
+            if (Given == 0) {
+                if (AutoInc >= 0xFFFFFFFFLL)
+                    return {nxeValueOutOfRange, Field.Name};
+                Target = ++AutoInc;
+            } else {
+                AutoInc = std::max(AutoInc, Given);
+            }
+        }
+    }
+    return {};
+}
+
+TnxResult TnxCursor::TImpl::InsertOne(const TnxRecord& Record, qint64& AutoInc, qint64& Rid)
+{
+    std::vector<TnxValue> Stored;
+    std::vector<bool> Keep;
+    if (TnxResult Result = StoredValues(Record, 0, AutoInc, Stored, Keep); !Result.Ok())
+        return Result;
+    if (InsertSql.isEmpty()) {
+        QByteArray Values;
+        InsertSql = "INSERT INTO " + File->QuotedTable() + '(';
+        for (int FieldNo = 0; FieldNo < Dictionary().FieldCount(); ++FieldNo) {
+            InsertSql += (FieldNo == 0 ? "" : ", ") + File->QuotedColumn(FieldNo);
+            Values += FieldNo == 0 ? "?" : ", ?";
+        }
+        InsertSql += ") VALUES (" + Values + ')';
+    }
+    TnxQuery Query(*File, InsertSql);
+    if (!Query.Prepared())
+        return Query.Error();
+    Query.BindAll(Stored);
+    if (TnxResult Result = Query.Run(); !Result.Ok())
+        return Result;
+    Rid = sqlite3_last_insert_rowid(File->Db());
+    return {};
+}
+
+TnxResult TnxCursor::TImpl::LockRecord(qint64 Rid)
+{
+    std::lock_guard Lock(Engine->Mutex);
+    auto& Locks = Engine->OpenTables[Path].RecordLocks;
+    const auto Found = Locks.find(Rid);
+    if (Found != Locks.end() && Found->second != this)
+        return nxeTimeout;
+    Locks[Rid] = this;
+    return {};
+}
+
+void TnxCursor::TImpl::ReleaseLocks(bool RecordLocksOnly)
+{
+    std::lock_guard Lock(Engine->Mutex);
+    const auto Entry = Engine->OpenTables.find(Path);
+    if (Entry == Engine->OpenTables.end())
+        return;
+    auto& Locks = Entry->second.RecordLocks;
+    for (auto Found = Locks.begin(); Found != Locks.end();)
+        Found = Found->second == this ? Locks.erase(Found) : std::next(Found);
+    if (!RecordLocksOnly)
+        Entry->second.TableLocks.erase(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Runs an operation between BeginOperation and EndOperation of the cursor's file.
+template <typename TWork> TnxResult Operate(TnxCursor::TImpl& Impl, TWork Work)
+{
+    TnxResult Result = Impl.Begin();
+    if (Result.Ok())
+        Result = Work();
+    Impl.End();
+    return Result;
+}
+
+TnxPosition OnRecord(std::vector<TnxValue> Keys, qint64 Rid)
+{
+    TnxPosition Position {TnxPosition::pkOnRecord, {}, Rid};
+    for (TnxValue& Key : Keys)
+        Position.Keys.push_back({std::move(Key), false});
+    return Position;
+}
+
+}  // namespace
+
+TnxResult NxMakeCursor(const std::shared_ptr<TnxTableFile>& File, TnxOpenMode OpenMode,
+    TnxShareMode ShareMode, quint32 Timeout, quint32 FilterTimeout, int IndexNo,
+    std::unique_ptr<TnxCursor>& Cursor)
+{
+    auto Impl = std::make_unique<TnxCursor::TImpl>();
+    Impl->File = File;
+    Impl->Engine = File->Database()->Engine;
+    Impl->Path = File->Path();
+    Impl->Exclusive = ShareMode == smExclusive;
+    Impl->OpenMode = OpenMode;
+    Impl->Timeout = Timeout;
+    Impl->FilterTimeout = FilterTimeout;
+    Impl->IndexNo = IndexNo;
+    Impl->RecordLength = File->Dictionary().RecordLength();
+    Cursor.reset(new TnxCursor(std::move(Impl)));
+    return {};
+}
+
+TnxCursor::TnxCursor(std::unique_ptr<TImpl> Impl)
+    : FImpl(std::move(Impl))
+{
+}
+
+TnxCursor::~TnxCursor() = default;
+
+const TnxDataDictionary& TnxCursor::Dictionary() const
+{
+    return FImpl->Dictionary();
+}
+
+QString TnxCursor::TableName() const
+{
+    return FImpl->File->TableName();
+}
+
+quint32 TnxCursor::GetTimeout() const
+{
+    return FImpl->Timeout;
+}
+
+void TnxCursor::SetTimeout(quint32 Milliseconds)
+{
+    FImpl->Timeout = Milliseconds;
+}
+
+quint32 TnxCursor::FilterGetTimeout() const
+{
+    return FImpl->FilterTimeout;
+}
+
+void TnxCursor::FilterSetTimeout(quint32 Milliseconds)
+{
+    FImpl->FilterTimeout = Milliseconds;
+}
+
+TnxResult TnxCursor::SwitchToIndex(const QString& Name, int IndexNo, bool KeepPosition)
+{
+    const TnxDataDictionary& Dict = FImpl->Dictionary();
+    const int Chosen = Name.isEmpty() ? IndexNo : Dict.IndexByName(Name);
+    if (Chosen < 0 || Chosen >= Dict.IndexCount())
+        return {nxeNoSuchIndex, Name};
+    return Operate(*FImpl, [&]() -> TnxResult {
+        const bool WasOnRecord = FImpl->Position.Kind == TnxPosition::pkOnRecord;
+        const qint64 Rid = FImpl->Position.Rid;
+        FImpl->IndexNo = Chosen;
+        FImpl->HasRange = false;
+        FImpl->Position = TnxPosition::Begin();
+        if (!KeepPosition || !WasOnRecord)
+            return {};
+        std::vector<TnxValue> Keys;
+        const TnxResult Result = FImpl->ReadByRid(Rid, nullptr, &Keys);
+        if (Result.Ok())
+            FImpl->Position = OnRecord(std::move(Keys), Rid);
+        return Result.Code() == nxeRecordNotFound ? TnxResult() : Result;
+    });
+}
+
+int TnxCursor::ActiveIndex() const
+{
+    return FImpl->IndexNo;
+}
+
+TnxResult TnxCursor::SetToBegin()
+{
+    FImpl->Position = TnxPosition::Begin();
+    return {};
+}
+
+TnxResult TnxCursor::SetToEnd()
+{
+    FImpl->Position = TnxPosition::End();
+    return {};
+}
+
+TnxResult TnxCursor::RecordGetNext(TnxLockType Lock, TnxRecord* Record)
+{
+    return Operate(*FImpl, [&] { return FImpl->Step(true, Lock, Record); });
+}
+
+TnxResult TnxCursor::RecordGetPrior(TnxLockType Lock, TnxRecord* Record)
+{
+    return Operate(*FImpl, [&] { return FImpl->Step(false, Lock, Record); });
+}
+
+TnxResult TnxCursor::RecordGet(TnxLockType Lock, TnxRecord* Record)
+{
+    if (FImpl->Position.Kind != TnxPosition::pkOnRecord)
+        return nxeNoCurrentRecord;
+    return Operate(*FImpl, [&]() -> TnxResult {
+        if (TnxResult Result = FImpl->ReadByRid(FImpl->Position.Rid, Record, nullptr); !Result.Ok())
+            return Result;
+        return Lock == nxltWriteLock ? FImpl->LockRecord(FImpl->Position.Rid) : TnxResult();
+    });
+}
+
+TnxResult TnxCursor::SetToKey(
+    TnxSearchKeyAction Action, int FieldCount, int PartialLength, const TnxRecord& Key)
+{
+    std::vector<TnxKeyPart> Parts;
+    if (TnxResult Result = FImpl->KeyParts(Key, FieldCount, PartialLength, Parts); !Result.Ok())
+        return Result;
+    const TnxPosition Before {TnxPosition::pkBefore, Parts, 0};
+    const TnxPosition After {TnxPosition::pkAfter, std::move(Parts), 0};
+    switch (Action) {
+    case skaGreaterEqual:
+        FImpl->Position = Before;
+        return {};
+    case skaSmallerEqual:
+        FImpl->Position = After;
+        return {};
+    case skaEqualFirst:
+    case skaEqualLast:
+        break;
+    }
+    const bool First = Action == skaEqualFirst;
+    return Operate(*FImpl, [&]() -> TnxResult {
+        bool Found = false;
+        bool End = false;
+        const TnxValueComparer Comparer = FImpl->Comparer();
+        const TnxResult Result = FImpl->Walk(
+            First ? Before : After, First, false,
+            [&](const auto& Row) {
+                const int Place
+                    = FImpl->Order().Compare(Row.Keys, Row.Rid, First ? After : Before, Comparer);
+                Found = First ? Place < 0 : Place > 0;
+                return false;
+            },
+            End);
+        if (!Result.Ok())
+            return Result;
+        if (!Found)
+            return nxeRecordNotFound;
+        FImpl->Position = First ? Before : After;
+        return {};
+    });
+}
+
+TnxResult TnxCursor::RecordGetForKey(
+    int FieldCount, int PartialLength, const TnxRecord& Key, TnxRecord* Record, bool FirstCall)
+{
+    std::vector<TnxKeyPart> Parts;
+    if (TnxResult Result = FImpl->KeyParts(Key, FieldCount, PartialLength, Parts); !Result.Ok())
+        return Result;
+    const TnxPosition After {TnxPosition::pkAfter, Parts, 0};
+    const TnxPosition From
+        = FirstCall ? TnxPosition {TnxPosition::pkBefore, std::move(Parts), 0} : FImpl->Position;
+    return Operate(*FImpl, [&]() -> TnxResult {
+        const TnxValueComparer Comparer = FImpl->Comparer();
+        bool End = false;
+        TnxResult Found = nxeRecordNotFound;
+        const TnxResult Result = FImpl->Walk(
+            From, true, false,
+            [&](const auto& Row) {
+                if (FImpl->Order().Compare(Row.Keys, Row.Rid, After, Comparer) < 0) {
+                    FImpl->ReadRow(Row.Statement, false, Record);
+                    FImpl->Position = OnRecord(Row.Keys, Row.Rid);
+                    Found = TnxResult();
+                }
+                return false;
+            },
+            End);
+        return Result.Ok() ? Found : Result;
+    });
+}
+
+TnxResult TnxCursor::GetRecordCount(qint64& Count)
+{
+    Count = 0;
+    return Operate(*FImpl, [&]() -> TnxResult {
+        QByteArray Where;
+        std::vector<TnxValue> Binds;
+        const TnxKeyOrder& Order = FImpl->Order();
+        if (FImpl->HasRange) {
+            AppendCondition(
+                Where, Binds, Order.BeyondAll(FImpl->RangeStart, true, FImpl->RangeStartSkipsNull));
+            AppendCondition(
+                Where, Binds, Order.BeyondAll(FImpl->RangeEnd, false, FImpl->RangeEndSkipsNull));
+        }
+        AppendCondition(Where, Binds, FImpl->FilterCondition());
+        QByteArray Sql = "SELECT count(*) FROM " + FImpl->File->QuotedTable();
+        if (FImpl->HasRange)
+            Sql += ' ' + Order.IndexClause();
+        if (!Where.isEmpty())
+            Sql += " WHERE " + Where;
+        TnxQuery Query(*FImpl->File, Sql);
+        if (!Query.Prepared())
+            return Query.Error();
+        Query.BindAll(Binds);
+        if (Query.Step() != SQLITE_ROW)
+            return Query.Error();
+        Count = sqlite3_column_int64(Query.Statement(), 0);
+        return {};
+    });
+}
+
+int TnxCursor::BookmarkSize() const
+{
+    return FImpl->Dictionary().BookmarkSize(FImpl->IndexNo);
+}
+
+TnxResult TnxCursor::GetBookmark(QByteArray& Bookmark)
+{
+    Bookmark.clear();
+    if (FImpl->Position.Kind != TnxPosition::pkOnRecord)
+        return nxeNoCurrentRecord;
+    const qint64 Rid = qToLittleEndian(FImpl->Position.Rid);
+    Bookmark = QByteArray(reinterpret_cast<const char*>(&Rid), sizeof(Rid));
+    return {};
+}
+
+TnxResult TnxCursor::SetToBookmark(const QByteArray& Bookmark)
+{
+    if (Bookmark.size() != int(sizeof(qint64)))
+        return nxeInvalidParameter;
+    qint64 Rid = 0;
+    std::memcpy(&Rid, Bookmark.constData(), sizeof(Rid));
+    Rid = qFromLittleEndian(Rid);
+    return Operate(*FImpl, [&]() -> TnxResult {
+        std::vector<TnxValue> Keys;
+        if (TnxResult Result = FImpl->ReadByRid(Rid, nullptr, &Keys); !Result.Ok())
+            return Result;
+        FImpl->Position = OnRecord(std::move(Keys), Rid);
+        return {};
+    });
+}
+
+TnxResult TnxCursor::RecordGetBatch(
+    int MaxRecords, qint64 SizeLimit, bool WithBlobs, bool Forward, TnxRecordBatch& Batch)
+{
+    Batch.Status = nxeOk;
+    // The batch's records are reused for the new ones.
+    size_t Count = 0;
+    auto Finish = qScopeGuard([&] { Batch.Records.resize(Count); });
+    if (MaxRecords <= 0)
+        return nxeInvalidParameter;
+    return Operate(*FImpl, [&]() -> TnxResult {
+        qint64 Size = 0;
+        bool End = false;
+        qint64 LastRid = 0;
+        std::vector<TnxValue> LastKeys;
+        const TnxResult Result = FImpl->Walk(
+            FImpl->Position, Forward, WithBlobs,
+            [&](TRow& Row) {
+                const qint64 RowSize = FImpl->RowSize(Row.Statement, WithBlobs);
+                if (Count > 0 && Size + RowSize > SizeLimit)
+                    return false;
+                Size += RowSize;
+                if (Count == Batch.Records.size())
+                    Batch.Records.emplace_back();
+                FImpl->ReadRow(Row.Statement, WithBlobs, &Batch.Records[Count++]);
+                LastRid = Row.Rid;
+                LastKeys = std::move(Row.Keys);
+                return int(Count) < MaxRecords;
+            },
+            End);
+        if (Count > 0)
+            FImpl->Position = OnRecord(std::move(LastKeys), LastRid);
+        if (!Result.Ok())
+            return Result;
+        if (End) {
+            Batch.Status = Forward ? nxeEof : nxeBof;
+            if (Count == 0)
+                FImpl->Position = Forward ? TnxPosition::End() : TnxPosition::Begin();
+        }
+        return {};
+    });
+}
+
+TnxResult TnxCursor::RecordInsert(TnxLockType Lock, const TnxRecord& Record)
+{
+    TnxResult Result = RecordInsertBatch({Record});
+    if (Result.Ok() && Lock == nxltWriteLock)
+        Result = FImpl->LockRecord(FImpl->Position.Rid);
+    return Result;
+}
+
+TnxResult TnxCursor::RecordInsertBatch(const std::vector<TnxRecord>& Records)
+{
+    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
+        return Result;
+    if (TnxResult Result = FImpl->CheckWriteLocks(0); !Result.Ok())
+        return Result;
+    if (Records.empty())
+        return {};
+    TnxTableFile& File = *FImpl->File;
+    return Operate(*FImpl, [&]() -> TnxResult {
+        qint64 AutoInc = File.AutoIncLast();
+        qint64 Rid = 0;
+        TnxResult Result = File.Atomically([&]() -> TnxResult {
+            for (const TnxRecord& Record : Records) {
+                if (TnxResult Inserted = FImpl->InsertOne(Record, AutoInc, Rid); !Inserted.Ok())
+                    return Inserted;
+            }
+            return AutoInc != File.AutoIncLast() ? File.StoreAutoInc(AutoInc) : TnxResult();
+        });
+        File.NoteWrite();
+        if (!Result.Ok())
+            return Result;
+        for (const TnxRecord& Record : Records) {
+            for (int FieldNo = 0; FieldNo < Record.FieldCount(); ++FieldNo) {
+                if (const qint64* BlobNo = std::get_if<qint64>(&Record.GetRecordField(FieldNo));
+                    BlobNo != nullptr && NxIsBlobType(FImpl->Dictionary().Field(FieldNo).Type))
+                    FImpl->PendingBlobs.erase({FieldNo, *BlobNo});
+            }
+        }
+        std::vector<TnxValue> Keys;
+        if (TnxResult Read = FImpl->ReadByRid(Rid, nullptr, &Keys); !Read.Ok())
+            return Read;
+        FImpl->Position = OnRecord(std::move(Keys), Rid);
+        return {};
+    });
+}
+
+TnxResult TnxCursor::RecordModify(const TnxRecord& Record, bool /*KeepLock*/)
+{
+    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
+        return Result;
+    if (FImpl->Position.Kind != TnxPosition::pkOnRecord)
+        return nxeNoCurrentRecord;
+    const qint64 Rid = FImpl->Position.Rid;
+    if (TnxResult Result = FImpl->CheckWriteLocks(Rid); !Result.Ok())
+        return Result;
+    TnxTableFile& File = *FImpl->File;
+    return Operate(*FImpl, [&]() -> TnxResult {
+        qint64 AutoInc = File.AutoIncLast();
+        std::vector<TnxValue> Stored;
+        std::vector<bool> Keep;
+        if (TnxResult Result = FImpl->StoredValues(Record, Rid, AutoInc, Stored, Keep);
+            !Result.Ok())
+            return Result;
+        QByteArray Sql = "UPDATE " + File.QuotedTable() + " SET ";
+        std::vector<TnxValue> Binds;
+        for (size_t FieldNo = 0; FieldNo < Stored.size(); ++FieldNo) {
+            if (Keep[FieldNo])
+                continue;
+            Sql += (Binds.empty() ? "" : ", ") + File.QuotedColumn(int(FieldNo)) + " = ?";
+            Binds.push_back(std::move(Stored[FieldNo]));
+        }
+        if (Binds.empty())
+            return {};
+        Binds.push_back(Rid);
+        TnxQuery Query(File, Sql + " WHERE \"$rid\" = ?");
+        if (!Query.Prepared())
+            return Query.Error();
+        Query.BindAll(Binds);
+        if (TnxResult Result = Query.Run(); !Result.Ok())
+            return Result;
+        File.NoteWrite();
+        if (sqlite3_changes(File.Db()) == 0)
+            return nxeRecordNotFound;
+        for (int FieldNo = 0; FieldNo < Record.FieldCount(); ++FieldNo) {
+            if (const qint64* BlobNo = std::get_if<qint64>(&Record.GetRecordField(FieldNo)))
+                FImpl->PendingBlobs.erase({FieldNo, *BlobNo});
+        }
+        std::vector<TnxValue> Keys;
+        if (TnxResult Result = FImpl->ReadByRid(Rid, nullptr, &Keys); !Result.Ok())
+            return Result;
+        FImpl->Position = OnRecord(std::move(Keys), Rid);
+        return {};
+    });
+}
+
+TnxResult TnxCursor::RecordDelete()
+{
+    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
+        return Result;
+    if (FImpl->Position.Kind != TnxPosition::pkOnRecord)
+        return nxeNoCurrentRecord;
+    const qint64 Rid = FImpl->Position.Rid;
+    if (TnxResult Result = FImpl->CheckWriteLocks(Rid); !Result.Ok())
+        return Result;
+    TnxTableFile& File = *FImpl->File;
+    return Operate(*FImpl, [&]() -> TnxResult {
+        TnxQuery Query(File, "DELETE FROM " + File.QuotedTable() + " WHERE \"$rid\" = ?");
+        if (!Query.Prepared())
+            return Query.Error();
+        Query.Bind(1, Rid);
+        if (TnxResult Result = Query.Run(); !Result.Ok())
+            return Result;
+        File.NoteWrite();
+        return sqlite3_changes(File.Db()) == 0 ? TnxResult(nxeRecordNotFound) : TnxResult();
+    });
+}
+
+TnxResult TnxCursor::DeleteRecords()
+{
+    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
+        return Result;
+    if (TnxResult Result = FImpl->CheckWriteLocks(0); !Result.Ok())
+        return Result;
+    TnxTableFile& File = *FImpl->File;
+    return Operate(*FImpl, [&]() -> TnxResult {
+        QByteArray Where;
+        std::vector<TnxValue> Binds;
+        const TnxKeyOrder& Order = FImpl->Order();
+        if (FImpl->HasRange) {
+            AppendCondition(
+                Where, Binds, Order.BeyondAll(FImpl->RangeStart, true, FImpl->RangeStartSkipsNull));
+            AppendCondition(
+                Where, Binds, Order.BeyondAll(FImpl->RangeEnd, false, FImpl->RangeEndSkipsNull));
+        }
+        AppendCondition(Where, Binds, FImpl->FilterCondition());
+        TnxQuery Query(File,
+            "DELETE FROM " + File.QuotedTable()
+                + (Where.isEmpty() ? QByteArray() : " WHERE " + Where));
+        if (!Query.Prepared())
+            return Query.Error();
+        Query.BindAll(Binds);
+        const TnxResult Result = Query.Run();
+        File.NoteWrite();
+        if (Result.Ok())
+            FImpl->Position = TnxPosition::Begin();
+        return Result;
+    });
+}
+
+TnxResult TnxCursor::RangeSet(const TnxRecord* Start, int StartFields, int StartPartialLength,
+    bool StartInclusive, const TnxRecord* End, int EndFields, int EndPartialLength,
+    bool EndInclusive)
+{
+    if (FImpl->IndexNo == 0)
+        return nxeInvalidParameter;
+    if (Start == nullptr && End == nullptr)
+        return RangeReset();
+    std::vector<TnxKeyPart> StartParts;
+    std::vector<TnxKeyPart> EndParts;
+    if (Start != nullptr) {
+        if (TnxResult Result = FImpl->KeyParts(*Start, StartFields, StartPartialLength, StartParts);
+            !Result.Ok())
+            return Result;
+    }
+    if (End != nullptr) {
+        if (TnxResult Result = FImpl->KeyParts(*End, EndFields, EndPartialLength, EndParts);
+            !Result.Ok())
+            return Result;
+    }
+    const bool StartHasValue = !StartParts.empty() && !NxIsNull(StartParts.front().Value);
+    const bool EndHasValue = !EndParts.empty() && !NxIsNull(EndParts.front().Value);
+    FImpl->RangeStart = Start == nullptr
+        ? TnxPosition::Begin()
+        : TnxPosition {StartInclusive ? TnxPosition::pkBefore : TnxPosition::pkAfter,
+            std::move(StartParts), 0};
+    FImpl->RangeEnd = End == nullptr
+        ? TnxPosition::End()
+        : TnxPosition {
+            EndInclusive ? TnxPosition::pkAfter : TnxPosition::pkBefore, std::move(EndParts), 0};
+    // Nulls sort first in an ascending column: a start with a value there excludes them, so the
+    // end's conditions need not select them (likewise for a descending column the other way).
+    const bool Ascending = FImpl->Order().Columns().front().Ascending;
+    FImpl->RangeEndSkipsNull = Ascending && StartHasValue;
+    FImpl->RangeStartSkipsNull = !Ascending && EndHasValue;
+    FImpl->HasRange = true;
+    return {};
+}
+
+TnxResult TnxCursor::RangeReset()
+{
+    FImpl->HasRange = false;
+    FImpl->RangeStart = TnxPosition::Begin();
+    FImpl->RangeEnd = TnxPosition::End();
+    return {};
+}
+
+TnxResult TnxCursor::BlobCreate(int FieldNo, qint64& BlobNo)
+{
+    BlobNo = 0;
+    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
+        return Result;
+    if (FieldNo < 0 || FieldNo >= FImpl->Dictionary().FieldCount()
+        || !NxIsBlobType(FImpl->Dictionary().Field(FieldNo).Type))
+        return nxeInvalidParameter;
+    BlobNo = FImpl->NextPendingBlob--;
+    FImpl->PendingBlobs[{FieldNo, BlobNo}] = QByteArray();
+    return {};
+}
+
+TnxResult TnxCursor::BlobRead(
+    int FieldNo, qint64 BlobNo, quint64 Offset, quint32 Length, QByteArray& Data)
+{
+    Data.clear();
+    return Operate(*FImpl, [&]() -> TnxResult {
+        QByteArray Content;
+        if (TnxResult Result = FImpl->BlobContent(FieldNo, BlobNo, Content); !Result.Ok())
+            return Result;
+        if (Offset >= quint64(Content.size()))
+            return nxeEndOfBlob;
+        Data = Content.mid(qsizetype(Offset), qsizetype(Length));
+        return {};
+    });
+}
+
+TnxResult TnxCursor::BlobGetLength(int FieldNo, qint64 BlobNo, quint64& Length)
+{
+    Length = 0;
+    return Operate(*FImpl, [&]() -> TnxResult {
+        QByteArray Content;
+        if (TnxResult Result = FImpl->BlobContent(FieldNo, BlobNo, Content); !Result.Ok())
+            return Result;
+        Length = quint64(Content.size());
+        return {};
+    });
+}
+
+TnxResult TnxCursor::BlobWrite(int FieldNo, qint64 BlobNo, quint64 Offset, const QByteArray& Data)
+{
+    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
+        return Result;
+    if (Offset + quint64(Data.size()) > quint64(kMaxBlobSize))
+        return nxeValueOutOfRange;
+    return Operate(*FImpl, [&]() -> TnxResult {
+        QByteArray* Content = nullptr;
+        if (TnxResult Result = FImpl->PendingBlob(FieldNo, BlobNo, Content); !Result.Ok())
+            return Result;
+        const qsizetype End = qsizetype(Offset) + Data.size();
+        if (Content->size() < End)
+            Content->resize(End, '\0');
+        std::memcpy(Content->data() + Offset, Data.constData(), size_t(Data.size()));
+        return {};
+    });
+}
+
+TnxResult TnxCursor::BlobTruncate(int FieldNo, qint64 BlobNo, quint64 Length)
+{
+    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
+        return Result;
+    if (Length > quint64(kMaxBlobSize))
+        return nxeValueOutOfRange;
+    return Operate(*FImpl, [&]() -> TnxResult {
+        QByteArray* Content = nullptr;
+        if (TnxResult Result = FImpl->PendingBlob(FieldNo, BlobNo, Content); !Result.Ok())
+            return Result;
+        Content->resize(qsizetype(Length), '\0');
+        return {};
+    });
+}
+
+TnxResult TnxCursor::BlobFree(int FieldNo, qint64 BlobNo)
+{
+    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
+        return Result;
+    if (FImpl->PendingBlobs.erase({FieldNo, BlobNo}) > 0)
+        return {};
+    // A stored blob goes when its record is modified with the field null.
+    return BlobNo > 0 ? TnxResult() : TnxResult(nxeInvalidBlob);
+}
+
+TnxResult TnxCursor::TableStreamList(QStringList& Names)
+{
+    return Operate(*FImpl, [&] { return FImpl->File->StreamList(Names); });
+}
+
+TnxResult TnxCursor::TableStreamRead(const QString& Name, QByteArray& Data)
+{
+    return Operate(*FImpl, [&] { return FImpl->File->StreamRead(Name, Data); });
+}
+
+TnxResult TnxCursor::TableStreamWrite(const QString& Name, const QByteArray& Data)
+{
+    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
+        return Result;
+    return Operate(*FImpl, [&] { return FImpl->File->StreamWrite(Name, Data); });
+}
+
+TnxResult TnxCursor::TableStreamDelete(const QString& Name)
+{
+    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
+        return Result;
+    return Operate(*FImpl, [&] { return FImpl->File->StreamDelete(Name); });
+}
+
+TnxResult TnxCursor::TableLockAcquire(TnxLockType Lock)
+{
+    if (Lock == nxltNoLock)
+        return {};
+    TnxEngineState& Engine = *FImpl->Engine;
+    std::lock_guard Guard(Engine.Mutex);
+    auto& Locks = Engine.OpenTables[FImpl->Path].TableLocks;
+    for (const auto& [Holder, Type] : Locks) {
+        if (Holder != FImpl.get() && (Lock == nxltWriteLock || Type == nxltWriteLock))
+            return nxeTimeout;
+    }
+    TnxLockType& Own = Locks[FImpl.get()];
+    Own = std::max(Own, Lock);
+    return {};
+}
+
+TnxResult TnxCursor::TableLockRelease(TnxLockType Lock, bool AllLocks)
+{
+    TnxEngineState& Engine = *FImpl->Engine;
+    std::lock_guard Guard(Engine.Mutex);
+    auto& Locks = Engine.OpenTables[FImpl->Path].TableLocks;
+    const auto Own = Locks.find(FImpl.get());
+    if (Own != Locks.end() && (AllLocks || Own->second == Lock))
+        Locks.erase(Own);
+    return {};
+}
+
+TnxResult TnxCursor::TableIsLocked(TnxLockType Lock, TnxLockPresent& Present)
+{
+    Present = lpNotAtAll;
+    TnxEngineState& Engine = *FImpl->Engine;
+    std::lock_guard Guard(Engine.Mutex);
+    for (const auto& [Holder, Type] : Engine.OpenTables[FImpl->Path].TableLocks) {
+        if (Type != Lock)
+            continue;
+        if (Holder != FImpl.get())
+            Present = lpYesAnother;
+        else if (Present == lpNotAtAll)
+            Present = lpYesSelf;
+    }
+    return {};
+}
+
+TnxResult TnxCursor::RecordIsLocked(TnxLockType Lock, TnxLockPresent& Present)
+{
+    Present = lpNotAtAll;
+    if (FImpl->Position.Kind != TnxPosition::pkOnRecord)
+        return nxeNoCurrentRecord;
+    if (Lock != nxltWriteLock)
+        return {};
+    TnxEngineState& Engine = *FImpl->Engine;
+    std::lock_guard Guard(Engine.Mutex);
+    const auto& Locks = Engine.OpenTables[FImpl->Path].RecordLocks;
+    const auto Found = Locks.find(FImpl->Position.Rid);
+    if (Found != Locks.end())
+        Present = Found->second == FImpl.get() ? lpYesSelf : lpYesAnother;
+    return {};
+}
+
+TnxResult TnxCursor::RecordRelLock(bool /*AllLocks*/)
+{
+    FImpl->ReleaseLocks(true);
+    FImpl->PendingBlobs.clear();
+    return {};
+}
+
+TnxResult TnxCursor::Duplicate(TnxOpenMode OpenMode, std::unique_ptr<TnxCursor>& Cursor)
+{
+    {
+        std::lock_guard Guard(FImpl->Engine->Mutex);
+        ++FImpl->Engine->OpenTables[FImpl->Path].Cursors;
+    }
+    const TnxResult Result
+        = NxMakeCursor(FImpl->File, FImpl->OpenMode == omReadOnly ? omReadOnly : OpenMode, smShared,
+            FImpl->Timeout, FImpl->FilterTimeout, FImpl->IndexNo, Cursor);
+    if (Result.Ok())
+        Cursor->FImpl->Position = FImpl->Position;
+    return Result;
+}

@@ -1,0 +1,477 @@
+#include "platform/nexus/NxEngine.h"
+
+#include "platform/nexus/NxTableFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+namespace {
+
+bool SameName(const QString& Left, const QString& Right)
+{
+    return Left.compare(Right, Qt::CaseInsensitive) == 0;
+}
+
+// A plain folder name: no separators, not "." or "..".
+bool IsPlainFolderName(const QString& Name)
+{
+    return NxIsValidObjectName(Name) && !Name.contains(u'/') && !Name.contains(u'\\')
+        && Name != QLatin1String(".") && Name != QLatin1String("..");
+}
+
+QString ResolveFolder(const QString& DataFolder, const QString& Path)
+{
+    return QDir::cleanPath(QDir(DataFolder).absoluteFilePath(Path));
+}
+
+bool IsInMemoryName(const QString& Name)
+{
+    return Name.startsWith(u'<');
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Server engine
+
+TnxServerEngine::TnxServerEngine()
+    : FState(std::make_shared<TnxEngineState>())
+{
+    FState->DataFolder = QDir::currentPath();
+}
+
+TnxServerEngine::~TnxServerEngine() = default;
+
+QString TnxServerEngine::TableExtension()
+{
+    return QString::fromLatin1(kNxTableExtension);
+}
+
+QString TnxServerEngine::DataFolder() const
+{
+    std::lock_guard Lock(FState->Mutex);
+    return FState->DataFolder;
+}
+
+void TnxServerEngine::SetDataFolder(const QString& Folder)
+{
+    std::lock_guard Lock(FState->Mutex);
+    FState->DataFolder = QDir(Folder).absolutePath();
+}
+
+bool TnxServerEngine::Active() const
+{
+    std::lock_guard Lock(FState->Mutex);
+    return FState->Active;
+}
+
+TnxResult TnxServerEngine::SetActive(bool Active)
+{
+    if (Active) {
+        if (sqlite3_threadsafe() == 0)
+            return nxeNotSupported;
+        if (FMaxRam > 0)
+            sqlite3_soft_heap_limit64(qint64(FMaxRam) * 1024 * 1024);
+    }
+    std::lock_guard Lock(FState->Mutex);
+    FState->Active = Active;
+    return {};
+}
+
+TnxResult TnxServerEngine::SessionOpen(std::unique_ptr<TnxSession>& Session,
+    const QString& /*UserName*/, const QString& /*Password*/, const QString& /*ConnectedFrom*/,
+    quint32 /*Timeout*/)
+{
+    Session.reset();
+    if (!Active())
+        return nxeEngineInactive;
+    Session.reset(new TnxSession(FState));
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Session
+
+TnxSession::TnxSession(std::shared_ptr<TnxEngineState> Engine)
+    : FEngine(std::move(Engine))
+    , FState(std::make_shared<TnxSessionState>())
+{
+}
+
+TnxSession::~TnxSession() = default;
+
+TnxResult TnxSession::AliasAdd(const QString& Alias, const QString& Path, bool Enforce)
+{
+    if (!IsPlainFolderName(Alias) || Alias.contains(u':'))
+        return nxeInvalidAliasName;
+    if (Path.trimmed().isEmpty())
+        return nxeInvalidParameter;
+    std::lock_guard Lock(FEngine->Mutex);
+    const QString Folder = ResolveFolder(FEngine->DataFolder, Path);
+    if (Enforce && !QFileInfo(Folder).isDir())
+        return nxeAliasFolderMissing;
+    for (const auto& Existing : FEngine->Aliases) {
+        if (SameName(Existing.Name, Alias))
+            return nxeAliasExists;
+    }
+    FEngine->Aliases.push_back({Alias, Folder});
+    return {};
+}
+
+TnxResult TnxSession::AliasDelete(const QString& Alias)
+{
+    std::lock_guard Lock(FEngine->Mutex);
+    auto& Aliases = FEngine->Aliases;
+    const auto Found = std::find_if(Aliases.begin(), Aliases.end(),
+        [&](const TnxEngineState::TAlias& Entry) { return SameName(Entry.Name, Alias); });
+    if (Found == Aliases.end())
+        return nxeUnknownDatabase;
+    Aliases.erase(Found);
+    return {};
+}
+
+TnxResult TnxSession::AliasGetPath(const QString& Alias, QString& Path) const
+{
+    Path.clear();
+    std::lock_guard Lock(FEngine->Mutex);
+    for (const auto& Entry : FEngine->Aliases) {
+        if (SameName(Entry.Name, Alias)) {
+            Path = Entry.Path;
+            return {};
+        }
+    }
+    return nxeUnknownDatabase;
+}
+
+TnxResult TnxSession::AliasGetList(QStringList& Names) const
+{
+    Names.clear();
+    std::lock_guard Lock(FEngine->Mutex);
+    for (const auto& Entry : FEngine->Aliases)
+        Names.append(Entry.Name);
+    return {};
+}
+
+TnxResult TnxSession::PasswordAdd(const QString& Password)
+{
+    FState->Passwords.append(Password);
+    return {};
+}
+
+TnxResult TnxSession::PasswordRemoveAll()
+{
+    FState->Passwords.clear();
+    return {};
+}
+
+TnxResult TnxSession::DatabaseOpen(TnxAliasKind Kind, const QString& Name, TnxOpenMode OpenMode,
+    TnxShareMode /*ShareMode*/, quint32 /*Timeout*/, std::unique_ptr<TnxDatabase>& Database)
+{
+    Database.reset();
+    QString Folder;
+    if (Kind == nxakName) {
+        if (const TnxResult Result = AliasGetPath(Name, Folder); !Result.Ok())
+            return Result;
+    } else {
+        if (!IsPlainFolderName(Name))
+            return nxeInvalidAliasName;
+        std::lock_guard Lock(FEngine->Mutex);
+        Folder = ResolveFolder(FEngine->DataFolder, Name);
+    }
+    const QFileInfo Info(Folder);
+    if (!Info.isDir())
+        return nxeAliasFolderMissing;
+    auto State = std::make_shared<TnxDatabaseState>();
+    State->Engine = FEngine;
+    State->Session = FState;
+    State->Folder = Info.canonicalFilePath();
+    Database.reset(new TnxDatabase(std::move(State), OpenMode));
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Database
+
+TnxDatabase::TnxDatabase(std::shared_ptr<TnxDatabaseState> State, TnxOpenMode OpenMode)
+    : FState(std::move(State))
+    , FOpenMode(OpenMode)
+{
+}
+
+TnxDatabase::~TnxDatabase()
+{
+    // Ends the transaction, which also frees the files it held (they hold this state).
+    while (FState->Level > 0)
+        (void)FState->TransactionEnd(false);
+}
+
+QString TnxDatabase::Folder() const
+{
+    return FState->Folder;
+}
+
+QString TnxDatabase::FindTableFile(const QString& Name) const
+{
+    const QString Suffix = u'.' + TnxServerEngine::TableExtension();
+    const QStringList Files
+        = QDir(FState->Folder).entryList({u'*' + Suffix}, QDir::Files | QDir::NoDotAndDotDot);
+    for (const QString& File : Files) {
+        if (SameName(File.chopped(Suffix.size()), Name))
+            return FState->Folder + u'/' + File;
+    }
+    return {};
+}
+
+TnxResult TnxDatabase::CheckUnused(const QString& Path) const
+{
+    std::lock_guard Lock(FState->Engine->Mutex);
+    const auto Entry = FState->Engine->OpenTables.find(Path);
+    if (Entry != FState->Engine->OpenTables.end()
+        && (Entry->second.Files > 0 || Entry->second.Cursors > 0))
+        return nxeTableOpen;
+    return {};
+}
+
+namespace {
+
+QStringList Candidates(const TnxDatabaseState& State, const QString& Password)
+{
+    QStringList Result {Password};
+    Result.append(State.Session->Passwords);
+    return Result;
+}
+
+// The database's connection to a table file, opened when it has none, with the password checked.
+TnxResult OpenFile(const std::shared_ptr<TnxDatabaseState>& State, const QString& Path,
+    const QString& Password, std::shared_ptr<TnxTableFile>& File)
+{
+    const auto Existing = State->Files.find(Path);
+    if (Existing != State->Files.end())
+        File = Existing->second.lock();
+    if (!File)
+        return TnxTableFile::Open(State, Path, Candidates(*State, Password), File);
+    const TnxResult Result = File->CheckPasswords(Candidates(*State, Password));
+    if (!Result.Ok())
+        File.reset();
+    return Result;
+}
+
+bool RemoveTableFile(const QString& Path)
+{
+    QFile::remove(Path + QStringLiteral("-journal"));
+    return QFile::remove(Path);
+}
+
+}  // namespace
+
+TnxResult TnxDatabase::TableBuild(bool Overwrite, const QString& Name, const QString& Password,
+    const TnxDataDictionary& Dictionary)
+{
+    if (FOpenMode == omReadOnly)
+        return nxeCursorReadOnly;
+    if (const TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+        return Result;
+    if (IsInMemoryName(Name))
+        return nxeNotSupported;
+    if (const TnxResult Result = Dictionary.Validate(); !Result.Ok())
+        return Result;
+    const QString Existing = FindTableFile(Name);
+    if (!Existing.isEmpty()) {
+        if (!Overwrite)
+            return nxeTableExists;
+        if (const TnxResult Result = CheckUnused(Existing); !Result.Ok())
+            return Result;
+        if (!RemoveTableFile(Existing))
+            return nxeWriteError;
+    }
+    const QString Path = FState->Folder + u'/' + Name + u'.' + TnxServerEngine::TableExtension();
+    return TnxTableFile::Build(Path, Name, Password, Dictionary);
+}
+
+TnxResult TnxDatabase::TableDelete(const QString& Name, const QString& Password)
+{
+    if (FOpenMode == omReadOnly)
+        return nxeCursorReadOnly;
+    if (const TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+        return Result;
+    const QString Path = FindTableFile(Name);
+    if (Path.isEmpty())
+        return nxeTableNotFound;
+    if (const TnxResult Result = CheckUnused(Path); !Result.Ok())
+        return Result;
+    {
+        std::shared_ptr<TnxTableFile> File;
+        const TnxResult Opened = OpenFile(FState, Path, Password, File);
+        // A damaged file can still be deleted; a file protected by another password cannot.
+        if (!Opened.Ok() && Opened.Code() != nxeFileCorrupt)
+            return Opened;
+    }
+    return RemoveTableFile(Path) ? TnxResult() : TnxResult(nxeWriteError);
+}
+
+TnxResult TnxDatabase::TableRename(
+    const QString& OldName, const QString& NewName, const QString& Password)
+{
+    if (FOpenMode == omReadOnly)
+        return nxeCursorReadOnly;
+    for (const QString* Name : {&OldName, &NewName}) {
+        if (const TnxResult Result = NxValidateTableName(*Name); !Result.Ok())
+            return Result;
+        if (IsInMemoryName(*Name))
+            return nxeNotSupported;
+    }
+    const QString OldPath = FindTableFile(OldName);
+    if (OldPath.isEmpty())
+        return nxeTableNotFound;
+    const QString Taken = FindTableFile(NewName);
+    if (!Taken.isEmpty() && Taken != OldPath)
+        return nxeTableExists;
+    if (const TnxResult Result = CheckUnused(OldPath); !Result.Ok())
+        return Result;
+    const QString NewPath
+        = FState->Folder + u'/' + NewName + u'.' + TnxServerEngine::TableExtension();
+    {
+        std::shared_ptr<TnxTableFile> File;
+        if (const TnxResult Opened = OpenFile(FState, OldPath, Password, File); !Opened.Ok())
+            return Opened;
+        const TnxResult Renamed = File->Atomically([&]() -> TnxResult {
+            if (TnxResult Result = File->Exec("ALTER TABLE " + File->QuotedTable() + " RENAME TO "
+                    + NxQuoteIdentifier(NewName));
+                !Result.Ok())
+                return Result;
+            TnxQuery Query(*File, "UPDATE nx_meta SET value = ? WHERE key = 'name'");
+            if (!Query.Prepared())
+                return Query.Error();
+            Query.Bind(1, NewName);
+            return Query.Run();
+        });
+        if (!Renamed.Ok())
+            return Renamed;
+    }
+    if (OldPath == NewPath)
+        return {};
+    if (::rename(QFile::encodeName(OldPath).constData(), QFile::encodeName(NewPath).constData())
+        != 0)
+        return nxeWriteError;
+    return {};
+}
+
+TnxResult TnxDatabase::TableExists(const QString& Name, const QString& /*Password*/, bool& Exists)
+{
+    Exists = false;
+    if (const TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+        return Result;
+    Exists = !FindTableFile(Name).isEmpty();
+    return {};
+}
+
+TnxResult TnxDatabase::TableGetList(QStringList& Names)
+{
+    Names.clear();
+    const QString Suffix = u'.' + TnxServerEngine::TableExtension();
+    const QStringList Files
+        = QDir(FState->Folder)
+              .entryList({u'*' + Suffix}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString& File : Files) {
+        const QString Name = File.chopped(Suffix.size());
+        if (NxValidateTableName(Name).Ok())
+            Names.append(Name);
+    }
+    return {};
+}
+
+TnxResult TnxDatabase::TableGetDictionary(
+    const QString& Name, const QString& Password, TnxDataDictionary& Dictionary)
+{
+    if (const TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+        return Result;
+    const QString Path = FindTableFile(Name);
+    if (Path.isEmpty())
+        return nxeTableNotFound;
+    std::shared_ptr<TnxTableFile> File;
+    if (const TnxResult Result = OpenFile(FState, Path, Password, File); !Result.Ok())
+        return Result;
+    Dictionary = File->Dictionary();
+    return {};
+}
+
+TnxResult TnxDatabase::CursorOpen(const QString& Name, const QString& Password,
+    TnxOpenMode OpenMode, TnxShareMode ShareMode, quint32 Timeout, const QString& IndexName,
+    int IndexNo, quint32 FilterTimeout, std::unique_ptr<TnxCursor>& Cursor)
+{
+    Cursor.reset();
+    if (const TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+        return Result;
+    if (IsInMemoryName(Name))
+        return nxeNotSupported;
+    const QString Path = FindTableFile(Name);
+    if (Path.isEmpty())
+        return nxeTableNotFound;
+    const bool Exclusive = ShareMode == smExclusive;
+    TnxEngineState& Engine = *FState->Engine;
+    {
+        std::lock_guard Lock(Engine.Mutex);
+        TnxEngineState::TOpenTable& Entry = Engine.OpenTables[Path];
+        if ((Exclusive && Entry.Cursors > 0) || Entry.ExclusiveCursors > 0) {
+            if (Entry.Cursors <= 0 && Entry.Files <= 0)
+                Engine.OpenTables.erase(Path);
+            return nxeNotExclusive;
+        }
+        ++Entry.Cursors;
+        if (Exclusive)
+            ++Entry.ExclusiveCursors;
+    }
+    std::shared_ptr<TnxTableFile> File;
+    TnxResult Result = OpenFile(FState, Path, Password, File);
+    if (Result.Ok()) {
+        const TnxDataDictionary& Dictionary = File->Dictionary();
+        int Chosen = IndexName.isEmpty() ? IndexNo : Dictionary.IndexByName(IndexName);
+        if (IndexName.isEmpty() && IndexNo < 0)
+            Chosen = Dictionary.DefaultIndex();
+        if (Chosen < 0 || Chosen >= Dictionary.IndexCount())
+            Result = {nxeNoSuchIndex, IndexName};
+        else
+            Result = NxMakeCursor(File, FOpenMode == omReadOnly ? omReadOnly : OpenMode, ShareMode,
+                Timeout, FilterTimeout, Chosen, Cursor);
+    }
+    if (!Result.Ok()) {
+        File.reset();
+        NxReleaseCursorSlot(Engine, Path, Exclusive);
+    }
+    return Result;
+}
+
+TnxResult TnxDatabase::TransactionStart(bool /*FailSafe*/, bool /*Snapshot*/)
+{
+    ++FState->Level;
+    return {};
+}
+
+TnxResult TnxDatabase::TransactionCommit()
+{
+    return FState->TransactionEnd(true);
+}
+
+TnxResult TnxDatabase::TransactionRollback()
+{
+    return FState->TransactionEnd(false);
+}
+
+TnxResult TnxDatabase::TransactionCorrupted()
+{
+    if (FState->Level == 0)
+        return nxeNoTransaction;
+    FState->Corrupted = true;
+    return {};
+}
+
+TnxResult TnxDatabase::TransactionGetLevel(int& Level)
+{
+    Level = FState->Level - 1;
+    return FState->Level > 0 ? TnxResult() : TnxResult(nxeNoTransaction);
+}

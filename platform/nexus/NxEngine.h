@@ -1,0 +1,182 @@
+#pragma once
+#include "platform/nexus/NxCursor.h"
+#include "platform/nexus/NxDictionary.h"
+#include "platform/nexus/NxResult.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+struct TnxEngineState;
+struct TnxSessionState;
+struct TnxDatabaseState;
+class TnxSession;
+class TnxDatabase;
+
+// The embedded server engine: started in the process, it keeps the aliases (names that stand for
+// folders, letter case ignored), the registry of open table files (shared and exclusive use,
+// files closed as soon as no cursor uses them) and the folder against which relative paths are
+// resolved. Tables are SQLite files of our own layout, one per table, named after the table with
+// the extension TableExtension(). Owns its state together with the sessions made from it, which
+// may outlive it. Its settings are made before it is activated, on one thread; the alias list and
+// the registry may then be used from the threads of several sessions.
+class TnxServerEngine
+{
+public:
+    TnxServerEngine();
+    ~TnxServerEngine();
+    TnxServerEngine(const TnxServerEngine&) = delete;
+    TnxServerEngine& operator=(const TnxServerEngine&) = delete;
+
+    QString ServerName() const { return FServerName; }
+    void SetServerName(const QString& Name) { FServerName = Name; }
+    // The extension of table files, without the full stop.
+    static QString TableExtension();
+    // The folder of relative alias paths and of databases opened by folder name; the current
+    // folder unless set.
+    QString DataFolder() const;
+    void SetDataFolder(const QString& Folder);
+    // A limit, in MiB, on the memory of SQLite's caches in the whole process (0: none).
+    quint32 MaxRAM() const { return FMaxRam; }
+    void SetMaxRAM(quint32 MegaBytes) { FMaxRam = MegaBytes; }
+
+    bool Active() const;
+    TnxResult SetActive(bool Active);
+
+    // Opens an engine session. The embedded engine knows no users: every name and password is
+    // accepted. nxeEngineInactive before the engine is activated.
+    TnxResult SessionOpen(std::unique_ptr<TnxSession>& Session, const QString& UserName,
+        const QString& Password, const QString& ConnectedFrom, quint32 Timeout);
+
+private:
+    std::shared_ptr<TnxEngineState> FState;
+    QString FServerName = QStringLiteral("local");
+    quint32 FMaxRam = 0;
+};
+
+// The transports of a remote engine.
+enum TnxTransportKind : quint8 { nxtkWinsock, nxtkNamedPipe, nxtkSharedMemory, nxtkCom };
+
+// A client of an engine in another process. No transport exists on this platform: activating it
+// always fails with nxeNotSupported, and it never opens sessions.
+class TnxRemoteServerEngine
+{
+public:
+    explicit TnxRemoteServerEngine(TnxTransportKind Transport)
+        : FTransport(Transport)
+    {
+    }
+
+    TnxTransportKind Transport() const { return FTransport; }
+    bool Active() const { return false; }
+    TnxResult SetActive(bool Active) { return Active ? TnxResult(nxeNotSupported) : TnxResult(); }
+
+private:
+    TnxTransportKind FTransport;
+};
+
+// How DatabaseOpen reads its name: as an alias, or as the name of a folder in the engine's data
+// folder.
+enum TnxAliasKind : quint8 { nxakName, nxakPath };
+
+// An engine session: the passwords it offers for tables, the aliases of its engine and the
+// databases it opens. Owned by the caller of SessionOpen; one thread.
+class TnxSession
+{
+public:
+    ~TnxSession();
+    TnxSession(const TnxSession&) = delete;
+    TnxSession& operator=(const TnxSession&) = delete;
+
+    // Adds an alias for a folder (a relative path is taken from the data folder). With Enforce
+    // the folder must exist (nxeAliasFolderMissing). nxeInvalidAliasName for an unusable name,
+    // nxeAliasExists for a name in use.
+    TnxResult AliasAdd(const QString& Alias, const QString& Path, bool Enforce);
+    // nxeUnknownDatabase for an unknown alias.
+    TnxResult AliasDelete(const QString& Alias);
+    TnxResult AliasGetPath(const QString& Alias, QString& Path) const;
+    // The alias names in the order they were added.
+    TnxResult AliasGetList(QStringList& Names) const;
+
+    // Passwords tried, after a cursor's own, on tables that have one.
+    TnxResult PasswordAdd(const QString& Password);
+    TnxResult PasswordRemoveAll();
+
+    // This engine answers no session requests.
+    bool SupportsRequests() const { return false; }
+
+    // Opens a database: the folder of an alias (nxeUnknownDatabase, nxeAliasFolderMissing), or
+    // with nxakPath a folder of the engine's data folder named by Name, which must be a plain
+    // folder name (nxeInvalidAliasName for anything with separators, ".", "..").
+    TnxResult DatabaseOpen(TnxAliasKind Kind, const QString& Name, TnxOpenMode OpenMode,
+        TnxShareMode ShareMode, quint32 Timeout, std::unique_ptr<TnxDatabase>& Database);
+
+private:
+    friend class TnxServerEngine;
+    explicit TnxSession(std::shared_ptr<TnxEngineState> Engine);
+
+    std::shared_ptr<TnxEngineState> FEngine;
+    std::shared_ptr<TnxSessionState> FState;
+};
+
+// An open database (a folder of table files): table building and maintenance, cursors and
+// transactions. Owned by the caller of DatabaseOpen. Destroying it rolls back a transaction that
+// is still open; cursors opened from it stay usable. One thread.
+//
+// Transactions: TransactionStart opens a level (nested levels are savepoints). Every table that a
+// cursor of this database reads or writes while a transaction is open joins it. The tables are
+// separate files: a commit commits them one after another, so a failure during a commit cannot
+// undo the tables committed before it.
+class TnxDatabase
+{
+public:
+    ~TnxDatabase();
+    TnxDatabase(const TnxDatabase&) = delete;
+    TnxDatabase& operator=(const TnxDatabase&) = delete;
+
+    QString Folder() const;
+
+    // Builds a table; nxeTableExists when it exists and Overwrite is false, nxeTableOpen when it
+    // is to be overwritten while open, nxeInvalidTableName, or the dictionary's error.
+    TnxResult TableBuild(bool Overwrite, const QString& Name, const QString& Password,
+        const TnxDataDictionary& Dictionary);
+    // nxeTableNotFound, nxeTableOpen (a cursor or transaction still uses it),
+    // nxeInvalidTableName, nxeInvalidPassword.
+    TnxResult TableDelete(const QString& Name, const QString& Password);
+    // As TableDelete, and nxeTableExists when NewName is taken.
+    TnxResult TableRename(const QString& OldName, const QString& NewName, const QString& Password);
+    TnxResult TableExists(const QString& Name, const QString& Password, bool& Exists);
+    // The table names of the folder.
+    TnxResult TableGetList(QStringList& Names);
+    TnxResult TableGetDictionary(
+        const QString& Name, const QString& Password, TnxDataDictionary& Dictionary);
+
+    // Opens a cursor on the index named IndexName, or numbered IndexNo, or (IndexNo -1 and no
+    // name) the default index. nxeTableNotFound, nxeInvalidPassword, nxeNotExclusive (an
+    // exclusive open while other cursors use the table, or any open while a cursor holds it
+    // exclusively), nxeNoSuchIndex.
+    TnxResult CursorOpen(const QString& Name, const QString& Password, TnxOpenMode OpenMode,
+        TnxShareMode ShareMode, quint32 Timeout, const QString& IndexName, int IndexNo,
+        quint32 FilterTimeout, std::unique_ptr<TnxCursor>& Cursor);
+
+    TnxResult TransactionStart(bool FailSafe, bool Snapshot);
+    TnxResult TransactionCommit();
+    TnxResult TransactionRollback();
+    // Marks the transaction so that its commit rolls back (nxeTransactionCorrupt).
+    TnxResult TransactionCorrupted();
+    // The level of the innermost open transaction, from 0; nxeNoTransaction without one.
+    TnxResult TransactionGetLevel(int& Level);
+
+private:
+    friend class TnxSession;
+    TnxDatabase(std::shared_ptr<TnxDatabaseState> State, TnxOpenMode OpenMode);
+    // The file of a table, found ignoring letter case; empty when there is none.
+    QString FindTableFile(const QString& Name) const;
+    // Checks that no cursor or transaction uses the file and reserves it for a job that replaces
+    // or removes it.
+    TnxResult CheckUnused(const QString& Path) const;
+
+    std::shared_ptr<TnxDatabaseState> FState;
+    TnxOpenMode FOpenMode;
+};

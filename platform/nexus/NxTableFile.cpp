@@ -1,0 +1,1027 @@
+#include "platform/nexus/NxTableFile.h"
+
+#include "foundation/AnsiCodePage.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+#include <unicode/ucol.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kFormat[] = "nxs1";
+constexpr int kProgressSteps = 1000;  // SQLite instructions between two time-limit checks
+constexpr int kPasswordIterations = 20000;
+
+int CollationCompare(
+    void* Collator, int LeftBytes, const void* Left, int RightBytes, const void* Right)
+{
+    const UCollationResult Result
+        = ucol_strcoll(static_cast<const UCollator*>(Collator), static_cast<const UChar*>(Left),
+            LeftBytes / 2, static_cast<const UChar*>(Right), RightBytes / 2);
+    return Result == UCOL_LESS ? -1 : (Result == UCOL_GREATER ? 1 : 0);
+}
+
+void CollationDestroy(void* Collator)
+{
+    ucol_close(static_cast<UCollator*>(Collator));
+}
+
+int ProgressHandler(void* Context)
+{
+    const auto* File = static_cast<const TnxTableFile*>(Context);
+    return File != nullptr && File->DeadlinePassed() ? 1 : 0;
+}
+
+// Defensive settings and the collations of every table connection.
+int ConfigureConnection(sqlite3* Db, UCollator** Collators)
+{
+    sqlite3_extended_result_codes(Db, 1);
+    const int Settings[][2] = {
+        {SQLITE_DBCONFIG_DEFENSIVE, 1},
+        {SQLITE_DBCONFIG_DQS_DML, 0},
+        {SQLITE_DBCONFIG_DQS_DDL, 0},
+        {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+        {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+    };
+    for (const auto& Setting : Settings) {
+        if (const int Rc = sqlite3_db_config(Db, Setting[0], Setting[1], nullptr); Rc != SQLITE_OK)
+            return Rc;
+    }
+    for (int Collation = nxcCzech; Collation <= nxcCzechIgnoreCase; ++Collation) {
+        UErrorCode Status = U_ZERO_ERROR;
+        UCollator* Collator = ucol_open("cs", &Status);
+        if (U_FAILURE(Status))
+            return SQLITE_ERROR;
+        if (Collation == nxcCzechIgnoreCase)
+            ucol_setStrength(Collator, UCOL_SECONDARY);
+        const int Rc = sqlite3_create_collation_v2(Db, kNxCollationNames[Collation], SQLITE_UTF16,
+            Collator, CollationCompare, CollationDestroy);
+        if (Rc != SQLITE_OK) {
+            ucol_close(Collator);
+            return Rc;
+        }
+        Collators[Collation] = Collator;
+    }
+    // Memory-mapped reads would pass by the VFS.
+    return sqlite3_exec(
+        Db, "PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
+}
+
+TnxResult MapSqliteCode(int Code)
+{
+    switch (Code) {
+    case SQLITE_OK:
+        return {};
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        return nxeKeyViolation;
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return nxeRequiredField;
+    case SQLITE_FULL:
+        return nxeDiskFull;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return nxeFileCorrupt;
+    case SQLITE_IOERR_READ:
+    case SQLITE_IOERR_SHORT_READ:
+        return nxeReadError;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_INTERRUPT:
+        return nxeTimeout;
+    case SQLITE_NOMEM:
+        return nxeOutOfMemory;
+    case SQLITE_TOOBIG:
+        return nxeValueOutOfRange;
+    default:
+        break;
+    }
+    switch (Code & 0xFF) {
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        return nxeWriteError;
+    case SQLITE_CORRUPT:
+        return nxeFileCorrupt;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return nxeTimeout;
+    case SQLITE_READONLY:
+        return nxeCursorReadOnly;
+    default:
+        return nxeInternal;
+    }
+}
+
+QByteArray Pbkdf2(const QString& Password, const QByteArray& Salt, int Iterations)
+{
+    QMessageAuthenticationCode Mac(QCryptographicHash::Sha256, Password.toUtf8());
+    Mac.addData(Salt);
+    Mac.addData(QByteArray("\0\0\0\1", 4));
+    QByteArray Block = Mac.result();
+    QByteArray Result = Block;
+    for (int Round = 1; Round < Iterations; ++Round) {
+        Mac.reset();
+        Mac.addData(Block);
+        Block = Mac.result();
+        for (int Byte = 0; Byte < Result.size(); ++Byte)
+            Result[Byte] = char(Result[Byte] ^ Block[Byte]);
+    }
+    return Result;
+}
+
+QByteArray PasswordVerifier(const QString& Password)
+{
+    QByteArray Salt(16, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(Salt.data()), 4);
+    return "pbkdf2-sha256:" + QByteArray::number(kPasswordIterations) + ':' + Salt.toHex() + ':'
+        + Pbkdf2(Password, Salt, kPasswordIterations).toHex();
+}
+
+bool PasswordMatches(const QByteArray& Verifier, const QString& Password)
+{
+    const QList<QByteArray> Parts = Verifier.split(':');
+    if (Parts.size() != 4 || Parts[0] != "pbkdf2-sha256")
+        return false;
+    const int Iterations = Parts[1].toInt();
+    if (Iterations <= 0)
+        return false;
+    return Pbkdf2(Password, QByteArray::fromHex(Parts[2]), Iterations)
+        == QByteArray::fromHex(Parts[3]);
+}
+
+const char* DeclaredType(TnxFieldType Type)
+{
+    switch (Type) {
+    case nxtSingle:
+    case nxtDouble:
+    case nxtExtended:
+    case nxtCurrency:
+    case nxtDateTime:
+        return "REAL";
+    case nxtChar:
+    case nxtWideChar:
+    case nxtShortString:
+    case nxtNullString:
+    case nxtWideString:
+    case nxtBlobMemo:
+    case nxtBlobWideMemo:
+        return "TEXT COLLATE nx_cs";
+    case nxtByteArray:
+    case nxtBlob:
+    case nxtBlobGraphic:
+        return "BLOB";
+    default:
+        return "INTEGER";
+    }
+}
+
+std::vector<QByteArray> SchemaStatements(
+    const QString& TableName, const TnxDataDictionary& Dictionary)
+{
+    const QByteArray Table = NxQuoteIdentifier(TableName);
+    QByteArray Create = "CREATE TABLE " + Table + "(\"$rid\" INTEGER PRIMARY KEY AUTOINCREMENT";
+    for (int FieldNo = 0; FieldNo < Dictionary.FieldCount(); ++FieldNo) {
+        const TnxFieldDescriptor& Field = Dictionary.Field(FieldNo);
+        Create += ", " + NxQuoteIdentifier(Field.Name) + ' ' + DeclaredType(Field.Type);
+        if (Field.Required)
+            Create += " NOT NULL";
+    }
+    Create += ')';
+    std::vector<QByteArray> Result {
+        "CREATE TABLE nx_meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID",
+        "CREATE TABLE nx_streams(name TEXT PRIMARY KEY COLLATE NOCASE, data BLOB NOT NULL) "
+        "WITHOUT ROWID",
+        Create,
+    };
+    for (int IndexNo = 1; IndexNo < Dictionary.IndexCount(); ++IndexNo) {
+        const TnxIndexDescriptor& Index = Dictionary.Index(IndexNo);
+        QByteArray Sql = Index.AllowDups ? "CREATE INDEX " : "CREATE UNIQUE INDEX ";
+        Sql += "\"$ix" + QByteArray::number(IndexNo) + "\" ON " + Table + '(';
+        for (size_t Key = 0; Key < Index.KeyFields.size(); ++Key) {
+            const TnxKeyFieldDescriptor& KeyField = Index.KeyFields[Key];
+            const TnxFieldDescriptor& Field = Dictionary.Field(KeyField.FieldNo);
+            Sql += (Key == 0 ? "" : ", ") + NxQuoteIdentifier(Field.Name);
+            if (NxIsTextType(Field.Type))
+                Sql += KeyField.IgnoreCase ? " COLLATE nx_cs_ci" : " COLLATE nx_cs";
+            Sql += KeyField.Ascending ? " ASC" : " DESC";
+        }
+        Result.push_back(Sql + ')');
+    }
+    return Result;
+}
+
+int PageSize(TnxBlockSize BlockSize)
+{
+    return 4096 << int(BlockSize);
+}
+
+bool ToInteger(const TnxValue& Value, qint64& Integer)
+{
+    if (const qint64* Int = std::get_if<qint64>(&Value)) {
+        Integer = *Int;
+        return true;
+    }
+    if (const double* Real = std::get_if<double>(&Value)) {
+        if (!std::isfinite(*Real) || std::trunc(*Real) != *Real || std::fabs(*Real) > 9.2e18)
+            return false;
+        Integer = qint64(*Real);
+        return true;
+    }
+    return false;
+}
+
+bool ToReal(const TnxValue& Value, double& Real)
+{
+    if (const double* Double = std::get_if<double>(&Value)) {
+        Real = *Double;
+        return true;
+    }
+    if (const qint64* Int = std::get_if<qint64>(&Value)) {
+        Real = double(*Int);
+        return true;
+    }
+    return false;
+}
+
+int ClassOf(const TnxValue& Value)
+{
+    switch (Value.index()) {
+    case 0:
+        return 0;
+    case 1:
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+int CompareNumbers(const TnxValue& Left, const TnxValue& Right)
+{
+    const qint64* LeftInt = std::get_if<qint64>(&Left);
+    const qint64* RightInt = std::get_if<qint64>(&Right);
+    if (LeftInt != nullptr && RightInt != nullptr)
+        return *LeftInt < *RightInt ? -1 : (*LeftInt > *RightInt ? 1 : 0);
+    double LeftReal = 0;
+    double RightReal = 0;
+    ToReal(Left, LeftReal);
+    ToReal(Right, RightReal);
+    return LeftReal < RightReal ? -1 : (LeftReal > RightReal ? 1 : 0);
+}
+
+}  // namespace
+
+const char* NxTableVfsName()
+{
+    return nullptr;
+}
+
+QByteArray NxQuoteIdentifier(const QString& Name)
+{
+    QByteArray Utf8 = Name.toUtf8();
+    Utf8.replace('"', "\"\"");
+    return '"' + Utf8 + '"';
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+TnxResult NxToStored(const TnxFieldDescriptor& Field, const TnxValue& Value, TnxValue& Stored)
+{
+    const TnxResult Bad(nxeValueOutOfRange, Field.Name);
+    if (NxIsNull(Value)) {
+        Stored = std::monostate();
+        return {};
+    }
+    qint64 Integer = 0;
+    double Real = 0;
+    auto IntegerIn = [&](qint64 Low, qint64 High) {
+        if (!ToInteger(Value, Integer) || Integer < Low || Integer > High)
+            return Bad;
+        Stored = Integer;
+        return TnxResult();
+    };
+    auto Bytes = [&](quint32 Limit) -> TnxResult {
+        const QByteArray* Text = std::get_if<QByteArray>(&Value);
+        if (Text == nullptr || quint32(Text->size()) > Limit)
+            return Bad;
+        Stored = AnsiDecode(*Text);
+        return {};
+    };
+    auto Text = [&](quint32 Limit) -> TnxResult {
+        const QString* String = std::get_if<QString>(&Value);
+        if (String == nullptr || quint32(String->size()) > Limit)
+            return Bad;
+        Stored = *String;
+        return {};
+    };
+    switch (Field.Type) {
+    case nxtBoolean:
+        if (!ToReal(Value, Real))
+            return Bad;
+        Stored = qint64(Real != 0 ? 1 : 0);
+        return {};
+    case nxtByte:
+        return IntegerIn(0, 0xFF);
+    case nxtWord16:
+        return IntegerIn(0, 0xFFFF);
+    case nxtWord32:
+    case nxtAutoInc:
+        return IntegerIn(0, 0xFFFFFFFFLL);
+    case nxtInt8:
+        return IntegerIn(-0x80, 0x7F);
+    case nxtInt16:
+        return IntegerIn(-0x8000, 0x7FFF);
+    case nxtInt32:
+    case nxtDate:
+    case nxtTime:
+        return IntegerIn(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+    case nxtInt64:
+        return IntegerIn(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    case nxtSingle:
+        if (!ToReal(Value, Real)
+            || (std::isfinite(Real) && std::fabs(Real) > std::numeric_limits<float>::max()))
+            return Bad;
+        Stored = double(float(Real));
+        return {};
+    case nxtDouble:
+    case nxtExtended:
+    case nxtCurrency:
+    case nxtDateTime:
+        if (!ToReal(Value, Real))
+            return Bad;
+        Stored = Real;
+        return {};
+    case nxtChar:
+        return Bytes(1);
+    case nxtShortString:
+    case nxtNullString:
+        return Bytes(Field.Units);
+    case nxtWideChar:
+        return Text(1);
+    case nxtWideString:
+        return Text(Field.Units);
+    case nxtByteArray: {
+        const QByteArray* Array = std::get_if<QByteArray>(&Value);
+        if (Array == nullptr || quint32(Array->size()) > Field.Units)
+            return Bad;
+        QByteArray Padded = *Array;
+        Padded.append(QByteArray(int(Field.Units) - Array->size(), '\0'));
+        Stored = Padded;
+        return {};
+    }
+    default:
+        return Bad;
+    }
+}
+
+TnxValue NxFromStored(const TnxFieldDescriptor& Field, const TnxValue& Stored)
+{
+    if (NxIsNull(Stored))
+        return Stored;
+    qint64 Integer = 0;
+    double Real = 0;
+    switch (Field.Type) {
+    case nxtSingle:
+    case nxtDouble:
+    case nxtExtended:
+    case nxtCurrency:
+    case nxtDateTime:
+        ToReal(Stored, Real);
+        return Real;
+    case nxtChar:
+    case nxtShortString:
+    case nxtNullString:
+        if (const QString* Text = std::get_if<QString>(&Stored))
+            return AnsiEncode(*Text);
+        return Stored;
+    case nxtWideChar:
+    case nxtWideString:
+    case nxtByteArray:
+        return Stored;
+    default:
+        if (!ToInteger(Stored, Integer) && ToReal(Stored, Real))
+            Integer = qint64(Real);
+        return Integer;
+    }
+}
+
+TnxValue NxFieldFromColumn(const TnxFieldDescriptor& Field, sqlite3_stmt* Statement, int Column)
+{
+    const int Type = sqlite3_column_type(Statement, Column);
+    if (Type == SQLITE_NULL)
+        return std::monostate();
+    switch (Field.Type) {
+    case nxtSingle:
+    case nxtDouble:
+    case nxtExtended:
+    case nxtCurrency:
+    case nxtDateTime:
+        return sqlite3_column_double(Statement, Column);
+    case nxtWideChar:
+    case nxtWideString:
+        if (Type == SQLITE_TEXT) {
+            const void* Text = sqlite3_column_text16(Statement, Column);
+            return QString(
+                static_cast<const QChar*>(Text), sqlite3_column_bytes16(Statement, Column) / 2);
+        }
+        break;
+    case nxtChar:
+    case nxtShortString:
+    case nxtNullString:
+    case nxtByteArray:
+        break;
+    default:
+        if (Type == SQLITE_INTEGER)
+            return qint64(sqlite3_column_int64(Statement, Column));
+        break;
+    }
+    return NxFromStored(Field, NxColumnValue(Statement, Column));
+}
+
+TnxValue NxBlobToStored(TnxFieldType Type, const QByteArray& Content)
+{
+    if (Type == nxtBlobMemo)
+        return AnsiDecode(Content);
+    if (Type == nxtBlobWideMemo && Content.size() % 2 == 0) {
+        return QString(reinterpret_cast<const QChar*>(Content.constData()), Content.size() / 2);
+    }
+    return Content;
+}
+
+QByteArray NxBlobFromStored(TnxFieldType Type, const TnxValue& Stored)
+{
+    if (const QString* Text = std::get_if<QString>(&Stored)) {
+        if (Type == nxtBlobMemo)
+            return AnsiEncode(*Text);
+        return QByteArray(reinterpret_cast<const char*>(Text->utf16()), Text->size() * 2);
+    }
+    if (const QByteArray* Bytes = std::get_if<QByteArray>(&Stored))
+        return *Bytes;
+    return {};
+}
+
+TnxValue NxColumnValue(sqlite3_stmt* Statement, int Column)
+{
+    switch (sqlite3_column_type(Statement, Column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(Statement, Column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(Statement, Column);
+    case SQLITE_TEXT: {
+        const void* Text = sqlite3_column_text16(Statement, Column);
+        const int Bytes = sqlite3_column_bytes16(Statement, Column);
+        return QString(static_cast<const QChar*>(Text), Bytes / 2);
+    }
+    case SQLITE_BLOB: {
+        const void* Data = sqlite3_column_blob(Statement, Column);
+        const int Bytes = sqlite3_column_bytes(Statement, Column);
+        return QByteArray(static_cast<const char*>(Data), Bytes);
+    }
+    default:
+        return std::monostate();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Database state
+
+TnxDatabaseState::~TnxDatabaseState()
+{
+    while (Level > 0)
+        (void)TransactionEnd(false);
+}
+
+QString TnxDatabaseState::TablePath(const QString& TableName) const
+{
+    return Folder + u'/' + TableName.toLower() + u'.' + QLatin1String(kNxTableExtension);
+}
+
+TnxResult TnxDatabaseState::TransactionEnd(bool Commit)
+{
+    if (Level == 0)
+        return nxeNoTransaction;
+    TnxResult Result;
+    if (Level > 1) {
+        const QByteArray Name = "nxtx" + QByteArray::number(Level);
+        for (const auto& File : Enlisted) {
+            if (File->TxLevel != Level)
+                continue;
+            if (Commit) {
+                if (const TnxResult Released = File->Exec("RELEASE " + Name); !Released.Ok())
+                    Result = Released;
+            } else {
+                (void)File->Exec("ROLLBACK TO " + Name);
+                (void)File->Exec("RELEASE " + Name);
+            }
+            --File->TxLevel;
+        }
+        --Level;
+        return Result;
+    }
+    const bool CommitAll = Commit && !Corrupted;
+    if (Commit && Corrupted)
+        Result = nxeTransactionCorrupt;
+    for (const auto& File : Enlisted) {
+        if (File->TxLevel == 0)
+            continue;
+        // Files are committed one after the other: a failure rolls back the files not yet
+        // committed, but cannot undo those before it.
+        if (CommitAll && Result.Ok()) {
+            Result = File->Exec("COMMIT");
+            if (!Result.Ok())
+                (void)File->Exec("ROLLBACK");
+        } else {
+            (void)File->Exec("ROLLBACK");
+        }
+        File->TxLevel = 0;
+    }
+    Level = 0;
+    Corrupted = false;
+    const auto Released = std::move(Enlisted);
+    Enlisted.clear();
+    return Result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Table file
+
+TnxTableFile::~TnxTableFile()
+{
+    for (sqlite3_stmt* Statement : std::as_const(FStatements))
+        sqlite3_finalize(Statement);
+    if (FDb != nullptr)
+        sqlite3_close(FDb);
+    if (FRegistered) {
+        const std::shared_ptr<TnxEngineState>& Engine = FDatabase->Engine;
+        std::lock_guard Lock(Engine->Mutex);
+        auto Entry = Engine->OpenTables.find(FPath);
+        if (Entry != Engine->OpenTables.end() && --Entry->second.Files <= 0
+            && Entry->second.Cursors <= 0)
+            Engine->OpenTables.erase(Entry);
+    }
+    if (FDatabase) {
+        auto Own = FDatabase->Files.find(FPath);
+        if (Own != FDatabase->Files.end() && Own->second.expired())
+            FDatabase->Files.erase(Own);
+    }
+}
+
+TnxResult TnxTableFile::Open(const std::shared_ptr<TnxDatabaseState>& Database, const QString& Path,
+    const QStringList& Passwords, std::shared_ptr<TnxTableFile>& File)
+{
+    File.reset();
+    std::shared_ptr<TnxTableFile> Result(new TnxTableFile());
+    Result->FDatabase = Database;
+    Result->FPath = Path;
+    const int Rc = sqlite3_open_v2(QFile::encodeName(Path).constData(), &Result->FDb,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, NxTableVfsName());
+    if (Rc != SQLITE_OK)
+        return MapSqliteCode(Rc);
+    if (const TnxResult Configured = Result->Configure(); !Configured.Ok())
+        return Configured;
+    if (const TnxResult Loaded = Result->LoadMeta(); !Loaded.Ok())
+        return Loaded;
+    if (const TnxResult Checked = Result->CheckPasswords(Passwords); !Checked.Ok())
+        return Checked;
+    Result->PreparePlans();
+    sqlite3_progress_handler(Result->FDb, kProgressSteps, ProgressHandler, Result.get());
+    {
+        std::lock_guard Lock(Database->Engine->Mutex);
+        ++Database->Engine->OpenTables[Path].Files;
+        Result->FRegistered = true;
+    }
+    Database->Files[Path] = Result;
+    File = std::move(Result);
+    return {};
+}
+
+TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
+    const QString& Password, const TnxDataDictionary& Dictionary)
+{
+    const QString Folder = QFileInfo(Path).absolutePath();
+    QTemporaryFile Temporary(Folder + QStringLiteral("/.nxbuild-XXXXXX"));
+    Temporary.setAutoRemove(false);
+    if (!Temporary.open())
+        return nxeWriteError;
+    const QString TemporaryPath = Temporary.fileName();
+    Temporary.close();
+    auto RemoveTemporary = qScopeGuard([&] {
+        QFile::remove(TemporaryPath);
+        QFile::remove(TemporaryPath + QStringLiteral("-journal"));
+    });
+
+    sqlite3* Db = nullptr;
+    int Rc = sqlite3_open_v2(QFile::encodeName(TemporaryPath).constData(), &Db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, NxTableVfsName());
+    auto Close = qScopeGuard([&] { sqlite3_close(Db); });
+    if (Rc != SQLITE_OK)
+        return MapSqliteCode(Rc);
+    UCollator* Collators[3] = {};
+    if (Rc = ConfigureConnection(Db, Collators); Rc != SQLITE_OK)
+        return MapSqliteCode(Rc);
+    const QByteArray Setup
+        = "PRAGMA page_size=" + QByteArray::number(PageSize(Dictionary.FileDescriptor().BlockSize))
+        + "; PRAGMA encoding='UTF-16le'; BEGIN";
+    if (Rc = sqlite3_exec(Db, Setup.constData(), nullptr, nullptr, nullptr); Rc != SQLITE_OK)
+        return MapSqliteCode(Rc);
+    for (const QByteArray& Sql : SchemaStatements(TableName, Dictionary)) {
+        if (Rc = sqlite3_exec(Db, Sql.constData(), nullptr, nullptr, nullptr); Rc != SQLITE_OK)
+            return MapSqliteCode(Rc);
+    }
+    const std::vector<std::pair<const char*, TnxValue>> Meta = {
+        {"format", QString::fromLatin1(kFormat)},
+        {"name", TableName},
+        {"dict", Dictionary.ToText()},
+        {"autoinc", qint64(0)},
+    };
+    sqlite3_stmt* Insert = nullptr;
+    Rc = sqlite3_prepare_v2(
+        Db, "INSERT INTO nx_meta(key, value) VALUES (?, ?)", -1, &Insert, nullptr);
+    auto Finalize = qScopeGuard([&] { sqlite3_finalize(Insert); });
+    if (Rc != SQLITE_OK)
+        return MapSqliteCode(Rc);
+    auto Store = [&](const char* Key, const TnxValue& Value) {
+        sqlite3_bind_text(Insert, 1, Key, -1, SQLITE_STATIC);
+        if (const QString* Text = std::get_if<QString>(&Value))
+            sqlite3_bind_text16(Insert, 2, Text->utf16(), int(Text->size() * 2), SQLITE_TRANSIENT);
+        else if (const QByteArray* Bytes = std::get_if<QByteArray>(&Value))
+            sqlite3_bind_blob(Insert, 2, Bytes->constData(), int(Bytes->size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_int64(Insert, 2, std::get<qint64>(Value));
+        const int StepRc = sqlite3_step(Insert);
+        sqlite3_reset(Insert);
+        return StepRc == SQLITE_DONE ? SQLITE_OK : StepRc;
+    };
+    for (const auto& [Key, Value] : Meta) {
+        if (Rc = Store(Key, Value); Rc != SQLITE_OK)
+            return MapSqliteCode(Rc);
+    }
+    if (!Password.isEmpty()) {
+        if (Rc = Store("password", PasswordVerifier(Password)); Rc != SQLITE_OK)
+            return MapSqliteCode(Rc);
+    }
+    Finalize.dismiss();
+    sqlite3_finalize(Insert);
+    if (Rc = sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr); Rc != SQLITE_OK)
+        return MapSqliteCode(Rc);
+    Close.dismiss();
+    if (sqlite3_close(Db) != SQLITE_OK)
+        return nxeWriteError;
+    // A journal left behind by an earlier file of the same name must not be played into this one.
+    QFile::remove(Path + QStringLiteral("-journal"));
+    // link() refuses to replace a file that someone else has made meanwhile.
+    if (::link(QFile::encodeName(TemporaryPath).constData(), QFile::encodeName(Path).constData())
+        != 0)
+        return errno == EEXIST ? nxeTableExists : nxeWriteError;
+    return {};
+}
+
+TnxResult TnxTableFile::Configure()
+{
+    if (const int Rc = ConfigureConnection(FDb, FCollators); Rc != SQLITE_OK)
+        return MapSqliteCode(Rc);
+    return {};
+}
+
+TnxResult TnxTableFile::LoadMeta()
+{
+    QString Format;
+    QByteArray DictionaryText;
+    {
+        TnxQuery Query(*this, "SELECT key, value FROM nx_meta");
+        if (!Query.Prepared())
+            return Query.Error().Code() == nxeInternal ? TnxResult(nxeFileCorrupt) : Query.Error();
+        int Rc = 0;
+        while ((Rc = Query.Step()) == SQLITE_ROW) {
+            const QByteArray Key(
+                reinterpret_cast<const char*>(sqlite3_column_text(Query.Statement(), 0)));
+            const TnxValue Value = NxColumnValue(Query.Statement(), 1);
+            if (Key == "format" && std::holds_alternative<QString>(Value))
+                Format = std::get<QString>(Value);
+            else if (Key == "name" && std::holds_alternative<QString>(Value))
+                FTableName = std::get<QString>(Value);
+            else if (Key == "dict")
+                DictionaryText = NxBlobFromStored(nxtBlob, Value);
+            else if (Key == "autoinc" && std::holds_alternative<qint64>(Value))
+                FAutoIncLast = std::get<qint64>(Value);
+            else if (Key == "password")
+                FPasswordCheck = NxBlobFromStored(nxtBlob, Value);
+        }
+        if (Rc != SQLITE_DONE)
+            return Query.Error();
+    }
+    if (Format != QLatin1String(kFormat) || FTableName.isEmpty()
+        || !FDictionary.FromText(DictionaryText))
+        return nxeFileCorrupt;
+    FQuotedTable = NxQuoteIdentifier(FTableName);
+    for (int FieldNo = 0; FieldNo < FDictionary.FieldCount(); ++FieldNo)
+        FColumns.push_back(NxQuoteIdentifier(FDictionary.Field(FieldNo).Name));
+    return {};
+}
+
+void TnxTableFile::PreparePlans()
+{
+    FKeyOrders.clear();
+    FKeyOrders.emplace_back(std::vector<TnxKeyColumn>(), "NOT INDEXED");
+    for (int IndexNo = 1; IndexNo < FDictionary.IndexCount(); ++IndexNo) {
+        std::vector<TnxKeyColumn> Columns;
+        for (const TnxKeyFieldDescriptor& Key : FDictionary.Index(IndexNo).KeyFields) {
+            TnxKeyColumn Column;
+            Column.FieldNo = Key.FieldNo;
+            Column.Ascending = Key.Ascending;
+            Column.Expression = FColumns[size_t(Key.FieldNo)];
+            if (NxIsTextType(FDictionary.Field(Key.FieldNo).Type)) {
+                Column.Collation = Key.IgnoreCase ? nxcCzechIgnoreCase : nxcCzech;
+                Column.Expression += QByteArray(" COLLATE ") + kNxCollationNames[Column.Collation];
+            }
+            Columns.push_back(std::move(Column));
+        }
+        FKeyOrders.emplace_back(
+            std::move(Columns), "INDEXED BY \"$ix" + QByteArray::number(IndexNo) + '"');
+    }
+}
+
+sqlite3_stmt* TnxTableFile::Prepare(const QByteArray& Sql, TnxResult& Error)
+{
+    if (sqlite3_stmt* Cached = FStatements.value(Sql))
+        return Cached;
+    sqlite3_stmt* Statement = nullptr;
+    const char* Tail = nullptr;
+    const int Rc = sqlite3_prepare_v3(
+        FDb, Sql.constData(), int(Sql.size()), SQLITE_PREPARE_PERSISTENT, &Statement, &Tail);
+    if (Rc != SQLITE_OK || Statement == nullptr) {
+        sqlite3_finalize(Statement);
+        Error = Rc == SQLITE_OK ? TnxResult(nxeInternal) : MapError(Rc);
+        return nullptr;
+    }
+    FStatements.insert(Sql, Statement);
+    return Statement;
+}
+
+TnxResult TnxTableFile::Exec(const QByteArray& Sql)
+{
+    TnxQuery Query(*this, Sql);
+    return Query.Prepared() ? Query.Run() : Query.Error();
+}
+
+TnxResult TnxTableFile::MapError(int SqliteCode) const
+{
+    if (SqliteCode == SQLITE_INTERRUPT || (SqliteCode & 0xFF) == SQLITE_BUSY)
+        return nxeTimeout;
+    return MapSqliteCode(SqliteCode);
+}
+
+TnxResult TnxTableFile::BeginOperation(quint32 TimeoutMs)
+{
+    const bool Limited = TimeoutMs != 0 && TimeoutMs != 0xFFFFFFFFu;
+    FHasDeadline = Limited;
+    if (Limited)
+        FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    const int Busy = Limited ? int(std::min<quint32>(TimeoutMs, 0x7FFFFFFF)) : 0x7FFFFFFF;
+    if (Busy != FBusyTimeout) {
+        sqlite3_busy_timeout(FDb, Busy);
+        FBusyTimeout = Busy;
+    }
+    if (!FDatabase || FDatabase->Level <= TxLevel)
+        return {};
+    if (TxLevel == 0) {
+        if (TnxResult Result = Exec("BEGIN"); !Result.Ok())
+            return Result;
+        FDatabase->Enlisted.push_back(shared_from_this());
+        TxLevel = 1;
+    }
+    while (TxLevel < FDatabase->Level) {
+        ++TxLevel;
+        if (TnxResult Result = Exec("SAVEPOINT nxtx" + QByteArray::number(TxLevel)); !Result.Ok())
+            return Result;
+    }
+    return {};
+}
+
+void TnxTableFile::EndOperation()
+{
+    FHasDeadline = false;
+}
+
+bool TnxTableFile::DeadlinePassed() const
+{
+    return FHasDeadline && std::chrono::steady_clock::now() > FDeadline;
+}
+
+int TnxTableFile::Compare(const TnxValue& Left, const TnxValue& Right, TnxCollation Collation) const
+{
+    const int LeftClass = ClassOf(Left);
+    const int RightClass = ClassOf(Right);
+    if (LeftClass != RightClass)
+        return LeftClass < RightClass ? -1 : 1;
+    switch (LeftClass) {
+    case 0:
+        return 0;
+    case 1:
+        return CompareNumbers(Left, Right);
+    case 2: {
+        const QString& LeftText = std::get<QString>(Left);
+        const QString& RightText = std::get<QString>(Right);
+        if (Collation == nxcBinary || FCollators[Collation] == nullptr)
+            return LeftText.compare(RightText) < 0 ? -1 : (LeftText == RightText ? 0 : 1);
+        return CollationCompare(FCollators[Collation], int(LeftText.size() * 2), LeftText.utf16(),
+            int(RightText.size() * 2), RightText.utf16());
+    }
+    default: {
+        const QByteArray& LeftBytes = std::get<QByteArray>(Left);
+        const QByteArray& RightBytes = std::get<QByteArray>(Right);
+        const int Common = int(std::min(LeftBytes.size(), RightBytes.size()));
+        const int Order = Common == 0
+            ? 0
+            : std::memcmp(LeftBytes.constData(), RightBytes.constData(), size_t(Common));
+        if (Order != 0)
+            return Order < 0 ? -1 : 1;
+        return LeftBytes.size() < RightBytes.size()
+            ? -1
+            : (LeftBytes.size() > RightBytes.size() ? 1 : 0);
+    }
+    }
+}
+
+TnxResult TnxTableFile::StoreAutoInc(qint64 Value)
+{
+    TnxQuery Query(*this, "UPDATE nx_meta SET value = ? WHERE key = 'autoinc'");
+    if (!Query.Prepared())
+        return Query.Error();
+    Query.Bind(1, Value);
+    const TnxResult Result = Query.Run();
+    if (Result.Ok())
+        FAutoIncLast = Value;
+    return Result;
+}
+
+TnxResult TnxTableFile::CheckPasswords(const QStringList& Passwords)
+{
+    if (FPasswordCheck.isEmpty())
+        return {};
+    for (const QString& Password : Passwords) {
+        if (FAcceptedPasswords.contains(Password))
+            return {};
+        if (PasswordMatches(FPasswordCheck, Password)) {
+            FAcceptedPasswords.append(Password);
+            return {};
+        }
+    }
+    return nxeInvalidPassword;
+}
+
+void NxReleaseCursorSlot(TnxEngineState& Engine, const QString& Path, bool Exclusive)
+{
+    std::lock_guard Lock(Engine.Mutex);
+    auto Entry = Engine.OpenTables.find(Path);
+    if (Entry == Engine.OpenTables.end())
+        return;
+    --Entry->second.Cursors;
+    if (Exclusive)
+        --Entry->second.ExclusiveCursors;
+    if (Entry->second.Cursors <= 0 && Entry->second.Files <= 0)
+        Engine.OpenTables.erase(Entry);
+}
+
+TnxResult TnxTableFile::StreamList(QStringList& Names)
+{
+    Names = QStringList {QStringLiteral("DICT")};
+    TnxQuery Query(*this, "SELECT name FROM nx_streams ORDER BY name");
+    if (!Query.Prepared())
+        return Query.Error();
+    int Rc = 0;
+    while ((Rc = Query.Step()) == SQLITE_ROW) {
+        const TnxValue Name = NxColumnValue(Query.Statement(), 0);
+        if (const QString* Text = std::get_if<QString>(&Name))
+            Names.append(*Text);
+    }
+    return Rc == SQLITE_DONE ? TnxResult() : Query.Error();
+}
+
+TnxResult TnxTableFile::StreamRead(const QString& Name, QByteArray& Data)
+{
+    Data.clear();
+    if (Name.compare(QLatin1String("DICT"), Qt::CaseInsensitive) == 0) {
+        Data = FDictionary.ToText();
+        return {};
+    }
+    TnxQuery Query(*this, "SELECT data FROM nx_streams WHERE name = ?");
+    if (!Query.Prepared())
+        return Query.Error();
+    Query.Bind(1, Name);
+    const int Rc = Query.Step();
+    if (Rc == SQLITE_ROW)
+        Data = NxBlobFromStored(nxtBlob, NxColumnValue(Query.Statement(), 0));
+    return Rc == SQLITE_ROW || Rc == SQLITE_DONE ? TnxResult() : Query.Error();
+}
+
+TnxResult TnxTableFile::StreamWrite(const QString& Name, const QByteArray& Data)
+{
+    if (Name.compare(QLatin1String("DICT"), Qt::CaseInsensitive) == 0)
+        return {nxeReservedStream, Name};
+    if (!NxIsValidObjectName(Name))
+        return nxeInvalidParameter;
+    // A stream keeps the spelling of the name it was first written with.
+    TnxQuery Query(*this,
+        "INSERT INTO nx_streams(name, data) VALUES (?, ?) "
+        "ON CONFLICT(name) DO UPDATE SET data = excluded.data");
+    if (!Query.Prepared())
+        return Query.Error();
+    Query.Bind(1, Name);
+    Query.Bind(2, Data.isNull() ? QByteArray("") : Data);
+    const TnxResult Result = Query.Run();
+    NoteWrite();
+    return Result;
+}
+
+TnxResult TnxTableFile::StreamDelete(const QString& Name)
+{
+    if (Name.compare(QLatin1String("DICT"), Qt::CaseInsensitive) == 0)
+        return {nxeReservedStream, Name};
+    TnxQuery Query(*this, "DELETE FROM nx_streams WHERE name = ?");
+    if (!Query.Prepared())
+        return Query.Error();
+    Query.Bind(1, Name);
+    return Query.Run();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statement use
+
+TnxQuery::TnxQuery(TnxTableFile& File, const QByteArray& Sql)
+    : FFile(File)
+{
+    FStatement = File.Prepare(Sql, FError);
+}
+
+TnxQuery::~TnxQuery()
+{
+    if (FStatement != nullptr)
+        sqlite3_reset(FStatement);
+}
+
+void TnxQuery::Bind(int Number, const TnxValue& Value)
+{
+    switch (Value.index()) {
+    case 1:
+        sqlite3_bind_int64(FStatement, Number, std::get<qint64>(Value));
+        break;
+    case 2:
+        sqlite3_bind_double(FStatement, Number, std::get<double>(Value));
+        break;
+    case 3: {
+        const QString& Text = std::get<QString>(Value);
+        sqlite3_bind_text16(
+            FStatement, Number, Text.utf16(), int(Text.size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
+    case 4: {
+        const QByteArray& Bytes = std::get<QByteArray>(Value);
+        // A null QByteArray has no data pointer; SQLite would store NULL for it.
+        sqlite3_bind_blob(FStatement, Number, Bytes.isNull() ? "" : Bytes.constData(),
+            int(Bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default:
+        sqlite3_bind_null(FStatement, Number);
+        break;
+    }
+}
+
+void TnxQuery::BindAll(const std::vector<TnxValue>& Values, int First)
+{
+    for (size_t Index = 0; Index < Values.size(); ++Index)
+        Bind(First + int(Index), Values[Index]);
+}
+
+int TnxQuery::Step()
+{
+    const int Rc = sqlite3_step(FStatement);
+    if (Rc != SQLITE_ROW && Rc != SQLITE_DONE)
+        FError = FFile.MapError(Rc);
+    return Rc;
+}
+
+TnxResult TnxQuery::Run()
+{
+    const int Rc = Step();
+    if (Rc == SQLITE_ROW || Rc == SQLITE_DONE)
+        return {};
+    return FError;
+}

@@ -1,0 +1,242 @@
+#pragma once
+// Inner workings of the engine, shared by its source files; not part of its interface.
+#include "platform/nexus/NxCursor.h"
+#include "platform/nexus/NxDictionary.h"
+#include "platform/nexus/NxKeyOrder.h"
+#include "platform/nexus/NxResult.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct UCollator;
+class TnxTableFile;
+
+// The file extension of a table file (SQLite files of our own layout, not the files of the
+// engine that the back end was written for).
+inline constexpr char kNxTableExtension[] = "nxs";
+
+// The SQLite VFS through which table files are opened; nullptr is SQLite's default. Kept in one
+// place so that an encrypting VFS can take over every table file.
+const char* NxTableVfsName();
+
+// State of a server engine, shared by its sessions, databases, cursors and open files. The alias
+// list and the registry of open table files are guarded by Mutex; everything else is set up
+// before sessions exist.
+struct TnxEngineState
+{
+    struct TAlias
+    {
+        QString Name;
+        QString Path;
+    };
+    // Counts of one table file across the whole engine.
+    struct TOpenTable
+    {
+        int Files = 0;  // open connections (TnxTableFile objects)
+        int Cursors = 0;  // open cursors
+        int ExclusiveCursors = 0;  // of which opened for exclusive use
+        std::map<const void*, TnxLockType> TableLocks;  // by holding cursor
+        std::map<qint64, const void*> RecordLocks;  // write locks: record number, holder
+    };
+
+    std::mutex Mutex;
+    QString DataFolder;  // folder against which relative paths are resolved
+    bool Active = false;
+    std::vector<TAlias> Aliases;
+    std::map<QString, TOpenTable> OpenTables;  // by canonical file path
+};
+
+// Passwords that an engine session offers for tables.
+struct TnxSessionState
+{
+    QStringList Passwords;
+};
+
+// State of an open database (a folder): its transaction and its open table files.
+struct TnxDatabaseState
+{
+    std::shared_ptr<TnxEngineState> Engine;
+    std::shared_ptr<TnxSessionState> Session;
+    QString Folder;  // canonical absolute folder
+    int Level = 0;  // open transaction levels (0: none)
+    bool Corrupted = false;
+    std::vector<std::shared_ptr<TnxTableFile>>
+        Enlisted;  // files written or read in the transaction
+    std::map<QString, std::weak_ptr<TnxTableFile>> Files;  // open files of this database by path
+
+    ~TnxDatabaseState();
+    // The path of a table's file in the folder (the name in lower case plus the extension).
+    QString TablePath(const QString& TableName) const;
+    TnxResult TransactionEnd(bool Commit);
+};
+
+// An open table file: one SQLite connection with its dictionary, statements and collators. Shared
+// by the cursors of one database on the table; closed when the last of them goes, unless the
+// database's transaction still holds it. One thread at a time (the thread of the session).
+class TnxTableFile : public std::enable_shared_from_this<TnxTableFile>
+{
+public:
+    TnxTableFile(const TnxTableFile&) = delete;
+    TnxTableFile& operator=(const TnxTableFile&) = delete;
+    ~TnxTableFile();
+
+    // Opens the file at Path (which must exist) for Database, checking that it is a table file
+    // and that one of Passwords opens it.
+    static TnxResult Open(const std::shared_ptr<TnxDatabaseState>& Database, const QString& Path,
+        const QStringList& Passwords, std::shared_ptr<TnxTableFile>& File);
+    // Builds a new table file at Path (which must not exist yet).
+    static TnxResult Build(const QString& Path, const QString& TableName, const QString& Password,
+        const TnxDataDictionary& Dictionary);
+
+    sqlite3* Db() const { return FDb; }
+    const TnxDataDictionary& Dictionary() const { return FDictionary; }
+    const QString& Path() const { return FPath; }
+    const QString& TableName() const { return FTableName; }
+    const QByteArray& QuotedTable() const { return FQuotedTable; }
+    const QByteArray& QuotedColumn(int FieldNo) const { return FColumns[size_t(FieldNo)]; }
+    const TnxKeyOrder& KeyOrder(int IndexNo) const { return FKeyOrders[size_t(IndexNo)]; }
+    const std::shared_ptr<TnxDatabaseState>& Database() const { return FDatabase; }
+
+    // A cached prepared statement for Sql; nullptr with Error set when it cannot be prepared.
+    sqlite3_stmt* Prepare(const QByteArray& Sql, TnxResult& Error);
+    // Runs a statement without results.
+    TnxResult Exec(const QByteArray& Sql);
+    // The engine result of a failed SQLite call on this connection.
+    TnxResult MapError(int SqliteCode) const;
+
+    // Starts an operation: the time limit for SQLite's progress handler and lock waits (0 or
+    // 0xFFFFFFFF: none), and the database's transaction joined when one is open.
+    TnxResult BeginOperation(quint32 TimeoutMs);
+    void EndOperation();
+    bool DeadlinePassed() const;
+
+    // Runs Work inside a savepoint of its own, so that several statements succeed or fail
+    // together; Work's failure rolls the savepoint back.
+    template <typename TWork> TnxResult Atomically(TWork Work);
+
+    // Compares two values as the index compares them (class first: null, number, text, blob;
+    // texts with the collation of Collation).
+    int Compare(const TnxValue& Left, const TnxValue& Right, TnxCollation Collation) const;
+
+    // Last auto-increment value handed out, and its update inside the current write.
+    qint64 AutoIncLast() const { return FAutoIncLast; }
+    TnxResult StoreAutoInc(qint64 Value);
+
+    // Counts bumped by every change through this connection, so that cursors can drop cached
+    // blob contents.
+    quint64 WriteGeneration() const { return FWriteGeneration; }
+    void NoteWrite() { ++FWriteGeneration; }
+
+    // Checks that the table has no password or that one of Passwords is it.
+    TnxResult CheckPasswords(const QStringList& Passwords);
+
+    // Table streams.
+    TnxResult StreamList(QStringList& Names);
+    TnxResult StreamRead(const QString& Name, QByteArray& Data);
+    TnxResult StreamWrite(const QString& Name, const QByteArray& Data);
+    TnxResult StreamDelete(const QString& Name);
+
+private:
+    TnxTableFile() = default;
+    TnxResult Configure();
+    TnxResult LoadMeta();
+    void PreparePlans();
+
+    std::shared_ptr<TnxDatabaseState> FDatabase;
+    QString FPath;
+    sqlite3* FDb = nullptr;
+    TnxDataDictionary FDictionary;
+    QString FTableName;
+    QByteArray FQuotedTable;
+    std::vector<QByteArray> FColumns;  // quoted column names by field number
+    std::vector<TnxKeyOrder> FKeyOrders;  // by index number
+    QHash<QByteArray, sqlite3_stmt*> FStatements;
+    UCollator* FCollators[3] = {};  // by TnxCollation; owned by the connection
+    qint64 FAutoIncLast = 0;
+    quint64 FWriteGeneration = 0;
+    int FSavepointDepth = 0;
+    std::chrono::steady_clock::time_point FDeadline;
+    bool FHasDeadline = false;
+    int FBusyTimeout = -1;
+    bool FRegistered = false;
+    QByteArray FPasswordCheck;  // verifier of the table password; empty without one
+    QStringList FAcceptedPasswords;
+
+public:
+    int TxLevel = 0;  // transaction levels of the database that this connection has joined
+};
+
+// Makes a cursor on an open table file (the file's registry counts already include it).
+TnxResult NxMakeCursor(const std::shared_ptr<TnxTableFile>& File, TnxOpenMode OpenMode,
+    TnxShareMode ShareMode, quint32 Timeout, quint32 FilterTimeout, int IndexNo,
+    std::unique_ptr<TnxCursor>& Cursor);
+// Releases a cursor's place in the registry of open tables.
+void NxReleaseCursorSlot(TnxEngineState& Engine, const QString& Path, bool Exclusive);
+
+// One use of a cached statement: bound, stepped, and reset when it goes, so that no statement
+// stays active between engine calls.
+class TnxQuery
+{
+public:
+    TnxQuery(TnxTableFile& File, const QByteArray& Sql);
+    TnxQuery(const TnxQuery&) = delete;
+    TnxQuery& operator=(const TnxQuery&) = delete;
+    ~TnxQuery();
+
+    bool Prepared() const { return FStatement != nullptr; }
+    const TnxResult& Error() const { return FError; }
+    sqlite3_stmt* Statement() const { return FStatement; }
+    // Binds parameter Number (from 1) to a value in SQLite's terms.
+    void Bind(int Number, const TnxValue& Value);
+    void BindAll(const std::vector<TnxValue>& Values, int First = 1);
+    // SQLITE_ROW, SQLITE_DONE or a failure, which is kept in Error().
+    int Step();
+    // Steps a statement without results; 0 or the failure.
+    TnxResult Run();
+
+private:
+    TnxTableFile& FFile;
+    sqlite3_stmt* FStatement = nullptr;
+    TnxResult FError;
+};
+
+// The value of column Column of the current row in SQLite's terms.
+TnxValue NxColumnValue(sqlite3_stmt* Statement, int Column);
+// Quotes an identifier for SQL: in double quotes, inner quotes doubled.
+QByteArray NxQuoteIdentifier(const QString& Name);
+// Converts a field value to the value stored in its column, checking that it fits the field.
+TnxResult NxToStored(const TnxFieldDescriptor& Field, const TnxValue& Value, TnxValue& Stored);
+// Converts a stored column value (not of a blob field) to the field's value.
+TnxValue NxFromStored(const TnxFieldDescriptor& Field, const TnxValue& Stored);
+// The same for column Column of the current row, read directly (the reading hot path).
+TnxValue NxFieldFromColumn(const TnxFieldDescriptor& Field, sqlite3_stmt* Statement, int Column);
+// Blob contents as stored and back.
+TnxValue NxBlobToStored(TnxFieldType Type, const QByteArray& Content);
+QByteArray NxBlobFromStored(TnxFieldType Type, const TnxValue& Stored);
+
+template <typename TWork> TnxResult TnxTableFile::Atomically(TWork Work)
+{
+    const QByteArray Name = "nxop" + QByteArray::number(FSavepointDepth);
+    if (TnxResult Result = Exec("SAVEPOINT " + Name); !Result.Ok())
+        return Result;
+    ++FSavepointDepth;
+    TnxResult Result = Work();
+    --FSavepointDepth;
+    if (Result.Ok()) {
+        Result = Exec("RELEASE " + Name);
+        if (Result.Ok())
+            return Result;
+    }
+    (void)Exec("ROLLBACK TO " + Name);
+    (void)Exec("RELEASE " + Name);
+    return Result;
+}

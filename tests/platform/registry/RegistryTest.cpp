@@ -1,0 +1,230 @@
+#include "platform/registry/Registry.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const char* const kChildFile = "LUMERIX_REGISTRY_CHILD_FILE";
+
+QByteArray AllBytes()
+{
+    QByteArray Bytes(256, '\0');
+    for (int Index = 0; Index < 256; ++Index)
+        Bytes[Index] = static_cast<char>(Index);
+    return Bytes;
+}
+
+const QString kAwkward
+    = QStringLiteral(" Příliš \"žluťoučký\", kůň; #úpěl = ďábelské\r\nódy\t[x] @ ");
+
+}  // namespace
+
+class RegistryTest : public testing::Test
+{
+protected:
+    QString File() const { return FScratch.File(QStringLiteral("reg/registry.ini")); }
+    TScratchDir FScratch;
+};
+
+// Runs the child half of the restart test in a process of its own.
+TEST_F(RegistryTest, ValuesSurviveAProgramRestart)
+{
+    {
+        TRegistry Registry(File());
+        ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Cfg"), true));
+        Registry.WriteInteger(QStringLiteral("Count"), 2);
+        Registry.WriteInteger(QStringLiteral("ActiveIndex"), -1);
+        ASSERT_TRUE(Registry.OpenKey(QStringLiteral("Connection0"), true));
+        Registry.WriteString(QStringLiteral("Caption"), kAwkward);
+        Registry.WriteBool(QStringLiteral("Https"), true);
+        Registry.WriteBinaryData(QStringLiteral("Blob"), AllBytes());
+        Registry.WriteDateTime(QStringLiteral("When"), EncodeDateTime(2026, 2, 28, 23, 59, 58, 7));
+        ASSERT_TRUE(Registry.CreateKey(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Cfg\\Empty")));
+    }
+    QProcess Child;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QString::fromLatin1(kChildFile), File());
+    Child.setProcessEnvironment(Environment);
+    Child.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_also_run_disabled_tests"),
+            QStringLiteral("--gtest_filter=RegistryChild.DISABLED_ReadsAndWrites")});
+    ASSERT_TRUE(Child.waitForFinished(60000));
+    const QByteArray Output = Child.readAllStandardOutput();
+    ASSERT_EQ(Child.exitCode(), 0) << Output.toStdString();
+    ASSERT_TRUE(Output.contains("[  PASSED  ] 1 test.")) << Output.toStdString();
+
+    TRegistry Registry(File());
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Cfg"), false));
+    EXPECT_EQ(Registry.ReadString(QStringLiteral("FromChild")), QStringLiteral("ano"));
+}
+
+TEST(RegistryChild, DISABLED_ReadsAndWrites)
+{
+    TRegistry Registry(QString::fromLocal8Bit(qgetenv(kChildFile)));
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Cfg"), false));
+    EXPECT_EQ(Registry.ReadInteger(QStringLiteral("Count")), 2);
+    EXPECT_EQ(Registry.ReadInteger(QStringLiteral("ActiveIndex")), -1);
+    EXPECT_EQ(Registry.GetKeyNames(),
+        (QStringList {QStringLiteral("Connection0"), QStringLiteral("Empty")}));
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("Connection0"), false));
+    EXPECT_EQ(Registry.ReadString(QStringLiteral("Caption")), kAwkward);
+    EXPECT_TRUE(Registry.ReadBool(QStringLiteral("Https")));
+    EXPECT_EQ(Registry.ReadBinaryData(QStringLiteral("Blob")), AllBytes());
+    EXPECT_EQ(
+        Registry.ReadDateTime(QStringLiteral("When")), EncodeDateTime(2026, 2, 28, 23, 59, 58, 7));
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Cfg"), false));
+    Registry.WriteString(QStringLiteral("FromChild"), QStringLiteral("ano"));
+}
+
+TEST_F(RegistryTest, KeysByPathIgnoringCase)
+{
+    TRegistry Registry(File());
+    EXPECT_FALSE(Registry.OpenKey(QStringLiteral("\\Software\\Orvinel\\Pelkor"), false));
+    EXPECT_FALSE(Registry.KeyExists(QStringLiteral("\\Software")));
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Orvinel\\Pelkor"), true));
+    EXPECT_EQ(Registry.CurrentPath(), QStringLiteral("Software\\Orvinel\\Pelkor"));
+    EXPECT_TRUE(Registry.KeyExists(QStringLiteral("\\Software\\Orvinel")));
+    EXPECT_TRUE(Registry.KeyExists(QStringLiteral("\\software\\ORVINEL\\pelkor")));
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("Cfg"), true));
+    EXPECT_EQ(Registry.CurrentPath(), QStringLiteral("Software\\Orvinel\\Pelkor\\Cfg"));
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\SOFTWARE\\orvinel\\PELKOR\\cfg\\"), false));
+    EXPECT_EQ(Registry.CurrentPath(), QStringLiteral("Software\\Orvinel\\Pelkor\\Cfg"));
+    Registry.WriteString(QStringLiteral("Name"), QStringLiteral("a"));
+    Registry.WriteString(QStringLiteral("NAME"), QStringLiteral("b"));
+    EXPECT_EQ(Registry.GetValueNames(), QStringList {QStringLiteral("Name")});
+    EXPECT_EQ(Registry.ReadString(QStringLiteral("name")), QStringLiteral("b"));
+
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Orvinel"), false));
+    EXPECT_EQ(Registry.GetKeyNames(), QStringList {QStringLiteral("Pelkor")});
+    EXPECT_TRUE(Registry.GetValueNames().isEmpty());
+    Registry.CloseKey();
+    EXPECT_EQ(Registry.CurrentPath(), QString());
+}
+
+TEST_F(RegistryTest, RefusesNamesThatLeaveTheirKey)
+{
+    TRegistry Registry(File());
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Orvinel\\Pelkor"), true));
+    const QString Paths[] = {
+        QStringLiteral("..\\Other"),
+        QStringLiteral("\\Software\\..\\..\\Escape"),
+        QStringLiteral("\\Software\\\\Orvinel"),
+        QStringLiteral("\\\\Software"),
+        QStringLiteral("\\"),
+        QStringLiteral("a\\.\\b"),
+        QStringLiteral("a/b"),
+        QStringLiteral("\\Software/Escape"),
+        QString::fromUtf16(u"a\0b", 3),
+        QStringLiteral("line\nbreak"),
+        QString(256, QLatin1Char('k')),
+    };
+    for (const QString& Path : Paths) {
+        SCOPED_TRACE(Path.toStdString());
+        EXPECT_FALSE(Registry.OpenKey(Path, true));
+        EXPECT_FALSE(Registry.CreateKey(Path));
+        EXPECT_FALSE(Registry.KeyExists(Path));
+        EXPECT_FALSE(Registry.DeleteKey(Path));
+        EXPECT_EQ(Registry.CurrentPath(), QStringLiteral("Software\\Orvinel\\Pelkor"));
+    }
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\"), false) == false);
+    EXPECT_TRUE(Registry.OpenKey(QStringLiteral("\\Software"), false));
+    EXPECT_EQ(Registry.GetKeyNames(), QStringList {QStringLiteral("Orvinel")});
+
+    for (const QString& Name : {QString(), QStringLiteral("@"), QStringLiteral("a\\b"),
+             QStringLiteral("a/b"), QStringLiteral("a\rb")}) {
+        SCOPED_TRACE(Name.toStdString());
+        EXPECT_THROW(Registry.WriteString(Name, QStringLiteral("x")), ERegistryException);
+        EXPECT_FALSE(Registry.ValueExists(Name));
+    }
+    EXPECT_TRUE(Registry.GetValueNames().isEmpty());
+}
+
+TEST_F(RegistryTest, MissingAndMistypedValues)
+{
+    TRegistry Registry(File());
+    EXPECT_THROW(Registry.WriteInteger(QStringLiteral("NoKey"), 1), ERegistryException);
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Test"), true));
+    Registry.WriteString(QStringLiteral("Text"), QStringLiteral("12"));
+    Registry.WriteInteger(QStringLiteral("Number"), 0);
+    EXPECT_EQ(Registry.ReadString(QStringLiteral("Missing")), QString());
+    EXPECT_FALSE(Registry.ReadBool(QStringLiteral("Number")));
+    const struct
+    {
+        const char* Title;
+        std::function<void()> Read;
+        const char* Message;
+    } Cases[] = {
+        {"missing integer", [&] { Registry.ReadInteger(QStringLiteral("Missing")); },
+            "Failed to get data for 'Missing'"},
+        {"missing Boolean", [&] { Registry.ReadBool(QStringLiteral("Missing")); },
+            "Failed to get data for 'Missing'"},
+        {"integer of a string", [&] { Registry.ReadInteger(QStringLiteral("Text")); },
+            "Invalid data type for 'Text'"},
+        {"string of an integer", [&] { Registry.ReadString(QStringLiteral("Number")); },
+            "Invalid data type for 'Number'"},
+        {"date of an integer", [&] { Registry.ReadDateTime(QStringLiteral("Number")); },
+            "Invalid data type for 'Number'"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Title);
+        try {
+            Case.Read();
+            ADD_FAILURE() << "no exception";
+        } catch (const ERegistryException& Error) {
+            EXPECT_STREQ(Error.what(), Case.Message);
+        }
+    }
+}
+
+TEST_F(RegistryTest, DeletesKeysWithEverythingBelowAndValues)
+{
+    TRegistry Registry(File());
+    ASSERT_TRUE(
+        Registry.OpenKey(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Cfg\\Connection0"), true));
+    Registry.WriteString(QStringLiteral("Caption"), QStringLiteral("Server"));
+    Registry.WriteString(QStringLiteral("Address"), QStringLiteral("host"));
+    EXPECT_TRUE(Registry.DeleteValue(QStringLiteral("caption")));
+    EXPECT_FALSE(Registry.DeleteValue(QStringLiteral("caption")));
+    EXPECT_EQ(Registry.GetValueNames(), QStringList {QStringLiteral("Address")});
+
+    ASSERT_TRUE(Registry.CreateKey(QStringLiteral("\\Software\\Orvinel\\Other")));
+    EXPECT_TRUE(Registry.DeleteKey(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Cfg")));
+    // The open key was inside the deleted one.
+    EXPECT_EQ(Registry.CurrentPath(), QString());
+    EXPECT_THROW(
+        Registry.WriteString(QStringLiteral("Caption"), QStringLiteral("x")), ERegistryException);
+    EXPECT_FALSE(
+        Registry.KeyExists(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Cfg\\Connection0")));
+    EXPECT_TRUE(Registry.KeyExists(QStringLiteral("\\Software\\Orvinel\\Pelkor")));
+    EXPECT_FALSE(Registry.DeleteKey(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Cfg")));
+
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Orvinel"), false));
+    EXPECT_EQ(
+        Registry.GetKeyNames(), (QStringList {QStringLiteral("Other"), QStringLiteral("Pelkor")}));
+}
+
+TEST_F(RegistryTest, FileIsPrivate)
+{
+    {
+        TRegistry Registry(File());
+        ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\X"), true));
+        Registry.WriteString(QStringLiteral("Secret"), QStringLiteral("s"));
+    }
+    EXPECT_EQ(QFile::permissions(File()),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+            | QFileDevice::WriteUser);
+    SetRegistryFileName(File());
+    EXPECT_EQ(RegistryFileName(), File());
+    TRegistry Default;
+    EXPECT_TRUE(Default.KeyExists(QStringLiteral("\\Software\\X")));
+    SetRegistryFileName(QString());
+    EXPECT_TRUE(RegistryFileName().endsWith(QStringLiteral("/Orvinel/registry.ini")));
+}
