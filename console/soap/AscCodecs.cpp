@@ -61,6 +61,27 @@ TAppPlatforms TextToAppPlatforms(const QString& Text)
     return MembersOf<TAppPlatform, TAppPlatforms>(Text, PlatformSigns);
 }
 
+void ClientDataListFromXml(const IXmlNode& Node, TClientData& Data)
+{
+    Data.CID = TCID(Node.ReadInteger(QStringLiteral("cid"), 0, 0));
+    Data.LicName = Node.ReadStr(QStringLiteral("lic-name"), 0, QString());
+    Data.AppName = Node.ReadStr(QStringLiteral("app-name"), 0, QString());
+    Data.AppPlatform = TAppPlatform(quint8(Node.ReadInteger(QStringLiteral("app-platform"), 0, 0)));
+    Data.AppVersion = TVersion();
+    StrToVersion(
+        Data.AppVersion, Node.ReadStr(QStringLiteral("app-version"), 0, QStringLiteral("0.0")));
+    Data.BindingIp = Node.ReadStr(QStringLiteral("binding-ip"), 0, QString());
+    Data.DeviceId = Node.ReadStr(QStringLiteral("device-id"), 0, QString());
+    Data.DeviceName = Node.ReadStr(QStringLiteral("device-name"), 0, QString());
+    Data.VersionInfo = Node.ReadStr(QStringLiteral("version-info"), 0, QString());
+    Data.BuildTime = Node.ReadDate(QStringLiteral("build-time"), 0, TDateTime());
+    Data.ConnectTime = Node.ReadDateTime(QStringLiteral("connect-time"), 0, TDateTime());
+    Data.LoginTime = Node.ReadDateTime(QStringLiteral("login-time"), 0, TDateTime());
+    Data.LastReceive = Node.ReadDateTime(QStringLiteral("last-receive"), 0, TDateTime());
+    Data.UserID = quint32(Node.ReadInteger(QStringLiteral("user-id"), 0, 0));
+    Data.UserName = Node.ReadStr(QStringLiteral("user-name"), 0, QString());
+}
+
 bool IsPartialFile(TLayerType Layer, TidaFileType FileType)
 {
     if (FileType == ftRas || FileType == ftDocumentPart)

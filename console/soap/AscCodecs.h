@@ -1,6 +1,7 @@
 #pragma once
 #include "console/soap/AscTypes.h"
 #include "data/IdaTypes.h"
+#include "foundation/XmlNode.h"
 
 #include <QString>
 
@@ -16,6 +17,14 @@ TLayerSet TextToLayerSet(const QString& Text);
 QString ModuleSetToText(const TAppModuleSet& Modules);
 TAppModuleSet TextToModuleSet(const QString& Text);
 TAppPlatforms TextToAppPlatforms(const QString& Text);
+
+// Fills Data from the child elements of one client element ("cid", "lic-name", "app-name",
+// "app-platform" (the ordinal; kept as read, so it may lie outside TAppPlatform), "app-version",
+// "binding-ip", "device-id", "device-name", "version-info", "build-time" (a date),
+// "connect-time", "login-time", "last-receive", "user-id", "user-name"). A missing element gives
+// 0, empty text or version 0.0. ClientVersion, SystemInfo and ModelInfo are not read and keep
+// what Data held.
+void ClientDataListFromXml(const IXmlNode& Node, TClientData& Data);
 
 // Whether a file of the download list counts only in part: raster and document-part files, and
 // pile files of the layers DIG, PAR, GRF, REF, RAS and DSP.

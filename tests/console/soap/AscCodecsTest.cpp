@@ -1,5 +1,7 @@
 #include "console/soap/AscCodecs.h"
 
+#include "foundation/XmlDocument.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +64,62 @@ TEST(AscCodecs, SignListsRoundTrip)
     EXPECT_EQ(TextToModuleSet(ModuleSetToText(Modules)), Modules);
     const TLayerSet Layers {ltNone, ltSdw, ltWmt};
     EXPECT_EQ(TextToLayerSet(LayerSetToText(Layers)), Layers);
+}
+
+TEST(AscCodecs, ClientDataFromItsElement)
+{
+    const auto Xml = TXmlDocument::CreateFromXml(
+        QStringLiteral(
+            "<?xml version=\"1.0\"?>\r\n<client><cid>4294967295</cid><lic-name>MESTO</lic-name>"
+            "<app-name>Mapa &amp; "
+            "plán</app-name><app-platform>2</app-platform><app-version>4.10</app-version>"
+            "<binding-ip>10.0.0.1</binding-ip><device-id>D1</device-id><device-name>PC</"
+            "device-name>"
+            "<version-info>4.10.3</version-info><build-time>2024-01-01</build-time>"
+            "<connect-time>2024-01-01T06:00:00</"
+            "connect-time><login-time>2024-01-01T12:00:00+01:00</login-time>"
+            "<last-receive>2024-01-02T00:00:00</last-receive><user-id>17</"
+            "user-id><user-name>novak</user-name>"
+            "</client>"),
+        false);
+    TClientData Data;
+    Data.SystemInfo = QStringLiteral("kept");
+    Data.ClientVersion.Make(1, 2);
+    ClientDataListFromXml(*Xml->GetDocumentElement(), Data);
+    EXPECT_EQ(Data.CID, 4294967295u);
+    EXPECT_EQ(Data.LicName, QStringLiteral("MESTO"));
+    EXPECT_EQ(Data.AppName, QStringLiteral("Mapa & plán"));
+    EXPECT_EQ(Data.AppPlatform, apPortable);
+    EXPECT_EQ(Data.AppVersion.ToWord(), 0x040A);
+    EXPECT_EQ(Data.BindingIp, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(Data.DeviceId, QStringLiteral("D1"));
+    EXPECT_EQ(Data.DeviceName, QStringLiteral("PC"));
+    EXPECT_EQ(Data.VersionInfo, QStringLiteral("4.10.3"));
+    EXPECT_EQ(Data.BuildTime, TDateTime(45292));
+    EXPECT_EQ(Data.ConnectTime, TDateTime(45292.25));
+    EXPECT_EQ(Data.LoginTime, TDateTime(45292.5));
+    EXPECT_EQ(Data.LastReceive, TDateTime(45293));
+    EXPECT_EQ(Data.UserID, 17u);
+    EXPECT_EQ(Data.UserName, QStringLiteral("novak"));
+    EXPECT_EQ(Data.SystemInfo, QStringLiteral("kept"));
+    EXPECT_EQ(Data.ClientVersion.ToWord(), 0x0102);
+}
+
+TEST(AscCodecs, ClientDataDefaultsAndPlatformsFromOutside)
+{
+    const auto Xml = TXmlDocument::CreateFromXml(
+        QStringLiteral(
+            "<?xml "
+            "version=\"1.0\"?>\r\n<client><cid>x</cid><app-platform>9</app-platform></client>"),
+        false);
+    TClientData Data;
+    Data.LicName = QStringLiteral("old");
+    ClientDataListFromXml(*Xml->GetDocumentElement(), Data);
+    EXPECT_EQ(Data.CID, 0u);
+    EXPECT_EQ(Data.LicName, QString());
+    EXPECT_EQ(Data.AppVersion.ToWord(), 0);
+    EXPECT_EQ(Data.ConnectTime, TDateTime());
+    EXPECT_EQ(CaptionText(PlatformCaptions, Data.AppPlatform), QStringLiteral("(9)"));
 }
 
 TEST(AscCodecs, PartialFiles)
