@@ -2,6 +2,7 @@
 
 #include "foundation/AnsiCodePage.h"
 #include "foundation/Log.h"
+#include "foundation/TextRules.h"
 #include "foundation/Tokens.h"
 
 #include <QByteArrayView>
@@ -52,6 +53,27 @@ bool IsXmlName(QStringView Name)
             return false;
     }
     return true;
+}
+
+Variant FindXmlAttribute(
+    const TXmlAttributes& Attributes, const QString& Name, const Variant& Default)
+{
+    for (const TXmlAttribute& Attribute : Attributes) {
+        if (SameText(Attribute.Name, Name))
+            return Attribute.Value;
+    }
+    return Default;
+}
+
+void StoreXmlAttribute(TXmlAttributes& Attributes, const QString& Name, const Variant& Value)
+{
+    for (TXmlAttribute& Attribute : Attributes) {
+        if (SameText(Attribute.Name, Name)) {
+            Attribute.Value = Value;
+            return;
+        }
+    }
+    Attributes.push_back(TXmlAttribute {Name, Value});
 }
 
 // TXmlTextWriter

@@ -33,6 +33,12 @@ inline constexpr int kXmlMaxDepth = 256;
 // True for a name of the reader's own rules.
 bool IsXmlName(QStringView Name);
 
+// The value of the first attribute of that name (ignoring the case of A-Z), or Default.
+Variant FindXmlAttribute(
+    const TXmlAttributes& Attributes, const QString& Name, const Variant& Default = Variant());
+// Replaces the value of the first attribute of that name (its stored name stays) or appends one.
+void StoreXmlAttribute(TXmlAttributes& Attributes, const QString& Name, const Variant& Value);
+
 // Writes the text form into memory and hands it to a stream in large blocks. Flush passes what is
 // left and reports whether every byte was written.
 class TXmlTextWriter
