@@ -1,6 +1,6 @@
 #include "foundation/CfgStorage.h"
 
-#include "tests/foundation/TestHelpers.h"
+#include "tests/support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "foundation/CfgStorage.h"
 
 #include "foundation/TextRules.h"
-#include "tests/foundation/TestHelpers.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "foundation/IniFile.h"
 
 #include "foundation/CfgStorage.h"
-#include "tests/foundation/TestHelpers.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
