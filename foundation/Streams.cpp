@@ -215,7 +215,13 @@ std::int64_t TFileStream::Read(void* Buffer, std::int64_t Count)
             = ::read(FHandle, static_cast<char*>(Buffer) + Done, static_cast<size_t>(Count - Done));
         if (Got < 0 && errno == EINTR)
             continue;
-        if (Got <= 0)
+        if (Got < 0) {
+            // A failed read must not look like the end of the file.
+            throw EStreamError(QStringLiteral("Chyba při čtení souboru: %1")
+                                   .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                                   .toStdString());
+        }
+        if (Got == 0)
             break;
         Done += Got;
     }
