@@ -5,6 +5,7 @@
 #include "foundation/DateTime.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -15,80 +16,43 @@ namespace {
 // per row, one read, one bookmark and one step.
 constexpr int kWindowRows = 64;
 
-// The dataset type and size of a source field; false for a type the dataset does not show.
-bool DataSetType(const TidaField& Field, TFieldType& Type, int& Size)
+// The dataset type of each source field type, in type order; ftUnknown: no column. Size -1
+// stands for the field's DataSize.
+struct TDataSetType
 {
-    Size = 0;
-    switch (Field.DataType) {
-    case idaAutoInc:
-        Type = ftAutoInc;
-        return true;
-    case idaBoolean:
-        Type = ftBoolean;
-        return true;
-    case idaByte:
-    case idaWord16:
-        Type = ftWord;
-        return true;
-    case idaWord32:
-    case idaInt32:
-        Type = ftInteger;
-        return true;
-    case idaInt8:
-    case idaInt16:
-        Type = ftSmallint;
-        return true;
-    case idaInt64:
-        Type = ftLargeint;
-        return true;
-    case idaSingle:
-    case idaDouble:
-    case idaExtended:
-        Type = ftFloat;
-        return true;
-    case idaDate:
-        Type = ftDate;
-        return true;
-    case idaTime:
-        Type = ftTime;
-        return true;
-    case idaDateTime:
-        Type = ftDateTime;
-        return true;
-    case idaByteArray:
-        Type = ftBytes;
-        Size = Field.DataSize;
-        return true;
-    case idaBlob:
-    case idaPicture:
-        Type = ftBlob;
-        return true;
-    case idaUniChar:
-        Type = ftWideString;
-        Size = 1;
-        return true;
-    case idaUniString:
-        Type = ftWideString;
-        Size = Field.DataSize;
-        return true;
-    case idaUniText:
-        Type = ftWideString;
-        return true;
-    case idaAnsiChar:
-        Type = ftString;
-        Size = 1;
-        return true;
-    case idaAnsiString:
-        Type = ftString;
-        Size = Field.DataSize;
-        return true;
-    case idaAnsiText:
-        Type = ftString;
-        return true;
-    default:
-        return false;
-    }
-}
+    TFieldType Type;
+    int Size;
+};
+constexpr std::array<TDataSetType, kIdaFieldTypeCount> kDataSetTypes = {{
+    {ftUnknown, 0},  // idaUnknown
+    {ftAutoInc, 0},  // idaAutoInc
+    {ftBoolean, 0},  // idaBoolean
+    {ftWord, 0},  // idaByte
+    {ftWord, 0},  // idaWord16
+    {ftInteger, 0},  // idaWord32
+    {ftSmallint, 0},  // idaInt8
+    {ftSmallint, 0},  // idaInt16
+    {ftInteger, 0},  // idaInt32
+    {ftLargeint, 0},  // idaInt64
+    {ftFloat, 0},  // idaSingle
+    {ftFloat, 0},  // idaDouble
+    {ftFloat, 0},  // idaExtended
+    {ftDate, 0},  // idaDate
+    {ftTime, 0},  // idaTime
+    {ftDateTime, 0},  // idaDateTime
+    {ftUnknown, 0},  // idaUnused1
+    {ftBytes, -1},  // idaByteArray
+    {ftUnknown, 0},  // idaUnused2
+    {ftBlob, 0},  // idaBlob
+    {ftUnknown, 0},  // idaUnused3
+    {ftBlob, 0},  // idaPicture
+    {ftWideString, 1},  // idaUniChar
+    {ftWideString, -1},  // idaUniString
+    {ftWideString, 0},  // idaUniText
+    {ftString, 1},  // idaAnsiChar
+    {ftString, -1},  // idaAnsiString
+    {ftString, 0},  // idaAnsiText
+}};
 
 bool IsNumeric(TFieldType Type)
 {
@@ -186,9 +150,12 @@ void TidaDataSet::FilterChanged()
 void TidaDataSet::Open()
 {
     for (const TidaFieldInfo& Info : FDataSource->GetFieldsInfo()) {
-        TFieldDef Def;
-        if (!DataSetType(Info.Def, Def.DataType, Def.Size))
+        const TDataSetType Mapped = kDataSetTypes.at(Info.Def.DataType);
+        if (Mapped.Type == ftUnknown)
             continue;
+        TFieldDef Def;
+        Def.DataType = Mapped.Type;
+        Def.Size = Mapped.Size < 0 ? Info.Def.DataSize : Mapped.Size;
         Def.Name = Info.Def.Name;
         Def.SourceField = Info.Index;
         // the caption of the first source field of that name
