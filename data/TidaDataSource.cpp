@@ -1,6 +1,7 @@
 #include "data/TidaDataSource.h"
 
 #include "data/IdaRecordSlots.h"
+#include "data/TidaDataSet.h"
 #include "foundation/Base64.h"
 #include "foundation/DateTime.h"
 #include "foundation/Streams.h"
@@ -117,6 +118,7 @@ TidaDataSource::TidaDataSource(
 
 TidaDataSource::~TidaDataSource()
 {
+    FDataSet.reset();
     try {
         TidaDataSource::Close();
     } catch (...) {
@@ -353,20 +355,25 @@ void TidaDataSource::FilterInfoAdd(const TidaFilterInfo& Info)
     if (FindFilterInfo(Info.Name))
         throw std::runtime_error("TidaDataSource.FilterInfoAdd: duplicate filter name");
     FFilters.push_back(Info);
+    if (FDataSet)
+        FDataSet->FilterChanged();
 }
 
 void TidaDataSource::FilterInfoRemove(const QString& Name)
 {
+    const std::size_t Before = FFilters.size();
     if (Name == QLatin1String("*")) {
         FFilters.clear();
-        return;
+    } else {
+        for (auto I = static_cast<std::ptrdiff_t>(FFilters.size()) - 1; I >= 0; --I) {
+            if (!SameText(FFilters[I].Name, Name))
+                continue;
+            FFilters[I] = FFilters.back();
+            FFilters.pop_back();
+        }
     }
-    for (auto I = static_cast<std::ptrdiff_t>(FFilters.size()) - 1; I >= 0; --I) {
-        if (!SameText(FFilters[I].Name, Name))
-            continue;
-        FFilters[I] = FFilters.back();
-        FFilters.pop_back();
-    }
+    if (FDataSet && FFilters.size() != Before)
+        FDataSet->FilterChanged();
 }
 
 const TidaFieldInfo* TidaDataSource::FindFieldInfo(const QString& Name) const
@@ -416,6 +423,15 @@ TidaStoredProcedure TidaDataSource::GetStoredProc()
 void TidaDataSource::SetStoredProc(const TidaStoredProcedure& Value)
 {
     FStoredProc = Value;
+}
+
+TidaDataSet* TidaDataSource::GetDataSet()
+{
+    if (!FDataSet)
+        FDataSet = std::make_unique<TidaDataSet>();
+    FDataSet->SetDataSource(this);
+    FLastError = EmptyIdaError;
+    return FDataSet.get();
 }
 
 // Values ----------------------------------------------------------------------------------------

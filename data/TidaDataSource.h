@@ -44,7 +44,8 @@ public:
     // Stores the database (held for the source's lifetime), the name and the password.
     TidaDataSource(
         std::shared_ptr<IidaDatabase> Database, const QString& Name, const QString& Password);
-    // Calls this class's Close; a back end ends its own state in its own destructor.
+    // Frees the dataset, then calls this class's Close; a back end ends its own state in its own
+    // destructor.
     ~TidaDataSource() override;
     TidaDataSource(const TidaDataSource&) = delete;
     TidaDataSource& operator=(const TidaDataSource&) = delete;
@@ -99,6 +100,10 @@ public:
 
     TidaStoredProcedure GetStoredProc() override;
     void SetStoredProc(const TidaStoredProcedure& Value) override;
+
+    // The dataset over this source, made on the first call and owned by the source; every call
+    // binds it again (a model reset) and clears the last error. It follows the filter list.
+    TidaDataSet* GetDataSet() override;
 
     // Values. The overloads by name look the field up with FieldIndex, so an unknown name
     // behaves as index -1.
@@ -203,9 +208,11 @@ protected:
     bool CheckLastError();
 
     // Appends a filter; a name already present (ignoring case) raises a plain exception and
-    // leaves the list unchanged.
+    // leaves the list unchanged. The back end calls it once the filter is in force; the dataset
+    // then resets.
     void FilterInfoAdd(const TidaFilterInfo& Info);
-    // "*" empties the list; any other name removes every entry of that name (ignoring case).
+    // "*" empties the list; any other name removes every entry of that name (ignoring case). The
+    // back end calls it once the filter is lifted; the dataset resets when the list changed.
     void FilterInfoRemove(const QString& Name);
     // The first description of that name (ignoring case), or nullptr.
     const TidaFieldInfo* FindFieldInfo(const QString& Name) const;
@@ -235,6 +242,7 @@ private:
     const TidaIndexInfo& IndexOrActive(const QString& IndexName, const char* Operation);
 
     bool FHoldsDatabase = false;  // the database counts this source until Close
+    std::unique_ptr<TidaDataSet> FDataSet;  // made on the first GetDataSet
 };
 
 // Value primitives over one field description, shared by the data sources and the routines over

@@ -39,7 +39,7 @@ void Split(TDateTime Value, std::int64_t& Days, std::int64_t& MSecs)
     MSecs = static_cast<std::int64_t>(std::llround(std::fabs(Value.Value - Whole) * kMSecsPerDay));
     if (MSecs >= static_cast<std::int64_t>(kMSecsPerDay)) {
         MSecs -= static_cast<std::int64_t>(kMSecsPerDay);
-        Whole += Value.Value < 0 ? -1 : 1;
+        Whole += 1;  // the next calendar day, for negative serials too
     }
     Days = static_cast<std::int64_t>(Whole);
 }

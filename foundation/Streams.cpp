@@ -215,7 +215,13 @@ std::int64_t TFileStream::Read(void* Buffer, std::int64_t Count)
             = ::read(FHandle, static_cast<char*>(Buffer) + Done, static_cast<size_t>(Count - Done));
         if (Got < 0 && errno == EINTR)
             continue;
-        if (Got <= 0)
+        if (Got < 0) {
+            // A failed read must not look like the end of the file.
+            throw EStreamError(QStringLiteral("Chyba při čtení souboru: %1")
+                                   .arg(QString::fromLocal8Bit(std::strerror(errno)))
+                                   .toStdString());
+        }
+        if (Got == 0)
             break;
         Done += Got;
     }
@@ -250,31 +256,6 @@ bool TFileStream::SetSize(std::int64_t NewSize)
 
 // TStreamAdapter2
 
-TStreamAdapter2::TStreamAdapter2(std::shared_ptr<TStream> Stream)
-    : FStream(std::move(Stream))
-{
-}
-
-std::int64_t TStreamAdapter2::Read(void* Buffer, std::int64_t Count)
-{
-    return FStream->Read(Buffer, Count);
-}
-
-std::int64_t TStreamAdapter2::Write(const void* Buffer, std::int64_t Count)
-{
-    return FStream->Write(Buffer, Count);
-}
-
-std::int64_t TStreamAdapter2::Seek(std::int64_t Offset, TSeekOrigin Origin)
-{
-    return FStream->Seek(Offset, Origin);
-}
-
-bool TStreamAdapter2::SetSize(std::int64_t NewSize)
-{
-    return FStream->SetSize(NewSize);
-}
-
 HRESULT TStreamAdapter2::Stat(TStatStg* Stat)
 {
     return IStream::Stat(Stat);
@@ -283,33 +264,6 @@ HRESULT TStreamAdapter2::Stat(TStatStg* Stat)
 HRESULT TStreamAdapter2::Clone(std::shared_ptr<IStream>& Result)
 {
     return IStream::Clone(Result);
-}
-
-// TIStreamAdapter
-
-TIStreamAdapter::TIStreamAdapter(std::shared_ptr<IStream> Stream)
-    : FStream(std::move(Stream))
-{
-}
-
-std::int64_t TIStreamAdapter::Read(void* Buffer, std::int64_t Count)
-{
-    return FStream->Read(Buffer, Count);
-}
-
-std::int64_t TIStreamAdapter::Write(const void* Buffer, std::int64_t Count)
-{
-    return FStream->Write(Buffer, Count);
-}
-
-std::int64_t TIStreamAdapter::Seek(std::int64_t Offset, TSeekOrigin Origin)
-{
-    return FStream->Seek(Offset, Origin);
-}
-
-bool TIStreamAdapter::SetSize(std::int64_t NewSize)
-{
-    return FStream->SetSize(NewSize);
 }
 
 std::shared_ptr<IStream> NewMemoryIStream()

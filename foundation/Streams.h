@@ -114,6 +114,7 @@ public:
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
 
+    // Throws EStreamError when the file cannot be read (an I/O error is not the end of the file).
     std::int64_t Read(void* Buffer, std::int64_t Count) override;
     std::int64_t Write(const void* Buffer, std::int64_t Count) override;
     std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
@@ -130,39 +131,49 @@ public:
     virtual std::shared_ptr<TStream> GetStream() const = 0;
 };
 
-// Presents a stream as an adapter; every operation goes to the adapted stream, which the adapter
-// keeps alive.
-class TStreamAdapter2 : public IStreamAdapter
+// Passes every stream operation to another stream, which it keeps alive.
+template <typename TBase> class TForwardingStream : public TBase
 {
 public:
-    explicit TStreamAdapter2(std::shared_ptr<TStream> Stream);
+    explicit TForwardingStream(std::shared_ptr<IStream> Stream)
+        : FStream(std::move(Stream))
+    {
+    }
 
-    std::int64_t Read(void* Buffer, std::int64_t Count) override;
-    std::int64_t Write(const void* Buffer, std::int64_t Count) override;
-    std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
-    bool SetSize(std::int64_t NewSize) override;
+    std::int64_t Read(void* Buffer, std::int64_t Count) override
+    {
+        return FStream->Read(Buffer, Count);
+    }
+    std::int64_t Write(const void* Buffer, std::int64_t Count) override
+    {
+        return FStream->Write(Buffer, Count);
+    }
+    std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override
+    {
+        return FStream->Seek(Offset, Origin);
+    }
+    bool SetSize(std::int64_t NewSize) override { return FStream->SetSize(NewSize); }
+
+protected:
+    std::shared_ptr<IStream> FStream;
+};
+
+// Presents a stream as an adapter with direct access to the adapted stream.
+class TStreamAdapter2 : public TForwardingStream<IStreamAdapter>
+{
+public:
+    using TForwardingStream::TForwardingStream;
+
     HRESULT Stat(TStatStg* Stat) override;
     HRESULT Clone(std::shared_ptr<IStream>& Result) override;
     std::shared_ptr<TStream> GetStream() const override { return FStream; }
-
-private:
-    std::shared_ptr<TStream> FStream;
 };
 
-// Presents a counted stream reference as a plain stream object; keeps the reference while it
-// exists.
-class TIStreamAdapter : public TStream
+// Presents a counted stream reference as a plain stream object.
+class TIStreamAdapter : public TForwardingStream<TStream>
 {
 public:
-    explicit TIStreamAdapter(std::shared_ptr<IStream> Stream);
-
-    std::int64_t Read(void* Buffer, std::int64_t Count) override;
-    std::int64_t Write(const void* Buffer, std::int64_t Count) override;
-    std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
-    bool SetSize(std::int64_t NewSize) override;
-
-private:
-    std::shared_ptr<IStream> FStream;
+    using TForwardingStream::TForwardingStream;
 };
 
 // A new, empty memory stream behind an adapter.

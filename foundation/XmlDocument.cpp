@@ -29,22 +29,12 @@ std::shared_ptr<IXmlDocument> TXmlDocument::CreateFromXml(const QString& XMLText
 
 Variant TXmlDocument::GetAttributes(const QString& AttribName) const
 {
-    for (const TXmlAttribute& Attribute : FAttributes) {
-        if (SameText(Attribute.Name, AttribName))
-            return Attribute.Value;
-    }
-    return Variant();
+    return FindXmlAttribute(FAttributes, AttribName);
 }
 
 void TXmlDocument::SetAttributes(const QString& AttribName, const Variant& Value)
 {
-    for (TXmlAttribute& Attribute : FAttributes) {
-        if (SameText(Attribute.Name, AttribName)) {
-            Attribute.Value = Value;
-            return;
-        }
-    }
-    FAttributes.push_back(TXmlAttribute {AttribName, Value});
+    StoreXmlAttribute(FAttributes, AttribName, Value);
 }
 
 void TXmlDocument::SetDocumentElement(std::shared_ptr<IXmlNode> Value)

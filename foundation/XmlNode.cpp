@@ -54,20 +54,12 @@ std::shared_ptr<IXmlNode> TXmlNode::Create(const QString& NodeName)
 
 Variant TXmlNode::GetAttributes(const QString& AttribName) const
 {
-    for (const TXmlAttribute& Attribute : FAttributes) {
-        if (SameText(Attribute.Name, AttribName))
-            return Attribute.Value;
-    }
-    return Variant();
+    return FindXmlAttribute(FAttributes, AttribName);
 }
 
 Variant TXmlNode::GetAttributesDef(const QString& AttribName, const Variant& Default) const
 {
-    for (const TXmlAttribute& Attribute : FAttributes) {
-        if (SameText(Attribute.Name, AttribName))
-            return Attribute.Value;
-    }
-    return Default;
+    return FindXmlAttribute(FAttributes, AttribName, Default);
 }
 
 std::shared_ptr<IXmlNode> TXmlNode::GetChildNodes(int Index) const
@@ -85,13 +77,7 @@ Variant TXmlNode::GetChildValues(const QString& Name, int Index) const
 
 void TXmlNode::SetAttributes(const QString& AttribName, const Variant& Value)
 {
-    for (TXmlAttribute& Attribute : FAttributes) {
-        if (SameText(Attribute.Name, AttribName)) {
-            Attribute.Value = Value;
-            return;
-        }
-    }
-    FAttributes.push_back(TXmlAttribute {AttribName, Value});
+    StoreXmlAttribute(FAttributes, AttribName, Value);
 }
 
 void TXmlNode::SetChildValues(const QString& Name, int Index, const Variant& Value)

@@ -2,22 +2,31 @@
 
 #include "foundation/AnsiCodePage.h"
 #include "foundation/Log.h"
+#include "foundation/TextRules.h"
 #include "foundation/Tokens.h"
 
 #include <QByteArrayView>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <typeinfo>
 
 namespace {
 
 constexpr qsizetype kWriteBlock = 256 * 1024;
 constexpr qsizetype kReadBlock = 16 * 1024;
 constexpr qsizetype kLoggedNameLength = 64;
+// Values up to this length ("true", "0", indentation) are shared; longer ones rarely repeat.
+constexpr qsizetype kSharedValueLength = 8;
 
-bool IsNameStart(char16_t Unit)
+constexpr bool IsNameStart(char16_t Unit)
 {
     return (Unit >= 'A' && Unit <= 'Z') || (Unit >= 'a' && Unit <= 'z') || Unit == '_';
 }
 
-bool IsNamePart(char16_t Unit)
+constexpr bool IsNamePart(char16_t Unit)
 {
     return IsNameStart(Unit) || (Unit >= '0' && Unit <= '9') || Unit == '-' || Unit == '.';
 }
@@ -25,20 +34,6 @@ bool IsNamePart(char16_t Unit)
 bool IsBlank(std::uint8_t Byte)
 {
     return Byte == ' ' || Byte == 9 || Byte == 10 || Byte == 13;
-}
-
-// Element text and attribute values are UTF-8; bytes that are not valid UTF-8 (an element
-// written in the ANSI code page) are read in the ANSI code page rather than lost.
-QString DecodeBytes(const QByteArray& Bytes, bool Ansi)
-{
-    QString Text;
-    if (Ansi || !QByteArrayView(Bytes).isValidUtf8())
-        Text = AnsiDecode(Bytes);
-    else
-        Text = QString::fromUtf8(Bytes);
-    if (Bytes.contains('&'))
-        Text = HtmlDecode(Text);
-    return Text;
 }
 
 QString LoggedName(const QString& Name)
@@ -60,6 +55,27 @@ bool IsXmlName(QStringView Name)
     return true;
 }
 
+Variant FindXmlAttribute(
+    const TXmlAttributes& Attributes, const QString& Name, const Variant& Default)
+{
+    for (const TXmlAttribute& Attribute : Attributes) {
+        if (SameText(Attribute.Name, Name))
+            return Attribute.Value;
+    }
+    return Default;
+}
+
+void StoreXmlAttribute(TXmlAttributes& Attributes, const QString& Name, const Variant& Value)
+{
+    for (TXmlAttribute& Attribute : Attributes) {
+        if (SameText(Attribute.Name, Name)) {
+            Attribute.Value = Value;
+            return;
+        }
+    }
+    Attributes.push_back(TXmlAttribute {Name, Value});
+}
+
 // TXmlTextWriter
 
 TXmlTextWriter::TXmlTextWriter(IStream& Stream)
@@ -69,25 +85,25 @@ TXmlTextWriter::TXmlTextWriter(IStream& Stream)
 
 void TXmlTextWriter::WriteDeclaration(const TXmlAttributes& Attributes)
 {
-    FBuffer += "<?xml";
+    Put("<?xml");
     for (const TXmlAttribute& Attribute : Attributes) {
         if (!IsXmlName(Attribute.Name)) {
             WriteLog(mtErr, QStringLiteral("TXmlDocument.SaveToStream: uncorrect attribute name"));
             continue;
         }
-        FBuffer += ' ';
-        FBuffer += Attribute.Name.toLatin1();
-        FBuffer += "=\"";
-        FBuffer += AnsiEncode(HtmlEncode(VarToStr(Attribute.Value)));
-        FBuffer += '"';
+        Put(' ');
+        AppendName(Attribute.Name);
+        Put("=\"");
+        Put(AnsiEncode(HtmlEncode(VarToStr(Attribute.Value))));
+        Put('"');
     }
-    FBuffer += "?>\r\n";
+    Put("?>\r\n");
 }
 
 void TXmlTextWriter::WriteNode(const IXmlNode& Node, int Level, int Depth)
 {
-    if (const auto* Own = dynamic_cast<const TXmlNode*>(&Node)) {
-        WriteElement(*Own, Level, Depth);
+    if (typeid(Node) == typeid(TXmlNode)) {
+        WriteElement(static_cast<const TXmlNode&>(Node), Level, Depth);
     } else {
         Flush();
         Node.WriteData(FStream, Level);
@@ -111,65 +127,74 @@ void TXmlTextWriter::WriteElement(const TXmlNode& Node, int Level, int Depth)
         return;
     }
     const bool Ansi = Node.FNoCoding;
-    const QByteArray Name = Node.FName.toLatin1();
     AppendIndent(Level);
-    FBuffer += '<';
-    FBuffer += Name;
+    Put('<');
+    AppendName(Node.FName);
     if (!Node.FCaption.isEmpty()) {
-        FBuffer += " caption=\"";
+        Put(" caption=\"");
         AppendText(Node.FCaption, Ansi);
-        FBuffer += '"';
+        Put('"');
     }
     if (!Node.FDescription.isEmpty()) {
-        FBuffer += " desc=\"";
+        Put(" desc=\"");
         AppendText(Node.FDescription, Ansi);
-        FBuffer += '"';
+        Put('"');
     }
     for (const TXmlAttribute& Attribute : Node.FAttributes) {
-        FBuffer += ' ';
-        FBuffer += Attribute.Name.toLatin1();
-        FBuffer += "=\"";
+        Put(' ');
+        AppendName(Attribute.Name);
+        Put("=\"");
         AppendText(VarToStr(Attribute.Value), Ansi);
-        FBuffer += '"';
+        Put('"');
     }
     if (Node.FValue.IsNull() && Node.FNodes.empty()) {
-        FBuffer += "/>\r\n";
+        Put("/>\r\n");
     } else {
-        FBuffer += '>';
+        Put('>');
         if (Node.FNodes.empty()) {
             AppendText(VarToStr(Node.FValue), Ansi);
         } else {
-            FBuffer += "\r\n";
+            Put("\r\n");
             for (const std::shared_ptr<IXmlNode>& Child : Node.FNodes)
                 WriteNode(*Child, Level + 1, Depth + 1);
             AppendIndent(Level);
         }
-        FBuffer += "</";
-        FBuffer += Name;
-        FBuffer += ">\r\n";
+        Put("</");
+        AppendName(Node.FName);
+        Put(">\r\n");
     }
     FlushIfFull();
 }
 
+// Names are checked to be ASCII.
+void TXmlTextWriter::AppendName(QStringView Name)
+{
+    char* Out = Room(Name.size());
+    for (const QChar Unit : Name)
+        *Out++ = static_cast<char>(Unit.unicode());
+    FSize += Name.size();
+}
+
 void TXmlTextWriter::AppendIndent(int Level)
 {
-    if (Level > 0)
-        FBuffer.append(static_cast<qsizetype>(Level) * 2, ' ');
+    if (Level <= 0)
+        return;
+    const qsizetype Count = static_cast<qsizetype>(Level) * 2;
+    std::memset(Room(Count), ' ', static_cast<std::size_t>(Count));
+    FSize += Count;
 }
 
 // HtmlEncode and the element's coding in one pass.
 void TXmlTextWriter::AppendText(QStringView Text, bool Ansi)
 {
     if (Ansi) {
-        FBuffer += AnsiEncode(HtmlEncode(Text.toString()));
+        Put(AnsiEncode(HtmlEncode(Text.toString())));
         return;
     }
-    const qsizetype Start = FBuffer.size();
-    FBuffer.resize(Start + Text.size() * 6);  // "&quot;" is the longest form of one unit
-    char* Out = FBuffer.data() + Start;
+    char* Out = Room(Text.size() * 6);  // "&quot;" is the longest form of one unit
     const char16_t* Unit = Text.utf16();
     const char16_t* End = Unit + Text.size();
-    auto Put = [&Out](const char* Piece) {
+    auto PutPiece = [&Out](const char* Piece) {
         while (*Piece != 0)
             *Out++ = *Piece++;
     };
@@ -178,16 +203,16 @@ void TXmlTextWriter::AppendText(QStringView Text, bool Ansi)
         if (Code < 0x80) {
             switch (Code) {
             case '"':
-                Put("&quot;");
+                PutPiece("&quot;");
                 break;
             case '&':
-                Put("&amp;");
+                PutPiece("&amp;");
                 break;
             case '<':
-                Put("&lt;");
+                PutPiece("&lt;");
                 break;
             case '>':
-                Put("&gt;");
+                PutPiece("&gt;");
                 break;
             default:
                 if (Code >= 32) {
@@ -213,38 +238,122 @@ void TXmlTextWriter::AppendText(QStringView Text, bool Ansi)
             *Out++ = static_cast<char>(0x80 | ((Point >> 6) & 0x3F));
             *Out++ = static_cast<char>(0x80 | (Point & 0x3F));
         } else if (QChar::isSurrogate(Code)) {
-            Put("\xEF\xBF\xBD");  // a lone surrogate has no UTF-8 form
+            PutPiece("\xEF\xBF\xBD");  // a lone surrogate has no UTF-8 form
         } else {
             *Out++ = static_cast<char>(0xE0 | (Code >> 12));
             *Out++ = static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
             *Out++ = static_cast<char>(0x80 | (Code & 0x3F));
         }
     }
-    FBuffer.resize(Out - FBuffer.constData());
+    FSize = Out - FData.get();
 }
 
 void TXmlTextWriter::FlushIfFull()
 {
-    if (FBuffer.size() >= kWriteBlock)
+    if (FSize >= kWriteBlock)
         Flush();
 }
 
 bool TXmlTextWriter::Flush()
 {
-    if (!FBuffer.isEmpty()) {
-        if (FStream.Write(FBuffer.constData(), FBuffer.size()) != FBuffer.size())
+    if (FSize > 0) {
+        if (FStream.Write(FData.get(), FSize) != FSize)
             FOk = false;
-        FBuffer.truncate(0);
+        FSize = 0;
     }
     return FOk;
 }
 
+char* TXmlTextWriter::Room(qsizetype More)
+{
+    if (FSize + More > FCapacity) {
+        const qsizetype Capacity
+            = std::max({FSize + More, FCapacity * 2, kWriteBlock + kWriteBlock / 4});
+        auto Data = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(Capacity));
+        if (FSize > 0)
+            std::memcpy(Data.get(), FData.get(), static_cast<std::size_t>(FSize));
+        FData = std::move(Data);
+        FCapacity = Capacity;
+    }
+    return FData.get() + FSize;
+}
+
+void TXmlTextWriter::Put(const char* Bytes, qsizetype Length)
+{
+    std::memcpy(Room(Length), Bytes, static_cast<std::size_t>(Length));
+    FSize += Length;
+}
+
+void TXmlTextWriter::Put(char Byte)
+{
+    *Room(1) = Byte;
+    ++FSize;
+}
+
+void TXmlTextWriter::Put(const QByteArray& Bytes)
+{
+    Put(Bytes.constData(), Bytes.size());
+}
+
 // TXmlTextReader
+
+namespace {
+
+// Byte classes of the reader: name characters and the bytes that end a value.
+enum : std::uint8_t {
+    bcNameStart = 1,
+    bcNamePart = 2,
+    bcValueEnd = 4,
+    bcDropped = 8,
+    bcSpecial = 16
+};
+
+constexpr std::array<std::uint8_t, 256> ByteClasses()
+{
+    std::array<std::uint8_t, 256> Classes {};
+    for (int Byte = 0; Byte < 256; ++Byte) {
+        std::uint8_t Class = 0;
+        if (IsNameStart(static_cast<char16_t>(Byte)))
+            Class |= bcNameStart;
+        if (IsNamePart(static_cast<char16_t>(Byte)))
+            Class |= bcNamePart;
+        if (Byte == 0 || Byte == '"' || Byte == '<' || Byte == '>')
+            Class |= bcValueEnd;
+        if (Byte == 9 || Byte == 10 || Byte == 13)
+            Class |= bcDropped;
+        if (Byte >= 0x80 || Byte == '&')
+            Class |= bcSpecial;
+        Classes[static_cast<std::size_t>(Byte)] = Class;
+    }
+    return Classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kByteClass = ByteClasses();
+
+bool HasClass(std::uint8_t Byte, std::uint8_t Class)
+{
+    return (kByteClass[Byte] & Class) != 0;
+}
+
+}  // namespace
 
 TXmlTextReader::TXmlTextReader(IStream& Stream)
     : FStream(Stream)
     , FBufferStart(std::max<std::int64_t>(Stream.GetPosition(), 0))
 {
+    // A memory stream is read in place.
+    auto* Memory = dynamic_cast<TMemoryStream*>(&Stream);
+    if (auto* Adapter = dynamic_cast<TStreamAdapter2*>(&Stream))
+        Memory = dynamic_cast<TMemoryStream*>(Adapter->GetStream().get());
+    if (Memory == nullptr)
+        return;
+    FInPlace = true;
+    FAtEnd = true;
+    FBuffer = Memory->Bytes();
+    FBase = reinterpret_cast<const std::uint8_t*>(FBuffer.constData());
+    FLimit = FBase + FBuffer.size();
+    FCursor = FBase + std::min<std::int64_t>(FBufferStart, FBuffer.size());
+    FBufferStart = 0;
 }
 
 TXmlTextReader::~TXmlTextReader()
@@ -257,45 +366,34 @@ void TXmlTextReader::Finish()
     if (FFinished)
         return;
     FFinished = true;
-    if (FEnd > FPosition)
-        FStream.Seek(FPosition - FEnd, soCurrent);
+    if (FInPlace)
+        FStream.Seek(Position(), soBeginning);
+    else if (FLimit > FCursor)
+        FStream.Seek(FCursor - FLimit, soCurrent);
 }
 
 bool TXmlTextReader::Fill()
 {
     if (FAtEnd || FFinished)
         return false;
-    FBufferStart += FEnd;
+    FBufferStart += FLimit - FBase;
     if (FBuffer.size() < kReadBlock)
         FBuffer.resize(kReadBlock);
     const std::int64_t Got = FStream.Read(FBuffer.data(), kReadBlock);
-    FPosition = 0;
-    FEnd = Got > 0 ? static_cast<qsizetype>(Got) : 0;
-    FAtEnd = FEnd == 0;
+    FBase = FCursor = reinterpret_cast<const std::uint8_t*>(FBuffer.constData());
+    FLimit = FBase + std::max<std::int64_t>(Got, 0);
+    FAtEnd = FLimit == FBase;
     return !FAtEnd;
-}
-
-bool TXmlTextReader::Peek(std::uint8_t& Byte)
-{
-    if (FPosition == FEnd && !Fill())
-        return false;
-    Byte = static_cast<std::uint8_t>(FBuffer.at(FPosition));
-    return true;
-}
-
-bool TXmlTextReader::Next(std::uint8_t& Byte)
-{
-    if (!Peek(Byte))
-        return false;
-    ++FPosition;
-    return true;
 }
 
 void TXmlTextReader::SkipBlanks()
 {
-    std::uint8_t Byte = 0;
-    while (Peek(Byte) && IsBlank(Byte))
-        ++FPosition;
+    for (;;) {
+        while (FCursor < FLimit && IsBlank(*FCursor))
+            ++FCursor;
+        if (FCursor < FLimit || !Fill())
+            return;
+    }
 }
 
 bool TXmlTextReader::NextSolid(std::uint8_t& Byte, const QString& Element)
@@ -310,65 +408,143 @@ void TXmlTextReader::SkipByteOrderMark()
     if (!Peek(Byte) || Byte != 0xEF)
         return;
     // The mark sits at the start of the data, so the buffer holds all three bytes when present.
-    if (FEnd - FPosition >= 3 && static_cast<std::uint8_t>(FBuffer.at(FPosition + 1)) == 0xBB
-        && static_cast<std::uint8_t>(FBuffer.at(FPosition + 2)) == 0xBF)
-        FPosition += 3;
+    if (FLimit - FCursor >= 3 && FCursor[1] == 0xBB && FCursor[2] == 0xBF)
+        FCursor += 3;
 }
 
-TXmlTextReader::TName TXmlTextReader::ReadName(QString& Name)
+const QString& TXmlTextReader::Shared(const char* Bytes, qsizetype Length)
+{
+    if (Length > static_cast<qsizetype>(sizeof(TCachedText::Bytes))) {
+        FLongText = QString::fromLatin1(Bytes, Length);
+        return FLongText;
+    }
+    std::uint32_t Hash = 2166136261u;
+    for (qsizetype Index = 0; Index < Length; ++Index)
+        Hash = (Hash ^ static_cast<std::uint8_t>(Bytes[Index])) * 16777619u;
+    TCachedText& Entry = FCache[(Hash ^ (Hash >> 8)) & 0xFF];
+    if (Entry.Length != Length
+        || std::memcmp(Entry.Bytes, Bytes, static_cast<std::size_t>(Length)) != 0
+        || (Length == 0 && Entry.Text.isNull())) {
+        Entry.Length = static_cast<std::uint8_t>(Length);
+        std::memcpy(Entry.Bytes, Bytes, static_cast<std::size_t>(Length));
+        Entry.Text = QString::fromLatin1(Bytes, Length);
+    }
+    return Entry.Text;
+}
+
+TXmlTextReader::TName TXmlTextReader::ReadName(const QString*& Name)
 {
     SkipBlanks();
     std::uint8_t Byte = 0;
     if (!Peek(Byte))
         return nmEnd;
-    if (!IsNameStart(Byte))
+    if (!HasClass(Byte, bcNameStart))
         return nmEmpty;
-    FName.truncate(0);
-    while (Peek(Byte) && IsNamePart(Byte)) {
-        FName.append(static_cast<char>(Byte));
-        ++FPosition;
+    const std::uint8_t* End = FCursor + 1;
+    while (End < FLimit && HasClass(*End, bcNamePart))
+        ++End;
+    if (End < FLimit) {
+        Name = &Shared(reinterpret_cast<const char*>(FCursor), End - FCursor);
+        FCursor = End;
+        return nmFound;
     }
-    Name = QString::fromLatin1(FName);
+    // The name runs on past the buffer.
+    FPiece = QByteArray(reinterpret_cast<const char*>(FCursor), End - FCursor);
+    FCursor = End;
+    while (Peek(Byte) && HasClass(Byte, bcNamePart)) {
+        FPiece.append(static_cast<char>(Byte));
+        ++FCursor;
+    }
+    Name = &Shared(FPiece.constData(), FPiece.size());
     return nmFound;
 }
 
-const QByteArray& TXmlTextReader::ReadValue()
+TXmlTextReader::TName TXmlTextReader::ReadEndName(const QString& Expected, bool& Same)
 {
-    FValue.truncate(0);
-    while (FPosition < FEnd || Fill()) {
-        const char* Data = FBuffer.constData();
-        qsizetype Piece = FPosition;
-        qsizetype Cursor = FPosition;
-        bool Stopped = false;
-        for (; Cursor < FEnd; ++Cursor) {
-            const auto Byte = static_cast<std::uint8_t>(Data[Cursor]);
-            if (Byte == 0 || Byte == '"' || Byte == '<' || Byte == '>') {
-                Stopped = true;
-                break;
-            }
-            if (Byte == 9 || Byte == 10 || Byte == 13) {
-                FValue.append(Data + Piece, Cursor - Piece);
-                Piece = Cursor + 1;
-            }
-        }
-        FValue.append(Data + Piece, Cursor - Piece);
-        FPosition = Cursor;
-        if (Stopped)
-            break;
+    SkipBlanks();
+    std::uint8_t Byte = 0;
+    if (!Peek(Byte))
+        return nmEnd;
+    Same = false;
+    if (!HasClass(Byte, bcNameStart))
+        return nmEmpty;
+    const char16_t* Wanted = QStringView(Expected).utf16();
+    const qsizetype Size = Expected.size();
+    qsizetype Length = 0;
+    bool Equal = true;
+    while (Peek(Byte) && HasClass(Byte, bcNamePart)) {
+        Equal = Equal && Length < Size && Wanted[Length] == Byte;
+        ++Length;
+        ++FCursor;
     }
-    return FValue;
+    Same = Equal && Length == Size;
+    return nmFound;
 }
 
-bool TXmlTextReader::ReadAttributes(
-    const QString& Element, const std::function<void(const QString&, const QString&)>& Store)
+QString TXmlTextReader::ReadValue(bool Ansi)
+{
+    bool Special = false;
+    const std::uint8_t* End = FCursor;
+    while (End < FLimit && (kByteClass[*End] & (bcValueEnd | bcDropped)) == 0) {
+        Special |= HasClass(*End, bcSpecial);
+        ++End;
+    }
+    if (End < FLimit && HasClass(*End, bcValueEnd)) {
+        const auto* Start = reinterpret_cast<const char*>(FCursor);
+        FCursor = End;
+        return Decode(
+            Start, End - reinterpret_cast<const std::uint8_t*>(Start), !Special, Special, Ansi);
+    }
+    // Bytes to drop, or a value that runs on past the buffer.
+    FPiece.truncate(0);
+    for (;;) {
+        const std::uint8_t* Piece = FCursor;
+        while (FCursor < FLimit && !HasClass(*FCursor, bcValueEnd)) {
+            if (HasClass(*FCursor, bcDropped)) {
+                FPiece.append(reinterpret_cast<const char*>(Piece), FCursor - Piece);
+                Piece = FCursor + 1;
+            } else {
+                Special |= HasClass(*FCursor, bcSpecial);
+            }
+            ++FCursor;
+        }
+        FPiece.append(reinterpret_cast<const char*>(Piece), FCursor - Piece);
+        if (FCursor < FLimit || !Fill())
+            break;
+    }
+    return Decode(FPiece.constData(), FPiece.size(), !Special, Special, Ansi);
+}
+
+// Element text and attribute values are UTF-8; bytes that are no valid UTF-8 (an element
+// written in the ANSI code page) are read in the ANSI code page rather than lost.
+QString TXmlTextReader::Decode(
+    const char* Bytes, qsizetype Length, bool Ascii, bool Entities, bool Ansi)
+{
+    if (Ascii)
+        return Length <= kSharedValueLength ? Shared(Bytes, Length)
+                                            : QString::fromLatin1(Bytes, Length);
+    const QByteArray Raw = QByteArray::fromRawData(Bytes, Length);
+    QString Text;
+    if (Ansi || !QByteArrayView(Raw).isValidUtf8())
+        Text = AnsiDecode(Raw);
+    else
+        Text = QString::fromUtf8(Raw);
+    if (Entities && Raw.contains('&'))
+        Text = HtmlDecode(Text);
+    return Text;
+}
+
+template <typename TStore>
+bool TXmlTextReader::ReadAttributes(const QString& Element, TStore&& Store)
 {
     for (;;) {
-        QString Name;
-        const TName Found = ReadName(Name);
+        const QString* Read = nullptr;
+        const TName Found = ReadName(Read);
         if (Found == nmEnd)
             return FailEnd(Element);
         if (Found == nmEmpty)
             return true;
+        const QString Name = *Read;  // the value read next may reuse the name's place
         std::uint8_t Byte = 0;
         if (!NextSolid(Byte, Element))
             return false;
@@ -378,7 +554,7 @@ bool TXmlTextReader::ReadAttributes(
             return false;
         if (Byte != '"')
             return Fail(QStringLiteral("except \" to begin value"), Element);
-        const QString Value = DecodeBytes(ReadValue(), false);
+        QString Value = ReadValue(false);
         if (!NextSolid(Byte, Element))
             return false;
         if (Byte != '"')
@@ -400,10 +576,11 @@ bool TXmlTextReader::ReadDeclaration(
         return false;
     if (Byte != '?')
         return Fail(QStringLiteral("except \"?\""), Element);
-    QString Name;
-    if (ReadName(Name) == nmEnd)
+    const QString* Name = nullptr;
+    const TName Found = ReadName(Name);
+    if (Found == nmEnd)
         return FailEnd(Element);
-    if (Name.compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0)
+    if (Found == nmEmpty || Name->compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0)
         return Fail(QStringLiteral("except tag xml"), Element);
     if (!ReadAttributes(Element, Store))
         return false;
@@ -440,13 +617,14 @@ bool TXmlTextReader::ReadElementAfterOpen(TXmlNode& Node, bool aNoCoding, int De
 {
     if (Depth > kXmlMaxDepth)
         return Fail(QStringLiteral("nesting too deep"), QString());
-    QString Name;
-    const TName Found = ReadName(Name);
+    const QString* Read = nullptr;
+    const TName Found = ReadName(Read);
     if (Found == nmEnd)
         return FailEnd(Node.FName);
     if (Found == nmEmpty)
         return Fail(QStringLiteral("except tag name"), Node.FName);
-    Node.FName = Name;
+    Node.FName = *Read;
+    const QString& Name = Node.FName;
     const bool AttributesRead
         = ReadAttributes(Name, [&Node](const QString& AttribName, const QString& Value) {
               if (AttribName == QLatin1String("caption"))
@@ -470,7 +648,27 @@ bool TXmlTextReader::ReadElementAfterOpen(TXmlNode& Node, bool aNoCoding, int De
     if (Byte != '>')
         return Fail(QStringLiteral("tag unterminated"), Name);
 
-    Node.FValue = Variant(DecodeBytes(ReadValue(), aNoCoding));
+    Node.FValue = Variant(ReadValue(aNoCoding));
+    // The children gather on a stack shared by all levels and move into the node when it ends
+    // (also when it fails), so that each node's list is allocated once at its final size.
+    const std::size_t Mark = FChildren.size();
+    struct TMoveChildren
+    {
+        TXmlTextReader& Reader;
+        TXmlNode& Node;
+        std::size_t Mark;
+        ~TMoveChildren()
+        {
+            auto& Stack = Reader.FChildren;
+            if (Stack.size() == Mark)
+                return;
+            Node.FNodes.reserve(Node.FNodes.size() + (Stack.size() - Mark));
+            Node.FNodes.insert(Node.FNodes.end(),
+                std::make_move_iterator(Stack.begin() + static_cast<std::ptrdiff_t>(Mark)),
+                std::make_move_iterator(Stack.end()));
+            Stack.resize(Mark);
+        }
+    } MoveChildren {*this, Node, Mark};
     for (;;) {
         if (!NextSolid(Byte, Name))
             return false;
@@ -479,11 +677,11 @@ bool TXmlTextReader::ReadElementAfterOpen(TXmlNode& Node, bool aNoCoding, int De
         if (!Peek(Byte))
             return FailEnd(Name);
         if (Byte == '/') {
-            ++FPosition;
-            QString EndName;
-            if (ReadName(EndName) == nmEnd)
+            ++FCursor;
+            bool Same = false;
+            if (ReadEndName(Name, Same) == nmEnd)
                 return FailEnd(Name);
-            if (EndName != Name)
+            if (!Same)
                 return Fail(QStringLiteral("tag ") + LoggedName(Name)
                         + QStringLiteral(" uncorrectly terminated"),
                     Name);
@@ -492,8 +690,9 @@ bool TXmlTextReader::ReadElementAfterOpen(TXmlNode& Node, bool aNoCoding, int De
             return Byte == '>' || Fail(QStringLiteral("except \">\""), Name);
         }
         auto Child = std::make_shared<TXmlNode>();
-        Node.FNodes.push_back(Child);
-        if (!ReadElementAfterOpen(*Child, aNoCoding, Depth + 1))
+        TXmlNode& Added = *Child;
+        FChildren.push_back(std::move(Child));
+        if (!ReadElementAfterOpen(Added, aNoCoding, Depth + 1))
             return false;
     }
 }
@@ -501,7 +700,7 @@ bool TXmlTextReader::ReadElementAfterOpen(TXmlNode& Node, bool aNoCoding, int De
 bool TXmlTextReader::Fail(const QString& Message, const QString& Element)
 {
     QString Line = QStringLiteral("TXmlNode.ReadData: ") + Message + QStringLiteral(" (offset ")
-        + QString::number(FBufferStart + FPosition);
+        + QString::number(Position());
     if (!Element.isEmpty())
         Line += QStringLiteral(", element \"") + LoggedName(Element) + QLatin1Char('"');
     WriteLog(mtErr, Line + QLatin1Char(')'));

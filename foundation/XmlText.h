@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // The console's XML text format, shared with the server byte for byte:
 //
@@ -32,6 +33,12 @@ inline constexpr int kXmlMaxDepth = 256;
 // True for a name of the reader's own rules.
 bool IsXmlName(QStringView Name);
 
+// The value of the first attribute of that name (ignoring the case of A-Z), or Default.
+Variant FindXmlAttribute(
+    const TXmlAttributes& Attributes, const QString& Name, const Variant& Default = Variant());
+// Replaces the value of the first attribute of that name (its stored name stays) or appends one.
+void StoreXmlAttribute(TXmlAttributes& Attributes, const QString& Name, const Variant& Value);
+
 // Writes the text form into memory and hands it to a stream in large blocks. Flush passes what is
 // left and reports whether every byte was written.
 class TXmlTextWriter
@@ -49,16 +56,25 @@ public:
 private:
     void WriteElement(const TXmlNode& Node, int Level, int Depth);
     void AppendText(QStringView Text, bool Ansi);
+    void AppendName(QStringView Name);
     void AppendIndent(int Level);
     void FlushIfFull();
+    // Space for More bytes at the end of the buffer; FSize grows by what is written.
+    char* Room(qsizetype More);
+    void Put(const char* Bytes, qsizetype Length);
+    void Put(char Byte);
+    void Put(const QByteArray& Bytes);
+    template <std::size_t Size> void Put(const char (&Literal)[Size]) { Put(Literal, Size - 1); }
 
     IStream& FStream;
-    QByteArray FBuffer;
+    std::unique_ptr<char[]> FData;  // the bytes not yet passed to the stream
+    qsizetype FSize = 0;
+    qsizetype FCapacity = 0;
     bool FOk = true;
 };
 
-// Reads the text form byte by byte from a stream through a buffer; Finish (or the destructor)
-// steps the stream back to the byte after the last one read.
+// Reads the text form byte by byte from a stream through a buffer (a memory stream in place);
+// Finish (or the destructor) sets the stream to the byte after the last one read.
 class TXmlTextReader
 {
 public:
@@ -78,18 +94,45 @@ public:
 private:
     enum TName { nmFound, nmEmpty, nmEnd };
 
+    // A short ASCII text seen before (names, blanks, "true"), shared instead of built again.
+    struct TCachedText
+    {
+        std::uint8_t Length = 0;
+        char Bytes[24] = {};
+        QString Text;
+    };
+
     bool Fill();
-    bool Peek(std::uint8_t& Byte);
-    bool Next(std::uint8_t& Byte);
+    bool Peek(std::uint8_t& Byte)
+    {
+        if (FCursor == FLimit && !Fill())
+            return false;
+        Byte = *FCursor;
+        return true;
+    }
+    bool Next(std::uint8_t& Byte)
+    {
+        if (!Peek(Byte))
+            return false;
+        ++FCursor;
+        return true;
+    }
+    std::int64_t Position() const { return FBufferStart + (FCursor - FBase); }
     // Skips blanks, then takes the next byte; false (logged) at the end of the data.
     bool NextSolid(std::uint8_t& Byte, const QString& Element);
     void SkipBlanks();
-    TName ReadName(QString& Name);
-    // The bytes up to a byte 0, '"', '<' or '>' (not taken), without bytes 9, 10 and 13; valid
-    // until the next call.
-    const QByteArray& ReadValue();
-    bool ReadAttributes(
-        const QString& Element, const std::function<void(const QString&, const QString&)>& Store);
+    // Name points to the name read, valid until the next name or value is read.
+    TName ReadName(const QString*& Name);
+    // Reads an end tag's name and compares it with Expected.
+    TName ReadEndName(const QString& Expected, bool& Same);
+    // The text up to a byte 0, '"', '<' or '>' (not taken), without bytes 9, 10 and 13, decoded
+    // (Ansi: the ANSI code page, else UTF-8 or, for bytes that are no UTF-8, the ANSI code page)
+    // and with its entities replaced.
+    QString ReadValue(bool Ansi);
+    QString Decode(const char* Bytes, qsizetype Length, bool Ascii, bool Entities, bool Ansi);
+    // Valid until the next call.
+    const QString& Shared(const char* Bytes, qsizetype Length);
+    template <typename TStore> bool ReadAttributes(const QString& Element, TStore&& Store);
     bool ReadElement(TXmlNode& Node, bool aNoCoding, int Depth);
     bool ReadElementAfterOpen(TXmlNode& Node, bool aNoCoding, int Depth);
     bool Fail(const QString& Message, const QString& Element);
@@ -97,11 +140,15 @@ private:
 
     IStream& FStream;
     QByteArray FBuffer;
-    std::int64_t FBufferStart = 0;  // stream offset of FBuffer[0]
-    qsizetype FPosition = 0;  // next byte in FBuffer
-    qsizetype FEnd = 0;  // bytes of FBuffer that hold data
+    std::int64_t FBufferStart = 0;  // stream offset of FBase
+    const std::uint8_t* FBase = nullptr;  // the bytes read last
+    const std::uint8_t* FCursor = nullptr;  // the next byte
+    const std::uint8_t* FLimit = nullptr;  // the end of the bytes read last
     bool FAtEnd = false;
     bool FFinished = false;
-    QByteArray FValue;  // reused by ReadValue
-    QByteArray FName;  // reused by ReadName
+    bool FInPlace = false;  // FBuffer is the whole content of a memory stream
+    QByteArray FPiece;  // a name or value that crosses the end of the buffer
+    TCachedText FCache[256];
+    QString FLongText;  // a name too long for the cache
+    TXmlNodes FChildren;  // children of the open elements, innermost last
 };

@@ -41,6 +41,14 @@ TEST(DateTime, TimeOfNegativeDatesIsTheAbsoluteFraction)
     EXPECT_EQ(Hour, 6);
     DecodeTime(EncodeDateTime(2026, 12, 12, 23, 59, 59, 999), Hour, Minute, Second, MSec);
     EXPECT_EQ(Hour * 10000000 + Minute * 100000 + Second * 1000 + MSec, 235959999);
+    // A time that rounds up to midnight moves to the next calendar day, before 1899-12-30 too.
+    int Year = 0, Month = 0, Day = 0;
+    DecodeDate(TDateTime(-1.9999999999), Year, Month, Day);
+    DecodeTime(TDateTime(-1.9999999999), Hour, Minute, Second, MSec);
+    EXPECT_EQ(Year * 10000 + Month * 100 + Day, 18991230);
+    EXPECT_EQ(Hour + Minute + Second + MSec, 0);
+    DecodeDate(TDateTime(5.9999999999), Year, Month, Day);
+    EXPECT_EQ(Year * 10000 + Month * 100 + Day, 19000105);
     EXPECT_EQ(DayOfWeek(EncodeDate(2026, 12, 12)), 7);  // Saturday
     EXPECT_EQ(DayOfWeek(EncodeDate(2026, 12, 13)), 1);  // Sunday
 }

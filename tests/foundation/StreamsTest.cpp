@@ -232,4 +232,8 @@ TEST(Streams, FileStreamWritesReadsAndReportsMissingFiles)
         EXPECT_NE(std::string(Error.what()).find("Cannot open file"), std::string::npos);
         EXPECT_NE(std::string(Error.what()).find("missing.bin"), std::string::npos);
     }
+    // A read that fails (here: the "file" is a folder) is an error, not the end of the data.
+    TFileStream Folder(Scratch.Path(), fmOpenRead);
+    char Byte = 0;
+    EXPECT_THROW(Folder.Read(&Byte, 1), EStreamError);
 }

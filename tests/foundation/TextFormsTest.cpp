@@ -1,6 +1,6 @@
 #include "foundation/TextForms.h"
 
-#include "tests/foundation/TestHelpers.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

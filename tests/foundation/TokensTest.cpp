@@ -1,6 +1,6 @@
 #include "foundation/Tokens.h"
 
-#include "tests/foundation/TestHelpers.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

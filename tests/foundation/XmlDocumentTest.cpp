@@ -3,7 +3,7 @@
 #include "foundation/AnsiCodePage.h"
 #include "foundation/Version.h"
 #include "foundation/XmlText.h"
-#include "tests/foundation/TestHelpers.h"
+#include "tests/support/LogCapture.h"
 
 #include <QFile>
 

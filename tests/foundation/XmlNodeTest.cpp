@@ -1,7 +1,7 @@
 #include "foundation/XmlNode.h"
 
 #include "foundation/TextForms.h"
-#include "tests/foundation/TestHelpers.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -34,3 +34,10 @@ QStringList TLogCapture::Lines() const
         Result.removeLast();
     return Result;
 }
+
+QStringList TLogCapture::Take()
+{
+    const QStringList Result = Lines();
+    QFile::remove(LogFileName);
+    return Result;
+}

@@ -16,6 +16,8 @@ public:
 
     // The lines written so far without their date and time ("ERR: text"), oldest first.
     QStringList Lines() const;
+    // The same, and starts the log afresh: the next call gives only later lines.
+    QStringList Take();
 
 private:
     TScratchDir FScratch;

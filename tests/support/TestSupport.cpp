@@ -2,6 +2,9 @@
 
 #include <QDir>
 
+#include <cstdlib>
+#include <ctime>
+
 TScratchDir::TScratchDir()
     : FDir(QDir::tempPath() + QStringLiteral("/lumerix-test-XXXXXX"))
 {
@@ -10,4 +13,23 @@ TScratchDir::TScratchDir()
 QString TScratchDir::File(const QString& Name) const
 {
     return FDir.filePath(Name);
+}
+
+TZoneGuard::TZoneGuard(const char* Zone)
+{
+    const char* Old = std::getenv("TZ");
+    FHad = Old != nullptr;
+    if (FHad)
+        FOld = Old;
+    ::setenv("TZ", Zone, 1);
+    ::tzset();
+}
+
+TZoneGuard::~TZoneGuard()
+{
+    if (FHad)
+        ::setenv("TZ", FOld.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }

@@ -2,6 +2,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <ostream>
+#include <string>
+
 // A fresh scratch folder per test, removed afterwards.
 class TScratchDir
 {
@@ -14,3 +17,23 @@ public:
 private:
     QTemporaryDir FDir;
 };
+
+// Sets the process's time zone (a TZ value) while it exists.
+class TZoneGuard
+{
+public:
+    explicit TZoneGuard(const char* Zone);
+    ~TZoneGuard();
+    TZoneGuard(const TZoneGuard&) = delete;
+    TZoneGuard& operator=(const TZoneGuard&) = delete;
+
+private:
+    bool FHad = false;
+    std::string FOld;
+};
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& Text, std::ostream* Out)
+{
+    *Out << '"' << Text.toStdString() << '"';
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include "console/soap/AscTypes.h"
+
+#include <QList>
+#include <QString>
+
+// One client application of the server's application list (the result of GetLicenceList).
+struct TLicenceItem
+{
+    QString LicName;  // the identifier that every LicName parameter expects
+    TAppPlatforms AppPlatforms;  // from the sign list "app-platforms"
+};
+
+// The applications of an application list document in document order: one per child element
+// "Licence" of the document element (names matched ignoring case), each with its "lic-name" and
+// "app-platforms" (empty when missing). Other elements are not read. A document that does not
+// load gives what was read of it (the XML model logs the fault).
+QList<TLicenceItem> ReadLicenceList(const QString& Document);

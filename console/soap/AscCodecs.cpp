@@ -1,0 +1,92 @@
+#include "console/soap/AscCodecs.h"
+
+#include "foundation/Tokens.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString kComma = QStringLiteral(",");
+
+// The signs of the members that have one, in ordinal order.
+template <class E, class TSet, std::size_t N>
+QStringList SignsOf(const TSet& Members, const std::array<QString, N>& Signs)
+{
+    QStringList Items;
+    for (std::size_t Ordinal = 0; Ordinal < N; ++Ordinal)
+        if (Members.Contains(static_cast<E>(Ordinal)))
+            Items.append(Signs[Ordinal]);
+    return Items;
+}
+
+template <class E, class TSet, std::size_t N>
+TSet MembersOf(const QString& Text, const std::array<QString, N>& Signs)
+{
+    TSet Members;
+    for (std::size_t Ordinal = 0; Ordinal < N; ++Ordinal)
+        if (TokenExists(Signs[Ordinal], Text, kComma))
+            Members.Include(static_cast<E>(Ordinal));
+    return Members;
+}
+
+}  // namespace
+
+QString LayerSetToText(const TLayerSet& Layers)
+{
+    return SignsOf<TLayerType>(Layers, LayerSigns).join(kComma);
+}
+
+TLayerSet TextToLayerSet(const QString& Text)
+{
+    return MembersOf<TLayerType, TLayerSet>(Text, LayerSigns);
+}
+
+QString ModuleSetToText(const TAppModuleSet& Modules)
+{
+    if (Modules.IsEmpty())
+        return QString();
+    QStringList Items = SignsOf<TAppModule>(Modules, ModuleSigns);
+    for (const QString& Sign : ModuleExtraSigns)
+        Items.append(Sign);
+    return Items.join(kComma);
+}
+
+TAppModuleSet TextToModuleSet(const QString& Text)
+{
+    return MembersOf<TAppModule, TAppModuleSet>(Text, ModuleSigns);
+}
+
+TAppPlatforms TextToAppPlatforms(const QString& Text)
+{
+    return MembersOf<TAppPlatform, TAppPlatforms>(Text, PlatformSigns);
+}
+
+void ClientDataListFromXml(const IXmlNode& Node, TClientData& Data)
+{
+    Data.CID = TCID(Node.ReadInteger(QStringLiteral("cid"), 0, 0));
+    Data.LicName = Node.ReadStr(QStringLiteral("lic-name"), 0, QString());
+    Data.AppName = Node.ReadStr(QStringLiteral("app-name"), 0, QString());
+    Data.AppPlatform = TAppPlatform(quint8(Node.ReadInteger(QStringLiteral("app-platform"), 0, 0)));
+    Data.AppVersion = TVersion();
+    StrToVersion(
+        Data.AppVersion, Node.ReadStr(QStringLiteral("app-version"), 0, QStringLiteral("0.0")));
+    Data.BindingIp = Node.ReadStr(QStringLiteral("binding-ip"), 0, QString());
+    Data.DeviceId = Node.ReadStr(QStringLiteral("device-id"), 0, QString());
+    Data.DeviceName = Node.ReadStr(QStringLiteral("device-name"), 0, QString());
+    Data.VersionInfo = Node.ReadStr(QStringLiteral("version-info"), 0, QString());
+    Data.BuildTime = Node.ReadDate(QStringLiteral("build-time"), 0, TDateTime());
+    Data.ConnectTime = Node.ReadDateTime(QStringLiteral("connect-time"), 0, TDateTime());
+    Data.LoginTime = Node.ReadDateTime(QStringLiteral("login-time"), 0, TDateTime());
+    Data.LastReceive = Node.ReadDateTime(QStringLiteral("last-receive"), 0, TDateTime());
+    Data.UserID = quint32(Node.ReadInteger(QStringLiteral("user-id"), 0, 0));
+    Data.UserName = Node.ReadStr(QStringLiteral("user-name"), 0, QString());
+}
+
+bool IsPartialFile(TLayerType Layer, TidaFileType FileType)
+{
+    if (FileType == ftRas || FileType == ftDocumentPart)
+        return true;
+    if (FileType != ftPile)
+        return false;
+    return TLayerSet {ltDig, ltPar, ltGrf, ltRef, ltRas, ltDsp}.Contains(Layer);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "console/soap/AscTypes.h"
+#include "data/IdaTypes.h"
+#include "foundation/XmlNode.h"
+
+#include <QString>
+
+// Text forms of the vocabulary's sets. A sign list is the signs of the members joined by ","
+// in ordinal order, without blanks. Reading takes a value as a member when its sign equals one of
+// the comma-separated items, ignoring case; items are not trimmed, and unknown items are ignored.
+// Set members without a sign (bits past the enumeration) are never written.
+
+QString LayerSetToText(const TLayerSet& Layers);
+TLayerSet TextToLayerSet(const QString& Text);
+// A non-empty set is followed by all of ModuleExtraSigns, which reading ignores. amNone has an
+// empty sign: a list holding it starts with a comma, and an empty item reads as amNone.
+QString ModuleSetToText(const TAppModuleSet& Modules);
+TAppModuleSet TextToModuleSet(const QString& Text);
+TAppPlatforms TextToAppPlatforms(const QString& Text);
+
+// Fills Data from the child elements of one client element ("cid", "lic-name", "app-name",
+// "app-platform" (the ordinal; kept as read, so it may lie outside TAppPlatform), "app-version",
+// "binding-ip", "device-id", "device-name", "version-info", "build-time" (a date),
+// "connect-time", "login-time", "last-receive", "user-id", "user-name"). A missing element gives
+// 0, empty text or version 0.0. ClientVersion, SystemInfo and ModelInfo are not read and keep
+// what Data held.
+void ClientDataListFromXml(const IXmlNode& Node, TClientData& Data);
+
+// Whether a file of the download list counts only in part: raster and document-part files, and
+// pile files of the layers DIG, PAR, GRF, REF, RAS and DSP.
+bool IsPartialFile(TLayerType Layer, TidaFileType FileType);

@@ -1,0 +1,52 @@
+#include "console/soap/LumerixCodecs.h"
+
+#include "foundation/XmlDocument.h"
+
+TDeviceRecs DeviceListFromXml(const IXmlNode& Devices)
+{
+    TDeviceRecs Records;
+    Records.reserve(Devices.GetChildCount());
+    for (int Index = 0; Index < Devices.GetChildCount(); ++Index)
+        Records.append(DeviceRecFromXml(*Devices.GetChildNodes(Index)));
+    return Records;
+}
+
+TDeviceRec DeviceRecFromXml(const IXmlNode& Node)
+{
+    TDeviceRec Device;
+    Device.State = TDeviceState(quint8(Node.ReadInteger(QStringLiteral("State"), 0, 0)));
+    Device.DeviceId = Node.ReadUniStr(QStringLiteral("DeviceId"), 0, QString());
+    Device.DeviceName = Node.ReadUniStr(QStringLiteral("DeviceName"), 0, QString());
+    Device.FirstConnectTime = Node.ReadDateTime(QStringLiteral("FirstConnectTime"), 0, TDateTime());
+    Device.LastConnectTime = Node.ReadDateTime(QStringLiteral("LastConnectTime"), 0, TDateTime());
+    Device.UserId = quint32(Node.ReadInteger(QStringLiteral("UserId"), 0, 0));
+    Device.UserName = Node.ReadUniStr(QStringLiteral("UserName"), 0, QString());
+    Device.UserLock = Node.ReadBoolean(QStringLiteral("UserLock"), 0, false);
+    Device.BindingIp = Node.ReadUniStr(QStringLiteral("BindingIp"), 0, QString());
+    Device.VersionInfo = Node.ReadUniStr(QStringLiteral("VersionInfo"), 0, QString());
+    Device.BuildTime = Node.ReadDateTime(QStringLiteral("BuildTime"), 0, TDateTime());
+    Device.SystemInfo = Node.ReadUniStr(QStringLiteral("SystemInfo"), 0, QString());
+    Device.ModelInfo = Node.ReadUniStr(QStringLiteral("ModelInfo"), 0, QString());
+    return Device;
+}
+
+QString SmtpSettingsToXml(const TSmtpSettings& Settings)
+{
+    const auto Document = TXmlDocument::Create(QStringLiteral("smtp-settings"));
+    const auto Root = Document->GetDocumentElement();
+    Root->WriteStr(QStringLiteral("host"), Settings.Host);
+    Root->WriteInteger(QStringLiteral("port"), Settings.Port);
+    Root->WriteInteger(QStringLiteral("use-tls"), Settings.UseTLS);
+    return Document->SaveToXml();
+}
+
+TSmtpSettings SmtpSettingsFromXml(const QString& Text)
+{
+    const auto Document = TXmlDocument::CreateFromXml(Text, false);
+    const auto Root = Document->GetDocumentElement();
+    TSmtpSettings Settings;
+    Settings.Host = Root->ReadStr(QStringLiteral("host"), 0, QString());
+    Settings.Port = quint16(Root->ReadInteger(QStringLiteral("port"), 0, 0));
+    Settings.UseTLS = TSmtpUseTLS(quint8(Root->ReadInteger(QStringLiteral("use-tls"), 0, 0)));
+    return Settings;
+}

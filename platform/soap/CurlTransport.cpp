@@ -1,0 +1,157 @@
+#include "platform/soap/CurlTransport.h"
+
+#include "platform/soap/SoapError.h"
+
+#include <curl/curl.h>
+#include <mutex>
+
+namespace {
+
+void InitCurlOnce()
+{
+    static std::once_flag Once;
+    std::call_once(Once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct TReceiveState
+{
+    QByteArray Body;
+    QByteArray ReasonPhrase;
+    qsizetype MaxBytes = 0;
+    bool TooLarge = false;
+};
+
+size_t WriteBody(char* Data, size_t Size, size_t Count, void* UserData)
+{
+    auto* State = static_cast<TReceiveState*>(UserData);
+    const size_t Bytes = Size * Count;
+    if (State->Body.size() + qsizetype(Bytes) > State->MaxBytes) {
+        State->TooLarge = true;
+        return 0;  // makes curl stop with CURLE_WRITE_ERROR
+    }
+    State->Body.append(Data, qsizetype(Bytes));
+    return Bytes;
+}
+
+// Keeps the reason phrase of the last status line ("HTTP/1.1 500 Internal Server Error").
+size_t ReadHeader(char* Data, size_t Size, size_t Count, void* UserData)
+{
+    auto* State = static_cast<TReceiveState*>(UserData);
+    const size_t Bytes = Size * Count;
+    const QByteArray Line = QByteArray(Data, qsizetype(Bytes)).trimmed();
+    if (Line.startsWith("HTTP/")) {
+        // "HTTP/1.1 500 Internal Server Error": the reason follows the second blank.
+        const qsizetype First = Line.indexOf(' ');
+        const qsizetype Second = First < 0 ? -1 : Line.indexOf(' ', First + 1);
+        State->ReasonPhrase = Second < 0 ? QByteArray() : Line.mid(Second + 1).left(200);
+    }
+    return Bytes;
+}
+
+}  // namespace
+
+struct TCurlSoapTransport::TState
+{
+    CURL* Handle = nullptr;
+    char ErrorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+TCurlSoapTransport::TCurlSoapTransport(TCurlTransportOptions Options)
+    : FOptions(Options)
+    , FState(std::make_unique<TState>())
+{
+    InitCurlOnce();
+    FState->Handle = curl_easy_init();
+    if (FState->Handle == nullptr)
+        throw ESoapTransportError(ESoapTransportError::tkOther,
+            QStringLiteral("TCurlSoapTransport: knihovnu libcurl nelze inicializovat."));
+}
+
+TCurlSoapTransport::~TCurlSoapTransport()
+{
+    curl_easy_cleanup(FState->Handle);
+}
+
+TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
+{
+    CURL* Handle = FState->Handle;
+    const QByteArray Url = Request.Url.toUtf8();
+    TReceiveState Received;
+    Received.MaxBytes = FOptions.MaxResponseBytes;
+    FState->ErrorBuffer[0] = 0;
+
+    curl_slist* Headers = nullptr;
+    Headers = curl_slist_append(Headers, "Content-Type: text/xml; charset=utf-8");
+    Headers = curl_slist_append(
+        Headers, QByteArray("SOAPAction: \"" + Request.SoapAction + "\"").constData());
+    Headers = curl_slist_append(Headers, "Expect:");  // no 100-continue round before large bodies
+
+    curl_easy_setopt(Handle, CURLOPT_URL, Url.constData());
+    curl_easy_setopt(Handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(Handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(Handle, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_easy_setopt(Handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(Handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(Handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(Handle, CURLOPT_CONNECTTIMEOUT_MS, long(FOptions.ConnectTimeoutMs));
+    curl_easy_setopt(Handle, CURLOPT_TIMEOUT_MS, long(FOptions.TimeoutMs));
+    curl_easy_setopt(Handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(Handle, CURLOPT_POSTFIELDS, Request.Body.constData());
+    curl_easy_setopt(Handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Request.Body.size()));
+    curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, Headers);
+    curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(Handle, CURLOPT_WRITEDATA, &Received);
+    curl_easy_setopt(Handle, CURLOPT_HEADERFUNCTION, ReadHeader);
+    curl_easy_setopt(Handle, CURLOPT_HEADERDATA, &Received);
+    curl_easy_setopt(Handle, CURLOPT_ERRORBUFFER, FState->ErrorBuffer);
+
+    const CURLcode Code = curl_easy_perform(Handle);
+    curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(Headers);
+
+    if (Code != CURLE_OK) {
+        const QString Detail = QString::fromUtf8(
+            FState->ErrorBuffer[0] != 0 ? FState->ErrorBuffer : curl_easy_strerror(Code));
+        switch (Code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+            throw ESoapTransportError(ESoapTransportError::tkConnect,
+                QStringLiteral("Nelze se připojit k serveru %1 (%2).").arg(Request.Url, Detail));
+        case CURLE_OPERATION_TIMEDOUT:
+            throw ESoapTransportError(ESoapTransportError::tkTimeout,
+                QStringLiteral("Server %1 neodpověděl v časovém limitu (%2).")
+                    .arg(Request.Url, Detail));
+        case CURLE_WRITE_ERROR:
+            if (Received.TooLarge)
+                throw ESoapTransportError(ESoapTransportError::tkTooLarge,
+                    QStringLiteral("Odpověď serveru %1 je delší než %2 bajtů.")
+                        .arg(Request.Url)
+                        .arg(FOptions.MaxResponseBytes));
+            break;
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+            throw ESoapTransportError(ESoapTransportError::tkBroken,
+                QStringLiteral("Spojení se serverem %1 bylo přerušeno (%2).")
+                    .arg(Request.Url, Detail));
+        case CURLE_PEER_FAILED_VERIFICATION:
+            throw ESoapTransportError(ESoapTransportError::tkOther,
+                QStringLiteral("Certifikát serveru %1 nelze ověřit (%2).")
+                    .arg(Request.Url, Detail));
+        default:
+            break;
+        }
+        throw ESoapTransportError(ESoapTransportError::tkOther,
+            QStringLiteral("Chyba spojení se serverem %1 (%2).").arg(Request.Url, Detail));
+    }
+
+    long Status = 0;
+    curl_easy_getinfo(Handle, CURLINFO_RESPONSE_CODE, &Status);
+    TSoapHttpReply Reply;
+    Reply.StatusCode = int(Status);
+    Reply.ReasonPhrase = Received.ReasonPhrase;
+    Reply.Body = std::move(Received.Body);
+    return Reply;
+}

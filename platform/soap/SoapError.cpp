@@ -1,0 +1,28 @@
+#include "platform/soap/SoapError.h"
+
+#include <utility>
+
+ESoapError::ESoapError(QString Message)
+    : FMessage(std::move(Message))
+    , FUtf8(FMessage.toUtf8())
+{
+}
+
+ESoapFault::ESoapFault(QString FaultCode, QString FaultString)
+    : ESoapError(FaultString)
+    , FFaultCode(std::move(FaultCode))
+    , FFaultString(std::move(FaultString))
+{
+}
+
+ESoapHttpError::ESoapHttpError(int StatusCode, QString Message)
+    : ESoapError(std::move(Message))
+    , FStatusCode(StatusCode)
+{
+}
+
+ESoapTransportError::ESoapTransportError(TKind Kind, QString Message)
+    : ESoapError(std::move(Message))
+    , FKind(Kind)
+{
+}

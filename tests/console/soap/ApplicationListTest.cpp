@@ -1,0 +1,54 @@
+#include "console/soap/ApplicationList.h"
+
+#include "foundation/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Document(const char* Body)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\r\n") + QString::fromUtf8(Body)
+        + QStringLiteral("\r\n");
+}
+
+TEST(ApplicationList, ReadsLicenceElementsInDocumentOrder)
+{
+    const QList<TLicenceItem> Items = ReadLicenceList(Document(
+        "<Licences>"
+        "<Licence><lic-name>MESTO</lic-name><app-platforms>Map,Portable</app-platforms></Licence>"
+        "<Other><lic-name>NE</lic-name></Other>"
+        "<licence><app-platforms>map</app-platforms><lic-name>VODA</lic-name></licence>"
+        "<LICENCE><LIC-NAME>PLYN</LIC-NAME><extra>x</extra></LICENCE>"
+        "</Licences>"));
+    ASSERT_EQ(Items.size(), 3);
+    EXPECT_EQ(Items[0].LicName, QStringLiteral("MESTO"));
+    EXPECT_EQ(Items[0].AppPlatforms, (TAppPlatforms {apMap, apPortable}));
+    EXPECT_EQ(Items[1].LicName, QStringLiteral("VODA"));
+    EXPECT_EQ(Items[1].AppPlatforms, (TAppPlatforms {apMap}));
+    EXPECT_EQ(Items[2].LicName, QStringLiteral("PLYN"));
+    EXPECT_TRUE(Items[2].AppPlatforms.IsEmpty());
+}
+
+TEST(ApplicationList, DocumentsWithoutApplicationsGiveAnEmptyList)
+{
+    for (const QString& Text :
+        {Document("<Licences/>"), Document("<Licences><x/></Licences>"), QString()}) {
+        SCOPED_TRACE(Text.toStdString());
+        EXPECT_TRUE(ReadLicenceList(Text).isEmpty());
+    }
+}
+
+TEST(ApplicationList, NamesTravelInTheStringFormOfTheDocument)
+{
+    const auto Xml = TXmlDocument::Create(QStringLiteral("Licences"));
+    const auto Licence = Xml->GetDocumentElement()->Write(QStringLiteral("Licence"), Variant());
+    Licence->WriteStr(QStringLiteral("lic-name"), QStringLiteral("Město <Ústí>"));
+    Licence->WriteStr(QStringLiteral("app-platforms"), QStringLiteral("Portable,Mobile"));
+    const QList<TLicenceItem> Items = ReadLicenceList(Xml->SaveToXml());
+    ASSERT_EQ(Items.size(), 1);
+    EXPECT_EQ(Items[0].LicName, QStringLiteral("Město <Ústí>"));
+    EXPECT_EQ(Items[0].AppPlatforms, (TAppPlatforms {apPortable, apMobile}));
+}
+
+}  // namespace

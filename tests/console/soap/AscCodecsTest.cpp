@@ -1,0 +1,147 @@
+#include "console/soap/AscCodecs.h"
+
+#include "foundation/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kExtras = QStringLiteral(
+    "Nmea,Groups,ImportFF,CrossTest,Defs,AnalyseDb,PresetCreate,ViewManager,EnhancedControll,"
+    "Location,Themes,LabelThemes");
+
+TEST(AscCodecs, LayerSetsAsSignLists)
+{
+    TLayerSet WithHighBits {ltDig};
+    WithHighBits.Include(TLayerType(29));
+    WithHighBits.Include(TLayerType(31));
+    const struct
+    {
+        TLayerSet Layers;
+        QString Text;
+    } Cases[] = {
+        {TLayerSet(), QString()},
+        {TLayerSet {ltNone}, QStringLiteral("XXX")},
+        {TLayerSet {ltGrf, ltDig}, QStringLiteral("DIG,GRF")},
+        {TLayerSet {ltWmt, ltSgfX, ltBSU}, QStringLiteral("SGF,BSU,WMT")},
+        {WithHighBits, QStringLiteral("DIG")},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Text.toStdString());
+        EXPECT_EQ(LayerSetToText(Case.Layers), Case.Text);
+    }
+}
+
+TEST(AscCodecs, ModuleSetsEndWithTheExtraSigns)
+{
+    EXPECT_EQ(ModuleSetToText(TAppModuleSet()), QString());
+    EXPECT_EQ(ModuleSetToText(TAppModuleSet {amArchive}), QStringLiteral("Archive,") + kExtras);
+    EXPECT_EQ(ModuleSetToText(TAppModuleSet {amNone}), QStringLiteral(",") + kExtras);
+    EXPECT_EQ(ModuleSetToText(TAppModuleSet {amDTM, amDravoUnsupported}),
+        QStringLiteral("ReportTemplates,DTM,") + kExtras);
+    TAppModuleSet Unnamed;
+    Unnamed.Include(TAppModule(40));
+    EXPECT_EQ(ModuleSetToText(Unnamed), kExtras);
+}
+
+TEST(AscCodecs, SignListsReadIgnoringCaseWithoutTrimming)
+{
+    EXPECT_EQ(TextToLayerSet(QStringLiteral("xxx,dig")), (TLayerSet {ltNone, ltDig}));
+    EXPECT_EQ(TextToLayerSet(QStringLiteral(" DIG,grf,QQQ,")), (TLayerSet {ltGrf}));
+    EXPECT_EQ(TextToLayerSet(QString()), TLayerSet());
+    EXPECT_EQ(TextToModuleSet(QStringLiteral("archive,,Nmea,SQLQUERY")),
+        (TAppModuleSet {amNone, amArchive, amSqlQuery}));
+    EXPECT_EQ(TextToModuleSet(QStringLiteral("Archive,") + kExtras), (TAppModuleSet {amArchive}));
+    EXPECT_EQ(TextToAppPlatforms(QStringLiteral("Portable,Mobile")),
+        (TAppPlatforms {apPortable, apMobile}));
+    EXPECT_EQ(TextToAppPlatforms(QStringLiteral("Portable, Mobile")), (TAppPlatforms {apPortable}));
+    EXPECT_EQ(TextToAppPlatforms(QString()), TAppPlatforms());
+}
+
+TEST(AscCodecs, SignListsRoundTrip)
+{
+    const TAppModuleSet Modules {amNone, amISKN, amQrCode, amDTM};
+    EXPECT_EQ(TextToModuleSet(ModuleSetToText(Modules)), Modules);
+    const TLayerSet Layers {ltNone, ltSdw, ltWmt};
+    EXPECT_EQ(TextToLayerSet(LayerSetToText(Layers)), Layers);
+}
+
+TEST(AscCodecs, ClientDataFromItsElement)
+{
+    const auto Xml = TXmlDocument::CreateFromXml(
+        QStringLiteral(
+            "<?xml version=\"1.0\"?>\r\n<client><cid>4294967295</cid><lic-name>MESTO</lic-name>"
+            "<app-name>Mapa &amp; "
+            "plán</app-name><app-platform>2</app-platform><app-version>4.10</app-version>"
+            "<binding-ip>10.0.0.1</binding-ip><device-id>D1</device-id><device-name>PC</"
+            "device-name>"
+            "<version-info>4.10.3</version-info><build-time>2024-01-01</build-time>"
+            "<connect-time>2024-01-01T06:00:00</"
+            "connect-time><login-time>2024-01-01T12:00:00+01:00</login-time>"
+            "<last-receive>2024-01-02T00:00:00</last-receive><user-id>17</"
+            "user-id><user-name>novak</user-name>"
+            "</client>"),
+        false);
+    TClientData Data;
+    Data.SystemInfo = QStringLiteral("kept");
+    Data.ClientVersion.Make(1, 2);
+    ClientDataListFromXml(*Xml->GetDocumentElement(), Data);
+    EXPECT_EQ(Data.CID, 4294967295u);
+    EXPECT_EQ(Data.LicName, QStringLiteral("MESTO"));
+    EXPECT_EQ(Data.AppName, QStringLiteral("Mapa & plán"));
+    EXPECT_EQ(Data.AppPlatform, apPortable);
+    EXPECT_EQ(Data.AppVersion.ToWord(), 0x040A);
+    EXPECT_EQ(Data.BindingIp, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(Data.DeviceId, QStringLiteral("D1"));
+    EXPECT_EQ(Data.DeviceName, QStringLiteral("PC"));
+    EXPECT_EQ(Data.VersionInfo, QStringLiteral("4.10.3"));
+    EXPECT_EQ(Data.BuildTime, TDateTime(45292));
+    EXPECT_EQ(Data.ConnectTime, TDateTime(45292.25));
+    EXPECT_EQ(Data.LoginTime, TDateTime(45292.5));
+    EXPECT_EQ(Data.LastReceive, TDateTime(45293));
+    EXPECT_EQ(Data.UserID, 17u);
+    EXPECT_EQ(Data.UserName, QStringLiteral("novak"));
+    EXPECT_EQ(Data.SystemInfo, QStringLiteral("kept"));
+    EXPECT_EQ(Data.ClientVersion.ToWord(), 0x0102);
+}
+
+TEST(AscCodecs, ClientDataDefaultsAndPlatformsFromOutside)
+{
+    const auto Xml = TXmlDocument::CreateFromXml(
+        QStringLiteral(
+            "<?xml "
+            "version=\"1.0\"?>\r\n<client><cid>x</cid><app-platform>9</app-platform></client>"),
+        false);
+    TClientData Data;
+    Data.LicName = QStringLiteral("old");
+    ClientDataListFromXml(*Xml->GetDocumentElement(), Data);
+    EXPECT_EQ(Data.CID, 0u);
+    EXPECT_EQ(Data.LicName, QString());
+    EXPECT_EQ(Data.AppVersion.ToWord(), 0);
+    EXPECT_EQ(Data.ConnectTime, TDateTime());
+    EXPECT_EQ(CaptionText(PlatformCaptions, Data.AppPlatform), QStringLiteral("(9)"));
+}
+
+TEST(AscCodecs, PartialFiles)
+{
+    const struct
+    {
+        TLayerType Layer;
+        TidaFileType FileType;
+        bool Partial;
+    } Cases[] = {
+        {ltStn, ftRas, true},
+        {ltNone, ftDocumentPart, true},
+        {ltDig, ftPile, true},
+        {ltDsp, ftPile, true},
+        {ltStn, ftPile, false},
+        {ltGrf, ftGrf, false},
+        {ltRas, ftUndetermined, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(int(Case.Layer) * 1000 + int(Case.FileType));
+        EXPECT_EQ(IsPartialFile(Case.Layer, Case.FileType), Case.Partial);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "console/soap/LumerixCodecs.h"
+
+#include "foundation/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<IXmlDocument> Load(const char* Body)
+{
+    return TXmlDocument::CreateFromXml(
+        QStringLiteral("<?xml version=\"1.0\"?>\r\n") + QString::fromUtf8(Body), false);
+}
+
+TEST(LumerixCodecs, DeviceListHasOneRecordPerChildInOrder)
+{
+    const auto Xml
+        = Load("<DeviceList><devices>"
+               "<device><State>1</State><DeviceId>A1</DeviceId><DeviceName>Tablet ž</DeviceName>"
+               "<FirstConnectTime>2024-01-01T06:00:00</"
+               "FirstConnectTime><LastConnectTime>2024-01-02T00:00:00</LastConnectTime>"
+               "<UserId>5</UserId><UserName>novak</UserName><UserLock>true</"
+               "UserLock><BindingIp>10.0.0.2</BindingIp>"
+               "<VersionInfo>1.2</VersionInfo><BuildTime>2024-01-01T12:00:00</"
+               "BuildTime><SystemInfo>Android</SystemInfo>"
+               "<ModelInfo>X</ModelInfo></device>"
+               "<other><State>258</State><DeviceId>B2</DeviceId></other>"
+               "<third><State>7</State><UserLock>maybe</UserLock></third>"
+               "</devices><max-portable-devices>5</max-portable-devices></DeviceList>");
+    const TDeviceRecs Devices
+        = DeviceListFromXml(*Xml->GetDocumentElement()->Find(QStringLiteral("devices")));
+    ASSERT_EQ(Devices.size(), 3);
+    const TDeviceRec& First = Devices[0];
+    EXPECT_EQ(First.State, dsOff);
+    EXPECT_EQ(First.DeviceId, QStringLiteral("A1"));
+    EXPECT_EQ(First.DeviceName, QStringLiteral("Tablet ž"));
+    EXPECT_EQ(First.FirstConnectTime, TDateTime(45292.25));
+    EXPECT_EQ(First.LastConnectTime, TDateTime(45293));
+    EXPECT_EQ(First.UserId, 5u);
+    EXPECT_EQ(First.UserName, QStringLiteral("novak"));
+    EXPECT_TRUE(First.UserLock);
+    EXPECT_EQ(First.BindingIp, QStringLiteral("10.0.0.2"));
+    EXPECT_EQ(First.VersionInfo, QStringLiteral("1.2"));
+    EXPECT_EQ(First.BuildTime, TDateTime(45292.5));
+    EXPECT_EQ(First.SystemInfo, QStringLiteral("Android"));
+    EXPECT_EQ(First.ModelInfo, QStringLiteral("X"));
+    EXPECT_EQ(Devices[1].State, dsWaiting);  // the low byte of 258
+    EXPECT_EQ(Devices[1].DeviceId, QStringLiteral("B2"));
+    EXPECT_EQ(CaptionText(DeviceStateCaptions, Devices[2].State), QStringLiteral("(7)"));
+    EXPECT_FALSE(Devices[2].UserLock);
+    EXPECT_EQ(Devices[2].DeviceName, QString());
+}
+
+TEST(LumerixCodecs, EmptyDevicesElementGivesNoRecords)
+{
+    const auto Xml = Load("<DeviceList><devices/></DeviceList>");
+    EXPECT_TRUE(
+        DeviceListFromXml(*Xml->GetDocumentElement()->Find(QStringLiteral("devices"))).isEmpty());
+}
+
+TEST(LumerixCodecs, SmtpSettingsRoundTrip)
+{
+    const TSmtpSettings Settings {QStringLiteral("smtp.město.cz <&>"), 465, utUseImplicitTLS};
+    const QString Text = SmtpSettingsToXml(Settings);
+    EXPECT_TRUE(Text.contains(QStringLiteral("<smtp-settings>"))) << Text.toStdString();
+    EXPECT_LT(
+        Text.indexOf(QStringLiteral("<host>")), Text.indexOf(QStringLiteral("<port>465</port>")));
+    EXPECT_LT(Text.indexOf(QStringLiteral("<port>")),
+        Text.indexOf(QStringLiteral("<use-tls>1</use-tls>")));
+    const TSmtpSettings Read = SmtpSettingsFromXml(Text);
+    EXPECT_EQ(Read.Host, Settings.Host);
+    EXPECT_EQ(Read.Port, 465);
+    EXPECT_EQ(Read.UseTLS, utUseImplicitTLS);
+}
+
+TEST(LumerixCodecs, SmtpSettingsFromOutside)
+{
+    const struct
+    {
+        const char* Text;
+        const char* Host;
+        quint16 Port;
+        int UseTLS;
+    } Cases[] = {
+        {"<?xml version=\"1.0\"?>\r\n<smtp-settings><use-tls>7</use-tls></smtp-settings>", "", 0,
+            7},
+        {"<?xml "
+         "version=\"1.0\"?>\r\n<SMTP-SETTINGS><HOST>h</HOST><Port>70000</Port><use-tls>x</"
+         "use-tls></SMTP-SETTINGS>",
+            "h", 4464, 0},
+        {"", "", 0, 0},
+        // A cut-off document gives what was read of it.
+        {"<?xml version=\"1.0\"?>\r\n<smtp-settings><host>h</host><port>25", "h", 25, 0},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        const TSmtpSettings Settings = SmtpSettingsFromXml(QString::fromUtf8(Case.Text));
+        EXPECT_EQ(Settings.Host, QString::fromUtf8(Case.Host));
+        EXPECT_EQ(Settings.Port, Case.Port);
+        EXPECT_EQ(int(Settings.UseTLS), Case.UseTLS);
+    }
+}
+
+}  // namespace

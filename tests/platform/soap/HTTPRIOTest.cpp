@@ -1,0 +1,115 @@
+#include "platform/soap/HTTPRIO.h"
+
+#include "platform/soap/InProcessTransport.h"
+#include "platform/soap/InvokableRegistry.h"
+#include "platform/soap/SoapError.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct IEcho
+{
+};
+struct ILiteral
+{
+};
+
+const TSoapParamInfo kParams[] = {{"Text", pkConst, stString, nullptr, "string"}};
+const TSoapOperation kEcho {"Echo", kParams, stString, nullptr, "string"};
+
+class HTTPRIOTest : public testing::Test
+{
+protected:
+    HTTPRIOTest()
+    {
+        InvRegistry().RegisterInterface(typeid(IEcho), QStringLiteral("IEcho"), QUuid(),
+            QStringLiteral("urn:echo"), QStringLiteral("utf-8"));
+        InvRegistry().RegisterDefaultSOAPAction(
+            typeid(IEcho), QStringLiteral("urn:echo#%operationName%"));
+        InvRegistry().RegisterInterface(typeid(ILiteral), QStringLiteral("ILiteral"), QUuid(),
+            QStringLiteral("urn:lit"), QStringLiteral("utf-8"));
+        InvRegistry().RegisterInvokeOptions(typeid(ILiteral), ioDocument);
+        FRio.SetURL(QStringLiteral("http://server:8404/soap/AppServerController"));
+    }
+
+    QString Call(std::type_index Interface = typeid(IEcho))
+    {
+        TSoapArgs Args {TSoapValue::String(QStringLiteral("hi"))};
+        return FRio.Invoke(Interface, kEcho, Args).AsString();
+    }
+
+    TSoapHttpRequest FRequest;
+    TSoapHttpReply FReply;
+    THTTPRIO FRio {
+        std::make_shared<TInProcessSoapTransport>([this](const TSoapHttpRequest& Request) {
+            FRequest = Request;
+            return FReply;
+        })};
+};
+
+TEST_F(HTTPRIOTest, PostsToTheUrlWithTheActionOfTheOperation)
+{
+    TSoapArgs None {TSoapValue::String(QString())};
+    FReply = {200, "OK",
+        WriteSoapResponse(
+            QStringLiteral("urn:echo"), kEcho, None, TSoapValue::String(QStringLiteral("back")))};
+    EXPECT_EQ(Call(), QStringLiteral("back"));
+    EXPECT_EQ(FRequest.Url, QStringLiteral("http://server:8404/soap/AppServerController"));
+    EXPECT_EQ(FRequest.SoapAction, QByteArray("urn:echo#Echo"));
+    EXPECT_EQ(ReadSoapBodyEntry(FRequest.Body).NamespaceUri, QStringLiteral("urn:echo"));
+}
+
+TEST_F(HTTPRIOTest, StatusAndBodyDecideTheException)
+{
+    const QByteArray Fault
+        = WriteSoapFault(QStringLiteral("Server"), QStringLiteral("Neznámý klient"));
+    const struct
+    {
+        TSoapHttpReply Reply;
+        const char* Kind;
+        const char* Message;
+    } Cases[] = {
+        {{500, "Internal Server Error", Fault}, "fault", "Neznámý klient"},
+        {{200, "OK", Fault}, "fault", "Neznámý klient"},
+        {{400, "Bad Request", Fault}, "fault", "Neznámý klient"},
+        {{500, "Internal Server Error", QByteArray()}, "http",
+            "Server odpověděl chybou HTTP 500 (Internal Server Error)."},
+        {{404, "", "<html>Not found</html>"}, "http", "Server odpověděl chybou HTTP 404."},
+        {{200, "OK", "<html>Not found</html>"}, "soap", "Neplatná zpráva SOAP"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Message);
+        FReply = Case.Reply;
+        try {
+            Call();
+            ADD_FAILURE() << "no exception";
+        } catch (const ESoapFault& Error) {
+            EXPECT_STREQ(Case.Kind, "fault");
+            EXPECT_EQ(Error.Message(), QString::fromUtf8(Case.Message));
+        } catch (const ESoapHttpError& Error) {
+            EXPECT_STREQ(Case.Kind, "http");
+            EXPECT_EQ(Error.StatusCode(), Case.Reply.StatusCode);
+            EXPECT_EQ(Error.Message(), QString::fromUtf8(Case.Message));
+        } catch (const ESoapError& Error) {
+            EXPECT_STREQ(Case.Kind, "soap");
+            EXPECT_TRUE(Error.Message().startsWith(QString::fromUtf8(Case.Message)))
+                << Error.what();
+        }
+    }
+}
+
+TEST_F(HTTPRIOTest, RefusesCallsItCannotMake)
+{
+    struct IUnregistered
+    {
+    };
+    EXPECT_THROW(Call(typeid(IUnregistered)), ESoapError);
+    EXPECT_THROW(Call(typeid(ILiteral)), ESoapError);
+    FRio.SetURL(QString());
+    FRio.SetWSDLLocation(QStringLiteral("http://server/wsdl/IEcho"));
+    EXPECT_THROW(Call(), ESoapError);
+    EXPECT_TRUE(FRequest.Url.isEmpty());  // nothing was sent
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+#include "platform/soap/SoapEnvelope.h"
+
+#include "platform/soap/SoapError.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kStateNames[] = {"ssStopped", "ssRun", "ssError"};
+const TSoapEnumInfo kStateInfo {"TServerState", kStateNames};
+
+// One parameter of every kind and wire type.
+const TSoapParamInfo kParams[] = {
+    {"Text", pkConst, stString, nullptr, "string"},
+    {"Flag", pkValue, stBoolean, nullptr, "Boolean"},
+    {"Small", pkConst, stSmallInt, nullptr, "SmallInt"},
+    {"Port", pkConst, stWord, nullptr, "Word"},
+    {"Count", pkVar, stInteger, nullptr, "Integer"},
+    {"Crc", pkConst, stCardinal, nullptr, "Cardinal"},
+    {"Size", pkConst, stInt64, nullptr, "Int64"},
+    {"Handle", pkConst, stUInt64, nullptr, "THandle"},
+    {"Stamp", pkConst, stDateTime, nullptr, "TDateTime"},
+    {"Clock", pkConst, stTime, nullptr, "TTime"},
+    {"State", pkConst, stEnum, &kStateInfo, "TServerState"},
+    {"Data", pkConst, stBytes, nullptr, "array of bytes"},
+    {"Names", pkConst, stStringArray, nullptr, "array of strings"},
+    {"Err", pkOut, stString, nullptr, "string"},
+};
+const TSoapOperation kEverything {
+    "Everything", kParams, stStringArray, nullptr, "array of strings"};
+
+const TSoapParamInfo kPairParams[] = {
+    {"Name", pkConst, stString, nullptr, "string"},
+    {"Count", pkVar, stInteger, nullptr, "Integer"},
+    {"Err", pkOut, stString, nullptr, "string"},
+};
+const TSoapOperation kPair {"Pair", kPairParams, stWord, nullptr, "Word"};
+
+const QString kNamespace = QStringLiteral("urn:I_lxManager-LumerixController");
+
+QString Awkward()
+{
+    return QStringLiteral("<&\"'>\r\n\t ž") + QString::fromUcs4(U"\U0001F600");
+}
+
+TSoapArgs EverythingArgs()
+{
+    return {
+        TSoapValue::String(Awkward()),
+        TSoapValue::Boolean(true),
+        TSoapValue::SmallInt(-2),
+        TSoapValue::Word(65535),
+        TSoapValue::Integer(-7),
+        TSoapValue::Cardinal(4294967295u),
+        TSoapValue::Int64(-9000000000LL),
+        TSoapValue::UInt64(18446744073709551615ULL),
+        TSoapValue::DateTime(TDateTime(45292.5)),
+        TSoapValue::Time(TDateTime(0.25)),
+        TSoapValue::Enum(kStateInfo, 2),
+        TSoapValue::Bytes(QByteArray("\x00\x01\xfe\xff", 4)),
+        TSoapValue::Strings({Awkward(), QString(), QStringLiteral("b")}),
+        TSoapValue::String(QString()),
+    };
+}
+
+TEST(SoapEnvelope, RequestCarriesEveryInputOfEveryType)
+{
+    const TSoapArgs Args = EverythingArgs();
+    const QByteArray Xml = WriteSoapRequest(kNamespace, kEverything, Args);
+    const TSoapElement Entry = ReadSoapBodyEntry(Xml);
+    EXPECT_EQ(Entry.Name, QStringLiteral("Everything"));
+    EXPECT_EQ(Entry.NamespaceUri, kNamespace);
+    EXPECT_EQ(Entry.Child(u"Err"), nullptr);  // out parameters are not sent
+    const TSoapArgs Read = ReadSoapArguments(Entry, kEverything);
+    ASSERT_EQ(Read.size(), Args.size());
+    for (size_t Index = 0; Index < Args.size(); ++Index) {
+        SCOPED_TRACE(kParams[Index].Name);
+        EXPECT_EQ(Read[Index], Args[Index]);
+    }
+}
+
+TEST(SoapEnvelope, ResponseCarriesResultAndVarAndOutValues)
+{
+    TSoapArgs Sent = EverythingArgs();
+    Sent[4] = TSoapValue::Integer(2147483647);
+    Sent[13] = TSoapValue::String(Awkward());
+    const TSoapValue Result = TSoapValue::Strings({QStringLiteral("x"), Awkward()});
+    const QByteArray Xml = WriteSoapResponse(kNamespace, kEverything, Sent, Result);
+
+    TSoapArgs Received = EverythingArgs();
+    Received[4] = TSoapValue::Integer(0);
+    Received[13] = TSoapValue::String(QString());
+    EXPECT_EQ(ReadSoapResponse(Xml, kEverything, Received), Result);
+    EXPECT_EQ(Received[4], Sent[4]);
+    EXPECT_EQ(Received[13], Sent[13]);
+}
+
+TEST(SoapEnvelope, WriterRefusesCharactersThatXmlCannotCarry)
+{
+    const QString Cases[] = {
+        QStringLiteral("a\x01"),
+        QString(QChar(0xD800)),
+        QString(QChar(0xDC00)) + QStringLiteral("x"),
+        QString(QChar(0xFFFE)),
+    };
+    for (const QString& Text : Cases) {
+        SCOPED_TRACE(Text.toUtf8().toHex().toStdString());
+        TSoapArgs Args
+            = {TSoapValue::String(Text), TSoapValue::Integer(0), TSoapValue::String(QString())};
+        try {
+            WriteSoapRequest(kNamespace, kPair, Args);
+            ADD_FAILURE() << "written";
+        } catch (const ESoapError& Error) {
+            EXPECT_TRUE(Error.Message().startsWith(QStringLiteral("Parametr Name:")))
+                << Error.what();
+        }
+    }
+}
+
+TEST(SoapEnvelope, WriterRefusesArgumentsOfTheWrongType)
+{
+    TSoapArgs WrongType
+        = {TSoapValue::Integer(1), TSoapValue::Integer(0), TSoapValue::String(QString())};
+    EXPECT_THROW(WriteSoapRequest(kNamespace, kPair, WrongType), ESoapError);
+    TSoapArgs TooFew = {TSoapValue::String(QString())};
+    EXPECT_THROW(WriteSoapRequest(kNamespace, kPair, TooFew), ESoapError);
+}
+
+QByteArray Envelope(const char* Body)
+{
+    return QByteArray("<?xml version=\"1.0\"?>"
+                      "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+                      "<soap:Header><x/></soap:Header><soap:Body>")
+        + Body + "</soap:Body></soap:Envelope>";
+}
+
+struct LiberalCase
+{
+    const char* What;
+    const char* Body;
+    quint16 Result;
+    qint32 Count;
+    const char* Err;
+};
+
+TEST(SoapEnvelope, ReaderIsLiberalInForm)
+{
+    const LiberalCase Cases[] = {
+        {"plain",
+            "<m:PairResponse "
+            "xmlns:m=\"urn:x\"><return>7</return><Count>3</Count><Err>e</Err></m:PairResponse>",
+            7, 3, "e"},
+        {"names in another case, other order, xsi:type ignored",
+            "<PairResponse><err xsi:type=\"xsd:int\">e</err><COUNT>3</COUNT><RETURN "
+            "xsi:type=\"q:nonsense\">7</RETURN></PairResponse>",
+            7, 3, "e"},
+        {"result under another name", "<R><Count>3</Count><Result>7</Result><Err>e</Err></R>", 7, 3,
+            "e"},
+        {"references to multiRef elements",
+            "<R><return href=\"#1\"/><Count href=\"#2\"/><Err href=\"#3\"/></R>"
+            "<multiRef id=\"2\">3</multiRef><multiRef id=\"1\" "
+            "xsi:type=\"xsd:unsignedShort\">7</multiRef>"
+            "<multiRef id=\"3\" href=\"#4\"/><multiRef id=\"4\">e</multiRef>",
+            7, 3, "e"},
+        {"nil values",
+            "<R><return xsi:nil=\"true\"/><Count xsi:nil=\"1\"/><Err xsi:nil=\"true\">x</Err></R>",
+            0, 0, ""},
+        {"comments and CDATA",
+            "<R><!-- c "
+            "--><return>7</return><Count><![CDATA[3]]></Count><Err>&lt;<![CDATA[&]]></Err></R>",
+            7, 3, "<&"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TSoapArgs Args = {TSoapValue::String(QString()), TSoapValue::Integer(-1),
+            TSoapValue::String(QStringLiteral("?"))};
+        try {
+            EXPECT_EQ(ReadSoapResponse(Envelope(Case.Body), kPair, Args).AsWord(), Case.Result);
+            EXPECT_EQ(Args[1].AsInteger(), Case.Count);
+            EXPECT_EQ(Args[2].AsString(), QString::fromUtf8(Case.Err));
+        } catch (const ESoapError& Error) {
+            ADD_FAILURE() << Error.what();
+        }
+    }
+}
+
+TEST(SoapEnvelope, FaultBecomesExceptionWithItsText)
+{
+    struct FaultCase
+    {
+        QByteArray Xml;
+        const char* Code;
+        const char* Text;
+    };
+    const FaultCase Cases[] = {
+        {WriteSoapFault(
+             QStringLiteral("SOAP-ENV:Server"), QStringLiteral("Uživatel <neexistuje> & \"x\"")),
+            "SOAP-ENV:Server", "Uživatel <neexistuje> & \"x\""},
+        {Envelope("<soap:Fault><faultcode>soap:Client</faultcode><faultstring> Chyba </faultstring>"
+                  "<detail><x>1</x></detail></soap:Fault>"),
+            "soap:Client", "Chyba"},
+        {Envelope(
+             "<env:Fault "
+             "xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Code><env:Value>env:Sender"
+             "</env:Value></env:Code><env:Reason><env:Text "
+             "xml:lang=\"cs\">Špatně</env:Text></env:Reason></env:Fault>"),
+            "env:Sender", "Špatně"},
+        {Envelope("<Fault><faultcode>Server</faultcode></Fault>"), "Server",
+            "Server ohlásil chybu SOAP Server bez popisu."},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        TSoapArgs Args = {
+            TSoapValue::String(QString()), TSoapValue::Integer(0), TSoapValue::String(QString())};
+        try {
+            ReadSoapResponse(Case.Xml, kPair, Args);
+            ADD_FAILURE() << "no fault";
+        } catch (const ESoapFault& Fault) {
+            EXPECT_EQ(Fault.FaultCode(), QString::fromUtf8(Case.Code));
+            EXPECT_EQ(Fault.Message(), QString::fromUtf8(Case.Text));
+        }
+    }
+}
+
+TEST(SoapEnvelope, MalformedResponsesAreErrorsNotCrashes)
+{
+    QByteArray Deep = "<R>";
+    for (int Level = 0; Level < 100; ++Level)
+        Deep += "<a>";
+    QByteArray FanOut = "<R><return href=\"#n0\"/><Count>1</Count><Err/></R>";
+    // Each level refers to the next one four times: 4^30 elements once followed.
+    for (int Level = 0; Level < 30; ++Level)
+        FanOut += QByteArray("<m id=\"n%1\"><a href=\"#n%2\"/><a href=\"#n%2\"/><a "
+                             "href=\"#n%2\"/><a href=\"#n%2\"/></m>")
+                      .replace("%1", QByteArray::number(Level))
+                      .replace("%2", QByteArray::number(Level + 1));
+    FanOut += "<m id=\"n30\">x</m>";
+    const struct
+    {
+        const char* What;
+        QByteArray Xml;
+        const char* Expected;  // a part of the message
+    } Cases[] = {
+        {"empty", QByteArray(), "prázdná"},
+        {"not XML", "HTTP/1.1 garbage", "chybný zápis XML"},
+        {"cut off", Envelope("<R><return>7</return>").left(90), "neúplná"},
+        {"wrong root", "<html><body>Error</body></html>", "Envelope"},
+        {"no body", "<Envelope><Header/></Envelope>", "Body"},
+        {"empty body", Envelope(""), "Body"},
+        {"DTD", "<!DOCTYPE x [<!ENTITY a \"aaaa\">]><Envelope><Body><R>&a;</R></Body></Envelope>",
+            "DTD"},
+        {"missing result", Envelope("<R><Count>1</Count><Err/></R>"), "výsledek"},
+        {"missing out", Envelope("<R><return>1</return><Count>1</Count></R>"), "Err"},
+        {"bad value", Envelope("<R><return>70000</return><Count>1</Count><Err/></R>"), "Word"},
+        {"nested scalar", Envelope("<R><return><a>1</a></return><Count>1</Count><Err/></R>"),
+            "vnořené"},
+        {"too deep", Envelope(Deep.constData()), "hluboké"},
+        {"dangling reference", Envelope("<R><return href=\"#9\"/><Count>1</Count><Err/></R>"),
+            "#9"},
+        {"reference cycle",
+            Envelope("<R><return href=\"#1\"/><Count>1</Count><Err/></R><m id=\"1\"><a "
+                     "href=\"#1\"/></m>"),
+            "hluboké"},
+        {"reference fan-out", Envelope(FanOut.constData()), "příliš mnoho"},
+        {"trailing junk", Envelope("<R><return>1</return><Count>1</Count><Err/></R>") + "<x/>",
+            "chybný zápis XML"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TSoapArgs Args = {
+            TSoapValue::String(QString()), TSoapValue::Integer(0), TSoapValue::String(QString())};
+        TSoapReadLimits Limits;
+        Limits.MaxElements = 100000;
+        try {
+            ReadSoapResponse(Case.Xml, kPair, Args, Limits);
+            ADD_FAILURE() << "accepted";
+        } catch (const ESoapFault& Fault) {
+            ADD_FAILURE() << "fault: " << Fault.what();
+        } catch (const ESoapError& Error) {
+            EXPECT_TRUE(Error.Message().contains(QString::fromUtf8(Case.Expected))) << Error.what();
+        }
+    }
+}
+
+TEST(SoapEnvelope, RequestWithoutAnInputIsRefused)
+{
+    const TSoapElement Entry = ReadSoapBodyEntry(Envelope("<Pair><Name>a</Name></Pair>"));
+    EXPECT_THROW(ReadSoapArguments(Entry, kPair), ESoapError);
+}
+
+TEST(SoapEnvelope, MessageLongerThanTheLimitIsRefused)
+{
+    TSoapReadLimits Limits;
+    Limits.MaxBytes = 100;
+    EXPECT_THROW(ReadSoapBodyEntry(Envelope("<R/>"), Limits), ESoapError);
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+#include "tests/server/TestServer.h"
+
+#include "console/soap/ControllerFactory.h"
+#include "console/soap/LoginSalt.h"
+#include "platform/soap/InProcessTransport.h"
+#include "platform/soap/SoapEnvelope.h"
+#include "platform/soap/SoapError.h"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+constexpr char kPath[] = "/soap/AppServerController";
+constexpr char kLoopback[] = "127.0.0.1";
+
+// A socket bound to the port without listening: connections to it are refused, and no other
+// program can take the port while the server is down. Both it and the server's own socket allow
+// address and port reuse, so the server can bind again before it is closed.
+int ReservePort(quint16 Port)
+{
+    const int Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (Socket < 0)
+        return -1;
+    const int Yes = 1;
+    ::setsockopt(Socket, SOL_SOCKET, SO_REUSEADDR, &Yes, sizeof Yes);
+    ::setsockopt(Socket, SOL_SOCKET, SO_REUSEPORT, &Yes, sizeof Yes);
+    sockaddr_in Address {};
+    Address.sin_family = AF_INET;
+    Address.sin_port = htons(Port);
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0) {
+        ::close(Socket);
+        return -1;
+    }
+    return Socket;
+}
+
+}  // namespace
+
+const TSoapValue& TJournalEntry::Arg(QStringView Name) const
+{
+    const TSoapOperation& Soap = LumerixControllerOperations()[OperationIndex].Soap;
+    for (size_t Index = 0; Index < Soap.Params.size(); ++Index)
+        if (Name == QLatin1StringView(Soap.Params[Index].Name))
+            return Args.at(Index);
+    throw std::out_of_range("TJournalEntry::Arg: no such parameter");
+}
+
+TTestServer::TTestServer(TTestServerOptions Options)
+    : FPort(Options.Port)
+{
+    FState.Salt = LoginSalt();
+    FController = Options.MakeController ? Options.MakeController(FState)
+                                         : std::make_unique<TTestController>(FState);
+    Listen();
+}
+
+TTestServer::~TTestServer()
+{
+    StopListening();
+    if (FReservedSocket >= 0)
+        ::close(FReservedSocket);
+}
+
+QString TTestServer::Url() const
+{
+    return ControllerEndpointUrl(false, QLatin1StringView(kLoopback), FPort);
+}
+
+std::shared_ptr<ISoapTransport> TTestServer::InProcessTransport()
+{
+    return std::make_shared<TInProcessSoapTransport>(
+        [this](const TSoapHttpRequest& Request) { return Handle(Request); });
+}
+
+void TTestServer::Listen()
+{
+    {
+        std::lock_guard Guard(FWakeLock);
+        FStopping = false;
+        FDown = false;
+    }
+    FHttp = std::make_unique<httplib::Server>();
+    FHttp->set_payload_max_length(std::size_t(64) << 20);
+    FHttp->set_keep_alive_max_count(1000000);
+    FHttp->set_tcp_nodelay(true);  // headers and body go out in separate writes
+    FHttp->Post(
+        kPath, [this](const httplib::Request& HttpRequest, httplib::Response& HttpResponse) {
+            TSoapHttpRequest Request;
+            Request.Url = Url();
+            QByteArray Action
+                = QByteArray::fromStdString(HttpRequest.get_header_value("SOAPAction"));
+            if (Action.size() >= 2 && Action.startsWith('"') && Action.endsWith('"'))
+                Action = Action.mid(1, Action.size() - 2);
+            Request.SoapAction = Action;
+            Request.Body = QByteArray::fromStdString(HttpRequest.body);
+            const TAnswer Answered = Answer(Request);
+            if (Answered.Drop) {
+                // Headers promise a body that never comes: the client sees the connection break.
+                HttpResponse.set_content_provider(1024, "text/xml",
+                    [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+                return;
+            }
+            HttpResponse.status = Answered.Reply.StatusCode;
+            HttpResponse.set_content(Answered.Reply.Body.constData(),
+                std::size_t(Answered.Reply.Body.size()), "text/xml; charset=utf-8");
+        });
+    const int Port = FPort == 0 ? FHttp->bind_to_any_port(kLoopback)
+                                : (FHttp->bind_to_port(kLoopback, FPort) ? FPort : -1);
+    if (Port <= 0)
+        throw std::runtime_error(
+            "TTestServer: cannot listen on 127.0.0.1:" + std::to_string(FPort));
+    FPort = quint16(Port);
+    FThread = std::thread([this] { FHttp->listen_after_bind(); });
+    while (!FHttp->is_running())
+        std::this_thread::yield();
+    if (FReservedSocket >= 0) {
+        ::close(FReservedSocket);
+        FReservedSocket = -1;
+    }
+}
+
+void TTestServer::StopListening()
+{
+    {
+        std::lock_guard Guard(FWakeLock);
+        FStopping = true;
+        FDown = true;
+    }
+    FWake.notify_all();
+    if (FHttp) {
+        FHttp->stop();
+        FThread.join();
+        FHttp.reset();
+    }
+}
+
+void TTestServer::SetDown(bool Down)
+{
+    if (Down && FHttp) {
+        FReservedSocket = ReservePort(FPort);
+        StopListening();
+    } else if (!Down && !FHttp) {
+        Listen();
+    }
+}
+
+std::vector<TJournalEntry> TTestServer::Journal() const
+{
+    std::lock_guard Guard(FLock);
+    return FJournal;
+}
+
+std::vector<TJournalEntry> TTestServer::Calls(const QString& Operation) const
+{
+    std::lock_guard Guard(FLock);
+    std::vector<TJournalEntry> Result;
+    for (const TJournalEntry& Entry : FJournal)
+        if (Entry.Operation == Operation)
+            Result.push_back(Entry);
+    return Result;
+}
+
+void TTestServer::ClearJournal()
+{
+    std::lock_guard Guard(FLock);
+    FJournal.clear();
+}
+
+void TTestServer::InjectFault(const QString& Operation, TTestFault Fault)
+{
+    std::lock_guard Guard(FLock);
+    FFaults.push_back({Operation, std::move(Fault)});
+}
+
+void TTestServer::ClearFaults()
+{
+    std::lock_guard Guard(FLock);
+    FFaults.clear();
+}
+
+bool TTestServer::TakeFault(const QString& Operation, TTestFault& Fault)
+{
+    for (auto It = FFaults.begin(); It != FFaults.end(); ++It) {
+        if (!It->Operation.isEmpty() && It->Operation != Operation)
+            continue;
+        Fault = It->Fault;
+        if (It->Fault.Count > 0 && --It->Fault.Count == 0)
+            FFaults.erase(It);
+        return true;
+    }
+    return false;
+}
+
+TSoapHttpReply TTestServer::Handle(const TSoapHttpRequest& Request)
+{
+    {
+        std::lock_guard Guard(FWakeLock);
+        if (FDown)
+            throw ESoapTransportError(ESoapTransportError::tkConnect,
+                QStringLiteral("Nelze se připojit k serveru %1 (server neběží).").arg(Request.Url));
+    }
+    TAnswer Answered = Answer(Request);
+    if (Answered.Drop)
+        throw ESoapTransportError(ESoapTransportError::tkBroken,
+            QStringLiteral("Spojení se serverem %1 bylo přerušeno.").arg(Request.Url));
+    return Answered.Reply;
+}
+
+TTestServer::TAnswer TTestServer::Answer(const TSoapHttpRequest& Request)
+{
+    const auto Fault = [](const char* Code, const QString& Text) {
+        return TAnswer {
+            {500, "Internal Server Error", WriteSoapFault(QLatin1StringView(Code), Text)}};
+    };
+
+    TSoapElement Entry;
+    try {
+        Entry = ReadSoapBodyEntry(Request.Body);
+    } catch (const ESoapError& Error) {
+        return Fault("SOAP-ENV:Client", Error.Message());
+    }
+    const QString Namespace = QLatin1StringView(kControllerNamespace);
+    if (Entry.NamespaceUri != Namespace)
+        return Fault("SOAP-ENV:Client",
+            QStringLiteral("Neznámý jmenný prostor „%1“.").arg(Entry.NamespaceUri));
+    const int Index = FindLumerixControllerOperation(Entry.Name);
+    if (Index < 0)
+        return Fault("SOAP-ENV:Client", QStringLiteral("Neznámá operace %1.").arg(Entry.Name));
+    const TLumerixControllerOperation& Operation = LumerixControllerOperations()[Index];
+    const QString Action = QLatin1StringView(kControllerSoapAction)
+                               .toString()
+                               .replace(QStringLiteral("%operationName%"), Entry.Name);
+    if (QString::fromUtf8(Request.SoapAction) != Action)
+        return Fault("SOAP-ENV:Client",
+            QStringLiteral("SOAPAction „%1“ neodpovídá operaci %2.")
+                .arg(QString::fromUtf8(Request.SoapAction), Entry.Name));
+    TSoapArgs Args;
+    try {
+        Args = ReadSoapArguments(Entry, Operation.Soap);
+    } catch (const ESoapError& Error) {
+        return Fault("SOAP-ENV:Client", Error.Message());
+    }
+
+    TTestFault Injected;
+    bool HasFault = false;
+    {
+        std::lock_guard Guard(FLock);
+        FJournal.push_back({Entry.Name, Index, Args});
+        HasFault = TakeFault(Entry.Name, Injected);
+    }
+    if (HasFault) {
+        switch (Injected.Kind) {
+        case TTestFault::fkSoapFault:
+            return Fault("SOAP-ENV:Server", Injected.Text);
+        case TTestFault::fkHttp500:
+            return TAnswer {{500, "Internal Server Error", QByteArray()}};
+        case TTestFault::fkDrop:
+            return TAnswer {{}, true};
+        case TTestFault::fkDelay: {
+            std::unique_lock Wait(FWakeLock);
+            if (FWake.wait_for(Wait, std::chrono::milliseconds(Injected.DelayMs),
+                    [this] { return FStopping; }))
+                return TAnswer {{}, true};
+            break;
+        }
+        }
+    }
+
+    std::lock_guard Guard(FLock);
+    if (!Operation.Open
+        && FState.FindSession(Args[0].AsCardinal(), Args[1].AsString()) == nullptr) {
+        if (Entry.Name == u"IsRunning")
+            return TAnswer {{200, "OK",
+                WriteSoapResponse(Namespace, Operation.Soap, Args, TSoapValue::Boolean(false))}};
+        return Fault("SOAP-ENV:Server",
+            QStringLiteral("Klient %1 není přihlášen.").arg(Args[0].AsCardinal()));
+    }
+    try {
+        const TSoapValue Result = DispatchLumerixController(*FController, Index, Args);
+        return TAnswer {{200, "OK", WriteSoapResponse(Namespace, Operation.Soap, Args, Result)}};
+    } catch (const ESoapFault& Error) {
+        return TAnswer {
+            {500, "Internal Server Error", WriteSoapFault(Error.FaultCode(), Error.FaultString())}};
+    } catch (const ESoapError& Error) {
+        return Fault("SOAP-ENV:Server", Error.Message());
+    } catch (const std::exception& Error) {
+        return Fault("SOAP-ENV:Server", QString::fromUtf8(Error.what()));
+    }
+}

@@ -1,0 +1,131 @@
+#pragma once
+#include "platform/soap/SoapTransport.h"
+#include "tests/server/TestController.h"
+
+#include <QString>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+// A failure that the server plays instead of (or before) answering an operation.
+struct TTestFault
+{
+    enum TKind {
+        fkSoapFault,  // HTTP 500 with a SOAP fault carrying Text
+        fkHttp500,  // HTTP 500 without a body
+        fkDrop,  // the connection breaks before the answer is complete
+        fkDelay,  // the answer comes after DelayMs (the call is answered normally then)
+    };
+
+    static TTestFault SoapFault(const QString& Text) { return {fkSoapFault, Text, 0, -1}; }
+    static TTestFault Http500() { return {fkHttp500, QString(), 0, -1}; }
+    static TTestFault Drop() { return {fkDrop, QString(), 0, -1}; }
+    static TTestFault Delay(int Milliseconds) { return {fkDelay, QString(), Milliseconds, -1}; }
+    // The same fault for the next Calls calls only.
+    TTestFault Times(int Calls) const { return {Kind, Text, DelayMs, Calls}; }
+
+    TKind Kind = fkSoapFault;
+    QString Text;
+    int DelayMs = 0;
+    int Count = -1;  // how many calls it applies to; -1 until cleared
+};
+
+// One call as the server received it.
+struct TJournalEntry
+{
+    QString Operation;
+    int OperationIndex = -1;
+    TSoapArgs Args;  // the inputs as received; outputs hold their zero values
+
+    // The argument of that parameter name; throws std::out_of_range for an unknown name.
+    const TSoapValue& Arg(QStringView Name) const;
+};
+
+struct TTestServerOptions
+{
+    quint16 Port = 0;  // 0: an ephemeral port
+    // Makes the implementation that serves the calls; TTestController when empty.
+    std::function<std::unique_ptr<LumerixController>(TTestServerState&)> MakeController;
+};
+
+// The loopback test server: speaks the server's administration interface over HTTP on
+// 127.0.0.1 (and only there) from threads of its own, and in process through InProcessTransport.
+// It serves the generated dispatch over TTestServerState, checks the SOAP action, namespace and
+// login of every call, keeps a journal of the calls and plays injected faults. It starts
+// listening in the constructor and stops in the destructor. Every member may be called from any
+// thread.
+class TTestServer
+{
+public:
+    explicit TTestServer(TTestServerOptions Options = {});
+    ~TTestServer();
+    TTestServer(const TTestServer&) = delete;
+    TTestServer& operator=(const TTestServer&) = delete;
+
+    quint16 Port() const { return FPort; }
+    // "http://127.0.0.1:<port>/soap/AppServerController".
+    QString Url() const;
+    // A transport that hands requests to this server without a socket.
+    std::shared_ptr<ISoapTransport> InProcessTransport();
+
+    // Runs Function on the state under the server's lock and returns its result.
+    template <class F> auto Edit(F&& Function)
+    {
+        std::lock_guard Guard(FLock);
+        return Function(FState);
+    }
+
+    std::vector<TJournalEntry> Journal() const;
+    std::vector<TJournalEntry> Calls(const QString& Operation) const;
+    void ClearJournal();
+
+    // Plays Fault for calls of Operation (every operation for an empty name).
+    void InjectFault(const QString& Operation, TTestFault Fault);
+    void ClearFaults();
+    // A down server refuses connections (its port stays reserved); back up, it listens on the
+    // same port again. Not to be called from several threads at once.
+    void SetDown(bool Down);
+
+    // Answers one request: what both transports do. Exposed for the in-process transport.
+    TSoapHttpReply Handle(const TSoapHttpRequest& Request);
+
+private:
+    struct TInjected
+    {
+        QString Operation;
+        TTestFault Fault;
+    };
+    struct TAnswer
+    {
+        TSoapHttpReply Reply;
+        bool Drop = false;
+    };
+
+    TAnswer Answer(const TSoapHttpRequest& Request);
+    bool TakeFault(const QString& Operation, TTestFault& Fault);
+    void Listen();
+    void StopListening();
+
+    TTestServerState FState;
+    std::unique_ptr<LumerixController> FController;
+    std::vector<TJournalEntry> FJournal;
+    std::vector<TInjected> FFaults;
+    mutable std::mutex FLock;  // guards the members above
+
+    std::mutex FWakeLock;
+    std::condition_variable FWake;  // ends delays when the server stops
+    bool FStopping = false;  // guarded by FWakeLock
+    bool FDown = false;  // guarded by FWakeLock
+
+    std::unique_ptr<httplib::Server> FHttp;
+    std::thread FThread;
+    quint16 FPort = 0;
+    int FReservedSocket = -1;  // holds the port while the server is down
+};
