@@ -2,7 +2,7 @@
 // lines and the primary key text.
 #include "data/TidaDataSource.h"
 
-#include "data/IdaCommaText.h"
+#include "data/IdaNameValues.h"
 #include "data/IdaRecordSlots.h"
 #include "data/IdaTableHeader.h"
 #include "foundation/Streams.h"

@@ -1,6 +1,7 @@
 #include "data/IdaTableHeader.h"
 
-#include "data/IdaCommaText.h"
+#include "data/IdaNameValues.h"
+#include "foundation/StringListText.h"
 #include "data/TidaDataSource.h"
 #include "foundation/Base64.h"
 #include "foundation/Log.h"
@@ -89,7 +90,7 @@ QString TableInfoToText(const TidaTableInfo& Info)
     SetListValue(List, kAppName, Info.AppName);
     SetListValue(List, kCreated, DateTimeToIso(Info.Created, true));
     SetListValue(List, kComment, Info.Comment);
-    return ListToCommaText(List);
+    return GetCommaText(List);
 }
 
 TidaTableInfo TextToTableInfo(const QString& Text)
@@ -98,7 +99,8 @@ TidaTableInfo TextToTableInfo(const QString& Text)
     if (Text.isEmpty())
         return Info;
     try {
-        const QStringList List = CommaTextToList(Text);
+        QStringList List;
+        SetCommaText(List, Text);
         Info.FileType = static_cast<TidaFileType>(
             static_cast<std::uint8_t>(IntOrDefault(ListValue(List, kFileType), 0)));
         StrToVersion(Info.Version, ListValue(List, kVersion));

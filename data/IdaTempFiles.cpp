@@ -1,6 +1,6 @@
 #include "data/IdaTempFiles.h"
 
-#include "data/IdaCommaText.h"
+#include "foundation/StringListText.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextRules.h"
 #include "platform/registry/Registry.h"
@@ -25,9 +25,10 @@ void ChangeTempFiles(const std::function<void(QStringList&)>& Change)
         TRegistry Registry;
         if (!Registry.OpenKey(QStringLiteral("\\Software\\Orvinel\\") + ExeBaseName(), true))
             return;
-        QStringList List = CommaTextToList(Registry.ReadString(kTempFilesValue));
+        QStringList List;
+        SetCommaText(List, Registry.ReadString(kTempFilesValue));
         Change(List);
-        Registry.WriteString(kTempFilesValue, ListToCommaText(List));
+        Registry.WriteString(kTempFilesValue, GetCommaText(List));
         Registry.CloseKey();
     } catch (const std::exception&) {
         // the table operation that called goes on

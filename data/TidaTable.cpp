@@ -1,41 +1,16 @@
 #include "data/TidaTable.h"
 
-#include "data/IdaCommaText.h"
+#include "data/IdaNameValues.h"
 #include "data/IdaTableHeader.h"
 #include "foundation/Base64.h"
+#include "foundation/StringListText.h"
 #include "foundation/Streams.h"
 #include "foundation/XmlDocument.h"
-
-#include <QRegularExpression>
 
 #include <atomic>
 #include <limits>
 #include <utility>
 #include <vector>
-
-namespace {
-
-// The comment's lines, broken at CR LF, LF or CR; a final line break ends the last line.
-QStringList CommentLines(const QString& Comment)
-{
-    if (Comment.isEmpty())
-        return {};
-    static const QRegularExpression LineBreak(QStringLiteral("\r\n|\n|\r"));
-    QStringList Lines = Comment.split(LineBreak);
-    if (Lines.size() > 1 && Lines.back().isEmpty())
-        Lines.removeLast();
-    return Lines;
-}
-
-QString LinesToComment(const QStringList& Lines)
-{
-    QString Comment;
-    for (const QString& Line : Lines)
-        Comment += Line + QStringLiteral("\r\n");
-    return Comment;
-}
-
-}  // namespace
 
 // Table ------------------------------------------------------------------------------------------
 
@@ -73,15 +48,15 @@ void TidaTable::SetComment(const QString& Value)
 
 QString TidaTable::GetAppData(const QString& Name)
 {
-    return ListValue(CommentLines(GetComment()), Name);
+    return ListValue(SplitTextLines(GetComment()), Name);
 }
 
 void TidaTable::SetAppData(const QString& Name, const QString& Value)
 {
     TidaTableInfo Info = GetTableInfo();
-    QStringList Lines = CommentLines(Info.Comment);
+    QStringList Lines = SplitTextLines(Info.Comment);
     SetListValue(Lines, Name, Value);
-    Info.Comment = LinesToComment(Lines);
+    Info.Comment = JoinTextLines(Lines);
     SetTableInfo(Info);
 }
 

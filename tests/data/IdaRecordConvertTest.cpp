@@ -7,14 +7,14 @@
 #include "foundation/XmlDocument.h"
 #include "tests/data/TMemoryBackEnd.h"
 #include "tests/data/TMemoryDataSource.h"
-#include "tests/foundation/TestHelpers.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TidaField Field(const char* Name, TidaFieldType Type, std::uint16_t Size = 0,
-    TidaFieldMode Mode = fmData)
+TidaField Field(
+    const char* Name, TidaFieldType Type, std::uint16_t Size = 0, TidaFieldMode Mode = fmData)
 {
     return TidaField::Make(QString::fromUtf8(Name), QString(), Type, Size, Mode, QString());
 }
@@ -137,7 +137,8 @@ TEST_F(IdaRecordConvertTest, StreamFormRoundTripsAndRefusesTruncation)
     // Cut anywhere, or given a count beyond its end, the stream is refused.
     for (qsizetype Cut = 0; Cut < Whole.size(); ++Cut) {
         SCOPED_TRACE(Cut);
-        EXPECT_FALSE(Source.RecordFromStream(Back, std::make_shared<TMemoryStream>(Whole.left(Cut))));
+        EXPECT_FALSE(
+            Source.RecordFromStream(Back, std::make_shared<TMemoryStream>(Whole.left(Cut))));
         EXPECT_EQ(Source.GetLastError().Number, idaTblCannotReadBlob);
     }
     QByteArray Huge = Whole;
@@ -150,7 +151,8 @@ TEST_F(IdaRecordConvertTest, StreamFormRoundTripsAndRefusesTruncation)
 TEST_F(IdaRecordConvertTest, TextLinesAndPrimaryKeys)
 {
     TZoneGuard Zone("CET-1");
-    TMemoryDataSource Source({Field("Id", idaInt32), Field("Day", idaDate), Field("Name", idaUniString, 5)},
+    TMemoryDataSource Source(
+        {Field("Id", idaInt32), Field("Day", idaDate), Field("Name", idaUniString, 5)},
         {TidaIndex::Make("Old", "Name", "", true, true, false, false),
             TidaIndex::Make("Key", "Id;Day", "", true, true, false, false)});
     Source.SetFieldCaption(0, QStringLiteral("Číslo"));
@@ -159,8 +161,8 @@ TEST_F(IdaRecordConvertTest, TextLinesAndPrimaryKeys)
     Source.SetValue(Rec, 1, EncodeDate(2024, 1, 31));
     Source.SetValue(Rec, 2, QStringLiteral("a;b"));
     EXPECT_EQ(Source.GetRecordPrimaryFields(Rec), QStringLiteral("12;2024-01-31T00:00:00+01:00"));
-    EXPECT_EQ(Source.RecordToText(Rec, true),
-        QStringLiteral("Číslo=12\r\n=31.01.2024\r\n=a;b\r\n"));
+    EXPECT_EQ(
+        Source.RecordToText(Rec, true), QStringLiteral("Číslo=12\r\n=31.01.2024\r\n=a;b\r\n"));
 
     QStringList Info = {"Name=old", "Other=1"};
     Source.SetValue(Rec, 2, QString());
@@ -181,25 +183,26 @@ TEST_F(IdaRecordConvertTest, QueryDocumentCarriesValuesNeverAddresses)
     auto Session = std::make_shared<TMemSession<stNexus4>>(nullptr, QStringLiteral("S"),
         ctLocalServer, QString(), 0, QString(), QString(), QString(), QString());
     const std::shared_ptr<IidaDatabase> Database = Session->DatabaseOpen(QStringLiteral("Data"));
-    const TidaFields Fields = {Field("Id", idaInt32), Field("Name", idaUniString, 10),
-        Field("Raw", idaByteArray, 2)};
+    const TidaFields Fields
+        = {Field("Id", idaInt32), Field("Name", idaUniString, 10), Field("Raw", idaByteArray, 2)};
     ASSERT_TRUE(Database->TableCreate(
         QStringLiteral("T"), QString(), Fields, {}, EmptyTableInfo, false, QString()));
     {
         const std::shared_ptr<IidaQuery> Empty
             = Database->ExecQuery(QString(), QStringLiteral("SELECT * FROM T"), 0);
-        const std::shared_ptr<IXmlNode> Root = Empty->XML(QStringLiteral("result"), true, false)
-                                                   ->GetDocumentElement();
+        const std::shared_ptr<IXmlNode> Root
+            = Empty->XML(QStringLiteral("result"), true, false)->GetDocumentElement();
         EXPECT_EQ(Root->GetName(), QStringLiteral("result"));
         EXPECT_EQ(Root->ReadStr(QStringLiteral("query-text"), 0, QString()),
             QStringLiteral("SELECT * FROM T"));
-        const std::shared_ptr<IXmlNode> Second = Root->Find(QStringLiteral("fields"))
-                                                     ->Find(QStringLiteral("field"), 1);
+        const std::shared_ptr<IXmlNode> Second
+            = Root->Find(QStringLiteral("fields"))->Find(QStringLiteral("field"), 1);
         EXPECT_EQ(Second->ReadStr(QStringLiteral("name"), 0, QString()), QStringLiteral("name"));
         EXPECT_EQ(Second->ReadStr(QStringLiteral("data-type"), 0, QString()),
             QStringLiteral("unistring"));
-        EXPECT_EQ(
-            Second->Find(QStringLiteral("data-type"))->GetAttributes(QStringLiteral("size")).ToString(),
+        EXPECT_EQ(Second->Find(QStringLiteral("data-type"))
+                      ->GetAttributes(QStringLiteral("size"))
+                      .ToString(),
             QStringLiteral("10"));
         const std::shared_ptr<IXmlNode> Records = Root->Find(QStringLiteral("records"));
         EXPECT_EQ(Records->GetAttributes(QStringLiteral("readed")).ToString(), QStringLiteral("0"));
@@ -211,16 +214,18 @@ TEST_F(IdaRecordConvertTest, QueryDocumentCarriesValuesNeverAddresses)
     const std::shared_ptr<IidaQuery> Query
         = Database->ExecQuery(QString(), QStringLiteral("SELECT * FROM T"), 0);
 
-    const std::shared_ptr<IXmlNode> Rows
-        = Query->XML(QStringLiteral("q"), false, false)->GetDocumentElement()->Find(QStringLiteral("records"));
+    const std::shared_ptr<IXmlNode> Rows = Query->XML(QStringLiteral("q"), false, false)
+                                               ->GetDocumentElement()
+                                               ->Find(QStringLiteral("records"));
     ASSERT_EQ(Rows->GetChildCount(), 2);
     EXPECT_EQ(Rows->GetChildNodes(1)->ReadStr(QStringLiteral("name"), 0, QString()),
         QStringLiteral("two"));
 
     // The binary form holds the rows' stream forms: the strings by value.
-    const QByteArray Images = DecodeTextToBytes(Query->XML(QStringLiteral("q"), false, true)
-                                                    ->GetDocumentElement()
-                                                    ->ReadStr(QStringLiteral("records"), 0, QString()));
+    const QByteArray Images
+        = DecodeTextToBytes(Query->XML(QStringLiteral("q"), false, true)
+                                ->GetDocumentElement()
+                                ->ReadStr(QStringLiteral("records"), 0, QString()));
     auto Stream = std::make_shared<TMemoryStream>(Images);
     std::vector<std::uint8_t> Rec(static_cast<std::size_t>(Query->GetRecordSize()), 0);
     for (const char* Name : {"one", "two"}) {

@@ -4,7 +4,7 @@
 #include "foundation/Streams.h"
 #include "foundation/XmlDocument.h"
 #include "tests/data/TMemoryDataSource.h"
-#include "tests/foundation/TestHelpers.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +98,8 @@ TEST(IdaTableHeader, ReadingNeverFails)
 
 TEST(IdaTableHeader, NamesSizesAndLiterals)
 {
-    const char* Names[][2] = {{"Čas_Od", "_as-od"}, {"user_name", "user-name"},
-        {"A b.c", "a_b_c"}, {"Id", "id"}, {"X1", "x1"}, {"", ""}};
+    const char* Names[][2] = {{"Čas_Od", "_as-od"}, {"user_name", "user-name"}, {"A b.c", "a_b_c"},
+        {"Id", "id"}, {"X1", "x1"}, {"", ""}};
     for (const auto& Name : Names) {
         SCOPED_TRACE(Name[0]);
         EXPECT_EQ(XmlFieldName(QString::fromUtf8(Name[0])), QString::fromUtf8(Name[1]));
@@ -107,9 +107,8 @@ TEST(IdaTableHeader, NamesSizesAndLiterals)
     EXPECT_EQ(FieldDataSize(Field("B", idaByteArray, 20)), 20);
     EXPECT_EQ(FieldDataSize(Field("S", idaUniString, 20)), 8);
     EXPECT_EQ(FieldDataSize(Field("C", idaInt32, 0, fmCalculated)), 0);
-    const TidaFieldsInfo Layout
-        = FieldsInfoOf({Field("A", idaInt16), Field("C", idaInt32, 0, fmCalculated),
-            Field("B", idaByteArray, 3), Field("D", idaDouble)});
+    const TidaFieldsInfo Layout = FieldsInfoOf({Field("A", idaInt16),
+        Field("C", idaInt32, 0, fmCalculated), Field("B", idaByteArray, 3), Field("D", idaDouble)});
     EXPECT_EQ(Layout[2].LogOffset, 2);
     EXPECT_EQ(Layout[3].LogOffset, 5);
     EXPECT_EQ(Layout[1].LogOffset, -1);
@@ -126,8 +125,8 @@ TEST(IdaTableHeader, CloseAndNilClosesOnceAndEmptiesTheVariable)
 {
     TLogCapture Log;
     auto Database = std::make_shared<TCountingDatabase>();
-    auto Object = std::make_shared<TMemoryDataSource>(TidaFields {Field("I", idaInt32)},
-        TidaIndices {}, Database);
+    auto Object = std::make_shared<TMemoryDataSource>(
+        TidaFields {Field("I", idaInt32)}, TidaIndices {}, Database);
     Object->DatabaseReferenced();
     std::shared_ptr<IidaDataSource> Source = Object;
     Object.reset();

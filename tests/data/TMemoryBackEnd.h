@@ -265,7 +265,6 @@ public:
     TidaLockType RecordIsLocked() override { return ltNotAtAll; }
     bool Locate(const QStringList&, const TidaValues&, bool) override { return false; }
     int GetBookmarkSize() override { return 0; }
-    TidaDataSet* GetDataSet() override { return nullptr; }
     TRecReadProc GetOnCursorChange() override { return nullptr; }
     void SetOnCursorChange(const TRecReadProc&) override { }
     void Last() override { }
@@ -351,7 +350,6 @@ public:
     void SetTimeout(std::uint32_t) override { }
     int GetRecordCount() override { return 0; }
     int GetBookmarkSize() override { return 0; }
-    TidaDataSet* GetDataSet() override { return nullptr; }
     TRecReadProc GetOnCursorChange() override { return nullptr; }
     void SetOnCursorChange(const TRecReadProc&) override { }
     std::shared_ptr<IidaDataSource> Duplicate() override { return nullptr; }

@@ -79,8 +79,8 @@ TEST_F(TidaDatabaseTest, AFailedOpenNamesTheTableLogsOnceAndCountsNothing)
     EXPECT_EQ(Error.DatabaseName, QStringLiteral("Data"));
     EXPECT_EQ(Error.TableName, QStringLiteral("T"));
     ASSERT_EQ(Log.Lines().size(), 1);
-    EXPECT_EQ(Log.Lines()[0],
-        QStringLiteral("WRN: TableOpen: %1 (name: T)").arg(IdaErrorText(Error)));
+    EXPECT_EQ(
+        Log.Lines()[0], QStringLiteral("WRN: TableOpen: %1 (name: T)").arg(IdaErrorText(Error)));
 
     Database->ExecQuery(QString(), QStringLiteral("FailCopy"), 0);
     EXPECT_EQ(Database->GetLastError().Number, idaSqlCannotExec);
@@ -139,7 +139,8 @@ TEST_F(TidaDatabaseTest, TableDuplicateQuotesNamesAndJoinsPasswords)
 TEST_F(TidaDatabaseTest, UniqueTableNamesAreBounded)
 {
     const QRegularExpression Form(QStringLiteral("^tmp\\d{4}\\.bak$"));
-    const QString Name = Database->GetUniqueTableName(QStringLiteral("tmp"), QStringLiteral(".bak"));
+    const QString Name
+        = Database->GetUniqueTableName(QStringLiteral("tmp"), QStringLiteral(".bak"));
     EXPECT_TRUE(Form.match(Name).hasMatch()) << Name.toStdString();
 
     TMemStore& Store = TMemStore::Get();

@@ -10,9 +10,8 @@
 TEST(TidaSession, CachesOneDatabasePerNameUntilClosed)
 {
     TMemStore::Get().Reset();
-    auto Session = std::make_shared<TMemSession<stNexus3>>(
-        nullptr, QStringLiteral("S"), ctLocalServer, QString(), 0, QString(), QString(), QString(),
-        QString());
+    auto Session = std::make_shared<TMemSession<stNexus3>>(nullptr, QStringLiteral("S"),
+        ctLocalServer, QString(), 0, QString(), QString(), QString(), QString());
     EXPECT_TRUE(Session->IsNexus3());
     EXPECT_EQ(Session->GetThreadId(), CurrentThreadId());
 
@@ -37,9 +36,8 @@ TEST(TidaSession, RegisteredClassesReplaceEarlierOnes)
     EXPECT_FALSE(RegisteredSessionClass(stWisp));
     TidaSession::Register<TMemSession<stNexus1>>(stWisp);
     TidaSession::Register<TMemSession<stNexus2>>(stWisp);
-    const std::shared_ptr<IidaSession> Made = RegisteredSessionClass(stWisp)(
-        nullptr, QStringLiteral("W"), ctTCP, QString(), 0, QString(), QString(), QString(),
-        QString());
+    const std::shared_ptr<IidaSession> Made = RegisteredSessionClass(stWisp)(nullptr,
+        QStringLiteral("W"), ctTCP, QString(), 0, QString(), QString(), QString(), QString());
     ASSERT_TRUE(Made);
     EXPECT_EQ(Made->GetSessionType(), stNexus2);
     EXPECT_EQ(Made->GetConnectionType(), ctTCP);

@@ -43,10 +43,13 @@ protected:
 
     std::shared_ptr<IidaTable> Open(const TidaTableOpenOptions& Options)
     {
-        return Database->TableOpen(QStringLiteral("T"), QString(), {}, {}, EmptyTableInfo,
-            Options, nullptr, nullptr);
+        return Database->TableOpen(
+            QStringLiteral("T"), QString(), {}, {}, EmptyTableInfo, Options, nullptr, nullptr);
     }
-    TMemTableData& Data() { return *TMemStore::Get().Find(QStringLiteral("Data"), QStringLiteral("T")); }
+    TMemTableData& Data()
+    {
+        return *TMemStore::Get().Find(QStringLiteral("Data"), QStringLiteral("T"));
+    }
 
     std::shared_ptr<IidaSession> Session;
     std::shared_ptr<IidaDatabase> Database;
