@@ -1,6 +1,7 @@
 #include "data/TidaDataSource.h"
 
 #include "data/IdaRecordSlots.h"
+#include "data/IdaTableHeader.h"
 #include "data/TidaDataSet.h"
 #include "foundation/Base64.h"
 #include "foundation/DateTime.h"
@@ -696,29 +697,22 @@ TidaValue TidaDataSource::GetXMLValue(const void* Rec, int Field)
     const TidaValue Value = GetTrueValue(Rec, Field);
     if (Value.IsNull())
         return Value;
-    try {
-        switch (FFields[Field].Def.DataType) {
-        case idaSingle:
-        case idaDouble:
-        case idaExtended:
-            return FloatToStrDot(Value.AsDouble(), 10, false);
-        case idaDate:
-        case idaTime:
-        case idaDateTime:
-            return DateTimeToIso(Value.AsDateTime(), true);
-        case idaByteArray:
-            return Value.Kind() == TidaValue::vkBytes ? TidaValue(EncodeBinToText(Value.AsBytes()))
-                                                      : TidaValue();
-        case idaBlob:
-        case idaPicture:
-            return Value.Kind() == TidaValue::vkStream
-                ? TidaValue(EncodeIStreamToText(Value.AsStream().get()))
-                : TidaValue();
-        default:
-            return Value;
-        }
-    } catch (const std::exception&) {
-        return TidaValue();
+    switch (FFields[Field].Def.DataType) {
+    case idaSingle:
+    case idaDouble:
+    case idaExtended:
+    case idaDate:
+    case idaTime:
+    case idaDateTime:
+    case idaByteArray:
+    case idaBlob:
+    case idaPicture: {
+        bool Coded = false;
+        const Variant Text = XmlFieldValue(FFields[Field].Def.DataType, Value, Coded);
+        return Text.IsNull() ? TidaValue() : TidaValue(Text.ToString());
+    }
+    default:
+        return Value;
     }
 }
 

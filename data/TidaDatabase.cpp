@@ -54,60 +54,58 @@ QString TidaDatabase::GetLastErrorText()
     return IdaErrorText(FLastError);
 }
 
+template <class T, class TMake>
+std::shared_ptr<T> TidaDatabase::MakeCounted(
+    const TMake& Make, TidaErrorNumber Missing, QString& Message)
+{
+    FLastError = EmptyIdaError;
+    try {
+        std::shared_ptr<T> Made = Make();
+        if (!Made)
+            throw EidaException(TIdaError(Missing));
+        ReferenceOpen();
+        if (auto* Source = dynamic_cast<TidaDataSource*>(Made.get()))
+            Source->DatabaseReferenced();
+        return Made;
+    } catch (const std::exception& E) {
+        FLastError = ExceptionToIdaError(E);
+        Message = MessageOf(E);
+    } catch (...) {
+        FLastError = TIdaError(idaError);
+    }
+    return nullptr;
+}
+
 std::shared_ptr<IidaTable> TidaDatabase::TableOpen(const QString& Name, const QString& Password,
     const TidaFields& Fields, const TidaIndices& Indices, const TidaTableInfo& TableInfo,
     const TidaTableOpenOptions& OpenOptions, const TidaStoredProcedure& StoredProc,
     const TidaBeforeRestructureProcedure& BeforeRestructure)
 {
-    FLastError = EmptyIdaError;
     QString Message;
-    try {
-        const TidaTableClass TableClass = GetTableClass();
-        std::shared_ptr<IidaTable> Table = TableClass(shared_from_this(), Name, Password, Fields,
-            Indices, TableInfo, OpenOptions, StoredProc, BeforeRestructure);
-        if (!Table)
-            throw EidaException(TIdaError(idaTblUnknown));
-        ReferenceOpen();
-        if (auto* Source = dynamic_cast<TidaDataSource*>(Table.get()))
-            Source->DatabaseReferenced();
-        FLastError = EmptyIdaError;
-        return Table;
-    } catch (const std::exception& E) {
-        FLastError = ExceptionToIdaError(E);
-        Message = MessageOf(E);
-    } catch (...) {
-        FLastError = TIdaError(idaError);
+    std::shared_ptr<IidaTable> Table = MakeCounted<IidaTable>(
+        [&] {
+            return GetTableClass()(shared_from_this(), Name, Password, Fields, Indices, TableInfo,
+                OpenOptions, StoredProc, BeforeRestructure);
+        },
+        idaTblUnknown, Message);
+    if (!Table) {
+        FLastError.DatabaseName = FName;
+        FLastError.TableName = Name;
+        WriteLogFmt(mtWrn, QStringLiteral("TableOpen: %s (name: %s)"), {Message, Name});
     }
-    FLastError.DatabaseName = FName;
-    FLastError.TableName = Name;
-    WriteLogFmt(mtWrn, QStringLiteral("TableOpen: %s (name: %s)"), {Message, Name});
-    return nullptr;
+    return Table;
 }
 
 std::shared_ptr<IidaQuery> TidaDatabase::ExecQuery(
     const QString& Passwords, const QString& Query, std::uint32_t Timeout)
 {
-    FLastError = EmptyIdaError;
     QString Message;
-    try {
-        const TidaQueryClass QueryClass = GetQueryClass();
-        std::shared_ptr<IidaQuery> Result
-            = QueryClass(shared_from_this(), Passwords, Query, Timeout);
-        if (!Result)
-            throw EidaException(TIdaError(idaSqlCannotExec));
-        ReferenceOpen();
-        if (auto* Source = dynamic_cast<TidaDataSource*>(Result.get()))
-            Source->DatabaseReferenced();
-        FLastError = EmptyIdaError;
-        return Result;
-    } catch (const std::exception& E) {
-        FLastError = ExceptionToIdaError(E);
-        Message = MessageOf(E);
-    } catch (...) {
-        FLastError = TIdaError(idaError);
-    }
-    WriteLogFmt(mtErr, QStringLiteral("ExecQuery: %s (query: %s)"), {Message, Query});
-    return nullptr;
+    std::shared_ptr<IidaQuery> Result = MakeCounted<IidaQuery>(
+        [&] { return GetQueryClass()(shared_from_this(), Passwords, Query, Timeout); },
+        idaSqlCannotExec, Message);
+    if (!Result)
+        WriteLogFmt(mtErr, QStringLiteral("ExecQuery: %s (query: %s)"), {Message, Query});
+    return Result;
 }
 
 void TidaDatabase::ReferenceOpen()

@@ -68,6 +68,11 @@ public:
     QString GetUniqueTableName(const QString& Prefix, const QString& Suffix) override;
 
 protected:
+    // Makes a table or query by Make and counts it. Empty on failure, with the failure in
+    // FLastError (Missing when Make gives nothing) and the exception's message in Message.
+    template <class T, class TMake>
+    std::shared_ptr<T> MakeCounted(const TMake& Make, TidaErrorNumber Missing, QString& Message);
+
     std::shared_ptr<IidaSession> FSession;
     QString FName;
     TIdaError FLastError;

@@ -589,6 +589,19 @@ void TidaManager::NameLastError(const QString& Database, const QString& Table)
     FLastError.TableName = Table;
 }
 
+template <class TResult, class TOperation>
+TResult TidaManager::OnDatabase(const QString& Session, const QString& Database,
+    const QString& Table, TResult Failed, const TOperation& Operation)
+{
+    TResult Result = Failed;
+    if (const std::shared_ptr<IidaDatabase> Db = OpenDatabase(Session, Database)) {
+        Result = Operation(*Db);
+        FLastError = Db->GetLastError();
+    }
+    NameLastError(Database, Table);
+    return Result;
+}
+
 std::shared_ptr<IidaQuery> TidaManager::ExecQuery(const QString& Session, const QString& Database,
     const QString& Passwords, const QString& Query, std::uint32_t Timeout)
 {
@@ -625,14 +638,11 @@ std::shared_ptr<IidaTable> TidaManager::TableOpen(const QString& Session, const 
     const TidaTableOpenOptions& OpenOptions, const TidaStoredProcedure& StoredProc,
     const TidaBeforeRestructureProcedure& BeforeRestructure)
 {
-    std::shared_ptr<IidaTable> Result;
-    if (const std::shared_ptr<IidaDatabase> Db = OpenDatabase(Session, Database)) {
-        Result = Db->TableOpen(Table, Password, Fields, Indices, TableInfo, OpenOptions, StoredProc,
-            BeforeRestructure);
-        FLastError = Db->GetLastError();
-    }
-    NameLastError(Database, Table);
-    return Result;
+    return OnDatabase(
+        Session, Database, Table, std::shared_ptr<IidaTable>(), [&](IidaDatabase& Db) {
+            return Db.TableOpen(Table, Password, Fields, Indices, TableInfo, OpenOptions,
+                StoredProc, BeforeRestructure);
+        });
 }
 
 std::shared_ptr<IidaTable> TidaManager::TableOpen(
@@ -655,13 +665,9 @@ bool TidaManager::TableCreate(const QString& Session, const QString& Database, c
     const QString& Password, const TidaFields& Fields, const TidaIndices& Indices,
     const TidaTableInfo& TableInfo, bool CanOverwrite, const QString& Params)
 {
-    bool Result = false;
-    if (const std::shared_ptr<IidaDatabase> Db = OpenDatabase(Session, Database)) {
-        Result = Db->TableCreate(Table, Password, Fields, Indices, TableInfo, CanOverwrite, Params);
-        FLastError = Db->GetLastError();
-    }
-    NameLastError(Database, Table);
-    return Result;
+    return OnDatabase(Session, Database, Table, false, [&](IidaDatabase& Db) {
+        return Db.TableCreate(Table, Password, Fields, Indices, TableInfo, CanOverwrite, Params);
+    });
 }
 
 std::shared_ptr<IidaTable> TidaManager::TableNew(const QString& Session, const QString& Database,
@@ -697,85 +703,51 @@ std::shared_ptr<IidaTable> TidaManager::TableNew(const QString& Session, const Q
 
 bool TidaManager::TableDelete(const QString& Session, const QString& Database, const QString& Table)
 {
-    bool Result = false;
-    if (const std::shared_ptr<IidaDatabase> Db = OpenDatabase(Session, Database)) {
-        Result = Db->TableDelete(Table);
-        FLastError = Db->GetLastError();
-    }
-    NameLastError(Database, Table);
-    return Result;
+    return OnDatabase(
+        Session, Database, Table, false, [&](IidaDatabase& Db) { return Db.TableDelete(Table); });
 }
 
 bool TidaManager::TableExists(const QString& Session, const QString& Database, const QString& Table)
 {
-    bool Result = false;
-    if (const std::shared_ptr<IidaDatabase> Db = OpenDatabase(Session, Database)) {
-        Result = Db->TableExists(Table);
-        FLastError = Db->GetLastError();
-    }
-    NameLastError(Database, Table);
-    return Result;
+    return OnDatabase(
+        Session, Database, Table, false, [&](IidaDatabase& Db) { return Db.TableExists(Table); });
 }
 
 bool TidaManager::TableRename(
     const QString& Session, const QString& Database, const QString& OldName, const QString& NewName)
 {
-    bool Result = false;
-    if (const std::shared_ptr<IidaDatabase> Db = OpenDatabase(Session, Database)) {
-        Result = Db->TableRename(OldName, NewName);
-        FLastError = Db->GetLastError();
-    }
-    NameLastError(Database, OldName);
-    return Result;
+    return OnDatabase(Session, Database, OldName, false,
+        [&](IidaDatabase& Db) { return Db.TableRename(OldName, NewName); });
 }
 
 bool TidaManager::TableChangePassword(const QString& Session, const QString& Database,
     const QString& Name, const QString& OldPassword, const QString& NewPassword)
 {
-    bool Result = false;
-    if (const std::shared_ptr<IidaDatabase> Db = OpenDatabase(Session, Database)) {
-        Result = Db->TableChangePassword(Name, OldPassword, NewPassword);
-        FLastError = Db->GetLastError();
-    }
-    NameLastError(Database, Name);
-    return Result;
+    return OnDatabase(Session, Database, Name, false,
+        [&](IidaDatabase& Db) { return Db.TableChangePassword(Name, OldPassword, NewPassword); });
 }
 
 bool TidaManager::TableDuplicate(const QString& Session, const QString& Database,
     const QString& OldName, const QString& NewName, const QString& OldPassword,
     const QString& NewPassword)
 {
-    bool Result = false;
-    if (const std::shared_ptr<IidaDatabase> Db = OpenDatabase(Session, Database)) {
-        Result = Db->TableDuplicate(OldName, NewName, OldPassword, NewPassword);
-        FLastError = Db->GetLastError();
-    }
-    NameLastError(Database, OldName);
-    return Result;
+    return OnDatabase(Session, Database, OldName, false, [&](IidaDatabase& Db) {
+        return Db.TableDuplicate(OldName, NewName, OldPassword, NewPassword);
+    });
 }
 
 bool TidaManager::TablePack(
     const QString& Session, const QString& Database, const QString& Table, const QString& Password)
 {
-    bool Result = false;
-    if (const std::shared_ptr<IidaDatabase> Db = OpenDatabase(Session, Database)) {
-        Result = Db->TablePack(Table, Password);
-        FLastError = Db->GetLastError();
-    }
-    NameLastError(Database, Table);
-    return Result;
+    return OnDatabase(Session, Database, Table, false,
+        [&](IidaDatabase& Db) { return Db.TablePack(Table, Password); });
 }
 
 bool TidaManager::TableEmpty(
     const QString& Session, const QString& Database, const QString& Table, const QString& Password)
 {
-    bool Result = false;
-    if (const std::shared_ptr<IidaDatabase> Db = OpenDatabase(Session, Database)) {
-        Result = Db->TableEmpty(Table, Password);
-        FLastError = Db->GetLastError();
-    }
-    NameLastError(Database, Table);
-    return Result;
+    return OnDatabase(Session, Database, Table, false,
+        [&](IidaDatabase& Db) { return Db.TableEmpty(Table, Password); });
 }
 
 TReadResult TidaManager::TableCopy(const std::shared_ptr<IidaDataSource>& SrcTable,

@@ -142,6 +142,11 @@ private:
     std::shared_ptr<IidaSession> CreateByDriver(TSessionEntry& Entry, TIdaError& Error);
     // The database of the session, or empty with the failing level's error as the last error.
     std::shared_ptr<IidaDatabase> OpenDatabase(const QString& Session, const QString& Database);
+    // Runs Operation on the database, keeps the database's error and names Database and Table
+    // in the last error; Failed when the database cannot be opened.
+    template <class TResult, class TOperation>
+    TResult OnDatabase(const QString& Session, const QString& Database, const QString& Table,
+        TResult Failed, const TOperation& Operation);
     void NameLastError(const QString& Database, const QString& Table);
 
     std::recursive_mutex FLock;  // guards the fields below
