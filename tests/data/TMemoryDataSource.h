@@ -1,5 +1,6 @@
 #pragma once
 #include "data/IdaRecordSlots.h"
+#include "data/IdaTableHeader.h"
 #include "data/TidaDataSource.h"
 
 #include <QStringList>
@@ -75,24 +76,7 @@ public:
         std::shared_ptr<IidaDatabase> Database = nullptr)
         : TidaDataSource(std::move(Database), QStringLiteral("mem"), QString())
     {
-        int Offset = 0;
-        int Stored = 0;
-        for (const TidaField& Field : Fields) {
-            TidaFieldInfo Info;
-            Info.Def = Field;
-            Info.Index = static_cast<int>(FFields.size());
-            if (Field.Mode == fmCalculated) {
-                Info.LogIndex = Info.LogOffset = -1;
-                Info.Ignore = true;
-            } else {
-                Info.LogIndex = Stored++;
-                Info.LogOffset = Offset;
-                Info.LogSize = Field.DataType == idaByteArray ? Field.DataSize
-                                                              : IdaFieldTypeSizes[Field.DataType];
-                Offset += Info.LogSize;
-            }
-            FFields.push_back(Info);
-        }
+        FFields = FieldsInfoOf(Fields);
         for (const TidaIndex& Index : Indices) {
             TidaIndexInfo Info;
             Info.Def = Index;

@@ -11,8 +11,8 @@
 
 namespace {
 
-TidaField Field(const char* Name, TidaFieldType Type, std::uint16_t Size = 0,
-    TidaFieldMode Mode = fmData)
+TidaField Field(
+    const char* Name, TidaFieldType Type, std::uint16_t Size = 0, TidaFieldMode Mode = fmData)
 {
     return TidaField::Make(QString::fromUtf8(Name), QString(), Type, Size, Mode, QString());
 }
@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     std::vector<std::uint8_t> Again(Rec.size(), 0);
     auto Stream = std::make_shared<TMemoryStream>(
         QByteArray(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size)));
-    while (Stream->GetPosition() < Stream->GetSize()
-        && Records.RecordFromStream(Rec.data(), Stream)) {
+    while (
+        Stream->GetPosition() < Stream->GetSize() && Records.RecordFromStream(Rec.data(), Stream)) {
         const std::shared_ptr<IStreamAdapter> Written = Records.RecordToStream(Rec.data(), true);
         Written->Seek(0, soBeginning);
         if (!Records.RecordFromStream(Again.data(), Written)
