@@ -32,8 +32,10 @@ using TGetIdaSession = void(TIdaError& Error, const std::shared_ptr<IidaManager>
 // idaSessNotImplemented. A library that made a session stays loaded.
 //
 // Create the manager with std::make_shared (sessions and driver libraries get it as
-// IidaManager). Destroying it neither closes its sessions nor unloads libraries. Any thread may
-// call it; sessions are made while the lock is held.
+// IidaManager). Destroying it neither closes its sessions nor unloads libraries: close the
+// sessions first, since a session and its cached databases hold each other. The session list is
+// guarded by one re-entrant lock, under which sessions are also made; the last error belongs to
+// the caller of the operation that set it (the program calls the manager from one thread).
 class TidaManager : public IidaManager, public std::enable_shared_from_this<TidaManager>
 {
 public:
