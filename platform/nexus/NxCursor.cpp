@@ -1,5 +1,6 @@
 #include "platform/nexus/NxCursor.h"
 
+#include "platform/nexus/NxFilter.h"
 #include "platform/nexus/NxTableFile.h"
 
 #include <QScopeGuard>
@@ -68,6 +69,7 @@ struct TnxCursor::TImpl
     bool RangeStartSkipsNull = false;
     bool RangeEndSkipsNull = false;
     std::vector<TFilter> Filters;
+    int NextFilterId = 1;
     std::map<std::pair<int, qint64>, QByteArray> PendingBlobs;
     qint64 NextPendingBlob = -1;
     // The content of the last stored blob read.
@@ -1114,6 +1116,62 @@ TnxResult TnxCursor::BlobFree(int FieldNo, qint64 BlobNo)
         return {};
     // A stored blob goes when its record is modified with the field null.
     return BlobNo > 0 ? TnxResult() : TnxResult(nxeInvalidBlob);
+}
+
+TnxResult TnxCursor::FilterAddCustom(const QString& Text, bool Active, int& FilterId)
+{
+    FilterId = 0;
+    TImpl::TFilter Filter;
+    const TnxTableFile& File = *FImpl->File;
+    const TnxResult Result = NxTranslateFilter(
+        Text, File.Dictionary(), [&File](int FieldNo) { return File.QuotedColumn(FieldNo); },
+        Filter.Condition);
+    if (!Result.Ok())
+        return Result;
+    Filter.Id = FImpl->NextFilterId++;
+    Filter.Active = Active;
+    FilterId = Filter.Id;
+    FImpl->Filters.push_back(std::move(Filter));
+    return {};
+}
+
+namespace {
+
+// Applies Change to the filter FilterId, or to every filter for 0.
+template <typename TChange>
+TnxResult ChangeFilters(
+    std::vector<TnxCursor::TImpl::TFilter>& Filters, int FilterId, TChange Change)
+{
+    bool Found = FilterId == 0;
+    for (auto& Filter : Filters) {
+        if (FilterId == 0 || Filter.Id == FilterId) {
+            Change(Filter);
+            Found = true;
+        }
+    }
+    return Found ? TnxResult() : TnxResult(nxeNoSuchFilter);
+}
+
+}  // namespace
+
+TnxResult TnxCursor::FilterActivate(int FilterId)
+{
+    return ChangeFilters(FImpl->Filters, FilterId, [](auto& Filter) { Filter.Active = true; });
+}
+
+TnxResult TnxCursor::FilterDeactivate(int FilterId)
+{
+    return ChangeFilters(FImpl->Filters, FilterId, [](auto& Filter) { Filter.Active = false; });
+}
+
+TnxResult TnxCursor::FilterRemove(int FilterId)
+{
+    auto& Filters = FImpl->Filters;
+    const auto Kept = std::remove_if(Filters.begin(), Filters.end(),
+        [&](const TImpl::TFilter& Filter) { return FilterId == 0 || Filter.Id == FilterId; });
+    const bool Found = FilterId == 0 || Kept != Filters.end();
+    Filters.erase(Kept, Filters.end());
+    return Found ? TnxResult() : TnxResult(nxeNoSuchFilter);
 }
 
 TnxResult TnxCursor::TableStreamList(QStringList& Names)

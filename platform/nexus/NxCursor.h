@@ -144,6 +144,16 @@ public:
     TnxResult BlobTruncate(int FieldNo, qint64 BlobNo, quint64 Length);
     TnxResult BlobFree(int FieldNo, qint64 BlobNo);
 
+    // Filters: conditions in the engine's filter dialect on the table's fields. While active, a
+    // filter applies to navigation, counts, batches and DeleteRecords; several apply together.
+    // FilterAddCustom gives the new filter's id (from 1); a text that is no filter gives
+    // nxeSqlSyntax or nxeUnknownField with the place. Id 0 stands for every filter in
+    // FilterDeactivate and FilterRemove; an unknown id gives nxeNoSuchFilter.
+    TnxResult FilterAddCustom(const QString& Text, bool Active, int& FilterId);
+    TnxResult FilterActivate(int FilterId);
+    TnxResult FilterDeactivate(int FilterId);
+    TnxResult FilterRemove(int FilterId);
+
     // Table streams: named byte strings kept with the table. "DICT" is the dictionary, read only;
     // reading a stream that does not exist gives empty data.
     TnxResult TableStreamList(QStringList& Names);

@@ -1,6 +1,7 @@
 #include "platform/nexus/NxTableFile.h"
 
 #include "foundation/AnsiCodePage.h"
+#include "platform/nexus/NxFilter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -75,6 +76,8 @@ int ConfigureConnection(sqlite3* Db, UCollator** Collators)
         }
         Collators[Collation] = Collator;
     }
+    if (const int Rc = NxRegisterFunctions(Db); Rc != SQLITE_OK)
+        return Rc;
     // Memory-mapped reads would pass by the VFS.
     return sqlite3_exec(
         Db, "PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
