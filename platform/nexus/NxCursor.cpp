@@ -1264,6 +1264,19 @@ TnxResult TnxCursor::RecordRelLock(bool /*AllLocks*/)
     return {};
 }
 
+TnxResult TnxCursor::ChangePassword(const QString& NewPassword)
+{
+    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
+        return Result;
+    {
+        std::lock_guard Guard(FImpl->Engine->Mutex);
+        const auto& Entry = FImpl->Engine->OpenTables[FImpl->Path];
+        if (Entry.Cursors != 1 || Entry.Files != 1)
+            return nxeTableOpen;
+    }
+    return Operate(*FImpl, [&] { return FImpl->File->SetPassword(NewPassword); });
+}
+
 TnxResult TnxCursor::Duplicate(TnxOpenMode OpenMode, std::unique_ptr<TnxCursor>& Cursor)
 {
     {

@@ -170,6 +170,10 @@ public:
     // Releases this cursor's record locks and drops its pending blob changes.
     TnxResult RecordRelLock(bool AllLocks);
 
+    // Replaces the table's password (empty: none); only while this is the table's only cursor
+    // (nxeTableOpen otherwise).
+    TnxResult ChangePassword(const QString& NewPassword);
+
     // A second cursor on the same table, index and position (not range or filters).
     TnxResult Duplicate(TnxOpenMode OpenMode, std::unique_ptr<TnxCursor>& Cursor);
 

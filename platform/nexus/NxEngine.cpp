@@ -237,38 +237,6 @@ TnxResult TnxDatabase::CheckUnused(const QString& Path) const
     return {};
 }
 
-namespace {
-
-QStringList Candidates(const TnxDatabaseState& State, const QString& Password)
-{
-    QStringList Result {Password};
-    Result.append(State.Session->Passwords);
-    return Result;
-}
-
-// The database's connection to a table file, opened when it has none, with the password checked.
-TnxResult OpenFile(const std::shared_ptr<TnxDatabaseState>& State, const QString& Path,
-    const QString& Password, std::shared_ptr<TnxTableFile>& File)
-{
-    const auto Existing = State->Files.find(Path);
-    if (Existing != State->Files.end())
-        File = Existing->second.lock();
-    if (!File)
-        return TnxTableFile::Open(State, Path, Candidates(*State, Password), File);
-    const TnxResult Result = File->CheckPasswords(Candidates(*State, Password));
-    if (!Result.Ok())
-        File.reset();
-    return Result;
-}
-
-bool RemoveTableFile(const QString& Path)
-{
-    QFile::remove(Path + QStringLiteral("-journal"));
-    return QFile::remove(Path);
-}
-
-}  // namespace
-
 TnxResult TnxDatabase::TableBuild(bool Overwrite, const QString& Name, const QString& Password,
     const TnxDataDictionary& Dictionary)
 {
@@ -286,7 +254,7 @@ TnxResult TnxDatabase::TableBuild(bool Overwrite, const QString& Name, const QSt
             return nxeTableExists;
         if (const TnxResult Result = CheckUnused(Existing); !Result.Ok())
             return Result;
-        if (!RemoveTableFile(Existing))
+        if (!NxRemoveTableFile(Existing))
             return nxeWriteError;
     }
     const QString Path = FState->Folder + u'/' + Name + u'.' + TnxServerEngine::TableExtension();
@@ -306,12 +274,12 @@ TnxResult TnxDatabase::TableDelete(const QString& Name, const QString& Password)
         return Result;
     {
         std::shared_ptr<TnxTableFile> File;
-        const TnxResult Opened = OpenFile(FState, Path, Password, File);
+        const TnxResult Opened = NxOpenDatabaseFile(FState, Path, Password, File);
         // A damaged file can still be deleted; a file protected by another password cannot.
         if (!Opened.Ok() && Opened.Code() != nxeFileCorrupt)
             return Opened;
     }
-    return RemoveTableFile(Path) ? TnxResult() : TnxResult(nxeWriteError);
+    return NxRemoveTableFile(Path) ? TnxResult() : TnxResult(nxeWriteError);
 }
 
 TnxResult TnxDatabase::TableRename(
@@ -337,7 +305,8 @@ TnxResult TnxDatabase::TableRename(
         = FState->Folder + u'/' + NewName + u'.' + TnxServerEngine::TableExtension();
     {
         std::shared_ptr<TnxTableFile> File;
-        if (const TnxResult Opened = OpenFile(FState, OldPath, Password, File); !Opened.Ok())
+        if (const TnxResult Opened = NxOpenDatabaseFile(FState, OldPath, Password, File);
+            !Opened.Ok())
             return Opened;
         const TnxResult Renamed = File->Atomically([&]() -> TnxResult {
             if (TnxResult Result = File->Exec("ALTER TABLE " + File->QuotedTable() + " RENAME TO "
@@ -394,7 +363,7 @@ TnxResult TnxDatabase::TableGetDictionary(
     if (Path.isEmpty())
         return nxeTableNotFound;
     std::shared_ptr<TnxTableFile> File;
-    if (const TnxResult Result = OpenFile(FState, Path, Password, File); !Result.Ok())
+    if (const TnxResult Result = NxOpenDatabaseFile(FState, Path, Password, File); !Result.Ok())
         return Result;
     Dictionary = File->Dictionary();
     return {};
@@ -427,7 +396,7 @@ TnxResult TnxDatabase::CursorOpen(const QString& Name, const QString& Password,
             ++Entry.ExclusiveCursors;
     }
     std::shared_ptr<TnxTableFile> File;
-    TnxResult Result = OpenFile(FState, Path, Password, File);
+    TnxResult Result = NxOpenDatabaseFile(FState, Path, Password, File);
     if (Result.Ok()) {
         const TnxDataDictionary& Dictionary = File->Dictionary();
         int Chosen = IndexName.isEmpty() ? IndexNo : Dictionary.IndexByName(IndexName);

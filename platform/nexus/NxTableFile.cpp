@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -145,13 +146,17 @@ QByteArray Pbkdf2(const QString& Password, const QByteArray& Salt, int Iteration
     return Result;
 }
 
-QByteArray PasswordVerifier(const QString& Password)
+}  // namespace
+
+QByteArray NxPasswordVerifier(const QString& Password)
 {
     QByteArray Salt(16, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(Salt.data()), 4);
     return "pbkdf2-sha256:" + QByteArray::number(kPasswordIterations) + ':' + Salt.toHex() + ':'
         + Pbkdf2(Password, Salt, kPasswordIterations).toHex();
 }
+
+namespace {
 
 bool PasswordMatches(const QByteArray& Verifier, const QString& Password)
 {
@@ -614,23 +619,20 @@ TnxResult TnxTableFile::Open(const std::shared_ptr<TnxDatabaseState>& Database, 
     return {};
 }
 
-TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
-    const QString& Password, const TnxDataDictionary& Dictionary)
+TnxResult TnxTableFile::CreateFile(const QString& Folder, const QString& TableName,
+    const QByteArray& PasswordCheck, const TnxDataDictionary& Dictionary, QString& TemporaryPath)
 {
-    const QString Folder = QFileInfo(Path).absolutePath();
+    TemporaryPath.clear();
     QTemporaryFile Temporary(Folder + QStringLiteral("/.nxbuild-XXXXXX"));
     Temporary.setAutoRemove(false);
     if (!Temporary.open())
         return nxeWriteError;
-    const QString TemporaryPath = Temporary.fileName();
+    const QString Created = Temporary.fileName();
     Temporary.close();
-    auto RemoveTemporary = qScopeGuard([&] {
-        QFile::remove(TemporaryPath);
-        QFile::remove(TemporaryPath + QStringLiteral("-journal"));
-    });
+    auto RemoveTemporary = qScopeGuard([&] { NxRemoveTableFile(Created); });
 
     sqlite3* Db = nullptr;
-    int Rc = sqlite3_open_v2(QFile::encodeName(TemporaryPath).constData(), &Db,
+    int Rc = sqlite3_open_v2(QFile::encodeName(Created).constData(), &Db,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, NxTableVfsName());
     auto Close = qScopeGuard([&] { sqlite3_close(Db); });
     if (Rc != SQLITE_OK)
@@ -647,19 +649,21 @@ TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
         if (Rc = sqlite3_exec(Db, Sql.constData(), nullptr, nullptr, nullptr); Rc != SQLITE_OK)
             return MapSqliteCode(Rc);
     }
-    const std::vector<std::pair<const char*, TnxValue>> Meta = {
+    std::vector<std::pair<const char*, TnxValue>> Meta = {
         {"format", QString::fromLatin1(kFormat)},
         {"name", TableName},
         {"dict", Dictionary.ToText()},
         {"autoinc", qint64(0)},
     };
+    if (!PasswordCheck.isEmpty())
+        Meta.emplace_back("password", PasswordCheck);
     sqlite3_stmt* Insert = nullptr;
     Rc = sqlite3_prepare_v2(
         Db, "INSERT INTO nx_meta(key, value) VALUES (?, ?)", -1, &Insert, nullptr);
     auto Finalize = qScopeGuard([&] { sqlite3_finalize(Insert); });
     if (Rc != SQLITE_OK)
         return MapSqliteCode(Rc);
-    auto Store = [&](const char* Key, const TnxValue& Value) {
+    for (const auto& [Key, Value] : Meta) {
         sqlite3_bind_text(Insert, 1, Key, -1, SQLITE_STATIC);
         if (const QString* Text = std::get_if<QString>(&Value))
             sqlite3_bind_text16(Insert, 2, Text->utf16(), int(Text->size() * 2), SQLITE_TRANSIENT);
@@ -667,16 +671,9 @@ TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
             sqlite3_bind_blob(Insert, 2, Bytes->constData(), int(Bytes->size()), SQLITE_TRANSIENT);
         else
             sqlite3_bind_int64(Insert, 2, std::get<qint64>(Value));
-        const int StepRc = sqlite3_step(Insert);
+        Rc = sqlite3_step(Insert);
         sqlite3_reset(Insert);
-        return StepRc == SQLITE_DONE ? SQLITE_OK : StepRc;
-    };
-    for (const auto& [Key, Value] : Meta) {
-        if (Rc = Store(Key, Value); Rc != SQLITE_OK)
-            return MapSqliteCode(Rc);
-    }
-    if (!Password.isEmpty()) {
-        if (Rc = Store("password", PasswordVerifier(Password)); Rc != SQLITE_OK)
+        if (Rc != SQLITE_DONE)
             return MapSqliteCode(Rc);
     }
     Finalize.dismiss();
@@ -686,6 +683,21 @@ TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
     Close.dismiss();
     if (sqlite3_close(Db) != SQLITE_OK)
         return nxeWriteError;
+    RemoveTemporary.dismiss();
+    TemporaryPath = Created;
+    return {};
+}
+
+TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
+    const QString& Password, const TnxDataDictionary& Dictionary)
+{
+    QString TemporaryPath;
+    if (TnxResult Result = CreateFile(QFileInfo(Path).absolutePath(), TableName,
+            Password.isEmpty() ? QByteArray() : NxPasswordVerifier(Password), Dictionary,
+            TemporaryPath);
+        !Result.Ok())
+        return Result;
+    auto RemoveTemporary = qScopeGuard([&] { NxRemoveTableFile(TemporaryPath); });
     // A journal left behind by an earlier file of the same name must not be played into this one.
     QFile::remove(Path + QStringLiteral("-journal"));
     // link() refuses to replace a file that someone else has made meanwhile.
@@ -693,6 +705,48 @@ TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
         != 0)
         return errno == EEXIST ? nxeTableExists : nxeWriteError;
     return {};
+}
+
+TnxResult TnxTableFile::SetPassword(const QString& Password)
+{
+    const QByteArray Check = Password.isEmpty() ? QByteArray() : NxPasswordVerifier(Password);
+    const TnxResult Result = Atomically([&]() -> TnxResult {
+        if (TnxResult Removed = Exec("DELETE FROM nx_meta WHERE key = 'password'"); !Removed.Ok())
+            return Removed;
+        if (Check.isEmpty())
+            return {};
+        TnxQuery Query(*this, "INSERT INTO nx_meta(key, value) VALUES ('password', ?)");
+        if (!Query.Prepared())
+            return Query.Error();
+        Query.Bind(1, Check);
+        return Query.Run();
+    });
+    if (Result.Ok()) {
+        FPasswordCheck = Check;
+        FAcceptedPasswords = QStringList {Password};
+    }
+    return Result;
+}
+
+bool NxRemoveTableFile(const QString& Path)
+{
+    QFile::remove(Path + QStringLiteral("-journal"));
+    return QFile::remove(Path) || !QFile::exists(Path);
+}
+
+bool NxReplaceFile(const QString& Source, const QString& Target)
+{
+    QFile::remove(Target + QStringLiteral("-journal"));
+    if (::rename(QFile::encodeName(Source).constData(), QFile::encodeName(Target).constData()) != 0)
+        return false;
+    // The rename itself must reach the disk before the job reports success.
+    const int Folder = ::open(
+        QFile::encodeName(QFileInfo(Target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (Folder >= 0) {
+        ::fsync(Folder);
+        ::close(Folder);
+    }
+    return true;
 }
 
 TnxResult TnxTableFile::Configure()
@@ -889,6 +943,27 @@ TnxResult TnxTableFile::CheckPasswords(const QStringList& Passwords)
     return nxeInvalidPassword;
 }
 
+static QStringList Candidates(const TnxDatabaseState& State, const QString& Password)
+{
+    QStringList Result {Password};
+    Result.append(State.Session->Passwords);
+    return Result;
+}
+
+TnxResult NxOpenDatabaseFile(const std::shared_ptr<TnxDatabaseState>& State, const QString& Path,
+    const QString& Password, std::shared_ptr<TnxTableFile>& File)
+{
+    const auto Existing = State->Files.find(Path);
+    if (Existing != State->Files.end())
+        File = Existing->second.lock();
+    if (!File)
+        return TnxTableFile::Open(State, Path, Candidates(*State, Password), File);
+    const TnxResult Result = File->CheckPasswords(Candidates(*State, Password));
+    if (!Result.Ok())
+        File.reset();
+    return Result;
+}
+
 void NxReleaseCursorSlot(TnxEngineState& Engine, const QString& Path, bool Exclusive)
 {
     std::lock_guard Lock(Engine.Mutex);
@@ -1019,6 +1094,11 @@ int TnxQuery::Step()
     if (Rc != SQLITE_ROW && Rc != SQLITE_DONE)
         FError = FFile.MapError(Rc);
     return Rc;
+}
+
+void TnxQuery::Reset()
+{
+    sqlite3_reset(FStatement);
 }
 
 TnxResult TnxQuery::Run()

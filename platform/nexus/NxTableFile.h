@@ -96,6 +96,11 @@ public:
     // Builds a new table file at Path (which must not exist yet).
     static TnxResult Build(const QString& Path, const QString& TableName, const QString& Password,
         const TnxDataDictionary& Dictionary);
+    // Makes a complete, empty table file under a fresh temporary name in Folder, for the caller to
+    // fill, put in place or remove. PasswordCheck is the password verifier to keep (empty: none).
+    static TnxResult CreateFile(const QString& Folder, const QString& TableName,
+        const QByteArray& PasswordCheck, const TnxDataDictionary& Dictionary,
+        QString& TemporaryPath);
 
     sqlite3* Db() const { return FDb; }
     const TnxDataDictionary& Dictionary() const { return FDictionary; }
@@ -138,6 +143,9 @@ public:
 
     // Checks that the table has no password or that one of Passwords is it.
     TnxResult CheckPasswords(const QStringList& Passwords);
+    const QByteArray& PasswordCheck() const { return FPasswordCheck; }
+    // Replaces the table's password (empty: none).
+    TnxResult SetPassword(const QString& Password);
 
     // Table streams.
     TnxResult StreamList(QStringList& Names);
@@ -179,6 +187,10 @@ public:
 TnxResult NxMakeCursor(const std::shared_ptr<TnxTableFile>& File, TnxOpenMode OpenMode,
     TnxShareMode ShareMode, quint32 Timeout, quint32 FilterTimeout, int IndexNo,
     std::unique_ptr<TnxCursor>& Cursor);
+// The database's connection to a table file (one it holds already, else a new one), with the
+// password checked against Password and the session's passwords.
+TnxResult NxOpenDatabaseFile(const std::shared_ptr<TnxDatabaseState>& State, const QString& Path,
+    const QString& Password, std::shared_ptr<TnxTableFile>& File);
 // Releases a cursor's place in the registry of open tables.
 void NxReleaseCursorSlot(TnxEngineState& Engine, const QString& Path, bool Exclusive);
 
@@ -202,6 +214,8 @@ public:
     int Step();
     // Steps a statement without results; 0 or the failure.
     TnxResult Run();
+    // Makes the statement ready to be bound and stepped again.
+    void Reset();
 
 private:
     TnxTableFile& FFile;
@@ -211,6 +225,12 @@ private:
 
 // The value of column Column of the current row in SQLite's terms.
 TnxValue NxColumnValue(sqlite3_stmt* Statement, int Column);
+// The verifier of a table password kept in the file.
+QByteArray NxPasswordVerifier(const QString& Password);
+// Removes a table file and its journal; true when it is gone.
+bool NxRemoveTableFile(const QString& Path);
+// Puts Source in the place of Target in one step (rename), made durable.
+bool NxReplaceFile(const QString& Source, const QString& Target);
 // Quotes an identifier for SQL: in double quotes, inner quotes doubled.
 QByteArray NxQuoteIdentifier(const QString& Name);
 // Converts a field value to the value stored in its column, checking that it fits the field.
