@@ -2,6 +2,7 @@
 #include "platform/nexus/NxCursor.h"
 #include "platform/nexus/NxDictionary.h"
 #include "platform/nexus/NxResult.h"
+#include "platform/nexus/NxStatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -205,6 +206,10 @@ public:
     TnxResult CursorOpen(const QString& Name, const QString& Password, TnxOpenMode OpenMode,
         TnxShareMode ShareMode, quint32 Timeout, const QString& IndexName, int IndexNo,
         quint32 FilterTimeout, std::unique_ptr<TnxCursor>& Cursor);
+
+    // A statement on the tables of this database, each of its operations limited to Timeout
+    // milliseconds (0: none).
+    TnxResult StatementAlloc(quint32 Timeout, std::unique_ptr<TnxStatement>& Statement);
 
     TnxResult TransactionStart(bool FailSafe, bool Snapshot);
     TnxResult TransactionCommit();

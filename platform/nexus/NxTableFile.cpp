@@ -619,6 +619,47 @@ TnxResult TnxTableFile::Open(const std::shared_ptr<TnxDatabaseState>& Database, 
     return {};
 }
 
+TnxResult NxOpenConnection(const QByteArray& Path, sqlite3*& Db, UCollator** Collators)
+{
+    Db = nullptr;
+    int Rc = sqlite3_open_v2(Path.constData(), &Db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE
+            | SQLITE_OPEN_URI,
+        NxTableVfsName());
+    if (Rc == SQLITE_OK)
+        Rc = ConfigureConnection(Db, Collators);
+    if (Rc != SQLITE_OK) {
+        sqlite3_close(Db);
+        Db = nullptr;
+        return MapSqliteCode(Rc);
+    }
+    return {};
+}
+
+TnxResult NxMapSqliteCode(int Code)
+{
+    return MapSqliteCode(Code);
+}
+
+std::shared_ptr<TnxTableFile> TnxTableFile::ForResult(sqlite3* Db, UCollator* const* Collators,
+    std::shared_ptr<TnxEngineState> Engine, const QString& Path, const QByteArray& QuotedTable,
+    const TnxDataDictionary& Dictionary, std::vector<QByteArray> Columns)
+{
+    std::shared_ptr<TnxTableFile> File(new TnxTableFile());
+    File->FDb = Db;
+    std::copy(Collators, Collators + 3, File->FCollators);
+    File->FDatabase = std::make_shared<TnxDatabaseState>();
+    File->FDatabase->Engine = std::move(Engine);
+    File->FPath = Path;
+    File->FDictionary = Dictionary;
+    File->FTableName = QStringLiteral("Result");
+    File->FQuotedTable = QuotedTable;
+    File->FColumns = std::move(Columns);
+    File->PreparePlans();
+    sqlite3_progress_handler(Db, kProgressSteps, ProgressHandler, File.get());
+    return File;
+}
+
 TnxResult TnxTableFile::CreateFile(const QString& Folder, const QString& TableName,
     const QByteArray& PasswordCheck, const TnxDataDictionary& Dictionary, QString& TemporaryPath)
 {

@@ -102,6 +102,13 @@ public:
         const QByteArray& PasswordCheck, const TnxDataDictionary& Dictionary,
         QString& TemporaryPath);
 
+    // A table in a statement's connection that holds a statement's result: the connection (with
+    // its collators) passes to the new object, which closes it. Path only names it in the
+    // registry; the table joins no transaction.
+    static std::shared_ptr<TnxTableFile> ForResult(sqlite3* Db, UCollator* const* Collators,
+        std::shared_ptr<TnxEngineState> Engine, const QString& Path, const QByteArray& QuotedTable,
+        const TnxDataDictionary& Dictionary, std::vector<QByteArray> Columns);
+
     sqlite3* Db() const { return FDb; }
     const TnxDataDictionary& Dictionary() const { return FDictionary; }
     const QString& Path() const { return FPath; }
@@ -225,6 +232,11 @@ private:
 
 // The value of column Column of the current row in SQLite's terms.
 TnxValue NxColumnValue(sqlite3_stmt* Statement, int Column);
+// Opens a connection to Path (SQLite URI names allowed) through the table VFS, with the
+// defensive settings, collations and functions of every engine connection.
+TnxResult NxOpenConnection(const QByteArray& Path, sqlite3*& Db, UCollator** Collators);
+// The engine result of a SQLite result code.
+TnxResult NxMapSqliteCode(int Code);
 // The verifier of a table password kept in the file.
 QByteArray NxPasswordVerifier(const QString& Password);
 // Removes a table file and its journal; true when it is gone.
