@@ -93,11 +93,15 @@ struct TnxCursor::TImpl
         };
     }
     TnxCondition FilterCondition() const;
+    // The records of the range that pass the filters.
+    TnxCondition RecordCondition() const;
     bool FiltersActive() const;
     TnxResult Begin();
     void End() { File->EndOperation(); }
     TnxResult CheckWritable() const;
     TnxResult CheckWriteLocks(qint64 Rid) const;
+    // The current record's number, when this cursor may change it.
+    TnxResult CheckCurrentWritable(qint64& Rid) const;
 
     // Reads the current row of a select (made with SelectList) into Record and its keys.
     void ReadRow(sqlite3_stmt* Statement, bool WithBlobs, TnxRecord* Record) const;
@@ -155,6 +159,19 @@ TnxCondition TnxCursor::TImpl::FilterCondition() const
     return Result;
 }
 
+TnxCondition TnxCursor::TImpl::RecordCondition() const
+{
+    TnxCondition Result;
+    if (HasRange) {
+        AppendCondition(
+            Result.Sql, Result.Binds, Order().BeyondAll(RangeStart, true, RangeStartSkipsNull));
+        AppendCondition(
+            Result.Sql, Result.Binds, Order().BeyondAll(RangeEnd, false, RangeEndSkipsNull));
+    }
+    AppendCondition(Result.Sql, Result.Binds, FilterCondition());
+    return Result;
+}
+
 bool TnxCursor::TImpl::FiltersActive() const
 {
     return std::any_of(
@@ -185,6 +202,16 @@ TnxResult TnxCursor::TImpl::CheckWriteLocks(qint64 Rid) const
     if (Record != Entry->second.RecordLocks.end() && Record->second != this)
         return nxeTimeout;
     return {};
+}
+
+TnxResult TnxCursor::TImpl::CheckCurrentWritable(qint64& Rid) const
+{
+    if (TnxResult Result = CheckWritable(); !Result.Ok())
+        return Result;
+    if (Position.Kind != TnxPosition::pkOnRecord)
+        return nxeNoCurrentRecord;
+    Rid = Position.Rid;
+    return CheckWriteLocks(Rid);
 }
 
 void TnxCursor::TImpl::ReadRow(sqlite3_stmt* Statement, bool WithBlobs, TnxRecord* Record) const
@@ -741,25 +768,16 @@ TnxResult TnxCursor::GetRecordCount(qint64& Count)
 {
     Count = 0;
     return Operate(*FImpl, [&]() -> TnxResult {
-        QByteArray Where;
-        std::vector<TnxValue> Binds;
-        const TnxKeyOrder& Order = FImpl->Order();
-        if (FImpl->HasRange) {
-            AppendCondition(
-                Where, Binds, Order.BeyondAll(FImpl->RangeStart, true, FImpl->RangeStartSkipsNull));
-            AppendCondition(
-                Where, Binds, Order.BeyondAll(FImpl->RangeEnd, false, FImpl->RangeEndSkipsNull));
-        }
-        AppendCondition(Where, Binds, FImpl->FilterCondition());
+        const TnxCondition Where = FImpl->RecordCondition();
         QByteArray Sql = "SELECT count(*) FROM " + FImpl->File->QuotedTable();
         if (FImpl->HasRange)
-            Sql += ' ' + Order.IndexClause();
-        if (!Where.isEmpty())
-            Sql += " WHERE " + Where;
+            Sql += ' ' + FImpl->Order().IndexClause();
+        if (!Where.Sql.isEmpty())
+            Sql += " WHERE " + Where.Sql;
         TnxQuery Query(*FImpl->File, Sql);
         if (!Query.Prepared())
             return Query.Error();
-        Query.BindAll(Binds);
+        Query.BindAll(Where.Binds);
         if (Query.Step() != SQLITE_ROW)
             return Query.Error();
         Count = sqlite3_column_int64(Query.Statement(), 0);
@@ -887,12 +905,8 @@ TnxResult TnxCursor::RecordInsertBatch(const std::vector<TnxRecord>& Records)
 
 TnxResult TnxCursor::RecordModify(const TnxRecord& Record, bool /*KeepLock*/)
 {
-    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
-        return Result;
-    if (FImpl->Position.Kind != TnxPosition::pkOnRecord)
-        return nxeNoCurrentRecord;
-    const qint64 Rid = FImpl->Position.Rid;
-    if (TnxResult Result = FImpl->CheckWriteLocks(Rid); !Result.Ok())
+    qint64 Rid = 0;
+    if (TnxResult Result = FImpl->CheckCurrentWritable(Rid); !Result.Ok())
         return Result;
     TnxTableFile& File = *FImpl->File;
     return Operate(*FImpl, [&]() -> TnxResult {
@@ -936,12 +950,8 @@ TnxResult TnxCursor::RecordModify(const TnxRecord& Record, bool /*KeepLock*/)
 
 TnxResult TnxCursor::RecordDelete()
 {
-    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
-        return Result;
-    if (FImpl->Position.Kind != TnxPosition::pkOnRecord)
-        return nxeNoCurrentRecord;
-    const qint64 Rid = FImpl->Position.Rid;
-    if (TnxResult Result = FImpl->CheckWriteLocks(Rid); !Result.Ok())
+    qint64 Rid = 0;
+    if (TnxResult Result = FImpl->CheckCurrentWritable(Rid); !Result.Ok())
         return Result;
     TnxTableFile& File = *FImpl->File;
     return Operate(*FImpl, [&]() -> TnxResult {
@@ -964,22 +974,13 @@ TnxResult TnxCursor::DeleteRecords()
         return Result;
     TnxTableFile& File = *FImpl->File;
     return Operate(*FImpl, [&]() -> TnxResult {
-        QByteArray Where;
-        std::vector<TnxValue> Binds;
-        const TnxKeyOrder& Order = FImpl->Order();
-        if (FImpl->HasRange) {
-            AppendCondition(
-                Where, Binds, Order.BeyondAll(FImpl->RangeStart, true, FImpl->RangeStartSkipsNull));
-            AppendCondition(
-                Where, Binds, Order.BeyondAll(FImpl->RangeEnd, false, FImpl->RangeEndSkipsNull));
-        }
-        AppendCondition(Where, Binds, FImpl->FilterCondition());
+        const TnxCondition Where = FImpl->RecordCondition();
         TnxQuery Query(File,
             "DELETE FROM " + File.QuotedTable()
-                + (Where.isEmpty() ? QByteArray() : " WHERE " + Where));
+                + (Where.Sql.isEmpty() ? QByteArray() : " WHERE " + Where.Sql));
         if (!Query.Prepared())
             return Query.Error();
-        Query.BindAll(Binds);
+        Query.BindAll(Where.Binds);
         const TnxResult Result = Query.Run();
         File.NoteWrite();
         if (Result.Ok())

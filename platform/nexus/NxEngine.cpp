@@ -227,6 +227,19 @@ QString TnxDatabase::FindTableFile(const QString& Name) const
     return {};
 }
 
+TnxResult TnxDatabase::FindTable(const QString& Name, bool Writing, QString& Path) const
+{
+    Path.clear();
+    if (Writing && FOpenMode == omReadOnly)
+        return nxeCursorReadOnly;
+    if (TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+        return Result;
+    if (IsInMemoryName(Name))
+        return nxeNotSupported;
+    Path = FindTableFile(Name);
+    return Path.isEmpty() ? TnxResult(nxeTableNotFound) : TnxResult();
+}
+
 TnxResult TnxDatabase::CheckUnused(const QString& Path) const
 {
     std::lock_guard Lock(FState->Engine->Mutex);
@@ -263,13 +276,9 @@ TnxResult TnxDatabase::TableBuild(bool Overwrite, const QString& Name, const QSt
 
 TnxResult TnxDatabase::TableDelete(const QString& Name, const QString& Password)
 {
-    if (FOpenMode == omReadOnly)
-        return nxeCursorReadOnly;
-    if (const TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+    QString Path;
+    if (TnxResult Result = FindTable(Name, true, Path); !Result.Ok())
         return Result;
-    const QString Path = FindTableFile(Name);
-    if (Path.isEmpty())
-        return nxeTableNotFound;
     if (const TnxResult Result = CheckUnused(Path); !Result.Ok())
         return Result;
     {
@@ -357,11 +366,9 @@ TnxResult TnxDatabase::TableGetList(QStringList& Names)
 TnxResult TnxDatabase::TableGetDictionary(
     const QString& Name, const QString& Password, TnxDataDictionary& Dictionary)
 {
-    if (const TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+    QString Path;
+    if (TnxResult Result = FindTable(Name, false, Path); !Result.Ok())
         return Result;
-    const QString Path = FindTableFile(Name);
-    if (Path.isEmpty())
-        return nxeTableNotFound;
     std::shared_ptr<TnxTableFile> File;
     if (const TnxResult Result = NxOpenDatabaseFile(FState, Path, Password, File); !Result.Ok())
         return Result;
@@ -374,13 +381,9 @@ TnxResult TnxDatabase::CursorOpen(const QString& Name, const QString& Password,
     int IndexNo, quint32 FilterTimeout, std::unique_ptr<TnxCursor>& Cursor)
 {
     Cursor.reset();
-    if (const TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+    QString Path;
+    if (TnxResult Result = FindTable(Name, false, Path); !Result.Ok())
         return Result;
-    if (IsInMemoryName(Name))
-        return nxeNotSupported;
-    const QString Path = FindTableFile(Name);
-    if (Path.isEmpty())
-        return nxeTableNotFound;
     const bool Exclusive = ShareMode == smExclusive;
     TnxEngineState& Engine = *FState->Engine;
     {

@@ -224,6 +224,9 @@ private:
     TnxDatabase(std::shared_ptr<TnxDatabaseState> State, TnxOpenMode OpenMode);
     // The file of a table, found ignoring letter case; empty when there is none.
     QString FindTableFile(const QString& Name) const;
+    // The file of an existing table for an operation (one that writes needs a writable
+    // database): nxeCursorReadOnly, nxeInvalidTableName, nxeTableNotFound.
+    TnxResult FindTable(const QString& Name, bool Writing, QString& Path) const;
     // Checks that no cursor or transaction uses the file and reserves it for a job that replaces
     // or removes it.
     TnxResult CheckUnused(const QString& Path) const;

@@ -172,24 +172,13 @@ bool PasswordMatches(const QByteArray& Verifier, const QString& Password)
 
 const char* DeclaredType(TnxFieldType Type)
 {
-    switch (Type) {
-    case nxtSingle:
-    case nxtDouble:
-    case nxtExtended:
-    case nxtCurrency:
-    case nxtDateTime:
+    switch (NxValueClass(Type)) {
+    case nxvcReal:
+    case nxvcDateTime:
         return "REAL";
-    case nxtChar:
-    case nxtWideChar:
-    case nxtShortString:
-    case nxtNullString:
-    case nxtWideString:
-    case nxtBlobMemo:
-    case nxtBlobWideMemo:
+    case nxvcText:
         return "TEXT COLLATE nx_cs";
-    case nxtByteArray:
-    case nxtBlob:
-    case nxtBlobGraphic:
+    case nxvcBytes:
         return "BLOB";
     default:
         return "INTEGER";
@@ -297,6 +286,37 @@ int CompareNumbers(const TnxValue& Left, const TnxValue& Right)
 const char* NxTableVfsName()
 {
     return nullptr;
+}
+
+TnxValueClass NxValueClass(TnxFieldType Type)
+{
+    switch (Type) {
+    case nxtSingle:
+    case nxtDouble:
+    case nxtExtended:
+    case nxtCurrency:
+        return nxvcReal;
+    case nxtDate:
+        return nxvcDate;
+    case nxtTime:
+        return nxvcTime;
+    case nxtDateTime:
+        return nxvcDateTime;
+    case nxtChar:
+    case nxtWideChar:
+    case nxtShortString:
+    case nxtNullString:
+    case nxtWideString:
+    case nxtBlobMemo:
+    case nxtBlobWideMemo:
+        return nxvcText;
+    case nxtByteArray:
+    case nxtBlob:
+    case nxtBlobGraphic:
+        return nxvcBytes;
+    default:
+        return nxvcInteger;
+    }
 }
 
 QByteArray NxQuoteIdentifier(const QString& Name)

@@ -237,6 +237,17 @@ TnxValue NxColumnValue(sqlite3_stmt* Statement, int Column);
 TnxResult NxOpenConnection(const QByteArray& Path, sqlite3*& Db, UCollator** Collators);
 // The engine result of a SQLite result code.
 TnxResult NxMapSqliteCode(int Code);
+// What the values of a field type are, whatever their size.
+enum TnxValueClass : quint8 {
+    nxvcInteger,
+    nxvcReal,
+    nxvcDate,
+    nxvcTime,
+    nxvcDateTime,
+    nxvcText,
+    nxvcBytes,
+};
+TnxValueClass NxValueClass(TnxFieldType Type);
 // The verifier of a table password kept in the file.
 QByteArray NxPasswordVerifier(const QString& Password);
 // Removes a table file and its journal; true when it is gone.

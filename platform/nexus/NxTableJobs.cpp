@@ -21,39 +21,6 @@ constexpr int kProgressEvery = 1000;  // records between two status reports
 constexpr double kDayMs = 86400000.0;
 constexpr qint64 kFirstJulianDay = 1721425;  // the Julian day before 1 January 0001
 
-enum TClass : quint8 { ccInteger, ccReal, ccDate, ccTime, ccDateTime, ccText, ccBytes };
-
-TClass ClassOf(TnxFieldType Type)
-{
-    switch (Type) {
-    case nxtSingle:
-    case nxtDouble:
-    case nxtExtended:
-    case nxtCurrency:
-        return ccReal;
-    case nxtDate:
-        return ccDate;
-    case nxtTime:
-        return ccTime;
-    case nxtDateTime:
-        return ccDateTime;
-    case nxtChar:
-    case nxtWideChar:
-    case nxtShortString:
-    case nxtNullString:
-    case nxtWideString:
-    case nxtBlobMemo:
-    case nxtBlobWideMemo:
-        return ccText;
-    case nxtByteArray:
-    case nxtBlob:
-    case nxtBlobGraphic:
-        return ccBytes;
-    default:
-        return ccInteger;
-    }
-}
-
 bool IsAnsi(TnxFieldType Type)
 {
     return Type == nxtChar || Type == nxtShortString || Type == nxtNullString
@@ -125,19 +92,19 @@ TnxValue Convert(const TnxValue& Value, const TnxFieldDescriptor& From,
 {
     if (NxIsNull(Value))
         return Value;
-    const TClass Source = ClassOf(From.Type);
-    const TClass Target = ClassOf(To.Type);
+    const TnxValueClass Source = NxValueClass(From.Type);
+    const TnxValueClass Target = NxValueClass(To.Type);
     const bool BestFit = Action == dlaBestFit;
     switch (Target) {
-    case ccInteger:
-    case ccReal: {
+    case nxvcInteger:
+    case nxvcReal: {
         double Number = 0;
         bool Known = true;
-        if (Source == ccInteger) {
+        if (Source == nxvcInteger) {
             Number = double(std::get<qint64>(Value));
-        } else if (Source == ccReal) {
+        } else if (Source == nxvcReal) {
             Number = std::get<double>(Value);
-        } else if (Source == ccText) {
+        } else if (Source == nxvcText) {
             Number = TextOf(From.Type, Value).trimmed().toDouble(&Known);
         } else {
             Known = false;
@@ -146,7 +113,7 @@ TnxValue Convert(const TnxValue& Value, const TnxFieldDescriptor& From,
             return {};
         if (To.Type == nxtBoolean)
             return qint64(Number != 0 ? 1 : 0);
-        if (Target == ccReal) {
+        if (Target == nxvcReal) {
             const double Limit = std::numeric_limits<float>::max();
             if (To.Type == nxtSingle && std::fabs(Number) > Limit)
                 return BestFit ? TnxValue(std::copysign(Limit, Number)) : TnxValue();
@@ -154,7 +121,7 @@ TnxValue Convert(const TnxValue& Value, const TnxFieldDescriptor& From,
         }
         // Integers stay exact; texts and reals are cut towards zero.
         const auto [Low, High] = IntegerRange(To.Type);
-        if (Source == ccInteger) {
+        if (Source == nxvcInteger) {
             const qint64 Integer = std::get<qint64>(Value);
             if (Integer >= Low && Integer <= High)
                 return Integer;
@@ -165,15 +132,15 @@ TnxValue Convert(const TnxValue& Value, const TnxFieldDescriptor& From,
             return qint64(Whole);
         return BestFit ? TnxValue(Whole < double(Low) ? Low : High) : TnxValue();
     }
-    case ccDate:
-    case ccTime:
-    case ccDateTime: {
+    case nxvcDate:
+    case nxvcTime:
+    case nxvcDateTime: {
         double Milliseconds = 0;
-        if (Source == ccDate || Source == ccTime || Source == ccDateTime) {
-            if ((Source == ccTime) != (Target == ccTime) && Target != ccDateTime)
+        if (Source == nxvcDate || Source == nxvcTime || Source == nxvcDateTime) {
+            if ((Source == nxvcTime) != (Target == nxvcTime) && Target != nxvcDateTime)
                 return {};
             Milliseconds = MillisecondsOf(From.Type, Value);
-        } else if (Source == ccText) {
+        } else if (Source == nxvcText) {
             TnxValue Parsed;
             const QString Text = TextOf(From.Type, Value);
             if (!NxDateLiteralValue(nxdlTimestamp, Text, nxtDateTime, Parsed)
@@ -183,21 +150,21 @@ TnxValue Convert(const TnxValue& Value, const TnxFieldDescriptor& From,
         } else {
             return {};
         }
-        if (Target == ccDate)
+        if (Target == nxvcDate)
             return qint64(std::floor(Milliseconds / kDayMs));
-        if (Target == ccTime)
+        if (Target == nxvcTime)
             return qint64(std::fmod(Milliseconds, kDayMs));
         return Milliseconds;
     }
-    case ccText: {
+    case nxvcText: {
         QString Text;
-        if (Source == ccText)
+        if (Source == nxvcText)
             Text = TextOf(From.Type, Value);
-        else if (Source == ccInteger)
+        else if (Source == nxvcInteger)
             Text = QString::number(std::get<qint64>(Value));
-        else if (Source == ccReal)
+        else if (Source == nxvcReal)
             Text = QString::number(std::get<double>(Value), 'g', 15);
-        else if (Source != ccBytes)
+        else if (Source != nxvcBytes)
             Text = TemporalText(From.Type, MillisecondsOf(From.Type, Value));
         else
             return {};
@@ -221,8 +188,8 @@ TnxValue Convert(const TnxValue& Value, const TnxFieldDescriptor& From,
             return QByteArray(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
         return Text;
     }
-    case ccBytes: {
-        if (Source != ccBytes && !NxIsBlobType(From.Type))
+    case nxvcBytes: {
+        if (Source != nxvcBytes && !NxIsBlobType(From.Type))
             return {};
         QByteArray Bytes = std::get<QByteArray>(Value);
         if (To.Type == nxtByteArray && Bytes.size() > qsizetype(To.Units)) {
@@ -353,6 +320,16 @@ TnxResult CopyTable(TnxTableFile& Old, TnxTableFile& New, const std::vector<TPla
     return New.StoreAutoInc(AutoInc);
 }
 
+// Reports the end of a job and gives its result.
+TnxResult FinishJob(TnxTaskStatus& Status, const TnxTaskCallback& Callback, TnxResult Result)
+{
+    Status.ErrorCode = Result.Code();
+    Status.Finished = true;
+    if (Callback)
+        Callback(Status);
+    return Result;
+}
+
 }  // namespace
 
 TnxResult TnxDatabase::TableRestructure(const QString& Name, const QString& Password,
@@ -360,22 +337,12 @@ TnxResult TnxDatabase::TableRestructure(const QString& Name, const QString& Pass
     const TnxTaskCallback& Callback)
 {
     TnxTaskStatus Status;
-    auto Finish = [&](TnxResult Result) {
-        Status.ErrorCode = Result.Code();
-        Status.Finished = true;
-        if (Callback)
-            Callback(Status);
-        return Result;
-    };
-    if (FOpenMode == omReadOnly)
-        return Finish(nxeCursorReadOnly);
-    if (TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+    auto Finish = [&](TnxResult Result) { return FinishJob(Status, Callback, std::move(Result)); };
+    QString Path;
+    if (TnxResult Result = FindTable(Name, true, Path); !Result.Ok())
         return Finish(Result);
     if (TnxResult Result = NewDictionary.Validate(); !Result.Ok())
         return Finish(Result);
-    const QString Path = FindTableFile(Name);
-    if (Path.isEmpty())
-        return Finish(nxeTableNotFound);
     if (TnxResult Result = CheckUnused(Path); !Result.Ok())
         return Finish(Result);
     std::shared_ptr<TnxTableFile> Old;
@@ -426,20 +393,10 @@ TnxResult TnxDatabase::TablePack(
     const QString& Name, const QString& Password, const TnxTaskCallback& Callback)
 {
     TnxTaskStatus Status;
-    auto Finish = [&](TnxResult Result) {
-        Status.ErrorCode = Result.Code();
-        Status.Finished = true;
-        if (Callback)
-            Callback(Status);
-        return Result;
-    };
-    if (FOpenMode == omReadOnly)
-        return Finish(nxeCursorReadOnly);
-    if (TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+    auto Finish = [&](TnxResult Result) { return FinishJob(Status, Callback, std::move(Result)); };
+    QString Path;
+    if (TnxResult Result = FindTable(Name, true, Path); !Result.Ok())
         return Finish(Result);
-    const QString Path = FindTableFile(Name);
-    if (Path.isEmpty())
-        return Finish(nxeTableNotFound);
     if (TnxResult Result = CheckUnused(Path); !Result.Ok())
         return Finish(Result);
     QTemporaryFile Temporary(FState->Folder + QStringLiteral("/.nxpack-XXXXXX"));
@@ -472,13 +429,9 @@ TnxResult TnxDatabase::TablePack(
 
 TnxResult TnxDatabase::TableEmpty(const QString& Name, const QString& Password)
 {
-    if (FOpenMode == omReadOnly)
-        return nxeCursorReadOnly;
-    if (TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+    QString Path;
+    if (TnxResult Result = FindTable(Name, true, Path); !Result.Ok())
         return Result;
-    const QString Path = FindTableFile(Name);
-    if (Path.isEmpty())
-        return nxeTableNotFound;
     {
         std::lock_guard Lock(FState->Engine->Mutex);
         const auto Entry = FState->Engine->OpenTables.find(Path);
@@ -507,13 +460,9 @@ TnxResult TnxDatabase::TableEmpty(const QString& Name, const QString& Password)
 TnxResult TnxDatabase::TableChangePassword(
     const QString& Name, const QString& OldPassword, const QString& NewPassword)
 {
-    if (FOpenMode == omReadOnly)
-        return nxeCursorReadOnly;
-    if (TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+    QString Path;
+    if (TnxResult Result = FindTable(Name, true, Path); !Result.Ok())
         return Result;
-    const QString Path = FindTableFile(Name);
-    if (Path.isEmpty())
-        return nxeTableNotFound;
     if (TnxResult Result = CheckUnused(Path); !Result.Ok())
         return Result;
     std::shared_ptr<TnxTableFile> File;
