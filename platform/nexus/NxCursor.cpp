@@ -80,6 +80,7 @@ struct TnxCursor::TImpl
     QByteArray Columns[2];  // select lists without and with blob contents
     QByteArray InsertSql;
     int RecordLength = 0;  // the dictionary's nominal record length
+    std::vector<bool> BlobFields;  // by field number
 
     ~TImpl();
     const TnxDataDictionary& Dictionary() const { return File->Dictionary(); }
@@ -223,20 +224,17 @@ void TnxCursor::TImpl::ReadRow(sqlite3_stmt* Statement, bool WithBlobs, TnxRecor
         *Record = TnxRecord(Dict.FieldCount());
     const qint64 Rid = sqlite3_column_int64(Statement, 0);
     for (int FieldNo = 0; FieldNo < Dict.FieldCount(); ++FieldNo) {
+        TnxValue& Slot = *Record->RecordFieldSlot(FieldNo);
+        sqlite3_value* Value = sqlite3_column_value(Statement, FieldNo + 1);
         const TnxFieldDescriptor& Field = Dict.Field(FieldNo);
-        const int Column = FieldNo + 1;
-        if (!NxIsBlobType(Field.Type)) {
-            Record->SetRecordField(FieldNo, NxFieldFromColumn(Field, Statement, Column));
-        } else if (sqlite3_column_type(Statement, Column) == SQLITE_NULL) {
-            Record->SetRecordFieldNull(FieldNo);
-        } else if (WithBlobs) {
-            Record->SetRecordField(
-                FieldNo, NxBlobFromStored(Field.Type, NxColumnValue(Statement, Column)));
-        } else {
-            // The blob number of a stored blob is its record's number.
-            Record->SetRecordField(
-                FieldNo, sqlite3_column_int(Statement, Column) != 0 ? TnxValue(Rid) : TnxValue());
-        }
+        if (!BlobFields[size_t(FieldNo)])
+            NxReadField(Field, Value, Slot);
+        else if (sqlite3_value_type(Value) == SQLITE_NULL)
+            Slot = std::monostate();
+        else if (WithBlobs)
+            Slot = NxBlobFromStored(Field.Type, NxValueOf(Value));
+        else  // the blob number of a stored blob is its record's number
+            Slot = sqlite3_value_int(Value) != 0 ? TnxValue(Rid) : TnxValue();
     }
 }
 
@@ -593,6 +591,8 @@ TnxResult NxMakeCursor(const std::shared_ptr<TnxTableFile>& File, TnxOpenMode Op
     Impl->FilterTimeout = FilterTimeout;
     Impl->IndexNo = IndexNo;
     Impl->RecordLength = File->Dictionary().RecordLength();
+    for (int FieldNo = 0; FieldNo < File->Dictionary().FieldCount(); ++FieldNo)
+        Impl->BlobFields.push_back(NxIsBlobType(File->Dictionary().Field(FieldNo).Type));
     Cursor.reset(new TnxCursor(std::move(Impl)));
     return {};
 }

@@ -66,8 +66,9 @@ public:
     quint32 FilterGetTimeout() const;
     void FilterSetTimeout(quint32 Milliseconds);
 
-    // Selects the index by name (when Name is not empty) or by number. Without KeepPosition the
-    // cursor stands before the first record afterwards; with it, on the same record.
+    // Selects the index by name (when Name is not empty) or by number and drops the range.
+    // Without KeepPosition the cursor stands before the first record afterwards; with it, on the
+    // same record.
     TnxResult SwitchToIndex(const QString& Name, int IndexNo, bool KeepPosition);
     int ActiveIndex() const;
 

@@ -26,6 +26,7 @@ namespace {
 constexpr char kFormat[] = "nxs1";
 constexpr int kProgressSteps = 1000;  // SQLite instructions between two time-limit checks
 constexpr int kPasswordIterations = 20000;
+constexpr int kLongestLockWait = 60000;  // milliseconds
 
 int CollationCompare(
     void* Collator, int LeftBytes, const void* Left, int RightBytes, const void* Right)
@@ -449,24 +450,27 @@ TnxValue NxFromStored(const TnxFieldDescriptor& Field, const TnxValue& Stored)
     }
 }
 
-TnxValue NxFieldFromColumn(const TnxFieldDescriptor& Field, sqlite3_stmt* Statement, int Column)
+void NxReadField(const TnxFieldDescriptor& Field, sqlite3_value* Value, TnxValue& Slot)
 {
-    const int Type = sqlite3_column_type(Statement, Column);
-    if (Type == SQLITE_NULL)
-        return std::monostate();
+    const int Type = sqlite3_value_type(Value);
+    if (Type == SQLITE_NULL) {
+        Slot = std::monostate();
+        return;
+    }
     switch (Field.Type) {
     case nxtSingle:
     case nxtDouble:
     case nxtExtended:
     case nxtCurrency:
     case nxtDateTime:
-        return sqlite3_column_double(Statement, Column);
+        Slot = sqlite3_value_double(Value);
+        return;
     case nxtWideChar:
     case nxtWideString:
         if (Type == SQLITE_TEXT) {
-            const void* Text = sqlite3_column_text16(Statement, Column);
-            return QString(
-                static_cast<const QChar*>(Text), sqlite3_column_bytes16(Statement, Column) / 2);
+            Slot = QString(static_cast<const QChar*>(sqlite3_value_text16(Value)),
+                sqlite3_value_bytes16(Value) / 2);
+            return;
         }
         break;
     case nxtChar:
@@ -475,11 +479,13 @@ TnxValue NxFieldFromColumn(const TnxFieldDescriptor& Field, sqlite3_stmt* Statem
     case nxtByteArray:
         break;
     default:
-        if (Type == SQLITE_INTEGER)
-            return qint64(sqlite3_column_int64(Statement, Column));
+        if (Type == SQLITE_INTEGER) {
+            Slot = qint64(sqlite3_value_int64(Value));
+            return;
+        }
         break;
     }
-    return NxFromStored(Field, NxColumnValue(Statement, Column));
+    Slot = NxFromStored(Field, NxValueOf(Value));
 }
 
 TnxValue NxBlobToStored(TnxFieldType Type, const QByteArray& Content)
@@ -506,21 +512,22 @@ QByteArray NxBlobFromStored(TnxFieldType Type, const TnxValue& Stored)
 
 TnxValue NxColumnValue(sqlite3_stmt* Statement, int Column)
 {
-    switch (sqlite3_column_type(Statement, Column)) {
+    return NxValueOf(sqlite3_column_value(Statement, Column));
+}
+
+TnxValue NxValueOf(sqlite3_value* Value)
+{
+    switch (sqlite3_value_type(Value)) {
     case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(Statement, Column));
+        return qint64(sqlite3_value_int64(Value));
     case SQLITE_FLOAT:
-        return sqlite3_column_double(Statement, Column);
-    case SQLITE_TEXT: {
-        const void* Text = sqlite3_column_text16(Statement, Column);
-        const int Bytes = sqlite3_column_bytes16(Statement, Column);
-        return QString(static_cast<const QChar*>(Text), Bytes / 2);
-    }
-    case SQLITE_BLOB: {
-        const void* Data = sqlite3_column_blob(Statement, Column);
-        const int Bytes = sqlite3_column_bytes(Statement, Column);
-        return QByteArray(static_cast<const char*>(Data), Bytes);
-    }
+        return sqlite3_value_double(Value);
+    case SQLITE_TEXT:
+        return QString(static_cast<const QChar*>(sqlite3_value_text16(Value)),
+            sqlite3_value_bytes16(Value) / 2);
+    case SQLITE_BLOB:
+        return QByteArray(
+            static_cast<const char*>(sqlite3_value_blob(Value)), sqlite3_value_bytes(Value));
     default:
         return std::monostate();
     }
@@ -911,7 +918,9 @@ TnxResult TnxTableFile::BeginOperation(quint32 TimeoutMs)
     FHasDeadline = Limited;
     if (Limited)
         FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-    const int Busy = Limited ? int(std::min<quint32>(TimeoutMs, 0x7FFFFFFF)) : 0x7FFFFFFF;
+    // Without a limit a lock is still waited for at most kLongestLockWait: the holder may be
+    // this very thread (a transaction of another database object on the same table).
+    const int Busy = Limited ? int(std::min<quint32>(TimeoutMs, 0x7FFFFFFF)) : kLongestLockWait;
     if (Busy != FBusyTimeout) {
         sqlite3_busy_timeout(FDb, Busy);
         FBusyTimeout = Busy;

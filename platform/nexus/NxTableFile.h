@@ -17,6 +17,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 struct UCollator;
 class TnxTableFile;
 
@@ -232,6 +233,7 @@ private:
 
 // The value of column Column of the current row in SQLite's terms.
 TnxValue NxColumnValue(sqlite3_stmt* Statement, int Column);
+TnxValue NxValueOf(sqlite3_value* Value);
 // Opens a connection to Path (SQLite URI names allowed) through the table VFS, with the
 // defensive settings, collations and functions of every engine connection.
 TnxResult NxOpenConnection(const QByteArray& Path, sqlite3*& Db, UCollator** Collators);
@@ -260,8 +262,8 @@ QByteArray NxQuoteIdentifier(const QString& Name);
 TnxResult NxToStored(const TnxFieldDescriptor& Field, const TnxValue& Value, TnxValue& Stored);
 // Converts a stored column value (not of a blob field) to the field's value.
 TnxValue NxFromStored(const TnxFieldDescriptor& Field, const TnxValue& Stored);
-// The same for column Column of the current row, read directly (the reading hot path).
-TnxValue NxFieldFromColumn(const TnxFieldDescriptor& Field, sqlite3_stmt* Statement, int Column);
+// The same for a column value of a row, written into Slot (the reading hot path).
+void NxReadField(const TnxFieldDescriptor& Field, sqlite3_value* Value, TnxValue& Slot);
 // Blob contents as stored and back.
 TnxValue NxBlobToStored(TnxFieldType Type, const QByteArray& Content);
 QByteArray NxBlobFromStored(TnxFieldType Type, const TnxValue& Stored);
