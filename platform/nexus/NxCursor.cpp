@@ -1,5 +1,6 @@
 #include "platform/nexus/NxCursor.h"
 
+#include "platform/nexus/NxFilter.h"
 #include "platform/nexus/NxTableFile.h"
 
 #include <QScopeGuard>
@@ -68,6 +69,7 @@ struct TnxCursor::TImpl
     bool RangeStartSkipsNull = false;
     bool RangeEndSkipsNull = false;
     std::vector<TFilter> Filters;
+    int NextFilterId = 1;
     std::map<std::pair<int, qint64>, QByteArray> PendingBlobs;
     qint64 NextPendingBlob = -1;
     // The content of the last stored blob read.
@@ -78,6 +80,7 @@ struct TnxCursor::TImpl
     QByteArray Columns[2];  // select lists without and with blob contents
     QByteArray InsertSql;
     int RecordLength = 0;  // the dictionary's nominal record length
+    std::vector<bool> BlobFields;  // by field number
 
     ~TImpl();
     const TnxDataDictionary& Dictionary() const { return File->Dictionary(); }
@@ -91,11 +94,15 @@ struct TnxCursor::TImpl
         };
     }
     TnxCondition FilterCondition() const;
+    // The records of the range that pass the filters.
+    TnxCondition RecordCondition() const;
     bool FiltersActive() const;
     TnxResult Begin();
     void End() { File->EndOperation(); }
     TnxResult CheckWritable() const;
     TnxResult CheckWriteLocks(qint64 Rid) const;
+    // The current record's number, when this cursor may change it.
+    TnxResult CheckCurrentWritable(qint64& Rid) const;
 
     // Reads the current row of a select (made with SelectList) into Record and its keys.
     void ReadRow(sqlite3_stmt* Statement, bool WithBlobs, TnxRecord* Record) const;
@@ -153,6 +160,19 @@ TnxCondition TnxCursor::TImpl::FilterCondition() const
     return Result;
 }
 
+TnxCondition TnxCursor::TImpl::RecordCondition() const
+{
+    TnxCondition Result;
+    if (HasRange) {
+        AppendCondition(
+            Result.Sql, Result.Binds, Order().BeyondAll(RangeStart, true, RangeStartSkipsNull));
+        AppendCondition(
+            Result.Sql, Result.Binds, Order().BeyondAll(RangeEnd, false, RangeEndSkipsNull));
+    }
+    AppendCondition(Result.Sql, Result.Binds, FilterCondition());
+    return Result;
+}
+
 bool TnxCursor::TImpl::FiltersActive() const
 {
     return std::any_of(
@@ -185,6 +205,16 @@ TnxResult TnxCursor::TImpl::CheckWriteLocks(qint64 Rid) const
     return {};
 }
 
+TnxResult TnxCursor::TImpl::CheckCurrentWritable(qint64& Rid) const
+{
+    if (TnxResult Result = CheckWritable(); !Result.Ok())
+        return Result;
+    if (Position.Kind != TnxPosition::pkOnRecord)
+        return nxeNoCurrentRecord;
+    Rid = Position.Rid;
+    return CheckWriteLocks(Rid);
+}
+
 void TnxCursor::TImpl::ReadRow(sqlite3_stmt* Statement, bool WithBlobs, TnxRecord* Record) const
 {
     if (Record == nullptr)
@@ -194,20 +224,17 @@ void TnxCursor::TImpl::ReadRow(sqlite3_stmt* Statement, bool WithBlobs, TnxRecor
         *Record = TnxRecord(Dict.FieldCount());
     const qint64 Rid = sqlite3_column_int64(Statement, 0);
     for (int FieldNo = 0; FieldNo < Dict.FieldCount(); ++FieldNo) {
+        TnxValue& Slot = *Record->RecordFieldSlot(FieldNo);
+        sqlite3_value* Value = sqlite3_column_value(Statement, FieldNo + 1);
         const TnxFieldDescriptor& Field = Dict.Field(FieldNo);
-        const int Column = FieldNo + 1;
-        if (!NxIsBlobType(Field.Type)) {
-            Record->SetRecordField(FieldNo, NxFieldFromColumn(Field, Statement, Column));
-        } else if (sqlite3_column_type(Statement, Column) == SQLITE_NULL) {
-            Record->SetRecordFieldNull(FieldNo);
-        } else if (WithBlobs) {
-            Record->SetRecordField(
-                FieldNo, NxBlobFromStored(Field.Type, NxColumnValue(Statement, Column)));
-        } else {
-            // The blob number of a stored blob is its record's number.
-            Record->SetRecordField(
-                FieldNo, sqlite3_column_int(Statement, Column) != 0 ? TnxValue(Rid) : TnxValue());
-        }
+        if (!BlobFields[size_t(FieldNo)])
+            NxReadField(Field, Value, Slot);
+        else if (sqlite3_value_type(Value) == SQLITE_NULL)
+            Slot = std::monostate();
+        else if (WithBlobs)
+            Slot = NxBlobFromStored(Field.Type, NxValueOf(Value));
+        else  // the blob number of a stored blob is its record's number
+            Slot = sqlite3_value_int(Value) != 0 ? TnxValue(Rid) : TnxValue();
     }
 }
 
@@ -564,6 +591,8 @@ TnxResult NxMakeCursor(const std::shared_ptr<TnxTableFile>& File, TnxOpenMode Op
     Impl->FilterTimeout = FilterTimeout;
     Impl->IndexNo = IndexNo;
     Impl->RecordLength = File->Dictionary().RecordLength();
+    for (int FieldNo = 0; FieldNo < File->Dictionary().FieldCount(); ++FieldNo)
+        Impl->BlobFields.push_back(NxIsBlobType(File->Dictionary().Field(FieldNo).Type));
     Cursor.reset(new TnxCursor(std::move(Impl)));
     return {};
 }
@@ -739,25 +768,16 @@ TnxResult TnxCursor::GetRecordCount(qint64& Count)
 {
     Count = 0;
     return Operate(*FImpl, [&]() -> TnxResult {
-        QByteArray Where;
-        std::vector<TnxValue> Binds;
-        const TnxKeyOrder& Order = FImpl->Order();
-        if (FImpl->HasRange) {
-            AppendCondition(
-                Where, Binds, Order.BeyondAll(FImpl->RangeStart, true, FImpl->RangeStartSkipsNull));
-            AppendCondition(
-                Where, Binds, Order.BeyondAll(FImpl->RangeEnd, false, FImpl->RangeEndSkipsNull));
-        }
-        AppendCondition(Where, Binds, FImpl->FilterCondition());
+        const TnxCondition Where = FImpl->RecordCondition();
         QByteArray Sql = "SELECT count(*) FROM " + FImpl->File->QuotedTable();
         if (FImpl->HasRange)
-            Sql += ' ' + Order.IndexClause();
-        if (!Where.isEmpty())
-            Sql += " WHERE " + Where;
+            Sql += ' ' + FImpl->Order().IndexClause();
+        if (!Where.Sql.isEmpty())
+            Sql += " WHERE " + Where.Sql;
         TnxQuery Query(*FImpl->File, Sql);
         if (!Query.Prepared())
             return Query.Error();
-        Query.BindAll(Binds);
+        Query.BindAll(Where.Binds);
         if (Query.Step() != SQLITE_ROW)
             return Query.Error();
         Count = sqlite3_column_int64(Query.Statement(), 0);
@@ -885,12 +905,8 @@ TnxResult TnxCursor::RecordInsertBatch(const std::vector<TnxRecord>& Records)
 
 TnxResult TnxCursor::RecordModify(const TnxRecord& Record, bool /*KeepLock*/)
 {
-    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
-        return Result;
-    if (FImpl->Position.Kind != TnxPosition::pkOnRecord)
-        return nxeNoCurrentRecord;
-    const qint64 Rid = FImpl->Position.Rid;
-    if (TnxResult Result = FImpl->CheckWriteLocks(Rid); !Result.Ok())
+    qint64 Rid = 0;
+    if (TnxResult Result = FImpl->CheckCurrentWritable(Rid); !Result.Ok())
         return Result;
     TnxTableFile& File = *FImpl->File;
     return Operate(*FImpl, [&]() -> TnxResult {
@@ -934,12 +950,8 @@ TnxResult TnxCursor::RecordModify(const TnxRecord& Record, bool /*KeepLock*/)
 
 TnxResult TnxCursor::RecordDelete()
 {
-    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
-        return Result;
-    if (FImpl->Position.Kind != TnxPosition::pkOnRecord)
-        return nxeNoCurrentRecord;
-    const qint64 Rid = FImpl->Position.Rid;
-    if (TnxResult Result = FImpl->CheckWriteLocks(Rid); !Result.Ok())
+    qint64 Rid = 0;
+    if (TnxResult Result = FImpl->CheckCurrentWritable(Rid); !Result.Ok())
         return Result;
     TnxTableFile& File = *FImpl->File;
     return Operate(*FImpl, [&]() -> TnxResult {
@@ -962,22 +974,13 @@ TnxResult TnxCursor::DeleteRecords()
         return Result;
     TnxTableFile& File = *FImpl->File;
     return Operate(*FImpl, [&]() -> TnxResult {
-        QByteArray Where;
-        std::vector<TnxValue> Binds;
-        const TnxKeyOrder& Order = FImpl->Order();
-        if (FImpl->HasRange) {
-            AppendCondition(
-                Where, Binds, Order.BeyondAll(FImpl->RangeStart, true, FImpl->RangeStartSkipsNull));
-            AppendCondition(
-                Where, Binds, Order.BeyondAll(FImpl->RangeEnd, false, FImpl->RangeEndSkipsNull));
-        }
-        AppendCondition(Where, Binds, FImpl->FilterCondition());
+        const TnxCondition Where = FImpl->RecordCondition();
         TnxQuery Query(File,
             "DELETE FROM " + File.QuotedTable()
-                + (Where.isEmpty() ? QByteArray() : " WHERE " + Where));
+                + (Where.Sql.isEmpty() ? QByteArray() : " WHERE " + Where.Sql));
         if (!Query.Prepared())
             return Query.Error();
-        Query.BindAll(Binds);
+        Query.BindAll(Where.Binds);
         const TnxResult Result = Query.Run();
         File.NoteWrite();
         if (Result.Ok())
@@ -1116,6 +1119,62 @@ TnxResult TnxCursor::BlobFree(int FieldNo, qint64 BlobNo)
     return BlobNo > 0 ? TnxResult() : TnxResult(nxeInvalidBlob);
 }
 
+TnxResult TnxCursor::FilterAddCustom(const QString& Text, bool Active, int& FilterId)
+{
+    FilterId = 0;
+    TImpl::TFilter Filter;
+    const TnxTableFile& File = *FImpl->File;
+    const TnxResult Result = NxTranslateFilter(
+        Text, File.Dictionary(), [&File](int FieldNo) { return File.QuotedColumn(FieldNo); },
+        Filter.Condition);
+    if (!Result.Ok())
+        return Result;
+    Filter.Id = FImpl->NextFilterId++;
+    Filter.Active = Active;
+    FilterId = Filter.Id;
+    FImpl->Filters.push_back(std::move(Filter));
+    return {};
+}
+
+namespace {
+
+// Applies Change to the filter FilterId, or to every filter for 0.
+template <typename TChange>
+TnxResult ChangeFilters(
+    std::vector<TnxCursor::TImpl::TFilter>& Filters, int FilterId, TChange Change)
+{
+    bool Found = FilterId == 0;
+    for (auto& Filter : Filters) {
+        if (FilterId == 0 || Filter.Id == FilterId) {
+            Change(Filter);
+            Found = true;
+        }
+    }
+    return Found ? TnxResult() : TnxResult(nxeNoSuchFilter);
+}
+
+}  // namespace
+
+TnxResult TnxCursor::FilterActivate(int FilterId)
+{
+    return ChangeFilters(FImpl->Filters, FilterId, [](auto& Filter) { Filter.Active = true; });
+}
+
+TnxResult TnxCursor::FilterDeactivate(int FilterId)
+{
+    return ChangeFilters(FImpl->Filters, FilterId, [](auto& Filter) { Filter.Active = false; });
+}
+
+TnxResult TnxCursor::FilterRemove(int FilterId)
+{
+    auto& Filters = FImpl->Filters;
+    const auto Kept = std::remove_if(Filters.begin(), Filters.end(),
+        [&](const TImpl::TFilter& Filter) { return FilterId == 0 || Filter.Id == FilterId; });
+    const bool Found = FilterId == 0 || Kept != Filters.end();
+    Filters.erase(Kept, Filters.end());
+    return Found ? TnxResult() : TnxResult(nxeNoSuchFilter);
+}
+
 TnxResult TnxCursor::TableStreamList(QStringList& Names)
 {
     return Operate(*FImpl, [&] { return FImpl->File->StreamList(Names); });
@@ -1204,6 +1263,19 @@ TnxResult TnxCursor::RecordRelLock(bool /*AllLocks*/)
     FImpl->ReleaseLocks(true);
     FImpl->PendingBlobs.clear();
     return {};
+}
+
+TnxResult TnxCursor::ChangePassword(const QString& NewPassword)
+{
+    if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
+        return Result;
+    {
+        std::lock_guard Guard(FImpl->Engine->Mutex);
+        const auto& Entry = FImpl->Engine->OpenTables[FImpl->Path];
+        if (Entry.Cursors != 1 || Entry.Files != 1)
+            return nxeTableOpen;
+    }
+    return Operate(*FImpl, [&] { return FImpl->File->SetPassword(NewPassword); });
 }
 
 TnxResult TnxCursor::Duplicate(TnxOpenMode OpenMode, std::unique_ptr<TnxCursor>& Cursor)

@@ -66,8 +66,9 @@ public:
     quint32 FilterGetTimeout() const;
     void FilterSetTimeout(quint32 Milliseconds);
 
-    // Selects the index by name (when Name is not empty) or by number. Without KeepPosition the
-    // cursor stands before the first record afterwards; with it, on the same record.
+    // Selects the index by name (when Name is not empty) or by number and drops the range.
+    // Without KeepPosition the cursor stands before the first record afterwards; with it, on the
+    // same record.
     TnxResult SwitchToIndex(const QString& Name, int IndexNo, bool KeepPosition);
     int ActiveIndex() const;
 
@@ -144,6 +145,16 @@ public:
     TnxResult BlobTruncate(int FieldNo, qint64 BlobNo, quint64 Length);
     TnxResult BlobFree(int FieldNo, qint64 BlobNo);
 
+    // Filters: conditions in the engine's filter dialect on the table's fields. While active, a
+    // filter applies to navigation, counts, batches and DeleteRecords; several apply together.
+    // FilterAddCustom gives the new filter's id (from 1); a text that is no filter gives
+    // nxeSqlSyntax or nxeUnknownField with the place. Id 0 stands for every filter in
+    // FilterDeactivate and FilterRemove; an unknown id gives nxeNoSuchFilter.
+    TnxResult FilterAddCustom(const QString& Text, bool Active, int& FilterId);
+    TnxResult FilterActivate(int FilterId);
+    TnxResult FilterDeactivate(int FilterId);
+    TnxResult FilterRemove(int FilterId);
+
     // Table streams: named byte strings kept with the table. "DICT" is the dictionary, read only;
     // reading a stream that does not exist gives empty data.
     TnxResult TableStreamList(QStringList& Names);
@@ -159,6 +170,10 @@ public:
     TnxResult RecordIsLocked(TnxLockType Lock, TnxLockPresent& Present);
     // Releases this cursor's record locks and drops its pending blob changes.
     TnxResult RecordRelLock(bool AllLocks);
+
+    // Replaces the table's password (empty: none); only while this is the table's only cursor
+    // (nxeTableOpen otherwise).
+    TnxResult ChangePassword(const QString& NewPassword);
 
     // A second cursor on the same table, index and position (not range or filters).
     TnxResult Duplicate(TnxOpenMode OpenMode, std::unique_ptr<TnxCursor>& Cursor);

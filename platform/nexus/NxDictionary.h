@@ -200,6 +200,11 @@ public:
     // Ignored for a number outside the record.
     void SetRecordField(int FieldNo, TnxValue Value);
     void SetRecordFieldNull(int FieldNo) { SetRecordField(FieldNo, std::monostate()); }
+    // The field's value, to be filled in place; nullptr for a number outside the record.
+    TnxValue* RecordFieldSlot(int FieldNo)
+    {
+        return FieldNo >= 0 && FieldNo < FieldCount() ? &FValues[size_t(FieldNo)] : nullptr;
+    }
 
     bool operator==(const TnxRecord& Other) const { return FValues == Other.FValues; }
 

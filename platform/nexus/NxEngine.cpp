@@ -227,6 +227,19 @@ QString TnxDatabase::FindTableFile(const QString& Name) const
     return {};
 }
 
+TnxResult TnxDatabase::FindTable(const QString& Name, bool Writing, QString& Path) const
+{
+    Path.clear();
+    if (Writing && FOpenMode == omReadOnly)
+        return nxeCursorReadOnly;
+    if (TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+        return Result;
+    if (IsInMemoryName(Name))
+        return nxeNotSupported;
+    Path = FindTableFile(Name);
+    return Path.isEmpty() ? TnxResult(nxeTableNotFound) : TnxResult();
+}
+
 TnxResult TnxDatabase::CheckUnused(const QString& Path) const
 {
     std::lock_guard Lock(FState->Engine->Mutex);
@@ -236,38 +249,6 @@ TnxResult TnxDatabase::CheckUnused(const QString& Path) const
         return nxeTableOpen;
     return {};
 }
-
-namespace {
-
-QStringList Candidates(const TnxDatabaseState& State, const QString& Password)
-{
-    QStringList Result {Password};
-    Result.append(State.Session->Passwords);
-    return Result;
-}
-
-// The database's connection to a table file, opened when it has none, with the password checked.
-TnxResult OpenFile(const std::shared_ptr<TnxDatabaseState>& State, const QString& Path,
-    const QString& Password, std::shared_ptr<TnxTableFile>& File)
-{
-    const auto Existing = State->Files.find(Path);
-    if (Existing != State->Files.end())
-        File = Existing->second.lock();
-    if (!File)
-        return TnxTableFile::Open(State, Path, Candidates(*State, Password), File);
-    const TnxResult Result = File->CheckPasswords(Candidates(*State, Password));
-    if (!Result.Ok())
-        File.reset();
-    return Result;
-}
-
-bool RemoveTableFile(const QString& Path)
-{
-    QFile::remove(Path + QStringLiteral("-journal"));
-    return QFile::remove(Path);
-}
-
-}  // namespace
 
 TnxResult TnxDatabase::TableBuild(bool Overwrite, const QString& Name, const QString& Password,
     const TnxDataDictionary& Dictionary)
@@ -286,7 +267,7 @@ TnxResult TnxDatabase::TableBuild(bool Overwrite, const QString& Name, const QSt
             return nxeTableExists;
         if (const TnxResult Result = CheckUnused(Existing); !Result.Ok())
             return Result;
-        if (!RemoveTableFile(Existing))
+        if (!NxRemoveTableFile(Existing))
             return nxeWriteError;
     }
     const QString Path = FState->Folder + u'/' + Name + u'.' + TnxServerEngine::TableExtension();
@@ -295,23 +276,19 @@ TnxResult TnxDatabase::TableBuild(bool Overwrite, const QString& Name, const QSt
 
 TnxResult TnxDatabase::TableDelete(const QString& Name, const QString& Password)
 {
-    if (FOpenMode == omReadOnly)
-        return nxeCursorReadOnly;
-    if (const TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+    QString Path;
+    if (TnxResult Result = FindTable(Name, true, Path); !Result.Ok())
         return Result;
-    const QString Path = FindTableFile(Name);
-    if (Path.isEmpty())
-        return nxeTableNotFound;
     if (const TnxResult Result = CheckUnused(Path); !Result.Ok())
         return Result;
     {
         std::shared_ptr<TnxTableFile> File;
-        const TnxResult Opened = OpenFile(FState, Path, Password, File);
+        const TnxResult Opened = NxOpenDatabaseFile(FState, Path, Password, File);
         // A damaged file can still be deleted; a file protected by another password cannot.
         if (!Opened.Ok() && Opened.Code() != nxeFileCorrupt)
             return Opened;
     }
-    return RemoveTableFile(Path) ? TnxResult() : TnxResult(nxeWriteError);
+    return NxRemoveTableFile(Path) ? TnxResult() : TnxResult(nxeWriteError);
 }
 
 TnxResult TnxDatabase::TableRename(
@@ -337,7 +314,8 @@ TnxResult TnxDatabase::TableRename(
         = FState->Folder + u'/' + NewName + u'.' + TnxServerEngine::TableExtension();
     {
         std::shared_ptr<TnxTableFile> File;
-        if (const TnxResult Opened = OpenFile(FState, OldPath, Password, File); !Opened.Ok())
+        if (const TnxResult Opened = NxOpenDatabaseFile(FState, OldPath, Password, File);
+            !Opened.Ok())
             return Opened;
         const TnxResult Renamed = File->Atomically([&]() -> TnxResult {
             if (TnxResult Result = File->Exec("ALTER TABLE " + File->QuotedTable() + " RENAME TO "
@@ -388,13 +366,11 @@ TnxResult TnxDatabase::TableGetList(QStringList& Names)
 TnxResult TnxDatabase::TableGetDictionary(
     const QString& Name, const QString& Password, TnxDataDictionary& Dictionary)
 {
-    if (const TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+    QString Path;
+    if (TnxResult Result = FindTable(Name, false, Path); !Result.Ok())
         return Result;
-    const QString Path = FindTableFile(Name);
-    if (Path.isEmpty())
-        return nxeTableNotFound;
     std::shared_ptr<TnxTableFile> File;
-    if (const TnxResult Result = OpenFile(FState, Path, Password, File); !Result.Ok())
+    if (const TnxResult Result = NxOpenDatabaseFile(FState, Path, Password, File); !Result.Ok())
         return Result;
     Dictionary = File->Dictionary();
     return {};
@@ -405,13 +381,9 @@ TnxResult TnxDatabase::CursorOpen(const QString& Name, const QString& Password,
     int IndexNo, quint32 FilterTimeout, std::unique_ptr<TnxCursor>& Cursor)
 {
     Cursor.reset();
-    if (const TnxResult Result = NxValidateTableName(Name); !Result.Ok())
+    QString Path;
+    if (TnxResult Result = FindTable(Name, false, Path); !Result.Ok())
         return Result;
-    if (IsInMemoryName(Name))
-        return nxeNotSupported;
-    const QString Path = FindTableFile(Name);
-    if (Path.isEmpty())
-        return nxeTableNotFound;
     const bool Exclusive = ShareMode == smExclusive;
     TnxEngineState& Engine = *FState->Engine;
     {
@@ -427,7 +399,7 @@ TnxResult TnxDatabase::CursorOpen(const QString& Name, const QString& Password,
             ++Entry.ExclusiveCursors;
     }
     std::shared_ptr<TnxTableFile> File;
-    TnxResult Result = OpenFile(FState, Path, Password, File);
+    TnxResult Result = NxOpenDatabaseFile(FState, Path, Password, File);
     if (Result.Ok()) {
         const TnxDataDictionary& Dictionary = File->Dictionary();
         int Chosen = IndexName.isEmpty() ? IndexNo : Dictionary.IndexByName(IndexName);

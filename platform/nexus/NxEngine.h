@@ -2,11 +2,14 @@
 #include "platform/nexus/NxCursor.h"
 #include "platform/nexus/NxDictionary.h"
 #include "platform/nexus/NxResult.h"
+#include "platform/nexus/NxStatement.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 struct TnxEngineState;
 struct TnxSessionState;
@@ -74,6 +77,30 @@ public:
 
 private:
     TnxTransportKind FTransport;
+};
+
+// The progress of a job (restructure, pack), handed to its status callback during the job and
+// once more at its end (Finished, with the job's result in ErrorCode).
+struct TnxTaskStatus
+{
+    qint64 TotalRecs = 0;
+    qint64 RecsRead = 0;
+    quint32 ErrorCode = nxeOk;
+    bool Finished = false;
+};
+using TnxTaskCallback = std::function<void(const TnxTaskStatus& Status)>;
+
+// What a restructure does with a value that does not fit its new field: null it, or cut it to
+// fit (texts and bytes shortened, numbers clamped to the field's range). A value that cannot be
+// converted at all becomes null either way.
+enum TnxDataLossAction : quint8 { dlaNull, dlaBestFit };
+
+// One field of a restructure whose values come from a field of the old table.
+struct TnxFieldMapping
+{
+    QString NewField;
+    QString OldField;
+    TnxDataLossAction Action = dlaBestFit;
 };
 
 // How DatabaseOpen reads its name: as an alias, or as the name of a folder in the engine's data
@@ -152,6 +179,26 @@ public:
     TnxResult TableGetDictionary(
         const QString& Name, const QString& Password, TnxDataDictionary& Dictionary);
 
+    // Jobs, run on the calling thread. Each needs the table unused (nxeTableOpen otherwise).
+    // TableRestructure writes the table anew with NewDictionary into a new file, each new field
+    // filled through Mapping (fields without a mapping stay null), keeping the records' numbers,
+    // the table streams, the auto-increment state and the password, and puts the new file in the
+    // old one's place in one step: a failure, or a crash before the end, leaves the old table
+    // whole. nxeInvalidParameter (with the name) for a mapping naming a missing field.
+    TnxResult TableRestructure(const QString& Name, const QString& Password,
+        const TnxDataDictionary& NewDictionary, const std::vector<TnxFieldMapping>& Mapping,
+        const TnxTaskCallback& Callback);
+    // Rewrites the file without free space; records keep their numbers.
+    TnxResult TablePack(
+        const QString& Name, const QString& Password, const TnxTaskCallback& Callback);
+    // Removes every record and every table stream but "INFO" and restarts auto-increment values.
+    // Joins the database's open transaction. Needs no cursor on the table (nxeTableOpen).
+    TnxResult TableEmpty(const QString& Name, const QString& Password);
+    // Replaces the table's password (empty: none); OldPassword (or a session password) must open
+    // it.
+    TnxResult TableChangePassword(
+        const QString& Name, const QString& OldPassword, const QString& NewPassword);
+
     // Opens a cursor on the index named IndexName, or numbered IndexNo, or (IndexNo -1 and no
     // name) the default index. nxeTableNotFound, nxeInvalidPassword, nxeNotExclusive (an
     // exclusive open while other cursors use the table, or any open while a cursor holds it
@@ -159,6 +206,10 @@ public:
     TnxResult CursorOpen(const QString& Name, const QString& Password, TnxOpenMode OpenMode,
         TnxShareMode ShareMode, quint32 Timeout, const QString& IndexName, int IndexNo,
         quint32 FilterTimeout, std::unique_ptr<TnxCursor>& Cursor);
+
+    // A statement on the tables of this database, each of its operations limited to Timeout
+    // milliseconds (0: none).
+    TnxResult StatementAlloc(quint32 Timeout, std::unique_ptr<TnxStatement>& Statement);
 
     TnxResult TransactionStart(bool FailSafe, bool Snapshot);
     TnxResult TransactionCommit();
@@ -173,6 +224,9 @@ private:
     TnxDatabase(std::shared_ptr<TnxDatabaseState> State, TnxOpenMode OpenMode);
     // The file of a table, found ignoring letter case; empty when there is none.
     QString FindTableFile(const QString& Name) const;
+    // The file of an existing table for an operation (one that writes needs a writable
+    // database): nxeCursorReadOnly, nxeInvalidTableName, nxeTableNotFound.
+    TnxResult FindTable(const QString& Name, bool Writing, QString& Path) const;
     // Checks that no cursor or transaction uses the file and reserves it for a job that replaces
     // or removes it.
     TnxResult CheckUnused(const QString& Path) const;

@@ -1,6 +1,7 @@
 #include "platform/nexus/NxTableFile.h"
 
 #include "foundation/AnsiCodePage.h"
+#include "platform/nexus/NxFilter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +26,7 @@ namespace {
 constexpr char kFormat[] = "nxs1";
 constexpr int kProgressSteps = 1000;  // SQLite instructions between two time-limit checks
 constexpr int kPasswordIterations = 20000;
+constexpr int kLongestLockWait = 60000;  // milliseconds
 
 int CollationCompare(
     void* Collator, int LeftBytes, const void* Left, int RightBytes, const void* Right)
@@ -75,6 +78,8 @@ int ConfigureConnection(sqlite3* Db, UCollator** Collators)
         }
         Collators[Collation] = Collator;
     }
+    if (const int Rc = NxRegisterFunctions(Db); Rc != SQLITE_OK)
+        return Rc;
     // Memory-mapped reads would pass by the VFS.
     return sqlite3_exec(
         Db, "PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
@@ -142,13 +147,17 @@ QByteArray Pbkdf2(const QString& Password, const QByteArray& Salt, int Iteration
     return Result;
 }
 
-QByteArray PasswordVerifier(const QString& Password)
+}  // namespace
+
+QByteArray NxPasswordVerifier(const QString& Password)
 {
     QByteArray Salt(16, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(Salt.data()), 4);
     return "pbkdf2-sha256:" + QByteArray::number(kPasswordIterations) + ':' + Salt.toHex() + ':'
         + Pbkdf2(Password, Salt, kPasswordIterations).toHex();
 }
+
+namespace {
 
 bool PasswordMatches(const QByteArray& Verifier, const QString& Password)
 {
@@ -164,24 +173,13 @@ bool PasswordMatches(const QByteArray& Verifier, const QString& Password)
 
 const char* DeclaredType(TnxFieldType Type)
 {
-    switch (Type) {
-    case nxtSingle:
-    case nxtDouble:
-    case nxtExtended:
-    case nxtCurrency:
-    case nxtDateTime:
+    switch (NxValueClass(Type)) {
+    case nxvcReal:
+    case nxvcDateTime:
         return "REAL";
-    case nxtChar:
-    case nxtWideChar:
-    case nxtShortString:
-    case nxtNullString:
-    case nxtWideString:
-    case nxtBlobMemo:
-    case nxtBlobWideMemo:
+    case nxvcText:
         return "TEXT COLLATE nx_cs";
-    case nxtByteArray:
-    case nxtBlob:
-    case nxtBlobGraphic:
+    case nxvcBytes:
         return "BLOB";
     default:
         return "INTEGER";
@@ -289,6 +287,37 @@ int CompareNumbers(const TnxValue& Left, const TnxValue& Right)
 const char* NxTableVfsName()
 {
     return nullptr;
+}
+
+TnxValueClass NxValueClass(TnxFieldType Type)
+{
+    switch (Type) {
+    case nxtSingle:
+    case nxtDouble:
+    case nxtExtended:
+    case nxtCurrency:
+        return nxvcReal;
+    case nxtDate:
+        return nxvcDate;
+    case nxtTime:
+        return nxvcTime;
+    case nxtDateTime:
+        return nxvcDateTime;
+    case nxtChar:
+    case nxtWideChar:
+    case nxtShortString:
+    case nxtNullString:
+    case nxtWideString:
+    case nxtBlobMemo:
+    case nxtBlobWideMemo:
+        return nxvcText;
+    case nxtByteArray:
+    case nxtBlob:
+    case nxtBlobGraphic:
+        return nxvcBytes;
+    default:
+        return nxvcInteger;
+    }
 }
 
 QByteArray NxQuoteIdentifier(const QString& Name)
@@ -421,24 +450,27 @@ TnxValue NxFromStored(const TnxFieldDescriptor& Field, const TnxValue& Stored)
     }
 }
 
-TnxValue NxFieldFromColumn(const TnxFieldDescriptor& Field, sqlite3_stmt* Statement, int Column)
+void NxReadField(const TnxFieldDescriptor& Field, sqlite3_value* Value, TnxValue& Slot)
 {
-    const int Type = sqlite3_column_type(Statement, Column);
-    if (Type == SQLITE_NULL)
-        return std::monostate();
+    const int Type = sqlite3_value_type(Value);
+    if (Type == SQLITE_NULL) {
+        Slot = std::monostate();
+        return;
+    }
     switch (Field.Type) {
     case nxtSingle:
     case nxtDouble:
     case nxtExtended:
     case nxtCurrency:
     case nxtDateTime:
-        return sqlite3_column_double(Statement, Column);
+        Slot = sqlite3_value_double(Value);
+        return;
     case nxtWideChar:
     case nxtWideString:
         if (Type == SQLITE_TEXT) {
-            const void* Text = sqlite3_column_text16(Statement, Column);
-            return QString(
-                static_cast<const QChar*>(Text), sqlite3_column_bytes16(Statement, Column) / 2);
+            Slot = QString(static_cast<const QChar*>(sqlite3_value_text16(Value)),
+                sqlite3_value_bytes16(Value) / 2);
+            return;
         }
         break;
     case nxtChar:
@@ -447,11 +479,13 @@ TnxValue NxFieldFromColumn(const TnxFieldDescriptor& Field, sqlite3_stmt* Statem
     case nxtByteArray:
         break;
     default:
-        if (Type == SQLITE_INTEGER)
-            return qint64(sqlite3_column_int64(Statement, Column));
+        if (Type == SQLITE_INTEGER) {
+            Slot = qint64(sqlite3_value_int64(Value));
+            return;
+        }
         break;
     }
-    return NxFromStored(Field, NxColumnValue(Statement, Column));
+    Slot = NxFromStored(Field, NxValueOf(Value));
 }
 
 TnxValue NxBlobToStored(TnxFieldType Type, const QByteArray& Content)
@@ -478,21 +512,22 @@ QByteArray NxBlobFromStored(TnxFieldType Type, const TnxValue& Stored)
 
 TnxValue NxColumnValue(sqlite3_stmt* Statement, int Column)
 {
-    switch (sqlite3_column_type(Statement, Column)) {
+    return NxValueOf(sqlite3_column_value(Statement, Column));
+}
+
+TnxValue NxValueOf(sqlite3_value* Value)
+{
+    switch (sqlite3_value_type(Value)) {
     case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(Statement, Column));
+        return qint64(sqlite3_value_int64(Value));
     case SQLITE_FLOAT:
-        return sqlite3_column_double(Statement, Column);
-    case SQLITE_TEXT: {
-        const void* Text = sqlite3_column_text16(Statement, Column);
-        const int Bytes = sqlite3_column_bytes16(Statement, Column);
-        return QString(static_cast<const QChar*>(Text), Bytes / 2);
-    }
-    case SQLITE_BLOB: {
-        const void* Data = sqlite3_column_blob(Statement, Column);
-        const int Bytes = sqlite3_column_bytes(Statement, Column);
-        return QByteArray(static_cast<const char*>(Data), Bytes);
-    }
+        return sqlite3_value_double(Value);
+    case SQLITE_TEXT:
+        return QString(static_cast<const QChar*>(sqlite3_value_text16(Value)),
+            sqlite3_value_bytes16(Value) / 2);
+    case SQLITE_BLOB:
+        return QByteArray(
+            static_cast<const char*>(sqlite3_value_blob(Value)), sqlite3_value_bytes(Value));
     default:
         return std::monostate();
     }
@@ -611,23 +646,61 @@ TnxResult TnxTableFile::Open(const std::shared_ptr<TnxDatabaseState>& Database, 
     return {};
 }
 
-TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
-    const QString& Password, const TnxDataDictionary& Dictionary)
+TnxResult NxOpenConnection(const QByteArray& Path, sqlite3*& Db, UCollator** Collators)
 {
-    const QString Folder = QFileInfo(Path).absolutePath();
+    Db = nullptr;
+    int Rc = sqlite3_open_v2(Path.constData(), &Db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE
+            | SQLITE_OPEN_URI,
+        NxTableVfsName());
+    if (Rc == SQLITE_OK)
+        Rc = ConfigureConnection(Db, Collators);
+    if (Rc != SQLITE_OK) {
+        sqlite3_close(Db);
+        Db = nullptr;
+        return MapSqliteCode(Rc);
+    }
+    return {};
+}
+
+TnxResult NxMapSqliteCode(int Code)
+{
+    return MapSqliteCode(Code);
+}
+
+std::shared_ptr<TnxTableFile> TnxTableFile::ForResult(sqlite3* Db, UCollator* const* Collators,
+    std::shared_ptr<TnxEngineState> Engine, const QString& Path, const QByteArray& QuotedTable,
+    const TnxDataDictionary& Dictionary, std::vector<QByteArray> Columns)
+{
+    std::shared_ptr<TnxTableFile> File(new TnxTableFile());
+    File->FDb = Db;
+    std::copy(Collators, Collators + 3, File->FCollators);
+    File->FDatabase = std::make_shared<TnxDatabaseState>();
+    File->FDatabase->Engine = std::move(Engine);
+    File->FPath = Path;
+    File->FDictionary = Dictionary;
+    File->FTableName = QStringLiteral("Result");
+    File->FQuotedTable = QuotedTable;
+    File->FColumns = std::move(Columns);
+    File->PreparePlans();
+    sqlite3_progress_handler(Db, kProgressSteps, ProgressHandler, File.get());
+    return File;
+}
+
+TnxResult TnxTableFile::CreateFile(const QString& Folder, const QString& TableName,
+    const QByteArray& PasswordCheck, const TnxDataDictionary& Dictionary, QString& TemporaryPath)
+{
+    TemporaryPath.clear();
     QTemporaryFile Temporary(Folder + QStringLiteral("/.nxbuild-XXXXXX"));
     Temporary.setAutoRemove(false);
     if (!Temporary.open())
         return nxeWriteError;
-    const QString TemporaryPath = Temporary.fileName();
+    const QString Created = Temporary.fileName();
     Temporary.close();
-    auto RemoveTemporary = qScopeGuard([&] {
-        QFile::remove(TemporaryPath);
-        QFile::remove(TemporaryPath + QStringLiteral("-journal"));
-    });
+    auto RemoveTemporary = qScopeGuard([&] { NxRemoveTableFile(Created); });
 
     sqlite3* Db = nullptr;
-    int Rc = sqlite3_open_v2(QFile::encodeName(TemporaryPath).constData(), &Db,
+    int Rc = sqlite3_open_v2(QFile::encodeName(Created).constData(), &Db,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, NxTableVfsName());
     auto Close = qScopeGuard([&] { sqlite3_close(Db); });
     if (Rc != SQLITE_OK)
@@ -644,19 +717,21 @@ TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
         if (Rc = sqlite3_exec(Db, Sql.constData(), nullptr, nullptr, nullptr); Rc != SQLITE_OK)
             return MapSqliteCode(Rc);
     }
-    const std::vector<std::pair<const char*, TnxValue>> Meta = {
+    std::vector<std::pair<const char*, TnxValue>> Meta = {
         {"format", QString::fromLatin1(kFormat)},
         {"name", TableName},
         {"dict", Dictionary.ToText()},
         {"autoinc", qint64(0)},
     };
+    if (!PasswordCheck.isEmpty())
+        Meta.emplace_back("password", PasswordCheck);
     sqlite3_stmt* Insert = nullptr;
     Rc = sqlite3_prepare_v2(
         Db, "INSERT INTO nx_meta(key, value) VALUES (?, ?)", -1, &Insert, nullptr);
     auto Finalize = qScopeGuard([&] { sqlite3_finalize(Insert); });
     if (Rc != SQLITE_OK)
         return MapSqliteCode(Rc);
-    auto Store = [&](const char* Key, const TnxValue& Value) {
+    for (const auto& [Key, Value] : Meta) {
         sqlite3_bind_text(Insert, 1, Key, -1, SQLITE_STATIC);
         if (const QString* Text = std::get_if<QString>(&Value))
             sqlite3_bind_text16(Insert, 2, Text->utf16(), int(Text->size() * 2), SQLITE_TRANSIENT);
@@ -664,16 +739,9 @@ TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
             sqlite3_bind_blob(Insert, 2, Bytes->constData(), int(Bytes->size()), SQLITE_TRANSIENT);
         else
             sqlite3_bind_int64(Insert, 2, std::get<qint64>(Value));
-        const int StepRc = sqlite3_step(Insert);
+        Rc = sqlite3_step(Insert);
         sqlite3_reset(Insert);
-        return StepRc == SQLITE_DONE ? SQLITE_OK : StepRc;
-    };
-    for (const auto& [Key, Value] : Meta) {
-        if (Rc = Store(Key, Value); Rc != SQLITE_OK)
-            return MapSqliteCode(Rc);
-    }
-    if (!Password.isEmpty()) {
-        if (Rc = Store("password", PasswordVerifier(Password)); Rc != SQLITE_OK)
+        if (Rc != SQLITE_DONE)
             return MapSqliteCode(Rc);
     }
     Finalize.dismiss();
@@ -683,6 +751,21 @@ TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
     Close.dismiss();
     if (sqlite3_close(Db) != SQLITE_OK)
         return nxeWriteError;
+    RemoveTemporary.dismiss();
+    TemporaryPath = Created;
+    return {};
+}
+
+TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
+    const QString& Password, const TnxDataDictionary& Dictionary)
+{
+    QString TemporaryPath;
+    if (TnxResult Result = CreateFile(QFileInfo(Path).absolutePath(), TableName,
+            Password.isEmpty() ? QByteArray() : NxPasswordVerifier(Password), Dictionary,
+            TemporaryPath);
+        !Result.Ok())
+        return Result;
+    auto RemoveTemporary = qScopeGuard([&] { NxRemoveTableFile(TemporaryPath); });
     // A journal left behind by an earlier file of the same name must not be played into this one.
     QFile::remove(Path + QStringLiteral("-journal"));
     // link() refuses to replace a file that someone else has made meanwhile.
@@ -690,6 +773,48 @@ TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
         != 0)
         return errno == EEXIST ? nxeTableExists : nxeWriteError;
     return {};
+}
+
+TnxResult TnxTableFile::SetPassword(const QString& Password)
+{
+    const QByteArray Check = Password.isEmpty() ? QByteArray() : NxPasswordVerifier(Password);
+    const TnxResult Result = Atomically([&]() -> TnxResult {
+        if (TnxResult Removed = Exec("DELETE FROM nx_meta WHERE key = 'password'"); !Removed.Ok())
+            return Removed;
+        if (Check.isEmpty())
+            return {};
+        TnxQuery Query(*this, "INSERT INTO nx_meta(key, value) VALUES ('password', ?)");
+        if (!Query.Prepared())
+            return Query.Error();
+        Query.Bind(1, Check);
+        return Query.Run();
+    });
+    if (Result.Ok()) {
+        FPasswordCheck = Check;
+        FAcceptedPasswords = QStringList {Password};
+    }
+    return Result;
+}
+
+bool NxRemoveTableFile(const QString& Path)
+{
+    QFile::remove(Path + QStringLiteral("-journal"));
+    return QFile::remove(Path) || !QFile::exists(Path);
+}
+
+bool NxReplaceFile(const QString& Source, const QString& Target)
+{
+    QFile::remove(Target + QStringLiteral("-journal"));
+    if (::rename(QFile::encodeName(Source).constData(), QFile::encodeName(Target).constData()) != 0)
+        return false;
+    // The rename itself must reach the disk before the job reports success.
+    const int Folder = ::open(
+        QFile::encodeName(QFileInfo(Target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (Folder >= 0) {
+        ::fsync(Folder);
+        ::close(Folder);
+    }
+    return true;
 }
 
 TnxResult TnxTableFile::Configure()
@@ -793,7 +918,9 @@ TnxResult TnxTableFile::BeginOperation(quint32 TimeoutMs)
     FHasDeadline = Limited;
     if (Limited)
         FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-    const int Busy = Limited ? int(std::min<quint32>(TimeoutMs, 0x7FFFFFFF)) : 0x7FFFFFFF;
+    // Without a limit a lock is still waited for at most kLongestLockWait: the holder may be
+    // this very thread (a transaction of another database object on the same table).
+    const int Busy = Limited ? int(std::min<quint32>(TimeoutMs, 0x7FFFFFFF)) : kLongestLockWait;
     if (Busy != FBusyTimeout) {
         sqlite3_busy_timeout(FDb, Busy);
         FBusyTimeout = Busy;
@@ -884,6 +1011,27 @@ TnxResult TnxTableFile::CheckPasswords(const QStringList& Passwords)
         }
     }
     return nxeInvalidPassword;
+}
+
+static QStringList Candidates(const TnxDatabaseState& State, const QString& Password)
+{
+    QStringList Result {Password};
+    Result.append(State.Session->Passwords);
+    return Result;
+}
+
+TnxResult NxOpenDatabaseFile(const std::shared_ptr<TnxDatabaseState>& State, const QString& Path,
+    const QString& Password, std::shared_ptr<TnxTableFile>& File)
+{
+    const auto Existing = State->Files.find(Path);
+    if (Existing != State->Files.end())
+        File = Existing->second.lock();
+    if (!File)
+        return TnxTableFile::Open(State, Path, Candidates(*State, Password), File);
+    const TnxResult Result = File->CheckPasswords(Candidates(*State, Password));
+    if (!Result.Ok())
+        File.reset();
+    return Result;
 }
 
 void NxReleaseCursorSlot(TnxEngineState& Engine, const QString& Path, bool Exclusive)
@@ -1016,6 +1164,11 @@ int TnxQuery::Step()
     if (Rc != SQLITE_ROW && Rc != SQLITE_DONE)
         FError = FFile.MapError(Rc);
     return Rc;
+}
+
+void TnxQuery::Reset()
+{
+    sqlite3_reset(FStatement);
 }
 
 TnxResult TnxQuery::Run()

@@ -17,6 +17,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 struct UCollator;
 class TnxTableFile;
 
@@ -96,6 +97,18 @@ public:
     // Builds a new table file at Path (which must not exist yet).
     static TnxResult Build(const QString& Path, const QString& TableName, const QString& Password,
         const TnxDataDictionary& Dictionary);
+    // Makes a complete, empty table file under a fresh temporary name in Folder, for the caller to
+    // fill, put in place or remove. PasswordCheck is the password verifier to keep (empty: none).
+    static TnxResult CreateFile(const QString& Folder, const QString& TableName,
+        const QByteArray& PasswordCheck, const TnxDataDictionary& Dictionary,
+        QString& TemporaryPath);
+
+    // A table in a statement's connection that holds a statement's result: the connection (with
+    // its collators) passes to the new object, which closes it. Path only names it in the
+    // registry; the table joins no transaction.
+    static std::shared_ptr<TnxTableFile> ForResult(sqlite3* Db, UCollator* const* Collators,
+        std::shared_ptr<TnxEngineState> Engine, const QString& Path, const QByteArray& QuotedTable,
+        const TnxDataDictionary& Dictionary, std::vector<QByteArray> Columns);
 
     sqlite3* Db() const { return FDb; }
     const TnxDataDictionary& Dictionary() const { return FDictionary; }
@@ -138,6 +151,9 @@ public:
 
     // Checks that the table has no password or that one of Passwords is it.
     TnxResult CheckPasswords(const QStringList& Passwords);
+    const QByteArray& PasswordCheck() const { return FPasswordCheck; }
+    // Replaces the table's password (empty: none).
+    TnxResult SetPassword(const QString& Password);
 
     // Table streams.
     TnxResult StreamList(QStringList& Names);
@@ -179,6 +195,10 @@ public:
 TnxResult NxMakeCursor(const std::shared_ptr<TnxTableFile>& File, TnxOpenMode OpenMode,
     TnxShareMode ShareMode, quint32 Timeout, quint32 FilterTimeout, int IndexNo,
     std::unique_ptr<TnxCursor>& Cursor);
+// The database's connection to a table file (one it holds already, else a new one), with the
+// password checked against Password and the session's passwords.
+TnxResult NxOpenDatabaseFile(const std::shared_ptr<TnxDatabaseState>& State, const QString& Path,
+    const QString& Password, std::shared_ptr<TnxTableFile>& File);
 // Releases a cursor's place in the registry of open tables.
 void NxReleaseCursorSlot(TnxEngineState& Engine, const QString& Path, bool Exclusive);
 
@@ -202,6 +222,8 @@ public:
     int Step();
     // Steps a statement without results; 0 or the failure.
     TnxResult Run();
+    // Makes the statement ready to be bound and stepped again.
+    void Reset();
 
 private:
     TnxTableFile& FFile;
@@ -211,14 +233,37 @@ private:
 
 // The value of column Column of the current row in SQLite's terms.
 TnxValue NxColumnValue(sqlite3_stmt* Statement, int Column);
+TnxValue NxValueOf(sqlite3_value* Value);
+// Opens a connection to Path (SQLite URI names allowed) through the table VFS, with the
+// defensive settings, collations and functions of every engine connection.
+TnxResult NxOpenConnection(const QByteArray& Path, sqlite3*& Db, UCollator** Collators);
+// The engine result of a SQLite result code.
+TnxResult NxMapSqliteCode(int Code);
+// What the values of a field type are, whatever their size.
+enum TnxValueClass : quint8 {
+    nxvcInteger,
+    nxvcReal,
+    nxvcDate,
+    nxvcTime,
+    nxvcDateTime,
+    nxvcText,
+    nxvcBytes,
+};
+TnxValueClass NxValueClass(TnxFieldType Type);
+// The verifier of a table password kept in the file.
+QByteArray NxPasswordVerifier(const QString& Password);
+// Removes a table file and its journal; true when it is gone.
+bool NxRemoveTableFile(const QString& Path);
+// Puts Source in the place of Target in one step (rename), made durable.
+bool NxReplaceFile(const QString& Source, const QString& Target);
 // Quotes an identifier for SQL: in double quotes, inner quotes doubled.
 QByteArray NxQuoteIdentifier(const QString& Name);
 // Converts a field value to the value stored in its column, checking that it fits the field.
 TnxResult NxToStored(const TnxFieldDescriptor& Field, const TnxValue& Value, TnxValue& Stored);
 // Converts a stored column value (not of a blob field) to the field's value.
 TnxValue NxFromStored(const TnxFieldDescriptor& Field, const TnxValue& Stored);
-// The same for column Column of the current row, read directly (the reading hot path).
-TnxValue NxFieldFromColumn(const TnxFieldDescriptor& Field, sqlite3_stmt* Statement, int Column);
+// The same for a column value of a row, written into Slot (the reading hot path).
+void NxReadField(const TnxFieldDescriptor& Field, sqlite3_value* Value, TnxValue& Slot);
 // Blob contents as stored and back.
 TnxValue NxBlobToStored(TnxFieldType Type, const QByteArray& Content);
 QByteArray NxBlobFromStored(TnxFieldType Type, const TnxValue& Stored);

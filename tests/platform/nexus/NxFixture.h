@@ -16,27 +16,7 @@ inline void PrintTo(const TnxResult& Result, std::ostream* Stream)
 // A running engine with one session and the database "Data" (an alias of a scratch folder).
 class TNxFixture : public ::testing::Test
 {
-protected:
-    void SetUp() override
-    {
-        FEngine.SetDataFolder(FScratch.Path());
-        ASSERT_EQ(FEngine.SetActive(true), nxeOk);
-        ASSERT_EQ(FEngine.SessionOpen(FSession, {}, {}, {}, 10000), nxeOk);
-        ASSERT_TRUE(QDir(FScratch.Path()).mkdir(QStringLiteral("db")));
-        ASSERT_EQ(FSession->AliasAdd(QStringLiteral("Data"), FScratch.File("db"), true), nxeOk);
-        FDatabase = OpenDatabase();
-        ASSERT_TRUE(FDatabase);
-    }
-
-    std::unique_ptr<TnxDatabase> OpenDatabase()
-    {
-        std::unique_ptr<TnxDatabase> Database;
-        EXPECT_EQ(FSession->DatabaseOpen(
-                      nxakName, QStringLiteral("data"), omReadWrite, smShared, 10000, Database),
-            nxeOk);
-        return Database;
-    }
-
+public:
     // The message log's layout: Number (unique, default index), Module, MsgType, Project
     // (Czech text key ignoring case), ThreadId, Time (duplicates allowed), Msg.
     static TnxDataDictionary LogDictionary()
@@ -57,6 +37,27 @@ protected:
         Dictionary.AddKeyField(Project, {3, true, true, 5});
         Dictionary.SetDefaultIndex(Number);
         return Dictionary;
+    }
+
+protected:
+    void SetUp() override
+    {
+        FEngine.SetDataFolder(FScratch.Path());
+        ASSERT_EQ(FEngine.SetActive(true), nxeOk);
+        ASSERT_EQ(FEngine.SessionOpen(FSession, {}, {}, {}, 10000), nxeOk);
+        ASSERT_TRUE(QDir(FScratch.Path()).mkdir(QStringLiteral("db")));
+        ASSERT_EQ(FSession->AliasAdd(QStringLiteral("Data"), FScratch.File("db"), true), nxeOk);
+        FDatabase = OpenDatabase();
+        ASSERT_TRUE(FDatabase);
+    }
+
+    std::unique_ptr<TnxDatabase> OpenDatabase()
+    {
+        std::unique_ptr<TnxDatabase> Database;
+        EXPECT_EQ(FSession->DatabaseOpen(
+                      nxakName, QStringLiteral("data"), omReadWrite, smShared, 10000, Database),
+            nxeOk);
+        return Database;
     }
 
     static TnxRecord LogRecord(int Number, double Time, const QString& Project = {},

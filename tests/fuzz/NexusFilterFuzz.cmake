@@ -1,0 +1,1 @@
+target_link_libraries(NexusFilterFuzz PRIVATE platform_nexus)
