@@ -1,0 +1,453 @@
+// Mapping between record buffers and engine records, and blob transfer.
+#include "data/IdaRecordSlots.h"
+#include "data/NexusResult.h"
+#include "data/nexus/TidaNexusTable.h"
+#include "foundation/AnsiCodePage.h"
+#include "foundation/Streams.h"
+#include "foundation/Version.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr quint32 kBlobChunk = 131072;
+constexpr double kDelphiDayOffset = 693594.0;  // engine day number of 30 December 1899
+constexpr double kMSecsPerDayD = 86400000.0;
+
+template <class T> T ReadAt(const void* Rec, int Offset)
+{
+    T Value;
+    std::memcpy(&Value, static_cast<const char*>(Rec) + Offset, sizeof(T));
+    return Value;
+}
+
+template <class T> void WriteAt(void* Rec, int Offset, T Value)
+{
+    std::memcpy(static_cast<char*>(Rec) + Offset, &Value, sizeof(T));
+}
+
+void* SlotAt(void* Rec, int Offset)
+{
+    return static_cast<char*>(Rec) + Offset;
+}
+
+const void* SlotAt(const void* Rec, int Offset)
+{
+    return static_cast<const char*>(Rec) + Offset;
+}
+
+bool IsBlobKind(TidaFieldType Type)
+{
+    return Type == idaBlob || Type == idaPicture || Type == idaUniText || Type == idaAnsiText;
+}
+
+qint64 IntOf(const TnxValue& Value)
+{
+    if (const auto* Int = std::get_if<qint64>(&Value))
+        return *Int;
+    if (const auto* Real = std::get_if<double>(&Value))
+        return qint64(*Real);
+    throw std::runtime_error("integer value expected");
+}
+
+double RealOf(const TnxValue& Value)
+{
+    if (const auto* Real = std::get_if<double>(&Value))
+        return *Real;
+    if (const auto* Int = std::get_if<qint64>(&Value))
+        return double(*Int);
+    throw std::runtime_error("floating-point value expected");
+}
+
+// The whole content of Stream, whatever its position; the position is restored.
+QByteArray StreamContent(IStream& Stream)
+{
+    const std::int64_t Position = GetIStreamPosition(Stream);
+    const std::int64_t Size = Stream.Seek(0, soEnd);
+    QByteArray Data(qsizetype(Size), Qt::Uninitialized);
+    Stream.Seek(0, soBeginning);
+    IStreamReadBuffer(Stream, Data.data(), Size);
+    Stream.Seek(Position, soBeginning);
+    return Data;
+}
+
+std::shared_ptr<IStream> StreamOf(const QByteArray& Data)
+{
+    std::shared_ptr<IStream> Stream = NewMemoryIStream();
+    IStreamWriteBuffer(*Stream, Data.constData(), Data.size());
+    Stream->Seek(0, soBeginning);
+    return Stream;
+}
+
+}  // namespace
+
+void TidaNexusTable::PhyToLog(const TnxRecord& PhyRec, void* Rec, const TBlobStreams& Blobs)
+{
+    for (const TidaFieldInfo& Info : FFields) {
+        if (Info.Ignore)
+            continue;
+        try {
+            const TnxValue& Value = PhyRec.GetRecordField(Info.PhyIndex);
+            const bool Null = NxIsNull(Value);
+            const int At = Info.LogOffset;
+            const auto BlobOf = [&]() -> std::shared_ptr<IStream> {
+                return Info.PhyIndex >= 0 && size_t(Info.PhyIndex) < Blobs.size()
+                    ? Blobs[size_t(Info.PhyIndex)]
+                    : nullptr;
+            };
+            switch (Info.Def.DataType) {
+            case idaAutoInc:
+            case idaInt32:
+                WriteAt<std::int32_t>(Rec, At, Null ? 0 : std::int32_t(IntOf(Value)));
+                break;
+            case idaBoolean:
+                WriteAt<std::uint8_t>(Rec, At, Null ? 0 : (IntOf(Value) != 0 ? 1 : 0));
+                break;
+            case idaByte:
+                WriteAt<std::uint8_t>(Rec, At, Null ? 0 : std::uint8_t(IntOf(Value)));
+                break;
+            case idaWord16:
+                WriteAt<std::uint16_t>(Rec, At, Null ? 0 : std::uint16_t(IntOf(Value)));
+                break;
+            case idaWord32:
+                WriteAt<std::uint32_t>(Rec, At, Null ? 0 : std::uint32_t(IntOf(Value)));
+                break;
+            case idaInt8:
+                WriteAt<std::int8_t>(Rec, At, Null ? 0 : std::int8_t(IntOf(Value)));
+                break;
+            case idaInt16:
+                WriteAt<std::int16_t>(Rec, At, Null ? 0 : std::int16_t(IntOf(Value)));
+                break;
+            case idaInt64:
+                WriteAt<std::int64_t>(Rec, At, Null ? 0 : IntOf(Value));
+                break;
+            case idaSingle:
+                WriteAt<float>(Rec, At, Null ? 0.0f : float(RealOf(Value)));
+                break;
+            case idaDouble:
+            case idaExtended:
+                WriteAt<double>(Rec, At, Null ? 0.0 : RealOf(Value));
+                break;
+            case idaDate:
+                WriteAt<double>(Rec, At, Null ? 0.0 : double(IntOf(Value)) - kDelphiDayOffset);
+                break;
+            case idaTime:
+                WriteAt<double>(Rec, At, Null ? 0.0 : double(IntOf(Value)) / kMSecsPerDayD);
+                break;
+            case idaDateTime:
+                WriteAt<double>(
+                    Rec, At, Null ? 0.0 : RealOf(Value) / kMSecsPerDayD - kDelphiDayOffset);
+                break;
+            case idaByteArray: {
+                std::memset(SlotAt(Rec, At), 0, size_t(Info.LogSize));
+                if (const auto* Bytes = std::get_if<QByteArray>(&Value))
+                    std::memcpy(SlotAt(Rec, At), Bytes->constData(),
+                        size_t(std::min<qsizetype>(Bytes->size(), Info.LogSize)));
+                break;
+            }
+            case idaUniChar: {
+                const auto* Text = std::get_if<QString>(&Value);
+                WriteAt<char16_t>(
+                    Rec, At, Text && !Text->isEmpty() ? Text->front().unicode() : u'\0');
+                break;
+            }
+            case idaAnsiChar: {
+                // The 8-bit character goes through the code page into the UTF-16 unit.
+                const auto* Bytes = std::get_if<QByteArray>(&Value);
+                const QString Text
+                    = Bytes && !Bytes->isEmpty() ? AnsiDecode(Bytes->left(1)) : QString();
+                WriteAt<char16_t>(Rec, At, Text.isEmpty() ? u'\0' : Text.front().unicode());
+                break;
+            }
+            case idaBlob:
+            case idaPicture:
+                IdaSlotSetStream(SlotAt(Rec, At), BlobOf());
+                break;
+            case idaUniString: {
+                const auto* Text = std::get_if<QString>(&Value);
+                IdaSlotSetString(SlotAt(Rec, At), Text ? *Text : QString());
+                break;
+            }
+            case idaAnsiString: {
+                const auto* Bytes = std::get_if<QByteArray>(&Value);
+                IdaSlotSetString(SlotAt(Rec, At),
+                    Bytes ? AnsiDecode(Bytes->left(Info.Def.DataSize)) : QString());
+                break;
+            }
+            case idaUniText: {
+                QString Text;
+                if (const std::shared_ptr<IStream> Stream = BlobOf()) {
+                    const QByteArray Data = StreamContent(*Stream);
+                    Text.resize(Data.size() / 2);
+                    std::memcpy(Text.data(), Data.constData(), size_t(Text.size()) * 2);
+                }
+                IdaSlotSetString(SlotAt(Rec, At), Text);
+                break;
+            }
+            case idaAnsiText: {
+                QString Text;
+                if (const std::shared_ptr<IStream> Stream = BlobOf())
+                    Text = BytesToString(StreamContent(*Stream));
+                IdaSlotSetString(SlotAt(Rec, At), Text);
+                break;
+            }
+            default:
+                break;
+            }
+        } catch (const std::exception& E) {
+            RaiseNexusError(idaTblMapping, 0, QString::fromUtf8(E.what()));
+        }
+    }
+}
+
+void TidaNexusTable::LogToPhy(
+    const void* Rec, TnxRecord& PhyRec, bool WithBlobs, TBlobStreams& Blobs)
+{
+    Blobs.clear();
+    if (WithBlobs)
+        Blobs.resize(size_t(FDict ? FDict->FieldCount() : PhyRec.FieldCount()));
+    for (const TidaFieldInfo& Info : FFields) {
+        if (Info.Ignore)
+            continue;
+        try {
+            const int At = Info.LogOffset;
+            const int FieldNo = Info.PhyIndex;
+            const auto PutBlob = [&](std::shared_ptr<IStream> Stream) {
+                if (WithBlobs && FieldNo >= 0 && size_t(FieldNo) < Blobs.size())
+                    Blobs[size_t(FieldNo)] = std::move(Stream);
+            };
+            switch (Info.Def.DataType) {
+            case idaAutoInc:
+            case idaInt32:
+                PhyRec.SetRecordField(FieldNo, qint64(ReadAt<std::int32_t>(Rec, At)));
+                break;
+            case idaBoolean:
+                PhyRec.SetRecordField(FieldNo, qint64(ReadAt<std::uint8_t>(Rec, At) != 0));
+                break;
+            case idaByte:
+                PhyRec.SetRecordField(FieldNo, qint64(ReadAt<std::uint8_t>(Rec, At)));
+                break;
+            case idaWord16:
+                PhyRec.SetRecordField(FieldNo, qint64(ReadAt<std::uint16_t>(Rec, At)));
+                break;
+            case idaWord32:
+                PhyRec.SetRecordField(FieldNo, qint64(ReadAt<std::uint32_t>(Rec, At)));
+                break;
+            case idaInt8:
+                PhyRec.SetRecordField(FieldNo, qint64(ReadAt<std::int8_t>(Rec, At)));
+                break;
+            case idaInt16:
+                PhyRec.SetRecordField(FieldNo, qint64(ReadAt<std::int16_t>(Rec, At)));
+                break;
+            case idaInt64:
+                PhyRec.SetRecordField(FieldNo, qint64(ReadAt<std::int64_t>(Rec, At)));
+                break;
+            case idaSingle:
+                PhyRec.SetRecordField(FieldNo, double(ReadAt<float>(Rec, At)));
+                break;
+            case idaDouble:
+            case idaExtended:
+                PhyRec.SetRecordField(FieldNo, ReadAt<double>(Rec, At));
+                break;
+            case idaDate: {
+                const double Value = ReadAt<double>(Rec, At);
+                if (Value == 0)
+                    PhyRec.SetRecordFieldNull(FieldNo);
+                else
+                    PhyRec.SetRecordField(FieldNo, qint64(std::trunc(Value + kDelphiDayOffset)));
+                break;
+            }
+            case idaTime:
+                PhyRec.SetRecordField(
+                    FieldNo, qint64(std::trunc(ReadAt<double>(Rec, At) * kMSecsPerDayD)));
+                break;
+            case idaDateTime: {
+                const double Value = ReadAt<double>(Rec, At);
+                if (Value == 0)
+                    PhyRec.SetRecordFieldNull(FieldNo);
+                else
+                    PhyRec.SetRecordField(FieldNo, (Value + kDelphiDayOffset) * kMSecsPerDayD);
+                break;
+            }
+            case idaByteArray:
+                PhyRec.SetRecordField(
+                    FieldNo, QByteArray(static_cast<const char*>(SlotAt(Rec, At)), Info.LogSize));
+                break;
+            case idaUniChar:
+                PhyRec.SetRecordField(FieldNo, QString(QChar(ReadAt<char16_t>(Rec, At))));
+                break;
+            case idaAnsiChar:
+                PhyRec.SetRecordField(
+                    FieldNo, AnsiEncode(QString(QChar(ReadAt<char16_t>(Rec, At)))).left(1));
+                break;
+            case idaBlob:
+            case idaPicture:
+                PutBlob(IdaSlotStream(SlotAt(Rec, At)));
+                break;
+            case idaUniString:
+                PhyRec.SetRecordField(
+                    FieldNo, IdaSlotString(SlotAt(Rec, At)).left(Info.Def.DataSize));
+                break;
+            case idaAnsiString:
+                PhyRec.SetRecordField(FieldNo,
+                    AnsiEncode(IdaSlotString(SlotAt(Rec, At)).left(Info.Def.DataSize)).left(255));
+                break;
+            case idaUniText: {
+                const QString Text = IdaSlotString(SlotAt(Rec, At));
+                if (WithBlobs && !Text.isEmpty())
+                    PutBlob(StreamOf(QByteArray(
+                        reinterpret_cast<const char*>(Text.constData()), Text.size() * 2)));
+                break;
+            }
+            case idaAnsiText: {
+                const QString Text = IdaSlotString(SlotAt(Rec, At));
+                if (WithBlobs && !Text.isEmpty()) {
+                    std::shared_ptr<IStream> Stream = StreamOf(StringToBytes(Text));
+                    Stream->Seek(0, soEnd);
+                    PutBlob(std::move(Stream));
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        } catch (const std::exception& E) {
+            RaiseNexusError(idaTblMapping, 0, QString::fromUtf8(E.what()));
+        }
+    }
+}
+
+void TidaNexusTable::ReadAllBlobs(const TnxRecord& PhyRec, TBlobStreams& Blobs)
+{
+    ReadNamedBlobs(PhyRec, QStringList(), Blobs);
+}
+
+void TidaNexusTable::ReadNamedBlobs(
+    const TnxRecord& PhyRec, const QStringList& Names, TBlobStreams& Blobs)
+{
+    // An empty Names stands for every field here (ReadAllBlobs).
+    Blobs.assign(size_t(FDict ? FDict->FieldCount() : PhyRec.FieldCount()), nullptr);
+    for (const TidaFieldInfo& Info : FFields) {
+        if (Info.Ignore || Info.Def.Mode != fmData || !IsBlobKind(Info.Def.DataType))
+            continue;
+        if (!Names.isEmpty() && !Names.contains(Info.Def.Name, Qt::CaseInsensitive))
+            continue;
+        const TnxValue& Value = PhyRec.GetRecordField(Info.PhyIndex);
+        const auto* BlobNo = std::get_if<qint64>(&Value);
+        if (!BlobNo || *BlobNo == 0 || size_t(Info.PhyIndex) >= Blobs.size())
+            continue;
+        std::shared_ptr<IStream> Stream = NewMemoryIStream();
+        const TnxResult Result = ReadBlobStream(Info.PhyIndex, *BlobNo, Stream);
+        if (!Result.Ok())
+            RaiseNexusError(idaTblCannotReadBlob, Result.Code(), QString());
+        Blobs[size_t(Info.PhyIndex)] = Stream;
+    }
+}
+
+void TidaNexusTable::ReadBatchBlobs(const TnxRecord& PhyRec, TBlobStreams& Blobs)
+{
+    Blobs.assign(size_t(FDict ? FDict->FieldCount() : PhyRec.FieldCount()), nullptr);
+    for (const TidaFieldInfo& Info : FFields) {
+        if (Info.Ignore || !IsBlobKind(Info.Def.DataType) || size_t(Info.PhyIndex) >= Blobs.size())
+            continue;
+        if (const auto* Content = std::get_if<QByteArray>(&PhyRec.GetRecordField(Info.PhyIndex)))
+            if (!Content->isEmpty())
+                Blobs[size_t(Info.PhyIndex)] = StreamOf(*Content);
+    }
+}
+
+void TidaNexusTable::PutBatchBlobs(TnxRecord& PhyRec, const TBlobStreams& Blobs)
+{
+    for (const TidaFieldInfo& Info : FFields) {
+        if (Info.Ignore || !IsBlobKind(Info.Def.DataType))
+            continue;
+        const std::shared_ptr<IStream> Stream
+            = size_t(Info.PhyIndex) < Blobs.size() ? Blobs[size_t(Info.PhyIndex)] : nullptr;
+        const QByteArray Content = Stream ? StreamContent(*Stream) : QByteArray();
+        if (Content.isEmpty())
+            PhyRec.SetRecordFieldNull(Info.PhyIndex);
+        else
+            PhyRec.SetRecordField(Info.PhyIndex, Content);
+    }
+}
+
+void TidaNexusTable::CreateBlob(TnxRecord& PhyRec, int FieldNo, const std::shared_ptr<IStream>&)
+{
+    qint64 BlobNo = 0;
+    const TnxResult Result = FCursor->BlobCreate(FieldNo, BlobNo);
+    if (!Result.Ok())
+        RaiseNexusError(idaTblCannotWriteBlob, Result.Code(), QString());
+    PhyRec.SetRecordField(FieldNo, BlobNo);
+}
+
+void TidaNexusTable::WriteBlob(
+    TnxRecord& PhyRec, int FieldNo, const std::shared_ptr<IStream>& Stream)
+{
+    const auto* BlobNo = std::get_if<qint64>(&PhyRec.GetRecordField(FieldNo));
+    const TnxResult Result
+        = BlobNo ? WriteBlobStream(FieldNo, Stream, *BlobNo) : TnxResult(nxeInvalidBlob);
+    if (!Result.Ok())
+        RaiseNexusError(idaTblCannotWriteBlob, Result.Code(), QString());
+}
+
+void TidaNexusTable::FreeBlob(TnxRecord& PhyRec, int FieldNo)
+{
+    const auto* BlobNo = std::get_if<qint64>(&PhyRec.GetRecordField(FieldNo));
+    const TnxResult Result = BlobNo ? FCursor->BlobFree(FieldNo, *BlobNo) : TnxResult();
+    if (!Result.Ok())
+        RaiseNexusError(idaTblCannotWriteBlob, Result.Code(), QString());
+    PhyRec.SetRecordFieldNull(FieldNo);
+}
+
+TnxResult TidaNexusTable::ReadBlobStream(
+    int FieldNo, qint64 BlobNo, const std::shared_ptr<IStream>& Stream)
+{
+    TnxResult Result;
+    quint64 Read = 0;
+    for (;;) {
+        QByteArray Chunk;
+        Result = FCursor->BlobRead(FieldNo, BlobNo, Read, kBlobChunk, Chunk);
+        if (!Result.Ok() || Chunk.isEmpty())
+            break;
+        IStreamWriteBuffer(*Stream, Chunk.constData(), Chunk.size());
+        Read += quint64(Chunk.size());
+    }
+    Stream->Seek(0, soBeginning);
+    if (Result.Code() == nxeEndOfBlob || Result.Code() == nxeExternalBlobFile)
+        return TnxResult();
+    return Result;
+}
+
+TnxResult TidaNexusTable::WriteBlobStream(
+    int FieldNo, const std::shared_ptr<IStream>& Stream, qint64 BlobNo)
+{
+    TnxResult Result = FCursor->BlobTruncate(FieldNo, BlobNo, 0);
+    if (!Result.Ok() || !Stream)
+        return Result;
+    QByteArray Chunk(qsizetype(kBlobChunk), Qt::Uninitialized);
+    Stream->Seek(0, soBeginning);
+    quint64 Offset = 0;
+    for (;;) {
+        const std::int64_t Got = Stream->Read(Chunk.data(), kBlobChunk);
+        Result = FCursor->BlobWrite(FieldNo, BlobNo, Offset, Chunk.left(qsizetype(Got)));
+        if (!Result.Ok() || Got < std::int64_t(kBlobChunk))
+            break;
+        Offset += quint64(Got);
+    }
+    return Result;
+}
+
+void TidaNexusTable::SetKeyFields(
+    void* Rec, const TidaValues& Values, const TidaIndexInfo& IndexInfo)
+{
+    // Values beyond the index's key fields have no field to go to and are left out.
+    const size_t Count = std::min(Values.size(), IndexInfo.Fields.size());
+    for (size_t I = 0; I < Count; ++I) {
+        const TidaValue& Value = Values[I];
+        if (Value.Kind() == TidaValue::vkBytes || Value.Kind() == TidaValue::vkStream)
+            throw std::runtime_error("TidaNexusTable.SetKeyFields: field type not supported");
+        SetValue(Rec, IndexInfo.Fields[I].Index, Value);
+    }
+}
