@@ -2,6 +2,7 @@
 #include "data/nexus/TidaNexusDatabase.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "platform/nexus/NxEngine.h"
+#include "platform/registry/Registry.h"
 #include "platform/system/ProgramFolders.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,6 +21,7 @@ protected:
     void SetUp() override
     {
         RegisterNexusBackEnd();
+        SetRegistryFileName(Dir.File(QStringLiteral("registry.ini")));
         FOldXdg = qgetenv("XDG_DATA_HOME");
         FHadXdg = qEnvironmentVariableIsSet("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", Dir.Path().toUtf8());
@@ -38,6 +40,7 @@ protected:
         if (Session)
             Session->Close();
         Session.reset();
+        SetRegistryFileName(QString());
         if (FHadXdg)
             qputenv("XDG_DATA_HOME", FOldXdg);
         else

@@ -1,5 +1,6 @@
 #include "data/nexus/TidaNexusTable.h"
 
+#include "foundation/ProgramPaths.h"
 #include "tests/data/nexus/NexusTestFixture.h"
 
 namespace {
@@ -291,6 +292,14 @@ TEST_F(TidaNexusTableTest, HeaderParamsAndTemporaryTable)
         QStringLiteral("Tmp"), LogFields(), Header(1, 0), Options({ooCanCreate, ooTemporary}));
     ASSERT_TRUE(Temporary);
     EXPECT_TRUE(Db->TableExists(QStringLiteral("Tmp")));
+    const auto TempFiles = [] {
+        TRegistry Registry;
+        return Registry.OpenKey(QStringLiteral("\\Software\\Orvinel\\") + ExeBaseName(), false)
+            ? Registry.ReadString(QStringLiteral("TempFiles"))
+            : QString();
+    };
+    EXPECT_TRUE(TempFiles().contains(QStringLiteral("Tmp")));
     Temporary.reset();
     EXPECT_FALSE(Db->TableExists(QStringLiteral("Tmp")));
+    EXPECT_FALSE(TempFiles().contains(QStringLiteral("Tmp")));
 }
