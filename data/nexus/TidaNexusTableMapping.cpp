@@ -321,18 +321,20 @@ void TidaNexusTable::LogToPhy(
 
 void TidaNexusTable::ReadAllBlobs(const TnxRecord& PhyRec, TBlobStreams& Blobs)
 {
-    ReadNamedBlobs(PhyRec, QStringList(), Blobs);
+    QStringList Names;
+    for (const TidaFieldInfo& Info : FFields)
+        Names.append(Info.Def.Name);
+    ReadNamedBlobs(PhyRec, Names, Blobs);
 }
 
 void TidaNexusTable::ReadNamedBlobs(
     const TnxRecord& PhyRec, const QStringList& Names, TBlobStreams& Blobs)
 {
-    // An empty Names stands for every field here (ReadAllBlobs).
     Blobs.assign(size_t(FDict ? FDict->FieldCount() : PhyRec.FieldCount()), nullptr);
     for (const TidaFieldInfo& Info : FFields) {
         if (Info.Ignore || Info.Def.Mode != fmData || !IsBlobKind(Info.Def.DataType))
             continue;
-        if (!Names.isEmpty() && !Names.contains(Info.Def.Name, Qt::CaseInsensitive))
+        if (!Names.contains(Info.Def.Name, Qt::CaseInsensitive))
             continue;
         const TnxValue& Value = PhyRec.GetRecordField(Info.PhyIndex);
         const auto* BlobNo = std::get_if<qint64>(&Value);

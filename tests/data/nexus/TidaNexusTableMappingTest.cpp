@@ -18,6 +18,7 @@ public:
     using TidaNexusTable::PhyToLog;
     using TidaNexusTable::PutBatchBlobs;
     using TidaNexusTable::ReadAllBlobs;
+    using TidaNexusTable::ReadNamedBlobs;
     using TidaNexusTable::TidaNexusTable;
     using TidaNexusTable::WriteBlob;
 };
@@ -139,6 +140,11 @@ TEST_F(TidaNexusTableMappingTest, BlobsOfSeveralChunksRoundTrip)
         IStreamReadBuffer(*Read[size_t(FieldNo)], Got.data(), Size);
         EXPECT_EQ(GetIStreamSize(Read[size_t(FieldNo)].get()), Size);
         EXPECT_EQ(Got, Data);
+        TBlobStreams Named;
+        Table->ReadNamedBlobs(Stored, {QStringLiteral("ut")}, Named);
+        EXPECT_FALSE(Named[size_t(FieldNo)]);
+        Table->ReadNamedBlobs(Stored, {QStringLiteral("b")}, Named);
+        EXPECT_EQ(GetIStreamSize(Named[size_t(FieldNo)].get()), Size);
         Table->RecordNull(Rec.data());
     }
 }
