@@ -89,6 +89,20 @@ TnxBlockSize BlockSizeOf(int KiB)
     }
 }
 
+// The status callback of an engine job that reports to Progress with Text while the job counts
+// records. The engine runs the job on this thread; once Progress sets its first argument, it is
+// not called again (the job itself goes on).
+TnxTaskCallback JobProgress(const TIdaOnProgress& Progress, const QString& Text)
+{
+    if (!Progress)
+        return nullptr;
+    auto Completed = std::make_shared<bool>(false);
+    return [Progress, Text, Completed](const TnxTaskStatus& Status) {
+        if (Status.TotalRecs > 0 && !*Completed)
+            Progress(*Completed, Text, Status.RecsRead, Status.TotalRecs);
+    };
+}
+
 // The result of TableDelete and TableRename as the layer's error.
 TIdaError TableOperationError(quint32 Result)
 {
@@ -335,16 +349,12 @@ bool TidaNexusDatabase::TableRestructure(const QString& Name, const QString& Pas
         const TnxDataDictionary Dict = BuildDataDictionary(
             NewFields, NewIndices, File.BlockSize, File.InitialSize, File.GrowSize, QString());
 
-        const TIdaOnProgress Progress = FSession->GetOnProgress();
-        const QString Text = QStringLiteral("Restrukturalizace tabulky ") + Name
-            + QStringLiteral(" na ver. %1.%2").arg(NewVersion.Major).arg(NewVersion.Minor);
-        bool Completed = false;
-        const TnxResult Result = FDatabase->TableRestructure(
-            Name, Password, Dict, Mapping, [&](const TnxTaskStatus& S) {
-                if (Progress && S.TotalRecs > 0 && !Completed)
-                    Progress(Completed, Text, S.RecsRead, S.TotalRecs);
-            });
-        CheckNexusResult(Result);
+        CheckNexusResult(FDatabase->TableRestructure(Name, Password, Dict, Mapping,
+            JobProgress(FSession->GetOnProgress(),
+                QStringLiteral("Restrukturalizace tabulky ") + Name
+                    + QStringLiteral(" na ver. %1.%2")
+                          .arg(NewVersion.Major)
+                          .arg(NewVersion.Minor))));
 
         std::unique_ptr<TnxCursor> Cursor;
         CheckNexusResult(FDatabase->CursorOpen(Name, Password, omReadWrite, smExclusive,
@@ -364,13 +374,8 @@ bool TidaNexusDatabase::TablePack(const QString& Name, const QString& Password)
 {
     FLastError = EmptyIdaError;
     try {
-        const TIdaOnProgress Progress = FSession->GetOnProgress();
-        const QString Text = QStringLiteral("Pakuji tabulku ") + Name;
-        bool Completed = false;
-        CheckNexusResult(FDatabase->TablePack(Name, Password, [&](const TnxTaskStatus& S) {
-            if (Progress && S.TotalRecs > 0 && !Completed)
-                Progress(Completed, Text, S.RecsRead, S.TotalRecs);
-        }));
+        CheckNexusResult(FDatabase->TablePack(Name, Password,
+            JobProgress(FSession->GetOnProgress(), QStringLiteral("Pakuji tabulku ") + Name)));
     } catch (const std::exception& E) {
         FLastError = ExceptionToIdaError(E);
     }
