@@ -1,16 +1,22 @@
 // The embedded engine against raw SQLite doing the same work on the same table file: appending
 // message-log records in batches, reading them back in batches, and one keyed look-up in a table
-// of a million records.
+// of a million records. The raw runs take the engine's own file, encrypted under the server
+// side's default key (Arg 1), or a plain file of the same page size, text encoding and schema
+// (Arg 0), so that their ratio is the cost of the encryption.
+#include "platform/nexus/NxEncryptionEngine.h"
 #include "platform/nexus/NxEngine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -97,6 +103,7 @@ struct TEngine
 
     TEngine()
     {
+        InitializeOrvinelEncryption();
         Check(Folder.isValid(), "temporary folder");
         Check(Engine.SetActive(true).Ok(), "engine");
         Check(Engine.SessionOpen(Session, {}, {}, {}, 0).Ok(), "session");
@@ -108,13 +115,18 @@ struct TEngine
             "database");
     }
 
+    QString TableFile() const
+    {
+        return Folder.filePath(QStringLiteral("Log.") + TnxServerEngine::TableExtension());
+    }
+
     // A fresh, empty log table; returns its file.
     QString Rebuild()
     {
         (void)Database->TableDelete(QStringLiteral("Log"), {});
         Check(
             Database->TableBuild(false, QStringLiteral("Log"), {}, LogDictionary()).Ok(), "table");
-        return Folder.filePath(QStringLiteral("Log.") + TnxServerEngine::TableExtension());
+        return TableFile();
     }
 
     std::unique_ptr<TnxCursor> Cursor(const QString& Index = {})
@@ -144,17 +156,32 @@ struct TEngine
     }
 };
 
-// A raw connection to a table file the engine built (same schema, same settings).
+// The engine's text collations in name only: the log table has no text key, so they order
+// nothing here, but its schema names them.
+int CompareBytes(void*, int LeftSize, const void* Left, int RightSize, const void* Right)
+{
+    const int Order = std::memcmp(Left, Right, size_t(std::min(LeftSize, RightSize)));
+    return Order != 0 ? Order : LeftSize - RightSize;
+}
+
+// A raw connection to a table file the engine built (encrypted, same settings) or to a plain one.
 struct TRaw
 {
     sqlite3* Db = nullptr;
 
-    explicit TRaw(const QString& Path)
+    TRaw(const QString& Path, bool Encrypted)
     {
-        Check(sqlite3_open_v2(QFile::encodeName(Path).constData(), &Db,
-                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
-                == SQLITE_OK,
-            "raw open");
+        const int Flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        if (Encrypted) {
+            const auto Engine = TnxBaseEncryptionEngine::Find(kOrvinelEngineName, true);
+            Check(NxCryptOpen(Path, Engine->TableKey({}), Flags, &Db) == SQLITE_OK, "raw open");
+        } else {
+            Check(sqlite3_open_v2(QFile::encodeName(Path).constData(), &Db, Flags, "unix")
+                    == SQLITE_OK,
+                "raw open");
+        }
+        for (const char* Name : {"nx_cs", "nx_cs_ci"})
+            sqlite3_create_collation(Db, Name, SQLITE_UTF16, nullptr, CompareBytes);
         Exec("PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY");
     }
     ~TRaw() { sqlite3_close(Db); }
@@ -200,6 +227,75 @@ const std::vector<TLogRecord>& Records()
     return Result;
 }
 
+// The file of the raw runs: the engine's own, or (not Encrypted) a plain file beside it with the
+// same page size, text encoding and schema, and no records.
+QString RawFile(TEngine& Engine, bool Encrypted)
+{
+    const QString Path = Engine.TableFile();
+    if (Encrypted)
+        return Path;
+    const QString Plain = Path + QStringLiteral(".plain");
+    QFile::remove(Plain);
+    QByteArray Setup;
+    std::vector<QByteArray> Schema;
+    {
+        TRaw Source(Path, true);
+        sqlite3_stmt* Statement = Source.Prepare("PRAGMA page_size");
+        Check(sqlite3_step(Statement) == SQLITE_ROW, "page size");
+        Setup = "PRAGMA page_size=" + QByteArray::number(sqlite3_column_int(Statement, 0))
+            + "; PRAGMA encoding='UTF-16le'";
+        sqlite3_finalize(Statement);
+        Statement = Source.Prepare("SELECT sql FROM sqlite_schema WHERE sql IS NOT NULL AND name "
+                                   "NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
+        while (sqlite3_step(Statement) == SQLITE_ROW)
+            Schema.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(Statement, 0)));
+        sqlite3_finalize(Statement);
+    }
+    TRaw Target(Plain, false);
+    Target.Exec(Setup.constData());
+    for (const QByteArray& Sql : Schema)
+        Target.Exec(Sql.constData());
+    return Plain;
+}
+
+// Appends Batch in one transaction.
+void RawInsert(TRaw& Raw, const std::vector<TLogRecord>& Batch)
+{
+    Raw.Exec("BEGIN");
+    sqlite3_stmt* Insert = Raw.Prepare(
+        "INSERT INTO \"Log\"(\"Number\", \"Module\", \"MsgType\", \"Project\", \"ThreadId\", "
+        "\"Time\", \"Msg\") VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (const TLogRecord& Record : Batch) {
+        sqlite3_bind_int64(Insert, 1, Record.Number);
+        sqlite3_bind_int64(Insert, 2, Record.Module);
+        sqlite3_bind_int64(Insert, 3, Record.MsgType);
+        BindText(Insert, 4, Record.Project);
+        sqlite3_bind_int64(Insert, 5, Record.ThreadId);
+        sqlite3_bind_double(Insert, 6, Record.Time);
+        BindText(Insert, 7, Record.Msg);
+        Check(sqlite3_step(Insert) == SQLITE_DONE, "raw insert");
+        sqlite3_reset(Insert);
+    }
+    sqlite3_finalize(Insert);
+    Raw.Exec("COMMIT");
+}
+
+// The file of a raw read run over the records of Engine's table: its own, or a filled plain one.
+QString FilledRawFile(TEngine& Engine, bool Encrypted, int Count)
+{
+    const QString Path = RawFile(Engine, Encrypted);
+    if (Encrypted)
+        return Path;
+    TRaw Raw(Path, false);
+    for (int First = 1; First <= Count; First += kRecords) {
+        std::vector<TLogRecord> Batch;
+        for (int Number = First; Number < First + kRecords && Number <= Count; ++Number)
+            Batch.push_back(MakeRecord(Number));
+        RawInsert(Raw, Batch);
+    }
+    return Path;
+}
+
 void EngineBatchInsert(benchmark::State& State)
 {
     TEngine Engine;
@@ -225,28 +321,14 @@ void EngineBatchInsert(benchmark::State& State)
 
 void RawBatchInsert(benchmark::State& State)
 {
+    const bool Encrypted = State.range(0) != 0;
     TEngine Engine;
     for (auto _ : State) {
         State.PauseTiming();
-        TRaw Raw(Engine.Rebuild());
+        Engine.Rebuild();
+        TRaw Raw(RawFile(Engine, Encrypted), Encrypted);
         State.ResumeTiming();
-        Raw.Exec("BEGIN");
-        sqlite3_stmt* Insert = Raw.Prepare(
-            "INSERT INTO \"Log\"(\"Number\", \"Module\", \"MsgType\", \"Project\", \"ThreadId\", "
-            "\"Time\", \"Msg\") VALUES (?, ?, ?, ?, ?, ?, ?)");
-        for (const TLogRecord& Record : Records()) {
-            sqlite3_bind_int64(Insert, 1, Record.Number);
-            sqlite3_bind_int64(Insert, 2, Record.Module);
-            sqlite3_bind_int64(Insert, 3, Record.MsgType);
-            BindText(Insert, 4, Record.Project);
-            sqlite3_bind_int64(Insert, 5, Record.ThreadId);
-            sqlite3_bind_double(Insert, 6, Record.Time);
-            BindText(Insert, 7, Record.Msg);
-            Check(sqlite3_step(Insert) == SQLITE_DONE, "raw insert");
-            sqlite3_reset(Insert);
-        }
-        sqlite3_finalize(Insert);
-        Raw.Exec("COMMIT");
+        RawInsert(Raw, Records());
     }
     State.SetItemsProcessed(State.iterations() * kRecords);
 }
@@ -284,8 +366,9 @@ void EngineBatchRead(benchmark::State& State)
 
 void RawBatchRead(benchmark::State& State)
 {
+    const bool Encrypted = State.range(0) != 0;
     TEngine& Engine = FilledEngine();
-    TRaw Raw(Engine.Folder.filePath(QStringLiteral("Log.") + TnxServerEngine::TableExtension()));
+    TRaw Raw(FilledRawFile(Engine, Encrypted, kRecords), Encrypted);
     sqlite3_stmt* Select = Raw.Prepare(
         "SELECT \"$rid\", \"Number\", \"Module\", \"MsgType\", \"Project\", \"ThreadId\", "
         "\"Time\", \"Msg\" FROM \"Log\" WHERE \"$rid\" > ? ORDER BY \"$rid\" LIMIT ?");
@@ -341,8 +424,9 @@ void EngineSetToKey(benchmark::State& State)
 
 void RawIndexedSelect(benchmark::State& State)
 {
+    const bool Encrypted = State.range(0) != 0;
     TEngine& Engine = MillionEngine();
-    TRaw Raw(Engine.Folder.filePath(QStringLiteral("Log.") + TnxServerEngine::TableExtension()));
+    TRaw Raw(FilledRawFile(Engine, Encrypted, kLookupRecords), Encrypted);
     sqlite3_stmt* Select = Raw.Prepare(
         "SELECT \"$rid\", \"Number\", \"Module\", \"MsgType\", \"Project\", \"ThreadId\", "
         "\"Time\", \"Msg\" FROM \"Log\" WHERE \"Number\" >= ? ORDER BY \"Number\" LIMIT 1");
@@ -360,10 +444,10 @@ void RawIndexedSelect(benchmark::State& State)
 }  // namespace
 
 BENCHMARK(EngineBatchInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(RawBatchInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(RawBatchInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(EngineBatchRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawBatchRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawBatchRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineSetToKey)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RawIndexedSelect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawIndexedSelect)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -32,12 +32,12 @@ constexpr int kHeaderSize = 4096;  // clear block before the pages and before jo
 constexpr int kNonceSize = 12;
 constexpr int kTagSize = 16;
 constexpr int kPageReserve = kNonceSize + kTagSize;
+static_assert(kPageReserve == kNxCryptReserveBytes);
 constexpr int kSaltSize = 16;
 constexpr int kKeySize = 32;
 constexpr int kIvSize = 16;
 constexpr int kEngineNameSize = 32;
 constexpr std::uint32_t kFormatVersion = 1;
-constexpr std::uint32_t kPbkdf2Iterations = 600000;
 constexpr std::uint32_t kMaxPbkdf2Iterations = 10000000;  // bounds the work a header can ask for
 constexpr std::uint32_t kKeyPassword = 1;
 constexpr std::uint32_t kKeyDefault = 2;
@@ -74,6 +74,7 @@ using TSalt = std::array<std::uint8_t, kSaltSize>;
 using TIv = std::array<std::uint8_t, kIvSize>;
 
 std::atomic<TNxCryptWriteHook> WriteHook {nullptr};
+std::atomic<std::uint32_t> PasswordIterations {kNxDefaultPasswordIterations};
 
 void PutU32(std::uint8_t* Out, std::uint32_t Value)
 {
@@ -407,7 +408,7 @@ public:
         if (Size == 0) {
             FPendingKey = Key;
             FHeader.KeyKind = Key.Password.isEmpty() ? kKeyDefault : kKeyPassword;
-            FHeader.Iterations = Key.Password.isEmpty() ? 0 : kPbkdf2Iterations;
+            FHeader.Iterations = Key.Password.isEmpty() ? 0 : PasswordIterations.load();
             FHeader.EngineName = Key.EngineName;
             if (RAND_bytes(FHeader.Salt.data(), static_cast<int>(FHeader.Salt.size())) != 1)
                 return SQLITE_NOMEM;
@@ -432,6 +433,10 @@ public:
         const std::int64_t PageSize = FHeader.PageSize;
         if (Offset % PageSize == 0 && Amount == PageSize)
             return ReadPage(Offset / PageSize + 1, Out);
+        if (Offset + Amount <= PageSize && FirstPageUnchanged()) {
+            std::memcpy(Out, FFirstPage.data() + Offset, static_cast<std::size_t>(Amount));
+            return SQLITE_OK;
+        }
         // A part of a page (SQLite peeks at the header of page 1): decrypt the page, copy the part.
         // A part that cannot be authenticated reads as zeros, which SQLite takes as no header yet;
         // the full read of that page reports the damage.
@@ -480,6 +485,11 @@ public:
         if (Result != SQLITE_OK)
             return Result;
         Result = RealWrite(FScratch.data(), Amount, Offset + kHeaderSize);
+        if (Offset == 0) {
+            FFirstKnown = false;
+            if (Result == SQLITE_OK)
+                KeepFirstPage(Page, FScratch.data() + Amount - kPageReserve);
+        }
         Written(Result, TNxCryptFileKind::Database);
         return Result;
     }
@@ -489,6 +499,8 @@ public:
         const int Result = EnsureHeader();
         if (Result != SQLITE_OK || !FHeaderOnDisk)
             return Result;  // nothing stored yet
+        if (Size == 0)
+            FFirstKnown = false;
         return RealTruncate(Size + kHeaderSize);
     }
 
@@ -600,7 +612,36 @@ private:
         FHeader = Header;
         FHeaderOnDisk = true;
         FPendingKey.reset();
+        FFirstKnown = false;
         return SQLITE_OK;
+    }
+
+    // Keeps the plain content of page 1 with the nonce and tag (Seal) it is stored under.
+    void KeepFirstPage(const std::uint8_t* Page, const std::uint8_t* Seal)
+    {
+        const std::size_t Body = FHeader.PageSize - kPageReserve;
+        try {
+            FFirstPage.assign(Page, Page + Body);
+            FFirstPage.resize(FHeader.PageSize, 0);
+        } catch (const std::bad_alloc&) {
+            FFirstKnown = false;
+            return;
+        }
+        std::memcpy(FFirstSeal.data(), Seal, FFirstSeal.size());
+        FFirstKnown = true;
+    }
+
+    // True when the file still holds page 1 under the kept nonce and tag, so that the kept content
+    // is the page's. Every write of a page draws a new nonce, whoever writes it.
+    bool FirstPageUnchanged()
+    {
+        if (!FFirstKnown)
+            return false;
+        std::array<std::uint8_t, kPageReserve> Seal {};
+        const int Result = RealRead(Seal.data(), kPageReserve,
+            kHeaderSize + static_cast<sqlite3_int64>(FHeader.PageSize) - kPageReserve);
+        return Result == SQLITE_OK
+            && CRYPTO_memcmp(Seal.data(), FFirstSeal.data(), Seal.size()) == 0;
     }
 
     int ResizeScratch(std::uint32_t PageSize)
@@ -655,6 +696,8 @@ private:
         }
         if (Result == SQLITE_IOERR_SHORT_READ)
             return SQLITE_IOERR_DATA;  // a torn last page
+        std::array<std::uint8_t, kPageReserve> Seal {};
+        std::memcpy(Seal.data(), Nonce, Seal.size());
         std::uint8_t Aad[8];
         PageNumberBytes(PageNumber, Aad);
         int Length = 0;
@@ -669,6 +712,8 @@ private:
             std::memset(Out, 0, static_cast<std::size_t>(PageSize));
             return SQLITE_IOERR_DATA;
         }
+        if (PageNumber == 1)
+            KeepFirstPage(Out, Seal.data());
         return SQLITE_OK;
     }
 
@@ -677,6 +722,11 @@ private:
     bool FHeaderOnDisk = false;
     std::optional<TNxCryptKey> FPendingKey;  // kept while the file is still empty
     std::vector<std::uint8_t> FScratch;  // one page
+    // SQLite reads a part of page 1 (its change counter) at the start of every read transaction;
+    // while the file holds page 1 unchanged, that part comes from here without a decryption.
+    std::vector<std::uint8_t> FFirstPage;
+    std::array<std::uint8_t, kPageReserve> FFirstSeal {};
+    bool FFirstKnown = false;
     EVP_CIPHER_CTX* FEncrypt = nullptr;
     EVP_CIPHER_CTX* FDecrypt = nullptr;
 };
@@ -1253,6 +1303,7 @@ int NxCryptReadFileInfo(const QString& FileName, TNxCryptFileInfo* Info)
     Info->EngineName = Header.EngineName;
     Info->HasPassword = Header.KeyKind == kKeyPassword;
     Info->PageSize = static_cast<int>(Header.PageSize);
+    Info->Iterations = Header.Iterations;
     return SQLITE_OK;
 }
 
@@ -1293,6 +1344,19 @@ int NxCryptChangeKey(const QString& FileName, const TNxCryptKey& OldKey, const T
     sqlite3_exec(Source, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(Source);
     return Result == SQLITE_AUTH ? kNxInvalidPassword : Result;
+}
+
+quint32 NxCryptPasswordIterations()
+{
+    return PasswordIterations.load();
+}
+
+bool NxCryptSetPasswordIterations(quint32 Iterations)
+{
+    if (Iterations < 1 || Iterations > kMaxPbkdf2Iterations)
+        return false;
+    PasswordIterations.store(Iterations);
+    return true;
 }
 
 void NxCryptSetWriteHook(TNxCryptWriteHook Hook)

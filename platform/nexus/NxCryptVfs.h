@@ -22,10 +22,10 @@ struct sqlite3;
 // created but never written is empty and takes any key.
 //
 // Keys: a table password (UTF-8) goes through PBKDF2-HMAC-SHA256 with the file's salt and the
-// stored iteration count (600000 for new files); the default key goes through HKDF-SHA256 with the
-// file's salt. The 32-byte result is split by HMAC-SHA256 into the page key, the journal key and
-// the check key. A wrong key fails the key check when the file is opened, before SQLite reads
-// anything.
+// iteration count stored in the file (NxCryptPasswordIterations() when the file was made); the
+// default key goes through HKDF-SHA256 with the file's salt. The 32-byte result is split by
+// HMAC-SHA256 into the page key, the journal key and the check key. A wrong key fails the key
+// check when the file is opened, before SQLite reads anything.
 //
 // Rollback journals: a clear block of 4096 bytes (magic, a random 16-byte IV, a check of the
 // journal key), then the journal's bytes under AES-256-CTR with the IV advanced by the offset. A
@@ -43,6 +43,9 @@ struct sqlite3;
 // for a table kept under the default key or the other way round, or another side's default key.
 constexpr int kNxInvalidPassword = 10015;
 
+// Bytes at the end of every page that the cipher needs (SQLITE_FCNTL_RESERVE_BYTES).
+constexpr int kNxCryptReserveBytes = 28;
+
 // The key of one table file: the table password when one is given, otherwise the default key of
 // the encryption engine's side. Never logged.
 struct TNxCryptKey
@@ -58,6 +61,7 @@ struct TNxCryptFileInfo
     QByteArray EngineName;
     bool HasPassword = false;
     int PageSize = 0;
+    quint32 Iterations = 0;  // of the password key; 0 for the default key
 };
 
 enum class TNxCryptFileKind { Database, Journal, Temporary };
@@ -87,10 +91,10 @@ int NxCryptReadFileInfo(const QString& FileName, TNxCryptFileInfo* Info);
 int NxCryptChangeKey(const QString& FileName, const TNxCryptKey& OldKey, const TNxCryptKey& NewKey);
 
 // Offers Key for FileName to the VFS on the calling thread while the object lives, for opens that
-// do not go through NxCryptOpen (ATTACH of another table file). A new database opened this way
-// must get its reserved bytes (SQLITE_FCNTL_RESERVE_BYTES, 28) before its first write, or the
-// write fails. An open without an offered key fails with SQLITE_CANTOPEN; with a wrong key it
-// fails with SQLITE_AUTH.
+// do not go through NxCryptOpen (ATTACH of another table file, VACUUM INTO). A new database
+// opened this way must get its reserved bytes (SQLITE_FCNTL_RESERVE_BYTES, kNxCryptReserveBytes)
+// before its first write, or the write fails (VACUUM INTO takes those of its source). An open
+// without an offered key fails with SQLITE_CANTOPEN; with a wrong key it fails with SQLITE_AUTH.
 class TNxCryptKeyOffer
 {
 public:
@@ -102,6 +106,13 @@ public:
 private:
     QByteArray FFullName;
 };
+
+// The PBKDF2 iteration count for the password key of files made from now on; every file keeps the
+// count it was made with, so files made under another count stay readable. A process setting,
+// kNxDefaultPasswordIterations until changed. Counts outside 1..10000000 are refused (false).
+constexpr quint32 kNxDefaultPasswordIterations = 600000;
+quint32 NxCryptPasswordIterations();
+bool NxCryptSetPasswordIterations(quint32 Iterations);
 
 // For tests: called after every successful write through the VFS, on the writing thread, with the
 // kind of file written. Null (the start) calls nothing.

@@ -1272,10 +1272,12 @@ TnxResult TnxCursor::ChangePassword(const QString& NewPassword)
     {
         std::lock_guard Guard(FImpl->Engine->Mutex);
         const auto& Entry = FImpl->Engine->OpenTables[FImpl->Path];
-        if (Entry.Cursors != 1 || Entry.Files != 1)
+        // A statement between its preparation and its run holds the file attached as well.
+        if (Entry.Cursors != 1 || Entry.Files != 1 || FImpl->File.use_count() != 1)
             return nxeTableOpen;
     }
-    return Operate(*FImpl, [&] { return FImpl->File->SetPassword(NewPassword); });
+    // Re-keying replaces the file outside any transaction; one that the table has joined refuses.
+    return FImpl->File->ChangePassword(NewPassword);
 }
 
 TnxResult TnxCursor::Duplicate(TnxOpenMode OpenMode, std::unique_ptr<TnxCursor>& Cursor)

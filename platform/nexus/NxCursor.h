@@ -171,8 +171,9 @@ public:
     // Releases this cursor's record locks and drops its pending blob changes.
     TnxResult RecordRelLock(bool AllLocks);
 
-    // Replaces the table's password (empty: none); only while this is the table's only cursor
-    // (nxeTableOpen otherwise).
+    // Replaces the table's password (empty: none) and re-keys its file in one step; only while
+    // this is the table's only cursor and the table is in no transaction (nxeTableOpen
+    // otherwise). The change is not part of a transaction: a later rollback keeps it.
     TnxResult ChangePassword(const QString& NewPassword);
 
     // A second cursor on the same table, index and position (not range or filters).

@@ -21,9 +21,13 @@ class TnxDatabase;
 // folders, letter case ignored), the registry of open table files (shared and exclusive use,
 // files closed as soon as no cursor uses them) and the folder against which relative paths are
 // resolved. Tables are SQLite files of our own layout, one per table, named after the table with
-// the extension TableExtension(). Owns its state together with the sessions made from it, which
-// may outlive it. Its settings are made before it is activated, on one thread; the alias list and
-// the registry may then be used from the threads of several sessions.
+// the extension TableExtension(). Every table file is encrypted (NxCryptVfs.h): under the table's
+// password, or under the default key of the encryption engine its dictionary names ("Orvinel"
+// when it names none), taken from the server side of the engine registry (NxEncryptionEngine.h),
+// which must hold that engine before tables are built or opened (else nxeNotSupported). Owns its
+// state together with the sessions made from it, which may outlive it. Its settings are made
+// before it is activated, on one thread; the alias list and the registry may then be used from
+// the threads of several sessions.
 class TnxServerEngine
 {
 public:
@@ -194,8 +198,9 @@ public:
     // Removes every record and every table stream but "INFO" and restarts auto-increment values.
     // Joins the database's open transaction. Needs no cursor on the table (nxeTableOpen).
     TnxResult TableEmpty(const QString& Name, const QString& Password);
-    // Replaces the table's password (empty: none); OldPassword (or a session password) must open
-    // it.
+    // Replaces the table's password (empty: none; the table is then kept under its engine's
+    // default key) by re-keying its file, which is replaced whole or stays as it was;
+    // OldPassword (or a session password) must open it. Needs the table unused (nxeTableOpen).
     TnxResult TableChangePassword(
         const QString& Name, const QString& OldPassword, const QString& NewPassword);
 

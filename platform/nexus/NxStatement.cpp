@@ -306,9 +306,17 @@ TnxResult TnxStatement::TImpl::AttachTables(const QStringList& Names)
             if (TnxResult Result = NxOpenDatabaseFile(Database, Path, {}, Attach.File);
                 !Result.Ok())
                 return Result;
-            if (TnxResult Result = Run("ATTACH DATABASE ? AS \"" + Attach.Schema + '"', {Path});
-                !Result.Ok())
-                return Result;
+            {
+                // The attached file opens through the cipher with the key its table is open with.
+                const TNxCryptKeyOffer Offer(Path, Attach.File->Key());
+                if (TnxResult Result = Run("ATTACH DATABASE ? AS \"" + Attach.Schema + '"', {Path});
+                    !Result.Ok())
+                    return Result;
+            }
+            // Room for the cipher's nonce and tag, should the attached file have no page yet.
+            int Reserve = kNxCryptReserveBytes;
+            sqlite3_file_control(
+                Db, Attach.Schema.constData(), SQLITE_FCNTL_RESERVE_BYTES, &Reserve);
             Tables.push_back(std::move(Attach));
             Attached.append(Table);
         }

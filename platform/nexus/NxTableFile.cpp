@@ -1,14 +1,12 @@
 #include "platform/nexus/NxTableFile.h"
 
 #include "foundation/AnsiCodePage.h"
+#include "platform/nexus/NxEncryptionEngine.h"
 #include "platform/nexus/NxFilter.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
@@ -25,7 +23,6 @@ namespace {
 
 constexpr char kFormat[] = "nxs1";
 constexpr int kProgressSteps = 1000;  // SQLite instructions between two time-limit checks
-constexpr int kPasswordIterations = 20000;
 constexpr int kLongestLockWait = 60000;  // milliseconds
 
 int CollationCompare(
@@ -99,6 +96,7 @@ TnxResult MapSqliteCode(int Code)
         return nxeDiskFull;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
+    case SQLITE_IOERR_DATA:  // a page that fails authentication
         return nxeFileCorrupt;
     case SQLITE_IOERR_READ:
     case SQLITE_IOERR_SHORT_READ:
@@ -128,47 +126,6 @@ TnxResult MapSqliteCode(int Code)
     default:
         return nxeInternal;
     }
-}
-
-QByteArray Pbkdf2(const QString& Password, const QByteArray& Salt, int Iterations)
-{
-    QMessageAuthenticationCode Mac(QCryptographicHash::Sha256, Password.toUtf8());
-    Mac.addData(Salt);
-    Mac.addData(QByteArray("\0\0\0\1", 4));
-    QByteArray Block = Mac.result();
-    QByteArray Result = Block;
-    for (int Round = 1; Round < Iterations; ++Round) {
-        Mac.reset();
-        Mac.addData(Block);
-        Block = Mac.result();
-        for (int Byte = 0; Byte < Result.size(); ++Byte)
-            Result[Byte] = char(Result[Byte] ^ Block[Byte]);
-    }
-    return Result;
-}
-
-}  // namespace
-
-QByteArray NxPasswordVerifier(const QString& Password)
-{
-    QByteArray Salt(16, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(Salt.data()), 4);
-    return "pbkdf2-sha256:" + QByteArray::number(kPasswordIterations) + ':' + Salt.toHex() + ':'
-        + Pbkdf2(Password, Salt, kPasswordIterations).toHex();
-}
-
-namespace {
-
-bool PasswordMatches(const QByteArray& Verifier, const QString& Password)
-{
-    const QList<QByteArray> Parts = Verifier.split(':');
-    if (Parts.size() != 4 || Parts[0] != "pbkdf2-sha256")
-        return false;
-    const int Iterations = Parts[1].toInt();
-    if (Iterations <= 0)
-        return false;
-    return Pbkdf2(Password, QByteArray::fromHex(Parts[2]), Iterations)
-        == QByteArray::fromHex(Parts[3]);
 }
 
 const char* DeclaredType(TnxFieldType Type)
@@ -286,7 +243,17 @@ int CompareNumbers(const TnxValue& Left, const TnxValue& Right)
 
 const char* NxTableVfsName()
 {
-    return nullptr;
+    return NxCryptVfsName();
+}
+
+TnxResult NxTableKey(const QString& EngineName, const QString& Password, TNxCryptKey& Key)
+{
+    const QString Name = EngineName.isEmpty() ? kOrvinelEngineName : EngineName;
+    const auto Engine = TnxBaseEncryptionEngine::Find(Name, true);
+    if (!Engine)
+        return {nxeNotSupported, QStringLiteral("encryption engine ") + Name};
+    Key = Engine->TableKey(Password);
+    return {};
 }
 
 TnxValueClass NxValueClass(TnxFieldType Type)
@@ -598,10 +565,7 @@ TnxResult TnxDatabaseState::TransactionEnd(bool Commit)
 
 TnxTableFile::~TnxTableFile()
 {
-    for (sqlite3_stmt* Statement : std::as_const(FStatements))
-        sqlite3_finalize(Statement);
-    if (FDb != nullptr)
-        sqlite3_close(FDb);
+    Disconnect();
     if (FRegistered) {
         const std::shared_ptr<TnxEngineState>& Engine = FDatabase->Engine;
         std::lock_guard Lock(Engine->Mutex);
@@ -621,21 +585,34 @@ TnxResult TnxTableFile::Open(const std::shared_ptr<TnxDatabaseState>& Database, 
     const QStringList& Passwords, std::shared_ptr<TnxTableFile>& File)
 {
     File.reset();
+    // The clear header says which engine keeps the file and whether under a password.
+    TNxCryptFileInfo Info;
+    if (const int Rc = NxCryptReadFileInfo(Path, &Info); Rc != SQLITE_OK)
+        return Rc == SQLITE_CANTOPEN ? TnxResult(nxeReadError) : TnxResult(nxeFileCorrupt);
     std::shared_ptr<TnxTableFile> Result(new TnxTableFile());
     Result->FDatabase = Database;
     Result->FPath = Path;
-    const int Rc = sqlite3_open_v2(QFile::encodeName(Path).constData(), &Result->FDb,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, NxTableVfsName());
-    if (Rc != SQLITE_OK)
-        return MapSqliteCode(Rc);
-    if (const TnxResult Configured = Result->Configure(); !Configured.Ok())
-        return Configured;
+    QStringList Candidates {QString()};
+    if (Info.HasPassword) {
+        Candidates = Passwords;
+        Candidates.removeAll(QString());
+        Candidates.removeDuplicates();
+    }
+    TnxResult Connected = nxeInvalidPassword;
+    for (const QString& Password : Candidates) {
+        TNxCryptKey Key;
+        if (TnxResult Found = NxTableKey(QString::fromLatin1(Info.EngineName), Password, Key);
+            !Found.Ok())
+            return Found;
+        Connected = Result->Connect(Key);
+        if (Connected.Code() != nxeInvalidPassword)
+            break;
+    }
+    if (!Connected.Ok())
+        return Connected;
     if (const TnxResult Loaded = Result->LoadMeta(); !Loaded.Ok())
         return Loaded;
-    if (const TnxResult Checked = Result->CheckPasswords(Passwords); !Checked.Ok())
-        return Checked;
     Result->PreparePlans();
-    sqlite3_progress_handler(Result->FDb, kProgressSteps, ProgressHandler, Result.get());
     {
         std::lock_guard Lock(Database->Engine->Mutex);
         ++Database->Engine->OpenTables[Path].Files;
@@ -646,12 +623,39 @@ TnxResult TnxTableFile::Open(const std::shared_ptr<TnxDatabaseState>& Database, 
     return {};
 }
 
+TnxResult TnxTableFile::Connect(const TNxCryptKey& Key)
+{
+    Disconnect();
+    const int Rc = NxCryptOpen(
+        FPath, Key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, &FDb);
+    if (Rc != SQLITE_OK)
+        return Rc == kNxInvalidPassword ? TnxResult(nxeInvalidPassword) : MapSqliteCode(Rc);
+    FKey = Key;
+    FBusyTimeout = -1;
+    if (TnxResult Configured = Configure(); !Configured.Ok()) {
+        Disconnect();
+        return Configured;
+    }
+    sqlite3_progress_handler(FDb, kProgressSteps, ProgressHandler, this);
+    return {};
+}
+
+void TnxTableFile::Disconnect()
+{
+    for (sqlite3_stmt* Statement : std::as_const(FStatements))
+        sqlite3_finalize(Statement);
+    FStatements.clear();
+    if (FDb != nullptr)
+        sqlite3_close(FDb);
+    FDb = nullptr;
+    std::fill(std::begin(FCollators), std::end(FCollators), nullptr);
+}
+
 TnxResult NxOpenConnection(const QByteArray& Path, sqlite3*& Db, UCollator** Collators)
 {
     Db = nullptr;
     int Rc = sqlite3_open_v2(Path.constData(), &Db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE
-            | SQLITE_OPEN_URI,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
         NxTableVfsName());
     if (Rc == SQLITE_OK)
         Rc = ConfigureConnection(Db, Collators);
@@ -688,7 +692,7 @@ std::shared_ptr<TnxTableFile> TnxTableFile::ForResult(sqlite3* Db, UCollator* co
 }
 
 TnxResult TnxTableFile::CreateFile(const QString& Folder, const QString& TableName,
-    const QByteArray& PasswordCheck, const TnxDataDictionary& Dictionary, QString& TemporaryPath)
+    const TNxCryptKey& Key, const TnxDataDictionary& Dictionary, QString& TemporaryPath)
 {
     TemporaryPath.clear();
     QTemporaryFile Temporary(Folder + QStringLiteral("/.nxbuild-XXXXXX"));
@@ -700,11 +704,12 @@ TnxResult TnxTableFile::CreateFile(const QString& Folder, const QString& TableNa
     auto RemoveTemporary = qScopeGuard([&] { NxRemoveTableFile(Created); });
 
     sqlite3* Db = nullptr;
-    int Rc = sqlite3_open_v2(QFile::encodeName(Created).constData(), &Db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, NxTableVfsName());
+    // The empty file takes the key; its header is written with the first page.
+    int Rc = NxCryptOpen(
+        Created, Key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, &Db);
     auto Close = qScopeGuard([&] { sqlite3_close(Db); });
     if (Rc != SQLITE_OK)
-        return MapSqliteCode(Rc);
+        return Rc == kNxInvalidPassword ? TnxResult(nxeInvalidPassword) : MapSqliteCode(Rc);
     UCollator* Collators[3] = {};
     if (Rc = ConfigureConnection(Db, Collators); Rc != SQLITE_OK)
         return MapSqliteCode(Rc);
@@ -723,16 +728,14 @@ TnxResult TnxTableFile::CreateFile(const QString& Folder, const QString& TableNa
         {"dict", Dictionary.ToText()},
         {"autoinc", qint64(0)},
     };
-    if (!PasswordCheck.isEmpty())
-        Meta.emplace_back("password", PasswordCheck);
     sqlite3_stmt* Insert = nullptr;
     Rc = sqlite3_prepare_v2(
         Db, "INSERT INTO nx_meta(key, value) VALUES (?, ?)", -1, &Insert, nullptr);
     auto Finalize = qScopeGuard([&] { sqlite3_finalize(Insert); });
     if (Rc != SQLITE_OK)
         return MapSqliteCode(Rc);
-    for (const auto& [Key, Value] : Meta) {
-        sqlite3_bind_text(Insert, 1, Key, -1, SQLITE_STATIC);
+    for (const auto& [Name, Value] : Meta) {
+        sqlite3_bind_text(Insert, 1, Name, -1, SQLITE_STATIC);
         if (const QString* Text = std::get_if<QString>(&Value))
             sqlite3_bind_text16(Insert, 2, Text->utf16(), int(Text->size() * 2), SQLITE_TRANSIENT);
         else if (const QByteArray* Bytes = std::get_if<QByteArray>(&Value))
@@ -759,10 +762,12 @@ TnxResult TnxTableFile::CreateFile(const QString& Folder, const QString& TableNa
 TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
     const QString& Password, const TnxDataDictionary& Dictionary)
 {
+    TNxCryptKey Key;
+    if (TnxResult Found = NxTableKey(Dictionary.EncryptionEngine(), Password, Key); !Found.Ok())
+        return Found;
     QString TemporaryPath;
-    if (TnxResult Result = CreateFile(QFileInfo(Path).absolutePath(), TableName,
-            Password.isEmpty() ? QByteArray() : NxPasswordVerifier(Password), Dictionary,
-            TemporaryPath);
+    if (TnxResult Result
+        = CreateFile(QFileInfo(Path).absolutePath(), TableName, Key, Dictionary, TemporaryPath);
         !Result.Ok())
         return Result;
     auto RemoveTemporary = qScopeGuard([&] { NxRemoveTableFile(TemporaryPath); });
@@ -775,25 +780,23 @@ TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
     return {};
 }
 
-TnxResult TnxTableFile::SetPassword(const QString& Password)
+TnxResult TnxTableFile::ChangePassword(const QString& Password)
 {
-    const QByteArray Check = Password.isEmpty() ? QByteArray() : NxPasswordVerifier(Password);
-    const TnxResult Result = Atomically([&]() -> TnxResult {
-        if (TnxResult Removed = Exec("DELETE FROM nx_meta WHERE key = 'password'"); !Removed.Ok())
-            return Removed;
-        if (Check.isEmpty())
-            return {};
-        TnxQuery Query(*this, "INSERT INTO nx_meta(key, value) VALUES ('password', ?)");
-        if (!Query.Prepared())
-            return Query.Error();
-        Query.Bind(1, Check);
-        return Query.Run();
-    });
-    if (Result.Ok()) {
-        FPasswordCheck = Check;
-        FAcceptedPasswords = QStringList {Password};
-    }
-    return Result;
+    if (TxLevel > 0 || FSavepointDepth > 0)
+        return nxeTableOpen;
+    TNxCryptKey NewKey;
+    if (TnxResult Found = NxTableKey(QString::fromLatin1(FKey.EngineName), Password, NewKey);
+        !Found.Ok())
+        return Found;
+    // The copy under the new key takes the file's place; no connection may keep the old one.
+    const TNxCryptKey OldKey = FKey;
+    Disconnect();
+    const int Rc = NxCryptChangeKey(FPath, OldKey, NewKey);
+    const TnxResult Reopened = Connect(Rc == SQLITE_OK ? NewKey : OldKey);
+    if (Rc != SQLITE_OK)
+        return Rc == kNxInvalidPassword ? TnxResult(nxeInvalidPassword) : MapSqliteCode(Rc);
+    FAcceptedPasswords.clear();
+    return Reopened;
 }
 
 bool NxRemoveTableFile(const QString& Path)
@@ -845,8 +848,6 @@ TnxResult TnxTableFile::LoadMeta()
                 DictionaryText = NxBlobFromStored(nxtBlob, Value);
             else if (Key == "autoinc" && std::holds_alternative<qint64>(Value))
                 FAutoIncLast = std::get<qint64>(Value);
-            else if (Key == "password")
-                FPasswordCheck = NxBlobFromStored(nxtBlob, Value);
         }
         if (Rc != SQLITE_DONE)
             return Query.Error();
@@ -884,6 +885,10 @@ void TnxTableFile::PreparePlans()
 
 sqlite3_stmt* TnxTableFile::Prepare(const QByteArray& Sql, TnxResult& Error)
 {
+    if (FDb == nullptr) {
+        Error = nxeReadError;  // the file could not be opened again after a change of its key
+        return nullptr;
+    }
     if (sqlite3_stmt* Cached = FStatements.value(Sql))
         return Cached;
     sqlite3_stmt* Statement = nullptr;
@@ -914,6 +919,8 @@ TnxResult TnxTableFile::MapError(int SqliteCode) const
 
 TnxResult TnxTableFile::BeginOperation(quint32 TimeoutMs)
 {
+    if (FDb == nullptr)
+        return nxeReadError;
     const bool Limited = TimeoutMs != 0 && TimeoutMs != 0xFFFFFFFFu;
     FHasDeadline = Limited;
     if (Limited)
@@ -1000,15 +1007,25 @@ TnxResult TnxTableFile::StoreAutoInc(qint64 Value)
 
 TnxResult TnxTableFile::CheckPasswords(const QStringList& Passwords)
 {
-    if (FPasswordCheck.isEmpty())
+    if (FKey.Password.isEmpty())
         return {};
     for (const QString& Password : Passwords) {
-        if (FAcceptedPasswords.contains(Password))
+        if (Password.isEmpty())
+            continue;
+        if (Password == FKey.Password || FAcceptedPasswords.contains(Password))
             return {};
-        if (PasswordMatches(FPasswordCheck, Password)) {
+        // Another text may give the same key; the file's key check decides.
+        TNxCryptKey Key = FKey;
+        Key.Password = Password;
+        sqlite3* Check = nullptr;
+        const int Rc = NxCryptOpen(FPath, Key, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, &Check);
+        sqlite3_close(Check);
+        if (Rc == SQLITE_OK) {
             FAcceptedPasswords.append(Password);
             return {};
         }
+        if (Rc != kNxInvalidPassword)
+            return MapSqliteCode(Rc);
     }
     return nxeInvalidPassword;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Inner workings of the engine, shared by its source files; not part of its interface.
+#include "platform/nexus/NxCryptVfs.h"
 #include "platform/nexus/NxCursor.h"
 #include "platform/nexus/NxDictionary.h"
 #include "platform/nexus/NxKeyOrder.h"
@@ -25,9 +26,16 @@ class TnxTableFile;
 // engine that the back end was written for).
 inline constexpr char kNxTableExtension[] = "nxs";
 
-// The SQLite VFS through which table files are opened; nullptr is SQLite's default. Kept in one
-// place so that an encrypting VFS can take over every table file.
+// The SQLite VFS of every engine connection: the encrypting VFS, so that every table file, its
+// journal and the files attached to statements go through the cipher.
 const char* NxTableVfsName();
+
+// The key of a table file under the encryption engine named EngineName, taken from the server
+// side (the in-process engine is the server's engine): Password when it is not empty, else the
+// engine's default key. An empty name stands for "Orvinel", the engine every table of the program
+// names, so that no table is ever kept in the clear. nxeNotSupported (with the name) when no
+// engine of that name is registered.
+TnxResult NxTableKey(const QString& EngineName, const QString& Password, TNxCryptKey& Key);
 
 // State of a server engine, shared by its sessions, databases, cursors and open files. The alias
 // list and the registry of open table files are guarded by Mutex; everything else is set up
@@ -90,18 +98,20 @@ public:
     TnxTableFile& operator=(const TnxTableFile&) = delete;
     ~TnxTableFile();
 
-    // Opens the file at Path (which must exist) for Database, checking that it is a table file
-    // and that one of Passwords opens it.
+    // Opens the file at Path (which must exist) for Database, checking that it is a table file.
+    // A file kept under a password opens with the first of Passwords that is its password
+    // (nxeInvalidPassword when none is); a file kept under its engine's default key opens with
+    // that key whatever Passwords hold (nxeInvalidPassword when the key has changed since).
     static TnxResult Open(const std::shared_ptr<TnxDatabaseState>& Database, const QString& Path,
         const QStringList& Passwords, std::shared_ptr<TnxTableFile>& File);
-    // Builds a new table file at Path (which must not exist yet).
+    // Builds a new table file at Path (which must not exist yet), encrypted under Password or,
+    // without one, under the default key of the dictionary's encryption engine.
     static TnxResult Build(const QString& Path, const QString& TableName, const QString& Password,
         const TnxDataDictionary& Dictionary);
-    // Makes a complete, empty table file under a fresh temporary name in Folder, for the caller to
-    // fill, put in place or remove. PasswordCheck is the password verifier to keep (empty: none).
+    // Makes a complete, empty table file encrypted under Key, under a fresh temporary name in
+    // Folder, for the caller to fill, put in place or remove.
     static TnxResult CreateFile(const QString& Folder, const QString& TableName,
-        const QByteArray& PasswordCheck, const TnxDataDictionary& Dictionary,
-        QString& TemporaryPath);
+        const TNxCryptKey& Key, const TnxDataDictionary& Dictionary, QString& TemporaryPath);
 
     // A table in a statement's connection that holds a statement's result: the connection (with
     // its collators) passes to the new object, which closes it. Path only names it in the
@@ -149,11 +159,15 @@ public:
     quint64 WriteGeneration() const { return FWriteGeneration; }
     void NoteWrite() { ++FWriteGeneration; }
 
+    // The key the file is open with. Never logged.
+    const TNxCryptKey& Key() const { return FKey; }
     // Checks that the table has no password or that one of Passwords is it.
     TnxResult CheckPasswords(const QStringList& Passwords);
-    const QByteArray& PasswordCheck() const { return FPasswordCheck; }
-    // Replaces the table's password (empty: none).
-    TnxResult SetPassword(const QString& Password);
+    // Re-keys the file under Password (empty: its engine's default key): the file is replaced
+    // whole by a copy under the new key, or stays as it was. The file is closed for it and opened
+    // again, so this must be its only connection (which the caller checks) and it must not be in
+    // a transaction (nxeTableOpen).
+    TnxResult ChangePassword(const QString& Password);
 
     // Table streams.
     TnxResult StreamList(QStringList& Names);
@@ -163,6 +177,9 @@ public:
 
 private:
     TnxTableFile() = default;
+    // Opens the connection to the file under Key, with the settings of every table connection.
+    TnxResult Connect(const TNxCryptKey& Key);
+    void Disconnect();
     TnxResult Configure();
     TnxResult LoadMeta();
     void PreparePlans();
@@ -184,8 +201,8 @@ private:
     bool FHasDeadline = false;
     int FBusyTimeout = -1;
     bool FRegistered = false;
-    QByteArray FPasswordCheck;  // verifier of the table password; empty without one
-    QStringList FAcceptedPasswords;
+    TNxCryptKey FKey;
+    QStringList FAcceptedPasswords;  // other texts found to open the file under its password
 
 public:
     int TxLevel = 0;  // transaction levels of the database that this connection has joined
@@ -250,8 +267,6 @@ enum TnxValueClass : quint8 {
     nxvcBytes,
 };
 TnxValueClass NxValueClass(TnxFieldType Type);
-// The verifier of a table password kept in the file.
-QByteArray NxPasswordVerifier(const QString& Password);
 // Removes a table file and its journal; true when it is gone.
 bool NxRemoveTableFile(const QString& Path);
 // Puts Source in the place of Target in one step (rename), made durable.

@@ -361,9 +361,14 @@ TnxResult TnxDatabase::TableRestructure(const QString& Name, const QString& Pass
     if (TnxResult Result = CountRecords(*Old, Status.TotalRecs); !Result.Ok())
         return Finish(Result);
 
+    // The new file keeps the table's password, or takes the default key of its new engine.
+    TNxCryptKey Key;
+    if (TnxResult Result = NxTableKey(NewDictionary.EncryptionEngine(), Old->Key().Password, Key);
+        !Result.Ok())
+        return Finish(Result);
     QString TemporaryPath;
     if (TnxResult Result = TnxTableFile::CreateFile(
-            FState->Folder, Old->TableName(), Old->PasswordCheck(), NewDictionary, TemporaryPath);
+            FState->Folder, Old->TableName(), Key, NewDictionary, TemporaryPath);
         !Result.Ok())
         return Finish(Result);
     auto RemoveTemporary = qScopeGuard([&] { NxRemoveTableFile(TemporaryPath); });
@@ -412,11 +417,13 @@ TnxResult TnxDatabase::TablePack(
             return Finish(Result);
         if (TnxResult Result = CountRecords(*File, Status.TotalRecs); !Result.Ok())
             return Finish(Result);
-        // The packed copy is written beside the table and takes its place in one step.
+        // The packed copy is written beside the table, encrypted under the table's key (with a
+        // salt of its own), and takes the table's place in one step.
         TnxQuery Vacuum(*File, "VACUUM INTO ?");
         if (!Vacuum.Prepared())
             return Finish(Vacuum.Error());
         Vacuum.Bind(1, TemporaryPath);
+        const TNxCryptKeyOffer Offer(TemporaryPath, File->Key());
         if (TnxResult Result = Vacuum.Run(); !Result.Ok())
             return Finish(Result);
         Status.RecsRead = Status.TotalRecs;
@@ -468,5 +475,6 @@ TnxResult TnxDatabase::TableChangePassword(
     std::shared_ptr<TnxTableFile> File;
     if (TnxResult Result = NxOpenDatabaseFile(FState, Path, OldPassword, File); !Result.Ok())
         return Result;
-    return File->SetPassword(NewPassword);
+    // The file was unused, so this connection is its only one.
+    return File->ChangePassword(NewPassword);
 }

@@ -85,6 +85,9 @@ void FillTable(sqlite3* Db, int Rows, const char* Prefix)
 class NxCryptVfs : public testing::Test
 {
 protected:
+    // Table passwords cost a fraction of a millisecond to try instead of seconds.
+    void SetUp() override { ASSERT_TRUE(NxCryptSetPasswordIterations(1000)); }
+
     TScratchDir FDir;
 };
 
@@ -183,6 +186,25 @@ TEST_F(NxCryptVfs, WrongKeyIsInvalidPassword)
         }
         sqlite3_close(Db);
     }
+}
+
+TEST_F(NxCryptVfs, EachConnectionSeesTheOthersCommits)
+{
+    // Every read transaction asks page 1 whether the file changed since the last one.
+    const QString Path = FDir.File("t.nx3");
+    sqlite3* First = OpenTable(Path, DefaultKey("user key"));
+    FillTable(First, 50, "row-");
+    sqlite3* Second = OpenTable(Path, DefaultKey("user key"));
+    for (int Round = 1; Round <= 3; ++Round) {
+        SCOPED_TRACE(Round);
+        sqlite3* Writer = Round % 2 == 1 ? Second : First;
+        sqlite3* Reader = Writer == First ? Second : First;
+        EXPECT_EQ(Scalar(Reader, "SELECT count(*) FROM t"), QString::number(49 + Round));
+        ASSERT_EQ(Exec(Writer, "INSERT INTO t(v) VALUES ('more')"), SQLITE_OK);
+        EXPECT_EQ(Scalar(Reader, "SELECT count(*) FROM t"), QString::number(50 + Round));
+    }
+    sqlite3_close(First);
+    sqlite3_close(Second);
 }
 
 TEST_F(NxCryptVfs, DamagedOrSwappedPagesAreRefused)
@@ -411,6 +433,30 @@ TEST_F(NxCryptVfs, ChangeKeyReplacesTheFileWhole)
         Db = OpenTable(Path, Case.To);
         EXPECT_EQ(Scalar(Db, "SELECT count(*) FROM t WHERE v LIKE 'row-%'"), "300");
         EXPECT_EQ(Scalar(Db, "PRAGMA integrity_check"), "ok");
+        sqlite3_close(Db);
+    }
+}
+
+TEST_F(NxCryptVfs, NewFilesTakeTheIterationSettingAndKeepTheirOwn)
+{
+    for (const quint32 Iterations : {1000u, 2000u}) {
+        ASSERT_TRUE(NxCryptSetPasswordIterations(Iterations));
+        sqlite3* Db
+            = OpenTable(FDir.File(QStringLiteral("t%1.nx3").arg(Iterations)), PasswordKey("heslo"));
+        FillTable(Db, 1, "x");
+        sqlite3_close(Db);
+    }
+    for (const quint32 Refused : {0u, 10000001u})
+        EXPECT_FALSE(NxCryptSetPasswordIterations(Refused)) << Refused;
+    EXPECT_EQ(NxCryptPasswordIterations(), 2000u);
+    for (const quint32 Iterations : {1000u, 2000u}) {
+        SCOPED_TRACE(Iterations);
+        const QString Path = FDir.File(QStringLiteral("t%1.nx3").arg(Iterations));
+        TNxCryptFileInfo Info;
+        ASSERT_EQ(NxCryptReadFileInfo(Path, &Info), SQLITE_OK);
+        EXPECT_EQ(Info.Iterations, Iterations);
+        sqlite3* Db = OpenTable(Path, PasswordKey("heslo"));
+        EXPECT_EQ(Scalar(Db, "SELECT count(*) FROM t"), "1");
         sqlite3_close(Db);
     }
 }

@@ -26,7 +26,11 @@ public:
 class NxEncryptionEngine : public testing::Test
 {
 protected:
-    void SetUp() override { InitializeOrvinelEncryption(); }
+    void SetUp() override
+    {
+        InitializeOrvinelEncryption();
+        ASSERT_TRUE(NxCryptSetPasswordIterations(1000));
+    }
     void TearDown() override
     {
         FinalizeOrvinelEncryption();

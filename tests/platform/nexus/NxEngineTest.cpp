@@ -2,6 +2,32 @@
 #include "tests/platform/nexus/NxFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray FileBytes(const QString& Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+// The child process of the crash test ends here after its N-th page write into a table file.
+int DatabaseWritesLeft = 0;
+constexpr int kCrashed = 77;
+
+void CrashAfterWrites(TNxCryptFileKind Kind)
+{
+    if (Kind == TNxCryptFileKind::Database && --DatabaseWritesLeft == 0)
+        _exit(kCrashed);
+}
+
+}  // namespace
 
 class NxEngine : public TNxFixture
 {
@@ -223,4 +249,182 @@ TEST_F(NxEngine, DestroyingTheDatabaseRollsBackAndKeepsCursorsUsable)
     ASSERT_EQ(Cursor->GetRecordCount(Count), nxeOk);
     EXPECT_EQ(Count, 0);
     EXPECT_EQ(Cursor->RecordInsert(nxltNoLock, LogRecord(2, 2.0)), nxeOk);
+}
+
+TEST_F(NxEngine, EveryTableIsEncryptedUnderItsPasswordOrTheServerDefaultKey)
+{
+    const QString Marker = QStringLiteral("TajnáZnačka4711");
+    TnxDataDictionary Named = LogDictionary();
+    Named.SetEncryptionEngine(kOrvinelEngineName);
+    struct TCase
+    {
+        const char* Table;
+        QString Password;
+        TnxDataDictionary Dictionary;
+    };
+    const TCase Cases[] = {
+        {"Unnamed", {}, LogDictionary()},  // names no engine: kept by "Orvinel" all the same
+        {"Named", {}, Named},
+        {"Secret", QStringLiteral("heslo"), Named},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Table);
+        const QString Table = QString::fromLatin1(Case.Table);
+        ASSERT_EQ(FDatabase->TableBuild(false, Table, Case.Password, Case.Dictionary), nxeOk);
+        std::unique_ptr<TnxCursor> Cursor;
+        ASSERT_EQ(FDatabase->CursorOpen(
+                      Table, Case.Password, omReadWrite, smShared, 0, {}, -1, 0, Cursor),
+            nxeOk);
+        ASSERT_EQ(Cursor->RecordInsert(nxltNoLock, LogRecord(1, 1.0, Marker, Marker)), nxeOk);
+        ASSERT_EQ(Cursor->TableStreamWrite(QStringLiteral("Extra"), Marker.toUtf8()), nxeOk);
+        TnxRecord Record;
+        ASSERT_EQ(Cursor->RecordGet(nxltNoLock, &Record), nxeOk);
+        EXPECT_TRUE(Record.GetRecordField(6) == TnxValue(Marker));
+        Cursor.reset();
+
+        const QString Path = FScratch.File("db/" + Table + ".nxs");
+        TNxCryptFileInfo Info;
+        ASSERT_EQ(NxCryptReadFileInfo(Path, &Info), SQLITE_OK);
+        EXPECT_EQ(Info.EngineName, "Orvinel");
+        EXPECT_EQ(Info.HasPassword, !Case.Password.isEmpty());
+        EXPECT_EQ(Info.Iterations, Case.Password.isEmpty() ? 0u : kTestIterations);
+        if (Case.Password.isEmpty()) {
+            // The server side's default key keeps the table, not the client side's.
+            for (const bool ForServer : {true, false}) {
+                const auto Engine = TnxBaseEncryptionEngine::Find(kOrvinelEngineName, ForServer);
+                sqlite3* Db = nullptr;
+                EXPECT_EQ(NxCryptOpen(Path, Engine->TableKey({}), SQLITE_OPEN_READONLY, &Db),
+                    ForServer ? SQLITE_OK : kNxInvalidPassword);
+                sqlite3_close(Db);
+            }
+        }
+    }
+    EXPECT_EQ(FilesHolding(Marker), QStringList());
+
+    // An engine that is not registered keeps no table.
+    TnxDataDictionary Unknown = LogDictionary();
+    Unknown.SetEncryptionEngine(QStringLiteral("Blowfish"));
+    EXPECT_EQ(FDatabase->TableBuild(false, QStringLiteral("Other"), {}, Unknown), nxeNotSupported);
+    EXPECT_EQ(QDir(FScratch.File("db")).entryList(QDir::Files | QDir::Hidden),
+        (QStringList {"Named.nxs", "Secret.nxs", "Unnamed.nxs"}));
+
+    // The default key is a setting: a table made under another one does not open.
+    const auto Restore = qScopeGuard([] { SetOrvinelDefaultKey(true, {}); });
+    SetOrvinelDefaultKey(true, "another installation key");
+    std::unique_ptr<TnxCursor> Cursor;
+    EXPECT_EQ(FDatabase->CursorOpen(
+                  QStringLiteral("Named"), {}, omReadWrite, smShared, 0, {}, -1, 0, Cursor),
+        nxeInvalidPassword);
+}
+
+TEST_F(NxEngine, PasswordsAreTriedFromTheCursorThenTheSession)
+{
+    ASSERT_EQ(FDatabase->TableBuild(
+                  false, QStringLiteral("Secret"), QStringLiteral("heslo"), LogDictionary()),
+        nxeOk);
+    BuildLog({});
+    struct TCase
+    {
+        const char* Table;
+        const char* Password;
+        QStringList Session;
+        quint32 Expected;
+    };
+    const TCase Cases[] = {
+        {"Secret", "", {}, nxeInvalidPassword}, {"Secret", "Heslo", {}, nxeInvalidPassword},
+        {"Secret", "heslo", {}, nxeOk}, {"Secret", "", {"x", "heslo"}, nxeOk},
+        {"Secret", "x", {"heslo"}, nxeOk}, {"Secret", "x", {"y", ""}, nxeInvalidPassword},
+        {"Log", "x", {"y"}, nxeOk},  // a table without a password ignores those offered
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Table << " '" << Case.Password << "' "
+                                        << Case.Session.join(u',').toStdString());
+        ASSERT_EQ(FSession->PasswordRemoveAll(), nxeOk);
+        for (const QString& Password : Case.Session)
+            ASSERT_EQ(FSession->PasswordAdd(Password), nxeOk);
+        std::unique_ptr<TnxCursor> Cursor;
+        EXPECT_EQ(
+            FDatabase
+                ->CursorOpen(QString::fromLatin1(Case.Table), QString::fromUtf8(Case.Password),
+                    omReadWrite, smShared, 0, {}, -1, 0, Cursor)
+                .Code(),
+            Case.Expected);
+    }
+
+    // The key is checked before any page is read: with damaged pages a wrong password is still
+    // told as such, and the right one finds the damage.
+    ASSERT_EQ(FSession->PasswordRemoveAll(), nxeOk);
+    const QString Path = FScratch.File("db/Secret.nxs");
+    QByteArray Bytes = FileBytes(Path);
+    ASSERT_GT(Bytes.size(), 4096 + 200);
+    Bytes[4096 + 150] = char(Bytes[4096 + 150] ^ 1);
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(File.write(Bytes), Bytes.size());
+    File.close();
+    std::unique_ptr<TnxCursor> Cursor;
+    EXPECT_EQ(FDatabase->CursorOpen(QStringLiteral("Secret"), QStringLiteral("x"), omReadWrite,
+                  smShared, 0, {}, -1, 0, Cursor),
+        nxeInvalidPassword);
+    EXPECT_EQ(FDatabase->CursorOpen(QStringLiteral("Secret"), QStringLiteral("heslo"), omReadWrite,
+                  smShared, 0, {}, -1, 0, Cursor),
+        nxeFileCorrupt);
+}
+
+TEST_F(NxEngine, ACommitCutShortByACrashIsRolledBackOnTheNextOpen)
+{
+    constexpr int kRecords = 500;
+    const QString Before = QStringLiteral("před změnou ");
+    const QString After = QStringLiteral("po změně ");
+    std::vector<TnxRecord> Records;
+    for (int Number = 1; Number <= kRecords; ++Number)
+        Records.push_back(LogRecord(Number, Number, {}, Before + QString::number(Number)));
+    BuildLog(Records);
+    const QString Path = FScratch.File("db/Log.nxs");
+    const QByteArray Committed = FileBytes(Path);
+
+    const pid_t Child = fork();
+    ASSERT_NE(Child, -1);
+    if (Child == 0) {
+        // Every record changes in one transaction; its commit ends after two page writes into
+        // the table file, when the journal with the old pages is complete.
+        std::unique_ptr<TnxCursor> Cursor;
+        if (!FDatabase
+                 ->CursorOpen(
+                     QStringLiteral("Log"), {}, omReadWrite, smShared, 0, {}, -1, 0, Cursor)
+                 .Ok()
+            || !FDatabase->TransactionStart(false, false).Ok())
+            _exit(1);
+        TnxRecord Record;
+        while (Cursor->RecordGetNext(nxltNoLock, &Record).Ok()) {
+            Record.SetRecordField(6, After + QString::number(NumberOf(Record)));
+            if (!Cursor->RecordModify(Record, false).Ok())
+                _exit(1);
+        }
+        DatabaseWritesLeft = 2;
+        NxCryptSetWriteHook(CrashAfterWrites);
+        (void)FDatabase->TransactionCommit();
+        _exit(2);  // the commit finished: the hook never fired
+    }
+    int Status = 0;
+    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFEXITED(Status));
+    ASSERT_EQ(WEXITSTATUS(Status), kCrashed);
+
+    // Half written, with a hot journal; neither holds a text in the clear.
+    EXPECT_NE(FileBytes(Path), Committed);
+    EXPECT_GT(QFileInfo(Path + "-journal").size(), 4096);
+    EXPECT_EQ(FilesHolding(Before), QStringList());
+    EXPECT_EQ(FilesHolding(After), QStringList());
+
+    // Opening plays the journal back through the cipher.
+    auto Cursor = OpenCursor(QStringLiteral("Log"));
+    ASSERT_TRUE(Cursor);
+    int Read = 0;
+    TnxRecord Record;
+    while (Cursor->RecordGetNext(nxltNoLock, &Record) == nxeOk) {
+        ++Read;
+        EXPECT_TRUE(Record.GetRecordField(6) == TnxValue(Before + QString::number(Read))) << Read;
+    }
+    EXPECT_EQ(Read, kRecords);
 }

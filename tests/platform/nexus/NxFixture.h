@@ -1,8 +1,10 @@
 #pragma once
+#include "platform/nexus/NxEncryptionEngine.h"
 #include "platform/nexus/NxEngine.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,9 @@ public:
 protected:
     void SetUp() override
     {
+        InitializeOrvinelEncryption();
+        // Table passwords cost a fraction of a millisecond to try instead of seconds.
+        ASSERT_TRUE(NxCryptSetPasswordIterations(kTestIterations));
         FEngine.SetDataFolder(FScratch.Path());
         ASSERT_EQ(FEngine.SetActive(true), nxeOk);
         ASSERT_EQ(FEngine.SessionOpen(FSession, {}, {}, {}, 10000), nxeOk);
@@ -50,6 +55,10 @@ protected:
         FDatabase = OpenDatabase();
         ASSERT_TRUE(FDatabase);
     }
+
+    void TearDown() override { FinalizeOrvinelEncryption(); }
+
+    static constexpr quint32 kTestIterations = 1000;
 
     std::unique_ptr<TnxDatabase> OpenDatabase()
     {
@@ -92,6 +101,24 @@ protected:
             return;
         auto Cursor = OpenCursor(QStringLiteral("Log"));
         ASSERT_EQ(Cursor->RecordInsertBatch(Records), nxeOk);
+    }
+
+    // The files of the database folder (journals and job copies included) that hold Text in the
+    // clear, as UTF-8 or as the UTF-16 in which tables keep their texts.
+    QStringList FilesHolding(const QString& Text) const
+    {
+        const QByteArray Utf8 = Text.toUtf8();
+        const QByteArray Utf16(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
+        const QDir Folder(FScratch.File("db"));
+        QStringList Found;
+        for (const QString& Name : Folder.entryList(QDir::Files | QDir::Hidden)) {
+            QFile File(Folder.filePath(Name));
+            EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << Name.toStdString();
+            const QByteArray Bytes = File.readAll();
+            if (Bytes.contains(Utf8) || Bytes.contains(Utf16))
+                Found.append(Name);
+        }
+        return Found;
     }
 
     static int NumberOf(const TnxRecord& Record)

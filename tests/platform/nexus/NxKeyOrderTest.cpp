@@ -1,7 +1,6 @@
 #include "platform/nexus/NxKeyOrder.h"
 #include "tests/platform/nexus/NxFixture.h"
 
-#include <QFile>
 
 #include <sqlite3.h>
 
@@ -53,8 +52,9 @@ TEST_F(NxKeyOrder, EveryConditionIsOneRangeOfTheIndexWithoutSorting)
     Dictionary.AddKeyField(Pair, {5, false, false, 5});
     ASSERT_EQ(FDatabase->TableBuild(false, QStringLiteral("Log"), {}, Dictionary), nxeOk);
     sqlite3* Db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(FScratch.File("db/Log.nxs")).constData(), &Db,
-                  SQLITE_OPEN_READONLY, nullptr),
+    const auto Engine = TnxBaseEncryptionEngine::Find(kOrvinelEngineName, true);
+    ASSERT_EQ(
+        NxCryptOpen(FScratch.File("db/Log.nxs"), Engine->TableKey({}), SQLITE_OPEN_READONLY, &Db),
         SQLITE_OK);
     for (const char* Name : {"nx_cs", "nx_cs_ci"})
         sqlite3_create_collation(Db, Name, SQLITE_UTF16, nullptr, ByCodeUnit);

@@ -180,3 +180,22 @@ TEST_F(NxStatement, ATableHeldExclusivelyIsNotReached)
     qint64 Rows = 0;
     EXPECT_EQ(Statement->Exec(Cursor, Rows), nxeInvalidHandle);
 }
+
+TEST_F(NxStatement, TablesUnderDifferentKeysMeetInOneStatement)
+{
+    ASSERT_EQ(FDatabase->TableBuild(
+                  false, QStringLiteral("Secret"), QStringLiteral("heslo"), LogDictionary()),
+        nxeOk);
+    const QString Copy = QStringLiteral("INSERT INTO \"Secret\" SELECT * FROM \"Log\";");
+    std::unique_ptr<TnxCursor> Cursor;
+    qint64 Rows = 0;
+    EXPECT_EQ(Run(Copy, Cursor, Rows), nxeInvalidPassword);
+    ASSERT_EQ(FSession->PasswordAdd(QStringLiteral("heslo")), nxeOk);
+    ASSERT_EQ(Run(Copy, Cursor, Rows), nxeOk);
+    EXPECT_EQ(Rows, 4);
+    ASSERT_EQ(Run(QStringLiteral("SELECT Number FROM Secret WHERE Project LIKE 'čáp' IGNORE CASE"),
+                  Cursor, Rows),
+        nxeOk);
+    EXPECT_EQ(Numbers(*Cursor, 0), (std::vector<int> {1, 2}));
+    EXPECT_EQ(FilesHolding(QStringLiteral("Čáp")), QStringList());
+}

@@ -3,6 +3,8 @@
 
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 constexpr int kRows = 2500;
@@ -229,7 +231,93 @@ TEST_F(NxTableJobs, PasswordChangesTakeEffectForLaterOpens)
     ASSERT_EQ(Cursor->Duplicate(omReadWrite, Second), nxeOk);
     EXPECT_EQ(Cursor->ChangePassword({}), nxeTableOpen);
     Second.reset();
+    // Nor while a statement holds the table attached, or while the table is in a transaction:
+    // the re-keyed file replaces the old one.
+    std::unique_ptr<TnxStatement> Statement;
+    ASSERT_EQ(FDatabase->StatementAlloc(0, Statement), nxeOk);
+    ASSERT_EQ(FSession->PasswordAdd(QStringLiteral("nové")), nxeOk);
+    ASSERT_EQ(Statement->Prepare(QStringLiteral("SELECT count(*) FROM Log")), nxeOk);
+    EXPECT_EQ(Cursor->ChangePassword({}), nxeTableOpen);
+    Statement.reset();
+    ASSERT_EQ(FSession->PasswordRemoveAll(), nxeOk);
+    ASSERT_EQ(FDatabase->TransactionStart(false, false), nxeOk);
+    ASSERT_EQ(Cursor->RecordGetNext(nxltNoLock, nullptr), nxeOk);  // joins it
+    EXPECT_EQ(Cursor->ChangePassword({}), nxeTableOpen);
+    ASSERT_EQ(FDatabase->TransactionRollback(), nxeOk);
+    TNxCryptFileInfo Info;
+    ASSERT_EQ(NxCryptReadFileInfo(FScratch.File("db/Log.nxs"), &Info), 0);
+    EXPECT_TRUE(Info.HasPassword);
     ASSERT_EQ(Cursor->ChangePassword({}), nxeOk);
+    ASSERT_EQ(NxCryptReadFileInfo(FScratch.File("db/Log.nxs"), &Info), 0);
+    EXPECT_FALSE(Info.HasPassword);
+    // The cursor goes on with the re-keyed file.
+    qint64 Total = 0;
+    ASSERT_EQ(Cursor->GetRecordCount(Total), nxeOk);
+    EXPECT_EQ(Total, kRows);
     Cursor.reset();
     EXPECT_EQ(FDatabase->CursorOpen(Log, {}, omReadWrite, smShared, 0, {}, -1, 0, Cursor), nxeOk);
+    Cursor.reset();
+    EXPECT_EQ(Count(), kRows);
+    EXPECT_EQ(LeftOvers(), QStringList {"Log.nxs"});
+}
+
+TEST_F(NxTableJobs, NoJobLeavesTheTableInTheClear)
+{
+    const QString Log = QStringLiteral("Log");
+    const QString Marker = QStringLiteral("TajnáZnačka4711");
+    {
+        auto Cursor = OpenCursor(Log);
+        for (int Number = kRows + 1; Number <= kRows + 50; ++Number) {
+            ASSERT_EQ(Cursor->RecordInsert(nxltNoLock,
+                          LogRecord(Number, 1.0, Marker, Marker + QString::number(Number))),
+                nxeOk);
+        }
+        ASSERT_EQ(Cursor->TableStreamWrite(QStringLiteral("Extra"), Marker.toUtf8()), nxeOk);
+    }
+    const auto StreamHoldsMarker = [&](const QString& Password) {
+        std::unique_ptr<TnxCursor> Cursor;
+        QByteArray Extra;
+        EXPECT_EQ(FDatabase->CursorOpen(Log, Password, omReadWrite, smShared, 0, {}, -1, 0, Cursor),
+            nxeOk);
+        return Cursor && Cursor->TableStreamRead(QStringLiteral("Extra"), Extra) == nxeOk
+            && Extra == Marker.toUtf8();
+    };
+    struct TCase
+    {
+        const char* Job;
+        std::function<TnxResult()> Run;
+    };
+    const TCase Cases[] = {
+        {"a transaction, its journal holding the old pages",
+            [&]() -> TnxResult {
+                auto Cursor = OpenCursor(Log);
+                TnxRecord Record;
+                EXPECT_EQ(FDatabase->TransactionStart(false, false), nxeOk);
+                EXPECT_EQ(Cursor->SetToEnd(), nxeOk);
+                EXPECT_EQ(Cursor->RecordGetPrior(nxltNoLock, &Record), nxeOk);
+                Record.SetRecordField(6, QStringLiteral("změněno"));
+                EXPECT_EQ(Cursor->RecordModify(Record, false), nxeOk);
+                EXPECT_TRUE(QFile::exists(FScratch.File("db/Log.nxs-journal")));
+                EXPECT_EQ(FilesHolding(Marker), QStringList());
+                return FDatabase->TransactionRollback();
+            }},
+        {"restructure",
+            [&] { return FDatabase->TableRestructure(Log, {}, NewDictionary(), kMapping, {}); }},
+        {"pack", [&] { return FDatabase->TablePack(Log, {}, {}); }},
+        {"password change",
+            [&] { return FDatabase->TableChangePassword(Log, {}, QStringLiteral("heslo")); }},
+        {"password removal",
+            [&] { return FDatabase->TableChangePassword(Log, QStringLiteral("heslo"), {}); }},
+        {"empty",
+            [&] {
+                EXPECT_TRUE(StreamHoldsMarker({}));  // the text is there until now
+                return FDatabase->TableEmpty(Log, {});
+            }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Job);
+        ASSERT_EQ(Case.Run(), nxeOk);
+        EXPECT_EQ(FilesHolding(Marker), QStringList());
+    }
+    EXPECT_EQ(LeftOvers(), QStringList {"Log.nxs"});
 }
