@@ -80,3 +80,37 @@ void NexusBatchStart(TnxCursor& Cursor, bool& Adjusted, TidaTableReadingDirectio
         (void)Cursor.RecordGetNext(nxltNoLock, nullptr);
     Adjusted = false;
 }
+
+void NexusRewind(TnxCursor& Cursor, bool ToEnd, bool& Adjusted,
+    TidaTableReadingDirection& Direction, bool& ReadStop)
+{
+    const TnxResult Result = ToEnd ? Cursor.SetToEnd() : Cursor.SetToBegin();
+    Adjusted = false;
+    Direction = ToEnd ? rdBackward : rdForward;
+    ReadStop = false;
+    NexusFail(idaTblEmpty, Result);
+}
+
+void NexusFilterApply(TnxCursor& Cursor, const TidaFilterInfo* Applied, bool MappedRemoveError,
+    const QString& Name, const QString& Definition, const std::function<void()>& Unlist,
+    const std::function<void(const TidaFilterInfo&)>& List)
+{
+    if (Applied) {
+        const TnxResult Removed = Cursor.FilterRemove(int(Applied->FilterID));
+        if (MappedRemoveError)
+            NexusCheck(Removed);
+        else
+            NexusFail(idaError, Removed);
+        Unlist();
+    }
+    if (Definition.isEmpty())
+        return;
+    int FilterId = 0;
+    NexusCheck(Cursor.FilterAddCustom(Definition, true, FilterId));
+    try {
+        List({Name, std::uint32_t(FilterId), Definition});
+    } catch (...) {
+        (void)Cursor.FilterRemove(FilterId);
+        throw;
+    }
+}

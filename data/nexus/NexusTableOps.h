@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class IidaDataSource;
@@ -79,3 +80,19 @@ void NexusBatchBlobs(const TidaFieldsInfo& Fields, const TnxRecord& PhyRec, TBlo
 // Reads a blob into Stream in chunks and rewinds it; the end of the blob counts as success.
 TnxResult NexusReadBlobStream(
     TnxCursor& Cursor, int FieldNo, qint64 BlobNo, const std::shared_ptr<IStream>& Stream);
+
+// First (ToEnd false) or Last: the cursor goes before the first or after the last record, the
+// current record is reached from there, a finished batch read may read again. A failure raises
+// idaTblEmpty.
+void NexusRewind(TnxCursor& Cursor, bool ToEnd, bool& Adjusted,
+    TidaTableReadingDirection& Direction, bool& ReadStop);
+
+// Applies a named filter: the filter applied under that name (Applied, or none) is removed from
+// the cursor and from the source's list (Unlist), a failure raising idaError (or, with
+// MappedRemoveError, the mapped engine error); then a non-empty Definition is compiled by the
+// engine's filter translator (field names checked, literals bound) and added to the cursor as an
+// active filter, and its entry goes into the list (List). When the list refuses the entry, the
+// engine filter is removed again.
+void NexusFilterApply(TnxCursor& Cursor, const TidaFilterInfo* Applied, bool MappedRemoveError,
+    const QString& Name, const QString& Definition, const std::function<void()>& Unlist,
+    const std::function<void(const TidaFilterInfo&)>& List);

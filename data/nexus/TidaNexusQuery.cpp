@@ -193,19 +193,15 @@ std::shared_ptr<IidaDataSource> TidaNexusQuery::Duplicate()
 
 void TidaNexusQuery::First()
 {
-    if (!FCursor) {
-        FLastError = TIdaError(idaTblUnknown);
-        return;
-    }
-    FLastError = EmptyIdaError;
-    NexusGuard(FLastError, [&] {
-        FStatusPos = {false, rdForward};
-        FReadRecsStop = false;
-        NexusFail(idaTblEmpty, FCursor->SetToBegin());
-    });
+    Rewind(false);
 }
 
 void TidaNexusQuery::Last()
+{
+    Rewind(true);
+}
+
+void TidaNexusQuery::Rewind(bool ToEnd)
 {
     if (!FCursor) {
         FLastError = TIdaError(idaTblUnknown);
@@ -213,9 +209,7 @@ void TidaNexusQuery::Last()
     }
     FLastError = EmptyIdaError;
     NexusGuard(FLastError, [&] {
-        FStatusPos = {false, rdBackward};
-        FReadRecsStop = false;
-        NexusFail(idaTblEmpty, FCursor->SetToEnd());
+        NexusRewind(*FCursor, ToEnd, FStatusPos.Adjusted, FStatusPos.Direction, FReadRecsStop);
     });
 }
 
@@ -383,20 +377,9 @@ bool TidaNexusQuery::FilterApply(const QString& Name, const QString& Definition)
     }
     FLastError = EmptyIdaError;
     NexusGuard(FLastError, [&] {
-        if (const TidaFilterInfo* Applied = FindFilterInfo(Name)) {
-            NexusCheck(FCursor->FilterRemove(int(Applied->FilterID)));
-            FilterInfoRemove(Name);
-        }
-        if (Definition.isEmpty())
-            return;
-        int FilterId = 0;
-        NexusCheck(FCursor->FilterAddCustom(Definition, true, FilterId));
-        try {
-            FilterInfoAdd({Name, std::uint32_t(FilterId), Definition});
-        } catch (...) {
-            (void)FCursor->FilterRemove(FilterId);
-            throw;
-        }
+        NexusFilterApply(
+            *FCursor, FindFilterInfo(Name), true, Name, Definition, [&] { FilterInfoRemove(Name); },
+            [&](const TidaFilterInfo& Info) { FilterInfoAdd(Info); });
     });
     return CheckLastError();
 }

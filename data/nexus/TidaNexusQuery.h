@@ -86,6 +86,8 @@ private:
     // Registers the passwords (comma-separated) with the engine session; a no-op for none.
     void RegisterPasswords(const QString& Passwords);
     void ResetPasswords();
+    // First (ToEnd false) or Last.
+    void Rewind(bool ToEnd);
     bool Step(bool Forward);
     // Reads the current record into Rec with all blobs (Names null) or the named ones.
     bool ReadCurrent(void* Rec, bool WithBlobs, const QStringList* Names);

@@ -197,6 +197,8 @@ private:
     TnxShareMode FShareMode = smShared;
 
     // Helpers of navigation and reading (TidaNexusTableRead.cpp).
+    // First (ToEnd false) or Last.
+    void Rewind(bool ToEnd);
     // Next (Forward) or Prior.
     bool Step(bool Forward);
     // Reads the current record into Rec with all blobs, or with the named ones (BlobFields).

@@ -57,26 +57,21 @@ void TidaNexusTable::SetOnCursorChange(const TRecReadProc& Value)
 
 void TidaNexusTable::First()
 {
-    FLastError = EmptyIdaError;
-    NexusGuard(FLastError, [&] {
-        const TnxResult Result = FCursor->SetToBegin();
-        FStatusPos = {false, rdForward};
-        FReadRecsStop = false;
-        NexusFail(idaTblEmpty, Result);
-        FCursorChanged = true;
-    });
+    Rewind(false);
 }
 
 void TidaNexusTable::Last()
 {
+    Rewind(true);
+}
+
+void TidaNexusTable::Rewind(bool ToEnd)
+{
     FLastError = EmptyIdaError;
-    NexusGuard(FLastError, [&] {
-        const TnxResult Result = FCursor->SetToEnd();
-        FStatusPos = {false, rdBackward};
-        FReadRecsStop = false;
-        NexusFail(idaTblEmpty, Result);
+    if (NexusGuard(FLastError, [&] {
+            NexusRewind(*FCursor, ToEnd, FStatusPos.Adjusted, FStatusPos.Direction, FReadRecsStop);
+        }))
         FCursorChanged = true;
-    });
 }
 
 bool TidaNexusTable::Step(bool Forward)

@@ -184,22 +184,10 @@ bool TidaNexusTable::FilterApply(const QString& Name, const QString& Definition)
 {
     FLastError = EmptyIdaError;
     NexusGuard(FLastError, [&] {
-        if (const TidaFilterInfo* Applied = FindFilterInfo(Name)) {
-            NexusFail(idaError, FCursor->FilterRemove(int(Applied->FilterID)));
-            FilterInfoRemove(Name);
-        }
-        if (Definition.isEmpty())
-            return;
-        // The definition is compiled by the engine's filter translator: field names are checked
-        // against the table and every literal is bound, so no text reaches SQL as it stands.
-        int FilterId = 0;
-        NexusCheck(FCursor->FilterAddCustom(Definition, true, FilterId));
-        try {
-            FilterInfoAdd({Name, std::uint32_t(FilterId), Definition});
-        } catch (...) {
-            (void)FCursor->FilterRemove(FilterId);
-            throw;
-        }
+        NexusFilterApply(
+            *FCursor, FindFilterInfo(Name), false, Name, Definition,
+            [&] { FilterInfoRemove(Name); },
+            [&](const TidaFilterInfo& Info) { FilterInfoAdd(Info); });
     });
     return CheckLastError();
 }

@@ -191,3 +191,22 @@ protected:
     std::shared_ptr<IidaSession> FSession;
     std::shared_ptr<IidaDatabase> FDatabase;
 };
+
+// The fixture with the message log table open in FTable.
+class TNexusLogFixture : public TNexusTableFixture
+{
+protected:
+    void SetUp() override
+    {
+        TNexusTableFixture::SetUp();
+        FTable = OpenLog();
+        ASSERT_TRUE(FTable);
+    }
+    void TearDown() override
+    {
+        FTable.reset();
+        TNexusTableFixture::TearDown();
+    }
+
+    std::shared_ptr<IidaTable> FTable;
+};

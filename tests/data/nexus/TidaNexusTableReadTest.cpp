@@ -7,23 +7,7 @@
 
 namespace {
 
-class TidaNexusTableReadTest : public TNexusTableFixture
-{
-protected:
-    void SetUp() override
-    {
-        TNexusTableFixture::SetUp();
-        FTable = OpenLog();
-        ASSERT_TRUE(FTable);
-    }
-    void TearDown() override
-    {
-        FTable.reset();
-        TNexusTableFixture::TearDown();
-    }
-
-    std::shared_ptr<IidaTable> FTable;
-};
+using TidaNexusTableReadTest = TNexusLogFixture;
 
 TEST_F(TidaNexusTableReadTest, EmptyTableReportsItsEnds)
 {

@@ -9,21 +9,9 @@
 
 namespace {
 
-class TidaNexusTableWriteTest : public TNexusTableFixture
+class TidaNexusTableWriteTest : public TNexusLogFixture
 {
 protected:
-    void SetUp() override
-    {
-        TNexusTableFixture::SetUp();
-        FTable = OpenLog();
-        ASSERT_TRUE(FTable);
-    }
-    void TearDown() override
-    {
-        FTable.reset();
-        TNexusTableFixture::TearDown();
-    }
-
     std::vector<int> Numbers()
     {
         std::vector<int> Result;
@@ -36,8 +24,6 @@ protected:
         }
         return Result;
     }
-
-    std::shared_ptr<IidaTable> FTable;
 };
 
 // A database whose commits fail after rolling the transaction back.
