@@ -2,6 +2,7 @@
 // same table file: adding message-log records in batches (one transaction per batch, as the log
 // page adds them), reading them back in batches into record buffers, and the seek by time in a
 // table of a million records. Compare each pair as a ratio.
+#include "bench/NexusBenchRaw.h"
 #include "data/nexus/TidaNexusDatabase.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "platform/nexus/NxEngine.h"
@@ -25,14 +26,6 @@ constexpr int kSeekRecords = 1000000;
 constexpr double kBaseDay = 45413.0;  // 1 May 2024
 constexpr double kEngineDayOffset = 693594.0;
 constexpr double kMSecsPerDay = 86400000.0;
-
-void Check(bool Condition, const char* What)
-{
-    if (!Condition) {
-        std::fprintf(stderr, "benchmark setup failed: %s\n", What);
-        std::abort();
-    }
-}
 
 // One message: a record a minute.
 struct TLogRecord
@@ -153,42 +146,6 @@ void FillLayer(IidaTable& Table, int Count)
         Buffers.Fill(First);
         Check(Table.RecordsAdd(Buffers.Data.data(), kBatch), "fill");
     }
-}
-
-// A raw connection to the table file that the layer built.
-struct TRaw
-{
-    sqlite3* Db = nullptr;
-
-    explicit TRaw(const QString& Path)
-    {
-        Check(sqlite3_open_v2(QFile::encodeName(Path).constData(), &Db,
-                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
-                == SQLITE_OK,
-            "raw open");
-    }
-    ~TRaw() { sqlite3_close(Db); }
-    void Exec(const char* Sql)
-    {
-        Check(sqlite3_exec(Db, Sql, nullptr, nullptr, nullptr) == SQLITE_OK, Sql);
-    }
-    sqlite3_stmt* Prepare(const char* Sql)
-    {
-        sqlite3_stmt* Statement = nullptr;
-        Check(sqlite3_prepare_v2(Db, Sql, -1, &Statement, nullptr) == SQLITE_OK, Sql);
-        return Statement;
-    }
-};
-
-void BindText(sqlite3_stmt* Statement, int Number, const QString& Text)
-{
-    sqlite3_bind_text16(Statement, Number, Text.utf16(), int(Text.size() * 2), SQLITE_TRANSIENT);
-}
-
-QString ColumnText(sqlite3_stmt* Statement, int Column)
-{
-    return QString(static_cast<const QChar*>(sqlite3_column_text16(Statement, Column)),
-        sqlite3_column_bytes16(Statement, Column) / 2);
 }
 
 TLogRecord ReadRaw(sqlite3_stmt* Statement)

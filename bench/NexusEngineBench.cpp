@@ -1,6 +1,7 @@
 // The embedded engine against raw SQLite doing the same work on the same table file: appending
 // message-log records in batches, reading them back in batches, and one keyed look-up in a table
 // of a million records.
+#include "bench/NexusBenchRaw.h"
 #include "platform/nexus/NxEngine.h"
 
 #include <QDir>
@@ -79,14 +80,6 @@ TLogRecord FromEngine(const TnxRecord& Record)
         std::get<double>(Record.GetRecordField(5)), std::get<QString>(Record.GetRecordField(6))};
 }
 
-void Check(bool Condition, const char* What)
-{
-    if (!Condition) {
-        std::fprintf(stderr, "benchmark setup failed: %s\n", What);
-        std::abort();
-    }
-}
-
 // An engine with the database "Bench" in a temporary folder.
 struct TEngine
 {
@@ -143,43 +136,6 @@ struct TEngine
         Check(Database->TransactionCommit().Ok(), "commit");
     }
 };
-
-// A raw connection to a table file the engine built (same schema, same settings).
-struct TRaw
-{
-    sqlite3* Db = nullptr;
-
-    explicit TRaw(const QString& Path)
-    {
-        Check(sqlite3_open_v2(QFile::encodeName(Path).constData(), &Db,
-                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
-                == SQLITE_OK,
-            "raw open");
-        Exec("PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY");
-    }
-    ~TRaw() { sqlite3_close(Db); }
-    void Exec(const char* Sql)
-    {
-        Check(sqlite3_exec(Db, Sql, nullptr, nullptr, nullptr) == SQLITE_OK, Sql);
-    }
-    sqlite3_stmt* Prepare(const char* Sql)
-    {
-        sqlite3_stmt* Statement = nullptr;
-        Check(sqlite3_prepare_v2(Db, Sql, -1, &Statement, nullptr) == SQLITE_OK, Sql);
-        return Statement;
-    }
-};
-
-void BindText(sqlite3_stmt* Statement, int Number, const QString& Text)
-{
-    sqlite3_bind_text16(Statement, Number, Text.utf16(), int(Text.size() * 2), SQLITE_TRANSIENT);
-}
-
-QString ColumnText(sqlite3_stmt* Statement, int Column)
-{
-    return QString(static_cast<const QChar*>(sqlite3_column_text16(Statement, Column)),
-        sqlite3_column_bytes16(Statement, Column) / 2);
-}
 
 TLogRecord ReadRaw(sqlite3_stmt* Statement)
 {

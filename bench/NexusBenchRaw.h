@@ -1,0 +1,59 @@
+#pragma once
+// Raw SQLite on a table file that the embedded engine built, for the benchmarks that compare the
+// engine and the layers over it with SQLite doing the same work.
+#include <QFile>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+// Ends the benchmark program when its setup fails.
+inline void Check(bool Condition, const char* What)
+{
+    if (!Condition) {
+        std::fprintf(stderr, "benchmark setup failed: %s\n", What);
+        std::abort();
+    }
+}
+
+// A connection of its own to a table file (same schema, same settings).
+struct TRaw
+{
+    sqlite3* Db = nullptr;
+
+    explicit TRaw(const QString& Path)
+    {
+        Check(sqlite3_open_v2(QFile::encodeName(Path).constData(), &Db,
+                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+                == SQLITE_OK,
+            "raw open");
+        Exec("PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY");
+    }
+    ~TRaw() { sqlite3_close(Db); }
+    TRaw(const TRaw&) = delete;
+    TRaw& operator=(const TRaw&) = delete;
+
+    void Exec(const char* Sql)
+    {
+        Check(sqlite3_exec(Db, Sql, nullptr, nullptr, nullptr) == SQLITE_OK, Sql);
+    }
+    sqlite3_stmt* Prepare(const char* Sql)
+    {
+        sqlite3_stmt* Statement = nullptr;
+        Check(sqlite3_prepare_v2(Db, Sql, -1, &Statement, nullptr) == SQLITE_OK, Sql);
+        return Statement;
+    }
+};
+
+inline void BindText(sqlite3_stmt* Statement, int Number, const QString& Text)
+{
+    sqlite3_bind_text16(Statement, Number, Text.utf16(), int(Text.size() * 2), SQLITE_TRANSIENT);
+}
+
+inline QString ColumnText(sqlite3_stmt* Statement, int Column)
+{
+    return QString(static_cast<const QChar*>(sqlite3_column_text16(Statement, Column)),
+        sqlite3_column_bytes16(Statement, Column) / 2);
+}
