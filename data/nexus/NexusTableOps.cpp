@@ -114,3 +114,17 @@ void NexusFilterApply(TnxCursor& Cursor, const TidaFilterInfo* Applied, bool Map
         throw;
     }
 }
+
+void NexusFilterRemove(TnxCursor& Cursor, const QString& Name, const TidaFilterInfo* Applied,
+    bool Deactivate, const std::function<void()>& Unlist)
+{
+    const bool All = Name == QStringLiteral("*");
+    if (!All && !Applied)
+        return;
+    // The engine takes the id 0 as every filter of the cursor.
+    const int FilterId = All ? 0 : int(Applied->FilterID);
+    if (Deactivate)
+        NexusCheck(Cursor.FilterDeactivate(FilterId));
+    NexusCheck(Cursor.FilterRemove(FilterId));
+    Unlist();
+}

@@ -96,3 +96,8 @@ void NexusRewind(TnxCursor& Cursor, bool ToEnd, bool& Adjusted,
 void NexusFilterApply(TnxCursor& Cursor, const TidaFilterInfo* Applied, bool MappedRemoveError,
     const QString& Name, const QString& Definition, const std::function<void()>& Unlist,
     const std::function<void(const TidaFilterInfo&)>& List);
+// Removes the filter applied under Name (Applied; nothing when there is none), or every filter
+// for "*", from the cursor (deactivated first with Deactivate), then from the list (Unlist).
+// Engine failures raise and leave the list as it was.
+void NexusFilterRemove(TnxCursor& Cursor, const QString& Name, const TidaFilterInfo* Applied,
+    bool Deactivate, const std::function<void()>& Unlist);

@@ -76,6 +76,16 @@ TidaNexusQuery::TidaNexusQuery(TidaNexusQuery& Source)
     SetUpResult();
 }
 
+bool TidaNexusQuery::BeginOperation()
+{
+    if (!FCursor) {
+        FLastError = TIdaError(idaTblUnknown);
+        return false;
+    }
+    FLastError = EmptyIdaError;
+    return true;
+}
+
 TidaNexusQuery::~TidaNexusQuery()
 {
     FCursor.reset();
@@ -215,11 +225,8 @@ void TidaNexusQuery::Rewind(bool ToEnd)
 
 bool TidaNexusQuery::Step(bool Forward)
 {
-    if (!FCursor) {
-        FLastError = TIdaError(idaTblUnknown);
+    if (!BeginOperation())
         return false;
-    }
-    FLastError = EmptyIdaError;
     NexusGuard(FLastError, [&] {
         NexusSettle(*FCursor, FStatusPos.Adjusted, FStatusPos.Direction);
         NexusStep(*FCursor, Forward);
@@ -239,11 +246,8 @@ bool TidaNexusQuery::Prior()
 
 bool TidaNexusQuery::Move(int Count)
 {
-    if (!FCursor) {
-        FLastError = TIdaError(idaTblUnknown);
+    if (!BeginOperation())
         return false;
-    }
-    FLastError = EmptyIdaError;
     NexusSettle(*FCursor, FStatusPos.Adjusted, FStatusPos.Direction);
     return NexusMove(*FCursor, Count);
 }
@@ -282,11 +286,8 @@ void TidaNexusQuery::ReadBlobs(const QStringList* Names, TBlobStreams& Blobs)
 
 bool TidaNexusQuery::ReadCurrent(void* Rec, bool WithBlobs, const QStringList* Names)
 {
-    if (!FCursor) {
-        FLastError = TIdaError(idaTblUnknown);
+    if (!BeginOperation())
         return false;
-    }
-    FLastError = EmptyIdaError;
     NexusGuard(FLastError, [&] {
         NexusSettle(*FCursor, FStatusPos.Adjusted, FStatusPos.Direction);
         NexusFail(idaTblNoRecord, FCursor->RecordGet(nxltNoLock, &FRecBuf));
@@ -316,11 +317,8 @@ bool TidaNexusQuery::RecordsRead(
         FLastError = EmptyIdaError;
         return false;
     }
-    if (!FCursor) {
-        FLastError = TIdaError(idaTblUnknown);
+    if (!BeginOperation())
         return false;
-    }
-    FLastError = EmptyIdaError;
     const bool Blobs = WithBlobs && FHasBlobs;
     IidaNexusSession* Session = NexusSessionOf(*FDatabase);
     const qint64 Limit
@@ -371,11 +369,8 @@ void TidaNexusQuery::RangeClear()
 
 bool TidaNexusQuery::FilterApply(const QString& Name, const QString& Definition)
 {
-    if (!FCursor) {
-        FLastError = TIdaError(idaTblUnknown);
+    if (!BeginOperation())
         return false;
-    }
-    FLastError = EmptyIdaError;
     NexusGuard(FLastError, [&] {
         NexusFilterApply(
             *FCursor, FindFilterInfo(Name), true, Name, Definition, [&] { FilterInfoRemove(Name); },
@@ -386,21 +381,11 @@ bool TidaNexusQuery::FilterApply(const QString& Name, const QString& Definition)
 
 bool TidaNexusQuery::FilterRemove(const QString& Name)
 {
-    if (!FCursor) {
-        FLastError = TIdaError(idaTblUnknown);
+    if (!BeginOperation())
         return false;
-    }
-    FLastError = EmptyIdaError;
     NexusGuard(FLastError, [&] {
-        int FilterId = 0;
-        if (Name != QStringLiteral("*")) {
-            const TidaFilterInfo* Applied = FindFilterInfo(Name);
-            if (!Applied)
-                return;
-            FilterId = int(Applied->FilterID);
-        }
-        NexusCheck(FCursor->FilterRemove(FilterId));
-        FilterInfoRemove(Name);
+        NexusFilterRemove(
+            *FCursor, Name, FindFilterInfo(Name), false, [&] { FilterInfoRemove(Name); });
     });
     return CheckLastError();
 }

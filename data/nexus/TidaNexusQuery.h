@@ -86,6 +86,8 @@ private:
     // Registers the passwords (comma-separated) with the engine session; a no-op for none.
     void RegisterPasswords(const QString& Passwords);
     void ResetPasswords();
+    // Without rows: false with idaTblUnknown; otherwise the last error is reset and true.
+    bool BeginOperation();
     // First (ToEnd false) or Last.
     void Rewind(bool ToEnd);
     bool Step(bool Forward);

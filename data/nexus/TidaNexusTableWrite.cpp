@@ -196,16 +196,8 @@ bool TidaNexusTable::FilterRemove(const QString& Name)
 {
     FLastError = EmptyIdaError;
     NexusGuard(FLastError, [&] {
-        int FilterId = 0;
-        if (Name != QStringLiteral("*")) {
-            const TidaFilterInfo* Applied = FindFilterInfo(Name);
-            if (!Applied)
-                return;
-            FilterId = int(Applied->FilterID);
-        }
-        NexusCheck(FCursor->FilterDeactivate(FilterId));
-        NexusCheck(FCursor->FilterRemove(FilterId));
-        FilterInfoRemove(Name);
+        NexusFilterRemove(
+            *FCursor, Name, FindFilterInfo(Name), true, [&] { FilterInfoRemove(Name); });
     });
     return CheckLastError();
 }
