@@ -210,6 +210,7 @@ void RegisterNexusBackEnd()
     static std::once_flag Once;
     std::call_once(Once, [] {
         InitializeOrvinelEncryption();
+        SetNexusResultTextFunction([](std::uint32_t Code) { return NxResultText(Code); });
         TidaSession::Register<TidaNexusSession>(stNexus4);
     });
 }
