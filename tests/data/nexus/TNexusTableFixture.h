@@ -5,7 +5,7 @@
 #include "data/nexus/TidaNexusDatabase.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "foundation/DateTime.h"
-#include "tests/support/TestSupport.h"
+#include "tests/data/nexus/NexusTestFixture.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,7 +43,7 @@ private:
     QByteArray FData;
 };
 
-class TNexusTableFixture : public ::testing::Test
+class TNexusTableFixture : public TNexusFixture
 {
 public:
     // The message log page's table: layout, indices and header.
@@ -142,19 +142,15 @@ public:
 protected:
     void SetUp() override
     {
-        RegisterNexusBackEnd();
-        FSession = std::make_shared<TidaNexusSession>(
-            nullptr, "Lumerix", ctLocalServer, "", 0, "", "", "", "");
-        ASSERT_TRUE(FSession->DatabaseCreate("_test", {TidaValue(FScratch.Path())}))
-            << FSession->GetLastErrorText().toStdString();
-        FDatabase = FSession->DatabaseOpen("_test");
-        ASSERT_TRUE(FDatabase) << FSession->GetLastErrorText().toStdString();
+        TNexusFixture::SetUp();
+        FSession = Session;
+        FDatabase = Db;
     }
     void TearDown() override
     {
         FDatabase.reset();
-        if (FSession)
-            FSession->Close();
+        FSession.reset();
+        TNexusFixture::TearDown();
     }
 
     std::shared_ptr<IidaTable> OpenLog()
@@ -187,7 +183,6 @@ protected:
         return Table.RecordRead(Rec.Data(), false) ? NumberOf(Table, Rec.Data()) : -1;
     }
 
-    TScratchDir FScratch;
     std::shared_ptr<IidaSession> FSession;
     std::shared_ptr<IidaDatabase> FDatabase;
 };

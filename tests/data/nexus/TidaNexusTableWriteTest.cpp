@@ -61,7 +61,7 @@ TEST_F(TidaNexusTableWriteTest, BatchIsAddedWholeOrNotAtAll)
 TEST_F(TidaNexusTableWriteTest, FailedCommitIsAFailure)
 {
     FTable.reset();
-    auto Failing = std::make_shared<TFailingCommitDatabase>(FSession, "_test");
+    auto Failing = std::make_shared<TFailingCommitDatabase>(FSession, "DB");
     auto Table
         = std::make_shared<TidaNexusTable>(Failing, "Lumerix_log", "", LogFields(), LogIndices(),
             LogInfo(), LogOptions(), TidaStoredProcedure(), TidaBeforeRestructureProcedure());
