@@ -1,5 +1,6 @@
 #include "data/nexus/TidaNexusDatabase.h"
 
+#include "data/IdaNameValues.h"
 #include "data/IdaTableHeader.h"
 #include "data/NexusResult.h"
 #include "data/nexus/TidaNexusSession.h"
@@ -69,22 +70,7 @@ bool IsEmbeddedEngine(const std::shared_ptr<IidaSession>& Session)
 // line is missing or no number.
 int ParamNumber(const QStringList& Lines, const QString& Name, int Default)
 {
-    for (const QString& Line : Lines) {
-        const qsizetype Eq = Line.indexOf(QLatin1Char('='));
-        if (Eq > 0 && SameText(Line.left(Eq), Name))
-            return IntOrDefault(Line.mid(Eq + 1), Default);
-    }
-    return Default;
-}
-
-QString ParamText(const QStringList& Lines, const QString& Name)
-{
-    for (const QString& Line : Lines) {
-        const qsizetype Eq = Line.indexOf(QLatin1Char('='));
-        if (Eq > 0 && SameText(Line.left(Eq), Name))
-            return Line.mid(Eq + 1);
-    }
-    return QString();
+    return IntOrDefault(ListValue(Lines, Name), Default);
 }
 
 TnxBlockSize BlockSizeOf(int KiB)
@@ -301,7 +287,7 @@ bool TidaNexusDatabase::TableCreate(const QString& Name, const QString& Password
         const int GrowSize = std::max(1, ParamNumber(Lines, QStringLiteral("grow-size"), 10));
         const TnxDataDictionary Dict
             = BuildDataDictionary(Fields, Indices, BlockSize, quint32(InitSize), quint32(GrowSize),
-                ParamText(Lines, QStringLiteral("record-engine")));
+                ListValue(Lines, QStringLiteral("record-engine")));
         CheckNexusResult(FDatabase->TableBuild(CanOverwrite, Name, Password, Dict));
 
         std::unique_ptr<TnxCursor> Cursor;

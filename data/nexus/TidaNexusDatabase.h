@@ -75,6 +75,9 @@ public:
         const QString& RecordEngine);
 
 private:
+    // The table as stored: no expected fields, indices or header, no open options.
+    std::shared_ptr<IidaTable> OpenAsStored(const QString& Table, const QString& Password);
+
     std::unique_ptr<TnxDatabase> FDatabase;
 };
 

@@ -1,5 +1,6 @@
 #include "data/nexus/TidaNexusSession.h"
 
+#include "data/IdaNameValues.h"
 #include "data/NexusResult.h"
 #include "data/nexus/TidaNexusDatabase.h"
 #include "foundation/TextRules.h"
@@ -12,17 +13,6 @@
 namespace {
 
 constexpr quint32 kSessionTimeout = 10000;
-
-// The value of the line "Name=value" of Lines (name ignoring letter case); "" without one.
-QString LineValue(const QStringList& Lines, const QString& Name)
-{
-    for (const QString& Line : Lines) {
-        const qsizetype Eq = Line.indexOf(QLatin1Char('='));
-        if (Eq > 0 && SameText(Line.left(Eq), Name))
-            return Line.mid(Eq + 1);
-    }
-    return QString();
-}
 
 }  // namespace
 
@@ -70,7 +60,7 @@ TIdaError TidaNexusSession::ConnectLocalServer(const QString& Params)
             Engine->SetServerName(QStringLiteral("local"));
             Engine->SetDataFolder(ProgramDataDirectory());
             std::int32_t MaxRam = 0;
-            if (ParseInt(LineValue(Lines, QStringLiteral("MaxRAM")), MaxRam) && MaxRam > 0)
+            if (ParseInt(ListValue(Lines, QStringLiteral("MaxRAM")), MaxRam) && MaxRam > 0)
                 Engine->SetMaxRAM(quint32(MaxRam));
             if (!Engine->SetActive(true).Ok())
                 RaiseIdaError(idaConnNotEstablished);

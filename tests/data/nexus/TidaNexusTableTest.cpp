@@ -59,7 +59,7 @@ TEST_F(TidaNexusTableTest, VersionsAndOptionsGiveErrorOrState)
     struct TCase
     {
         const char* Label;
-        int StoredMajor, StoredMinor;  // -1: no table
+        int StoredMajor, StoredMinor;  // -1: no table, -2: a table without header
         int Major, Minor;  // expected
         TidaTableOpenOptions OpenOptions;
         TidaErrorNumber Error;
@@ -87,6 +87,10 @@ TEST_F(TidaNexusTableTest, VersionsAndOptionsGiveErrorOrState)
             idaTblTestVersionProgramFailed, false, false, 0, 0, 0, 0},
         {"newer major", 2, 0, 1, 9, Options({ooTestVersion}), idaTblTestVersionProgramFailed, false,
             false, 0, 0, 0, 0},
+        {"no header, type tested", -2, 0, 1, 3, Options({ooTestType, ooCanRestructure}),
+            idaTblTestTypeFailed, false, false, 0, 0, 0, 0},
+        {"no header, restructured", -2, 0, 1, 3, Options({ooCanRestructure}), idaNone, false, true,
+            0, 0, 1, 3},
         {"newer, no test", 1, 4, 1, 3, Options({ooCanRestructure}), idaNone, false, false, 1, 4, 1,
             4},
     };
@@ -97,6 +101,12 @@ TEST_F(TidaNexusTableTest, VersionsAndOptionsGiveErrorOrState)
         if (Case.StoredMajor >= 0) {
             ASSERT_TRUE(Db->TableCreate(Name, QString(), LogFields(), LogIndices(),
                 Header(Case.StoredMajor, Case.StoredMinor), false, QString()));
+        } else if (Case.StoredMajor == -2) {
+            ASSERT_TRUE(Engine()
+                            ->TableBuild(false, Name, QString(),
+                                TidaNexusDatabase::BuildDataDictionary(
+                                    LogFields(), LogIndices(), nxbs8k, 10, 10, QString()))
+                            .Ok());
         }
         const std::shared_ptr<IidaTable> Table
             = Open(Name, LogFields(), Header(Case.Major, Case.Minor), Case.OpenOptions);
@@ -132,7 +142,7 @@ TEST_F(TidaNexusTableTest, ChangedStructureIsRestructuredAndKeepsRecords)
     TVersion SeenVersion;
     const TidaFields New = {TidaField::Make("Id", "", idaInt32, 0, fmData, ""),
         TidaField::Make("Count", "", idaInt64, 0, fmData, ""),
-        TidaField::Make("Title", " Caption ; Name ", idaUniString, 30, fmData, "")};
+        TidaField::Make("Title", " Caption ; Name ", idaUniString, 3, fmData, "")};
     const std::shared_ptr<IidaTable> Table = Open(QStringLiteral("Log"), New, Header(1, 3),
         Options({ooTestVersion, ooCanRestructure, ooTestFields, ooTestIndices}),
         [&](const QString& SessionName, const QString& DatabaseName, const QString& TableName,
@@ -153,8 +163,9 @@ TEST_F(TidaNexusTableTest, ChangedStructureIsRestructuredAndKeepsRecords)
 
     const std::vector<TnxRecord> Records = ReadAll(QStringLiteral("Log"));
     ASSERT_EQ(Records.size(), 2u);
-    EXPECT_EQ(Records[0], TnxRecord({qint64(1), std::monostate(), QStringLiteral("první")}));
-    EXPECT_EQ(Records[1], TnxRecord({qint64(2), std::monostate(), QStringLiteral("druhý")}));
+    // A value that no longer fits its field is cut.
+    EXPECT_EQ(Records[0], TnxRecord({qint64(1), std::monostate(), QStringLiteral("prv")}));
+    EXPECT_EQ(Records[1], TnxRecord({qint64(2), std::monostate(), QStringLiteral("dru")}));
 }
 
 TEST_F(TidaNexusTableTest, RestructureVetoLeavesTableUnchanged)
