@@ -3,6 +3,7 @@
 // of a million records. The raw runs take the engine's own file, encrypted under the server
 // side's default key (Arg 1), or a plain file of the same page size, text encoding and schema
 // (Arg 0), so that their ratio is the cost of the encryption.
+#include "bench/NexusBenchRaw.h"
 #include "platform/nexus/NxEncryptionEngine.h"
 #include "platform/nexus/NxEngine.h"
 
@@ -85,14 +86,6 @@ TLogRecord FromEngine(const TnxRecord& Record)
         std::get<double>(Record.GetRecordField(5)), std::get<QString>(Record.GetRecordField(6))};
 }
 
-void Check(bool Condition, const char* What)
-{
-    if (!Condition) {
-        std::fprintf(stderr, "benchmark setup failed: %s\n", What);
-        std::abort();
-    }
-}
-
 // An engine with the database "Bench" in a temporary folder.
 struct TEngine
 {
@@ -155,58 +148,6 @@ struct TEngine
         Check(Database->TransactionCommit().Ok(), "commit");
     }
 };
-
-// The engine's text collations in name only: the log table has no text key, so they order
-// nothing here, but its schema names them.
-int CompareBytes(void*, int LeftSize, const void* Left, int RightSize, const void* Right)
-{
-    const int Order = std::memcmp(Left, Right, size_t(std::min(LeftSize, RightSize)));
-    return Order != 0 ? Order : LeftSize - RightSize;
-}
-
-// A raw connection to a table file the engine built (encrypted, same settings) or to a plain one.
-struct TRaw
-{
-    sqlite3* Db = nullptr;
-
-    TRaw(const QString& Path, bool Encrypted)
-    {
-        const int Flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-        if (Encrypted) {
-            const auto Engine = TnxBaseEncryptionEngine::Find(kOrvinelEngineName, true);
-            Check(NxCryptOpen(Path, Engine->TableKey({}), Flags, &Db) == SQLITE_OK, "raw open");
-        } else {
-            Check(sqlite3_open_v2(QFile::encodeName(Path).constData(), &Db, Flags, "unix")
-                    == SQLITE_OK,
-                "raw open");
-        }
-        for (const char* Name : {"nx_cs", "nx_cs_ci"})
-            sqlite3_create_collation(Db, Name, SQLITE_UTF16, nullptr, CompareBytes);
-        Exec("PRAGMA mmap_size=0; PRAGMA temp_store=MEMORY");
-    }
-    ~TRaw() { sqlite3_close(Db); }
-    void Exec(const char* Sql)
-    {
-        Check(sqlite3_exec(Db, Sql, nullptr, nullptr, nullptr) == SQLITE_OK, Sql);
-    }
-    sqlite3_stmt* Prepare(const char* Sql)
-    {
-        sqlite3_stmt* Statement = nullptr;
-        Check(sqlite3_prepare_v2(Db, Sql, -1, &Statement, nullptr) == SQLITE_OK, Sql);
-        return Statement;
-    }
-};
-
-void BindText(sqlite3_stmt* Statement, int Number, const QString& Text)
-{
-    sqlite3_bind_text16(Statement, Number, Text.utf16(), int(Text.size() * 2), SQLITE_TRANSIENT);
-}
-
-QString ColumnText(sqlite3_stmt* Statement, int Column)
-{
-    return QString(static_cast<const QChar*>(sqlite3_column_text16(Statement, Column)),
-        sqlite3_column_bytes16(Statement, Column) / 2);
-}
 
 TLogRecord ReadRaw(sqlite3_stmt* Statement)
 {

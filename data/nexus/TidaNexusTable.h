@@ -197,6 +197,16 @@ private:
     TnxShareMode FShareMode = smShared;
 
     // Helpers of navigation and reading (TidaNexusTableRead.cpp).
+    // First (ToEnd false) or Last.
+    void Rewind(bool ToEnd);
+    // Next (Forward) or Prior.
+    bool Step(bool Forward);
+    // Reads the current record into Rec with all blobs, or with the named ones (BlobFields).
+    bool ReadCurrent(void* Rec, bool WithBlobs, const QStringList* BlobFields);
+    TnxRecordBatch FBatch;  // reused by the batch reads
 
     // Helpers of writing, ranges, filters, locks and streams (TidaNexusTableWrite.cpp).
+    // Maps Rec into the engine record; with WithBlobs the blob contents go into it as well.
+    void MapForWrite(const void* Rec, TnxRecord& PhyRec, bool WithBlobs);
+    bool ApplyRange(const void* Rec1, const void* Rec2, int FieldCount1, int FieldCount2);
 };

@@ -1,6 +1,7 @@
 // Mapping between record buffers and engine records, and blob transfer.
 #include "data/IdaRecordSlots.h"
 #include "data/NexusResult.h"
+#include "data/nexus/NexusTableOps.h"
 #include "data/nexus/TidaNexusTable.h"
 #include "foundation/AnsiCodePage.h"
 #include "foundation/Streams.h"
@@ -85,7 +86,13 @@ std::shared_ptr<IStream> StreamOf(const QByteArray& Data)
 
 void TidaNexusTable::PhyToLog(const TnxRecord& PhyRec, void* Rec, const TBlobStreams& Blobs)
 {
-    for (const TidaFieldInfo& Info : FFields) {
+    NexusPhyToLog(FFields, PhyRec, Rec, Blobs);
+}
+
+void NexusPhyToLog(
+    const TidaFieldsInfo& Fields, const TnxRecord& PhyRec, void* Rec, const TBlobStreams& Blobs)
+{
+    for (const TidaFieldInfo& Info : Fields) {
         if (Info.Ignore)
             continue;
         try {
@@ -321,27 +328,30 @@ void TidaNexusTable::LogToPhy(
 
 void TidaNexusTable::ReadAllBlobs(const TnxRecord& PhyRec, TBlobStreams& Blobs)
 {
-    QStringList Names;
-    for (const TidaFieldInfo& Info : FFields)
-        Names.append(Info.Def.Name);
-    ReadNamedBlobs(PhyRec, Names, Blobs);
+    NexusReadBlobs(*FCursor, FFields, PhyRec, nullptr, Blobs);
 }
 
 void TidaNexusTable::ReadNamedBlobs(
     const TnxRecord& PhyRec, const QStringList& Names, TBlobStreams& Blobs)
 {
-    Blobs.assign(size_t(FDict ? FDict->FieldCount() : PhyRec.FieldCount()), nullptr);
-    for (const TidaFieldInfo& Info : FFields) {
+    NexusReadBlobs(*FCursor, FFields, PhyRec, &Names, Blobs);
+}
+
+void NexusReadBlobs(TnxCursor& Cursor, const TidaFieldsInfo& Fields, const TnxRecord& PhyRec,
+    const QStringList* Names, TBlobStreams& Blobs)
+{
+    Blobs.assign(size_t(PhyRec.FieldCount()), nullptr);
+    for (const TidaFieldInfo& Info : Fields) {
         if (Info.Ignore || Info.Def.Mode != fmData || !IsBlobKind(Info.Def.DataType))
             continue;
-        if (!Names.contains(Info.Def.Name, Qt::CaseInsensitive))
+        if (Names && !Names->contains(Info.Def.Name, Qt::CaseInsensitive))
             continue;
         const TnxValue& Value = PhyRec.GetRecordField(Info.PhyIndex);
         const auto* BlobNo = std::get_if<qint64>(&Value);
         if (!BlobNo || *BlobNo == 0 || size_t(Info.PhyIndex) >= Blobs.size())
             continue;
         std::shared_ptr<IStream> Stream = NewMemoryIStream();
-        const TnxResult Result = ReadBlobStream(Info.PhyIndex, *BlobNo, Stream);
+        const TnxResult Result = NexusReadBlobStream(Cursor, Info.PhyIndex, *BlobNo, Stream);
         if (!Result.Ok())
             RaiseNexusError(idaTblCannotReadBlob, Result.Code(), QString());
         Blobs[size_t(Info.PhyIndex)] = Stream;
@@ -350,8 +360,13 @@ void TidaNexusTable::ReadNamedBlobs(
 
 void TidaNexusTable::ReadBatchBlobs(const TnxRecord& PhyRec, TBlobStreams& Blobs)
 {
-    Blobs.assign(size_t(FDict ? FDict->FieldCount() : PhyRec.FieldCount()), nullptr);
-    for (const TidaFieldInfo& Info : FFields) {
+    NexusBatchBlobs(FFields, PhyRec, Blobs);
+}
+
+void NexusBatchBlobs(const TidaFieldsInfo& Fields, const TnxRecord& PhyRec, TBlobStreams& Blobs)
+{
+    Blobs.assign(size_t(PhyRec.FieldCount()), nullptr);
+    for (const TidaFieldInfo& Info : Fields) {
         if (Info.Ignore || !IsBlobKind(Info.Def.DataType) || size_t(Info.PhyIndex) >= Blobs.size())
             continue;
         if (const auto* Content = std::get_if<QByteArray>(&PhyRec.GetRecordField(Info.PhyIndex)))
@@ -406,11 +421,17 @@ void TidaNexusTable::FreeBlob(TnxRecord& PhyRec, int FieldNo)
 TnxResult TidaNexusTable::ReadBlobStream(
     int FieldNo, qint64 BlobNo, const std::shared_ptr<IStream>& Stream)
 {
+    return NexusReadBlobStream(*FCursor, FieldNo, BlobNo, Stream);
+}
+
+TnxResult NexusReadBlobStream(
+    TnxCursor& Cursor, int FieldNo, qint64 BlobNo, const std::shared_ptr<IStream>& Stream)
+{
     TnxResult Result;
     quint64 Read = 0;
     for (;;) {
         QByteArray Chunk;
-        Result = FCursor->BlobRead(FieldNo, BlobNo, Read, kBlobChunk, Chunk);
+        Result = Cursor.BlobRead(FieldNo, BlobNo, Read, kBlobChunk, Chunk);
         if (!Result.Ok() || Chunk.isEmpty())
             break;
         IStreamWriteBuffer(*Stream, Chunk.constData(), Chunk.size());

@@ -1,0 +1,1 @@
+target_link_libraries(NexusBackEndBench PRIVATE data_nexus platform_nexus SQLite::SQLite3)

@@ -1,0 +1,324 @@
+// Writing, ranges, filters, table streams, locks and the password of TidaNexusTable.
+#include "data/NexusResult.h"
+#include "data/nexus/NexusTableOps.h"
+#include "data/nexus/TidaNexusDatabase.h"
+#include "data/nexus/TidaNexusTable.h"
+#include "foundation/Log.h"
+#include "foundation/TextRules.h"
+#include "platform/nexus/NxEngine.h"
+
+#include <QScopeGuard>
+
+#include <stdexcept>
+
+namespace {
+
+// The time-out under which Clear deletes the records at the least.
+constexpr quint32 kClearTimeout = 60000;
+
+bool IsReservedStreamName(const QString& Name)
+{
+    return SameText(Name, QStringLiteral("DICT")) || SameText(Name, QStringLiteral("INFO"));
+}
+
+TidaLockType LockTypeOf(TnxLockPresent Present)
+{
+    switch (Present) {
+    case lpYesSelf:
+        return ltYesByUs;
+    case lpYesAnother:
+        return ltYesByAnother;
+    default:
+        return ltNotAtAll;
+    }
+}
+
+}  // namespace
+
+void TidaNexusTable::MapForWrite(const void* Rec, TnxRecord& PhyRec, bool WithBlobs)
+{
+    TBlobStreams Blobs;
+    LogToPhy(Rec, PhyRec, WithBlobs, Blobs);
+    // Blob contents travel inside the engine record: a field with a stream gets its content, one
+    // without becomes null, which frees a stored blob.
+    if (WithBlobs)
+        PutBatchBlobs(PhyRec, Blobs);
+}
+
+bool TidaNexusTable::RecordAdd(const void* Rec)
+{
+    FLastError = EmptyIdaError;
+    NexusGuard(FLastError, [&] {
+        FRecBuf.InitRecord();
+        MapForWrite(Rec, FRecBuf, FHasBlobs);
+        NexusFail(idaTblCannotWriteRecord, FCursor->RecordInsert(nxltNoLock, FRecBuf));
+        FStatusPos.Adjusted = true;
+    });
+    return CheckLastError();
+}
+
+bool TidaNexusTable::RecordsAdd(const void* Recs, int RecCount)
+{
+    if (RecCount <= 0)
+        return true;
+    FLastError = EmptyIdaError;
+    TnxDatabase* Engine = NexusDatabase();
+    int OuterLevel = -1;
+    (void)Engine->TransactionGetLevel(OuterLevel);
+    (void)FDatabase->TransactionStart(false);
+    const bool Done = NexusGuard(FLastError, [&] {
+        std::vector<TnxRecord> Records(size_t(RecCount), TnxRecord {*FDict});
+        const int Size = GetRecordSize();
+        const auto* Source = static_cast<const char*>(Recs);
+        for (int I = 0; I < RecCount; ++I)
+            MapForWrite(Source + qint64(I) * Size, Records[size_t(I)], FHasBlobs);
+        NexusFail(idaTblCannotWriteRecord, FCursor->RecordInsertBatch(Records));
+        FStatusPos.Adjusted = true;
+        // A batch counts as added only once its transaction is committed.
+        if (!FDatabase->TransactionCommit())
+            RaiseNexusError(idaTblCannotWriteRecord, 0, FDatabase->GetLastErrorText());
+    });
+    int Level = -1;
+    (void)Engine->TransactionGetLevel(Level);
+    // Roll back only the level begun here: a failed commit has already ended it.
+    if (!Done && Level > OuterLevel)
+        FDatabase->TransactionRollback();
+    return CheckLastError();
+}
+
+bool TidaNexusTable::RecordModify(const void* Rec, bool WithBlobs)
+{
+    FLastError = EmptyIdaError;
+    NexusGuard(FLastError, [&] {
+        NexusSettle(*FCursor, FStatusPos.Adjusted, FStatusPos.Direction);
+        NexusFail(idaTblNoRecord, FCursor->RecordGet(nxltNoLock, &FRecBuf));
+        MapForWrite(Rec, FRecBuf, WithBlobs && FHasBlobs);
+        NexusFail(idaTblCannotWriteRecord, FCursor->RecordModify(FRecBuf, true));
+    });
+    return CheckLastError();
+}
+
+bool TidaNexusTable::RecordDelete()
+{
+    FLastError = EmptyIdaError;
+    NexusGuard(FLastError, [&] {
+        NexusSettle(*FCursor, FStatusPos.Adjusted, FStatusPos.Direction);
+        NexusFail(idaError, FCursor->RecordDelete());
+    });
+    return CheckLastError();
+}
+
+bool TidaNexusTable::Clear()
+{
+    FLastError = EmptyIdaError;
+    const quint32 Former = FCursor->GetTimeout();
+    if (Former < kClearTimeout)
+        FCursor->SetTimeout(kClearTimeout);
+    const auto Restore = qScopeGuard([&] { FCursor->SetTimeout(Former); });
+    NexusGuard(FLastError, [&] {
+        const TnxResult Result = FCursor->DeleteRecords();
+        if (Result.Ok())
+            FStatusPos.Adjusted = false;
+        NexusCheck(Result);
+    });
+    return CheckLastError();
+}
+
+bool TidaNexusTable::ApplyRange(
+    const void* Rec1, const void* Rec2, int FieldCount1, int FieldCount2)
+{
+    FLastError = EmptyIdaError;
+    if (!Rec1 && !Rec2) {
+        (void)FCursor->RangeReset();
+        return true;
+    }
+    NexusGuard(FLastError, [&] {
+        TnxRecord Start(*FDict);
+        TnxRecord End(*FDict);
+        TBlobStreams Blobs;
+        if (Rec1)
+            LogToPhy(Rec1, Start, false, Blobs);
+        if (Rec2)
+            LogToPhy(Rec2, End, false, Blobs);
+        NexusFail(idaError,
+            FCursor->RangeSet(Rec1 ? &Start : nullptr, FieldCount1, 0, true, Rec2 ? &End : nullptr,
+                FieldCount2, 0, true));
+    });
+    return CheckLastError();
+}
+
+bool TidaNexusTable::RangeApply(
+    const void* Rec1, const void* Rec2, int FieldCount1, int FieldCount2)
+{
+    if (FActiveIndex.isEmpty())
+        throw std::runtime_error("TidaNexusTable.Seek: no active index");
+    return ApplyRange(Rec1, Rec2, FieldCount1, FieldCount2);
+}
+
+bool TidaNexusTable::RangeApplyF(const TidaValues& Fields1, const TidaValues& Fields2)
+{
+    const TidaIndexInfo* Index = FActiveIndex.isEmpty() ? nullptr : FindIndexInfo(FActiveIndex);
+    if (!Index)
+        throw std::runtime_error("TidaNexusTable.RangeApplyF: no active index");
+    TNexusKeyBuffer Key1(*this);
+    TNexusKeyBuffer Key2(*this);
+    FLastError = EmptyIdaError;
+    if (!NexusGuard(FLastError, [&] {
+            if (!Fields1.empty())
+                SetKeyFields(Key1.Data(), Fields1, *Index);
+            if (!Fields2.empty())
+                SetKeyFields(Key2.Data(), Fields2, *Index);
+        }))
+        return CheckLastError();
+    return ApplyRange(Fields1.empty() ? nullptr : Key1.Data(),
+        Fields2.empty() ? nullptr : Key2.Data(), int(Fields1.size()), int(Fields2.size()));
+}
+
+void TidaNexusTable::RangeClear()
+{
+    FLastError = EmptyIdaError;
+    (void)FCursor->RangeReset();
+}
+
+bool TidaNexusTable::FilterApply(const QString& Name, const QString& Definition)
+{
+    FLastError = EmptyIdaError;
+    NexusGuard(FLastError, [&] {
+        NexusFilterApply(
+            *FCursor, FindFilterInfo(Name), false, Name, Definition,
+            [&] { FilterInfoRemove(Name); },
+            [&](const TidaFilterInfo& Info) { FilterInfoAdd(Info); });
+    });
+    return CheckLastError();
+}
+
+bool TidaNexusTable::FilterRemove(const QString& Name)
+{
+    FLastError = EmptyIdaError;
+    NexusGuard(FLastError, [&] {
+        NexusFilterRemove(
+            *FCursor, Name, FindFilterInfo(Name), true, [&] { FilterInfoRemove(Name); });
+    });
+    return CheckLastError();
+}
+
+void TidaNexusTable::TableStreamList(QStringList& List)
+{
+    QStringList Names;
+    (void)FCursor->TableStreamList(Names);
+    for (const QString& Reserved : {QStringLiteral("DICT"), QStringLiteral("INFO")}) {
+        const auto Found = std::find_if(Names.begin(), Names.end(),
+            [&](const QString& Entry) { return SameText(Entry, Reserved); });
+        if (Found != Names.end())
+            Names.erase(Found);
+    }
+    List = Names;
+}
+
+bool TidaNexusTable::TableStreamRead(const QString& Name, TStream& Stream)
+{
+    FLastError = EmptyIdaError;
+    NexusGuard(FLastError, [&] {
+        try {
+            Stream.Seek(0, soBeginning);
+            Stream.SetSize(0);
+            QByteArray Data;
+            NexusCheck(FCursor->TableStreamRead(Name, Data));
+            IStreamWriteBuffer(Stream, Data.constData(), Data.size());
+        } catch (const std::exception&) {
+            RaiseIdaError(idaError, QStringLiteral("Chyba při čtení streamu ") + Name);
+        }
+    });
+    return CheckLastError();
+}
+
+bool TidaNexusTable::TableStreamWrite(const QString& Name, TStream& Stream)
+{
+    if (IsReservedStreamName(Name)) {
+        FLastError = TIdaError::Make(
+            idaError, QStringLiteral("TableStreamWrite: use of reserved stream name ") + Name);
+        return false;
+    }
+    FLastError = EmptyIdaError;
+    NexusGuard(FLastError, [&] {
+        try {
+            Stream.Seek(0, soBeginning);
+            QByteArray Data;
+            char Chunk[65536];
+            for (std::int64_t Got; (Got = Stream.Read(Chunk, sizeof(Chunk))) > 0;)
+                Data.append(Chunk, qsizetype(Got));
+            NexusCheck(FCursor->TableStreamWrite(Name, Data));
+        } catch (const std::exception&) {
+            RaiseIdaError(idaError, QStringLiteral("Chyba při zápisu streamu ") + Name);
+        }
+    });
+    return CheckLastError();
+}
+
+bool TidaNexusTable::TableStreamDelete(const QString& Name)
+{
+    if (IsReservedStreamName(Name)) {
+        WriteLog(
+            mtErr, QStringLiteral("TidaNexusTable.TableStreamDelete: use of reserved stream name"));
+        return false;
+    }
+    FLastError = EmptyIdaError;
+    NexusGuard(FLastError, [&] { NexusCheck(FCursor->TableStreamDelete(Name)); });
+    return CheckLastError();
+}
+
+bool TidaNexusTable::TableLockAcquire()
+{
+    FLastError = EmptyIdaError;
+    NexusGuard(FLastError, [&] { NexusCheck(FCursor->TableLockAcquire(nxltWriteLock)); });
+    return CheckLastError();
+}
+
+bool TidaNexusTable::TableLockRelease()
+{
+    FLastError = EmptyIdaError;
+    NexusGuard(FLastError, [&] { NexusCheck(FCursor->TableLockRelease(nxltWriteLock, true)); });
+    return CheckLastError();
+}
+
+TidaLockType TidaNexusTable::TableIsLocked()
+{
+    TnxLockPresent Read = lpNotAtAll;
+    TnxLockPresent Write = lpNotAtAll;
+    (void)FCursor->TableIsLocked(nxltReadLock, Read);
+    (void)FCursor->TableIsLocked(nxltWriteLock, Write);
+    if (Read == lpYesAnother || Write == lpYesAnother)
+        return ltYesByAnother;
+    if (Read == lpYesSelf || Write == lpYesSelf)
+        return ltYesByUs;
+    return ltNotAtAll;
+}
+
+bool TidaNexusTable::RecordLockAcquire()
+{
+    FLastError = EmptyIdaError;
+    NexusGuard(FLastError, [&] { NexusCheck(FCursor->RecordGet(nxltWriteLock, nullptr)); });
+    return CheckLastError();
+}
+
+bool TidaNexusTable::RecordLockRelease()
+{
+    FLastError = EmptyIdaError;
+    NexusGuard(FLastError, [&] { NexusCheck(FCursor->RecordRelLock(true)); });
+    return CheckLastError();
+}
+
+TidaLockType TidaNexusTable::RecordIsLocked()
+{
+    TnxLockPresent Present = lpNotAtAll;
+    if (!FCursor->RecordIsLocked(nxltWriteLock, Present).Ok())
+        return ltNotAtAll;
+    return LockTypeOf(Present);
+}
+
+bool TidaNexusTable::TableChangePassword(const QString& NewPassword)
+{
+    FLastError = EmptyIdaError;
+    NexusGuard(FLastError, [&] { NexusCheck(FCursor->ChangePassword(NewPassword)); });
+    return CheckLastError();
+}
