@@ -295,6 +295,28 @@ int AnsiCompareText(const QString& Left, const QString& Right)
     return Sign(CzechCollator(Qt::CaseInsensitive).compare(Left, Right));
 }
 
+namespace {
+
+bool IsPrintableAscii(const QString& Text)
+{
+    for (const QChar Unit : Text) {
+        if (Unit.unicode() < 0x20 || Unit.unicode() > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AnsiSameText(const QString& Left, const QString& Right)
+{
+    if (Left == Right)
+        return true;
+    if (IsPrintableAscii(Left) && IsPrintableAscii(Right))
+        return CompareText(Left, Right) == 0;
+    return AnsiCompareText(Left, Right) == 0;
+}
+
 int AnsiCompareStr(const QString& Left, const QString& Right)
 {
     return Sign(CzechCollator(Qt::CaseSensitive).compare(Left, Right));

@@ -60,10 +60,9 @@ std::int64_t RoundHalfEven(double Value);
 int AnsiCompareText(const QString& Left, const QString& Right);  // ignoring letter case
 int AnsiCompareStr(const QString& Left, const QString& Right);  // respecting letter case
 int CompareText(const QString& Left, const QString& Right);  // ignoring the case of A-Z only
-inline bool AnsiSameText(const QString& Left, const QString& Right)
-{
-    return AnsiCompareText(Left, Right) == 0;
-}
+// Equal by AnsiCompareText; texts of printable ASCII only are compared without the collator
+// (for them the Czech rules ignoring case come down to ignoring the case of A-Z).
+bool AnsiSameText(const QString& Left, const QString& Right);
 inline bool SameText(const QString& Left, const QString& Right)
 {
     return CompareText(Left, Right) == 0;

@@ -14,27 +14,6 @@ namespace {
 const QString kCodeAttribute = QStringLiteral("code");
 const QString kCode3to4 = QStringLiteral("3to4");
 
-bool IsPlainAscii(const QString& Text)
-{
-    for (const QChar Unit : Text) {
-        if (Unit.unicode() < 0x20 || Unit.unicode() > 0x7E)
-            return false;
-    }
-    return true;
-}
-
-// Child names as Find compares them: letter case ignored by the Czech rules. For printable
-// ASCII names that is the same as ignoring the case of A-Z (the Czech "ch" in any case is one
-// letter), which spares the collator on the common path.
-bool SameChildName(const QString& Left, const QString& Right)
-{
-    if (Left == Right)
-        return true;
-    if (IsPlainAscii(Left) && IsPlainAscii(Right))
-        return SameText(Left, Right);
-    return AnsiSameText(Left, Right);
-}
-
 bool HoldsBackslash(const QString& Name)
 {
     return Name.contains(QLatin1Char('\\'));
@@ -215,7 +194,7 @@ std::shared_ptr<IXmlNode> TXmlNode::Find(const QString& Name, int Index) const
         return nullptr;
     int Count = 0;
     for (const std::shared_ptr<IXmlNode>& Child : FNodes) {
-        if (SameChildName(Child->GetName(), Name) && Count++ == Index)
+        if (AnsiSameText(Child->GetName(), Name) && Count++ == Index)
             return Child;
     }
     return nullptr;

@@ -148,6 +148,28 @@ TEST(TextRules, CzechCollationIsFixed)
     EXPECT_NE(AnsiCompareText(QStringLiteral("čaj"), QStringLiteral("caj")), 0);
 }
 
+TEST(TextRules, SameTextAgreesWithTheCollator)
+{
+    const std::pair<const char*, const char*> Pairs[] = {
+        {"chata", "CHATA"},
+        {"chata", "cHata"},
+        {"Ch", "h"},
+        {"a-b", "A-B"},
+        {"a-b", "ab"},
+        {"a b", "ab"},
+        {"user_Name.1", "USER_name.1"},
+        {"Čaj", "čaj"},
+        {"čaj", "caj"},
+        {"", ""},
+    };
+    for (const auto& [Left, Right] : Pairs) {
+        SCOPED_TRACE(std::string(Left) + " / " + Right);
+        const QString A = QString::fromUtf8(Left);
+        const QString B = QString::fromUtf8(Right);
+        EXPECT_EQ(AnsiSameText(A, B), AnsiCompareText(A, B) == 0);
+    }
+}
+
 TEST(TextRules, AsciiComparisonFoldsOnlyAToZ)
 {
     EXPECT_EQ(CompareText(QStringLiteral("Abc"), QStringLiteral("aBC")), 0);
