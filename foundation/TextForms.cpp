@@ -132,11 +132,6 @@ void AppendFixedDigits(QString& Text, int Digits, QChar Separator)
 
 }  // namespace
 
-void RaiseError(const QString& Message)
-{
-    throw Exception(Message);
-}
-
 QString DateTimeToIso(TDateTime Value, bool WithZone)
 {
     if (std::fabs(Value.Value) < kOneMillisecond)

@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/DateTime.h"
+#include "foundation/Exception.h"
 #include "foundation/Version.h"
 
 #include <QString>
@@ -7,30 +8,10 @@
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 
 // Text forms of values shared by documents, stored records and the display: ISO 8601 date-times,
 // numbers with blank-separated thousands, Czech size and duration words, Booleans and sets.
 // Rounding to D decimals divides by 10^-D, rounds halves to even and multiplies back.
-
-// The program's plain exception: a message for the user, raised by the parsers of the text forms
-// and the hash routines.
-class Exception : public std::runtime_error
-{
-public:
-    explicit Exception(const QString& Message)
-        : std::runtime_error(Message.toStdString())
-        , FMessage(Message)
-    {
-    }
-    const QString& Message() const { return FMessage; }
-
-private:
-    QString FMessage;
-};
-
-// Throws Exception with Message.
-[[noreturn]] void RaiseError(const QString& Message);
 
 // "yyyy-mm-ddThh:nn:ss", with WithZone followed by the machine's current offset from UTC
 // ("+01:00", "-03:30"); empty below one millisecond.

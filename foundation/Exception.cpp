@@ -1,0 +1,6 @@
+#include "foundation/Exception.h"
+
+void RaiseError(const QString& Message)
+{
+    throw Exception(Message);
+}
