@@ -90,8 +90,8 @@ TEST(Wgs84, FailedStepsLeaveTheirOutputsAlone)
 
 TEST(Wgs84, InverseSearchFindsTheForwardImageAgain)
 {
-    const double Points[][2] = {{49.5, 16.2}, {50.087, 14.421}, {48.6, 12.2}, {51.05, 18.85},
-        {48.15, 17.11}, {49.0, 22.5}};
+    const double Points[][2] = {
+        {49.5, 16.2}, {50.087, 14.421}, {48.6, 12.2}, {51.05, 18.85}, {48.15, 17.11}, {49.0, 22.5}};
     for (const auto& Point : Points) {
         SCOPED_TRACE(testing::Message() << Point[0] << ", " << Point[1]);
         TMapCoord Image;
@@ -159,7 +159,10 @@ bool LateTarget(double, double, TMapCoord& R)
     return true;
 }
 
-bool AlwaysFails(double, double, TMapCoord&) { return false; }
+bool AlwaysFails(double, double, TMapCoord&)
+{
+    return false;
+}
 
 TEST(Wgs84, SearchReportsConvergenceAlsoInTheLastRoundOfItsBudget)
 {
