@@ -3,7 +3,7 @@
 // datum shift and projection written as a pipeline). The largest difference to each PROJ
 // transformation over the grid is reported as a counter in metres; for EPSG:5514 it is set by
 // the corners outside both countries, where PROJ falls back to a coarse three-parameter shift.
-#include "gis/Wgs84.h"
+#include "gis/base/Wgs84.h"
 
 #include <benchmark/benchmark.h>
 
