@@ -64,16 +64,13 @@ QString TCompanyRec::AsStamp() const
     Labelled("r.č.", RC);
     Labelled("DIČ", DIC);
     Labelled("ID datové schránky", IdDataBox);
-    if (!Street.isEmpty()) {
-        QString Address = Street;
-        if (!DescriptiveNumber.isEmpty())
-            Address += QLatin1Char(' ') + DescriptiveNumber;
-        if (!OrientationNumber.isEmpty())
-            Address += QLatin1Char('/') + OrientationNumber;
-        Line(Address);
-    }
-    if (!Village.isEmpty())
-        Line(District.isEmpty() ? Village : Village + QStringLiteral(" - ") + District);
+    QString Address = Street;
+    if (!DescriptiveNumber.isEmpty())
+        Address += QLatin1Char(' ') + DescriptiveNumber;
+    if (!OrientationNumber.isEmpty())
+        Address += QLatin1Char('/') + OrientationNumber;
+    Line(Address);
+    Line(District.isEmpty() ? Village : Village + QStringLiteral(" - ") + District);
     Labelled("PSČ", TrimText(PSC));
     Labelled("tel.", Phone_1);
     Labelled("tel.", Phone_2);

@@ -127,7 +127,9 @@ TEST(CompanyFile, StampLeavesOutEmptyItems)
             "Dlouhá/3\n"},
         {"village only", [](TCompanyRec& C) { C.Village = "Brno"; }, "Brno\n"},
         {"blank post code", [](TCompanyRec& C) { C.PSC = "   "; }, ""},
-        {"numbers without a street", [](TCompanyRec& C) { C.DescriptiveNumber = "12"; }, ""},
+        // An address line is written whenever any of its parts is set.
+        {"numbers without a street", [](TCompanyRec& C) { C.DescriptiveNumber = "12"; }, " 12\n"},
+        {"district without a village", [](TCompanyRec& C) { C.District = "Lhota"; }, " - Lhota\n"},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Label);
