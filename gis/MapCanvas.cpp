@@ -10,20 +10,20 @@ const std::array<QString, ptFullCircle + 1> PointTypeCaptions = {S("čtverec"), 
     S("křížek"), S("hvězda"), S("kosočtverec"), S("diamant"), S("kruh"), S("kolečko")};
 const std::array<QString, ps19 + 1> PointSizeCaptions
     = {S("1"), S("3"), S("5"), S("7"), S("9"), S("11"), S("13"), S("15"), S("17"), S("19")};
-const std::array<QString, dsThinestDashDotDot + 1> DashStyleCaptions = {S("plná"),
-    S("hustá čárkovaná"), S("čárkovaná"), S("řídká čárkovaná"), S("nejřidší čárkovaná"),
-    S("hustá tečkovaná"), S("tečkovaná"), S("řídká tečkovaná"), S("nejřidší tečkovaná"),
-    S("hustá čerchovaná"), S("čerchovaná"), S("řídká čerchovaná"), S("nejřidší čerchovaná"),
-    S("hustá dvojčerchovaná"), S("dvojčerchovaná"), S("řídká dvojčerchovaná"),
-    S("nejřidší dvojčerchovaná")};
+const std::array<QString, dsThinestDashDotDot + 1> DashStyleCaptions
+    = {S("plná"), S("hustá čárkovaná"), S("čárkovaná"), S("řídká čárkovaná"),
+        S("nejřidší čárkovaná"), S("hustá tečkovaná"), S("tečkovaná"), S("řídká tečkovaná"),
+        S("nejřidší tečkovaná"), S("hustá čerchovaná"), S("čerchovaná"), S("řídká čerchovaná"),
+        S("nejřidší čerchovaná"), S("hustá dvojčerchovaná"), S("dvojčerchovaná"),
+        S("řídká dvojčerchovaná"), S("nejřidší dvojčerchovaná")};
 const std::array<QString, dcTriangle + 1> DashCapStyleCaptions
     = {S("čtverec"), S("kulatý"), S("diamant")};
-const std::array<QString, lcFillRightFlag + 1> LineCapStyleCaptions = {S("normální"),
-    S("šipka"), S("zpětná šipka"), S("vyplněná šipka"), S("zpětná vyplněná šipka"),
-    S("trojúhelník"), S("zpětný trojúhelník"), S("dvojitá šipka"), S("zpětná dvojitá šipka"),
-    S("kruh"), S("vyplněný kruh"), S("čtverec"), S("Vyplněný čtverec"), S("diamant"),
-    S("vyplněný diamant"), S("praporek doleva"), S("vyplněný praporek doleva"),
-    S("praporek doprava"), S("vyplněný praporek doprava")};
+const std::array<QString, lcFillRightFlag + 1> LineCapStyleCaptions
+    = {S("normální"), S("šipka"), S("zpětná šipka"), S("vyplněná šipka"),
+        S("zpětná vyplněná šipka"), S("trojúhelník"), S("zpětný trojúhelník"), S("dvojitá šipka"),
+        S("zpětná dvojitá šipka"), S("kruh"), S("vyplněný kruh"), S("čtverec"),
+        S("Vyplněný čtverec"), S("diamant"), S("vyplněný diamant"), S("praporek doleva"),
+        S("vyplněný praporek doleva"), S("praporek doprava"), S("vyplněný praporek doprava")};
 const std::array<QString, lcwLarge + 1> LineCapWidthCaptions
     = {S("úzká"), S("normální"), S("široká")};
 const std::array<QString, lchLarge + 1> LineCapHeightCaptions
@@ -34,8 +34,8 @@ const std::array<QString, jhRight + 1> HorzJustificationCaptions
     = {S("zarovnat doleva"), S("zarovnat doprostřed"), S("zarovnat doprava")};
 const std::array<QString, jhRight + 1> HorzJustificationShortCaptions
     = {S("doleva"), S("doprostřed"), S("doprava")};
-const std::array<QString, jvBottom + 1> VertJustificationCaptions = {S("zarovnat nahoru"),
-    S("zarovnat doprostřed"), S("zarovnat na řádek"), S("zarovnat dolů")};
+const std::array<QString, jvBottom + 1> VertJustificationCaptions
+    = {S("zarovnat nahoru"), S("zarovnat doprostřed"), S("zarovnat na řádek"), S("zarovnat dolů")};
 const std::array<QString, jvBottom + 1> VertJustificationShortCaptions
     = {S("nahoru"), S("doprostřed"), S("na řádek"), S("dolů")};
 const std::array<QString, fsStrikeOut + 1> MapFontStyleCaptions = {S("Styl písma - tučné"),

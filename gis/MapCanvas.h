@@ -13,6 +13,7 @@
 // caption tables are indexed by ordinal; the ordinals are stored by the GIS data files, so the
 // declaration order is fixed. Constant data and plain records only.
 
+// clang-format off
 enum TPointType : std::uint8_t {
     ptRect, ptFullRect, ptCross, ptStar, ptRhomb, ptDiamond, ptCircle, ptFullCircle
 };
@@ -39,6 +40,7 @@ enum THorzJustification : std::uint8_t { jhLeft, jhCenter, jhRight };
 enum TVertJustification : std::uint8_t { jvTop, jvCenter, jvBaseLine, jvBottom };
 enum TMapFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 enum TSymbolRotation : std::uint8_t { srObject, srNonZeroAngle, srNone };
+// clang-format on
 
 // Bit n is ordinal n; one byte.
 using TMapFontStyles = TEnumSet<TMapFontStyle, 8>;
@@ -52,8 +54,8 @@ struct TMCLineCapZoom
     std::uint16_t Both() const { return static_cast<std::uint16_t>(Width | (Height << 8)); }
     static TMCLineCapZoom FromBoth(std::uint16_t Value)
     {
-        return {static_cast<TMCLineCapWidth>(Value & 0xFF),
-            static_cast<TMCLineCapHeight>(Value >> 8)};
+        return {
+            static_cast<TMCLineCapWidth>(Value & 0xFF), static_cast<TMCLineCapHeight>(Value >> 8)};
     }
     bool operator==(const TMCLineCapZoom&) const = default;
 };

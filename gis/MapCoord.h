@@ -13,7 +13,10 @@
 // Two map values are equal when they differ by less than this, in absolute value.
 inline constexpr double MapTolerance = 1e-4;
 
-inline bool SameMapValue(double A, double B) { return std::fabs(A - B) < MapTolerance; }
+inline bool SameMapValue(double A, double B)
+{
+    return std::fabs(A - B) < MapTolerance;
+}
 
 enum TMapUnit : std::uint8_t { muMeter, muPoint, muPixel, muDynamic };
 
