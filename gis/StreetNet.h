@@ -18,9 +18,10 @@ struct TStreetLap
     // A segment that starts at no crossing and ends at one.
     bool IsCrossing() const { return Crossing1 == 0 && Crossing2 != 0; }
     bool operator==(const TStreetLap& Other) const = default;
-    // True when Crossing1 is greater, else when Crossing2 is greater, each test on its own: not
-    // an ordering ((1, 9) > (2, 0) and (2, 0) > (1, 9) both hold), so never a sort criterion.
-    bool operator>(const TStreetLap& Other) const
+    // True when Crossing1 is greater than Other's, or else Crossing2; each test stands on its own,
+    // so (1, 9) is greater than (2, 0) and the other way round too. Not an ordering: never use it
+    // to sort or to key a container.
+    bool GreaterThan(const TStreetLap& Other) const
     {
         return Crossing1 > Other.Crossing1 || Crossing2 > Other.Crossing2;
     }

@@ -1,7 +1,11 @@
 // Every table description of the data model: its structure is consistent, and it makes a real
 // encrypted table of the engine that stores, keeps and enforces what the description says.
 #include "gis/CompanyFile.h"
+#include "gis/DocumentFile.h"
+#include "gis/GrfFile.h"
 #include "gis/GroupsFile.h"
+#include "gis/LockFile.h"
+#include "gis/PileFile.h"
 #include "gis/PlotFile.h"
 #include "gis/RightsFile.h"
 #include "gis/TerritoryLayers.h"
@@ -33,6 +37,17 @@ const TWizardFields NoColumns;
 const std::vector<TTable>& Tables()
 {
     static const std::vector<TTable> All {
+        {"GrfFile", GrfFileFields(), GrfFileIndices(), GrfFileColumns()},
+        {"GrfId", GrfIdFields(), GrfIdIndices(), NoColumns},
+        {"PileFile", PileFileFields(), PileFileIndices(), NoColumns},
+        {"LockFile", LockFileFields(), LockFileIndices(), LockFileColumns()},
+        {"DocumentSite", DocumentSiteFields(), DocumentSiteIndices(), DocumentSiteColumns()},
+        {"DocumentPart", DocumentPartFields(), DocumentPartIndices(), NoColumns},
+        {"DocumentTopic", DocumentTopicFields(), DocumentTopicIndices(), NoColumns},
+        {"DocumentLink", DocumentLinkFields(), DocumentLinkIndices(), NoColumns},
+        {"DocumentList", DocumentListFields(), DocumentListIndices(), DocumentListColumns()},
+        {"DocumentStorageSite", DocumentStorageSiteFields(), DocumentStorageSiteIndices(),
+            NoColumns},
         {"Ward", WardFields(), WardIndices(), WardColumns()},
         {"Region", RegionFields(), RegionIndices(), RegionColumns()},
         {"Township", TownshipFields(), TownshipIndices(), TownshipColumns()},
@@ -302,17 +317,17 @@ protected:
             Desc.Indices, TidaTableInfo(), Options, nullptr, nullptr);
     }
 
-    // Every file of the database folder, as bytes.
-    QByteArray FolderBytes() const
+    // The content of every file of the database folder.
+    QList<QByteArray> FolderFiles() const
     {
-        QByteArray All;
+        QList<QByteArray> Files;
         const QDir Folder(Dir.File(QStringLiteral("db")));
         for (const QString& Name : Folder.entryList(QDir::Files)) {
             QFile File(Folder.filePath(Name));
             EXPECT_TRUE(File.open(QIODevice::ReadOnly));
-            All += File.readAll();
+            Files.append(File.readAll());
         }
-        return All;
+        return Files;
     }
 
 private:
@@ -383,5 +398,8 @@ TEST_F(GisTablesEngine, EveryDescriptionMakesAnEncryptedTable)
         }
     }
     // No stored text or blob appears in the clear in the files.
-    EXPECT_FALSE(FolderBytes().contains(kMarker));
+    const QList<QByteArray> Files = FolderFiles();
+    EXPECT_GE(Files.size(), qsizetype(Tables().size()));
+    for (const QByteArray& File : Files)
+        EXPECT_FALSE(File.contains(kMarker));
 }

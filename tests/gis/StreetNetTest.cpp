@@ -37,8 +37,8 @@ TEST(StreetNet, StreetLapComparisons)
     EXPECT_TRUE(A != B);
     EXPECT_TRUE(A != TStreetLap({1, 8}));
     // Each crossing is tested on its own: both of these hold.
-    EXPECT_TRUE(A > B);
-    EXPECT_TRUE(B > A);
-    EXPECT_FALSE(A > A);
-    EXPECT_FALSE(TStreetLap({1, 1}) > TStreetLap({1, 2}));
+    EXPECT_TRUE(A.GreaterThan(B));
+    EXPECT_TRUE(B.GreaterThan(A));
+    EXPECT_FALSE(A.GreaterThan(A));
+    EXPECT_FALSE(TStreetLap({1, 1}).GreaterThan(TStreetLap({1, 2})));
 }
