@@ -58,6 +58,8 @@ struct tPar
 // The same for the record Par points to; empty for none.
 QString toParStr(const tPar* Par);
 
+inline const tPar EmptyPar {};
+
 // Parcel types (entries 0 and 2 are empty) and the character sets of a cadastral export.
 extern const std::array<QString, 5> IsknParcelTypeCaptions;
 extern const std::array<QString, 4> IsknCharsetCaptions;
@@ -112,6 +114,8 @@ struct tPlotRec
     std::int32_t AreaSize = 0;
     TMapRectI Rect;
 };
+
+inline const tPlotRec EmptyPlotRec {};
 
 const TidaFields& PlotFields();
 const TidaIndices& PlotIndices();

@@ -385,6 +385,22 @@ TEST_F(GisTablesEngine, EveryDescriptionMakesAnEncryptedTable)
         const std::shared_ptr<IidaTable> Table = Open(Desc, kPassword, Reopen);
         ASSERT_TRUE(Table) << FDatabase->GetLastErrorText().toStdString();
         EXPECT_EQ(Table->GetRecordCount(), Stored);
+        // Each index orders by its first key field in its direction.
+        for (const TidaIndex& Index : Desc.Indices) {
+            const int Key = Table->FieldIndex(KeyFields(Index).front());
+            if (IsStringType(Table->GetFields(Key).DataType))
+                continue;  // the order of texts is the collation's
+            SCOPED_TRACE(Index.Name.toStdString());
+            Table->SetActiveIndex(Index.Name);
+            TRecords Ends(*Table, 2);
+            Table->First();
+            ASSERT_TRUE(Table->RecordRead(Ends.At(0), false));
+            Table->Last();
+            ASSERT_TRUE(Table->RecordRead(Ends.At(1), false));
+            const int Order = Table->FieldCompare(Ends.At(0), Ends.At(1), Key, false);
+            EXPECT_NE(Order, 0);
+            EXPECT_EQ(Order < 0, !Index.Descending);
+        }
         Table->ActivatePrimaryIndex();
         for (const int Seed : {1, 2}) {
             SCOPED_TRACE(Seed);
