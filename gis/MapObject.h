@@ -1,5 +1,4 @@
 #pragma once
-#include <QString>
 
 // The object interfaces of the drawing engine. Only their identity and derivation are fixed here;
 // objects are held through std::shared_ptr.
@@ -11,7 +10,7 @@ public:
     virtual ~IMapObject() = default;
 };
 
-// A map object that belongs to no view (palettes, styles, link tables).
+// A non-visual map object: palettes, styles, link tables.
 class INVObject : public IMapObject
 {
 public:

@@ -10,6 +10,6 @@ const std::array<QString, 2> StreetConnectorLowerCaptions = {"spojnice", "spojni
 const std::array<QString, 2> StreetConnectorNames = {"Streetlap", "StreetlapNN"};
 const std::array<QString, 3> StreetHighlightCaptions = {"Nezvýrazňovat", "Dle třídy", "Dle typu"};
 
-const std::array<TCfgAttr, 2> StreetNetCfgAttrs2 {};
-const std::array<TCfgAttr, 14> StreetNetCfgAttrs14 {};
-const std::array<TCfgAttr, 3> StreetNetCfgAttrs3 {};
+const std::array<TCfgAttr, 2> StreetConnectorCfgAttrs {};
+const std::array<TCfgAttr, kCommunicationClassCount> CommunicationClassCfgAttrs {};
+const std::array<TCfgAttr, kStreetNetStateCount> StreetNetStateCfgAttrs {};

@@ -1,5 +1,6 @@
 #pragma once
 #include "gis/CfgAttr.h"
+#include "gis/StreetNet.h"
 
 #include <QString>
 
@@ -17,7 +18,9 @@ extern const std::array<QString, 2> StreetConnectorLowerCaptions;
 extern const std::array<QString, 2> StreetConnectorNames;
 extern const std::array<QString, 3> StreetHighlightCaptions;
 
-// Uniform drawing attributes of the street network: 2, 14 and 3 records, all unused (Use false).
-extern const std::array<TCfgAttr, 2> StreetNetCfgAttrs2;
-extern const std::array<TCfgAttr, 14> StreetNetCfgAttrs14;
-extern const std::array<TCfgAttr, 3> StreetNetCfgAttrs3;
+// Uniform drawing attributes of the street network, one per connector kind, per communication
+// class (TCommunicationClass) and per network state (TStreetNetState); all unused (Use false)
+// until configured.
+extern const std::array<TCfgAttr, 2> StreetConnectorCfgAttrs;
+extern const std::array<TCfgAttr, kCommunicationClassCount> CommunicationClassCfgAttrs;
+extern const std::array<TCfgAttr, kStreetNetStateCount> StreetNetStateCfgAttrs;
