@@ -12,7 +12,7 @@
 // them an edit over several objects sets.
 
 enum TCfgAreaMode : std::uint8_t { camOutline, camFill, camBoth };
-inline constexpr int kCfgAreaModeCount = 3;
+inline constexpr int kCfgAreaModeCount = camBoth + 1;
 extern const std::array<QString, kCfgAreaModeCount> CfgAreaModeCaptions;
 
 struct TCfgAttrPoint

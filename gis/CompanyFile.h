@@ -14,7 +14,7 @@
 // and the table of banks.
 
 enum TCompanyType : std::uint8_t { ctNone, ctFO, ctOSVC, ctPO };
-inline constexpr int kCompanyTypeCount = 4;
+inline constexpr int kCompanyTypeCount = ctPO + 1;
 extern const std::array<QString, kCompanyTypeCount> CompanyTypeCaptions;
 
 struct TBankConnection

@@ -29,7 +29,7 @@ enum TDocumentType : std::uint8_t {
     dtUrl,
     dtAudio
 };
-inline constexpr int kDocumentTypeCount = 12;
+inline constexpr int kDocumentTypeCount = dtAudio + 1;
 // Tables indexed by TDocumentType.
 extern const std::array<QString, kDocumentTypeCount> DocumentTypeNames;  // stored form
 extern const std::array<QString, kDocumentTypeCount> DocumentTypeCaptions;
@@ -40,7 +40,7 @@ extern const std::array<QString, kDocumentTypeCount> DocumentTypeFileMasks;
 extern const std::array<QString, kDocumentTypeCount> DocumentTypeDefaultExts;
 
 enum TVideoPlugin : std::uint8_t { vpWindowsMediaPlayer, vpRealPlayer, vpQuickTimePlayer };
-inline constexpr int kVideoPluginCount = 3;
+inline constexpr int kVideoPluginCount = vpQuickTimePlayer + 1;
 extern const std::array<QString, kVideoPluginCount> VideoPluginCaptions;
 extern const std::array<QString, kVideoPluginCount> VideoPluginSigns;  // stored form
 

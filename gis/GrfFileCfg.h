@@ -14,7 +14,7 @@
 // The object and drawing configuration of a graphic file, and named styles.
 
 enum TLabelMode : std::uint8_t { lmObject, lmObjectName, lmGrfIdt, lmGid, lmSize };
-inline constexpr int kLabelModeCount = 5;
+inline constexpr int kLabelModeCount = lmSize + 1;
 extern const std::array<QString, kLabelModeCount> LabelModeCaptions;
 extern const std::array<QString, kLabelModeCount> LabelModeSigns;  // stored form
 // Bit n is ordinal n.
@@ -22,7 +22,7 @@ using TLabelModeSet = TEnumSet<TLabelMode, 8>;
 
 // How a label runs along a line.
 enum TLineLabel : std::uint8_t { llDefault, llMapped, llMappedSize };
-inline constexpr int kLineLabelCount = 3;
+inline constexpr int kLineLabelCount = llMappedSize + 1;
 extern const std::array<QString, kLineLabelCount> LineLabelCaptions;
 
 struct TGrfMonostyleRec

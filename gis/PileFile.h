@@ -27,7 +27,7 @@ enum TPileKind : std::uint8_t {
     pkLine3d,
     pkPoint3d
 };
-inline constexpr int kPileKindCount = 13;
+inline constexpr int kPileKindCount = pkPoint3d + 1;
 extern const std::array<QString, kPileKindCount> PileKindCaptions;
 using TPileKindArray = std::vector<TPileKind>;
 

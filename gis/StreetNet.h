@@ -45,17 +45,17 @@ enum TCommunicationClass : std::uint8_t {
     ccStreet3,
     ccSpeedRoad
 };
-inline constexpr int kCommunicationClassCount = 14;
+inline constexpr int kCommunicationClassCount = ccSpeedRoad + 1;
 extern const std::array<QString, kCommunicationClassCount> CommunicationClassSigns;
 extern const std::array<QString, kCommunicationClassCount> CommunicationClassCaptions;
 
 enum TStreetNetState : std::uint8_t { snsFinal, snsTemp, snsBuild };
-inline constexpr int kStreetNetStateCount = 3;
+inline constexpr int kStreetNetStateCount = snsBuild + 1;
 extern const std::array<QString, kStreetNetStateCount> StreetNetStateCaptions;
 extern const std::array<QString, kStreetNetStateCount> StreetNetStateNames;
 
 enum TFunctionalClass : std::uint8_t { fcUnknown, fcA1, fcA2, fcB1, fcB2, fcC1, fcC2 };
-inline constexpr int kFunctionalClassCount = 7;
+inline constexpr int kFunctionalClassCount = fcC2 + 1;
 extern const std::array<QString, kFunctionalClassCount> FunctionalClassCaptions;
 
 extern const std::array<QString, 5> RoadCategoryCaptions;
