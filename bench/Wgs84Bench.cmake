@@ -1,5 +1,5 @@
 # PROJ (a test-only dependency) is the reference; without it only our own conversion is measured.
-target_link_libraries(Wgs84Bench PRIVATE gis)
+target_link_libraries(Wgs84Bench PRIVATE gis_base)
 find_package(PROJ QUIET)
 if(PROJ_FOUND)
     target_link_libraries(Wgs84Bench PRIVATE PROJ::proj)

@@ -1,8 +1,9 @@
 // WGS 84 to S-JTSK conversions per second over a grid of points covering the Czech Republic and
 // Slovakia, against PROJ's proj_trans on the same points (EPSG:4326 to EPSG:5514, and the same
 // datum shift and projection written as a pipeline). The largest difference to each PROJ
-// transformation is reported as a counter in metres.
-#include "gis/Wgs84.h"
+// transformation over the grid is reported as a counter in metres; for EPSG:5514 it is set by
+// the corners outside both countries, where PROJ falls back to a coarse three-parameter shift.
+#include "gis/base/Wgs84.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <proj.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
-#include "gis/MapCoord.h"
+#include "gis/base/MapCoord.h"
 #include "gis/MapWindow.h"
-#include "gis/MapCanvas.h"
+#include "gis/base/MapCanvas.h"
 
 #include <QString>
 

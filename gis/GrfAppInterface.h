@@ -1,7 +1,7 @@
 #pragma once
 #include "foundation/EnumSet.h"
 #include "gis/GrfIdt.h"
-#include "gis/MapCanvas.h"
+#include "gis/base/MapCanvas.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "foundation/Version.h"
 #include "foundation/WizardFields.h"
 #include "gis/GrfIdt.h"
-#include "gis/MapCoord.h"
+#include "gis/base/MapCoord.h"
 
 #include <QByteArray>
 #include <QString>

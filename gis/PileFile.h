@@ -1,7 +1,7 @@
 #pragma once
 #include "data/IdaTypes.h"
 #include "gis/GrfIdt.h"
-#include "gis/MapCoord.h"
+#include "gis/base/MapCoord.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 #include "data/IdaTypes.h"
 #include "foundation/DateTime.h"
 #include "foundation/WizardFields.h"
-#include "gis/MapCoord.h"
+#include "gis/base/MapCoord.h"
 
 #include <QChar>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 #include "console/soap/AscTypes.h"
 #include "gis/GrfIdt.h"
-#include "gis/MapCoord.h"
+#include "gis/base/MapCoord.h"
 
 #include <QString>
 

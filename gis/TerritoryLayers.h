@@ -1,7 +1,7 @@
 #pragma once
 #include "data/IdaTypes.h"
 #include "foundation/WizardFields.h"
-#include "gis/MapCoord.h"
+#include "gis/base/MapCoord.h"
 
 #include <QString>
 

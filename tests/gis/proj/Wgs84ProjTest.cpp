@@ -1,11 +1,13 @@
-#include "gis/Wgs84.h"
+#include "gis/base/Wgs84.h"
 
 #include <proj.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "gis/MapCoord.h"
+#include "gis/base/MapCoord.h"
 
 // Conversion of WGS 84 positions (GPS, photograph metadata) into plane coordinates of the Czech
 // national grid S-JTSK (Křovák's oblique conformal conic projection on the Bessel 1841

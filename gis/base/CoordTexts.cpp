@@ -1,10 +1,10 @@
-#include "gis/CoordTexts.h"
+#include "gis/base/CoordTexts.h"
 
 #include "foundation/FormatText.h"
 #include "foundation/Log.h"
 #include "foundation/TextForms.h"
 #include "foundation/TextRules.h"
-#include "gis/Wgs84.h"
+#include "gis/base/Wgs84.h"
 
 #include <cmath>
 #include <cstdint>

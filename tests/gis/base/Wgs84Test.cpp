@@ -1,4 +1,4 @@
-#include "gis/Wgs84.h"
+#include "gis/base/Wgs84.h"
 
 #include <gtest/gtest.h>
 

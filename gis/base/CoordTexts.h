@@ -1,6 +1,6 @@
 #pragma once
 #include "foundation/XmlNode.h"
-#include "gis/MapCoord.h"
+#include "gis/base/MapCoord.h"
 
 #include <QString>
 

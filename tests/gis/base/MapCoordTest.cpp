@@ -1,4 +1,4 @@
-#include "gis/MapCoord.h"
+#include "gis/base/MapCoord.h"
 
 #include <gtest/gtest.h>
 

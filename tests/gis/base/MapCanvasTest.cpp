@@ -1,4 +1,4 @@
-#include "gis/MapCanvas.h"
+#include "gis/base/MapCanvas.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
-#include "gis/CoordTexts.h"
+#include "gis/base/CoordTexts.h"
 
-#include "gis/Wgs84.h"
+#include "gis/base/Wgs84.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gis/MapCoord.h"
+#include "gis/base/MapCoord.h"
 
 const std::array<QString, muDynamic + 1> MapUnitCaptions = {QStringLiteral("metry"),
     QStringLiteral("body"), QStringLiteral("pixely"), QStringLiteral("dynamic")};
