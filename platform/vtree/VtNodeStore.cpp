@@ -15,11 +15,15 @@ TVtNodeStore::TVtNodeStore()
 
 TVtNodeStore::~TVtNodeStore()
 {
-    // Handlers see every node go, as when the tree is cleared; views are gone by now.
-    FObserver = nullptr;
-    FUpdateCount = 1;
-    if (ChildListSize(kRootId) > 0)
-        RemoveChildren(kRootId, 0, ChildListSize(kRootId));
+    // Handlers see every node go, children first, as when the tree is cleared; the arrays free
+    // themselves.
+    if (!OnFreeNode)
+        return;
+    std::vector<std::uint32_t> Order;
+    Order.reserve(FLiveCount);
+    WalkCreated(kRootId, [&](std::uint32_t Id) { Order.push_back(Id); });
+    for (auto It = Order.rbegin(); It != Order.rend(); ++It)
+        OnFreeNode(TVtNode(*It));
 }
 
 bool TVtNodeStore::IsValid(TVtNode Node) const
@@ -93,29 +97,30 @@ std::uint32_t TVtNodeStore::InsertNewNodes(
     if (FData)
         FData->Resize(NewSize);
 
-    std::vector<std::uint32_t> Ids;
-    Ids.reserve(Count);
+    auto& List = ChildList(Parent);
+    List.insert(List.begin() + Position, Count, 0);
+    std::uint32_t* Slot = List.data() + Position;
     for (std::size_t N = 0; N < Reused; ++N) {
-        Ids.push_back(FFreeIds.back());
+        *Slot++ = FFreeIds.back();
         FFreeIds.pop_back();
     }
     for (std::size_t Id = OldSize; Id < NewSize; ++Id)
-        Ids.push_back(static_cast<std::uint32_t>(Id));
-    for (const std::uint32_t Id : Ids) {
+        *Slot++ = static_cast<std::uint32_t>(Id);
+    for (Slot = List.data() + Position; Slot != List.data() + Position + Count; ++Slot) {
+        const std::uint32_t Id = *Slot;
         FParent[Id] = Parent;
         FChildListOf[Id] = kNoList;
         FStates[Id] = kLive;
         FCheckType[Id] = ctNone;
         FCheckState[Id] = csUncheckedNormal;
     }
-    auto& List = ChildList(Parent);
-    List.insert(List.begin() + Position, Ids.begin(), Ids.end());
+    const std::uint32_t First = List[Position];
     Renumber(Parent, Position);
     FLiveCount += Count;
     if (Parent != kRootId)
         FStates[Parent] |= kHasChildren | kChildrenInitialized;
     Inserted();
-    return Ids.empty() ? TVtNode::kNil : Ids.front();
+    return First;
 }
 
 void TVtNodeStore::Renumber(std::uint32_t Parent, std::uint32_t From)
@@ -147,6 +152,12 @@ template <typename Visit> void TVtNodeStore::WalkCreated(std::uint32_t Id, Visit
 
 void TVtNodeStore::FreeSubtree(std::uint32_t Id)
 {
+    if (ChildListSize(Id) == 0) {
+        if (OnFreeNode)
+            OnFreeNode(TVtNode(Id));
+        FreeOne(Id);
+        return;
+    }
     std::vector<std::uint32_t> Order{Id};
     WalkCreated(Id, [&](std::uint32_t Child) { Order.push_back(Child); });
     // Children before their parents.

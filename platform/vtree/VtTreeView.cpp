@@ -69,6 +69,8 @@ TVtTreeView::TVtTreeView(QWidget* Parent)
     setHeader(FHeader);
     setModel(FModel);
     ConnectHeader();
+    setSortingEnabled(false);
+    FHeader->setSectionsClickable(true);
 
     FModel->TextProvider = [this](TVtNode Node, int Column) {
         return DoGetText(Node, EventColumn(Column), ttNormal);
@@ -154,6 +156,8 @@ void TVtTreeView::ConnectHeader()
             SortTree(FHeader->SortColumn(), FHeader->SortDirection());
     };
     FHeader->setStretchLastSection(FHeader->Count() == 0);
+    // QTreeView ties clickable sections to its own sorting, which this tree does not use.
+    FHeader->setSectionsClickable(true);
 }
 
 void TVtTreeView::SetTreeOptions(const TVtTreeOptions& Options)
