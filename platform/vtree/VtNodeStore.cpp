@@ -474,6 +474,38 @@ TVtNode TVtNodeStore::GetPrevious(TVtNode Node)
     return Result;
 }
 
+TVtNode TVtNodeStore::GetNextNoInit(TVtNode Node) const
+{
+    if (!IsValid(Node))
+        return TVtNode();
+    if (ChildListSize(Node.Id()) > 0)
+        return Child(Node, 0);
+    for (TVtNode Up = Node; Up; Up = Parent(Up))
+        if (const TVtNode Sibling = GetNextSibling(Up))
+            return Sibling;
+    return TVtNode();
+}
+
+TVtNode TVtNodeStore::GetPreviousNoInit(TVtNode Node) const
+{
+    if (!IsValid(Node))
+        return TVtNode();
+    TVtNode Result = GetPreviousSibling(Node);
+    if (!Result)
+        return Parent(Node);
+    while (ChildListSize(Result.Id()) > 0)
+        Result = Child(Result, ChildListSize(Result.Id()) - 1);
+    return Result;
+}
+
+TVtNode TVtNodeStore::GetLastNoInit() const
+{
+    TVtNode Result;
+    for (std::uint32_t Count = ChildListSize(kRootId); Count > 0; Count = ChildListSize(Result.Id()))
+        Result = Child(Result, Count - 1);
+    return Result;
+}
+
 TVtNode TVtNodeStore::GetNextVisible(TVtNode Node)
 {
     if (!IsValid(Node))

@@ -164,6 +164,10 @@ public:
     TVtNode GetLast();
     TVtNode GetNext(TVtNode Node);
     TVtNode GetPrevious(TVtNode Node);
+    // Tree order over the nodes created so far; counts and initialises nothing.
+    TVtNode GetNextNoInit(TVtNode Node) const;
+    TVtNode GetPreviousNoInit(TVtNode Node) const;
+    TVtNode GetLastNoInit() const;
     // Tree order over the nodes whose ancestors are all expanded.
     TVtNode GetFirstVisible() { return GetFirst(); }
     TVtNode GetNextVisible(TVtNode Node);

@@ -279,12 +279,15 @@ void TVtTreeView::OnViewCurrentChanged(const QModelIndex& Current)
     if (FSyncing)
         return;
     FSyncing = true;
+    const bool ColumnChanged = Current.isValid() && Current.column() != FFocusedColumn;
     if (Current.isValid())
         FFocusedColumn = Current.column();
     const TVtNode Node = FModel->NodeOf(Current);
-    const bool Changed = Node != FStore->FocusedNode();
+    const bool Changed = Node != FStore->FocusedNode() || ColumnChanged;
     FStore->SetFocusedNode(Node);
     FSyncing = false;
+    if (ColumnChanged)
+        FocusedColumnChanged(FFocusedColumn);
     if (Changed && OnFocusChanged)
         OnFocusChanged(Node, FocusedColumn());
 }
@@ -310,6 +313,7 @@ void TVtTreeView::SetFocusedColumn(int Column)
         selectionModel()->setCurrentIndex(Current.siblingAtColumn(Column), QItemSelectionModel::NoUpdate);
         FSyncing = false;
     }
+    FocusedColumnChanged(Column);
     if (OnFocusChanged)
         OnFocusChanged(FocusedNode(), Column);
 }

@@ -108,6 +108,10 @@ public:
     virtual int DoGetImageIndex(TVtNode Node, TVtImageKind Kind, int Column, bool& Ghosted);
 
 protected:
+    // The focused column changed, by the user or by SetFocusedColumn.
+    virtual void FocusedColumnChanged(int) {}
+    // Typed text searches nothing here; derived controls bring their own incremental search.
+    void keyboardSearch(const QString&) override {}
     void keyPressEvent(QKeyEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     // The view's own cell roles beyond text and check state.
