@@ -515,7 +515,7 @@ void TColorPopup::BuildCombs()
         }
     }
     // The grey comb below the honeycomb.
-    const int GreyTop = Picker.top() + Picker.width() + kCombSize / 2 + 2;
+    const int GreyTop = static_cast<int>(Centre.y() + Last * kCombSize * std::sqrt(3.0) / 2.0) + kCombSize + 2;
     for (int Index = 0; Index < kGreyCount; ++Index) {
         const int Level = 255 - Index * 255 / (kGreyCount - 1);
         FCombs.push_back(TComb{QPoint(Picker.left() + kCombSize / 2 + Index * (kCombSize - 2), GreyTop),

@@ -204,6 +204,8 @@ void TcrCustomNavBar::paintEvent(QPaintEvent*)
         const QRect Text = Box.adjusted(3, 3, -3, -3);
         Painter.setPen(isEnabled() ? palette().color(QPalette::WindowText)
                                    : palette().color(QPalette::Disabled, QPalette::WindowText));
+        Painter.save();
+        Painter.setClipRect(Text & ItemArea());
         int Top = Text.top();
         for (const QString& Line : WrapCaption(FItems[Index].Caption, Metrics, Text.width())) {
             if (Top >= Text.bottom())
@@ -212,6 +214,7 @@ void TcrCustomNavBar::paintEvent(QPaintEvent*)
                 Qt::AlignHCenter | Qt::AlignTop, Line);
             Top += Metrics.height();
         }
+        Painter.restore();
     }
 }
 

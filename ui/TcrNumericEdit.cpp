@@ -334,7 +334,8 @@ void TcrNumericEdit::SetFontColor(const QColor& Color)
 {
     FShownFontColor = Color;
     QPalette Palette = palette();
-    Palette.setColor(QPalette::Text, Color);
+    Palette.setColor(QPalette::Active, QPalette::Text, Color);
+    Palette.setColor(QPalette::Inactive, QPalette::Text, Color);
     setPalette(Palette);
 }
 

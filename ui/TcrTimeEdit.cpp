@@ -98,7 +98,9 @@ void TcrCustomTimeEdit::AcceptPopupValue()
 void TcrCustomTimeEdit::MarkInvalid(bool Invalid)
 {
     QPalette Palette = palette();
-    Palette.setColor(QPalette::Text, Invalid ? QColor(255, 0, 0) : FFontColor);
+    const QColor Color = Invalid ? QColor(255, 0, 0) : FFontColor;
+    Palette.setColor(QPalette::Active, QPalette::Text, Color);
+    Palette.setColor(QPalette::Inactive, QPalette::Text, Color);
     setPalette(Palette);
 }
 
