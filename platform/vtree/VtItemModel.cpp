@@ -67,6 +67,8 @@ void TVtItemModel::SetColumnCount(int Count)
     beginResetModel();
     FColumnCount = Count;
     endResetModel();
+    if (OnResetEnded)
+        OnResetEnded();
 }
 
 void TVtItemModel::SetCheckSupport(bool Value)
@@ -226,6 +228,8 @@ void TVtItemModel::ResetBegins()
 void TVtItemModel::ResetEnds()
 {
     endResetModel();
+    if (OnResetEnded)
+        OnResetEnded();
 }
 
 void TVtItemModel::Deliver(std::function<void()> Action)

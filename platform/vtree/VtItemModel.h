@@ -41,6 +41,8 @@ public:
     std::function<void(TVtNode Node, bool Expanded)> OnExpandedChanged;
     std::function<void(TVtNode Node)> OnSelectionChanged;
     std::function<void(TVtNode Node)> OnFocusChanged;
+    // A reset ended and every view has handled it.
+    std::function<void()> OnResetEnded;
 
     QModelIndex index(int Row, int Column, const QModelIndex& Parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& Index) const override;

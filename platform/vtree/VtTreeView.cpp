@@ -78,6 +78,9 @@ TVtTreeView::TVtTreeView(QWidget* Parent)
     FModel->RoleProvider = [this](TVtNode Node, int Column, int Role) {
         return CellRole(Node, Column, Role);
     };
+    // Every view of the model (the header too) has forgotten expansion, selection and the current
+    // row by the end of a reset; the store still knows them.
+    FModel->OnResetEnded = [this] { SyncAllFromStore(); };
     FModel->OnExpandedChanged = [this](TVtNode Node, bool Expanded) {
         if (FSyncing)
             return;
@@ -115,7 +118,6 @@ TVtTreeView::TVtTreeView(QWidget* Parent)
             FSyncing = false;
         }
     });
-    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { SyncAllFromStore(); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TVtTreeView::OnViewSelectionChanged);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -131,6 +133,7 @@ TVtTreeView::~TVtTreeView()
     FModel->OnExpandedChanged = nullptr;
     FModel->OnSelectionChanged = nullptr;
     FModel->OnFocusChanged = nullptr;
+    FModel->OnResetEnded = nullptr;
     setModel(nullptr);
     delete FModel;
     FStore.reset();
