@@ -331,7 +331,8 @@ TStatusPanelPro* TcrStatusBar::PanelAt(QPoint Point) const
 
 void TcrStatusBar::UpdatePanels()
 {
-    if (FAutoHintPanelIndex >= PanelCount())
+    // Only parts can show hints.
+    if (FAutoHintPanelIndex >= std::min(PanelCount(), kMaxParts))
         FAutoHintPanelIndex = 0;
     FGrip->setVisible(FSizeGrip);
     FGrip->setGeometry(width() - kSizeGripWidth, height() - kSizeGripWidth, kSizeGripWidth, kSizeGripWidth);
