@@ -2,6 +2,7 @@
 
 #include "foundation/Exception.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/UiTestHelpers.h"
 
 #include <QTest>
 
@@ -215,6 +216,21 @@ TEST_F(TcrPageControlTest, BottomTabsTakeTheStripFromTheBottom)
     Pages.SetOrientation(toBottom);
     EXPECT_EQ(Pages.PageRect(), Pages.rect().adjusted(0, 0, 0, -(Pages.TabHeight() + 2)));
     EXPECT_EQ(Pages.StripRect().bottom(), Pages.rect().bottom());
+    EXPECT_EQ(Page[0]->geometry(), Pages.PageRect());
+}
+
+TEST_F(TcrPageControlTest, TabImagesWidenTheirTabsAndTheStrip)
+{
+    TBtnImageList Images;
+    Images.SetSize(24, 24);
+    ASSERT_TRUE(Images.LoadStrip(TestStrip(3, 24)));
+    const int Before = Pages.NaturalTabWidth(1);
+    const int TextStrip = Pages.TabHeight();
+    Page[1]->SetImageIndex(2);
+    Pages.SetImages(&Images);
+    EXPECT_EQ(Pages.NaturalTabWidth(1), Before + 24);
+    EXPECT_EQ(Pages.NaturalTabWidth(0), Before);
+    EXPECT_EQ(Pages.TabHeight(), std::max(TextStrip - 3, 24) + 3);
     EXPECT_EQ(Page[0]->geometry(), Pages.PageRect());
 }
 

@@ -1,6 +1,7 @@
 #include "ui/TcrStatusBar.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/ui/UiTestHelpers.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -133,6 +134,23 @@ TEST(TcrStatusBar, AutoHintShowsApplicationHintsOnOneLine)
     Bar->ShowApplicationHint(QStringLiteral("jinak"));
     EXPECT_EQ(Hints, 1);
     EXPECT_EQ(Bar->Panel(1)->Text(), QStringLiteral("Uložit soubor"));
+}
+
+TEST(TcrStatusBar, AutoWidthMakesRoomForAnExistingImage)
+{
+    TBtnImageList Images;
+    ASSERT_TRUE(Images.LoadStrip(TestStrip(2, 16)));
+    TcrStatusBar Bar;
+    Bar.resize(600, 22);
+    Bar.SetImages(&Images);
+    auto* Panel = Bar.AddPanel();
+    Panel->SetAutoWidth(true);
+    Panel->SetText(QStringLiteral("Připojeno"));
+    const int TextOnly = Bar.ComputePanelWidths()[0];
+    Panel->SetImageIndex(1);
+    EXPECT_EQ(Bar.ComputePanelWidths()[0], TextOnly + 16 + 2);
+    Panel->SetImageIndex(2);  // beyond the list: no image
+    EXPECT_EQ(Bar.ComputePanelWidths()[0], TextOnly);
 }
 
 }  // namespace
