@@ -85,6 +85,15 @@ void TColorPaletteButton::SetPaletteCount(int Value)
     update();
 }
 
+void TColorPaletteButton::SetPalette(const TButtonPalette& Value)
+{
+    if (Value.empty())
+        return;
+    FPalette = Value;
+    FColorPopup->Relayout();
+    update();
+}
+
 std::uint32_t TColorPaletteButton::PaletteColor(int Index) const
 {
     return Index >= 0 && Index < PaletteCount() ? FPalette[Index].Color : 0;

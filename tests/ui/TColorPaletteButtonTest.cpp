@@ -148,4 +148,14 @@ TEST_F(TColorPaletteButtonTest, DefaultEntryCallsOnDefaultSelect)
     EXPECT_EQ(Changes, 0);
 }
 
+TEST_F(TColorPaletteButtonTest, TakesTheDrawingPalettes)
+{
+    Button.SetPalette(TButtonPalette(BasicPalette.begin(), BasicPalette.end()));
+    EXPECT_EQ(Button.PaletteCount(), 120);
+    EXPECT_EQ(Button.PaletteName(5), BasicPalette[5].Name);
+    EXPECT_EQ(Button.Popup()->RowCount(), 15);
+    Button.SetPalette({});
+    EXPECT_EQ(Button.PaletteCount(), 120);
+}
+
 }  // namespace
