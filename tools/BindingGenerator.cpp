@@ -52,6 +52,7 @@ struct TMember
     std::string Namespace;  // label
     std::string Wire;
     std::string Item;
+    std::string Where;
 };
 
 struct TValue
@@ -207,6 +208,7 @@ TMember ReadMember(TBinding& Binding, const std::vector<std::string>& Words)
     TMember Member;
     Member.Name = Words[1];
     Member.Type = Words[2];
+    Member.Where = GWhere;
     CheckIdentifier(Member.Name);
     for (size_t At = 3; At < Words.size(); ++At) {
         const std::string& Word = Words[At];
@@ -473,6 +475,7 @@ void TGenerator::Check()
         }
         std::set<std::string> Functions;
         for (const TMember& Member : Type.Members) {
+            GWhere = Member.Where;
             if (Find(Member.Type) == nullptr && kBuiltIns.count(Member.Type) == 0)
                 Fail("member \"" + Member.Name + "\" has the unknown type \"" + Member.Type + "\"");
             if (Cpp(Member.Name) == Cpp(Type.Name))
