@@ -33,30 +33,28 @@ std::vector<TRegistrationCall> Calls(
     return All;
 }
 
+// A pair of registries of its own, with one binding registered in them.
 struct TRegistered
 {
+    explicit TRegistered(void (*Register)(TInvokableClassRegistry&, TRemotableTypeRegistry&))
+    {
+        Register(Interfaces, Types);
+    }
+
     TInvokableClassRegistry Interfaces;
     TRemotableTypeRegistry Types;
 };
 
 TRegistered& R32()
 {
-    static TRegistered* Registered = [] {
-        auto* Fresh = new TRegistered;
-        dmvs::r32::RegisterR32ValidaceVstupnichSouboruTypes(Fresh->Interfaces, Fresh->Types);
-        return Fresh;
-    }();
-    return *Registered;
+    static TRegistered Registered(&dmvs::r32::RegisterR32ValidaceVstupnichSouboruTypes);
+    return Registered;
 }
 
 TRegistered& R19()
 {
-    static TRegistered* Registered = [] {
-        auto* Fresh = new TRegistered;
-        dmvs::r19::RegisterR19VyhotoveniDatovychSadTypes(Fresh->Interfaces, Fresh->Types);
-        return Fresh;
-    }();
-    return *Registered;
+    static TRegistered Registered(&dmvs::r19::RegisterR19VyhotoveniDatovychSadTypes);
+    return Registered;
 }
 
 const TTypeDescriptor* Named(std::span<const TTypeDescriptor* const> Types, const char* Name)
@@ -425,16 +423,13 @@ TEST(StartUp, RegistersServerInterfaceThenValidationThenProductionOnce)
         (QStringList {QStringLiteral("LumerixController"),
             QStringLiteral("R32ValidaceVstupnichSouboru_v1"),
             QStringLiteral("R19VyhotoveniDatovychSad_v1")}));
-    // Every call of the validation binding comes before the first of the production binding.
-    const auto FirstOfProduction = std::find_if(First.begin(), First.end(),
-        [](const TRegistrationCall& Call) { return Call.Type == u"R19VyhotoveniDatovychSad_v1"; });
-    EXPECT_EQ(std::count_if(First.begin(), FirstOfProduction,
-                  [](const TRegistrationCall& Call) {
-                      return Call.Operation != u"RegisterInterface"
-                          && Call.Operation != u"RegisterDefaultSOAPAction"
-                          && Call.Operation != u"RegisterInvokeOptions";
-                  }),
-        40);
+    // The validation binding's 44 calls form one block before the production binding's first.
+    const auto StartOf = [&First](const char* Interface) {
+        return std::find_if(First.begin(), First.end(), [Interface](const TRegistrationCall& Call) {
+            return Call.Operation == u"RegisterInterface" && Call.Type == QLatin1StringView(Interface);
+        });
+    };
+    EXPECT_EQ(StartOf("R19VyhotoveniDatovychSad_v1") - StartOf("R32ValidaceVstupnichSouboru_v1"), 44);
 
     // A shared name yields the validation binding's class; a lookup restricted to the production
     // binding's class yields that one. Either class gives the same namespace and wire name.
