@@ -797,7 +797,9 @@ std::string TGenerator::Source(const std::string& IncludePath) const
     for (const TOperation& Operation : B.Interface.Operations)
         Out << "    {" << Quoted(Operation.Name) << ", \"Parametry\", &"
             << Descriptor(Operation.Request) << ", &" << Descriptor(Operation.Response) << "},\n";
-    Out << "};\n\n}  // namespace\n\nnamespace types {\n";
+    Out << "};\n\n}  // namespace\n\n"
+        << "// Constant data, so that no order of initialisation between files matters.\n"
+        << "namespace types {\n";
     static const std::map<std::string, std::string> Kinds = {{"class", "Class"},
         {"simple", "SimpleClass"}, {"array", "Array"}, {"enum", "Enumeration"},
         {"string", "String"}, {"double", "Double"}, {"int64", "Int64"}, {"variant", "Variant"}};
@@ -809,13 +811,13 @@ std::string TGenerator::Source(const std::string& IncludePath) const
         std::string Item = "nullptr";
         if (!Type.Item.empty())
             Item = "&" + Descriptor(Type.Item);
-        Out << "const TTypeDescriptor " << Cpp(Type.Name) << " {" << Quoted(Type.Name)
+        Out << "constinit const TTypeDescriptor " << Cpp(Type.Name) << " {" << Quoted(Type.Name)
             << ", TTypeKind::" << Kinds.at(Type.Kind) << ", " << Base << ", " << Item << ", "
             << (Type.Members.empty() ? "{}" : "kMembers_" + Type.Name) << ", "
             << (Type.Values.empty() ? "{}" : "kValues_" + Type.Name) << ", "
             << (Class ? "&Make<" + Ns + Cpp(Type.Name) + ">" : "nullptr") << "};\n";
     }
-    Out << "const TInterfaceDescriptor " << Cpp(B.Interface.Name) << " {"
+    Out << "constinit const TInterfaceDescriptor " << Cpp(B.Interface.Name) << " {"
         << Quoted(B.Interface.Name) << ", " << Quoted(B.Interface.Guid) << ", kOperations};\n"
         << "}  // namespace types\n\n";
     Out << "std::span<const TTypeDescriptor* const> TypeDescriptors()\n{\n"

@@ -25,23 +25,23 @@ bool IsObjectItem(const TTypeDescriptor* Type)
 }  // namespace
 
 namespace xs {
-const TTypeDescriptor String {"string", TTypeKind::String};
-const TTypeDescriptor Boolean {"boolean", TTypeKind::Boolean};
-const TTypeDescriptor Int64 {"long", TTypeKind::Int64};
-const TTypeDescriptor Double {"double", TTypeKind::Double};
-const TTypeDescriptor Variant {"anySimpleType", TTypeKind::Variant};
-const TTypeDescriptor Bytes {"base64Binary", TTypeKind::Bytes};
-const TTypeDescriptor Remotable {"TRemotable", TTypeKind::Class, nullptr, nullptr, {}, {},
+constinit const TTypeDescriptor String {"string", TTypeKind::String};
+constinit const TTypeDescriptor Boolean {"boolean", TTypeKind::Boolean};
+constinit const TTypeDescriptor Int64 {"long", TTypeKind::Int64};
+constinit const TTypeDescriptor Double {"double", TTypeKind::Double};
+constinit const TTypeDescriptor Variant {"anySimpleType", TTypeKind::Variant};
+constinit const TTypeDescriptor Bytes {"base64Binary", TTypeKind::Bytes};
+constinit const TTypeDescriptor Remotable {"TRemotable", TTypeKind::Class, nullptr, nullptr, {}, {},
     &Make<TRemotable>};
-const TTypeDescriptor Decimal {"TXSDecimal", TTypeKind::SimpleClass, &Remotable, nullptr, {}, {},
+constinit const TTypeDescriptor Decimal {"TXSDecimal", TTypeKind::SimpleClass, &Remotable, nullptr, {}, {},
     &Make<TXSDecimal>};
-const TTypeDescriptor Date {"TXSDate", TTypeKind::SimpleClass, &Remotable, nullptr, {}, {},
+constinit const TTypeDescriptor Date {"TXSDate", TTypeKind::SimpleClass, &Remotable, nullptr, {}, {},
     &Make<TXSDate>};
-const TTypeDescriptor DateTime {"TXSDateTime", TTypeKind::SimpleClass, &Remotable, nullptr, {},
+constinit const TTypeDescriptor DateTime {"TXSDateTime", TTypeKind::SimpleClass, &Remotable, nullptr, {},
     {}, &Make<TXSDateTime>};
-const TTypeDescriptor Time {"TXSTime", TTypeKind::SimpleClass, &Remotable, nullptr, {}, {},
+constinit const TTypeDescriptor Time {"TXSTime", TTypeKind::SimpleClass, &Remotable, nullptr, {}, {},
     &Make<TXSTime>};
-const TTypeDescriptor Duration {"TXSDuration", TTypeKind::SimpleClass, &Remotable, nullptr, {},
+constinit const TTypeDescriptor Duration {"TXSDuration", TTypeKind::SimpleClass, &Remotable, nullptr, {},
     {}, &Make<TXSDuration>};
 }  // namespace xs
 

@@ -113,34 +113,27 @@ private:
     QString FLexicalText;
 };
 
-class TXSDecimal : public TXSValue
+// The value class of one XML Schema type.
+template <const TTypeDescriptor& Descriptor> class TXSValueOf : public TXSValue
 {
 public:
-    const TTypeDescriptor& TypeDescriptor() const override { return xs::Decimal; }
+    const TTypeDescriptor& TypeDescriptor() const override { return Descriptor; }
 };
 
-class TXSDate : public TXSValue
+class TXSDecimal : public TXSValueOf<xs::Decimal>
 {
-public:
-    const TTypeDescriptor& TypeDescriptor() const override { return xs::Date; }
 };
-
-class TXSDateTime : public TXSValue
+class TXSDate : public TXSValueOf<xs::Date>
 {
-public:
-    const TTypeDescriptor& TypeDescriptor() const override { return xs::DateTime; }
 };
-
-class TXSTime : public TXSValue
+class TXSDateTime : public TXSValueOf<xs::DateTime>
 {
-public:
-    const TTypeDescriptor& TypeDescriptor() const override { return xs::Time; }
 };
-
-class TXSDuration : public TXSValue
+class TXSTime : public TXSValueOf<xs::Time>
 {
-public:
-    const TTypeDescriptor& TypeDescriptor() const override { return xs::Duration; }
+};
+class TXSDuration : public TXSValueOf<xs::Duration>
+{
 };
 
 // Byte content, written as base64Binary.
