@@ -81,6 +81,23 @@ TEST_F(BindingObjects, DestroyingANonPublicProductionRequestFreesTheWholeTree)
     ExpectWholeTreeFreed(std::move(Request), 15);
 }
 
+TEST_F(BindingObjects, DestroyingAValidationRequestFreesTheWholeTree)
+{
+    auto Request = New<r32::ValidujJvf>();
+    Request->SetHlavicka(New<r32::DmvsZadostHlavicka>());
+    auto Data = New<r32::ValidujJvfData>();
+    Data->SetIdentifikace(QStringLiteral("JVF-1"));
+    auto File = New<r32::ValidaceJvfVstupniSoubor>();
+    File->SetObsah(TByteSOAPArray("<JVFDTM/>"));
+    File->SetNazev(QStringLiteral("vstup.xml"));
+    File->SetKontrolniSoucet(QStringLiteral("sha256:0"));
+    Data->SetSoubor(std::move(File));
+    Data->SetVerze(QStringLiteral("1.4.3"));
+    Request->SetData(std::move(Data));
+
+    ExpectWholeTreeFreed(std::move(Request), 4);
+}
+
 TEST_F(BindingObjects, DestroyingAValidationResultFreesTheWholeTree)
 {
     auto Response = New<r32::CtiVysledekValidujJvfOdpoved>();
