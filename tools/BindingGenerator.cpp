@@ -20,7 +20,8 @@
 //   simple NAME : BASE @LABEL [wire=NAME]        (BASE: decimal, date, datetime, time, duration
 //                                                 or another simple class)
 //   array NAME of ITEM @LABEL [wire=NAME]
-//   enum NAME @LABEL [wire=NAME] [of=ENUM] VALUE... (VALUE or VALUE=WIRETEXT)
+//   enum NAME @LABEL [wire=NAME] [of=ENUM] VALUE... (VALUE or VALUE=WIRETEXT; of=boolean: a second
+//                                                 name of the Boolean enumeration)
 //   string|double|int64|variant NAME @LABEL [wire=NAME]
 // TYPE is a type of the binding or one of string, boolean, int64, double, variant, bytes,
 // decimal, date, datetime, time, duration.
@@ -468,7 +469,7 @@ void TGenerator::Check()
             Fail("base \"" + Type.Base + "\" of a simple type is no value class");
         if (Type.Kind == "array" && Find(Type.Item) == nullptr && kBuiltIns.count(Type.Item) == 0)
             Fail("unknown item type \"" + Type.Item + "\"");
-        if (Type.Kind == "enum" && !Type.Item.empty()) {
+        if (Type.Kind == "enum" && !Type.Item.empty() && Type.Item != "boolean") {
             const TType* Original = Find(Type.Item);
             if (Original == nullptr || Original->Kind != "enum" || !Original->Item.empty())
                 Fail("\"" + Type.Item + "\" is no enumeration of its own");
@@ -666,7 +667,8 @@ std::string TGenerator::Header(const std::string& Base) const
         if (Type.Kind != "enum")
             continue;
         if (!Type.Item.empty()) {
-            Out << "using " << Cpp(Type.Name) << " = " << Cpp(Type.Item) << ";\n";
+            Out << "using " << Cpp(Type.Name) << " = "
+                << (Type.Item == "boolean" ? "bool" : Cpp(Type.Item)) << ";\n";
             continue;
         }
         Out << "enum class " << Cpp(Type.Name) << " : quint8 {";

@@ -66,9 +66,11 @@ TEST(BindingGenerator, TypesOfEveryKind)
     static_assert(std::is_same_v<sample::type_, sample::typeType>);
     static_assert(std::is_same_v<sample::minimumValue, double>);
     static_assert(std::is_same_v<sample::Integer_, qint64>);
+    static_assert(std::is_same_v<sample::Boolean_, bool>);
 
     EXPECT_EQ(sample::types::type_.Kind, TTypeKind::Enumeration);
     EXPECT_EQ(sample::types::type_.Item, &sample::types::typeType);
+    EXPECT_EQ(sample::types::Boolean_.Item, &xs::Boolean);
     EXPECT_EQ(sample::types::decimalMinutes.Kind, TTypeKind::SimpleClass);
     EXPECT_TRUE(sample::types::decimalMinutes.DerivesFrom(xs::Decimal));
     EXPECT_EQ(sample::types::AbstractValue.Kind, TTypeKind::Variant);
