@@ -111,23 +111,22 @@ TBinding GLibrary;
     std::exit(1);
 }
 
-const std::set<std::string> kBuiltIns = {"string", "boolean", "int64", "double", "variant",
-    "bytes", "decimal", "date", "datetime", "time", "duration"};
+const std::set<std::string> kBuiltIns = {"string", "boolean", "int64", "double", "variant", "bytes",
+    "decimal", "date", "datetime", "time", "duration"};
 
 // Words that cannot name a C++ class, enumerator or function: such an identifier gets a trailing
 // "_" in C++ only; the registered names stay as the table spells them.
-const std::set<std::string> kCppReserved = {"alignas", "alignof", "and", "and_eq", "asm",
-    "auto", "bitand", "bitor", "bool", "break", "case", "catch", "char", "class", "compl",
-    "concept", "const", "consteval", "constexpr", "constinit", "const_cast", "continue",
-    "co_await", "co_return", "co_yield", "decltype", "default", "delete", "do", "double",
-    "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
-    "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept",
-    "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private", "protected", "public",
-    "register", "reinterpret_cast", "requires", "return", "short", "signed", "sizeof", "static",
-    "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local",
-    "throw", "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using",
-    "virtual", "void", "volatile", "wchar_t", "while", "types", "TypeDescriptor",
-    "TypeDescriptors", "SerializationOptions"};
+const std::set<std::string> kCppReserved = {"alignas", "alignof", "and", "and_eq", "asm", "auto",
+    "bitand", "bitor", "bool", "break", "case", "catch", "char", "class", "compl", "concept",
+    "const", "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await",
+    "co_return", "co_yield", "decltype", "default", "delete", "do", "double", "dynamic_cast",
+    "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend", "goto", "if",
+    "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq", "nullptr",
+    "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
+    "requires", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast",
+    "struct", "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef",
+    "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t",
+    "while", "types", "TypeDescriptor", "TypeDescriptors", "SerializationOptions"};
 
 std::string Cpp(const std::string& Identifier)
 {
@@ -171,8 +170,8 @@ bool StartsWith(const std::string& Text, const std::string& Prefix)
 }
 
 // Reads the options after the fixed words of a type line.
-void ReadTypeOptions(TBinding& Binding, TType& Type, const std::vector<std::string>& Words,
-    size_t From)
+void ReadTypeOptions(
+    TBinding& Binding, TType& Type, const std::vector<std::string>& Words, size_t From)
 {
     for (size_t At = From; At < Words.size(); ++At) {
         const std::string& Word = Words[At];
@@ -443,11 +442,11 @@ std::string TGenerator::ValueType(const std::string& Name) const
 
 std::string TGenerator::Descriptor(const std::string& Name) const
 {
-    static const std::map<std::string, std::string> BuiltIn = {{"string", "xs::String"},
-        {"boolean", "xs::Boolean"}, {"int64", "xs::Int64"}, {"double", "xs::Double"},
-        {"variant", "xs::Variant"}, {"bytes", "xs::Bytes"}, {"decimal", "xs::Decimal"},
-        {"date", "xs::Date"}, {"datetime", "xs::DateTime"}, {"time", "xs::Time"},
-        {"duration", "xs::Duration"}, {"", "xs::Remotable"}};
+    static const std::map<std::string, std::string> BuiltIn
+        = {{"string", "xs::String"}, {"boolean", "xs::Boolean"}, {"int64", "xs::Int64"},
+            {"double", "xs::Double"}, {"variant", "xs::Variant"}, {"bytes", "xs::Bytes"},
+            {"decimal", "xs::Decimal"}, {"date", "xs::Date"}, {"datetime", "xs::DateTime"},
+            {"time", "xs::Time"}, {"duration", "xs::Duration"}, {"", "xs::Remotable"}};
     if (const auto Found = BuiltIn.find(Name); Found != BuiltIn.end())
         return "::" + Found->second;
     return Ns + "types::" + Cpp(Name);
@@ -481,8 +480,8 @@ void TGenerator::Check()
                 Fail("member \"" + Member.Name + "\" has the unknown type \"" + Member.Type + "\"");
             if (Cpp(Member.Name) == Cpp(Type.Name))
                 Fail("member \"" + Member.Name + "\" has its class's name");
-            for (const std::string& Function : {Cpp(Member.Name), "Set" + Member.Name,
-                     Member.Name + "_Specified"})
+            for (const std::string& Function :
+                {Cpp(Member.Name), "Set" + Member.Name, Member.Name + "_Specified"})
                 if (!Functions.insert(Function).second)
                     Fail("member function \"" + Function + "\" of \"" + Type.Name
                         + "\" given twice");
@@ -552,9 +551,9 @@ std::vector<const TType*> TGenerator::ArrayOrder() const
 void TGenerator::ClassDeclaration(std::ostringstream& Out, const TType& Type) const
 {
     const std::string Name = Cpp(Type.Name);
-    static const std::map<std::string, std::string> ValueClasses = {{"decimal", "TXSDecimal"},
-        {"date", "TXSDate"}, {"datetime", "TXSDateTime"}, {"time", "TXSTime"},
-        {"duration", "TXSDuration"}};
+    static const std::map<std::string, std::string> ValueClasses
+        = {{"decimal", "TXSDecimal"}, {"date", "TXSDate"}, {"datetime", "TXSDateTime"},
+            {"time", "TXSTime"}, {"duration", "TXSDuration"}};
     std::string Base = Type.Base.empty() ? "TRemotable" : Ns + Cpp(Type.Base);
     if (const auto Found = ValueClasses.find(Type.Base); Found != ValueClasses.end())
         Base = Found->second;
@@ -590,7 +589,7 @@ void TGenerator::ClassDeclaration(std::ostringstream& Out, const TType& Type) co
                 Out << "    const " << Value << "& " << Cpp(Member.Name) << "() const { return "
                     << Field << "; }\n";
             Out << "    void Set" << Member.Name << "(" << Value << " Value)\n    {\n        "
-                << Field << " = std::move(Value);\n";
+                << Field << (IsPlainValue(Member.Type) ? " = Value;\n" : " = std::move(Value);\n");
             if (Member.Optional)
                 Out << "        " << Field << "_Specified = true;\n";
             Out << "    }\n";
@@ -747,8 +746,8 @@ void TGenerator::Registration(std::ostringstream& Out) const
             std::string Text = "[";
             for (size_t At = 0; At < Options.size(); ++At)
                 Text += (At == 0 ? "" : ", ") + Options[At];
-            Out << "    Types.RegisterExternalPropName(" << Descriptor << ", "
-                << QText(Member.Name) << ", " << QText(Text + "]") << ");\n";
+            Out << "    Types.RegisterExternalPropName(" << Descriptor << ", " << QText(Member.Name)
+                << ", " << QText(Text + "]") << ");\n";
         }
         for (const TValue& Value : Type.Values)
             if (!Value.Wire.empty())
@@ -832,8 +831,8 @@ std::string TGenerator::Source(const std::string& IncludePath) const
     Registration(Out);
     Out << "}  // namespace " << B.CppNamespace << "\n\n"
         << "void " << B.RegisterFunction << "()\n{\n    static std::once_flag Once;\n"
-        << "    std::call_once(Once, [] {\n        " << B.CppNamespace << "::"
-        << B.RegisterFunction << "Types(InvRegistry(), RemTypeRegistry());\n    });\n}\n";
+        << "    std::call_once(Once, [] {\n        " << B.CppNamespace << "::" << B.RegisterFunction
+        << "Types(InvRegistry(), RemTypeRegistry());\n    });\n}\n";
     return Out.str();
 }
 

@@ -55,7 +55,8 @@ void TInvokableClassRegistry::RegisterInterface(std::type_index Type,
         QUuid::fromString(QLatin1StringView(Descriptor.Guid)), Namespace, Encoding, Documentation,
         ExternalName);
     std::lock_guard Guard(FLock);
-    if (auto* Entry = FindEntry(FInterfaces, Type); Entry != nullptr && Entry->Descriptor == nullptr)
+    if (auto* Entry = FindEntry(FInterfaces, Type);
+        Entry != nullptr && Entry->Descriptor == nullptr)
         Entry->Descriptor = &Descriptor;
 }
 

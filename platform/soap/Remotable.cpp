@@ -31,18 +31,18 @@ constinit const TTypeDescriptor Int64 {"long", TTypeKind::Int64};
 constinit const TTypeDescriptor Double {"double", TTypeKind::Double};
 constinit const TTypeDescriptor Variant {"anySimpleType", TTypeKind::Variant};
 constinit const TTypeDescriptor Bytes {"base64Binary", TTypeKind::Bytes};
-constinit const TTypeDescriptor Remotable {"TRemotable", TTypeKind::Class, nullptr, nullptr, {}, {},
-    &Make<TRemotable>};
-constinit const TTypeDescriptor Decimal {"TXSDecimal", TTypeKind::SimpleClass, &Remotable, nullptr, {}, {},
-    &Make<TXSDecimal>};
-constinit const TTypeDescriptor Date {"TXSDate", TTypeKind::SimpleClass, &Remotable, nullptr, {}, {},
-    &Make<TXSDate>};
-constinit const TTypeDescriptor DateTime {"TXSDateTime", TTypeKind::SimpleClass, &Remotable, nullptr, {},
-    {}, &Make<TXSDateTime>};
-constinit const TTypeDescriptor Time {"TXSTime", TTypeKind::SimpleClass, &Remotable, nullptr, {}, {},
-    &Make<TXSTime>};
-constinit const TTypeDescriptor Duration {"TXSDuration", TTypeKind::SimpleClass, &Remotable, nullptr, {},
-    {}, &Make<TXSDuration>};
+constinit const TTypeDescriptor Remotable {
+    "TRemotable", TTypeKind::Class, nullptr, nullptr, {}, {}, &Make<TRemotable>};
+constinit const TTypeDescriptor Decimal {
+    "TXSDecimal", TTypeKind::SimpleClass, &Remotable, nullptr, {}, {}, &Make<TXSDecimal>};
+constinit const TTypeDescriptor Date {
+    "TXSDate", TTypeKind::SimpleClass, &Remotable, nullptr, {}, {}, &Make<TXSDate>};
+constinit const TTypeDescriptor DateTime {
+    "TXSDateTime", TTypeKind::SimpleClass, &Remotable, nullptr, {}, {}, &Make<TXSDateTime>};
+constinit const TTypeDescriptor Time {
+    "TXSTime", TTypeKind::SimpleClass, &Remotable, nullptr, {}, {}, &Make<TXSTime>};
+constinit const TTypeDescriptor Duration {
+    "TXSDuration", TTypeKind::SimpleClass, &Remotable, nullptr, {}, {}, &Make<TXSDuration>};
 }  // namespace xs
 
 bool TTypeDescriptor::DerivesFrom(const TTypeDescriptor& Ancestor) const
@@ -64,8 +64,8 @@ std::vector<const TMemberDescriptor*> TTypeDescriptor::AllMembers() const
     std::vector<const TMemberDescriptor*> Ordered;
     for (auto Class = Chain.rbegin(); Class != Chain.rend(); ++Class) {
         for (const TMemberDescriptor& Member : (*Class)->Members) {
-            auto Same = std::find_if(Ordered.begin(), Ordered.end(),
-                [&Member](const TMemberDescriptor* Known) {
+            auto Same = std::find_if(
+                Ordered.begin(), Ordered.end(), [&Member](const TMemberDescriptor* Known) {
                     return std::strcmp(Known->Name, Member.Name) == 0;
                 });
             if (Same != Ordered.end())

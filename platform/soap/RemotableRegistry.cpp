@@ -22,8 +22,7 @@ QString MultiRefText(TObjMultiOptions Option)
 
 [[noreturn]] void Malformed(const QString& Text, const QString& Why)
 {
-    throw ERemotableRegistryError(
-        QStringLiteral("Chybný externí název \"%1\": %2").arg(Text, Why));
+    throw ERemotableRegistryError(QStringLiteral("Chybný externí název \"%1\": %2").arg(Text, Why));
 }
 
 }  // namespace
@@ -82,8 +81,8 @@ void TRemotableTypeRegistry::Record(
         QString::fromUtf8(Type.Name), std::move(Arguments)});
 }
 
-void TRemotableTypeRegistry::RegisterXSClass(const TTypeDescriptor& Class,
-    const QString& Namespace, const QString& Name, const QString& ExternalName, bool IsScalar,
+void TRemotableTypeRegistry::RegisterXSClass(const TTypeDescriptor& Class, const QString& Namespace,
+    const QString& Name, const QString& ExternalName, bool IsScalar,
     TObjMultiOptions MultiRefOption)
 {
     std::lock_guard Guard(FLock);
@@ -149,8 +148,8 @@ std::optional<TRemotableTypeInfo> TRemotableTypeRegistry::Find(const TTypeDescri
     return std::nullopt;
 }
 
-std::optional<TRemotableTypeInfo> TRemotableTypeRegistry::FindClass(const QString& Namespace,
-    const QString& WireName, const TTypeDescriptor* DescendantOf) const
+std::optional<TRemotableTypeInfo> TRemotableTypeRegistry::FindClass(
+    const QString& Namespace, const QString& WireName, const TTypeDescriptor* DescendantOf) const
 {
     std::lock_guard Guard(FLock);
     for (const TRemotableTypeInfo& Info : FTypes) {

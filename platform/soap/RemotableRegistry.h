@@ -59,8 +59,8 @@ public:
     void RegisterXSClass(const TTypeDescriptor& Class, const QString& Namespace,
         const QString& Name, const QString& ExternalName = {}, bool IsScalar = false,
         TObjMultiOptions MultiRefOption = ocDefault);
-    void RegisterXSInfo(const TTypeDescriptor& Type, const QString& Namespace,
-        const QString& Name, const QString& ExternalName = {});
+    void RegisterXSInfo(const TTypeDescriptor& Type, const QString& Namespace, const QString& Name,
+        const QString& ExternalName = {});
     // Ignored for a type that is not registered; the first text registered for a member stays.
     // Throws ERemotableRegistryError for a malformed text of a class member.
     void RegisterExternalPropName(
@@ -74,7 +74,8 @@ public:
     std::optional<TRemotableTypeInfo> FindClass(const QString& Namespace, const QString& WireName,
         const TTypeDescriptor* DescendantOf = nullptr) const;
     // The wire form of a member or enumeration value; empty when none is registered.
-    TExternalPropInfo GetExternalProp(const TTypeDescriptor& Type, const QString& InternalName) const;
+    TExternalPropInfo GetExternalProp(
+        const TTypeDescriptor& Type, const QString& InternalName) const;
     // The wire name of a member or the text of an enumeration value; InternalName when none is
     // registered.
     QString GetExternalPropName(const TTypeDescriptor& Type, const QString& InternalName) const;

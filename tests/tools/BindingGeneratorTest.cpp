@@ -50,9 +50,10 @@ TEST(BindingGenerator, RegistersMemberAndValueTextsRightAfterTheirType)
 
     EXPECT_EQ(Registered.Types.GetExternalPropName(sample::types::SignType, QStringLiteral("_2")),
         QStringLiteral("+"));
-    EXPECT_EQ(Registered.Types.Find(sample::types::direction2)->WireName(),
-        QStringLiteral("direction"));
-    EXPECT_EQ(Registered.Types.Find(sample::types::Integer_)->WireName(), QStringLiteral("Integer"));
+    EXPECT_EQ(
+        Registered.Types.Find(sample::types::direction2)->WireName(), QStringLiteral("direction"));
+    EXPECT_EQ(
+        Registered.Types.Find(sample::types::Integer_)->WireName(), QStringLiteral("Integer"));
     // Identifiers that C++ reserves are renamed in C++ only.
     EXPECT_EQ(Registered.Types.Find(sample::types::using_)->Name, QStringLiteral("using"));
     sample::using_ Object;
@@ -89,9 +90,10 @@ TEST(BindingGenerator, TypesOfEveryKind)
     ASSERT_TRUE(Simple.has_value());
     const std::unique_ptr<TRemotable> Value = Simple->Type->Create();
     EXPECT_NE(dynamic_cast<sample::decimalMinutes*>(Value.get()), nullptr);
-    EXPECT_EQ(Registered.Types
-                  .FindClass(QStringLiteral("http://www.opengis.net/gml/3.2"), QStringLiteral("pos"))
-                  ->Type,
+    EXPECT_EQ(
+        Registered.Types
+            .FindClass(QStringLiteral("http://www.opengis.net/gml/3.2"), QStringLiteral("pos"))
+            ->Type,
         &sample::types::pos);
 }
 
@@ -101,7 +103,8 @@ TEST(BindingGenerator, MembersDeclaredAgainAndFlags)
     for (const TMemberDescriptor* Member : sample::types::ArcByBulgeType.AllMembers())
         Form += std::string(Member->Name) + ":" + Member->Type->Name + "/"
             + std::to_string(Member->Flags) + " ";
-    EXPECT_EQ(Form, "pos:Array_Of_pos/" + std::to_string(mfRepeated | mfReference)
+    EXPECT_EQ(Form,
+        "pos:Array_Of_pos/" + std::to_string(mfRepeated | mfReference)
             + " bulge:double/0 normal:VectorType/0 interpolation:string/"
             + std::to_string(mfAttribute | mfOptional) + " ");
 

@@ -64,8 +64,8 @@ TEST_F(BindingObjects, DestroyingANonPublicProductionRequestFreesTheWholeTree)
     Attachment->SetObsah(TByteSOAPArray(4096, 'x'));
     Grounds->SetPriloha(std::move(Attachment));
     Data->SetZadost(std::move(Grounds));
-    Data->SetObsah({r19::VyhotoveniNeverejneDatovaSadyObsah::Di,
-        r19::VyhotoveniNeverejneDatovaSadyObsah::Ti});
+    Data->SetObsah(
+        {r19::VyhotoveniNeverejneDatovaSadyObsah::Di, r19::VyhotoveniNeverejneDatovaSadyObsah::Ti});
     Data->SetDatumPlatnosti(New<TXSDate>());
     r19::IsDtmk2 Regions;
     Regions.push_back(New<r19::IsDtmkReference>());

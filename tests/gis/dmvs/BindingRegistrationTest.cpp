@@ -16,8 +16,8 @@ const QString kMessages = QStringLiteral("urn:cz:isvs:dmvs:common:schemas:Messag
 const QString kIsMessages = QStringLiteral("urn:cz:isvs:dmvs:isdmvs:schemas:Messages:v1");
 const QString kFiles = QStringLiteral("urn:cz:isvs:dmvs:common:schemas:Soubory:v1");
 const QString kTypes = QStringLiteral("urn:cz:isvs:dmvs:common:schemas:Types:v1");
-const QString kValidation =
-    QStringLiteral("urn:cz:isvs:dmvs:isdmvs:schemas:R32ValidaceVstupnichSouboru:v1");
+const QString kValidation
+    = QStringLiteral("urn:cz:isvs:dmvs:isdmvs:schemas:R32ValidaceVstupnichSouboru:v1");
 const QString kJvf = QStringLiteral("urn:cz:isvs:dmvs:common:schemas:Jvf:v1");
 const QString kR19 = QStringLiteral("urn:cz:isvs:dmvs:isdmvs:schemas:R19VyhotoveniDatovychSad:v1");
 
@@ -28,8 +28,9 @@ std::vector<TRegistrationCall> Calls(
     std::vector<TRegistrationCall> All = Interfaces.Journal();
     const std::vector<TRegistrationCall> More = Types.Journal();
     All.insert(All.end(), More.begin(), More.end());
-    std::sort(All.begin(), All.end(),
-        [](const TRegistrationCall& A, const TRegistrationCall& B) { return A.Sequence < B.Sequence; });
+    std::sort(All.begin(), All.end(), [](const TRegistrationCall& A, const TRegistrationCall& B) {
+        return A.Sequence < B.Sequence;
+    });
     return All;
 }
 
@@ -161,7 +162,8 @@ TEST(ProductionBinding, RegistersItsInterfaceAndDmvsTypesAsCounted)
     EXPECT_EQ(Made[0],
         (TRegistrationCall {0, QStringLiteral("RegisterInterface"), Interface,
             {QStringLiteral("urn:cz:isvs:dmvs:isdmvs:services:R19VyhotoveniDatovychSad:v1"),
-                QStringLiteral("UTF-8"), QString(), QStringLiteral("R19VyhotoveniDatovychSad-v1")}}));
+                QStringLiteral("UTF-8"), QString(),
+                QStringLiteral("R19VyhotoveniDatovychSad-v1")}}));
     EXPECT_EQ(Made[1].Arguments, QStringList {QStringLiteral("%operationName%")});
     EXPECT_EQ(Made[2].Arguments, QStringList {QStringLiteral("ioDocument")});
     EXPECT_EQ(Made[3].Arguments, QStringList {QStringLiteral("ioLiteral")});
@@ -182,9 +184,11 @@ TEST(ProductionBinding, RegistersItsInterfaceAndDmvsTypesAsCounted)
     QStringList Literals;
     std::vector<TRegistrationCall> Props;
     for (const TRegistrationCall& Call : Made) {
-        if (Call.Operation == u"RegisterXSClass" && Call.Arguments[0].startsWith(u"urn:cz:isvs:dmvs:"))
+        if (Call.Operation == u"RegisterXSClass"
+            && Call.Arguments[0].startsWith(u"urn:cz:isvs:dmvs:"))
             ++Counted[Call.Arguments[0]].first;
-        if (Call.Operation == u"RegisterXSInfo" && Call.Arguments[0].startsWith(u"urn:cz:isvs:dmvs:"))
+        if (Call.Operation == u"RegisterXSInfo"
+            && Call.Arguments[0].startsWith(u"urn:cz:isvs:dmvs:"))
             ++Counted[Call.Arguments[0]].second;
         if (Call.Operation == u"RegisterSerializeOptions")
             Literals << Call.Type;
@@ -235,8 +239,8 @@ TEST(ProductionBinding, WireNamesThatDifferFromIdentifiers)
         {&dmvs::r19::types::Hlaseni, "urn:cz:isvs:dmvs:common:schemas:Messages:v1", "Hlaseni"},
         {&dmvs::r19::types::IsDtmk, "urn:cz:isvs:dmvs:isdmvs:schemas:R19VyhotoveniDatovychSad:v1",
             "IsDtmk"},
-        {&dmvs::r19::types::IsDtmk2,
-            "urn:cz:isvs:dmvs:isdmvs:schemas:R19VyhotoveniDatovychSad:v1", "IsDtmk"},
+        {&dmvs::r19::types::IsDtmk2, "urn:cz:isvs:dmvs:isdmvs:schemas:R19VyhotoveniDatovychSad:v1",
+            "IsDtmk"},
         {&dmvs::r19::types::DatoveSadyIsDtmk2,
             "urn:cz:isvs:dmvs:isdmvs:schemas:R19VyhotoveniDatovychSad:v1", "DatoveSadyIsDtmk"},
         {&dmvs::r19::types::Obsah2, "urn:cz:isvs:dmvs:isdmvs:schemas:R19VyhotoveniDatovychSad:v1",
@@ -273,8 +277,8 @@ TEST(ProductionBinding, WireNamesThatDifferFromIdentifiers)
     };
     for (const TItemCase& Case : Items) {
         SCOPED_TRACE(std::string(Case.Type->Name) + "." + Case.Member);
-        const TExternalPropInfo Prop =
-            Case.Registered.Types.GetExternalProp(*Case.Type, QString::fromUtf8(Case.Member));
+        const TExternalPropInfo Prop
+            = Case.Registered.Types.GetExternalProp(*Case.Type, QString::fromUtf8(Case.Member));
         EXPECT_EQ(Prop.ArrayItemName, QString::fromUtf8(Case.ItemName));
         EXPECT_TRUE(Prop.ExtName.isEmpty());
         EXPECT_TRUE(Prop.Namespace.isEmpty());
@@ -308,7 +312,8 @@ TEST(Bindings, ShareExactlyTheCommonTypesAsIdenticalCopies)
             EXPECT_STREQ(Own->Members[At].Type->Name, Copy->Members[At].Type->Name);
         }
         EXPECT_TRUE(std::equal(Own->Values.begin(), Own->Values.end(), Copy->Values.begin(),
-            Copy->Values.end(), [](const char* A, const char* B) { return std::strcmp(A, B) == 0; }));
+            Copy->Values.end(),
+            [](const char* A, const char* B) { return std::strcmp(A, B) == 0; }));
         // The same namespace, names and member texts on both sides.
         const auto OwnInfo = R32().Types.Find(*Own);
         const auto CopyInfo = R19().Types.Find(*Copy);
@@ -358,13 +363,15 @@ TEST(Bindings, ValidationBindingCountsAndMemberForms)
             }
         }
     }
-    EXPECT_EQ(Kinds, (std::map<TTypeKind, int> {{TTypeKind::Class, 28}, {TTypeKind::Array, 2},
-                         {TTypeKind::Enumeration, 3}, {TTypeKind::String, 1}}));
+    EXPECT_EQ(Kinds,
+        (std::map<TTypeKind, int> {{TTypeKind::Class, 28}, {TTypeKind::Array, 2},
+            {TTypeKind::Enumeration, 3}, {TTypeKind::String, 1}}));
     EXPECT_EQ(FlagSets, (std::map<int, int> {{0, 26}, {mfOptional, 12}, {mfAttribute, 3}}));
     EXPECT_EQ(Optional, 12);
     EXPECT_EQ(Owners, 11);
-    EXPECT_EQ(ValueTypes, (std::map<std::string, int> {{"object", 10}, {"text", 19},
-                              {"array", 3}, {"enumeration", 4}, {"int64", 5}}));
+    EXPECT_EQ(ValueTypes,
+        (std::map<std::string, int> {
+            {"object", 10}, {"text", 19}, {"array", 3}, {"enumeration", 4}, {"int64", 5}}));
 
     std::map<QString, int> Operations;
     for (const TRegistrationCall& Call : Calls(R32().Interfaces, R32().Types))
@@ -389,14 +396,13 @@ TEST(Bindings, InterfacesCarryTheirIdentifiersAndOperations)
     EXPECT_STREQ(Info->Descriptor->Operations[1].Name, "ctiVysledekValidujJvf");
     EXPECT_STREQ(Info->Descriptor->Operations[1].ParameterName, "Parametry");
     EXPECT_EQ(Info->Descriptor->Operations[1].Parameter, &dmvs::r32::types::CtiVysledekValidujJvf);
-    EXPECT_EQ(Info->Descriptor->Operations[1].Result,
-        &dmvs::r32::types::CtiVysledekValidujJvfOdpoved);
+    EXPECT_EQ(
+        Info->Descriptor->Operations[1].Result, &dmvs::r32::types::CtiVysledekValidujJvfOdpoved);
     EXPECT_EQ(R32().Interfaces.GetActionURI(
                   typeid(dmvs::r32::R32ValidaceVstupnichSouboru_v1), QStringLiteral("validujJvf")),
         QStringLiteral("validujJvf"));
 
-    const auto Production =
-        R19().Interfaces.Find(typeid(dmvs::r19::R19VyhotoveniDatovychSad_v1));
+    const auto Production = R19().Interfaces.Find(typeid(dmvs::r19::R19VyhotoveniDatovychSad_v1));
     ASSERT_TRUE(Production.has_value());
     EXPECT_EQ(Production->Guid, QUuid::fromString(u"{2D6D7CA5-D1A4-23F0-2B89-A2C706DF72A8}"));
     ASSERT_EQ(Production->Descriptor->Operations.size(), 4U);
@@ -426,10 +432,12 @@ TEST(StartUp, RegistersServerInterfaceThenValidationThenProductionOnce)
     // The validation binding's 44 calls form one block before the production binding's first.
     const auto StartOf = [&First](const char* Interface) {
         return std::find_if(First.begin(), First.end(), [Interface](const TRegistrationCall& Call) {
-            return Call.Operation == u"RegisterInterface" && Call.Type == QLatin1StringView(Interface);
+            return Call.Operation == u"RegisterInterface"
+                && Call.Type == QLatin1StringView(Interface);
         });
     };
-    EXPECT_EQ(StartOf("R19VyhotoveniDatovychSad_v1") - StartOf("R32ValidaceVstupnichSouboru_v1"), 44);
+    EXPECT_EQ(
+        StartOf("R19VyhotoveniDatovychSad_v1") - StartOf("R32ValidaceVstupnichSouboru_v1"), 44);
 
     // A shared name yields the validation binding's class; a lookup restricted to the production
     // binding's class yields that one. Either class gives the same namespace and wire name.

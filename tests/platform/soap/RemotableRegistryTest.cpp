@@ -21,12 +21,12 @@ template <class T> std::unique_ptr<TRemotable> Make()
     return std::make_unique<T>();
 }
 
-const TTypeDescriptor kBase {"TBase", TTypeKind::Class, &xs::Remotable, nullptr, {}, {},
-    &Make<TBase>};
-const TTypeDescriptor kDerived {"TDerived", TTypeKind::Class, &kBase, nullptr, {}, {},
-    &Make<TDerived>};
-const TTypeDescriptor kOther {"TOther", TTypeKind::Class, &xs::Remotable, nullptr, {}, {},
-    &Make<TOther>};
+const TTypeDescriptor kBase {
+    "TBase", TTypeKind::Class, &xs::Remotable, nullptr, {}, {}, &Make<TBase>};
+const TTypeDescriptor kDerived {
+    "TDerived", TTypeKind::Class, &kBase, nullptr, {}, {}, &Make<TDerived>};
+const TTypeDescriptor kOther {
+    "TOther", TTypeKind::Class, &xs::Remotable, nullptr, {}, {}, &Make<TOther>};
 // Two arrays of one C++ type, told apart by their descriptors only.
 const TTypeDescriptor kNames {"Names", TTypeKind::Array, nullptr, &xs::String};
 const TTypeDescriptor kNames2 {"Names2", TTypeKind::Array, nullptr, &xs::String};
@@ -74,8 +74,10 @@ TEST(RemotableRegistry, KeepsTheFirstRegistrationAndJournalsEveryCall)
     TRemotableTypeRegistry Registry;
     Registry.RegisterXSClass(kBase, QStringLiteral("urn:a"), QStringLiteral("TBase"));
     Registry.RegisterXSClass(kBase, QStringLiteral("urn:b"), QStringLiteral("Base"));
-    Registry.RegisterExternalPropName(kBase, QStringLiteral("Rows"), QStringLiteral("[ExtName=\"rows\"]"));
-    Registry.RegisterExternalPropName(kBase, QStringLiteral("Rows"), QStringLiteral("[ExtName=\"r\"]"));
+    Registry.RegisterExternalPropName(
+        kBase, QStringLiteral("Rows"), QStringLiteral("[ExtName=\"rows\"]"));
+    Registry.RegisterExternalPropName(
+        kBase, QStringLiteral("Rows"), QStringLiteral("[ExtName=\"r\"]"));
     Registry.RegisterSerializeOptions(kBase, xoLiteralParam);
     // Calls for a type that is not registered change nothing.
     Registry.RegisterExternalPropName(kOther, QStringLiteral("A"), QStringLiteral("B"));

@@ -22,8 +22,8 @@ const TMemberDescriptor kArcByBulgeMembers[] = {
     {"bulge", 0, &xs::Double},
     {"normal", 0, &kItem},
 };
-const TTypeDescriptor kArcByBulge {"ArcByBulge", TTypeKind::Class, &kArc, nullptr,
-    kArcByBulgeMembers};
+const TTypeDescriptor kArcByBulge {
+    "ArcByBulge", TTypeKind::Class, &kArc, nullptr, kArcByBulgeMembers};
 
 const TMemberDescriptor kDateMembers[] = {{"when", 0, &xs::Date}};
 const TTypeDescriptor kDated {"Dated", TTypeKind::Class, &xs::Remotable, nullptr, kDateMembers};
