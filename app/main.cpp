@@ -3,7 +3,6 @@
 
 #include "app/PageTable.h"
 #include "app/StartUp.h"
-#include "console/SecretStore.h"
 #include "console/TlxSetup.h"
 #include "ui/AplikRes.h"
 

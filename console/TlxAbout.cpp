@@ -6,6 +6,7 @@
 #include "ProgramVersion.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -73,10 +74,13 @@ TlxAbout::TlxAbout(QWidget* Owner)
     auto* Panel1 = new QFrame(this);
     Panel1->setFixedHeight(137);
     auto* Top = new QHBoxLayout(Panel1);
+    Top->setContentsMargins(0, 0, 0, 0);
     auto* Shape2 = new QFrame(Panel1);
     Shape2->setObjectName(QStringLiteral("Shape2"));
     Shape2->setStyleSheet(QStringLiteral("#Shape2 { border: 2px solid #a6caf0; }"));
     auto* Lines = new QVBoxLayout(Shape2);
+    Lines->setContentsMargins(8, 2, 8, 6);
+    Lines->setSpacing(1);
     FAppName = new QLabel(QStringLiteral("Ovládací centrum"), Shape2);
     FAppName->setAlignment(Qt::AlignHCenter);
     QFont NameFont(QStringLiteral("Georgia"));
@@ -90,6 +94,7 @@ TlxAbout::TlxAbout(QWidget* Owner)
     Shadow->setOffset(3, 3);
     Shadow->setBlurRadius(0);
     FAppName->setGraphicsEffect(Shadow);
+    FAppName->setMinimumHeight(QFontMetrics(NameFont).height() + 4);
     FVersion = VersionLine(Shape2, QStringLiteral("Product version"));
     FBuild = VersionLine(Shape2, QStringLiteral("Build time"));
     FFileDescription = VersionLine(Shape2, QStringLiteral("File description"));

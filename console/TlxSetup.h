@@ -1,5 +1,6 @@
 #pragma once
 #include "console/ConnectionManager.h"
+#include "console/SecretStore.h"
 #include "console/TlxBaseSetupFrame.h"
 #include "foundation/DateTime.h"
 
@@ -14,7 +15,6 @@ class IidaManager;
 class QTimer;
 class QToolButton;
 class TRegistryIniFile;
-class TSecretStore;
 class TcrComboBox;
 class TcrNavBar;
 class TcrPanel;
