@@ -263,7 +263,15 @@ void TAniDialog::LayOut()
     Painter.end();
     Measured.Bottom += Metrics.descent();
 
-    const int Width = std::max(Measured.Right, kMinTextWidth);
+    int Width = std::max(Measured.Right, kMinTextWidth);
+    if (FShowNext->isVisibleTo(this)) {
+        // The check box stands left of the buttons: the row is made wide enough for both.
+        int Buttons = -2;
+        for (QPushButton* Button : {FCancelBtn, FNoBtn, FOKBtn}) {
+            Buttons += Button->isVisibleTo(this) ? Button->width() + 2 : 0;
+        }
+        Width = std::max(Width, 74 + FShowNext->sizeHint().width() + 4 + Buttons - kTextLeft);
+    }
     const int Height = std::max(Measured.Bottom, kMinTextHeight);
     FYOffset = (Height - Measured.Bottom) / 2;
     FPaintBox->setGeometry(kTextLeft, kTextTop, Width, Height);

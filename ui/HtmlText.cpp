@@ -17,7 +17,7 @@ namespace {
 // Words longer than this are first measured by their beginning: when that alone does not fit,
 // the whole word does not either, and a very long word is not measured again for every piece it
 // is split into.
-constexpr qsizetype kLongWord = 512;
+constexpr qsizetype kLongWord = 256;
 // Font sizes a tag may ask for.
 constexpr int kMinFontSize = 1;
 constexpr int kMaxFontSize = 400;
@@ -122,12 +122,15 @@ void TPainterCanvas::SetFont(const THtmlFont& Font)
     FPainter.setFont(ToQFont(Current, PointSizeOf(Current, FPainter.device()), Font));
     FPainter.setPen(Font.Color);
     FFont = Font;
+    FMetrics.reset();
 }
 
 QSize TPainterCanvas::TextExtent(const QString& Text)
 {
-    const QFontMetrics Metrics(FPainter.font(), FPainter.device());
-    return {Metrics.horizontalAdvance(Text), Metrics.height()};
+    if (!FMetrics) {
+        FMetrics.emplace(FPainter.font(), FPainter.device());
+    }
+    return {FMetrics->horizontalAdvance(Text), FMetrics->height()};
 }
 
 int TPainterCanvas::TextOut(int X, int Y, const QString& Text)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QFontMetrics>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 class QPainter;
 class TBtnImageList;
@@ -55,6 +57,7 @@ private:
     QPainter& FPainter;
     const TBtnImageList* FImages;
     THtmlFont FFont;
+    std::optional<QFontMetrics> FMetrics;  // of the painter's current font
 };
 
 // The font of a painter as the renderer's font state, and back.

@@ -11,6 +11,10 @@
 // libraries in tests/gallery/CMakeLists.txt. Helpers for state rows are in GallerySupport.h.
 #include "tests/gallery/Gallery.h"
 
+#include "ui/AplikRes.h"
+#include "ui/Messages.h"
+#include "ui/ResourceLookup.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFont>
@@ -68,6 +72,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const QStringList Only = Arguments.mid(2);
+    // The resource files and the shared resource module, as the console's start-up makes them.
+    ApplicationTitle = QStringLiteral("Lumerix ovládací centrum");
+    LoadResourceLibraries();
+    TAplikRes Resources;
     int Failures = 0;
     for (const auto& [Name, Make] : Shots()) {
         if (!Only.isEmpty() && !Only.contains(Name)) {
