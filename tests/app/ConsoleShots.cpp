@@ -111,8 +111,8 @@ int main(int argc, char** argv)
         Window->NavBar()->SetActiveItem(0);
         QTimer::singleShot(Idle * 1000, &Application, &QApplication::quit);
         QApplication::exec();
-        std::printf("resident memory after %d s of idle ticking: %s (connected %s)\n", Idle,
-            qPrintable(ResidentMemory()), Window->Connected() ? "yes" : "no");
+        std::printf("resident memory after %d s of idle ticking: %s (connection: %s)\n", Idle,
+            qPrintable(ResidentMemory()), qPrintable(Window->Connection().CurrentItemText()));
     }
     Window->close();
     Window.reset();
