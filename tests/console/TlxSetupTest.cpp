@@ -33,7 +33,12 @@ public:
     QString ClassName() const override { return FName; }
     void DoOnCreate() override { Note("DoOnCreate"); }
     void DoOnDestroy() override { Note("DoOnDestroy"); }
-    void DoOnShow() override { Note("DoOnShow"); }
+    void DoOnShow() override
+    {
+        Note("DoOnShow");
+        if (OnShow)
+            OnShow();
+    }
     void DoOnHide() override { Note("DoOnHide"); }
     QString Caption() const override
     {
@@ -56,6 +61,7 @@ public:
 
     bool RefuseClose = false;
     std::function<void()> OnUpdate;
+    std::function<void()> OnShow;
 
 private:
     void Note(const char* Call) { FJournal.append(FName + QLatin1Char('.') + QLatin1String(Call)); }
@@ -208,6 +214,28 @@ TEST_F(MainWindow, LoginReshowsTheActivePageAndFullAccessFollowsTheCurrentConnec
     // The window's end closes the server session.
     Window.reset();
     EXPECT_EQ(Server.Calls(QStringLiteral("Disconnect")).size(), 1u);
+}
+
+TEST_F(MainWindow, LostServerReshowsTheActivePageAlreadyDisconnected)
+{
+    TTestServer Server;
+    Server.Edit([](TTestServerState& State) { State.MachineIdentifier = MachineIdentifier(); });
+    WriteLocalServerIni(Server.Port());
+    Create();
+    Window->show();
+    Window->RefreshBtnClick();
+    ASSERT_TRUE(Window->Connected());
+
+    QList<bool> SeenConnected;
+    Fakes[0]->OnShow = [&] { SeenConnected.append(lxSetup->Connected()); };
+    Server.SetDown(true);
+    Take();
+    Window->TimerTimer();
+    EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "A.DoOnShow", "A.DoOnUpdateControls"}));
+    EXPECT_EQ(SeenConnected, QList<bool>({false}));
+    EXPECT_TRUE(Window->ConnectEdi()->currentText().startsWith(QStringLiteral("Přímý přístup - ")));
+    EXPECT_NE(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojeno"));
+    Server.SetDown(false);
 }
 
 TEST_F(MainWindow, AboutPageShowsTheVersionListOnlyWhileConnected)
