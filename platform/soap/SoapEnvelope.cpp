@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -478,23 +477,35 @@ private:
     // Checks the reference at Pos ("&amp;", "&#13;", "&#x10FFFF;"); returns the position after it.
     const char* CheckReference(const char* Pos, const char* End, qsizetype Offset)
     {
-        const QByteArrayView Rest(Pos + 1, std::min<qsizetype>(End - Pos - 1, 12));
-        const qsizetype Semicolon = Rest.indexOf(';');
-        const QByteArrayView Name = Rest.first(std::max<qsizetype>(Semicolon, 0));
-        bool Known = Name == "amp" || Name == "lt" || Name == "gt" || Name == "quot"
-            || Name == "apos";
-        if (!Known && Name.startsWith('#')) {
-            const bool Hex = Name.startsWith("#x");
-            const QByteArrayView Digits = Name.sliced(Hex ? 2 : 1);
-            bool Ok = !Digits.isEmpty();
-            for (char Digit : Digits)
-                Ok = Ok && (Hex ? std::isxdigit(quint8(Digit)) : std::isdigit(quint8(Digit)));
-            const uint Code = Ok ? Digits.toByteArray().toUInt(&Ok, Hex ? 16 : 10) : 0;
-            Known = Ok && IsXmlChar(Code);
+        const char* Name = Pos + 1;
+        const auto Is = [&](const char* Entity, qsizetype Length) {
+            return End - Name > Length && std::memcmp(Name, Entity, size_t(Length)) == 0
+                && Name[Length] == ';';
+        };
+        if (Is("amp", 3) || Is("quot", 4) || Is("apos", 4))
+            return Name + (Name[1] == 'm' ? 4 : 5);
+        if (Is("lt", 2) || Is("gt", 2))
+            return Name + 3;
+        if (Name < End && *Name == '#') {
+            const bool Hex = Name + 1 < End && Name[1] == 'x';
+            const char* Digit = Name + (Hex ? 2 : 1);
+            const char* const First = Digit;
+            quint32 Code = 0;
+            for (; Digit < End && Digit - First < 8; ++Digit) {
+                const char Char = *Digit;
+                int Value = -1;
+                if (Char >= '0' && Char <= '9')
+                    Value = Char - '0';
+                else if (Hex && (Char | 0x20) >= 'a' && (Char | 0x20) <= 'f')
+                    Value = (Char | 0x20) - 'a' + 10;
+                if (Value < 0)
+                    break;
+                Code = Code * (Hex ? 16 : 10) + quint32(Value);
+            }
+            if (Digit > First && Digit < End && *Digit == ';' && IsXmlChar(Code))
+                return Digit + 1;
         }
-        if (Semicolon < 0 || !Known)
-            FailAt(QStringLiteral("chybný zápis XML (neplatný odkaz na znak nebo entitu)"), Offset);
-        return Pos + 1 + Semicolon + 1;
+        FailAt(QStringLiteral("chybný zápis XML (neplatný odkaz na znak nebo entitu)"), Offset);
     }
 
     void Parse(pugi::xml_document& Document)
