@@ -8,6 +8,7 @@
 #include "foundation/Hashes.h"
 #include "platform/soap/HTTPRIO.h"
 #include "platform/soap/SoapEnvelope.h"
+#include "platform/soap/SoapError.h"
 #include "tests/server/TestServer.h"
 
 #include <QXmlStreamReader>
@@ -130,6 +131,71 @@ void BM_RawXmlReader1MB(benchmark::State& State)
 }
 BENCHMARK(BM_RawXmlReader1MB)->Unit(benchmark::kMillisecond);
 
+void ReportPeak(benchmark::State& State)
+{
+    rusage Usage {};
+    ::getrusage(RUSAGE_SELF, &Usage);
+    State.counters["peak_rss_MB"] = double(Usage.ru_maxrss) / 1024;
+}
+
+// ---- hostile messages ----------------------------------------------------------------------
+
+QByteArray HostileEnvelope(const QByteArray& Body)
+{
+    return "<?xml version=\"1.0\"?><soap:Envelope "
+           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+        + Body + "</soap:Body></soap:Envelope>";
+}
+
+// 0: each of 21 levels refers twice to the next (1.4 KB); 1: 100 000 attributes on one element;
+// 2: 100 000 elements of one name; 3: 100 000 levels of nesting.
+QByteArray HostileMessage(int Kind)
+{
+    QByteArray Body;
+    switch (Kind) {
+    case 0:
+        Body = "<R><return href=\"#n0\"/></R>";
+        for (int Level = 0; Level < 21; ++Level)
+            Body += QByteArray("<m id=\"n%1\"><a href=\"#n%2\"/><a href=\"#n%2\"/></m>")
+                        .replace("%1", QByteArray::number(Level))
+                        .replace("%2", QByteArray::number(Level + 1));
+        Body += "<m id=\"n21\">x</m>";
+        break;
+    case 1:
+        Body = "<R><return";
+        for (int Index = 0; Index < 100000; ++Index)
+            Body += " a" + QByteArray::number(Index) + "=\"1\"";
+        Body += ">7</return></R>";
+        break;
+    case 2:
+        Body = "<R><return>" + QByteArray("<item>x</item>").repeated(100000) + "</return></R>";
+        break;
+    default:
+        Body = QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);
+        break;
+    }
+    return HostileEnvelope(Body);
+}
+
+// Reading (or refusing) each hostile message with the default limits.
+void BM_HostileMessage(benchmark::State& State)
+{
+    const QByteArray Xml = HostileMessage(int(State.range(0)));
+    QString Outcome;
+    for (auto _ : State) {
+        try {
+            benchmark::DoNotOptimize(ReadSoapBodyEntry(Xml));
+            Outcome = QStringLiteral("read");
+        } catch (const ESoapError& Error) {
+            Outcome = Error.Message();
+        }
+    }
+    State.SetLabel(Outcome.left(60).toStdString());
+    State.counters["message_KB"] = double(Xml.size()) / 1024;
+    ReportPeak(State);
+}
+BENCHMARK(BM_HostileMessage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 // ---- byte arrays from a server in a child process ----------------------------------------
 
 // Serves LogDownload with as many bytes as FromNumber asks for.
@@ -209,13 +275,6 @@ TByteFixture& ByteFixture()
 {
     static TByteFixture Instance;
     return Instance;
-}
-
-void ReportPeak(benchmark::State& State)
-{
-    rusage Usage {};
-    ::getrusage(RUSAGE_SELF, &Usage);
-    State.counters["peak_rss_MB"] = double(Usage.ru_maxrss) / 1024;
 }
 
 void BM_ByteArrayCall(benchmark::State& State)

@@ -679,6 +679,10 @@ private:
             }
         }
 
+        qsizetype ChildElements = 0;
+        for (pugi::xml_node Child = Node.first_child(); Child; Child = Child.next_sibling())
+            ChildElements += Child.type() == pugi::node_element;
+        Element.Children.reserve(ChildElements);
         QByteArrayView Text;
         QByteArray Joined;
         int Pieces = 0;
