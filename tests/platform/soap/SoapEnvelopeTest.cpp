@@ -449,4 +449,23 @@ TEST(SoapEnvelope, ReaderTakesOtherEncodingsAndBase64WithLineBreaks)
     EXPECT_EQ(DataArgs[0].AsBytes(), QByteArray("\x00\x01\xfe\xff", 4));
 }
 
+TEST(SoapEnvelope, ByteArraysOfEveryTailLengthTravelWhole)
+{
+    const TSoapParamInfo DataParams[] = {{"Data", pkOut, stBytes, nullptr, "array of bytes"}};
+    const TSoapOperation Data {"Data", DataParams, stVoid, nullptr, ""};
+    QByteArray Large(3 << 20, Qt::Uninitialized);
+    for (qsizetype Index = 0; Index < Large.size(); ++Index)
+        Large[Index] = char(Index * 131 + Index / 977);
+    for (const QByteArray& Bytes : {QByteArray(), QByteArray("\xff"), QByteArray("\xff\x00", 2),
+             QByteArray("abc"), QByteArray("abcd"), QByteArray("abcde"), Large}) {
+        SCOPED_TRACE(Bytes.size());
+        const QByteArray Xml
+            = WriteSoapResponse(kNamespace, Data, {TSoapValue::Bytes(Bytes)}, TSoapValue());
+        EXPECT_TRUE(Xml.contains(">" + Bytes.toBase64() + "<"));
+        TSoapArgs Args = {TSoapValue::Zero(stBytes)};
+        ReadSoapResponse(Xml, Data, Args);
+        EXPECT_EQ(Args[0].AsBytes(), Bytes);
+    }
+}
+
 }  // namespace
