@@ -22,7 +22,7 @@ constexpr double kMinDate = -657434.0;
 constexpr double kMaxDate = 2958465.9999999884;
 // Tolerances of the comparisons.
 constexpr double kFloatTolerance = 0.000001;
-constexpr double kOneSecond = 1.0 / 86400.0;
+constexpr double kOneSecond = 1.0 / kSecondsPerDay;
 
 [[noreturn]] void OutOfBounds(const char* Operation, int Index)
 {
