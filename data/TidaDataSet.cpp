@@ -283,10 +283,8 @@ bool TidaDataSet::BookmarkValid(const QByteArray& Bookmark)
 std::unique_ptr<TidaBlobStream> TidaDataSet::CreateBlobStream(int Column, TBlobStreamMode Mode)
 {
     if (Column < 0 || Column >= static_cast<int>(FFieldDefs.size()))
-        throw std::out_of_range(
-            QStringLiteral("TidaDataSet.CreateBlobStream: Index out of bounds (%1)")
-                .arg(Column)
-                .toStdString());
+        throw EIndexError(
+            QStringLiteral("TidaDataSet.CreateBlobStream: Index out of bounds (%1)").arg(Column));
     return std::make_unique<TidaBlobStream>(*this, Column, Mode);
 }
 
