@@ -5,6 +5,7 @@
 // (Arg 0), so that their ratio is the cost of the encryption. Stepping through a key range of the
 // million-record table is measured against stepping without one.
 #include "bench/NexusBenchRaw.h"
+#include "foundation/DateTime.h"
 #include "platform/nexus/NxEncryptionEngine.h"
 #include "platform/nexus/NxEngine.h"
 
@@ -42,7 +43,7 @@ struct TLogRecord
 TLogRecord MakeRecord(int Number)
 {
     return {Number, quint8(Number % 10), quint8(Number % 5), QStringLiteral("Praha"),
-        quint32(4000 + Number % 7), (693594.0 + 45000.0 + Number / 86400.0) * 86400000.0,
+        quint32(4000 + Number % 7), (kEpochDayNumber + 45000.0 + Number / double(kSecondsPerDay)) * kMillisecondsPerDay,
         QStringLiteral("Zpráva číslo %1").arg(Number)};
 }
 

@@ -1,0 +1,3 @@
+#include "gis/JvfIdent.h"
+
+const TDTMObjID DefaultDTMObjID = {false, QString(), QString(), QString(), QString(), "Orvinel"};
