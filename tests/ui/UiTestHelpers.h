@@ -1,0 +1,65 @@
+#pragma once
+#include "ui/SystemBeep.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+// Counts the beeps of refused input while it exists.
+class TBeepCounter
+{
+public:
+    TBeepCounter() { SetBeepFunction([this] { ++FCount; }); }
+    ~TBeepCounter() { SetBeepFunction({}); }
+    TBeepCounter(const TBeepCounter&) = delete;
+    TBeepCounter& operator=(const TBeepCounter&) = delete;
+    int Count() const { return FCount; }
+
+private:
+    int FCount = 0;
+};
+
+// The focus leaves Widget (as when the user tabs away), without depending on a window manager.
+inline void LeaveWidget(QWidget* Widget)
+{
+    QFocusEvent Out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(Widget, &Out);
+}
+
+inline void EnterWidget(QWidget* Widget)
+{
+    QFocusEvent In(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(Widget, &In);
+}
+
+// Types Text into Widget one character at a time, as key presses carrying the character (any
+// character, not only those with a key of their own).
+inline void TypeText(QWidget* Widget, const QString& Text)
+{
+    for (const QChar Character : Text) {
+        QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(Character));
+        QApplication::sendEvent(Widget, &Press);
+        QKeyEvent Release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(Character));
+        QApplication::sendEvent(Widget, &Release);
+    }
+}
+
+// PNG data of a strip of Count square cells of Size pixels, each filled with its own colour.
+inline QByteArray TestStrip(int Count, int Size)
+{
+    QImage Strip(Count * Size, Size, QImage::Format_ARGB32);
+    Strip.fill(Qt::transparent);
+    QPainter Painter(&Strip);
+    for (int Index = 0; Index < Count; ++Index)
+        Painter.fillRect(Index * Size + 2, 2, Size - 4, Size - 4, QColor::fromHsv(Index * 40 % 360, 200, 220));
+    Painter.end();
+    QByteArray Data;
+    QBuffer Buffer(&Data);
+    Buffer.open(QIODevice::WriteOnly);
+    Strip.save(&Buffer, "PNG");
+    return Data;
+}
