@@ -5,6 +5,7 @@
 #include "bench/NexusBenchRaw.h"
 #include "data/nexus/TidaNexusDatabase.h"
 #include "data/nexus/TidaNexusSession.h"
+#include "foundation/DateTime.h"
 #include "platform/nexus/NxEngine.h"
 
 #include <QFile>
@@ -24,8 +25,6 @@ constexpr int kRecords = 100000;
 constexpr int kBatch = 1000;
 constexpr int kSeekRecords = 1000000;
 constexpr double kBaseDay = 45413.0;  // 1 May 2024
-constexpr double kEngineDayOffset = 693594.0;
-constexpr double kMSecsPerDay = 86400000.0;
 
 // One message: a record a minute.
 struct TLogRecord
@@ -153,7 +152,7 @@ TLogRecord ReadRaw(sqlite3_stmt* Statement)
     return {qint32(sqlite3_column_int64(Statement, 1)), quint8(sqlite3_column_int(Statement, 2)),
         quint8(sqlite3_column_int(Statement, 3)), ColumnText(Statement, 4),
         quint32(sqlite3_column_int64(Statement, 5)),
-        sqlite3_column_double(Statement, 6) / kMSecsPerDay - kEngineDayOffset,
+        sqlite3_column_double(Statement, 6) / kMillisecondsPerDay - kEpochDayNumber,
         ColumnText(Statement, 7)};
 }
 
@@ -189,7 +188,7 @@ void RawBatchAdd(benchmark::State& State)
                 sqlite3_bind_int64(Insert, 3, Record.MsgType);
                 BindText(Insert, 4, Record.Project);
                 sqlite3_bind_int64(Insert, 5, Record.ThreadId);
-                sqlite3_bind_double(Insert, 6, (Record.Time + kEngineDayOffset) * kMSecsPerDay);
+                sqlite3_bind_double(Insert, 6, (Record.Time + kEpochDayNumber) * kMillisecondsPerDay);
                 BindText(Insert, 7, Record.Msg);
                 Check(sqlite3_step(Insert) == SQLITE_DONE, "raw insert");
                 sqlite3_reset(Insert);
@@ -283,7 +282,7 @@ void RawSeekByTime(benchmark::State& State)
     std::uniform_int_distribution<int> Minutes(1, kSeekRecords);
     for (auto _ : State) {
         const double Time = kBaseDay + (Minutes(Random) - 0.5) / 1440.0;
-        sqlite3_bind_double(Select, 1, (Time + kEngineDayOffset) * kMSecsPerDay);
+        sqlite3_bind_double(Select, 1, (Time + kEpochDayNumber) * kMillisecondsPerDay);
         Check(sqlite3_step(Select) == SQLITE_ROW, "raw seek");
         benchmark::DoNotOptimize(ReadRaw(Select));
         sqlite3_reset(Select);

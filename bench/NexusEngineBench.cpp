@@ -2,8 +2,10 @@
 // message-log records in batches, reading them back in batches, and one keyed look-up in a table
 // of a million records. The raw runs take the engine's own file, encrypted under the server
 // side's default key (Arg 1), or a plain file of the same page size, text encoding and schema
-// (Arg 0), so that their ratio is the cost of the encryption.
+// (Arg 0), so that their ratio is the cost of the encryption. Stepping through a key range of the
+// million-record table is measured against stepping without one.
 #include "bench/NexusBenchRaw.h"
+#include "foundation/DateTime.h"
 #include "platform/nexus/NxEncryptionEngine.h"
 #include "platform/nexus/NxEngine.h"
 
@@ -41,7 +43,7 @@ struct TLogRecord
 TLogRecord MakeRecord(int Number)
 {
     return {Number, quint8(Number % 10), quint8(Number % 5), QStringLiteral("Praha"),
-        quint32(4000 + Number % 7), (693594.0 + 45000.0 + Number / 86400.0) * 86400000.0,
+        quint32(4000 + Number % 7), (kEpochDayNumber + 45000.0 + Number / double(kSecondsPerDay)) * kMillisecondsPerDay,
         QStringLiteral("Zpráva číslo %1").arg(Number)};
 }
 
@@ -382,6 +384,40 @@ void RawIndexedSelect(benchmark::State& State)
     sqlite3_finalize(Select);
 }
 
+
+// Steps forwards through the million-record table on its unique index: without a range (Arg 0),
+// in a range with only an upper bound (1), only a lower bound (2) and both bounds (3), each range
+// holding most of the table. Back to the range's start at its end.
+void EngineRangeStep(benchmark::State& State)
+{
+    TEngine& Engine = MillionEngine();
+    auto Cursor = Engine.Cursor(QStringLiteral("Number"));
+    TnxRecord Low(Cursor->Dictionary());
+    TnxRecord High(Cursor->Dictionary());
+    const bool HasLow = State.range(0) == 2 || State.range(0) == 3;
+    const bool HasHigh = State.range(0) == 1 || State.range(0) == 3;
+    Low.SetRecordField(0, qint64(kLookupRecords / 10));
+    High.SetRecordField(0, qint64(kLookupRecords - kLookupRecords / 10));
+    if (HasLow || HasHigh) {
+        Check(Cursor
+                  ->RangeSet(HasLow ? &Low : nullptr, 1, 0, true, HasHigh ? &High : nullptr, 1, 0,
+                      true)
+                  .Ok(),
+            "range");
+    }
+    Check(Cursor->SetToBegin().Ok(), "begin");
+    TnxRecord Record(Cursor->Dictionary());
+    for (auto _ : State) {
+        TnxResult Result = Cursor->RecordGetNext(nxltNoLock, &Record);
+        if (Result == nxeEof) {
+            Check(Cursor->SetToBegin().Ok(), "begin");
+            Result = Cursor->RecordGetNext(nxltNoLock, &Record);
+        }
+        Check(Result.Ok(), "next");
+        benchmark::DoNotOptimize(Record);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(EngineBatchInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -390,5 +426,7 @@ BENCHMARK(EngineBatchRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawBatchRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineSetToKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawIndexedSelect)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(EngineRangeStep)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

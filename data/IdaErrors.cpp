@@ -60,7 +60,7 @@ QString TIdaError::ToString() const
 }
 
 EidaException::EidaException(const TIdaError& aError)
-    : std::runtime_error(IdaErrorText(aError).toStdString())
+    : Exception(IdaErrorText(aError))
     , Error(aError)
 {
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/IdaTypes.h"
+#include "foundation/Exception.h"
 
 #include <QString>
 
@@ -106,7 +107,7 @@ struct TIdaError
 inline const TIdaError EmptyIdaError {};
 
 // The layer's exception; its message is IdaErrorText of its error (UTF-8).
-class EidaException : public std::runtime_error
+class EidaException : public Exception
 {
 public:
     explicit EidaException(const TIdaError& aError);

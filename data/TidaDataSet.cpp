@@ -158,6 +158,7 @@ void TidaDataSet::Open()
         Def.Size = Mapped.Size < 0 ? Info.Def.DataSize : Mapped.Size;
         Def.Name = Info.Def.Name;
         Def.SourceField = Info.Index;
+        Def.Calculated = Info.Def.Mode == fmCalculated;
         // the caption of the first source field of that name
         const QString Caption = FDataSource->GetFieldCaption(FDataSource->FieldIndex(Def.Name));
         Def.DisplayLabel = Caption.isEmpty() ? Def.Name : Caption;
@@ -229,7 +230,8 @@ QVariant TidaDataSet::GetFieldData(int Row, int Column) const
 
 QVariant TidaDataSet::FieldValue(const std::uint8_t* Buffer, const TFieldDef& Def) const
 {
-    const TidaValue Value = FDataSource->GetTrueValue(Buffer, Def.SourceField);
+    const TidaValue Value = Def.Calculated ? FDataSource->GetValue(Buffer, Def.SourceField)
+                                           : FDataSource->GetTrueValue(Buffer, Def.SourceField);
     if (Value.IsNull())
         return QVariant();
     switch (Def.DataType) {
@@ -281,10 +283,8 @@ bool TidaDataSet::BookmarkValid(const QByteArray& Bookmark)
 std::unique_ptr<TidaBlobStream> TidaDataSet::CreateBlobStream(int Column, TBlobStreamMode Mode)
 {
     if (Column < 0 || Column >= static_cast<int>(FFieldDefs.size()))
-        throw std::out_of_range(
-            QStringLiteral("TidaDataSet.CreateBlobStream: Index out of bounds (%1)")
-                .arg(Column)
-                .toStdString());
+        throw EIndexError(
+            QStringLiteral("TidaDataSet.CreateBlobStream: Index out of bounds (%1)").arg(Column));
     return std::make_unique<TidaBlobStream>(*this, Column, Mode);
 }
 

@@ -44,6 +44,7 @@ struct TFieldDef
     TFieldType DataType = ftUnknown;
     int Size = 0;
     int SourceField = -1;  // position of the field in the source's field list
+    bool Calculated = false;  // its value comes from the source's stored procedure
     QString DisplayLabel;  // the field's caption, or its name when it has none
     Qt::Alignment Alignment;  // numbers to the right, everything else to the left
 };

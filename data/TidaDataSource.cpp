@@ -22,14 +22,12 @@ constexpr double kMinDate = -657434.0;
 constexpr double kMaxDate = 2958465.9999999884;
 // Tolerances of the comparisons.
 constexpr double kFloatTolerance = 0.000001;
-constexpr double kOneSecond = 1.0 / 86400.0;
+constexpr double kOneSecond = 1.0 / kSecondsPerDay;
 
 [[noreturn]] void OutOfBounds(const char* Operation, int Index)
 {
-    throw std::out_of_range(QStringLiteral("TidaTable.%1: Index out of bounds (%2)")
-                                .arg(Operation)
-                                .arg(Index)
-                                .toStdString());
+    throw EIndexError(
+        QStringLiteral("TidaTable.%1: Index out of bounds (%2)").arg(Operation).arg(Index));
 }
 
 bool IsReferenceType(TidaFieldType Type)
@@ -242,11 +240,9 @@ QString TidaDataSource::GetIndexFields(int Index, int FieldIndex)
         return QString();
     if (Index < 0 || Index >= GetIndexCount() || FieldIndex < 0
         || FieldIndex >= static_cast<int>(FIndices[Index].Fields.size()))
-        throw std::out_of_range(
-            QStringLiteral("TidaTable.GetIndexFields: Index out of bounds (%1/%2)")
-                .arg(Index)
-                .arg(FieldIndex)
-                .toStdString());
+        throw EIndexError(QStringLiteral("TidaTable.GetIndexFields: Index out of bounds (%1/%2)")
+                              .arg(Index)
+                              .arg(FieldIndex));
     return FIndices[Index].Fields[FieldIndex].Def.Name;
 }
 

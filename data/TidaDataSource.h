@@ -31,8 +31,8 @@ public:
 // a zero-filled buffer is the null record. A buffer holding references must be emptied with
 // RecordNull or RecordNullDynFields, or handed on with RecordMove, before it is discarded.
 //
-// Misuse that only a programming error can cause (an index out of bounds) raises a plain
-// exception whose text begins with the class and operation; back-end failures are stored in
+// Misuse that only a programming error can cause (an index out of bounds) raises EIndexError,
+// whose text begins with the class and operation; back-end failures are stored in
 // FLastError and raised as EidaException only when the source is switched to exceptions
 // (CheckLastError). One thread only.
 //

@@ -315,7 +315,7 @@ TidaSessionConfig TidaManager::GetSessionConfig(int Index)
 {
     const std::lock_guard<std::recursive_mutex> Guard(FLock);
     if (Index < 0 || Index >= static_cast<int>(FSessions.size()))
-        throw Exception(
+        throw EIndexError(
             QStringLiteral("TidaManager.GetSessionConfig: Index out of bounds (%1)").arg(Index));
     return FSessions[Index].Config;
 }

@@ -49,7 +49,7 @@ public:
     // SessionOpen.
     std::shared_ptr<IidaSession> GetSession(const QString& Name) override;
     int GetSessionCount() override;
-    // Raises Exception "TidaManager.GetSessionConfig: Index out of bounds (n)".
+    // Raises EIndexError "TidaManager.GetSessionConfig: Index out of bounds (n)".
     TidaSessionConfig GetSessionConfig(int Index) override;
     TidaSessionConfig GetSessionConfigByName(const QString& Name) override;
     QString GetDefaultSession() override;

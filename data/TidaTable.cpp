@@ -186,6 +186,12 @@ TidaQuery::TidaQuery(const std::shared_ptr<IidaDatabase>& Database, const QStrin
     FName = QStringLiteral("TidaQuery(%1)").arg(++Serial);
 }
 
+TidaQuery::TidaQuery(const std::shared_ptr<IidaDatabase>& Database, const QString& Query)
+    : TidaDataSource(Database, QString(), QString())
+    , FQuery(Query)
+{
+}
+
 QString TidaQuery::GetQuery()
 {
     return FQuery;

@@ -92,6 +92,10 @@ public:
     void RecordInfo(const void* Rec, QStringList& Strings) override;
 
 protected:
+    // A second object on an executed query's result, made by a back end's duplicate: it keeps
+    // Database and Query only; its name and passwords stay empty.
+    TidaQuery(const std::shared_ptr<IidaDatabase>& Database, const QString& Query);
+
     QString FQuery;
     int FRowsAffected = 0;  // rows changed by the statement
     int FRowsReaded = 0;  // rows in the result

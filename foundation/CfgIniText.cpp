@@ -131,7 +131,8 @@ bool TCfgStorage::SaveToFile(const QString& FileName)
     if (!File.open(QIODevice::WriteOnly))
         throw EStreamError("Cannot create file \"" + FileName.toStdString()
             + "\": " + File.errorString().toStdString());
-    const bool Written = File.write(Bytes) == Bytes.size();
+    const bool Written = File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && File.write(Bytes) == Bytes.size();
     if (!Written)
         File.cancelWriting();
     if (!File.commit() || !Written)

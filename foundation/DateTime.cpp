@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kDateDelta = 693594;  // days from 0001-01-01 to 1899-12-30
 
 constexpr std::array<int, 12> kMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
@@ -36,9 +35,9 @@ TDateTime SystemNow()
 void Split(TDateTime Value, std::int64_t& Days, std::int64_t& MSecs)
 {
     double Whole = std::trunc(Value.Value);
-    MSecs = static_cast<std::int64_t>(std::llround(std::fabs(Value.Value - Whole) * kMSecsPerDay));
-    if (MSecs >= static_cast<std::int64_t>(kMSecsPerDay)) {
-        MSecs -= static_cast<std::int64_t>(kMSecsPerDay);
+    MSecs = static_cast<std::int64_t>(std::llround(std::fabs(Value.Value - Whole) * kMillisecondsPerDay));
+    if (MSecs >= static_cast<std::int64_t>(kMillisecondsPerDay)) {
+        MSecs -= static_cast<std::int64_t>(kMillisecondsPerDay);
         Whole += 1;  // the next calendar day, for negative serials too
     }
     Days = static_cast<std::int64_t>(Whole);
@@ -73,7 +72,7 @@ bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Result)
         DayOfYear += DaysInMonth(Year, M);
     const int I = Year - 1;
     Result = TDateTime(
-        static_cast<double>(I * 365 + I / 4 - I / 100 + I / 400 + DayOfYear - kDateDelta));
+        static_cast<double>(I * 365 + I / 4 - I / 100 + I / 400 + DayOfYear - kEpochDayNumber));
     return true;
 }
 
@@ -82,7 +81,7 @@ bool TryEncodeTime(int Hour, int Minute, int Second, int MSec, TDateTime& Result
     if (Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59 || MSec < 0
         || MSec > 999)
         return false;
-    Result = TDateTime((((Hour * 60.0 + Minute) * 60.0 + Second) * 1000.0 + MSec) / kMSecsPerDay);
+    Result = TDateTime((((Hour * 60.0 + Minute) * 60.0 + Second) * 1000.0 + MSec) / kMillisecondsPerDay);
     return true;
 }
 
@@ -114,7 +113,7 @@ void DecodeDate(TDateTime Value, int& Year, int& Month, int& Day)
     std::int64_t Days = 0;
     std::int64_t MSecs = 0;
     Split(Value, Days, MSecs);
-    std::int64_t Serial = Days + kDateDelta;  // days since 0001-01-01, 1-based below
+    std::int64_t Serial = Days + kEpochDayNumber;  // days since 0001-01-01, 1-based below
     if (Serial <= 0 || Serial > 3652059) {
         Year = Month = Day = 0;
         return;
@@ -168,7 +167,7 @@ int DayOfWeek(TDateTime Value)
     std::int64_t MSecs = 0;
     Split(Value, Days, MSecs);
     // Day serial 1 (0001-01-01) was a Monday, which is 2.
-    return static_cast<int>(((Days + kDateDelta) % 7 + 7) % 7) + 1;
+    return static_cast<int>(((Days + kEpochDayNumber) % 7 + 7) % 7) + 1;
 }
 
 TDateTime DateOf(TDateTime Value)

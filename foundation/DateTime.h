@@ -20,8 +20,17 @@ struct TDateTime
     auto operator<=>(const TDateTime&) const = default;
 };
 
-inline constexpr double kMSecsPerDay = 86400000.0;
-inline constexpr double kOneMillisecond = 1.0 / kMSecsPerDay;
+// The units of a TDateTime, used everywhere a day is counted in smaller units.
+inline constexpr int kSecondsPerDay = 86400;
+inline constexpr double kMillisecondsPerDay = 86400000.0;
+inline constexpr double kOneMillisecond = 1.0 / kMillisecondsPerDay;
+// Its day 0, 1899-12-30: as a date; as a day number that counts 1 January 0001 (proleptic
+// Gregorian calendar) as day 1; as a Julian day; and as days after 1 January 1601, the start of
+// the operating system's file times.
+inline constexpr qint64 kEpochJulianDay = 2415019;
+inline constexpr QDate kEpochDate = QDate::fromJulianDay(kEpochJulianDay);
+inline constexpr int kEpochDayNumber = 693594;
+inline constexpr int kEpochFileTimeDays = 109205;
 
 // Calendar conversions. The Try forms return false for a date or time that does not exist;
 // the others throw EConvertError.

@@ -2,6 +2,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <string>
 
 // The root of the program's exceptions: a message for the user. Every exception class of the
 // program derives from it, so that one handler at an action's edge catches and shows them all.
@@ -13,10 +14,26 @@ public:
         , FMessage(Message)
     {
     }
+    // A message in UTF-8.
+    explicit Exception(const std::string& Message)
+        : Exception(QString::fromStdString(Message))
+    {
+    }
+    explicit Exception(const char* Message)
+        : Exception(QString::fromUtf8(Message))
+    {
+    }
     const QString& Message() const { return FMessage; }
 
 private:
     QString FMessage;
+};
+
+// An index outside the valid range of a list or a field list: a programming error of the caller.
+class EIndexError : public Exception
+{
+public:
+    using Exception::Exception;
 };
 
 // Throws Exception with Message.

@@ -39,7 +39,7 @@ THeapSortList::THeapSortList()
 const QString& THeapSortList::Item(int Index, const char* Operation) const
 {
     if (Index < 0 || Index >= FCount)
-        throw std::out_of_range(std::string("THeapSortList.") + Operation + ": index "
+        throw EIndexError(std::string("THeapSortList.") + Operation + ": index "
             + std::to_string(Index) + " out of range");
     return FHeap[static_cast<std::size_t>(Index)];
 }

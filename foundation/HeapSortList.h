@@ -10,7 +10,7 @@ using THeap = std::vector<QString>;
 // A list of "name=value" items kept in ascending name order (Czech, ignoring case), with lookups
 // by halving search and a bulk-write mode. Names that compare equal may stand several times.
 // Lookups on a list that is not sorted log an error line and find nothing. An index outside
-// 0..Count-1 is a programming error and throws std::out_of_range. One thread at a time.
+// 0..Count-1 is a programming error and throws EIndexError. One thread at a time.
 class IHeapSortList
 {
 public:

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/Exception.h"
 #include "foundation/Version.h"
 
 #include <QString>
@@ -10,10 +11,10 @@
 // Where the program lives and where it may put temporary files.
 
 // A private folder or a temporary file could not be made. The message is for the user.
-class EProgramPathError : public std::runtime_error
+class EProgramPathError : public Exception
 {
 public:
-    using std::runtime_error::runtime_error;
+    using Exception::Exception;
 };
 
 // The source of the program's own file name. Tests replace it; an empty function restores the

@@ -21,7 +21,7 @@ constexpr std::int64_t kCompareBlock = 5120;
 // Local date and time as a count of 100 ns units since 1601-01-01.
 std::int64_t LocalFileTime()
 {
-    return RoundHalfEven((Now().Value + 109205.0) * 864000000000.0);
+    return RoundHalfEven((Now().Value + kEpochFileTimeDays) * kMillisecondsPerDay * 10000.0);
 }
 
 std::int64_t Remaining(IStream& S)

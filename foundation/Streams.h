@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/Exception.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,10 +17,10 @@
 // where "no stream" is allowed. A stream belongs to one thread at a time.
 
 // A stream operation failed, or a count read from a stream exceeds the data that remain.
-class EStreamError : public std::runtime_error
+class EStreamError : public Exception
 {
 public:
-    using std::runtime_error::runtime_error;
+    using Exception::Exception;
 };
 
 enum TSeekOrigin : std::uint8_t { soBeginning, soCurrent, soEnd };

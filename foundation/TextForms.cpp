@@ -390,7 +390,7 @@ bool IntervalElapsed(std::int64_t Milliseconds)
 {
     static double Stamp = 0;
     const double Moment = Now().Value;
-    if (Moment - Stamp > static_cast<double>(Milliseconds) / kMSecsPerDay) {
+    if (Moment - Stamp > static_cast<double>(Milliseconds) / kMillisecondsPerDay) {
         Stamp = Moment;
         return true;
     }

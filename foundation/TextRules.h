@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/Exception.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -8,10 +10,10 @@
 // server depend on them. They never look at the machine's locale.
 
 // A text could not be converted, or a format and its arguments do not match.
-class EConvertError : public std::runtime_error
+class EConvertError : public Exception
 {
 public:
-    using std::runtime_error::runtime_error;
+    using Exception::Exception;
 };
 
 // Process-wide format settings. The console sets the decimal separator to "." at start-up; the

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/Exception.h"
 #include "foundation/DateTime.h"
 
 #include <QString>
@@ -9,10 +10,10 @@
 #include <vector>
 
 // A variant value cannot be converted to the type asked for.
-class EVariantError : public std::runtime_error
+class EVariantError : public Exception
 {
 public:
-    using std::runtime_error::runtime_error;
+    using Exception::Exception;
 };
 
 // The program's variant: Null, Boolean, integer, float, date-time or text. Its text form follows

@@ -113,7 +113,9 @@ bool TXmlDocument::SaveToFile(const QString& FileName) const
         QSaveFile File(FileName);
         if (!File.open(QIODevice::WriteOnly))
             return false;
-        if (File.write(Data.Bytes()) != Data.Bytes().size()) {
+        // Like every file the program writes, readable by its user only.
+        if (!File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || File.write(Data.Bytes()) != Data.Bytes().size()) {
             File.cancelWriting();
             return false;
         }

@@ -1,7 +1,7 @@
 #include "data/nexus/NexusTableOps.h"
 
 #include "data/IdaInterfaces.h"
-#include "data/NexusResult.h"
+#include "data/nexus/NexusResult.h"
 
 void NexusFail(TidaErrorNumber Number, const TnxResult& Result)
 {

@@ -2,7 +2,7 @@
 
 #include "data/IdaNameValues.h"
 #include "data/IdaTableHeader.h"
-#include "data/NexusResult.h"
+#include "data/nexus/NexusResult.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "data/nexus/TidaNexusTable.h"
 #include "foundation/AnsiCodePage.h"

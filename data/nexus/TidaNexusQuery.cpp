@@ -1,7 +1,7 @@
 #include "data/nexus/TidaNexusQuery.h"
 
 #include "data/IdaTableHeader.h"
-#include "data/NexusResult.h"
+#include "data/nexus/NexusResult.h"
 #include "data/nexus/NexusTableOps.h"
 #include "data/nexus/TidaNexusDatabase.h"
 #include "data/nexus/TidaNexusSession.h"
@@ -61,7 +61,7 @@ TidaNexusQuery::TidaNexusQuery(const std::shared_ptr<IidaDatabase>& Database,
 }
 
 TidaNexusQuery::TidaNexusQuery(TidaNexusQuery& Source)
-    : TidaQuery(Source.FDatabase, QString(), Source.FQuery, 0)
+    : TidaQuery(Source.FDatabase, Source.FQuery)
 {
     FRowsAffected = Source.FRowsAffected;
     FRowsReaded = Source.FRowsReaded;

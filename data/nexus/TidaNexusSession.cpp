@@ -1,7 +1,7 @@
 #include "data/nexus/TidaNexusSession.h"
 
 #include "data/IdaNameValues.h"
-#include "data/NexusResult.h"
+#include "data/nexus/NexusResult.h"
 #include "data/nexus/TidaNexusDatabase.h"
 #include "foundation/TextRules.h"
 #include "platform/nexus/NxEncryptionEngine.h"
@@ -200,7 +200,6 @@ void RegisterNexusBackEnd()
     static std::once_flag Once;
     std::call_once(Once, [] {
         InitializeOrvinelEncryption();
-        SetNexusResultTextFunction([](std::uint32_t Code) { return NxResultText(Code); });
         TidaSession::Register<TidaNexusSession>(stNexus4);
     });
 }

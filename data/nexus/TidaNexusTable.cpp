@@ -2,7 +2,7 @@
 
 #include "data/IdaTableHeader.h"
 #include "data/IdaTempFiles.h"
-#include "data/NexusResult.h"
+#include "data/nexus/NexusResult.h"
 #include "data/nexus/TidaNexusDatabase.h"
 #include "foundation/AnsiCodePage.h"
 #include "foundation/DateTime.h"

@@ -1,9 +1,10 @@
 // Mapping between record buffers and engine records, and blob transfer.
 #include "data/IdaRecordSlots.h"
-#include "data/NexusResult.h"
+#include "data/nexus/NexusResult.h"
 #include "data/nexus/NexusTableOps.h"
 #include "data/nexus/TidaNexusTable.h"
 #include "foundation/AnsiCodePage.h"
+#include "foundation/DateTime.h"
 #include "foundation/Streams.h"
 #include "foundation/Version.h"
 
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr quint32 kBlobChunk = 131072;
-constexpr double kDelphiDayOffset = 693594.0;  // engine day number of 30 December 1899
-constexpr double kMSecsPerDayD = 86400000.0;
 
 template <class T> T ReadAt(const void* Rec, int Offset)
 {
@@ -138,14 +137,14 @@ void NexusPhyToLog(
                 WriteAt<double>(Rec, At, Null ? 0.0 : RealOf(Value));
                 break;
             case idaDate:
-                WriteAt<double>(Rec, At, Null ? 0.0 : double(IntOf(Value)) - kDelphiDayOffset);
+                WriteAt<double>(Rec, At, Null ? 0.0 : double(IntOf(Value)) - kEpochDayNumber);
                 break;
             case idaTime:
-                WriteAt<double>(Rec, At, Null ? 0.0 : double(IntOf(Value)) / kMSecsPerDayD);
+                WriteAt<double>(Rec, At, Null ? 0.0 : double(IntOf(Value)) / kMillisecondsPerDay);
                 break;
             case idaDateTime:
                 WriteAt<double>(
-                    Rec, At, Null ? 0.0 : RealOf(Value) / kMSecsPerDayD - kDelphiDayOffset);
+                    Rec, At, Null ? 0.0 : RealOf(Value) / kMillisecondsPerDay - kEpochDayNumber);
                 break;
             case idaByteArray: {
                 std::memset(SlotAt(Rec, At), 0, size_t(Info.LogSize));
@@ -263,19 +262,19 @@ void TidaNexusTable::LogToPhy(
                 if (Value == 0)
                     PhyRec.SetRecordFieldNull(FieldNo);
                 else
-                    PhyRec.SetRecordField(FieldNo, qint64(std::trunc(Value + kDelphiDayOffset)));
+                    PhyRec.SetRecordField(FieldNo, qint64(std::trunc(Value + kEpochDayNumber)));
                 break;
             }
             case idaTime:
                 PhyRec.SetRecordField(
-                    FieldNo, qint64(std::trunc(ReadAt<double>(Rec, At) * kMSecsPerDayD)));
+                    FieldNo, qint64(std::trunc(ReadAt<double>(Rec, At) * kMillisecondsPerDay)));
                 break;
             case idaDateTime: {
                 const double Value = ReadAt<double>(Rec, At);
                 if (Value == 0)
                     PhyRec.SetRecordFieldNull(FieldNo);
                 else
-                    PhyRec.SetRecordField(FieldNo, (Value + kDelphiDayOffset) * kMSecsPerDayD);
+                    PhyRec.SetRecordField(FieldNo, (Value + kEpochDayNumber) * kMillisecondsPerDay);
                 break;
             }
             case idaByteArray:

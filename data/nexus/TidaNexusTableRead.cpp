@@ -1,5 +1,5 @@
 // Navigation, seeking and batch reading of TidaNexusTable.
-#include "data/NexusResult.h"
+#include "data/nexus/NexusResult.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "data/nexus/TidaNexusTable.h"
 #include "data/nexus/NexusTableOps.h"

@@ -1,5 +1,5 @@
 // Writing, ranges, filters, table streams, locks and the password of TidaNexusTable.
-#include "data/NexusResult.h"
+#include "data/nexus/NexusResult.h"
 #include "data/nexus/NexusTableOps.h"
 #include "data/nexus/TidaNexusDatabase.h"
 #include "data/nexus/TidaNexusTable.h"

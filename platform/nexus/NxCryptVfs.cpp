@@ -1,5 +1,7 @@
 #include "platform/nexus/NxCryptVfs.h"
 
+#include "foundation/DateTime.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -1148,7 +1150,7 @@ int VfsCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* Out)
         return BaseVfs->xCurrentTimeInt64(BaseVfs, Out);
     double Days = 0;
     const int Result = BaseVfs->xCurrentTime(BaseVfs, &Days);
-    *Out = static_cast<sqlite3_int64>(Days * 86400000.0);
+    *Out = static_cast<sqlite3_int64>(Days * kMillisecondsPerDay);
     return Result;
 }
 

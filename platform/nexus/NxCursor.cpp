@@ -64,10 +64,7 @@ struct TnxCursor::TImpl
     int IndexNo = 0;
     TnxPosition Position;
     bool HasRange = false;
-    TnxPosition RangeStart;  // a place before the range's first record
-    TnxPosition RangeEnd;  // a place after its last record
-    bool RangeStartSkipsNull = false;
-    bool RangeEndSkipsNull = false;
+    TnxKeyRange Range;  // while HasRange
     std::vector<TFilter> Filters;
     int NextFilterId = 1;
     std::map<std::pair<int, qint64>, QByteArray> PendingBlobs;
@@ -131,7 +128,7 @@ struct TnxCursor::TImpl
 TnxCursor::TImpl::~TImpl()
 {
     ReleaseLocks(false);
-    NxReleaseCursorSlot(*Engine, Path, Exclusive);
+    Engine->OpenTables.ReleaseCursor(Path, Exclusive);
 }
 
 const QByteArray& TnxCursor::TImpl::SelectList(bool WithBlobs)
@@ -165,9 +162,9 @@ TnxCondition TnxCursor::TImpl::RecordCondition() const
     TnxCondition Result;
     if (HasRange) {
         AppendCondition(
-            Result.Sql, Result.Binds, Order().BeyondAll(RangeStart, true, RangeStartSkipsNull));
+            Result.Sql, Result.Binds, Order().BeyondAll(Range.Start, true, Range.StartSkipsNull));
         AppendCondition(
-            Result.Sql, Result.Binds, Order().BeyondAll(RangeEnd, false, RangeEndSkipsNull));
+            Result.Sql, Result.Binds, Order().BeyondAll(Range.End, false, Range.EndSkipsNull));
     }
     AppendCondition(Result.Sql, Result.Binds, FilterCondition());
     return Result;
@@ -191,18 +188,7 @@ TnxResult TnxCursor::TImpl::CheckWritable() const
 
 TnxResult TnxCursor::TImpl::CheckWriteLocks(qint64 Rid) const
 {
-    std::lock_guard Lock(Engine->Mutex);
-    const auto Entry = Engine->OpenTables.find(Path);
-    if (Entry == Engine->OpenTables.end())
-        return {};
-    for (const auto& [Holder, Type] : Entry->second.TableLocks) {
-        if (Holder != this && Type == nxltWriteLock)
-            return nxeTimeout;
-    }
-    const auto Record = Entry->second.RecordLocks.find(Rid);
-    if (Record != Entry->second.RecordLocks.end() && Record->second != this)
-        return nxeTimeout;
-    return {};
+    return Engine->OpenTables.CheckWritable(Path, Rid, this);
 }
 
 TnxResult TnxCursor::TImpl::CheckCurrentWritable(qint64& Rid) const
@@ -265,13 +251,10 @@ TnxResult TnxCursor::TImpl::Walk(const TnxPosition& From, bool Forward, bool Wit
 {
     End = false;
     const TnxKeyOrder& KeyOrder = Order();
-    TnxCondition Far;
-    if (HasRange) {
-        Far = Forward ? KeyOrder.BeyondAll(RangeEnd, false, RangeEndSkipsNull)
-                      : KeyOrder.BeyondAll(RangeStart, true, RangeStartSkipsNull);
-    }
     const TnxCondition Filter = FilterCondition();
-    const TnxPosition& Near = Forward ? RangeStart : RangeEnd;
+    const TnxPosition& Near = Forward ? Range.Start : Range.End;
+    const TnxPosition& Far = Forward ? Range.End : Range.Start;
+    const bool CheckFar = HasRange && !Far.Keys.empty();
     const TnxValueComparer Compare = Comparer();
     const QByteArray Head = "SELECT " + SelectList(WithBlobs) + " FROM " + File->QuotedTable() + ' '
         + KeyOrder.IndexClause() + " WHERE ";
@@ -280,11 +263,11 @@ TnxResult TnxCursor::TImpl::Walk(const TnxPosition& From, bool Forward, bool Wit
     for (;;) {
         bool Restart = false;
         bool First = true;
-        for (const TnxCondition& Segment : KeyOrder.Beyond(Start, Forward)) {
+        for (const TnxCondition& Segment :
+            KeyOrder.Walk(Start, Forward, HasRange ? &Range : nullptr)) {
             QByteArray Where;
             std::vector<TnxValue> Binds;
             AppendCondition(Where, Binds, Segment);
-            AppendCondition(Where, Binds, Far);
             AppendCondition(Where, Binds, Filter);
             TnxQuery Query(
                 *File, Head + (Where.isEmpty() ? "1" : Where) + ' ' + KeyOrder.OrderBy(Forward));
@@ -304,6 +287,14 @@ TnxResult TnxCursor::TImpl::Walk(const TnxPosition& From, bool Forward, bool Wit
                     }
                 }
                 First = false;
+                if (CheckFar) {
+                    // The walk's conditions hold the far bound on the first key column only.
+                    const int Place = KeyOrder.Compare(Row.Keys, Row.Rid, Far, Compare);
+                    if (Forward ? Place > 0 : Place < 0) {
+                        End = true;
+                        return {};
+                    }
+                }
                 if (!Visit(Row))
                     return {};
             }
@@ -531,26 +522,12 @@ TnxResult TnxCursor::TImpl::InsertOne(const TnxRecord& Record, qint64& AutoInc, 
 
 TnxResult TnxCursor::TImpl::LockRecord(qint64 Rid)
 {
-    std::lock_guard Lock(Engine->Mutex);
-    auto& Locks = Engine->OpenTables[Path].RecordLocks;
-    const auto Found = Locks.find(Rid);
-    if (Found != Locks.end() && Found->second != this)
-        return nxeTimeout;
-    Locks[Rid] = this;
-    return {};
+    return Engine->OpenTables.LockRecord(Path, Rid, this);
 }
 
 void TnxCursor::TImpl::ReleaseLocks(bool RecordLocksOnly)
 {
-    std::lock_guard Lock(Engine->Mutex);
-    const auto Entry = Engine->OpenTables.find(Path);
-    if (Entry == Engine->OpenTables.end())
-        return;
-    auto& Locks = Entry->second.RecordLocks;
-    for (auto Found = Locks.begin(); Found != Locks.end();)
-        Found = Found->second == this ? Locks.erase(Found) : std::next(Found);
-    if (!RecordLocksOnly)
-        Entry->second.TableLocks.erase(this);
+    Engine->OpenTables.ReleaseLocks(Path, this, RecordLocksOnly);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1011,19 +988,19 @@ TnxResult TnxCursor::RangeSet(const TnxRecord* Start, int StartFields, int Start
     }
     const bool StartHasValue = !StartParts.empty() && !NxIsNull(StartParts.front().Value);
     const bool EndHasValue = !EndParts.empty() && !NxIsNull(EndParts.front().Value);
-    FImpl->RangeStart = Start == nullptr
+    FImpl->Range.Start = Start == nullptr
         ? TnxPosition::Begin()
         : TnxPosition {StartInclusive ? TnxPosition::pkBefore : TnxPosition::pkAfter,
             std::move(StartParts), 0};
-    FImpl->RangeEnd = End == nullptr
+    FImpl->Range.End = End == nullptr
         ? TnxPosition::End()
         : TnxPosition {
             EndInclusive ? TnxPosition::pkAfter : TnxPosition::pkBefore, std::move(EndParts), 0};
     // Nulls sort first in an ascending column: a start with a value there excludes them, so the
     // end's conditions need not select them (likewise for a descending column the other way).
     const bool Ascending = FImpl->Order().Columns().front().Ascending;
-    FImpl->RangeEndSkipsNull = Ascending && StartHasValue;
-    FImpl->RangeStartSkipsNull = !Ascending && EndHasValue;
+    FImpl->Range.EndSkipsNull = Ascending && StartHasValue;
+    FImpl->Range.StartSkipsNull = !Ascending && EndHasValue;
     FImpl->HasRange = true;
     return {};
 }
@@ -1031,8 +1008,7 @@ TnxResult TnxCursor::RangeSet(const TnxRecord* Start, int StartFields, int Start
 TnxResult TnxCursor::RangeReset()
 {
     FImpl->HasRange = false;
-    FImpl->RangeStart = TnxPosition::Begin();
-    FImpl->RangeEnd = TnxPosition::End();
+    FImpl->Range = TnxKeyRange();
     return {};
 }
 
@@ -1201,44 +1177,18 @@ TnxResult TnxCursor::TableStreamDelete(const QString& Name)
 
 TnxResult TnxCursor::TableLockAcquire(TnxLockType Lock)
 {
-    if (Lock == nxltNoLock)
-        return {};
-    TnxEngineState& Engine = *FImpl->Engine;
-    std::lock_guard Guard(Engine.Mutex);
-    auto& Locks = Engine.OpenTables[FImpl->Path].TableLocks;
-    for (const auto& [Holder, Type] : Locks) {
-        if (Holder != FImpl.get() && (Lock == nxltWriteLock || Type == nxltWriteLock))
-            return nxeTimeout;
-    }
-    TnxLockType& Own = Locks[FImpl.get()];
-    Own = std::max(Own, Lock);
-    return {};
+    return FImpl->Engine->OpenTables.LockTable(FImpl->Path, FImpl.get(), Lock);
 }
 
 TnxResult TnxCursor::TableLockRelease(TnxLockType Lock, bool AllLocks)
 {
-    TnxEngineState& Engine = *FImpl->Engine;
-    std::lock_guard Guard(Engine.Mutex);
-    auto& Locks = Engine.OpenTables[FImpl->Path].TableLocks;
-    const auto Own = Locks.find(FImpl.get());
-    if (Own != Locks.end() && (AllLocks || Own->second == Lock))
-        Locks.erase(Own);
+    FImpl->Engine->OpenTables.UnlockTable(FImpl->Path, FImpl.get(), Lock, AllLocks);
     return {};
 }
 
 TnxResult TnxCursor::TableIsLocked(TnxLockType Lock, TnxLockPresent& Present)
 {
-    Present = lpNotAtAll;
-    TnxEngineState& Engine = *FImpl->Engine;
-    std::lock_guard Guard(Engine.Mutex);
-    for (const auto& [Holder, Type] : Engine.OpenTables[FImpl->Path].TableLocks) {
-        if (Type != Lock)
-            continue;
-        if (Holder != FImpl.get())
-            Present = lpYesAnother;
-        else if (Present == lpNotAtAll)
-            Present = lpYesSelf;
-    }
+    Present = FImpl->Engine->OpenTables.TableLockPresent(FImpl->Path, FImpl.get(), Lock);
     return {};
 }
 
@@ -1249,12 +1199,8 @@ TnxResult TnxCursor::RecordIsLocked(TnxLockType Lock, TnxLockPresent& Present)
         return nxeNoCurrentRecord;
     if (Lock != nxltWriteLock)
         return {};
-    TnxEngineState& Engine = *FImpl->Engine;
-    std::lock_guard Guard(Engine.Mutex);
-    const auto& Locks = Engine.OpenTables[FImpl->Path].RecordLocks;
-    const auto Found = Locks.find(FImpl->Position.Rid);
-    if (Found != Locks.end())
-        Present = Found->second == FImpl.get() ? lpYesSelf : lpYesAnother;
+    Present = FImpl->Engine->OpenTables.RecordLockPresent(
+        FImpl->Path, FImpl->Position.Rid, FImpl.get());
     return {};
 }
 
@@ -1269,23 +1215,18 @@ TnxResult TnxCursor::ChangePassword(const QString& NewPassword)
 {
     if (TnxResult Result = FImpl->CheckWritable(); !Result.Ok())
         return Result;
-    {
-        std::lock_guard Guard(FImpl->Engine->Mutex);
-        const auto& Entry = FImpl->Engine->OpenTables[FImpl->Path];
-        // A statement between its preparation and its run holds the file attached as well.
-        if (Entry.Cursors != 1 || Entry.Files != 1 || FImpl->File.use_count() != 1)
-            return nxeTableOpen;
-    }
+    // A statement between its preparation and its run holds the file attached as well.
+    if (!FImpl->Engine->OpenTables.UsedByOneCursor(FImpl->Path) || FImpl->File.use_count() != 1)
+        return nxeTableOpen;
     // Re-keying replaces the file outside any transaction; one that the table has joined refuses.
     return FImpl->File->ChangePassword(NewPassword);
 }
 
 TnxResult TnxCursor::Duplicate(TnxOpenMode OpenMode, std::unique_ptr<TnxCursor>& Cursor)
 {
-    {
-        std::lock_guard Guard(FImpl->Engine->Mutex);
-        ++FImpl->Engine->OpenTables[FImpl->Path].Cursors;
-    }
+    // A cursor of the database that holds the table beside this one is never refused.
+    (void)FImpl->Engine->OpenTables.AcquireCursor(
+        FImpl->Path, FImpl->File->Database().get(), false);
     const TnxResult Result
         = NxMakeCursor(FImpl->File, FImpl->OpenMode == omReadOnly ? omReadOnly : OpenMode, smShared,
             FImpl->Timeout, FImpl->FilterTimeout, FImpl->IndexNo, Cursor);

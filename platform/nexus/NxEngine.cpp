@@ -29,11 +29,6 @@ QString ResolveFolder(const QString& DataFolder, const QString& Path)
     return QDir::cleanPath(QDir(DataFolder).absoluteFilePath(Path));
 }
 
-bool IsInMemoryName(const QString& Name)
-{
-    return Name.startsWith(u'<');
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -45,7 +40,11 @@ TnxServerEngine::TnxServerEngine()
     FState->DataFolder = QDir::currentPath();
 }
 
-TnxServerEngine::~TnxServerEngine() = default;
+TnxServerEngine::~TnxServerEngine()
+{
+    // The in-memory tables go with the engine, even while sessions made from it live on.
+    FState->MemoryTables.Clear();
+}
 
 QString TnxServerEngine::TableExtension()
 {
@@ -78,6 +77,8 @@ TnxResult TnxServerEngine::SetActive(bool Active)
         if (FMaxRam > 0)
             sqlite3_soft_heap_limit64(qint64(FMaxRam) * 1024 * 1024);
     }
+    if (!Active)
+        FState->MemoryTables.Clear();
     std::lock_guard Lock(FState->Mutex);
     FState->Active = Active;
     return {};
@@ -234,20 +235,20 @@ TnxResult TnxDatabase::FindTable(const QString& Name, bool Writing, QString& Pat
         return nxeCursorReadOnly;
     if (TnxResult Result = NxValidateTableName(Name); !Result.Ok())
         return Result;
-    if (IsInMemoryName(Name))
-        return nxeNotSupported;
+    if (TnxMemoryTables::IsMemoryName(Name)) {
+        const TnxMemoryTables& Tables = FState->Engine->MemoryTables;
+        if (!Tables.Exists(Name))
+            return nxeTableNotFound;
+        Path = Tables.PathOf(Name);
+        return {};
+    }
     Path = FindTableFile(Name);
     return Path.isEmpty() ? TnxResult(nxeTableNotFound) : TnxResult();
 }
 
 TnxResult TnxDatabase::CheckUnused(const QString& Path) const
 {
-    std::lock_guard Lock(FState->Engine->Mutex);
-    const auto Entry = FState->Engine->OpenTables.find(Path);
-    if (Entry != FState->Engine->OpenTables.end()
-        && (Entry->second.Files > 0 || Entry->second.Cursors > 0))
-        return nxeTableOpen;
-    return {};
+    return FState->Engine->OpenTables.InUse(Path) ? TnxResult(nxeTableOpen) : TnxResult();
 }
 
 TnxResult TnxDatabase::TableBuild(bool Overwrite, const QString& Name, const QString& Password,
@@ -257,10 +258,19 @@ TnxResult TnxDatabase::TableBuild(bool Overwrite, const QString& Name, const QSt
         return nxeCursorReadOnly;
     if (const TnxResult Result = NxValidateTableName(Name); !Result.Ok())
         return Result;
-    if (IsInMemoryName(Name))
-        return nxeNotSupported;
     if (const TnxResult Result = Dictionary.Validate(); !Result.Ok())
         return Result;
+    if (TnxMemoryTables::IsMemoryName(Name)) {
+        TnxMemoryTables& Tables = FState->Engine->MemoryTables;
+        if (Tables.Exists(Name)) {
+            if (!Overwrite)
+                return nxeTableExists;
+            if (const TnxResult Result = CheckUnused(Tables.PathOf(Name)); !Result.Ok())
+                return Result;
+            Tables.Remove(Name);
+        }
+        return TnxTableFile::BuildInMemory(Tables, Name, Password, Dictionary);
+    }
     const QString Existing = FindTableFile(Name);
     if (!Existing.isEmpty()) {
         if (!Overwrite)
@@ -288,6 +298,8 @@ TnxResult TnxDatabase::TableDelete(const QString& Name, const QString& Password)
         if (!Opened.Ok() && Opened.Code() != nxeFileCorrupt)
             return Opened;
     }
+    if (TnxMemoryTables::IsMemoryPath(Path))
+        return FState->Engine->MemoryTables.Remove(Name) ? TnxResult() : TnxResult(nxeTableNotFound);
     return NxRemoveTableFile(Path) ? TnxResult() : TnxResult(nxeWriteError);
 }
 
@@ -299,7 +311,7 @@ TnxResult TnxDatabase::TableRename(
     for (const QString* Name : {&OldName, &NewName}) {
         if (const TnxResult Result = NxValidateTableName(*Name); !Result.Ok())
             return Result;
-        if (IsInMemoryName(*Name))
+        if (TnxMemoryTables::IsMemoryName(*Name))
             return nxeNotSupported;
     }
     const QString OldPath = FindTableFile(OldName);
@@ -344,7 +356,8 @@ TnxResult TnxDatabase::TableExists(const QString& Name, const QString& /*Passwor
     Exists = false;
     if (const TnxResult Result = NxValidateTableName(Name); !Result.Ok())
         return Result;
-    Exists = !FindTableFile(Name).isEmpty();
+    Exists = TnxMemoryTables::IsMemoryName(Name) ? FState->Engine->MemoryTables.Exists(Name)
+                                                  : !FindTableFile(Name).isEmpty();
     return {};
 }
 
@@ -385,19 +398,10 @@ TnxResult TnxDatabase::CursorOpen(const QString& Name, const QString& Password,
     if (TnxResult Result = FindTable(Name, false, Path); !Result.Ok())
         return Result;
     const bool Exclusive = ShareMode == smExclusive;
-    TnxEngineState& Engine = *FState->Engine;
-    {
-        std::lock_guard Lock(Engine.Mutex);
-        TnxEngineState::TOpenTable& Entry = Engine.OpenTables[Path];
-        if ((Exclusive && Entry.Cursors > 0) || Entry.ExclusiveCursors > 0) {
-            if (Entry.Cursors <= 0 && Entry.Files <= 0)
-                Engine.OpenTables.erase(Path);
-            return nxeNotExclusive;
-        }
-        ++Entry.Cursors;
-        if (Exclusive)
-            ++Entry.ExclusiveCursors;
-    }
+    TnxOpenTables& OpenTables = FState->Engine->OpenTables;
+    if (TnxResult Acquired = OpenTables.AcquireCursor(Path, FState.get(), Exclusive);
+        !Acquired.Ok())
+        return Acquired;
     std::shared_ptr<TnxTableFile> File;
     TnxResult Result = NxOpenDatabaseFile(FState, Path, Password, File);
     if (Result.Ok()) {
@@ -413,7 +417,7 @@ TnxResult TnxDatabase::CursorOpen(const QString& Name, const QString& Password,
     }
     if (!Result.Ok()) {
         File.reset();
-        NxReleaseCursorSlot(Engine, Path, Exclusive);
+        OpenTables.ReleaseCursor(Path, Exclusive);
     }
     return Result;
 }

@@ -1,5 +1,7 @@
 #include "platform/nexus/NxFilter.h"
 
+#include "foundation/DateTime.h"
+
 #include <QDate>
 #include <QRegularExpression>
 
@@ -180,7 +182,7 @@ bool NxDateLiteralValue(
     else if (Target == nxtTime || Kind == nxdlTime)
         Value = DayMs;
     else
-        Value = double(Days) * 86400000.0 + double(DayMs);
+        Value = double(Days) * kMillisecondsPerDay + double(DayMs);
     return true;
 }
 

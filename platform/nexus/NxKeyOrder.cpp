@@ -1,5 +1,7 @@
 #include "platform/nexus/NxKeyOrder.h"
 
+#include <algorithm>
+
 namespace {
 
 enum TRelation { relEqual, relLarger, relSmaller, relLargerOrEqual, relSmallerOrEqual };
@@ -126,6 +128,40 @@ std::vector<TnxCondition> TnxKeyOrder::Beyond(
     while (Next > 0) {
         --Next;
         AddBeyondColumn(Next, false);
+    }
+    return Result;
+}
+
+std::vector<TnxCondition> TnxKeyOrder::Walk(
+    const TnxPosition& From, bool Forward, const TnxKeyRange* Range) const
+{
+    std::vector<TnxCondition> Segments = Beyond(From, Forward);
+    const TnxPosition* FarPlace = Range == nullptr ? nullptr : Forward ? &Range->End : &Range->Start;
+    if (FarPlace == nullptr || FarPlace->Keys.empty() || FColumns.empty())
+        return Segments;
+    // The far bound's condition on the first key column: its alternatives, met in the walking
+    // order, each join every segment in a condition of its own.
+    const TnxKeyColumn& First = FColumns.front();
+    const bool TowardsLarger = First.Ascending != Forward;  // from the far bound back
+    std::vector<TnxCondition> Fars = ColumnTerms(
+        First, FarPlace->Keys.front(), TowardsLarger ? relLargerOrEqual : relSmallerOrEqual);
+    std::reverse(Fars.begin(), Fars.end());
+    // Every record beyond a place with a value in the first key column, walking away from the
+    // nulls, has a value there too.
+    const bool PastNulls = !From.Keys.empty() && !NxIsNull(From.Keys.front().Value)
+        && First.Ascending == Forward;
+    if (PastNulls || (Forward ? Range->EndSkipsNull : Range->StartSkipsNull)) {
+        Fars.erase(std::remove_if(Fars.begin(), Fars.end(),
+                       [](const TnxCondition& Far) { return Far.Sql.endsWith(" IS NULL"); }),
+            Fars.end());
+    }
+    std::vector<TnxCondition> Result;
+    for (const TnxCondition& Segment : Segments) {
+        for (const TnxCondition& Far : Fars) {
+            TnxCondition Condition = Segment;
+            Append(Condition, Far);
+            Result.push_back(std::move(Condition));
+        }
     }
     return Result;
 }

@@ -59,6 +59,17 @@ struct TnxCondition
     std::vector<TnxValue> Binds;
 };
 
+// A range of an index: the places before its first and after its last record. A bound whose
+// other bound already excludes the nulls of the first key column may leave them out of its
+// conditions (SkipsNull).
+struct TnxKeyRange
+{
+    TnxPosition Start = TnxPosition::Begin();
+    TnxPosition End = TnxPosition::End();
+    bool StartSkipsNull = false;
+    bool EndSkipsNull = false;
+};
+
 // Compares two values as an index orders them (0 when equal).
 using TnxValueComparer = std::function<int(const TnxValue&, const TnxValue&, TnxCollation)>;
 
@@ -82,6 +93,13 @@ public:
     // ranges whose other bound already excludes them).
     std::vector<TnxCondition> Beyond(
         const TnxPosition& From, bool Forward, bool SkipLeadingNull = false) const;
+    // The records beyond From in the walking direction, as conditions like those of Beyond,
+    // narrowed to the far bound of Range (none: every record) by that bound's condition on the
+    // first key column, whose alternatives join each segment in conditions of their own, never
+    // as an OR (SQLite would collect and sort the records of the alternatives on every step).
+    // The walk itself must still stop at the first record beyond the far bound.
+    std::vector<TnxCondition> Walk(
+        const TnxPosition& From, bool Forward, const TnxKeyRange* Range) const;
     // One condition selecting every record beyond From (the conditions above joined by OR).
     TnxCondition BeyondAll(const TnxPosition& From, bool Forward, bool SkipLeadingNull) const;
 

@@ -2,10 +2,10 @@
 #include <QString>
 #include <QtGlobal>
 
-// Result codes of the embedded engine. Every engine operation answers with a TnxResult: 0 for
-// success, otherwise one of the codes below. The codes that the data-access back end looks at are
-// those of the engine it stands in for (with their English texts); the codes from 16100 on and
-// 8449-8453 are this engine's own.
+// Result codes of the embedded engine, each defined here once with its English text
+// (NxResultText). Every engine operation answers with a TnxResult: 0 for success, otherwise one
+// of the codes below. Callers know the codes up to 15461 by number; the codes from 16100 on
+// name finer failures, which callers treat alike.
 enum : quint32 {
     nxeOk = 0,
     nxeReadError = 8449,
@@ -60,7 +60,7 @@ enum : quint32 {
 // The answer of an engine operation: a code and, for some failures, a detail that says more than
 // the code's fixed text (the position of a syntax error, the name of an unknown field). Converts
 // to the bare code, so that callers compare and map codes as plain numbers.
-class TnxResult
+class [[nodiscard]] TnxResult
 {
 public:
     TnxResult(quint32 Code = nxeOk)

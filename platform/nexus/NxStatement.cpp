@@ -294,13 +294,8 @@ TnxResult TnxStatement::TImpl::AttachTables(const QStringList& Names)
             if (Attached.size() == kMaxTables)
                 return NotAllowed(QStringLiteral("A statement may name at most 10 tables."));
             const QString Path = Database->Folder + u'/' + FileName;
-            {
-                std::lock_guard Lock(Database->Engine->Mutex);
-                const auto Entry = Database->Engine->OpenTables.find(Path);
-                if (Entry != Database->Engine->OpenTables.end()
-                    && Entry->second.ExclusiveCursors > 0)
-                    return nxeNotExclusive;
-            }
+            if (Database->Engine->OpenTables.HasExclusiveCursor(Path))
+                return nxeNotExclusive;
             TTable Attach;
             Attach.Schema = "nxt" + QByteArray::number(Attached.size() + 1);
             if (TnxResult Result = NxOpenDatabaseFile(Database, Path, {}, Attach.File);
@@ -426,6 +421,7 @@ TnxResult TnxStatement::TImpl::Materialize(std::unique_ptr<TnxCursor>& Cursor)
     const auto File = TnxTableFile::ForResult(
         Db, Collators, Database->Engine, Path, "temp.\"nx$result\"", Dictionary, std::move(Quoted));
     Db = nullptr;  // the result's file owns the connection now
+    (void)Database->Engine->OpenTables.AcquireCursor(Path, File.get(), false);
     return NxMakeCursor(File, omReadOnly, smShared, Timeout, 60000, 0, Cursor);
 }
 

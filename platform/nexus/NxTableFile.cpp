@@ -566,14 +566,8 @@ TnxResult TnxDatabaseState::TransactionEnd(bool Commit)
 TnxTableFile::~TnxTableFile()
 {
     Disconnect();
-    if (FRegistered) {
-        const std::shared_ptr<TnxEngineState>& Engine = FDatabase->Engine;
-        std::lock_guard Lock(Engine->Mutex);
-        auto Entry = Engine->OpenTables.find(FPath);
-        if (Entry != Engine->OpenTables.end() && --Entry->second.Files <= 0
-            && Entry->second.Cursors <= 0)
-            Engine->OpenTables.erase(Entry);
-    }
+    if (FRegistered)
+        FDatabase->Engine->OpenTables.RemoveFile(FPath);
     if (FDatabase) {
         auto Own = FDatabase->Files.find(FPath);
         if (Own != FDatabase->Files.end() && Own->second.expired())
@@ -585,6 +579,8 @@ TnxResult TnxTableFile::Open(const std::shared_ptr<TnxDatabaseState>& Database, 
     const QStringList& Passwords, std::shared_ptr<TnxTableFile>& File)
 {
     File.reset();
+    if (TnxMemoryTables::IsMemoryPath(Path))
+        return OpenInMemory(Database, Path, Passwords, File);
     // The clear header says which engine keeps the file and whether under a password.
     TNxCryptFileInfo Info;
     if (const int Rc = NxCryptReadFileInfo(Path, &Info); Rc != SQLITE_OK)
@@ -610,24 +606,47 @@ TnxResult TnxTableFile::Open(const std::shared_ptr<TnxDatabaseState>& Database, 
     }
     if (!Connected.Ok())
         return Connected;
-    if (const TnxResult Loaded = Result->LoadMeta(); !Loaded.Ok())
+    return Result->Register(File);
+}
+
+TnxResult TnxTableFile::OpenInMemory(const std::shared_ptr<TnxDatabaseState>& Database,
+    const QString& Path, const QStringList& Passwords, std::shared_ptr<TnxTableFile>& File)
+{
+    QString Password;
+    if (!Database->Engine->MemoryTables.PasswordOf(Path, Password))
+        return nxeTableNotFound;
+    if (!Password.isEmpty() && !Passwords.contains(Password))
+        return nxeInvalidPassword;
+    std::shared_ptr<TnxTableFile> Result(new TnxTableFile());
+    Result->FDatabase = Database;
+    Result->FPath = Path;
+    // Nothing of the table reaches a disk: its password only guards its opening.
+    TNxCryptKey Key;
+    Key.Password = Password;
+    if (TnxResult Connected = Result->Connect(Key); !Connected.Ok())
+        return Connected;
+    return Result->Register(File);
+}
+
+TnxResult TnxTableFile::Register(std::shared_ptr<TnxTableFile>& File)
+{
+    if (const TnxResult Loaded = LoadMeta(); !Loaded.Ok())
         return Loaded;
-    Result->PreparePlans();
-    {
-        std::lock_guard Lock(Database->Engine->Mutex);
-        ++Database->Engine->OpenTables[Path].Files;
-        Result->FRegistered = true;
-    }
-    Database->Files[Path] = Result;
-    File = std::move(Result);
+    PreparePlans();
+    FDatabase->Engine->OpenTables.AddFile(FPath);
+    FRegistered = true;
+    File = shared_from_this();
+    FDatabase->Files[FPath] = File;
     return {};
 }
 
 TnxResult TnxTableFile::Connect(const TNxCryptKey& Key)
 {
     Disconnect();
-    const int Rc = NxCryptOpen(
-        FPath, Key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, &FDb);
+    const int Flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    const int Rc = InMemory()
+        ? sqlite3_open_v2(FPath.toUtf8().constData(), &FDb, Flags | SQLITE_OPEN_URI, nullptr)
+        : NxCryptOpen(FPath, Key, Flags, &FDb);
     if (Rc != SQLITE_OK)
         return Rc == kNxInvalidPassword ? TnxResult(nxeInvalidPassword) : MapSqliteCode(Rc);
     FKey = Key;
@@ -713,6 +732,20 @@ TnxResult TnxTableFile::CreateFile(const QString& Folder, const QString& TableNa
     UCollator* Collators[3] = {};
     if (Rc = ConfigureConnection(Db, Collators); Rc != SQLITE_OK)
         return MapSqliteCode(Rc);
+    if (TnxResult Written = WriteEmptyTable(Db, TableName, Dictionary); !Written.Ok())
+        return Written;
+    Close.dismiss();
+    if (sqlite3_close(Db) != SQLITE_OK)
+        return nxeWriteError;
+    RemoveTemporary.dismiss();
+    TemporaryPath = Created;
+    return {};
+}
+
+TnxResult TnxTableFile::WriteEmptyTable(
+    sqlite3* Db, const QString& TableName, const TnxDataDictionary& Dictionary)
+{
+    int Rc = SQLITE_OK;
     const QByteArray Setup
         = "PRAGMA page_size=" + QByteArray::number(PageSize(Dictionary.FileDescriptor().BlockSize))
         + "; PRAGMA encoding='UTF-16le'; BEGIN";
@@ -749,13 +782,36 @@ TnxResult TnxTableFile::CreateFile(const QString& Folder, const QString& TableNa
     }
     Finalize.dismiss();
     sqlite3_finalize(Insert);
-    if (Rc = sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr); Rc != SQLITE_OK)
+    if (Rc = sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr); Rc != SQLITE_OK) {
+        (void)sqlite3_exec(Db, "ROLLBACK", nullptr, nullptr, nullptr);
         return MapSqliteCode(Rc);
+    }
+    return {};
+}
+
+TnxResult TnxTableFile::BuildInMemory(TnxMemoryTables& Tables, const QString& Name,
+    const QString& Password, const TnxDataDictionary& Dictionary)
+{
+    const QByteArray Path = Tables.PathOf(Name).toUtf8();
+    sqlite3* Db = nullptr;
+    int Rc = sqlite3_open_v2(Path.constData(), &Db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE
+            | SQLITE_OPEN_URI,
+        nullptr);
+    auto Close = qScopeGuard([&] { sqlite3_close(Db); });
+    if (Rc != SQLITE_OK)
+        return MapSqliteCode(Rc);
+    UCollator* Collators[3] = {};
+    if (Rc = ConfigureConnection(Db, Collators); Rc != SQLITE_OK)
+        return MapSqliteCode(Rc);
+    // A database of that name that something still holds is no new table.
+    if (Rc = sqlite3_exec(Db, "SELECT 1 FROM nx_meta", nullptr, nullptr, nullptr); Rc == SQLITE_OK)
+        return nxeTableExists;
+    if (TnxResult Written = WriteEmptyTable(Db, Name, Dictionary); !Written.Ok())
+        return Written;
+    if (!Tables.Add(Name, Db, Password))
+        return nxeTableExists;
     Close.dismiss();
-    if (sqlite3_close(Db) != SQLITE_OK)
-        return nxeWriteError;
-    RemoveTemporary.dismiss();
-    TemporaryPath = Created;
     return {};
 }
 
@@ -782,6 +838,8 @@ TnxResult TnxTableFile::Build(const QString& Path, const QString& TableName,
 
 TnxResult TnxTableFile::ChangePassword(const QString& Password)
 {
+    if (InMemory())
+        return nxeNotSupported;
     if (TxLevel > 0 || FSavepointDepth > 0)
         return nxeTableOpen;
     TNxCryptKey NewKey;
@@ -1014,6 +1072,8 @@ TnxResult TnxTableFile::CheckPasswords(const QStringList& Passwords)
             continue;
         if (Password == FKey.Password || FAcceptedPasswords.contains(Password))
             return {};
+        if (InMemory())
+            continue;
         // Another text may give the same key; the file's key check decides.
         TNxCryptKey Key = FKey;
         Key.Password = Password;
@@ -1051,18 +1111,6 @@ TnxResult NxOpenDatabaseFile(const std::shared_ptr<TnxDatabaseState>& State, con
     return Result;
 }
 
-void NxReleaseCursorSlot(TnxEngineState& Engine, const QString& Path, bool Exclusive)
-{
-    std::lock_guard Lock(Engine.Mutex);
-    auto Entry = Engine.OpenTables.find(Path);
-    if (Entry == Engine.OpenTables.end())
-        return;
-    --Entry->second.Cursors;
-    if (Exclusive)
-        --Entry->second.ExclusiveCursors;
-    if (Entry->second.Cursors <= 0 && Entry->second.Files <= 0)
-        Engine.OpenTables.erase(Entry);
-}
 
 TnxResult TnxTableFile::StreamList(QStringList& Names)
 {

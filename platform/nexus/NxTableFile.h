@@ -4,6 +4,8 @@
 #include "platform/nexus/NxCursor.h"
 #include "platform/nexus/NxDictionary.h"
 #include "platform/nexus/NxKeyOrder.h"
+#include "platform/nexus/NxMemoryTables.h"
+#include "platform/nexus/NxOpenTables.h"
 #include "platform/nexus/NxResult.h"
 
 #include <QHash>
@@ -22,8 +24,7 @@ struct sqlite3_value;
 struct UCollator;
 class TnxTableFile;
 
-// The file extension of a table file (SQLite files of our own layout, not the files of the
-// engine that the back end was written for).
+// The file extension of a table file (a SQLite file of the engine's own layout).
 inline constexpr char kNxTableExtension[] = "nxs";
 
 // The SQLite VFS of every engine connection: the encrypting VFS, so that every table file, its
@@ -37,9 +38,7 @@ const char* NxTableVfsName();
 // engine of that name is registered.
 TnxResult NxTableKey(const QString& EngineName, const QString& Password, TNxCryptKey& Key);
 
-// State of a server engine, shared by its sessions, databases, cursors and open files. The alias
-// list and the registry of open table files are guarded by Mutex; everything else is set up
-// before sessions exist.
+// State of a server engine, shared by its sessions, databases, cursors and open files.
 struct TnxEngineState
 {
     struct TAlias
@@ -47,21 +46,13 @@ struct TnxEngineState
         QString Name;
         QString Path;
     };
-    // Counts of one table file across the whole engine.
-    struct TOpenTable
-    {
-        int Files = 0;  // open connections (TnxTableFile objects)
-        int Cursors = 0;  // open cursors
-        int ExclusiveCursors = 0;  // of which opened for exclusive use
-        std::map<const void*, TnxLockType> TableLocks;  // by holding cursor
-        std::map<qint64, const void*> RecordLocks;  // write locks: record number, holder
-    };
 
-    std::mutex Mutex;
+    std::mutex Mutex;  // guards DataFolder, Active and Aliases
     QString DataFolder;  // folder against which relative paths are resolved
     bool Active = false;
     std::vector<TAlias> Aliases;
-    std::map<QString, TOpenTable> OpenTables;  // by canonical file path
+    TnxOpenTables OpenTables;  // locks itself
+    TnxMemoryTables MemoryTables;  // locks itself
 };
 
 // Passwords that an engine session offers for tables.
@@ -108,6 +99,9 @@ public:
     // without one, under the default key of the dictionary's encryption engine.
     static TnxResult Build(const QString& Path, const QString& TableName, const QString& Password,
         const TnxDataDictionary& Dictionary);
+    // Builds the in-memory table Name of Engine, which must not exist yet, and keeps it there.
+    static TnxResult BuildInMemory(TnxMemoryTables& Tables, const QString& Name,
+        const QString& Password, const TnxDataDictionary& Dictionary);
     // Makes a complete, empty table file encrypted under Key, under a fresh temporary name in
     // Folder, for the caller to fill, put in place or remove.
     static TnxResult CreateFile(const QString& Folder, const QString& TableName,
@@ -177,6 +171,16 @@ public:
 
 private:
     TnxTableFile() = default;
+    // Writes the layout, the dictionary and the engine's data of an empty table into the new,
+    // empty database of Db, in one transaction.
+    static TnxResult WriteEmptyTable(
+        sqlite3* Db, const QString& TableName, const TnxDataDictionary& Dictionary);
+    bool InMemory() const { return TnxMemoryTables::IsMemoryPath(FPath); }
+    static TnxResult OpenInMemory(const std::shared_ptr<TnxDatabaseState>& Database,
+        const QString& Path, const QStringList& Passwords, std::shared_ptr<TnxTableFile>& File);
+    // Loads the table's data, makes its plans, and enters the file in the registry of open
+    // tables and in its database's files, as File.
+    TnxResult Register(std::shared_ptr<TnxTableFile>& File);
     // Opens the connection to the file under Key, with the settings of every table connection.
     TnxResult Connect(const TNxCryptKey& Key);
     void Disconnect();
@@ -216,8 +220,6 @@ TnxResult NxMakeCursor(const std::shared_ptr<TnxTableFile>& File, TnxOpenMode Op
 // password checked against Password and the session's passwords.
 TnxResult NxOpenDatabaseFile(const std::shared_ptr<TnxDatabaseState>& State, const QString& Path,
     const QString& Password, std::shared_ptr<TnxTableFile>& File);
-// Releases a cursor's place in the registry of open tables.
-void NxReleaseCursorSlot(TnxEngineState& Engine, const QString& Path, bool Exclusive);
 
 // One use of a cached statement: bound, stepped, and reset when it goes, so that no statement
 // stays active between engine calls.

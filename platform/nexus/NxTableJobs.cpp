@@ -2,6 +2,7 @@
 #include "platform/nexus/NxEngine.h"
 
 #include "foundation/AnsiCodePage.h"
+#include "foundation/DateTime.h"
 #include "platform/nexus/NxFilter.h"
 #include "platform/nexus/NxTableFile.h"
 
@@ -18,8 +19,7 @@
 namespace {
 
 constexpr int kProgressEvery = 1000;  // records between two status reports
-constexpr double kDayMs = 86400000.0;
-constexpr qint64 kFirstJulianDay = 1721425;  // the Julian day before 1 January 0001
+constexpr qint64 kFirstJulianDay = kEpochJulianDay - kEpochDayNumber;  // the day before 0001-01-01
 
 bool IsAnsi(TnxFieldType Type)
 {
@@ -42,7 +42,7 @@ QString TextOf(TnxFieldType Type, const TnxValue& Value)
 double MillisecondsOf(TnxFieldType Type, const TnxValue& Value)
 {
     if (Type == nxtDate)
-        return double(std::get<qint64>(Value)) * kDayMs;
+        return double(std::get<qint64>(Value)) * kMillisecondsPerDay;
     if (Type == nxtTime)
         return double(std::get<qint64>(Value));
     return std::get<double>(Value);
@@ -50,8 +50,8 @@ double MillisecondsOf(TnxFieldType Type, const TnxValue& Value)
 
 QString TemporalText(TnxFieldType Type, double Milliseconds)
 {
-    const qint64 Days = qint64(std::floor(Milliseconds / kDayMs));
-    const qint64 DayMs = qint64(Milliseconds - double(Days) * kDayMs);
+    const qint64 Days = qint64(std::floor(Milliseconds / kMillisecondsPerDay));
+    const qint64 DayMs = qint64(Milliseconds - double(Days) * kMillisecondsPerDay);
     const QString Time = QStringLiteral("%1:%2:%3")
                              .arg(DayMs / 3600000, 2, 10, QChar(u'0'))
                              .arg(DayMs / 60000 % 60, 2, 10, QChar(u'0'))
@@ -151,9 +151,9 @@ TnxValue Convert(const TnxValue& Value, const TnxFieldDescriptor& From,
             return {};
         }
         if (Target == nxvcDate)
-            return qint64(std::floor(Milliseconds / kDayMs));
+            return qint64(std::floor(Milliseconds / kMillisecondsPerDay));
         if (Target == nxvcTime)
-            return qint64(std::fmod(Milliseconds, kDayMs));
+            return qint64(std::fmod(Milliseconds, kMillisecondsPerDay));
         return Milliseconds;
     }
     case nxvcText: {
@@ -341,6 +341,9 @@ TnxResult TnxDatabase::TableRestructure(const QString& Name, const QString& Pass
     QString Path;
     if (TnxResult Result = FindTable(Name, true, Path); !Result.Ok())
         return Finish(Result);
+    // Jobs rewrite table files; an in-memory table has none.
+    if (TnxMemoryTables::IsMemoryPath(Path))
+        return Finish(nxeNotSupported);
     if (TnxResult Result = NewDictionary.Validate(); !Result.Ok())
         return Finish(Result);
     if (TnxResult Result = CheckUnused(Path); !Result.Ok())
@@ -402,6 +405,9 @@ TnxResult TnxDatabase::TablePack(
     QString Path;
     if (TnxResult Result = FindTable(Name, true, Path); !Result.Ok())
         return Finish(Result);
+    // Jobs rewrite table files; an in-memory table has none.
+    if (TnxMemoryTables::IsMemoryPath(Path))
+        return Finish(nxeNotSupported);
     if (TnxResult Result = CheckUnused(Path); !Result.Ok())
         return Finish(Result);
     QTemporaryFile Temporary(FState->Folder + QStringLiteral("/.nxpack-XXXXXX"));
@@ -439,12 +445,8 @@ TnxResult TnxDatabase::TableEmpty(const QString& Name, const QString& Password)
     QString Path;
     if (TnxResult Result = FindTable(Name, true, Path); !Result.Ok())
         return Result;
-    {
-        std::lock_guard Lock(FState->Engine->Mutex);
-        const auto Entry = FState->Engine->OpenTables.find(Path);
-        if (Entry != FState->Engine->OpenTables.end() && Entry->second.Cursors > 0)
-            return nxeTableOpen;
-    }
+    if (FState->Engine->OpenTables.HasCursors(Path))
+        return nxeTableOpen;
     std::shared_ptr<TnxTableFile> File;
     if (TnxResult Result = NxOpenDatabaseFile(FState, Path, Password, File); !Result.Ok())
         return Result;
@@ -470,6 +472,8 @@ TnxResult TnxDatabase::TableChangePassword(
     QString Path;
     if (TnxResult Result = FindTable(Name, true, Path); !Result.Ok())
         return Result;
+    if (TnxMemoryTables::IsMemoryPath(Path))
+        return nxeNotSupported;
     if (TnxResult Result = CheckUnused(Path); !Result.Ok())
         return Result;
     std::shared_ptr<TnxTableFile> File;

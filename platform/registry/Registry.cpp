@@ -164,8 +164,16 @@ bool TRegistry::Create(const QStringList& Segments, QString& Group)
     return Flush();
 }
 
+bool TRegistry::Usable() const
+{
+    // A file that is a symbolic link is never written through to its target.
+    return FUsable && !QFileInfo(FFileName).isSymLink();
+}
+
 bool TRegistry::Flush()
 {
+    if (!Usable())
+        return false;
     FSettings->sync();
     if (FSettings->status() != QSettings::NoError)
         return false;
@@ -176,7 +184,7 @@ bool TRegistry::Flush()
 bool TRegistry::OpenKey(const QString& Key, bool CanCreate)
 {
     QStringList Segments;
-    if (!FUsable || !Resolve(Key, Segments))
+    if (!Usable() || !Resolve(Key, Segments))
         return false;
     FSettings->sync();  // changes of other processes
     const TLocation Location = Locate(Segments);
@@ -200,7 +208,7 @@ QString TRegistry::CurrentPath() const
 bool TRegistry::KeyExists(const QString& Key)
 {
     QStringList Segments;
-    if (!FUsable || !Resolve(Key, Segments))
+    if (!Usable() || !Resolve(Key, Segments))
         return false;
     FSettings->sync();
     return Locate(Segments).Exists;
@@ -209,7 +217,7 @@ bool TRegistry::KeyExists(const QString& Key)
 bool TRegistry::CreateKey(const QString& Key)
 {
     QStringList Segments;
-    if (!FUsable || !Resolve(Key, Segments))
+    if (!Usable() || !Resolve(Key, Segments))
         return false;
     QString Group;
     return Create(Segments, Group);
@@ -218,7 +226,7 @@ bool TRegistry::CreateKey(const QString& Key)
 bool TRegistry::DeleteKey(const QString& Key)
 {
     QStringList Segments;
-    if (!FUsable || !Resolve(Key, Segments))
+    if (!Usable() || !Resolve(Key, Segments))
         return false;
     FSettings->sync();
     const TLocation Location = Locate(Segments);

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/Exception.h"
 #include "foundation/DateTime.h"
 
 #include <QByteArray>
@@ -12,10 +13,10 @@
 class QSettings;
 
 // A value could not be read (missing, or of another type) or written.
-class ERegistryException : public std::runtime_error
+class ERegistryException : public Exception
 {
 public:
-    using std::runtime_error::runtime_error;
+    using Exception::Exception;
 };
 
 // The file that holds the current user's registry: $XDG_CONFIG_HOME/Orvinel/registry.ini (or
@@ -35,7 +36,8 @@ class TRegistry
 {
 public:
     // Works on RegistryFileName(), or on FileName when given. The file's folder is made private
-    // to the user (created 0700, or narrowed to 0700); when that fails, no key opens.
+    // to the user (created 0700, or narrowed to 0700); when that fails, or while the file is a
+    // symbolic link, no key opens and nothing is written.
     explicit TRegistry(const QString& FileName = QString());
     ~TRegistry();
     TRegistry(const TRegistry&) = delete;
@@ -96,6 +98,9 @@ private:
     // The stored text of a value and its kind prefix; false when missing.
     bool ReadRaw(const QString& Name, QString& Kind, QString& Data);
     void WriteRaw(const QString& Name, const QString& Text);
+    // Whether the file may be read and written: its folder is private and the file is no
+    // symbolic link.
+    bool Usable() const;
     bool Flush();
 
     std::unique_ptr<QSettings> FSettings;

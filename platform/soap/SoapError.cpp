@@ -2,9 +2,8 @@
 
 #include <utility>
 
-ESoapError::ESoapError(QString Message)
-    : FMessage(std::move(Message))
-    , FUtf8(FMessage.toUtf8())
+ESoapError::ESoapError(const QString& Message)
+    : Exception(Message)
 {
 }
 

@@ -1,22 +1,14 @@
 #pragma once
-#include <QByteArray>
+#include "foundation/Exception.h"
+
 #include <QString>
-#include <exception>
 
 // The failures of a SOAP call. Every one carries a text that the console shows as it stands:
 // a server's fault text, or a readable description of an HTTP or transport failure.
-class ESoapError : public std::exception
+class ESoapError : public Exception
 {
 public:
-    explicit ESoapError(QString Message);
-
-    const QString& Message() const { return FMessage; }
-    // The message in UTF-8.
-    const char* what() const noexcept override { return FUtf8.constData(); }
-
-private:
-    QString FMessage;
-    QByteArray FUtf8;  // what() returns a pointer into it
+    explicit ESoapError(const QString& Message);
 };
 
 // A SOAP fault that the peer returned (with any HTTP status). The message is the fault string.

@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr qint64 kMsPerDay = 86400000;
+constexpr qint64 kMsPerDay = qint64(kMillisecondsPerDay);
 // 0001-01-01 and 9999-12-31 as day counts from 1899-12-30.
-constexpr double kFirstDay = -693593;
+constexpr double kFirstDay = 1 - kEpochDayNumber;
 constexpr double kLastDay = 2958466;  // exclusive: the day after 9999-12-31
 
 QDate ZeroDate()
 {
-    return QDate(1899, 12, 30);
+    return kEpochDate;
 }
 
 QString InvalidValueText(TSoapType Type, const TSoapEnumInfo* Info, const QString& Text)

@@ -267,6 +267,24 @@ TEST_F(TidaDataSetTest, FieldDataFollowsTheColumnTypes)
     }
 }
 
+TEST_F(TidaDataSetTest, CalculatedFieldsTakeTheStoredProceduresValue)
+{
+    TNavDataSource Source({Field("ID", idaInt32), Field("Twice", idaInt32, 0, "", fmCalculated)});
+    Source.SetValue(Source.AddRow(), "ID", 21);
+    Source.SetStoredProc([&](const void* Rec, int, const QString& Name, TidaValue& Value) {
+        if (Name == QStringLiteral("Twice"))
+            Value = Source.GetTrueValue(Rec, QStringLiteral("ID")).AsInt64() * 2;
+    });
+    TidaDataSet* DataSet = Source.GetDataSet();
+    ASSERT_EQ(DataSet->columnCount(), 2);
+    EXPECT_EQ(DataSet->data(DataSet->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("42"));
+    const QVariant Edit = DataSet->data(DataSet->index(0, 1), Qt::EditRole);
+    EXPECT_EQ(Edit, QVariant(42));
+    EXPECT_EQ(Edit.metaType(), QMetaType::fromType<int>());
+    // a data field keeps its stored value
+    EXPECT_EQ(DataSet->data(DataSet->index(0, 0), Qt::EditRole), QVariant(21));
+}
+
 TEST_F(TidaDataSetTest, RefusesEveryChange)
 {
     auto Source = WideTable();

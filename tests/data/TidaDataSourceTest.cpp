@@ -206,10 +206,10 @@ TEST_F(TidaDataSourceTest, SetValueErrors)
     try {
         Source.SetValue(Rec, 99, 1);
         FAIL() << "no exception";
-    } catch (const std::out_of_range& E) {
+    } catch (const EIndexError& E) {
         EXPECT_STREQ(E.what(), "TidaTable.SetValue: Index out of bounds (99)");
     }
-    EXPECT_THROW(Source.SetValue(Rec, "NoSuchField", 1), std::out_of_range);
+    EXPECT_THROW(Source.SetValue(Rec, "NoSuchField", 1), EIndexError);
     try {
         Source.SetValue(Rec, "Calc", 1);
         FAIL() << "no exception";
@@ -503,7 +503,7 @@ TEST_F(TidaDataSourceTest, StructureAccessors)
         try {
             Case.Call();
             ADD_FAILURE() << "no exception";
-        } catch (const std::out_of_range& E) {
+        } catch (const EIndexError& E) {
             EXPECT_STREQ(E.what(), Case.Message);
         }
     }
@@ -623,7 +623,7 @@ TEST_F(TidaDataSourceTest, DisplayTexts)
     try {
         Source.GetValueAsString(Rec, "NoSuchField");
         FAIL() << "no exception";
-    } catch (const std::out_of_range& E) {
+    } catch (const EIndexError& E) {
         EXPECT_STREQ(E.what(), "TidaTable.GetValueAsString: Index out of bounds (-1)");
     }
 }
@@ -746,7 +746,7 @@ TEST_F(TidaDataSourceTest, ValuesFromXmlText)
     EXPECT_EQ(Blob->GetSize(), 3);
     Source.SetXMLValue(Rec, "Blob", QStringLiteral("%%%"));
     EXPECT_TRUE(Source.GetValue(Rec, "Blob").IsNull());
-    EXPECT_THROW(Source.SetXMLValue(Rec, "NoSuchField", 1), std::out_of_range);
+    EXPECT_THROW(Source.SetXMLValue(Rec, "NoSuchField", 1), EIndexError);
 }
 
 TEST_F(TidaDataSourceTest, ManyRecordsWithReferencesStayBalanced)

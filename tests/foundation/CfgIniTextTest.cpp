@@ -151,6 +151,17 @@ TEST(CfgIniText, MissingFilesLeaveTheStoreAndFailedSavesTheOldFile)
     EXPECT_EQ(Entries(*Store), QStringList {QStringLiteral("S|k=1")});
 
     EXPECT_THROW(Store->SaveToFile(Dir.File(QStringLiteral("no/such/folder.ini"))), EStreamError);
+    // A saved file is readable by its user only, even where an older one was not.
+    TScratchDir Other;
+    const QString Open = Other.File(QStringLiteral("open.ini"));
+    {
+        QFile Old(Open);
+        ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::setPermissions(Open, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    EXPECT_TRUE(Store->SaveToFile(Open));
+    EXPECT_EQ(QFile::permissions(Open) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // The file system refuses the new text part way: the old file stays as it was, and no
     // temporary file is left behind.

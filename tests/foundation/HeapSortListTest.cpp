@@ -63,8 +63,8 @@ TEST(HeapSortList, ValuesByNameAndIndex)
     EXPECT_EQ(List.GetValueOfIndex(3), QString());
     List.SetValueOfIndex(3, QStringLiteral("v"));
     EXPECT_EQ(List.GetItems(3), QStringLiteral("plain=v"));
-    EXPECT_THROW(List.GetItems(4), std::out_of_range);
-    EXPECT_THROW(List.Delete(-1), std::out_of_range);
+    EXPECT_THROW(List.GetItems(4), EIndexError);
+    EXPECT_THROW(List.Delete(-1), EIndexError);
     List.Delete(0);
     EXPECT_EQ(List.Items(), Texts({"k=a=z", "new=y", "plain=v"}));
 }

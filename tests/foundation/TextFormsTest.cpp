@@ -245,9 +245,9 @@ TEST(TextForms, IntervalElapsed)
     double Clock = EncodeDate(2026, 1, 1).Value;
     SetNowFunction([&Clock] { return TDateTime(Clock); });
     EXPECT_TRUE(IntervalElapsed(1000));
-    Clock += 500 / kMSecsPerDay;
+    Clock += 500 / kMillisecondsPerDay;
     EXPECT_FALSE(IntervalElapsed(1000));
-    Clock += 600 / kMSecsPerDay;
+    Clock += 600 / kMillisecondsPerDay;
     EXPECT_TRUE(IntervalElapsed(1000));
     EXPECT_FALSE(IntervalElapsed(1000));
     SetNowFunction(nullptr);

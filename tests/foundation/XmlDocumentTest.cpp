@@ -297,6 +297,8 @@ TEST(XmlDocument, Files)
     TLogCapture Log;
     const QString Name = Scratch.File(QStringLiteral("doc.xml"));
     ASSERT_TRUE(GoldenDocument()->SaveToFile(Name));
+    // readable by its user only
+    EXPECT_EQ(QFile::permissions(Name) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QFile File(Name);
     ASSERT_TRUE(File.open(QIODevice::ReadOnly));
     EXPECT_EQ(File.readAll(), GoldenBytes);

@@ -149,6 +149,10 @@ TEST_F(TidaNexusQueryTest, FiltersBookmarksAndDuplicates)
     ASSERT_TRUE(Query->GetBookmark(Mark));
     auto Copy = Query->Duplicate();
     ASSERT_TRUE(Copy);
+    // The copy is made without a query's naming: no name, no passwords.
+    EXPECT_TRUE(Query->GetName().startsWith(QStringLiteral("TidaQuery(")));
+    EXPECT_EQ(Copy->GetName(), QString());
+    EXPECT_EQ(Copy->GetPassword(), QString());
     EXPECT_EQ(CurrentOf(*Copy), 1);
     Copy->Last();
     Copy->Move(0);

@@ -259,8 +259,7 @@ TEST_F(TidaNexusTableTest, InMemoryNamesAndEmptyFieldList)
         TidaFields Fields;
         TidaErrorNumber Error;
     } Cases[] = {
-        // The name passes; the engine itself keeps no tables in memory.
-        {"<mem>", Options({ooInMemory, ooCanCreate}), LogFields(), idaNotSupported},
+        {"<mem>", Options({ooInMemory, ooCanCreate}), LogFields(), idaNone},
         {"mem>", Options({ooInMemory, ooCanCreate}), LogFields(), idaTblInvalidName},
         {"<a>b>", Options({ooInMemory, ooCanCreate}), LogFields(), idaTblInvalidName},
         {"", Options({ooCanCreate}), LogFields(), idaTblInvalidName},
@@ -273,8 +272,35 @@ TEST_F(TidaNexusTableTest, InMemoryNamesAndEmptyFieldList)
         EXPECT_EQ(bool(Table), Case.Error == idaNone) << Db->GetLastErrorText().toStdString();
         if (Case.Error != idaNone) {
             EXPECT_EQ(Db->GetLastError().Number, Case.Error);
+        } else {
+            EXPECT_TRUE(Table->GetStateOptions().Contains(soInMemory));
+            EXPECT_TRUE(Table->GetStateOptions().Contains(soCreated));
         }
     }
+}
+
+TEST_F(TidaNexusTableTest, DuplicateOfAReadOnlyExclusiveTableIsReadOnlyAndShared)
+{
+    ASSERT_TRUE(Db->TableCreate(QStringLiteral("Log"), QString(), LogFields(), LogIndices(),
+        Header(1, 0), false, QString()));
+    for (int Id = 1; Id <= 5; ++Id)
+        Insert(QStringLiteral("Log"), {qint64(Id), QStringLiteral("n%1").arg(Id)});
+    const std::shared_ptr<IidaTable> Table = Open(
+        QStringLiteral("Log"), LogFields(), Header(1, 0), Options({ooReadOnly, ooExclusive}));
+    ASSERT_TRUE(Table) << Db->GetLastErrorText().toStdString();
+    Table->SetActiveIndex(QStringLiteral("ById"));
+    ASSERT_TRUE(Table->FilterApply(QStringLiteral("F"), QStringLiteral("Id >= 2")));
+    ASSERT_TRUE(Table->RangeApplyF({TidaValue(2)}, {TidaValue(3)}));
+    ASSERT_EQ(Table->GetRecordCount(), 2);
+
+    const auto Copy = std::dynamic_pointer_cast<IidaTable>(Table->Duplicate());
+    ASSERT_TRUE(Copy) << Table->GetLastErrorText().toStdString();
+    EXPECT_TRUE(Copy->GetStateOptions().Contains(soReadOnly));
+    EXPECT_FALSE(Copy->GetStateOptions().Contains(soExclusive));
+    EXPECT_EQ(Copy->GetActiveIndex(), QStringLiteral("ById"));
+    ASSERT_EQ(Copy->GetFilterCount(), 1);
+    // the filter but not the range
+    EXPECT_EQ(Copy->GetRecordCount(), 4);
 }
 
 TEST_F(TidaNexusTableTest, HeaderParamsAndTemporaryTable)

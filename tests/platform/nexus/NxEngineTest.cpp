@@ -156,14 +156,90 @@ TEST_F(NxEngine, ExclusiveOpeningIsRefusedWhileOtherCursorsExist)
             nxeNotExclusive);
         EXPECT_FALSE(Exclusive);
     }
-    // A second database of the same folder shares the registry.
+    // A second database of the same folder shares the registry: it cannot join another
+    // database's exclusive use, while the holding database can.
     auto Other = OpenDatabase();
     ASSERT_EQ(Other->CursorOpen(Log, {}, omReadWrite, smExclusive, 0, {}, -1, 0, Exclusive), nxeOk);
     std::unique_ptr<TnxCursor> Refused;
     EXPECT_EQ(FDatabase->CursorOpen(Log, {}, omReadWrite, smShared, 0, {}, -1, 0, Refused),
         nxeNotExclusive);
+    std::unique_ptr<TnxCursor> Joined;
+    ASSERT_EQ(Other->CursorOpen(Log, {}, omReadOnly, smShared, 0, {}, -1, 0, Joined), nxeOk);
+    EXPECT_EQ(Other->CursorOpen(Log, {}, omReadOnly, smExclusive, 0, {}, -1, 0, Refused),
+        nxeNotExclusive);
     Exclusive.reset();
+    EXPECT_EQ(FDatabase->CursorOpen(Log, {}, omReadWrite, smShared, 0, {}, -1, 0, Refused),
+        nxeOk);
+    Joined.reset();
+    Refused.reset();
     EXPECT_TRUE(OpenCursor(Log));
+}
+
+TEST_F(NxEngine, InMemoryTablesLiveInTheirEngineOnly)
+{
+    const QString Mem = QStringLiteral("<Work>");
+    ASSERT_EQ(FDatabase->TableBuild(false, Mem, {}, LogDictionary()), nxeOk);
+    EXPECT_EQ(FDatabase->TableBuild(false, QStringLiteral("<work>"), {}, LogDictionary()),
+        nxeTableExists);
+    {
+        auto Cursor = OpenCursor(Mem, QStringLiteral("Number"));
+        ASSERT_TRUE(Cursor);
+        std::vector<TnxRecord> Records;
+        for (int Number = 1; Number <= 20; ++Number)
+            Records.push_back(LogRecord(Number, Number, QStringLiteral("Praha")));
+        ASSERT_EQ(Cursor->RecordInsertBatch(Records), nxeOk);
+        // ranged and filtered like a table of files
+        TnxRecord Low(Cursor->Dictionary());
+        TnxRecord High(Cursor->Dictionary());
+        Low.SetRecordField(0, qint64(5));
+        High.SetRecordField(0, qint64(15));
+        ASSERT_EQ(Cursor->RangeSet(&Low, 1, 0, true, &High, 1, 0, true), nxeOk);
+        int FilterId = 0;
+        ASSERT_EQ(Cursor->FilterAddCustom(QStringLiteral("Number > 12"), true, FilterId), nxeOk);
+        ASSERT_EQ(Cursor->SetToBegin(), nxeOk);
+        std::vector<int> Seen;
+        TnxRecord Record(Cursor->Dictionary());
+        while (Cursor->RecordGetNext(nxltNoLock, &Record) == nxeOk)
+            Seen.push_back(NumberOf(Record));
+        EXPECT_EQ(Seen, (std::vector<int> {13, 14, 15}));
+        // a second database of the engine sees the table; no file is made for it
+        auto Other = OpenDatabase();
+        bool Exists = false;
+        ASSERT_EQ(Other->TableExists(QStringLiteral("<WORK>"), {}, Exists), nxeOk);
+        EXPECT_TRUE(Exists);
+        EXPECT_TRUE(QDir(FScratch.File("db")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_EQ(FDatabase->TableDelete(Mem, {}), nxeTableOpen);
+        EXPECT_EQ(FDatabase->TablePack(Mem, {}, {}), nxeNotSupported);
+    }
+
+    // Another engine has tables of its own.
+    TnxServerEngine Second;
+    ASSERT_EQ(Second.SetActive(true), nxeOk);
+    std::unique_ptr<TnxSession> Session;
+    ASSERT_EQ(Second.SessionOpen(Session, {}, {}, {}, 0), nxeOk);
+    std::unique_ptr<TnxDatabase> Database;
+    ASSERT_EQ(Session->AliasAdd(QStringLiteral("Data"), FScratch.File("db"), true), nxeOk);
+    ASSERT_EQ(
+        Session->DatabaseOpen(nxakName, QStringLiteral("Data"), omReadWrite, smShared, 0, Database),
+        nxeOk);
+    std::unique_ptr<TnxCursor> Cursor;
+    EXPECT_EQ(Database->CursorOpen(Mem, {}, omReadOnly, smShared, 0, {}, -1, 0, Cursor),
+        nxeTableNotFound);
+    ASSERT_EQ(Database->TableBuild(false, Mem, {}, LogDictionary()), nxeOk);
+    ASSERT_EQ(Database->CursorOpen(Mem, {}, omReadOnly, smShared, 0, {}, -1, 0, Cursor), nxeOk);
+    qint64 Count = -1;
+    ASSERT_EQ(Cursor->GetRecordCount(Count), nxeOk);
+    EXPECT_EQ(Count, 0);
+    Cursor.reset();
+
+    // Dropped, the table is gone; so is every table of an engine that is closed.
+    ASSERT_EQ(FDatabase->TableDelete(Mem, {}), nxeOk);
+    EXPECT_EQ(FDatabase->CursorOpen(Mem, {}, omReadOnly, smShared, 0, {}, -1, 0, Cursor),
+        nxeTableNotFound);
+    ASSERT_EQ(Second.SetActive(false), nxeOk);
+    bool Exists = true;
+    ASSERT_EQ(Database->TableExists(Mem, {}, Exists), nxeOk);
+    EXPECT_FALSE(Exists);
 }
 
 TEST_F(NxEngine, PasswordProtectedTablesNeedThePasswordFromCursorOrSession)

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -42,8 +43,8 @@ class NxKeyOrder : public TNxFixture
 {
 };
 
-// Every step of a walk must be one range of the index, read in the index's order: a search (or,
-// with no condition, a scan) of that index and never a sort.
+// Every step of a walk, in a key range or not, must be one range of the index, read in the
+// index's order: a search (or, with no condition, a scan) of that index and never a sort.
 TEST_F(NxKeyOrder, EveryConditionIsOneRangeOfTheIndexWithoutSorting)
 {
     TnxDataDictionary Dictionary = LogDictionary();
@@ -80,19 +81,36 @@ TEST_F(NxKeyOrder, EveryConditionIsOneRangeOfTheIndexWithoutSorting)
                 Positions.push_back({TnxPosition::pkAfter, Prefix, 0});
             }
         }
+        // Ranges as a cursor sets them on this order: only an upper bound, only a lower bound,
+        // both (whose values exclude the nulls of the first key column).
+        std::vector<std::optional<TnxKeyRange>> Ranges {std::nullopt};
+        if (KeyCount > 0) {
+            const bool Ascending = Order.Columns().front().Ascending;
+            const std::vector<TnxKeyPart> Low(KeyCount, TnxKeyPart {qint64(2), false});
+            const std::vector<TnxKeyPart> High(KeyCount, TnxKeyPart {qint64(9), false});
+            const TnxPosition Start {TnxPosition::pkBefore, Low, 0};
+            const TnxPosition End {TnxPosition::pkAfter, High, 0};
+            Ranges.push_back(TnxKeyRange {TnxPosition::Begin(), End, !Ascending, false});
+            Ranges.push_back(TnxKeyRange {Start, TnxPosition::End(), false, Ascending});
+            Ranges.push_back(TnxKeyRange {Start, End, !Ascending, Ascending});
+        }
         for (const TnxPosition& Position : Positions) {
             for (const bool Forward : {true, false}) {
-                for (const TnxCondition& Condition : Order.Beyond(Position, Forward)) {
-                    const QByteArray Sql = "SELECT \"$rid\" FROM \"Log\" " + Order.IndexClause()
-                        + " WHERE " + (Condition.Sql.isEmpty() ? "1" : Condition.Sql) + ' '
-                        + Order.OrderBy(Forward);
-                    SCOPED_TRACE(Sql.toStdString());
-                    const QStringList Plan = PlanOf(Db, Sql, Condition.Binds);
-                    ASSERT_EQ(Plan.size(), 1) << Plan.join(u'|').toStdString();
-                    EXPECT_FALSE(Plan.front().contains(QLatin1String("TEMP B-TREE")));
-                    if (!Condition.Sql.isEmpty() && KeyCount > 0) {
-                        EXPECT_TRUE(Plan.front().startsWith(QLatin1String("SEARCH")))
-                            << Plan.front().toStdString();
+                for (const std::optional<TnxKeyRange>& Range : Ranges) {
+                    for (const TnxCondition& Condition :
+                        Order.Walk(Position, Forward, Range ? &*Range : nullptr)) {
+                        const QByteArray Sql = "SELECT \"$rid\" FROM \"Log\" "
+                            + Order.IndexClause() + " WHERE "
+                            + (Condition.Sql.isEmpty() ? "1" : Condition.Sql) + ' '
+                            + Order.OrderBy(Forward);
+                        SCOPED_TRACE(Sql.toStdString());
+                        const QStringList Plan = PlanOf(Db, Sql, Condition.Binds);
+                        ASSERT_EQ(Plan.size(), 1) << Plan.join(u'|').toStdString();
+                        EXPECT_FALSE(Plan.front().contains(QLatin1String("TEMP B-TREE")));
+                        if (!Condition.Sql.isEmpty() && KeyCount > 0) {
+                            EXPECT_TRUE(Plan.front().startsWith(QLatin1String("SEARCH")))
+                                << Plan.front().toStdString();
+                        }
                     }
                 }
             }

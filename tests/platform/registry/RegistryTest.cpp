@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -209,6 +210,33 @@ TEST_F(RegistryTest, DeletesKeysWithEverythingBelowAndValues)
     ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Orvinel"), false));
     EXPECT_EQ(
         Registry.GetKeyNames(), (QStringList {QStringLiteral("Other"), QStringLiteral("Pelkor")}));
+}
+
+TEST_F(RegistryTest, AFileThatIsASymbolicLinkIsRefused)
+{
+    const QString Target = FScratch.File(QStringLiteral("elsewhere.ini"));
+    {
+        QFile File(Target);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write("[x]\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(Target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    {
+        TRegistry Prepare(File());  // makes the private folder
+    }
+    ASSERT_TRUE(QFile::link(Target, File()));
+    {
+        TRegistry Registry(File());
+        EXPECT_FALSE(Registry.OpenKey(QStringLiteral("\\Software\\X"), true));
+        EXPECT_FALSE(Registry.CreateKey(QStringLiteral("\\Software\\Y")));
+        EXPECT_FALSE(Registry.KeyExists(QStringLiteral("\\Software")));
+    }
+    QFile Written(Target);
+    ASSERT_TRUE(Written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Written.readAll(), QByteArray("[x]\n"));
+    EXPECT_EQ(QFile::permissions(Target) & QFileDevice::ReadOther, QFileDevice::ReadOther);
+    EXPECT_TRUE(QFileInfo(File()).isSymLink());
 }
 
 TEST_F(RegistryTest, FileIsPrivate)

@@ -1,4 +1,4 @@
-#include "data/NexusResult.h"
+#include "data/nexus/NexusResult.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(CheckNexusResult, MapsEngineCodes)
         {13060, idaTblExists, "Table already exists."},
         {15461, idaTimeout, "The operation could not be completed in the allotted time."},
         {8706, idaError, "At end of table."},
-        {9730, idaError, "Unknown engine error 9730."},
+        {9730, idaError, "Unknown error 9730."},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Code);
@@ -55,14 +55,9 @@ TEST(CheckNexusResult, MapsEngineCodes)
 
 TEST(CheckNexusResult, OtherCodesTakeTheEnginesText)
 {
-    SetNexusResultTextFunction([](std::uint32_t Code) {
-        return Code == 9730 ? QStringLiteral("Key violation.") : QString();
-    });
-    EXPECT_EQ(Checked(9730).Info, QStringLiteral("Key violation."));
-    EXPECT_EQ(Checked(9731).Info, QStringLiteral("Unknown engine error 9731."));
-    // The codes the layer knows keep their texts.
-    EXPECT_EQ(Checked(10024).Info, QStringLiteral("Table does not exist."));
-    SetNexusResultTextFunction(nullptr);
+    EXPECT_EQ(Checked(nxeKeyViolation).Info, NxResultText(nxeKeyViolation));
+    EXPECT_EQ(Checked(nxeKeyViolation).Info, QStringLiteral("Key violation."));
+    EXPECT_EQ(Checked(9731).Info, QStringLiteral("Unknown error 9731."));
 }
 
 TEST(RaiseNexusError, MessageOrEngineText)
@@ -93,7 +88,8 @@ TEST(RaiseNexusError, MessageOrEngineText)
     EXPECT_NO_THROW(RaiseNexusError(idaNone, 0, QString()));
 }
 
-TEST(IsValidNexusTableName, Cases)
+// The back end's check is the engine's: both agree on ordinary and hostile names.
+TEST(IsValidNexusTableName, AgreesWithTheEngine)
 {
     struct TCase
     {
@@ -106,6 +102,8 @@ TEST(IsValidNexusTableName, Cases)
         {QStringLiteral("<Lumerix_tlm>"), true},
         {QString(QChar(0xE9)), true},
         {QString(128, QLatin1Char('a')), true},
+        {QStringLiteral("a.b.c"), true},
+        {QStringLiteral("a$"), true},
         {QString(), false},
         {QStringLiteral("<>"), false},
         {QStringLiteral(" a"), false},
@@ -120,13 +118,24 @@ TEST(IsValidNexusTableName, Cases)
         {QStringLiteral("a\\b"), false},
         {QStringLiteral("."), false},
         {QStringLiteral(".."), false},
+        {QStringLiteral("..."), false},
+        {QStringLiteral("a*b"), false},
+        {QStringLiteral("a?b"), false},
+        {QStringLiteral("a|b"), false},
+        {QStringLiteral("a\"b"), false},
+        {QStringLiteral("a<b"), false},
+        {QStringLiteral("<a<b>"), false},
+        {QStringLiteral("a>b"), false},
         {QStringLiteral("a\tb"), false},
         {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), false},
+        {QStringLiteral("a") + QChar(0x7F), false},
         {QStringLiteral("a") + QChar(0x85), false},
         {QStringLiteral("tabulka_č"), false},
+        {QStringLiteral("x'; DROP TABLE y; --"), true},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name.toStdString());
         EXPECT_EQ(IsValidNexusTableName(Case.Name), Case.Valid);
+        EXPECT_EQ(NxValidateTableName(Case.Name).Ok(), Case.Valid);
     }
 }
