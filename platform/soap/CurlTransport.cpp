@@ -3,6 +3,7 @@
 #include "platform/soap/SoapError.h"
 
 #include <curl/curl.h>
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -29,6 +30,10 @@ size_t WriteBody(char* Data, size_t Size, size_t Count, void* UserData)
         State->TooLarge = true;
         return 0;  // makes curl stop with CURLE_WRITE_ERROR
     }
+    // Room grows by doubling: an answer without a length arrives in many small pieces.
+    if (State->Body.capacity() - State->Body.size() < qsizetype(Bytes))
+        State->Body.reserve(std::min(State->MaxBytes,
+            std::max(State->Body.capacity() * 2, State->Body.size() + qsizetype(Bytes))));
     State->Body.append(Data, qsizetype(Bytes));
     return Bytes;
 }
@@ -39,7 +44,17 @@ size_t ReadHeader(char* Data, size_t Size, size_t Count, void* UserData)
     auto* State = static_cast<TReceiveState*>(UserData);
     const size_t Bytes = Size * Count;
     const QByteArray Line = QByteArray(Data, qsizetype(Bytes)).trimmed();
-    if (Line.startsWith("HTTP/")) {
+    if (Line.size() > 15 && qstrnicmp(Line.constData(), "Content-Length:", 15) == 0) {
+        // Room for the whole answer at once; a longer one than allowed is not received at all.
+        bool Ok = false;
+        const qint64 Length = Line.mid(15).trimmed().toLongLong(&Ok);
+        if (Ok && Length > State->MaxBytes) {
+            State->TooLarge = true;
+            return 0;
+        }
+        if (Ok && Length > 0)
+            State->Body.reserve(qsizetype(Length));
+    } else if (Line.startsWith("HTTP/")) {
         // "HTTP/1.1 500 Internal Server Error": the reason follows the second blank.
         const qsizetype First = Line.indexOf(' ');
         const qsizetype Second = First < 0 ? -1 : Line.indexOf(' ', First + 1);

@@ -49,7 +49,8 @@ TSoapValue THTTPRIO::Invoke(
     Request.Url = FURL;
     Request.SoapAction = InvRegistry().GetActionURI(Interface, OperationName).toUtf8();
     Request.Body = WriteSoapRequest(Info->Namespace, Operation, Args);
-    const TSoapHttpReply Reply = FTransport->Post(Request);
+    TSoapHttpReply Reply = FTransport->Post(Request);
+    Request.Body.clear();  // sent: not kept while the answer is read
 
     if (Reply.StatusCode != 200) {
         // A fault may come with any status; anything else that is not 200 is an HTTP error.
@@ -62,5 +63,5 @@ TSoapValue THTTPRIO::Invoke(
         ThrowIfSoapFault(Entry);
         throw ESoapHttpError(Reply.StatusCode, HttpErrorText(Reply));
     }
-    return ReadSoapResponse(Reply.Body, Operation, Args, FReadLimits);
+    return ReadSoapResponse(std::move(Reply.Body), Operation, Args, FReadLimits);
 }

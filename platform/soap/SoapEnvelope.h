@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <memory>
 
 // SOAP 1.1 envelopes in RPC style with section-5 encoding.
 //
@@ -18,19 +19,25 @@
 // namespace prefix, xsi:type is ignored, href/id (and SOAP 1.2 ref) references are followed,
 // xsi:nil gives the type's zero value, and a fault is recognised whatever the HTTP status was.
 // It is strict in content: a value that does not parse as its declared type, a missing
-// parameter or result, a DTD, too deep nesting or too many elements are errors (ESoapError).
+// parameter or result, a DTD, malformed XML or UTF-8, too deep nesting, too many elements or
+// references that expand the message too far are errors (ESoapError). Reading takes time and
+// memory linear in the size of the message.
 
-// One element of a received message.
+// One element of a received message. Content points into the received text, which every element
+// read from the message keeps alive.
 struct TSoapElement
 {
     QString Name;  // local name
     QString NamespaceUri;
-    QString Text;  // character content; empty for an element with child elements
+    QByteArrayView Content;  // character content in UTF-8; empty for an element with child elements
     QList<TSoapElement> Children;
     QString Id;  // "id" attribute
     QString Href;  // target of an "href" or "ref" attribute, without "#"
     bool Nil = false;
+    std::shared_ptr<const void> Message;  // owns the text that Content points into
 
+    // The character content as text.
+    QString Text() const { return QString::fromUtf8(Content); }
     // The first child of that local name, compared without regard to case; null when absent.
     const TSoapElement* Child(QStringView ChildName) const;
 };
@@ -41,11 +48,15 @@ struct TSoapReadLimits
     qsizetype MaxBytes = qsizetype(256) << 20;
     int MaxDepth = 64;
     qsizetype MaxElements = 4000000;  // counted after references are followed
+    // References may bring in at most this many times the elements of the message (and 1024
+    // more) and this many times its bytes as text (and 1 MiB more).
+    int MaxExpansion = 4;
 };
 
 // The first entry of the message body, with references replaced by their targets.
-// Throws ESoapError when the text is no SOAP envelope or breaks a limit.
-TSoapElement ReadSoapBodyEntry(const QByteArray& Xml, const TSoapReadLimits& Limits = {});
+// Throws ESoapError when the text is no SOAP envelope or breaks a limit. The text is parsed in
+// place when the caller hands over the only reference to it, else it is copied once.
+TSoapElement ReadSoapBodyEntry(QByteArray Xml, const TSoapReadLimits& Limits = {});
 
 // Throws ESoapFault when Entry is a SOAP fault (1.1 or 1.2).
 void ThrowIfSoapFault(const TSoapElement& Entry);
@@ -53,7 +64,7 @@ void ThrowIfSoapFault(const TSoapElement& Entry);
 // Reads the response of Operation: replaces the var and out arguments of Args and returns the
 // result (a void value for a procedure). Args holds one value per parameter. Throws ESoapFault for
 // a fault and ESoapError for a malformed response.
-TSoapValue ReadSoapResponse(const QByteArray& Xml, const TSoapOperation& Operation, TSoapArgs& Args,
+TSoapValue ReadSoapResponse(QByteArray Xml, const TSoapOperation& Operation, TSoapArgs& Args,
     const TSoapReadLimits& Limits = {});
 
 // The arguments of a request entry: inputs read from the entry, outputs set to their zero value.

@@ -304,6 +304,24 @@ TSoapValue TSoapValue::FromText(TSoapType Type, const TSoapEnumInfo* Info, const
     throw ESoapError(InvalidValueText(Type, Info, Text));
 }
 
+TSoapValue TSoapValue::FromUtf8(TSoapType Type, const TSoapEnumInfo* Info, QByteArrayView Text)
+{
+    if (Type != stBytes)
+        return FromText(Type, Info, QString::fromUtf8(Text));
+    QByteArray Encoded = QByteArray::fromRawData(Text.data(), Text.size());
+    const bool HasBlanks = Text.contains(' ') || Text.contains('\t') || Text.contains('\r')
+        || Text.contains('\n');
+    if (HasBlanks)
+        Encoded.removeIf(
+            [](char Char) { return Char == ' ' || Char == '\t' || Char == '\r' || Char == '\n'; });
+    auto Decoded = QByteArray::fromBase64Encoding(
+        std::move(Encoded), QByteArray::AbortOnBase64DecodingErrors);
+    if (Decoded)
+        return Bytes(std::move(Decoded.decoded));
+    throw ESoapError(
+        InvalidValueText(Type, Info, QString::fromUtf8(Text.first(std::min<qsizetype>(Text.size(), 256)))));
+}
+
 QString TSoapValue::ToText() const
 {
     switch (FType) {

@@ -2,6 +2,7 @@
 #include "foundation/DateTime.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -61,6 +62,8 @@ public:
     // blanks are ignored except for strings. Throws ESoapError naming the type and the text
     // when the text is not a value of the type.
     static TSoapValue FromText(TSoapType Type, const TSoapEnumInfo* Info, const QString& Text);
+    // The same for wire text in UTF-8; a byte array is decoded straight from it.
+    static TSoapValue FromUtf8(TSoapType Type, const TSoapEnumInfo* Info, QByteArrayView Text);
     // The wire text of a scalar value. Throws ESoapError for a date-time that has no text form
     // (not finite or outside the years 1 to 9999) and for an enumeration ordinal without a name.
     QString ToText() const;

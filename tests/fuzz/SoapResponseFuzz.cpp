@@ -31,10 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TSoapArgs Args;
     for (const TSoapParamInfo& Param : kParams)
         Args.push_back(TSoapValue::Zero(Param.Type, Param.Enum));
-    TSoapReadLimits Limits;
-    Limits.MaxElements = 200000;
     try {
-        ReadSoapResponse(Xml, kOperation, Args, Limits);
+        ReadSoapResponse(Xml, kOperation, Args);
     } catch (const ESoapError&) {
     }
     return 0;

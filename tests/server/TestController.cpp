@@ -40,6 +40,11 @@ quint16 TTestController::Version()
     return FState.Version;
 }
 
+QString TTestController::VersionList()
+{
+    return FState.VersionList;
+}
+
 QString TTestController::ServerName()
 {
     return FState.ServerName;

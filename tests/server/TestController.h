@@ -49,6 +49,7 @@ struct TTestServerState
     QString ServerTime = QStringLiteral("2024-01-01 12:00:00");
     quint16 ServerPort = 8404;
     QString ServerPlatform = QStringLiteral("Linux x86_64");
+    QString VersionList = QStringLiteral("<html><body><p>Lumerix 4.10</p></body></html>");
     std::array<TTestModuleState, 6> Modules;  // by TServerModule
 
     // Documents of the vocabulary.
@@ -86,6 +87,7 @@ public:
     QString ServerPlatform() override;
     quint16 ServerModulePort(TServerModule Module) override;
     TServerState ServerModuleState(TServerModule Module) override;
+    QString VersionList() override;
     QString ServerModuleStateMsg(TServerModule Module) override;
 
     void RemoteConnect(const QString& UserName, const QString& ComputerName, TCID& ClientId,

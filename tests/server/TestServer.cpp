@@ -56,6 +56,7 @@ const TSoapValue& TJournalEntry::Arg(QStringView Name) const
 
 TTestServer::TTestServer(TTestServerOptions Options)
     : FPort(Options.Port)
+    , FMaxBodyBytes(Options.MaxBodyBytes)
 {
     FState.Salt = LoginSalt();
     FController = Options.MakeController ? Options.MakeController(FState)
@@ -89,20 +90,37 @@ void TTestServer::Listen()
         FDown = false;
     }
     FHttp = std::make_unique<httplib::Server>();
-    FHttp->set_payload_max_length(std::size_t(64) << 20);
+    FHttp->set_payload_max_length(size_t(FMaxBodyBytes));
     FHttp->set_keep_alive_max_count(1000000);
     FHttp->set_tcp_nodelay(true);  // headers and body go out in separate writes
-    FHttp->Post(
-        kPath, [this](const httplib::Request& HttpRequest, httplib::Response& HttpResponse) {
+    FHttp->Post(kPath,
+        [this](const httplib::Request& HttpRequest, httplib::Response& HttpResponse,
+            const httplib::ContentReader& ReadContent) {
+            // The body is read here, chunk by chunk, so that the limit holds for chunked bodies
+            // too; the parser of the library checks it only against a declared length.
             TSoapHttpRequest Request;
+            bool TooLong = HttpRequest.get_header_value<uint64_t>("Content-Length")
+                > quint64(FMaxBodyBytes);
+            const bool Complete = !TooLong && ReadContent([&](const char* Data, std::size_t Length) {
+                if (Request.Body.size() + qsizetype(Length) > FMaxBodyBytes) {
+                    TooLong = true;
+                    return false;
+                }
+                Request.Body.append(Data, qsizetype(Length));
+                return true;
+            });
+            if (!Complete) {
+                HttpResponse.status = TooLong ? 413 : 400;
+                HttpResponse.set_header("Connection", "close");
+                return;
+            }
             Request.Url = Url();
             QByteArray Action
                 = QByteArray::fromStdString(HttpRequest.get_header_value("SOAPAction"));
             if (Action.size() >= 2 && Action.startsWith('"') && Action.endsWith('"'))
                 Action = Action.mid(1, Action.size() - 2);
             Request.SoapAction = Action;
-            Request.Body = QByteArray::fromStdString(HttpRequest.body);
-            const TAnswer Answered = Answer(Request);
+            const TAnswer Answered = Answer(std::move(Request));
             if (Answered.Drop) {
                 // Headers promise a body that never comes: the client sees the connection break.
                 HttpResponse.set_content_provider(1024, "text/xml",
@@ -110,8 +128,16 @@ void TTestServer::Listen()
                 return;
             }
             HttpResponse.status = Answered.Reply.StatusCode;
-            HttpResponse.set_content(Answered.Reply.Body.constData(),
-                std::size_t(Answered.Reply.Body.size()), "text/xml; charset=utf-8");
+            // The body is written from the answer itself, not from a copy.
+            const QByteArray Body = Answered.Reply.Body;
+            if (Body.isEmpty()) {
+                HttpResponse.set_content(std::string(), "text/xml; charset=utf-8");
+                return;
+            }
+            HttpResponse.set_content_provider(std::size_t(Body.size()), "text/xml; charset=utf-8",
+                [Body](std::size_t Offset, std::size_t Length, httplib::DataSink& Sink) {
+                    return Sink.write(Body.constData() + Offset, Length);
+                });
         });
     const int Port = FPort == 0 ? FHttp->bind_to_any_port(kLoopback)
                                 : (FHttp->bind_to_port(kLoopback, FPort) ? FPort : -1);
@@ -215,7 +241,7 @@ TSoapHttpReply TTestServer::Handle(const TSoapHttpRequest& Request)
     return Answered.Reply;
 }
 
-TTestServer::TAnswer TTestServer::Answer(const TSoapHttpRequest& Request)
+TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request)
 {
     const auto Fault = [](const char* Code, const QString& Text) {
         return TAnswer {
@@ -224,7 +250,7 @@ TTestServer::TAnswer TTestServer::Answer(const TSoapHttpRequest& Request)
 
     TSoapElement Entry;
     try {
-        Entry = ReadSoapBodyEntry(Request.Body);
+        Entry = ReadSoapBodyEntry(std::move(Request.Body));
     } catch (const ESoapError& Error) {
         return Fault("SOAP-ENV:Client", Error.Message());
     }

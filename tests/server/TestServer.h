@@ -53,6 +53,9 @@ struct TTestServerOptions
     quint16 Port = 0;  // 0: an ephemeral port
     // Makes the implementation that serves the calls; TTestController when empty.
     std::function<std::unique_ptr<LumerixController>(TTestServerState&)> MakeController;
+    // Longer request bodies are refused with status 413 before they are read further, whether
+    // they come with a length or in chunks.
+    qsizetype MaxBodyBytes = qsizetype(64) << 20;
 };
 
 // The loopback test server: speaks the server's administration interface over HTTP on
@@ -108,7 +111,7 @@ private:
         bool Drop = false;
     };
 
-    TAnswer Answer(const TSoapHttpRequest& Request);
+    TAnswer Answer(TSoapHttpRequest Request);
     bool TakeFault(const QString& Operation, TTestFault& Fault);
     void Listen();
     void StopListening();
@@ -127,5 +130,6 @@ private:
     std::unique_ptr<httplib::Server> FHttp;
     std::thread FThread;
     quint16 FPort = 0;
+    qsizetype FMaxBodyBytes = 0;
     int FReservedSocket = -1;  // holds the port while the server is down
 };

@@ -296,4 +296,176 @@ TEST(SoapEnvelope, MessageLongerThanTheLimitIsRefused)
     EXPECT_THROW(ReadSoapBodyEntry(Envelope("<R/>"), Limits), ESoapError);
 }
 
+// Each level refers to the next one twice: 2^Levels elements once followed.
+QByteArray ReferenceBomb(int Levels)
+{
+    QByteArray Body = "<R><return href=\"#n0\"/><Count>1</Count><Err/></R>";
+    for (int Level = 0; Level < Levels; ++Level)
+        Body += QByteArray("<m id=\"n%1\"><a href=\"#n%2\"/><a href=\"#n%2\"/></m>")
+                    .replace("%1", QByteArray::number(Level))
+                    .replace("%2", QByteArray::number(Level + 1));
+    return Envelope((Body + "<m id=\"n" + QByteArray::number(Levels) + "\">x</m>").constData());
+}
+
+TEST(SoapEnvelope, ReferencesCannotExpandTheMessageBeyondASmallMultiple)
+{
+    const struct
+    {
+        const char* What;
+        QByteArray Xml;
+    } Cases[] = {
+        // 2^21 elements fit the element limit; the budget of the 1.4 KB message refuses them.
+        {"reference bomb", ReferenceBomb(21)},
+        {"text bomb",
+            Envelope(("<R><return href=\"#t\"/><Count>1</Count><Err/></R><t id=\"t\">"
+                + QByteArray("<s href=\"#s\"/>").repeated(5000)
+                + "</t><s id=\"s\">" + QByteArray(4000, 'y') + "</s>")
+                         .constData())},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        try {
+            ReadSoapBodyEntry(Case.Xml);
+            ADD_FAILURE() << "accepted";
+        } catch (const ESoapError& Error) {
+            EXPECT_TRUE(Error.Message().contains(QStringLiteral("po rozvinutí odkazů")))
+                << Error.what();
+        }
+    }
+}
+
+TEST(SoapEnvelope, SharedReferencesWithinTheBudgetAreFollowed)
+{
+    // Two hundred items refer to one string, as servers share equal values.
+    QByteArray Items;
+    for (int Index = 0; Index < 200; ++Index)
+        Items += "<item href=\"#s\"/>";
+    const TSoapParamInfo ListParams[] = {{"Names", pkOut, stStringArray, nullptr, "array"}};
+    const TSoapOperation List {"List", ListParams, stVoid, nullptr, ""};
+    TSoapArgs ListArgs = {TSoapValue::Zero(stStringArray)};
+    ReadSoapResponse(
+        Envelope(("<R><Names>" + Items + "</Names></R><s id=\"s\">Nov&#225;k</s>").constData()),
+        List, ListArgs);
+    const QStringList Names = ListArgs[0].AsStrings();
+    ASSERT_EQ(Names.size(), 200);
+    EXPECT_EQ(Names.last(), QStringLiteral("Novák"));
+}
+
+TEST(SoapEnvelope, LargeAndHostileShapesAreReadOrRefusedInLinearWork)
+{
+    QByteArray Attributes = "<R><return";
+    for (int Index = 0; Index < 100000; ++Index)
+        Attributes += " a" + QByteArray::number(Index) + "=\"1\"";
+    Attributes += ">7</return><Count>1</Count><Err/></R>";
+    QByteArray Items;
+    for (int Index = 0; Index < 100000; ++Index)
+        Items += "<item>x</item>";
+    const QByteArray Deep = QByteArray("<a>").repeated(100000);
+
+    TSoapArgs Args = {
+        TSoapValue::String(QString()), TSoapValue::Integer(0), TSoapValue::String(QString())};
+    EXPECT_EQ(ReadSoapResponse(Envelope(Attributes.constData()), kPair, Args).AsWord(), 7);
+
+    const TSoapParamInfo ListParams[] = {{"Names", pkOut, stStringArray, nullptr, "array"}};
+    const TSoapOperation List {"List", ListParams, stVoid, nullptr, ""};
+    TSoapArgs ListArgs = {TSoapValue::Zero(stStringArray)};
+    ReadSoapResponse(Envelope(("<R><Names>" + Items + "</Names></R>").constData()), List, ListArgs);
+    EXPECT_EQ(ListArgs[0].AsStrings().size(), 100000);
+
+    TSoapReadLimits Few;
+    Few.MaxElements = 1000;
+    try {
+        ReadSoapBodyEntry(Envelope(("<R>" + Items + "</R>").constData()), Few);
+        ADD_FAILURE() << "too many elements accepted";
+    } catch (const ESoapError& Error) {
+        EXPECT_TRUE(Error.Message().contains(QStringLiteral("příliš mnoho prvků"))) << Error.what();
+    }
+    try {
+        ReadSoapBodyEntry(Envelope(Deep.constData()));
+        ADD_FAILURE() << "deep nesting accepted";
+    } catch (const ESoapError& Error) {
+        EXPECT_TRUE(Error.Message().contains(QStringLiteral("hluboké"))) << Error.what();
+    }
+}
+
+TEST(SoapEnvelope, ReaderRefusesWhatXmlDoesNotAllow)
+{
+    const struct
+    {
+        const char* What;
+        QByteArray Xml;
+        const char* Expected;
+    } Cases[] = {
+        {"unknown entity", Envelope("<R><return>&nbsp;</return></R>"), "odkaz"},
+        {"reference to a control character", Envelope("<R><return>&#1;</return></R>"), "odkaz"},
+        {"control character", Envelope("<R><return>\x01</return></R>"), "U+0001"},
+        {"broken UTF-8", Envelope("<R><return>\xC3\x28</return></R>"), "UTF-8"},
+        {"undeclared prefix", Envelope("<q:R><return>1</return></q:R>"), "q"},
+        {"attribute twice", Envelope("<R a=\"1\" a=\"2\"><return>1</return></R>"), "dvakrát"},
+        {"second root", Envelope("<R/>") + "<Envelope/>", "další prvek"},
+        {"text after the root", Envelope("<R/>") + "junk", "text mimo"},
+        {"tags that do not match", Envelope("<R><return>1</retur></R>"), "chybný zápis XML"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        try {
+            ReadSoapBodyEntry(Case.Xml);
+            ADD_FAILURE() << "accepted";
+        } catch (const ESoapError& Error) {
+            EXPECT_TRUE(Error.Message().contains(QString::fromUtf8(Case.Expected))) << Error.what();
+        }
+    }
+}
+
+TEST(SoapEnvelope, ReaderTakesOtherEncodingsAndBase64WithLineBreaks)
+{
+    const QByteArray Body = "<R><return>7</return><Count>3</Count><Err>Žluť</Err></R>";
+    const QString Utf16Text = QString::fromUtf8(Envelope(Body.constData()));
+    QByteArray Utf16("\xFF\xFE", 2);
+    Utf16.append(reinterpret_cast<const char*>(Utf16Text.utf16()), Utf16Text.size() * 2);
+    const QByteArray Latin1 = QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")
+        + Envelope("<R><return>7</return><Count>3</Count><Err>\xE1</Err></R>").mid(21);
+    const struct
+    {
+        const char* What;
+        QByteArray Xml;
+        QString Err;
+    } Cases[] = {
+        {"UTF-16 with a byte-order mark", Utf16, QStringLiteral("Žluť")},
+        {"declared Latin-1", Latin1, QStringLiteral("á")},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TSoapArgs Args = {
+            TSoapValue::String(QString()), TSoapValue::Integer(0), TSoapValue::String(QString())};
+        EXPECT_EQ(ReadSoapResponse(Case.Xml, kPair, Args).AsWord(), 7);
+        EXPECT_EQ(Args[2].AsString(), Case.Err);
+    }
+
+    const TSoapParamInfo DataParams[] = {{"Data", pkOut, stBytes, nullptr, "array of bytes"}};
+    const TSoapOperation Data {"Data", DataParams, stVoid, nullptr, ""};
+    TSoapArgs DataArgs = {TSoapValue::Zero(stBytes)};
+    ReadSoapResponse(Envelope("<R><Data>AAH+\r\n /w==\n</Data></R>"), Data, DataArgs);
+    EXPECT_EQ(DataArgs[0].AsBytes(), QByteArray("\x00\x01\xfe\xff", 4));
+}
+
+TEST(SoapEnvelope, ByteArraysOfEveryTailLengthTravelWhole)
+{
+    const TSoapParamInfo DataParams[] = {{"Data", pkOut, stBytes, nullptr, "array of bytes"}};
+    const TSoapOperation Data {"Data", DataParams, stVoid, nullptr, ""};
+    QByteArray Large(3 << 20, Qt::Uninitialized);
+    for (qsizetype Index = 0; Index < Large.size(); ++Index)
+        Large[Index] = char(Index * 131 + Index / 977);
+    for (const QByteArray& Bytes : {QByteArray(), QByteArray("\xff"), QByteArray("\xff\x00", 2),
+             QByteArray("abc"), QByteArray("abcd"), QByteArray("abcde"), Large}) {
+        SCOPED_TRACE(Bytes.size());
+        const QByteArray Xml
+            = WriteSoapResponse(kNamespace, Data, {TSoapValue::Bytes(Bytes)}, TSoapValue());
+        EXPECT_TRUE(Xml.contains(">" + Bytes.toBase64() + "<"));
+        TSoapArgs Args = {TSoapValue::Zero(stBytes)};
+        ReadSoapResponse(Xml, Data, Args);
+        EXPECT_EQ(Args[0].AsBytes(), Bytes);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,31 @@
+#include "app/StartUp.h"
+
+#include "data/nexus/TidaNexusSession.h"
+#include "foundation/Log.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/TextRules.h"
+#include "gis/dmvs/WebServiceBindings.h"
+#include "platform/system/ProgramFolders.h"
+#include "ui/Messages.h"
+
+#include <QApplication>
+
+#include <exception>
+
+void PrepareProcess()
+{
+    FormatSettings().DecimalSeparator = QLatin1Char('.');
+    try {
+        LogFileName = ProgramDataDirectory() + ExeBaseName() + QStringLiteral(".log");
+    } catch (const std::exception& Error) {
+        LogFileName.clear();
+        std::fprintf(stderr, "lumerix: %s\n", Error.what());
+    }
+    // The server's interface and the web-service bindings register before the data-access back
+    // end, so that a lookup by wire name finds the server's types first.
+    RegisterWebServiceBindings();
+    RegisterNexusBackEnd();
+    ApplicationTitle = QStringLiteral("Lumerix ovládací centrum");
+    QApplication::setApplicationName(ApplicationTitle);
+    QApplication::setApplicationDisplayName(ApplicationTitle);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+class QApplication;
+class TAplikRes;
+class TlxSetup;
+
+// The process-wide settings of the console, in this order: the decimal separator ".", the log
+// file in the per-user program folder, the web-service bindings, the data-access back end and the
+// application's title "Lumerix ovládací centrum".
+void PrepareProcess();
+

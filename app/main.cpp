@@ -1,0 +1,30 @@
+// lumerix: the console. Prepares the process, shows the main window and runs the event loop
+// until the window closes.
+
+#include "app/PageTable.h"
+#include "app/StartUp.h"
+#include "console/TlxSetup.h"
+#include "ui/AplikRes.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    QApplication Application(argc, argv);
+    try {
+        PrepareProcess();
+        auto Resources = std::make_unique<TAplikRes>();
+        auto Window = std::make_unique<TlxSetup>(ConsolePages());
+        Window->show();
+        const int Result = QApplication::exec();
+        Window.reset();
+        return Result;
+    } catch (const std::exception& Error) {
+        std::fprintf(stderr, "lumerix: %s\n", Error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,249 @@
+#include "console/ConnectionManager.h"
+
+#include "console/soap/AscTypes.h"
+#include "console/soap/ControllerFactory.h"
+#include "console/soap/LoginSalt.h"
+#include "console/soap/MachineIdentity.h"
+#include "foundation/Hashes.h"
+#include "foundation/Log.h"
+#include "foundation/ProgramPaths.h"
+#include "ui/Messages.h"
+
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <exception>
+#include <unistd.h>
+
+namespace {
+
+QString& LocalServerIniOverride()
+{
+    static QString FileName;
+    return FileName;
+}
+
+QString ErrorText(const std::exception& Error)
+{
+    return QString::fromUtf8(Error.what());
+}
+
+QString FirstIPv4(const QString& Host)
+{
+    for (const QHostAddress& Address : QHostInfo::fromName(Host).addresses()) {
+        if (Address.protocol() == QAbstractSocket::IPv4Protocol)
+            return Address.toString();
+    }
+    return QString();
+}
+
+QString VersionText(TVersion Version)
+{
+    return QStringLiteral("%1.%2").arg(Version.Major).arg(Version.Minor);
+}
+
+}  // namespace
+
+QString LocalServerIniFileName()
+{
+    if (!LocalServerIniOverride().isEmpty())
+        return LocalServerIniOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Orvinel/") + ExeBaseName() + QStringLiteral(".ini");
+}
+
+void SetLocalServerIniFileName(const QString& FileName)
+{
+    LocalServerIniOverride() = FileName;
+}
+
+QString ComputerName()
+{
+    char Buffer[256] = {};
+    if (gethostname(Buffer, sizeof Buffer - 1) != 0)
+        return QString();
+    return QString::fromLocal8Bit(Buffer).section(QLatin1Char('.'), 0, 0).toUpper().left(15);
+}
+
+QString LoginDigest(const QString& Challenge, const QString& Secret)
+{
+    return Md5Hex(Challenge + LoginSalt() + Secret);
+}
+
+TConnectionManager::TConnectionManager(THooks Hooks)
+    : FHooks(std::move(Hooks))
+{
+}
+
+QString TConnectionManager::ConnectionName() const
+{
+    if (List.Index < 0)
+        return QString::fromLatin1(kLocalMachineHost);
+    if (List.Index < List.Count())
+        return List.Items[List.Index].Caption;
+    return QString();
+}
+
+QString TConnectionManager::CurrentItemText() const
+{
+    QString Text = List.IsDirect() ? QString::fromUtf8(kDirectConnectionCaption)
+                                   : List.Items[List.Index].Caption;
+    if (!Result.isEmpty())
+        Text += QStringLiteral(" - ") + Result;
+    return Text;
+}
+
+void TConnectionManager::Show()
+{
+    if (FHooks.ShowConnections)
+        FHooks.ShowConnections();
+}
+
+void TConnectionManager::Fail(const QString& Text)
+{
+    Connected = false;
+    State = csError;
+    Result = Text;
+    Show();
+}
+
+void TConnectionManager::Disconnect()
+{
+    if (!Connected || !Lumerix)
+        return;
+    Connected = false;
+    try {
+        Lumerix->Disconnect(ClientId, Auth);
+    } catch (const std::exception& Error) {
+        WriteLog(mtWrn, QStringLiteral("Odpojení od serveru selhalo: ") + ErrorText(Error));
+    }
+}
+
+void TConnectionManager::Connect()
+{
+    Disconnect();
+    Lumerix.reset();
+    State = csConnecting;
+    Result = QStringLiteral("Připojuji ...");
+    Show();
+
+    const bool Direct = List.IsDirect();
+    QString Host;
+    quint16 Port = 0;
+    QString Secret;
+    bool Https = false;
+    if (Direct) {
+        Host = QString::fromLatin1(kLocalMachineHost);
+        SSLUrl.clear();
+        if (!ReadLocalServerAddress(Port, SSLUrl))
+            return;
+        Secret = DirectLocalSecret();
+        if (!SSLUrl.isEmpty()) {
+            Host = SSLUrl;
+            Https = true;
+        }
+    } else {
+        const TConnection& Entry = List.Items[List.Index];
+        Host = Entry.Address;
+        Port = quint16(Entry.Port);
+        Secret = Entry.Password;
+        Https = Entry.Https;
+    }
+
+    try {
+        Lumerix = CreateControllerProxy(false, ControllerEndpointUrl(Https, Host, Port));
+    } catch (const std::exception&) {
+        Lumerix.reset();
+        Fail(QStringLiteral("Chyba rozhraní"));
+        return;
+    }
+
+    QString Challenge;
+    try {
+        if (Direct) {
+            Lumerix->DirectConnect(ClientId, Challenge);
+        } else {
+            const TConnection& Entry = List.Items[List.Index];
+            Lumerix->RemoteConnect(Entry.UserName, ComputerName(), ClientId, Challenge);
+        }
+    } catch (const std::exception& Error) {
+        Fail(ErrorText(Error));
+        return;
+    }
+    Auth = LoginDigest(Challenge, Secret);
+
+    try {
+        Connected = Lumerix->IsRunning(ClientId, Auth);
+    } catch (const std::exception& Error) {
+        Fail(ErrorText(Error));
+        return;
+    }
+    if (!Connected) {
+        Fail(QStringLiteral("Server přihlášení odmítl"));
+        return;
+    }
+    State = csOk;
+    Result = QStringLiteral("Připojeno");
+    Show();
+
+    try {
+        const TVersion Server = TVersion::FromWord(Lumerix->Version());
+        if (Server.Major != kInterfaceVersion.Major || Server.Minor != kInterfaceVersion.Minor) {
+            MessageWarning(QStringLiteral("Kontrolní centrum (ver. %s) je odlišné verze než připojený "
+                                          "server (ver. %s)"),
+                {VersionText(kInterfaceVersion), VersionText(Server)}, 0);
+        }
+    } catch (const std::exception& Error) {
+        MessageError(ErrorText(Error));
+    }
+}
+
+void TConnectionManager::CheckRunning()
+{
+    if (!Connected || !Lumerix)
+        return;
+    bool Running = false;
+    try {
+        Running = Lumerix->IsRunning(ClientId, Auth);
+    } catch (const std::exception& Error) {
+        Fail(ErrorText(Error));
+        return;
+    }
+    if (!Running)
+        Fail(QStringLiteral("Server přihlášení odmítl"));
+}
+
+bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)
+{
+    try {
+        const QString FileName = LocalServerIniFileName();
+        if (!QFileInfo::exists(FileName)) {
+            Port = kControllerDefaultPort;
+            QString Url;
+            if (!FHooks.AskLocalServerAddress || !FHooks.AskLocalServerAddress(Port, Url))
+                return false;
+            if (!Url.isEmpty() && FirstIPv4(QHostInfo::localHostName()) != FirstIPv4(Url)) {
+                MessageInfo(QStringLiteral(
+                    "SSL URL neukazuje na server, kde se vyžaduje přímé připojení.<BR>Zadaná "
+                    "adresa se používá, pokud je SSL připojení povoleno."));
+                return false;
+            }
+            QSettings Ini(FileName, QSettings::IniFormat);
+            Ini.setValue(QStringLiteral("Lumerix/Port"), Port);
+            Ini.setValue(QStringLiteral("Lumerix/SSLUrl"), Url);
+            Ini.sync();
+            if (Ini.status() != QSettings::NoError)
+                return false;
+        }
+        QSettings Ini(FileName, QSettings::IniFormat);
+        Port = quint16(Ini.value(QStringLiteral("Lumerix/Port"), kControllerDefaultPort).toUInt());
+        SslUrl = Ini.value(QStringLiteral("Lumerix/SSLUrl")).toString();
+        return true;
+    } catch (const std::exception& Error) {
+        WriteLog(mtWrn, QStringLiteral("Adresu přímého připojení nelze přečíst: ") + ErrorText(Error));
+        return false;
+    }
+}

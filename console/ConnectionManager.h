@@ -1,0 +1,79 @@
+#pragma once
+#include "console/Connections.h"
+#include "console/soap/LumerixController.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TSecretStore;
+
+// The host name of this machine for the direct local connection, the default address of a new
+// connection and the connection name of the direct local connection.
+inline constexpr char kLocalMachineHost[] = "localhost";
+// The caption of the direct local connection in the connection list.
+inline constexpr char kDirectConnectionCaption[] = "Přímý přístup";
+
+// The file that holds the direct local connection's port and SSL address (section "Lumerix",
+// "Port" and "SSLUrl"): $XDG_CONFIG_HOME/Orvinel/ + ExeBaseName + ".ini" unless set; an empty
+// name restores the default.
+QString LocalServerIniFileName();
+void SetLocalServerIniFileName(const QString& FileName);
+
+// This computer's name for the server: the host name's first label in upper case, at most 15
+// characters; empty when it cannot be read.
+QString ComputerName();
+
+// The saved connections and the live connection of the console: the login sequence, the watch
+// of the live session and the end of it. The window shows the state; what it must do is handed in
+// as hooks, so that this class runs without one. Main thread.
+class TConnectionManager
+{
+public:
+    struct THooks
+    {
+        // Refills the connection list and re-shows the active page.
+        std::function<void()> ShowConnections;
+        // Asks for the direct local connection's port and SSL address; false when cancelled.
+        std::function<bool(quint16& Port, QString& SslUrl)> AskLocalServerAddress;
+    };
+
+    explicit TConnectionManager(THooks Hooks);
+
+    // The login sequence for the current connection. Failures of the proxy, the session request
+    // and the confirmation end in State and Result; a differing server version is warned about.
+    void Connect();
+    // One look at the live session (the timer's): when connected, asks the server whether the
+    // session still runs. A failure or a refusal marks the connection failed.
+    void CheckRunning();
+    // Ends the server session when connected; a failure is logged, never raised.
+    void Disconnect();
+    // The direct local connection's port and SSL address from LocalServerIniFileName(), asking
+    // for them (and writing them) when the file does not exist. False when cancelled or refused.
+    bool ReadLocalServerAddress(quint16& Port, QString& SslUrl);
+
+    bool FullAccess() const { return List.IsDirect(); }
+    QString ConnectionName() const;
+    // The list's text for the current connection: its caption and, when there is a result,
+    // " - " and the result.
+    QString CurrentItemText() const;
+
+    TConnectionList List;
+    TConnectionState State = csConnecting;
+    QString Result;
+    std::shared_ptr<LumerixController> Lumerix;
+    bool Connected = false;
+    TCID ClientId = 0;
+    QString Auth;
+    QString SSLUrl;
+
+private:
+    void Fail(const QString& Text);
+    void Show();
+
+    THooks FHooks;
+};
+
+// The login's authentication string: Md5Hex(Challenge + LoginSalt() + Secret).
+QString LoginDigest(const QString& Challenge, const QString& Secret);

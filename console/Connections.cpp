@@ -1,0 +1,148 @@
+#include "console/Connections.h"
+
+#include "console/SecretStore.h"
+#include "foundation/TextRules.h"
+#include "platform/registry/Registry.h"
+
+#include <utility>
+
+namespace {
+
+QString EntryKey(int Index)
+{
+    return QString::fromLatin1(kConnectionsKey) + QStringLiteral("\\Connection") + QString::number(Index);
+}
+
+QString SecretKey(const QString& Caption)
+{
+    return QStringLiteral("connection:") + Caption.toLower();
+}
+
+}  // namespace
+
+int TConnectionList::FindCaption(const QString& Caption) const
+{
+    int Found = -1;
+    for (int Position = 0; Position < Count(); ++Position) {
+        if (AnsiCompareText(Items[Position].Caption, Caption) == 0)
+            Found = Position;
+    }
+    return Found;
+}
+
+void TConnectionList::InsertSorted(TConnection Connection)
+{
+    Items.push_back(std::move(Connection));
+    Index = Count() - 1;
+    for (int Position = Count() - 1; Position > 0; --Position) {
+        if (AnsiCompareText(Items[Position - 1].Caption, Items[Position].Caption) > 0) {
+            std::swap(Items[Position - 1], Items[Position]);
+            if (Index == Position)
+                --Index;
+        }
+    }
+}
+
+bool TConnectionList::Add(
+    TConnection Connection, const std::function<bool(const QString&)>& Overwrite)
+{
+    const int Found = FindCaption(Connection.Caption);
+    if (Found < 0) {
+        InsertSorted(std::move(Connection));
+        return true;
+    }
+    if (!Overwrite(Connection.Caption))
+        return false;
+    Items[Found] = std::move(Connection);
+    Index = Found;
+    return true;
+}
+
+void TConnectionList::DeleteCurrent()
+{
+    if (Index < 0 || Index >= Count())
+        return;
+    Items.erase(Items.begin() + Index);
+    if (Index > Count() - 1)
+        Index = Count() - 1;
+}
+
+void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List)
+{
+    const QString Root = QString::fromLatin1(kConnectionsKey);
+    if (!Registry.OpenKey(Root, true))
+        throw ERegistryException("Failed to open " + Root.toStdString());
+    List.Items.clear();
+    if (Registry.ValueExists(QStringLiteral("Count")))
+        List.Items.resize(std::max(0, Registry.ReadInteger(QStringLiteral("Count"))));
+    List.Index = Registry.ValueExists(QStringLiteral("ActiveIndex"))
+        ? Registry.ReadInteger(QStringLiteral("ActiveIndex"))
+        : -1;
+    Registry.CloseKey();
+
+    for (int Position = 0; Position < List.Count(); ++Position) {
+        if (!Registry.OpenKey(EntryKey(Position), true))
+            throw ERegistryException("Failed to open " + EntryKey(Position).toStdString());
+        TConnection& Entry = List.Items[Position];
+        Entry.Caption = Registry.ReadString(QStringLiteral("Caption"));
+        Entry.Address = Registry.ReadString(QStringLiteral("Address"));
+        if (Registry.ValueExists(QStringLiteral("Https")))
+            Entry.Https = Registry.ReadBool(QStringLiteral("Https"));
+        Entry.Port = Registry.ReadInteger(QStringLiteral("Port"));
+        Entry.UserName = Registry.ReadString(QStringLiteral("UserName"));
+        Registry.CloseKey();
+        Entry.Password = Secrets.Read(SecretKey(Entry.Caption));
+    }
+    if (List.Index > List.Count() - 1)
+        List.Index = -1;
+}
+
+void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnectionList& List)
+{
+    const QString Root = QString::fromLatin1(kConnectionsKey);
+    QStringList OldCaptions;
+    if (Registry.OpenKey(Root, true)) {
+        const int OldCount = Registry.ValueExists(QStringLiteral("Count"))
+            ? Registry.ReadInteger(QStringLiteral("Count"))
+            : 0;
+        Registry.CloseKey();
+        for (int Position = 0; Position < OldCount; ++Position) {
+            if (Registry.OpenKey(EntryKey(Position), false)) {
+                OldCaptions.append(Registry.ReadString(QStringLiteral("Caption")));
+                Registry.CloseKey();
+            }
+        }
+    }
+
+    for (int Position = 0; Position < List.Count(); ++Position) {
+        const TConnection& Entry = List.Items[Position];
+        if (!Registry.OpenKey(EntryKey(Position), true))
+            throw ERegistryException("Failed to open " + EntryKey(Position).toStdString());
+        Registry.WriteString(QStringLiteral("Caption"), Entry.Caption);
+        Registry.WriteString(QStringLiteral("Address"), Entry.Address);
+        Registry.WriteBool(QStringLiteral("Https"), Entry.Https);
+        Registry.WriteInteger(QStringLiteral("Port"), Entry.Port);
+        Registry.WriteString(QStringLiteral("UserName"), Entry.UserName);
+        Registry.DeleteValue(QStringLiteral("Password"));
+        Registry.CloseKey();
+        if (!Secrets.Write(SecretKey(Entry.Caption), Entry.Password))
+            throw ERegistryException("The password of a connection could not be kept");
+    }
+    if (!Registry.OpenKey(Root, true))
+        throw ERegistryException("Failed to open " + Root.toStdString());
+    Registry.WriteInteger(QStringLiteral("Count"), List.Count());
+    Registry.WriteInteger(QStringLiteral("ActiveIndex"), List.Index);
+    const QStringList Keys = Registry.GetKeyNames();
+    Registry.CloseKey();
+    for (const QString& Key : Keys) {
+        bool Numbered = false;
+        const int Position = Key.mid(10).toInt(&Numbered);
+        if (!Key.startsWith(QStringLiteral("Connection"), Qt::CaseInsensitive) || !Numbered
+            || Position < 0 || Position >= List.Count())
+            Registry.DeleteKey(Root + QLatin1Char('\\') + Key);
+    }
+    for (const QString& Caption : OldCaptions) {
+        if (List.FindCaption(Caption) < 0)
+            Secrets.Remove(SecretKey(Caption));
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class TRegistry;
+class TSecretStore;
+
+// One saved server connection. The password lives in memory only; on disk it is kept by a
+// TSecretStore under the lower-case caption.
+struct TConnection
+{
+    QString Caption;  // unique among the saved connections without regard to letter case
+    QString Address;  // host name or address, no scheme
+    bool Https = false;
+    int Port = 8404;
+    QString UserName;
+    QString Password;
+
+    bool operator==(const TConnection&) const = default;
+};
+
+enum TConnectionState { csConnecting, csOk, csError };
+
+// The saved connections in caption order and the current one (-1 or any negative value: the
+// direct local connection).
+struct TConnectionList
+{
+    std::vector<TConnection> Items;
+    int Index = -1;
+
+    int Count() const { return static_cast<int>(Items.size()); }
+    bool IsDirect() const { return Index < 0 || Index >= Count(); }
+
+    // The position of the last entry whose caption equals Caption ignoring letter case; -1.
+    int FindCaption(const QString& Caption) const;
+    // Appends Connection and moves it up to its place in caption order; it becomes current.
+    void InsertSorted(TConnection Connection);
+    // Adds Connection, or replaces the entry of the same caption when Overwrite(existing caption)
+    // agrees; the added or replaced entry becomes current. False (nothing changed, the current
+    // entry stays) when Overwrite declined.
+    bool Add(TConnection Connection, const std::function<bool(const QString&)>& Overwrite);
+    // Removes the current saved connection; the next one moves into its place, the previous one
+    // becomes current when it was the last, the direct local connection when none is left.
+    void DeleteCurrent();
+};
+
+// The registry key of the saved connections.
+inline constexpr char kConnectionsKey[] = "\\Software\\Orvinel\\Pelkor\\Cfg";
+
+// Reads the list from the registry, the passwords from Secrets. An index beyond the list selects
+// the direct local connection. Throws ERegistryException on a registry failure (what was read so
+// far stays in List).
+void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List);
+// Writes the list over the stored one: entries first, then the count and index, then the surplus
+// entries and the secrets of captions no longer listed are removed, so that a failure part way
+// never leaves fewer connections than before. Throws ERegistryException on a registry failure.
+void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnectionList& List);

@@ -1,0 +1,30 @@
+#pragma once
+#include "foundation/IniFile.h"
+#include "platform/registry/Registry.h"
+
+// Settings kept in the registry below one key: a section is a sub-key (nested by "\"), an
+// identifier a string value of it. The store the main window hands to its pages. One thread.
+class TRegistryIniFile : public TCustomIniFile
+{
+public:
+    // Root: a key path from the top, such as "\Software\lumerix".
+    explicit TRegistryIniFile(QString Root, const QString& RegistryFile = QString());
+
+    QString ReadString(const QString& Section, const QString& Ident, const QString& Default) override;
+    void WriteString(const QString& Section, const QString& Ident, const QString& Value) override;
+    void ReadSection(const QString& Section, QStringList& Strings) override;
+    void ReadSections(QStringList& Strings) override;
+    using TCustomIniFile::ReadSections;
+    void ReadSectionValues(const QString& Section, QStringList& Strings) override;
+    void EraseSection(const QString& Section) override;
+    void DeleteKey(const QString& Section, const QString& Ident) override;
+    void UpdateFile() override {}
+
+    TRegistry& Registry() { return FRegistry; }
+
+private:
+    QString KeyOf(const QString& Section) const;
+
+    QString FRoot;
+    TRegistry FRegistry;
+};

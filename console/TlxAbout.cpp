@@ -1,0 +1,159 @@
+#include "console/TlxAbout.h"
+
+#include "console/TlxSetup.h"
+#include "foundation/ProgramPaths.h"
+#include "ui/Messages.h"
+#include "ProgramVersion.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSaveFile>
+#include <QSysInfo>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#ifndef LUMERIX_BUILD_TIME
+#define LUMERIX_BUILD_TIME ""
+#endif
+
+namespace {
+
+QLabel* VersionLine(QWidget* Parent, const QString& Text)
+{
+    auto* Label = new QLabel(Text, Parent);
+    Label->setAlignment(Qt::AlignHCenter);
+    QFont Font(QStringLiteral("Tahoma"));
+    Font.setPointSize(8);
+    Font.setBold(true);
+    Label->setFont(Font);
+    Label->setForegroundRole(QPalette::Highlight);
+    return Label;
+}
+
+QFrame* SkyBlueLine(QWidget* Parent)
+{
+    auto* Line = new QFrame(Parent);
+    Line->setFixedHeight(2);
+    Line->setStyleSheet(QStringLiteral("background-color: #a6caf0;"));
+    return Line;
+}
+
+}  // namespace
+
+TProgramVersionBlock ProgramVersionBlock()
+{
+    TProgramVersionBlock Block;
+    Block.FileDescription = QStringLiteral("Lumerix ovládací centrum");
+    Block.ProductVersion = QStringLiteral("%1.%2.%3.%4")
+                               .arg(kProgramVersionMajor)
+                               .arg(kProgramVersionMinor)
+                               .arg(kProgramVersionRelease)
+                               .arg(kProgramVersionBuild);
+    Block.BuildTime = QString::fromLatin1(LUMERIX_BUILD_TIME);
+    Block.LegalCopyright = QStringLiteral("© Orvinel");
+    Block.Platform = QSysInfo::kernelType().left(1).toUpper() + QSysInfo::kernelType().mid(1)
+        + QLatin1Char(' ') + QSysInfo::currentCpuArchitecture();
+    return Block;
+}
+
+TlxAbout::TlxAbout(QWidget* Owner)
+    : TlxBaseSetupFrame(Owner)
+{
+    resize(861, 582);
+    setMinimumHeight(304);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(10, 10, 10, 10);
+
+    auto* Panel1 = new QFrame(this);
+    Panel1->setFixedHeight(137);
+    auto* Top = new QHBoxLayout(Panel1);
+    Top->setContentsMargins(0, 0, 0, 0);
+    auto* Shape2 = new QFrame(Panel1);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->setStyleSheet(QStringLiteral("#Shape2 { border: 2px solid #a6caf0; }"));
+    auto* Lines = new QVBoxLayout(Shape2);
+    Lines->setContentsMargins(8, 2, 8, 6);
+    Lines->setSpacing(1);
+    FAppName = new QLabel(QStringLiteral("Ovládací centrum"), Shape2);
+    FAppName->setAlignment(Qt::AlignHCenter);
+    QFont NameFont(QStringLiteral("Georgia"));
+    NameFont.setPixelSize(40);
+    NameFont.setBold(true);
+    NameFont.setItalic(true);
+    FAppName->setFont(NameFont);
+    FAppName->setForegroundRole(QPalette::Highlight);
+    auto* Shadow = new QGraphicsDropShadowEffect(FAppName);
+    Shadow->setColor(QColor(192, 192, 192));
+    Shadow->setOffset(3, 3);
+    Shadow->setBlurRadius(0);
+    FAppName->setGraphicsEffect(Shadow);
+    FAppName->setMinimumHeight(QFontMetrics(NameFont).height() + 4);
+    FVersion = VersionLine(Shape2, QStringLiteral("Product version"));
+    FBuild = VersionLine(Shape2, QStringLiteral("Build time"));
+    FFileDescription = VersionLine(Shape2, QStringLiteral("File description"));
+    Lines->addWidget(FAppName);
+    Lines->addWidget(FVersion);
+    Lines->addWidget(FBuild);
+    Lines->addWidget(SkyBlueLine(Shape2));
+    Lines->addWidget(FFileDescription);
+    Top->addWidget(Shape2, 1);
+    auto* Right = new QVBoxLayout();
+    auto* Logo = new QLabel(QStringLiteral("Lumerix"), Panel1);
+    QFont LogoFont(QStringLiteral("Georgia"));
+    LogoFont.setPixelSize(26);
+    LogoFont.setBold(true);
+    Logo->setFont(LogoFont);
+    Logo->setStyleSheet(QStringLiteral("color: #2a6ab0;"));
+    FLegalCopyright = new QLabel(QStringLiteral("Legal copyright"), Panel1);
+    FLegalCopyright->setAlignment(Qt::AlignRight);
+    Right->addWidget(Logo, 0, Qt::AlignRight | Qt::AlignTop);
+    Right->addWidget(FLegalCopyright, 0, Qt::AlignRight);
+    Right->addStretch();
+    Top->addLayout(Right);
+    Layout->addWidget(Panel1);
+
+    FWebBrowser = new QTextBrowser(this);
+    FWebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    FWebBrowser->setOpenExternalLinks(false);
+    FWebBrowser->setOpenLinks(false);
+    Layout->addWidget(FWebBrowser, 1);
+}
+
+void TlxAbout::DoOnShow()
+{
+    const TProgramVersionBlock Block = ProgramVersionBlock();
+    FFileDescription->setText(Block.FileDescription);
+    FVersion->setText(QStringLiteral("verze ") + Block.ProductVersion
+        + QStringLiteral("    (platforma: ") + Block.Platform + QLatin1Char(')'));
+    FBuild->setText(QStringLiteral("sestaveno ") + Block.BuildTime);
+    FLegalCopyright->setText(Block.LegalCopyright);
+
+    if (!lxSetup || !lxSetup->Connected())
+        return;
+    QString Text;
+    try {
+        Text = lxSetup->Lumerix()->VersionList();
+    } catch (const std::exception& Error) {
+        MessageError(QString::fromUtf8(Error.what()));
+    }
+    const QString FileName = ProgramTempDirectory() + QStringLiteral("VersionInfo.htm");
+    QSaveFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly))
+        throw EProgramPathError(("Soubor " + FileName + " nelze zapsat").toStdString());
+    File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    File.write(Text.toUtf8());
+    if (!File.commit())
+        throw EProgramPathError(("Soubor " + FileName + " nelze zapsat").toStdString());
+    const QUrl Source = QUrl::fromLocalFile(FileName);
+    if (FWebBrowser->source() == Source)
+        FWebBrowser->reload();
+    else
+        FWebBrowser->setSource(Source, QTextDocument::HtmlResource);
+}

@@ -1,0 +1,455 @@
+#include "console/TlxSetup.h"
+
+#include "console/ConnectionDialogs.h"
+#include "console/SecretStore.h"
+#include "console/TRegistryIniFile.h"
+#include "console/soap/AscTypes.h"
+#include "console/soap/ControllerFactory.h"
+#include "data/IdaTypes.h"
+#include "data/TidaManager.h"
+#include "foundation/Log.h"
+#include "foundation/ProgramPaths.h"
+#include "platform/registry/Registry.h"
+#include "ui/AplikRes.h"
+#include "ui/BtnImageList.h"
+#include "ui/Messages.h"
+#include "ui/TcrComboBox.h"
+#include "ui/TcrNavBar.h"
+#include "ProgramVersion.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+TlxSetup* lxSetup = nullptr;
+
+namespace {
+
+QString ErrorText(const std::exception& Error)
+{
+    return QString::fromUtf8(Error.what());
+}
+
+QFrame* LoweredPanel(QWidget* Parent)
+{
+    auto* Panel = new QFrame(Parent);
+    Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return Panel;
+}
+
+QToolButton* SmallButton(QWidget* Parent, const QString& Hint, int Image)
+{
+    auto* Button = new QToolButton(Parent);
+    Button->setToolTip(Hint);
+    Button->setAutoRaise(true);
+    Button->setFixedSize(25, 25);
+    if (AplikRes)
+        Button->setIcon(AplikRes->Images()->Icon(Image));
+    return Button;
+}
+
+}  // namespace
+
+TlxSetup::TlxSetup(
+    std::vector<TPageFactory> Pages, std::unique_ptr<TSecretStore> Secrets, QWidget* Parent)
+    : QWidget(Parent)
+    , FSecrets(Secrets ? std::move(Secrets) : CreateSecretStore())
+    , FStorage(std::make_unique<TRegistryIniFile>(QStringLiteral("\\Software\\") + ExeBaseName()))
+    , FConnection(TConnectionManager::THooks {[this] { ShowConnections(); },
+          [this](quint16& Port, QString& SslUrl) {
+              return EditLocalServerAddress(this, Port, SslUrl);
+          }})
+{
+    lxSetup = this;
+    setObjectName(QStringLiteral("lxSetup"));
+    setWindowTitle(QStringLiteral("Lumerix - Ovládací centrum"));
+    resize(887, 533);
+    setMinimumSize(899 - 12, 400 - 39);
+    BuildControls();
+
+    FFrames.reserve(Pages.size());
+    for (const TPageFactory& Make : Pages) {
+        TlxBaseSetupFrame* Page = Make(this);
+        FFrames.push_back(Page);
+        Page->DoOnCreate();
+    }
+    FNavBar->ClearItems();
+    for (TlxBaseSetupFrame* Page : FFrames)
+        FNavBar->AddItem(Page->Caption());
+}
+
+TlxSetup::~TlxSetup()
+{
+    FTimer->stop();
+    FConnection.Disconnect();
+    for (TlxBaseSetupFrame*& Page : FFrames) {
+        try {
+            Page->DoOnDestroy();
+        } catch (const std::exception& Error) {
+            WriteLog(mtErr, ErrorText(Error));
+        }
+        delete Page;
+        Page = nullptr;
+    }
+    FFrames.clear();
+    if (lxSetup == this)
+        lxSetup = nullptr;
+}
+
+void TlxSetup::BuildControls()
+{
+    auto* Layout = new QHBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+
+    FNavBar = new TcrNavBar(this);
+    FNavBar->setObjectName(QStringLiteral("NavBar"));
+    FNavBar->setFixedWidth(145);
+    FNavBar->SetItemHeight(30);
+    QFont NavFont(QStringLiteral("Verdana"));
+    NavFont.setPointSize(8);
+    FNavBar->setFont(NavFont);
+    FNavBar->OnChanged = [this](QObject*) { NavBarChanged(); };
+    Layout->addWidget(FNavBar);
+
+    auto* Panel2 = new QWidget(this);
+    auto* Column = new QVBoxLayout(Panel2);
+    Column->setContentsMargins(0, 0, 0, 0);
+    Column->setSpacing(0);
+    Layout->addWidget(Panel2, 1);
+
+    FConnectPnl = LoweredPanel(Panel2);
+    FConnectPnl->setFixedHeight(35);
+    auto* Bar = new QHBoxLayout(FConnectPnl);
+    Bar->setContentsMargins(8, 4, 6, 4);
+    Bar->addWidget(new QLabel(QStringLiteral("Server"), FConnectPnl));
+    FConnectEdi = new TcrComboBox(FConnectPnl);
+    FConnectEdi->setObjectName(QStringLiteral("ConnectEdi"));
+    FConnectEdi->setFocusPolicy(Qt::ClickFocus);
+    FConnectEdi->setFont(NavFont);
+    Bar->addWidget(FConnectEdi, 1);
+    FRefreshBtn = SmallButton(FConnectPnl, QStringLiteral("Obnovit připojení"), 238);
+    FInsertBtn = SmallButton(FConnectPnl, QStringLiteral("Přidat připojení"), 132);
+    FDeleteBtn = SmallButton(FConnectPnl, QStringLiteral("Odebrat připojení"), 134);
+    for (QToolButton* Button : {FRefreshBtn, FInsertBtn, FDeleteBtn})
+        Bar->addWidget(Button);
+    Column->addWidget(FConnectPnl);
+    connect(FConnectEdi, qOverload<int>(&QComboBox::activated), this,
+        [this](int Index) { Guarded([this, Index] { ConnectEdiChange(Index); }); });
+    connect(FRefreshBtn, &QToolButton::clicked, this,
+        [this] { Guarded([this] { RefreshBtnClick(); }); });
+    connect(FInsertBtn, &QToolButton::clicked, this,
+        [this] { Guarded([this] { InsertBtnClick(); }); });
+    connect(FDeleteBtn, &QToolButton::clicked, this,
+        [this] { Guarded([this] { DeleteBtnClick(); }); });
+
+    FFramesPnl = LoweredPanel(Panel2);
+    FFramesPnl->setObjectName(QStringLiteral("FramesPnl"));
+    auto* FramesLayout = new QVBoxLayout(FFramesPnl);
+    FramesLayout->setContentsMargins(2, 2, 2, 2);
+    Column->addWidget(FFramesPnl, 1);
+
+    auto* Panel1 = new QWidget(Panel2);
+    Panel1->setFixedHeight(29);
+    auto* Bottom = new QHBoxLayout(Panel1);
+    Bottom->setContentsMargins(4, 2, 6, 2);
+    Bottom->addStretch();
+    auto* CloseBtn = new QPushButton(QStringLiteral("Zavřít"), Panel1);
+    CloseBtn->setObjectName(QStringLiteral("btnClose"));
+    if (AplikRes)
+        CloseBtn->setIcon(AplikRes->Images()->Icon(3));
+    connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
+    Bottom->addWidget(CloseBtn);
+    Column->addWidget(Panel1);
+
+    FTimer = new QTimer(this);
+    FTimer->setInterval(1000);
+    connect(FTimer, &QTimer::timeout, this, [this] { TimerTimer(); });
+}
+
+void TlxSetup::Guarded(const std::function<void()>& Action)
+{
+    try {
+        Action();
+    } catch (const std::exception& Error) {
+        MessageError(ErrorText(Error));
+    }
+}
+
+void TlxSetup::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    if (FShown)
+        return;
+    FShown = true;
+    Guarded([this] { FormShow(); });
+}
+
+void TlxSetup::FormShow()
+{
+    RestorePlacement();
+
+    auto Manager = std::make_shared<TidaManager>();
+    FIDA = Manager;
+    TidaSessionConfig Local;
+    Local.Name = QStringLiteral("Lumerix");
+    Local.DBType = stNexus4;
+    Local.ConnType = ctLocalServer;
+    Local.AutoStart = true;
+    Local.Port = 0;
+    if (FIDA->SessionAdd(Local))
+        FIDA->SetDefaultSession(Local.Name);
+    else
+        MessageError(QStringLiteral("Chyba při připojování k lokální databázi ")
+            + IdaSessionTypeNames[stNexus4]);
+
+    if (kProgramVersionMajor != kInterfaceVersion.Major
+        || kProgramVersionMinor != kInterfaceVersion.Minor)
+        MessageError(QStringLiteral("Neodpovídá verze aplikačního rozhraní s verzí ovládacího centra!"));
+
+    auto* FramesLayout = FFramesPnl->layout();
+    for (TlxBaseSetupFrame* Page : FFrames) {
+        Page->setParent(FFramesPnl);
+        Page->hide();
+        FramesLayout->addWidget(Page);
+        try {
+            Page->LoadConfiguration(*FStorage);
+        } catch (const std::exception& Error) {
+            MessageError(ErrorText(Error));
+        }
+    }
+
+    ReadConnections();
+    UpdateConnectButtons();
+    ShowConnections();
+    TimerTimer();
+
+    const int Stored = FStorage->ReadInteger(
+        QString::fromLatin1(kMainFormSection), QStringLiteral("NavBar.ActiveItem"), 0);
+    if (Stored > 0 && Stored < FNavBar->Count())
+        FNavBar->SetActiveItem(Stored);  // runs NavBarChanged
+    if (FNavBar->ActiveItem() < 0 && FNavBar->Count() > 0)
+        FNavBar->SetActiveItem(0);
+    else if (FNavBar->ActiveItem() == 0)
+        NavBarChanged();
+    FTimer->start();
+}
+
+void TlxSetup::NavBarChanged()
+{
+    if (FSwitching)
+        return;
+    FSwitching = true;
+    try {
+        const int Active = FNavBar->ActiveItem();
+        for (TlxBaseSetupFrame* Page : FFrames) {
+            if (!Page->isHidden())
+                Page->DoOnHide();
+        }
+        for (int Index = 0; Index < int(FFrames.size()); ++Index)
+            FFrames[Index]->setVisible(Index == Active);
+        if (Active >= 0 && Active < int(FFrames.size()))
+            FFrames[Active]->DoOnShow();
+    } catch (const std::exception& Error) {
+        WriteLog(mtErr, ErrorText(Error));
+    }
+    FSwitching = false;
+}
+
+void TlxSetup::TimerTimer()
+{
+    if (FTiming)
+        return;
+    FTiming = true;
+    try {
+        FConnection.CheckRunning();
+        UpdateActivePage();
+    } catch (const std::exception& Error) {
+        FTiming = false;
+        MessageError(ErrorText(Error));
+        return;
+    }
+    FTiming = false;
+}
+
+void TlxSetup::UpdateActivePage()
+{
+    const int Active = FNavBar->ActiveItem();
+    if (Active >= 0 && Active < FNavBar->Count() && Active < int(FFrames.size()))
+        FFrames[Active]->DoOnUpdateControls();
+}
+
+void TlxSetup::ShowConnections()
+{
+    TConnectionList& List = FConnection.List;
+    {
+        QSignalBlocker Block(FConnectEdi);
+        FConnectEdi->clear();
+        FConnectEdi->addItem(QString::fromUtf8(kDirectConnectionCaption));
+        for (const TConnection& Entry : List.Items)
+            FConnectEdi->addItem(Entry.Caption);
+        if (List.Index > List.Count() - 1)
+            List.Index = -1;
+        const int Current = std::max(List.Index, -1) + 1;
+        if (!FConnection.Result.isEmpty())
+            FConnectEdi->setItemText(Current, FConnection.CurrentItemText());
+        QColor Colour = Qt::black;
+        if (FConnection.State == csOk)
+            Colour = QColor(0, 128, 0);
+        else if (FConnection.State == csError)
+            Colour = QColor(255, 0, 0);
+        QPalette Palette = FConnectEdi->palette();
+        Palette.setColor(QPalette::Text, Colour);
+        Palette.setColor(QPalette::ButtonText, Colour);
+        Palette.setColor(QPalette::WindowText, Colour);
+        FConnectEdi->setPalette(Palette);
+        FConnectEdi->setCurrentIndex(Current);
+    }
+    FNavBar->setFocus();
+    const int Active = FNavBar->ActiveItem();
+    if (Active >= 0 && Active < int(FFrames.size()) && !FSwitching) {
+        FFrames[Active]->DoOnHide();
+        FFrames[Active]->DoOnShow();
+    }
+}
+
+void TlxSetup::UpdateConnectButtons()
+{
+    FConnectPnl->setVisible(true);
+    FInsertBtn->setEnabled(true);
+    FRefreshBtn->setEnabled(true);
+    FConnectEdi->setEnabled(true);
+    FDeleteBtn->setEnabled(!FConnection.List.IsDirect());
+}
+
+void TlxSetup::ReadConnections()
+{
+    try {
+        TRegistry Registry;
+        ::ReadConnections(Registry, *FSecrets, FConnection.List);
+    } catch (const std::exception& Error) {
+        MessageError(QStringLiteral("Chyba při čtení konfigurace z registrů: ") + ErrorText(Error));
+    }
+}
+
+void TlxSetup::WriteConnections()
+{
+    try {
+        TRegistry Registry;
+        ::WriteConnections(Registry, *FSecrets, FConnection.List);
+    } catch (const std::exception& Error) {
+        MessageError(QStringLiteral("Chyba při zápisu konfigurace do registrů: ") + ErrorText(Error));
+    }
+}
+
+void TlxSetup::ConnectEdiChange(int ItemIndex)
+{
+    FConnection.Disconnect();
+    FConnection.List.Index = ItemIndex - 1;
+    UpdateConnectButtons();
+    WriteConnections();
+    FConnection.Connect();
+}
+
+void TlxSetup::RefreshBtnClick()
+{
+    FConnection.Connect();
+}
+
+void TlxSetup::InsertBtnClick()
+{
+    TConnection Entry;
+    Entry.Address = QString::fromLatin1(kLocalMachineHost);
+    Entry.Port = kControllerDefaultPort;
+    if (!EditNewConnection(this, Entry))
+        return;
+    const qsizetype Scheme = Entry.Address.indexOf(QStringLiteral("//"));
+    if (Scheme >= 0)
+        Entry.Address = Entry.Address.mid(Scheme + 2);
+    if (Entry.Password.isEmpty()) {
+        try {
+            auto Proxy = CreateControllerProxy(
+                false, ControllerEndpointUrl(Entry.Https, Entry.Address, Entry.Port));
+            Proxy->RequestConnect(Entry.UserName, ComputerName(), Entry.Password);
+        } catch (const std::exception& Error) {
+            MessageError(ErrorText(Error));
+            return;
+        }
+    }
+    const bool Added = FConnection.List.Add(std::move(Entry), [](const QString& Caption) {
+        return MessageQuestion(QStringLiteral("Přepsat připojení ") + Caption + QLatin1Char('?'));
+    });
+    if (!Added)
+        return;
+    UpdateConnectButtons();
+    WriteConnections();
+    FConnection.Connect();
+}
+
+void TlxSetup::DeleteBtnClick()
+{
+    TConnectionList& List = FConnection.List;
+    if (List.IsDirect())
+        return;
+    if (!MessageQuestion(
+            QStringLiteral("Odebrat připojení ") + List.Items[List.Index].Caption + QLatin1Char('?')))
+        return;
+    FConnection.Disconnect();
+    List.DeleteCurrent();
+    WriteConnections();
+    UpdateConnectButtons();
+    FConnection.Connect();
+}
+
+void TlxSetup::closeEvent(QCloseEvent* Event)
+{
+    bool CanClose = true;
+    for (TlxBaseSetupFrame* Page : FFrames) {
+        try {
+            Page->DoOnPelkorClose(CanClose);
+        } catch (const std::exception& Error) {
+            MessageError(ErrorText(Error));
+            CanClose = false;
+        }
+        if (!CanClose)
+            break;
+    }
+    if (!CanClose) {
+        Event->ignore();
+        return;
+    }
+    FTimer->stop();
+    Guarded([this] { SavePlacement(); });
+    for (TlxBaseSetupFrame* Page : FFrames) {
+        try {
+            Page->SaveConfiguration(*FStorage);
+        } catch (const std::exception& Error) {
+            MessageError(ErrorText(Error));
+        }
+    }
+    FConnection.Disconnect();
+    Event->accept();
+}
+
+void TlxSetup::SavePlacement()
+{
+    const QString Section = QString::fromLatin1(kMainFormSection);
+    FStorage->WriteString(Section, QStringLiteral("Placement"),
+        QString::fromLatin1(saveGeometry().toBase64()));
+    FStorage->WriteInteger(Section, QStringLiteral("NavBar.ActiveItem"), FNavBar->ActiveItem());
+}
+
+void TlxSetup::RestorePlacement()
+{
+    const QString Placement = FStorage->ReadString(
+        QString::fromLatin1(kMainFormSection), QStringLiteral("Placement"), QString());
+    if (!Placement.isEmpty())
+        restoreGeometry(QByteArray::fromBase64(Placement.toLatin1()));
+}

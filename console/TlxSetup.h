@@ -1,0 +1,110 @@
+#pragma once
+#include "console/ConnectionManager.h"
+#include "console/SecretStore.h"
+#include "console/TlxBaseSetupFrame.h"
+#include "foundation/DateTime.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class IidaManager;
+class QTimer;
+class QToolButton;
+class TRegistryIniFile;
+class TcrComboBox;
+class TcrNavBar;
+class TcrPanel;
+
+// How the main window makes one of its pages.
+using TPageFactory = std::function<TlxBaseSetupFrame*(QWidget* Owner)>;
+
+// The main window of the console: the page host. It creates one page per navigation item,
+// switches between them, watches the live connection once a second, keeps the active page up to
+// date, and publishes the live connection and the local data-access manager to the pages, which
+// reach it through lxSetup. The saved connections and the login are kept by its
+// TConnectionManager. No exception leaves its handlers. Main thread.
+class TlxSetup : public QWidget
+{
+    Q_OBJECT
+public:
+    // Creates the pages in the order of Pages. Secrets keeps the saved passwords
+    // (CreateSecretStore() when null).
+    explicit TlxSetup(std::vector<TPageFactory> Pages,
+        std::unique_ptr<TSecretStore> Secrets = nullptr, QWidget* Parent = nullptr);
+    ~TlxSetup() override;
+
+    // What pages and dialogs use.
+    LumerixController* Lumerix() const { return FConnection.Lumerix.get(); }
+    bool Connected() const { return FConnection.Connected; }
+    TCID ClientId() const { return FConnection.ClientId; }
+    const QString& Auth() const { return FConnection.Auth; }
+    TDateTime FocusedTime() const { return FFocusedTime; }
+    void SetFocusedTime(TDateTime Value) { FFocusedTime = Value; }
+    std::shared_ptr<IidaManager> Ida() const { return FIDA; }
+    const QString& SSLUrl() const { return FConnection.SSLUrl; }
+    // True while the direct local connection is the current connection.
+    bool FullAccess() const { return FConnection.FullAccess(); }
+    QString ConnectionName() const { return FConnection.ConnectionName(); }
+
+    const std::vector<TlxBaseSetupFrame*>& Frames() const { return FFrames; }
+    TcrNavBar* NavBar() const { return FNavBar; }
+    TcrComboBox* ConnectEdi() const { return FConnectEdi; }
+    TConnectionManager& Connection() { return FConnection; }
+
+    // The timer's tick: watches the live connection and updates the active page. A tick that
+    // starts while another runs does nothing.
+    void TimerTimer();
+    void UpdateActivePage();
+    // Hides the visible page, shows the navigation bar's active one.
+    void NavBarChanged();
+    // Refills the connection list and re-shows the active page.
+    void ShowConnections();
+    void UpdateConnectButtons();
+    void ReadConnections();
+    void WriteConnections();
+    void ConnectEdiChange(int ItemIndex);
+    void RefreshBtnClick();
+    void InsertBtnClick();
+    void DeleteBtnClick();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void FormShow();
+    void BuildControls();
+    void SavePlacement();
+    void RestorePlacement();
+    // Runs Action; an escaping exception is shown by the message routines.
+    void Guarded(const std::function<void()>& Action);
+
+    std::vector<TlxBaseSetupFrame*> FFrames;
+    bool FTiming = false;  // a tick runs
+    bool FShown = false;  // the first showing ran
+    bool FSwitching = false;  // a page switch runs
+    TDateTime FFocusedTime {};
+    std::shared_ptr<IidaManager> FIDA;
+    std::unique_ptr<TSecretStore> FSecrets;
+    std::unique_ptr<TRegistryIniFile> FStorage;  // settings of the window and its pages
+    TConnectionManager FConnection;
+
+    TcrNavBar* FNavBar = nullptr;
+    TcrComboBox* FConnectEdi = nullptr;
+    QToolButton* FRefreshBtn = nullptr;
+    QToolButton* FInsertBtn = nullptr;
+    QToolButton* FDeleteBtn = nullptr;
+    QWidget* FConnectPnl = nullptr;
+    QWidget* FFramesPnl = nullptr;
+    QTimer* FTimer = nullptr;
+};
+
+// The main window from its creation until the end of the program.
+extern TlxSetup* lxSetup;
+
+// The section of the window's own values in its settings store.
+inline constexpr char kMainFormSection[] = "Forms\\TlxSetup";

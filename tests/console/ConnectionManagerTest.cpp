@@ -1,0 +1,207 @@
+#include "console/ConnectionManager.h"
+
+#include "console/soap/LoginSalt.h"
+#include "console/soap/MachineIdentity.h"
+#include "foundation/Hashes.h"
+#include "tests/console/ConsoleFixture.h"
+#include "tests/server/TestServer.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// A login's visible outcome.
+struct TOutcome
+{
+    TConnectionState State;
+    QString Result;
+    bool Connected;
+};
+
+class Login : public TConsoleFixture
+{
+protected:
+    void SetUp() override
+    {
+        TConsoleFixture::SetUp();
+        Server.Edit([](TTestServerState& State) {
+            State.AddRemoteUser(QStringLiteral("admin"), QStringLiteral("heslo"));
+            State.MachineIdentifier = MachineIdentifier();
+        });
+    }
+
+    // A manager whose current connection is a saved one to the server as admin/Password.
+    void UseSaved(const QString& Password)
+    {
+        TConnection Connection;
+        Connection.Caption = QStringLiteral("Test");
+        Connection.Address = QStringLiteral("127.0.0.1");
+        Connection.Port = Server.Port();
+        Connection.UserName = QStringLiteral("admin");
+        Connection.Password = Password;
+        Manager.List.Items = {Connection};
+        Manager.List.Index = 0;
+    }
+
+    TOutcome Outcome() const { return {Manager.State, Manager.Result, Manager.Connected}; }
+
+    TTestServer Server;
+    QStringList Shown;  // the list's current text at every refill
+    bool Asked = false;
+    TConnectionManager Manager {TConnectionManager::THooks {
+        [this] { Shown.append(Manager.CurrentItemText()); },
+        [this](quint16&, QString&) {
+            Asked = true;
+            return false;
+        }}};
+};
+
+void ExpectOutcome(const TOutcome& Actual, TConnectionState State, const QString& Result, bool Connected)
+{
+    EXPECT_EQ(Actual.State, State);
+    EXPECT_EQ(Actual.Result, Result);
+    EXPECT_EQ(Actual.Connected, Connected);
+}
+
+}  // namespace
+
+TEST(MachineIdentity, IdentifierIsMwAndTenDigitsBelowTwoToTheTwentyEighth)
+{
+    for (const QString& Serial : {QString(), QStringLiteral("1234-ABCD"), QStringLiteral("FFFF-FFFF"),
+             MachineSerialText()}) {
+        SCOPED_TRACE(Serial.toStdString());
+        const QString Identifier = MachineIdentifierOf(Serial);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^MW-0\\d{9}$")).match(Identifier).hasMatch())
+            << Identifier.toStdString();
+    }
+    EXPECT_EQ(MachineIdentifierOf(QString()), QStringLiteral("MW-0000000000"));
+}
+
+TEST_F(Login, SavedConnectionLogsInWithTheChallengeDigest)
+{
+    UseSaved(QStringLiteral("heslo"));
+    Manager.Connect();
+    ExpectOutcome(Outcome(), csOk, QStringLiteral("Připojeno"), true);
+    EXPECT_EQ(Shown, QStringList({QStringLiteral("Test - Připojuji ..."), QStringLiteral("Test - Připojeno")}));
+
+    const auto Connects = Server.Calls(QStringLiteral("RemoteConnect"));
+    ASSERT_EQ(Connects.size(), 1u);
+    EXPECT_EQ(Connects[0].Arg(u"UserName").AsString(), QStringLiteral("admin"));
+    const QString Expected = Server.Edit([&](TTestServerState& State) {
+        return State.Sessions.value(Manager.ClientId).Auth;
+    });
+    EXPECT_EQ(Manager.Auth, Expected);
+    EXPECT_EQ(Manager.Auth.size(), 32);
+    EXPECT_TRUE(Messages.isEmpty());
+
+    // A new login ends the old session first.
+    const TCID Old = Manager.ClientId;
+    Manager.Connect();
+    EXPECT_EQ(Server.Calls(QStringLiteral("Disconnect")).size(), 1u);
+    EXPECT_FALSE(Server.Edit([&](TTestServerState& State) { return State.Sessions.contains(Old); }));
+}
+
+TEST_F(Login, FailuresEndInTheConnectionListWithoutAMessage)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Arrange;
+        QString Result;  // empty: any text
+    };
+    const TCase Cases[] = {
+        {"wrong password", [this] { UseSaved(QStringLiteral("spatne")); },
+            QStringLiteral("Server přihlášení odmítl")},
+        {"server down",
+            [this] {
+                UseSaved(QStringLiteral("heslo"));
+                Server.SetDown(true);
+            },
+            QString()},
+        {"unknown user",
+            [this] {
+                UseSaved(QStringLiteral("heslo"));
+                Manager.List.Items[0].UserName = QStringLiteral("nikdo");
+            },
+            QString()},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Case.Arrange();
+        Manager.Connect();
+        EXPECT_EQ(Manager.State, csError);
+        EXPECT_FALSE(Manager.Connected);
+        EXPECT_FALSE(Manager.Result.isEmpty());
+        if (!Case.Result.isEmpty()) {
+            EXPECT_EQ(Manager.Result, Case.Result);
+        }
+        EXPECT_TRUE(Messages.isEmpty());
+        Server.SetDown(false);
+    }
+}
+
+TEST_F(Login, OtherInterfaceVersionIsWarnedAboutAndUsed)
+{
+    Server.Edit([](TTestServerState& State) { State.Version = 0x0409; });
+    UseSaved(QStringLiteral("heslo"));
+    Manager.Connect();
+    ExpectOutcome(Outcome(), csOk, QStringLiteral("Připojeno"), true);
+    EXPECT_EQ(Messages, QStringList({QStringLiteral(
+                            "Kontrolní centrum (ver. 4.10) je odlišné verze než připojený server (ver. 4.9)")}));
+}
+
+TEST_F(Login, DirectConnectionUsesTheAddressFileAndTheMachineSecret)
+{
+    WriteLocalServerIni(Server.Port());
+    Manager.Connect();
+    ExpectOutcome(Outcome(), csOk, QStringLiteral("Připojeno"), true);
+    EXPECT_EQ(Server.Calls(QStringLiteral("DirectConnect")).size(), 1u);
+    EXPECT_FALSE(Asked);
+    EXPECT_TRUE(Manager.FullAccess());
+    EXPECT_EQ(Manager.ConnectionName(), QStringLiteral("localhost"));
+}
+
+TEST_F(Login, DirectConnectionWithoutAddressFileAsksAndCancelLeavesItConnecting)
+{
+    Manager.Connect();
+    EXPECT_TRUE(Asked);
+    ExpectOutcome(Outcome(), csConnecting, QStringLiteral("Připojuji ..."), false);
+    EXPECT_FALSE(QFile::exists(LocalServerIniFileName()));
+    EXPECT_TRUE(Server.Journal().empty());
+}
+
+TEST_F(Login, WatchMarksAnErrorWhenTheServerStopsAndALoginRecoversIt)
+{
+    UseSaved(QStringLiteral("heslo"));
+    Manager.Connect();
+    ASSERT_TRUE(Manager.Connected);
+    Manager.CheckRunning();
+    ExpectOutcome(Outcome(), csOk, QStringLiteral("Připojeno"), true);
+
+    Server.SetDown(true);
+    Shown.clear();
+    Manager.CheckRunning();
+    EXPECT_EQ(Manager.State, csError);
+    EXPECT_FALSE(Manager.Connected);
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_TRUE(Shown[0].startsWith(QStringLiteral("Test - "))) << Shown[0].toStdString();
+    // Not connected any more: the watch asks nothing.
+    const size_t Calls = Server.Journal().size();
+    Manager.CheckRunning();
+    EXPECT_EQ(Server.Journal().size(), Calls);
+
+    Server.SetDown(false);
+    Manager.Connect();
+    ExpectOutcome(Outcome(), csOk, QStringLiteral("Připojeno"), true);
+    Manager.CheckRunning();
+    EXPECT_TRUE(Manager.Connected);
+}
+
+TEST_F(Login, WatchMarksARefusedSessionAsAnError)
+{
+    UseSaved(QStringLiteral("heslo"));
+    Manager.Connect();
+    Server.Edit([](TTestServerState& State) { State.Sessions.clear(); });
+    Manager.CheckRunning();
+    ExpectOutcome(Outcome(), csError, QStringLiteral("Server přihlášení odmítl"), false);
+}

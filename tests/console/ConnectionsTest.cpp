@@ -1,0 +1,201 @@
+#include "console/Connections.h"
+
+#include "console/SecretStore.h"
+#include "foundation/Log.h"
+#include "platform/registry/Registry.h"
+#include "tests/console/ConsoleFixture.h"
+#include "tests/support/LogCapture.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+TConnection Entry(const QString& Caption)
+{
+    TConnection Connection;
+    Connection.Caption = Caption;
+    Connection.Address = QStringLiteral("gis.example.org");
+    Connection.UserName = QStringLiteral("admin");
+    Connection.Password = QStringLiteral("pw-") + Caption;
+    return Connection;
+}
+
+QStringList Captions(const TConnectionList& List)
+{
+    QStringList Result;
+    for (const TConnection& Connection : List.Items)
+        Result.append(Connection.Caption);
+    return Result;
+}
+
+TConnectionList ListOf(const QStringList& Names, int Index)
+{
+    TConnectionList List;
+    for (const QString& Name : Names)
+        List.Items.push_back(Entry(Name));
+    List.Index = Index;
+    return List;
+}
+
+}  // namespace
+
+TEST(ConnectionList, AddKeepsCaptionOrderAndMakesTheNewEntryCurrent)
+{
+    struct TCase
+    {
+        QStringList Before;
+        int Index;
+        QString Added;
+        QStringList After;
+        int Current;
+    };
+    const TCase Cases[] = {
+        {{}, -1, "b", {"b"}, 0},
+        {{"b"}, 0, "a", {"a", "b"}, 0},
+        {{"a", "b"}, 0, "c", {"a", "b", "c"}, 2},
+        {{"a", "c"}, -1, "b", {"a", "b", "c"}, 1},
+        {{"Brno", "Praha"}, 1, "Čáslav", {"Brno", "Čáslav", "Praha"}, 1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Added.toStdString() + " into " + Case.Before.join(',').toStdString());
+        TConnectionList List = ListOf(Case.Before, Case.Index);
+        EXPECT_TRUE(List.Add(Entry(Case.Added), [](const QString&) { return false; }));
+        EXPECT_EQ(Captions(List), Case.After);
+        EXPECT_EQ(List.Index, Case.Current);
+    }
+}
+
+TEST(ConnectionList, CaptionDifferingOnlyInCaseAsksBeforeOverwriting)
+{
+    for (const bool Agree : {true, false}) {
+        SCOPED_TRACE(Agree);
+        TConnectionList List = ListOf({"Brno", "Praha", "Zlín"}, 2);
+        QString Asked;
+        TConnection Replacement = Entry(QStringLiteral("PRAHA"));
+        Replacement.Address = QStringLiteral("new.example.org");
+        const bool Added = List.Add(Replacement, [&](const QString& Caption) {
+            Asked = Caption;
+            return Agree;
+        });
+        EXPECT_EQ(Asked, QStringLiteral("PRAHA"));
+        EXPECT_EQ(Added, Agree);
+        ASSERT_EQ(List.Count(), 3);
+        EXPECT_EQ(List.Items[1].Address,
+            Agree ? QStringLiteral("new.example.org") : QStringLiteral("gis.example.org"));
+        // Declining leaves the connection that was current before.
+        EXPECT_EQ(List.Index, Agree ? 1 : 2);
+    }
+}
+
+TEST(ConnectionList, DeleteMovesTheCurrentEntry)
+{
+    struct TCase
+    {
+        QStringList Before;
+        int Index;
+        QStringList After;
+        int Current;
+    };
+    const TCase Cases[] = {
+        {{"a", "b", "c"}, 1, {"a", "c"}, 1},  // the next one moves up
+        {{"a", "b", "c"}, 2, {"a", "b"}, 1},  // the last: the previous one
+        {{"a"}, 0, {}, -1},  // the only one: the direct local connection
+        {{"a", "b"}, -1, {"a", "b"}, -1},  // the direct local connection is never deleted
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Before.join(',').toStdString() + " at " + std::to_string(Case.Index));
+        TConnectionList List = ListOf(Case.Before, Case.Index);
+        List.DeleteCurrent();
+        EXPECT_EQ(Captions(List), Case.After);
+        EXPECT_EQ(List.Index, Case.Current);
+    }
+}
+
+class SavedConnections : public TConsoleFixture
+{
+};
+
+TEST_F(SavedConnections, WrittenListReadsBackWithPasswordsFromTheSecretStore)
+{
+    TConnectionList Written = ListOf({"Brno", "Praha", "Zlín"}, 1);
+    Written.Items[1].Https = true;
+    Written.Items[1].Port = 443;
+    Written.Items[2].Password = QStringLiteral("žluťoučký");
+    TFileSecretStore Secrets(SecretFile());
+    {
+        TRegistry Registry;
+        WriteConnections(Registry, Secrets, Written);
+    }
+    TConnectionList Read;
+    TRegistry Registry;
+    ReadConnections(Registry, Secrets, Read);
+    EXPECT_EQ(Read.Items, Written.Items);
+    EXPECT_EQ(Read.Index, 1);
+
+    // A shorter list leaves no entry, and no password, of the removed connections behind.
+    Written.DeleteCurrent();
+    WriteConnections(Registry, Secrets, Written);
+    ReadConnections(Registry, Secrets, Read);
+    EXPECT_EQ(Read.Items, Written.Items);
+    EXPECT_FALSE(Registry.KeyExists(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Cfg\\Connection2")));
+    EXPECT_TRUE(Secrets.Read(QStringLiteral("connection:praha")).isEmpty());
+}
+
+TEST_F(SavedConnections, MissingCountOrIndexBeyondTheListSelectsTheDirectConnection)
+{
+    TFileSecretStore Secrets(SecretFile());
+    TRegistry Registry;
+    TConnectionList List = ListOf({"x"}, 0);
+    ReadConnections(Registry, Secrets, List);
+    EXPECT_EQ(List.Count(), 0);
+    EXPECT_EQ(List.Index, -1);
+
+    ASSERT_TRUE(Registry.OpenKey(QString::fromLatin1(kConnectionsKey), true));
+    Registry.WriteInteger(QStringLiteral("Count"), 1);
+    Registry.WriteInteger(QStringLiteral("ActiveIndex"), 5);
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("Connection0"), true));
+    Registry.WriteString(QStringLiteral("Caption"), QStringLiteral("Brno"));
+    Registry.WriteInteger(QStringLiteral("Port"), 8404);
+    Registry.CloseKey();
+    ReadConnections(Registry, Secrets, List);
+    EXPECT_EQ(List.Count(), 1);
+    EXPECT_EQ(List.Index, -1);
+    EXPECT_FALSE(List.Items[0].Https);
+}
+
+TEST_F(SavedConnections, PasswordIsNeitherInTheSettingsFileNorTheLogNorTheEnvironment)
+{
+    TLogCapture Log;
+    const QString Password = QStringLiteral("Tajne-7319");
+    TConnectionList List;
+    TConnection Connection = Entry(QStringLiteral("Brno"));
+    Connection.Password = Password;
+    List.Items.push_back(Connection);
+    List.Index = 0;
+    TFileSecretStore Secrets(SecretFile());
+    TRegistry Registry;
+    WriteConnections(Registry, Secrets, List);
+    WriteLog(mtInf, QStringLiteral("connections written"));
+
+    QFile Settings(RegistryFileName());
+    ASSERT_TRUE(Settings.open(QIODevice::ReadOnly));
+    const QByteArray SettingsText = Settings.readAll();
+    EXPECT_TRUE(SettingsText.contains("Brno"));
+    EXPECT_FALSE(SettingsText.contains(Password.toUtf8()));
+    EXPECT_FALSE(SettingsText.contains(Password.toUtf8().toBase64()));
+    EXPECT_FALSE(Log.Lines().join('\n').contains(Password));
+    for (char** Variable = environ; *Variable; ++Variable)
+        EXPECT_FALSE(QByteArray(*Variable).contains(Password.toUtf8())) << *Variable;
+
+    // The fallback store is the user's own file.
+    struct stat Status {};
+    ASSERT_EQ(stat(SecretFile().toLocal8Bit().constData(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 0777, 0600u);
+    EXPECT_EQ(Secrets.Read(QStringLiteral("connection:brno")), Password);
+}

@@ -1,0 +1,271 @@
+#include "console/TlxSetup.h"
+
+#include "console/TlxAbout.h"
+#include "console/soap/MachineIdentity.h"
+#include "data/nexus/TidaNexusSession.h"
+#include "foundation/ProgramPaths.h"
+#include "tests/console/ConsoleFixture.h"
+#include "tests/server/TestServer.h"
+#include "ui/TcrComboBox.h"
+#include "ui/TcrNavBar.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTextBrowser>
+
+#include <memory>
+
+namespace {
+
+// A page that writes every call it gets into a shared journal as "<name>.<call>".
+class TFakePage : public TlxBaseSetupFrame
+{
+public:
+    TFakePage(QString Name, QStringList& Journal, QWidget* Owner)
+        : TlxBaseSetupFrame(Owner)
+        , FName(std::move(Name))
+        , FJournal(Journal)
+    {
+    }
+    ~TFakePage() override { Note("destroyed"); }
+
+    QString ClassName() const override { return FName; }
+    void DoOnCreate() override { Note("DoOnCreate"); }
+    void DoOnDestroy() override { Note("DoOnDestroy"); }
+    void DoOnShow() override
+    {
+        Note("DoOnShow");
+        if (OnShow)
+            OnShow();
+    }
+    void DoOnHide() override { Note("DoOnHide"); }
+    QString Caption() const override
+    {
+        FJournal.append(FName + QStringLiteral(".Caption"));
+        return QStringLiteral("Stránka ") + FName;
+    }
+    void LoadConfiguration(TCustomIniFile&) override { Note("LoadConfiguration"); }
+    void SaveConfiguration(TCustomIniFile&) override { Note("SaveConfiguration"); }
+    void DoOnPelkorClose(bool& CanClose) override
+    {
+        Note("DoOnPelkorClose");
+        CanClose = !RefuseClose;
+    }
+    void DoOnUpdateControls() override
+    {
+        Note("DoOnUpdateControls");
+        if (OnUpdate)
+            OnUpdate();
+    }
+
+    bool RefuseClose = false;
+    std::function<void()> OnUpdate;
+    std::function<void()> OnShow;
+
+private:
+    void Note(const char* Call) { FJournal.append(FName + QLatin1Char('.') + QLatin1String(Call)); }
+
+    QString FName;
+    QStringList& FJournal;
+};
+
+class MainWindow : public TConsoleFixture
+{
+protected:
+    void SetUp() override
+    {
+        TConsoleFixture::SetUp();
+        RegisterNexusBackEnd();
+    }
+
+    // A window with fake pages A, B and C.
+    void Create()
+    {
+        std::vector<TPageFactory> Pages;
+        for (const QString& Name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+            Pages.push_back([this, Name](QWidget* Owner) {
+                auto* Page = new TFakePage(Name, Journal, Owner);
+                Fakes.push_back(Page);
+                return Page;
+            });
+        }
+        Window = std::make_unique<TlxSetup>(std::move(Pages),
+            std::make_unique<TFileSecretStore>(SecretFile()));
+    }
+
+    QStringList Take()
+    {
+        QStringList Taken = Journal;
+        Journal.clear();
+        return Taken;
+    }
+
+    QStringList Journal;
+    std::vector<TFakePage*> Fakes;
+    std::unique_ptr<TlxSetup> Window;
+};
+
+}  // namespace
+
+TEST(PageProtocol, PageWithoutOverridesIsCaptionedByItsClassAndNeverRefusesClosing)
+{
+    QWidget Owner;
+    TlxBaseSetupFrame First(&Owner);
+    TlxBaseSetupFrame Second(&Owner);
+    EXPECT_EQ(First.Caption(), QStringLiteral("TlxBaseSetupFrame"));
+    EXPECT_NE(First.objectName(), Second.objectName());
+    EXPECT_TRUE(First.objectName().startsWith(QStringLiteral("Frame")));
+    EXPECT_EQ(First.parentWidget(), &Owner);
+    EXPECT_TRUE(First.isHidden());
+    bool CanClose = false;
+    First.DoOnPelkorClose(CanClose);
+    EXPECT_TRUE(CanClose);
+}
+
+TEST_F(MainWindow, CreationShowingSwitchingAndClosingCallThePagesInOrder)
+{
+    Create();
+    EXPECT_EQ(Take(), QStringList({"A.DoOnCreate", "B.DoOnCreate", "C.DoOnCreate", "A.Caption",
+                          "B.Caption", "C.Caption"}));
+    ASSERT_EQ(Window->NavBar()->Count(), 3);
+    EXPECT_EQ(Window->NavBar()->Item(1).Caption, QStringLiteral("Stránka B"));
+
+    Window->show();
+    QStringList Shown = Take();
+    // Pages are configured in order before anything is shown; page 0 is shown at the end.
+    ASSERT_GE(Shown.size(), 4);
+    EXPECT_EQ(Shown.mid(0, 3), QStringList({"A.LoadConfiguration", "B.LoadConfiguration",
+                                   "C.LoadConfiguration"}));
+    EXPECT_EQ(Shown.last(), QStringLiteral("A.DoOnShow"));
+    EXPECT_FALSE(Fakes[0]->isHidden());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Window->ConnectEdi()->itemText(0), QStringLiteral("Přímý přístup"));
+
+    Window->NavBar()->SetActiveItem(2);
+    EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "C.DoOnShow"}));
+    EXPECT_TRUE(Fakes[0]->isHidden());
+    EXPECT_FALSE(Fakes[2]->isHidden());
+
+    Window->TimerTimer();
+    EXPECT_EQ(Take(), QStringList({"C.DoOnUpdateControls"}));
+
+    // A refusal keeps the window open, stops the asking and saves nothing.
+    Fakes[1]->RefuseClose = true;
+    EXPECT_FALSE(Window->close());
+    EXPECT_EQ(Take(), QStringList({"A.DoOnPelkorClose", "B.DoOnPelkorClose"}));
+    Fakes[1]->RefuseClose = false;
+    EXPECT_TRUE(Window->close());
+    EXPECT_EQ(Take(), QStringList({"A.DoOnPelkorClose", "B.DoOnPelkorClose", "C.DoOnPelkorClose",
+                          "A.SaveConfiguration", "B.SaveConfiguration", "C.SaveConfiguration"}));
+
+    Window.reset();
+    EXPECT_EQ(Take(), QStringList({"A.DoOnDestroy", "A.destroyed", "B.DoOnDestroy", "B.destroyed",
+                          "C.DoOnDestroy", "C.destroyed"}));
+}
+
+TEST_F(MainWindow, StoredActiveItemIsShownAtTheNextStart)
+{
+    Create();
+    Window->show();
+    Window->NavBar()->SetActiveItem(1);
+    Window->close();
+    Window.reset();
+    Fakes.clear();
+
+    Create();
+    Window->show();
+    EXPECT_EQ(Window->NavBar()->ActiveItem(), 1);
+    EXPECT_FALSE(Fakes[1]->isHidden());
+    EXPECT_TRUE(Fakes[0]->isHidden());
+}
+
+TEST_F(MainWindow, NestedTickDoesNothingAndTheNextTickWorks)
+{
+    Create();
+    Window->show();
+    int Nested = 0;
+    Fakes[0]->OnUpdate = [&] {
+        if (Nested++ == 0)
+            Window->TimerTimer();
+    };
+    Take();
+    Window->TimerTimer();
+    EXPECT_EQ(Take(), QStringList({"A.DoOnUpdateControls"}));
+    Window->TimerTimer();
+    EXPECT_EQ(Take(), QStringList({"A.DoOnUpdateControls"}));
+}
+
+TEST_F(MainWindow, LoginReshowsTheActivePageAndFullAccessFollowsTheCurrentConnection)
+{
+    TTestServer Server;
+    Server.Edit([](TTestServerState& State) { State.MachineIdentifier = MachineIdentifier(); });
+    WriteLocalServerIni(Server.Port());
+    Create();
+    Window->show();
+    EXPECT_TRUE(Window->FullAccess());
+    Take();
+
+    Window->RefreshBtnClick();
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "A.DoOnShow", "A.DoOnHide", "A.DoOnShow"}));
+    EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojeno"));
+
+    // The window's end closes the server session.
+    Window.reset();
+    EXPECT_EQ(Server.Calls(QStringLiteral("Disconnect")).size(), 1u);
+}
+
+TEST_F(MainWindow, LostServerReshowsTheActivePageAlreadyDisconnected)
+{
+    TTestServer Server;
+    Server.Edit([](TTestServerState& State) { State.MachineIdentifier = MachineIdentifier(); });
+    WriteLocalServerIni(Server.Port());
+    Create();
+    Window->show();
+    Window->RefreshBtnClick();
+    ASSERT_TRUE(Window->Connected());
+
+    QList<bool> SeenConnected;
+    Fakes[0]->OnShow = [&] { SeenConnected.append(lxSetup->Connected()); };
+    Server.SetDown(true);
+    Take();
+    Window->TimerTimer();
+    EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "A.DoOnShow", "A.DoOnUpdateControls"}));
+    EXPECT_EQ(SeenConnected, QList<bool>({false}));
+    EXPECT_TRUE(Window->ConnectEdi()->currentText().startsWith(QStringLiteral("Přímý přístup - ")));
+    EXPECT_NE(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojeno"));
+    Server.SetDown(false);
+}
+
+TEST_F(MainWindow, AboutPageShowsTheVersionListOnlyWhileConnected)
+{
+    TTestServer Server;
+    Server.Edit([](TTestServerState& State) {
+        State.MachineIdentifier = MachineIdentifier();
+        State.VersionList = QStringLiteral("<p>Aplikační server 4.10.3</p>");
+    });
+    WriteLocalServerIni(Server.Port());
+    TlxAbout* About = nullptr;
+    Window = std::make_unique<TlxSetup>(
+        std::vector<TPageFactory> {[&](QWidget* Owner) { return About = new TlxAbout(Owner); }},
+        std::make_unique<TFileSecretStore>(SecretFile()));
+    const QString FileName = ProgramTempDirectory() + QStringLiteral("VersionInfo.htm");
+    QFile::remove(FileName);
+
+    Window->show();
+    EXPECT_TRUE(About->VersionLabel()->text().startsWith(QStringLiteral("verze 4.10.")));
+    EXPECT_FALSE(QFile::exists(FileName));
+    EXPECT_TRUE(Server.Calls(QStringLiteral("VersionList")).empty());
+
+    Window->RefreshBtnClick();
+    EXPECT_TRUE(QFile::exists(FileName));
+    EXPECT_TRUE(About->WebBrowser()->toPlainText().contains(QStringLiteral("Aplikační server 4.10.3")));
+
+    // Every showing while connected asks again.
+    Server.Edit([](TTestServerState& State) { State.VersionList = QStringLiteral("<p>nová</p>"); });
+    Window->ShowConnections();
+    EXPECT_EQ(About->WebBrowser()->toPlainText(), QStringLiteral("nová"));
+    Window.reset();
+    QFile::remove(FileName);
+}

@@ -1,0 +1,136 @@
+#include "tests/server/TestServer.h"
+
+#include "console/soap/ControllerFactory.h"
+#include "platform/soap/CurlTransport.h"
+#include "platform/soap/SoapEnvelope.h"
+#include "platform/soap/SoapError.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Envelope(const QByteArray& Body)
+{
+    return "<?xml version=\"1.0\"?><soap:Envelope "
+           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+        + Body + "</soap:Body></soap:Envelope>";
+}
+
+// A request of the operation Version, which needs no login.
+QByteArray VersionRequest(const QByteArray& Inside)
+{
+    return Envelope("<NS1:Version xmlns:NS1=\"urn:I_lxManager-LumerixController\">" + Inside
+        + "</NS1:Version>");
+}
+
+class TestServerTest : public testing::Test
+{
+protected:
+    static TTestServerOptions SmallBodies()
+    {
+        TTestServerOptions Options;
+        Options.MaxBodyBytes = 256 << 10;
+        return Options;
+    }
+
+    // Posts Body over HTTP as the console does; returns the status and the fault text, if any.
+    std::pair<int, QString> Post(const QByteArray& Body)
+    {
+        TCurlSoapTransport Transport;
+        const TSoapHttpReply Reply = Transport.Post(
+            {FServer.Url(), "urn:I_lxManager-LumerixController#Version", Body});
+        try {
+            ThrowIfSoapFault(ReadSoapBodyEntry(Reply.Body));
+        } catch (const ESoapFault& Fault) {
+            return {Reply.StatusCode, Fault.Message()};
+        }
+        return {Reply.StatusCode, QString()};
+    }
+
+    TTestServer FServer {SmallBodies()};
+};
+
+TEST_F(TestServerTest, HostileRequestsGetAFaultAndTheServerKeepsServing)
+{
+    QByteArray Bomb = "<x href=\"#n0\"/>";
+    for (int Level = 0; Level < 21; ++Level)
+        Bomb += QByteArray("<m id=\"n%1\"><a href=\"#n%2\"/><a href=\"#n%2\"/></m>")
+                    .replace("%1", QByteArray::number(Level))
+                    .replace("%2", QByteArray::number(Level + 1));
+    Bomb += "<m id=\"n21\">x</m>";
+    QByteArray Attributes = "<x";
+    for (int Index = 0; Index < 10000; ++Index)
+        Attributes += " a" + QByteArray::number(Index) + "=\"1\"";
+    const struct
+    {
+        const char* What;
+        QByteArray Body;
+        const char* Expected;
+    } Cases[] = {
+        {"reference bomb", VersionRequest(Bomb), "po rozvinutí odkazů"},
+        {"many attributes, twice one", VersionRequest(Attributes + " a7=\"2\"/>"), "dvakrát"},
+        {"deep nesting", VersionRequest(QByteArray("<a>").repeated(20000)), "hluboké"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const auto [Status, Fault] = Post(Case.Body);
+        EXPECT_EQ(Status, 500);
+        EXPECT_TRUE(Fault.contains(QString::fromUtf8(Case.Expected))) << Fault.toStdString();
+    }
+    EXPECT_TRUE(FServer.Journal().empty());
+    EXPECT_EQ(Post(VersionRequest(Attributes + "/>")).first, 200);
+}
+
+// Sends a chunked body of Total bytes through libcurl; returns the status (0 when the server
+// broke the connection) and how many bytes the read callback handed over.
+struct TChunkedUpload
+{
+    qsizetype Total = 0;
+    qsizetype Sent = 0;
+};
+
+size_t ReadChunk(char* Buffer, size_t Size, size_t Count, void* UserData)
+{
+    auto* Upload = static_cast<TChunkedUpload*>(UserData);
+    const size_t Bytes = std::min<size_t>(Size * Count, size_t(Upload->Total - Upload->Sent));
+    std::memset(Buffer, ' ', Bytes);
+    Upload->Sent += qsizetype(Bytes);
+    return Bytes;
+}
+
+TEST_F(TestServerTest, BodyLimitHoldsForChunkedAndDeclaredLengths)
+{
+    for (const bool Chunked : {true, false}) {
+        SCOPED_TRACE(Chunked ? "chunked" : "with length");
+        TChunkedUpload Upload;
+        Upload.Total = qsizetype(4) << 20;
+        CURL* Handle = curl_easy_init();
+        const QByteArray Url = FServer.Url().toUtf8();
+        curl_slist* Headers = curl_slist_append(nullptr,
+            Chunked ? "Transfer-Encoding: chunked" : "Content-Type: text/xml");
+        curl_easy_setopt(Handle, CURLOPT_URL, Url.constData());
+        curl_easy_setopt(Handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, Headers);
+        curl_easy_setopt(Handle, CURLOPT_READFUNCTION, ReadChunk);
+        curl_easy_setopt(Handle, CURLOPT_READDATA, &Upload);
+        if (!Chunked)
+            curl_easy_setopt(Handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Upload.Total));
+        curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION,
+            +[](char*, size_t Size, size_t Count, void*) { return Size * Count; });
+        curl_easy_perform(Handle);
+        long Status = 0;
+        curl_easy_getinfo(Handle, CURLINFO_RESPONSE_CODE, &Status);
+        curl_slist_free_all(Headers);
+        curl_easy_cleanup(Handle);
+        // Either the refusal arrived, or the server closed the connection before the client
+        // finished sending; it never read the whole body.
+        if (Status != 0) {
+            EXPECT_EQ(Status, 413);
+        }
+        EXPECT_TRUE(FServer.Journal().empty());
+    }
+    EXPECT_EQ(Post(VersionRequest(QByteArray())).first, 200);
+}
+
+}  // namespace
