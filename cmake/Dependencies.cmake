@@ -13,3 +13,6 @@ if(LUMERIX_TESTS)
     find_package(GTest REQUIRED)
 endif()
 find_package(benchmark QUIET)
+# Picture metadata (EXIF) and lossless JPEG rotation.
+pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)

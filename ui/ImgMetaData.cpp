@@ -1,0 +1,354 @@
+#include "ui/ImgMetaData.h"
+
+#include "gis/base/CoordTexts.h"
+#include "gis/base/Wgs84.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+// Exiv2 0.27 hands images out in std::auto_ptr, deprecated in C++20.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+#include <atomic>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+std::atomic<TGpsFormat> gGpsFormat {gf_DMS};
+
+const QString kNotExif = QStringLiteral("Not an EXIF file");
+const QString kNone = QStringLiteral("<none>");
+const QString kIllegal = QStringLiteral("Illegal Exif construction");
+
+// Exiv2 reports recoverable damage on stderr; the reader's result says enough.
+void MuteExiv2()
+{
+    static const bool Muted = [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        return true;
+    }();
+    (void)Muted;
+}
+
+// Degrees of a GPS coordinate held as three rationals (degrees, minutes, seconds); NaN when the
+// value is not that.
+double RationalDegrees(const Exiv2::Exifdatum& Datum)
+{
+    if (Datum.count() != 3)
+        return std::nan("");
+    double Result = 0;
+    double Unit = 1;
+    for (long Index = 0; Index < 3; ++Index) {
+        const Exiv2::Rational Part = Datum.toRational(Index);
+        if (Part.second == 0)
+            return std::nan("");
+        Result += static_cast<double>(Part.first) / Part.second / Unit;
+        Unit *= 60;
+    }
+    return Result;
+}
+
+// A date-time text of the EXIF form "YYYY:MM:DD HH:MM:SS"; 0 when it is not a valid one.
+TDateTime ExifDateTime(const QString& Text)
+{
+    if (Text.size() < 19)
+        return TDateTime();
+    bool Ok[6] = {};
+    const int Year = Text.mid(0, 4).toInt(&Ok[0]);
+    const int Month = Text.mid(5, 2).toInt(&Ok[1]);
+    const int Day = Text.mid(8, 2).toInt(&Ok[2]);
+    const int Hour = Text.mid(11, 2).toInt(&Ok[3]);
+    const int Minute = Text.mid(14, 2).toInt(&Ok[4]);
+    const int Second = Text.mid(17, 2).toInt(&Ok[5]);
+    for (bool Part : Ok)
+        if (!Part)
+            return TDateTime();
+    TDateTime Date;
+    TDateTime Time;
+    if (!TryEncodeDate(Year, Month, Day, Date) || !TryEncodeTime(Hour, Minute, Second, 0, Time))
+        return TDateTime();
+    return TDateTime(Date.Value + Time.Value);
+}
+
+}  // namespace
+
+struct tImgMetaData::TState
+{
+    Exiv2::ExifData Exif;
+    std::string Comment;
+};
+
+tImgMetaData::tImgMetaData()
+    : FState(std::make_unique<TState>())
+{
+    MuteExiv2();
+}
+
+tImgMetaData::~tImgMetaData() = default;
+
+TGpsFormat tImgMetaData::GpsFormat()
+{
+    return gGpsFormat.load();
+}
+
+void tImgMetaData::SetGpsFormat(TGpsFormat Value)
+{
+    gGpsFormat.store(Value);
+}
+
+void tImgMetaData::Clear()
+{
+    FState->Exif.clear();
+    FState->Comment.clear();
+    FValue.clear();
+}
+
+bool tImgMetaData::ReadImage(const QByteArray& Bytes, bool RequireExif, TImagePictureType ImageType)
+{
+    FErrStr = kNotExif;
+    if (Bytes.isEmpty())
+        return false;
+    try {
+        Exiv2::Image::AutoPtr Image = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(Bytes.constData()), static_cast<long>(Bytes.size()));
+        if (!Image.get())
+            return false;
+        const int Type = Image->imageType();
+        if (ImageType == itJpeg && Type != Exiv2::ImageType::jpeg)
+            return false;
+        if (ImageType == itTiff && Type != Exiv2::ImageType::tiff)
+            return false;
+        Image->readMetadata();
+        FState->Exif = Image->exifData();
+        if (Type == Exiv2::ImageType::jpeg)
+            FState->Comment = Image->comment();
+        FErrStr = kNone;
+        if (!FState->Exif.empty())
+            BuildItems();
+    } catch (const std::exception&) {
+        // Exiv2 raises for damaged structures; what was read so far is dropped.
+        Clear();
+        FErrStr = kIllegal;
+        return false;
+    }
+    return !RequireExif || ExistMetaData();
+}
+
+bool tImgMetaData::ProcessFile(const QString& FileName)
+{
+    Clear();
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray Bytes = File.readAll();
+    if (File.error() != QFileDevice::NoError)
+        return false;
+    return ReadImage(Bytes, false, itUnknown);
+}
+
+bool tImgMetaData::ReadFromStream(
+    TImagePictureType ImageType, const std::shared_ptr<IStream>& Stream)
+{
+    Clear();
+    FErrStr = kNotExif;
+    if (!Stream)
+        return false;
+    QByteArray Bytes;
+    try {
+        const std::int64_t Position = Stream->GetPosition();
+        const std::int64_t Size = std::min<std::int64_t>(Stream->GetSize(), 2147483647);
+        Stream->SetPosition(0);
+        Bytes.resize(static_cast<qsizetype>(Size));
+        Bytes.resize(static_cast<qsizetype>(Stream->Read(Bytes.data(), Size)));
+        Stream->SetPosition(Position);
+    } catch (const std::exception&) {
+        FErrStr = kIllegal;
+        return false;
+    }
+    return ReadFromBytes(ImageType, Bytes);
+}
+
+bool tImgMetaData::ReadFromBytes(TImagePictureType ImageType, const QByteArray& Bytes)
+{
+    Clear();
+    FErrStr = kNotExif;
+    if (ImageType != itJpeg && ImageType != itTiff)
+        return false;
+    return ReadImage(Bytes, true, ImageType);
+}
+
+QString tImgMetaData::TrimItemLine(const QString& Line)
+{
+    const qsizetype Equal = Line.indexOf(u'=');
+    if (Equal < 0)
+        return Line;
+    return Line.left(Equal).trimmed() + u'=' + Line.mid(Equal + 1).trimmed();
+}
+
+void tImgMetaData::BuildItems()
+{
+    FValue.clear();
+    for (const Exiv2::Exifdatum& Datum : FState->Exif) {
+        const QString Name = QString::fromStdString(Datum.tagName());
+        QString Value;
+        if (Datum.groupName() == "GPSInfo" && (Name == u"GPSLatitude" || Name == u"GPSLongitude")) {
+            const double Degrees = RationalDegrees(Datum);
+            if (std::isfinite(Degrees))
+                Value = FormatDegrees(Degrees, GpsFormat());
+        } else if (Datum.typeId() == Exiv2::undefined || Datum.typeId() == Exiv2::unsignedByte) {
+            // Binary blocks (maker notes, thumbnails) are listed by size only.
+            Value = QStringLiteral("(%1 bytes)").arg(Datum.size());
+        } else {
+            Value = QString::fromLatin1(Datum.toString());
+        }
+        FValue.append(TrimItemLine(Name + u'=' + Value));
+    }
+}
+
+QString tImgMetaData::Commnets() const
+{
+    return QString::fromLatin1(FState->Comment);
+}
+
+TDateTime tImgMetaData::OrigDateTime() const
+{
+    const auto It = FState->Exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
+    return It == FState->Exif.end() ? TDateTime() : ExifDateTime(QString::fromLatin1(It->toString()));
+}
+
+TDateTime tImgMetaData::ImgDateTime() const
+{
+    const auto It = FState->Exif.findKey(Exiv2::ExifKey("Exif.Image.DateTime"));
+    return It == FState->Exif.end() ? TDateTime() : ExifDateTime(QString::fromLatin1(It->toString()));
+}
+
+bool tImgMetaData::ExistMetaData() const
+{
+    return !FState->Exif.empty();
+}
+
+int tImgMetaData::Orientation() const
+{
+    const auto It = FState->Exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (It == FState->Exif.end())
+        return 0;
+    bool Ok = false;
+    const int Value = QString::fromLatin1(It->toString()).trimmed().toInt(&Ok);
+    return Ok ? Value : 0;
+}
+
+void tImgMetaData::SetOrientation(int Value)
+{
+    FState->Exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(Value);
+    const QString Item = QStringLiteral("Orientation=%1").arg(Value);
+    for (QString& Line : FValue)
+        if (Line.startsWith(u"Orientation=")) {
+            Line = Item;
+            return;
+        }
+    FValue.append(Item);
+}
+
+bool tImgMetaData::ExistsWGSCoord() const
+{
+    return !GetValueByName(QStringLiteral("GPSLongitude")).isEmpty()
+        && !GetValueByName(QStringLiteral("GPSLatitude")).isEmpty();
+}
+
+double tImgMetaData::SignedDegrees(
+    const QString& Name, const QString& RefName, const QString& Negative) const
+{
+    const double Value = ParseDegrees(GetValueByName(Name));
+    return GetValueByName(RefName).trimmed().compare(Negative, Qt::CaseInsensitive) == 0 ? -Value
+                                                                                         : Value;
+}
+
+void tImgMetaData::GetWGS(tWGSCoor aWGSCoor, double& Deg, double& Min, double& Sec) const
+{
+    const double Value = aWGSCoor == wcLatitude
+        ? SignedDegrees(QStringLiteral("GPSLatitude"), QStringLiteral("GPSLatitudeRef"), QStringLiteral("S"))
+        : SignedDegrees(QStringLiteral("GPSLongitude"), QStringLiteral("GPSLongitudeRef"), QStringLiteral("W"));
+    DegreesToDMS(Value, Deg, Min, Sec);
+}
+
+TMapCoord tImgMetaData::GetJTSK() const
+{
+    const double Lat =
+        SignedDegrees(QStringLiteral("GPSLatitude"), QStringLiteral("GPSLatitudeRef"), QStringLiteral("S"));
+    const double Lon =
+        SignedDegrees(QStringLiteral("GPSLongitude"), QStringLiteral("GPSLongitudeRef"), QStringLiteral("W"));
+    TMapCoord Result = NullMapCoord;
+    if (!Wgs84ToJtsk(Lat, Lon, Result))
+        return NullMapCoord;
+    return Result;
+}
+
+QString tImgMetaData::GetValueByName(const QString& aName) const
+{
+    const QString Prefix = aName + u'=';
+    for (const QString& Line : FValue)
+        if (Line.startsWith(Prefix))
+            return Line.mid(Prefix.size());
+    return {};
+}
+
+QString tImgMetaData::GetValueByIndex(int aIndex) const
+{
+    if (aIndex < 0 || aIndex >= FValue.size())
+        return {};
+    const QString& Line = FValue[aIndex];
+    const qsizetype Equal = Line.indexOf(u'=');
+    return Equal < 0 ? QString() : Line.mid(Equal + 1);
+}
+
+QString tImgMetaData::GetItemName(int aIndex) const
+{
+    if (aIndex < 0 || aIndex >= FValue.size())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(aIndex) + ")");
+    const QString& Line = FValue[aIndex];
+    const qsizetype Equal = Line.indexOf(u'=');
+    return Equal < 0 ? Line : Line.left(Equal);
+}
+
+bool tImgMetaData::WriteEXIFJpegBytes(QByteArray& Bytes) const
+{
+    try {
+        Exiv2::Image::AutoPtr Image = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(Bytes.constData()), static_cast<long>(Bytes.size()));
+        if (!Image.get() || Image->imageType() != Exiv2::ImageType::jpeg)
+            return false;
+        Image->readMetadata();
+        Image->setExifData(FState->Exif);
+        Image->writeMetadata();
+        Exiv2::BasicIo& Io = Image->io();
+        Io.seek(0, Exiv2::BasicIo::beg);
+        const Exiv2::DataBuf Data = Io.read(static_cast<long>(Io.size()));
+        if (Data.size_ != static_cast<long>(Io.size()))
+            return false;
+        Bytes = QByteArray(reinterpret_cast<const char*>(Data.pData_), Data.size_);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool tImgMetaData::WriteEXIFJpeg(const QString& FileName) const
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray Bytes = File.readAll();
+    File.close();
+    if (!WriteEXIFJpegBytes(Bytes))
+        return false;
+    // The file is replaced only once the new content is complete.
+    QSaveFile Out(FileName);
+    if (!Out.open(QIODevice::WriteOnly))
+        return false;
+    return Out.write(Bytes) == Bytes.size() && Out.commit();
+}
+
+#pragma GCC diagnostic pop
