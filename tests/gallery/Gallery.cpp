@@ -1,0 +1,96 @@
+// The screenshot gallery: renders the toolkit's controls, dialogs and windows into PNG files
+// (scripts/screenshots runs it under Xvfb and writes build/screenshots/).
+//
+// HOW TO ADD YOUR WINDOW OR CONTROL: add a file tests/gallery/<Topic>Shots.cpp (every .cpp in
+// this folder is compiled in) holding one or more
+//
+//     GALLERY_SHOT("TcrEditStates", [] { return MakeEditStates(); });
+//
+// at namespace scope. The function returns a new top-level widget in the state to show; a dialog
+// is built and filled but not executed. The name becomes the file name <name>.png. Link further
+// libraries in tests/gallery/CMakeLists.txt. Helpers for state rows are in GallerySupport.h.
+#include "tests/gallery/Gallery.h"
+
+#include "ui/AplikRes.h"
+#include "ui/Messages.h"
+#include "ui/ResourceLookup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QImage>
+#include <QStyleFactory>
+#include <QThread>
+#include <QWidget>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+std::map<QString, std::function<QWidget*()>>& Shots()
+{
+    static std::map<QString, std::function<QWidget*()>> Registered;
+    return Registered;
+}
+
+// Runs the event loop for a while so that the window is laid out, painted and its timers tick.
+void Settle(int Milliseconds)
+{
+    for (int Step = 0; Step < Milliseconds / 10; ++Step) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+}
+
+}  // namespace
+
+bool RegisterGalleryShot(const QString& Name, std::function<QWidget*()> Make)
+{
+    Shots()[Name] = std::move(Make);
+    return true;
+}
+
+// lumerix-gallery OUTPUT_DIR [NAME ...]: writes every shot (or the named ones) to OUTPUT_DIR.
+int main(int argc, char** argv)
+{
+    QApplication Application(argc, argv);
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont Font(QStringLiteral("DejaVu Sans"));
+    Font.setPointSize(8);
+    QApplication::setFont(Font);
+    const QStringList Arguments = QApplication::arguments();
+    if (Arguments.size() < 2) {
+        std::fprintf(stderr, "usage: lumerix-gallery OUTPUT_DIR [NAME ...]\n");
+        return 2;
+    }
+    const QDir Output(Arguments[1]);
+    if (!QDir().mkpath(Output.path())) {
+        std::fprintf(stderr, "lumerix-gallery: cannot create %s\n", qPrintable(Output.path()));
+        return 1;
+    }
+    const QStringList Only = Arguments.mid(2);
+    // The resource files and the shared resource module, as the console's start-up makes them.
+    ApplicationTitle = QStringLiteral("Lumerix ovládací centrum");
+    LoadResourceLibraries();
+    TAplikRes Resources;
+    int Failures = 0;
+    for (const auto& [Name, Make] : Shots()) {
+        if (!Only.isEmpty() && !Only.contains(Name)) {
+            continue;
+        }
+        std::unique_ptr<QWidget> Widget(Make());
+        Widget->show();
+        Settle(300);
+        const QString File = Output.filePath(Name + QStringLiteral(".png"));
+        if (!Widget->grab().toImage().save(File)) {
+            std::fprintf(stderr, "lumerix-gallery: cannot write %s\n", qPrintable(File));
+            ++Failures;
+            continue;
+        }
+        std::printf("%s\n", qPrintable(File));
+    }
+    return Failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,150 @@
+#include "tests/gallery/Gallery.h"
+#include "tests/gallery/GallerySupport.h"
+
+#include "ui/AniDialog.h"
+#include "ui/AplikRes.h"
+#include "ui/BtnImageList.h"
+#include "ui/HtmlText.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+// Every image index the console uses, at 16 and 32 pixels, normal, disabled and hot.
+const int UsedImages[] = {1, 2, 3, 15, 28, 29, 31, 39, 40, 42, 51, 63, 64, 66, 68, 70, 72, 82, 83,
+    126, 131, 132, 133, 134, 150, 154, 155, 157, 159, 163, 199, 200, 202, 203, 238, 279, 345, 347,
+    461, 464, 491, 503, 504, 505, 596, 597, 598, 599, 638};
+
+class TImageSheet : public QWidget
+{
+public:
+    TImageSheet()
+    {
+        FLarge.SetSize(32, 32);
+        FLarge.SetId(QStringLiteral("BMPIMGLIST"));
+        FLarge.SetDllName(QString::fromLatin1(kCommonResourceLibrary));
+        const int Columns = 10;
+        const int Rows = (static_cast<int>(std::size(UsedImages)) + Columns - 1) / Columns;
+        setFixedSize(Columns * kCell + 10, Rows * kRow + 10);
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Button);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter Painter(this);
+        const TBtnImageList* Small = AplikRes->Images();
+        QFont Font = font();
+        Font.setPixelSize(9);
+        Painter.setFont(Font);
+        int Position = 0;
+        for (const int Index : UsedImages) {
+            const int X = 5 + (Position % 10) * kCell;
+            const int Y = 5 + (Position / 10) * kRow;
+            Painter.drawText(X, Y + 10, QString::number(Index));
+            Small->Draw(Painter, Index, X, Y + 14, false, true);
+            Small->Draw(Painter, Index, X + 18, Y + 14, false, false);
+            Small->Draw(Painter, Index, X + 36, Y + 14, true, true);
+            FLarge.Draw(Painter, Index, X, Y + 32, false, true);
+            FLarge.Draw(Painter, Index, X + 34, Y + 32, false, false);
+            FLarge.Draw(Painter, Index, X + 68, Y + 32, true, true);
+            ++Position;
+        }
+    }
+
+private:
+    static constexpr int kCell = 106;
+    static constexpr int kRow = 70;
+    TBtnImageList FLarge;
+};
+
+QWidget* MakeButtons()
+{
+    auto* Window = new QWidget;
+    auto* Layout = new QGridLayout(Window);
+    const struct
+    {
+        const char* Caption;
+        int Image;
+    } Buttons[] = {{"OK", 1}, {"Zavřít", 3}, {"Přidat", 132}, {"Upravit", 133}, {"Odebrat", 134},
+        {"Obnovit", 238}};
+    int Column = 0;
+    for (const auto& Item : Buttons) {
+        for (int Row = 0; Row < 3; ++Row) {
+            auto* Button = new QToolButton;
+            Button->setText(QString::fromUtf8(Item.Caption));
+            Button->setIcon(AplikRes->Images()->Icon(Item.Image));
+            Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            Button->setAutoRaise(true);
+            Button->setEnabled(Row != 1);
+            Layout->addWidget(Button, Row, Column);
+            if (Row == 2) {
+                GalleryHover(Button);
+            }
+        }
+        ++Column;
+    }
+    Layout->addWidget(new QLabel(QStringLiteral("řádky: normální, zakázané, pod myší")), 3, 0, 1, 6);
+    return Window;
+}
+
+QWidget* MakeDialog(TAniDialogType Kind, const QString& Text, int CountDown = 0, bool Check = false)
+{
+    auto* Dialog = new TAniDialog;
+    Dialog->Prepare(Kind, QStringLiteral("Lumerix ovládací centrum"), Text, maLeft, CountDown, Check, false);
+    return Dialog;
+}
+
+class THtmlSheet : public QWidget
+{
+public:
+    THtmlSheet() { setFixedSize(420, 260); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter Painter(this);
+        Painter.fillRect(rect(), Qt::white);
+        QFont Font(QStringLiteral("DejaVu Sans"));
+        Font.setPointSize(8);
+        Painter.setFont(Font);
+        THtmlRect Rect {10, 20, 410, 250};
+        DrawHTMLText(Painter,
+            QStringLiteral(
+                "<b>Tučně</b>, <i>kurzíva</i>, <u>podtržení</u>, <s>přeškrtnutí</s>.<br>"
+                "<font color=red>Červená</font>, <font color=\"#0000FF\">modrá</font>, "
+                "<font size=12 face=\"DejaVu Serif\">větší patkové</font> a zpět.<br>"
+                "Ikony: <icon=40> informace, <icon=491> varování, <icon=157> chyba.<br>"
+                "Entity: a &lt; b &amp;&amp; c &gt; d<br>"
+                "<tab=120>Tabulátor na 120 px<br>"
+                "<plaintext><b>nezpracovaná značka</b></plaintext><br><br>"
+                "Dlouhý text se zalamuje do šířky obdélníku: "
+                "Příliš žluťoučký kůň úpěl ďábelské ódy. Příliš žluťoučký kůň úpěl ďábelské ódy. "
+                "Velmislovopřílišdlouhénaširkuřádkuktererozdělímenakusy_abcdefghijklmnopqrstuvwxyz"),
+            Rect, 0, 1.0, 0, 0);
+    }
+};
+
+}  // namespace
+
+GALLERY_SHOT("BtnImageList", [] { return new TImageSheet; });
+GALLERY_SHOT("BtnImageButtons", [] { return MakeButtons(); });
+GALLERY_SHOT("HtmlTextSample", [] { return new THtmlSheet; });
+GALLERY_SHOT("AniDialogError", [] {
+    return MakeDialog(dtERR,
+        QStringLiteral("<B>Nepodařilo se otevřít soubor</B><BR>Databáze: <I>Log</I><BR>Tabulka: "
+                       "<I>Zpravy</I><BR>Popis chyby: <I>Tabulka neexistuje</I>"));
+});
+GALLERY_SHOT("AniDialogWarning", [] { return MakeDialog(dtWRN, QStringLiteral("Disk je téměř plný."), 5); });
+GALLERY_SHOT("AniDialogInformation", [] {
+    return MakeDialog(dtINF, QStringLiteral("Hotovo. ").repeated(40) + QStringLiteral("<icon=40>"));
+});
+GALLERY_SHOT("AniDialogQuestion", [] { return MakeDialog(dtQST, QStringLiteral("Chcete skutečně přerušit průběh?")); });
+GALLERY_SHOT("AniDialogThreeAnswers", [] {
+    return MakeDialog(dtTSQ, QStringLiteral("Uložit změny před zavřením?"), 0, true);
+});
