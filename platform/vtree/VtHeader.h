@@ -1,0 +1,128 @@
+#pragma once
+#include "platform/vtree/VtNode.h"
+#include "platform/vtree/VtOptions.h"
+
+#include <QHeaderView>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TVtHeader;
+
+// One column of a TVtHeader. Its properties live here and are applied to the header's section of
+// the same index; the width of a hidden column is kept for when it shows again. Owned by the
+// header.
+class TVtColumn
+{
+public:
+    TVtColumn(TVtHeader& Header, int Index);
+    virtual ~TVtColumn() = default;
+    TVtColumn(const TVtColumn&) = delete;
+    TVtColumn& operator=(const TVtColumn&) = delete;
+
+    int Index() const { return FIndex; }
+    const QString& Text() const { return FText; }
+    void SetText(const QString& Text);
+    int Width() const { return FWidth; }
+    void SetWidth(int Width);
+    TVtAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TVtAlignment Alignment);
+    // The place in the header from the left, 0-based.
+    int Position() const;
+    void SetPosition(int Position);
+    TVtColumnOptions Options() const { return FOptions; }
+    virtual void SetOptions(TVtColumnOptions Options);
+    bool Visible() const { return FOptions.Contains(coVisible); }
+    void SetVisible(bool Visible);
+    // A check box in the caption.
+    bool CheckBox() const { return FCheckBox; }
+    void SetCheckBox(bool Value);
+    TVtCheckState CheckState() const { return FCheckState; }
+    void SetCheckState(TVtCheckState State);
+
+protected:
+    TVtHeader& FHeader;
+
+private:
+    friend class TVtHeader;
+
+    int FIndex;
+    QString FText;
+    int FWidth = 50;
+    TVtAlignment FAlignment = taLeftJustify;
+    TVtColumnOptions FOptions{coDraggable, coEnabled,      coParentBidiMode, coParentColor,
+                              coResizable, coShowDropMark, coVisible,        coAllowFocus};
+    bool FCheckBox = false;
+    TVtCheckState FCheckState = csUncheckedNormal;
+};
+
+// The header of a TVtTreeView: its columns, sort column and direction, and caption check boxes.
+// The tree makes one section per column; without columns the tree shows one unnamed column and
+// its events get the column -1. Main thread only.
+class TVtHeader : public QHeaderView
+{
+    Q_OBJECT
+
+public:
+    explicit TVtHeader(QWidget* Parent = nullptr);
+    ~TVtHeader() override;
+
+    int Count() const { return static_cast<int>(FColumns.size()); }
+    // REQUIRES: 0 <= Index < Count().
+    TVtColumn& Column(int Index) const { return *FColumns[static_cast<std::size_t>(Index)]; }
+    bool IsValidColumn(int Index) const { return Index >= 0 && Index < Count(); }
+    TVtColumn& AddColumn();
+    void ClearColumns();
+    // The columns' indexes from left to right, hidden ones included.
+    std::vector<int> ColumnsInOrder() const;
+
+    TVtHeaderOptions Options() const { return FOptions; }
+    void SetOptions(TVtHeaderOptions Options);
+    // -1: none.
+    int SortColumn() const { return FSortColumn; }
+    void SetSortColumn(int Column);
+    TVtSortDirection SortDirection() const { return FSortDirection; }
+    void SetSortDirection(TVtSortDirection Direction);
+    int MainColumn() const { return FMainColumn; }
+    void SetMainColumn(int Column) { FMainColumn = Column; }
+    int AutoSizeIndex() const { return FAutoSizeIndex; }
+    void SetAutoSizeIndex(int Column);
+
+    // A click on a caption of a column with coAllowClick.
+    std::function<void(int Column, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers)>
+        OnHeaderClick;
+    // The user changed a caption check box.
+    std::function<void(int Column)> OnColumnChecked;
+    // The number of columns changed, or the sort column or direction did.
+    std::function<void()> OnColumnsChanged;
+    std::function<void()> OnSortChanged;
+
+    // Applies every column's properties to the sections again (after the sections were rebuilt).
+    void ApplyColumns();
+    void ApplyColumn(int Index);
+
+protected:
+    // The column object made for a new column; derived headers give their own column class.
+    virtual std::unique_ptr<TVtColumn> NewColumn(int Index);
+    // The font of a column's caption.
+    virtual QFont CaptionFont(int Column) const;
+
+    void paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const override;
+    QSize sectionSizeFromContents(int LogicalIndex) const override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+    QRect CheckBoxRect(const QRect& SectionRect) const;
+
+    std::vector<std::unique_ptr<TVtColumn>> FColumns;
+    TVtHeaderOptions FOptions{hoColumnResize, hoDrag, hoShowSortGlyphs, hoVisible};
+    int FSortColumn = -1;
+    TVtSortDirection FSortDirection = sdAscending;
+    int FMainColumn = 0;
+    int FAutoSizeIndex = -1;
+    bool FApplying = false;
+    int FPressedCheck = -1;  // column whose check box the mouse went down on
+    Qt::MouseButton FPressedButton = Qt::NoButton;
+};

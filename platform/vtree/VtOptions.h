@@ -1,0 +1,105 @@
+#pragma once
+#include "foundation/EnumSet.h"
+
+// Option sets of a TVtTreeView, grouped as the tree's users set them. Options without an effect
+// on this tree (animation, drag and drop, blending) are kept so that users can state them.
+
+enum TVtAnimationOption { toAnimatedToggle };
+using TVtAnimationOptions = TEnumSet<TVtAnimationOption, 1>;
+
+enum TVtAutoOption {
+    toAutoDropExpand,
+    toAutoScroll,
+    toAutoScrollOnExpand,
+    toAutoSort,                // the tree is sorted again when the header's sort column changes
+    toAutoTristateTracking,    // a user's check of a tri-state box moves the boxes below and above
+    toAutoDeleteMovedNodes,
+    toAutoChangeScale,
+    toDisableAutoscrollOnFocus,
+};
+using TVtAutoOptions = TEnumSet<TVtAutoOption, 8>;
+
+enum TVtMiscOption {
+    toAcceptOLEDrop,
+    toCheckSupport,            // nodes with a check type show their boxes
+    toFullRepaintOnResize,
+    toFullRowDrag,
+    toInitOnSave,
+    toToggleOnDblClick,        // a double click expands or collapses the node
+    toWheelPanning,
+    toReadOnly,                // no check box changes by the user
+    toEditOnClick,
+};
+using TVtMiscOptions = TEnumSet<TVtMiscOption, 9>;
+
+enum TVtPaintOption {
+    toHideFocusRect,
+    toPopupMode,
+    toShowBackground,
+    toShowButtons,             // expand buttons before nodes with children
+    toShowDropmark,
+    toShowHorzGridLines,
+    toShowRoot,                // top-level nodes get buttons and lines too
+    toShowTreeLines,
+    toShowVertGridLines,
+    toUseBlendedImages,
+    toUseBlendedSelection,
+    toFullVertGridLines,
+};
+using TVtPaintOptions = TEnumSet<TVtPaintOption, 12>;
+
+enum TVtSelectionOption {
+    toDisableDrawSelection,
+    toExtendedFocus,           // any column may take the focus, not only the main column
+    toFullRowSelect,
+    toLevelSelectConstraint,
+    toMultiSelect,
+    toRightClickSelect,
+    toSiblingSelectConstraint,
+    toSimpleDrawSelection,
+};
+using TVtSelectionOptions = TEnumSet<TVtSelectionOption, 8>;
+
+enum TVtStringOption { toSaveCaptions, toShowStaticText, toAutoAcceptEditChange };
+using TVtStringOptions = TEnumSet<TVtStringOption, 3>;
+
+struct TVtTreeOptions
+{
+    TVtAnimationOptions AnimationOptions;
+    TVtAutoOptions AutoOptions{toAutoDropExpand, toAutoTristateTracking, toAutoScrollOnExpand,
+                               toAutoDeleteMovedNodes, toAutoChangeScale};
+    TVtMiscOptions MiscOptions{toAcceptOLEDrop, toFullRepaintOnResize, toInitOnSave,
+                               toToggleOnDblClick, toWheelPanning, toEditOnClick};
+    TVtPaintOptions PaintOptions{toShowButtons, toShowDropmark, toShowRoot, toShowTreeLines,
+                                 toUseBlendedImages};
+    TVtSelectionOptions SelectionOptions;
+    TVtStringOptions StringOptions{toSaveCaptions, toAutoAcceptEditChange};
+};
+
+// Column options.
+enum TVtColumnOption {
+    coAllowClick,      // a click on the caption raises the header click
+    coDraggable,
+    coEnabled,
+    coParentBidiMode,
+    coParentColor,
+    coResizable,
+    coShowDropMark,
+    coVisible,
+    coAllowFocus,      // the column may hold the focus
+};
+using TVtColumnOptions = TEnumSet<TVtColumnOption, 9>;
+
+// Header options.
+enum TVtHeaderOption {
+    hoAutoResize,      // the auto-size column takes the width the others leave
+    hoColumnResize,
+    hoDrag,
+    hoShowImages,
+    hoShowSortGlyphs,
+    hoVisible,
+};
+using TVtHeaderOptions = TEnumSet<TVtHeaderOption, 6>;
+
+// Text alignment of a column; the numbers are stored in saved layouts.
+enum TVtAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };

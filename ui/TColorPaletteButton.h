@@ -1,0 +1,195 @@
+#pragma once
+#include "ui/NotifyEvent.h"
+
+#include <QAbstractButton>
+#include <QPixmap>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// One palette entry: colour as 0xAARRGGBB (alpha ignored for display) and its name.
+struct TColorButtonRec
+{
+    std::uint32_t Color = 0;
+    QString Name;
+};
+using TButtonPalette = std::vector<TColorButtonRec>;
+
+enum TIndicatorBorder { ibNone, ibFlat, ibSunken, ibRaised };
+
+// Entry numbers of the popup beside the palette indices 0 and above.
+inline constexpr int kNoEntry = -1;
+inline constexpr int kCustomEntry = -2;
+inline constexpr int kDefaultEntry = -3;
+
+class TColorPopup;
+
+// A button for choosing a colour of a named palette: it shows the chosen colour in a small
+// indicator; a press on its drop zone (the right edge) opens a popup with the palette as a grid,
+// an optional default entry above it and an optional custom entry below it that unfolds a free
+// colour picker. Palette reads and writes outside the palette are ignored (reads give black and
+// an empty name); an index beyond the palette shows as no colour. Main thread only.
+class TColorPaletteButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    using THintEvent = std::function<void(QObject* Sender, int Cell, QString& Hint)>;
+    using TDropChangingEvent = std::function<void(QObject* Sender, bool& Allowed)>;
+
+    explicit TColorPaletteButton(QWidget* Parent = nullptr);
+    ~TColorPaletteButton() override;
+
+    int ColorIndex() const { return FColorIndex; }
+    // A new value is shown, highlighted in an open popup, and fires OnChange.
+    void SetColorIndex(int Value);
+    int PaletteCount() const { return static_cast<int>(FPalette.size()); }
+    // Values of 0 or less are ignored; new entries are opaque black without a name.
+    void SetPaletteCount(int Value);
+    std::uint32_t PaletteColor(int Index) const;
+    void SetPaletteColor(int Index, std::uint32_t Color);
+    QString PaletteName(int Index) const;
+    void SetPaletteName(int Index, const QString& Name);
+    const TButtonPalette& Palette() const { return FPalette; }
+    int ColumnCount() const { return FColumnCount; }
+    void SetColumnCount(int Value);
+    QString DefaultText() const { return FDefaultText; }
+    void SetDefaultText(const QString& Value);
+    QString CustomText() const { return FCustomText; }
+    void SetCustomText(const QString& Value);
+    // The colour picked by the custom entry (shown when ColorIndex is the custom entry).
+    QColor CustomColor() const { return FCustomColor; }
+    void SetCustomColor(const QColor& Value);
+    bool DroppedDown() const { return FDroppedDown; }
+    // Asks OnDropChanging first; fires OnDropChanged after a change.
+    void SetDroppedDown(bool Value);
+    int DropDownWidth() const { return FDropDownWidth; }
+    void SetDropDownWidth(int Value);
+    TIndicatorBorder IndicatorBorder() const { return FIndicatorBorder; }
+    void SetIndicatorBorder(TIndicatorBorder Value);
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool Value);
+    QPixmap Glyph() const { return FGlyph; }
+    void SetGlyph(const QPixmap& Value);
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool Value) { FShowHint = Value; }
+    int GroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int Value) { FGroupIndex = Value; }
+    bool AllowAllUp() const { return FAllowAllUp; }
+    void SetAllowAllUp(bool Value) { FAllowAllUp = Value; }
+    bool Down() const { return FDown; }
+    // In a group, Down raises the group's other buttons.
+    void SetDown(bool Value);
+    TColorPopup* Popup() const { return FColorPopup; }
+    // The colour the indicator shows; invalid for none.
+    QColor IndicatorColor() const;
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDefaultSelect;
+    TNotifyEvent OnDropChanged;
+    TDropChangingEvent OnDropChanging;
+    THintEvent OnHint;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void enterEvent(QEnterEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
+
+private:
+    friend class TColorPopup;
+    void PopupClosed(bool Accepted, int Selected, const QColor& Custom);
+
+    TButtonPalette FPalette;
+    int FColorIndex = 0;
+    int FColumnCount = 8;
+    QString FDefaultText;
+    QString FCustomText;
+    QColor FCustomColor;
+    bool FDroppedDown = false;
+    bool FDropDownZone = false;
+    int FDropDownWidth = 13;
+    TIndicatorBorder FIndicatorBorder = ibFlat;
+    int FColorWidth = 12;
+    int FColorHeight = 12;
+    bool FFlat = false;
+    bool FMouseInControl = false;
+    QPixmap FGlyph;
+    bool FShowHint = false;
+    int FGroupIndex = 0;
+    bool FAllowAllUp = false;
+    bool FDown = false;
+    bool FTracking = false;
+    TColorPopup* FColorPopup;
+};
+
+// The popup of the colour palette button. Keys: the arrows move the highlight through the
+// default entry, the palette boxes and the custom entry (wrapping); Enter or Space accept it;
+// Escape closes without accepting, as does a click outside.
+class TColorPopup : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TColorPopup(TColorPaletteButton* Button);
+
+    static constexpr int kBoxSize = 18;
+    static constexpr int kCombSize = 11;
+    static constexpr int kLevels = 7;
+
+    int SelectedIndex() const { return FSelectedIndex; }
+    void SetSelectedIndex(int Value);
+    int RowCount() const;
+    // Recomputes the size for the button's palette and texts.
+    void Relayout();
+    // The entry under a point: a palette index, kDefaultEntry, kCustomEntry or kNoEntry.
+    int EntryAt(QPoint Point) const;
+    // The entry after Index in the arrow-key order (Forward: right or down).
+    int NextEntry(int Index, int Step) const;
+    QRect BoxRect(int Index) const;
+    // The free picker: the comb cells and their colours at the current intensity.
+    int CombCount() const { return static_cast<int>(FCombs.size()); }
+    QColor CombColor(int Index) const { return FCombs.at(Index).Color; }
+    QPoint CombCentre(int Index) const { return FCombs.at(Index).Position; }
+    int CombAt(QPoint Point) const;
+    int Intensity() const { return FIntensity; }
+    void SetIntensity(int Percent);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
+    bool event(QEvent* Event) override;
+
+private:
+    struct TComb
+    {
+        QPoint Position;
+        QColor Color;
+    };
+    void Accept(int Entry);
+    void BuildCombs();
+    bool PickerShown() const;
+    QRect DefaultRect() const;
+    QRect CustomRect() const;
+    QRect PickerRect() const;
+    QRect SliderRect() const;
+    int TextHeight() const;
+
+    TColorPaletteButton* FButton;
+    int FSelectedIndex = kNoEntry;
+    int FHoverIndex = kNoEntry;
+    int FMargin = 2;
+    int FIntensity = 100;
+    int FCustomComb = -1;
+    bool FDraggingSlider = false;
+    bool FAccepted = false;
+    std::vector<TComb> FCombs;
+};

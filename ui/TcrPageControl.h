@@ -1,0 +1,221 @@
+#pragma once
+#include "ui/NotifyEvent.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+enum TcrTabOrientation { toTop, toBottom };
+
+class TcrCustomPageControl;
+
+// A tab strip drawn by the control itself along its top or bottom edge. Tabs keep their natural
+// width (caption plus margins) while they fit; the rest share what is left. A click or the tab's
+// accelerator (Alt with the "&" letter of its caption) selects a tab: OnChanging may refuse it,
+// then OnChange and OnClick fire. With AutoMove the selected tab can be dragged to another place.
+// An index outside the tab list throws "List index out of bounds (%d)" before anything changes.
+// Main thread only.
+class TcrCustomTabControl : public QWidget
+{
+    Q_OBJECT
+public:
+    using TTabChangingEvent = std::function<void(QObject* Sender, int NewIndex, bool& AllowChange)>;
+    using TTabMovedEvent = std::function<void(QObject* Sender, int OldIndex, int NewIndex)>;
+
+    explicit TcrCustomTabControl(QWidget* Parent = nullptr);
+
+    // The tab list.
+    int TabCount() const { return static_cast<int>(FTabs.size()); }
+    QString TabCaption(int Index) const;
+    void AddTab(const QString& Caption);
+    void InsertTab(int Index, const QString& Caption);
+    void DeleteTab(int Index);
+    void SetTabCaption(int Index, const QString& Caption);
+    void ClearTabs();
+
+    int TabIndex() const { return FTabIndex; }
+    void SetTabIndex(int Index);
+    // The next (Direction true) or previous tab, wrapping; nothing with fewer than two tabs.
+    void SelectNext(bool Direction);
+    int TabHeight() const { return FTabHeight; }
+    TcrTabOrientation Orientation() const { return FOrientation; }
+    void SetOrientation(TcrTabOrientation Value);
+    bool TabHidden() const { return FTabHidden; }
+    void SetTabHidden(bool Value);
+    int LeftMargin() const { return FLeftMargin; }
+    void SetLeftMargin(int Value);
+    int RightMargin() const { return FRightMargin; }
+    void SetRightMargin(int Value);
+    int TabMargin() const { return FTabMargin; }
+    void SetTabMargin(int Value);
+    QColor BackColor() const { return FBackColor; }
+    void SetBackColor(const QColor& Value);
+    QColor BackTextColor() const { return FBackTextColor; }
+    void SetBackTextColor(const QColor& Value);
+    bool AutoMove() const { return FAutoMove; }
+    void SetAutoMove(bool Value);
+
+    // One width per tab, or none when no tab fits (fewer pixels than tabs). Tabs whose natural
+    // width fits the share keep it; the others share the rest, the first ones a pixel wider.
+    // Squeezed receives the indices of the tabs that had to share.
+    std::vector<int> GetTabWidths(std::vector<int>* Squeezed = nullptr) const;
+    // The natural width of a tab: caption plus margins.
+    virtual int NaturalTabWidth(int Index) const;
+    QRect StripRect() const;
+    QRect TabArea() const;
+    QRect GetTabRect(int Index) const;
+    int TabAtPos(QPoint Point) const;
+    // The area left for the pages and other children.
+    QRect PageRect() const;
+
+    TTabChangingEvent OnChanging;
+    TNotifyEvent OnChange;
+    TNotifyEvent OnClick;
+    TTabMovedEvent OnMoved;
+    TNotifyEvent OnTabDrag;
+
+protected:
+    struct TTab
+    {
+        QString Caption;
+        QObject* Object = nullptr;
+    };
+
+    virtual bool IsTabEnabled(int Index) const;
+    virtual bool CanChange(int NewIndex);
+    virtual void DoTabMoved(int OldIndex, int NewIndex);
+    virtual void DoTabDrag();
+    virtual QColor TabColor() const;
+    // The pages' area changed: children are laid out again.
+    virtual void Realign() {}
+
+    // The tab list with objects, for the page control; no TabIndex adjustment.
+    void InsertTabObject(int Index, const QString& Caption, QObject* Object);
+    int IndexOfTabObject(const QObject* Object) const;
+    QObject* TabObject(int Index) const;
+    void SetTabIndexDirect(int Index) { FTabIndex = Index; }
+    void RepaintOrRealign(int Count);
+
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    bool event(QEvent* Event) override;
+
+    std::vector<TTab> FTabs;
+
+private:
+    void PaintTab(QPainter& Painter, int Index, const QRect& Rect, bool Selected);
+    void UpdateTabHeight();
+    void UpdateShortcuts();
+    void RefreshMoveWidths();
+    int TabAtPosIn(QPoint Point, const std::vector<int>& Widths) const;
+
+    TcrTabOrientation FOrientation = toTop;
+    int FLeftMargin = 5;
+    int FRightMargin = 5;
+    int FTabMargin = 4;
+    int FTabIndex = -1;
+    int FTabHeight = 0;
+    QColor FBackTextColor;
+    QColor FBackColor;
+    bool FAutoMove = false;
+    std::vector<int> FAMList;  // tab widths remembered for dragging while AutoMove is on
+    bool FStarted = false;
+    QPoint FStartedPoint;
+    bool FTabHidden = false;
+    std::vector<int> FShortcutIds;
+};
+
+// One page of a page control; its tab shows its caption while TabVisible is on. Controls are placed
+// on the page. Only the active page is visible.
+class TcrPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TcrPage(TcrCustomPageControl* PageControl = nullptr, const QString& Caption = QString());
+    ~TcrPage() override;
+
+    TcrCustomPageControl* PageControl() const { return FPageControl; }
+    // Detaches the page from its control and attaches it to Value (or none).
+    void SetPageControl(TcrCustomPageControl* Value);
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& Value);
+    bool TabVisible() const { return FTabVisible; }
+    void SetTabVisible(bool Value);
+    int PageIndex() const;
+    void SetPageIndex(int Value);
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int Value);
+
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+
+private:
+    friend class TcrCustomPageControl;
+    TcrCustomPageControl* FPageControl = nullptr;
+    QString FCaption;
+    bool FTabVisible = true;
+    int FImageIndex = -1;
+};
+
+// The tab strip bound to pages: each visible tab stands for a page, the selected tab's page is
+// shown in the rest of the control. Main thread only.
+class TcrCustomPageControl : public TcrCustomTabControl
+{
+    Q_OBJECT
+public:
+    explicit TcrCustomPageControl(QWidget* Parent = nullptr);
+    ~TcrCustomPageControl() override;
+
+    int PageCount() const { return static_cast<int>(FPages.size()); }
+    // Throws "List index out of bounds (%d)" outside the page list.
+    TcrPage* GetPage(int Index) const;
+    TcrPage* ActivePage() const { return FPage; }
+    // A page of another control, or the active one, changes nothing; none hides the active page
+    // and selects no tab.
+    void SetActivePage(TcrPage* Page);
+    int ActivePageIndex() const;
+    void SetActivePageIndex(int Value);
+    bool ShowFrame() const { return FShowFrame; }
+    void SetShowFrame(bool Value);
+
+protected:
+    bool IsTabEnabled(int Index) const override;
+    bool CanChange(int NewIndex) override;
+    void DoTabMoved(int OldIndex, int NewIndex) override;
+    void DoTabDrag() override {}
+    QColor TabColor() const override;
+    void Realign() override;
+
+private:
+    friend class TcrPage;
+    void InsertPage(TcrPage* Page);
+    void RemovePage(TcrPage* Page);
+    void InsertPageTab(TcrPage* Page);
+    void DeletePageTab(TcrPage* Page);
+    void UpdateTab(TcrPage* Page);
+    void ChangeActivePage(TcrPage* Page);
+    void MovePage(TcrPage* Page, int NewIndex);
+
+    TcrPage* FPage = nullptr;
+    std::vector<TcrPage*> FPages;
+    bool FShowFrame = false;
+    bool FDestroying = false;
+};
+
+class TcrPageControl : public TcrCustomPageControl
+{
+    Q_OBJECT
+public:
+    using TcrCustomPageControl::TcrCustomPageControl;
+};

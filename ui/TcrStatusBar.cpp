@@ -1,0 +1,523 @@
+#include "ui/TcrStatusBar.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QSizeGrip>
+#include <QStatusTipEvent>
+#include <QToolTip>
+
+// ---- panel ----
+
+TStatusPanelPro::TStatusPanelPro(TcrStatusBar* Bar)
+    : FStatusBar(Bar)
+{
+}
+
+int TStatusPanelPro::Index() const
+{
+    for (int Index = 0; Index < FStatusBar->PanelCount(); ++Index)
+        if (FStatusBar->Panel(Index) == this)
+            return Index;
+    return -1;
+}
+
+void TStatusPanelPro::Changed(bool AllPanels)
+{
+    if (AllPanels)
+        FStatusBar->UpdatePanels();
+    else
+        FStatusBar->update(FStatusBar->PartRect(Index()));
+}
+
+void TStatusPanelPro::SetText(const QString& Value)
+{
+    if (Value == FText)
+        return;
+    FText = Value;
+    Changed(FAutoWidth);
+}
+
+void TStatusPanelPro::SetIndent(int Value)
+{
+    if (Value == FIndent)
+        return;
+    FIndent = Value;
+    Changed(FAutoWidth);
+}
+
+void TStatusPanelPro::SetAlignment(Qt::Alignment Value)
+{
+    FAlignment = Value;
+    Changed(false);
+}
+
+void TStatusPanelPro::SetBevel(TStatusPanelBevel Value)
+{
+    FBevel = Value;
+    Changed(false);
+}
+
+void TStatusPanelPro::SetStyle(TStatusPanelStyle Value)
+{
+    FStyle = Value;
+    Changed(false);
+}
+
+void TStatusPanelPro::SetWidth(int Value)
+{
+    if (FAutoSize || FAutoWidth)
+        return;
+    Value = std::max(FMinWidth, std::min(Value, FMaxWidth));
+    if (Value == FWidth)
+        return;
+    FWidth = Value;
+    Changed(true);
+}
+
+void TStatusPanelPro::SetMinWidth(int Value)
+{
+    if (Value == FMinWidth)
+        return;
+    FMinWidth = Value;
+    if (!FAutoSize && FWidth < FMinWidth) {
+        FWidth = FMinWidth;
+        Changed(true);
+    } else if (FAutoWidth) {
+        Changed(true);
+    }
+}
+
+void TStatusPanelPro::SetMaxWidth(int Value)
+{
+    if (Value == FMaxWidth)
+        return;
+    FMaxWidth = Value;
+    if (!FAutoSize && FMaxWidth < FWidth) {
+        FWidth = FMaxWidth;
+        Changed(true);
+    } else if (FAutoWidth) {
+        Changed(true);
+    }
+}
+
+void TStatusPanelPro::SetAutoWidth(bool Value)
+{
+    if (Value == FAutoWidth)
+        return;
+    FAutoWidth = Value;
+    if (Value) {
+        FAutoSize = false;
+        Changed(true);
+    }
+}
+
+void TStatusPanelPro::SetAutoSize(bool Value)
+{
+    if (Value == FAutoSize)
+        return;
+    FAutoSize = Value;
+    if (Value) {
+        FAutoWidth = false;
+        Changed(true);
+        return;
+    }
+    const int Clamped = std::max(FMinWidth, std::min(FWidth, FMaxWidth));
+    if (Clamped != FWidth) {
+        FWidth = Clamped;
+        Changed(true);
+    }
+}
+
+QColor TStatusPanelPro::Color() const
+{
+    return FParentColor || !FColor.isValid() ? FStatusBar->Color() : FColor;
+}
+
+void TStatusPanelPro::SetColor(const QColor& Value)
+{
+    FColor = Value;
+    FParentColor = false;
+    Changed(false);
+}
+
+void TStatusPanelPro::SetParentColor(bool Value)
+{
+    FParentColor = Value;
+    Changed(false);
+}
+
+QFont TStatusPanelPro::Font() const
+{
+    return FParentFont ? FStatusBar->font() : FFont;
+}
+
+void TStatusPanelPro::SetFont(const QFont& Value)
+{
+    FFont = Value;
+    FParentFont = false;
+    Changed(FAutoWidth);
+}
+
+void TStatusPanelPro::SetParentFont(bool Value)
+{
+    FParentFont = Value;
+    Changed(FAutoWidth);
+}
+
+void TStatusPanelPro::SetControl(QWidget* Value)
+{
+    if (Value == FControl)
+        return;
+    if (Value) {
+        for (int Index = 0; Index < FStatusBar->PanelCount(); ++Index) {
+            TStatusPanelPro* Other = FStatusBar->Panel(Index);
+            if (Other != this && Other->FControl == Value)
+                Other->FControl = nullptr;
+        }
+        Value->setParent(FStatusBar);
+        Value->show();
+    }
+    FControl = Value;
+    FStatusBar->PlaceControl(this);
+}
+
+// ---- bar ----
+
+TcrStatusBar::TcrStatusBar(QWidget* Parent)
+    : QWidget(Parent)
+    , FGrip(new QSizeGrip(this))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    FColor = palette().color(QPalette::Button);
+    setFont(QToolTip::font());
+    resize(width(), 19);
+}
+
+TcrStatusBar::~TcrStatusBar() = default;
+
+QSize TcrStatusBar::sizeHint() const
+{
+    return QSize(200, std::max(19, QFontMetrics(font()).height() + 6));
+}
+
+TStatusPanelPro* TcrStatusBar::AddPanel()
+{
+    FPanels.push_back(std::make_unique<TStatusPanelPro>(this));
+    UpdatePanels();
+    return FPanels.back().get();
+}
+
+void TcrStatusBar::ClearPanels()
+{
+    FMousePanel = nullptr;
+    FPanels.clear();
+    UpdatePanels();
+}
+
+void TcrStatusBar::SetSimpleText(const QString& Value)
+{
+    if (Value == FSimpleText)
+        return;
+    FSimpleText = Value;
+    update();
+}
+
+void TcrStatusBar::SetSimplePanel(bool Value)
+{
+    if (Value == FSimplePanel)
+        return;
+    FSimplePanel = Value;
+    for (const auto& Each : FPanels)
+        PlaceControl(Each.get());
+    update();
+}
+
+void TcrStatusBar::SetSizeGrip(bool Value)
+{
+    FSizeGrip = Value;
+    UpdatePanels();
+}
+
+void TcrStatusBar::SetUseSystemFont(bool Value)
+{
+    FUseSystemFont = Value;
+    if (Value)
+        setFont(QToolTip::font());
+}
+
+void TcrStatusBar::SetAutoHint(bool Value)
+{
+    FAutoHint = Value;
+    WatchWindow();
+}
+
+void TcrStatusBar::SetAutoHintPanelIndex(int Value)
+{
+    if (Value >= 0 && Value < PanelCount())
+        FAutoHintPanelIndex = Value;
+}
+
+void TcrStatusBar::SetColor(const QColor& Value)
+{
+    FColor = Value;
+    update();
+}
+
+std::vector<int> TcrStatusBar::ComputePanelWidths() const
+{
+    const int Count = std::min(PanelCount(), kMaxParts);
+    std::vector<int> Widths(Count, 0);
+    int Rest = width() - (FSizeGrip ? kSizeGripWidth : 0);
+    int Sharing = 0;
+    for (int Index = 0; Index < Count; ++Index) {
+        TStatusPanelPro* Each = FPanels[Index].get();
+        if (Each->FAutoSize) {
+            ++Sharing;
+            continue;
+        }
+        if (Each->FAutoWidth) {
+            const int Natural = QFontMetrics(Each->Font()).horizontalAdvance(Each->FText) + 2 * Each->FIndent + 2;
+            Each->FWidth = std::max(Each->FMinWidth, std::min(Natural, Each->FMaxWidth));
+        }
+        Widths[Index] = Each->FWidth;
+        Rest -= Each->FWidth;
+    }
+    if (Sharing > 0) {
+        const int Share = std::max(0, Rest / Sharing);
+        for (int Index = 0; Index < Count; ++Index)
+            if (FPanels[Index]->FAutoSize)
+                Widths[Index] = FPanels[Index]->FWidth = Share;
+    }
+    return Widths;
+}
+
+std::vector<int> TcrStatusBar::PartEdges() const
+{
+    const std::vector<int> Widths = ComputePanelWidths();
+    if (Widths.empty())
+        return {-1};
+    std::vector<int> Edges;
+    int Sum = 0;
+    for (size_t Index = 0; Index + 1 < Widths.size(); ++Index) {
+        Sum += Widths[Index];
+        Edges.push_back(Sum);
+    }
+    Edges.push_back(-1);
+    return Edges;
+}
+
+QRect TcrStatusBar::PartRect(int Index) const
+{
+    const std::vector<int> Edges = PartEdges();
+    if (Index < 0 || Index >= static_cast<int>(Edges.size()))
+        return QRect();
+    const int Left = Index == 0 ? 0 : Edges[Index - 1] + 2;
+    const int Right = Edges[Index] < 0 ? width() : Edges[Index];
+    return QRect(Left, 2, std::max(0, Right - Left), std::max(0, height() - 2));
+}
+
+TStatusPanelPro* TcrStatusBar::PanelAt(QPoint Point) const
+{
+    if (FSimplePanel)
+        return nullptr;
+    const int Count = std::min(PanelCount(), kMaxParts);
+    for (int Index = 0; Index < Count; ++Index)
+        if (PartRect(Index).contains(Point))
+            return FPanels[Index].get();
+    return nullptr;
+}
+
+void TcrStatusBar::UpdatePanels()
+{
+    if (FAutoHintPanelIndex >= PanelCount())
+        FAutoHintPanelIndex = 0;
+    FGrip->setVisible(FSizeGrip);
+    FGrip->setGeometry(width() - kSizeGripWidth, height() - kSizeGripWidth, kSizeGripWidth, kSizeGripWidth);
+    for (const auto& Each : FPanels)
+        PlaceControl(Each.get());
+    update();
+}
+
+void TcrStatusBar::PlaceControl(TStatusPanelPro* Panel)
+{
+    if (!Panel->FControl)
+        return;
+    const int Index = Panel->Index();
+    if (FSimplePanel || Index < 0 || Index >= kMaxParts) {
+        Panel->FControl->setGeometry(QRect());
+        return;
+    }
+    // Inside the part, clear of half the gap and half the border.
+    Panel->FControl->setGeometry(PartRect(Index).adjusted(1, 1, -1, -1));
+}
+
+void TcrStatusBar::DrawPanel(QPainter& Painter, TStatusPanelPro* Panel, const QRect& Rect)
+{
+    if (Panel->FStyle == psOwnerDraw && OnDrawPanel) {
+        OnDrawPanel(this, Panel, Painter, Rect);
+        return;
+    }
+    const QFontMetrics BarMetrics(font());
+    const int TextWidth = BarMetrics.horizontalAdvance(Panel->FText);
+    int X = 0;
+    if (Panel->FAlignment & Qt::AlignRight)
+        X = Rect.right() + 1 - Panel->FIndent - 1;
+    else if (Panel->FAlignment & Qt::AlignHCenter)
+        X = Rect.left() + (Rect.width() - TextWidth) / 2;
+    else
+        X = Rect.left() + Panel->FIndent + 1;
+    Painter.fillRect(Rect, Panel->Color());
+    if (Panel->FText.isEmpty())
+        return;
+    const QFont Font = Panel->Font();
+    Painter.setFont(Font);
+    const QFontMetrics Metrics(Font);
+    if (Panel->FAlignment & Qt::AlignRight)
+        X -= Metrics.horizontalAdvance(Panel->FText);
+    const int Y = Rect.top() + (Rect.height() - Metrics.height()) / 2;
+    Painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    Painter.drawText(QRect(X, Y, Rect.right() + 1 - X, Metrics.height()), Qt::AlignLeft | Qt::TextSingleLine,
+        Panel->FText);
+}
+
+void TcrStatusBar::paintEvent(QPaintEvent*)
+{
+    QPainter Painter(this);
+    Painter.fillRect(rect(), FColor);
+    auto PaintBevel = [&](const QRect& Rect, TStatusPanelBevel Bevel) {
+        if (Bevel == pbNone)
+            return;
+        const QColor Dark = palette().color(QPalette::Mid);
+        const QColor Light = palette().color(QPalette::Light);
+        const QRect Edge = Rect.adjusted(-1, -1, 0, 0);
+        Painter.setPen(Bevel == pbLowered ? Dark : Light);
+        Painter.drawLine(Edge.topLeft(), Edge.topRight());
+        Painter.drawLine(Edge.topLeft(), Edge.bottomLeft());
+        Painter.setPen(Bevel == pbLowered ? Light : Dark);
+        Painter.drawLine(Edge.bottomLeft(), Edge.bottomRight());
+        Painter.drawLine(Edge.topRight(), Edge.bottomRight());
+    };
+    if (FSimplePanel || FPanels.empty()) {
+        const QRect Part = rect().adjusted(1, 3, -(FSizeGrip ? kSizeGripWidth : 1), -1);
+        Painter.setPen(palette().color(QPalette::WindowText));
+        Painter.drawText(Part.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            FSimpleText);
+        return;
+    }
+    const int Count = std::min(PanelCount(), kMaxParts);
+    for (int Index = 0; Index < Count; ++Index) {
+        QRect Part = PartRect(Index).adjusted(1, 1, -1, -1);
+        if (FSizeGrip && Index == Count - 1)
+            Part.setRight(Part.right() - kSizeGripWidth);
+        PaintBevel(Part.adjusted(0, 0, 1, 1), FPanels[Index]->FBevel);
+        Painter.save();
+        Painter.setClipRect(Part);
+        DrawPanel(Painter, FPanels[Index].get(), Part);
+        Painter.restore();
+    }
+}
+
+void TcrStatusBar::resizeEvent(QResizeEvent* Event)
+{
+    QWidget::resizeEvent(Event);
+    UpdatePanels();
+}
+
+void TcrStatusBar::mousePressEvent(QMouseEvent* Event)
+{
+    FMousePanel = PanelAt(Event->position().toPoint());
+    QWidget::mousePressEvent(Event);
+}
+
+void TcrStatusBar::mouseReleaseEvent(QMouseEvent* Event)
+{
+    QWidget::mouseReleaseEvent(Event);
+    if (Event->button() != Qt::LeftButton || !rect().contains(Event->position().toPoint()))
+        return;
+    if (FMousePanel && FMousePanel->OnClick)
+        FMousePanel->OnClick(FMousePanel);
+    else
+        FireEvent(OnClick, this);
+}
+
+void TcrStatusBar::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+    FMousePanel = PanelAt(Event->position().toPoint());
+    QWidget::mouseDoubleClickEvent(Event);
+    if (FMousePanel && FMousePanel->OnDblClick)
+        FMousePanel->OnDblClick(FMousePanel);
+    else
+        FireEvent(OnDblClick, this);
+}
+
+void TcrStatusBar::contextMenuEvent(QContextMenuEvent* Event)
+{
+    FMousePanel = PanelAt(Event->pos());
+    if (FMousePanel && FMousePanel->FPopupMenu) {
+        FMousePanel->FPopupMenu->popup(Event->globalPos());
+        Event->accept();
+        return;
+    }
+    QWidget::contextMenuEvent(Event);
+}
+
+void TcrStatusBar::changeEvent(QEvent* Event)
+{
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange || Event->type() == QEvent::ParentChange) {
+        WatchWindow();
+        UpdatePanels();
+    }
+}
+
+bool TcrStatusBar::event(QEvent* Event)
+{
+    if (Event->type() == QEvent::ToolTip) {
+        const auto* Help = static_cast<QHelpEvent*>(Event);
+        TStatusPanelPro* Under = PanelAt(Help->pos());
+        const QString Hint = Under && !Under->FHint.isEmpty() ? Under->FHint : toolTip();
+        if (Hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(Help->globalPos(), Hint, this, Under ? PartRect(Under->Index()) : QRect());
+        return true;
+    }
+    return QWidget::event(Event);
+}
+
+void TcrStatusBar::WatchWindow()
+{
+    QWidget* Window = window();
+    if (FWatchedWindow == Window)
+        return;
+    if (FWatchedWindow)
+        FWatchedWindow->removeEventFilter(this);
+    FWatchedWindow = Window;
+    if (Window && Window != this)
+        Window->installEventFilter(this);
+}
+
+bool TcrStatusBar::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (FAutoHint && Watched == FWatchedWindow && Event->type() == QEvent::StatusTip)
+        ShowApplicationHint(static_cast<QStatusTipEvent*>(Event)->tip());
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TcrStatusBar::ShowApplicationHint(const QString& Hint)
+{
+    if (OnHint) {
+        OnHint(this);
+        return;
+    }
+    QString Line = Hint;
+    Line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    // Qt's own hints break lines with a bare line feed.
+    Line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (FSimplePanel || FPanels.empty())
+        SetSimpleText(Line);
+    else
+        FPanels[FAutoHintPanelIndex]->SetText(Line);
+}
