@@ -61,11 +61,18 @@ bool ReadTable(const QString& FileName, std::vector<TTableLine>& Lines)
     return true;
 }
 
+// The icon's file in the theme's folder of that size; of several (one per category) the first by
+// path, so that every build picks the same one.
 QString FindIcon(const QString& ThemeDir, int Size, const QString& Name)
 {
     QDirIterator Files(QStringLiteral("%1/%2x%2").arg(ThemeDir).arg(Size),
         {Name + QStringLiteral(".png")}, QDir::Files, QDirIterator::Subdirectories);
-    return Files.hasNext() ? Files.next() : QString();
+    QStringList Found;
+    while (Files.hasNext()) {
+        Found << Files.next();
+    }
+    Found.sort();
+    return Found.value(0);
 }
 
 // A green tick.

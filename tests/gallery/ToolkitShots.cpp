@@ -5,6 +5,7 @@
 #include "ui/AplikRes.h"
 #include "ui/BtnImageList.h"
 #include "ui/HtmlText.h"
+#include "ui/TxForm.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -148,3 +149,24 @@ GALLERY_SHOT("AniDialogQuestion", [] { return MakeDialog(dtQST, QStringLiteral("
 GALLERY_SHOT("AniDialogThreeAnswers", [] {
     return MakeDialog(dtTSQ, QStringLiteral("Uložit změny před zavřením?"), 0, true);
 });
+
+namespace {
+
+// A base form as the console's dialogs build on it: its design size, font and buttons.
+QWidget* MakeBaseForm()
+{
+    auto* Form = new TxForm;
+    Form->setWindowTitle(QStringLiteral("Základní formulář"));
+    auto* Layout = new QGridLayout(Form);
+    Layout->addWidget(new QLabel(QStringLiteral("Obsah formuláře")), 0, 0, 1, 3);
+    auto* Ok = new QPushButton(AplikRes->Images()->Icon(1), QStringLiteral("OK"));
+    auto* Cancel = new QPushButton(AplikRes->Images()->Icon(2), QStringLiteral("Zavřít"));
+    Layout->setColumnStretch(0, 1);
+    Layout->addWidget(Ok, 1, 1);
+    Layout->addWidget(Cancel, 1, 2);
+    return Form;
+}
+
+}  // namespace
+
+GALLERY_SHOT("TxFormBase", [] { return MakeBaseForm(); });

@@ -152,3 +152,18 @@ TEST(FlatFrame, ClNoneRingIsLeftUnpainted)
     ActiveColorProfile() = DefaultColorProfile;
     EXPECT_NE(Outer, QColor(160, 150, 131));
 }
+
+TEST(FlatFrame, SystemColourChangeShowsInTheBackground)
+{
+    TFlatTestEdit Edit;
+    Edit.show();
+    const QPalette Original = QApplication::palette();
+    QPalette Changed = Original;
+    Changed.setColor(QPalette::Base, QColor(10, 20, 30));
+    QApplication::setPalette(Changed);
+    QApplication::processEvents();  // the palette change reaches the widgets as posted events
+    const QColor Seen = Edit.palette().color(QPalette::Base);
+    QApplication::setPalette(Original);
+    QApplication::processEvents();
+    EXPECT_EQ(Seen, QColor(10, 20, 30));
+}

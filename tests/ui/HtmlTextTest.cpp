@@ -99,33 +99,32 @@ TEST(HtmlText, TokensKeepBlanksBreakOnLineFeedsAndKeepUnterminatedTags)
 
 TEST(HtmlText, LaysOutSnippets)
 {
-    // Each case: drawn words as "x,baseline:text", the returned right edge and bottom.
+    // Each case: the rectangle's right edge, the drawn words as "x,baseline:text", and the
+    // returned right edge and bottom.
     const struct
     {
         const char* Text;
+        int Width;
         const char* Drawn;
         int Right, Bottom;
     } Cases[] = {
-        {"Hello world", "10,20:Hello |46,20:world", 76, 20},
-        {"a<br><br>b", "10,20:a|10,52:b", 16, 52},  // the empty middle line advances 16
-        {"<b>bold</b> x", "10,20:bold|38,20: |44,20:x", 50, 20},
-        {"a&amp;b", "10,20:a&b", 52, 20},  // measured as written, drawn decoded
-        {"<icon=40>ok", "9,6:icon40|26,20:ok", 38, 20},
-        {"<unknown>x<>", "10,20:x|16,20:<>", 28, 20},
-        {"a <b", "10,20:a |22,20:<b", 34, 20},
-        {"<plaintext><b>x</plaintext><b>y", "10,20:<b>|28,20:x|34,20:y", 41, 20},
-        {"<font size=16>A</font>B", "10,20:A|22,20:B", 28, 20},
-        {"one two three four", "10,20:one |10,36:two |10,52:three |10,68:four", 46, 68},
-        {"   ", "", 0, 20},
+        {"Hello world", 200, "10,20:Hello |46,20:world", 76, 20},
+        {"a<br><br>b", 200, "10,20:a|10,52:b", 16, 52},  // the empty middle line advances 16
+        {"<b>bold</b> x", 200, "10,20:bold|38,20: |44,20:x", 50, 20},
+        {"a&amp;b", 200, "10,20:a&b", 52, 20},  // measured as written, drawn decoded
+        {"<icon=40>ok", 200, "9,6:icon40|26,20:ok", 38, 20},
+        {"<unknown>x<>", 200, "10,20:x|16,20:<>", 28, 20},
+        {"a <b", 200, "10,20:a |22,20:<b", 34, 20},
+        {"<plaintext><b>x</plaintext><b>y", 200, "10,20:<b>|28,20:x|34,20:y", 41, 20},
+        {"<font size=16>A</font>B", 200, "10,20:A|22,20:B", 28, 20},
+        {"one two three four", 50, "10,20:one |10,36:two |10,52:three |10,68:four", 46, 68},
+        {"   ", 200, "", 0, 20},  // blank: the bottom is the top
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Text);
-        const int Right = QString::fromUtf8(Case.Text).startsWith(QLatin1String("one")) ? 50 : 200;
-        const TLayout Layout = Lay(QString::fromUtf8(Case.Text), 0, Right);
+        const TLayout Layout = Lay(QString::fromUtf8(Case.Text), 0, Case.Width);
         EXPECT_EQ(Words(Layout.Drawn), QString::fromUtf8(Case.Drawn));
-        if (QString::fromUtf8(Case.Text).trimmed().isEmpty()) {
-            EXPECT_EQ(Layout.Rect.Bottom, 20);
-        } else {
+        if (*Case.Drawn != '\0') {
             EXPECT_EQ(Layout.Rect.Right, Case.Right);
         }
         EXPECT_EQ(Layout.Rect.Bottom, Case.Bottom);
