@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -11,6 +12,18 @@
 namespace {
 
 const QColor kInactiveText(128, 128, 128);
+
+// The drop-down glyph: a small downward triangle, grey when disabled.
+void PaintDropGlyph(QPainter& Painter, const QRect& Rect, bool Enabled)
+{
+    const QPoint Centre = Rect.center();
+    const QPolygon Triangle{QPoint(Centre.x() - 3, Centre.y() - 1), QPoint(Centre.x() + 3, Centre.y() - 1),
+                            QPoint(Centre.x(), Centre.y() + 2)};
+    const QColor Color = Enabled ? QColor(Qt::black) : QColor(128, 128, 128);
+    Painter.setPen(Color);
+    Painter.setBrush(Color);
+    Painter.drawPolygon(Triangle);
+}
 
 }  // namespace
 
@@ -69,6 +82,7 @@ TcrCustomTreeCodeBook::TcrCustomTreeCodeBook(QWidget* Parent)
     QFont Font(QStringLiteral("Verdana"));
     Font.setPointSize(8);
     setFont(Font);
+    DropButton()->PaintGlyph = PaintDropGlyph;
     Popup();  // the popup and its tree live as long as the picker
     UpdateText();
 }
