@@ -85,6 +85,15 @@ void TColorPaletteButton::SetPaletteCount(int Value)
     update();
 }
 
+void TColorPaletteButton::SetPalette(const TButtonPalette& Value)
+{
+    if (Value.empty())
+        return;
+    FPalette = Value;
+    FColorPopup->Relayout();
+    update();
+}
+
 std::uint32_t TColorPaletteButton::PaletteColor(int Index) const
 {
     return Index >= 0 && Index < PaletteCount() ? FPalette[Index].Color : 0;
@@ -518,7 +527,7 @@ void TColorPopup::BuildCombs()
     const int GreyTop = static_cast<int>(Centre.y() + Last * kCombSize * std::sqrt(3.0) / 2.0) + kCombSize + 2;
     for (int Index = 0; Index < kGreyCount; ++Index) {
         const int Level = 255 - Index * 255 / (kGreyCount - 1);
-        FCombs.push_back(TComb{QPoint(Picker.left() + kCombSize / 2 + Index * (kCombSize - 2), GreyTop),
+        FCombs.push_back(TComb{QPoint(Picker.left() + kCombSize / 2 + Index * (kCombSize - 3), GreyTop),
             QColor(Level, Level, Level)});
     }
 }
@@ -661,11 +670,13 @@ void TColorPopup::paintEvent(QPaintEvent*)
         }
         Painter.setRenderHint(QPainter::Antialiasing, false);
         const QRect Slider = SliderRect();
-        QLinearGradient Ramp(Slider.topLeft(), Slider.bottomLeft());
-        Ramp.setColorAt(0, Qt::white);
-        Ramp.setColorAt(1, Qt::black);
-        Painter.fillRect(Slider, Ramp);
+        // Intensity from 100 percent at the top to 0 at the bottom.
+        for (int Line = 0; Line < Slider.height(); ++Line) {
+            const int Level = 255 - Line * 255 / std::max(1, Slider.height() - 1);
+            Painter.fillRect(Slider.left(), Slider.top() + Line, Slider.width(), 1, QColor(Level, Level, Level));
+        }
         Painter.setPen(Grey);
+        Painter.setBrush(Qt::NoBrush);
         Painter.drawRect(Slider.adjusted(0, 0, -1, -1));
         const int MarkY = Slider.top() + (100 - FIntensity) * (Slider.height() - 1) / 100;
         Painter.setPen(QPen(Qt::red, 2));

@@ -1,4 +1,5 @@
 #pragma once
+#include "gis/base/MapCanvas.h"
 #include "ui/NotifyEvent.h"
 
 #include <QAbstractButton>
@@ -8,13 +9,10 @@
 #include <functional>
 #include <vector>
 
-// One palette entry: colour as 0xAARRGGBB (alpha ignored for display) and its name.
-struct TColorButtonRec
-{
-    std::uint32_t Color = 0;
-    QString Name;
-};
-using TButtonPalette = std::vector<TColorButtonRec>;
+// One palette entry: colour as 0xAARRGGBB (alpha ignored for display) and its name. The button
+// shows the drawing vocabulary's palettes as they stand.
+using TColorButtonRec = TPaletteRec;
+using TButtonPalette = TPalette;
 
 enum TIndicatorBorder { ibNone, ibFlat, ibSunken, ibRaised };
 
@@ -51,6 +49,8 @@ public:
     QString PaletteName(int Index) const;
     void SetPaletteName(int Index, const QString& Name);
     const TButtonPalette& Palette() const { return FPalette; }
+    // Takes a whole palette; an empty one is ignored, like a count of 0.
+    void SetPalette(const TButtonPalette& Value);
     int ColumnCount() const { return FColumnCount; }
     void SetColumnCount(int Value);
     QString DefaultText() const { return FDefaultText; }

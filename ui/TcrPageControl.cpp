@@ -2,6 +2,7 @@
 
 #include "foundation/Exception.h"
 #include "foundation/FormatText.h"
+#include "ui/BtnImageList.h"
 #include "ui/ColorProfile.h"
 
 #include <QApplication>
@@ -166,6 +167,26 @@ bool TcrCustomTabControl::IsTabEnabled(int) const
     return true;
 }
 
+int TcrCustomTabControl::GetTabImageIndex(int Index) const
+{
+    int ImageIndex = -1;
+    if (OnGetImage)
+        OnGetImage(const_cast<TcrCustomTabControl*>(this), Index, ImageIndex);
+    return ImageIndex;
+}
+
+void TcrCustomTabControl::SetImages(TBtnImageList* Value)
+{
+    if (FImages)
+        disconnect(FImages, nullptr, this, nullptr);
+    FImages = Value;
+    if (Value)
+        connect(Value, &TBtnImageList::Changed, this, [this] { update(); });
+    UpdateTabHeight();
+    Realign();
+    update();
+}
+
 bool TcrCustomTabControl::CanChange(int NewIndex)
 {
     bool Allow = true;
@@ -265,12 +286,18 @@ void TcrCustomTabControl::RefreshMoveWidths()
 
 void TcrCustomTabControl::UpdateTabHeight()
 {
-    FTabHeight = QFontMetrics(font()).boundingRect(QStringLiteral("A")).height() + 5 + 3;
+    int Height = QFontMetrics(font()).boundingRect(QStringLiteral("A")).height() + 5;
+    if (FImages && Height < FImages->Height())
+        Height = FImages->Height();
+    FTabHeight = Height + 3;
 }
 
 int TcrCustomTabControl::NaturalTabWidth(int Index) const
 {
-    return QFontMetrics(font()).horizontalAdvance(FTabs[Index].Caption) + 2 * FTabMargin + 4;
+    int Width = QFontMetrics(font()).horizontalAdvance(FTabs[Index].Caption) + 2 * FTabMargin + 4;
+    if (FImages && GetTabImageIndex(Index) >= 0)
+        Width += FImages->Width();
+    return Width;
 }
 
 std::vector<int> TcrCustomTabControl::GetTabWidths(std::vector<int>* Squeezed) const
@@ -395,7 +422,12 @@ void TcrCustomTabControl::PaintTab(QPainter& Painter, int Index, const QRect& Re
         Painter.setPen(palette().color(QPalette::Button));
         Painter.drawLine(Rect.right(), Rect.top() + Offset + 2, Rect.right(), Rect.bottom() + Offset - 3);
     }
-    const QRect Content = Rect.adjusted(FTabMargin + 2, 0, -(FTabMargin + 2), 0);
+    QRect Content = Rect.adjusted(FTabMargin + 2, 0, -(FTabMargin + 2), 0);
+    const int Image = FImages ? GetTabImageIndex(Index) : -1;
+    if (Image >= 0) {
+        FImages->Draw(Painter, Image, Content.left() - 2, Content.top(), false, IsTabEnabled(Index));
+        Content.setLeft(Content.left() + FImages->Width());
+    }
     if (!IsTabEnabled(Index))
         TextColor = palette().color(QPalette::Disabled, QPalette::WindowText);
     Painter.setPen(TextColor);
@@ -723,6 +755,12 @@ void TcrCustomPageControl::DoTabMoved(int OldIndex, int NewIndex)
     const auto B = std::find(FPages.begin(), FPages.end(), Second);
     if (A != FPages.end() && B != FPages.end())
         std::iter_swap(A, B);
+}
+
+int TcrCustomPageControl::GetTabImageIndex(int Index) const
+{
+    const auto* Page = static_cast<const TcrPage*>(TabObject(Index));
+    return Page ? Page->ImageIndex() : -1;
 }
 
 QColor TcrCustomPageControl::TabColor() const

@@ -1,12 +1,15 @@
 #pragma once
+#include "ui/BtnImageList.h"
 #include "ui/NotifyEvent.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
 enum TcrTabOrientation { toTop, toBottom };
+
 
 class TcrCustomPageControl;
 
@@ -22,6 +25,7 @@ class TcrCustomTabControl : public QWidget
 public:
     using TTabChangingEvent = std::function<void(QObject* Sender, int NewIndex, bool& AllowChange)>;
     using TTabMovedEvent = std::function<void(QObject* Sender, int OldIndex, int NewIndex)>;
+    using TTabGetImageEvent = std::function<void(QObject* Sender, int TabIndex, int& ImageIndex)>;
 
     explicit TcrCustomTabControl(QWidget* Parent = nullptr);
 
@@ -53,6 +57,9 @@ public:
     void SetBackColor(const QColor& Value);
     QColor BackTextColor() const { return FBackTextColor; }
     void SetBackTextColor(const QColor& Value);
+    // Tab images, drawn before the captions; borrowed, forgotten when the list is destroyed.
+    TBtnImageList* Images() const { return FImages; }
+    void SetImages(TBtnImageList* Value);
     bool AutoMove() const { return FAutoMove; }
     void SetAutoMove(bool Value);
 
@@ -74,6 +81,7 @@ public:
     TNotifyEvent OnClick;
     TTabMovedEvent OnMoved;
     TNotifyEvent OnTabDrag;
+    TTabGetImageEvent OnGetImage;
 
 protected:
     struct TTab
@@ -83,6 +91,8 @@ protected:
     };
 
     virtual bool IsTabEnabled(int Index) const;
+    // The image of a tab, -1 for none: OnGetImage decides.
+    virtual int GetTabImageIndex(int Index) const;
     virtual bool CanChange(int NewIndex);
     virtual void DoTabMoved(int OldIndex, int NewIndex);
     virtual void DoTabDrag();
@@ -128,6 +138,7 @@ private:
     QPoint FStartedPoint;
     bool FTabHidden = false;
     std::vector<int> FShortcutIds;
+    QPointer<TBtnImageList> FImages;
 };
 
 // One page of a page control; its tab shows its caption while TabVisible is on. Controls are placed
@@ -191,6 +202,7 @@ public:
 
 protected:
     bool IsTabEnabled(int Index) const override;
+    int GetTabImageIndex(int Index) const override;
     bool CanChange(int NewIndex) override;
     void DoTabMoved(int OldIndex, int NewIndex) override;
     void DoTabDrag() override {}

@@ -1,6 +1,7 @@
 #include "ui/TcrPopupClock.h"
 
 #include "ui/ColorProfile.h"
+#include "ui/ResourceLookup.h"
 #include "ui/TcrClockGrid.h"
 
 #include <QAbstractButton>
@@ -12,7 +13,14 @@ constexpr int kCompactHeight = 99;
 constexpr int kFullHeight = 243;
 constexpr int kButtonBar = 19;
 
-// Two stacked chevrons, pointing down ("more") or up ("less").
+QImage LoadGlyph(const QString& Name)
+{
+    QImage Image;
+    LoadResourceBitmap(Name, Image);
+    return Image;
+}
+
+// The flat button with the program's "MORE" or "LESS" bitmap (two stacked chevrons).
 class TMoreLessButton : public QAbstractButton
 {
 public:
@@ -32,18 +40,10 @@ protected:
             Painter.setPen(ProfileColor(ceOuterNormal));
             Painter.drawRect(rect().adjusted(0, 0, -1, -1));
         }
-        Painter.setPen(QPen(Qt::black, 1));
-        const int X = width() / 2;
-        for (int Index = 0; Index < 2; ++Index) {
-            const int Y = height() / 2 - 3 + 4 * Index;
-            if (More) {
-                Painter.drawLine(X - 3, Y, X, Y + 3);
-                Painter.drawLine(X, Y + 3, X + 3, Y);
-            } else {
-                Painter.drawLine(X - 3, Y + 3, X, Y);
-                Painter.drawLine(X, Y, X + 3, Y + 3);
-            }
-        }
+        static const QImage MoreGlyph = LoadGlyph(QStringLiteral("MORE"));
+        static const QImage LessGlyph = LoadGlyph(QStringLiteral("LESS"));
+        const QImage& Glyph = More ? MoreGlyph : LessGlyph;
+        Painter.drawImage((width() - Glyph.width()) / 2, (height() - Glyph.height()) / 2, Glyph);
     }
 };
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/TcrStatusBar.h"
 
+#include "ui/BtnImageList.h"
+
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
@@ -44,6 +46,14 @@ void TStatusPanelPro::SetIndent(int Value)
     if (Value == FIndent)
         return;
     FIndent = Value;
+    Changed(FAutoWidth);
+}
+
+void TStatusPanelPro::SetImageIndex(int Value)
+{
+    if (Value == FImageIndex)
+        return;
+    FImageIndex = Value;
     Changed(FAutoWidth);
 }
 
@@ -259,6 +269,23 @@ void TcrStatusBar::SetAutoHintPanelIndex(int Value)
         FAutoHintPanelIndex = Value;
 }
 
+void TcrStatusBar::SetImages(TBtnImageList* Value)
+{
+    if (FImages)
+        disconnect(FImages, nullptr, this, nullptr);
+    FImages = Value;
+    if (Value)
+        connect(Value, &TBtnImageList::Changed, this, [this] { UpdatePanels(); });
+    UpdatePanels();
+}
+
+int TcrStatusBar::ImageSpace(const TStatusPanelPro* Panel) const
+{
+    if (!FImages || Panel->FImageIndex < 0 || Panel->FImageIndex >= FImages->ImageCount())
+        return 0;
+    return FImages->Width();
+}
+
 void TcrStatusBar::SetColor(const QColor& Value)
 {
     FColor = Value;
@@ -278,7 +305,9 @@ std::vector<int> TcrStatusBar::ComputePanelWidths() const
             continue;
         }
         if (Each->FAutoWidth) {
-            const int Natural = QFontMetrics(Each->Font()).horizontalAdvance(Each->FText) + 2 * Each->FIndent + 2;
+            int Natural = QFontMetrics(Each->Font()).horizontalAdvance(Each->FText) + 2 * Each->FIndent + 2;
+            if (ImageSpace(Each) > 0)
+                Natural += ImageSpace(Each) + 2;
             Each->FWidth = std::max(Each->FMinWidth, std::min(Natural, Each->FMaxWidth));
         }
         Widths[Index] = Each->FWidth;
@@ -331,7 +360,8 @@ TStatusPanelPro* TcrStatusBar::PanelAt(QPoint Point) const
 
 void TcrStatusBar::UpdatePanels()
 {
-    if (FAutoHintPanelIndex >= PanelCount())
+    // Only parts can show hints.
+    if (FAutoHintPanelIndex >= std::min(PanelCount(), kMaxParts))
         FAutoHintPanelIndex = 0;
     FGrip->setVisible(FSizeGrip);
     FGrip->setGeometry(width() - kSizeGripWidth, height() - kSizeGripWidth, kSizeGripWidth, kSizeGripWidth);
@@ -361,20 +391,27 @@ void TcrStatusBar::DrawPanel(QPainter& Painter, TStatusPanelPro* Panel, const QR
     }
     const QFontMetrics BarMetrics(font());
     const int TextWidth = BarMetrics.horizontalAdvance(Panel->FText);
+    const int Image = ImageSpace(Panel);
+    // Right-aligned panels draw the image, then the text, leftwards from the right edge.
+    const bool Leftwards = (Panel->FAlignment & Qt::AlignRight) != 0;
     int X = 0;
-    if (Panel->FAlignment & Qt::AlignRight)
-        X = Rect.right() + 1 - Panel->FIndent - 1;
+    if (Leftwards)
+        X = Rect.right() + 1 - Image - Panel->FIndent - 1;
     else if (Panel->FAlignment & Qt::AlignHCenter)
-        X = Rect.left() + (Rect.width() - TextWidth) / 2;
+        X = Rect.left() + (Rect.width() - Image - TextWidth) / 2;
     else
         X = Rect.left() + Panel->FIndent + 1;
     Painter.fillRect(Rect, Panel->Color());
+    if (Image > 0) {
+        FImages->Draw(Painter, Panel->FImageIndex, X, Rect.top() + (Rect.height() - FImages->Height()) / 2, false, true);
+        X = Leftwards ? X - 2 : X + Image + 2;
+    }
     if (Panel->FText.isEmpty())
         return;
     const QFont Font = Panel->Font();
     Painter.setFont(Font);
     const QFontMetrics Metrics(Font);
-    if (Panel->FAlignment & Qt::AlignRight)
+    if (Leftwards)
         X -= Metrics.horizontalAdvance(Panel->FText);
     const int Y = Rect.top() + (Rect.height() - Metrics.height()) / 2;
     Painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));

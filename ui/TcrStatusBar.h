@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/BtnImageList.h"
 #include "ui/NotifyEvent.h"
 
 #include <QColor>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class QSizeGrip;
+
 class TcrStatusBar;
 
 enum TStatusPanelBevel { pbNone, pbLowered, pbRaised };
@@ -65,6 +67,9 @@ public:
     QWidget* Control() const { return FControl; }
     // The control's parent becomes the bar; another panel carrying it lets it go.
     void SetControl(QWidget* Value);
+    // Image of the bar's Images drawn before the text; -1 for none.
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int Value);
     QMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(QMenu* Value) { FPopupMenu = Value; }
 
@@ -90,6 +95,7 @@ private:
     QFont FFont;
     bool FParentFont = true;
     int FIndent = 0;
+    int FImageIndex = -1;
     TStatusPanelStyle FStyle = psText;
     QPointer<QWidget> FControl;
     QPointer<QMenu> FPopupMenu;
@@ -131,6 +137,9 @@ public:
     void SetAutoHintPanelIndex(int Value);
     QColor Color() const { return FColor; }
     void SetColor(const QColor& Value);
+    // Panel images; borrowed, forgotten when the list is destroyed.
+    TBtnImageList* Images() const { return FImages; }
+    void SetImages(TBtnImageList* Value);
 
     // The panel widths as laid out now, and the right edges of the parts (-1 for the last, which
     // reaches the right end).
@@ -180,4 +189,7 @@ private:
     QSizeGrip* FGrip;
     TStatusPanelPro* FMousePanel = nullptr;
     QPointer<QWidget> FWatchedWindow;
+    QPointer<TBtnImageList> FImages;
+    // The width of a panel's image and its gap, 0 without one.
+    int ImageSpace(const TStatusPanelPro* Panel) const;
 };

@@ -1,6 +1,7 @@
 #include "ui/TcrTimeEdit.h"
 
 #include "foundation/TextRules.h"
+#include "ui/ResourceLookup.h"
 #include "ui/TcrPopupClock.h"
 
 #include <QPainter>
@@ -8,18 +9,23 @@
 namespace {
 const QString kTimeFormat = QStringLiteral("hh:nn:ss");
 
-// The clock face of the drop button.
+// The clock face of the drop button, the program's "TIMEEDIT" bitmap, loaded once and shared by
+// every time edit; washed out while the edit is disabled.
 void PaintClockGlyph(QPainter& Painter, const QRect& Rect, bool Enabled)
 {
-    const QColor Ink = Enabled ? QColor(Qt::black) : QColor(128, 128, 128);
-    const QPoint Centre = Rect.center();
-    Painter.setRenderHint(QPainter::Antialiasing);
-    Painter.setPen(Ink);
-    Painter.setBrush(Qt::white);
-    Painter.drawEllipse(QPointF(Centre) + QPointF(0.5, 0.5), 5, 5);
-    Painter.drawLine(Centre, Centre + QPoint(0, -4));
-    Painter.drawLine(Centre, Centre + QPoint(3, 0));
-    Painter.setRenderHint(QPainter::Antialiasing, false);
+    static const QImage Glyph = [] {
+        QImage Image;
+        LoadResourceBitmap(QStringLiteral("TIMEEDIT"), Image);
+        return Image;
+    }();
+    if (Glyph.isNull())
+        return;
+    Painter.save();
+    if (!Enabled)
+        Painter.setOpacity(0.4);
+    Painter.drawImage(Rect.left() + (Rect.width() - Glyph.width()) / 2,
+        Rect.top() + (Rect.height() - Glyph.height()) / 2, Glyph);
+    Painter.restore();
 }
 
 int FieldAt(const QString& Text, int Position)

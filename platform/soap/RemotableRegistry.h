@@ -1,106 +1,94 @@
 #pragma once
+#include "foundation/Exception.h"
+#include "platform/soap/RegistrationJournal.h"
+#include "platform/soap/Remotable.h"
+
 #include <QHash>
 #include <QString>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
-#include <typeindex>
 #include <vector>
-
-// Serialisation options of a remotable class.
-enum TSerializationOption : quint8 { xoLiteralParam = 1 };
 
 // How objects of a class may be written as multi-references.
 enum TObjMultiOptions : quint8 { ocDefault, ocMultiRef, ocNoMultiRef };
 
-// Base of every class whose objects travel in SOAP messages.
-class TRemotable
+// A registration that cannot be understood, such as a malformed external text.
+class ERemotableRegistryError : public Exception
 {
 public:
-    virtual ~TRemotable() = default;
-
-    quint8 SerializationOptions() const { return FSerializationOptions; }
-
-protected:
-    quint8 FSerializationOptions = 0;  // TSerializationOption bits
+    using Exception::Exception;
 };
 
-// A remotable class as the registry sees it: its type, its base class and how to make one.
-struct TRemotableClass
+// The wire form of one member, from its external text "[Namespace="…", ExtName="…",
+// ArrayItemName="…"]" (each option may be left out); an enumeration value's external text is
+// the text written for the value and lands in ExtName.
+struct TExternalPropInfo
 {
-    std::type_index Type;
-    std::type_index Parent;
-    std::function<std::unique_ptr<TRemotable>()> Create;
+    QString Namespace;  // qualifies the member's element or attribute; empty: the runtime's default
+    QString ExtName;  // the wire name; empty: the identifier
+    QString ArrayItemName;  // the name of each item element of an array member
+
+    // Parses the bracketed form; text without brackets is a bare wire name. Throws
+    // ERemotableRegistryError for an unknown option, a value without quotes or a missing "]".
+    static TExternalPropInfo Parse(const QString& ExternalText);
 };
 
-// The description of class T derived from TParent (TRemotable or another remotable class).
-template <class T, class TParent = TRemotable> TRemotableClass RemotableClass()
-{
-    static_assert(std::is_base_of_v<TRemotable, T> && std::is_base_of_v<TParent, T>);
-    return TRemotableClass {typeid(T), typeid(TParent), [] { return std::make_unique<T>(); }};
-}
-
-// One registration: a class, or another type (array, enumeration, named simple type).
+// One registration: a class, or another type (array, enumeration, second-name or simple type).
 struct TRemotableTypeInfo
 {
-    TRemotableTypeInfo(std::type_index TypeIndex, QString TypeNamespace, QString TypeName,
-        QString TypeExternalName)
-        : Type(TypeIndex)
-        , Namespace(std::move(TypeNamespace))
-        , Name(std::move(TypeName))
-        , ExternalName(std::move(TypeExternalName))
-    {
-    }
-
-    std::type_index Type;
+    const TTypeDescriptor* Type = nullptr;
     QString Namespace;
     QString Name;
     QString ExternalName;  // the wire name when it differs from Name
-    bool IsClass = false;
     bool IsScalar = false;
     TObjMultiOptions MultiRefOption = ocDefault;
-    std::optional<std::type_index> Parent;  // classes only
-    std::function<std::unique_ptr<TRemotable>()> Create;  // classes only
-    QHash<QString, QString> ExternalPropNames;  // member or value identifier -> wire text
+    QHash<QString, TExternalPropInfo> ExternalProps;  // member or value identifier -> wire form
     quint8 SerializeOptions = 0;  // TSerializationOption bits
 
     QString WireName() const { return ExternalName.isEmpty() ? Name : ExternalName; }
 };
 
 // The registry of remotable types: which class or type stands for which XML type of which
-// namespace, and the wire names of members and enumeration values. Types register once at
-// start-up; a second registration of a type changes nothing, and no registration checks whether
-// its wire name is taken already. Safe to use from several threads.
+// namespace, and the wire forms of members and enumeration values. Types are told apart by
+// their descriptors. Types register once at start-up; a second registration of a type changes
+// nothing, and no registration checks whether its wire name is taken already. Every call is kept
+// in the journal, in order. Safe to use from several threads.
 class TRemotableTypeRegistry
 {
 public:
-    void RegisterXSClass(const TRemotableClass& Class, const QString& Namespace,
+    void RegisterXSClass(const TTypeDescriptor& Class, const QString& Namespace,
         const QString& Name, const QString& ExternalName = {}, bool IsScalar = false,
         TObjMultiOptions MultiRefOption = ocDefault);
-    void RegisterXSInfo(std::type_index Type, const QString& Namespace, const QString& Name,
+    void RegisterXSInfo(const TTypeDescriptor& Type, const QString& Namespace, const QString& Name,
         const QString& ExternalName = {});
-    // Ignored for a type that is not registered.
+    // Ignored for a type that is not registered; the first text registered for a member stays.
+    // Throws ERemotableRegistryError for a malformed text of a class member.
     void RegisterExternalPropName(
-        std::type_index Type, const QString& InternalName, const QString& ExternalName);
-    void RegisterSerializeOptions(std::type_index Type, quint8 Options);
+        const TTypeDescriptor& Type, const QString& InternalName, const QString& ExternalText);
+    void RegisterSerializeOptions(const TTypeDescriptor& Class, quint8 Options);
 
     // The registration of a type.
-    std::optional<TRemotableTypeInfo> Find(std::type_index Type) const;
+    std::optional<TRemotableTypeInfo> Find(const TTypeDescriptor& Type) const;
     // The first class registered under that namespace and wire name, in the order of
-    // registration; with DescendantOf only among the classes derived from that class (the class
-    // itself included).
+    // registration; with DescendantOf only among that class and the classes derived from it.
     std::optional<TRemotableTypeInfo> FindClass(const QString& Namespace, const QString& WireName,
-        std::optional<std::type_index> DescendantOf = std::nullopt) const;
-    // The wire text of a member or enumeration value; InternalName when none is registered.
-    QString GetExternalPropName(std::type_index Type, const QString& InternalName) const;
+        const TTypeDescriptor* DescendantOf = nullptr) const;
+    // The wire form of a member or enumeration value; empty when none is registered.
+    TExternalPropInfo GetExternalProp(
+        const TTypeDescriptor& Type, const QString& InternalName) const;
+    // The wire name of a member or the text of an enumeration value; InternalName when none is
+    // registered.
+    QString GetExternalPropName(const TTypeDescriptor& Type, const QString& InternalName) const;
+    // Every call made, in order.
+    std::vector<TRegistrationCall> Journal() const;
 
 private:
-    const TRemotableTypeInfo* Lookup(std::type_index Type) const;
-    bool DerivesFrom(const TRemotableTypeInfo& Info, std::type_index Base) const;
+    const TRemotableTypeInfo* Lookup(const TTypeDescriptor& Type) const;
+    void Record(QString Operation, const TTypeDescriptor& Type, QStringList Arguments);
 
     mutable std::mutex FLock;
     std::vector<TRemotableTypeInfo> FTypes;  // in the order of registration
+    std::vector<TRegistrationCall> FJournal;
 };
 
 // The process's registry, created on first use.

@@ -1,6 +1,7 @@
 #include "tests/gallery/Gallery.h"
 #include "tests/gallery/GallerySupport.h"
 
+#include "ui/BtnImageList.h"
 #include "ui/TColorPaletteButton.h"
 #include "ui/TcrCheckBox.h"
 #include "ui/TcrComboBox.h"
@@ -17,13 +18,37 @@
 #include "ui/TcrStatusBar.h"
 #include "ui/TcrTimeEdit.h"
 
+#include <QBuffer>
 #include <QFormLayout>
+#include <QPainter>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include <functional>
 
 namespace {
+
+// A small image list of coloured squares, owned by Owner.
+TBtnImageList* SampleImages(QObject* Owner)
+{
+    QImage Strip(4 * 16, 16, QImage::Format_ARGB32);
+    Strip.fill(Qt::transparent);
+    QPainter Painter(&Strip);
+    const QColor Colors[] = {QColor(200, 40, 40), QColor(40, 160, 40), QColor(40, 80, 200), QColor(220, 180, 0)};
+    for (int Index = 0; Index < 4; ++Index) {
+        Painter.setBrush(Colors[Index]);
+        Painter.setPen(Colors[Index].darker());
+        Painter.drawEllipse(Index * 16 + 2, 2, 11, 11);
+    }
+    Painter.end();
+    QByteArray Data;
+    QBuffer Buffer(&Data);
+    Buffer.open(QIODevice::WriteOnly);
+    Strip.save(&Buffer, "PNG");
+    auto* Images = new TBtnImageList(Owner);
+    Images->LoadStrip(Data);
+    return Images;
+}
 
 // Four instances of one control, labelled: normal, focused, disabled and read-only (where the
 // control has that state), plus a required one for the input controls.
@@ -209,6 +234,11 @@ QWidget* MakePageControl()
             Text->move(10, 10);
         }
         Pages->GetPage(2)->setEnabled(false);
+        if (Kind == 1) {
+            Pages->SetImages(SampleImages(Pages));
+            for (int Index = 0; Index < 3; ++Index)
+                Pages->GetPage(Index)->SetImageIndex(Index);
+        }
         Pages->SetActivePageIndex(Kind == 0 ? 0 : 1);
         Layout->addWidget(Pages);
     }
@@ -229,6 +259,8 @@ QWidget* MakeStatusBar()
     State->SetAutoWidth(true);
     State->SetIndent(3);
     State->SetText(QStringLiteral("Připojeno"));
+    Bar->SetImages(SampleImages(Bar));
+    State->SetImageIndex(1);
     auto* Middle = Bar->AddPanel();
     Middle->SetAutoSize(true);
     Middle->SetAlignment(Qt::AlignHCenter);
@@ -237,6 +269,7 @@ QWidget* MakeStatusBar()
     Right->SetAutoSize(true);
     Right->SetAlignment(Qt::AlignRight);
     Right->SetText(QStringLiteral("Vpravo"));
+    Right->SetImageIndex(3);
     Layout->addWidget(Bar);
     auto* Simple = new TcrStatusBar;
     Simple->SetSimplePanel(true);

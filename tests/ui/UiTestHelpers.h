@@ -2,6 +2,9 @@
 #include "ui/SystemBeep.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QWidget>
@@ -43,4 +46,20 @@ inline void TypeText(QWidget* Widget, const QString& Text)
         QKeyEvent Release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(Character));
         QApplication::sendEvent(Widget, &Release);
     }
+}
+
+// PNG data of a strip of Count square cells of Size pixels, each filled with its own colour.
+inline QByteArray TestStrip(int Count, int Size)
+{
+    QImage Strip(Count * Size, Size, QImage::Format_ARGB32);
+    Strip.fill(Qt::transparent);
+    QPainter Painter(&Strip);
+    for (int Index = 0; Index < Count; ++Index)
+        Painter.fillRect(Index * Size + 2, 2, Size - 4, Size - 4, QColor::fromHsv(Index * 40 % 360, 200, 220));
+    Painter.end();
+    QByteArray Data;
+    QBuffer Buffer(&Data);
+    Buffer.open(QIODevice::WriteOnly);
+    Strip.save(&Buffer, "PNG");
+    return Data;
 }
