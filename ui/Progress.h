@@ -1,0 +1,75 @@
+#pragma once
+#include "foundation/Version.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The console's one progress run per process: long actions open nested levels, advance them,
+// write lines into the run's log and ask whether the user interrupted. A level opened inside
+// another subdivides one step of the outer level. The outermost level decides whether a window
+// exists: pmNone counts levels only, pmCursor shows the hourglass, pmProgress and pmLog show the
+// progress window. Outside a run the message routines show message boxes. A thread in SilentMode
+// is ignored by every routine but ProgressCanceled and ProgressCancel. Main thread.
+
+// What the routines drive: the window of a run (TMultiProgressDlg, or a test's stand-in).
+class TProgressWindow
+{
+public:
+    virtual ~TProgressWindow() = default;
+    virtual void ProgressInit(TProgressMode Mode, int Count, const QString& Caption,
+        const QString& TerminateMsg) = 0;
+    // Closes the innermost level; closing the last one of a shown window with a log returns
+    // once the user has closed the window.
+    virtual void ProgressDone() = 0;
+    virtual void ProgressMessage(const QString& LogText) = 0;
+    virtual void ProgressIncrement(int Step, bool Force) = 0;
+};
+
+// Creates the window of a new run; an empty function restores the nested progress window.
+using TProgressWindowFactory = std::function<std::unique_ptr<TProgressWindow>()>;
+void SetProgressWindowFactory(TProgressWindowFactory Factory);
+
+inline const QString SProgressTerminateMsg = QStringLiteral("Chcete skutečně přerušit průběh?");
+inline const QString SProgressInfoMark = QStringLiteral("<icon=40> ");
+inline const QString SProgressErrorMark = QStringLiteral("<icon=157> ");
+inline const QString SProgressWarningMark = QStringLiteral("<icon=491> ");
+
+void ProgressInit(TProgressMode Mode, int Count, const QString& Caption,
+    const QString& TerminateMsg);
+// A second ProgressDone for one ProgressInit shows an error and changes nothing.
+void ProgressDone();
+void ProgressMessage(const QString& LogText);
+void ProgressInfo(const QString& Text);
+void ProgressError(const QString& Text);
+void ProgressWarning(const QString& Text);
+void ProgressStep(int Step, bool Force);
+// True from an interrupt until the next outermost ProgressInit. Any thread.
+bool ProgressCanceled();
+void ProgressCancel();
+
+// Levels opened and not yet closed; the window of the run (none without one).
+int ProgressDepth();
+TProgressWindow* ProgressWindow();
+
+// Opens a level and closes it when it goes out of scope, also when an exception leaves it.
+class TProgressLevel
+{
+public:
+    TProgressLevel(TProgressMode Mode, int Count, const QString& Caption,
+        const QString& TerminateMsg = SProgressTerminateMsg)
+    {
+        ProgressInit(Mode, Count, Caption, TerminateMsg);
+    }
+    ~TProgressLevel() { ProgressDone(); }
+    TProgressLevel(const TProgressLevel&) = delete;
+    TProgressLevel& operator=(const TProgressLevel&) = delete;
+};
+
+// The screen cursor: any shape but -1 remembers the current one and sets Cursor; -1 sets the
+// remembered one back (one remembered value, not a stack; initially the arrow).
+void SwapScreenCursor(int Cursor);
+// The program-wide cursor shape (Qt::CursorShape; the arrow when none is set).
+int ScreenCursor();
+void SetScreenCursor(int Cursor);
