@@ -13,24 +13,147 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// What a value is on the wire; each kind but Enum names its TSoapValue constructor and accessor.
+enum class TKind {
+    String,
+    Boolean,
+    SmallInt,
+    Word,
+    Integer,
+    Cardinal,
+    Int64,
+    UInt64,
+    DateTime,
+    Time,
+    Bytes,
+    Strings,
+    Enum,
+};
+
+const char* KindName(TKind Kind)
+{
+    switch (Kind) {
+    case TKind::String:
+        return "String";
+    case TKind::Boolean:
+        return "Boolean";
+    case TKind::SmallInt:
+        return "SmallInt";
+    case TKind::Word:
+        return "Word";
+    case TKind::Integer:
+        return "Integer";
+    case TKind::Cardinal:
+        return "Cardinal";
+    case TKind::Int64:
+        return "Int64";
+    case TKind::UInt64:
+        return "UInt64";
+    case TKind::DateTime:
+        return "DateTime";
+    case TKind::Time:
+        return "Time";
+    case TKind::Bytes:
+        return "Bytes";
+    case TKind::Strings:
+        return "Strings";
+    case TKind::Enum:
+        return "Enum";
+    }
+    return "";
+}
+
+// The TSoapType constant of the kind.
+const char* SoapType(TKind Kind)
+{
+    switch (Kind) {
+    case TKind::String:
+        return "stString";
+    case TKind::Boolean:
+        return "stBoolean";
+    case TKind::SmallInt:
+        return "stSmallInt";
+    case TKind::Word:
+        return "stWord";
+    case TKind::Integer:
+        return "stInteger";
+    case TKind::Cardinal:
+        return "stCardinal";
+    case TKind::Int64:
+        return "stInt64";
+    case TKind::UInt64:
+        return "stUInt64";
+    case TKind::DateTime:
+        return "stDateTime";
+    case TKind::Time:
+        return "stTime";
+    case TKind::Bytes:
+        return "stBytes";
+    case TKind::Strings:
+        return "stStringArray";
+    case TKind::Enum:
+        return "stEnum";
+    }
+    return "";
+}
+
+// Whether a value of the kind is passed to a const parameter by reference.
+bool ByReference(TKind Kind)
+{
+    switch (Kind) {
+    case TKind::String:
+    case TKind::Bytes:
+    case TKind::Strings:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // What a table type is on the wire and in C++.
 struct TTypeInfo
 {
     std::string Name;  // as the table spells it
-    std::string Kind;  // String, Boolean, SmallInt, Word, Integer, Cardinal, Int64, UInt64,
-                       // DateTime, Time, Bytes, Strings, Enum
+    TKind Kind = TKind::String;
     std::string CppType;
 };
 
+// How a parameter is passed; var and out parameters are written back after the call.
+enum class TPassing {
+    Value,
+    Const,
+    Var,
+    Out,
+};
+
+const char* PassingConstant(TPassing Passing)
+{
+    switch (Passing) {
+    case TPassing::Value:
+        return "pkValue";
+    case TPassing::Const:
+        return "pkConst";
+    case TPassing::Var:
+        return "pkVar";
+    case TPassing::Out:
+        return "pkOut";
+    }
+    return "";
+}
+
 struct TParam
 {
-    std::string Kind;  // "", "const", "var" or "out"
+    TPassing Passing = TPassing::Value;
     std::string Name;
     const TTypeInfo* Type = nullptr;
+
+    bool IsOutput() const { return Passing == TPassing::Var || Passing == TPassing::Out; }
 };
 
 struct TOperation
@@ -50,15 +173,6 @@ struct TTable
     std::vector<TParam> Auth;
     std::vector<TOperation> Operations;
 };
-
-std::string GTableName;
-int GLine = 0;
-
-[[noreturn]] void Fail(const std::string& Message)
-{
-    std::cerr << GTableName << ':' << GLine << ": " << Message << '\n';
-    std::exit(1);
-}
 
 std::string Trim(const std::string& Text)
 {
@@ -89,40 +203,73 @@ bool IsIdentifier(const std::string& Text)
     return true;
 }
 
-void AddBuiltInTypes(TTable& Table)
+// Reads one operation table; every error names the file and line and ends the program.
+class TTableReader
 {
-    const TTypeInfo BuiltIn[] = {
-        {"string", "String", "QString"},
-        {"Boolean", "Boolean", "bool"},
-        {"SmallInt", "SmallInt", "qint16"},
-        {"Word", "Word", "quint16"},
-        {"Integer", "Integer", "qint32"},
-        {"Cardinal", "Cardinal", "quint32"},
-        {"Int64", "Int64", "qint64"},
-        {"TDateTime", "DateTime", "TDateTime"},
-        {"array of bytes", "Bytes", "QByteArray"},
-        {"array of strings", "Strings", "QStringList"},
-    };
-    for (const TTypeInfo& Type : BuiltIn)
-        Table.Types[Type.Name] = Type;
+public:
+    explicit TTableReader(std::string FileName)
+        : FFileName(std::move(FileName))
+    {
+    }
+
+    TTable Read();
+
+private:
+    [[noreturn]] void Fail(const std::string& Message) const;
+    void AddBuiltInTypes();
+    const TTypeInfo* FindType(const std::string& Name) const;
+    TParam ReadParam(const std::string& Text) const;
+    std::vector<TParam> ReadParams(const std::string& Text) const;
+    void ReadDirective(const std::string& Line);
+    void ReadOperation(const std::string& Line);
+
+    std::string FFileName;
+    int FLine = 0;
+    TTable FTable;
+};
+
+void TTableReader::Fail(const std::string& Message) const
+{
+    std::cerr << FFileName << ':' << FLine << ": " << Message << '\n';
+    std::exit(1);
 }
 
-const TTypeInfo* FindType(const TTable& Table, const std::string& Name)
+void TTableReader::AddBuiltInTypes()
 {
-    const auto Found = Table.Types.find(Name);
-    if (Found == Table.Types.end())
+    const TTypeInfo BuiltIn[] = {
+        {"string", TKind::String, "QString"},
+        {"Boolean", TKind::Boolean, "bool"},
+        {"SmallInt", TKind::SmallInt, "qint16"},
+        {"Word", TKind::Word, "quint16"},
+        {"Integer", TKind::Integer, "qint32"},
+        {"Cardinal", TKind::Cardinal, "quint32"},
+        {"Int64", TKind::Int64, "qint64"},
+        {"TDateTime", TKind::DateTime, "TDateTime"},
+        {"array of bytes", TKind::Bytes, "QByteArray"},
+        {"array of strings", TKind::Strings, "QStringList"},
+    };
+    for (const TTypeInfo& Type : BuiltIn)
+        FTable.Types[Type.Name] = Type;
+}
+
+const TTypeInfo* TTableReader::FindType(const std::string& Name) const
+{
+    const auto Found = FTable.Types.find(Name);
+    if (Found == FTable.Types.end())
         Fail("unknown type \"" + Name + "\"");
     return &Found->second;
 }
 
-TParam ParseParam(const TTable& Table, const std::string& Text)
+TParam TTableReader::ReadParam(const std::string& Text) const
 {
+    static const std::pair<std::string_view, TPassing> Prefixes[]
+        = {{"const ", TPassing::Const}, {"var ", TPassing::Var}, {"out ", TPassing::Out}};
     TParam Param;
     std::string Rest = Text;
-    for (const char* Kind : {"const ", "var ", "out "}) {
-        if (Rest.rfind(Kind, 0) == 0) {
-            Param.Kind = Trim(Kind);
-            Rest = Trim(Rest.substr(std::string(Kind).size()));
+    for (const auto& [Prefix, Passing] : Prefixes) {
+        if (Rest.starts_with(Prefix)) {
+            Param.Passing = Passing;
+            Rest = Trim(Rest.substr(Prefix.size()));
             break;
         }
     }
@@ -132,21 +279,21 @@ TParam ParseParam(const TTable& Table, const std::string& Text)
     Param.Name = Trim(Rest.substr(0, Colon));
     if (!IsIdentifier(Param.Name))
         Fail("bad parameter name \"" + Param.Name + "\"");
-    Param.Type = FindType(Table, Trim(Rest.substr(Colon + 1)));
+    Param.Type = FindType(Trim(Rest.substr(Colon + 1)));
     return Param;
 }
 
-std::vector<TParam> ParseParams(const TTable& Table, const std::string& Text)
+std::vector<TParam> TTableReader::ReadParams(const std::string& Text) const
 {
     std::vector<TParam> Params;
     if (Trim(Text).empty())
         return Params;
     for (const std::string& Part : Split(Text, ';'))
-        Params.push_back(ParseParam(Table, Part));
+        Params.push_back(ReadParam(Part));
     return Params;
 }
 
-void ParseDirective(TTable& Table, const std::string& Line)
+void TTableReader::ReadDirective(const std::string& Line)
 {
     const auto Blank = Line.find(' ');
     const std::string Word = Line.substr(0, Blank);
@@ -154,33 +301,35 @@ void ParseDirective(TTable& Table, const std::string& Line)
     if (Word == "@interface") {
         if (!IsIdentifier(Rest))
             Fail("bad interface name");
-        Table.Interface = Rest;
+        FTable.Interface = Rest;
     } else if (Word == "@include") {
-        Table.Includes.push_back(Rest);
+        FTable.Includes.push_back(Rest);
     } else if (Word == "@type") {
+        static const std::map<std::string, TKind> Declarable
+            = {{"Cardinal", TKind::Cardinal}, {"Integer", TKind::Integer}, {"Word", TKind::Word},
+                {"Int64", TKind::Int64}, {"UInt64", TKind::UInt64}, {"String", TKind::String},
+                {"DateTime", TKind::DateTime}, {"Time", TKind::Time}};
         const auto Parts = Split(Rest, ' ');
-        static const std::map<std::string, std::string> Kinds = {{"Cardinal", "quint32"},
-            {"Integer", "qint32"}, {"Word", "quint16"}, {"Int64", "qint64"}, {"UInt64", "quint64"},
-            {"String", "QString"}, {"DateTime", "TDateTime"}, {"Time", "TDateTime"}};
-        if (Parts.size() != 2 || !IsIdentifier(Parts[0]) || Kinds.count(Parts[1]) == 0)
+        const auto Kind = Parts.size() == 2 ? Declarable.find(Parts[1]) : Declarable.end();
+        if (Kind == Declarable.end() || !IsIdentifier(Parts[0]))
             Fail("@type NAME KIND with KIND one of Cardinal Integer Word Int64 UInt64 String "
                  "DateTime Time");
-        Table.Types[Parts[0]] = TTypeInfo {Parts[0], Parts[1], Parts[0]};
+        FTable.Types[Parts[0]] = TTypeInfo {Parts[0], Kind->second, Parts[0]};
     } else if (Word == "@enum") {
         for (const std::string& Name : Split(Rest, ' ')) {
             if (!IsIdentifier(Name))
                 Fail("bad enumeration name \"" + Name + "\"");
-            Table.Types[Name] = TTypeInfo {Name, "Enum", Name};
-            Table.Enums.push_back(Name);
+            FTable.Types[Name] = TTypeInfo {Name, TKind::Enum, Name};
+            FTable.Enums.push_back(Name);
         }
     } else if (Word == "@auth") {
-        Table.Auth = ParseParams(Table, Rest);
+        FTable.Auth = ReadParams(Rest);
     } else {
         Fail("unknown directive " + Word);
     }
 }
 
-void ParseOperation(TTable& Table, const std::string& Line)
+void TTableReader::ReadOperation(const std::string& Line)
 {
     const auto Open = Line.find('(');
     const auto Close = Line.find(')');
@@ -190,68 +339,82 @@ void ParseOperation(TTable& Table, const std::string& Line)
     Operation.Name = Trim(Line.substr(0, Open));
     if (!IsIdentifier(Operation.Name))
         Fail("bad operation name \"" + Operation.Name + "\"");
-    for (const TOperation& Other : Table.Operations)
+    for (const TOperation& Other : FTable.Operations)
         if (Other.Name == Operation.Name)
             Fail("operation " + Operation.Name + " declared twice");
     std::string Tail = Trim(Line.substr(Close + 1));
-    if (Tail.size() >= 6 && Tail.compare(Tail.size() - 6, 6, "; open") == 0) {
+    if (Tail.ends_with("; open")) {
         Operation.Open = true;
         Tail = Trim(Tail.substr(0, Tail.size() - 6));
     }
     if (!Tail.empty()) {
         if (Tail[0] != ':')
             Fail("expected \": result type\" or \"; open\" after the parameters");
-        Operation.Result = FindType(Table, Trim(Tail.substr(1)));
+        Operation.Result = FindType(Trim(Tail.substr(1)));
     }
     if (!Operation.Open)
-        Operation.Params = Table.Auth;
-    for (const TParam& Param : ParseParams(Table, Line.substr(Open + 1, Close - Open - 1))) {
+        Operation.Params = FTable.Auth;
+    for (const TParam& Param : ReadParams(Line.substr(Open + 1, Close - Open - 1))) {
         for (const TParam& Other : Operation.Params)
             if (Other.Name == Param.Name)
                 Fail("parameter " + Param.Name + " declared twice");
         Operation.Params.push_back(Param);
     }
-    Table.Operations.push_back(Operation);
+    FTable.Operations.push_back(Operation);
 }
 
-TTable ReadTable(const std::string& FileName)
+TTable TTableReader::Read()
 {
-    std::ifstream File(FileName);
+    std::ifstream File(FFileName);
     if (!File)
         Fail("cannot read the table");
-    TTable Table;
-    AddBuiltInTypes(Table);
+    AddBuiltInTypes();
     std::string Line;
     while (std::getline(File, Line)) {
-        ++GLine;
+        ++FLine;
         Line = Trim(Line);
         if (Line.empty() || Line[0] == '#')
             continue;
         if (Line[0] == '@')
-            ParseDirective(Table, Line);
+            ReadDirective(Line);
         else
-            ParseOperation(Table, Line);
+            ReadOperation(Line);
     }
-    if (Table.Interface.empty())
+    if (FTable.Interface.empty())
         Fail("no @interface");
-    return Table;
+    return std::move(FTable);
 }
 
 // ---- C++ pieces ------------------------------------------------------------------------------
 
-bool ByReference(const TTypeInfo& Type)
+// Template with every ${Name} replaced by its value; a name without a value is a fault of this
+// program.
+std::string Fill(
+    std::string_view Template, const std::vector<std::pair<std::string_view, std::string>>& Values)
 {
-    return Type.Kind == "String" || Type.Kind == "Bytes" || Type.Kind == "Strings";
-}
-
-std::string SoapType(const TTypeInfo& Type)
-{
-    static const std::map<std::string, std::string> Names = {{"String", "stString"},
-        {"Boolean", "stBoolean"}, {"SmallInt", "stSmallInt"}, {"Word", "stWord"},
-        {"Integer", "stInteger"}, {"Cardinal", "stCardinal"}, {"Int64", "stInt64"},
-        {"UInt64", "stUInt64"}, {"DateTime", "stDateTime"}, {"Time", "stTime"},
-        {"Bytes", "stBytes"}, {"Strings", "stStringArray"}, {"Enum", "stEnum"}};
-    return Names.at(Type.Kind);
+    std::string Text;
+    size_t From = 0;
+    for (size_t At = Template.find("${"); At != std::string_view::npos;
+         At = Template.find("${", From)) {
+        const size_t End = Template.find('}', At);
+        const std::string_view Name = Template.substr(At + 2, End - At - 2);
+        Text += Template.substr(From, At - From);
+        bool Known = false;
+        for (const auto& [Key, Value] : Values) {
+            if (Key == Name) {
+                Text += Value;
+                Known = true;
+                break;
+            }
+        }
+        if (!Known) {
+            std::cerr << "ControllerGenerator: no value for ${" << Name << "}\n";
+            std::exit(3);
+        }
+        From = End + 1;
+    }
+    Text += Template.substr(From);
+    return Text;
 }
 
 std::string ReturnType(const TOperation& Operation)
@@ -262,9 +425,9 @@ std::string ReturnType(const TOperation& Operation)
 std::string ParamDeclaration(const TParam& Param, bool Named = true)
 {
     std::string Text;
-    if (Param.Kind == "var" || Param.Kind == "out")
+    if (Param.IsOutput())
         Text = Param.Type->CppType + "&";
-    else if (ByReference(*Param.Type))
+    else if (ByReference(Param.Type->Kind))
         Text = "const " + Param.Type->CppType + "&";
     else
         Text = Param.Type->CppType;
@@ -283,17 +446,17 @@ std::string ParamList(const TOperation& Operation, bool Named = true)
 // TSoapEnumInfo.
 std::string ToSoap(const TTypeInfo& Type, const std::string& Value, const std::string& EnumInfo)
 {
-    if (Type.Kind == "Enum")
+    if (Type.Kind == TKind::Enum)
         return "TSoapValue::Enum(" + EnumInfo + ", " + Value + ")";
-    return "TSoapValue::" + Type.Kind + "(" + Value + ")";
+    return std::string("TSoapValue::") + KindName(Type.Kind) + "(" + Value + ")";
 }
 
 // The C++ value of the TSoapValue expression Value.
 std::string FromSoap(const TTypeInfo& Type, const std::string& Value)
 {
-    if (Type.Kind == "Enum")
+    if (Type.Kind == TKind::Enum)
         return "static_cast<" + Type.CppType + ">(" + Value + ".AsEnum())";
-    return Value + ".As" + Type.Kind + "()";
+    return Value + ".As" + KindName(Type.Kind) + "()";
 }
 
 // Prefix, the number and Suffix ("Args[" 2 "]"). Built step by step: GCC 12 warns wrongly
@@ -310,20 +473,23 @@ std::string EnumConstant(const std::string& Name)
     return "kEnum" + Name;
 }
 
-std::string KindConstant(const std::string& Kind)
+// The pointer to the TSoapEnumInfo of Type, or nullptr.
+std::string EnumInfoPointer(const TTypeInfo& Type)
 {
-    if (Kind == "const")
-        return "pkConst";
-    if (Kind == "var")
-        return "pkVar";
-    if (Kind == "out")
-        return "pkOut";
-    return "pkValue";
+    return Type.Kind == TKind::Enum ? "&" + EnumConstant(Type.Name) : "nullptr";
 }
 
-std::string Banner(const std::string& TableFile)
+// One declaration per operation: "<Prefix><result> <name>(<parameters>)<Suffix>\n".
+std::string Declarations(const TTable& Table, std::string_view Prefix, std::string_view Suffix)
 {
-    return "// Generated by tools/ControllerGenerator from " + TableFile + "; do not edit.\n";
+    std::string Text;
+    for (const TOperation& Operation : Table.Operations) {
+        Text += Prefix;
+        Text += ReturnType(Operation) + " " + Operation.Name + "(" + ParamList(Operation) + ")";
+        Text += Suffix;
+        Text += '\n';
+    }
+    return Text;
 }
 
 void WriteFile(const std::string& Path, const std::string& Text)
@@ -336,230 +502,331 @@ void WriteFile(const std::string& Path, const std::string& Text)
     }
 }
 
+// The names every template of one run may use.
+struct TNames
+{
+    std::string Interface;
+    std::string ClientDir;
+    std::string ServerDir;
+    std::string TableFile;  // as the banner names it
+};
+
+std::vector<std::pair<std::string_view, std::string>> Values(
+    const TNames& Names, std::vector<std::pair<std::string_view, std::string>> More)
+{
+    More.insert(More.end(),
+        {{"Interface", Names.Interface}, {"ClientDir", Names.ClientDir},
+            {"ServerDir", Names.ServerDir}, {"TableFile", Names.TableFile}});
+    return More;
+}
+
 // ---- client files ----------------------------------------------------------------------------
 
-void WriteClient(const TTable& Table, const std::string& OutDir, const std::string& ClientDir,
-    const std::string& TableFile)
-{
-    const std::string& I = Table.Interface;
-    std::ostringstream H;
-    H << "#pragma once\n" << Banner(TableFile);
-    for (const std::string& Include : Table.Includes)
-        H << "#include \"" << Include << "\"\n";
-    H << "#include \"platform/soap/SoapOperation.h\"\n\n"
-         "#include <QByteArray>\n#include <QString>\n#include <QStringList>\n#include "
-         "<QStringView>\n"
-         "#include <memory>\n#include <span>\n\nclass THTTPRIO;\n\n"
-         "// The server's administration interface. Every failure, of the transport or reported "
-         "by\n"
-         "// the server, is an exception derived from ESoapError whose message is the text to "
-         "show.\n"
-         "class "
-      << I << "\n{\npublic:\n    virtual ~" << I << "() = default;\n\n";
-    for (const TOperation& Operation : Table.Operations)
-        H << "    virtual " << ReturnType(Operation) << " " << Operation.Name << "("
-          << ParamList(Operation) << ") = 0;\n";
-    H << "};\n\n"
-         "// One operation with its SOAP description; an open operation takes no client "
-         "identifier\n"
-         "// and authentication string.\n"
-         "struct T"
-      << I << "Operation\n{\n    TSoapOperation Soap;\n    bool Open;\n};\n\n"
-      << "// Every operation of " << I << " in declaration order.\n"
-      << "std::span<const T" << I << "Operation> " << I << "Operations();\n"
-      << "// The index of the operation of that name (letter case counts); -1 when there is none.\n"
-      << "int Find" << I << "Operation(QStringView Name);\n"
-      << "// Registers the interface with the invokable registry; later calls do nothing.\n"
-      << "void Register" << I << "();\n\n"
-      << "// The client proxy: each operation is one SOAP call through the remote-interface "
-         "object,\n"
-      << "// which it shares with its creator. One call at a time.\n"
-      << "class T" << I << "Proxy : public " << I << "\n{\npublic:\n"
-      << "    explicit T" << I << "Proxy(std::shared_ptr<THTTPRIO> RIO);\n\n"
-      << "    const std::shared_ptr<THTTPRIO>& RIO() const { return FRIO; }\n\n";
-    for (const TOperation& Operation : Table.Operations)
-        H << "    " << ReturnType(Operation) << " " << Operation.Name << "(" << ParamList(Operation)
-          << ") override;\n";
-    H << "\nprivate:\n    TSoapValue Call(int Index, TSoapArgs& Args);\n\n"
-         "    std::shared_ptr<THTTPRIO> FRIO;\n};\n";
-    WriteFile(OutDir + "/" + I + ".h", H.str());
+constexpr std::string_view kClientHeader = R"(#pragma once
+// Generated by tools/ControllerGenerator from ${TableFile}; do not edit.
+${Includes}#include "platform/soap/SoapOperation.h"
 
-    std::ostringstream C;
-    C << Banner(TableFile) << "#include \"" << ClientDir << "/" << I << ".h\"\n\n"
-      << "#include \"platform/soap/HTTPRIO.h\"\n\n#include <typeinfo>\n#include "
-         "<utility>\n\nnamespace {\n\n";
-    for (const std::string& Enum : Table.Enums)
-        C << "constexpr TSoapEnumInfo " << EnumConstant(Enum) << "{TEnumTraits<" << Enum
-          << ">::TypeName, TEnumTraits<" << Enum << ">::Names};\n";
-    C << "\n";
-    for (const TOperation& Operation : Table.Operations) {
-        if (Operation.Params.empty())
-            continue;
-        C << "constexpr TSoapParamInfo k" << Operation.Name << "Params[] = {\n";
-        for (const TParam& Param : Operation.Params)
-            C << "    {\"" << Param.Name << "\", " << KindConstant(Param.Kind) << ", "
-              << SoapType(*Param.Type) << ", "
-              << (Param.Type->Kind == "Enum" ? "&" + EnumConstant(Param.Type->Name) : "nullptr")
-              << ", \"" << Param.Type->Name << "\"},\n";
-        C << "};\n";
-    }
-    C << "\nconstexpr T" << I << "Operation kOperations[] = {\n";
-    for (const TOperation& Operation : Table.Operations) {
-        C << "    {{\"" << Operation.Name << "\", ";
-        C << (Operation.Params.empty() ? std::string("{}") : "k" + Operation.Name + "Params")
-          << ", ";
-        if (Operation.Result)
-            C << SoapType(*Operation.Result) << ", "
-              << (Operation.Result->Kind == "Enum" ? "&" + EnumConstant(Operation.Result->Name)
-                                                   : "nullptr")
-              << ", \"" << Operation.Result->Name << "\"";
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <memory>
+#include <span>
+
+class THTTPRIO;
+
+// The server's administration interface. Every failure, of the transport or reported by
+// the server, is an exception derived from ESoapError whose message is the text to show.
+class ${Interface}
+{
+public:
+    virtual ~${Interface}() = default;
+
+${PureOperations}};
+
+// One operation with its SOAP description; an open operation takes no client identifier
+// and authentication string.
+struct T${Interface}Operation
+{
+    TSoapOperation Soap;
+    bool Open;
+};
+
+// Every operation of ${Interface} in declaration order.
+std::span<const T${Interface}Operation> ${Interface}Operations();
+// The index of the operation of that name (letter case counts); -1 when there is none.
+int Find${Interface}Operation(QStringView Name);
+// Registers the interface with the invokable registry; later calls do nothing.
+void Register${Interface}();
+
+// The client proxy: each operation is one SOAP call through the remote-interface object,
+// which it shares with its creator. One call at a time.
+class T${Interface}Proxy : public ${Interface}
+{
+public:
+    explicit T${Interface}Proxy(std::shared_ptr<THTTPRIO> RIO);
+
+    const std::shared_ptr<THTTPRIO>& RIO() const { return FRIO; }
+
+${Overrides}
+private:
+    TSoapValue Call(int Index, TSoapArgs& Args);
+
+    std::shared_ptr<THTTPRIO> FRIO;
+};
+)";
+
+constexpr std::string_view kClientSource =
+    R"(// Generated by tools/ControllerGenerator from ${TableFile}; do not edit.
+#include "${ClientDir}/${Interface}.h"
+
+#include "platform/soap/HTTPRIO.h"
+
+#include <typeinfo>
+#include <utility>
+
+namespace {
+
+${EnumInfos}
+${ParamTables}
+constexpr T${Interface}Operation kOperations[] = {
+${OperationRows}};
+
+}  // namespace
+
+std::span<const T${Interface}Operation> ${Interface}Operations()
+{
+    return kOperations;
+}
+
+int Find${Interface}Operation(QStringView Name)
+{
+    for (int Index = 0; Index < int(std::size(kOperations)); ++Index)
+        if (Name == QLatin1StringView(kOperations[Index].Soap.Name))
+            return Index;
+    return -1;
+}
+
+T${Interface}Proxy::T${Interface}Proxy(std::shared_ptr<THTTPRIO> RIO) : FRIO(std::move(RIO))
+{
+    Register${Interface}();
+}
+
+TSoapValue T${Interface}Proxy::Call(int Index, TSoapArgs& Args)
+{
+    return FRIO->Invoke(typeid(${Interface}), kOperations[Index].Soap, Args);
+}
+${ProxyMethods})";
+
+// The proxy's implementation of the operation at Index.
+std::string ProxyMethod(const std::string& Interface, const TOperation& Operation, size_t Index)
+{
+    std::ostringstream Out;
+    Out << "\n"
+        << ReturnType(Operation) << " T" << Interface << "Proxy::" << Operation.Name << "("
+        << ParamList(Operation) << ")\n{\n    TSoapArgs Args{";
+    bool HasOutput = false;
+    for (size_t ParamIndex = 0; ParamIndex < Operation.Params.size(); ++ParamIndex) {
+        const TParam& Param = Operation.Params[ParamIndex];
+        Out << (ParamIndex > 0 ? ", " : "");
+        if (Param.Passing == TPassing::Out)
+            Out << "TSoapValue::Zero(" << SoapType(Param.Type->Kind) << ", "
+                << EnumInfoPointer(*Param.Type) << ")";
         else
-            C << "stVoid, nullptr, \"\"";
-        C << "}, " << (Operation.Open ? "true" : "false") << "},\n";
+            Out << ToSoap(*Param.Type, Param.Name, EnumConstant(Param.Type->Name));
+        HasOutput = HasOutput || Param.IsOutput();
     }
-    C << "};\n\n}  // namespace\n\n"
-      << "std::span<const T" << I << "Operation> " << I
-      << "Operations()\n{\n    return kOperations;\n}\n\n"
-      << "int Find" << I << "Operation(QStringView Name)\n{\n"
-      << "    for (int Index = 0; Index < int(std::size(kOperations)); ++Index)\n"
-      << "        if (Name == QLatin1StringView(kOperations[Index].Soap.Name))\n"
-      << "            return Index;\n    return -1;\n}\n\n"
-      << "T" << I << "Proxy::T" << I
-      << "Proxy(std::shared_ptr<THTTPRIO> RIO) : FRIO(std::move(RIO))\n{\n"
-      << "    Register" << I << "();\n}\n\n"
-      << "TSoapValue T" << I << "Proxy::Call(int Index, TSoapArgs& Args)\n{\n"
-      << "    return FRIO->Invoke(typeid(" << I << "), kOperations[Index].Soap, Args);\n}\n";
+    Out << "};\n";
+    const std::string CallText = Numbered("Call(", Index, ", Args)");
+    if (Operation.Result && !HasOutput) {
+        Out << "    return " << FromSoap(*Operation.Result, CallText) << ";\n}\n";
+        return Out.str();
+    }
+    Out << "    " << (Operation.Result ? "const TSoapValue Result = " : "") << CallText << ";\n";
+    for (size_t ParamIndex = 0; ParamIndex < Operation.Params.size(); ++ParamIndex) {
+        const TParam& Param = Operation.Params[ParamIndex];
+        if (Param.IsOutput())
+            Out << "    " << Param.Name << " = "
+                << FromSoap(*Param.Type, Numbered("Args[", ParamIndex, "]")) << ";\n";
+    }
+    if (Operation.Result)
+        Out << "    return " << FromSoap(*Operation.Result, "Result") << ";\n";
+    Out << "}\n";
+    return Out.str();
+}
+
+void WriteClient(const TTable& Table, const TNames& Names, const std::string& OutDir)
+{
+    std::string Includes;
+    for (const std::string& Include : Table.Includes)
+        Includes += "#include \"" + Include + "\"\n";
+    WriteFile(OutDir + "/" + Table.Interface + ".h",
+        Fill(kClientHeader,
+            Values(Names,
+                {{"Includes", Includes},
+                    {"PureOperations", Declarations(Table, "    virtual ", " = 0;")},
+                    {"Overrides", Declarations(Table, "    ", " override;")}})));
+
+    std::ostringstream EnumInfos;
+    for (const std::string& Enum : Table.Enums)
+        EnumInfos << "constexpr TSoapEnumInfo " << EnumConstant(Enum) << "{TEnumTraits<" << Enum
+                  << ">::TypeName, TEnumTraits<" << Enum << ">::Names};\n";
+    std::ostringstream ParamTables;
+    std::ostringstream OperationRows;
+    std::string ProxyMethods;
     for (size_t Index = 0; Index < Table.Operations.size(); ++Index) {
         const TOperation& Operation = Table.Operations[Index];
-        C << "\n"
-          << ReturnType(Operation) << " T" << I << "Proxy::" << Operation.Name << "("
-          << ParamList(Operation) << ")\n{\n    TSoapArgs Args{";
-        bool HasOutput = false;
-        for (size_t P = 0; P < Operation.Params.size(); ++P) {
-            const TParam& Param = Operation.Params[P];
-            const std::string Info = "kEnum" + Param.Type->Name;
-            C << (P > 0 ? ", " : "");
-            if (Param.Kind == "out")
-                C << "TSoapValue::Zero(" << SoapType(*Param.Type) << ", "
-                  << (Param.Type->Kind == "Enum" ? "&" + Info : "nullptr") << ")";
-            else
-                C << ToSoap(*Param.Type, Param.Name, Info);
-            HasOutput = HasOutput || Param.Kind == "var" || Param.Kind == "out";
+        if (!Operation.Params.empty()) {
+            ParamTables << "constexpr TSoapParamInfo k" << Operation.Name << "Params[] = {\n";
+            for (const TParam& Param : Operation.Params)
+                ParamTables << "    {\"" << Param.Name << "\", " << PassingConstant(Param.Passing)
+                            << ", " << SoapType(Param.Type->Kind) << ", "
+                            << EnumInfoPointer(*Param.Type) << ", \"" << Param.Type->Name
+                            << "\"},\n";
+            ParamTables << "};\n";
         }
-        C << "};\n";
-        const std::string CallText = Numbered("Call(", Index, ", Args)");
-        if (Operation.Result && !HasOutput) {
-            C << "    return " << FromSoap(*Operation.Result, CallText) << ";\n}\n";
-            continue;
-        }
-        C << "    " << (Operation.Result ? "const TSoapValue Result = " : "") << CallText << ";\n";
-        for (size_t P = 0; P < Operation.Params.size(); ++P) {
-            const TParam& Param = Operation.Params[P];
-            if (Param.Kind == "var" || Param.Kind == "out")
-                C << "    " << Param.Name << " = "
-                  << FromSoap(*Param.Type, Numbered("Args[", P, "]")) << ";\n";
-        }
+        OperationRows << "    {{\"" << Operation.Name << "\", "
+                      << (Operation.Params.empty() ? std::string("{}")
+                                                   : "k" + Operation.Name + "Params")
+                      << ", ";
         if (Operation.Result)
-            C << "    return " << FromSoap(*Operation.Result, "Result") << ";\n";
-        C << "}\n";
+            OperationRows << SoapType(Operation.Result->Kind) << ", "
+                          << EnumInfoPointer(*Operation.Result) << ", \"" << Operation.Result->Name
+                          << "\"";
+        else
+            OperationRows << "stVoid, nullptr, \"\"";
+        OperationRows << "}, " << (Operation.Open ? "true" : "false") << "},\n";
+        ProxyMethods += ProxyMethod(Table.Interface, Operation, Index);
     }
-    WriteFile(OutDir + "/" + I + ".cpp", C.str());
+    WriteFile(OutDir + "/" + Table.Interface + ".cpp",
+        Fill(kClientSource,
+            Values(Names,
+                {{"EnumInfos", EnumInfos.str()}, {"ParamTables", ParamTables.str()},
+                    {"OperationRows", OperationRows.str()}, {"ProxyMethods", ProxyMethods}})));
 }
 
 // ---- server files ----------------------------------------------------------------------------
 
-void WriteServer(const TTable& Table, const std::string& OutDir, const std::string& ClientDir,
-    const std::string& ServerDir, const std::string& TableFile)
-{
-    const std::string& I = Table.Interface;
-    std::ostringstream H;
-    H << "#pragma once\n"
-      << Banner(TableFile) << "#include \"" << ClientDir << "/" << I << ".h\"\n\n"
-      << "// Calls operation Index of Target with Args (one value per parameter, inputs set), "
-         "replaces\n"
-      << "// the var and out arguments and returns the result. Exceptions of Target pass through.\n"
-      << "TSoapValue Dispatch" << I << "(" << I << "& Target, int Index, TSoapArgs& Args);\n\n"
-      << "// A server-side implementation whose every operation throws the SOAP fault that the\n"
-      << "// operation is not served; implementations override the operations they serve.\n"
-      << "class T" << I << "Servant : public " << I << "\n{\npublic:\n";
-    for (const TOperation& Operation : Table.Operations)
-        H << "    " << ReturnType(Operation) << " " << Operation.Name << "(" << ParamList(Operation)
-          << ") override;\n";
-    H << "\nprotected:\n    [[noreturn]] static void NotServed(const char* Operation);\n};\n";
-    WriteFile(OutDir + "/" + I + "Dispatch.h", H.str());
+constexpr std::string_view kServerHeader = R"(#pragma once
+// Generated by tools/ControllerGenerator from ${TableFile}; do not edit.
+#include "${ClientDir}/${Interface}.h"
 
-    std::ostringstream C;
-    C << Banner(TableFile) << "#include \"" << ServerDir << "/" << I << "Dispatch.h\"\n\n"
-      << "#include \"platform/soap/SoapError.h\"\n\n"
-      << "TSoapValue Dispatch" << I << "(" << I << "& Target, int Index, TSoapArgs& Args)\n{\n"
-      << "    if (Index < 0 || Index >= int(" << I << "Operations().size()))\n"
-      << "        throw ESoapError(QStringLiteral(\"Dispatch" << I
-      << ": operace %1 neexistuje.\").arg(Index));\n"
-      << "    [[maybe_unused]] const TSoapOperation& Operation = " << I
-      << "Operations()[Index].Soap;\n"
-      << "    switch (Index) {\n";
+// Calls operation Index of Target with Args (one value per parameter, inputs set), replaces
+// the var and out arguments and returns the result. Exceptions of Target pass through.
+TSoapValue Dispatch${Interface}(${Interface}& Target, int Index, TSoapArgs& Args);
+
+// A server-side implementation whose every operation throws the SOAP fault that the
+// operation is not served; implementations override the operations they serve.
+class T${Interface}Servant : public ${Interface}
+{
+public:
+${Overrides}
+protected:
+    [[noreturn]] static void NotServed(const char* Operation);
+};
+)";
+
+constexpr std::string_view kServerSource =
+    R"(// Generated by tools/ControllerGenerator from ${TableFile}; do not edit.
+#include "${ServerDir}/${Interface}Dispatch.h"
+
+#include "platform/soap/SoapError.h"
+
+TSoapValue Dispatch${Interface}(${Interface}& Target, int Index, TSoapArgs& Args)
+{
+    if (Index < 0 || Index >= int(${Interface}Operations().size()))
+        throw ESoapError(QStringLiteral("Dispatch${Interface}: operace %1 neexistuje.").arg(Index));
+    [[maybe_unused]] const TSoapOperation& Operation = ${Interface}Operations()[Index].Soap;
+    switch (Index) {
+${Cases}    default:
+        break;
+    }
+    return TSoapValue();
+}
+
+void T${Interface}Servant::NotServed(const char* Operation)
+{
+    throw ESoapFault(QStringLiteral("SOAP-ENV:Server"),
+        QStringLiteral("Operace %1 není na tomto serveru obsloužena.").arg(QLatin1StringView(Operation)));
+}
+${ServantMethods})";
+
+// The dispatch case of the operation at Index.
+std::string DispatchCase(const TOperation& Operation, size_t Index)
+{
+    std::ostringstream Out;
+    Out << "    case " << Index << ": {\n";
+    std::string Arguments;
+    for (size_t ParamIndex = 0; ParamIndex < Operation.Params.size(); ++ParamIndex) {
+        const TParam& Param = Operation.Params[ParamIndex];
+        const std::string Local = Numbered("P", ParamIndex);
+        const std::string Arg = Numbered("Args[", ParamIndex, "]");
+        if (Param.Passing == TPassing::Var)
+            Out << "        " << Param.Type->CppType << " " << Local << " = "
+                << FromSoap(*Param.Type, Arg) << ";\n";
+        else if (Param.Passing == TPassing::Out)
+            Out << "        " << Param.Type->CppType << " " << Local << "{};\n";
+        Arguments += (ParamIndex > 0 ? ", " : "")
+            + (Param.IsOutput() ? Local : FromSoap(*Param.Type, Arg));
+    }
+    Out << "        " << (Operation.Result ? "const auto Result = " : "") << "Target."
+        << Operation.Name << "(" << Arguments << ");\n";
+    for (size_t ParamIndex = 0; ParamIndex < Operation.Params.size(); ++ParamIndex) {
+        const TParam& Param = Operation.Params[ParamIndex];
+        if (Param.IsOutput())
+            Out << "        Args[" << ParamIndex << "] = "
+                << ToSoap(*Param.Type, Numbered("P", ParamIndex),
+                       Numbered("*Operation.Params[", ParamIndex, "].Enum"))
+                << ";\n";
+    }
+    Out << "        return "
+        << (Operation.Result ? ToSoap(*Operation.Result, "Result", "*Operation.ResultEnum")
+                             : "TSoapValue()")
+        << ";\n    }\n";
+    return Out.str();
+}
+
+void WriteServer(const TTable& Table, const TNames& Names, const std::string& OutDir)
+{
+    WriteFile(OutDir + "/" + Table.Interface + "Dispatch.h",
+        Fill(kServerHeader,
+            Values(Names, {{"Overrides", Declarations(Table, "    ", " override;")}})));
+
+    std::string Cases;
+    std::string ServantMethods;
     for (size_t Index = 0; Index < Table.Operations.size(); ++Index) {
         const TOperation& Operation = Table.Operations[Index];
-        C << "    case " << Index << ": {\n";
-        std::string Arguments;
-        for (size_t P = 0; P < Operation.Params.size(); ++P) {
-            const TParam& Param = Operation.Params[P];
-            const std::string Local = Numbered("P", P);
-            const std::string Arg = Numbered("Args[", P, "]");
-            if (Param.Kind == "var")
-                C << "        " << Param.Type->CppType << " " << Local << " = "
-                  << FromSoap(*Param.Type, Arg) << ";\n";
-            else if (Param.Kind == "out")
-                C << "        " << Param.Type->CppType << " " << Local << "{};\n";
-            Arguments += (P > 0 ? ", " : "")
-                + (Param.Kind == "var" || Param.Kind == "out" ? Local : FromSoap(*Param.Type, Arg));
-        }
-        const std::string CallText = "Target." + Operation.Name + "(" + Arguments + ")";
-        C << "        " << (Operation.Result ? "const auto Result = " : "") << CallText << ";\n";
-        for (size_t P = 0; P < Operation.Params.size(); ++P) {
-            const TParam& Param = Operation.Params[P];
-            if (Param.Kind == "var" || Param.Kind == "out")
-                C << "        Args[" << P << "] = "
-                  << ToSoap(
-                         *Param.Type, Numbered("P", P), Numbered("*Operation.Params[", P, "].Enum"))
-                  << ";\n";
-        }
-        C << "        return "
-          << (Operation.Result ? ToSoap(*Operation.Result, "Result", "*Operation.ResultEnum")
-                               : "TSoapValue()")
-          << ";\n    }\n";
+        Cases += DispatchCase(Operation, Index);
+        ServantMethods += "\n" + ReturnType(Operation) + " T" + Table.Interface
+            + "Servant::" + Operation.Name + "(" + ParamList(Operation, false) + ")\n{\n"
+            + "    NotServed(\"" + Operation.Name + "\");\n}\n";
     }
-    C << "    default:\n        break;\n    }\n    return TSoapValue();\n}\n\n"
-      << "void T" << I << "Servant::NotServed(const char* Operation)\n{\n"
-      << "    throw ESoapFault(QStringLiteral(\"SOAP-ENV:Server\"),\n"
-      << "        QStringLiteral(\"Operace %1 není na tomto serveru "
-         "obsloužena.\").arg(QLatin1StringView(Operation)));\n}\n";
-    for (const TOperation& Operation : Table.Operations)
-        C << "\n"
-          << ReturnType(Operation) << " T" << I << "Servant::" << Operation.Name << "("
-          << ParamList(Operation, false) << ")\n{\n    NotServed(\"" << Operation.Name
-          << "\");\n}\n";
-    WriteFile(OutDir + "/" + I + "Dispatch.cpp", C.str());
+    WriteFile(OutDir + "/" + Table.Interface + "Dispatch.cpp",
+        Fill(kServerSource, Values(Names, {{"Cases", Cases}, {"ServantMethods", ServantMethods}})));
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
+int main(int Argc, char** Argv)
 {
-    if (argc != 4 && argc != 5) {
+    if (Argc != 4 && Argc != 5) {
         std::cerr << "usage: ControllerGenerator TABLE OUTROOT CLIENTDIR [SERVERDIR]\n";
         return 2;
     }
-    GTableName = argv[1];
-    const TTable Table = ReadTable(GTableName);
-    const std::string OutRoot = argv[2];
-    const std::string ClientDir = argv[3];
-    std::string TableFile = GTableName;
-    if (const auto Slash = TableFile.rfind('/'); Slash != std::string::npos)
-        TableFile = ClientDir + TableFile.substr(Slash);
-    if (argc == 4)
-        WriteClient(Table, OutRoot + "/" + ClientDir, ClientDir, TableFile);
-    else
-        WriteServer(Table, OutRoot + "/" + argv[4], ClientDir, argv[4], TableFile);
+    const std::string TablePath = Argv[1];
+    const TTable Table = TTableReader(TablePath).Read();
+    const std::string OutRoot = Argv[2];
+    TNames Names;
+    Names.Interface = Table.Interface;
+    Names.ClientDir = Argv[3];
+    Names.TableFile = TablePath;
+    if (const auto Slash = TablePath.rfind('/'); Slash != std::string::npos)
+        Names.TableFile = Names.ClientDir + TablePath.substr(Slash);
+    if (Argc == 4) {
+        WriteClient(Table, Names, OutRoot + "/" + Names.ClientDir);
+    } else {
+        Names.ServerDir = Argv[4];
+        WriteServer(Table, Names, OutRoot + "/" + Names.ServerDir);
+    }
     return 0;
 }

@@ -1,0 +1,74 @@
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the generator on an operation table; its error output, empty when it succeeded.
+QString GenerateFrom(const TScratchDir& Scratch, const QByteArray& Table)
+{
+    QFile File(Scratch.File(QStringLiteral("Bad.ops")));
+    EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Table);
+    File.close();
+    QProcess Generator;
+    Generator.start(QStringLiteral(CONTROLLER_GENERATOR),
+        {File.fileName(), Scratch.Path(), QStringLiteral(".")});
+    EXPECT_TRUE(Generator.waitForFinished(60000));
+    const QString Errors = QString::fromUtf8(Generator.readAllStandardError());
+    EXPECT_EQ(Generator.exitCode() != 0, !Errors.isEmpty()) << Errors.toStdString();
+    return Errors;
+}
+
+TEST(ControllerGenerator, RejectsBrokenTablesNamingTheLine)
+{
+    const QByteArray Head = "@interface Bad\n"
+                            "@auth const ClientID: Cardinal; const Auth: string\n"
+                            "Ping(): Boolean\n";
+    struct TCase
+    {
+        const char* Tail;
+        const char* Error;  // after "Bad.ops:"
+    };
+    const TCase Cases[] = {
+        {"Go(const Value: Missing)\n", "4: unknown type \"Missing\""},
+        {"# comment\n\nGo(): Missing; open\n", "6: unknown type \"Missing\""},
+        {"Go(Value)\n", "4: parameter without a type: \"Value\""},
+        {"Go(var 1st: string)\n", "4: bad parameter name \"1st\""},
+        {"Go(const ClientID: string)\n", "4: parameter ClientID declared twice"},
+        {"Go(A: string; A: Word); open\n", "4: parameter A declared twice"},
+        {"Go\n", "4: expected Name(parameters)"},
+        {"Go)(\n", "4: expected Name(parameters)"},
+        {"9Go()\n", "4: bad operation name \"9Go\""},
+        {"Ping(); open\n", "4: operation Ping declared twice"},
+        {"Go() Word\n", "4: expected \": result type\" or \"; open\" after the parameters"},
+        {"@interface 2nd\n", "4: bad interface name"},
+        {"@type TId Float\n", "4: @type NAME KIND with KIND one of"},
+        {"@type TId\n", "4: @type NAME KIND with KIND one of"},
+        {"@enum TFine 9Bad\n", "4: bad enumeration name \"9Bad\""},
+        {"@const X\n", "4: unknown directive @const"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Tail);
+        const TScratchDir Scratch;
+        const QString Errors = GenerateFrom(Scratch, Head + Case.Tail);
+        EXPECT_TRUE(Errors.contains(QStringLiteral("Bad.ops:") + QString::fromUtf8(Case.Error)))
+            << Errors.toStdString();
+    }
+    {
+        const TScratchDir Scratch;
+        const QString Errors = GenerateFrom(Scratch, "# no interface\nPing()\n");
+        EXPECT_TRUE(Errors.contains(QStringLiteral("Bad.ops:2: no @interface")))
+            << Errors.toStdString();
+    }
+    const TScratchDir Scratch;
+    EXPECT_EQ(GenerateFrom(Scratch,
+                  Head + "@type TId Cardinal\n@enum TMode\nGo(var Id: TId; out M: TMode): Int64\n"),
+        QString());
+    EXPECT_TRUE(QFile::exists(Scratch.File(QStringLiteral("Bad.h"))));
+    EXPECT_TRUE(QFile::exists(Scratch.File(QStringLiteral("Bad.cpp"))));
+}
+
+}  // namespace
