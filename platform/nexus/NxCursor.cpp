@@ -1,7 +1,9 @@
 #include "platform/nexus/NxCursor.h"
 
 #include "platform/nexus/NxFilter.h"
+#include "platform/nexus/NxQuery.h"
 #include "platform/nexus/NxTableFile.h"
+#include "platform/nexus/NxValueConversions.h"
 
 #include <QScopeGuard>
 #include <QtEndian>

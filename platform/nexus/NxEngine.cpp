@@ -1,5 +1,7 @@
 #include "platform/nexus/NxEngine.h"
 
+#include "platform/nexus/NxFileHelpers.h"
+#include "platform/nexus/NxQuery.h"
 #include "platform/nexus/NxTableFile.h"
 
 #include <QDir>

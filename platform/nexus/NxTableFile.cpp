@@ -1,8 +1,10 @@
 #include "platform/nexus/NxTableFile.h"
 
-#include "foundation/AnsiCodePage.h"
 #include "platform/nexus/NxEncryptionEngine.h"
+#include "platform/nexus/NxFileHelpers.h"
 #include "platform/nexus/NxFilter.h"
+#include "platform/nexus/NxQuery.h"
+#include "platform/nexus/NxValueConversions.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +15,7 @@
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 
-#include <cmath>
 #include <cstring>
-#include <limits>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -183,34 +181,6 @@ int PageSize(TnxBlockSize BlockSize)
     return 4096 << int(BlockSize);
 }
 
-bool ToInteger(const TnxValue& Value, qint64& Integer)
-{
-    if (const qint64* Int = std::get_if<qint64>(&Value)) {
-        Integer = *Int;
-        return true;
-    }
-    if (const double* Real = std::get_if<double>(&Value)) {
-        if (!std::isfinite(*Real) || std::trunc(*Real) != *Real || std::fabs(*Real) > 9.2e18)
-            return false;
-        Integer = qint64(*Real);
-        return true;
-    }
-    return false;
-}
-
-bool ToReal(const TnxValue& Value, double& Real)
-{
-    if (const double* Double = std::get_if<double>(&Value)) {
-        Real = *Double;
-        return true;
-    }
-    if (const qint64* Int = std::get_if<qint64>(&Value)) {
-        Real = double(*Int);
-        return true;
-    }
-    return false;
-}
-
 int ClassOf(const TnxValue& Value)
 {
     switch (Value.index()) {
@@ -234,8 +204,8 @@ int CompareNumbers(const TnxValue& Left, const TnxValue& Right)
         return *LeftInt < *RightInt ? -1 : (*LeftInt > *RightInt ? 1 : 0);
     double LeftReal = 0;
     double RightReal = 0;
-    ToReal(Left, LeftReal);
-    ToReal(Right, RightReal);
+    NxToReal(Left, LeftReal);
+    NxToReal(Right, RightReal);
     return LeftReal < RightReal ? -1 : (LeftReal > RightReal ? 1 : 0);
 }
 
@@ -254,310 +224,6 @@ TnxResult NxTableKey(const QString& EngineName, const QString& Password, TNxCryp
         return {nxeNotSupported, QStringLiteral("encryption engine ") + Name};
     Key = Engine->TableKey(Password);
     return {};
-}
-
-TnxValueClass NxValueClass(TnxFieldType Type)
-{
-    switch (Type) {
-    case nxtSingle:
-    case nxtDouble:
-    case nxtExtended:
-    case nxtCurrency:
-        return nxvcReal;
-    case nxtDate:
-        return nxvcDate;
-    case nxtTime:
-        return nxvcTime;
-    case nxtDateTime:
-        return nxvcDateTime;
-    case nxtChar:
-    case nxtWideChar:
-    case nxtShortString:
-    case nxtNullString:
-    case nxtWideString:
-    case nxtBlobMemo:
-    case nxtBlobWideMemo:
-        return nxvcText;
-    case nxtByteArray:
-    case nxtBlob:
-    case nxtBlobGraphic:
-        return nxvcBytes;
-    default:
-        return nxvcInteger;
-    }
-}
-
-QByteArray NxQuoteIdentifier(const QString& Name)
-{
-    QByteArray Utf8 = Name.toUtf8();
-    Utf8.replace('"', "\"\"");
-    return '"' + Utf8 + '"';
-}
-
-// ---------------------------------------------------------------------------------------------
-// Values
-
-TnxResult NxToStored(const TnxFieldDescriptor& Field, const TnxValue& Value, TnxValue& Stored)
-{
-    const TnxResult Bad(nxeValueOutOfRange, Field.Name);
-    if (NxIsNull(Value)) {
-        Stored = std::monostate();
-        return {};
-    }
-    qint64 Integer = 0;
-    double Real = 0;
-    auto IntegerIn = [&](qint64 Low, qint64 High) {
-        if (!ToInteger(Value, Integer) || Integer < Low || Integer > High)
-            return Bad;
-        Stored = Integer;
-        return TnxResult();
-    };
-    auto Bytes = [&](quint32 Limit) -> TnxResult {
-        const QByteArray* Text = std::get_if<QByteArray>(&Value);
-        if (Text == nullptr || quint32(Text->size()) > Limit)
-            return Bad;
-        Stored = AnsiDecode(*Text);
-        return {};
-    };
-    auto Text = [&](quint32 Limit) -> TnxResult {
-        const QString* String = std::get_if<QString>(&Value);
-        if (String == nullptr || quint32(String->size()) > Limit)
-            return Bad;
-        Stored = *String;
-        return {};
-    };
-    switch (Field.Type) {
-    case nxtBoolean:
-        if (!ToReal(Value, Real))
-            return Bad;
-        Stored = qint64(Real != 0 ? 1 : 0);
-        return {};
-    case nxtByte:
-        return IntegerIn(0, 0xFF);
-    case nxtWord16:
-        return IntegerIn(0, 0xFFFF);
-    case nxtWord32:
-    case nxtAutoInc:
-        return IntegerIn(0, 0xFFFFFFFFLL);
-    case nxtInt8:
-        return IntegerIn(-0x80, 0x7F);
-    case nxtInt16:
-        return IntegerIn(-0x8000, 0x7FFF);
-    case nxtInt32:
-    case nxtDate:
-    case nxtTime:
-        return IntegerIn(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
-    case nxtInt64:
-        return IntegerIn(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
-    case nxtSingle:
-        if (!ToReal(Value, Real)
-            || (std::isfinite(Real) && std::fabs(Real) > std::numeric_limits<float>::max()))
-            return Bad;
-        Stored = double(float(Real));
-        return {};
-    case nxtDouble:
-    case nxtExtended:
-    case nxtCurrency:
-    case nxtDateTime:
-        if (!ToReal(Value, Real))
-            return Bad;
-        Stored = Real;
-        return {};
-    case nxtChar:
-        return Bytes(1);
-    case nxtShortString:
-    case nxtNullString:
-        return Bytes(Field.Units);
-    case nxtWideChar:
-        return Text(1);
-    case nxtWideString:
-        return Text(Field.Units);
-    case nxtByteArray: {
-        const QByteArray* Array = std::get_if<QByteArray>(&Value);
-        if (Array == nullptr || quint32(Array->size()) > Field.Units)
-            return Bad;
-        QByteArray Padded = *Array;
-        Padded.append(QByteArray(int(Field.Units) - Array->size(), '\0'));
-        Stored = Padded;
-        return {};
-    }
-    default:
-        return Bad;
-    }
-}
-
-TnxValue NxFromStored(const TnxFieldDescriptor& Field, const TnxValue& Stored)
-{
-    if (NxIsNull(Stored))
-        return Stored;
-    qint64 Integer = 0;
-    double Real = 0;
-    switch (Field.Type) {
-    case nxtSingle:
-    case nxtDouble:
-    case nxtExtended:
-    case nxtCurrency:
-    case nxtDateTime:
-        ToReal(Stored, Real);
-        return Real;
-    case nxtChar:
-    case nxtShortString:
-    case nxtNullString:
-        if (const QString* Text = std::get_if<QString>(&Stored))
-            return AnsiEncode(*Text);
-        return Stored;
-    case nxtWideChar:
-    case nxtWideString:
-    case nxtByteArray:
-        return Stored;
-    default:
-        if (!ToInteger(Stored, Integer) && ToReal(Stored, Real))
-            Integer = qint64(Real);
-        return Integer;
-    }
-}
-
-void NxReadField(const TnxFieldDescriptor& Field, sqlite3_value* Value, TnxValue& Slot)
-{
-    const int Type = sqlite3_value_type(Value);
-    if (Type == SQLITE_NULL) {
-        Slot = std::monostate();
-        return;
-    }
-    switch (Field.Type) {
-    case nxtSingle:
-    case nxtDouble:
-    case nxtExtended:
-    case nxtCurrency:
-    case nxtDateTime:
-        Slot = sqlite3_value_double(Value);
-        return;
-    case nxtWideChar:
-    case nxtWideString:
-        if (Type == SQLITE_TEXT) {
-            Slot = QString(static_cast<const QChar*>(sqlite3_value_text16(Value)),
-                sqlite3_value_bytes16(Value) / 2);
-            return;
-        }
-        break;
-    case nxtChar:
-    case nxtShortString:
-    case nxtNullString:
-    case nxtByteArray:
-        break;
-    default:
-        if (Type == SQLITE_INTEGER) {
-            Slot = qint64(sqlite3_value_int64(Value));
-            return;
-        }
-        break;
-    }
-    Slot = NxFromStored(Field, NxValueOf(Value));
-}
-
-TnxValue NxBlobToStored(TnxFieldType Type, const QByteArray& Content)
-{
-    if (Type == nxtBlobMemo)
-        return AnsiDecode(Content);
-    if (Type == nxtBlobWideMemo && Content.size() % 2 == 0) {
-        return QString(reinterpret_cast<const QChar*>(Content.constData()), Content.size() / 2);
-    }
-    return Content;
-}
-
-QByteArray NxBlobFromStored(TnxFieldType Type, const TnxValue& Stored)
-{
-    if (const QString* Text = std::get_if<QString>(&Stored)) {
-        if (Type == nxtBlobMemo)
-            return AnsiEncode(*Text);
-        return QByteArray(reinterpret_cast<const char*>(Text->utf16()), Text->size() * 2);
-    }
-    if (const QByteArray* Bytes = std::get_if<QByteArray>(&Stored))
-        return *Bytes;
-    return {};
-}
-
-TnxValue NxColumnValue(sqlite3_stmt* Statement, int Column)
-{
-    return NxValueOf(sqlite3_column_value(Statement, Column));
-}
-
-TnxValue NxValueOf(sqlite3_value* Value)
-{
-    switch (sqlite3_value_type(Value)) {
-    case SQLITE_INTEGER:
-        return qint64(sqlite3_value_int64(Value));
-    case SQLITE_FLOAT:
-        return sqlite3_value_double(Value);
-    case SQLITE_TEXT:
-        return QString(static_cast<const QChar*>(sqlite3_value_text16(Value)),
-            sqlite3_value_bytes16(Value) / 2);
-    case SQLITE_BLOB:
-        return QByteArray(
-            static_cast<const char*>(sqlite3_value_blob(Value)), sqlite3_value_bytes(Value));
-    default:
-        return std::monostate();
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Database state
-
-TnxDatabaseState::~TnxDatabaseState()
-{
-    while (Level > 0)
-        (void)TransactionEnd(false);
-}
-
-QString TnxDatabaseState::TablePath(const QString& TableName) const
-{
-    return Folder + u'/' + TableName.toLower() + u'.' + QLatin1String(kNxTableExtension);
-}
-
-TnxResult TnxDatabaseState::TransactionEnd(bool Commit)
-{
-    if (Level == 0)
-        return nxeNoTransaction;
-    TnxResult Result;
-    if (Level > 1) {
-        const QByteArray Name = "nxtx" + QByteArray::number(Level);
-        for (const auto& File : Enlisted) {
-            if (File->TxLevel != Level)
-                continue;
-            if (Commit) {
-                if (const TnxResult Released = File->Exec("RELEASE " + Name); !Released.Ok())
-                    Result = Released;
-            } else {
-                (void)File->Exec("ROLLBACK TO " + Name);
-                (void)File->Exec("RELEASE " + Name);
-            }
-            --File->TxLevel;
-        }
-        --Level;
-        return Result;
-    }
-    const bool CommitAll = Commit && !Corrupted;
-    if (Commit && Corrupted)
-        Result = nxeTransactionCorrupt;
-    for (const auto& File : Enlisted) {
-        if (File->TxLevel == 0)
-            continue;
-        // Files are committed one after the other: a failure rolls back the files not yet
-        // committed, but cannot undo those before it.
-        if (CommitAll && Result.Ok()) {
-            Result = File->Exec("COMMIT");
-            if (!Result.Ok())
-                (void)File->Exec("ROLLBACK");
-        } else {
-            (void)File->Exec("ROLLBACK");
-        }
-        File->TxLevel = 0;
-    }
-    Level = 0;
-    Corrupted = false;
-    const auto Released = std::move(Enlisted);
-    Enlisted.clear();
-    return Result;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -857,27 +523,6 @@ TnxResult TnxTableFile::ChangePassword(const QString& Password)
     return Reopened;
 }
 
-bool NxRemoveTableFile(const QString& Path)
-{
-    QFile::remove(Path + QStringLiteral("-journal"));
-    return QFile::remove(Path) || !QFile::exists(Path);
-}
-
-bool NxReplaceFile(const QString& Source, const QString& Target)
-{
-    QFile::remove(Target + QStringLiteral("-journal"));
-    if (::rename(QFile::encodeName(Source).constData(), QFile::encodeName(Target).constData()) != 0)
-        return false;
-    // The rename itself must reach the disk before the job reports success.
-    const int Folder = ::open(
-        QFile::encodeName(QFileInfo(Target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (Folder >= 0) {
-        ::fsync(Folder);
-        ::close(Folder);
-    }
-    return true;
-}
-
 TnxResult TnxTableFile::Configure()
 {
     if (const int Rc = ConfigureConnection(FDb, FCollators); Rc != SQLITE_OK)
@@ -1111,7 +756,6 @@ TnxResult NxOpenDatabaseFile(const std::shared_ptr<TnxDatabaseState>& State, con
     return Result;
 }
 
-
 TnxResult TnxTableFile::StreamList(QStringList& Names)
 {
     Names = QStringList {QStringLiteral("DICT")};
@@ -1172,74 +816,4 @@ TnxResult TnxTableFile::StreamDelete(const QString& Name)
         return Query.Error();
     Query.Bind(1, Name);
     return Query.Run();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Statement use
-
-TnxQuery::TnxQuery(TnxTableFile& File, const QByteArray& Sql)
-    : FFile(File)
-{
-    FStatement = File.Prepare(Sql, FError);
-}
-
-TnxQuery::~TnxQuery()
-{
-    if (FStatement != nullptr)
-        sqlite3_reset(FStatement);
-}
-
-void TnxQuery::Bind(int Number, const TnxValue& Value)
-{
-    switch (Value.index()) {
-    case 1:
-        sqlite3_bind_int64(FStatement, Number, std::get<qint64>(Value));
-        break;
-    case 2:
-        sqlite3_bind_double(FStatement, Number, std::get<double>(Value));
-        break;
-    case 3: {
-        const QString& Text = std::get<QString>(Value);
-        sqlite3_bind_text16(
-            FStatement, Number, Text.utf16(), int(Text.size() * 2), SQLITE_TRANSIENT);
-        break;
-    }
-    case 4: {
-        const QByteArray& Bytes = std::get<QByteArray>(Value);
-        // A null QByteArray has no data pointer; SQLite would store NULL for it.
-        sqlite3_bind_blob(FStatement, Number, Bytes.isNull() ? "" : Bytes.constData(),
-            int(Bytes.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    default:
-        sqlite3_bind_null(FStatement, Number);
-        break;
-    }
-}
-
-void TnxQuery::BindAll(const std::vector<TnxValue>& Values, int First)
-{
-    for (size_t Index = 0; Index < Values.size(); ++Index)
-        Bind(First + int(Index), Values[Index]);
-}
-
-int TnxQuery::Step()
-{
-    const int Rc = sqlite3_step(FStatement);
-    if (Rc != SQLITE_ROW && Rc != SQLITE_DONE)
-        FError = FFile.MapError(Rc);
-    return Rc;
-}
-
-void TnxQuery::Reset()
-{
-    sqlite3_reset(FStatement);
-}
-
-TnxResult TnxQuery::Run()
-{
-    const int Rc = Step();
-    if (Rc == SQLITE_ROW || Rc == SQLITE_DONE)
-        return {};
-    return FError;
 }

@@ -3,9 +3,9 @@
 #include "platform/nexus/NxCryptVfs.h"
 #include "platform/nexus/NxCursor.h"
 #include "platform/nexus/NxDictionary.h"
+#include "platform/nexus/NxEngineState.h"
 #include "platform/nexus/NxKeyOrder.h"
 #include "platform/nexus/NxMemoryTables.h"
-#include "platform/nexus/NxOpenTables.h"
 #include "platform/nexus/NxResult.h"
 
 #include <QHash>
@@ -13,14 +13,11 @@
 #include <QStringList>
 
 #include <chrono>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
-struct sqlite3_value;
 struct UCollator;
 class TnxTableFile;
 
@@ -37,47 +34,6 @@ const char* NxTableVfsName();
 // names, so that no table is ever kept in the clear. nxeNotSupported (with the name) when no
 // engine of that name is registered.
 TnxResult NxTableKey(const QString& EngineName, const QString& Password, TNxCryptKey& Key);
-
-// State of a server engine, shared by its sessions, databases, cursors and open files.
-struct TnxEngineState
-{
-    struct TAlias
-    {
-        QString Name;
-        QString Path;
-    };
-
-    std::mutex Mutex;  // guards DataFolder, Active and Aliases
-    QString DataFolder;  // folder against which relative paths are resolved
-    bool Active = false;
-    std::vector<TAlias> Aliases;
-    TnxOpenTables OpenTables;  // locks itself
-    TnxMemoryTables MemoryTables;  // locks itself
-};
-
-// Passwords that an engine session offers for tables.
-struct TnxSessionState
-{
-    QStringList Passwords;
-};
-
-// State of an open database (a folder): its transaction and its open table files.
-struct TnxDatabaseState
-{
-    std::shared_ptr<TnxEngineState> Engine;
-    std::shared_ptr<TnxSessionState> Session;
-    QString Folder;  // canonical absolute folder
-    int Level = 0;  // open transaction levels (0: none)
-    bool Corrupted = false;
-    std::vector<std::shared_ptr<TnxTableFile>>
-        Enlisted;  // files written or read in the transaction
-    std::map<QString, std::weak_ptr<TnxTableFile>> Files;  // open files of this database by path
-
-    ~TnxDatabaseState();
-    // The path of a table's file in the folder (the name in lower case plus the extension).
-    QString TablePath(const QString& TableName) const;
-    TnxResult TransactionEnd(bool Commit);
-};
 
 // An open table file: one SQLite connection with its dictionary, statements and collators. Shared
 // by the cursors of one database on the table; closed when the last of them goes, unless the
@@ -221,69 +177,11 @@ TnxResult NxMakeCursor(const std::shared_ptr<TnxTableFile>& File, TnxOpenMode Op
 TnxResult NxOpenDatabaseFile(const std::shared_ptr<TnxDatabaseState>& State, const QString& Path,
     const QString& Password, std::shared_ptr<TnxTableFile>& File);
 
-// One use of a cached statement: bound, stepped, and reset when it goes, so that no statement
-// stays active between engine calls.
-class TnxQuery
-{
-public:
-    TnxQuery(TnxTableFile& File, const QByteArray& Sql);
-    TnxQuery(const TnxQuery&) = delete;
-    TnxQuery& operator=(const TnxQuery&) = delete;
-    ~TnxQuery();
-
-    bool Prepared() const { return FStatement != nullptr; }
-    const TnxResult& Error() const { return FError; }
-    sqlite3_stmt* Statement() const { return FStatement; }
-    // Binds parameter Number (from 1) to a value in SQLite's terms.
-    void Bind(int Number, const TnxValue& Value);
-    void BindAll(const std::vector<TnxValue>& Values, int First = 1);
-    // SQLITE_ROW, SQLITE_DONE or a failure, which is kept in Error().
-    int Step();
-    // Steps a statement without results; 0 or the failure.
-    TnxResult Run();
-    // Makes the statement ready to be bound and stepped again.
-    void Reset();
-
-private:
-    TnxTableFile& FFile;
-    sqlite3_stmt* FStatement = nullptr;
-    TnxResult FError;
-};
-
-// The value of column Column of the current row in SQLite's terms.
-TnxValue NxColumnValue(sqlite3_stmt* Statement, int Column);
-TnxValue NxValueOf(sqlite3_value* Value);
 // Opens a connection to Path (SQLite URI names allowed) through the table VFS, with the
 // defensive settings, collations and functions of every engine connection.
 TnxResult NxOpenConnection(const QByteArray& Path, sqlite3*& Db, UCollator** Collators);
 // The engine result of a SQLite result code.
 TnxResult NxMapSqliteCode(int Code);
-// What the values of a field type are, whatever their size.
-enum TnxValueClass : quint8 {
-    nxvcInteger,
-    nxvcReal,
-    nxvcDate,
-    nxvcTime,
-    nxvcDateTime,
-    nxvcText,
-    nxvcBytes,
-};
-TnxValueClass NxValueClass(TnxFieldType Type);
-// Removes a table file and its journal; true when it is gone.
-bool NxRemoveTableFile(const QString& Path);
-// Puts Source in the place of Target in one step (rename), made durable.
-bool NxReplaceFile(const QString& Source, const QString& Target);
-// Quotes an identifier for SQL: in double quotes, inner quotes doubled.
-QByteArray NxQuoteIdentifier(const QString& Name);
-// Converts a field value to the value stored in its column, checking that it fits the field.
-TnxResult NxToStored(const TnxFieldDescriptor& Field, const TnxValue& Value, TnxValue& Stored);
-// Converts a stored column value (not of a blob field) to the field's value.
-TnxValue NxFromStored(const TnxFieldDescriptor& Field, const TnxValue& Stored);
-// The same for a column value of a row, written into Slot (the reading hot path).
-void NxReadField(const TnxFieldDescriptor& Field, sqlite3_value* Value, TnxValue& Slot);
-// Blob contents as stored and back.
-TnxValue NxBlobToStored(TnxFieldType Type, const QByteArray& Content);
-QByteArray NxBlobFromStored(TnxFieldType Type, const TnxValue& Stored);
 
 template <typename TWork> TnxResult TnxTableFile::Atomically(TWork Work)
 {

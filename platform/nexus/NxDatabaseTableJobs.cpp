@@ -3,8 +3,11 @@
 
 #include "foundation/AnsiCodePage.h"
 #include "foundation/DateTime.h"
+#include "platform/nexus/NxFileHelpers.h"
 #include "platform/nexus/NxFilter.h"
+#include "platform/nexus/NxQuery.h"
 #include "platform/nexus/NxTableFile.h"
+#include "platform/nexus/NxValueConversions.h"
 
 #include <QDate>
 #include <QFileInfo>
