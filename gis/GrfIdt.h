@@ -19,7 +19,7 @@ struct TGrfIdt
 {
     std::uint8_t Kind = 0;  // object kind, captions in GrfKindCaptions
     std::uint16_t Level = 0;  // layer
-    std::int32_t Specif = 0;  // specification
+    std::int32_t Specif = 0;  // specifier, captioned "Specifikace"
     std::int32_t Number = 0;  // object number
 
     static TGrfIdt Make(

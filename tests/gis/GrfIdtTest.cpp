@@ -45,7 +45,7 @@ TEST(GrfIdt, GreaterThanTestsEachFieldOnItsOwn)
         // The level alone decides, and the other way round the kind does.
         {TGrfIdt::Make(1, 1, 9, 9), TGrfIdt::Make(2, 0, 0, 0), true},
         {TGrfIdt::Make(2, 0, 0, 0), TGrfIdt::Make(1, 1, 9, 9), true},
-        // Kind and level compare unsigned, specification and number signed.
+        // Kind and level compare unsigned, Specif and Number signed.
         {TGrfIdt::Make(255, 0, 0, 0), TGrfIdt::Make(1, 0, 0, 0), true},
         {TGrfIdt::Make(0, 65535, 0, 0), TGrfIdt::Make(0, 1, 0, 0), true},
         {TGrfIdt::Make(0, 0, -1, 0), TGrfIdt::Make(0, 0, 1, 0), false},
