@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 // Caption lines wrapped at word boundaries within Width; a word wider than the width ends in an
 // ellipsis.
@@ -205,10 +207,16 @@ void TcrCustomNavBar::paintEvent(QPaintEvent*)
         Painter.setPen(isEnabled() ? palette().color(QPalette::WindowText)
                                    : palette().color(QPalette::Disabled, QPalette::WindowText));
         Painter.save();
-        Painter.setClipRect(Text & ItemArea());
-        int Top = Text.top();
-        for (const QString& Line : WrapCaption(FItems[Index].Caption, Metrics, Text.width())) {
-            if (Top >= Text.bottom())
+        const QStringList Lines = WrapCaption(FItems[Index].Caption, Metrics, Text.width());
+        // A caption that wraps past the inner margin may use the whole item box, centred, so
+        // that its second line is not cut off.
+        const int LinesHeight = int(Lines.size()) * Metrics.height();
+        const bool Overflows = LinesHeight > Text.height();
+        const QRect TextArea = Overflows ? Box : Text;
+        Painter.setClipRect(TextArea & ItemArea());
+        int Top = Overflows ? Box.top() + std::max(0, (Box.height() - LinesHeight) / 2) : Text.top();
+        for (const QString& Line : Lines) {
+            if (Top >= TextArea.bottom())
                 break;
             Painter.drawText(QRect(Text.left(), Top, Text.width(), Metrics.height()),
                 Qt::AlignHCenter | Qt::AlignTop, Line);
