@@ -7,7 +7,8 @@
 // TABLE lines: index <tab> picture <tab> use; a picture is an icon name of THEME_DIR (its 16x16
 // and 32x32 folders) or "draw:<glyph>". Writes into OUT_DIR: BMPIMGLIST.png (16 px cells),
 // BMPIMGLIST32.png (32 px cells), ANIDLG_ERR/WRN/INF/ATT/QST.png (32 px frames side by side),
-// TIMEEDIT.png (13 x 11), MORE.png and LESS.png (16 x 11). Exits non-zero on any fault.
+// TIMEEDIT.png (13 x 11), MORE.png and LESS.png (16 x 11), and the theme's 16 px pictures of the
+// browser's header menu: TEXTALIGNLEFT/RIGHT/CENTER.png and UNDO.png. Exits non-zero on any fault.
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
@@ -263,6 +264,23 @@ int main(int argc, char** argv)
         Ok = Ok
             && WriteAnimation(Out.filePath(QString::fromUtf8(Animation.Name) + QStringLiteral(".png")),
                 Animation.Colour, QString::fromUtf8(Animation.Sign));
+    }
+    const struct
+    {
+        const char* Name;
+        const char* Icon;
+    } Copies[] = {
+        {"TEXTALIGNLEFT", "format-justify-left"},
+        {"TEXTALIGNRIGHT", "format-justify-right"},
+        {"TEXTALIGNCENTER", "format-justify-center"},
+        {"UNDO", "edit-undo"},
+    };
+    for (const auto& Copy : Copies) {
+        const QString Source = FindIcon(ThemeDir, 16, QString::fromUtf8(Copy.Icon));
+        const QString Target = Out.filePath(QString::fromUtf8(Copy.Name) + QStringLiteral(".png"));
+        QImage Picture(Source);
+        Ok = Ok && (!Picture.isNull() || Fail(QStringLiteral("no icon %1").arg(QString::fromUtf8(Copy.Icon))))
+            && (Picture.save(Target, "PNG") || Fail(QStringLiteral("cannot write %1").arg(Target)));
     }
     Ok = Ok && WriteClock(Out.filePath(QStringLiteral("TIMEEDIT.png")))
         && WriteChevrons(Out.filePath(QStringLiteral("MORE.png")), true)

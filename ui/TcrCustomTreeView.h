@@ -143,6 +143,12 @@ public:
     void MoveSelection(TVtNode Target, TDropMode Mode, bool ChildrenOnly);
 
 protected:
+    // For a control with a search of its own: enters the searching state (showing the hint box
+    // when the hint is on), sets the text, and starts or stops the time-out that hides the hint.
+    void EnterSearching();
+    void SetSearchText(const QString& Text) { FSearchText = Text; }
+    void StartSearchTimeout() { FSearchTimer.start(); }
+    void StopSearchTimeout() { FSearchTimer.stop(); }
     // Whether Node matches Text: the event, else the focused column's mode.
     virtual bool DoIncrementalSearch(TVtNode Node, const QString& Text);
     // A typed character (or Backspace) with the search running or starting.
@@ -156,7 +162,6 @@ protected:
 
 private:
     TcrIncSearchMode FocusedSearchMode() const;
-    void EnterSearching();
     QString HeaderKey(const QString& Part) const;
     QString ColumnKey(int Column) const;
     TVtNode SearchStep(TVtNode Node, bool Forward);
