@@ -193,6 +193,30 @@ public:
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
+// The reads of one repositioning share one transaction of the source's database, so that the
+// engine takes the table's file lock once and not once per record. It writes nothing; the
+// bracket ends before control returns to the event loop.
+class TReadBracket
+{
+public:
+    explicit TReadBracket(IidaDataSource* Source)
+        : FDatabase(Source ? Source->GetDatabase() : nullptr)
+    {
+        if (FDatabase && !FDatabase->TransactionStart(true))
+            FDatabase.reset();
+    }
+    ~TReadBracket()
+    {
+        if (FDatabase)
+            FDatabase->TransactionRollback();
+    }
+    TReadBracket(const TReadBracket&) = delete;
+    TReadBracket& operator=(const TReadBracket&) = delete;
+
+private:
+    std::shared_ptr<IidaDatabase> FDatabase;
+};
+
 class TUpdate
 {
 public:
@@ -352,6 +376,7 @@ void TidaBrowser::FillWindow()
         return;
     TVtNode Current;
     {
+        TReadBracket Reading(FDataSource.get());
         TUpdate Update(*this);
         Current = FillRows();
     }
@@ -416,6 +441,7 @@ bool TidaBrowser::StepBeyond(bool Up)
 void TidaBrowser::ScrollLine(bool Up)
 {
     TWaitCursor Wait;
+    TReadBracket Reading(FDataSource.get());
     if (!StepBeyond(Up))
         return;
     TVtNode Focused = FocusedNode();
@@ -432,6 +458,7 @@ void TidaBrowser::ScrollLine(bool Up)
 void TidaBrowser::ScrollPage(bool Up)
 {
     TWaitCursor Wait;
+    TReadBracket Reading(FDataSource.get());
     if (!StepBeyond(Up))
         return;
     {
@@ -477,6 +504,7 @@ void TidaBrowser::GoLastRow()
 void TidaBrowser::Reread(const void* Rec)
 {
     TWaitCursor Wait;
+    TReadBracket Reading(FDataSource.get());
     if (Rec) {
         if (!FDataSource->Seek(Rec, false, 0, rdForward))
             FDataSource->Seek(Rec, false, 0, rdBackward);
@@ -613,6 +641,7 @@ void TidaBrowser::RereadNode(TVtNode Node)
     if (!FDataSource || !Node)
         return;
     {
+        TReadBracket Reading(FDataSource.get());
         TUpdate Update(*this);
         TTreeRec& Data = Row(Node);
         FDataSource->SetToBookmark(Data.Bookmark);
@@ -971,6 +1000,10 @@ QString TidaBrowser::SearchHintText()
 
 void TidaBrowser::SearchNow()
 {
+    FSearchDelay.stop();
+    // A search that ended during the pause (a click, a navigation key) seeks nothing.
+    if (!IsSearching())
+        return;
     bool Found = false;
     if (FDataSource && FDataSource->IndexIndex(FDataSource->GetActiveIndex()) >= 0) {
         QByteArray Key(FRecordSize, '\0');
@@ -980,6 +1013,7 @@ void TidaBrowser::SearchNow()
             const int Given = static_cast<int>(
                 std::count_if(Values.begin(), Values.end(), [](const TidaValue& Value) { return !Value.IsNull(); }));
             TWaitCursor Wait;
+            TReadBracket Reading(FDataSource.get());
             if (FDataSource->Seek(Key.constData(), false, Given, rdForward)) {
                 FillWindow();
                 Found = true;
@@ -994,7 +1028,6 @@ void TidaBrowser::SearchNow()
     Hint.setColor(QPalette::WindowText, Found ? palette().color(QPalette::WindowText) : QColor(Qt::red));
     SearchHintBox()->setPalette(Hint);
     SearchHintBox()->update();
-    FSearchDelay.stop();
     StartSearchTimeout();
 }
 

@@ -1,0 +1,279 @@
+// The data browser over a message log of a million records against raw SQLite doing the same
+// reading on the same table file: opening at the last record (one window of rows read backwards
+// from the end) and one page step forwards (the next window, read with a keyset query on the
+// number index). Compare each pair as a ratio.
+#include "bench/NexusBenchRaw.h"
+#include "data/nexus/TidaNexusDatabase.h"
+#include "data/nexus/TidaNexusSession.h"
+#include "foundation/DateTime.h"
+#include "platform/nexus/NxEngine.h"
+#include "ui/TidaBrowser.h"
+
+#include <QApplication>
+#include <QResizeEvent>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kRecords = 1000000;
+constexpr int kBatch = 1000;
+constexpr int kHeight = 600;  // about 30 rows
+constexpr double kBaseDay = 45413.0;  // 1 May 2024
+
+TidaFields LogFields()
+{
+    return {TidaField::Make("Number", "", idaInt32, 0, fmData, "Pořadí"),
+        TidaField::Make("Module", "", idaByte, 0, fmData, "Modul"),
+        TidaField::Make("MsgType", "", idaByte, 0, fmData, "Typ zprávy"),
+        TidaField::Make("Project", "", idaUniString, 32, fmData, "Projekt"),
+        TidaField::Make("ThreadId", "", idaWord32, 0, fmData, "Vlákno"),
+        TidaField::Make("Time", "", idaDateTime, 0, fmData, "Čas"),
+        TidaField::Make("Msg", "", idaUniString, 120, fmData, "Zpráva")};
+}
+
+TidaIndices LogIndices()
+{
+    return {TidaIndex::Make("Number", "Number", "Pořadí", true, true, false, false),
+        TidaIndex::Make("Time", "Time", "čas", false, false, false, false)};
+}
+
+// The log table in a temporary database, filled once for all benchmarks.
+struct TLog
+{
+    QTemporaryDir Folder;
+    std::shared_ptr<IidaSession> Session;
+    std::shared_ptr<IidaDatabase> Database;
+    std::shared_ptr<IidaTable> Table;
+
+    TLog()
+    {
+        Check(Folder.isValid(), "temporary folder");
+        RegisterNexusBackEnd();
+        Session = std::make_shared<TidaNexusSession>(
+            nullptr, "Bench", ctLocalServer, "", 0, "", "", "", "");
+        Check(Session->DatabaseCreate("Bench", {TidaValue(Folder.path())}), "database alias");
+        Database = Session->DatabaseOpen("Bench");
+        Check(bool(Database), "database");
+        TidaTableInfo Info;
+        Info.FileType = ftLumerixLog;
+        Info.Version = TVersion {4, 1};
+        Info.RecordSize = 34;
+        Table = Database->TableOpen("Log", "", LogFields(), LogIndices(), Info,
+            {ooCanCreate, ooTestType, ooTestVersion, ooTestRecordSize, ooTestFields, ooTestIndices},
+            {}, {});
+        Check(bool(Table), "table");
+        const int Size = Table->GetRecordSize();
+        QByteArray Buffers(qsizetype(Size) * kBatch, '\0');
+        for (int First = 1; First <= kRecords; First += kBatch) {
+            for (int I = 0; I < kBatch; ++I) {
+                void* Rec = Buffers.data() + qsizetype(I) * Size;
+                const int Number = First + I;
+                Table->SetValue(Rec, 0, Number);
+                Table->SetValue(Rec, 1, Number % 10);
+                Table->SetValue(Rec, 2, Number % 5);
+                Table->SetValue(Rec, 3, QStringLiteral("Praha"));
+                Table->SetValue(Rec, 4, 4000 + Number % 7);
+                Table->SetValue(Rec, 5, TidaValue(TDateTime(kBaseDay + Number / 1440.0)));
+                Table->SetValue(Rec, 6, QStringLiteral("Zpráva číslo %1").arg(Number));
+            }
+            Check(Table->RecordsAdd(Buffers.data(), kBatch), "fill");
+            for (int I = 0; I < kBatch; ++I)
+                Table->RecordNull(Buffers.data() + qsizetype(I) * Size);
+        }
+    }
+    QString File() const
+    {
+        return Folder.filePath(QStringLiteral("Log.") + TnxServerEngine::TableExtension());
+    }
+};
+
+TLog& Log()
+{
+    static TLog* Shared = new TLog();
+    return *Shared;
+}
+
+TWizardFields Wizards()
+{
+    TWizardFields Result(LogFields().size());
+    Result[0].LinkIndex = "Number";
+    Result[0].DefaultIndex = true;
+    Result[5].LinkIndex = "Time";
+    return Result;
+}
+
+// A browser of the benchmark's height over the log, not yet bound.
+std::unique_ptr<TidaBrowser> MakeBrowser()
+{
+    auto Browser = std::make_unique<TidaBrowser>();
+    Browser->resize(900, kHeight);
+    QResizeEvent Resize(QSize(900, kHeight), QSize());
+    QCoreApplication::sendEvent(Browser.get(), &Resize);
+    return Browser;
+}
+
+// The rows a window of the benchmark's height holds.
+int WindowRows()
+{
+    static int Rows = [] {
+        auto Browser = MakeBrowser();
+        Browser->Activate(Log().Table, Wizards());
+        Browser->ChangeIndex(QString());
+        return int(Browser->RootNodeCount());
+    }();
+    return Rows;
+}
+
+// One raw record: the stored values as the browser's record buffer holds them.
+struct TRawRecord
+{
+    qint64 RowId;
+    qint32 Number;
+    int Module;
+    int MsgType;
+    QString Project;
+    qint64 ThreadId;
+    double Time;
+    QString Msg;
+};
+
+TRawRecord ReadRaw(sqlite3_stmt* Statement)
+{
+    return {sqlite3_column_int64(Statement, 0), qint32(sqlite3_column_int64(Statement, 1)),
+        sqlite3_column_int(Statement, 2), sqlite3_column_int(Statement, 3),
+        ColumnText(Statement, 4), sqlite3_column_int64(Statement, 5),
+        sqlite3_column_double(Statement, 6), ColumnText(Statement, 7)};
+}
+
+constexpr const char* kColumns = "SELECT \"$rid\", \"Number\", \"Module\", \"MsgType\", \"Project\", "
+                                 "\"ThreadId\", \"Time\", \"Msg\" FROM \"Log\" ";
+
+void BrowserOpenAtEnd(benchmark::State& State)
+{
+    auto Browser = MakeBrowser();
+    for (auto _ : State) {
+        Browser->Activate(Log().Table, Wizards());
+        Log().Table->SetActiveIndex("Number");
+        Log().Table->Last();
+        Browser->FillWindow();
+        State.PauseTiming();
+        Check(Browser->RecordCount() == -1, "window");
+        Browser->Deactivate();
+        State.ResumeTiming();
+    }
+}
+
+void RawOpenAtEnd(benchmark::State& State)
+{
+    TRaw Raw(Log().File());
+    const QByteArray Sql = QByteArray(kColumns) + "ORDER BY \"Number\" DESC LIMIT ?";
+    sqlite3_stmt* Select = Raw.Prepare(Sql.constData());
+    std::vector<TRawRecord> Window;
+    for (auto _ : State) {
+        Window.clear();
+        sqlite3_bind_int(Select, 1, WindowRows() + 1);
+        while (sqlite3_step(Select) == SQLITE_ROW)
+            Window.push_back(ReadRaw(Select));
+        sqlite3_reset(Select);
+        Check(int(Window.size()) == WindowRows() + 1, "raw window");
+        benchmark::DoNotOptimize(Window.data());
+    }
+    sqlite3_finalize(Select);
+}
+
+void BrowserPageStep(benchmark::State& State)
+{
+    auto Browser = MakeBrowser();
+    Browser->Activate(Log().Table, Wizards());
+    Browser->ChangeIndex(QString());
+    for (auto _ : State) {
+        Browser->ScrollPageDown();
+        const void* Bottom = Browser->GetRecordPointer(Browser->Store().GetLast());
+        if (Log().Table->GetTrueValue(Bottom, 0).AsInteger() == kRecords) {
+            // At the end: back to the top outside the measured time.
+            State.PauseTiming();
+            Browser->GoFirstRow();
+            State.ResumeTiming();
+        }
+    }
+    State.SetItemsProcessed(State.iterations() * WindowRows());
+}
+
+// The data-access calls of one page step without the browser: from the bookmark of the last
+// row, the next window of records with their bookmarks, inside one read transaction.
+void LayerPageStep(benchmark::State& State)
+{
+    IidaTable& Table = *Log().Table;
+    Table.SetActiveIndex("Number");
+    Table.First();
+    QByteArray Bookmark;
+    Table.GetBookmark(Bookmark);
+    QByteArray Rec(Table.GetRecordSize(), '\0');
+    std::shared_ptr<IidaDatabase> Database = Table.GetDatabase();
+    for (auto _ : State) {
+        Database->TransactionStart(true);
+        Table.SetToBookmark(Bookmark);
+        bool More = Table.Next();
+        for (int Row = 0; More && Row < WindowRows(); ++Row) {
+            Table.RecordRead(Rec.data(), true);
+            Table.GetBookmark(Bookmark);
+            Table.RecordNullDynFields(Rec.data());
+            More = Table.Next();
+        }
+        Database->TransactionRollback();
+        if (!More) {
+            Table.First();
+            Table.GetBookmark(Bookmark);
+        }
+    }
+    State.SetItemsProcessed(State.iterations() * WindowRows());
+}
+
+void RawPageStep(benchmark::State& State)
+{
+    TRaw Raw(Log().File());
+    const QByteArray Sql = QByteArray(kColumns) + "WHERE \"Number\" > ? ORDER BY \"Number\" LIMIT ?";
+    sqlite3_stmt* Select = Raw.Prepare(Sql.constData());
+    std::vector<TRawRecord> Window;
+    qint64 Last = 0;
+    for (auto _ : State) {
+        Window.clear();
+        sqlite3_bind_int64(Select, 1, Last);
+        // The window and the record after it, which tells whether the source goes on.
+        sqlite3_bind_int(Select, 2, WindowRows() + 1);
+        while (sqlite3_step(Select) == SQLITE_ROW)
+            Window.push_back(ReadRaw(Select));
+        sqlite3_reset(Select);
+        Last = int(Window.size()) > WindowRows() ? Window[WindowRows() - 1].Number : 0;
+        benchmark::DoNotOptimize(Window.data());
+    }
+    sqlite3_finalize(Select);
+    State.SetItemsProcessed(State.iterations() * WindowRows());
+}
+
+}  // namespace
+
+BENCHMARK(BrowserOpenAtEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawOpenAtEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BrowserPageStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LayerPageStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawPageStep)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication Application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Log();
+    WindowRows();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
