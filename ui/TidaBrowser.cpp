@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -286,9 +287,9 @@ void TidaBrowser::Activate(const std::shared_ptr<IidaDataSource>& Source, const 
     {
         TUpdate Update(*this);
         Header().ClearColumns();
-        const TidaFields Fields = Source ? Source->GetFieldDefs() : TidaFields {};
-        for (std::size_t I = 0; I < Fields.size(); ++I) {
-            const TidaField& Field = Fields[I];
+        FFields = Source ? Source->GetFieldDefs() : TidaFields {};
+        for (std::size_t I = 0; I < FFields.size(); ++I) {
+            const TidaField& Field = FFields[I];
             TcrTreeViewColumn& Column = Header().AddColumn();
             Column.SetName(Field.Name);
             const QString Text = Field.Caption.isEmpty() ? Field.Name : Field.Caption;
@@ -321,6 +322,7 @@ void TidaBrowser::Deactivate()
     FDataSource.reset();
     FRecordSize = 0;
     FWizards.clear();
+    FFields.clear();
     Header().ClearColumns();
     FUpdating = false;
     FCache.clear();
@@ -552,6 +554,12 @@ QString TidaBrowser::GetText(TVtNode Node, const QString& FieldName)
     return DoGetText(Node, Field, ttNormal);
 }
 
+bool TidaBrowser::IsFieldColumn(int Column) const
+{
+    return FDataSource && Column >= 0 && Column < Header().Count()
+        && static_cast<std::size_t>(Column) < FFields.size();
+}
+
 QString TidaBrowser::CachedText(const TTreeRec& Data, int Column)
 {
     const TidaValue Value = FDataSource->GetTrueValue(Data.Rec.constData(), Column);
@@ -573,7 +581,7 @@ TTreeRec::TCell& TidaBrowser::PrepareCell(TVtNode Node, int Column)
         Data.Cells.resize(Header().Count());
     TTreeRec::TCell& Cell = Data.Cells[Column];
     if (!Cell.Init) {
-        const TidaField Field = FDataSource->GetFields(Column);
+        const TidaField& Field = FFields[Column];
         const bool Decoded = Field.Mode != fmCalculated
             && static_cast<std::size_t>(Column) < FWizards.size()
             && IsDecodedKind(FWizards[Column].DataType);
@@ -604,7 +612,7 @@ TTreeRec::TCell& TidaBrowser::PrepareCell(TVtNode Node, int Column)
 
 QString TidaBrowser::DoGetText(TVtNode Node, int Column, TVtTextType TextType)
 {
-    if (!FDataSource || Column < 0 || Column >= Header().Count())
+    if (!IsFieldColumn(Column))
         return TcrCustomTreeView::DoGetText(Node, Column, TextType);
     QString Text = PrepareCell(Node, Column).Text;
     if (OnGetText)
@@ -614,7 +622,7 @@ QString TidaBrowser::DoGetText(TVtNode Node, int Column, TVtTextType TextType)
 
 void TidaBrowser::DoPaintText(TVtNode Node, int Column, TVtTextType TextType, TVtCellLook& Look)
 {
-    if (FDataSource && Column >= 0 && Column < Header().Count()) {
+    if (IsFieldColumn(Column)) {
         const TFieldSettings& Settings = PrepareCell(Node, Column).Settings;
         Look.Color = ColorToRGB(Settings.Color);
         Look.Font.setBold(Settings.Style.Contains(fsBold));
@@ -627,7 +635,7 @@ void TidaBrowser::DoPaintText(TVtNode Node, int Column, TVtTextType TextType, TV
 
 int TidaBrowser::DoGetImageIndex(TVtNode Node, TVtImageKind Kind, int Column, bool& Ghosted)
 {
-    if (!FDataSource || Column < 0 || Column >= Header().Count())
+    if (!IsFieldColumn(Column))
         return TcrCustomTreeView::DoGetImageIndex(Node, Kind, Column, Ghosted);
     int Index = PrepareCell(Node, Column).ImageIndex;
     Ghosted = false;
@@ -1103,6 +1111,13 @@ void TidaBrowser::ScrollBarAction(int Action)
 void TidaBrowser::resizeEvent(QResizeEvent* Event)
 {
     TcrCustomTreeView::resizeEvent(Event);
+    // The rows depend on the height only; a width change (the position bar coming or going)
+    // may arrive in the middle of a focus change and must not replace the rows under it.
+    if (Event->size().height() == Event->oldSize().height())
+        return;
+    const QWidget* Form = window();
+    if (Form->isModal() && !Form->isActiveWindow())
+        return;
     if (!FUpdating && FDataSource && !IsUpdating())
         RereadRecords();
 }

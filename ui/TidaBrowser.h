@@ -215,6 +215,8 @@ private:
     int TotalHeight();
     void HeaderClicked(int Column);
     void Reread(const void* Rec);
+    // A column of the header that shows a field of the bound source.
+    bool IsFieldColumn(int Column) const;
     TTreeRec::TCell& PrepareCell(TVtNode Node, int Column);
     QString CachedText(const TTreeRec& Data, int Column);
     void UpdateVerticalScrollBar();
@@ -242,6 +244,7 @@ private:
     bool FUpdating = false;
     bool FFlipDirection = false;
     TWizardFields FWizards;
+    TidaFields FFields;  // the source's field definitions, one per column
     QStringList FAutoSearchBuffer;
     QTimer FSearchDelay;
     std::vector<TCacheEntry> FCache;
