@@ -232,11 +232,26 @@ private:
 
 }  // namespace
 
+TVtTreeOptions TidaBrowserOptions()
+{
+    TVtTreeOptions Result;
+    Result.AnimationOptions = {};
+    Result.AutoOptions = {toDisableAutoscrollOnFocus, toAutoChangeScale};
+    Result.MiscOptions = {toFullRepaintOnResize, toToggleOnDblClick, toWheelPanning, toFullRowDrag};
+    Result.PaintOptions = {toHideFocusRect, toPopupMode, toShowBackground, toUseBlendedImages,
+        toFullVertGridLines, toUseBlendedSelection};
+    Result.SelectionOptions = {toDisableDrawSelection, toExtendedFocus, toFullRowSelect,
+        toLevelSelectConstraint, toRightClickSelect, toSiblingSelectConstraint, toSimpleDrawSelection};
+    Result.StringOptions = {};
+    return Result;
+}
+
 TidaBrowser::TidaBrowser(QWidget* Parent)
     : TcrCustomTreeView(Parent)
     , FScrollBar(new QScrollBar(Qt::Vertical, this))
 {
     Store().SetNodeDataType<TTreeRec>();
+    SetTreeOptions(TidaBrowserOptions());
     TVtHeaderOptions Options = Header().Options();
     Options.Include(hoVisible);
     Header().SetOptions(Options);

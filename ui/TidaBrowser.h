@@ -81,6 +81,9 @@ private:
 
 
 
+// The option sets of a new browser: a flat list with full-row selection and column grid lines.
+TVtTreeOptions TidaBrowserOptions();
+
 // A list over a data source that never loads it: it holds the records that fit into its window,
 // read through the source's cursor around one current record, and moves the window by one record
 // or one page when the focus goes past its first or last row. Columns come from the source's
