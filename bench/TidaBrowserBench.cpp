@@ -150,8 +150,9 @@ TRawRecord ReadRaw(sqlite3_stmt* Statement)
         sqlite3_column_double(Statement, 6), ColumnText(Statement, 7)};
 }
 
-constexpr const char* kColumns = "SELECT \"$rid\", \"Number\", \"Module\", \"MsgType\", \"Project\", "
-                                 "\"ThreadId\", \"Time\", \"Msg\" FROM \"Log\" ";
+constexpr const char* kColumns
+    = "SELECT \"$rid\", \"Number\", \"Module\", \"MsgType\", \"Project\", "
+      "\"ThreadId\", \"Time\", \"Msg\" FROM \"Log\" ";
 
 void BrowserOpenAtEnd(benchmark::State& State)
 {
@@ -237,7 +238,8 @@ void LayerPageStep(benchmark::State& State)
 void RawPageStep(benchmark::State& State)
 {
     TRaw Raw(Log().File());
-    const QByteArray Sql = QByteArray(kColumns) + "WHERE \"Number\" > ? ORDER BY \"Number\" LIMIT ?";
+    const QByteArray Sql
+        = QByteArray(kColumns) + "WHERE \"Number\" > ? ORDER BY \"Number\" LIMIT ?";
     sqlite3_stmt* Select = Raw.Prepare(Sql.constData());
     std::vector<TRawRecord> Window;
     qint64 Last = 0;

@@ -33,7 +33,8 @@ bool ParseDate(const QString& Text, double& Serial)
     const QString Format = FormatSettings().ShortDateFormat.toLower();
     QString Order;
     for (const QChar C : Format) {
-        if ((C == QLatin1Char('d') || C == QLatin1Char('m') || C == QLatin1Char('y')) && !Order.contains(C))
+        if ((C == QLatin1Char('d') || C == QLatin1Char('m') || C == QLatin1Char('y'))
+            && !Order.contains(C))
             Order.append(C);
     }
     const QStringList Parts = Text.trimmed().split(FormatSettings().DateSeparator);
@@ -129,7 +130,12 @@ bool IsNoDate(TidaFieldType Type, double Serial)
 bool IsIntegerKey(TidaFieldType Type)
 {
     switch (Type) {
-    case idaByte: case idaWord16: case idaWord32: case idaInt16: case idaInt32: case idaInt64:
+    case idaByte:
+    case idaWord16:
+    case idaWord32:
+    case idaInt16:
+    case idaInt32:
+    case idaInt64:
         return true;
     default:
         return false;
@@ -145,14 +151,44 @@ bool IsTextKey(TidaFieldType Type)
 bool IsDecodedKind(TWizardDataType Type)
 {
     switch (Type) {
-    case wtItems: case wtSet: case wtCodeBook: case wtCodeSet: case wtCodeText: case wtWard:
-    case wtStreet: case wtCadaster: case wtDistrict: case wtSector: case wtCreationUser:
-    case wtUpdateUser: case wtGrfKind: case wtGrfLevel: case wtLgtCodeFile: case wtTrafficDirection:
-    case wtStnProvider: case wtStnCommunicationType: case wtStnStreetNetType: case wtStnAuthority:
-    case wtStnDivision: case wtSdwProvider: case wtSdwComunicationType: case wtRdnRoadNumber:
-    case wtRdnRoadClass: case wtSpecial: case wtIskn: case wtCompany: case wtRegion:
-    case wtTownship: case wtVillage: case wtDSPSKindLocation: case wtUser: case wtStnBuildingType:
-    case wtAddress: case wtCompanyText: case wtBsu: case wtTerLevel:
+    case wtItems:
+    case wtSet:
+    case wtCodeBook:
+    case wtCodeSet:
+    case wtCodeText:
+    case wtWard:
+    case wtStreet:
+    case wtCadaster:
+    case wtDistrict:
+    case wtSector:
+    case wtCreationUser:
+    case wtUpdateUser:
+    case wtGrfKind:
+    case wtGrfLevel:
+    case wtLgtCodeFile:
+    case wtTrafficDirection:
+    case wtStnProvider:
+    case wtStnCommunicationType:
+    case wtStnStreetNetType:
+    case wtStnAuthority:
+    case wtStnDivision:
+    case wtSdwProvider:
+    case wtSdwComunicationType:
+    case wtRdnRoadNumber:
+    case wtRdnRoadClass:
+    case wtSpecial:
+    case wtIskn:
+    case wtCompany:
+    case wtRegion:
+    case wtTownship:
+    case wtVillage:
+    case wtDSPSKindLocation:
+    case wtUser:
+    case wtStnBuildingType:
+    case wtAddress:
+    case wtCompanyText:
+    case wtBsu:
+    case wtTerLevel:
         return true;
     default:
         return false;
@@ -163,9 +199,20 @@ bool IsDecodedKind(TWizardDataType Type)
 bool IsLeftAlignedKind(TWizardDataType Type)
 {
     switch (Type) {
-    case wtUnchanged: case wtStreetNumber: case wtCrossing1: case wtCrossing2: case wtJunction1:
-    case wtJunction2: case wtGrfSpecif: case wtGrfNumber: case wtGid: case wtRectY1: case wtRectX1:
-    case wtRectY2: case wtRectX2: case wtDocumentCount:
+    case wtUnchanged:
+    case wtStreetNumber:
+    case wtCrossing1:
+    case wtCrossing2:
+    case wtJunction1:
+    case wtJunction2:
+    case wtGrfSpecif:
+    case wtGrfNumber:
+    case wtGid:
+    case wtRectY1:
+    case wtRectX1:
+    case wtRectY2:
+    case wtRectX2:
+    case wtDocumentCount:
         return false;
     default:
         return true;
@@ -175,8 +222,17 @@ bool IsLeftAlignedKind(TWizardDataType Type)
 bool IsLeftAlignedField(TidaFieldType Type)
 {
     switch (Type) {
-    case idaBoolean: case idaDate: case idaTime: case idaDateTime: case idaBlob: case idaPicture:
-    case idaUniChar: case idaUniString: case idaUniText: case idaAnsiChar: case idaAnsiString:
+    case idaBoolean:
+    case idaDate:
+    case idaTime:
+    case idaDateTime:
+    case idaBlob:
+    case idaPicture:
+    case idaUniChar:
+    case idaUniString:
+    case idaUniText:
+    case idaAnsiChar:
+    case idaAnsiString:
     case idaAnsiText:
         return true;
     default:
@@ -221,7 +277,11 @@ private:
 class TUpdate
 {
 public:
-    explicit TUpdate(TVtTreeView& Tree) : FTree(Tree) { FTree.BeginUpdate(); }
+    explicit TUpdate(TVtTreeView& Tree)
+        : FTree(Tree)
+    {
+        FTree.BeginUpdate();
+    }
     ~TUpdate() { FTree.EndUpdate(); }
     TUpdate(const TUpdate&) = delete;
     TUpdate& operator=(const TUpdate&) = delete;
@@ -240,8 +300,9 @@ TVtTreeOptions TidaBrowserOptions()
     Result.MiscOptions = {toFullRepaintOnResize, toToggleOnDblClick, toWheelPanning, toFullRowDrag};
     Result.PaintOptions = {toHideFocusRect, toPopupMode, toShowBackground, toUseBlendedImages,
         toFullVertGridLines, toUseBlendedSelection};
-    Result.SelectionOptions = {toDisableDrawSelection, toExtendedFocus, toFullRowSelect,
-        toLevelSelectConstraint, toRightClickSelect, toSiblingSelectConstraint, toSimpleDrawSelection};
+    Result.SelectionOptions
+        = {toDisableDrawSelection, toExtendedFocus, toFullRowSelect, toLevelSelectConstraint,
+            toRightClickSelect, toSiblingSelectConstraint, toSimpleDrawSelection};
     Result.StringOptions = {};
     return Result;
 }
@@ -292,7 +353,8 @@ TidaBrowser::~TidaBrowser()
     Clear();
 }
 
-void TidaBrowser::Activate(const std::shared_ptr<IidaDataSource>& Source, const TWizardFields& Wizards)
+void TidaBrowser::Activate(
+    const std::shared_ptr<IidaDataSource>& Source, const TWizardFields& Wizards)
 {
     FUpdating = true;
     Clear();
@@ -312,13 +374,18 @@ void TidaBrowser::Activate(const std::shared_ptr<IidaDataSource>& Source, const 
             Column.SetSortable(I < Wizards.size() && !Wizards[I].LinkIndex.isEmpty());
             Column.SetHumble(Field.Mode == fmCalculated);
             switch (Field.DataType) {
-            case idaDate: case idaTime: case idaDateTime: case idaUniString: case idaAnsiString:
+            case idaDate:
+            case idaTime:
+            case idaDateTime:
+            case idaUniString:
+            case idaAnsiString:
                 Column.SetIncSearchMode(ismText);
                 break;
             default:
                 Column.SetIncSearchMode(Field.DataType == idaAutoInc
-                        || (Field.DataType >= idaByte && Field.DataType <= idaExtended)
-                    ? ismNumber : ismNone);
+                            || (Field.DataType >= idaByte && Field.DataType <= idaExtended)
+                        ? ismNumber
+                        : ismNone);
             }
         }
     }
@@ -618,8 +685,8 @@ TTreeRec::TCell& TidaBrowser::PrepareCell(TVtNode Node, int Column)
     }
     if (!Data.CheckDone) {
         if (OnGetFieldChecked && Store().CheckType(Node) == ctCheckBox)
-            Store().SetCheckStateDirect(
-                Node, OnGetFieldChecked(Data.Rec.constData()) ? csCheckedNormal : csUncheckedNormal);
+            Store().SetCheckStateDirect(Node,
+                OnGetFieldChecked(Data.Rec.constData()) ? csCheckedNormal : csUncheckedNormal);
         Data.CheckDone = true;
     }
     return Cell;
@@ -771,7 +838,8 @@ bool TidaBrowser::event(QEvent* Event)
     // A search takes Tab as the step to the next key field, before focus chaining sees it.
     if (Event->type() == QEvent::KeyPress && IsSearching()) {
         auto* Key = static_cast<QKeyEvent*>(Event);
-        if (Key->key() == Qt::Key_Tab && !(Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (Key->key() == Qt::Key_Tab
+            && !(Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             keyPressEvent(Key);
             return true;
         }
@@ -862,8 +930,9 @@ std::vector<TidaBrowser::TKeyField> TidaBrowser::KeyFields()
         const int Field = FDataSource->FieldIndex(FDataSource->GetIndexFields(Index, Key));
         if (Field < 0)
             continue;
-        const QString Const
-            = static_cast<std::size_t>(Field) < FWizards.size() ? FWizards[Field].SearchConst : QString();
+        const QString Const = static_cast<std::size_t>(Field) < FWizards.size()
+            ? FWizards[Field].SearchConst
+            : QString();
         Keys.push_back({Field, FDataSource->GetFields(Field), Const});
     }
     return Keys;
@@ -910,7 +979,9 @@ void TidaBrowser::HandleIncrementalSearch(QChar Char)
             if (IsIntegerKey(Type) || IsTextKey(Type)) {
                 TVtNode Focused = FocusedNode();
                 FAutoSearchBuffer.append(Focused
-                        ? FDataSource->GetTrueValue(Row(Focused).Rec.constData(), Keys[Closed].Field).AsString()
+                        ? FDataSource->GetTrueValue(
+                                         Row(Focused).Rec.constData(), Keys[Closed].Field)
+                              .AsString()
                         : QString());
             }
         }
@@ -959,7 +1030,8 @@ TidaValues TidaBrowser::SearchValues()
             const bool Taken = Buffer < FAutoSearchBuffer.size();
             if (!Text.isEmpty() || (Taken && !FAutoSearchBuffer[Buffer].isEmpty())) {
                 if (IsIntegerKey(Type)) {
-                    Values[N] = Taken ? TidaValue(IntOrDefault(FAutoSearchBuffer[Buffer], 0)) : TidaValue(Text);
+                    Values[N] = Taken ? TidaValue(IntOrDefault(FAutoSearchBuffer[Buffer], 0))
+                                      : TidaValue(Text);
                     ++Buffer;
                 } else if (IsTextKey(Type)) {
                     Values[N] = TidaValue(Taken ? FAutoSearchBuffer[Buffer] : Text);
@@ -991,7 +1063,8 @@ QString TidaBrowser::SearchHintText()
         if (!First)
             Result += QLatin1Char('\n');
         First = false;
-        Result += (Key.Def.Caption.isEmpty() ? Key.Def.Name : Key.Def.Caption) + QStringLiteral(": ");
+        Result
+            += (Key.Def.Caption.isEmpty() ? Key.Def.Name : Key.Def.Caption) + QStringLiteral(": ");
         if (Line >= Lines.size())
             continue;
         const TidaFieldType Type = Key.Def.DataType;
@@ -1033,8 +1106,8 @@ void TidaBrowser::SearchNow()
         try {
             const TidaValues Values = SearchValues();
             FDataSource->RecordSetIndexFields(Key.data(), Values, FDataSource->GetActiveIndex());
-            const int Given = static_cast<int>(
-                std::count_if(Values.begin(), Values.end(), [](const TidaValue& Value) { return !Value.IsNull(); }));
+            const int Given = static_cast<int>(std::count_if(Values.begin(), Values.end(),
+                [](const TidaValue& Value) { return !Value.IsNull(); }));
             TWaitCursor Wait;
             TReadBracket Reading(FDataSource.get());
             if (FDataSource->Seek(Key.constData(), false, Given, rdForward)) {
@@ -1048,7 +1121,8 @@ void TidaBrowser::SearchNow()
         FDataSource->RecordNullDynFields(Key.data());
     }
     QPalette Hint = SearchHintBox()->palette();
-    Hint.setColor(QPalette::WindowText, Found ? palette().color(QPalette::WindowText) : QColor(Qt::red));
+    Hint.setColor(
+        QPalette::WindowText, Found ? palette().color(QPalette::WindowText) : QColor(Qt::red));
     SearchHintBox()->setPalette(Hint);
     SearchHintBox()->update();
     StartSearchTimeout();
@@ -1093,7 +1167,8 @@ void TidaBrowser::PlaceScrollBar()
     if (!Header().isHidden())
         Header().setGeometry(Area.left(), Area.top() - Margins.top(), Area.width(), Margins.top());
     if (FScrollBarShown)
-        FScrollBar->setGeometry(Area.right() + 1, Area.top() - Margins.top(), Width, Area.height() + Margins.top());
+        FScrollBar->setGeometry(
+            Area.right() + 1, Area.top() - Margins.top(), Width, Area.height() + Margins.top());
 }
 
 void TidaBrowser::updateGeometries()
@@ -1106,13 +1181,26 @@ void TidaBrowser::ScrollBarAction(int Action)
 {
     int Key = 0;
     switch (Action) {
-    case QAbstractSlider::SliderSingleStepSub: Key = Qt::Key_Up; break;
-    case QAbstractSlider::SliderSingleStepAdd: Key = Qt::Key_Down; break;
-    case QAbstractSlider::SliderPageStepSub: Key = Qt::Key_PageUp; break;
-    case QAbstractSlider::SliderPageStepAdd: Key = Qt::Key_PageDown; break;
-    case QAbstractSlider::SliderToMinimum: Key = Qt::Key_Home; break;
-    case QAbstractSlider::SliderToMaximum: Key = Qt::Key_End; break;
-    default: break;
+    case QAbstractSlider::SliderSingleStepSub:
+        Key = Qt::Key_Up;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        Key = Qt::Key_Down;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        Key = Qt::Key_PageUp;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        Key = Qt::Key_PageDown;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        Key = Qt::Key_Home;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        Key = Qt::Key_End;
+        break;
+    default:
+        break;
     }
     if (Key != 0) {
         QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier);
@@ -1149,11 +1237,18 @@ void TidaBrowser::RestoreDefaultHeaderLayout()
         const TidaField Field = FDataSource ? FDataSource->GetFields(Index) : TidaField();
         Column.SetVisible(Wizard.Visible == wvShow);
         switch (Wizard.Alignment) {
-        case waLeftJustify: Column.SetAlignment(taLeftJustify); break;
-        case waRightJustify: Column.SetAlignment(taRightJustify); break;
-        case waCenter: Column.SetAlignment(taCenter); break;
+        case waLeftJustify:
+            Column.SetAlignment(taLeftJustify);
+            break;
+        case waRightJustify:
+            Column.SetAlignment(taRightJustify);
+            break;
+        case waCenter:
+            Column.SetAlignment(taCenter);
+            break;
         default:
-            Column.SetAlignment(IsLeftAlignedKind(Wizard.DataType) || IsLeftAlignedField(Field.DataType)
+            Column.SetAlignment(
+                IsLeftAlignedKind(Wizard.DataType) || IsLeftAlignedField(Field.DataType)
                     ? taLeftJustify
                     : taRightJustify);
         }
@@ -1179,7 +1274,8 @@ void TidaBrowser::RestoreDefaultHeaderLayout()
 void TidaBrowser::LoadHeaderLayout(TCustomIniFile& Ini, const QString& Section)
 {
     TcrCustomTreeView::LoadHeaderLayout(Ini, Section);
-    for (std::size_t Index = 0; Index < FWizards.size() && static_cast<int>(Index) < Header().Count(); ++Index) {
+    for (std::size_t Index = 0;
+         Index < FWizards.size() && static_cast<int>(Index) < Header().Count(); ++Index) {
         if (FWizards[Index].Visible == wvNever)
             Header().Column(static_cast<int>(Index)).SetVisible(false);
     }
@@ -1196,9 +1292,7 @@ void TidaBrowser::SaveHeaderLayout(TCustomIniFile& Ini, const QString& Section)
     Ini.WriteBool(Section, QStringLiteral("FlipDirection"), FFlipDirection);
 }
 
-void TidaBrowser::LoadBodyLayout(TCustomIniFile&, const QString&, bool)
-{
-}
+void TidaBrowser::LoadBodyLayout(TCustomIniFile&, const QString&, bool) { }
 
 void TidaBrowser::SaveBodyLayout(TCustomIniFile& Ini, const QString& Section, bool)
 {
@@ -1212,7 +1306,8 @@ void TidaBrowser::SaveBodyLayout(TCustomIniFile& Ini, const QString& Section, bo
     FDataSource->RecordNullDynFields(Buffer.data());
     TMemoryStream Data(Buffer);
     Ini.WriteBool(Section, QStringLiteral("RecordPos"), true);
-    Ini.WriteInteger(Section, QStringLiteral("RecordSize"), static_cast<std::int32_t>(Buffer.size()));
+    Ini.WriteInteger(
+        Section, QStringLiteral("RecordSize"), static_cast<std::int32_t>(Buffer.size()));
     Ini.WriteBinaryStream(Section, QStringLiteral("RecordData"), Data);
 }
 
@@ -1242,7 +1337,8 @@ void TidaBrowserHeaderMenu::BuildHeaderMenu()
         Menu->setObjectName(QString(Field.Name).replace(QLatin1Char('-'), QLatin1Char('_')));
         Menu->menuAction()->setData(Column);
         Menu->menuAction()->setCheckable(true);
-        Menu->menuAction()->setVisible(!(Index < Wizards.size() && Wizards[Index].Visible == wvNever));
+        Menu->menuAction()->setVisible(
+            !(Index < Wizards.size() && Wizards[Index].Visible == wvNever));
         TFieldItems Items {Menu, nullptr, {}};
         Items.Show = Menu->addAction(QStringLiteral("Zobrazovat"));
         Items.Show->setCheckable(true);
@@ -1252,16 +1348,17 @@ void TidaBrowserHeaderMenu::BuildHeaderMenu()
         });
         Menu->addSeparator();
         auto* Group = new QActionGroup(Menu);
-        const QString Captions[] = {QStringLiteral("Zarovnat vlevo"), QStringLiteral("Zarovnat vpravo"),
-            QStringLiteral("Zarovnat doprostřed")};
+        const QString Captions[] = {QStringLiteral("Zarovnat vlevo"),
+            QStringLiteral("Zarovnat vpravo"), QStringLiteral("Zarovnat doprostřed")};
         const TVtAlignment Alignments[] = {taLeftJustify, taRightJustify, taCenter};
         for (int N = 0; N < 3; ++N) {
             QAction* Align = Menu->addAction(FImages[N], Captions[N]);
             Align->setCheckable(true);
             Group->addAction(Align);
             const TVtAlignment Alignment = Alignments[N];
-            connect(Align, &QAction::triggered, this,
-                [this, Column, Alignment] { FOwner.Header().Column(Column).SetAlignment(Alignment); });
+            connect(Align, &QAction::triggered, this, [this, Column, Alignment] {
+                FOwner.Header().Column(Column).SetAlignment(Alignment);
+            });
             Items.Align[N] = Align;
         }
         FFields.push_back(Items);
@@ -1311,7 +1408,9 @@ void TidaBrowserHeaderMenu::UpdateChecks()
         const TFieldItems& Items = FFields[Index];
         Items.Menu->menuAction()->setChecked(Each.Visible());
         Items.Show->setChecked(Each.Visible());
-        const int Aligned = Each.Alignment() == taRightJustify ? 1 : Each.Alignment() == taCenter ? 2 : 0;
+        const int Aligned = Each.Alignment() == taRightJustify ? 1
+            : Each.Alignment() == taCenter                     ? 2
+                                                               : 0;
         Items.Align[Aligned]->setChecked(true);
     }
     const QString Active = FOwner.DataSource() ? FOwner.DataSource()->GetActiveIndex() : QString();

@@ -79,8 +79,6 @@ private:
     std::vector<std::pair<QAction*, QString>> FSortItems;  // item, index name
 };
 
-
-
 // The option sets of a new browser: a flat list with full-row selection and column grid lines.
 TVtTreeOptions TidaBrowserOptions();
 
@@ -173,13 +171,14 @@ public:
 
     std::function<void(const QString& NewIndex)> OnChangeIndex;
     std::function<void(QString& Text)> OnGetDefaultSearchText;
-    std::function<void(TidaBrowser& Sender, const QString& FieldName, TibrChangeFor ChangeFor,
-        TidaValue& Value)>
+    std::function<void(
+        TidaBrowser& Sender, const QString& FieldName, TibrChangeFor ChangeFor, TidaValue& Value)>
         OnChangeValueBeforeSearch;
     std::function<TFieldSettings(
         const void* Rec, int FieldIndex, const QString& FieldName, const QString& Text)>
         OnGetFieldSettings;
-    std::function<int(const void* Rec, int FieldIndex, const QString& FieldName, const QString& Text)>
+    std::function<int(
+        const void* Rec, int FieldIndex, const QString& FieldName, const QString& Text)>
         OnGetFieldImageIndex;
     std::function<bool(const void* Rec)> OnGetFieldChecked;
     // True: the column shows its stored value as plain text, without decoding.
@@ -252,6 +251,6 @@ private:
     QTimer FSearchDelay;
     std::vector<TCacheEntry> FCache;
     TidaBrowserHeaderMenu* FHeaderMenu = nullptr;  // child, made at the first activation
-    QScrollBar* FScrollBar;                        // child
+    QScrollBar* FScrollBar;  // child
     bool FScrollBarShown = false;
 };

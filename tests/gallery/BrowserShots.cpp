@@ -32,7 +32,8 @@ std::shared_ptr<IidaTable> SampleLog()
     if (Table)
         return Table;
     RegisterNexusBackEnd();
-    Session = std::make_shared<TidaNexusSession>(nullptr, "Gallery", ctLocalServer, "", 0, "", "", "", "");
+    Session = std::make_shared<TidaNexusSession>(
+        nullptr, "Gallery", ctLocalServer, "", 0, "", "", "", "");
     if (!Folder.isValid() || !Session->DatabaseCreate("Gallery", {TidaValue(Folder.path())}))
         return nullptr;
     std::shared_ptr<IidaDatabase> Database = Session->DatabaseOpen("Gallery");
@@ -58,7 +59,8 @@ std::shared_ptr<IidaTable> SampleLog()
         Table->SetValue(Rec.data(), "MsgType", Number % 5);
         Table->SetValue(Rec.data(), "Project", QString::fromUtf8(Projects[Number % 4]));
         Table->SetValue(Rec.data(), "ThreadId", 4000 + Number % 3);
-        Table->SetValue(Rec.data(), "Time", TidaValue(TDateTime(EncodeDate(2024, 5, 1).Value + Number / 1440.0)));
+        Table->SetValue(Rec.data(), "Time",
+            TidaValue(TDateTime(EncodeDate(2024, 5, 1).Value + Number / 1440.0)));
         Table->SetValue(Rec.data(), "Msg", QString::fromUtf8(Texts[Number % 5]));
         Table->RecordAdd(Rec.data());
         Table->RecordNull(Rec.data());

@@ -45,7 +45,8 @@ protected:
         Indices.push_back(TidaIndex::Make("ModMsg", "Module;Msg", "", false, false, false, false));
         return Indices;
     }
-    void Open(int Count, const TWizardFields& Wizards = LogWizards(), const TidaIndices& Indices = LogIndices())
+    void Open(int Count, const TWizardFields& Wizards = LogWizards(),
+        const TidaIndices& Indices = LogIndices())
     {
         FTable = FDatabase->TableOpen(
             "Lumerix_log", "heslo", LogFields(), Indices, LogInfo(), LogOptions(), {}, {});
@@ -68,11 +69,15 @@ protected:
     {
         for (const QChar Char : Text) {
             const int Code = Char == QLatin1Char('\t') ? int(Qt::Key_Tab) : int(Char.unicode());
-            QKeyEvent Event(QEvent::KeyPress, Code, Qt::NoModifier, Char == QLatin1Char('\t') ? QString() : QString(Char));
+            QKeyEvent Event(QEvent::KeyPress, Code, Qt::NoModifier,
+                Char == QLatin1Char('\t') ? QString() : QString(Char));
             QCoreApplication::sendEvent(Browser.get(), &Event);
         }
     }
-    QColor HintColor() const { return Browser->SearchHintBox()->palette().color(QPalette::WindowText); }
+    QColor HintColor() const
+    {
+        return Browser->SearchHintBox()->palette().color(QPalette::WindowText);
+    }
     int Column(const QString& Name) { return FTable->FieldIndex(Name); }
     // The numbers of the rows, top to bottom, and of the focused row.
     std::vector<int> Rows()
@@ -331,12 +336,13 @@ TEST_F(TidaBrowserTest, SearchesByTheKeyFieldsOfTheActiveIndex)
     Browser->Activate(FTable, Wizards);
     Browser->ChangeIndex("ModMsg");
     TidaValues Changed;
-    Browser->OnChangeValueBeforeSearch = [&](TidaBrowser&, const QString& Field, TibrChangeFor For, TidaValue& Value) {
-        if (For == cfSearch)
-            Changed.push_back(Value);
-        if (Field == "Msg" && For == cfHint)
-            Value = TidaValue(Value.AsString().toUpper());
-    };
+    Browser->OnChangeValueBeforeSearch
+        = [&](TidaBrowser&, const QString& Field, TibrChangeFor For, TidaValue& Value) {
+              if (For == cfSearch)
+                  Changed.push_back(Value);
+              if (Field == "Msg" && For == cfHint)
+                  Value = TidaValue(Value.AsString().toUpper());
+          };
     Type("Zpráva 4");
     EXPECT_EQ(Browser->SearchHintBox()->text(), "Zpráva: ZPRÁVA 4_");
     Browser->SearchNow();
@@ -364,11 +370,11 @@ TEST_F(TidaBrowserTest, SearchesByTheKeyFieldsOfTheActiveIndex)
 TEST_F(TidaBrowserTest, HeaderLayoutComesFromTheDescriptorsAndTheSavedSection)
 {
     TWizardFields Wizards = LogWizards();
-    Wizards[1].DataType = wtItems;        // a left-aligned kind over a number
+    Wizards[1].DataType = wtItems;  // a left-aligned kind over a number
     Wizards[2].Alignment = waCenter;
     Wizards[2].Position = 3;
     Wizards[4].Visible = wvHide;
-    Wizards[4].Position = 3;              // the same place: only this later column moves
+    Wizards[4].Position = 3;  // the same place: only this later column moves
     Wizards[5].Visible = wvNever;
     Wizards[6].Position = 1;
     Wizards[6].Width = 333;
@@ -506,13 +512,14 @@ TEST_F(TidaBrowserTest, CellsArePreparedOnceAndAgainAfterARefresh)
     Wizards[3].DataType = wtCodeText;  // the project decodes through the cache
     Open(8, Wizards);
     int Settings = 0;
-    Browser->OnGetFieldSettings = [&](const void* Rec, int, const QString& Name, const QString& Text) {
-        ++Settings;
-        TFieldSettings Result;
-        if (Name == "Msg" && Text.contains("CHYBA") && NumberOf(*FTable, Rec) % 7 == 0)
-            Result = {0x0000FF, {fsBold}};
-        return Result;
-    };
+    Browser->OnGetFieldSettings
+        = [&](const void* Rec, int, const QString& Name, const QString& Text) {
+              ++Settings;
+              TFieldSettings Result;
+              if (Name == "Msg" && Text.contains("CHYBA") && NumberOf(*FTable, Rec) % 7 == 0)
+                  Result = {0x0000FF, {fsBold}};
+              return Result;
+          };
     Browser->OnGetFieldImageIndex = [&](const void*, int Field, const QString&, const QString&) {
         return Field == 2 ? 5 : -1;
     };
@@ -527,14 +534,16 @@ TEST_F(TidaBrowserTest, CellsArePreparedOnceAndAgainAfterARefresh)
     Browser->Store().SetCheckType(Seventh, ctCheckBox);
     Browser->Store().SetCheckType(Nodes[7], ctCheckBox);
     for (TVtNode Node : Nodes)
-        EXPECT_EQ(Browser->GetText(Node, "Project"), FTable->GetValueAsString(Browser->GetRecordPointer(Node), "Project"));
+        EXPECT_EQ(Browser->GetText(Node, "Project"),
+            FTable->GetValueAsString(Browser->GetRecordPointer(Node), "Project"));
     EXPECT_EQ(Browser->CacheCount(), 4u) << "one entry per project";
     const TVtCellLook Look = Browser->GetNodePaitText(Seventh, 6, ttNormal);
     EXPECT_EQ(Look.Color, QColor(255, 0, 0));
     EXPECT_TRUE(Look.Font.bold());
     EXPECT_EQ(Browser->GetNodeImageIndex(Seventh, 2, ikNormal), 5);
     EXPECT_EQ(Browser->GetNodeImageIndex(Seventh, 1, ikNormal), -1);
-    EXPECT_EQ(Browser->GetText(Seventh, "Time"), FTable->GetTrueValue(Browser->GetRecordPointer(Seventh), "Time").AsString());
+    EXPECT_EQ(Browser->GetText(Seventh, "Time"),
+        FTable->GetTrueValue(Browser->GetRecordPointer(Seventh), "Time").AsString());
     EXPECT_EQ(Browser->Store().CheckState(Seventh), csUncheckedNormal);
     EXPECT_EQ(Browser->Store().CheckState(Nodes[7]), csCheckedNormal);
     const int Prepared = Settings;
