@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QToolButton>
@@ -684,6 +686,7 @@ void TInputEditDlg::AddTreeCodeBookRow(const QString& Title, int Width, const QS
     PlaceEditor(Picker, Width, -1, Params);
     Picker->SetCodeBookName(CodeBookName);
     Picker->SetCode(Code);
+    Picker->setCursorPosition(0);  // a text longer than the field shows its beginning
     Picker->setReadOnly(Params.Contains(ipReadOnly));
     AddCaption(Title, Picker->y());
     AppendRow(Picker, [Picker, StoreCode = std::move(StoreCode)](bool Store) {
@@ -822,7 +825,9 @@ void TInputEditDlg::OkBtnClick()
 bool TInputEditDlg::ExecuteOne(const QString& DlgTitle, bool ExtendSection,
                                const std::function<void(TInputEditDlg&)>& AddRow)
 {
-    const auto Dialog = std::make_unique<TInputEditDlg>();
+    // The owning window may take the dialog with it while it is open.
+    const QPointer<TInputEditDlg> Dialog = new TInputEditDlg;
+    const auto Free = qScopeGuard([&Dialog] { delete Dialog.data(); });
     AddRow(*Dialog);
     if (ExtendSection) {
         Dialog->FormStorage().SetIniSection(Dialog->FormStorage().IniSection() + QLatin1Char('\\') + DlgTitle);
