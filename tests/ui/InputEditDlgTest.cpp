@@ -24,6 +24,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -450,14 +452,24 @@ TEST_F(InputEditDlgTest, CheckingOneOfSeveralSelectedItemsChecksThemAll)
     TInputEditDlg Dialog;
     Dialog.AddCheckListBox(QStringLiteral("Práva"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 100,
                            60, Values);
-    auto* List = Editor<TcrTreeView>(Dialog, 0);
-    TVtNodeStore& Nodes = List->Store();
-    const TVtNode First = Nodes.GetFirst();
-    const TVtNode Third = Nodes.GetNextSibling(Nodes.GetNextSibling(First));
-    Nodes.SetSelected(First, true);
-    Nodes.SetSelected(Third, true);
-    Nodes.SetCheckState(Third, csCheckedNormal);
-    EXPECT_TRUE(RunDialog(Dialog, [&] { Dialog.OkBtn()->click(); }));
+    EXPECT_TRUE(RunDialog(Dialog, [&] {
+        auto* List = Editor<TcrTreeView>(Dialog, 0);
+        TVtNodeStore& Nodes = List->Store();
+        const TVtNode First = Nodes.GetFirst();
+        const TVtNode Third = Nodes.GetNextSibling(Nodes.GetNextSibling(First));
+        QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, List->NodeRect(First).center());
+        QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::ControlModifier, List->NodeRect(Third).center());
+        ASSERT_EQ(List->SelectedCount(), 2U);
+        // A click on the third item's check box.
+        QStyleOptionViewItem Option;
+        Option.initFrom(List);
+        Option.rect = List->visualRect(List->Model().IndexOf(Third));
+        Option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect Box = List->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &Option, List);
+        QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Box.center());
+        EXPECT_TRUE(IsChecked(Nodes.CheckState(Third)));
+        Dialog.OkBtn()->click();
+    }));
     EXPECT_EQ(Values, (std::vector<bool>{true, false, true}));
 }
 
