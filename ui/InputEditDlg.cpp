@@ -121,7 +121,7 @@ TInputEditDlg::TInputEditDlg(QWidget* Owner)
     connect(FCancelBtn, &QToolButton::clicked, this, [this] { reject(); });
     // Placements are kept per dialog title, below the class's section.
     FormStorage();
-    resize(196, 91 + kButtonsHeight);
+    resize(196, 91);
 }
 
 TInputEditDlg::~TInputEditDlg() = default;

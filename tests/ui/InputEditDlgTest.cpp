@@ -532,6 +532,45 @@ TEST_F(InputEditDlgTest, ReadOnlyDialogHasNoOkAndEscapeCancels)
     EXPECT_EQ(Name, QStringLiteral("beze změny"));
 }
 
+TEST_F(InputEditDlgTest, EscapeInAnyEditorCancels)
+{
+    QString Text = QStringLiteral("x");
+    int Number = 1;
+    double Float = 1;
+    TDateTime Date(46000);
+    bool Check = false;
+    std::vector<bool> Items{false};
+    std::int64_t Code = 11;
+    const TPalette Palette{{0xFF000000, "černá"}, {0xFFFFFFFF, "bílá"}};
+    const std::function<void(TInputEditDlg&)> Rows[] = {
+        [&](TInputEditDlg& D) { D.AddString("Text", 100, Text); },
+        [&](TInputEditDlg& D) { D.AddInteger("Číslo", 100, Number, 0, 10, 1); },
+        [&](TInputEditDlg& D) { D.AddFloat("Číslo", 100, Float); },
+        [&](TInputEditDlg& D) { D.AddDate("Datum", Date); },
+        [&](TInputEditDlg& D) { D.AddTime("Čas", Date); },
+        [&](TInputEditDlg& D) { D.AddCombo("Typ", 100, Number, {"A", "B"}); },
+        [&](TInputEditDlg& D) { D.AddMemo("Memo", 100, 40, Text); },
+        [&](TInputEditDlg& D) { D.AddCheck("Ano", Check); },
+        [&](TInputEditDlg& D) { D.AddRadio("Volba", 100, Check, "a"); },
+        [&](TInputEditDlg& D) { D.AddComboEdit("Cesta", 100, Text, {}); },
+        [&](TInputEditDlg& D) { D.AddCheckListBox("Práva", {"a"}, 100, 40, Items); },
+        [&](TInputEditDlg& D) { D.AddPaletteColor("Barva", Number, Palette); },
+        [&](TInputEditDlg& D) { D.AddCodeBook("Využití", 100, "Využití", Code); },
+        [&](TInputEditDlg& D) { D.AddTreeCodeBook("Strom", 100, "Využití", Code); },
+    };
+    for (const auto& AddRow : Rows) {
+        TInputEditDlg Dialog;
+        AddRow(Dialog);
+        QWidget* Edit = Dialog.findChild<QWidget*>(QStringLiteral("Edi0"));
+        SCOPED_TRACE(Edit->metaObject()->className());
+        EXPECT_FALSE(RunDialog(Dialog, [&] {
+            Edit->setFocus();
+            QTest::keyClick(Edit, Qt::Key_Escape);
+            EXPECT_FALSE(Dialog.isVisible());
+        }));
+    }
+}
+
 TEST_F(InputEditDlgTest, PromptsConfirmTheirValueAndKeepAPlacementPerTitle)
 {
     QString Name = QStringLiteral("a");
