@@ -119,7 +119,7 @@ TInputEditDlg::TInputEditDlg(QWidget* Owner)
     }
     connect(FOkBtn, &QToolButton::clicked, this, [this] { OkBtnClick(); });
     connect(FCancelBtn, &QToolButton::clicked, this, [this] { reject(); });
-    // Placements are kept per dialog title, below the class's section.
+    // The placement section starts as "Forms\TInputEditDlg"; Execute adds the title.
     FormStorage();
     resize(196, 91);
 }
