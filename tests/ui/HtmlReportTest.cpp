@@ -482,6 +482,11 @@ TEST_F(HtmlReportTables, PrintsTheShownDocument)
     QFile Pdf(Scratch.filePath(QStringLiteral("tisk.pdf")));
     ASSERT_TRUE(Pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(Pdf.readAll().startsWith("%PDF"));
+
+    QPrinter Broken(QPrinter::HighResolution);
+    Broken.setOutputFormat(QPrinter::PdfFormat);
+    Broken.setOutputFileName(Scratch.filePath(QStringLiteral("missing/tisk.pdf")));
+    EXPECT_THROW(Dialog.Print(Broken), Exception);
 }
 
 }  // namespace
