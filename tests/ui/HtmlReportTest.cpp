@@ -4,6 +4,7 @@
 #include "foundation/Hashes.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
 #include "tests/data/nexus/TNexusTableFixture.h"
 #include "ui/GdiPicture.h"
@@ -319,6 +320,42 @@ TEST_F(HtmlReportTables, TotalsRowOnlyForMoreThanOneRow)
         EXPECT_EQ(Body.count(QStringLiteral("<tr>")), Count == 1 ? 2 : 4);
         EXPECT_FALSE(Body.contains(QStringLiteral("<th>č.</th>")));
     }
+}
+
+TEST_F(HtmlReportTables, TotalsKeepFullPrecisionAndShowDatesAsDates)
+{
+    const TidaFields Fields {TidaField::Make("Id", "", idaInt32, 0, fmData, "Id"),
+        TidaField::Make("Amount", "", idaDouble, 0, fmData, "Částka"),
+        TidaField::Make("Day", "", idaDate, 0, fmData, "Den"),
+        TidaField::Make("Hour", "", idaTime, 0, fmData, "Hodina")};
+    auto Table = FDatabase->TableOpen("Amounts", "", Fields,
+        {TidaIndex::Make("Id", "Id", "Id", true, true, false, false)}, TidaTableInfo(), {ooCanCreate}, {}, {});
+    ASSERT_TRUE(Table) << FDatabase->GetLastErrorText().toStdString();
+    // Ten amounts of 0.0004; the days run back from 10 May, the hours forward from 8:00.
+    TRecords Recs(*Table, 10);
+    for (int Id = 0; Id < 10; ++Id) {
+        Table->SetValue(Recs.At(Id), "Id", Id);
+        Table->SetValue(Recs.At(Id), "Amount", 0.0004);
+        Table->SetValue(Recs.At(Id), "Day", TidaValue(EncodeDate(2024, 5, 10 - Id)));
+        Table->SetValue(Recs.At(Id), "Hour", TidaValue(TDateTime((8 + Id) / 24.0 + 30 / 86400.0)));
+    }
+    ASSERT_TRUE(Table->RecordsAdd(Recs.Data(), Recs.Count()));
+    TWizardFields Wizards(Fields.size());
+    Wizards[1].Agregation = agSum;
+    Wizards[2].Agregation = agMin;
+    Wizards[3].Agregation = agMax;
+    TidaBrowser Amounts;
+    Amounts.Activate(Table, Wizards);
+    THtmlReport Report("R");
+    ASSERT_TRUE(Report.AddBrowserTable(Amounts, false, nullptr));
+    const QStringList& Body = Report.Body();
+    ASSERT_GE(Body.size(), 6);
+    EXPECT_EQ(Body.mid(Body.size() - 6, 4),
+        QStringList({QStringLiteral("<th align=\"left\"></th>"),
+            QStringLiteral("<th align=\"left\">") + FormatNumber(0.004, 3, false) + QStringLiteral("</th>"),
+            QStringLiteral("<th align=\"left\">") + DateToStr(EncodeDate(2024, 5, 1)) + QStringLiteral("</th>"),
+            QStringLiteral("<th align=\"left\">") + TimeToStr(TDateTime(17 / 24.0 + 30 / 86400.0))
+                + QStringLiteral("</th>")}));
 }
 
 // Interrupts the run at its second step.
