@@ -480,7 +480,7 @@ TEST_F(InputEditDlgTest, LayoutPutsEditorsRightOfTheWidestCaptionAndSizesTheWind
     int Size = 10;
     TInputEditDlg Dialog;
     Dialog.AddString(QStringLiteral("Krátký"), 150, First);
-    Dialog.AddString(QStringLiteral("Mnohem delší popis"), 250, Second);
+    Dialog.AddString(QStringLiteral("Mnohem delší popis"), 250, Second, 0, {ipFocused});
     Dialog.AddInteger(QStringLiteral("Velikost"), 240, Size, 0, 0, 0, QStringLiteral("MB"));
     RunDialog(Dialog, [&] {
         const int LabelWidth = std::max({Label(Dialog, "Lab", 0)->width(), Label(Dialog, "Lab", 1)->width(),
@@ -500,6 +500,7 @@ TEST_F(InputEditDlgTest, LayoutPutsEditorsRightOfTheWidestCaptionAndSizesTheWind
         EXPECT_EQ(Dialog.height(), Dialog.NextRowTop() + 32);
         EXPECT_EQ(Dialog.NextRowTop(), 8 + Edit0->height() + 8 + Edit1->height() + 8 + Edit2->height() + 8);
         EXPECT_TRUE(Dialog.OkBtn()->isEnabled());
+        EXPECT_EQ(Dialog.focusWidget(), Edit1);
         EXPECT_EQ(Dialog.CancelBtn()->geometry().right(), Dialog.width() - 196 + 111 + 74);
     });
 }
