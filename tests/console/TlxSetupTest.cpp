@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 
 #include <memory>
@@ -174,10 +177,72 @@ TEST_F(MainWindow, StoredActiveItemIsShownAtTheNextStart)
     Fakes.clear();
 
     Create();
+    Take();
     Window->show();
     EXPECT_EQ(Window->NavBar()->ActiveItem(), 1);
     EXPECT_FALSE(Fakes[1]->isHidden());
     EXPECT_TRUE(Fakes[0]->isHidden());
+    // The stored item is shown as the window appears, before the pages are configured, and
+    // page 0 is never shown.
+    const QStringList Shown = Take();
+    EXPECT_LT(Shown.indexOf("B.DoOnShow"), Shown.indexOf("A.LoadConfiguration"));
+    EXPECT_FALSE(Shown.contains("A.DoOnShow"));
+}
+
+TEST_F(MainWindow, PlacementAndActiveItemAreKeptInTheRegistry)
+{
+    const bool WasNoRegistry = FormStorageNoRegistry;
+    FormStorageNoRegistry = false;
+    Create();
+    Window->show();
+    Window->setGeometry(140, 90, 950, 610);
+    Window->NavBar()->SetActiveItem(2);
+    Window->close();
+    Window.reset();
+    Fakes.clear();
+
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey(
+        QStringLiteral("\\Software\\") + ExeBaseName() + QStringLiteral("\\Forms\\TlxSetup"), false));
+    EXPECT_EQ(Registry.ReadString(QStringLiteral("NormPos")), QStringLiteral("140,90,1090,700"));
+    EXPECT_EQ(Registry.ReadString(QStringLiteral("NavBar.ActiveItem")), QStringLiteral("2"));
+    Registry.CloseKey();
+
+    Create();
+    Window->show();
+    EXPECT_EQ(Window->geometry(), QRect(140, 90, 950, 610));
+    EXPECT_EQ(Window->NavBar()->ActiveItem(), 2);
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("Lumerix - Ovládací centrum"));
+    Window.reset();
+    FormStorageNoRegistry = WasNoRegistry;
+}
+
+TEST_F(MainWindow, EscClosesThroughTheCloseQueryAndEnterClicksNoButton)
+{
+    Create();
+    auto* Edit = new QLineEdit(Fakes[0]);
+    auto* Delete = new QPushButton(QStringLiteral("Smazat"), Fakes[0]);
+    int Clicks = 0;
+    QObject::connect(Delete, &QPushButton::clicked, [&] { ++Clicks; });
+    QObject::connect(Window->findChild<QPushButton*>(QStringLiteral("btnClose")),
+        &QPushButton::clicked, [&] { ++Clicks; });
+    Window->show();
+    Edit->setFocus();
+
+    QTest::keyClick(Edit, Qt::Key_Return);
+    QTest::keyClick(Edit, Qt::Key_Enter);
+    EXPECT_EQ(Clicks, 0);
+    EXPECT_TRUE(Window->isVisible());
+
+    Fakes[1]->RefuseClose = true;
+    Take();
+    QTest::keyClick(Edit, Qt::Key_Escape);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Take(), QStringList({"A.DoOnPelkorClose", "B.DoOnPelkorClose"}));
+    Fakes[1]->RefuseClose = false;
+    QTest::keyClick(Edit, Qt::Key_Escape);
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_TRUE(Take().contains("C.SaveConfiguration"));
 }
 
 TEST_F(MainWindow, NestedTickDoesNothingAndTheNextTickWorks)
