@@ -6,8 +6,12 @@
 #include "foundation/ProgramPaths.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/server/TestServer.h"
+#include "ui/InputEditDlg.h"
+#include "ui/TcrCheckBox.h"
 #include "ui/TcrComboBox.h"
+#include "ui/TcrEdit.h"
 #include "ui/TcrNavBar.h"
+#include "ui/TcrNumericEdit.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -72,6 +78,38 @@ private:
     QString FName;
     QStringList& FJournal;
 };
+
+// Runs Fill on the input dialog that the window shows next, once it is shown; a dialog that Fill
+// leaves open is cancelled.
+void OnDialog(const std::function<void(TInputEditDlg&)>& Fill)
+{
+    QTimer::singleShot(0, [Fill] {
+        auto* Dialog = qobject_cast<TInputEditDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(Dialog, nullptr);
+        Fill(*Dialog);
+        if (Dialog->isVisible())
+            Dialog->reject();
+    });
+}
+
+template<class TEditor> TEditor* Row(TInputEditDlg& Dialog, int Index)
+{
+    auto* Editor = Dialog.findChild<TEditor*>(QStringLiteral("Edi%1").arg(Index));
+    EXPECT_NE(Editor, nullptr) << "Edi" << Index;
+    return Editor;
+}
+
+// Fills the form of a new saved connection and confirms it.
+void FillNewConnection(TInputEditDlg& Dialog, const QString& Caption, const QString& Address,
+    quint16 Port, const QString& Password)
+{
+    Row<TcrEdit>(Dialog, 0)->setText(Caption);
+    Row<TcrEdit>(Dialog, 1)->setText(Address);
+    Row<TcrNumericEdit>(Dialog, 3)->setText(QString::number(Port));
+    Row<TcrEdit>(Dialog, 4)->setText(QStringLiteral("admin"));
+    Row<TcrEdit>(Dialog, 5)->setText(Password);
+    Dialog.OkBtn()->click();
+}
 
 class MainWindow : public TConsoleFixture
 {
@@ -333,4 +371,94 @@ TEST_F(MainWindow, AboutPageShowsTheVersionListOnlyWhileConnected)
     EXPECT_EQ(About->WebBrowser()->toPlainText(), QStringLiteral("nová"));
     Window.reset();
     QFile::remove(FileName);
+}
+
+TEST_F(MainWindow, AddingAConnectionAsksInTheInputDialogKeepsCaptionOrderAndLogsIn)
+{
+    TTestServer Server;
+    Server.Edit([](TTestServerState& State) {
+        State.AddRemoteUser(QStringLiteral("admin"), QStringLiteral("tajne"));
+    });
+    Create();
+    Window->show();
+
+    // A cancelled form adds nothing.
+    OnDialog([](TInputEditDlg& Dialog) {
+        EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Přidat připojení"));
+        EXPECT_EQ(Row<TcrEdit>(Dialog, 1)->text(), QStringLiteral("localhost"));
+        EXPECT_EQ(Row<TcrNumericEdit>(Dialog, 3)->text(), QStringLiteral("8404"));
+        EXPECT_FALSE(Row<TcrCheckBox>(Dialog, 2)->isChecked());
+        EXPECT_EQ(Row<TcrEdit>(Dialog, 5)->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(Row<TcrEdit>(Dialog, 4)->maxLength(), 10);
+    });
+    Window->InsertBtnClick();
+    EXPECT_EQ(Window->Connection().List.Count(), 0);
+    EXPECT_TRUE(Window->FullAccess());
+
+    // The scheme typed before the address is dropped; the password goes to the secret store.
+    OnDialog([&](TInputEditDlg& Dialog) {
+        FillNewConnection(Dialog, QStringLiteral("Zeta"), QStringLiteral("http://127.0.0.1"),
+            Server.Port(), QStringLiteral("tajne"));
+    });
+    Window->InsertBtnClick();
+    ASSERT_EQ(Window->Connection().List.Count(), 1);
+    EXPECT_EQ(Window->Connection().List.Items[0].Address, QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Zeta - Připojeno"));
+    EXPECT_FALSE(Window->FullAccess());
+
+    // Left empty, the password is asked of the server.
+    OnDialog([&](TInputEditDlg& Dialog) {
+        FillNewConnection(
+            Dialog, QStringLiteral("Alfa"), QStringLiteral("127.0.0.1"), Server.Port(), QString());
+    });
+    Window->InsertBtnClick();
+    const TConnectionList& List = Window->Connection().List;
+    ASSERT_EQ(List.Count(), 2);
+    EXPECT_EQ(List.Items[0].Caption, QStringLiteral("Alfa"));
+    EXPECT_EQ(List.Items[0].Password, QStringLiteral("tajne"));
+    EXPECT_EQ(List.Index, 0);
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_EQ(Server.Calls(QStringLiteral("RequestConnect")).size(), 1u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    QFile Settings(FScratch.File(QStringLiteral("registry.ini")));
+    ASSERT_TRUE(Settings.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(Settings.readAll().contains("tajne"));
+    Window.reset();
+}
+
+TEST_F(MainWindow, DirectConnectionAsksForItsPortWhenItsFileIsMissing)
+{
+    TTestServer Server;
+    Server.Edit([](TTestServerState& State) { State.MachineIdentifier = MachineIdentifier(); });
+    QFile::remove(LocalServerIniFileName());
+    Create();
+    Window->show();
+
+    // Cancelled: no login, the list keeps showing the attempt in black.
+    OnDialog([](TInputEditDlg& Dialog) {
+        EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Přímé připojení"));
+        EXPECT_EQ(Row<TcrNumericEdit>(Dialog, 0)->text(), QStringLiteral("8404"));
+        EXPECT_EQ(Row<TcrEdit>(Dialog, 1)->toolTip(),
+            QStringLiteral("Vyplňováno při používání zabezpečeného přístupu SSL"));
+    });
+    Window->RefreshBtnClick();
+    EXPECT_FALSE(Window->Connected());
+    EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojuji ..."));
+    EXPECT_FALSE(QFile::exists(LocalServerIniFileName()));
+
+    OnDialog([&](TInputEditDlg& Dialog) {
+        Row<TcrNumericEdit>(Dialog, 0)->setText(QString::number(Server.Port()));
+        Dialog.OkBtn()->click();
+    });
+    Window->RefreshBtnClick();
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_TRUE(QFile::exists(LocalServerIniFileName()));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // From now on the file answers.
+    Window->RefreshBtnClick();
+    EXPECT_TRUE(Window->Connected());
+    Window.reset();
 }
