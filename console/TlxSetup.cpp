@@ -209,15 +209,15 @@ void TlxSetup::RestoreActiveItem()
     // A stored item other than 0 is shown at once, before the pages are configured; 0 and a
     // missing, negative or unknown item are left to the first showing.
     const int Stored = FStorage->ReadInteger(
-        QString::fromLatin1(kMainFormSection), QString::fromLatin1(kActiveItemValue), 0);
+        FormStorage().IniSection(), QString::fromLatin1(kActiveItemValue), 0);
     if (Stored > 0 && Stored < FNavBar->Count())
         FNavBar->SetActiveItem(Stored);  // runs NavBarChanged
 }
 
 void TlxSetup::SaveActiveItem()
 {
-    FStorage->WriteInteger(QString::fromLatin1(kMainFormSection),
-        QString::fromLatin1(kActiveItemValue), FNavBar->ActiveItem());
+    FStorage->WriteInteger(
+        FormStorage().IniSection(), QString::fromLatin1(kActiveItemValue), FNavBar->ActiveItem());
 }
 
 void TlxSetup::reject()

@@ -117,8 +117,6 @@ private:
 // The main window from its creation until the end of the program.
 extern TlxSetup* lxSetup;
 
-// The section of the window's own values in its settings store: the form storage's section, where
-// the placement lies too.
-inline constexpr char kMainFormSection[] = "Forms\\TlxSetup";
-// The window's values in that section.
+// The window's active navigation item in its settings store, in the form storage's section
+// ("Forms\TlxSetup") beside the placement.
 inline constexpr char kActiveItemValue[] = "NavBar.ActiveItem";
