@@ -19,8 +19,8 @@
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -186,11 +186,6 @@ void TlxSetup::Guarded(const std::function<void()>& Action)
     } catch (const std::exception& Error) {
         MessageError(ErrorText(Error));
     }
-}
-
-TCustomIniFile& TlxSetup::Settings()
-{
-    return *FStorage;
 }
 
 void TlxSetup::showEvent(QShowEvent* Event)

@@ -73,9 +73,6 @@ public:
     void InsertBtnClick();
     void DeleteBtnClick();
 
-    // The store of the window's own values and of the pages' settings.
-    TCustomIniFile& Settings();
-
 public slots:
     // Esc and the window's reject close it through the close query.
     void reject() override;
