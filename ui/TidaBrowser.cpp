@@ -1342,7 +1342,11 @@ void TidaBrowserHeaderMenu::BuildHeaderMenu()
         TFieldItems Items {Menu, nullptr, {}};
         Items.Show = Menu->addAction(QStringLiteral("Zobrazovat"));
         Items.Show->setCheckable(true);
+        // The menu outlives a re-activation with other columns: an item acts on a column only
+        // while it exists.
         connect(Items.Show, &QAction::triggered, this, [this, Column] {
+            if (!FOwner.Header().IsValidColumn(Column))
+                return;
             TcrTreeViewColumn& Each = FOwner.Header().Column(Column);
             Each.SetVisible(!Each.Visible());
         });
@@ -1357,7 +1361,8 @@ void TidaBrowserHeaderMenu::BuildHeaderMenu()
             Group->addAction(Align);
             const TVtAlignment Alignment = Alignments[N];
             connect(Align, &QAction::triggered, this, [this, Column, Alignment] {
-                FOwner.Header().Column(Column).SetAlignment(Alignment);
+                if (FOwner.Header().IsValidColumn(Column))
+                    FOwner.Header().Column(Column).SetAlignment(Alignment);
             });
             Items.Align[N] = Align;
         }

@@ -504,6 +504,12 @@ TEST_F(TidaBrowserTest, HeaderMenuShowsAlignsSortsAndRestores)
     EXPECT_FALSE(Browser->Header().Column(2).Visible());
     EXPECT_EQ(FTable->GetActiveIndex(), "Number");
     EXPECT_TRUE(Browser->FlipDirection()) << "the direction is not part of the defaults";
+
+    // The menu stays with the browser; without its columns its items do nothing.
+    Browser->Deactivate();
+    MsgItems[0]->trigger();
+    MsgItems[3]->trigger();
+    EXPECT_EQ(Browser->Header().Count(), 0);
 }
 
 TEST_F(TidaBrowserTest, CellsArePreparedOnceAndAgainAfterARefresh)
