@@ -138,6 +138,7 @@ QVariant TVtItemModel::data(const QModelIndex& Index, int Role) const
     const int Column = Index.column();
     switch (Role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
         return TextProvider ? TextProvider(Node, Column) : QString();
     case Qt::CheckStateRole:
         if (!FCheckSupport || Column != FCheckColumn || FStore.CheckType(Node) == ctNone)
@@ -151,6 +152,11 @@ QVariant TVtItemModel::data(const QModelIndex& Index, int Role) const
 bool TVtItemModel::setData(const QModelIndex& Index, const QVariant& Value, int Role)
 {
     const TVtNode Node = NodeOf(Index);
+    if (Node && Role == Qt::EditRole && FEditable) {
+        if (TextSetter)
+            TextSetter(Node, Index.column(), Value.toString());
+        return true;
+    }
     if (!Node || Role != Qt::CheckStateRole || !FCheckSupport || FChecksReadOnly
         || Index.column() != FCheckColumn)
         return false;
@@ -173,9 +179,11 @@ Qt::ItemFlags TVtItemModel::flags(const QModelIndex& Index) const
     const TVtNode Node = NodeOf(Index);
     if (!Node)
         return Qt::NoItemFlags;
-    Qt::ItemFlags Result = Qt::ItemIsSelectable;
+    Qt::ItemFlags Result = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     if (!FStore.Disabled(Node))
         Result |= Qt::ItemIsEnabled;
+    if (FEditable)
+        Result |= Qt::ItemIsEditable;
     if (FCheckSupport && !FChecksReadOnly && Index.column() == FCheckColumn
         && FStore.CheckType(Node) != ctNone)
         Result |= Qt::ItemIsUserCheckable;

@@ -32,11 +32,14 @@ public:
     void SetCheckSupport(bool Value);
     // Check boxes show but the user cannot change them.
     void SetChecksReadOnly(bool Value) { FChecksReadOnly = Value; }
+    // Cells may be edited in place; an edited text goes to TextSetter.
+    void SetEditable(bool Value) { FEditable = Value; }
 
     // Cell contents: the text (display role) and any other role (decoration, font, colours,
     // alignment); an invalid QVariant leaves the role to the view's defaults.
     std::function<QString(TVtNode Node, int Column)> TextProvider;
     std::function<QVariant(TVtNode Node, int Column, int Role)> RoleProvider;
+    std::function<void(TVtNode Node, int Column, const QString& Text)> TextSetter;
     // The store's expansion, selection and focus changed (Node nil: many selections at once).
     std::function<void(TVtNode Node, bool Expanded)> OnExpandedChanged;
     std::function<void(TVtNode Node)> OnSelectionChanged;
@@ -80,6 +83,7 @@ private:
     int FCheckColumn = 0;
     bool FCheckSupport = false;
     bool FChecksReadOnly = false;
+    bool FEditable = false;
     mutable int FQueryDepth = 0;
     QModelIndexList FLayoutPersistent;  // persistent indexes kept over a layout change
 };
