@@ -23,7 +23,14 @@ public:
     ~TVtItemModel() override;
 
     TVtNodeStore& Store() const { return FStore; }
-    TVtNode NodeOf(const QModelIndex& Index) const;
+    // Nil for an index of another model or of a node deleted since.
+    TVtNode NodeOf(const QModelIndex& Index) const
+    {
+        if (Index.model() != this)
+            return TVtNode();
+        const TVtNode Node(static_cast<std::uint32_t>(Index.internalId()));
+        return FStore.IsValid(Node) ? Node : TVtNode();
+    }
     QModelIndex IndexOf(TVtNode Node, int Column = 0) const;
 
     void SetColumnCount(int Count);

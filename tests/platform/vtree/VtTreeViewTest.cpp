@@ -85,6 +85,32 @@ TEST_F(VtTreeViewTest, MirrorsSelectionAndFocusBothWays)
     EXPECT_EQ(Focus, (std::vector<TVtNode>{Top(4), Top(0)}));
 }
 
+// The view is told that a node without children has none, so that laying out many rows skips
+// their expansion lookups; a child added later must still show.
+TEST(VtTreeViewLeafTest, ALeafThatGetsAChildExpandsInTheView)
+{
+    TVtTreeView Tree;
+    Tree.resize(300, 200);
+    Tree.SetRootNodeCount(3);
+    Tree.show();
+    QApplication::processEvents();
+    const TVtNode Leaf = Tree.Store().Child(TVtNode(), 1);
+    const QModelIndex Index = Tree.Model().IndexOf(Leaf);
+    EXPECT_TRUE(Tree.model()->flags(Index) & Qt::ItemNeverHasChildren);
+
+    const TVtNode Child = Tree.AddChild(Leaf);
+    EXPECT_FALSE(Tree.model()->flags(Index) & Qt::ItemNeverHasChildren);
+    Tree.Store().SetExpanded(Leaf, true);
+    QApplication::processEvents();
+    EXPECT_TRUE(Tree.isExpanded(Index));
+    EXPECT_FALSE(Tree.visualRect(Tree.Model().IndexOf(Child)).isEmpty());
+
+    // Uninitialised nodes may get children from OnInitNode.
+    Tree.Store().OnInitNode = [](TVtNode, TVtNode, TVtInitStates& States) { States.Include(ivsHasChildren); };
+    Tree.SetRootNodeCount(4);
+    EXPECT_FALSE(Tree.model()->flags(Tree.Model().IndexOf(Tree.Store().Child(TVtNode(), 3))) & Qt::ItemNeverHasChildren);
+}
+
 TEST_F(VtTreeViewTest, RestoresExpansionSelectionAndFocusAfterABatchOfChanges)
 {
     FTree.Store().SetExpanded(Top(1), true);
