@@ -49,8 +49,11 @@ private:
 // through Store() and the forwarding members below) with columns in a TVtHeader. Texts, images,
 // fonts and colours come from the events at paint time, so a node costs only what the store
 // keeps. Expansion, selection and focus live in the store and are mirrored by the view both
-// ways. Events are plain callables that run on the main thread; derived controls override the
-// Do... operations instead. The header and the item model are owned by the view.
+// ways. Cells show hints, may be edited in place, and selected nodes may be dragged to this or
+// another tree, which decides through its events what a drop does; the tree draws dotted lines
+// and plus/minus buttons itself. Events are plain callables that run on the main thread;
+// derived controls override the Do... operations instead. The header and the item model are
+// owned by the view.
 class TVtTreeView : public QTreeView
 {
     Q_OBJECT
