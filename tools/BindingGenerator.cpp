@@ -111,8 +111,8 @@ TBinding GLibrary;
     std::exit(1);
 }
 
-const std::set<std::string> kBuiltIns = {"string", "boolean", "int64", "double", "variant", "bytes",
-    "decimal", "date", "datetime", "time", "duration"};
+const std::set<std::string> kBuiltIns = {"xs:string", "xs:boolean", "xs:int64", "xs:double",
+    "xs:variant", "xs:bytes", "xs:decimal", "xs:date", "xs:datetime", "xs:time", "xs:duration"};
 
 // Words that cannot name a C++ class, enumerator or function: such an identifier gets a trailing
 // "_" in C++ only; the registered names stay as the table spells them.
@@ -361,6 +361,29 @@ void ReadTable(TBinding& Binding, const std::string& Path)
     }
 }
 
+// Built-in value types go by "xs:NAME" inside the generator. A table spells them by their plain
+// name, or as "xs:NAME" where a type of the binding bears that name.
+// A type name as a table spells it, for messages.
+std::string Shown(const std::string& Name)
+{
+    return StartsWith(Name, "xs:") ? Name.substr(3) : Name;
+}
+
+void NormalizeBuiltIns(TBinding& Binding)
+{
+    auto Norm = [&Binding](std::string& Name) {
+        if (!Name.empty() && !StartsWith(Name, "xs:") && kBuiltIns.count("xs:" + Name) != 0
+            && Binding.Index.count(Name) == 0)
+            Name = "xs:" + Name;
+    };
+    for (TType& Type : Binding.Types) {
+        Norm(Type.Base);
+        Norm(Type.Item);
+        for (TMember& Member : Type.Members)
+            Norm(Member.Type);
+    }
+}
+
 class TGenerator
 {
 public:
@@ -371,8 +394,9 @@ public:
     }
 
     void Check();
-    std::string Header(const std::string& Base) const;
-    std::string Source(const std::string& IncludePath) const;
+    std::string Header(const std::string& Base, size_t Parts) const;
+    // The source files: one, or with Parts above one the main file and then the parts.
+    std::vector<std::string> Sources(const std::string& IncludePath, size_t Parts) const;
 
 private:
     const TType* Find(const std::string& Name) const
@@ -390,8 +414,8 @@ private:
     {
         std::string Name = TypeName;
         for (int Depth = 0; Depth < 8; ++Depth) {
-            if (Name == "decimal" || Name == "date" || Name == "datetime" || Name == "time"
-                || Name == "duration" || IsClass(Name))
+            if (Name == "xs:decimal" || Name == "xs:date" || Name == "xs:datetime"
+                || Name == "xs:time" || Name == "xs:duration" || IsClass(Name))
                 return true;
             const TType* Type = Find(Name);
             if (Type == nullptr || Type->Kind != "array")
@@ -402,13 +426,13 @@ private:
     }
     bool IsObject(const std::string& Name) const
     {
-        return IsClass(Name) || Name == "decimal" || Name == "date" || Name == "datetime"
-            || Name == "time" || Name == "duration";
+        return IsClass(Name) || Name == "xs:decimal" || Name == "xs:date" || Name == "xs:datetime"
+            || Name == "xs:time" || Name == "xs:duration";
     }
     // Numbers, Booleans and enumeration values: passed by value, zero in a new object.
     bool IsPlainValue(const std::string& Name) const
     {
-        if (Name == "boolean" || Name == "int64" || Name == "double")
+        if (Name == "xs:boolean" || Name == "xs:int64" || Name == "xs:double")
             return true;
         const TType* Type = Find(Name);
         return Type != nullptr
@@ -420,7 +444,9 @@ private:
     std::vector<const TType*> ArrayOrder() const;
     void ClassDeclaration(std::ostringstream& Out, const TType& Type) const;
     void ClassDefinition(std::ostringstream& Out, const TType& Type) const;
-    void Registration(std::ostringstream& Out) const;
+    void Registration(std::ostringstream& Out, size_t Parts) const;
+    void PartRegistration(std::ostringstream& Out, size_t Part, size_t From, size_t To) const;
+    void PartSource(std::ostringstream& Out, size_t Part, size_t From, size_t To) const;
 
     const TBinding& B;
     std::string Ns;
@@ -428,11 +454,12 @@ private:
 
 std::string TGenerator::ValueType(const std::string& Name) const
 {
-    static const std::map<std::string, std::string> BuiltIn = {{"string", "QString"},
-        {"boolean", "bool"}, {"int64", "qint64"}, {"double", "double"}, {"variant", "QVariant"},
-        {"bytes", "TByteSOAPArray"}, {"decimal", "std::unique_ptr<TXSDecimal>"},
-        {"date", "std::unique_ptr<TXSDate>"}, {"datetime", "std::unique_ptr<TXSDateTime>"},
-        {"time", "std::unique_ptr<TXSTime>"}, {"duration", "std::unique_ptr<TXSDuration>"}};
+    static const std::map<std::string, std::string> BuiltIn = {{"xs:string", "QString"},
+        {"xs:boolean", "bool"}, {"xs:int64", "qint64"}, {"xs:double", "double"},
+        {"xs:variant", "QVariant"}, {"xs:bytes", "TByteSOAPArray"},
+        {"xs:decimal", "std::unique_ptr<TXSDecimal>"}, {"xs:date", "std::unique_ptr<TXSDate>"},
+        {"xs:datetime", "std::unique_ptr<TXSDateTime>"}, {"xs:time", "std::unique_ptr<TXSTime>"},
+        {"xs:duration", "std::unique_ptr<TXSDuration>"}};
     if (const auto Found = BuiltIn.find(Name); Found != BuiltIn.end())
         return Found->second;
     if (IsClass(Name))
@@ -443,10 +470,10 @@ std::string TGenerator::ValueType(const std::string& Name) const
 std::string TGenerator::Descriptor(const std::string& Name) const
 {
     static const std::map<std::string, std::string> BuiltIn
-        = {{"string", "xs::String"}, {"boolean", "xs::Boolean"}, {"int64", "xs::Int64"},
-            {"double", "xs::Double"}, {"variant", "xs::Variant"}, {"bytes", "xs::Bytes"},
-            {"decimal", "xs::Decimal"}, {"date", "xs::Date"}, {"datetime", "xs::DateTime"},
-            {"time", "xs::Time"}, {"duration", "xs::Duration"}, {"", "xs::Remotable"}};
+        = {{"xs:string", "xs::String"}, {"xs:boolean", "xs::Boolean"}, {"xs:int64", "xs::Int64"},
+            {"xs:double", "xs::Double"}, {"xs:variant", "xs::Variant"}, {"xs:bytes", "xs::Bytes"},
+            {"xs:decimal", "xs::Decimal"}, {"xs:date", "xs::Date"}, {"xs:datetime", "xs::DateTime"},
+            {"xs:time", "xs::Time"}, {"xs:duration", "xs::Duration"}, {"", "xs::Remotable"}};
     if (const auto Found = BuiltIn.find(Name); Found != BuiltIn.end())
         return "::" + Found->second;
     return Ns + "types::" + Cpp(Name);
@@ -460,24 +487,26 @@ void TGenerator::Check()
         if (!CppNames.insert(Cpp(Type.Name)).second)
             Fail("two types are \"" + Cpp(Type.Name) + "\" in C++");
         if (Type.Kind == "class" && !Type.Base.empty() && !IsClass(Type.Base))
-            Fail("base \"" + Type.Base + "\" is not a class of the binding");
+            Fail("base \"" + Shown(Type.Base) + "\" is not a class of the binding");
         if (Type.Kind == "simple" && !IsClass(Type.Base)
-            && std::set<std::string> {"decimal", "date", "datetime", "time", "duration"}.count(
-                   Type.Base)
+            && std::set<std::string> {"xs:decimal", "xs:date", "xs:datetime", "xs:time",
+                   "xs:duration"}
+                    .count(Type.Base)
                 == 0)
-            Fail("base \"" + Type.Base + "\" of a simple type is no value class");
+            Fail("base \"" + Shown(Type.Base) + "\" of a simple type is no value class");
         if (Type.Kind == "array" && Find(Type.Item) == nullptr && kBuiltIns.count(Type.Item) == 0)
-            Fail("unknown item type \"" + Type.Item + "\"");
-        if (Type.Kind == "enum" && !Type.Item.empty() && Type.Item != "boolean") {
+            Fail("unknown item type \"" + Shown(Type.Item) + "\"");
+        if (Type.Kind == "enum" && !Type.Item.empty() && Type.Item != "xs:boolean") {
             const TType* Original = Find(Type.Item);
             if (Original == nullptr || Original->Kind != "enum" || !Original->Item.empty())
-                Fail("\"" + Type.Item + "\" is no enumeration of its own");
+                Fail("\"" + Shown(Type.Item) + "\" is no enumeration of its own");
         }
         std::set<std::string> Functions;
         for (const TMember& Member : Type.Members) {
             GWhere = Member.Where;
             if (Find(Member.Type) == nullptr && kBuiltIns.count(Member.Type) == 0)
-                Fail("member \"" + Member.Name + "\" has the unknown type \"" + Member.Type + "\"");
+                Fail("member \"" + Member.Name + "\" has the unknown type \"" + Shown(Member.Type)
+                    + "\"");
             if (Cpp(Member.Name) == Cpp(Type.Name))
                 Fail("member \"" + Member.Name + "\" has its class's name");
             for (const std::string& Function :
@@ -552,8 +581,8 @@ void TGenerator::ClassDeclaration(std::ostringstream& Out, const TType& Type) co
 {
     const std::string Name = Cpp(Type.Name);
     static const std::map<std::string, std::string> ValueClasses
-        = {{"decimal", "TXSDecimal"}, {"date", "TXSDate"}, {"datetime", "TXSDateTime"},
-            {"time", "TXSTime"}, {"duration", "TXSDuration"}};
+        = {{"xs:decimal", "TXSDecimal"}, {"xs:date", "TXSDate"}, {"xs:datetime", "TXSDateTime"},
+            {"xs:time", "TXSTime"}, {"xs:duration", "TXSDuration"}};
     std::string Base = Type.Base.empty() ? "TRemotable" : Ns + Cpp(Type.Base);
     if (const auto Found = ValueClasses.find(Type.Base); Found != ValueClasses.end())
         Base = Found->second;
@@ -647,7 +676,7 @@ void TGenerator::ClassDefinition(std::ostringstream& Out, const TType& Type) con
     }
 }
 
-std::string TGenerator::Header(const std::string& Base) const
+std::string TGenerator::Header(const std::string& Base, size_t Parts) const
 {
     std::ostringstream Out;
     Out << "// Generated by BindingGenerator from the binding's type table: do not edit.\n"
@@ -667,7 +696,7 @@ std::string TGenerator::Header(const std::string& Base) const
             continue;
         if (!Type.Item.empty()) {
             Out << "using " << Cpp(Type.Name) << " = "
-                << (Type.Item == "boolean" ? "bool" : Cpp(Type.Item)) << ";\n";
+                << (Type.Item == "xs:boolean" ? "bool" : Cpp(Type.Item)) << ";\n";
             continue;
         }
         Out << "enum class " << Cpp(Type.Name) << " : quint8 {";
@@ -704,6 +733,11 @@ std::string TGenerator::Header(const std::string& Base) const
         << "// binding's order, every time it is called.\n"
         << "void " << B.RegisterFunction << "Types(TInvokableClassRegistry& Interfaces, "
         << "TRemotableTypeRegistry& Types);\n\n"
+        << "namespace detail {\n";
+    for (size_t Part = 0; Part < Parts; ++Part)
+        Out << "void " << B.RegisterFunction << "Part" << Part + 1
+            << "(TRemotableTypeRegistry& Types);\n";
+    Out << "}  // namespace detail\n\n"
         << "}  // namespace " << B.CppNamespace << "\n\n"
         << "// Registers the binding with the process's registries; once per process, later calls\n"
         << "// return at once.\n"
@@ -711,7 +745,8 @@ std::string TGenerator::Header(const std::string& Base) const
     return Out.str();
 }
 
-void TGenerator::Registration(std::ostringstream& Out) const
+// The interface's registration, then each part's types in order.
+void TGenerator::Registration(std::ostringstream& Out, size_t Parts) const
 {
     const TInterface& Interface = B.Interface;
     Out << "void " << B.RegisterFunction
@@ -724,7 +759,19 @@ void TGenerator::Registration(std::ostringstream& Out) const
         << "QStringLiteral(\"%operationName%\"));\n"
         << "    Interfaces.RegisterInvokeOptions(Interface, ioDocument);\n"
         << "    Interfaces.RegisterInvokeOptions(Interface, ioLiteral);\n";
-    for (const TType& Type : B.Types) {
+    for (size_t Part = 0; Part < Parts; ++Part)
+        Out << "    detail::" << B.RegisterFunction << "Part" << Part + 1 << "(Types);\n";
+    Out << "}\n\n";
+}
+
+// The registrations of the types [From, To), straight-line in table order.
+void TGenerator::PartRegistration(
+    std::ostringstream& Out, size_t Part, size_t From, size_t To) const
+{
+    Out << "void detail::" << B.RegisterFunction << "Part" << Part + 1
+        << "(TRemotableTypeRegistry& Types)\n{\n";
+    for (size_t At = From; At < To; ++At) {
+        const TType& Type = B.Types[At];
         const std::string Uri = QText(B.Namespaces.at(Type.Namespace));
         const std::string Descriptor = "types::" + Cpp(Type.Name);
         if (Type.Kind == "class")
@@ -744,8 +791,8 @@ void TGenerator::Registration(std::ostringstream& Out) const
             if (Options.empty())
                 continue;
             std::string Text = "[";
-            for (size_t At = 0; At < Options.size(); ++At)
-                Text += (At == 0 ? "" : ", ") + Options[At];
+            for (size_t Option = 0; Option < Options.size(); ++Option)
+                Text += (Option == 0 ? "" : ", ") + Options[Option];
             Out << "    Types.RegisterExternalPropName(" << Descriptor << ", " << QText(Member.Name)
                 << ", " << QText(Text + "]") << ");\n";
         }
@@ -759,15 +806,15 @@ void TGenerator::Registration(std::ostringstream& Out) const
     Out << "}\n\n";
 }
 
-std::string TGenerator::Source(const std::string& IncludePath) const
+// One part of the source: the member tables, descriptors, class definitions and registrations
+// of the types [From, To).
+void TGenerator::PartSource(std::ostringstream& Out, size_t Part, size_t From, size_t To) const
 {
-    std::ostringstream Out;
-    Out << "// Generated by BindingGenerator from the binding's type table: do not edit.\n"
-        << "#include \"" << IncludePath << "\"\n\n#include <mutex>\n#include <typeinfo>\n\n"
-        << "namespace " << B.CppNamespace << " {\n\nnamespace {\n\n"
+    Out << "namespace " << B.CppNamespace << " {\n\nnamespace {\n\n"
         << "template <class T> std::unique_ptr<TRemotable> Make()\n{\n"
         << "    return std::make_unique<T>();\n}\n\n";
-    for (const TType& Type : B.Types) {
+    for (size_t At = From; At < To; ++At) {
+        const TType& Type = B.Types[At];
         if (!Type.Members.empty()) {
             Out << "const TMemberDescriptor kMembers_" << Type.Name << "[] = {\n";
             for (const TMember& Member : Type.Members) {
@@ -789,22 +836,19 @@ std::string TGenerator::Source(const std::string& IncludePath) const
         }
         if (!Type.Values.empty()) {
             Out << "const char* const kValues_" << Type.Name << "[] = {";
-            for (size_t At = 0; At < Type.Values.size(); ++At)
-                Out << (At == 0 ? "" : ", ") << Quoted(Type.Values[At].Name);
+            for (size_t Value = 0; Value < Type.Values.size(); ++Value)
+                Out << (Value == 0 ? "" : ", ") << Quoted(Type.Values[Value].Name);
             Out << "};\n";
         }
     }
-    Out << "const TOperationDescriptor kOperations[] = {\n";
-    for (const TOperation& Operation : B.Interface.Operations)
-        Out << "    {" << Quoted(Operation.Name) << ", \"Parametry\", &"
-            << Descriptor(Operation.Request) << ", &" << Descriptor(Operation.Response) << "},\n";
-    Out << "};\n\n}  // namespace\n\n"
+    Out << "\n}  // namespace\n\n"
         << "// Constant data, so that no order of initialisation between files matters.\n"
         << "namespace types {\n";
     static const std::map<std::string, std::string> Kinds = {{"class", "Class"},
         {"simple", "SimpleClass"}, {"array", "Array"}, {"enum", "Enumeration"},
         {"string", "String"}, {"double", "Double"}, {"int64", "Int64"}, {"variant", "Variant"}};
-    for (const TType& Type : B.Types) {
+    for (size_t At = From; At < To; ++At) {
+        const TType& Type = B.Types[At];
         const bool Class = Type.Kind == "class" || Type.Kind == "simple";
         std::string Base = "nullptr";
         if (Class)
@@ -818,22 +862,58 @@ std::string TGenerator::Source(const std::string& IncludePath) const
             << (Type.Values.empty() ? "{}" : "kValues_" + Type.Name) << ", "
             << (Class ? "&Make<" + Ns + Cpp(Type.Name) + ">" : "nullptr") << "};\n";
     }
-    Out << "constinit const TInterfaceDescriptor " << Cpp(B.Interface.Name) << " {"
-        << Quoted(B.Interface.Name) << ", " << Quoted(B.Interface.Guid) << ", kOperations};\n"
-        << "}  // namespace types\n\n";
-    Out << "std::span<const TTypeDescriptor* const> TypeDescriptors()\n{\n"
-        << "    static const TTypeDescriptor* const Descriptors[] = {\n";
+    Out << "}  // namespace types\n\n";
+    for (size_t At = From; At < To; ++At) {
+        const TType& Type = B.Types[At];
+        if (Type.Kind == "class" || Type.Kind == "simple")
+            ClassDefinition(Out, Type);
+    }
+    PartRegistration(Out, Part, From, To);
+    Out << "}  // namespace " << B.CppNamespace << "\n";
+}
+
+std::vector<std::string> TGenerator::Sources(const std::string& IncludePath, size_t Parts) const
+{
+    const std::string Head = "// Generated by BindingGenerator from the binding's type table: do "
+                             "not edit.\n#include \""
+        + IncludePath + "\"\n\n";
+    std::ostringstream Main;
+    Main << Head << "#include <mutex>\n#include <typeinfo>\n\n"
+         << "namespace " << B.CppNamespace << " {\n\nnamespace {\n\n"
+         << "const TOperationDescriptor kOperations[] = {\n";
+    for (const TOperation& Operation : B.Interface.Operations)
+        Main << "    {" << Quoted(Operation.Name) << ", \"Parametry\", &"
+             << Descriptor(Operation.Request) << ", &" << Descriptor(Operation.Response) << "},\n";
+    Main << "};\n\n}  // namespace\n\n"
+         << "constinit const TInterfaceDescriptor types::" << Cpp(B.Interface.Name) << " {"
+         << Quoted(B.Interface.Name) << ", " << Quoted(B.Interface.Guid) << ", kOperations};\n\n"
+         << "std::span<const TTypeDescriptor* const> TypeDescriptors()\n{\n"
+         << "    static const TTypeDescriptor* const Descriptors[] = {\n";
     for (const TType& Type : B.Types)
-        Out << "        &types::" << Cpp(Type.Name) << ",\n";
-    Out << "    };\n    return Descriptors;\n}\n\n";
-    for (const TType* Type : ClassOrder())
-        ClassDefinition(Out, *Type);
-    Registration(Out);
-    Out << "}  // namespace " << B.CppNamespace << "\n\n"
-        << "void " << B.RegisterFunction << "()\n{\n    static std::once_flag Once;\n"
-        << "    std::call_once(Once, [] {\n        " << B.CppNamespace << "::" << B.RegisterFunction
-        << "Types(InvRegistry(), RemTypeRegistry());\n    });\n}\n";
-    return Out.str();
+        Main << "        &types::" << Cpp(Type.Name) << ",\n";
+    Main << "    };\n    return Descriptors;\n}\n\n";
+    Registration(Main, Parts);
+    Main << "}  // namespace " << B.CppNamespace << "\n\n"
+         << "void " << B.RegisterFunction << "()\n{\n    static std::once_flag Once;\n"
+         << "    std::call_once(Once, [] {\n        " << B.CppNamespace
+         << "::" << B.RegisterFunction << "Types(InvRegistry(), RemTypeRegistry());\n    });\n}\n";
+    std::vector<std::string> Files;
+    const size_t Size = (B.Types.size() + Parts - 1) / Parts;
+    for (size_t Part = 0; Part < Parts; ++Part) {
+        const size_t From = std::min(B.Types.size(), Part * Size);
+        const size_t To = std::min(B.Types.size(), From + Size);
+        std::ostringstream Out;
+        if (Parts > 1)
+            Out << Head;
+        PartSource(Out, Part, From, To);
+        Files.push_back(Out.str());
+    }
+    if (Parts == 1) {
+        Files.front() = Main.str() + "\n" + Files.front();
+    } else {
+        Files.insert(Files.begin(), Main.str());
+    }
+    return Files;
 }
 
 void Write(const std::string& Path, const std::string& Text)
@@ -851,22 +931,30 @@ void Write(const std::string& Path, const std::string& Text)
 int main(int Argc, char** Argv)
 {
     if (Argc < 5) {
-        std::cerr << "usage: BindingGenerator OUTDIR INCLUDEDIR BASENAME TABLE...\n";
+        std::cerr << "usage: BindingGenerator OUTDIR INCLUDEDIR BASENAME [--parts=N] TABLE...\n";
         return 1;
     }
     TBinding Binding;
+    size_t Parts = 1;
     for (int At = 4; At < Argc; ++At) {
         const std::string Arg = Argv[At];
         if (StartsWith(Arg, "--library="))
             ReadTable(GLibrary, Arg.substr(10));
+        else if (StartsWith(Arg, "--parts="))
+            Parts = std::clamp<size_t>(std::strtoul(Arg.c_str() + 8, nullptr, 10), 1, 64);
         else
             ReadTable(Binding, Arg);
     }
+    NormalizeBuiltIns(Binding);
     TGenerator Generator(Binding);
     Generator.Check();
     const std::string OutDir = Argv[1];
     const std::string Base = Argv[3];
-    Write(OutDir + "/" + Base + ".h", Generator.Header(Base));
-    Write(OutDir + "/" + Base + ".cpp", Generator.Source(std::string(Argv[2]) + "/" + Base + ".h"));
+    Write(OutDir + "/" + Base + ".h", Generator.Header(Base, Parts));
+    const std::vector<std::string> Files
+        = Generator.Sources(std::string(Argv[2]) + "/" + Base + ".h", Parts);
+    for (size_t At = 0; At < Files.size(); ++At)
+        Write(OutDir + "/" + Base + (At == 0 ? "" : "_Part" + std::to_string(At)) + ".cpp",
+            Files[At]);
     return 0;
 }
