@@ -454,16 +454,16 @@ private:
 
 std::string TGenerator::ValueType(const std::string& Name) const
 {
-    static const std::map<std::string, std::string> BuiltIn = {{"xs:string", "QString"},
-        {"xs:boolean", "bool"}, {"xs:int64", "qint64"}, {"xs:double", "double"},
-        {"xs:variant", "QVariant"}, {"xs:bytes", "TByteSOAPArray"},
-        {"xs:decimal", "std::unique_ptr<TXSDecimal>"}, {"xs:date", "std::unique_ptr<TXSDate>"},
-        {"xs:datetime", "std::unique_ptr<TXSDateTime>"}, {"xs:time", "std::unique_ptr<TXSTime>"},
-        {"xs:duration", "std::unique_ptr<TXSDuration>"}};
+    static const std::map<std::string, std::string> BuiltIn
+        = {{"xs:string", "QString"}, {"xs:boolean", "bool"}, {"xs:int64", "qint64"},
+            {"xs:double", "double"}, {"xs:variant", "QVariant"}, {"xs:bytes", "TByteSOAPArray"},
+            {"xs:decimal", "TOwned<TXSDecimal>"}, {"xs:date", "TOwned<TXSDate>"},
+            {"xs:datetime", "TOwned<TXSDateTime>"}, {"xs:time", "TOwned<TXSTime>"},
+            {"xs:duration", "TOwned<TXSDuration>"}};
     if (const auto Found = BuiltIn.find(Name); Found != BuiltIn.end())
         return Found->second;
     if (IsClass(Name))
-        return "std::unique_ptr<" + Ns + Cpp(Name) + ">";
+        return "TOwned<" + Ns + Cpp(Name) + ">";
     return Ns + Cpp(Name);
 }
 
@@ -602,7 +602,7 @@ void TGenerator::ClassDeclaration(std::ostringstream& Out, const TType& Type) co
         const std::string Value = ValueType(Member.Type);
         Out << "\n";
         if (IsObject(Member.Type)) {
-            const std::string Object = Value.substr(16, Value.size() - 17);
+            const std::string Object = Value.substr(7, Value.size() - 8);  // TOwned<...>
             Out << "    " << Object << "* " << Cpp(Member.Name) << "() const { return " << Field
                 << ".get(); }\n";
             Out << "    void Set" << Member.Name << "(" << Value << " Value);\n";
@@ -684,9 +684,31 @@ std::string TGenerator::Header(const std::string& Base, size_t Parts) const
         << "#include \"platform/soap/InvokableRegistry.h\"\n"
         << "#include \"platform/soap/RemotableRegistry.h\"\n\n"
         << "#include <QString>\n#include <QVariant>\n#include <memory>\n#include <span>\n"
-        << "#include <vector>\n\n"
+        << "#include <utility>\n#include <vector>\n\n"
         << "// " << Base << ": the binding's types, interface and registration.\n"
-        << "namespace " << B.CppNamespace << " {\n\n";
+        << "namespace " << B.CppNamespace << " {\n\n"
+        << "// The sole owner of one object of the binding, freed with its holder: a member or an\n"
+        << "// array item. Lighter to compile than std::unique_ptr, of which a binding has a\n"
+        << "// thousand kinds; takes the object of a std::unique_ptr.\n"
+        << "template <class T> class TOwned\n{\npublic:\n"
+        << "    TOwned() = default;\n"
+        << "    TOwned(std::nullptr_t) {}\n"
+        << "    template <class U> TOwned(std::unique_ptr<U>&& Object)\n"
+        << "        : FObject(Object.release())\n    {\n    }\n"
+        << "    TOwned(TOwned&& Other) noexcept\n"
+        << "        : FObject(std::exchange(Other.FObject, nullptr))\n    {\n    }\n"
+        << "    TOwned& operator=(TOwned&& Other) noexcept\n    {\n"
+        << "        reset(std::exchange(Other.FObject, nullptr));\n        return *this;\n    }\n"
+        << "    TOwned(const TOwned&) = delete;\n"
+        << "    TOwned& operator=(const TOwned&) = delete;\n"
+        << "    ~TOwned() { delete FObject; }\n\n"
+        << "    T* get() const { return FObject; }\n"
+        << "    T* operator->() const { return FObject; }\n"
+        << "    T& operator*() const { return *FObject; }\n"
+        << "    explicit operator bool() const { return FObject != nullptr; }\n"
+        << "    // Clears the slot, then frees the object it held.\n"
+        << "    void reset(T* Object = nullptr) { delete std::exchange(FObject, Object); }\n\n"
+        << "private:\n    T* FObject = nullptr;\n};\n\n";
     for (const TType& Type : B.Types)
         if (Type.Kind == "class" || Type.Kind == "simple")
             Out << "class " << Cpp(Type.Name) << ";\n";
@@ -812,7 +834,7 @@ void TGenerator::PartSource(std::ostringstream& Out, size_t Part, size_t From, s
 {
     Out << "namespace " << B.CppNamespace << " {\n\nnamespace {\n\n"
         << "template <class T> std::unique_ptr<TRemotable> Make()\n{\n"
-        << "    return std::make_unique<T>();\n}\n\n";
+        << "    return std::unique_ptr<TRemotable>(new T());\n}\n\n";
     for (size_t At = From; At < To; ++At) {
         const TType& Type = B.Types[At];
         if (!Type.Members.empty()) {
