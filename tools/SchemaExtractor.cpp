@@ -895,7 +895,19 @@ std::string TExtractor::Table(bool Gml) const
         for (const auto& [Uri, L] : kLabels)
             Out << "namespace " << L << " " << Uri << "\n";
     }
-    for (const TType& Type : FTypes) {
+    // The enumerations whose values have wire texts of their own lead, in this order, so that
+    // the value texts register in it; then every other type in the order found.
+    static const std::vector<std::string> Leading = {"direction2", "SignType", "AggregationType",
+        "relativePosition", "SequenceRuleEnumeration", "IncrementOrder"};
+    std::vector<const TType*> Order;
+    for (const std::string& Name : Leading)
+        if (Gml)
+            Order.push_back(&FTypes[FIndex.at(Name)]);
+    for (const TType& Type : FTypes)
+        if (std::find(Leading.begin(), Leading.end(), Type.Name) == Leading.end())
+            Order.push_back(&Type);
+    for (const TType* Listed : Order) {
+        const TType& Type = *Listed;
         const bool InGml = Type.Label == "gml" || Type.Label == "xs";
         if (InGml != Gml || !Type.Carried)
             continue;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -374,6 +375,84 @@ TEST(ProductionBindingCounts, IsoTypesByKind)
         (std::map<TTypeKind, int> {{TTypeKind::Array, 59}, {TTypeKind::Enumeration, 7},
             {TTypeKind::String, 6}, {TTypeKind::Double, 1}, {TTypeKind::Int64, 1},
             {TTypeKind::SimpleClass, 3}}));
+}
+
+TEST(ProductionBindingCounts, IdentifiersThatDifferFromWireNames)
+{
+    std::map<QString, QString> Types;
+    std::vector<QStringList> Members;  // class, member, wire name, namespace
+    std::vector<QStringList> Values;  // enumeration, value, text
+    std::set<QString> Enumerations;
+    for (const TTypeDescriptor* Type : r19::TypeDescriptors())
+        if (Type->Kind == TTypeKind::Enumeration)
+            Enumerations.insert(QString::fromUtf8(Type->Name));
+    for (const TRegistrationCall& Call : TypeCalls()) {
+        if ((Call.Operation == u"RegisterXSClass" || Call.Operation == u"RegisterXSInfo")
+            && !Call.Arguments[2].isEmpty())
+            Types[Call.Type] = Call.Arguments[2];
+        if (Call.Operation != u"RegisterExternalPropName")
+            continue;
+        if (Enumerations.count(Call.Type) != 0) {
+            Values.push_back({Call.Type, Call.Arguments[0], Call.Arguments[1]});
+            continue;
+        }
+        const TExternalPropInfo Info = TExternalPropInfo::Parse(Call.Arguments[1]);
+        if (!Info.ExtName.isEmpty())
+            Members.push_back({Call.Type, Call.Arguments[0], Info.ExtName, Info.Namespace});
+    }
+    const std::map<QString, QString> ExpectedTypes = {{"direction2", "direction"},
+        {"IsDtmk2", "IsDtmk"}, {"DatoveSadyIsDtmk2", "DatoveSadyIsDtmk"}, {"Obsah2", "Obsah"},
+        {"Hlaseni2", "Hlaseni"}, {"Record_", "Record"}, {"Integer_", "Integer"},
+        {"Boolean_", "Boolean"}, {"AbstractObject2", "AbstractObject"}, {"Measure2", "Measure"},
+        {"Angle2", "Angle"}, {"type_", "type"}, {"name_", "name"}, {"Array_", "Array"},
+        {"File_", "File"}, {"Boolean_2", "Boolean"}, {"Conversion2", "Conversion"},
+        {"TemporalDatum2", "TemporalDatum"}, {"VerticalDatum2", "VerticalDatum"},
+        {"ImageDatum2", "ImageDatum"}, {"EngineeringDatum2", "EngineeringDatum"},
+        {"GeodeticDatum2", "GeodeticDatum"}, {"DerivedCRSType2", "DerivedCRSType"},
+        {"OperationParameter2", "OperationParameter"}, {"Ellipsoid2", "Ellipsoid"},
+        {"PrimeMeridian2", "PrimeMeridian"},
+        {"SecondDefiningParameter2", "SecondDefiningParameter"},
+        {"ParameterValue2", "ParameterValue"}, {"UserDefinedCS2", "UserDefinedCS"},
+        {"TimeCS2", "TimeCS"}, {"LinearCS2", "LinearCS"}, {"PolarCS2", "PolarCS"},
+        {"SphericalCS2", "SphericalCS"}, {"CartesianCS2", "CartesianCS"},
+        {"VerticalCS2", "VerticalCS"}, {"AffineCS2", "AffineCS"},
+        {"CylindricalCS2", "CylindricalCS"}, {"EllipsoidalCS2", "EllipsoidalCS"}};
+    EXPECT_EQ(Types, ExpectedTypes);
+
+    std::sort(Members.begin(), Members.end());
+    std::vector<QStringList> ExpectedMembers = {{"AbstractGMLType", "name_", "name", kGml},
+        {"DefinitionBaseType", "name_", "name", kGml},
+        {"AbstractGeneralConversionType", "name_", "name", kGml},
+        {"AbstractGeneralTransformationType", "name_", "name", kGml},
+        {"TemporalDatumBaseType", "name_", "name", kGml},
+        {"BoundedFeatureType", "name_", "name", kGml}, {"RangeSetType", "File_", "File", kGml},
+        {"Record_PropertyType", "Record_", "Record", kGco},
+        {"Integer_PropertyType", "Integer_", "Integer", kGco},
+        {"Boolean_PropertyType", "Boolean_", "Boolean", kGco},
+        {"RecordType_Type", "type_", "type", kXlink}, {"TimeOrdinalEraType", "end_", "end", ""},
+        {"TimeEdgeType", "end_", "end", ""}, {"TimePeriodType", "begin_", "begin", ""},
+        {"TimePeriodType", "end_", "end", ""}, {"TimeIntervalLengthType", "unit_", "unit", ""},
+        {"GridEnvelopeType", "low_", "low", ""}, {"GridEnvelopeType", "high_", "high", ""},
+        {"AbstractGriddedSurfaceType", "rows_", "rows", ""},
+        {"AbstractRS_ReferenceSystem_Type", "name_", "name", ""},
+        {"MD_Keywords_Type", "type_", "type", ""}, {"MD_Medium_Type", "name_", "name", ""},
+        {"AbstractMD_Identification_Type", "abstract_", "abstract", ""},
+        {"MD_Format_Type", "name_", "name", ""},
+        {"MD_ExtendedElementInformation_Type", "name_", "name", ""},
+        {"MD_ApplicationSchemaInformation_Type", "name_", "name", ""},
+        {"CI_Series_Type", "name_", "name", ""}, {"CI_OnlineResource_Type", "name_", "name", ""},
+        {"CI_OnlineResource_Type", "function_", "function", ""}};
+    std::sort(ExpectedMembers.begin(), ExpectedMembers.end());
+    EXPECT_EQ(Members, ExpectedMembers);
+
+    const std::vector<QStringList> ExpectedValues = {{"direction2", "_", "+"},
+        {"direction2", "_2", "-"}, {"SignType", "_", "-"}, {"SignType", "_2", "+"},
+        {"AggregationType", "set_", "set"}, {"AggregationType", "array_", "array"},
+        {"AggregationType", "record_", "record"}, {"relativePosition", "Contains_", "Contains"},
+        {"SequenceRuleEnumeration", "Cantor_diagonal", "Cantor-diagonal"},
+        {"IncrementOrder", "_x_y", "+x+y"}, {"IncrementOrder", "_y_x", "+y+x"},
+        {"IncrementOrder", "_x_y2", "+x-y"}, {"IncrementOrder", "_x_y3", "-x-y"}};
+    EXPECT_EQ(Values, ExpectedValues);
 }
 
 }  // namespace
