@@ -15,15 +15,18 @@
 //   element uses, is a string, double, 64-bit integer or variant type, an enumeration (or a
 //   second name of one, or of Boolean), or a class derived from an XML Schema value class.
 // - Members: the simple content ("Text"), the type's own attributes, the elements in the order of
-//   the content model, then the attributes of the attribute groups, group by group.
+//   the content model, then the attributes of the attribute groups, the last group first.
+// - The tables carry what the territory of a DMVS request reaches (see Carry); the type and
+//   member names that clash or are reserved take the fixed identifiers of the tables below.
 // The binding departs from the schemas in fixed ways:
-// 1. every alternative of a choice written in the type is a member of its own, optional, and
-//    repeated where the choice repeats; elements of a sequence inside a choice and of a
-//    referenced group keep their own occurrence;
-// 2. the occurrence of an enclosing sequence or group reference is not carried to its elements;
+// 1. every alternative of a choice is a member of its own, optional, and repeated where the
+//    choice repeats; elements of a sequence inside a choice keep their own occurrence, and so do
+//    the particles of a group referenced inside a sequence, a choice of them included;
+// 2. the minimum occurrence of an enclosing sequence or group reference is not carried to its
+//    elements (a repeating sequence does repeat them);
 // 3. attribute groups are expanded one level: a group inside a group contributes nothing;
 // 4. a restriction declares again the members it lists, in the places of the base's members of
-//    those names;
+//    those names, an attribute that it prohibits as a required one;
 // 5. default and fixed values are not applied;
 // 6. a simple content restriction has no text member (so VectorType has no members).
 
