@@ -1,8 +1,10 @@
 // Turns the type table of a web-service binding into C++: the classes with their members, the
 // arrays, enumerations and second-name types, the service interface, a descriptor per type, and
 // the binding's registration as straight-line calls in the order of the table.
-// Usage: BindingGenerator OUTDIR INCLUDEDIR BASENAME [--library=TABLE]... TABLE...
+// Usage: BindingGenerator OUTDIR INCLUDEDIR BASENAME [--parts=N] [--library=TABLE]... TABLE...
 //   writes OUTDIR/BASENAME.h and OUTDIR/BASENAME.cpp; the source includes "INCLUDEDIR/BASENAME.h".
+//   With --parts=N above one, the types' definitions and registrations go to N further sources
+//   OUTDIR/BASENAME_Part1.cpp ... in table order, so that a large binding compiles side by side.
 //   Several tables make one binding, read in the order given; the first names the binding.
 //   A library table declares types that several bindings carry as copies of their own: a
 //   binding's table takes one with "use NAME" at the place where the binding registers it.
@@ -24,7 +26,8 @@
 //                                                 name of the Boolean enumeration)
 //   string|double|int64|variant NAME @LABEL [wire=NAME]
 // TYPE is a type of the binding or one of string, boolean, int64, double, variant, bytes,
-// decimal, date, datetime, time, duration.
+// decimal, date, datetime, time, duration; where a type of the binding bears one of these names,
+// the built-in type is written "xs:NAME".
 // Types, arrays and values register in the order in which the table lists them; the member
 // texts of a class and the values of an enumeration follow right after their type, then a
 // literal class's serialisation option.
