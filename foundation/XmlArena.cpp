@@ -34,6 +34,8 @@ TXmlText& TXmlText::operator=(TXmlText&& Other) noexcept
     Reset();
     if (Other.FForm == tfOwn)
         new (&FOwn) Variant(std::move(Other.FOwn));
+    else if (Other.FForm == tfString)
+        new (&FString) QString(std::move(Other.FString));
     else if (Other.FForm != tfNull)
         FPiece = Other.FPiece;
     FForm = Other.FForm;
@@ -45,20 +47,25 @@ void TXmlText::Reset()
 {
     if (FForm == tfOwn)
         FOwn.~Variant();
+    else if (FForm == tfString)
+        FString.~QString();
     FForm = tfNull;
 }
 
 void TXmlText::Set(const Variant& Value)
 {
-    if (FForm == tfOwn) {
-        FOwn = Value;
-    } else {
-        Reset();
+    Reset();
+    switch (Value.Type()) {
+    case Variant::vtNull:
+        break;
+    case Variant::vtString:
+        new (&FString) QString(Value.ToString());
+        FForm = tfString;
+        break;
+    default:
         new (&FOwn) Variant(Value);
         FForm = tfOwn;
     }
-    if (FOwn.IsNull())
-        Reset();
 }
 
 void TXmlText::SetPiece(const char* Bytes, qsizetype Length, TForm Form)
@@ -75,6 +82,8 @@ Variant TXmlText::Value() const
         return Variant();
     case tfOwn:
         return FOwn;
+    case tfString:
+        return Variant(FString);
     default:
         return Variant(Text());
     }
@@ -89,6 +98,8 @@ QString TXmlText::Text() const
         return QString();
     case tfOwn:
         return VarToStr(FOwn);
+    case tfString:
+        return FString;
     case tfAscii:
         return QString::fromLatin1(FPiece.Bytes, FPiece.Length);
     case tfText:
@@ -113,6 +124,8 @@ bool TXmlText::IsEmpty() const
         return true;
     case tfOwn:
         return VarToStr(FOwn).isEmpty();
+    case tfString:
+        return FString.isEmpty();
     default:
         return FPiece.Length == 0;
     }

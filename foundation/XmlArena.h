@@ -22,7 +22,8 @@ class TXmlText
 public:
     enum TForm : std::uint8_t {
         tfNull,
-        tfOwn,  // FOwn
+        tfOwn,  // FOwn, not a string
+        tfString,  // FString, a string value of its own
         tfAscii,  // bytes below 0x80 without "&": Latin-1 as they stand
         tfText,  // UTF-8, or the ANSI code page where they are no UTF-8; entities replaced
         tfAnsi,  // the ANSI code page; entities replaced
@@ -40,6 +41,8 @@ public:
     // The bytes of a piece (any form but tfNull and tfOwn).
     const char* Bytes() const { return FPiece.Bytes; }
     qsizetype Length() const { return FPiece.Length; }
+    // The string of tfString.
+    const QString& String() const { return FString; }
 
     Variant Value() const;
     // The text form of Value ("" for Null).
@@ -61,6 +64,7 @@ private:
 
     union {
         Variant FOwn;
+        QString FString;
         TPiece FPiece;
     };
     TForm FForm = tfNull;

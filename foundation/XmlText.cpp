@@ -212,6 +212,10 @@ void TXmlTextWriter::WriteElement(const TXmlNode& Node, int Level, int Depth)
 // A piece of plain ASCII is written as it was read; only control characters need escaping.
 void TXmlTextWriter::AppendText(const TXmlText& Text, bool Ansi)
 {
+    if (Text.Form() == TXmlText::tfString) {
+        AppendText(QStringView(Text.String()), Ansi);
+        return;
+    }
     if (Ansi || Text.Form() != TXmlText::tfAscii) {
         AppendText(Text.Text(), Ansi);
         return;
