@@ -13,9 +13,13 @@
 
 namespace {
 
+// Blocks grow from the first size to the last, so that a small document takes little memory.
+constexpr std::size_t kFirstBlockSize = 2 * 1024;
 constexpr std::size_t kBlockSize = 256 * 1024;
 // Larger requests get a block of their own.
 constexpr std::size_t kLargeRequest = kBlockSize / 4;
+// Node blocks grow likewise.
+constexpr std::size_t kFirstNodeBlock = 8;
 constexpr std::size_t kNodeBlock = 256;
 
 }  // namespace
@@ -151,9 +155,13 @@ void* TXmlArena::TBlocks::do_allocate(std::size_t Bytes, std::size_t Alignment)
         return FCursor + ((Alignment - Address % Alignment) % Alignment);
     };
     if (FCursor == nullptr || Aligned() + Bytes > FLimit) {
-        FBlocks.push_back(::operator new(kBlockSize));
+        std::size_t Size = FBlockSize == 0 ? kFirstBlockSize : FBlockSize * 2;
+        while (Size < kBlockSize && Size < Bytes + Alignment)
+            Size *= 2;
+        FBlockSize = std::min(Size, kBlockSize);
+        FBlocks.push_back(::operator new(FBlockSize));
         FCursor = static_cast<char*>(FBlocks.back());
-        FLimit = FCursor + kBlockSize;
+        FLimit = FCursor + FBlockSize;
     }
     char* Result = Aligned();
     FCursor = Result + Bytes;
@@ -170,20 +178,25 @@ TXmlArena::~TXmlArena()
     // Nodes may hold nodes of other arenas and child lists in this one: they go first, in the
     // order they were made.
     for (std::size_t Block = 0; Block < FNodeBlocks.size(); ++Block) {
-        const std::size_t Count = Block + 1 == FNodeBlocks.size() ? FNodesUsed : kNodeBlock;
+        const auto& [Nodes, Size] = FNodeBlocks[Block];
+        const std::size_t Count = Block + 1 == FNodeBlocks.size() ? FNodesUsed : Size;
         for (std::size_t Index = 0; Index < Count; ++Index)
-            FNodeBlocks[Block][Index].~TXmlNode();
+            Nodes[Index].~TXmlNode();
     }
 }
 
 TXmlNode* TXmlArena::NewNode()
 {
-    if (FNodeBlocks.empty() || FNodesUsed == kNodeBlock) {
-        FNodeBlocks.push_back(static_cast<TXmlNode*>(
-            FMemory.allocate(sizeof(TXmlNode) * kNodeBlock, alignof(TXmlNode))));
+    if (FNodeBlocks.empty() || FNodesUsed == FNodeBlocks.back().second) {
+        const std::size_t Size = FNodeBlocks.empty()
+            ? kFirstNodeBlock
+            : std::min(FNodeBlocks.back().second * 2, kNodeBlock);
+        FNodeBlocks.emplace_back(
+            static_cast<TXmlNode*>(FMemory.allocate(sizeof(TXmlNode) * Size, alignof(TXmlNode))),
+            Size);
         FNodesUsed = 0;
     }
-    TXmlNode* Node = FNodeBlocks.back() + FNodesUsed;
+    TXmlNode* Node = FNodeBlocks.back().first + FNodesUsed;
     new (Node) TXmlNode(*this);
     ++FNodesUsed;
     return Node;

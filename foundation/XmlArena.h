@@ -10,6 +10,7 @@
 #include <memory_resource>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TXmlNode;
@@ -112,11 +113,13 @@ private:
         std::vector<void*> FBlocks;
         char* FCursor = nullptr;
         char* FLimit = nullptr;
+        std::size_t FBlockSize = 0;  // of the last block
     };
 
     QByteArray FSource;
     TBlocks FMemory;
-    std::vector<TXmlNode*> FNodeBlocks;  // each holds kNodeBlock nodes, the last FNodesUsed
+    std::vector<std::pair<TXmlNode*, std::size_t>>
+        FNodeBlocks;  // nodes, room; FNodesUsed in the last
     std::size_t FNodesUsed = 0;
     std::unordered_map<std::string_view, QString> FNames;  // keys are kept bytes
 };
