@@ -6,11 +6,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class IPicture;
+class IHtmlReport;
 class TBtnImageList;
+class TcrCustomTreeView;
+class TidaBrowser;
 
 // "#rrggbb" of a colour, lower-case hexadecimal digits.
 QString ColorToHtml(const QColor& Color);
@@ -18,6 +23,11 @@ QString ColorToHtml(const QColor& Color);
 // The style sheet of every report document: one declaration per line, rules separated by an
 // empty line, lines ended by CR LF.
 QString HtmlReportCss();
+
+// Lets a caller replace the HTML of one table cell; Text arrives HTML-encoded. Row is the node's
+// index among its siblings in a tree table and the row number (from 1) in a browser table.
+using THRGetCellValueEvent
+    = std::function<void(IHtmlReport& Report, std::uint32_t Row, int Column, QString& Text)>;
 
 // A file that belongs to a report, written beside the document.
 struct THtmlReportFile
@@ -47,8 +57,28 @@ public:
     virtual void AddIcon(const QString& Name, const QImage& Bitmap) = 0;
     // Attaches the picture's own encoded data.
     virtual void AddPicture(const QString& Name, const std::shared_ptr<IPicture>& Picture) = 0;
-    // Attaches Stream as Name; a file of that name (in any letter case) is replaced.
+    // Attaches Stream as Name; a file of that name (in any letter case) is replaced. Name must
+    // be a plain file name (no folder, not "." or ".."): Exception otherwise.
     virtual void AddStream(const QString& Name, const std::shared_ptr<IStream>& Stream) = 0;
+    // Appends the tree's visible nodes in display order as a table of its visible columns: the
+    // header row when the tree shows its header, each cell with its node and state images, the
+    // HTML-encoded text (OnGetCellValue may replace it) and the colour the tree paints it in.
+    // Each image is attached once, as "img" or "imgsi" and its image index (made unique among
+    // the report's files) + ".png".
+    virtual void AddTreeTable(TcrCustomTreeView& Tree, const THRGetCellValueEvent& OnGetCellValue)
+        = 0;
+    // Appends every record of the browser's data source as a table of its visible columns, with
+    // an optional number column and a totals row by the columns' aggregations when more than one
+    // row was written. Runs inside a progress level; an interrupted run ends the table early and
+    // says so. Asks first when the table would have more than 1,000,000 cells; false (and
+    // nothing added) when the user declines.
+    virtual bool AddBrowserTable(
+        TidaBrowser& Browser, bool Numbered, const THRGetCellValueEvent& OnGetCellValue)
+        = 0;
+    // Writes the document and its files into a new private folder, shows the preview modally
+    // and deletes them again. An empty body shows "Sestava je prázdná" instead. Throws when the
+    // files cannot be written.
+    virtual void Show() = 0;
     // Writes the document, replacing FileName only once it is complete. Throws on failure.
     virtual void SaveToFile(const QString& FileName) const = 0;
 };
@@ -65,6 +95,10 @@ public:
     void AddIcon(const QString& Name, const QImage& Bitmap) override;
     void AddPicture(const QString& Name, const std::shared_ptr<IPicture>& Picture) override;
     void AddStream(const QString& Name, const std::shared_ptr<IStream>& Stream) override;
+    void AddTreeTable(TcrCustomTreeView& Tree, const THRGetCellValueEvent& OnGetCellValue) override;
+    bool AddBrowserTable(
+        TidaBrowser& Browser, bool Numbered, const THRGetCellValueEvent& OnGetCellValue) override;
+    void Show() override;
     void SaveToFile(const QString& FileName) const override;
 
     const QString& Title() const { return FTitle; }
@@ -72,8 +106,14 @@ public:
     const std::vector<THtmlReportFile>& Files() const { return FFiles; }
     // The document as written to a file.
     QByteArray Document() const;
+    // The file name of the document that Show writes: "Report" + the title's hash + ".htm".
+    QString DocumentName() const;
 
 private:
+    // Attaches Image under Base + ".png", or under Base + "_" + n + ".png" when another image
+    // already has that name; returns the name used. An identical image reuses its file.
+    QString AttachTableImage(const QString& Base, const QImage& Image);
+
     QString FTitle;
     QStringList FBody;  // body lines in the order added
     std::vector<THtmlReportFile> FFiles;  // attached files, each name once

@@ -4,17 +4,23 @@
 #include "foundation/Tokens.h"
 #include "ui/AplikRes.h"
 #include "ui/BtnImageList.h"
+#include "ui/HtmlReport.h"
 #include "ui/HtmlText.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,6 +31,10 @@ namespace {
 
 constexpr double SecondDays = 1.0 / 86400.0;
 constexpr int LogFontPoints = 10;
+// Page margin and line gap of the log's PDF, in pixels of 1/96 inch.
+constexpr int PdfMargin = 20;
+
+const QString SIconTag = QStringLiteral("<icon=");
 
 QToolButton* MakeButton(QWidget* Parent, const QString& Text, int Image)
 {
@@ -131,6 +141,15 @@ TMultiProgressDlg::TMultiProgressDlg(QWidget* Owner)
     Layout->addWidget(ButtonPnl);
     connect(FInterruptBtn, &QToolButton::clicked, this, [this] { InterruptClick(); });
     connect(FCloseBtn, &QToolButton::clicked, this, [this] { CloseClick(); });
+    connect(FReportBtn, &QToolButton::clicked, this, [this] { ReportBtnClick(); });
+    connect(FSaveBtn, &QToolButton::clicked, this, [this] { SaveBtnClick(); });
+
+    FSaveDialog = new QFileDialog(this, QStringLiteral("Uložit"));
+    FSaveDialog->setObjectName(QStringLiteral("svdLog"));
+    FSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    FSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    FSaveDialog->setDefaultSuffix(QStringLiteral("pdf"));
+    FSaveDialog->setNameFilter(QStringLiteral("Soubor Adobe PDF (*.pdf)"));
 
     IntervalElapsed(0);
     FOldTitle = QGuiApplication::applicationDisplayName();
@@ -331,9 +350,6 @@ void TMultiProgressDlg::ProgressDone()
             Button->setVisible(true);
             Button->setEnabled(true);
         }
-        // The report and its PDF copy are not offered yet.
-        FReportBtn->setEnabled(false);
-        FSaveBtn->setEnabled(false);
         AdjustScrollBar(true);
         FReviewing = true;
         while (FResult == 0 && isVisible()) {
@@ -401,4 +417,99 @@ void TMultiProgressDlg::hideEvent(QHideEvent* Event)
 {
     FShowed = false;
     TxForm::hideEvent(Event);
+}
+
+std::unique_ptr<THtmlReport> TMultiProgressDlg::LogReport() const
+{
+    auto Report = std::make_unique<THtmlReport>(windowTitle());
+    Report->Add(QStringLiteral("<h1>") + windowTitle() + QStringLiteral("</h1>"));
+    for (const TLogLine& Line : FMessages) {
+        QString Html = Line.Text == QStringLiteral(" ") ? QStringLiteral("<p>&nbsp;</p>")
+                                                        : QStringLiteral("<p>") + Line.Text + QStringLiteral("</p>");
+        // Each image tag becomes an image element of an attached file named by the tag's number
+        // (0 when it is no number), so no text of the line reaches a file name.
+        qsizetype From = 0;
+        for (;;) {
+            const qsizetype Start = Html.indexOf(SIconTag, From, Qt::CaseInsensitive);
+            if (Start < 0)
+                break;
+            const qsizetype End = Html.indexOf(QLatin1Char('>'), Start + SIconTag.size());
+            if (End < 0)
+                break;
+            bool Ok = false;
+            int Index = Html.mid(Start + SIconTag.size(), End - Start - SIconTag.size()).toInt(&Ok);
+            if (!Ok)
+                Index = 0;
+            const QString Name = QStringLiteral("Icon") + QString::number(Index) + QStringLiteral(".png");
+            Report->AddIcon(Name, Index);
+            const QString Image = QStringLiteral("<img src=\"") + Name + QStringLiteral("\">");
+            Html.replace(Start, End - Start + 1, Image);
+            From = Start + Image.size();
+        }
+        Report->Add(Html);
+    }
+    return Report;
+}
+
+void TMultiProgressDlg::SaveLogPdf(const QString& FileName) const
+{
+    SwapScreenCursor(Qt::WaitCursor);
+    struct TRestoreCursor
+    {
+        ~TRestoreCursor() { SwapScreenCursor(-1); }
+    } RestoreCursor;
+
+    QSaveFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly))
+        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, File.errorString()));
+    {
+        QPdfWriter Writer(&File);
+        Writer.setPageSize(QPageSize(QPageSize::A4));
+        Writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        Writer.setResolution(96);
+        Writer.setTitle(windowTitle());
+        QPainter Painter;
+        if (!Painter.begin(&Writer))
+            throw EStreamError(QStringLiteral("Cannot create file \"%1\".").arg(FileName));
+        QFont Font = FPaint->font();
+        Font.setPointSize(LogFontPoints);
+        Painter.setFont(Font);
+        const int Width = Writer.width();
+        const int Height = Writer.height();
+        int Y = PdfMargin;
+        for (const TLogLine& Line : FMessages) {
+            THtmlRect Measure {PdfMargin, 0, Width - PdfMargin, 0};
+            DrawHTMLText(Painter, Line.Text, Measure, htMeasure, 1.0, 0, 0);
+            if (Height < Y + Measure.Bottom + PdfMargin) {
+                Writer.newPage();
+                Y = PdfMargin;
+            }
+            THtmlRect Rect {PdfMargin, Y, Width - PdfMargin, 0};
+            DrawHTMLText(Painter, Line.Text, Rect, 0, 1.0, 0, 0);
+            Y = Rect.Bottom + PdfMargin;
+        }
+        Painter.end();
+    }
+    if (!File.commit())
+        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, File.errorString()));
+}
+
+void TMultiProgressDlg::ReportBtnClick()
+{
+    try {
+        LogReport()->Show();
+    } catch (const std::exception& Error) {
+        MessageError(QString::fromUtf8(Error.what()));
+    }
+}
+
+void TMultiProgressDlg::SaveBtnClick()
+{
+    if (FSaveDialog->exec() != QDialog::Accepted || FSaveDialog->selectedFiles().isEmpty())
+        return;
+    try {
+        SaveLogPdf(FSaveDialog->selectedFiles().constFirst());
+    } catch (const std::exception& Error) {
+        MessageError(QString::fromUtf8(Error.what()));
+    }
 }

@@ -4,9 +4,12 @@
 
 #include "foundation/DateTime.h"
 
+#include <memory>
 #include <vector>
 
+class QFileDialog;
 class QLabel;
+class THtmlReport;
 class QProgressBar;
 class QScrollBar;
 class QToolButton;
@@ -58,8 +61,18 @@ public:
     QLabel* TimeLbl() const { return FTimeLbl; }
     QToolButton* InterruptBtn() const { return FInterruptBtn; }
     QToolButton* CloseBtn() const { return FCloseBtn; }
+    QToolButton* ReportBtn() const { return FReportBtn; }
+    QToolButton* SaveBtn() const { return FSaveBtn; }
+    QFileDialog* SaveLogDialog() const { return FSaveDialog; }
     QScrollBar* ScrollBar() const { return FScrollBar; }
     QWidget* PaintBox() const { return FPaint; }
+
+    // The log as an HTML report titled with the window's caption: a heading, then a paragraph a
+    // line; the icons the lines show are attached as "Icon" + index + ".png".
+    std::unique_ptr<THtmlReport> LogReport() const;
+    // The log as a PDF file on A4 pages, drawn as the window draws it. Throws when the file
+    // cannot be written.
+    void SaveLogPdf(const QString& FileName) const;
 
     // Called while the window waits for the user at the end of a run, once per event round; a
     // test closes the window from here.
@@ -85,6 +98,8 @@ private:
     void PaintLog();
     void InterruptClick();
     void CloseClick();
+    void ReportBtnClick();
+    void SaveBtnClick();
     QString Title() const;
     double Elapsed() const;
 
@@ -109,4 +124,5 @@ private:
     QToolButton* FSaveBtn;
     QWidget* FPaint;
     QScrollBar* FScrollBar;
+    QFileDialog* FSaveDialog;  // svdLog
 };

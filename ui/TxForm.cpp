@@ -153,15 +153,20 @@ bool TxForm::DoExecute()
     return IsExecuteOk(exec());
 }
 
-void TxForm::RestorePlacement()
+TFormStorage& TxForm::FormStorage()
 {
-    // The class is known only now: the storage is made at the first show.
+    // Not in the constructor: the class is known only once the derived constructor runs.
     if (!FFormStorage) {
         FFormStorage = std::make_unique<TFormStorage>(!FormStorageNoRegistry,
             QStringLiteral("Forms\\") + QString::fromLatin1(metaObject()->className()));
     }
+    return *FFormStorage;
+}
+
+void TxForm::RestorePlacement()
+{
     FPlacementRestored = true;
-    const std::optional<TFormPlacement> Placement = FFormStorage->Load();
+    const std::optional<TFormPlacement> Placement = FormStorage().Load();
     if (!Placement) {
         return;
     }

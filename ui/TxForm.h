@@ -60,7 +60,8 @@ public:
     explicit TxForm(QWidget* Owner = nullptr);
     ~TxForm() override;
 
-    TFormStorage& FormStorage() { return *FFormStorage; }
+    // The placement storage, made at the first call (the form's class is known from then on).
+    TFormStorage& FormStorage();
 
     // Creates a form of class TForm without owner, runs DoExecute and frees it. An Exception on
     // the way is shown with MessageError (the class name and the message in

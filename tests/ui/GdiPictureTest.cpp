@@ -73,6 +73,7 @@ TEST(GdiPictureTest, LoadAndSaveRoundTripPerKind)
         {"png", EncodeImage(Image, "png"), itPng, false},
         {"jpeg", EncodeImage(Image, "jpeg", 90), itJpeg, true},
         {"icon", EncodeImage(Image, "ico"), itIcon, true},
+        {"tiff", EncodeImage(Image, "tiff"), itTiff, false},
     };
     QTemporaryDir Dir;
     for (const TCase& Case : Cases) {

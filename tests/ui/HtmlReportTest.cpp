@@ -1,12 +1,31 @@
 #include "ui/HtmlReport.h"
 
+#include "foundation/DateTime.h"
+#include "foundation/Hashes.h"
+#include "foundation/Log.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
+#include "tests/data/nexus/TNexusTableFixture.h"
 #include "ui/GdiPicture.h"
+#include "ui/HtmlReportDlg.h"
+#include "ui/Messages.h"
+#include "ui/Progress.h"
+#include "ui/TidaBrowser.h"
 
 #include "PictureFixtures.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFile>
+#include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -117,12 +136,394 @@ TEST(HtmlReportTest, ColorToHtml)
     }
 }
 
+TEST(HtmlReportTest, FileNamesMustStayInTheirFolder)
+{
+    THtmlReport Report("R");
+    for (const char* Name : {"", ".", "..", "../x.png", "a/b.png", "a\\b.png", "/tmp/x.png"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_THROW(Report.AddStream(Name, StreamOf("x")), Exception);
+    }
+    EXPECT_TRUE(Report.Files().empty());
+}
+
 TEST(HtmlReportTest, FailedSaveThrows)
 {
     QTemporaryDir Dir;
     THtmlReport Report("R");
     Report.Add("x");
     EXPECT_THROW(Report.SaveToFile(Dir.filePath("missing/report.htm")), EStreamError);
+}
+
+QByteArray FixtureBytes(const QString& Name)
+{
+    QFile File(QStringLiteral(HTML_FIXTURE_DIR "/") + Name);
+    EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << Name.toStdString();
+    return File.readAll();
+}
+
+// The body of a document: the bytes between "<body>" and "</body>".
+QByteArray BodyOf(const QByteArray& Document)
+{
+    const qsizetype From = Document.indexOf("<body>\r\n") + 8;
+    return Document.mid(From, Document.indexOf("</body>") - From);
+}
+
+QIcon SolidIcon(const QColor& Color)
+{
+    QPixmap Pixmap(16, 16);
+    Pixmap.fill(Color);
+    return QIcon(Pixmap);
+}
+
+// Two towns with their districts; the second town is collapsed. Column "Počet" is moved before
+// "Název", column "Skrytá" is hidden. Towns show image 1, districts image 2, Smíchov the state
+// image 5; Brno's count is painted red.
+class TTownTree : public TcrTreeView
+{
+public:
+    TTownTree()
+    {
+        Store().SetNodeDataType<QString>();
+        TcrTreeViewHeader& Columns = Header();
+        Columns.AddColumn().SetText(QStringLiteral("Název <&\">"));
+        TcrTreeViewColumn& Count = Columns.AddColumn();
+        Count.SetText(QStringLiteral("Počet"));
+        Count.SetAlignment(taRightJustify);
+        Columns.AddColumn().SetText(QStringLiteral("Skrytá"));
+        Columns.Column(2).SetVisible(false);
+        Count.SetPosition(0);
+        TVtHeaderOptions Options = Columns.Options();
+        Options.Include(hoVisible);
+        Columns.SetOptions(Options);
+
+        const TVtNode Praha = Add(QStringLiteral("Praha <&\">"));
+        Add(QStringLiteral("Karlín"), Praha);
+        Add(QStringLiteral("Smíchov"), Praha);
+        Store().SetExpanded(Praha, true);
+        Add(QStringLiteral("Žabovřesky"), Add(QStringLiteral("Brno")));
+
+        OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
+            const QString& Name = NodeData<QString>(Node);
+            Text = Column == 0 ? Name : Column == 1 ? QString::number(Name.size()) : QStringLiteral("x");
+        };
+        Images = [](int Index) { return SolidIcon(Index == 1 ? Qt::blue : Qt::green); };
+        StateImages = [](int) { return SolidIcon(Qt::yellow); };
+        OnGetImageIndex = [this](TVtNode Node, TVtImageKind Kind, int Column, bool&, int& Index) {
+            if (Column != 0)
+                return;
+            if (Kind == ikNormal)
+                Index = Store().Parent(Node) ? 2 : 1;
+            else if (Kind == ikState && NodeData<QString>(Node) == QStringLiteral("Smíchov"))
+                Index = 5;
+        };
+        OnPaintText = [this](TVtNode Node, int Column, TVtTextType, TVtCellLook& Look) {
+            Look.Color = Column == 1 && NodeData<QString>(Node) == QStringLiteral("Brno") ? QColor(Qt::red)
+                                                                                        : QColor(Qt::black);
+        };
+    }
+
+private:
+    TVtNode Add(const QString& Name, TVtNode Parent = TVtNode())
+    {
+        const TVtNode Node = AddChild(Parent);
+        NodeData<QString>(Node) = Name;
+        return Node;
+    }
+};
+
+// Reports over the message log table; messages are shown as boxes that the test answers.
+class HtmlReportTables : public TNexusLogFixture
+{
+protected:
+    void SetUp() override
+    {
+        TNexusLogFixture::SetUp();
+        SetMessagePresenter([this](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+            Boxes << Text;
+            return Answer;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessagePresenter({});
+        SetProgressWindowFactory({});
+        Browser.reset();
+        TNexusLogFixture::TearDown();
+    }
+
+    // Log records 1 .. Count, record 2 with markup characters in its message; a browser over
+    // them: numbers summed, message types averaged, projects summed (not numbers), threads as
+    // an interval, the earliest time; the module column hidden, the message column wide.
+    void OpenBrowser(int Count)
+    {
+        AddLog(*FTable, 1, Count);
+        if (Count >= 2) {
+            TRecords Rec(*FTable, 1);
+            FTable->SetValue(Rec.Data(), "Number", 2);
+            ASSERT_TRUE(FTable->RecordFind(Rec.Data(), true, 1));
+            FTable->SetValue(Rec.Data(), "Msg", QStringLiteral("Chyba <&\"> v č. 2"));
+            ASSERT_TRUE(FTable->RecordWrite(Rec.Data()));
+        }
+        Browser = std::make_unique<TidaBrowser>();
+        TWizardFields Wizards(LogFields().size());
+        Wizards[0].Agregation = agSum;
+        Wizards[2].Agregation = agAve;
+        Wizards[3].Agregation = agSum;
+        Wizards[4].Agregation = agInterval;
+        Wizards[5].Agregation = agMin;
+        Browser->Activate(FTable, Wizards);
+        TcrTreeViewHeader& Header = Browser->Header();
+        Header.Column(1).SetVisible(false);
+        for (int Column : {0, 2, 4})
+            Header.Column(Column).SetAlignment(taRightJustify);
+        Header.Column(6).SetWidth(200);
+        Header.Column(6).SetPosition(1);
+    }
+
+    std::unique_ptr<TidaBrowser> Browser;
+    QStringList Boxes;
+    TModalResult Answer = mrYes;
+};
+
+TEST_F(HtmlReportTables, TreeAndBrowserTablesAsTheFixtureHasThem)
+{
+    OpenBrowser(3);
+    TTownTree Tree;
+    THtmlReport Report(QStringLiteral("Tabulky"));
+    Report.Add(QStringLiteral("<h2>Města</h2>"));
+    Report.AddTreeTable(Tree, [](IHtmlReport&, std::uint32_t Row, int Column, QString& Text) {
+        if (Row == 1 && Column == 0)
+            Text = QStringLiteral("<i>") + Text + QStringLiteral("</i>");
+    });
+    Report.Add(QStringLiteral("<h2>Zprávy</h2>"));
+    EXPECT_TRUE(Report.AddBrowserTable(*Browser, true, nullptr));
+    EXPECT_EQ(BodyOf(Report.Document()), FixtureBytes(QStringLiteral("ReportTables.htm")));
+
+    QStringList Names;
+    for (const THtmlReportFile& File : Report.Files())
+        Names << File.Name;
+    EXPECT_EQ(Names, QStringList({"img1.png", "img2.png", "imgsi5.png"}));
+    EXPECT_TRUE(BytesOf(Report.Files()[0].Data).startsWith("\x89PNG"));
+    EXPECT_TRUE(Boxes.isEmpty());
+}
+
+TEST_F(HtmlReportTables, TotalsRowOnlyForMoreThanOneRow)
+{
+    for (int Count : {1, 2}) {
+        SCOPED_TRACE(Count);
+        FTable->Clear();
+        OpenBrowser(Count);
+        THtmlReport Report("R");
+        EXPECT_TRUE(Report.AddBrowserTable(*Browser, false, nullptr));
+        const QString Body = Report.Body().join(QLatin1Char('\n'));
+        EXPECT_EQ(Body.contains(QStringLiteral("<th align=\"right\">3</th>")), Count == 2);
+        EXPECT_EQ(Body.count(QStringLiteral("<tr>")), Count == 1 ? 2 : 4);
+        EXPECT_FALSE(Body.contains(QStringLiteral("<th>č.</th>")));
+    }
+}
+
+TEST_F(HtmlReportTables, TotalsKeepFullPrecisionAndShowDatesAsDates)
+{
+    const TidaFields Fields {TidaField::Make("Id", "", idaInt32, 0, fmData, "Id"),
+        TidaField::Make("Amount", "", idaDouble, 0, fmData, "Částka"),
+        TidaField::Make("Day", "", idaDate, 0, fmData, "Den"),
+        TidaField::Make("Hour", "", idaTime, 0, fmData, "Hodina")};
+    auto Table = FDatabase->TableOpen("Amounts", "", Fields,
+        {TidaIndex::Make("Id", "Id", "Id", true, true, false, false)}, TidaTableInfo(), {ooCanCreate}, {}, {});
+    ASSERT_TRUE(Table) << FDatabase->GetLastErrorText().toStdString();
+    // Ten amounts of 0.0004; the days run back from 10 May, the hours forward from 8:00.
+    TRecords Recs(*Table, 10);
+    for (int Id = 0; Id < 10; ++Id) {
+        Table->SetValue(Recs.At(Id), "Id", Id);
+        Table->SetValue(Recs.At(Id), "Amount", 0.0004);
+        Table->SetValue(Recs.At(Id), "Day", TidaValue(EncodeDate(2024, 5, 10 - Id)));
+        Table->SetValue(Recs.At(Id), "Hour", TidaValue(TDateTime((8 + Id) / 24.0 + 30 / 86400.0)));
+    }
+    ASSERT_TRUE(Table->RecordsAdd(Recs.Data(), Recs.Count()));
+    TWizardFields Wizards(Fields.size());
+    Wizards[1].Agregation = agSum;
+    Wizards[2].Agregation = agMin;
+    Wizards[3].Agregation = agMax;
+    TidaBrowser Amounts;
+    Amounts.Activate(Table, Wizards);
+    THtmlReport Report("R");
+    ASSERT_TRUE(Report.AddBrowserTable(Amounts, false, nullptr));
+    const QStringList& Body = Report.Body();
+    ASSERT_GE(Body.size(), 6);
+    EXPECT_EQ(Body.mid(Body.size() - 6, 4),
+        QStringList({QStringLiteral("<th align=\"left\"></th>"),
+            QStringLiteral("<th align=\"left\">") + FormatNumber(0.004, 3, false) + QStringLiteral("</th>"),
+            QStringLiteral("<th align=\"left\">") + DateToStr(EncodeDate(2024, 5, 1)) + QStringLiteral("</th>"),
+            QStringLiteral("<th align=\"left\">") + TimeToStr(TDateTime(17 / 24.0 + 30 / 86400.0))
+                + QStringLiteral("</th>")}));
+}
+
+// Interrupts the run at its second step.
+class TCancellingWindow : public TProgressWindow
+{
+public:
+    void ProgressInit(TProgressMode, int, const QString&, const QString&) override { }
+    void ProgressDone() override { }
+    void ProgressMessage(const QString&) override { }
+    void ProgressIncrement(int, bool) override
+    {
+        if (++FSteps == 2)
+            ProgressCancel();
+    }
+
+private:
+    int FSteps = 0;
+};
+
+TEST_F(HtmlReportTables, AnInterruptedTableEndsWithTheRowsReadSoFar)
+{
+    OpenBrowser(5);
+    SetProgressWindowFactory([] { return std::make_unique<TCancellingWindow>(); });
+    THtmlReport Report("R");
+    std::vector<std::uint32_t> Rows;
+    EXPECT_TRUE(Report.AddBrowserTable(*Browser, true, [&](IHtmlReport&, std::uint32_t Row, int Column, QString&) {
+        if (Column == 0)
+            Rows.push_back(Row);
+    }));
+    EXPECT_EQ(Rows, std::vector<std::uint32_t>({1, 2}));
+    const QStringList& Body = Report.Body();
+    ASSERT_GE(Body.size(), 3);
+    EXPECT_EQ(Body.last(), QStringLiteral("<p><b>Přerušeno uživatelem!</b></p>"));
+    EXPECT_EQ(Body[Body.size() - 2], QStringLiteral("</table>"));
+    EXPECT_TRUE(Body.contains(QStringLiteral("<th>Celkem</th>")));
+    EXPECT_TRUE(Body.contains(QStringLiteral("<th align=\"right\">3</th>")));  // 1 + 2
+    EXPECT_EQ(ProgressDepth(), 0);
+}
+
+TEST_F(HtmlReportTables, AVeryLargeTableIsMadeOnlyWhenTheUserAgrees)
+{
+    // 142,858 records of 7 columns: just over a million cells.
+    for (int First = 1; First <= 142858; First += 50000)
+        AddLog(*FTable, First, std::min(142858, First + 49999));
+    Browser = std::make_unique<TidaBrowser>();
+    Browser->Activate(FTable, TWizardFields(LogFields().size()));
+    THtmlReport Report("R");
+    Report.Add(QStringLiteral("<p>před</p>"));
+    Answer = mrCancel;
+    EXPECT_FALSE(Report.AddBrowserTable(*Browser, true, nullptr));
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].startsWith(QStringLiteral("Výpis sestavy může mít vysoké paměťové nároky.<BR>")));
+    EXPECT_EQ(Report.Body(), QStringList({QStringLiteral("<p>před</p>")}));
+}
+
+// Runs Check on the modal window that opens next, then closes it with its "Zavřít" button.
+void OnPreview(const std::function<void(THtmlReportDlg&)>& Check)
+{
+    QTimer::singleShot(0, [Check] {
+        auto* Dialog = qobject_cast<THtmlReportDlg*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(Dialog);
+        Check(*Dialog);
+        Dialog->findChild<QToolButton*>(QStringLiteral("CancelBtn"))->click();
+    });
+}
+
+TEST_F(HtmlReportTables, ShowPreviewsPrivateFilesAndDeletesThem)
+{
+    TTownTree Tree;
+    THtmlReport Report(QStringLiteral("Města"));
+    Report.Add(QStringLiteral("<h1>Města</h1>"));
+    Report.AddTreeTable(Tree, nullptr);
+    QStringList Shown;
+    for (int Round = 0; Round < 2; ++Round) {
+        SCOPED_TRACE(Round);
+        OnPreview([&](THtmlReportDlg& Dialog) {
+            EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Města"));
+            EXPECT_TRUE(Dialog.WebBrw()->toPlainText().contains(QStringLiteral("Praha <&\">")));
+            const QFileInfo Folder(Dialog.WebBrw()->document()->baseUrl().toLocalFile());
+            EXPECT_EQ(QDir(Folder.absoluteFilePath()).entryList(QDir::Files, QDir::Name),
+                QStringList({Report.DocumentName(), "img1.png", "img2.png", "imgsi5.png"}));
+            EXPECT_EQ(Folder.permissions() & 0x0077, QFileDevice::Permissions());
+            EXPECT_TRUE(Folder.absoluteFilePath().startsWith(ProgramTempDirectory()));
+            Shown << Folder.absoluteFilePath();
+        });
+        Report.Show();
+    }
+    ASSERT_EQ(Shown.size(), 2);
+    EXPECT_EQ(Report.DocumentName(), "Report" + QString::number(StrElfHash(QStringLiteral("Města"))) + ".htm");
+    for (const QString& Folder : Shown)
+        EXPECT_FALSE(QFileInfo::exists(Folder)) << Folder.toStdString();
+
+    Report.Clear();
+    Report.Show();
+    EXPECT_EQ(Boxes, QStringList({QStringLiteral("Sestava je prázdná")}));
+}
+
+TEST_F(HtmlReportTables, TheSavedReportOpensInThePreview)
+{
+    TTownTree Tree;
+    THtmlReport Report(QStringLiteral("Města"));
+    Report.AddTreeTable(Tree, nullptr);
+    QTemporaryDir Scratch;
+    ASSERT_TRUE(QDir(Scratch.path()).mkdir(QStringLiteral("kopie")));
+    const QDir Target(Scratch.filePath(QStringLiteral("kopie")));
+    const QString SavedFile = Target.filePath(QStringLiteral("tabulka.htm"));
+    OnPreview([&](THtmlReportDlg& Dialog) {
+        EXPECT_FALSE(Dialog.SaveAs(Scratch.filePath(QStringLiteral("missing/tabulka.htm"))));
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(Dialog.SaveAsFileDialog()->isVisible());
+            Dialog.SaveAsFileDialog()->selectFile(SavedFile);
+            static_cast<QDialog*>(Dialog.SaveAsFileDialog())->accept();
+        });
+        Dialog.findChild<QToolButton*>(QStringLiteral("sbtSaveAsFile"))->click();
+    });
+    Report.Show();
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Scratch.filePath(QStringLiteral("missing"))));
+
+    QFile Saved(SavedFile);
+    ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Saved.readAll(), Report.Document());
+    const QString Css = QFileInfo(Report.DocumentName()).completeBaseName() + QStringLiteral(".css");
+    EXPECT_EQ(QDir(Target.path()).entryList(QDir::Files, QDir::Name),
+        QStringList({Css, "img1.png", "img2.png", "imgsi5.png", "tabulka.htm"}));
+    QFile CssFile(Target.filePath(Css));
+    ASSERT_TRUE(CssFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(CssFile.readAll(), HtmlReportCss().toLatin1() + "\r\n");
+
+    THtmlReportDlg Preview(QStringLiteral("Města"), SavedFile, {});
+    Preview.show();
+    THtmlReportView& View = *Preview.WebBrw();
+    EXPECT_TRUE(View.toPlainText().contains(QStringLiteral("Smíchov")));
+    EXPECT_FALSE(View.toPlainText().contains(QStringLiteral("Žabovřesky")));  // collapsed
+    const QImage Image = QImage::fromData(
+        View.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("img1.png"))).toByteArray());
+    ASSERT_FALSE(Image.isNull());
+    EXPECT_EQ(Image.pixelColor(8, 8), QColor(Qt::blue));
+    // Nothing outside the document's folder and nothing remote is loaded.
+    ASSERT_TRUE(SolidIcon(Qt::red).pixmap(16).save(Scratch.filePath(QStringLiteral("outside.png"))));
+    for (const QUrl& Url : {QUrl(QStringLiteral("../outside.png")), QUrl(QStringLiteral("http://example.com/a.png")),
+             QUrl::fromLocalFile(Scratch.filePath(QStringLiteral("outside.png")))}) {
+        SCOPED_TRACE(Url.toString().toStdString());
+        EXPECT_FALSE(View.loadResource(QTextDocument::ImageResource, Url).isValid());
+    }
+}
+
+TEST_F(HtmlReportTables, PrintsTheShownDocument)
+{
+    THtmlReport Report(QStringLiteral("Tisk"));
+    Report.Add(QStringLiteral("<h1>Tisková sestava</h1>"));
+    QTemporaryDir Scratch;
+    const QString Document = Scratch.filePath(Report.DocumentName());
+    Report.SaveToFile(Document);
+    THtmlReportDlg Dialog(Report.Title(), Document, {});
+    Dialog.show();
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(Scratch.filePath(QStringLiteral("tisk.pdf")));
+    Dialog.Print(Printer);
+    QFile Pdf(Scratch.filePath(QStringLiteral("tisk.pdf")));
+    ASSERT_TRUE(Pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(Pdf.readAll().startsWith("%PDF"));
+
+    QPrinter Broken(QPrinter::HighResolution);
+    Broken.setOutputFormat(QPrinter::PdfFormat);
+    Broken.setOutputFileName(Scratch.filePath(QStringLiteral("missing/tisk.pdf")));
+    EXPECT_THROW(Dialog.Print(Broken), Exception);
 }
 
 }  // namespace

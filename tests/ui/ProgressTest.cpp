@@ -3,9 +3,22 @@
 #include "ui/TMultiProgressDlg.h"
 
 #include "foundation/Log.h"
+#include "foundation/ProgramPaths.h"
+#include "tests/support/TestSupport.h"
+#include "ui/AplikRes.h"
+#include "ui/HtmlReport.h"
+#include "ui/HtmlReportDlg.h"
+#include "ui/ResourceLookup.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -254,6 +267,158 @@ TEST_F(ProgressDialog, ARunWithALogWaitsForTheUserAtTheEnd)
     EXPECT_EQ(Rounds, 1);
     EXPECT_TRUE(CloseShown);
     EXPECT_EQ(ProgressWindow(), nullptr);
+}
+
+// A log window over the application's images, as the console has them.
+class ProgressLogOutput : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetModuleFileNameFunction([this] { return FScratch.File(QStringLiteral("console")); });
+        ASSERT_TRUE(QFile::copy(QStringLiteral(COMMON_RCC), FScratch.File(CommonResourceFileName)));
+        LoadResourceLibraries();
+        FResources = std::make_unique<TAplikRes>();
+    }
+    void TearDown() override
+    {
+        while (ProgressDepth() > 0)
+            ProgressDone();
+        FResources.reset();
+        FreeResourceLibraries();
+        SetModuleFileNameFunction({});
+    }
+
+    TScratchDir FScratch;
+    std::unique_ptr<TAplikRes> FResources;
+};
+
+TEST_F(ProgressLogOutput, TheReportHasAParagraphPerLineAndAFilePerIcon)
+{
+    TMultiProgressDlg Window;
+    Window.ProgressInit(pmLog, 0, QStringLiteral("Kontrola souborů"), QString());
+    for (const QString& Line : {QStringLiteral("Začátek <b>kontroly</b>"), QStringLiteral(" "),
+             SProgressErrorMark + QStringLiteral("soubor chybí"), QStringLiteral("<ICON=40> a <icon=157> b"),
+             QStringLiteral("<icon=../x> c"), QStringLiteral("<icon=5 bez konce")})
+        Window.ProgressMessage(Line);
+    const std::unique_ptr<THtmlReport> Report = Window.LogReport();
+    EXPECT_EQ(Report->Title(), QStringLiteral("Kontrola souborů"));
+    EXPECT_EQ(Report->Body(),
+        QStringList({QStringLiteral("<h1>Kontrola souborů</h1>"), QStringLiteral("<p>Začátek <b>kontroly</b></p>"),
+            QStringLiteral("<p>&nbsp;</p>"), QStringLiteral("<p><img src=\"Icon157.png\"> soubor chybí</p>"),
+            QStringLiteral("<p><img src=\"Icon40.png\"> a <img src=\"Icon157.png\"> b</p>"),
+            QStringLiteral("<p><img src=\"Icon0.png\"> c</p>"),
+            // An unclosed tag ends at the paragraph's own ">".
+            QStringLiteral("<p><img src=\"Icon0.png\">")}));
+    QStringList Names;
+    for (const THtmlReportFile& File : Report->Files()) {
+        Names << File.Name;
+        File.Data->SetPosition(0);
+        char Magic[4] = {};
+        File.Data->Read(Magic, 4);
+        EXPECT_EQ(QByteArray(Magic, 4), QByteArray("\x89PNG")) << File.Name.toStdString();
+    }
+    EXPECT_EQ(Names, QStringList({"Icon157.png", "Icon40.png", "Icon0.png"}));
+}
+
+// The pages of a PDF file rendered by poppler at 48 dpi.
+std::vector<QImage> RenderPdf(const QString& FileName, const QString& Folder)
+{
+    QProcess Render;
+    Render.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("48"), QStringLiteral("-png"), FileName, Folder + QStringLiteral("/page")});
+    EXPECT_TRUE(Render.waitForFinished(60000));
+    EXPECT_EQ(Render.exitCode(), 0) << Render.readAllStandardError().toStdString();
+    std::vector<QImage> Pages;
+    for (const QString& Page : QDir(Folder).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
+        Pages.push_back(QImage(Folder + QLatin1Char('/') + Page));
+    return Pages;
+}
+
+// Pixels of Rect that are clearly not white.
+int InkIn(const QImage& Page, const QRect& Rect)
+{
+    int Ink = 0;
+    for (int Y = Rect.top(); Y <= Rect.bottom(); ++Y)
+        for (int X = Rect.left(); X <= Rect.right(); ++X)
+            if (qGray(Page.pixel(X, Y)) < 200)
+                ++Ink;
+    return Ink;
+}
+
+TEST_F(ProgressLogOutput, TheLogAsAPdfFileOfA4Pages)
+{
+    TMultiProgressDlg Window;
+    Window.ProgressInit(pmLog, 0, QStringLiteral("Kontrola souborů"), QString());
+    for (int Line = 1; Line <= 120; ++Line) {
+        const QString Mark = Line % 3 == 0 ? SProgressErrorMark : Line % 3 == 1 ? SProgressInfoMark : SProgressWarningMark;
+        Window.ProgressMessage(Mark + QStringLiteral("Řádek %1: soubor <b>data%1.gml</b> žluťoučký kůň").arg(Line));
+    }
+    Window.ProgressMessage(QStringLiteral("Dlouhý řádek, který se nevejde na šířku stránky, a proto se zalomí "
+                                          "do několika řádků textu; slova jdou za sebou, dokud je místo. ")
+                               .repeated(3));
+    const QString Pdf = FScratch.File(QStringLiteral("log.pdf"));
+    Window.SaveLogPdf(Pdf);
+    EXPECT_EQ(ScreenCursor(), int(Qt::ArrowCursor));
+
+    const std::vector<QImage> Pages = RenderPdf(Pdf, FScratch.Path());
+    ASSERT_EQ(Pages.size(), 3u);
+    for (const QImage& Page : Pages) {
+        // A4 at 48 dpi, 10 px margins.
+        EXPECT_NEAR(Page.width(), 397, 1);
+        EXPECT_NEAR(Page.height(), 561, 1);
+        EXPECT_GT(InkIn(Page, QRect(10, 0, 377, 100)), 100);
+        EXPECT_EQ(InkIn(Page, QRect(0, 0, 8, Page.height())), 0);
+        EXPECT_EQ(InkIn(Page, QRect(Page.width() - 8, 0, 8, Page.height())), 0);
+    }
+    // The error icon of line 3 is drawn in colour at the left margin.
+    const QImage First = Pages.front().convertToFormat(QImage::Format_RGB32);
+    bool Coloured = false;
+    for (int Y = 0; Y < 80 && !Coloured; ++Y)
+        for (int X = 10; X < 20 && !Coloured; ++X)
+            Coloured = QColor(First.pixel(X, Y)).saturation() > 100;
+    EXPECT_TRUE(Coloured);
+
+    EXPECT_THROW(Window.SaveLogPdf(FScratch.File(QStringLiteral("missing/log.pdf"))), EStreamError);
+}
+
+TEST_F(ProgressLogOutput, TheReviewOffersTheReportAndThePdf)
+{
+    ProgressInit(pmLog, 0, QStringLiteral("Kontrola"), QString());
+    ProgressError(QStringLiteral("soubor chybí"));
+    auto* Window = static_cast<TMultiProgressDlg*>(ProgressWindow());
+    const QString Pdf = FScratch.File(QStringLiteral("kontrola.pdf"));
+    QString Previewed;
+    bool Offered = false;
+    int Round = 0;
+    Window->OnReview = [&] {
+        if (++Round > 1)
+            return;
+        Offered = Window->ReportBtn()->isEnabled() && Window->ReportBtn()->isVisible()
+            && Window->SaveBtn()->isEnabled() && Window->SaveBtn()->isVisible();
+        QTimer::singleShot(0, [&] {
+            auto* Preview = qobject_cast<THtmlReportDlg*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(Preview);
+            Previewed = Preview->WebBrw()->toPlainText();
+            Preview->findChild<QToolButton*>(QStringLiteral("CancelBtn"))->click();
+        });
+        Window->ReportBtn()->click();
+        QTimer::singleShot(0, [&] {
+            QFileDialog* Dialog = Window->SaveLogDialog();
+            ASSERT_TRUE(Dialog->isVisible());
+            Dialog->selectFile(Pdf);
+            static_cast<QDialog*>(Dialog)->accept();
+        });
+        Window->SaveBtn()->click();
+        Window->CloseBtn()->click();
+    };
+    ProgressDone();
+    EXPECT_TRUE(Offered);
+    EXPECT_TRUE(Previewed.contains(QStringLiteral("Kontrola")));
+    EXPECT_TRUE(Previewed.contains(QStringLiteral("soubor chybí")));
+    QFile File(Pdf);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(File.readAll().startsWith("%PDF"));
 }
 
 }  // namespace

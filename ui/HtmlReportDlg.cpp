@@ -1,0 +1,234 @@
+#include "ui/HtmlReportDlg.h"
+
+#include "foundation/AnsiCodePage.h"
+#include "foundation/Exception.h"
+#include "ui/AplikRes.h"
+#include "ui/BtnImageList.h"
+#include "ui/HtmlReport.h"
+#include "ui/Messages.h"
+#include "ui/Progress.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+const QString SPrintError = QStringLiteral("Chyba při zpracování tisku: ");
+const QString SSaveError = QStringLiteral("Chyba při ukládání souboru.");
+
+QToolButton* MakeButton(QWidget* Parent, const QString& Text, const QString& Hint, int Image)
+{
+    auto* Button = new QToolButton(Parent);
+    Button->setText(Text);
+    Button->setToolTip(Hint);
+    Button->setToolButtonStyle(Text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    Button->setAutoRaise(true);
+    Button->setFixedHeight(23);
+    Button->setMinimumWidth(Text.isEmpty() ? 25 : 75);
+    if (AplikRes && AplikRes->Images())
+        Button->setIcon(AplikRes->Images()->Icon(Image));
+    return Button;
+}
+
+// Writes Bytes to FileName, replacing it only once the whole content is written.
+bool WriteFile(const QString& FileName, const QByteArray& Bytes)
+{
+    QSaveFile File(FileName);
+    return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.commit();
+}
+
+// The whole content of a file; nothing when it cannot be read.
+std::optional<QByteArray> ReadFileBytes(const QString& FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray Bytes = File.readAll();
+    if (File.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return Bytes;
+}
+
+bool CopyFile(const QString& Source, const QString& Target)
+{
+    const std::optional<QByteArray> Bytes = ReadFileBytes(Source);
+    return Bytes && WriteFile(Target, *Bytes);
+}
+
+// The cursor as it was, set again when the scope ends.
+class TCursorGuard
+{
+public:
+    explicit TCursorGuard(int Cursor)
+        : FOld(ScreenCursor())
+    {
+        SetScreenCursor(Cursor);
+    }
+    ~TCursorGuard() { SetScreenCursor(FOld); }
+    TCursorGuard(const TCursorGuard&) = delete;
+    TCursorGuard& operator=(const TCursorGuard&) = delete;
+
+private:
+    int FOld;
+};
+
+}  // namespace
+
+THtmlReportView::THtmlReportView(QWidget* Parent)
+    : QTextBrowser(Parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setUndoRedoEnabled(false);
+}
+
+bool THtmlReportView::OpenReport(const QString& FileName)
+{
+    clear();
+    FFolder.clear();
+    const std::optional<QByteArray> Bytes = ReadFileBytes(FileName);
+    if (!Bytes)
+        return false;
+    FFolder = QFileInfo(FileName).canonicalPath() + QLatin1Char('/');
+    document()->setBaseUrl(QUrl::fromLocalFile(FFolder));
+    setHtml(DecodeCodePage(*Bytes, 1250));
+    return true;
+}
+
+QVariant THtmlReportView::loadResource(int Type, const QUrl& Name)
+{
+    if (FFolder.isEmpty() || (Type != QTextDocument::ImageResource && Type != QTextDocument::StyleSheetResource))
+        return {};
+    const QUrl Url = document()->baseUrl().resolved(Name);
+    if (!Url.isLocalFile())
+        return {};
+    const QFileInfo Info(Url.toLocalFile());
+    if (!Info.isFile() || Info.canonicalPath() + QLatin1Char('/') != FFolder)
+        return {};
+    const std::optional<QByteArray> Bytes = ReadFileBytes(Info.canonicalFilePath());
+    return Bytes ? QVariant(*Bytes) : QVariant();
+}
+
+THtmlReportDlg::THtmlReportDlg(
+    const QString& Title, const QString& FileName, const QStringList& Files, QWidget* Owner)
+    : TxForm(Owner)
+    , FFileName(FileName)
+    , FFiles(Files)
+{
+    setObjectName(QStringLiteral("HtmlReportDlg"));
+    setWindowTitle(Title);
+    resize(687, 459);
+    setMinimumSize(259, 115);
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    FWebBrw = new THtmlReportView(this);
+    FWebBrw->setObjectName(QStringLiteral("WebBrw"));
+    Layout->addWidget(FWebBrw, 1);
+
+    auto* Panel = new QFrame(this);
+    Panel->setObjectName(QStringLiteral("Panel1"));
+    Panel->setFrameShape(QFrame::Panel);
+    Panel->setFrameShadow(QFrame::Sunken);
+    Panel->setLineWidth(2);
+    Panel->setFixedHeight(31);
+    auto* Row = new QHBoxLayout(Panel);
+    Row->setContentsMargins(3, 2, 5, 2);
+    Row->setSpacing(3);
+    FSaveAsFileBtn = MakeButton(Panel, QString(), QStringLiteral("Uložit jako soubor"), 154);
+    FSaveAsFileBtn->setObjectName(QStringLiteral("sbtSaveAsFile"));
+    FReportBtn = MakeButton(Panel, QString(), QStringLiteral("Tisknout"), 42);
+    FReportBtn->setObjectName(QStringLiteral("ReportBtn"));
+    FCancelBtn = MakeButton(Panel, QStringLiteral("Zavřít"), QString(), 3);
+    FCancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    Row->addWidget(FSaveAsFileBtn);
+    Row->addWidget(FReportBtn);
+    Row->addStretch(1);
+    Row->addWidget(FCancelBtn);
+    Layout->addWidget(Panel);
+
+    FSaveDialog = new QFileDialog(this, QStringLiteral("Uložit jako"));
+    FSaveDialog->setObjectName(QStringLiteral("svdSaveAsFile"));
+    FSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    FSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    FSaveDialog->setDefaultSuffix(QStringLiteral("html"));
+    FSaveDialog->setNameFilter(QStringLiteral("HTML dokument (*.htm *.html)"));
+
+    connect(FSaveAsFileBtn, &QToolButton::clicked, this, [this] { SaveAsFileClick(); });
+    connect(FReportBtn, &QToolButton::clicked, this, [this] { ReportBtnClick(); });
+    connect(FCancelBtn, &QToolButton::clicked, this, [this] { done(QDialog::Accepted); });
+}
+
+void THtmlReportDlg::Execute(const QString& Title, const QString& FileName, const QStringList& Files)
+{
+    THtmlReportDlg Dialog(Title, FileName, Files, QApplication::activeModalWidget());
+    Dialog.exec();
+}
+
+QString THtmlReportDlg::Css()
+{
+    return HtmlReportCss();
+}
+
+void THtmlReportDlg::showEvent(QShowEvent* Event)
+{
+    TxForm::showEvent(Event);
+    FWebBrw->OpenReport(FFileName);
+}
+
+void THtmlReportDlg::Print(QPrinter& Printer)
+{
+    FWebBrw->document()->print(&Printer);
+    if (Printer.printerState() == QPrinter::Error)
+        throw Exception(QStringLiteral("Tiskárna ohlásila chybu."));
+}
+
+void THtmlReportDlg::ReportBtnClick()
+{
+    try {
+        QPrinter Printer;
+        QPrintDialog Dialog(&Printer, this);
+        if (Dialog.exec() == QDialog::Accepted)
+            Print(Printer);
+    } catch (const std::exception& Error) {
+        MessageError(SPrintError + QString::fromUtf8(Error.what()));
+    }
+}
+
+bool THtmlReportDlg::SaveAs(const QString& Target)
+{
+    TCursorGuard Cursor(Qt::WaitCursor);
+    const QFileInfo Source(FFileName);
+    const QFileInfo TargetInfo(Target);
+    if (!CopyFile(FFileName, Target))
+        return false;
+    const QDir TargetDir = TargetInfo.absoluteDir();
+    bool Complete = WriteFile(TargetDir.filePath(Source.completeBaseName() + QStringLiteral(".css")),
+        EncodeCodePage(Css() + QStringLiteral("\r\n"), 1250));
+    for (const QString& Name : FFiles)
+        Complete = CopyFile(Source.absoluteDir().filePath(Name), TargetDir.filePath(Name)) && Complete;
+    return Complete;
+}
+
+void THtmlReportDlg::SaveAsFileClick()
+{
+    if (FSaveDialog->exec() != QDialog::Accepted || FSaveDialog->selectedFiles().isEmpty())
+        return;
+    if (!SaveAs(FSaveDialog->selectedFiles().constFirst()))
+        MessageError(SSaveError);
+}
