@@ -9,6 +9,7 @@
 #include <QDomDocument>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <pugixml.hpp>
 
 #include <memory>
@@ -211,6 +212,13 @@ BENCHMARK(PugiWrite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // Freed memory stays with the process, so that every parser is measured without the cost of
+    // fresh pages from the system: on a shared virtual machine that cost varies a hundredfold
+    // from run to run and would decide the figures. LUMERIX_BENCH_SYSTEM_PAGES=1 measures with it.
+    if (qEnvironmentVariableIntValue("LUMERIX_BENCH_SYSTEM_PAGES") == 0) {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    }
     QCoreApplication Application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
