@@ -19,7 +19,9 @@
 //
 // Nodes are reference counted (std::shared_ptr); a child may belong to several parents. The
 // elements read from one text share one arena (XmlArena.h): a node handed out keeps that arena,
-// and so its whole document, alive. Nodes are used by one thread at a time. No operation throws for
+// and so its whole document, alive; so does a node of one read document added to an element of
+// another (two read documents that hold nodes of each other stay until one lets go of them).
+// Nodes are used by one thread at a time. No operation throws for
 // bad data: refused names and unreadable values are logged and give nullptr, the default or 0.
 
 // How a string value is stored in element text.
