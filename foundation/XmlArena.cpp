@@ -72,6 +72,12 @@ void TXmlText::Set(const Variant& Value)
     }
 }
 
+void TXmlText::MakeOwn()
+{
+    if (FForm != tfNull && FForm != tfOwn && FForm != tfString)
+        Set(Variant(Text()));
+}
+
 void TXmlText::SetPiece(const char* Bytes, qsizetype Length, TForm Form)
 {
     Reset();

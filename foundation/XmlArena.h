@@ -51,6 +51,8 @@ public:
     // True when Text is "".
     bool IsEmpty() const;
     void Set(const Variant& Value);
+    // A piece becomes a string of its own.
+    void MakeOwn();
     // Bytes must outlive the text (they belong to the same arena).
     void SetPiece(const char* Bytes, qsizetype Length, TForm Form);
 

@@ -7,6 +7,7 @@
 #include "foundation/Version.h"
 #include "foundation/XmlText.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <typeinfo>
@@ -61,7 +62,29 @@ TXmlNode::TExtra& TXmlNode::Extra()
 
 void TXmlNode::KeepArena(std::shared_ptr<TXmlArena> Arena)
 {
-    Extra().Loaded.push_back(std::move(Arena));
+    TExtra& Own = Extra();
+    if (!Own.Loaded.empty()) {
+        // A node read into again and again keeps only the arenas still in use: its own texts
+        // leave the earlier ones, then those that no child and nothing handed out refers to go.
+        if (FSharedName != nullptr) {
+            FName = *FSharedName;
+            FSharedName = nullptr;
+        }
+        FValue.MakeOwn();
+        Own.Caption.MakeOwn();
+        Own.Description.MakeOwn();
+        for (TAttribute& Attribute : Own.Attributes)
+            Attribute.Value.MakeOwn();
+        std::erase_if(Own.Loaded, [this](const std::shared_ptr<TXmlArena>& Kept) {
+            if (Kept.use_count() > 1)
+                return false;
+            return std::none_of(FNodes.begin(), FNodes.end(), [&Kept](const auto& Child) {
+                return Child.use_count() == 0
+                    && static_cast<const TXmlNode*>(Child.get())->FArena == Kept.get();
+            });
+        });
+    }
+    Own.Loaded.push_back(std::move(Arena));
 }
 
 std::shared_ptr<IXmlNode> TXmlNode::Handed(const std::shared_ptr<IXmlNode>& Child)

@@ -385,3 +385,16 @@ TEST(XmlDocument, LoadedNodesChangeLikeBuiltOnes)
     EXPECT_EQ(Root->ReadInteger(QStringLiteral("p"), 0, 0), 1);
     EXPECT_EQ(Other->GetDocumentElement()->GetChildNodes(1)->GetName(), QStringLiteral("z"));
 }
+
+TEST(XmlDocument, NodeReadAgainKeepsOnlyWhatItStillHolds)
+{
+    const std::shared_ptr<IXmlNode> Record = TXmlNode::Create(QString());
+    ASSERT_TRUE(Record->LoadFromXml(QStringLiteral("<r a=\"1\"><x>1</x></r>")));
+    const std::weak_ptr<IXmlNode> First = Record->GetChildNodes(0);
+    ASSERT_TRUE(Record->LoadFromXml(QStringLiteral("<s><y>2</y></s>")));
+    EXPECT_FALSE(First.expired());  // still a child
+    Record->ChildClear();
+    ASSERT_TRUE(Record->LoadFromXml(QStringLiteral("<t><z>3</z></t>")));
+    EXPECT_TRUE(First.expired());
+    EXPECT_EQ(Record->SaveToXml(), QStringLiteral("<t a=\"1\">\r\n  <z>3</z>\r\n</t>\r\n"));
+}
