@@ -7,6 +7,7 @@
 #include "gis/dmvs/WebServiceBindings.h"
 #include "platform/system/ProgramFolders.h"
 #include "ui/Messages.h"
+#include "ui/TxForm.h"
 
 #include <QApplication>
 
@@ -15,6 +16,8 @@
 void PrepareProcess()
 {
     FormatSettings().DecimalSeparator = QLatin1Char('.');
+    // Every window keeps its placement in the registry.
+    FormStorageNoRegistry = false;
     try {
         LogFileName = ProgramDataDirectory() + ExeBaseName() + QStringLiteral(".log");
     } catch (const std::exception& Error) {

@@ -4,8 +4,8 @@ class QApplication;
 class TAplikRes;
 class TlxSetup;
 
-// The process-wide settings of the console, in this order: the decimal separator ".", the log
-// file in the per-user program folder, the web-service bindings, the data-access back end and the
-// application's title "Lumerix ovládací centrum".
+// The process-wide settings of the console, in this order: the decimal separator ".", window
+// placements in the registry, the log file in the per-user program folder, the web-service
+// bindings, the data-access back end and the application's title "Lumerix ovládací centrum".
 void PrepareProcess();
 

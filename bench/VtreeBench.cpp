@@ -119,6 +119,39 @@ void BM_VtreeBuildAndFirstPaint(benchmark::State& State)
     }
 }
 
+// Lays its rows out when asked.
+class TProbeTree : public TVtTreeView
+{
+public:
+    using TVtTreeView::executeDelayedItemsLayout;
+};
+
+// Where the tree's build and first paint go: counters in ms for filling the store, laying out the
+// view's rows and painting the first page.
+void BM_VtreePhases(benchmark::State& State)
+{
+    for (auto _ : State) {
+        QElapsedTimer Timer;
+        Timer.start();
+        auto Tree = std::make_unique<TProbeTree>();
+        Tree->resize(600, 800);
+        Tree->OnGetText = [View = Tree.get()](TVtNode Node, int, TVtTextType, QString& Text) {
+            Text = RowText(static_cast<int>(View->Store().Index(Node)));
+        };
+        Tree->SetRootNodeCount(kRows);
+        const double Store = static_cast<double>(Timer.nsecsElapsed()) / 1e6;
+        Tree->show();
+        Tree->executeDelayedItemsLayout();
+        const double Layout = static_cast<double>(Timer.nsecsElapsed()) / 1e6 - Store;
+        Paint(*Tree);
+        const double Total = static_cast<double>(Timer.nsecsElapsed()) / 1e6;
+        State.SetIterationTime(Total / 1e3);
+        State.counters["store_ms"] = Store;
+        State.counters["layout_ms"] = Layout;
+        State.counters["paint_ms"] = Total - Store - Layout;
+    }
+}
+
 void BM_StandardBuildAndFirstPaint(benchmark::State& State)
 {
     for (auto _ : State) {
@@ -174,6 +207,7 @@ void BM_HeapPerRow(benchmark::State& State)
 
 BENCHMARK(BM_StoreSetRootNodeCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VtreeBuildAndFirstPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_VtreePhases)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_StandardBuildAndFirstPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_VtreePageStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StandardPageStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

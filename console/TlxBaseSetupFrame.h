@@ -12,8 +12,8 @@ class TlxBaseSetupFrame : public QWidget
 {
     Q_OBJECT
 public:
-    // Names the page "Frame" and a number unique to the instance, parents it to Owner (when
-    // given) and hides it.
+    // Names the page "Frame" and a number unique to the instance, gives it its own font (Segoe UI
+    // 10 pt or the nearest the system has), parents it to Owner (when given) and hides it.
     explicit TlxBaseSetupFrame(QWidget* Owner = nullptr);
 
     // The page's class name: the default caption and the page's settings section.

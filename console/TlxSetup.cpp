@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -59,7 +60,7 @@ QToolButton* SmallButton(QWidget* Parent, const QString& Hint, int Image)
 
 TlxSetup::TlxSetup(
     std::vector<TPageFactory> Pages, std::unique_ptr<TSecretStore> Secrets, QWidget* Parent)
-    : QWidget(Parent)
+    : TxForm(Parent)
     , FSecrets(Secrets ? std::move(Secrets) : CreateSecretStore())
     , FStorage(std::make_unique<TRegistryIniFile>(QStringLiteral("\\Software\\") + ExeBaseName()))
     , FConnection(TConnectionManager::THooks {[this] { ShowConnections(); },
@@ -69,8 +70,12 @@ TlxSetup::TlxSetup(
 {
     lxSetup = this;
     setObjectName(QStringLiteral("lxSetup"));
+    // A main window, not a dialog: the window manager gives it every frame button.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Lumerix - Ovládací centrum"));
     resize(887, 533);
+    // 899 x 400 with the frame of a usual window manager.
     setMinimumSize(899 - 12, 400 - 39);
     BuildControls();
 
@@ -185,17 +190,49 @@ void TlxSetup::Guarded(const std::function<void()>& Action)
 
 void TlxSetup::showEvent(QShowEvent* Event)
 {
-    QWidget::showEvent(Event);
+    // The base form restores the placement at the first show, before anything else runs.
+    TxForm::showEvent(Event);
     if (FShown)
         return;
     FShown = true;
+    Guarded([this] { RestoreActiveItem(); });
     Guarded([this] { FormShow(); });
+}
+
+void TlxSetup::RestoreActiveItem()
+{
+    // A stored item other than 0 is shown at once, before the pages are configured; 0 and a
+    // missing, negative or unknown item are left to the first showing.
+    const int Stored = FStorage->ReadInteger(
+        FormStorage().IniSection(), QString::fromLatin1(kActiveItemValue), 0);
+    if (Stored > 0 && Stored < FNavBar->Count())
+        FNavBar->SetActiveItem(Stored);  // runs NavBarChanged
+}
+
+void TlxSetup::SaveActiveItem()
+{
+    FStorage->WriteInteger(
+        FormStorage().IniSection(), QString::fromLatin1(kActiveItemValue), FNavBar->ActiveItem());
+}
+
+void TlxSetup::reject()
+{
+    close();
+}
+
+void TlxSetup::keyPressEvent(QKeyEvent* Event)
+{
+    // No default button: Enter belongs to the focused control, never to a button of some page.
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)
+        && Event->modifiers() == Qt::NoModifier) {
+        Event->ignore();
+        return;
+    }
+    TxForm::keyPressEvent(Event);
 }
 
 void TlxSetup::FormShow()
 {
-    RestorePlacement();
-
     auto Manager = std::make_shared<TidaManager>();
     FIDA = Manager;
     TidaSessionConfig Local;
@@ -216,9 +253,11 @@ void TlxSetup::FormShow()
 
     auto* FramesLayout = FFramesPnl->layout();
     for (TlxBaseSetupFrame* Page : FFrames) {
+        // A page already shown for the restored navigation item stays visible.
+        const bool Visible = !Page->isHidden();
         Page->setParent(FFramesPnl);
-        Page->hide();
         FramesLayout->addWidget(Page);
+        Page->setVisible(Visible);
         try {
             Page->LoadConfiguration(*FStorage);
         } catch (const std::exception& Error) {
@@ -231,10 +270,6 @@ void TlxSetup::FormShow()
     ShowConnections();
     TimerTimer();
 
-    const int Stored = FStorage->ReadInteger(
-        QString::fromLatin1(kMainFormSection), QStringLiteral("NavBar.ActiveItem"), 0);
-    if (Stored > 0 && Stored < FNavBar->Count())
-        FNavBar->SetActiveItem(Stored);  // runs NavBarChanged
     if (FNavBar->ActiveItem() < 0 && FNavBar->Count() > 0)
         FNavBar->SetActiveItem(0);
     else if (FNavBar->ActiveItem() == 0)
@@ -425,8 +460,9 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
         Event->ignore();
         return;
     }
+    // The placement itself is saved by the base form when the window hides.
+    Guarded([this] { SaveActiveItem(); });
     FTimer->stop();
-    Guarded([this] { SavePlacement(); });
     for (TlxBaseSetupFrame* Page : FFrames) {
         try {
             Page->SaveConfiguration(*FStorage);
@@ -436,20 +472,4 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
     }
     FConnection.Disconnect();
     Event->accept();
-}
-
-void TlxSetup::SavePlacement()
-{
-    const QString Section = QString::fromLatin1(kMainFormSection);
-    FStorage->WriteString(Section, QStringLiteral("Placement"),
-        QString::fromLatin1(saveGeometry().toBase64()));
-    FStorage->WriteInteger(Section, QStringLiteral("NavBar.ActiveItem"), FNavBar->ActiveItem());
-}
-
-void TlxSetup::RestorePlacement()
-{
-    const QString Placement = FStorage->ReadString(
-        QString::fromLatin1(kMainFormSection), QStringLiteral("Placement"), QString());
-    if (!Placement.isEmpty())
-        restoreGeometry(QByteArray::fromBase64(Placement.toLatin1()));
 }

@@ -3,9 +3,9 @@
 #include "console/SecretStore.h"
 #include "console/TlxBaseSetupFrame.h"
 #include "foundation/DateTime.h"
+#include "ui/TxForm.h"
 
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -26,8 +26,10 @@ using TPageFactory = std::function<TlxBaseSetupFrame*(QWidget* Owner)>;
 // switches between them, watches the live connection once a second, keeps the active page up to
 // date, and publishes the live connection and the local data-access manager to the pages, which
 // reach it through lxSetup. The saved connections and the login are kept by its
-// TConnectionManager. No exception leaves its handlers. Main thread.
-class TlxSetup : public QWidget
+// TConnectionManager. As a TxForm it keeps its placement between runs (with the active navigation
+// item beside it); Esc closes it like its close button, and Enter stays with the focused control.
+// No exception leaves its handlers. Main thread.
+class TlxSetup : public TxForm
 {
     Q_OBJECT
 public:
@@ -71,15 +73,21 @@ public:
     void InsertBtnClick();
     void DeleteBtnClick();
 
+public slots:
+    // Esc and the window's reject close it through the close query.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void FormShow();
     void BuildControls();
-    void SavePlacement();
-    void RestorePlacement();
+    // The active navigation item kept with the window's placement.
+    void RestoreActiveItem();
+    void SaveActiveItem();
     // Runs Action; an escaping exception is shown by the message routines.
     void Guarded(const std::function<void()>& Action);
 
@@ -106,5 +114,6 @@ private:
 // The main window from its creation until the end of the program.
 extern TlxSetup* lxSetup;
 
-// The section of the window's own values in its settings store.
-inline constexpr char kMainFormSection[] = "Forms\\TlxSetup";
+// The window's active navigation item in its settings store, in the form storage's section
+// ("Forms\TlxSetup") beside the placement.
+inline constexpr char kActiveItemValue[] = "NavBar.ActiveItem";

@@ -1,8 +1,10 @@
 // Turns the type table of a web-service binding into C++: the classes with their members, the
 // arrays, enumerations and second-name types, the service interface, a descriptor per type, and
 // the binding's registration as straight-line calls in the order of the table.
-// Usage: BindingGenerator OUTDIR INCLUDEDIR BASENAME [--library=TABLE]... TABLE...
+// Usage: BindingGenerator OUTDIR INCLUDEDIR BASENAME [--parts=N] [--library=TABLE]... TABLE...
 //   writes OUTDIR/BASENAME.h and OUTDIR/BASENAME.cpp; the source includes "INCLUDEDIR/BASENAME.h".
+//   With --parts=N above one, the types' definitions and registrations go to N further sources
+//   OUTDIR/BASENAME_Part1.cpp ... in table order, so that a large binding compiles side by side.
 //   Several tables make one binding, read in the order given; the first names the binding.
 //   A library table declares types that several bindings carry as copies of their own: a
 //   binding's table takes one with "use NAME" at the place where the binding registers it.
@@ -24,7 +26,8 @@
 //                                                 name of the Boolean enumeration)
 //   string|double|int64|variant NAME @LABEL [wire=NAME]
 // TYPE is a type of the binding or one of string, boolean, int64, double, variant, bytes,
-// decimal, date, datetime, time, duration.
+// decimal, date, datetime, time, duration; where a type of the binding bears one of these names,
+// the built-in type is written "xs:NAME".
 // Types, arrays and values register in the order in which the table lists them; the member
 // texts of a class and the values of an enumeration follow right after their type, then a
 // literal class's serialisation option.
@@ -111,8 +114,8 @@ TBinding GLibrary;
     std::exit(1);
 }
 
-const std::set<std::string> kBuiltIns = {"string", "boolean", "int64", "double", "variant", "bytes",
-    "decimal", "date", "datetime", "time", "duration"};
+const std::set<std::string> kBuiltIns = {"xs:string", "xs:boolean", "xs:int64", "xs:double",
+    "xs:variant", "xs:bytes", "xs:decimal", "xs:date", "xs:datetime", "xs:time", "xs:duration"};
 
 // Words that cannot name a C++ class, enumerator or function: such an identifier gets a trailing
 // "_" in C++ only; the registered names stay as the table spells them.
@@ -361,6 +364,29 @@ void ReadTable(TBinding& Binding, const std::string& Path)
     }
 }
 
+// Built-in value types go by "xs:NAME" inside the generator. A table spells them by their plain
+// name, or as "xs:NAME" where a type of the binding bears that name.
+// A type name as a table spells it, for messages.
+std::string Shown(const std::string& Name)
+{
+    return StartsWith(Name, "xs:") ? Name.substr(3) : Name;
+}
+
+void NormalizeBuiltIns(TBinding& Binding)
+{
+    auto Norm = [&Binding](std::string& Name) {
+        if (!Name.empty() && !StartsWith(Name, "xs:") && kBuiltIns.count("xs:" + Name) != 0
+            && Binding.Index.count(Name) == 0)
+            Name = "xs:" + Name;
+    };
+    for (TType& Type : Binding.Types) {
+        Norm(Type.Base);
+        Norm(Type.Item);
+        for (TMember& Member : Type.Members)
+            Norm(Member.Type);
+    }
+}
+
 class TGenerator
 {
 public:
@@ -371,8 +397,9 @@ public:
     }
 
     void Check();
-    std::string Header(const std::string& Base) const;
-    std::string Source(const std::string& IncludePath) const;
+    std::string Header(const std::string& Base, size_t Parts) const;
+    // The source files: one, or with Parts above one the main file and then the parts.
+    std::vector<std::string> Sources(const std::string& IncludePath, size_t Parts) const;
 
 private:
     const TType* Find(const std::string& Name) const
@@ -390,8 +417,8 @@ private:
     {
         std::string Name = TypeName;
         for (int Depth = 0; Depth < 8; ++Depth) {
-            if (Name == "decimal" || Name == "date" || Name == "datetime" || Name == "time"
-                || Name == "duration" || IsClass(Name))
+            if (Name == "xs:decimal" || Name == "xs:date" || Name == "xs:datetime"
+                || Name == "xs:time" || Name == "xs:duration" || IsClass(Name))
                 return true;
             const TType* Type = Find(Name);
             if (Type == nullptr || Type->Kind != "array")
@@ -402,13 +429,13 @@ private:
     }
     bool IsObject(const std::string& Name) const
     {
-        return IsClass(Name) || Name == "decimal" || Name == "date" || Name == "datetime"
-            || Name == "time" || Name == "duration";
+        return IsClass(Name) || Name == "xs:decimal" || Name == "xs:date" || Name == "xs:datetime"
+            || Name == "xs:time" || Name == "xs:duration";
     }
     // Numbers, Booleans and enumeration values: passed by value, zero in a new object.
     bool IsPlainValue(const std::string& Name) const
     {
-        if (Name == "boolean" || Name == "int64" || Name == "double")
+        if (Name == "xs:boolean" || Name == "xs:int64" || Name == "xs:double")
             return true;
         const TType* Type = Find(Name);
         return Type != nullptr
@@ -420,7 +447,9 @@ private:
     std::vector<const TType*> ArrayOrder() const;
     void ClassDeclaration(std::ostringstream& Out, const TType& Type) const;
     void ClassDefinition(std::ostringstream& Out, const TType& Type) const;
-    void Registration(std::ostringstream& Out) const;
+    void Registration(std::ostringstream& Out, size_t Parts) const;
+    void PartRegistration(std::ostringstream& Out, size_t Part, size_t From, size_t To) const;
+    void PartSource(std::ostringstream& Out, size_t Part, size_t From, size_t To) const;
 
     const TBinding& B;
     std::string Ns;
@@ -428,25 +457,26 @@ private:
 
 std::string TGenerator::ValueType(const std::string& Name) const
 {
-    static const std::map<std::string, std::string> BuiltIn = {{"string", "QString"},
-        {"boolean", "bool"}, {"int64", "qint64"}, {"double", "double"}, {"variant", "QVariant"},
-        {"bytes", "TByteSOAPArray"}, {"decimal", "std::unique_ptr<TXSDecimal>"},
-        {"date", "std::unique_ptr<TXSDate>"}, {"datetime", "std::unique_ptr<TXSDateTime>"},
-        {"time", "std::unique_ptr<TXSTime>"}, {"duration", "std::unique_ptr<TXSDuration>"}};
+    static const std::map<std::string, std::string> BuiltIn
+        = {{"xs:string", "QString"}, {"xs:boolean", "bool"}, {"xs:int64", "qint64"},
+            {"xs:double", "double"}, {"xs:variant", "QVariant"}, {"xs:bytes", "TByteSOAPArray"},
+            {"xs:decimal", "TOwned<TXSDecimal>"}, {"xs:date", "TOwned<TXSDate>"},
+            {"xs:datetime", "TOwned<TXSDateTime>"}, {"xs:time", "TOwned<TXSTime>"},
+            {"xs:duration", "TOwned<TXSDuration>"}};
     if (const auto Found = BuiltIn.find(Name); Found != BuiltIn.end())
         return Found->second;
     if (IsClass(Name))
-        return "std::unique_ptr<" + Ns + Cpp(Name) + ">";
+        return "TOwned<" + Ns + Cpp(Name) + ">";
     return Ns + Cpp(Name);
 }
 
 std::string TGenerator::Descriptor(const std::string& Name) const
 {
     static const std::map<std::string, std::string> BuiltIn
-        = {{"string", "xs::String"}, {"boolean", "xs::Boolean"}, {"int64", "xs::Int64"},
-            {"double", "xs::Double"}, {"variant", "xs::Variant"}, {"bytes", "xs::Bytes"},
-            {"decimal", "xs::Decimal"}, {"date", "xs::Date"}, {"datetime", "xs::DateTime"},
-            {"time", "xs::Time"}, {"duration", "xs::Duration"}, {"", "xs::Remotable"}};
+        = {{"xs:string", "xs::String"}, {"xs:boolean", "xs::Boolean"}, {"xs:int64", "xs::Int64"},
+            {"xs:double", "xs::Double"}, {"xs:variant", "xs::Variant"}, {"xs:bytes", "xs::Bytes"},
+            {"xs:decimal", "xs::Decimal"}, {"xs:date", "xs::Date"}, {"xs:datetime", "xs::DateTime"},
+            {"xs:time", "xs::Time"}, {"xs:duration", "xs::Duration"}, {"", "xs::Remotable"}};
     if (const auto Found = BuiltIn.find(Name); Found != BuiltIn.end())
         return "::" + Found->second;
     return Ns + "types::" + Cpp(Name);
@@ -460,24 +490,26 @@ void TGenerator::Check()
         if (!CppNames.insert(Cpp(Type.Name)).second)
             Fail("two types are \"" + Cpp(Type.Name) + "\" in C++");
         if (Type.Kind == "class" && !Type.Base.empty() && !IsClass(Type.Base))
-            Fail("base \"" + Type.Base + "\" is not a class of the binding");
+            Fail("base \"" + Shown(Type.Base) + "\" is not a class of the binding");
         if (Type.Kind == "simple" && !IsClass(Type.Base)
-            && std::set<std::string> {"decimal", "date", "datetime", "time", "duration"}.count(
-                   Type.Base)
+            && std::set<std::string> {"xs:decimal", "xs:date", "xs:datetime", "xs:time",
+                   "xs:duration"}
+                    .count(Type.Base)
                 == 0)
-            Fail("base \"" + Type.Base + "\" of a simple type is no value class");
+            Fail("base \"" + Shown(Type.Base) + "\" of a simple type is no value class");
         if (Type.Kind == "array" && Find(Type.Item) == nullptr && kBuiltIns.count(Type.Item) == 0)
-            Fail("unknown item type \"" + Type.Item + "\"");
-        if (Type.Kind == "enum" && !Type.Item.empty() && Type.Item != "boolean") {
+            Fail("unknown item type \"" + Shown(Type.Item) + "\"");
+        if (Type.Kind == "enum" && !Type.Item.empty() && Type.Item != "xs:boolean") {
             const TType* Original = Find(Type.Item);
             if (Original == nullptr || Original->Kind != "enum" || !Original->Item.empty())
-                Fail("\"" + Type.Item + "\" is no enumeration of its own");
+                Fail("\"" + Shown(Type.Item) + "\" is no enumeration of its own");
         }
         std::set<std::string> Functions;
         for (const TMember& Member : Type.Members) {
             GWhere = Member.Where;
             if (Find(Member.Type) == nullptr && kBuiltIns.count(Member.Type) == 0)
-                Fail("member \"" + Member.Name + "\" has the unknown type \"" + Member.Type + "\"");
+                Fail("member \"" + Member.Name + "\" has the unknown type \"" + Shown(Member.Type)
+                    + "\"");
             if (Cpp(Member.Name) == Cpp(Type.Name))
                 Fail("member \"" + Member.Name + "\" has its class's name");
             for (const std::string& Function :
@@ -552,8 +584,8 @@ void TGenerator::ClassDeclaration(std::ostringstream& Out, const TType& Type) co
 {
     const std::string Name = Cpp(Type.Name);
     static const std::map<std::string, std::string> ValueClasses
-        = {{"decimal", "TXSDecimal"}, {"date", "TXSDate"}, {"datetime", "TXSDateTime"},
-            {"time", "TXSTime"}, {"duration", "TXSDuration"}};
+        = {{"xs:decimal", "TXSDecimal"}, {"xs:date", "TXSDate"}, {"xs:datetime", "TXSDateTime"},
+            {"xs:time", "TXSTime"}, {"xs:duration", "TXSDuration"}};
     std::string Base = Type.Base.empty() ? "TRemotable" : Ns + Cpp(Type.Base);
     if (const auto Found = ValueClasses.find(Type.Base); Found != ValueClasses.end())
         Base = Found->second;
@@ -573,7 +605,7 @@ void TGenerator::ClassDeclaration(std::ostringstream& Out, const TType& Type) co
         const std::string Value = ValueType(Member.Type);
         Out << "\n";
         if (IsObject(Member.Type)) {
-            const std::string Object = Value.substr(16, Value.size() - 17);
+            const std::string Object = Value.substr(7, Value.size() - 8);  // TOwned<...>
             Out << "    " << Object << "* " << Cpp(Member.Name) << "() const { return " << Field
                 << ".get(); }\n";
             Out << "    void Set" << Member.Name << "(" << Value << " Value);\n";
@@ -647,7 +679,7 @@ void TGenerator::ClassDefinition(std::ostringstream& Out, const TType& Type) con
     }
 }
 
-std::string TGenerator::Header(const std::string& Base) const
+std::string TGenerator::Header(const std::string& Base, size_t Parts) const
 {
     std::ostringstream Out;
     Out << "// Generated by BindingGenerator from the binding's type table: do not edit.\n"
@@ -655,9 +687,31 @@ std::string TGenerator::Header(const std::string& Base) const
         << "#include \"platform/soap/InvokableRegistry.h\"\n"
         << "#include \"platform/soap/RemotableRegistry.h\"\n\n"
         << "#include <QString>\n#include <QVariant>\n#include <memory>\n#include <span>\n"
-        << "#include <vector>\n\n"
+        << "#include <utility>\n#include <vector>\n\n"
         << "// " << Base << ": the binding's types, interface and registration.\n"
-        << "namespace " << B.CppNamespace << " {\n\n";
+        << "namespace " << B.CppNamespace << " {\n\n"
+        << "// The sole owner of one object of the binding, freed with its holder: a member or an\n"
+        << "// array item. Lighter to compile than std::unique_ptr, of which a binding has a\n"
+        << "// thousand kinds; takes the object of a std::unique_ptr.\n"
+        << "template <class T> class TOwned\n{\npublic:\n"
+        << "    TOwned() = default;\n"
+        << "    TOwned(std::nullptr_t) {}\n"
+        << "    template <class U> TOwned(std::unique_ptr<U>&& Object)\n"
+        << "        : FObject(Object.release())\n    {\n    }\n"
+        << "    TOwned(TOwned&& Other) noexcept\n"
+        << "        : FObject(std::exchange(Other.FObject, nullptr))\n    {\n    }\n"
+        << "    TOwned& operator=(TOwned&& Other) noexcept\n    {\n"
+        << "        reset(std::exchange(Other.FObject, nullptr));\n        return *this;\n    }\n"
+        << "    TOwned(const TOwned&) = delete;\n"
+        << "    TOwned& operator=(const TOwned&) = delete;\n"
+        << "    ~TOwned() { delete FObject; }\n\n"
+        << "    T* get() const { return FObject; }\n"
+        << "    T* operator->() const { return FObject; }\n"
+        << "    T& operator*() const { return *FObject; }\n"
+        << "    explicit operator bool() const { return FObject != nullptr; }\n"
+        << "    // Clears the slot, then frees the object it held.\n"
+        << "    void reset(T* Object = nullptr) { delete std::exchange(FObject, Object); }\n\n"
+        << "private:\n    T* FObject = nullptr;\n};\n\n";
     for (const TType& Type : B.Types)
         if (Type.Kind == "class" || Type.Kind == "simple")
             Out << "class " << Cpp(Type.Name) << ";\n";
@@ -667,7 +721,7 @@ std::string TGenerator::Header(const std::string& Base) const
             continue;
         if (!Type.Item.empty()) {
             Out << "using " << Cpp(Type.Name) << " = "
-                << (Type.Item == "boolean" ? "bool" : Cpp(Type.Item)) << ";\n";
+                << (Type.Item == "xs:boolean" ? "bool" : Cpp(Type.Item)) << ";\n";
             continue;
         }
         Out << "enum class " << Cpp(Type.Name) << " : quint8 {";
@@ -704,6 +758,11 @@ std::string TGenerator::Header(const std::string& Base) const
         << "// binding's order, every time it is called.\n"
         << "void " << B.RegisterFunction << "Types(TInvokableClassRegistry& Interfaces, "
         << "TRemotableTypeRegistry& Types);\n\n"
+        << "namespace detail {\n";
+    for (size_t Part = 0; Part < Parts; ++Part)
+        Out << "void " << B.RegisterFunction << "Part" << Part + 1
+            << "(TRemotableTypeRegistry& Types);\n";
+    Out << "}  // namespace detail\n\n"
         << "}  // namespace " << B.CppNamespace << "\n\n"
         << "// Registers the binding with the process's registries; once per process, later calls\n"
         << "// return at once.\n"
@@ -711,7 +770,8 @@ std::string TGenerator::Header(const std::string& Base) const
     return Out.str();
 }
 
-void TGenerator::Registration(std::ostringstream& Out) const
+// The interface's registration, then each part's types in order.
+void TGenerator::Registration(std::ostringstream& Out, size_t Parts) const
 {
     const TInterface& Interface = B.Interface;
     Out << "void " << B.RegisterFunction
@@ -724,7 +784,19 @@ void TGenerator::Registration(std::ostringstream& Out) const
         << "QStringLiteral(\"%operationName%\"));\n"
         << "    Interfaces.RegisterInvokeOptions(Interface, ioDocument);\n"
         << "    Interfaces.RegisterInvokeOptions(Interface, ioLiteral);\n";
-    for (const TType& Type : B.Types) {
+    for (size_t Part = 0; Part < Parts; ++Part)
+        Out << "    detail::" << B.RegisterFunction << "Part" << Part + 1 << "(Types);\n";
+    Out << "}\n\n";
+}
+
+// The registrations of the types [From, To), straight-line in table order.
+void TGenerator::PartRegistration(
+    std::ostringstream& Out, size_t Part, size_t From, size_t To) const
+{
+    Out << "void detail::" << B.RegisterFunction << "Part" << Part + 1
+        << "(TRemotableTypeRegistry& Types)\n{\n";
+    for (size_t At = From; At < To; ++At) {
+        const TType& Type = B.Types[At];
         const std::string Uri = QText(B.Namespaces.at(Type.Namespace));
         const std::string Descriptor = "types::" + Cpp(Type.Name);
         if (Type.Kind == "class")
@@ -744,8 +816,8 @@ void TGenerator::Registration(std::ostringstream& Out) const
             if (Options.empty())
                 continue;
             std::string Text = "[";
-            for (size_t At = 0; At < Options.size(); ++At)
-                Text += (At == 0 ? "" : ", ") + Options[At];
+            for (size_t Option = 0; Option < Options.size(); ++Option)
+                Text += (Option == 0 ? "" : ", ") + Options[Option];
             Out << "    Types.RegisterExternalPropName(" << Descriptor << ", " << QText(Member.Name)
                 << ", " << QText(Text + "]") << ");\n";
         }
@@ -759,15 +831,15 @@ void TGenerator::Registration(std::ostringstream& Out) const
     Out << "}\n\n";
 }
 
-std::string TGenerator::Source(const std::string& IncludePath) const
+// One part of the source: the member tables, descriptors, class definitions and registrations
+// of the types [From, To).
+void TGenerator::PartSource(std::ostringstream& Out, size_t Part, size_t From, size_t To) const
 {
-    std::ostringstream Out;
-    Out << "// Generated by BindingGenerator from the binding's type table: do not edit.\n"
-        << "#include \"" << IncludePath << "\"\n\n#include <mutex>\n#include <typeinfo>\n\n"
-        << "namespace " << B.CppNamespace << " {\n\nnamespace {\n\n"
+    Out << "namespace " << B.CppNamespace << " {\n\nnamespace {\n\n"
         << "template <class T> std::unique_ptr<TRemotable> Make()\n{\n"
-        << "    return std::make_unique<T>();\n}\n\n";
-    for (const TType& Type : B.Types) {
+        << "    return std::unique_ptr<TRemotable>(new T());\n}\n\n";
+    for (size_t At = From; At < To; ++At) {
+        const TType& Type = B.Types[At];
         if (!Type.Members.empty()) {
             Out << "const TMemberDescriptor kMembers_" << Type.Name << "[] = {\n";
             for (const TMember& Member : Type.Members) {
@@ -789,22 +861,19 @@ std::string TGenerator::Source(const std::string& IncludePath) const
         }
         if (!Type.Values.empty()) {
             Out << "const char* const kValues_" << Type.Name << "[] = {";
-            for (size_t At = 0; At < Type.Values.size(); ++At)
-                Out << (At == 0 ? "" : ", ") << Quoted(Type.Values[At].Name);
+            for (size_t Value = 0; Value < Type.Values.size(); ++Value)
+                Out << (Value == 0 ? "" : ", ") << Quoted(Type.Values[Value].Name);
             Out << "};\n";
         }
     }
-    Out << "const TOperationDescriptor kOperations[] = {\n";
-    for (const TOperation& Operation : B.Interface.Operations)
-        Out << "    {" << Quoted(Operation.Name) << ", \"Parametry\", &"
-            << Descriptor(Operation.Request) << ", &" << Descriptor(Operation.Response) << "},\n";
-    Out << "};\n\n}  // namespace\n\n"
+    Out << "\n}  // namespace\n\n"
         << "// Constant data, so that no order of initialisation between files matters.\n"
         << "namespace types {\n";
     static const std::map<std::string, std::string> Kinds = {{"class", "Class"},
         {"simple", "SimpleClass"}, {"array", "Array"}, {"enum", "Enumeration"},
         {"string", "String"}, {"double", "Double"}, {"int64", "Int64"}, {"variant", "Variant"}};
-    for (const TType& Type : B.Types) {
+    for (size_t At = From; At < To; ++At) {
+        const TType& Type = B.Types[At];
         const bool Class = Type.Kind == "class" || Type.Kind == "simple";
         std::string Base = "nullptr";
         if (Class)
@@ -818,22 +887,58 @@ std::string TGenerator::Source(const std::string& IncludePath) const
             << (Type.Values.empty() ? "{}" : "kValues_" + Type.Name) << ", "
             << (Class ? "&Make<" + Ns + Cpp(Type.Name) + ">" : "nullptr") << "};\n";
     }
-    Out << "constinit const TInterfaceDescriptor " << Cpp(B.Interface.Name) << " {"
-        << Quoted(B.Interface.Name) << ", " << Quoted(B.Interface.Guid) << ", kOperations};\n"
-        << "}  // namespace types\n\n";
-    Out << "std::span<const TTypeDescriptor* const> TypeDescriptors()\n{\n"
-        << "    static const TTypeDescriptor* const Descriptors[] = {\n";
+    Out << "}  // namespace types\n\n";
+    for (size_t At = From; At < To; ++At) {
+        const TType& Type = B.Types[At];
+        if (Type.Kind == "class" || Type.Kind == "simple")
+            ClassDefinition(Out, Type);
+    }
+    PartRegistration(Out, Part, From, To);
+    Out << "}  // namespace " << B.CppNamespace << "\n";
+}
+
+std::vector<std::string> TGenerator::Sources(const std::string& IncludePath, size_t Parts) const
+{
+    const std::string Head = "// Generated by BindingGenerator from the binding's type table: do "
+                             "not edit.\n#include \""
+        + IncludePath + "\"\n\n";
+    std::ostringstream Main;
+    Main << Head << "#include <mutex>\n#include <typeinfo>\n\n"
+         << "namespace " << B.CppNamespace << " {\n\nnamespace {\n\n"
+         << "const TOperationDescriptor kOperations[] = {\n";
+    for (const TOperation& Operation : B.Interface.Operations)
+        Main << "    {" << Quoted(Operation.Name) << ", \"Parametry\", &"
+             << Descriptor(Operation.Request) << ", &" << Descriptor(Operation.Response) << "},\n";
+    Main << "};\n\n}  // namespace\n\n"
+         << "constinit const TInterfaceDescriptor types::" << Cpp(B.Interface.Name) << " {"
+         << Quoted(B.Interface.Name) << ", " << Quoted(B.Interface.Guid) << ", kOperations};\n\n"
+         << "std::span<const TTypeDescriptor* const> TypeDescriptors()\n{\n"
+         << "    static const TTypeDescriptor* const Descriptors[] = {\n";
     for (const TType& Type : B.Types)
-        Out << "        &types::" << Cpp(Type.Name) << ",\n";
-    Out << "    };\n    return Descriptors;\n}\n\n";
-    for (const TType* Type : ClassOrder())
-        ClassDefinition(Out, *Type);
-    Registration(Out);
-    Out << "}  // namespace " << B.CppNamespace << "\n\n"
-        << "void " << B.RegisterFunction << "()\n{\n    static std::once_flag Once;\n"
-        << "    std::call_once(Once, [] {\n        " << B.CppNamespace << "::" << B.RegisterFunction
-        << "Types(InvRegistry(), RemTypeRegistry());\n    });\n}\n";
-    return Out.str();
+        Main << "        &types::" << Cpp(Type.Name) << ",\n";
+    Main << "    };\n    return Descriptors;\n}\n\n";
+    Registration(Main, Parts);
+    Main << "}  // namespace " << B.CppNamespace << "\n\n"
+         << "void " << B.RegisterFunction << "()\n{\n    static std::once_flag Once;\n"
+         << "    std::call_once(Once, [] {\n        " << B.CppNamespace
+         << "::" << B.RegisterFunction << "Types(InvRegistry(), RemTypeRegistry());\n    });\n}\n";
+    std::vector<std::string> Files;
+    const size_t Size = (B.Types.size() + Parts - 1) / Parts;
+    for (size_t Part = 0; Part < Parts; ++Part) {
+        const size_t From = std::min(B.Types.size(), Part * Size);
+        const size_t To = std::min(B.Types.size(), From + Size);
+        std::ostringstream Out;
+        if (Parts > 1)
+            Out << Head;
+        PartSource(Out, Part, From, To);
+        Files.push_back(Out.str());
+    }
+    if (Parts == 1) {
+        Files.front() = Main.str() + "\n" + Files.front();
+    } else {
+        Files.insert(Files.begin(), Main.str());
+    }
+    return Files;
 }
 
 void Write(const std::string& Path, const std::string& Text)
@@ -851,22 +956,30 @@ void Write(const std::string& Path, const std::string& Text)
 int main(int Argc, char** Argv)
 {
     if (Argc < 5) {
-        std::cerr << "usage: BindingGenerator OUTDIR INCLUDEDIR BASENAME TABLE...\n";
+        std::cerr << "usage: BindingGenerator OUTDIR INCLUDEDIR BASENAME [--parts=N] TABLE...\n";
         return 1;
     }
     TBinding Binding;
+    size_t Parts = 1;
     for (int At = 4; At < Argc; ++At) {
         const std::string Arg = Argv[At];
         if (StartsWith(Arg, "--library="))
             ReadTable(GLibrary, Arg.substr(10));
+        else if (StartsWith(Arg, "--parts="))
+            Parts = std::clamp<size_t>(std::strtoul(Arg.c_str() + 8, nullptr, 10), 1, 64);
         else
             ReadTable(Binding, Arg);
     }
+    NormalizeBuiltIns(Binding);
     TGenerator Generator(Binding);
     Generator.Check();
     const std::string OutDir = Argv[1];
     const std::string Base = Argv[3];
-    Write(OutDir + "/" + Base + ".h", Generator.Header(Base));
-    Write(OutDir + "/" + Base + ".cpp", Generator.Source(std::string(Argv[2]) + "/" + Base + ".h"));
+    Write(OutDir + "/" + Base + ".h", Generator.Header(Base, Parts));
+    const std::vector<std::string> Files
+        = Generator.Sources(std::string(Argv[2]) + "/" + Base + ".h", Parts);
+    for (size_t At = 0; At < Files.size(); ++At)
+        Write(OutDir + "/" + Base + (At == 0 ? "" : "_Part" + std::to_string(At)) + ".cpp",
+            Files[At]);
     return 0;
 }

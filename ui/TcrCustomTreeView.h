@@ -139,7 +139,8 @@ public:
     TVtCellLook GetNodePaitText(TVtNode Node, int Column, TVtTextType TextType);
     // Moves the selected nodes relative to Target (nothing when Target is selected), in the
     // order of their place in the tree.
-    enum TDropMode { dmNowhere, dmAbove, dmOnNode, dmBelow };
+    using TDropMode = TVtDropMode;
+    using enum TVtDropMode;
     void MoveSelection(TVtNode Target, TDropMode Mode, bool ChildrenOnly);
 
 protected:

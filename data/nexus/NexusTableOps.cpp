@@ -14,19 +14,19 @@ void NexusCheck(const TnxResult& Result)
     NexusFail(NexusResultToIdaError(Result.Code()), Result);
 }
 
-void NexusBatchStatus(const TnxRecordBatch& Batch, bool& Stop)
+bool NexusBatchStatus(const TnxRecordBatch& Batch)
 {
     switch (Batch.Status) {
     case nxeOk:
-        return;
+        return false;
     case nxeBof:
     case nxeEof:
         if (Batch.Records.empty())
             NexusFail(Batch.Status == nxeBof ? idaTblBof : idaTblEof, Batch.Status);
-        Stop = true;
-        return;
+        return true;
     default:
         NexusFail(idaError, Batch.Status);
+        return false;
     }
 }
 
@@ -39,56 +39,6 @@ TNexusKeyBuffer::TNexusKeyBuffer(IidaDataSource& Source)
 TNexusKeyBuffer::~TNexusKeyBuffer()
 {
     FSource.RecordNull(FData.data());
-}
-
-void NexusSettle(TnxCursor& Cursor, bool& Adjusted, TidaTableReadingDirection Direction)
-{
-    if (Adjusted)
-        return;
-    if (Direction == rdBackward)
-        (void)Cursor.RecordGetPrior(nxltNoLock, nullptr);
-    else
-        (void)Cursor.RecordGetNext(nxltNoLock, nullptr);
-    Adjusted = true;
-}
-
-void NexusStep(TnxCursor& Cursor, bool Forward)
-{
-    if (Forward)
-        NexusFail(idaTblEof, Cursor.RecordGetNext(nxltNoLock, nullptr));
-    else
-        NexusFail(idaTblBof, Cursor.RecordGetPrior(nxltNoLock, nullptr));
-}
-
-bool NexusMove(TnxCursor& Cursor, int Count)
-{
-    bool All = true;
-    for (int I = 0; I < Count && All; ++I)
-        All = Cursor.RecordGetNext(nxltNoLock, nullptr).Ok();
-    for (int I = 0; I > Count && All; --I)
-        All = Cursor.RecordGetPrior(nxltNoLock, nullptr).Ok();
-    return All;
-}
-
-void NexusBatchStart(TnxCursor& Cursor, bool& Adjusted, TidaTableReadingDirection Direction)
-{
-    if (!Adjusted)
-        return;
-    if (Direction == rdForward)
-        (void)Cursor.RecordGetPrior(nxltNoLock, nullptr);
-    else
-        (void)Cursor.RecordGetNext(nxltNoLock, nullptr);
-    Adjusted = false;
-}
-
-void NexusRewind(TnxCursor& Cursor, bool ToEnd, bool& Adjusted,
-    TidaTableReadingDirection& Direction, bool& ReadStop)
-{
-    const TnxResult Result = ToEnd ? Cursor.SetToEnd() : Cursor.SetToBegin();
-    Adjusted = false;
-    Direction = ToEnd ? rdBackward : rdForward;
-    ReadStop = false;
-    NexusFail(idaTblEmpty, Result);
 }
 
 void NexusFilterApply(TnxCursor& Cursor, const TidaFilterInfo* Applied, bool MappedRemoveError,

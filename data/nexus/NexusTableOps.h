@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces shared by the record operations of the back end's tables and queries: the
 // boundary that turns exceptions into the last error, the checks of engine results, the status
-// of a batch read and a temporary record buffer.
+// of a batch read and a temporary record buffer. Their position model is TNexusStatusPos.
 #include "data/IdaErrors.h"
 #include "data/IdaTypes.h"
 #include "platform/nexus/NxCursor.h"
@@ -31,9 +31,9 @@ template <class TBody> bool NexusGuard(TIdaError& Error, TBody&& Body)
 void NexusFail(TidaErrorNumber Number, const TnxResult& Result);
 // Raises the layer's error of a failed Result (the mapping of NexusResultToIdaError).
 void NexusCheck(const TnxResult& Result);
-// The status of a batch read: the start or end met with records sets Stop; met without any
+// The status of a batch read: true when it met the start or end with records; met without any
 // raises idaTblBof or idaTblEof; any other status raises idaError.
-void NexusBatchStatus(const TnxRecordBatch& Batch, bool& Stop);
+bool NexusBatchStatus(const TnxRecordBatch& Batch);
 
 // A zero-filled record buffer of a source, emptied (its references released) when it goes.
 class TNexusKeyBuffer
@@ -51,20 +51,6 @@ private:
     QByteArray FData;
 };
 
-// The position model of tables and queries: while Adjusted is false the cursor stands between
-// records and the current record is the one that a step in Direction reaches.
-// Steps onto the current record when the cursor is not on it (the step's result does not matter:
-// at an end the cursor stays outside the records); Adjusted becomes true.
-void NexusSettle(TnxCursor& Cursor, bool& Adjusted, TidaTableReadingDirection Direction);
-// One step; a failed step raises idaTblEof (forwards) or idaTblBof.
-void NexusStep(TnxCursor& Cursor, bool Forward);
-// Count steps forwards (positive) or backwards, stopping at the first failed one; true when all
-// were made.
-bool NexusMove(TnxCursor& Cursor, int Count);
-// Before a batch read: a cursor standing on the current record steps back over it (against
-// Direction), so that the batch begins with it; Adjusted becomes false.
-void NexusBatchStart(TnxCursor& Cursor, bool& Adjusted, TidaTableReadingDirection Direction);
-
 // Record mapping and blob reading over a list of field descriptions, shared by tables and
 // queries (the table's PhyToLog, ReadNamedBlobs, ReadBatchBlobs and ReadBlobStream).
 // Fills Rec from the engine record; blob and text fields from Blobs (by engine field number).
@@ -80,12 +66,6 @@ void NexusBatchBlobs(const TidaFieldsInfo& Fields, const TnxRecord& PhyRec, TBlo
 // Reads a blob into Stream in chunks and rewinds it; the end of the blob counts as success.
 TnxResult NexusReadBlobStream(
     TnxCursor& Cursor, int FieldNo, qint64 BlobNo, const std::shared_ptr<IStream>& Stream);
-
-// First (ToEnd false) or Last: the cursor goes before the first or after the last record, the
-// current record is reached from there, a finished batch read may read again. A failure raises
-// idaTblEmpty.
-void NexusRewind(TnxCursor& Cursor, bool ToEnd, bool& Adjusted,
-    TidaTableReadingDirection& Direction, bool& ReadStop);
 
 // Applies a named filter: the filter applied under that name (Applied, or none) is removed from
 // the cursor and from the source's list (Unlist), a failure raising idaError (or, with

@@ -218,19 +218,15 @@ void TidaNexusQuery::Rewind(bool ToEnd)
         return;
     }
     FLastError = EmptyIdaError;
-    NexusGuard(FLastError, [&] {
-        NexusRewind(*FCursor, ToEnd, FStatusPos.Adjusted, FStatusPos.Direction, FReadRecsStop);
-    });
+    FReadRecsStop = false;
+    NexusGuard(FLastError, [&] { FStatusPos.Rewind(*FCursor, ToEnd); });
 }
 
 bool TidaNexusQuery::Step(bool Forward)
 {
     if (!BeginOperation())
         return false;
-    NexusGuard(FLastError, [&] {
-        NexusSettle(*FCursor, FStatusPos.Adjusted, FStatusPos.Direction);
-        NexusStep(*FCursor, Forward);
-    });
+    NexusGuard(FLastError, [&] { FStatusPos.Step(*FCursor, Forward); });
     return CheckLastError();
 }
 
@@ -248,8 +244,7 @@ bool TidaNexusQuery::Move(int Count)
 {
     if (!BeginOperation())
         return false;
-    NexusSettle(*FCursor, FStatusPos.Adjusted, FStatusPos.Direction);
-    return NexusMove(*FCursor, Count);
+    return FStatusPos.Move(*FCursor, Count);
 }
 
 bool TidaNexusQuery::Seek(const void*, bool, int, TidaTableReadingDirection)
@@ -289,7 +284,7 @@ bool TidaNexusQuery::ReadCurrent(void* Rec, bool WithBlobs, const QStringList* N
     if (!BeginOperation())
         return false;
     NexusGuard(FLastError, [&] {
-        NexusSettle(*FCursor, FStatusPos.Adjusted, FStatusPos.Direction);
+        FStatusPos.Settle(*FCursor);
         NexusFail(idaTblNoRecord, FCursor->RecordGet(nxltNoLock, &FRecBuf));
         TBlobStreams Blobs;
         if (Names ? FHasBlobs && !Names->isEmpty() : WithBlobs && FHasBlobs)
@@ -324,9 +319,9 @@ bool TidaNexusQuery::RecordsRead(
     const qint64 Limit
         = Session && !Session->GetServerEngine() ? kRemoteBatchLimit : kEmbeddedBatchLimit;
     NexusGuard(FLastError, [&] {
-        NexusBatchStart(*FCursor, FStatusPos.Adjusted, Direction);
+        FStatusPos.BatchStart(*FCursor, Direction);
         NexusCheck(FCursor->RecordGetBatch(RecCount, Limit, Blobs, Direction == rdForward, FBatch));
-        NexusBatchStatus(FBatch, FReadRecsStop);
+        FReadRecsStop = NexusBatchStatus(FBatch);
         const int Size = GetRecordSize();
         for (const TnxRecord& Record : FBatch.Records) {
             TBlobStreams Streams;

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/TidaTable.h"
+#include "data/nexus/TNexusStatusPos.h"
 #include "platform/nexus/NxCursor.h"
 #include "platform/nexus/NxDictionary.h"
 #include "platform/nexus/NxStatement.h"
@@ -18,9 +19,9 @@
 // at a time or in batches, with bookmarks and named filters; a result has no indices, so seeks
 // and finds answer idaTblNoRecord and ranges raise.
 //
-// Position model: FStatusPos.Adjusted false means the engine cursor stands before the first
-// (after First) or after the last record (after Last) while the current record is the first or
-// the last one; the first operation that needs the current record steps onto it.
+// Position model (FStatusPos, TNexusStatusPos): after First or Last the engine cursor stands
+// before the first or after the last record while the current record is the first or the last
+// one; the first operation that needs the current record steps onto it.
 //
 // Operations report through the last error and raise only when the source is switched to
 // exceptions. One thread, that of the session.
@@ -75,12 +76,6 @@ public:
         const TidaIndices& Indices, const TidaTableInfo& TableInfo) override;
 
 private:
-    struct TStatusPos
-    {
-        bool Adjusted = false;
-        TidaTableReadingDirection Direction = rdForward;
-    };
-
     // The field descriptions, record image and filter time-out of a new cursor; then First.
     void SetUpResult();
     // Registers the passwords (comma-separated) with the engine session; a no-op for none.
@@ -103,6 +98,6 @@ private:
     bool FHasBlobs = false;
     bool FHasCalcFld = false;
     bool FCanModify = false;
-    bool FReadRecsStop = false;
-    TStatusPos FStatusPos;
+    bool FReadRecsStop = false;  // a batch read met the end of the result
+    TNexusStatusPos FStatusPos;
 };

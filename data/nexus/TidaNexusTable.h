@@ -1,5 +1,6 @@
 #pragma once
 #include "data/TidaTable.h"
+#include "data/nexus/TNexusStatusPos.h"
 #include "platform/nexus/NxCursor.h"
 #include "platform/nexus/NxDictionary.h"
 
@@ -34,8 +35,8 @@ public:
 // one to the other; blob and text fields travel as streams beside the engine record (TBlobStreams,
 // one slot per engine field).
 //
-// Position model of the readers: FStatusPos.Adjusted says whether the engine cursor stands on the
-// current record; otherwise the current record is reached from FStatusPos.Direction.
+// Position model of the readers: FStatusPos (TNexusStatusPos) says whether the engine cursor
+// stands on the current record and, when it does not, from which side it is reached.
 //
 // Operations report through the last error (and raise only when the source is switched to
 // exceptions); Locate is not supported and raises. One thread, that of the session.
@@ -123,14 +124,6 @@ public:
     void SetXmlNames(int Index, const QString& Name) override;
 
 protected:
-    // Whether the engine cursor stands on the current record, and from which side the current
-    // record is reached when it does not.
-    struct TStatusPos
-    {
-        bool Adjusted = false;
-        TidaTableReadingDirection Direction = rdForward;
-    };
-
     // The engine database of the table's database.
     TnxDatabase* NexusDatabase() const;
 
@@ -181,7 +174,7 @@ protected:
     bool FHasBlobs = false;
     bool FHasCalcFld = false;
     bool FReadRecsStop = false;  // a batch read met the end of the table
-    TStatusPos FStatusPos;
+    TNexusStatusPos FStatusPos;
     bool FCursorChanged = false;  // the position changed since the last RecordRead
     TRecReadProc FOnCursorChange;
 

@@ -68,9 +68,8 @@ void TidaNexusTable::Last()
 void TidaNexusTable::Rewind(bool ToEnd)
 {
     FLastError = EmptyIdaError;
-    if (NexusGuard(FLastError, [&] {
-            NexusRewind(*FCursor, ToEnd, FStatusPos.Adjusted, FStatusPos.Direction, FReadRecsStop);
-        }))
+    FReadRecsStop = false;
+    if (NexusGuard(FLastError, [&] { FStatusPos.Rewind(*FCursor, ToEnd); }))
         FCursorChanged = true;
 }
 
@@ -78,8 +77,7 @@ bool TidaNexusTable::Step(bool Forward)
 {
     FLastError = EmptyIdaError;
     NexusGuard(FLastError, [&] {
-        NexusSettle(*FCursor, FStatusPos.Adjusted, FStatusPos.Direction);
-        NexusStep(*FCursor, Forward);
+        FStatusPos.Step(*FCursor, Forward);
         FCursorChanged = true;
     });
     return CheckLastError();
@@ -98,9 +96,9 @@ bool TidaNexusTable::Prior()
 bool TidaNexusTable::Move(int Count)
 {
     FLastError = EmptyIdaError;
-    NexusSettle(*FCursor, FStatusPos.Adjusted, FStatusPos.Direction);
+    const bool All = FStatusPos.Move(*FCursor, Count);
     FCursorChanged = true;
-    return NexusMove(*FCursor, Count);
+    return All;
 }
 
 bool TidaNexusTable::Seek(
@@ -190,7 +188,7 @@ bool TidaNexusTable::ReadCurrent(void* Rec, bool WithBlobs, const QStringList* B
 {
     FLastError = EmptyIdaError;
     NexusGuard(FLastError, [&] {
-        NexusSettle(*FCursor, FStatusPos.Adjusted, FStatusPos.Direction);
+        FStatusPos.Settle(*FCursor);
         NexusFail(idaTblNoRecord, FCursor->RecordGet(nxltNoLock, &FRecBuf));
         TBlobStreams Blobs;
         if (BlobFields) {
@@ -234,9 +232,9 @@ bool TidaNexusTable::RecordsRead(
     const bool Forward = Direction == rdForward;
     FLastError = EmptyIdaError;
     NexusGuard(FLastError, [&] {
-        NexusBatchStart(*FCursor, FStatusPos.Adjusted, Direction);
+        FStatusPos.BatchStart(*FCursor, Direction);
         NexusCheck(FCursor->RecordGetBatch(RecCount, Limit, Blobs, Forward, FBatch));
-        NexusBatchStatus(FBatch, FReadRecsStop);
+        FReadRecsStop = NexusBatchStatus(FBatch);
         const int Size = GetRecordSize();
         auto* Target = static_cast<char*>(Recs);
         for (const TnxRecord& Record : FBatch.Records) {

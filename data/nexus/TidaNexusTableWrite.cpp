@@ -90,7 +90,7 @@ bool TidaNexusTable::RecordModify(const void* Rec, bool WithBlobs)
 {
     FLastError = EmptyIdaError;
     NexusGuard(FLastError, [&] {
-        NexusSettle(*FCursor, FStatusPos.Adjusted, FStatusPos.Direction);
+        FStatusPos.Settle(*FCursor);
         NexusFail(idaTblNoRecord, FCursor->RecordGet(nxltNoLock, &FRecBuf));
         MapForWrite(Rec, FRecBuf, WithBlobs && FHasBlobs);
         NexusFail(idaTblCannotWriteRecord, FCursor->RecordModify(FRecBuf, true));
@@ -102,7 +102,7 @@ bool TidaNexusTable::RecordDelete()
 {
     FLastError = EmptyIdaError;
     NexusGuard(FLastError, [&] {
-        NexusSettle(*FCursor, FStatusPos.Adjusted, FStatusPos.Direction);
+        FStatusPos.Settle(*FCursor);
         NexusFail(idaError, FCursor->RecordDelete());
     });
     return CheckLastError();

@@ -108,9 +108,10 @@ struct TnxCursor::TImpl
     std::vector<TnxValue> RowKeys(sqlite3_stmt* Statement) const;
     qint64 RowSize(sqlite3_stmt* Statement, bool WithBlobs) const;
     // Visits the records beyond From in the walking direction, inside the range and passing the
-    // filters, until Visit answers false. End says whether the walk met the end.
+    // filters, until Visit answers false; a walk that succeeds and that Visit did not stop has
+    // met the end.
     TnxResult Walk(const TnxPosition& From, bool Forward, bool WithBlobs,
-        const std::function<bool(TRow&)>& Visit, bool& End);
+        const std::function<bool(TRow&)>& Visit);
     TnxResult Step(bool Forward, TnxLockType Lock, TnxRecord* Record);
     TnxResult ReadByRid(qint64 Rid, TnxRecord* Record, std::vector<TnxValue>* Keys);
     TnxResult KeyParts(const TnxRecord& Key, int FieldCount, int PartialLength,
@@ -248,10 +249,9 @@ qint64 TnxCursor::TImpl::RowSize(sqlite3_stmt* Statement, bool WithBlobs) const
     return Size;
 }
 
-TnxResult TnxCursor::TImpl::Walk(const TnxPosition& From, bool Forward, bool WithBlobs,
-    const std::function<bool(TRow&)>& Visit, bool& End)
+TnxResult TnxCursor::TImpl::Walk(
+    const TnxPosition& From, bool Forward, bool WithBlobs, const std::function<bool(TRow&)>& Visit)
 {
-    End = false;
     const TnxKeyOrder& KeyOrder = Order();
     const TnxCondition Filter = FilterCondition();
     const TnxPosition& Near = Forward ? Range.Start : Range.End;
@@ -292,10 +292,8 @@ TnxResult TnxCursor::TImpl::Walk(const TnxPosition& From, bool Forward, bool Wit
                 if (CheckFar) {
                     // The walk's conditions hold the far bound on the first key column only.
                     const int Place = KeyOrder.Compare(Row.Keys, Row.Rid, Far, Compare);
-                    if (Forward ? Place > 0 : Place < 0) {
-                        End = true;
+                    if (Forward ? Place > 0 : Place < 0)
                         return {};
-                    }
                 }
                 if (!Visit(Row))
                     return {};
@@ -310,26 +308,21 @@ TnxResult TnxCursor::TImpl::Walk(const TnxPosition& From, bool Forward, bool Wit
         Start = Near;
         MayRestart = false;
     }
-    End = true;
     return {};
 }
 
 TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Record)
 {
     bool Found = false;
-    bool End = false;
     TnxPosition Next;
-    const TnxResult Result = Walk(
-        Position, Forward, false,
-        [&](TRow& Row) {
-            ReadRow(Row.Statement, false, Record);
-            Next = {TnxPosition::pkOnRecord, {}, Row.Rid};
-            for (TnxValue& Key : Row.Keys)
-                Next.Keys.push_back({std::move(Key), false});
-            Found = true;
-            return false;
-        },
-        End);
+    const TnxResult Result = Walk(Position, Forward, false, [&](TRow& Row) {
+        ReadRow(Row.Statement, false, Record);
+        Next = {TnxPosition::pkOnRecord, {}, Row.Rid};
+        for (TnxValue& Key : Row.Keys)
+            Next.Keys.push_back({std::move(Key), false});
+        Found = true;
+        return false;
+    });
     if (!Result.Ok())
         return Result;
     if (!Found) {
@@ -695,17 +688,14 @@ TnxResult TnxCursor::SetToKey(
     const bool First = Action == skaEqualFirst;
     return Operate(*FImpl, [&]() -> TnxResult {
         bool Found = false;
-        bool End = false;
         const TnxValueComparer Comparer = FImpl->Comparer();
-        const TnxResult Result = FImpl->Walk(
-            First ? Before : After, First, false,
-            [&](const auto& Row) {
-                const int Place
-                    = FImpl->Order().Compare(Row.Keys, Row.Rid, First ? After : Before, Comparer);
-                Found = First ? Place < 0 : Place > 0;
-                return false;
-            },
-            End);
+        const TnxResult Result
+            = FImpl->Walk(First ? Before : After, First, false, [&](const auto& Row) {
+                  const int Place
+                      = FImpl->Order().Compare(Row.Keys, Row.Rid, First ? After : Before, Comparer);
+                  Found = First ? Place < 0 : Place > 0;
+                  return false;
+              });
         if (!Result.Ok())
             return Result;
         if (!Found)
@@ -726,19 +716,15 @@ TnxResult TnxCursor::RecordGetForKey(
         = FirstCall ? TnxPosition {TnxPosition::pkBefore, std::move(Parts), 0} : FImpl->Position;
     return Operate(*FImpl, [&]() -> TnxResult {
         const TnxValueComparer Comparer = FImpl->Comparer();
-        bool End = false;
         TnxResult Found = nxeRecordNotFound;
-        const TnxResult Result = FImpl->Walk(
-            From, true, false,
-            [&](const auto& Row) {
-                if (FImpl->Order().Compare(Row.Keys, Row.Rid, After, Comparer) < 0) {
-                    FImpl->ReadRow(Row.Statement, false, Record);
-                    FImpl->Position = OnRecord(Row.Keys, Row.Rid);
-                    Found = TnxResult();
-                }
-                return false;
-            },
-            End);
+        const TnxResult Result = FImpl->Walk(From, true, false, [&](const auto& Row) {
+            if (FImpl->Order().Compare(Row.Keys, Row.Rid, After, Comparer) < 0) {
+                FImpl->ReadRow(Row.Statement, false, Record);
+                FImpl->Position = OnRecord(Row.Keys, Row.Rid);
+                Found = TnxResult();
+            }
+            return false;
+        });
         return Result.Ok() ? Found : Result;
     });
 }
@@ -806,29 +792,29 @@ TnxResult TnxCursor::RecordGetBatch(
         return nxeInvalidParameter;
     return Operate(*FImpl, [&]() -> TnxResult {
         qint64 Size = 0;
-        bool End = false;
+        bool Full = false;  // the batch ended before the walk met the end
         qint64 LastRid = 0;
         std::vector<TnxValue> LastKeys;
-        const TnxResult Result = FImpl->Walk(
-            FImpl->Position, Forward, WithBlobs,
-            [&](TRow& Row) {
-                const qint64 RowSize = FImpl->RowSize(Row.Statement, WithBlobs);
-                if (Count > 0 && Size + RowSize > SizeLimit)
-                    return false;
-                Size += RowSize;
-                if (Count == Batch.Records.size())
-                    Batch.Records.emplace_back();
-                FImpl->ReadRow(Row.Statement, WithBlobs, &Batch.Records[Count++]);
-                LastRid = Row.Rid;
-                LastKeys = std::move(Row.Keys);
-                return int(Count) < MaxRecords;
-            },
-            End);
+        const TnxResult Result = FImpl->Walk(FImpl->Position, Forward, WithBlobs, [&](TRow& Row) {
+            const qint64 RowSize = FImpl->RowSize(Row.Statement, WithBlobs);
+            if (Count > 0 && Size + RowSize > SizeLimit) {
+                Full = true;
+                return false;
+            }
+            Size += RowSize;
+            if (Count == Batch.Records.size())
+                Batch.Records.emplace_back();
+            FImpl->ReadRow(Row.Statement, WithBlobs, &Batch.Records[Count++]);
+            LastRid = Row.Rid;
+            LastKeys = std::move(Row.Keys);
+            Full = int(Count) >= MaxRecords;
+            return !Full;
+        });
         if (Count > 0)
             FImpl->Position = OnRecord(std::move(LastKeys), LastRid);
         if (!Result.Ok())
             return Result;
-        if (End) {
+        if (!Full) {
             Batch.Status = Forward ? nxeEof : nxeBof;
             if (Count == 0)
                 FImpl->Position = Forward ? TnxPosition::End() : TnxPosition::Begin();

@@ -1,11 +1,13 @@
 #include "platform/vtree/VtHeader.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
+#include <QToolTip>
 
 namespace {
 
@@ -301,4 +303,20 @@ void TVtHeader::mouseReleaseEvent(QMouseEvent* Event)
     }
     QHeaderView::mouseReleaseEvent(Event);
     FPressedButton = Qt::NoButton;
+}
+
+bool TVtHeader::viewportEvent(QEvent* Event)
+{
+    if (Event->type() != QEvent::ToolTip)
+        return QHeaderView::viewportEvent(Event);
+    const auto* Help = static_cast<QHelpEvent*>(Event);
+    const int Index = logicalIndexAt(Help->pos());
+    const QString Hint = IsValidColumn(Index) ? Column(Index).Hint() : QString();
+    if (Hint.isEmpty()) {
+        QToolTip::hideText();
+        Event->ignore();
+    } else
+        QToolTip::showText(Help->globalPos(), Hint, viewport(),
+                           QRect(sectionViewportPosition(Index), 0, sectionSize(Index), height()));
+    return true;
 }

@@ -24,6 +24,9 @@ public:
     int Index() const { return FIndex; }
     const QString& Text() const { return FText; }
     void SetText(const QString& Text);
+    // Shown over the caption (none while empty).
+    const QString& Hint() const { return FHint; }
+    void SetHint(const QString& Hint) { FHint = Hint; }
     int Width() const { return FWidth; }
     void SetWidth(int Width);
     TVtAlignment Alignment() const { return FAlignment; }
@@ -49,6 +52,7 @@ private:
 
     int FIndex;
     QString FText;
+    QString FHint;
     int FWidth = 50;
     TVtAlignment FAlignment = taLeftJustify;
     TVtColumnOptions FOptions{coDraggable, coEnabled,      coParentBidiMode, coParentColor,
@@ -112,6 +116,7 @@ protected:
     QSize sectionSizeFromContents(int LogicalIndex) const override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
+    bool viewportEvent(QEvent* Event) override;
 
 private:
     QRect CheckBoxRect(const QRect& SectionRect) const;

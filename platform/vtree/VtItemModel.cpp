@@ -43,14 +43,6 @@ TVtItemModel::~TVtItemModel()
     FStore.SetObserver(nullptr);
 }
 
-TVtNode TVtItemModel::NodeOf(const QModelIndex& Index) const
-{
-    if (!Index.isValid() || Index.model() != this)
-        return TVtNode();
-    const TVtNode Node(static_cast<std::uint32_t>(Index.internalId()));
-    return FStore.IsValid(Node) ? Node : TVtNode();
-}
-
 QModelIndex TVtItemModel::IndexOf(TVtNode Node, int Column) const
 {
     if (!FStore.IsValid(Node) || Column < 0 || Column >= FColumnCount)
@@ -81,12 +73,16 @@ void TVtItemModel::SetCheckSupport(bool Value)
 
 QModelIndex TVtItemModel::index(int Row, int Column, const QModelIndex& Parent) const
 {
-    if (Row < 0 || Column < 0 || Column >= FColumnCount || (Parent.isValid() && Parent.column() != 0))
+    if (Row < 0 || Column < 0 || Column >= FColumnCount)
         return QModelIndex();
-    const TVtNode Node = FStore.Child(NodeOf(Parent), static_cast<std::uint32_t>(Row));
-    if (!Node || (Parent.isValid() && !NodeOf(Parent)))
-        return QModelIndex();
-    return createIndex(Row, Column, Node.Id());
+    TVtNode ParentNode;
+    if (Parent.isValid()) {
+        ParentNode = NodeOf(Parent);
+        if (!ParentNode || Parent.column() != 0)
+            return QModelIndex();
+    }
+    const TVtNode Node = FStore.Child(ParentNode, static_cast<std::uint32_t>(Row));
+    return Node ? createIndex(Row, Column, Node.Id()) : QModelIndex();
 }
 
 QModelIndex TVtItemModel::parent(const QModelIndex& Index) const
@@ -138,6 +134,7 @@ QVariant TVtItemModel::data(const QModelIndex& Index, int Role) const
     const int Column = Index.column();
     switch (Role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
         return TextProvider ? TextProvider(Node, Column) : QString();
     case Qt::CheckStateRole:
         if (!FCheckSupport || Column != FCheckColumn || FStore.CheckType(Node) == ctNone)
@@ -151,6 +148,11 @@ QVariant TVtItemModel::data(const QModelIndex& Index, int Role) const
 bool TVtItemModel::setData(const QModelIndex& Index, const QVariant& Value, int Role)
 {
     const TVtNode Node = NodeOf(Index);
+    if (Node && Role == Qt::EditRole && FEditable) {
+        if (TextSetter)
+            TextSetter(Node, Index.column(), Value.toString());
+        return true;
+    }
     if (!Node || Role != Qt::CheckStateRole || !FCheckSupport || FChecksReadOnly
         || Index.column() != FCheckColumn)
         return false;
@@ -170,15 +172,21 @@ bool TVtItemModel::setData(const QModelIndex& Index, const QVariant& Value, int 
 
 Qt::ItemFlags TVtItemModel::flags(const QModelIndex& Index) const
 {
-    const TVtNode Node = NodeOf(Index);
-    if (!Node)
+    // Asked for every row, more than once, when a view lays its rows out: one look at the node,
+    // which is not initialised here.
+    TVtNodeStore::TRowState Row;
+    if (!FStore.GetRowState(NodeOf(Index), Row))
         return Qt::NoItemFlags;
-    Qt::ItemFlags Result = Qt::ItemIsSelectable;
-    if (!FStore.Disabled(Node))
+    Qt::ItemFlags Result = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (!Row.Disabled)
         Result |= Qt::ItemIsEnabled;
-    if (FCheckSupport && !FChecksReadOnly && Index.column() == FCheckColumn
-        && FStore.CheckType(Node) != ctNone)
+    if (FEditable)
+        Result |= Qt::ItemIsEditable;
+    if (FCheckSupport && !FChecksReadOnly && Index.column() == FCheckColumn && Row.CheckType != ctNone)
         Result |= Qt::ItemIsUserCheckable;
+    // Spares a view its expansion lookups; children added later take it away again.
+    if (!Row.MayHaveChildren)
+        Result |= Qt::ItemNeverHasChildren;
     return Result;
 }
 

@@ -23,7 +23,14 @@ public:
     ~TVtItemModel() override;
 
     TVtNodeStore& Store() const { return FStore; }
-    TVtNode NodeOf(const QModelIndex& Index) const;
+    // Nil for an index of another model or of a node deleted since.
+    TVtNode NodeOf(const QModelIndex& Index) const
+    {
+        if (Index.model() != this)
+            return TVtNode();
+        const TVtNode Node(static_cast<std::uint32_t>(Index.internalId()));
+        return FStore.IsValid(Node) ? Node : TVtNode();
+    }
     QModelIndex IndexOf(TVtNode Node, int Column = 0) const;
 
     void SetColumnCount(int Count);
@@ -32,11 +39,14 @@ public:
     void SetCheckSupport(bool Value);
     // Check boxes show but the user cannot change them.
     void SetChecksReadOnly(bool Value) { FChecksReadOnly = Value; }
+    // Cells may be edited in place; an edited text goes to TextSetter.
+    void SetEditable(bool Value) { FEditable = Value; }
 
     // Cell contents: the text (display role) and any other role (decoration, font, colours,
     // alignment); an invalid QVariant leaves the role to the view's defaults.
     std::function<QString(TVtNode Node, int Column)> TextProvider;
     std::function<QVariant(TVtNode Node, int Column, int Role)> RoleProvider;
+    std::function<void(TVtNode Node, int Column, const QString& Text)> TextSetter;
     // The store's expansion, selection and focus changed (Node nil: many selections at once).
     std::function<void(TVtNode Node, bool Expanded)> OnExpandedChanged;
     std::function<void(TVtNode Node)> OnSelectionChanged;
@@ -80,6 +90,7 @@ private:
     int FCheckColumn = 0;
     bool FCheckSupport = false;
     bool FChecksReadOnly = false;
+    bool FEditable = false;
     mutable int FQueryDepth = 0;
     QModelIndexList FLayoutPersistent;  // persistent indexes kept over a layout change
 };

@@ -26,18 +26,6 @@ TVtNodeStore::~TVtNodeStore()
         OnFreeNode(TVtNode(*It));
 }
 
-bool TVtNodeStore::IsValid(TVtNode Node) const
-{
-    return Node && Node.Id() != kRootId && Node.Id() < FStates.size()
-           && (FStates[Node.Id()] & kLive) != 0;
-}
-
-std::uint32_t TVtNodeStore::ChildListSize(std::uint32_t Id) const
-{
-    const std::uint32_t Slot = FChildListOf[Id];
-    return Slot == kNoList ? 0 : static_cast<std::uint32_t>(FChildLists[Slot].size());
-}
-
 std::vector<std::uint32_t>& TVtNodeStore::ChildList(std::uint32_t Id)
 {
     if (FChildListOf[Id] == kNoList) {
@@ -407,16 +395,6 @@ std::uint32_t TVtNodeStore::Level(TVtNode Node) const
     for (std::uint32_t Up = FParent[Node.Id()]; Up != kRootId; Up = FParent[Up])
         ++Result;
     return Result;
-}
-
-TVtNode TVtNodeStore::Child(TVtNode Parent, std::uint32_t Index) const
-{
-    if (!IsValidParent(Parent))
-        return TVtNode();
-    const std::uint32_t Id = IdOrRoot(Parent);
-    if (Index >= ChildListSize(Id))
-        return TVtNode();
-    return TVtNode(FChildLists[FChildListOf[Id]][Index]);
 }
 
 TVtNode TVtNodeStore::GetFirstChild(TVtNode Node)

@@ -110,7 +110,11 @@ public:
     }
     bool HasNodeData() const { return FData != nullptr; }
 
-    bool IsValid(TVtNode Node) const;
+    bool IsValid(TVtNode Node) const
+    {
+        return Node && Node.Id() != kRootId && Node.Id() < FStates.size()
+               && (FStates[Node.Id()] & kLive) != 0;
+    }
     std::uint32_t TotalCount() const { return FLiveCount; }
 
     // Structure. Growing a count adds uninitialised nodes at the end, shrinking deletes the last
@@ -154,7 +158,15 @@ public:
     }
     // The child at Index of Parent (nil: the top level), nil when there is none. Does not
     // initialise children.
-    TVtNode Child(TVtNode Parent, std::uint32_t Index) const;
+    TVtNode Child(TVtNode Parent, std::uint32_t Index) const
+    {
+        if (!IsValidParent(Parent))
+            return TVtNode();
+        const std::uint32_t Slot = FChildListOf[IdOrRoot(Parent)];
+        if (Slot == kNoList || Index >= FChildLists[Slot].size())
+            return TVtNode();
+        return TVtNode(FChildLists[Slot][Index]);
+    }
     TVtNode GetFirstChild(TVtNode Node);
     TVtNode GetLastChild(TVtNode Node);
     TVtNode GetNextSibling(TVtNode Node) const;
@@ -183,6 +195,30 @@ public:
     // it must not add, delete or move nodes (views may be asking for the node's text).
     void InitNode(TVtNode Node);
     bool HasChildren(TVtNode Node) const { return HasState(Node, kHasChildren); }
+    // The node has children, or may get them from OnInitNode (false for a nil or invalid node).
+    bool MayHaveChildren(TVtNode Node) const
+    {
+        TRowState State;
+        return GetRowState(Node, State) && State.MayHaveChildren;
+    }
+    // What a view asks about a node for every row it lays out, read in one look; false for a nil
+    // or invalid node. Initialises nothing.
+    struct TRowState
+    {
+        bool Disabled = false;
+        bool MayHaveChildren = false;
+        TVtCheckType CheckType = ctNone;
+    };
+    bool GetRowState(TVtNode Node, TRowState& State) const
+    {
+        if (!IsValid(Node))
+            return false;
+        const std::uint16_t States = FStates[Node.Id()];
+        State.Disabled = (States & kDisabled) != 0;
+        State.MayHaveChildren = (States & kHasChildren) != 0 || ((States & kInitialized) == 0 && OnInitNode);
+        State.CheckType = static_cast<TVtCheckType>(FCheckType[Node.Id()]);
+        return true;
+    }
     // Marks a node as having children that OnInitChildren counts when they are needed; false
     // deletes the children it has.
     void SetHasChildren(TVtNode Node, bool Value);
@@ -243,7 +279,11 @@ private:
     }
     std::uint32_t IdOrRoot(TVtNode Node) const { return Node ? Node.Id() : kRootId; }
     bool IsValidParent(TVtNode Node) const { return !Node || IsValid(Node); }
-    std::uint32_t ChildListSize(std::uint32_t Id) const;
+    std::uint32_t ChildListSize(std::uint32_t Id) const
+    {
+        const std::uint32_t Slot = FChildListOf[Id];
+        return Slot == kNoList ? 0 : static_cast<std::uint32_t>(FChildLists[Slot].size());
+    }
     std::vector<std::uint32_t>& ChildList(std::uint32_t Id);
     void ReleaseChildListIfEmpty(std::uint32_t Id);
     void InitChildren(std::uint32_t Id);

@@ -2,45 +2,47 @@
 #include "foundation/EnumSet.h"
 
 // Option sets of a TVtTreeView, grouped as the tree's users set them. Options without an effect
-// on this tree (animation, drag and drop, blending) are kept so that users can state them.
+// on this tree (animation, blending) are kept so that users can state them.
 
 enum TVtAnimationOption { toAnimatedToggle };
 using TVtAnimationOptions = TEnumSet<TVtAnimationOption, 1>;
 
 enum TVtAutoOption {
-    toAutoDropExpand,
-    toAutoScroll,
+    toAutoDropExpand,          // a collapsed node held under a drag for a moment expands
+    toAutoScroll,              // a drag near the top or bottom edge scrolls the tree
     toAutoScrollOnExpand,
     toAutoSort,                // the tree is sorted again when the header's sort column changes
     toAutoTristateTracking,    // a user's check of a tri-state box moves the boxes below and above
-    toAutoDeleteMovedNodes,
+    toAutoDeleteMovedNodes,    // nodes moved to another tree or program by a drag are deleted here
     toAutoChangeScale,
     toDisableAutoscrollOnFocus,
 };
 using TVtAutoOptions = TEnumSet<TVtAutoOption, 8>;
 
 enum TVtMiscOption {
-    toAcceptOLEDrop,
+    toAcceptOLEDrop,           // the tree takes drops (OnDragOver decides which)
     toCheckSupport,            // nodes with a check type show their boxes
     toFullRepaintOnResize,
     toFullRowDrag,
     toInitOnSave,
     toToggleOnDblClick,        // a double click expands or collapses the node
     toWheelPanning,
-    toReadOnly,                // no check box changes by the user
-    toEditOnClick,
+    toReadOnly,                // no check box changes and no editing by the user
+    toEditOnClick,             // a click on the focused cell starts editing it
+    toEditable,                // cells can be edited in place (F2, EditNode, the clicks below)
+    toEditOnDblClick,          // a double click on a cell starts editing it
 };
-using TVtMiscOptions = TEnumSet<TVtMiscOption, 9>;
+using TVtMiscOptions = TEnumSet<TVtMiscOption, 11>;
 
 enum TVtPaintOption {
     toHideFocusRect,
     toPopupMode,
     toShowBackground,
     toShowButtons,             // expand buttons before nodes with children
-    toShowDropmark,
+    toShowDropmark,            // the place a drag would drop at is marked
     toShowHorzGridLines,
     toShowRoot,                // top-level nodes get buttons and lines too
-    toShowTreeLines,
+    toShowTreeLines,           // dotted lines join every node to its parent and siblings
     toShowVertGridLines,
     toUseBlendedImages,
     toUseBlendedSelection,
@@ -60,7 +62,11 @@ enum TVtSelectionOption {
 };
 using TVtSelectionOptions = TEnumSet<TVtSelectionOption, 8>;
 
-enum TVtStringOption { toSaveCaptions, toShowStaticText, toAutoAcceptEditChange };
+enum TVtStringOption {
+    toSaveCaptions,
+    toShowStaticText,
+    toAutoAcceptEditChange,    // an editor that loses the focus keeps its text (else it is dropped)
+};
 using TVtStringOptions = TEnumSet<TVtStringOption, 3>;
 
 struct TVtTreeOptions
@@ -100,6 +106,13 @@ enum TVtHeaderOption {
     hoVisible,
 };
 using TVtHeaderOptions = TEnumSet<TVtHeaderOption, 6>;
+
+// Where a drag would drop, relative to the node under the mouse.
+enum TVtDropMode { dmNowhere, dmAbove, dmOnNode, dmBelow };
+// Whether a drag starts by itself (dmAutomatic) or only where OnDragAllowed allows it.
+enum TVtDragMode { dmManual, dmAutomatic };
+// The moment of a drag that OnDragOver is asked about.
+enum TVtDragState { dsDragEnter, dsDragMove, dsDragLeave };
 
 // Text alignment of a column; the numbers are stored in saved layouts.
 enum TVtAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };

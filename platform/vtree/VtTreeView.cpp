@@ -1,8 +1,31 @@
 #include "platform/vtree/VtTreeView.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int kDropExpandDelay = 1000;  // ms a drag rests on a collapsed node before it expands
+constexpr int kButtonSize = 9;          // the expand button's square
+
+}  // namespace
+
+QString TVtDragData::Format()
+{
+    return QStringLiteral("application/x-lumerix-vtree-nodes");
+}
+
+TVtDragData::TVtDragData(TVtTreeView& Source, std::vector<TVtNode> Nodes)
+    : FSource(&Source)
+    , FNodes(std::move(Nodes))
+{
+    // The nodes are handles of this process; other programs learn only that nodes are dragged.
+    setData(Format(), QByteArray());
+}
 
 class TVtTreeView::TDelegate : public QStyledItemDelegate
 {
@@ -38,7 +61,50 @@ public:
         QStyledItemDelegate::paint(Painter, Cell, Index);
     }
 
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
+                          const QModelIndex& Index) const override
+    {
+        const TVtNode Node = FTree.FModel->NodeOf(Index);
+        const int Column = FTree.EventColumn(Index.column());
+        if (!Node || FTree.IsEditing() || !FTree.Editable() || !FTree.DoEditing(Node, Column))
+            return nullptr;
+        QWidget* Editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
+        FTree.FEdit = TEdit{Editor, Node, Column, FTree.DoGetText(Node, Column, ttNormal)};
+        return Editor;
+    }
+
+    void setEditorData(QWidget* Editor, const QModelIndex&) const override
+    {
+        if (auto* Line = qobject_cast<QLineEdit*>(Editor))
+            Line->setText(FTree.FEdit.Original);
+    }
+
+    void setModelData(QWidget* Editor, QAbstractItemModel*, const QModelIndex&) const override
+    {
+        TEdit& Edit = FTree.FEdit;
+        if (Editor != Edit.Editor || Edit.DropOnFocusOut)
+            return;
+        Edit.Committed = true;
+        const auto* Line = qobject_cast<QLineEdit*>(Editor);
+        if (Line && Line->text() != Edit.Original && FTree.FStore->IsValid(Edit.Node))
+            FTree.DoNewText(Edit.Node, Edit.Column, Line->text());
+    }
+
 protected:
+    bool eventFilter(QObject* Object, QEvent* Event) override
+    {
+        // An editor that loses the focus keeps its text only with toAutoAcceptEditChange.
+        TEdit& Edit = FTree.FEdit;
+        const bool Drop = Event->type() == QEvent::FocusOut && Object == Edit.Editor
+                          && !FTree.FOptions.StringOptions.Contains(toAutoAcceptEditChange);
+        if (Drop)
+            Edit.DropOnFocusOut = true;
+        const bool Result = QStyledItemDelegate::eventFilter(Object, Event);
+        if (Drop && Object == Edit.Editor)
+            Edit.DropOnFocusOut = false;
+        return Result;
+    }
+
     void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override
     {
         QStyledItemDelegate::initStyleOption(Option, Index);
@@ -118,6 +184,16 @@ TVtTreeView::TVtTreeView(QWidget* Parent)
             FSyncing = false;
         }
     });
+    FModel->TextSetter = [this](TVtNode Node, int Column, const QString& Text) {
+        DoNewText(Node, EventColumn(Column), Text);
+    };
+    setAutoExpandDelay(kDropExpandDelay);
+    FDropExpandTimer.setSingleShot(true);
+    connect(&FDropExpandTimer, &QTimer::timeout, this, [this] {
+        if (FDropTarget && FOptions.AutoOptions.Contains(toAutoDropExpand)
+            && FStore->HasChildren(FDropTarget))
+            FStore->SetExpanded(FDropTarget, true);
+    });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TVtTreeView::OnViewSelectionChanged);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -130,6 +206,7 @@ TVtTreeView::~TVtTreeView()
     // Nodes go before the model and the header, while the handlers can still look at the view.
     FModel->TextProvider = nullptr;
     FModel->RoleProvider = nullptr;
+    FModel->TextSetter = nullptr;
     FModel->OnExpandedChanged = nullptr;
     FModel->OnSelectionChanged = nullptr;
     FModel->OnFocusChanged = nullptr;
@@ -178,9 +255,23 @@ void TVtTreeView::ApplyOptions()
                          ? QAbstractItemView::ExtendedSelection
                          : QAbstractItemView::SingleSelection);
     setRootIsDecorated(FOptions.PaintOptions.Contains(toShowRoot)
-                       && FOptions.PaintOptions.Contains(toShowButtons));
+                       && (FOptions.PaintOptions.Contains(toShowButtons)
+                           || FOptions.PaintOptions.Contains(toShowTreeLines)));
     setItemsExpandable(true);
     setExpandsOnDoubleClick(FOptions.MiscOptions.Contains(toToggleOnDblClick));
+    const bool Drops = FOptions.MiscOptions.Contains(toAcceptOLEDrop);
+    setAcceptDrops(Drops);
+    viewport()->setAcceptDrops(Drops);
+    FModel->SetEditable(Editable());
+    EditTriggers Triggers = NoEditTriggers;
+    if (Editable()) {
+        Triggers |= EditKeyPressed;
+        if (FOptions.MiscOptions.Contains(toEditOnClick))
+            Triggers |= SelectedClicked;
+        if (FOptions.MiscOptions.Contains(toEditOnDblClick))
+            Triggers |= DoubleClicked;
+    }
+    setEditTriggers(Triggers);
     viewport()->update();
 }
 
@@ -390,6 +481,10 @@ QVariant TVtTreeView::CellRole(TVtNode Node, int Column, int Role)
         const QIcon Icon = Images(Image);
         return Icon.isNull() ? QVariant() : QVariant(Icon);
     }
+    case Qt::ToolTipRole: {
+        const QString Hint = DoGetHint(Node, EventColumn(Column));
+        return Hint.isEmpty() ? QVariant() : QVariant(Hint);
+    }
     case Qt::TextAlignmentRole:
         if (!FHeader->IsValidColumn(Column))
             return QVariant();
@@ -424,4 +519,320 @@ void TVtTreeView::mouseDoubleClickEvent(QMouseEvent* Event)
     QTreeView::mouseDoubleClickEvent(Event);
     if (OnDblClick)
         OnDblClick();
+}
+
+QString TVtTreeView::DoGetHint(TVtNode Node, int Column)
+{
+    QString Hint;
+    if (OnGetHint)
+        OnGetHint(Node, Column, Hint);
+    return Hint;
+}
+
+bool TVtTreeView::Editable() const
+{
+    return FOptions.MiscOptions.Contains(toEditable) && !FOptions.MiscOptions.Contains(toReadOnly);
+}
+
+bool TVtTreeView::DoEditing(TVtNode Node, int Column)
+{
+    bool Allowed = true;
+    if (OnEditing)
+        OnEditing(Node, Column, Allowed);
+    return Allowed;
+}
+
+void TVtTreeView::DoNewText(TVtNode Node, int Column, const QString& Text)
+{
+    if (OnNewText)
+        OnNewText(Node, Column, Text);
+    FStore->InvalidateNode(Node);
+}
+
+bool TVtTreeView::EditNode(TVtNode Node, int Column)
+{
+    const QModelIndex Index = IndexOf(Node, std::max(Column, 0));
+    if (!Index.isValid() || IsEditing() || !Editable())
+        return false;
+    scrollTo(Index);
+    edit(Index);
+    return IsEditing();
+}
+
+bool TVtTreeView::IsEditing() const
+{
+    return FEdit.Editor && state() == EditingState;
+}
+
+bool TVtTreeView::EndEditNode()
+{
+    if (!IsEditing())
+        return false;
+    QWidget* Editor = FEdit.Editor;
+    commitData(Editor);
+    closeEditor(Editor, QAbstractItemDelegate::SubmitModelCache);
+    return true;
+}
+
+void TVtTreeView::CancelEditNode()
+{
+    if (IsEditing())
+        closeEditor(FEdit.Editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void TVtTreeView::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint)
+{
+    if (Editor != FEdit.Editor || !Editor) {
+        QTreeView::closeEditor(Editor, Hint);
+        return;
+    }
+    const TEdit Edit = FEdit;
+    FEdit = TEdit{};
+    // Tab in an editor ends the edit; it does not move on to the next cell.
+    if (Hint == QAbstractItemDelegate::EditNextItem || Hint == QAbstractItemDelegate::EditPreviousItem)
+        Hint = QAbstractItemDelegate::NoHint;
+    QTreeView::closeEditor(Editor, Hint);
+    if (!Edit.Committed || Hint == QAbstractItemDelegate::RevertModelCache) {
+        if (OnEditCancelled)
+            OnEditCancelled(Edit.Column);
+    } else if (OnEdited && FStore->IsValid(Edit.Node))
+        OnEdited(Edit.Node, Edit.Column);
+}
+
+bool TVtTreeView::DoDragAllowed(TVtNode Node, int Column)
+{
+    bool Allowed = false;
+    if (OnDragAllowed)
+        OnDragAllowed(Node, Column, Allowed);
+    return Allowed;
+}
+
+bool TVtTreeView::DoDragOver(TVtTreeView* Source, const QMimeData& Data, Qt::KeyboardModifiers Shift,
+                             TVtDragState DragState, QPoint Pt, TVtDropMode Mode, Qt::DropAction& Effect)
+{
+    bool Accept = false;
+    if (OnDragOver)
+        OnDragOver(Source, Data, Shift, DragState, Pt, Mode, Effect, Accept);
+    return Accept;
+}
+
+void TVtTreeView::DoDragDrop(TVtTreeView* Source, const QMimeData& Data, Qt::KeyboardModifiers Shift,
+                             QPoint Pt, Qt::DropAction& Effect, TVtDropMode Mode)
+{
+    if (OnDragDrop)
+        OnDragDrop(Source, Data, Shift, Pt, Effect, Mode);
+    else
+        Effect = Qt::IgnoreAction;
+}
+
+TVtDragData* TVtTreeView::CreateDragData(std::vector<TVtNode> Nodes)
+{
+    return new TVtDragData(*this, std::move(Nodes));
+}
+
+void TVtTreeView::mousePressEvent(QMouseEvent* Event)
+{
+    // A drag may start from the pressed node only (a press elsewhere selects by dragging).
+    const QModelIndex Index = indexAt(Event->position().toPoint());
+    const TVtNode Node = FModel->NodeOf(Index);
+    setDragEnabled(Node && (FDragMode == dmAutomatic || DoDragAllowed(Node, EventColumn(Index.column()))));
+    QTreeView::mousePressEvent(Event);
+}
+
+void TVtTreeView::startDrag(Qt::DropActions SupportedActions)
+{
+    std::vector<TVtNode> Nodes = FStore->GetSortedSelection();
+    if (Nodes.empty())
+        return;
+    QPointer<TVtDragData> Data = CreateDragData(std::move(Nodes));
+    auto* Drag = new QDrag(this);
+    Drag->setMimeData(Data);
+    const Qt::DropAction Effect =
+        Drag->exec(SupportedActions | Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    QObject* Target = Drag->target();
+    const TVtTreeView* TargetTree = nullptr;
+    for (QObject* Each = Target; Each && !TargetTree; Each = Each->parent())
+        TargetTree = qobject_cast<const TVtTreeView*>(Each);
+    if (Data)
+        DragFinished(*Data, Effect, TargetTree);
+    Drag->deleteLater();
+}
+
+void TVtTreeView::DragFinished(const TVtDragData& Data, Qt::DropAction Effect, const TVtTreeView* Target)
+{
+    // Nodes moved inside this tree were put in place by the drop; only nodes that went
+    // elsewhere leave.
+    if (Effect != Qt::MoveAction || Target == this
+        || !FOptions.AutoOptions.Contains(toAutoDeleteMovedNodes))
+        return;
+    std::vector<TVtNode> Moved;
+    for (const TVtNode Node : Data.Nodes())
+        if (FStore->IsValid(Node))
+            Moved.push_back(Node);
+    FStore->DeleteNodes(Moved);
+}
+
+std::pair<TVtNode, TVtDropMode> TVtTreeView::DropPlace(QPoint Pt) const
+{
+    const QModelIndex Index = indexAt(Pt);
+    const TVtNode Node = FModel->NodeOf(Index);
+    if (!Node)
+        return {TVtNode(), dmNowhere};
+    // The upper and lower quarter of a row drop beside the node, the middle onto it.
+    const QRect Row = visualRect(Index);
+    const int Quarter = std::max(Row.height() / 4, 1);
+    if (Pt.y() < Row.top() + Quarter)
+        return {Node, dmAbove};
+    if (Pt.y() > Row.bottom() - Quarter)
+        return {Node, dmBelow};
+    return {Node, dmOnNode};
+}
+
+bool TVtTreeView::AnswerDrag(QDropEvent& Event, TVtDragState DragState)
+{
+    const QPoint Pt = Event.position().toPoint();
+    const auto [Node, Mode] = DropPlace(Pt);
+    if (Node != FDropTarget) {
+        FDropExpandTimer.stop();
+        if (Node && autoExpandDelay() >= 0 && FOptions.AutoOptions.Contains(toAutoDropExpand)
+            && !FStore->Expanded(Node))
+            FDropExpandTimer.start(autoExpandDelay());
+    }
+    if (Node != FDropTarget || Mode != FDropMode)
+        viewport()->update();
+    FDropTarget = Node;
+    FDropMode = Mode;
+    const auto* Nodes = qobject_cast<const TVtDragData*>(Event.mimeData());
+    Qt::DropAction Effect = Event.proposedAction();
+    const bool Accept = DoDragOver(Nodes ? Nodes->Source() : nullptr, *Event.mimeData(),
+                                   Event.modifiers(), DragState, Pt, Mode, Effect)
+                        && (Event.possibleActions() & Effect);
+    if (Accept) {
+        Event.setDropAction(Effect);
+        Event.accept();
+    } else
+        Event.ignore();
+    if (FOptions.AutoOptions.Contains(toAutoScroll)) {
+        const int Margin = autoScrollMargin();
+        if (Pt.y() < Margin || Pt.y() >= viewport()->height() - Margin)
+            startAutoScroll();
+    }
+    return Accept;
+}
+
+void TVtTreeView::EndDragOver()
+{
+    FDropExpandTimer.stop();
+    FDropTarget = TVtNode();
+    FDropMode = dmNowhere;
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+}
+
+void TVtTreeView::dragEnterEvent(QDragEnterEvent* Event)
+{
+    FDropTarget = TVtNode();
+    setState(DraggingState);
+    AnswerDrag(*Event, dsDragEnter);
+    // Refusing the entry would hide the rest of the drag; the moves answer for every place.
+    Event->accept();
+}
+
+void TVtTreeView::dragMoveEvent(QDragMoveEvent* Event)
+{
+    AnswerDrag(*Event, dsDragMove);
+}
+
+void TVtTreeView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    QMimeData None;
+    Qt::DropAction Effect = Qt::IgnoreAction;
+    DoDragOver(nullptr, None, QApplication::keyboardModifiers(), dsDragLeave, QPoint(), FDropMode, Effect);
+    EndDragOver();
+}
+
+void TVtTreeView::dropEvent(QDropEvent* Event)
+{
+    const QPoint Pt = Event->position().toPoint();
+    const auto [Node, Mode] = DropPlace(Pt);
+    FDropTarget = Node;
+    FDropMode = Mode;
+    const auto* Nodes = qobject_cast<const TVtDragData*>(Event->mimeData());
+    Qt::DropAction Effect = Event->dropAction();
+    DoDragDrop(Nodes ? Nodes->Source() : nullptr, *Event->mimeData(), Event->modifiers(), Pt, Effect, Mode);
+    EndDragOver();
+    if (Effect == Qt::IgnoreAction) {
+        Event->ignore();
+        return;
+    }
+    Event->setDropAction(Effect);
+    Event->accept();
+}
+
+void TVtTreeView::paintEvent(QPaintEvent* Event)
+{
+    QTreeView::paintEvent(Event);
+    if (!FDropTarget || FDropMode == dmNowhere || !FOptions.PaintOptions.Contains(toShowDropmark))
+        return;
+    const QRect Row = NodeRect(FDropTarget);
+    if (Row.isEmpty())
+        return;
+    QPainter Painter(viewport());
+    const QColor Mark = palette().color(QPalette::Highlight);
+    switch (FDropMode) {
+    case dmAbove:
+        Painter.fillRect(QRect(Row.left(), Row.top(), Row.width(), 2), Mark);
+        break;
+    case dmBelow:
+        Painter.fillRect(QRect(Row.left(), Row.bottom() - 1, Row.width(), 2), Mark);
+        break;
+    default:
+        Painter.setPen(QPen(Mark, 2));
+        Painter.drawRect(Row.adjusted(1, 1, -1, -1));
+        break;
+    }
+}
+
+void TVtTreeView::drawBranches(QPainter* Painter, const QRect& Rect, const QModelIndex& Index) const
+{
+    const TVtNode Node = FModel->NodeOf(Index);
+    if (!Node)
+        return;
+    const int Indent = indentation();
+    const bool Lines = FOptions.PaintOptions.Contains(toShowTreeLines);
+    const bool Buttons = FOptions.PaintOptions.Contains(toShowButtons);
+    const int MidY = Rect.top() + Rect.height() / 2;
+    // The cell of the node's own level is the rightmost one; each ancestor's lies one further left.
+    int Left = Rect.right() + 1 - Indent;
+    Painter->save();
+    if (Lines) {
+        QPen Dotted(palette().color(QPalette::Mid));
+        Dotted.setStyle(Qt::DotLine);
+        Painter->setPen(Dotted);
+        const int MidX = Left + Indent / 2;
+        if (Left >= Rect.left()) {
+            const bool Top = !FStore->Parent(Node);
+            const bool First = Top && FStore->Index(Node) == 0;
+            const bool Last = !FStore->GetNextSibling(Node);
+            Painter->drawLine(MidX, MidY, Left + Indent - 2, MidY);
+            Painter->drawLine(MidX, First ? MidY : Rect.top(), MidX, Last ? MidY : Rect.bottom());
+        }
+        int X = Left - Indent;
+        for (TVtNode Up = FStore->Parent(Node); Up && X >= Rect.left(); Up = FStore->Parent(Up), X -= Indent)
+            if (FStore->GetNextSibling(Up))
+                Painter->drawLine(X + Indent / 2, Rect.top(), X + Indent / 2, Rect.bottom());
+    }
+    if (Buttons && Left >= Rect.left() && FStore->HasChildren(Node)) {
+        const QRect Button(Left + (Indent - kButtonSize) / 2, MidY - kButtonSize / 2, kButtonSize, kButtonSize);
+        Painter->setPen(palette().color(QPalette::Mid));
+        Painter->setBrush(palette().color(QPalette::Base));
+        Painter->drawRect(Button.adjusted(0, 0, -1, -1));
+        Painter->setPen(palette().color(QPalette::Text));
+        const QPoint Centre = Button.center();
+        Painter->drawLine(Button.left() + 2, Centre.y(), Button.right() - 2, Centre.y());
+        if (!isExpanded(Index))
+            Painter->drawLine(Centre.x(), Button.top() + 2, Centre.x(), Button.bottom() - 2);
+    }
+    Painter->restore();
 }

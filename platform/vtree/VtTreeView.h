@@ -5,6 +5,9 @@
 #include "platform/vtree/VtOptions.h"
 
 #include <QIcon>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -20,12 +23,37 @@ struct TVtCellLook
     QColor Color;
 };
 
+class TVtTreeView;
+
+// What a drag of nodes carries: the tree the nodes come from and the nodes, in tree order. Only
+// trees of this program read it (under Format()); the nodes are handles of the source tree.
+class TVtDragData : public QMimeData
+{
+    Q_OBJECT
+
+public:
+    static QString Format();
+
+    TVtDragData(TVtTreeView& Source, std::vector<TVtNode> Nodes);
+
+    // Null once the source tree is gone.
+    TVtTreeView* Source() const { return FSource; }
+    const std::vector<TVtNode>& Nodes() const { return FNodes; }
+
+private:
+    QPointer<TVtTreeView> FSource;
+    std::vector<TVtNode> FNodes;
+};
+
 // A tree and list control: a QTreeView over a node store of its own (TVtNodeStore, reachable
 // through Store() and the forwarding members below) with columns in a TVtHeader. Texts, images,
 // fonts and colours come from the events at paint time, so a node costs only what the store
 // keeps. Expansion, selection and focus live in the store and are mirrored by the view both
-// ways. Events are plain callables that run on the main thread; derived controls override the
-// Do... operations instead. The header and the item model are owned by the view.
+// ways. Cells show hints, may be edited in place, and selected nodes may be dragged to this or
+// another tree, which decides through its events what a drop does; the tree draws dotted lines
+// and plus/minus buttons itself. Events are plain callables that run on the main thread;
+// derived controls override the Do... operations instead. The header and the item model are
+// owned by the view.
 class TVtTreeView : public QTreeView
 {
     Q_OBJECT
@@ -52,6 +80,36 @@ public:
     std::function<void()> OnDblClick;
     // Setting Key to 0 skips the tree's own handling.
     std::function<void(int& Key, Qt::KeyboardModifiers Modifiers)> OnKeyDown;
+    // The hint shown over a cell (none while empty).
+    std::function<void(TVtNode Node, int Column, QString& HintText)> OnGetHint;
+
+    // Drag and drop. A drag takes the selected nodes; it starts from a press on a node when
+    // DragMode is dmAutomatic, or when OnDragAllowed allows it for that node and column.
+    std::function<void(TVtNode Node, int Column, bool& Allowed)> OnDragAllowed;
+    // Asked while a drag enters, moves over and leaves the tree (the answer to dsDragLeave does
+    // not count). Source is the tree the nodes come from, null for other data; Mode tells where
+    // the drop would go relative to DropTargetNode(). Accept comes in false: without the event
+    // the tree takes no drop. Effect comes in as the action the keys propose and may become
+    // another action the drag allows.
+    std::function<void(TVtTreeView* Source, const QMimeData& Data, Qt::KeyboardModifiers Shift,
+                       TVtDragState DragState, QPoint Pt, TVtDropMode Mode, Qt::DropAction& Effect,
+                       bool& Accept)>
+        OnDragOver;
+    // The drop itself, at DropTargetNode(); the handler does the work (MoveTo, copies). Effect
+    // tells the source what happened: a move to another tree lets it delete the dragged nodes
+    // (toAutoDeleteMovedNodes); Qt::IgnoreAction refuses the drop.
+    std::function<void(TVtTreeView* Source, const QMimeData& Data, Qt::KeyboardModifiers Shift,
+                       QPoint Pt, Qt::DropAction& Effect, TVtDropMode Mode)>
+        OnDragDrop;
+
+    // Editing in place (toEditable). OnEditing may refuse to start; OnNewText gets a changed
+    // text when the editor is accepted, and OnEdited follows every accepted edit;
+    // OnEditCancelled tells of an edit that ended without its text.
+    std::function<void(TVtNode Node, int Column, bool& Allowed)> OnEditing;
+    std::function<void(TVtNode Node, int Column, const QString& NewText)> OnNewText;
+    std::function<void(TVtNode Node, int Column)> OnEdited;
+    std::function<void(int Column)> OnEditCancelled;
+
     // Image lists: the picture of an image index (a null icon for none).
     std::function<QIcon(int ImageIndex)> Images;
     std::function<QIcon(int ImageIndex)> StateImages;
@@ -102,18 +160,58 @@ public:
     // The column as the events see it: -1 when the header has no columns.
     int EventColumn(int ModelColumn) const { return FHeader->Count() == 0 ? -1 : ModelColumn; }
 
+    TVtDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TVtDragMode Mode) { FDragMode = Mode; }
+    // While a drag is over the tree: the node under the mouse and where a drop would go.
+    TVtNode DropTargetNode() const { return FDropTarget; }
+    TVtDropMode DropMode() const { return FDropMode; }
+
+    // Opens the editor of a cell (Column -1: the first) when the tree is editable and OnEditing
+    // allows it; true when an editor is open afterwards.
+    bool EditNode(TVtNode Node, int Column);
+    bool IsEditing() const;
+    TVtNode EditedNode() const { return IsEditing() ? FEdit.Node : TVtNode(); }
+    int EditedColumn() const { return FEdit.Column; }
+    // Ends the edit keeping the editor's text; false when nothing was being edited.
+    bool EndEditNode();
+    // Ends the edit dropping the editor's text.
+    void CancelEditNode();
+
     // The text of a cell as the events give it.
     virtual QString DoGetText(TVtNode Node, int Column, TVtTextType TextType);
     virtual void DoPaintText(TVtNode Node, int Column, TVtTextType TextType, TVtCellLook& Look);
     virtual int DoGetImageIndex(TVtNode Node, TVtImageKind Kind, int Column, bool& Ghosted);
 
+    virtual QString DoGetHint(TVtNode Node, int Column);
+    virtual bool DoDragAllowed(TVtNode Node, int Column);
+    virtual bool DoDragOver(TVtTreeView* Source, const QMimeData& Data, Qt::KeyboardModifiers Shift,
+                            TVtDragState DragState, QPoint Pt, TVtDropMode Mode, Qt::DropAction& Effect);
+    virtual void DoDragDrop(TVtTreeView* Source, const QMimeData& Data, Qt::KeyboardModifiers Shift,
+                            QPoint Pt, Qt::DropAction& Effect, TVtDropMode Mode);
+    virtual bool DoEditing(TVtNode Node, int Column);
+    virtual void DoNewText(TVtNode Node, int Column, const QString& Text);
+
 protected:
+    // The data a drag of Nodes carries.
+    virtual TVtDragData* CreateDragData(std::vector<TVtNode> Nodes);
+    // A drag from this tree ended with Effect; Target is the tree it was dropped on (null:
+    // another program or none).
+    void DragFinished(const TVtDragData& Data, Qt::DropAction Effect, const TVtTreeView* Target);
     // The focused column changed, by the user or by SetFocusedColumn.
     virtual void FocusedColumnChanged(int) {}
     // Typed text searches nothing here; derived controls bring their own incremental search.
     void keyboardSearch(const QString&) override {}
     void keyPressEvent(QKeyEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void startDrag(Qt::DropActions SupportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dragLeaveEvent(QDragLeaveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
+    void drawBranches(QPainter* Painter, const QRect& Rect, const QModelIndex& Index) const override;
+    void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override;
     // The view's own cell roles beyond text and check state.
     virtual QVariant CellRole(TVtNode Node, int Column, int Role);
 
@@ -127,6 +225,23 @@ private:
     void OnViewSelectionChanged(const QItemSelection& Selected, const QItemSelection& Deselected);
     void OnViewCurrentChanged(const QModelIndex& Current);
     QModelIndex IndexOf(TVtNode Node, int Column = 0) const { return FModel->IndexOf(Node, Column); }
+    // The drop target and mode at a point of the viewport.
+    std::pair<TVtNode, TVtDropMode> DropPlace(QPoint Pt) const;
+    // Asks OnDragOver about a drag event and answers the event; false when refused.
+    bool AnswerDrag(QDropEvent& Event, TVtDragState DragState);
+    void EndDragOver();
+    bool Editable() const;
+
+    // The cell being edited, as the editor was opened.
+    struct TEdit
+    {
+        QPointer<QWidget> Editor;
+        TVtNode Node;
+        int Column = -1;
+        QString Original;
+        bool Committed = false;   // the editor's text was taken
+        bool DropOnFocusOut = false;
+    };
 
     std::unique_ptr<TVtNodeStore> FStore;
     TVtItemModel* FModel;   // child object
@@ -135,4 +250,9 @@ private:
     int FNodeHeight = 18;
     int FFocusedColumn = 0;
     bool FSyncing = false;  // a change is being mirrored between the store and the view
+    TVtDragMode FDragMode = dmManual;
+    TVtNode FDropTarget;
+    TVtDropMode FDropMode = dmNowhere;
+    QTimer FDropExpandTimer;  // expands the drop target when the drag rests on it
+    TEdit FEdit;
 };

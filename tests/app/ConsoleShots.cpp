@@ -1,14 +1,17 @@
 // lumerix-console-shots: starts the console like the program does, logs in over the direct local
 // connection (whose address file must point at a running server), visits every page and saves
-// one picture per page, named after the page's class, into the folder given. Prints how long
+// one picture per page, named after the page's class, into the folder given, and one of each form
+// of the connection bar (TlxSetupNewConnection.png, TlxSetupDirectConnection.png). Prints how long
 // the start took and, with --idle SECONDS, the resident memory after that long of idle ticking.
 //
 //     lumerix-console-shots OUTPUT-FOLDER [--idle SECONDS]
 
 #include "app/PageTable.h"
 #include "app/StartUp.h"
+#include "console/ConnectionDialogs.h"
 #include "console/TlxSetup.h"
 #include "ui/AplikRes.h"
+#include "ui/InputEditDlg.h"
 #include "ui/TcrNavBar.h"
 
 #include <QApplication>
@@ -21,6 +24,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -59,6 +63,20 @@ void Settle()
 {
     for (int Round = 0; Round < 5; ++Round)
         QApplication::processEvents();
+}
+
+// Shows a form of the connection bar filled by AddRows over Owner and saves its picture.
+bool SaveForm(QWidget* Owner, const QString& FileName, const char* Title,
+    const std::function<void(TInputEditDlg&)>& AddRows)
+{
+    TInputEditDlg Dialog(Owner);
+    AddRows(Dialog);
+    Dialog.setWindowTitle(QString::fromUtf8(Title));
+    Dialog.show();
+    Settle();
+    const bool Saved = Dialog.grab().save(FileName);
+    Dialog.hide();
+    return Saved;
 }
 
 }  // namespace
@@ -105,6 +123,24 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "lumerix-console-shots: %s.png not written\n", qPrintable(Name));
             return 1;
         }
+    }
+
+    TConnection Sample;
+    Sample.Caption = QStringLiteral("Pobočka Brno");
+    Sample.Address = QStringLiteral("lumerix.example.cz");
+    Sample.Https = true;
+    Sample.UserName = QStringLiteral("spravce");
+    Sample.Password = QStringLiteral("heslo");
+    quint16 Port = 8404;
+    QString SslUrl;
+    if (!SaveForm(Window.get(), Output + QStringLiteral("/TlxSetupNewConnection.png"),
+            kNewConnectionTitle,
+            [&](TInputEditDlg& Dialog) { AddNewConnectionRows(Dialog, Sample); })
+        || !SaveForm(Window.get(), Output + QStringLiteral("/TlxSetupDirectConnection.png"),
+            kLocalServerAddressTitle,
+            [&](TInputEditDlg& Dialog) { AddLocalServerAddressRows(Dialog, Port, SslUrl); })) {
+        std::fprintf(stderr, "lumerix-console-shots: a form's picture was not written\n");
+        return 1;
     }
 
     if (Idle > 0) {

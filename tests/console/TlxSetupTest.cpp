@@ -6,13 +6,22 @@
 #include "foundation/ProgramPaths.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/server/TestServer.h"
+#include "ui/InputEditDlg.h"
+#include "ui/TcrCheckBox.h"
 #include "ui/TcrComboBox.h"
+#include "ui/TcrEdit.h"
 #include "ui/TcrNavBar.h"
+#include "ui/TcrNumericEdit.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -69,6 +78,38 @@ private:
     QString FName;
     QStringList& FJournal;
 };
+
+// Runs Fill on the input dialog that the window shows next, once it is shown; a dialog that Fill
+// leaves open is cancelled.
+void OnDialog(const std::function<void(TInputEditDlg&)>& Fill)
+{
+    QTimer::singleShot(0, [Fill] {
+        auto* Dialog = qobject_cast<TInputEditDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(Dialog, nullptr);
+        Fill(*Dialog);
+        if (Dialog->isVisible())
+            Dialog->reject();
+    });
+}
+
+template<class TEditor> TEditor* Row(TInputEditDlg& Dialog, int Index)
+{
+    auto* Editor = Dialog.findChild<TEditor*>(QStringLiteral("Edi%1").arg(Index));
+    EXPECT_NE(Editor, nullptr) << "Edi" << Index;
+    return Editor;
+}
+
+// Fills the form of a new saved connection and confirms it.
+void FillNewConnection(TInputEditDlg& Dialog, const QString& Caption, const QString& Address,
+    quint16 Port, const QString& Password)
+{
+    Row<TcrEdit>(Dialog, 0)->setText(Caption);
+    Row<TcrEdit>(Dialog, 1)->setText(Address);
+    Row<TcrNumericEdit>(Dialog, 3)->setText(QString::number(Port));
+    Row<TcrEdit>(Dialog, 4)->setText(QStringLiteral("admin"));
+    Row<TcrEdit>(Dialog, 5)->setText(Password);
+    Dialog.OkBtn()->click();
+}
 
 class MainWindow : public TConsoleFixture
 {
@@ -174,10 +215,72 @@ TEST_F(MainWindow, StoredActiveItemIsShownAtTheNextStart)
     Fakes.clear();
 
     Create();
+    Take();
     Window->show();
     EXPECT_EQ(Window->NavBar()->ActiveItem(), 1);
     EXPECT_FALSE(Fakes[1]->isHidden());
     EXPECT_TRUE(Fakes[0]->isHidden());
+    // The stored item is shown as the window appears, before the pages are configured, and
+    // page 0 is never shown.
+    const QStringList Shown = Take();
+    EXPECT_LT(Shown.indexOf("B.DoOnShow"), Shown.indexOf("A.LoadConfiguration"));
+    EXPECT_FALSE(Shown.contains("A.DoOnShow"));
+}
+
+TEST_F(MainWindow, PlacementAndActiveItemAreKeptInTheRegistry)
+{
+    const bool WasNoRegistry = FormStorageNoRegistry;
+    FormStorageNoRegistry = false;
+    Create();
+    Window->show();
+    Window->setGeometry(140, 90, 950, 610);
+    Window->NavBar()->SetActiveItem(2);
+    Window->close();
+    Window.reset();
+    Fakes.clear();
+
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey(
+        QStringLiteral("\\Software\\") + ExeBaseName() + QStringLiteral("\\Forms\\TlxSetup"), false));
+    EXPECT_EQ(Registry.ReadString(QStringLiteral("NormPos")), QStringLiteral("140,90,1090,700"));
+    EXPECT_EQ(Registry.ReadString(QStringLiteral("NavBar.ActiveItem")), QStringLiteral("2"));
+    Registry.CloseKey();
+
+    Create();
+    Window->show();
+    EXPECT_EQ(Window->geometry(), QRect(140, 90, 950, 610));
+    EXPECT_EQ(Window->NavBar()->ActiveItem(), 2);
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("Lumerix - Ovládací centrum"));
+    Window.reset();
+    FormStorageNoRegistry = WasNoRegistry;
+}
+
+TEST_F(MainWindow, EscClosesThroughTheCloseQueryAndEnterClicksNoButton)
+{
+    Create();
+    auto* Edit = new QLineEdit(Fakes[0]);
+    auto* Delete = new QPushButton(QStringLiteral("Smazat"), Fakes[0]);
+    int Clicks = 0;
+    QObject::connect(Delete, &QPushButton::clicked, [&] { ++Clicks; });
+    QObject::connect(Window->findChild<QPushButton*>(QStringLiteral("btnClose")),
+        &QPushButton::clicked, [&] { ++Clicks; });
+    Window->show();
+    Edit->setFocus();
+
+    QTest::keyClick(Edit, Qt::Key_Return);
+    QTest::keyClick(Edit, Qt::Key_Enter);
+    EXPECT_EQ(Clicks, 0);
+    EXPECT_TRUE(Window->isVisible());
+
+    Fakes[1]->RefuseClose = true;
+    Take();
+    QTest::keyClick(Edit, Qt::Key_Escape);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Take(), QStringList({"A.DoOnPelkorClose", "B.DoOnPelkorClose"}));
+    Fakes[1]->RefuseClose = false;
+    QTest::keyClick(Edit, Qt::Key_Escape);
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_TRUE(Take().contains("C.SaveConfiguration"));
 }
 
 TEST_F(MainWindow, NestedTickDoesNothingAndTheNextTickWorks)
@@ -268,4 +371,94 @@ TEST_F(MainWindow, AboutPageShowsTheVersionListOnlyWhileConnected)
     EXPECT_EQ(About->WebBrowser()->toPlainText(), QStringLiteral("nová"));
     Window.reset();
     QFile::remove(FileName);
+}
+
+TEST_F(MainWindow, AddingAConnectionAsksInTheInputDialogKeepsCaptionOrderAndLogsIn)
+{
+    TTestServer Server;
+    Server.Edit([](TTestServerState& State) {
+        State.AddRemoteUser(QStringLiteral("admin"), QStringLiteral("tajne"));
+    });
+    Create();
+    Window->show();
+
+    // A cancelled form adds nothing.
+    OnDialog([](TInputEditDlg& Dialog) {
+        EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Přidat připojení"));
+        EXPECT_EQ(Row<TcrEdit>(Dialog, 1)->text(), QStringLiteral("localhost"));
+        EXPECT_EQ(Row<TcrNumericEdit>(Dialog, 3)->text(), QStringLiteral("8404"));
+        EXPECT_FALSE(Row<TcrCheckBox>(Dialog, 2)->isChecked());
+        EXPECT_EQ(Row<TcrEdit>(Dialog, 5)->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(Row<TcrEdit>(Dialog, 4)->maxLength(), 10);
+    });
+    Window->InsertBtnClick();
+    EXPECT_EQ(Window->Connection().List.Count(), 0);
+    EXPECT_TRUE(Window->FullAccess());
+
+    // The scheme typed before the address is dropped; the password goes to the secret store.
+    OnDialog([&](TInputEditDlg& Dialog) {
+        FillNewConnection(Dialog, QStringLiteral("Zeta"), QStringLiteral("http://127.0.0.1"),
+            Server.Port(), QStringLiteral("tajne"));
+    });
+    Window->InsertBtnClick();
+    ASSERT_EQ(Window->Connection().List.Count(), 1);
+    EXPECT_EQ(Window->Connection().List.Items[0].Address, QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Zeta - Připojeno"));
+    EXPECT_FALSE(Window->FullAccess());
+
+    // Left empty, the password is asked of the server.
+    OnDialog([&](TInputEditDlg& Dialog) {
+        FillNewConnection(
+            Dialog, QStringLiteral("Alfa"), QStringLiteral("127.0.0.1"), Server.Port(), QString());
+    });
+    Window->InsertBtnClick();
+    const TConnectionList& List = Window->Connection().List;
+    ASSERT_EQ(List.Count(), 2);
+    EXPECT_EQ(List.Items[0].Caption, QStringLiteral("Alfa"));
+    EXPECT_EQ(List.Items[0].Password, QStringLiteral("tajne"));
+    EXPECT_EQ(List.Index, 0);
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_EQ(Server.Calls(QStringLiteral("RequestConnect")).size(), 1u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    QFile Settings(FScratch.File(QStringLiteral("registry.ini")));
+    ASSERT_TRUE(Settings.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(Settings.readAll().contains("tajne"));
+    Window.reset();
+}
+
+TEST_F(MainWindow, DirectConnectionAsksForItsPortWhenItsFileIsMissing)
+{
+    TTestServer Server;
+    Server.Edit([](TTestServerState& State) { State.MachineIdentifier = MachineIdentifier(); });
+    QFile::remove(LocalServerIniFileName());
+    Create();
+    Window->show();
+
+    // Cancelled: no login, the list keeps showing the attempt in black.
+    OnDialog([](TInputEditDlg& Dialog) {
+        EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Přímé připojení"));
+        EXPECT_EQ(Row<TcrNumericEdit>(Dialog, 0)->text(), QStringLiteral("8404"));
+        EXPECT_EQ(Row<TcrEdit>(Dialog, 1)->toolTip(),
+            QStringLiteral("Vyplňováno při používání zabezpečeného přístupu SSL"));
+    });
+    Window->RefreshBtnClick();
+    EXPECT_FALSE(Window->Connected());
+    EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojuji ..."));
+    EXPECT_FALSE(QFile::exists(LocalServerIniFileName()));
+
+    OnDialog([&](TInputEditDlg& Dialog) {
+        Row<TcrNumericEdit>(Dialog, 0)->setText(QString::number(Server.Port()));
+        Dialog.OkBtn()->click();
+    });
+    Window->RefreshBtnClick();
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_TRUE(QFile::exists(LocalServerIniFileName()));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // From now on the file answers.
+    Window->RefreshBtnClick();
+    EXPECT_TRUE(Window->Connected());
+    Window.reset();
 }

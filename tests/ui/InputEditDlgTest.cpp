@@ -653,3 +653,15 @@ TEST_F(InputEditDlgTest, NumberRowsLimitTypingByTheirBounds)
 }
 
 }  // namespace
+
+TEST_F(InputEditDlgTest, PasswordRowMasksWithTheGivenCharacter)
+{
+    QString Password = QStringLiteral("tajne");
+    TInputEditDlg Dialog;
+    Dialog.AddString(QStringLiteral("Heslo"), 120, Password, 10, {}, QLatin1Char('*'));
+    auto* Edit = Dialog.findChild<TcrEdit*>(QStringLiteral("Edi0"));
+    ASSERT_NE(Edit, nullptr);
+    EXPECT_EQ(Edit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, Edit), int('*'));
+    EXPECT_EQ(Edit->text(), Password);
+}

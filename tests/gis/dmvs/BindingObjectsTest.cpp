@@ -1,5 +1,6 @@
 #include "gis/dmvs/R19VyhotoveniDatovychSad.h"
 #include "gis/dmvs/R32ValidaceVstupnichSouboru.h"
+#include "tests/gis/dmvs/CountedObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -9,22 +10,6 @@ namespace {
 
 namespace r19 = dmvs::r19;
 namespace r32 = dmvs::r32;
-
-int GCreated = 0;
-int GDestroyed = 0;
-
-// An object of class T that counts its creation and destruction.
-template <class T> class TCounted final : public T
-{
-public:
-    TCounted() { ++GCreated; }
-    ~TCounted() override { ++GDestroyed; }
-};
-
-template <class T> std::unique_ptr<T> New()
-{
-    return std::make_unique<TCounted<T>>();
-}
 
 class BindingObjects : public testing::Test
 {

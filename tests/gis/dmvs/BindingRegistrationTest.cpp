@@ -182,17 +182,20 @@ TEST(ProductionBinding, RegistersItsInterfaceAndDmvsTypesAsCounted)
     };
     std::map<QString, std::pair<int, int>> Counted;
     QStringList Literals;
-    std::vector<TRegistrationCall> Props;
+    std::vector<TRegistrationCall> Props;  // of the DMVS classes
+    std::set<QString> DmvsClasses;
     for (const TRegistrationCall& Call : Made) {
         if (Call.Operation == u"RegisterXSClass"
-            && Call.Arguments[0].startsWith(u"urn:cz:isvs:dmvs:"))
+            && Call.Arguments[0].startsWith(u"urn:cz:isvs:dmvs:")) {
             ++Counted[Call.Arguments[0]].first;
+            DmvsClasses.insert(Call.Type);
+        }
         if (Call.Operation == u"RegisterXSInfo"
             && Call.Arguments[0].startsWith(u"urn:cz:isvs:dmvs:"))
             ++Counted[Call.Arguments[0]].second;
         if (Call.Operation == u"RegisterSerializeOptions")
             Literals << Call.Type;
-        if (Call.Operation == u"RegisterExternalPropName")
+        if (Call.Operation == u"RegisterExternalPropName" && DmvsClasses.count(Call.Type) != 0)
             Props.push_back(Call);
     }
     EXPECT_EQ(Counted, Expected);

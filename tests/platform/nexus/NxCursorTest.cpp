@@ -264,6 +264,15 @@ TEST_F(NxCursor, BatchesReadBothWaysStopAtTheSizeLimitAndContinue)
     EXPECT_EQ(Batch.Status, quint32(nxeEof));
     ASSERT_EQ(Batch.Records.size(), 2u);
     EXPECT_EQ(NumberOf(Batch.Records[0]), 4);
+
+    // A batch filled by the last records has not looked past them: the end shows in the next.
+    ASSERT_EQ(Cursor->SetToBegin(), nxeOk);
+    ASSERT_EQ(Cursor->RecordGetBatch(5, 10485760, false, true, Batch), nxeOk);
+    EXPECT_EQ(Batch.Records.size(), 5u);
+    EXPECT_EQ(Batch.Status, quint32(nxeOk));
+    ASSERT_EQ(Cursor->RecordGetBatch(5, 10485760, false, true, Batch), nxeOk);
+    EXPECT_EQ(Batch.Records.size(), 0u);
+    EXPECT_EQ(Batch.Status, quint32(nxeEof));
 }
 
 TEST_F(NxCursor, BookmarksSurviveIndexChangesButNotDeletion)

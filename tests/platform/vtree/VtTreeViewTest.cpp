@@ -1,7 +1,10 @@
 #include "platform/vtree/VtTreeView.h"
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,32 @@ TEST_F(VtTreeViewTest, MirrorsSelectionAndFocusBothWays)
     FTree.SetFocusedNode(Top(0));
     EXPECT_EQ(FTree.currentIndex(), IndexOf(Top(0)));
     EXPECT_EQ(Focus, (std::vector<TVtNode>{Top(4), Top(0)}));
+}
+
+// The view is told that a node without children has none, so that laying out many rows skips
+// their expansion lookups; a child added later must still show.
+TEST(VtTreeViewLeafTest, ALeafThatGetsAChildExpandsInTheView)
+{
+    TVtTreeView Tree;
+    Tree.resize(300, 200);
+    Tree.SetRootNodeCount(3);
+    Tree.show();
+    QApplication::processEvents();
+    const TVtNode Leaf = Tree.Store().Child(TVtNode(), 1);
+    const QModelIndex Index = Tree.Model().IndexOf(Leaf);
+    EXPECT_TRUE(Tree.model()->flags(Index) & Qt::ItemNeverHasChildren);
+
+    const TVtNode Child = Tree.AddChild(Leaf);
+    EXPECT_FALSE(Tree.model()->flags(Index) & Qt::ItemNeverHasChildren);
+    Tree.Store().SetExpanded(Leaf, true);
+    QApplication::processEvents();
+    EXPECT_TRUE(Tree.isExpanded(Index));
+    EXPECT_FALSE(Tree.visualRect(Tree.Model().IndexOf(Child)).isEmpty());
+
+    // Uninitialised nodes may get children from OnInitNode.
+    Tree.Store().OnInitNode = [](TVtNode, TVtNode, TVtInitStates& States) { States.Include(ivsHasChildren); };
+    Tree.SetRootNodeCount(4);
+    EXPECT_FALSE(Tree.model()->flags(Tree.Model().IndexOf(Tree.Store().Child(TVtNode(), 3))) & Qt::ItemNeverHasChildren);
 }
 
 TEST_F(VtTreeViewTest, RestoresExpansionSelectionAndFocusAfterABatchOfChanges)
@@ -192,6 +221,301 @@ TEST_F(VtTreeViewTest, KeyHandlerCanSwallowAKey)
     EXPECT_EQ(FTree.FocusedNode(), Top(0));
     QTest::keyClick(&FTree, Qt::Key_Down);
     EXPECT_EQ(FTree.FocusedNode(), Top(1));
+}
+
+TEST_F(VtTreeViewTest, HintsComeFromTheEventPerCellAndFromTheColumns)
+{
+    TVtHeader& Header = FTree.Header();
+    Header.AddColumn().SetText("A");
+    Header.AddColumn().SetText("B");
+    Header.Column(1).SetHint("the B column");
+    TVtHeaderOptions HeaderOptions = Header.Options();
+    HeaderOptions.Include(hoVisible);
+    Header.SetOptions(HeaderOptions);
+    Header.show();
+    FTree.OnGetHint = [this](TVtNode Node, int Column, QString& Hint) {
+        if (Node == Top(1))
+            Hint = QString("hint %1/%2").arg(FTree.NodeData<QString>(Node)).arg(Column);
+    };
+    QApplication::processEvents();
+
+    auto AskAt = [](QWidget* Widget, QPoint Pt) {
+        QToolTip::hideText();
+        QHelpEvent Help(QEvent::ToolTip, Pt, Widget->mapToGlobal(Pt));
+        QApplication::sendEvent(Widget, &Help);
+        return Help.isAccepted() ? QToolTip::text().toStdString() : std::string();
+    };
+    const QRect Cell = FTree.visualRect(IndexOf(Top(1), 1));
+    EXPECT_EQ(AskAt(FTree.viewport(), Cell.center()), "hint 1/1");
+    EXPECT_EQ(AskAt(FTree.viewport(), FTree.visualRect(IndexOf(Top(2), 1)).center()), "");
+    const int Middle = Header.height() / 2;
+    EXPECT_EQ(AskAt(Header.viewport(), QPoint(Header.sectionViewportPosition(1) + 5, Middle)),
+              "the B column");
+    EXPECT_EQ(AskAt(Header.viewport(), QPoint(Header.sectionViewportPosition(0) + 5, Middle)), "");
+}
+
+// Edits of cell (Top(1), column 0) ended in different ways, and what the events saw.
+TEST_F(VtTreeViewTest, EditsInPlaceAcceptOrCancelByHowTheEditorEnds)
+{
+    enum TEnd { Enter, Escape, EndEditNode, CancelEditNode, FocusOut, FocusOutAutoAccept };
+    const struct
+    {
+        TEnd End;
+        std::string Events;
+    } Cases[] = {
+        {Enter, "new 1/-1 x|edited 1/-1"},
+        {Escape, "cancelled -1"},
+        {EndEditNode, "new 1/-1 x|edited 1/-1"},
+        {CancelEditNode, "cancelled -1"},
+        {FocusOut, "cancelled -1"},
+        {FocusOutAutoAccept, "new 1/-1 x|edited 1/-1"},
+    };
+    FTree.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&FTree));
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(static_cast<int>(Case.End));
+        TVtTreeOptions Options = FTree.TreeOptions();
+        Options.MiscOptions.Include(toEditable);
+        Options.StringOptions.Exclude(toAutoAcceptEditChange);
+        if (Case.End == FocusOutAutoAccept)
+            Options.StringOptions.Include(toAutoAcceptEditChange);
+        FTree.SetTreeOptions(Options);
+        QStringList Events;
+        FTree.OnNewText = [&](TVtNode Node, int Column, const QString& Text) {
+            Events << QString("new %1/%2 %3").arg(FTree.NodeData<QString>(Node)).arg(Column).arg(Text);
+        };
+        FTree.OnEdited = [&](TVtNode Node, int Column) {
+            Events << QString("edited %1/%2").arg(FTree.NodeData<QString>(Node)).arg(Column);
+        };
+        FTree.OnEditCancelled = [&](int Column) { Events << QString("cancelled %1").arg(Column); };
+
+        ASSERT_TRUE(FTree.EditNode(Top(1), 0));
+        EXPECT_EQ(FTree.EditedNode(), Top(1));
+        EXPECT_EQ(QApplication::focusWidget(), FTree.indexWidget(IndexOf(Top(1))));
+        auto* Editor = qobject_cast<QLineEdit*>(FTree.indexWidget(IndexOf(Top(1))));
+        ASSERT_NE(Editor, nullptr);
+        EXPECT_EQ(Editor->text(), QString("1"));
+        Editor->setText("x");
+        switch (Case.End) {
+        case Enter:
+            QTest::keyClick(Editor, Qt::Key_Return);
+            break;
+        case Escape:
+            QTest::keyClick(Editor, Qt::Key_Escape);
+            break;
+        case EndEditNode:
+            EXPECT_TRUE(FTree.EndEditNode());
+            break;
+        case CancelEditNode:
+            FTree.CancelEditNode();
+            break;
+        default:
+            FTree.setFocus();
+            break;
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(FTree.IsEditing());
+        EXPECT_EQ(Events.join('|').toStdString(), Case.Events);
+    }
+}
+
+TEST_F(VtTreeViewTest, EditingNeedsTheOptionAndTheEventsConsent)
+{
+    EXPECT_FALSE(FTree.EditNode(Top(1), 0)) << "not editable";
+    TVtTreeOptions Options = FTree.TreeOptions();
+    Options.MiscOptions.Include(toEditable);
+    FTree.SetTreeOptions(Options);
+    FTree.OnEditing = [this](TVtNode Node, int, bool& Allowed) { Allowed = Node != Top(2); };
+    EXPECT_FALSE(FTree.EditNode(Top(2), 0));
+    Options.MiscOptions.Include(toReadOnly);
+    FTree.SetTreeOptions(Options);
+    EXPECT_FALSE(FTree.EditNode(Top(1), 0));
+    Options.MiscOptions.Exclude(toReadOnly);
+    FTree.SetTreeOptions(Options);
+
+    // F2 edits the focused node.
+    FTree.setFocus();
+    FTree.SetFocusedNode(Top(3));
+    QTest::keyClick(&FTree, Qt::Key_F2);
+    EXPECT_EQ(FTree.EditedNode(), Top(3));
+    FTree.CancelEditNode();
+}
+
+// A drag of nodes over the tree: the place under the mouse, the answers of OnDragOver and the
+// drop, which moves the dragged nodes there.
+TEST_F(VtTreeViewTest, DragsOverTheTreeAskWhereAndDropMovesNodes)
+{
+    TVtTreeOptions Options = FTree.TreeOptions();
+    Options.MiscOptions.Include(toAcceptOLEDrop);
+    FTree.SetTreeOptions(Options);
+    TVtDragData Data(FTree, {Top(0)});
+    const QRect Row = FTree.visualRect(IndexOf(Top(3)));
+    auto Move = [&](QPoint Pt) {
+        QDragMoveEvent Event(Pt, Qt::CopyAction | Qt::MoveAction, &Data, Qt::LeftButton, {});
+        QApplication::sendEvent(FTree.viewport(), &Event);
+        return Event.isAccepted();
+    };
+
+    QDragEnterEvent Enter(Row.center(), Qt::CopyAction | Qt::MoveAction, &Data, Qt::LeftButton, {});
+    QApplication::sendEvent(FTree.viewport(), &Enter);
+    EXPECT_FALSE(Move(Row.center())) << "without OnDragOver nothing is taken";
+
+    QStringList Asked;
+    FTree.OnDragOver = [&](TVtTreeView* Source, const QMimeData&, Qt::KeyboardModifiers,
+                           TVtDragState State, QPoint, TVtDropMode Mode, Qt::DropAction& Effect,
+                           bool& Accept) {
+        Asked << QString("%1 %2 %3 %4").arg(Source == &FTree).arg(State).arg(Mode)
+                     .arg(FTree.DropTargetNode() ? FTree.NodeData<QString>(FTree.DropTargetNode()) : "-");
+        Accept = Mode != dmOnNode;
+        Effect = Qt::MoveAction;
+    };
+    EXPECT_FALSE(Move(Row.center()));
+    EXPECT_TRUE(Move(QPoint(Row.center().x(), Row.top() + 1)));
+    EXPECT_TRUE(Move(QPoint(Row.center().x(), Row.bottom())));
+    EXPECT_EQ(Asked.join('|'), QString("1 1 2 3|1 1 1 3|1 1 3 3"));
+
+    QStringList Dropped;
+    FTree.OnDragDrop = [&](TVtTreeView* Source, const QMimeData& Dragged, Qt::KeyboardModifiers,
+                           QPoint, Qt::DropAction& Effect, TVtDropMode Mode) {
+        Dropped << QString("%1 %2 %3").arg(Source == &FTree).arg(Mode).arg(Effect);
+        for (const TVtNode Node : qobject_cast<const TVtDragData*>(&Dragged)->Nodes())
+            FTree.MoveTo(Node, FTree.DropTargetNode(), amInsertAfter, false);
+    };
+    QDropEvent Drop(QPointF(Row.center().x(), Row.bottom()), Qt::CopyAction | Qt::MoveAction, &Data,
+                    Qt::LeftButton, {});
+    Drop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(FTree.viewport(), &Drop);
+    EXPECT_TRUE(Drop.isAccepted());
+    EXPECT_EQ(Dropped.join('|'), QString("1 3 %1").arg(Qt::MoveAction));
+    QStringList Order;
+    for (TVtNode Node = FTree.GetFirst(); Node; Node = FTree.Store().GetNextSibling(Node))
+        Order << FTree.NodeData<QString>(Node);
+    EXPECT_EQ(Order.join(' '), QString("1 2 3 0 4"));
+    EXPECT_FALSE(FTree.DropTargetNode()) << "the drag is over";
+}
+
+TEST_F(VtTreeViewTest, DragRestingOnACollapsedNodeExpandsIt)
+{
+    TVtTreeOptions Options = FTree.TreeOptions();
+    Options.MiscOptions.Include(toAcceptOLEDrop);
+    FTree.SetTreeOptions(Options);
+    FTree.setAutoExpandDelay(0);
+    TVtDragData Data(FTree, {Top(0)});
+    const QPoint Pt = FTree.visualRect(IndexOf(Top(2))).center();
+    QDragEnterEvent Enter(Pt, Qt::MoveAction, &Data, Qt::LeftButton, {});
+    QApplication::sendEvent(FTree.viewport(), &Enter);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FTree.Store().Expanded(Top(2)); }, 5000));
+    QDragLeaveEvent Leave;
+    QApplication::sendEvent(FTree.viewport(), &Leave);
+}
+
+// Exposes the end of a drag, which a real drag reaches only through the platform, and keeps
+// the nodes of every drag that starts.
+class TDragSource : public TVtTreeView
+{
+public:
+    using TVtTreeView::DragFinished;
+    std::vector<std::vector<TVtNode>> Drags;
+
+protected:
+    TVtDragData* CreateDragData(std::vector<TVtNode> Nodes) override
+    {
+        Drags.push_back(Nodes);
+        return TVtTreeView::CreateDragData(std::move(Nodes));
+    }
+};
+
+TEST(VtTreeViewDragTest, ADragStartsByTheDragModeOrWhereOnDragAllowedAllows)
+{
+    const struct
+    {
+        TVtDragMode Mode;
+        bool Handler;
+        int Row;
+        std::size_t Drags;
+    } Cases[] = {
+        {dmManual, false, 1, 0},
+        {dmManual, true, 1, 1},
+        {dmManual, true, 2, 0},
+        {dmAutomatic, false, 2, 1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Mode << Case.Handler << Case.Row);
+        TDragSource Tree;
+        Tree.resize(300, 200);
+        Tree.SetRootNodeCount(4);
+        Tree.show();
+        Tree.SetDragMode(Case.Mode);
+        if (Case.Handler)
+            Tree.OnDragAllowed = [&](TVtNode Node, int, bool& Allowed) {
+                Allowed = Tree.Store().Index(Node) == 1;
+            };
+        const TVtNode Node = Tree.Store().Child(TVtNode(), static_cast<std::uint32_t>(Case.Row));
+        const QPoint From = Tree.visualRect(Tree.Model().IndexOf(Node)).center();
+        QTest::mousePress(Tree.viewport(), Qt::LeftButton, {}, From);
+        QTest::mouseMove(Tree.viewport(), From + QPoint(5, 2 * QApplication::startDragDistance()));
+        QTest::mouseMove(Tree.viewport(), From + QPoint(10, 4 * QApplication::startDragDistance()));
+        QTest::mouseRelease(Tree.viewport(), Qt::LeftButton, {}, From);
+        ASSERT_EQ(Tree.Drags.size(), Case.Drags);
+        if (Case.Drags > 0) {
+            EXPECT_EQ(Tree.Drags[0], std::vector<TVtNode>{Node});
+        }
+    }
+}
+
+TEST(VtTreeViewDragTest, MovedNodesLeaveTheSourceOnlyWhenTheyWentElsewhere)
+{
+    const struct
+    {
+        Qt::DropAction Effect;
+        bool ToOtherTree;
+        bool AutoDelete;
+        std::uint32_t Left;
+    } Cases[] = {
+        {Qt::MoveAction, true, true, 2},
+        {Qt::MoveAction, false, true, 4},
+        {Qt::CopyAction, true, true, 4},
+        {Qt::MoveAction, true, false, 4},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Effect << Case.ToOtherTree << Case.AutoDelete);
+        TDragSource Source;
+        TVtTreeView Other;
+        TVtTreeOptions Options = Source.TreeOptions();
+        if (!Case.AutoDelete)
+            Options.AutoOptions.Exclude(toAutoDeleteMovedNodes);
+        Source.SetTreeOptions(Options);
+        Source.SetRootNodeCount(4);
+        const TVtDragData Data(Source, {Source.Store().Child(TVtNode(), 1), Source.Store().Child(TVtNode(), 3)});
+        Source.DragFinished(Data, Case.Effect, Case.ToOtherTree ? &Other : &Source);
+        EXPECT_EQ(Source.RootNodeCount(), Case.Left);
+    }
+}
+
+TEST_F(VtTreeViewTest, TreeLinesJoinSiblingsPastTheirChildren)
+{
+    FTree.resize(400, 300);
+    FTree.Store().SetExpanded(Top(1), true);
+    QApplication::processEvents();
+    const QRect Child = FTree.visualRect(IndexOf(FTree.Store().Child(Top(1), 1)));
+    // The root level's line runs down the middle of the first indentation.
+    const int X = FTree.indentation() / 2;
+    auto MarkedPixels = [&] {
+        FTree.viewport()->repaint();
+        const QImage Image = FTree.viewport()->grab().toImage();
+        int Count = 0;
+        const QRgb Base = FTree.palette().color(QPalette::Base).rgb();
+        for (int Y = Child.top(); Y <= Child.bottom(); ++Y)
+            Count += Image.pixel(X, Y) != Base;
+        return Count;
+    };
+    TVtTreeOptions Options = FTree.TreeOptions();
+    Options.PaintOptions = {toShowRoot, toShowButtons};
+    FTree.SetTreeOptions(Options);
+    EXPECT_EQ(MarkedPixels(), 0);
+    Options.PaintOptions.Include(toShowTreeLines);
+    FTree.SetTreeOptions(Options);
+    EXPECT_GT(MarkedPixels(), 0);
 }
 
 }  // namespace
