@@ -9,6 +9,7 @@
 #include <QDomDocument>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <pugixml.hpp>
 
 #include <memory>
@@ -19,8 +20,8 @@ namespace {
 constexpr qsizetype kTargetSize = 10 * 1024 * 1024;
 
 // A user list as the server sends it: one element per user with typed fields, captions,
-// attributes, Czech text and escapes.
-std::shared_ptr<IXmlDocument> BuildDocument()
+// attributes, Czech text and escapes; about kTargetSize bytes, or Users users.
+std::shared_ptr<IXmlDocument> BuildDocument(int Users = 0)
 {
     const std::shared_ptr<IXmlDocument> Document = TXmlDocument::Create(QStringLiteral("UserList"));
     const std::shared_ptr<IXmlNode> Root = Document->GetDocumentElement();
@@ -46,7 +47,11 @@ std::shared_ptr<IXmlDocument> BuildDocument()
             Groups->WriteStr(
                 QStringLiteral("Group"), QStringLiteral("Skupina %1").arg((Index + Group) % 50));
         User->Write(QStringLiteral("Note"), Variant());
-        if (Index % 1000 == 999) {
+        if (Index + 1 == Users) {
+            Root->SetAttributes(QStringLiteral("count"), Users);
+            return Document;
+        }
+        if (Users == 0 && Index % 1000 == 999) {
             Probe.SetSize(0);
             Probe.Seek(0, soBeginning);
             Document->SaveToStream(Probe);
@@ -91,6 +96,25 @@ void ModelLoad(benchmark::State& State)
     }
     SetBytes(State);
 }
+
+// A small document, as most replies are: the fixed cost of a load.
+void ModelLoadSmall(benchmark::State& State)
+{
+    static const QByteArray Bytes = [] {
+        TMemoryStream Stream;
+        BuildDocument(5)->SaveToStream(Stream);
+        return Stream.Bytes();
+    }();
+    for (auto _ : State) {
+        TXmlDocument Document {QString()};
+        TMemoryStream Source(Bytes);
+        if (!Document.LoadFromStream(Source, false))
+            State.SkipWithError("load failed");
+        benchmark::DoNotOptimize(Document.GetDocumentElement()->GetChildCount());
+    }
+    State.SetBytesProcessed(State.iterations() * Bytes.size());
+}
+BENCHMARK(ModelLoadSmall)->Unit(benchmark::kMicrosecond);
 
 void ModelParseOnly(benchmark::State& State)
 {
@@ -188,6 +212,13 @@ BENCHMARK(PugiWrite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // Freed memory stays with the process, so that every parser is measured without the cost of
+    // fresh pages from the system: on a shared virtual machine that cost varies a hundredfold
+    // from run to run and would decide the figures. LUMERIX_BENCH_SYSTEM_PAGES=1 measures with it.
+    if (qEnvironmentVariableIntValue("LUMERIX_BENCH_SYSTEM_PAGES") == 0) {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    }
     QCoreApplication Application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

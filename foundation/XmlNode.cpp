@@ -7,7 +7,10 @@
 #include "foundation/Version.h"
 #include "foundation/XmlText.h"
 
+#include <algorithm>
 #include <limits>
+#include <new>
+#include <typeinfo>
 
 namespace {
 
@@ -26,26 +29,139 @@ TXmlNode::TXmlNode(const QString& NodeName)
 {
 }
 
+TXmlNode::TXmlNode(TXmlArena& Arena)
+    : FArena(&Arena)
+    , FNodes(Arena.Memory())
+{
+}
+
+TXmlNode::~TXmlNode()
+{
+    if (FExtra != nullptr) {
+        std::pmr::polymorphic_allocator<TExtra> Allocator(Memory());
+        std::allocator_traits<decltype(Allocator)>::destroy(Allocator, FExtra);
+        Allocator.deallocate(FExtra, 1);
+    }
+}
+
 std::shared_ptr<IXmlNode> TXmlNode::Create(const QString& NodeName)
 {
     return std::make_shared<TXmlNode>(NodeName);
 }
 
+TXmlNode::TExtra& TXmlNode::Extra()
+{
+    if (FExtra == nullptr) {
+        std::pmr::polymorphic_allocator<TExtra> Allocator(Memory());
+        TExtra* Extra = Allocator.allocate(1);
+        new (Extra) TExtra(Memory());
+        FExtra = Extra;
+    }
+    return *FExtra;
+}
+
+void TXmlNode::KeepArena(std::shared_ptr<TXmlArena> Arena)
+{
+    TExtra& Own = Extra();
+    if (!Own.Loaded.empty()) {
+        // A node read into again and again keeps only the arenas still in use: its own texts
+        // leave the earlier ones, then those that no child and nothing handed out refers to go.
+        if (FSharedName != nullptr) {
+            FName = *FSharedName;
+            FSharedName = nullptr;
+        }
+        FValue.MakeOwn();
+        Own.Caption.MakeOwn();
+        Own.Description.MakeOwn();
+        for (TAttribute& Attribute : Own.Attributes)
+            Attribute.Value.MakeOwn();
+        std::erase_if(Own.Loaded, [this](const std::shared_ptr<TXmlArena>& Kept) {
+            if (Kept.use_count() > 1)
+                return false;
+            return std::none_of(FNodes.begin(), FNodes.end(), [&Kept](const auto& Child) {
+                return Child.use_count() == 0
+                    && static_cast<const TXmlNode*>(Child.get())->FArena == Kept.get();
+            });
+        });
+    }
+    Own.Loaded.push_back(std::move(Arena));
+}
+
+std::shared_ptr<IXmlNode> TXmlNode::Handed(const std::shared_ptr<IXmlNode>& Child)
+{
+    if (!Child || Child.use_count() != 0)
+        return Child;
+    auto* Node = static_cast<TXmlNode*>(Child.get());
+    return std::shared_ptr<IXmlNode>(Node->FArena->shared_from_this(), Node);
+}
+
+std::shared_ptr<IXmlNode> TXmlNode::Unowned(TXmlNode* Child)
+{
+    return std::shared_ptr<IXmlNode>(std::shared_ptr<IXmlNode>(), Child);
+}
+
+const QString& TXmlNode::NameOf(const IXmlNode& Child, QString& Scratch)
+{
+    if (typeid(Child) == typeid(TXmlNode))
+        return static_cast<const TXmlNode&>(Child).Name();
+    Scratch = Child.GetName();
+    return Scratch;
+}
+
+const TXmlNode::TAttribute* TXmlNode::FindAttribute(const QString& Name) const
+{
+    if (FExtra == nullptr)
+        return nullptr;
+    for (const TAttribute& Attribute : FExtra->Attributes) {
+        if (SameText(Attribute.Name, Name))
+            return &Attribute;
+    }
+    return nullptr;
+}
+
 Variant TXmlNode::GetAttributes(const QString& AttribName) const
 {
-    return FindXmlAttribute(FAttributes, AttribName);
+    const TAttribute* Attribute = FindAttribute(AttribName);
+    return Attribute != nullptr ? Attribute->Value.Value() : Variant();
 }
 
 Variant TXmlNode::GetAttributesDef(const QString& AttribName, const Variant& Default) const
 {
-    return FindXmlAttribute(FAttributes, AttribName, Default);
+    const TAttribute* Attribute = FindAttribute(AttribName);
+    return Attribute != nullptr ? Attribute->Value.Value() : Default;
+}
+
+QString TXmlNode::GetCaption() const
+{
+    return FExtra != nullptr ? FExtra->Caption.Text() : QString();
+}
+
+QString TXmlNode::GetDescription() const
+{
+    return FExtra != nullptr ? FExtra->Description.Text() : QString();
+}
+
+void TXmlNode::SetCaption(const QString& Value)
+{
+    Extra().Caption.Set(Value);
+}
+
+void TXmlNode::SetDescription(const QString& Value)
+{
+    Extra().Description.Set(Value);
+}
+
+void TXmlNode::SetName(const QString& Value)
+{
+    FName = Value;
+    FSharedName = nullptr;
 }
 
 std::shared_ptr<IXmlNode> TXmlNode::GetChildNodes(int Index) const
 {
     if (Index < 0 || static_cast<std::size_t>(Index) >= FNodes.size())
         return nullptr;
-    return FNodes[static_cast<std::size_t>(Index)];
+    return Handed(FNodes[static_cast<std::size_t>(Index)]);
 }
 
 Variant TXmlNode::GetChildValues(const QString& Name, int Index) const
@@ -56,7 +172,14 @@ Variant TXmlNode::GetChildValues(const QString& Name, int Index) const
 
 void TXmlNode::SetAttributes(const QString& AttribName, const Variant& Value)
 {
-    StoreXmlAttribute(FAttributes, AttribName, Value);
+    TExtra& Own = Extra();
+    for (TAttribute& Attribute : Own.Attributes) {
+        if (SameText(Attribute.Name, AttribName)) {
+            Attribute.Value.Set(Value);
+            return;
+        }
+    }
+    Own.Attributes.emplace_back(TAttribute {AttribName, TXmlText()}).Value.Set(Value);
 }
 
 void TXmlNode::SetChildValues(const QString& Name, int Index, const Variant& Value)
@@ -94,7 +217,7 @@ std::shared_ptr<IXmlNode> TXmlNode::Duplicate() const
 {
     TMemoryStream Data;
     WriteData(Data, 0);
-    auto Copy = std::make_shared<TXmlNode>(FName);
+    auto Copy = std::make_shared<TXmlNode>(Name());
     Data.Seek(0, soBeginning);
     Copy->ReadData(Data, false);
     return Copy;
@@ -102,8 +225,18 @@ std::shared_ptr<IXmlNode> TXmlNode::Duplicate() const
 
 void TXmlNode::Add(std::shared_ptr<IXmlNode> Node)
 {
-    if (Node)
-        FNodes.push_back(std::move(Node));
+    if (!Node)
+        return;
+    // A node of this node's own arena is held without ownership: the arena must not keep itself.
+    IXmlNode& Added = *Node;
+    if (typeid(Added) == typeid(TXmlNode)) {
+        auto* Own = static_cast<TXmlNode*>(&Added);
+        if (Own->FArena != nullptr && Own->FArena == FArena) {
+            FNodes.push_back(Unowned(Own));
+            return;
+        }
+    }
+    FNodes.push_back(std::move(Node));
 }
 
 std::shared_ptr<IXmlNode> TXmlNode::Write(const QString& Name, const Variant& Value,
@@ -114,9 +247,11 @@ std::shared_ptr<IXmlNode> TXmlNode::Write(const QString& Name, const Variant& Va
         return nullptr;
     }
     auto Child = std::make_shared<TXmlNode>(Name);
-    Child->FValue = Value;
-    Child->FCaption = Caption;
-    Child->FDescription = Description;
+    Child->FValue.Set(Value);
+    if (!Caption.isEmpty())
+        Child->SetCaption(Caption);
+    if (!Description.isEmpty())
+        Child->SetDescription(Description);
     Child->FNoCoding = aNoCoding;
     FNodes.push_back(Child);
     return Child;
@@ -193,9 +328,10 @@ std::shared_ptr<IXmlNode> TXmlNode::Find(const QString& Name, int Index) const
     if (Index < 0)
         return nullptr;
     int Count = 0;
+    QString Scratch;
     for (const std::shared_ptr<IXmlNode>& Child : FNodes) {
-        if (AnsiSameText(Child->GetName(), Name) && Count++ == Index)
-            return Child;
+        if (AnsiSameText(NameOf(*Child, Scratch), Name) && Count++ == Index)
+            return Handed(Child);
     }
     return nullptr;
 }
@@ -205,8 +341,9 @@ bool TXmlNode::Delete(const QString& Name, int Index)
     if (Index < 0)
         return false;
     int Count = 0;
+    QString Scratch;
     for (auto Child = FNodes.begin(); Child != FNodes.end(); ++Child) {
-        if (SameText((*Child)->GetName(), Name) && Count++ == Index) {
+        if (SameText(NameOf(**Child, Scratch), Name) && Count++ == Index) {
             FNodes.erase(Child);
             return true;
         }
@@ -230,8 +367,9 @@ std::shared_ptr<IXmlNode> TXmlNode::GetNode(const QString& Name, int Index)
 int TXmlNode::NameCount(const QString& Name) const
 {
     int Count = 0;
+    QString Scratch;
     for (const std::shared_ptr<IXmlNode>& Child : FNodes) {
-        if (SameText(Child->GetName(), Name))
+        if (SameText(NameOf(*Child, Scratch), Name))
             ++Count;
     }
     return Count;

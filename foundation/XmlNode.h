@@ -2,11 +2,13 @@
 #include "foundation/DateTime.h"
 #include "foundation/Streams.h"
 #include "foundation/Variant.h"
+#include "foundation/XmlArena.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 // The program's own XML element model: every settings document, list and record that the console
@@ -15,9 +17,12 @@
 // "caption" and "desc". Children are addressed by name and occurrence; there are no namespaces,
 // comments or mixed content. The text format is in XmlText.h.
 //
-// Nodes are reference counted (std::shared_ptr); a child may belong to several parents. Nodes are
-// used by one thread at a time. No operation throws for bad data: refused names and unreadable
-// values are logged and give nullptr, the default or 0.
+// Nodes are reference counted (std::shared_ptr); a child may belong to several parents. The
+// elements read from one text share one arena (XmlArena.h): a node handed out keeps that arena,
+// and so its whole document, alive; so does a node of one read document added to an element of
+// another (two read documents that hold nodes of each other stay until one lets go of them).
+// Nodes are used by one thread at a time. No operation throws for
+// bad data: refused names and unreadable values are logged and give nullptr, the default or 0.
 
 // How a string value is stored in element text.
 enum TXmlCode : std::uint8_t {
@@ -168,22 +173,25 @@ class TXmlNode final : public IXmlNode
 {
 public:
     explicit TXmlNode(const QString& NodeName = QString());
+    ~TXmlNode() override;
+    TXmlNode(const TXmlNode&) = delete;
+    TXmlNode& operator=(const TXmlNode&) = delete;
     static std::shared_ptr<IXmlNode> Create(const QString& NodeName);
 
     Variant GetAttributes(const QString& AttribName) const override;
     Variant GetAttributesDef(const QString& AttribName, const Variant& Default) const override;
-    QString GetCaption() const override { return FCaption; }
-    QString GetDescription() const override { return FDescription; }
-    QString GetName() const override { return FName; }
-    Variant GetValue() const override { return FValue; }
+    QString GetCaption() const override;
+    QString GetDescription() const override;
+    QString GetName() const override { return Name(); }
+    Variant GetValue() const override { return FValue.Value(); }
     int GetChildCount() const override { return static_cast<int>(FNodes.size()); }
     std::shared_ptr<IXmlNode> GetChildNodes(int Index) const override;
     Variant GetChildValues(const QString& Name, int Index) const override;
     void SetAttributes(const QString& AttribName, const Variant& Value) override;
-    void SetCaption(const QString& Value) override { FCaption = Value; }
-    void SetDescription(const QString& Value) override { FDescription = Value; }
-    void SetName(const QString& Value) override { FName = Value; }
-    void SetValue(const Variant& Value) override { FValue = Value; }
+    void SetCaption(const QString& Value) override;
+    void SetDescription(const QString& Value) override;
+    void SetName(const QString& Value) override;
+    void SetValue(const Variant& Value) override { FValue.Set(Value); }
     void SetChildValues(const QString& Name, int Index, const Variant& Value) override;
     QString GetText() const override { return SaveToXml(); }
     void SetText(const QString& Value) override { LoadFromXml(Value); }
@@ -239,17 +247,53 @@ public:
 private:
     friend class TXmlTextWriter;
     friend class TXmlTextReader;
+    friend class TXmlArena;
+
+    struct TAttribute
+    {
+        QString Name;
+        TXmlText Value;
+    };
+    // What few elements have: a caption, a description, attributes, and the arenas of the
+    // elements read into this one.
+    struct TExtra
+    {
+        explicit TExtra(std::pmr::memory_resource* Memory)
+            : Attributes(Memory)
+        {
+        }
+        TXmlText Caption;
+        TXmlText Description;
+        std::pmr::vector<TAttribute> Attributes;  // in the order of writing
+        std::vector<std::shared_ptr<TXmlArena>> Loaded;
+    };
+
+    // An element of the arena, its lists in the arena's memory.
+    explicit TXmlNode(TXmlArena& Arena);
+
+    const QString& Name() const { return FSharedName != nullptr ? *FSharedName : FName; }
+    std::pmr::memory_resource* Memory() const { return FNodes.get_allocator().resource(); }
+    TExtra& Extra();
+    const TAttribute* FindAttribute(const QString& Name) const;
+    // Keeps the arena of the elements about to be read into this one.
+    void KeepArena(std::shared_ptr<TXmlArena> Arena);
+    // A child as it is handed out: children of one arena hold each other without ownership, a
+    // child handed out owns its arena.
+    static std::shared_ptr<IXmlNode> Handed(const std::shared_ptr<IXmlNode>& Child);
+    static std::shared_ptr<IXmlNode> Unowned(TXmlNode* Child);
+    // The name of a child, of this class or another.
+    static const QString& NameOf(const IXmlNode& Child, QString& Scratch);
 
     // The text of a coded string child, or Default when missing; Utf16 picks the byte form.
     QString ReadCodedStr(const QString& Name, int Index, const QString& Default, bool Utf16) const;
     std::shared_ptr<IXmlNode> WriteCodedStr(const QString& Name, const QString& Value,
         const QString& Caption, const QString& Description, TXmlCode Code, bool Utf16);
 
+    TXmlArena* FArena = nullptr;  // the arena the node lives in, if any
+    const QString* FSharedName = nullptr;  // a name kept by an arena, else FName
     QString FName;
-    Variant FValue;  // Null = no content
-    QString FCaption;
-    QString FDescription;
-    TXmlNodes FNodes;
-    TXmlAttributes FAttributes;  // in the order of writing
+    TXmlText FValue;  // Null = no content
+    std::pmr::vector<std::shared_ptr<IXmlNode>> FNodes;
+    TExtra* FExtra = nullptr;  // in the memory of FNodes
     bool FNoCoding = false;
 };

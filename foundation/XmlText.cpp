@@ -18,8 +18,7 @@ namespace {
 constexpr qsizetype kWriteBlock = 256 * 1024;
 constexpr qsizetype kReadBlock = 16 * 1024;
 constexpr qsizetype kLoggedNameLength = 64;
-// Values up to this length ("true", "0", indentation) are shared; longer ones rarely repeat.
-constexpr qsizetype kSharedValueLength = 8;
+constexpr char kBlanks[] = "                                                                ";
 
 constexpr bool IsNameStart(char16_t Unit)
 {
@@ -31,9 +30,43 @@ constexpr bool IsNamePart(char16_t Unit)
     return IsNameStart(Unit) || (Unit >= '0' && Unit <= '9') || Unit == '-' || Unit == '.';
 }
 
-bool IsBlank(std::uint8_t Byte)
+// Byte classes of names, blanks and the bytes that end a value.
+enum : std::uint8_t {
+    bcNameStart = 1,
+    bcNamePart = 2,
+    bcValueEnd = 4,
+    bcDropped = 8,
+    bcSpecial = 16,
+    bcBlank = 32
+};
+
+constexpr std::array<std::uint8_t, 256> ByteClasses()
 {
-    return Byte == ' ' || Byte == 9 || Byte == 10 || Byte == 13;
+    std::array<std::uint8_t, 256> Classes {};
+    for (int Byte = 0; Byte < 256; ++Byte) {
+        std::uint8_t Class = 0;
+        if (IsNameStart(static_cast<char16_t>(Byte)))
+            Class |= bcNameStart;
+        if (IsNamePart(static_cast<char16_t>(Byte)))
+            Class |= bcNamePart;
+        if (Byte == 0 || Byte == '"' || Byte == '<' || Byte == '>')
+            Class |= bcValueEnd;
+        if (Byte == 9 || Byte == 10 || Byte == 13)
+            Class |= bcDropped;
+        if (Byte >= 0x80 || Byte == '&')
+            Class |= bcSpecial;
+        if (Byte == ' ' || Byte == 9 || Byte == 10 || Byte == 13)
+            Class |= bcBlank;
+        Classes[static_cast<std::size_t>(Byte)] = Class;
+    }
+    return Classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kByteClass = ByteClasses();
+
+bool HasClass(std::uint8_t Byte, std::uint8_t Class)
+{
+    return (kByteClass[Byte] & Class) != 0;
 }
 
 QString LoggedName(const QString& Name)
@@ -46,10 +79,14 @@ QString LoggedName(const QString& Name)
 
 bool IsXmlName(QStringView Name)
 {
-    if (Name.isEmpty() || !IsNameStart(Name.front().unicode()))
+    if (Name.isEmpty())
         return false;
-    for (const QChar Unit : Name) {
-        if (!IsNamePart(Unit.unicode()))
+    const char16_t* Unit = Name.utf16();
+    const char16_t* End = Unit + Name.size();
+    if (*Unit >= 0x80 || !HasClass(static_cast<std::uint8_t>(*Unit), bcNameStart))
+        return false;
+    for (++Unit; Unit < End; ++Unit) {
+        if (*Unit >= 0x80 || !HasClass(static_cast<std::uint8_t>(*Unit), bcNamePart))
             return false;
     }
     return true;
@@ -112,14 +149,18 @@ void TXmlTextWriter::WriteNode(const IXmlNode& Node, int Level, int Depth)
 
 void TXmlTextWriter::WriteElement(const TXmlNode& Node, int Level, int Depth)
 {
-    if (!IsXmlName(Node.FName)) {
+    const QString& Name = Node.Name();
+    if (!IsXmlName(Name)) {
         WriteLog(mtErr, QStringLiteral("TXmlNode.WriteData: uncorrect tag name"));
         return;
     }
-    for (const TXmlAttribute& Attribute : Node.FAttributes) {
-        if (!IsXmlName(Attribute.Name)) {
-            WriteLog(mtErr, QStringLiteral("TXmlNode.WriteData: uncorrect attribute name"));
-            return;
+    const TXmlNode::TExtra* Extra = Node.FExtra;
+    if (Extra != nullptr) {
+        for (const TXmlNode::TAttribute& Attribute : Extra->Attributes) {
+            if (!IsXmlName(Attribute.Name)) {
+                WriteLog(mtErr, QStringLiteral("TXmlNode.WriteData: uncorrect attribute name"));
+                return;
+            }
         }
     }
     if (Depth > kXmlMaxDepth) {
@@ -129,30 +170,32 @@ void TXmlTextWriter::WriteElement(const TXmlNode& Node, int Level, int Depth)
     const bool Ansi = Node.FNoCoding;
     AppendIndent(Level);
     Put('<');
-    AppendName(Node.FName);
-    if (!Node.FCaption.isEmpty()) {
-        Put(" caption=\"");
-        AppendText(Node.FCaption, Ansi);
-        Put('"');
-    }
-    if (!Node.FDescription.isEmpty()) {
-        Put(" desc=\"");
-        AppendText(Node.FDescription, Ansi);
-        Put('"');
-    }
-    for (const TXmlAttribute& Attribute : Node.FAttributes) {
-        Put(' ');
-        AppendName(Attribute.Name);
-        Put("=\"");
-        AppendText(VarToStr(Attribute.Value), Ansi);
-        Put('"');
+    AppendName(Name);
+    if (Extra != nullptr) {
+        if (!Extra->Caption.IsEmpty()) {
+            Put(" caption=\"");
+            AppendText(Extra->Caption, Ansi);
+            Put('"');
+        }
+        if (!Extra->Description.IsEmpty()) {
+            Put(" desc=\"");
+            AppendText(Extra->Description, Ansi);
+            Put('"');
+        }
+        for (const TXmlNode::TAttribute& Attribute : Extra->Attributes) {
+            Put(' ');
+            AppendName(Attribute.Name);
+            Put("=\"");
+            AppendText(Attribute.Value, Ansi);
+            Put('"');
+        }
     }
     if (Node.FValue.IsNull() && Node.FNodes.empty()) {
         Put("/>\r\n");
     } else {
         Put('>');
         if (Node.FNodes.empty()) {
-            AppendText(VarToStr(Node.FValue), Ansi);
+            AppendText(Node.FValue, Ansi);
         } else {
             Put("\r\n");
             for (const std::shared_ptr<IXmlNode>& Child : Node.FNodes)
@@ -160,10 +203,43 @@ void TXmlTextWriter::WriteElement(const TXmlNode& Node, int Level, int Depth)
             AppendIndent(Level);
         }
         Put("</");
-        AppendName(Node.FName);
+        AppendName(Name);
         Put(">\r\n");
     }
     FlushIfFull();
+}
+
+// A piece of plain ASCII is written as it was read; only control characters need escaping.
+void TXmlTextWriter::AppendText(const TXmlText& Text, bool Ansi)
+{
+    if (Text.Form() == TXmlText::tfString) {
+        AppendText(QStringView(Text.String()), Ansi);
+        return;
+    }
+    if (Ansi || Text.Form() != TXmlText::tfAscii) {
+        AppendText(Text.Text(), Ansi);
+        return;
+    }
+    const auto* Byte = reinterpret_cast<const std::uint8_t*>(Text.Bytes());
+    const std::uint8_t* End = Byte + Text.Length();
+    char* Out = Room(Text.Length() * 5);  // "&#31;" is the longest form of one byte
+    while (Byte < End) {
+        const std::uint8_t* Plain = Byte;
+        while (Byte < End && *Byte >= 32)
+            ++Byte;
+        std::memcpy(Out, Plain, static_cast<std::size_t>(Byte - Plain));
+        Out += Byte - Plain;
+        if (Byte == End)
+            break;
+        *Out++ = '&';
+        *Out++ = '#';
+        if (*Byte >= 10)
+            *Out++ = static_cast<char>('0' + *Byte / 10);
+        *Out++ = static_cast<char>('0' + *Byte % 10);
+        *Out++ = ';';
+        ++Byte;
+    }
+    FSize = Out - FData.get();
 }
 
 // Names are checked to be ASCII.
@@ -264,18 +340,15 @@ bool TXmlTextWriter::Flush()
     return FOk;
 }
 
-char* TXmlTextWriter::Room(qsizetype More)
+void TXmlTextWriter::Grow(qsizetype More)
 {
-    if (FSize + More > FCapacity) {
-        const qsizetype Capacity
-            = std::max({FSize + More, FCapacity * 2, kWriteBlock + kWriteBlock / 4});
-        auto Data = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(Capacity));
-        if (FSize > 0)
-            std::memcpy(Data.get(), FData.get(), static_cast<std::size_t>(FSize));
-        FData = std::move(Data);
-        FCapacity = Capacity;
-    }
-    return FData.get() + FSize;
+    const qsizetype Capacity
+        = std::max({FSize + More, FCapacity * 2, kWriteBlock + kWriteBlock / 4});
+    auto Data = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(Capacity));
+    if (FSize > 0)
+        std::memcpy(Data.get(), FData.get(), static_cast<std::size_t>(FSize));
+    FData = std::move(Data);
+    FCapacity = Capacity;
 }
 
 void TXmlTextWriter::Put(const char* Bytes, qsizetype Length)
@@ -284,58 +357,12 @@ void TXmlTextWriter::Put(const char* Bytes, qsizetype Length)
     FSize += Length;
 }
 
-void TXmlTextWriter::Put(char Byte)
-{
-    *Room(1) = Byte;
-    ++FSize;
-}
-
 void TXmlTextWriter::Put(const QByteArray& Bytes)
 {
     Put(Bytes.constData(), Bytes.size());
 }
 
 // TXmlTextReader
-
-namespace {
-
-// Byte classes of the reader: name characters and the bytes that end a value.
-enum : std::uint8_t {
-    bcNameStart = 1,
-    bcNamePart = 2,
-    bcValueEnd = 4,
-    bcDropped = 8,
-    bcSpecial = 16
-};
-
-constexpr std::array<std::uint8_t, 256> ByteClasses()
-{
-    std::array<std::uint8_t, 256> Classes {};
-    for (int Byte = 0; Byte < 256; ++Byte) {
-        std::uint8_t Class = 0;
-        if (IsNameStart(static_cast<char16_t>(Byte)))
-            Class |= bcNameStart;
-        if (IsNamePart(static_cast<char16_t>(Byte)))
-            Class |= bcNamePart;
-        if (Byte == 0 || Byte == '"' || Byte == '<' || Byte == '>')
-            Class |= bcValueEnd;
-        if (Byte == 9 || Byte == 10 || Byte == 13)
-            Class |= bcDropped;
-        if (Byte >= 0x80 || Byte == '&')
-            Class |= bcSpecial;
-        Classes[static_cast<std::size_t>(Byte)] = Class;
-    }
-    return Classes;
-}
-
-constexpr std::array<std::uint8_t, 256> kByteClass = ByteClasses();
-
-bool HasClass(std::uint8_t Byte, std::uint8_t Class)
-{
-    return (kByteClass[Byte] & Class) != 0;
-}
-
-}  // namespace
 
 TXmlTextReader::TXmlTextReader(IStream& Stream)
     : FStream(Stream)
@@ -350,6 +377,9 @@ TXmlTextReader::TXmlTextReader(IStream& Stream)
     FInPlace = true;
     FAtEnd = true;
     FBuffer = Memory->Bytes();
+    // Values are kept as pieces of these bytes: they must be owned, not borrowed.
+    if (!FBuffer.data_ptr().isMutable())
+        FBuffer.detach();
     FBase = reinterpret_cast<const std::uint8_t*>(FBuffer.constData());
     FLimit = FBase + FBuffer.size();
     FCursor = FBase + std::min<std::int64_t>(FBufferStart, FBuffer.size());
@@ -389,7 +419,7 @@ bool TXmlTextReader::Fill()
 void TXmlTextReader::SkipBlanks()
 {
     for (;;) {
-        while (FCursor < FLimit && IsBlank(*FCursor))
+        while (FCursor < FLimit && HasClass(*FCursor, bcBlank))
             ++FCursor;
         if (FCursor < FLimit || !Fill())
             return;
@@ -412,22 +442,39 @@ void TXmlTextReader::SkipByteOrderMark()
         FCursor += 3;
 }
 
-const QString& TXmlTextReader::Shared(const char* Bytes, qsizetype Length)
+TXmlArena& TXmlTextReader::Arena()
 {
-    if (Length > static_cast<qsizetype>(sizeof(TCachedText::Bytes))) {
-        FLongText = QString::fromLatin1(Bytes, Length);
-        return FLongText;
-    }
-    std::uint32_t Hash = 2166136261u;
-    for (qsizetype Index = 0; Index < Length; ++Index)
-        Hash = (Hash ^ static_cast<std::uint8_t>(Bytes[Index])) * 16777619u;
-    TCachedText& Entry = FCache[(Hash ^ (Hash >> 8)) & 0xFF];
-    if (Entry.Length != Length
-        || std::memcmp(Entry.Bytes, Bytes, static_cast<std::size_t>(Length)) != 0
-        || (Length == 0 && Entry.Text.isNull())) {
+    if (!FArena)
+        NewArena();
+    return *FArena;
+}
+
+void TXmlTextReader::NewArena()
+{
+    FArena = std::make_shared<TXmlArena>(FInPlace ? FBuffer : QByteArray());
+    FArenaKept = false;
+    for (TCachedName& Entry : FCache)
+        Entry.Text = nullptr;
+}
+
+const QString* TXmlTextReader::Intern(const char* Bytes, qsizetype Length)
+{
+    if (Length > static_cast<qsizetype>(sizeof(TCachedName::Bytes)))
+        return Arena().Name(Bytes, Length);
+    // The length and the first and last bytes tell the names of one document apart well enough.
+    std::uint64_t Head = 0;
+    std::uint64_t Tail = 0;
+    const std::size_t Part = std::min<std::size_t>(static_cast<std::size_t>(Length), 8);
+    std::memcpy(&Head, Bytes, Part);
+    std::memcpy(&Tail, Bytes + Length - static_cast<qsizetype>(Part), Part);
+    std::uint64_t Hash = (Head * 0x9E3779B97F4A7C15u) ^ (Tail + static_cast<std::uint64_t>(Length));
+    Hash *= 0xC2B2AE3D27D4EB4Fu;
+    TCachedName& Entry = FCache[Hash >> 56];
+    if (Entry.Text == nullptr || Entry.Length != Length
+        || std::memcmp(Entry.Bytes, Bytes, static_cast<std::size_t>(Length)) != 0) {
         Entry.Length = static_cast<std::uint8_t>(Length);
         std::memcpy(Entry.Bytes, Bytes, static_cast<std::size_t>(Length));
-        Entry.Text = QString::fromLatin1(Bytes, Length);
+        Entry.Text = Arena().Name(Bytes, Length);
     }
     return Entry.Text;
 }
@@ -444,7 +491,7 @@ TXmlTextReader::TName TXmlTextReader::ReadName(const QString*& Name)
     while (End < FLimit && HasClass(*End, bcNamePart))
         ++End;
     if (End < FLimit) {
-        Name = &Shared(reinterpret_cast<const char*>(FCursor), End - FCursor);
+        Name = Intern(reinterpret_cast<const char*>(FCursor), End - FCursor);
         FCursor = End;
         return nmFound;
     }
@@ -455,7 +502,7 @@ TXmlTextReader::TName TXmlTextReader::ReadName(const QString*& Name)
         FPiece.append(static_cast<char>(Byte));
         ++FCursor;
     }
-    Name = &Shared(FPiece.constData(), FPiece.size());
+    Name = Intern(FPiece.constData(), FPiece.size());
     return nmFound;
 }
 
@@ -470,6 +517,17 @@ TXmlTextReader::TName TXmlTextReader::ReadEndName(const QString& Expected, bool&
         return nmEmpty;
     const char16_t* Wanted = QStringView(Expected).utf16();
     const qsizetype Size = Expected.size();
+    if (FLimit - FCursor > Size) {
+        // The whole name and the byte after it are in the buffer.
+        qsizetype Index = 0;
+        while (Index < Size && Wanted[Index] == FCursor[Index])
+            ++Index;
+        if (Index == Size && !HasClass(FCursor[Size], bcNamePart)) {
+            FCursor += Size;
+            Same = true;
+            return nmFound;
+        }
+    }
     qsizetype Length = 0;
     bool Equal = true;
     while (Peek(Byte) && HasClass(Byte, bcNamePart)) {
@@ -481,19 +539,30 @@ TXmlTextReader::TName TXmlTextReader::ReadEndName(const QString& Expected, bool&
     return nmFound;
 }
 
-QString TXmlTextReader::ReadValue(bool Ansi)
+void TXmlTextReader::ReadValue(bool Ansi, TXmlText& Value)
 {
     bool Special = false;
+    auto Form = [&Special, Ansi] {
+        if (!Special)
+            return TXmlText::tfAscii;
+        return Ansi ? TXmlText::tfAnsi : TXmlText::tfText;
+    };
     const std::uint8_t* End = FCursor;
-    while (End < FLimit && (kByteClass[*End] & (bcValueEnd | bcDropped)) == 0) {
-        Special |= HasClass(*End, bcSpecial);
+    std::uint8_t Classes = 0;
+    while (End < FLimit) {
+        const std::uint8_t Class = kByteClass[*End];
+        if ((Class & (bcValueEnd | bcDropped)) != 0)
+            break;
+        Classes |= Class;
         ++End;
     }
+    Special = (Classes & bcSpecial) != 0;
     if (End < FLimit && HasClass(*End, bcValueEnd)) {
         const auto* Start = reinterpret_cast<const char*>(FCursor);
+        const qsizetype Length = End - FCursor;
         FCursor = End;
-        return Decode(
-            Start, End - reinterpret_cast<const std::uint8_t*>(Start), !Special, Special, Ansi);
+        Value.SetPiece(FInPlace ? Start : Arena().Keep(Start, Length), Length, Form());
+        return;
     }
     // Bytes to drop, or a value that runs on past the buffer.
     FPiece.truncate(0);
@@ -512,26 +581,11 @@ QString TXmlTextReader::ReadValue(bool Ansi)
         if (FCursor < FLimit || !Fill())
             break;
     }
-    return Decode(FPiece.constData(), FPiece.size(), !Special, Special, Ansi);
-}
-
-// Element text and attribute values are UTF-8; bytes that are no valid UTF-8 (an element
-// written in the ANSI code page) are read in the ANSI code page rather than lost.
-QString TXmlTextReader::Decode(
-    const char* Bytes, qsizetype Length, bool Ascii, bool Entities, bool Ansi)
-{
-    if (Ascii)
-        return Length <= kSharedValueLength ? Shared(Bytes, Length)
-                                            : QString::fromLatin1(Bytes, Length);
-    const QByteArray Raw = QByteArray::fromRawData(Bytes, Length);
-    QString Text;
-    if (Ansi || !QByteArrayView(Raw).isValidUtf8())
-        Text = AnsiDecode(Raw);
-    else
-        Text = QString::fromUtf8(Raw);
-    if (Entities && Raw.contains('&'))
-        Text = HtmlDecode(Text);
-    return Text;
+    // Mostly the indentation before an element's first child.
+    const qsizetype Length = FPiece.size();
+    const bool Blanks = Length < static_cast<qsizetype>(sizeof(kBlanks))
+        && std::all_of(FPiece.cbegin(), FPiece.cend(), [](char Byte) { return Byte == ' '; });
+    Value.SetPiece(Blanks ? kBlanks : Arena().Keep(FPiece.constData(), Length), Length, Form());
 }
 
 template <typename TStore>
@@ -544,7 +598,7 @@ bool TXmlTextReader::ReadAttributes(const QString& Element, TStore&& Store)
             return FailEnd(Element);
         if (Found == nmEmpty)
             return true;
-        const QString Name = *Read;  // the value read next may reuse the name's place
+        const QString& Name = *Read;
         std::uint8_t Byte = 0;
         if (!NextSolid(Byte, Element))
             return false;
@@ -554,7 +608,8 @@ bool TXmlTextReader::ReadAttributes(const QString& Element, TStore&& Store)
             return false;
         if (Byte != '"')
             return Fail(QStringLiteral("except \" to begin value"), Element);
-        QString Value = ReadValue(false);
+        TXmlText Value;
+        ReadValue(false, Value);
         if (!NextSolid(Byte, Element))
             return false;
         if (Byte != '"')
@@ -582,7 +637,9 @@ bool TXmlTextReader::ReadDeclaration(
         return FailEnd(Element);
     if (Found == nmEmpty || Name->compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0)
         return Fail(QStringLiteral("except tag xml"), Element);
-    if (!ReadAttributes(Element, Store))
+    if (!ReadAttributes(Element, [&Store](const QString& AttribName, const TXmlText& Value) {
+            Store(AttribName, Value.Text());
+        }))
         return false;
     if (!NextSolid(Byte, Element))
         return false;
@@ -597,8 +654,13 @@ bool TXmlTextReader::ReadDeclaration(
 
 bool TXmlTextReader::ReadNode(IXmlNode& Node, bool aNoCoding)
 {
-    if (auto* Own = dynamic_cast<TXmlNode*>(&Node))
+    if (auto* Own = dynamic_cast<TXmlNode*>(&Node)) {
+        if (!FArena || FArenaKept)
+            NewArena();
+        Own->KeepArena(FArena);
+        FArenaKept = true;
         return ReadElement(*Own, aNoCoding, 1);
+    }
     Finish();
     return Node.ReadData(FStream, aNoCoding);
 }
@@ -606,10 +668,10 @@ bool TXmlTextReader::ReadNode(IXmlNode& Node, bool aNoCoding)
 bool TXmlTextReader::ReadElement(TXmlNode& Node, bool aNoCoding, int Depth)
 {
     std::uint8_t Byte = 0;
-    if (!NextSolid(Byte, Node.FName))
+    if (!NextSolid(Byte, Node.Name()))
         return false;
     if (Byte != '<')
-        return Fail(QStringLiteral("except \"<\""), Node.FName);
+        return Fail(QStringLiteral("except \"<\""), Node.Name());
     return ReadElementAfterOpen(Node, aNoCoding, Depth);
 }
 
@@ -620,19 +682,20 @@ bool TXmlTextReader::ReadElementAfterOpen(TXmlNode& Node, bool aNoCoding, int De
     const QString* Read = nullptr;
     const TName Found = ReadName(Read);
     if (Found == nmEnd)
-        return FailEnd(Node.FName);
+        return FailEnd(Node.Name());
     if (Found == nmEmpty)
-        return Fail(QStringLiteral("except tag name"), Node.FName);
-    Node.FName = *Read;
-    const QString& Name = Node.FName;
+        return Fail(QStringLiteral("except tag name"), Node.Name());
+    Node.FSharedName = Read;
+    const QString& Name = *Read;
     const bool AttributesRead
-        = ReadAttributes(Name, [&Node](const QString& AttribName, const QString& Value) {
+        = ReadAttributes(Name, [&Node](const QString& AttribName, TXmlText& Value) {
               if (AttribName == QLatin1String("caption"))
-                  Node.FCaption = Value;
+                  Node.Extra().Caption = std::move(Value);
               else if (AttribName == QLatin1String("desc"))
-                  Node.FDescription = Value;
+                  Node.Extra().Description = std::move(Value);
               else
-                  Node.FAttributes.push_back(TXmlAttribute {AttribName, Variant(Value)});
+                  Node.Extra().Attributes.push_back(
+                      TXmlNode::TAttribute {AttribName, std::move(Value)});
           });
     if (!AttributesRead)
         return false;
@@ -648,7 +711,7 @@ bool TXmlTextReader::ReadElementAfterOpen(TXmlNode& Node, bool aNoCoding, int De
     if (Byte != '>')
         return Fail(QStringLiteral("tag unterminated"), Name);
 
-    Node.FValue = Variant(ReadValue(aNoCoding));
+    ReadValue(aNoCoding, Node.FValue);
     // The children gather on a stack shared by all levels and move into the node when it ends
     // (also when it fails), so that each node's list is allocated once at its final size.
     const std::size_t Mark = FChildren.size();
@@ -689,9 +752,9 @@ bool TXmlTextReader::ReadElementAfterOpen(TXmlNode& Node, bool aNoCoding, int De
                 return false;
             return Byte == '>' || Fail(QStringLiteral("except \">\""), Name);
         }
-        auto Child = std::make_shared<TXmlNode>();
-        TXmlNode& Added = *Child;
-        FChildren.push_back(std::move(Child));
+        // Children of one arena hold each other without ownership; the node read into keeps it.
+        TXmlNode& Added = *Arena().NewNode();
+        FChildren.push_back(TXmlNode::Unowned(&Added));
         if (!ReadElementAfterOpen(Added, aNoCoding, Depth + 1))
             return false;
     }

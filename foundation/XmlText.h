@@ -56,13 +56,24 @@ public:
 private:
     void WriteElement(const TXmlNode& Node, int Level, int Depth);
     void AppendText(QStringView Text, bool Ansi);
+    void AppendText(const TXmlText& Text, bool Ansi);
     void AppendName(QStringView Name);
     void AppendIndent(int Level);
     void FlushIfFull();
     // Space for More bytes at the end of the buffer; FSize grows by what is written.
-    char* Room(qsizetype More);
+    char* Room(qsizetype More)
+    {
+        if (FSize + More > FCapacity)
+            Grow(More);
+        return FData.get() + FSize;
+    }
+    void Grow(qsizetype More);
     void Put(const char* Bytes, qsizetype Length);
-    void Put(char Byte);
+    void Put(char Byte)
+    {
+        *Room(1) = Byte;
+        ++FSize;
+    }
     void Put(const QByteArray& Bytes);
     template <std::size_t Size> void Put(const char (&Literal)[Size]) { Put(Literal, Size - 1); }
 
@@ -94,12 +105,12 @@ public:
 private:
     enum TName { nmFound, nmEmpty, nmEnd };
 
-    // A short ASCII text seen before (names, blanks, "true"), shared instead of built again.
-    struct TCachedText
+    // A short name seen before, found again without a look-up in the arena.
+    struct TCachedName
     {
         std::uint8_t Length = 0;
         char Bytes[24] = {};
-        QString Text;
+        const QString* Text = nullptr;
     };
 
     bool Fill();
@@ -121,17 +132,18 @@ private:
     // Skips blanks, then takes the next byte; false (logged) at the end of the data.
     bool NextSolid(std::uint8_t& Byte, const QString& Element);
     void SkipBlanks();
-    // Name points to the name read, valid until the next name or value is read.
+    // Name points to the name read, kept by the arena.
     TName ReadName(const QString*& Name);
     // Reads an end tag's name and compares it with Expected.
     TName ReadEndName(const QString& Expected, bool& Same);
-    // The text up to a byte 0, '"', '<' or '>' (not taken), without bytes 9, 10 and 13, decoded
-    // (Ansi: the ANSI code page, else UTF-8 or, for bytes that are no UTF-8, the ANSI code page)
-    // and with its entities replaced.
-    QString ReadValue(bool Ansi);
-    QString Decode(const char* Bytes, qsizetype Length, bool Ascii, bool Entities, bool Ansi);
-    // Valid until the next call.
-    const QString& Shared(const char* Bytes, qsizetype Length);
+    // The text up to a byte 0, '"', '<' or '>' (not taken), without bytes 9, 10 and 13, as a
+    // piece of the arena's bytes (Ansi: read in the ANSI code page, else UTF-8 or, for bytes that
+    // are no UTF-8, the ANSI code page).
+    void ReadValue(bool Ansi, TXmlText& Value);
+    // The arena of what is read; a new one for each element read into a node.
+    TXmlArena& Arena();
+    void NewArena();
+    const QString* Intern(const char* Bytes, qsizetype Length);
     template <typename TStore> bool ReadAttributes(const QString& Element, TStore&& Store);
     bool ReadElement(TXmlNode& Node, bool aNoCoding, int Depth);
     bool ReadElementAfterOpen(TXmlNode& Node, bool aNoCoding, int Depth);
@@ -148,7 +160,8 @@ private:
     bool FFinished = false;
     bool FInPlace = false;  // FBuffer is the whole content of a memory stream
     QByteArray FPiece;  // a name or value that crosses the end of the buffer
-    TCachedText FCache[256];
-    QString FLongText;  // a name too long for the cache
+    std::shared_ptr<TXmlArena> FArena;
+    bool FArenaKept = false;  // FArena belongs to a node
+    TCachedName FCache[256];
     TXmlNodes FChildren;  // children of the open elements, innermost last
 };

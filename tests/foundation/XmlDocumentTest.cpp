@@ -315,3 +315,86 @@ TEST(XmlDocument, Files)
         QStringList {QStringLiteral("ERR: TXmlDocument.SetBinText: Invalid Base64 text: unexpected "
                                     "character at position 1")});
 }
+
+TEST(XmlDocument, LoadedTreeOutlivesItsBytesAndItsDocument)
+{
+    TScratchDir Scratch;
+    const QString Name = Scratch.File(QStringLiteral("doc.xml"));
+    ASSERT_TRUE(GoldenDocument()->SaveToFile(Name));
+    const QString Expected = Dump(*GoldenDocument()->GetDocumentElement());
+
+    // Read in place from borrowed bytes, and in blocks from a file.
+    QByteArray Source(GoldenBytes.constData(), GoldenBytes.size());  // not shared
+    std::shared_ptr<IXmlNode> FromMemory;
+    std::shared_ptr<IXmlNode> FromFile;
+    Variant Value;
+    {
+        TXmlDocument Document {QString()};
+        TMemoryStream Borrowed(QByteArray::fromRawData(Source.constData(), Source.size()));
+        ASSERT_TRUE(Document.LoadFromStream(Borrowed, false));
+        FromMemory = Document.GetDocumentElement();
+        Value
+            = FromMemory->Find(QStringLiteral("Nested"))->GetChildValues(QStringLiteral("Item"), 1);
+        TXmlDocument File {QString()};
+        ASSERT_TRUE(File.LoadFromFile(Name));
+        FromFile = File.GetDocumentElement()->Find(QStringLiteral("Nested"));
+    }
+    Source.fill('x');
+    EXPECT_EQ(Dump(*FromMemory), Expected);
+    EXPECT_EQ(Value, Variant(QStringLiteral("2")));
+    EXPECT_EQ(Dump(*FromFile),
+        Dump(*GoldenDocument()->GetDocumentElement()->Find(QStringLiteral("Nested"))));
+}
+
+TEST(XmlDocument, LoadedNodesChangeLikeBuiltOnes)
+{
+    const std::shared_ptr<IXmlDocument> Document = TXmlDocument::Create(QString());
+    ASSERT_TRUE(Document->LoadFromXml(AnsiDecode(Declaration
+                                          + "<r a=\"1\">\r\n"
+                                            "  <x caption=\"C\">v&amp;w</x>\r\n"
+                                            "  <y/>\r\n"
+                                            "</r>\r\n"),
+        false));
+    const std::shared_ptr<IXmlNode> Root = Document->GetDocumentElement();
+    const std::shared_ptr<IXmlNode> X = Root->Find(QStringLiteral("x"));
+    const std::shared_ptr<IXmlNode> Y = Root->Find(QStringLiteral("y"));
+    const Variant Before = X->GetValue();
+    X->SetValue(5);
+    X->SetCaption(QStringLiteral("D"));
+    Root->SetAttributes(QStringLiteral("A"), 2);
+    Root->SetAttributes(QStringLiteral("b"), QStringLiteral("ž"));
+    Y->Add(X);  // a node of the same document: no cycle of ownership (the leak check sees it)
+    Y->SetName(QStringLiteral("z"));
+    Root->Write(QStringLiteral("n"), QStringLiteral("new"));
+    EXPECT_TRUE(Root->Delete(QStringLiteral("x")));
+    EXPECT_EQ(Before, Variant(QStringLiteral("v&w")));
+    EXPECT_EQ(Document->GetText(),
+        AnsiDecode(Declaration
+            + "<r a=\"2\" b=\"\xc5\xbe\">\r\n"
+              "  <z>\r\n"
+              "    <x caption=\"D\">5</x>\r\n"
+              "  </z>\r\n"
+              "  <n>new</n>\r\n"
+              "</r>\r\n"));
+
+    // A node of another document is shared with it; either may go first.
+    const std::shared_ptr<IXmlDocument> Other
+        = TXmlDocument::CreateFromXml(AnsiDecode(Declaration + "<o><p>1</p></o>"), false);
+    Root->Add(Other->GetDocumentElement()->GetChildNodes(0));
+    Other->GetDocumentElement()->Add(Y);
+    EXPECT_EQ(Root->ReadInteger(QStringLiteral("p"), 0, 0), 1);
+    EXPECT_EQ(Other->GetDocumentElement()->GetChildNodes(1)->GetName(), QStringLiteral("z"));
+}
+
+TEST(XmlDocument, NodeReadAgainKeepsOnlyWhatItStillHolds)
+{
+    const std::shared_ptr<IXmlNode> Record = TXmlNode::Create(QString());
+    ASSERT_TRUE(Record->LoadFromXml(QStringLiteral("<r a=\"1\"><x>1</x></r>")));
+    const std::weak_ptr<IXmlNode> First = Record->GetChildNodes(0);
+    ASSERT_TRUE(Record->LoadFromXml(QStringLiteral("<s><y>2</y></s>")));
+    EXPECT_FALSE(First.expired());  // still a child
+    Record->ChildClear();
+    ASSERT_TRUE(Record->LoadFromXml(QStringLiteral("<t><z>3</z></t>")));
+    EXPECT_TRUE(First.expired());
+    EXPECT_EQ(Record->SaveToXml(), QStringLiteral("<t a=\"1\">\r\n  <z>3</z>\r\n</t>\r\n"));
+}
