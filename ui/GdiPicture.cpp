@@ -161,7 +161,9 @@ void TGdiPicture::LoadFromBytes(const QByteArray& Bytes)
     FImage = std::move(Image);
     FImageType = Kind;
     FImageSize = static_cast<int>(Bytes.size());
-    if (IsKeptStreamKind(Kind) || Kind == itJpeg)
+    // JPEG and TIFF keep the bytes they came in: a new encoding would lose their EXIF data, and a
+    // TIFF that loads is not always one Qt can write again.
+    if (IsKeptStreamKind(Kind) || Kind == itJpeg || Kind == itTiff)
         FStream = Bytes;
 }
 
@@ -420,7 +422,8 @@ void TGdiPicture::Transform_Normalize()
 
 TDateTime TGdiPicture::OrigDateTime() const
 {
-    if (IsEmpty())
+    // Only JPEG and TIFF carry EXIF data; other kinds need not be encoded to learn that.
+    if (IsEmpty() || (FImageType != itJpeg && FImageType != itTiff))
         return TDateTime();
     tImgMetaData Meta;
     Meta.ReadFromBytes(FImageType, EncodedBytes());

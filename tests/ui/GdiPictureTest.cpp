@@ -1,5 +1,6 @@
 #include "ui/GdiPicture.h"
 
+#include "foundation/Base64.h"
 #include "foundation/Exception.h"
 #include "ui/ImgMetaData.h"
 
@@ -192,6 +193,8 @@ TEST(GdiPictureTest, KindsWithoutEncoderRaiseAndChangeNothing)
     WriteFile(FileName, "old content");
     EXPECT_EQ(ErrorOf([&] { Gif.SaveToFile(FileName); }), CodecError("image/gif"));
     EXPECT_EQ(ReadFile(FileName), "old content");
+    // It has no EXIF date to give, and asking for one writes nothing.
+    EXPECT_EQ(Gif.OrigDateTime(), TDateTime());
 }
 
 TEST(GdiPictureTest, FileErrorsNameTheFile)
@@ -318,6 +321,27 @@ TEST(GdiPictureTest, ResizedPhotographKeepsItsExifWithOrientationOne)
     ASSERT_TRUE(Meta.ReadFromStream(itJpeg, Picture.SaveToStream()));
     EXPECT_EQ(Meta.Orientation(), 1);
     EXPECT_EQ(Meta.OrigDateTime(), EncodeDateTime(2021, 1, 1, 12, 0, 0, 0));
+}
+
+TEST(GdiPictureTest, TiffKeepsTheBytesItCameIn)
+{
+    const QByteArray Tiff = ImageWithExif(MarkedImage(16, 8), "tiff", [](Exiv2::ExifData& Exif) {
+        Exif["Exif.Photo.DateTimeOriginal"] = std::string("2020:05:06 07:08:09");
+    });
+    TGdiPicture Picture;
+    Picture.LoadFromStream(StreamOf(Tiff));
+    ASSERT_FALSE(Picture.IsEmpty());
+    EXPECT_EQ(Picture.OrigDateTime(), EncodeDateTime(2020, 5, 6, 7, 8, 9, 0));
+    EXPECT_EQ(DecodeTextToBytes(Picture.SaveToBase64()), Tiff);
+
+    // A resolution Qt's writer refuses: the picture still answers from the bytes it was read from.
+    QFile Hostile(QStringLiteral(PICTURE_SEED_DIR "/tiff-bad-resolution.tif"));
+    ASSERT_TRUE(Hostile.open(QIODevice::ReadOnly));
+    const QByteArray Bytes = Hostile.readAll();
+    Picture.LoadFromStream(StreamOf(Bytes));
+    ASSERT_FALSE(Picture.IsEmpty());
+    EXPECT_NO_THROW((void)Picture.OrigDateTime());
+    EXPECT_EQ(DecodeTextToBytes(Picture.SaveToBase64()), Bytes);
 }
 
 TEST(GdiPictureTest, AssignAndBitmaps)

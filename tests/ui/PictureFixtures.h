@@ -37,11 +37,11 @@ inline QByteArray EncodeImage(const QImage& Image, const char* Format, int Quali
     return Bytes;
 }
 
-// JPEG bytes with the EXIF data and comment that Fill puts into them.
-inline QByteArray JpegWithExif(const QImage& Image, const std::function<void(Exiv2::ExifData&)>& Fill,
-    const std::string& Comment = {})
+// Bytes of Image in Format with the EXIF data and comment that Fill puts into them.
+inline QByteArray ImageWithExif(const QImage& Image, const char* Format,
+    const std::function<void(Exiv2::ExifData&)>& Fill, const std::string& Comment = {})
 {
-    const QByteArray Plain = EncodeImage(Image, "jpeg", 95);
+    const QByteArray Plain = EncodeImage(Image, Format, 95);
     Exiv2::Image::AutoPtr Jpeg = Exiv2::ImageFactory::open(
         reinterpret_cast<const Exiv2::byte*>(Plain.constData()), static_cast<long>(Plain.size()));
     Jpeg->readMetadata();
@@ -55,6 +55,13 @@ inline QByteArray JpegWithExif(const QImage& Image, const std::function<void(Exi
     Io.seek(0, Exiv2::BasicIo::beg);
     const Exiv2::DataBuf Data = Io.read(static_cast<long>(Io.size()));
     return QByteArray(reinterpret_cast<const char*>(Data.pData_), Data.size_);
+}
+
+// JPEG bytes with the EXIF data and comment that Fill puts into them.
+inline QByteArray JpegWithExif(const QImage& Image, const std::function<void(Exiv2::ExifData&)>& Fill,
+    const std::string& Comment = {})
+{
+    return ImageWithExif(Image, "jpeg", Fill, Comment);
 }
 
 // GPS rationals "D/1 M/1 S*100/100" of a position in degrees (non-negative).
