@@ -332,17 +332,28 @@ void THtmlReport::AddTreeTable(TcrCustomTreeView& Tree, const THRGetCellValueEve
         return AlignmentWord(Header.IsValidColumn(Column) ? Header.Column(Column).Alignment() : taLeftJustify);
     };
 
+    const QSize IconSize = Tree.iconSize().isValid() ? Tree.iconSize() : QSize(16, 16);
     if (Header.Options().Contains(hoVisible) && Header.Count() > 0) {
         Add(QStringLiteral("<tr>"));
         for (int Column : Columns) {
             Add(QStringLiteral("<th align=\"") + Alignment(Column) + QStringLiteral("\">"));
-            Add(HtmlEncode(Header.Column(Column).Text()) + QStringLiteral("</th>"));
+            const TVtColumn& Caption = Header.Column(Column);
+            const QIcon Icon = Header.Images && Caption.ImageIndex() >= 0 ? Header.Images(Caption.ImageIndex()) : QIcon();
+            if (!Icon.isNull()) {
+                const QString Name =
+                    AttachTableImage(QStringLiteral("img") + QString::number(Column), Icon.pixmap(IconSize).toImage());
+                const QString Placement = Caption.Layout() == blGlyphLeft  ? QStringLiteral("left")
+                                        : Caption.Layout() == blGlyphRight ? QStringLiteral("right")
+                                                                           : QString();
+                Add(QStringLiteral("<img src=\"") + Name + QStringLiteral("\" alt=\"") + Name
+                    + QStringLiteral("\" align=\"") + Placement + QStringLiteral("\">"));
+            }
+            Add(HtmlEncode(Caption.Text()) + QStringLiteral("</th>"));
         }
         Add(QStringLiteral("</tr>"));
     }
 
     // One file per image of a list, whichever cells show it.
-    const QSize IconSize = Tree.iconSize().isValid() ? Tree.iconSize() : QSize(16, 16);
     std::map<std::pair<int, int>, QString> Attached;
     const auto ImageLine = [&](TVtNode Node, int Column, TVtImageKind Kind) {
         const auto& Images = Kind == ikState ? Tree.StateImages : Tree.Images;

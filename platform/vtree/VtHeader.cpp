@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,6 +52,18 @@ void TVtColumn::SetAlignment(TVtAlignment Alignment)
     FHeader.viewport()->update();
     if (auto* View = FHeader.parentWidget())
         View->update();
+}
+
+void TVtColumn::SetImageIndex(int ImageIndex)
+{
+    FImageIndex = ImageIndex;
+    FHeader.viewport()->update();
+}
+
+void TVtColumn::SetLayout(TVtGlyphLayout Layout)
+{
+    FLayout = Layout;
+    FHeader.viewport()->update();
 }
 
 int TVtColumn::Position() const
@@ -253,6 +268,22 @@ void TVtHeader::paintSection(QPainter* Painter, const QRect& Rect, int LogicalIn
         Arrow.rect = style()->subElementRect(QStyle::SE_HeaderArrow, &Option, this);
         style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &Arrow, Painter, this);
         Label.setRight(std::min(Label.right(), Arrow.rect.left() - 2));
+    }
+    if (HasColumn && FOptions.Contains(hoShowImages) && Images && Column(LogicalIndex).ImageIndex() >= 0) {
+        const QIcon Icon = Images(Column(LogicalIndex).ImageIndex());
+        const int Size = std::min(16, Label.height());
+        if (!Icon.isNull() && Size > 0) {
+            // Beside the caption on its left or right; the top and bottom places have no room in
+            // a one-line header and take the left.
+            const bool Right = Column(LogicalIndex).Layout() == blGlyphRight;
+            const QRect Place(Right ? Label.right() - Size + 1 : Label.left(),
+                              Label.top() + (Label.height() - Size) / 2, Size, Size);
+            Icon.paint(Painter, Place);
+            if (Right)
+                Label.setRight(Place.left() - 3);
+            else
+                Label.setLeft(Place.right() + 3);
+        }
     }
     Painter->setFont(CaptionFont(LogicalIndex));
     Painter->setPen(palette().color(QPalette::ButtonText));

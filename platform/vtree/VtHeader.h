@@ -3,6 +3,7 @@
 #include "platform/vtree/VtOptions.h"
 
 #include <QHeaderView>
+#include <QIcon>
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,11 @@ public:
     void SetWidth(int Width);
     TVtAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TVtAlignment Alignment);
+    // The caption's image in the header's Images (-1: none) and where it sits.
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int ImageIndex);
+    TVtGlyphLayout Layout() const { return FLayout; }
+    void SetLayout(TVtGlyphLayout Layout);
     // The place in the header from the left, 0-based.
     int Position() const;
     void SetPosition(int Position);
@@ -55,6 +61,8 @@ private:
     QString FHint;
     int FWidth = 50;
     TVtAlignment FAlignment = taLeftJustify;
+    int FImageIndex = -1;
+    TVtGlyphLayout FLayout = blGlyphLeft;
     TVtColumnOptions FOptions{coDraggable, coEnabled,      coParentBidiMode, coParentColor,
                               coResizable, coShowDropMark, coVisible,        coAllowFocus};
     bool FCheckBox = false;
@@ -92,6 +100,9 @@ public:
     void SetMainColumn(int Column) { FMainColumn = Column; }
     int AutoSizeIndex() const { return FAutoSizeIndex; }
     void SetAutoSizeIndex(int Column);
+
+    // The captions' images, shown with hoShowImages; empty: no image list.
+    std::function<QIcon(int ImageIndex)> Images;
 
     // A click on a caption of a column with coAllowClick.
     std::function<void(int Column, Qt::MouseButton Button, Qt::KeyboardModifiers Modifiers)>

@@ -116,3 +116,6 @@ enum TVtDragState { dsDragEnter, dsDragMove, dsDragLeave };
 
 // Text alignment of a column; the numbers are stored in saved layouts.
 enum TVtAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+
+// Where a column's caption image sits beside its text.
+enum TVtGlyphLayout { blGlyphLeft = 0, blGlyphRight = 1, blGlyphTop = 2, blGlyphBottom = 3 };

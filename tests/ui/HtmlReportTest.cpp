@@ -422,6 +422,27 @@ void OnPreview(const std::function<void(THtmlReportDlg&)>& Check)
     });
 }
 
+TEST_F(HtmlReportTables, HeaderImagesGoBesideTheirCaptions)
+{
+    TTownTree Tree;
+    Tree.Header().Images = [](int) { return SolidIcon(Qt::red); };
+    Tree.Header().Column(1).SetImageIndex(0);
+    Tree.Header().Column(1).SetLayout(blGlyphRight);
+    Tree.Header().Column(0).SetImageIndex(4);
+    Tree.Header().Column(0).SetLayout(blGlyphTop);
+    THtmlReport Report(QStringLiteral("Města"));
+    Report.AddTreeTable(Tree, nullptr);
+    const QByteArray Body = BodyOf(Report.Document());
+    EXPECT_TRUE(Body.contains("<th align=\"right\">\r\n<img src=\"img1.png\" alt=\"img1.png\" align=\"right\">\r\n"
+                              "Po\xe8" "et</th>"));
+    EXPECT_TRUE(Body.contains("<img src=\"img0.png\" alt=\"img0.png\" align=\"\">"));
+    // The node image of index 1 is another picture than the header's img1.png: it gets a name of its own.
+    QStringList Names;
+    for (const THtmlReportFile& File : Report.Files())
+        Names << File.Name;
+    EXPECT_EQ(Names, QStringList({"img1.png", "img0.png", "img1_2.png", "img2.png", "imgsi5.png"}));
+}
+
 TEST_F(HtmlReportTables, ShowPreviewsPrivateFilesAndDeletesThem)
 {
     TTownTree Tree;

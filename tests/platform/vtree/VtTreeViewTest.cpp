@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTest>
 #include <QToolTip>
 
@@ -516,6 +517,38 @@ TEST_F(VtTreeViewTest, TreeLinesJoinSiblingsPastTheirChildren)
     Options.PaintOptions.Include(toShowTreeLines);
     FTree.SetTreeOptions(Options);
     EXPECT_GT(MarkedPixels(), 0);
+}
+
+TEST_F(VtTreeViewTest, HeaderShowsCaptionImagesOnlyWithTheOption)
+{
+    TVtHeader& Header = FTree.Header();
+    Header.AddColumn().SetText("A");
+    Header.AddColumn().SetText("B");
+    Header.Column(0).SetWidth(150);
+    Header.Column(1).SetImageIndex(3);
+    Header.Column(1).SetLayout(blGlyphRight);
+    Header.Images = [](int Index) {
+        QPixmap Pixmap(16, 16);
+        Pixmap.fill(Index == 3 ? Qt::red : Qt::blue);
+        return QIcon(Pixmap);
+    };
+    QApplication::processEvents();
+    auto RedPixelsIn = [&](int Column) {
+        Header.viewport()->repaint();
+        const QImage Image = Header.viewport()->grab().toImage();
+        const int Left = Header.sectionViewportPosition(Column);
+        int Count = 0;
+        for (int X = Left; X < Left + Header.sectionSize(Column); ++X)
+            for (int Y = 0; Y < Image.height(); ++Y)
+                Count += Image.pixel(X, Y) == qRgb(255, 0, 0);
+        return Count;
+    };
+    EXPECT_EQ(RedPixelsIn(1), 0);
+    TVtHeaderOptions Options = Header.Options();
+    Options.Include(hoShowImages);
+    Header.SetOptions(Options);
+    EXPECT_GT(RedPixelsIn(1), 0);
+    EXPECT_EQ(RedPixelsIn(0), 0);
 }
 
 }  // namespace
