@@ -2,11 +2,7 @@
 // reading on the same table file: opening at the last record (one window of rows read backwards
 // from the end) and one page step forwards (the next window, read with a keyset query on the
 // number index). Compare each pair as a ratio.
-#include "bench/NexusBenchRaw.h"
-#include "data/nexus/TidaNexusDatabase.h"
-#include "data/nexus/TidaNexusSession.h"
-#include "foundation/DateTime.h"
-#include "platform/nexus/NxEngine.h"
+#include "bench/NexusBenchLog.h"
 #include "ui/TidaBrowser.h"
 
 #include <QApplication>
@@ -21,75 +17,20 @@
 namespace {
 
 constexpr int kRecords = 1000000;
-constexpr int kBatch = 1000;
 constexpr int kHeight = 600;  // about 30 rows
-constexpr double kBaseDay = 45413.0;  // 1 May 2024
-
-TidaFields LogFields()
-{
-    return {TidaField::Make("Number", "", idaInt32, 0, fmData, "Pořadí"),
-        TidaField::Make("Module", "", idaByte, 0, fmData, "Modul"),
-        TidaField::Make("MsgType", "", idaByte, 0, fmData, "Typ zprávy"),
-        TidaField::Make("Project", "", idaUniString, 32, fmData, "Projekt"),
-        TidaField::Make("ThreadId", "", idaWord32, 0, fmData, "Vlákno"),
-        TidaField::Make("Time", "", idaDateTime, 0, fmData, "Čas"),
-        TidaField::Make("Msg", "", idaUniString, 120, fmData, "Zpráva")};
-}
-
-TidaIndices LogIndices()
-{
-    return {TidaIndex::Make("Number", "Number", "Pořadí", true, true, false, false),
-        TidaIndex::Make("Time", "Time", "čas", false, false, false, false)};
-}
 
 // The log table in a temporary database, filled once for all benchmarks.
 struct TLog
 {
-    QTemporaryDir Folder;
-    std::shared_ptr<IidaSession> Session;
-    std::shared_ptr<IidaDatabase> Database;
+    TLayer Layer;
     std::shared_ptr<IidaTable> Table;
 
     TLog()
+        : Table(Layer.Open())
     {
-        Check(Folder.isValid(), "temporary folder");
-        RegisterNexusBackEnd();
-        Session = std::make_shared<TidaNexusSession>(
-            nullptr, "Bench", ctLocalServer, "", 0, "", "", "", "");
-        Check(Session->DatabaseCreate("Bench", {TidaValue(Folder.path())}), "database alias");
-        Database = Session->DatabaseOpen("Bench");
-        Check(bool(Database), "database");
-        TidaTableInfo Info;
-        Info.FileType = ftLumerixLog;
-        Info.Version = TVersion {4, 1};
-        Info.RecordSize = 34;
-        Table = Database->TableOpen("Log", "", LogFields(), LogIndices(), Info,
-            {ooCanCreate, ooTestType, ooTestVersion, ooTestRecordSize, ooTestFields, ooTestIndices},
-            {}, {});
-        Check(bool(Table), "table");
-        const int Size = Table->GetRecordSize();
-        QByteArray Buffers(qsizetype(Size) * kBatch, '\0');
-        for (int First = 1; First <= kRecords; First += kBatch) {
-            for (int I = 0; I < kBatch; ++I) {
-                void* Rec = Buffers.data() + qsizetype(I) * Size;
-                const int Number = First + I;
-                Table->SetValue(Rec, 0, Number);
-                Table->SetValue(Rec, 1, Number % 10);
-                Table->SetValue(Rec, 2, Number % 5);
-                Table->SetValue(Rec, 3, QStringLiteral("Praha"));
-                Table->SetValue(Rec, 4, 4000 + Number % 7);
-                Table->SetValue(Rec, 5, TidaValue(TDateTime(kBaseDay + Number / 1440.0)));
-                Table->SetValue(Rec, 6, QStringLiteral("Zpráva číslo %1").arg(Number));
-            }
-            Check(Table->RecordsAdd(Buffers.data(), kBatch), "fill");
-            for (int I = 0; I < kBatch; ++I)
-                Table->RecordNull(Buffers.data() + qsizetype(I) * Size);
-        }
+        FillLayer(*Table, kRecords);
     }
-    QString File() const
-    {
-        return Folder.filePath(QStringLiteral("Log.") + TnxServerEngine::TableExtension());
-    }
+    QString File() const { return Layer.File(); }
 };
 
 TLog& Log()
