@@ -6,6 +6,7 @@
 #include "data/nexus/TidaNexusSession.h"
 #include "foundation/DateTime.h"
 #include "platform/nexus/NxEngine.h"
+#include "tests/support/LogTableLayout.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -34,23 +35,6 @@ inline TLogRecord MakeRecord(int Number)
         QStringLiteral("Zpráva číslo %1").arg(Number)};
 }
 
-inline TidaFields LogFields()
-{
-    return {TidaField::Make("Number", "", idaInt32, 0, fmData, "Pořadí"),
-        TidaField::Make("Module", "", idaByte, 0, fmData, "Modul"),
-        TidaField::Make("MsgType", "", idaByte, 0, fmData, "Typ zprávy"),
-        TidaField::Make("Project", "", idaUniString, 32, fmData, "Projekt"),
-        TidaField::Make("ThreadId", "", idaWord32, 0, fmData, "Vlákno"),
-        TidaField::Make("Time", "", idaDateTime, 0, fmData, "Čas"),
-        TidaField::Make("Msg", "", idaUniString, 120, fmData, "Zpráva")};
-}
-
-inline TidaIndices LogIndices()
-{
-    return {TidaIndex::Make("Number", "Number", "Pořadí", true, true, false, false),
-        TidaIndex::Make("Time", "Time", "čas", false, false, false, false)};
-}
-
 // A session of the layer with the database "Bench" in a temporary folder.
 struct TLayer
 {
@@ -71,11 +55,7 @@ struct TLayer
 
     std::shared_ptr<IidaTable> Open()
     {
-        TidaTableInfo Info;
-        Info.FileType = ftLumerixLog;
-        Info.Version = TVersion {4, 1};
-        Info.RecordSize = 34;
-        auto Table = Database->TableOpen("Log", "", LogFields(), LogIndices(), Info,
+        auto Table = Database->TableOpen("Log", "", LogFields(), LogIndices(), LogInfo(),
             {ooCanCreate, ooTestType, ooTestVersion, ooTestRecordSize, ooTestFields, ooTestIndices},
             {}, {});
         Check(bool(Table), "table");

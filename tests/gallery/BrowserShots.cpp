@@ -4,6 +4,7 @@
 #include "data/nexus/TidaNexusDatabase.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "foundation/DateTime.h"
+#include "tests/support/LogTableLayout.h"
 #include "ui/TidaBrowser.h"
 
 #include <QKeyEvent>
@@ -11,17 +12,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-TidaFields LogFields()
-{
-    return {TidaField::Make("Number", "", idaInt32, 0, fmData, "Pořadí"),
-        TidaField::Make("Module", "", idaByte, 0, fmData, "Modul"),
-        TidaField::Make("MsgType", "", idaByte, 0, fmData, "Typ zprávy"),
-        TidaField::Make("Project", "", idaUniString, 32, fmData, "Projekt"),
-        TidaField::Make("ThreadId", "", idaWord32, 0, fmData, "Vlákno"),
-        TidaField::Make("Time", "", idaDateTime, 0, fmData, "Čas"),
-        TidaField::Make("Msg", "", idaUniString, 120, fmData, "Zpráva")};
-}
 
 // A message log of 500 records in a scratch database that lives as long as the gallery.
 std::shared_ptr<IidaTable> SampleLog()
@@ -39,14 +29,7 @@ std::shared_ptr<IidaTable> SampleLog()
     std::shared_ptr<IidaDatabase> Database = Session->DatabaseOpen("Gallery");
     if (!Database)
         return nullptr;
-    TidaTableInfo Info;
-    Info.FileType = ftLumerixLog;
-    Info.Version = TVersion {4, 1};
-    Info.RecordSize = 34;
-    Table = Database->TableOpen("Log", "", LogFields(),
-        {TidaIndex::Make("Number", "Number", "Pořadí", true, true, false, false),
-            TidaIndex::Make("Time", "Time", "čas", false, false, false, false)},
-        Info, {ooCanCreate}, {}, {});
+    Table = Database->TableOpen("Log", "", LogFields(), LogIndices(), LogInfo(), {ooCanCreate}, {}, {});
     if (!Table)
         return nullptr;
     static const char* const Projects[] = {"Katastr", "Doprava", "Zeleň", "Čistírny"};

@@ -6,6 +6,7 @@
 #include "data/nexus/TidaNexusSession.h"
 #include "foundation/DateTime.h"
 #include "tests/data/nexus/NexusTestFixture.h"
+#include "tests/support/LogTableLayout.h"
 
 #include <QByteArray>
 #include <QString>
@@ -46,30 +47,7 @@ private:
 class TNexusTableFixture : public TNexusFixture
 {
 public:
-    // The message log page's table: layout, indices and header.
-    static TidaFields LogFields()
-    {
-        return {TidaField::Make("Number", "", idaInt32, 0, fmData, "Pořadí"),
-            TidaField::Make("Module", "", idaByte, 0, fmData, "Modul"),
-            TidaField::Make("MsgType", "", idaByte, 0, fmData, "Typ zprávy"),
-            TidaField::Make("Project", "", idaUniString, 32, fmData, "Projekt"),
-            TidaField::Make("ThreadId", "", idaWord32, 0, fmData, "Vlákno"),
-            TidaField::Make("Time", "", idaDateTime, 0, fmData, "Čas"),
-            TidaField::Make("Msg", "", idaUniString, 120, fmData, "Zpráva")};
-    }
-    static TidaIndices LogIndices()
-    {
-        return {TidaIndex::Make("Number", "Number", "Pořadí", true, true, false, false),
-            TidaIndex::Make("Time", "Time", "čas", false, false, false, false)};
-    }
-    static TidaTableInfo LogInfo()
-    {
-        TidaTableInfo Info;
-        Info.FileType = ftLumerixLog;
-        Info.Version = TVersion {4, 1};
-        Info.RecordSize = 34;
-        return Info;
-    }
+    // The message log page's table (LogFields, LogIndices, LogInfo) is in LogTableLayout.h.
     static TidaTableOpenOptions LogOptions()
     {
         return {ooCanCreate, ooCanRestructure, ooTestType, ooTestVersion, ooTestRecordSize,
