@@ -84,9 +84,9 @@ void SetBytes(benchmark::State& State)
     State.SetBytesProcessed(State.iterations() * Fixture().Bytes.size());
 }
 
-void ModelLoad(benchmark::State& State)
+// Loads Bytes into a fresh model document once per iteration.
+void LoadModel(benchmark::State& State, const QByteArray& Bytes)
 {
-    const QByteArray& Bytes = Fixture().Bytes;
     for (auto _ : State) {
         TXmlDocument Document {QString()};
         TMemoryStream Source(Bytes);
@@ -94,7 +94,12 @@ void ModelLoad(benchmark::State& State)
             State.SkipWithError("load failed");
         benchmark::DoNotOptimize(Document.GetDocumentElement()->GetChildCount());
     }
-    SetBytes(State);
+    State.SetBytesProcessed(State.iterations() * Bytes.size());
+}
+
+void ModelLoad(benchmark::State& State)
+{
+    LoadModel(State, Fixture().Bytes);
 }
 
 // A small document, as most replies are: the fixed cost of a load.
@@ -105,14 +110,7 @@ void ModelLoadSmall(benchmark::State& State)
         BuildDocument(5)->SaveToStream(Stream);
         return Stream.Bytes();
     }();
-    for (auto _ : State) {
-        TXmlDocument Document {QString()};
-        TMemoryStream Source(Bytes);
-        if (!Document.LoadFromStream(Source, false))
-            State.SkipWithError("load failed");
-        benchmark::DoNotOptimize(Document.GetDocumentElement()->GetChildCount());
-    }
-    State.SetBytesProcessed(State.iterations() * Bytes.size());
+    LoadModel(State, Bytes);
 }
 BENCHMARK(ModelLoadSmall)->Unit(benchmark::kMicrosecond);
 
