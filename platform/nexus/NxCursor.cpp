@@ -17,6 +17,9 @@
 namespace {
 
 constexpr qint64 kMaxBlobSize = 1000000000;  // SQLite's largest value
+// Rows read ahead by the first query of a walk, and the most that a query of a long walk reads.
+constexpr size_t kFirstAhead = 32;
+constexpr size_t kLongestAhead = 512;
 
 // Everything a walk needs to know about one row.
 struct TRow
@@ -77,9 +80,50 @@ struct TnxCursor::TImpl
     quint64 CachedGeneration = 0;
     QByteArray CachedContent;
     QByteArray Columns[2];  // select lists without and with blob contents
+    QByteArray WalkHead[2];  // the walk's select without and with blob contents, for WalkIndex
+    int WalkIndex = -1;
+    QByteArray ByRidSql;
     QByteArray InsertSql;
     int RecordLength = 0;  // the dictionary's nominal record length
     std::vector<bool> BlobFields;  // by field number
+
+    // Read-ahead. A walk in one direction reads the records after the current one in batches
+    // (kFirstAhead, doubling up to kLongestAhead while the walk goes on) that RecordGetNext,
+    // RecordGetPrior and RecordGet then serve, so that a walk of N records runs about N / batch
+    // queries and reads each record once. The rows are exactly those that the steps would read
+    // one by one (Walk itself reads them), and they are served only while a fresh read must give
+    // the same: inside one transaction of the database on the file's connection (whose read lock
+    // keeps the commits of other connections out of sight) and while the file's change stamp
+    // stands, which every write through any cursor or database object of the process on the file,
+    // every end of a transaction level and every row change that SQLite counts on the connection
+    // moves. Outside a transaction every step reads its one record afresh. A change of index,
+    // range or filters, a placing by key, bookmark, begin or end, a record lock, a batch read and
+    // a write drop the rows; a step in the other direction reads anew. SetToBookmark keeps its
+    // record the same way, for the RecordGet that follows it.
+    struct TAheadRow
+    {
+        qint64 Rid = 0;
+        std::vector<TnxValue> Keys;
+        TnxRecord Record;  // without blob contents
+    };
+    std::vector<TAheadRow> AheadRows;  // the first AheadCount are held; the rest wait for reuse
+    size_t AheadCount = 0;
+    size_t AheadAt = 0;  // the row of the current record
+    bool AheadWalking = false;  // the rows after AheadAt follow it in the direction AheadForward
+    bool AheadForward = true;
+    bool AheadAtEnd = false;  // the walk met the end after the last row held
+    size_t AheadBatch = kFirstAhead;  // rows asked of the last query
+    TnxChangeStamp AheadStamp;
+
+    void DropAhead()
+    {
+        AheadCount = 0;
+        AheadWalking = false;
+    }
+    // The held row of the current record, when it may be served.
+    const TAheadRow* AheadCurrent() const;
+    // Places the cursor on the held row AheadAt and gives its record.
+    void ServeAhead(TnxRecord* Record);
 
     ~TImpl();
     const TnxDataDictionary& Dictionary() const { return File->Dictionary(); }
@@ -258,8 +302,16 @@ TnxResult TnxCursor::TImpl::Walk(
     const TnxPosition& Far = Forward ? Range.End : Range.Start;
     const bool CheckFar = HasRange && !Far.Keys.empty();
     const TnxValueComparer Compare = Comparer();
-    const QByteArray Head = "SELECT " + SelectList(WithBlobs) + " FROM " + File->QuotedTable() + ' '
-        + KeyOrder.IndexClause() + " WHERE ";
+    if (WalkIndex != IndexNo) {
+        WalkHead[0].clear();
+        WalkHead[1].clear();
+        WalkIndex = IndexNo;
+    }
+    QByteArray& Head = WalkHead[WithBlobs ? 1 : 0];
+    if (Head.isEmpty()) {
+        Head = "SELECT " + SelectList(WithBlobs) + " FROM " + File->QuotedTable() + ' '
+            + KeyOrder.IndexClause() + " WHERE ";
+    }
     TnxPosition Start = From;
     bool MayRestart = HasRange;
     for (;;) {
@@ -311,32 +363,83 @@ TnxResult TnxCursor::TImpl::Walk(
     return {};
 }
 
+const TnxCursor::TImpl::TAheadRow* TnxCursor::TImpl::AheadCurrent() const
+{
+    if (AheadCount == 0 || Position.Kind != TnxPosition::pkOnRecord
+        || AheadRows[AheadAt].Rid != Position.Rid || !File->InSnapshot()
+        || !(AheadStamp == File->ChangeStamp()))
+        return nullptr;
+    return &AheadRows[AheadAt];
+}
+
+void TnxCursor::TImpl::ServeAhead(TnxRecord* Record)
+{
+    const TAheadRow& Row = AheadRows[AheadAt];
+    Position.Kind = TnxPosition::pkOnRecord;
+    Position.Rid = Row.Rid;
+    Position.Keys.resize(Row.Keys.size());
+    for (size_t Column = 0; Column < Row.Keys.size(); ++Column)
+        Position.Keys[Column] = {Row.Keys[Column], false};
+    if (Record != nullptr)
+        *Record = Row.Record;
+}
+
 TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Record)
 {
-    bool Found = false;
-    TnxPosition Next;
-    const TnxResult Result = Walk(Position, Forward, false, [&](TRow& Row) {
-        ReadRow(Row.Statement, false, Record);
-        Next = {TnxPosition::pkOnRecord, {}, Row.Rid};
-        for (TnxValue& Key : Row.Keys)
-            Next.Keys.push_back({std::move(Key), false});
-        Found = true;
-        return false;
-    });
-    if (!Result.Ok())
-        return Result;
-    if (!Found) {
+    const bool Continues = Lock == nxltNoLock && AheadWalking && AheadForward == Forward
+        && AheadCurrent() != nullptr;
+    if (Continues && AheadAt + 1 < AheadCount) {
+        ++AheadAt;
+        ServeAhead(Record);
+        return {};
+    }
+    if (Continues && AheadAtEnd) {
+        DropAhead();
         Position = Forward ? TnxPosition::End() : TnxPosition::Begin();
         return Forward ? nxeEof : nxeBof;
     }
-    Position = std::move(Next);
-    return Lock == nxltWriteLock ? LockRecord(Position.Rid) : TnxResult();
+    size_t Wanted = 1;
+    if (Lock == nxltNoLock && File->InSnapshot())
+        Wanted = Continues ? std::min(AheadBatch * 2, kLongestAhead) : kFirstAhead;
+    size_t Count = 0;
+    const TnxResult Result = Walk(Position, Forward, false, [&](TRow& Row) {
+        if (Count == AheadRows.size())
+            AheadRows.emplace_back();
+        TAheadRow& Held = AheadRows[Count++];
+        Held.Rid = Row.Rid;
+        Held.Keys = std::move(Row.Keys);
+        ReadRow(Row.Statement, false, &Held.Record);
+        return Count < Wanted;
+    });
+    DropAhead();
+    // A failure after the first record (a time limit passed) leaves the records read so far.
+    if (!Result.Ok() && Count == 0)
+        return Result;
+    if (Count == 0) {
+        Position = Forward ? TnxPosition::End() : TnxPosition::Begin();
+        return Forward ? nxeEof : nxeBof;
+    }
+    AheadCount = Count;
+    AheadAt = 0;
+    ServeAhead(Record);
+    if (Wanted == 1) {
+        DropAhead();
+        return Lock == nxltWriteLock ? LockRecord(Position.Rid) : TnxResult();
+    }
+    AheadWalking = true;
+    AheadForward = Forward;
+    AheadAtEnd = Result.Ok() && Count < Wanted;
+    AheadBatch = Wanted;
+    AheadStamp = File->ChangeStamp();
+    return {};
 }
 
 TnxResult TnxCursor::TImpl::ReadByRid(qint64 Rid, TnxRecord* Record, std::vector<TnxValue>* Keys)
 {
-    TnxQuery Query(*File,
-        "SELECT " + SelectList(false) + " FROM " + File->QuotedTable() + " WHERE \"$rid\" = ?");
+    if (ByRidSql.isEmpty())
+        ByRidSql = "SELECT " + SelectList(false) + " FROM " + File->QuotedTable()
+            + " WHERE \"$rid\" = ?";
+    TnxQuery Query(*File, ByRidSql);
     if (!Query.Prepared())
         return Query.Error();
     Query.Bind(1, Rid);
@@ -613,6 +716,7 @@ TnxResult TnxCursor::SwitchToIndex(const QString& Name, int IndexNo, bool KeepPo
     if (Chosen < 0 || Chosen >= Dict.IndexCount())
         return {nxeNoSuchIndex, Name};
     return Operate(*FImpl, [&]() -> TnxResult {
+        FImpl->DropAhead();
         const bool WasOnRecord = FImpl->Position.Kind == TnxPosition::pkOnRecord;
         const qint64 Rid = FImpl->Position.Rid;
         FImpl->IndexNo = Chosen;
@@ -635,12 +739,14 @@ int TnxCursor::ActiveIndex() const
 
 TnxResult TnxCursor::SetToBegin()
 {
+    FImpl->DropAhead();
     FImpl->Position = TnxPosition::Begin();
     return {};
 }
 
 TnxResult TnxCursor::SetToEnd()
 {
+    FImpl->DropAhead();
     FImpl->Position = TnxPosition::End();
     return {};
 }
@@ -660,6 +766,15 @@ TnxResult TnxCursor::RecordGet(TnxLockType Lock, TnxRecord* Record)
     if (FImpl->Position.Kind != TnxPosition::pkOnRecord)
         return nxeNoCurrentRecord;
     return Operate(*FImpl, [&]() -> TnxResult {
+        if (Lock == nxltNoLock) {
+            if (const TImpl::TAheadRow* Row = FImpl->AheadCurrent()) {
+                if (Record != nullptr)
+                    *Record = Row->Record;
+                return {};
+            }
+        } else {
+            FImpl->DropAhead();
+        }
         if (TnxResult Result = FImpl->ReadByRid(FImpl->Position.Rid, Record, nullptr); !Result.Ok())
             return Result;
         return Lock == nxltWriteLock ? FImpl->LockRecord(FImpl->Position.Rid) : TnxResult();
@@ -669,6 +784,7 @@ TnxResult TnxCursor::RecordGet(TnxLockType Lock, TnxRecord* Record)
 TnxResult TnxCursor::SetToKey(
     TnxSearchKeyAction Action, int FieldCount, int PartialLength, const TnxRecord& Key)
 {
+    FImpl->DropAhead();
     std::vector<TnxKeyPart> Parts;
     if (TnxResult Result = FImpl->KeyParts(Key, FieldCount, PartialLength, Parts); !Result.Ok())
         return Result;
@@ -708,6 +824,7 @@ TnxResult TnxCursor::SetToKey(
 TnxResult TnxCursor::RecordGetForKey(
     int FieldCount, int PartialLength, const TnxRecord& Key, TnxRecord* Record, bool FirstCall)
 {
+    FImpl->DropAhead();
     std::vector<TnxKeyPart> Parts;
     if (TnxResult Result = FImpl->KeyParts(Key, FieldCount, PartialLength, Parts); !Result.Ok())
         return Result;
@@ -757,11 +874,13 @@ int TnxCursor::BookmarkSize() const
 
 TnxResult TnxCursor::GetBookmark(QByteArray& Bookmark)
 {
-    Bookmark.clear();
-    if (FImpl->Position.Kind != TnxPosition::pkOnRecord)
+    if (FImpl->Position.Kind != TnxPosition::pkOnRecord) {
+        Bookmark.clear();
         return nxeNoCurrentRecord;
+    }
     const qint64 Rid = qToLittleEndian(FImpl->Position.Rid);
-    Bookmark = QByteArray(reinterpret_cast<const char*>(&Rid), sizeof(Rid));
+    Bookmark.resize(sizeof(Rid));
+    std::memcpy(Bookmark.data(), &Rid, sizeof(Rid));
     return {};
 }
 
@@ -772,11 +891,21 @@ TnxResult TnxCursor::SetToBookmark(const QByteArray& Bookmark)
     qint64 Rid = 0;
     std::memcpy(&Rid, Bookmark.constData(), sizeof(Rid));
     Rid = qFromLittleEndian(Rid);
+    FImpl->DropAhead();
     return Operate(*FImpl, [&]() -> TnxResult {
-        std::vector<TnxValue> Keys;
-        if (TnxResult Result = FImpl->ReadByRid(Rid, nullptr, &Keys); !Result.Ok())
+        TImpl& Impl = *FImpl;
+        if (Impl.AheadRows.empty())
+            Impl.AheadRows.emplace_back();
+        TImpl::TAheadRow& Held = Impl.AheadRows.front();
+        if (TnxResult Result = Impl.ReadByRid(Rid, &Held.Record, &Held.Keys); !Result.Ok())
             return Result;
-        FImpl->Position = OnRecord(std::move(Keys), Rid);
+        Held.Rid = Rid;
+        Impl.AheadAt = 0;
+        Impl.ServeAhead(nullptr);
+        if (Impl.File->InSnapshot()) {
+            Impl.AheadCount = 1;
+            Impl.AheadStamp = Impl.File->ChangeStamp();
+        }
         return {};
     });
 }
@@ -790,6 +919,7 @@ TnxResult TnxCursor::RecordGetBatch(
     auto Finish = qScopeGuard([&] { Batch.Records.resize(Count); });
     if (MaxRecords <= 0)
         return nxeInvalidParameter;
+    FImpl->DropAhead();
     return Operate(*FImpl, [&]() -> TnxResult {
         qint64 Size = 0;
         bool Full = false;  // the batch ended before the walk met the end
@@ -839,6 +969,7 @@ TnxResult TnxCursor::RecordInsertBatch(const std::vector<TnxRecord>& Records)
         return Result;
     if (Records.empty())
         return {};
+    FImpl->DropAhead();
     TnxTableFile& File = *FImpl->File;
     return Operate(*FImpl, [&]() -> TnxResult {
         qint64 AutoInc = File.AutoIncLast();
@@ -873,6 +1004,7 @@ TnxResult TnxCursor::RecordModify(const TnxRecord& Record, bool /*KeepLock*/)
     qint64 Rid = 0;
     if (TnxResult Result = FImpl->CheckCurrentWritable(Rid); !Result.Ok())
         return Result;
+    FImpl->DropAhead();
     TnxTableFile& File = *FImpl->File;
     return Operate(*FImpl, [&]() -> TnxResult {
         qint64 AutoInc = File.AutoIncLast();
@@ -918,6 +1050,7 @@ TnxResult TnxCursor::RecordDelete()
     qint64 Rid = 0;
     if (TnxResult Result = FImpl->CheckCurrentWritable(Rid); !Result.Ok())
         return Result;
+    FImpl->DropAhead();
     TnxTableFile& File = *FImpl->File;
     return Operate(*FImpl, [&]() -> TnxResult {
         TnxQuery Query(File, "DELETE FROM " + File.QuotedTable() + " WHERE \"$rid\" = ?");
@@ -937,6 +1070,7 @@ TnxResult TnxCursor::DeleteRecords()
         return Result;
     if (TnxResult Result = FImpl->CheckWriteLocks(0); !Result.Ok())
         return Result;
+    FImpl->DropAhead();
     TnxTableFile& File = *FImpl->File;
     return Operate(*FImpl, [&]() -> TnxResult {
         const TnxCondition Where = FImpl->RecordCondition();
@@ -974,6 +1108,7 @@ TnxResult TnxCursor::RangeSet(const TnxRecord* Start, int StartFields, int Start
             !Result.Ok())
             return Result;
     }
+    FImpl->DropAhead();
     const bool StartHasValue = !StartParts.empty() && !NxIsNull(StartParts.front().Value);
     const bool EndHasValue = !EndParts.empty() && !NxIsNull(EndParts.front().Value);
     FImpl->Range.Start = Start == nullptr
@@ -995,6 +1130,7 @@ TnxResult TnxCursor::RangeSet(const TnxRecord* Start, int StartFields, int Start
 
 TnxResult TnxCursor::RangeReset()
 {
+    FImpl->DropAhead();
     FImpl->HasRange = false;
     FImpl->Range = TnxKeyRange();
     return {};
@@ -1093,6 +1229,7 @@ TnxResult TnxCursor::FilterAddCustom(const QString& Text, bool Active, int& Filt
         Filter.Condition);
     if (!Result.Ok())
         return Result;
+    FImpl->DropAhead();
     Filter.Id = FImpl->NextFilterId++;
     Filter.Active = Active;
     FilterId = Filter.Id;
@@ -1121,16 +1258,19 @@ TnxResult ChangeFilters(
 
 TnxResult TnxCursor::FilterActivate(int FilterId)
 {
+    FImpl->DropAhead();
     return ChangeFilters(FImpl->Filters, FilterId, [](auto& Filter) { Filter.Active = true; });
 }
 
 TnxResult TnxCursor::FilterDeactivate(int FilterId)
 {
+    FImpl->DropAhead();
     return ChangeFilters(FImpl->Filters, FilterId, [](auto& Filter) { Filter.Active = false; });
 }
 
 TnxResult TnxCursor::FilterRemove(int FilterId)
 {
+    FImpl->DropAhead();
     auto& Filters = FImpl->Filters;
     const auto Kept = std::remove_if(Filters.begin(), Filters.end(),
         [&](const TImpl::TFilter& Filter) { return FilterId == 0 || Filter.Id == FilterId; });

@@ -42,10 +42,12 @@ struct TnxRecordBatch
 // outlive the database object. Cursors of one database on one table share one connection, so that
 // each sees the others' writes at once. One thread (that of the session).
 //
-// The cursor keeps no statement active between calls: every step is one short indexed query from
+// The cursor keeps no statement active between calls: every step is a short indexed query from
 // the key of the last position, so records added or deleted meanwhile (by this or another cursor)
 // never invalidate it; a deleted current record still lets RecordGetNext and RecordGetPrior go on
-// from its place.
+// from its place. Inside a transaction of its database a walk reads ahead: one query reads the
+// next records of the walk, which the following steps serve for as long as nothing can have
+// changed them.
 //
 // Every operation answers with a TnxResult; nothing throws. Key values, ranges and records are
 // TnxRecord values of the table's dictionary.

@@ -34,6 +34,7 @@ TnxResult TnxDatabaseState::TransactionEnd(bool Commit)
                 (void)File->Exec("RELEASE " + Name);
             }
             --File->TxLevel;
+            File->NoteWrite();
         }
         --Level;
         return Result;
@@ -54,6 +55,7 @@ TnxResult TnxDatabaseState::TransactionEnd(bool Commit)
             (void)File->Exec("ROLLBACK");
         }
         File->TxLevel = 0;
+        File->NoteWrite();
     }
     Level = 0;
     Corrupted = false;

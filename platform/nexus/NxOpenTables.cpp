@@ -49,6 +49,17 @@ void TnxOpenTables::RemoveFile(const QString& Path)
     EraseUnused(Entry);
 }
 
+std::shared_ptr<std::atomic<quint64>> TnxOpenTables::ChangeCounter(const QString& Path)
+{
+    std::lock_guard Lock(FMutex);
+    const auto Entry = FEntries.find(Path);
+    if (Entry == FEntries.end())
+        return std::make_shared<std::atomic<quint64>>(0);
+    if (!Entry->second.Changes)
+        Entry->second.Changes = std::make_shared<std::atomic<quint64>>(0);
+    return Entry->second.Changes;
+}
+
 bool TnxOpenTables::InUse(const QString& Path) const
 {
     std::lock_guard Lock(FMutex);

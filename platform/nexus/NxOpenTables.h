@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 
 // The engine's registry of open table files, by canonical path: the connections and cursors
@@ -29,6 +31,11 @@ public:
     // Counts a connection to the file, and ends that count.
     void AddFile(const QString& Path);
     void RemoveFile(const QString& Path);
+
+    // The count of changes to the file that every connection to it bumps on each of its writes,
+    // shared by the connections of the process. Only for a file with a counted connection; the
+    // count lives as long as the pointer given out.
+    std::shared_ptr<std::atomic<quint64>> ChangeCounter(const QString& Path);
 
     // Whether a connection or a cursor uses the file.
     bool InUse(const QString& Path) const;
@@ -62,6 +69,7 @@ private:
         const void* ExclusiveOwner = nullptr;  // their database, while there are any
         std::map<const void*, TnxLockType> TableLocks;  // by holding cursor
         std::map<qint64, const void*> RecordLocks;  // write locks: record number, holder
+        std::shared_ptr<std::atomic<quint64>> Changes;  // made by the first ChangeCounter
     };
     using TEntries = std::map<QString, TEntry>;
 

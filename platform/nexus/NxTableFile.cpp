@@ -300,6 +300,7 @@ TnxResult TnxTableFile::Register(std::shared_ptr<TnxTableFile>& File)
         return Loaded;
     PreparePlans();
     FDatabase->Engine->OpenTables.AddFile(FPath);
+    FSharedChanges = FDatabase->Engine->OpenTables.ChangeCounter(FPath);
     FRegistered = true;
     File = shared_from_this();
     FDatabase->Files[FPath] = File;
@@ -520,6 +521,7 @@ TnxResult TnxTableFile::ChangePassword(const QString& Password)
     if (Rc != SQLITE_OK)
         return Rc == kNxInvalidPassword ? TnxResult(nxeInvalidPassword) : MapSqliteCode(Rc);
     FAcceptedPasswords.clear();
+    NoteWrite();
     return Reopened;
 }
 
@@ -605,6 +607,17 @@ sqlite3_stmt* TnxTableFile::Prepare(const QByteArray& Sql, TnxResult& Error)
     }
     FStatements.insert(Sql, Statement);
     return Statement;
+}
+
+TnxChangeStamp TnxTableFile::ChangeStamp() const
+{
+    return {FWriteGeneration, FSharedChanges ? FSharedChanges->load() : 0,
+        FDb == nullptr ? 0 : sqlite3_total_changes64(FDb)};
+}
+
+bool TnxTableFile::InSnapshot() const
+{
+    return TxLevel > 0 && FDb != nullptr && sqlite3_get_autocommit(FDb) == 0;
 }
 
 TnxResult TnxTableFile::Exec(const QByteArray& Sql)

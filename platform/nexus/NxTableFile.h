@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -20,6 +21,18 @@ struct sqlite3;
 struct sqlite3_stmt;
 struct UCollator;
 class TnxTableFile;
+
+// The change counts of a table file seen by one connection: two stamps taken by one connection
+// are equal only when nothing has changed the file for it in between, provided that both were
+// taken inside one transaction of its database (TnxTableFile::InSnapshot), which keeps the rows
+// that others commit meanwhile out of its sight.
+struct TnxChangeStamp
+{
+    quint64 Generation = 0;  // writes and transaction ends on this connection
+    quint64 Shared = 0;  // writes through any connection of the process to the file
+    qint64 Changes = 0;  // rows changed through this connection, as SQLite counts them
+    bool operator==(const TnxChangeStamp&) const = default;
+};
 
 // The file extension of a table file (a SQLite file of the engine's own layout).
 inline constexpr char kNxTableExtension[] = "nxs";
@@ -105,9 +118,20 @@ public:
     TnxResult StoreAutoInc(qint64 Value);
 
     // Counts bumped by every change through this connection, so that cursors can drop cached
-    // blob contents.
+    // blob contents; NoteWrite also bumps the count of changes shared by every connection of the
+    // process to the file. Called after every write and at the end of every transaction level.
     quint64 WriteGeneration() const { return FWriteGeneration; }
-    void NoteWrite() { ++FWriteGeneration; }
+    void NoteWrite()
+    {
+        ++FWriteGeneration;
+        if (FSharedChanges)
+            ++*FSharedChanges;
+    }
+    TnxChangeStamp ChangeStamp() const;
+    // Whether this connection reads inside a transaction of its database: what it reads stays
+    // as it is until it writes or the transaction ends (the file's read lock keeps the commits
+    // of other connections away). False after SQLite has ended the transaction on its own.
+    bool InSnapshot() const;
 
     // The key the file is open with. Never logged.
     const TNxCryptKey& Key() const { return FKey; }
@@ -156,6 +180,7 @@ private:
     UCollator* FCollators[3] = {};  // by TnxCollation; owned by the connection
     qint64 FAutoIncLast = 0;
     quint64 FWriteGeneration = 0;
+    std::shared_ptr<std::atomic<quint64>> FSharedChanges;  // of every connection to the file
     int FSavepointDepth = 0;
     std::chrono::steady_clock::time_point FDeadline;
     bool FHasDeadline = false;
