@@ -3,7 +3,8 @@
 // of a million records. The raw runs take the engine's own file, encrypted under the server
 // side's default key (Arg 1), or a plain file of the same page size, text encoding and schema
 // (Arg 0), so that their ratio is the cost of the encryption. Stepping through a key range of the
-// million-record table is measured against stepping without one.
+// million-record table is measured against stepping without one, and a browser's page step (a
+// window of records from a bookmark inside a read transaction) against one raw keyset query.
 #include "bench/NexusBenchRaw.h"
 #include "foundation/DateTime.h"
 #include "platform/nexus/NxEncryptionEngine.h"
@@ -43,7 +44,8 @@ struct TLogRecord
 TLogRecord MakeRecord(int Number)
 {
     return {Number, quint8(Number % 10), quint8(Number % 5), QStringLiteral("Praha"),
-        quint32(4000 + Number % 7), (kEpochDayNumber + 45000.0 + Number / double(kSecondsPerDay)) * kMillisecondsPerDay,
+        quint32(4000 + Number % 7),
+        (kEpochDayNumber + 45000.0 + Number / double(kSecondsPerDay)) * kMillisecondsPerDay,
         QStringLiteral("Zpráva číslo %1").arg(Number)};
 }
 
@@ -384,6 +386,66 @@ void RawIndexedSelect(benchmark::State& State)
     sqlite3_finalize(Select);
 }
 
+// One window of a browser's page step: from the bookmark of the last row shown, the next kWindow
+// records with their bookmarks, inside one read transaction; against raw SQLite reading them with
+// one keyset query (Arg 1: the engine's encrypted file, 0: a plain one). Back to the start at the
+// end of the table.
+constexpr int kWindow = 31;
+
+void EngineWindowStep(benchmark::State& State)
+{
+    TEngine& Engine = MillionEngine();
+    auto Cursor = Engine.Cursor(QStringLiteral("Number"));
+    TnxRecord Record(Cursor->Dictionary());
+    QByteArray Bookmark;
+    auto Rewind = [&] {
+        Check(Cursor->SetToBegin().Ok() && Cursor->RecordGetNext(nxltNoLock, nullptr).Ok()
+                && Cursor->GetBookmark(Bookmark).Ok(),
+            "first");
+    };
+    Rewind();
+    for (auto _ : State) {
+        Check(Engine.Database->TransactionStart(false, false).Ok(), "start");
+        Check(Cursor->SetToBookmark(Bookmark).Ok(), "bookmark");
+        bool More = true;
+        for (int Row = 0; Row < kWindow && More; ++Row) {
+            More = Cursor->RecordGetNext(nxltNoLock, nullptr).Ok();
+            if (More) {
+                Check(Cursor->RecordGet(nxltNoLock, &Record).Ok(), "get");
+                Check(Cursor->GetBookmark(Bookmark).Ok(), "bookmark");
+                benchmark::DoNotOptimize(FromEngine(Record));
+            }
+        }
+        Check(Engine.Database->TransactionRollback().Ok(), "rollback");
+        if (!More)
+            Rewind();
+    }
+    State.SetItemsProcessed(State.iterations() * kWindow);
+}
+
+void RawWindowStep(benchmark::State& State)
+{
+    const bool Encrypted = State.range(0) != 0;
+    TEngine& Engine = MillionEngine();
+    TRaw Raw(FilledRawFile(Engine, Encrypted, kLookupRecords), Encrypted);
+    sqlite3_stmt* Select = Raw.Prepare(
+        "SELECT \"$rid\", \"Number\", \"Module\", \"MsgType\", \"Project\", \"ThreadId\", "
+        "\"Time\", \"Msg\" FROM \"Log\" WHERE \"Number\" > ? ORDER BY \"Number\" LIMIT ?");
+    std::vector<TLogRecord> Window;
+    qint64 Last = 0;
+    for (auto _ : State) {
+        Window.clear();
+        sqlite3_bind_int64(Select, 1, Last);
+        sqlite3_bind_int(Select, 2, kWindow);
+        while (sqlite3_step(Select) == SQLITE_ROW)
+            Window.push_back(ReadRaw(Select));
+        sqlite3_reset(Select);
+        Last = int(Window.size()) == kWindow ? Window.back().Number : 0;
+        benchmark::DoNotOptimize(Window.data());
+    }
+    sqlite3_finalize(Select);
+    State.SetItemsProcessed(State.iterations() * kWindow);
+}
 
 // Steps forwards through the million-record table on its unique index: without a range (Arg 0),
 // in a range with only an upper bound (1), only a lower bound (2) and both bounds (3), each range
@@ -400,8 +462,8 @@ void EngineRangeStep(benchmark::State& State)
     High.SetRecordField(0, qint64(kLookupRecords - kLookupRecords / 10));
     if (HasLow || HasHigh) {
         Check(Cursor
-                  ->RangeSet(HasLow ? &Low : nullptr, 1, 0, true, HasHigh ? &High : nullptr, 1, 0,
-                      true)
+                  ->RangeSet(
+                      HasLow ? &Low : nullptr, 1, 0, true, HasHigh ? &High : nullptr, 1, 0, true)
                   .Ok(),
             "range");
     }
@@ -427,6 +489,8 @@ BENCHMARK(RawBatchRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineSetToKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawIndexedSelect)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+BENCHMARK(EngineWindowStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawWindowStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EngineRangeStep)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

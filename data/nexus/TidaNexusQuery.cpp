@@ -337,14 +337,17 @@ bool TidaNexusQuery::RecordsRead(
 
 bool TidaNexusQuery::GetBookmark(QByteArray& Bookmark)
 {
-    Bookmark.clear();
-    return FCursor && FCursor->GetBookmark(Bookmark).Ok();
+    if (!FCursor) {
+        Bookmark.clear();
+        return false;
+    }
+    return FCursor->GetBookmark(Bookmark).Ok();
 }
 
 bool TidaNexusQuery::SetToBookmark(const QByteArray& Bookmark)
 {
-    return FCursor && FCursor->SetToBookmark(Bookmark).Ok()
-        && FCursor->RecordGet(nxltNoLock, nullptr).Ok();
+    // The cursor refuses the bookmark of a record that no longer exists.
+    return FCursor && FCursor->SetToBookmark(Bookmark).Ok();
 }
 
 bool TidaNexusQuery::RangeApply(const void*, const void*, int, int)

@@ -250,13 +250,16 @@ bool TidaNexusTable::RecordsRead(
 
 bool TidaNexusTable::GetBookmark(QByteArray& Bookmark)
 {
-    Bookmark.clear();
-    if (GetBookmarkSize() <= 0)
+    if (GetBookmarkSize() <= 0) {
+        Bookmark.clear();
         return false;
+    }
+    // The cursor reuses the bookmark's buffer.
     return FCursor->GetBookmark(Bookmark).Ok();
 }
 
 bool TidaNexusTable::SetToBookmark(const QByteArray& Bookmark)
 {
-    return FCursor->SetToBookmark(Bookmark).Ok() && FCursor->RecordGet(nxltNoLock, nullptr).Ok();
+    // The cursor refuses the bookmark of a record that no longer exists.
+    return FCursor->SetToBookmark(Bookmark).Ok();
 }

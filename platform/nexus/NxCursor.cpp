@@ -19,7 +19,7 @@ namespace {
 constexpr qint64 kMaxBlobSize = 1000000000;  // SQLite's largest value
 // Rows read ahead by the first query of a walk, and the most that a query of a long walk reads.
 constexpr size_t kFirstAhead = 32;
-constexpr size_t kLongestAhead = 512;
+constexpr size_t kLongestAhead = 256;
 
 // Everything a walk needs to know about one row.
 struct TRow
@@ -122,6 +122,9 @@ struct TnxCursor::TImpl
     }
     // The held row of the current record, when it may be served.
     const TAheadRow* AheadCurrent() const;
+    // Serves a step without a lock from the held rows, when they hold its answer: true with the
+    // step's Result, false when the step must read.
+    bool StepAhead(bool Forward, TnxRecord* Record, TnxResult& Result);
     // Places the cursor on the held row AheadAt and gives its record.
     void ServeAhead(TnxRecord* Record);
 
@@ -384,20 +387,32 @@ void TnxCursor::TImpl::ServeAhead(TnxRecord* Record)
         *Record = Row.Record;
 }
 
-TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Record)
+bool TnxCursor::TImpl::StepAhead(bool Forward, TnxRecord* Record, TnxResult& Result)
 {
-    const bool Continues = Lock == nxltNoLock && AheadWalking && AheadForward == Forward
-        && AheadCurrent() != nullptr;
-    if (Continues && AheadAt + 1 < AheadCount) {
+    if (!AheadWalking || AheadForward != Forward || AheadCurrent() == nullptr)
+        return false;
+    if (AheadAt + 1 < AheadCount) {
         ++AheadAt;
         ServeAhead(Record);
-        return {};
+        Result = TnxResult();
+        return true;
     }
-    if (Continues && AheadAtEnd) {
-        DropAhead();
-        Position = Forward ? TnxPosition::End() : TnxPosition::Begin();
-        return Forward ? nxeEof : nxeBof;
-    }
+    if (!AheadAtEnd)
+        return false;
+    DropAhead();
+    Position = Forward ? TnxPosition::End() : TnxPosition::Begin();
+    Result = Forward ? nxeEof : nxeBof;
+    return true;
+}
+
+TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Record)
+{
+    TnxResult Served;
+    if (Lock == nxltNoLock && StepAhead(Forward, Record, Served))
+        return Served;
+    // A walk that goes on past its held rows reads more of them at once.
+    const bool Continues = Lock == nxltNoLock && AheadWalking && AheadForward == Forward
+        && AheadCurrent() != nullptr;
     size_t Wanted = 1;
     if (Lock == nxltNoLock && File->InSnapshot())
         Wanted = Continues ? std::min(AheadBatch * 2, kLongestAhead) : kFirstAhead;
@@ -751,13 +766,19 @@ TnxResult TnxCursor::SetToEnd()
     return {};
 }
 
+// Steps and reads served from the rows read ahead need no operation of the file: they run no
+// statement.
 TnxResult TnxCursor::RecordGetNext(TnxLockType Lock, TnxRecord* Record)
 {
+    if (TnxResult Served; Lock == nxltNoLock && FImpl->StepAhead(true, Record, Served))
+        return Served;
     return Operate(*FImpl, [&] { return FImpl->Step(true, Lock, Record); });
 }
 
 TnxResult TnxCursor::RecordGetPrior(TnxLockType Lock, TnxRecord* Record)
 {
+    if (TnxResult Served; Lock == nxltNoLock && FImpl->StepAhead(false, Record, Served))
+        return Served;
     return Operate(*FImpl, [&] { return FImpl->Step(false, Lock, Record); });
 }
 
@@ -765,16 +786,16 @@ TnxResult TnxCursor::RecordGet(TnxLockType Lock, TnxRecord* Record)
 {
     if (FImpl->Position.Kind != TnxPosition::pkOnRecord)
         return nxeNoCurrentRecord;
-    return Operate(*FImpl, [&]() -> TnxResult {
-        if (Lock == nxltNoLock) {
-            if (const TImpl::TAheadRow* Row = FImpl->AheadCurrent()) {
-                if (Record != nullptr)
-                    *Record = Row->Record;
-                return {};
-            }
-        } else {
-            FImpl->DropAhead();
+    if (Lock == nxltNoLock) {
+        if (const TImpl::TAheadRow* Row = FImpl->AheadCurrent()) {
+            if (Record != nullptr)
+                *Record = Row->Record;
+            return {};
         }
+    } else {
+        FImpl->DropAhead();
+    }
+    return Operate(*FImpl, [&]() -> TnxResult {
         if (TnxResult Result = FImpl->ReadByRid(FImpl->Position.Rid, Record, nullptr); !Result.Ok())
             return Result;
         return Lock == nxltWriteLock ? FImpl->LockRecord(FImpl->Position.Rid) : TnxResult();
