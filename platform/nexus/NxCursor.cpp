@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <utility>
 #include <functional>
 #include <map>
 
@@ -105,6 +106,7 @@ struct TnxCursor::TImpl
         qint64 Rid = 0;
         std::vector<TnxValue> Keys;
         TnxRecord Record;  // without blob contents
+        bool Taken = false;  // Record has been given away
     };
     std::vector<TAheadRow> AheadRows;  // the first AheadCount are held; the rest wait for reuse
     size_t AheadCount = 0;
@@ -121,7 +123,10 @@ struct TnxCursor::TImpl
         AheadWalking = false;
     }
     // The held row of the current record, when it may be served.
-    const TAheadRow* AheadCurrent() const;
+    TAheadRow* AheadCurrent();
+    // Gives the record of a held row to Record (when given), swapping it in: a row's record is
+    // given once, and read again when it is asked for a second time.
+    static void TakeAhead(TAheadRow& Row, TnxRecord* Record);
     // Serves a step without a lock from the held rows, when they hold its answer: true with the
     // step's Result, false when the step must read.
     bool StepAhead(bool Forward, TnxRecord* Record, TnxResult& Result);
@@ -366,7 +371,7 @@ TnxResult TnxCursor::TImpl::Walk(
     return {};
 }
 
-const TnxCursor::TImpl::TAheadRow* TnxCursor::TImpl::AheadCurrent() const
+TnxCursor::TImpl::TAheadRow* TnxCursor::TImpl::AheadCurrent()
 {
     if (AheadCount == 0 || Position.Kind != TnxPosition::pkOnRecord
         || AheadRows[AheadAt].Rid != Position.Rid || !File->InSnapshot()
@@ -375,16 +380,23 @@ const TnxCursor::TImpl::TAheadRow* TnxCursor::TImpl::AheadCurrent() const
     return &AheadRows[AheadAt];
 }
 
+void TnxCursor::TImpl::TakeAhead(TAheadRow& Row, TnxRecord* Record)
+{
+    if (Record == nullptr)
+        return;
+    std::swap(*Record, Row.Record);
+    Row.Taken = true;
+}
+
 void TnxCursor::TImpl::ServeAhead(TnxRecord* Record)
 {
-    const TAheadRow& Row = AheadRows[AheadAt];
+    TAheadRow& Row = AheadRows[AheadAt];
     Position.Kind = TnxPosition::pkOnRecord;
     Position.Rid = Row.Rid;
     Position.Keys.resize(Row.Keys.size());
     for (size_t Column = 0; Column < Row.Keys.size(); ++Column)
         Position.Keys[Column] = {Row.Keys[Column], false};
-    if (Record != nullptr)
-        *Record = Row.Record;
+    TakeAhead(Row, Record);
 }
 
 bool TnxCursor::TImpl::StepAhead(bool Forward, TnxRecord* Record, TnxResult& Result)
@@ -424,6 +436,7 @@ TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Reco
         Held.Rid = Row.Rid;
         Held.Keys = std::move(Row.Keys);
         ReadRow(Row.Statement, false, &Held.Record);
+        Held.Taken = false;
         return Count < Wanted;
     });
     DropAhead();
@@ -787,9 +800,9 @@ TnxResult TnxCursor::RecordGet(TnxLockType Lock, TnxRecord* Record)
     if (FImpl->Position.Kind != TnxPosition::pkOnRecord)
         return nxeNoCurrentRecord;
     if (Lock == nxltNoLock) {
-        if (const TImpl::TAheadRow* Row = FImpl->AheadCurrent()) {
-            if (Record != nullptr)
-                *Record = Row->Record;
+        if (TImpl::TAheadRow* Row = FImpl->AheadCurrent();
+            Row != nullptr && (Record == nullptr || !Row->Taken)) {
+            TImpl::TakeAhead(*Row, Record);
             return {};
         }
     } else {
@@ -920,6 +933,7 @@ TnxResult TnxCursor::SetToBookmark(const QByteArray& Bookmark)
         TImpl::TAheadRow& Held = Impl.AheadRows.front();
         if (TnxResult Result = Impl.ReadByRid(Rid, &Held.Record, &Held.Keys); !Result.Ok())
             return Result;
+        Held.Taken = false;
         Held.Rid = Rid;
         Impl.AheadAt = 0;
         Impl.ServeAhead(nullptr);

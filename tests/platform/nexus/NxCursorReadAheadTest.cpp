@@ -31,13 +31,16 @@ TAnswer Answer(const TnxResult& Result, const TnxRecord& Record)
     return {Result.Code(), Result.Ok() ? Record : TnxRecord()};
 }
 
-// Runs Script (b: begin, e: end, n: next, p: prior) and answers each step and the RecordGet after
-// it.
+// Runs Script (b: begin, e: end, n: next, p: prior) and answers each step and the reads after
+// it: every other step gives its record itself, followed by one RecordGet; the others give none,
+// followed by two.
 std::vector<TAnswer> RunScript(TnxCursor& Cursor, const std::string& Script)
 {
     std::vector<TAnswer> Answers;
+    bool Give = true;
     for (const char Op : Script) {
         TnxRecord Record;
+        TnxRecord* Given = Give ? &Record : nullptr;
         switch (Op) {
         case 'b':
             EXPECT_EQ(Cursor.SetToBegin(), nxeOk);
@@ -46,13 +49,15 @@ std::vector<TAnswer> RunScript(TnxCursor& Cursor, const std::string& Script)
             EXPECT_EQ(Cursor.SetToEnd(), nxeOk);
             continue;
         case 'n':
-            Answers.push_back(Answer(Cursor.RecordGetNext(nxltNoLock, &Record), Record));
+            Answers.push_back(Answer(Cursor.RecordGetNext(nxltNoLock, Given), Record));
             break;
         default:
-            Answers.push_back(Answer(Cursor.RecordGetPrior(nxltNoLock, &Record), Record));
+            Answers.push_back(Answer(Cursor.RecordGetPrior(nxltNoLock, Given), Record));
             break;
         }
-        Answers.push_back(Answer(Cursor.RecordGet(nxltNoLock, &Record), Record));
+        for (int Read = Give ? 1 : 2; Read > 0; --Read)
+            Answers.push_back(Answer(Cursor.RecordGet(nxltNoLock, &Record), Record));
+        Give = !Give;
     }
     return Answers;
 }
