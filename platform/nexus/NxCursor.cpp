@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 #include <utility>
 #include <functional>
@@ -21,6 +22,9 @@ constexpr qint64 kMaxBlobSize = 1000000000;  // SQLite's largest value
 // Rows read ahead by the first query of a walk, and the most that a query of a long walk reads.
 constexpr size_t kFirstAhead = 32;
 constexpr size_t kLongestAhead = 256;
+// How long a query may go on reading ahead once it has found the record of the step: a filter
+// that few records pass must not make a step wait for the rest of the batch.
+constexpr std::chrono::milliseconds kAheadTime(5);
 
 // Everything a walk needs to know about one row.
 struct TRow
@@ -437,10 +441,13 @@ TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Reco
         Held.Keys = std::move(Row.Keys);
         ReadRow(Row.Statement, false, &Held.Record);
         Held.Taken = false;
+        if (Count == 1 && Wanted > 1)
+            File->LimitDeadline(std::chrono::steady_clock::now() + kAheadTime);
         return Count < Wanted;
     });
     DropAhead();
-    // A failure after the first record (a time limit passed) leaves the records read so far.
+    // A failure after the first record (a time limit passed) leaves the records read so far,
+    // which are exactly those that the walk would have met.
     if (!Result.Ok() && Count == 0)
         return Result;
     if (Count == 0) {

@@ -104,6 +104,14 @@ public:
     TnxResult BeginOperation(quint32 TimeoutMs);
     void EndOperation();
     bool DeadlinePassed() const;
+    // Brings the operation's time limit forward to Limit, when it has none or a later one.
+    void LimitDeadline(std::chrono::steady_clock::time_point Limit)
+    {
+        if (!FHasDeadline || Limit < FDeadline) {
+            FDeadline = Limit;
+            FHasDeadline = true;
+        }
+    }
 
     // Runs Work inside a savepoint of its own, so that several statements succeed or fail
     // together; Work's failure rolls the savepoint back.
