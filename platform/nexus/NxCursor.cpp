@@ -161,7 +161,7 @@ struct TnxCursor::TImpl
 
     // Reads the current row of a select (made with SelectList) into Record and its keys.
     void ReadRow(sqlite3_stmt* Statement, bool WithBlobs, TnxRecord* Record) const;
-    std::vector<TnxValue> RowKeys(sqlite3_stmt* Statement) const;
+    void RowKeys(sqlite3_stmt* Statement, std::vector<TnxValue>& Keys) const;
     qint64 RowSize(sqlite3_stmt* Statement, bool WithBlobs) const;
     // Visits the records beyond From in the walking direction, inside the range and passing the
     // filters, until Visit answers false; a walk that succeeds and that Visit did not stop has
@@ -283,13 +283,12 @@ void TnxCursor::TImpl::ReadRow(sqlite3_stmt* Statement, bool WithBlobs, TnxRecor
     }
 }
 
-std::vector<TnxValue> TnxCursor::TImpl::RowKeys(sqlite3_stmt* Statement) const
+void TnxCursor::TImpl::RowKeys(sqlite3_stmt* Statement, std::vector<TnxValue>& Keys) const
 {
-    std::vector<TnxValue> Keys;
-    Keys.reserve(Order().Columns().size());
-    for (const TnxKeyColumn& Column : Order().Columns())
-        Keys.push_back(NxColumnValue(Statement, Column.FieldNo + 1));
-    return Keys;
+    const std::vector<TnxKeyColumn>& KeyColumns = Order().Columns();
+    Keys.resize(KeyColumns.size());
+    for (size_t Column = 0; Column < KeyColumns.size(); ++Column)
+        Keys[Column] = NxColumnValue(Statement, KeyColumns[Column].FieldNo + 1);
 }
 
 qint64 TnxCursor::TImpl::RowSize(sqlite3_stmt* Statement, bool WithBlobs) const
@@ -326,6 +325,7 @@ TnxResult TnxCursor::TImpl::Walk(
     }
     TnxPosition Start = From;
     bool MayRestart = HasRange;
+    TRow Row;  // reused from row to row
     for (;;) {
         bool Restart = false;
         bool First = true;
@@ -342,8 +342,9 @@ TnxResult TnxCursor::TImpl::Walk(
             Query.BindAll(Binds);
             int Rc = 0;
             while ((Rc = Query.Step()) == SQLITE_ROW) {
-                TRow Row {Query.Statement(), sqlite3_column_int64(Query.Statement(), 0),
-                    RowKeys(Query.Statement())};
+                Row.Statement = Query.Statement();
+                Row.Rid = sqlite3_column_int64(Row.Statement, 0);
+                RowKeys(Row.Statement, Row.Keys);
                 if (First && MayRestart) {
                     // A start outside the range on the near side goes to the range's start.
                     const int Place = KeyOrder.Compare(Row.Keys, Row.Rid, Near, Compare);
@@ -438,7 +439,7 @@ TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Reco
             AheadRows.emplace_back();
         TAheadRow& Held = AheadRows[Count++];
         Held.Rid = Row.Rid;
-        Held.Keys = std::move(Row.Keys);
+        std::swap(Held.Keys, Row.Keys);  // the walk reuses the held row's old keys
         ReadRow(Row.Statement, false, &Held.Record);
         Held.Taken = false;
         if (Count == 1 && Wanted > 1)
@@ -485,7 +486,7 @@ TnxResult TnxCursor::TImpl::ReadByRid(qint64 Rid, TnxRecord* Record, std::vector
         return Query.Error();
     ReadRow(Query.Statement(), false, Record);
     if (Keys != nullptr)
-        *Keys = RowKeys(Query.Statement());
+        RowKeys(Query.Statement(), *Keys);
     return {};
 }
 
@@ -978,7 +979,7 @@ TnxResult TnxCursor::RecordGetBatch(
                 Batch.Records.emplace_back();
             FImpl->ReadRow(Row.Statement, WithBlobs, &Batch.Records[Count++]);
             LastRid = Row.Rid;
-            LastKeys = std::move(Row.Keys);
+            std::swap(LastKeys, Row.Keys);
             Full = int(Count) >= MaxRecords;
             return !Full;
         });
