@@ -346,8 +346,8 @@ bool TidaNexusQuery::GetBookmark(QByteArray& Bookmark)
 
 bool TidaNexusQuery::SetToBookmark(const QByteArray& Bookmark)
 {
-    // The cursor refuses the bookmark of a record that no longer exists.
-    return FCursor && FCursor->SetToBookmark(Bookmark).Ok();
+    return FCursor && FCursor->SetToBookmark(Bookmark).Ok()
+        && FCursor->RecordGet(nxltNoLock, nullptr).Ok();
 }
 
 bool TidaNexusQuery::RangeApply(const void*, const void*, int, int)

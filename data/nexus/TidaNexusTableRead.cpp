@@ -260,6 +260,5 @@ bool TidaNexusTable::GetBookmark(QByteArray& Bookmark)
 
 bool TidaNexusTable::SetToBookmark(const QByteArray& Bookmark)
 {
-    // The cursor refuses the bookmark of a record that no longer exists.
-    return FCursor->SetToBookmark(Bookmark).Ok();
+    return FCursor->SetToBookmark(Bookmark).Ok() && FCursor->RecordGet(nxltNoLock, nullptr).Ok();
 }
