@@ -12,9 +12,9 @@
 
 #include <chrono>
 #include <cstring>
-#include <utility>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace {
 
