@@ -35,6 +35,8 @@ protected:
     }
 
     TVtNode Top(std::uint32_t Index) { return FTree.Store().Child(TVtNode(), Index); }
+    // A node's text as the model gives it (initialising the node).
+    QString Text(TVtNode Node) { return FTree.model()->data(IndexOf(Node)).toString(); }
     QModelIndex IndexOf(TVtNode Node, int Column = 0) { return FTree.Model().IndexOf(Node, Column); }
 
     TVtTreeView FTree;
@@ -136,6 +138,8 @@ TEST_F(VtTreeViewTest, ChecksByTheUserFollowTriStateAndReadOnly)
     FTree.SetTreeOptions(Options);
     const TVtNode Parent = Top(0);
     FTree.Store().SetCheckType(Parent, ctTriStateCheckBox);
+    // The view initialises a node when it paints it; nothing is painted yet.
+    FTree.Store().InitNode(Parent);
     FTree.Store().ChildCount(Parent);
     for (std::uint32_t N = 0; N < 3; ++N)
         FTree.Store().SetCheckType(FTree.Store().Child(Parent, N), ctCheckBox);
@@ -349,6 +353,9 @@ TEST_F(VtTreeViewTest, DragsOverTheTreeAskWhereAndDropMovesNodes)
     TVtTreeOptions Options = FTree.TreeOptions();
     Options.MiscOptions.Include(toAcceptOLEDrop);
     FTree.SetTreeOptions(Options);
+    // The texts name the nodes by where they were first shown.
+    for (std::uint32_t N = 0; N < 5; ++N)
+        Text(Top(N));
     TVtDragData Data(FTree, {Top(0)});
     const QRect Row = FTree.visualRect(IndexOf(Top(3)));
     auto Move = [&](QPoint Pt) {
@@ -366,7 +373,7 @@ TEST_F(VtTreeViewTest, DragsOverTheTreeAskWhereAndDropMovesNodes)
                            TVtDragState State, QPoint, TVtDropMode Mode, Qt::DropAction& Effect,
                            bool& Accept) {
         Asked << QString("%1 %2 %3 %4").arg(Source == &FTree).arg(State).arg(Mode)
-                     .arg(FTree.DropTargetNode() ? FTree.NodeData<QString>(FTree.DropTargetNode()) : "-");
+                     .arg(FTree.DropTargetNode() ? Text(FTree.DropTargetNode()) : "-");
         Accept = Mode != dmOnNode;
         Effect = Qt::MoveAction;
     };
@@ -390,7 +397,7 @@ TEST_F(VtTreeViewTest, DragsOverTheTreeAskWhereAndDropMovesNodes)
     EXPECT_EQ(Dropped.join('|'), QString("1 3 %1").arg(Qt::MoveAction));
     QStringList Order;
     for (TVtNode Node = FTree.GetFirst(); Node; Node = FTree.Store().GetNextSibling(Node))
-        Order << FTree.NodeData<QString>(Node);
+        Order << Text(Node);
     EXPECT_EQ(Order.join(' '), QString("1 2 3 0 4"));
     EXPECT_FALSE(FTree.DropTargetNode()) << "the drag is over";
 }
