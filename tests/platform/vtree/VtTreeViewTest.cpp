@@ -228,6 +228,79 @@ TEST_F(VtTreeViewTest, KeyHandlerCanSwallowAKey)
     EXPECT_EQ(FTree.FocusedNode(), Top(1));
 }
 
+TEST_F(VtTreeViewTest, KeysExpandAndCollapseTheFocusedNode)
+{
+    FTree.resize(400, 300);
+    FTree.setFocus();
+    struct TCase
+    {
+        Qt::Key Key;
+        bool Top1Expanded;
+        bool ChildExpanded;  // the first child of Top(1)
+    };
+    // The children of the top nodes have children themselves once counted.
+    FTree.Store().OnInitNode = [this](TVtNode, TVtNode Node, TVtInitStates& States) {
+        FTree.NodeData<QString>(Node) = QString::number(Node.Id());
+        if (FTree.Store().Level(Node) < 2)
+            States.Include(ivsHasChildren);
+    };
+    const TCase Cases[] = {
+        {Qt::Key_Right, true, false}, {Qt::Key_Left, false, false}, {Qt::Key_Plus, true, false},
+        {Qt::Key_Minus, false, false}, {Qt::Key_Asterisk, true, true}, {Qt::Key_Left, false, true},
+    };
+    FTree.SetFocusedNode(Top(1));
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(QTest::toString(Case.Key));
+        QTest::keyClick(&FTree, Case.Key);
+        EXPECT_EQ(FTree.Store().Expanded(Top(1)), Case.Top1Expanded);
+        EXPECT_EQ(FTree.Store().Expanded(FTree.Store().Child(Top(1), 0)), Case.ChildExpanded);
+        EXPECT_EQ(FTree.FocusedNode(), Top(1));
+    }
+}
+
+TEST_F(VtTreeViewTest, MouseOpensNodesByTheirButtonOrByDoubleClickAndTogglesChecks)
+{
+    FTree.resize(400, 300);
+    TVtTreeOptions Options = FTree.TreeOptions();
+    Options.MiscOptions.Include(toCheckSupport);
+    FTree.SetTreeOptions(Options);
+    FTree.Store().SetCheckType(Top(2), ctCheckBox);
+    QApplication::processEvents();
+    // The button sits in the indentation left of the node's cell.
+    const QRect Cell = FTree.visualRect(IndexOf(Top(1)));
+    const QPoint Button(Cell.left() - FTree.indentation() / 2, Cell.center().y());
+    FTree.SetFocusedNode(Top(0));
+    QTest::mouseClick(FTree.viewport(), Qt::LeftButton, {}, Button);
+    EXPECT_TRUE(FTree.Store().Expanded(Top(1)));
+    EXPECT_EQ(FTree.FocusedNode(), Top(0)) << "a button does not select its node";
+    QTest::mouseClick(FTree.viewport(), Qt::LeftButton, {}, Button);
+    EXPECT_FALSE(FTree.Store().Expanded(Top(1)));
+
+    // A double click on the row toggles the node only with toToggleOnDblClick.
+    for (const bool Toggle : {false, true}) {
+        SCOPED_TRACE(Toggle);
+        if (Toggle)
+            Options.MiscOptions.Include(toToggleOnDblClick);
+        else
+            Options.MiscOptions.Exclude(toToggleOnDblClick);
+        FTree.SetTreeOptions(Options);
+        const QPoint Text = FTree.visualRect(IndexOf(Top(3))).center();
+        QTest::mouseClick(FTree.viewport(), Qt::LeftButton, {}, Text);
+        QTest::mouseDClick(FTree.viewport(), Qt::LeftButton, {}, Text);
+        EXPECT_EQ(FTree.Store().Expanded(Top(3)), Toggle);
+        EXPECT_EQ(FTree.FocusedNode(), Top(3));
+    }
+
+    // The check box is the first thing in the cell.
+    const QRect Checked = FTree.visualRect(IndexOf(Top(2)));
+    QStyleOptionViewItem Item;
+    Item.rect = Checked;
+    Item.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect Box = FTree.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &Item, &FTree);
+    QTest::mouseClick(FTree.viewport(), Qt::LeftButton, {}, Box.center());
+    EXPECT_EQ(FTree.Store().CheckState(Top(2)), csCheckedNormal);
+}
+
 TEST_F(VtTreeViewTest, HintsComeFromTheEventPerCellAndFromTheColumns)
 {
     TVtHeader& Header = FTree.Header();
