@@ -229,6 +229,7 @@ void TVtTreeView::SetHeader(TVtHeader* Header)
         viewport()->update();
     });
     connect(Header, &QHeaderView::geometriesChanged, this, &TVtTreeView::updateGeometries);
+    connect(Header, &QHeaderView::sectionHandleDoubleClicked, this, &TVtTreeView::resizeColumnToContents);
     ConnectHeader();
     scheduleDelayedItemsLayout();
 }
@@ -1054,6 +1055,32 @@ void TVtTreeView::doItemsLayout()
     updateGeometries();
     viewport()->update();
     QAbstractItemView::doItemsLayout();
+}
+
+int TVtTreeView::sizeHintForColumn(int Column) const
+{
+    if (Column < 0 || Column >= FModel->columnCount())
+        return -1;
+    QStyleOptionViewItem Option;
+    initViewItemOption(&Option);
+    int Result = -1;
+    for (std::int64_t Row = TopRow(); Row <= TopRow() + PageRows(); ++Row) {
+        const TVtNode Node = NodeAtRow(Row);
+        if (!Node)
+            break;
+        const QModelIndex Cell = IndexOf(Node, Column);
+        const int Width = itemDelegateForIndex(Cell)->sizeHint(Option, Cell).width();
+        Result = std::max(Result, Width + (Column == 0 ? IndentOf(Node) : 0));
+    }
+    return Result;
+}
+
+void TVtTreeView::resizeColumnToContents(int Column)
+{
+    if (Column < 0 || Column >= FHeader->count())
+        return;
+    const int Caption = FHeader->isHidden() ? 0 : FHeader->sectionSizeHint(Column);
+    FHeader->resizeSection(Column, std::max(sizeHintForColumn(Column), Caption));
 }
 
 void TVtTreeView::reset()

@@ -92,6 +92,10 @@ public:
     void scrollTo(const QModelIndex& Index, ScrollHint Hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& Point) const override;
     void doItemsLayout() override;
+    // The widest cell of the column among the rows in view (the tree column with its indentation).
+    int sizeHintForColumn(int Column) const override;
+    // Fits the column to its header caption and the cells in view.
+    void resizeColumnToContents(int Column);
     void reset() override;
 
     TVtNodeStore& Store() const { return *FStore; }

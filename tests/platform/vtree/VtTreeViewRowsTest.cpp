@@ -1,6 +1,7 @@
 #include "platform/vtree/VtTreeView.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -189,7 +190,7 @@ TEST(VtTreeViewRows, KeysPageAndJumpOverAMillionRows)
         {Qt::Key_Down, 1, NodeAtRow(1), 0},
     };
     for (const TCase& Case : Cases) {
-        SCOPED_TRACE(QTest::toString(Case.Key));
+        SCOPED_TRACE(QKeySequence(Case.Key).toString().toStdString());
         QTest::keyClick(&Tree, Case.Key);
         EXPECT_EQ(CurrentRow(), Case.Row);
         EXPECT_EQ(Tree.FocusedNode(), Case.Node);

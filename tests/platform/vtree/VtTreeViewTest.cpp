@@ -1,6 +1,7 @@
 #include "platform/vtree/VtTreeView.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPixmap>
@@ -250,7 +251,7 @@ TEST_F(VtTreeViewTest, KeysExpandAndCollapseTheFocusedNode)
     };
     FTree.SetFocusedNode(Top(1));
     for (const TCase& Case : Cases) {
-        SCOPED_TRACE(QTest::toString(Case.Key));
+        SCOPED_TRACE(QKeySequence(Case.Key).toString().toStdString());
         QTest::keyClick(&FTree, Case.Key);
         EXPECT_EQ(FTree.Store().Expanded(Top(1)), Case.Top1Expanded);
         EXPECT_EQ(FTree.Store().Expanded(FTree.Store().Child(Top(1), 0)), Case.ChildExpanded);
