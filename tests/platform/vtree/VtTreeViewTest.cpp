@@ -302,6 +302,34 @@ TEST_F(VtTreeViewTest, MouseOpensNodesByTheirButtonOrByDoubleClickAndTogglesChec
     EXPECT_EQ(FTree.Store().CheckState(Top(2)), csCheckedNormal);
 }
 
+TEST_F(VtTreeViewTest, CellsFollowTheHeaderAndItsHorizontalScrolling)
+{
+    TVtHeader& Header = FTree.Header();
+    for (int N = 0; N < 3; ++N)
+        Header.AddColumn().SetWidth(300);
+    TVtHeaderOptions Options = Header.Options();
+    Options.Include(hoVisible);
+    Header.SetOptions(Options);
+    QApplication::processEvents();
+    QScrollBar& Bar = *FTree.horizontalScrollBar();
+    EXPECT_EQ(Bar.maximum(), 900 - FTree.viewport()->width());
+    EXPECT_EQ(FTree.viewport()->geometry().top(), Header.geometry().bottom() + 1) << "the header sits above the rows";
+
+    Bar.setValue(250);
+    EXPECT_EQ(Header.offset(), 250);
+    EXPECT_EQ(FTree.visualRect(IndexOf(Top(1), 1)).left(), 300 - 250);
+    EXPECT_EQ(FTree.indexAt(QPoint(60, FTree.visualRect(IndexOf(Top(1))).center().y())), IndexOf(Top(1), 1));
+
+    FTree.setColumnWidth(0, 200);
+    EXPECT_EQ(FTree.visualRect(IndexOf(Top(1), 1)).left(), 200 - 250);
+    Header.Column(1).SetVisible(false);
+    EXPECT_TRUE(FTree.visualRect(IndexOf(Top(1), 1)).isEmpty());
+    // The columns got narrower than the scrolled place: the scroll bar and the header go back.
+    EXPECT_EQ(Bar.maximum(), 500 - FTree.viewport()->width());
+    EXPECT_EQ(Header.offset(), Bar.value());
+    EXPECT_EQ(FTree.visualRect(IndexOf(Top(1), 2)).left(), 200 - Bar.value());
+}
+
 TEST_F(VtTreeViewTest, HintsComeFromTheEventPerCellAndFromTheColumns)
 {
     TVtHeader& Header = FTree.Header();
