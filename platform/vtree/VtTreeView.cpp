@@ -1003,7 +1003,7 @@ void TVtTreeView::scrollTo(const QModelIndex& Index, ScrollHint Hint)
     if (!Node)
         return;
     // A node inside collapsed ones is shown by expanding them.
-    if (state() == NoState || state() == EditingState)
+    if (state() == NoState)
         for (TVtNode Up = FStore->Parent(Node); Up; Up = FStore->Parent(Up))
             if (!FStore->Expanded(Up))
                 FStore->SetExpanded(Up, true);
