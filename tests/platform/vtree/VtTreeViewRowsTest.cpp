@@ -196,6 +196,15 @@ TEST(VtTreeViewRows, KeysPageAndJumpOverAMillionRows)
         EXPECT_EQ(Tree.FocusedNode(), Case.Node);
         EXPECT_EQ(Tree.verticalScrollBar()->value(), Case.Top);
     }
+
+    // Selecting to the end takes one range per run of siblings, however many rows it spans.
+    TVtTreeOptions Options = Tree.TreeOptions();
+    Options.SelectionOptions.Include(toMultiSelect);
+    Tree.SetTreeOptions(Options);
+    QTest::keyClick(&Tree, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(Tree.selectionModel()->selection().size(), 3);
+    EXPECT_EQ(Tree.SelectedCount(), static_cast<std::uint32_t>(Rows - 1));
+    EXPECT_FALSE(Tree.Store().Selected(NodeAtRow(0)));
 }
 
 }  // namespace
