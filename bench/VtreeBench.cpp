@@ -127,7 +127,8 @@ public:
 };
 
 // Where the tree's build and first paint go: counters in ms for filling the store, laying out the
-// view's rows and painting the first page.
+// view (counting its rows, placing the header and setting the scroll ranges) and painting the
+// first page.
 void BM_VtreePhases(benchmark::State& State)
 {
     for (auto _ : State) {

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int kSearchDelay = 200;  // ms after the last typed key
+constexpr std::size_t kMaxSpareRecs = 256;  // record buffers kept for reuse
 constexpr double kEarliestDate = -657434.0;  // 0100-01-01: the value of a text that is no date
 constexpr int kHintFontSize = 8;
 constexpr QChar kTab = QLatin1Char('\t');
@@ -318,8 +319,11 @@ TidaBrowser::TidaBrowser(QWidget* Parent)
     Header().SetOptions(Options);
     Store().OnFreeNode = [this](TVtNode Node) {
         TTreeRec& Data = Row(Node);
-        if (FDataSource && !Data.Rec.isEmpty())
+        if (FDataSource && !Data.Rec.isEmpty()) {
             FDataSource->RecordNullDynFields(Data.Rec.data());
+            if (Data.Rec.size() == FRecordSize && FSpareRecs.size() < kMaxSpareRecs)
+                FSpareRecs.push_back(std::move(Data.Rec));
+        }
         Data = TTreeRec();
     };
     Header().OnHeaderClick = [this](int Column, Qt::MouseButton Button, Qt::KeyboardModifiers) {
@@ -403,6 +407,7 @@ void TidaBrowser::Deactivate()
         FDataSource->FilterRemove(QStringLiteral("*"));
     FDataSource.reset();
     FRecordSize = 0;
+    FSpareRecs.clear();
     FWizards.clear();
     FFields.clear();
     Header().ClearColumns();
@@ -434,7 +439,13 @@ void TidaBrowser::GoBottom()
 bool TidaBrowser::ReadInto(TVtNode Node)
 {
     TTreeRec& Data = Row(Node);
-    Data.Rec = QByteArray(FRecordSize, '\0');
+    if (!FSpareRecs.empty() && FSpareRecs.back().size() == FRecordSize) {
+        Data.Rec = std::move(FSpareRecs.back());
+        FSpareRecs.pop_back();
+        Data.Rec.fill('\0');
+    } else {
+        Data.Rec = QByteArray(FRecordSize, '\0');
+    }
     if (!FDataSource->RecordRead(Data.Rec.data(), FWithBlobs))
         return false;
     FDataSource->GetBookmark(Data.Bookmark);

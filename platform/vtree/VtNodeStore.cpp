@@ -397,6 +397,20 @@ std::uint32_t TVtNodeStore::Level(TVtNode Node) const
     return Result;
 }
 
+void TVtNodeStore::GetExpandedChildIndexes(TVtNode Parent, std::vector<std::uint32_t>& Indexes) const
+{
+    Indexes.clear();
+    if (!IsValidParent(Parent))
+        return;
+    const std::uint32_t Slot = FChildListOf[IdOrRoot(Parent)];
+    if (Slot == kNoList)
+        return;
+    const std::vector<std::uint32_t>& Children = FChildLists[Slot];
+    for (std::uint32_t Index = 0; Index < Children.size(); ++Index)
+        if ((FStates[Children[Index]] & kExpanded) != 0)
+            Indexes.push_back(Index);
+}
+
 TVtNode TVtNodeStore::GetFirstChild(TVtNode Node)
 {
     return ChildCount(Node) > 0 ? Child(Node, 0) : TVtNode();
@@ -577,7 +591,12 @@ void TVtNodeStore::SetHasChildren(TVtNode Node, bool Value)
 
 void TVtNodeStore::SetExpanded(TVtNode Node, bool Value)
 {
-    if (!IsValid(Node) || Expanded(Node) == Value)
+    if (!IsValid(Node))
+        return;
+    // Whether a node has children is known once it is initialised.
+    if (Value)
+        InitNode(Node);
+    if (Expanded(Node) == Value)
         return;
     if (Value && ChildCount(Node) == 0)
         return;

@@ -167,6 +167,9 @@ public:
             return TVtNode();
         return TVtNode(FChildLists[Slot][Index]);
     }
+    // The indexes, in order, of the children of Parent (nil: the top level) that are expanded,
+    // among the children created so far.
+    void GetExpandedChildIndexes(TVtNode Parent, std::vector<std::uint32_t>& Indexes) const;
     TVtNode GetFirstChild(TVtNode Node);
     TVtNode GetLastChild(TVtNode Node);
     TVtNode GetNextSibling(TVtNode Node) const;
@@ -223,6 +226,8 @@ public:
     // deletes the children it has.
     void SetHasChildren(TVtNode Node, bool Value);
     bool Expanded(TVtNode Node) const { return HasState(Node, kExpanded); }
+    // Expanding initialises the node and counts its children first; a node without children
+    // stays collapsed.
     void SetExpanded(TVtNode Node, bool Value);
     void FullExpand(TVtNode Node = TVtNode());
     void FullCollapse(TVtNode Node = TVtNode());

@@ -5,11 +5,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
-constexpr int kDropExpandDelay = 1000;  // ms a drag rests on a collapsed node before it expands
 constexpr int kButtonSize = 9;          // the expand button's square
 
 }  // namespace
@@ -123,20 +127,21 @@ private:
 };
 
 TVtTreeView::TVtTreeView(QWidget* Parent)
-    : QTreeView(Parent)
+    : QAbstractItemView(Parent)
     , FStore(std::make_unique<TVtNodeStore>())
     , FModel(new TVtItemModel(*FStore, this))
     , FHeader(new TVtHeader(this))
+    , FRows(*FStore)
 {
-    setUniformRowHeights(true);
+    FIndentation = style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setAllColumnsShowFocus(true);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setItemDelegate(new TDelegate(*this));
-    setHeader(FHeader);
+    // The row map hears of a change before the item view's own handlers look at the rows.
+    ConnectModel();
     setModel(FModel);
-    ConnectHeader();
-    setSortingEnabled(false);
-    FHeader->setSectionsClickable(true);
+    SetHeader(FHeader);
 
     FModel->TextProvider = [this](TVtNode Node, int Column) {
         return DoGetText(Node, EventColumn(Column), ttNormal);
@@ -147,12 +152,9 @@ TVtTreeView::TVtTreeView(QWidget* Parent)
     // Every view of the model (the header too) has forgotten expansion, selection and the current
     // row by the end of a reset; the store still knows them.
     FModel->OnResetEnded = [this] { SyncAllFromStore(); };
-    FModel->OnExpandedChanged = [this](TVtNode Node, bool Expanded) {
-        if (FSyncing)
-            return;
-        FSyncing = true;
-        setExpanded(IndexOf(Node), Expanded);
-        FSyncing = false;
+    FModel->OnExpandedChanged = [this](TVtNode Node, bool) {
+        FRows.ExpansionChanged(Node);
+        RowsChanged();
     };
     FModel->OnSelectionChanged = [this](TVtNode Node) {
         if (FSyncing)
@@ -170,24 +172,9 @@ TVtTreeView::TVtTreeView(QWidget* Parent)
         if (OnFocusChanged)
             OnFocusChanged(Node, FocusedColumn());
     };
-    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& Index) {
-        if (!FSyncing) {
-            FSyncing = true;
-            FStore->SetExpanded(FModel->NodeOf(Index), true);
-            FSyncing = false;
-        }
-    });
-    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& Index) {
-        if (!FSyncing) {
-            FSyncing = true;
-            FStore->SetExpanded(FModel->NodeOf(Index), false);
-            FSyncing = false;
-        }
-    });
     FModel->TextSetter = [this](TVtNode Node, int Column, const QString& Text) {
         DoNewText(Node, EventColumn(Column), Text);
     };
-    setAutoExpandDelay(kDropExpandDelay);
     FDropExpandTimer.setSingleShot(true);
     connect(&FDropExpandTimer, &QTimer::timeout, this, [this] {
         if (FDropTarget && FOptions.AutoOptions.Contains(toAutoDropExpand)
@@ -204,6 +191,8 @@ TVtTreeView::TVtTreeView(QWidget* Parent)
 TVtTreeView::~TVtTreeView()
 {
     // Nodes go before the model and the header, while the handlers can still look at the view.
+    FHeader->disconnect(this);
+    FModel->disconnect(this);
     FModel->TextProvider = nullptr;
     FModel->RoleProvider = nullptr;
     FModel->TextSetter = nullptr;
@@ -218,9 +207,61 @@ TVtTreeView::~TVtTreeView()
 
 void TVtTreeView::SetHeader(TVtHeader* Header)
 {
-    FHeader = Header;
-    setHeader(Header);
+    if (Header != FHeader) {
+        delete FHeader;
+        FHeader = Header;
+    }
+    if (Header->parentWidget() != this)
+        Header->setParent(this);
+    Header->setModel(FModel);
+    Header->setSelectionModel(selectionModel());
+    Header->setFirstSectionMovable(false);
+    connect(Header, &QHeaderView::sectionResized, this, [this] {
+        updateGeometries();
+        viewport()->update();
+    });
+    connect(Header, &QHeaderView::sectionMoved, this, [this] {
+        updateEditorGeometries();
+        viewport()->update();
+    });
+    connect(Header, &QHeaderView::sectionCountChanged, this, [this] {
+        updateGeometries();
+        viewport()->update();
+    });
+    connect(Header, &QHeaderView::geometriesChanged, this, &TVtTreeView::updateGeometries);
+    connect(Header, &QHeaderView::sectionHandleDoubleClicked, this, &TVtTreeView::resizeColumnToContents);
     ConnectHeader();
+    scheduleDelayedItemsLayout();
+}
+
+void TVtTreeView::ConnectModel()
+{
+    connect(FModel, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& Parent, int First, int Last) {
+                FRows.Inserted(FModel->NodeOf(Parent), static_cast<std::uint32_t>(First),
+                               static_cast<std::uint32_t>(Last - First + 1));
+                RowsChanged();
+            });
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex& Parent, int First, int Last) {
+                FRows.Removed(FModel->NodeOf(Parent), static_cast<std::uint32_t>(First),
+                              static_cast<std::uint32_t>(Last));
+                RowsChanged();
+            });
+    connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] {
+        FRows.Clear();
+        RowsChanged();
+    });
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] {
+        FRows.Clear();
+        RowsChanged();
+    });
+}
+
+void TVtTreeView::RowsChanged()
+{
+    scheduleDelayedItemsLayout();
+    viewport()->update();
 }
 
 void TVtTreeView::ConnectHeader()
@@ -236,7 +277,6 @@ void TVtTreeView::ConnectHeader()
             SortTree(FHeader->SortColumn(), FHeader->SortDirection());
     };
     FHeader->setStretchLastSection(FHeader->Count() == 0);
-    // QTreeView ties clickable sections to its own sorting, which this tree does not use.
     FHeader->setSectionsClickable(true);
 }
 
@@ -254,11 +294,10 @@ void TVtTreeView::ApplyOptions()
     setSelectionMode(FOptions.SelectionOptions.Contains(toMultiSelect)
                          ? QAbstractItemView::ExtendedSelection
                          : QAbstractItemView::SingleSelection);
-    setRootIsDecorated(FOptions.PaintOptions.Contains(toShowRoot)
-                       && (FOptions.PaintOptions.Contains(toShowButtons)
-                           || FOptions.PaintOptions.Contains(toShowTreeLines)));
-    setItemsExpandable(true);
-    setExpandsOnDoubleClick(FOptions.MiscOptions.Contains(toToggleOnDblClick));
+    FRootDecorated = FOptions.PaintOptions.Contains(toShowRoot)
+                     && (FOptions.PaintOptions.Contains(toShowButtons)
+                         || FOptions.PaintOptions.Contains(toShowTreeLines));
+    updateEditorGeometries();
     const bool Drops = FOptions.MiscOptions.Contains(toAcceptOLEDrop);
     setAcceptDrops(Drops);
     viewport()->setAcceptDrops(Drops);
@@ -278,27 +317,24 @@ void TVtTreeView::ApplyOptions()
 void TVtTreeView::SetDefaultNodeHeight(int Height)
 {
     FNodeHeight = std::max(Height, 1);
-    // Uniform rows keep the first row's height; make the view measure again.
-    scheduleDelayedItemsLayout();
+    RowsChanged();
+}
+
+void TVtTreeView::setIndentation(int Width)
+{
+    FIndentation = std::max(Width, 0);
+    updateEditorGeometries();
+    viewport()->update();
+}
+
+void TVtTreeView::setExpanded(const QModelIndex& Index, bool Expanded)
+{
+    FStore->SetExpanded(FModel->NodeOf(Index), Expanded);
 }
 
 void TVtTreeView::SyncAllFromStore()
 {
-    FSyncing = true;
-    // Walk what the store has created, without counting lazy children.
-    std::vector<TVtNode> Stack;
-    for (std::uint32_t N = FStore->CreatedChildCount(TVtNode()); N-- > 0;)
-        Stack.push_back(FStore->Child(TVtNode(), N));
-    while (!Stack.empty()) {
-        const TVtNode Node = Stack.back();
-        Stack.pop_back();
-        if (!FStore->Expanded(Node))
-            continue;
-        expand(IndexOf(Node));
-        for (std::uint32_t N = FStore->CreatedChildCount(Node); N-- > 0;)
-            Stack.push_back(FStore->Child(Node, N));
-    }
-    FSyncing = false;
+    // Expansion is the store's own; selection and the current row are mirrored.
     SyncSelectionFromStore(TVtNode());
     FSyncing = true;
     selectionModel()->setCurrentIndex(IndexOf(FStore->FocusedNode(), FFocusedColumn),
@@ -414,7 +450,7 @@ void TVtTreeView::SetFocusedColumn(int Column)
 
 TVtNode TVtTreeView::TopNode() const
 {
-    return FModel->NodeOf(indexAt(QPoint(1, 1)));
+    return NodeAtRow(TopRow());
 }
 
 void TVtTreeView::SetTopNode(TVtNode Node)
@@ -511,12 +547,51 @@ void TVtTreeView::keyPressEvent(QKeyEvent* Event)
             return;
         }
     }
-    QTreeView::keyPressEvent(Event);
+    const QModelIndex Current = currentIndex();
+    const TVtNode Node = FModel->NodeOf(Current);
+    if (Node && state() != EditingState) {
+        switch (Event->key()) {
+        case Qt::Key_Asterisk:
+            FStore->FullExpand(Node);
+            Event->accept();
+            return;
+        case Qt::Key_Plus:
+            FStore->SetExpanded(Node, true);
+            Event->accept();
+            return;
+        case Qt::Key_Minus:
+            FStore->SetExpanded(Node, false);
+            Event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QAbstractItemView::keyPressEvent(Event);
 }
 
 void TVtTreeView::mouseDoubleClickEvent(QMouseEvent* Event)
 {
-    QTreeView::mouseDoubleClickEvent(Event);
+    const QPoint Pt = Event->position().toPoint();
+    if (state() == NoState && viewport()->rect().contains(Pt) && !DecorationAt(Pt)) {
+        const TVtNode Node = NodeAtY(Pt.y());
+        const QPersistentModelIndex Index = indexAt(Pt);
+        if (!Node) {
+            // Nothing below the last row.
+        } else if (!Index.isValid() || FModel->NodeOf(Index) != FModel->NodeOf(FPressedIndex)) {
+            mousePressEvent(Event);
+        } else {
+            emit doubleClicked(Index);
+            const bool Editing = Index.isValid() && (edit(Index, DoubleClicked, Event) || state() != NoState);
+            if (!Editing && Index.isValid()) {
+                if (!style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, this))
+                    emit activated(Index);
+                if (FOptions.MiscOptions.Contains(toToggleOnDblClick) && FStore->IsValid(Node)
+                    && FStore->HasChildren(Node))
+                    FStore->SetExpanded(Node, !FStore->Expanded(Node));
+            }
+        }
+    }
     if (OnDblClick)
         OnDblClick();
 }
@@ -583,7 +658,7 @@ void TVtTreeView::CancelEditNode()
 void TVtTreeView::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint)
 {
     if (Editor != FEdit.Editor || !Editor) {
-        QTreeView::closeEditor(Editor, Hint);
+        QAbstractItemView::closeEditor(Editor, Hint);
         return;
     }
     const TEdit Edit = FEdit;
@@ -591,7 +666,7 @@ void TVtTreeView::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHin
     // Tab in an editor ends the edit; it does not move on to the next cell.
     if (Hint == QAbstractItemDelegate::EditNextItem || Hint == QAbstractItemDelegate::EditPreviousItem)
         Hint = QAbstractItemDelegate::NoHint;
-    QTreeView::closeEditor(Editor, Hint);
+    QAbstractItemView::closeEditor(Editor, Hint);
     if (!Edit.Committed || Hint == QAbstractItemDelegate::RevertModelCache) {
         if (OnEditCancelled)
             OnEditCancelled(Edit.Column);
@@ -636,7 +711,23 @@ void TVtTreeView::mousePressEvent(QMouseEvent* Event)
     const QModelIndex Index = indexAt(Event->position().toPoint());
     const TVtNode Node = FModel->NodeOf(Index);
     setDragEnabled(Node && (FDragMode == dmAutomatic || DoDragAllowed(Node, EventColumn(Index.column()))));
-    QTreeView::mousePressEvent(Event);
+    FPressedIndex = Index;
+    // A press on a button opens or closes the node and selects nothing; beside the button, in
+    // the indentation of the node's level, it does nothing.
+    const QPoint Pt = Event->position().toPoint();
+    if (const TVtNode Button = DecorationAt(Pt)) {
+        if (Event->button() == Qt::LeftButton && FStore->HasChildren(Button))
+            FStore->SetExpanded(Button, !FStore->Expanded(Button));
+        return;
+    }
+    QAbstractItemView::mousePressEvent(Event);
+}
+
+void TVtTreeView::mouseReleaseEvent(QMouseEvent* Event)
+{
+    if (DecorationAt(Event->position().toPoint()) && state() == NoState)
+        return;
+    QAbstractItemView::mouseReleaseEvent(Event);
 }
 
 void TVtTreeView::startDrag(Qt::DropActions SupportedActions)
@@ -692,11 +783,13 @@ bool TVtTreeView::AnswerDrag(QDropEvent& Event, TVtDragState DragState)
 {
     const QPoint Pt = Event.position().toPoint();
     const auto [Node, Mode] = DropPlace(Pt);
+    // The node under the mouse is asked about before it may have been painted.
+    FStore->InitNode(Node);
     if (Node != FDropTarget) {
         FDropExpandTimer.stop();
-        if (Node && autoExpandDelay() >= 0 && FOptions.AutoOptions.Contains(toAutoDropExpand)
+        if (Node && FAutoExpandDelay >= 0 && FOptions.AutoOptions.Contains(toAutoDropExpand)
             && !FStore->Expanded(Node))
-            FDropExpandTimer.start(autoExpandDelay());
+            FDropExpandTimer.start(FAutoExpandDelay);
     }
     if (Node != FDropTarget || Mode != FDropMode)
         viewport()->update();
@@ -772,7 +865,7 @@ void TVtTreeView::dropEvent(QDropEvent* Event)
 
 void TVtTreeView::paintEvent(QPaintEvent* Event)
 {
-    QTreeView::paintEvent(Event);
+    PaintRows(*Event);
     if (!FDropTarget || FDropMode == dmNowhere || !FOptions.PaintOptions.Contains(toShowDropmark))
         return;
     const QRect Row = NodeRect(FDropTarget);
@@ -835,4 +928,464 @@ void TVtTreeView::drawBranches(QPainter* Painter, const QRect& Rect, const QMode
             Painter->drawLine(Centre.x(), Button.top() + 2, Centre.x(), Button.bottom() - 2);
     }
     Painter->restore();
+}
+
+int TVtTreeView::PageRows() const
+{
+    return std::max(1, viewport()->height() / RowHeight());
+}
+
+TVtNode TVtTreeView::NodeAtY(int Y) const
+{
+    const std::int64_t Content = static_cast<std::int64_t>(Y) + verticalOffset();
+    return Content < 0 ? TVtNode() : NodeAtRow(Content / RowHeight());
+}
+
+int TVtTreeView::IndentOf(TVtNode Node) const
+{
+    return FIndentation * static_cast<int>(FStore->Level(Node) + (FRootDecorated ? 1 : 0));
+}
+
+TVtNode TVtTreeView::DecorationAt(QPoint Pt) const
+{
+    if (FHeader->logicalIndexAt(Pt.x()) != 0 || FIndentation == 0)
+        return TVtNode();
+    const TVtNode Node = NodeAtY(Pt.y());
+    if (!Node || (!FRootDecorated && !FStore->Parent(Node)))
+        return TVtNode();
+    const int Right = FHeader->sectionViewportPosition(0) + IndentOf(Node);
+    return Pt.x() >= Right - FIndentation && Pt.x() < Right ? Node : TVtNode();
+}
+
+std::int64_t TVtTreeView::EnabledRow(std::int64_t Row, int Step) const
+{
+    for (std::int64_t Each = Row;; Each += Step) {
+        const TVtNode Node = NodeAtRow(Each);
+        if (!Node)
+            return Row;
+        if (!FStore->Disabled(Node))
+            return Each;
+    }
+}
+
+QRect TVtTreeView::visualRect(const QModelIndex& Index) const
+{
+    const TVtNode Node = FModel->NodeOf(Index);
+    const int Column = Index.column();
+    if (!Node || Column >= FHeader->count() || FHeader->isSectionHidden(Column))
+        return QRect();
+    const std::int64_t Row = RowOfNode(Node);
+    if (Row < 0)
+        return QRect();
+    int X = FHeader->sectionViewportPosition(Column);
+    int Width = FHeader->sectionSize(Column);
+    if (Column == 0) {
+        const int Indent = IndentOf(Node);
+        X += Indent;
+        Width -= Indent;
+    }
+    const auto Y = static_cast<int>(Row * RowHeight() - verticalOffset());
+    return QRect(X, Y, Width, RowHeight());
+}
+
+QModelIndex TVtTreeView::indexAt(const QPoint& Point) const
+{
+    const TVtNode Node = NodeAtY(Point.y());
+    const int Column = FHeader->logicalIndexAt(Point.x());
+    if (!Node || Column < 0)
+        return QModelIndex();
+    return IndexOf(Node, Column);
+}
+
+void TVtTreeView::scrollTo(const QModelIndex& Index, ScrollHint Hint)
+{
+    const TVtNode Node = FModel->NodeOf(Index);
+    if (!Node)
+        return;
+    // A node inside collapsed ones is shown by expanding them.
+    if (state() == NoState)
+        for (TVtNode Up = FStore->Parent(Node); Up; Up = FStore->Parent(Up))
+            if (!FStore->Expanded(Up))
+                FStore->SetExpanded(Up, true);
+    executeDelayedItemsLayout();
+    const std::int64_t Row = RowOfNode(Node);
+    if (Row < 0)
+        return;
+    QScrollBar* Vertical = verticalScrollBar();
+    const int Page = PageRows();
+    const std::int64_t Top = Vertical->value();
+    std::int64_t NewTop = Top;
+    switch (Hint) {
+    case PositionAtTop:
+        NewTop = Row;
+        break;
+    case PositionAtBottom:
+        NewTop = Row - Page + 1;
+        break;
+    case PositionAtCenter:
+        NewTop = Row - (Page - 1) / 2;
+        break;
+    case EnsureVisible:
+        if (Row < Top)
+            NewTop = Row;
+        else if (Row >= Top + Page)
+            NewTop = Row - Page + 1;
+        break;
+    }
+    Vertical->setValue(static_cast<int>(std::clamp<std::int64_t>(NewTop, 0, Vertical->maximum())));
+
+    const int Column = Index.column();
+    if (Column >= FHeader->count() || FHeader->isSectionHidden(Column))
+        return;
+    QScrollBar* Horizontal = horizontalScrollBar();
+    const int Width = viewport()->width();
+    const int Offset = FHeader->offset();
+    const int Position = FHeader->sectionPosition(Column);
+    const int CellWidth = FHeader->sectionSize(Column);
+    if (Hint == PositionAtCenter)
+        Horizontal->setValue(Position - (Width - CellWidth) / 2);
+    else if (Position - Offset < 0 || CellWidth > Width)
+        Horizontal->setValue(Position);
+    else if (Position - Offset + CellWidth > Width)
+        Horizontal->setValue(Position - Width + CellWidth);
+}
+
+void TVtTreeView::doItemsLayout()
+{
+    updateGeometries();
+    viewport()->update();
+    QAbstractItemView::doItemsLayout();
+}
+
+int TVtTreeView::sizeHintForColumn(int Column) const
+{
+    if (Column < 0 || Column >= FModel->columnCount())
+        return -1;
+    QStyleOptionViewItem Option;
+    initViewItemOption(&Option);
+    int Result = -1;
+    for (std::int64_t Row = TopRow(); Row <= TopRow() + PageRows(); ++Row) {
+        const TVtNode Node = NodeAtRow(Row);
+        if (!Node)
+            break;
+        const QModelIndex Cell = IndexOf(Node, Column);
+        const int Width = itemDelegateForIndex(Cell)->sizeHint(Option, Cell).width();
+        Result = std::max(Result, Width + (Column == 0 ? IndentOf(Node) : 0));
+    }
+    return Result;
+}
+
+void TVtTreeView::resizeColumnToContents(int Column)
+{
+    if (Column < 0 || Column >= FHeader->count())
+        return;
+    const int Caption = FHeader->isHidden() ? 0 : FHeader->sectionSizeHint(Column);
+    FHeader->resizeSection(Column, std::max(sizeHintForColumn(Column), Caption));
+}
+
+void TVtTreeView::reset()
+{
+    FRows.Clear();
+    QAbstractItemView::reset();
+}
+
+QModelIndex TVtTreeView::moveCursor(CursorAction Action, Qt::KeyboardModifiers)
+{
+    executeDelayedItemsLayout();
+    const QModelIndex Current = currentIndex();
+    const TVtNode Node = FModel->NodeOf(Current);
+    const int Column = Current.isValid() ? Current.column() : 0;
+    const std::int64_t Rows = FRows.RowCount();
+    if (Rows == 0)
+        return QModelIndex();
+    const std::int64_t Row = RowOfNode(Node);
+    if (Row < 0)
+        return IndexOf(NodeAtRow(EnabledRow(0, 1)), Column);
+    const int Height = viewport()->height();
+    std::int64_t Target = Row;
+    switch (Action) {
+    case MoveUp:
+    case MovePrevious:
+        Target = EnabledRow(Row - 1, -1);
+        if (!NodeAtRow(Target))
+            Target = Row;
+        break;
+    case MoveDown:
+    case MoveNext:
+        Target = EnabledRow(Row + 1, 1);
+        if (!NodeAtRow(Target))
+            Target = Row;
+        break;
+    case MovePageUp: {
+        // A viewport's height up, as far as the first row.
+        const std::int64_t Up = Row - (Height + RowHeight() - 1) / RowHeight();
+        Target = std::max<std::int64_t>(EnabledRow(std::max<std::int64_t>(Up, 0), -1), 0);
+        break;
+    }
+    case MovePageDown: {
+        const std::int64_t Down = std::min(Row + Height / RowHeight(), Rows - 1);
+        Target = EnabledRow(Down, 1);
+        break;
+    }
+    case MoveHome:
+        Target = EnabledRow(0, 1);
+        break;
+    case MoveEnd:
+        Target = EnabledRow(Rows - 1, -1);
+        break;
+    case MoveLeft:
+        if (FStore->Expanded(Node)) {
+            FStore->SetExpanded(Node, false);
+            return Current;
+        }
+        if (style()->styleHint(QStyle::SH_ItemView_ArrowKeysNavigateIntoChildren, nullptr, this)
+            && FStore->Parent(Node))
+            return IndexOf(FStore->Parent(Node), Column);
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - horizontalScrollBar()->singleStep());
+        return Current;
+    case MoveRight:
+        FStore->InitNode(Node);
+        if (!FStore->Expanded(Node) && FStore->HasChildren(Node)) {
+            FStore->SetExpanded(Node, true);
+            return Current;
+        }
+        if (style()->styleHint(QStyle::SH_ItemView_ArrowKeysNavigateIntoChildren, nullptr, this)
+            && FStore->Expanded(Node) && FStore->CreatedChildCount(Node) > 0)
+            return IndexOf(FStore->Child(Node, 0), Column);
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + horizontalScrollBar()->singleStep());
+        return Current;
+    }
+    return IndexOf(NodeAtRow(Target), Column);
+}
+
+int TVtTreeView::horizontalOffset() const
+{
+    return FHeader->offset();
+}
+
+int TVtTreeView::verticalOffset() const
+{
+    return verticalScrollBar()->value() * RowHeight();
+}
+
+bool TVtTreeView::isIndexHidden(const QModelIndex& Index) const
+{
+    return FHeader->isSectionHidden(Index.column());
+}
+
+void TVtTreeView::SelectRows(std::int64_t First, std::int64_t Last, QItemSelectionModel::SelectionFlags Command)
+{
+    // One range per run of neighbouring siblings: a flat list of any length is one range.
+    QItemSelection Selection;
+    const int LastColumn = FModel->columnCount() - 1;
+    for (std::int64_t Row = First; Row <= Last;) {
+        const TVtNode Node = NodeAtRow(Row);
+        if (!Node)
+            break;
+        const TVtNode Parent = FStore->Parent(Node);
+        const std::uint32_t Index = FStore->Index(Node);
+        const std::uint32_t End = static_cast<std::uint32_t>(
+            std::min<std::int64_t>(FRows.RunEnd(Parent, Index), Index + (Last - Row)));
+        Selection.append(QItemSelectionRange(IndexOf(Node, 0), IndexOf(FStore->Child(Parent, End), LastColumn)));
+        Row += End - Index + 1;
+    }
+    selectionModel()->select(Selection, Command);
+}
+
+void TVtTreeView::setSelection(const QRect& Rect, QItemSelectionModel::SelectionFlags Command)
+{
+    if (!selectionModel())
+        return;
+    executeDelayedItemsLayout();
+    const QRect Area = Rect.normalized();
+    const QModelIndex TopLeft = indexAt(Area.topLeft());
+    const QModelIndex BottomRight = indexAt(Area.bottomRight());
+    if (!TopLeft.isValid() && !BottomRight.isValid()) {
+        if (Command & QItemSelectionModel::Clear)
+            selectionModel()->clear();
+        return;
+    }
+    const std::int64_t Rows = FRows.RowCount();
+    const std::int64_t First = TopLeft.isValid() ? RowOfNode(FModel->NodeOf(TopLeft)) : 0;
+    const std::int64_t Last = BottomRight.isValid() ? RowOfNode(FModel->NodeOf(BottomRight)) : Rows - 1;
+    if (First < 0 || Last < 0 || FStore->Disabled(NodeAtRow(First)) || FStore->Disabled(NodeAtRow(Last)))
+        return;
+    SelectRows(std::min(First, Last), std::max(First, Last), Command);
+}
+
+QRegion TVtTreeView::visualRegionForSelection(const QItemSelection& Selection) const
+{
+    QRegion Region;
+    const QRect Viewport = viewport()->rect();
+    for (const QItemSelectionRange& Range : Selection) {
+        const std::int64_t Top = RowOfNode(FModel->NodeOf(Range.topLeft()));
+        const std::int64_t Bottom = RowOfNode(FModel->NodeOf(Range.bottomRight()));
+        if (Top < 0 || Bottom < 0)
+            continue;
+        const std::int64_t From = Top * RowHeight() - verticalOffset();
+        const std::int64_t To = (Bottom + 1) * RowHeight() - verticalOffset();
+        if (To <= 0 || From >= Viewport.height())
+            continue;
+        const int Y = static_cast<int>(std::max<std::int64_t>(From, 0));
+        const int Height = static_cast<int>(std::min<std::int64_t>(To, Viewport.height())) - Y;
+        Region += QRect(0, Y, Viewport.width(), Height);
+    }
+    return Region;
+}
+
+void TVtTreeView::updateGeometries()
+{
+    if (FInGeometries)
+        return;
+    FInGeometries = true;
+    int HeaderHeight = 0;
+    if (!FHeader->isHidden()) {
+        HeaderHeight = std::max(FHeader->minimumHeight(), FHeader->sizeHint().height());
+        HeaderHeight = std::min(HeaderHeight, FHeader->maximumHeight());
+    }
+    setViewportMargins(0, HeaderHeight, 0, 0);
+    const QRect Area = viewport()->geometry();
+    FHeader->setGeometry(Area.left(), Area.top() - HeaderHeight, Area.width(), HeaderHeight);
+    QMetaObject::invokeMethod(FHeader, "updateGeometries");
+
+    const std::int64_t Rows = FRows.RowCount();
+    const int Page = PageRows();
+    QScrollBar* Vertical = verticalScrollBar();
+    Vertical->setSingleStep(1);
+    Vertical->setPageStep(Page);
+    Vertical->setRange(0, static_cast<int>(std::clamp<std::int64_t>(Rows - Page, 0, std::numeric_limits<int>::max())));
+    QScrollBar* Horizontal = horizontalScrollBar();
+    const int Width = Area.width();
+    Horizontal->setPageStep(Width);
+    Horizontal->setSingleStep(std::max(Width / 20, 1));
+    Horizontal->setRange(0, std::max(0, FHeader->length() - Width));
+    FHeader->setOffset(Horizontal->value());
+    FInGeometries = false;
+    QAbstractItemView::updateGeometries();
+}
+
+void TVtTreeView::scrollContentsBy(int Dx, int Dy)
+{
+    if (Dx != 0)
+        FHeader->setOffset(horizontalScrollBar()->value());
+    const std::int64_t Pixels = static_cast<std::int64_t>(Dy) * RowHeight();
+    if (std::abs(Pixels) < viewport()->height())
+        viewport()->scroll(Dx, static_cast<int>(Pixels));
+    else {
+        viewport()->update();
+        updateEditorGeometries();
+    }
+}
+
+void TVtTreeView::PaintRows(const QPaintEvent& Event)
+{
+    QPainter Painter(viewport());
+    QStyleOptionViewItem Option;
+    initViewItemOption(&Option);
+    Option.showDecorationSelected = true;
+    const QRect Area = Event.rect();
+    const int Height = RowHeight();
+    const int Offset = verticalOffset();
+    const std::int64_t First = (static_cast<std::int64_t>(Area.top()) + Offset) / Height;
+    const std::int64_t Last = (static_cast<std::int64_t>(Area.bottom()) + Offset) / Height;
+    const QStyle::State Base = Option.state;
+    for (std::int64_t Row = std::max<std::int64_t>(First, 0); Row <= Last; ++Row) {
+        const TVtNode Node = NodeAtRow(Row);
+        if (!Node)
+            break;
+        Option.rect = QRect(0, static_cast<int>(Row * Height - Offset), viewport()->width(), Height);
+        Option.state = Base;
+        if (FStore->Expanded(Node))
+            Option.state |= QStyle::State_Open;
+        if (FStore->HasChildren(Node))
+            Option.state |= QStyle::State_Children;
+        if (FStore->GetNextSibling(Node))
+            Option.state |= QStyle::State_Sibling;
+        drawRow(&Painter, Option, IndexOf(Node));
+    }
+}
+
+void TVtTreeView::drawRow(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const
+{
+    const TVtNode Node = FModel->NodeOf(Index);
+    if (!Node)
+        return;
+    FStore->InitNode(Node);
+    const bool Selected = FStore->Selected(Node);
+    const bool Enabled = !FStore->Disabled(Node);
+    const bool Current = FModel->NodeOf(currentIndex()) == Node;
+    const bool Focused = hasFocus() || viewport()->hasFocus();
+    const int Y = Option.rect.y();
+    const int Height = Option.rect.height();
+    // The visible sections from left to right.
+    std::vector<int> Columns;
+    for (int Visual = 0; Visual < FHeader->count(); ++Visual) {
+        const int Logical = FHeader->logicalIndex(Visual);
+        if (!FHeader->isSectionHidden(Logical))
+            Columns.push_back(Logical);
+    }
+    for (std::size_t N = 0; N < Columns.size(); ++N) {
+        const int Column = Columns[N];
+        const int Position = FHeader->sectionViewportPosition(Column);
+        const int Width = FHeader->sectionSize(Column);
+        if (Position + Width <= 0 || Position >= viewport()->width())
+            continue;
+        const QModelIndex Cell = Column == 0 ? Index : IndexOf(Node, Column);
+        QStyleOptionViewItem Opt = Option;
+        Opt.viewItemPosition = Columns.size() == 1 ? QStyleOptionViewItem::OnlyOne
+                               : N == 0                   ? QStyleOptionViewItem::Beginning
+                               : N + 1 == Columns.size()  ? QStyleOptionViewItem::End
+                                                          : QStyleOptionViewItem::Middle;
+        if (Selected)
+            Opt.state |= QStyle::State_Selected;
+        if (!Enabled) {
+            Opt.state &= ~QStyle::State_Enabled;
+            Opt.palette.setCurrentColorGroup(QPalette::Disabled);
+        } else if (Option.state & QStyle::State_Enabled)
+            Opt.palette.setCurrentColorGroup(Opt.state & QStyle::State_Active ? QPalette::Active
+                                                                               : QPalette::Inactive);
+        if (Column == 0) {
+            const int Indent = IndentOf(Node);
+            const QRect Branches(Position, Y, Indent, Height);
+            const bool Clip = Indent > Width;
+            if (Clip) {
+                Painter->save();
+                Painter->setClipRect(QRect(Position, Y, Width, Height));
+            }
+            if (Indent > 0) {
+                // The branch area has the row's selection background when the style says so.
+                QStyleOptionViewItem Branch = Opt;
+                Branch.rect = Branches;
+                Branch.showDecorationSelected =
+                    style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, &Branch, this);
+                style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &Branch, Painter, this);
+            }
+            Opt.rect = QRect(Position + Indent, Y, Width - Indent, Height);
+            QStyleOptionViewItem Background = Opt;
+            Background.state &= ~QStyle::State_Selected;
+            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &Background, Painter, this);
+            if (FIndentation != 0)
+                drawBranches(Painter, Branches, Index);
+            if (Clip)
+                Painter->restore();
+        } else {
+            Opt.rect = QRect(Position, Y, Width, Height);
+            QStyleOptionViewItem Background = Opt;
+            Background.state &= ~QStyle::State_Selected;
+            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &Background, Painter, this);
+        }
+        Opt.state &= ~QStyle::State_HasFocus;
+        itemDelegateForIndex(Cell)->paint(Painter, Opt, Cell);
+    }
+    // The whole row shows the focus.
+    if (Current && Focused) {
+        QStyleOptionFocusRect Frame;
+        Frame.QStyleOption::operator=(Option);
+        Frame.state |= QStyle::State_KeyboardFocusChange;
+        const QPalette::ColorGroup Group = Option.state & QStyle::State_Enabled ? QPalette::Normal
+                                                                                : QPalette::Disabled;
+        Frame.backgroundColor = Option.palette.color(Group, Selected ? QPalette::Highlight : QPalette::Window);
+        Frame.rect = QRect(-FHeader->offset(), Y, FHeader->length(), Height);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Frame, Painter);
+    }
 }

@@ -3,12 +3,14 @@
 #include "platform/vtree/VtItemModel.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "platform/vtree/VtOptions.h"
+#include "platform/vtree/VtRowMap.h"
 
 #include <QIcon>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
-#include <QTreeView>
+#include <QAbstractItemView>
 
 #include <functional>
 #include <memory>
@@ -45,8 +47,10 @@ private:
     std::vector<TVtNode> FNodes;
 };
 
-// A tree and list control: a QTreeView over a node store of its own (TVtNodeStore, reachable
-// through Store() and the forwarding members below) with columns in a TVtHeader. Texts, images,
+// A tree and list control: an item view over a node store of its own (TVtNodeStore, reachable
+// through Store() and the forwarding members below) with columns in a TVtHeader above the rows.
+// Rows have one height (DefaultNodeHeight) and are found from the store through a TVtRowMap, so
+// the view keeps nothing per row: scrolling is by rows vertically and by pixels horizontally. Texts, images,
 // fonts and colours come from the events at paint time, so a node costs only what the store
 // keeps. Expansion, selection and focus live in the store and are mirrored by the view both
 // ways. Cells show hints, may be edited in place, and selected nodes may be dragged to this or
@@ -54,7 +58,7 @@ private:
 // and plus/minus buttons itself. Events are plain callables that run on the main thread;
 // derived controls override the Do... operations instead. The header and the item model are
 // owned by the view.
-class TVtTreeView : public QTreeView
+class TVtTreeView : public QAbstractItemView
 {
     Q_OBJECT
 
@@ -64,6 +68,35 @@ public:
 
     // Derived controls that give their own header call this from their constructor.
     void SetHeader(TVtHeader* Header);
+    TVtHeader* header() const { return FHeader; }
+
+    // Expansion, as the store keeps it; expanding counts lazy children first.
+    void expand(const QModelIndex& Index) { setExpanded(Index, true); }
+    void collapse(const QModelIndex& Index) { setExpanded(Index, false); }
+    void setExpanded(const QModelIndex& Index, bool Expanded);
+    bool isExpanded(const QModelIndex& Index) const { return FStore->Expanded(FModel->NodeOf(Index)); }
+    // The width of one level of the tree.
+    int indentation() const { return FIndentation; }
+    void setIndentation(int Width);
+    // The top level has lines and buttons too.
+    bool rootIsDecorated() const { return FRootDecorated; }
+    int columnWidth(int Column) const { return FHeader->sectionSize(Column); }
+    void setColumnWidth(int Column, int Width) { FHeader->resizeSection(Column, Width); }
+    bool isColumnHidden(int Column) const { return FHeader->isSectionHidden(Column); }
+    // How long (ms) a drag rests on a collapsed node before it expands; below zero: never.
+    int autoExpandDelay() const { return FAutoExpandDelay; }
+    void setAutoExpandDelay(int Delay) { FAutoExpandDelay = Delay; }
+
+    // The item view.
+    QRect visualRect(const QModelIndex& Index) const override;
+    void scrollTo(const QModelIndex& Index, ScrollHint Hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& Point) const override;
+    void doItemsLayout() override;
+    // The widest cell of the column among the rows in view (the tree column with its indentation).
+    int sizeHintForColumn(int Column) const override;
+    // Fits the column to its header caption and the cells in view.
+    void resizeColumnToContents(int Column);
+    void reset() override;
 
     TVtNodeStore& Store() const { return *FStore; }
     TVtItemModel& Model() const { return *FModel; }
@@ -209,9 +242,22 @@ protected:
     void dragMoveEvent(QDragMoveEvent* Event) override;
     void dragLeaveEvent(QDragLeaveEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
-    void drawBranches(QPainter* Painter, const QRect& Rect, const QModelIndex& Index) const override;
+    // One row: the background, the branches of the tree column and every visible cell.
+    virtual void drawRow(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const;
+    // The dotted lines and the plus/minus button of a row, in Rect: the indentation left of the
+    // tree column's cell.
+    virtual void drawBranches(QPainter* Painter, const QRect& Rect, const QModelIndex& Index) const;
     void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override;
+    QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& Index) const override;
+    void setSelection(const QRect& Rect, QItemSelectionModel::SelectionFlags Command) override;
+    QRegion visualRegionForSelection(const QItemSelection& Selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int Dx, int Dy) override;
     // The view's own cell roles beyond text and check state.
     virtual QVariant CellRole(TVtNode Node, int Column, int Role);
 
@@ -219,6 +265,26 @@ private:
     class TDelegate;
 
     void ConnectHeader();
+    void ConnectModel();
+    // The rows changed: the scroll range follows later, what is shown now.
+    void RowsChanged();
+    int RowHeight() const { return FNodeHeight; }
+    // Rows that fit in the viewport (at least one).
+    int PageRows() const;
+    std::int64_t TopRow() const { return verticalScrollBar()->value(); }
+    // The node of a row; nil past the rows.
+    TVtNode NodeAtRow(std::int64_t Row) const { return FRows.NodeAt(Row); }
+    std::int64_t RowOfNode(TVtNode Node) const { return FRows.RowOf(Node); }
+    // The node of the row at Y of the viewport.
+    TVtNode NodeAtY(int Y) const;
+    // Left of the tree column's cell: the lines and buttons of the node's level and above.
+    int IndentOf(TVtNode Node) const;
+    // The button of a node at a point of the viewport (nil: no button there).
+    TVtNode DecorationAt(QPoint Pt) const;
+    // The next row from Row in Step direction whose node is enabled; Row when there is none.
+    std::int64_t EnabledRow(std::int64_t Row, int Step) const;
+    void SelectRows(std::int64_t First, std::int64_t Last, QItemSelectionModel::SelectionFlags Command);
+    void PaintRows(const QPaintEvent& Event);
     void ApplyOptions();
     void SyncAllFromStore();
     void SyncSelectionFromStore(TVtNode Node);
@@ -248,6 +314,12 @@ private:
     TVtHeader* FHeader;     // owned by the view as its header
     TVtTreeOptions FOptions;
     int FNodeHeight = 18;
+    int FIndentation = 20;
+    int FAutoExpandDelay = 1000;
+    bool FRootDecorated = true;
+    bool FInGeometries = false;  // updateGeometries is placing the header
+    // Rows are found lazily from the store; lookups from const members fill its caches.
+    mutable TVtRowMap FRows;
     int FFocusedColumn = 0;
     bool FSyncing = false;  // a change is being mirrored between the store and the view
     TVtDragMode FDragMode = dmManual;
@@ -255,4 +327,5 @@ private:
     TVtDropMode FDropMode = dmNowhere;
     QTimer FDropExpandTimer;  // expands the drop target when the drag rests on it
     TEdit FEdit;
+    QPersistentModelIndex FPressedIndex;  // where the last press went
 };

@@ -1,6 +1,7 @@
 #include "platform/vtree/VtTreeView.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPixmap>
@@ -35,6 +36,8 @@ protected:
     }
 
     TVtNode Top(std::uint32_t Index) { return FTree.Store().Child(TVtNode(), Index); }
+    // A node's text as the model gives it (initialising the node).
+    QString Text(TVtNode Node) { return FTree.model()->data(IndexOf(Node)).toString(); }
     QModelIndex IndexOf(TVtNode Node, int Column = 0) { return FTree.Model().IndexOf(Node, Column); }
 
     TVtTreeView FTree;
@@ -136,6 +139,8 @@ TEST_F(VtTreeViewTest, ChecksByTheUserFollowTriStateAndReadOnly)
     FTree.SetTreeOptions(Options);
     const TVtNode Parent = Top(0);
     FTree.Store().SetCheckType(Parent, ctTriStateCheckBox);
+    // The view initialises a node when it paints it; nothing is painted yet.
+    FTree.Store().InitNode(Parent);
     FTree.Store().ChildCount(Parent);
     for (std::uint32_t N = 0; N < 3; ++N)
         FTree.Store().SetCheckType(FTree.Store().Child(Parent, N), ctCheckBox);
@@ -222,6 +227,107 @@ TEST_F(VtTreeViewTest, KeyHandlerCanSwallowAKey)
     EXPECT_EQ(FTree.FocusedNode(), Top(0));
     QTest::keyClick(&FTree, Qt::Key_Down);
     EXPECT_EQ(FTree.FocusedNode(), Top(1));
+}
+
+TEST_F(VtTreeViewTest, KeysExpandAndCollapseTheFocusedNode)
+{
+    FTree.resize(400, 300);
+    FTree.setFocus();
+    struct TCase
+    {
+        Qt::Key Key;
+        bool Top1Expanded;
+        bool ChildExpanded;  // the first child of Top(1)
+    };
+    // The children of the top nodes have children themselves once counted.
+    FTree.Store().OnInitNode = [this](TVtNode, TVtNode Node, TVtInitStates& States) {
+        FTree.NodeData<QString>(Node) = QString::number(Node.Id());
+        if (FTree.Store().Level(Node) < 2)
+            States.Include(ivsHasChildren);
+    };
+    const TCase Cases[] = {
+        {Qt::Key_Right, true, false}, {Qt::Key_Left, false, false}, {Qt::Key_Plus, true, false},
+        {Qt::Key_Minus, false, false}, {Qt::Key_Asterisk, true, true}, {Qt::Key_Left, false, true},
+    };
+    FTree.SetFocusedNode(Top(1));
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(QKeySequence(Case.Key).toString().toStdString());
+        QTest::keyClick(&FTree, Case.Key);
+        EXPECT_EQ(FTree.Store().Expanded(Top(1)), Case.Top1Expanded);
+        EXPECT_EQ(FTree.Store().Expanded(FTree.Store().Child(Top(1), 0)), Case.ChildExpanded);
+        EXPECT_EQ(FTree.FocusedNode(), Top(1));
+    }
+}
+
+TEST_F(VtTreeViewTest, MouseOpensNodesByTheirButtonOrByDoubleClickAndTogglesChecks)
+{
+    FTree.resize(400, 300);
+    TVtTreeOptions Options = FTree.TreeOptions();
+    Options.MiscOptions.Include(toCheckSupport);
+    FTree.SetTreeOptions(Options);
+    FTree.Store().SetCheckType(Top(2), ctCheckBox);
+    QApplication::processEvents();
+    // The button sits in the indentation left of the node's cell.
+    const QRect Cell = FTree.visualRect(IndexOf(Top(1)));
+    const QPoint Button(Cell.left() - FTree.indentation() / 2, Cell.center().y());
+    FTree.SetFocusedNode(Top(0));
+    QTest::mouseClick(FTree.viewport(), Qt::LeftButton, {}, Button);
+    EXPECT_TRUE(FTree.Store().Expanded(Top(1)));
+    EXPECT_EQ(FTree.FocusedNode(), Top(0)) << "a button does not select its node";
+    QTest::mouseClick(FTree.viewport(), Qt::LeftButton, {}, Button);
+    EXPECT_FALSE(FTree.Store().Expanded(Top(1)));
+
+    // A double click on the row toggles the node only with toToggleOnDblClick.
+    for (const bool Toggle : {false, true}) {
+        SCOPED_TRACE(Toggle);
+        if (Toggle)
+            Options.MiscOptions.Include(toToggleOnDblClick);
+        else
+            Options.MiscOptions.Exclude(toToggleOnDblClick);
+        FTree.SetTreeOptions(Options);
+        const QPoint Text = FTree.visualRect(IndexOf(Top(3))).center();
+        QTest::mouseClick(FTree.viewport(), Qt::LeftButton, {}, Text);
+        QTest::mouseDClick(FTree.viewport(), Qt::LeftButton, {}, Text);
+        EXPECT_EQ(FTree.Store().Expanded(Top(3)), Toggle);
+        EXPECT_EQ(FTree.FocusedNode(), Top(3));
+    }
+
+    // The check box is the first thing in the cell.
+    const QRect Checked = FTree.visualRect(IndexOf(Top(2)));
+    QStyleOptionViewItem Item;
+    Item.rect = Checked;
+    Item.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect Box = FTree.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &Item, &FTree);
+    QTest::mouseClick(FTree.viewport(), Qt::LeftButton, {}, Box.center());
+    EXPECT_EQ(FTree.Store().CheckState(Top(2)), csCheckedNormal);
+}
+
+TEST_F(VtTreeViewTest, CellsFollowTheHeaderAndItsHorizontalScrolling)
+{
+    TVtHeader& Header = FTree.Header();
+    for (int N = 0; N < 3; ++N)
+        Header.AddColumn().SetWidth(300);
+    TVtHeaderOptions Options = Header.Options();
+    Options.Include(hoVisible);
+    Header.SetOptions(Options);
+    QApplication::processEvents();
+    QScrollBar& Bar = *FTree.horizontalScrollBar();
+    EXPECT_EQ(Bar.maximum(), 900 - FTree.viewport()->width());
+    EXPECT_EQ(FTree.viewport()->geometry().top(), Header.geometry().bottom() + 1) << "the header sits above the rows";
+
+    Bar.setValue(250);
+    EXPECT_EQ(Header.offset(), 250);
+    EXPECT_EQ(FTree.visualRect(IndexOf(Top(1), 1)).left(), 300 - 250);
+    EXPECT_EQ(FTree.indexAt(QPoint(60, FTree.visualRect(IndexOf(Top(1))).center().y())), IndexOf(Top(1), 1));
+
+    FTree.setColumnWidth(0, 200);
+    EXPECT_EQ(FTree.visualRect(IndexOf(Top(1), 1)).left(), 200 - 250);
+    Header.Column(1).SetVisible(false);
+    EXPECT_TRUE(FTree.visualRect(IndexOf(Top(1), 1)).isEmpty());
+    // The columns got narrower than the scrolled place: the scroll bar and the header go back.
+    EXPECT_EQ(Bar.maximum(), 500 - FTree.viewport()->width());
+    EXPECT_EQ(Header.offset(), Bar.value());
+    EXPECT_EQ(FTree.visualRect(IndexOf(Top(1), 2)).left(), 200 - Bar.value());
 }
 
 TEST_F(VtTreeViewTest, HintsComeFromTheEventPerCellAndFromTheColumns)
@@ -349,6 +455,9 @@ TEST_F(VtTreeViewTest, DragsOverTheTreeAskWhereAndDropMovesNodes)
     TVtTreeOptions Options = FTree.TreeOptions();
     Options.MiscOptions.Include(toAcceptOLEDrop);
     FTree.SetTreeOptions(Options);
+    // The texts name the nodes by where they were first shown.
+    for (std::uint32_t N = 0; N < 5; ++N)
+        Text(Top(N));
     TVtDragData Data(FTree, {Top(0)});
     const QRect Row = FTree.visualRect(IndexOf(Top(3)));
     auto Move = [&](QPoint Pt) {
@@ -366,7 +475,7 @@ TEST_F(VtTreeViewTest, DragsOverTheTreeAskWhereAndDropMovesNodes)
                            TVtDragState State, QPoint, TVtDropMode Mode, Qt::DropAction& Effect,
                            bool& Accept) {
         Asked << QString("%1 %2 %3 %4").arg(Source == &FTree).arg(State).arg(Mode)
-                     .arg(FTree.DropTargetNode() ? FTree.NodeData<QString>(FTree.DropTargetNode()) : "-");
+                     .arg(FTree.DropTargetNode() ? Text(FTree.DropTargetNode()) : "-");
         Accept = Mode != dmOnNode;
         Effect = Qt::MoveAction;
     };
@@ -390,7 +499,7 @@ TEST_F(VtTreeViewTest, DragsOverTheTreeAskWhereAndDropMovesNodes)
     EXPECT_EQ(Dropped.join('|'), QString("1 3 %1").arg(Qt::MoveAction));
     QStringList Order;
     for (TVtNode Node = FTree.GetFirst(); Node; Node = FTree.Store().GetNextSibling(Node))
-        Order << FTree.NodeData<QString>(Node);
+        Order << Text(Node);
     EXPECT_EQ(Order.join(' '), QString("1 2 3 0 4"));
     EXPECT_FALSE(FTree.DropTargetNode()) << "the drag is over";
 }
