@@ -97,14 +97,17 @@ struct TnxCursor::TImpl
     // RecordGetPrior and RecordGet then serve, so that a walk of N records runs about N / batch
     // queries and reads each record once. The rows are exactly those that the steps would read
     // one by one (Walk itself reads them), and they are served only while a fresh read must give
-    // the same: inside one transaction of the database on the file's connection (whose read lock
+    // the same: inside a transaction of the database on the file's connection (whose read lock
     // keeps the commits of other connections out of sight) and while the file's change stamp
     // stands, which every write through any cursor or database object of the process on the file,
-    // every end of a transaction level and every row change that SQLite counts on the connection
-    // moves. Outside a transaction every step reads its one record afresh. A change of index,
-    // range or filters, a placing by key, bookmark, begin or end, a record lock, a batch read and
-    // a write drop the rows; a step in the other direction reads anew. SetToBookmark keeps its
-    // record the same way, for the RecordGet that follows it.
+    // every end of a transaction level that wrote and every row change that SQLite counts on the
+    // connection moves. In a later transaction they are served again only when SQLite's data
+    // version of the file is still the one they were read under (no other connection has
+    // committed since). Outside a transaction every step reads its one record afresh. A change
+    // of index, range or filters, a placing by key, begin or end, a record lock, a batch read and
+    // a write drop the rows; a step in the other direction reads anew. SetToBookmark places the
+    // cursor on a held row without reading, and keeps the record it reads the same way, for the
+    // RecordGet that follows it.
     struct TAheadRow
     {
         qint64 Rid = 0;
@@ -120,12 +123,18 @@ struct TnxCursor::TImpl
     bool AheadAtEnd = false;  // the walk met the end after the last row held
     size_t AheadBatch = kFirstAhead;  // rows asked of the last query
     TnxChangeStamp AheadStamp;
+    quint64 AheadSnapshot = 0;  // the file's snapshot serial the rows were last checked in
+    qint64 AheadDataVersion = -1;  // the file's data version they were read under; -1: unknown
 
     void DropAhead()
     {
         AheadCount = 0;
         AheadWalking = false;
     }
+    // Notes that the held rows have just been read in the current snapshot.
+    void StampAhead();
+    // The held rows may be served: nothing has changed the file since they were read.
+    bool AheadValid();
     // The held row of the current record, when it may be served.
     TAheadRow* AheadCurrent();
     // Gives the record of a held row to Record (when given), swapping it in: a row's record is
@@ -376,11 +385,34 @@ TnxResult TnxCursor::TImpl::Walk(
     return {};
 }
 
+void TnxCursor::TImpl::StampAhead()
+{
+    AheadStamp = File->ChangeStamp();
+    AheadSnapshot = File->SnapshotSerial();
+    if (!File->DataVersion(AheadDataVersion))
+        AheadDataVersion = -1;
+}
+
+bool TnxCursor::TImpl::AheadValid()
+{
+    if (AheadCount == 0 || !File->InSnapshot() || !(AheadStamp == File->ChangeStamp()))
+        return false;
+    if (AheadSnapshot == File->SnapshotSerial())
+        return true;
+    // Rows of an earlier transaction: served when no other connection has committed since.
+    qint64 Version = 0;
+    if (AheadDataVersion < 0 || !File->DataVersion(Version) || Version != AheadDataVersion) {
+        DropAhead();
+        return false;
+    }
+    AheadSnapshot = File->SnapshotSerial();
+    return true;
+}
+
 TnxCursor::TImpl::TAheadRow* TnxCursor::TImpl::AheadCurrent()
 {
     if (AheadCount == 0 || Position.Kind != TnxPosition::pkOnRecord
-        || AheadRows[AheadAt].Rid != Position.Rid || !File->InSnapshot()
-        || !(AheadStamp == File->ChangeStamp()))
+        || AheadRows[AheadAt].Rid != Position.Rid || !AheadValid())
         return nullptr;
     return &AheadRows[AheadAt];
 }
@@ -409,6 +441,10 @@ bool TnxCursor::TImpl::StepAhead(bool Forward, TnxRecord* Record, TnxResult& Res
     if (!AheadWalking || AheadForward != Forward || AheadCurrent() == nullptr)
         return false;
     if (AheadAt + 1 < AheadCount) {
+        // A row passed before (the cursor went back to a bookmark) gave its record away; Step
+        // reads it again.
+        if (AheadRows[AheadAt + 1].Taken && Record != nullptr)
+            return false;
         ++AheadAt;
         ServeAhead(Record);
         Result = TnxResult();
@@ -427,6 +463,12 @@ TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Reco
     TnxResult Served;
     if (Lock == nxltNoLock && StepAhead(Forward, Record, Served))
         return Served;
+    if (Lock == nxltNoLock && Record != nullptr && AheadWalking && AheadForward == Forward
+        && AheadCurrent() != nullptr && AheadAt + 1 < AheadCount) {
+        ++AheadAt;
+        ServeAhead(nullptr);
+        return ReadByRid(Position.Rid, Record, nullptr);
+    }
     // A walk that goes on past its held rows reads more of them at once.
     const bool Continues = Lock == nxltNoLock && AheadWalking && AheadForward == Forward
         && AheadCurrent() != nullptr;
@@ -466,7 +508,7 @@ TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Reco
     AheadForward = Forward;
     AheadAtEnd = Result.Ok() && Count < Wanted;
     AheadBatch = Wanted;
-    AheadStamp = File->ChangeStamp();
+    StampAhead();
     return {};
 }
 
@@ -933,9 +975,19 @@ TnxResult TnxCursor::SetToBookmark(const QByteArray& Bookmark)
     qint64 Rid = 0;
     std::memcpy(&Rid, Bookmark.constData(), sizeof(Rid));
     Rid = qFromLittleEndian(Rid);
-    FImpl->DropAhead();
     return Operate(*FImpl, [&]() -> TnxResult {
         TImpl& Impl = *FImpl;
+        // A held row: the cursor stands on it, and the rows held after it still follow it.
+        if (Impl.AheadValid()) {
+            for (size_t Row = 0; Row < Impl.AheadCount; ++Row) {
+                if (Impl.AheadRows[Row].Rid == Rid) {
+                    Impl.AheadAt = Row;
+                    Impl.ServeAhead(nullptr);
+                    return {};
+                }
+            }
+        }
+        Impl.DropAhead();
         if (Impl.AheadRows.empty())
             Impl.AheadRows.emplace_back();
         TImpl::TAheadRow& Held = Impl.AheadRows.front();
@@ -947,7 +999,7 @@ TnxResult TnxCursor::SetToBookmark(const QByteArray& Bookmark)
         Impl.ServeAhead(nullptr);
         if (Impl.File->InSnapshot()) {
             Impl.AheadCount = 1;
-            Impl.AheadStamp = Impl.File->ChangeStamp();
+            Impl.StampAhead();
         }
         return {};
     });

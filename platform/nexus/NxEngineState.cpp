@@ -34,7 +34,7 @@ TnxResult TnxDatabaseState::TransactionEnd(bool Commit)
                 (void)File->Exec("RELEASE " + Name);
             }
             --File->TxLevel;
-            File->NoteWrite();
+            File->NoteLevelEnd(false);
         }
         --Level;
         return Result;
@@ -55,7 +55,7 @@ TnxResult TnxDatabaseState::TransactionEnd(bool Commit)
             (void)File->Exec("ROLLBACK");
         }
         File->TxLevel = 0;
-        File->NoteWrite();
+        File->NoteLevelEnd(true);
     }
     Level = 0;
     Corrupted = false;

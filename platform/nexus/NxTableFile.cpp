@@ -611,8 +611,33 @@ sqlite3_stmt* TnxTableFile::Prepare(const QByteArray& Sql, TnxResult& Error)
 
 TnxChangeStamp TnxTableFile::ChangeStamp() const
 {
-    return {FWriteGeneration, FSharedChanges ? FSharedChanges->load() : 0,
+    return {FContentChanges, FSharedChanges ? FSharedChanges->load() : 0,
         FDb == nullptr ? 0 : sqlite3_total_changes64(FDb)};
+}
+
+void TnxTableFile::NoteLevelEnd(bool Outermost)
+{
+    ++FWriteGeneration;
+    const qint64 Changes = FDb == nullptr ? 0 : sqlite3_total_changes64(FDb);
+    if (FContentChanges != FTxStartContent || Changes != FTxStartChanges)
+        NoteWrite();
+    if (Outermost)
+        ++FSnapshotSerial;
+}
+
+bool TnxTableFile::DataVersion(qint64& Version)
+{
+    if (!InSnapshot())
+        return false;
+    if (FDataVersionSerial != FSnapshotSerial) {
+        TnxQuery Query(*this, "PRAGMA data_version");
+        if (!Query.Prepared() || Query.Step() != SQLITE_ROW)
+            return false;
+        FDataVersion = sqlite3_column_int64(Query.Statement(), 0);
+        FDataVersionSerial = FSnapshotSerial;
+    }
+    Version = FDataVersion;
+    return true;
 }
 
 bool TnxTableFile::InSnapshot() const
@@ -653,6 +678,9 @@ TnxResult TnxTableFile::BeginOperation(quint32 TimeoutMs)
     if (TxLevel == 0) {
         if (TnxResult Result = Exec("BEGIN"); !Result.Ok())
             return Result;
+        ++FSnapshotSerial;
+        FTxStartContent = FContentChanges;
+        FTxStartChanges = sqlite3_total_changes64(FDb);
         FDatabase->Enlisted.push_back(shared_from_this());
         TxLevel = 1;
     }

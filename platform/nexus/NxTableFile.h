@@ -23,13 +23,14 @@ struct UCollator;
 class TnxTableFile;
 
 // The change counts of a table file seen by one connection: two stamps taken by one connection
-// are equal only when nothing has changed the file for it in between, provided that both were
-// taken inside one transaction of its database (TnxTableFile::InSnapshot), which keeps the rows
-// that others commit meanwhile out of its sight.
+// are equal only when nothing has changed the file through this process in between. Commits of
+// other processes are not counted: inside one transaction of the database
+// (TnxTableFile::InSnapshot) the file's read lock keeps them out of sight, and across
+// transactions TnxTableFile::DataVersion tells of them.
 struct TnxChangeStamp
 {
-    quint64 Generation = 0;  // writes and transaction ends on this connection
-    quint64 Shared = 0;  // writes through any connection of the process to the file
+    quint64 Content = 0;  // writes on this connection, and ends of transaction levels that wrote
+    quint64 Shared = 0;  // the same through any connection of the process to the file
     qint64 Changes = 0;  // rows changed through this connection, as SQLite counts them
     bool operator==(const TnxChangeStamp&) const = default;
 };
@@ -126,20 +127,31 @@ public:
     TnxResult StoreAutoInc(qint64 Value);
 
     // Counts bumped by every change through this connection, so that cursors can drop cached
-    // blob contents; NoteWrite also bumps the count of changes shared by every connection of the
-    // process to the file. Called after every write and at the end of every transaction level.
+    // blob contents; NoteWrite also bumps the counts of the change stamp, the shared one for
+    // every connection of the process to the file. Called after every write.
     quint64 WriteGeneration() const { return FWriteGeneration; }
     void NoteWrite()
     {
         ++FWriteGeneration;
+        ++FContentChanges;
         if (FSharedChanges)
             ++*FSharedChanges;
     }
+    // Called at the end of every transaction level this connection has joined (Outermost: the
+    // transaction itself), after its commit or rollback: a level that wrote may have taken its
+    // changes back, so it counts as a write; the end of the transaction ends the snapshot.
+    void NoteLevelEnd(bool Outermost);
     TnxChangeStamp ChangeStamp() const;
     // Whether this connection reads inside a transaction of its database: what it reads stays
     // as it is until it writes or the transaction ends (the file's read lock keeps the commits
     // of other connections away). False after SQLite has ended the transaction on its own.
     bool InSnapshot() const;
+    // Counts the transactions of this connection: equal numbers mean one snapshot.
+    quint64 SnapshotSerial() const { return FSnapshotSerial; }
+    // SQLite's data version of the file in the current snapshot (read once per transaction): two
+    // snapshots with the same version and the same change stamp see the same file, as no other
+    // connection has committed in between. False when it cannot be read; only inside a snapshot.
+    bool DataVersion(qint64& Version);
 
     // The key the file is open with. Never logged.
     const TNxCryptKey& Key() const { return FKey; }
@@ -188,6 +200,13 @@ private:
     UCollator* FCollators[3] = {};  // by TnxCollation; owned by the connection
     qint64 FAutoIncLast = 0;
     quint64 FWriteGeneration = 0;
+    quint64 FContentChanges = 0;
+    quint64 FSnapshotSerial = 0;
+    // The change counts when the transaction began, to tell whether it wrote.
+    quint64 FTxStartContent = 0;
+    qint64 FTxStartChanges = 0;
+    qint64 FDataVersion = 0;
+    quint64 FDataVersionSerial = 0;  // the snapshot FDataVersion was read in; 0: none
     std::shared_ptr<std::atomic<quint64>> FSharedChanges;  // of every connection to the file
     int FSavepointDepth = 0;
     std::chrono::steady_clock::time_point FDeadline;

@@ -396,3 +396,88 @@ TEST_F(NxCursorReadAhead, ChangesOfIndexRangeAndFiltersApplyToTheNextStep)
         ASSERT_EQ(FDatabase->TransactionCommit(), nxeOk);
     }
 }
+
+TEST_F(NxCursorReadAhead, HeldRowsOfAnEarlierTransactionShowWhatOthersCommittedSince)
+{
+    enum TWriter { wrNone, wrSameDatabase, wrOtherDatabase, wrOtherEngine };
+    std::unique_ptr<TnxDatabase> Other = OpenDatabase();
+    ASSERT_TRUE(Other);
+    TnxServerEngine OtherEngine;
+    OtherEngine.SetDataFolder(FScratch.Path());
+    ASSERT_EQ(OtherEngine.SetActive(true), nxeOk);
+    std::unique_ptr<TnxSession> OtherSession;
+    ASSERT_EQ(OtherEngine.SessionOpen(OtherSession, {}, {}, {}, 10000), nxeOk);
+    ASSERT_EQ(OtherSession->AliasAdd(QStringLiteral("Data"), FScratch.File("db"), true), nxeOk);
+    std::unique_ptr<TnxDatabase> Remote;
+    ASSERT_EQ(OtherSession->DatabaseOpen(
+                  nxakName, QStringLiteral("data"), omReadWrite, smShared, 10000, Remote),
+        nxeOk);
+    const char* const WriterNames[] = {"nobody", "this database", "another database", "another engine"};
+    int TableNo = 0;
+    for (const TWriter Writer : {wrNone, wrSameDatabase, wrOtherDatabase, wrOtherEngine}) {
+        for (const bool DeleteMarked : {false, true}) {
+            if (Writer == wrNone && DeleteMarked)
+                continue;
+            SCOPED_TRACE(testing::Message()
+                << WriterNames[Writer] << (DeleteMarked ? " deletes the marked row" : " changes rows"));
+            const QString Table = QStringLiteral("Held%1").arg(++TableNo);
+            BuildTable(Table);
+            // The first transaction walks ten rows (more are held) and marks the fifth.
+            ASSERT_EQ(FDatabase->TransactionStart(true, false), nxeOk);
+            auto Walker = OpenOn(*FDatabase, Table, QStringLiteral("Time"));
+            QByteArray Marked;
+            std::vector<int> Walked;
+            TnxRecord Record;
+            for (int Step = 0; Step < 10; ++Step) {
+                ASSERT_EQ(Walker->RecordGetNext(nxltNoLock, &Record), nxeOk);
+                Walked.push_back(int(std::get<qint64>(Record.GetRecordField(0))));
+                if (Step == 4) {
+                    ASSERT_EQ(Walker->GetBookmark(Marked), nxeOk);
+                }
+            }
+            ASSERT_EQ(FDatabase->TransactionRollback(), nxeOk);
+            if (Writer != wrNone) {
+                TnxDatabase& Writing = Writer == wrSameDatabase ? *FDatabase
+                    : Writer == wrOtherDatabase                 ? *Other
+                                                                : *Remote;
+                if (DeleteMarked) {
+                    auto Deleter = OnNumber(Writing, Table, Walked[4]);
+                    ASSERT_EQ(Deleter->RecordDelete(), nxeOk);
+                } else {
+                    // A held row behind the walk and one ahead of it.
+                    for (const int Number : {Walked[7], Walked[9]}) {
+                        auto Changer = OnNumber(Writing, Table, Number);
+                        TnxRecord Written;
+                        ASSERT_EQ(Changer->RecordGet(nxltNoLock, &Written), nxeOk);
+                        Written.SetRecordField(6, QStringLiteral("changed"));
+                        ASSERT_EQ(Changer->RecordModify(Written, false), nxeOk);
+                    }
+                }
+            }
+            // The second transaction goes back to the mark and walks on, as a fresh cursor does.
+            ASSERT_EQ(FDatabase->TransactionStart(true, false), nxeOk);
+            auto Fresh = OpenOn(*FDatabase, Table, QStringLiteral("Time"));
+            const TnxResult FreshPlaced = Fresh->SetToBookmark(Marked);
+            const TnxResult WalkerPlaced = Walker->SetToBookmark(Marked);
+            EXPECT_EQ(WalkerPlaced.Code(), FreshPlaced.Code());
+            EXPECT_EQ(WalkerPlaced.Ok(), !DeleteMarked);
+            if (FreshPlaced.Ok() && WalkerPlaced.Ok()) {
+                TnxRecord FreshRecord;
+                ASSERT_EQ(Walker->RecordGet(nxltNoLock, &Record), nxeOk);
+                ASSERT_EQ(Fresh->RecordGet(nxltNoLock, &FreshRecord), nxeOk);
+                EXPECT_EQ(Record, FreshRecord);
+                const std::vector<TnxRecord> Rows = Rest(*Walker);
+                const std::vector<TnxRecord> FreshRows = Rest(*Fresh);
+                EXPECT_EQ(Numbers(Rows), Numbers(FreshRows));
+                EXPECT_EQ(Rows, FreshRows);
+                // The rows after the mark: Walked[5] onwards.
+                ASSERT_GT(Rows.size(), 4u);
+                for (const int Row : {2, 4}) {
+                    EXPECT_EQ(std::get<QString>(Rows[Row].GetRecordField(6)) == QStringLiteral("changed"),
+                        Writer != wrNone);
+                }
+            }
+            ASSERT_EQ(FDatabase->TransactionRollback(), nxeOk);
+        }
+    }
+}
