@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kSearchDelay = 200;  // ms after the last typed key
-constexpr std::size_t kMaxSpareRecs = 256;  // record buffers kept for reuse
+constexpr std::size_t kMaxSpareRows = 256;  // row buffers kept for reuse
 constexpr double kEarliestDate = -657434.0;  // 0100-01-01: the value of a text that is no date
 constexpr int kHintFontSize = 8;
 constexpr QChar kTab = QLatin1Char('\t');
@@ -321,8 +321,8 @@ TidaBrowser::TidaBrowser(QWidget* Parent)
         TTreeRec& Data = Row(Node);
         if (FDataSource && !Data.Rec.isEmpty()) {
             FDataSource->RecordNullDynFields(Data.Rec.data());
-            if (Data.Rec.size() == FRecordSize && FSpareRecs.size() < kMaxSpareRecs)
-                FSpareRecs.push_back(std::move(Data.Rec));
+            if (Data.Rec.size() == FRecordSize && FSpareRows.size() < kMaxSpareRows)
+                FSpareRows.push_back({std::move(Data.Rec), std::move(Data.Bookmark)});
         }
         Data = TTreeRec();
     };
@@ -407,7 +407,7 @@ void TidaBrowser::Deactivate()
         FDataSource->FilterRemove(QStringLiteral("*"));
     FDataSource.reset();
     FRecordSize = 0;
-    FSpareRecs.clear();
+    FSpareRows.clear();
     FWizards.clear();
     FFields.clear();
     Header().ClearColumns();
@@ -439,9 +439,10 @@ void TidaBrowser::GoBottom()
 bool TidaBrowser::ReadInto(TVtNode Node)
 {
     TTreeRec& Data = Row(Node);
-    if (!FSpareRecs.empty() && FSpareRecs.back().size() == FRecordSize) {
-        Data.Rec = std::move(FSpareRecs.back());
-        FSpareRecs.pop_back();
+    if (!FSpareRows.empty() && FSpareRows.back().Rec.size() == FRecordSize) {
+        Data.Rec = std::move(FSpareRows.back().Rec);
+        Data.Bookmark = std::move(FSpareRows.back().Bookmark);
+        FSpareRows.pop_back();
         Data.Rec.fill('\0');
     } else {
         Data.Rec = QByteArray(FRecordSize, '\0');

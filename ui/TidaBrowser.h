@@ -250,9 +250,14 @@ private:
     QStringList FAutoSearchBuffer;
     QTimer FSearchDelay;
     std::vector<TCacheEntry> FCache;
-    // Record buffers of rows that left the window, for the rows that come in: a page step
-    // replaces every row and need not allocate them again.
-    std::vector<QByteArray> FSpareRecs;
+    // Record and bookmark buffers of rows that left the window, for the rows that come in: a
+    // page step replaces every row and need not allocate them again.
+    struct TSpareRow
+    {
+        QByteArray Rec;
+        QByteArray Bookmark;
+    };
+    std::vector<TSpareRow> FSpareRows;
     TidaBrowserHeaderMenu* FHeaderMenu = nullptr;  // child, made at the first activation
     QScrollBar* FScrollBar;  // child
     bool FScrollBarShown = false;
