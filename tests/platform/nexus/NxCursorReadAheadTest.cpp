@@ -117,6 +117,29 @@ protected:
         return Cursor;
     }
 
+    // The writers besides a walker's own database: another database object of this engine, and a
+    // database of another engine on the same folder, which writes as another process would.
+    struct TOthers
+    {
+        std::unique_ptr<TnxDatabase> Database;
+        TnxServerEngine Engine;
+        std::unique_ptr<TnxSession> Session;
+        std::unique_ptr<TnxDatabase> Remote;
+    };
+    void OpenOthers(TOthers& Others)
+    {
+        Others.Database = OpenDatabase();
+        ASSERT_TRUE(Others.Database);
+        Others.Engine.SetDataFolder(FScratch.Path());
+        ASSERT_EQ(Others.Engine.SetActive(true), nxeOk);
+        ASSERT_EQ(Others.Engine.SessionOpen(Others.Session, {}, {}, {}, 10000), nxeOk);
+        ASSERT_EQ(
+            Others.Session->AliasAdd(QStringLiteral("Data"), FScratch.File("db"), true), nxeOk);
+        ASSERT_EQ(Others.Session->DatabaseOpen(nxakName, QStringLiteral("data"), omReadWrite,
+                      smShared, 10000, Others.Remote),
+            nxeOk);
+    }
+
     // A cursor of Database on the record with Number, through the Number index.
     std::unique_ptr<TnxCursor> OnNumber(TnxDatabase& Database, const QString& Table, int Number)
     {
@@ -217,18 +240,8 @@ TEST_F(NxCursorReadAhead, WritesBetweenStepsShowAsToAFreshCursor)
                 Cases.push_back({Name, Writer, Write, InTransaction});
         }
     }
-    std::unique_ptr<TnxDatabase> Other = OpenDatabase();
-    ASSERT_TRUE(Other);
-    TnxServerEngine OtherEngine;
-    OtherEngine.SetDataFolder(FScratch.Path());
-    ASSERT_EQ(OtherEngine.SetActive(true), nxeOk);
-    std::unique_ptr<TnxSession> OtherSession;
-    ASSERT_EQ(OtherEngine.SessionOpen(OtherSession, {}, {}, {}, 10000), nxeOk);
-    ASSERT_EQ(OtherSession->AliasAdd(QStringLiteral("Data"), FScratch.File("db"), true), nxeOk);
-    std::unique_ptr<TnxDatabase> Remote;
-    ASSERT_EQ(OtherSession->DatabaseOpen(
-                  nxakName, QStringLiteral("data"), omReadWrite, smShared, 10000, Remote),
-        nxeOk);
+    TOthers Others;
+    ASSERT_NO_FATAL_FAILURE(OpenOthers(Others));
     const char* const WriterNames[] = {"this database", "another database", "another engine"};
     int TableNo = 0;
     for (const TCase& Case : Cases) {
@@ -266,8 +279,8 @@ TEST_F(NxCursorReadAhead, WritesBetweenStepsShowAsToAFreshCursor)
             ASSERT_EQ(FDatabase->TransactionCommit(), nxeOk);
         }
         TnxDatabase& Writing = Case.Writer == wrSameDatabase ? *FDatabase
-            : Case.Writer == wrOtherDatabase                 ? *Other
-                                                             : *Remote;
+            : Case.Writer == wrOtherDatabase                 ? *Others.Database
+                                                             : *Others.Remote;
         auto Writer = OnNumber(Writing, Table, Target);
         TnxRecord Written;
         ASSERT_EQ(Writer->RecordGet(nxltNoLock, &Written), nxeOk);
@@ -400,26 +413,18 @@ TEST_F(NxCursorReadAhead, ChangesOfIndexRangeAndFiltersApplyToTheNextStep)
 TEST_F(NxCursorReadAhead, HeldRowsOfAnEarlierTransactionShowWhatOthersCommittedSince)
 {
     enum TWriter { wrNone, wrSameDatabase, wrOtherDatabase, wrOtherEngine };
-    std::unique_ptr<TnxDatabase> Other = OpenDatabase();
-    ASSERT_TRUE(Other);
-    TnxServerEngine OtherEngine;
-    OtherEngine.SetDataFolder(FScratch.Path());
-    ASSERT_EQ(OtherEngine.SetActive(true), nxeOk);
-    std::unique_ptr<TnxSession> OtherSession;
-    ASSERT_EQ(OtherEngine.SessionOpen(OtherSession, {}, {}, {}, 10000), nxeOk);
-    ASSERT_EQ(OtherSession->AliasAdd(QStringLiteral("Data"), FScratch.File("db"), true), nxeOk);
-    std::unique_ptr<TnxDatabase> Remote;
-    ASSERT_EQ(OtherSession->DatabaseOpen(
-                  nxakName, QStringLiteral("data"), omReadWrite, smShared, 10000, Remote),
-        nxeOk);
-    const char* const WriterNames[] = {"nobody", "this database", "another database", "another engine"};
+    TOthers Others;
+    ASSERT_NO_FATAL_FAILURE(OpenOthers(Others));
+    const char* const WriterNames[]
+        = {"nobody", "this database", "another database", "another engine"};
     int TableNo = 0;
     for (const TWriter Writer : {wrNone, wrSameDatabase, wrOtherDatabase, wrOtherEngine}) {
         for (const bool DeleteMarked : {false, true}) {
             if (Writer == wrNone && DeleteMarked)
                 continue;
             SCOPED_TRACE(testing::Message()
-                << WriterNames[Writer] << (DeleteMarked ? " deletes the marked row" : " changes rows"));
+                << WriterNames[Writer]
+                << (DeleteMarked ? " deletes the marked row" : " changes rows"));
             const QString Table = QStringLiteral("Held%1").arg(++TableNo);
             BuildTable(Table);
             // The first transaction walks ten rows (more are held) and marks the fifth.
@@ -438,8 +443,8 @@ TEST_F(NxCursorReadAhead, HeldRowsOfAnEarlierTransactionShowWhatOthersCommittedS
             ASSERT_EQ(FDatabase->TransactionRollback(), nxeOk);
             if (Writer != wrNone) {
                 TnxDatabase& Writing = Writer == wrSameDatabase ? *FDatabase
-                    : Writer == wrOtherDatabase                 ? *Other
-                                                                : *Remote;
+                    : Writer == wrOtherDatabase                 ? *Others.Database
+                                                                : *Others.Remote;
                 if (DeleteMarked) {
                     auto Deleter = OnNumber(Writing, Table, Walked[4]);
                     ASSERT_EQ(Deleter->RecordDelete(), nxeOk);
@@ -473,7 +478,8 @@ TEST_F(NxCursorReadAhead, HeldRowsOfAnEarlierTransactionShowWhatOthersCommittedS
                 // The rows after the mark: Walked[5] onwards.
                 ASSERT_GT(Rows.size(), 4u);
                 for (const int Row : {2, 4}) {
-                    EXPECT_EQ(std::get<QString>(Rows[Row].GetRecordField(6)) == QStringLiteral("changed"),
+                    EXPECT_EQ(
+                        std::get<QString>(Rows[Row].GetRecordField(6)) == QStringLiteral("changed"),
                         Writer != wrNone);
                 }
             }
