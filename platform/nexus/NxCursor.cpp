@@ -141,8 +141,10 @@ struct TnxCursor::TImpl
     // given once, and read again when it is asked for a second time.
     static void TakeAhead(TAheadRow& Row, TnxRecord* Record);
     // Serves a step without a lock from the held rows, when they hold its answer: true with the
-    // step's Result, false when the step must read.
-    bool StepAhead(bool Forward, TnxRecord* Record, TnxResult& Result);
+    // step's Result, false when the step must read. A held row whose record has been given away
+    // (the cursor went back to a bookmark) is read again when MayRead (inside an operation of
+    // the file), else left to the step.
+    bool StepAhead(bool Forward, TnxRecord* Record, TnxResult& Result, bool MayRead);
     // Places the cursor on the held row AheadAt and gives its record.
     void ServeAhead(TnxRecord* Record);
 
@@ -436,18 +438,17 @@ void TnxCursor::TImpl::ServeAhead(TnxRecord* Record)
     TakeAhead(Row, Record);
 }
 
-bool TnxCursor::TImpl::StepAhead(bool Forward, TnxRecord* Record, TnxResult& Result)
+bool TnxCursor::TImpl::StepAhead(bool Forward, TnxRecord* Record, TnxResult& Result, bool MayRead)
 {
     if (!AheadWalking || AheadForward != Forward || AheadCurrent() == nullptr)
         return false;
     if (AheadAt + 1 < AheadCount) {
-        // A row passed before (the cursor went back to a bookmark) gave its record away; Step
-        // reads it again.
-        if (AheadRows[AheadAt + 1].Taken && Record != nullptr)
+        const bool ReadAgain = AheadRows[AheadAt + 1].Taken && Record != nullptr;
+        if (ReadAgain && !MayRead)
             return false;
         ++AheadAt;
-        ServeAhead(Record);
-        Result = TnxResult();
+        ServeAhead(ReadAgain ? nullptr : Record);
+        Result = ReadAgain ? ReadByRid(Position.Rid, Record, nullptr) : TnxResult();
         return true;
     }
     if (!AheadAtEnd)
@@ -461,14 +462,8 @@ bool TnxCursor::TImpl::StepAhead(bool Forward, TnxRecord* Record, TnxResult& Res
 TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Record)
 {
     TnxResult Served;
-    if (Lock == nxltNoLock && StepAhead(Forward, Record, Served))
+    if (Lock == nxltNoLock && StepAhead(Forward, Record, Served, true))
         return Served;
-    if (Lock == nxltNoLock && Record != nullptr && AheadWalking && AheadForward == Forward
-        && AheadCurrent() != nullptr && AheadAt + 1 < AheadCount) {
-        ++AheadAt;
-        ServeAhead(nullptr);
-        return ReadByRid(Position.Rid, Record, nullptr);
-    }
     // A walk that goes on past its held rows reads more of them at once.
     const bool Continues = Lock == nxltNoLock && AheadWalking && AheadForward == Forward
         && AheadCurrent() != nullptr;
@@ -833,14 +828,14 @@ TnxResult TnxCursor::SetToEnd()
 // statement.
 TnxResult TnxCursor::RecordGetNext(TnxLockType Lock, TnxRecord* Record)
 {
-    if (TnxResult Served; Lock == nxltNoLock && FImpl->StepAhead(true, Record, Served))
+    if (TnxResult Served; Lock == nxltNoLock && FImpl->StepAhead(true, Record, Served, false))
         return Served;
     return Operate(*FImpl, [&] { return FImpl->Step(true, Lock, Record); });
 }
 
 TnxResult TnxCursor::RecordGetPrior(TnxLockType Lock, TnxRecord* Record)
 {
-    if (TnxResult Served; Lock == nxltNoLock && FImpl->StepAhead(false, Record, Served))
+    if (TnxResult Served; Lock == nxltNoLock && FImpl->StepAhead(false, Record, Served, false))
         return Served;
     return Operate(*FImpl, [&] { return FImpl->Step(false, Lock, Record); });
 }
@@ -1064,7 +1059,6 @@ TnxResult TnxCursor::RecordInsertBatch(const std::vector<TnxRecord>& Records)
         return Result;
     if (Records.empty())
         return {};
-    FImpl->DropAhead();
     TnxTableFile& File = *FImpl->File;
     return Operate(*FImpl, [&]() -> TnxResult {
         qint64 AutoInc = File.AutoIncLast();
@@ -1099,7 +1093,6 @@ TnxResult TnxCursor::RecordModify(const TnxRecord& Record, bool /*KeepLock*/)
     qint64 Rid = 0;
     if (TnxResult Result = FImpl->CheckCurrentWritable(Rid); !Result.Ok())
         return Result;
-    FImpl->DropAhead();
     TnxTableFile& File = *FImpl->File;
     return Operate(*FImpl, [&]() -> TnxResult {
         qint64 AutoInc = File.AutoIncLast();
@@ -1145,7 +1138,6 @@ TnxResult TnxCursor::RecordDelete()
     qint64 Rid = 0;
     if (TnxResult Result = FImpl->CheckCurrentWritable(Rid); !Result.Ok())
         return Result;
-    FImpl->DropAhead();
     TnxTableFile& File = *FImpl->File;
     return Operate(*FImpl, [&]() -> TnxResult {
         TnxQuery Query(File, "DELETE FROM " + File.QuotedTable() + " WHERE \"$rid\" = ?");
@@ -1165,7 +1157,6 @@ TnxResult TnxCursor::DeleteRecords()
         return Result;
     if (TnxResult Result = FImpl->CheckWriteLocks(0); !Result.Ok())
         return Result;
-    FImpl->DropAhead();
     TnxTableFile& File = *FImpl->File;
     return Operate(*FImpl, [&]() -> TnxResult {
         const TnxCondition Where = FImpl->RecordCondition();

@@ -216,16 +216,14 @@ void TVtTreeView::SetHeader(TVtHeader* Header)
     Header->setModel(FModel);
     Header->setSelectionModel(selectionModel());
     Header->setFirstSectionMovable(false);
-    connect(Header, &QHeaderView::sectionResized, this, [this] {
+    const auto Relayout = [this] {
         updateGeometries();
         viewport()->update();
-    });
+    };
+    connect(Header, &QHeaderView::sectionResized, this, Relayout);
+    connect(Header, &QHeaderView::sectionCountChanged, this, Relayout);
     connect(Header, &QHeaderView::sectionMoved, this, [this] {
         updateEditorGeometries();
-        viewport()->update();
-    });
-    connect(Header, &QHeaderView::sectionCountChanged, this, [this] {
-        updateGeometries();
         viewport()->update();
     });
     connect(Header, &QHeaderView::geometriesChanged, this, &TVtTreeView::updateGeometries);
@@ -248,14 +246,13 @@ void TVtTreeView::ConnectModel()
                               static_cast<std::uint32_t>(Last));
                 RowsChanged();
             });
-    connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] {
+    // Moves, sorts and resets: the rows are counted anew when next needed.
+    const auto Recount = [this] {
         FRows.Clear();
         RowsChanged();
-    });
-    connect(FModel, &QAbstractItemModel::modelReset, this, [this] {
-        FRows.Clear();
-        RowsChanged();
-    });
+    };
+    connect(FModel, &QAbstractItemModel::layoutChanged, this, Recount);
+    connect(FModel, &QAbstractItemModel::modelReset, this, Recount);
 }
 
 void TVtTreeView::RowsChanged()
@@ -1344,36 +1341,30 @@ void TVtTreeView::drawRow(QPainter* Painter, const QStyleOptionViewItem& Option,
         } else if (Option.state & QStyle::State_Enabled)
             Opt.palette.setCurrentColorGroup(Opt.state & QStyle::State_Active ? QPalette::Active
                                                                                : QPalette::Inactive);
-        if (Column == 0) {
-            const int Indent = IndentOf(Node);
-            const QRect Branches(Position, Y, Indent, Height);
-            const bool Clip = Indent > Width;
-            if (Clip) {
-                Painter->save();
-                Painter->setClipRect(QRect(Position, Y, Width, Height));
-            }
-            if (Indent > 0) {
-                // The branch area has the row's selection background when the style says so.
-                QStyleOptionViewItem Branch = Opt;
-                Branch.rect = Branches;
-                Branch.showDecorationSelected =
-                    style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, &Branch, this);
-                style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &Branch, Painter, this);
-            }
-            Opt.rect = QRect(Position + Indent, Y, Width - Indent, Height);
-            QStyleOptionViewItem Background = Opt;
-            Background.state &= ~QStyle::State_Selected;
-            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &Background, Painter, this);
-            if (FIndentation != 0)
-                drawBranches(Painter, Branches, Index);
-            if (Clip)
-                Painter->restore();
-        } else {
-            Opt.rect = QRect(Position, Y, Width, Height);
-            QStyleOptionViewItem Background = Opt;
-            Background.state &= ~QStyle::State_Selected;
-            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &Background, Painter, this);
+        // The first column starts with the node's indentation, where the branches are drawn.
+        const int Indent = Column == 0 ? IndentOf(Node) : 0;
+        const QRect Branches(Position, Y, Indent, Height);
+        const bool Clip = Indent > Width;
+        if (Clip) {
+            Painter->save();
+            Painter->setClipRect(QRect(Position, Y, Width, Height));
         }
+        if (Indent > 0) {
+            // The branch area has the row's selection background when the style says so.
+            QStyleOptionViewItem Branch = Opt;
+            Branch.rect = Branches;
+            Branch.showDecorationSelected =
+                style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, &Branch, this);
+            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &Branch, Painter, this);
+        }
+        Opt.rect = QRect(Position + Indent, Y, Width - Indent, Height);
+        QStyleOptionViewItem Background = Opt;
+        Background.state &= ~QStyle::State_Selected;
+        style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &Background, Painter, this);
+        if (Column == 0 && FIndentation != 0)
+            drawBranches(Painter, Branches, Index);
+        if (Clip)
+            Painter->restore();
         Opt.state &= ~QStyle::State_HasFocus;
         itemDelegateForIndex(Cell)->paint(Painter, Opt, Cell);
     }
