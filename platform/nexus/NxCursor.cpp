@@ -95,19 +95,19 @@ struct TnxCursor::TImpl
     // Read-ahead. A walk in one direction reads the records after the current one in batches
     // (kFirstAhead, doubling up to kLongestAhead while the walk goes on) that RecordGetNext,
     // RecordGetPrior and RecordGet then serve, so that a walk of N records runs about N / batch
-    // queries and reads each record once. The rows are exactly those that the steps would read
-    // one by one (Walk itself reads them), and they are served only while a fresh read must give
-    // the same: inside a transaction of the database on the file's connection (whose read lock
-    // keeps the commits of other connections out of sight) and while the file's change stamp
-    // stands, which every write through any cursor or database object of the process on the file,
-    // every end of a transaction level that wrote and every row change that SQLite counts on the
-    // connection moves. In a later transaction they are served again only when SQLite's data
-    // version of the file is still the one they were read under (no other connection has
-    // committed since). Outside a transaction every step reads its one record afresh. A change
-    // of index, range or filters, a placing by key, begin or end, a record lock, a batch read and
-    // a write drop the rows; a step in the other direction reads anew. SetToBookmark places the
-    // cursor on a held row without reading, and keeps the record it reads the same way, for the
-    // RecordGet that follows it.
+    // queries and reads each record once; a batch keeps the row it was read from in front. The rows
+    // are exactly those that the steps would read one by one (Walk itself reads them), and they are
+    // served only while a fresh read must give the same: inside a transaction of the database on
+    // the file's connection (whose read lock keeps the commits of other connections out of sight)
+    // and while the file's change stamp stands, which every write through any cursor or database
+    // object of the process on the file, every end of a transaction level that wrote and every row
+    // change that SQLite counts on the connection moves. In a later transaction they are served
+    // again only when SQLite's data version of the file is still the one they were read under (no
+    // other connection has committed since). Outside a transaction every step reads its one record
+    // afresh. A change of index, range or filters, a placing by key, begin or end, a record lock, a
+    // batch read and a write drop the rows; a step in the other direction reads anew. SetToBookmark
+    // places the cursor on a held row without reading, and keeps the record it reads the same way,
+    // for the RecordGet that follows it.
     struct TAheadRow
     {
         qint64 Rid = 0;
@@ -470,7 +470,12 @@ TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Reco
     size_t Wanted = 1;
     if (Lock == nxltNoLock && File->InSnapshot())
         Wanted = Continues ? std::min(AheadBatch * 2, kLongestAhead) : kFirstAhead;
-    size_t Count = 0;
+    // A walk that goes on keeps its current row held in front of the new ones, so that a return
+    // to it (to the bookmark of the last record read, as a reader paging on does) is served too.
+    const size_t Kept = Continues ? 1 : 0;
+    if (Continues && AheadAt != 0)
+        std::swap(AheadRows[0], AheadRows[AheadAt]);
+    size_t Count = Kept;
     const TnxResult Result = Walk(Position, Forward, false, [&](TRow& Row) {
         if (Count == AheadRows.size())
             AheadRows.emplace_back();
@@ -479,21 +484,21 @@ TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Reco
         std::swap(Held.Keys, Row.Keys);  // the walk reuses the held row's old keys
         ReadRow(Row.Statement, false, &Held.Record);
         Held.Taken = false;
-        if (Count == 1 && Wanted > 1)
+        if (Count == Kept + 1 && Wanted > 1)
             File->LimitDeadline(std::chrono::steady_clock::now() + kAheadTime);
-        return Count < Wanted;
+        return Count - Kept < Wanted;
     });
     DropAhead();
     // A failure after the first record (a time limit passed) leaves the records read so far,
     // which are exactly those that the walk would have met.
-    if (!Result.Ok() && Count == 0)
+    if (!Result.Ok() && Count == Kept)
         return Result;
-    if (Count == 0) {
+    if (Count == Kept) {
         Position = Forward ? TnxPosition::End() : TnxPosition::Begin();
         return Forward ? nxeEof : nxeBof;
     }
     AheadCount = Count;
-    AheadAt = 0;
+    AheadAt = Kept;
     ServeAhead(Record);
     if (Wanted == 1) {
         DropAhead();
@@ -501,7 +506,7 @@ TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Reco
     }
     AheadWalking = true;
     AheadForward = Forward;
-    AheadAtEnd = Result.Ok() && Count < Wanted;
+    AheadAtEnd = Result.Ok() && Count - Kept < Wanted;
     AheadBatch = Wanted;
     StampAhead();
     return {};

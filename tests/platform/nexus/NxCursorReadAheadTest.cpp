@@ -31,12 +31,13 @@ TAnswer Answer(const TnxResult& Result, const TnxRecord& Record)
     return {Result.Code(), Result.Ok() ? Record : TnxRecord()};
 }
 
-// Runs Script (b: begin, e: end, n: next, p: prior) and answers each step and the reads after
-// it: every other step gives its record itself, followed by one RecordGet; the others give none,
-// followed by two.
+// Runs Script (b: begin, e: end, n: next, p: prior, m: mark the current record, g: go to the
+// mark) and answers each step and the reads after it: every other step gives its record itself,
+// followed by one RecordGet; the others give none, followed by two.
 std::vector<TAnswer> RunScript(TnxCursor& Cursor, const std::string& Script)
 {
     std::vector<TAnswer> Answers;
+    QByteArray Mark;
     bool Give = true;
     for (const char Op : Script) {
         TnxRecord Record;
@@ -47,6 +48,13 @@ std::vector<TAnswer> RunScript(TnxCursor& Cursor, const std::string& Script)
             continue;
         case 'e':
             EXPECT_EQ(Cursor.SetToEnd(), nxeOk);
+            continue;
+        case 'm':
+            Answers.push_back({Cursor.GetBookmark(Mark).Code(), {}});
+            continue;
+        case 'g':
+            Answers.push_back(Answer(Cursor.SetToBookmark(Mark), Record));
+            Answers.push_back(Answer(Cursor.RecordGet(nxltNoLock, &Record), Record));
             continue;
         case 'n':
             Answers.push_back(Answer(Cursor.RecordGetNext(nxltNoLock, Given), Record));
@@ -178,6 +186,11 @@ TEST_F(NxCursorReadAhead, WalksAnswerAsStepByStepWalksWithRangesFiltersAndTurns)
     const std::string Turns = 'b' + std::string(40, 'n') + std::string(10, 'p')
         + std::string(70, 'n') + std::string(120, 'p') + std::string(33, 'n') + 'e'
         + std::string(50, 'p') + std::string(3, 'n');
+    // Pages as a browser turns them: back to the last record read, then a window of records
+    // with the last one marked; windows of several sizes end on the ends of read-ahead batches.
+    std::string Pages = "bnmn";
+    for (int Window = 25; Window <= 36; ++Window)
+        Pages += 'g' + std::string(Window, 'n') + "mn";
     for (const TSetup& Setup : Setups) {
         SCOPED_TRACE(Setup.Name);
         auto Prepare = [&](std::unique_ptr<TnxCursor>& Cursor) {
@@ -203,7 +216,7 @@ TEST_F(NxCursorReadAhead, WalksAnswerAsStepByStepWalksWithRangesFiltersAndTurns)
         qint64 Count = 0;
         ASSERT_EQ(Plain->GetRecordCount(Count), nxeOk);
         EXPECT_EQ(Count, Setup.Count);
-        for (const std::string& Script : {Forward, Backward, Turns}) {
+        for (const std::string& Script : {Forward, Backward, Turns, Pages}) {
             SCOPED_TRACE(Script.substr(0, 12));
             const std::vector<TAnswer> Expected = RunScript(*Plain, Script);
             const auto Found = std::count_if(Expected.begin(), Expected.end(),
