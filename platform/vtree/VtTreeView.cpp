@@ -213,8 +213,9 @@ void TVtTreeView::SetHeader(TVtHeader* Header)
     }
     if (Header->parentWidget() != this)
         Header->setParent(this);
+    // The header keeps a selection model of its own: it highlights no sections, and following
+    // the view's current row would lay its sections out again at every move.
     Header->setModel(FModel);
-    Header->setSelectionModel(selectionModel());
     Header->setFirstSectionMovable(false);
     const auto Relayout = [this] {
         updateGeometries();
