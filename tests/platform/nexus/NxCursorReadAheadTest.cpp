@@ -88,6 +88,16 @@ std::vector<int> Numbers(const std::vector<TnxRecord>& Records)
     return Result;
 }
 
+// The records from Walker's position onwards, which must be those that Fresh reads from its own.
+std::vector<TnxRecord> SameRest(TnxCursor& Walker, TnxCursor& Fresh)
+{
+    std::vector<TnxRecord> Walked = Rest(Walker);
+    const std::vector<TnxRecord> Expected = Rest(Fresh);
+    EXPECT_EQ(Numbers(Walked), Numbers(Expected));
+    EXPECT_EQ(Walked, Expected);
+    return Walked;
+}
+
 }  // namespace
 
 class NxCursorReadAhead : public TNxFixture
@@ -329,10 +339,7 @@ TEST_F(NxCursorReadAhead, WritesBetweenStepsShowAsToAFreshCursor)
         TnxRecord FreshRecord;
         ASSERT_EQ(Fresh->RecordGet(nxltNoLock, &FreshRecord), nxeOk);
         EXPECT_EQ(Record, FreshRecord);
-        const std::vector<TnxRecord> Walked = Rest(*Walker);
-        const std::vector<TnxRecord> Expected = Rest(*Fresh);
-        EXPECT_EQ(Numbers(Walked), Numbers(Expected));
-        EXPECT_EQ(Walked, Expected);
+        const std::vector<TnxRecord> Walked = SameRest(*Walker, *Fresh);
         // The write shows where the walk went before it.
         const std::vector<int> Now = Numbers(Walked);
         const auto Has
@@ -484,10 +491,7 @@ TEST_F(NxCursorReadAhead, HeldRowsOfAnEarlierTransactionShowWhatOthersCommittedS
                 ASSERT_EQ(Walker->RecordGet(nxltNoLock, &Record), nxeOk);
                 ASSERT_EQ(Fresh->RecordGet(nxltNoLock, &FreshRecord), nxeOk);
                 EXPECT_EQ(Record, FreshRecord);
-                const std::vector<TnxRecord> Rows = Rest(*Walker);
-                const std::vector<TnxRecord> FreshRows = Rest(*Fresh);
-                EXPECT_EQ(Numbers(Rows), Numbers(FreshRows));
-                EXPECT_EQ(Rows, FreshRows);
+                const std::vector<TnxRecord> Rows = SameRest(*Walker, *Fresh);
                 // The rows after the mark: Walked[5] onwards.
                 ASSERT_GT(Rows.size(), 4u);
                 for (const int Row : {2, 4}) {
