@@ -138,6 +138,35 @@ protected:
     }
     bool NextDialogAnswered() const { return FNextDialog && FNextDialog->Answered(); }
 
+    // The ways a call of Operation can fail: the server's fault with FaultText, an answer cut
+    // off, a lost server. Shown is a part of the message the console shows (empty: any message).
+    // Mend() undoes each of them.
+    struct TServerFailure
+    {
+        const char* Name;
+        std::function<void(TTestServer&)> Break;
+        QString Shown;
+    };
+    static std::vector<TServerFailure> ServerFailures(const QString& Operation, const QString& FaultText)
+    {
+        return {
+            {"fault of the server",
+                [=](TTestServer& Loopback) {
+                    Loopback.InjectFault(Operation, TTestFault::SoapFault(FaultText));
+                },
+                FaultText},
+            {"answer cut off",
+                [=](TTestServer& Loopback) { Loopback.InjectFault(Operation, TTestFault::Drop()); },
+                QString()},
+            {"lost server", [](TTestServer& Loopback) { Loopback.SetDown(true); }, QString()},
+        };
+    }
+    void Mend()
+    {
+        Server.ClearFaults();
+        Server.SetDown(false);
+    }
+
     // The saved connection of the sample data's remote user.
     TConnection RemoteConnection() const
     {

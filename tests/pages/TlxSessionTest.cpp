@@ -41,31 +41,16 @@ INSTANTIATE_TEST_SUITE_P(, SessionCall, testing::Values(lkDirect, lkRemote), Log
 
 TEST_F(TPageFixture, SessionCallShowsEveryFailureAndReportsIt)
 {
-    struct TCase
-    {
-        const char* Name;
-        std::function<void(TTestServer&)> Break;
-        const char* Shown;  // a part of the message shown
-    };
-    const TCase Cases[] = {
-        {"fault of the server",
-            [](TTestServer& Loopback) {
-                Loopback.InjectFault(QStringLiteral("GetLicenceList"),
-                    TTestFault::SoapFault(QStringLiteral("Seznam aplikací není k dispozici")));
-            },
-            "Seznam aplikací není k dispozici"},
-        {"lost server", [](TTestServer& Loopback) { Loopback.SetDown(true); }, ""},
-    };
     const TlxSession& Live = OpenSession(lkRemote);
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
+    for (const TServerFailure& Failure :
+        ServerFailures(QStringLiteral("GetLicenceList"), QStringLiteral("Seznam aplikací chybí"))) {
+        SCOPED_TRACE(Failure.Name);
         Messages.clear();
-        Case.Break(Server);
+        Failure.Break(Server);
         EXPECT_FALSE(Live.Call(LicenceList).has_value());
         ASSERT_EQ(Messages.size(), 1);
-        EXPECT_TRUE(Messages[0].contains(QString::fromUtf8(Case.Shown))) << Messages[0].toStdString();
-        Server.ClearFaults();
-        Server.SetDown(false);
+        EXPECT_TRUE(Messages[0].contains(Failure.Shown)) << Messages[0].toStdString();
+        Mend();
     }
 }
 

@@ -82,42 +82,22 @@ TEST_F(AboutModel, NotConnectedAsksNothingAndWritesNoFile)
 
 TEST_F(AboutModel, FailedQueryIsShownAndLeavesAnEmptyListAndFile)
 {
-    struct TCase
-    {
-        const char* Name;
-        std::function<void(TTestServer&)> Break;
-        const char* Shown;  // a part of the message shown
-    };
-    const TCase Cases[] = {
-        {"fault",
-            [](TTestServer& Loopback) {
-                Loopback.InjectFault(QStringLiteral("VersionList"),
-                    TTestFault::SoapFault(QStringLiteral("Verze nelze zjistit")));
-            },
-            "Verze nelze zjistit"},
-        {"dropped answer",
-            [](TTestServer& Loopback) {
-                Loopback.InjectFault(QStringLiteral("VersionList"), TTestFault::Drop());
-            },
-            ""},
-        {"lost server", [](TTestServer& Loopback) { Loopback.SetDown(true); }, ""},
-    };
     const TlxSession& Live = OpenSession(lkRemote);
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
+    for (const TServerFailure& Failure :
+        ServerFailures(QStringLiteral("VersionList"), QStringLiteral("Verze nelze zjistit"))) {
+        SCOPED_TRACE(Failure.Name);
         QFile Earlier(TlxAboutModel::VersionInfoFileName());
         ASSERT_TRUE(Earlier.open(QIODevice::WriteOnly));
         Earlier.write("earlier list");
         Earlier.close();
         Messages.clear();
-        Case.Break(Server);
+        Failure.Break(Server);
 
         EXPECT_EQ(TlxAboutModel(Live).LoadVersionList(), QString());
         EXPECT_EQ(SavedFile(), QByteArray());
         ASSERT_EQ(Messages.size(), 1);
-        EXPECT_TRUE(Messages[0].contains(QString::fromUtf8(Case.Shown))) << Messages[0].toStdString();
-        Server.ClearFaults();
-        Server.SetDown(false);
+        EXPECT_TRUE(Messages[0].contains(Failure.Shown)) << Messages[0].toStdString();
+        Mend();
     }
 }
 
