@@ -2,6 +2,7 @@
 #include "foundation/DateTime.h"
 #include "foundation/Log.h"
 #include "foundation/LogCount.h"
+#include "pages/shared/ImageTables.h"
 
 #include <QString>
 
@@ -42,12 +43,6 @@ inline constexpr std::array<int, 2> SyncProjectModeImages = {504, 503};
 // The rate columns' pictures when a rate is above 0, by project mode (client, server).
 inline constexpr std::array<int, 2> SyncIncomeImages = {599, 597};
 inline constexpr std::array<int, 2> SyncOutcomeImages = {598, 596};
-
-// An entry of an image table, or -1 (no picture) for an ordinal outside it.
-template <std::size_t N> int TableImage(const std::array<int, N>& Table, std::int64_t Ordinal)
-{
-    return Ordinal >= 0 && Ordinal < std::int64_t(N) ? Table[std::size_t(Ordinal)] : -1;
-}
 
 // Captions and pictures by ordinal; outside the table a caption is the number in brackets
 // ("(7)") and a picture -1.
