@@ -4,35 +4,12 @@
 #include "foundation/Exception.h"
 #include "foundation/LogCount.h"
 #include "foundation/XmlDocument.h"
-#include "pages/shared/XmlFields.h"
+#include "tests/pages/shared/CodecTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList ChildNames(const IXmlNode& Node)
-{
-    QStringList Names;
-    for (int Index = 0; Index < Node.GetChildCount(); ++Index)
-        Names.append(Node.GetChildNodes(Index)->GetName());
-    return Names;
-}
-
-// The root of Text as the server would send it.
-std::shared_ptr<IXmlNode> Root(const QString& Text)
-{
-    return AnswerRoot(Text, QStringLiteral("test"));
-}
-
-// A root whose children are the given name/value pairs.
-std::shared_ptr<IXmlNode> Element(std::initializer_list<std::pair<const char*, const char*>> Children)
-{
-    auto Node = TXmlNode::Create(QStringLiteral("Answer"));
-    for (const auto& [Name, Value] : Children)
-        Node->WriteStr(QString::fromLatin1(Name), QString::fromUtf8(Value));
-    return Node;
-}
 
 TSyncProjectCfg SampleCfg()
 {

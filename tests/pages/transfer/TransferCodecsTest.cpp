@@ -1,33 +1,12 @@
 #include "pages/transfer/TransferCodecs.h"
 
 #include "foundation/DateTime.h"
-#include "pages/shared/XmlFields.h"
+#include "tests/pages/shared/CodecTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList ChildNames(const IXmlNode& Node)
-{
-    QStringList Names;
-    for (int Index = 0; Index < Node.GetChildCount(); ++Index)
-        Names.append(Node.GetChildNodes(Index)->GetName());
-    return Names;
-}
-
-std::shared_ptr<IXmlNode> Root(const QString& Text)
-{
-    return AnswerRoot(Text, QStringLiteral("test"));
-}
-
-std::shared_ptr<IXmlNode> Element(std::initializer_list<std::pair<const char*, const char*>> Children)
-{
-    auto Node = TXmlNode::Create(QStringLiteral("Answer"));
-    for (const auto& [Name, Value] : Children)
-        Node->WriteStr(QString::fromLatin1(Name), QString::fromUtf8(Value));
-    return Node;
-}
 
 TTransferProjectCfg ReadCfg(const IXmlNode* Node)
 {
