@@ -109,7 +109,7 @@ void TlxAbout::DoOnShow()
     FBuild->setText(Lines.Build);
     FLegalCopyright->setText(Lines.LegalCopyright);
 
-    // Not connected: the viewer keeps what it showed.
+    // While not connected the model asks nothing, and the viewer keeps what it showed.
     if (!lxSetup)
         return;
     if (const std::optional<QString> Text = TlxAboutModel(lxSetup->Session()).LoadVersionList())
