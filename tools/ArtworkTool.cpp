@@ -108,6 +108,18 @@ QString FindIcon(const QString& ThemeDir, int Size, const QString& Name)
 
 // The glyphs draw at their own size; a strip cell scales them to its size.
 
+// Strokes Path with round ends: a wide line of Edge under a narrower line of Colour.
+void DrawStroke(QPainter& Painter, const QPainterPath& Path, const QColor& Edge, double EdgeWidth,
+    const QColor& Colour, double Width)
+{
+    Painter.setRenderHint(QPainter::Antialiasing);
+    Painter.setBrush(Qt::NoBrush);
+    Painter.setPen(QPen(Edge, EdgeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    Painter.drawPath(Path);
+    Painter.setPen(QPen(Colour, Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    Painter.drawPath(Path);
+}
+
 // A green tick, 16 x 16.
 void DrawCheck(QPainter& Painter)
 {
@@ -115,11 +127,7 @@ void DrawCheck(QPainter& Painter)
     Path.moveTo(2.5, 8.5);
     Path.lineTo(6.0, 12.0);
     Path.lineTo(13.5, 3.5);
-    Painter.setRenderHint(QPainter::Antialiasing);
-    Painter.setPen(QPen(QColor(40, 90, 20), 3.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    Painter.drawPath(Path);
-    Painter.setPen(QPen(QColor(115, 210, 22), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    Painter.drawPath(Path);
+    DrawStroke(Painter, Path, QColor(40, 90, 20), 3.6, QColor(115, 210, 22), 2.0);
 }
 
 QPainterPath StarPath(double Centre, double Outer, double Inner)
@@ -212,11 +220,7 @@ void DrawPower(QPainter& Painter)
     Sign.arcTo(Ring, 125.0, 290.0);
     Sign.moveTo(8.0, 2.0);
     Sign.lineTo(8.0, 8.0);
-    Painter.setRenderHint(QPainter::Antialiasing);
-    Painter.setPen(QPen(QColor(0xa4, 0x00, 0x00), 3.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    Painter.drawPath(Sign);
-    Painter.setPen(QPen(QColor(0xef, 0x29, 0x29), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    Painter.drawPath(Sign);
+    DrawStroke(Painter, Sign, QColor(0xa4, 0x00, 0x00), 3.4, QColor(0xef, 0x29, 0x29), 1.8);
 }
 
 // A gold star of the outline star's shape, 16 x 16.

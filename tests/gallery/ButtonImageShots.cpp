@@ -43,104 +43,102 @@ std::vector<TTableEntry> ReadPictureTable(bool Named)
     return Entries;
 }
 
+// The lines of the picture table in a grid of cells of Cell, each headed by its key and its use;
+// a derived sheet paints the pictures below the heading.
+class TTableSheet : public QWidget
+{
+public:
+    TTableSheet(bool Named, int Columns, QSize Cell)
+        : FEntries(ReadPictureTable(Named))
+        , FColumns(Columns)
+        , FCell(Cell)
+    {
+        const int Rows = (static_cast<int>(FEntries.size()) + Columns - 1) / Columns;
+        setFixedSize(Columns * Cell.width() + 10, Rows * Cell.height() + 10);
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Button);
+    }
+
+protected:
+    virtual void PaintEntry(QPainter& Painter, const TTableEntry& Entry, int X, int Y) = 0;
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter Painter(this);
+        QFont Font = font();
+        Font.setPixelSize(10);
+        Painter.setFont(Font);
+        int Position = 0;
+        for (const auto& Entry : FEntries) {
+            const int X = 5 + (Position % FColumns) * FCell.width();
+            const int Y = 5 + (Position / FColumns) * FCell.height();
+            const int Width = FCell.width() - 6;
+            Painter.drawText(QRect(X, Y, Width, 14), Qt::AlignLeft | Qt::AlignVCenter,
+                Painter.fontMetrics().elidedText(
+                    Entry.Key + QStringLiteral("  ") + Entry.Use, Qt::ElideRight, Width));
+            PaintEntry(Painter, Entry, X, Y);
+            ++Position;
+        }
+    }
+
+private:
+    std::vector<TTableEntry> FEntries;
+    int FColumns;
+    QSize FCell;
+};
+
 // Every image of the strips that the table fills, at 16 and 32 pixels, each normal, disabled and
-// hot, with its index and its use.
-class TImageSheet : public QWidget
+// hot.
+class TImageSheet : public TTableSheet
 {
 public:
     TImageSheet()
-        : FEntries(ReadPictureTable(false))
+        : TTableSheet(false, 5, QSize(210, 54))
     {
         FLarge.SetSize(32, 32);
         FLarge.SetId(QStringLiteral("BMPIMGLIST"));
         FLarge.SetDllName(QString::fromLatin1(kCommonResourceLibrary));
-        const int Rows = (static_cast<int>(FEntries.size()) + kColumns - 1) / kColumns;
-        setFixedSize(kColumns * kCell + 10, Rows * kRow + 10);
-        setAutoFillBackground(true);
-        setBackgroundRole(QPalette::Button);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void PaintEntry(QPainter& Painter, const TTableEntry& Entry, int X, int Y) override
     {
-        QPainter Painter(this);
-        const TBtnImageList* Small = AplikRes->Images();
-        QFont Font = font();
-        Font.setPixelSize(10);
-        Painter.setFont(Font);
-        int Position = 0;
-        for (const auto& Entry : FEntries) {
-            const int Index = Entry.Key.toInt();
-            const int X = 5 + (Position % kColumns) * kCell;
-            const int Y = 5 + (Position / kColumns) * kRow;
-            Painter.drawText(QRect(X, Y, kCell - 6, 14), Qt::AlignLeft | Qt::AlignVCenter,
-                Painter.fontMetrics().elidedText(
-                    Entry.Key + QStringLiteral("  ") + Entry.Use, Qt::ElideRight, kCell - 6));
-            for (int Variant = 0; Variant < 3; ++Variant) {
-                const bool Hot = Variant == 2;
-                const bool Enabled = Variant != 1;
-                Small->Draw(Painter, Index, X + Variant * 20, Y + 24, Hot, Enabled);
-                FLarge.Draw(Painter, Index, X + 66 + Variant * 36, Y + 16, Hot, Enabled);
-            }
-            ++Position;
+        const int Index = Entry.Key.toInt();
+        for (int Variant = 0; Variant < 3; ++Variant) {
+            const bool Hot = Variant == 2;
+            const bool Enabled = Variant != 1;
+            AplikRes->Images()->Draw(Painter, Index, X + Variant * 20, Y + 24, Hot, Enabled);
+            FLarge.Draw(Painter, Index, X + 66 + Variant * 36, Y + 16, Hot, Enabled);
         }
     }
 
 private:
-    static constexpr int kColumns = 5;
-    static constexpr int kCell = 210;
-    static constexpr int kRow = 54;
-    std::vector<TTableEntry> FEntries;
     TBtnImageList FLarge;
 };
 
 // Every named bitmap built into the program, at its own size on the window colour and on white,
-// and four times enlarged, with its name and its use.
-class TNamedBitmapSheet : public QWidget
+// and four times enlarged.
+class TNamedBitmapSheet : public TTableSheet
 {
 public:
     TNamedBitmapSheet()
-        : FEntries(ReadPictureTable(true))
+        : TTableSheet(true, 4, QSize(240, 86))
     {
-        setFixedSize(kColumns * kCell + 10,
-            (static_cast<int>(FEntries.size()) + kColumns - 1) / kColumns * kRow + 10);
-        setAutoFillBackground(true);
-        setBackgroundRole(QPalette::Button);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void PaintEntry(QPainter& Painter, const TTableEntry& Entry, int X, int Y) override
     {
-        QPainter Painter(this);
-        QFont Font = font();
-        Font.setPixelSize(10);
-        Painter.setFont(Font);
-        int Position = 0;
-        for (const auto& Entry : FEntries) {
-            const int X = 5 + (Position % kColumns) * kCell;
-            const int Y = 5 + (Position / kColumns) * kRow;
-            Painter.drawText(QRect(X, Y, kCell - 6, 14), Qt::AlignLeft | Qt::AlignVCenter,
-                Painter.fontMetrics().elidedText(
-                    Entry.Key + QStringLiteral("  ") + Entry.Use, Qt::ElideRight, kCell - 6));
-            QImage Bitmap;
-            if (LoadResourceBitmap(Entry.Key, Bitmap)) {
-                Painter.drawImage(X, Y + 24, Bitmap);
-                Painter.fillRect(QRect(X + 22, Y + 20, 24, 24), Qt::white);
-                Painter.drawImage(X + 26, Y + 24, Bitmap);
-                Painter.drawImage(
-                    QRect(X + 56, Y + 16, Bitmap.width() * 4, Bitmap.height() * 4), Bitmap);
-            } else {
-                Painter.drawText(X, Y + 34, QStringLiteral("chybí"));
-            }
-            ++Position;
+        QImage Bitmap;
+        if (!LoadResourceBitmap(Entry.Key, Bitmap)) {
+            Painter.drawText(X, Y + 34, QStringLiteral("chybí"));
+            return;
         }
+        Painter.drawImage(X, Y + 24, Bitmap);
+        Painter.fillRect(QRect(X + 22, Y + 20, 24, 24), Qt::white);
+        Painter.drawImage(X + 26, Y + 24, Bitmap);
+        Painter.drawImage(QRect(X + 56, Y + 16, Bitmap.width() * 4, Bitmap.height() * 4), Bitmap);
     }
-
-private:
-    static constexpr int kColumns = 4;
-    static constexpr int kCell = 240;
-    static constexpr int kRow = 86;
-    std::vector<TTableEntry> FEntries;
 };
 
 }  // namespace
