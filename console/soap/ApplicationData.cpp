@@ -1,0 +1,498 @@
+#include "console/soap/ApplicationData.h"
+
+#include "console/soap/AscCodecs.h"
+#include "foundation/Version.h"
+
+#include <limits>
+
+namespace {
+
+// The document's format version, written as the attribute "version".
+constexpr int kDocumentVersion = 2;
+constexpr int kLockMaxInterval = 100;
+
+// Read defaults of the document.
+constexpr bool kDefaultActive = true;
+constexpr bool kDefaultVersionTest = true;
+constexpr bool kDefaultVersionAutoUpdate = true;
+constexpr double kDefaultArchiveAutoTime = 23.0 / 24.0;
+constexpr std::int32_t kDefaultArchiveActDurability = 360;
+constexpr std::int32_t kDefaultArchiveDocDurability = 90;
+
+const QString kLicenceName = QStringLiteral("licence-name");
+const QString kActive = QStringLiteral("active");
+const QString kMaintenance = QStringLiteral("maintenance");
+const QString kAppVersionPrefix = QStringLiteral("app-version-");
+const QString kVersion = QStringLiteral("version");
+const QString kTest = QStringLiteral("test");
+const QString kAutoUpdate = QStringLiteral("autoupdate");
+const QString kAppVersionInfo = QStringLiteral("app-version-info");
+const QString kAppBuildTime = QStringLiteral("app-build-time");
+const QString kAppLastConnectTime = QStringLiteral("app-last-connect-time");
+const QString kNextUploadTime = QStringLiteral("next-upload-time");
+const QString kAppTitle = QStringLiteral("app-title");
+const QString kWndTitle = QStringLiteral("wnd-title");
+const QString kDefaultAppTableName = QStringLiteral("default-app-table-name");
+const QString kCfgDbName = QStringLiteral("cfg-db-name");
+const QString kDbProxyMapping = QStringLiteral("db-proxy-mapping");
+const QString kEnabledLayers = QStringLiteral("enabled-layers");
+const QString kEnabledAppModules = QStringLiteral("enabled-app-modules");
+const QString kAppModulesProxy = QStringLiteral("app-modules-proxy");
+const QString kArchiveAutoCleaning = QStringLiteral("archive-auto-cleaning");
+const QString kArchiveAutoTime = QStringLiteral("archive-auto-time");
+const QString kArchiveActDurability = QStringLiteral("archive-act-durability-days");
+const QString kArchiveDocDurability = QStringLiteral("archive-doc-durability-days");
+const QString kArchiveLastSupportTime = QStringLiteral("archive-last-support-time");
+
+// Holds a lock for one scope under the name of the routine that took it.
+class TLockHolder
+{
+public:
+    TLockHolder(TSoftCriticalSection& Lock, const QString& MethodName)
+        : FLock(Lock)
+    {
+        FLock.Acquire(MethodName);
+    }
+    ~TLockHolder() { FLock.Release(); }
+    TLockHolder(const TLockHolder&) = delete;
+    TLockHolder& operator=(const TLockHolder&) = delete;
+
+private:
+    TSoftCriticalSection& FLock;
+};
+
+#define LX_LOCKED(Method) const TLockHolder Holder(FLock, QStringLiteral(Method))
+
+// A 32-bit count of days; a number that does not fit reads as the default, like one that does
+// not parse.
+std::int32_t ReadDays(const IXmlNode& Node, const QString& Name, std::int32_t Default)
+{
+    const std::int64_t Value = Node.ReadInteger(Name, 0, Default);
+    if (Value < std::numeric_limits<std::int32_t>::min()
+        || Value > std::numeric_limits<std::int32_t>::max())
+        return Default;
+    return static_cast<std::int32_t>(Value);
+}
+
+// Writes one child per entry whose proxy group is not empty, named by the entry's sign.
+template <std::size_t N>
+void WriteProxies(IXmlNode& Parent, const std::array<QString, N>& Proxies,
+    const std::array<QString, N>& Signs, const std::array<QString, N>& Groups)
+{
+    for (std::size_t Ordinal = 0; Ordinal < N; ++Ordinal)
+        if (!Groups[Ordinal].isEmpty())
+            Parent.WriteStr(Signs[Ordinal], Proxies[Ordinal]);
+}
+
+// Reads the proxy of every entry whose proxy group is not empty (empty when its child is
+// missing); the other entries keep their values.
+template <std::size_t N>
+void ReadProxies(const IXmlNode& Parent, std::array<QString, N>& Proxies,
+    const std::array<QString, N>& Signs, const std::array<QString, N>& Groups)
+{
+    for (std::size_t Ordinal = 0; Ordinal < N; ++Ordinal)
+        if (!Groups[Ordinal].isEmpty())
+            Proxies[Ordinal] = Parent.ReadStr(Signs[Ordinal], 0, QString());
+}
+
+// Set members past the set's capacity are neither members nor changeable.
+template <typename E, std::size_t Size> void SetMember(TEnumSet<E, Size>& Set, E Member, bool Value)
+{
+    if (static_cast<std::size_t>(Member) >= Size)
+        return;
+    if (Value)
+        Set.Include(Member);
+    else
+        Set.Exclude(Member);
+}
+
+}  // namespace
+
+TApplicationData::TApplicationData(TSoftCriticalSection::TSleepFunction Sleep)
+    : FLock(QStringLiteral("TApplicationData.Lock"), kLockMaxInterval, std::move(Sleep))
+{
+}
+
+TApplicationData::TAppVersionRec* TApplicationData::VersionRec(TAppVersionKind Kind)
+{
+    return EnumInRange(Kind) ? &FAppVersion[Kind] : nullptr;
+}
+
+bool TApplicationData::GetEnabledAppModule(TAppModule Module)
+{
+    LX_LOCKED("GetEnabledAppModule");
+    return FEnabledAppModules.Contains(Module);
+}
+
+TAppModuleSet TApplicationData::GetEnabledAppModules()
+{
+    LX_LOCKED("GetEnabledAppModules");
+    return FEnabledAppModules;
+}
+
+QString TApplicationData::GetCfgDbName()
+{
+    LX_LOCKED("GetCfgDbName");
+    return FCfgDbName;
+}
+
+QString TApplicationData::GetDbProxy(TLayerType Layer)
+{
+    LX_LOCKED("GetDbProxy");
+    return EnumInRange(Layer) ? FDbProxyMapping[Layer] : QString();
+}
+
+bool TApplicationData::GetEnabledLayer(TLayerType Layer)
+{
+    LX_LOCKED("GetEnabledLayer");
+    return FEnabledLayers.Contains(Layer);
+}
+
+TLayerSet TApplicationData::GetEnabledLayers()
+{
+    LX_LOCKED("GetEnabledLayers");
+    return FEnabledLayers;
+}
+
+QString TApplicationData::GetAppTitle()
+{
+    LX_LOCKED("GetAppTitle");
+    return FAppTitle;
+}
+
+QString TApplicationData::GetWndTitle()
+{
+    LX_LOCKED("GetWndTitle");
+    return FWndTitle;
+}
+
+void TApplicationData::SetEnabledAppModule(TAppModule Module, bool Value)
+{
+    LX_LOCKED("SetEnabledAppModule");
+    SetMember(FEnabledAppModules, Module, Value);
+}
+
+void TApplicationData::SetEnabledAppModules(const TAppModuleSet& Value)
+{
+    LX_LOCKED("SetEnabledAppModules");
+    FEnabledAppModules = Value;
+}
+
+void TApplicationData::SetCfgDbName(const QString& Value)
+{
+    LX_LOCKED("SetCfgDbName");
+    FCfgDbName = Value;
+}
+
+void TApplicationData::SetDbProxy(TLayerType Layer, const QString& Value)
+{
+    LX_LOCKED("SetDbProxy");
+    if (EnumInRange(Layer))
+        FDbProxyMapping[Layer] = Value;
+}
+
+void TApplicationData::SetEnabledLayer(TLayerType Layer, bool Value)
+{
+    LX_LOCKED("SetEnabledLayer");
+    SetMember(FEnabledLayers, Layer, Value);
+}
+
+void TApplicationData::SetEnabledLayers(const TLayerSet& Value)
+{
+    LX_LOCKED("SetEnabledLayers");
+    FEnabledLayers = Value;
+}
+
+void TApplicationData::SetAppTitle(const QString& Value)
+{
+    LX_LOCKED("SetAppTitle");
+    FAppTitle = Value;
+}
+
+void TApplicationData::SetWndTitle(const QString& Value)
+{
+    LX_LOCKED("SetWndTitle");
+    FWndTitle = Value;
+}
+
+QString TApplicationData::GetDefaultAppTableName()
+{
+    LX_LOCKED("GetDefaultAppTableName");
+    return FDefaultAppTableName;
+}
+
+void TApplicationData::SetDefaultAppTableName(const QString& Value)
+{
+    LX_LOCKED("SetDefaultAppTableName");
+    FDefaultAppTableName = Value;
+}
+
+bool TApplicationData::GetActive()
+{
+    LX_LOCKED("GetActive");
+    return FActive;
+}
+
+void TApplicationData::SetActive(bool Value)
+{
+    LX_LOCKED("SetActive");
+    FActive = Value;
+}
+
+bool TApplicationData::GetMaintenance()
+{
+    LX_LOCKED("GetMaintenance");
+    return FMaintenance;
+}
+
+void TApplicationData::SetMaintenance(bool Value)
+{
+    LX_LOCKED("SetMaintenance");
+    FMaintenance = Value;
+}
+
+QString TApplicationData::GetLicenceName()
+{
+    LX_LOCKED("GetLicenceName");
+    return FLicenceName;
+}
+
+void TApplicationData::SetLicenceName(const QString& Value)
+{
+    LX_LOCKED("SetLicenceName");
+    FLicenceName = Value;
+}
+
+QString TApplicationData::GetAppVersionInfo()
+{
+    LX_LOCKED("GetAppVersionInfo");
+    return FAppVersionInfo;
+}
+
+void TApplicationData::SetAppVersionInfo(const QString& Value)
+{
+    LX_LOCKED("SetAppVersionInfo");
+    FAppVersionInfo = Value;
+}
+
+TDateTime TApplicationData::GetAppBuildTime()
+{
+    LX_LOCKED("GetAppBuildTime");
+    return FAppBuildTime;
+}
+
+void TApplicationData::SetAppBuildTime(TDateTime Value)
+{
+    LX_LOCKED("SetAppBuildTime");
+    FAppBuildTime = Value;
+}
+
+TDateTime TApplicationData::GetAppLastConnectTime()
+{
+    LX_LOCKED("GetAppLastConnectTime");
+    return FAppLastConnectTime;
+}
+
+void TApplicationData::SetAppLastConnectTime(TDateTime Value)
+{
+    LX_LOCKED("SetAppLastConnectTime");
+    FAppLastConnectTime = Value;
+}
+
+TDateTime TApplicationData::GetNextUploadTime()
+{
+    LX_LOCKED("GetNextUploadTime");
+    return FNextUploadTime;
+}
+
+void TApplicationData::SetNextUploadTime(TDateTime Value)
+{
+    LX_LOCKED("SetNextUploadTime");
+    FNextUploadTime = Value;
+}
+
+QString TApplicationData::GetAppModuleProxy(TAppModule Module)
+{
+    LX_LOCKED("GetAppModuleProxy");
+    return EnumInRange(Module) ? FAppModulesProxy[Module] : QString();
+}
+
+void TApplicationData::SetAppModuleProxy(TAppModule Module, const QString& Value)
+{
+    LX_LOCKED("SetAppModuleProxy");
+    if (EnumInRange(Module))
+        FAppModulesProxy[Module] = Value;
+}
+
+std::uint16_t TApplicationData::GetAppVersion(TAppVersionKind Kind)
+{
+    LX_LOCKED("GetAppVersion");
+    const TAppVersionRec* Rec = VersionRec(Kind);
+    return Rec != nullptr ? Rec->Version.ToWord() : 0;
+}
+
+void TApplicationData::SetAppVersion(TAppVersionKind Kind, std::uint16_t Value)
+{
+    LX_LOCKED("SetAppVersion");
+    if (TAppVersionRec* Rec = VersionRec(Kind))
+        Rec->Version = TVersion::FromWord(Value);
+}
+
+bool TApplicationData::GetAppVersionTest(TAppVersionKind Kind)
+{
+    LX_LOCKED("GetAppVersionTest");
+    const TAppVersionRec* Rec = VersionRec(Kind);
+    return Rec != nullptr && Rec->Test;
+}
+
+void TApplicationData::SetAppVersionTest(TAppVersionKind Kind, bool Value)
+{
+    LX_LOCKED("SetAppVersionTest");
+    if (TAppVersionRec* Rec = VersionRec(Kind))
+        Rec->Test = Value;
+}
+
+bool TApplicationData::GetAppVersionAutoUpdate(TAppVersionKind Kind)
+{
+    LX_LOCKED("GetAppVersionAutoUpdate");
+    const TAppVersionRec* Rec = VersionRec(Kind);
+    return Rec != nullptr && Rec->AutoUpdate;
+}
+
+void TApplicationData::SetAppVersionAutoUpdate(TAppVersionKind Kind, bool Value)
+{
+    LX_LOCKED("SetAppVersionAutoUpdate");
+    if (TAppVersionRec* Rec = VersionRec(Kind))
+        Rec->AutoUpdate = Value;
+}
+
+bool TApplicationData::GetArchiveAutoCleaning()
+{
+    LX_LOCKED("GetArchiveAutoCleaning");
+    return FArchiveAutoCleaning;
+}
+
+void TApplicationData::SetArchiveAutoCleaning(bool Value)
+{
+    LX_LOCKED("SetArchiveAutoCleaning");
+    FArchiveAutoCleaning = Value;
+}
+
+TTime TApplicationData::GetArchiveAutoTime()
+{
+    LX_LOCKED("GetArchiveAutoTime");
+    return FArchiveAutoTime;
+}
+
+void TApplicationData::SetArchiveAutoTime(TTime Value)
+{
+    LX_LOCKED("SetArchiveAutoTime");
+    FArchiveAutoTime = Value;
+}
+
+std::int32_t TApplicationData::GetArchiveActDurability()
+{
+    LX_LOCKED("GetArchiveActDurability");
+    return FArchiveActDurability;
+}
+
+void TApplicationData::SetArchiveActDurability(std::int32_t Value)
+{
+    LX_LOCKED("SetArchiveActDurability");
+    FArchiveActDurability = Value;
+}
+
+std::int32_t TApplicationData::GetArchiveDocDurability()
+{
+    LX_LOCKED("GetArchiveDocDurability");
+    return FArchiveDocDurability;
+}
+
+void TApplicationData::SetArchiveDocDurability(std::int32_t Value)
+{
+    LX_LOCKED("SetArchiveDocDurability");
+    FArchiveDocDurability = Value;
+}
+
+bool TApplicationData::GetArchiveForceCleaning()
+{
+    LX_LOCKED("GetArchiveForceCleaning");
+    return FArchiveForceCleaning;
+}
+
+void TApplicationData::SetArchiveForceCleaning(bool Value)
+{
+    LX_LOCKED("SetArchiveForceCleaning");
+    FArchiveForceCleaning = Value;
+}
+
+void TApplicationData::SaveToXml(IXmlNode& Node)
+{
+    LX_LOCKED("SaveToXml");
+    Node.SetAttributes(kVersion, kDocumentVersion);
+    Node.WriteStr(kLicenceName, FLicenceName);
+    Node.WriteBoolean(kActive, FActive);
+    Node.WriteBoolean(kMaintenance, FMaintenance);
+    for (int Kind = 0; Kind < EnumCount<TAppVersionKind>(); ++Kind) {
+        const TAppVersionRec& Rec = FAppVersion[std::size_t(Kind)];
+        const std::shared_ptr<IXmlNode> Part
+            = Node.Write(kAppVersionPrefix + VersionKindSigns[std::size_t(Kind)], Variant());
+        Part->WriteStr(kVersion, Rec.Version.ToString());
+        Part->WriteBoolean(kTest, Rec.Test);
+        Part->WriteBoolean(kAutoUpdate, Rec.AutoUpdate);
+    }
+    Node.WriteStr(kAppVersionInfo, FAppVersionInfo);
+    Node.WriteDate(kAppBuildTime, FAppBuildTime);
+    Node.WriteDateTime(kAppLastConnectTime, FAppLastConnectTime);
+    Node.WriteDateTime(kNextUploadTime, FNextUploadTime);
+    Node.WriteStr(kAppTitle, FAppTitle);
+    Node.WriteStr(kWndTitle, FWndTitle);
+    Node.WriteStr(kDefaultAppTableName, FDefaultAppTableName);
+    Node.WriteStr(kCfgDbName, FCfgDbName);
+    WriteProxies(*Node.Write(kDbProxyMapping, Variant()), FDbProxyMapping, LayerSigns,
+        LayerProxyGroups);
+    Node.WriteStr(kEnabledLayers, LayerSetToText(FEnabledLayers));
+    Node.WriteStr(kEnabledAppModules, ModuleSetToText(FEnabledAppModules));
+    WriteProxies(*Node.Write(kAppModulesProxy, Variant()), FAppModulesProxy, ModuleSigns,
+        ModuleProxyGroups);
+    Node.WriteBoolean(kArchiveAutoCleaning, FArchiveAutoCleaning);
+    Node.WriteTime(kArchiveAutoTime, FArchiveAutoTime);
+    Node.WriteInteger(kArchiveActDurability, FArchiveActDurability);
+    Node.WriteInteger(kArchiveDocDurability, FArchiveDocDurability);
+    Node.WriteDateTime(kArchiveLastSupportTime, FArchiveLastSupportTime);
+}
+
+void TApplicationData::LoadFromXml(IXmlNode& Node)
+{
+    LX_LOCKED("LoadFromXml");
+    FLicenceName = Node.ReadStr(kLicenceName, 0, QString());
+    FActive = Node.ReadBoolean(kActive, 0, kDefaultActive);
+    FMaintenance = Node.ReadBoolean(kMaintenance, 0, false);
+    for (int Kind = 0; Kind < EnumCount<TAppVersionKind>(); ++Kind) {
+        TAppVersionRec& Rec = FAppVersion[std::size_t(Kind)];
+        const std::shared_ptr<IXmlNode> Part
+            = Node.GetNode(kAppVersionPrefix + VersionKindSigns[std::size_t(Kind)], 0);
+        Rec.Version = TVersion();
+        StrToVersion(Rec.Version, Part->ReadStr(kVersion, 0, QString()));
+        Rec.Test = Part->ReadBoolean(kTest, 0, kDefaultVersionTest);
+        Rec.AutoUpdate = Part->ReadBoolean(kAutoUpdate, 0, kDefaultVersionAutoUpdate);
+    }
+    FAppVersionInfo = Node.ReadStr(kAppVersionInfo, 0, QString());
+    FAppBuildTime = Node.ReadDate(kAppBuildTime, 0, TDateTime());
+    FAppLastConnectTime = Node.ReadDateTime(kAppLastConnectTime, 0, TDateTime());
+    FNextUploadTime = Node.ReadDateTime(kNextUploadTime, 0, TDateTime());
+    FAppTitle = Node.ReadStr(kAppTitle, 0, QString());
+    FWndTitle = Node.ReadStr(kWndTitle, 0, QString());
+    FDefaultAppTableName = Node.ReadStr(kDefaultAppTableName, 0, QString());
+    FCfgDbName = Node.ReadStr(kCfgDbName, 0, QString());
+    FEnabledLayers = TextToLayerSet(Node.ReadStr(kEnabledLayers, 0, QString()));
+    FEnabledAppModules = TextToModuleSet(Node.ReadStr(kEnabledAppModules, 0, QString()));
+    ReadProxies(*Node.GetNode(kDbProxyMapping, 0), FDbProxyMapping, LayerSigns, LayerProxyGroups);
+    ReadProxies(
+        *Node.GetNode(kAppModulesProxy, 0), FAppModulesProxy, ModuleSigns, ModuleProxyGroups);
+    FArchiveAutoCleaning = Node.ReadBoolean(kArchiveAutoCleaning, 0, false);
+    FArchiveAutoTime = Node.ReadTime(kArchiveAutoTime, 0, TTime(kDefaultArchiveAutoTime));
+    FArchiveActDurability = ReadDays(Node, kArchiveActDurability, kDefaultArchiveActDurability);
+    FArchiveDocDurability = ReadDays(Node, kArchiveDocDurability, kDefaultArchiveDocDurability);
+    FArchiveLastSupportTime = Node.ReadDateTime(kArchiveLastSupportTime, 0, TDateTime());
+}
