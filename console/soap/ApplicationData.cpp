@@ -61,8 +61,6 @@ private:
     TSoftCriticalSection& FLock;
 };
 
-#define LX_LOCKED(Method) const TLockHolder Holder(FLock, QStringLiteral(Method))
-
 // A 32-bit count of days; a number that does not fit reads as the default, like one that does
 // not parse.
 std::int32_t ReadDays(const IXmlNode& Node, const QString& Name, std::int32_t Default)
@@ -113,6 +111,19 @@ TApplicationData::TApplicationData(TSoftCriticalSection::TSleepFunction Sleep)
 {
 }
 
+template <typename T> T TApplicationData::Locked(const QString& MethodName, const T& Field)
+{
+    const TLockHolder Holder(FLock, MethodName);
+    return Field;
+}
+
+template <typename T>
+void TApplicationData::Store(const QString& MethodName, T& Field, const T& Value)
+{
+    const TLockHolder Holder(FLock, MethodName);
+    Field = Value;
+}
+
 TApplicationData::TAppVersionRec* TApplicationData::VersionRec(TAppVersionKind Kind)
 {
     return EnumInRange(Kind) ? &FAppVersion[Kind] : nullptr;
@@ -120,315 +131,279 @@ TApplicationData::TAppVersionRec* TApplicationData::VersionRec(TAppVersionKind K
 
 bool TApplicationData::GetEnabledAppModule(TAppModule Module)
 {
-    LX_LOCKED("GetEnabledAppModule");
+    const TLockHolder Holder(FLock, QStringLiteral("GetEnabledAppModule"));
     return FEnabledAppModules.Contains(Module);
 }
 
 TAppModuleSet TApplicationData::GetEnabledAppModules()
 {
-    LX_LOCKED("GetEnabledAppModules");
-    return FEnabledAppModules;
+    return Locked(QStringLiteral("GetEnabledAppModules"), FEnabledAppModules);
 }
 
 QString TApplicationData::GetCfgDbName()
 {
-    LX_LOCKED("GetCfgDbName");
-    return FCfgDbName;
+    return Locked(QStringLiteral("GetCfgDbName"), FCfgDbName);
 }
 
 QString TApplicationData::GetDbProxy(TLayerType Layer)
 {
-    LX_LOCKED("GetDbProxy");
+    const TLockHolder Holder(FLock, QStringLiteral("GetDbProxy"));
     return EnumInRange(Layer) ? FDbProxyMapping[Layer] : QString();
 }
 
 bool TApplicationData::GetEnabledLayer(TLayerType Layer)
 {
-    LX_LOCKED("GetEnabledLayer");
+    const TLockHolder Holder(FLock, QStringLiteral("GetEnabledLayer"));
     return FEnabledLayers.Contains(Layer);
 }
 
 TLayerSet TApplicationData::GetEnabledLayers()
 {
-    LX_LOCKED("GetEnabledLayers");
-    return FEnabledLayers;
+    return Locked(QStringLiteral("GetEnabledLayers"), FEnabledLayers);
 }
 
 QString TApplicationData::GetAppTitle()
 {
-    LX_LOCKED("GetAppTitle");
-    return FAppTitle;
+    return Locked(QStringLiteral("GetAppTitle"), FAppTitle);
 }
 
 QString TApplicationData::GetWndTitle()
 {
-    LX_LOCKED("GetWndTitle");
-    return FWndTitle;
+    return Locked(QStringLiteral("GetWndTitle"), FWndTitle);
 }
 
 void TApplicationData::SetEnabledAppModule(TAppModule Module, bool Value)
 {
-    LX_LOCKED("SetEnabledAppModule");
+    const TLockHolder Holder(FLock, QStringLiteral("SetEnabledAppModule"));
     SetMember(FEnabledAppModules, Module, Value);
 }
 
 void TApplicationData::SetEnabledAppModules(const TAppModuleSet& Value)
 {
-    LX_LOCKED("SetEnabledAppModules");
-    FEnabledAppModules = Value;
+    Store(QStringLiteral("SetEnabledAppModules"), FEnabledAppModules, Value);
 }
 
 void TApplicationData::SetCfgDbName(const QString& Value)
 {
-    LX_LOCKED("SetCfgDbName");
-    FCfgDbName = Value;
+    Store(QStringLiteral("SetCfgDbName"), FCfgDbName, Value);
 }
 
 void TApplicationData::SetDbProxy(TLayerType Layer, const QString& Value)
 {
-    LX_LOCKED("SetDbProxy");
+    const TLockHolder Holder(FLock, QStringLiteral("SetDbProxy"));
     if (EnumInRange(Layer))
         FDbProxyMapping[Layer] = Value;
 }
 
 void TApplicationData::SetEnabledLayer(TLayerType Layer, bool Value)
 {
-    LX_LOCKED("SetEnabledLayer");
+    const TLockHolder Holder(FLock, QStringLiteral("SetEnabledLayer"));
     SetMember(FEnabledLayers, Layer, Value);
 }
 
 void TApplicationData::SetEnabledLayers(const TLayerSet& Value)
 {
-    LX_LOCKED("SetEnabledLayers");
-    FEnabledLayers = Value;
+    Store(QStringLiteral("SetEnabledLayers"), FEnabledLayers, Value);
 }
 
 void TApplicationData::SetAppTitle(const QString& Value)
 {
-    LX_LOCKED("SetAppTitle");
-    FAppTitle = Value;
+    Store(QStringLiteral("SetAppTitle"), FAppTitle, Value);
 }
 
 void TApplicationData::SetWndTitle(const QString& Value)
 {
-    LX_LOCKED("SetWndTitle");
-    FWndTitle = Value;
+    Store(QStringLiteral("SetWndTitle"), FWndTitle, Value);
 }
 
 QString TApplicationData::GetDefaultAppTableName()
 {
-    LX_LOCKED("GetDefaultAppTableName");
-    return FDefaultAppTableName;
+    return Locked(QStringLiteral("GetDefaultAppTableName"), FDefaultAppTableName);
 }
 
 void TApplicationData::SetDefaultAppTableName(const QString& Value)
 {
-    LX_LOCKED("SetDefaultAppTableName");
-    FDefaultAppTableName = Value;
+    Store(QStringLiteral("SetDefaultAppTableName"), FDefaultAppTableName, Value);
 }
 
 bool TApplicationData::GetActive()
 {
-    LX_LOCKED("GetActive");
-    return FActive;
+    return Locked(QStringLiteral("GetActive"), FActive);
 }
 
 void TApplicationData::SetActive(bool Value)
 {
-    LX_LOCKED("SetActive");
-    FActive = Value;
+    Store(QStringLiteral("SetActive"), FActive, Value);
 }
 
 bool TApplicationData::GetMaintenance()
 {
-    LX_LOCKED("GetMaintenance");
-    return FMaintenance;
+    return Locked(QStringLiteral("GetMaintenance"), FMaintenance);
 }
 
 void TApplicationData::SetMaintenance(bool Value)
 {
-    LX_LOCKED("SetMaintenance");
-    FMaintenance = Value;
+    Store(QStringLiteral("SetMaintenance"), FMaintenance, Value);
 }
 
 QString TApplicationData::GetLicenceName()
 {
-    LX_LOCKED("GetLicenceName");
-    return FLicenceName;
+    return Locked(QStringLiteral("GetLicenceName"), FLicenceName);
 }
 
 void TApplicationData::SetLicenceName(const QString& Value)
 {
-    LX_LOCKED("SetLicenceName");
-    FLicenceName = Value;
+    Store(QStringLiteral("SetLicenceName"), FLicenceName, Value);
 }
 
 QString TApplicationData::GetAppVersionInfo()
 {
-    LX_LOCKED("GetAppVersionInfo");
-    return FAppVersionInfo;
+    return Locked(QStringLiteral("GetAppVersionInfo"), FAppVersionInfo);
 }
 
 void TApplicationData::SetAppVersionInfo(const QString& Value)
 {
-    LX_LOCKED("SetAppVersionInfo");
-    FAppVersionInfo = Value;
+    Store(QStringLiteral("SetAppVersionInfo"), FAppVersionInfo, Value);
 }
 
 TDateTime TApplicationData::GetAppBuildTime()
 {
-    LX_LOCKED("GetAppBuildTime");
-    return FAppBuildTime;
+    return Locked(QStringLiteral("GetAppBuildTime"), FAppBuildTime);
 }
 
 void TApplicationData::SetAppBuildTime(TDateTime Value)
 {
-    LX_LOCKED("SetAppBuildTime");
-    FAppBuildTime = Value;
+    Store(QStringLiteral("SetAppBuildTime"), FAppBuildTime, Value);
 }
 
 TDateTime TApplicationData::GetAppLastConnectTime()
 {
-    LX_LOCKED("GetAppLastConnectTime");
-    return FAppLastConnectTime;
+    return Locked(QStringLiteral("GetAppLastConnectTime"), FAppLastConnectTime);
 }
 
 void TApplicationData::SetAppLastConnectTime(TDateTime Value)
 {
-    LX_LOCKED("SetAppLastConnectTime");
-    FAppLastConnectTime = Value;
+    Store(QStringLiteral("SetAppLastConnectTime"), FAppLastConnectTime, Value);
 }
 
 TDateTime TApplicationData::GetNextUploadTime()
 {
-    LX_LOCKED("GetNextUploadTime");
-    return FNextUploadTime;
+    return Locked(QStringLiteral("GetNextUploadTime"), FNextUploadTime);
 }
 
 void TApplicationData::SetNextUploadTime(TDateTime Value)
 {
-    LX_LOCKED("SetNextUploadTime");
-    FNextUploadTime = Value;
+    Store(QStringLiteral("SetNextUploadTime"), FNextUploadTime, Value);
 }
 
 QString TApplicationData::GetAppModuleProxy(TAppModule Module)
 {
-    LX_LOCKED("GetAppModuleProxy");
+    const TLockHolder Holder(FLock, QStringLiteral("GetAppModuleProxy"));
     return EnumInRange(Module) ? FAppModulesProxy[Module] : QString();
 }
 
 void TApplicationData::SetAppModuleProxy(TAppModule Module, const QString& Value)
 {
-    LX_LOCKED("SetAppModuleProxy");
+    const TLockHolder Holder(FLock, QStringLiteral("SetAppModuleProxy"));
     if (EnumInRange(Module))
         FAppModulesProxy[Module] = Value;
 }
 
 std::uint16_t TApplicationData::GetAppVersion(TAppVersionKind Kind)
 {
-    LX_LOCKED("GetAppVersion");
+    const TLockHolder Holder(FLock, QStringLiteral("GetAppVersion"));
     const TAppVersionRec* Rec = VersionRec(Kind);
     return Rec != nullptr ? Rec->Version.ToWord() : 0;
 }
 
 void TApplicationData::SetAppVersion(TAppVersionKind Kind, std::uint16_t Value)
 {
-    LX_LOCKED("SetAppVersion");
+    const TLockHolder Holder(FLock, QStringLiteral("SetAppVersion"));
     if (TAppVersionRec* Rec = VersionRec(Kind))
         Rec->Version = TVersion::FromWord(Value);
 }
 
 bool TApplicationData::GetAppVersionTest(TAppVersionKind Kind)
 {
-    LX_LOCKED("GetAppVersionTest");
+    const TLockHolder Holder(FLock, QStringLiteral("GetAppVersionTest"));
     const TAppVersionRec* Rec = VersionRec(Kind);
     return Rec != nullptr && Rec->Test;
 }
 
 void TApplicationData::SetAppVersionTest(TAppVersionKind Kind, bool Value)
 {
-    LX_LOCKED("SetAppVersionTest");
+    const TLockHolder Holder(FLock, QStringLiteral("SetAppVersionTest"));
     if (TAppVersionRec* Rec = VersionRec(Kind))
         Rec->Test = Value;
 }
 
 bool TApplicationData::GetAppVersionAutoUpdate(TAppVersionKind Kind)
 {
-    LX_LOCKED("GetAppVersionAutoUpdate");
+    const TLockHolder Holder(FLock, QStringLiteral("GetAppVersionAutoUpdate"));
     const TAppVersionRec* Rec = VersionRec(Kind);
     return Rec != nullptr && Rec->AutoUpdate;
 }
 
 void TApplicationData::SetAppVersionAutoUpdate(TAppVersionKind Kind, bool Value)
 {
-    LX_LOCKED("SetAppVersionAutoUpdate");
+    const TLockHolder Holder(FLock, QStringLiteral("SetAppVersionAutoUpdate"));
     if (TAppVersionRec* Rec = VersionRec(Kind))
         Rec->AutoUpdate = Value;
 }
 
 bool TApplicationData::GetArchiveAutoCleaning()
 {
-    LX_LOCKED("GetArchiveAutoCleaning");
-    return FArchiveAutoCleaning;
+    return Locked(QStringLiteral("GetArchiveAutoCleaning"), FArchiveAutoCleaning);
 }
 
 void TApplicationData::SetArchiveAutoCleaning(bool Value)
 {
-    LX_LOCKED("SetArchiveAutoCleaning");
-    FArchiveAutoCleaning = Value;
+    Store(QStringLiteral("SetArchiveAutoCleaning"), FArchiveAutoCleaning, Value);
 }
 
 TTime TApplicationData::GetArchiveAutoTime()
 {
-    LX_LOCKED("GetArchiveAutoTime");
-    return FArchiveAutoTime;
+    return Locked(QStringLiteral("GetArchiveAutoTime"), FArchiveAutoTime);
 }
 
 void TApplicationData::SetArchiveAutoTime(TTime Value)
 {
-    LX_LOCKED("SetArchiveAutoTime");
-    FArchiveAutoTime = Value;
+    Store(QStringLiteral("SetArchiveAutoTime"), FArchiveAutoTime, Value);
 }
 
 std::int32_t TApplicationData::GetArchiveActDurability()
 {
-    LX_LOCKED("GetArchiveActDurability");
-    return FArchiveActDurability;
+    return Locked(QStringLiteral("GetArchiveActDurability"), FArchiveActDurability);
 }
 
 void TApplicationData::SetArchiveActDurability(std::int32_t Value)
 {
-    LX_LOCKED("SetArchiveActDurability");
-    FArchiveActDurability = Value;
+    Store(QStringLiteral("SetArchiveActDurability"), FArchiveActDurability, Value);
 }
 
 std::int32_t TApplicationData::GetArchiveDocDurability()
 {
-    LX_LOCKED("GetArchiveDocDurability");
-    return FArchiveDocDurability;
+    return Locked(QStringLiteral("GetArchiveDocDurability"), FArchiveDocDurability);
 }
 
 void TApplicationData::SetArchiveDocDurability(std::int32_t Value)
 {
-    LX_LOCKED("SetArchiveDocDurability");
-    FArchiveDocDurability = Value;
+    Store(QStringLiteral("SetArchiveDocDurability"), FArchiveDocDurability, Value);
 }
 
 bool TApplicationData::GetArchiveForceCleaning()
 {
-    LX_LOCKED("GetArchiveForceCleaning");
-    return FArchiveForceCleaning;
+    return Locked(QStringLiteral("GetArchiveForceCleaning"), FArchiveForceCleaning);
 }
 
 void TApplicationData::SetArchiveForceCleaning(bool Value)
 {
-    LX_LOCKED("SetArchiveForceCleaning");
-    FArchiveForceCleaning = Value;
+    Store(QStringLiteral("SetArchiveForceCleaning"), FArchiveForceCleaning, Value);
 }
 
 void TApplicationData::SaveToXml(IXmlNode& Node)
 {
-    LX_LOCKED("SaveToXml");
+    const TLockHolder Holder(FLock, QStringLiteral("SaveToXml"));
     Node.SetAttributes(kVersion, kDocumentVersion);
     Node.WriteStr(kLicenceName, FLicenceName);
     Node.WriteBoolean(kActive, FActive);
@@ -449,12 +424,12 @@ void TApplicationData::SaveToXml(IXmlNode& Node)
     Node.WriteStr(kWndTitle, FWndTitle);
     Node.WriteStr(kDefaultAppTableName, FDefaultAppTableName);
     Node.WriteStr(kCfgDbName, FCfgDbName);
-    WriteProxies(*Node.Write(kDbProxyMapping, Variant()), FDbProxyMapping, LayerSigns,
-        LayerProxyGroups);
+    WriteProxies(
+        *Node.Write(kDbProxyMapping, Variant()), FDbProxyMapping, LayerSigns, LayerProxyGroups);
     Node.WriteStr(kEnabledLayers, LayerSetToText(FEnabledLayers));
     Node.WriteStr(kEnabledAppModules, ModuleSetToText(FEnabledAppModules));
-    WriteProxies(*Node.Write(kAppModulesProxy, Variant()), FAppModulesProxy, ModuleSigns,
-        ModuleProxyGroups);
+    WriteProxies(
+        *Node.Write(kAppModulesProxy, Variant()), FAppModulesProxy, ModuleSigns, ModuleProxyGroups);
     Node.WriteBoolean(kArchiveAutoCleaning, FArchiveAutoCleaning);
     Node.WriteTime(kArchiveAutoTime, FArchiveAutoTime);
     Node.WriteInteger(kArchiveActDurability, FArchiveActDurability);
@@ -464,7 +439,7 @@ void TApplicationData::SaveToXml(IXmlNode& Node)
 
 void TApplicationData::LoadFromXml(IXmlNode& Node)
 {
-    LX_LOCKED("LoadFromXml");
+    const TLockHolder Holder(FLock, QStringLiteral("LoadFromXml"));
     FLicenceName = Node.ReadStr(kLicenceName, 0, QString());
     FActive = Node.ReadBoolean(kActive, 0, kDefaultActive);
     FMaintenance = Node.ReadBoolean(kMaintenance, 0, false);

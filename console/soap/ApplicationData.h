@@ -168,6 +168,9 @@ private:
         bool AutoUpdate = false;
     };
 
+    // A copy of Field, and the assignment of Value to Field, under the lock held as MethodName.
+    template <typename T> T Locked(const QString& MethodName, const T& Field);
+    template <typename T> void Store(const QString& MethodName, T& Field, const T& Value);
     // The record of a part; nullptr for a kind outside TAppVersionKind.
     TAppVersionRec* VersionRec(TAppVersionKind Kind);
 

@@ -47,8 +47,8 @@ public:
         const qsizetype Position = FPosition;
         const std::int32_t Value = qFromLittleEndian<std::int32_t>(Take(4));
         if (Value < 0)
-            Damaged(QStringLiteral("záporný %1 %2").arg(QString::fromUtf8(What)).arg(Value),
-                Position);
+            Damaged(
+                QStringLiteral("záporný %1 %2").arg(QString::fromUtf8(What)).arg(Value), Position);
         if (Value > Remaining() / ItemBytes)
             Damaged(QStringLiteral("%1 %2 přesahuje data").arg(QString::fromUtf8(What)).arg(Value),
                 Position);

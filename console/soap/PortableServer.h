@@ -62,12 +62,13 @@ void PortableServerSettingsToXml(IXmlNode& Node, const TPortableServerSettings& 
 TPortableServerSettings PortableServerSettingsFromXml(const IXmlNode& Node);
 
 // Reads a download list from the position of Stream to the end of the list; no stream, or one
-// with nothing left to read, gives the empty list. The stream (little-endian, no padding): the version byte 0 and the signed 32-bit
-// section count; per section the layer byte, the texts Section, SectionName and DatabaseName, the
-// bytes Default and ReadOnly (0 false, other true) and the signed 32-bit table count; per table
-// the byte Use, the text TableName, two bytes of file type (the low byte is the type), two bytes
-// of version (Minor, then Major), the signed 64-bit size and the time as a double. A text is a
-// signed 32-bit count of UTF-16 units and the units. Bytes after the list are not read.
+// with nothing left to read, gives the empty list. The stream (little-endian, no padding): the
+// version byte 0 and the signed 32-bit section count; per section the layer byte, the texts
+// Section, SectionName and DatabaseName, the bytes Default and ReadOnly (0 false, other true) and
+// the signed 32-bit table count; per table the byte Use, the text TableName, two bytes of file type
+// (the low byte is the type), two bytes of version (Minor, then Major), the signed 64-bit size and
+// the time as a double. A text is a signed 32-bit count of UTF-16 units and the units. Bytes after
+// the list are not read.
 //
 // Throws EStreamError for an unknown version ("neznámá verze tabulky stahovaných souborů (1)")
 // and for a damaged list: data ending early, a negative count, a count or text length that the

@@ -23,8 +23,7 @@ const QString kExtras = QStringLiteral(
 std::shared_ptr<IXmlNode> Element(const char* Body)
 {
     return TXmlDocument::CreateFromXml(QStringLiteral("<?xml version=\"1.0\"?>\r\n<app-settings>")
-                                           + QString::fromUtf8(Body)
-                                           + QStringLiteral("</app-settings>"),
+            + QString::fromUtf8(Body) + QStringLiteral("</app-settings>"),
         false)
         ->GetDocumentElement();
 }
@@ -167,8 +166,8 @@ TEST(ApplicationData, AnEmptyElementGivesTheDefaultsAndGainsTheVersionAndProxyEl
     EXPECT_TRUE(Data.GetArchiveForceCleaning());  // not part of the document
 
     EXPECT_EQ(ChildNames(*Root),
-        QStringList({"app-version-asc", "app-version-app", "db-proxy-mapping",
-            "app-modules-proxy"}));
+        QStringList(
+            {"app-version-asc", "app-version-app", "db-proxy-mapping", "app-modules-proxy"}));
 }
 
 TEST(ApplicationData, MissingOrUnreadableValuesTakeTheirDefaults)
@@ -281,13 +280,11 @@ TEST(ApplicationData, EveryOperationWaitsForTheObjectsLock)
         {"SetEnabledAppModules",
             [](TApplicationData& Data) { Data.SetEnabledAppModules({amArchive}); }},
         {"GetAppModuleProxy", [](TApplicationData& Data) { (void)Data.GetAppModuleProxy(amPE); }},
-        {"SetNextUploadTime",
-            [](TApplicationData& Data) { Data.SetNextUploadTime(TDateTime(1)); }},
+        {"SetNextUploadTime", [](TApplicationData& Data) { Data.SetNextUploadTime(TDateTime(1)); }},
         {"SetAppVersion", [](TApplicationData& Data) { Data.SetAppVersion(avkApp, 0x0102); }},
         {"GetAppVersionAutoUpdate",
             [](TApplicationData& Data) { (void)Data.GetAppVersionAutoUpdate(avkAsc); }},
-        {"SetArchiveAutoTime",
-            [](TApplicationData& Data) { Data.SetArchiveAutoTime(TTime(0.5)); }},
+        {"SetArchiveAutoTime", [](TApplicationData& Data) { Data.SetArchiveAutoTime(TTime(0.5)); }},
         {"GetArchiveForceCleaning",
             [](TApplicationData& Data) { (void)Data.GetArchiveForceCleaning(); }},
         {"SaveToXml", [](TApplicationData& Data) { Data.SaveToXml(*Element("")); }},
@@ -297,7 +294,8 @@ TEST(ApplicationData, EveryOperationWaitsForTheObjectsLock)
         SCOPED_TRACE(Case.Name);
         std::promise<void> Waiting;
         std::once_flag WaitingSignalled;
-        const auto SignalWaiting = [&] { std::call_once(WaitingSignalled, [&] { Waiting.set_value(); }); };
+        const auto SignalWaiting
+            = [&] { std::call_once(WaitingSignalled, [&] { Waiting.set_value(); }); };
         TApplicationData Data([&](int) {
             SignalWaiting();
             std::this_thread::yield();

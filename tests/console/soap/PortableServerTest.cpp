@@ -33,14 +33,25 @@ public:
     // A section header: layer, texts, Default, ReadOnly, table count.
     TListBytes& Section(std::uint8_t Layer, const QString& Key, std::int32_t Tables)
     {
-        return Byte(Layer).Text(Key).Text(Key + QStringLiteral(" název")).Text("Db").Byte(1).Byte(0)
+        return Byte(Layer)
+            .Text(Key)
+            .Text(Key + QStringLiteral(" název"))
+            .Text("Db")
+            .Byte(1)
+            .Byte(0)
             .Int32(Tables);
     }
     // A table: Use, name, file type bytes, version bytes (minor, major), size, time.
-    TListBytes& Table(const QString& Name, std::uint8_t TypeLow, std::uint8_t TypeHigh,
-        double Time = 45000.5)
+    TListBytes& Table(
+        const QString& Name, std::uint8_t TypeLow, std::uint8_t TypeHigh, double Time = 45000.5)
     {
-        return Byte(1).Text(Name).Byte(TypeLow).Byte(TypeHigh).Byte(10).Byte(4).Int64(123456789012)
+        return Byte(1)
+            .Text(Name)
+            .Byte(TypeLow)
+            .Byte(TypeHigh)
+            .Byte(10)
+            .Byte(4)
+            .Int64(123456789012)
             .Double(Time);
     }
     const QByteArray& Bytes() const { return FData; }
@@ -118,12 +129,11 @@ TEST(PortableServer, SettingsFromOutside)
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Body);
-        const TPortableServerSettings Settings
-            = PortableServerSettingsFromXml(*TXmlDocument::CreateFromXml(
-                QStringLiteral("<?xml version=\"1.0\"?>\r\n<doc>") + QString::fromUtf8(Case.Body)
-                    + QStringLiteral("</doc>"),
+        const TPortableServerSettings Settings = PortableServerSettingsFromXml(
+            *TXmlDocument::CreateFromXml(QStringLiteral("<?xml version=\"1.0\"?>\r\n<doc>")
+                    + QString::fromUtf8(Case.Body) + QStringLiteral("</doc>"),
                 false)
-                                                 ->GetDocumentElement());
+                 ->GetDocumentElement());
         EXPECT_EQ(Settings.Active, Case.Active);
         EXPECT_EQ(Settings.Port, Case.Port);
         EXPECT_EQ(Settings.HPassword, QString::fromUtf8(Case.HPassword));
@@ -172,8 +182,8 @@ TEST(PortableServer, WriterAndReaderRoundTrip)
     TPortableDownloadList List = Read(kValidList);
     List[1].Tables.append(TPortableDownloadTable {false, QStringLiteral("Ortofoto \U0001F5FA"),
         ftRas, TVersion {0, 255}, -1, TDateTime(-693593.0)});
-    List.append(TPortableDownloadSection {ltNone, QStringLiteral("a\\b\\c"), QStringLiteral("x"),
-        QString(), false, true, {}});
+    List.append(TPortableDownloadSection {
+        ltNone, QStringLiteral("a\\b\\c"), QStringLiteral("x"), QString(), false, true, {}});
     TMemoryStream Stream;
     PortableDownloadListToStream(Stream, List);
     Stream.SetPosition(0);
@@ -195,7 +205,8 @@ TEST(PortableServer, ADamagedListIsRefusedWithItsPosition)
         QByteArray Bytes;
         QString Message;
     } Cases[] = {
-        {QByteArray::fromHex("01"), QStringLiteral("neznámá verze tabulky stahovaných souborů (1)")},
+        {QByteArray::fromHex("01"),
+            QStringLiteral("neznámá verze tabulky stahovaných souborů (1)")},
         {QByteArray::fromHex("ff0000"),
             QStringLiteral("neznámá verze tabulky stahovaných souborů (255)")},
         {QByteArray::fromHex("00"), Damaged + QStringLiteral("data končí na pozici 1)")},
@@ -207,7 +218,16 @@ TEST(PortableServer, ADamagedListIsRefusedWithItsPosition)
         {TListBytes().Byte(0).Int32(std::numeric_limits<std::int32_t>::max()).Bytes()
                 + QByteArray(1000, '\0'),
             Damaged + QStringLiteral("počet sekcí 2147483647 přesahuje data na pozici 1)")},
-        {TListBytes().Byte(0).Int32(1).Byte(29).Text("").Text("").Text("").Byte(0).Byte(0).Int32(0)
+        {TListBytes()
+                .Byte(0)
+                .Int32(1)
+                .Byte(29)
+                .Text("")
+                .Text("")
+                .Text("")
+                .Byte(0)
+                .Byte(0)
+                .Int32(0)
                 .Bytes(),
             Damaged + QStringLiteral("neznámá vrstva 29 na pozici 5)")},
         {TListBytes().Byte(0).Int32(1).Byte(ltDig).Int32(-2).Bytes() + QByteArray(20, '\0'),
@@ -218,7 +238,10 @@ TEST(PortableServer, ADamagedListIsRefusedWithItsPosition)
             Damaged + QStringLiteral("počet souborů 1 přesahuje data na pozici 36)")},
         {TListBytes().Byte(0).Int32(1).Section(ltDig, "", -5).Bytes(),
             Damaged + QStringLiteral("záporný počet souborů -5 na pozici 36)")},
-        {TListBytes().Byte(0).Int32(1).Section(ltDig, "", 1)
+        {TListBytes()
+                .Byte(0)
+                .Int32(1)
+                .Section(ltDig, "", 1)
                 .Table("T", 1, 0, std::numeric_limits<double>::quiet_NaN())
                 .Bytes(),
             Damaged + QStringLiteral("neplatný čas souboru na pozici 59)")},
