@@ -1,10 +1,12 @@
 #include "console/soap/ControllerFactory.h"
 
+#include "platform/soap/CurlTransport.h"
 #include "platform/soap/HTTPRIO.h"
 #include "platform/soap/InvokableRegistry.h"
 
 #include <QSysInfo>
 #include <QUuid>
+#include <algorithm>
 #include <mutex>
 #include <typeinfo>
 
@@ -18,6 +20,22 @@ void RegisterLumerixController()
             QLatin1StringView(kControllerNamespace), QStringLiteral("utf-8"));
         InvRegistry().RegisterDefaultSOAPAction(Type, QLatin1StringView(kControllerSoapAction));
     });
+}
+
+namespace {
+
+int CallTimeoutMs = 60000;
+
+}  // namespace
+
+void SetControllerCallTimeoutMs(int Milliseconds)
+{
+    CallTimeoutMs = Milliseconds;
+}
+
+int ControllerCallTimeoutMs()
+{
+    return CallTimeoutMs;
 }
 
 QString ControllerEndpointUrl(bool Https, const QString& Host, int Port)
@@ -36,8 +54,12 @@ std::shared_ptr<LumerixController> CreateControllerProxy(
             + QString::number(kControllerDefaultPort)
             + (UseWSDL ? QStringLiteral("/wsdl/LumerixController")
                        : QStringLiteral("/soap/LumerixController"));
-    if (!HTTPRIO)
-        HTTPRIO = std::make_shared<THTTPRIO>();
+    if (!HTTPRIO) {
+        TCurlTransportOptions Options;
+        Options.TimeoutMs = CallTimeoutMs;
+        Options.ConnectTimeoutMs = std::min(Options.ConnectTimeoutMs, CallTimeoutMs);
+        HTTPRIO = std::make_shared<THTTPRIO>(std::make_shared<TCurlSoapTransport>(Options));
+    }
     if (UseWSDL) {
         HTTPRIO->SetWSDLLocation(Address);
         HTTPRIO->SetService(QLatin1StringView(kControllerService));
