@@ -1,9 +1,6 @@
 #include "pages/log/LumerixLogRec.h"
 
-#include "pages/shared/DownloadBatch.h"
-
-#include <QDataStream>
-#include <QIODevice>
+#include "tests/pages/shared/DownloadBatchWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -40,65 +37,35 @@ struct TWireLog
     std::optional<std::uint8_t> MsgLength;
 };
 
-void WriteShortString(
-    QDataStream& Out, const QByteArray& Text, int Capacity, std::optional<std::uint8_t> Length)
+void WriteShortString(TLittleEndianWriter& Out, const QByteArray& Text, int Capacity,
+    std::optional<std::uint8_t> Length)
 {
     Out << Length.value_or(static_cast<std::uint8_t>(Text.size()));
     QByteArray Field = Text.left(Capacity);
     Field.append(Capacity - Field.size(), '\0');
-    Out.writeRawData(Field.constData(), Capacity);
+    Out.WriteRaw(Field);
 }
 
 QByteArray LogRecord(const TWireLog& Rec)
 {
-    QByteArray Bytes;
-    QDataStream Out(&Bytes, QIODevice::WriteOnly);
-    Out.setByteOrder(QDataStream::LittleEndian);
+    TLittleEndianWriter Out;
     Out << Rec.Number << Rec.Module << Rec.MsgType;
     WriteShortString(Out, Rec.Project, 32, Rec.ProjectLength);
     Out << Rec.ThreadId << Rec.Time;
     WriteShortString(Out, Rec.Msg, 120, Rec.MsgLength);
-    return Bytes;
+    return Out.Bytes();
 }
-
-QByteArray Batch(std::int32_t Count, const QByteArray& Records = QByteArray())
-{
-    QByteArray Bytes;
-    QDataStream Out(&Bytes, QIODevice::WriteOnly);
-    Out.setByteOrder(QDataStream::LittleEndian);
-    Out << std::uint8_t(0xA5) << Count;
-    return Bytes + Records;
-}
-
-QString ErrorOf(const QByteArray& Bytes)
-{
-    try {
-        const TLumerixLogRecs1 Recs = ReadLogBatch(Bytes);
-        return QStringLiteral("(read %1 records)").arg(Recs.size());
-    } catch (const EDownloadBatchError& Error) {
-        return Error.Message();
-    }
-}
-
 }  // namespace
 
 TEST(LogBatch, ReadsTheServersPackedBytes)
 {
     // Number 1, Sync, INF, project "P1", thread 0x1234, time 45000.5, message "Start".
-    QByteArray Bytes = QByteArray::fromHex("00"
-                                           "01000000"
-                                           "01000000"
-                                           "0403"
-                                           "025031")
-        + QByteArray(30, '\0')
-        + QByteArray::fromHex("34120000"
-                              "00000000 10f9e540"
-                              "055374617274")
-        + QByteArray(115, '\0');
+    QByteArray Bytes = QByteArray::fromHex("0001000000010000000403025031") + QByteArray(30, '\0')
+        + QByteArray::fromHex("3412000000000000 10f9e540055374617274") + QByteArray(115, '\0');
     ASSERT_EQ(Bytes.size(), 5 + TLumerixLogLXL::kSize);
     // The leading byte is the server's own: the test writer puts another there.
     ASSERT_EQ(Bytes.mid(1),
-        Batch(1, LogRecord({1, mmSync, mtInf, "P1", 0x1234, 45000.5, "Start"})).mid(1));
+        DownloadBatch(1, LogRecord({1, mmSync, mtInf, "P1", 0x1234, 45000.5, "Start"})).mid(1));
 
     const TLumerixLogRecs1 Recs = ReadLogBatch(Bytes);
     ASSERT_EQ(Recs.size(), 1u);
@@ -123,8 +90,8 @@ TEST(LogBatch, ReadsEveryRecordWithItsTextsInTheAnsiCodePage)
     Empty.ProjectLength = 0;
     const QByteArray Trailing("not counted");
 
-    const TLumerixLogRecs1 Recs
-        = ReadLogBatch(Batch(3, LogRecord(Full) + LogRecord(Czech) + LogRecord(Empty) + Trailing));
+    const TLumerixLogRecs1 Recs = ReadLogBatch(
+        DownloadBatch(3, LogRecord(Full) + LogRecord(Czech) + LogRecord(Empty) + Trailing));
 
     ASSERT_EQ(Recs.size(), 3u);
     EXPECT_EQ(Recs[0].Number, 7);
@@ -148,8 +115,8 @@ TEST(LogBatch, ReadsEveryRecordWithItsTextsInTheAnsiCodePage)
 
 TEST(LogBatch, CountZeroGivesNoRecords)
 {
-    EXPECT_TRUE(ReadLogBatch(Batch(0)).empty());
-    EXPECT_TRUE(ReadLogBatch(Batch(0, "rest")).empty());
+    EXPECT_TRUE(ReadLogBatch(DownloadBatch(0)).empty());
+    EXPECT_TRUE(ReadLogBatch(DownloadBatch(0, "rest")).empty());
 }
 
 TEST(LogBatch, RefusesADamagedBatchAsAWhole)
@@ -160,45 +127,37 @@ TEST(LogBatch, RefusesADamagedBatchAsAWhole)
     TWireLog LongMsg {2, mmApp, mtErr, "P", 2, 45000, "M"};
     LongMsg.MsgLength = 255;
     auto WithTime = [](double Time) { return LogRecord({2, mmApp, mtErr, "P", 2, Time, "M"}); };
-    struct TCase
-    {
-        const char* Name;
-        QByteArray Bytes;
-        const char* Error;
-    };
-    const TCase Cases[] = {
-        {"empty", QByteArray(),
-            "ReadLogBatch: the batch has 0 bytes, fewer than the 5 bytes of "
-            "its header"},
-        {"no whole count", Batch(0).left(4),
-            "ReadLogBatch: the batch has 4 bytes, fewer than the 5 "
-            "bytes of its header"},
-        {"negative count", Batch(-1, Good), "ReadLogBatch: the record count -1 is negative"},
-        {"truncated", Batch(2, Good + Good.left(171)),
-            "ReadLogBatch: the batch counts 2 records of 172 bytes, but only 343 bytes follow its "
-            "header"},
-        {"huge count", Batch(std::numeric_limits<std::int32_t>::max(), Good),
-            "ReadLogBatch: the batch counts 2147483647 records of 172 bytes, but only 172 bytes "
-            "follow its header"},
-        {"project length past its field", Batch(2, Good + LogRecord(LongProject)),
-            "ReadLogBatch: record 2: Project: the length 33 exceeds the field's 32 characters"},
-        {"message length past its field", Batch(2, Good + LogRecord(LongMsg)),
-            "ReadLogBatch: record 2: Msg: the length 255 exceeds the field's 120 characters"},
-        {"time not a number", Batch(2, Good + WithTime(std::numeric_limits<double>::quiet_NaN())),
-            "ReadLogBatch: record 2: Time: the date-time is not a number"},
-        {"time infinite", Batch(2, Good + WithTime(std::numeric_limits<double>::infinity())),
-            "ReadLogBatch: record 2: Time: the date-time is not a number"},
-        {"time after 9999", Batch(2, Good + WithTime(2958466.0)),
-            "ReadLogBatch: record 2: Time: the date-time 2958466 lies outside the years 100 to "
-            "9999"},
-        {"time before 100", Batch(2, Good + WithTime(-657435.0)),
-            "ReadLogBatch: record 2: Time: the date-time -657435 lies outside the years 100 to "
-            "9999"},
-    };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        EXPECT_EQ(ErrorOf(Case.Bytes), QString::fromUtf8(Case.Error));
-    }
+    ExpectBatchRefusals(ReadLogBatch,
+        {
+            {"empty", QByteArray(),
+                "ReadLogBatch: the batch has 0 bytes, fewer than the 5 bytes of its header"},
+            {"no whole count", DownloadBatch(0).left(4),
+                "ReadLogBatch: the batch has 4 bytes, fewer than the 5 bytes of its header"},
+            {"negative count", DownloadBatch(-1, Good),
+                "ReadLogBatch: the record count -1 is negative"},
+            {"truncated", DownloadBatch(2, Good + Good.left(171)),
+                "ReadLogBatch: the batch counts 2 records of 172 bytes, but only 343 bytes follow "
+                "its header"},
+            {"huge count", DownloadBatch(std::numeric_limits<std::int32_t>::max(), Good),
+                "ReadLogBatch: the batch counts 2147483647 records of 172 bytes, but only 172 "
+                "bytes follow its header"},
+            {"project length past its field", DownloadBatch(2, Good + LogRecord(LongProject)),
+                "ReadLogBatch: record 2: Project: the length 33 exceeds the field's 32 characters"},
+            {"message length past its field", DownloadBatch(2, Good + LogRecord(LongMsg)),
+                "ReadLogBatch: record 2: Msg: the length 255 exceeds the field's 120 characters"},
+            {"time not a number",
+                DownloadBatch(2, Good + WithTime(std::numeric_limits<double>::quiet_NaN())),
+                "ReadLogBatch: record 2: Time: the date-time is not a number"},
+            {"time infinite",
+                DownloadBatch(2, Good + WithTime(std::numeric_limits<double>::infinity())),
+                "ReadLogBatch: record 2: Time: the date-time is not a number"},
+            {"time after 9999", DownloadBatch(2, Good + WithTime(2958466.0)),
+                "ReadLogBatch: record 2: Time: the date-time 2958466 lies outside the years 100 to "
+                "9999"},
+            {"time before 100", DownloadBatch(2, Good + WithTime(-657435.0)),
+                "ReadLogBatch: record 2: Time: the date-time -657435 lies outside the years 100 to "
+                "9999"},
+        });
 }
 
 TEST(LogModules, TheSetOfAllIsTheTenLowBits)

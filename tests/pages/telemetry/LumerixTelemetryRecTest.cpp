@@ -1,9 +1,6 @@
 #include "pages/telemetry/LumerixTelemetryRec.h"
 
-#include "pages/shared/DownloadBatch.h"
-
-#include <QDataStream>
-#include <QIODevice>
+#include "tests/pages/shared/DownloadBatchWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,47 +12,19 @@ namespace {
 QByteArray TelemetryRecord(std::int32_t Number, std::uint8_t Start, std::uint8_t Stop, double Time,
     const TLumerixTelemetryData& Data)
 {
-    QByteArray Bytes;
-    QDataStream Out(&Bytes, QIODevice::WriteOnly);
-    Out.setByteOrder(QDataStream::LittleEndian);
+    TLittleEndianWriter Out;
     Out << Number << Start << Stop << Time;
     for (const std::int32_t Value : Data)
         Out << Value;
-    return Bytes;
+    return Out.Bytes();
 }
-
-QByteArray Batch(std::int32_t Count, const QByteArray& Records = QByteArray())
-{
-    QByteArray Bytes;
-    QDataStream Out(&Bytes, QIODevice::WriteOnly);
-    Out.setByteOrder(QDataStream::LittleEndian);
-    Out << std::uint8_t(0x5A) << Count;
-    return Bytes + Records;
-}
-
-QString ErrorOf(const QByteArray& Bytes)
-{
-    try {
-        const TLumerixTelemetryRecs Recs = ReadTelemetryBatch(Bytes);
-        return QStringLiteral("(read %1 records)").arg(Recs.size());
-    } catch (const EDownloadBatchError& Error) {
-        return Error.Message();
-    }
-}
-
 }  // namespace
 
 TEST(TelemetryBatch, ReadsTheServersPackedBytes)
 {
     // Number 7, started, not stopped, time 45000.5, Data[0] 45000, Data[1] 3600000.
-    const QByteArray Bytes = QByteArray::fromHex("00"
-                                                 "01000000"
-                                                 "07000000"
-                                                 "01"
-                                                 "00"
-                                                 "000000 0010f9e540"
-                                                 "c8af0000"
-                                                 "80ee3600")
+    const QByteArray Bytes
+        = QByteArray::fromHex("0001000000070000000100000000 0010f9e540c8af000080ee3600")
         + QByteArray(192, '\0');
     ASSERT_EQ(Bytes.size(), 5 + TLumerixTelemetryRec::kSize);
 
@@ -81,7 +50,7 @@ TEST(TelemetryBatch, ReadsEveryRecordInOrder)
     Second[26] = std::numeric_limits<std::int32_t>::min();
     Second[49] = std::numeric_limits<std::int32_t>::max();
 
-    const TLumerixTelemetryRecs Recs = ReadTelemetryBatch(Batch(2,
+    const TLumerixTelemetryRecs Recs = ReadTelemetryBatch(DownloadBatch(2,
         TelemetryRecord(100, 0, 1, 45001.75, First) + TelemetryRecord(101, 2, 0, 45002, Second)
             + QByteArray("not counted")));
 
@@ -99,41 +68,32 @@ TEST(TelemetryBatch, ReadsEveryRecordInOrder)
 
 TEST(TelemetryBatch, CountZeroGivesNoRecords)
 {
-    EXPECT_TRUE(ReadTelemetryBatch(Batch(0)).empty());
+    EXPECT_TRUE(ReadTelemetryBatch(DownloadBatch(0)).empty());
 }
 
 TEST(TelemetryBatch, RefusesADamagedBatchAsAWhole)
 {
     const QByteArray Good = TelemetryRecord(1, 1, 0, 45000, {});
-    struct TCase
-    {
-        const char* Name;
-        QByteArray Bytes;
-        const char* Error;
-    };
-    const TCase Cases[] = {
-        {"empty", QByteArray(),
-            "ReadTelemetryBatch: the batch has 0 bytes, fewer than the 5 "
-            "bytes of its header"},
-        {"negative count", Batch(std::numeric_limits<std::int32_t>::min(), Good),
-            "ReadTelemetryBatch: the record count -2147483648 is negative"},
-        {"truncated", Batch(3, Good + Good + Good.left(213)),
-            "ReadTelemetryBatch: the batch counts 3 records of 214 bytes, but only 641 bytes "
-            "follow its header"},
-        {"count of the log's record size", Batch(1, QByteArray(172, '\0')),
-            "ReadTelemetryBatch: the batch counts 1 records of 214 bytes, but only 172 bytes "
-            "follow its header"},
-        {"time not a number",
-            Batch(2, Good + TelemetryRecord(2, 0, 0, std::numeric_limits<double>::quiet_NaN(), {})),
-            "ReadTelemetryBatch: record 2: Time: the date-time is not a number"},
-        {"time out of range", Batch(1, TelemetryRecord(2, 0, 0, 1e300, {})),
-            "ReadTelemetryBatch: record 1: Time: the date-time 1.0000000000000001e+300 lies "
-            "outside the years 100 to 9999"},
-    };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        EXPECT_EQ(ErrorOf(Case.Bytes), QString::fromUtf8(Case.Error));
-    }
+    ExpectBatchRefusals(ReadTelemetryBatch,
+        {
+            {"empty", QByteArray(),
+                "ReadTelemetryBatch: the batch has 0 bytes, fewer than the 5 bytes of its header"},
+            {"negative count", DownloadBatch(std::numeric_limits<std::int32_t>::min(), Good),
+                "ReadTelemetryBatch: the record count -2147483648 is negative"},
+            {"truncated", DownloadBatch(3, Good + Good + Good.left(213)),
+                "ReadTelemetryBatch: the batch counts 3 records of 214 bytes, but only 641 bytes "
+                "follow its header"},
+            {"count of the log's record size", DownloadBatch(1, QByteArray(172, '\0')),
+                "ReadTelemetryBatch: the batch counts 1 records of 214 bytes, but only 172 bytes "
+                "follow its header"},
+            {"time not a number",
+                DownloadBatch(2,
+                    Good + TelemetryRecord(2, 0, 0, std::numeric_limits<double>::quiet_NaN(), {})),
+                "ReadTelemetryBatch: record 2: Time: the date-time is not a number"},
+            {"time out of range", DownloadBatch(1, TelemetryRecord(2, 0, 0, 1e300, {})),
+                "ReadTelemetryBatch: record 1: Time: the date-time 1.0000000000000001e+300 lies "
+                "outside the years 100 to 9999"},
+        });
 }
 
 TEST(TelemetryFocusTime, IsTheDayOfTheMeasurementPlusItsStart)
