@@ -1,0 +1,7 @@
+#include "tests/server/areas/Transfer.h"
+
+#include "tests/server/TestServerState.h"
+
+void SeedTransferSample(TTestServerState&)
+{
+}
