@@ -14,6 +14,12 @@ struct TTestSession;
 //
 // Every handler runs under the server's lock and reaches the whole state through State(): an area
 // keeps its own records in its member of TTestServerState, and may read the others'.
+//
+// Serving an operation touches only its area's pair of files (each header lists its operations):
+// the override in the area's class, with the generated signature (LumerixControllerDispatch.h);
+// its body over the records in the area's .cpp, writing documents with the console's codecs; the
+// records it needs in the area's state; sample records in the area's Seed<Area>Sample, which
+// SeedSampleData already calls; tests beside them in areas/<Area>Test.cpp.
 class TTestServant : public TLumerixControllerServant
 {
 protected:
