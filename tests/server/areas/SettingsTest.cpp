@@ -2,11 +2,20 @@
 
 #include "console/soap/LumerixCodecs.h"
 #include "platform/soap/SoapError.h"
-#include "tests/server/TestLogin.h"
-
-#include <gtest/gtest.h>
+#include "tests/server/SampleServerTest.h"
 
 namespace {
+
+using SettingsSample = TSampleServerTest;
+
+TEST_F(SettingsSample, SmtpSettingsReadBackThroughTheConsolesCodec)
+{
+    const TSmtpSettings Sent = Held().Settings.Smtp;
+    const TSmtpSettings Read = SmtpSettingsFromXml(FLumerix.GetSmtpSettings());
+    EXPECT_EQ(Read.Host, Sent.Host);
+    EXPECT_EQ(Read.Port, Sent.Port);
+    EXPECT_EQ(Read.UseTLS, Sent.UseTLS);
+}
 
 TEST(SettingsArea, SmtpSettingsAreKeptAsTheirRecord)
 {
