@@ -61,9 +61,8 @@ struct TFixture
         Auth = Md5Hex(Challenge + LoginSalt() + QStringLiteral("admin"));
     }
 
-    TTestServer Server {TTestServerOptions {0, [](TTestServerState& State) {
-        return std::make_unique<TDocumentController>(State);
-    }}};
+    TTestServer Server {TTestServerOptions {
+        0, [](TTestServerState& State) { return std::make_unique<TDocumentController>(State); }}};
     std::shared_ptr<LumerixController> Lumerix = CreateControllerProxy(false, Server.Url());
     TCID ClientId = 0;
     QString Auth;

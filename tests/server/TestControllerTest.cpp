@@ -90,8 +90,8 @@ TEST(TestControllerCaller, HandlersSeeTheSessionOfTheirCaller)
     const QString RemoteAuth = Md5Hex(Challenge + LoginSalt() + QStringLiteral("heslo"));
     TCID Direct = 0;
     Lumerix->DirectConnect(Direct, Challenge);
-    const QString DirectAuth = Md5Hex(
-        Challenge + LoginSalt() + Md5Hex(LoginSalt() + QStringLiteral("MW-0123456789")));
+    const QString DirectAuth
+        = Md5Hex(Challenge + LoginSalt() + Md5Hex(LoginSalt() + QStringLiteral("MW-0123456789")));
     EXPECT_EQ(Lumerix->GetKeyValue(Remote, RemoteAuth, QString()), QStringLiteral("Novak"));
     EXPECT_EQ(Lumerix->GetKeyValue(Direct, DirectAuth, QString()), QStringLiteral("(přímý)"));
 }

@@ -7,7 +7,7 @@
 
 TTestLogin::TTestLogin(TTestServer& Server, const QString& UserName, const QString& Password)
     : Lumerix(CreateControllerProxy(
-          false, Server.Url(), std::make_shared<THTTPRIO>(Server.InProcessTransport())))
+        false, Server.Url(), std::make_shared<THTTPRIO>(Server.InProcessTransport())))
 {
     Server.Edit([&](TTestServerState& State) { State.AddRemoteUser(UserName, Password); });
     QString Challenge;

@@ -149,8 +149,8 @@ TEST_F(TestServerTest, JournalTellsDirectFromRemoteCalls)
     ASSERT_TRUE(Lumerix->IsRunning(Remote, RemoteAuth));
     TCID Direct = 0;
     Lumerix->DirectConnect(Direct, Challenge);
-    const QString DirectAuth = Md5Hex(
-        Challenge + LoginSalt() + Md5Hex(LoginSalt() + QStringLiteral("MW-0123456789")));
+    const QString DirectAuth
+        = Md5Hex(Challenge + LoginSalt() + Md5Hex(LoginSalt() + QStringLiteral("MW-0123456789")));
     ASSERT_TRUE(Lumerix->IsRunning(Direct, DirectAuth));
     Lumerix->GetLicenceList(Remote, RemoteAuth);
     Lumerix->GetLicenceList(Direct, DirectAuth);
@@ -159,6 +159,7 @@ TEST_F(TestServerTest, JournalTellsDirectFromRemoteCalls)
     Lumerix->Disconnect(Remote, RemoteAuth);
     EXPECT_FALSE(Lumerix->IsRunning(Remote, RemoteAuth));
 
+    // clang-format off
     const struct
     {
         const char* Operation;
@@ -175,6 +176,7 @@ TEST_F(TestServerTest, JournalTellsDirectFromRemoteCalls)
         {"Disconnect", skRemote},
         {"IsRunning", skNone},  // after the session ended
     };
+    // clang-format on
     const std::vector<TJournalEntry> Journal = FServer.Journal();
     ASSERT_EQ(Journal.size(), std::size(Expected));
     for (size_t Index = 0; Index < Journal.size(); ++Index) {

@@ -65,7 +65,8 @@ TEST(AscCodecs, PlatformSetsAsSignLists)
     EXPECT_EQ(AppPlatformsToText(WithHighBit), QStringLiteral("Map,Mobile"));
     EXPECT_EQ(AppPlatformsToText(TAppPlatforms()), QString());
     const TAppPlatforms All {apMap, apIMap, apPortable, apTool, apShare, apService, apMobile};
-    EXPECT_EQ(AppPlatformsToText(All), QStringLiteral("Map,IMap,Portable,Tool,Share,Service,Mobile"));
+    EXPECT_EQ(
+        AppPlatformsToText(All), QStringLiteral("Map,IMap,Portable,Tool,Share,Service,Mobile"));
     EXPECT_EQ(TextToAppPlatforms(AppPlatformsToText(All)), All);
 }
 
@@ -182,8 +183,8 @@ TEST(AscCodecs, ClientDataRoundTripThroughTheDocumentText)
     ASSERT_EQ(Root->GetChildCount(), int(std::size(Names)));
     for (int Index = 0; Index < Root->GetChildCount(); ++Index)
         EXPECT_EQ(Root->GetChildNodes(Index)->GetName(), QLatin1StringView(Names[Index]));
-    EXPECT_EQ(Root->ReadStr(QStringLiteral("build-time"), 0, QString()),
-        QStringLiteral("2024-03-18"));
+    EXPECT_EQ(
+        Root->ReadStr(QStringLiteral("build-time"), 0, QString()), QStringLiteral("2024-03-18"));
     EXPECT_EQ(Root->ReadStr(QStringLiteral("app-version"), 0, QString()), QStringLiteral("4.10"));
 }
 

@@ -79,8 +79,8 @@ TEST(LumerixCodecs, DeviceListRoundTripThroughTheDocumentText)
     const TDeviceRecs Devices {Full, Outside, TDeviceRec()};
 
     const auto Written = TXmlDocument::Create(QStringLiteral("DeviceList"));
-    DeviceListToXml(*Written->GetDocumentElement()->Write(QStringLiteral("devices"), Variant()),
-        Devices);
+    DeviceListToXml(
+        *Written->GetDocumentElement()->Write(QStringLiteral("devices"), Variant()), Devices);
     const auto Xml = TXmlDocument::CreateFromXml(Written->SaveToXml(), false);
     const auto DevicesNode = Xml->GetDocumentElement()->Find(QStringLiteral("devices"));
     ASSERT_TRUE(DevicesNode);

@@ -2,6 +2,4 @@
 
 #include "tests/server/TestServerState.h"
 
-void SeedDatabasesSample(TTestServerState&)
-{
-}
+void SeedDatabasesSample(TTestServerState&) { }

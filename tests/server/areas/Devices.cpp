@@ -18,8 +18,8 @@ QString TTestDevicesArea::DeviceList(TCID, const QString&, const QString& LicNam
 
 namespace {
 
-TDeviceRec SampleDevice(TDeviceState State, const QString& Id, const QString& Name,
-    quint32 UserId, const QString& UserName, const QString& System, const QString& Model, int Day)
+TDeviceRec SampleDevice(TDeviceState State, const QString& Id, const QString& Name, quint32 UserId,
+    const QString& UserName, const QString& System, const QString& Model, int Day)
 {
     TDeviceRec Device;
     Device.State = State;
@@ -53,9 +53,8 @@ void SeedDevicesSample(TTestServerState& State)
         SampleDevice(dsOff, QStringLiteral("86-443210-553901-7"),
             QStringLiteral("Telefon správce sítě"), 15, QStringLiteral("dvorak"),
             QStringLiteral("Android 12"), QStringLiteral("Nokia XR20"), 11),
-        SampleDevice(dsWaiting, QStringLiteral("35-771002-004411-3"),
-            QStringLiteral("Nový tablet"), 0, QString(), QStringLiteral("Android 14"),
-            QStringLiteral("Lenovo Tab M10"), 18),
+        SampleDevice(dsWaiting, QStringLiteral("35-771002-004411-3"), QStringLiteral("Nový tablet"),
+            0, QString(), QStringLiteral("Android 14"), QStringLiteral("Lenovo Tab M10"), 18),
     };
     Town.Devices[1].UserLock = true;
     State.Devices.ByApplication.insert(QStringLiteral("MESTO"), Town);

@@ -23,8 +23,8 @@ TEST_F(DevicesSample, EveryApplicationsListReadsBackThroughTheConsolesCodec)
     const TTestServerState State = Held();
     for (const TLicenceItem& Licence : State.Applications.Licences) {
         SCOPED_TRACE(Licence.LicName.toStdString());
-        const auto Xml = TXmlDocument::CreateFromXml(
-            FLumerix.DeviceList(FId, FAuth, Licence.LicName), false);
+        const auto Xml
+            = TXmlDocument::CreateFromXml(FLumerix.DeviceList(FId, FAuth, Licence.LicName), false);
         const auto Devices = Xml->GetDocumentElement()->Find(QStringLiteral("devices"));
         ASSERT_TRUE(Devices);
         const TTestDeviceList Sent = State.Devices.ByApplication.value(Licence.LicName);
@@ -32,8 +32,8 @@ TEST_F(DevicesSample, EveryApplicationsListReadsBackThroughTheConsolesCodec)
         ASSERT_EQ(Read.size(), Sent.Devices.size());
         for (int Index = 0; Index < Read.size(); ++Index)
             EXPECT_TRUE(Fields(Read[Index]) == Fields(Sent.Devices[Index])) << Index;
-        EXPECT_EQ(Xml->GetDocumentElement()->ReadInteger(
-                      QStringLiteral("max-portable-devices"), 0, -1),
+        EXPECT_EQ(
+            Xml->GetDocumentElement()->ReadInteger(QStringLiteral("max-portable-devices"), 0, -1),
             Sent.MaxPortableDevices);
     }
 }
@@ -45,8 +45,8 @@ TEST(DevicesArea, ListsOnlyApplicationsOfTheServer)
         State.Applications.Licences = {{QStringLiteral("MESTO"), {apPortable}}};
     });
     TTestLogin Login(Server);
-    EXPECT_EQ(
-        Login.Lumerix->DeviceList(Login.ClientId, Login.Auth, QStringLiteral("MESTO")).toStdString(),
+    EXPECT_EQ(Login.Lumerix->DeviceList(Login.ClientId, Login.Auth, QStringLiteral("MESTO"))
+                  .toStdString(),
         "<?xml version=\"1.0\"?>\r\n<DeviceList>\r\n  <devices/>\r\n"
         "  <max-portable-devices>0</max-portable-devices>\r\n</DeviceList>\r\n");
     try {

@@ -2,6 +2,4 @@
 
 #include "tests/server/TestServerState.h"
 
-void SeedGroupsSample(TTestServerState&)
-{
-}
+void SeedGroupsSample(TTestServerState&) { }

@@ -2,6 +2,4 @@
 
 #include "tests/server/TestServerState.h"
 
-void SeedLogSample(TTestServerState&)
-{
-}
+void SeedLogSample(TTestServerState&) { }

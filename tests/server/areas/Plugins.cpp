@@ -2,6 +2,4 @@
 
 #include "tests/server/TestServerState.h"
 
-void SeedPluginsSample(TTestServerState&)
-{
-}
+void SeedPluginsSample(TTestServerState&) { }

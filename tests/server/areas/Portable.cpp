@@ -2,6 +2,4 @@
 
 #include "tests/server/TestServerState.h"
 
-void SeedPortableSample(TTestServerState&)
-{
-}
+void SeedPortableSample(TTestServerState&) { }

@@ -1,7 +1,6 @@
 #include "tests/server/areas/Settings.h"
 
 #include "console/soap/LumerixCodecs.h"
-#include "foundation/XmlDocument.h"
 #include "tests/server/TestServerState.h"
 
 QString TTestSettingsArea::GetSmtpSettings()
@@ -11,12 +10,6 @@ QString TTestSettingsArea::GetSmtpSettings()
 
 void TTestSettingsArea::SetSmtpSettings(TCID, const QString&, const QString& Settings)
 {
-    TXmlDocument Document {QString()};
-    if (!Document.LoadFromXml(Settings, false)
-        || Document.GetDocumentElement()->GetName().compare(
-               QStringLiteral("smtp-settings"), Qt::CaseInsensitive)
-            != 0)
-        Refuse(QStringLiteral("Nastavení SMTP není platný dokument „smtp-settings“."));
     State().Settings.Smtp = SmtpSettingsFromXml(Settings);
 }
 

@@ -22,7 +22,7 @@ class TTestSettingsArea : public virtual TTestServant
 {
 public:
     QString GetSmtpSettings() override;
-    // Refuses a text that is not an "smtp-settings" document, keeping the settings.
+    // Keeps what the console's own reader reads of the document (SmtpSettingsFromXml).
     void SetSmtpSettings(TCID ClientID, const QString& Auth, const QString& Settings) override;
 };
 

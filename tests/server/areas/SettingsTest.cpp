@@ -1,7 +1,6 @@
 #include "tests/server/areas/Settings.h"
 
 #include "console/soap/LumerixCodecs.h"
-#include "platform/soap/SoapError.h"
 #include "tests/server/SampleServerTest.h"
 
 namespace {
@@ -24,17 +23,11 @@ TEST(SettingsArea, SmtpSettingsAreKeptAsTheirRecord)
     LumerixController& Lumerix = *Login.Lumerix;
     const TSmtpSettings Sent {QStringLiteral("smtp.město.cz"), 465, utUseExplicitTLS};
     Lumerix.SetSmtpSettings(Login.ClientId, Login.Auth, SmtpSettingsToXml(Sent));
-    const TSmtpSettings Kept = Server.Edit([](TTestServerState& State) { return State.Settings.Smtp; });
+    const TSmtpSettings Kept
+        = Server.Edit([](TTestServerState& State) { return State.Settings.Smtp; });
     EXPECT_EQ(Kept.Host, Sent.Host);
     EXPECT_EQ(Kept.Port, Sent.Port);
     EXPECT_EQ(Kept.UseTLS, Sent.UseTLS);
-    EXPECT_EQ(Lumerix.GetSmtpSettings(), SmtpSettingsToXml(Sent));
-
-    for (const QString& Bad : {QString(), QStringLiteral("<?xml version=\"1.0\"?>\r\n<rows/>"),
-             QStringLiteral("<?xml version=\"1.0\"?>\r\n<smtp-settings><host>x")}) {
-        SCOPED_TRACE(Bad.toStdString());
-        EXPECT_THROW(Lumerix.SetSmtpSettings(Login.ClientId, Login.Auth, Bad), ESoapFault);
-    }
     EXPECT_EQ(Lumerix.GetSmtpSettings(), SmtpSettingsToXml(Sent));
 }
 

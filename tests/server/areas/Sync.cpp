@@ -2,6 +2,4 @@
 
 #include "tests/server/TestServerState.h"
 
-void SeedSyncSample(TTestServerState&)
-{
-}
+void SeedSyncSample(TTestServerState&) { }

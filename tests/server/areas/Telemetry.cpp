@@ -2,6 +2,4 @@
 
 #include "tests/server/TestServerState.h"
 
-void SeedTelemetrySample(TTestServerState&)
-{
-}
+void SeedTelemetrySample(TTestServerState&) { }

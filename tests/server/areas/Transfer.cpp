@@ -2,6 +2,4 @@
 
 #include "tests/server/TestServerState.h"
 
-void SeedTransferSample(TTestServerState&)
-{
-}
+void SeedTransferSample(TTestServerState&) { }

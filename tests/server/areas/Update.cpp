@@ -2,6 +2,4 @@
 
 #include "tests/server/TestServerState.h"
 
-void SeedUpdateSample(TTestServerState&)
-{
-}
+void SeedUpdateSample(TTestServerState&) { }

@@ -2,6 +2,4 @@
 
 #include "tests/server/TestServerState.h"
 
-void SeedUsersSample(TTestServerState&)
-{
-}
+void SeedUsersSample(TTestServerState&) { }
