@@ -117,7 +117,7 @@ private:
 
     TAnswer Answer(TSoapHttpRequest Request);
     bool TakeFault(const QString& Operation, TTestFault& Fault);
-    // What the journal records of a call; under FLock.
+    // The kind of session that the journal records for a call; under FLock.
     TSessionKind SessionOf(const QString& Name, const TLumerixControllerOperation& Operation,
         const TSoapArgs& Args) const;
     void Listen();
