@@ -32,7 +32,7 @@ TEST_P(SessionCall, PassesTheLoginToTheOperationAndGivesItsResult)
         Controller.SetSmtpSettings(ClientId, Auth, QStringLiteral("<smtp-settings/>"));
     });
     EXPECT_TRUE(Stored);
-    EXPECT_EQ(Server.Edit([](TTestServerState& State) { return State.SmtpSettings; }),
+    EXPECT_EQ(Server.Calls(QStringLiteral("SetSmtpSettings")).at(0).Arg(u"Settings").AsString(),
         QStringLiteral("<smtp-settings/>"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
