@@ -627,8 +627,11 @@ void TcrPage::resizeEvent(QResizeEvent* Event)
 
 void TcrPage::UpdateClientExtent()
 {
-    if (FClient->layout())
+    // With a layout its minimum size is the extent; an explicit minimum would hide it.
+    if (FClient->layout()) {
+        FClient->setMinimumSize(0, 0);
         return;
+    }
     QRect Extent;
     for (QWidget* Child : FClient->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (!Child->isHidden())
@@ -639,7 +642,9 @@ void TcrPage::UpdateClientExtent()
 bool TcrPage::eventFilter(QObject* Watched, QEvent* Event)
 {
     const QEvent::Type Type = Event->type();
-    if (Watched == FClient && (Type == QEvent::ChildAdded || Type == QEvent::ChildRemoved)) {
+    if (Watched == FClient && Type == QEvent::LayoutRequest) {
+        UpdateClientExtent();
+    } else if (Watched == FClient && (Type == QEvent::ChildAdded || Type == QEvent::ChildRemoved)) {
         auto* Child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(Event)->child());
         if (Child && Type == QEvent::ChildAdded)
             Child->installEventFilter(this);

@@ -262,7 +262,7 @@ TEST(TcrStatusBar, FlipChildrenMirrorsThePanels)
 }
 
 // A panel's own handler answers the context-menu request first; a panel without one shows its
-// menu, and elsewhere the bar's menu shows.
+// menu, and a panel without a menu the bar's.
 TEST(TcrStatusBar, ContextPopupAsksThePanelFirst)
 {
     TcrStatusBar Bar;
@@ -294,7 +294,8 @@ TEST(TcrStatusBar, ContextPopupAsksThePanelFirst)
     Request(QPoint(250, 10));
     EXPECT_TRUE(PanelMenu.isVisible());
     PanelMenu.hide();
-    Request(QPoint(500, 10));
+    Second->SetPopupMenu(nullptr);
+    Request(QPoint(250, 10));
     EXPECT_TRUE(BarMenu.isVisible());
     BarMenu.hide();
 }
