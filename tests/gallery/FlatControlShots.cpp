@@ -230,7 +230,7 @@ QWidget* MakePageControl()
             QStringLiteral("Plánování && spouštění"), QStringLiteral("Velmi dlouhá záložka s popisem")};
         for (const QString& Caption : Captions) {
             auto* Page = new TcrPage(Pages, Caption);
-            auto* Text = new QLabel(QStringLiteral("Stránka: ") + Caption, Page);
+            auto* Text = new QLabel(QStringLiteral("Stránka: ") + Caption, Page->Client());
             Text->move(10, 10);
         }
         Pages->GetPage(2)->setEnabled(false);
