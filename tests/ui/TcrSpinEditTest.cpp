@@ -92,4 +92,19 @@ TEST(TcrSpinEdit, WithoutUserInputTypingIsDroppedSilently)
     EXPECT_EQ(Beeps.Count(), 1);
 }
 
+TEST(TcrSpinEdit, ContextMenuOnlyWithUserInputOrAnAssignedMenu)
+{
+    TcrSpinEdit Edit;
+    EXPECT_EQ(ContextMenuOpened(&Edit), nullptr);
+    QMenu Assigned;
+    Assigned.addAction(QStringLiteral("Výchozí hodnota"));
+    Edit.SetPopupMenu(&Assigned);
+    EXPECT_EQ(ContextMenuOpened(&Edit), &Assigned);
+    Edit.SetPopupMenu(nullptr);
+    Edit.SetAllowUserInput(true);
+    QMenu* Standard = ContextMenuOpened(&Edit);
+    EXPECT_NE(Standard, nullptr);
+    EXPECT_NE(Standard, &Assigned);
+}
+
 }  // namespace
