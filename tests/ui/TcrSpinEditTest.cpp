@@ -57,7 +57,7 @@ TEST(TcrSpinEdit, ButtonsStepAndANullValueStaysNull)
     EXPECT_EQ(Edit.text(), QStringLiteral("4"));
 
     Edit.SetNumberType(ntFloat);
-    Edit.QLineEdit::setText(QStringLiteral("x"));
+    Edit.setText(QStringLiteral("x"));
     Edit.StepUp();
     EXPECT_TRUE(Edit.Value().IsNull());
     EXPECT_EQ(Edit.text(), QStringLiteral("x"));
