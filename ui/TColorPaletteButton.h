@@ -96,7 +96,8 @@ public:
     bool Flat() const { return FFlat; }
     void SetFlat(bool Value);
     QPixmap Glyph() const { return FGlyph; }
-    // A strip whose width is 2 to 4 times its height also sets NumGlyphs to that number.
+    // A strip whose width is a whole multiple of its height also sets NumGlyphs to that multiple
+    // (to 1 when it is above 4).
     void SetGlyph(const QPixmap& Value);
     TNumGlyphs NumGlyphs() const { return FNumGlyphs; }
     // Kept within 1 .. 4.

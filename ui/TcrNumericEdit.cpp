@@ -7,8 +7,8 @@
 #include <QFocusEvent>
 
 #include <cmath>
-#include <utility>
 #include <cstdio>
+#include <utility>
 
 namespace {
 bool IsNumber(const Variant& Value)
