@@ -78,23 +78,16 @@ TButtonPlacement CalcButtonLayout(const QRect& Client, QSize GlyphSize, QSize Te
     } else if (Spacing == -1) {
         Spacing = (Room - (Margin + Glyph) - Text) / 2;
     }
-    switch (Layout) {
-    case blGlyphLeft:
-        GlyphPos.setX(Margin);
-        TextPos.setX(GlyphPos.x() + Glyph + Spacing);
-        break;
-    case blGlyphRight:
-        GlyphPos.setX(Room - Margin - Glyph);
-        TextPos.setX(GlyphPos.x() - Spacing - Text);
-        break;
-    case blGlyphTop:
-        GlyphPos.setY(Margin);
-        TextPos.setY(GlyphPos.y() + Glyph + Spacing);
-        break;
-    case blGlyphBottom:
-        GlyphPos.setY(Room - Margin - Glyph);
-        TextPos.setY(GlyphPos.y() - Spacing - Text);
-        break;
+    // Left and top count from the start of the room, right and bottom from its end.
+    const bool FromStart = Layout == blGlyphLeft || Layout == blGlyphTop;
+    const int GlyphAlong = FromStart ? Margin : Room - Margin - Glyph;
+    const int TextAlong = FromStart ? GlyphAlong + Glyph + Spacing : GlyphAlong - Spacing - Text;
+    if (Across) {
+        GlyphPos.setX(GlyphAlong);
+        TextPos.setX(TextAlong);
+    } else {
+        GlyphPos.setY(GlyphAlong);
+        TextPos.setY(TextAlong);
     }
     const QPoint Shift = Client.topLeft() + Offset;
     return {GlyphPos + Shift, QRect(TextPos + Shift, TextSize)};
