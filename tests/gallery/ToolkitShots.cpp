@@ -5,6 +5,7 @@
 #include "ui/AplikRes.h"
 #include "ui/BtnImageList.h"
 #include "ui/HtmlText.h"
+#include "ui/TcrCheckBox.h"
 #include "ui/TxForm.h"
 
 #include <QGridLayout>
@@ -98,6 +99,13 @@ GALLERY_SHOT("AniDialogInformation", [] {
 GALLERY_SHOT("AniDialogQuestion", [] { return MakeDialog(dtQST, QStringLiteral("Chcete skutečně přerušit průběh?")); });
 GALLERY_SHOT("AniDialogThreeAnswers", [] {
     return MakeDialog(dtTSQ, QStringLiteral("Uložit změny před zavřením?"), 0, true);
+});
+// The flat check box ticked in a question that disables its No answer while it is ticked.
+GALLERY_SHOT("AniDialogQuestionChecked", [] {
+    auto* Dialog = new TAniDialog;
+    Dialog->Prepare(dtQST, QString(), QStringLiteral("Spustit synchronizaci všech projektů?"), maLeft, 0, true, true);
+    Dialog->findChild<TcrCheckBox*>(QStringLiteral("chbShowNext"))->SetChecked(true);
+    return Dialog;
 });
 
 namespace {
