@@ -52,15 +52,14 @@ QString PluginModuleFolder();
 //
 // Loading refuses, in this order: a name PluginModuleFileName refuses; a Folder that cannot be
 // opened as a folder (as a missing module), that is owned by someone but root or the user, or
-// that group or others may write; a missing module; a
-// symbolic link whose target does not lie directly in Folder (a link to another module of Folder
-// is followed); anything but a regular file; a file group or others may write, or owned by someone
-// but root or the user; a module the system's loader refuses; a module without "PluginSetup";
-// a module whose "PluginSetupVersion" is missing or differs from LUMERIX_PLUGIN_SETUP_VERSION.
-// The checked file stays open and is loaded through its descriptor (/proc/self/fd), with its
-// symbols bound at once and kept to itself (RTLD_NOW | RTLD_LOCAL), so that what is loaded is
-// what was checked even if the folder's entry changes meanwhile. A module loaded and then refused
-// is unloaded again at once.
+// that group or others may write; a missing module; a symbolic link whose target does not lie
+// directly in Folder (a link to another module of Folder is followed); anything but a regular
+// file; a file group or others may write, or owned by someone but root or the user; a module the
+// system's loader refuses; a module without "PluginSetup"; a module whose "PluginSetupVersion" is
+// missing or differs from LUMERIX_PLUGIN_SETUP_VERSION. The checked file stays open and is loaded
+// through its descriptor (/proc/self/fd), with its symbols bound at once and kept to itself
+// (RTLD_NOW | RTLD_LOCAL), so that what is loaded is what was checked even if the folder's entry
+// changes meanwhile. A module loaded and then refused is unloaded again at once.
 class TPluginSetupModule
 {
 public:
