@@ -33,12 +33,11 @@ bool MeansNotFound(int Error)
 // Runs one reentrant lookup (getpwnam_r, getgrnam_r, getpwuid_r, getpwent_r, ...) with a buffer
 // that grows while the record does not fit. Calls Take with the record when one came back; false
 // when the name is not known (or the enumeration ended); throws EDirectoryError on a failure.
-template <typename TEntry, typename TCall, typename TTake>
-bool LookUp(TCall&& Call, TTake&& Take)
+template <typename TEntry, typename TCall, typename TTake> bool LookUp(TCall&& Call, TTake&& Take)
 {
     std::vector<char> Buffer(kFirstRecordBuffer);
     for (;;) {
-        TEntry Entry{};
+        TEntry Entry {};
         TEntry* Result = nullptr;
         const int Error = Call(&Entry, Buffer.data(), Buffer.size(), &Result);
         if (Error == ERANGE) {
@@ -71,57 +70,50 @@ bool SameName(const QString& Left, const QString& Right)
     return Left.compare(Right, Qt::CaseInsensitive) == 0;
 }
 
-bool UserExists(const QString& Name)
+// The calls of the name service for one kind of entry (users or groups).
+template <typename TEntry> struct TEntryKind
+{
+    int (*FindByName)(const char*, TEntry*, char*, std::size_t, TEntry**);
+    void (*Rewind)();
+    int (*Next)(TEntry*, char*, std::size_t, TEntry**);
+    void (*Close)();
+    char* TEntry::*Name;
+};
+
+const TEntryKind<passwd> kUsers = {getpwnam_r, setpwent, getpwent_r, endpwent, &passwd::pw_name};
+const TEntryKind<group> kGroups = {getgrnam_r, setgrent, getgrent_r, endgrent, &group::gr_name};
+
+// Whether the name service knows Name, as it is written.
+template <typename TEntry> bool Exists(const TEntryKind<TEntry>& Kind, const QString& Name)
 {
     const QByteArray Bytes = NssName(Name);
     if (Bytes.isEmpty())
         return false;
-    return LookUp<passwd>(
-        [&](passwd* Entry, char* Buffer, std::size_t Size, passwd** Result) {
-            return getpwnam_r(Bytes.constData(), Entry, Buffer, Size, Result);
+    return LookUp<TEntry>(
+        [&](TEntry* Entry, char* Buffer, std::size_t Size, TEntry** Result) {
+            return Kind.FindByName(Bytes.constData(), Entry, Buffer, Size, Result);
         },
-        [](const passwd&) {});
+        [](const TEntry&) {});
 }
 
-bool GroupExists(const QString& Name)
-{
-    const QByteArray Bytes = NssName(Name);
-    if (Bytes.isEmpty())
-        return false;
-    return LookUp<group>(
-        [&](group* Entry, char* Buffer, std::size_t Size, group** Result) {
-            return getgrnam_r(Bytes.constData(), Entry, Buffer, Size, Result);
-        },
-        [](const group&) {});
-}
-
-// Every user the name service enumerates, in its order. The enumeration is closed also when a
+// Every name the name service enumerates, in its order. The enumeration is closed also when a
 // failure throws.
-QStringList EnumerateUsers()
+template <typename TEntry> QStringList Enumerate(const TEntryKind<TEntry>& Kind)
 {
     struct TGuard
     {
-        TGuard() { setpwent(); }
-        ~TGuard() { endpwent(); }
-    } Guard;
+        const TEntryKind<TEntry>& Kind;
+        explicit TGuard(const TEntryKind<TEntry>& OfKind)
+            : Kind(OfKind)
+        {
+            Kind.Rewind();
+        }
+        ~TGuard() { Kind.Close(); }
+    } Guard(Kind);
     QStringList Names;
-    const auto Take = [&](const passwd& Entry) { Names.append(QString::fromUtf8(Entry.pw_name)); };
-    while (LookUp<passwd>(getpwent_r, Take)) {
-    }
-    return Names;
-}
-
-QStringList EnumerateGroups()
-{
-    struct TGuard
-    {
-        TGuard() { setgrent(); }
-        ~TGuard() { endgrent(); }
-    } Guard;
-    QStringList Names;
-    const auto Take = [&](const group& Entry) { Names.append(QString::fromUtf8(Entry.gr_name)); };
-    while (LookUp<group>(getgrent_r, Take)) {
-    }
+    const auto Take
+        = [&](const TEntry& Entry) { Names.append(QString::fromUtf8(Entry.*Kind.Name)); };
+    while (LookUp<TEntry>(Kind.Next, Take)) { }
     return Names;
 }
 
@@ -170,8 +162,8 @@ bool tADMgr::Open(const QString& Domain)
     FLocal = false;
     // "WinNT://domain" names the same container as "domain".
     const QString Name = Domain.startsWith(kPathPrefix, Qt::CaseInsensitive)
-                             ? SplitAccountName(Domain).Domain
-                             : Domain;
+        ? SplitAccountName(Domain).Domain
+        : Domain;
     if (Name.isEmpty())
         return false;
     const bool Local = SameName(Name, LocalComputerName());
@@ -184,7 +176,7 @@ bool tADMgr::Open(const QString& Domain)
 
 QStringList tADMgr::GetUsersName()
 {
-    return FDomain.isEmpty() ? QStringList() : EnumerateUsers();
+    return FDomain.isEmpty() ? QStringList() : Enumerate(kUsers);
 }
 
 QStringList tADMgr::GetUsersPaths()
@@ -197,7 +189,7 @@ QStringList tADMgr::GetUsersPaths()
 
 QStringList tADMgr::GetGroupsName()
 {
-    return FDomain.isEmpty() ? QStringList() : EnumerateGroups();
+    return FDomain.isEmpty() ? QStringList() : Enumerate(kGroups);
 }
 
 QStringList tADMgr::QualifiedNames(const QString& Name) const
@@ -207,19 +199,24 @@ QStringList tADMgr::QualifiedNames(const QString& Name) const
     return {Name, Name + QLatin1Char('@') + FDomain, FDomain + QLatin1Char('\\') + Name};
 }
 
+bool tADMgr::InContainer(const TAccountName& Account) const
+{
+    if (FDomain.isEmpty() || NssName(Account.Name).isEmpty())
+        return false;
+    return Account.Domain.isEmpty() || SameName(Account.Domain, FDomain);
+}
+
 bool tADMgr::ContainsUser(const QString& LoginName)
 {
     const TAccountName Account = SplitAccountName(LoginName);
-    if (FDomain.isEmpty() || NssName(Account.Name).isEmpty())
-        return false;
-    if (!Account.Domain.isEmpty() && !SameName(Account.Domain, FDomain))
+    if (!InContainer(Account))
         return false;
     for (const QString& Name : QualifiedNames(Account.Name)) {
-        if (UserExists(Name))
+        if (Exists(kUsers, Name))
             return true;
     }
     // The name service matches letter case exactly; the directory never did.
-    for (const QString& Listed : EnumerateUsers()) {
+    for (const QString& Listed : Enumerate(kUsers)) {
         const TAccountName Entry = SplitAccountName(Listed);
         if (SameName(Entry.Name, Account.Name)
             && (Entry.Domain.isEmpty() || SameName(Entry.Domain, FDomain)))
@@ -231,12 +228,10 @@ bool tADMgr::ContainsUser(const QString& LoginName)
 bool tADMgr::ContainsGroup(const QString& GroupName)
 {
     const TAccountName Account = SplitAccountName(GroupName);
-    if (FDomain.isEmpty() || NssName(Account.Name).isEmpty())
-        return false;
-    if (!Account.Domain.isEmpty() && !SameName(Account.Domain, FDomain))
+    if (!InContainer(Account))
         return false;
     for (const QString& Name : QualifiedNames(Account.Name)) {
-        if (GroupExists(Name))
+        if (Exists(kGroups, Name))
             return true;
     }
     return false;

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 
 // A failure of the name service itself, not a name it does not know.
 class EDirectoryError : public Exception
@@ -55,6 +54,13 @@ public:
     virtual bool ContainsGroup(const QString& GroupName) = 0;
 };
 
+// An account or container name split into its domain part (empty when it has none) and its name.
+struct TAccountName
+{
+    QString Domain;
+    QString Name;
+};
+
 // The name service as the directory.
 class tADMgr : public IADMgr
 {
@@ -68,6 +74,9 @@ public:
     bool ContainsGroup(const QString& GroupName) override;
 
 private:
+    // Whether Account can be in the bound container: something is bound, the name is one the
+    // name service can hold, and a domain part names the container.
+    bool InContainer(const TAccountName& Account) const;
     // The names the name service is asked for to find Name in the bound container.
     QStringList QualifiedNames(const QString& Name) const;
 
@@ -75,12 +84,8 @@ private:
     bool FLocal = false;  // bound to this computer rather than to a directory domain
 };
 
-// An account or container name split into its domain part (empty when it has none) and its name.
-struct TAccountName
-{
-    QString Domain;
-    QString Name;
-};
+// Splits "name", "domain\name", "name@domain", "WinNT://domain/name" (or "WinNT://domain" for a
+// container) into its domain part and its name.
 TAccountName SplitAccountName(const QString& Text);
 
 // This computer's host name without its DNS domain.

@@ -3,8 +3,8 @@
 #include "foundation/Tokens.h"
 #include "pages/users/ADMgr.h"
 
-TDirectoryCheck CheckDirectoryUser(IADMgr& Directory, const QString& Domain,
-    const QString& LoginName)
+TDirectoryCheck CheckDirectoryUser(
+    IADMgr& Directory, const QString& Domain, const QString& LoginName)
 {
     if (!Directory.Open(Domain))
         return dcSkipped;
@@ -14,7 +14,7 @@ TDirectoryCheck CheckDirectoryUser(IADMgr& Directory, const QString& Domain,
 QString DirectoryQuestionText(const QString& LoginName, const QString& Domain)
 {
     return QStringLiteral("Uživatel se jménem \"") + HtmlEncode(LoginName)
-         + QStringLiteral("\" má zaškrtnuto \"Přihlásit pomocí účtu operačního systému\", ale není "
-                          "obsažen v seznamu Active Directory domény ")
-         + HtmlEncode(Domain) + QStringLiteral(".<br>Přesto uložit?");
+        + QStringLiteral("\" má zaškrtnuto \"Přihlásit pomocí účtu operačního systému\", ale není "
+                         "obsažen v seznamu Active Directory domény ")
+        + HtmlEncode(Domain) + QStringLiteral(".<br>Přesto uložit?");
 }

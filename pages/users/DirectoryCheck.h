@@ -13,8 +13,8 @@ enum TDirectoryCheck {
 
 // Opens the container of Domain in Directory and looks for LoginName among its users, letter case
 // ignored. EDirectoryError of the listing passes on to the caller, and the save does not happen.
-TDirectoryCheck CheckDirectoryUser(IADMgr& Directory, const QString& Domain,
-    const QString& LoginName);
+TDirectoryCheck CheckDirectoryUser(
+    IADMgr& Directory, const QString& Domain, const QString& LoginName);
 
 // The question asked for dcMissing, in the message dialog's markup; the login name and the
 // domain are shown as plain text whatever characters they hold.

@@ -62,11 +62,8 @@ TEST_F(NssDirectory, FindsRootInEveryNameFormAndLetterCase)
 TEST_F(NssDirectory, RefusesMissingUsersOtherDomainsAndNamesItCannotHold)
 {
     const QString Names[] = {
-        kMissingUser,
-        QStringLiteral("JINA-DOMENA\\root"),
-        QStringLiteral("root@jina.domena"),
-        QString(),
-        QStringLiteral("<b>root</b>"),
+        kMissingUser, QStringLiteral("JINA-DOMENA\\root"), QStringLiteral("root@jina.domena"),
+        QString(), QStringLiteral("<b>root</b>"),
         QStringLiteral("ro") + QChar(0) + QStringLiteral("ot"),
         QStringLiteral("ro") + QChar(0x00AD) + QStringLiteral("ot"),  // soft hyphen
     };
@@ -90,8 +87,7 @@ TEST_F(NssDirectory, ListsBareNamesOrNamesWithTheirPaths)
     EXPECT_FALSE(Names.contains(kMissingUser));
     const QStringList Lines = Directory.GetUsersPaths();
     ASSERT_EQ(Lines.size(), Names.size());
-    EXPECT_TRUE(
-        Lines.contains(QStringLiteral("root=WinNT://") + Host + QStringLiteral("/root")));
+    EXPECT_TRUE(Lines.contains(QStringLiteral("root=WinNT://") + Host + QStringLiteral("/root")));
 }
 
 TEST_F(NssDirectory, UnreachableDomainLeavesNothingBound)

@@ -55,10 +55,10 @@ TEST(CheckDirectoryUser, OpensTheGivenDomainAndLooksTheLoginNameUp)
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.LoginName);
         TFakeDirectory Directory;
-        EXPECT_EQ(CheckDirectoryUser(Directory, QString::fromUtf8(Case.Domain),
-                      QString::fromUtf8(Case.LoginName)),
+        EXPECT_EQ(CheckDirectoryUser(
+                      Directory, QString::fromUtf8(Case.Domain), QString::fromUtf8(Case.LoginName)),
             Case.Expected);
-        EXPECT_EQ(Directory.OpenedWith, QStringList{QString::fromUtf8(Case.Domain)});
+        EXPECT_EQ(Directory.OpenedWith, QStringList {QString::fromUtf8(Case.Domain)});
     }
 }
 
@@ -68,8 +68,8 @@ TEST(CheckDirectoryUser, AFailedListingPassesOnButAClosedContainerIsSkipped)
     Directory.FailListing = true;
     EXPECT_THROW(CheckDirectoryUser(Directory, QStringLiteral("FIRMA"), QStringLiteral("novák")),
         EDirectoryError);
-    EXPECT_EQ(CheckDirectoryUser(Directory, QStringLiteral("JINDE"), QStringLiteral("novák")),
-        dcSkipped);
+    EXPECT_EQ(
+        CheckDirectoryUser(Directory, QStringLiteral("JINDE"), QStringLiteral("novák")), dcSkipped);
 }
 
 TEST(DirectoryQuestionText, NamesStayPlainTextInTheQuestion)
@@ -86,8 +86,8 @@ TEST(DirectoryQuestionText, NamesStayPlainTextInTheQuestion)
         Shown = Text;
         return mrCancel;
     });
-    const QString Question = DirectoryQuestionText(
-        QStringLiteral("<b>x</b>&amp;%s"), QStringLiteral("D<br>%1"));
+    const QString Question
+        = DirectoryQuestionText(QStringLiteral("<b>x</b>&amp;%s"), QStringLiteral("D<br>%1"));
     MessageQuestion(Question);
     SetMessagePresenter({});
     EXPECT_EQ(Shown, Question);

@@ -73,7 +73,7 @@ public:
     int Clicks = 0;
 
 private:
-    static constexpr QPoint kCentre{18, 18};
+    static constexpr QPoint kCentre {18, 18};
     QWidget FWindow;
 };
 
