@@ -1,5 +1,6 @@
 #include "ui/ImgMetaData.h"
 
+#include "foundation/AnsiCodePage.h"
 #include "gis/base/CoordTexts.h"
 #include "gis/base/Wgs84.h"
 
@@ -33,22 +34,44 @@ void MuteExiv2()
     (void)Muted;
 }
 
+// Element Index of a rational value as a double: unsigned for the unsigned type (GPS positions
+// are), signed otherwise; NaN for a zero denominator.
+double RationalElement(const Exiv2::Exifdatum& Datum, long Index)
+{
+    double Numerator = 0;
+    double Denominator = 0;
+    if (Datum.typeId() == Exiv2::unsignedRational) {
+        const auto& Value = static_cast<const Exiv2::URationalValue&>(Datum.value());
+        Numerator = Value.value_[static_cast<size_t>(Index)].first;
+        Denominator = Value.value_[static_cast<size_t>(Index)].second;
+    } else {
+        const Exiv2::Rational Part = Datum.toRational(Index);
+        Numerator = Part.first;
+        Denominator = Part.second;
+    }
+    return Denominator == 0 ? std::nan("") : Numerator / Denominator;
+}
+
 // Degrees of a GPS coordinate held as three rationals (degrees, minutes, seconds); NaN when the
 // value is not that.
 double RationalDegrees(const Exiv2::Exifdatum& Datum)
 {
-    if (Datum.count() != 3)
+    if (Datum.count() != 3
+        || (Datum.typeId() != Exiv2::unsignedRational && Datum.typeId() != Exiv2::signedRational))
         return std::nan("");
     double Result = 0;
     double Unit = 1;
     for (long Index = 0; Index < 3; ++Index) {
-        const Exiv2::Rational Part = Datum.toRational(Index);
-        if (Part.second == 0)
-            return std::nan("");
-        Result += static_cast<double>(Part.first) / Part.second / Unit;
+        Result += RationalElement(Datum, Index) / Unit;
         Unit *= 60;
     }
     return Result;
+}
+
+// A tag's value as text; text tags are in the ANSI code page.
+QString ExifText(const Exiv2::Exifdatum& Datum)
+{
+    return AnsiDecode(QByteArray::fromStdString(Datum.toString()));
 }
 
 // A date-time text of the EXIF form "YYYY:MM:DD HH:MM:SS"; 0 when it is not a valid one.
@@ -202,7 +225,7 @@ void tImgMetaData::BuildItems()
             // Binary blocks (maker notes, thumbnails) are listed by size only.
             Value = QStringLiteral("(%1 bytes)").arg(Datum.size());
         } else {
-            Value = QString::fromLatin1(Datum.toString());
+            Value = ExifText(Datum);
         }
         FValue.append(TrimItemLine(Name + u'=' + Value));
     }
@@ -210,19 +233,19 @@ void tImgMetaData::BuildItems()
 
 QString tImgMetaData::Commnets() const
 {
-    return QString::fromLatin1(FState->Comment);
+    return AnsiDecode(QByteArray::fromStdString(FState->Comment));
 }
 
 TDateTime tImgMetaData::OrigDateTime() const
 {
     const auto It = FState->Exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
-    return It == FState->Exif.end() ? TDateTime() : ExifDateTime(QString::fromLatin1(It->toString()));
+    return It == FState->Exif.end() ? TDateTime() : ExifDateTime(ExifText(*It));
 }
 
 TDateTime tImgMetaData::ImgDateTime() const
 {
     const auto It = FState->Exif.findKey(Exiv2::ExifKey("Exif.Image.DateTime"));
-    return It == FState->Exif.end() ? TDateTime() : ExifDateTime(QString::fromLatin1(It->toString()));
+    return It == FState->Exif.end() ? TDateTime() : ExifDateTime(ExifText(*It));
 }
 
 bool tImgMetaData::ExistMetaData() const
@@ -236,7 +259,7 @@ int tImgMetaData::Orientation() const
     if (It == FState->Exif.end())
         return 0;
     bool Ok = false;
-    const int Value = QString::fromLatin1(It->toString()).trimmed().toInt(&Ok);
+    const int Value = ExifText(*It).trimmed().toInt(&Ok);
     return Ok ? Value : 0;
 }
 

@@ -21,8 +21,9 @@ enum tWGSCoor : std::uint8_t { wcLatitude, wcLongitude };
 // The EXIF metadata of a JPEG or TIFF image as a list of "name=value" items (EXIF tag names,
 // values as text), with typed access to the orientation, the two dates, the comment and the GPS
 // position. GPS positions appear as "GPSLatitude"/"GPSLongitude" in the process-wide GpsFormat,
-// the hemispheres as "GPSLatitudeRef"/"GPSLongitudeRef". Malformed or truncated data make a read
-// fail; nothing throws. One thread at a time per object.
+// the hemispheres as "GPSLatitudeRef"/"GPSLongitudeRef". Text tags and the comment are in the
+// process's ANSI code page (Windows-1250). Malformed or truncated data make a read fail; nothing
+// throws. One thread at a time per object.
 class tImgMetaData
 {
 public:
