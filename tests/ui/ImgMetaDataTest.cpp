@@ -109,6 +109,44 @@ TEST(ImgMetaDataTest, GpsRationalsAreUnsigned)
     EXPECT_NEAR(Sec, 42.95, 0.01);
 }
 
+// Tags that share one block of data would cost a reader the block once per tag: such structures
+// are refused before they are read, whole files too.
+TEST(ImgMetaDataTest, TagsSharingOneBlockAreRefused)
+{
+    struct TCase
+    {
+        const char* Name;
+        TImagePictureType Kind;
+        QByteArray Bytes;
+    };
+    const TCase Cases[] = {
+        {"TIFF, EXIF tags", itTiff, TiffWithSharedBlock(200, 256 * 1024, true)},
+        {"TIFF, tags of the first directory", itTiff, TiffWithSharedBlock(400, 128 * 1024, false)},
+        {"JPEG", itJpeg, JpegWithExifBlock(MarkedImage(8, 8), TiffWithSharedBlock(1000, 48 * 1024, true))},
+    };
+    QTemporaryDir Dir;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        tImgMetaData Meta;
+        EXPECT_FALSE(Meta.ReadFromBytes(Case.Kind, Case.Bytes));
+        EXPECT_EQ(Meta.ErrStr(), "Illegal Exif construction");
+        EXPECT_EQ(Meta.ItemCount(), 0);
+        const QString FileName = Dir.filePath(QStringLiteral("hostile"));
+        QFile File(FileName);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Case.Bytes);
+        File.close();
+        EXPECT_FALSE(Meta.ProcessFile(FileName));
+        EXPECT_EQ(Meta.ItemCount(), 0);
+    }
+    // The same structures with one tag each are read.
+    tImgMetaData Meta;
+    ASSERT_TRUE(Meta.ReadFromBytes(itTiff, TiffWithSharedBlock(1, 256 * 1024, true)));
+    EXPECT_EQ(Meta.GetValueByName("0xb000").size(), 256 * 1024 - 1);
+    ASSERT_TRUE(Meta.ReadFromBytes(itJpeg, JpegWithExifBlock(MarkedImage(8, 8), TiffWithSharedBlock(1, 48 * 1024, true))));
+    EXPECT_EQ(Meta.GetValueByName("0xb000").size(), 48 * 1024 - 1);
+}
+
 TEST(ImgMetaDataTest, InputsWithoutExifGiveFalseAndNoItems)
 {
     const QByteArray Jpeg = EncodeImage(MarkedImage(8, 8), "jpeg");
