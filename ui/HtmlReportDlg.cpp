@@ -5,6 +5,7 @@
 #include "ui/AplikRes.h"
 #include "ui/BtnImageList.h"
 #include "ui/HtmlReport.h"
+#include "ui/ImgMetaData.h"
 #include "ui/Messages.h"
 #include "ui/Progress.h"
 
@@ -105,11 +106,14 @@ std::optional<QByteArray> ReadRegularFile(const QString& FileName, qint64 Limit)
     return Result;
 }
 
-// The picture in Bytes; a blank pixel for anything that is not a picture, so that the text
-// document never looks for the picture elsewhere.
+// The picture in Bytes; a blank pixel for anything that is not a picture (or whose structure
+// would cost the decoder far more than its size), so that the text document never looks for the
+// picture elsewhere.
 QImage ResourceImage(const QByteArray& Bytes)
 {
-    QImage Image = QImage::fromData(Bytes);
+    QImage Image;
+    if (PictureStructureError(Bytes).isEmpty())
+        Image = QImage::fromData(Bytes);
     if (Image.isNull()) {
         Image = QImage(1, 1, QImage::Format_ARGB32);
         Image.fill(Qt::transparent);

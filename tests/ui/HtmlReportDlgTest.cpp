@@ -1,5 +1,7 @@
 #include "ui/HtmlReportDlg.h"
 
+#include "PictureFixtures.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -146,6 +148,12 @@ TEST_F(HtmlReportViewTest, TheDocumentGetsAnEmptyAnswerForARefusedName)
     const QImage Own = qvariant_cast<QImage>(
         Document.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("inside.png"))));
     EXPECT_EQ(Own.pixelColor(8, 8), QColor(Qt::blue));
+    // A picture of the folder whose tags share one block is not decoded: a blank pixel stands for it.
+    ASSERT_TRUE(WriteBytes(Inside(QStringLiteral("shared.tif")), TiffWithSharedBlock(1000, 64 * 1024, false)));
+    const QImage Shared = qvariant_cast<QImage>(
+        Document.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("shared.tif"))));
+    ASSERT_EQ(Shared.size(), QSize(1, 1));
+    EXPECT_EQ(Shared.pixelColor(0, 0).alpha(), 0);
 }
 
 }  // namespace
