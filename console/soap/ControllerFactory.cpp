@@ -1,12 +1,31 @@
 #include "console/soap/ControllerFactory.h"
 
+#include "platform/soap/CurlTransport.h"
 #include "platform/soap/HTTPRIO.h"
 #include "platform/soap/InvokableRegistry.h"
 
 #include <QSysInfo>
 #include <QUuid>
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <typeinfo>
+
+namespace {
+
+std::atomic<int> CallTimeoutMs {60000};
+
+}  // namespace
+
+void SetControllerCallTimeoutMs(int Milliseconds)
+{
+    CallTimeoutMs = Milliseconds;
+}
+
+int ControllerCallTimeoutMs()
+{
+    return CallTimeoutMs;
+}
 
 void RegisterLumerixController()
 {
@@ -36,8 +55,12 @@ std::shared_ptr<LumerixController> CreateControllerProxy(
             + QString::number(kControllerDefaultPort)
             + (UseWSDL ? QStringLiteral("/wsdl/LumerixController")
                        : QStringLiteral("/soap/LumerixController"));
-    if (!HTTPRIO)
-        HTTPRIO = std::make_shared<THTTPRIO>();
+    if (!HTTPRIO) {
+        TCurlTransportOptions Options;
+        Options.TimeoutMs = ControllerCallTimeoutMs();
+        Options.ConnectTimeoutMs = std::min(Options.ConnectTimeoutMs, Options.TimeoutMs);
+        HTTPRIO = std::make_shared<THTTPRIO>(std::make_shared<TCurlSoapTransport>(Options));
+    }
     if (UseWSDL) {
         HTTPRIO->SetWSDLLocation(Address);
         HTTPRIO->SetService(QLatin1StringView(kControllerService));
@@ -46,4 +69,32 @@ std::shared_ptr<LumerixController> CreateControllerProxy(
         HTTPRIO->SetURL(Address);
     }
     return std::make_shared<TLumerixControllerProxy>(std::move(HTTPRIO));
+}
+
+TControllerCallTimeout::TControllerCallTimeout(
+    const LumerixController* Controller, int Milliseconds)
+{
+    const auto* Proxy = dynamic_cast<const TLumerixControllerProxy*>(Controller);
+    if (!Proxy || !Proxy->RIO())
+        return;
+    FRIO = Proxy->RIO();
+    FTransport = dynamic_cast<TCurlSoapTransport*>(&FRIO->Transport());
+    if (!FTransport)
+        return;
+    TCurlTransportOptions Options = FTransport->Options();
+    FConnectTimeoutMs = Options.ConnectTimeoutMs;
+    FTimeoutMs = Options.TimeoutMs;
+    Options.ConnectTimeoutMs = std::min(Options.ConnectTimeoutMs, Milliseconds);
+    Options.TimeoutMs = std::min(Options.TimeoutMs, Milliseconds);
+    FTransport->SetOptions(Options);
+}
+
+TControllerCallTimeout::~TControllerCallTimeout()
+{
+    if (!FTransport)
+        return;
+    TCurlTransportOptions Options = FTransport->Options();
+    Options.ConnectTimeoutMs = FConnectTimeoutMs;
+    Options.TimeoutMs = FTimeoutMs;
+    FTransport->SetOptions(Options);
 }

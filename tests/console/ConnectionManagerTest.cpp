@@ -205,3 +205,41 @@ TEST_F(Login, WatchMarksARefusedSessionAsAnError)
     Manager.CheckRunning();
     ExpectOutcome(Outcome(), csError, QStringLiteral("Server přihlášení odmítl"), false);
 }
+
+namespace {
+
+// A store whose reads fail until it is healed.
+class TUnreadableStore : public TSecretStore
+{
+public:
+    bool Read(const QString&, QString& Secret) override
+    {
+        if (!Healed)
+            return false;
+        Secret = QStringLiteral("heslo");
+        return true;
+    }
+    bool Write(const QString&, const QString&) override { return true; }
+    bool Remove(const QString&) override { return true; }
+
+    bool Healed = false;
+};
+
+}  // namespace
+
+TEST_F(Login, PasswordThatCouldNotBeReadIsLookedUpAgainAndNeverSentEmpty)
+{
+    UseSaved(QString());
+    Manager.List.Items[0].PasswordUnread = true;
+    TUnreadableStore Store;
+    Manager.Secrets = &Store;
+
+    Manager.Connect();
+    ExpectOutcome(Outcome(), csError, QStringLiteral("Uložené heslo připojení nelze přečíst"), false);
+    EXPECT_TRUE(Server.Journal().empty());
+
+    Store.Healed = true;
+    Manager.Connect();
+    ExpectOutcome(Outcome(), csOk, QStringLiteral("Připojeno"), true);
+    EXPECT_FALSE(Manager.List.Items[0].PasswordUnread);
+}
