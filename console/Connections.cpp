@@ -74,7 +74,8 @@ bool ReadPassword(TSecretStore& Secrets, TConnection& Connection)
     Connection.PasswordUnread = !Secrets.Read(SecretKey(Connection.Caption), Password);
     Connection.Password = Connection.PasswordUnread ? QString() : Password;
     if (Connection.PasswordUnread)
-        WriteLog(mtWrn, QStringLiteral("Heslo připojení ") + Connection.Caption
+        WriteLog(mtWrn,
+            QStringLiteral("Heslo připojení ") + Connection.Caption
                 + QStringLiteral(" nelze přečíst."));
     return !Connection.PasswordUnread;
 }
@@ -94,7 +95,8 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
 
     for (int Position = 0; Position < List.Count(); ++Position) {
         if (!Registry.OpenKey(EntryKey(Position), true))
-            throw ERegistryException(QStringLiteral("Klíč %1 nelze otevřít.").arg(EntryKey(Position)));
+            throw ERegistryException(
+                QStringLiteral("Klíč %1 nelze otevřít.").arg(EntryKey(Position)));
         TConnection& Entry = List.Items[Position];
         Entry.Caption = Registry.ReadString(QStringLiteral("Caption"));
         Entry.Address = Registry.ReadString(QStringLiteral("Address"));
@@ -139,7 +141,8 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnect
         if (!Secrets.Write(Key, Entry.Password)) {
             for (auto Item = Kept.rbegin(); Item != Kept.rend(); ++Item)
                 Secrets.Write(Item->first, Item->second);
-            throw ERegistryException(QStringLiteral("Heslo připojení %1 nelze uložit.").arg(Entry.Caption));
+            throw ERegistryException(
+                QStringLiteral("Heslo připojení %1 nelze uložit.").arg(Entry.Caption));
         }
         if (Known)
             Kept.emplace_back(Key, Before);
@@ -148,7 +151,8 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnect
     for (int Position = 0; Position < List.Count(); ++Position) {
         const TConnection& Entry = List.Items[Position];
         if (!Registry.OpenKey(EntryKey(Position), true))
-            throw ERegistryException(QStringLiteral("Klíč %1 nelze otevřít.").arg(EntryKey(Position)));
+            throw ERegistryException(
+                QStringLiteral("Klíč %1 nelze otevřít.").arg(EntryKey(Position)));
         Registry.WriteString(QStringLiteral("Caption"), Entry.Caption);
         Registry.WriteString(QStringLiteral("Address"), Entry.Address);
         Registry.WriteBool(QStringLiteral("Https"), Entry.Https);

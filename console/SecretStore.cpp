@@ -41,8 +41,8 @@ bool ReadSecretFile(const QString& FileName, QMap<QString, QString>& Secrets)
     Secrets.clear();
     if (!SafeFolder(FileName))
         return false;
-    const int Handle = ::open(QFile::encodeName(FileName).constData(),
-        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int Handle = ::open(
+        QFile::encodeName(FileName).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (Handle < 0)
         return errno == ENOENT;
     struct stat Info
@@ -102,7 +102,8 @@ public:
             return true;
         }
         if (Job.error() != QKeychain::NoError) {
-            WriteLog(mtErr, QStringLiteral("Heslo připojení nelze přečíst z klíčenky: ") + Job.errorString());
+            WriteLog(mtErr,
+                QStringLiteral("Heslo připojení nelze přečíst z klíčenky: ") + Job.errorString());
             return false;
         }
         Secret = Job.textData();

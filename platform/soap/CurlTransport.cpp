@@ -168,7 +168,7 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
     if (Code != CURLE_OK) {
         const QString Detail = QString::fromUtf8(
             FState->ErrorBuffer[0] != 0 ? FState->ErrorBuffer : curl_easy_strerror(Code))
-                                 .trimmed();
+                                   .trimmed();
         throw TransportError(
             Code, Request.Url, Received.TooLarge, FOptions.MaxResponseBytes, Detail);
     }

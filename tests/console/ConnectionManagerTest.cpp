@@ -84,8 +84,9 @@ TEST_F(Login, SavedConnectionLogsInWithTheChallengeDigest)
     Manager.Connect();
     ExpectOutcome(Outcome(), csOk, QStringLiteral("Připojeno"), true);
     // The confirmed login brings the active page up to date at once.
-    EXPECT_EQ(Shown, QStringList({QStringLiteral("Test - Připojuji ..."), QStringLiteral("Test - Připojeno"),
-                         QStringLiteral("update:Test - Připojeno")}));
+    EXPECT_EQ(Shown,
+        QStringList({QStringLiteral("Test - Připojuji ..."), QStringLiteral("Test - Připojeno"),
+            QStringLiteral("update:Test - Připojeno")}));
 
     const auto Connects = Server.Calls(QStringLiteral("RemoteConnect"));
     ASSERT_EQ(Connects.size(), 1u);

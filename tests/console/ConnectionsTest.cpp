@@ -250,7 +250,8 @@ TEST_F(SavedConnections, PasswordThatCannotBeKeptChangesNothingStored)
         SCOPED_TRACE(Failing);
         TConnectionList Changed = Stored;
         Changed.Items[0].Password = QStringLiteral("nové");
-        ASSERT_TRUE(Changed.Add(Entry(QStringLiteral("Alfa")), [](const QString&) { return false; }));
+        ASSERT_TRUE(
+            Changed.Add(Entry(QStringLiteral("Alfa")), [](const QString&) { return false; }));
         Secrets.FailingWrite = Failing;
         Secrets.Writes = 0;
         EXPECT_THROW(WriteConnections(Registry, Secrets, Changed), ERegistryException);

@@ -6,7 +6,7 @@
 #include "platform/soap/CurlTransport.h"
 #include "platform/soap/HTTPRIO.h"
 #include "tests/console/ConsoleFixture.h"
-#include "tests/platform/soap/SilentServer.h"
+#include "tests/platform/soap/LoopbackPort.h"
 #include "tests/server/TestServer.h"
 #include "ui/TcrComboBox.h"
 
@@ -80,7 +80,7 @@ TEST(ControllerCallTimeout, NewProxiesTakeTheSetTimeOutAndAScopeShortensItForAWh
 
 TEST_F(HungServer, LoginToASilentServerEndsWithinTheQuickTimeOutAndTheBarSaysWhy)
 {
-    TSilentServer Silent;
+    const TLoopbackPort Silent;
     ASSERT_NE(Silent.Port(), 0);
     TConnection Entry;
     Entry.Caption = QStringLiteral("Tichý");

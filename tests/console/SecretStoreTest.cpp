@@ -73,8 +73,8 @@ TEST(PlantedLinks, TheSecretsFileItsFolderAndTheLogAreNeverWrittenThrough)
     TScratchDir Scratch;
     const QString Target = Scratch.File(QStringLiteral("elsewhere/target"));
     const TCase Cases[] = {
-        {"secrets file", Scratch.File(QStringLiteral("secrets")), Scratch.File(QStringLiteral("secrets")),
-            false},
+        {"secrets file", Scratch.File(QStringLiteral("secrets")),
+            Scratch.File(QStringLiteral("secrets")), false},
         {"secrets folder", Scratch.File(QStringLiteral("data")),
             Scratch.File(QStringLiteral("data/secrets")), true},
         {"log file", Scratch.File(QStringLiteral("lumerix.log")),
@@ -89,8 +89,9 @@ TEST(PlantedLinks, TheSecretsFileItsFolderAndTheLogAreNeverWrittenThrough)
             ASSERT_TRUE(File.open(QIODevice::WriteOnly));
             File.write("someone else's\n");
         }
-        ASSERT_TRUE(QFile::setPermissions(Target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        ASSERT_TRUE(QFile::setPermissions(Target,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                | QFileDevice::ReadOther));
         QFile::remove(Case.Link);
         const QString Pointee = Case.Folder ? Scratch.File(QStringLiteral("elsewhere")) : Target;
         ASSERT_TRUE(QFile::link(Pointee, Case.Link));

@@ -1,45 +1,19 @@
 #include "platform/soap/CurlTransport.h"
 
 #include "platform/soap/SoapError.h"
-#include "tests/platform/soap/SilentServer.h"
+#include "tests/platform/soap/LoopbackPort.h"
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
-// A loopback port bound without listening: connections to it are refused.
-class TClosedPort
-{
-public:
-    TClosedPort()
-    {
-        FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in Address {};
-        Address.sin_family = AF_INET;
-        Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t Length = sizeof Address;
-        if (::bind(FSocket, reinterpret_cast<sockaddr*>(&Address), Length) == 0
-            && ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&Address), &Length) == 0)
-            FPort = ntohs(Address.sin_port);
-    }
-    ~TClosedPort() { ::close(FSocket); }
-
-    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/soap").arg(FPort); }
-
-private:
-    int FSocket = -1;
-    quint16 FPort = 0;
-};
-
 TEST(CurlTransportFailure, CzechSentenceLeadsAndCurlsDetailFollowsInBrackets)
 {
-    TClosedPort Closed;
-    TSilentServer Silent;
+    const TLoopbackPort Closed(TLoopbackPort::lpRefusing);
+    const TLoopbackPort Silent;
+    ASSERT_NE(Closed.Port(), 0);
     ASSERT_NE(Silent.Port(), 0);
     struct TCase
     {

@@ -5,12 +5,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-// A loopback port that takes connections and never answers: the system completes the handshake
-// and keeps what the client sends, but nobody reads it. Silent until destroyed.
-class TSilentServer
+// A loopback port of the test's own. Silent: it takes connections and never answers (the
+// system completes the handshake and keeps what the client sends, but nobody reads it).
+// Refusing: bound without listening, so connections to it are refused. Until destroyed.
+class TLoopbackPort
 {
 public:
-    TSilentServer()
+    enum TMode { lpSilent, lpRefusing };
+
+    explicit TLoopbackPort(TMode Mode = lpSilent)
     {
         FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in Address {};
@@ -18,18 +21,18 @@ public:
         Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t Length = sizeof Address;
         if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&Address), Length) != 0
-            || ::listen(FSocket, 16) != 0
+            || (Mode == lpSilent && ::listen(FSocket, 16) != 0)
             || ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&Address), &Length) != 0)
             return;
         FPort = ntohs(Address.sin_port);
     }
-    ~TSilentServer()
+    ~TLoopbackPort()
     {
         if (FSocket >= 0)
             ::close(FSocket);
     }
-    TSilentServer(const TSilentServer&) = delete;
-    TSilentServer& operator=(const TSilentServer&) = delete;
+    TLoopbackPort(const TLoopbackPort&) = delete;
+    TLoopbackPort& operator=(const TLoopbackPort&) = delete;
 
     // 0 when the socket could not be made.
     quint16 Port() const { return FPort; }
