@@ -1,7 +1,7 @@
 #include "app/PageTable.h"
 
-#include "console/TlxAbout.h"
 #include "console/TlxPlaceholderPage.h"
+#include "pages/about/TlxAbout.h"
 
 namespace {
 

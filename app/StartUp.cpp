@@ -7,6 +7,7 @@
 #include "gis/dmvs/WebServiceBindings.h"
 #include "platform/system/ProgramFolders.h"
 #include "ui/Messages.h"
+#include "ui/ResourceLookup.h"
 #include "ui/TxForm.h"
 
 #include <QApplication>
@@ -28,7 +29,12 @@ void PrepareProcess()
     // end, so that a lookup by wire name finds the server's types first.
     RegisterWebServiceBindings();
     RegisterNexusBackEnd();
+    // The title lives where the message dialogs and the progress window use it. It is not Qt's
+    // application display name, which the platform would append to every window's own title.
     ApplicationTitle = QStringLiteral("Lumerix ovládací centrum");
     QApplication::setApplicationName(ApplicationTitle);
-    QApplication::setApplicationDisplayName(ApplicationTitle);
+    // The pictures of the message dialogs and the buttons, before any window is made; the files
+    // stay open until the application object goes.
+    LoadResourceLibraries();
+    qAddPostRoutine(FreeResourceLibraries);
 }

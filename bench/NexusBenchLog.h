@@ -55,9 +55,8 @@ struct TLayer
 
     std::shared_ptr<IidaTable> Open()
     {
-        auto Table = Database->TableOpen("Log", "", LogFields(), LogIndices(), LogInfo(),
-            {ooCanCreate, ooTestType, ooTestVersion, ooTestRecordSize, ooTestFields, ooTestIndices},
-            {}, {});
+        auto Table = Database->TableOpen(
+            "Log", "", LogFields(), LogIndices(), LogInfo(), LogTableOptions(), {}, {});
         Check(bool(Table), "table");
         return Table;
     }

@@ -32,13 +32,28 @@ QString Document()
     return Text + QStringLiteral("</rows>\r\n");
 }
 
+// Keeps the SMTP settings as the text it was sent, so that a large document travels both ways.
+class TDocumentController : public TTestController
+{
+public:
+    using TTestController::TTestController;
+
+    QString GetSmtpSettings() override { return FText; }
+    void SetSmtpSettings(TCID, const QString&, const QString& Settings) override
+    {
+        FText = Settings;
+    }
+
+private:
+    QString FText = Document();
+};
+
 struct TFixture
 {
     TFixture()
     {
         Server.Edit([](TTestServerState& State) {
             State.AddRemoteUser(QStringLiteral("admin"), QStringLiteral("admin"));
-            State.SmtpSettings = Document();
         });
         QString Challenge;
         Lumerix->RemoteConnect(
@@ -46,7 +61,8 @@ struct TFixture
         Auth = Md5Hex(Challenge + LoginSalt() + QStringLiteral("admin"));
     }
 
-    TTestServer Server;
+    TTestServer Server {TTestServerOptions {
+        0, [](TTestServerState& State) { return std::make_unique<TDocumentController>(State); }}};
     std::shared_ptr<LumerixController> Lumerix = CreateControllerProxy(false, Server.Url());
     TCID ClientId = 0;
     QString Auth;

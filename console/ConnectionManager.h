@@ -38,8 +38,8 @@ public:
         std::function<void()> ShowConnections;
         // Asks for the direct local connection's port and SSL address; false when cancelled.
         std::function<bool(quint16& Port, QString& SslUrl)> AskLocalServerAddress;
-        // Brings the active page up to date (its periodic work).
-        std::function<void()> UpdateActivePage;
+        // Brings the active page up to date (its periodic work); none: nothing to update.
+        std::function<void()> UpdateActivePage = {};
     };
 
     explicit TConnectionManager(THooks Hooks);

@@ -181,15 +181,6 @@ void TlxSetup::BuildControls()
     connect(FTimer, &QTimer::timeout, this, [this] { TimerTimer(); });
 }
 
-void TlxSetup::Guarded(const std::function<void()>& Action)
-{
-    try {
-        Action();
-    } catch (const std::exception& Error) {
-        MessageError(ErrorText(Error));
-    }
-}
-
 void TlxSetup::showEvent(QShowEvent* Event)
 {
     // The base form restores the placement at the first show, before anything else runs.

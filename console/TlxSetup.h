@@ -2,6 +2,7 @@
 #include "console/ConnectionManager.h"
 #include "console/SecretStore.h"
 #include "console/TlxBaseSetupFrame.h"
+#include "console/TlxSession.h"
 #include "foundation/DateTime.h"
 #include "ui/TxForm.h"
 
@@ -39,18 +40,20 @@ public:
         std::unique_ptr<TSecretStore> Secrets = nullptr, QWidget* Parent = nullptr);
     ~TlxSetup() override;
 
-    // What pages and dialogs use.
-    LumerixController* Lumerix() const { return FConnection.Lumerix.get(); }
-    bool Connected() const { return FConnection.Connected; }
-    TCID ClientId() const { return FConnection.ClientId; }
-    const QString& Auth() const { return FConnection.Auth; }
+    // What pages and dialogs use: the live session with its one call helper, and the rest of the
+    // shared state. The session's getters are repeated here for the code that reads them so.
+    const TlxSession& Session() const { return FSession; }
+    LumerixController* Lumerix() const { return FSession.Lumerix(); }
+    bool Connected() const { return FSession.Connected(); }
+    TCID ClientId() const { return FSession.ClientId(); }
+    const QString& Auth() const { return FSession.Auth(); }
     TDateTime FocusedTime() const { return FFocusedTime; }
     void SetFocusedTime(TDateTime Value) { FFocusedTime = Value; }
     std::shared_ptr<IidaManager> Ida() const { return FIDA; }
     const QString& SSLUrl() const { return FConnection.SSLUrl; }
     // True while the direct local connection is the current connection.
-    bool FullAccess() const { return FConnection.FullAccess(); }
-    QString ConnectionName() const { return FConnection.ConnectionName(); }
+    bool FullAccess() const { return FSession.FullAccess(); }
+    QString ConnectionName() const { return FSession.ConnectionName(); }
 
     const std::vector<TlxBaseSetupFrame*>& Frames() const { return FFrames; }
     TcrNavBar* NavBar() const { return FNavBar; }
@@ -73,6 +76,9 @@ public:
     void InsertBtnClick();
     void DeleteBtnClick();
 
+    // Runs Action; an escaping exception is shown by the message routines. False after one.
+    static bool Guarded(const std::function<void()>& Action) { return TlxSession::Guarded(Action); }
+
 public slots:
     // Esc and the window's reject close it through the close query.
     void reject() override;
@@ -88,8 +94,6 @@ private:
     // The active navigation item kept with the window's placement.
     void RestoreActiveItem();
     void SaveActiveItem();
-    // Runs Action; an escaping exception is shown by the message routines.
-    void Guarded(const std::function<void()>& Action);
 
     std::vector<TlxBaseSetupFrame*> FFrames;
     bool FTiming = false;  // a tick runs
@@ -100,6 +104,7 @@ private:
     std::unique_ptr<TSecretStore> FSecrets;
     std::unique_ptr<TRegistryIniFile> FStorage;  // settings of the window and its pages
     TConnectionManager FConnection;
+    TlxSession FSession {FConnection};  // the pages' view of FConnection
 
     TcrNavBar* FNavBar = nullptr;
     TcrComboBox* FConnectEdi = nullptr;

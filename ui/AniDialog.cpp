@@ -4,9 +4,9 @@
 #include "ui/BtnImageList.h"
 #include "ui/HtmlText.h"
 #include "ui/ResourceLookup.h"
+#include "ui/TcrCheckBox.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -165,7 +165,7 @@ TAniDialog::TAniDialog(QWidget* Parent)
             | Qt::WindowStaysOnTopHint)
     , FAnimation(new TFrameAnimation(this))
     , FPaintBox(new TTextArea(this))
-    , FShowNext(new QCheckBox(QStringLiteral("Příště nezobrazovat"), this))
+    , FShowNext(new TcrCheckBox(QStringLiteral("Příště nezobrazovat"), this))
     , FOKBtn(MakeButton(this, QStringLiteral("Ok"), "OKBtn"))
     , FNoBtn(MakeButton(this, QStringLiteral("Ne"), "NoBtn"))
     , FCancelBtn(MakeButton(this, QStringLiteral("Zrušit"), "CancelBtn"))
@@ -201,7 +201,7 @@ TAniDialog::TAniDialog(QWidget* Parent)
     connect(FOKBtn, &QPushButton::clicked, this, &TAniDialog::OKBtnClick);
     connect(FNoBtn, &QPushButton::clicked, this, [this] { done(mrNo); });
     connect(FCancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(FShowNext, &QCheckBox::clicked, this, &TAniDialog::ShowNextClick);
+    FShowNext->OnClick = [this](QObject*) { ShowNextClick(); };
     connect(FCountDownTimer, &QTimer::timeout, this, &TAniDialog::CountDownTimerTimer);
 }
 

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QString>
 
-class QCheckBox;
+class TcrCheckBox;
 class QPushButton;
 class QTimer;
 
@@ -98,7 +98,7 @@ private:
 
     TFrameAnimation* FAnimation;  // children
     TTextArea* FPaintBox;
-    QCheckBox* FShowNext;
+    TcrCheckBox* FShowNext;
     QPushButton* FOKBtn;
     QPushButton* FNoBtn;
     QPushButton* FCancelBtn;

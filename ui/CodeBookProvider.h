@@ -1,8 +1,39 @@
 #pragma once
+#include "data/IdaTypes.h"
+#include "foundation/HistoryRec.h"
+#include "foundation/WizardFields.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+
+class IStream;
+
+// One item of a codebook, as the codebook table holds it.
+struct TCodeBookRec
+{
+    QString CodeBookName;
+    QString CodeBookCaption;
+    std::int32_t Order = 0;  // place among the items of one parent
+    std::int64_t ParentCode = 0;  // 0: the top level
+    std::int64_t Code = 0;
+    QString Text;
+    bool xFixed = false;  // the table's field Fixed
+    bool Active = false;
+    std::shared_ptr<IStream> Picture;  // null when the item has none
+    std::shared_ptr<IStream> Data;
+    THistoryRec History;
+};
+
+// The codebook table: every codebook's items in one table, keyed by codebook name and code, with
+// one text per parent (the index Text) and the order of the items of a parent (Order).
+// ChildrenCount and DataAsText are calculated. The column descriptors show the order, code, text,
+// children count, active flag and picture, sortable by order, code and text.
+const TidaFields& CodeBookFields();
+const TidaIndices& CodeBookIndices();
+// One descriptor per field of CodeBookFields, in the same order.
+const TWizardFields& CodeBookColumns();
 
 // Answers questions about codebooks: named lists of coded items, each with a text, an order, an
 // optional parent code, an active flag and an optional picture. The host program supplies one

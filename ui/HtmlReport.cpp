@@ -248,8 +248,9 @@ void THtmlReport::AddIcon(const QString& Name, TBtnImageList* Images, int IconIn
 
 void THtmlReport::AddIcon(const QString& Name, const QImage& Bitmap)
 {
+    // The image goes to the encoder as it is, so that a PNG keeps its transparency.
     TGdiPicture Picture;
-    Picture.LoadFromBitmap(Bitmap);
+    Picture.LoadFromImage(Bitmap, itPng);
     Picture.Convert(PictureTypeFromExt(QLatin1Char('.') + QFileInfo(Name).suffix()), 85);
     AddStream(Name, Picture.SaveToStream());
 }
@@ -298,9 +299,9 @@ QString THtmlReport::DocumentName() const
 
 QString THtmlReport::AttachTableImage(const QString& Base, const QImage& Image)
 {
+    // Straight to PNG: the icons keep their transparency.
     TGdiPicture Picture;
-    Picture.LoadFromBitmap(Image);
-    Picture.Convert(itPng, 85);
+    Picture.LoadFromImage(Image, itPng);
     const QByteArray Png = StreamBytes(Picture.SaveToStream(), kMaxFileBytes);
     for (int Number = 1;; ++Number) {
         const QString Name = Base + (Number == 1 ? QString() : QLatin1Char('_') + QString::number(Number))
@@ -356,7 +357,9 @@ void THtmlReport::AddTreeTable(TcrCustomTreeView& Tree, const THRGetCellValueEve
     // One file per image of a list, whichever cells show it.
     std::map<std::pair<int, int>, QString> Attached;
     const auto ImageLine = [&](TVtNode Node, int Column, TVtImageKind Kind) {
-        const auto& Images = Kind == ikState ? Tree.StateImages : Tree.Images;
+        const auto& Images = Kind == ikState ? Tree.StateImages
+                           : Kind == ikState2 ? Tree.StateImages2
+                                              : Tree.Images;
         if (!Images)
             return;
         const int Index = Tree.GetNodeImageIndex(Node, Column, Kind);
@@ -367,7 +370,9 @@ void THtmlReport::AddTreeTable(TcrCustomTreeView& Tree, const THRGetCellValueEve
             const QIcon Icon = Images(Index);
             if (Icon.isNull())
                 return;
-            const QString Base = (Kind == ikState ? QStringLiteral("imgsi") : QStringLiteral("img"))
+            const QString Base = (Kind == ikState    ? QStringLiteral("imgsi")
+                                  : Kind == ikState2 ? QStringLiteral("imgsi2")
+                                                     : QStringLiteral("img"))
                 + QString::number(Index);
             Name = AttachTableImage(Base, Icon.pixmap(IconSize).toImage());
         }
@@ -383,6 +388,7 @@ void THtmlReport::AddTreeTable(TcrCustomTreeView& Tree, const THRGetCellValueEve
             Add(QStringLiteral("<td align=\"") + Alignment(Column) + QStringLiteral("\">"));
             ImageLine(Node, Column, ikNormal);
             ImageLine(Node, Column, ikState);
+            ImageLine(Node, Column, ikState2);
             QString Text = HtmlEncode(Tree.DoGetText(Node, Column, ttNormal));
             if (OnGetCellValue)
                 OnGetCellValue(*this, Row, Column, Text);
@@ -412,8 +418,9 @@ struct TColumnTotal
 
     void Take(const TidaValue& Value)
     {
+        // A null has no number to add: the column's total fails as for any other such value.
         if (Value.IsNull())
-            return;
+            throw Exception("null value");
         const double Number = Value.AsDouble();
         if (!std::isfinite(Number))
             throw Exception("not a number");

@@ -63,13 +63,15 @@ public:
     // Appends the tree's visible nodes in display order as a table of its visible columns: the
     // header row when the tree shows its header, each cell with its node and state images, the
     // HTML-encoded text (OnGetCellValue may replace it) and the colour the tree paints it in.
-    // Each image is attached once, as "img" or "imgsi" and its image index (made unique among
+    // Each image is attached once as PNG with its transparency, as "img", "imgsi" (state image)
+    // or "imgsi2" (second state image) and its image index (made unique among
     // the report's files) + ".png".
     virtual void AddTreeTable(TcrCustomTreeView& Tree, const THRGetCellValueEvent& OnGetCellValue)
         = 0;
     // Appends every record of the browser's data source as a table of its visible columns, with
     // an optional number column and a totals row by the columns' aggregations when more than one
-    // row was written. Runs inside a progress level; an interrupted run ends the table early and
+    // row was written; a value that cannot be added (a null or no number) turns its column's
+    // total into a red "Chyba!". Runs inside a progress level; an interrupted run ends the table early and
     // says so. Asks first when the table would have more than 1,000,000 cells; false (and
     // nothing added) when the user declines.
     virtual bool AddBrowserTable(

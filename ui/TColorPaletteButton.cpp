@@ -2,8 +2,12 @@
 
 #include "foundation/FormatText.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QIcon>
+#include <QStyle>
+#include <QStyleOption>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -43,6 +47,51 @@ const QColor kCorners[6] = {QColor(255, 0, 255), QColor(255, 0, 0), QColor(255, 
 constexpr int kGreyCount = 16;
 constexpr int kSliderWidth = 14;
 }  // namespace
+
+TButtonPlacement CalcButtonLayout(const QRect& Client, QSize GlyphSize, QSize TextSize,
+    TButtonLayout Layout, int Margin, int Spacing, QPoint Offset)
+{
+    const bool Across = Layout == blGlyphLeft || Layout == blGlyphRight;
+    const QSize ClientSize = Client.size();
+    QPoint GlyphPos;
+    QPoint TextPos;
+    if (Across) {
+        GlyphPos.setY((ClientSize.height() - GlyphSize.height() + 1) / 2);
+        TextPos.setY((ClientSize.height() - TextSize.height() + 1) / 2);
+    } else {
+        GlyphPos.setX((ClientSize.width() - GlyphSize.width() + 1) / 2);
+        TextPos.setX((ClientSize.width() - TextSize.width() + 1) / 2);
+    }
+    if (TextSize.width() == 0 || GlyphSize.width() == 0)
+        Spacing = 0;
+    // Room along the layout's direction.
+    const int Room = Across ? ClientSize.width() : ClientSize.height();
+    const int Glyph = Across ? GlyphSize.width() : GlyphSize.height();
+    const int Text = Across ? TextSize.width() : TextSize.height();
+    if (Margin == -1) {
+        if (Spacing == -1) {
+            Margin = (Room - (Glyph + Text)) / 3;
+            Spacing = Margin;
+        } else {
+            Margin = (Room - (Glyph + Spacing + Text) + 1) / 2;
+        }
+    } else if (Spacing == -1) {
+        Spacing = (Room - (Margin + Glyph) - Text) / 2;
+    }
+    // Left and top count from the start of the room, right and bottom from its end.
+    const bool FromStart = Layout == blGlyphLeft || Layout == blGlyphTop;
+    const int GlyphAlong = FromStart ? Margin : Room - Margin - Glyph;
+    const int TextAlong = FromStart ? GlyphAlong + Glyph + Spacing : GlyphAlong - Spacing - Text;
+    if (Across) {
+        GlyphPos.setX(GlyphAlong);
+        TextPos.setX(TextAlong);
+    } else {
+        GlyphPos.setY(GlyphAlong);
+        TextPos.setY(TextAlong);
+    }
+    const QPoint Shift = Client.topLeft() + Offset;
+    return {GlyphPos + Shift, QRect(TextPos + Shift, TextSize)};
+}
 
 // ---- button ----
 
@@ -166,7 +215,70 @@ void TColorPaletteButton::SetFlat(bool Value)
 void TColorPaletteButton::SetGlyph(const QPixmap& Value)
 {
     FGlyph = Value;
+    if (Value.height() > 0 && Value.width() % Value.height() == 0) {
+        const int Images = Value.width() / Value.height();
+        SetNumGlyphs(Images > 4 ? 1 : Images);
+    }
     update();
+}
+
+void TColorPaletteButton::SetNumGlyphs(TNumGlyphs Value)
+{
+    FNumGlyphs = std::clamp(Value, 1, 4);
+    update();
+}
+
+void TColorPaletteButton::SetLayout(TButtonLayout Value)
+{
+    FLayout = Value;
+    update();
+}
+
+void TColorPaletteButton::SetMargin(int Value)
+{
+    FMargin = std::max(-1, Value);
+    update();
+}
+
+void TColorPaletteButton::SetSpacing(int Value)
+{
+    FSpacing = Value;
+    update();
+}
+
+void TColorPaletteButton::SetTransparent(bool Value)
+{
+    FTransparent = Value;
+    update();
+}
+
+void TColorPaletteButton::SetDropDownArrowColor(const QColor& Value)
+{
+    FDropDownArrowColor = Value;
+    update();
+}
+
+TButtonState TColorPaletteButton::State() const
+{
+    if (!isEnabled())
+        return bsDisabled;
+    if (FDroppedDown || FTracking)
+        return bsDown;
+    return FDown ? bsExclusive : bsUp;
+}
+
+QPixmap TColorPaletteButton::GlyphImage(TButtonState ForState) const
+{
+    if (FGlyph.isNull())
+        return QPixmap();
+    const int Width = FGlyph.width() / FNumGlyphs;
+    const int Index = static_cast<int>(ForState) < FNumGlyphs ? static_cast<int>(ForState) : 0;
+    const QPixmap Image = FGlyph.copy(Index * Width, 0, Width, FGlyph.height());
+    if (ForState != bsDisabled || Index == static_cast<int>(bsDisabled))
+        return Image;
+    QStyleOption Option;
+    Option.initFrom(this);
+    return style()->generatedIconPixmap(QIcon::Disabled, Image, &Option);
 }
 
 void TColorPaletteButton::SetDown(bool Value)
@@ -250,9 +362,11 @@ void TColorPaletteButton::paintEvent(QPaintEvent*)
     QPainter Painter(this);
     const bool Pressed = FDroppedDown || FTracking || FDown;
     QColor Back = isEnabled() ? palette().color(QPalette::Base) : kDisabledBack;
-    if (FFlat && !FMouseInControl && !Pressed)
+    const bool Resting = FFlat && !FMouseInControl && !Pressed;
+    if (Resting)
         Back = palette().color(QPalette::Button);
-    Painter.fillRect(rect(), Back);
+    if (!(Resting && FTransparent))
+        Painter.fillRect(rect(), Back);
     if (!FFlat || FMouseInControl || Pressed) {
         Painter.setPen(kFrameColor);
         Painter.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -271,27 +385,44 @@ void TColorPaletteButton::paintEvent(QPaintEvent*)
         else
             Arrow << QPoint(Centre.x() - 3, Centre.y() - 1) << QPoint(Centre.x() + 3, Centre.y() - 1)
                   << QPoint(Centre.x(), Centre.y() + 2);
-        const QColor ArrowColor = isEnabled() ? QColor(Qt::black) : palette().color(QPalette::Dark);
+        const QColor ArrowColor = isEnabled() ? FDropDownArrowColor : palette().color(QPalette::Dark);
         Painter.setPen(ArrowColor);
         Painter.setBrush(ArrowColor);
         Painter.drawPolygon(Arrow);
     }
-    // The indicator, with the caption right of it.
+    // The indicator (or the glyph with the indicator under it) and the caption, placed as a
+    // speed button places its glyph and caption; pressed, both move one pixel down and right.
     const QRect Area = QRect(0, 0, width() - FDropDownWidth, height()).adjusted(2, 2, -2, -2);
+    const TButtonState Shown = State();
+    const QPixmap Image = GlyphImage(Shown);
+    const QSize GlyphSize = Image.isNull() ? QSize(FColorWidth, FColorHeight) : Image.size();
+    const QSize TextSize = text().isEmpty() ? QSize() : fontMetrics().size(Qt::TextShowMnemonic, text());
+    const QPoint Offset = Shown == bsDown || Shown == bsExclusive ? QPoint(1, 1) : QPoint();
+    const TButtonPlacement Placement =
+        CalcButtonLayout(Area, GlyphSize, TextSize, FLayout, FMargin, FSpacing, Offset);
     QRect Indicator;
-    if (!FGlyph.isNull()) {
-        const QPoint GlyphAt(Area.left() + (Area.width() - FGlyph.width()) / 2, Area.top());
-        Painter.drawPixmap(GlyphAt, FGlyph);
-        Indicator = QRect(GlyphAt.x(), std::min(GlyphAt.y() + FGlyph.height(), Area.bottom() - 7), FGlyph.width(), 6);
+    if (!Image.isNull()) {
+        Painter.drawPixmap(Placement.GlyphPos, Image);
+        // A bar under the glyph that ends at least 2 pixels above the bottom.
+        Indicator = QRect(Placement.GlyphPos.x(),
+            std::min(Placement.GlyphPos.y() + Image.height(), height() - 2 - 6), Image.width(), 6);
     } else {
-        const int Left = text().isEmpty() ? Area.left() + (Area.width() - FColorWidth) / 2 : Area.left() + 2;
-        Indicator = QRect(Left, Area.top() + (Area.height() - FColorHeight) / 2, FColorWidth, FColorHeight);
-        if (!text().isEmpty()) {
-            Painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-            Painter.drawText(QRect(Indicator.right() + 5, Area.top(), Area.right() - Indicator.right() - 4, Area.height()),
-                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text());
-        }
+        Indicator = QRect(Placement.GlyphPos, GlyphSize);
     }
+    if (!text().isEmpty()) {
+        Painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        Painter.drawText(Placement.TextBounds, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text());
+    }
+    PaintIndicator(Painter, Indicator);
+    if (hasFocus()) {
+        Painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        Painter.setBrush(Qt::NoBrush);
+        Painter.drawRect(Area.adjusted(-1, -1, 0, 0));
+    }
+}
+
+void TColorPaletteButton::PaintIndicator(QPainter& Painter, const QRect& Indicator) const
+{
     const QColor Shown = IndicatorColor();
     const QColor Grey(128, 128, 128);
     if (!Shown.isValid()) {
@@ -323,11 +454,6 @@ void TColorPaletteButton::paintEvent(QPaintEvent*)
         Painter.drawLine(Indicator.bottomLeft(), Indicator.bottomRight());
         Painter.drawLine(Indicator.topRight(), Indicator.bottomRight());
         break;
-    }
-    if (hasFocus()) {
-        Painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
-        Painter.setBrush(Qt::NoBrush);
-        Painter.drawRect(Area.adjusted(-1, -1, 0, 0));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "gis/base/MapCanvas.h"
+#include "platform/vtree/VtOptions.h"
 #include "ui/NotifyEvent.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,29 @@ using TButtonPalette = TPalette;
 
 enum TIndicatorBorder { ibNone, ibFlat, ibSunken, ibRaised };
 
+// Where the glyph stands beside the caption (the class library's one layout type, which the tree
+// header's columns use as well), and the state a button is drawn in; the glyph image of a state
+// is the state's ordinal in a strip of NumGlyphs (1 to 4) images side by side.
+using TButtonLayout = TVtGlyphLayout;
+enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
+using TNumGlyphs = int;
+
+// Where a speed button puts its glyph and its caption in Client.
+struct TButtonPlacement
+{
+    QPoint GlyphPos;  // top-left corner of the glyph
+    QRect TextBounds;  // the caption's rectangle
+};
+
+// The speed buttons' placement of a glyph of GlyphSize and a caption of TextSize: both centred
+// across the layout's direction; along it the glyph stands Margin pixels from its edge and the
+// caption Spacing pixels beyond the glyph. Margin -1 centres the pair (with Spacing -1 too, the
+// free room is split in three equal parts); Spacing -1 with a Margin centres the caption in the
+// room left after the glyph. Without a glyph or a caption Spacing does not count. Both results
+// are moved by Offset (the pressed look).
+TButtonPlacement CalcButtonLayout(const QRect& Client, QSize GlyphSize, QSize TextSize,
+    TButtonLayout Layout, int Margin, int Spacing, QPoint Offset);
+
 // Entry numbers of the popup beside the palette indices 0 and above.
 inline constexpr int kNoEntry = -1;
 inline constexpr int kCustomEntry = -2;
@@ -27,7 +51,9 @@ class TColorPopup;
 // indicator; a press on its drop zone (the right edge) opens a popup with the palette as a grid,
 // an optional default entry above it and an optional custom entry below it that unfolds a free
 // colour picker. Palette reads and writes outside the palette are ignored (reads give black and
-// an empty name); an index beyond the palette shows as no colour. Main thread only.
+// an empty name); an index beyond the palette shows as no colour. The colour indicator (or the
+// glyph, with the indicator as a bar under it) and the caption are placed as a speed button
+// places its glyph and caption (Layout, Margin, Spacing). Main thread only.
 class TColorPaletteButton : public QAbstractButton
 {
     Q_OBJECT
@@ -70,7 +96,28 @@ public:
     bool Flat() const { return FFlat; }
     void SetFlat(bool Value);
     QPixmap Glyph() const { return FGlyph; }
+    // A strip whose width is a whole multiple of its height also sets NumGlyphs to that multiple
+    // (to 1 when it is above 4).
     void SetGlyph(const QPixmap& Value);
+    TNumGlyphs NumGlyphs() const { return FNumGlyphs; }
+    // Kept within 1 .. 4.
+    void SetNumGlyphs(TNumGlyphs Value);
+    TButtonLayout Layout() const { return FLayout; }
+    void SetLayout(TButtonLayout Value);
+    int Margin() const { return FMargin; }
+    void SetMargin(int Value);
+    int Spacing() const { return FSpacing; }
+    void SetSpacing(int Value);
+    // A flat button that is neither under the mouse nor pressed leaves its background unpainted.
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
+    QColor DropDownArrowColor() const { return FDropDownArrowColor; }
+    void SetDropDownArrowColor(const QColor& Value);
+    // The state the button is drawn in now.
+    TButtonState State() const;
+    // The glyph image that the button shows in State (the up image where the strip has none; a
+    // greyed up image for bsDisabled).
+    QPixmap GlyphImage(TButtonState State) const;
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool Value) { FShowHint = Value; }
     int GroupIndex() const { return FGroupIndex; }
@@ -104,6 +151,7 @@ protected:
 private:
     friend class TColorPopup;
     void PopupClosed(bool Accepted, int Selected, const QColor& Custom);
+    void PaintIndicator(QPainter& Painter, const QRect& Indicator) const;
 
     TButtonPalette FPalette;
     int FColorIndex = 0;
@@ -120,6 +168,12 @@ private:
     bool FFlat = false;
     bool FMouseInControl = false;
     QPixmap FGlyph;
+    TNumGlyphs FNumGlyphs = 1;
+    TButtonLayout FLayout = blGlyphLeft;
+    int FMargin = -1;
+    int FSpacing = 4;
+    bool FTransparent = false;
+    QColor FDropDownArrowColor = Qt::black;
     bool FShowHint = false;
     int FGroupIndex = 0;
     bool FAllowAllUp = false;

@@ -12,7 +12,6 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -152,7 +151,7 @@ TMultiProgressDlg::TMultiProgressDlg(QWidget* Owner)
     FSaveDialog->setNameFilter(QStringLiteral("Soubor Adobe PDF (*.pdf)"));
 
     IntervalElapsed(0);
-    FOldTitle = QGuiApplication::applicationDisplayName();
+    FOldTitle = ApplicationTitle;
     FOldCursor = ScreenCursor();
     FStartTime = Now();
 }
@@ -231,7 +230,7 @@ void TMultiProgressDlg::ProgressUpdate()
         FPercentLbl->setText(FormatNumber(FTotalCount, 3, false));
         const auto Hundredths = static_cast<std::int64_t>(Elapsed() * 24 * 60 * 100);
         FProgressBar->setValue(static_cast<int>(Hundredths % 100) + 1);
-        QGuiApplication::setApplicationDisplayName(Caption);
+        ApplicationTitle = Caption;
         FTimeLbl->setText(ElapsedToText(Elapsed() + SecondDays, 1));
     } else {
         const double Percent = ProgressPercent(FStack);
@@ -240,7 +239,7 @@ void TMultiProgressDlg::ProgressUpdate()
             return;
         FProgressBar->setValue(Position);
         FPercentLbl->setText(QString::number(Position) + QStringLiteral(" %"));
-        QGuiApplication::setApplicationDisplayName(FPercentLbl->text() + QLatin1Char(' ') + Caption);
+        ApplicationTitle = FPercentLbl->text() + QLatin1Char(' ') + Caption;
         if (Percent > 0) {
             FTimeLbl->setText(ElapsedToText(Elapsed() + SecondDays, 1) + QStringLiteral(" / ")
                 + ElapsedToText(Elapsed() * 100 / Percent, 1));
@@ -333,7 +332,7 @@ void TMultiProgressDlg::ProgressDone()
         return;
     if (FStack.size() == 1) {
         SetScreenCursor(FOldCursor);
-        QGuiApplication::setApplicationDisplayName(FOldTitle);
+        ApplicationTitle = FOldTitle;
         FProgressBar->setValue(100);
         FPercentLbl->setText(FStack.front().Count > 0 ? QStringLiteral("100%")
                                                       : QString::number(FTotalCount));

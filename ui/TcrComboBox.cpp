@@ -1,11 +1,14 @@
 #include "ui/TcrComboBox.h"
 
+#include "foundation/TextRules.h"
 #include "ui/TcrInlineEditButton.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -80,6 +83,10 @@ TcrCustomComboBox::TcrCustomComboBox(QWidget* Parent)
     setItemDelegate(new TComboItemDelegate(this));
     setMaxVisibleItems(8);
     connect(this, &QComboBox::activated, this, [this] { FireEvent(OnChange, this); });
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (FSorted)
+            SortItems();
+    });
     resize(145, sizeHint().height());
     UpdateListColor();
 }
@@ -105,6 +112,51 @@ void TcrCustomComboBox::SetIndicateAsRequired(bool Value)
         return;
     FIndicateAsRequired = Value;
     FFrame->SetRequired(Value);
+}
+
+void TcrCustomComboBox::SetSorted(bool Value)
+{
+    if (FSorted == Value)
+        return;
+    FSorted = Value;
+    if (Value)
+        SortItems();
+}
+
+void TcrCustomComboBox::SortItems()
+{
+    auto* Items = qobject_cast<QStandardItemModel*>(model());
+    if (!Items || FSorting)
+        return;
+    const int Column = modelColumn();
+    auto TextOf = [&](int Row) { return Items->item(Row, Column)->text(); };
+    const int CurrentBefore = currentIndex();
+    QStandardItem* Current = CurrentBefore >= 0 ? Items->item(CurrentBefore, Column) : nullptr;
+    FSorting = true;
+    {
+        // The rows move one by one; the box shows its selection again only once all stand.
+        const QSignalBlocker Blocker(this);
+        // Insertion sort: rows already in order (all but a new one, mostly) never move.
+        for (int Row = 1; Row < Items->rowCount(); ++Row) {
+            const QString Text = TextOf(Row);
+            if (AnsiCompareText(TextOf(Row - 1), Text) <= 0)
+                continue;
+            int Low = 0;
+            int High = Row - 1;
+            while (Low < High) {  // the first row whose text sorts after Text
+                const int Middle = (Low + High) / 2;
+                if (AnsiCompareText(TextOf(Middle), Text) <= 0)
+                    Low = Middle + 1;
+                else
+                    High = Middle;
+            }
+            Items->insertRow(Low, Items->takeRow(Row));
+        }
+        setCurrentIndex(Current ? Current->row() : -1);
+    }
+    FSorting = false;
+    if (currentIndex() != CurrentBefore)
+        emit currentIndexChanged(currentIndex());
 }
 
 void TcrCustomComboBox::SetStyle(TComboBoxStyle Value)

@@ -17,7 +17,9 @@ using TDrawItemEvent =
 // drop button and a thin selection strip beside it, and a read-only mode in which the user sees
 // the selection but cannot change it (no list, no selection keys, no wheel). OnChange fires when
 // the user selects an item (by the list, the keys or typing), never when the program does.
-// Main thread only.
+// A Sorted combo box keeps its items in the text order of the Czech locale, ignoring letter case:
+// an item put anywhere moves to its place (items of an equal text keep their order, so an added
+// one goes after them), and the selected item stays selected. Main thread only.
 class TcrCustomComboBox : public QComboBox
 {
     Q_OBJECT
@@ -34,6 +36,9 @@ public:
     void SetStyle(TComboBoxStyle Value);
     int ItemIndex() const { return currentIndex(); }
     void SetItemIndex(int Value) { setCurrentIndex(Value); }
+    bool Sorted() const { return FSorted; }
+    // True sorts the present items at once; false leaves them in their order.
+    void SetSorted(bool Value);
     int DropDownCount() const { return maxVisibleItems(); }
     void SetDropDownCount(int Value) { setMaxVisibleItems(Value); }
     bool MouseInControl() const { return FFrame->MouseInControl(); }
@@ -64,10 +69,13 @@ protected:
 private:
     void LayoutEditor();
     void UpdateListColor();
+    void SortItems();
 
     bool FReadOnly = false;
     bool FIndicateAsRequired = false;
     bool FDroppedDown = false;
+    bool FSorted = false;
+    bool FSorting = false;  // SortItems is moving rows: their insertions are its own
     TComboBoxStyle FStyle = csOwnerDrawFixed;
     TFlatFrame* FFrame;
 };

@@ -57,7 +57,7 @@ void TcrComboEdit::changeEvent(QEvent* Event)
 
 void TcrComboEdit::contextMenuEvent(QContextMenuEvent* Event)
 {
-    if (FAllowUserInput)
+    if (FAllowUserInput || PopupMenu())
         TcrCustomEdit::contextMenuEvent(Event);
     else
         Event->accept();

@@ -5,7 +5,8 @@ class TcrInlineEditButton;
 
 // The flat edit with a button at its right end that opens a picker: the button calls
 // OnButtonClick (with the edit as sender) unless the edit is read-only. Without AllowUserInput the
-// text is a display field that only the program changes.
+// text is a display field that only the program changes, with no context menu unless a PopupMenu
+// is assigned.
 class TcrComboEdit : public TcrCustomEdit
 {
     Q_OBJECT

@@ -158,6 +158,10 @@ TcrCustomTreeView::TcrCustomTreeView(QWidget* Parent)
         FHintBox->hide();
         FSearchTimer.stop();
     });
+    // The user's scrolling (bars, wheel) hides the hint; the view's own scroll to a found node
+    // does not.
+    for (QScrollBar* Bar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(Bar, &QAbstractSlider::actionTriggered, FHintBox, &QWidget::hide);
 }
 
 TcrCustomTreeView::~TcrCustomTreeView() = default;
@@ -182,11 +186,13 @@ TcrIncSearchMode TcrCustomTreeView::FocusedSearchMode() const
 
 void TcrCustomTreeView::EnterSearching()
 {
-    if (FSearching)
-        return;
+    // The hint follows the search: a character that the search takes shows it again after a
+    // time-out or a scroll by the user hid it.
+    const bool Entering = !FSearching;
     FSearching = true;
     if (FIncSearchShowHint && FHintBox->isHidden()) {
-        FHintBox->clear();
+        if (Entering)
+            FHintBox->clear();
         FHintBox->show();
         FHintBox->raise();
     }
@@ -406,11 +412,6 @@ void TcrCustomTreeView::wheelEvent(QWheelEvent* Event)
     Event->accept();
 }
 
-void TcrCustomTreeView::scrollContentsBy(int Dx, int Dy)
-{
-    FHintBox->hide();
-    TVtTreeView::scrollContentsBy(Dx, Dy);
-}
 
 void TcrCustomTreeView::resizeEvent(QResizeEvent* Event)
 {

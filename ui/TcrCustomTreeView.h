@@ -144,8 +144,9 @@ public:
     void MoveSelection(TVtNode Target, TDropMode Mode, bool ChildrenOnly);
 
 protected:
-    // For a control with a search of its own: enters the searching state (showing the hint box
-    // when the hint is on), sets the text, and starts or stops the time-out that hides the hint.
+    // For a control with a search of its own: enters or stays in the searching state (showing
+    // the hint box when the hint is on and the box is hidden), sets the text, and starts or stops
+    // the time-out that hides the hint.
     void EnterSearching();
     void SetSearchText(const QString& Text) { FSearchText = Text; }
     void StartSearchTimeout() { FSearchTimer.start(); }
@@ -158,7 +159,6 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
-    void scrollContentsBy(int Dx, int Dy) override;
     void resizeEvent(QResizeEvent* Event) override;
 
 private:

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QValidator>
 
 namespace {
 bool IsControlChar(QChar Key)
@@ -28,6 +29,37 @@ bool IsAsciiLetter(QChar Key)
     return (Key >= QLatin1Char('A') && Key <= QLatin1Char('Z'))
         || (Key >= QLatin1Char('a') && Key <= QLatin1Char('z'));
 }
+
+// Letter by letter, so that the text keeps its length and the caret its place ("ß" stays).
+QString InCase(QString Text, TEditCharCase Case)
+{
+    if (Case == ecNormal)
+        return Text;
+    for (QChar& Character : Text)
+        Character = Case == ecUpperCase ? Character.toUpper() : Character.toLower();
+    return Text;
+}
+
+// The line edit runs every new text through its validator, also a text that the program sets,
+// and takes the text the validator gives back: the one place where the case is kept.
+class TCharCaseValidator : public QValidator
+{
+public:
+    TCharCaseValidator(TEditCharCase Case, QObject* Parent)
+        : QValidator(Parent)
+        , FCase(Case)
+    {
+    }
+
+    State validate(QString& Input, int&) const override
+    {
+        Input = InCase(Input, FCase);
+        return Acceptable;
+    }
+
+private:
+    TEditCharCase FCase;
+};
 }  // namespace
 
 TcrCustomEdit::TcrCustomEdit(QWidget* Parent)
@@ -59,6 +91,24 @@ void TcrCustomEdit::SetIndicateAsRequired(bool Value)
 QColor TcrCustomEdit::Color() const
 {
     return FlatFillColor(FFrame->State());
+}
+
+void TcrCustomEdit::SetCharCase(TEditCharCase Value)
+{
+    if (Value == FCharCase)
+        return;
+    FCharCase = Value;
+    if (const auto* Current = dynamic_cast<const TCharCaseValidator*>(validator()))
+        delete Current;
+    if (Value == ecNormal)
+        return;
+    setValidator(new TCharCaseValidator(Value, this));
+    const QString Converted = InCase(text(), Value);
+    if (Converted != text()) {
+        const int Caret = cursorPosition();
+        setText(Converted);
+        setCursorPosition(Caret);
+    }
 }
 
 bool TcrCustomEdit::IsValidChar(QChar Key)
@@ -207,6 +257,11 @@ void TcrCustomEdit::changeEvent(QEvent* Event)
 
 void TcrCustomEdit::contextMenuEvent(QContextMenuEvent* Event)
 {
+    if (FPopupMenu) {
+        FPopupMenu->popup(Event->globalPos());
+        Event->accept();
+        return;
+    }
     QMenu* Menu = createStandardContextMenu();
     Menu->setAttribute(Qt::WA_DeleteOnClose);
     if (QAction* Paste = Menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {

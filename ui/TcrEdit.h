@@ -3,10 +3,15 @@
 #include "ui/NotifyEvent.h"
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 
 #include <functional>
 
 enum TKeyboardFilter { kfNone, kfNumInteger, kfNumFloat, kfAtoZ, kfCustom };
+
+// The letter case that an edit keeps its text in.
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 class TcrCustomEdit;
 // Asked for every typed character of a kfCustom edit; Accept is true on entry.
@@ -15,8 +20,10 @@ using TKeyboardFilterEvent = std::function<void(TcrCustomEdit* Sender, QChar Key
 // The flat single-line edit: three-ring frame and background by the state colour rules, text
 // alignment, required marking and a per-character keyboard filter. A typed character that the
 // filter refuses is dropped with the system beep; pasted or dropped text passes the same filter
-// as a whole (all of it or none, with a beep). Every change of the text, also by the program,
-// fires OnChange. Main thread only.
+// as a whole (all of it or none, with a beep). With a CharCase other than ecNormal every text,
+// typed, pasted or set by the program, is kept in that case, letter by letter. Every change of
+// the text, also by the program, fires OnChange. The context menu is the assigned PopupMenu when
+// there is one, else the standard edit menu. Main thread only.
 class TcrCustomEdit : public QLineEdit
 {
     Q_OBJECT
@@ -27,6 +34,12 @@ public:
     void SetIndicateAsRequired(bool Value);
     TKeyboardFilter KeyboardFilter() const { return FKeyboardFilter; }
     void SetKeyboardFilter(TKeyboardFilter Value) { FKeyboardFilter = Value; }
+    TEditCharCase CharCase() const { return FCharCase; }
+    // Converts the present text at once; the case it had is lost (ecNormal does not bring it back).
+    void SetCharCase(TEditCharCase Value);
+    // Borrowed: the menu must outlive its use here or be deleted (the edit then has none).
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(QMenu* Value) { FPopupMenu = Value; }
     bool MouseInControl() const { return FFrame->MouseInControl(); }
     // The background colour of the current state.
     QColor Color() const;
@@ -66,6 +79,8 @@ private:
 
     bool FIndicateAsRequired = false;
     TKeyboardFilter FKeyboardFilter = kfNone;
+    TEditCharCase FCharCase = ecNormal;
+    QPointer<QMenu> FPopupMenu;
     TFlatFrame* FFrame;
     int FButtonSpace = 0;
 };

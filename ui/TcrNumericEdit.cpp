@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 bool IsNumber(const Variant& Value)
@@ -124,6 +125,18 @@ TcrNumericEdit::TcrNumericEdit(QWidget* Parent)
     FSaveFontColor = palette().color(QPalette::Text);
     FShownFontColor = FSaveFontColor;
     ShowValue();
+    // The line edit tells the user's editing (typing, paste, undo) apart from the program's text
+    // by emitting textEdited just before textChanged; QLineEdit::setText is not virtual, so this
+    // is what also catches a text set through a base pointer.
+    connect(this, &QLineEdit::textEdited, this, [this] { FUserEdited = true; });
+    connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
+}
+
+void TcrNumericEdit::TextChanged()
+{
+    const bool UserEdited = std::exchange(FUserEdited, false);
+    if (!UserEdited && !FShowing)
+        ReadText();
 }
 
 Variant TcrNumericEdit::Value()
@@ -236,12 +249,6 @@ bool TcrNumericEdit::IsValid()
     return !Value().IsNull();
 }
 
-void TcrNumericEdit::setText(const QString& Text)
-{
-    QLineEdit::setText(Text);
-    ReadText();
-}
-
 bool TcrNumericEdit::IsValidChar(QChar Key)
 {
     if (Key.unicode() < 0x20)
@@ -315,13 +322,20 @@ void TcrNumericEdit::ShowValue()
         double Number = ToDouble(FValue);
         if (Number == 0)
             Number = 0;  // never "-0"
-        QLineEdit::setText(FloatToStrF(Number, FDisplayFormat,
+        SetShownText(FloatToStrF(Number, FDisplayFormat,
             FDisplayFormat == ffExponent ? FDigits : 15, FDigits));
         return;
     }
     std::int64_t Number = 0;
     FValue.TryToInt64(Number);
-    QLineEdit::setText(QString::number(Number));
+    SetShownText(QString::number(Number));
+}
+
+void TcrNumericEdit::SetShownText(const QString& Text)
+{
+    const bool Showing = std::exchange(FShowing, true);
+    setText(Text);
+    FShowing = Showing;
 }
 
 void TcrNumericEdit::ReadText()

@@ -20,7 +20,8 @@ QString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits
 
 // The flat number edit. Its value is Null or a number (an integer or a float), kept within the
 // optional limits MinValue .. MaxValue. Typing only changes the text; the text is read again when
-// the edit is left, when the program reads Value or sets the text. An unreadable float text reads
+// the edit is left, when the program reads Value or sets the text (by any of the line edit's
+// setters, also through a base pointer: every change that is not the user's editing). An unreadable float text reads
 // as Null and shows in red while the edit is not focused. Invalid assignments throw Exception and
 // change nothing. Pasted text is not filtered: what it cannot be read as shows as Null.
 class TcrNumericEdit : public TcrCustomEdit
@@ -53,9 +54,6 @@ public:
     double AsDouble();
     bool IsValid();
 
-    // The program's text assignment: the text is read again at once.
-    void setText(const QString& Text);
-
     bool IsValidChar(QChar Key) override;
 
 protected:
@@ -70,6 +68,8 @@ private:
     void ShowValue();
     void ReadText();
     void SetFontColor(const QColor& Color);
+    void TextChanged();
+    void SetShownText(const QString& Text);
 
     Variant FValue = Variant(0);
     Variant FMinValue;
@@ -79,4 +79,6 @@ private:
     TFloatFormat FDisplayFormat = ffGeneral;
     QColor FSaveFontColor;
     QColor FShownFontColor;  // the colour we set last: our own switch to red is not remembered
+    bool FUserEdited = false;  // the text change under way is the user's editing
+    bool FShowing = false;  // ShowValue is writing the text
 };

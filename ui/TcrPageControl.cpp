@@ -6,10 +6,15 @@
 #include "ui/ColorProfile.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QChildEvent>
+#include <QDrag>
 #include <QPainter>
+#include <QScrollArea>
 #include <QShortcutEvent>
+#include <QVBoxLayout>
 #include <QToolTip>
 
 namespace {
@@ -581,16 +586,77 @@ bool TcrCustomTabControl::event(QEvent* Event)
 TcrPage::TcrPage(TcrCustomPageControl* PageControl, const QString& Caption)
     : QWidget(PageControl)
     , FCaption(Caption)
+    , FScroll(new QScrollArea(this))
+    , FClient(new QWidget)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    FScroll->setObjectName(QStringLiteral("PageScrollBox"));
+    FScroll->setFrameShape(QFrame::NoFrame);
+    FScroll->setWidgetResizable(true);
+    FClient->setObjectName(QStringLiteral("PageClient"));
+    FScroll->setWidget(FClient);
+    // The page paints its own colour and frame; the scroll box and its content let it show.
+    FScroll->viewport()->setAutoFillBackground(false);
+    FClient->setAutoFillBackground(false);
+    FClient->installEventFilter(this);
     hide();
     SetPageControl(PageControl);
 }
 
 TcrPage::~TcrPage()
 {
-    if (FPageControl && !FPageControl->FDestroying)
+    FClient->removeEventFilter(this);
+    if (FPageControl && !FPageControl->FDestroying) {
+        if (FPageControl->FUndockingPage == this)
+            FPageControl->FUndockingPage = nullptr;
         FPageControl->RemovePage(this);
+    }
+}
+
+void TcrPage::PlaceScrollBox()
+{
+    const int Frame = FPageControl && FPageControl->ShowFrame() ? 1 : 0;
+    FScroll->setGeometry(rect().adjusted(Frame, Frame, -Frame, -Frame));
+}
+
+void TcrPage::resizeEvent(QResizeEvent* Event)
+{
+    QWidget::resizeEvent(Event);
+    PlaceScrollBox();
+}
+
+void TcrPage::UpdateClientExtent()
+{
+    // With a layout its minimum size is the extent; an explicit minimum would hide it.
+    if (FClient->layout()) {
+        FClient->setMinimumSize(0, 0);
+        return;
+    }
+    QRect Extent;
+    for (QWidget* Child : FClient->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!Child->isHidden())
+            Extent |= Child->geometry();
+    FClient->setMinimumSize(std::max(0, Extent.right() + 1), std::max(0, Extent.bottom() + 1));
+}
+
+bool TcrPage::eventFilter(QObject* Watched, QEvent* Event)
+{
+    const QEvent::Type Type = Event->type();
+    if (Watched == FClient && Type == QEvent::LayoutRequest) {
+        UpdateClientExtent();
+    } else if (Watched == FClient && (Type == QEvent::ChildAdded || Type == QEvent::ChildRemoved)) {
+        auto* Child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(Event)->child());
+        if (Child && Type == QEvent::ChildAdded)
+            Child->installEventFilter(this);
+        else if (Child)
+            Child->removeEventFilter(this);
+        UpdateClientExtent();
+    } else if (Watched != FClient && Watched->parent() == FClient
+               && (Type == QEvent::Move || Type == QEvent::Resize || Type == QEvent::ShowToParent
+                   || Type == QEvent::HideToParent)) {
+        UpdateClientExtent();
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TcrPage::SetPageControl(TcrCustomPageControl* Value)
@@ -712,8 +778,10 @@ void TcrCustomPageControl::SetShowFrame(bool Value)
     if (Value == FShowFrame)
         return;
     FShowFrame = Value;
-    for (TcrPage* Page : FPages)
+    for (TcrPage* Page : FPages) {
+        Page->PlaceScrollBox();
         Page->update();
+    }
 }
 
 void TcrCustomPageControl::SetActivePage(TcrPage* Page)
@@ -896,4 +964,133 @@ void TcrCustomPageControl::MovePage(TcrPage* Page, int NewIndex)
     FTabs.insert(FTabs.begin() + Position, Moved);
     SetTabIndexDirect(Selected ? IndexOfTabObject(Selected) : -1);
     update();
+}
+
+// ---- docking ----
+
+namespace {
+// A docked control's title names its page up to the first line break.
+QString DockCaption(const QWidget* Control)
+{
+    const QString Title = Control->windowTitle();
+    const qsizetype Break = Title.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    return Break < 0 ? Title : Title.left(Break);
+}
+}  // namespace
+
+bool TcrCustomPageControl::CanDock(const QWidget* Control, QPoint Point) const
+{
+    if (!FDockSite || !Control || Control == this || Control->isAncestorOf(this))
+        return false;
+    for (const TcrPage* Page : FPages)
+        if (Page->FDocked == Control)
+            return false;
+    return StripRect().contains(Point);
+}
+
+QRect TcrCustomPageControl::DockRect() const
+{
+    return QRect(mapToGlobal(QPoint(0, 0)), size());
+}
+
+TcrPage* TcrCustomPageControl::DockControl(QWidget* Control)
+{
+    if (!Control || Control == this || Control->isAncestorOf(this))
+        RaiseError(QStringLiteral("TcrCustomPageControl.DockControl: the control cannot be docked here"));
+    for (const TcrPage* Page : FPages)
+        if (Page->FDocked == Control)
+            RaiseError(QStringLiteral("TcrCustomPageControl.DockControl: the control is docked already"));
+    FNewDockPage = new TcrPage(this, DockCaption(Control));
+    TcrPage* Page = FNewDockPage;
+    try {
+        Page->FSaveMode = Control->property("DragMode");
+        Page->FSaveDS = Control->property("DockSite");
+        if (Page->FSaveMode.isValid())
+            Control->setProperty("DragMode", 0);
+        // Hidden by the user, not merely not shown yet.
+        const bool Visible = !(Control->testAttribute(Qt::WA_WState_ExplicitShowHide)
+                                 && Control->testAttribute(Qt::WA_WState_Hidden));
+        auto* Layout = new QVBoxLayout(Page->Client());
+        Layout->setContentsMargins(0, 0, 0, 0);
+        Control->setParent(Page->Client(), Qt::Widget);
+        Layout->addWidget(Control);
+        Control->setVisible(Visible);
+        Page->FDocked = Control;
+        Control->installEventFilter(this);
+        Page->SetTabVisible(Visible);
+        if (Visible)
+            SetActivePage(Page);
+    } catch (...) {
+        FNewDockPage = nullptr;
+        delete Page;
+        throw;
+    }
+    FNewDockPage = nullptr;
+    return Page;
+}
+
+void TcrCustomPageControl::UndockControl(QWidget* Control, QWidget* NewParent)
+{
+    TcrPage* Page = nullptr;
+    for (TcrPage* Each : FPages)
+        if (Control && Each->FDocked == Control)
+            Page = Each;
+    if (!Page)
+        return;
+    FUndockingPage = Page;
+    Control->removeEventFilter(this);
+    if (Page->FSaveMode.isValid())
+        Control->setProperty("DragMode", Page->FSaveMode);
+    if (Page->FSaveDS.isValid())
+        Control->setProperty("DockSite", Page->FSaveDS);
+    Page->FDocked = nullptr;
+    if (QLayout* Layout = Page->Client()->layout())
+        Layout->removeWidget(Control);
+    const QPoint Global = Control->mapToGlobal(QPoint(0, 0));
+    Control->setParent(NewParent, NewParent ? Qt::Widget : Qt::Window);
+    if (!NewParent)
+        Control->move(Global);
+    Control->show();
+    // The client has left its page: the page goes with it.
+    if (!FDestroying && FUndockingPage == Page) {
+        FUndockingPage = nullptr;
+        delete Page;
+    }
+}
+
+void TcrCustomPageControl::DoTabDrag()
+{
+    if (FPage && FPage->FDocked && OnStartDock)
+        OnStartDock(FPage->FDocked);
+}
+
+void TcrCustomPageControl::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+    TcrCustomTabControl::mouseDoubleClickEvent(Event);
+    if (FPage && FPage->FDocked)
+        UndockControl(FPage->FDocked, nullptr);
+}
+
+bool TcrCustomPageControl::eventFilter(QObject* Watched, QEvent* Event)
+{
+    for (TcrPage* Page : FPages) {
+        if (Page->FDocked != Watched)
+            continue;
+        switch (Event->type()) {
+        case QEvent::WindowTitleChange:
+            Page->SetCaption(DockCaption(Page->FDocked));
+            break;
+        case QEvent::ShowToParent:
+            Page->SetTabVisible(true);
+            SetActivePage(Page);
+            break;
+        case QEvent::HideToParent:
+            Page->SetTabVisible(false);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    return TcrCustomTabControl::eventFilter(Watched, Event);
 }

@@ -3,6 +3,7 @@
 #include "ui/NotifyEvent.h"
 
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -10,6 +11,7 @@
 
 enum TcrTabOrientation { toTop, toBottom };
 
+class QScrollArea;
 
 class TcrCustomPageControl;
 
@@ -141,14 +143,23 @@ private:
     QPointer<TBtnImageList> FImages;
 };
 
-// One page of a page control; its tab shows its caption while TabVisible is on. Controls are placed
-// on the page. Only the active page is visible.
+// One page of a page control; its tab shows its caption while TabVisible is on. Only the active
+// page is visible. The page is a scroll box: controls go on its Client(), which fills the page
+// while its content fits and scrolls where the content is larger than the page (the content's
+// extent is the client layout's minimum size, or without a layout the rectangle that holds
+// every control placed on the client).
 class TcrPage : public QWidget
 {
     Q_OBJECT
 public:
     explicit TcrPage(TcrCustomPageControl* PageControl = nullptr, const QString& Caption = QString());
     ~TcrPage() override;
+
+    // The parent of the page's controls.
+    QWidget* Client() const { return FClient; }
+    QScrollArea* ScrollBox() const { return FScroll; }
+    // The control docked into this page, none for an ordinary page.
+    QWidget* DockedControl() const { return FDocked; }
 
     TcrCustomPageControl* PageControl() const { return FPageControl; }
     // Detaches the page from its control and attaches it to Value (or none).
@@ -170,13 +181,25 @@ protected:
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     friend class TcrCustomPageControl;
+    // The scroll box fills the page, inside the frame when the control draws one.
+    void PlaceScrollBox();
+    // Without a layout, the client is at least as large as the rectangle of its controls.
+    void UpdateClientExtent();
+
     TcrCustomPageControl* FPageControl = nullptr;
     QString FCaption;
     bool FTabVisible = true;
     int FImageIndex = -1;
+    QScrollArea* FScroll;             // child, fills the page
+    QWidget* FClient;                 // the scroll box's content
+    QPointer<QWidget> FDocked;        // a docked control, on the client
+    QVariant FSaveMode;               // the docked control's "DragMode" before it was docked
+    QVariant FSaveDS;                 // and its "DockSite"
 };
 
 // The tab strip bound to pages: each visible tab stands for a page, the selected tab's page is
@@ -200,14 +223,39 @@ public:
     bool ShowFrame() const { return FShowFrame; }
     void SetShowFrame(bool Value);
 
+    // Docking: while DockSite is on, another control may be docked in and gets a page of its own.
+    bool DockSite() const { return FDockSite; }
+    void SetDockSite(bool Value) { FDockSite = Value; }
+    // Whether Control may dock at Point (in this control's coordinates): the control is a dock
+    // site, Control is not docked here yet and Point lies on the tab strip.
+    bool CanDock(const QWidget* Control, QPoint Point) const;
+    // The rectangle a dragged control would take: the whole control, in global coordinates.
+    QRect DockRect() const;
+    // Docks Control into a new page of its own (owned by this control): the page's caption is
+    // the control's title up to its first line break, the control's "DragMode" and "DockSite"
+    // properties are kept in the page and DragMode becomes manual (0), the control fills the
+    // page, and the page becomes active while the control is visible (its tab is hidden while
+    // the control is). Afterwards the page's caption and tab follow the control's title and
+    // visibility. Throws when Control is none or already docked here; the page is then freed.
+    TcrPage* DockControl(QWidget* Control);
+    // Undocks Control: its saved properties come back, it goes to NewParent (a window of its own
+    // when none) and its page is freed. Nothing for a control that is not docked here.
+    void UndockControl(QWidget* Control, QWidget* NewParent = nullptr);
+    // A drag of the tab strip leaving it with the active page's docked control: the drag of
+    // that control begins here.
+    std::function<void(QWidget* Control)> OnStartDock;
+
 protected:
     bool IsTabEnabled(int Index) const override;
     int GetTabImageIndex(int Index) const override;
     bool CanChange(int NewIndex) override;
     void DoTabMoved(int OldIndex, int NewIndex) override;
-    void DoTabDrag() override {}
+    void DoTabDrag() override;
     QColor TabColor() const override;
     void Realign() override;
+    // A double click floats the active page's docked control.
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     friend class TcrPage;
@@ -223,6 +271,9 @@ private:
     std::vector<TcrPage*> FPages;
     bool FShowFrame = false;
     bool FDestroying = false;
+    bool FDockSite = false;
+    TcrPage* FNewDockPage = nullptr;    // the page being made for a control docking in
+    TcrPage* FUndockingPage = nullptr;  // the page of a control being undocked
 };
 
 class TcrPageControl : public TcrCustomPageControl

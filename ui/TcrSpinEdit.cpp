@@ -108,7 +108,7 @@ void TcrSpinEdit::changeEvent(QEvent* Event)
 
 void TcrSpinEdit::contextMenuEvent(QContextMenuEvent* Event)
 {
-    if (FAllowUserInput)
+    if (FAllowUserInput || PopupMenu())
         TcrNumericEdit::contextMenuEvent(Event);
     else
         Event->accept();

@@ -6,7 +6,8 @@ class TcrInlineEditButton;
 // The number edit with an up and a down button. The buttons and the Up and Down keys step the
 // value by Increment (integer edits by the increment rounded halves to even) through Value, so
 // the result stays within the limits; a Null value stays Null; a read-only edit does not step.
-// Without AllowUserInput the user cannot type, only step. Integer steps stop at the ends of
+// Without AllowUserInput the user cannot type, only step, and a context menu opens only when a
+// PopupMenu is assigned. Integer steps stop at the ends of
 // their type instead of wrapping.
 class TcrSpinEdit : public TcrNumericEdit
 {

@@ -4,11 +4,17 @@
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QSizeGrip>
 #include <QStatusTipEvent>
 #include <QToolTip>
+
+bool MiddleEastLocale()
+{
+    return QLocale().textDirection() == Qt::RightToLeft;
+}
 
 // ---- panel ----
 
@@ -165,15 +171,100 @@ QFont TStatusPanelPro::Font() const
 
 void TStatusPanelPro::SetFont(const QFont& Value)
 {
+    if (FParentFont)
+        FFontColor = FontColor();
     FFont = Value;
     FParentFont = false;
     Changed(FAutoWidth);
+}
+
+QColor TStatusPanelPro::FontColor() const
+{
+    return FParentFont || !FFontColor.isValid() ? FStatusBar->palette().color(QPalette::WindowText)
+                                                : FFontColor;
+}
+
+void TStatusPanelPro::SetFontColor(const QColor& Value)
+{
+    if (FParentFont)
+        FFont = FStatusBar->font();
+    FFontColor = Value;
+    FParentFont = false;
+    Changed(false);
 }
 
 void TStatusPanelPro::SetParentFont(bool Value)
 {
     FParentFont = Value;
     Changed(FAutoWidth);
+}
+
+TBiDiMode TStatusPanelPro::BiDiMode() const
+{
+    return FParentBiDiMode ? FStatusBar->BiDiMode() : FBiDiMode;
+}
+
+void TStatusPanelPro::SetBiDiMode(TBiDiMode Value)
+{
+    if (Value == FBiDiMode && !FParentBiDiMode)
+        return;
+    FBiDiMode = Value;
+    FParentBiDiMode = false;
+    Changed(false);
+}
+
+void TStatusPanelPro::SetParentBiDiMode(bool Value)
+{
+    if (Value == FParentBiDiMode)
+        return;
+    FParentBiDiMode = Value;
+    if (Value)
+        FBiDiMode = FStatusBar->BiDiMode();
+    Changed(false);
+}
+
+bool TStatusPanelPro::UseRightToLeftReading() const
+{
+    return MiddleEastLocale() && BiDiMode() != bdLeftToRight;
+}
+
+bool TStatusPanelPro::UseRightToLeftAlignment() const
+{
+    return MiddleEastLocale() && BiDiMode() == bdRightToLeft;
+}
+
+void TStatusPanelPro::Assign(const TStatusPanelPro& Source)
+{
+    if (&Source == this)
+        return;
+    SetText(Source.FText);
+    SetAutoSize(Source.FAutoSize);
+    SetAutoWidth(Source.FAutoWidth);
+    SetMinWidth(Source.FMinWidth);
+    SetMaxWidth(Source.FMaxWidth);
+    SetWidth(Source.FWidth);
+    SetColor(Source.Color());
+    SetParentColor(Source.FParentColor);
+    SetAlignment(Source.FAlignment);
+    SetBevel(Source.FBevel);
+    SetBiDiMode(Source.BiDiMode());
+    SetParentBiDiMode(Source.FParentBiDiMode);
+    FFont = Source.Font();
+    FFontColor = Source.FontColor();
+    FParentFont = false;
+    SetParentFont(Source.FParentFont);
+    SetStyle(Source.FStyle);
+    SetHint(Source.FHint);
+    SetImageIndex(Source.FImageIndex);
+    SetPopupMenu(Source.FPopupMenu);
+    OnClick = Source.OnClick;
+    OnDblClick = Source.OnDblClick;
+}
+
+void TStatusPanelPro::DoContextPopup(QPoint Pos, bool& Handled)
+{
+    if (OnContextPopup)
+        OnContextPopup(this, Pos, Handled);
 }
 
 void TStatusPanelPro::SetControl(QWidget* Value)
@@ -292,6 +383,51 @@ void TcrStatusBar::SetColor(const QColor& Value)
     update();
 }
 
+void TcrStatusBar::SetBiDiMode(TBiDiMode Value)
+{
+    if (Value == FBiDiMode)
+        return;
+    FBiDiMode = Value;
+    for (const auto& Each : FPanels)
+        if (Each->FParentBiDiMode)
+            Each->FBiDiMode = Value;
+    UpdatePanels();
+}
+
+bool TcrStatusBar::SizeGripShown() const
+{
+    // The grip resizes the bar's window: only a window whose size may change shows one.
+    const QWidget* Window = window();
+    if (!FSizeGrip || Window == this)
+        return false;
+    return Window->minimumSize() != Window->maximumSize()
+        && !Window->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
+}
+
+void TcrStatusBar::FlipChildren(bool AllLevels)
+{
+    (void)AllLevels;
+    if (FSimplePanel || FPanels.empty())
+        return;
+    const int Count = PanelCount();
+    const int FirstWidth = FPanels.front()->FWidth;
+    int LastTook = width() - kSizeGripWidth;
+    for (int Index = 0; Index + 1 < Count; ++Index)
+        LastTook -= FPanels[Index]->FWidth;
+    std::vector<std::unique_ptr<TStatusPanelPro>> Mirror;
+    for (int Index = Count - 1; Index >= 0; --Index) {
+        Mirror.push_back(std::make_unique<TStatusPanelPro>(this));
+        Mirror.back()->Assign(*FPanels[Index]);
+    }
+    for (int Index = 0; Index < Count; ++Index)
+        FPanels[Index]->Assign(*Mirror[Index]);
+    if (Count > 1) {
+        FPanels.back()->FWidth = FirstWidth;
+        FPanels.front()->FWidth = LastTook;
+    }
+    UpdatePanels();
+}
+
 std::vector<int> TcrStatusBar::ComputePanelWidths() const
 {
     const int Count = std::min(PanelCount(), kMaxParts);
@@ -363,7 +499,7 @@ void TcrStatusBar::UpdatePanels()
     // Only parts can show hints.
     if (FAutoHintPanelIndex >= std::min(PanelCount(), kMaxParts))
         FAutoHintPanelIndex = 0;
-    FGrip->setVisible(FSizeGrip);
+    FGrip->setVisible(SizeGripShown());
     FGrip->setGeometry(width() - kSizeGripWidth, height() - kSizeGripWidth, kSizeGripWidth, kSizeGripWidth);
     for (const auto& Each : FPanels)
         PlaceControl(Each.get());
@@ -389,15 +525,23 @@ void TcrStatusBar::DrawPanel(QPainter& Painter, TStatusPanelPro* Panel, const QR
         OnDrawPanel(this, Panel, Painter, Rect);
         return;
     }
+    const bool Mirrored = Panel->UseRightToLeftAlignment();
+    Qt::Alignment Alignment = Panel->FAlignment & Qt::AlignHorizontal_Mask;
+    if (Mirrored && (Alignment & (Qt::AlignLeft | Qt::AlignRight)))
+        Alignment = Alignment & Qt::AlignLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const bool Centred = (Alignment & Qt::AlignHCenter) != 0;
     const QFontMetrics BarMetrics(font());
     const int TextWidth = BarMetrics.horizontalAdvance(Panel->FText);
     const int Image = ImageSpace(Panel);
-    // Right-aligned panels draw the image, then the text, leftwards from the right edge.
-    const bool Leftwards = (Panel->FAlignment & Qt::AlignRight) != 0;
+    // Right-aligned panels, and centred ones aligned right to left, draw the image, then the
+    // text, leftwards.
+    const bool Leftwards = (Alignment & Qt::AlignRight) != 0 || (Centred && Mirrored);
     int X = 0;
-    if (Leftwards)
+    if (Alignment & Qt::AlignRight)
         X = Rect.right() + 1 - Image - Panel->FIndent - 1;
-    else if (Panel->FAlignment & Qt::AlignHCenter)
+    else if (Centred && Mirrored)
+        X = Rect.left() + (Rect.width() + Image + TextWidth) / 2 - Image;
+    else if (Centred)
         X = Rect.left() + (Rect.width() - Image - TextWidth) / 2;
     else
         X = Rect.left() + Panel->FIndent + 1;
@@ -414,9 +558,11 @@ void TcrStatusBar::DrawPanel(QPainter& Painter, TStatusPanelPro* Panel, const QR
     if (Leftwards)
         X -= Metrics.horizontalAdvance(Panel->FText);
     const int Y = Rect.top() + (Rect.height() - Metrics.height()) / 2;
-    Painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    Painter.drawText(QRect(X, Y, Rect.right() + 1 - X, Metrics.height()), Qt::AlignLeft | Qt::TextSingleLine,
-        Panel->FText);
+    Painter.setPen(isEnabled() ? Panel->FontColor()
+                               : palette().color(QPalette::Disabled, QPalette::WindowText));
+    const int Reading = Panel->UseRightToLeftReading() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    Painter.drawText(QRect(X, Y, Rect.right() + 1 - X, Metrics.height()),
+        int(Qt::AlignLeft | Qt::TextSingleLine) | Reading, Panel->FText);
 }
 
 void TcrStatusBar::paintEvent(QPaintEvent*)
@@ -492,8 +638,18 @@ void TcrStatusBar::mouseDoubleClickEvent(QMouseEvent* Event)
 void TcrStatusBar::contextMenuEvent(QContextMenuEvent* Event)
 {
     FMousePanel = PanelAt(Event->pos());
-    if (FMousePanel && FMousePanel->FPopupMenu) {
-        FMousePanel->FPopupMenu->popup(Event->globalPos());
+    bool Handled = false;
+    if (FMousePanel)
+        FMousePanel->DoContextPopup(Event->pos(), Handled);
+    if (Handled) {
+        Event->accept();
+        return;
+    }
+    QMenu* Menu = FMousePanel && FMousePanel->FPopupMenu ? FMousePanel->FPopupMenu.data() : FPopupMenu.data();
+    if (Menu) {
+        if (FMousePanel && Menu == FMousePanel->FPopupMenu)
+            Menu->setLayoutDirection(FMousePanel->UseRightToLeftReading() ? Qt::RightToLeft : Qt::LeftToRight);
+        Menu->popup(Event->globalPos());
         Event->accept();
         return;
     }
@@ -540,6 +696,9 @@ bool TcrStatusBar::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (FAutoHint && Watched == FWatchedWindow && Event->type() == QEvent::StatusTip)
         ShowApplicationHint(static_cast<QStatusTipEvent*>(Event)->tip());
+    // The window's size limits decide about the grip when it is shown.
+    if (Watched == FWatchedWindow && Event->type() == QEvent::Show)
+        FGrip->setVisible(SizeGripShown());
     return QWidget::eventFilter(Watched, Event);
 }
 

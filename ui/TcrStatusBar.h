@@ -18,6 +18,12 @@ class TcrStatusBar;
 
 enum TStatusPanelBevel { pbNone, pbLowered, pbRaised };
 enum TStatusPanelStyle { psText, psOwnerDraw };
+// Reading order: right to left (and alignment mirrored) only where the locale reads right to
+// left.
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+
+// Whether the locale (QLocale's default) reads right to left.
+bool MiddleEastLocale();
 
 // One part of the status bar. Its width is fixed (clamped into MinWidth .. MaxWidth), follows its
 // text (AutoWidth) or is a share of what the other panels leave (AutoSize). Colour and font
@@ -27,8 +33,11 @@ class TStatusPanelPro
 public:
     // A click on the panel; the panel is the sender.
     using TPanelEvent = std::function<void(TStatusPanelPro* Panel)>;
+    // A context-menu request at Pos (bar coordinates); Handled set keeps the menus away.
+    using TContextPopupEvent = std::function<void(TStatusPanelPro* Panel, QPoint Pos, bool& Handled)>;
 
     explicit TStatusPanelPro(TcrStatusBar* Bar);
+    virtual ~TStatusPanelPro() = default;
     TStatusPanelPro(const TStatusPanelPro&) = delete;
     TStatusPanelPro& operator=(const TStatusPanelPro&) = delete;
 
@@ -61,9 +70,21 @@ public:
     bool ParentColor() const { return FParentColor; }
     void SetParentColor(bool Value);
     QFont Font() const;
+    // Takes the font's attributes and keeps the panel's font colour.
     void SetFont(const QFont& Value);
+    // The colour of the panel's text, part of its font: follows the bar while ParentFont is on.
+    QColor FontColor() const;
+    void SetFontColor(const QColor& Value);
     bool ParentFont() const { return FParentFont; }
     void SetParentFont(bool Value);
+    TBiDiMode BiDiMode() const;
+    void SetBiDiMode(TBiDiMode Value);
+    bool ParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool Value);
+    // Right-to-left reading: a right-to-left locale and a mode other than left to right;
+    // mirrored alignment: such a locale and bdRightToLeft.
+    bool UseRightToLeftReading() const;
+    bool UseRightToLeftAlignment() const;
     QWidget* Control() const { return FControl; }
     // The control's parent becomes the bar; another panel carrying it lets it go.
     void SetControl(QWidget* Value);
@@ -73,8 +94,17 @@ public:
     QMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(QMenu* Value) { FPopupMenu = Value; }
 
+    // Copies Text, AutoSize, AutoWidth, MinWidth, MaxWidth, Width, Color, ParentColor,
+    // Alignment, Bevel, BiDiMode, ParentBiDiMode, Font (with its colour), ParentFont, Style,
+    // Hint, ImageIndex, PopupMenu, OnClick and OnDblClick of Source, in that order; not
+    // Control, Indent or OnContextPopup.
+    void Assign(const TStatusPanelPro& Source);
+    // OnContextPopup, when assigned.
+    virtual void DoContextPopup(QPoint Pos, bool& Handled);
+
     TPanelEvent OnClick;
     TPanelEvent OnDblClick;
+    TContextPopupEvent OnContextPopup;
 
 private:
     friend class TcrStatusBar;
@@ -93,7 +123,10 @@ private:
     Qt::Alignment FAlignment = Qt::AlignLeft;
     TStatusPanelBevel FBevel = pbLowered;
     QFont FFont;
+    QColor FFontColor;
     bool FParentFont = true;
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    bool FParentBiDiMode = true;
     int FIndent = 0;
     int FImageIndex = -1;
     TStatusPanelStyle FStyle = psText;
@@ -140,6 +173,19 @@ public:
     // Panel images; borrowed, forgotten when the list is destroyed.
     TBtnImageList* Images() const { return FImages; }
     void SetImages(TBtnImageList* Value);
+    // The reading order, taken by the panels whose ParentBiDiMode is on.
+    TBiDiMode BiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode Value);
+    // The bar's context menu, shown where the panel under the mouse has none; borrowed.
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(QMenu* Value) { FPopupMenu = Value; }
+    // Whether the size grip shows: SizeGrip is on and the bar's window can be resized.
+    bool SizeGripShown() const;
+    // Mirrors the panels (each takes the settings of its mirror panel); the new last panel gets
+    // the old first one's width, the new first panel the width the old last one took. Not in
+    // simple mode and not without panels. AllLevels changes nothing more: panels hold no
+    // children to flip.
+    void FlipChildren(bool AllLevels);
 
     // The panel widths as laid out now, and the right edges of the parts (-1 for the last, which
     // reaches the right end).
@@ -190,6 +236,8 @@ private:
     TStatusPanelPro* FMousePanel = nullptr;
     QPointer<QWidget> FWatchedWindow;
     QPointer<TBtnImageList> FImages;
+    QPointer<QMenu> FPopupMenu;
+    TBiDiMode FBiDiMode = bdLeftToRight;
     // The width of a panel's image and its gap, 0 without one.
     int ImageSpace(const TStatusPanelPro* Panel) const;
 };

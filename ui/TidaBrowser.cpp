@@ -375,6 +375,7 @@ void TidaBrowser::Activate(
             Column.SetName(Field.Name);
             const QString Text = Field.Caption.isEmpty() ? Field.Name : Field.Caption;
             Column.SetText(Text);
+            Column.SetHint(Text);
             Column.SetSortable(I < Wizards.size() && !Wizards[I].LinkIndex.isEmpty());
             Column.SetHumble(Field.Mode == fmCalculated);
             switch (Field.DataType) {

@@ -19,3 +19,15 @@ QList<TLicenceItem> ReadLicenceList(const QString& Document)
     }
     return Items;
 }
+
+QString WriteLicenceList(const QList<TLicenceItem>& Items)
+{
+    const auto Xml = TXmlDocument::Create(QStringLiteral("Licences"));
+    const auto Root = Xml->GetDocumentElement();
+    for (const TLicenceItem& Item : Items) {
+        const auto Licence = Root->Write(QStringLiteral("Licence"), Variant());
+        Licence->WriteStr(QStringLiteral("lic-name"), Item.LicName);
+        Licence->WriteStr(QStringLiteral("app-platforms"), AppPlatformsToText(Item.AppPlatforms));
+    }
+    return Xml->SaveToXml();
+}

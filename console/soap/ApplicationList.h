@@ -16,3 +16,7 @@ struct TLicenceItem
 // "app-platforms" (empty when missing). Other elements are not read. A document that does not
 // load gives what was read of it (the XML model logs the fault).
 QList<TLicenceItem> ReadLicenceList(const QString& Document);
+
+// The writing direction: a document "Licences" with one "Licence" per item in order, each with
+// "lic-name" and "app-platforms" (the sign list of AppPlatforms), as the document's string form.
+QString WriteLicenceList(const QList<TLicenceItem>& Items);

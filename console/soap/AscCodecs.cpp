@@ -61,6 +61,11 @@ TAppPlatforms TextToAppPlatforms(const QString& Text)
     return MembersOf<TAppPlatform, TAppPlatforms>(Text, PlatformSigns);
 }
 
+QString AppPlatformsToText(const TAppPlatforms& Platforms)
+{
+    return SignsOf<TAppPlatform>(Platforms, PlatformSigns).join(kComma);
+}
+
 void ClientDataListFromXml(const IXmlNode& Node, TClientData& Data)
 {
     Data.CID = TCID(Node.ReadInteger(QStringLiteral("cid"), 0, 0));
@@ -80,6 +85,25 @@ void ClientDataListFromXml(const IXmlNode& Node, TClientData& Data)
     Data.LastReceive = Node.ReadDateTime(QStringLiteral("last-receive"), 0, TDateTime());
     Data.UserID = quint32(Node.ReadInteger(QStringLiteral("user-id"), 0, 0));
     Data.UserName = Node.ReadStr(QStringLiteral("user-name"), 0, QString());
+}
+
+void ClientDataListToXml(IXmlNode& Node, const TClientData& Data)
+{
+    Node.WriteInteger(QStringLiteral("cid"), Data.CID);
+    Node.WriteStr(QStringLiteral("lic-name"), Data.LicName);
+    Node.WriteStr(QStringLiteral("app-name"), Data.AppName);
+    Node.WriteInteger(QStringLiteral("app-platform"), Data.AppPlatform);
+    Node.WriteStr(QStringLiteral("app-version"), Data.AppVersion.ToString());
+    Node.WriteStr(QStringLiteral("binding-ip"), Data.BindingIp);
+    Node.WriteStr(QStringLiteral("device-id"), Data.DeviceId);
+    Node.WriteStr(QStringLiteral("device-name"), Data.DeviceName);
+    Node.WriteStr(QStringLiteral("version-info"), Data.VersionInfo);
+    Node.WriteDate(QStringLiteral("build-time"), Data.BuildTime);
+    Node.WriteDateTime(QStringLiteral("connect-time"), Data.ConnectTime);
+    Node.WriteDateTime(QStringLiteral("login-time"), Data.LoginTime);
+    Node.WriteDateTime(QStringLiteral("last-receive"), Data.LastReceive);
+    Node.WriteInteger(QStringLiteral("user-id"), Data.UserID);
+    Node.WriteStr(QStringLiteral("user-name"), Data.UserName);
 }
 
 bool IsPartialFile(TLayerType Layer, TidaFileType FileType)

@@ -17,6 +17,7 @@ TLayerSet TextToLayerSet(const QString& Text);
 QString ModuleSetToText(const TAppModuleSet& Modules);
 TAppModuleSet TextToModuleSet(const QString& Text);
 TAppPlatforms TextToAppPlatforms(const QString& Text);
+QString AppPlatformsToText(const TAppPlatforms& Platforms);
 
 // Fills Data from the child elements of one client element ("cid", "lic-name", "app-name",
 // "app-platform" (the ordinal; kept as read, so it may lie outside TAppPlatform), "app-version",
@@ -25,6 +26,10 @@ TAppPlatforms TextToAppPlatforms(const QString& Text);
 // 0, empty text or version 0.0. ClientVersion, SystemInfo and ModelInfo are not read and keep
 // what Data held.
 void ClientDataListFromXml(const IXmlNode& Node, TClientData& Data);
+// Appends to Node the child elements that ClientDataListFromXml reads, in its order: texts as
+// plain text, numbers and the platform's ordinal as integers, the version as "major.minor",
+// "build-time" as a date and the other times as date and time.
+void ClientDataListToXml(IXmlNode& Node, const TClientData& Data);
 
 // Whether a file of the download list counts only in part: raster and document-part files, and
 // pile files of the layers DIG, PAR, GRF, REF, RAS and DSP.

@@ -7,25 +7,8 @@
 #include <QSysInfo>
 #include <QUuid>
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <typeinfo>
-
-namespace {
-
-std::atomic<int> CallTimeoutMs {60000};
-
-}  // namespace
-
-void SetControllerCallTimeoutMs(int Milliseconds)
-{
-    CallTimeoutMs = Milliseconds;
-}
-
-int ControllerCallTimeoutMs()
-{
-    return CallTimeoutMs;
-}
 
 void RegisterLumerixController()
 {
@@ -37,6 +20,22 @@ void RegisterLumerixController()
             QLatin1StringView(kControllerNamespace), QStringLiteral("utf-8"));
         InvRegistry().RegisterDefaultSOAPAction(Type, QLatin1StringView(kControllerSoapAction));
     });
+}
+
+namespace {
+
+int CallTimeoutMs = 60000;
+
+}  // namespace
+
+void SetControllerCallTimeoutMs(int Milliseconds)
+{
+    CallTimeoutMs = Milliseconds;
+}
+
+int ControllerCallTimeoutMs()
+{
+    return CallTimeoutMs;
 }
 
 QString ControllerEndpointUrl(bool Https, const QString& Host, int Port)
@@ -57,8 +56,8 @@ std::shared_ptr<LumerixController> CreateControllerProxy(
                        : QStringLiteral("/soap/LumerixController"));
     if (!HTTPRIO) {
         TCurlTransportOptions Options;
-        Options.TimeoutMs = ControllerCallTimeoutMs();
-        Options.ConnectTimeoutMs = std::min(Options.ConnectTimeoutMs, Options.TimeoutMs);
+        Options.TimeoutMs = CallTimeoutMs;
+        Options.ConnectTimeoutMs = std::min(Options.ConnectTimeoutMs, CallTimeoutMs);
         HTTPRIO = std::make_shared<THTTPRIO>(std::make_shared<TCurlSoapTransport>(Options));
     }
     if (UseWSDL) {

@@ -18,18 +18,19 @@ inline constexpr int kControllerDefaultPort = 8404;
 // the once-a-second check of the live session.
 inline constexpr int kControllerQuickCallTimeoutMs = 5000;
 
-// The whole-call time-out of the proxies that CreateControllerProxy makes from now on over HTTP
-// of their own (60000 ms unless set); existing proxies keep theirs.
-void SetControllerCallTimeoutMs(int Milliseconds);
-int ControllerCallTimeoutMs();
-
 // The endpoint at which the console calls a server: "http://" or "https://", the host, ":",
 // the port and "/soap/AppServerController".
 QString ControllerEndpointUrl(bool Https, const QString& Host, int Port);
 
+// The time-out of a whole call of the HTTP transport that new proxies make for themselves, in
+// milliseconds; 60000 unless set. Proxies already made keep theirs. Main thread.
+void SetControllerCallTimeoutMs(int Milliseconds);
+int ControllerCallTimeoutMs();
+
 // A proxy of the interface. An empty Addr stands for port 8404 of this machine with the path
 // "/soap/LumerixController" ("/wsdl/LumerixController" with UseWSDL). The proxy uses HTTPRIO when
-// given, otherwise a new remote-interface object over HTTP of its own. Without UseWSDL Addr is the
+// given, otherwise a new remote-interface object over HTTP of its own
+// (with ControllerCallTimeoutMs()). Without UseWSDL Addr is the
 // URL of the calls; with UseWSDL it is kept as the service description's location together with
 // the service and port names, and calls fail, since this client binds only to a URL. The proxy
 // lives as long as the returned reference.

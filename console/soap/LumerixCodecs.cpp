@@ -30,6 +30,29 @@ TDeviceRec DeviceRecFromXml(const IXmlNode& Node)
     return Device;
 }
 
+void DeviceListToXml(IXmlNode& Devices, const TDeviceRecs& Records)
+{
+    for (const TDeviceRec& Device : Records)
+        DeviceRecToXml(*Devices.Write(QStringLiteral("device"), Variant()), Device);
+}
+
+void DeviceRecToXml(IXmlNode& Node, const TDeviceRec& Device)
+{
+    Node.WriteInteger(QStringLiteral("State"), Device.State);
+    Node.WriteUniStr(QStringLiteral("DeviceId"), Device.DeviceId);
+    Node.WriteUniStr(QStringLiteral("DeviceName"), Device.DeviceName);
+    Node.WriteDateTime(QStringLiteral("FirstConnectTime"), Device.FirstConnectTime);
+    Node.WriteDateTime(QStringLiteral("LastConnectTime"), Device.LastConnectTime);
+    Node.WriteInteger(QStringLiteral("UserId"), Device.UserId);
+    Node.WriteUniStr(QStringLiteral("UserName"), Device.UserName);
+    Node.WriteBoolean(QStringLiteral("UserLock"), Device.UserLock);
+    Node.WriteUniStr(QStringLiteral("BindingIp"), Device.BindingIp);
+    Node.WriteUniStr(QStringLiteral("VersionInfo"), Device.VersionInfo);
+    Node.WriteDateTime(QStringLiteral("BuildTime"), Device.BuildTime);
+    Node.WriteUniStr(QStringLiteral("SystemInfo"), Device.SystemInfo);
+    Node.WriteUniStr(QStringLiteral("ModelInfo"), Device.ModelInfo);
+}
+
 QString SmtpSettingsToXml(const TSmtpSettings& Settings)
 {
     const auto Document = TXmlDocument::Create(QStringLiteral("smtp-settings"));

@@ -15,6 +15,11 @@ TDeviceRecs DeviceListFromXml(const IXmlNode& Devices);
 // "LastConnectTime", "UserId", "UserName", "UserLock", "BindingIp", "VersionInfo", "BuildTime",
 // "SystemInfo", "ModelInfo".
 TDeviceRec DeviceRecFromXml(const IXmlNode& Node);
+// The writing direction: one child "device" of Devices per record, in order, each with the
+// elements that DeviceRecFromXml reads, in its order ("State" the ordinal, texts as
+// WriteUniStr, times as date and time, "UserLock" "true"/"false").
+void DeviceListToXml(IXmlNode& Devices, const TDeviceRecs& Records);
+void DeviceRecToXml(IXmlNode& Node, const TDeviceRec& Device);
 
 // The document "smtp-settings" with "host", "port" and "use-tls" (the ordinal), as text.
 QString SmtpSettingsToXml(const TSmtpSettings& Settings);

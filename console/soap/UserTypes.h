@@ -2,6 +2,7 @@
 #include "console/soap/AscTypes.h"
 #include "console/soap/EnumNames.h"
 #include "foundation/DateTime.h"
+#include "foundation/HistoryRec.h"
 
 #include <QByteArray>
 #include <QString>
@@ -51,14 +52,6 @@ struct TUserPropertiesRec
     quint8 WrongLoginCount = 0;
     TDateTime LastLoginTime;
     TAppPlatforms AppPlatforms;
-};
-
-struct THistoryRec
-{
-    TDateTime CreationTime;
-    quint32 CreationUser = 0;
-    TDateTime UpdateTime;
-    quint32 UpdateUser = 0;
 };
 
 struct TUserRec

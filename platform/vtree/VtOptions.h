@@ -40,13 +40,13 @@ enum TVtPaintOption {
     toShowBackground,
     toShowButtons,             // expand buttons before nodes with children
     toShowDropmark,            // the place a drag would drop at is marked
-    toShowHorzGridLines,
+    toShowHorzGridLines,       // a line along the bottom of every row
     toShowRoot,                // top-level nodes get buttons and lines too
     toShowTreeLines,           // dotted lines join every node to its parent and siblings
-    toShowVertGridLines,
+    toShowVertGridLines,       // a line at the right edge of every column's cells
     toUseBlendedImages,
     toUseBlendedSelection,
-    toFullVertGridLines,
+    toFullVertGridLines,       // with toShowVertGridLines, the lines go on below the last row
 };
 using TVtPaintOptions = TEnumSet<TVtPaintOption, 12>;
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -50,11 +51,15 @@ public:
     {
         QStyleOptionViewItem Cell = Option;
         const TVtNode Node = FTree.FModel->NodeOf(Index);
-        if (Node && FTree.StateImages) {
+        // The state image, then the second state image, before the node's own.
+        for (const auto& [Kind, List] : {std::pair(ikState, &FTree.StateImages),
+                 std::pair(ikState2, &FTree.StateImages2)}) {
+            if (!Node || !*List)
+                continue;
             bool Ghosted = false;
             const int State =
-                FTree.DoGetImageIndex(Node, ikState, FTree.EventColumn(Index.column()), Ghosted);
-            const QIcon Icon = State >= 0 ? FTree.StateImages(State) : QIcon();
+                FTree.DoGetImageIndex(Node, Kind, FTree.EventColumn(Index.column()), Ghosted);
+            const QIcon Icon = State >= 0 ? (*List)(State) : QIcon();
             if (!Icon.isNull()) {
                 const int Size = std::min(16, Cell.rect.height());
                 Icon.paint(Painter, QRect(Cell.rect.left() + 1,
@@ -1275,6 +1280,26 @@ void TVtTreeView::scrollContentsBy(int Dx, int Dy)
     }
 }
 
+void TVtTreeView::PaintGridLines(QPainter& Painter, const std::vector<int>& Columns, int Y, int Height) const
+{
+    const bool Horizontal = FOptions.PaintOptions.Contains(toShowHorzGridLines);
+    const bool Vertical = FOptions.PaintOptions.Contains(toShowVertGridLines);
+    if (Columns.empty() || (!Horizontal && !Vertical))
+        return;
+    Painter.save();
+    Painter.setPen(palette().color(QPalette::Button));
+    const int Left = FHeader->sectionViewportPosition(Columns.front());
+    const int Right = FHeader->sectionViewportPosition(Columns.back()) + FHeader->sectionSize(Columns.back()) - 1;
+    if (Horizontal)
+        Painter.drawLine(Left, Y + Height - 1, Right, Y + Height - 1);
+    if (Vertical)
+        for (int Column : Columns) {
+            const int X = FHeader->sectionViewportPosition(Column) + FHeader->sectionSize(Column) - 1;
+            Painter.drawLine(X, Y, X, Y + Height - 1);
+        }
+    Painter.restore();
+}
+
 void TVtTreeView::PaintRows(const QPaintEvent& Event)
 {
     QPainter Painter(viewport());
@@ -1300,6 +1325,23 @@ void TVtTreeView::PaintRows(const QPaintEvent& Event)
         if (FStore->GetNextSibling(Node))
             Option.state |= QStyle::State_Sibling;
         drawRow(&Painter, Option, IndexOf(Node));
+    }
+    // toFullVertGridLines: the column lines go on below the last row.
+    if (!FOptions.PaintOptions.Contains(toShowVertGridLines)
+        || !FOptions.PaintOptions.Contains(toFullVertGridLines))
+        return;
+    const std::int64_t Rows = FRows.RowCount();
+    const int Below = static_cast<int>(std::min<std::int64_t>(Rows * Height - Offset, viewport()->height()));
+    if (Below >= viewport()->height())
+        return;
+    std::vector<int> Columns;
+    for (int Visual = 0; Visual < FHeader->count(); ++Visual)
+        if (!FHeader->isSectionHidden(FHeader->logicalIndex(Visual)))
+            Columns.push_back(FHeader->logicalIndex(Visual));
+    Painter.setPen(palette().color(QPalette::Button));
+    for (int Column : Columns) {
+        const int X = FHeader->sectionViewportPosition(Column) + FHeader->sectionSize(Column) - 1;
+        Painter.drawLine(X, std::max(0, Below), X, viewport()->height() - 1);
     }
 }
 
@@ -1369,6 +1411,7 @@ void TVtTreeView::drawRow(QPainter* Painter, const QStyleOptionViewItem& Option,
         Opt.state &= ~QStyle::State_HasFocus;
         itemDelegateForIndex(Cell)->paint(Painter, Opt, Cell);
     }
+    PaintGridLines(*Painter, Columns, Y, Height);
     // The whole row shows the focus.
     if (Current && Focused) {
         QStyleOptionFocusRect Frame;

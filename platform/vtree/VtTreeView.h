@@ -14,9 +14,11 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 enum TVtTextType { ttNormal, ttStatic };
-enum TVtImageKind { ikNormal, ikSelected, ikState, ikOverlay };
+// ikState2 asks for the image of the second state image list, drawn after the state image.
+enum TVtImageKind { ikNormal, ikSelected, ikState, ikOverlay, ikState2 };
 
 // How a cell's text is drawn; OnPaintText may change it.
 struct TVtCellLook
@@ -146,6 +148,7 @@ public:
     // Image lists: the picture of an image index (a null icon for none).
     std::function<QIcon(int ImageIndex)> Images;
     std::function<QIcon(int ImageIndex)> StateImages;
+    std::function<QIcon(int ImageIndex)> StateImages2;
 
     const TVtTreeOptions& TreeOptions() const { return FOptions; }
     virtual void SetTreeOptions(const TVtTreeOptions& Options);
@@ -285,6 +288,9 @@ private:
     std::int64_t EnabledRow(std::int64_t Row, int Step) const;
     void SelectRows(std::int64_t First, std::int64_t Last, QItemSelectionModel::SelectionFlags Command);
     void PaintRows(const QPaintEvent& Event);
+    // The grid lines of one row: toShowHorzGridLines along its bottom, toShowVertGridLines at
+    // the right edge of each of Columns (the visible ones, left to right).
+    void PaintGridLines(QPainter& Painter, const std::vector<int>& Columns, int Y, int Height) const;
     void ApplyOptions();
     void SyncAllFromStore();
     void SyncSelectionFromStore(TVtNode Node);

@@ -1,8 +1,11 @@
 // lumerix-console-shots: starts the console like the program does, logs in over the direct local
 // connection (whose address file must point at a running server), visits every page and saves
-// one picture per page, named after the page's class, into the folder given, and one of each form
-// of the connection bar (TlxSetupNewConnection.png, TlxSetupDirectConnection.png). Prints how long
-// the start took and, with --idle SECONDS, the resident memory after that long of idle ticking.
+// one picture per page, named after the page's class, after the page has had a tick of the
+// timer, into the folder given. Dialogs are pictured by one call each (PictureDialog), named after
+// their class or, for the forms of the connection bar, after the form (TlxSetupNewConnection.png,
+// TlxSetupDirectConnection.png); the message dialog is pictured as the start-up shows it
+// (TAniDialog.png). Prints how long the start took and, with --idle SECONDS, the resident memory
+// after that long of idle ticking.
 //
 //     lumerix-console-shots OUTPUT-FOLDER [--idle SECONDS]
 
@@ -12,14 +15,17 @@
 #include "console/TlxSetup.h"
 #include "ui/AplikRes.h"
 #include "ui/InputEditDlg.h"
+#include "ui/Messages.h"
 #include "ui/TcrNavBar.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -65,18 +71,71 @@ void Settle()
         QApplication::processEvents();
 }
 
-// Shows a form of the connection bar filled by AddRows over Owner and saves its picture.
-bool SaveForm(QWidget* Owner, const QString& FileName, const char* Title,
+// Pictures the first modal dialog shown while it watches: once the dialog's own event loop runs,
+// saves its picture as Folder/Name.png (Name: the dialog's class when empty) and cancels it.
+class TDialogShot : public QObject
+{
+public:
+    TDialogShot(QString Folder, QString Name)
+        : FFolder(std::move(Folder))
+        , FName(std::move(Name))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TDialogShot() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        auto* Dialog = qobject_cast<QDialog*>(Watched);
+        if (Event->type() == QEvent::Show && Dialog && Dialog->isModal() && !FTaken) {
+            FTaken = true;
+            QTimer::singleShot(0, Dialog, [this, Shown = QPointer<QDialog>(Dialog)] {
+                Settle();
+                if (!Shown)
+                    return;
+                if (FName.isEmpty())
+                    FName = QString::fromLatin1(Shown->metaObject()->className());
+                Saved = Shown->grab().save(FFolder + QLatin1Char('/') + FName + QStringLiteral(".png"));
+                Shown->reject();
+            });
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+    bool Saved = false;
+    const QString& Name() const { return FName; }
+
+private:
+    QString FFolder;
+    QString FName;
+    bool FTaken = false;
+};
+
+// Runs Open, which shows a dialog modally, and pictures that dialog (see TDialogShot). False with
+// a note when no picture was written.
+bool PictureDialog(const QString& Folder, const std::function<void()>& Open, QString Name = {})
+{
+    TDialogShot Shot(Folder, std::move(Name));
+    Open();
+    if (!Shot.Saved)
+        std::fprintf(stderr, "lumerix-console-shots: the picture of dialog %s was not written\n",
+            Shot.Name().isEmpty() ? "(none shown)" : qPrintable(Shot.Name()));
+    return Shot.Saved;
+}
+
+// Pictures a form of the connection bar filled by AddRows over Owner.
+bool PictureForm(QWidget* Owner, const QString& Folder, const char* Name, const char* Title,
     const std::function<void(TInputEditDlg&)>& AddRows)
 {
-    TInputEditDlg Dialog(Owner);
-    AddRows(Dialog);
-    Dialog.setWindowTitle(QString::fromUtf8(Title));
-    Dialog.show();
-    Settle();
-    const bool Saved = Dialog.grab().save(FileName);
-    Dialog.hide();
-    return Saved;
+    return PictureDialog(
+        Folder,
+        [&] {
+            TInputEditDlg Dialog(Owner);
+            AddRows(Dialog);
+            Dialog.setWindowTitle(QString::fromUtf8(Title));
+            Dialog.exec();
+        },
+        QString::fromLatin1(Name));
 }
 
 }  // namespace
@@ -117,6 +176,8 @@ int main(int argc, char** argv)
 
     for (int Index = 0; Index <= Last; ++Index) {
         Window->NavBar()->SetActiveItem(Index);
+        // Pages that fill on the timer's tick are pictured filled.
+        Window->TimerTimer();
         Settle();
         const QString Name = Window->Frames()[Index]->ClassName();
         if (!Window->grab().save(Output + QLatin1Char('/') + Name + QStringLiteral(".png"))) {
@@ -133,15 +194,17 @@ int main(int argc, char** argv)
     Sample.Password = QStringLiteral("heslo");
     quint16 Port = 8404;
     QString SslUrl;
-    if (!SaveForm(Window.get(), Output + QStringLiteral("/TlxSetupNewConnection.png"),
-            kNewConnectionTitle,
+    if (!PictureForm(Window.get(), Output, "TlxSetupNewConnection", kNewConnectionTitle,
             [&](TInputEditDlg& Dialog) { AddNewConnectionRows(Dialog, Sample); })
-        || !SaveForm(Window.get(), Output + QStringLiteral("/TlxSetupDirectConnection.png"),
-            kLocalServerAddressTitle,
-            [&](TInputEditDlg& Dialog) { AddLocalServerAddressRows(Dialog, Port, SslUrl); })) {
-        std::fprintf(stderr, "lumerix-console-shots: a form's picture was not written\n");
+        || !PictureForm(Window.get(), Output, "TlxSetupDirectConnection", kLocalServerAddressTitle,
+            [&](TInputEditDlg& Dialog) { AddLocalServerAddressRows(Dialog, Port, SslUrl); }))
         return 1;
-    }
+    // A message as the program shows it after its start-up, with the pictures of its resources.
+    if (!PictureDialog(Output, [] {
+            MessageError(
+                QStringLiteral("Neodpovídá verze aplikačního rozhraní s verzí ovládacího centra!"));
+        }))
+        return 1;
 
     if (Idle > 0) {
         Window->NavBar()->SetActiveItem(0);

@@ -1,6 +1,5 @@
 #include "console/TlxSetup.h"
 
-#include "console/TlxAbout.h"
 #include "console/soap/MachineIdentity.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "foundation/ProgramPaths.h"
@@ -15,11 +14,9 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
@@ -346,38 +343,6 @@ TEST_F(MainWindow, LostServerReshowsTheActivePageStillConnectedAndThenClearsTheF
     EXPECT_TRUE(Window->ConnectEdi()->currentText().startsWith(QStringLiteral("Přímý přístup - ")));
     EXPECT_NE(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojeno"));
     Server.SetDown(false);
-}
-
-TEST_F(MainWindow, AboutPageShowsTheVersionListOnlyWhileConnected)
-{
-    TTestServer Server;
-    Server.Edit([](TTestServerState& State) {
-        State.MachineIdentifier = MachineIdentifier();
-        State.VersionList = QStringLiteral("<p>Aplikační server 4.10.3</p>");
-    });
-    WriteLocalServerIni(Server.Port());
-    TlxAbout* About = nullptr;
-    Window = std::make_unique<TlxSetup>(
-        std::vector<TPageFactory> {[&](QWidget* Owner) { return About = new TlxAbout(Owner); }},
-        std::make_unique<TFileSecretStore>(SecretFile()));
-    const QString FileName = ProgramTempDirectory() + QStringLiteral("VersionInfo.htm");
-    QFile::remove(FileName);
-
-    Window->show();
-    EXPECT_TRUE(About->VersionLabel()->text().startsWith(QStringLiteral("verze 4.10.")));
-    EXPECT_FALSE(QFile::exists(FileName));
-    EXPECT_TRUE(Server.Calls(QStringLiteral("VersionList")).empty());
-
-    Window->RefreshBtnClick();
-    EXPECT_TRUE(QFile::exists(FileName));
-    EXPECT_TRUE(About->WebBrowser()->toPlainText().contains(QStringLiteral("Aplikační server 4.10.3")));
-
-    // Every showing while connected asks again.
-    Server.Edit([](TTestServerState& State) { State.VersionList = QStringLiteral("<p>nová</p>"); });
-    Window->ShowConnections();
-    EXPECT_EQ(About->WebBrowser()->toPlainText(), QStringLiteral("nová"));
-    Window.reset();
-    QFile::remove(FileName);
 }
 
 TEST_F(MainWindow, AddingAConnectionAsksInTheInputDialogKeepsCaptionOrderAndLogsIn)

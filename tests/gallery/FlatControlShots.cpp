@@ -20,6 +20,7 @@
 
 #include <QBuffer>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -230,7 +231,7 @@ QWidget* MakePageControl()
             QStringLiteral("Plánování && spouštění"), QStringLiteral("Velmi dlouhá záložka s popisem")};
         for (const QString& Caption : Captions) {
             auto* Page = new TcrPage(Pages, Caption);
-            auto* Text = new QLabel(QStringLiteral("Stránka: ") + Caption, Page);
+            auto* Text = new QLabel(QStringLiteral("Stránka: ") + Caption, Page->Client());
             Text->move(10, 10);
         }
         Pages->GetPage(2)->setEnabled(false);
@@ -327,6 +328,77 @@ QWidget* MakePalettePopup(bool Custom)
     return Popup;
 }
 
+// A font-colour glyph: a letter A in the up image, the same in grey as the disabled image.
+QPixmap FontColorGlyph()
+{
+    QPixmap Strip(32, 16);
+    Strip.fill(Qt::transparent);
+    QPainter Painter(&Strip);
+    QFont Font(QStringLiteral("DejaVu Sans"));
+    Font.setPixelSize(13);
+    Font.setBold(true);
+    Painter.setFont(Font);
+    Painter.setPen(QColor(30, 30, 30));
+    Painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("A"));
+    Painter.setPen(QColor(150, 150, 150));
+    Painter.drawText(QRect(16, 0, 16, 16), Qt::AlignCenter, QStringLiteral("A"));
+    return Strip;
+}
+
+// The palette button's speed-button members: glyph and caption in the four layouts, margin and
+// spacing, a flat transparent button on a coloured panel, the pressed look and the arrow colour.
+QWidget* MakePaletteButtonLayouts()
+{
+    auto* Window = new QWidget;
+    auto* Layout = new QFormLayout(Window);
+    auto Glyphed = [](TButtonLayout GlyphLayout, int Width, int Height) {
+        auto* Button = MakePaletteButton(nullptr);
+        Button->SetGlyph(FontColorGlyph());
+        Button->setText(QStringLiteral("Písmo"));
+        Button->SetLayout(GlyphLayout);
+        Button->setFixedSize(Width, Height);
+        return Button;
+    };
+    Layout->addRow(QStringLiteral("glyph left"), Glyphed(blGlyphLeft, 90, 28));
+    Layout->addRow(QStringLiteral("glyph right"), Glyphed(blGlyphRight, 90, 28));
+    Layout->addRow(QStringLiteral("glyph top"), Glyphed(blGlyphTop, 70, 46));
+    Layout->addRow(QStringLiteral("glyph bottom"), Glyphed(blGlyphBottom, 70, 46));
+    auto* Margins = Glyphed(blGlyphLeft, 110, 28);
+    Margins->SetMargin(2);
+    Margins->SetSpacing(-1);
+    Layout->addRow(QStringLiteral("margin 2, spacing -1"), Margins);
+    auto* Disabled = Glyphed(blGlyphLeft, 90, 28);
+    Disabled->setEnabled(false);
+    Layout->addRow(QStringLiteral("disabled (2 glyphs)"), Disabled);
+    auto* Captioned = MakePaletteButton(nullptr);
+    Captioned->setText(QStringLiteral("Barva"));
+    Captioned->setFixedWidth(90);
+    Captioned->SetDropDownArrowColor(QColor(200, 0, 0));
+    Layout->addRow(QStringLiteral("caption, red arrow"), Captioned);
+    auto* Pressed = MakePaletteButton(nullptr);
+    Pressed->setText(QStringLiteral("Barva"));
+    Pressed->setFixedWidth(90);
+    Pressed->SetGroupIndex(1);
+    Pressed->SetDown(true);
+    Layout->addRow(QStringLiteral("down"), Pressed);
+    auto* Panel = new QWidget;
+    Panel->setAutoFillBackground(true);
+    QPalette Back = Panel->palette();
+    Back.setColor(QPalette::Window, QColor(190, 215, 240));
+    Panel->setPalette(Back);
+    auto* PanelLayout = new QHBoxLayout(Panel);
+    for (const bool Transparent : {false, true}) {
+        auto* Flat = MakePaletteButton(nullptr);
+        Flat->setText(Transparent ? QStringLiteral("průhledné") : QStringLiteral("ploché"));
+        Flat->setFixedWidth(100);
+        Flat->SetFlat(true);
+        Flat->SetTransparent(Transparent);
+        PanelLayout->addWidget(Flat);
+    }
+    Layout->addRow(QStringLiteral("flat / transparent"), Panel);
+    return Window;
+}
+
 QWidget* MakeClock(bool Compact)
 {
     auto* Clock = new TcrPopupClock;
@@ -357,5 +429,6 @@ GALLERY_SHOT("TcrStatusBar", [] { return MakeStatusBar(); });
 GALLERY_SHOT("TColorPaletteButtonStates", [] { return MakePaletteButtons(); });
 GALLERY_SHOT("TColorPopup", [] { return MakePalettePopup(false); });
 GALLERY_SHOT("TColorPopupCustom", [] { return MakePalettePopup(true); });
+GALLERY_SHOT("TColorPaletteButtonLayouts", [] { return MakePaletteButtonLayouts(); });
 GALLERY_SHOT("TcrPopupClockCompact", [] { return MakeClock(true); });
 GALLERY_SHOT("TcrPopupClockFull", [] { return MakeClock(false); });

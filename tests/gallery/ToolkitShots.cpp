@@ -5,6 +5,7 @@
 #include "ui/AplikRes.h"
 #include "ui/BtnImageList.h"
 #include "ui/HtmlText.h"
+#include "ui/TcrCheckBox.h"
 #include "ui/TxForm.h"
 
 #include <QGridLayout>
@@ -14,55 +15,6 @@
 #include <QToolButton>
 
 namespace {
-
-// Every image index the console uses, at 16 and 32 pixels, normal, disabled and hot.
-const int UsedImages[] = {1, 2, 3, 15, 28, 29, 31, 39, 40, 42, 51, 63, 64, 66, 68, 70, 72, 82, 83,
-    126, 131, 132, 133, 134, 150, 154, 155, 157, 159, 163, 199, 200, 202, 203, 238, 279, 345, 347,
-    461, 464, 491, 503, 504, 505, 596, 597, 598, 599, 638};
-
-class TImageSheet : public QWidget
-{
-public:
-    TImageSheet()
-    {
-        FLarge.SetSize(32, 32);
-        FLarge.SetId(QStringLiteral("BMPIMGLIST"));
-        FLarge.SetDllName(QString::fromLatin1(kCommonResourceLibrary));
-        const int Columns = 10;
-        const int Rows = (static_cast<int>(std::size(UsedImages)) + Columns - 1) / Columns;
-        setFixedSize(Columns * kCell + 10, Rows * kRow + 10);
-        setAutoFillBackground(true);
-        setBackgroundRole(QPalette::Button);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter Painter(this);
-        const TBtnImageList* Small = AplikRes->Images();
-        QFont Font = font();
-        Font.setPixelSize(9);
-        Painter.setFont(Font);
-        int Position = 0;
-        for (const int Index : UsedImages) {
-            const int X = 5 + (Position % 10) * kCell;
-            const int Y = 5 + (Position / 10) * kRow;
-            Painter.drawText(X, Y + 10, QString::number(Index));
-            Small->Draw(Painter, Index, X, Y + 14, false, true);
-            Small->Draw(Painter, Index, X + 18, Y + 14, false, false);
-            Small->Draw(Painter, Index, X + 36, Y + 14, true, true);
-            FLarge.Draw(Painter, Index, X, Y + 32, false, true);
-            FLarge.Draw(Painter, Index, X + 34, Y + 32, false, false);
-            FLarge.Draw(Painter, Index, X + 68, Y + 32, true, true);
-            ++Position;
-        }
-    }
-
-private:
-    static constexpr int kCell = 106;
-    static constexpr int kRow = 70;
-    TBtnImageList FLarge;
-};
 
 QWidget* MakeButtons()
 {
@@ -133,7 +85,6 @@ protected:
 
 }  // namespace
 
-GALLERY_SHOT("BtnImageList", [] { return new TImageSheet; });
 GALLERY_SHOT("BtnImageButtons", [] { return MakeButtons(); });
 GALLERY_SHOT("HtmlTextSample", [] { return new THtmlSheet; });
 GALLERY_SHOT("AniDialogError", [] {
@@ -148,6 +99,13 @@ GALLERY_SHOT("AniDialogInformation", [] {
 GALLERY_SHOT("AniDialogQuestion", [] { return MakeDialog(dtQST, QStringLiteral("Chcete skutečně přerušit průběh?")); });
 GALLERY_SHOT("AniDialogThreeAnswers", [] {
     return MakeDialog(dtTSQ, QStringLiteral("Uložit změny před zavřením?"), 0, true);
+});
+// The flat check box ticked in a question that disables its No answer while it is ticked.
+GALLERY_SHOT("AniDialogQuestionChecked", [] {
+    auto* Dialog = new TAniDialog;
+    Dialog->Prepare(dtQST, QString(), QStringLiteral("Spustit synchronizaci všech projektů?"), maLeft, 0, true, true);
+    Dialog->findChild<TcrCheckBox*>(QStringLiteral("chbShowNext"))->SetChecked(true);
+    return Dialog;
 });
 
 namespace {

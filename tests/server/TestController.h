@@ -1,115 +1,30 @@
 #pragma once
-#include "console/soap/LumerixTypes.h"
-#include "tests/server/LumerixControllerDispatch.h"
+#include "tests/server/TestServerState.h"
 
-#include <QMap>
-#include <QString>
-#include <array>
-
-// One module of the server as the identity operations report it.
-struct TTestModuleState
-{
-    quint16 Port = 0;
-    TServerState State = ssRun;
-    QString Message;
-};
-
-// A console session opened by RemoteConnect or DirectConnect.
-struct TTestSession
-{
-    QString Auth;  // the authentication string that the console must send
-    QString UserName;
-    QString ComputerName;
-    bool Direct = false;
-};
-
-// Everything the test server knows. Tests read and change it through TTestServer::Edit; the
-// server holds its lock while an operation runs. Documents are kept as the XML text they travel as.
-struct TTestServerState
-{
-    // Login. A saved connection's secret is its remote user's password; the direct local
-    // connection's secret is Md5Hex(Salt + MachineIdentifier).
-    QString Salt;  // LoginSalt() when the server starts
-    QString MachineIdentifier;
-    QMap<QString, TRemoteUser> RemoteUsers;  // by user name in lower case
-    QMap<TCID, TTestSession> Sessions;
-    TCID NextClientId = 1001;
-    int NextChallenge = 1;  // challenges are "challenge-<n>"
-
-    // Identity and modules.
-    quint16 Version = kInterfaceVersion.ToWord();
-    QString ServerName = QStringLiteral("Testovací server");
-    TServerId ServerId = 1;
-    QString ServerIp = QStringLiteral("127.0.0.1");
-    QString ServerComputerName = QStringLiteral("LOOPBACK");
-    QString ServerVersionInfo = QStringLiteral("Lumerix 4.10 (testovací server)");
-    QString ServerBuildTime = QStringLiteral("2024-01-01 00:00:00");
-    bool ServerIsSingle = true;
-    bool ServerIsService = false;
-    QString ServerTime = QStringLiteral("2024-01-01 12:00:00");
-    quint16 ServerPort = 8404;
-    QString ServerPlatform = QStringLiteral("Linux x86_64");
-    QString VersionList = QStringLiteral("<html><body><p>Lumerix 4.10</p></body></html>");
-    std::array<TTestModuleState, 6> Modules;  // by TServerModule
-
-    // Documents of the vocabulary.
-    QString LicenceList = QStringLiteral("<?xml version=\"1.0\"?>\r\n<Licences/>\r\n");
-    QString ClientDataTable = QStringLiteral("<?xml version=\"1.0\"?>\r\n<Clients/>\r\n");
-    QMap<QString, QString> DeviceLists;  // DeviceList by application identifier
-    QString SmtpSettings;
-
-    // Adds or replaces a permitted remote-access user.
-    void AddRemoteUser(const QString& UserName, const QString& Password);
-    // The session of a client identifier when Auth is its authentication string; null otherwise.
-    const TTestSession* FindSession(TCID ClientId, const QString& Auth) const;
-};
-
-// The test server's implementation of the interface over TTestServerState. The operations that
-// the vocabulary and the connection need are served; every other one answers the fault that it is
-// not served. Tests may derive from it to serve more.
-class TTestController : public TLumerixControllerServant
+// The test server's implementation of the interface over TTestServerState: every area of the
+// server together. An area serves an operation by overriding it in its own class
+// (tests/server/areas/); every other operation answers the fault that it is not served. Tests may
+// derive from it to serve more or to answer differently.
+class TTestController : public TTestCoreArea,
+                        public TTestApplicationsArea,
+                        public TTestClientsArea,
+                        public TTestDatabasesArea,
+                        public TTestDevicesArea,
+                        public TTestGroupsArea,
+                        public TTestLogArea,
+                        public TTestPluginsArea,
+                        public TTestPortableArea,
+                        public TTestSettingsArea,
+                        public TTestSyncArea,
+                        public TTestTelemetryArea,
+                        public TTestTransferArea,
+                        public TTestUpdateArea,
+                        public TTestUsersArea
 {
 public:
     // State is borrowed; the server guards it.
     explicit TTestController(TTestServerState& State);
 
-    quint16 Version() override;
-    QString ServerName() override;
-    TServerId ServerId() override;
-    QString ServerIp() override;
-    QString ServerComputerName() override;
-    QString ServerVersionInfo() override;
-    QString ServerBuildTime() override;
-    bool ServerIsSingle() override;
-    bool ServerIsService() override;
-    QString ServerTime() override;
-    quint16 ServerPort() override;
-    QString ServerPlatform() override;
-    quint16 ServerModulePort(TServerModule Module) override;
-    TServerState ServerModuleState(TServerModule Module) override;
-    QString VersionList() override;
-    QString ServerModuleStateMsg(TServerModule Module) override;
-
-    void RemoteConnect(const QString& UserName, const QString& ComputerName, TCID& ClientId,
-        QString& AuthToken) override;
-    void DirectConnect(TCID& ClientId, QString& AuthToken) override;
-    void Disconnect(TCID ClientID, const QString& Auth) override;
-    void RequestConnect(
-        const QString& UserName, const QString& ComputerName, QString& Password) override;
-    bool IsRunning(TCID ClientID, const QString& Auth) override;
-
-    QString GetLicenceList(TCID ClientID, const QString& Auth) override;
-    QString ClientDataTable(TCID ClientID, const QString& Auth) override;
-    QString DeviceList(TCID ClientID, const QString& Auth, const QString& LicName) override;
-    QString GetSmtpSettings() override;
-    void SetSmtpSettings(TCID ClientID, const QString& Auth, const QString& Settings) override;
-
 protected:
-    // Opens a session with a new client identifier and challenge for the given secret.
-    void OpenSession(
-        const QString& Secret, TTestSession Session, TCID& ClientId, QString& AuthToken);
-    // The permitted remote user of that name; throws the server's fault otherwise.
-    TRemoteUser& PermittedUser(const QString& UserName);
-
     TTestServerState& FState;
 };

@@ -60,6 +60,42 @@ TEST_F(TestControllerTest, DirectConnectionUsesTheDigestOfSaltAndMachineIdentifi
         [&](TTestServerState& State) { return State.Sessions.value(ClientId).Direct; }));
 }
 
+// Answers GetKeyValue with the name of the caller's user, or "(přímý)" over the direct
+// connection, as an area that looks at its caller would.
+class TCallerController : public TTestController
+{
+public:
+    using TTestController::TTestController;
+
+    QString GetKeyValue(TCID ClientID, const QString& Auth, const QString&) override
+    {
+        const TTestSession& Session = Caller(ClientID, Auth);
+        return Session.Direct ? QStringLiteral("(přímý)") : Session.UserName;
+    }
+};
+
+TEST(TestControllerCaller, HandlersSeeTheSessionOfTheirCaller)
+{
+    TTestServer Server {TTestServerOptions {
+        0, [](TTestServerState& State) { return std::make_unique<TCallerController>(State); }}};
+    Server.Edit([](TTestServerState& State) {
+        State.AddRemoteUser(QStringLiteral("Novak"), QStringLiteral("heslo"));
+        State.MachineIdentifier = QStringLiteral("MW-0123456789");
+    });
+    const auto Lumerix = CreateControllerProxy(
+        false, Server.Url(), std::make_shared<THTTPRIO>(Server.InProcessTransport()));
+    TCID Remote = 0;
+    QString Challenge;
+    Lumerix->RemoteConnect(QStringLiteral("novak"), QStringLiteral("PC"), Remote, Challenge);
+    const QString RemoteAuth = Md5Hex(Challenge + LoginSalt() + QStringLiteral("heslo"));
+    TCID Direct = 0;
+    Lumerix->DirectConnect(Direct, Challenge);
+    const QString DirectAuth
+        = Md5Hex(Challenge + LoginSalt() + Md5Hex(LoginSalt() + QStringLiteral("MW-0123456789")));
+    EXPECT_EQ(Lumerix->GetKeyValue(Remote, RemoteAuth, QString()), QStringLiteral("Novak"));
+    EXPECT_EQ(Lumerix->GetKeyValue(Direct, DirectAuth, QString()), QStringLiteral("(přímý)"));
+}
+
 TEST_F(TestControllerTest, UnknownOrForbiddenUsersGetNoSessionOrPassword)
 {
     FServer.Edit([](TTestServerState& State) {

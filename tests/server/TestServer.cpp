@@ -241,6 +241,19 @@ TSoapHttpReply TTestServer::Handle(const TSoapHttpRequest& Request)
     return Answered.Reply;
 }
 
+TSessionKind TTestServer::SessionOf(
+    const QString& Name, const TLumerixControllerOperation& Operation, const TSoapArgs& Args) const
+{
+    if (Name == u"DirectConnect")
+        return skDirect;
+    if (Name == u"RemoteConnect")
+        return skRemote;
+    if (Operation.Open)
+        return skNone;
+    const TTestSession* Session = FState.FindSession(Args[0].AsCardinal(), Args[1].AsString());
+    return Session ? Session->Kind() : skNone;
+}
+
 TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request)
 {
     const auto Fault = [](const char* Code, const QString& Text) {
@@ -280,7 +293,7 @@ TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request)
     bool HasFault = false;
     {
         std::lock_guard Guard(FLock);
-        FJournal.push_back({Entry.Name, Index, Args});
+        FJournal.push_back({Entry.Name, Index, Args, SessionOf(Entry.Name, Operation, Args)});
         HasFault = TakeFault(Entry.Name, Injected);
     }
     if (HasFault) {

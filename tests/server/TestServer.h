@@ -43,6 +43,10 @@ struct TJournalEntry
     QString Operation;
     int OperationIndex = -1;
     TSoapArgs Args;  // the inputs as received; outputs hold their zero values
+    // The session the call came in: that of its client identifier and authentication string
+    // when they are valid; DirectConnect and RemoteConnect count as the kind they open; other
+    // calls have none.
+    TSessionKind Session = skNone;
 
     // The argument of that parameter name; throws std::out_of_range for an unknown name.
     const TSoapValue& Arg(QStringView Name) const;
@@ -113,6 +117,9 @@ private:
 
     TAnswer Answer(TSoapHttpRequest Request);
     bool TakeFault(const QString& Operation, TTestFault& Fault);
+    // The kind of session that the journal records for a call; under FLock.
+    TSessionKind SessionOf(const QString& Name, const TLumerixControllerOperation& Operation,
+        const TSoapArgs& Args) const;
     void Listen();
     void StopListening();
 

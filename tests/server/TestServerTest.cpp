@@ -1,6 +1,8 @@
 #include "tests/server/TestServer.h"
 
 #include "console/soap/ControllerFactory.h"
+#include "console/soap/LoginSalt.h"
+#include "foundation/Hashes.h"
 #include "platform/soap/CurlTransport.h"
 #include "platform/soap/SoapEnvelope.h"
 #include "platform/soap/SoapError.h"
@@ -131,6 +133,57 @@ TEST_F(TestServerTest, BodyLimitHoldsForChunkedAndDeclaredLengths)
         EXPECT_TRUE(FServer.Journal().empty());
     }
     EXPECT_EQ(Post(VersionRequest(QByteArray())).first, 200);
+}
+
+TEST_F(TestServerTest, JournalTellsDirectFromRemoteCalls)
+{
+    FServer.Edit([](TTestServerState& State) {
+        State.AddRemoteUser(QStringLiteral("admin"), QStringLiteral("heslo"));
+        State.MachineIdentifier = QStringLiteral("MW-0123456789");
+    });
+    const auto Lumerix = CreateControllerProxy(false, FServer.Url());
+    TCID Remote = 0;
+    QString Challenge;
+    Lumerix->RemoteConnect(QStringLiteral("admin"), QStringLiteral("PC-01"), Remote, Challenge);
+    const QString RemoteAuth = Md5Hex(Challenge + LoginSalt() + QStringLiteral("heslo"));
+    ASSERT_TRUE(Lumerix->IsRunning(Remote, RemoteAuth));
+    TCID Direct = 0;
+    Lumerix->DirectConnect(Direct, Challenge);
+    const QString DirectAuth
+        = Md5Hex(Challenge + LoginSalt() + Md5Hex(LoginSalt() + QStringLiteral("MW-0123456789")));
+    ASSERT_TRUE(Lumerix->IsRunning(Direct, DirectAuth));
+    Lumerix->GetLicenceList(Remote, RemoteAuth);
+    Lumerix->GetLicenceList(Direct, DirectAuth);
+    Lumerix->Version();
+    EXPECT_FALSE(Lumerix->IsRunning(Direct, RemoteAuth));
+    Lumerix->Disconnect(Remote, RemoteAuth);
+    EXPECT_FALSE(Lumerix->IsRunning(Remote, RemoteAuth));
+
+    // clang-format off
+    const struct
+    {
+        const char* Operation;
+        TSessionKind Session;
+    } Expected[] = {
+        {"RemoteConnect", skRemote},
+        {"IsRunning", skRemote},
+        {"DirectConnect", skDirect},
+        {"IsRunning", skDirect},
+        {"GetLicenceList", skRemote},
+        {"GetLicenceList", skDirect},
+        {"Version", skNone},
+        {"IsRunning", skNone},  // the remote session's string with the direct identifier
+        {"Disconnect", skRemote},
+        {"IsRunning", skNone},  // after the session ended
+    };
+    // clang-format on
+    const std::vector<TJournalEntry> Journal = FServer.Journal();
+    ASSERT_EQ(Journal.size(), std::size(Expected));
+    for (size_t Index = 0; Index < Journal.size(); ++Index) {
+        SCOPED_TRACE(Index);
+        EXPECT_EQ(Journal[Index].Operation, QLatin1StringView(Expected[Index].Operation));
+        EXPECT_EQ(Journal[Index].Session, Expected[Index].Session);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "ui/AniDialog.h"
 
 #include "tests/support/TestSupport.h"
+#include "ui/TcrCheckBox.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -166,11 +167,34 @@ TEST(AniDialog, CheckBoxIsReportedAndMayDisableCancel)
     TAniDialog Dialog;
     bool Checked = false;
     QTimer::singleShot(0, &Dialog, [&] {
-        auto* Box = Dialog.findChild<QCheckBox*>(QStringLiteral("chbShowNext"));
+        // The flat check box of the control family.
+        auto* Box = Dialog.findChild<TcrCheckBox*>(QStringLiteral("chbShowNext"));
+        ASSERT_NE(Box, nullptr);
+        EXPECT_EQ(Box->text(), QStringLiteral("Příště nezobrazovat"));
         Box->click();
+        EXPECT_FALSE(Button(Dialog, "CancelBtn")->isEnabled());
+        // Space on the focused box unchecks it again; then the program checks it.
+        Box->setFocus();
+        QTest::keyClick(Box, Qt::Key_Space);
+        EXPECT_FALSE(Box->Checked());
+        EXPECT_TRUE(Button(Dialog, "CancelBtn")->isEnabled());
+        Box->SetChecked(true);
         EXPECT_FALSE(Button(Dialog, "CancelBtn")->isEnabled());
         Button(Dialog, "OKBtn")->click();
     });
     EXPECT_EQ(Dialog.Execute(dtQST, QString(), QStringLiteral("?"), maLeft, 0, true, true, Checked), mrOk);
+    EXPECT_TRUE(Checked);
+}
+
+TEST(AniDialog, CheckedBoxLeavesCancelEnabledUnlessAskedTo)
+{
+    TAniDialog Dialog;
+    bool Checked = false;
+    QTimer::singleShot(0, &Dialog, [&] {
+        Dialog.findChild<TcrCheckBox*>(QStringLiteral("chbShowNext"))->click();
+        EXPECT_TRUE(Button(Dialog, "CancelBtn")->isEnabled());
+        Button(Dialog, "CancelBtn")->click();
+    });
+    EXPECT_EQ(Dialog.Execute(dtQST, QString(), QStringLiteral("?"), maLeft, 0, true, false, Checked), mrCancel);
     EXPECT_TRUE(Checked);
 }

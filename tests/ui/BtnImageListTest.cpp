@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // PNG data of Count square cells of Size pixels: cell n filled with Colours[n % size].
@@ -47,6 +51,45 @@ protected:
     TScratchDir FScratch;
 };
 
+// The images that the console's pages and their dialogs ask for by number, by window.
+const struct
+{
+    const char* Window;
+    std::vector<int> Indices;
+} kPageImages[] = {
+    {"connected clients", {39, 126, 159, 160, 184, 185}},
+    {"mobile devices", {155, 199, 200, 202, 279}},
+    {"portable applications", {64, 66, 82, 83, 155, 238}},
+    {"server", {39, 72, 126, 131, 154}},
+    {"remote access users", {3, 132, 133, 134, 203}},
+    {"SSL and SMTP settings", {1, 2, 15}},
+    {"plug-ins", {72, 199, 202}},
+    {"databases", {132, 133, 134, 150, 163}},
+    {"server folders", {1, 2, 132, 133, 134, 461}},
+    {"application support", {40, 51, 155, 238, 464}},
+    {"users", {70}},
+    {"server log", {40, 157, 202, 345, 347, 491}},
+    {"telemetry", {31, 63, 155, 238, 345, 347}},
+    {"synchronisation", {28, 29, 199, 200, 202, 491, 503, 504, 505, 596, 597, 598, 599}},
+    {"synchronised tables", {15, 68, 126, 128, 137, 467}},
+    {"synchronisation partners", {70, 503, 504, 505}},
+    {"transfer", {199, 200, 202, 491, 503, 504, 596, 597, 598, 599}},
+    {"updates", {29, 36, 131, 134, 199, 200, 202, 345, 347, 461, 491, 503, 504}},
+};
+
+bool CellIsEmpty(const QImage& Strip, int Index)
+{
+    const int Size = Strip.height();
+    for (int Y = 0; Y < Size; ++Y) {
+        for (int X = Index * Size; X < (Index + 1) * Size && X < Strip.width(); ++X) {
+            if (Strip.pixelColor(X, Y).alpha() != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST(BtnImageList, VariantsRecolourEveryPixelAndKeepAlpha)
@@ -68,7 +111,9 @@ TEST(BtnImageList, VariantsRecolourEveryPixelAndKeepAlpha)
         SCOPED_TRACE(qPrintable(Case.In.name(QColor::HexArgb)));
         QImage Pixel(1, 1, QImage::Format_ARGB32);
         Pixel.setPixelColor(0, 0, Case.In);
-        const QColor Out = ApplyVariant(Pixel, Case.Variant).convertToFormat(QImage::Format_ARGB32).pixelColor(0, 0);
+        const QColor Out = ApplyVariant(Pixel, Case.Variant)
+                               .convertToFormat(QImage::Format_ARGB32)
+                               .pixelColor(0, 0);
         EXPECT_NEAR(Out.red(), Case.Out.red(), 1);
         EXPECT_NEAR(Out.green(), Case.Out.green(), 1);
         EXPECT_NEAR(Out.blue(), Case.Out.blue(), 1);
@@ -108,7 +153,8 @@ TEST(BtnImageList, DrawPicksTheStripByStyleAndEnabledState)
         {true, false, QColor(185, 185, 185)},
     };
     for (const auto& Case : Cases) {
-        SCOPED_TRACE(testing::Message() << "selected " << Case.Selected << " enabled " << Case.Enabled);
+        SCOPED_TRACE(
+            testing::Message() << "selected " << Case.Selected << " enabled " << Case.Enabled);
         QImage Canvas(20, 20, QImage::Format_ARGB32);
         Canvas.fill(Qt::black);
         QPainter Painter(&Canvas);
@@ -165,4 +211,43 @@ TEST_F(TBtnImageListFileTest, MissingStripIsReportedAndMissingFileIsSilent)
     EXPECT_EQ(List.ImageCount(), 0);
     EXPECT_TRUE(Log.Take().isEmpty());
     SilentMode = false;
+}
+
+TEST_F(TBtnImageListFileTest, BothStripsHoldEveryImageThePagesAskFor)
+{
+    for (const auto& [Name, Size] : {std::pair(QStringLiteral("BMPIMGLIST"), 16),
+             std::pair(QStringLiteral("BMPIMGLIST32"), 32)}) {
+        SCOPED_TRACE(qPrintable(Name));
+        bool FileFound = false;
+        QImage Strip;
+        ASSERT_TRUE(Strip.loadFromData(
+            LoadFileResource(CommonResourceFileName, ResourceTypeRcData, Name, FileFound), "PNG"));
+        ASSERT_EQ(Strip.height(), Size);
+        EXPECT_TRUE(CellIsEmpty(Strip, 0));  // pages show image 0 for "no picture"
+        for (const auto& Page : kPageImages) {
+            for (const int Index : Page.Indices) {
+                EXPECT_FALSE(CellIsEmpty(Strip, Index)) << Page.Window << ": image " << Index;
+            }
+        }
+    }
+}
+
+// The setting-state lamps: small discs on a transparent ground, each state of its own colour.
+TEST(BtnImageList, StateLampsAndFileButtonGlyphAreBuiltIntoTheProgram)
+{
+    QImage FileOpen;
+    ASSERT_TRUE(LoadResourceBitmap(QStringLiteral("FILEOPEN"), FileOpen));
+    EXPECT_EQ(FileOpen.size(), QSize(16, 16));
+    std::set<QRgb> Centres;
+    for (const char* Name : {"DISABLED", "DIFFERENT", "EQUIVALENT", "CHANGED"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_EQ(FindResourceModule(QString::fromLatin1(Name), ResourceTypeBitmap), rmExe);
+        QImage Lamp;
+        ASSERT_TRUE(LoadResourceBitmap(QString::fromLatin1(Name), Lamp));
+        ASSERT_EQ(Lamp.size(), QSize(8, 8));
+        EXPECT_EQ(Lamp.pixelColor(0, 0).alpha(), 0);
+        EXPECT_EQ(Lamp.pixelColor(4, 4).alpha(), 255);
+        Centres.insert(Lamp.pixel(4, 4));
+    }
+    EXPECT_EQ(Centres.size(), 4u);
 }

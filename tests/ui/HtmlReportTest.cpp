@@ -358,6 +358,84 @@ TEST_F(HtmlReportTables, TotalsKeepFullPrecisionAndShowDatesAsDates)
                 + QStringLiteral("</th>")}));
 }
 
+// A 16 x 16 icon, transparent but for a square in its middle.
+QIcon HoleIcon(const QColor& Color)
+{
+    QImage Image(16, 16, QImage::Format_ARGB32);
+    Image.fill(Qt::transparent);
+    QPainter(&Image).fillRect(4, 4, 8, 8, Color);
+    return QIcon(QPixmap::fromImage(Image));
+}
+
+TEST_F(HtmlReportTables, TreeImagesKeepTheirTransparencyAndTheSecondStateImageIsWritten)
+{
+    TTownTree Tree;
+    Tree.Images = [](int) { return HoleIcon(Qt::blue); };
+    Tree.StateImages2 = [](int) { return HoleIcon(Qt::magenta); };
+    const auto Images = Tree.OnGetImageIndex;
+    Tree.OnGetImageIndex = [&](TVtNode Node, TVtImageKind Kind, int Column, bool& Ghosted, int& Index) {
+        Images(Node, Kind, Column, Ghosted, Index);
+        if (Kind == ikState2 && Column == 0 && !Tree.Store().Parent(Node))
+            Index = 7;
+    };
+    THtmlReport Report(QStringLiteral("Města"));
+    Report.AddTreeTable(Tree, nullptr);
+    const QByteArray Body = BodyOf(Report.Document());
+    EXPECT_EQ(Body.count("<img src=\"imgsi27.png\" alt=\"imgsi27.png\" align=\"left\">"), 2) << Body.constData();
+    QStringList Names;
+    for (const THtmlReportFile& File : Report.Files()) {
+        SCOPED_TRACE(File.Name.toStdString());
+        Names << File.Name;
+        const QImage Image = QImage::fromData(BytesOf(File.Data), "PNG");
+        ASSERT_FALSE(Image.isNull());
+        if (File.Name.startsWith(QStringLiteral("imgsi5")))
+            continue;  // the fixture's solid state image
+        EXPECT_EQ(qAlpha(Image.pixel(0, 0)), 0) << "the corner stays transparent";
+        EXPECT_EQ(qAlpha(Image.pixel(8, 8)), 255);
+    }
+    EXPECT_EQ(Names, QStringList({"img1.png", "imgsi27.png", "img2.png", "imgsi5.png"}));
+
+    // An image of another list, attached as PNG, keeps its transparency too.
+    Report.AddIcon(QStringLiteral("hole.png"), HoleIcon(Qt::red).pixmap(16).toImage());
+    const QImage Hole = QImage::fromData(BytesOf(Report.Files().back().Data), "PNG");
+    ASSERT_FALSE(Hole.isNull());
+    EXPECT_EQ(qAlpha(Hole.pixel(0, 0)), 0);
+    EXPECT_EQ(Hole.pixelColor(8, 8), QColor(Qt::red));
+}
+
+// A value that cannot be added fails its column's total, a null value included: a calculated
+// field without a procedure to compute it has no value.
+TEST_F(HtmlReportTables, ANullValueInATotalledColumnFailsItsTotal)
+{
+    const TidaFields Fields {TidaField::Make("Id", "", idaInt32, 0, fmData, "Id"),
+        TidaField::Make("Amount", "", idaDouble, 0, fmData, "Částka"),
+        TidaField::Make("Share", "", idaDouble, 0, fmCalculated, "Podíl")};
+    auto Table = FDatabase->TableOpen("Shares", "", Fields,
+        {TidaIndex::Make("Id", "Id", "Id", true, true, false, false)}, TidaTableInfo(), {ooCanCreate}, {}, {});
+    ASSERT_TRUE(Table) << FDatabase->GetLastErrorText().toStdString();
+    TRecords Recs(*Table, 3);
+    for (int Id = 0; Id < 3; ++Id) {
+        Table->SetValue(Recs.At(Id), "Id", Id);
+        Table->SetValue(Recs.At(Id), "Amount", 1.5);
+    }
+    ASSERT_TRUE(Table->RecordsAdd(Recs.Data(), Recs.Count()));
+    for (TAgregationType Agregation : {agSum, agMin, agMax, agAve, agInterval}) {
+        SCOPED_TRACE(int(Agregation));
+        TWizardFields Wizards(Fields.size());
+        Wizards[1].Agregation = agSum;
+        Wizards[2].Agregation = Agregation;
+        TidaBrowser Shares;
+        Shares.Activate(Table, Wizards);
+        THtmlReport Report("R");
+        ASSERT_TRUE(Report.AddBrowserTable(Shares, false, nullptr));
+        const QStringList& Body = Report.Body();
+        ASSERT_GE(Body.size(), 5);
+        EXPECT_EQ(Body.mid(Body.size() - 4, 2),
+            QStringList({QStringLiteral("<th align=\"left\">") + FormatNumber(4.5, 3, false) + QStringLiteral("</th>"),
+                QStringLiteral("<th align=\"left\"><font color=\"#FF0000\">Chyba!</font></th>")}));
+    }
+}
+
 // Interrupts the run at its second step.
 class TCancellingWindow : public TProgressWindow
 {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
@@ -235,6 +236,27 @@ TEST_F(ProgressDialog, ShowsTheCombinedPercentageAndForwardsForcedStepsToTheCoun
     ProgressDone();
     ProgressDone();
     EXPECT_EQ(ProgressWindow(), nullptr) << "a run without a log closes at once";
+}
+
+// The window's title is the captions alone; the run's percentage goes to the application title
+// (message dialogs use it), never to Qt's application display name, which the platform would
+// append to every window's title.
+TEST_F(ProgressDialog, TheRunTitlesTheApplicationAndLeavesTheWindowTitlesAlone)
+{
+    ApplicationTitle = QStringLiteral("Lumerix ovládací centrum");
+    const QString DisplayName = QGuiApplication::applicationDisplayName();
+    ProgressInit(pmProgress, 4, QStringLiteral("Čtení"), QString());
+    ProgressStep(1, false);
+    ProgressInit(pmProgress, 2, QStringLiteral("Připravuji seznam"), QString());
+    ProgressStep(1, false);
+    EXPECT_EQ(Dialog()->windowTitle(), QStringLiteral("Čtení - Připravuji seznam"));
+    EXPECT_EQ(ApplicationTitle, QStringLiteral("38 % Čtení - Připravuji seznam"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), DisplayName);
+    ProgressDone();
+    ProgressDone();
+    EXPECT_EQ(ApplicationTitle, QStringLiteral("Lumerix ovládací centrum"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), DisplayName);
+    ApplicationTitle.clear();
 }
 
 TEST_F(ProgressDialog, TheInterruptButtonAsksTheOutermostQuestion)

@@ -2,6 +2,7 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,123 @@ TEST_F(TColorPaletteButtonTest, TakesTheDrawingPalettes)
     EXPECT_EQ(Button.Popup()->RowCount(), 15);
     Button.SetPalette({});
     EXPECT_EQ(Button.PaletteCount(), 120);
+}
+
+TEST(CalcButtonLayout, PlacesGlyphAndCaptionAsASpeedButton)
+{
+    struct TCase
+    {
+        const char* Name;
+        TButtonLayout Layout;
+        int Margin;
+        int Spacing;
+        QSize Glyph;
+        QSize Text;
+        QPoint GlyphPos;
+        QPoint TextPos;
+    };
+    // Client 100 x 30 at (2, 2); glyph 16 x 16, caption 30 x 13.
+    const TCase Cases[] = {
+        {"left, centred pair", blGlyphLeft, -1, 4, {16, 16}, {30, 13}, {27, 9}, {47, 11}},
+        {"right, centred pair", blGlyphRight, -1, 4, {16, 16}, {30, 13}, {61, 9}, {27, 11}},
+        {"left, thirds", blGlyphLeft, -1, -1, {16, 16}, {30, 13}, {20, 9}, {54, 11}},
+        {"left, margin, centred caption", blGlyphLeft, 5, -1, {16, 16}, {30, 13}, {7, 9}, {47, 11}},
+        {"top, margin", blGlyphTop, 2, 4, {16, 16}, {30, 13}, {44, 4}, {37, 24}},
+        {"bottom, spacing below zero", blGlyphBottom, 3, -1, {16, 16}, {30, 13}, {44, 13}, {37, 1}},
+        {"no caption: spacing does not count", blGlyphLeft, -1, 4, {12, 12}, {0, 0}, {46, 11}, {58, 17}},
+        {"no room: the glyph leaves the client", blGlyphLeft, -1, 4, {16, 16}, {120, 13}, {-17, 9}, {3, 11}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TButtonPlacement Placement = CalcButtonLayout(
+            QRect(2, 2, 100, 30), Case.Glyph, Case.Text, Case.Layout, Case.Margin, Case.Spacing, QPoint());
+        EXPECT_EQ(Placement.GlyphPos, Case.GlyphPos);
+        EXPECT_EQ(Placement.TextBounds, QRect(Case.TextPos, Case.Text));
+    }
+    // The pressed look moves both.
+    const TButtonPlacement Pressed =
+        CalcButtonLayout(QRect(2, 2, 100, 30), {16, 16}, {30, 13}, blGlyphLeft, -1, 4, QPoint(1, 1));
+    EXPECT_EQ(Pressed.GlyphPos, QPoint(28, 10));
+    EXPECT_EQ(Pressed.TextBounds.topLeft(), QPoint(48, 12));
+}
+
+// A strip of Count 16 x 16 images, image n filled with Colors[n].
+QPixmap GlyphStrip(const std::vector<QColor>& Colors)
+{
+    QPixmap Strip(16 * static_cast<int>(Colors.size()), 16);
+    QPainter Painter(&Strip);
+    for (std::size_t Index = 0; Index < Colors.size(); ++Index)
+        Painter.fillRect(static_cast<int>(Index) * 16, 0, 16, 16, Colors[Index]);
+    return Strip;
+}
+
+TEST(TColorPaletteButtonGlyph, EachStateShowsItsImageOfTheStrip)
+{
+    const std::vector<QColor> Colors = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    TColorPaletteButton Button;
+    Button.resize(60, 40);
+    Button.SetGlyph(GlyphStrip(Colors));
+    EXPECT_EQ(Button.NumGlyphs(), 4);
+    Button.SetGroupIndex(1);
+    Button.SetAllowAllUp(true);
+    auto ShownColor = [&](TButtonState State) { return Button.GlyphImage(State).toImage().pixelColor(8, 8); };
+    EXPECT_EQ(Button.State(), bsUp);
+    EXPECT_EQ(ShownColor(Button.State()), QColor(Qt::red));
+    Button.SetDown(true);
+    EXPECT_EQ(Button.State(), bsExclusive);
+    EXPECT_EQ(ShownColor(Button.State()), QColor(Qt::yellow));
+    Button.setEnabled(false);
+    EXPECT_EQ(Button.State(), bsDisabled);
+    EXPECT_EQ(ShownColor(Button.State()), QColor(Qt::green));
+    EXPECT_EQ(ShownColor(bsDown), QColor(Qt::blue));
+
+    // Images the strip lacks: the up image, greyed when disabled.
+    Button.SetNumGlyphs(2);
+    EXPECT_EQ(ShownColor(bsExclusive), QColor(Qt::red));
+    Button.SetNumGlyphs(1);
+    EXPECT_EQ(Button.GlyphImage(bsUp).width(), 64);
+    const QColor Greyed = ShownColor(bsDisabled);
+    EXPECT_NE(Greyed, QColor(Qt::red));
+    EXPECT_EQ(Greyed.red(), Greyed.green());
+
+    Button.SetNumGlyphs(0);
+    EXPECT_EQ(Button.NumGlyphs(), 1);
+    Button.SetNumGlyphs(9);
+    EXPECT_EQ(Button.NumGlyphs(), 4);
+    // Only a strip of 2 to 4 square images sets the count.
+    Button.SetGlyph(QPixmap(20, 16));
+    EXPECT_EQ(Button.NumGlyphs(), 4);
+    Button.SetGlyph(GlyphStrip({Qt::red, Qt::red, Qt::red, Qt::red, Qt::red}));
+    EXPECT_EQ(Button.NumGlyphs(), 1);
+}
+
+TEST(TColorPaletteButtonPaint, ArrowColourAndTransparentFlatBackground)
+{
+    QWidget Parent;
+    Parent.resize(80, 30);
+    Parent.setAutoFillBackground(true);
+    QPalette Back = Parent.palette();
+    Back.setColor(QPalette::Window, QColor(10, 200, 10));
+    Parent.setPalette(Back);
+    auto* Button = new TColorPaletteButton(&Parent);
+    Button->setGeometry(0, 0, 45, 19);
+    Button->SetDropDownArrowColor(QColor(200, 0, 200));
+    // The arrow's centre column in the 13-pixel drop zone.
+    const QPoint Arrow(45 - 13 + 6, 9);
+    EXPECT_EQ(Parent.grab().toImage().pixelColor(Arrow), QColor(200, 0, 200));
+    Button->setEnabled(false);
+    EXPECT_NE(Parent.grab().toImage().pixelColor(Arrow), QColor(200, 0, 200));
+    Button->setEnabled(true);
+
+    const QPoint Background(3, 2);
+    Button->SetFlat(true);
+    EXPECT_EQ(Parent.grab().toImage().pixelColor(Background), Button->palette().color(QPalette::Button));
+    Button->SetTransparent(true);
+    EXPECT_EQ(Parent.grab().toImage().pixelColor(Background), QColor(10, 200, 10));
+    // A pressed transparent button paints its background.
+    Button->SetGroupIndex(1);
+    Button->SetDown(true);
+    EXPECT_NE(Parent.grab().toImage().pixelColor(Background), QColor(10, 200, 10));
 }
 
 }  // namespace

@@ -89,4 +89,43 @@ TEST_F(TcrComboBoxTest, BackgroundFollowsRequiredAndReadOnly)
     EXPECT_EQ(Combo.Color(), ProfileColor(ceFillDisabled));
 }
 
+QStringList ItemTexts(const QComboBox& Combo)
+{
+    QStringList Texts;
+    for (int Index = 0; Index < Combo.count(); ++Index)
+        Texts << Combo.itemText(Index);
+    return Texts;
+}
+
+TEST(TcrComboBoxSorted, KeepsItemsInCzechOrderIgnoringCase)
+{
+    TcrComboBox Combo;
+    Combo.addItems({QStringLiteral("Praha"), QStringLiteral("Chrudim"), QStringLiteral("brno"),
+        QStringLiteral("Hradec"), QStringLiteral("Čáslav")});
+    Combo.setCurrentIndex(1);  // Chrudim
+    int Changes = 0;
+    Combo.OnChange = [&](QObject*) { ++Changes; };
+    Combo.SetSorted(true);
+    EXPECT_EQ(ItemTexts(Combo), (QStringList {QStringLiteral("brno"), QStringLiteral("Čáslav"),
+        QStringLiteral("Hradec"), QStringLiteral("Chrudim"), QStringLiteral("Praha")}));
+    EXPECT_EQ(Combo.currentText(), QStringLiteral("Chrudim"));
+    EXPECT_EQ(Combo.ItemIndex(), 3);
+
+    // New items go to their place with their data, an added equal text after the one already there.
+    Combo.addItem(QStringLiteral("Cheb"), 7);
+    Combo.insertItem(0, QStringLiteral("Zlín"));
+    Combo.addItems({QStringLiteral("Aš"), QStringLiteral("PRAHA")});
+    EXPECT_EQ(ItemTexts(Combo), (QStringList {QStringLiteral("Aš"), QStringLiteral("brno"),
+        QStringLiteral("Čáslav"), QStringLiteral("Hradec"), QStringLiteral("Cheb"),
+        QStringLiteral("Chrudim"), QStringLiteral("Praha"), QStringLiteral("PRAHA"), QStringLiteral("Zlín")}));
+    EXPECT_EQ(Combo.itemData(4).toInt(), 7);
+    EXPECT_EQ(Combo.currentText(), QStringLiteral("Chrudim"));
+    EXPECT_EQ(Changes, 0);
+
+    // Switched off, the items keep their order and new ones stay where they are put.
+    Combo.SetSorted(false);
+    Combo.insertItem(0, QStringLiteral("Zruč"));
+    EXPECT_EQ(Combo.itemText(0), QStringLiteral("Zruč"));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/TcrComboEdit.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/ui/UiTestHelpers.h"
 #include "ui/TcrInlineEditButton.h"
 
 #include <QTest>
@@ -46,6 +47,18 @@ TEST(TcrComboEdit, DisplayFieldUnlessUserInputIsAllowed)
     Edit.SetKeyboardFilter(kfAtoZ);
     QTest::keyClicks(&Edit, QStringLiteral("b1"));
     EXPECT_EQ(Edit.text(), QStringLiteral("ab"));
+}
+
+TEST(TcrComboEdit, ContextMenuOnlyWithUserInputOrAnAssignedMenu)
+{
+    TcrComboEdit Edit;
+    EXPECT_EQ(ContextMenuOpened(&Edit), nullptr);
+    QMenu Assigned;
+    Assigned.addAction(QStringLiteral("Vybrat"));
+    Edit.SetPopupMenu(&Assigned);
+    // Also a read-only display field shows the menu that the program gave it.
+    Edit.setReadOnly(true);
+    EXPECT_EQ(ContextMenuOpened(&Edit), &Assigned);
 }
 
 }  // namespace

@@ -167,7 +167,36 @@ TEST_F(TcrTreeViewSearch, TimeOutHidesTheHintAndKeepsTheText)
     Type(QStringLiteral("en"));
     EXPECT_EQ(FTree.SearchText(), QString("cen"));
     EXPECT_EQ(FocusedName(), QString("cena"));
-    EXPECT_TRUE(FTree.SearchHintBox()->isHidden()) << "the search goes on without its hint";
+    EXPECT_TRUE(FTree.SearchHintBox()->isVisible()) << "the next letter brings the hint back";
+    EXPECT_EQ(FTree.SearchHintBox()->text(), QString::fromUtf8("Název: \"cen\""));
+}
+
+// A short tree shows a few rows only: the search scrolls to a hit far down, and the hint stays
+// with every letter; the user's own scrolling hides it until the next letter.
+TEST_F(TcrTreeViewSearch, TheHintStaysWhileTheTreeScrollsToItsHits)
+{
+    for (int Number = 0; Number < 40; ++Number)
+        Add(QStringLiteral("Položka %1").arg(Number, 2, 10, QLatin1Char('0')));
+    Add(QStringLiteral("Zámek"));
+    Add(QStringLiteral("Zárubeň"));
+    FTree.resize(300, 120);
+    QScrollBar* Bar = FTree.verticalScrollBar();
+    ASSERT_EQ(Bar->value(), 0);
+    Type(QStringLiteral("z"));
+    EXPECT_EQ(FocusedName(), QString::fromUtf8("Zámek"));
+    EXPECT_GT(Bar->value(), 0) << "the tree scrolled to the hit";
+    EXPECT_TRUE(FTree.SearchHintBox()->isVisible());
+    Type(QString::fromUtf8("ár"));
+    EXPECT_EQ(FocusedName(), QString::fromUtf8("Zárubeň"));
+    EXPECT_TRUE(FTree.SearchHintBox()->isVisible());
+    EXPECT_EQ(FTree.SearchHintBox()->text(), QString::fromUtf8("Název: \"zár\""));
+
+    Bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_TRUE(FTree.SearchHintBox()->isHidden()) << "the user scrolled";
+    EXPECT_TRUE(FTree.IsSearching());
+    Type(QStringLiteral("u"));
+    EXPECT_TRUE(FTree.SearchHintBox()->isVisible());
+    EXPECT_EQ(FTree.SearchHintBox()->text(), QString::fromUtf8("Název: \"záru\""));
 }
 
 TEST_F(TcrTreeViewSearch, HintSitsAtTheBottomLeftSizedToItsText)

@@ -135,6 +135,77 @@ TEST(TcrEdit, OnChangeFiresOncePerChangeOfTheText)
     EXPECT_EQ(Changes, 2);
 }
 
+TEST(TcrEdit, CharCaseKeepsEveryTextInItsCase)
+{
+    struct TCase
+    {
+        TEditCharCase Case;
+        const char* Set;
+        const char* Shown;
+        const char* Typed;
+        const char* After;
+    };
+    // "ß" has no single upper-case letter: it stays, and the text keeps its length.
+    const TCase Cases[] = {
+        {ecUpperCase, "Žluťoučký kůň", "ŽLUŤOUČKÝ KŮŇ", "ß1a", "ŽLUŤOUČKÝ KŮŇß1A"},
+        {ecLowerCase, "ŽLUŤOUČKÝ Kůň", "žluťoučký kůň", "B2Č", "žluťoučký kůňb2č"},
+        {ecNormal, "Žluťoučký", "Žluťoučký", "Aa", "ŽluťoučkýAa"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.After);
+        TcrEdit Edit;
+        Edit.SetCharCase(Case.Case);
+        QStringList Changes;
+        Edit.OnChange = [&](QObject*) { Changes << Edit.text(); };
+        // The program's text, through the line edit's own setter.
+        static_cast<QLineEdit&>(Edit).setText(QString::fromUtf8(Case.Set));
+        ASSERT_EQ(Changes.size(), 1);
+        Edit.end(false);
+        TypeText(&Edit, QString::fromUtf8(Case.Typed));
+        EXPECT_EQ(Edit.text(), QString::fromUtf8(Case.After));
+        EXPECT_EQ(Changes.first(), QString::fromUtf8(Case.Shown));
+    }
+}
+
+TEST(TcrEdit, SettingCharCaseConvertsTheTextForGood)
+{
+    TcrEdit Edit;
+    Edit.setText(QStringLiteral("Kód a"));
+    Edit.setCursorPosition(2);
+    Edit.SetCharCase(ecUpperCase);
+    EXPECT_EQ(Edit.text(), QStringLiteral("KÓD A"));
+    EXPECT_EQ(Edit.cursorPosition(), 2);
+    Edit.SetCharCase(ecNormal);
+    EXPECT_EQ(Edit.text(), QStringLiteral("KÓD A"));
+    TypeText(&Edit, QStringLiteral("x"));
+    EXPECT_EQ(Edit.text(), QStringLiteral("KÓxD A"));
+    // Pasted text takes the case as well.
+    Edit.SetCharCase(ecLowerCase);
+    QApplication::clipboard()->setText(QStringLiteral("ŘEŘICHA"));
+    Edit.end(false);
+    QTest::keySequence(&Edit, QKeySequence::Paste);
+    EXPECT_EQ(Edit.text(), QStringLiteral("kóxd ařeřicha"));
+}
+
+TEST(TcrEdit, AssignedPopupMenuReplacesTheEditMenu)
+{
+    TcrEdit Edit;
+    QMenu* Standard = ContextMenuOpened(&Edit);
+    ASSERT_NE(Standard, nullptr);
+    QMenu Assigned;
+    Assigned.addAction(QStringLiteral("Vlastní"));
+    Edit.SetPopupMenu(&Assigned);
+    EXPECT_EQ(ContextMenuOpened(&Edit), &Assigned);
+    {
+        QMenu Gone;
+        Edit.SetPopupMenu(&Gone);
+    }
+    EXPECT_EQ(Edit.PopupMenu(), nullptr);
+    QMenu* Again = ContextMenuOpened(&Edit);
+    EXPECT_NE(Again, nullptr);
+    EXPECT_NE(Again, &Assigned);
+}
+
 TEST(TcrEdit, BackgroundFollowsRequiredAndReadOnly)
 {
     TcrEdit Edit;

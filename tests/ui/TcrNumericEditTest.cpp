@@ -4,11 +4,13 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestHelpers.h"
 
+#include <QClipboard>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -147,7 +149,9 @@ TEST(TcrNumericEdit, TypingTestsTheTextTheKeyWouldMake)
         TBeepCounter Beeps;
         TcrNumericEdit Edit;
         Edit.SetNumberType(Case.Type);
-        Edit.QLineEdit::setText(QString::fromUtf8(Case.Before));
+        // The text as the user left it (a program's text would be read and rewritten).
+        Edit.selectAll();
+        Edit.insert(QString::fromUtf8(Case.Before));
         if (Case.SelectAll)
             Edit.selectAll();
         else
@@ -225,6 +229,48 @@ TEST(TcrNumericEdit, ProgramTextIsReadAtOnce)
     Edit.SetNumberType(ntInteger);
     Edit.SetMaxValue(Variant(10));
     Edit.setText(QStringLiteral("99"));
+    EXPECT_EQ(Edit.text(), QStringLiteral("10"));
+}
+
+TEST(TcrNumericEdit, ProgramTextThroughABasePointerIsReadAtOnce)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(QLineEdit&)> Change;
+        const char* Shown;
+    };
+    const TCase Cases[] = {
+        {"line edit's setter", [](QLineEdit& Edit) { Edit.setText(QStringLiteral("99")); }, "10"},
+        {"custom edit's setter",
+            [](QLineEdit& Edit) { static_cast<TcrCustomEdit&>(Edit).setText(QStringLiteral("-7")); }, "-5"},
+        {"cleared", [](QLineEdit& Edit) { Edit.clear(); }, "0"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TcrNumericEdit Edit;
+        Edit.SetNumberType(ntInteger);
+        Edit.SetMinValue(Variant(-5));
+        Edit.SetMaxValue(Variant(10));
+        Edit.SetValue(Variant(3));
+        Case.Change(Edit);
+        EXPECT_EQ(Edit.text(), QString::fromUtf8(Case.Shown));
+        EXPECT_EQ(Edit.AsInteger(), QString::fromUtf8(Case.Shown).toInt());
+    }
+}
+
+TEST(TcrNumericEdit, TypingAndPastingAreNotReadUntilTheEditIsLeft)
+{
+    TcrNumericEdit Edit;
+    Edit.SetNumberType(ntInteger);
+    Edit.SetMaxValue(Variant(10));
+    Edit.selectAll();
+    QTest::keyClicks(&Edit, QStringLiteral("99"));
+    EXPECT_EQ(Edit.text(), QStringLiteral("99"));
+    QApplication::clipboard()->setText(QStringLiteral("5"));
+    QTest::keySequence(&Edit, QKeySequence::Paste);
+    EXPECT_EQ(Edit.text(), QStringLiteral("995"));
+    LeaveWidget(&Edit);
     EXPECT_EQ(Edit.text(), QStringLiteral("10"));
 }
 

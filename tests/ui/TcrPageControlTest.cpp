@@ -4,7 +4,12 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestHelpers.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +237,97 @@ TEST_F(TcrPageControlTest, TabImagesWidenTheirTabsAndTheStrip)
     EXPECT_EQ(Pages.NaturalTabWidth(0), Before);
     EXPECT_EQ(Pages.TabHeight(), std::max(TextStrip - 3, 24) + 3);
     EXPECT_EQ(Page[0]->geometry(), Pages.PageRect());
+}
+
+}  // namespace
+
+namespace {
+
+// A page is a scroll box: content larger than the page scrolls, content that fits fills it.
+TEST_F(TcrPageControlTest, PagesScrollWhatDoesNotFit)
+{
+    Pages.show();
+    TcrPage& First = *Page[0];
+    QScrollArea& Box = *First.ScrollBox();
+    EXPECT_EQ(Box.geometry(), First.rect());
+    EXPECT_EQ(First.Client()->size(), Box.viewport()->size()) << "content that fits fills the page";
+
+    // Controls placed by position: the page's extent reaches the farthest one.
+    auto* Far = new QLabel(QStringLiteral("Daleko"), First.Client());
+    Far->setGeometry(20, 600, 80, 20);
+    Far->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(Box.verticalScrollBar()->isVisible());
+    EXPECT_FALSE(Box.horizontalScrollBar()->isVisible());
+    EXPECT_GE(First.Client()->height(), 620);
+    Box.verticalScrollBar()->setValue(Box.verticalScrollBar()->maximum());
+    EXPECT_TRUE(Box.viewport()->rect().contains(Far->mapTo(Box.viewport(), QPoint(0, 19))))
+        << "scrolled to the end, the far control is in view";
+
+    // A layout: its minimum size is the content's extent.
+    auto* Wide = new QLabel(QString(200, QLatin1Char('W')), Page[1]->Client());
+    auto* Layout = new QVBoxLayout(Page[1]->Client());
+    Layout->addWidget(Wide);
+    Pages.SetActivePage(Page[1]);
+    QApplication::processEvents();
+    EXPECT_TRUE(Page[1]->ScrollBox()->horizontalScrollBar()->isVisible());
+
+    // The frame is drawn around the scroll box.
+    Pages.SetShowFrame(true);
+    EXPECT_EQ(Page[1]->ScrollBox()->geometry(), Page[1]->rect().adjusted(1, 1, -1, -1));
+}
+
+// Docking: a control gets a page of its own, named by its title, which follows its title and
+// visibility; undocking gives back what the control had and frees the page.
+TEST_F(TcrPageControlTest, DockedControlsGetAPageOfTheirOwn)
+{
+    Pages.show();
+    auto* Map = new QLabel(QStringLiteral("mapa"));
+    Map->setWindowTitle(QStringLiteral("Mapa\nvrstvy"));
+    Map->setProperty("DragMode", 1);
+    Map->setProperty("DockSite", true);
+    const QPoint OnStrip = Pages.StripRect().center();
+    EXPECT_FALSE(Pages.CanDock(Map, OnStrip)) << "not a dock site";
+    Pages.SetDockSite(true);
+    EXPECT_TRUE(Pages.CanDock(Map, OnStrip));
+    EXPECT_FALSE(Pages.CanDock(Map, Pages.PageRect().center())) << "only over the tabs";
+
+    TcrPage* Docked = Pages.DockControl(Map);
+    ASSERT_TRUE(Docked);
+    EXPECT_EQ(Pages.PageCount(), 5);
+    EXPECT_EQ(Docked->Caption(), QStringLiteral("Mapa"));
+    EXPECT_EQ(Docked->DockedControl(), Map);
+    EXPECT_EQ(Pages.ActivePage(), Docked);
+    EXPECT_TRUE(Docked->Client()->isAncestorOf(Map));
+    EXPECT_EQ(Map->property("DragMode").toInt(), 0);
+    EXPECT_FALSE(Pages.CanDock(Map, OnStrip)) << "docked here already";
+    EXPECT_THROW(Pages.DockControl(Map), Exception);
+    EXPECT_EQ(Pages.PageCount(), 5);
+
+    Map->setWindowTitle(QStringLiteral("Letecká mapa\r\n2024"));
+    EXPECT_EQ(Pages.TabCaption(4), QStringLiteral("Letecká mapa"));
+    Map->hide();
+    EXPECT_EQ(Pages.TabCount(), 4);
+    EXPECT_NE(Pages.ActivePage(), Docked);
+    Map->show();
+    EXPECT_EQ(Pages.TabCount(), 5);
+    EXPECT_EQ(Pages.ActivePage(), Docked);
+
+    QWidget* Dragged = nullptr;
+    Pages.OnStartDock = [&](QWidget* Control) { Dragged = Control; };
+    QTest::mousePress(&Pages, Qt::LeftButton, {}, Pages.GetTabRect(4).center());
+    QTest::mouseMove(&Pages, Pages.PageRect().center());
+    QTest::mouseRelease(&Pages, Qt::LeftButton, {}, Pages.PageRect().center());
+    EXPECT_EQ(Dragged, Map) << "leaving the strip starts dragging the docked control";
+
+    // A double click floats it.
+    QTest::mouseDClick(&Pages, Qt::LeftButton, {}, Pages.GetTabRect(4).center());
+    EXPECT_EQ(Pages.PageCount(), 4);
+    EXPECT_EQ(Map->parentWidget(), nullptr);
+    EXPECT_TRUE(Map->isWindow());
+    EXPECT_EQ(Map->property("DragMode").toInt(), 1);
+    EXPECT_TRUE(Map->property("DockSite").toBool());
+    delete Map;
 }
 
 }  // namespace

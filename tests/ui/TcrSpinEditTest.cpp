@@ -57,7 +57,7 @@ TEST(TcrSpinEdit, ButtonsStepAndANullValueStaysNull)
     EXPECT_EQ(Edit.text(), QStringLiteral("4"));
 
     Edit.SetNumberType(ntFloat);
-    Edit.QLineEdit::setText(QStringLiteral("x"));
+    Edit.setText(QStringLiteral("x"));
     Edit.StepUp();
     EXPECT_TRUE(Edit.Value().IsNull());
     EXPECT_EQ(Edit.text(), QStringLiteral("x"));
@@ -90,6 +90,21 @@ TEST(TcrSpinEdit, WithoutUserInputTypingIsDroppedSilently)
     QTest::keyClicks(&Edit, QStringLiteral("7x"));
     EXPECT_EQ(Edit.text(), QStringLiteral("57"));
     EXPECT_EQ(Beeps.Count(), 1);
+}
+
+TEST(TcrSpinEdit, ContextMenuOnlyWithUserInputOrAnAssignedMenu)
+{
+    TcrSpinEdit Edit;
+    EXPECT_EQ(ContextMenuOpened(&Edit), nullptr);
+    QMenu Assigned;
+    Assigned.addAction(QStringLiteral("Výchozí hodnota"));
+    Edit.SetPopupMenu(&Assigned);
+    EXPECT_EQ(ContextMenuOpened(&Edit), &Assigned);
+    Edit.SetPopupMenu(nullptr);
+    Edit.SetAllowUserInput(true);
+    QMenu* Standard = ContextMenuOpened(&Edit);
+    EXPECT_NE(Standard, nullptr);
+    EXPECT_NE(Standard, &Assigned);
 }
 
 }  // namespace

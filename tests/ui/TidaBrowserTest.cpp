@@ -6,10 +6,12 @@
 #include "tests/data/nexus/TNexusTableFixture.h"
 
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 
@@ -365,6 +367,25 @@ TEST_F(TidaBrowserTest, SearchesByTheKeyFieldsOfTheActiveIndex)
     EXPECT_EQ(Browser->SearchHintBox()->text(), "Čas: 1.5.2024 0:10_ (>> 01.05.2024 0:10:00)");
     Browser->SearchNow();
     EXPECT_EQ(Focused(), 10);
+}
+
+TEST_F(TidaBrowserTest, ColumnHintIsTheFieldCaption)
+{
+    Open(3);
+    TcrTreeViewHeader& Header = Browser->Header();
+    const TidaFields Fields = LogFields();
+    ASSERT_EQ(Header.Count(), static_cast<int>(Fields.size()));
+    for (int Index = 0; Index < Header.Count(); ++Index) {
+        SCOPED_TRACE(Index);
+        EXPECT_EQ(Header.Column(Index).Hint(), Fields[Index].Caption);
+    }
+    // The header shows it when the mouse rests on the column.
+    Browser->show();
+    const QPoint At(Header.sectionViewportPosition(3) + 5, Header.height() / 2);
+    QHelpEvent Help(QEvent::ToolTip, At, Header.viewport()->mapToGlobal(At));
+    QCoreApplication::sendEvent(Header.viewport(), &Help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Projekt"));
+    QToolTip::hideText();
 }
 
 TEST_F(TidaBrowserTest, HeaderLayoutComesFromTheDescriptorsAndTheSavedSection)

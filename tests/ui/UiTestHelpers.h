@@ -63,3 +63,21 @@ inline QByteArray TestStrip(int Count, int Size)
     Strip.save(&Buffer, "PNG");
     return Data;
 }
+
+#include <QContextMenuEvent>
+#include <QMenu>
+
+// Asks Widget for its context menu as a right click would and answers the menu that opened (it
+// is closed again), or nullptr when none opened.
+inline QMenu* ContextMenuOpened(QWidget* Widget)
+{
+    QContextMenuEvent Request(QContextMenuEvent::Mouse, QPoint(2, 2), Widget->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(Widget, &Request);
+    QMenu* Opened = nullptr;
+    for (QWidget* Candidate : QApplication::topLevelWidgets())
+        if (auto* Menu = qobject_cast<QMenu*>(Candidate); Menu && Menu->isVisible())
+            Opened = Menu;
+    if (Opened)
+        Opened->hide();
+    return Opened;
+}

@@ -51,4 +51,28 @@ TEST(ApplicationList, NamesTravelInTheStringFormOfTheDocument)
     EXPECT_EQ(Items[0].AppPlatforms, (TAppPlatforms {apPortable, apMobile}));
 }
 
+TEST(ApplicationList, WrittenListReadsBackInOrder)
+{
+    TAppPlatforms Unnamed {apPortable};
+    Unnamed.Include(TAppPlatform(7));
+    const QList<TLicenceItem> Items {
+        {QStringLiteral("MESTO"), {apMap, apIMap, apPortable}},
+        {QStringLiteral("Územní <plán> & \"okolí\""), TAppPlatforms()},
+        {QStringLiteral("VODA"), Unnamed},
+    };
+    const QString Text = WriteLicenceList(Items);
+    EXPECT_TRUE(Text.contains(QStringLiteral("<app-platforms>Map,IMap,Portable</app-platforms>")))
+        << Text.toStdString();
+    const QList<TLicenceItem> Read = ReadLicenceList(Text);
+    ASSERT_EQ(Read.size(), 3);
+    for (int Index = 0; Index < Read.size(); ++Index) {
+        SCOPED_TRACE(Index);
+        EXPECT_EQ(Read[Index].LicName, Items[Index].LicName);
+    }
+    EXPECT_EQ(Read[0].AppPlatforms, Items[0].AppPlatforms);
+    EXPECT_TRUE(Read[1].AppPlatforms.IsEmpty());
+    EXPECT_EQ(Read[2].AppPlatforms, (TAppPlatforms {apPortable}));
+    EXPECT_TRUE(ReadLicenceList(WriteLicenceList({})).isEmpty());
+}
+
 }  // namespace

@@ -58,6 +58,18 @@ TEST(AscCodecs, SignListsReadIgnoringCaseWithoutTrimming)
     EXPECT_EQ(TextToAppPlatforms(QString()), TAppPlatforms());
 }
 
+TEST(AscCodecs, PlatformSetsAsSignLists)
+{
+    TAppPlatforms WithHighBit {apMobile, apMap};
+    WithHighBit.Include(TAppPlatform(7));
+    EXPECT_EQ(AppPlatformsToText(WithHighBit), QStringLiteral("Map,Mobile"));
+    EXPECT_EQ(AppPlatformsToText(TAppPlatforms()), QString());
+    const TAppPlatforms All {apMap, apIMap, apPortable, apTool, apShare, apService, apMobile};
+    EXPECT_EQ(
+        AppPlatformsToText(All), QStringLiteral("Map,IMap,Portable,Tool,Share,Service,Mobile"));
+    EXPECT_EQ(TextToAppPlatforms(AppPlatformsToText(All)), All);
+}
+
 TEST(AscCodecs, SignListsRoundTrip)
 {
     const TAppModuleSet Modules {amNone, amISKN, amQrCode, amDTM};
@@ -120,6 +132,60 @@ TEST(AscCodecs, ClientDataDefaultsAndPlatformsFromOutside)
     EXPECT_EQ(Data.AppVersion.ToWord(), 0);
     EXPECT_EQ(Data.ConnectTime, TDateTime());
     EXPECT_EQ(CaptionText(PlatformCaptions, Data.AppPlatform), QStringLiteral("(9)"));
+}
+
+TEST(AscCodecs, ClientDataRoundTripThroughTheDocumentText)
+{
+    TClientData Data;
+    Data.CID = 4294967295u;
+    Data.LicName = QStringLiteral("MĚSTO");
+    Data.AppName = QStringLiteral("Mapa <města> & \"okolí\"");
+    Data.AppPlatform = TAppPlatform(9);  // as a server may send it
+    Data.AppVersion.Make(4, 10);
+    Data.DeviceId = QStringLiteral("35-2099");
+    Data.BindingIp = QStringLiteral("10.0.1.21");
+    Data.DeviceName = QStringLiteral("PC-PODATELNA");
+    Data.VersionInfo = QStringLiteral("4.10.3.118");
+    Data.BuildTime = EncodeDate(2024, 3, 18);
+    Data.ConnectTime = EncodeDateTime(2024, 3, 19, 7, 42, 0, 0);
+    Data.LoginTime = EncodeDateTime(2024, 3, 19, 7, 42, 15, 0);
+    Data.LastReceive = EncodeDateTime(2024, 12, 31, 23, 59, 59, 0);
+    Data.UserID = 12;
+    Data.UserName = QStringLiteral("nováková");
+    Data.SystemInfo = QStringLiteral("not written");
+    const auto Written = TXmlDocument::Create(QStringLiteral("client"));
+    ClientDataListToXml(*Written->GetDocumentElement(), Data);
+
+    const auto Xml = TXmlDocument::CreateFromXml(Written->SaveToXml(), false);
+    TClientData Read;
+    ClientDataListFromXml(*Xml->GetDocumentElement(), Read);
+    EXPECT_EQ(Read.CID, Data.CID);
+    EXPECT_EQ(Read.LicName, Data.LicName);
+    EXPECT_EQ(Read.AppName, Data.AppName);
+    EXPECT_EQ(Read.AppPlatform, Data.AppPlatform);
+    EXPECT_EQ(Read.AppVersion, Data.AppVersion);
+    EXPECT_EQ(Read.DeviceId, Data.DeviceId);
+    EXPECT_EQ(Read.BindingIp, Data.BindingIp);
+    EXPECT_EQ(Read.DeviceName, Data.DeviceName);
+    EXPECT_EQ(Read.VersionInfo, Data.VersionInfo);
+    EXPECT_EQ(Read.BuildTime, Data.BuildTime);
+    EXPECT_EQ(Read.ConnectTime, Data.ConnectTime);
+    EXPECT_EQ(Read.LoginTime, Data.LoginTime);
+    EXPECT_EQ(Read.LastReceive, Data.LastReceive);
+    EXPECT_EQ(Read.UserID, Data.UserID);
+    EXPECT_EQ(Read.UserName, Data.UserName);
+    EXPECT_EQ(Read.SystemInfo, QString());
+    // Each element once, in the order of the reader; the build time as a date alone.
+    const auto Root = Xml->GetDocumentElement();
+    const char* const Names[] = {"cid", "lic-name", "app-name", "app-platform", "app-version",
+        "binding-ip", "device-id", "device-name", "version-info", "build-time", "connect-time",
+        "login-time", "last-receive", "user-id", "user-name"};
+    ASSERT_EQ(Root->GetChildCount(), int(std::size(Names)));
+    for (int Index = 0; Index < Root->GetChildCount(); ++Index)
+        EXPECT_EQ(Root->GetChildNodes(Index)->GetName(), QLatin1StringView(Names[Index]));
+    EXPECT_EQ(
+        Root->ReadStr(QStringLiteral("build-time"), 0, QString()), QStringLiteral("2024-03-18"));
+    EXPECT_EQ(Root->ReadStr(QStringLiteral("app-version"), 0, QString()), QStringLiteral("4.10"));
 }
 
 TEST(AscCodecs, PartialFiles)

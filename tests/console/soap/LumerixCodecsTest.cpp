@@ -58,6 +58,59 @@ TEST(LumerixCodecs, EmptyDevicesElementGivesNoRecords)
         DeviceListFromXml(*Xml->GetDocumentElement()->Find(QStringLiteral("devices"))).isEmpty());
 }
 
+TEST(LumerixCodecs, DeviceListRoundTripThroughTheDocumentText)
+{
+    TDeviceRec Full;
+    Full.State = dsWaiting;
+    Full.DeviceId = QStringLiteral("35-209900 <1>");
+    Full.DeviceName = QStringLiteral("Tablet terén & \"sklad\"");
+    Full.FirstConnectTime = EncodeDateTime(2023, 11, 4, 9, 12, 0, 0);
+    Full.LastConnectTime = EncodeDateTime(2024, 3, 4, 16, 40, 59, 0);
+    Full.UserId = 4294967295u;
+    Full.UserName = QStringLiteral("černý");
+    Full.UserLock = true;
+    Full.BindingIp = QStringLiteral("10.0.7.104");
+    Full.VersionInfo = QStringLiteral("Lumerix Portable 4.10.3.118");
+    Full.BuildTime = EncodeDateTime(2024, 3, 18, 14, 25, 0, 0);
+    Full.SystemInfo = QStringLiteral("Android 13");
+    Full.ModelInfo = QStringLiteral("Galaxy Tab Active4 Pro");
+    TDeviceRec Outside;
+    Outside.State = TDeviceState(7);  // as a server may send it
+    const TDeviceRecs Devices {Full, Outside, TDeviceRec()};
+
+    const auto Written = TXmlDocument::Create(QStringLiteral("DeviceList"));
+    DeviceListToXml(
+        *Written->GetDocumentElement()->Write(QStringLiteral("devices"), Variant()), Devices);
+    const auto Xml = TXmlDocument::CreateFromXml(Written->SaveToXml(), false);
+    const auto DevicesNode = Xml->GetDocumentElement()->Find(QStringLiteral("devices"));
+    ASSERT_TRUE(DevicesNode);
+    EXPECT_EQ(DevicesNode->NameCount(QStringLiteral("device")), 3);
+    const TDeviceRecs Read = DeviceListFromXml(*DevicesNode);
+    ASSERT_EQ(Read.size(), 3);
+    for (int Index = 0; Index < Read.size(); ++Index) {
+        SCOPED_TRACE(Index);
+        const TDeviceRec& Got = Read[Index];
+        const TDeviceRec& Sent = Devices[Index];
+        EXPECT_EQ(Got.State, Sent.State);
+        EXPECT_EQ(Got.DeviceId, Sent.DeviceId);
+        EXPECT_EQ(Got.DeviceName, Sent.DeviceName);
+        EXPECT_EQ(Got.FirstConnectTime, Sent.FirstConnectTime);
+        EXPECT_EQ(Got.LastConnectTime, Sent.LastConnectTime);
+        EXPECT_EQ(Got.UserId, Sent.UserId);
+        EXPECT_EQ(Got.UserName, Sent.UserName);
+        EXPECT_EQ(Got.UserLock, Sent.UserLock);
+        EXPECT_EQ(Got.BindingIp, Sent.BindingIp);
+        EXPECT_EQ(Got.VersionInfo, Sent.VersionInfo);
+        EXPECT_EQ(Got.BuildTime, Sent.BuildTime);
+        EXPECT_EQ(Got.SystemInfo, Sent.SystemInfo);
+        EXPECT_EQ(Got.ModelInfo, Sent.ModelInfo);
+    }
+
+    const auto Empty = TXmlDocument::Create(QStringLiteral("devices"));
+    DeviceListToXml(*Empty->GetDocumentElement(), TDeviceRecs());
+    EXPECT_EQ(Empty->GetDocumentElement()->GetChildCount(), 0);
+}
+
 TEST(LumerixCodecs, SmtpSettingsRoundTrip)
 {
     const TSmtpSettings Settings {QStringLiteral("smtp.město.cz <&>"), 465, utUseImplicitTLS};

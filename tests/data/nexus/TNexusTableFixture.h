@@ -48,11 +48,7 @@ class TNexusTableFixture : public TNexusFixture
 {
 public:
     // The message log page's table (LogFields, LogIndices, LogInfo) is in LogTableLayout.h.
-    static TidaTableOpenOptions LogOptions()
-    {
-        return {ooCanCreate, ooCanRestructure, ooTestType, ooTestVersion, ooTestRecordSize,
-            ooTestFields, ooTestIndices};
-    }
+    static TidaTableOpenOptions LogOptions() { return LogTableOptions(); }
 
     // The telemetry page's table: five stored fields and calculated channel fields.
     static constexpr int kChannels = 47;

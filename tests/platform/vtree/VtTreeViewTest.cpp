@@ -628,6 +628,46 @@ TEST_F(VtTreeViewTest, TreeLinesJoinSiblingsPastTheirChildren)
     EXPECT_GT(MarkedPixels(), 0);
 }
 
+// Grid lines in the button face colour: along the bottom of every row and at the right edge of
+// every column; with toFullVertGridLines the column lines go on below the last row.
+TEST_F(VtTreeViewTest, GridLinesFollowRowsAndColumns)
+{
+    FTree.resize(400, 300);
+    TVtHeader& Header = FTree.Header();
+    for (int N = 0; N < 2; ++N)
+        Header.AddColumn().SetWidth(150);
+    QPalette Palette = FTree.palette();
+    Palette.setColor(QPalette::Button, QColor(0, 200, 0));
+    FTree.setPalette(Palette);
+    QApplication::processEvents();
+    const QRect Row = FTree.visualRect(IndexOf(Top(1), 1));
+    const int Bottom = static_cast<int>(FTree.Store().RootNodeCount()) * Row.height();
+    const auto Grid = [&](int X, int Y) {
+        FTree.viewport()->repaint();
+        return FTree.viewport()->grab().toImage().pixelColor(X, Y) == QColor(0, 200, 0);
+    };
+    struct TCase
+    {
+        TVtPaintOptions Paint;
+        bool Horizontal, Vertical, Full;
+    };
+    const TCase Cases[] = {
+        {{}, false, false, false},
+        {{toShowHorzGridLines}, true, false, false},
+        {{toShowVertGridLines}, false, true, false},
+        {{toShowVertGridLines, toFullVertGridLines}, false, true, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Horizontal << Case.Vertical << Case.Full);
+        TVtTreeOptions Options = FTree.TreeOptions();
+        Options.PaintOptions = Case.Paint;
+        FTree.SetTreeOptions(Options);
+        EXPECT_EQ(Grid(Row.center().x(), Row.bottom()), Case.Horizontal);
+        EXPECT_EQ(Grid(Row.left() + 149, Row.center().y()), Case.Vertical);
+        EXPECT_EQ(Grid(Row.left() + 149, Bottom + 20), Case.Full);
+    }
+}
+
 TEST_F(VtTreeViewTest, HeaderShowsCaptionImagesOnlyWithTheOption)
 {
     TVtHeader& Header = FTree.Header();

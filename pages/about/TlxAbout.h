@@ -2,11 +2,11 @@
 #include "console/TlxBaseSetupFrame.h"
 
 class QLabel;
-class QTextBrowser;
+class TVersionListViewer;
 
 // The page "O aplikaci": the console's version block and, while connected, the server's version
-// list. The list is shown in a browser that runs no scripts and loads nothing from outside, from
-// the file "VersionInfo.htm" in the program's private temporary folder.
+// list, both composed by TlxAboutModel; the list is shown by a viewer that loads nothing beyond
+// the text itself.
 class TlxAbout : public TlxBaseSetupFrame
 {
     Q_OBJECT
@@ -17,10 +17,10 @@ public:
 
     QString ClassName() const override { return QString::fromLatin1(kClassName); }
     QString Caption() const override { return QStringLiteral("O aplikaci"); }
+    // Fills the version lines; while connected, asks for the version list again and shows it.
     void DoOnShow() override;
 
-    QTextBrowser* WebBrowser() const { return FWebBrowser; }
-    QLabel* VersionLabel() const { return FVersion; }
+    TVersionListViewer* WebBrowser() const { return FWebBrowser; }
 
 private:
     QLabel* FAppName = nullptr;
@@ -28,16 +28,5 @@ private:
     QLabel* FBuild = nullptr;
     QLabel* FFileDescription = nullptr;
     QLabel* FLegalCopyright = nullptr;
-    QTextBrowser* FWebBrowser = nullptr;
+    TVersionListViewer* FWebBrowser = nullptr;
 };
-
-// The version block of the console's executable.
-struct TProgramVersionBlock
-{
-    QString FileDescription;
-    QString ProductVersion;
-    QString BuildTime;
-    QString LegalCopyright;
-    QString Platform;  // operating system and processor, such as "Linux x86_64"
-};
-TProgramVersionBlock ProgramVersionBlock();

@@ -1,27 +1,15 @@
-#include "console/TlxAbout.h"
+#include "pages/about/TlxAbout.h"
 
 #include "console/TlxSetup.h"
-#include "foundation/ProgramPaths.h"
-#include "ui/Messages.h"
-#include "ProgramVersion.h"
+#include "pages/about/TVersionListViewer.h"
+#include "pages/about/TlxAboutModel.h"
 
-#include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSaveFile>
-#include <QSysInfo>
-#include <QTextBrowser>
-#include <QUrl>
 #include <QVBoxLayout>
-
-#include <exception>
-
-#ifndef LUMERIX_BUILD_TIME
-#define LUMERIX_BUILD_TIME ""
-#endif
 
 namespace {
 
@@ -46,22 +34,6 @@ QFrame* SkyBlueLine(QWidget* Parent)
 }
 
 }  // namespace
-
-TProgramVersionBlock ProgramVersionBlock()
-{
-    TProgramVersionBlock Block;
-    Block.FileDescription = QStringLiteral("Lumerix ovládací centrum");
-    Block.ProductVersion = QStringLiteral("%1.%2.%3.%4")
-                               .arg(kProgramVersionMajor)
-                               .arg(kProgramVersionMinor)
-                               .arg(kProgramVersionRelease)
-                               .arg(kProgramVersionBuild);
-    Block.BuildTime = QString::fromLatin1(LUMERIX_BUILD_TIME);
-    Block.LegalCopyright = QStringLiteral("© Orvinel");
-    Block.Platform = QSysInfo::kernelType().left(1).toUpper() + QSysInfo::kernelType().mid(1)
-        + QLatin1Char(' ') + QSysInfo::currentCpuArchitecture();
-    return Block;
-}
 
 TlxAbout::TlxAbout(QWidget* Owner)
     : TlxBaseSetupFrame(Owner)
@@ -98,6 +70,10 @@ TlxAbout::TlxAbout(QWidget* Owner)
     FVersion = VersionLine(Shape2, QStringLiteral("Product version"));
     FBuild = VersionLine(Shape2, QStringLiteral("Build time"));
     FFileDescription = VersionLine(Shape2, QStringLiteral("File description"));
+    FAppName->setObjectName(QStringLiteral("lblAppName"));
+    FVersion->setObjectName(QStringLiteral("lblVersion"));
+    FBuild->setObjectName(QStringLiteral("LblBuild"));
+    FFileDescription->setObjectName(QStringLiteral("lblFileDescription"));
     Lines->addWidget(FAppName);
     Lines->addWidget(FVersion);
     Lines->addWidget(FBuild);
@@ -112,6 +88,7 @@ TlxAbout::TlxAbout(QWidget* Owner)
     Logo->setFont(LogoFont);
     Logo->setStyleSheet(QStringLiteral("color: #2a6ab0;"));
     FLegalCopyright = new QLabel(QStringLiteral("Legal copyright"), Panel1);
+    FLegalCopyright->setObjectName(QStringLiteral("lblLegalCopyright"));
     FLegalCopyright->setAlignment(Qt::AlignRight);
     Right->addWidget(Logo, 0, Qt::AlignRight | Qt::AlignTop);
     Right->addWidget(FLegalCopyright, 0, Qt::AlignRight);
@@ -119,41 +96,22 @@ TlxAbout::TlxAbout(QWidget* Owner)
     Top->addLayout(Right);
     Layout->addWidget(Panel1);
 
-    FWebBrowser = new QTextBrowser(this);
+    FWebBrowser = new TVersionListViewer(this);
     FWebBrowser->setObjectName(QStringLiteral("WebBrowser"));
-    FWebBrowser->setOpenExternalLinks(false);
-    FWebBrowser->setOpenLinks(false);
     Layout->addWidget(FWebBrowser, 1);
 }
 
 void TlxAbout::DoOnShow()
 {
-    const TProgramVersionBlock Block = ProgramVersionBlock();
-    FFileDescription->setText(Block.FileDescription);
-    FVersion->setText(QStringLiteral("verze ") + Block.ProductVersion
-        + QStringLiteral("    (platforma: ") + Block.Platform + QLatin1Char(')'));
-    FBuild->setText(QStringLiteral("sestaveno ") + Block.BuildTime);
-    FLegalCopyright->setText(Block.LegalCopyright);
+    const TlxAboutModel::TVersionLines Lines = TlxAboutModel::VersionLines();
+    FFileDescription->setText(Lines.FileDescription);
+    FVersion->setText(Lines.Version);
+    FBuild->setText(Lines.Build);
+    FLegalCopyright->setText(Lines.LegalCopyright);
 
-    if (!lxSetup || !lxSetup->Connected())
+    // While not connected the model asks nothing, and the viewer keeps what it showed.
+    if (!lxSetup)
         return;
-    QString Text;
-    try {
-        Text = lxSetup->Lumerix()->VersionList();
-    } catch (const std::exception& Error) {
-        MessageError(QString::fromUtf8(Error.what()));
-    }
-    const QString FileName = ProgramTempDirectory() + QStringLiteral("VersionInfo.htm");
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
-        throw EProgramPathError(("Soubor " + FileName + " nelze zapsat").toStdString());
-    File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    File.write(Text.toUtf8());
-    if (!File.commit())
-        throw EProgramPathError(("Soubor " + FileName + " nelze zapsat").toStdString());
-    const QUrl Source = QUrl::fromLocalFile(FileName);
-    if (FWebBrowser->source() == Source)
-        FWebBrowser->reload();
-    else
-        FWebBrowser->setSource(Source, QTextDocument::HtmlResource);
+    if (const std::optional<QString> Text = TlxAboutModel(lxSetup->Session()).LoadVersionList())
+        FWebBrowser->ShowText(*Text);
 }

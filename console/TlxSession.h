@@ -1,0 +1,62 @@
+#pragma once
+#include "console/soap/LumerixController.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+class TConnectionManager;
+
+// The live server session as the pages see it: the proxy, the connected flag, the client
+// identifier and authentication string of the login, whether the direct local connection is in
+// use and the connection's name. It is a view over the connection manager's state, which only the
+// login and the main window's timer change; pages read it and call the server through Call, which
+// passes the client identifier and authentication string and shows any failure with
+// MessageError (which also logs it). Main thread.
+class TlxSession
+{
+public:
+    // Connection is borrowed and must outlive the session.
+    explicit TlxSession(const TConnectionManager& Connection);
+
+    // The proxy to call; null until a login set one up. Call it only while Connected.
+    LumerixController* Lumerix() const;
+    bool Connected() const;
+    TCID ClientId() const;
+    const QString& Auth() const;
+    // True while the direct local connection is the current connection (also before a login).
+    bool FullAccess() const;
+    QString ConnectionName() const;
+
+    // Runs Op(Lumerix, ClientId, Auth) while connected. A failure (a fault of the server, a lost
+    // or refused connection, no live session) is shown with MessageError. For an operation without
+    // a result: true when it succeeded; otherwise the result, or nothing after a failure. Operations
+    // that take no client identifier simply ignore the last two arguments.
+    template <class F> auto Call(F&& Op) const
+    {
+        using TResult = std::invoke_result_t<F&, LumerixController&, TCID, const QString&>;
+        if constexpr (std::is_void_v<TResult>) {
+            return Guarded([&] { Op(LiveProxy(), ClientId(), Auth()); });
+        } else {
+            std::optional<TResult> Result;
+            Guarded([&] { Result.emplace(Op(LiveProxy(), ClientId(), Auth())); });
+            return Result;
+        }
+    }
+
+    // Runs Action; an exception that leaves it is shown with MessageError. False after a failure.
+    // Every slot and handler that can throw goes through here: no exception may leave a Qt slot.
+    static bool Guarded(const std::function<void()>& Action);
+
+private:
+    // The proxy of a confirmed login; throws the Czech "not connected" error otherwise.
+    LumerixController& LiveProxy() const;
+
+    const TConnectionManager& FConnection;
+};
+
+// The text of a call made without a live session.
+inline constexpr char kNotConnectedText[] = "Ovládací centrum není připojeno k serveru.";

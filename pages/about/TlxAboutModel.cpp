@@ -1,0 +1,68 @@
+#include "pages/about/TlxAboutModel.h"
+
+#include "console/TlxSession.h"
+#include "foundation/ProgramPaths.h"
+#include "ProgramVersion.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSysInfo>
+
+TlxAboutModel::TlxAboutModel(const TlxSession& Session)
+    : FSession(Session)
+{
+}
+
+TlxAboutModel::TVersionLines TlxAboutModel::VersionLines()
+{
+    const QString ProductVersion = QStringLiteral("%1.%2.%3.%4")
+                                       .arg(kProgramVersionMajor)
+                                       .arg(kProgramVersionMinor)
+                                       .arg(kProgramVersionRelease)
+                                       .arg(kProgramVersionBuild);
+    const QString Kernel = QSysInfo::kernelType();
+    const QString Platform = Kernel.left(1).toUpper() + Kernel.mid(1) + QLatin1Char(' ')
+        + QSysInfo::currentCpuArchitecture();
+    TVersionLines Lines;
+    Lines.FileDescription = QStringLiteral("Lumerix ovládací centrum");
+    Lines.Version = QStringLiteral("verze ") + ProductVersion + QStringLiteral("    (platforma: ")
+        + Platform + QLatin1Char(')');
+    Lines.Build = QStringLiteral("sestaveno ") + QString::fromLatin1(ProgramBuildTime());
+    Lines.LegalCopyright = QStringLiteral("© Orvinel");
+    return Lines;
+}
+
+std::optional<QString> TlxAboutModel::LoadVersionList() const
+{
+    if (!FSession.Connected())
+        return std::nullopt;
+    const QString Text = FSession
+                             .Call([](LumerixController& Server, TCID, const QString&) {
+                                 return Server.VersionList();
+                             })
+                             .value_or(QString());
+    const QString FileName = VersionInfoFileName();
+    QSaveFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly))
+        throw EProgramPathError(("Soubor " + FileName + " nelze zapsat").toStdString());
+    File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    File.write(Text.toUtf8());
+    if (!File.commit())
+        throw EProgramPathError(("Soubor " + FileName + " nelze zapsat").toStdString());
+    return ShownText(Text);
+}
+
+QString TlxAboutModel::ShownText(const QString& Text)
+{
+    if (Text.size() <= kMaxShownChars)
+        return Text;
+    qsizetype Length = kMaxShownChars;
+    if (Text.at(Length - 1).isHighSurrogate())
+        --Length;
+    return QString::fromUtf8(kCutNote) + Text.left(Length);
+}
+
+QString TlxAboutModel::VersionInfoFileName()
+{
+    return ProgramTempDirectory() + QStringLiteral("VersionInfo.htm");
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <QString>
+
+#include <optional>
+
+class TlxSession;
+
+// When the program was built, "yyyy-mm-dd hh:nn" (UTC). Defined by the program's build in a
+// source file of its own (app/BuildTime.cmake), which is written again only when the program
+// changes.
+const char* ProgramBuildTime();
+
+// What the page "O aplikaci" shows, without the page: the lines of the console's version block
+// and the server's version list. Main thread.
+class TlxAboutModel
+{
+public:
+    struct TVersionLines
+    {
+        QString FileDescription;
+        QString Version;  // "verze " + product version + "    (platforma: " + platform + ")"
+        QString Build;  // "sestaveno " + ProgramBuildTime()
+        QString LegalCopyright;
+    };
+
+    // The longest version list shown, in characters (about 1 MB of text). A longer list is cut,
+    // with kCutNote before it, so that a hostile server cannot stall or exhaust the console.
+    static constexpr qsizetype kMaxShownChars = 1000000;
+    static constexpr char kCutNote[] =
+        "<p><b>Seznam verzí serveru je delší než 1 MB, zobrazen je jen jeho začátek.</b></p>";
+
+    // Session is borrowed and must outlive the model.
+    explicit TlxAboutModel(const TlxSession& Session);
+
+    // The lines of the program's own version block.
+    static TVersionLines VersionLines();
+
+    // While the session is connected: asks the server for its version list (a failure is shown
+    // with MessageError and leaves the list empty), saves the list as VersionInfoFileName(),
+    // replacing an earlier file, and returns it as the viewer shows it (ShownText). While not
+    // connected nothing is asked or written and the result is empty. Throws EProgramPathError
+    // when the file cannot be written.
+    std::optional<QString> LoadVersionList() const;
+
+    // Text as the viewer shows it: Text itself up to kMaxShownChars, otherwise its beginning of
+    // that length (a character is never split) after kCutNote.
+    static QString ShownText(const QString& Text);
+
+    // "VersionInfo.htm" in the program's private temporary folder.
+    static QString VersionInfoFileName();
+
+private:
+    const TlxSession& FSession;
+};

@@ -1,0 +1,134 @@
+#include "pages/shared/ReplicationPoll.h"
+
+#include "foundation/Exception.h"
+#include "foundation/IniFile.h"
+#include "foundation/LogCount.h"
+#include "foundation/TextForms.h"
+#include "foundation/Tokens.h"
+#include "pages/shared/XmlFields.h"
+
+#include <limits>
+
+namespace {
+
+const QString kLogEdiHeight = QStringLiteral("LogEdiHeight");
+
+// Highest sensible memo height in pixels; anything else in the settings is ignored.
+constexpr int kMaxLogEdiHeight = 10000;
+
+}  // namespace
+
+TReplicationCounters ReplicationCounters(const IXmlNode* LogCount)
+{
+    std::shared_ptr<IXmlNode> Empty;
+    if (LogCount == nullptr) {
+        Empty = TXmlNode::Create(QStringLiteral("logcount"));
+        LogCount = Empty.get();
+    }
+    TReplicationCounters Result;
+    for (int Type = mtDbg; Type >= mtSec; --Type) {
+        TLogCount Count;
+        Count.Read(*LogCount, MsgTypeSigns[std::size_t(Type)]);
+        if (Count.TotalCount() > 0) {
+            Result.Text = JoinStr(Result.Text,
+                MsgTypeCaptions[std::size_t(Type)] + QLatin1Char(' ') + Count.AsString(),
+                QStringLiteral(", "));
+            Result.Color = TMsgType(Type);
+        }
+    }
+    return Result;
+}
+
+QString ReplicationRateText(std::int64_t BytesPerSecond)
+{
+    if (BytesPerSecond <= 0)
+        return QString();
+    return FormatNumber(double(BytesPerSecond) / 1024.0, 1, true) + QStringLiteral(" KB/s");
+}
+
+TReplicationState ReadReplicationState(const IXmlNode* Root)
+{
+    TReplicationState State;
+    if (Root == nullptr) {
+        State.Counters = ReplicationCounters(nullptr);
+        return State;
+    }
+    State.Projects = ChildrenNamed(Root, QStringLiteral("Project"));
+    for (const auto& Line : ChildrenNamed(Root, QStringLiteral("log")))
+        State.LogLines.append(VarToStr(Line->GetValue()));
+    // The next query asks from LogLine + 1, so the largest integer is no line number either.
+    const std::int64_t LogLine = Root->ReadInteger(QStringLiteral("logline"), 0, 0);
+    State.LogLine = LogLine > 0 && LogLine < std::numeric_limits<int>::max() ? int(LogLine) : 0;
+    State.Counters = ReplicationCounters(Root->Find(QStringLiteral("logcount"), 0).get());
+    return State;
+}
+
+TReplicationState ReadReplicationState(const QString& Text)
+{
+    const auto Root = AnswerRoot(Text, QStringLiteral("stav modulu"));
+    return ReadReplicationState(Root.get());
+}
+
+int ReadLogEdiHeight(TCustomIniFile& Ini, const QString& Section, int Current)
+{
+    const std::int32_t Height = Ini.ReadInteger(Section, kLogEdiHeight, Current);
+    return Height >= 0 && Height <= kMaxLogEdiHeight ? Height : Current;
+}
+
+void WriteLogEdiHeight(TCustomIniFile& Ini, const QString& Section, int Height)
+{
+    Ini.WriteInteger(Section, kLogEdiHeight, Height);
+}
+
+TReplicationPoll::TReplicationPoll(TReplicationFailurePolicy Policy)
+    : FPolicy(Policy)
+{
+}
+
+TReplicationTick TReplicationPoll::Tick(bool Connected, const TStateQuery& Query)
+{
+    TReplicationTick Tick;
+    if (!Connected) {
+        Tick.TreeEnabled = false;
+        Tick.ClearMemo = true;
+        Tick.CounterText = QString();
+        FLogLine = 0;
+        return Tick;
+    }
+    TReplicationState State;
+    QString Failure;
+    bool Failed = true;
+    try {
+        State = ReadReplicationState(Query(LogFromLine()));
+        Failed = false;
+    } catch (const Exception& Error) {
+        Failure = Error.Message();
+    } catch (const std::exception& Error) {
+        Failure = QString::fromUtf8(Error.what());
+    }
+    if (!Failed)
+        return Apply(std::move(State), std::move(Tick));
+
+    Tick.TreeEnabled = false;
+    Tick.MemoEnabled = false;
+    Tick.ClearMemo = true;
+    Tick.AppendLines.append(Failure);
+    if (FPolicy == rfpEndTick)
+        return Tick;
+    return Apply(ReadReplicationState(static_cast<const IXmlNode*>(nullptr)), std::move(Tick));
+}
+
+TReplicationTick TReplicationPoll::Apply(TReplicationState State, TReplicationTick Tick)
+{
+    Tick.Projects = std::move(State.Projects);
+    Tick.TreeEnabled = true;
+    // A single answer longer than the memo keeps only its newest lines.
+    if (State.LogLines.size() > kMaxLogLines)
+        State.LogLines.remove(0, State.LogLines.size() - kMaxLogLines);
+    Tick.AppendLines.append(State.LogLines);
+    FLogLine = State.LogLine;
+    Tick.CounterText = State.Counters.Text;
+    Tick.CounterColor = State.Counters.Color;
+    Tick.MemoEnabled = true;
+    return Tick;
+}

@@ -1,0 +1,122 @@
+#pragma once
+#include "foundation/Log.h"
+#include "foundation/XmlNode.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TCustomIniFile;
+
+// The live state of a replication module (synchronisation, transfer, update) as its page polls
+// it every second: the state document, the running log and the message counters, without the
+// page's controls. The page applies what a tick returns to its tree, log memo and counter label.
+
+// What a page does after its state query failed.
+enum TReplicationFailurePolicy : std::uint8_t {
+    rfpEndTick,  // the tick ends there: log line, counter label and colour keep their values
+    rfpContinueEmpty,  // the tick goes on with an empty document (no rows, log line 0, no counters)
+};
+
+// What a replication page does besides the common pattern.
+struct TReplicationPageCfg
+{
+    QString ClassName;  // the page's settings section
+    TReplicationFailurePolicy AfterFailedQuery;
+    bool UpdateOnShow;  // showing the page runs a tick at once
+};
+
+inline const TReplicationPageCfg SyncReplicationPage
+    = {QStringLiteral("TlxSetupSynchronization"), rfpEndTick, true};
+inline const TReplicationPageCfg TransferReplicationPage
+    = {QStringLiteral("TlxSetupTransfer"), rfpContinueEmpty, false};
+inline const TReplicationPageCfg UpdateReplicationPage
+    = {QStringLiteral("TlxSetupUpdate"), rfpEndTick, false};
+
+// The message counters under the log: the non-zero counters from "Ladění" up to "Bezpečnost",
+// joined by ", ", in the colour of the most severe of them (mtDbg, grey, when there is none).
+struct TReplicationCounters
+{
+    QString Text;
+    TMsgType Color = mtDbg;
+    bool operator==(const TReplicationCounters&) const = default;
+};
+
+// The counters of a "logcount" element; a null element counts as all counters cleared. Reads
+// the clock (TLogCount brings the weeks up to date).
+TReplicationCounters ReplicationCounters(const IXmlNode* LogCount);
+
+// A byte rate as the pages show it: Value / 1024 with one decimal and " KB/s"; empty for 0 or
+// less.
+QString ReplicationRateText(std::int64_t BytesPerSecond);
+
+// One state document as read.
+struct TReplicationState
+{
+    std::vector<std::shared_ptr<IXmlNode>> Projects;  // the "Project" children, in order
+    QStringList LogLines;  // the "log" texts, in order
+    int LogLine = 0;  // "logline"; 0 when missing, negative or past the last asked line
+    TReplicationCounters Counters;  // of "logcount"
+};
+
+// Reads a state document's root (its name is not looked at); a null root reads as empty.
+TReplicationState ReadReplicationState(const IXmlNode* Root);
+// Reads the text of a state answer. An empty text is an empty document; a broken one throws
+// Exception.
+TReplicationState ReadReplicationState(const QString& Text);
+
+// The memo's height in the page's settings section ("LogEdiHeight"); Current when missing or not
+// a sensible height.
+int ReadLogEdiHeight(TCustomIniFile& Ini, const QString& Section, int Current);
+void WriteLogEdiHeight(TCustomIniFile& Ini, const QString& Section, int Height);
+
+// What a tick changes on the page. Fields left empty stay as they are.
+struct TReplicationTick
+{
+    std::vector<std::shared_ptr<IXmlNode>> Projects;  // the tree's rows (always set again)
+    std::optional<bool> TreeEnabled;
+    std::optional<bool> MemoEnabled;
+    bool ClearMemo = false;  // before AppendLines
+    QStringList AppendLines;
+    std::optional<QString> CounterText;
+    std::optional<TMsgType> CounterColor;
+};
+
+// The poll of one page: keeps the number of the last log line received and turns each answer
+// into a tick. Main thread.
+class TReplicationPoll
+{
+public:
+    // The most lines the log memo keeps; older lines are dropped first. A server that sends
+    // more lines cannot grow the page without end.
+    static constexpr int kMaxLogLines = 20000;
+
+    // Asks the module's state from the log line given on; throws on failure.
+    using TStateQuery = std::function<QString(int LogFromLine)>;
+
+    explicit TReplicationPoll(TReplicationFailurePolicy Policy);
+
+    // The last log line received; 0 for none.
+    int LogLine() const { return FLogLine; }
+    // The line the next query asks from.
+    int LogFromLine() const { return FLogLine + 1; }
+    // Forgets the log line (page shown, counters reset): the next tick reads the whole log.
+    void Reset() { FLogLine = 0; }
+
+    // One tick: while not connected the page is emptied and nothing is asked; otherwise Query is
+    // called and its answer read. A query or document failure is shown as the memo's only line
+    // and handled by the page's failure policy; nothing is thrown.
+    TReplicationTick Tick(bool Connected, const TStateQuery& Query);
+
+private:
+    // The tick after a successful read of State (also the empty document after a failure).
+    TReplicationTick Apply(TReplicationState State, TReplicationTick Tick);
+
+    TReplicationFailurePolicy FPolicy;
+    int FLogLine = 0;
+};

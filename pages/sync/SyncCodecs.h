@@ -1,0 +1,47 @@
+#pragma once
+#include "pages/sync/SyncTypes.h"
+
+#include "foundation/XmlNode.h"
+
+#include <QString>
+
+// The XML documents of data synchronisation. Writers append child elements to the node given
+// (strings as plain text, numbers in decimal, Booleans "true"/"false", date-times in ISO 8601);
+// readers find children by name ignoring letter case, give the record's defaults for a null node,
+// a missing child or a number that does not fit its field, and never throw.
+
+// Document element names of the documents sent to the server.
+inline const QString kSyncProjectCfgRoot = QStringLiteral("SyncProjectCfg");
+inline const QString kSyncProjectTablesRoot = QStringLiteral("ProjectTables");
+inline const QString kSyncCommonCfgRoot = QStringLiteral("SyncCommonCfg");
+
+void SyncProjectCfgToXml(IXmlNode& Node, const TSyncProjectCfg& Cfg);
+TSyncProjectCfg SyncProjectCfgFromXml(const IXmlNode* Node);
+
+// One "Table" child per record, in order. The tables' passwords travel in plain text: the
+// document must never be logged.
+void SyncProjectTablesToXml(IXmlNode& Node, const TSyncProjectTableRecs& Tables);
+TSyncProjectTableRecs SyncProjectTablesFromXml(const IXmlNode* Node);
+
+// The "Server" children of a project's servers answer, in order.
+TSyncServersInfo SyncProjectServersFromXml(const IXmlNode* Node);
+// The server's clock when it made the servers answer ("ServerTime"); 0 when missing.
+TDateTime SyncServerTimeFromXml(const IXmlNode* Node);
+
+TSyncProjectStat SyncProjectStatFromXml(const IXmlNode* Node);
+
+void SyncCommonCfgToXml(IXmlNode& Node, const TSyncCommonCfg& Cfg);
+TSyncCommonCfg SyncCommonCfgFromXml(const IXmlNode* Node);
+
+// The application's servers of a DownloadServerList answer, one per "Server" child, in order.
+// "Server_Id" holds the identifier in its characters 4 to 13 (0 when that is no number that fits
+// a cardinal) and the name from character 15 on. Desc stays empty.
+TSyncServerLicences SyncServerLicencesFromXml(const IXmlNode* Node);
+
+// A project row of the state document's "Project" element.
+TSyncProjectRow SyncProjectRowFromXml(const IXmlNode* Node);
+
+// Whole documents for the server.
+QString SyncProjectCfgText(const TSyncProjectCfg& Cfg);
+QString SyncProjectTablesText(const TSyncProjectTableRecs& Tables);
+QString SyncCommonCfgText(const TSyncCommonCfg& Cfg);

@@ -1,0 +1,1 @@
+target_link_libraries(PortableDownloadListFuzz PRIVATE console_soap)

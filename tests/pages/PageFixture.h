@@ -1,0 +1,205 @@
+#pragma once
+#include "console/TlxSession.h"
+#include "console/TlxSetup.h"
+#include "console/soap/ControllerFactory.h"
+#include "console/soap/MachineIdentity.h"
+#include "data/nexus/TidaNexusSession.h"
+#include "tests/console/ConsoleFixture.h"
+#include "tests/server/SampleData.h"
+#include "tests/server/TestServer.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// How a page test's console logs in to the loopback server.
+enum TLoginKind {
+    lkNone,  // not at all: the console stays disconnected
+    lkDirect,  // the direct local connection ("Přímý přístup", full access)
+    lkRemote,  // a saved connection of the remote user "admin"
+};
+
+inline const char* LoginKindName(const testing::TestParamInfo<TLoginKind>& Info)
+{
+    return Info.param == lkDirect ? "Direct" : Info.param == lkRemote ? "Remote" : "None";
+}
+
+// Runs an answer on the next modal dialog once it is shown (in its own event loop) and cancels
+// the dialog when the answer leaves it open. Lives until that dialog was answered.
+class TNextDialog : public QObject
+{
+public:
+    explicit TNextDialog(std::function<void(QDialog&)> Answer)
+        : FAnswer(std::move(Answer))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TNextDialog() override { qApp->removeEventFilter(this); }
+
+    bool Answered() const { return FAnswered; }
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        auto* Dialog = qobject_cast<QDialog*>(Watched);
+        if (Event->type() == QEvent::Show && Dialog && Dialog->isModal() && !FTaken) {
+            FTaken = true;
+            QTimer::singleShot(0, Dialog, [this, Shown = QPointer<QDialog>(Dialog)] {
+                if (!Shown)
+                    return;
+                FAnswer(*Shown);
+                FAnswered = true;
+                if (Shown && Shown->isVisible())
+                    Shown->reject();
+            });
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<void(QDialog&)> FAnswer;
+    bool FTaken = false;
+    bool FAnswered = false;
+};
+
+// The world a page test starts from: the loopback server seeded with the sample data, a console's
+// per-user files in a scratch folder, its messages recorded instead of shown (questions get
+// Answer), and a short transport time-out, so that a silent server fails a test quickly. A test
+// then opens either a console window with its pages (OpenConsole) or, for a page's GUI-free
+// part, only the live session of a login (OpenSession).
+class TPageFixture : public TConsoleFixture
+{
+protected:
+    static constexpr int kTestCallTimeoutMs = 5000;
+
+    void SetUp() override
+    {
+        TConsoleFixture::SetUp();
+        RegisterNexusBackEnd();
+        FSavedTimeoutMs = ControllerCallTimeoutMs();
+        SetControllerCallTimeoutMs(kTestCallTimeoutMs);
+        Server.Edit([](TTestServerState& State) { SeedSampleData(State, MachineIdentifier()); });
+    }
+
+    void TearDown() override
+    {
+        Window.reset();
+        Session.reset();
+        if (Connection)
+            Connection->Disconnect();
+        Connection.reset();
+        SetControllerCallTimeoutMs(FSavedTimeoutMs);
+        TConsoleFixture::TearDown();
+    }
+
+    // Shows a console window with Pages, its first page active, logged in over Kind.
+    void OpenConsole(TLoginKind Kind, std::vector<TPageFactory> Pages)
+    {
+        PrepareLogin(Kind);
+        Window = std::make_unique<TlxSetup>(
+            std::move(Pages), std::make_unique<TFileSecretStore>(SecretFile()));
+        Window->show();
+        if (Kind != lkNone) {
+            Window->RefreshBtnClick();
+            ASSERT_TRUE(Window->Connected()) << Window->Connection().CurrentItemText().toStdString();
+        }
+    }
+
+    // The live session of a login over Kind, without a window.
+    const TlxSession& OpenSession(TLoginKind Kind)
+    {
+        PrepareLogin(Kind);
+        Connection = std::make_unique<TConnectionManager>(TConnectionManager::THooks {
+            [] {}, [](quint16&, QString&) { return false; }});
+        if (Kind == lkRemote) {
+            Connection->List.Items.push_back(RemoteConnection());
+            Connection->List.Index = 0;
+        }
+        if (Kind != lkNone) {
+            Connection->Connect();
+            EXPECT_TRUE(Connection->Connected) << Connection->CurrentItemText().toStdString();
+        }
+        Session = std::make_unique<TlxSession>(*Connection);
+        return *Session;
+    }
+
+    // One tick of the console's one-second timer.
+    void Tick() { Window->TimerTimer(); }
+
+    // Respond runs on the next modal dialog once it is shown; a dialog it leaves open is cancelled.
+    void OnNextDialog(std::function<void(QDialog&)> Respond)
+    {
+        FNextDialog = std::make_unique<TNextDialog>(std::move(Respond));
+    }
+    bool NextDialogAnswered() const { return FNextDialog && FNextDialog->Answered(); }
+
+    // The ways a call of Operation can fail: the server's fault with FaultText, an answer cut
+    // off, a lost server. Shown is a part of the message the console shows (empty: any message).
+    // Mend() undoes each of them.
+    struct TServerFailure
+    {
+        const char* Name;
+        std::function<void(TTestServer&)> Break;
+        QString Shown;
+    };
+    static std::vector<TServerFailure> ServerFailures(const QString& Operation, const QString& FaultText)
+    {
+        return {
+            {"fault of the server",
+                [=](TTestServer& Loopback) {
+                    Loopback.InjectFault(Operation, TTestFault::SoapFault(FaultText));
+                },
+                FaultText},
+            {"answer cut off",
+                [=](TTestServer& Loopback) { Loopback.InjectFault(Operation, TTestFault::Drop()); },
+                QString()},
+            {"lost server", [](TTestServer& Loopback) { Loopback.SetDown(true); }, QString()},
+        };
+    }
+    void Mend()
+    {
+        Server.ClearFaults();
+        Server.SetDown(false);
+    }
+
+    // The saved connection of the sample data's remote user.
+    TConnection RemoteConnection() const
+    {
+        TConnection Entry;
+        Entry.Caption = QStringLiteral("Ukázkový server");
+        Entry.Address = QStringLiteral("127.0.0.1");
+        Entry.Port = Server.Port();
+        Entry.UserName = QStringLiteral("admin");
+        Entry.Password = QStringLiteral("admin");
+        return Entry;
+    }
+
+    TTestServer Server;
+    std::unique_ptr<TlxSetup> Window;
+    std::unique_ptr<TConnectionManager> Connection;
+    std::unique_ptr<TlxSession> Session;
+
+private:
+    // The direct connection's address file, and for a remote login the saved connection (as
+    // the console keeps it) with its password.
+    void PrepareLogin(TLoginKind Kind)
+    {
+        WriteLocalServerIni(Server.Port());
+        if (Kind != lkRemote)
+            return;
+        TConnectionList List;
+        List.Items.push_back(RemoteConnection());
+        List.Index = 0;
+        TRegistry Registry;
+        TFileSecretStore Secrets(SecretFile());
+        WriteConnections(Registry, Secrets, List);
+    }
+
+    int FSavedTimeoutMs = 60000;
+    std::unique_ptr<TNextDialog> FNextDialog;
+};

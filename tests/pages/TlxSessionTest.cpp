@@ -1,0 +1,77 @@
+#include "console/TlxSession.h"
+
+#include "tests/pages/PageFixture.h"
+
+#include <stdexcept>
+
+namespace {
+
+class SessionCall : public TPageFixture, public testing::WithParamInterface<TLoginKind>
+{
+};
+
+QString LicenceList(LumerixController& Server, TCID ClientId, const QString& Auth)
+{
+    return Server.GetLicenceList(ClientId, Auth);
+}
+
+}  // namespace
+
+TEST_P(SessionCall, PassesTheLoginToTheOperationAndGivesItsResult)
+{
+    const TlxSession& Live = OpenSession(GetParam());
+    EXPECT_EQ(Live.FullAccess(), GetParam() == lkDirect);
+    EXPECT_EQ(Live.ConnectionName(),
+        GetParam() == lkDirect ? QStringLiteral("localhost") : QStringLiteral("Ukázkový server"));
+
+    // The server refuses an operation whose client identifier and authentication do not match.
+    const std::optional<QString> Licences = Live.Call(LicenceList);
+    ASSERT_TRUE(Licences.has_value());
+    EXPECT_TRUE(Licences->contains(QStringLiteral("MESTO")));
+    const bool Stored = Live.Call([](LumerixController& Controller, TCID ClientId, const QString& Auth) {
+        Controller.SetSmtpSettings(ClientId, Auth, QStringLiteral("<smtp-settings/>"));
+    });
+    EXPECT_TRUE(Stored);
+    EXPECT_EQ(Server.Calls(QStringLiteral("SetSmtpSettings")).at(0).Arg(u"Settings").AsString(),
+        QStringLiteral("<smtp-settings/>"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, SessionCall, testing::Values(lkDirect, lkRemote), LoginKindName);
+
+TEST_F(TPageFixture, SessionCallShowsEveryFailureAndReportsIt)
+{
+    const TlxSession& Live = OpenSession(lkRemote);
+    for (const TServerFailure& Failure :
+        ServerFailures(QStringLiteral("GetLicenceList"), QStringLiteral("Seznam aplikací chybí"))) {
+        SCOPED_TRACE(Failure.Name);
+        Messages.clear();
+        Failure.Break(Server);
+        EXPECT_FALSE(Live.Call(LicenceList).has_value());
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages[0].contains(Failure.Shown)) << Messages[0].toStdString();
+        Mend();
+    }
+}
+
+TEST_F(TPageFixture, SessionCallWithoutALoginAsksNothing)
+{
+    const TlxSession& Live = OpenSession(lkNone);
+    EXPECT_FALSE(Live.Connected());
+    EXPECT_FALSE(Live.Call(LicenceList).has_value());
+    EXPECT_EQ(Messages, QStringList({QString::fromUtf8(kNotConnectedText)}));
+    EXPECT_TRUE(Server.Journal().empty());
+}
+
+TEST(SessionGuarded, ShowsAnEscapingExceptionAndReportsIt)
+{
+    QStringList Shown;
+    SetMessagePresenter([&](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+        Shown.append(Text);
+        return mrOk;
+    });
+    EXPECT_TRUE(TlxSession::Guarded([] {}));
+    EXPECT_FALSE(TlxSession::Guarded([] { throw std::runtime_error("Chyba akce"); }));
+    SetMessagePresenter({});
+    EXPECT_EQ(Shown, QStringList({QStringLiteral("Chyba akce")}));
+}

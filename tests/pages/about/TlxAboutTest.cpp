@@ -1,0 +1,86 @@
+#include "pages/about/TlxAbout.h"
+
+#include "pages/about/TVersionListViewer.h"
+#include "pages/about/TlxAboutModel.h"
+#include "tests/pages/PageFixture.h"
+#include "tests/pages/about/HostileDocument.h"
+
+#include <QFile>
+#include <QLabel>
+
+namespace {
+
+class AboutPage : public TPageFixture, public testing::WithParamInterface<TLoginKind>
+{
+protected:
+    void SetUp() override
+    {
+        TPageFixture::SetUp();
+        QFile::remove(TlxAboutModel::VersionInfoFileName());
+    }
+    void TearDown() override
+    {
+        TPageFixture::TearDown();
+        QFile::remove(TlxAboutModel::VersionInfoFileName());
+    }
+
+    // A console with the about page alone, logged in over Kind.
+    TlxAbout* Open(TLoginKind Kind)
+    {
+        TlxAbout* Page = nullptr;
+        OpenConsole(Kind, {[&](QWidget* Owner) { return Page = new TlxAbout(Owner); }});
+        return Page;
+    }
+
+    static QString Label(TlxAbout& Page, const char* Name)
+    {
+        auto* Found = Page.findChild<QLabel*>(QString::fromLatin1(Name));
+        return Found ? Found->text() : QStringLiteral("(no label %1)").arg(QLatin1String(Name));
+    }
+
+    size_t VersionListCalls() const { return Server.Calls(QStringLiteral("VersionList")).size(); }
+};
+
+}  // namespace
+
+TEST_P(AboutPage, ShowsTheVersionBlockAndTheServersVersionList)
+{
+    TlxAbout* Page = Open(GetParam());
+    ASSERT_NE(Page, nullptr);
+    const TlxAboutModel::TVersionLines Lines = TlxAboutModel::VersionLines();
+    EXPECT_EQ(Label(*Page, "lblVersion"), Lines.Version);
+    EXPECT_EQ(Label(*Page, "LblBuild"), Lines.Build);
+    EXPECT_EQ(Label(*Page, "lblFileDescription"), QStringLiteral("Lumerix ovládací centrum"));
+    EXPECT_TRUE(Page->WebBrowser()->toPlainText().contains(QStringLiteral("Mapový server")));
+    EXPECT_TRUE(QFile::exists(TlxAboutModel::VersionInfoFileName()));
+
+    // The page has no periodic work; each showing asks again.
+    const size_t Asked = VersionListCalls();
+    Tick();
+    EXPECT_EQ(VersionListCalls(), Asked);
+    Server.Edit([](TTestServerState& State) { State.VersionList = QStringLiteral("<p>nová</p>"); });
+    Window->ShowConnections();
+    EXPECT_EQ(Page->WebBrowser()->toPlainText(), QStringLiteral("nová"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, AboutPage, testing::Values(lkDirect, lkRemote), LoginKindName);
+
+TEST_F(AboutPage, NotConnectedFillsTheVersionBlockOnly)
+{
+    TlxAbout* Page = Open(lkNone);
+    EXPECT_TRUE(Label(*Page, "lblVersion").startsWith(QStringLiteral("verze 4.10.")));
+    EXPECT_TRUE(Page->WebBrowser()->toPlainText().isEmpty());
+    EXPECT_FALSE(QFile::exists(TlxAboutModel::VersionInfoFileName()));
+    EXPECT_EQ(VersionListCalls(), 0u);
+}
+
+TEST_F(AboutPage, HostileVersionListOpensNothing)
+{
+    const THostileDocument Document(FScratch);
+    Server.Edit([&](TTestServerState& State) { State.VersionList = Document.Html; });
+    TlxAbout* Page = Open(lkRemote);
+    Window->resize(900, 600);
+    EXPECT_TRUE(Page->WebBrowser()->toPlainText().contains(QStringLiteral("Aplikační server 4.10.3")));
+    EXPECT_FALSE(THostileDocument::ShowsRed(*Window));
+}

@@ -1,0 +1,5 @@
+#include "tests/server/areas/Groups.h"
+
+#include "tests/server/TestServerState.h"
+
+void SeedGroupsSample(TTestServerState&) { }

@@ -1,0 +1,5 @@
+#include "tests/server/areas/Log.h"
+
+#include "tests/server/TestServerState.h"
+
+void SeedLogSample(TTestServerState&) { }

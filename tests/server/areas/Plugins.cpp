@@ -1,0 +1,5 @@
+#include "tests/server/areas/Plugins.h"
+
+#include "tests/server/TestServerState.h"
+
+void SeedPluginsSample(TTestServerState&) { }

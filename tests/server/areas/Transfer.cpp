@@ -1,0 +1,5 @@
+#include "tests/server/areas/Transfer.h"
+
+#include "tests/server/TestServerState.h"
+
+void SeedTransferSample(TTestServerState&) { }

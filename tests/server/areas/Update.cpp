@@ -1,0 +1,5 @@
+#include "tests/server/areas/Update.h"
+
+#include "tests/server/TestServerState.h"
+
+void SeedUpdateSample(TTestServerState&) { }

@@ -1,0 +1,5 @@
+#include "tests/server/areas/Users.h"
+
+#include "tests/server/TestServerState.h"
+
+void SeedUsersSample(TTestServerState&) { }
