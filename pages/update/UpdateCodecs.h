@@ -26,8 +26,7 @@ TUpdateProjectCfg UpdateProjectCfgFromXml(const IXmlNode* Node);
 // One "Table" child per file. A file's size travels in the row's child "Size".
 void UpdateProjectFilesToXml(IXmlNode& Node, const TUpdateRecs& Recs);
 // The rows of the "Table" children in document order; empty for a null node. The size is read
-// from "Size"; a row without "Size" takes a number in "Name", where older descriptions of the
-// table put it.
+// from "Size"; a row without "Size" reads it from "Name", for a server that sends it there.
 TUpdateRecs UpdateProjectFilesFromXml(const IXmlNode* Node);
 
 void UpdateCommonCfgToXml(IXmlNode& Node, const TUpdateCommonCfg& Cfg);

@@ -26,9 +26,9 @@ inline const std::array<QString, 2> UpdateProjectModeCaptions
 inline const std::array<QString, 3> UpdateTimeoutCaptions
     = {QStringLiteral("rychlá"), QStringLiteral("normální"), QStringLiteral("pomalá")};
 // A project's state as the server reports it: stopped, ok, updating, installing, error, warning.
-inline const std::array<QString, 6> UpdateStateCaptions = {QStringLiteral("stojí"),
-    QStringLiteral("Ok"), QStringLiteral("aktualizuje"), QStringLiteral("instaluje"),
-    QStringLiteral("chyba"), QStringLiteral("varování")};
+inline const std::array<QString, 6> UpdateStateCaptions
+    = {QStringLiteral("stojí"), QStringLiteral("Ok"), QStringLiteral("aktualizuje"),
+        QStringLiteral("instaluje"), QStringLiteral("chyba"), QStringLiteral("varování")};
 
 // The update page's pictures: a project's mode (client 504, server 503) and its state (0 to 5).
 inline constexpr std::array<int, 2> UpdateProjectModeImages = {504, 503};

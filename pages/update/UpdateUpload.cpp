@@ -15,8 +15,8 @@
 namespace {
 
 // The zlib level of each level index.
-constexpr std::array<int, 4> kZlibLevels = {
-    Z_NO_COMPRESSION, Z_BEST_SPEED, Z_DEFAULT_COMPRESSION, Z_BEST_COMPRESSION};
+constexpr std::array<int, 4> kZlibLevels
+    = {Z_NO_COMPRESSION, Z_BEST_SPEED, Z_DEFAULT_COMPRESSION, Z_BEST_COMPRESSION};
 
 QString FailureText(const std::exception& Error)
 {
@@ -201,8 +201,8 @@ TUpdateUploader::TStep TUpdateUploader::SendParts(QFile& File, const QString& Pa
     }
 }
 
-bool TUpdateUploader::SendPart(const QString& Path, std::int32_t Id, std::int32_t Part,
-    const QString& Data, std::uint32_t Crc)
+bool TUpdateUploader::SendPart(
+    const QString& Path, std::int32_t Id, std::int32_t Part, const QString& Data, std::uint32_t Crc)
 {
     const QString Where = QStringLiteral("%1/%2: ").arg(Path).arg(Part);
     for (int Tries = 1; Tries <= kUpdatePartAttempts; ++Tries) {

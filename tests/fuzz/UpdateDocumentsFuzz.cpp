@@ -22,8 +22,8 @@ std::shared_ptr<IXmlNode> Reread(const QString& Text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-    const QString Text = QString::fromLatin1(
-        reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+    const QString Text
+        = QString::fromLatin1(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
     std::shared_ptr<IXmlNode> Root;
     try {
         Root = AnswerRoot(Text, QStringLiteral("fuzz"));
@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         __builtin_trap();
 
     const TUpdateRecs Recs = UpdateProjectFilesFromXml(Root.get());
-    const TUpdateRecs RecsOnce = UpdateProjectFilesFromXml(Reread(UpdateProjectFilesText(Recs)).get());
+    const TUpdateRecs RecsOnce
+        = UpdateProjectFilesFromXml(Reread(UpdateProjectFilesText(Recs)).get());
     if (RecsOnce.size() != Recs.size()
         || UpdateProjectFilesFromXml(Reread(UpdateProjectFilesText(RecsOnce)).get()) != RecsOnce)
         __builtin_trap();

@@ -50,8 +50,8 @@ TEST(UpdateCodecs, ProjectCfgRoundTripsInWritingOrder)
                 "ConnectTimeout", "AutoInstallMode", "AutoInstallTime", "ProxyPath", "ProxyPath",
                 "Comment"}));
         // The hash above 2147483647 goes as its unsigned value; lists joined by ";".
-        EXPECT_EQ(Read->ReadStr(QStringLiteral("HPassword"), 0, QString()),
-            QStringLiteral("3000000000"));
+        EXPECT_EQ(
+            Read->ReadStr(QStringLiteral("HPassword"), 0, QString()), QStringLiteral("3000000000"));
         EXPECT_EQ(Read->ReadStr(QStringLiteral("UploadFiles"), 0, QString()),
             QStringLiteral("a.exe;b.dll"));
         EXPECT_EQ(ChildNames(*Read->GetChildNodes(20)), QStringList({"Proxy", "Path"}));
@@ -66,8 +66,8 @@ TEST(UpdateCodecs, MidnightAndEmptyListsComeBackAsWritten)
     Cfg.UploadFiles.clear();
     Cfg.ProxyPaths.clear();
     Cfg.Mode = TUpdateProjectMode::pmClient;
-    EXPECT_EQ(UpdateProjectCfgFromXml(Root(UpdateProjectCfgText(Cfg, kUpdateProjectCfgRoot)).get()),
-        Cfg);
+    EXPECT_EQ(
+        UpdateProjectCfgFromXml(Root(UpdateProjectCfgText(Cfg, kUpdateProjectCfgRoot)).get()), Cfg);
 }
 
 TEST(UpdateCodecs, ProjectCfgDefaultsForMissingAndHostileChildren)
@@ -79,12 +79,11 @@ TEST(UpdateCodecs, ProjectCfgDefaultsForMissingAndHostileChildren)
     EXPECT_EQ(UpdateProjectCfgDefault.ConnectPingInterval, 900);
     EXPECT_EQ(UpdateProjectCfgDefault.AutoInstallMode, TUpdateAutoInstallMode::aimTime);
 
-    const TUpdateProjectCfg Read = UpdateProjectCfgFromXml(
-        Element({{"mode", "2"}, {"ConnectPort", "70000"}, {"ConnectTimeout", "3"},
+    const TUpdateProjectCfg Read = UpdateProjectCfgFromXml(Element(
+        {{"mode", "2"}, {"ConnectPort", "70000"}, {"ConnectTimeout", "3"},
             {"AutoInstallMode", "-1"}, {"HPassword", "4294967296"}, {"ActualVersion", "x"},
             {"ConnectPingInterval", "3000000000"}, {"uploadfiles", " a.exe ; b.dll;"},
-            {"UploadDeleteFiles", "   "}, {"Active", "ano"}})
-            .get());
+            {"UploadDeleteFiles", "   "}, {"Active", "ano"}}).get());
     EXPECT_EQ(Read.Mode, TUpdateProjectMode::pmClient);
     EXPECT_EQ(Read.ConnectPort, 8407);
     EXPECT_EQ(Read.ConnectTimeout, TUpdateTimeout::ttDefault);
@@ -108,8 +107,8 @@ TEST(UpdateCodecs, ProxyPathsWithoutPathReadAsEmptyPaths)
 TEST(UpdateCodecs, FileTableRoundTripsWithTheSizeInSize)
 {
     const TUpdateRecs Recs = {
-        {7, QStringLiteral("BIN"), QStringLiteral("lumerix.exe"), false, 5000000000LL,
-            0xFEDCBA98U, EncodeDateTime(2024, 2, 29, 23, 59, 59, 0)},
+        {7, QStringLiteral("BIN"), QStringLiteral("lumerix.exe"), false, 5000000000LL, 0xFEDCBA98U,
+            EncodeDateTime(2024, 2, 29, 23, 59, 59, 0)},
         {8, QStringLiteral("BIN"), QStringLiteral("starý.dll"), true, 0, 0, TDateTime()},
         {9, QStringLiteral("MAPY"), QStringLiteral("praha.grf"), false, 524288, 0x024A0126U,
             EncodeDateTime(2023, 1, 1, 0, 0, 1, 0)},

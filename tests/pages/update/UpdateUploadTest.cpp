@@ -26,8 +26,8 @@ QByteArray FileBytes(qsizetype Size, std::uint32_t Seed)
 TEST(UpdateUploadParts, ChecksumStartsFromZeroAndChainsOverParts)
 {
     EXPECT_EQ(UpdateCrcUpdate(0, "abc", 3), 0x024A0126U);
-    EXPECT_EQ(UpdateCrcUpdate(UpdateCrcUpdate(UpdateCrcUpdate(0, "a", 1), "", 0), "bc", 2),
-        0x024A0126U);
+    EXPECT_EQ(
+        UpdateCrcUpdate(UpdateCrcUpdate(UpdateCrcUpdate(0, "a", 1), "", 0), "bc", 2), 0x024A0126U);
     EXPECT_EQ(UpdateCrcUpdate(1, "abc", 3), 0x024D0127U);
     EXPECT_EQ(UpdateCrcUpdate(0x024A0126U, nullptr, 0), 0x024A0126U);
 }
@@ -76,8 +76,8 @@ protected:
         return Path;
     }
 
-    TUpdateUploadOutcome Upload(const QString& Proxy, const QStringList& Files,
-        const TUpdateRecs& Existing = {})
+    TUpdateUploadOutcome Upload(
+        const QString& Proxy, const QStringList& Files, const TUpdateRecs& Existing = {})
     {
         TUpdateUploader Uploader(OpenSession(lkDirect), kProject, Events);
         return Uploader.Upload(Proxy, Files, Existing);
@@ -152,6 +152,20 @@ TEST_F(UpdateUpload, MultiPartFileWithAFailedPartArrivesWholeAndIsReleased)
     EXPECT_EQ(Released.Released.back().Data, Bytes);
 }
 
+TEST_F(UpdateUpload, APartWhoseAnswerIsCutOffIsSentAgain)
+{
+    const QByteArray Bytes = FileBytes(kUpdatePartSize + 100, 11);
+    const QString Path = WriteFile(QStringLiteral("b.grf"), Bytes);
+    Server.InjectFault(QStringLiteral("UpdateFileAddPart"), TTestFault::Drop().Times(1));
+
+    const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("MAPY"), {Path});
+
+    ASSERT_EQ(Outcome.Result, TUpdateUploadResult::urDone) << Lines.join('\n').toStdString();
+    EXPECT_EQ(Lines.size(), 1);
+    EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddPart")).size(), 3U);
+    EXPECT_EQ(Project().Files.back().Data, Bytes);
+}
+
 TEST_F(UpdateUpload, PartSequenceFollowsTheFileSize)
 {
     struct TCase
@@ -159,8 +173,8 @@ TEST_F(UpdateUpload, PartSequenceFollowsTheFileSize)
         qsizetype Size;
         int Parts;
     };
-    for (const TCase& Case : {TCase {0, 0}, TCase {kUpdatePartSize, 1},
-             TCase {kUpdatePartSize + 1, 2}}) {
+    for (const TCase& Case :
+        {TCase {0, 0}, TCase {kUpdatePartSize, 1}, TCase {kUpdatePartSize + 1, 2}}) {
         SCOPED_TRACE(Case.Size);
         Server.ClearJournal();
         const QByteArray Bytes = FileBytes(Case.Size, 3);
@@ -274,9 +288,9 @@ TEST_F(UpdateUpload, ANewCopyReplacesTheOlderOneAfterItWasAccepted)
     EXPECT_EQ(Journal[Journal.size() - 2].Operation, QStringLiteral("UpdateFileAccept"));
     EXPECT_EQ(Journal.back().Operation, QStringLiteral("UpdateFileDelete"));
     const TTestUpdateProject After = Project();
-    EXPECT_EQ(Server.Edit([](TTestServerState& State) {
-        return State.Update.FindFile(kProject, 1);
-    }), nullptr);
+    EXPECT_EQ(
+        Server.Edit([](TTestServerState& State) { return State.Update.FindFile(kProject, 1); }),
+        nullptr);
     EXPECT_EQ(After.Files.back().Data, Bytes);
     EXPECT_EQ(Rows(After.Released), Rows(Before.Released));
 }

@@ -46,8 +46,8 @@ bool InflateUpdatePart(const QByteArray& Compressed, qsizetype Limit, QByteArray
     Stream.next_out = reinterpret_cast<Bytef*>(Out.data());
     Stream.avail_out = uInt(Out.size());
     const int Status = inflate(&Stream, Z_FINISH);
-    const bool Whole = Status == Z_STREAM_END && Stream.avail_in == 0
-        && qsizetype(Stream.total_out) <= Limit;
+    const bool Whole
+        = Status == Z_STREAM_END && Stream.avail_in == 0 && qsizetype(Stream.total_out) <= Limit;
     const auto Length = qsizetype(Stream.total_out);
     inflateEnd(&Stream);
     if (!Whole)
@@ -63,8 +63,8 @@ TTestUpdateFile* TTestUpdateState::FindFile(const QString& ProjectName, std::int
     if (Project == Projects.end())
         return nullptr;
     auto& Files = Project->Files;
-    const auto File = std::find_if(
-        Files.begin(), Files.end(), [Id](const TTestUpdateFile& Each) { return Each.Rec.Id == Id; });
+    const auto File = std::find_if(Files.begin(), Files.end(),
+        [Id](const TTestUpdateFile& Each) { return Each.Rec.Id == Id; });
     return File == Files.end() ? nullptr : &*File;
 }
 
@@ -101,8 +101,8 @@ qint32 TTestUpdateArea::UpdateFileAddHead(TCID, const QString&, const QString& P
     return Id;
 }
 
-bool TTestUpdateArea::UpdateFileAddPart(TCID, const QString&, const QString& ProjectName,
-    qint32 Id, qint32 Part, const QString& Data, quint32 Crc, QString& Err)
+bool TTestUpdateArea::UpdateFileAddPart(TCID, const QString&, const QString& ProjectName, qint32 Id,
+    qint32 Part, const QString& Data, quint32 Crc, QString& Err)
 {
     TTestUpdateUpload& Upload = OpenUpload(ProjectName, Id);
     if (Part == Upload.NextPart - 1 && Crc == Upload.Crc)
@@ -152,8 +152,7 @@ void TTestUpdateArea::UpdateFileAccept(TCID, const QString&, const QString& Proj
     Project.Uploads.erase(Id);
 }
 
-void TTestUpdateArea::UpdateFileRemove(
-    TCID, const QString&, const QString& ProjectName, qint32 Id)
+void TTestUpdateArea::UpdateFileRemove(TCID, const QString&, const QString& ProjectName, qint32 Id)
 {
     TTestUpdateProject& Project = ServerProject(ProjectName);
     if (Project.Uploads.erase(Id) > 0)
@@ -165,8 +164,7 @@ void TTestUpdateArea::UpdateFileRemove(
     Project.Cfg.ServerUpdating = QStringLiteral("1");
 }
 
-void TTestUpdateArea::UpdateFileDelete(
-    TCID, const QString&, const QString& ProjectName, qint32 Id)
+void TTestUpdateArea::UpdateFileDelete(TCID, const QString&, const QString& ProjectName, qint32 Id)
 {
     TTestUpdateProject& Project = ServerProject(ProjectName);
     const auto Erased = std::erase_if(

@@ -73,8 +73,8 @@ public:
         qint32 Id, qint32 Part, const QString& Data, quint32 Crc, QString& Err) override;
     // Ends an upload: the size and final checksum must match the bytes received. The file joins
     // the version being prepared.
-    void UpdateFileAccept(TCID ClientID, const QString& Auth, const QString& ProjectName,
-        qint32 Id, qint64 Size, quint32 Crc, TDateTime DateTime) override;
+    void UpdateFileAccept(TCID ClientID, const QString& Auth, const QString& ProjectName, qint32 Id,
+        qint64 Size, quint32 Crc, TDateTime DateTime) override;
     // Drops an unfinished upload, or marks a file of the update to be deleted at the clients.
     void UpdateFileRemove(
         TCID ClientID, const QString& Auth, const QString& ProjectName, qint32 Id) override;

@@ -28,8 +28,8 @@ TEST_F(UpdateArea, HostilePartsAreRefusedAndLeaveTheUploadAsItWas)
         FId, FAuth, kProject, QStringLiteral("BIN"), QStringLiteral("a.dll"));
     const QByteArray First = QByteArrayLiteral("první část");
     QString Err;
-    ASSERT_TRUE(FLumerix.UpdateFileAddPart(FId, FAuth, kProject, Id, 0, PartText(First),
-        Crc(0, First), Err));
+    ASSERT_TRUE(FLumerix.UpdateFileAddPart(
+        FId, FAuth, kProject, Id, 0, PartText(First), Crc(0, First), Err));
 
     const QByteArray Next = QByteArrayLiteral("druhá");
     const QString Good = PartText(Next);
@@ -61,22 +61,21 @@ TEST_F(UpdateArea, HostilePartsAreRefusedAndLeaveTheUploadAsItWas)
         EXPECT_FALSE(Err.isEmpty());
     }
     // The part taken last, sent again, is not taken twice.
-    EXPECT_TRUE(FLumerix.UpdateFileAddPart(FId, FAuth, kProject, Id, 0, PartText(First),
-        Crc(0, First), Err));
+    EXPECT_TRUE(FLumerix.UpdateFileAddPart(
+        FId, FAuth, kProject, Id, 0, PartText(First), Crc(0, First), Err));
     ASSERT_TRUE(FLumerix.UpdateFileAddPart(FId, FAuth, kProject, Id, 1, Good, GoodCrc, Err));
 
     // The size and the final checksum must match what arrived.
-    EXPECT_THROW(FLumerix.UpdateFileAccept(FId, FAuth, kProject, Id, First.size(), GoodCrc,
-                     TDateTime()),
+    EXPECT_THROW(
+        FLumerix.UpdateFileAccept(FId, FAuth, kProject, Id, First.size(), GoodCrc, TDateTime()),
         ESoapFault);
-    EXPECT_THROW(FLumerix.UpdateFileAccept(FId, FAuth, kProject, Id,
-                     First.size() + Next.size(), Crc(0, First), TDateTime()),
+    EXPECT_THROW(FLumerix.UpdateFileAccept(FId, FAuth, kProject, Id, First.size() + Next.size(),
+                     Crc(0, First), TDateTime()),
         ESoapFault);
     FLumerix.UpdateFileAccept(
         FId, FAuth, kProject, Id, First.size() + Next.size(), GoodCrc, TDateTime());
-    EXPECT_EQ(FServer.Edit([](TTestServerState& State) {
-        return State.Update.FindFile(kProject, 4)->Data;
-    }),
+    EXPECT_EQ(FServer.Edit(
+                  [](TTestServerState& State) { return State.Update.FindFile(kProject, 4)->Data; }),
         First + Next);
 }
 
@@ -94,9 +93,8 @@ TEST_F(UpdateArea, HeadsOnlyForPlainNamesOfServerProjects)
         SCOPED_TRACE(Name.toStdString());
         EXPECT_THROW(FLumerix.UpdateFileAddHead(FId, FAuth, kProject, Proxy, Name), ESoapFault);
     }
-    EXPECT_THROW(FLumerix.UpdateFileAddHead(
-                     FId, FAuth, QStringLiteral("MESTO_KLIENT"), QStringLiteral("BIN"),
-                     QStringLiteral("a.dll")),
+    EXPECT_THROW(FLumerix.UpdateFileAddHead(FId, FAuth, QStringLiteral("MESTO_KLIENT"),
+                     QStringLiteral("BIN"), QStringLiteral("a.dll")),
         ESoapFault);
     EXPECT_TRUE(Held().Update.Projects[kProject].Uploads.empty());
 }
