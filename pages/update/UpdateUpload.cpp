@@ -161,14 +161,16 @@ TUpdateUploader::TStep TUpdateUploader::SendFile(
     if (FEvents.FileStarted)
         FEvents.FileStarted(Rec.FileName, File.size());
     TStep Step = SendParts(File, Path, Rec);
-    if (Step == TStep::sOk
-        && !Try([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-               Lumerix.UpdateFileAccept(
-                   ClientId, Auth, FProjectName, Rec.Id, Rec.Size, Rec.Crc, Rec.DateTime);
-           }))
-        Step = TStep::sFailed;
-    if (Step != TStep::sOk)
+    if (Step != TStep::sOk) {
         Abandon(Rec.Id);
+    } else if (!Try([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+                   Lumerix.UpdateFileAccept(
+                       ClientId, Auth, FProjectName, Rec.Id, Rec.Size, Rec.Crc, Rec.DateTime);
+               })) {
+        // No removal here: when only the answer was lost, the file is already part of the
+        // update, and removing it would delete it at the clients.
+        Step = TStep::sFailed;
+    }
     if (FEvents.FileEnded)
         FEvents.FileEnded();
     return Step;

@@ -54,7 +54,7 @@ struct TUpdateUploadEvents
 enum class TUpdateUploadResult : std::uint8_t {
     urDone,  // every file was accepted
     urInterrupted,  // the user stopped it; the file being sent was taken out again
-    urFailed,  // an error stopped it; the file being sent was taken out again
+    urFailed,  // an error stopped it; an unfinished file was taken out again
 };
 
 struct TUpdateUploadOutcome
@@ -78,8 +78,10 @@ public:
     // of that proxy directory; an accepted file replaces the first of them with its name (letter
     // case ignored), which is dropped from the update on the server. A part that the server
     // refuses or that fails is sent again, kUpdatePartAttempts times in all; a part that still
-    // fails, an interruption or any other failure takes the file being sent out of the server
-    // again (UpdateFileRemove) and ends the upload: a file is accepted only whole and checked.
+    // fails, an interruption or a file that cannot be read takes the file being sent out of the
+    // server again (UpdateFileRemove) and ends the upload: a file is accepted only whole and
+    // checked. A failed acceptance ends the upload without a removal (the file may have been
+    // accepted with only the answer lost).
     TUpdateUploadOutcome Upload(
         const QString& Proxy, const QStringList& Files, const TUpdateRecs& Existing);
 

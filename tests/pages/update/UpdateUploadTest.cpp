@@ -246,16 +246,18 @@ TEST_F(UpdateUpload, APartThatKeepsFailingIsNeverReportedAsUploaded)
     EXPECT_EQ(Rows(After.Released), Rows(Before.Released));
 }
 
-TEST_F(UpdateUpload, AFailedAcceptTakesTheFileOut)
+TEST_F(UpdateUpload, AFailedAcceptIsAFailureWithoutRemoval)
 {
     const QString Path = WriteFile(QStringLiteral("a.dll"), FileBytes(100, 9));
-    Server.InjectFault(
-        QStringLiteral("UpdateFileAccept"), TTestFault::SoapFault(QStringLiteral("chyba")));
-    const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("BIN"), {Path});
+    const QString Other = WriteFile(QStringLiteral("b.dll"), FileBytes(100, 8));
+    Server.InjectFault(QStringLiteral("UpdateFileAccept"),
+        TTestFault::SoapFault(QStringLiteral("chyba")).Times(1));
+    const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("BIN"), {Path, Other});
     EXPECT_EQ(Outcome.Result, TUpdateUploadResult::urFailed);
     EXPECT_TRUE(Outcome.Accepted.empty());
     EXPECT_EQ(Lines, QStringList({"1 chyba"}));
-    EXPECT_TRUE(Project().Uploads.empty());
+    EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddHead")).size(), 1U);
+    EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateFileRemove")).empty());
 }
 
 TEST_F(UpdateUpload, AnUnreadableFileLeavesNothingOnTheServer)
