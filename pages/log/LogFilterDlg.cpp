@@ -1,0 +1,193 @@
+#include "pages/log/LogFilterDlg.h"
+
+#include "foundation/IniFile.h"
+#include "ui/TcrCheckBox.h"
+#include "ui/TcrDateEdit.h"
+#include "ui/TcrEdit.h"
+#include "ui/TcrNumericEdit.h"
+#include "ui/TcrTimeEdit.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kClientWidth = 368;
+constexpr int kClientHeight = 336;
+
+struct TBox
+{
+    const char* Caption;
+    const char* Name;
+};
+
+const TBox kModuleBoxes[kLogModuleCount] = {{"Data", "ModuleDataEdi"}, {"Aplik", "ModuleAppEdi"},
+    {"Map", "ModuleMapEdi"}, {"Wms", "ModuleWmsEdi"}, {"Sync", "ModuleSyncEdi"},
+    {"Tran", "ModuleTranEdi"}, {"Update", "ModuleUpdateEdi"}, {"Port.", "ModulePortableEdi"},
+    {"Plugin", "ModulePluginEdi"}, {"Web", "ModuleWebEdi"}};
+
+const TBox kMsgTypeBoxes[TMsgTypes::Capacity()]
+    = {{"Bezpečnost", "MsgTypeSecEdi"}, {"Chyba", "MsgTypeErrEdi"}, {"Varování", "MsgTypeWrnEdi"},
+        {"Informace", "MsgTypeInfEdi"}, {"Ladící", "MsgTypeDbgEdi"}};
+
+template <class TWidget> TWidget* Named(TWidget* Widget, const char* Name)
+{
+    Widget->setObjectName(QString::fromLatin1(Name));
+    return Widget;
+}
+
+QLabel* Label(const char* Caption, QWidget* Parent, int Left, int Top)
+{
+    auto* Result = new QLabel(QString::fromUtf8(Caption), Parent);
+    Result->setGeometry(Left, Top + 3, 60, 17);
+    return Result;
+}
+
+// The date edit shows the whole days of a bound, the time edit its fraction; an open bound (0 or
+// below) shows as the empty date and midnight.
+void ShowBound(TDateTime Bound, TcrDateEdit& Date, TcrTimeEdit& Time)
+{
+    if (Bound.Value <= 0) {
+        Date.SetDate(TDateTime());
+        Time.SetTime(TDateTime());
+        return;
+    }
+    Date.SetDate(TDateTime(std::floor(Bound.Value)));
+    Time.SetTime(TDateTime(Bound.Value - std::floor(Bound.Value)));
+}
+
+TDateTime ReadBound(TcrDateEdit& Date, TcrTimeEdit& Time)
+{
+    const TDateTime Day = Date.Date();
+    if (Day.Value <= 0)
+        return TDateTime();
+    return TDateTime(Day.Value + Time.Time().Value);
+}
+
+}  // namespace
+
+TLogFilterDlg::TLogFilterDlg(QWidget* Owner)
+    : TxForm(Owner)
+{
+    setWindowTitle(QStringLiteral("Filtr zpráv"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    auto* ModuleBox = new QGroupBox(QStringLiteral("Modul"), this);
+    ModuleBox->setGeometry(8, 4, 352, 64);
+    for (int Ordinal = 0; Ordinal < kLogModuleCount; ++Ordinal) {
+        auto* Box
+            = Named(new TcrCheckBox(QString::fromUtf8(kModuleBoxes[Ordinal].Caption), ModuleBox),
+                kModuleBoxes[Ordinal].Name);
+        Box->setGeometry(10 + (Ordinal % 5) * 68, 20 + (Ordinal / 5) * 20, 66, 18);
+        FModuleEdi[Ordinal] = Box;
+    }
+
+    auto* MsgTypeBox = new QGroupBox(QStringLiteral("Typ zprávy"), this);
+    MsgTypeBox->setGeometry(8, 72, 352, 64);
+    for (int Ordinal = 0; Ordinal < int(FMsgTypeEdi.size()); ++Ordinal) {
+        auto* Box
+            = Named(new TcrCheckBox(QString::fromUtf8(kMsgTypeBoxes[Ordinal].Caption), MsgTypeBox),
+                kMsgTypeBoxes[Ordinal].Name);
+        Box->setGeometry(10 + (Ordinal % 3) * 112, 20 + (Ordinal / 3) * 20, 110, 18);
+        FMsgTypeEdi[Ordinal] = Box;
+    }
+
+    auto* TimeBox = new QGroupBox(QStringLiteral("Čas"), this);
+    TimeBox->setGeometry(8, 140, 352, 68);
+    Label("Od", TimeBox, 10, 18);
+    FFromDateEdi = Named(new TcrDateEdit(TimeBox), "FromDateEdi");
+    FFromDateEdi->setGeometry(40, 18, 115, 21);
+    FFromTimeEdi = Named(new TcrTimeEdit(TimeBox), "FromTimeEdi");
+    FFromTimeEdi->setGeometry(163, 18, 100, 21);
+    Label("Do", TimeBox, 10, 42);
+    FToDateEdi = Named(new TcrDateEdit(TimeBox), "ToDateEdi");
+    FToDateEdi->setGeometry(40, 42, 115, 21);
+    FToTimeEdi = Named(new TcrTimeEdit(TimeBox), "ToTimeEdi");
+    FToTimeEdi->setGeometry(163, 42, 100, 21);
+
+    Label("Projekt", this, 12, 216);
+    FProjectEdi = Named(new TcrEdit(this), "ProjectEdi");
+    FProjectEdi->setGeometry(72, 216, 288, 21);
+    Label("Vlákno", this, 12, 242);
+    FThreadIdEdi = Named(new TcrNumericEdit(this), "ThreadIdEdi");
+    FThreadIdEdi->SetNumberType(ntInt64);
+    FThreadIdEdi->SetMinValue(Variant(0));
+    FThreadIdEdi->SetMaxValue(
+        Variant(static_cast<long long>(std::numeric_limits<std::uint32_t>::max())));
+    FThreadIdEdi->setGeometry(72, 242, 115, 21);
+    Label("Zpráva", this, 12, 268);
+    FMsgEdi = Named(new TcrEdit(this), "MsgEdi");
+    FMsgEdi->setGeometry(72, 268, 288, 21);
+
+    FOkBtn = Named(new QPushButton(QStringLiteral("OK"), this), "OkBtn");
+    FOkBtn->setGeometry(200, 304, 75, 25);
+    FCloseBtn = Named(new QPushButton(QStringLiteral("Zavřít"), this), "CloseBtn");
+    FCloseBtn->setGeometry(285, 304, 75, 25);
+    connect(FOkBtn, &QAbstractButton::clicked, this, [this] { OkBtnClick(); });
+    connect(FCloseBtn, &QAbstractButton::clicked, this, [this] { reject(); });
+
+    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+        move(Screen->availableGeometry().center() - rect().center());
+}
+
+bool TLogFilterDlg::Execute()
+{
+    return DoExecute();
+}
+
+void TLogFilterDlg::LoadConfiguration(TCustomIniFile& Ini)
+{
+    D = LoadLogFilter(Ini);
+}
+
+void TLogFilterDlg::SaveConfiguration(TCustomIniFile& Ini) const
+{
+    SaveLogFilter(Ini, D);
+}
+
+QString TLogFilterDlg::Filter() const
+{
+    return LogFilterExpression(D);
+}
+
+void TLogFilterDlg::FormShow()
+{
+    for (int Ordinal = 0; Ordinal < int(FModuleEdi.size()); ++Ordinal)
+        FModuleEdi[Ordinal]->SetChecked(D.Module.Contains(TLumerixLogModule(Ordinal)));
+    for (int Ordinal = 0; Ordinal < int(FMsgTypeEdi.size()); ++Ordinal)
+        FMsgTypeEdi[Ordinal]->SetChecked(D.MsgType.Contains(TMsgType(Ordinal)));
+    ShowBound(D.FromTime, *FFromDateEdi, *FFromTimeEdi);
+    ShowBound(D.ToTime, *FToDateEdi, *FToTimeEdi);
+    FProjectEdi->setText(D.Project);
+    FThreadIdEdi->SetValue(Variant(static_cast<long long>(D.ThreadId)));
+    FMsgEdi->setText(D.Msg);
+    FModuleEdi[mmData]->setFocus();
+}
+
+void TLogFilterDlg::OkBtnClick()
+{
+    TLogFilter Result;
+    Result.Module.Clear();
+    for (int Ordinal = 0; Ordinal < int(FModuleEdi.size()); ++Ordinal)
+        if (FModuleEdi[Ordinal]->Checked())
+            Result.Module.Include(TLumerixLogModule(Ordinal));
+    Result.MsgType.Clear();
+    for (int Ordinal = 0; Ordinal < int(FMsgTypeEdi.size()); ++Ordinal)
+        if (FMsgTypeEdi[Ordinal]->Checked())
+            Result.MsgType.Include(TMsgType(Ordinal));
+    Result.FromTime = ReadBound(*FFromDateEdi, *FFromTimeEdi);
+    Result.ToTime = ReadBound(*FToDateEdi, *FToTimeEdi);
+    Result.Project = FProjectEdi->text();
+    Result.ThreadId = std::uint32_t(FThreadIdEdi->AsInt64());
+    Result.Msg = FMsgEdi->text();
+    D = Result;
+    accept();
+}
