@@ -42,6 +42,23 @@ template <class TWidget> TWidget* Named(TWidget* Widget, const char* Name)
     return Widget;
 }
 
+// A group of check boxes at Top, PerRow boxes a row, one for each of Boxes in Edits.
+template <std::size_t Count>
+void PlaceBoxes(QGroupBox* Group, int Top, const TBox (&Boxes)[Count], int PerRow,
+    std::array<TcrCheckBox*, Count>& Edits)
+{
+    constexpr int kInnerWidth = 340;
+    Group->setGeometry(8, Top, 352, 64);
+    const int Step = kInnerWidth / PerRow;
+    for (std::size_t Ordinal = 0; Ordinal < Count; ++Ordinal) {
+        auto* Box = Named(
+            new TcrCheckBox(QString::fromUtf8(Boxes[Ordinal].Caption), Group), Boxes[Ordinal].Name);
+        Box->setGeometry(
+            10 + int(Ordinal) % PerRow * Step, 20 + int(Ordinal) / PerRow * 20, Step - 2, 18);
+        Edits[Ordinal] = Box;
+    }
+}
+
 QLabel* Label(const char* Caption, QWidget* Parent, int Left, int Top)
 {
     auto* Result = new QLabel(QString::fromUtf8(Caption), Parent);
@@ -80,25 +97,9 @@ TLogFilterDlg::TLogFilterDlg(QWidget* Owner)
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(kClientWidth, kClientHeight);
 
-    auto* ModuleBox = new QGroupBox(QStringLiteral("Modul"), this);
-    ModuleBox->setGeometry(8, 4, 352, 64);
-    for (int Ordinal = 0; Ordinal < kLogModuleCount; ++Ordinal) {
-        auto* Box
-            = Named(new TcrCheckBox(QString::fromUtf8(kModuleBoxes[Ordinal].Caption), ModuleBox),
-                kModuleBoxes[Ordinal].Name);
-        Box->setGeometry(10 + (Ordinal % 5) * 68, 20 + (Ordinal / 5) * 20, 66, 18);
-        FModuleEdi[Ordinal] = Box;
-    }
-
-    auto* MsgTypeBox = new QGroupBox(QStringLiteral("Typ zprávy"), this);
-    MsgTypeBox->setGeometry(8, 72, 352, 64);
-    for (int Ordinal = 0; Ordinal < int(FMsgTypeEdi.size()); ++Ordinal) {
-        auto* Box
-            = Named(new TcrCheckBox(QString::fromUtf8(kMsgTypeBoxes[Ordinal].Caption), MsgTypeBox),
-                kMsgTypeBoxes[Ordinal].Name);
-        Box->setGeometry(10 + (Ordinal % 3) * 112, 20 + (Ordinal / 3) * 20, 110, 18);
-        FMsgTypeEdi[Ordinal] = Box;
-    }
+    PlaceBoxes(new QGroupBox(QStringLiteral("Modul"), this), 4, kModuleBoxes, 5, FModuleEdi);
+    PlaceBoxes(
+        new QGroupBox(QStringLiteral("Typ zprávy"), this), 72, kMsgTypeBoxes, 3, FMsgTypeEdi);
 
     auto* TimeBox = new QGroupBox(QStringLiteral("Čas"), this);
     TimeBox->setGeometry(8, 140, 352, 68);
