@@ -1,5 +1,167 @@
 #include "tests/server/areas/Databases.h"
 
+#include "foundation/XmlDocument.h"
 #include "tests/server/TestServerState.h"
 
-void SeedDatabasesSample(TTestServerState&) { }
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Path without a trailing "\" (but a drive's root "D:\" stays as it is).
+QString Trimmed(const QString& Path)
+{
+    if (Path.endsWith(QLatin1Char('\\')) && !(Path.size() == 3 && Path.at(1) == QLatin1Char(':')))
+        return Path.chopped(1);
+    return Path;
+}
+
+bool SamePath(const QString& Left, const QString& Right)
+{
+    return Trimmed(Left).compare(Trimmed(Right), Qt::CaseInsensitive) == 0;
+}
+
+// Folder, then a "\" when it does not end with one, then Name.
+QString Join(const QString& Folder, const QString& Name)
+{
+    return Folder.endsWith(QLatin1Char('\\')) ? Folder + Name : Folder + QLatin1Char('\\') + Name;
+}
+
+// Whether Path lies below Folder (not Folder itself).
+bool IsBelow(const QString& Path, const QString& Folder)
+{
+    return Trimmed(Path).startsWith(Join(Trimmed(Folder), QString()), Qt::CaseInsensitive);
+}
+
+// The parent and the name of Path: the text before and after its last "\".
+std::pair<QString, QString> SplitPath(const QString& Path)
+{
+    const QString Plain = Trimmed(Path);
+    const qsizetype Last = Plain.lastIndexOf(QLatin1Char('\\'));
+    if (Last < 0)
+        return {QString(), Plain};
+    return {Plain.left(Last), Plain.mid(Last + 1)};
+}
+
+// The server keeps every folder inside its parent: a name is one plain name.
+bool IsPlainName(const QString& Name)
+{
+    return !(Name.isEmpty() || Name == QLatin1String(".") || Name == QLatin1String("..")
+        || std::any_of(Name.cbegin(), Name.cend(), [](QChar Character) {
+               return Character == QLatin1Char('\\') || Character == QLatin1Char('/')
+                   || Character == QLatin1Char(':') || Character.unicode() < 0x20;
+           }));
+}
+
+const char kBadName[] = "Neplatné jméno adresáře.";
+
+}  // namespace
+
+QString TTestDatabasesState::PathOf(const TTestServerFolder& Folder)
+{
+    return Join(Trimmed(Folder.Parent), Folder.Name);
+}
+
+qsizetype TTestDatabasesState::Find(const QString& Path) const
+{
+    for (qsizetype Index = 0; Index < Folders.size(); ++Index)
+        if (SamePath(PathOf(Folders.at(Index)), Path))
+            return Index;
+    return -1;
+}
+
+bool TTestDatabasesState::Exists(const QString& Path) const
+{
+    return Find(Path) >= 0
+        || std::any_of(Folders.cbegin(), Folders.cend(),
+            [&](const TTestServerFolder& Folder) { return SamePath(Folder.Parent, Path); });
+}
+
+QString TTestDatabasesArea::GetDatabaseRoot(TCID, const QString&)
+{
+    return State().Databases.DatabaseRoot;
+}
+
+QString TTestDatabasesArea::DirList(TCID, const QString&, const QString& Path)
+{
+    const TTestDatabasesState& Databases = State().Databases;
+    if (!Databases.Exists(Path))
+        Refuse(QStringLiteral("Adresář %1 neexistuje.").arg(Path));
+    const auto Xml = TXmlDocument::Create(QStringLiteral("dirs"));
+    const auto Root = Xml->GetDocumentElement();
+    for (const TTestServerFolder& Folder : Databases.Folders)
+        if (SamePath(Folder.Parent, Path))
+            Root->WriteStr(QStringLiteral("dir"), Folder.Name);
+    return Xml->SaveToXml();
+}
+
+void TTestDatabasesArea::DirInsert(TCID, const QString&, const QString& Path)
+{
+    TTestDatabasesState& Databases = State().Databases;
+    const auto [Parent, Name] = SplitPath(Path);
+    if (!IsPlainName(Name))
+        Refuse(QString::fromUtf8(kBadName));
+    if (!Databases.Exists(Parent))
+        Refuse(QStringLiteral("Adresář %1 neexistuje.").arg(Parent));
+    if (Databases.Find(Path) >= 0)
+        Refuse(QStringLiteral("Adresář %1 již existuje.").arg(Path));
+    Databases.Folders.append({Trimmed(Parent), Name});
+}
+
+void TTestDatabasesArea::DirDelete(TCID, const QString&, const QString& Path)
+{
+    TTestDatabasesState& Databases = State().Databases;
+    const qsizetype Index = Databases.Find(Path);
+    if (Index < 0)
+        Refuse(QStringLiteral("Adresář %1 neexistuje.").arg(Path));
+    for (const TTestServerFolder& Folder : Databases.Folders)
+        if (SamePath(Folder.Parent, Path))
+            Refuse(QStringLiteral("Adresář %1 není prázdný.").arg(Path));
+    Databases.Folders.removeAt(Index);
+}
+
+void TTestDatabasesArea::DirRename(TCID, const QString&, const QString& Path, const QString& NewPath)
+{
+    TTestDatabasesState& Databases = State().Databases;
+    const qsizetype Index = Databases.Find(Path);
+    if (Index < 0)
+        Refuse(QStringLiteral("Adresář %1 neexistuje.").arg(Path));
+    const auto [NewParent, NewName] = SplitPath(NewPath);
+    if (!IsPlainName(NewName))
+        Refuse(QString::fromUtf8(kBadName));
+    if (!Databases.Exists(NewParent))
+        Refuse(QStringLiteral("Adresář %1 neexistuje.").arg(NewParent));
+    if (Databases.Find(NewPath) >= 0)
+        Refuse(QStringLiteral("Adresář %1 již existuje.").arg(NewPath));
+    if (SamePath(NewParent, Path) || IsBelow(NewParent, Path))
+        Refuse(QStringLiteral("Adresář nelze přesunout do sebe sama."));
+
+    const QString OldPath = TTestDatabasesState::PathOf(Databases.Folders.at(Index));
+    Databases.Folders[Index] = {Trimmed(NewParent), NewName};
+    const QString MovedPath = TTestDatabasesState::PathOf(Databases.Folders.at(Index));
+    for (TTestServerFolder& Folder : Databases.Folders)
+        if (SamePath(Folder.Parent, OldPath) || IsBelow(Folder.Parent, OldPath))
+            Folder.Parent = MovedPath + Trimmed(Folder.Parent).mid(OldPath.size());
+}
+
+void SeedDatabasesSample(TTestServerState& State)
+{
+    const QString Root = QStringLiteral("D:\\Lumerix\\Data");
+    State.Databases.DatabaseRoot = Root;
+    const auto Below = [&](const char* Folder) { return Root + QLatin1Char('\\') + QString::fromUtf8(Folder); };
+    State.Databases.Folders = {
+        {QStringLiteral("D:\\"), QStringLiteral("Lumerix")},
+        {QStringLiteral("D:\\Lumerix"), QStringLiteral("Data")},
+        {QStringLiteral("D:\\Lumerix"), QStringLiteral("Zalohy")},
+        {Root, QStringLiteral("Mesto")},
+        {Below("Mesto"), QStringLiteral("Parcely")},
+        {Below("Mesto"), QStringLiteral("Budovy")},
+        {Below("Mesto\\Budovy"), QStringLiteral("2023")},
+        {Below("Mesto\\Budovy"), QStringLiteral("2024")},
+        {Root, QStringLiteral("Voda")},
+        {Below("Voda"), QStringLiteral("Vodovody")},
+        {Below("Voda"), QStringLiteral("Kanalizace")},
+        {Root, QStringLiteral("Archiv")},
+        {Root, QStringLiteral("Účetní data")},
+    };
+}
