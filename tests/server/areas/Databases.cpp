@@ -53,6 +53,21 @@ bool IsPlainName(const QString& Name)
            }));
 }
 
+// Every part of Path after its drive letter is a plain name: no "." or ".." steps, no "/" or
+// control characters anywhere. Empty parts (a share's leading "\\", a trailing "\") pass.
+bool IsPlainPath(const QString& Path)
+{
+    const QString Rest = Path.size() >= 2 && Path.at(1) == QLatin1Char(':') ? Path.mid(2) : Path;
+    const QStringList Parts = Rest.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    return std::all_of(Parts.cbegin(), Parts.cend(), IsPlainName);
+}
+
+// Whether Path may name a new folder: a plain path that ends with a plain name.
+bool IsNewFolderPath(const QString& Path)
+{
+    return IsPlainPath(Path) && !Path.endsWith(QLatin1Char('\\'));
+}
+
 const char kBadName[] = "Neplatné jméno adresáře.";
 
 }  // namespace
@@ -85,6 +100,8 @@ QString TTestDatabasesArea::GetDatabaseRoot(TCID, const QString&)
 QString TTestDatabasesArea::DirList(TCID, const QString&, const QString& Path)
 {
     const TTestDatabasesState& Databases = State().Databases;
+    if (!IsPlainPath(Path))
+        Refuse(QString::fromUtf8(kBadName));
     if (!Databases.Exists(Path))
         Refuse(QStringLiteral("Adresář %1 neexistuje.").arg(Path));
     const auto Xml = TXmlDocument::Create(QStringLiteral("dirs"));
@@ -99,7 +116,7 @@ void TTestDatabasesArea::DirInsert(TCID, const QString&, const QString& Path)
 {
     TTestDatabasesState& Databases = State().Databases;
     const auto [Parent, Name] = SplitPath(Path);
-    if (!IsPlainName(Name))
+    if (!IsNewFolderPath(Path) || !IsPlainName(Name))
         Refuse(QString::fromUtf8(kBadName));
     if (!Databases.Exists(Parent))
         Refuse(QStringLiteral("Adresář %1 neexistuje.").arg(Parent));
@@ -111,6 +128,8 @@ void TTestDatabasesArea::DirInsert(TCID, const QString&, const QString& Path)
 void TTestDatabasesArea::DirDelete(TCID, const QString&, const QString& Path)
 {
     TTestDatabasesState& Databases = State().Databases;
+    if (!IsPlainPath(Path))
+        Refuse(QString::fromUtf8(kBadName));
     const qsizetype Index = Databases.Find(Path);
     if (Index < 0)
         Refuse(QStringLiteral("Adresář %1 neexistuje.").arg(Path));
@@ -127,7 +146,7 @@ void TTestDatabasesArea::DirRename(TCID, const QString&, const QString& Path, co
     if (Index < 0)
         Refuse(QStringLiteral("Adresář %1 neexistuje.").arg(Path));
     const auto [NewParent, NewName] = SplitPath(NewPath);
-    if (!IsPlainName(NewName))
+    if (!IsPlainPath(Path) || !IsNewFolderPath(NewPath) || !IsPlainName(NewName))
         Refuse(QString::fromUtf8(kBadName));
     if (!Databases.Exists(NewParent))
         Refuse(QStringLiteral("Adresář %1 neexistuje.").arg(NewParent));

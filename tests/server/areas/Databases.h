@@ -10,7 +10,9 @@
 // DatabaseCreate, DatabaseAutoDetect, DatabaseModify, DatabaseRename, DatabaseDrop,
 // GetDatabaseList, GetDatabaseInfo, DatabaseListTables, GetCfgDbName.
 // Served: GetDatabaseRoot, DirList, DirInsert, DirDelete, DirRename. The others answer the
-// fault that they are not served.
+// fault that they are not served. The folder operations refuse every path with a "." or ".."
+// step, a "/" or a control character ("Neplatné jméno adresáře."), so that no call reaches a
+// folder outside the one it names.
 
 // One folder of the server's disk: its parent folder's full path and its own name. The full
 // path is Parent + "\" + Name. The server's paths are Windows paths, compared ignoring case.
