@@ -4,12 +4,37 @@
 
 namespace {
 
+// A rule over a path and a second argument (a base, a name), and its expected result.
 struct TPathCase
 {
     const char* Path;
-    const char* Base;
+    const char* Other;
     const char* Expected;
 };
+
+// A rule over a path alone.
+struct TOneCase
+{
+    const char* Path;
+    const char* Expected;
+};
+
+template <size_t N>
+void ExpectEach(QString (*Rule)(const QString&, const QString&), const TPathCase (&Cases)[N])
+{
+    for (const TPathCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Path) + " | " + Case.Other);
+        EXPECT_EQ(Rule(QString::fromUtf8(Case.Path), QString::fromUtf8(Case.Other)).toStdString(), Case.Expected);
+    }
+}
+
+template <size_t N> void ExpectEach(QString (*Rule)(const QString&), const TOneCase (&Cases)[N])
+{
+    for (const TOneCase& Case : Cases) {
+        SCOPED_TRACE(Case.Path);
+        EXPECT_EQ(Rule(QString::fromUtf8(Case.Path)).toStdString(), Case.Expected);
+    }
+}
 
 }  // namespace
 
@@ -43,11 +68,7 @@ TEST(ServerRelativePath, KeepsTheServersOwnPathRules)
         {"/srv/data/Db", "D:\\srv\\data\\", "/srv/data/Db"},
         {"D:\\srv\\data\\Db", "/srv/data/", "D:\\srv\\data\\Db"},
     };
-    for (const TPathCase& Case : Cases) {
-        SCOPED_TRACE(std::string(Case.Path) + " against " + Case.Base);
-        EXPECT_EQ(ServerRelativePath(QString::fromUtf8(Case.Path), QString::fromUtf8(Case.Base)).toStdString(),
-            Case.Expected);
-    }
+    ExpectEach(ServerRelativePath, Cases);
 }
 
 TEST(ServerPathJoin, AddsTheSeparatorOfThePathsFormOnlyWhenMissing)
@@ -61,46 +82,36 @@ TEST(ServerPathJoin, AddsTheSeparatorOfThePathsFormOnlyWhenMissing)
         {"/srv/data/", "Voda", "/srv/data/Voda"},
         {"/", "srv", "/srv"},
     };
-    for (const TPathCase& Case : Cases) {
-        SCOPED_TRACE(Case.Path);
-        EXPECT_EQ(ServerPathJoin(QString::fromUtf8(Case.Path), QString::fromUtf8(Case.Base)).toStdString(),
-            Case.Expected);
-    }
+    ExpectEach(ServerPathJoin, Cases);
 }
 
 TEST(ServerFileName, IsTheTextAfterTheLastSeparator)
 {
-    const TPathCase Cases[] = {
-        {"C:\\Certifikaty\\server.pem", "", "server.pem"},
-        {"C:server.pem", "", "server.pem"},
-        {"\\\\srv\\gis\\klic.key", "", "klic.key"},
-        {"D:\\Data\\", "", ""},
-        {"server.pem", "", "server.pem"},
-        {"/etc/lumerix/server.pem", "", "server.pem"},
-        {"/etc/lumerix/a:b.pem", "", "a:b.pem"},
-        {"/etc/lumerix/", "", ""},
+    const TOneCase Cases[] = {
+        {"C:\\Certifikaty\\server.pem", "server.pem"},
+        {"C:server.pem", "server.pem"},
+        {"\\\\srv\\gis\\klic.key", "klic.key"},
+        {"D:\\Data\\", ""},
+        {"server.pem", "server.pem"},
+        {"/etc/lumerix/server.pem", "server.pem"},
+        {"/etc/lumerix/a:b.pem", "a:b.pem"},
+        {"/etc/lumerix/", ""},
     };
-    for (const TPathCase& Case : Cases) {
-        SCOPED_TRACE(Case.Path);
-        EXPECT_EQ(ServerFileName(QString::fromUtf8(Case.Path)).toStdString(), Case.Expected);
-    }
+    ExpectEach(ServerFileName, Cases);
 }
 
 TEST(ServerPathDrive, IsTheDriveLetterOrTheShare)
 {
-    const TPathCase Cases[] = {
-        {"D:\\Data", "", "D:"},
-        {"d:", "", "d:"},
-        {"\\\\srv\\gis\\Data", "", "\\\\srv\\gis"},
-        {"\\\\srv\\gis", "", "\\\\srv\\gis"},
-        {"\\Data", "", ""},
-        {"/srv/data", "", ""},
-        {"Data", "", ""},
+    const TOneCase Cases[] = {
+        {"D:\\Data", "D:"},
+        {"d:", "d:"},
+        {"\\\\srv\\gis\\Data", "\\\\srv\\gis"},
+        {"\\\\srv\\gis", "\\\\srv\\gis"},
+        {"\\Data", ""},
+        {"/srv/data", ""},
+        {"Data", ""},
     };
-    for (const TPathCase& Case : Cases) {
-        SCOPED_TRACE(Case.Path);
-        EXPECT_EQ(ServerPathDrive(QString::fromUtf8(Case.Path)).toStdString(), Case.Expected);
-    }
+    ExpectEach(ServerPathDrive, Cases);
 }
 
 TEST(IsSafeServerName, AcceptsOnlyAPlainNameThatStaysInItsFolder)
