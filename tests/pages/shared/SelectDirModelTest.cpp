@@ -111,6 +111,47 @@ TEST_F(SelectDirModel, WalksDownToTheInitialFolder)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+TEST_F(SelectDirModel, ASlashRootedServerKeepsItsSeparatorAndLetterCase)
+{
+    const QString Root = QStringLiteral("/srv/lumerix/data");
+    Server.Edit([&](TTestServerState& State) {
+        State.Databases.Folders = {
+            {QStringLiteral("/srv/lumerix"), QStringLiteral("data")},
+            {Root, QStringLiteral("Mesto")},
+            {Root, QStringLiteral("mesto")},
+            {Root + QStringLiteral("/mesto"), QStringLiteral("Parcely")},
+        };
+    });
+    const TlxSession& Live = OpenSession(lkRemote);
+    const struct
+    {
+        const char* Dir;
+        const char* Focused;
+    } Cases[] = {
+        {"/srv/lumerix/data/mesto/Parcely", "/srv/lumerix/data/mesto/Parcely"},
+        {"/srv/lumerix/data/Mesto/", "/srv/lumerix/data/Mesto"},
+        {"/srv/lumerix/data/MESTO", "/srv/lumerix/data"},
+        {"D:\\srv\\lumerix\\data\\mesto", "/srv/lumerix/data"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Dir);
+        TSelectDirModel Model(Live, Root, QString::fromUtf8(Case.Dir));
+        EXPECT_EQ(Model.Open()->Path.toStdString(), Case.Focused);
+    }
+
+    TSelectDirModel Model(Live, Root, QString());
+    TDirNode* Top = Model.Open();
+    ASSERT_TRUE(Model.Insert(*Top, QStringLiteral("Nová")));
+    EXPECT_EQ(Server.Calls(QStringLiteral("DirInsert")).at(0).Arg(u"Path").AsString(), QStringLiteral("/srv/lumerix/data/Nová"));
+    EXPECT_EQ(Names(*Top), (QStringList {"Mesto", "mesto", "Nová"}));
+    ASSERT_TRUE(Model.Rename(*Child(*Top, "mesto"), QStringLiteral("obec")));
+    EXPECT_EQ(Server.Calls(QStringLiteral("DirRename")).at(0).Arg(u"NewPath").AsString(), QStringLiteral("/srv/lumerix/data/obec"));
+    TDirNode* Town = Child(*Top, "obec");
+    Model.LoadDirs(*Town);
+    EXPECT_EQ(Child(*Town, "Parcely")->Path, QStringLiteral("/srv/lumerix/data/obec/Parcely"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(SelectDirModel, AFolderWithoutSubfoldersIsReadOnceAndStaysEmpty)
 {
     TSelectDirModel Model(OpenSession(lkRemote), kRoot, QString());

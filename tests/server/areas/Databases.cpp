@@ -8,39 +8,58 @@
 
 namespace {
 
-// Path without a trailing "\" (but a drive's root "D:\" stays as it is).
+// The server's paths come in two forms: Windows paths ("D:\Data", "\\srv\share\Data"),
+// separated by "\" and compared ignoring case, and "/"-rooted paths, separated by "/" and
+// compared exactly.
+bool IsSlashRooted(const QString& Path)
+{
+    return Path.startsWith(QLatin1Char('/'));
+}
+
+QChar Separator(const QString& Path)
+{
+    return IsSlashRooted(Path) ? QLatin1Char('/') : QLatin1Char('\\');
+}
+
+Qt::CaseSensitivity CaseOf(const QString& Path)
+{
+    return IsSlashRooted(Path) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+}
+
+// Path without a trailing separator (but a drive's root "D:\" and "/" stay as they are).
 QString Trimmed(const QString& Path)
 {
-    if (Path.endsWith(QLatin1Char('\\')) && !(Path.size() == 3 && Path.at(1) == QLatin1Char(':')))
-        return Path.chopped(1);
-    return Path;
+    const bool Top = Path == QLatin1String("/") || (Path.size() == 3 && Path.at(1) == QLatin1Char(':'));
+    return Path.endsWith(Separator(Path)) && !Top ? Path.chopped(1) : Path;
 }
 
 bool SamePath(const QString& Left, const QString& Right)
 {
-    return Trimmed(Left).compare(Trimmed(Right), Qt::CaseInsensitive) == 0;
+    return IsSlashRooted(Left) == IsSlashRooted(Right)
+        && Trimmed(Left).compare(Trimmed(Right), CaseOf(Left)) == 0;
 }
 
-// Folder, then a "\" when it does not end with one, then Name.
+// Folder, then its separator when it does not end with one, then Name.
 QString Join(const QString& Folder, const QString& Name)
 {
-    return Folder.endsWith(QLatin1Char('\\')) ? Folder + Name : Folder + QLatin1Char('\\') + Name;
+    return Folder.endsWith(Separator(Folder)) ? Folder + Name : Folder + Separator(Folder) + Name;
 }
 
 // Whether Path lies below Folder (not Folder itself).
 bool IsBelow(const QString& Path, const QString& Folder)
 {
-    return Trimmed(Path).startsWith(Join(Trimmed(Folder), QString()), Qt::CaseInsensitive);
+    return IsSlashRooted(Path) == IsSlashRooted(Folder)
+        && Trimmed(Path).startsWith(Join(Trimmed(Folder), QString()), CaseOf(Path));
 }
 
-// The parent and the name of Path: the text before and after its last "\".
+// The parent and the name of Path: the text before and after its last separator.
 std::pair<QString, QString> SplitPath(const QString& Path)
 {
     const QString Plain = Trimmed(Path);
-    const qsizetype Last = Plain.lastIndexOf(QLatin1Char('\\'));
+    const qsizetype Last = Plain.lastIndexOf(Separator(Plain));
     if (Last < 0)
         return {QString(), Plain};
-    return {Plain.left(Last), Plain.mid(Last + 1)};
+    return {Last == 0 ? Plain.left(1) : Plain.left(Last), Plain.mid(Last + 1)};
 }
 
 // The server keeps every folder inside its parent: a name is one plain name.
@@ -53,19 +72,20 @@ bool IsPlainName(const QString& Name)
            }));
 }
 
-// Every part of Path after its drive letter is a plain name: no "." or ".." steps, no "/" or
-// control characters anywhere. Empty parts (a share's leading "\\", a trailing "\") pass.
+// Every part of Path after its drive letter is a plain name: no "." or ".." steps, no other
+// separator or control characters anywhere. Empty parts (a share's leading "\\", a trailing
+// separator) pass.
 bool IsPlainPath(const QString& Path)
 {
     const QString Rest = Path.size() >= 2 && Path.at(1) == QLatin1Char(':') ? Path.mid(2) : Path;
-    const QStringList Parts = Rest.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    const QStringList Parts = Rest.split(Separator(Path), Qt::SkipEmptyParts);
     return std::all_of(Parts.cbegin(), Parts.cend(), IsPlainName);
 }
 
 // Whether Path may name a new folder: a plain path that ends with a plain name.
 bool IsNewFolderPath(const QString& Path)
 {
-    return IsPlainPath(Path) && !Path.endsWith(QLatin1Char('\\'));
+    return IsPlainPath(Path) && !Path.endsWith(Separator(Path));
 }
 
 const char kBadName[] = "Neplatné jméno adresáře.";

@@ -11,11 +11,13 @@
 // GetDatabaseList, GetDatabaseInfo, DatabaseListTables, GetCfgDbName.
 // Served: GetDatabaseRoot, DirList, DirInsert, DirDelete, DirRename. The others answer the
 // fault that they are not served. The folder operations refuse every path with a "." or ".."
-// step, a "/" or a control character ("Neplatné jméno adresáře."), so that no call reaches a
+// step, the other form's separator or a control character ("Neplatné jméno adresáře."), so that no call reaches a
 // folder outside the one it names.
 
 // One folder of the server's disk: its parent folder's full path and its own name. The full
-// path is Parent + "\" + Name. The server's paths are Windows paths, compared ignoring case.
+// path is the parent, its separator and the name. The server's paths are Windows paths
+// ("D:\Data", separated by "\", compared ignoring case) or "/"-rooted paths (separated by "/",
+// compared exactly); the sample server's are Windows paths.
 struct TTestServerFolder
 {
     QString Parent;
