@@ -193,6 +193,31 @@ TEST_F(SelectDirDlg, CreatesRenamesAndRemovesFoldersOnTheServer)
     EXPECT_EQ(OnServer, (QStringList {"Mesto", "Voda", "Archiv", "Účetní data"}));
 }
 
+TEST_F(SelectDirDlg, ARenamedFolderDropsTheRowsReadUnderItsOldName)
+{
+    QString Dir = QStringLiteral("D:\\Lumerix\\Data\\Mesto\\Budovy");
+    EXPECT_TRUE(Pick(Dir, [&](TSelectDirDlg& Dialog) {
+        TcrTreeView& View = Tree(Dialog);
+        const TVtNode Town = Row(Dialog, QStringLiteral("D:\\Lumerix\\Data\\Mesto"));
+        View.SetFocusedNode(Town);
+        {
+            const auto Input = TypeName(QStringLiteral("Obec"));
+            Button(Dialog, "ModifyBtn")->click();
+        }
+        EXPECT_EQ(DirEdi(Dialog), QStringLiteral("D:\\Lumerix\\Data\\Obec"));
+        EXPECT_EQ(View.Store().CreatedChildCount(Town), 0u);
+        EXPECT_TRUE(View.Store().MayHaveChildren(Town));
+        View.Store().SetExpanded(Town, true);
+        EXPECT_EQ(RowTexts(Dialog, Town), (QStringList {"Parcely", "Budovy"}));
+        EXPECT_EQ(Server.Calls(QStringLiteral("DirList")).back().Arg(u"Path").AsString(),
+            QStringLiteral("D:\\Lumerix\\Data\\Obec"));
+        View.SetFocusedNode(Row(Dialog, QStringLiteral("D:\\Lumerix\\Data\\Obec\\Budovy")));
+        Button(Dialog, "OkBtn")->click();
+    }));
+    EXPECT_EQ(Dir, QStringLiteral("D:\\Lumerix\\Data\\Obec\\Budovy"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(SelectDirDlg, AHostileListingShowsOnlyFoldersInsideTheRoot)
 {
     Server.Edit([](TTestServerState& State) {
