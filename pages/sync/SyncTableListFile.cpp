@@ -141,8 +141,8 @@ QString ReadTable(const IXmlNode& Node, TSyncProjectTableRec& Table)
     if (Table.Name.size() > kSyntMaxNameLength) {
         return QStringLiteral("název tabulky je delší než %1 znaků").arg(kSyntMaxNameLength);
     }
-    if (HasControlCharacter(Table.Name))
-        return QStringLiteral("název tabulky obsahuje řídicí znaky");
+    if (HasControlCharacter(Table.Name) || !Table.Name.isValidUtf16())
+        return QStringLiteral("název tabulky obsahuje řídicí nebo neplatné znaky");
     for (const TSyntPermition& Permition : kPermitions) {
         TSyncTablePermition& Field = Table.*Permition.Field;
         if (!ReadKind(Node, KindName(Permition), Field.Kind))
@@ -265,7 +265,12 @@ TSyntReadResult ReadSyntText(const QString& Text)
 {
     if (Text.size() > kSyntMaxFileSize)
         return TooLarge();
-    TMemoryStream Data(StringToBytes(Text));
+    return ReadSyntBytes(StringToBytes(Text));
+}
+
+TSyntReadResult ReadSyntBytes(const QByteArray& Bytes)
+{
+    TMemoryStream Data(Bytes);
     return ReadSyntStream(Data);
 }
 
@@ -285,8 +290,7 @@ TSyntReadResult LoadSyntFile(const QString& FileName)
     const QByteArray Bytes = File.read(kSyntMaxFileSize + 1);
     if (File.error() != QFileDevice::NoError)
         return ReadError(QStringLiteral("soubor nelze přečíst"));
-    TMemoryStream Data(Bytes);
-    return ReadSyntStream(Data);
+    return ReadSyntBytes(Bytes);
 }
 
 void SyntImportTable(TSyncProjectTableRecs& Rows, const TSyncProjectTableRec& Table)
@@ -304,9 +308,15 @@ QString SyntFileName(const QString& ProjectName)
 {
     static const QString kForbidden = QStringLiteral("/\\<>:\"|?*");
     QString Name = ProjectName;
-    for (QChar& Char : Name) {
-        if (Char.category() == QChar::Other_Control || kForbidden.contains(Char))
-            Char = QLatin1Char('_');
+    for (qsizetype Index = 0; Index < Name.size(); ++Index) {
+        const QChar Char = Name[Index];
+        if (Char.isHighSurrogate() && Index + 1 < Name.size() && Name[Index + 1].isLowSurrogate()) {
+            ++Index;
+            continue;
+        }
+        if (Char.isSurrogate() || Char.category() == QChar::Other_Control
+            || kForbidden.contains(Char))
+            Name[Index] = QLatin1Char('_');
     }
     // One byte of the room is kept for the "_" before a device name.
     const int Room = kMaxFileNameBytes - int(kSyntExtension.size()) - 1;

@@ -3,6 +3,7 @@
 
 #include "foundation/XmlNode.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -60,6 +61,8 @@ bool SaveSyntFile(const QString& FileName, const TSyncProjectTableRecs& Tables);
 TSyntReadResult SyntTablesFromXml(const IXmlNode* Root);
 // The tables of a file's text (its bytes, each byte one character, as the XML model reads).
 TSyntReadResult ReadSyntText(const QString& Text);
+// The tables of a file's bytes.
+TSyntReadResult ReadSyntBytes(const QByteArray& Bytes);
 // The tables of the file FileName; a file over kSyntMaxFileSize is refused without being read.
 TSyntReadResult LoadSyntFile(const QString& FileName);
 

@@ -153,6 +153,8 @@ TEST(SyncTableListFile, DamagedAndHostileFilesAreRefusedAsAWhole)
             kReadError},
         {"control character in the name", SyntBytes(TableBytes("<Name>A\x01" "B</Name>")),
             kReadError},
+        {"half a surrogate pair in the name", SyntBytes(TableBytes("<Name>A&#55357;B</Name>")),
+            kReadError},
         {"kind beyond the kinds", SyntBytes(TableBytes("<Name>T</Name><Access-Kind>3</Access-Kind>")),
             kReadError},
         {"negative kind", SyntBytes(TableBytes("<Name>T</Name><Allow-Kind>-1</Allow-Kind>")),
@@ -245,6 +247,9 @@ TEST(SyncTableListFile, TheProposedFileNameIsAPlainNameOfTheProject)
         EXPECT_EQ(SyntFileName(QString::fromUtf8(Case.Project)), QString::fromUtf8(Case.File))
             << Case.Project;
     }
+    // Half a surrogate pair is no character a file name could hold.
+    EXPECT_EQ(SyntFileName(QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b")),
+        QStringLiteral("a_b.synt"));
 }
 
 TEST(SyncTableListFile, ALongProjectNameIsCutToAFileNameWithoutBreakingACharacter)
