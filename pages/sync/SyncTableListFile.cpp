@@ -166,9 +166,9 @@ TSyntReadResult ReadSyntStream(IStream& Data)
 
 bool IsDeviceName(const QString& Name)
 {
-    static const QStringList kDevices = {QStringLiteral("CON"), QStringLiteral("PRN"),
-        QStringLiteral("AUX"), QStringLiteral("NUL"), QStringLiteral("CONIN$"),
-        QStringLiteral("CONOUT$")};
+    static const QStringList kDevices
+        = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+            QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
     const QString Stem = Name.section(QLatin1Char('.'), 0, 0).trimmed();
     if (kDevices.contains(Stem, Qt::CaseInsensitive))
         return true;

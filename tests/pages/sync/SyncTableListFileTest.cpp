@@ -44,9 +44,9 @@ TEST(SyncTableListFile, ExportThenImportGivesTheSameTablesWithoutPasswords)
 {
     const TScratchDir Dir;
     const QString FileName = Dir.File(QStringLiteral("Vodovody.synt"));
-    const TSyncProjectTableRecs Tables = {Table(QStringLiteral("Řeky <a & b>"),
-                                              QStringLiteral("tajné-heslo")),
-        Table(QStringLiteral("KANAL")), Table(QStringLiteral("Šachty"), QStringLiteral("x"))};
+    const TSyncProjectTableRecs Tables
+        = {Table(QStringLiteral("Řeky <a & b>"), QStringLiteral("tajné-heslo")),
+            Table(QStringLiteral("KANAL")), Table(QStringLiteral("Šachty"), QStringLiteral("x"))};
     ASSERT_TRUE(SaveSyntFile(FileName, Tables));
 
     QFile File(FileName);
@@ -91,9 +91,9 @@ TEST(SyncTableListFile, ImportReplacesRowsOfTheSameNameIgnoringCaseAndAppendsThe
 
 TEST(SyncTableListFile, MissingKindsAndServersReadAsCommonAndEmpty)
 {
-    const TSyntReadResult Result = ReadSyntText(
-        BytesToString(SyntBytes(TableBytes("<Name>T</Name><Access-Servers> 12 ; 40;</Access-Servers>"
-                                           "<Unknown>x</Unknown>"))));
+    const TSyntReadResult Result = ReadSyntText(BytesToString(
+        SyntBytes(TableBytes("<Name>T</Name><Access-Servers> 12 ; 40;</Access-Servers>"
+                             "<Unknown>x</Unknown>"))));
     ASSERT_TRUE(Result.Ok) << Result.Message.toStdString();
     ASSERT_EQ(Result.Tables.size(), 1U);
     TSyncProjectTableRec Expected;
@@ -107,14 +107,13 @@ TEST(SyncTableListFile, TheLimitsThemselvesAreAccepted)
     QByteArray Many;
     for (int Index = 0; Index < kSyntMaxTables; ++Index)
         Many += "<Table><Name>T" + QByteArray::number(Index) + "</Name></Table>";
-    EXPECT_EQ(ReadSyntText(BytesToString(SyntBytes(Many))).Tables.size(),
-        std::size_t(kSyntMaxTables));
+    EXPECT_EQ(
+        ReadSyntText(BytesToString(SyntBytes(Many))).Tables.size(), std::size_t(kSyntMaxTables));
 
     const QByteArray Name(kSyntMaxNameLength, 'N');
     const QByteArray Servers = "1" + QByteArray(kSyntMaxServersLength - 1, ';');
-    const TSyntReadResult Result = ReadSyntText(BytesToString(SyntBytes(TableBytes(
-        "<Name>" + Name + "</Name><Allow-Kind>2</Allow-Kind><Allow-Servers>" + Servers
-        + "</Allow-Servers>"))));
+    const TSyntReadResult Result = ReadSyntText(BytesToString(SyntBytes(TableBytes("<Name>" + Name
+        + "</Name><Allow-Kind>2</Allow-Kind><Allow-Servers>" + Servers + "</Allow-Servers>"))));
     ASSERT_TRUE(Result.Ok) << Result.Message.toStdString();
     EXPECT_EQ(Result.Tables[0].Allow.Kind, stpkDenied);
 }
@@ -151,12 +150,14 @@ TEST(SyncTableListFile, DamagedAndHostileFilesAreRefusedAsAWhole)
         {"name too long",
             SyntBytes(TableBytes("<Name>" + QByteArray(kSyntMaxNameLength + 1, 'N') + "</Name>")),
             kReadError},
-        {"control character in the name", SyntBytes(TableBytes("<Name>A\x01" "B</Name>")),
+        {"control character in the name",
+            SyntBytes(TableBytes("<Name>A\x01"
+                                 "B</Name>")),
             kReadError},
         {"half a surrogate pair in the name", SyntBytes(TableBytes("<Name>A&#55357;B</Name>")),
             kReadError},
-        {"kind beyond the kinds", SyntBytes(TableBytes("<Name>T</Name><Access-Kind>3</Access-Kind>")),
-            kReadError},
+        {"kind beyond the kinds",
+            SyntBytes(TableBytes("<Name>T</Name><Access-Kind>3</Access-Kind>")), kReadError},
         {"negative kind", SyntBytes(TableBytes("<Name>T</Name><Allow-Kind>-1</Allow-Kind>")),
             kReadError},
         {"huge kind",
@@ -168,8 +169,8 @@ TEST(SyncTableListFile, DamagedAndHostileFilesAreRefusedAsAWhole)
             SyntBytes(TableBytes("<Name>T</Name><Controll-Servers>12;x</Controll-Servers>")),
             kReadError},
         {"server beyond a cardinal",
-            SyntBytes(TableBytes(
-                "<Name>T</Name><CompleteDoc-Servers>4294967296</CompleteDoc-Servers>")),
+            SyntBytes(
+                TableBytes("<Name>T</Name><CompleteDoc-Servers>4294967296</CompleteDoc-Servers>")),
             kReadError},
         {"server list too long",
             SyntBytes(TableBytes("<Name>T</Name><CompleteArchive-Servers>"
@@ -200,8 +201,7 @@ TEST(SyncTableListFile, FilesThatAreNoTableListAreRefusedBeforeReading)
         ASSERT_TRUE(File.open(QIODevice::WriteOnly));
         ASSERT_TRUE(File.resize(100LL * 1024 * 1024));
     }
-    for (const QString& FileName :
-        {Large, Dir.Path(), Dir.File(QStringLiteral("chybi.synt"))}) {
+    for (const QString& FileName : {Large, Dir.Path(), Dir.File(QStringLiteral("chybi.synt"))}) {
         SCOPED_TRACE(FileName.toStdString());
         const TSyntReadResult Result = LoadSyntFile(FileName);
         EXPECT_FALSE(Result.Ok);
@@ -215,7 +215,8 @@ TEST(SyncTableListFile, FilesThatAreNoTableListAreRefusedBeforeReading)
 TEST(SyncTableListFile, AFailedSaveKeepsTheOldFile)
 {
     const TScratchDir Dir;
-    EXPECT_FALSE(SaveSyntFile(Dir.File(QStringLiteral("chybi/soubor.synt")), {Table(QStringLiteral("T"))}));
+    EXPECT_FALSE(
+        SaveSyntFile(Dir.File(QStringLiteral("chybi/soubor.synt")), {Table(QStringLiteral("T"))}));
     EXPECT_FALSE(QFileInfo::exists(Dir.File(QStringLiteral("chybi"))));
 }
 
