@@ -1,6 +1,7 @@
 #include "pages/clients/TlxSetupAppClients.h"
 
 #include "console/TlxSetup.h"
+#include "foundation/DateTime.h"
 #include "foundation/IniFile.h"
 #include "pages/clients/TlxClientsModel.h"
 #include "ui/AplikRes.h"
@@ -9,11 +10,14 @@
 #include "ui/Messages.h"
 #include "ui/TcrCustomTreeView.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,7 +32,7 @@ constexpr TColumnSpec kColumns[ccColumnCount] = {
     {"Jméno zařízení", 120},
     {"Číslo zařízení", 100},
     {"IP adresa", 120},
-    {"Čas připojení", 70},
+    {"Čas připojení", 70},  // or wider, see the constructor
     {"Jméno uživatele", 120},
     {"Čas přihlášení", 70},
     {"Licence", 120},
@@ -86,11 +90,16 @@ TlxSetupAppClients::TlxSetupAppClients(QWidget* Owner)
     FClients->Images = SharedImage;
     FClients->StateImages = SharedImage;
 
+    // The time columns are at least as wide as a date and time in the list's font.
+    const int TimeWidth = std::max(
+        70, QFontMetrics(Font).horizontalAdvance(DateTimeToStr(EncodeDateTime(2000, 12, 28, 23, 58, 58, 0))) + 12);
     TcrTreeViewHeader& Header = FClients->Header();
     for (int Index = 0; Index < ccColumnCount; ++Index) {
         TcrTreeViewColumn& Column = Header.AddColumn();
         Column.SetText(QString::fromUtf8(kColumns[Index].Header));
-        if (kColumns[Index].Width > 0)
+        if (Index == ccConnectTime || Index == ccLoginTime)
+            Column.SetWidth(TimeWidth);
+        else if (kColumns[Index].Width > 0)
             Column.SetWidth(kColumns[Index].Width);
         Column.SetSortable(TlxClientsModel::Sortable(Index));
         if (TlxClientsModel::Sortable(Index))
