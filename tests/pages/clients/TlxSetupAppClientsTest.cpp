@@ -58,6 +58,16 @@ protected:
         return FPage->findChild<QPushButton*>(QString::fromLatin1(Name));
     }
 
+    // The next message prompt gets Text and is confirmed.
+    void AnswerPrompt(const QString& Text)
+    {
+        OnNextDialog([Text](QDialog& Shown) {
+            auto& Dialog = dynamic_cast<TInputEditDlg&>(Shown);
+            Dialog.findChild<TcrMemo*>(QStringLiteral("Edi0"))->setPlainText(Text);
+            Dialog.OkBtn()->click();
+        });
+    }
+
     QString Count() const { return FPage->findChild<QLabel*>(QStringLiteral("CountEdi"))->text(); }
 
     QList<TTestPostedMessage> Posted()
@@ -170,11 +180,7 @@ TEST_F(ClientsPage, SendMessageGoesToTheSelectedClientsInListOrder)
 {
     Open(lkRemote);
     Select({15, 7});
-    OnNextDialog([](QDialog& Shown) {
-        auto& Dialog = dynamic_cast<TInputEditDlg&>(Shown);
-        Dialog.findChild<TcrMemo*>(QStringLiteral("Edi0"))->setPlainText(QStringLiteral("Restart v 16:00"));
-        Dialog.OkBtn()->click();
-    });
+    AnswerPrompt(QStringLiteral("Restart v 16:00"));
     Button("SendMessageBtn")->click();
     ASSERT_TRUE(NextDialogAnswered());
     const QList<TTestPostedMessage> Sent = Posted();
@@ -306,11 +312,7 @@ TEST_F(ClientsPage, AFailingCallStopsTheLoopAndKeepsWhatWasDone)
     Messages.clear();
     Select({15, 12});
     Server.InjectFault(QStringLiteral("PostMessage"), TTestFault::Drop());
-    OnNextDialog([](QDialog& Shown) {
-        auto& Dialog = dynamic_cast<TInputEditDlg&>(Shown);
-        Dialog.findChild<TcrMemo*>(QStringLiteral("Edi0"))->setPlainText(QStringLiteral("Ahoj"));
-        Dialog.OkBtn()->click();
-    });
+    AnswerPrompt(QStringLiteral("Ahoj"));
     Button("SendMessageBtn")->click();
     EXPECT_EQ(Messages, QStringList({"Chyba při posílání zprávy!"}));
     Mend();
