@@ -2,6 +2,7 @@
 
 #include "console/TlxPlaceholderPage.h"
 #include "pages/about/TlxAbout.h"
+#include "pages/clients/TlxSetupAppClients.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::vector<TPageFactory> ConsolePages()
         Placeholder("TlxPortable", "Přenosné aplikace"),
         Placeholder("TlxSetupUsers", "Uživatelé aplikací"),
         Placeholder("TlxSetupGroups", "Skupiny uživatelů"),
-        Placeholder("TlxSetupAppClients", "Připojení klienti"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupAppClients(Owner); },
         Placeholder("TlxSetupDevices", "Přenosná zařízení"),
         Placeholder("TlxSetupSynchronization", "Synchronizace dat"),
         Placeholder("TlxSetupTransfer", "Přenos dat"),
