@@ -32,8 +32,18 @@ TDateTime SystemNow()
 
 // Whole days (towards zero) and milliseconds of the absolute fraction; a fraction that rounds
 // up to a full day moves to the next day.
+// Beyond any serial that DecodeDate turns into a date (0001-01-01 to 9999-12-31).
+constexpr std::int64_t kNoCalendarDays = 100000000;
+
 void Split(TDateTime Value, std::int64_t& Days, std::int64_t& MSecs)
 {
+    // A value that is not a number or lies far outside every calendar date (a damaged record, a
+    // hostile document) decodes as no date rather than through an undefined conversion.
+    if (!std::isfinite(Value.Value) || std::fabs(Value.Value) > kNoCalendarDays) {
+        Days = -kNoCalendarDays;
+        MSecs = 0;
+        return;
+    }
     double Whole = std::trunc(Value.Value);
     MSecs = static_cast<std::int64_t>(std::llround(std::fabs(Value.Value - Whole) * kMillisecondsPerDay));
     if (MSecs >= static_cast<std::int64_t>(kMillisecondsPerDay)) {

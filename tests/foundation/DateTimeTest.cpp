@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(DateTime, EncodeAndDecodeRoundTrip)
 {
     const struct
@@ -73,4 +75,21 @@ TEST(DateTime, QtConversionKeepsMilliseconds)
 {
     const TDateTime Moment = EncodeDateTime(2024, 2, 29, 13, 14, 15, 678);
     EXPECT_NEAR(FromQDateTime(ToQDateTime(Moment)).Value, Moment.Value, kOneMillisecond / 10);
+}
+
+TEST(DateTime, ValuesOutsideTheCalendarDecodeAsNoDate)
+{
+    const double Cases[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300, 1e12};
+    for (const double Value : Cases) {
+        SCOPED_TRACE(Value);
+        int Year = -1, Month = -1, Day = -1, Hour = -1, Minute = -1, Second = -1, MSec = -1;
+        DecodeDate(TDateTime(Value), Year, Month, Day);
+        DecodeTime(TDateTime(Value), Hour, Minute, Second, MSec);
+        EXPECT_EQ(Year, 0);
+        EXPECT_EQ(Month, 0);
+        EXPECT_EQ(Day, 0);
+        EXPECT_EQ(Hour * 3600000 + Minute * 60000 + Second * 1000 + MSec, 0);
+        const int WeekDay = DayOfWeek(TDateTime(Value));
+        EXPECT_TRUE(WeekDay >= 1 && WeekDay <= 7);
+    }
 }
