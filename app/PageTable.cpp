@@ -2,6 +2,7 @@
 
 #include "console/TlxPlaceholderPage.h"
 #include "pages/about/TlxAbout.h"
+#include "pages/plugins/TlxSetupPlugins.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::vector<TPageFactory> ConsolePages()
         Placeholder("TlxSetupSynchronization", "Synchronizace dat"),
         Placeholder("TlxSetupTransfer", "Přenos dat"),
         Placeholder("TlxSetupUpdate", "Aktualizace programů a dat"),
-        Placeholder("TlxSetupPlugins", "Zásuvné moduly"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupPlugins(Owner); },
         Placeholder("TlxSetupLog", "Zprávy"),
         Placeholder("TlxSetupTelemetry", "Telemetrie"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxAbout(Owner); },
