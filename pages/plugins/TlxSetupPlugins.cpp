@@ -30,8 +30,8 @@ QIcon ButtonImage(int Index)
     return AplikRes ? AplikRes->Images()->Icon(Index) : QIcon();
 }
 
-QToolButton* PanelButton(QWidget* Parent, const char* Name, const QString& Caption,
-    const QString& Hint, int Image)
+QToolButton* PanelButton(
+    QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
 {
     auto* Button = new QToolButton(Parent);
     Button->setObjectName(QString::fromLatin1(Name));
@@ -79,8 +79,8 @@ TlxSetupPlugins::TlxSetupPlugins(QWidget* Owner)
     FTree->setObjectName(QStringLiteral("PluginTree"));
     FTree->Store().SetNodeDataType<TPluginItem>();
     TcrTreeViewHeader& Header = FTree->Header();
-    const std::pair<const char*, int> Columns[] = {
-        {"Jméno", 200}, {"Verze", 80}, {"Automatické spuštění", 115}, {"Stav", 250}};
+    const std::pair<const char*, int> Columns[]
+        = {{"Jméno", 200}, {"Verze", 80}, {"Automatické spuštění", 115}, {"Stav", 250}};
     for (const auto& [Caption, Width] : Columns) {
         TcrTreeViewColumn& Column = Header.AddColumn();
         Column.SetText(QString::fromUtf8(Caption));
@@ -101,17 +101,27 @@ TlxSetupPlugins::TlxSetupPlugins(QWidget* Owner)
     FTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
         const TPluginItem& Item = FTree->NodeData<TPluginItem>(Node);
         switch (Column) {
-        case 0: Text = Item.ModuleName; break;
-        case 1: Text = PluginVersionText(Item.Version); break;
-        case 2: Text = Item.AutoRun ? QStringLiteral("automaticky") : QStringLiteral("ručně"); break;
-        case 3: Text = Item.Status; break;
-        default: Text.clear();
+        case 0:
+            Text = Item.ModuleName;
+            break;
+        case 1:
+            Text = PluginVersionText(Item.Version);
+            break;
+        case 2:
+            Text = Item.AutoRun ? QStringLiteral("automaticky") : QStringLiteral("ručně");
+            break;
+        case 3:
+            Text = Item.Status;
+            break;
+        default:
+            Text.clear();
         }
     };
-    FTree->OnGetImageIndex = [this](TVtNode Node, TVtImageKind Kind, int Column, bool&, int& Image) {
-        if (Column == 0 && (Kind == ikNormal || Kind == ikSelected))
-            Image = FTree->NodeData<TPluginItem>(Node).Active ? kActiveImage : kInactiveImage;
-    };
+    FTree->OnGetImageIndex
+        = [this](TVtNode Node, TVtImageKind Kind, int Column, bool&, int& Image) {
+              if (Column == 0 && (Kind == ikNormal || Kind == ikSelected))
+                  Image = FTree->NodeData<TPluginItem>(Node).Active ? kActiveImage : kInactiveImage;
+          };
     FTree->OnGetNodeName = [this](TVtNode Node, QString& Name) {
         Name = PluginIdText(FTree->NodeData<TPluginItem>(Node).Id);
     };
@@ -135,8 +145,8 @@ TlxSetupPlugins::TlxSetupPlugins(QWidget* Owner)
         QStringLiteral("Zapnutí / vypnutí činnosti pluginu"), kActiveImage);
     FAutoRunBtn = PanelButton(FPluginPanel, "PluginAutoRunBtn", QStringLiteral("Automaticky"),
         QStringLiteral("Nastavení automatické aktivity pluginu při startu LX"), -1);
-    FSetupBtn = PanelButton(FPluginPanel, "PluginSetupBtn", QStringLiteral("Administrace"),
-        QString(), kSetupImage);
+    FSetupBtn = PanelButton(
+        FPluginPanel, "PluginSetupBtn", QStringLiteral("Administrace"), QString(), kSetupImage);
     FRefreshBtn = PanelButton(FPluginPanel, "sbtRefresh", QStringLiteral("Přenačíst"),
         QStringLiteral("Přenačíst seznam dostupných pluginů"), -1);
     for (QToolButton* Button : {FRunBtn, FAutoRunBtn, FSetupBtn})
@@ -210,10 +220,10 @@ void TlxSetupPlugins::LoadPlugins()
     }
     std::vector<TPluginItem> Plugins;
     try {
-        const QString Text = OnServer([](LumerixController& Lumerix, TCID ClientId,
-                                          const QString& Auth) {
-            return Lumerix.PluginList(ClientId, Auth);
-        });
+        const QString Text
+            = OnServer([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+                  return Lumerix.PluginList(ClientId, Auth);
+              });
         Plugins = ReadPluginList(Text);
     } catch (const std::exception& Error) {
         // The tree keeps what it showed.
@@ -276,15 +286,15 @@ void TlxSetupPlugins::ShowFocusedPlugin()
         const bool Active = Plugin && Plugin->Active;
         FRunBtn->setText(Active ? QStringLiteral("Zastavit") : QStringLiteral("Spustit"));
         FRunBtn->setIcon(ButtonImage(Active ? kInactiveImage : kActiveImage));
-        FAutoRunBtn->setText(Plugin && Plugin->AutoRun ? QStringLiteral("Ručně")
-                                                       : QStringLiteral("Automaticky"));
+        FAutoRunBtn->setText(
+            Plugin && Plugin->AutoRun ? QStringLiteral("Ručně") : QStringLiteral("Automaticky"));
         // Only the direct local connection loads a plug-in's set-up module.
         FSetupBtn->setEnabled(Plugin && lxSetup->FullAccess());
         if (!Plugin)
             return;  // the info box keeps its last text
         const QString Id = PluginIdText(Plugin->Id);
-        FPluginInfo->setPlainText(OnServer(
-            [&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+        FPluginInfo->setPlainText(
+            OnServer([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
                 return Lumerix.PluginInfo(ClientId, Auth, Id);
             }));
     } catch (const std::exception& Error) {
@@ -347,7 +357,8 @@ void TlxSetupPlugins::PluginSetupBtnClick()
     if (!Plugin)
         return;
     if (!lxSetup || !lxSetup->FullAccess()) {
-        MessageWarning(QStringLiteral("Nelze spustit administraci modulu ve vzdáleném přístupu"), {}, 0);
+        MessageWarning(
+            QStringLiteral("Nelze spustit administraci modulu ve vzdáleném přístupu"), {}, 0);
         return;
     }
     // A tick may reload the tree while the module's window is shown: the name is copied first.
@@ -359,8 +370,11 @@ void TlxSetupPlugins::PluginSetupBtnClick()
         switch (Error.Code()) {
         case pseRemoteSession:
         case pseNotFound:
-        case pseLoadFailed: MessageWarning(Error.Message(), {}, 0); break;
-        default: MessageError(Error.Message());
+        case pseLoadFailed:
+            MessageWarning(Error.Message(), {}, 0);
+            break;
+        default:
+            MessageError(Error.Message());
         }
     } catch (const std::exception& Error) {
         MessageError(kActionFailed + QString::fromUtf8(Error.what()));

@@ -40,7 +40,8 @@ TPluginItem ReadPlugin(const IXmlNode& Node)
         const QString AutoRun = ChildText(Node, QStringLiteral("auto-run"));
         const std::optional<bool> Value = BooleanText(AutoRun);
         if (!Value)
-            throw Exception(QStringLiteral("\"%1\" není platná logická hodnota").arg(AutoRun.left(40)));
+            throw Exception(
+                QStringLiteral("\"%1\" není platná logická hodnota").arg(AutoRun.left(40)));
         Item.AutoRun = *Value;
     }
     Item.Active = BooleanText(ChildText(Node, QStringLiteral("active"))).value_or(false);
@@ -86,8 +87,10 @@ QString PluginListToXml(const std::vector<TPluginItem>& Plugins)
         Plugin->WriteStr(QStringLiteral("module-name"), Item.ModuleName);
         Plugin->WriteStr(QStringLiteral("status"), Item.Status);
         Plugin->WriteStr(QStringLiteral("version"), PluginVersionText(Item.Version));
-        Plugin->WriteStr(QStringLiteral("auto-run"), Item.AutoRun ? QStringLiteral("true") : QStringLiteral("false"));
-        Plugin->WriteStr(QStringLiteral("active"), Item.Active ? QStringLiteral("true") : QStringLiteral("false"));
+        Plugin->WriteStr(QStringLiteral("auto-run"),
+            Item.AutoRun ? QStringLiteral("true") : QStringLiteral("false"));
+        Plugin->WriteStr(QStringLiteral("active"),
+            Item.Active ? QStringLiteral("true") : QStringLiteral("false"));
     }
     return Document->SaveToXml();
 }

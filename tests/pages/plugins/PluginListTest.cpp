@@ -8,7 +8,8 @@ namespace {
 
 QString Document(const QString& Children)
 {
-    return QStringLiteral("<?xml version=\"1.0\"?><PluginList><x>") + Children + QStringLiteral("</x></PluginList>");
+    return QStringLiteral("<?xml version=\"1.0\"?><PluginList><x>") + Children
+        + QStringLiteral("</x></PluginList>");
 }
 
 TPluginItem One(const QString& Children)
@@ -85,7 +86,8 @@ TEST(PluginList, FieldConversions)
 TEST(PluginList, AnUnreadableAutoRunOrDocumentFailsTheLoad)
 {
     EXPECT_THROW(ReadPluginList(Document(QStringLiteral("<auto-run>ano</auto-run>"))), Exception);
-    EXPECT_THROW(ReadPluginList(QStringLiteral("<?xml version=\"1.0\"?><PluginList><x>")), Exception);
+    EXPECT_THROW(
+        ReadPluginList(QStringLiteral("<?xml version=\"1.0\"?><PluginList><x>")), Exception);
 }
 
 TEST(PluginList, TheWrittenDocumentReadsBack)

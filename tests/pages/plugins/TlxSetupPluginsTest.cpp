@@ -1,5 +1,6 @@
 #include "pages/plugins/TlxSetupPlugins.h"
 
+#include "foundation/MemIniFile.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/server/areas/Plugins.h"
 #include "ui/TcrCustomTreeView.h"
@@ -104,9 +105,10 @@ TEST_P(PluginsPage, ListsTheServersPlugins)
     Open(GetParam());
     ASSERT_EQ(Tree().RootNodeCount(), 4u);
     EXPECT_TRUE(Tree().isEnabled());
-    EXPECT_EQ(Names(), (QStringList {QStringLiteral("Katastr nemovitostí"),
-                           QStringLiteral("Export do DXF"), QStringLiteral("Hlášení poruch vodovodu"),
-                           QStringLiteral("Synchronizace adres RÚIAN")}));
+    EXPECT_EQ(Names(),
+        (QStringList {QStringLiteral("Katastr nemovitostí"), QStringLiteral("Export do DXF"),
+            QStringLiteral("Hlášení poruch vodovodu"),
+            QStringLiteral("Synchronizace adres RÚIAN")}));
     EXPECT_EQ(Text(0, 1), QStringLiteral("2.10"));
     EXPECT_EQ(Text(2, 1), QStringLiteral("3.0"));
     EXPECT_EQ(Text(0, 2), QStringLiteral("automaticky"));
@@ -179,9 +181,8 @@ TEST_F(PluginsPage, PluginsComeAndGoBetweenTicksAndTheFocusStaysOnItsPlugin)
     EXPECT_EQ(FocusedId(), kFaults);
 
     // One before the focused plug-in goes: the focus follows its plug-in.
-    Server.Edit([](TTestServerState& State) {
-        State.Plugins.Loaded.erase(State.Plugins.Loaded.begin());
-    });
+    Server.Edit(
+        [](TTestServerState& State) { State.Plugins.Loaded.erase(State.Plugins.Loaded.begin()); });
     Tick();
     EXPECT_EQ(Names().size(), 4);
     EXPECT_EQ(Names().first(), QStringLiteral("Export do DXF"));
@@ -242,8 +243,10 @@ TEST_F(PluginsPage, ServerFailuresLeaveThePageUsable)
 
     // A failing reload keeps what the tree showed; a failing info goes into the info box.
     Messages.clear();
-    Server.InjectFault(QStringLiteral("PluginList"), TTestFault::SoapFault(QStringLiteral("Seznam nelze.")));
-    Server.InjectFault(QStringLiteral("PluginInfo"), TTestFault::SoapFault(QStringLiteral("Popis nelze.")));
+    Server.InjectFault(
+        QStringLiteral("PluginList"), TTestFault::SoapFault(QStringLiteral("Seznam nelze.")));
+    Server.InjectFault(
+        QStringLiteral("PluginInfo"), TTestFault::SoapFault(QStringLiteral("Popis nelze.")));
     Tick();
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("Chyba při načítání tabulky pluginů - ")));
@@ -258,7 +261,8 @@ TEST_F(PluginsPage, ServerFailuresLeaveThePageUsable)
         State.Plugins.Loaded.front().Item.ModuleName = QStringLiteral("Rozbitý");
     });
     Server.Edit([](TTestServerState& State) {
-        State.Plugins.ListText = QStringLiteral("<?xml version=\"1.0\"?><l><p><auto-run>možná</auto-run></p></l>");
+        State.Plugins.ListText
+            = QStringLiteral("<?xml version=\"1.0\"?><l><p><auto-run>možná</auto-run></p></l>");
     });
     Tick();
     Server.Edit([](TTestServerState& State) { State.Plugins.ListText.reset(); });
@@ -301,7 +305,8 @@ TEST_F(PluginsPage, TheSetUpRunsOnlyOverTheDirectConnection)
     Focus(kCadastre);
     Server.ClearJournal();
     Tree().OnDblClick();
-    EXPECT_EQ(Messages, QStringList {QStringLiteral("Nelze spustit administraci modulu ve vzdáleném přístupu")});
+    EXPECT_EQ(Messages,
+        QStringList {QStringLiteral("Nelze spustit administraci modulu ve vzdáleném přístupu")});
     EXPECT_EQ(CallCount("PluginSetup"), 0u);
     EXPECT_EQ(Server.Journal().size(), 0u);
 }
@@ -339,4 +344,22 @@ TEST_F(PluginsPage, TheSetUpModuleOfTheFocusedPluginIsCalled)
     Button("PluginSetupBtn").click();
     EXPECT_EQ(Messages, QStringList {QStringLiteral("Modul pluginu LxDxf.dll nebyl nalezen!")});
     qunsetenv("LUMERIX_TEST_PLUGIN_RECORD");
+}
+
+TEST_F(PluginsPage, KeepsThePanelHeightInItsSettings)
+{
+    Open(lkDirect);
+    TMemIniFile Settings;
+    FPage->SaveConfiguration(Settings);
+    EXPECT_EQ(Settings.ReadInteger(
+                  QStringLiteral("TlxSetupPlugins"), QStringLiteral("PluginPanel.Height"), 0),
+        120);
+    Settings.WriteInteger(
+        QStringLiteral("TlxSetupPlugins"), QStringLiteral("PluginPanel.Height"), 160);
+    FPage->LoadConfiguration(Settings);
+    TMemIniFile Saved;
+    FPage->SaveConfiguration(Saved);
+    EXPECT_EQ(Saved.ReadInteger(
+                  QStringLiteral("TlxSetupPlugins"), QStringLiteral("PluginPanel.Height"), 0),
+        160);
 }
