@@ -3,6 +3,7 @@
 #include "console/TlxPlaceholderPage.h"
 #include "pages/about/TlxAbout.h"
 #include "pages/clients/TlxSetupAppClients.h"
+#include "pages/plugins/TlxSetupPlugins.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::vector<TPageFactory> ConsolePages()
         Placeholder("TlxSetupSynchronization", "Synchronizace dat"),
         Placeholder("TlxSetupTransfer", "Přenos dat"),
         Placeholder("TlxSetupUpdate", "Aktualizace programů a dat"),
-        Placeholder("TlxSetupPlugins", "Zásuvné moduly"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupPlugins(Owner); },
         Placeholder("TlxSetupLog", "Zprávy"),
         Placeholder("TlxSetupTelemetry", "Telemetrie"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxAbout(Owner); },

@@ -1,0 +1,393 @@
+#include "pages/plugins/TlxSetupPlugins.h"
+
+#include "console/TlxSetup.h"
+#include "foundation/IniFile.h"
+#include "pages/plugins/TPluginSetupModule.h"
+#include "ui/AplikRes.h"
+#include "ui/BtnImageList.h"
+#include "ui/Messages.h"
+#include "ui/TcrCustomTreeView.h"
+#include "ui/TcrMemo.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kDefaultPanelHeight = 120;
+const QString kPanelHeightKey = QStringLiteral("PluginPanel.Height");
+const QString kLoadFailed = QStringLiteral("Chyba při načítání tabulky pluginů - ");
+const QString kActionFailed = QStringLiteral("Chyba při komunikaci s Lumerixem - ");
+
+QIcon ButtonImage(int Index)
+{
+    return AplikRes ? AplikRes->Images()->Icon(Index) : QIcon();
+}
+
+QToolButton* PanelButton(
+    QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
+{
+    auto* Button = new QToolButton(Parent);
+    Button->setObjectName(QString::fromLatin1(Name));
+    Button->setText(Caption);
+    Button->setToolTip(Hint);
+    Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Button->setMinimumWidth(110);
+    if (Image >= 0)
+        Button->setIcon(ButtonImage(Image));
+    return Button;
+}
+
+// Runs Op(Lumerix, ClientId, Auth) on the live session; throws while not connected.
+template <class F> auto OnServer(F&& Op)
+{
+    if (!lxSetup || !lxSetup->Connected() || !lxSetup->Lumerix())
+        throw std::runtime_error(kNotConnectedText);
+    const TlxSession& Session = lxSetup->Session();
+    return Op(*Session.Lumerix(), Session.ClientId(), Session.Auth());
+}
+
+bool Connected()
+{
+    return lxSetup && lxSetup->Connected();
+}
+
+}  // namespace
+
+TlxSetupPlugins::TlxSetupPlugins(QWidget* Owner)
+    : TlxBaseSetupFrame(Owner)
+{
+    resize(760, 480);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(6, 6, 6, 6);
+    auto* Box = new QGroupBox(QStringLiteral("Moduly"), this);
+    Layout->addWidget(Box);
+    auto* BoxLayout = new QVBoxLayout(Box);
+
+    FSplitter = new QSplitter(Qt::Vertical, Box);
+    FSplitter->setObjectName(QStringLiteral("Splitter"));
+    FSplitter->setChildrenCollapsible(false);
+    BoxLayout->addWidget(FSplitter);
+
+    FTree = new TcrTreeView(FSplitter);
+    FTree->setObjectName(QStringLiteral("PluginTree"));
+    FTree->Store().SetNodeDataType<TPluginItem>();
+    TcrTreeViewHeader& Header = FTree->Header();
+    const std::pair<const char*, int> Columns[]
+        = {{"Jméno", 200}, {"Verze", 80}, {"Automatické spuštění", 115}, {"Stav", 250}};
+    for (const auto& [Caption, Width] : Columns) {
+        TcrTreeViewColumn& Column = Header.AddColumn();
+        Column.SetText(QString::fromUtf8(Caption));
+        Column.SetWidth(Width);
+    }
+    TVtHeaderOptions HeaderOptions = Header.Options();
+    HeaderOptions.Include(hoVisible);
+    Header.SetOptions(HeaderOptions);
+    TVtTreeOptions Options = FTree->TreeOptions();
+    Options.SelectionOptions.Include(toFullRowSelect);
+    Options.MiscOptions.Include(toReadOnly);
+    Options.MiscOptions.Exclude(toToggleOnDblClick);
+    Options.PaintOptions.Exclude(toShowRoot);
+    Options.PaintOptions.Exclude(toShowTreeLines);
+    Options.PaintOptions.Exclude(toShowButtons);
+    FTree->SetTreeOptions(Options);
+    FTree->Images = [](int Index) { return ButtonImage(Index); };
+    FTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
+        const TPluginItem& Item = FTree->NodeData<TPluginItem>(Node);
+        switch (Column) {
+        case 0:
+            Text = Item.ModuleName;
+            break;
+        case 1:
+            Text = PluginVersionText(Item.Version);
+            break;
+        case 2:
+            Text = Item.AutoRun ? QStringLiteral("automaticky") : QStringLiteral("ručně");
+            break;
+        case 3:
+            Text = Item.Status;
+            break;
+        default:
+            Text.clear();
+        }
+    };
+    FTree->OnGetImageIndex
+        = [this](TVtNode Node, TVtImageKind Kind, int Column, bool&, int& Image) {
+              if (Column == 0 && (Kind == ikNormal || Kind == ikSelected))
+                  Image = FTree->NodeData<TPluginItem>(Node).Active ? kActiveImage : kInactiveImage;
+          };
+    FTree->OnGetNodeName = [this](TVtNode Node, QString& Name) {
+        Name = PluginIdText(FTree->NodeData<TPluginItem>(Node).Id);
+    };
+    FTree->OnFocusChanged = [this](TVtNode, int) {
+        if (!FLoading)
+            ShowFocusedPlugin();
+    };
+    FTree->OnDblClick = [this] { TlxSetup::Guarded([this] { PluginSetupBtnClick(); }); };
+
+    FPluginPanel = new QWidget(FSplitter);
+    FPluginPanel->setObjectName(QStringLiteral("PluginPanel"));
+    auto* PanelLayout = new QVBoxLayout(FPluginPanel);
+    PanelLayout->setContentsMargins(0, 4, 0, 0);
+    FPluginInfo = new TcrMemo(FPluginPanel);
+    FPluginInfo->setObjectName(QStringLiteral("PluginInfo"));
+    FPluginInfo->setReadOnly(true);
+    FPluginInfo->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: #f3f3f5; }"));
+    PanelLayout->addWidget(FPluginInfo, 1);
+    auto* Buttons = new QHBoxLayout();
+    FRunBtn = PanelButton(FPluginPanel, "PluginRunBtn", QStringLiteral("Spustit"),
+        QStringLiteral("Zapnutí / vypnutí činnosti pluginu"), kActiveImage);
+    FAutoRunBtn = PanelButton(FPluginPanel, "PluginAutoRunBtn", QStringLiteral("Automaticky"),
+        QStringLiteral("Nastavení automatické aktivity pluginu při startu LX"), -1);
+    FSetupBtn = PanelButton(
+        FPluginPanel, "PluginSetupBtn", QStringLiteral("Administrace"), QString(), kSetupImage);
+    FRefreshBtn = PanelButton(FPluginPanel, "sbtRefresh", QStringLiteral("Přenačíst"),
+        QStringLiteral("Přenačíst seznam dostupných pluginů"), -1);
+    for (QToolButton* Button : {FRunBtn, FAutoRunBtn, FSetupBtn})
+        Buttons->addWidget(Button);
+    Buttons->addStretch();
+    Buttons->addWidget(FRefreshBtn);
+    PanelLayout->addLayout(Buttons);
+    FSplitter->setStretchFactor(0, 1);
+    FSplitter->setStretchFactor(1, 0);
+    FSplitter->setSizes({360, kDefaultPanelHeight});
+
+    connect(FRunBtn, &QToolButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { PluginRunBtnClick(); }); });
+    connect(FAutoRunBtn, &QToolButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { PluginAutoRunBtnClick(); }); });
+    connect(FSetupBtn, &QToolButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { PluginSetupBtnClick(); }); });
+    connect(FRefreshBtn, &QToolButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { sbtRefreshClick(); }); });
+}
+
+const TPluginItem* TlxSetupPlugins::FocusedPlugin() const
+{
+    const TVtNode Node = FTree->FocusedNode();
+    return Node ? &FTree->NodeData<TPluginItem>(Node) : nullptr;
+}
+
+void TlxSetupPlugins::DoOnShow()
+{
+    LoadPlugins();
+    ShowFocusedPlugin();
+}
+
+void TlxSetupPlugins::DoOnUpdateControls()
+{
+    if (!FUpdate)
+        return;
+    LoadPlugins();
+    ShowFocusedPlugin();
+}
+
+void TlxSetupPlugins::LoadConfiguration(TCustomIniFile& Cfg)
+{
+    const int Height = Cfg.ReadInteger(ClassName(), kPanelHeightKey, kDefaultPanelHeight);
+    const QList<int> Sizes = FSplitter->sizes();
+    const int Total = Sizes.value(0) + Sizes.value(1);
+    FSplitter->setSizes({std::max(Total - Height, 0), Height});
+    FTree->LoadLayout(Cfg, ClassName(), true);
+    ShowFocusedPlugin();
+}
+
+void TlxSetupPlugins::SaveConfiguration(TCustomIniFile& Cfg)
+{
+    Cfg.WriteInteger(ClassName(), kPanelHeightKey, FPluginPanel->height());
+    FTree->SaveLayout(Cfg, ClassName(), true);
+}
+
+void TlxSetupPlugins::ClearTree()
+{
+    FLoading = true;
+    FTree->Clear();
+    FLoading = false;
+    FTree->setEnabled(false);
+}
+
+void TlxSetupPlugins::LoadPlugins()
+{
+    if (!Connected()) {
+        ClearTree();
+        return;
+    }
+    std::vector<TPluginItem> Plugins;
+    try {
+        const QString Text
+            = OnServer([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+                  return Lumerix.PluginList(ClientId, Auth);
+              });
+        Plugins = ReadPluginList(Text);
+    } catch (const std::exception& Error) {
+        // The tree keeps what it showed.
+        MessageError(kLoadFailed + QString::fromUtf8(Error.what()));
+        return;
+    }
+    if (Plugins.empty()) {
+        ClearTree();
+        return;
+    }
+    // The node count is adjusted in place, so that an unchanged list keeps focus, selection and
+    // scroll position. When plug-ins came or went before the focused one, the focus follows the
+    // plug-in; when it went, nothing stays focused, so that no button acts on another plug-in.
+    const TPluginItem* Focused = FocusedPlugin();
+    const std::optional<QUuid> FocusedId = Focused ? std::optional(Focused->Id) : std::nullopt;
+    FLoading = true;
+    FTree->BeginUpdate();
+    TVtNode Follow;
+    try {
+        FTree->SetRootNodeCount(std::uint32_t(Plugins.size()));
+        TVtNode Node = FTree->GetFirst();
+        for (TPluginItem& Item : Plugins) {
+            if (FocusedId && Item.Id == *FocusedId && !Follow)
+                Follow = Node;
+            FTree->NodeData<TPluginItem>(Node) = std::move(Item);
+            FTree->InvalidateNode(Node);
+            Node = FTree->GetNext(Node);
+        }
+        if (FocusedId && Follow != FTree->FocusedNode()) {
+            FTree->Store().ClearSelection();
+            FTree->SetFocusedNode(Follow);
+            if (Follow)
+                FTree->Store().SetSelected(Follow, true);
+        }
+    } catch (const std::exception& Error) {
+        FTree->EndUpdate();
+        FLoading = false;
+        MessageError(kLoadFailed + QString::fromUtf8(Error.what()));
+        return;
+    }
+    FTree->setEnabled(true);
+    FTree->EndUpdate();
+    FLoading = false;
+}
+
+void TlxSetupPlugins::ShowFocusedPlugin()
+{
+    if (!Connected()) {
+        for (QToolButton* Button : {FRunBtn, FAutoRunBtn, FSetupBtn, FRefreshBtn})
+            Button->setEnabled(false);
+        FPluginInfo->clear();
+        return;
+    }
+    try {
+        const TPluginItem* Plugin = FocusedPlugin();
+        FRunBtn->setEnabled(Plugin);
+        FAutoRunBtn->setEnabled(Plugin);
+        FRefreshBtn->setEnabled(true);
+        // Each button names the action it will take.
+        const bool Active = Plugin && Plugin->Active;
+        FRunBtn->setText(Active ? QStringLiteral("Zastavit") : QStringLiteral("Spustit"));
+        FRunBtn->setIcon(ButtonImage(Active ? kInactiveImage : kActiveImage));
+        FAutoRunBtn->setText(
+            Plugin && Plugin->AutoRun ? QStringLiteral("Ručně") : QStringLiteral("Automaticky"));
+        // Only the direct local connection loads a plug-in's set-up module.
+        FSetupBtn->setEnabled(Plugin && lxSetup->FullAccess());
+        if (!Plugin)
+            return;  // the info box keeps its last text
+        const QString Id = PluginIdText(Plugin->Id);
+        FPluginInfo->setPlainText(
+            OnServer([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+                return Lumerix.PluginInfo(ClientId, Auth, Id);
+            }));
+    } catch (const std::exception& Error) {
+        FPluginInfo->setPlainText(QString::fromUtf8(Error.what()));
+    }
+}
+
+void TlxSetupPlugins::PluginRunBtnClick()
+{
+    const TVtNode Node = FTree->FocusedNode();
+    if (!Node)
+        return;
+    // No reload while the request is under way (a message or a modal window lets ticks in).
+    FUpdate = false;
+    const TPluginItem Plugin = FTree->NodeData<TPluginItem>(Node);
+    const QString Id = PluginIdText(Plugin.Id);
+    try {
+        OnServer([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+            if (Plugin.Active)
+                Lumerix.PluginStop(ClientId, Auth, Id);
+            else
+                Lumerix.PluginStart(ClientId, Auth, Id);
+        });
+        if (FTree->FocusedNode() == Node) {
+            FTree->NodeData<TPluginItem>(Node).Active = !Plugin.Active;
+            FTree->InvalidateNode(Node);
+        }
+        ShowFocusedPlugin();
+    } catch (const std::exception& Error) {
+        MessageError(kActionFailed + QString::fromUtf8(Error.what()));
+    }
+    FUpdate = true;
+}
+
+void TlxSetupPlugins::PluginAutoRunBtnClick()
+{
+    const TVtNode Node = FTree->FocusedNode();
+    if (!Node)
+        return;
+    const TPluginItem Plugin = FTree->NodeData<TPluginItem>(Node);
+    const QString Id = PluginIdText(Plugin.Id);
+    try {
+        OnServer([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+            Lumerix.PluginSetAutoRun(ClientId, Auth, Id, !Plugin.AutoRun);
+        });
+    } catch (const std::exception& Error) {
+        MessageError(kActionFailed + QString::fromUtf8(Error.what()));
+        return;
+    }
+    if (FTree->FocusedNode() == Node) {
+        FTree->NodeData<TPluginItem>(Node).AutoRun = !Plugin.AutoRun;
+        FTree->InvalidateNode(Node);
+    }
+    ShowFocusedPlugin();
+}
+
+void TlxSetupPlugins::PluginSetupBtnClick()
+{
+    const TPluginItem* Plugin = FocusedPlugin();
+    if (!Plugin)
+        return;
+    if (!lxSetup || !lxSetup->FullAccess()) {
+        MessageWarning(
+            QStringLiteral("Nelze spustit administraci modulu ve vzdáleném přístupu"), {}, 0);
+        return;
+    }
+    // A tick may reload the tree while the module's window is shown: the name is copied first.
+    const QString FileName = Plugin->FileName;
+    try {
+        RunPluginSetup(lxSetup->Session(), window(), FileName,
+            FModuleFolder.isEmpty() ? PluginModuleFolder() : FModuleFolder);
+    } catch (const EPluginSetupError& Error) {
+        switch (Error.Code()) {
+        case pseRemoteSession:
+        case pseNotFound:
+        case pseLoadFailed:
+            MessageWarning(Error.Message(), {}, 0);
+            break;
+        default:
+            MessageError(Error.Message());
+        }
+    } catch (const std::exception& Error) {
+        MessageError(kActionFailed + QString::fromUtf8(Error.what()));
+    }
+    if (const TVtNode Node = FTree->FocusedNode())
+        FTree->InvalidateNode(Node);
+}
+
+void TlxSetupPlugins::sbtRefreshClick()
+{
+    // A failure goes to the caller's handling (a message with its text).
+    OnServer([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+        Lumerix.PluginRefreshList(ClientId, Auth);
+    });
+    DoOnUpdateControls();
+}

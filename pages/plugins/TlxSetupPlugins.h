@@ -1,0 +1,67 @@
+#pragma once
+#include "console/TlxBaseSetupFrame.h"
+#include "pages/plugins/list/PluginList.h"
+
+class QSplitter;
+class QToolButton;
+class TcrMemo;
+class TcrTreeView;
+
+// The page "Zásuvné moduly": the server's plug-ins, reloaded every second while the page is
+// active, with their start and stop, automatic start, a new search for plug-ins, the descriptive
+// text of the focused plug-in, and, over the direct local connection only, the plug-in's own
+// set-up module (RunPluginSetup). Main thread.
+class TlxSetupPlugins : public TlxBaseSetupFrame
+{
+    Q_OBJECT
+public:
+    static constexpr char kClassName[] = "TlxSetupPlugins";
+    // The images of an active and of an inactive plug-in, and of the set-up button.
+    static constexpr int kActiveImage = 199;
+    static constexpr int kInactiveImage = 202;
+    static constexpr int kSetupImage = 72;
+
+    explicit TlxSetupPlugins(QWidget* Owner = nullptr);
+
+    QString ClassName() const override { return QString::fromLatin1(kClassName); }
+    QString Caption() const override { return QStringLiteral("Zásuvné moduly"); }
+    void DoOnCreate() override { FUpdate = true; }
+    void DoOnDestroy() override { FUpdate = false; }
+    // Reloads the list and shows the focused plug-in.
+    void DoOnShow() override;
+    // While no start or stop is under way: reloads the list and shows the focused plug-in.
+    void DoOnUpdateControls() override;
+    // The panel's height ("PluginPanel.Height", 120 by default) and the tree's layout.
+    void LoadConfiguration(TCustomIniFile& Cfg) override;
+    void SaveConfiguration(TCustomIniFile& Cfg) override;
+
+    // The folder the set-up modules are loaded from (PluginModuleFolder unless a test sets one).
+    void SetModuleFolder(const QString& Folder) { FModuleFolder = Folder; }
+
+    TcrTreeView* PluginTree() const { return FTree; }
+    // The plug-in of the focused row; null without one.
+    const TPluginItem* FocusedPlugin() const;
+
+    // The handlers of the buttons (and of a double click on a row for the set-up).
+    void PluginRunBtnClick();
+    void PluginAutoRunBtnClick();
+    void PluginSetupBtnClick();
+    void sbtRefreshClick();
+
+private:
+    void LoadPlugins();
+    void ShowFocusedPlugin();
+    void ClearTree();
+
+    bool FUpdate = false;
+    bool FLoading = false;  // LoadPlugins is filling the tree: focus changes show nothing
+    QString FModuleFolder;
+    TcrTreeView* FTree = nullptr;
+    QSplitter* FSplitter = nullptr;
+    QWidget* FPluginPanel = nullptr;
+    TcrMemo* FPluginInfo = nullptr;
+    QToolButton* FRunBtn = nullptr;
+    QToolButton* FAutoRunBtn = nullptr;
+    QToolButton* FSetupBtn = nullptr;
+    QToolButton* FRefreshBtn = nullptr;
+};

@@ -1,0 +1,365 @@
+#include "pages/plugins/TlxSetupPlugins.h"
+
+#include "foundation/MemIniFile.h"
+#include "tests/pages/PageFixture.h"
+#include "tests/server/areas/Plugins.h"
+#include "ui/TcrCustomTreeView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The ids of the sample plug-ins, in list order.
+const QString kCadastre = QStringLiteral("{6F1C2A40-8B3D-4E57-9A21-3C4D5E6F7A81}");
+const QString kDxf = QStringLiteral("{0B8E91D2-55A7-4F3C-B6E0-1D2C3B4A5968}");
+const QString kFaults = QStringLiteral("{A7D40C13-2E9F-4B86-8C15-E3F2A1B0C9D7}");
+const QString kAddresses = QStringLiteral("{5C3B2A19-D8E7-4F60-A1B2-C3D4E5F60718}");
+
+class PluginsPage : public TPageFixture, public testing::WithParamInterface<TLoginKind>
+{
+protected:
+    TlxSetupPlugins* Open(TLoginKind Kind)
+    {
+        OpenConsole(Kind, {[&](QWidget* Owner) { return FPage = new TlxSetupPlugins(Owner); }});
+        return FPage;
+    }
+
+    TcrTreeView& Tree() const { return *FPage->PluginTree(); }
+    QToolButton& Button(const char* Name) const
+    {
+        auto* Found = FPage->findChild<QToolButton*>(QString::fromLatin1(Name));
+        EXPECT_NE(Found, nullptr) << Name;
+        return *Found;
+    }
+    QString Info() const
+    {
+        return FPage->findChild<QPlainTextEdit*>(QStringLiteral("PluginInfo"))->toPlainText();
+    }
+
+    TVtNode Row(int Index) const { return Tree().Store().Child(TVtNode(), std::uint32_t(Index)); }
+    QString Text(int Index, int Column) const
+    {
+        QString Shown;
+        Tree().OnGetText(Row(Index), Column, ttNormal, Shown);
+        return Shown;
+    }
+    int Image(int Index) const
+    {
+        bool Ghosted = false;
+        int Shown = -1;
+        Tree().OnGetImageIndex(Row(Index), ikNormal, 0, Ghosted, Shown);
+        return Shown;
+    }
+    QStringList Names() const
+    {
+        QStringList Shown;
+        for (int Index = 0; Index < int(Tree().RootNodeCount()); ++Index)
+            Shown << Text(Index, 0);
+        return Shown;
+    }
+    // Focuses and selects the row of the plug-in named Id.
+    void Focus(const QString& Id)
+    {
+        for (int Index = 0; Index < int(Tree().RootNodeCount()); ++Index) {
+            if (Tree().DoGetNodeName(Row(Index)) == Id) {
+                Tree().Store().ClearSelection();
+                Tree().SetFocusedNode(Row(Index));
+                Tree().Store().SetSelected(Row(Index), true);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row " << Id.toStdString();
+    }
+    QString FocusedId() const
+    {
+        const TVtNode Node = Tree().FocusedNode();
+        return Node ? Tree().DoGetNodeName(Node) : QString();
+    }
+    TPluginItem OnServer(const QString& Id)
+    {
+        return Server.Edit([&](TTestServerState& State) {
+            for (const TTestPlugin& Plugin : State.Plugins.Loaded) {
+                if (PluginIdText(Plugin.Item.Id) == Id)
+                    return Plugin.Item;
+            }
+            return TPluginItem();
+        });
+    }
+    size_t CallCount(const char* Operation) const
+    {
+        return Server.Calls(QString::fromLatin1(Operation)).size();
+    }
+
+    TlxSetupPlugins* FPage = nullptr;
+};
+
+}  // namespace
+
+TEST_P(PluginsPage, ListsTheServersPlugins)
+{
+    Open(GetParam());
+    ASSERT_EQ(Tree().RootNodeCount(), 4u);
+    EXPECT_TRUE(Tree().isEnabled());
+    EXPECT_EQ(Names(),
+        (QStringList {QStringLiteral("Katastr nemovitostí"), QStringLiteral("Export do DXF"),
+            QStringLiteral("Hlášení poruch vodovodu"),
+            QStringLiteral("Synchronizace adres RÚIAN")}));
+    EXPECT_EQ(Text(0, 1), QStringLiteral("2.10"));
+    EXPECT_EQ(Text(2, 1), QStringLiteral("3.0"));
+    EXPECT_EQ(Text(0, 2), QStringLiteral("automaticky"));
+    EXPECT_EQ(Text(1, 2), QStringLiteral("ručně"));
+    EXPECT_EQ(Text(0, 3), QStringLiteral("Spuštěn"));
+    EXPECT_EQ(Image(0), TlxSetupPlugins::kActiveImage);
+    EXPECT_EQ(Image(1), TlxSetupPlugins::kInactiveImage);
+    EXPECT_EQ(Tree().DoGetNodeName(Row(1)), kDxf);
+
+    // Nothing focused: only the new search may run.
+    EXPECT_FALSE(Button("PluginRunBtn").isEnabled());
+    EXPECT_FALSE(Button("PluginAutoRunBtn").isEnabled());
+    EXPECT_FALSE(Button("PluginSetupBtn").isEnabled());
+    EXPECT_TRUE(Button("sbtRefresh").isEnabled());
+
+    Focus(kCadastre);
+    EXPECT_TRUE(Info().startsWith(QStringLiteral("Načítá výměnný formát katastru")));
+    EXPECT_EQ(Button("PluginRunBtn").text(), QStringLiteral("Zastavit"));
+    EXPECT_EQ(Button("PluginAutoRunBtn").text(), QStringLiteral("Ručně"));
+    // The set-up module is loaded only over the direct local connection.
+    EXPECT_EQ(Button("PluginSetupBtn").isEnabled(), GetParam() == lkDirect);
+    Focus(kDxf);
+    EXPECT_EQ(Button("PluginRunBtn").text(), QStringLiteral("Spustit"));
+    EXPECT_EQ(Button("PluginAutoRunBtn").text(), QStringLiteral("Automaticky"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_P(PluginsPage, StartsStopsAndSwitchesTheAutomaticStart)
+{
+    Open(GetParam());
+    Focus(kDxf);
+    Button("PluginRunBtn").click();
+    EXPECT_TRUE(OnServer(kDxf).Active);
+    EXPECT_EQ(Image(1), TlxSetupPlugins::kActiveImage);
+    EXPECT_EQ(Button("PluginRunBtn").text(), QStringLiteral("Zastavit"));
+    Tick();
+    EXPECT_EQ(Text(1, 3), QStringLiteral("Spuštěn"));
+    EXPECT_EQ(FocusedId(), kDxf);
+
+    Button("PluginRunBtn").click();
+    EXPECT_FALSE(OnServer(kDxf).Active);
+    EXPECT_EQ(Button("PluginRunBtn").text(), QStringLiteral("Spustit"));
+    Tick();
+    EXPECT_EQ(Text(1, 3), QStringLiteral("Zastaven"));
+
+    Button("PluginAutoRunBtn").click();
+    EXPECT_TRUE(OnServer(kDxf).AutoRun);
+    EXPECT_EQ(Text(1, 2), QStringLiteral("automaticky"));
+    EXPECT_EQ(Button("PluginAutoRunBtn").text(), QStringLiteral("Ručně"));
+    Button("PluginAutoRunBtn").click();
+    EXPECT_FALSE(OnServer(kDxf).AutoRun);
+    EXPECT_EQ(Text(1, 2), QStringLiteral("ručně"));
+
+    const std::vector<TJournalEntry> Starts = Server.Calls(QStringLiteral("PluginStart"));
+    ASSERT_EQ(Starts.size(), 1u);
+    EXPECT_EQ(Starts[0].Arg(u"PluginId").AsString(), kDxf);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, PluginsPage, testing::Values(lkDirect, lkRemote), LoginKindName);
+
+TEST_F(PluginsPage, PluginsComeAndGoBetweenTicksAndTheFocusStaysOnItsPlugin)
+{
+    Open(lkDirect);
+    Focus(kFaults);
+    // A plug-in installed on the server appears after a new search.
+    Button("sbtRefresh").click();
+    EXPECT_EQ(Names().size(), 5);
+    EXPECT_EQ(Names().last(), QStringLiteral("Tisk do PDF"));
+    EXPECT_EQ(FocusedId(), kFaults);
+
+    // One before the focused plug-in goes: the focus follows its plug-in.
+    Server.Edit(
+        [](TTestServerState& State) { State.Plugins.Loaded.erase(State.Plugins.Loaded.begin()); });
+    Tick();
+    EXPECT_EQ(Names().size(), 4);
+    EXPECT_EQ(Names().first(), QStringLiteral("Export do DXF"));
+    EXPECT_EQ(FocusedId(), kFaults);
+    EXPECT_EQ(Tree().SelectedCount(), 1u);
+    EXPECT_TRUE(Tree().Store().Selected(Tree().FocusedNode()));
+
+    // The focused plug-in goes: nothing stays focused, and no button acts on another one.
+    Server.Edit([](TTestServerState& State) {
+        State.Plugins.Loaded.erase(State.Plugins.Loaded.begin() + 1);
+    });
+    Tick();
+    EXPECT_EQ(Names().size(), 3);
+    EXPECT_FALSE(Tree().FocusedNode());
+    EXPECT_FALSE(Button("PluginRunBtn").isEnabled());
+
+    // None left: an empty, disabled tree; a new search stays possible.
+    Server.Edit([](TTestServerState& State) { State.Plugins.Loaded.clear(); });
+    Tick();
+    EXPECT_EQ(Tree().RootNodeCount(), 0u);
+    EXPECT_FALSE(Tree().isEnabled());
+    EXPECT_TRUE(Button("sbtRefresh").isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(PluginsPage, NotConnectedShowsNothingAndAsksNothing)
+{
+    Open(lkNone);
+    EXPECT_EQ(Tree().RootNodeCount(), 0u);
+    EXPECT_FALSE(Tree().isEnabled());
+    for (const char* Name : {"PluginRunBtn", "PluginAutoRunBtn", "PluginSetupBtn", "sbtRefresh"})
+        EXPECT_FALSE(Button(Name).isEnabled()) << Name;
+    EXPECT_TRUE(Info().isEmpty());
+    EXPECT_EQ(CallCount("PluginList"), 0u);
+}
+
+TEST_F(PluginsPage, ServerFailuresLeaveThePageUsable)
+{
+    Open(lkDirect);
+    Focus(kDxf);
+    for (const TServerFailure& Failure :
+        ServerFailures(QStringLiteral("PluginStart"), QStringLiteral("Plugin nelze spustit."))) {
+        SCOPED_TRACE(Failure.Name);
+        Messages.clear();
+        Failure.Break(Server);
+        Button("PluginRunBtn").click();
+        Mend();
+        ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+        EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("Chyba při komunikaci s Lumerixem - ")));
+        EXPECT_TRUE(Messages[0].contains(Failure.Shown));
+        // The plug-in is unchanged, and the next tick reloads again.
+        EXPECT_EQ(Image(1), TlxSetupPlugins::kInactiveImage);
+        EXPECT_EQ(Button("PluginRunBtn").text(), QStringLiteral("Spustit"));
+        const size_t Loads = CallCount("PluginList");
+        Tick();
+        EXPECT_EQ(CallCount("PluginList"), Loads + 1);
+    }
+
+    // A failing reload keeps what the tree showed; a failing info goes into the info box.
+    Messages.clear();
+    Server.InjectFault(
+        QStringLiteral("PluginList"), TTestFault::SoapFault(QStringLiteral("Seznam nelze.")));
+    Server.InjectFault(
+        QStringLiteral("PluginInfo"), TTestFault::SoapFault(QStringLiteral("Popis nelze.")));
+    Tick();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("Chyba při načítání tabulky pluginů - ")));
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Seznam nelze.")));
+    EXPECT_EQ(Tree().RootNodeCount(), 4u);
+    EXPECT_TRUE(Info().contains(QStringLiteral("Popis nelze.")));
+    Mend();
+
+    // A list the console cannot read is a failed reload too.
+    Messages.clear();
+    Server.Edit([](TTestServerState& State) {
+        State.Plugins.Loaded.front().Item.ModuleName = QStringLiteral("Rozbitý");
+    });
+    Server.Edit([](TTestServerState& State) {
+        State.Plugins.ListText
+            = QStringLiteral("<?xml version=\"1.0\"?><l><p><auto-run>možná</auto-run></p></l>");
+    });
+    Tick();
+    Server.Edit([](TTestServerState& State) { State.Plugins.ListText.reset(); });
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("Chyba při načítání tabulky pluginů - ")));
+    Messages.clear();
+    Tick();
+    EXPECT_EQ(Text(0, 0), QStringLiteral("Rozbitý"));
+    Button("PluginAutoRunBtn").click();
+    EXPECT_TRUE(OnServer(kDxf).AutoRun);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(PluginsPage, NoReloadWhileAStartIsUnderWay)
+{
+    Open(lkDirect);
+    Focus(kAddresses);
+    // The start's failure message is shown while the timer runs on: a tick then reloads nothing.
+    Server.InjectFault(QStringLiteral("PluginStart"), TTestFault::SoapFault(QStringLiteral("Ne.")));
+    size_t LoadsDuringMessage = 0;
+    SetMessagePresenter([&](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+        Messages.append(Text);
+        const size_t Before = CallCount("PluginList");
+        Tick();
+        LoadsDuringMessage = CallCount("PluginList") - Before;
+        return mrOk;
+    });
+    Button("PluginRunBtn").click();
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(LoadsDuringMessage, 0u);
+    const size_t Before = CallCount("PluginList");
+    Tick();
+    EXPECT_EQ(CallCount("PluginList"), Before + 1);
+}
+
+TEST_F(PluginsPage, TheSetUpRunsOnlyOverTheDirectConnection)
+{
+    // A remote console sends nothing for the set-up: a double click only warns.
+    Open(lkRemote);
+    Focus(kCadastre);
+    Server.ClearJournal();
+    Tree().OnDblClick();
+    EXPECT_EQ(Messages,
+        QStringList {QStringLiteral("Nelze spustit administraci modulu ve vzdáleném přístupu")});
+    EXPECT_EQ(CallCount("PluginSetup"), 0u);
+    EXPECT_EQ(Server.Journal().size(), 0u);
+}
+
+TEST_F(PluginsPage, TheSetUpModuleOfTheFocusedPluginIsCalled)
+{
+    const QString Folder = FScratch.File(QStringLiteral("modules"));
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(Folder).constData(), 0755), 0);
+    const QString Module = Folder + QStringLiteral("/LxCadastre.so");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMERIX_TEST_PLUGIN_FOLDER "/Good.so"), Module));
+    ASSERT_EQ(::chmod(QFile::encodeName(Module).constData(), 0755), 0);
+    const QString Record = FScratch.File(QStringLiteral("record.txt"));
+    qputenv("LUMERIX_TEST_PLUGIN_RECORD", QFile::encodeName(Record));
+
+    Open(lkDirect);
+    FPage->SetModuleFolder(Folder);
+    Focus(kCadastre);
+    Button("PluginSetupBtn").click();
+    QFile Recorded(Record);
+    ASSERT_TRUE(Recorded.open(QIODevice::ReadOnly));
+    const QList<QByteArray> Line = Recorded.readAll().trimmed().split(' ');
+    ASSERT_EQ(Line.size(), 3);
+    EXPECT_EQ(Line[0], "good");
+    EXPECT_EQ(Line[1].toULongLong(nullptr, 16), quintptr(FPage->window()));
+    EXPECT_EQ(Line[2].toULongLong(nullptr, 16), quintptr(Window->Lumerix()));
+
+    // A plug-in without a module in the folder: the warning names the reported file.
+    Focus(kDxf);
+    Messages.clear();
+    Server.Edit([](TTestServerState& State) {
+        State.Plugins.Loaded[1].Item.FileName = QStringLiteral("LxDxf.dll");
+    });
+    Tick();
+    Button("PluginSetupBtn").click();
+    EXPECT_EQ(Messages, QStringList {QStringLiteral("Modul pluginu LxDxf.dll nebyl nalezen!")});
+    qunsetenv("LUMERIX_TEST_PLUGIN_RECORD");
+}
+
+TEST_F(PluginsPage, KeepsThePanelHeightInItsSettings)
+{
+    Open(lkDirect);
+    TMemIniFile Settings;
+    FPage->SaveConfiguration(Settings);
+    EXPECT_EQ(Settings.ReadInteger(
+                  QStringLiteral("TlxSetupPlugins"), QStringLiteral("PluginPanel.Height"), 0),
+        120);
+    Settings.WriteInteger(
+        QStringLiteral("TlxSetupPlugins"), QStringLiteral("PluginPanel.Height"), 160);
+    FPage->LoadConfiguration(Settings);
+    TMemIniFile Saved;
+    FPage->SaveConfiguration(Saved);
+    EXPECT_EQ(Saved.ReadInteger(
+                  QStringLiteral("TlxSetupPlugins"), QStringLiteral("PluginPanel.Height"), 0),
+        160);
+}
