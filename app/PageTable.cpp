@@ -2,6 +2,7 @@
 
 #include "console/TlxPlaceholderPage.h"
 #include "pages/about/TlxAbout.h"
+#include "pages/devices/TlxSetupDevices.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::vector<TPageFactory> ConsolePages()
         Placeholder("TlxSetupUsers", "Uživatelé aplikací"),
         Placeholder("TlxSetupGroups", "Skupiny uživatelů"),
         Placeholder("TlxSetupAppClients", "Připojení klienti"),
-        Placeholder("TlxSetupDevices", "Přenosná zařízení"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDevices(Owner); },
         Placeholder("TlxSetupSynchronization", "Synchronizace dat"),
         Placeholder("TlxSetupTransfer", "Přenos dat"),
         Placeholder("TlxSetupUpdate", "Aktualizace programů a dat"),
