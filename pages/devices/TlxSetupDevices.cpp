@@ -336,21 +336,35 @@ void TlxSetupDevices::UserLockBtnClick()
 
 void TlxSetupDevices::DeleteBtnClick()
 {
-    const TVtNode Focused = FTree->FocusedNode();
-    const TlxSession* Session = LiveSession();
-    if (!Focused || !Session)
+    TVtNode Focused = FTree->FocusedNode();
+    if (!Focused || !LiveSession())
         return;
+    const QString LicName = FActiveLicName;
     const QString DeviceId = Device(Focused).DeviceId;
     // The identifier comes from the server: shown as it stands, never read as markup.
     if (!MessageQuestion(QStringLiteral("Odebrat zařízení ") + HtmlEncode(DeviceId) + QStringLiteral("?")))
         return;
-    if (!TModel(*Session).Delete(FActiveLicName, DeviceId))
+    // The timer ticks while the question is open, and a changed connection loads the page
+    // again: the row is looked up anew and the device is not removed when it is no longer shown.
+    Focused = FindDevice(DeviceId);
+    const TlxSession* Session = LiveSession();
+    if (!Focused || !Session || FActiveLicName != LicName)
+        return;
+    if (!TModel(*Session).Delete(LicName, DeviceId))
         return;
     FTree->SetFocusedNode(FTree->Store().GetNextSibling(Focused));
     FTree->DeleteNode(Focused);
     if (!FTree->FocusedNode())
         FTree->SetFocusedNode(FTree->Store().GetLast());
     UpdateButtons();
+}
+
+TVtNode TlxSetupDevices::FindDevice(const QString& DeviceId) const
+{
+    for (TVtNode Node = FTree->GetFirst(); Node; Node = FTree->GetNext(Node))
+        if (Device(Node).DeviceId == DeviceId)
+            return Node;
+    return TVtNode();
 }
 
 void TlxSetupDevices::HeaderClick(int Column, Qt::MouseButton Button)

@@ -53,6 +53,8 @@ private:
     // Sets the focused device's state on the server and, when it succeeded, in its row.
     void SetFocusedState(TDeviceState State);
     void HeaderClick(int Column, Qt::MouseButton Button);
+    // The row of the device of that identifier; nil when the list has none.
+    TVtNode FindDevice(const QString& DeviceId) const;
 
     bool FConnected = false;  // the session's Connected as the content was last loaded
     QString FActiveLicName;  // the chosen application's identifier; kept in the settings

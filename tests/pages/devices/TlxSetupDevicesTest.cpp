@@ -380,3 +380,20 @@ TEST_F(DevicesPage, NotConnectedShowsNothingAndTheLoginLoads)
     EXPECT_EQ(Rows(*Page).size(), 4);
     EXPECT_TRUE(Page->Tree()->isEnabled());
 }
+
+TEST_F(DevicesPage, ADeviceGoneWhileTheQuestionIsOpenIsNotRemovedAgain)
+{
+    TlxSetupDevices* Page = Open(lkRemote);
+    Focus(*Page, kOn1);
+    // While the question is open, another console removes the device and the page loads again.
+    SetMessagePresenter([this](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+        Messages.append(Text);
+        Server.Edit([](TTestServerState& State) { State.Devices.ByApplication[kTown].Devices.removeFirst(); });
+        Window->ShowConnections();
+        return mrYes;
+    });
+    Button(*Page, "DeleteBtn")->click();
+    EXPECT_TRUE(Server.Calls(QStringLiteral("DeviceDelete")).empty());
+    EXPECT_EQ(Messages, QStringList {QStringLiteral("Odebrat zařízení 35-209900-176148-1?")});
+    EXPECT_EQ(Rows(*Page), (QStringList {kOn2, kWaiting, kOff}));
+}
