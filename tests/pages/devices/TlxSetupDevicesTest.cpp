@@ -397,3 +397,31 @@ TEST_F(DevicesPage, ADeviceGoneWhileTheQuestionIsOpenIsNotRemovedAgain)
     EXPECT_EQ(Messages, QStringList {QStringLiteral("Odebrat zařízení 35-209900-176148-1?")});
     EXPECT_EQ(Rows(*Page), (QStringList {kOn2, kWaiting, kOff}));
 }
+
+TEST_F(DevicesPage, AHeaderClickSortsByThatColumnAndAgainTurnsTheOrder)
+{
+    TlxSetupDevices* Page = Open(lkRemote);
+    TcrTreeViewHeader& Header = Page->Tree()->Header();
+    Header.OnHeaderClick(2, Qt::LeftButton, Qt::NoModifier);  // "Jméno zařízení"
+    EXPECT_EQ(Header.MainColumn(), 2);
+    EXPECT_EQ(Rows(*Page), (QStringList {kWaiting, kOn1, kOn2, kOff}));
+    Header.OnHeaderClick(2, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(Rows(*Page), (QStringList {kOff, kOn2, kOn1, kWaiting}));
+    Header.OnHeaderClick(6, Qt::LeftButton, Qt::NoModifier);  // "IP adresa" does not sort
+    EXPECT_EQ(Header.SortColumn(), 2);
+    EXPECT_EQ(Rows(*Page), (QStringList {kOff, kOn2, kOn1, kWaiting}));
+}
+
+TEST_F(DevicesPage, ALostConnectionEmptiesThePageOnTheNextTick)
+{
+    TlxSetupDevices* Page = Open(lkRemote);
+    ASSERT_EQ(Rows(*Page).size(), 4);
+    Server.SetDown(true);
+    Tick();
+    EXPECT_FALSE(Window->Connected());
+    EXPECT_TRUE(Rows(*Page).isEmpty());
+    EXPECT_FALSE(Page->Tree()->isEnabled());
+    EXPECT_FALSE(Control<TcrComboBox>(*Page, "LicencesEdi")->isEnabled());
+    EXPECT_EQ(Buttons(*Page), "");
+    EXPECT_EQ(Page->ActiveLicName(), kTown);  // kept for the next login
+}
