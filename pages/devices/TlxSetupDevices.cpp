@@ -165,6 +165,7 @@ void TlxSetupDevices::BuildTree()
         Column.SetText(QString::fromUtf8(kColumns[Index].Header));
         Column.SetWidth(kColumns[Index].Width);
         Column.SetSortable(TModel::Sortable(Index));
+        Column.SetIncSearchMode(ismText);
     }
     Header.SetOptions({hoColumnResize, hoDrag, hoShowImages, hoShowSortGlyphs, hoVisible});
     Header.SetMainColumn(TModel::dcDeviceId);

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -424,4 +425,14 @@ TEST_F(DevicesPage, ALostConnectionEmptiesThePageOnTheNextTick)
     EXPECT_FALSE(Control<TcrComboBox>(*Page, "LicencesEdi")->isEnabled());
     EXPECT_EQ(Buttons(*Page), "");
     EXPECT_EQ(Page->ActiveLicName(), kTown);  // kept for the next login
+}
+
+TEST_F(DevicesPage, TypingFindsADeviceInTheFocusedColumn)
+{
+    TlxSetupDevices* Page = Open(lkRemote);
+    Page->Tree()->SetFocusedColumn(2);
+    Page->Tree()->setFocus();
+    QTest::keyClicks(Page->Tree(), QStringLiteral("tel"));
+    EXPECT_EQ(Focused(*Page), kOff);  // "Telefon správce sítě"
+    EXPECT_EQ(Buttons(*Page), "NLD");
 }
