@@ -62,8 +62,8 @@ QFont NamedFont(const char* Family, bool Bold = false)
     return Font;
 }
 
-QPushButton* InfoButton(QWidget* Parent, const char* Name, const QString& Caption,
-    const QString& Hint, int ImageIndex)
+QPushButton* InfoButton(
+    QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int ImageIndex)
 {
     auto* Button = new QPushButton(Image(ImageIndex), Caption, Parent);
     Button->setObjectName(QString::fromLatin1(Name));
@@ -79,9 +79,17 @@ struct TColumnDef
 };
 
 constexpr TColumnDef kColumns[TModel::kColumnCount] = {
-    {"Stav", 30}, {"Číslo", 120}, {"Jméno zařízení", 120}, {"Uživatel ", 120}, {"Založeno", 120},
-    {"Poslední připojení", 120}, {"IP adresa", 120}, {"Verze aplikace", 240}, {"Sestaveno", 120},
-    {"Operační systém", 240}, {"Model", 240},
+    {"Stav", 30},
+    {"Číslo", 120},
+    {"Jméno zařízení", 120},
+    {"Uživatel ", 120},
+    {"Založeno", 120},
+    {"Poslední připojení", 120},
+    {"IP adresa", 120},
+    {"Verze aplikace", 240},
+    {"Sestaveno", 120},
+    {"Operační systém", 240},
+    {"Model", 240},
 };
 
 const TlxSession* LiveSession()
@@ -138,8 +146,10 @@ TlxSetupDevices::TlxSetupDevices(QWidget* Owner)
 
     connect(FLicencesEdi, &QComboBox::currentIndexChanged, this,
         [this] { TlxSetup::Guarded([this] { LicencesEdiChange(); }); });
-    connect(FOnBtn, &QPushButton::clicked, this, [this] { TlxSetup::Guarded([this] { OnBtnClick(); }); });
-    connect(FOffBtn, &QPushButton::clicked, this, [this] { TlxSetup::Guarded([this] { OffBtnClick(); }); });
+    connect(FOnBtn, &QPushButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { OnBtnClick(); }); });
+    connect(FOffBtn, &QPushButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { OffBtnClick(); }); });
     connect(FUserLockBtn, &QPushButton::clicked, this,
         [this] { TlxSetup::Guarded([this] { UserLockBtnClick(); }); });
     connect(FDeleteBtn, &QPushButton::clicked, this,
@@ -182,10 +192,11 @@ void TlxSetupDevices::BuildTree()
     FTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
         Text = TModel::CellText(Device(Node), Column);
     };
-    FTree->OnGetImageIndex = [this](TVtNode Node, TVtImageKind Kind, int Column, bool&, int& Index) {
-        if (Kind == ikNormal || Kind == ikSelected)
-            Index = TModel::CellImage(Device(Node), Column);
-    };
+    FTree->OnGetImageIndex
+        = [this](TVtNode Node, TVtImageKind Kind, int Column, bool&, int& Index) {
+              if (Kind == ikNormal || Kind == ikSelected)
+                  Index = TModel::CellImage(Device(Node), Column);
+          };
     FTree->Store().OnCompareNodes = [this](TVtNode Left, TVtNode Right, int Column) {
         return TModel::Compare(Device(Left), Device(Right), Column);
     };
@@ -343,7 +354,8 @@ void TlxSetupDevices::DeleteBtnClick()
     const QString LicName = FActiveLicName;
     const QString DeviceId = Device(Focused).DeviceId;
     // The identifier comes from the server: shown as it stands, never read as markup.
-    if (!MessageQuestion(QStringLiteral("Odebrat zařízení ") + HtmlEncode(DeviceId) + QStringLiteral("?")))
+    if (!MessageQuestion(
+            QStringLiteral("Odebrat zařízení ") + HtmlEncode(DeviceId) + QStringLiteral("?")))
         return;
     // The timer ticks while the question is open, and a changed connection loads the page
     // again: the row is looked up anew and the device is not removed when it is no longer shown.
@@ -374,8 +386,7 @@ void TlxSetupDevices::HeaderClick(int Column, Qt::MouseButton Button)
         return;
     TcrTreeViewHeader& Header = FTree->Header();
     if (Column == Header.SortColumn()) {
-        Header.SetSortDirection(
-            Header.SortDirection() == sdAscending ? sdDescending : sdAscending);
+        Header.SetSortDirection(Header.SortDirection() == sdAscending ? sdDescending : sdAscending);
         return;
     }
     Header.SetMainColumn(Column);

@@ -53,8 +53,8 @@ TlxSetupDevicesModel::TDeviceList TlxSetupDevicesModel::ReadDeviceList(
     const auto Root = Xml->LoadFromXml(Document, false) ? Xml->GetDocumentElement() : nullptr;
     const auto Devices = Root ? Root->Find(QStringLiteral("devices")) : nullptr;
     if (!Devices)
-        throw Exception(
-            QStringLiteral("Seznam zařízení aplikace %1 poslaný serverem je poškozený.").arg(LicName));
+        throw Exception(QStringLiteral("Seznam zařízení aplikace %1 poslaný serverem je poškozený.")
+                            .arg(LicName));
     TDeviceList List;
     List.Devices = DeviceListFromXml(*Devices);
     const std::int64_t Max = Root->ReadInteger(QStringLiteral("max-portable-devices"), 0, 0);
@@ -92,18 +92,30 @@ int TlxSetupDevicesModel::AllowedCount(const TDeviceRecs& Devices)
 QString TlxSetupDevicesModel::CellText(const TDeviceRec& Device, int Column)
 {
     switch (Column) {
-    case dcState: return CaptionText(DeviceStateCaptions, Device.State);
-    case dcDeviceId: return Device.DeviceId;
-    case dcDeviceName: return Device.DeviceName;
-    case dcUserName: return Device.UserName;
-    case dcFirstConnect: return TimeText(Device.FirstConnectTime);
-    case dcLastConnect: return TimeText(Device.LastConnectTime);
-    case dcBindingIp: return Device.BindingIp;
-    case dcVersion: return Device.VersionInfo;
-    case dcBuildTime: return TimeText(Device.BuildTime);
-    case dcSystem: return Device.SystemInfo;
-    case dcModel: return Device.ModelInfo;
-    default: return QString();
+    case dcState:
+        return CaptionText(DeviceStateCaptions, Device.State);
+    case dcDeviceId:
+        return Device.DeviceId;
+    case dcDeviceName:
+        return Device.DeviceName;
+    case dcUserName:
+        return Device.UserName;
+    case dcFirstConnect:
+        return TimeText(Device.FirstConnectTime);
+    case dcLastConnect:
+        return TimeText(Device.LastConnectTime);
+    case dcBindingIp:
+        return Device.BindingIp;
+    case dcVersion:
+        return Device.VersionInfo;
+    case dcBuildTime:
+        return TimeText(Device.BuildTime);
+    case dcSystem:
+        return Device.SystemInfo;
+    case dcModel:
+        return Device.ModelInfo;
+    default:
+        return QString();
     }
 }
 
@@ -114,24 +126,32 @@ int TlxSetupDevicesModel::CellImage(const TDeviceRec& Device, int Column)
     if (Column != dcState)
         return -1;
     switch (Device.State) {
-    case dsOn: return 199;
-    case dsOff: return 202;
-    case dsWaiting: return 200;
-    default: return -1;
+    case dsOn:
+        return 199;
+    case dsOff:
+        return 202;
+    case dsWaiting:
+        return 200;
+    default:
+        return -1;
     }
 }
 
 int TlxSetupDevicesModel::Compare(const TDeviceRec& Left, const TDeviceRec& Right, int Column)
 {
     switch (Column) {
-    case dcDeviceId: return CompareText(Left.DeviceId, Right.DeviceId);
-    case dcDeviceName: return AnsiCompareText(Left.DeviceName, Right.DeviceName);
-    case dcUserName: return AnsiCompareText(Left.UserName, Right.UserName);
+    case dcDeviceId:
+        return CompareText(Left.DeviceId, Right.DeviceId);
+    case dcDeviceName:
+        return AnsiCompareText(Left.DeviceName, Right.DeviceName);
+    case dcUserName:
+        return AnsiCompareText(Left.UserName, Right.UserName);
     case dcFirstConnect:
         return CompareFloat(Left.FirstConnectTime.Value, Right.FirstConnectTime.Value, kOneSecond);
     case dcLastConnect:
         return CompareFloat(Left.LastConnectTime.Value, Right.LastConnectTime.Value, kOneSecond);
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

@@ -19,8 +19,17 @@ class TlxSetupDevicesModel
 public:
     // The columns of the device list, in order.
     enum TColumn {
-        dcState, dcDeviceId, dcDeviceName, dcUserName, dcFirstConnect, dcLastConnect, dcBindingIp,
-        dcVersion, dcBuildTime, dcSystem, dcModel
+        dcState,
+        dcDeviceId,
+        dcDeviceName,
+        dcUserName,
+        dcFirstConnect,
+        dcLastConnect,
+        dcBindingIp,
+        dcVersion,
+        dcBuildTime,
+        dcSystem,
+        dcModel
     };
     static constexpr int kColumnCount = dcModel + 1;
 

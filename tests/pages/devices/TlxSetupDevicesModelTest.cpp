@@ -36,7 +36,8 @@ TEST(DevicesModel, OffersPortableApplicationsAndChoosesTheStoredOne)
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        const TModel::TApplicationChoice Choice = TModel::ChooseApplication(Case.Licences, Case.Stored);
+        const TModel::TApplicationChoice Choice
+            = TModel::ChooseApplication(Case.Licences, Case.Stored);
         for (const QString& Name : Choice.LicNames)
             EXPECT_NE(Name, QStringLiteral("UZEMNI_PLAN"));
         EXPECT_EQ(Choice.Selected, Case.Selected);
@@ -46,10 +47,13 @@ TEST(DevicesModel, OffersPortableApplicationsAndChoosesTheStoredOne)
 
 TEST(DevicesModel, ReadsTheDevicesAndTheLimit)
 {
-    const TModel::TDeviceList List = TModel::ReadDeviceList(QStringLiteral(
-        "<?xml version=\"1.0\"?><DeviceList><DEVICES><Device><State>1</State><DeviceId>A-1</DeviceId></Device>"
-        "<x><State>258</State><UserLock>true</UserLock></x></DEVICES>"
-        "<Max-Portable-Devices>4</Max-Portable-Devices></DeviceList>"), QStringLiteral("MESTO"));
+    const TModel::TDeviceList List = TModel::ReadDeviceList(
+        QStringLiteral("<?xml "
+                       "version=\"1.0\"?><DeviceList><DEVICES><Device><State>1</"
+                       "State><DeviceId>A-1</DeviceId></Device>"
+                       "<x><State>258</State><UserLock>true</UserLock></x></DEVICES>"
+                       "<Max-Portable-Devices>4</Max-Portable-Devices></DeviceList>"),
+        QStringLiteral("MESTO"));
     ASSERT_EQ(List.Devices.size(), 2);
     EXPECT_EQ(List.Devices[0].State, dsOff);
     EXPECT_EQ(List.Devices[0].DeviceId, QStringLiteral("A-1"));
@@ -62,13 +66,16 @@ TEST(DevicesModel, ReadsTheDevicesAndTheLimit)
         const char* Limit;
         qint32 Read;
     };
-    for (const TCase& Case : {TCase {"", 0}, TCase {"<max-portable-devices>x</max-portable-devices>", 0},
-             TCase {"<max-portable-devices>-1</max-portable-devices>", -1},
-             TCase {"<max-portable-devices>4294967298</max-portable-devices>", 0}}) {
+    for (const TCase& Case :
+        {TCase {"", 0}, TCase {"<max-portable-devices>x</max-portable-devices>", 0},
+            TCase {"<max-portable-devices>-1</max-portable-devices>", -1},
+            TCase {"<max-portable-devices>4294967298</max-portable-devices>", 0}}) {
         SCOPED_TRACE(Case.Limit);
-        EXPECT_EQ(TModel::ReadDeviceList(
-                      QStringLiteral("<?xml version=\"1.0\"?><d><devices/>%1</d>").arg(QLatin1String(Case.Limit)), QString())
-                      .MaxPortableDevices,
+        EXPECT_EQ(
+            TModel::ReadDeviceList(QStringLiteral("<?xml version=\"1.0\"?><d><devices/>%1</d>")
+                                       .arg(QLatin1String(Case.Limit)),
+                QString())
+                .MaxPortableDevices,
             Case.Read);
     }
 }
@@ -177,7 +184,8 @@ TEST_F(DevicesModelSession, CallsChangeTheServerAndFailuresAreShown)
     EXPECT_EQ(Model.LoadDevices(QStringLiteral("MESTO"))->Devices.size(), 3);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
-    Server.Edit([](TTestServerState& State) { State.Devices.ListAnswer = QStringLiteral("<a><b>"); });
+    Server.Edit(
+        [](TTestServerState& State) { State.Devices.ListAnswer = QStringLiteral("<a><b>"); });
     EXPECT_FALSE(Model.LoadDevices(QStringLiteral("MESTO")));
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("poškozený")));

@@ -132,7 +132,8 @@ TEST_P(DevicesPage, ShowsTheDevicesOfTheChosenPortableApplication)
     const TVtNode Locked = Row(*Page, kOn2);
     EXPECT_EQ(Tree.DoGetText(Locked, 0, ttNormal), DeviceStateCaptions[dsOn]);
     EXPECT_EQ(Tree.DoGetText(Locked, 3, ttNormal), QStringLiteral("černý"));
-    EXPECT_EQ(Tree.DoGetText(Locked, 10, ttNormal), QStringLiteral("Samsung Galaxy Tab Active4 Pro"));
+    EXPECT_EQ(
+        Tree.DoGetText(Locked, 10, ttNormal), QStringLiteral("Samsung Galaxy Tab Active4 Pro"));
     bool Ghosted = false;
     EXPECT_EQ(Tree.DoGetImageIndex(Locked, ikNormal, 3, Ghosted), 279);
     EXPECT_EQ(Tree.DoGetImageIndex(Row(*Page, kWaiting), ikNormal, 0, Ghosted), 200);
@@ -204,7 +205,8 @@ TEST_F(DevicesPage, TheServersLimitRefusesAFurtherDeviceAndOverTheLimitIsRed)
     EXPECT_FALSE(CountIsRed(*Page));
 
     // The server lowered its limit: shown red when the page loads again.
-    Server.Edit([](TTestServerState& State) { State.Devices.ByApplication[kTown].MaxPortableDevices = 2; });
+    Server.Edit(
+        [](TTestServerState& State) { State.Devices.ByApplication[kTown].MaxPortableDevices = 2; });
     Window->ShowConnections();
     EXPECT_EQ(CountText(*Page), QStringLiteral("Počet aktivních zařízení: 3 / 2"));
     EXPECT_TRUE(CountIsRed(*Page));
@@ -224,7 +226,8 @@ TEST_F(DevicesPage, RemovingMovesTheFocusToTheNextOrTheLastDevice)
     Answer = mrYes;
     Button(*Page, "DeleteBtn")->click();
     EXPECT_EQ(Held(kTown, kOn1).State, TDeviceState(0xff));
-    EXPECT_EQ(Server.Calls(QStringLiteral("DeviceDelete")).back().Arg(u"DeviceId").AsString(), kOn1);
+    EXPECT_EQ(
+        Server.Calls(QStringLiteral("DeviceDelete")).back().Arg(u"DeviceId").AsString(), kOn1);
     EXPECT_EQ(Rows(*Page), (QStringList {kOn2, kWaiting, kOff}));
     EXPECT_EQ(Focused(*Page), kOn2);
     EXPECT_EQ(CountText(*Page), QStringLiteral("Počet aktivních zařízení: 1 / 3"));
@@ -249,8 +252,9 @@ TEST_F(DevicesPage, RemovingMovesTheFocusToTheNextOrTheLastDevice)
 TEST_F(DevicesPage, AFailedActionIsShownAndLeavesTheRow)
 {
     TlxSetupDevices* Page = Open(lkRemote);
-    for (const auto& [Operation, Press] : {std::pair {"SetDeviceState", "OnBtn"},
-             std::pair {"SetDeviceUserLock", "UserLockBtn"}, std::pair {"DeviceDelete", "DeleteBtn"}}) {
+    for (const auto& [Operation, Press] :
+        {std::pair {"SetDeviceState", "OnBtn"}, std::pair {"SetDeviceUserLock", "UserLockBtn"},
+            std::pair {"DeviceDelete", "DeleteBtn"}}) {
         for (const TServerFailure& Failure :
             ServerFailures(QString::fromLatin1(Operation), QStringLiteral("Zařízení je zamčené"))) {
             SCOPED_TRACE(std::string(Operation) + ", " + Failure.Name);
@@ -279,7 +283,8 @@ TEST_F(DevicesPage, AFailedActionIsShownAndLeavesTheRow)
 TEST_F(DevicesPage, AFailedLoadIsShownAndLeavesTheListEmpty)
 {
     TlxSetupDevices* Page = Open(lkRemote);
-    auto Failures = ServerFailures(QStringLiteral("DeviceList"), QStringLiteral("Databáze zařízení chybí"));
+    auto Failures
+        = ServerFailures(QStringLiteral("DeviceList"), QStringLiteral("Databáze zařízení chybí"));
     Failures.push_back({"a damaged document",
         [](TTestServer& Loopback) {
             Loopback.Edit([](TTestServerState& State) {
@@ -327,7 +332,8 @@ TEST_F(DevicesPage, AFailedApplicationListIsShownAndLeavesTheApplicationsEmpty)
 {
     TlxSetupDevices* Page = Open(lkRemote, kWater);
     auto* Licences = Control<TcrComboBox>(*Page, "LicencesEdi");
-    Server.InjectFault(QStringLiteral("GetLicenceList"), TTestFault::SoapFault(QStringLiteral("Licence nečitelné")));
+    Server.InjectFault(QStringLiteral("GetLicenceList"),
+        TTestFault::SoapFault(QStringLiteral("Licence nečitelné")));
     Window->ShowConnections();
     ASSERT_EQ(Messages.size(), 1) << Shown();
     EXPECT_EQ(Messages[0], QStringLiteral("Licence nečitelné"));
@@ -348,7 +354,8 @@ TEST_F(DevicesPage, TheStoredApplicationIsChosenAndKept)
     EXPECT_EQ(Page->ActiveLicName(), kWater);
     TMemIniFile Cfg;
     Page->SaveConfiguration(Cfg);
-    EXPECT_EQ(Cfg.ReadString(QStringLiteral("TlxSetupDevices"), QStringLiteral("ActiveLicName"), QString()),
+    EXPECT_EQ(Cfg.ReadString(
+                  QStringLiteral("TlxSetupDevices"), QStringLiteral("ActiveLicName"), QString()),
         kWater);
 }
 
@@ -387,12 +394,15 @@ TEST_F(DevicesPage, ADeviceGoneWhileTheQuestionIsOpenIsNotRemovedAgain)
     TlxSetupDevices* Page = Open(lkRemote);
     Focus(*Page, kOn1);
     // While the question is open, another console removes the device and the page loads again.
-    SetMessagePresenter([this](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
-        Messages.append(Text);
-        Server.Edit([](TTestServerState& State) { State.Devices.ByApplication[kTown].Devices.removeFirst(); });
-        Window->ShowConnections();
-        return mrYes;
-    });
+    SetMessagePresenter(
+        [this](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+            Messages.append(Text);
+            Server.Edit([](TTestServerState& State) {
+                State.Devices.ByApplication[kTown].Devices.removeFirst();
+            });
+            Window->ShowConnections();
+            return mrYes;
+        });
     Button(*Page, "DeleteBtn")->click();
     EXPECT_TRUE(Server.Calls(QStringLiteral("DeviceDelete")).empty());
     EXPECT_EQ(Messages, QStringList {QStringLiteral("Odebrat zařízení 35-209900-176148-1?")});

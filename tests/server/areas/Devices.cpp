@@ -34,8 +34,8 @@ QString TTestDevicesArea::DeviceList(TCID, const QString&, const QString& LicNam
     return Xml->SaveToXml();
 }
 
-void TTestDevicesArea::SetDeviceState(TCID, const QString&, const QString& LicName,
-    const QString& DeviceId, TDeviceState NewState)
+void TTestDevicesArea::SetDeviceState(
+    TCID, const QString&, const QString& LicName, const QString& DeviceId, TDeviceState NewState)
 {
     TTestDeviceList& List = ListOf(LicName);
     TDeviceRec& Device = DeviceOf(List, LicName, DeviceId);

@@ -47,8 +47,8 @@ private:
     // The devices of a served application; refused for an application the server does not have.
     TTestDeviceList& ListOf(const QString& LicName) const;
     // The device of that identifier (exact) in List; refused when there is none.
-    static TDeviceRec& DeviceOf(TTestDeviceList& List, const QString& LicName,
-        const QString& DeviceId);
+    static TDeviceRec& DeviceOf(
+        TTestDeviceList& List, const QString& LicName, const QString& DeviceId);
 };
 
 // Tablets and phones of the two portable sample applications, in every device state, one of
