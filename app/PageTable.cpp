@@ -2,6 +2,7 @@
 
 #include "console/TlxPlaceholderPage.h"
 #include "pages/about/TlxAbout.h"
+#include "pages/clients/TlxSetupAppClients.h"
 #include "pages/devices/TlxSetupDevices.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::vector<TPageFactory> ConsolePages()
         Placeholder("TlxPortable", "Přenosné aplikace"),
         Placeholder("TlxSetupUsers", "Uživatelé aplikací"),
         Placeholder("TlxSetupGroups", "Skupiny uživatelů"),
-        Placeholder("TlxSetupAppClients", "Připojení klienti"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupAppClients(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDevices(Owner); },
         Placeholder("TlxSetupSynchronization", "Synchronizace dat"),
         Placeholder("TlxSetupTransfer", "Přenos dat"),

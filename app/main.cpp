@@ -4,6 +4,7 @@
 #include "app/PageTable.h"
 #include "app/StartUp.h"
 #include "console/TlxSetup.h"
+#include "platform/system/CoreDumps.h"
 #include "ui/AplikRes.h"
 
 #include <QApplication>
@@ -14,6 +15,9 @@
 
 int main(int argc, char** argv)
 {
+    // The program holds passwords in memory: a crash must not leave them in a core file.
+    if (!DisableCoreDumps())
+        std::fprintf(stderr, "lumerix: core dumps could not be switched off\n");
     QApplication Application(argc, argv);
     try {
         PrepareProcess();

@@ -102,6 +102,12 @@ void TConnectionManager::Show()
         FHooks.ShowConnections();
 }
 
+void TConnectionManager::UpdateActivePage()
+{
+    if (FHooks.UpdateActivePage)
+        FHooks.UpdateActivePage();
+}
+
 void TConnectionManager::Fail(const QString& Text)
 {
     Connected = false;
@@ -116,6 +122,7 @@ void TConnectionManager::Disconnect()
         return;
     Connected = false;
     try {
+        const TControllerCallTimeout Quick(Lumerix.get(), QuickCallTimeoutMs);
         Lumerix->Disconnect(ClientId, Auth);
     } catch (const std::exception& Error) {
         WriteLog(mtWrn, QStringLiteral("Odpojení od serveru selhalo: ") + ErrorText(Error));
@@ -146,7 +153,12 @@ void TConnectionManager::Connect()
             Https = true;
         }
     } else {
-        const TConnection& Entry = List.Items[List.Index];
+        TConnection& Entry = List.Items[List.Index];
+        // A password that could not be read is never sent as an empty one.
+        if (Entry.PasswordUnread && !(Secrets && ReadPassword(*Secrets, Entry))) {
+            Fail(QStringLiteral("Uložené heslo připojení nelze přečíst"));
+            return;
+        }
         Host = Entry.Address;
         Port = quint16(Entry.Port);
         Secret = Entry.Password;
@@ -163,6 +175,7 @@ void TConnectionManager::Connect()
 
     QString Challenge;
     try {
+        const TControllerCallTimeout Quick(Lumerix.get(), QuickCallTimeoutMs);
         if (Direct) {
             Lumerix->DirectConnect(ClientId, Challenge);
         } else {
@@ -176,21 +189,29 @@ void TConnectionManager::Connect()
     Auth = LoginDigest(Challenge, Secret);
 
     try {
+        const TControllerCallTimeout Quick(Lumerix.get(), QuickCallTimeoutMs);
         Connected = Lumerix->IsRunning(ClientId, Auth);
     } catch (const std::exception& Error) {
         Fail(ErrorText(Error));
+        UpdateActivePage();
         return;
     }
     if (!Connected) {
         Fail(QStringLiteral("Server přihlášení odmítl"));
+        UpdateActivePage();
         return;
     }
     State = csOk;
     Result = QStringLiteral("Připojeno");
     Show();
+    UpdateActivePage();
 
     try {
-        const TVersion Server = TVersion::FromWord(Lumerix->Version());
+        TVersion Server;
+        {
+            const TControllerCallTimeout Quick(Lumerix.get(), QuickCallTimeoutMs);
+            Server = TVersion::FromWord(Lumerix->Version());
+        }
         if (Server.Major != kInterfaceVersion.Major || Server.Minor != kInterfaceVersion.Minor) {
             MessageWarning(QStringLiteral("Kontrolní centrum (ver. %s) je odlišné verze než připojený "
                                           "server (ver. %s)"),
@@ -207,9 +228,21 @@ void TConnectionManager::CheckRunning()
         return;
     bool Running = false;
     try {
+        const TControllerCallTimeout Quick(Lumerix.get(), QuickCallTimeoutMs);
         Running = Lumerix->IsRunning(ClientId, Auth);
     } catch (const std::exception& Error) {
-        Fail(ErrorText(Error));
+        State = csError;
+        Result = ErrorText(Error);
+        // The page is re-shown while the connection still counts as live; whatever it asks of
+        // the failed server ends as quickly as the check did. Connected is cleared even when the
+        // page fails.
+        struct TClear
+        {
+            bool& Flag;
+            ~TClear() { Flag = false; }
+        } const Clear {Connected};
+        const TControllerCallTimeout Quick(Lumerix.get(), QuickCallTimeoutMs);
+        Show();
         return;
     }
     if (!Running)

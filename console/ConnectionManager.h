@@ -1,5 +1,6 @@
 #pragma once
 #include "console/Connections.h"
+#include "console/soap/ControllerFactory.h"
 #include "console/soap/LumerixController.h"
 
 #include <QString>
@@ -37,17 +38,24 @@ public:
         std::function<void()> ShowConnections;
         // Asks for the direct local connection's port and SSL address; false when cancelled.
         std::function<bool(quint16& Port, QString& SslUrl)> AskLocalServerAddress;
+        // Brings the active page up to date (its periodic work); none: nothing to update.
+        std::function<void()> UpdateActivePage = {};
     };
 
     explicit TConnectionManager(THooks Hooks);
 
     // The login sequence for the current connection. Failures of the proxy, the session request
     // and the confirmation end in State and Result; a differing server version is warned about.
+    // Once the confirmation is answered the active page is brought up to date. Every call of the
+    // login ends within QuickCallTimeoutMs, so that a silent server cannot hold the window.
     void Connect();
     // One look at the live session (the timer's): when connected, asks the server whether the
-    // session still runs. A failure or a refusal marks the connection failed.
+    // session still runs, within QuickCallTimeoutMs. A failure marks the connection failed and
+    // re-shows the active page while Connected is still true (its calls end as quickly), and then
+    // clears Connected; a refusal clears Connected first and then marks the connection failed.
     void CheckRunning();
-    // Ends the server session when connected; a failure is logged, never raised.
+    // Ends the server session when connected (within QuickCallTimeoutMs); a failure is logged,
+    // never raised.
     void Disconnect();
     // The direct local connection's port and SSL address from LocalServerIniFileName(), asking
     // for them (and writing them) when the file does not exist. False when cancelled or refused.
@@ -67,10 +75,16 @@ public:
     TCID ClientId = 0;
     QString Auth;
     QString SSLUrl;
+    // The time-out of the login's calls and of the session check.
+    int QuickCallTimeoutMs = kControllerQuickCallTimeoutMs;
+    // Where a password that could not be read at start is looked up again before a login;
+    // none: such a login fails without asking the server.
+    TSecretStore* Secrets = nullptr;
 
 private:
     void Fail(const QString& Text);
     void Show();
+    void UpdateActivePage();
 
     THooks FHooks;
 };

@@ -1,6 +1,7 @@
 #include "console/Connections.h"
 
 #include "console/SecretStore.h"
+#include "foundation/Log.h"
 #include "foundation/TextRules.h"
 #include "platform/registry/Registry.h"
 
@@ -67,11 +68,23 @@ void TConnectionList::DeleteCurrent()
         Index = Count() - 1;
 }
 
+bool ReadPassword(TSecretStore& Secrets, TConnection& Connection)
+{
+    QString Password;
+    Connection.PasswordUnread = !Secrets.Read(SecretKey(Connection.Caption), Password);
+    Connection.Password = Connection.PasswordUnread ? QString() : Password;
+    if (Connection.PasswordUnread)
+        WriteLog(mtWrn,
+            QStringLiteral("Heslo připojení ") + Connection.Caption
+                + QStringLiteral(" nelze přečíst."));
+    return !Connection.PasswordUnread;
+}
+
 void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List)
 {
     const QString Root = QString::fromLatin1(kConnectionsKey);
     if (!Registry.OpenKey(Root, true))
-        throw ERegistryException("Failed to open " + Root.toStdString());
+        throw ERegistryException(QStringLiteral("Klíč %1 nelze otevřít.").arg(Root));
     List.Items.clear();
     if (Registry.ValueExists(QStringLiteral("Count")))
         List.Items.resize(std::max(0, Registry.ReadInteger(QStringLiteral("Count"))));
@@ -82,7 +95,8 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
 
     for (int Position = 0; Position < List.Count(); ++Position) {
         if (!Registry.OpenKey(EntryKey(Position), true))
-            throw ERegistryException("Failed to open " + EntryKey(Position).toStdString());
+            throw ERegistryException(
+                QStringLiteral("Klíč %1 nelze otevřít.").arg(EntryKey(Position)));
         TConnection& Entry = List.Items[Position];
         Entry.Caption = Registry.ReadString(QStringLiteral("Caption"));
         Entry.Address = Registry.ReadString(QStringLiteral("Address"));
@@ -91,7 +105,7 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
         Entry.Port = Registry.ReadInteger(QStringLiteral("Port"));
         Entry.UserName = Registry.ReadString(QStringLiteral("UserName"));
         Registry.CloseKey();
-        Entry.Password = Secrets.Read(SecretKey(Entry.Caption));
+        ReadPassword(Secrets, Entry);
     }
     if (List.Index > List.Count() - 1)
         List.Index = -1;
@@ -114,10 +128,31 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnect
         }
     }
 
+    // The passwords first: one that cannot be kept puts back the others and changes nothing.
+    std::vector<std::pair<QString, QString>> Kept;  // key and the secret it held before
+    for (const TConnection& Entry : List.Items) {
+        if (Entry.PasswordUnread)
+            continue;
+        const QString Key = SecretKey(Entry.Caption);
+        QString Before;
+        const bool Known = Secrets.Read(Key, Before);
+        if (Known && Before == Entry.Password)
+            continue;
+        if (!Secrets.Write(Key, Entry.Password)) {
+            for (auto Item = Kept.rbegin(); Item != Kept.rend(); ++Item)
+                Secrets.Write(Item->first, Item->second);
+            throw ERegistryException(
+                QStringLiteral("Heslo připojení %1 nelze uložit.").arg(Entry.Caption));
+        }
+        if (Known)
+            Kept.emplace_back(Key, Before);
+    }
+
     for (int Position = 0; Position < List.Count(); ++Position) {
         const TConnection& Entry = List.Items[Position];
         if (!Registry.OpenKey(EntryKey(Position), true))
-            throw ERegistryException("Failed to open " + EntryKey(Position).toStdString());
+            throw ERegistryException(
+                QStringLiteral("Klíč %1 nelze otevřít.").arg(EntryKey(Position)));
         Registry.WriteString(QStringLiteral("Caption"), Entry.Caption);
         Registry.WriteString(QStringLiteral("Address"), Entry.Address);
         Registry.WriteBool(QStringLiteral("Https"), Entry.Https);
@@ -125,11 +160,9 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnect
         Registry.WriteString(QStringLiteral("UserName"), Entry.UserName);
         Registry.DeleteValue(QStringLiteral("Password"));
         Registry.CloseKey();
-        if (!Secrets.Write(SecretKey(Entry.Caption), Entry.Password))
-            throw ERegistryException("The password of a connection could not be kept");
     }
     if (!Registry.OpenKey(Root, true))
-        throw ERegistryException("Failed to open " + Root.toStdString());
+        throw ERegistryException(QStringLiteral("Klíč %1 nelze otevřít.").arg(Root));
     Registry.WriteInteger(QStringLiteral("Count"), List.Count());
     Registry.WriteInteger(QStringLiteral("ActiveIndex"), List.Index);
     const QStringList Keys = Registry.GetKeyNames();
@@ -142,7 +175,7 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnect
             Registry.DeleteKey(Root + QLatin1Char('\\') + Key);
     }
     for (const QString& Caption : OldCaptions) {
-        if (List.FindCaption(Caption) < 0)
-            Secrets.Remove(SecretKey(Caption));
+        if (List.FindCaption(Caption) < 0 && !Secrets.Remove(SecretKey(Caption)))
+            WriteLog(mtWrn, QStringLiteral("Heslo odebraného připojení nelze smazat."));
     }
 }

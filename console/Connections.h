@@ -17,6 +17,9 @@ struct TConnection
     int Port = 8404;
     QString UserName;
     QString Password;
+    // The stored password could not be read: Password is unknown (not empty), is never written
+    // over the stored one and is never sent to a server.
+    bool PasswordUnread = false;
 
     bool operator==(const TConnection&) const = default;
 };
@@ -49,11 +52,16 @@ struct TConnectionList
 // The registry key of the saved connections.
 inline constexpr char kConnectionsKey[] = "\\Software\\Orvinel\\Pelkor\\Cfg";
 
-// Reads the list from the registry, the passwords from Secrets. An index beyond the list selects
-// the direct local connection. Throws ERegistryException on a registry failure (what was read so
-// far stays in List).
+// Reads the password of Connection from Secrets; false (PasswordUnread set, Password empty) when
+// the store cannot be read.
+bool ReadPassword(TSecretStore& Secrets, TConnection& Connection);
+// Reads the list from the registry, the passwords from Secrets (an unreadable one marks its entry
+// PasswordUnread). An index beyond the list selects the direct local connection. Throws
+// ERegistryException on a registry failure (what was read so far stays in List).
 void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List);
-// Writes the list over the stored one: entries first, then the count and index, then the surplus
-// entries and the secrets of captions no longer listed are removed, so that a failure part way
-// never leaves fewer connections than before. Throws ERegistryException on a registry failure.
+// Writes the list over the stored one: the passwords first (those of PasswordUnread entries are
+// left as they are stored), then the entries, then the count and index, then the surplus entries
+// and the secrets of captions no longer listed are removed. A password that cannot be kept
+// changes nothing: the passwords kept so far are put back and the registry is not touched.
+// Throws ERegistryException on a failure of either.
 void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnectionList& List);

@@ -1,39 +1,83 @@
 #include "console/SecretStore.h"
 
 #include "foundation/Log.h"
+#include "foundation/ProgramPaths.h"
 #include "platform/system/ProgramFolders.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
 #include <qt6keychain/keychain.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kKeyringService = QStringLiteral("Lumerix ovládací centrum");
 
-QMap<QString, QString> ReadSecretFile(const QString& FileName)
+// Refuses a folder that is a link, is someone else's or cannot be made private.
+bool SafeFolder(const QString& FileName)
 {
-    QMap<QString, QString> Secrets;
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return Secrets;
-    while (!File.atEnd()) {
-        const QByteArray Line = File.readLine().trimmed();
+    try {
+        ForcePrivateDirectory(QFileInfo(FileName).absolutePath());
+        return true;
+    } catch (const EProgramPathError& Error) {
+        WriteLog(mtErr, QStringLiteral("Soubor hesel nelze použít: ") + Error.Message());
+        return false;
+    }
+}
+
+// The secrets of the file into Secrets. A missing file holds none; false when the file cannot
+// be read, is a link or is not a regular file.
+bool ReadSecretFile(const QString& FileName, QMap<QString, QString>& Secrets)
+{
+    Secrets.clear();
+    if (!SafeFolder(FileName))
+        return false;
+    const int Handle = ::open(
+        QFile::encodeName(FileName).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (Handle < 0)
+        return errno == ENOENT;
+    struct stat Info
+    {
+    };
+    QFile File;
+    if (::fstat(Handle, &Info) != 0 || !S_ISREG(Info.st_mode)
+        || !File.open(Handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(Handle);
+        return false;
+    }
+    const QByteArray Text = File.readAll();
+    if (File.error() != QFileDevice::NoError)
+        return false;
+    for (const QByteArray& Raw : Text.split('\n')) {
+        const QByteArray Line = Raw.trimmed();
         const qsizetype Equals = Line.indexOf('=');
         if (Equals <= 0)
             continue;
         Secrets.insert(QString::fromUtf8(QByteArray::fromBase64(Line.left(Equals))),
             QString::fromUtf8(QByteArray::fromBase64(Line.mid(Equals + 1))));
     }
-    return Secrets;
+    return true;
 }
 
+// Replaces the file with Secrets; a link or another kind of file in its place is left alone.
 bool WriteSecretFile(const QString& FileName, const QMap<QString, QString>& Secrets)
 {
+    if (!SafeFolder(FileName))
+        return false;
+    struct stat Info
+    {
+    };
+    if (::lstat(QFile::encodeName(FileName).constData(), &Info) == 0 && !S_ISREG(Info.st_mode))
+        return false;
     QSaveFile File(FileName);
     if (!File.open(QIODevice::WriteOnly))
         return false;
@@ -47,21 +91,29 @@ bool WriteSecretFile(const QString& FileName, const QMap<QString, QString>& Secr
 class TKeyringSecretStore : public TSecretStore
 {
 public:
-    QString Read(const QString& Key) override
+    bool Read(const QString& Key, QString& Secret) override
     {
         QKeychain::ReadPasswordJob Job(kKeyringService);
         Job.setAutoDelete(false);
         Job.setKey(Key);
         Run(Job);
-        return Job.error() == QKeychain::NoError ? Job.textData() : QString();
+        if (Job.error() == QKeychain::EntryNotFound) {
+            Secret.clear();
+            return true;
+        }
+        if (Job.error() != QKeychain::NoError) {
+            WriteLog(mtErr,
+                QStringLiteral("Heslo připojení nelze přečíst z klíčenky: ") + Job.errorString());
+            return false;
+        }
+        Secret = Job.textData();
+        return true;
     }
 
     bool Write(const QString& Key, const QString& Secret) override
     {
-        if (Secret.isEmpty()) {
-            Remove(Key);
-            return true;
-        }
+        if (Secret.isEmpty())
+            return Remove(Key);
         QKeychain::WritePasswordJob Job(kKeyringService);
         Job.setAutoDelete(false);
         Job.setKey(Key);
@@ -72,12 +124,13 @@ public:
         return Job.error() == QKeychain::NoError;
     }
 
-    void Remove(const QString& Key) override
+    bool Remove(const QString& Key) override
     {
         QKeychain::DeletePasswordJob Job(kKeyringService);
         Job.setAutoDelete(false);
         Job.setKey(Key);
         Run(Job);
+        return Job.error() == QKeychain::NoError || Job.error() == QKeychain::EntryNotFound;
     }
 
 private:
@@ -104,14 +157,20 @@ TFileSecretStore::TFileSecretStore(QString FileName)
 {
 }
 
-QString TFileSecretStore::Read(const QString& Key)
+bool TFileSecretStore::Read(const QString& Key, QString& Secret)
 {
-    return ReadSecretFile(FFileName).value(Key);
+    QMap<QString, QString> Secrets;
+    if (!ReadSecretFile(FFileName, Secrets))
+        return false;
+    Secret = Secrets.value(Key);
+    return true;
 }
 
 bool TFileSecretStore::Write(const QString& Key, const QString& Secret)
 {
-    QMap<QString, QString> Secrets = ReadSecretFile(FFileName);
+    QMap<QString, QString> Secrets;
+    if (!ReadSecretFile(FFileName, Secrets))
+        return false;
     if (Secret.isEmpty())
         Secrets.remove(Key);
     else
@@ -119,11 +178,12 @@ bool TFileSecretStore::Write(const QString& Key, const QString& Secret)
     return WriteSecretFile(FFileName, Secrets);
 }
 
-void TFileSecretStore::Remove(const QString& Key)
+bool TFileSecretStore::Remove(const QString& Key)
 {
-    QMap<QString, QString> Secrets = ReadSecretFile(FFileName);
-    if (Secrets.remove(Key) > 0)
-        WriteSecretFile(FFileName, Secrets);
+    QMap<QString, QString> Secrets;
+    if (!ReadSecretFile(FFileName, Secrets))
+        return false;
+    return Secrets.remove(Key) == 0 || WriteSecretFile(FFileName, Secrets);
 }
 
 QString DefaultSecretFileName()

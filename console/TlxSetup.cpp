@@ -66,9 +66,11 @@ TlxSetup::TlxSetup(
     , FConnection(TConnectionManager::THooks {[this] { ShowConnections(); },
           [this](quint16& Port, QString& SslUrl) {
               return EditLocalServerAddress(this, Port, SslUrl);
-          }})
+          },
+          [this] { UpdateActivePage(); }})
 {
     lxSetup = this;
+    FConnection.Secrets = FSecrets.get();
     setObjectName(QStringLiteral("lxSetup"));
     // A main window, not a dialog: the window manager gives it every frame button.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -403,6 +405,7 @@ void TlxSetup::InsertBtnClick()
         try {
             auto Proxy = CreateControllerProxy(
                 false, ControllerEndpointUrl(Entry.Https, Entry.Address, Entry.Port));
+            const TControllerCallTimeout Quick(Proxy.get(), FConnection.QuickCallTimeoutMs);
             Proxy->RequestConnect(Entry.UserName, ComputerName(), Entry.Password);
         } catch (const std::exception& Error) {
             MessageError(ErrorText(Error));

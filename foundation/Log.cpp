@@ -23,8 +23,9 @@ void WriteLog(TMsgType Kind, const QString& Text)
         Line += QStringLiteral("\r\n");
         const QByteArray Bytes = AnsiEncode(Line);
 
-        const int File = ::open(
-            FileName.toLocal8Bit().constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        // A link planted in the log's place is never written through.
+        const int File = ::open(FileName.toLocal8Bit().constData(),
+            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (File < 0)
             return;
         const char* Data = Bytes.constData();

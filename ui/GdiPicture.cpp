@@ -2,6 +2,7 @@
 
 #include "foundation/Base64.h"
 #include "foundation/Exception.h"
+#include "foundation/Log.h"
 #include "ui/ImgMetaData.h"
 
 #include <QBuffer>
@@ -147,6 +148,12 @@ void TGdiPicture::LoadFromBytes(const QByteArray& Bytes)
     Clear();
     if (Bytes.isEmpty() || Bytes.size() > std::numeric_limits<int>::max())
         return;
+    // A TIFF structure whose tags share their data would cost the decoder far more than its size.
+    const QString Refused = PictureStructureError(Bytes);
+    if (!Refused.isEmpty()) {
+        WriteLog(mtWrn, Refused);
+        return;
+    }
     QBuffer Buffer;
     Buffer.setData(Bytes);
     Buffer.open(QIODevice::ReadOnly);

@@ -35,7 +35,7 @@ public:
     virtual int GetWidth() const = 0;
     virtual int GetHeight() const = 0;
     // Loads from the whole stream (from its start). Missing, empty or unrecognised data leave an
-    // empty picture.
+    // empty picture, and so does a TIFF structure that PictureStructureError refuses.
     virtual void LoadFromStream(const std::shared_ptr<IStream>& Stream) = 0;
     // Throws EStreamError naming the file when it cannot be read.
     virtual void LoadFromFile(const QString& FileName) = 0;

@@ -5,6 +5,7 @@
 #include "ui/AplikRes.h"
 #include "ui/BtnImageList.h"
 #include "ui/HtmlReport.h"
+#include "ui/ImgMetaData.h"
 #include "ui/Messages.h"
 #include "ui/Progress.h"
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -23,6 +25,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -61,6 +68,57 @@ std::optional<QByteArray> ReadFileBytes(const QString& FileName)
     if (File.error() != QFileDevice::NoError)
         return std::nullopt;
     return Bytes;
+}
+
+// The largest picture or style sheet the report view loads.
+constexpr qint64 kMaxResourceSize = 32 * 1024 * 1024;
+
+// The whole content of a regular file of at most Limit bytes. A link, a device or a pipe is not
+// opened at all (nor waited on when it takes the place of the file meanwhile); nothing comes back
+// for them, for a larger file and for a read error.
+std::optional<QByteArray> ReadRegularFile(const QString& FileName, qint64 Limit)
+{
+    const QByteArray Path = QFile::encodeName(FileName);
+    struct stat Status {};
+    if (::lstat(Path.constData(), &Status) != 0 || !S_ISREG(Status.st_mode))
+        return std::nullopt;
+    const int Handle = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Handle < 0)
+        return std::nullopt;
+    std::optional<QByteArray> Result;
+    if (::fstat(Handle, &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_size <= Limit) {
+        QByteArray Bytes(static_cast<qsizetype>(Status.st_size), Qt::Uninitialized);
+        qsizetype Done = 0;
+        while (Done < Bytes.size()) {
+            const ssize_t Count = ::read(Handle, Bytes.data() + Done, static_cast<size_t>(Bytes.size() - Done));
+            if (Count < 0 && errno == EINTR)
+                continue;
+            if (Count <= 0)
+                break;
+            Done += Count;
+        }
+        // A file that changed its size meanwhile is not taken.
+        char Extra = 0;
+        if (Done == Bytes.size() && ::read(Handle, &Extra, 1) == 0)
+            Result = std::move(Bytes);
+    }
+    ::close(Handle);
+    return Result;
+}
+
+// The picture in Bytes; a blank pixel for anything that is not a picture (or whose structure
+// would cost the decoder far more than its size), so that the text document never looks for the
+// picture elsewhere.
+QImage ResourceImage(const QByteArray& Bytes)
+{
+    QImage Image;
+    if (PictureStructureError(Bytes).isEmpty())
+        Image = QImage::fromData(Bytes);
+    if (Image.isNull()) {
+        Image = QImage(1, 1, QImage::Format_ARGB32);
+        Image.fill(Qt::transparent);
+    }
+    return Image;
 }
 
 bool CopyFile(const QString& Source, const QString& Target)
@@ -111,16 +169,28 @@ bool THtmlReportView::OpenReport(const QString& FileName)
 
 QVariant THtmlReportView::loadResource(int Type, const QUrl& Name)
 {
-    if (FFolder.isEmpty() || (Type != QTextDocument::ImageResource && Type != QTextDocument::StyleSheetResource))
-        return {};
+    // Every answer is a value, empty for a refused name: on a null answer the text document
+    // would open the name itself, wherever it points.
+    const std::optional<QByteArray> Bytes = ReadResource(Name);
+    if (Type == QTextDocument::ImageResource)
+        return ResourceImage(Bytes.value_or(QByteArray()));
+    if (Type == QTextDocument::StyleSheetResource && Bytes)
+        return QVariant(*Bytes);
+    return QVariant(QByteArray());
+}
+
+std::optional<QByteArray> THtmlReportView::ReadResource(const QUrl& Name) const
+{
+    if (FFolder.isEmpty())
+        return std::nullopt;
     const QUrl Url = document()->baseUrl().resolved(Name);
     if (!Url.isLocalFile())
-        return {};
-    const QFileInfo Info(Url.toLocalFile());
-    if (!Info.isFile() || Info.canonicalPath() + QLatin1Char('/') != FFolder)
-        return {};
-    const std::optional<QByteArray> Bytes = ReadFileBytes(Info.canonicalFilePath());
-    return Bytes ? QVariant(*Bytes) : QVariant();
+        return std::nullopt;
+    // The name as written, links not followed: a plain file directly in the document's folder.
+    const QFileInfo Info(QDir::cleanPath(Url.toLocalFile()));
+    if (Info.absolutePath() + QLatin1Char('/') != FFolder)
+        return std::nullopt;
+    return ReadRegularFile(Info.absoluteFilePath(), kMaxResourceSize);
 }
 
 THtmlReportDlg::THtmlReportDlg(

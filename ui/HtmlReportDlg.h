@@ -4,12 +4,16 @@
 #include <QStringList>
 #include <QTextBrowser>
 
+#include <optional>
+
 class QFileDialog;
 class QPrinter;
 class QToolButton;
 
 // The report view: a text browser that shows a local HTML document and loads nothing but the
-// files of the document's own folder; it runs no scripts and follows no links.
+// plain files of the document's own folder (no links, devices or pipes; pictures and style sheets
+// up to 32 MB); it runs no scripts and follows no links. A refused or unreadable picture shows
+// as a blank pixel, a refused style sheet as an empty one.
 class THtmlReportView : public QTextBrowser
 {
     Q_OBJECT
@@ -23,6 +27,9 @@ public:
     QVariant loadResource(int Type, const QUrl& Name) override;
 
 private:
+    // The bytes of the file Name stands for; nothing when it is refused or cannot be read.
+    std::optional<QByteArray> ReadResource(const QUrl& Name) const;
+
     QString FFolder;  // canonical folder of the shown document, with a trailing "/"
 };
 

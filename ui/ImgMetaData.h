@@ -11,6 +11,15 @@
 #include <cstdint>
 #include <memory>
 
+// Why the TIFF structure of Bytes (a TIFF file, or the EXIF blocks of a JPEG file) would cost a
+// reader more than a small multiple of its size; empty when it would not, and for bytes of other
+// kinds. A reader copies the data of every tag and the strips and tiles of every directory, so
+// the sum of these sizes (tags sharing one block count once each) may be at most twice the
+// structure's size plus 64 KiB; at most 1024 directories and 16384 tags are allowed. Damage that
+// the readers themselves refuse or skip (offsets outside the data, unknown value types) is left
+// to them.
+QString PictureStructureError(const QByteArray& Bytes);
+
 // How GPS positions are written in the item list: decimal degrees; degrees and minutes; degrees,
 // minutes and seconds.
 enum TGpsFormat : std::uint8_t { gf_DD, gf_DM, gf_DMS };
@@ -21,8 +30,9 @@ enum tWGSCoor : std::uint8_t { wcLatitude, wcLongitude };
 // The EXIF metadata of a JPEG or TIFF image as a list of "name=value" items (EXIF tag names,
 // values as text), with typed access to the orientation, the two dates, the comment and the GPS
 // position. GPS positions appear as "GPSLatitude"/"GPSLongitude" in the process-wide GpsFormat,
-// the hemispheres as "GPSLatitudeRef"/"GPSLongitudeRef". Malformed or truncated data make a read
-// fail; nothing throws. One thread at a time per object.
+// the hemispheres as "GPSLatitudeRef"/"GPSLongitudeRef". Text tags and the comment are in the
+// process's ANSI code page (Windows-1250). Malformed or truncated data make a read fail; nothing
+// throws. One thread at a time per object.
 class tImgMetaData
 {
 public:
@@ -35,12 +45,13 @@ public:
     static TGpsFormat GpsFormat();
     static void SetGpsFormat(TGpsFormat Value);
 
-    // Reads the metadata of a file. True when the file could be read as an image, also when it
-    // holds no EXIF data (then the items stay empty).
+    // Reads the metadata of a file. True when the file could be read as a JPEG or TIFF image,
+    // also when it holds no EXIF data (then the items stay empty).
     bool ProcessFile(const QString& FileName);
     // Reads the metadata of an encoded image of kind ImageType (only itJpeg and itTiff are read),
     // from the start of Stream; the stream's position is kept. True only when EXIF data were
-    // found. ErrStr says "Not an EXIF file", "<none>" or "Illegal Exif construction".
+    // found. ErrStr says "Not an EXIF file", "<none>" or "Illegal Exif construction" (also for a
+    // structure that PictureStructureError refuses, which is not read at all).
     bool ReadFromStream(TImagePictureType ImageType, const std::shared_ptr<IStream>& Stream);
     // The same for encoded bytes.
     bool ReadFromBytes(TImagePictureType ImageType, const QByteArray& Bytes);
@@ -75,7 +86,8 @@ public:
     QString GetItemName(int aIndex) const;
 
     // Writes the EXIF data of the last read into a JPEG file, replacing the file's own EXIF
-    // data. False when the file is not a JPEG or cannot be written.
+    // data. False when the file is not a JPEG, is refused by PictureStructureError or cannot be
+    // written.
     bool WriteEXIFJpeg(const QString& FileName) const;
     // The same for JPEG bytes in memory; Bytes stays unchanged on failure.
     bool WriteEXIFJpegBytes(QByteArray& Bytes) const;

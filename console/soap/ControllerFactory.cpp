@@ -69,3 +69,31 @@ std::shared_ptr<LumerixController> CreateControllerProxy(
     }
     return std::make_shared<TLumerixControllerProxy>(std::move(HTTPRIO));
 }
+
+TControllerCallTimeout::TControllerCallTimeout(
+    const LumerixController* Controller, int Milliseconds)
+{
+    const auto* Proxy = dynamic_cast<const TLumerixControllerProxy*>(Controller);
+    if (!Proxy || !Proxy->RIO())
+        return;
+    FRIO = Proxy->RIO();
+    FTransport = dynamic_cast<TCurlSoapTransport*>(&FRIO->Transport());
+    if (!FTransport)
+        return;
+    TCurlTransportOptions Options = FTransport->Options();
+    FConnectTimeoutMs = Options.ConnectTimeoutMs;
+    FTimeoutMs = Options.TimeoutMs;
+    Options.ConnectTimeoutMs = std::min(Options.ConnectTimeoutMs, Milliseconds);
+    Options.TimeoutMs = std::min(Options.TimeoutMs, Milliseconds);
+    FTransport->SetOptions(Options);
+}
+
+TControllerCallTimeout::~TControllerCallTimeout()
+{
+    if (!FTransport)
+        return;
+    TCurlTransportOptions Options = FTransport->Options();
+    Options.ConnectTimeoutMs = FConnectTimeoutMs;
+    Options.TimeoutMs = FTimeoutMs;
+    FTransport->SetOptions(Options);
+}

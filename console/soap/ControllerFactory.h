@@ -5,6 +5,7 @@
 #include <memory>
 
 class THTTPRIO;
+class TCurlSoapTransport;
 
 // The binding of the server's administration interface.
 inline constexpr char kControllerNamespace[] = "urn:I_lxManager-LumerixController";
@@ -13,6 +14,9 @@ inline constexpr char kControllerGuid[] = "{B56A1D55-A3ED-4152-BA6C-B7FB88E1DE20
 inline constexpr char kControllerService[] = "LumerixControllerservice";
 inline constexpr char kControllerPort[] = "LumerixControllerPort";
 inline constexpr int kControllerDefaultPort = 8404;
+// The time-out of the short calls that must never hold the window long: the login's calls and
+// the once-a-second check of the live session.
+inline constexpr int kControllerQuickCallTimeoutMs = 5000;
 
 // The endpoint at which the console calls a server: "http://" or "https://", the host, ":",
 // the port and "/soap/AppServerController".
@@ -32,3 +36,21 @@ int ControllerCallTimeoutMs();
 // lives as long as the returned reference.
 std::shared_ptr<LumerixController> CreateControllerProxy(
     bool UseWSDL, const QString& Addr, std::shared_ptr<THTTPRIO> HTTPRIO = nullptr);
+
+// While it lives, every call of Controller ends after Milliseconds at the latest, making the
+// connection included (never later than the proxy's own time-outs); they come back when it ends.
+// Only a proxy of CreateControllerProxy over HTTP is affected; other controllers are left alone.
+class TControllerCallTimeout
+{
+public:
+    TControllerCallTimeout(const LumerixController* Controller, int Milliseconds);
+    ~TControllerCallTimeout();
+    TControllerCallTimeout(const TControllerCallTimeout&) = delete;
+    TControllerCallTimeout& operator=(const TControllerCallTimeout&) = delete;
+
+private:
+    std::shared_ptr<THTTPRIO> FRIO;  // keeps the transport alive
+    TCurlSoapTransport* FTransport = nullptr;
+    int FConnectTimeoutMs = 0;
+    int FTimeoutMs = 0;
+};

@@ -63,6 +63,47 @@ size_t ReadHeader(char* Data, size_t Size, size_t Count, void* UserData)
     return Bytes;
 }
 
+// The failure of a call as the console shows it: a whole Czech sentence first, then curl's own
+// (English) description in brackets.
+ESoapTransportError TransportError(
+    CURLcode Code, const QString& Url, bool TooLarge, qsizetype MaxBytes, const QString& Detail)
+{
+    ESoapTransportError::TKind Kind = ESoapTransportError::tkOther;
+    QString Text = QStringLiteral("Chyba spojení se serverem %1.").arg(Url);
+    switch (Code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        Kind = ESoapTransportError::tkConnect;
+        Text = QStringLiteral("Nelze se připojit k serveru %1.").arg(Url);
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        Kind = ESoapTransportError::tkTimeout;
+        Text = QStringLiteral("Server %1 neodpověděl v časovém limitu.").arg(Url);
+        break;
+    case CURLE_WRITE_ERROR:
+        if (TooLarge)
+            return ESoapTransportError(ESoapTransportError::tkTooLarge,
+                QStringLiteral("Odpověď serveru %1 je delší než %2 bajtů.").arg(Url).arg(MaxBytes));
+        break;
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        Kind = ESoapTransportError::tkBroken;
+        Text = QStringLiteral("Spojení se serverem %1 bylo přerušeno.").arg(Url);
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        Text = QStringLiteral("Certifikát serveru %1 nelze ověřit.").arg(Url);
+        break;
+    default:
+        break;
+    }
+    if (!Detail.isEmpty())
+        Text += QStringLiteral(" (") + Detail + QLatin1Char(')');
+    return ESoapTransportError(Kind, Text);
+}
+
 }  // namespace
 
 struct TCurlSoapTransport::TState
@@ -126,40 +167,10 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
 
     if (Code != CURLE_OK) {
         const QString Detail = QString::fromUtf8(
-            FState->ErrorBuffer[0] != 0 ? FState->ErrorBuffer : curl_easy_strerror(Code));
-        switch (Code) {
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_CONNECT:
-            throw ESoapTransportError(ESoapTransportError::tkConnect,
-                QStringLiteral("Nelze se připojit k serveru %1 (%2).").arg(Request.Url, Detail));
-        case CURLE_OPERATION_TIMEDOUT:
-            throw ESoapTransportError(ESoapTransportError::tkTimeout,
-                QStringLiteral("Server %1 neodpověděl v časovém limitu (%2).")
-                    .arg(Request.Url, Detail));
-        case CURLE_WRITE_ERROR:
-            if (Received.TooLarge)
-                throw ESoapTransportError(ESoapTransportError::tkTooLarge,
-                    QStringLiteral("Odpověď serveru %1 je delší než %2 bajtů.")
-                        .arg(Request.Url)
-                        .arg(FOptions.MaxResponseBytes));
-            break;
-        case CURLE_GOT_NOTHING:
-        case CURLE_PARTIAL_FILE:
-        case CURLE_RECV_ERROR:
-        case CURLE_SEND_ERROR:
-            throw ESoapTransportError(ESoapTransportError::tkBroken,
-                QStringLiteral("Spojení se serverem %1 bylo přerušeno (%2).")
-                    .arg(Request.Url, Detail));
-        case CURLE_PEER_FAILED_VERIFICATION:
-            throw ESoapTransportError(ESoapTransportError::tkOther,
-                QStringLiteral("Certifikát serveru %1 nelze ověřit (%2).")
-                    .arg(Request.Url, Detail));
-        default:
-            break;
-        }
-        throw ESoapTransportError(ESoapTransportError::tkOther,
-            QStringLiteral("Chyba spojení se serverem %1 (%2).").arg(Request.Url, Detail));
+            FState->ErrorBuffer[0] != 0 ? FState->ErrorBuffer : curl_easy_strerror(Code))
+                                   .trimmed();
+        throw TransportError(
+            Code, Request.Url, Received.TooLarge, FOptions.MaxResponseBytes, Detail);
     }
 
     long Status = 0;

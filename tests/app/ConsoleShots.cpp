@@ -13,6 +13,7 @@
 #include "app/StartUp.h"
 #include "console/ConnectionDialogs.h"
 #include "console/TlxSetup.h"
+#include "pages/shared/TSelectDirDlg.h"
 #include "ui/AplikRes.h"
 #include "ui/InputEditDlg.h"
 #include "ui/Messages.h"
@@ -203,6 +204,13 @@ int main(int argc, char** argv)
     if (!PictureDialog(Output, [] {
             MessageError(
                 QStringLiteral("Neodpovídá verze aplikačního rozhraní s verzí ovládacího centra!"));
+        }))
+        return 1;
+    // The server directory picker over the sample server's folders, opened at a folder below its
+    // default database folder.
+    if (!PictureDialog(Output, [] {
+            QString Dir = QStringLiteral("D:\\Lumerix\\Data\\Mesto\\Budovy");
+            TSelectDirDlg::Execute(QStringLiteral("Umístění databáze"), QStringLiteral("D:\\Lumerix\\Data"), Dir);
         }))
         return 1;
 

@@ -46,14 +46,15 @@ protected:
     TOutcome Outcome() const { return {Manager.State, Manager.Result, Manager.Connected}; }
 
     TTestServer Server;
-    QStringList Shown;  // the list's current text at every refill
+    QStringList Shown;  // the list's current text at every refill and page update
     bool Asked = false;
     TConnectionManager Manager {TConnectionManager::THooks {
         [this] { Shown.append(Manager.CurrentItemText()); },
         [this](quint16&, QString&) {
             Asked = true;
             return false;
-        }}};
+        },
+        [this] { Shown.append(QStringLiteral("update:") + Manager.CurrentItemText()); }}};
 };
 
 void ExpectOutcome(const TOutcome& Actual, TConnectionState State, const QString& Result, bool Connected)
@@ -82,7 +83,10 @@ TEST_F(Login, SavedConnectionLogsInWithTheChallengeDigest)
     UseSaved(QStringLiteral("heslo"));
     Manager.Connect();
     ExpectOutcome(Outcome(), csOk, QStringLiteral("Připojeno"), true);
-    EXPECT_EQ(Shown, QStringList({QStringLiteral("Test - Připojuji ..."), QStringLiteral("Test - Připojeno")}));
+    // The confirmed login brings the active page up to date at once.
+    EXPECT_EQ(Shown,
+        QStringList({QStringLiteral("Test - Připojuji ..."), QStringLiteral("Test - Připojeno"),
+            QStringLiteral("update:Test - Připojeno")}));
 
     const auto Connects = Server.Calls(QStringLiteral("RemoteConnect"));
     ASSERT_EQ(Connects.size(), 1u);
@@ -204,4 +208,42 @@ TEST_F(Login, WatchMarksARefusedSessionAsAnError)
     Server.Edit([](TTestServerState& State) { State.Sessions.clear(); });
     Manager.CheckRunning();
     ExpectOutcome(Outcome(), csError, QStringLiteral("Server přihlášení odmítl"), false);
+}
+
+namespace {
+
+// A store whose reads fail until it is healed.
+class TUnreadableStore : public TSecretStore
+{
+public:
+    bool Read(const QString&, QString& Secret) override
+    {
+        if (!Healed)
+            return false;
+        Secret = QStringLiteral("heslo");
+        return true;
+    }
+    bool Write(const QString&, const QString&) override { return true; }
+    bool Remove(const QString&) override { return true; }
+
+    bool Healed = false;
+};
+
+}  // namespace
+
+TEST_F(Login, PasswordThatCouldNotBeReadIsLookedUpAgainAndNeverSentEmpty)
+{
+    UseSaved(QString());
+    Manager.List.Items[0].PasswordUnread = true;
+    TUnreadableStore Store;
+    Manager.Secrets = &Store;
+
+    Manager.Connect();
+    ExpectOutcome(Outcome(), csError, QStringLiteral("Uložené heslo připojení nelze přečíst"), false);
+    EXPECT_TRUE(Server.Journal().empty());
+
+    Store.Healed = true;
+    Manager.Connect();
+    ExpectOutcome(Outcome(), csOk, QStringLiteral("Připojeno"), true);
+    EXPECT_FALSE(Manager.List.Items[0].PasswordUnread);
 }

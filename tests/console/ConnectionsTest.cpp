@@ -144,7 +144,9 @@ TEST_F(SavedConnections, WrittenListReadsBackWithPasswordsFromTheSecretStore)
     ReadConnections(Registry, Secrets, Read);
     EXPECT_EQ(Read.Items, Written.Items);
     EXPECT_FALSE(Registry.KeyExists(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Cfg\\Connection2")));
-    EXPECT_TRUE(Secrets.Read(QStringLiteral("connection:praha")).isEmpty());
+    QString Left = QStringLiteral("x");
+    EXPECT_TRUE(Secrets.Read(QStringLiteral("connection:praha"), Left));
+    EXPECT_TRUE(Left.isEmpty());
 }
 
 TEST_F(SavedConnections, MissingCountOrIndexBeyondTheListSelectsTheDirectConnection)
@@ -197,5 +199,101 @@ TEST_F(SavedConnections, PasswordIsNeitherInTheSettingsFileNorTheLogNorTheEnviro
     struct stat Status {};
     ASSERT_EQ(stat(SecretFile().toLocal8Bit().constData(), &Status), 0);
     EXPECT_EQ(Status.st_mode & 0777, 0600u);
-    EXPECT_EQ(Secrets.Read(QStringLiteral("connection:brno")), Password);
+    QString Kept;
+    EXPECT_TRUE(Secrets.Read(QStringLiteral("connection:brno"), Kept));
+    EXPECT_EQ(Kept, Password);
+}
+
+namespace {
+
+// A secret store over the fallback file that fails on demand: every read, or one write.
+class TFailingStore : public TSecretStore
+{
+public:
+    explicit TFailingStore(const QString& FileName)
+        : FFile(FileName)
+    {
+    }
+
+    bool Read(const QString& Key, QString& Secret) override
+    {
+        return !FailReads && FFile.Read(Key, Secret);
+    }
+    bool Write(const QString& Key, const QString& Secret) override
+    {
+        if (Writes++ == FailingWrite)
+            return false;
+        return FFile.Write(Key, Secret);
+    }
+    bool Remove(const QString& Key) override { return Write(Key, QString()); }
+
+    bool FailReads = false;
+    int FailingWrite = -1;  // the number of the write that fails, counted from 0
+    int Writes = 0;
+
+private:
+    TFileSecretStore FFile;
+};
+
+}  // namespace
+
+TEST_F(SavedConnections, PasswordThatCannotBeKeptChangesNothingStored)
+{
+    TFailingStore Secrets(SecretFile());
+    TRegistry Registry;
+    const TConnectionList Stored = ListOf({"Delta", "Gama"}, 1);
+    WriteConnections(Registry, Secrets, Stored);
+
+    // Alfa goes before the others; Delta's password changes too. The store fails at Alfa's
+    // password, or at Delta's after Alfa's was kept.
+    for (const int Failing : {0, 1}) {
+        SCOPED_TRACE(Failing);
+        TConnectionList Changed = Stored;
+        Changed.Items[0].Password = QStringLiteral("nové");
+        ASSERT_TRUE(
+            Changed.Add(Entry(QStringLiteral("Alfa")), [](const QString&) { return false; }));
+        Secrets.FailingWrite = Failing;
+        Secrets.Writes = 0;
+        EXPECT_THROW(WriteConnections(Registry, Secrets, Changed), ERegistryException);
+        Secrets.FailingWrite = -1;
+
+        TConnectionList Read;
+        ReadConnections(Registry, Secrets, Read);
+        EXPECT_EQ(Captions(Read), QStringList({"Delta", "Gama"}));
+        EXPECT_EQ(Read.Items, Stored.Items);
+        EXPECT_EQ(Read.Index, 1);
+        QString Alfa = QStringLiteral("x");
+        EXPECT_TRUE(Secrets.Read(QStringLiteral("connection:alfa"), Alfa));
+        EXPECT_TRUE(Alfa.isEmpty());
+    }
+}
+
+TEST_F(SavedConnections, UnreadablePasswordIsNeverTakenForNoneAndNeverErased)
+{
+    TFailingStore Secrets(SecretFile());
+    TRegistry Registry;
+    const TConnectionList Stored = ListOf({"Delta", "Gama"}, 0);
+    WriteConnections(Registry, Secrets, Stored);
+
+    Secrets.FailReads = true;
+    TConnectionList Read;
+    ReadConnections(Registry, Secrets, Read);
+    ASSERT_EQ(Captions(Read), QStringList({"Delta", "Gama"}));
+    for (const TConnection& Connection : Read.Items) {
+        EXPECT_TRUE(Connection.PasswordUnread);
+        EXPECT_TRUE(Connection.Password.isEmpty());
+    }
+
+    // The list is saved again (another current entry, a new connection) while the passwords
+    // are unknown: the stored ones stay.
+    Read.Index = 1;
+    ASSERT_TRUE(Read.Add(Entry(QStringLiteral("Beta")), [](const QString&) { return false; }));
+    WriteConnections(Registry, Secrets, Read);
+    Secrets.FailReads = false;
+    TConnectionList Again;
+    ReadConnections(Registry, Secrets, Again);
+    ASSERT_EQ(Captions(Again), QStringList({"Beta", "Delta", "Gama"}));
+    EXPECT_EQ(Again.Items[1].Password, QStringLiteral("pw-Delta"));
+    EXPECT_EQ(Again.Items[2].Password, QStringLiteral("pw-Gama"));
+    EXPECT_FALSE(Again.Items[1].PasswordUnread);
 }

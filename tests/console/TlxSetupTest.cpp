@@ -296,7 +296,7 @@ TEST_F(MainWindow, NestedTickDoesNothingAndTheNextTickWorks)
     EXPECT_EQ(Take(), QStringList({"A.DoOnUpdateControls"}));
 }
 
-TEST_F(MainWindow, LoginReshowsTheActivePageAndFullAccessFollowsTheCurrentConnection)
+TEST_F(MainWindow, LoginReshowsAndUpdatesTheActivePageAndFullAccessFollowsTheCurrentConnection)
 {
     TTestServer Server;
     Server.Edit([](TTestServerState& State) { State.MachineIdentifier = MachineIdentifier(); });
@@ -306,9 +306,14 @@ TEST_F(MainWindow, LoginReshowsTheActivePageAndFullAccessFollowsTheCurrentConnec
     EXPECT_TRUE(Window->FullAccess());
     Take();
 
+    // Re-shown at each step of the login, and brought up to date at once when confirmed.
+    QList<bool> SeenConnected;
+    Fakes[0]->OnUpdate = [&] { SeenConnected.append(lxSetup->Connected()); };
     Window->RefreshBtnClick();
     EXPECT_TRUE(Window->Connected());
-    EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "A.DoOnShow", "A.DoOnHide", "A.DoOnShow"}));
+    EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "A.DoOnShow", "A.DoOnHide", "A.DoOnShow",
+                          "A.DoOnUpdateControls"}));
+    EXPECT_EQ(SeenConnected, QList<bool>({true}));
     EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojeno"));
 
     // The window's end closes the server session.
@@ -316,7 +321,7 @@ TEST_F(MainWindow, LoginReshowsTheActivePageAndFullAccessFollowsTheCurrentConnec
     EXPECT_EQ(Server.Calls(QStringLiteral("Disconnect")).size(), 1u);
 }
 
-TEST_F(MainWindow, LostServerReshowsTheActivePageAlreadyDisconnected)
+TEST_F(MainWindow, LostServerReshowsTheActivePageStillConnectedAndThenClearsTheFlag)
 {
     TTestServer Server;
     Server.Edit([](TTestServerState& State) { State.MachineIdentifier = MachineIdentifier(); });
@@ -328,11 +333,13 @@ TEST_F(MainWindow, LostServerReshowsTheActivePageAlreadyDisconnected)
 
     QList<bool> SeenConnected;
     Fakes[0]->OnShow = [&] { SeenConnected.append(lxSetup->Connected()); };
+    Fakes[0]->OnUpdate = [&] { SeenConnected.append(lxSetup->Connected()); };
     Server.SetDown(true);
     Take();
     Window->TimerTimer();
     EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "A.DoOnShow", "A.DoOnUpdateControls"}));
-    EXPECT_EQ(SeenConnected, QList<bool>({false}));
+    // Re-shown while still connected; the same tick's update already sees the loss.
+    EXPECT_EQ(SeenConnected, QList<bool>({true, false}));
     EXPECT_TRUE(Window->ConnectEdi()->currentText().startsWith(QStringLiteral("Přímý přístup - ")));
     EXPECT_NE(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojeno"));
     Server.SetDown(false);

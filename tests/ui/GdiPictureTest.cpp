@@ -323,6 +323,19 @@ TEST(GdiPictureTest, ResizedPhotographKeepsItsExifWithOrientationOne)
     EXPECT_EQ(Meta.OrigDateTime(), EncodeDateTime(2021, 1, 1, 12, 0, 0, 0));
 }
 
+// Tags that share one block of data would cost the TIFF reader the block once per tag: such a
+// file is refused before it is decoded.
+TEST(GdiPictureTest, TiffWhoseTagsShareOneBlockIsRefused)
+{
+    TGdiPicture Picture;
+    Picture.LoadFromBytes(TiffWithSharedBlock(1000, 128 * 1024, false));
+    EXPECT_TRUE(Picture.IsEmpty());
+    Picture.LoadFromBytes(TiffWithSharedBlock(1, 128 * 1024, false));
+    ASSERT_FALSE(Picture.IsEmpty());
+    EXPECT_EQ(Picture.GetImageType(), itTiff);
+    EXPECT_EQ(Picture.GetWidth(), 1);
+}
+
 TEST(GdiPictureTest, TiffKeepsTheBytesItCameIn)
 {
     const QByteArray Tiff = ImageWithExif(MarkedImage(16, 8), "tiff", [](Exiv2::ExifData& Exif) {

@@ -589,8 +589,8 @@ TEST_F(HtmlReportTables, TheSavedReportOpensInThePreview)
     THtmlReportView& View = *Preview.WebBrw();
     EXPECT_TRUE(View.toPlainText().contains(QStringLiteral("Smíchov")));
     EXPECT_FALSE(View.toPlainText().contains(QStringLiteral("Žabovřesky")));  // collapsed
-    const QImage Image = QImage::fromData(
-        View.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("img1.png"))).toByteArray());
+    const QImage Image = qvariant_cast<QImage>(
+        View.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("img1.png"))));
     ASSERT_FALSE(Image.isNull());
     EXPECT_EQ(Image.pixelColor(8, 8), QColor(Qt::blue));
     // Nothing outside the document's folder and nothing remote is loaded.
@@ -598,7 +598,7 @@ TEST_F(HtmlReportTables, TheSavedReportOpensInThePreview)
     for (const QUrl& Url : {QUrl(QStringLiteral("../outside.png")), QUrl(QStringLiteral("http://example.com/a.png")),
              QUrl::fromLocalFile(Scratch.filePath(QStringLiteral("outside.png")))}) {
         SCOPED_TRACE(Url.toString().toStdString());
-        EXPECT_FALSE(View.loadResource(QTextDocument::ImageResource, Url).isValid());
+        EXPECT_EQ(qvariant_cast<QImage>(View.loadResource(QTextDocument::ImageResource, Url)).size(), QSize(1, 1));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/ImgMetaData.h"
 
+#include "foundation/AnsiCodePage.h"
+
 #include "PictureFixtures.h"
 
 #include <QTemporaryDir>
@@ -74,6 +76,75 @@ TEST(ImgMetaDataTest, HemisphereGivesTheSign)
     EXPECT_EQ(Deg, -50);
     // 50° S, 14.5° W lies outside the S-JTSK range: the null point, not a point in Bohemia.
     EXPECT_TRUE(Meta.GetJTSK().IsNull());
+}
+
+TEST(ImgMetaDataTest, TextsAreInTheAnsiCodePage)
+{
+    const QString Description = QStringLiteral("Kostel sv. Václava, Šumperk – žluťoučký kůň");
+    const QString Comment = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy");
+    const QByteArray Photo = JpegWithExif(MarkedImage(8, 8), [&](Exiv2::ExifData& Exif) {
+        Exif["Exif.Image.ImageDescription"] = EncodeCodePage(Description, kCodePage1250).toStdString();
+    }, EncodeCodePage(Comment, kCodePage1250).toStdString());
+    tImgMetaData Meta;
+    ASSERT_TRUE(Meta.ReadFromStream(itJpeg, StreamOf(Photo)));
+    EXPECT_EQ(Meta.GetValueByName("ImageDescription").toStdString(), Description.toStdString());
+    EXPECT_EQ(Meta.Commnets().toStdString(), Comment.toStdString());
+}
+
+// GPS positions are unsigned rationals: a numerator of 2^32 - 1 is a large number, not -1.
+TEST(ImgMetaDataTest, GpsRationalsAreUnsigned)
+{
+    const QByteArray Photo = JpegWithExif(MarkedImage(8, 8), [](Exiv2::ExifData& Exif) {
+        SetGps(Exif, 50, "N", 14.5, "E");
+        Exiv2::URationalValue Latitude;
+        Latitude.read("50/1 0/1 4294967295/100000000");
+        Exif["Exif.GPSInfo.GPSLatitude"] = Latitude;
+    });
+    tImgMetaData Meta;
+    ASSERT_TRUE(Meta.ReadFromStream(itJpeg, StreamOf(Photo)));
+    double Deg = 0, Min = 0, Sec = 0;
+    Meta.GetWGS(wcLatitude, Deg, Min, Sec);
+    EXPECT_EQ(Deg, 50);
+    EXPECT_EQ(Min, 0);
+    EXPECT_NEAR(Sec, 42.95, 0.01);
+}
+
+// Tags that share one block of data would cost a reader the block once per tag: such structures
+// are refused before they are read, whole files too.
+TEST(ImgMetaDataTest, TagsSharingOneBlockAreRefused)
+{
+    struct TCase
+    {
+        const char* Name;
+        TImagePictureType Kind;
+        QByteArray Bytes;
+    };
+    const TCase Cases[] = {
+        {"TIFF, EXIF tags", itTiff, TiffWithSharedBlock(200, 256 * 1024, true)},
+        {"TIFF, tags of the first directory", itTiff, TiffWithSharedBlock(400, 128 * 1024, false)},
+        {"JPEG", itJpeg, JpegWithExifBlock(MarkedImage(8, 8), TiffWithSharedBlock(1000, 48 * 1024, true))},
+    };
+    QTemporaryDir Dir;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        tImgMetaData Meta;
+        EXPECT_FALSE(Meta.ReadFromBytes(Case.Kind, Case.Bytes));
+        EXPECT_EQ(Meta.ErrStr(), "Illegal Exif construction");
+        EXPECT_EQ(Meta.ItemCount(), 0);
+        const QString FileName = Dir.filePath(QStringLiteral("hostile"));
+        QFile File(FileName);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Case.Bytes);
+        File.close();
+        EXPECT_FALSE(Meta.ProcessFile(FileName));
+        EXPECT_EQ(Meta.ItemCount(), 0);
+    }
+    // The same structures with one tag each are read.
+    tImgMetaData Meta;
+    ASSERT_TRUE(Meta.ReadFromBytes(itTiff, TiffWithSharedBlock(1, 256 * 1024, true)));
+    EXPECT_EQ(Meta.GetValueByName("0xb000").size(), 256 * 1024 - 1);
+    ASSERT_TRUE(Meta.ReadFromBytes(itJpeg, JpegWithExifBlock(MarkedImage(8, 8), TiffWithSharedBlock(1, 48 * 1024, true))));
+    EXPECT_EQ(Meta.GetValueByName("0xb000").size(), 48 * 1024 - 1);
 }
 
 TEST(ImgMetaDataTest, InputsWithoutExifGiveFalseAndNoItems)

@@ -10,8 +10,10 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Small encoded pictures made on the spot for the picture and metadata tests.
 
@@ -85,6 +87,73 @@ inline void SetGps(Exiv2::ExifData& Exif, double Lat, const char* LatRef, double
     Exiv2::Value::AutoPtr LonValue = Exiv2::Value::create(Exiv2::unsignedRational);
     LonValue->read(GpsRationals(Lon));
     Exif.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLongitude"), LonValue.get());
+}
+
+// A little-endian TIFF of one grey pixel whose first directory (InExif false) or EXIF directory
+// (InExif true) holds Tags extra ASCII tags that all point at one block of BlockSize bytes, so
+// that a reader copying every tag's data copies the block Tags times.
+inline QByteArray TiffWithSharedBlock(int Tags, int BlockSize, bool InExif)
+{
+    struct TEntry
+    {
+        std::uint16_t Tag, Type;
+        std::uint32_t Count, Value;
+    };
+    std::vector<TEntry> Main = {{256, 3, 1, 1}, {257, 3, 1, 1}, {258, 3, 1, 8}, {259, 3, 1, 1},
+        {262, 3, 1, 1}, {273, 4, 1, 0}, {277, 3, 1, 1}, {278, 3, 1, 1}, {279, 4, 1, 1}};
+    std::vector<TEntry> Exif;
+    std::vector<TEntry>& Shared = InExif ? Exif : Main;
+    for (int Index = 0; Index < Tags; ++Index)
+        Shared.push_back({static_cast<std::uint16_t>(0xB000 + Index), 2, static_cast<std::uint32_t>(BlockSize), 0});
+    if (InExif)
+        Main.push_back({0x8769, 4, 1, 0});
+    auto DirectorySize = [](const std::vector<TEntry>& Entries) {
+        return Entries.empty() ? 0u : static_cast<std::uint32_t>(2 + 12 * Entries.size() + 4);
+    };
+    const std::uint32_t MainAt = 8;
+    const std::uint32_t ExifAt = MainAt + DirectorySize(Main);
+    const std::uint32_t PixelAt = ExifAt + DirectorySize(Exif);
+    const std::uint32_t BlockAt = PixelAt + 2;
+    for (TEntry& Entry : Main)
+        if (Entry.Tag == 273)
+            Entry.Value = PixelAt;
+        else if (Entry.Tag == 0x8769)
+            Entry.Value = ExifAt;
+    for (std::vector<TEntry>* Entries : {&Main, &Exif})
+        for (TEntry& Entry : *Entries)
+            if (Entry.Type == 2)
+                Entry.Value = BlockAt;
+
+    QByteArray Bytes("II*\0", 4);
+    auto Put16 = [&](std::uint32_t Value) { Bytes.append(char(Value & 0xFF)).append(char(Value >> 8 & 0xFF)); };
+    auto Put32 = [&](std::uint32_t Value) { Put16(Value & 0xFFFF); Put16(Value >> 16); };
+    Put32(MainAt);
+    for (const std::vector<TEntry>* Entries : {&Main, &Exif}) {
+        if (Entries->empty())
+            continue;
+        Put16(static_cast<std::uint32_t>(Entries->size()));
+        for (const TEntry& Entry : *Entries) {
+            Put16(Entry.Tag);
+            Put16(Entry.Type);
+            Put32(Entry.Count);
+            Put32(Entry.Value);
+        }
+        Put32(0);
+    }
+    Bytes.append("\x80\0", 2);
+    Bytes.append(QByteArray(BlockSize - 1, 'A')).append('\0');
+    return Bytes;
+}
+
+// JPEG bytes of Image whose EXIF block is Tiff.
+inline QByteArray JpegWithExifBlock(const QImage& Image, const QByteArray& Tiff)
+{
+    const QByteArray Plain = EncodeImage(Image, "jpeg", 95);
+    const qsizetype Length = 2 + 6 + Tiff.size();
+    QByteArray Segment("\xFF\xE1", 2);
+    Segment.append(char(Length >> 8 & 0xFF)).append(char(Length & 0xFF));
+    Segment.append("Exif\0\0", 6).append(Tiff);
+    return Plain.left(2) + Segment + Plain.mid(2);
 }
 
 #pragma GCC diagnostic pop

@@ -6,6 +6,8 @@
 
 QString TTestClientsArea::ClientDataTable(TCID, const QString&)
 {
+    if (!State().Clients.TableText.isEmpty())
+        return State().Clients.TableText;
     const auto Xml = TXmlDocument::Create(QStringLiteral("Clients"));
     const auto Root = Xml->GetDocumentElement();
     for (const TTestClient& Client : State().Clients.Connected) {
@@ -14,6 +16,40 @@ QString TTestClientsArea::ClientDataTable(TCID, const QString&)
         Node->WriteInteger(QStringLiteral("last-receive-interval"), Client.LastReceiveInterval);
     }
     return Xml->SaveToXml();
+}
+
+void TTestClientsArea::PostMessage(
+    TCID, const QString&, TCID Recipient, TAscMsgType MsgType, const QString& MsgData)
+{
+    if (!State().Clients.Find(Recipient))
+        Refuse(QStringLiteral("Klient %1 není připojen.").arg(Recipient));
+    State().Clients.Posted.append({Recipient, MsgType, MsgData});
+}
+
+void TTestClientsArea::ClearBans(TCID, const QString&)
+{
+    State().Clients.Bans.clear();
+}
+
+void TTestClientsArea::ClientKick(TCID, const QString&, TCID Recipient)
+{
+    QList<TTestClient>& Connected = State().Clients.Connected;
+    for (auto Each = Connected.begin(); Each != Connected.end(); ++Each) {
+        if (Each->Data.CID == Recipient) {
+            Connected.erase(Each);
+            return;
+        }
+    }
+    Refuse(QStringLiteral("Klient %1 není připojen.").arg(Recipient));
+}
+
+TTestClient* TTestClientsState::Find(TCID Id)
+{
+    for (TTestClient& Client : Connected) {
+        if (Client.Data.CID == Id)
+            return &Client;
+    }
+    return nullptr;
 }
 
 namespace {
@@ -62,4 +98,5 @@ void SeedClientsSample(TTestServerState& State)
             QStringLiteral("svoboda"), 6, 58, 45),
     };
     State.Clients.Connected.last().Data.DeviceId = QStringLiteral("35-118830-900172-5");
+    State.Clients.Bans = {QStringLiteral("10.0.9.14"), QStringLiteral("192.168.40.66")};
 }

@@ -52,4 +52,29 @@ TEST_F(ClientsArea, AClientAddedToTheRecordsShowsUpAtTheNextCall)
     EXPECT_EQ(Read.UserName, QStringLiteral("nový"));
 }
 
+TEST_F(ClientsArea, AKickedClientLeavesTheTableAndAMessageReachesOnlyAConnectedOne)
+{
+    FLumerix.PostMessage(FId, FAuth, 9, mtDialog, QStringLiteral("Příliš žluťoučký kůň"));
+    FLumerix.ClientKick(FId, FAuth, 9);
+    EXPECT_THROW(FLumerix.ClientKick(FId, FAuth, 9), std::exception);
+    EXPECT_THROW(FLumerix.PostMessage(FId, FAuth, 9, mtHalt, QString()), std::exception);
+
+    const TTestClientsState Clients = Held().Clients;
+    ASSERT_EQ(Clients.Posted.size(), 1);
+    EXPECT_EQ(Clients.Posted[0].Recipient, 9u);
+    EXPECT_EQ(Clients.Posted[0].MsgType, mtDialog);
+    EXPECT_EQ(Clients.Posted[0].MsgData, QStringLiteral("Příliš žluťoučký kůň"));
+    QList<TCID> Left;
+    for (const TTestClient& Client : Clients.Connected)
+        Left.append(Client.Data.CID);
+    EXPECT_EQ(Left, QList<TCID>({7, 12, 15}));
+}
+
+TEST_F(ClientsArea, ClearBansEmptiesTheBans)
+{
+    ASSERT_FALSE(Held().Clients.Bans.isEmpty());
+    FLumerix.ClearBans(FId, FAuth);
+    EXPECT_TRUE(Held().Clients.Bans.isEmpty());
+}
+
 }  // namespace

@@ -1,5 +1,228 @@
 #include "tests/server/areas/Update.h"
 
+#include "foundation/Base64.h"
+#include "foundation/Exception.h"
+#include "foundation/Hashes.h"
 #include "tests/server/TestServerState.h"
 
-void SeedUpdateSample(TTestServerState&) { }
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace {
+
+// The largest part once inflated, and the longest Base64 text that a compressed part of that
+// size can take (zlib's bound of the compressed size, in Base64).
+constexpr qsizetype kPartLimit = 524288;
+constexpr qsizetype kPartTextLimit = (kPartLimit + kPartLimit / 1000 + 64) / 3 * 4 + 4;
+
+// The store's limits of a proxy and a file name.
+constexpr qsizetype kProxyLength = 32;
+constexpr qsizetype kFileNameLength = 120;
+
+bool IsPlainName(const QString& Name, qsizetype MaxLength)
+{
+    return !Name.isEmpty() && Name.size() <= MaxLength && !Name.contains(QLatin1Char('/'))
+        && !Name.contains(QLatin1Char('\\')) && !Name.contains(QLatin1Char(':'))
+        && Name != QStringLiteral(".") && Name != QStringLiteral("..");
+}
+
+std::uint32_t Adler(std::uint32_t Crc, const QByteArray& Bytes)
+{
+    return Bytes.isEmpty() ? Crc : Adler32Update(Crc, Bytes.constData(), int(Bytes.size()), 0);
+}
+
+}  // namespace
+
+bool InflateUpdatePart(const QByteArray& Compressed, qsizetype Limit, QByteArray& Raw)
+{
+    z_stream Stream {};
+    if (inflateInit(&Stream) != Z_OK)
+        return false;
+    // One byte of room beyond the limit tells a stream that is too long from one that fits.
+    QByteArray Out(Limit + 1, Qt::Uninitialized);
+    Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Compressed.constData()));
+    Stream.avail_in = uInt(Compressed.size());
+    Stream.next_out = reinterpret_cast<Bytef*>(Out.data());
+    Stream.avail_out = uInt(Out.size());
+    const int Status = inflate(&Stream, Z_FINISH);
+    const bool Whole
+        = Status == Z_STREAM_END && Stream.avail_in == 0 && qsizetype(Stream.total_out) <= Limit;
+    const auto Length = qsizetype(Stream.total_out);
+    inflateEnd(&Stream);
+    if (!Whole)
+        return false;
+    Out.truncate(Length);
+    Raw = std::move(Out);
+    return true;
+}
+
+TTestUpdateFile* TTestUpdateState::FindFile(const QString& ProjectName, std::int32_t Id)
+{
+    const auto Project = Projects.find(ProjectName);
+    if (Project == Projects.end())
+        return nullptr;
+    auto& Files = Project->Files;
+    const auto File = std::find_if(Files.begin(), Files.end(),
+        [Id](const TTestUpdateFile& Each) { return Each.Rec.Id == Id; });
+    return File == Files.end() ? nullptr : &*File;
+}
+
+TTestUpdateProject& TTestUpdateArea::ServerProject(const QString& ProjectName)
+{
+    const auto Project = State().Update.Projects.find(ProjectName);
+    if (Project == State().Update.Projects.end())
+        Refuse(QStringLiteral("Projekt %1 neexistuje.").arg(ProjectName));
+    if (Project->Cfg.Mode != TUpdateProjectMode::pmServer)
+        Refuse(QStringLiteral("Projekt %1 není serverový.").arg(ProjectName));
+    return *Project;
+}
+
+TTestUpdateUpload& TTestUpdateArea::OpenUpload(const QString& ProjectName, std::int32_t Id)
+{
+    TTestUpdateProject& Project = ServerProject(ProjectName);
+    const auto Upload = Project.Uploads.find(Id);
+    if (Upload == Project.Uploads.end())
+        Refuse(QStringLiteral("Soubor %1 se nenahrává.").arg(Id));
+    return Upload->second;
+}
+
+qint32 TTestUpdateArea::UpdateFileAddHead(TCID, const QString&, const QString& ProjectName,
+    const QString& ProxyDb, const QString& FileName)
+{
+    TTestUpdateProject& Project = ServerProject(ProjectName);
+    if (!IsPlainName(ProxyDb, kProxyLength))
+        Refuse(QStringLiteral("Neplatný zástupný adresář."));
+    if (!IsPlainName(FileName, kFileNameLength))
+        Refuse(QStringLiteral("Neplatné jméno souboru."));
+    const std::int32_t Id = State().Update.NextFileId++;
+    Project.Uploads[Id] = TTestUpdateUpload {ProxyDb, FileName, 0, 0, {}};
+    Project.Cfg.ServerUpdating = QStringLiteral("1");
+    return Id;
+}
+
+bool TTestUpdateArea::UpdateFileAddPart(TCID, const QString&, const QString& ProjectName, qint32 Id,
+    qint32 Part, const QString& Data, quint32 Crc, QString& Err)
+{
+    TTestUpdateUpload& Upload = OpenUpload(ProjectName, Id);
+    if (Part == Upload.NextPart - 1 && Crc == Upload.Crc)
+        return true;
+    if (Part != Upload.NextPart) {
+        Err = QStringLiteral("Očekávána část %1.").arg(Upload.NextPart);
+        return false;
+    }
+    if (Data.size() > kPartTextLimit) {
+        Err = QStringLiteral("Část je příliš velká.");
+        return false;
+    }
+    QByteArray Compressed;
+    try {
+        Compressed = DecodeTextToBytes(Data);
+    } catch (const Exception& Error) {
+        Err = Error.Message();
+        return false;
+    }
+    QByteArray Raw;
+    if (!InflateUpdatePart(Compressed, kPartLimit, Raw) || Raw.isEmpty()) {
+        Err = QStringLiteral("Poškozená data části.");
+        return false;
+    }
+    const std::uint32_t Running = Adler(Upload.Crc, Raw);
+    if (Running != Crc) {
+        Err = QStringLiteral("Nesouhlasí kontrolní součet.");
+        return false;
+    }
+    Upload.Data.append(Raw);
+    Upload.Crc = Running;
+    ++Upload.NextPart;
+    return true;
+}
+
+void TTestUpdateArea::UpdateFileAccept(TCID, const QString&, const QString& ProjectName, qint32 Id,
+    qint64 Size, quint32 Crc, TDateTime DateTime)
+{
+    TTestUpdateUpload& Upload = OpenUpload(ProjectName, Id);
+    if (Size != Upload.Data.size() || Crc != Upload.Crc)
+        Refuse(QStringLiteral("Soubor %1 nedorazil celý.").arg(Upload.FileName));
+    TTestUpdateProject& Project = ServerProject(ProjectName);
+    TTestUpdateFile File;
+    File.Rec = {Id, Upload.Proxy, Upload.FileName, false, Size, Crc, DateTime};
+    File.Data = std::move(Upload.Data);
+    Project.Files.push_back(std::move(File));
+    Project.Uploads.erase(Id);
+}
+
+void TTestUpdateArea::UpdateFileRemove(TCID, const QString&, const QString& ProjectName, qint32 Id)
+{
+    TTestUpdateProject& Project = ServerProject(ProjectName);
+    if (Project.Uploads.erase(Id) > 0)
+        return;
+    TTestUpdateFile* File = State().Update.FindFile(ProjectName, Id);
+    if (File == nullptr)
+        Refuse(QStringLiteral("Soubor %1 v projektu není.").arg(Id));
+    File->Rec.Delete = true;
+    Project.Cfg.ServerUpdating = QStringLiteral("1");
+}
+
+void TTestUpdateArea::UpdateFileDelete(TCID, const QString&, const QString& ProjectName, qint32 Id)
+{
+    TTestUpdateProject& Project = ServerProject(ProjectName);
+    const auto Erased = std::erase_if(
+        Project.Files, [Id](const TTestUpdateFile& File) { return File.Rec.Id == Id; });
+    if (Erased == 0)
+        Refuse(QStringLiteral("Soubor %1 v projektu není.").arg(Id));
+}
+
+void TTestUpdateArea::UpdateReleaseVersion(
+    TCID, const QString&, const QString& ProjectName, const QString& Comment)
+{
+    TTestUpdateProject& Project = ServerProject(ProjectName);
+    Project.Released = Project.Files;
+    Project.Cfg.ActualVersion += 1;
+    Project.Cfg.ActualVersionDateTime = Now();
+    Project.Cfg.ActualVersionComment = Comment;
+    Project.Cfg.ServerUpdating.clear();
+}
+
+namespace {
+
+TTestUpdateFile SampleFile(std::int32_t Id, const QString& Proxy, const QString& Name,
+    const QByteArray& Data, TDateTime Time)
+{
+    return {{Id, Proxy, Name, false, Data.size(), Adler(0, Data), Time}, Data};
+}
+
+}  // namespace
+
+void SeedUpdateSample(TTestServerState& State)
+{
+    TTestUpdateProject Server;
+    Server.Cfg.Active = true;
+    Server.Cfg.Mode = TUpdateProjectMode::pmServer;
+    Server.Cfg.ProjectName = QStringLiteral("MESTO_PROGRAMY");
+    Server.Cfg.WorkDatabaseName = QStringLiteral("UpdateMesto");
+    Server.Cfg.ActualVersion = 3;
+    Server.Cfg.ActualVersionDateTime = EncodeDateTime(2024, 3, 18, 14, 25, 0, 0);
+    Server.Cfg.ActualVersionComment = QStringLiteral("oprava tisku mapových listů");
+    Server.Cfg.Comment = QStringLiteral("programy a mapy pro pracoviště úřadu");
+    Server.Files = {
+        SampleFile(1, QStringLiteral("BIN"), QStringLiteral("LumerixMap.exe"),
+            QByteArray(180000, 'M'), EncodeDateTime(2024, 3, 18, 10, 2, 0, 0)),
+        SampleFile(2, QStringLiteral("BIN"), QStringLiteral("LumerixTisk.dll"),
+            QByteArray(64000, 'T'), EncodeDateTime(2024, 3, 15, 8, 40, 0, 0)),
+        SampleFile(3, QStringLiteral("MAPY"), QStringLiteral("katastr.grf"),
+            QByteArray(250000, 'K'), EncodeDateTime(2024, 2, 1, 6, 0, 0, 0)),
+    };
+    Server.Released = Server.Files;
+    State.Update.Projects.insert(Server.Cfg.ProjectName, Server);
+
+    TTestUpdateProject Client;
+    Client.Cfg.Active = true;
+    Client.Cfg.ProjectName = QStringLiteral("MESTO_KLIENT");
+    Client.Cfg.ActualVersion = 2;
+    Client.Cfg.ConnectAddress = QStringLiteral("update.mesto.example.cz");
+    Client.Cfg.ProxyPaths = {{QStringLiteral("BIN"), QStringLiteral("C:\\Lumerix\\bin")},
+        {QStringLiteral("MAPY"), QStringLiteral("D:\\Lumerix\\mapy")}};
+    State.Update.Projects.insert(Client.Cfg.ProjectName, Client);
+    State.Update.NextFileId = 4;
+}

@@ -1,22 +1,99 @@
 #pragma once
+#include "pages/update/UpdateTypes.h"
 #include "tests/server/TestServant.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <vector>
 
 // Update distribution: the module, its projects and their files.
 //
-// Operations: GetUpdateRoot, SetUpdateRoot, UpdateInfo, UpdateCommonGetCfg, UpdateCommonSetCfg,
-// UpdateLogClearCounter, UpdateRestart, UpdateAutoDetect, UpdateProjectAdd, UpdateProjectRemove,
-// UpdateProjectGetCfg, UpdateProjectSetCfg, UpdateProjectEstablish, UpdateGetProjectFiles,
-// UpdateFileAddHead, UpdateFileAddPart, UpdateFileAccept, UpdateFileRemove, UpdateFileDelete,
-// UpdateReleaseVersion, UpdateInstallVersion.
-// None is served yet: each answers the fault that it is not served.
+// Operations served: UpdateFileAddHead, UpdateFileAddPart, UpdateFileAccept, UpdateFileRemove,
+// UpdateFileDelete, UpdateReleaseVersion.
+// Not served yet (each answers the fault that it is not served): GetUpdateRoot, SetUpdateRoot,
+// UpdateInfo, UpdateCommonGetCfg, UpdateCommonSetCfg, UpdateLogClearCounter, UpdateRestart,
+// UpdateAutoDetect, UpdateProjectAdd, UpdateProjectRemove, UpdateProjectGetCfg,
+// UpdateProjectSetCfg, UpdateProjectEstablish, UpdateGetProjectFiles, UpdateInstallVersion.
+
+// A file of a server project with its bytes.
+struct TTestUpdateFile
+{
+    TUpdateRec Rec;
+    QByteArray Data;
+};
+
+// A file whose parts are arriving: the parts so far, inflated and checked.
+struct TTestUpdateUpload
+{
+    QString Proxy;
+    QString FileName;
+    std::int32_t NextPart = 0;
+    std::uint32_t Crc = 0;  // Adler-32 from 0 of Data
+    QByteArray Data;
+};
+
+struct TTestUpdateProject
+{
+    TUpdateProjectCfg Cfg;
+    // The files of the version being prepared: accepted files, and files taken out of the update
+    // (Delete set) for the clients to delete.
+    std::vector<TTestUpdateFile> Files;
+    // The files as the last released version published them; only UpdateReleaseVersion
+    // changes them.
+    std::vector<TTestUpdateFile> Released;
+    std::map<std::int32_t, TTestUpdateUpload> Uploads;
+};
 
 struct TTestUpdateState
 {
+    QMap<QString, TTestUpdateProject> Projects;  // by project name
+    std::int32_t NextFileId = 1;
+
+    // The project's file of that Id among Files, or nullptr.
+    TTestUpdateFile* FindFile(const QString& ProjectName, std::int32_t Id);
 };
 
 class TTestUpdateArea : public virtual TTestServant
 {
+public:
+    // Opens the upload of a file into a proxy directory of a server project. Refused for an
+    // unknown or client project and for a proxy or file name that is empty, too long (32 and 120
+    // characters) or holds a path.
+    qint32 UpdateFileAddHead(TCID ClientID, const QString& Auth, const QString& ProjectName,
+        const QString& ProxyDb, const QString& FileName) override;
+    // Takes part Part of an open upload: its Base64 text must decode and inflate (to at most
+    // 524288 bytes), and Crc must be the Adler-32 chain through this part. False with the reason
+    // in Err otherwise, the upload unchanged. The part just taken, sent again with the same Crc,
+    // is answered true and not added twice.
+    bool UpdateFileAddPart(TCID ClientID, const QString& Auth, const QString& ProjectName,
+        qint32 Id, qint32 Part, const QString& Data, quint32 Crc, QString& Err) override;
+    // Ends an upload: the size and final checksum must match the bytes received. The file joins
+    // the version being prepared.
+    void UpdateFileAccept(TCID ClientID, const QString& Auth, const QString& ProjectName, qint32 Id,
+        qint64 Size, quint32 Crc, TDateTime DateTime) override;
+    // Drops an unfinished upload, or marks a file of the update to be deleted at the clients.
+    void UpdateFileRemove(
+        TCID ClientID, const QString& Auth, const QString& ProjectName, qint32 Id) override;
+    // Drops a file from the update (the clients keep their copies).
+    void UpdateFileDelete(
+        TCID ClientID, const QString& Auth, const QString& ProjectName, qint32 Id) override;
+    // Publishes the files being prepared as the next version with the comment.
+    void UpdateReleaseVersion(TCID ClientID, const QString& Auth, const QString& ProjectName,
+        const QString& Comment) override;
+
+private:
+    TTestUpdateProject& ServerProject(const QString& ProjectName);
+    TTestUpdateUpload& OpenUpload(const QString& ProjectName, std::int32_t Id);
 };
 
-// Nothing yet.
+// A server project "MESTO_PROGRAMY" with version 3 released (two program files and a map file
+// in the proxy directories BIN and MAPY) and a client project "MESTO_KLIENT".
 void SeedUpdateSample(TTestServerState& State);
+
+// The bytes of Compressed, one zlib stream, inflated; false when they are no complete stream,
+// hold anything after it or inflate to more than Limit bytes.
+bool InflateUpdatePart(const QByteArray& Compressed, qsizetype Limit, QByteArray& Raw);

@@ -1,0 +1,237 @@
+#include "pages/clients/TlxClientsModel.h"
+
+#include "console/TlxSession.h"
+#include "console/soap/AscCodecs.h"
+#include "console/soap/EnumNames.h"
+#include "foundation/DateTime.h"
+#include "foundation/Exception.h"
+#include "foundation/TextForms.h"
+#include "foundation/TextRules.h"
+#include "pages/shared/XmlFields.h"
+#include "platform/vtree/VtNodeStore.h"
+#include "ui/Messages.h"
+
+#include <QHash>
+
+#include <exception>
+#include <tuple>
+
+namespace {
+
+QString TimeText(TDateTime Value)
+{
+    return Value.Value > 0 ? DateTimeToStr(Value) : QString();
+}
+
+int CompareValues(auto Left, auto Right)
+{
+    return Left < Right ? -1 : Right < Left ? 1 : 0;
+}
+
+// Every field that the list shows or sorts by, and the rest of the record, so that a client
+// whose record did not change is left alone.
+auto Fields(const TClientNode& Client)
+{
+    const TClientData& Data = Client.Data;
+    return std::tie(Data.CID, Data.ClientVersion, Data.LicName, Data.AppName, Data.AppPlatform,
+        Data.AppVersion, Data.DeviceId, Data.BindingIp, Data.DeviceName, Data.VersionInfo,
+        Data.BuildTime, Data.SystemInfo, Data.ModelInfo, Data.ConnectTime, Data.LoginTime,
+        Data.LastReceive, Data.UserID, Data.UserName, Client.LastReceiveInterval);
+}
+
+}  // namespace
+
+TlxClientsModel::TlxClientsModel(const TlxSession& Session)
+    : FSession(Session)
+{
+}
+
+std::vector<TClientNode> TlxClientsModel::LoadClientTable() const
+{
+    if (!FSession.Connected() || !FSession.Lumerix())
+        throw Exception(QString::fromUtf8(kNotConnectedText));
+    return ClientTableFromXml(
+        FSession.Lumerix()->ClientDataTable(FSession.ClientId(), FSession.Auth()));
+}
+
+std::vector<TClientNode> TlxClientsModel::ClientTableFromXml(const QString& Text)
+{
+    const auto Root = AnswerRoot(Text, QStringLiteral("připojení klienti"));
+    std::vector<TClientNode> Clients;
+    for (const auto& Element : ChildrenNamed(Root.get(), QStringLiteral("client"))) {
+        TClientNode& Client = Clients.emplace_back();
+        ClientDataListFromXml(*Element, Client.Data);
+        Client.LastReceiveInterval =
+            ReadIntegerField(*Element, QStringLiteral("last-receive-interval"), 0);
+    }
+    return Clients;
+}
+
+bool TlxClientsModel::MergeClients(TVtNodeStore& Nodes, const std::vector<TClientNode>& Clients,
+    int SortColumn, TVtSortDirection Direction)
+{
+    QHash<TCID, TVtNode> Known;
+    for (TVtNode Node = Nodes.GetFirstChild(TVtNode()); Node; Node = Nodes.GetNextSibling(Node))
+        Known.insert(Nodes.NodeData<TClientNode>(Node).Data.CID, Node);
+
+    bool Reorder = false;
+    bool Deleted = false;
+    Nodes.BeginUpdate();
+    try {
+        QHash<TCID, TVtNode> Seen;
+        for (const TClientNode& Client : Clients) {
+            TVtNode Node = Known.value(Client.Data.CID);
+            if (!Node) {
+                Node = Nodes.AddChild(TVtNode());
+                Known.insert(Client.Data.CID, Node);
+                Nodes.NodeData<TClientNode>(Node) = Client;
+                Reorder = true;
+            } else if (TClientNode& Held = Nodes.NodeData<TClientNode>(Node); Fields(Held) != Fields(Client)) {
+                Held = Client;
+                Nodes.InvalidateNode(Node);
+                Reorder = true;
+            }
+            Seen.insert(Client.Data.CID, Node);
+        }
+        std::vector<TVtNode> Gone;
+        for (auto Each = Known.cbegin(); Each != Known.cend(); ++Each) {
+            if (!Seen.contains(Each.key()))
+                Gone.push_back(Each.value());
+        }
+        if (!Gone.empty()) {
+            Nodes.DeleteNodes(Gone);
+            Deleted = true;
+        }
+        if (Reorder && SortColumn >= 0)
+            Nodes.Sort(TVtNode(), SortColumn, Direction, false);
+    } catch (...) {
+        Nodes.EndUpdate();
+        throw;
+    }
+    Nodes.EndUpdate();
+    return Reorder || Deleted;
+}
+
+QString TlxClientsModel::CellText(const TClientNode& Client, int Column)
+{
+    const TClientData& Data = Client.Data;
+    switch (Column) {
+    case ccDeviceName:
+        return Data.DeviceName;
+    case ccDeviceId:
+        return Data.DeviceId;
+    case ccBindingIp:
+        return Data.BindingIp;
+    case ccConnectTime:
+        return TimeText(Data.ConnectTime);
+    case ccUserName:
+        return Data.UserName;
+    case ccLoginTime:
+        return TimeText(Data.LoginTime);
+    case ccLicName:
+        return Data.LicName;
+    case ccAppName:
+        return Data.AppName;
+    case ccAppPlatform:
+        return CaptionText(PlatformCaptions, Data.AppPlatform);
+    case ccVersionInfo:
+        return Data.VersionInfo;
+    case ccLastReceive:
+        return DurationToText(Client.LastReceiveInterval / double(kSecondsPerDay));
+    default:
+        return QString();
+    }
+}
+
+int TlxClientsModel::CellImage(const TClientNode& Client, int Column)
+{
+    if (Column != ccActiveUser)
+        return -1;
+    return Client.Data.UserName.isEmpty() ? kNoUserImage : kActiveUserImage;
+}
+
+int TlxClientsModel::CompareClients(const TClientNode& Left, const TClientNode& Right, int Column)
+{
+    const TClientData& One = Left.Data;
+    const TClientData& Other = Right.Data;
+    switch (Column) {
+    case ccDeviceName:
+        return AnsiCompareText(One.DeviceName, Other.DeviceName);
+    case ccDeviceId:
+        return One.DeviceId.compare(Other.DeviceId);
+    case ccBindingIp:
+        return One.BindingIp.compare(Other.BindingIp);
+    case ccConnectTime:
+        return CompareValues(One.ConnectTime, Other.ConnectTime);
+    case ccUserName:
+        return One.UserName.compare(Other.UserName);
+    case ccLoginTime:
+        return CompareValues(One.LoginTime, Other.LoginTime);
+    case ccLicName:
+        return One.LicName.compare(Other.LicName);
+    case ccAppName:
+        return One.AppName.compare(Other.AppName);
+    default:
+        return 0;
+    }
+}
+
+bool TlxClientsModel::Sortable(int Column)
+{
+    return Column >= ccDeviceName && Column <= ccAppName;
+}
+
+QString TlxClientsModel::CountText(int Count)
+{
+    return QStringLiteral("Počet klientů: %1").arg(Count);
+}
+
+bool TlxClientsModel::ForEachClient(const std::vector<TCID>& Clients, const char* ErrorText,
+    const std::function<void(LumerixController&, TCID, const QString&, TCID)>& Action) const
+{
+    try {
+        for (const TCID Client : Clients) {
+            if (!FSession.Connected() || !FSession.Lumerix())
+                throw Exception(QString::fromUtf8(kNotConnectedText));
+            Action(*FSession.Lumerix(), FSession.ClientId(), FSession.Auth(), Client);
+        }
+        return true;
+    } catch (const std::exception&) {
+        MessageError(QString::fromUtf8(ErrorText));
+        return false;
+    }
+}
+
+bool TlxClientsModel::SendMessage(const std::vector<TCID>& Clients, const QString& Text) const
+{
+    return ForEachClient(Clients, kSendMessageError,
+        [&](LumerixController& Server, TCID Id, const QString& Auth, TCID Client) {
+            Server.PostMessage(Id, Auth, Client, mtDialog, Text);
+        });
+}
+
+bool TlxClientsModel::SendHalt(const std::vector<TCID>& Clients) const
+{
+    return ForEachClient(Clients, kHaltError,
+        [](LumerixController& Server, TCID Id, const QString& Auth, TCID Client) {
+            Server.PostMessage(Id, Auth, Client, mtHalt, QString::fromUtf8(kHaltText));
+        });
+}
+
+bool TlxClientsModel::Kick(const std::vector<TCID>& Clients) const
+{
+    return ForEachClient(Clients, kHaltError,
+        [](LumerixController& Server, TCID Id, const QString& Auth, TCID Client) {
+            Server.ClientKick(Id, Auth, Client);
+        });
+}
+
+bool TlxClientsModel::ClearBans() const
+{
+    const bool Cleared = FSession.Call([](LumerixController& Server, TCID Id, const QString& Auth) {
+        Server.ClearBans(Id, Auth);
+    });
+    if (Cleared)
+        MessageInfo(QString::fromUtf8(kBansCleared));
+    return Cleared;
+}

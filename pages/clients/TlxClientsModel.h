@@ -1,0 +1,106 @@
+#pragma once
+#include "console/soap/AscTypes.h"
+#include "platform/vtree/VtNode.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class LumerixController;
+class TlxSession;
+class TVtNodeStore;
+
+// One connected client as the client list keeps it: the server's record and the seconds since the
+// client last picked up its messages.
+struct TClientNode
+{
+    TClientData Data;
+    qint32 LastReceiveInterval = 0;
+};
+
+// The columns of the client list.
+enum TClientColumn {
+    ccActiveUser,
+    ccDeviceName,
+    ccDeviceId,
+    ccBindingIp,
+    ccConnectTime,
+    ccUserName,
+    ccLoginTime,
+    ccLicName,
+    ccAppName,
+    ccAppPlatform,
+    ccVersionInfo,
+    ccLastReceive,
+    ccColumnCount
+};
+
+// Images of the first column: a client with a logged-in user, one without.
+inline constexpr int kActiveUserImage = 126;
+inline constexpr int kNoUserImage = 159;
+
+// What the page "Připojení klienti" shows and does, without the page: the client table read from
+// the server, the texts, images and order of the list's cells, the merge of a table into the
+// list's nodes, and the calls of its buttons. Main thread.
+class TlxClientsModel
+{
+public:
+    // Session is borrowed and must outlive the model.
+    explicit TlxClientsModel(const TlxSession& Session);
+
+    // The server's client table. Throws, with a message for the user, when the session is not
+    // connected, the call fails or the answer is no well-formed document.
+    std::vector<TClientNode> LoadClientTable() const;
+    // The client table document: a TClientData and "last-receive-interval" of every element
+    // "client" of the root (names ignoring letter case), in document order. Throws for a text
+    // that is no well-formed document; an empty text is an empty table.
+    static std::vector<TClientNode> ClientTableFromXml(const QString& Text);
+
+    // Makes the nodes at the top level of Nodes (whose node data is TClientNode) those of
+    // Clients, by client identifier: a known client's node takes the new record, a new client
+    // gets a node appended, a node whose client is gone is deleted; the nodes that stay keep
+    // their selection and focus. A client listed twice keeps the last record. Runs inside one
+    // update of the store; when a node was added or its record changed, the top level is sorted
+    // again by SortColumn (none below zero). True when anything changed.
+    static bool MergeClients(TVtNodeStore& Nodes, const std::vector<TClientNode>& Clients,
+        int SortColumn, TVtSortDirection Direction);
+
+    // A cell's text (column 0 has none).
+    static QString CellText(const TClientNode& Client, int Column);
+    // The image of column 0 (kActiveUserImage or kNoUserImage); -1 for the other columns.
+    static int CellImage(const TClientNode& Client, int Column);
+    // The order of two clients by Column: below zero when Left goes first, zero for equal clients
+    // and for the columns that do not sort.
+    static int CompareClients(const TClientNode& Left, const TClientNode& Right, int Column);
+    // Whether the list sorts by the column.
+    static bool Sortable(int Column);
+
+    // "Počet klientů: " and the count.
+    static QString CountText(int Count);
+
+    // Buttons. Each serves the given clients in order and stops at the first failure, which is
+    // shown with MessageError (the call's own text names the failed action); the clients served
+    // before it keep what they got. True when every call succeeded.
+    // "Poslat zprávu": the text as a dialog message.
+    bool SendMessage(const std::vector<TCID>& Clients, const QString& Text) const;
+    // "Poslat ukončení": the request to shut down, with its fixed text.
+    bool SendHalt(const std::vector<TCID>& Clients) const;
+    // "Ukončit klienta": ends the clients' connections.
+    bool Kick(const std::vector<TCID>& Clients) const;
+    // "Vymazat bany": clears the server's login bans and tells so with MessageInfo; a failure is
+    // shown with its own message.
+    bool ClearBans() const;
+
+    static constexpr char kHaltText[] = "Aplikace bude vzdáleně ukončena operátorem!";
+    static constexpr char kSendMessageError[] = "Chyba při posílání zprávy!";
+    static constexpr char kHaltError[] = "Chyba při vzdáleném ukončování aplikace!";
+    static constexpr char kBansCleared[] = "Zrušeny všechny přihlašovací bany";
+
+private:
+    // Runs Action for each client until one throws; that failure is shown as ErrorText.
+    bool ForEachClient(const std::vector<TCID>& Clients, const char* ErrorText,
+        const std::function<void(LumerixController&, TCID, const QString&, TCID)>& Action) const;
+
+    const TlxSession& FSession;
+};

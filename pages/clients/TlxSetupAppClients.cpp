@@ -1,0 +1,275 @@
+#include "pages/clients/TlxSetupAppClients.h"
+
+#include "console/TlxSetup.h"
+#include "foundation/DateTime.h"
+#include "foundation/IniFile.h"
+#include "pages/clients/TlxClientsModel.h"
+#include "ui/AplikRes.h"
+#include "ui/BtnImageList.h"
+#include "ui/InputEditDlg.h"
+#include "ui/Messages.h"
+#include "ui/TcrCustomTreeView.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+struct TColumnSpec
+{
+    const char* Header;
+    int Width;  // 0: the column's default
+};
+
+constexpr TColumnSpec kColumns[ccColumnCount] = {
+    {"Aktivní uživatel", 24},
+    {"Jméno zařízení", 120},
+    {"Číslo zařízení", 100},
+    {"IP adresa", 120},
+    {"Čas připojení", 70},  // or wider, see the constructor
+    {"Jméno uživatele", 120},
+    {"Čas přihlášení", 70},
+    {"Licence", 120},
+    {"Aplikace", 120},
+    {"Typ aplikace", 0},
+    {"Verze", 200},
+    {"Poslední vyzvednutí zprávy", 0},
+};
+
+QIcon SharedImage(int Index)
+{
+    return AplikRes ? AplikRes->Images()->Icon(Index) : QIcon();
+}
+
+QPushButton* ImageButton(QWidget* Parent, const char* Name, const char* Caption, const char* Hint,
+    int Image)
+{
+    auto* Button = new QPushButton(SharedImage(Image), QString::fromUtf8(Caption), Parent);
+    Button->setObjectName(QString::fromLatin1(Name));
+    Button->setToolTip(QString::fromUtf8(Hint));
+    return Button;
+}
+
+}  // namespace
+
+TlxSetupAppClients::TlxSetupAppClients(QWidget* Owner)
+    : TlxBaseSetupFrame(Owner)
+{
+    resize(830, 518);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+
+    FClients = new TcrTreeView(this);
+    FClients->setObjectName(QStringLiteral("Clients"));
+    FClients->Store().SetNodeDataType<TClientNode>();
+    QFont Font(QStringLiteral("Verdana"));
+    Font.setPointSize(8);
+    FClients->setFont(Font);
+    FClients->SetDefaultNodeHeight(19);
+    QPalette Colors = FClients->palette();
+    Colors.setColor(QPalette::Base, Qt::white);
+    FClients->setPalette(Colors);
+    TVtTreeOptions Options = FClients->TreeOptions();
+    Options.AutoOptions.Include(toAutoSort);
+    Options.PaintOptions.Exclude(toShowRoot);
+    Options.PaintOptions.Exclude(toShowTreeLines);
+    Options.PaintOptions.Exclude(toShowButtons);
+    Options.SelectionOptions.Include(toFullRowSelect);
+    Options.SelectionOptions.Include(toMultiSelect);
+    Options.MiscOptions.Exclude(toAcceptOLEDrop);
+    Options.MiscOptions.Exclude(toEditOnClick);
+    FClients->SetTreeOptions(Options);
+    FClients->IncrementalSearch = isAll;
+    FClients->Images = SharedImage;
+    FClients->StateImages = SharedImage;
+
+    // The time columns are at least as wide as a date and time in the list's font.
+    const int TimeWidth = std::max(
+        70, QFontMetrics(Font).horizontalAdvance(DateTimeToStr(EncodeDateTime(2000, 12, 28, 23, 58, 58, 0))) + 12);
+    TcrTreeViewHeader& Header = FClients->Header();
+    for (int Index = 0; Index < ccColumnCount; ++Index) {
+        TcrTreeViewColumn& Column = Header.AddColumn();
+        Column.SetText(QString::fromUtf8(kColumns[Index].Header));
+        if (Index == ccConnectTime || Index == ccLoginTime)
+            Column.SetWidth(TimeWidth);
+        else if (kColumns[Index].Width > 0)
+            Column.SetWidth(kColumns[Index].Width);
+        Column.SetSortable(TlxClientsModel::Sortable(Index));
+        if (TlxClientsModel::Sortable(Index))
+            Column.SetIncSearchMode(ismText);
+    }
+    Header.Images = SharedImage;
+    TVtHeaderOptions HeaderOptions = Header.Options();
+    HeaderOptions.Include(hoColumnResize);
+    HeaderOptions.Include(hoDrag);
+    HeaderOptions.Include(hoShowImages);
+    HeaderOptions.Include(hoShowSortGlyphs);
+    HeaderOptions.Include(hoVisible);
+    Header.SetOptions(HeaderOptions);
+    Header.SetSortColumn(ccDeviceName);
+    Header.SetMainColumn(ccDeviceName);
+
+    FClients->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
+        Text = TlxClientsModel::CellText(FClients->NodeData<TClientNode>(Node), Column);
+    };
+    FClients->OnGetImageIndex = [this](TVtNode Node, TVtImageKind Kind, int Column, bool&,
+                                    int& ImageIndex) {
+        if (Kind == ikNormal || Kind == ikSelected)
+            ImageIndex = TlxClientsModel::CellImage(FClients->NodeData<TClientNode>(Node), Column);
+    };
+    FClients->Store().OnCompareNodes = [this](TVtNode Node1, TVtNode Node2, int Column) {
+        return TlxClientsModel::CompareClients(
+            FClients->NodeData<TClientNode>(Node1), FClients->NodeData<TClientNode>(Node2), Column);
+    };
+    FClients->OnGetNodeName = [this](TVtNode Node, QString& NodeName) {
+        NodeName = QString::number(FClients->NodeData<TClientNode>(Node).Data.CID);
+    };
+    FClients->OnChange = [this](TVtNode) { UpdateButtons(); };
+    Header.OnHeaderClick = [this](int Column, Qt::MouseButton Button, Qt::KeyboardModifiers) {
+        ClientsHeaderClick(Column, Button);
+    };
+    Layout->addWidget(FClients, 1);
+
+    auto* Panel = new QFrame(this);
+    Panel->setObjectName(QStringLiteral("ButtonPanel"));
+    Panel->setFixedHeight(38);
+    auto* Buttons = new QHBoxLayout(Panel);
+    Buttons->setContentsMargins(6, 4, 6, 4);
+    FSendMessageBtn = ImageButton(Panel, "SendMessageBtn", "Poslat zprávu",
+        "Poslat zprávu vybraným uživatelům", 184);
+    FSendHaltBtn = ImageButton(Panel, "SendHaltBtn", "Poslat ukončení",
+        "Vynutit vzdálené ukončení aplikace u vybraných připojení", 185);
+    FClientKickBtn = ImageButton(Panel, "ClientKickBtn", "Ukončit klienta",
+        "Vynutit vzdálené ukončení aplikace u vybraných připojení", 160);
+    FClearBansBtn = ImageButton(Panel, "ClearBansBtn", "Vymazat bany",
+        "Vymazat všechny bany vzniklé špatným zadání uživatelského jména nebo hesla", 39);
+    for (QPushButton* Button : {FSendMessageBtn, FSendHaltBtn, FClientKickBtn, FClearBansBtn})
+        Buttons->addWidget(Button);
+    Buttons->addStretch(1);
+    FCountEdi = new QLabel(TlxClientsModel::CountText(0), Panel);
+    FCountEdi->setObjectName(QStringLiteral("CountEdi"));
+    Buttons->addWidget(FCountEdi);
+    Layout->addWidget(Panel);
+
+    connect(FClients, &QAbstractItemView::clicked, this, [this] { UpdateButtons(); });
+    connect(FSendMessageBtn, &QPushButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { SendMessageBtnClick(); }); });
+    connect(FSendHaltBtn, &QPushButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { SendHaltBtnClick(); }); });
+    connect(FClientKickBtn, &QPushButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { ClientKickBtnClick(); }); });
+    connect(FClearBansBtn, &QPushButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { ClearBansBtnClick(); }); });
+    UpdateButtons();
+}
+
+TlxSetupAppClients::~TlxSetupAppClients() = default;
+
+void TlxSetupAppClients::DoOnShow()
+{
+    RefreshClients();
+    UpdateButtons();
+}
+
+void TlxSetupAppClients::DoOnUpdateControls()
+{
+    RefreshClients();
+    UpdateButtons();
+}
+
+void TlxSetupAppClients::LoadConfiguration(TCustomIniFile& Cfg)
+{
+    FClients->LoadHeaderLayout(Cfg, ClassName());
+}
+
+void TlxSetupAppClients::SaveConfiguration(TCustomIniFile& Cfg)
+{
+    FClients->SaveHeaderLayout(Cfg, ClassName());
+}
+
+void TlxSetupAppClients::RefreshClients()
+{
+    if (!lxSetup || !lxSetup->Connected()) {
+        FClients->setEnabled(false);
+        FClients->Clear();
+        return;
+    }
+    try {
+        const TlxClientsModel Model(lxSetup->Session());
+        const std::vector<TClientNode> Table = Model.LoadClientTable();
+        const TVtNode Top = FClients->TopNode();
+        TlxClientsModel::MergeClients(FClients->Store(), Table, FClients->Header().SortColumn(),
+            FClients->Header().SortDirection());
+        if (Top && FClients->Store().IsValid(Top))
+            FClients->SetTopNode(Top);
+        FClients->setEnabled(true);
+        FCountEdi->setText(TlxClientsModel::CountText(int(FClients->RootNodeCount())));
+    } catch (const std::exception& Error) {
+        FCountEdi->setText(TlxClientsModel::CountText(int(FClients->RootNodeCount())));
+        MessageError(QString::fromUtf8(Error.what()));
+        FClients->setEnabled(false);
+        FClients->Clear();
+    }
+}
+
+void TlxSetupAppClients::UpdateButtons()
+{
+    const bool Selected = FClients->SelectedCount() > 0;
+    FSendMessageBtn->setEnabled(Selected);
+    FSendHaltBtn->setEnabled(Selected);
+    FClientKickBtn->setEnabled(Selected);
+}
+
+std::vector<TCID> TlxSetupAppClients::SelectedClients() const
+{
+    std::vector<TCID> Ids;
+    for (const TVtNode Node : FClients->Selection())
+        Ids.push_back(FClients->NodeData<TClientNode>(Node).Data.CID);
+    return Ids;
+}
+
+void TlxSetupAppClients::ClientsHeaderClick(int Column, Qt::MouseButton Button)
+{
+    TcrTreeViewHeader& Header = FClients->Header();
+    if (Button != Qt::LeftButton || Column == Header.SortColumn() || !Header.IsValidColumn(Column))
+        return;
+    Header.SetMainColumn(Column);
+    Header.SetSortColumn(Column);
+}
+
+void TlxSetupAppClients::SendMessageBtnClick()
+{
+    QString Text;
+    if (!TInputEditDlg::Execute(QStringLiteral("Poslat zprávu"), QStringLiteral("Text"), 200, 60,
+            Text, TInputParams {ipRequired}))
+        return;
+    if (lxSetup)
+        TlxClientsModel(lxSetup->Session()).SendMessage(SelectedClients(), Text);
+}
+
+void TlxSetupAppClients::SendHaltBtnClick()
+{
+    if (!MessageQuestion(QStringLiteral("Vynutit vzdálené ukončení běhu aplikace?")) || !lxSetup)
+        return;
+    TlxClientsModel(lxSetup->Session()).SendHalt(SelectedClients());
+}
+
+void TlxSetupAppClients::ClientKickBtnClick()
+{
+    if (!MessageQuestion(QStringLiteral("Ukončit spojení s klientem?")) || !lxSetup)
+        return;
+    TlxClientsModel(lxSetup->Session()).Kick(SelectedClients());
+}
+
+void TlxSetupAppClients::ClearBansBtnClick()
+{
+    if (lxSetup)
+        TlxClientsModel(lxSetup->Session()).ClearBans();
+}

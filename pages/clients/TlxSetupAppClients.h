@@ -1,0 +1,55 @@
+#pragma once
+#include "console/TlxBaseSetupFrame.h"
+#include "console/soap/AscTypes.h"
+
+#include <QString>
+
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class TcrTreeView;
+
+// The page "Připojení klienti": the client applications connected to the server, refreshed on
+// every showing and every tick while the page is active. The refresh merges the server's table
+// into the list by client identifier, so selection, focus and scroll position survive it; the
+// buttons send a message or a shutdown request to the selected clients, end their connections,
+// and clear the server's login bans.
+class TlxSetupAppClients : public TlxBaseSetupFrame
+{
+    Q_OBJECT
+public:
+    static constexpr char kClassName[] = "TlxSetupAppClients";
+
+    explicit TlxSetupAppClients(QWidget* Owner = nullptr);
+    ~TlxSetupAppClients() override;
+
+    QString ClassName() const override { return QString::fromLatin1(kClassName); }
+    QString Caption() const override { return QStringLiteral("Připojení klienti"); }
+    void DoOnShow() override;
+    void DoOnUpdateControls() override;
+    void LoadConfiguration(TCustomIniFile& Cfg) override;
+    void SaveConfiguration(TCustomIniFile& Cfg) override;
+
+    TcrTreeView* Clients() const { return FClients; }
+
+private:
+    // Reads the server's table into the list; empties and disables the list while not connected
+    // or after a failure (shown with MessageError).
+    void RefreshClients();
+    void UpdateButtons();
+    // The client identifiers of the selected nodes, in list order.
+    std::vector<TCID> SelectedClients() const;
+    void ClientsHeaderClick(int Column, Qt::MouseButton Button);
+    void SendMessageBtnClick();
+    void SendHaltBtnClick();
+    void ClientKickBtnClick();
+    void ClearBansBtnClick();
+
+    TcrTreeView* FClients = nullptr;
+    QLabel* FCountEdi = nullptr;
+    QPushButton* FSendMessageBtn = nullptr;
+    QPushButton* FSendHaltBtn = nullptr;
+    QPushButton* FClientKickBtn = nullptr;
+    QPushButton* FClearBansBtn = nullptr;
+};

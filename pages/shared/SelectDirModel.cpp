@@ -1,0 +1,124 @@
+#include "pages/shared/SelectDirModel.h"
+
+#include "console/TlxSession.h"
+#include "foundation/Log.h"
+#include "foundation/Tokens.h"
+#include "foundation/XmlDocument.h"
+#include "pages/shared/ServerPath.h"
+#include "ui/Messages.h"
+
+#include <algorithm>
+
+TSelectDirModel::TSelectDirModel(const TlxSession& Session, QString Root, QString Dir)
+    : FSession(Session)
+    , FRoot(std::move(Root))
+    , FDir(std::move(Dir))
+{
+}
+
+TDirNode* TSelectDirModel::Open()
+{
+    FTop = std::make_unique<TDirNode>();
+    FTop->Path = FRoot;
+    FTop->Name = FRoot;
+    LoadDirs(*FTop);
+
+    TDirNode* Current = FTop.get();
+    for (;;) {
+        const QString Rel = ServerRelativePath(FDir, ServerPathJoin(Current->Path, QString()));
+        const QString First = Rel.section(ServerPathSeparator(Current->Path), 0, 0);
+        TDirNode* Found = nullptr;
+        for (const auto& Child : Current->Children)
+            if (SameServerName(Current->Path, Child->Name, First))
+                Found = Child.get();  // the last one of several that match
+        if (!Found)
+            return Current;
+        LoadDirs(*Found);
+        Current = Found;
+    }
+}
+
+void TSelectDirModel::LoadDirs(TDirNode& Node)
+{
+    Node.Children.clear();
+    Node.Loaded = true;
+    const QString Text = FSession
+                             .Call([&](LumerixController& Server, TCID ClientId, const QString& Auth) {
+                                 return Server.DirList(ClientId, Auth, Node.Path);
+                             })
+                             .value_or(QString());
+    if (Text.isEmpty())
+        return;
+    const auto Xml = TXmlDocument::CreateFromXml(Text, false);
+    const auto Root = Xml ? Xml->GetDocumentElement() : nullptr;
+    if (!Root)
+        return;
+    int Dropped = 0;
+    const int Count = Root->NameCount(QStringLiteral("dir"));
+    for (int Index = 0; Index < Count; ++Index) {
+        const QString Name = Root->ReadStr(QStringLiteral("dir"), Index, QString());
+        if (!IsSafeServerName(Name)) {
+            ++Dropped;
+            continue;
+        }
+        auto Child = std::make_unique<TDirNode>();
+        Child->Name = Name;
+        Child->Path = ServerPathJoin(Node.Path, Name);
+        Child->Parent = &Node;
+        Node.Children.push_back(std::move(Child));
+    }
+    if (Dropped > 0)
+        WriteLogFmt(mtWrn, QStringLiteral("Seznam adresářů %s ze serveru: vynecháno %d neplatných jmen"),
+            {Node.Path, Dropped});
+}
+
+bool TSelectDirModel::CheckTypedName(const QString& Name)
+{
+    if (IsSafeServerName(Name))
+        return true;
+    MessageError(QString::fromUtf8(kBadNameText).arg(HtmlEncode(Name)));
+    return false;
+}
+
+bool TSelectDirModel::Insert(TDirNode& Node, const QString& Name)
+{
+    if (!CheckTypedName(Name))
+        return false;
+    const QString Path = ServerPathJoin(Node.Path, Name);
+    const bool Done = FSession.Call([&](LumerixController& Server, TCID ClientId, const QString& Auth) {
+        Server.DirInsert(ClientId, Auth, Path);
+    });
+    LoadDirs(Node);
+    return Done;
+}
+
+bool TSelectDirModel::Rename(TDirNode& Node, const QString& NewName)
+{
+    if (!Node.Parent || !CheckTypedName(NewName))
+        return false;
+    const QString Target = ServerPathJoin(Node.Parent->Path, NewName);
+    const bool Done = FSession.Call([&](LumerixController& Server, TCID ClientId, const QString& Auth) {
+        Server.DirRename(ClientId, Auth, Node.Path, Target);
+    });
+    if (!Done)
+        return false;
+    Node.Path = Target;
+    Node.Name = NewName;
+    Node.Children.clear();
+    Node.Loaded = false;
+    return true;
+}
+
+bool TSelectDirModel::Delete(TDirNode& Node)
+{
+    TDirNode* Parent = Node.Parent;
+    if (!Parent)
+        return false;
+    const bool Done = FSession.Call([&](LumerixController& Server, TCID ClientId, const QString& Auth) {
+        Server.DirDelete(ClientId, Auth, Node.Path);
+    });
+    if (!Done)
+        return false;
+    std::erase_if(Parent->Children, [&](const std::unique_ptr<TDirNode>& Child) { return Child.get() == &Node; });
+    return true;
+}

@@ -1,0 +1,329 @@
+#include "pages/sync/SyncTableListFile.h"
+
+#include "foundation/Streams.h"
+#include "foundation/TextForms.h"
+#include "foundation/TextRules.h"
+#include "foundation/Version.h"
+#include "foundation/XmlDocument.h"
+#include "pages/shared/XmlFields.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <array>
+#include <limits>
+#include <utility>
+
+namespace {
+
+const QString kTable = QStringLiteral("Table");
+const QString kName = QStringLiteral("Name");
+const QString kReadError = QStringLiteral("Chybga při čtení souboru: ");
+const QString kRootMissing = QStringLiteral("Importovaný soubor neobsahuje nód SyncTables!");
+const QString kFallbackName = QStringLiteral("SyncTables");
+constexpr int kMaxFileNameBytes = 255;
+
+// The five rights of a table, by the prefix of their element names.
+struct TSyntPermition
+{
+    const char* Prefix;
+    TSyncTablePermition TSyncProjectTableRec::*Field;
+};
+constexpr std::array<TSyntPermition, 5> kPermitions = {{
+    {"Allow", &TSyncProjectTableRec::Allow},
+    {"Access", &TSyncProjectTableRec::Access},
+    {"Controll", &TSyncProjectTableRec::Controll},
+    {"CompleteDoc", &TSyncProjectTableRec::CompleteDoc},
+    {"CompleteArchive", &TSyncProjectTableRec::CompleteArchive},
+}};
+
+QString KindName(const TSyntPermition& Permition)
+{
+    return QLatin1String(Permition.Prefix) + QStringLiteral("-Kind");
+}
+
+QString ServersName(const TSyntPermition& Permition)
+{
+    return QLatin1String(Permition.Prefix) + QStringLiteral("-Servers");
+}
+
+TSyntReadResult Refused(const QString& Message)
+{
+    return {false, Message, {}};
+}
+
+TSyntReadResult ReadError(const QString& Reason)
+{
+    return Refused(kReadError + Reason);
+}
+
+TSyntReadResult TooLarge()
+{
+    return ReadError(
+        QStringLiteral("soubor je větší než %1 MB").arg(kSyntMaxFileSize / (1024 * 1024)));
+}
+
+QString TableError(int Index, const QString& Reason)
+{
+    return kReadError + QStringLiteral("tabulka č. %1: %2").arg(Index + 1).arg(Reason);
+}
+
+// Whether any element lies deeper than Limit levels below (and including) Node.
+bool TooDeep(const IXmlNode& Node, int Limit)
+{
+    const int Count = Node.GetChildCount();
+    if (Count == 0)
+        return false;
+    if (Limit <= 1)
+        return true;
+    for (int Index = 0; Index < Count; ++Index) {
+        const auto Child = Node.GetChildNodes(Index);
+        if (Child != nullptr && TooDeep(*Child, Limit - 1))
+            return true;
+    }
+    return false;
+}
+
+bool HasControlCharacter(const QString& Text)
+{
+    for (const QChar Char : Text) {
+        if (Char.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
+}
+
+// A kind child: missing or empty gives stpkCommon; otherwise a decimal kind that exists.
+bool ReadKind(const IXmlNode& Table, const QString& Name, TSyncTablePermitionKind& Kind)
+{
+    const QString Text = Table.ReadStr(Name, 0, QString()).trimmed();
+    if (Text.isEmpty()) {
+        Kind = stpkCommon;
+        return true;
+    }
+    const std::int64_t Value = DecStrToInt64Def(Text, -1);
+    if (Value < stpkCommon || Value > stpkDenied)
+        return false;
+    Kind = TSyncTablePermitionKind(Value);
+    return true;
+}
+
+// A server list: decimal identifiers that fit a cardinal, separated by ";" (blanks around them
+// and empty items allowed).
+bool ValidServers(const QString& Servers)
+{
+    if (Servers.size() > kSyntMaxServersLength)
+        return false;
+    for (const QString& Item : Servers.split(QLatin1Char(';'))) {
+        const QString Id = Item.trimmed();
+        if (Id.isEmpty())
+            continue;
+        if (Id.size() > 10)
+            return false;
+        for (const QChar Char : Id) {
+            if (Char < QLatin1Char('0') || Char > QLatin1Char('9'))
+                return false;
+        }
+        if (Id.toLongLong() > std::numeric_limits<std::uint32_t>::max())
+            return false;
+    }
+    return true;
+}
+
+// Reads one "Table" element; an empty text when it is acceptable, else the reason.
+QString ReadTable(const IXmlNode& Node, TSyncProjectTableRec& Table)
+{
+    Table.Name = Node.ReadStr(kName, 0, QString());
+    if (Table.Name.isEmpty())
+        return QStringLiteral("chybí název tabulky");
+    if (Table.Name.size() > kSyntMaxNameLength) {
+        return QStringLiteral("název tabulky je delší než %1 znaků").arg(kSyntMaxNameLength);
+    }
+    if (HasControlCharacter(Table.Name) || !Table.Name.isValidUtf16())
+        return QStringLiteral("název tabulky obsahuje řídicí nebo neplatné znaky");
+    for (const TSyntPermition& Permition : kPermitions) {
+        TSyncTablePermition& Field = Table.*Permition.Field;
+        if (!ReadKind(Node, KindName(Permition), Field.Kind))
+            return QStringLiteral("neplatná hodnota %1").arg(KindName(Permition));
+        Field.Servers = Node.ReadStr(ServersName(Permition), 0, QString());
+        if (!ValidServers(Field.Servers))
+            return QStringLiteral("neplatný seznam serverů %1").arg(ServersName(Permition));
+    }
+    return QString();
+}
+
+TSyntReadResult ReadSyntStream(IStream& Data)
+{
+    if (Data.GetSize() > kSyntMaxFileSize)
+        return TooLarge();
+    auto Document = TXmlDocument::Create(QString());
+    if (!Document->LoadFromStream(Data, false))
+        return ReadError(QStringLiteral("soubor není platný dokument XML"));
+    return SyntTablesFromXml(Document->GetDocumentElement().get());
+}
+
+bool IsDeviceName(const QString& Name)
+{
+    static const QStringList kDevices
+        = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+            QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    const QString Stem = Name.section(QLatin1Char('.'), 0, 0).trimmed();
+    if (kDevices.contains(Stem, Qt::CaseInsensitive))
+        return true;
+    return Stem.size() == 4
+        && (Stem.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive)
+            || Stem.startsWith(QStringLiteral("LPT"), Qt::CaseInsensitive))
+        && Stem[3] >= QLatin1Char('0') && Stem[3] <= QLatin1Char('9');
+}
+
+// Name without leading dots and blanks and without trailing dots and blanks.
+QString StripDotsAndBlanks(QString Name)
+{
+    const auto Loose = [](QChar Char) { return Char == QLatin1Char('.') || Char.isSpace(); };
+    qsizetype Start = 0;
+    while (Start < Name.size() && Loose(Name[Start]))
+        ++Start;
+    qsizetype End = Name.size();
+    while (End > Start && Loose(Name[End - 1]))
+        --End;
+    return Name.mid(Start, End - Start);
+}
+
+// Name cut to at most MaxBytes bytes of UTF-8, never inside a character.
+QString CutToUtf8Bytes(const QString& Name, int MaxBytes)
+{
+    qsizetype Bytes = 0;
+    qsizetype Index = 0;
+    while (Index < Name.size()) {
+        const bool Pair = Name[Index].isHighSurrogate() && Index + 1 < Name.size()
+            && Name[Index + 1].isLowSurrogate();
+        const qsizetype Units = Pair ? 2 : 1;
+        const qsizetype Size = Name.mid(Index, Units).toUtf8().size();
+        if (Bytes + Size > MaxBytes)
+            break;
+        Bytes += Size;
+        Index += Units;
+    }
+    return Name.left(Index);
+}
+
+}  // namespace
+
+void SyntTablesToXml(IXmlNode& Node, const TSyncProjectTableRecs& Tables)
+{
+    for (const TSyncProjectTableRec& Table : Tables) {
+        const auto Child = Node.Write(kTable, Variant());
+        Child->WriteStr(kName, Table.Name);
+        for (const TSyntPermition& Permition : kPermitions) {
+            const TSyncTablePermition& Field = Table.*Permition.Field;
+            Child->WriteInteger(KindName(Permition), Field.Kind);
+            Child->WriteStr(ServersName(Permition), Field.Servers);
+        }
+    }
+}
+
+QString SyntFileText(const TSyncProjectTableRecs& Tables)
+{
+    return DocumentText(kSyntRoot, [&Tables](IXmlNode& Root) { SyntTablesToXml(Root, Tables); });
+}
+
+bool SaveSyntFile(const QString& FileName, const TSyncProjectTableRecs& Tables)
+{
+    auto Document = TXmlDocument::Create(kSyntRoot);
+    SyntTablesToXml(*Document->GetDocumentElement(), Tables);
+    return Document->SaveToFile(FileName);
+}
+
+TSyntReadResult SyntTablesFromXml(const IXmlNode* Root)
+{
+    // The root's name is compared exactly: a file whose root differs in letter case is no
+    // table list.
+    if (Root == nullptr || Root->GetName() != kSyntRoot)
+        return Refused(kRootMissing);
+    if (TooDeep(*Root, kSyntMaxDepth))
+        return ReadError(QStringLiteral("soubor obsahuje příliš hluboko vnořené prvky"));
+    const auto Children = ChildrenNamed(Root, kTable);
+    if (Children.size() > std::size_t(kSyntMaxTables)) {
+        return ReadError(QStringLiteral("soubor obsahuje více než %1 tabulek").arg(kSyntMaxTables));
+    }
+    TSyntReadResult Result;
+    Result.Tables.reserve(Children.size());
+    for (std::size_t Index = 0; Index < Children.size(); ++Index) {
+        TSyncProjectTableRec Table;
+        const QString Reason = ReadTable(*Children[Index], Table);
+        if (!Reason.isEmpty())
+            return Refused(TableError(int(Index), Reason));
+        Result.Tables.push_back(std::move(Table));
+    }
+    Result.Ok = true;
+    return Result;
+}
+
+TSyntReadResult ReadSyntText(const QString& Text)
+{
+    if (Text.size() > kSyntMaxFileSize)
+        return TooLarge();
+    return ReadSyntBytes(StringToBytes(Text));
+}
+
+TSyntReadResult ReadSyntBytes(const QByteArray& Bytes)
+{
+    TMemoryStream Data(Bytes);
+    return ReadSyntStream(Data);
+}
+
+TSyntReadResult LoadSyntFile(const QString& FileName)
+{
+    const QFileInfo Info(FileName);
+    if (!Info.exists())
+        return ReadError(QStringLiteral("soubor neexistuje"));
+    if (!Info.isFile())
+        return ReadError(QStringLiteral("nejde o obyčejný soubor"));
+    if (Info.size() > kSyntMaxFileSize)
+        return TooLarge();
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return ReadError(QStringLiteral("soubor nelze otevřít"));
+    // One byte over the limit tells a file that grew since the check.
+    const QByteArray Bytes = File.read(kSyntMaxFileSize + 1);
+    if (File.error() != QFileDevice::NoError)
+        return ReadError(QStringLiteral("soubor nelze přečíst"));
+    return ReadSyntBytes(Bytes);
+}
+
+void SyntImportTable(TSyncProjectTableRecs& Rows, const TSyncProjectTableRec& Table)
+{
+    for (TSyncProjectTableRec& Row : Rows) {
+        if (AnsiSameText(Row.Name, Table.Name)) {
+            Row = Table;
+            return;
+        }
+    }
+    Rows.push_back(Table);
+}
+
+QString SyntFileName(const QString& ProjectName)
+{
+    static const QString kForbidden = QStringLiteral("/\\<>:\"|?*");
+    QString Name = ProjectName;
+    for (qsizetype Index = 0; Index < Name.size(); ++Index) {
+        const QChar Char = Name[Index];
+        if (Char.isHighSurrogate() && Index + 1 < Name.size() && Name[Index + 1].isLowSurrogate()) {
+            ++Index;
+            continue;
+        }
+        if (Char.isSurrogate() || Char.category() == QChar::Other_Control
+            || kForbidden.contains(Char))
+            Name[Index] = QLatin1Char('_');
+    }
+    // One byte of the room is kept for the "_" before a device name.
+    const int Room = kMaxFileNameBytes - int(kSyntExtension.size()) - 1;
+    Name = StripDotsAndBlanks(CutToUtf8Bytes(StripDotsAndBlanks(Name), Room));
+    if (Name.isEmpty())
+        Name = kFallbackName;
+    if (IsDeviceName(Name))
+        Name.prepend(QLatin1Char('_'));
+    return Name + kSyntExtension;
+}

@@ -1,0 +1,20 @@
+#include "pages/users/DirectoryCheck.h"
+
+#include "foundation/Tokens.h"
+#include "pages/users/ADMgr.h"
+
+TDirectoryCheck CheckDirectoryUser(
+    IADMgr& Directory, const QString& Domain, const QString& LoginName)
+{
+    if (!Directory.Open(Domain))
+        return dcSkipped;
+    return Directory.ContainsUser(LoginName) ? dcFound : dcMissing;
+}
+
+QString DirectoryQuestionText(const QString& LoginName, const QString& Domain)
+{
+    return QStringLiteral("Uživatel se jménem \"") + HtmlEncode(LoginName)
+        + QStringLiteral("\" má zaškrtnuto \"Přihlásit pomocí účtu operačního systému\", ale není "
+                         "obsažen v seznamu Active Directory domény ")
+        + HtmlEncode(Domain) + QStringLiteral(".<br>Přesto uložit?");
+}

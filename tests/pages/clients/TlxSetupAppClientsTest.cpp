@@ -1,0 +1,375 @@
+#include "pages/clients/TlxSetupAppClients.h"
+
+#include "console/soap/ControllerFactory.h"
+#include "foundation/MemIniFile.h"
+#include "pages/clients/TlxClientsModel.h"
+#include "tests/pages/PageFixture.h"
+#include "ui/InputEditDlg.h"
+#include "ui/TcrCustomTreeView.h"
+#include "ui/TcrMemo.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+class ClientsPage : public TPageFixture, public testing::WithParamInterface<TLoginKind>
+{
+protected:
+    // A console with the clients page alone, logged in over Kind.
+    TlxSetupAppClients* Open(TLoginKind Kind)
+    {
+        OpenConsole(Kind, {[&](QWidget* Owner) { return FPage = new TlxSetupAppClients(Owner); }});
+        return FPage;
+    }
+
+    TcrTreeView& List() const { return *FPage->Clients(); }
+
+    // The listed clients in list order, as "cid:device".
+    QStringList Listed() const
+    {
+        QStringList Names;
+        for (TVtNode Node = List().GetFirst(); Node; Node = List().GetNext(Node)) {
+            const TClientNode& Each = List().NodeData<TClientNode>(Node);
+            Names << QStringLiteral("%1:%2").arg(Each.Data.CID).arg(Each.Data.DeviceName);
+        }
+        return Names;
+    }
+
+    TVtNode NodeOf(TCID Id) const
+    {
+        for (TVtNode Node = List().GetFirst(); Node; Node = List().GetNext(Node)) {
+            if (List().NodeData<TClientNode>(Node).Data.CID == Id)
+                return Node;
+        }
+        return TVtNode();
+    }
+
+    void Select(std::initializer_list<TCID> Ids)
+    {
+        List().Store().ClearSelection();
+        for (const TCID Id : Ids)
+            List().Store().SetSelected(NodeOf(Id), true);
+    }
+
+    QPushButton* Button(const char* Name) const
+    {
+        return FPage->findChild<QPushButton*>(QString::fromLatin1(Name));
+    }
+
+    // The next message prompt gets Text and is confirmed.
+    void AnswerPrompt(const QString& Text)
+    {
+        OnNextDialog([Text](QDialog& Shown) {
+            auto& Dialog = dynamic_cast<TInputEditDlg&>(Shown);
+            Dialog.findChild<TcrMemo*>(QStringLiteral("Edi0"))->setPlainText(Text);
+            Dialog.OkBtn()->click();
+        });
+    }
+
+    QString Count() const { return FPage->findChild<QLabel*>(QStringLiteral("CountEdi"))->text(); }
+
+    QList<TTestPostedMessage> Posted()
+    {
+        return Server.Edit([](const TTestServerState& State) { return State.Clients.Posted; });
+    }
+
+    static TTestClient NewClient(TCID Id, const QString& Device)
+    {
+        TTestClient Client;
+        Client.Data.CID = Id;
+        Client.Data.DeviceName = Device;
+        return Client;
+    }
+
+    TlxSetupAppClients* FPage = nullptr;
+};
+
+const QStringList kSampleOrder = {QStringLiteral("7:PC-PODATELNA"),
+    QStringLiteral("9:PC-STAVEBNI-02"), QStringLiteral("15:Tablet terén 1"),
+    QStringLiteral("12:webový prohlížeč")};
+
+}  // namespace
+
+TEST_P(ClientsPage, ShowsTheConnectedClientsSortedByDevice)
+{
+    Open(GetParam());
+    EXPECT_EQ(Listed(), kSampleOrder);
+    EXPECT_EQ(Count(), QStringLiteral("Počet klientů: 4"));
+    EXPECT_TRUE(List().isEnabled());
+    const TVtNode Web = NodeOf(12);
+    EXPECT_EQ(List().DoGetText(Web, ccAppPlatform, ttNormal), PlatformCaptions[apIMap]);
+    EXPECT_EQ(List().DoGetText(Web, ccLastReceive, ttNormal), QStringLiteral("3 hod"));
+    EXPECT_EQ(List().DoGetText(NodeOf(9), ccLastReceive, ttNormal), QStringLiteral("2 min"));
+    EXPECT_EQ(List().DoGetText(NodeOf(15), ccDeviceId, ttNormal),
+        QStringLiteral("35-118830-900172-5"));
+    bool Ghosted = false;
+    EXPECT_EQ(List().DoGetImageIndex(Web, ikNormal, ccActiveUser, Ghosted), kNoUserImage);
+    EXPECT_EQ(List().DoGetImageIndex(NodeOf(7), ikNormal, ccActiveUser, Ghosted), kActiveUserImage);
+    EXPECT_EQ(List().DoGetNodeName(NodeOf(15)), QStringLiteral("15"));
+
+    // Nothing selected: only the bans can be cleared.
+    EXPECT_FALSE(Button("SendMessageBtn")->isEnabled());
+    EXPECT_FALSE(Button("SendHaltBtn")->isEnabled());
+    EXPECT_FALSE(Button("ClientKickBtn")->isEnabled());
+    EXPECT_TRUE(Button("ClearBansBtn")->isEnabled());
+    Select({9});
+    EXPECT_TRUE(Button("SendMessageBtn")->isEnabled());
+    EXPECT_TRUE(Button("ClientKickBtn")->isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, ClientsPage, testing::Values(lkDirect, lkRemote), LoginKindName);
+
+TEST_F(ClientsPage, EachTickFollowsTheServerKeepingSelectionFocusAndNodes)
+{
+    Open(lkRemote);
+    const TVtNode Kept = NodeOf(9);
+    Select({9});
+    List().SetFocusedNode(Kept);
+
+    Server.Edit([](TTestServerState& State) {
+        State.Clients.Connected.removeAt(0);  // 7 leaves
+        State.Clients.Find(9)->Data.UserName = QStringLiteral("dvorakova");
+        State.Clients.Connected.append(NewClient(30, QStringLiteral("PC-KANCELAR")));
+    });
+    Tick();
+    EXPECT_EQ(Listed(),
+        QStringList({"30:PC-KANCELAR", "9:PC-STAVEBNI-02", "15:Tablet terén 1",
+            "12:webový prohlížeč"}));
+    EXPECT_EQ(NodeOf(9), Kept);
+    EXPECT_TRUE(List().Store().Selected(Kept));
+    EXPECT_EQ(List().SelectedCount(), 1u);
+    EXPECT_EQ(List().FocusedNode(), Kept);
+    EXPECT_EQ(List().DoGetText(Kept, ccUserName, ttNormal), QStringLiteral("dvorakova"));
+    EXPECT_EQ(Count(), QStringLiteral("Počet klientů: 4"));
+    EXPECT_TRUE(Button("ClientKickBtn")->isEnabled());
+
+    // The selected client leaves: the buttons follow.
+    Server.Edit([](TTestServerState& State) { State.Clients.Connected.removeAt(0); });
+    Tick();
+    EXPECT_EQ(Count(), QStringLiteral("Počet klientů: 3"));
+    EXPECT_FALSE(NodeOf(9));
+    EXPECT_FALSE(Button("ClientKickBtn")->isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(ClientsPage, TheScrollPositionSurvivesATick)
+{
+    Server.Edit([](TTestServerState& State) {
+        for (TCID Id = 100; Id < 200; ++Id)
+            State.Clients.Connected.append(NewClient(Id, QStringLiteral("N%1").arg(Id)));
+    });
+    Open(lkDirect);
+    Window->resize(900, 500);
+    QApplication::processEvents();
+    List().SetTopNode(NodeOf(150));
+    ASSERT_EQ(List().TopNode(), NodeOf(150));
+    Server.Edit([](TTestServerState& State) {
+        State.Clients.Connected.removeAt(5);
+        State.Clients.Connected.append(NewClient(500, QStringLiteral("N500")));
+        State.Clients.Find(160)->Data.UserName = QStringLiteral("jiný");
+    });
+    Tick();
+    QApplication::processEvents();
+    EXPECT_EQ(List().TopNode(), NodeOf(150));
+}
+
+TEST_F(ClientsPage, SendMessageGoesToTheSelectedClientsInListOrder)
+{
+    Open(lkRemote);
+    Select({15, 7});
+    AnswerPrompt(QStringLiteral("Restart v 16:00"));
+    Button("SendMessageBtn")->click();
+    ASSERT_TRUE(NextDialogAnswered());
+    const QList<TTestPostedMessage> Sent = Posted();
+    ASSERT_EQ(Sent.size(), 2);
+    EXPECT_EQ(Sent[0].Recipient, 7u);
+    EXPECT_EQ(Sent[1].Recipient, 15u);
+    for (const TTestPostedMessage& Each : Sent) {
+        EXPECT_EQ(Each.MsgType, mtDialog);
+        EXPECT_EQ(Each.MsgData, QStringLiteral("Restart v 16:00"));
+    }
+
+    // A cancelled prompt sends nothing.
+    OnNextDialog([](QDialog&) {});
+    Button("SendMessageBtn")->click();
+    EXPECT_EQ(Posted().size(), 2);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(ClientsPage, HaltAndKickAskFirst)
+{
+    Open(lkDirect);
+    Select({9, 12});
+    Answer = mrCancel;
+    Button("SendHaltBtn")->click();
+    Button("ClientKickBtn")->click();
+    EXPECT_EQ(Messages, QStringList({"Vynutit vzdálené ukončení běhu aplikace?",
+                            "Ukončit spojení s klientem?"}));
+    EXPECT_TRUE(Posted().isEmpty());
+    EXPECT_TRUE(Server.Calls(QStringLiteral("ClientKick")).empty());
+
+    Answer = mrYes;
+    Button("SendHaltBtn")->click();
+    const QList<TTestPostedMessage> Sent = Posted();
+    ASSERT_EQ(Sent.size(), 2);
+    EXPECT_EQ(Sent[0].Recipient, 9u);
+    EXPECT_EQ(Sent[1].Recipient, 12u);
+    EXPECT_EQ(Sent[1].MsgType, mtHalt);
+    EXPECT_EQ(Sent[1].MsgData, QStringLiteral("Aplikace bude vzdáleně ukončena operátorem!"));
+
+    Button("ClientKickBtn")->click();
+    EXPECT_EQ(Server.Calls(QStringLiteral("ClientKick")).size(), 2u);
+    Tick();
+    EXPECT_EQ(Listed(), QStringList({"7:PC-PODATELNA", "15:Tablet terén 1"}));
+    EXPECT_EQ(Count(), QStringLiteral("Počet klientů: 2"));
+    EXPECT_EQ(Messages.size(), 4);
+}
+
+TEST_F(ClientsPage, ClearBansClearsThemAndSaysSo)
+{
+    Open(lkRemote);
+    Button("ClearBansBtn")->click();
+    EXPECT_TRUE(Server.Edit([](const TTestServerState& State) { return State.Clients.Bans; })
+                    .isEmpty());
+    EXPECT_EQ(Messages, QStringList({"Zrušeny všechny přihlašovací bany"}));
+}
+
+TEST_F(ClientsPage, AFailingRefreshEmptiesTheListUntilTheServerAnswersAgain)
+{
+    Open(lkRemote);
+    for (const TServerFailure& Failure :
+        ServerFailures(QStringLiteral("ClientDataTable"), QStringLiteral("Tabulka klientů chybí"))) {
+        SCOPED_TRACE(Failure.Name);
+        const bool Lost = QLatin1String(Failure.Name) == QLatin1String("lost server");
+        Messages.clear();
+        Select({7});
+        Failure.Break(Server);
+        Tick();
+        // A lost server is the main window's to find: the page then sees no connection.
+        if (Lost) {
+            EXPECT_FALSE(Window->Connected());
+        } else {
+            ASSERT_EQ(Messages.size(), 1);
+            EXPECT_TRUE(Messages[0].contains(Failure.Shown)) << Messages[0].toStdString();
+        }
+        EXPECT_FALSE(List().isEnabled());
+        EXPECT_EQ(List().RootNodeCount(), 0u);
+        EXPECT_EQ(Count(), QStringLiteral("Počet klientů: 4"));
+        EXPECT_FALSE(Button("ClientKickBtn")->isEnabled());
+        EXPECT_TRUE(Button("ClearBansBtn")->isEnabled());
+        Mend();
+        Messages.clear();
+        if (Lost)
+            Window->RefreshBtnClick();
+        Tick();
+        EXPECT_EQ(Listed(), kSampleOrder);
+        EXPECT_TRUE(List().isEnabled());
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    }
+}
+
+TEST_F(ClientsPage, ADamagedTableIsReportedAndChangesNothingOnTheServer)
+{
+    Open(lkDirect);
+    Server.Edit([](TTestServerState& State) { State.Clients.TableText = QStringLiteral("<Clients><client>"); });
+    Tick();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("není platný dokument XML")));
+    EXPECT_EQ(List().RootNodeCount(), 0u);
+    Server.Edit([](TTestServerState& State) { State.Clients.TableText.clear(); });
+    Tick();
+    EXPECT_EQ(Listed(), kSampleOrder);
+}
+
+TEST_F(ClientsPage, ATimedOutRefreshIsReported)
+{
+    SetControllerCallTimeoutMs(300);
+    Open(lkDirect);
+    Server.InjectFault(QStringLiteral("ClientDataTable"), TTestFault::Delay(20000).Times(1));
+    Tick();
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(List().RootNodeCount(), 0u);
+    Tick();
+    EXPECT_EQ(Listed(), kSampleOrder);
+}
+
+TEST_F(ClientsPage, AFailingCallStopsTheLoopAndKeepsWhatWasDone)
+{
+    Open(lkRemote);
+    Select({7, 9, 15});
+    // Client 9 left after the last refresh: the kick of 7 went through, 9 fails, 15 stays.
+    Server.Edit([](TTestServerState& State) { State.Clients.Connected.removeAt(1); });
+    Button("ClientKickBtn")->click();
+    EXPECT_EQ(Messages, QStringList({"Ukončit spojení s klientem?",
+                            "Chyba při vzdáleném ukončování aplikace!"}));
+    EXPECT_EQ(Server.Calls(QStringLiteral("ClientKick")).size(), 2u);
+    Tick();
+    EXPECT_EQ(Listed(), QStringList({"15:Tablet terén 1", "12:webový prohlížeč"}));
+
+    Messages.clear();
+    Select({15, 12});
+    Server.InjectFault(QStringLiteral("PostMessage"), TTestFault::Drop());
+    AnswerPrompt(QStringLiteral("Ahoj"));
+    Button("SendMessageBtn")->click();
+    EXPECT_EQ(Messages, QStringList({"Chyba při posílání zprávy!"}));
+    Mend();
+    Server.InjectFault(QStringLiteral("ClearBans"), TTestFault::SoapFault(QStringLiteral("Bany nelze smazat")));
+    Button("ClearBansBtn")->click();
+    EXPECT_TRUE(Messages.last().contains(QStringLiteral("Bany nelze smazat")));
+    Mend();
+    Tick();
+    EXPECT_TRUE(List().isEnabled());
+    EXPECT_EQ(List().RootNodeCount(), 2u);
+}
+
+TEST_F(ClientsPage, NotConnectedTheListIsEmptyAndDisabledAndTheCountStays)
+{
+    Open(lkNone);
+    EXPECT_FALSE(List().isEnabled());
+    EXPECT_EQ(List().RootNodeCount(), 0u);
+    Button("ClearBansBtn")->click();
+    EXPECT_EQ(Messages, QStringList({QString::fromUtf8(kNotConnectedText)}));
+    EXPECT_TRUE(Server.Calls(QStringLiteral("ClearBans")).empty());
+    EXPECT_TRUE(Server.Calls(QStringLiteral("ClientDataTable")).empty());
+}
+
+TEST_F(ClientsPage, AfterTheConnectionIsLostTheListEmptiesAndTheCountStays)
+{
+    Open(lkRemote);
+    Server.SetDown(true);
+    Tick();  // the main window finds the server gone
+    Tick();
+    EXPECT_FALSE(Window->Connected());
+    EXPECT_FALSE(List().isEnabled());
+    EXPECT_EQ(List().RootNodeCount(), 0u);
+    EXPECT_EQ(Count(), QStringLiteral("Počet klientů: 4"));
+}
+
+TEST_F(ClientsPage, HeaderClicksChooseTheSortColumnAndTheLayoutIsKept)
+{
+    Open(lkDirect);
+    TcrTreeViewHeader& Header = List().Header();
+    EXPECT_EQ(Header.SortColumn(), ccDeviceName);
+    Header.OnHeaderClick(ccBindingIp, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(Header.SortColumn(), ccBindingIp);
+    EXPECT_EQ(Header.MainColumn(), ccBindingIp);
+    EXPECT_EQ(Listed(), QStringList({"7:PC-PODATELNA", "9:PC-STAVEBNI-02", "15:Tablet terén 1",
+                            "12:webový prohlížeč"}));
+    Header.SetSortDirection(sdDescending);
+    Header.OnHeaderClick(ccBindingIp, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(Header.SortDirection(), sdDescending);
+    Header.OnHeaderClick(ccUserName, Qt::RightButton, Qt::NoModifier);
+    EXPECT_EQ(Header.SortColumn(), ccBindingIp);
+    Header.Column(ccVersionInfo).SetWidth(321);
+
+    TMemIniFile Cfg;
+    FPage->SaveConfiguration(Cfg);
+    TlxSetupAppClients Other;
+    Other.LoadConfiguration(Cfg);
+    EXPECT_EQ(Other.Clients()->Header().SortColumn(), ccBindingIp);
+    EXPECT_EQ(Other.Clients()->Header().SortDirection(), sdDescending);
+    EXPECT_EQ(Other.Clients()->Header().Column(ccVersionInfo).Width(), 321);
+}
