@@ -3,6 +3,7 @@
 #include "console/TlxPlaceholderPage.h"
 #include "pages/about/TlxAbout.h"
 #include "pages/clients/TlxSetupAppClients.h"
+#include "pages/devices/TlxSetupDevices.h"
 #include "pages/plugins/TlxSetupPlugins.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::vector<TPageFactory> ConsolePages()
         Placeholder("TlxSetupUsers", "Uživatelé aplikací"),
         Placeholder("TlxSetupGroups", "Skupiny uživatelů"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupAppClients(Owner); },
-        Placeholder("TlxSetupDevices", "Přenosná zařízení"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDevices(Owner); },
         Placeholder("TlxSetupSynchronization", "Synchronizace dat"),
         Placeholder("TlxSetupTransfer", "Přenos dat"),
         Placeholder("TlxSetupUpdate", "Aktualizace programů a dat"),

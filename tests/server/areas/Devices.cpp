@@ -4,16 +4,64 @@
 #include "foundation/XmlDocument.h"
 #include "tests/server/TestServerState.h"
 
-QString TTestDevicesArea::DeviceList(TCID, const QString&, const QString& LicName)
+#include <algorithm>
+
+TTestDeviceList& TTestDevicesArea::ListOf(const QString& LicName) const
 {
     if (!State().Applications.Find(LicName))
         Refuse(QStringLiteral("Aplikace %1 na serveru není.").arg(LicName));
-    const TTestDeviceList List = State().Devices.ByApplication.value(LicName);
+    return State().Devices.ByApplication[LicName];
+}
+
+TDeviceRec& TTestDevicesArea::DeviceOf(
+    TTestDeviceList& List, const QString& LicName, const QString& DeviceId)
+{
+    for (TDeviceRec& Device : List.Devices)
+        if (Device.DeviceId == DeviceId)
+            return Device;
+    Refuse(QStringLiteral("Zařízení %1 aplikace %2 na serveru není.").arg(DeviceId, LicName));
+}
+
+QString TTestDevicesArea::DeviceList(TCID, const QString&, const QString& LicName)
+{
+    const TTestDeviceList& List = ListOf(LicName);
+    if (!State().Devices.ListAnswer.isEmpty())
+        return State().Devices.ListAnswer;
     const auto Xml = TXmlDocument::Create(QStringLiteral("DeviceList"));
     const auto Root = Xml->GetDocumentElement();
     DeviceListToXml(*Root->Write(QStringLiteral("devices"), Variant()), List.Devices);
     Root->WriteInteger(QStringLiteral("max-portable-devices"), List.MaxPortableDevices);
     return Xml->SaveToXml();
+}
+
+void TTestDevicesArea::SetDeviceState(
+    TCID, const QString&, const QString& LicName, const QString& DeviceId, TDeviceState NewState)
+{
+    TTestDeviceList& List = ListOf(LicName);
+    TDeviceRec& Device = DeviceOf(List, LicName, DeviceId);
+    if (NewState == dsOn && Device.State != dsOn && List.MaxPortableDevices > 0) {
+        const auto Allowed = std::count_if(List.Devices.cbegin(), List.Devices.cend(),
+            [](const TDeviceRec& Other) { return Other.State == dsOn; });
+        if (Allowed >= List.MaxPortableDevices)
+            Refuse(QStringLiteral("Aplikace %1 smí mít nejvýše %2 povolených zařízení.")
+                       .arg(LicName)
+                       .arg(List.MaxPortableDevices));
+    }
+    Device.State = NewState;
+}
+
+void TTestDevicesArea::SetDeviceUserLock(
+    TCID, const QString&, const QString& LicName, const QString& DeviceId, bool Lock)
+{
+    DeviceOf(ListOf(LicName), LicName, DeviceId).UserLock = Lock;
+}
+
+void TTestDevicesArea::DeviceDelete(
+    TCID, const QString&, const QString& LicName, const QString& DeviceId)
+{
+    TTestDeviceList& List = ListOf(LicName);
+    const TDeviceRec& Device = DeviceOf(List, LicName, DeviceId);
+    List.Devices.removeAt(&Device - List.Devices.constData());
 }
 
 namespace {

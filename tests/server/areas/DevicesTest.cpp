@@ -5,6 +5,7 @@
 #include "platform/soap/SoapError.h"
 #include "tests/server/SampleServerTest.h"
 
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -55,6 +56,91 @@ TEST(DevicesArea, ListsOnlyApplicationsOfTheServer)
     } catch (const ESoapFault& Fault) {
         EXPECT_EQ(Fault.Message(), QStringLiteral("Aplikace mesto na serveru není."));
     }
+}
+
+// The device of that identifier in the held state; null when it is gone.
+const TDeviceRec* Find(const TTestServerState& State, const QString& LicName, const QString& Id)
+{
+    const auto List = State.Devices.ByApplication.constFind(LicName);
+    if (List == State.Devices.ByApplication.cend())
+        return nullptr;
+    for (const TDeviceRec& Device : List->Devices)
+        if (Device.DeviceId == Id)
+            return &Device;
+    return nullptr;
+}
+
+const QString kTown = QStringLiteral("MESTO");
+const QString kOff = QStringLiteral("86-443210-553901-7");  // allowed: 2 of 3
+const QString kWaiting = QStringLiteral("35-771002-004411-3");
+
+TEST_F(DevicesSample, StateLockAndDeleteChangeTheHeldDevices)
+{
+    FLumerix.SetDeviceState(FId, FAuth, kTown, kOff, dsOn);
+    FLumerix.SetDeviceUserLock(FId, FAuth, kTown, kOff, true);
+    FLumerix.SetDeviceState(FId, FAuth, kTown, kWaiting, dsOff);
+    FLumerix.DeviceDelete(FId, FAuth, kTown, QStringLiteral("35-209900-176148-1"));
+    TTestServerState State = Held();
+    ASSERT_TRUE(Find(State, kTown, kOff));
+    EXPECT_EQ(Find(State, kTown, kOff)->State, dsOn);
+    EXPECT_TRUE(Find(State, kTown, kOff)->UserLock);
+    EXPECT_EQ(Find(State, kTown, kWaiting)->State, dsOff);
+    EXPECT_FALSE(Find(State, kTown, QStringLiteral("35-209900-176148-1")));
+    EXPECT_EQ(State.Devices.ByApplication.value(kTown).Devices.size(), 3);
+
+    FLumerix.SetDeviceUserLock(FId, FAuth, kTown, kOff, false);
+    State = Held();
+    EXPECT_FALSE(Find(State, kTown, kOff)->UserLock);
+}
+
+TEST_F(DevicesSample, RefusesWhatTheServerCannotDo)
+{
+    const TTestServerState Before = Held();
+    FLumerix.SetDeviceState(FId, FAuth, kTown, kOff, dsOn);  // the third of three
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Call;
+        QString Fault;
+    };
+    const TCase Cases[] = {
+        {"allowing past the limit",
+            [&] { FLumerix.SetDeviceState(FId, FAuth, kTown, kWaiting, dsOn); },
+            QStringLiteral("Aplikace MESTO smí mít nejvýše 3 povolených zařízení.")},
+        {"an unknown device",
+            [&] { FLumerix.SetDeviceUserLock(FId, FAuth, kTown, QStringLiteral("x"), true); },
+            QStringLiteral("Zařízení x aplikace MESTO na serveru není.")},
+        {"a device of another application",
+            [&] { FLumerix.DeviceDelete(FId, FAuth, QStringLiteral("VODA"), kOff); },
+            QStringLiteral("Zařízení 86-443210-553901-7 aplikace VODA na serveru není.")},
+        {"an unknown application",
+            [&] { FLumerix.DeviceDelete(FId, FAuth, QStringLiteral("LESY"), kOff); },
+            QStringLiteral("Aplikace LESY na serveru není.")},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        try {
+            Case.Call();
+            ADD_FAILURE() << "no fault";
+        } catch (const ESoapFault& Fault) {
+            EXPECT_EQ(Fault.Message(), Case.Fault);
+        }
+    }
+    const TTestServerState After = Held();
+    EXPECT_EQ(Find(After, kTown, kWaiting)->State, dsWaiting);
+    EXPECT_EQ(After.Devices.ByApplication.value(kTown).Devices.size(),
+        Before.Devices.ByApplication.value(kTown).Devices.size());
+    EXPECT_FALSE(After.Devices.ByApplication.contains(QStringLiteral("LESY")));
+}
+
+TEST_F(DevicesSample, AllowingAnAllowedDeviceTakesNoFurtherPlace)
+{
+    FLumerix.SetDeviceState(FId, FAuth, kTown, kOff, dsOn);
+    FLumerix.SetDeviceState(FId, FAuth, kTown, kOff, dsOn);  // already allowed: no new place
+    FLumerix.SetDeviceState(FId, FAuth, kTown, kOff, dsOff);
+    FLumerix.SetDeviceState(FId, FAuth, kTown, kWaiting, dsOn);
+    const TTestServerState State = Held();
+    EXPECT_EQ(Find(State, kTown, kWaiting)->State, dsOn);
 }
 
 }  // namespace

@@ -1,0 +1,394 @@
+#include "pages/devices/TlxSetupDevices.h"
+
+#include "console/TlxSetup.h"
+#include "foundation/CfgStorage.h"
+#include "foundation/Tokens.h"
+#include "pages/devices/TlxSetupDevicesModel.h"
+#include "ui/AplikRes.h"
+#include "ui/BtnImageList.h"
+#include "ui/Messages.h"
+#include "ui/TcrComboBox.h"
+#include "ui/TcrCustomTreeView.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+using TModel = TlxSetupDevicesModel;
+
+// The hourglass cursor for the life of the guard.
+class TWaitCursor
+{
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// Updates of a tree between the guard's construction and its end.
+class TTreeUpdate
+{
+public:
+    explicit TTreeUpdate(TcrTreeView& Tree)
+        : FTree(Tree)
+    {
+        FTree.BeginUpdate();
+    }
+    ~TTreeUpdate() { FTree.EndUpdate(); }
+    TTreeUpdate(const TTreeUpdate&) = delete;
+    TTreeUpdate& operator=(const TTreeUpdate&) = delete;
+
+private:
+    TcrTreeView& FTree;
+};
+
+QIcon Image(int Index)
+{
+    return AplikRes && Index >= 0 ? AplikRes->Images()->Icon(Index) : QIcon();
+}
+
+QFont NamedFont(const char* Family, bool Bold = false)
+{
+    QFont Font(QString::fromLatin1(Family));
+    Font.setPointSize(8);
+    Font.setBold(Bold);
+    return Font;
+}
+
+QPushButton* InfoButton(
+    QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int ImageIndex)
+{
+    auto* Button = new QPushButton(Image(ImageIndex), Caption, Parent);
+    Button->setObjectName(QString::fromLatin1(Name));
+    Button->setToolTip(Hint);
+    Button->setEnabled(false);
+    return Button;
+}
+
+struct TColumnDef
+{
+    const char* Header;
+    int Width;
+};
+
+constexpr TColumnDef kColumns[TModel::kColumnCount] = {
+    {"Stav", 30},
+    {"Číslo", 120},
+    {"Jméno zařízení", 120},
+    {"Uživatel ", 120},
+    {"Založeno", 120},
+    {"Poslední připojení", 120},
+    {"IP adresa", 120},
+    {"Verze aplikace", 240},
+    {"Sestaveno", 120},
+    {"Operační systém", 240},
+    {"Model", 240},
+};
+
+const TlxSession* LiveSession()
+{
+    return lxSetup ? &lxSetup->Session() : nullptr;
+}
+
+}  // namespace
+
+TlxSetupDevices::TlxSetupDevices(QWidget* Owner)
+    : TlxBaseSetupFrame(Owner)
+{
+    resize(883, 447);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(4, 4, 4, 0);
+    Layout->setSpacing(4);
+
+    auto* Top = new QHBoxLayout();
+    FLabel1 = new QLabel(QStringLiteral("Licence"), this);
+    FLabel1->setObjectName(QStringLiteral("Label1"));
+    FLabel1->setFont(NamedFont("Verdana", true));
+    FLicencesEdi = new TcrComboBox(this);
+    FLicencesEdi->setObjectName(QStringLiteral("LicencesEdi"));
+    FLicencesEdi->SetStyle(csOwnerDrawFixed);
+    FLicencesEdi->setFixedWidth(233);
+    FLicencesEdi->setEnabled(false);
+    Top->addWidget(FLabel1);
+    Top->addWidget(FLicencesEdi);
+    Top->addStretch();
+    Layout->addLayout(Top);
+
+    BuildTree();
+    Layout->addWidget(FTree, 1);
+
+    auto* InfoPnl = new QFrame(this);
+    InfoPnl->setObjectName(QStringLiteral("InfoPnl"));
+    InfoPnl->setFixedHeight(42);
+    auto* Info = new QHBoxLayout(InfoPnl);
+    Info->setContentsMargins(4, 4, 4, 4);
+    FActiveDevicesCountEdi = new QLabel(InfoPnl);
+    FActiveDevicesCountEdi->setObjectName(QStringLiteral("ActiveDevicesCountEdi"));
+    FOnBtn = InfoButton(InfoPnl, "OnBtn", QStringLiteral("Povolit"),
+        QStringLiteral("Povolit přihlašování z mobilního zařízení"), 199);
+    FOffBtn = InfoButton(InfoPnl, "OffBtn", QStringLiteral("Zakázat"),
+        QStringLiteral("Zakázat přihlášení z mobilního zařízení"), 202);
+    FUserLockBtn = InfoButton(InfoPnl, "UserLockBtn", QStringLiteral("Zámek uživatele"),
+        QStringLiteral("Povolit / zakázat změnu uživatele pro mobilní zařízení"), 279);
+    FDeleteBtn = InfoButton(InfoPnl, "DeleteBtn", QStringLiteral("Odebrat"),
+        QStringLiteral("Odebrat účet pro mobilní zařízení"), 155);
+    Info->addWidget(FActiveDevicesCountEdi, 1);
+    for (QPushButton* Button : {FOnBtn, FOffBtn, FUserLockBtn, FDeleteBtn})
+        Info->addWidget(Button);
+    Layout->addWidget(InfoPnl);
+
+    connect(FLicencesEdi, &QComboBox::currentIndexChanged, this,
+        [this] { TlxSetup::Guarded([this] { LicencesEdiChange(); }); });
+    connect(FOnBtn, &QPushButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { OnBtnClick(); }); });
+    connect(FOffBtn, &QPushButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { OffBtnClick(); }); });
+    connect(FUserLockBtn, &QPushButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { UserLockBtnClick(); }); });
+    connect(FDeleteBtn, &QPushButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { DeleteBtnClick(); }); });
+    UpdateButtons();
+}
+
+void TlxSetupDevices::BuildTree()
+{
+    FTree = new TcrTreeView(this);
+    FTree->setObjectName(QStringLiteral("Tree"));
+    FTree->setFont(NamedFont("Verdana"));
+    FTree->SetDefaultNodeHeight(19);
+    FTree->Store().SetNodeDataType<TDeviceRec>();
+    FTree->Images = Image;
+    FTree->StateImages = Image;
+
+    TcrTreeViewHeader& Header = FTree->Header();
+    Header.setFont(NamedFont("Tahoma"));
+    Header.Images = Image;
+    for (int Index = 0; Index < TModel::kColumnCount; ++Index) {
+        TcrTreeViewColumn& Column = Header.AddColumn();
+        Column.SetText(QString::fromUtf8(kColumns[Index].Header));
+        Column.SetWidth(kColumns[Index].Width);
+        Column.SetSortable(TModel::Sortable(Index));
+        Column.SetIncSearchMode(ismText);
+    }
+    Header.SetOptions({hoColumnResize, hoDrag, hoShowImages, hoShowSortGlyphs, hoVisible});
+    Header.SetMainColumn(TModel::dcDeviceId);
+    Header.SetSortColumn(TModel::dcDeviceId);
+
+    TVtTreeOptions Options = FTree->TreeOptions();
+    Options.AutoOptions.Include(toAutoSort);
+    Options.MiscOptions.Exclude(toEditOnClick);
+    Options.PaintOptions = {toShowDropmark, toHideFocusRect};
+    Options.SelectionOptions = {toFullRowSelect};
+    FTree->SetTreeOptions(Options);
+    FTree->IncrementalSearch = isAll;
+
+    FTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
+        Text = TModel::CellText(Device(Node), Column);
+    };
+    FTree->OnGetImageIndex
+        = [this](TVtNode Node, TVtImageKind Kind, int Column, bool&, int& Index) {
+              if (Kind == ikNormal || Kind == ikSelected)
+                  Index = TModel::CellImage(Device(Node), Column);
+          };
+    FTree->Store().OnCompareNodes = [this](TVtNode Left, TVtNode Right, int Column) {
+        return TModel::Compare(Device(Left), Device(Right), Column);
+    };
+    FTree->OnGetNodeName = [this](TVtNode Node, QString& Name) { Name = Device(Node).DeviceId; };
+    FTree->OnFocusChanged = [this](TVtNode, int) { UpdateButtons(); };
+    Header.OnHeaderClick = [this](int Column, Qt::MouseButton Button, Qt::KeyboardModifiers) {
+        HeaderClick(Column, Button);
+    };
+}
+
+TDeviceRec& TlxSetupDevices::Device(TVtNode Node) const
+{
+    return FTree->NodeData<TDeviceRec>(Node);
+}
+
+void TlxSetupDevices::DoOnShow()
+{
+    LoadApplications();
+    LoadDevices();
+    UpdateButtons();
+}
+
+void TlxSetupDevices::DoOnUpdateControls()
+{
+    const TlxSession* Session = LiveSession();
+    if ((Session && Session->Connected()) != FConnected)
+        DoOnShow();
+}
+
+void TlxSetupDevices::LoadConfiguration(TCustomIniFile& Cfg)
+{
+    FActiveLicName = Cfg.ReadString(ClassName(), QStringLiteral("ActiveLicName"), QString());
+    FTree->LoadHeaderLayout(Cfg, ClassName());
+}
+
+void TlxSetupDevices::SaveConfiguration(TCustomIniFile& Cfg)
+{
+    Cfg.WriteString(ClassName(), QStringLiteral("ActiveLicName"), FActiveLicName);
+    FTree->SaveHeaderLayout(Cfg, ClassName());
+}
+
+void TlxSetupDevices::LoadApplications()
+{
+    // Filling the list must not run the change handler for every item.
+    const QSignalBlocker Blocker(FLicencesEdi);
+    FLicencesEdi->clear();
+    const TlxSession* Session = LiveSession();
+    if (!Session || !Session->Connected()) {
+        FLicencesEdi->setEnabled(false);
+        return;
+    }
+    FLicencesEdi->setEnabled(true);
+    const std::optional<QList<TLicenceItem>> Licences = TModel(*Session).LoadApplications();
+    if (!Licences)
+        return;
+    const TModel::TApplicationChoice Choice = TModel::ChooseApplication(*Licences, FActiveLicName);
+    FLicencesEdi->addItems(Choice.LicNames);
+    FLicencesEdi->setCurrentIndex(Choice.Selected);
+    FActiveLicName = Choice.ActiveLicName;
+    FLicencesEdi->setEnabled(!Choice.LicNames.isEmpty());
+}
+
+void TlxSetupDevices::LoadDevices()
+{
+    const TlxSession* Session = LiveSession();
+    FConnected = Session && Session->Connected();
+    if (!FConnected || FActiveLicName.isEmpty()) {
+        FTree->Clear();
+        FTree->setEnabled(false);
+        return;
+    }
+    const TWaitCursor Wait;
+    const TTreeUpdate Update(*FTree);
+    FTree->Clear();
+    const std::optional<TModel::TDeviceList> List = TModel(*Session).LoadDevices(FActiveLicName);
+    if (!List)
+        return;
+    FMaxPortableDevices = List->MaxPortableDevices;
+    for (const TDeviceRec& Record : List->Devices)
+        Device(FTree->AddChild(TVtNode())) = Record;
+    const TcrTreeViewHeader& Header = FTree->Header();
+    if (Header.SortColumn() >= 0)
+        FTree->SortTree(Header.SortColumn(), Header.SortDirection());
+    FTree->setEnabled(true);
+}
+
+void TlxSetupDevices::UpdateButtons()
+{
+    const TVtNode Focused = FTree->FocusedNode();
+    const TModel::TButtons Buttons = TModel::Buttons(Focused ? &Device(Focused) : nullptr);
+    FOnBtn->setEnabled(Buttons.On);
+    FOffBtn->setEnabled(Buttons.Off);
+    FUserLockBtn->setEnabled(Buttons.UserLock);
+    FDeleteBtn->setEnabled(Buttons.Delete);
+
+    int Allowed = 0;
+    for (TVtNode Node = FTree->GetFirst(); Node; Node = FTree->GetNext(Node))
+        Allowed += Device(Node).State == dsOn ? 1 : 0;
+    const TModel::TCountLabel Label = TModel::CountLabel(Allowed, FMaxPortableDevices);
+    FActiveDevicesCountEdi->setText(Label.Text);
+    QPalette Palette = FActiveDevicesCountEdi->palette();
+    Palette.setColor(QPalette::WindowText, Label.OverLimit ? Qt::red : Qt::black);
+    FActiveDevicesCountEdi->setPalette(Palette);
+}
+
+void TlxSetupDevices::LicencesEdiChange()
+{
+    FActiveLicName = FLicencesEdi->currentText();
+    LoadDevices();
+    UpdateButtons();
+}
+
+void TlxSetupDevices::SetFocusedState(TDeviceState State)
+{
+    const TVtNode Focused = FTree->FocusedNode();
+    const TlxSession* Session = LiveSession();
+    if (!Focused || !Session)
+        return;
+    if (!TModel(*Session).SetState(FActiveLicName, Device(Focused).DeviceId, State))
+        return;
+    Device(Focused).State = State;
+    FTree->InvalidateNode(Focused);
+    UpdateButtons();
+}
+
+void TlxSetupDevices::OnBtnClick()
+{
+    SetFocusedState(dsOn);
+}
+
+void TlxSetupDevices::OffBtnClick()
+{
+    SetFocusedState(dsOff);
+}
+
+void TlxSetupDevices::UserLockBtnClick()
+{
+    const TVtNode Focused = FTree->FocusedNode();
+    const TlxSession* Session = LiveSession();
+    if (!Focused || !Session)
+        return;
+    TDeviceRec& Record = Device(Focused);
+    if (!TModel(*Session).SetUserLock(FActiveLicName, Record.DeviceId, !Record.UserLock))
+        return;
+    Record.UserLock = !Record.UserLock;
+    FTree->InvalidateNode(Focused);
+    UpdateButtons();
+}
+
+void TlxSetupDevices::DeleteBtnClick()
+{
+    TVtNode Focused = FTree->FocusedNode();
+    if (!Focused || !LiveSession())
+        return;
+    const QString LicName = FActiveLicName;
+    const QString DeviceId = Device(Focused).DeviceId;
+    // The identifier comes from the server: shown as it stands, never read as markup.
+    if (!MessageQuestion(
+            QStringLiteral("Odebrat zařízení ") + HtmlEncode(DeviceId) + QStringLiteral("?")))
+        return;
+    // The timer ticks while the question is open, and a changed connection loads the page
+    // again: the row is looked up anew and the device is not removed when it is no longer shown.
+    Focused = FindDevice(DeviceId);
+    const TlxSession* Session = LiveSession();
+    if (!Focused || !Session || FActiveLicName != LicName)
+        return;
+    if (!TModel(*Session).Delete(LicName, DeviceId))
+        return;
+    FTree->SetFocusedNode(FTree->Store().GetNextSibling(Focused));
+    FTree->DeleteNode(Focused);
+    if (!FTree->FocusedNode())
+        FTree->SetFocusedNode(FTree->Store().GetLast());
+    UpdateButtons();
+}
+
+TVtNode TlxSetupDevices::FindDevice(const QString& DeviceId) const
+{
+    for (TVtNode Node = FTree->GetFirst(); Node; Node = FTree->GetNext(Node))
+        if (Device(Node).DeviceId == DeviceId)
+            return Node;
+    return TVtNode();
+}
+
+void TlxSetupDevices::HeaderClick(int Column, Qt::MouseButton Button)
+{
+    if (Button != Qt::LeftButton || !TModel::Sortable(Column))
+        return;
+    TcrTreeViewHeader& Header = FTree->Header();
+    if (Column == Header.SortColumn()) {
+        Header.SetSortDirection(Header.SortDirection() == sdAscending ? sdDescending : sdAscending);
+        return;
+    }
+    Header.SetMainColumn(Column);
+    Header.SetSortColumn(Column);
+}

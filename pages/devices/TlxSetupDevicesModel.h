@@ -1,0 +1,104 @@
+#pragma once
+#include "console/soap/ApplicationList.h"
+#include "console/soap/DeviceTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class TlxSession;
+
+// What the page "Přenosná zařízení" shows and does, without the page: the choice of the portable
+// application, the device list document, the cells of the device list and its order, the state
+// of the buttons and the count of allowed devices, and the four device operations. Each server
+// call goes through the session, which shows a failure with MessageError. Main thread.
+class TlxSetupDevicesModel
+{
+public:
+    // The columns of the device list, in order.
+    enum TColumn {
+        dcState,
+        dcDeviceId,
+        dcDeviceName,
+        dcUserName,
+        dcFirstConnect,
+        dcLastConnect,
+        dcBindingIp,
+        dcVersion,
+        dcBuildTime,
+        dcSystem,
+        dcModel
+    };
+    static constexpr int kColumnCount = dcModel + 1;
+
+    // The applications offered and the one chosen.
+    struct TApplicationChoice
+    {
+        QStringList LicNames;  // the portable applications in the order of the list
+        int Selected = -1;  // index into LicNames; -1 when there is none
+        QString ActiveLicName;  // LicNames[Selected], empty when there is none
+    };
+
+    // The device list document as read.
+    struct TDeviceList
+    {
+        TDeviceRecs Devices;  // in document order
+        qint32 MaxPortableDevices = 0;  // the server's limit; 0 or less: none
+    };
+
+    // What the buttons allow for the focused device.
+    struct TButtons
+    {
+        bool On = false;
+        bool Off = false;
+        bool UserLock = false;
+        bool Delete = false;
+    };
+
+    // The label under the list.
+    struct TCountLabel
+    {
+        QString Text;
+        bool OverLimit = false;  // shown red
+    };
+
+    // Session is borrowed and must outlive the model.
+    explicit TlxSetupDevicesModel(const TlxSession& Session);
+
+    // The applications whose platforms include the portable one, in list order; Stored (matched
+    // ignoring ASCII case, the last match winning) is chosen when offered, else the first one.
+    static TApplicationChoice ChooseApplication(
+        const QList<TLicenceItem>& Licences, const QString& Stored);
+
+    // The devices and the limit of a device list document: the children of its element
+    // "devices" and its "max-portable-devices" (0 when missing or not a number). Throws Exception
+    // for a document that does not load or has no element "devices", naming LicName.
+    static TDeviceList ReadDeviceList(const QString& Document, const QString& LicName);
+
+    static TButtons Buttons(const TDeviceRec* Focused);
+    // "Počet aktivních zařízení: " and the count of allowed devices, with " / " and the limit
+    // when there is one; over the limit when there is one and the count exceeds it.
+    static TCountLabel CountLabel(int AllowedCount, qint32 MaxPortableDevices);
+    static int AllowedCount(const TDeviceRecs& Devices);
+
+    static QString CellText(const TDeviceRec& Device, int Column);
+    // The image of a cell: the state's in dcState (none for a state from outside the
+    // enumeration), the lock's or 0 in dcUserName, none (-1) elsewhere.
+    static int CellImage(const TDeviceRec& Device, int Column);
+    // The order of two devices by a sortable column; 0 for the others.
+    static int Compare(const TDeviceRec& Left, const TDeviceRec& Right, int Column);
+    static bool Sortable(int Column);
+
+    // The session's calls: nothing (the failure shown) or the result, true when it succeeded.
+    // LoadApplications and LoadDevices also show a damaged document and give nothing then.
+    std::optional<QList<TLicenceItem>> LoadApplications() const;
+    std::optional<TDeviceList> LoadDevices(const QString& LicName) const;
+    bool SetState(const QString& LicName, const QString& DeviceId, TDeviceState State) const;
+    bool SetUserLock(const QString& LicName, const QString& DeviceId, bool Lock) const;
+    bool Delete(const QString& LicName, const QString& DeviceId) const;
+
+private:
+    const TlxSession& FSession;
+};
