@@ -7,6 +7,24 @@ function(lumerix_add_library name)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE project_warnings)
+    lumerix_automoc_follows_files(${name})
+endfunction()
+
+# lumerix_automoc_follows_files(TARGET): call once the target has all its files. Qt's meta code
+# generator of a target notices a header that a later configure run adds to an existing target
+# only when its stamp is gone: the configure run that finds a changed file list removes it.
+function(lumerix_automoc_follows_files target)
+    get_target_property(files ${target} SOURCES)
+    list(JOIN files "\n" text)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.txt)
+    set(old "")
+    if(EXISTS ${list_file})
+        file(READ ${list_file} old)
+    endif()
+    if(NOT old STREQUAL text)
+        file(WRITE ${list_file} "${text}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
 endfunction()
 
 # lumerix_add_tests(DIR LIBS ...): every *Test.cpp in tests/DIR becomes one test program and one test.
