@@ -2,6 +2,7 @@
 
 #include "console/TlxPlaceholderPage.h"
 #include "pages/about/TlxAbout.h"
+#include "pages/databases/TlxSetupDatabases.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::vector<TPageFactory> ConsolePages()
 {
     return {
         Placeholder("TlxSetupServer", "Lumerix"),
-        Placeholder("TlxSetupDatabases", "Databáze"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDatabases(Owner); },
         Placeholder("TlxSetupApplications", "Nastavení aplikací"),
         Placeholder("TlxPortable", "Přenosné aplikace"),
         Placeholder("TlxSetupUsers", "Uživatelé aplikací"),

@@ -91,6 +91,9 @@ TlxSetupDatabases::TlxSetupDatabases(QWidget* Owner)
     TVtColumn& PathColumn = FDbTree->Header().AddColumn();
     PathColumn.SetText(QStringLiteral("Umístění"));
     PathColumn.SetWidth(465);
+    TVtHeaderOptions HeaderOptions = FDbTree->Header().Options();
+    HeaderOptions.Include(hoVisible);
+    FDbTree->Header().SetOptions(HeaderOptions);
     FDbTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
         Text = CellText(int(FDbTree->Store().Index(Node)), Column);
     };

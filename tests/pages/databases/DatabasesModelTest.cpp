@@ -1,6 +1,7 @@
 #include "pages/databases/DatabasesModel.h"
 
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/databases/DatabaseCalls.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -88,21 +89,7 @@ TEST(DatabaseDocuments, ReadTheirFieldsWithDefaultsAndShowSizesInMegabytes)
 class DatabasesModel : public TPageFixture
 {
 protected:
-    // The arguments of each call of Operation, joined by "|".
-    QStringList CallsOf(const char* Operation)
-    {
-        QStringList Result;
-        for (const TJournalEntry& Entry : Server.Calls(QString::fromLatin1(Operation))) {
-            QStringList Args;
-            for (const char* Name : {"Name", "Location", "NewName", "Value"})
-                try {
-                    Args << Entry.Arg(QString::fromLatin1(Name)).AsString();
-                } catch (const std::out_of_range&) {
-                }
-            Result << Args.join(QLatin1Char('|'));
-        }
-        return Result;
-    }
+    QStringList CallsOf(const char* Operation) const { return DatabaseCalls(Server, Operation); }
 };
 
 TEST_F(DatabasesModel, LoadsTheDefaultFolderAndTheListEditableOnlyOverTheDirectConnection)

@@ -3,6 +3,7 @@
 #include "pages/shared/ServerPath.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/databases/DatabaseCalls.h"
 #include "ui/TcrComboEdit.h"
 #include "ui/TcrCustomTreeView.h"
 
@@ -53,21 +54,7 @@ protected:
         return -1;
     }
 
-    // The arguments of each call of Operation, joined by "|".
-    QStringList CallsOf(const char* Operation) const
-    {
-        QStringList Result;
-        for (const TJournalEntry& Entry : Server.Calls(QString::fromLatin1(Operation))) {
-            QStringList Args;
-            for (const char* Name : {"Name", "Location", "NewName", "Value"})
-                try {
-                    Args << Entry.Arg(QString::fromLatin1(Name)).AsString();
-                } catch (const std::out_of_range&) {
-                }
-            Result << Args.join(QLatin1Char('|'));
-        }
-        return Result;
-    }
+    QStringList CallsOf(const char* Operation) const { return DatabaseCalls(Server, Operation); }
 
     // Answers the next input dialog with Name and OK; Then is made before the dialog closes.
     static std::unique_ptr<TNextDialog> TypeName(const QString& Name, std::function<void()> Then = {})
