@@ -233,3 +233,22 @@ TEST_F(DatabasesPage, AFailureWhileMovingTheDefaultFolderIsToldAndThePageShowsTh
         return Lines;
     }));
 }
+
+TEST_F(DatabasesPage, WithoutDatabasesOnlyAddingAndSearchingAreOffered)
+{
+    Server.Edit([](TTestServerState& State) { State.Databases.List.clear(); });
+    TlxSetupDatabases* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    EXPECT_TRUE(Page->Rows().isEmpty());
+    EXPECT_TRUE(Enabled(*Page, "DbTree"));
+    EXPECT_TRUE(Enabled(*Page, "InsertBtn"));
+    EXPECT_TRUE(Enabled(*Page, "AutoDetectBtn"));
+    for (const char* Name : {"ModifyBtn", "RenameBtn", "DeleteBtn"})
+        EXPECT_FALSE(Enabled(*Page, Name)) << Name;
+    EXPECT_TRUE(Label(*Page, "lblDbSize").isEmpty());
+    // The actions on a row do nothing without one.
+    Page->DeleteBtnClick();
+    Page->RenameBtnClick();
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_TRUE(Server.Calls("DatabaseDrop").empty());
+}
