@@ -3,6 +3,7 @@
 #include "console/TlxPlaceholderPage.h"
 #include "pages/about/TlxAbout.h"
 #include "pages/clients/TlxSetupAppClients.h"
+#include "pages/databases/TlxSetupDatabases.h"
 #include "pages/devices/TlxSetupDevices.h"
 #include "pages/plugins/TlxSetupPlugins.h"
 
@@ -22,7 +23,7 @@ std::vector<TPageFactory> ConsolePages()
 {
     return {
         Placeholder("TlxSetupServer", "Lumerix"),
-        Placeholder("TlxSetupDatabases", "Databáze"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDatabases(Owner); },
         Placeholder("TlxSetupApplications", "Nastavení aplikací"),
         Placeholder("TlxPortable", "Přenosné aplikace"),
         Placeholder("TlxSetupUsers", "Uživatelé aplikací"),

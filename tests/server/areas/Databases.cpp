@@ -112,6 +112,14 @@ bool TTestDatabasesState::Exists(const QString& Path) const
             [&](const TTestServerFolder& Folder) { return SamePath(Folder.Parent, Path); });
 }
 
+qsizetype TTestDatabasesState::FindDatabase(const QString& Name) const
+{
+    for (qsizetype Index = 0; Index < List.size(); ++Index)
+        if (List.at(Index).Name.compare(Name, Qt::CaseInsensitive) == 0)
+            return Index;
+    return -1;
+}
+
 QString TTestDatabasesArea::GetDatabaseRoot(TCID, const QString&)
 {
     return State().Databases.DatabaseRoot;
@@ -183,6 +191,109 @@ void TTestDatabasesArea::DirRename(TCID, const QString&, const QString& Path, co
             Folder.Parent = MovedPath + Trimmed(Folder.Parent).mid(OldPath.size());
 }
 
+void TTestDatabasesArea::SetDatabaseRoot(TCID ClientID, const QString& Auth, const QString& Value)
+{
+    if (!Caller(ClientID, Auth).Direct)
+        Refuse(QStringLiteral("Výchozí umístění databází lze změnit jen přímým přístupem."));
+    if (Value.isEmpty())
+        Refuse(QString::fromUtf8(kBadName));
+    State().Databases.DatabaseRoot = Value;
+}
+
+QString TTestDatabasesArea::GetDatabaseList(TCID, const QString&)
+{
+    const TTestDatabasesState& Databases = State().Databases;
+    const auto Xml = TXmlDocument::Create(QStringLiteral("databases"));
+    const auto Root = Xml->GetDocumentElement();
+    for (const TTestDatabase& Database : Databases.List) {
+        const auto Row = Root->Write(QStringLiteral("database"), Variant());
+        Row->WriteStr(QStringLiteral("name"), Database.Name);
+        Row->WriteStr(QStringLiteral("disk-path"), Database.DiskPath);
+        Row->WriteBoolean(QStringLiteral("exists"), Databases.Exists(Database.DiskPath));
+    }
+    return Xml->SaveToXml();
+}
+
+QString TTestDatabasesArea::GetDatabaseInfo(TCID, const QString&, const QString& Database)
+{
+    const TTestDatabasesState& Databases = State().Databases;
+    const qsizetype Index = Databases.FindDatabase(Database);
+    if (Index < 0)
+        Refuse(QStringLiteral("Databáze %1 neexistuje.").arg(Database));
+    const TTestDatabase& Found = Databases.List.at(Index);
+    const auto Xml = TXmlDocument::Create(QStringLiteral("database"));
+    const auto Root = Xml->GetDocumentElement();
+    Root->WriteStr(QStringLiteral("name"), Found.Name);
+    Root->WriteInteger(QStringLiteral("table-count"), Found.TableCount);
+    Root->WriteInteger(QStringLiteral("size"), Found.Size);
+    Root->WriteStr(QStringLiteral("disk-path"), Found.DiskPath);
+    return Xml->SaveToXml();
+}
+
+bool TTestDatabasesArea::DatabaseCreate(TCID, const QString&, const QString& Name, const QString& Location)
+{
+    TTestDatabasesState& Databases = State().Databases;
+    if (Name.trimmed().isEmpty() || Location.isEmpty() || Databases.FindDatabase(Name) >= 0)
+        return false;
+    Databases.List.append({Name, Location, 0, 0});
+    return true;
+}
+
+bool TTestDatabasesArea::DatabaseModify(TCID, const QString&, const QString& Name, const QString& Location)
+{
+    TTestDatabasesState& Databases = State().Databases;
+    const qsizetype Index = Databases.FindDatabase(Name);
+    if (Index < 0 || Location.isEmpty())
+        return false;
+    Databases.List[Index].DiskPath = Location;
+    return true;
+}
+
+bool TTestDatabasesArea::DatabaseRename(TCID, const QString&, const QString& Name, const QString& NewName)
+{
+    TTestDatabasesState& Databases = State().Databases;
+    const qsizetype Index = Databases.FindDatabase(Name);
+    const qsizetype Taken = Databases.FindDatabase(NewName);
+    if (Index < 0 || NewName.trimmed().isEmpty() || (Taken >= 0 && Taken != Index))
+        return false;
+    Databases.List[Index].Name = NewName;
+    return true;
+}
+
+bool TTestDatabasesArea::DatabaseDrop(TCID, const QString&, const QString& Name)
+{
+    TTestDatabasesState& Databases = State().Databases;
+    const qsizetype Index = Databases.FindDatabase(Name);
+    if (Index < 0)
+        return false;
+    Databases.List.removeAt(Index);
+    return true;
+}
+
+int TTestDatabasesArea::DatabaseAutoDetect(TCID, const QString&)
+{
+    TTestDatabasesState& Databases = State().Databases;
+    int Added = 0;
+    for (const QString& Folder : Databases.ProxyFolders) {
+        const bool Known = std::any_of(Databases.List.cbegin(), Databases.List.cend(),
+            [&](const TTestDatabase& Database) { return SamePath(Database.DiskPath, Folder); });
+        const QString Name = SplitPath(Folder).second;
+        if (Known || Databases.FindDatabase(Name) >= 0)
+            continue;
+        Databases.List.append({Name, Folder, 0, 0});
+        ++Added;
+    }
+    return Added;
+}
+
+QString TTestDatabasesArea::GetCfgDbName(TCID, const QString&, const QString& LicName)
+{
+    for (const auto& [Application, Database] : State().Databases.SystemDatabases)
+        if (Application == LicName)
+            return Database;
+    return QString();
+}
+
 void SeedDatabasesSample(TTestServerState& State)
 {
     const QString Root = QStringLiteral("D:\\Lumerix\\Data");
@@ -202,5 +313,17 @@ void SeedDatabasesSample(TTestServerState& State)
         {Below("Voda"), QStringLiteral("Kanalizace")},
         {Root, QStringLiteral("Archiv")},
         {Root, QStringLiteral("Účetní data")},
+    };
+    State.Databases.List = {
+        {QStringLiteral("Parcely"), Below("Mesto\\Parcely"), 42, 1572864},
+        {QStringLiteral("Budovy"), Below("Mesto\\Budovy"), 17, qint64(1073741824)},
+        {QStringLiteral("Vodovody"), Below("Voda\\Vodovody"), 9, 734003},
+        {QStringLiteral("Mesto_cfg"), Below("Mesto"), 5, 65536},
+        {QStringLiteral("Stara_data"), QStringLiteral("E:\\Stara\\Data"), 3, 2048},
+    };
+    State.Databases.ProxyFolders = {Below("Archiv")};
+    State.Databases.SystemDatabases = {
+        {QStringLiteral("MESTO"), QStringLiteral("Mesto_cfg")},
+        {QStringLiteral("VODA"), QStringLiteral("Vodovody")},
     };
 }

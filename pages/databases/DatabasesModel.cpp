@@ -1,0 +1,201 @@
+#include "pages/databases/DatabasesModel.h"
+
+#include "console/TlxSession.h"
+#include "foundation/Log.h"
+#include "foundation/TextForms.h"
+#include "pages/shared/ServerPath.h"
+#include "pages/shared/XmlFields.h"
+#include "ui/Messages.h"
+
+#include <QStringList>
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+QList<TDatabaseRow> ReadDatabaseList(const QString& Text)
+{
+    const auto Root = AnswerRoot(Text, QStringLiteral("seznam databází"));
+    QList<TDatabaseRow> Rows;
+    for (const auto& Element : ChildrenNamed(Root.get(), QStringLiteral("database")))
+        Rows.append({Element->ReadStr(QStringLiteral("name"), 0, QString()),
+            Element->ReadStr(QStringLiteral("disk-path"), 0, QString()),
+            Element->ReadBoolean(QStringLiteral("exists"), 0, false)});
+    return Rows;
+}
+
+TDatabaseInfo ReadDatabaseInfo(const QString& Text)
+{
+    const auto Root = AnswerRoot(Text, QStringLiteral("informace o databázi"));
+    TDatabaseInfo Info;
+    Info.Name = Root->ReadStr(QStringLiteral("name"), 0, QString());
+    Info.TableCount = Root->ReadStr(QStringLiteral("table-count"), 0, QStringLiteral("0"));
+    Info.Size = Root->ReadInteger(QStringLiteral("size"), 0, 0);
+    Info.DiskPath = Root->ReadStr(QStringLiteral("disk-path"), 0, QString());
+    return Info;
+}
+
+QString DatabaseSizeText(std::int64_t Bytes)
+{
+    return FormatNumber(double(Bytes) / 1048576.0, 1, false) + QStringLiteral(" MB");
+}
+
+QString DatabaseLocationText(const QString& DiskPath, const QString& Root)
+{
+    return ServerRelativePath(DiskPath, Root);
+}
+
+QString MovedDatabaseFolder(const QString& DiskPath, const QString& OldRoot, const QString& NewRoot,
+    const TFolderExists& FolderExists)
+{
+    if (DiskPath.isEmpty() || OldRoot.isEmpty() || NewRoot.isEmpty())
+        return QString();
+    // The default folder is a folder: "D:\Data" stands for the same folder as "D:\Data\", so that
+    // a database directly in it stays directly in the new one.
+    const QString Base = ServerPathJoin(OldRoot, QString());
+    QString Relative = ServerRelativePath(DiskPath, Base);
+    if (Relative == DiskPath)
+        return QString();
+    Relative.replace(ServerPathSeparator(Base), ServerPathSeparator(NewRoot));
+    const QString Target = ServerPathJoin(NewRoot, Relative);
+    return FolderExists(Target) ? Target : QString();
+}
+
+QList<TDatabaseMove> PlanDatabaseMoves(const QList<TDatabaseRow>& Rows, const QString& OldRoot,
+    const QString& NewRoot, const TFolderExists& FolderExists)
+{
+    QList<TDatabaseMove> Moves;
+    for (const TDatabaseRow& Row : Rows) {
+        const QString Target = MovedDatabaseFolder(Row.DiskPath, OldRoot, NewRoot, FolderExists);
+        if (!Target.isEmpty())
+            Moves.append({Row.Name, Target});
+    }
+    return Moves;
+}
+
+TDatabasesModel::TDatabasesModel(const TlxSession& Session)
+    : FSession(Session)
+{
+}
+
+TDatabasesView TDatabasesModel::Load() const
+{
+    TDatabasesView View;
+    if (!FSession.Connected() || !FSession.Lumerix())
+        return View;
+    LumerixController& Server = *FSession.Lumerix();
+    const char* Operation = "GetDatabaseRoot";
+    try {
+        View.Root = Server.GetDatabaseRoot(FSession.ClientId(), FSession.Auth());
+        View.RootEditable = FSession.FullAccess();
+        Operation = "GetDatabaseList";
+        View.Rows = ReadDatabaseList(Server.GetDatabaseList(FSession.ClientId(), FSession.Auth()));
+        View.Enabled = true;
+        return View;
+    } catch (const std::exception& Error) {
+        WriteLog(mtErr, QStringLiteral("Lumerix.") + QLatin1String(Operation) + QStringLiteral(": ")
+                + QString::fromUtf8(Error.what()));
+        MessageError(QString::fromUtf8(kReadError));
+        return TDatabasesView();
+    }
+}
+
+TDatabaseInfo TDatabasesModel::Info(const QString& Name) const
+{
+    if (!FSession.Connected() || !FSession.Lumerix())
+        throw std::runtime_error(kNotConnectedText);
+    return ReadDatabaseInfo(FSession.Lumerix()->GetDatabaseInfo(FSession.ClientId(), FSession.Auth(), Name));
+}
+
+namespace {
+
+// The result of a call that answers true when the server did it: false after a failure (told by
+// the session) and after a refusal, which Refused tells.
+template <class F> bool Confirmed(const TlxSession& Session, F&& Op, const char* Refused)
+{
+    const std::optional<bool> Done = Session.Call(std::forward<F>(Op));
+    if (Done && !*Done && Refused)
+        MessageWarning(QString::fromUtf8(Refused), {}, 0);
+    return Done.value_or(false);
+}
+
+}  // namespace
+
+bool TDatabasesModel::Create(const QString& Name, const QString& Folder) const
+{
+    return Confirmed(FSession,
+        [&](LumerixController& Server, TCID Id, const QString& Auth) {
+            return Server.DatabaseCreate(Id, Auth, Name, Folder);
+        },
+        "Databázi se nepodařilo založit!");
+}
+
+bool TDatabasesModel::Modify(const QString& Name, const QString& Folder) const
+{
+    return Confirmed(FSession,
+        [&](LumerixController& Server, TCID Id, const QString& Auth) {
+            return Server.DatabaseModify(Id, Auth, Name, Folder);
+        },
+        "Umístění databáze se nepodařilo změnit!");
+}
+
+bool TDatabasesModel::Rename(const QString& Name, const QString& NewName) const
+{
+    return Confirmed(FSession,
+        [&](LumerixController& Server, TCID Id, const QString& Auth) {
+            return Server.DatabaseRename(Id, Auth, Name, NewName);
+        },
+        "Zástupce databáze se nepodařilo přejmenovat!");
+}
+
+bool TDatabasesModel::Drop(const QString& Name) const
+{
+    return Confirmed(FSession,
+        [&](LumerixController& Server, TCID Id, const QString& Auth) {
+            return Server.DatabaseDrop(Id, Auth, Name);
+        },
+        nullptr);
+}
+
+void TDatabasesModel::AutoDetect() const
+{
+    const std::optional<int> Count = FSession.Call(
+        [](LumerixController& Server, TCID Id, const QString& Auth) { return Server.DatabaseAutoDetect(Id, Auth); });
+    if (!Count)
+        return;
+    if (*Count < 1)
+        MessageWarning(QStringLiteral("Nenalezena žádná nová databáze<BR>Přesvedčte se, že adresáře obsahují soubor "
+                                      "$Proxy.ini"),
+            {}, 0);
+    else
+        MessageInfo(QStringLiteral("Nalezeno ") + QString::number(*Count) + QStringLiteral(" nových databází!"));
+}
+
+bool TDatabasesModel::MoveRoot(const QList<TDatabaseRow>& Rows, const QString& OldRoot, const QString& NewRoot,
+    const TFolderExists& FolderExists) const
+{
+    const std::optional<bool> Done = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+        Server.SetDatabaseRoot(Id, Auth, NewRoot);
+        QStringList Moved;
+        for (const TDatabaseMove& Move : PlanDatabaseMoves(Rows, OldRoot, NewRoot, FolderExists)) {
+            Server.DatabaseModify(Id, Auth, Move.Name, Move.Target);
+            Moved << Move.Name;
+        }
+
+        // The applications' system databases, which the list may not hold.
+        const auto Licences = AnswerRoot(Server.GetLicenceList(Id, Auth), QStringLiteral("seznam aplikací"));
+        for (const auto& Licence : ChildrenNamed(Licences.get(), QStringLiteral("Licence"))) {
+            const QString App = Licence->ReadStr(QStringLiteral("lic-name"), 0, QString());
+            const QString CfgDb = Server.GetCfgDbName(Id, Auth, App);
+            // A database of the list has been moved already.
+            if (CfgDb.isEmpty() || Moved.contains(CfgDb, Qt::CaseInsensitive))
+                continue;
+            const QString DiskPath = ReadDatabaseInfo(Server.GetDatabaseInfo(Id, Auth, CfgDb)).DiskPath;
+            const QString Target = MovedDatabaseFolder(DiskPath, OldRoot, NewRoot, FolderExists);
+            if (!Target.isEmpty())
+                Server.DatabaseModify(Id, Auth, CfgDb, Target);
+        }
+        return true;
+    });
+    return Done.value_or(false);
+}

@@ -1,0 +1,107 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class TlxSession;
+
+// One row of the databases list: a database (the server's "zástupce") and its folder.
+struct TDatabaseRow
+{
+    QString Name;
+    QString DiskPath;  // the folder on the server's disk
+    bool Exists = false;  // the server found that folder
+};
+
+// What the information document tells of one database, as the page shows it.
+struct TDatabaseInfo
+{
+    QString Name;
+    QString TableCount;  // "0" when the document has none
+    std::int64_t Size = 0;  // bytes
+    QString DiskPath;
+};
+
+// What the databases page shows after a load.
+struct TDatabasesView
+{
+    bool Enabled = false;  // connected and read without an error
+    QString Root;  // the server's default database folder
+    bool RootEditable = false;  // only the direct local connection may change it
+    QList<TDatabaseRow> Rows;
+};
+
+// One change of a database's folder that moving the default folder makes.
+struct TDatabaseMove
+{
+    QString Name;
+    QString Target;
+
+    bool operator==(const TDatabaseMove&) const = default;
+};
+
+// Whether a folder exists; the default folder's move asks it about this computer's folders.
+using TFolderExists = std::function<bool(const QString& Folder)>;
+
+// The rows of the database list document: one per "database" element, in document order.
+// Throws Exception for a text that is no document.
+QList<TDatabaseRow> ReadDatabaseList(const QString& Text);
+// The fields of the database information document. Throws Exception for a text that is no
+// document.
+TDatabaseInfo ReadDatabaseInfo(const QString& Text);
+// Size in megabytes with at most one decimal and grouped thousands: 1572864 gives "1.5 MB",
+// 1073741824 gives "1 024 MB".
+QString DatabaseSizeText(std::int64_t Bytes);
+// What the list shows as a database's location: DiskPath relative to the default folder Root
+// (ServerRelativePath, so a Root without a trailing separator shows one folder more).
+QString DatabaseLocationText(const QString& DiskPath, const QString& Root);
+
+// Where a database in DiskPath goes when the default folder moves from OldRoot to NewRoot: the
+// same place relative to the default folder, under NewRoot. Empty when it stays: it does not lie
+// on OldRoot's drive (or form), or that folder under NewRoot does not exist. OldRoot is taken as
+// the folder it names, with or without a trailing separator.
+QString MovedDatabaseFolder(const QString& DiskPath, const QString& OldRoot, const QString& NewRoot,
+    const TFolderExists& FolderExists);
+// The moves of the listed databases, in list order (MovedDatabaseFolder for each row).
+QList<TDatabaseMove> PlanDatabaseMoves(const QList<TDatabaseRow>& Rows, const QString& OldRoot,
+    const QString& NewRoot, const TFolderExists& FolderExists);
+
+// The server side of the databases page over a live session, without the page: the load, the
+// information of a database and each action. Failures are told with the console's message
+// routines. Main thread.
+class TDatabasesModel
+{
+public:
+    static constexpr char kReadError[] = "Chyba při čtení databází ze serveru!";
+
+    // Session is borrowed and must outlive the model.
+    explicit TDatabasesModel(const TlxSession& Session);
+
+    // While connected: the default folder, whether it may be changed and the database list. A
+    // failure of any of these calls is logged with its own text and told with kReadError; the
+    // view is then cleared and disabled, as while not connected.
+    TDatabasesView Load() const;
+    // The information of Name. Throws what the server's call throws.
+    TDatabaseInfo Info(const QString& Name) const;
+
+    // Each action makes its call and tells a refusal or a failure; true when the server did it.
+    bool Create(const QString& Name, const QString& Folder) const;
+    bool Modify(const QString& Name, const QString& Folder) const;
+    bool Rename(const QString& Name, const QString& NewName) const;
+    // A refusal is left to the caller (it is told differently); a failure is told.
+    bool Drop(const QString& Name) const;
+    // Lets the server search its folders for "$Proxy.ini" and tells how many databases it added.
+    void AutoDetect() const;
+
+    // Makes NewRoot the server's default folder, then moves the listed databases (Rows) and the
+    // applications' system databases that lie below OldRoot to the same place below NewRoot,
+    // where that folder exists (FolderExists). The first failure is told and ends the moves;
+    // false then.
+    bool MoveRoot(const QList<TDatabaseRow>& Rows, const QString& OldRoot, const QString& NewRoot,
+        const TFolderExists& FolderExists) const;
+
+private:
+    const TlxSession& FSession;
+};

@@ -1,0 +1,254 @@
+#include "pages/databases/TlxSetupDatabases.h"
+
+#include "pages/shared/ServerPath.h"
+#include "pages/shared/TSelectDirDlg.h"
+#include "tests/pages/PageFixture.h"
+#include "tests/pages/databases/DatabaseCalls.h"
+#include "ui/TcrComboEdit.h"
+#include "ui/TcrCustomTreeView.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+class DatabasesPage : public TPageFixture
+{
+protected:
+    // A console with the databases page alone, logged in over Kind.
+    TlxSetupDatabases* Open(TLoginKind Kind)
+    {
+        TlxSetupDatabases* Page = nullptr;
+        OpenConsole(Kind, {[&](QWidget* Owner) { return Page = new TlxSetupDatabases(Owner); }});
+        return Page;
+    }
+
+    template <class T> static T* Control(TlxSetupDatabases& Page, const char* Name)
+    {
+        auto* Found = Page.findChild<T*>(QString::fromLatin1(Name));
+        EXPECT_NE(Found, nullptr) << Name;
+        return Found;
+    }
+    static bool Enabled(TlxSetupDatabases& Page, const char* Name) { return Control<QWidget>(Page, Name)->isEnabled(); }
+    static QString Label(TlxSetupDatabases& Page, const char* Name) { return Control<QLabel>(Page, Name)->text(); }
+
+    // Each row as the list shows it: name, location, and "(šedě)" for a grey location.
+    static QStringList Shown(const TlxSetupDatabases& Page)
+    {
+        QStringList Lines;
+        for (int Index = 0; Index < Page.Rows().size(); ++Index)
+            Lines << Page.CellText(Index, 0) + QStringLiteral(" | ") + Page.CellText(Index, 1)
+                    + (Page.CellGrey(Index, 1) ? QStringLiteral(" (šedě)") : QString());
+        return Lines;
+    }
+
+    static int RowOf(const TlxSetupDatabases& Page, const QString& Name)
+    {
+        for (int Index = 0; Index < Page.Rows().size(); ++Index)
+            if (Page.Rows().at(Index).Name == Name)
+                return int(Index);
+        return -1;
+    }
+
+    QStringList CallsOf(const char* Operation) const { return DatabaseCalls(Server, Operation); }
+
+    // Answers the next input dialog with Name and OK; Then is made before the dialog closes.
+    static std::unique_ptr<TNextDialog> TypeName(const QString& Name, std::function<void()> Then = {})
+    {
+        return std::make_unique<TNextDialog>([Name, Then](QDialog& Input) {
+            if (Then)
+                Then();
+            Input.findChild<QLineEdit*>(QStringLiteral("Edi0"))->setText(Name);
+            Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+        });
+    }
+
+    // Answers the next folder picker by choosing the folder at Path among the rows it shows.
+    static std::unique_ptr<TNextDialog> PickFolder(const QString& Path)
+    {
+        return std::make_unique<TNextDialog>([Path](QDialog& Shown) {
+            auto* Dialog = qobject_cast<TSelectDirDlg*>(&Shown);
+            ASSERT_NE(Dialog, nullptr);
+            auto& View = *Dialog->findChild<TcrTreeView*>(QStringLiteral("Tree"));
+            for (TVtNode Node = View.Store().GetFirst(); Node; Node = View.Store().GetNextNoInit(Node)) {
+                View.Store().InitNode(Node);
+                const TDirNode* Dir = View.NodeData<TDirNode*>(Node);
+                if (Dir && Dir->Path == Path) {
+                    View.SetFocusedNode(Node);
+                    Dialog->UpdateButtons();
+                    Dialog->OkBtnClick();
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no folder " << Path.toStdString();
+        });
+    }
+
+    const QString kRoot = QStringLiteral("D:\\Lumerix\\Data");
+};
+
+}  // namespace
+
+TEST_F(DatabasesPage, ListsTheDatabasesRelativeToTheDefaultFolderAndShowsTheFocusedOne)
+{
+    TlxSetupDatabases* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    EXPECT_EQ(Control<TcrComboEdit>(*Page, "DatabaseRootEdi")->text(), kRoot);
+    // The default folder has no trailing "\", so the locations start with its last folder.
+    EXPECT_EQ(Shown(*Page),
+        (QStringList {"Parcely | Data\\Mesto\\Parcely", "Budovy | Data\\Mesto\\Budovy", "Vodovody | Data\\Voda\\Vodovody",
+            "Mesto_cfg | Data\\Mesto", "Stara_data | E:\\Stara\\Data (šedě)"}));
+    EXPECT_TRUE(Enabled(*Page, "DatabaseRootEdi"));
+    EXPECT_TRUE(Enabled(*Page, "InsertBtn"));
+    EXPECT_TRUE(Enabled(*Page, "AutoDetectBtn"));
+    EXPECT_FALSE(Enabled(*Page, "ModifyBtn"));
+    EXPECT_TRUE(Label(*Page, "lblDbName").isEmpty());
+
+    Page->FocusRow(RowOf(*Page, "Budovy"));
+    EXPECT_TRUE(Enabled(*Page, "ModifyBtn"));
+    EXPECT_TRUE(Enabled(*Page, "RenameBtn"));
+    EXPECT_TRUE(Enabled(*Page, "DeleteBtn"));
+    EXPECT_EQ(Label(*Page, "lblDbName"), "Budovy");
+    EXPECT_EQ(Label(*Page, "lblDbTbls"), "17");
+    EXPECT_EQ(Label(*Page, "lblDbSize"), "1 024 MB");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(DatabasesPage, CreatesMovesRenamesAndDropsDatabasesThroughTheServer)
+{
+    TlxSetupDatabases* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+
+    std::unique_ptr<TNextDialog> Picker;
+    auto Input = TypeName("Archiv", [&] { Picker = PickFolder(kRoot + "\\Archiv"); });
+    Page->InsertBtnClick();
+    EXPECT_EQ(CallsOf("DatabaseCreate"), QStringList {"Archiv|" + kRoot + "\\Archiv"});
+    ASSERT_GE(RowOf(*Page, "Archiv"), 0);
+
+    Page->FocusRow(RowOf(*Page, "Archiv"));
+    Picker = PickFolder(kRoot + "\\Voda");
+    Page->ModifyBtnClick();
+    EXPECT_EQ(CallsOf("DatabaseModify"), QStringList {"Archiv|" + kRoot + "\\Voda"});
+    EXPECT_EQ(Page->CellText(RowOf(*Page, "Archiv"), 1), "Data\\Voda");
+
+    Page->FocusRow(RowOf(*Page, "Archiv"));
+    Input = TypeName("Kanalizace");
+    Page->RenameBtnClick();
+    EXPECT_EQ(CallsOf("DatabaseRename"), QStringList {"Archiv|Kanalizace"});
+
+    // A cancelled rename still reads the list again.
+    Page->FocusRow(RowOf(*Page, "Kanalizace"));
+    const size_t Reads = Server.Calls("GetDatabaseList").size();
+    Input = std::make_unique<TNextDialog>([](QDialog&) {});
+    Page->RenameBtnClick();
+    EXPECT_EQ(Server.Calls("GetDatabaseList").size(), Reads + 1);
+    EXPECT_EQ(CallsOf("DatabaseRename").size(), 1);
+
+    Page->FocusRow(RowOf(*Page, "Kanalizace"));
+    Page->DeleteBtnClick();
+    EXPECT_EQ(CallsOf("DatabaseDrop"), QStringList {"Kanalizace"});
+    EXPECT_EQ(RowOf(*Page, "Kanalizace"), -1);
+    EXPECT_EQ(Messages, QStringList {"Odebrat databázi Kanalizace?"});
+
+    Messages.clear();
+    Page->AutoDetectBtnClick();
+    EXPECT_EQ(Messages, QStringList {"Nalezeno 1 nových databází!"});
+    EXPECT_GE(RowOf(*Page, "Archiv"), 0);
+}
+
+TEST_F(DatabasesPage, ARefusedDropIsToldInAPlainBoxAndDoesNotReadTheListAgain)
+{
+    TlxSetupDatabases* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    Page->FocusRow(0);
+    // Another console dropped it meanwhile.
+    Server.Edit([](TTestServerState& State) { State.Databases.List.removeFirst(); });
+    const size_t Reads = Server.Calls("GetDatabaseList").size();
+    QString Told;
+    OnNextDialog([&](QDialog& Shown) {
+        if (auto* Box = qobject_cast<QMessageBox*>(&Shown))
+            Told = Box->text();
+    });
+    Page->DeleteBtnClick();
+    EXPECT_EQ(Told, "Databázi se nepodařilo odstranit!");
+    EXPECT_EQ(Server.Calls("GetDatabaseList").size(), Reads);
+}
+
+TEST_F(DatabasesPage, OverARemoteConnectionTheDefaultFolderCannotBeChanged)
+{
+    TlxSetupDatabases* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    EXPECT_EQ(Control<TcrComboEdit>(*Page, "DatabaseRootEdi")->text(), kRoot);
+    EXPECT_FALSE(Enabled(*Page, "DatabaseRootEdi"));
+    bool Asked = false;
+    Page->ChooseLocalFolder = [&] {
+        Asked = true;
+        return QStringLiteral("/tmp");
+    };
+    Page->DatabaseRootEdiButtonClick();
+    EXPECT_FALSE(Asked);
+    EXPECT_TRUE(Server.Calls("SetDatabaseRoot").empty());
+    EXPECT_TRUE(Server.Calls("DatabaseModify").empty());
+}
+
+TEST_F(DatabasesPage, AFailureWhileMovingTheDefaultFolderIsToldAndThePageShowsTheServersState)
+{
+    // Over the direct connection the server's folders are this computer's.
+    QTemporaryDir Disk;
+    const QString OldRoot = Disk.filePath("old"), NewRoot = Disk.filePath("new");
+    for (const char* Folder : {"new/Mesto/Parcely", "new/Voda/Vodovody", "new/Mesto/Budovy"})
+        ASSERT_TRUE(QDir(Disk.path()).mkpath(QString::fromLatin1(Folder)));
+    Server.Edit([&](TTestServerState& State) {
+        State.Databases.DatabaseRoot = OldRoot + "/";
+        State.Databases.List = {{"Parcely", OldRoot + "/Mesto/Parcely", 1, 1},
+            {"Vodovody", OldRoot + "/Voda/Vodovody", 1, 1}, {"Budovy", OldRoot + "/Mesto/Budovy", 1, 1}};
+    });
+    TlxSetupDatabases* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    EXPECT_EQ(Page->CellText(0, 1), "Mesto/Parcely");
+    Page->ChooseLocalFolder = [&] { return NewRoot; };
+
+    // The listed databases have moved when the applications' list fails: the new default folder
+    // and those moves stay on the server, the applications' system databases are not moved.
+    Server.InjectFault("GetLicenceList", TTestFault::SoapFault("Seznam aplikací nelze přečíst"));
+    Page->DatabaseRootEdiButtonClick();
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages[0].contains("Seznam aplikací nelze přečíst")) << Messages[0].toStdString();
+    EXPECT_EQ(CallsOf("SetDatabaseRoot"), QStringList {NewRoot});
+    EXPECT_EQ(CallsOf("DatabaseModify"),
+        (QStringList {"Parcely|" + NewRoot + "/Mesto/Parcely", "Vodovody|" + NewRoot + "/Voda/Vodovody",
+            "Budovy|" + NewRoot + "/Mesto/Budovy"}));
+    EXPECT_TRUE(Server.Calls("GetCfgDbName").empty());
+    EXPECT_EQ(Control<TcrComboEdit>(*Page, "DatabaseRootEdi")->text(), NewRoot);
+    EXPECT_EQ(Page->CellText(0, 1), "new/Mesto/Parcely");
+    EXPECT_EQ(Shown(*Page), Server.Edit([](TTestServerState& State) {
+        QStringList Lines;
+        for (const TTestDatabase& Database : State.Databases.List)
+            Lines << Database.Name + " | " + ServerRelativePath(Database.DiskPath, State.Databases.DatabaseRoot)
+                    + (State.Databases.Exists(Database.DiskPath) ? "" : " (šedě)");
+        return Lines;
+    }));
+}
+
+TEST_F(DatabasesPage, WithoutDatabasesOnlyAddingAndSearchingAreOffered)
+{
+    Server.Edit([](TTestServerState& State) { State.Databases.List.clear(); });
+    TlxSetupDatabases* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    EXPECT_TRUE(Page->Rows().isEmpty());
+    EXPECT_TRUE(Enabled(*Page, "DbTree"));
+    EXPECT_TRUE(Enabled(*Page, "InsertBtn"));
+    EXPECT_TRUE(Enabled(*Page, "AutoDetectBtn"));
+    for (const char* Name : {"ModifyBtn", "RenameBtn", "DeleteBtn"})
+        EXPECT_FALSE(Enabled(*Page, Name)) << Name;
+    EXPECT_TRUE(Label(*Page, "lblDbSize").isEmpty());
+    // The actions on a row do nothing without one.
+    Page->DeleteBtnClick();
+    Page->RenameBtnClick();
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_TRUE(Server.Calls("DatabaseDrop").empty());
+}
