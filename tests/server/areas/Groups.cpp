@@ -179,13 +179,17 @@ void TTestGroupsArea::MembershipAdd(TCID, const QString&, const QString& GroupNa
     const QString& LicNames, const QString& UserName)
 {
     TTestServerState& Held = State();
-    const QList<TTestGroup*> Groups = GroupsIn(Held, GroupName, LicNames);
-    for (const TTestGroup* Group : Groups)
+    // The user becomes a member in each listed application that knows him.
+    bool Known = false;
+    for (TTestGroup* Group : GroupsIn(Held, GroupName, LicNames)) {
         if (!Held.Groups.AppUsers.value(Group->LicName).contains(UserName, Qt::CaseInsensitive))
-            Refuse(QStringLiteral("Uživatel %1 v aplikaci %2 neexistuje.").arg(UserName, Group->LicName));
-    for (TTestGroup* Group : Groups)
+            continue;
+        Known = true;
         if (!Group->Members.contains(UserName, Qt::CaseInsensitive))
             Group->Members.append(UserName);
+    }
+    if (!Known)
+        Refuse(QStringLiteral("Uživatel %1 neexistuje.").arg(UserName));
 }
 
 void TTestGroupsArea::MembershipDelete(TCID, const QString&, const QString& GroupName,
