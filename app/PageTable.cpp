@@ -2,6 +2,7 @@
 
 #include "console/TlxPlaceholderPage.h"
 #include "pages/about/TlxAbout.h"
+#include "pages/groups/TlxSetupGroups.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::vector<TPageFactory> ConsolePages()
         Placeholder("TlxSetupApplications", "Nastavení aplikací"),
         Placeholder("TlxPortable", "Přenosné aplikace"),
         Placeholder("TlxSetupUsers", "Uživatelé aplikací"),
-        Placeholder("TlxSetupGroups", "Skupiny uživatelů"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupGroups(Owner); },
         Placeholder("TlxSetupAppClients", "Připojení klienti"),
         Placeholder("TlxSetupDevices", "Přenosná zařízení"),
         Placeholder("TlxSetupSynchronization", "Synchronizace dat"),

@@ -27,7 +27,9 @@ TcrTreeView* NewList(QWidget* Parent, const QString& Name, const QString& Captio
     Tree->Header().AddColumn().SetText(Caption);
     TVtHeaderOptions HeaderOptions = Tree->Header().Options();
     HeaderOptions.Include(hoVisible);
+    HeaderOptions.Include(hoAutoResize);
     Tree->Header().SetOptions(HeaderOptions);
+    Tree->Header().SetAutoSizeIndex(0);
     return Tree;
 }
 
