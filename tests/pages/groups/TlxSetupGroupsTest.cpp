@@ -64,6 +64,16 @@ TEST_F(GroupsPage, ListsFollowTheServerAndARefusedTickStays)
     EXPECT_EQ(Users.Store().CheckState(Row(Users, 3)), csCheckedNormal);
     EXPECT_EQ(Messages, QStringList({QStringLiteral("ne")}));
     Mend();
+
+    // Unticking VODA removes the group there; the list then shows the server's state.
+    TcrTreeView& Apps = List(*Page, "Apps");
+    ASSERT_TRUE(Apps.Store().SetCheckState(Row(Apps, 2), csUncheckedNormal));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Server.Calls(QStringLiteral("GroupDelete")).size(), 1u);
+    EXPECT_EQ(Server.Calls(QStringLiteral("GroupDelete"))[0].Arg(u"LicName").AsString(),
+        QStringLiteral("VODA"));
+    EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 2)), csUncheckedNormal);
+    EXPECT_FALSE(Apps.Store().Selected(Row(Apps, 2)));
     Tick();
     Groups.SetFocusedNode(Row(Groups, 0));
     EXPECT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Odečty"));
