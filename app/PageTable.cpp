@@ -28,15 +28,9 @@ std::vector<TPageFactory> ConsolePages()
         Placeholder("TlxSetupApplications", "Nastavení aplikací"),
         Placeholder("TlxPortable", "Přenosné aplikace"),
         Placeholder("TlxSetupUsers", "Uživatelé aplikací"),
-<<<<<<< HEAD
-        Placeholder("TlxSetupGroups", "Skupiny uživatelů"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupGroups(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupAppClients(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDevices(Owner); },
-=======
-        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupGroups(Owner); },
-        Placeholder("TlxSetupAppClients", "Připojení klienti"),
-        Placeholder("TlxSetupDevices", "Přenosná zařízení"),
->>>>>>> groups-page
         Placeholder("TlxSetupSynchronization", "Synchronizace dat"),
         Placeholder("TlxSetupTransfer", "Přenos dat"),
         Placeholder("TlxSetupUpdate", "Aktualizace programů a dat"),
