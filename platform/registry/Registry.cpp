@@ -43,7 +43,22 @@ bool HasControlOrSlash(const QString& Name)
 bool ValidValueName(const QString& Name)
 {
     return !Name.isEmpty() && Name.size() <= kMaxValueName && Name != kKeyMarker
-        && !Name.contains(QLatin1Char('\\')) && !HasControlOrSlash(Name);
+        && !HasControlOrSlash(Name);
+}
+
+// A value name may hold "\" (a page keeps "Tree\FocusedColumn" beside its other values), which the
+// settings file would take for a group separator: it is stored as a control character, which no
+// valid name holds.
+constexpr QChar kStoredBackslash(0x1C);
+
+QString StoredValueName(QString Name)
+{
+    return Name.replace(QLatin1Char('\\'), kStoredBackslash);
+}
+
+QString ValueNameOf(QString Stored)
+{
+    return Stored.replace(kStoredBackslash, QLatin1Char('\\'));
 }
 
 // Begins a settings group for the lifetime of the object.
@@ -252,8 +267,10 @@ QStringList TRegistry::GetValueNames()
     if (FCurrentGroup.isEmpty())
         return {};
     const TGroup Group(*FSettings, FCurrentGroup);
-    QStringList Names = FSettings->childKeys();
-    Names.removeAll(kKeyMarker);
+    QStringList Names;
+    for (const QString& Stored : FSettings->childKeys())
+        if (Stored != kKeyMarker)
+            Names.append(ValueNameOf(Stored));
     return Names;
 }
 
@@ -262,7 +279,7 @@ QString TRegistry::FindValue(const QString& Name)
     if (FCurrentGroup.isEmpty() || !ValidValueName(Name))
         return QString();
     const TGroup Group(*FSettings, FCurrentGroup);
-    return Matching(FSettings->childKeys(), Name);
+    return Matching(FSettings->childKeys(), StoredValueName(Name));
 }
 
 bool TRegistry::ValueExists(const QString& Name)
@@ -296,7 +313,7 @@ void TRegistry::WriteRaw(const QString& Name, const QString& Text)
     if (FCurrentGroup.isEmpty() || !ValidValueName(Name))
         Fail("Failed to set data for", Name);
     const QString Stored = FindValue(Name);
-    FSettings->setValue(Join(FCurrentGroup, Stored.isEmpty() ? Name : Stored), Text);
+    FSettings->setValue(Join(FCurrentGroup, Stored.isEmpty() ? StoredValueName(Name) : Stored), Text);
     if (!Flush())
         Fail("Failed to set data for", Name);
 }

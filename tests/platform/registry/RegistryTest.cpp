@@ -139,13 +139,35 @@ TEST_F(RegistryTest, RefusesNamesThatLeaveTheirKey)
     EXPECT_TRUE(Registry.OpenKey(QStringLiteral("\\Software"), false));
     EXPECT_EQ(Registry.GetKeyNames(), QStringList {QStringLiteral("Orvinel")});
 
-    for (const QString& Name : {QString(), QStringLiteral("@"), QStringLiteral("a\\b"),
-             QStringLiteral("a/b"), QStringLiteral("a\rb")}) {
+    for (const QString& Name :
+        {QString(), QStringLiteral("@"), QStringLiteral("a/b"), QStringLiteral("a\rb")}) {
         SCOPED_TRACE(Name.toStdString());
         EXPECT_THROW(Registry.WriteString(Name, QStringLiteral("x")), ERegistryException);
         EXPECT_FALSE(Registry.ValueExists(Name));
     }
     EXPECT_TRUE(Registry.GetValueNames().isEmpty());
+}
+
+TEST_F(RegistryTest, ValueNamesMayHoldBackslashes)
+{
+    const QString Name = QStringLiteral("DbTree\\Columns\\Name\\Width");
+    {
+        TRegistry Registry(File());
+        ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Orvinel\\Pelkor"), true));
+        Registry.WriteInteger(Name, 120);
+        Registry.WriteString(QStringLiteral("DbTree\\FocusedColumn"), QStringLiteral("0"));
+    }
+    TRegistry Registry(File());
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Orvinel\\Pelkor"), false));
+    EXPECT_EQ(Registry.ReadInteger(QStringLiteral("dbtree\\columns\\name\\width")), 120);
+    QStringList Names = Registry.GetValueNames();
+    Names.sort();
+    EXPECT_EQ(Names, (QStringList {QStringLiteral("DbTree\\Columns\\Name\\Width"),
+                         QStringLiteral("DbTree\\FocusedColumn")}));
+    EXPECT_TRUE(Registry.GetKeyNames().isEmpty());
+    EXPECT_FALSE(Registry.KeyExists(QStringLiteral("DbTree")));
+    EXPECT_TRUE(Registry.DeleteValue(Name));
+    EXPECT_FALSE(Registry.ValueExists(Name));
 }
 
 TEST_F(RegistryTest, MissingAndMistypedValues)
