@@ -2,6 +2,7 @@
 
 #include "console/TlxSetup.h"
 #include "pages/groups/TlxSetupGroupsModel.h"
+#include "pages/shared/TValueState.h"
 #include "ui/InputEditDlg.h"
 #include "ui/TcrComboEdit.h"
 #include "ui/TcrCustomTreeView.h"
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace {
 
@@ -66,9 +66,8 @@ TlxSetupGroups::TlxSetupGroups(QWidget* Owner)
     FDescriptionEdi = new TcrComboEdit(this);
     FDescriptionEdi->setObjectName(QStringLiteral("DescriptionEdi"));
     FDescriptionEdi->SetAllowUserInput(false);
-    FDescriptionChk = new QToolButton(this);
+    FDescriptionChk = new TValueState(this);
     FDescriptionChk->setObjectName(QStringLiteral("DescriptionChk"));
-    FDescriptionChk->setCheckable(true);
     auto* Description = new QHBoxLayout();
     Description->addWidget(DescriptionLbl);
     Description->addWidget(FDescriptionEdi, 1);
@@ -138,11 +137,11 @@ TlxSetupGroups::TlxSetupGroups(QWidget* Owner)
         return TheModel().SetMember(RowOf(*FUsers, Node), State);
     };
     FDescriptionEdi->OnButtonClick = [this](QObject*) { DescriptionBtnClick(); };
-    connect(FDescriptionChk, &QToolButton::clicked, this, [this] {
+    FDescriptionChk->OnClick = [this](QObject*) {
         if (FModel)
             FModel->DescriptionChkClick();
         ShowModel();
-    });
+    };
     connect(FAddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
     connect(FDeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
     ShowModel();
@@ -215,12 +214,9 @@ void TlxSetupGroups::ShowModel()
 
     FDescriptionEdi->setText(Model ? Model->Description() : QString());
     FDescriptionEdi->setEnabled(Model && Model->DescriptionEnabled());
-    const bool Equivalent = !Model || Model->DescriptionChk().Equivalent;
-    FDescriptionChk->setEnabled(Model && Model->DescriptionChk().Enabled);
-    FDescriptionChk->setChecked(false);
-    FDescriptionChk->setText(Equivalent ? QStringLiteral("=") : QStringLiteral("≠"));
-    FDescriptionChk->setToolTip(Equivalent ? QStringLiteral("Hodnota je ve všech aplikacích stejná")
-                                           : QStringLiteral("Hodnota se v aplikacích liší"));
+    FDescriptionChk->SetEquivalent(!Model || Model->DescriptionChk().Equivalent);
+    FDescriptionChk->SetEnabled(Model && Model->DescriptionChk().Enabled);
+    FDescriptionChk->SetChanged(Model && Model->DescriptionChk().Changed);
     UpdateButtons();
     FShowing = false;
 }

@@ -4,7 +4,7 @@
 #include <memory>
 
 class QPushButton;
-class QToolButton;
+class TValueState;
 class TcrComboEdit;
 class TcrTreeView;
 class TlxSetupGroupsModel;
@@ -46,7 +46,7 @@ private:
     TcrTreeView* FApps = nullptr;
     TcrTreeView* FUsers = nullptr;
     TcrComboEdit* FDescriptionEdi = nullptr;
-    QToolButton* FDescriptionChk = nullptr;
+    TValueState* FDescriptionChk = nullptr;
     QPushButton* FAddBtn = nullptr;
     QPushButton* FDeleteBtn = nullptr;
 };

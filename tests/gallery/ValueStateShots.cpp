@@ -1,6 +1,6 @@
 #include "tests/gallery/Gallery.h"
 
-#include "pages/users/TValueState.h"
+#include "pages/shared/TValueState.h"
 #include "ui/TcrEdit.h"
 
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "pages/users/TValueState.h"
+#include "pages/shared/TValueState.h"
 
 #include "ui/ResourceLookup.h"
 
