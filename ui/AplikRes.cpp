@@ -14,6 +14,11 @@
 
 thread_local TAplikRes* AplikRes = nullptr;
 
+QIcon SharedImage(int Index)
+{
+    return AplikRes && Index >= 0 ? AplikRes->Images()->Icon(Index) : QIcon();
+}
+
 namespace {
 
 TBtnImageList* MakeList(QObject* Owner)

@@ -63,5 +63,9 @@ private:
 // The resource module of the calling thread; null in every thread but the one that made it.
 extern thread_local TAplikRes* AplikRes;
 
+// The picture at Index of the shared 16 x 16 image list; empty before the resource module exists
+// and for a negative index (no picture).
+QIcon SharedImage(int Index);
+
 // The name of the common resource file as the image lists are given it.
 inline constexpr const char* kCommonResourceLibrary = "OrvinelComm3x64.dll";

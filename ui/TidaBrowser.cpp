@@ -4,6 +4,7 @@
 #include "foundation/Streams.h"
 #include "foundation/TextRules.h"
 #include "ui/ResourceLookup.h"
+#include "ui/WaitCursor.h"
 
 #include <QActionGroup>
 #include <QDate>
@@ -240,16 +241,6 @@ bool IsLeftAlignedField(TidaFieldType Type)
         return false;
     }
 }
-
-// The hourglass while the window is repositioned; the previous cursor comes back in any case.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // The reads of one repositioning share one transaction of the source's database, so that the
 // engine takes the table's file lock once and not once per record. It writes nothing; the

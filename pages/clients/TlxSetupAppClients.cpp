@@ -42,11 +42,6 @@ constexpr TColumnSpec kColumns[ccColumnCount] = {
     {"Poslední vyzvednutí zprávy", 0},
 };
 
-QIcon SharedImage(int Index)
-{
-    return AplikRes ? AplikRes->Images()->Icon(Index) : QIcon();
-}
-
 QPushButton* ImageButton(QWidget* Parent, const char* Name, const char* Caption, const char* Hint,
     int Image)
 {

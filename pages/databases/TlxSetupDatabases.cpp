@@ -10,6 +10,7 @@
 #include "ui/Messages.h"
 #include "ui/TcrComboEdit.h"
 #include "ui/TcrCustomTreeView.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -35,8 +36,7 @@ QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Captio
     Button->setAutoRaise(true);
     Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Button->setMinimumWidth(90);
-    if (AplikRes)
-        Button->setIcon(AplikRes->Images()->Icon(Image));
+    Button->setIcon(SharedImage(Image));
     return Button;
 }
 
@@ -50,15 +50,6 @@ QLabel* BoldLabel(QWidget* Parent, const char* Name)
     Label->setFont(Font);
     return Label;
 }
-
-// The hourglass while a long action runs, back to normal also after an error.
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 }  // namespace
 

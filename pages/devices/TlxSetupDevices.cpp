@@ -9,6 +9,7 @@
 #include "ui/Messages.h"
 #include "ui/TcrComboBox.h"
 #include "ui/TcrCustomTreeView.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -21,16 +22,6 @@
 namespace {
 
 using TModel = TlxSetupDevicesModel;
-
-// The hourglass cursor for the life of the guard.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // Updates of a tree between the guard's construction and its end.
 class TTreeUpdate
@@ -49,11 +40,6 @@ private:
     TcrTreeView& FTree;
 };
 
-QIcon Image(int Index)
-{
-    return AplikRes && Index >= 0 ? AplikRes->Images()->Icon(Index) : QIcon();
-}
-
 QFont NamedFont(const char* Family, bool Bold = false)
 {
     QFont Font(QString::fromLatin1(Family));
@@ -65,7 +51,7 @@ QFont NamedFont(const char* Family, bool Bold = false)
 QPushButton* InfoButton(
     QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int ImageIndex)
 {
-    auto* Button = new QPushButton(Image(ImageIndex), Caption, Parent);
+    auto* Button = new QPushButton(SharedImage(ImageIndex), Caption, Parent);
     Button->setObjectName(QString::fromLatin1(Name));
     Button->setToolTip(Hint);
     Button->setEnabled(false);
@@ -164,12 +150,12 @@ void TlxSetupDevices::BuildTree()
     FTree->setFont(NamedFont("Verdana"));
     FTree->SetDefaultNodeHeight(19);
     FTree->Store().SetNodeDataType<TDeviceRec>();
-    FTree->Images = Image;
-    FTree->StateImages = Image;
+    FTree->Images = SharedImage;
+    FTree->StateImages = SharedImage;
 
     TcrTreeViewHeader& Header = FTree->Header();
     Header.setFont(NamedFont("Tahoma"));
-    Header.Images = Image;
+    Header.Images = SharedImage;
     for (int Index = 0; Index < TModel::kColumnCount; ++Index) {
         TcrTreeViewColumn& Column = Header.AddColumn();
         Column.SetText(QString::fromUtf8(kColumns[Index].Header));

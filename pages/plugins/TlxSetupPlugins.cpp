@@ -25,11 +25,6 @@ const QString kPanelHeightKey = QStringLiteral("PluginPanel.Height");
 const QString kLoadFailed = QStringLiteral("Chyba při načítání tabulky pluginů - ");
 const QString kActionFailed = QStringLiteral("Chyba při komunikaci s Lumerixem - ");
 
-QIcon ButtonImage(int Index)
-{
-    return AplikRes ? AplikRes->Images()->Icon(Index) : QIcon();
-}
-
 QToolButton* PanelButton(
     QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
 {
@@ -40,7 +35,7 @@ QToolButton* PanelButton(
     Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Button->setMinimumWidth(110);
     if (Image >= 0)
-        Button->setIcon(ButtonImage(Image));
+        Button->setIcon(SharedImage(Image));
     return Button;
 }
 
@@ -97,7 +92,7 @@ TlxSetupPlugins::TlxSetupPlugins(QWidget* Owner)
     Options.PaintOptions.Exclude(toShowTreeLines);
     Options.PaintOptions.Exclude(toShowButtons);
     FTree->SetTreeOptions(Options);
-    FTree->Images = [](int Index) { return ButtonImage(Index); };
+    FTree->Images = SharedImage;
     FTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
         const TPluginItem& Item = FTree->NodeData<TPluginItem>(Node);
         switch (Column) {
@@ -285,7 +280,7 @@ void TlxSetupPlugins::ShowFocusedPlugin()
         // Each button names the action it will take.
         const bool Active = Plugin && Plugin->Active;
         FRunBtn->setText(Active ? QStringLiteral("Zastavit") : QStringLiteral("Spustit"));
-        FRunBtn->setIcon(ButtonImage(Active ? kInactiveImage : kActiveImage));
+        FRunBtn->setIcon(SharedImage(Active ? kInactiveImage : kActiveImage));
         FAutoRunBtn->setText(
             Plugin && Plugin->AutoRun ? QStringLiteral("Ručně") : QStringLiteral("Automaticky"));
         // Only the direct local connection loads a plug-in's set-up module.

@@ -31,8 +31,7 @@ QToolButton* SpeedButton(QWidget* Parent, const char* Name, const QString& Capti
         Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         Button->setMinimumWidth(75);
     }
-    if (AplikRes)
-        Button->setIcon(AplikRes->Images()->Icon(Image));
+    Button->setIcon(SharedImage(Image));
     return Button;
 }
 
@@ -73,7 +72,7 @@ TSelectDirDlg::TSelectDirDlg(const TlxSession& Session, const QString& Root, con
     Options.MiscOptions = {toToggleOnDblClick, toWheelPanning};
     FTree->SetTreeOptions(Options);
     FTree->Store().SetNodeDataType<TDirNode*>();
-    FTree->Images = [](int Index) { return AplikRes ? AplikRes->Images()->Icon(Index) : QIcon(); };
+    FTree->Images = SharedImage;
     FTree->StateImages = FTree->Images;
 
     // A row's folder is the subfolder at the row's index of its parent row's folder.

@@ -214,7 +214,7 @@ TEST_F(PluginSetupModule, RefusesEachUnsafeOrWrongModuleForItsOwnReason)
     const int LoadedBefore = ModulesLoadedByDescriptor();
     std::optional<TLoginKind> Login;
     const TlxSession* Live = nullptr;
-    int AppWindow = 0;  // stands in for the main window
+    int AppWindow = 0;  // any address: the module only hands it back
     for (const TRefusal& Case : Cases) {
         SCOPED_TRACE(Case.Case);
         if (Login != Case.Login) {
@@ -240,7 +240,7 @@ TEST_F(PluginSetupModule, CallsAGoodModulesSetUpWithTheWindowAndTheLiveControlle
     const TlxSession& Live = OpenSession(lkDirect);
     ASSERT_NE(Live.Lumerix(), nullptr);
     const int LoadedBefore = ModulesLoadedByDescriptor();
-    int AppWindow = 0;  // stands in for the main window
+    int AppWindow = 0;  // any address: the module only hands it back
     // The name as the server reports it, the library's own name, and a link to it in the folder.
     for (const QString& Name :
         {QStringLiteral("Good.dll"), QStringLiteral("Good.so"), QStringLiteral("Alias.DLL")})
@@ -253,7 +253,7 @@ TEST_F(PluginSetupModule, CallsAGoodModulesSetUpWithTheWindowAndTheLiveControlle
 TEST_F(PluginSetupModule, AModuleThatStaysLoadedDoesNotStandInForTheNextOne)
 {
     const TlxSession& Live = OpenSession(lkDirect);
-    int AppWindow = 0;  // stands in for the main window
+    int AppWindow = 0;  // any address: the module only hands it back
     // The loader loads both through a descriptor that is likely to get the same number.
     RunPluginSetup(Live, &AppWindow, QStringLiteral("Resident.dll"), Folder());
     RunPluginSetup(Live, &AppWindow, QStringLiteral("Good.dll"), Folder());
@@ -267,7 +267,7 @@ TEST_F(PluginSetupModule, AModuleThatStaysLoadedDoesNotStandInForTheNextOne)
 TEST_F(PluginSetupModule, AFailureShownByTheCallerLeavesTheConsoleGoingOn)
 {
     const TlxSession& Live = OpenSession(lkDirect);
-    int AppWindow = 0;  // stands in for the main window
+    int AppWindow = 0;  // any address: the module only hands it back
     EXPECT_FALSE(TlxSession::Guarded(
         [&] { RunPluginSetup(Live, &AppWindow, QStringLiteral("NoEntry.dll"), Folder()); }));
     EXPECT_EQ(
