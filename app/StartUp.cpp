@@ -6,9 +6,9 @@
 #include "foundation/TextRules.h"
 #include "gis/dmvs/WebServiceBindings.h"
 #include "platform/system/ProgramFolders.h"
-#include "ui/Messages.h"
-#include "ui/ResourceLookup.h"
-#include "ui/TxForm.h"
+#include "ui/forms/Messages.h"
+#include "ui/style/ResourceLookup.h"
+#include "ui/forms/TxForm.h"
 
 #include <QApplication>
 

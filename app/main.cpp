@@ -5,7 +5,7 @@
 #include "app/StartUp.h"
 #include "console/TlxSetup.h"
 #include "platform/system/CoreDumps.h"
-#include "ui/AplikRes.h"
+#include "ui/style/AplikRes.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 // Measuring (laying out without drawing) texts with the mini-HTML renderer in a 600-pixel wide
 // rectangle: ordinary words, one very long word and deeply nested tags, each about 1 MB; the
 // same plain text laid out by QTextLayout as the reference.
-#include "ui/HtmlText.h"
+#include "ui/forms/HtmlText.h"
 
 #include <QGuiApplication>
 #include <QImage>

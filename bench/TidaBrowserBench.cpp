@@ -3,7 +3,7 @@
 // from the end) and one page step forwards (the next window, read with a keyset query on the
 // number index). Compare each pair as a ratio.
 #include "bench/NexusBenchLog.h"
-#include "ui/TidaBrowser.h"
+#include "ui/browser/TidaBrowser.h"
 
 #include <QApplication>
 #include <QResizeEvent>

@@ -1,9 +1,16 @@
-# lumerix_add_library(NAME DIR [DEPS ...]): one static library from the sources of one folder.
-# Includes name the folder from the source root ("foundation/Log.h").
+# lumerix_add_library(NAME [SUBFOLDERS] [DEPS ...]): one static library from the sources of one
+# folder, and with SUBFOLDERS also of its immediate sub-folders (ui/ keeps its features in
+# sub-folders of one library). Includes name the folder from the source root ("foundation/Log.h").
 function(lumerix_add_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    cmake_parse_arguments(ARG "SUBFOLDERS" "" "DEPS" ${ARGN})
+    set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    if(ARG_SUBFOLDERS)
+        list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/*/*)
+    endif()
+    list(TRANSFORM patterns APPEND .cpp OUTPUT_VARIABLE source_patterns)
+    list(TRANSFORM patterns APPEND .h OUTPUT_VARIABLE header_patterns)
+    file(GLOB sources CONFIGURE_DEPENDS ${source_patterns})
+    file(GLOB headers CONFIGURE_DEPENDS ${header_patterns})
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE project_warnings)

@@ -1,6 +1,6 @@
 #include "console/ConnectionDialogs.h"
 
-#include "ui/InputEditDlg.h"
+#include "ui/dialogs/InputEditDlg.h"
 
 namespace {
 

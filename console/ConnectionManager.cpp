@@ -7,7 +7,7 @@
 #include "foundation/Hashes.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
-#include "ui/Messages.h"
+#include "ui/forms/Messages.h"
 
 #include <QFileInfo>
 #include <QHostAddress>

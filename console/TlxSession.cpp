@@ -1,7 +1,7 @@
 #include "console/TlxSession.h"
 
 #include "console/ConnectionManager.h"
-#include "ui/Messages.h"
+#include "ui/forms/Messages.h"
 
 #include <exception>
 #include <stdexcept>

@@ -4,7 +4,7 @@
 #include "console/TlxBaseSetupFrame.h"
 #include "console/TlxSession.h"
 #include "foundation/DateTime.h"
-#include "ui/TxForm.h"
+#include "ui/forms/TxForm.h"
 
 #include <QString>
 

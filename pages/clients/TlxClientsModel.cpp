@@ -9,7 +9,7 @@
 #include "foundation/TextRules.h"
 #include "pages/shared/XmlFields.h"
 #include "platform/vtree/VtNodeStore.h"
-#include "ui/Messages.h"
+#include "ui/forms/Messages.h"
 
 #include <QHash>
 

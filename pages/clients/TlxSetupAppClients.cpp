@@ -4,11 +4,11 @@
 #include "foundation/DateTime.h"
 #include "foundation/IniFile.h"
 #include "pages/clients/TlxClientsModel.h"
-#include "ui/AplikRes.h"
-#include "ui/BtnImageList.h"
-#include "ui/InputEditDlg.h"
-#include "ui/Messages.h"
-#include "ui/TcrCustomTreeView.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
+#include "ui/dialogs/InputEditDlg.h"
+#include "ui/forms/Messages.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFontMetrics>
 #include <QFrame>

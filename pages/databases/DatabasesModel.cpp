@@ -5,7 +5,7 @@
 #include "foundation/TextForms.h"
 #include "pages/shared/ServerPath.h"
 #include "pages/shared/XmlFields.h"
-#include "ui/Messages.h"
+#include "ui/forms/Messages.h"
 
 #include <QStringList>
 

@@ -4,13 +4,13 @@
 #include "console/TlxSetup.h"
 #include "foundation/Log.h"
 #include "pages/shared/TSelectDirDlg.h"
-#include "ui/AplikRes.h"
-#include "ui/BtnImageList.h"
-#include "ui/InputEditDlg.h"
-#include "ui/Messages.h"
-#include "ui/TcrComboEdit.h"
-#include "ui/TcrCustomTreeView.h"
-#include "ui/WaitCursor.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
+#include "ui/dialogs/InputEditDlg.h"
+#include "ui/forms/Messages.h"
+#include "ui/controls/TcrComboEdit.h"
+#include "ui/trees/TcrCustomTreeView.h"
+#include "ui/style/WaitCursor.h"
 
 #include <QApplication>
 #include <QFileDialog>

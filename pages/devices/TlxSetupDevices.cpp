@@ -4,12 +4,12 @@
 #include "foundation/CfgStorage.h"
 #include "foundation/Tokens.h"
 #include "pages/devices/TlxSetupDevicesModel.h"
-#include "ui/AplikRes.h"
-#include "ui/BtnImageList.h"
-#include "ui/Messages.h"
-#include "ui/TcrComboBox.h"
-#include "ui/TcrCustomTreeView.h"
-#include "ui/WaitCursor.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
+#include "ui/forms/Messages.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/trees/TcrCustomTreeView.h"
+#include "ui/style/WaitCursor.h"
 
 #include <QApplication>
 #include <QFrame>

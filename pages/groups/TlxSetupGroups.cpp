@@ -3,9 +3,9 @@
 #include "console/TlxSetup.h"
 #include "pages/groups/TlxSetupGroupsModel.h"
 #include "pages/shared/TValueState.h"
-#include "ui/InputEditDlg.h"
-#include "ui/TcrComboEdit.h"
-#include "ui/TcrCustomTreeView.h"
+#include "ui/dialogs/InputEditDlg.h"
+#include "ui/controls/TcrComboEdit.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -5,8 +5,8 @@
 #include "foundation/Tokens.h"
 #include "foundation/Variant.h"
 #include "pages/shared/XmlFields.h"
-#include "ui/Messages.h"
-#include "ui/Progress.h"
+#include "ui/forms/Messages.h"
+#include "ui/reports/Progress.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "pages/log/LogFilterDlg.h"
 
 #include "foundation/IniFile.h"
-#include "ui/TcrCheckBox.h"
-#include "ui/TcrDateEdit.h"
-#include "ui/TcrEdit.h"
-#include "ui/TcrNumericEdit.h"
-#include "ui/TcrTimeEdit.h"
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/controls/TcrDateEdit.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrNumericEdit.h"
+#include "ui/controls/TcrTimeEdit.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 #include "pages/log/LogFilter.h"
-#include "ui/TxForm.h"
+#include "ui/forms/TxForm.h"
 
 #include <array>
 

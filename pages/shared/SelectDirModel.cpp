@@ -5,7 +5,7 @@
 #include "foundation/Tokens.h"
 #include "foundation/XmlDocument.h"
 #include "pages/shared/ServerPath.h"
-#include "ui/Messages.h"
+#include "ui/forms/Messages.h"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/Tokens.h"
-#include "ui/AplikRes.h"
-#include "ui/BtnImageList.h"
-#include "ui/InputEditDlg.h"
-#include "ui/Messages.h"
-#include "ui/TcrCustomTreeView.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
+#include "ui/dialogs/InputEditDlg.h"
+#include "ui/forms/Messages.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

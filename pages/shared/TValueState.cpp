@@ -1,6 +1,6 @@
 #include "pages/shared/TValueState.h"
 
-#include "ui/ResourceLookup.h"
+#include "ui/style/ResourceLookup.h"
 
 #include <QMouseEvent>
 #include <QPainter>

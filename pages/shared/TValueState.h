@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/NotifyEvent.h"
+#include "ui/style/NotifyEvent.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "pages/telemetry/LumerixTelemetryRec.h"
-#include "ui/Colors.h"
+#include "ui/style/Colors.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 
 #include "foundation/Log.h"
 #include "tests/support/TestSupport.h"
-#include "ui/Messages.h"
-#include "ui/ResourceLookup.h"
+#include "ui/forms/Messages.h"
+#include "ui/style/ResourceLookup.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "console/SecretStore.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/TestSupport.h"
-#include "ui/Messages.h"
+#include "ui/forms/Messages.h"
 
 #include <QStringList>
 

@@ -8,7 +8,7 @@
 #include "tests/console/ConsoleFixture.h"
 #include "tests/platform/soap/LoopbackPort.h"
 #include "tests/server/TestServer.h"
-#include "ui/TcrComboBox.h"
+#include "ui/controls/TcrComboBox.h"
 
 #include <QElapsedTimer>
 

@@ -5,12 +5,12 @@
 #include "foundation/ProgramPaths.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/server/TestServer.h"
-#include "ui/InputEditDlg.h"
-#include "ui/TcrCheckBox.h"
-#include "ui/TcrComboBox.h"
-#include "ui/TcrEdit.h"
-#include "ui/TcrNavBar.h"
-#include "ui/TcrNumericEdit.h"
+#include "ui/dialogs/InputEditDlg.h"
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrNavBar.h"
+#include "ui/controls/TcrNumericEdit.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Encoded pictures from outside: the metadata reader (as JPEG and as TIFF), picture loading and
 // what a loaded picture is then put through (transformations, resizing, writing its metadata
 // into a JPEG) must fail cleanly on any bytes.
-#include "ui/GdiPicture.h"
-#include "ui/ImgMetaData.h"
+#include "ui/pictures/GdiPicture.h"
+#include "ui/pictures/ImgMetaData.h"
 
 #include <QBuffer>
 #include <QImage>

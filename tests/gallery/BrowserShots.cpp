@@ -5,7 +5,7 @@
 #include "data/nexus/TidaNexusSession.h"
 #include "foundation/DateTime.h"
 #include "tests/support/LogTableLayout.h"
-#include "ui/TidaBrowser.h"
+#include "ui/browser/TidaBrowser.h"
 
 #include <QKeyEvent>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "tests/gallery/Gallery.h"
 
-#include "ui/AplikRes.h"
-#include "ui/BtnImageList.h"
-#include "ui/ResourceLookup.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
+#include "ui/style/ResourceLookup.h"
 
 #include <QFile>
 #include <QPainter>

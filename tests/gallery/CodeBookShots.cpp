@@ -1,8 +1,8 @@
 #include "tests/gallery/Gallery.h"
 
-#include "ui/CodeBookProvider.h"
-#include "ui/TcrCodeBook.h"
-#include "ui/TcrTreeCodeBook.h"
+#include "ui/trees/CodeBookProvider.h"
+#include "ui/trees/TcrCodeBook.h"
+#include "ui/trees/TcrTreeCodeBook.h"
 
 #include <QFormLayout>
 

@@ -1,7 +1,7 @@
 #include "tests/gallery/Gallery.h"
 #include "tests/gallery/GallerySupport.h"
 
-#include "ui/FlatFrame.h"
+#include "ui/style/FlatFrame.h"
 
 #include <QFormLayout>
 #include <QLabel>

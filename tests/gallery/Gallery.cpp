@@ -11,9 +11,9 @@
 // libraries in tests/gallery/CMakeLists.txt. Helpers for state rows are in GallerySupport.h.
 #include "tests/gallery/Gallery.h"
 
-#include "ui/AplikRes.h"
-#include "ui/Messages.h"
-#include "ui/ResourceLookup.h"
+#include "ui/style/AplikRes.h"
+#include "ui/forms/Messages.h"
+#include "ui/style/ResourceLookup.h"
 
 #include <QApplication>
 #include <QDir>

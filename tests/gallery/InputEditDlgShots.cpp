@@ -1,7 +1,7 @@
 #include "tests/gallery/Gallery.h"
 
 #include "gis/base/MapCanvas.h"
-#include "ui/InputEditDlg.h"
+#include "ui/dialogs/InputEditDlg.h"
 
 #include <vector>
 

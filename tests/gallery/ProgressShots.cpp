@@ -1,7 +1,7 @@
 #include "tests/gallery/Gallery.h"
 
-#include "ui/Progress.h"
-#include "ui/TMultiProgressDlg.h"
+#include "ui/reports/Progress.h"
+#include "ui/reports/TMultiProgressDlg.h"
 
 namespace {
 

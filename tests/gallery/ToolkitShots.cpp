@@ -1,12 +1,12 @@
 #include "tests/gallery/Gallery.h"
 #include "tests/gallery/GallerySupport.h"
 
-#include "ui/AniDialog.h"
-#include "ui/AplikRes.h"
-#include "ui/BtnImageList.h"
-#include "ui/HtmlText.h"
-#include "ui/TcrCheckBox.h"
-#include "ui/TxForm.h"
+#include "ui/forms/AniDialog.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
+#include "ui/forms/HtmlText.h"
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/forms/TxForm.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "tests/gallery/Gallery.h"
 #include "tests/gallery/GallerySupport.h"
 
-#include "ui/TcrCustomTreeView.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

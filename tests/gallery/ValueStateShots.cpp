@@ -1,7 +1,7 @@
 #include "tests/gallery/Gallery.h"
 
 #include "pages/shared/TValueState.h"
-#include "ui/TcrEdit.h"
+#include "ui/controls/TcrEdit.h"
 
 #include <QGridLayout>
 #include <QLabel>

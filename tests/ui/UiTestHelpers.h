@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/SystemBeep.h"
+#include "ui/style/SystemBeep.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -4,8 +4,8 @@
 #include "pages/shared/TSelectDirDlg.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/databases/DatabaseCalls.h"
-#include "ui/TcrComboEdit.h"
-#include "ui/TcrCustomTreeView.h"
+#include "ui/controls/TcrComboEdit.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QDir>
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/MemIniFile.h"
 #include "tests/pages/PageFixture.h"
-#include "ui/TcrComboBox.h"
-#include "ui/TcrCustomTreeView.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "pages/groups/TlxSetupGroupsModel.h"
 
 #include "tests/pages/PageFixture.h"
-#include "ui/Progress.h"
+#include "ui/reports/Progress.h"
 
 namespace {
 

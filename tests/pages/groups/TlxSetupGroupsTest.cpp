@@ -2,7 +2,7 @@
 
 #include "pages/groups/TlxSetupGroupsModel.h"
 #include "tests/pages/PageFixture.h"
-#include "ui/TcrCustomTreeView.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QPushButton>
 

@@ -4,11 +4,11 @@
 #include "platform/registry/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestHelpers.h"
-#include "ui/TcrCheckBox.h"
-#include "ui/TcrDateEdit.h"
-#include "ui/TcrEdit.h"
-#include "ui/TcrNumericEdit.h"
-#include "ui/TcrTimeEdit.h"
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/controls/TcrDateEdit.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrNumericEdit.h"
+#include "ui/controls/TcrTimeEdit.h"
 
 #include <QAbstractButton>
 #include <QTest>

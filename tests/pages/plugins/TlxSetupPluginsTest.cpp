@@ -3,7 +3,7 @@
 #include "foundation/MemIniFile.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/server/areas/Plugins.h"
-#include "ui/TcrCustomTreeView.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "pages/shared/TSelectDirDlg.h"
 
 #include "tests/pages/PageFixture.h"
-#include "ui/TcrCustomTreeView.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "pages/users/DirectoryCheck.h"
 
 #include "pages/users/ADMgr.h"
-#include "ui/Messages.h"
+#include "ui/forms/Messages.h"
 
 #include <gtest/gtest.h>
 

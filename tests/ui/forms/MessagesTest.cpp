@@ -1,0 +1,142 @@
+#include "ui/forms/Messages.h"
+
+#include "data/IdaErrors.h"
+#include "foundation/Log.h"
+#include "foundation/TextRules.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct TShown
+{
+    TAniDialogType Kind;
+    QString Title;
+    QString Text;
+};
+
+// Records what the routines show instead of showing it, answering with Answer.
+class TMessagesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationTitle = QStringLiteral("Lumerix ovládací centrum");
+        SetMessagePresenter([this](TAniDialogType Kind, TMsgAlign, const QString& Title,
+                                const QString& Text, int) {
+            Shown.push_back({Kind, Title, Text});
+            return Answer;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessagePresenter({});
+        SilentMode = false;
+        ApplicationTitle.clear();
+    }
+
+    TLogCapture Log;
+    std::vector<TShown> Shown;
+    TModalResult Answer = mrOk;
+};
+
+}  // namespace
+
+TEST_F(TMessagesTest, RoutinesLogAndShowWithTheirKindAndTitle)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Call;
+        const char* Logged;
+        TAniDialogType Kind;
+        const char* Title;
+    } Cases[] = {
+        {"error", [] { MessageError(QStringLiteral("Soubor %s chybí"), {QStringLiteral("a.xml")}, 0); },
+            "ERR: Soubor a.xml chybí", dtERR, "Lumerix ovládací centrum - Chyba"},
+        {"warning", [] { MessageWarning(QStringLiteral("<b>Pozor</b>"), {}, 0); }, "WRN: <b>Pozor</b>",
+            dtWRN, "Lumerix ovládací centrum - Varování"},
+        {"information", [] { MessageInfo(QStringLiteral("Hotovo")); }, "INF: Hotovo", dtINF,
+            "Lumerix ovládací centrum - Informace"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Shown.clear();
+        Case.Call();
+        EXPECT_EQ(Log.Take(), QStringList {QString::fromUtf8(Case.Logged)});
+        ASSERT_EQ(Shown.size(), 1u);
+        EXPECT_EQ(Shown[0].Kind, Case.Kind);
+        EXPECT_EQ(Shown[0].Title, QString::fromUtf8(Case.Title));
+        EXPECT_EQ(Shown[0].Text, QString::fromUtf8(Case.Logged).mid(5));  // after "ERR: "
+    }
+}
+
+TEST_F(TMessagesTest, QuestionIsShownNotLoggedAndAnswersByTheDialog)
+{
+    EXPECT_TRUE(MessageQuestion(QStringLiteral("Smazat?")));
+    Answer = mrCancel;
+    EXPECT_FALSE(MessageQuestion(QStringLiteral("Smazat %d záznamů?"), {3}));
+    ASSERT_EQ(Shown.size(), 2u);
+    EXPECT_EQ(Shown[1].Kind, dtQST);
+    EXPECT_EQ(Shown[1].Title, QStringLiteral("Lumerix ovládací centrum - Potvrzení"));
+    EXPECT_EQ(Shown[1].Text, QStringLiteral("Smazat 3 záznamů?"));
+    EXPECT_TRUE(Log.Take().isEmpty());
+}
+
+TEST_F(TMessagesTest, SilentModeOnlyLogsAndQuestionsAnswerNo)
+{
+    SilentMode = true;
+    MessageWarning(QStringLiteral("Disk plný"), {}, 0);
+    MessageError(QStringLiteral("Chyba"));
+    EXPECT_FALSE(MessageQuestion(QStringLiteral("Pokračovat?")));
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_EQ(Log.Take(), (QStringList {QStringLiteral("WRN: Disk plný"), QStringLiteral("ERR: Chyba"),
+                              QStringLiteral("ERR: Použití dotazu v tichém režimu. Dotaz:\"Pokračovat?\"")}));
+}
+
+TEST_F(TMessagesTest, TextsAreNeverReadAsFormats)
+{
+    const QString Hostile = QStringLiteral("100% hotovo %s %n %d %%");
+    MessageError(Hostile);
+    MessageInfo(Hostile);
+    MessageWarning(Hostile, {}, 0);
+    MessageQuestion(Hostile);
+    ASSERT_EQ(Shown.size(), 4u);
+    for (const auto& Message : Shown) {
+        EXPECT_EQ(Message.Text, Hostile);
+    }
+    // An argument is inserted as it stands, never formatted again.
+    MessageError(QStringLiteral("Zpráva: %s"), {Hostile}, 0);
+    EXPECT_EQ(Shown.back().Text, QStringLiteral("Zpráva: ") + Hostile);
+}
+
+TEST_F(TMessagesTest, MismatchedFormatThrowsBeforeLogging)
+{
+    EXPECT_THROW(MessageError(QStringLiteral("%d"), {QStringLiteral("text")}, 0), EConvertError);
+    EXPECT_TRUE(Log.Take().isEmpty());
+    EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(TMessagesTest, EmptyApplicationTitleLeavesTheSuffix)
+{
+    ApplicationTitle.clear();
+    MessageError(QStringLiteral("x"));
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Title, QStringLiteral(" - Chyba"));
+}
+
+TEST_F(TMessagesTest, TableOpenErrorEncodesTheTableNameOnlyInTheErrorForm)
+{
+    const TIdaError Error(idaTblUnknown, QString(), QStringLiteral("Db"), QStringLiteral("a<b&c"));
+    MessageTableOpenError(Error);
+    MessageTableOpenError(QStringLiteral("Db"), QStringLiteral("a<b&c"), Error);
+    ASSERT_EQ(Shown.size(), 2u);
+    EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("Tabulka: <I>a&lt;b&amp;c</I>")));
+    EXPECT_TRUE(Shown[1].Text.contains(QStringLiteral("Tabulka: <I>a<b&c</I>")));
+    EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("Databáze: <I>Db</I>")));
+    EXPECT_TRUE(Shown[0].Text.endsWith(QStringLiteral("<I>") + IdaErrorText(Error) + QStringLiteral("</I>")));
+}

@@ -1,0 +1,446 @@
+#include "ui/forms/Messages.h"
+#include "ui/reports/Progress.h"
+#include "ui/reports/TMultiProgressDlg.h"
+
+#include "foundation/Log.h"
+#include "foundation/ProgramPaths.h"
+#include "tests/support/TestSupport.h"
+#include "ui/style/AplikRes.h"
+#include "ui/reports/HtmlReport.h"
+#include "ui/reports/HtmlReportDlg.h"
+#include "ui/style/ResourceLookup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// Records what the routines ask of the window.
+struct TWindowCalls
+{
+    int Created = 0;
+    int Destroyed = 0;
+    QStringList Calls;
+};
+
+class TFakeWindow : public TProgressWindow
+{
+public:
+    explicit TFakeWindow(TWindowCalls& Calls) : FCalls(Calls) { ++FCalls.Created; }
+    ~TFakeWindow() override { ++FCalls.Destroyed; }
+    void ProgressInit(TProgressMode Mode, int Count, const QString& Caption, const QString&) override
+    {
+        FCalls.Calls << QStringLiteral("init %1 %2 %3").arg(int(Mode)).arg(Count).arg(Caption);
+    }
+    void ProgressDone() override { FCalls.Calls << QStringLiteral("done"); }
+    void ProgressMessage(const QString& Text) override { FCalls.Calls << QStringLiteral("log ") + Text; }
+    void ProgressIncrement(int Step, bool Force) override
+    {
+        FCalls.Calls << QStringLiteral("step %1 %2").arg(Step).arg(Force);
+    }
+
+private:
+    TWindowCalls& FCalls;
+};
+
+class ProgressRoutines : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetProgressWindowFactory([this] { return std::make_unique<TFakeWindow>(Window); });
+        SetMessagePresenter([this](TAniDialogType Kind, TMsgAlign, const QString&, const QString& Text, int) {
+            Boxes << QStringLiteral("%1:%2").arg(int(Kind)).arg(Text);
+            return Answer;
+        });
+    }
+    void TearDown() override
+    {
+        while (ProgressDepth() > 0)
+            ProgressDone();
+        SetProgressWindowFactory({});
+        SetMessagePresenter({});
+    }
+
+    TWindowCalls Window;
+    QStringList Boxes;
+    TModalResult Answer = mrOk;
+};
+
+TEST_F(ProgressRoutines, NestedLevelsShareOneWindowThatLivesUntilTheOutermostDone)
+{
+    ProgressInit(pmProgress, 4, QStringLiteral("Čtení"), SProgressTerminateMsg);
+    ProgressInit(pmProgress, 10, QStringLiteral("Soubor"), SProgressTerminateMsg);
+    ProgressStep(1, true);
+    ProgressError(QStringLiteral("chyba"));
+    ProgressMessage(QString());
+    ProgressDone();
+    EXPECT_EQ(Window.Created, 1);
+    EXPECT_EQ(Window.Destroyed, 0);
+    ProgressDone();
+    EXPECT_EQ(Window.Destroyed, 1);
+    EXPECT_EQ(ProgressDepth(), 0);
+    EXPECT_EQ(Window.Calls, (QStringList {QStringLiteral("init 2 4 Čtení"),
+                                QStringLiteral("init 2 10 Soubor"), QStringLiteral("step 1 1"),
+                                QStringLiteral("log <icon=157> chyba"), QStringLiteral("done"),
+                                QStringLiteral("done")}));
+    EXPECT_TRUE(Boxes.isEmpty());
+}
+
+TEST_F(ProgressRoutines, AnInvisibleRunDropsMessagesAndOutsideARunTheyBecomeBoxes)
+{
+    ProgressInit(pmNone, 0, QString(), QString());
+    ProgressInit(pmProgress, 10, QStringLiteral("Vnitřní"), QString());
+    ProgressInfo(QStringLiteral("zahozeno"));
+    ProgressStep(1, false);
+    ProgressDone();
+    ProgressDone();
+    EXPECT_EQ(Window.Created, 0);
+    EXPECT_TRUE(Boxes.isEmpty());
+
+    ProgressError(QStringLiteral("<b>holý</b> text 100%"));
+    ProgressWarning(QStringLiteral("pozor %s"));
+    ProgressMessage(QString());
+    EXPECT_EQ(Boxes, (QStringList {QStringLiteral("0:<b>holý</b> text 100%"),
+                         QStringLiteral("1:pozor %s")}));
+}
+
+TEST_F(ProgressRoutines, TheInterruptOutlivesTheRunUntilTheNextOutermostInit)
+{
+    ProgressInit(pmProgress, 2, QStringLiteral("A"), QString());
+    ProgressCancel();
+    ProgressInit(pmProgress, 2, QStringLiteral("B"), QString());
+    EXPECT_TRUE(ProgressCanceled()) << "an inner level keeps the interrupt";
+    ProgressDone();
+    ProgressDone();
+    EXPECT_TRUE(ProgressCanceled());
+    ProgressInit(pmProgress, 2, QStringLiteral("C"), QString());
+    EXPECT_FALSE(ProgressCanceled());
+    ProgressDone();
+}
+
+TEST_F(ProgressRoutines, AnExtraDoneShowsOneErrorAndLeavesTheDepth)
+{
+    ProgressDone();
+    EXPECT_EQ(Boxes, QStringList {QStringLiteral("0:ProgressDone: Pokus o uvolnění neinicializovaného průběhu!")});
+    EXPECT_EQ(ProgressDepth(), 0);
+}
+
+TEST_F(ProgressRoutines, AnExceptionInsideALevelClosesTheRun)
+{
+    try {
+        TProgressLevel Outer(pmProgress, 3, QStringLiteral("Vnější"));
+        TProgressLevel Inner(pmLog, 0, QStringLiteral("Vnitřní"));
+        throw std::runtime_error("selhání");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(ProgressDepth(), 0);
+    EXPECT_EQ(Window.Destroyed, 1);
+}
+
+TEST_F(ProgressRoutines, ASilentThreadOnlyClearsTheInterrupt)
+{
+    ProgressCancel();
+    std::thread Worker([] {
+        SilentMode = true;
+        ProgressInit(pmProgress, 5, QStringLiteral("Vlákno"), QString());
+        ProgressError(QStringLiteral("nic"));
+        ProgressDone();
+        ProgressDone();
+    });
+    Worker.join();
+    EXPECT_FALSE(ProgressCanceled());
+    EXPECT_EQ(ProgressDepth(), 0);
+    EXPECT_EQ(Window.Created, 0);
+    EXPECT_TRUE(Boxes.isEmpty());
+}
+
+TProgressStackLevel Level(TProgressMode Mode, int Value, int Count)
+{
+    TProgressStackLevel Result;
+    Result.Mode = Mode;
+    Result.Value = Value;
+    Result.Count = Count;
+    return Result;
+}
+
+TEST(ProgressPercent, InnerLevelsFillOneStepOfTheOuterUntilAnUncountedLevel)
+{
+    struct TCase
+    {
+        std::vector<TProgressStackLevel> Stack;
+        double Percent;
+    };
+    const TCase Cases[] = {
+        {{Level(pmProgress, 1, 4), Level(pmProgress, 5, 10)}, 37.5},
+        {{Level(pmProgress, 1, 4), Level(pmCursor, 0, 0), Level(pmProgress, 5, 10)}, 25},
+        {{Level(pmProgress, 2, 4), Level(pmLog, 0, 1)}, 50},
+        {{Level(pmProgress, 7, 0)}, 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Percent);
+        EXPECT_DOUBLE_EQ(ProgressPercent(Case.Stack), Case.Percent);
+    }
+}
+
+class ProgressDialog : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessagePresenter([this](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+            Questions << Text;
+            return Answer;
+        });
+    }
+    void TearDown() override
+    {
+        while (ProgressDepth() > 0)
+            ProgressDone();
+        SetMessagePresenter({});
+    }
+
+    TMultiProgressDlg* Dialog() { return static_cast<TMultiProgressDlg*>(ProgressWindow()); }
+
+    QStringList Questions;
+    TModalResult Answer = mrCancel;
+};
+
+TEST_F(ProgressDialog, ShowsTheCombinedPercentageAndForwardsForcedStepsToTheCountedParent)
+{
+    ProgressInit(pmProgress, 4, QStringLiteral("Vnější"), QString());
+    ProgressStep(1, false);
+    ProgressInit(pmProgress, 10, QStringLiteral("Vnitřní"), QString());
+    ProgressStep(5, false);
+    EXPECT_EQ(Dialog()->ProgressBar()->value(), 38);
+    EXPECT_EQ(Dialog()->PercentLbl()->text(), QStringLiteral("38 %"));
+    EXPECT_EQ(Dialog()->windowTitle(), QStringLiteral("Vnější - Vnitřní"));
+    ProgressInit(pmLog, 0, QString(), QString());
+    ProgressStep(5, true);
+    EXPECT_EQ(Dialog()->Stack()[1].Value, 10);
+    ProgressDone();
+    ProgressDone();
+    ProgressDone();
+    EXPECT_EQ(ProgressWindow(), nullptr) << "a run without a log closes at once";
+}
+
+// The window's title is the captions alone; the run's percentage goes to the application title
+// (message dialogs use it), never to Qt's application display name, which the platform would
+// append to every window's title.
+TEST_F(ProgressDialog, TheRunTitlesTheApplicationAndLeavesTheWindowTitlesAlone)
+{
+    ApplicationTitle = QStringLiteral("Lumerix ovládací centrum");
+    const QString DisplayName = QGuiApplication::applicationDisplayName();
+    ProgressInit(pmProgress, 4, QStringLiteral("Čtení"), QString());
+    ProgressStep(1, false);
+    ProgressInit(pmProgress, 2, QStringLiteral("Připravuji seznam"), QString());
+    ProgressStep(1, false);
+    EXPECT_EQ(Dialog()->windowTitle(), QStringLiteral("Čtení - Připravuji seznam"));
+    EXPECT_EQ(ApplicationTitle, QStringLiteral("38 % Čtení - Připravuji seznam"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), DisplayName);
+    ProgressDone();
+    ProgressDone();
+    EXPECT_EQ(ApplicationTitle, QStringLiteral("Lumerix ovládací centrum"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), DisplayName);
+    ApplicationTitle.clear();
+}
+
+TEST_F(ProgressDialog, TheInterruptButtonAsksTheOutermostQuestion)
+{
+    ProgressInit(pmProgress, 4, QStringLiteral("Běh"), SProgressTerminateMsg);
+    ProgressInit(pmProgress, 4, QStringLiteral("Vnitřní"), QStringLiteral("jiná otázka"));
+    Dialog()->InterruptBtn()->click();
+    EXPECT_FALSE(ProgressCanceled()) << "the user said no";
+    Answer = mrOk;
+    Dialog()->InterruptBtn()->click();
+    EXPECT_TRUE(ProgressCanceled());
+    EXPECT_EQ(Questions, (QStringList {SProgressTerminateMsg, SProgressTerminateMsg}));
+}
+
+TEST_F(ProgressDialog, ARunWithALogWaitsForTheUserAtTheEnd)
+{
+    ProgressInit(pmLog, 0, QStringLiteral("Zpráva"), QString());
+    for (int Line = 0; Line < 30; ++Line)
+        ProgressInfo(QStringLiteral("řádek %1").arg(Line));
+    TMultiProgressDlg* Window = Dialog();
+    EXPECT_EQ(Window->MessagesCount(), 30);
+    int Rounds = 0;
+    bool CloseShown = false;
+    Window->OnReview = [&] {
+        CloseShown = Window->CloseBtn()->isVisible() && !Window->InterruptBtn()->isVisible();
+        if (++Rounds == 1)
+            Window->CloseBtn()->click();
+    };
+    ProgressDone();
+    EXPECT_EQ(Rounds, 1);
+    EXPECT_TRUE(CloseShown);
+    EXPECT_EQ(ProgressWindow(), nullptr);
+}
+
+// A log window over the application's images, as the console has them.
+class ProgressLogOutput : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetModuleFileNameFunction([this] { return FScratch.File(QStringLiteral("console")); });
+        ASSERT_TRUE(QFile::copy(QStringLiteral(COMMON_RCC), FScratch.File(CommonResourceFileName)));
+        LoadResourceLibraries();
+        FResources = std::make_unique<TAplikRes>();
+    }
+    void TearDown() override
+    {
+        while (ProgressDepth() > 0)
+            ProgressDone();
+        FResources.reset();
+        FreeResourceLibraries();
+        SetModuleFileNameFunction({});
+    }
+
+    TScratchDir FScratch;
+    std::unique_ptr<TAplikRes> FResources;
+};
+
+TEST_F(ProgressLogOutput, TheReportHasAParagraphPerLineAndAFilePerIcon)
+{
+    TMultiProgressDlg Window;
+    Window.ProgressInit(pmLog, 0, QStringLiteral("Kontrola souborů"), QString());
+    for (const QString& Line : {QStringLiteral("Začátek <b>kontroly</b>"), QStringLiteral(" "),
+             SProgressErrorMark + QStringLiteral("soubor chybí"), QStringLiteral("<ICON=40> a <icon=157> b"),
+             QStringLiteral("<icon=../x> c"), QStringLiteral("<icon=5 bez konce")})
+        Window.ProgressMessage(Line);
+    const std::unique_ptr<THtmlReport> Report = Window.LogReport();
+    EXPECT_EQ(Report->Title(), QStringLiteral("Kontrola souborů"));
+    EXPECT_EQ(Report->Body(),
+        QStringList({QStringLiteral("<h1>Kontrola souborů</h1>"), QStringLiteral("<p>Začátek <b>kontroly</b></p>"),
+            QStringLiteral("<p>&nbsp;</p>"), QStringLiteral("<p><img src=\"Icon157.png\"> soubor chybí</p>"),
+            QStringLiteral("<p><img src=\"Icon40.png\"> a <img src=\"Icon157.png\"> b</p>"),
+            QStringLiteral("<p><img src=\"Icon0.png\"> c</p>"),
+            // An unclosed tag ends at the paragraph's own ">".
+            QStringLiteral("<p><img src=\"Icon0.png\">")}));
+    QStringList Names;
+    for (const THtmlReportFile& File : Report->Files()) {
+        Names << File.Name;
+        File.Data->SetPosition(0);
+        char Magic[4] = {};
+        File.Data->Read(Magic, 4);
+        EXPECT_EQ(QByteArray(Magic, 4), QByteArray("\x89PNG")) << File.Name.toStdString();
+    }
+    EXPECT_EQ(Names, QStringList({"Icon157.png", "Icon40.png", "Icon0.png"}));
+}
+
+// The pages of a PDF file rendered by poppler at 48 dpi.
+std::vector<QImage> RenderPdf(const QString& FileName, const QString& Folder)
+{
+    QProcess Render;
+    Render.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("48"), QStringLiteral("-png"), FileName, Folder + QStringLiteral("/page")});
+    EXPECT_TRUE(Render.waitForFinished(60000));
+    EXPECT_EQ(Render.exitCode(), 0) << Render.readAllStandardError().toStdString();
+    std::vector<QImage> Pages;
+    for (const QString& Page : QDir(Folder).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
+        Pages.push_back(QImage(Folder + QLatin1Char('/') + Page));
+    return Pages;
+}
+
+// Pixels of Rect that are clearly not white.
+int InkIn(const QImage& Page, const QRect& Rect)
+{
+    int Ink = 0;
+    for (int Y = Rect.top(); Y <= Rect.bottom(); ++Y)
+        for (int X = Rect.left(); X <= Rect.right(); ++X)
+            if (qGray(Page.pixel(X, Y)) < 200)
+                ++Ink;
+    return Ink;
+}
+
+TEST_F(ProgressLogOutput, TheLogAsAPdfFileOfA4Pages)
+{
+    TMultiProgressDlg Window;
+    Window.ProgressInit(pmLog, 0, QStringLiteral("Kontrola souborů"), QString());
+    for (int Line = 1; Line <= 120; ++Line) {
+        const QString Mark = Line % 3 == 0 ? SProgressErrorMark : Line % 3 == 1 ? SProgressInfoMark : SProgressWarningMark;
+        Window.ProgressMessage(Mark + QStringLiteral("Řádek %1: soubor <b>data%1.gml</b> žluťoučký kůň").arg(Line));
+    }
+    Window.ProgressMessage(QStringLiteral("Dlouhý řádek, který se nevejde na šířku stránky, a proto se zalomí "
+                                          "do několika řádků textu; slova jdou za sebou, dokud je místo. ")
+                               .repeated(3));
+    const QString Pdf = FScratch.File(QStringLiteral("log.pdf"));
+    Window.SaveLogPdf(Pdf);
+    EXPECT_EQ(ScreenCursor(), int(Qt::ArrowCursor));
+
+    const std::vector<QImage> Pages = RenderPdf(Pdf, FScratch.Path());
+    ASSERT_EQ(Pages.size(), 3u);
+    for (const QImage& Page : Pages) {
+        // A4 at 48 dpi, 10 px margins.
+        EXPECT_NEAR(Page.width(), 397, 1);
+        EXPECT_NEAR(Page.height(), 561, 1);
+        EXPECT_GT(InkIn(Page, QRect(10, 0, 377, 100)), 100);
+        EXPECT_EQ(InkIn(Page, QRect(0, 0, 8, Page.height())), 0);
+        EXPECT_EQ(InkIn(Page, QRect(Page.width() - 8, 0, 8, Page.height())), 0);
+    }
+    // The error icon of line 3 is drawn in colour at the left margin.
+    const QImage First = Pages.front().convertToFormat(QImage::Format_RGB32);
+    bool Coloured = false;
+    for (int Y = 0; Y < 80 && !Coloured; ++Y)
+        for (int X = 10; X < 20 && !Coloured; ++X)
+            Coloured = QColor(First.pixel(X, Y)).saturation() > 100;
+    EXPECT_TRUE(Coloured);
+
+    EXPECT_THROW(Window.SaveLogPdf(FScratch.File(QStringLiteral("missing/log.pdf"))), EStreamError);
+}
+
+TEST_F(ProgressLogOutput, TheReviewOffersTheReportAndThePdf)
+{
+    ProgressInit(pmLog, 0, QStringLiteral("Kontrola"), QString());
+    ProgressError(QStringLiteral("soubor chybí"));
+    auto* Window = static_cast<TMultiProgressDlg*>(ProgressWindow());
+    const QString Pdf = FScratch.File(QStringLiteral("kontrola.pdf"));
+    QString Previewed;
+    bool Offered = false;
+    int Round = 0;
+    Window->OnReview = [&] {
+        if (++Round > 1)
+            return;
+        Offered = Window->ReportBtn()->isEnabled() && Window->ReportBtn()->isVisible()
+            && Window->SaveBtn()->isEnabled() && Window->SaveBtn()->isVisible();
+        QTimer::singleShot(0, [&] {
+            auto* Preview = qobject_cast<THtmlReportDlg*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(Preview);
+            Previewed = Preview->WebBrw()->toPlainText();
+            Preview->findChild<QToolButton*>(QStringLiteral("CancelBtn"))->click();
+        });
+        Window->ReportBtn()->click();
+        QTimer::singleShot(0, [&] {
+            QFileDialog* Dialog = Window->SaveLogDialog();
+            ASSERT_TRUE(Dialog->isVisible());
+            Dialog->selectFile(Pdf);
+            static_cast<QDialog*>(Dialog)->accept();
+        });
+        Window->SaveBtn()->click();
+        Window->CloseBtn()->click();
+    };
+    ProgressDone();
+    EXPECT_TRUE(Offered);
+    EXPECT_TRUE(Previewed.contains(QStringLiteral("Kontrola")));
+    EXPECT_TRUE(Previewed.contains(QStringLiteral("soubor chybí")));
+    QFile File(Pdf);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(File.readAll().startsWith("%PDF"));
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "ui/controls/FlatControl.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPainter>
+
+TFlatState FlatStateOf(const QWidget* Control, bool ReadOnly, bool Required)
+{
+    TFlatState State;
+    State.Focused = Control->hasFocus();
+    State.Hot = Control->underMouse() && QApplication::activeWindow() != nullptr;
+    State.Enabled = Control->isEnabled();
+    State.ReadOnly = ReadOnly;
+    State.Required = Required;
+    return State;
+}
+
+QRect PaintButtonCaption(QPainter& Painter, const QAbstractButton* Button, int IndicatorSize)
+{
+    const QRect Indicator(1, (Button->height() - IndicatorSize) / 2, IndicatorSize, IndicatorSize);
+    const QFontMetrics Metrics(Button->font());
+    const QRect Text(Indicator.right() + 5, 0, Button->width() - Indicator.right() - 6, Button->height());
+    Painter.setFont(Button->font());
+    Painter.setPen(Button->palette().color(
+        Button->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    QRect Used;
+    Painter.drawText(Text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, Button->text(), &Used);
+    if (Button->hasFocus() && !Button->text().isEmpty()) {
+        Painter.setPen(QPen(Button->palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        Painter.setBrush(Qt::NoBrush);
+        Painter.drawRect(Used.adjusted(-1, 0, 0, -1));
+    }
+    return Indicator;
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include "ui/style/ColorProfile.h"
+
+#include <QRect>
+
+class QAbstractButton;
+class QPainter;
+class QWidget;
+
+// The state of a flat control that paints only a small part of itself in the flat colours (the
+// check box and radio button indicators): focus, the mouse over it while the application is
+// active, enabled.
+TFlatState FlatStateOf(const QWidget* Control, bool ReadOnly, bool Required);
+
+// The caption of a check box or radio button right of its indicator, with a focus frame around
+// the text while the button has the focus. Returns the rectangle of the indicator, a square of
+// IndicatorSize centred vertically at the left.
+QRect PaintButtonCaption(QPainter& Painter, const QAbstractButton* Button, int IndicatorSize);

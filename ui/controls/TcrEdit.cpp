@@ -1,0 +1,298 @@
+#include "ui/controls/TcrEdit.h"
+
+#include "foundation/TextRules.h"
+#include "ui/style/SystemBeep.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QValidator>
+
+namespace {
+bool IsControlChar(QChar Key)
+{
+    return Key.unicode() < 0x20;
+}
+
+bool IsAsciiDigit(QChar Key)
+{
+    return Key >= QLatin1Char('0') && Key <= QLatin1Char('9');
+}
+
+bool IsAsciiLetter(QChar Key)
+{
+    return (Key >= QLatin1Char('A') && Key <= QLatin1Char('Z'))
+        || (Key >= QLatin1Char('a') && Key <= QLatin1Char('z'));
+}
+
+// Letter by letter, so that the text keeps its length and the caret its place ("ß" stays).
+QString InCase(QString Text, TEditCharCase Case)
+{
+    if (Case == ecNormal)
+        return Text;
+    for (QChar& Character : Text)
+        Character = Case == ecUpperCase ? Character.toUpper() : Character.toLower();
+    return Text;
+}
+
+// The line edit runs every new text through its validator, also a text that the program sets,
+// and takes the text the validator gives back: the one place where the case is kept.
+class TCharCaseValidator : public QValidator
+{
+public:
+    TCharCaseValidator(TEditCharCase Case, QObject* Parent)
+        : QValidator(Parent)
+        , FCase(Case)
+    {
+    }
+
+    State validate(QString& Input, int&) const override
+    {
+        Input = InCase(Input, FCase);
+        return Acceptable;
+    }
+
+private:
+    TEditCharCase FCase;
+};
+}  // namespace
+
+TcrCustomEdit::TcrCustomEdit(QWidget* Parent)
+    : QLineEdit(Parent)
+    , FFrame(new TFlatFrame(this))
+{
+    setFrame(false);
+    QFont Font = font();
+    Font.setFamily(QStringLiteral("Verdana"));
+    setFont(Font);
+    ApplyTextMargins();
+    resize(121, FlatEditHeight(font()));
+    connect(this, &QLineEdit::textChanged, this, [this] { Change(); });
+}
+
+void TcrCustomEdit::Change()
+{
+    FireEvent(OnChange, this);
+}
+
+void TcrCustomEdit::SetIndicateAsRequired(bool Value)
+{
+    if (FIndicateAsRequired == Value)
+        return;
+    FIndicateAsRequired = Value;
+    FFrame->SetRequired(Value);
+}
+
+QColor TcrCustomEdit::Color() const
+{
+    return FlatFillColor(FFrame->State());
+}
+
+void TcrCustomEdit::SetCharCase(TEditCharCase Value)
+{
+    if (Value == FCharCase)
+        return;
+    FCharCase = Value;
+    if (const auto* Current = dynamic_cast<const TCharCaseValidator*>(validator()))
+        delete Current;
+    if (Value == ecNormal)
+        return;
+    setValidator(new TCharCaseValidator(Value, this));
+    const QString Converted = InCase(text(), Value);
+    if (Converted != text()) {
+        const int Caret = cursorPosition();
+        setText(Converted);
+        setCursorPosition(Caret);
+    }
+}
+
+bool TcrCustomEdit::IsValidChar(QChar Key)
+{
+    return IsControlChar(Key) || FilterAccepts(Key, text().contains(FormatSettings().DecimalSeparator));
+}
+
+bool TcrCustomEdit::FilterAccepts(QChar Key, bool HasSeparator)
+{
+    switch (FKeyboardFilter) {
+    case kfNone:
+        return true;
+    case kfNumInteger:
+        return IsAsciiDigit(Key);
+    case kfNumFloat:
+        return IsAsciiDigit(Key) || (!HasSeparator && Key == FormatSettings().DecimalSeparator);
+    case kfAtoZ:
+        return IsAsciiLetter(Key);
+    case kfCustom: {
+        bool Accept = true;
+        if (OnKeyboardFilter)
+            OnKeyboardFilter(this, Key, Accept);
+        return Accept;
+    }
+    }
+    return false;
+}
+
+bool TcrCustomEdit::IsValidInsertion(const QString& Text)
+{
+    if (FKeyboardFilter == kfNone)
+        return true;
+    QString Rest = text();
+    if (hasSelectedText())
+        Rest.remove(selectionStart(), selectedText().size());
+    const QChar Separator = FormatSettings().DecimalSeparator;
+    bool HasSeparator = Rest.contains(Separator);
+    for (const QChar Key : Text) {
+        if (IsControlChar(Key))
+            continue;
+        if (!FilterAccepts(Key, HasSeparator))
+            return false;
+        HasSeparator = HasSeparator || Key == Separator;
+    }
+    return true;
+}
+
+void TcrCustomEdit::SetButtonSpace(int Pixels)
+{
+    FButtonSpace = Pixels;
+    ApplyTextMargins();
+}
+
+bool TcrCustomEdit::DropUserInput(QKeyEvent* Event, bool AllowUserInput)
+{
+    if (AllowUserInput)
+        return false;
+    switch (Event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    default:
+        break;
+    }
+    const bool Editing = Event->key() == Qt::Key_Delete || Event->key() == Qt::Key_Backspace
+        || Event->matches(QKeySequence::Paste) || Event->matches(QKeySequence::Cut)
+        || Event->matches(QKeySequence::Undo) || Event->matches(QKeySequence::Redo)
+        || Event->matches(QKeySequence::DeleteEndOfWord)
+        || Event->matches(QKeySequence::DeleteStartOfWord);
+    const bool Typed = !Event->text().isEmpty() && Event->text().at(0).unicode() >= 0x20
+        && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (!Editing && !Typed)
+        return false;
+    Event->accept();
+    return true;
+}
+
+void TcrCustomEdit::ApplyTextMargins()
+{
+    // Inside the three rings; the line edit adds its own small margin.
+    setTextMargins(2, 2, 2 + FButtonSpace, 2);
+}
+
+QSize TcrCustomEdit::sizeHint() const
+{
+    return QSize(121, FlatEditHeight(font()));
+}
+
+QSize TcrCustomEdit::minimumSizeHint() const
+{
+    return QSize(FlatEditHeight(font()), FlatEditHeight(font()));
+}
+
+void TcrCustomEdit::PasteFiltered(const QString& Text)
+{
+    if (isReadOnly())
+        return;
+    if (!IsValidInsertion(Text)) {
+        SystemBeep();
+        return;
+    }
+    insert(Text);
+}
+
+void TcrCustomEdit::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->matches(QKeySequence::Paste)) {
+        PasteFiltered(QApplication::clipboard()->text());
+        Event->accept();
+        return;
+    }
+    const bool Typed = !Event->text().isEmpty()
+        && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (Typed && !isReadOnly()) {
+        for (const QChar Key : Event->text()) {
+            if (!IsValidChar(Key)) {
+                SystemBeep();
+                Event->accept();
+                return;
+            }
+        }
+    }
+    QLineEdit::keyPressEvent(Event);
+}
+
+void TcrCustomEdit::paintEvent(QPaintEvent* Event)
+{
+    QLineEdit::paintEvent(Event);
+    QPainter Painter(this);
+    FFrame->Paint(Painter);
+}
+
+void TcrCustomEdit::changeEvent(QEvent* Event)
+{
+    QLineEdit::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange) {
+        resize(width(), FlatEditHeight(font()));
+        updateGeometry();
+    } else if (Event->type() == QEvent::ReadOnlyChange) {
+        FFrame->SetReadOnly(isReadOnly());
+    }
+}
+
+void TcrCustomEdit::contextMenuEvent(QContextMenuEvent* Event)
+{
+    if (FPopupMenu) {
+        FPopupMenu->popup(Event->globalPos());
+        Event->accept();
+        return;
+    }
+    QMenu* Menu = createStandardContextMenu();
+    Menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (QAction* Paste = Menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+        disconnect(Paste, &QAction::triggered, nullptr, nullptr);
+        connect(Paste, &QAction::triggered, this,
+            [this] { PasteFiltered(QApplication::clipboard()->text()); });
+    }
+    Menu->popup(Event->globalPos());
+}
+
+void TcrCustomEdit::dropEvent(QDropEvent* Event)
+{
+    if (!isReadOnly() && Event->mimeData()->hasText() && !IsValidInsertion(Event->mimeData()->text())) {
+        SystemBeep();
+        Event->ignore();
+        return;
+    }
+    QLineEdit::dropEvent(Event);
+}
+
+void TcrCustomEdit::mouseReleaseEvent(QMouseEvent* Event)
+{
+    // The X11 selection is pasted by the middle button.
+    if (Event->button() == Qt::MiddleButton && !isReadOnly()
+        && QApplication::clipboard()->supportsSelection()) {
+        const QString Selected = QApplication::clipboard()->text(QClipboard::Selection);
+        if (!IsValidInsertion(Selected)) {
+            SystemBeep();
+            Event->accept();
+            return;
+        }
+    }
+    QLineEdit::mouseReleaseEvent(Event);
+}

@@ -1,0 +1,94 @@
+#pragma once
+#include "ui/style/FlatFrame.h"
+#include "ui/style/NotifyEvent.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+
+#include <functional>
+
+enum TKeyboardFilter { kfNone, kfNumInteger, kfNumFloat, kfAtoZ, kfCustom };
+
+// The letter case that an edit keeps its text in.
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
+class TcrCustomEdit;
+// Asked for every typed character of a kfCustom edit; Accept is true on entry.
+using TKeyboardFilterEvent = std::function<void(TcrCustomEdit* Sender, QChar Key, bool& Accept)>;
+
+// The flat single-line edit: three-ring frame and background by the state colour rules, text
+// alignment, required marking and a per-character keyboard filter. A typed character that the
+// filter refuses is dropped with the system beep; pasted or dropped text passes the same filter
+// as a whole (all of it or none, with a beep). With a CharCase other than ecNormal every text,
+// typed, pasted or set by the program, is kept in that case, letter by letter. Every change of
+// the text, also by the program, fires OnChange. The context menu is the assigned PopupMenu when
+// there is one, else the standard edit menu. Main thread only.
+class TcrCustomEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TcrCustomEdit(QWidget* Parent = nullptr);
+
+    bool IndicateAsRequired() const { return FIndicateAsRequired; }
+    void SetIndicateAsRequired(bool Value);
+    TKeyboardFilter KeyboardFilter() const { return FKeyboardFilter; }
+    void SetKeyboardFilter(TKeyboardFilter Value) { FKeyboardFilter = Value; }
+    TEditCharCase CharCase() const { return FCharCase; }
+    // Converts the present text at once; the case it had is lost (ecNormal does not bring it back).
+    void SetCharCase(TEditCharCase Value);
+    // Borrowed: the menu must outlive its use here or be deleted (the edit then has none).
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(QMenu* Value) { FPopupMenu = Value; }
+    bool MouseInControl() const { return FFrame->MouseInControl(); }
+    // The background colour of the current state.
+    QColor Color() const;
+
+    // Whether typing Key is allowed; control characters (below U+0020) always are.
+    virtual bool IsValidChar(QChar Key);
+
+    TKeyboardFilterEvent OnKeyboardFilter;
+    TNotifyEvent OnChange;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    // The text changed (by the user or the program): fires OnChange.
+    virtual void Change();
+    // Whether Text may be inserted in place of the selection (paste, drop).
+    virtual bool IsValidInsertion(const QString& Text);
+    // Width kept free at the right for embedded buttons.
+    void SetButtonSpace(int Pixels);
+    // The key rule of the edits with buttons: without AllowUserInput, Delete, typed characters
+    // and every editing shortcut are dropped silently (Enter, Escape and Tab still reach the
+    // dialog). True when Event was dropped.
+    bool DropUserInput(QKeyEvent* Event, bool AllowUserInput);
+
+    void keyPressEvent(QKeyEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+    bool FilterAccepts(QChar Key, bool HasSeparator);
+    void PasteFiltered(const QString& Text);
+    void ApplyTextMargins();
+
+    bool FIndicateAsRequired = false;
+    TKeyboardFilter FKeyboardFilter = kfNone;
+    TEditCharCase FCharCase = ecNormal;
+    QPointer<QMenu> FPopupMenu;
+    TFlatFrame* FFrame;
+    int FButtonSpace = 0;
+};
+
+// The flat edit as forms use it.
+class TcrEdit : public TcrCustomEdit
+{
+    Q_OBJECT
+public:
+    using TcrCustomEdit::TcrCustomEdit;
+};

@@ -1,0 +1,45 @@
+#pragma once
+#include "foundation/FormatText.h"
+#include "ui/forms/AniDialog.h"
+
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+
+struct TIdaError;
+
+// The one way the console tells its user something. Every routine writes the message to the log
+// and, unless the calling thread is in silent mode, shows it in the message dialog titled with
+// ApplicationTitle and the kind's suffix (" - Chyba", " - Varování", " - Informace",
+// " - Potvrzení"). Texts may carry the message dialog's mini-HTML; the log gets them as they
+// stand. A routine given arguments formats Fmt with them (FormatText; a mismatch throws
+// EConvertError before anything is logged or shown); a routine given a text, or no arguments,
+// uses the text as it stands, so a "%" in it is shown, never read as a placeholder. Outside the
+// silent mode the routines show a modal window and belong to the main thread.
+
+// The application's title, before the dialog titles' suffixes; set by the program's start-up.
+extern QString ApplicationTitle;
+
+void MessageError(const QString& Fmt, std::initializer_list<TFormatArg> Args, int CountDown);
+void MessageError(const QString& Text);
+void MessageWarning(const QString& Fmt, std::initializer_list<TFormatArg> Args, int CountDown);
+void MessageInfo(const QString& Fmt, std::initializer_list<TFormatArg> Args, int CountDown);
+void MessageInfo(const QString& Text);
+// True unless the user declined. Answered questions are not logged; in silent mode the question
+// is logged as an error ("Použití dotazu v tichém režimu. Dotaz:" and the question in double
+// quotes) and the answer is False.
+bool MessageQuestion(const QString& Fmt, std::initializer_list<TFormatArg> Args);
+bool MessageQuestion(const QString& Text);
+
+// "The file could not be opened" for a data-access error: database name, table name (entity-
+// encoded, so shown literally) and the error's text.
+void MessageTableOpenError(const TIdaError& Error);
+// The same with the given names, inserted as they stand (read as markup).
+void MessageTableOpenError(const QString& DatabaseName, const QString& TableName,
+    const TIdaError& Error);
+
+// What shows a message: ShowAniDialog unless a test replaced it. An empty function restores it.
+using TMessagePresenter = std::function<TModalResult(
+    TAniDialogType Kind, TMsgAlign Align, const QString& Title, const QString& Text, int CountDown)>;
+void SetMessagePresenter(TMessagePresenter Presenter);

@@ -1,0 +1,101 @@
+#pragma once
+#include "foundation/Exception.h"
+#include "foundation/Log.h"
+#include "ui/forms/Messages.h"
+
+#include <QDialog>
+#include <QRect>
+
+#include <memory>
+#include <optional>
+
+// While true, new forms keep their placement in the program's INI file in its per-user folder;
+// while false, in the current user's registry under "\Software\<program>\Forms\<class>". True when
+// the program starts; the start-up clears it before it creates any window.
+extern bool FormStorageNoRegistry;
+
+// Where a form's placement lives: its window rectangle (left, top, right, bottom) and state.
+struct TFormPlacement
+{
+    QRect Normal;  // the normal (not minimised, not maximised) geometry of the frame-less window
+    Qt::WindowStates State = Qt::WindowNoState;
+};
+
+// Reads and writes form placements in the registry or the INI file, under a section per form:
+// "NormPos" = "left,top,right,bottom" and "ShowCmd" = 1 normal, 2 minimised, 3 maximised.
+class TFormStorage
+{
+public:
+    // UseRegistry chooses the registry, else the INI file; Section is "Forms\<class>".
+    TFormStorage(bool UseRegistry, QString Section);
+
+    bool UseRegistry() const { return FUseRegistry; }
+    const QString& IniSection() const { return FSection; }
+    void SetIniSection(const QString& Section) { FSection = Section; }
+
+    // The stored placement; nothing when none is stored or any stored value is damaged (not a
+    // number, an empty or absurd rectangle, an unknown state).
+    std::optional<TFormPlacement> Load() const;
+    // Stores Placement; a storage that cannot be written loses it (logged).
+    void Save(const TFormPlacement& Placement) const;
+
+    // The INI file of the INI mode.
+    static QString IniFileName();
+
+private:
+    bool FUseRegistry;
+    QString FSection;
+};
+
+// The base of the console's own windows. It keeps the window's placement between runs (restored
+// before the first show, saved when the window hides or is destroyed), runs DoAfterShow once the
+// shown window has been painted, and minimises every window of the program when the user
+// minimises it. Execute<Form>() shows a form of that class modally and tells whether it was
+// confirmed. Main thread.
+class TxForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TxForm(QWidget* Owner = nullptr);
+    ~TxForm() override;
+
+    // The placement storage, made at the first call (the form's class is known from then on).
+    TFormStorage& FormStorage();
+
+    // Creates a form of class TForm without owner, runs DoExecute and frees it. An Exception on
+    // the way is shown with MessageError (the class name and the message in
+    // SUnexpectedModuleError) and gives false; other exceptions pass.
+    template<class TForm>
+    static bool Execute()
+    {
+        try {
+            std::unique_ptr<TForm> Form(new TForm());
+            return Form->DoExecute();
+        } catch (const Exception& Error) {
+            MessageError(SUnexpectedModuleError,
+                {QString::fromLatin1(TForm::staticMetaObject.className()), Error.Message()}, 0);
+            return false;
+        }
+    }
+
+    // DoBeforeExecute, then shows the form modally and judges the result with IsExecuteOk.
+    virtual bool DoExecute();
+
+protected:
+    virtual void DoBeforeExecute() { }
+    virtual bool IsExecuteOk(int ModalResult) { return ModalResult == QDialog::Accepted; }
+    // Runs after every show, once the window has been painted.
+    virtual void DoAfterShow() { }
+
+    void showEvent(QShowEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+
+private:
+    void RestorePlacement();
+    void SavePlacement();
+
+    std::unique_ptr<TFormStorage> FFormStorage;
+    bool FPlacementRestored = false;
+};

@@ -1,0 +1,304 @@
+#include "ui/reports/HtmlReportDlg.h"
+
+#include "foundation/AnsiCodePage.h"
+#include "foundation/Exception.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
+#include "ui/reports/HtmlReport.h"
+#include "ui/pictures/ImgMetaData.h"
+#include "ui/forms/Messages.h"
+#include "ui/reports/Progress.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+namespace {
+
+const QString SPrintError = QStringLiteral("Chyba při zpracování tisku: ");
+const QString SSaveError = QStringLiteral("Chyba při ukládání souboru.");
+
+QToolButton* MakeButton(QWidget* Parent, const QString& Text, const QString& Hint, int Image)
+{
+    auto* Button = new QToolButton(Parent);
+    Button->setText(Text);
+    Button->setToolTip(Hint);
+    Button->setToolButtonStyle(Text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    Button->setAutoRaise(true);
+    Button->setFixedHeight(23);
+    Button->setMinimumWidth(Text.isEmpty() ? 25 : 75);
+    if (AplikRes && AplikRes->Images())
+        Button->setIcon(AplikRes->Images()->Icon(Image));
+    return Button;
+}
+
+// Writes Bytes to FileName, replacing it only once the whole content is written.
+bool WriteFile(const QString& FileName, const QByteArray& Bytes)
+{
+    QSaveFile File(FileName);
+    return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.commit();
+}
+
+// The whole content of a file; nothing when it cannot be read.
+std::optional<QByteArray> ReadFileBytes(const QString& FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray Bytes = File.readAll();
+    if (File.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return Bytes;
+}
+
+// The largest picture or style sheet the report view loads.
+constexpr qint64 kMaxResourceSize = 32 * 1024 * 1024;
+
+// The whole content of a regular file of at most Limit bytes. A link, a device or a pipe is not
+// opened at all (nor waited on when it takes the place of the file meanwhile); nothing comes back
+// for them, for a larger file and for a read error.
+std::optional<QByteArray> ReadRegularFile(const QString& FileName, qint64 Limit)
+{
+    const QByteArray Path = QFile::encodeName(FileName);
+    struct stat Status {};
+    if (::lstat(Path.constData(), &Status) != 0 || !S_ISREG(Status.st_mode))
+        return std::nullopt;
+    const int Handle = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Handle < 0)
+        return std::nullopt;
+    std::optional<QByteArray> Result;
+    if (::fstat(Handle, &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_size <= Limit) {
+        QByteArray Bytes(static_cast<qsizetype>(Status.st_size), Qt::Uninitialized);
+        qsizetype Done = 0;
+        while (Done < Bytes.size()) {
+            const ssize_t Count = ::read(Handle, Bytes.data() + Done, static_cast<size_t>(Bytes.size() - Done));
+            if (Count < 0 && errno == EINTR)
+                continue;
+            if (Count <= 0)
+                break;
+            Done += Count;
+        }
+        // A file that changed its size meanwhile is not taken.
+        char Extra = 0;
+        if (Done == Bytes.size() && ::read(Handle, &Extra, 1) == 0)
+            Result = std::move(Bytes);
+    }
+    ::close(Handle);
+    return Result;
+}
+
+// The picture in Bytes; a blank pixel for anything that is not a picture (or whose structure
+// would cost the decoder far more than its size), so that the text document never looks for the
+// picture elsewhere.
+QImage ResourceImage(const QByteArray& Bytes)
+{
+    QImage Image;
+    if (PictureStructureError(Bytes).isEmpty())
+        Image = QImage::fromData(Bytes);
+    if (Image.isNull()) {
+        Image = QImage(1, 1, QImage::Format_ARGB32);
+        Image.fill(Qt::transparent);
+    }
+    return Image;
+}
+
+bool CopyFile(const QString& Source, const QString& Target)
+{
+    const std::optional<QByteArray> Bytes = ReadFileBytes(Source);
+    return Bytes && WriteFile(Target, *Bytes);
+}
+
+// The cursor as it was, set again when the scope ends.
+class TCursorGuard
+{
+public:
+    explicit TCursorGuard(int Cursor)
+        : FOld(ScreenCursor())
+    {
+        SetScreenCursor(Cursor);
+    }
+    ~TCursorGuard() { SetScreenCursor(FOld); }
+    TCursorGuard(const TCursorGuard&) = delete;
+    TCursorGuard& operator=(const TCursorGuard&) = delete;
+
+private:
+    int FOld;
+};
+
+}  // namespace
+
+THtmlReportView::THtmlReportView(QWidget* Parent)
+    : QTextBrowser(Parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setUndoRedoEnabled(false);
+}
+
+bool THtmlReportView::OpenReport(const QString& FileName)
+{
+    clear();
+    FFolder.clear();
+    const std::optional<QByteArray> Bytes = ReadFileBytes(FileName);
+    if (!Bytes)
+        return false;
+    FFolder = QFileInfo(FileName).canonicalPath() + QLatin1Char('/');
+    document()->setBaseUrl(QUrl::fromLocalFile(FFolder));
+    setHtml(DecodeCodePage(*Bytes, 1250));
+    return true;
+}
+
+QVariant THtmlReportView::loadResource(int Type, const QUrl& Name)
+{
+    // Every answer is a value, empty for a refused name: on a null answer the text document
+    // would open the name itself, wherever it points.
+    const std::optional<QByteArray> Bytes = ReadResource(Name);
+    if (Type == QTextDocument::ImageResource)
+        return ResourceImage(Bytes.value_or(QByteArray()));
+    if (Type == QTextDocument::StyleSheetResource && Bytes)
+        return QVariant(*Bytes);
+    return QVariant(QByteArray());
+}
+
+std::optional<QByteArray> THtmlReportView::ReadResource(const QUrl& Name) const
+{
+    if (FFolder.isEmpty())
+        return std::nullopt;
+    const QUrl Url = document()->baseUrl().resolved(Name);
+    if (!Url.isLocalFile())
+        return std::nullopt;
+    // The name as written, links not followed: a plain file directly in the document's folder.
+    const QFileInfo Info(QDir::cleanPath(Url.toLocalFile()));
+    if (Info.absolutePath() + QLatin1Char('/') != FFolder)
+        return std::nullopt;
+    return ReadRegularFile(Info.absoluteFilePath(), kMaxResourceSize);
+}
+
+THtmlReportDlg::THtmlReportDlg(
+    const QString& Title, const QString& FileName, const QStringList& Files, QWidget* Owner)
+    : TxForm(Owner)
+    , FFileName(FileName)
+    , FFiles(Files)
+{
+    setObjectName(QStringLiteral("HtmlReportDlg"));
+    setWindowTitle(Title);
+    resize(687, 459);
+    setMinimumSize(259, 115);
+
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    FWebBrw = new THtmlReportView(this);
+    FWebBrw->setObjectName(QStringLiteral("WebBrw"));
+    Layout->addWidget(FWebBrw, 1);
+
+    auto* Panel = new QFrame(this);
+    Panel->setObjectName(QStringLiteral("Panel1"));
+    Panel->setFrameShape(QFrame::Panel);
+    Panel->setFrameShadow(QFrame::Sunken);
+    Panel->setLineWidth(2);
+    Panel->setFixedHeight(31);
+    auto* Row = new QHBoxLayout(Panel);
+    Row->setContentsMargins(3, 2, 5, 2);
+    Row->setSpacing(3);
+    FSaveAsFileBtn = MakeButton(Panel, QString(), QStringLiteral("Uložit jako soubor"), 154);
+    FSaveAsFileBtn->setObjectName(QStringLiteral("sbtSaveAsFile"));
+    FReportBtn = MakeButton(Panel, QString(), QStringLiteral("Tisknout"), 42);
+    FReportBtn->setObjectName(QStringLiteral("ReportBtn"));
+    FCancelBtn = MakeButton(Panel, QStringLiteral("Zavřít"), QString(), 3);
+    FCancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    Row->addWidget(FSaveAsFileBtn);
+    Row->addWidget(FReportBtn);
+    Row->addStretch(1);
+    Row->addWidget(FCancelBtn);
+    Layout->addWidget(Panel);
+
+    FSaveDialog = new QFileDialog(this, QStringLiteral("Uložit jako"));
+    FSaveDialog->setObjectName(QStringLiteral("svdSaveAsFile"));
+    FSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    FSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    FSaveDialog->setDefaultSuffix(QStringLiteral("html"));
+    FSaveDialog->setNameFilter(QStringLiteral("HTML dokument (*.htm *.html)"));
+
+    connect(FSaveAsFileBtn, &QToolButton::clicked, this, [this] { SaveAsFileClick(); });
+    connect(FReportBtn, &QToolButton::clicked, this, [this] { ReportBtnClick(); });
+    connect(FCancelBtn, &QToolButton::clicked, this, [this] { done(QDialog::Accepted); });
+}
+
+void THtmlReportDlg::Execute(const QString& Title, const QString& FileName, const QStringList& Files)
+{
+    THtmlReportDlg Dialog(Title, FileName, Files, QApplication::activeModalWidget());
+    Dialog.exec();
+}
+
+QString THtmlReportDlg::Css()
+{
+    return HtmlReportCss();
+}
+
+void THtmlReportDlg::showEvent(QShowEvent* Event)
+{
+    TxForm::showEvent(Event);
+    FWebBrw->OpenReport(FFileName);
+}
+
+void THtmlReportDlg::Print(QPrinter& Printer)
+{
+    FWebBrw->document()->print(&Printer);
+    if (Printer.printerState() == QPrinter::Error)
+        throw Exception(QStringLiteral("Tiskárna ohlásila chybu."));
+}
+
+void THtmlReportDlg::ReportBtnClick()
+{
+    try {
+        QPrinter Printer;
+        QPrintDialog Dialog(&Printer, this);
+        if (Dialog.exec() == QDialog::Accepted)
+            Print(Printer);
+    } catch (const std::exception& Error) {
+        MessageError(SPrintError + QString::fromUtf8(Error.what()));
+    }
+}
+
+bool THtmlReportDlg::SaveAs(const QString& Target)
+{
+    TCursorGuard Cursor(Qt::WaitCursor);
+    const QFileInfo Source(FFileName);
+    const QFileInfo TargetInfo(Target);
+    if (!CopyFile(FFileName, Target))
+        return false;
+    const QDir TargetDir = TargetInfo.absoluteDir();
+    bool Complete = WriteFile(TargetDir.filePath(Source.completeBaseName() + QStringLiteral(".css")),
+        EncodeCodePage(Css() + QStringLiteral("\r\n"), 1250));
+    for (const QString& Name : FFiles)
+        Complete = CopyFile(Source.absoluteDir().filePath(Name), TargetDir.filePath(Name)) && Complete;
+    return Complete;
+}
+
+void THtmlReportDlg::SaveAsFileClick()
+{
+    if (FSaveDialog->exec() != QDialog::Accepted || FSaveDialog->selectedFiles().isEmpty())
+        return;
+    if (!SaveAs(FSaveDialog->selectedFiles().constFirst()))
+        MessageError(SSaveError);
+}

@@ -1,0 +1,128 @@
+#pragma once
+#include "ui/reports/Progress.h"
+#include "ui/forms/TxForm.h"
+
+#include "foundation/DateTime.h"
+
+#include <memory>
+#include <vector>
+
+class QFileDialog;
+class QLabel;
+class THtmlReport;
+class QProgressBar;
+class QScrollBar;
+class QToolButton;
+class QWidget;
+
+// One level of a progress run.
+struct TProgressStackLevel
+{
+    TProgressMode Mode = pmNone;
+    int Value = 0;
+    int Count = 0;
+    QString Caption;
+    QString TerminateMsg;
+};
+
+// The combined percentage of nested levels, outermost first: each counted level (pmProgress or
+// pmLog with a count above 0) adds its share and gives one of its steps to the level inside; the
+// first level that is not counted ends the sum.
+double ProgressPercent(const std::vector<TProgressStackLevel>& Stack);
+
+// The window of a progress run: one bar with the combined percentage of its levels, elapsed and
+// estimated time, and a scrolled log of mini-HTML lines. While shown it keeps the other windows
+// disabled but does not block its caller: each update processes the waiting events. When the last
+// level closes and the log holds lines, the window stays open until the user closes it. Created
+// and freed by the progress routines only. Main thread.
+class TMultiProgressDlg : public TxForm, public TProgressWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TMultiProgressDlg(QWidget* Owner = nullptr);
+    ~TMultiProgressDlg() override;
+
+    void ProgressInit(TProgressMode Mode, int Count, const QString& Caption,
+        const QString& TerminateMsg) override;
+    void ProgressDone() override;
+    void ProgressMessage(const QString& LogText) override;
+    void ProgressIncrement(int Step, bool Force) override;
+    void ProgressSetTo(int Value);
+    void ProgressMessagesClear();
+    bool ProgressMessagesExists() const { return FMessageExist; }
+    void ProgressUpdate();
+
+    const std::vector<TProgressStackLevel>& Stack() const { return FStack; }
+    int TotalCount() const { return FTotalCount; }
+    int MessagesCount() const { return static_cast<int>(FMessages.size()); }
+    QProgressBar* ProgressBar() const { return FProgressBar; }
+    QLabel* PercentLbl() const { return FPercentLbl; }
+    QLabel* TimeLbl() const { return FTimeLbl; }
+    QToolButton* InterruptBtn() const { return FInterruptBtn; }
+    QToolButton* CloseBtn() const { return FCloseBtn; }
+    QToolButton* ReportBtn() const { return FReportBtn; }
+    QToolButton* SaveBtn() const { return FSaveBtn; }
+    QFileDialog* SaveLogDialog() const { return FSaveDialog; }
+    QScrollBar* ScrollBar() const { return FScrollBar; }
+    QWidget* PaintBox() const { return FPaint; }
+
+    // The log as an HTML report titled with the window's caption: a heading, then a paragraph a
+    // line; the icons the lines show are attached as "Icon" + index + ".png".
+    std::unique_ptr<THtmlReport> LogReport() const;
+    // The log as a PDF file on A4 pages, drawn as the window draws it. Throws when the file
+    // cannot be written.
+    void SaveLogPdf(const QString& FileName) const;
+
+    // Called while the window waits for the user at the end of a run, once per event round; a
+    // test closes the window from here.
+    std::function<void()> OnReview;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    struct TLogLine
+    {
+        int Height = 0;  // cumulative bottom of the line in the log
+        QString Text;
+    };
+
+    int MeasureLine(const QString& Text) const;
+    void AdjustScrollBar(bool ScrollToEnd);
+    void PaintLog();
+    void InterruptClick();
+    void CloseClick();
+    void ReportBtnClick();
+    void SaveBtnClick();
+    QString Title() const;
+    double Elapsed() const;
+
+    std::vector<TProgressStackLevel> FStack;
+    std::vector<TLogLine> FMessages;
+    bool FMessageExist = false;
+    bool FMessageUpdate = false;
+    int FTotalCount = 0;
+    TDateTime FStartTime;
+    int FOldCursor = 0;
+    QString FOldTitle;
+    bool FShowed = false;
+    bool FReviewing = false;
+    int FResult = 0;
+
+    QProgressBar* FProgressBar;
+    QLabel* FPercentLbl;
+    QLabel* FTimeLbl;
+    QToolButton* FCloseBtn;
+    QToolButton* FInterruptBtn;
+    QToolButton* FReportBtn;
+    QToolButton* FSaveBtn;
+    QWidget* FPaint;
+    QScrollBar* FScrollBar;
+    QFileDialog* FSaveDialog;  // svdLog
+};
