@@ -7,8 +7,8 @@
 #include "gis/dmvs/WebServiceBindings.h"
 #include "platform/system/ProgramFolders.h"
 #include "ui/forms/Messages.h"
-#include "ui/style/ResourceLookup.h"
 #include "ui/forms/TxForm.h"
+#include "ui/style/ResourceLookup.h"
 
 #include <QApplication>
 

@@ -10,11 +10,11 @@
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
-#include "ui/style/AplikRes.h"
-#include "ui/style/BtnImageList.h"
-#include "ui/forms/Messages.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrNavBar.h"
+#include "ui/forms/Messages.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
 #include "ProgramVersion.h"
 
 #include <QCloseEvent>

@@ -4,10 +4,10 @@
 #include "foundation/DateTime.h"
 #include "foundation/IniFile.h"
 #include "pages/clients/TlxClientsModel.h"
-#include "ui/style/AplikRes.h"
-#include "ui/style/BtnImageList.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFontMetrics>

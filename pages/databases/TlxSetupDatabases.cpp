@@ -4,13 +4,13 @@
 #include "console/TlxSetup.h"
 #include "foundation/Log.h"
 #include "pages/shared/TSelectDirDlg.h"
-#include "ui/style/AplikRes.h"
-#include "ui/style/BtnImageList.h"
+#include "ui/controls/TcrComboEdit.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
-#include "ui/controls/TcrComboEdit.h"
-#include "ui/trees/TcrCustomTreeView.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
 #include "ui/style/WaitCursor.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QApplication>
 #include <QFileDialog>

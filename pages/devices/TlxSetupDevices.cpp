@@ -4,12 +4,12 @@
 #include "foundation/CfgStorage.h"
 #include "foundation/Tokens.h"
 #include "pages/devices/TlxSetupDevicesModel.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
-#include "ui/forms/Messages.h"
-#include "ui/controls/TcrComboBox.h"
-#include "ui/trees/TcrCustomTreeView.h"
 #include "ui/style/WaitCursor.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QApplication>
 #include <QFrame>

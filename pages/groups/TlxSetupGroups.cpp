@@ -3,8 +3,8 @@
 #include "console/TlxSetup.h"
 #include "pages/groups/TlxSetupGroupsModel.h"
 #include "pages/shared/TValueState.h"
-#include "ui/dialogs/InputEditDlg.h"
 #include "ui/controls/TcrComboEdit.h"
+#include "ui/dialogs/InputEditDlg.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QGridLayout>

@@ -3,11 +3,11 @@
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
 #include "pages/plugins/TPluginSetupModule.h"
+#include "ui/controls/TcrMemo.h"
+#include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
-#include "ui/forms/Messages.h"
 #include "ui/trees/TcrCustomTreeView.h"
-#include "ui/controls/TcrMemo.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

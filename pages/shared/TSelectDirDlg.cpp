@@ -3,10 +3,10 @@
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/Tokens.h"
-#include "ui/style/AplikRes.h"
-#include "ui/style/BtnImageList.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QHBoxLayout>

@@ -14,10 +14,10 @@
 #include "console/ConnectionDialogs.h"
 #include "console/TlxSetup.h"
 #include "pages/shared/TSelectDirDlg.h"
-#include "ui/style/AplikRes.h"
+#include "ui/controls/TcrNavBar.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
-#include "ui/controls/TcrNavBar.h"
+#include "ui/style/AplikRes.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -5,12 +5,12 @@
 #include "foundation/ProgramPaths.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/server/TestServer.h"
-#include "ui/dialogs/InputEditDlg.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/controls/TcrNumericEdit.h"
+#include "ui/dialogs/InputEditDlg.h"
 
 #include <QApplication>
 #include <QFile>

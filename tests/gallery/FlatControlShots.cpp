@@ -1,7 +1,6 @@
 #include "tests/gallery/Gallery.h"
 #include "tests/gallery/GallerySupport.h"
 
-#include "ui/style/BtnImageList.h"
 #include "ui/controls/TColorPaletteButton.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
@@ -17,6 +16,7 @@
 #include "ui/controls/TcrSpinEdit.h"
 #include "ui/controls/TcrStatusBar.h"
 #include "ui/controls/TcrTimeEdit.h"
+#include "ui/style/BtnImageList.h"
 
 #include <QBuffer>
 #include <QFormLayout>

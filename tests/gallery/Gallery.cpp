@@ -11,8 +11,8 @@
 // libraries in tests/gallery/CMakeLists.txt. Helpers for state rows are in GallerySupport.h.
 #include "tests/gallery/Gallery.h"
 
-#include "ui/style/AplikRes.h"
 #include "ui/forms/Messages.h"
+#include "ui/style/AplikRes.h"
 #include "ui/style/ResourceLookup.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "tests/gallery/Gallery.h"
 
-#include "ui/style/AplikRes.h"
-#include "ui/style/BtnImageList.h"
 #include "ui/reports/HtmlReport.h"
 #include "ui/reports/HtmlReportDlg.h"
 #include "ui/reports/Progress.h"
 #include "ui/reports/TMultiProgressDlg.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QDir>

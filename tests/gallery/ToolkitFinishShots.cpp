@@ -1,12 +1,12 @@
 #include "tests/gallery/Gallery.h"
 
-#include "ui/style/AplikRes.h"
-#include "ui/style/BtnImageList.h"
+#include "ui/controls/TcrPageControl.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
 #include "ui/reports/TMultiProgressDlg.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
 #include "ui/trees/TcrCustomTreeView.h"
-#include "ui/controls/TcrPageControl.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,12 +1,12 @@
 #include "tests/gallery/Gallery.h"
 #include "tests/gallery/GallerySupport.h"
 
+#include "ui/controls/TcrCheckBox.h"
 #include "ui/forms/AniDialog.h"
+#include "ui/forms/HtmlText.h"
+#include "ui/forms/TxForm.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
-#include "ui/forms/HtmlText.h"
-#include "ui/controls/TcrCheckBox.h"
-#include "ui/forms/TxForm.h"
 
 #include <QGridLayout>
 #include <QLabel>

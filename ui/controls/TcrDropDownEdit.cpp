@@ -1,7 +1,7 @@
 #include "ui/controls/TcrDropDownEdit.h"
 
-#include "ui/style/ColorProfile.h"
 #include "ui/controls/TcrInlineEditButton.h"
+#include "ui/style/ColorProfile.h"
 
 #include <QFrame>
 #include <QGuiApplication>

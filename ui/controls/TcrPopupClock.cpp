@@ -1,8 +1,8 @@
 #include "ui/controls/TcrPopupClock.h"
 
+#include "ui/controls/TcrClockGrid.h"
 #include "ui/style/ColorProfile.h"
 #include "ui/style/ResourceLookup.h"
-#include "ui/controls/TcrClockGrid.h"
 
 #include <QAbstractButton>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "ui/controls/TcrTimeEdit.h"
 
 #include "foundation/TextRules.h"
-#include "ui/style/ResourceLookup.h"
 #include "ui/controls/TcrPopupClock.h"
+#include "ui/style/ResourceLookup.h"
 
 #include <QPainter>
 

@@ -2,15 +2,9 @@
 
 #include "foundation/Exception.h"
 #include "foundation/TextRules.h"
-#include "ui/style/AplikRes.h"
-#include "ui/style/BtnImageList.h"
-#include "ui/style/FlatFrame.h"
-#include "ui/forms/Messages.h"
 #include "ui/controls/TColorPaletteButton.h"
 #include "ui/controls/TcrCheckBox.h"
-#include "ui/trees/TcrCodeBook.h"
 #include "ui/controls/TcrComboEdit.h"
-#include "ui/trees/TcrCustomTreeView.h"
 #include "ui/controls/TcrDateEdit.h"
 #include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrMemo.h"
@@ -18,6 +12,12 @@
 #include "ui/controls/TcrRadioButton.h"
 #include "ui/controls/TcrSpinEdit.h"
 #include "ui/controls/TcrTimeEdit.h"
+#include "ui/forms/Messages.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
+#include "ui/style/FlatFrame.h"
+#include "ui/trees/TcrCodeBook.h"
+#include "ui/trees/TcrCustomTreeView.h"
 #include "ui/trees/TcrTreeCodeBook.h"
 
 #include <QApplication>

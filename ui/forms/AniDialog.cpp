@@ -1,10 +1,10 @@
 #include "ui/forms/AniDialog.h"
 
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/forms/HtmlText.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
-#include "ui/forms/HtmlText.h"
 #include "ui/style/ResourceLookup.h"
-#include "ui/controls/TcrCheckBox.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -9,13 +9,13 @@
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
 #include "foundation/WizardFields.h"
-#include "ui/style/AplikRes.h"
-#include "ui/style/BtnImageList.h"
+#include "ui/browser/TidaBrowser.h"
+#include "ui/forms/Messages.h"
 #include "ui/pictures/GdiPicture.h"
 #include "ui/reports/HtmlReportDlg.h"
-#include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
-#include "ui/browser/TidaBrowser.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,12 +2,12 @@
 
 #include "foundation/AnsiCodePage.h"
 #include "foundation/Exception.h"
+#include "ui/forms/Messages.h"
+#include "ui/pictures/ImgMetaData.h"
+#include "ui/reports/HtmlReport.h"
+#include "ui/reports/Progress.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
-#include "ui/reports/HtmlReport.h"
-#include "ui/pictures/ImgMetaData.h"
-#include "ui/forms/Messages.h"
-#include "ui/reports/Progress.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
-#include "ui/style/AplikRes.h"
-#include "ui/style/BtnImageList.h"
-#include "ui/reports/HtmlReport.h"
 #include "ui/forms/HtmlText.h"
 #include "ui/forms/Messages.h"
+#include "ui/reports/HtmlReport.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
-#include "ui/reports/Progress.h"
 #include "ui/forms/TxForm.h"
+#include "ui/reports/Progress.h"
 
 #include "foundation/DateTime.h"
 

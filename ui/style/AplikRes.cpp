@@ -1,7 +1,7 @@
 #include "ui/style/AplikRes.h"
 
-#include "ui/style/BtnImageList.h"
 #include "ui/pictures/PictureTypes.h"
+#include "ui/style/BtnImageList.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>

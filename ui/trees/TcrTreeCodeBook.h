@@ -1,6 +1,6 @@
 #pragma once
-#include "ui/trees/TcrCustomTreeView.h"
 #include "ui/controls/TcrDropDownEdit.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,9 +4,9 @@
 #include "foundation/MemIniFile.h"
 #include "pages/clients/TlxClientsModel.h"
 #include "tests/pages/PageFixture.h"
+#include "ui/controls/TcrMemo.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/trees/TcrCustomTreeView.h"
-#include "ui/controls/TcrMemo.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 
 #include "console/TRegistryIniFile.h"
 #include "console/soap/ControllerFactory.h"
-#include "foundation/ProgramPaths.h"
 #include "foundation/MemIniFile.h"
+#include "foundation/ProgramPaths.h"
 #include "tests/pages/PageFixture.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/trees/TcrCustomTreeView.h"

@@ -7,11 +7,11 @@
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
 #include "tests/data/nexus/TNexusTableFixture.h"
+#include "ui/browser/TidaBrowser.h"
+#include "ui/forms/Messages.h"
 #include "ui/pictures/GdiPicture.h"
 #include "ui/reports/HtmlReportDlg.h"
-#include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
-#include "ui/browser/TidaBrowser.h"
 
 #include "tests/ui/PictureFixtures.h"
 

@@ -5,9 +5,9 @@
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "tests/support/TestSupport.h"
-#include "ui/style/AplikRes.h"
 #include "ui/reports/HtmlReport.h"
 #include "ui/reports/HtmlReportDlg.h"
+#include "ui/style/AplikRes.h"
 #include "ui/style/ResourceLookup.h"
 
 #include <QApplication>
