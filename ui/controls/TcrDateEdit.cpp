@@ -28,7 +28,6 @@ TcrDateEdit::TcrDateEdit(QWidget* Parent)
 {
     setInputMask(QStringLiteral("00.00.0000; "));
     DropButton()->PaintGlyph = PaintCalendarGlyph;
-    FFontColor = palette().color(QPalette::Text);
     SetDate(TDateTime());
 }
 
@@ -98,24 +97,3 @@ void TcrDateEdit::AcceptPopupValue()
     SetDate(FromQDateTime(QDateTime(FCalendar->selectedDate(), QTime(0, 0))));
 }
 
-void TcrDateEdit::MarkInvalid(bool Invalid)
-{
-    QPalette Palette = palette();
-    const QColor Color = Invalid ? QColor(255, 0, 0) : FFontColor;
-    Palette.setColor(QPalette::Active, QPalette::Text, Color);
-    Palette.setColor(QPalette::Inactive, QPalette::Text, Color);
-    setPalette(Palette);
-}
-
-void TcrDateEdit::focusInEvent(QFocusEvent* Event)
-{
-    MarkInvalid(false);
-    TcrDropDownEdit::focusInEvent(Event);
-}
-
-void TcrDateEdit::focusOutEvent(QFocusEvent* Event)
-{
-    TcrDropDownEdit::focusOutEvent(Event);
-    if (!PopupVisible())
-        MarkInvalid(!ValidDate());
-}

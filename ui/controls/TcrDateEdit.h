@@ -18,6 +18,7 @@ public:
     void SetDate(TDateTime Value);
     // Reads the text: true for an empty text or an existing date, which becomes Date.
     bool ValidDate();
+    bool ValueValid() override { return ValidDate(); }
 
     QCalendarWidget* Calendar();
 
@@ -25,13 +26,8 @@ protected:
     QFrame* CreatePopup() override;
     void SetPopupValue() override;
     void AcceptPopupValue() override;
-    void focusInEvent(QFocusEvent* Event) override;
-    void focusOutEvent(QFocusEvent* Event) override;
 
 private:
-    void MarkInvalid(bool Invalid);
-
     TDateTime FDate;
     QCalendarWidget* FCalendar = nullptr;
-    QColor FFontColor;
 };

@@ -134,3 +134,30 @@ void TcrDropDownEdit::LayoutButton()
     FButton->setGeometry(Client.right() + 1 - Width, Client.top(), Width, Client.height());
     SetButtonSpace(Width + 1);
 }
+
+void TcrDropDownEdit::MarkInvalid(bool Invalid)
+{
+    if (Invalid == FMarked)
+        return;
+    QPalette Palette = palette();
+    if (Invalid)
+        FFontColor = Palette.color(QPalette::Active, QPalette::Text);
+    const QColor Color = Invalid ? QColor(255, 0, 0) : FFontColor;
+    Palette.setColor(QPalette::Active, QPalette::Text, Color);
+    Palette.setColor(QPalette::Inactive, QPalette::Text, Color);
+    setPalette(Palette);
+    FMarked = Invalid;
+}
+
+void TcrDropDownEdit::focusInEvent(QFocusEvent* Event)
+{
+    MarkInvalid(false);
+    TcrCustomEdit::focusInEvent(Event);
+}
+
+void TcrDropDownEdit::focusOutEvent(QFocusEvent* Event)
+{
+    TcrCustomEdit::focusOutEvent(Event);
+    if (!PopupVisible())
+        MarkInvalid(!ValueValid());
+}

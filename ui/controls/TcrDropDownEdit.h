@@ -2,6 +2,7 @@
 #include "ui/controls/TcrEdit.h"
 
 #include <QAbstractButton>
+#include <QColor>
 
 class QFrame;
 
@@ -35,6 +36,9 @@ public:
     // Closes the popup; with Accept the popup's value becomes the edit's.
     void ClosePopup(bool Accept);
     TcrDropButton* DropButton() const { return FButton; }
+    // Whether the text is a value the edit can take. The date and time edits read their text;
+    // a text they cannot take shows in red while the edit is not focused.
+    virtual bool ValueValid() { return true; }
 
 protected:
     // The popup window (a Qt::Popup frame); called once, owned by the edit.
@@ -45,6 +49,10 @@ protected:
     virtual void AcceptPopupValue() = 0;
 
     QFrame* Popup();
+    // Shows the text in red, or again in the colour it had before.
+    void MarkInvalid(bool Invalid);
+    void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void changeEvent(QEvent* Event) override;
@@ -56,4 +64,6 @@ private:
     TcrDropButton* FButton;
     QFrame* FPopup = nullptr;
     bool FClosing = false;
+    bool FMarked = false;
+    QColor FFontColor;  // the text's colour before it was marked
 };

@@ -42,7 +42,6 @@ TcrCustomTimeEdit::TcrCustomTimeEdit(QWidget* Parent)
 {
     setInputMask(QStringLiteral("00:00:00; "));
     DropButton()->PaintGlyph = PaintClockGlyph;
-    FFontColor = palette().color(QPalette::Text);
     SetTime(TDateTime());
 }
 
@@ -101,24 +100,3 @@ void TcrCustomTimeEdit::AcceptPopupValue()
         FireEvent(OnChange, this);
 }
 
-void TcrCustomTimeEdit::MarkInvalid(bool Invalid)
-{
-    QPalette Palette = palette();
-    const QColor Color = Invalid ? QColor(255, 0, 0) : FFontColor;
-    Palette.setColor(QPalette::Active, QPalette::Text, Color);
-    Palette.setColor(QPalette::Inactive, QPalette::Text, Color);
-    setPalette(Palette);
-}
-
-void TcrCustomTimeEdit::focusInEvent(QFocusEvent* Event)
-{
-    MarkInvalid(false);
-    TcrDropDownEdit::focusInEvent(Event);
-}
-
-void TcrCustomTimeEdit::focusOutEvent(QFocusEvent* Event)
-{
-    TcrDropDownEdit::focusOutEvent(Event);
-    if (!PopupVisible())
-        MarkInvalid(!ValidTime());
-}

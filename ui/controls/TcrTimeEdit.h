@@ -22,6 +22,7 @@ public:
     // Reads the text: hour, minute and second from their fixed places, trimmed, 0 when not a
     // number. True, and Time takes the value, for a valid time of day; the text is not changed.
     bool ValidTime();
+    bool ValueValid() override { return ValidTime(); }
 
     TcrPopupClock* Clock();
 
@@ -30,15 +31,10 @@ protected:
     QFrame* CreatePopup() override;
     void SetPopupValue() override;
     void AcceptPopupValue() override;
-    void focusInEvent(QFocusEvent* Event) override;
-    void focusOutEvent(QFocusEvent* Event) override;
 
 private:
-    void MarkInvalid(bool Invalid);
-
     TDateTime FTime;
     TcrPopupClock* FClock = nullptr;
-    QColor FFontColor;
 };
 
 class TcrTimeEdit : public TcrCustomTimeEdit

@@ -395,38 +395,34 @@ void TInputEditDlg::AddFloat(const QString& Title, int Width, double& Value, int
     FFields.back().Invalid = [Edit] { return Edit->Value().IsNull(); };
 }
 
-void TInputEditDlg::AddDate(const QString& Title, TDateTime& Value, TInputParams Params)
+void TInputEditDlg::AddDateTimeRow(const QString& Title, TcrDropDownEdit* Edit, int Width,
+    TDateTime& Value, std::function<TDateTime()> Read, TInputParams Params)
 {
-    auto* Edit = new TcrDateEdit(FPanel1);
-    PlaceEditor(Edit, 115, -1, Params);
-    Edit->SetDate(Value);
+    PlaceEditor(Edit, Width, -1, Params);
     Edit->setReadOnly(Params.Contains(ipReadOnly));
     Edit->SetIndicateAsRequired(Params.Contains(ipRequired));
     AddCaption(Title, Edit->y());
-    AppendRow(Edit, [Edit, &Value](bool Store) {
-        const TDateTime Date = Edit->Date();
+    AppendRow(Edit, [Read = std::move(Read), &Value](bool Store) {
+        const TDateTime Shown = Read();
         if (Store)
-            Value = Date;
-        return Date.Value == 0;
+            Value = Shown;
+        return Shown.Value == 0;
     }, Params, false);
-    FFields.back().Invalid = [Edit] { return !Edit->ValidDate(); };
+    FFields.back().Invalid = [Edit] { return !Edit->ValueValid(); };
+}
+
+void TInputEditDlg::AddDate(const QString& Title, TDateTime& Value, TInputParams Params)
+{
+    auto* Edit = new TcrDateEdit(FPanel1);
+    Edit->SetDate(Value);
+    AddDateTimeRow(Title, Edit, 115, Value, [Edit] { return Edit->Date(); }, Params);
 }
 
 void TInputEditDlg::AddTime(const QString& Title, TDateTime& Value, TInputParams Params)
 {
     auto* Edit = new TcrTimeEdit(FPanel1);
-    PlaceEditor(Edit, 100, -1, Params);
     Edit->SetTime(Value);
-    Edit->setReadOnly(Params.Contains(ipReadOnly));
-    Edit->SetRequired(Params.Contains(ipRequired));
-    AddCaption(Title, Edit->y());
-    AppendRow(Edit, [Edit, &Value](bool Store) {
-        const TDateTime Time = Edit->Time();
-        if (Store)
-            Value = Time;
-        return Time.Value == 0;
-    }, Params, false);
-    FFields.back().Invalid = [Edit] { return !Edit->ValidTime(); };
+    AddDateTimeRow(Title, Edit, 100, Value, [Edit] { return Edit->Time(); }, Params);
 }
 
 namespace {

@@ -190,6 +190,9 @@ private:
     template <typename TNumber>
     void AddIntegerRow(const QString& Title, int Width, TNumber& Value, TNumber MinValue, TNumber MaxValue,
                        int Increment, const QString& Units, TInputParams Params);
+    // The row of a date or time edit: Read gives the edit's value, 0 standing for none.
+    void AddDateTimeRow(const QString& Title, class TcrDropDownEdit* Edit, int Width, TDateTime& Value,
+                        std::function<TDateTime()> Read, TInputParams Params);
     void AddCodeBookRow(const QString& Title, int Width, const QString& CodeBookName, std::int64_t Code,
                         std::function<void(std::int64_t)> StoreCode, TInputParams Params);
     void AddTreeCodeBookRow(const QString& Title, int Width, const QString& CodeBookName, std::int64_t Code,
