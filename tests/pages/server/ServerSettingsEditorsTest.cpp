@@ -5,6 +5,7 @@
 #include "foundation/Hashes.h"
 #include "foundation/XmlDocument.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/server/SavedSettingsText.h"
 #include "tests/support/LogCapture.h"
 #include "ui/InputEditDlg.h"
 #include "ui/TcrCheckBox.h"
@@ -12,7 +13,6 @@
 #include "ui/TcrEdit.h"
 #include "ui/TcrNumericEdit.h"
 
-#include <QFile>
 #include <QToolButton>
 
 namespace {
@@ -173,8 +173,8 @@ TEST(ServerSettingsMapping, AppServerRowsKeepUntouchedValuesAndNoticeOnlyRestart
             },
             false},
         {"port", [](TServerSettings& Rows) { Rows.ServerPort = 8404; }, true},
-        {"map server", [](TServerSettings& Rows) { Rows.LoadMapServer = true; }, true},
-        {"wms server", [](TServerSettings& Rows) { Rows.LoadWmsServer = false; }, true},
+        {"map server", [](TServerSettings& Rows) { Rows.LoadMapServer = false; }, true},
+        {"wms server", [](TServerSettings& Rows) { Rows.LoadWmsServer = true; }, true},
         {"portable server", [](TServerSettings& Rows) { Rows.LoadPortableServer = true; }, true},
     };
     for (const TCase& Case : Cases) {
@@ -293,7 +293,7 @@ TEST_F(ServerSettingsEditors, DataServerEditorAsksAboutClientsShowsTheRowsAndSen
 TEST_F(ServerSettingsEditors, DataServerEditorWithoutClientsAsksNothingAndARefusalReadsNothing)
 {
     Open(lkDirect);
-    Answer = mrNo;
+    Answer = mrCancel;
     EXPECT_FALSE(Edit(EditDataServerSettings, [](TInputEditDlg&) { ADD_FAILURE() << "the editor opened"; }));
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_EQ(CallsOf("GetDataServerSettings"), 0u);
@@ -427,10 +427,7 @@ TEST_F(ServerSettingsEditors, PortableEditorKeepsOrReplacesThePasswordAndNeverSh
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
     // No password or digest reaches the log or the settings file.
-    QFile Registry(RegistryFileName());
-    QString Stores = Log.Lines().join('\n');
-    if (Registry.open(QIODevice::ReadOnly))
-        Stores += QString::fromUtf8(Registry.readAll());
+    const QString Stores = Log.Lines().join('\n') + SavedSettingsText();
     for (const QString& Secret : {QStringLiteral("tajne-heslo"), Md5Hex(QStringLiteral("tajne-heslo")), Stored})
         EXPECT_FALSE(Stores.contains(Secret)) << Secret.toStdString();
 }

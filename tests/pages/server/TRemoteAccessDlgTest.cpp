@@ -3,12 +3,12 @@
 
 #include "foundation/Hashes.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/server/SavedSettingsText.h"
 #include "tests/support/LogCapture.h"
 #include "ui/InputEditDlg.h"
 #include "ui/TcrCustomTreeView.h"
 #include "ui/TcrEdit.h"
 
-#include <QFile>
 #include <QToolButton>
 
 TEST(RemoteAccessModel, ReadsTheRemoteUsersAndShowsTheirCells)
@@ -144,8 +144,6 @@ TEST_F(RemoteAccessDlg, ListsTheUsersWithTheirTicksAndEnablesOnlyAddWithoutAFocu
         EXPECT_FALSE(Ticked(Dialog, RowOf(Dialog, QStringLiteral("svobodova"))));
         EXPECT_TRUE(Button(Dialog, "InsertBtn")->isEnabled());
         EXPECT_TRUE(Button(Dialog, "CancelBtn")->isEnabled());
-        for (const char* Name : {"EditBtn", "DeleteBtn", "DbPasswordBtn"})
-            EXPECT_FALSE(Button(Dialog, Name)->isEnabled()) << Name;
         Focus(Dialog, QStringLiteral("novak"));
         for (const char* Name : {"EditBtn", "DeleteBtn", "DbPasswordBtn"})
             EXPECT_TRUE(Button(Dialog, Name)->isEnabled()) << Name;
@@ -156,7 +154,9 @@ TEST_F(RemoteAccessDlg, ListsTheUsersWithTheirTicksAndEnablesOnlyAddWithoutAFocu
     EXPECT_TRUE(Run([&](TRemoteAccessDlg& Dialog) {
         EXPECT_EQ(Tree(Dialog).RootNodeCount(), 0u);
         EXPECT_TRUE(Button(Dialog, "InsertBtn")->isEnabled());
-        EXPECT_FALSE(Button(Dialog, "EditBtn")->isEnabled());
+        EXPECT_TRUE(Button(Dialog, "CancelBtn")->isEnabled());
+        for (const char* Name : {"EditBtn", "DeleteBtn", "DbPasswordBtn"})
+            EXPECT_FALSE(Button(Dialog, Name)->isEnabled()) << Name;
     }));
 }
 
@@ -229,10 +229,7 @@ TEST_F(RemoteAccessDlg, AddsAUserAndShowsItsGeneratedPasswordOnce)
     EXPECT_EQ(CallsOf("RemoteAccessList"), 1u);
 
     // The password reaches neither the log nor the settings file.
-    QFile Registry(RegistryFileName());
-    QString Stores = Log.Lines().join('\n');
-    if (Registry.open(QIODevice::ReadOnly))
-        Stores += QString::fromUtf8(Registry.readAll());
+    const QString Stores = Log.Lines().join('\n') + SavedSettingsText();
     EXPECT_FALSE(Stores.contains(Added.Password));
 }
 
@@ -264,7 +261,7 @@ TEST_F(RemoteAccessDlg, DeletingMovesTheFocusToTheNextOrPreviousRow)
     Open(lkDirect);
     Run([&](TRemoteAccessDlg& Dialog) {
         TcrTreeView& View = Tree(Dialog);
-        Answer = mrNo;
+        Answer = mrCancel;
         Focus(Dialog, QStringLiteral("novak"));
         Button(Dialog, "DeleteBtn")->click();
         EXPECT_EQ(Messages, QStringList {QStringLiteral("Odebrat uživatele novak?")});

@@ -2,6 +2,7 @@
 #include "pages/server/SSLConfigChecks.h"
 
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/server/SavedSettingsText.h"
 #include "ui/TcrCheckBox.h"
 #include "ui/TcrEdit.h"
 
@@ -217,9 +218,7 @@ TEST_F(SSLConfigDlg, TheDialogCallsNoServerAndStoresNoFieldText)
         Ok(Dialog);
     }));
     EXPECT_TRUE(Server.Journal().empty());
-    QFile Registry(RegistryFileName());
-    ASSERT_TRUE(Registry.open(QIODevice::ReadOnly));
-    const QString Stored = QString::fromUtf8(Registry.readAll());
+    const QString Stored = SavedSettingsText();
     EXPECT_TRUE(Stored.contains(QStringLiteral("TSSLConfig"))) << Stored.toStdString();
     for (const QString& Text : {QStringLiteral("zcela-nove-heslo"), QStringLiteral("ulozene-heslo"), FCertificate})
         EXPECT_FALSE(Stored.contains(Text)) << Text.toStdString();
