@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <optional>
+
 namespace {
 
 template <std::size_t N> QStringList Items(const std::array<QString, N>& Captions)
@@ -47,9 +49,17 @@ bool RunEditor(const std::function<bool(const TlxSession&)>& Edit)
     return Sent;
 }
 
+using TReadSettings = QString (LumerixController::*)(TCID, const QString&);
+using TSendSettings = void (LumerixController::*)(TCID, const QString&, const QString&);
+
+// The settings document that Read answers; nothing after a failure (shown).
+std::optional<QString> ReadSettings(const TlxSession& Session, TReadSettings Read)
+{
+    return Session.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) { return (Lumerix.*Read)(Id, Auth); });
+}
+
 // Sends Text with Send, only over the direct local connection; true when the server took it.
-bool SendSettings(const TlxSession& Session,
-    void (LumerixController::*Send)(TCID, const QString&, const QString&), const QString& Text)
+bool SendSettings(const TlxSession& Session, TSendSettings Send, const QString& Text)
 {
     if (!Session.FullAccess())
         return false;
@@ -63,8 +73,7 @@ bool SendSettings(const TlxSession& Session,
 bool EditDataServerSettings(QWidget* Owner)
 {
     return RunEditor([Owner](const TlxSession& Session) {
-        const std::optional<QString> Clients = Session.Call(
-            [](LumerixController& Lumerix, TCID Id, const QString& Auth) { return Lumerix.ClientDataTable(Id, Auth); });
+        const std::optional<QString> Clients = ReadSettings(Session, &LumerixController::ClientDataTable);
         if (!Clients)
             return false;
         const int Connected = TXmlDocument::CreateFromXml(*Clients, false)->GetDocumentElement()->GetChildCount();
@@ -72,9 +81,7 @@ bool EditDataServerSettings(QWidget* Owner)
             && !MessageQuestion(QStringLiteral("K serveru je připojeno %1 klientů<br>Pokračovat?").arg(Connected)))
             return false;
 
-        const std::optional<QString> Text = Session.Call([](LumerixController& Lumerix, TCID Id, const QString& Auth) {
-            return Lumerix.GetDataServerSettings(Id, Auth);
-        });
+        const std::optional<QString> Text = ReadSettings(Session, &LumerixController::GetDataServerSettings);
         if (!Text)
             return false;
         const TDataServerSettings Read = DataServerSettingsFromXml(*Text);
@@ -105,9 +112,7 @@ bool EditDataServerSettings(QWidget* Owner)
 bool EditAppServerSettings(QWidget* Owner)
 {
     return RunEditor([Owner](const TlxSession& Session) {
-        const std::optional<QString> Text = Session.Call([](LumerixController& Lumerix, TCID Id, const QString& Auth) {
-            return Lumerix.GetAppServerSettings(Id, Auth);
-        });
+        const std::optional<QString> Text = ReadSettings(Session, &LumerixController::GetAppServerSettings);
         if (!Text)
             return false;
         const TServerSettings Read = AppServerSettingsFromXml(*Text);
@@ -145,9 +150,7 @@ bool EditAppServerSettings(QWidget* Owner)
 bool EditPortableServerSettings(QWidget* Owner)
 {
     return RunEditor([Owner](const TlxSession& Session) {
-        const std::optional<QString> Text = Session.Call([](LumerixController& Lumerix, TCID Id, const QString& Auth) {
-            return Lumerix.GetPortableServerSettings(Id, Auth);
-        });
+        const std::optional<QString> Text = ReadSettings(Session, &LumerixController::GetPortableServerSettings);
         if (!Text)
             return false;
         const TPortableServerSettings Read = PortableServerSettingsFromText(*Text);

@@ -5,6 +5,7 @@
 #include "console/TlxSetup.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/Tokens.h"
+#include "pages/server/DialogButton.h"
 #include "ui/AplikRes.h"
 #include "ui/InputEditDlg.h"
 #include "ui/Messages.h"
@@ -32,20 +33,6 @@ constexpr TColumnDef kColumns[racColumnCount] = {
     {"Založeno", 120},
 };
 
-QToolButton* PanelButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
-{
-    auto* Button = new QToolButton(Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setToolTip(Hint);
-    Button->setIcon(SharedImage(Image));
-    Button->setAutoRaise(Caption.isEmpty());
-    if (!Caption.isEmpty()) {
-        Button->setText(Caption);
-        Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        Button->setMinimumWidth(85);
-    }
-    return Button;
-}
 
 // The key of the dialog's column layout store: beside its placement.
 QString LayoutRoot()
@@ -123,12 +110,12 @@ TRemoteAccessDlg::TRemoteAccessDlg(const TlxSession& Session, QWidget* Owner)
 
     auto* Panel = new QFrame(this);
     Panel->setObjectName(QStringLiteral("ButtonPanel"));
-    FInsertBtn = PanelButton(Panel, "InsertBtn", QString(), QStringLiteral("Založit nového operátora"), 132);
-    FEditBtn = PanelButton(Panel, "EditBtn", QString(), QStringLiteral("Upravit popis operátora"), 133);
-    FDeleteBtn = PanelButton(Panel, "DeleteBtn", QString(), QStringLiteral("Odebrat operátora"), 134);
-    FDbPasswordBtn = PanelButton(Panel, "DbPasswordBtn", QString(), QStringLiteral("Povolit přihlášení k databázím"),
+    FInsertBtn = DialogButton(Panel, "InsertBtn", QString(), QStringLiteral("Založit nového operátora"), 132);
+    FEditBtn = DialogButton(Panel, "EditBtn", QString(), QStringLiteral("Upravit popis operátora"), 133);
+    FDeleteBtn = DialogButton(Panel, "DeleteBtn", QString(), QStringLiteral("Odebrat operátora"), 134);
+    FDbPasswordBtn = DialogButton(Panel, "DbPasswordBtn", QString(), QStringLiteral("Povolit přihlášení k databázím"),
         kDbAccessImage);
-    FCancelBtn = PanelButton(Panel, "CancelBtn", QStringLiteral("Zavřít"), QString(), 3);
+    FCancelBtn = DialogButton(Panel, "CancelBtn", QStringLiteral("Zavřít"), QString(), 3);
     auto* Buttons = new QHBoxLayout(Panel);
     Buttons->setContentsMargins(0, 0, 0, 0);
     for (QToolButton* Button : {FInsertBtn, FEditBtn, FDeleteBtn, FDbPasswordBtn})

@@ -1,6 +1,6 @@
 #include "pages/server/TSMTPConfig.h"
 
-#include "ui/AplikRes.h"
+#include "pages/server/DialogButton.h"
 #include "ui/TcrComboBox.h"
 #include "ui/TcrEdit.h"
 #include "ui/TcrNumericEdit.h"
@@ -9,21 +9,6 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QToolButton* DialogButton(QWidget* Parent, const char* Name, const QString& Caption, int Image)
-{
-    auto* Button = new QToolButton(Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setText(Caption);
-    Button->setIcon(SharedImage(Image));
-    Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Button->setMinimumWidth(85);
-    return Button;
-}
-
-}  // namespace
 
 bool TSMTPConfig::Execute(TSmtpSettings& Cfg, QWidget* Owner)
 {
@@ -55,8 +40,8 @@ TSMTPConfig::TSMTPConfig(const TSmtpSettings& Cfg, QWidget* Owner)
     FUseTlsEdi->setObjectName(QStringLiteral("UseTlsEdi"));
     FUseTlsEdi->SetStyle(csDropDownList);
     FUseTlsEdi->setMinimumWidth(220);
-    FOkBtn = DialogButton(this, "OkBtn", QStringLiteral("OK"), 1);
-    FCancelBtn = DialogButton(this, "CancelBtn", QStringLiteral("Zavřít"), 2);
+    FOkBtn = DialogButton(this, "OkBtn", QStringLiteral("OK"), QString(), 1);
+    FCancelBtn = DialogButton(this, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
 
     auto* Fields = new QFormLayout;
     Fields->addRow(QStringLiteral("Host"), FHostEdi);

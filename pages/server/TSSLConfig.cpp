@@ -1,6 +1,7 @@
 #include "pages/server/TSSLConfig.h"
 
 #include "console/TlxSession.h"
+#include "pages/server/DialogButton.h"
 #include "pages/server/SSLConfigChecks.h"
 #include "pages/server/ServerSettingsEditors.h"
 #include "ui/AplikRes.h"
@@ -20,16 +21,6 @@ namespace {
 
 constexpr int kPasswordViewImage = 15;
 
-QToolButton* DialogButton(QWidget* Parent, const char* Name, const QString& Caption, int Image)
-{
-    auto* Button = new QToolButton(Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setText(Caption);
-    Button->setIcon(SharedImage(Image));
-    Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Button->setMinimumWidth(85);
-    return Button;
-}
 
 QToolButton* SmallButton(QWidget* Parent, const char* Name, const QIcon& Icon)
 {
@@ -82,8 +73,8 @@ TSSLConfig::TSSLConfig(QWidget* Owner)
     FedtSSLPassword->setObjectName(QStringLiteral("edtSSLPassword"));
     FedtSSLPassword->setEchoMode(QLineEdit::Password);
     FbtnSSLPasswordView = SmallButton(this, "btnSSLPasswordView", SharedImage(kPasswordViewImage));
-    FOkBtn = DialogButton(this, "OkBtn", QStringLiteral("OK"), 1);
-    FCancelBtn = DialogButton(this, "CancelBtn", QStringLiteral("Zavřít"), 2);
+    FOkBtn = DialogButton(this, "OkBtn", QStringLiteral("OK"), QString(), 1);
+    FCancelBtn = DialogButton(this, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
 
     auto* Fields = new QGridLayout;
     Fields->setHorizontalSpacing(6);

@@ -3,6 +3,7 @@
 #include "console/soap/LumerixCodecs.h"
 #include "foundation/Hashes.h"
 #include "foundation/XmlDocument.h"
+#include "platform/soap/SoapError.h"
 #include "tests/server/TestServerState.h"
 
 #include <QRandomGenerator>
@@ -40,6 +41,18 @@ bool BooleanOf(const IXmlNode& Root, const char* Name, bool Kept)
     if (!Value.TryToBool(Flag))
         throw std::invalid_argument(Name);
     return Flag;
+}
+
+// Runs Read, which takes the values of a settings document; a value it cannot take refuses the
+// call with the element's name.
+template <class F> void ReadOrRefuse(const QString& What, F&& Read)
+{
+    try {
+        Read();
+    } catch (const std::invalid_argument& Bad) {
+        throw ESoapFault(QStringLiteral("SOAP-ENV:Server"),
+            QStringLiteral("Neplatná hodnota nastavení %1: %2.").arg(What, QString::fromLatin1(Bad.what())));
+    }
 }
 
 QString GeneratedPassword()
@@ -80,15 +93,13 @@ void TTestSettingsArea::SetDataServerSettings(TCID ClientID, const QString& Auth
     RequireDirect(ClientID, Auth);
     const auto Root = DocumentRoot(Settings);
     TTestDataServerSettings Data = State().Settings.DataServer;
-    try {
+    ReadOrRefuse(QStringLiteral("datového serveru"), [&] {
         Data.MaxRam = IntegerOf<qint32>(*Root, "max-ram", Data.MaxRam);
         Data.Priority = IntegerOf<quint8>(*Root, "priority", Data.Priority);
         Data.InactiveDb = BooleanOf(*Root, "inactive-db", Data.InactiveDb);
         Data.InactiveTbl = BooleanOf(*Root, "inactive-tbl", Data.InactiveTbl);
         Data.Port = IntegerOf<quint16>(*Root, "port", Data.Port);
-    } catch (const std::invalid_argument& Bad) {
-        Refuse(QStringLiteral("Neplatná hodnota nastavení datového serveru: %1.").arg(QString::fromLatin1(Bad.what())));
-    }
+    });
     State().Settings.DataServer = Data;
     State().Settings.DataServerText.clear();
 }
@@ -118,7 +129,7 @@ void TTestSettingsArea::SetAppServerSettings(TCID ClientID, const QString& Auth,
     RequireDirect(ClientID, Auth);
     const auto Root = DocumentRoot(Settings);
     TServerSettings App = State().Settings.AppServer;
-    try {
+    ReadOrRefuse(QStringLiteral("aplikačního serveru"), [&] {
         App.ServerName = Root->ReadStr(QStringLiteral("server-name"), 0, App.ServerName);
         App.ServerPort = IntegerOf<quint16>(*Root, "server-port", App.ServerPort);
         App.ProxyServer = Root->ReadStr(QStringLiteral("proxy-server"), 0, App.ProxyServer);
@@ -128,9 +139,7 @@ void TTestSettingsArea::SetAppServerSettings(TCID ClientID, const QString& Auth,
         App.LoadWmsServer = BooleanOf(*Root, "load-wms-server", App.LoadWmsServer);
         App.LoadPortableServer = BooleanOf(*Root, "load-portable-server", App.LoadPortableServer);
         App.BackupCfg = BooleanOf(*Root, "backup-cfg", App.BackupCfg);
-    } catch (const std::invalid_argument& Bad) {
-        Refuse(QStringLiteral("Neplatná hodnota nastavení aplikačního serveru: %1.").arg(QString::fromLatin1(Bad.what())));
-    }
+    });
     if (App.ServerName.trimmed().isEmpty())
         Refuse(QStringLiteral("Jméno serveru nesmí být prázdné."));
     State().Settings.AppServer = App;
