@@ -5,7 +5,7 @@
 #include "console/TlxSetup.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/Tokens.h"
-#include "pages/server/DialogButton.h"
+#include "pages/server/DialogParts.h"
 #include "ui/AplikRes.h"
 #include "ui/InputEditDlg.h"
 #include "ui/Messages.h"

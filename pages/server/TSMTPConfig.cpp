@@ -1,14 +1,12 @@
 #include "pages/server/TSMTPConfig.h"
 
-#include "pages/server/DialogButton.h"
+#include "pages/server/DialogParts.h"
 #include "ui/TcrComboBox.h"
 #include "ui/TcrEdit.h"
 #include "ui/TcrNumericEdit.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 bool TSMTPConfig::Execute(TSmtpSettings& Cfg, QWidget* Owner)
 {
@@ -49,15 +47,7 @@ TSMTPConfig::TSMTPConfig(const TSmtpSettings& Cfg, QWidget* Owner)
     Fields->addRow(QStringLiteral("Zabezpečení"), FUseTlsEdi);
     Fields->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     Fields->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    Buttons->addWidget(FOkBtn);
-    Buttons->addWidget(FCancelBtn);
-    auto* Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(8, 8, 8, 8);
-    Layout->addLayout(Fields);
-    Layout->addStretch(1);
-    Layout->addLayout(Buttons);
+    LayOutFormDialog(this, Fields, FOkBtn, FCancelBtn);
 
     connect(FOkBtn, &QToolButton::clicked, this, [this] { OkBtnClick(); });
     connect(FCancelBtn, &QToolButton::clicked, this, &QDialog::reject);

@@ -1,7 +1,7 @@
 #include "pages/server/TSSLConfig.h"
 
 #include "console/TlxSession.h"
-#include "pages/server/DialogButton.h"
+#include "pages/server/DialogParts.h"
 #include "pages/server/SSLConfigChecks.h"
 #include "pages/server/ServerSettingsEditors.h"
 #include "ui/AplikRes.h"
@@ -11,11 +11,9 @@
 
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -90,15 +88,7 @@ TSSLConfig::TSSLConfig(QWidget* Owner)
     Fields->addWidget(FedtSSLPassword, 3, 1);
     Fields->addWidget(FbtnSSLPasswordView, 3, 2);
     Fields->setColumnStretch(1, 1);
-    auto* Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    Buttons->addWidget(FOkBtn);
-    Buttons->addWidget(FCancelBtn);
-    auto* Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(8, 8, 8, 8);
-    Layout->addLayout(Fields);
-    Layout->addStretch(1);
-    Layout->addLayout(Buttons);
+    LayOutFormDialog(this, Fields, FOkBtn, FCancelBtn);
 
     connect(FchbSSLOptions, &QCheckBox::toggled, this, [this] { chbSSLOptionsClick(); });
     connect(FbtnOpenDialogPEM, &QToolButton::clicked, this,

@@ -178,6 +178,11 @@ TEST_F(RemoteAccessDlg, ATickIsSentAtOnceAndARefusedOneIsTakenBack)
         EXPECT_TRUE(Ticked(Dialog, Novak));
         EXPECT_TRUE(UserOnServer(QStringLiteral("novak")).Permited);
         EXPECT_EQ(Messages, QStringList {QStringLiteral("Nelze.")});
+
+        // The dialog goes on working: the same tick is accepted once the server takes it.
+        Store.SetCheckState(Novak, csUncheckedNormal);
+        EXPECT_FALSE(Ticked(Dialog, Novak));
+        EXPECT_FALSE(UserOnServer(QStringLiteral("novak")).Permited);
     });
 }
 
@@ -253,6 +258,12 @@ TEST_F(RemoteAccessDlg, RenamesOnlyWhatTheServerAccepted)
         Server.ClearFaults();
         EXPECT_EQ(Column(Dialog, racCaption).at(1), QStringLiteral("Jan Novák ml."));
         EXPECT_EQ(Messages, QStringList {QStringLiteral("Odmítnuto.")});
+        {
+            const auto Input = Type({QStringLiteral("Jan Novák st.")});
+            Button(Dialog, "EditBtn")->click();
+        }
+        EXPECT_EQ(Column(Dialog, racCaption).at(1), QStringLiteral("Jan Novák st."));
+        EXPECT_EQ(UserOnServer(QStringLiteral("novak")).Caption, QStringLiteral("Jan Novák st."));
     });
 }
 
