@@ -364,3 +364,11 @@ TEST_F(RemoteAccessDlg, DoesNotOpenAfterAFailedListAndOpensOnceItReads)
     }
     EXPECT_TRUE(Run([](TRemoteAccessDlg&) {}));
 }
+
+TEST_F(RemoteAccessDlg, TheColumnLayoutIsKeptBetweenOpenings)
+{
+    Open(lkDirect);
+    Run([&](TRemoteAccessDlg& Dialog) { Tree(Dialog).Header().Column(racConnectAddress).SetWidth(230); });
+    Run([&](TRemoteAccessDlg& Dialog) { EXPECT_EQ(Tree(Dialog).Header().Column(racConnectAddress).Width(), 230); });
+    EXPECT_TRUE(SavedSettingsText().contains(QStringLiteral("TRemoteAccessDlg")));
+}
