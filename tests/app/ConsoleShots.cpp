@@ -13,6 +13,7 @@
 #include "app/StartUp.h"
 #include "console/ConnectionDialogs.h"
 #include "console/TlxSetup.h"
+#include "pages/server/ServerDialogs.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/dialogs/InputEditDlg.h"
@@ -212,6 +213,31 @@ int main(int argc, char** argv)
             QString Dir = QStringLiteral("D:\\Lumerix\\Data\\Mesto\\Budovy");
             TSelectDirDlg::Execute(QStringLiteral("Umístění databáze"), QStringLiteral("D:\\Lumerix\\Data"), Dir);
         }))
+        return 1;
+
+    // The server page's dialogs over the sample server; the settings editors are named after
+    // what they edit (their window is the input dialog) and open without the clients question.
+    if (!PictureDialog(Output, [&] { TRemoteAccessDlg::Execute(Window.get()); }))
+        return 1;
+    if (!PictureDialog(Output, [&] {
+            TSSLSettings Ssl {true, QStringLiteral("/etc/lumerix/ssl/server.pem"),
+                QStringLiteral("/etc/lumerix/ssl/server-key.txt"), QStringLiteral("heslo"), QString()};
+            TSSLConfig::Execute(Ssl, Window.get());
+        }))
+        return 1;
+    if (!PictureDialog(Output, [&] {
+            TSmtpSettings Smtp {QStringLiteral("smtp.mesto-ukazka.cz"), 587, utUseRequireTLS};
+            TSMTPConfig::Execute(Smtp, Window.get());
+        }))
+        return 1;
+    SetMessagePresenter([](TAniDialogType, TMsgAlign, const QString&, const QString&, int) { return mrYes; });
+    const bool Edited = PictureDialog(Output, [&] { EditDataServerSettings(Window.get()); },
+                            QStringLiteral("TlxSetupServerDataSettings"))
+        && PictureDialog(Output, [&] { EditAppServerSettings(Window.get()); }, QStringLiteral("TlxSetupServerAppSettings"))
+        && PictureDialog(Output, [&] { EditPortableServerSettings(Window.get()); },
+            QStringLiteral("TlxSetupServerPortableSettings"));
+    SetMessagePresenter({});
+    if (!Edited)
         return 1;
 
     if (Idle > 0) {

@@ -1,0 +1,82 @@
+#include "pages/server/TSMTPConfig.h"
+
+#include "pages/server/DialogParts.h"
+#include "ui/TcrComboBox.h"
+#include "ui/TcrEdit.h"
+#include "ui/TcrNumericEdit.h"
+
+#include <QFormLayout>
+#include <QToolButton>
+
+bool TSMTPConfig::Execute(TSmtpSettings& Cfg, QWidget* Owner)
+{
+    TSMTPConfig Dialog(Cfg, Owner);
+    if (!Dialog.DoExecute())
+        return false;
+    Cfg = Dialog.Settings();
+    return true;
+}
+
+TSMTPConfig::TSMTPConfig(const TSmtpSettings& Cfg, QWidget* Owner)
+    : TxForm(Owner)
+    , D(Cfg)
+{
+    setObjectName(QStringLiteral("SMTPConfig"));
+    setWindowTitle(QStringLiteral("Nastavení SMTP protokolu"));
+    setFixedSize(598, 149);
+
+    FHostEdi = new TcrEdit(this);
+    FHostEdi->setObjectName(QStringLiteral("HostEdi"));
+    FPortEdi = new TcrNumericEdit(this);
+    FPortEdi->setObjectName(QStringLiteral("PortEdi"));
+    FPortEdi->SetNumberType(ntInteger);
+    FPortEdi->SetDisplayFormat(ffGeneral);
+    FPortEdi->SetMinValue(Variant(0));
+    FPortEdi->SetMaxValue(Variant(65535));
+    FPortEdi->setMaximumWidth(80);
+    FUseTlsEdi = new TcrComboBox(this);
+    FUseTlsEdi->setObjectName(QStringLiteral("UseTlsEdi"));
+    FUseTlsEdi->SetStyle(csDropDownList);
+    FUseTlsEdi->setMinimumWidth(220);
+    FOkBtn = DialogButton(this, "OkBtn", QStringLiteral("OK"), QString(), 1);
+    FCancelBtn = DialogButton(this, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
+
+    auto* Fields = new QFormLayout;
+    Fields->addRow(QStringLiteral("Host"), FHostEdi);
+    Fields->addRow(QStringLiteral("Port"), FPortEdi);
+    Fields->addRow(QStringLiteral("Zabezpečení"), FUseTlsEdi);
+    Fields->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    Fields->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LayOutFormDialog(this, Fields, FOkBtn, FCancelBtn);
+
+    connect(FOkBtn, &QToolButton::clicked, this, [this] { OkBtnClick(); });
+    connect(FCancelBtn, &QToolButton::clicked, this, &QDialog::reject);
+}
+
+void TSMTPConfig::showEvent(QShowEvent* Event)
+{
+    TxForm::showEvent(Event);
+    if (FShown)
+        return;
+    FShown = true;
+    FormShow();
+}
+
+void TSMTPConfig::FormShow()
+{
+    FHostEdi->setText(D.Host);
+    FPortEdi->SetValue(Variant(int(D.Port)));
+    FUseTlsEdi->clear();
+    for (const QString& Caption : SmtpUseTLSCaptions)
+        FUseTlsEdi->addItem(Caption);
+    FUseTlsEdi->SetItemIndex(D.UseTLS < SmtpUseTLSCaptions.size() ? int(D.UseTLS) : -1);
+}
+
+void TSMTPConfig::OkBtnClick()
+{
+    D.Host = FHostEdi->text();
+    D.Port = static_cast<quint16>(FPortEdi->AsInteger());
+    if (FUseTlsEdi->ItemIndex() >= 0)
+        D.UseTLS = static_cast<TSmtpUseTLS>(FUseTlsEdi->ItemIndex());
+    accept();
+}
