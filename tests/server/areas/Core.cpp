@@ -156,8 +156,9 @@ void SeedCoreSample(TTestServerState& State)
     State.ServerName = QStringLiteral("Ukázkový server Lumerix");
     State.ServerComputerName = QStringLiteral("GIS-SERVER");
     State.ServerVersionInfo = QStringLiteral("Lumerix aplikační server 4.10.3 (ukázková data)");
-    State.ServerBuildTime = QStringLiteral("2024-03-18 14:22:05");
+    State.ServerBuildTime = QStringLiteral("2024-03-18T14:22:05");
     State.ServerIsService = true;
+    State.ServerIsSingle = false;
     State.Modules = {{
         {8404, ssRun, QString()},
         {8405, ssRun, QString()},
