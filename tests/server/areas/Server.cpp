@@ -9,8 +9,9 @@ namespace {
 
 qint64 WholeSecondsSince(TDateTime Since)
 {
-    const double Seconds = (Now().Value - Since.Value) * kSecondsPerDay;
-    return Seconds > 0 ? qint64(std::floor(Seconds)) : 0;
+    // Whole milliseconds first, so that a day fraction's rounding never loses a second.
+    const qint64 Milliseconds = std::llround((Now().Value - Since.Value) * kMillisecondsPerDay);
+    return Milliseconds > 0 ? Milliseconds / 1000 : 0;
 }
 
 void WriteStatistic(IXmlNode& Parent, const TTestStatistic& Statistic, qint64 Seconds)
