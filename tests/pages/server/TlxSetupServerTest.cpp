@@ -273,3 +273,26 @@ TEST_F(ServerPage, FaultsLeaveThePageUsable)
     Page->DoOnShow();
     EXPECT_EQ(Control<QLineEdit>(*Page, "IpEdi").text(), QStringLiteral("127.0.0.1"));
 }
+
+TEST_F(ServerPage, ALostConnectionClearsThePageAtTheNextTick)
+{
+    TlxSetupServer* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_GT(Tree(*Page).RootNodeCount(), 0u);
+    Server.SetDown(true);
+    Tick();
+    Tick();
+    EXPECT_FALSE(Window->Connected());
+    EXPECT_EQ(Tree(*Page).RootNodeCount(), 0u);
+    EXPECT_TRUE(Control<QLineEdit>(*Page, "lblServerId").text().isEmpty());
+    EXPECT_EQ(Control<QLineEdit>(*Page, "IpEdi").text(), QStringLiteral("-"));
+    EXPECT_EQ(Text(*Page, "lblSSLState"), QStringLiteral("-"));
+    EXPECT_EQ(Text(*Page, "LblBuildTime"), QStringLiteral("18.03.2024"));  // the last server's
+    EXPECT_EQ(Text(*Page, "lblPlatform"), QStringLiteral("Linux x86_64"));
+    for (const char* Name : {"DataSetupBtn", "AppSetupBtn", "PortableSetupBtn", "RemoteAccessBtn", "btnSSLSetup",
+             "SMTPSetupBtn", "ShowLogBtn", "SaveLogBtn", "ClearBtn"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_FALSE(Button(*Page, Name).isEnabled());
+    }
+    Mend();
+}
