@@ -35,8 +35,8 @@ QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Captio
     Button->setText(Caption);
     Button->setToolTip(Hint);
     Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Button->setMinimumWidth(140);
-    Button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    Button->setMinimumWidth(120);
+    Button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Button->setIcon(SharedImage(Image));
     return Button;
 }
@@ -67,6 +67,16 @@ QLineEdit* BoldEdit(QWidget* Parent, const char* Name, const QString& Text)
     Font.setBold(true);
     Edit->setFont(Font);
     return Edit;
+}
+
+// A label whose text the server gives: it yields its width to the buttons beside it and shows its
+// whole text as a hint.
+void SetServerText(QLabel* Label, const QString& Text)
+{
+    Label->setMinimumWidth(40);
+    Label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Label->setText(Text);
+    Label->setToolTip(Text);
 }
 
 void SetHint(QToolButton* Button, const QString& Hint, bool Allowed, const QString& Why)
@@ -125,15 +135,14 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
     PlaceLayout->addWidget(FIpEdi, 0, 1);
     PlaceLayout->addWidget(new QLabel(QStringLiteral("Název počítače"), PlaceBox), 1, 0);
     PlaceLayout->addWidget(FCompNameEdi, 1, 1);
-    PlaceLayout->addWidget(new QLabel(QStringLiteral("Sestaveno"), PlaceBox), 0, 2);
-    PlaceLayout->addWidget(FBuildTime, 0, 3);
-    PlaceLayout->addWidget(new QLabel(QStringLiteral("Platforma"), PlaceBox), 1, 2);
-    PlaceLayout->addWidget(FPlatform, 1, 3);
+    PlaceLayout->addWidget(new QLabel(QStringLiteral("Sestaveno"), PlaceBox), 2, 0);
+    PlaceLayout->addWidget(FBuildTime, 2, 1);
+    PlaceLayout->addWidget(new QLabel(QStringLiteral("Platforma"), PlaceBox), 3, 0);
+    PlaceLayout->addWidget(FPlatform, 3, 1);
     FRemoteAccessBtn = PageButton(PlaceBox, "RemoteAccessBtn", QStringLiteral("Vzdálený přístup"),
         QStringLiteral("Uživatelé pro vzdálený přístup"), 126);
-    PlaceLayout->addWidget(FRemoteAccessBtn, 0, 4);
+    PlaceLayout->addWidget(FRemoteAccessBtn, 4, 0, 1, 2, Qt::AlignLeft);
     PlaceLayout->setColumnStretch(1, 1);
-    PlaceLayout->setColumnStretch(3, 1);
 
     // "Nastavení certifikátu SSL", with the SMTP summary.
     auto* SslBox = new QGroupBox(QStringLiteral("Nastavení certifikátu SSL"), this);
@@ -164,7 +173,7 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
     SslLayout->addWidget(FSslSetupBtn, 0, 4);
     SslLayout->addWidget(FSmtpSetupBtn, 1, 4);
     SslLayout->setColumnStretch(1, 1);
-    SslLayout->setColumnStretch(3, 1);
+    SslLayout->setColumnStretch(3, 3);
 
     // The statistics.
     FStatsTree = new TcrTreeView(this);
@@ -200,10 +209,19 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
     LogLayout->addWidget(FClearBtn);
     LogLayout->addStretch(1);
 
+    for (QGroupBox* Box : {ServerBox, PlaceBox, SslBox, LogBox}) {
+        Box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        if (auto* Grid = qobject_cast<QGridLayout*>(Box->layout()))
+            Grid->setVerticalSpacing(2);
+        Box->layout()->setContentsMargins(8, 4, 8, 4);
+    }
+    auto* TopRow = new QHBoxLayout;
+    TopRow->addWidget(ServerBox, 1);
+    TopRow->addWidget(PlaceBox, 0);
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(10, 10, 10, 10);
-    Layout->addWidget(ServerBox);
-    Layout->addWidget(PlaceBox);
+    Layout->setSpacing(6);
+    Layout->addLayout(TopRow);
     Layout->addWidget(SslBox);
     Layout->addWidget(FStatsTree, 1);
     Layout->addWidget(LogBox);
@@ -277,21 +295,24 @@ void TlxSetupServer::ShowView()
     const TlxServerModel::TView& View = FModel ? FModel->View() : kNeverLoaded;
     FServerId->setText(View.ServerId);
     for (std::size_t Index = 0; Index < FStateLabels.size(); ++Index) {
+        // The label draws with the text role that its background role implies, which it takes
+        // from the form: colour them all.
         QPalette Palette = FStateLabels[Index]->palette();
-        Palette.setColor(QPalette::WindowText, QColor::fromRgb(View.Modules[Index].Color));
+        for (const QPalette::ColorRole Role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            Palette.setColor(Role, QColor::fromRgb(View.Modules[Index].Color));
         FStateLabels[Index]->setPalette(Palette);
-        FStateLabels[Index]->setText(View.Modules[Index].Text);
+        SetServerText(FStateLabels[Index], View.Modules[Index].Text);
     }
     FIpEdi->setText(View.Ip);
     FCompNameEdi->setText(View.ComputerName);
     FBuildTime->setText(View.BuildTime);
-    FPlatform->setText(View.Platform);
+    SetServerText(FPlatform, View.Platform);
     FSslState->setText(View.SslState);
-    FSslCertificate->setText(View.SslCertificate);
-    FSslPrivateKey->setText(View.SslPrivateKey);
-    FSmtpAddress->setText(View.SmtpAddress);
+    SetServerText(FSslCertificate, View.SslCertificate);
+    SetServerText(FSslPrivateKey, View.SslPrivateKey);
+    SetServerText(FSmtpAddress, View.SmtpAddress);
     FSmtpPort->setText(View.SmtpPort);
-    FSmtpUse->setText(View.SmtpUse);
+    SetServerText(FSmtpUse, View.SmtpUse);
 
     FDataSetupBtn->setEnabled(View.DataSetupEnabled);
     FAppSetupBtn->setEnabled(View.AppSetupEnabled);

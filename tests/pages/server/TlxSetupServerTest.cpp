@@ -48,6 +48,19 @@ protected:
             State.ServerPage.Statistics = Statistics;
         });
     }
+    // Some pixel of the widget as drawn has about that colour.
+    static bool DrawnIn(QWidget& Widget, const QColor& Color)
+    {
+        const QImage Image = Widget.grab().toImage();
+        for (int Y = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X) {
+                const QColor Pixel = Image.pixelColor(X, Y);
+                if (std::abs(Pixel.red() - Color.red()) + std::abs(Pixel.green() - Color.green())
+                        + std::abs(Pixel.blue() - Color.blue()) < 24)
+                    return true;
+            }
+        return false;
+    }
     static QString Cell(TcrTreeView& Tree, TVtNode Node, int Column)
     {
         return StatisticsCellText(Tree.Store().NodeData<TStatisticsNode>(Node), Column);
@@ -75,8 +88,8 @@ TEST_F(ServerPage, ShowAsksTheServerInItsOrderAndShowsTheAnswers)
     EXPECT_EQ(Control<QLineEdit>(*Page, "CompNameEdi").text(), QStringLiteral("GIS-SERVER"));
     EXPECT_EQ(Text(*Page, "LblBuildTime"), QStringLiteral("18.03.2024"));
     EXPECT_EQ(Text(*Page, "WmsStateEdi"), QStringLiteral("Modul WMS je zastaven správcem."));
-    EXPECT_EQ(Control<QLabel>(*Page, "WmsStateEdi").palette().color(QPalette::WindowText), QColor(0, 0, 0));
-    EXPECT_EQ(Control<QLabel>(*Page, "DataStateEdi").palette().color(QPalette::WindowText), QColor(0, 0x80, 0));
+    EXPECT_FALSE(DrawnIn(Control<QLabel>(*Page, "WmsStateEdi"), QColor(0, 0x80, 0)));
+    EXPECT_TRUE(DrawnIn(Control<QLabel>(*Page, "DataStateEdi"), QColor(0, 0x80, 0)));
     EXPECT_EQ(Text(*Page, "SMTPAddressLbl"), QStringLiteral("smtp.mesto-ukazka.cz"));
     EXPECT_EQ(Text(*Page, "SMTPPortLbl"), QStringLiteral("587"));
     EXPECT_EQ(Tree(*Page).RootNodeCount(), 3u);

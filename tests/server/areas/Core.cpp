@@ -160,11 +160,11 @@ void SeedCoreSample(TTestServerState& State)
     State.ServerIsService = true;
     State.ServerIsSingle = false;
     State.Modules = {{
-        {8404, ssRun, QString()},
-        {8405, ssRun, QString()},
-        {8406, ssRun, QString()},
+        {8404, ssRun, QStringLiteral("Běží (port 8404)")},
+        {8405, ssRun, QStringLiteral("Běží (port 8405)")},
+        {8406, ssRun, QStringLiteral("Běží (port 8406)")},
         {8407, ssStopped, QStringLiteral("Modul WMS je zastaven správcem.")},
-        {8408, ssRun, QString()},
+        {8408, ssRun, QStringLiteral("Běží (port 8408)")},
         {8080, ssRun, QString()},
     }};
     State.VersionList = QStringLiteral(
