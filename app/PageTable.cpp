@@ -7,6 +7,7 @@
 #include "pages/devices/TlxSetupDevices.h"
 #include "pages/groups/TlxSetupGroups.h"
 #include "pages/plugins/TlxSetupPlugins.h"
+#include "pages/server/TlxSetupServer.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TPageFactory Placeholder(const char* ClassName, const char* Caption)
 std::vector<TPageFactory> ConsolePages()
 {
     return {
-        Placeholder("TlxSetupServer", "Lumerix"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupServer(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDatabases(Owner); },
         Placeholder("TlxSetupApplications", "Nastavení aplikací"),
         Placeholder("TlxPortable", "Přenosné aplikace"),

@@ -5,6 +5,7 @@ void SeedSampleData(TTestServerState& State, const QString& MachineIdentifier)
     State.MachineIdentifier = MachineIdentifier;
     // Each area after those that its records refer to.
     SeedCoreSample(State);
+    SeedServerPageSample(State);
     SeedSettingsSample(State);
     SeedDatabasesSample(State);
     SeedApplicationsSample(State);

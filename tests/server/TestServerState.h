@@ -8,6 +8,7 @@
 #include "tests/server/areas/Log.h"
 #include "tests/server/areas/Plugins.h"
 #include "tests/server/areas/Portable.h"
+#include "tests/server/areas/Server.h"
 #include "tests/server/areas/Settings.h"
 #include "tests/server/areas/Sync.h"
 #include "tests/server/areas/Telemetry.h"
@@ -29,6 +30,7 @@ struct TTestServerState : TTestCoreState
     TTestLogState Log;
     TTestPluginsState Plugins;
     TTestPortableState Portable;
+    TTestServerPageState ServerPage;
     TTestSettingsState Settings;
     TTestSyncState Sync;
     TTestTelemetryState Telemetry;

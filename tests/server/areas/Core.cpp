@@ -156,14 +156,15 @@ void SeedCoreSample(TTestServerState& State)
     State.ServerName = QStringLiteral("Ukázkový server Lumerix");
     State.ServerComputerName = QStringLiteral("GIS-SERVER");
     State.ServerVersionInfo = QStringLiteral("Lumerix aplikační server 4.10.3 (ukázková data)");
-    State.ServerBuildTime = QStringLiteral("2024-03-18 14:22:05");
+    State.ServerBuildTime = QStringLiteral("2024-03-18T14:22:05");
     State.ServerIsService = true;
+    State.ServerIsSingle = false;
     State.Modules = {{
-        {8404, ssRun, QString()},
-        {8405, ssRun, QString()},
-        {8406, ssRun, QString()},
+        {8404, ssRun, QStringLiteral("Běží (port 8404)")},
+        {8405, ssRun, QStringLiteral("Běží (port 8405)")},
+        {8406, ssRun, QStringLiteral("Běží (port 8406)")},
         {8407, ssStopped, QStringLiteral("Modul WMS je zastaven správcem.")},
-        {8408, ssRun, QString()},
+        {8408, ssRun, QStringLiteral("Běží (port 8408)")},
         {8080, ssRun, QString()},
     }};
     State.VersionList = QStringLiteral(

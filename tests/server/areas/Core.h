@@ -60,7 +60,7 @@ struct TTestCoreState
     QString ServerIp = QStringLiteral("127.0.0.1");
     QString ServerComputerName = QStringLiteral("LOOPBACK");
     QString ServerVersionInfo = QStringLiteral("Lumerix 4.10 (testovací server)");
-    QString ServerBuildTime = QStringLiteral("2024-01-01 00:00:00");
+    QString ServerBuildTime = QStringLiteral("2024-01-01T00:00:00");
     bool ServerIsSingle = true;
     bool ServerIsService = false;
     QString ServerTime = QStringLiteral("2024-01-01 12:00:00");

@@ -1,0 +1,409 @@
+#include "pages/server/TlxSetupServer.h"
+
+#include "console/TlxSession.h"
+#include "console/TlxSetup.h"
+#include "foundation/XmlDocument.h"
+#include "pages/server/ServerDialogs.h"
+#include "pages/server/TlxServerModel.h"
+#include "ui/AplikRes.h"
+#include "ui/InputEditDlg.h"
+#include "ui/Messages.h"
+#include "ui/TcrCustomTreeView.h"
+#include "ui/WaitCursor.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Said by the controls that only the direct local connection may use, when it is not in use.
+const QString kDirectOnlyHint = QStringLiteral("Jen při přímém přístupu k serveru (Přímý přístup).");
+// Said by the settings editors' buttons, which open read-only then.
+const QString kReadOnlyHint
+    = QStringLiteral("Bez přímého přístupu k serveru (Přímý přístup) jen ke čtení.");
+
+QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
+{
+    auto* Button = new QToolButton(Parent);
+    Button->setObjectName(QString::fromLatin1(Name));
+    Button->setText(Caption);
+    Button->setToolTip(Hint);
+    Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Button->setMinimumWidth(120);
+    Button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Button->setIcon(SharedImage(Image));
+    return Button;
+}
+
+QLabel* BoldLabel(QWidget* Parent, const char* Name, const QString& Text)
+{
+    auto* Label = new QLabel(Text, Parent);
+    Label->setObjectName(QString::fromLatin1(Name));
+    Label->setTextFormat(Qt::PlainText);
+    QFont Font = Label->font();
+    Font.setBold(true);
+    Label->setFont(Font);
+    return Label;
+}
+
+// A read-only edit without a frame, so that its text can be copied.
+QLineEdit* BoldEdit(QWidget* Parent, const char* Name, const QString& Text)
+{
+    auto* Edit = new QLineEdit(Text, Parent);
+    Edit->setObjectName(QString::fromLatin1(Name));
+    Edit->setReadOnly(true);
+    Edit->setFrame(false);
+    Edit->setFocusPolicy(Qt::ClickFocus);
+    QPalette Palette = Edit->palette();
+    Palette.setColor(QPalette::Base, Qt::transparent);
+    Edit->setPalette(Palette);
+    QFont Font = Edit->font();
+    Font.setBold(true);
+    Edit->setFont(Font);
+    return Edit;
+}
+
+// A label whose text the server gives: it yields its width to the buttons beside it and shows its
+// whole text as a hint.
+void SetServerText(QLabel* Label, const QString& Text)
+{
+    Label->setMinimumWidth(40);
+    Label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Label->setText(Text);
+    Label->setToolTip(Text);
+}
+
+void SetHint(QToolButton* Button, const QString& Hint, bool Allowed, const QString& Why)
+{
+    Button->setToolTip(Allowed ? Hint : Hint + QLatin1Char('\n') + Why);
+}
+
+}  // namespace
+
+TlxSetupServer::TlxSetupServer(QWidget* Owner)
+    : TlxBaseSetupFrame(Owner)
+{
+    ChooseLogFile = [this](const QString& Preset) {
+        QFileDialog Dialog(this, QStringLiteral("Uložit log soubor"));
+        Dialog.setAcceptMode(QFileDialog::AcceptSave);
+        Dialog.setFileMode(QFileDialog::AnyFile);
+        Dialog.setDefaultSuffix(QStringLiteral("log"));
+        Dialog.setNameFilters({QStringLiteral("Log (*.log)"), QStringLiteral("*.*")});
+        Dialog.selectFile(Preset);
+        return Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty()
+            ? Dialog.selectedFiles().constFirst()
+            : QString();
+    };
+
+    // "Lumerix": the server and its modules.
+    auto* ServerBox = new QGroupBox(QStringLiteral("Lumerix"), this);
+    auto* ServerLayout = new QGridLayout(ServerBox);
+    FServerId = BoldEdit(ServerBox, "lblServerId", QStringLiteral("Server"));
+    ServerLayout->addWidget(FServerId, 0, 0, 1, 3);
+    static const char* const kStateNames[] = {"DataStateEdi", "AppStateEdi", "MapStateEdi", "WmsStateEdi", "PortableStateEdi"};
+    static const char* const kModuleTitles[] = {"Databázový server", "Aplikační server", "Mapový server", "Wms/Wfs server", "Přenosný server"};
+    for (std::size_t Index = 0; Index < FStateLabels.size(); ++Index) {
+        ServerLayout->addWidget(new QLabel(QString::fromUtf8(kModuleTitles[Index]), ServerBox), int(Index) + 1, 0);
+        FStateLabels[Index] = BoldLabel(ServerBox, kStateNames[Index], QStringLiteral("Stav"));
+        ServerLayout->addWidget(FStateLabels[Index], int(Index) + 1, 1);
+    }
+    FDataSetupBtn = PageButton(ServerBox, "DataSetupBtn", QStringLiteral("Databázový server"),
+        QStringLiteral("Nastavení databázového serveru"), 72);
+    FAppSetupBtn = PageButton(ServerBox, "AppSetupBtn", QStringLiteral("Aplikační server"),
+        QStringLiteral("Nastavení aplikačního serveru"), 72);
+    FPortableSetupBtn = PageButton(ServerBox, "PortableSetupBtn", QStringLiteral("Přenosný server"),
+        QStringLiteral("Nastavení serveru přenosných aplkikací"), 72);
+    ServerLayout->addWidget(FDataSetupBtn, 1, 2);
+    ServerLayout->addWidget(FAppSetupBtn, 2, 2);
+    ServerLayout->addWidget(FPortableSetupBtn, 3, 2);
+    ServerLayout->setColumnStretch(1, 1);
+
+    // "Fyzické umístění".
+    auto* PlaceBox = new QGroupBox(QStringLiteral("Fyzické umístění"), this);
+    auto* PlaceLayout = new QGridLayout(PlaceBox);
+    FIpEdi = BoldEdit(PlaceBox, "IpEdi", QStringLiteral("---"));
+    FCompNameEdi = BoldEdit(PlaceBox, "CompNameEdi", QStringLiteral("---"));
+    FBuildTime = BoldLabel(PlaceBox, "LblBuildTime", QStringLiteral("---"));
+    FPlatform = BoldLabel(PlaceBox, "lblPlatform", QStringLiteral("---"));
+    PlaceLayout->addWidget(new QLabel(QStringLiteral("IP adresa "), PlaceBox), 0, 0);
+    PlaceLayout->addWidget(FIpEdi, 0, 1);
+    PlaceLayout->addWidget(new QLabel(QStringLiteral("Název počítače"), PlaceBox), 1, 0);
+    PlaceLayout->addWidget(FCompNameEdi, 1, 1);
+    PlaceLayout->addWidget(new QLabel(QStringLiteral("Sestaveno"), PlaceBox), 2, 0);
+    PlaceLayout->addWidget(FBuildTime, 2, 1);
+    PlaceLayout->addWidget(new QLabel(QStringLiteral("Platforma"), PlaceBox), 3, 0);
+    PlaceLayout->addWidget(FPlatform, 3, 1);
+    FRemoteAccessBtn = PageButton(PlaceBox, "RemoteAccessBtn", QStringLiteral("Vzdálený přístup"),
+        QStringLiteral("Uživatelé pro vzdálený přístup"), 126);
+    PlaceLayout->addWidget(FRemoteAccessBtn, 4, 0, 1, 2, Qt::AlignLeft);
+    PlaceLayout->setColumnStretch(1, 1);
+
+    // "Nastavení certifikátu SSL", with the SMTP summary.
+    auto* SslBox = new QGroupBox(QStringLiteral("Nastavení certifikátu SSL"), this);
+    auto* SslLayout = new QGridLayout(SslBox);
+    FSslState = BoldLabel(SslBox, "lblSSLState", QStringLiteral("Stav"));
+    FSslCertificate = BoldLabel(SslBox, "lblSSLCertificate", QStringLiteral("Stav"));
+    FSslPrivateKey = BoldLabel(SslBox, "lblSSLPrivateKey", QStringLiteral("Stav"));
+    FSmtpAddress = BoldLabel(SslBox, "SMTPAddressLbl", QStringLiteral("Stav"));
+    FSmtpPort = BoldLabel(SslBox, "SMTPPortLbl", QStringLiteral("Stav"));
+    FSmtpUse = BoldLabel(SslBox, "SMTPUseLbl", QStringLiteral("Stav"));
+    SslLayout->addWidget(new QLabel(QStringLiteral("SSL použití povoleno/zakázáno"), SslBox), 0, 0);
+    SslLayout->addWidget(FSslState, 0, 1);
+    SslLayout->addWidget(new QLabel(QStringLiteral("Soubor SSL certifikátu (*.pem)"), SslBox), 1, 0);
+    SslLayout->addWidget(FSslCertificate, 1, 1);
+    SslLayout->addWidget(new QLabel(QStringLiteral("Soubor SSL privátního klíče (*.txt)"), SslBox), 2, 0);
+    SslLayout->addWidget(FSslPrivateKey, 2, 1);
+    SslLayout->addWidget(new QLabel(QStringLiteral("Nastavení SMTP"), SslBox), 0, 2, 1, 2);
+    SslLayout->addWidget(new QLabel(QStringLiteral("Adresa"), SslBox), 1, 2);
+    SslLayout->addWidget(FSmtpAddress, 1, 3);
+    SslLayout->addWidget(new QLabel(QStringLiteral("Port"), SslBox), 2, 2);
+    SslLayout->addWidget(FSmtpPort, 2, 3);
+    SslLayout->addWidget(new QLabel(QStringLiteral("Zabezpečení"), SslBox), 3, 2);
+    SslLayout->addWidget(FSmtpUse, 3, 3);
+    FSslSetupBtn = PageButton(SslBox, "btnSSLSetup", QStringLiteral("SSL nastavení"),
+        QStringLiteral("Nastavení certifikátu SSL"), 72);
+    FSmtpSetupBtn = PageButton(SslBox, "SMTPSetupBtn", QStringLiteral("SMTP nastavení"),
+        QStringLiteral("Nastavení prtokolu SMTP pro poštu"), 72);
+    SslLayout->addWidget(FSslSetupBtn, 0, 4);
+    SslLayout->addWidget(FSmtpSetupBtn, 1, 4);
+    SslLayout->setColumnStretch(1, 1);
+    SslLayout->setColumnStretch(3, 3);
+
+    // The statistics.
+    FStatsTree = new TcrTreeView(this);
+    FStatsTree->setObjectName(QStringLiteral("StatsTree"));
+    TVtTreeOptions Options = FStatsTree->TreeOptions();
+    Options.PaintOptions.Include(toShowTreeLines);
+    Options.PaintOptions.Include(toShowButtons);
+    Options.PaintOptions.Include(toShowRoot);
+    Options.SelectionOptions.Include(toFullRowSelect);
+    FStatsTree->SetTreeOptions(Options);
+    TVtColumn& StatColumn = FStatsTree->Header().AddColumn();
+    StatColumn.SetText(QStringLiteral("Statistika"));
+    StatColumn.SetWidth(640);
+    FStatsTree->Header().AddColumn().SetWidth(200);
+    TVtHeaderOptions HeaderOptions = FStatsTree->Header().Options();
+    HeaderOptions.Include(hoVisible);
+    HeaderOptions.Include(hoAutoResize);
+    FStatsTree->Header().SetOptions(HeaderOptions);
+    FStatsTree->Header().SetAutoSizeIndex(0);
+    FStatsTree->Store().SetNodeDataType<TStatisticsNode>();
+    FStatsTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
+        Text = StatisticsCellText(FStatsTree->Store().NodeData<TStatisticsNode>(Node), Column);
+    };
+
+    // "Protokol".
+    auto* LogBox = new QGroupBox(QStringLiteral("Protokol"), this);
+    auto* LogLayout = new QHBoxLayout(LogBox);
+    FShowLogBtn = PageButton(LogBox, "ShowLogBtn", QStringLiteral("Zprávy"), QStringLiteral("Zobrazit log soubor"), 131);
+    FSaveLogBtn = PageButton(LogBox, "SaveLogBtn", QStringLiteral("Zprávy"), QStringLiteral("Uložit log soubor"), 154);
+    FClearBtn = PageButton(LogBox, "ClearBtn", QStringLiteral("Vymazat"), QStringLiteral("Vymazat log a statistiku"), 39);
+    LogLayout->addWidget(FShowLogBtn);
+    LogLayout->addWidget(FSaveLogBtn);
+    LogLayout->addWidget(FClearBtn);
+    LogLayout->addStretch(1);
+
+    for (QGroupBox* Box : {ServerBox, PlaceBox, SslBox, LogBox}) {
+        Box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        if (auto* Grid = qobject_cast<QGridLayout*>(Box->layout()))
+            Grid->setVerticalSpacing(2);
+        Box->layout()->setContentsMargins(8, 4, 8, 4);
+    }
+    auto* TopRow = new QHBoxLayout;
+    TopRow->addWidget(ServerBox, 1);
+    TopRow->addWidget(PlaceBox, 0);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(10, 10, 10, 10);
+    Layout->setSpacing(6);
+    Layout->addLayout(TopRow);
+    Layout->addWidget(SslBox);
+    Layout->addWidget(FStatsTree, 1);
+    Layout->addWidget(LogBox);
+
+    const std::pair<QToolButton*, void (TlxSetupServer::*)()> Handlers[] = {
+        {FDataSetupBtn, &TlxSetupServer::DataSetupBtnClick},
+        {FAppSetupBtn, &TlxSetupServer::AppSetupBtnClick},
+        {FPortableSetupBtn, &TlxSetupServer::PortableSetupBtnClick},
+        {FRemoteAccessBtn, &TlxSetupServer::RemoteAccessBtnClick},
+        {FSslSetupBtn, &TlxSetupServer::btnSSLSetupClick},
+        {FSmtpSetupBtn, &TlxSetupServer::SMTPSetupBtnClick},
+        {FShowLogBtn, &TlxSetupServer::ShowLogBtnClick},
+        {FSaveLogBtn, &TlxSetupServer::SaveLogBtnClick},
+        {FClearBtn, &TlxSetupServer::ClearBtnClick},
+    };
+    for (const auto& [Button, Handler] : Handlers)
+        connect(Button, &QToolButton::clicked, this, [this, Handler = Handler] {
+            TlxSession::Guarded([this, Handler] { (this->*Handler)(); });
+        });
+    ShowView();
+}
+
+TlxSetupServer::~TlxSetupServer()
+{
+    FStatsTree->OnGetText = nullptr;
+    FStatsTree->Clear();
+}
+
+TlxServerModel& TlxSetupServer::TheModel()
+{
+    if (!FModel)
+        FModel = std::make_unique<TlxServerModel>(lxSetup->Session());
+    return *FModel;
+}
+
+void TlxSetupServer::DoOnShow()
+{
+    if (!lxSetup)
+        return;
+    TheModel().Load();
+    ShowView();
+    FillStatistics();
+}
+
+void TlxSetupServer::DoOnUpdateControls()
+{
+    if (!lxSetup)
+        return;
+    if (!FModel || FModel->Connected() != lxSetup->Connected())
+        DoOnShow();
+    else
+        FillStatistics();
+}
+
+void TlxSetupServer::FillStatistics()
+{
+    if (!lxSetup || !lxSetup->Connected()) {
+        FStatsTree->SetRootNodeCount(0);
+        return;
+    }
+    const std::shared_ptr<IXmlDocument> Statistics = TheModel().FetchStatistics();
+    if (!Statistics)
+        return;
+    ::FillStatistics(FStatsTree->Store(), *Statistics);
+    FStatsTree->viewport()->update();
+}
+
+void TlxSetupServer::ShowView()
+{
+    static const TlxServerModel::TView kNeverLoaded;
+    const TlxServerModel::TView& View = FModel ? FModel->View() : kNeverLoaded;
+    FServerId->setText(View.ServerId);
+    for (std::size_t Index = 0; Index < FStateLabels.size(); ++Index) {
+        // The label draws with the text role that its background role implies, which it takes
+        // from the form: colour them all.
+        QPalette Palette = FStateLabels[Index]->palette();
+        for (const QPalette::ColorRole Role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            Palette.setColor(Role, QColor::fromRgb(View.Modules[Index].Color));
+        FStateLabels[Index]->setPalette(Palette);
+        SetServerText(FStateLabels[Index], View.Modules[Index].Text);
+    }
+    FIpEdi->setText(View.Ip);
+    FCompNameEdi->setText(View.ComputerName);
+    FBuildTime->setText(View.BuildTime);
+    SetServerText(FPlatform, View.Platform);
+    FSslState->setText(View.SslState);
+    SetServerText(FSslCertificate, View.SslCertificate);
+    SetServerText(FSslPrivateKey, View.SslPrivateKey);
+    SetServerText(FSmtpAddress, View.SmtpAddress);
+    FSmtpPort->setText(View.SmtpPort);
+    SetServerText(FSmtpUse, View.SmtpUse);
+
+    FDataSetupBtn->setEnabled(View.DataSetupEnabled);
+    FAppSetupBtn->setEnabled(View.AppSetupEnabled);
+    FPortableSetupBtn->setVisible(View.PortableSetupVisible);
+    FPortableSetupBtn->setEnabled(View.PortableSetupEnabled);
+    FRemoteAccessBtn->setEnabled(View.RemoteAccessEnabled);
+    FSslSetupBtn->setEnabled(View.SslSetupEnabled);
+    FSmtpSetupBtn->setEnabled(View.SmtpSetupEnabled);
+    FShowLogBtn->setEnabled(View.LogEnabled);
+    FSaveLogBtn->setEnabled(View.LogEnabled);
+    FClearBtn->setEnabled(View.LogEnabled);
+
+    const bool FullAccess = lxSetup && lxSetup->FullAccess();
+    SetHint(FRemoteAccessBtn, QStringLiteral("Uživatelé pro vzdálený přístup"), FullAccess, kDirectOnlyHint);
+    SetHint(FSslSetupBtn, QStringLiteral("Nastavení certifikátu SSL"), FullAccess, kDirectOnlyHint);
+    SetHint(FDataSetupBtn, QStringLiteral("Nastavení databázového serveru"), FullAccess, kReadOnlyHint);
+    SetHint(FAppSetupBtn, QStringLiteral("Nastavení aplikačního serveru"), FullAccess, kReadOnlyHint);
+    SetHint(FPortableSetupBtn, QStringLiteral("Nastavení serveru přenosných aplkikací"), FullAccess, kReadOnlyHint);
+}
+
+void TlxSetupServer::btnSSLSetupClick()
+{
+    if (!lxSetup || !lxSetup->FullAccess())
+        return;
+    TSSLSettings Cfg;
+    if (!TheModel().ReadSslForEdit(Cfg))
+        return;
+    const bool WasActive = Cfg.Active;
+    if (!TSSLConfig::Execute(Cfg, this))
+        return;
+    if (Cfg.Active != WasActive)
+        MessageInfo(QStringLiteral("Změna použití SSL se projeví po restartu aplikace!"));
+    TheModel().SendSsl(Cfg, lxSetup->SSLUrl());
+    ShowView();
+}
+
+void TlxSetupServer::SMTPSetupBtnClick()
+{
+    TSmtpSettings Cfg;
+    if (!TheModel().ReadSmtpForEdit(Cfg) || !TSMTPConfig::Execute(Cfg, this))
+        return;
+    TheModel().SendSmtp(Cfg);
+    ShowView();
+}
+
+void TlxSetupServer::RemoteAccessBtnClick()
+{
+    if (lxSetup && lxSetup->FullAccess())
+        TRemoteAccessDlg::Execute(this);
+}
+
+void TlxSetupServer::ShowLogBtnClick()
+{
+    std::optional<QString> Text;
+    {
+        TWaitCursor Wait;
+        Text = TheModel().LogText();
+    }
+    if (Text)
+        TInputEditDlg::Execute(QStringLiteral("Zprávy"), QString(), 600, 400, *Text, {ipReadOnly});
+}
+
+void TlxSetupServer::SaveLogBtnClick()
+{
+    const std::optional<QString> Preset = TheModel().LogFilePreset();
+    if (!Preset)
+        return;
+    const QString FileName = ChooseLogFile ? ChooseLogFile(*Preset) : QString();
+    if (!FileName.isEmpty())
+        TheModel().SaveLog(FileName);
+}
+
+void TlxSetupServer::ClearBtnClick()
+{
+    TheModel().ClearLog();
+}
+
+void TlxSetupServer::DataSetupBtnClick()
+{
+    if (EditDataServerSettings(this))
+        DoOnShow();
+}
+
+void TlxSetupServer::AppSetupBtnClick()
+{
+    if (EditAppServerSettings(this))
+        DoOnShow();
+}
+
+void TlxSetupServer::PortableSetupBtnClick()
+{
+    if (EditPortableServerSettings(this))
+        DoOnShow();
+}

@@ -1,0 +1,311 @@
+#include "pages/server/TlxSetupServer.h"
+
+#include "pages/server/TlxServerModel.h"
+#include "tests/pages/PageFixture.h"
+#include "ui/TcrCustomTreeView.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+namespace {
+
+class ServerPage : public TPageFixture
+{
+protected:
+    TlxSetupServer* Open(TLoginKind Kind)
+    {
+        TlxSetupServer* Page = nullptr;
+        OpenConsole(Kind, {[&](QWidget* Owner) { return Page = new TlxSetupServer(Owner); }});
+        return Page;
+    }
+    template <class T> static T& Control(TlxSetupServer& Page, const char* Name)
+    {
+        T* Found = Page.findChild<T*>(QString::fromLatin1(Name));
+        if (!Found)
+            throw std::runtime_error(Name);
+        return *Found;
+    }
+    static QString Text(TlxSetupServer& Page, const char* Name) { return Control<QLabel>(Page, Name).text(); }
+    static QToolButton& Button(TlxSetupServer& Page, const char* Name) { return Control<QToolButton>(Page, Name); }
+    static TcrTreeView& Tree(TlxSetupServer& Page) { return Control<TcrTreeView>(Page, "StatsTree"); }
+    QStringList Operations() const
+    {
+        QStringList Names;
+        for (const TJournalEntry& Entry : Server.Journal())
+            Names.append(Entry.Operation);
+        return Names;
+    }
+    // The statistics of the tests: two groups of counters that do not grow by themselves.
+    void SetStatistics(std::vector<TTestStatistic> Statistics)
+    {
+        Server.Edit([&](TTestServerState& State) {
+            for (TTestStatistic& Group : Statistics)
+                for (TTestStatistic& Counter : Group.Children)
+                    Counter.PerSecond = 0;
+            State.ServerPage.Statistics = Statistics;
+        });
+    }
+    // Some pixel of the widget as drawn has about that colour.
+    static bool DrawnIn(QWidget& Widget, const QColor& Color)
+    {
+        const QImage Image = Widget.grab().toImage();
+        for (int Y = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X) {
+                const QColor Pixel = Image.pixelColor(X, Y);
+                if (std::abs(Pixel.red() - Color.red()) + std::abs(Pixel.green() - Color.green())
+                        + std::abs(Pixel.blue() - Color.blue()) < 24)
+                    return true;
+            }
+        return false;
+    }
+    static QString Cell(TcrTreeView& Tree, TVtNode Node, int Column)
+    {
+        return StatisticsCellText(Tree.Store().NodeData<TStatisticsNode>(Node), Column);
+    }
+};
+
+}  // namespace
+
+TEST_F(ServerPage, ShowAsksTheServerInItsOrderAndShowsTheAnswers)
+{
+    TlxSetupServer* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    Server.ClearJournal();
+    Messages.clear();
+    Page->DoOnShow();
+    QStringList Expected = {"ServerName", "ServerIsService"};
+    for (int Module = 0; Module < 5; ++Module)
+        Expected << "ServerModuleState" << "ServerModuleStateMsg";
+    Expected << "GetSSLServerSettings" << "ServerIp" << "ServerComputerName" << "ServerBuildTime" << "ServerPlatform"
+             << "GetSmtpSettings" << "ServerIsSingle" << "ServerIsSingle" << "GetStatistics";
+    EXPECT_EQ(Operations(), Expected);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+
+    EXPECT_EQ(Control<QLineEdit>(*Page, "lblServerId").text(), QStringLiteral(" (Ukázkový server Lumerix) - service"));
+    EXPECT_EQ(Control<QLineEdit>(*Page, "CompNameEdi").text(), QStringLiteral("GIS-SERVER"));
+    EXPECT_EQ(Text(*Page, "LblBuildTime"), QStringLiteral("18.03.2024"));
+    EXPECT_EQ(Text(*Page, "WmsStateEdi"), QStringLiteral("Modul WMS je zastaven správcem."));
+    EXPECT_FALSE(DrawnIn(Control<QLabel>(*Page, "WmsStateEdi"), QColor(0, 0x80, 0)));
+    EXPECT_TRUE(DrawnIn(Control<QLabel>(*Page, "DataStateEdi"), QColor(0, 0x80, 0)));
+    EXPECT_EQ(Text(*Page, "SMTPAddressLbl"), QStringLiteral("smtp.mesto-ukazka.cz"));
+    EXPECT_EQ(Text(*Page, "SMTPPortLbl"), QStringLiteral("587"));
+    EXPECT_EQ(Tree(*Page).RootNodeCount(), 3u);
+    for (const char* Name : {"DataSetupBtn", "AppSetupBtn", "PortableSetupBtn", "RemoteAccessBtn", "btnSSLSetup",
+             "SMTPSetupBtn", "ShowLogBtn", "SaveLogBtn", "ClearBtn"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_TRUE(Button(*Page, Name).isEnabled());
+    }
+
+    // A single server has no data or portable server to set up.
+    Server.Edit([](TTestServerState& State) { State.ServerIsSingle = true; });
+    Page->DoOnShow();
+    EXPECT_FALSE(Button(*Page, "DataSetupBtn").isEnabled());
+    EXPECT_FALSE(Button(*Page, "PortableSetupBtn").isEnabled());
+    EXPECT_TRUE(Button(*Page, "AppSetupBtn").isEnabled());
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(ServerPage, StatisticsTreeKeepsNodesExpansionAndSelectionAcrossTicks)
+{
+    SetStatistics(MakeStatistics(3, 4));
+    TlxSetupServer* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    TcrTreeView& Stats = Tree(*Page);
+    ASSERT_EQ(Stats.RootNodeCount(), 3u);
+    const TVtNode First = Stats.Store().Child(TVtNode(), 0);
+    const TVtNode Second = Stats.Store().Child(TVtNode(), 1);
+    const TVtNode Chosen = Stats.Store().Child(Second, 2);
+    EXPECT_TRUE(Stats.Store().Expanded(First));
+    EXPECT_EQ(Cell(Stats, Chosen, 0), QStringLiteral("Počítadlo 2.3"));
+    EXPECT_EQ(Cell(Stats, Chosen, 1), QStringLiteral("2 za sekundu"));
+    EXPECT_EQ(Cell(Stats, Stats.Store().Child(Second, 1), 1), QStringLiteral("1001"));
+    Stats.Store().SetExpanded(First, false);
+    Stats.SetFocusedNode(Chosen);
+    Stats.Store().SetSelected(Chosen, true);
+
+    // New values, the same shape: one call a tick, and every node stays as the user left it.
+    Server.Edit([](TTestServerState& State) { State.ServerPage.Statistics[1].Children[1].Value = 5000; });
+    Server.ClearJournal();
+    Tick();
+    EXPECT_EQ(Server.Calls(QStringLiteral("GetStatistics")).size(), 1u);
+    EXPECT_EQ(Operations(), QStringList({"IsRunning", "GetStatistics"}));
+    EXPECT_EQ(Stats.Store().Child(TVtNode(), 1), Second);
+    EXPECT_EQ(Stats.Store().Child(Second, 2), Chosen);
+    EXPECT_FALSE(Stats.Store().Expanded(First));
+    EXPECT_EQ(Stats.FocusedNode(), Chosen);
+    EXPECT_TRUE(Stats.Store().Selected(Chosen));
+    EXPECT_EQ(Cell(Stats, Stats.Store().Child(Second, 1), 1), QStringLiteral("5000"));
+
+    // The collapsed group gains a counter: it opens; the others stay.
+    Server.Edit([](TTestServerState& State) {
+        State.ServerPage.Statistics[0].Children.push_back(TTestStatistic {QStringLiteral("new"), {}, {}, 1, 0, {}});
+    });
+    Tick();
+    EXPECT_TRUE(Stats.Store().Expanded(First));
+    EXPECT_EQ(Stats.Store().ChildCount(First), 5u);
+    EXPECT_EQ(Stats.FocusedNode(), Chosen);
+    EXPECT_TRUE(Stats.Store().Selected(Chosen));
+}
+
+TEST_F(ServerPage, RemoteConnectionSendsNothingReservedAndSaysWhy)
+{
+    TlxSetupServer* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    for (const char* Name : {"RemoteAccessBtn", "btnSSLSetup"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_FALSE(Button(*Page, Name).isEnabled());
+        EXPECT_TRUE(Button(*Page, Name).toolTip().contains(QStringLiteral("Přímý přístup")));
+    }
+    // The settings editors open read-only there, and say so.
+    EXPECT_TRUE(Button(*Page, "AppSetupBtn").isEnabled());
+    EXPECT_TRUE(Button(*Page, "AppSetupBtn").toolTip().contains(QStringLiteral("jen ke čtení")));
+    EXPECT_TRUE(Button(*Page, "SMTPSetupBtn").isEnabled());
+
+    Page->btnSSLSetupClick();
+    Page->RemoteAccessBtnClick();
+    Page->SMTPSetupBtnClick();
+    Page->DataSetupBtnClick();
+    Page->AppSetupBtnClick();
+    Page->PortableSetupBtnClick();
+    Tick();
+    for (const TJournalEntry& Entry : Server.Journal()) {
+        SCOPED_TRACE(Entry.Operation.toStdString());
+        EXPECT_NE(Entry.Session, skDirect);
+        EXPECT_FALSE(Entry.Operation.startsWith(QStringLiteral("Set")) && Entry.Operation != QStringLiteral("SetSmtpSettings"));
+        EXPECT_FALSE(Entry.Operation.startsWith(QStringLiteral("RemoteAccess")));
+    }
+    EXPECT_TRUE(Server.Calls(QStringLiteral("SetSmtpSettings")).empty());  // the dialog was cancelled
+    EXPECT_FALSE(Server.Calls(QStringLiteral("GetStatistics")).empty());
+    EXPECT_EQ(Server.Calls(QStringLiteral("GetStatistics")).back().Session, skRemote);
+}
+
+TEST_F(ServerPage, CancelledOrUnreadableSettingsSendNothing)
+{
+    TlxSetupServer* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    Messages.clear();
+    Button(*Page, "SMTPSetupBtn").click();
+    Button(*Page, "btnSSLSetup").click();
+    Server.InjectFault(QStringLiteral("GetSSLServerSettings"), TTestFault::SoapFault(QStringLiteral("Nečitelné")));
+    Button(*Page, "btnSSLSetup").click();
+    EXPECT_EQ(Messages.back(), QStringLiteral("Nečitelné"));
+    EXPECT_TRUE(Server.Calls(QStringLiteral("SetSSLServerSettings")).empty());
+    EXPECT_TRUE(Server.Calls(QStringLiteral("SetSmtpSettings")).empty());
+    EXPECT_TRUE(Button(*Page, "btnSSLSetup").isEnabled());
+}
+
+TEST_F(ServerPage, LogIsShownSavedAndCleared)
+{
+    Server.Edit([](TTestServerState& State) {
+        State.ServerName = QStringLiteral("ALFA/BETA");
+        State.ServerPage.Log = {QStringLiteral("první řádek"), QStringLiteral("druhý ☃")};
+        State.ServerPage.LogLinePerSecond = false;
+    });
+    TlxSetupServer* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+
+    QString Shown;
+    bool ReadOnly = false;
+    OnNextDialog([&](QDialog& Dialog) {
+        auto* Memo = Dialog.findChild<QPlainTextEdit*>();
+        ASSERT_NE(Memo, nullptr);
+        Shown = Memo->toPlainText();
+        ReadOnly = Memo->isReadOnly();
+    });
+    Button(*Page, "ShowLogBtn").click();
+    EXPECT_TRUE(NextDialogAnswered());
+    EXPECT_EQ(Shown, QStringLiteral("první řádek\r\ndruhý ☃\r\n").replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_TRUE(ReadOnly);
+
+    QString Preset;
+    const QString Target = FScratch.File(QStringLiteral("saved.log"));
+    Page->ChooseLogFile = [&](const QString& Proposed) {
+        Preset = Proposed;
+        return Target;
+    };
+    Button(*Page, "SaveLogBtn").click();
+    EXPECT_EQ(Preset, QStringLiteral("ALFA_BETA_main.log"));
+    QFile Saved(Target);
+    ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Saved.readAll(), QStringLiteral("první řádek\r\ndruhý ☃\r\n").toUtf8());
+    Saved.close();
+
+    // A cancelled dialog asks for no log; a file that cannot be written is reported.
+    Server.ClearJournal();
+    Page->ChooseLogFile = [](const QString&) { return QString(); };
+    Button(*Page, "SaveLogBtn").click();
+    EXPECT_TRUE(Server.Calls(QStringLiteral("LogShow")).empty());
+    Messages.clear();
+    Page->ChooseLogFile = [&](const QString&) { return FScratch.File(QStringLiteral("no/such/folder/x.log")); };
+    Button(*Page, "SaveLogBtn").click();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("x.log")));
+
+    Button(*Page, "ClearBtn").click();
+    EXPECT_EQ(Server.Calls(QStringLiteral("LogClear")).size(), 1u);
+    EXPECT_TRUE(Server.Edit([](TTestServerState& State) { return State.ServerPage.Log.isEmpty(); }));
+}
+
+TEST_F(ServerPage, FaultsLeaveThePageUsable)
+{
+    SetStatistics(MakeStatistics(2, 3));
+    TlxSetupServer* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    for (const TServerFailure& Failure : ServerFailures(QStringLiteral("GetStatistics"), QStringLiteral("Statistika nejde"))) {
+        SCOPED_TRACE(Failure.Name);
+        Messages.clear();
+        Failure.Break(Server);
+        Page->FillStatistics();
+        EXPECT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages.value(0).contains(Failure.Shown));
+        Mend();
+        Page->FillStatistics();
+        EXPECT_EQ(Tree(*Page).RootNodeCount(), 2u);
+    }
+
+    // A failure in the full refresh ends it there: what came before shows the new answers.
+    Server.Edit([](TTestServerState& State) { State.ServerName = QStringLiteral("GAMA"); });
+    Server.InjectFault(QStringLiteral("ServerIp"), TTestFault::SoapFault(QStringLiteral("IP nejde")));
+    Messages.clear();
+    Page->DoOnShow();
+    EXPECT_EQ(Messages, QStringList({QStringLiteral("IP nejde")}));
+    EXPECT_EQ(Control<QLineEdit>(*Page, "lblServerId").text(), QStringLiteral(" (GAMA) - service"));
+    EXPECT_EQ(Tree(*Page).RootNodeCount(), 2u);
+    Mend();
+    Messages.clear();
+    for (const char* Name : {"ShowLogBtn", "ClearBtn"}) {
+        Server.InjectFault(QString(), TTestFault::SoapFault(QStringLiteral("Nejde")));
+        Messages.clear();
+        Button(*Page, Name).click();
+        EXPECT_EQ(Messages, QStringList({QStringLiteral("Nejde")}));
+        Mend();
+    }
+    Page->DoOnShow();
+    EXPECT_EQ(Control<QLineEdit>(*Page, "IpEdi").text(), QStringLiteral("127.0.0.1"));
+}
+
+TEST_F(ServerPage, ALostConnectionClearsThePageAtTheNextTick)
+{
+    TlxSetupServer* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_GT(Tree(*Page).RootNodeCount(), 0u);
+    Server.SetDown(true);
+    Tick();
+    Tick();
+    EXPECT_FALSE(Window->Connected());
+    EXPECT_EQ(Tree(*Page).RootNodeCount(), 0u);
+    EXPECT_TRUE(Control<QLineEdit>(*Page, "lblServerId").text().isEmpty());
+    EXPECT_EQ(Control<QLineEdit>(*Page, "IpEdi").text(), QStringLiteral("-"));
+    EXPECT_EQ(Text(*Page, "lblSSLState"), QStringLiteral("-"));
+    EXPECT_EQ(Text(*Page, "LblBuildTime"), QStringLiteral("18.03.2024"));  // the last server's
+    EXPECT_EQ(Text(*Page, "lblPlatform"), QStringLiteral("Linux x86_64"));
+    for (const char* Name : {"DataSetupBtn", "AppSetupBtn", "PortableSetupBtn", "RemoteAccessBtn", "btnSSLSetup",
+             "SMTPSetupBtn", "ShowLogBtn", "SaveLogBtn", "ClearBtn"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_FALSE(Button(*Page, Name).isEnabled());
+    }
+    Mend();
+}
