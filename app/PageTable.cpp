@@ -7,6 +7,7 @@
 #include "pages/devices/TlxSetupDevices.h"
 #include "pages/groups/TlxSetupGroups.h"
 #include "pages/plugins/TlxSetupPlugins.h"
+#include "pages/portable/TlxPortable.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::vector<TPageFactory> ConsolePages()
         Placeholder("TlxSetupServer", "Lumerix"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDatabases(Owner); },
         Placeholder("TlxSetupApplications", "Nastavení aplikací"),
-        Placeholder("TlxPortable", "Přenosné aplikace"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxPortable(Owner); },
         Placeholder("TlxSetupUsers", "Uživatelé aplikací"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupGroups(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupAppClients(Owner); },
