@@ -86,8 +86,8 @@ public:
     // Check states are set directly: no check event runs.
     static void BuildTree(TVtNodeStore& Nodes, const TPortableDownloadList& List);
     // Sets every non-table node's Size to the sum of the tables below it and gives the totals:
-    // an offered table counts in Used, and in Default when every node above it has Default and
-    // the file counts whole (IsPartialFile is false).
+    // an offered table counts in Used, and in Default when its section has Default and the file
+    // counts whole (IsPartialFile is false).
     static TTotals UpdateSize(TVtNodeStore& Nodes);
     // "Celkem vystaveno: " and "Default: " with the totals as SizeToText.
     static QString UsedText(const TTotals& Totals);
