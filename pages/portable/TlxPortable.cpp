@@ -373,7 +373,11 @@ void TlxPortable::ActiveEdiClick()
     const TlxSession* Session = LiveSession();
     if (FUpdate || !Session)
         return;
-    TModel(*Session).SetActive(FActiveLicName, FActiveEdi->isChecked());
+    // A change the server refused shows what the server kept.
+    if (!TModel(*Session).SetActive(FActiveLicName, FActiveEdi->isChecked())) {
+        const TUpdating Updating(FUpdate);
+        FActiveEdi->setChecked(!FActiveEdi->isChecked());
+    }
 }
 
 void TlxPortable::ApkNameEdiButtonClick()
