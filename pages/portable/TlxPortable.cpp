@@ -4,7 +4,7 @@
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
 #include "foundation/ProgramPaths.h"
-#include "pages/devices/TlxSetupDevicesModel.h"
+#include "pages/shared/PortableApplications.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "ui/AplikRes.h"
 #include "ui/InputEditDlg.h"
@@ -268,7 +268,7 @@ void TlxPortable::DoOnShow()
             ClearTree();
             return;
         }
-        const auto Choice = TlxSetupDevicesModel::ChooseApplication(*Licences, FActiveLicName);
+        const auto Choice = ChoosePortableApplication(*Licences, FActiveLicName);
         FLicencesEdi->addItems(Choice.LicNames);
         FLicencesEdi->setCurrentIndex(Choice.Selected);
         FActiveLicName = Choice.ActiveLicName;
