@@ -132,7 +132,7 @@ TlxPortable::TlxPortable(QWidget* Owner)
     FApkUploadTimeEdi = new TcrEdit(this);
     FApkUploadTimeEdi->setObjectName(QStringLiteral("ApkUploadTimeEdi"));
     FApkUploadTimeEdi->setReadOnly(true);
-    FApkUploadTimeEdi->setFixedWidth(140);
+    FApkUploadTimeEdi->setFixedWidth(160);
     Apk->addWidget(FLabel3);
     Apk->addWidget(FApkNameEdi);
     Apk->addWidget(FApkDeleteBtn);

@@ -85,6 +85,33 @@ std::int64_t WalkSizes(
     return Total;
 }
 
+// The box of a node with children: checked or unchecked when all its children's boxes are,
+// mixed otherwise; unchecked without children.
+TVtCheckState StateOfChildren(TVtNodeStore& Nodes, TVtNode Node)
+{
+    bool AnyChecked = false;
+    bool AnyUnchecked = false;
+    for (TVtNode Child = Nodes.GetFirstChild(Node); Child; Child = Nodes.GetNextSibling(Child)) {
+        const TVtCheckState State = Nodes.CheckState(Child);
+        AnyChecked = AnyChecked || State != csUncheckedNormal;
+        AnyUnchecked = AnyUnchecked || State != csCheckedNormal;
+    }
+    return AnyChecked && AnyUnchecked ? csMixedNormal
+        : AnyChecked                  ? csCheckedNormal
+                                      : csUncheckedNormal;
+}
+
+// Sets the boxes of the nodes below Node that have children from their children's, deepest first.
+void SetBoxesFromChildren(TVtNodeStore& Nodes, TVtNode Node)
+{
+    for (TVtNode Child = Nodes.GetFirstChild(Node); Child; Child = Nodes.GetNextSibling(Child)) {
+        if (Nodes.GetFirstChild(Child)) {
+            SetBoxesFromChildren(Nodes, Child);
+            Nodes.SetCheckStateDirect(Child, StateOfChildren(Nodes, Child));
+        }
+    }
+}
+
 }  // namespace
 
 QString TlxPortableModel::LayoutSection(const QString& PageSection, const QString& LicName)
@@ -157,6 +184,7 @@ void TlxPortableModel::BuildTree(TVtNodeStore& Nodes, const TPortableDownloadLis
     Nodes.OnCompareNodes = [&Nodes](TVtNode Left, TVtNode Right, int) {
         return CompareNodes(Rec(Nodes, Left), Rec(Nodes, Right));
     };
+    SetBoxesFromChildren(Nodes, TVtNode());
     Nodes.SortTree(pcSection, sdAscending);
     Nodes.EndUpdate();
 }
@@ -300,19 +328,8 @@ void TlxPortableModel::RestoreChecks(TVtNodeStore& Nodes, const std::vector<TVtN
         Nodes.SetCheckStateDirect(Table, Each.Use ? csCheckedNormal : csUncheckedNormal);
     }
     for (const TVtNode Table : Tables)
-        for (TVtNode Up = Nodes.Parent(Table); Up; Up = Nodes.Parent(Up)) {
-            bool AnyChecked = false;
-            bool AnyUnchecked = false;
-            for (TVtNode Child = Nodes.GetFirstChild(Up); Child;
-                 Child = Nodes.GetNextSibling(Child)) {
-                const TVtCheckState State = Nodes.CheckState(Child);
-                AnyChecked = AnyChecked || State != csUncheckedNormal;
-                AnyUnchecked = AnyUnchecked || (State != csCheckedNormal);
-            }
-            Nodes.SetCheckStateDirect(Up, AnyChecked && AnyUnchecked ? csMixedNormal
-                    : AnyChecked                                     ? csCheckedNormal
-                                                                     : csUncheckedNormal);
-        }
+        for (TVtNode Up = Nodes.Parent(Table); Up; Up = Nodes.Parent(Up))
+            Nodes.SetCheckStateDirect(Up, StateOfChildren(Nodes, Up));
 }
 
 TlxPortableModel::TlxPortableModel(const TlxSession& Session)

@@ -82,8 +82,9 @@ public:
     // Fills Nodes (node data TPortableNodeRec, emptied first) with the tree of List: per section
     // the folders of its key path below a folder of its layer (shared by sections with the same
     // path prefix, matched ignoring case), a node of its own and a node per table, every node
-    // with a tri-state check box and a table checked when offered; then sorted by CompareNodes.
-    // Check states are set directly: no check event runs.
+    // with a tri-state check box: a table checked when offered, a node above tables checked,
+    // unchecked or mixed as they are; then sorted by CompareNodes. Check states are set
+    // directly: no check event runs.
     static void BuildTree(TVtNodeStore& Nodes, const TPortableDownloadList& List);
     // Sets every non-table node's Size to the sum of the tables below it and gives the totals:
     // an offered table counts in Used, and in Default when its section has Default and the file

@@ -15,9 +15,11 @@
 #include "console/TlxSetup.h"
 #include "pages/portable/TlxPortable.h"
 #include "pages/shared/TSelectDirDlg.h"
+#include "platform/vtree/VtNodeStore.h"
 #include "ui/AplikRes.h"
 #include "ui/InputEditDlg.h"
 #include "ui/TMultiProgressDlg.h"
+#include "ui/TcrCustomTreeView.h"
 #include "ui/TcrNumericEdit.h"
 #include "ui/Messages.h"
 #include "ui/TcrNavBar.h"
@@ -145,7 +147,8 @@ bool PictureForm(QWidget* Owner, const QString& Folder, const char* Name, const 
         QString::fromLatin1(Name));
 }
 
-// Pictures the portable page's package upload of a file of several parts: the prompt for its
+// Pictures the portable page with its download tree opened (TlxPortableTree.png) and its package
+// upload of a file of several parts: the prompt for its
 // version and comment (TlxPortableUploadDlg.png, then confirmed) and the progress window while
 // the parts go to the server (TlxPortableUpload.png). False with a note when a picture is missing.
 bool PictureUpload(TlxSetup& Window, const QString& Folder)
@@ -154,6 +157,11 @@ bool PictureUpload(TlxSetup& Window, const QString& Folder)
     for (int Index = 0; Index < int(Window.Frames().size()) && !Page; ++Index)
         if ((Page = qobject_cast<TlxPortable*>(Window.Frames()[Index])))
             Window.NavBar()->SetActiveItem(Index);
+    // The download tree opened up, with the sections' flags and the tables.
+    Page->Tree()->Store().FullExpand(TVtNode());
+    Settle();
+    if (!Window.grab().save(Folder + QStringLiteral("/TlxPortableTree.png")))
+        return false;
     QTemporaryDir Dir;
     const QString File = Dir.filePath(QStringLiteral("lumerix-mesto-4.10.4.apk"));
     QFile Package(File);

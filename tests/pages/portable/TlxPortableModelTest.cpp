@@ -125,6 +125,12 @@ TEST_F(PortableTree, SectionsShareTheirFoldersAndTablesGoFirst)
     EXPECT_EQ(Nodes.CheckType(Node("Vodovody a kanalizace")), ctTriStateCheckBox);
     EXPECT_EQ(Nodes.CheckState(Node("Vodovod.pile")), csUncheckedNormal);
     EXPECT_EQ(Nodes.CheckState(Node("Vodovod.grf")), csCheckedNormal);
+    // The boxes above the tables show theirs.
+    EXPECT_EQ(Nodes.CheckState(Node("Vodovod")), csMixedNormal);
+    EXPECT_EQ(Nodes.CheckState(Node("Kanalizace")), csCheckedNormal);
+    EXPECT_EQ(Nodes.CheckState(Node("Vodovody a kanalizace")), csMixedNormal);
+    EXPECT_EQ(Nodes.CheckState(Node("Mapový podklad")), csCheckedNormal);
+    EXPECT_EQ(Nodes.CheckState(Node("Ortofoto")), csUncheckedNormal);
 
     // Two sections of one path each get their own node under the shared folders.
     TPortableDownloadList Twice = SamplePortableDownloadList().mid(1, 1);
