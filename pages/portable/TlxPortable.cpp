@@ -208,6 +208,7 @@ void TlxPortable::BuildTree()
     Options.MiscOptions.Exclude(toEditOnClick);
     Options.PaintOptions.Include(toShowTreeLines);
     Options.PaintOptions.Include(toShowButtons);
+    Options.PaintOptions.Include(toShowRoot);
     Options.SelectionOptions = {toFullRowSelect};
     FTree->SetTreeOptions(Options);
 
