@@ -7,6 +7,7 @@
 #include "pages/devices/TlxSetupDevices.h"
 #include "pages/groups/TlxSetupGroups.h"
 #include "pages/plugins/TlxSetupPlugins.h"
+#include "pages/portable/TlxPortable.h"
 #include "pages/server/TlxSetupServer.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::vector<TPageFactory> ConsolePages()
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupServer(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDatabases(Owner); },
         Placeholder("TlxSetupApplications", "Nastavení aplikací"),
-        Placeholder("TlxPortable", "Přenosné aplikace"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxPortable(Owner); },
         Placeholder("TlxSetupUsers", "Uživatelé aplikací"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupGroups(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupAppClients(Owner); },

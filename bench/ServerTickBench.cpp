@@ -8,7 +8,7 @@
 #include "foundation/XmlDocument.h"
 #include "pages/server/TlxServerModel.h"
 #include "tests/server/TestServer.h"
-#include "ui/TcrCustomTreeView.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -27,25 +27,6 @@ TlxSetupDevicesModel::TlxSetupDevicesModel(const TlxSession& Session)
 {
 }
 
-TlxSetupDevicesModel::TApplicationChoice TlxSetupDevicesModel::ChooseApplication(
-    const QList<TLicenceItem>& Licences, const QString& Stored)
-{
-    TApplicationChoice Choice;
-    for (const TLicenceItem& Licence : Licences) {
-        if (!Licence.AppPlatforms.Contains(apPortable))
-            continue;
-        if (SameText(Licence.LicName, Stored))
-            Choice.Selected = int(Choice.LicNames.size());
-        Choice.LicNames.append(Licence.LicName);
-    }
-    if (Choice.LicNames.isEmpty())
-        return Choice;
-    if (Choice.Selected < 0)
-        Choice.Selected = 0;
-    Choice.ActiveLicName = Choice.LicNames[Choice.Selected];
-    return Choice;
-}
-
 TlxSetupDevicesModel::TDeviceList TlxSetupDevicesModel::ReadDeviceList(
     const QString& Document, const QString& LicName)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include "console/soap/ApplicationList.h"
 #include "console/soap/DeviceTypes.h"
+#include "pages/shared/PortableApplications.h"
 
 #include <QList>
 #include <QString>
@@ -34,12 +35,7 @@ public:
     static constexpr int kColumnCount = dcModel + 1;
 
     // The applications offered and the one chosen.
-    struct TApplicationChoice
-    {
-        QStringList LicNames;  // the portable applications in the order of the list
-        int Selected = -1;  // index into LicNames; -1 when there is none
-        QString ActiveLicName;  // LicNames[Selected], empty when there is none
-    };
+    using TApplicationChoice = TPortableApplicationChoice;
 
     // The device list document as read.
     struct TDeviceList
@@ -70,7 +66,10 @@ public:
     // The applications whose platforms include the portable one, in list order; Stored (matched
     // ignoring ASCII case, the last match winning) is chosen when offered, else the first one.
     static TApplicationChoice ChooseApplication(
-        const QList<TLicenceItem>& Licences, const QString& Stored);
+        const QList<TLicenceItem>& Licences, const QString& Stored)
+    {
+        return ChoosePortableApplication(Licences, Stored);
+    }
 
     // The devices and the limit of a device list document: the children of its element
     // "devices" and its "max-portable-devices" (0 when missing or not a number). Throws Exception

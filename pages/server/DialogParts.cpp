@@ -1,6 +1,6 @@
 #include "pages/server/DialogParts.h"
 
-#include "ui/AplikRes.h"
+#include "ui/style/AplikRes.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

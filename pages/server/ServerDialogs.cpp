@@ -4,8 +4,8 @@
 #include "console/TlxSetup.h"
 #include "foundation/XmlDocument.h"
 #include "pages/server/ServerSettingsEditors.h"
-#include "ui/InputEditDlg.h"
-#include "ui/Messages.h"
+#include "ui/dialogs/InputEditDlg.h"
+#include "ui/forms/Messages.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -6,10 +6,10 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/Tokens.h"
 #include "pages/server/DialogParts.h"
-#include "ui/AplikRes.h"
-#include "ui/InputEditDlg.h"
-#include "ui/Messages.h"
-#include "ui/TcrCustomTreeView.h"
+#include "ui/dialogs/InputEditDlg.h"
+#include "ui/forms/Messages.h"
+#include "ui/style/AplikRes.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #pragma once
 #include "pages/server/RemoteAccessModel.h"
 #include "platform/vtree/VtNode.h"
-#include "ui/TxForm.h"
+#include "ui/forms/TxForm.h"
 
 class QToolButton;
 class TcrTreeView;

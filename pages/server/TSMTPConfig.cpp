@@ -1,9 +1,9 @@
 #include "pages/server/TSMTPConfig.h"
 
 #include "pages/server/DialogParts.h"
-#include "ui/TcrComboBox.h"
-#include "ui/TcrEdit.h"
-#include "ui/TcrNumericEdit.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrNumericEdit.h"
 
 #include <QFormLayout>
 #include <QToolButton>

@@ -1,6 +1,6 @@
 #pragma once
 #include "console/soap/LumerixTypes.h"
-#include "ui/TxForm.h"
+#include "ui/forms/TxForm.h"
 
 class QToolButton;
 class TcrComboBox;

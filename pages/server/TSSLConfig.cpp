@@ -4,10 +4,10 @@
 #include "pages/server/DialogParts.h"
 #include "pages/server/SSLConfigChecks.h"
 #include "pages/server/ServerSettingsEditors.h"
-#include "ui/AplikRes.h"
-#include "ui/Messages.h"
-#include "ui/TcrCheckBox.h"
-#include "ui/TcrEdit.h"
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/forms/Messages.h"
+#include "ui/style/AplikRes.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

@@ -5,11 +5,11 @@
 #include "foundation/XmlDocument.h"
 #include "pages/server/ServerDialogs.h"
 #include "pages/server/TlxServerModel.h"
-#include "ui/AplikRes.h"
-#include "ui/InputEditDlg.h"
-#include "ui/Messages.h"
-#include "ui/TcrCustomTreeView.h"
-#include "ui/WaitCursor.h"
+#include "ui/dialogs/InputEditDlg.h"
+#include "ui/forms/Messages.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/WaitCursor.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

@@ -13,12 +13,17 @@
 #include "app/StartUp.h"
 #include "console/ConnectionDialogs.h"
 #include "console/TlxSetup.h"
+#include "pages/portable/TlxPortable.h"
 #include "pages/server/ServerDialogs.h"
 #include "pages/shared/TSelectDirDlg.h"
+#include "platform/vtree/VtNodeStore.h"
 #include "ui/controls/TcrNavBar.h"
+#include "ui/controls/TcrNumericEdit.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
+#include "ui/reports/TMultiProgressDlg.h"
 #include "ui/style/AplikRes.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -27,8 +32,11 @@
 #include <QEvent>
 #include <QFile>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 #include <cstring>
@@ -140,6 +148,77 @@ bool PictureForm(QWidget* Owner, const QString& Folder, const char* Name, const 
         QString::fromLatin1(Name));
 }
 
+// Pictures the portable page with its download tree opened (TlxPortableTree.png) and its package
+// upload of a file of several parts: the prompt for its
+// version and comment (TlxPortableUploadDlg.png, then confirmed) and the progress window while
+// the parts go to the server (TlxPortableUpload.png). False with a note when a picture is missing.
+bool PictureUpload(TlxSetup& Window, const QString& Folder)
+{
+    TlxPortable* Page = nullptr;
+    for (int Index = 0; Index < int(Window.Frames().size()) && !Page; ++Index)
+        if ((Page = qobject_cast<TlxPortable*>(Window.Frames()[Index])))
+            Window.NavBar()->SetActiveItem(Index);
+    // The download tree opened up, with the sections' flags and the tables.
+    Page->Tree()->Store().FullExpand(TVtNode());
+    Settle();
+    if (!Window.grab().save(Folder + QStringLiteral("/TlxPortableTree.png")))
+        return false;
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath(QStringLiteral("lumerix-mesto-4.10.4.apk"));
+    QFile Package(File);
+    if (!Page || !Package.open(QIODevice::WriteOnly))
+        return false;
+    Package.write(QByteArray(5 * 262144 + 4000, 'P'));
+    Package.close();
+
+    // The prompt is pictured filled in and confirmed; the progress window once it is shown.
+    class TUploadShots : public QObject
+    {
+    public:
+        explicit TUploadShots(QString Into)
+            : FFolder(std::move(Into))
+        {
+            qApp->installEventFilter(this);
+        }
+        ~TUploadShots() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject* Watched, QEvent* Event) override
+        {
+            auto* Shown = qobject_cast<QWidget*>(Watched);
+            if (Event->type() != QEvent::Show || !Shown || !Shown->isWindow())
+                return QObject::eventFilter(Watched, Event);
+            if (auto* Prompt = qobject_cast<TInputEditDlg*>(Shown); Prompt && !Prompted) {
+                Prompted = true;
+                QTimer::singleShot(0, Prompt, [this, Prompt] {
+                    if (auto* Version = Prompt->findChild<TcrNumericEdit*>(QStringLiteral("Edi0")))
+                        Version->SetValue(Variant(41004));
+                    if (auto* Comment = Prompt->findChild<QPlainTextEdit*>(QStringLiteral("Edi1")))
+                        Comment->setPlainText(QStringLiteral("Opravy sběru pasportu zeleně"));
+                    Settle();
+                    Saved += Prompt->grab().save(FFolder + QStringLiteral("/TlxPortableUploadDlg.png"));
+                    Prompt->OkBtn()->click();
+                });
+            } else if (qobject_cast<TMultiProgressDlg*>(Shown) && !Progressed) {
+                Progressed = true;
+                // Runs from the progress window's own processing of events between two parts.
+                QTimer::singleShot(0, Shown, [this, Shown] {
+                    Saved += Shown->grab().save(FFolder + QStringLiteral("/TlxPortableUpload.png"));
+                });
+            }
+            return QObject::eventFilter(Watched, Event);
+        }
+        int Saved = 0;
+        bool Prompted = false;
+        bool Progressed = false;
+
+    private:
+        QString FFolder;
+    } Shots(Folder);
+    Page->UploadPackage(File);
+    if (Shots.Saved != 2)
+        std::fprintf(stderr, "lumerix-console-shots: the pictures of the package upload were not written\n");
+    return Shots.Saved == 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -238,6 +317,8 @@ int main(int argc, char** argv)
             QStringLiteral("TlxSetupServerPortableSettings"));
     SetMessagePresenter({});
     if (!Edited)
+        return 1;
+    if (!PictureUpload(*Window, Output))
         return 1;
 
     if (Idle > 0) {

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/registry/Registry.h"
-#include "ui/TxForm.h"
+#include "ui/forms/TxForm.h"
 
 #include <QFile>
 #include <QString>

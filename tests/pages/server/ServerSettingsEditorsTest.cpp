@@ -7,11 +7,11 @@
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/server/SavedSettingsText.h"
 #include "tests/support/LogCapture.h"
-#include "ui/InputEditDlg.h"
-#include "ui/TcrCheckBox.h"
-#include "ui/TcrComboBox.h"
-#include "ui/TcrEdit.h"
-#include "ui/TcrNumericEdit.h"
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrNumericEdit.h"
+#include "ui/dialogs/InputEditDlg.h"
 
 #include <QToolButton>
 

@@ -5,9 +5,9 @@
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/server/SavedSettingsText.h"
 #include "tests/support/LogCapture.h"
-#include "ui/InputEditDlg.h"
-#include "ui/TcrCustomTreeView.h"
-#include "ui/TcrEdit.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/dialogs/InputEditDlg.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QToolButton>
 

@@ -1,9 +1,9 @@
 #include "pages/server/ServerDialogs.h"
 
 #include "tests/pages/PageFixture.h"
-#include "ui/TcrComboBox.h"
-#include "ui/TcrEdit.h"
-#include "ui/TcrNumericEdit.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrNumericEdit.h"
 
 #include <QToolButton>
 

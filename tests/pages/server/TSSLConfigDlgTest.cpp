@@ -3,8 +3,8 @@
 
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/server/SavedSettingsText.h"
-#include "ui/TcrCheckBox.h"
-#include "ui/TcrEdit.h"
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/controls/TcrEdit.h"
 
 #include <QCoreApplication>
 #include <QFile>

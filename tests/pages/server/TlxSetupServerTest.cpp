@@ -2,7 +2,7 @@
 
 #include "pages/server/TlxServerModel.h"
 #include "tests/pages/PageFixture.h"
-#include "ui/TcrCustomTreeView.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,0 +1,119 @@
+// One tick of the connected clients page with 2 000 connected clients, against its floor: the
+// same server call with the decode of its document alone. The tick is that call and decode plus
+// the merge of the table into the list's nodes; nothing changes between ticks, so the merge must
+// keep every node (the "changed" counter stays 0). Compare Tick to CallAndDecode as a ratio.
+#include "console/ConnectionManager.h"
+#include "console/TlxSession.h"
+#include "pages/clients/TlxClientsModel.h"
+#include "platform/vtree/VtNodeStore.h"
+#include "tests/server/TestLogin.h"
+#include "tests/server/TestServerState.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kClients = 2000;
+
+TTestClient Client(int Index)
+{
+    TTestClient Each;
+    TClientData& Data = Each.Data;
+    Data.CID = TCID(1000 + Index);
+    Data.LicName = Index % 3 ? QStringLiteral("MESTO") : QStringLiteral("VODA");
+    Data.AppName = QStringLiteral("Mapa města");
+    Data.AppPlatform = Index % 5 ? apMap : apPortable;
+    Data.AppVersion.Major = 4;
+    Data.AppVersion.Minor = 10;
+    Data.DeviceId = QStringLiteral("DEV-%1").arg(Index, 6, 10, QLatin1Char('0'));
+    Data.BindingIp = QStringLiteral("10.0.%1.%2").arg(Index / 250).arg(Index % 250);
+    Data.DeviceName = QStringLiteral("PC-%1").arg(Index);
+    Data.VersionInfo = QStringLiteral("Lumerix 4.10.3.118");
+    Data.ConnectTime = EncodeDateTime(2024, 3, 18, 8, Index % 60, 0, 0);
+    Data.LoginTime = EncodeDateTime(2024, 3, 18, 8, Index % 60, 30, 0);
+    Data.UserID = quint32(Index);
+    Data.UserName = QStringLiteral("uzivatel%1").arg(Index);
+    Each.LastReceiveInterval = Index % 90;
+    return Each;
+}
+
+// A logged-in session over the in-process transport to a server with kClients clients.
+struct TWorld
+{
+    TTestServer Server;
+    TTestLogin Login {Server};
+    TConnectionManager Connection {
+        TConnectionManager::THooks {[] {}, [](quint16&, QString&) { return false; }}};
+    std::unique_ptr<TlxSession> Session;
+
+    TWorld()
+    {
+        Server.Edit([](TTestServerState& State) {
+            for (int Index = 0; Index < kClients; ++Index)
+                State.Clients.Connected.append(Client(Index));
+        });
+        Connection.Lumerix = Login.Lumerix;
+        Connection.Connected = true;
+        Connection.ClientId = Login.ClientId;
+        Connection.Auth = Login.Auth;
+        Session = std::make_unique<TlxSession>(Connection);
+    }
+};
+
+TWorld& World()
+{
+    static TWorld* Shared = new TWorld();
+    return *Shared;
+}
+
+void CallAndDecode(benchmark::State& State)
+{
+    const TlxClientsModel Model(*World().Session);
+    for (auto _ : State) {
+        std::vector<TClientNode> Table = Model.LoadClientTable();
+        benchmark::DoNotOptimize(Table);
+        if (Table.size() != kClients)
+            State.SkipWithError("wrong client count");
+    }
+}
+BENCHMARK(CallAndDecode)->Unit(benchmark::kMillisecond);
+
+void Tick(benchmark::State& State)
+{
+    const TlxClientsModel Model(*World().Session);
+    TVtNodeStore Nodes;
+    Nodes.SetNodeDataType<TClientNode>();
+    Nodes.OnCompareNodes = [&Nodes](TVtNode Left, TVtNode Right, int Column) {
+        return TlxClientsModel::CompareClients(
+            Nodes.NodeData<TClientNode>(Left), Nodes.NodeData<TClientNode>(Right), Column);
+    };
+    // The list as the first tick left it, with a selection and focus.
+    TlxClientsModel::MergeClients(Nodes, Model.LoadClientTable(), ccDeviceName, sdAscending);
+    const TVtNode Focused = Nodes.GetFirstChild(TVtNode());
+    Nodes.SetFocusedNode(Focused);
+    std::int64_t Changed = 0;
+    for (auto _ : State) {
+        const std::vector<TClientNode> Table = Model.LoadClientTable();
+        Changed += TlxClientsModel::MergeClients(Nodes, Table, ccDeviceName, sdAscending) ? 1 : 0;
+    }
+    if (Nodes.RootNodeCount() != kClients || Nodes.FocusedNode() != Focused
+        || Nodes.GetFirstChild(TVtNode()) != Focused)
+        State.SkipWithError("the merge rebuilt nodes");
+    State.counters["changed"] = double(Changed);
+}
+BENCHMARK(Tick)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication Application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,516 @@
+#include "pages/portable/TlxPortable.h"
+
+#include "console/TRegistryIniFile.h"
+#include "console/TlxSetup.h"
+#include "foundation/IniFile.h"
+#include "foundation/ProgramPaths.h"
+#include "pages/shared/PortableApplications.h"
+#include "platform/vtree/VtNodeStore.h"
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/controls/TcrComboEdit.h"
+#include "ui/controls/TcrStatusBar.h"
+#include "ui/dialogs/InputEditDlg.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/WaitCursor.h"
+#include "ui/trees/TcrCustomTreeView.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QVBoxLayout>
+
+namespace {
+
+using TModel = TlxPortableModel;
+
+QFont NamedFont(const char* Family, bool Bold = false)
+{
+    QFont Font(QString::fromLatin1(Family));
+    Font.setPointSize(8);
+    Font.setBold(Bold);
+    return Font;
+}
+
+QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text, bool Bold = false)
+{
+    auto* Label = new QLabel(Text, Parent);
+    Label->setObjectName(QString::fromLatin1(Name));
+    Label->setFont(NamedFont("Verdana", Bold));
+    return Label;
+}
+
+struct TColumnDef
+{
+    const char* Header;
+    int Width;
+};
+
+constexpr TColumnDef kColumns[pcColumnCount] = {
+    {"Sekce", 300},
+    {"Vrstva", 60},
+    {"Velikost [Kb]", 100},
+    {"Datum", 160},
+    {"Verze", 60},
+    {"Typ souboru", 150},
+};
+
+const TlxSession* LiveSession()
+{
+    return lxSetup ? &lxSetup->Session() : nullptr;
+}
+
+// The main window's settings store, for the layouts written between its loads and saves.
+TRegistryIniFile FormStorage()
+{
+    return TRegistryIniFile(QStringLiteral("\\Software\\") + ExeBaseName());
+}
+
+// Sets a flag while it lives and clears it at its end, also after an exception.
+class TUpdating
+{
+public:
+    explicit TUpdating(bool& Flag)
+        : FFlag(Flag)
+    {
+        FFlag = true;
+    }
+    ~TUpdating() { FFlag = false; }
+    TUpdating(const TUpdating&) = delete;
+    TUpdating& operator=(const TUpdating&) = delete;
+
+private:
+    bool& FFlag;
+};
+
+}  // namespace
+
+TlxPortable::TlxPortable(QWidget* Owner)
+    : TlxBaseSetupFrame(Owner)
+{
+    resize(883, 447);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(4, 4, 4, 0);
+    Layout->setSpacing(4);
+
+    auto* Top = new QHBoxLayout();
+    FLabel1 = NewLabel(this, "Label1", QStringLiteral("Licence"), true);
+    FLicencesEdi = new TcrComboBox(this);
+    FLicencesEdi->setObjectName(QStringLiteral("LicencesEdi"));
+    FLicencesEdi->SetStyle(csOwnerDrawFixed);
+    FLicencesEdi->setFixedWidth(233);
+    FActiveEdi = new TcrCheckBox(QStringLiteral("Aktivní"), this);
+    FActiveEdi->setObjectName(QStringLiteral("ActiveEdi"));
+    FActiveEdi->setFont(NamedFont("Verdana", true));
+    Top->addWidget(FLabel1);
+    Top->addWidget(FLicencesEdi);
+    Top->addSpacing(12);
+    Top->addWidget(FActiveEdi);
+    Top->addStretch();
+    Layout->addLayout(Top);
+
+    auto* Apk = new QHBoxLayout();
+    FLabel3 = NewLabel(this, "Label3", QStringLiteral("Apk aplikace"));
+    FApkNameEdi = new TcrComboEdit(this);
+    FApkNameEdi->setObjectName(QStringLiteral("ApkNameEdi"));
+    FApkNameEdi->setMaxLength(30);
+    FApkNameEdi->setFixedWidth(233);
+    FApkDeleteBtn = new QPushButton(SharedImage(155), QString(), this);
+    FApkDeleteBtn->setObjectName(QStringLiteral("ApkDeleteBtn"));
+    FLabel5 = NewLabel(this, "Label5", QStringLiteral("Verze"));
+    FApkVersionEdi = new TcrEdit(this);
+    FApkVersionEdi->setObjectName(QStringLiteral("ApkVersionEdi"));
+    FApkVersionEdi->setReadOnly(true);
+    FApkVersionEdi->setMaxLength(30);
+    FApkVersionEdi->setFixedWidth(90);
+    FLabel4 = NewLabel(this, "Label4", QStringLiteral("Nahráno"));
+    FApkUploadTimeEdi = new TcrEdit(this);
+    FApkUploadTimeEdi->setObjectName(QStringLiteral("ApkUploadTimeEdi"));
+    FApkUploadTimeEdi->setReadOnly(true);
+    FApkUploadTimeEdi->setFixedWidth(160);
+    Apk->addWidget(FLabel3);
+    Apk->addWidget(FApkNameEdi);
+    Apk->addWidget(FApkDeleteBtn);
+    Apk->addSpacing(12);
+    Apk->addWidget(FLabel5);
+    Apk->addWidget(FApkVersionEdi);
+    Apk->addSpacing(12);
+    Apk->addWidget(FLabel4);
+    Apk->addWidget(FApkUploadTimeEdi);
+    Apk->addStretch();
+    Layout->addLayout(Apk);
+
+    BuildTree();
+    Layout->addWidget(FTree, 1);
+
+    auto* Bottom = new QHBoxLayout();
+    FStatusBar = new TcrStatusBar(this);
+    FStatusBar->setObjectName(QStringLiteral("StatusBar"));
+    for (const auto& [Text, Width] : {std::pair {"Celkem vystaveno:", 200},
+             std::pair {"Default:", 200},
+             std::pair {"* soubor není vyžadován celý, nezapočítává se do Default", 50}}) {
+        TStatusPanelPro* Panel = FStatusBar->AddPanel();
+        Panel->SetText(QString::fromUtf8(Text));
+        Panel->SetWidth(Width);
+    }
+    FRefreshBtn = new QPushButton(
+        SharedImage(238), QStringLiteral("Přenačíst seznam souborů"), this);
+    FRefreshBtn->setObjectName(QStringLiteral("RefreshBtn"));
+    Bottom->addWidget(FStatusBar, 1);
+    Bottom->addWidget(FRefreshBtn);
+    Layout->addLayout(Bottom);
+
+    for (QWidget* Control : std::initializer_list<QWidget*> {FLicencesEdi, FActiveEdi,
+             FApkNameEdi, FApkDeleteBtn, FApkVersionEdi, FApkUploadTimeEdi, FTree, FRefreshBtn})
+        Control->setEnabled(false);
+
+    connect(FLicencesEdi, &QComboBox::currentIndexChanged, this,
+        [this] { TlxSetup::Guarded([this] { LicencesEdiChange(); }); });
+    connect(FActiveEdi, &QCheckBox::clicked, this,
+        [this] { TlxSetup::Guarded([this] { ActiveEdiClick(); }); });
+    FApkNameEdi->OnButtonClick
+        = [this](QObject*) { TlxSetup::Guarded([this] { ApkNameEdiButtonClick(); }); };
+    connect(FApkDeleteBtn, &QPushButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { ApkDeleteBtnClick(); }); });
+    connect(FRefreshBtn, &QPushButton::clicked, this,
+        [this] { TlxSetup::Guarded([this] { RefreshBtnClick(); }); });
+}
+
+void TlxPortable::BuildTree()
+{
+    FTree = new TcrTreeView(this);
+    FTree->setObjectName(QStringLiteral("Tree"));
+    FTree->setFont(NamedFont("Verdana"));
+    FTree->SetDefaultNodeHeight(19);
+    FTree->Store().SetNodeDataType<TPortableNodeRec>();
+    FTree->Images = SharedImage;
+    FTree->StateImages = SharedImage;
+
+    TcrTreeViewHeader& Header = FTree->Header();
+    Header.setFont(NamedFont("Tahoma"));
+    for (int Index = 0; Index < pcColumnCount; ++Index) {
+        TcrTreeViewColumn& Column = Header.AddColumn();
+        Column.SetText(QString::fromUtf8(kColumns[Index].Header));
+        Column.SetWidth(kColumns[Index].Width);
+        if (Index == pcSize)
+            Column.SetAlignment(taRightJustify);
+    }
+    Header.SetOptions({hoColumnResize, hoDrag, hoVisible});
+
+    TVtTreeOptions Options = FTree->TreeOptions();
+    Options.MiscOptions.Include(toCheckSupport);
+    Options.MiscOptions.Include(toToggleOnDblClick);
+    Options.MiscOptions.Exclude(toEditOnClick);
+    Options.PaintOptions.Include(toShowTreeLines);
+    Options.PaintOptions.Include(toShowButtons);
+    Options.PaintOptions.Include(toShowRoot);
+    Options.SelectionOptions = {toFullRowSelect};
+    FTree->SetTreeOptions(Options);
+
+    FTree->OnGetText = [this](TVtNode Each, int Column, TVtTextType, QString& Text) {
+        Text = TModel::CellText(Node(Each), Column);
+    };
+    FTree->OnGetImageIndex = [this](TVtNode Each, TVtImageKind Kind, int Column, bool&, int& Index) {
+        if (Column != pcSection)
+            return;
+        if (Kind == ikNormal || Kind == ikSelected)
+            Index = TModel::NodeImage(Node(Each));
+        else if (Kind == ikState)
+            Index = TModel::NodeStateImage(Node(Each));
+    };
+    FTree->OnPaintText = [this](TVtNode Each, int, TVtTextType, TVtCellLook& Look) {
+        Look.Color = Node(Each).IsTable() ? QColor(Qt::darkBlue) : QColor(Qt::black);
+    };
+    FTree->OnGetNodeName = [this](TVtNode Each, QString& Name) { Name = TModel::NodeName(Node(Each)); };
+    FTree->Store().OnChecked = [this](TVtNode Each) {
+        TlxSetup::Guarded([this, Each] { TreeChecked(Each); });
+    };
+    FTree->viewport()->installEventFilter(this);
+}
+
+TPortableNodeRec& TlxPortable::Node(TVtNode Each) const
+{
+    return FTree->NodeData<TPortableNodeRec>(Each);
+}
+
+void TlxPortable::DoOnShow()
+{
+    const TlxSession* Session = LiveSession();
+    FConnected = Session && Session->Connected();
+    bool Ok = FConnected;
+    const TUpdating Updating(FUpdate);
+    const QSignalBlocker Blocker(FLicencesEdi);
+    TlxSetup::Guarded([&] {
+        FLicencesEdi->clear();
+        if (Ok) {
+            // A failed call shows its message and leaves nothing to choose.
+            const std::optional<bool> Running = TModel(*Session).ServerIsRunning();
+            if (Running && !*Running) {
+                FLicencesEdi->addItem(QStringLiteral("Server přenosných aplikací neaktivní"));
+                FLicencesEdi->setCurrentIndex(0);
+            }
+            Ok = Running.value_or(false);
+        }
+        FApkNameEdi->clear();
+        FApkNameEdi->setToolTip(QString());
+        FApkVersionEdi->clear();
+        FApkUploadTimeEdi->clear();
+        FActiveEdi->setChecked(false);
+        const std::optional<QList<TLicenceItem>> Licences
+            = Ok ? TModel(*Session).LoadApplications() : std::nullopt;
+        // The stored choice stays when the list did not come.
+        Ok = Ok && Licences;
+        if (!Ok) {
+            ClearTree();
+            return;
+        }
+        const auto Choice = ChoosePortableApplication(*Licences, FActiveLicName);
+        FLicencesEdi->addItems(Choice.LicNames);
+        FLicencesEdi->setCurrentIndex(Choice.Selected);
+        FActiveLicName = Choice.ActiveLicName;
+        if (FActiveLicName.isEmpty()) {
+            ClearTree();
+            return;
+        }
+        if (const auto Settings = TModel(*Session).LoadAppSettings(FActiveLicName)) {
+            FActiveEdi->setChecked(Settings->Active);
+            FApkNameEdi->setText(Settings->ApkFileName);
+            FApkNameEdi->setToolTip(Settings->ApkComment);
+            FApkVersionEdi->setText(Settings->ApkVersion);
+            if (Settings->ApkUploadTime.Value != 0)
+                FApkUploadTimeEdi->setText(DateTimeToStr(Settings->ApkUploadTime));
+        }
+        DownloadListReload();
+        UpdateSize();
+    });
+    const bool On = Ok && !FActiveLicName.isEmpty();
+    for (QWidget* Control : std::initializer_list<QWidget*> {FLicencesEdi, FActiveEdi,
+             FApkNameEdi, FApkDeleteBtn, FApkVersionEdi, FApkUploadTimeEdi, FTree, FRefreshBtn})
+        Control->setEnabled(On);
+}
+
+void TlxPortable::DoOnUpdateControls()
+{
+    const TlxSession* Session = LiveSession();
+    if ((Session && Session->Connected()) != FConnected)
+        DoOnShow();
+}
+
+void TlxPortable::LoadConfiguration(TCustomIniFile& Cfg)
+{
+    FActiveLicName = Cfg.ReadString(ClassName(), QStringLiteral("ActiveLicName"), QString());
+    FTree->LoadHeaderLayout(Cfg, ClassName());
+}
+
+void TlxPortable::SaveConfiguration(TCustomIniFile& Cfg)
+{
+    Cfg.WriteString(ClassName(), QStringLiteral("ActiveLicName"), FActiveLicName);
+    FTree->SaveHeaderLayout(Cfg, ClassName());
+    SaveTreeLayout(Cfg);
+}
+
+void TlxPortable::SaveTreeLayout(TCustomIniFile& Cfg)
+{
+    // The layout belongs to the application the tree shows, which the choice of another
+    // application has already left.
+    if (FLoaded && !FTreeLicName.isEmpty())
+        FTree->SaveBodyLayout(Cfg, TModel::LayoutSection(ClassName(), FTreeLicName), false);
+}
+
+void TlxPortable::ClearTree()
+{
+    TRegistryIniFile Cfg = FormStorage();
+    SaveTreeLayout(Cfg);
+    FTree->Clear();
+    FTreeLicName.clear();
+    UpdateSize();
+}
+
+void TlxPortable::DownloadListReload()
+{
+    const TlxSession* Session = LiveSession();
+    if (!Session)
+        return;
+    // A list that cannot be read leaves the tree as it was.
+    const std::optional<TPortableDownloadList> List = TModel(*Session).LoadDownloadList(FActiveLicName);
+    if (!List) {
+        // Another application's tree must not stay under this one's name.
+        if (FTreeLicName != FActiveLicName)
+            ClearTree();
+        return;
+    }
+    TRegistryIniFile Cfg = FormStorage();
+    SaveTreeLayout(Cfg);
+    const TUpdating Updating(FUpdate);
+    TModel::BuildTree(FTree->Store(), *List);
+    FTreeLicName = FActiveLicName;
+    FTree->LoadBodyLayout(Cfg, TModel::LayoutSection(ClassName(), FTreeLicName), false);
+    FLoaded = true;
+}
+
+void TlxPortable::UpdateSize()
+{
+    const TModel::TTotals Totals = TModel::UpdateSize(FTree->Store());
+    FStatusBar->Panel(0)->SetText(TModel::UsedText(Totals));
+    FStatusBar->Panel(1)->SetText(TModel::DefaultText(Totals));
+    FTree->viewport()->update();
+}
+
+void TlxPortable::LicencesEdiChange()
+{
+    if (FUpdate || FLicencesEdi->currentIndex() < 0)
+        return;
+    FActiveLicName = FLicencesEdi->currentText();
+    DoOnShow();
+}
+
+void TlxPortable::ActiveEdiClick()
+{
+    const TlxSession* Session = LiveSession();
+    if (FUpdate || !Session)
+        return;
+    // A change the server refused shows what the server kept.
+    if (!TModel(*Session).SetActive(FActiveLicName, FActiveEdi->isChecked())) {
+        const TUpdating Updating(FUpdate);
+        FActiveEdi->setChecked(!FActiveEdi->isChecked());
+    }
+}
+
+void TlxPortable::ApkNameEdiButtonClick()
+{
+    QFileDialog OpenDlg(this);
+    OpenDlg.setObjectName(QStringLiteral("OpenDlg"));
+    OpenDlg.setDefaultSuffix(QStringLiteral("apk"));
+    OpenDlg.setNameFilter(QStringLiteral("APK balíček (*.apk)"));
+    OpenDlg.setFileMode(QFileDialog::ExistingFile);
+    OpenDlg.setOption(QFileDialog::ReadOnly, false);
+    OpenDlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    OpenDlg.setSizeGripEnabled(true);
+    if (OpenDlg.exec() != QDialog::Accepted || OpenDlg.selectedFiles().isEmpty())
+        return;
+    UploadPackage(OpenDlg.selectedFiles().constFirst());
+}
+
+void TlxPortable::UploadPackage(const QString& FileName)
+{
+    int Version = 0;
+    QString Comment;
+    {
+        TInputEditDlg Dialog(this);
+        Dialog.AddInteger(QStringLiteral("Číslo verze"), 60, Version, 0, 0, 0, QString(),
+            TInputParams {ipRequired});
+        Dialog.AddMemo(QStringLiteral("Poznámka"), 200, 100, Comment);
+        if (!Dialog.Execute(QStringLiteral("Nahrát balíček APK")))
+            return;
+    }
+    const TlxSession* Session = LiveSession();
+    if (!Session)
+        return;
+    // The server takes the version as a cardinal: the entered number's bits as they stand.
+    if (TModel(*Session).Upload(FActiveLicName, FileName, quint32(Version), Comment))
+        DoOnShow();
+}
+
+void TlxPortable::ApkDeleteBtnClick()
+{
+    const TlxSession* Session = LiveSession();
+    if (FUpdate || !Session)
+        return;
+    if (TModel(*Session).DeletePackage(FActiveLicName))
+        DoOnShow();
+}
+
+void TlxPortable::RefreshBtnClick()
+{
+    const TlxSession* Session = LiveSession();
+    if (!Session || !TModel(*Session).Refresh(FActiveLicName))
+        return;
+    DownloadListReload();
+    UpdateSize();
+}
+
+void TlxPortable::TreeChecked(TVtNode Each)
+{
+    const TlxSession* Session = LiveSession();
+    if (FUpdate || !Session)
+        return;
+    // A folder's or section's box sets the boxes of every table below it: each of them changes
+    // its use on the server, as a table's own box does.
+    const std::vector<TVtNode> Tables = TModel::TakeChecks(FTree->Store(), Each);
+    for (auto Table = Tables.cbegin(); Table != Tables.cend(); ++Table)
+        if (!TModel(*Session).SetTableUse(FActiveLicName, Node(*Table))) {
+            // The server kept the use of this table and of those not sent yet: so do the boxes.
+            const TUpdating Updating(FUpdate);
+            TModel::RestoreChecks(FTree->Store(), std::vector<TVtNode>(Table, Tables.cend()));
+            break;
+        }
+    UpdateSize();
+}
+
+void TlxPortable::TreeMouseDown(TVtNode Each, TPortableHit Hit)
+{
+    if (!Each)
+        return;
+    const TlxSession* Session = LiveSession();
+    if (!Session)
+        return;
+    const std::vector<TVtNode> Changed = TModel::Click(FTree->Store(), Each, Hit);
+    std::vector<TPortableNodeRec> Records;
+    for (const TVtNode Node : Changed)
+        Records.push_back(this->Node(Node));
+    const std::size_t Sent = TModel(*Session).SendSettings(FActiveLicName, Records);
+    // The flags the server did not take go back to what they were.
+    for (std::size_t Index = Sent; Index < Changed.size(); ++Index) {
+        TPortableNodeRec& Back = Node(Changed[Index]);
+        if (Changed[Index] != Each || Hit == phStateImage)
+            Back.Default = !Back.Default;
+        else if (Hit == phImage)
+            Back.ReadOnly = !Back.ReadOnly;
+        FTree->InvalidateNode(Changed[Index]);
+    }
+    UpdateSize();
+}
+
+TPortableHit TlxPortable::HitAt(TVtNode Each, QPoint Pos) const
+{
+    QRect Cell = FTree->visualRect(FTree->Model().IndexOf(Each, pcSection));
+    if (!Cell.contains(Pos))
+        return phOther;
+    // The cell as the tree draws it: the state image first, then the check box, the image
+    // and the text as the style places them.
+    const int Size = std::min(16, Cell.height());
+    if (TModel::NodeStateImage(Node(Each)) >= 0) {
+        if (Pos.x() >= Cell.left() + 1 && Pos.x() < Cell.left() + 1 + Size)
+            return phStateImage;
+        Cell.setLeft(Cell.left() + Size + 2);
+    }
+    if (TModel::NodeImage(Node(Each)) < 0)
+        return phOther;
+    QStyleOptionViewItem Option;
+    Option.initFrom(FTree);
+    Option.rect = Cell;
+    Option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration
+        | QStyleOptionViewItem::HasDisplay;
+    Option.decorationSize = QSize(Size, Size);
+    Option.text = TModel::CellText(Node(Each), pcSection);
+    const QRect Image = FTree->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &Option, FTree);
+    return Image.contains(Pos) ? phImage : phOther;
+}
+
+bool TlxPortable::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == FTree->viewport() && Event->type() == QEvent::MouseButtonPress) {
+        const QPoint Pos = static_cast<QMouseEvent*>(Event)->position().toPoint();
+        const QModelIndex Index = FTree->indexAt(Pos);
+        const TVtNode Each = FTree->Model().NodeOf(Index);
+        // Only a press on a node's first cell counts.
+        if (Each && Index.column() == pcSection && !FUpdate)
+            TlxSetup::Guarded([&] { TreeMouseDown(Each, HitAt(Each, Pos)); });
+    }
+    return TlxBaseSetupFrame::eventFilter(Watched, Event);
+}

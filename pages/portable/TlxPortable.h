@@ -1,0 +1,91 @@
+#pragma once
+#include "console/TlxBaseSetupFrame.h"
+#include "pages/portable/TlxPortableModel.h"
+
+class QLabel;
+class QPushButton;
+class TcrCheckBox;
+class TcrComboBox;
+class TcrComboEdit;
+class TcrEdit;
+class TcrStatusBar;
+class TcrTreeView;
+
+// The page "Přenosné aplikace": for one portable application of the server at a time, whether it
+// is active on the portable server, its Android package (name, comment as the name's hint,
+// version, upload time) with upload and delete, and its download list as a tree of folders,
+// sections and tables with tri-state check boxes (a table is offered when checked) and the
+// sections' default and read-only flags drawn as images that a press toggles. Every change goes
+// to the server at once. The page loads when shown and when the connection changes; the tree's
+// body layout is kept per application in a section below the page's. Rules and server calls
+// live in TlxPortableModel; every failure is shown with MessageError and leaves the page usable.
+// Main thread.
+class TlxPortable : public TlxBaseSetupFrame
+{
+    Q_OBJECT
+public:
+    static constexpr char kClassName[] = "TlxPortable";
+
+    explicit TlxPortable(QWidget* Owner = nullptr);
+
+    QString ClassName() const override { return QString::fromLatin1(kClassName); }
+    QString Caption() const override { return QStringLiteral("Přenosné aplikace"); }
+    void DoOnShow() override;
+    // Loads again when the connection changed since the last load.
+    void DoOnUpdateControls() override;
+    // "ActiveLicName" and the tree's header layout under the page's section.
+    void LoadConfiguration(TCustomIniFile& Cfg) override;
+    // Also the tree's body layout of the shown application.
+    void SaveConfiguration(TCustomIniFile& Cfg) override;
+
+    const QString& ActiveLicName() const { return FActiveLicName; }
+    TcrTreeView* Tree() const { return FTree; }
+    TPortableNodeRec& Node(TVtNode Node) const;
+
+    // The handlers of the controls (also what the tests press).
+    void LicencesEdiChange();
+    void ActiveEdiClick();
+    // Asks for the package file, then UploadPackage.
+    void ApkNameEdiButtonClick();
+    // Asks for the version and comment of FileName's package, uploads it and loads the page.
+    void UploadPackage(const QString& FileName);
+    void ApkDeleteBtnClick();
+    void RefreshBtnClick();
+    // A check box of the tree changed.
+    void TreeChecked(TVtNode Node);
+    // A press on the first cell of Node, on the part Hit.
+    void TreeMouseDown(TVtNode Node, TPortableHit Hit);
+    // The part of a node's first cell at Pos of the tree's viewport.
+    TPortableHit HitAt(TVtNode Node, QPoint Pos) const;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void BuildTree();
+    void DownloadListReload();
+    void UpdateSize();
+    void ClearTree();
+    // Keeps the body layout of the tree shown (if any) under its application.
+    void SaveTreeLayout(TCustomIniFile& Cfg);
+
+    bool FLoaded = false;  // a download list was shown once
+    bool FConnected = false;  // the session's Connected as the page last loaded
+    QString FActiveLicName;  // the chosen application's identifier; kept in the settings
+    bool FUpdate = false;  // the controls are being filled: their change events do nothing
+    QString FTreeLicName;  // the application whose download list the tree shows
+
+    QLabel* FLabel1 = nullptr;
+    TcrComboBox* FLicencesEdi = nullptr;
+    TcrCheckBox* FActiveEdi = nullptr;
+    QLabel* FLabel3 = nullptr;
+    TcrComboEdit* FApkNameEdi = nullptr;
+    QPushButton* FApkDeleteBtn = nullptr;
+    QLabel* FLabel5 = nullptr;
+    TcrEdit* FApkVersionEdi = nullptr;
+    QLabel* FLabel4 = nullptr;
+    TcrEdit* FApkUploadTimeEdi = nullptr;
+    TcrTreeView* FTree = nullptr;
+    TcrStatusBar* FStatusBar = nullptr;
+    QPushButton* FRefreshBtn = nullptr;
+};

@@ -1,0 +1,442 @@
+#include "pages/portable/TlxPortableModel.h"
+
+#include "console/TlxSession.h"
+#include "console/soap/AscCodecs.h"
+#include "console/soap/EnumNames.h"
+#include "foundation/Base64.h"
+#include "foundation/Exception.h"
+#include "foundation/Hashes.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/Streams.h"
+#include "foundation/TextForms.h"
+#include "foundation/TextRules.h"
+#include "foundation/Tokens.h"
+#include "pages/shared/XmlFields.h"
+#include "platform/vtree/VtNodeStore.h"
+#include "ui/reports/Progress.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Images of the shared image list: a read-only and a writeable section, a default section and
+// one that is not.
+constexpr int kReadOnlyImage = 66;
+constexpr int kWriteableImage = 64;
+constexpr int kDefaultImage = 82;
+constexpr int kNotDefaultImage = 83;
+
+TPortableNodeRec& Rec(TVtNodeStore& Nodes, TVtNode Node)
+{
+    return Nodes.NodeData<TPortableNodeRec>(Node);
+}
+
+// The child of Parent whose key is Key ignoring case; a new one when there is none.
+TVtNode FolderOf(TVtNodeStore& Nodes, TVtNode Parent, const QString& Key)
+{
+    for (TVtNode Child = Nodes.GetFirstChild(Parent); Child; Child = Nodes.GetNextSibling(Child)) {
+        const TPortableNodeRec& Each = Rec(Nodes, Child);
+        if (!Each.IsTable() && AnsiSameText(Each.Key, Key))
+            return Child;
+    }
+    return Nodes.AddChild(Parent);
+}
+
+TVtNode AddCheckedChild(TVtNodeStore& Nodes, TVtNode Parent)
+{
+    const TVtNode Node = Nodes.AddChild(Parent);
+    Nodes.SetCheckType(Node, ctTriStateCheckBox);
+    return Node;
+}
+
+// Splits off the part of Path before the first "\".
+QString TakeFirst(QString& Path)
+{
+    const qsizetype At = Path.indexOf(QLatin1Char('\\'));
+    const QString First = Path.left(At);
+    Path.remove(0, At + 1);
+    return First;
+}
+
+// Walks the children of Node: the sizes of the non-table nodes and the totals.
+std::int64_t WalkSizes(
+    TVtNodeStore& Nodes, TVtNode Node, bool InDefault, TlxPortableModel::TTotals& Totals)
+{
+    std::int64_t Total = 0;
+    for (TVtNode Child = Nodes.GetFirstChild(Node); Child; Child = Nodes.GetNextSibling(Child)) {
+        TPortableNodeRec& Each = Rec(Nodes, Child);
+        if (Each.IsTable()) {
+            Total += Each.Size;
+            if (Each.Use) {
+                Totals.Used += Each.Size;
+                if (InDefault && !IsPartialFile(Each.Layer, Each.FileType))
+                    Totals.Default += Each.Size;
+            }
+            continue;
+        }
+        Each.Size = WalkSizes(Nodes, Child, Each.Default, Totals);
+        Total += Rec(Nodes, Child).Size;
+    }
+    return Total;
+}
+
+// The box of a node with children: checked or unchecked when all its children's boxes are,
+// mixed otherwise; unchecked without children.
+TVtCheckState StateOfChildren(TVtNodeStore& Nodes, TVtNode Node)
+{
+    bool AnyChecked = false;
+    bool AnyUnchecked = false;
+    for (TVtNode Child = Nodes.GetFirstChild(Node); Child; Child = Nodes.GetNextSibling(Child)) {
+        const TVtCheckState State = Nodes.CheckState(Child);
+        AnyChecked = AnyChecked || State != csUncheckedNormal;
+        AnyUnchecked = AnyUnchecked || State != csCheckedNormal;
+    }
+    return AnyChecked && AnyUnchecked ? csMixedNormal
+        : AnyChecked                  ? csCheckedNormal
+                                      : csUncheckedNormal;
+}
+
+// Sets the boxes of the nodes below Node that have children from their children's, deepest first.
+void SetBoxesFromChildren(TVtNodeStore& Nodes, TVtNode Node)
+{
+    for (TVtNode Child = Nodes.GetFirstChild(Node); Child; Child = Nodes.GetNextSibling(Child)) {
+        if (Nodes.GetFirstChild(Child)) {
+            SetBoxesFromChildren(Nodes, Child);
+            Nodes.SetCheckStateDirect(Child, StateOfChildren(Nodes, Child));
+        }
+    }
+}
+
+}  // namespace
+
+QString TlxPortableModel::LayoutSection(const QString& PageSection, const QString& LicName)
+{
+    // "." is escaped too, so that no identifier becomes a "." or ".." key.
+    return PageSection + QLatin1Char('\\')
+        + QString::fromLatin1(QUrl::toPercentEncoding(LicName, QByteArray(), QByteArray(".")));
+}
+
+TlxPortableModel::TAppSettings TlxPortableModel::ReadAppSettings(
+    const QString& Document, const QString& LicName)
+{
+    const auto Root
+        = AnswerRoot(Document, QStringLiteral("nastavení přenosné aplikace %1").arg(LicName));
+    TAppSettings Settings;
+    Settings.Active = Root->ReadBoolean(QStringLiteral("Active"), 0, false);
+    Settings.ApkFileName = Root->ReadStr(QStringLiteral("ApkFileName"), 0, QString());
+    Settings.ApkComment = Root->ReadStr(QStringLiteral("ApkComment"), 0, QString());
+    Settings.ApkVersion = Root->ReadStr(QStringLiteral("ApkVersion"), 0, QString());
+    Settings.ApkUploadTime = Root->ReadDateTime(QStringLiteral("ApkUploadTime"), 0, TDateTime());
+    return Settings;
+}
+
+void TlxPortableModel::BuildTree(TVtNodeStore& Nodes, const TPortableDownloadList& List)
+{
+    if (!Nodes.HasNodeData())
+        Nodes.SetNodeDataType<TPortableNodeRec>();
+    Nodes.BeginUpdate();
+    Nodes.Clear();
+    for (const TPortableDownloadSection& Section : List) {
+        QString KeyPath = JoinStr(SignText(LayerSigns, Section.Layer), Section.Section,
+            QStringLiteral("\\"));
+        QString CapPath = JoinStr(CaptionText(LayerCaptions, Section.Layer), Section.SectionName,
+            QStringLiteral("\\"));
+        TVtNode Parent;
+        while (KeyPath.contains(QLatin1Char('\\'))) {
+            const QString Key = TakeFirst(KeyPath);
+            const QString Caption = TakeFirst(CapPath);
+            const TVtNode Folder = FolderOf(Nodes, Parent, Key);
+            Nodes.SetCheckType(Folder, ctTriStateCheckBox);
+            TPortableNodeRec& Each = Rec(Nodes, Folder);
+            Each.Key = Key;
+            Each.Caption = Caption;
+            Each.Layer = Section.Layer;
+            Parent = Folder;
+        }
+        const TVtNode SectionNode = AddCheckedChild(Nodes, Parent);
+        TPortableNodeRec& Head = Rec(Nodes, SectionNode);
+        Head.Key = KeyPath;
+        Head.Caption = CapPath;
+        Head.Layer = Section.Layer;
+        Head.Section = Section.Section;
+        Head.Default = Section.Default;
+        Head.ReadOnly = Section.ReadOnly;
+        for (const TPortableDownloadTable& Table : Section.Tables) {
+            const TVtNode Node = AddCheckedChild(Nodes, SectionNode);
+            TPortableNodeRec& Each = Rec(Nodes, Node);
+            Each.Layer = Section.Layer;
+            Each.Section = Section.Section;
+            Each.Caption = Table.TableName;
+            Each.TableName = Table.TableName;
+            Each.Use = Table.Use;
+            Each.Size = Table.Size;
+            Each.Time = Table.Time;
+            Each.Version = Table.Version;
+            Each.FileType = Table.FileType;
+            Nodes.SetCheckStateDirect(Node, Table.Use ? csCheckedNormal : csUncheckedNormal);
+        }
+    }
+    Nodes.OnCompareNodes = [&Nodes](TVtNode Left, TVtNode Right, int) {
+        return CompareNodes(Rec(Nodes, Left), Rec(Nodes, Right));
+    };
+    SetBoxesFromChildren(Nodes, TVtNode());
+    Nodes.SortTree(pcSection, sdAscending);
+    Nodes.EndUpdate();
+}
+
+TlxPortableModel::TTotals TlxPortableModel::UpdateSize(TVtNodeStore& Nodes)
+{
+    TTotals Totals;
+    if (Nodes.HasNodeData())
+        WalkSizes(Nodes, TVtNode(), true, Totals);
+    return Totals;
+}
+
+QString TlxPortableModel::UsedText(const TTotals& Totals)
+{
+    return QStringLiteral("Celkem vystaveno: ") + SizeToText(Totals.Used);
+}
+
+QString TlxPortableModel::DefaultText(const TTotals& Totals)
+{
+    return QStringLiteral("Default: ") + SizeToText(Totals.Default);
+}
+
+QString TlxPortableModel::CellText(const TPortableNodeRec& Node, int Column)
+{
+    switch (Column) {
+    case pcSection:
+        return Node.Caption;
+    case pcLayer:
+        return SignText(LayerSigns, Node.Layer);
+    case pcSize:
+        return (IsPartialFile(Node.Layer, Node.FileType) ? QStringLiteral("* ") : QString())
+            + FormatNumber(std::round(double(Node.Size) / 1024), 0, false);
+    case pcTime:
+        return Node.IsTable() ? DateTimeToStr(Node.Time) : QString();
+    case pcVersion:
+        return Node.IsTable() ? QStringLiteral("%1.%2").arg(Node.Version.Major).arg(Node.Version.Minor)
+                              : QString();
+    case pcFileType:
+        return Node.IsTable() ? CaptionText(IdaFileTypeDescriptions, Node.FileType) : QString();
+    default:
+        return QString();
+    }
+}
+
+int TlxPortableModel::NodeImage(const TPortableNodeRec& Node)
+{
+    if (Node.IsTable() || Node.Layer != ltGrf || Node.Section.isEmpty())
+        return -1;
+    return Node.ReadOnly ? kReadOnlyImage : kWriteableImage;
+}
+
+int TlxPortableModel::NodeStateImage(const TPortableNodeRec& Node)
+{
+    if (Node.IsTable())
+        return -1;
+    return Node.Default ? kDefaultImage : kNotDefaultImage;
+}
+
+int TlxPortableModel::CompareNodes(const TPortableNodeRec& Left, const TPortableNodeRec& Right)
+{
+    if (Left.IsTable() != Right.IsTable())
+        return Left.IsTable() ? -1 : 1;
+    return AnsiCompareText(Left.Caption, Right.Caption);
+}
+
+QString TlxPortableModel::NodeName(const TPortableNodeRec& Node)
+{
+    if (Node.IsTable())
+        return Node.TableName;
+    if (!Node.Section.isEmpty())
+        return Node.Key;
+    return SignText(LayerSigns, Node.Layer);
+}
+
+std::vector<TVtNode> TlxPortableModel::Click(TVtNodeStore& Nodes, TVtNode Node, TPortableHit Hit)
+{
+    std::vector<TVtNode> Changed;
+    TPortableNodeRec& Clicked = Rec(Nodes, Node);
+    if (Hit == phImage) {
+        Clicked.ReadOnly = !Clicked.ReadOnly;
+    } else if (Hit == phStateImage) {
+        Clicked.Default = !Clicked.Default;
+        if (Clicked.Default) {
+            for (TVtNode Up = Nodes.Parent(Node); Up && !Rec(Nodes, Up).Default;
+                 Up = Nodes.Parent(Up)) {
+                Rec(Nodes, Up).Default = true;
+                Changed.push_back(Up);
+            }
+        } else {
+            // Depth first; a child without Default is not descended into.
+            std::vector<TVtNode> Stack;
+            const auto PushDefaultChildren = [&](TVtNode Parent) {
+                std::vector<TVtNode> Children;
+                for (TVtNode Child = Nodes.GetFirstChild(Parent); Child;
+                     Child = Nodes.GetNextSibling(Child))
+                    if (Rec(Nodes, Child).Default)
+                        Children.push_back(Child);
+                Stack.insert(Stack.end(), Children.rbegin(), Children.rend());
+            };
+            PushDefaultChildren(Node);
+            while (!Stack.empty()) {
+                const TVtNode Down = Stack.back();
+                Stack.pop_back();
+                Rec(Nodes, Down).Default = false;
+                Changed.push_back(Down);
+                PushDefaultChildren(Down);
+            }
+        }
+    }
+    for (const TVtNode Each : Changed)
+        Nodes.InvalidateNode(Each);
+    Nodes.InvalidateNode(Node);
+    Changed.push_back(Node);
+    return Changed;
+}
+
+std::vector<TVtNode> TlxPortableModel::TakeChecks(TVtNodeStore& Nodes, TVtNode Node)
+{
+    std::vector<TVtNode> Tables;
+    const auto Take = [&](TVtNode Each) {
+        TPortableNodeRec& Table = Rec(Nodes, Each);
+        const TVtCheckState Check = Nodes.CheckState(Each);
+        const bool Checked = Check == csCheckedNormal || Check == csCheckedPressed;
+        if (!Table.IsTable() || Table.Use == Checked)
+            return;
+        Table.Use = Checked;
+        Tables.push_back(Each);
+    };
+    Take(Node);
+    for (TVtNode Each = Nodes.GetNext(Node); Each && Nodes.IsInSubtree(Each, Node);
+         Each = Nodes.GetNext(Each))
+        Take(Each);
+    return Tables;
+}
+
+void TlxPortableModel::RestoreChecks(TVtNodeStore& Nodes, const std::vector<TVtNode>& Tables)
+{
+    for (const TVtNode Table : Tables) {
+        TPortableNodeRec& Each = Rec(Nodes, Table);
+        Each.Use = !Each.Use;
+        Nodes.SetCheckStateDirect(Table, Each.Use ? csCheckedNormal : csUncheckedNormal);
+    }
+    for (const TVtNode Table : Tables)
+        for (TVtNode Up = Nodes.Parent(Table); Up; Up = Nodes.Parent(Up))
+            Nodes.SetCheckStateDirect(Up, StateOfChildren(Nodes, Up));
+}
+
+TlxPortableModel::TlxPortableModel(const TlxSession& Session)
+    : FSession(Session)
+{
+}
+
+std::optional<bool> TlxPortableModel::ServerIsRunning() const
+{
+    return FSession.Call([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+        return Lumerix.PortableServerIsRunning(ClientId, Auth);
+    });
+}
+
+std::optional<QList<TLicenceItem>> TlxPortableModel::LoadApplications() const
+{
+    return FSession.Call([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+        return ReadLicenceList(Lumerix.GetLicenceList(ClientId, Auth));
+    });
+}
+
+std::optional<TlxPortableModel::TAppSettings> TlxPortableModel::LoadAppSettings(
+    const QString& LicName) const
+{
+    return FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+        return ReadAppSettings(Lumerix.GetPortableAppSettings(ClientId, Auth, LicName), LicName);
+    });
+}
+
+bool TlxPortableModel::SetActive(const QString& LicName, bool Active) const
+{
+    return FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+        Lumerix.SetPortableAppActive(ClientId, Auth, LicName, Active);
+    });
+}
+
+bool TlxPortableModel::DeletePackage(const QString& LicName) const
+{
+    return FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+        Lumerix.PortableDeleteApkPackage(ClientId, Auth, LicName);
+    });
+}
+
+std::optional<TPortableDownloadList> TlxPortableModel::LoadDownloadList(const QString& LicName) const
+{
+    return FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+        const auto Stream
+            = DecodeTextToNewIStream(Lumerix.GetPortableDownloadList(ClientId, Auth, LicName));
+        return PortableDownloadListFromStream(Stream.get());
+    });
+}
+
+bool TlxPortableModel::SetTableUse(const QString& LicName, const TPortableNodeRec& Table) const
+{
+    return FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+        Lumerix.SetPortableDownloadListTableUse(
+            ClientId, Auth, LicName, Table.Layer, Table.Section, Table.TableName, Table.Use);
+    });
+}
+
+std::size_t TlxPortableModel::SendSettings(
+    const QString& LicName, const std::vector<TPortableNodeRec>& Nodes) const
+{
+    std::size_t Sent = 0;
+    FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+        for (const TPortableNodeRec& Node : Nodes) {
+            Lumerix.SetPortableDownloadListSettings(
+                ClientId, Auth, LicName, Node.Layer, Node.Section, Node.Default, Node.ReadOnly);
+            ++Sent;
+        }
+    });
+    return Sent;
+}
+
+bool TlxPortableModel::Refresh(const QString& LicName) const
+{
+    const TProgressLevel Level(pmCursor, 0, QStringLiteral("Aktualizace tabulky souborů ke stažení"));
+    return FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+        Lumerix.PortableDownloadListRefresh(ClientId, Auth, LicName);
+    });
+}
+
+bool TlxPortableModel::Upload(const QString& LicName, const QString& FileName, quint32 Version,
+    const QString& Comment) const
+{
+    const QString Name = QFileInfo(FileName).fileName();
+    return FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+        Lumerix.PortableApkPackageUploadStart(ClientId, Auth, LicName, Name);
+        {
+            TFileStream File(FileName, fmOpenRead);
+            QByteArray Buffer(kApkPartSize, Qt::Uninitialized);
+            // The progress counts bytes; a file beyond its range fills the bar early.
+            const std::int64_t Size = File.GetSize();
+            const TProgressLevel Level(pmProgress,
+                int(std::min<std::int64_t>(Size, std::numeric_limits<int>::max())),
+                QStringLiteral("Nahrávám ") + Name);
+            std::int64_t Read = 0;
+            do {
+                Read = File.Read(Buffer.data(), kApkPartSize);
+                if (Read > 0) {
+                    Lumerix.PortableApkPackageUploadPart(
+                        ClientId, Auth, LicName, Name, EncodeBinToText(Buffer.constData(), Read));
+                    ProgressStep(int(Read), false);
+                }
+            } while (Read == kApkPartSize);
+        }
+        Lumerix.PortableApkPackageUploadAccept(ClientId, Auth, LicName, Name,
+            FileSizeByName(FileName), FileAdler32(FileName, 1), Version, Comment);
+    });
+}

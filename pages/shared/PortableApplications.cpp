@@ -1,0 +1,22 @@
+#include "pages/shared/PortableApplications.h"
+
+#include "foundation/TextRules.h"
+
+TPortableApplicationChoice ChoosePortableApplication(
+    const QList<TLicenceItem>& Licences, const QString& Stored)
+{
+    TPortableApplicationChoice Choice;
+    for (const TLicenceItem& Licence : Licences) {
+        if (!Licence.AppPlatforms.Contains(apPortable))
+            continue;
+        if (SameText(Licence.LicName, Stored))
+            Choice.Selected = int(Choice.LicNames.size());
+        Choice.LicNames.append(Licence.LicName);
+    }
+    if (Choice.LicNames.isEmpty())
+        return Choice;
+    if (Choice.Selected < 0)
+        Choice.Selected = 0;
+    Choice.ActiveLicName = Choice.LicNames[Choice.Selected];
+    return Choice;
+}

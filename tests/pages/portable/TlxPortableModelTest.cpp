@@ -1,0 +1,266 @@
+#include "pages/portable/TlxPortableModel.h"
+
+#include "foundation/Exception.h"
+#include "pages/shared/XmlFields.h"
+#include "platform/vtree/VtNodeStore.h"
+#include "tests/server/areas/Portable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TPortableNodeRec& Rec(TVtNodeStore& Nodes, TVtNode Node)
+{
+    return Nodes.NodeData<TPortableNodeRec>(Node);
+}
+
+// The tree as lines of captions, indented by two blanks per level, in tree order.
+QStringList Outline(TVtNodeStore& Nodes)
+{
+    QStringList Lines;
+    for (TVtNode Node = Nodes.GetFirst(); Node; Node = Nodes.GetNext(Node))
+        Lines << QString(int(Nodes.Level(Node)) * 2, QLatin1Char(' ')) + Rec(Nodes, Node).Caption;
+    return Lines;
+}
+
+// The node of that caption (the first in tree order).
+TVtNode Find(TVtNodeStore& Nodes, const QString& Caption)
+{
+    for (TVtNode Node = Nodes.GetFirst(); Node; Node = Nodes.GetNext(Node))
+        if (Rec(Nodes, Node).Caption == Caption)
+            return Node;
+    ADD_FAILURE() << Caption.toStdString();
+    return TVtNode();
+}
+
+QStringList Captions(TVtNodeStore& Nodes, const std::vector<TVtNode>& List)
+{
+    QStringList Names;
+    for (const TVtNode Node : List)
+        Names << Rec(Nodes, Node).Caption;
+    return Names;
+}
+
+class PortableTree : public testing::Test
+{
+protected:
+    void SetUp() override { TlxPortableModel::BuildTree(Nodes, SamplePortableDownloadList()); }
+
+    TVtNode Node(const char* Caption) { return Find(Nodes, QString::fromUtf8(Caption)); }
+
+    TVtNodeStore Nodes;
+};
+
+}  // namespace
+
+TEST(PortableModel, TheLayoutSectionHoldsTheIdentifierEscaped)
+{
+    const struct
+    {
+        const char* LicName;
+        const char* Section;
+    } Cases[] = {
+        {"MESTO", "TlxPortable\\MESTO"},
+        {"voda_2-a~", "TlxPortable\\voda_2-a~"},
+        {"..", "TlxPortable\\%2E%2E"},
+        {"a\\b", "TlxPortable\\a%5Cb"},
+        {"../x", "TlxPortable\\%2E%2E%2Fx"},
+        {"Vodárna 1%", "TlxPortable\\Vod%C3%A1rna%201%25"},
+        {"", "TlxPortable\\"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.LicName);
+        EXPECT_EQ(TlxPortableModel::LayoutSection(
+                      QStringLiteral("TlxPortable"), QString::fromUtf8(Case.LicName)),
+            QString::fromUtf8(Case.Section));
+    }
+}
+
+TEST(PortableModel, ReadsTheApplicationSettings)
+{
+    // Names match ignoring letter case; the time is missing.
+    const QString Document = DocumentText(QStringLiteral("x"), [](IXmlNode& Root) {
+        Root.WriteBoolean(QStringLiteral("active"), true);
+        Root.WriteStr(QStringLiteral("ApkFileName"), QStringLiteral("a.apk"));
+        Root.WriteStr(QStringLiteral("apkcomment"), QStringLiteral("c"));
+        Root.WriteStr(QStringLiteral("ApkVersion"), QStringLiteral("7"));
+    });
+    const auto Settings = TlxPortableModel::ReadAppSettings(Document, QStringLiteral("MESTO"));
+    EXPECT_TRUE(Settings.Active);
+    EXPECT_EQ(Settings.ApkFileName, QStringLiteral("a.apk"));
+    EXPECT_EQ(Settings.ApkComment, QStringLiteral("c"));
+    EXPECT_EQ(Settings.ApkVersion, QStringLiteral("7"));
+    EXPECT_EQ(Settings.ApkUploadTime.Value, 0);
+    EXPECT_THROW(TlxPortableModel::ReadAppSettings(QStringLiteral("<x><y></x>"), QStringLiteral("M")),
+        Exception);
+}
+
+TEST_F(PortableTree, SectionsShareTheirFoldersAndTablesGoFirst)
+{
+    EXPECT_EQ(Outline(Nodes),
+        (QStringList {
+            QStringLiteral("Aplikační soubory"),
+            QStringLiteral("  Městská zeleň"),
+            QStringLiteral("    Stromy.grf"),
+            QStringLiteral("  Vodovody a kanalizace"),
+            QStringLiteral("    Kanalizace"),
+            QStringLiteral("      Kanal.grf"),
+            QStringLiteral("      KanalInfo.grf"),
+            QStringLiteral("    Vodovod"),
+            QStringLiteral("      Vodovod.grf"),
+            QStringLiteral("      Vodovod.pile"),
+            QStringLiteral("Mapový podklad"),
+            QStringLiteral("  Mapa.dig"),
+            QStringLiteral("  Mapa.pile"),
+            QStringLiteral("Referenční soubory"),
+            QStringLiteral("  Ortofoto"),
+        }));
+    const TPortableNodeRec& Folder = Rec(Nodes, Node("Vodovody a kanalizace"));
+    EXPECT_EQ(Folder.Key, QStringLiteral("voz"));
+    EXPECT_TRUE(Folder.Section.isEmpty());
+    const TPortableNodeRec& Section = Rec(Nodes, Node("Kanalizace"));
+    EXPECT_EQ(Section.Key, QStringLiteral("kanal"));
+    EXPECT_EQ(Section.Section, QStringLiteral("voz\\kanal"));
+    EXPECT_TRUE(Section.Default);
+    EXPECT_EQ(Nodes.CheckType(Node("Vodovody a kanalizace")), ctTriStateCheckBox);
+    EXPECT_EQ(Nodes.CheckState(Node("Vodovod.pile")), csUncheckedNormal);
+    EXPECT_EQ(Nodes.CheckState(Node("Vodovod.grf")), csCheckedNormal);
+    // The boxes above the tables show theirs.
+    EXPECT_EQ(Nodes.CheckState(Node("Vodovod")), csMixedNormal);
+    EXPECT_EQ(Nodes.CheckState(Node("Kanalizace")), csCheckedNormal);
+    EXPECT_EQ(Nodes.CheckState(Node("Vodovody a kanalizace")), csMixedNormal);
+    EXPECT_EQ(Nodes.CheckState(Node("Mapový podklad")), csCheckedNormal);
+    EXPECT_EQ(Nodes.CheckState(Node("Ortofoto")), csUncheckedNormal);
+
+    // Two sections of one path each get their own node under the shared folders.
+    TPortableDownloadList Twice = SamplePortableDownloadList().mid(1, 1);
+    Twice.append(Twice.first());
+    TVtNodeStore Other;
+    TlxPortableModel::BuildTree(Other, Twice);
+    EXPECT_EQ(Outline(Other).count(QStringLiteral("    Kanalizace")), 2);
+    EXPECT_EQ(Outline(Other).count(QStringLiteral("  Vodovody a kanalizace")), 1);
+}
+
+TEST_F(PortableTree, CellsImagesAndNames)
+{
+    struct TCellCase
+    {
+        const char* Caption;
+        const char* Size;
+        const char* Layer;
+        int Image;
+        int StateImage;
+        const char* Name;
+    };
+    const TCellCase Cases[] = {
+        {"Mapa.pile", "* 716 800", "DIG", -1, -1, "Mapa.pile"},
+        {"Mapa.dig", "47 104", "DIG", -1, -1, "Mapa.dig"},
+        {"Vodovod", "", "GRF", 66, 83, "vodovod"},
+        {"Kanalizace", "", "GRF", 64, 82, "kanal"},
+        {"Vodovody a kanalizace", "", "GRF", -1, 83, "GRF"},
+        {"Mapový podklad", "", "DIG", -1, 82, "DIG"},
+        {"Ortofoto", "", "REF", -1, 83, "orto"},
+    };
+    for (const TCellCase& Case : Cases) {
+        SCOPED_TRACE(Case.Caption);
+        const TPortableNodeRec& Each = Rec(Nodes, Node(Case.Caption));
+        if (*Case.Size) {
+            EXPECT_EQ(TlxPortableModel::CellText(Each, pcSize), QString::fromUtf8(Case.Size));
+        }
+        EXPECT_EQ(TlxPortableModel::CellText(Each, pcLayer), QString::fromUtf8(Case.Layer));
+        EXPECT_EQ(TlxPortableModel::NodeImage(Each), Case.Image);
+        EXPECT_EQ(TlxPortableModel::NodeStateImage(Each), Case.StateImage);
+        EXPECT_EQ(TlxPortableModel::NodeName(Each), QString::fromUtf8(Case.Name));
+    }
+    const TPortableNodeRec& Table = Rec(Nodes, Node("Kanal.grf"));
+    EXPECT_EQ(TlxPortableModel::CellText(Table, pcVersion), QStringLiteral("4.2"));
+    EXPECT_FALSE(TlxPortableModel::CellText(Table, pcTime).isEmpty());
+    EXPECT_FALSE(TlxPortableModel::CellText(Table, pcFileType).isEmpty());
+    EXPECT_TRUE(TlxPortableModel::CellText(Rec(Nodes, Node("Vodovod")), pcTime).isEmpty());
+    // A file type beyond the table shows its number rather than reading past the table.
+    TPortableNodeRec Odd = Table;
+    Odd.FileType = TidaFileType(200);
+    EXPECT_EQ(TlxPortableModel::CellText(Odd, pcFileType), QStringLiteral("(200)"));
+}
+
+TEST_F(PortableTree, TotalsCountOfferedTablesAndWholeFilesOfDefaultBranches)
+{
+    TlxPortableModel::TTotals Totals = TlxPortableModel::UpdateSize(Nodes);
+    // Offered: everything but Vodovod.pile and Stromy.grf.
+    EXPECT_EQ(Totals.Used, 48234496 + 734003200 + 5242880 + 262144 + 7340032);
+    // Default: a table counts by its own section's flag (the folders' do not matter); the pile
+    // of the map layer counts in part only.
+    EXPECT_EQ(Totals.Default, 48234496 + 5242880 + 262144);
+    EXPECT_EQ(Rec(Nodes, Node("Vodovod")).Size, 7340032 + 104857600);
+    EXPECT_EQ(Rec(Nodes, Node("Ortofoto")).Size, 0);
+
+    TlxPortableModel::Click(Nodes, Node("Kanalizace"), phStateImage);
+    TlxPortableModel::Click(Nodes, Node("Vodovod"), phStateImage);
+    Totals = TlxPortableModel::UpdateSize(Nodes);
+    EXPECT_EQ(Totals.Default, 48234496 + 7340032);
+    EXPECT_EQ(TlxPortableModel::UsedText({1024, 0}), QStringLiteral("Celkem vystaveno: 1 KB"));
+    EXPECT_EQ(TlxPortableModel::DefaultText({}), QStringLiteral("Default: 0 B"));
+
+    TVtNodeStore Empty;
+    TlxPortableModel::BuildTree(Empty, {});
+    Totals = TlxPortableModel::UpdateSize(Empty);
+    EXPECT_EQ(Totals.Used, 0);
+    EXPECT_EQ(Totals.Default, 0);
+}
+
+TEST_F(PortableTree, PressesToggleFlagsAndCarryDefaultUpAndDown)
+{
+    const struct
+    {
+        const char* Caption;
+        TPortableHit Hit;
+        QStringList Sent;  // the nodes to send, in order
+        bool Default;  // the pressed node's flags afterwards
+        bool ReadOnly;
+    } Steps[] = {
+        // Off: no descendant has the flag.
+        {"Kanalizace", phStateImage, {QStringLiteral("Kanalizace")}, false, false},
+        // On: every ancestor up to the first that has it.
+        {"Kanalizace", phStateImage,
+            {QStringLiteral("Vodovody a kanalizace"), QStringLiteral("Aplikační soubory"),
+                QStringLiteral("Kanalizace")},
+            true, false},
+        {"Městská zeleň", phStateImage, {QStringLiteral("Městská zeleň")}, true, false},
+        // Off on the layer folder: depth first through the nodes that have it, the folder last.
+        {"Aplikační soubory", phStateImage,
+            {QStringLiteral("Městská zeleň"), QStringLiteral("Vodovody a kanalizace"),
+                QStringLiteral("Kanalizace"), QStringLiteral("Aplikační soubory")},
+            false, false},
+        {"Vodovod", phImage, {QStringLiteral("Vodovod")}, false, false},
+        {"Vodovod", phImage, {QStringLiteral("Vodovod")}, false, true},
+        // A press elsewhere changes nothing and still sends the pressed node, a table too.
+        {"Vodovod", phOther, {QStringLiteral("Vodovod")}, false, true},
+        {"Vodovod.grf", phOther, {QStringLiteral("Vodovod.grf")}, false, false},
+    };
+    int Index = 0;
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(testing::Message() << "step " << Index++ << " " << Step.Caption);
+        const TVtNode Pressed = Node(Step.Caption);
+        EXPECT_EQ(Captions(Nodes, TlxPortableModel::Click(Nodes, Pressed, Step.Hit)), Step.Sent);
+        EXPECT_EQ(Rec(Nodes, Pressed).Default, Step.Default);
+        EXPECT_EQ(Rec(Nodes, Pressed).ReadOnly, Step.ReadOnly);
+    }
+}
+
+TEST_F(PortableTree, ChecksBecomeTheTablesUseAndGoBack)
+{
+    // Unchecking a section through the store unchecks its tables: both are taken.
+    ASSERT_TRUE(Nodes.SetCheckState(Node("Kanalizace"), csUncheckedNormal));
+    const std::vector<TVtNode> Taken = TlxPortableModel::TakeChecks(Nodes, Node("Kanalizace"));
+    EXPECT_EQ(Captions(Nodes, Taken),
+        (QStringList {QStringLiteral("Kanal.grf"), QStringLiteral("KanalInfo.grf")}));
+    EXPECT_FALSE(Rec(Nodes, Node("Kanal.grf")).Use);
+    EXPECT_TRUE(TlxPortableModel::TakeChecks(Nodes, Node("Kanalizace")).empty());
+
+    TlxPortableModel::RestoreChecks(Nodes, {Taken[1]});
+    EXPECT_TRUE(Rec(Nodes, Node("KanalInfo.grf")).Use);
+    EXPECT_EQ(Nodes.CheckState(Node("KanalInfo.grf")), csCheckedNormal);
+    EXPECT_EQ(Nodes.CheckState(Node("Kanalizace")), csMixedNormal);
+    TlxPortableModel::RestoreChecks(Nodes, {Taken[0]});
+    EXPECT_EQ(Nodes.CheckState(Node("Kanalizace")), csCheckedNormal);
+}

@@ -1,0 +1,581 @@
+#include "pages/portable/TlxPortable.h"
+
+#include "console/TRegistryIniFile.h"
+#include "foundation/Base64.h"
+#include "foundation/Hashes.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/TextForms.h"
+#include "platform/vtree/VtNodeStore.h"
+#include "tests/pages/PageFixture.h"
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/controls/TcrComboEdit.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrMemo.h"
+#include "ui/controls/TcrNumericEdit.h"
+#include "ui/controls/TcrStatusBar.h"
+#include "ui/dialogs/InputEditDlg.h"
+#include "ui/reports/Progress.h"
+#include "ui/trees/TcrCustomTreeView.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+const QString kTown = QStringLiteral("MESTO");
+const QString kWater = QStringLiteral("VODA");
+
+// The progress window of the run, recording what the upload reports; Step runs after each step.
+class TRecordingProgress : public TProgressWindow
+{
+public:
+    TRecordingProgress(QStringList& Calls, std::function<void()> Step)
+        : FCalls(Calls)
+        , FStep(std::move(Step))
+    {
+    }
+    void ProgressInit(TProgressMode Mode, int Count, const QString& Caption, const QString&) override
+    {
+        FCalls << QStringLiteral("init %1 %2 %3").arg(int(Mode)).arg(Count).arg(Caption);
+    }
+    void ProgressDone() override { FCalls << QStringLiteral("done"); }
+    void ProgressMessage(const QString&) override { }
+    void ProgressIncrement(int Step, bool) override
+    {
+        FCalls << QStringLiteral("step %1").arg(Step);
+        if (FStep)
+            FStep();
+    }
+
+private:
+    QStringList& FCalls;
+    std::function<void()> FStep;
+};
+
+class PortablePage : public TPageFixture
+{
+protected:
+    void TearDown() override
+    {
+        SetProgressWindowFactory({});
+        TPageFixture::TearDown();
+    }
+
+    // A console with the portable page alone, logged in over Kind; Stored is the application
+    // that the page's settings hold.
+    TlxPortable* Open(TLoginKind Kind = lkDirect, const QString& Stored = QString())
+    {
+        TRegistryIniFile(QStringLiteral("\\Software\\") + ExeBaseName())
+            .WriteString(QString::fromLatin1(TlxPortable::kClassName),
+                QStringLiteral("ActiveLicName"), Stored);
+        OpenConsole(Kind, {[&](QWidget* Owner) { return FPage = new TlxPortable(Owner); }});
+        return FPage;
+    }
+
+    template <class T> T* Control(const char* Name) const
+    {
+        T* Found = FPage->findChild<T*>(QString::fromLatin1(Name));
+        EXPECT_NE(Found, nullptr) << Name;
+        return Found;
+    }
+    TcrComboBox* Licences() const { return Control<TcrComboBox>("LicencesEdi"); }
+    QString Text(const char* Name) const { return Control<QLineEdit>(Name)->text(); }
+    QString Panel(int Index) const
+    {
+        return Control<TcrStatusBar>("StatusBar")->Panel(Index)->Text();
+    }
+    // The enabled controls of the page, by name, in the page's order.
+    QStringList Enabled() const
+    {
+        QStringList Names;
+        for (const char* Name : {"LicencesEdi", "ActiveEdi", "ApkNameEdi", "ApkDeleteBtn",
+                 "ApkVersionEdi", "ApkUploadTimeEdi", "Tree", "RefreshBtn"})
+            if (Control<QWidget>(Name)->isEnabled())
+                Names << QString::fromLatin1(Name);
+        return Names;
+    }
+    static QStringList AllEnabled()
+    {
+        return {QStringLiteral("LicencesEdi"), QStringLiteral("ActiveEdi"),
+            QStringLiteral("ApkNameEdi"), QStringLiteral("ApkDeleteBtn"),
+            QStringLiteral("ApkVersionEdi"), QStringLiteral("ApkUploadTimeEdi"),
+            QStringLiteral("Tree"), QStringLiteral("RefreshBtn")};
+    }
+
+    // The captions of the tree's nodes in tree order.
+    QStringList Captions() const
+    {
+        QStringList Names;
+        TcrTreeView& Tree = *FPage->Tree();
+        for (TVtNode Node = Tree.GetFirst(); Node; Node = Tree.GetNext(Node))
+            Names << FPage->Node(Node).Caption;
+        return Names;
+    }
+    TVtNode Node(const char* Caption) const
+    {
+        TcrTreeView& Tree = *FPage->Tree();
+        for (TVtNode Each = Tree.GetFirst(); Each; Each = Tree.GetNext(Each))
+            if (FPage->Node(Each).Caption == QString::fromUtf8(Caption))
+                return Each;
+        ADD_FAILURE() << Caption;
+        return TVtNode();
+    }
+
+    TTestPortableApp Held(const QString& LicName)
+    {
+        return Server.Edit([&](const TTestServerState& State) {
+            return State.Portable.ByApplication.value(LicName);
+        });
+    }
+    // The section of the held list with that key path.
+    TPortableDownloadSection HeldSection(const QString& LicName, const char* Path)
+    {
+        for (const TPortableDownloadSection& Section : Held(LicName).DownloadList)
+            if (Section.Section == QString::fromUtf8(Path))
+                return Section;
+        ADD_FAILURE() << Path;
+        return {};
+    }
+    bool HeldUse(const QString& LicName, const char* Path, const char* Table)
+    {
+        for (const TPortableDownloadTable& Each : HeldSection(LicName, Path).Tables)
+            if (Each.TableName == QString::fromUtf8(Table))
+                return Each.Use;
+        ADD_FAILURE() << Table;
+        return false;
+    }
+    size_t CallCount(const char* Operation) const
+    {
+        return Server.Calls(QString::fromLatin1(Operation)).size();
+    }
+    std::string Shown() const { return Messages.join('\n').toStdString(); }
+
+    // A file of Size bytes that differ from part to part.
+    QString PackageFile(const char* Name, qsizetype Size)
+    {
+        const QString FileName = FScratch.File(QString::fromLatin1(Name));
+        QByteArray Bytes(Size, Qt::Uninitialized);
+        for (qsizetype Index = 0; Index < Size; ++Index)
+            Bytes[Index] = char((Index * 7 + Index / 4099) & 0xff);
+        QFile File(FileName);
+        EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Bytes);
+        return FileName;
+    }
+    // Uploads FileName through the page, answering the version prompt with Version and Comment;
+    // AfterStep runs after each reported part.
+    void Upload(const QString& FileName, int Version, const QString& Comment,
+        std::function<void()> AfterStep = {})
+    {
+        Progress.clear();
+        SetProgressWindowFactory([this, AfterStep] {
+            return std::make_unique<TRecordingProgress>(Progress, AfterStep);
+        });
+        OnNextDialog([=](QDialog& Shown) {
+            auto& Dialog = dynamic_cast<TInputEditDlg&>(Shown);
+            EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Nahrát balíček APK"));
+            Dialog.findChild<TcrNumericEdit*>(QStringLiteral("Edi0"))->SetValue(Variant(Version));
+            Dialog.findChild<TcrMemo*>(QStringLiteral("Edi1"))->setPlainText(Comment);
+            Dialog.OkBtn()->click();
+        });
+        FPage->UploadPackage(FileName);
+    }
+
+    TlxPortable* FPage = nullptr;
+    QStringList Progress;
+};
+
+QByteArray FileBytes(const QString& FileName)
+{
+    QFile File(FileName);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST_F(PortablePage, ShowsTheChosenApplicationsPackageAndDownloadTree)
+{
+    Open(lkRemote);
+    EXPECT_EQ(FPage->Caption(), QStringLiteral("Přenosné aplikace"));
+    ASSERT_EQ(Licences()->count(), 2);  // the town plan has no portable platform
+    EXPECT_EQ(Licences()->currentText(), kTown);
+    EXPECT_EQ(FPage->ActiveLicName(), kTown);
+    EXPECT_TRUE(Control<TcrCheckBox>("ActiveEdi")->isChecked());
+    EXPECT_EQ(Text("ApkNameEdi"), QStringLiteral("lumerix-mesto.apk"));
+    EXPECT_EQ(Control<QWidget>("ApkNameEdi")->toolTip(), QStringLiteral("Terénní sběr pasportu zeleně"));
+    EXPECT_EQ(Text("ApkVersionEdi"), QStringLiteral("41003"));
+    EXPECT_EQ(Text("ApkUploadTimeEdi"), DateTimeToStr(EncodeDateTime(2024, 3, 18, 15, 2, 0, 0)));
+    EXPECT_EQ(Enabled(), AllEnabled());
+    EXPECT_EQ(Captions().size(), 15);
+    EXPECT_EQ(Captions().first(), QStringLiteral("Aplikační soubory"));
+    EXPECT_EQ(Panel(0), QStringLiteral("Celkem vystaveno: ") + SizeToText(795082752));
+    EXPECT_EQ(Panel(1), QStringLiteral("Default: ") + SizeToText(48234496 + 5242880 + 262144));
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
+
+    // Ticks load nothing while the connection stays.
+    const size_t Lists = CallCount("GetPortableDownloadList");
+    Tick();
+    Tick();
+    EXPECT_EQ(CallCount("GetPortableDownloadList"), Lists);
+
+    Licences()->setCurrentIndex(1);
+    EXPECT_EQ(FPage->ActiveLicName(), kWater);
+    EXPECT_FALSE(Control<TcrCheckBox>("ActiveEdi")->isChecked());
+    EXPECT_TRUE(Text("ApkNameEdi").isEmpty());
+    EXPECT_TRUE(Text("ApkUploadTimeEdi").isEmpty());
+    EXPECT_EQ(Captions(), (QStringList {QStringLiteral("Aplikační soubory"),
+                              QStringLiteral("Vodovod"), QStringLiteral("Vodovod.grf")}));
+    EXPECT_EQ(Server.Calls(QStringLiteral("GetPortableAppSettings")).back().Arg(u"LicName").AsString(),
+        kWater);
+}
+
+TEST_F(PortablePage, ActivityDeleteAndRefreshChangeTheServer)
+{
+    Open();
+    Control<TcrCheckBox>("ActiveEdi")->click();
+    EXPECT_FALSE(Held(kTown).Active);
+    EXPECT_FALSE(Server.Calls(QStringLiteral("SetPortableAppActive")).back().Arg(u"Active").AsBoolean());
+
+    Control<QPushButton>("ApkDeleteBtn")->click();
+    EXPECT_TRUE(Held(kTown).Package.FileName.isEmpty());
+    EXPECT_TRUE(Text("ApkNameEdi").isEmpty());
+    EXPECT_TRUE(Text("ApkVersionEdi").isEmpty());
+    EXPECT_EQ(Enabled(), AllEnabled());
+
+    Server.Edit([](TTestServerState& State) {
+        TPortableDownloadList Rebuilt = State.Portable.ByApplication[QStringLiteral("MESTO")].DownloadList;
+        Rebuilt[3].Tables.append(Rebuilt[3].Tables.first());
+        Rebuilt[3].Tables.last().TableName = QStringLiteral("Lavicky.grf");
+        State.Portable.ByApplication[QStringLiteral("MESTO")].Rebuilt = Rebuilt;
+    });
+    Control<QPushButton>("RefreshBtn")->click();
+    EXPECT_EQ(CallCount("PortableDownloadListRefresh"), 1u);
+    EXPECT_TRUE(Captions().contains(QStringLiteral("Lavicky.grf")));
+    EXPECT_EQ(Captions().size(), 16);
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
+}
+
+TEST_F(PortablePage, ChecksChangeTheTablesOfferedOnTheServer)
+{
+    Open();
+    TcrTreeView& Tree = *FPage->Tree();
+    ASSERT_TRUE(Tree.Store().SetCheckState(Node("Stromy.grf"), csCheckedNormal));
+    EXPECT_TRUE(HeldUse(kTown, "zelen", "Stromy.grf"));
+    const auto Call = Server.Calls(QStringLiteral("SetPortableDownloadListTableUse")).back();
+    EXPECT_EQ(Call.Arg(u"Section").AsString(), QStringLiteral("zelen"));
+    EXPECT_EQ(Call.Arg(u"TableName").AsString(), QStringLiteral("Stromy.grf"));
+    EXPECT_EQ(Panel(0), QStringLiteral("Celkem vystaveno: ") + SizeToText(795082752 + 1572864));
+
+    // A section's box sets each of its tables on the server.
+    ASSERT_TRUE(Tree.Store().SetCheckState(Node("Vodovod"), csUncheckedNormal));
+    EXPECT_FALSE(HeldUse(kTown, "voz\\vodovod", "Vodovod.grf"));
+    EXPECT_FALSE(HeldUse(kTown, "voz\\vodovod", "Vodovod.pile"));
+    EXPECT_EQ(CallCount("SetPortableDownloadListTableUse"), 2u);  // the pile was off already
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
+}
+
+TEST_F(PortablePage, PressesOnTheImagesChangeTheSectionsFlags)
+{
+    Open();
+    TcrTreeView& Tree = *FPage->Tree();
+    Tree.resize(900, 600);
+    Tree.Store().FullExpand(TVtNode());
+    const auto PressAt = [&](const char* Caption, TPortableHit Wanted) {
+        const TVtNode Pressed = Node(Caption);
+        const QRect Cell = Tree.visualRect(Tree.Model().IndexOf(Pressed, pcSection));
+        for (int X = Cell.left(); X < Cell.right(); ++X)
+            if (FPage->HitAt(Pressed, QPoint(X, Cell.center().y())) == Wanted) {
+                QTest::mousePress(Tree.viewport(), Qt::LeftButton, {}, QPoint(X, Cell.center().y()));
+                QTest::mouseRelease(Tree.viewport(), Qt::LeftButton, {}, QPoint(X, Cell.center().y()));
+                return true;
+            }
+        return false;
+    };
+
+    // The read-only image of a section of the application files.
+    ASSERT_TRUE(PressAt("Vodovod", phImage));
+    EXPECT_FALSE(HeldSection(kTown, "voz\\vodovod").ReadOnly);
+    EXPECT_FALSE(FPage->Node(Node("Vodovod")).ReadOnly);
+
+    // Default on: the folders above get it too and are sent first.
+    Server.ClearJournal();
+    ASSERT_TRUE(PressAt("Vodovod", phStateImage));
+    EXPECT_TRUE(HeldSection(kTown, "voz\\vodovod").Default);
+    QStringList Sent;
+    for (const TJournalEntry& Call : Server.Calls(QStringLiteral("SetPortableDownloadListSettings")))
+        Sent << Call.Arg(u"Section").AsString() + (Call.Arg(u"Default").AsBoolean() ? "+" : "-");
+    EXPECT_EQ(Sent, (QStringList {QStringLiteral("+"), QStringLiteral("+"),
+                        QStringLiteral("voz\\vodovod+")}));  // the two folders, then the section
+    EXPECT_TRUE(FPage->Node(Node("Aplikační soubory")).Default);
+    EXPECT_EQ(Panel(1), QStringLiteral("Default: ") + SizeToText(48234496 + 5242880 + 262144 + 7340032));
+
+    // A press on a table's row sends the table's flags for its section, as every counted press
+    // sends the pressed node's: the section's flags on the server are cleared by it.
+    ASSERT_TRUE(PressAt("Kanal.grf", phOther));
+    const auto Call = Server.Calls(QStringLiteral("SetPortableDownloadListSettings")).back();
+    EXPECT_EQ(Call.Arg(u"Section").AsString(), QStringLiteral("voz\\kanal"));
+    EXPECT_FALSE(Call.Arg(u"Default").AsBoolean());
+    EXPECT_FALSE(HeldSection(kTown, "voz\\kanal").Default);
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
+}
+
+TEST_F(PortablePage, AnUploadArrivesByteForByteInParts)
+{
+    Open();
+    const struct
+    {
+        const char* Name;
+        qsizetype Size;
+        int Parts;
+    } Cases[] = {
+        {"two-and-a-bit.apk", 2 * 262144 + 1000, 3},
+        {"exact.apk", 2 * 262144, 2},  // the final empty read sends nothing
+        {"empty.apk", 0, 0},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Server.ClearJournal();
+        const QString FileName = PackageFile(Case.Name, Case.Size);
+        Upload(FileName, 41010, QStringLiteral("Nová verze\nřádek 2"));
+        EXPECT_TRUE(Messages.isEmpty()) << Shown();
+        const TTestApkPackage Held = this->Held(kTown).Package;
+        EXPECT_EQ(Held.FileName, QString::fromLatin1(Case.Name));
+        EXPECT_EQ(Held.Bytes, FileBytes(FileName));
+        EXPECT_EQ(Held.Version, 41010u);
+        EXPECT_EQ(Held.Comment, QStringLiteral("Nová verze\nřádek 2"));
+        EXPECT_EQ(int(CallCount("PortableApkPackageUploadPart")), Case.Parts);
+        const auto Accept = Server.Calls(QStringLiteral("PortableApkPackageUploadAccept")).back();
+        EXPECT_EQ(Accept.Arg(u"Size").AsInt64(), Case.Size);
+        EXPECT_EQ(Accept.Arg(u"Crc").AsCardinal(), FileAdler32(FileName, 0));
+        EXPECT_EQ(Progress.first(),
+            QStringLiteral("init %1 %2 Nahrávám %3").arg(int(pmProgress)).arg(Case.Size).arg(Case.Name));
+        EXPECT_EQ(Progress.last(), QStringLiteral("done"));
+        EXPECT_EQ(Progress.size(), Case.Parts + 2);
+        // The page shows the new package.
+        EXPECT_EQ(Text("ApkNameEdi"), QString::fromLatin1(Case.Name));
+        EXPECT_EQ(Text("ApkVersionEdi"), QStringLiteral("41010"));
+        EXPECT_FALSE(Text("ApkUploadTimeEdi").isEmpty());
+    }
+}
+
+TEST_F(PortablePage, APartFailingMidwayLeavesThePreviousPackage)
+{
+    Open();
+    const TTestApkPackage Before = Held(kTown).Package;
+    const QString FileName = PackageFile("broken.apk", 3 * 262144 + 10);
+    int Steps = 0;
+    Upload(FileName, 5, QString(), [&] {
+        if (++Steps == 1)
+            Server.InjectFault(QStringLiteral("PortableApkPackageUploadPart"),
+                TTestFault::SoapFault(QStringLiteral("Disk serveru je plný")).Times(1));
+    });
+    Mend();
+    ASSERT_EQ(Messages.size(), 1) << Shown();
+    EXPECT_EQ(Messages[0], QStringLiteral("Disk serveru je plný"));
+    EXPECT_EQ(CallCount("PortableApkPackageUploadPart"), 2u);
+    EXPECT_EQ(CallCount("PortableApkPackageUploadAccept"), 0u);
+    EXPECT_EQ(Progress.last(), QStringLiteral("done"));
+    const TTestApkPackage After = Held(kTown).Package;
+    EXPECT_EQ(After.FileName, Before.FileName);
+    EXPECT_EQ(After.Bytes, Before.Bytes);
+    EXPECT_EQ(Text("ApkNameEdi"), Before.FileName);
+
+    // A package whose sent part changes on its way (its checksum differs) is refused and not
+    // published.
+    Messages.clear();
+    Steps = 0;
+    Upload(FileName, 5, QString(), [&] {
+        if (++Steps == 1) {
+            QFile File(FileName);
+            ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+            File.write("Z");
+        }
+    });
+    ASSERT_EQ(Messages.size(), 1) << Shown();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("nedorazil celý"))) << Shown();
+    EXPECT_EQ(Held(kTown).Package.Bytes, Before.Bytes);
+
+    // Still usable: the next upload goes through.
+    Messages.clear();
+    Upload(PackageFile("good.apk", 300000), 6, QString());
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
+    EXPECT_EQ(Held(kTown).Package.FileName, QStringLiteral("good.apk"));
+}
+
+TEST_F(PortablePage, FailedActionsAreShownAndLeaveThePageUsable)
+{
+    Open(lkRemote);
+    const struct
+    {
+        const char* Operation;
+        std::function<void()> Act;
+        std::function<void()> Check;  // what the page and the server hold afterwards
+    } Actions[] = {
+        {"SetPortableAppActive", [&] { Control<TcrCheckBox>("ActiveEdi")->click(); },
+            [&] {
+                EXPECT_TRUE(Held(kTown).Active);
+                EXPECT_TRUE(Control<TcrCheckBox>("ActiveEdi")->isChecked());
+            }},
+        {"PortableDeleteApkPackage", [&] { Control<QPushButton>("ApkDeleteBtn")->click(); },
+            [&] {
+                EXPECT_EQ(Text("ApkNameEdi"), QStringLiteral("lumerix-mesto.apk"));
+                EXPECT_FALSE(Held(kTown).Package.FileName.isEmpty());
+            }},
+        {"PortableDownloadListRefresh", [&] { Control<QPushButton>("RefreshBtn")->click(); },
+            [&] { EXPECT_EQ(Captions().size(), 15); }},
+        {"SetPortableDownloadListTableUse",
+            [&] { FPage->Tree()->Store().SetCheckState(Node("Kanalizace"), csUncheckedNormal); },
+            [&] {
+                // The boxes show what the server kept.
+                EXPECT_TRUE(FPage->Node(Node("Kanal.grf")).Use);
+                EXPECT_EQ(FPage->Tree()->Store().CheckState(Node("Kanal.grf")), csCheckedNormal);
+                EXPECT_EQ(FPage->Tree()->Store().CheckState(Node("Kanalizace")), csCheckedNormal);
+                EXPECT_TRUE(HeldUse(kTown, "voz\\kanal", "Kanal.grf"));
+            }},
+        {"SetPortableDownloadListSettings",
+            [&] { FPage->TreeMouseDown(Node("Kanalizace"), phStateImage); },
+            [&] {
+                EXPECT_TRUE(FPage->Node(Node("Kanalizace")).Default);
+                EXPECT_TRUE(HeldSection(kTown, "voz\\kanal").Default);
+            }},
+    };
+    for (const auto& Action : Actions) {
+        for (const TServerFailure& Failure :
+            ServerFailures(QString::fromLatin1(Action.Operation), QStringLiteral("Chyba serveru"))) {
+            SCOPED_TRACE(std::string(Action.Operation) + ", " + Failure.Name);
+            Messages.clear();
+            Failure.Break(Server);
+            Action.Act();
+            Mend();
+            ASSERT_FALSE(Messages.isEmpty());
+            EXPECT_TRUE(Messages.last().contains(Failure.Shown)) << Shown();
+            Action.Check();
+            EXPECT_EQ(Enabled(), AllEnabled());
+        }
+    }
+    Messages.clear();
+    Control<TcrCheckBox>("ActiveEdi")->click();
+    EXPECT_FALSE(Held(kTown).Active);
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
+}
+
+TEST_F(PortablePage, DamagedOrMissingAnswersAreShown)
+{
+    Open();
+    const QStringList Before = Captions();
+    const struct
+    {
+        const char* Name;
+        QString Answer;
+        const char* Shown;
+    } Lists[] = {
+        {"unknown version", EncodeBinToText(QByteArray("\x01", 1)),
+            "neznámá verze tabulky stahovaných souborů (1)"},
+        {"cut off", EncodeBinToText(QByteArray("\x00\x05\x00\x00\x00\x01", 6)), ""},
+        {"no Base64", QStringLiteral("%%%%"), ""},
+    };
+    for (const auto& List : Lists) {
+        SCOPED_TRACE(List.Name);
+        Messages.clear();
+        Server.Edit([&](TTestServerState& State) { State.Portable.DownloadListAnswer = List.Answer; });
+        Control<QPushButton>("RefreshBtn")->click();
+        ASSERT_EQ(Messages.size(), 1) << Shown();
+        EXPECT_TRUE(Messages[0].contains(QString::fromUtf8(List.Shown))) << Shown();
+        // The tree stays as it was.
+        EXPECT_EQ(Captions(), Before);
+        EXPECT_EQ(Enabled(), AllEnabled());
+    }
+    Server.Edit([](TTestServerState& State) { State.Portable.DownloadListAnswer.clear(); });
+
+    // Another application's list that cannot be read leaves no tree of the first one.
+    Server.Edit([](TTestServerState& State) { State.Portable.DownloadListAnswer = QStringLiteral("AQ=="); });
+    Messages.clear();
+    Licences()->setCurrentIndex(1);
+    EXPECT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Captions().isEmpty());
+    Server.Edit([](TTestServerState& State) { State.Portable.DownloadListAnswer.clear(); });
+
+    // Settings that do not come: the rest of the page still loads.
+    for (const TTestFault& Fault : {TTestFault::Drop(), TTestFault::Http500()}) {
+        Messages.clear();
+        Server.InjectFault(QStringLiteral("GetPortableAppSettings"), Fault.Times(1));
+        Licences()->setCurrentIndex(0);
+        ASSERT_EQ(Messages.size(), 1u) << Shown();
+        EXPECT_TRUE(Text("ApkNameEdi").isEmpty());
+        EXPECT_EQ(Captions().size(), 15);  // the list still loads
+        EXPECT_EQ(Enabled(), AllEnabled());
+        Licences()->setCurrentIndex(1);
+    }
+}
+
+TEST_F(PortablePage, ATimedOutLoadIsShownAndTheNextShowingLoads)
+{
+    SetControllerCallTimeoutMs(1000);
+    Open(lkRemote);
+    Server.InjectFault(QStringLiteral("GetPortableDownloadList"), TTestFault::Delay(3000).Times(1));
+    Window->ShowConnections();
+    ASSERT_EQ(Messages.size(), 1) << Shown();
+    EXPECT_EQ(Enabled(), AllEnabled());
+    Messages.clear();
+    Window->ShowConnections();
+    EXPECT_EQ(Captions().size(), 15);
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
+}
+
+TEST_F(PortablePage, WithoutThePortableServerOrItsApplicationsNothingIsOffered)
+{
+    Server.Edit([](TTestServerState& State) { State.Portable.Running = false; });
+    Open();
+    ASSERT_EQ(Licences()->count(), 1);
+    EXPECT_EQ(Licences()->currentText(), QStringLiteral("Server přenosných aplikací neaktivní"));
+    EXPECT_TRUE(Enabled().isEmpty());
+    EXPECT_TRUE(Captions().isEmpty());
+
+    Server.Edit([](TTestServerState& State) {
+        State.Portable.Running = true;
+        for (TLicenceItem& Licence : State.Applications.Licences)
+            Licence.AppPlatforms.Exclude(apPortable);
+    });
+    Window->ShowConnections();
+    EXPECT_EQ(Licences()->count(), 0);
+    EXPECT_TRUE(FPage->ActiveLicName().isEmpty());
+    EXPECT_TRUE(Enabled().isEmpty());
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
+}
+
+TEST_F(PortablePage, LayoutsAreKeptPerApplicationInEscapedSections)
+{
+    Server.Edit([](TTestServerState& State) {
+        State.Applications.Licences.append({QStringLiteral("..\\ZLO"), {apPortable}});
+        State.Portable.ByApplication[QStringLiteral("..\\ZLO")].DownloadList
+            = State.Portable.ByApplication[QStringLiteral("VODA")].DownloadList;
+    });
+    Open(lkDirect, kWater);
+    ASSERT_EQ(FPage->ActiveLicName(), kWater);
+    TcrTreeView& Tree = *FPage->Tree();
+    Tree.Store().SetExpanded(Node("Aplikační soubory"), true);
+
+    Licences()->setCurrentIndex(0);  // the town's tree
+    EXPECT_FALSE(Tree.Store().Expanded(Node("Aplikační soubory")));
+    Licences()->setCurrentIndex(2);
+    Tree.Store().SetExpanded(Node("Aplikační soubory"), true);
+    Licences()->setCurrentIndex(1);  // the water company's tree again, as it was left
+    EXPECT_TRUE(Tree.Store().Expanded(Node("Aplikační soubory")));
+
+    TRegistryIniFile Cfg(QStringLiteral("\\Software\\") + ExeBaseName());
+    QStringList Values;
+    Cfg.ReadSection(QStringLiteral("TlxPortable\\%2E%2E%5CZLO"), Values);
+    EXPECT_FALSE(Values.isEmpty());
+    // The identifier named no other section: nothing was written beside the page's.
+    QStringList Sections;
+    Cfg.ReadSections(Sections);
+    for (const QString& Section : Sections)
+        EXPECT_TRUE(Section.startsWith(QStringLiteral("TlxPortable")) || !Section.contains(QStringLiteral("ZLO")))
+            << Section.toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
+}
