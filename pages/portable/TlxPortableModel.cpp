@@ -263,6 +263,10 @@ std::vector<TVtNode> TlxPortableModel::Click(TVtNodeStore& Nodes, TVtNode Node, 
 {
     std::vector<TVtNode> Changed;
     TPortableNodeRec& Clicked = Rec(Nodes, Node);
+    // A table's row has no flags of its own: sending it would clear its section's flags on the
+    // server, so a press on it changes and sends nothing.
+    if (Clicked.IsTable())
+        return Changed;
     if (Hit == phImage) {
         Clicked.ReadOnly = !Clicked.ReadOnly;
     } else if (Hit == phStateImage) {

@@ -233,9 +233,10 @@ TEST_F(PortableTree, PressesToggleFlagsAndCarryDefaultUpAndDown)
             false, false},
         {"Vodovod", phImage, {QStringLiteral("Vodovod")}, false, false},
         {"Vodovod", phImage, {QStringLiteral("Vodovod")}, false, true},
-        // A press elsewhere changes nothing and still sends the pressed node, a table too.
+        // A press elsewhere changes nothing and still sends the pressed section; a table's row
+        // has no flags, and a press on it sends nothing.
         {"Vodovod", phOther, {QStringLiteral("Vodovod")}, false, true},
-        {"Vodovod.grf", phOther, {QStringLiteral("Vodovod.grf")}, false, false},
+        {"Vodovod.grf", phOther, {}, false, false},
     };
     int Index = 0;
     for (const auto& Step : Steps) {

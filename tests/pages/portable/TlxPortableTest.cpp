@@ -314,13 +314,15 @@ TEST_F(PortablePage, PressesOnTheImagesChangeTheSectionsFlags)
     EXPECT_TRUE(FPage->Node(Node("Aplikační soubory")).Default);
     EXPECT_EQ(Panel(1), QStringLiteral("Default: ") + SizeToText(48234496 + 5242880 + 262144 + 7340032));
 
-    // A press on a table's row sends the table's flags for its section, as every counted press
-    // sends the pressed node's: the section's flags on the server are cleared by it.
+    // A press on a table's row sends nothing: the table has no flags, and its section's flags on
+    // the server stay as they are.
+    const bool KanalDefault = HeldSection(kTown, "voz\\kanal").Default;
+    const bool KanalReadOnly = HeldSection(kTown, "voz\\kanal").ReadOnly;
+    Server.ClearJournal();
     ASSERT_TRUE(PressAt("Kanal.grf", phOther));
-    const auto Call = Server.Calls(QStringLiteral("SetPortableDownloadListSettings")).back();
-    EXPECT_EQ(Call.Arg(u"Section").AsString(), QStringLiteral("voz\\kanal"));
-    EXPECT_FALSE(Call.Arg(u"Default").AsBoolean());
-    EXPECT_FALSE(HeldSection(kTown, "voz\\kanal").Default);
+    EXPECT_TRUE(Server.Calls(QStringLiteral("SetPortableDownloadListSettings")).empty());
+    EXPECT_EQ(HeldSection(kTown, "voz\\kanal").Default, KanalDefault);
+    EXPECT_EQ(HeldSection(kTown, "voz\\kanal").ReadOnly, KanalReadOnly);
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }
 
