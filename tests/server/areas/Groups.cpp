@@ -149,7 +149,7 @@ QString TTestGroupsArea::MembershipList(
     // Every user of the listed applications, in the order first met.
     QStringList Users;
     for (const TTestGroup* Group : Groups)
-        for (const QString& User : Held.Groups.AppUsers.value(Group->LicName))
+        for (const QString& User : Held.Users.LoginsOf(Group->LicName))
             if (!Users.contains(User, Qt::CaseInsensitive))
                 Users.append(User);
     return Document(QStringLiteral("Membership"), [&](IXmlNode& Root) {
@@ -165,7 +165,10 @@ QString TTestGroupsArea::MembershipList(
             int UsersCount = 0;
             int MembersCount = 0;
             for (const TTestGroup* Group : Groups) {
-                UsersCount += Held.Groups.AppUsers.value(Group->LicName).contains(User, Qt::CaseInsensitive);
+                // A member whom the application no longer has does not count.
+                if (!Held.Users.Find(User, Group->LicName))
+                    continue;
+                ++UsersCount;
                 MembersCount += Group->Members.contains(User, Qt::CaseInsensitive);
             }
             auto Node = UsersNode->WriteStr(QStringLiteral("User"), User);
@@ -182,7 +185,7 @@ void TTestGroupsArea::MembershipAdd(TCID, const QString&, const QString& GroupNa
     // The user becomes a member in each listed application that knows him.
     bool Known = false;
     for (TTestGroup* Group : GroupsIn(Held, GroupName, LicNames)) {
-        if (!Held.Groups.AppUsers.value(Group->LicName).contains(UserName, Qt::CaseInsensitive))
+        if (!Held.Users.Find(UserName, Group->LicName))
             continue;
         Known = true;
         if (!Group->Members.contains(UserName, Qt::CaseInsensitive))
@@ -204,11 +207,6 @@ void SeedGroupsSample(TTestServerState& State)
     const QString Mesto = QStringLiteral("MESTO");
     const QString Voda = QStringLiteral("VODA");
     const QString Plan = QStringLiteral("UZEMNI_PLAN");
-    State.Groups.AppUsers = {
-        {Mesto, {"novak", "svobodova", "dvorak", "cerny", "prochazkova"}},
-        {Voda, {"novak", "dvorak", "kucera"}},
-        {Plan, {"novak", "svobodova", "vesela"}},
-    };
     State.Groups.Unlicenced.clear();
     State.Groups.Groups = {
         {QStringLiteral("Správci"), Mesto, QStringLiteral("Správci aplikace"), {"novak"}},
@@ -218,4 +216,14 @@ void SeedGroupsSample(TTestServerState& State)
         {QStringLiteral("Stavební úřad"), Mesto, QStringLiteral("Referenti"), {"svobodova", "cerny"}},
         {QStringLiteral("Stavební úřad"), Plan, QStringLiteral("Referenti"), {"svobodova"}},
     };
+}
+
+void SetFewUsers(TTestServerState& State)
+{
+    SetPlainUsers(State.Users,
+        {
+            {QStringLiteral("MESTO"), {"novak", "svobodova", "dvorak", "cerny", "prochazkova"}},
+            {QStringLiteral("VODA"), {"novak", "dvorak", "kucera"}},
+            {QStringLiteral("UZEMNI_PLAN"), {"novak", "svobodova", "vesela"}},
+        });
 }
