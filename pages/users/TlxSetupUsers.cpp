@@ -87,13 +87,16 @@ TlxSetupUsers::TlxSetupUsers(QWidget* Owner, std::unique_ptr<IADMgr> Directory)
     FUserEdi->setObjectName(QStringLiteral("UserEdi"));
     CreateEditor();
 
+    // The applications under the user list, so that the editor has the page's width.
     Layout->addWidget(FUsers, 0, 0);
     Layout->addLayout(Buttons, 1, 0);
-    Layout->addWidget(FApps, 0, 1, 2, 1);
-    Layout->addWidget(FUserEdi, 0, 2, 2, 1);
-    Layout->setColumnStretch(0, 2);
-    Layout->setColumnStretch(1, 2);
-    Layout->setColumnStretch(2, 5);
+    Layout->addWidget(FApps, 2, 0);
+    Layout->addWidget(FUserEdi, 0, 1, 3, 1);
+    FUsers->setMinimumWidth(150);
+    Layout->setRowStretch(0, 3);
+    Layout->setRowStretch(2, 1);
+    Layout->setColumnStretch(0, 1);
+    Layout->setColumnStretch(1, 3);
 
     FUsers->OnGetText = [this](TVtNode Node, int, TVtTextType, QString& Text) {
         const int Row = RowOf(*FUsers, Node);
@@ -157,8 +160,11 @@ TlxSetupUsers::~TlxSetupUsers() = default;
 
 void TlxSetupUsers::CreateEditor()
 {
+    // Each row begins with its indicator: the texts, the check boxes, the password rules (the
+    // companion, the number and its unit), then the platforms side by side.
     auto* Grid = new QGridLayout(FUserEdi);
-    Grid->setColumnStretch(1, 1);
+    Grid->setColumnStretch(2, 1);
+    Grid->setHorizontalSpacing(6);
     int Row = 0;
     QHBoxLayout* Platforms = nullptr;
     for (int Index = 0; Index < usCount; ++Index) {
@@ -185,21 +191,22 @@ void TlxSetupUsers::CreateEditor()
                 ShowEditor();
             };
             FEdi[Setting] = Box;
+            auto* Line = new QHBoxLayout();
+            Line->addWidget(Chk);
+            Line->addWidget(Box);
+            Line->addStretch();
             if (Setting >= usGis) {
-                // The platforms side by side in the last row.
                 if (!Platforms) {
                     Platforms = new QHBoxLayout();
-                    Grid->addLayout(Platforms, Row++, 0, 1, 3);
+                    Grid->addLayout(Platforms, Row++, 0, 1, 4);
                 }
-                Platforms->addWidget(Box);
-                Platforms->addWidget(Chk);
-                Platforms->addSpacing(8);
+                Platforms->addLayout(Line);
             } else {
-                Grid->addWidget(Box, Row, 0, 1, 2);
-                Grid->addWidget(Chk, Row++, 2);
+                Grid->addLayout(Line, Row++, 0, 1, 4);
             }
         } else if (Field.Kind == skText) {
             auto* Edit = new TcrEdit(FUserEdi);
+            Edit->setObjectName(Key + QStringLiteral("Edi"));
             if (Field.MaxLength > 0)
                 Edit->setMaxLength(Field.MaxLength);
             if (Field.DigitsOnly)
@@ -215,28 +222,30 @@ void TlxSetupUsers::CreateEditor()
                 ShowEditor();
             };
             FEdi[Setting] = Edit;
+            if (Setting == usDepartmentNumber) {
+                Edit->setFixedWidth(60);
+                auto* Label = new QLabel(Caption, FUserEdi);
+                Label->setBuddy(Edit);
+                FLbl[Setting] = Label;
+                continue;  // laid out with the department's name
+            }
+            auto* Line = new QHBoxLayout();
             if (Setting == usDepartmentName) {
-                // Beside the department's number, which keeps its own indicator there.
-                auto* Line = new QHBoxLayout();
+                // Beside the department's number, each with its own indicator.
+                Grid->addWidget(FChk[usDepartmentNumber], Row, 0);
+                Grid->addWidget(FLbl[usDepartmentNumber], Row, 1);
                 Line->addWidget(FEdi[usDepartmentNumber]);
-                Line->addWidget(FChk[usDepartmentNumber]);
+                Line->addWidget(Chk);
                 Line->addWidget(Edit, 1);
-                Grid->addWidget(FLbl[usDepartmentNumber], Row, 0);
-                Grid->addLayout(Line, Row, 1);
-                Grid->addWidget(Chk, Row++, 2);
             } else {
                 auto* Label = new QLabel(Caption, FUserEdi);
                 Label->setBuddy(Edit);
                 FLbl[Setting] = Label;
-                if (Setting == usDepartmentNumber) {
-                    Edit->setObjectName(Key + QStringLiteral("Edi"));
-                    Edit->setFixedWidth(60);
-                    continue;  // laid out with the department's name
-                }
-                Grid->addWidget(Label, Row, 0);
-                Grid->addWidget(Edit, Row, 1);
-                Grid->addWidget(Chk, Row++, 2);
+                Grid->addWidget(Chk, Row, 0);
+                Grid->addWidget(Label, Row, 1);
+                Line->addWidget(Edit, 1);
             }
+            Grid->addLayout(Line, Row++, 2, 1, 2);
         } else {
             auto* Companion = new TcrCheckBox(Caption, FUserEdi);
             Companion->setObjectName(Key + QStringLiteral("Chk2"));
@@ -248,11 +257,12 @@ void TlxSetupUsers::CreateEditor()
             };
             FChk2[Setting] = Companion;
             auto* Spin = new TcrSpinEdit(FUserEdi);
+            Spin->setObjectName(Key + QStringLiteral("Edi"));
             Spin->SetNumberType(ntInteger);
             Spin->SetMinValue(Variant(0));
             Spin->SetMaxValue(Variant(Field.MaxLength));
             Spin->SetAllowUserInput(true);
-            Spin->setFixedWidth(80);
+            Spin->setFixedWidth(70);
             Spin->OnChange = [this, Setting, Spin](QObject*) {
                 if (FShowing || !FModel)
                     return;
@@ -261,17 +271,17 @@ void TlxSetupUsers::CreateEditor()
             };
             FEdi[Setting] = Spin;
             auto* Line = new QHBoxLayout();
-            Line->addWidget(Spin);
-            if (Setting == usDays)
-                Line->addWidget(new QLabel(QStringLiteral("den"), FUserEdi));
+            Line->addWidget(Chk);
+            Line->addWidget(Companion);
             Line->addStretch();
-            Grid->addWidget(Companion, Row, 0);
-            Grid->addLayout(Line, Row, 1);
-            Grid->addWidget(Chk, Row++, 2);
+            Line->addWidget(Spin);
+            auto* Unit = new QLabel(Setting == usDays ? QStringLiteral("den") : QString(), FUserEdi);
+            Unit->setFixedWidth(24);
+            Line->addWidget(Unit);
+            Grid->addLayout(Line, Row++, 0, 1, 4);
         }
-        FEdi[Setting]->setObjectName(Key + QStringLiteral("Edi"));
     }
-    Grid->setRowStretch(Row++, 1);
+    Grid->setRowStretch(++Row, 1);
 
     FClearPasswordBtn = NewButton(FUserEdi, "ClearPasswordBtn", "Vymazat heslo");
     FClearHistoryBtn = NewButton(FUserEdi, "ClearHistoryBtn", "Vymazat historii hesel");
@@ -281,7 +291,7 @@ void TlxSetupUsers::CreateEditor()
     Buttons->addWidget(FClearPasswordBtn);
     Buttons->addWidget(FClearHistoryBtn);
     Buttons->addWidget(FSaveBtn);
-    Grid->addLayout(Buttons, Row, 0, 1, 3);
+    Grid->addLayout(Buttons, ++Row, 0, 1, 4);
 }
 
 TlxSetupUsersModel& TlxSetupUsers::TheModel()
@@ -352,8 +362,10 @@ void TlxSetupUsers::ShowEditor()
             break;
         case skText: {
             auto* Edit = static_cast<TcrCustomEdit*>(FEdi[Setting]);
-            if (Edit->text() != Held.Value.Text)
+            if (Edit->text() != Held.Value.Text) {
                 Edit->setText(Held.Value.Text);
+                Edit->setCursorPosition(0);
+            }
             break;
         }
         case skNumber: {
