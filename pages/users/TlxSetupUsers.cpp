@@ -184,6 +184,7 @@ void TlxSetupUsers::CreateEditor()
 
         if (Field.Kind == skCheck) {
             auto* Box = new TcrCheckBox(Caption, FUserEdi);
+            Box->setObjectName(Key + QStringLiteral("Edi"));
             Box->OnClick = [this, Setting, Box](QObject*) {
                 if (FShowing || !FModel)
                     return;
