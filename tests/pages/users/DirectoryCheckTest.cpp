@@ -1,6 +1,6 @@
 #include "pages/users/DirectoryCheck.h"
 
-#include "tests/pages/users/FakeDirectory.h"
+#include "tests/pages/users/UsersTestSupport.h"
 #include "ui/Messages.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "foundation/XmlDocument.h"
 #include "tests/pages/PageFixture.h"
-#include "tests/pages/users/FakeDirectory.h"
+#include "tests/pages/users/UsersTestSupport.h"
 #include "ui/Progress.h"
 
 namespace {
@@ -85,12 +85,7 @@ protected:
     }
     TTestUser HeldUser(const QString& Login, const QString& LicName)
     {
-        TTestUser Found;
-        Server.Edit([&](TTestServerState& State) {
-            if (const TTestUser* User = State.Users.Find(Login, LicName))
-                Found = *User;
-        });
-        return Found;
+        return ::HeldUser(Server, Login, LicName);
     }
     bool Exists(const QString& Login, const QString& LicName)
     {

@@ -4,7 +4,7 @@
 #include "pages/shared/TValueState.h"
 #include "pages/users/TlxSetupUsersModel.h"
 #include "tests/pages/PageFixture.h"
-#include "tests/pages/users/FakeDirectory.h"
+#include "tests/pages/users/UsersTestSupport.h"
 #include "ui/TcrCheckBox.h"
 #include "ui/TcrCustomTreeView.h"
 #include "ui/TcrEdit.h"
@@ -56,12 +56,7 @@ protected:
     }
     TTestUser HeldUser(const QString& Login, const QString& LicName)
     {
-        TTestUser Found;
-        Server.Edit([&](TTestServerState& State) {
-            if (const TTestUser* User = State.Users.Find(Login, LicName))
-                Found = *User;
-        });
-        return Found;
+        return ::HeldUser(Server, Login, LicName);
     }
 
     TlxSetupUsers* Page = nullptr;

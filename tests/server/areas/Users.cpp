@@ -16,33 +16,6 @@ namespace {
     throw ESoapFault(QStringLiteral("SOAP-ENV:Server"), Text);
 }
 
-bool SameName(const QString& A, const QString& B)
-{
-    return A.compare(B, Qt::CaseInsensitive) == 0;
-}
-
-QString Document(const QString& Root, const std::function<void(IXmlNode&)>& Fill)
-{
-    auto Doc = TXmlDocument::Create(Root);
-    Fill(*Doc->GetDocumentElement());
-    return Doc->GetText();
-}
-
-// The identifiers of a ";"-joined list, each once; an unknown one is refused.
-QStringList SplitLicNames(const TTestServerState& State, const QString& LicNames)
-{
-    QStringList Result;
-    for (const QString& Part : LicNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (!State.Applications.Find(Part))
-            Fault(QStringLiteral("Aplikace %1 neexistuje.").arg(Part));
-        if (!Result.contains(Part))
-            Result.append(Part);
-    }
-    if (Result.isEmpty())
-        Fault(QStringLiteral("Není zadána aplikace."));
-    return Result;
-}
-
 void CheckLoginName(const QString& LoginName)
 {
     if (LoginName.trimmed().isEmpty())
@@ -51,11 +24,14 @@ void CheckLoginName(const QString& LoginName)
         Fault(QStringLiteral("Přihlašovací jméno je delší než 32 znaků."));
 }
 
-// The user in each listed application; a missing one is refused.
+// The user in each listed application; a missing one, or none listed, is refused.
 QList<TTestUser*> UsersIn(TTestServerState& State, const QString& LoginName, const QString& LicNames)
 {
+    const QStringList Listed = SplitLicNames(State, LicNames);
+    if (Listed.isEmpty())
+        Fault(QStringLiteral("Není zadána aplikace."));
     QList<TTestUser*> Result;
-    for (const QString& LicName : SplitLicNames(State, LicNames)) {
+    for (const QString& LicName : Listed) {
         TTestUser* User = State.Users.Find(LoginName, LicName);
         if (!User)
             Fault(QStringLiteral("Uživatel %1 v aplikaci %2 neexistuje.").arg(LoginName, LicName));
@@ -127,6 +103,30 @@ QList<TSettingChange> ReadSettings(const QString& Text, bool OnlyChanged)
 
 }  // namespace
 
+bool SameName(const QString& A, const QString& B)
+{
+    return A.compare(B, Qt::CaseInsensitive) == 0;
+}
+
+QString WrittenDocument(const QString& Root, const std::function<void(IXmlNode&)>& Fill)
+{
+    auto Doc = TXmlDocument::Create(Root);
+    Fill(*Doc->GetDocumentElement());
+    return Doc->GetText();
+}
+
+QStringList SplitLicNames(const TTestServerState& State, const QString& LicNames)
+{
+    QStringList Result;
+    for (const QString& Part : LicNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!State.Applications.Find(Part))
+            Fault(QStringLiteral("Aplikace %1 neexistuje.").arg(Part));
+        if (!Result.contains(Part))
+            Result.append(Part);
+    }
+    return Result;
+}
+
 TTestUser* TTestUsersState::Find(const QString& LoginName, const QString& LicName)
 {
     for (TTestUser& User : Users)
@@ -155,7 +155,7 @@ QString TTestUsersArea::UserList(TCID, const QString&)
     for (const TTestUser& User : State().Users.Users)
         if (!Names.contains(User.LoginName, Qt::CaseInsensitive))
             Names.append(User.LoginName);
-    return Document(QStringLiteral("Users"), [&](IXmlNode& Root) {
+    return WrittenDocument(QStringLiteral("Users"), [&](IXmlNode& Root) {
         for (const QString& Name : Names)
             Root.WriteStr(QStringLiteral("user"), Name);
     });
@@ -164,7 +164,7 @@ QString TTestUsersArea::UserList(TCID, const QString&)
 QString TTestUsersArea::UserLicList(TCID, const QString&, const QString& UserName)
 {
     const TTestServerState& Held = State();
-    return Document(QStringLiteral("Licences"), [&](IXmlNode& Root) {
+    return WrittenDocument(QStringLiteral("Licences"), [&](IXmlNode& Root) {
         for (const TLicenceItem& Licence : Held.Applications.Licences) {
             const TTestUser* User = Held.Users.Find(UserName, Licence.LicName);
             const auto Limit = Held.Users.MaxUsers.constFind(Licence.LicName);
@@ -235,7 +235,7 @@ QString TTestUsersArea::UserGetSettings(
 {
     TTestServerState& Held = State();
     const QList<TTestUser*> Users = UsersIn(Held, UserName, LicNames);
-    return Document(QString::fromLatin1(kUserSettingsRoot), [&](IXmlNode& Root) {
+    return WrittenDocument(QString::fromLatin1(kUserSettingsRoot), [&](IXmlNode& Root) {
         for (int Index = 0; Index < usCount; ++Index) {
             const auto Setting = TUserSetting(Index);
             const bool Served = std::any_of(Users.cbegin(), Users.cend(),

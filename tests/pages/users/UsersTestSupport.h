@@ -1,5 +1,6 @@
 #pragma once
 #include "pages/users/ADMgr.h"
+#include "tests/server/TestServer.h"
 
 // A directory of a few users in one domain, with a failure switch for the listing.
 class TFakeDirectory : public IADMgr
@@ -31,3 +32,15 @@ public:
 private:
     QString FBound;
 };
+
+// A copy of the server's user of that login name in that application; one with an empty login
+// name when there is none.
+inline TTestUser HeldUser(TTestServer& Server, const QString& Login, const QString& LicName)
+{
+    TTestUser Found;
+    Server.Edit([&](const TTestServerState& State) {
+        if (const TTestUser* User = State.Users.Find(Login, LicName))
+            Found = *User;
+    });
+    return Found;
+}
