@@ -9,12 +9,14 @@
 
 namespace {
 
-// The progress window of a run, writing the run's lines into Lines.
+// The progress window of a run, writing the run's lines into Lines; while Interrupt is set, the
+// user interrupts the run at its first step.
 class TRecordingWindow : public TProgressWindow
 {
 public:
-    explicit TRecordingWindow(QStringList& Lines)
+    TRecordingWindow(QStringList& Lines, const bool& Interrupt)
         : FLines(Lines)
+        , FInterrupt(Interrupt)
     {
     }
     void ProgressInit(TProgressMode, int Count, const QString& Caption, const QString&) override
@@ -23,10 +25,15 @@ public:
     }
     void ProgressDone() override { FLines.append(QStringLiteral("done")); }
     void ProgressMessage(const QString& LogText) override { FLines.append(LogText); }
-    void ProgressIncrement(int, bool) override { }
+    void ProgressIncrement(int, bool) override
+    {
+        if (FInterrupt)
+            ProgressCancel();
+    }
 
 private:
     QStringList& FLines;
+    const bool& FInterrupt;
 };
 
 using TModel = TlxSetupUsersModel;
@@ -37,7 +44,7 @@ protected:
     void SetUp() override
     {
         TPageFixture::SetUp();
-        SetProgressWindowFactory([this] { return std::make_unique<TRecordingWindow>(RunLines); });
+        SetProgressWindowFactory([this] { return std::make_unique<TRecordingWindow>(RunLines, Interrupt); });
     }
     void TearDown() override
     {
@@ -112,6 +119,7 @@ protected:
     }
 
     QStringList RunLines;
+    bool Interrupt = false;
     TFakeDirectory* FDirectory = nullptr;
     const QString Mesto = QStringLiteral("MESTO");
     const QString Voda = QStringLiteral("VODA");
@@ -330,8 +338,16 @@ TEST_F(UsersModel, DeleteRemovesTheUserFromEveryApplication)
         QStringList({QStringLiteral("MESTO x active sel"), QStringLiteral("UZEMNI_PLAN -"),
             QStringLiteral("VODA -")}));
 
+    // Interrupted after the first application: the user stays in the list.
+    Interrupt = true;
     Model->DeleteUser();
+    Interrupt = false;
     EXPECT_FALSE(Exists(Login, Mesto));
+    EXPECT_EQ(Model->FocusedUser(), Login);
+    EXPECT_TRUE(Model->Users().contains(Login));
+
+    Model->DeleteUser();
+    EXPECT_EQ(Server.Calls(QStringLiteral("UserDelete")).size(), 3u);
     EXPECT_FALSE(Model->Users().contains(Login));
     EXPECT_EQ(Model->FocusedUser(), QStringLiteral("prochazkova"));
     EXPECT_EQ(Model->EditorCaption(), QStringLiteral("uživatel prochazkova"));
