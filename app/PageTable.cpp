@@ -9,6 +9,7 @@
 #include "pages/plugins/TlxSetupPlugins.h"
 #include "pages/portable/TlxPortable.h"
 #include "pages/server/TlxSetupServer.h"
+#include "pages/users/TlxSetupUsers.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::vector<TPageFactory> ConsolePages()
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDatabases(Owner); },
         Placeholder("TlxSetupApplications", "Nastavení aplikací"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxPortable(Owner); },
-        Placeholder("TlxSetupUsers", "Uživatelé aplikací"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupUsers(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupGroups(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupAppClients(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDevices(Owner); },

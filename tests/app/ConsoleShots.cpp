@@ -13,10 +13,15 @@
 #include "app/StartUp.h"
 #include "console/ConnectionDialogs.h"
 #include "console/TlxSetup.h"
+#include "pages/groups/TlxSetupGroups.h"
+#include "pages/groups/TlxSetupGroupsModel.h"
 #include "pages/portable/TlxPortable.h"
 #include "pages/server/ServerDialogs.h"
 #include "pages/shared/TSelectDirDlg.h"
+#include "pages/users/TlxSetupUsers.h"
+#include "pages/users/TlxSetupUsersModel.h"
 #include "platform/vtree/VtNodeStore.h"
+#include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/controls/TcrNumericEdit.h"
 #include "ui/dialogs/InputEditDlg.h"
@@ -219,6 +224,15 @@ bool PictureUpload(TlxSetup& Window, const QString& Folder)
     return Shots.Saved == 2;
 }
 
+// Focuses the row Row of Tree as a click would.
+void FocusRow(TcrTreeView& Tree, qsizetype Row)
+{
+    TVtNode Node = Tree.GetFirst();
+    for (qsizetype Each = 0; Each < Row && Node; ++Each)
+        Node = Tree.GetNext(Node);
+    Tree.SetFocusedNode(Node);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -320,6 +334,34 @@ int main(int argc, char** argv)
         return 1;
     if (!PictureUpload(*Window, Output))
         return 1;
+    // The user and group pages with a user and a group chosen (and one of the user's settings
+    // edited), and the question the users page's save asks about a user whom the machine's user
+    // directory lacks.
+    for (int Index = 0; Index <= Last; ++Index) {
+        auto* Groups = qobject_cast<TlxSetupGroups*>(Window->Frames()[Index]);
+        if (!Groups || !Groups->Model())
+            continue;
+        Window->NavBar()->SetActiveItem(Index);
+        FocusRow(*Groups->findChild<TcrTreeView*>(QStringLiteral("Groups")),
+            Groups->Model()->Groups().indexOf(QStringLiteral("Správci")));
+        Settle();
+        if (!Window->grab().save(Output + QStringLiteral("/TlxSetupGroups.png")))
+            return 1;
+    }
+    for (int Index = 0; Index <= Last; ++Index) {
+        auto* Users = qobject_cast<TlxSetupUsers*>(Window->Frames()[Index]);
+        if (!Users || !Users->Model())
+            continue;
+        Window->NavBar()->SetActiveItem(Index);
+        FocusRow(*Users->findChild<TcrTreeView*>(QStringLiteral("Users")),
+            Users->Model()->Users().indexOf(QStringLiteral("novak")));
+        Users->findChild<TcrEdit*>(QStringLiteral("DescriptionEdi"))->setText(QStringLiteral("Správce systému a sítě"));
+        Settle();
+        if (!Window->grab().save(Output + QStringLiteral("/TlxSetupUsers.png"))
+            || !PictureDialog(Output, [Users] { Users->SaveBtnClick(); },
+                QStringLiteral("TlxSetupUsersDirectoryQuestion")))
+            return 1;
+    }
 
     if (Idle > 0) {
         Window->NavBar()->SetActiveItem(0);

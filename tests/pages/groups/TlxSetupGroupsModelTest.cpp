@@ -33,6 +33,7 @@ protected:
     void SetUp() override
     {
         TPageFixture::SetUp();
+        Server.Edit(SetFewUsers);
         SetProgressWindowFactory([this] { return std::make_unique<TRecordingWindow>(RunLines); });
     }
     void TearDown() override

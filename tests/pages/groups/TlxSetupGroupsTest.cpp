@@ -11,6 +11,11 @@ namespace {
 class GroupsPage : public TPageFixture
 {
 protected:
+    void SetUp() override
+    {
+        TPageFixture::SetUp();
+        Server.Edit(SetFewUsers);
+    }
     TlxSetupGroups* Open(TLoginKind Kind)
     {
         TlxSetupGroups* Page = nullptr;

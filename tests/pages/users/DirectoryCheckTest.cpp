@@ -1,42 +1,12 @@
 #include "pages/users/DirectoryCheck.h"
 
 #include "pages/users/ADMgr.h"
+#include "tests/pages/users/UsersTestSupport.h"
 #include "ui/forms/Messages.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A directory of a few users in one domain, with a failure switch for the listing.
-class TFakeDirectory : public IADMgr
-{
-public:
-    QString Domain() const override { return FBound; }
-    bool Open(const QString& Domain) override
-    {
-        OpenedWith.append(Domain);
-        FBound = Domain == ReachableDomain ? Domain : QString();
-        return !FBound.isEmpty();
-    }
-    QStringList GetUsersName() override { return FBound.isEmpty() ? QStringList() : Users; }
-    QStringList GetUsersPaths() override { return {}; }
-    QStringList GetGroupsName() override { return {}; }
-    bool ContainsUser(const QString& LoginName) override
-    {
-        if (FailListing)
-            throw EDirectoryError(QStringLiteral("Adresářová služba systému selhala"));
-        return GetUsersName().contains(LoginName, Qt::CaseInsensitive);
-    }
-    bool ContainsGroup(const QString&) override { return false; }
-
-    QString ReachableDomain = QStringLiteral("FIRMA");
-    QStringList Users = {QStringLiteral("Novák"), QStringLiteral("<b>svoboda</b>")};
-    bool FailListing = false;
-    QStringList OpenedWith;
-
-private:
-    QString FBound;
-};
 
 TEST(CheckDirectoryUser, OpensTheGivenDomainAndLooksTheLoginNameUp)
 {

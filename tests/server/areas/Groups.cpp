@@ -1,11 +1,9 @@
 #include "tests/server/areas/Groups.h"
 
-#include "foundation/XmlDocument.h"
 #include "platform/soap/SoapError.h"
 #include "tests/server/TestServerState.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -15,37 +13,12 @@ namespace {
     throw ESoapFault(QStringLiteral("SOAP-ENV:Server"), Text);
 }
 
-bool SameName(const QString& A, const QString& B)
-{
-    return A.compare(B, Qt::CaseInsensitive) == 0;
-}
-
-// The identifiers of a ";"-joined list, each once; an unknown one is refused.
-QStringList SplitLicNames(const TTestServerState& State, const QString& LicNames)
-{
-    QStringList Result;
-    for (const QString& Part : LicNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (!State.Applications.Find(Part))
-            Fault(QStringLiteral("Aplikace %1 neexistuje.").arg(Part));
-        if (!Result.contains(Part))
-            Result.append(Part);
-    }
-    return Result;
-}
-
 void CheckGroupName(const QString& GroupName)
 {
     if (GroupName.trimmed().isEmpty())
         Fault(QStringLiteral("Jméno skupiny je prázdné."));
     if (GroupName.size() > 32)
         Fault(QStringLiteral("Jméno skupiny je delší než 32 znaků."));
-}
-
-QString Document(const QString& Root, const std::function<void(IXmlNode&)>& Fill)
-{
-    auto Doc = TXmlDocument::Create(Root);
-    Fill(*Doc->GetDocumentElement());
-    return Doc->GetText();
 }
 
 }  // namespace
@@ -72,7 +45,7 @@ QString TTestGroupsArea::GroupList(TCID, const QString&)
         if (!Known)
             Names.append(Group.Name);
     }
-    return Document(QStringLiteral("Groups"), [&](IXmlNode& Root) {
+    return WrittenDocument(QStringLiteral("Groups"), [&](IXmlNode& Root) {
         for (const QString& Name : Names)
             Root.WriteStr(QStringLiteral("group"), Name);
     });
@@ -81,7 +54,7 @@ QString TTestGroupsArea::GroupList(TCID, const QString&)
 QString TTestGroupsArea::GroupLicList(TCID, const QString&, const QString& GroupName)
 {
     const TTestServerState& Held = State();
-    return Document(QStringLiteral("Licences"), [&](IXmlNode& Root) {
+    return WrittenDocument(QStringLiteral("Licences"), [&](IXmlNode& Root) {
         for (const TLicenceItem& Licence : Held.Applications.Licences) {
             auto Node = Root.WriteStr(QStringLiteral("Licence"), Licence.LicName);
             Node->WriteAttribute(QStringLiteral("Exists"),
@@ -149,10 +122,10 @@ QString TTestGroupsArea::MembershipList(
     // Every user of the listed applications, in the order first met.
     QStringList Users;
     for (const TTestGroup* Group : Groups)
-        for (const QString& User : Held.Groups.AppUsers.value(Group->LicName))
+        for (const QString& User : Held.Users.LoginsOf(Group->LicName))
             if (!Users.contains(User, Qt::CaseInsensitive))
                 Users.append(User);
-    return Document(QStringLiteral("Membership"), [&](IXmlNode& Root) {
+    return WrittenDocument(QStringLiteral("Membership"), [&](IXmlNode& Root) {
         if (!Groups.isEmpty()) {
             const QString First = Groups.first()->Description;
             const bool Equivalent = std::all_of(Groups.cbegin(), Groups.cend(),
@@ -165,7 +138,10 @@ QString TTestGroupsArea::MembershipList(
             int UsersCount = 0;
             int MembersCount = 0;
             for (const TTestGroup* Group : Groups) {
-                UsersCount += Held.Groups.AppUsers.value(Group->LicName).contains(User, Qt::CaseInsensitive);
+                // A member whom the application no longer has does not count.
+                if (!Held.Users.Find(User, Group->LicName))
+                    continue;
+                ++UsersCount;
                 MembersCount += Group->Members.contains(User, Qt::CaseInsensitive);
             }
             auto Node = UsersNode->WriteStr(QStringLiteral("User"), User);
@@ -182,7 +158,7 @@ void TTestGroupsArea::MembershipAdd(TCID, const QString&, const QString& GroupNa
     // The user becomes a member in each listed application that knows him.
     bool Known = false;
     for (TTestGroup* Group : GroupsIn(Held, GroupName, LicNames)) {
-        if (!Held.Groups.AppUsers.value(Group->LicName).contains(UserName, Qt::CaseInsensitive))
+        if (!Held.Users.Find(UserName, Group->LicName))
             continue;
         Known = true;
         if (!Group->Members.contains(UserName, Qt::CaseInsensitive))
@@ -204,11 +180,6 @@ void SeedGroupsSample(TTestServerState& State)
     const QString Mesto = QStringLiteral("MESTO");
     const QString Voda = QStringLiteral("VODA");
     const QString Plan = QStringLiteral("UZEMNI_PLAN");
-    State.Groups.AppUsers = {
-        {Mesto, {"novak", "svobodova", "dvorak", "cerny", "prochazkova"}},
-        {Voda, {"novak", "dvorak", "kucera"}},
-        {Plan, {"novak", "svobodova", "vesela"}},
-    };
     State.Groups.Unlicenced.clear();
     State.Groups.Groups = {
         {QStringLiteral("Správci"), Mesto, QStringLiteral("Správci aplikace"), {"novak"}},
@@ -218,4 +189,14 @@ void SeedGroupsSample(TTestServerState& State)
         {QStringLiteral("Stavební úřad"), Mesto, QStringLiteral("Referenti"), {"svobodova", "cerny"}},
         {QStringLiteral("Stavební úřad"), Plan, QStringLiteral("Referenti"), {"svobodova"}},
     };
+}
+
+void SetFewUsers(TTestServerState& State)
+{
+    SetPlainUsers(State.Users,
+        {
+            {QStringLiteral("MESTO"), {"novak", "svobodova", "dvorak", "cerny", "prochazkova"}},
+            {QStringLiteral("VODA"), {"novak", "dvorak", "kucera"}},
+            {QStringLiteral("UZEMNI_PLAN"), {"novak", "svobodova", "vesela"}},
+        });
 }

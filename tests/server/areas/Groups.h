@@ -2,7 +2,6 @@
 #include "tests/server/TestServant.h"
 
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +10,9 @@
 // Operations: GroupList, GroupLicList, GroupAdd, GroupDelete, GroupSetDesctiption, MembershipList,
 // MembershipAdd, MembershipDelete.
 //
-// A group exists separately in each application; group and login names are compared without
-// regard to letter case, application identifiers with it (as the server does).
+// A group exists separately in each application; its members are among the users of that
+// application (the users area's). Group and login names are compared without regard to letter
+// case, application identifiers with it (as the server does).
 
 struct TTestGroup
 {
@@ -25,8 +25,6 @@ struct TTestGroup
 struct TTestGroupsState
 {
     QList<TTestGroup> Groups;
-    // The login names that can become members, per application identifier.
-    QMap<QString, QStringList> AppUsers;
     // Applications whose licence does not cover groups.
     QStringList Unlicenced;
 
@@ -54,5 +52,9 @@ public:
         const QString& LicNames, const QString& UserName) override;
 };
 
-// A few groups across the three sample applications, with members among a few users.
+// A few groups across the three sample applications, with members among the sample users.
 void SeedGroupsSample(TTestServerState& State);
+
+// Replaces the users with a few plain ones that the sample groups' members are among, so that a
+// test reads short member lists.
+void SetFewUsers(TTestServerState& State);

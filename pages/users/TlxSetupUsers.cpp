@@ -1,0 +1,446 @@
+#include "pages/users/TlxSetupUsers.h"
+
+#include "console/TlxSetup.h"
+#include "pages/shared/TValueState.h"
+#include "pages/users/ADMgr.h"
+#include "pages/users/TlxSetupUsersModel.h"
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrSpinEdit.h"
+#include "ui/dialogs/InputEditDlg.h"
+#include "ui/style/AplikRes.h"
+#include "ui/trees/TcrCustomTreeView.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// The picture of an application in which the user is active.
+constexpr int kActiveImage = 70;
+
+TcrTreeView* NewList(QWidget* Parent, const QString& Name, const QString& Caption, bool Applications)
+{
+    auto* Tree = new TcrTreeView(Parent);
+    Tree->setObjectName(Name);
+    TVtTreeOptions Options = Tree->TreeOptions();
+    Options.SelectionOptions.Include(toFullRowSelect);
+    if (Applications) {
+        Options.SelectionOptions.Include(toMultiSelect);
+        Options.MiscOptions.Include(toCheckSupport);
+    }
+    Tree->SetTreeOptions(Options);
+    Tree->Header().AddColumn().SetText(Caption);
+    TVtHeaderOptions HeaderOptions = Tree->Header().Options();
+    HeaderOptions.Include(hoVisible);
+    HeaderOptions.Include(hoAutoResize);
+    Tree->Header().SetOptions(HeaderOptions);
+    Tree->Header().SetAutoSizeIndex(0);
+    return Tree;
+}
+
+int RowOf(TcrTreeView& Tree, TVtNode Node)
+{
+    return Node ? int(Tree.Store().Index(Node)) : -1;
+}
+
+QPushButton* NewButton(QWidget* Parent, const char* Name, const char* Caption)
+{
+    auto* Button = new QPushButton(QString::fromUtf8(Caption), Parent);
+    Button->setObjectName(QString::fromLatin1(Name));
+    return Button;
+}
+
+// The number a spin edit's text shows; -1 while it shows none.
+int ShownNumber(const TcrCustomEdit& Edit)
+{
+    bool Ok = false;
+    const int Number = Edit.text().trimmed().toInt(&Ok);
+    return Ok ? Number : -1;
+}
+
+}  // namespace
+
+TlxSetupUsers::TlxSetupUsers(QWidget* Owner, std::unique_ptr<IADMgr> Directory)
+    : TlxBaseSetupFrame(Owner)
+    , FDirectory(Directory ? std::move(Directory) : std::make_unique<tADMgr>())
+{
+    resize(861, 582);
+    auto* Layout = new QGridLayout(this);
+    Layout->setContentsMargins(10, 10, 10, 10);
+
+    FUsers = NewList(this, QStringLiteral("Users"), QStringLiteral("Uživatelé"), false);
+    FApps = NewList(this, QStringLiteral("Apps"), QStringLiteral("Aplikace"), true);
+    FApps->StateImages = SharedImage;
+
+    FAddBtn = NewButton(this, "AddBtn", "Přidat");
+    FDeleteBtn = NewButton(this, "DeleteBtn", "Odebrat");
+    auto* Buttons = new QHBoxLayout();
+    Buttons->addWidget(FAddBtn);
+    Buttons->addWidget(FDeleteBtn);
+    Buttons->addStretch();
+
+    FUserEdi = new QGroupBox(QStringLiteral("uživatel"), this);
+    FUserEdi->setObjectName(QStringLiteral("UserEdi"));
+    CreateEditor();
+
+    // The applications under the user list, so that the editor has the page's width.
+    Layout->addWidget(FUsers, 0, 0);
+    Layout->addLayout(Buttons, 1, 0);
+    Layout->addWidget(FApps, 2, 0);
+    Layout->addWidget(FUserEdi, 0, 1, 3, 1);
+    FUsers->setMinimumWidth(150);
+    Layout->setRowStretch(0, 3);
+    Layout->setRowStretch(2, 1);
+    Layout->setColumnStretch(0, 1);
+    Layout->setColumnStretch(1, 3);
+
+    FUsers->OnGetText = [this](TVtNode Node, int, TVtTextType, QString& Text) {
+        const int Row = RowOf(*FUsers, Node);
+        if (FModel && Row >= 0 && Row < FModel->Users().size())
+            Text = FModel->Users()[Row];
+    };
+    FApps->OnGetText = [this](TVtNode Node, int, TVtTextType, QString& Text) {
+        const int Row = RowOf(*FApps, Node);
+        if (FModel && Row >= 0 && Row < FModel->Apps().size())
+            Text = FModel->Apps()[Row].LicName;
+    };
+    FApps->OnGetImageIndex = [this](TVtNode Node, TVtImageKind Kind, int, bool&, int& ImageIndex) {
+        const int Row = RowOf(*FApps, Node);
+        if (Kind == ikState && FModel && Row >= 0 && Row < FModel->Apps().size()
+            && FModel->Apps()[Row].Active)
+            ImageIndex = kActiveImage;
+    };
+
+    FUsers->OnFocusChanged = [this](TVtNode Node, int) {
+        if (FShowing || !FModel)
+            return;
+        const int Row = RowOf(*FUsers, Node);
+        TheModel().FocusUser(Row >= 0 && Row < FModel->Users().size() ? FModel->Users()[Row] : QString());
+        ShowModel();
+    };
+    FApps->OnChange = [this](TVtNode) {
+        if (FShowing || !FModel)
+            return;
+        QStringList Selected;
+        for (TVtNode Node = FApps->GetFirst(); Node; Node = FApps->GetNext(Node)) {
+            const int Row = RowOf(*FApps, Node);
+            if (FApps->Store().Selected(Node) && Row < FModel->Apps().size())
+                Selected.append(FModel->Apps()[Row].LicName);
+        }
+        TheModel().SelectApps(Selected);
+        ShowModel();
+    };
+    FApps->Store().OnChecked = [this](TVtNode Node) {
+        if (FShowing || !FModel)
+            return;
+        const int Row = RowOf(*FApps, Node);
+        const bool Ticked = IsChecked(FApps->Store().CheckState(Node));
+        // The list is filled anew once the tick's own handling has ended.
+        QMetaObject::invokeMethod(
+            this,
+            [this, Row, Ticked] {
+                TheModel().TickApp(Row, Ticked);
+                ShowModel();
+            },
+            Qt::QueuedConnection);
+    };
+    connect(FAddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
+    connect(FDeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
+    connect(FSaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
+    connect(FClearPasswordBtn, &QPushButton::clicked, this, [this] { ClearPasswordBtnClick(); });
+    connect(FClearHistoryBtn, &QPushButton::clicked, this, [this] { ClearHistoryBtnClick(); });
+    ShowModel();
+}
+
+TlxSetupUsers::~TlxSetupUsers() = default;
+
+void TlxSetupUsers::CreateEditor()
+{
+    // Each row begins with its indicator: the texts, the check boxes, the password rules (the
+    // companion, the number and its unit), then the platforms side by side.
+    auto* Grid = new QGridLayout(FUserEdi);
+    Grid->setColumnStretch(2, 1);
+    Grid->setHorizontalSpacing(6);
+    int Row = 0;
+    QHBoxLayout* Platforms = nullptr;
+    for (int Index = 0; Index < usCount; ++Index) {
+        const auto Setting = TUserSetting(Index);
+        const TUserSettingField& Field = UserSettingFields[Setting];
+        const QString Key = QString::fromLatin1(Field.Key);
+        const QString Caption = QString::fromUtf8(Field.Caption);
+
+        auto* Chk = new TValueState(FUserEdi);
+        Chk->setObjectName(Key + QStringLiteral("Chk"));
+        Chk->OnClick = [this, Setting, Chk](QObject*) {
+            if (FModel)
+                FModel->Editor().SetChanged(Setting, Chk->Changed());
+            ShowEditor();
+        };
+        FChk[Setting] = Chk;
+
+        if (Field.Kind == skCheck) {
+            auto* Box = new TcrCheckBox(Caption, FUserEdi);
+            Box->setObjectName(Key + QStringLiteral("Edi"));
+            Box->OnClick = [this, Setting, Box](QObject*) {
+                if (FShowing || !FModel)
+                    return;
+                FModel->Editor().SetChecked(Setting, Box->Checked());
+                ShowEditor();
+            };
+            FEdi[Setting] = Box;
+            auto* Line = new QHBoxLayout();
+            Line->addWidget(Chk);
+            Line->addWidget(Box);
+            Line->addStretch();
+            if (Setting >= usGis) {
+                if (!Platforms) {
+                    Platforms = new QHBoxLayout();
+                    Grid->addLayout(Platforms, Row++, 0, 1, 4);
+                }
+                Platforms->addLayout(Line);
+            } else {
+                Grid->addLayout(Line, Row++, 0, 1, 4);
+            }
+        } else if (Field.Kind == skText) {
+            auto* Edit = new TcrEdit(FUserEdi);
+            Edit->setObjectName(Key + QStringLiteral("Edi"));
+            if (Field.MaxLength > 0)
+                Edit->setMaxLength(Field.MaxLength);
+            if (Field.DigitsOnly)
+                Edit->SetKeyboardFilter(kfNumInteger);
+            if (Setting == usName)
+                Edit->SetIndicateAsRequired(true);
+            if (Setting == usPhone)
+                Edit->SetKeyboardFilter(kfCustom);  // with no handler: every character passes
+            Edit->OnChange = [this, Setting, Edit](QObject*) {
+                if (FShowing || !FModel)
+                    return;
+                FModel->Editor().SetText(Setting, Edit->text());
+                ShowEditor();
+            };
+            FEdi[Setting] = Edit;
+            if (Setting == usDepartmentNumber) {
+                Edit->setFixedWidth(60);
+                auto* Label = new QLabel(Caption, FUserEdi);
+                Label->setBuddy(Edit);
+                FLbl[Setting] = Label;
+                continue;  // laid out with the department's name
+            }
+            auto* Line = new QHBoxLayout();
+            if (Setting == usDepartmentName) {
+                // Beside the department's number, each with its own indicator.
+                Grid->addWidget(FChk[usDepartmentNumber], Row, 0);
+                Grid->addWidget(FLbl[usDepartmentNumber], Row, 1);
+                Line->addWidget(FEdi[usDepartmentNumber]);
+                Line->addWidget(Chk);
+                Line->addWidget(Edit, 1);
+            } else {
+                auto* Label = new QLabel(Caption, FUserEdi);
+                Label->setBuddy(Edit);
+                FLbl[Setting] = Label;
+                Grid->addWidget(Chk, Row, 0);
+                Grid->addWidget(Label, Row, 1);
+                Line->addWidget(Edit, 1);
+            }
+            Grid->addLayout(Line, Row++, 2, 1, 2);
+        } else {
+            auto* Companion = new TcrCheckBox(Caption, FUserEdi);
+            Companion->setObjectName(Key + QStringLiteral("Chk2"));
+            Companion->OnClick = [this, Setting, Companion](QObject*) {
+                if (FShowing || !FModel)
+                    return;
+                FModel->Editor().SetCompanion(Setting, Companion->Checked());
+                ShowEditor();
+            };
+            FChk2[Setting] = Companion;
+            auto* Spin = new TcrSpinEdit(FUserEdi);
+            Spin->setObjectName(Key + QStringLiteral("Edi"));
+            Spin->SetNumberType(ntInteger);
+            Spin->SetMinValue(Variant(0));
+            Spin->SetMaxValue(Variant(Field.MaxLength));
+            Spin->SetAllowUserInput(true);
+            Spin->setFixedWidth(70);
+            Spin->OnChange = [this, Setting, Spin](QObject*) {
+                if (FShowing || !FModel)
+                    return;
+                FModel->Editor().SetNumber(Setting, std::max(0, ShownNumber(*Spin)));
+                ShowEditor();
+            };
+            FEdi[Setting] = Spin;
+            auto* Line = new QHBoxLayout();
+            Line->addWidget(Chk);
+            Line->addWidget(Companion);
+            Line->addStretch();
+            Line->addWidget(Spin);
+            auto* Unit = new QLabel(Setting == usDays ? QStringLiteral("den") : QString(), FUserEdi);
+            Unit->setFixedWidth(24);
+            Line->addWidget(Unit);
+            Grid->addLayout(Line, Row++, 0, 1, 4);
+        }
+    }
+    Grid->setRowStretch(++Row, 1);
+
+    FClearPasswordBtn = NewButton(FUserEdi, "ClearPasswordBtn", "Vymazat heslo");
+    FClearHistoryBtn = NewButton(FUserEdi, "ClearHistoryBtn", "Vymazat historii hesel");
+    FSaveBtn = NewButton(FUserEdi, "SaveBtn", "Uložit");
+    auto* Buttons = new QHBoxLayout();
+    Buttons->addStretch();
+    Buttons->addWidget(FClearPasswordBtn);
+    Buttons->addWidget(FClearHistoryBtn);
+    Buttons->addWidget(FSaveBtn);
+    Grid->addLayout(Buttons, ++Row, 0, 1, 4);
+}
+
+TlxSetupUsersModel& TlxSetupUsers::TheModel()
+{
+    if (!FModel)
+        FModel = std::make_unique<TlxSetupUsersModel>(lxSetup->Session(), std::move(FDirectory));
+    return *FModel;
+}
+
+void TlxSetupUsers::DoOnShow()
+{
+    if (!lxSetup)
+        return;
+    TheModel().LoadAll();
+    ShowModel();
+}
+
+void TlxSetupUsers::DoOnUpdateControls()
+{
+    if (lxSetup && (!FModel || lxSetup->Session().Connected() != FModel->Connected()))
+        DoOnShow();
+}
+
+void TlxSetupUsers::ShowModel()
+{
+    FShowing = true;
+    const TlxSetupUsersModel* Model = FModel.get();
+
+    FUsers->Clear();
+    FUsers->SetRootNodeCount(Model ? std::uint32_t(Model->Users().size()) : 0);
+    FUsers->setEnabled(Model && Model->UsersEnabled());
+    if (Model && !Model->FocusedUser().isEmpty()) {
+        const int Row = int(Model->Users().indexOf(Model->FocusedUser()));
+        for (TVtNode Node = FUsers->GetFirst(); Node; Node = FUsers->GetNext(Node))
+            if (RowOf(*FUsers, Node) == Row) {
+                FUsers->SetFocusedNode(Node);
+                FUsers->Store().SetSelected(Node, true);
+            }
+    }
+
+    FApps->Clear();
+    FApps->SetRootNodeCount(Model ? std::uint32_t(Model->Apps().size()) : 0);
+    FApps->setEnabled(Model && Model->AppsEnabled());
+    for (TVtNode Node = FApps->GetFirst(); Node; Node = FApps->GetNext(Node)) {
+        const TlxSetupUsersModel::TUserApp& App = Model->Apps()[RowOf(*FApps, Node)];
+        FApps->Store().InitNode(Node);
+        FApps->Store().SetCheckType(Node, ctCheckBox);
+        FApps->Store().SetCheckStateDirect(Node, App.Exists ? csCheckedNormal : csUncheckedNormal);
+        FApps->Store().SetDisabled(Node, !App.Licenced);
+        FApps->Store().SetSelected(Node, App.Selected);
+    }
+    FShowing = false;
+    ShowEditor();
+}
+
+void TlxSetupUsers::ShowEditor()
+{
+    FShowing = true;
+    const TUserEditor Cleared;
+    const TUserEditor& Editor = FModel ? FModel->Editor() : Cleared;
+    FUserEdi->setTitle(FModel ? FModel->EditorCaption() : QStringLiteral("uživatel"));
+    for (int Index = 0; Index < usCount; ++Index) {
+        const auto Setting = TUserSetting(Index);
+        const TUserEditor::TSetting& Held = Editor[Setting];
+        switch (UserSettingFields[Setting].Kind) {
+        case skCheck:
+            static_cast<TcrCheckBox*>(FEdi[Setting])->SetChecked(Held.Value.Checked);
+            break;
+        case skText: {
+            auto* Edit = static_cast<TcrCustomEdit*>(FEdi[Setting]);
+            if (Edit->text() != Held.Value.Text) {
+                Edit->setText(Held.Value.Text);
+                Edit->setCursorPosition(0);
+            }
+            break;
+        }
+        case skNumber: {
+            auto* Spin = static_cast<TcrSpinEdit*>(FEdi[Setting]);
+            if (ShownNumber(*Spin) != Held.Value.Number)
+                Spin->SetValue(Variant(Held.Value.Number));
+            FChk2[Setting]->SetChecked(Held.Companion);
+            FChk2[Setting]->setEnabled(Held.CompanionEnabled);
+            break;
+        }
+        }
+        FEdi[Setting]->setEnabled(Held.Enabled);
+        if (FLbl[Setting])
+            FLbl[Setting]->setEnabled(Held.Enabled);
+        FChk[Setting]->SetEquivalent(Held.Equivalent);
+        FChk[Setting]->SetChanged(Held.Changed);
+        FChk[Setting]->SetEnabled(Held.Enabled);
+    }
+    UpdateButtons();
+    FShowing = false;
+}
+
+void TlxSetupUsers::UpdateButtons()
+{
+    const bool CanEdit = FModel && FModel->CanEdit();
+    FClearPasswordBtn->setEnabled(CanEdit);
+    FClearHistoryBtn->setEnabled(CanEdit);
+    FSaveBtn->setEnabled(CanEdit);
+    FAddBtn->setEnabled(FModel && FModel->CanAdd());
+    FDeleteBtn->setEnabled(FModel && FModel->CanDelete());
+}
+
+void TlxSetupUsers::AddBtnClick()
+{
+    if (!FModel)
+        return;
+    QString Name;
+    if (!TInputEditDlg::Execute(QStringLiteral("Založit nového uživatele?"),
+            QStringLiteral("Přihlašovací jméno"), 150, Name, 32, {ipRequired}))
+        return;
+    FModel->AddUser(Name);
+    ShowModel();
+}
+
+void TlxSetupUsers::DeleteBtnClick()
+{
+    if (!FModel)
+        return;
+    FModel->DeleteUser();
+    ShowModel();
+}
+
+void TlxSetupUsers::SaveBtnClick()
+{
+    if (!FModel)
+        return;
+    const TlxSetupUsersModel::TSaveResult Result = FModel->Save();
+    ShowEditor();
+    if (Result == TlxSetupUsersModel::srNoName)
+        FEdi[usName]->setFocus();
+}
+
+void TlxSetupUsers::ClearPasswordBtnClick()
+{
+    if (!FModel)
+        return;
+    FModel->ClearPassword();
+    ShowEditor();
+}
+
+void TlxSetupUsers::ClearHistoryBtnClick()
+{
+    if (!FModel)
+        return;
+    FModel->ClearPasswordHistory();
+    ShowEditor();
+}

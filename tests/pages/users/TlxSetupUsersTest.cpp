@@ -1,0 +1,151 @@
+#include "pages/users/TlxSetupUsers.h"
+
+#include "foundation/XmlDocument.h"
+#include "pages/shared/TValueState.h"
+#include "pages/users/TlxSetupUsersModel.h"
+#include "tests/pages/PageFixture.h"
+#include "tests/pages/users/UsersTestSupport.h"
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrSpinEdit.h"
+#include "ui/trees/TcrCustomTreeView.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class UsersPage : public TPageFixture
+{
+protected:
+    TlxSetupUsers* Open(TLoginKind Kind)
+    {
+        auto Directory = std::make_unique<TFakeDirectory>();
+        Directory->ReachableDomain = CurrentAccountDomain();
+        OpenConsole(Kind, {[&](QWidget* Owner) {
+            return Page = new TlxSetupUsers(Owner, std::move(Directory));
+        }});
+        return Page;
+    }
+    template <class T> T& Find(const QString& Name) const
+    {
+        T* Found = Page->findChild<T*>(Name);
+        EXPECT_NE(Found, nullptr) << Name.toStdString();
+        return *Found;
+    }
+    TcrTreeView& List(const char* Name) const { return Find<TcrTreeView>(QString::fromLatin1(Name)); }
+    QPushButton& Button(const char* Name) const { return Find<QPushButton>(QString::fromLatin1(Name)); }
+    TValueState& Lamp(const char* Key) const
+    {
+        return Find<TValueState>(QString::fromLatin1(Key) + QStringLiteral("Chk"));
+    }
+    // The node of the list's row Index.
+    static TVtNode Row(TcrTreeView& Tree, qsizetype Index)
+    {
+        TVtNode Node = Tree.GetFirst();
+        for (qsizetype Each = 0; Each < Index && Node; ++Each)
+            Node = Tree.GetNext(Node);
+        return Node;
+    }
+    void FocusUser(const QString& Login) const
+    {
+        TcrTreeView& Users = List("Users");
+        Users.SetFocusedNode(Row(Users, Page->Model()->Users().indexOf(Login)));
+        ASSERT_EQ(Page->Model()->FocusedUser(), Login);
+    }
+    TTestUser HeldUser(const QString& Login, const QString& LicName)
+    {
+        return ::HeldUser(Server, Login, LicName);
+    }
+
+    TlxSetupUsers* Page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(UsersPage, EditorFollowsTheServerAndMarksWhatIsNotYetStored)
+{
+    ASSERT_NE(Open(lkRemote), nullptr);
+    EXPECT_EQ(List("Users").RootNodeCount(), 30u);
+    EXPECT_TRUE(Button("AddBtn").isEnabled());
+    EXPECT_FALSE(Button("DeleteBtn").isEnabled());
+    EXPECT_FALSE(Button("SaveBtn").isEnabled());
+    EXPECT_FALSE(Find<TcrEdit>(QStringLiteral("NameEdi")).isEnabled());
+
+    // Pokorný is in the water works only, without password rules.
+    FocusUser(QStringLiteral("pokorny"));
+    TcrTreeView& Apps = List("Apps");
+    ASSERT_EQ(Apps.RootNodeCount(), 3u);
+    EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 2)), csCheckedNormal);
+    EXPECT_TRUE(Apps.Store().Disabled(Row(Apps, 1)));  // the land-use plan's licence is full
+    EXPECT_EQ(Find<QGroupBox>(QStringLiteral("UserEdi")).title(), QStringLiteral("uživatel pokorny"));
+    EXPECT_EQ(Find<TcrEdit>(QStringLiteral("NameEdi")).text(), QStringLiteral("Pavel Pokorný"));
+    EXPECT_EQ(Lamp("Name").ButtonState(), bsEquivalent);
+    EXPECT_EQ(Lamp("Web").ButtonState(), bsDisabled);  // the water works have no web map
+    EXPECT_FALSE(Find<TcrCheckBox>(QStringLiteral("WebEdi")).isEnabled());
+    EXPECT_TRUE(Button("SaveBtn").isEnabled());
+
+    // Ticking the password days ticks the rest of the rules.
+    Find<TcrCheckBox>(QStringLiteral("DaysChk2")).click();
+    EXPECT_EQ(Find<TcrSpinEdit>(QStringLiteral("DaysEdi")).text(), QStringLiteral("30"));
+    EXPECT_EQ(Find<TcrSpinEdit>(QStringLiteral("PasswordsEdi")).text(), QStringLiteral("10"));
+    EXPECT_EQ(Find<TcrSpinEdit>(QStringLiteral("ForcedPasswordEdi")).text(), QStringLiteral("8"));
+    EXPECT_TRUE(Find<TcrCheckBox>(QStringLiteral("ChangePasswordEdi")).Checked());
+    for (const char* Key : {"Days", "Passwords", "ForcedPassword", "ChangePassword"})
+        EXPECT_EQ(Lamp(Key).ButtonState(), bsChanged) << Key;
+    auto& Phone = Find<TcrEdit>(QStringLiteral("PhoneEdi"));
+    Phone.clear();
+    QTest::keyClicks(&Phone, QStringLiteral("777 123"));
+    EXPECT_EQ(Lamp("Phone").ButtonState(), bsChanged);
+    // A click on a lamp takes the change back out of the save.
+    QTest::mouseClick(&Lamp("ForcedPassword"), Qt::LeftButton);
+    EXPECT_EQ(Lamp("ForcedPassword").ButtonState(), bsEquivalent);
+
+    // A refused save leaves every mark as it was, and the page usable.
+    Server.InjectFault(QStringLiteral("UserSetSettings"), TTestFault::SoapFault(QStringLiteral("nelze")));
+    Button("SaveBtn").click();
+    Mend();
+    EXPECT_EQ(Messages, QStringList({QStringLiteral("nelze")}));
+    EXPECT_EQ(Lamp("Days").ButtonState(), bsChanged);
+    EXPECT_EQ(Lamp("Phone").ButtonState(), bsChanged);
+    EXPECT_EQ(HeldUser(QStringLiteral("pokorny"), QStringLiteral("VODA")).Settings[usDays].Number, 0);
+    EXPECT_TRUE(Button("SaveBtn").isEnabled());
+
+    Button("SaveBtn").click();
+    const TTestUser Held = HeldUser(QStringLiteral("pokorny"), QStringLiteral("VODA"));
+    EXPECT_EQ(Held.Settings[usDays].Number, 30);
+    EXPECT_EQ(Held.Settings[usPasswords].Number, 10);
+    EXPECT_EQ(Held.Settings[usPhone].Text, QStringLiteral("777 123"));
+    EXPECT_EQ(Held.Settings[usForcedPassword].Number, 0);  // unmarked by hand
+    EXPECT_EQ(Lamp("Days").ButtonState(), bsEquivalent);
+    EXPECT_EQ(Lamp("Phone").ButtonState(), bsEquivalent);
+
+    // An empty name is not saved.
+    Messages.clear();
+    Find<TcrEdit>(QStringLiteral("NameEdi")).clear();
+    Button("SaveBtn").click();
+    EXPECT_EQ(Messages, QStringList({QStringLiteral("Není zadáno jméno uživatele")}));
+    EXPECT_EQ(Server.Calls(QStringLiteral("UserSetSettings")).size(), 2u);
+}
+
+TEST_F(UsersPage, UntickingTheLastApplicationRemovesTheUserAndClearsTheEditor)
+{
+    ASSERT_NE(Open(lkDirect), nullptr);
+    FocusUser(QStringLiteral("kucera"));
+    TcrTreeView& Apps = List("Apps");
+    ASSERT_TRUE(Apps.Store().SetCheckState(Row(Apps, 2), csUncheckedNormal));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Server.Calls(QStringLiteral("UserDelete")).size(), 1u);
+    EXPECT_EQ(Server.Calls(QStringLiteral("UserDelete"))[0].Arg(u"LicName").AsString(), QStringLiteral("VODA"));
+    EXPECT_TRUE(HeldUser(QStringLiteral("kucera"), QStringLiteral("VODA")).LoginName.isEmpty());
+    EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 2)), csUncheckedNormal);
+    EXPECT_FALSE(Apps.Store().Selected(Row(Apps, 2)));
+    EXPECT_EQ(Find<QGroupBox>(QStringLiteral("UserEdi")).title(), QStringLiteral("uživatel"));
+    EXPECT_FALSE(Find<TcrEdit>(QStringLiteral("NameEdi")).isEnabled());
+    EXPECT_EQ(Lamp("Name").ButtonState(), bsDisabled);
+    EXPECT_FALSE(Button("SaveBtn").isEnabled());
+    EXPECT_FALSE(Button("ClearPasswordBtn").isEnabled());
+    EXPECT_TRUE(Button("DeleteBtn").isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
