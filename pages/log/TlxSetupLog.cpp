@@ -65,7 +65,8 @@ TWizardFields LogColumns()
         Column("MsgType", wtItems, ItemsParams(Types), wvShow, "", false, 20, waLeftJustify, 3),
         Column("Project", wtUnchanged, QString(), wvShow, "", false, 100, waDefault, 5),
         Column("ThreadId", wtUnchanged, QString(), wvHide, "", false, 0, waDefault, 6),
-        Column("Time", wtUnchanged, QString(), wvShow, "Time", true, 160, waDefault, 2),
+        // Wide enough for the date and the time with milliseconds in the page's font.
+        Column("Time", wtUnchanged, QString(), wvShow, "Time", true, 180, waDefault, 2),
         Column("Msg", wtUnchanged, QString(), wvShow, "", false, 1000, waDefault, 7)};
 }
 
@@ -83,6 +84,7 @@ TlxSetupLog::TlxSetupLog(QWidget* Owner)
 {
     FBrowser = new TidaBrowser(this);
     FBrowser->setObjectName(QStringLiteral("idaBrowser"));
+    FBrowser->Images = [](int Index) { return SharedImage(Index); };
     FBrowser->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
         if (Column != kTimeColumn || !FBrowser->DataSource())
             return;

@@ -17,8 +17,9 @@ constexpr int kRecordSize = 172;
 const std::array<const char*, 6> kProjects
     = {"", "Katastr", "Doprava", "Zeleň", "Čistírny", "Územní plán"};
 const std::array<const char*, 8> kTexts = {"Přihlášení uživatele %1", "Synchronizace dokončena",
-    "Chyba spojení se serverem %1", "Aktualizace modulu", "Přenos dat zahájen",
-    "Dotaz na vrstvu trval %1 ms", "Odhlášení uživatele %1", "Záloha databáze uložena"};
+    "Uživatel %1 zadal chybné heslo", "Aktualizace modulu dokončena", "Přenos dat zahájen",
+    "Dotaz uživatele %1 na vrstvu trval příliš dlouho", "Odhlášení uživatele %1",
+    "Záloha databáze uložena"};
 const std::array<const char*, 5> kUsers = {"novak", "svobodova", "dvorak", "admin", "kral"};
 
 template <typename T> void Put(QByteArray& Out, T Value)
@@ -51,8 +52,8 @@ TTestLogMessage TTestLogState::Message(std::int32_t Number) const
     Message.Number = Number;
     const auto N = static_cast<std::uint32_t>(Number);
     Message.Module = std::uint8_t(N % 10);
-    // Mostly information, now and then a warning, an error or a security message.
-    Message.MsgType = N % 97 == 0 ? 0 : N % 31 == 0 ? 1 : N % 11 == 0 ? 2 : N % 50 == 0 ? 4 : 3;
+    // Mostly information, now and then a security message, an error, a warning or a debug one.
+    Message.MsgType = N % 29 == 0 ? 0 : N % 13 == 0 ? 1 : N % 7 == 0 ? 2 : N % 17 == 0 ? 4 : 3;
     Message.Project = QString::fromUtf8(kProjects[N % kProjects.size()]);
     Message.ThreadId = 4000 + N % 7;
     Message.Time = TDateTime(Start.Value + (Number - 1) * Interval);
