@@ -11,6 +11,7 @@
 #include "data/nexus/TidaNexusSession.h"
 #include "pages/log/LogModel.h"
 #include "pages/log/LumerixLogTable.h"
+#include "data/IdaInterfaces.h"
 #include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 #include "ui/Messages.h"
@@ -105,6 +106,69 @@ void Download(benchmark::State& State)
         = benchmark::Counter(double(Count) * double(State.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The parts of the download: the batches over SOAP, read into messages and dropped.
+void Transfer(benchmark::State& State)
+{
+    const int Count = int(State.range(0));
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto World = std::make_unique<TWorld>(Count);
+        LumerixController& Lumerix = *World->Session->Lumerix();
+        State.ResumeTiming();
+        int Received = 0;
+        for (std::int32_t From = 1;;) {
+            const TLumerixLogRecs1 Batch
+                = ReadLogBatch(Lumerix.LogDownload(World->Session->ClientId(), World->Session->Auth(), From));
+            if (Batch.empty())
+                break;
+            Received += int(Batch.size());
+            From = Batch.back().Number + 1;
+        }
+        State.PauseTiming();
+        Check(Received == Count, "received messages");
+        World.reset();
+        State.ResumeTiming();
+    }
+    State.counters["records_per_second"]
+        = benchmark::Counter(double(Count) * double(State.iterations()), benchmark::Counter::kIsRate);
+}
+
+// ... and the writes: the same messages in the download's write blocks into the local table.
+void Store(benchmark::State& State)
+{
+    const int Count = int(State.range(0));
+    TTestLogState Log;
+    Log.Start = TDateTime(45355.0);
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto World = std::make_unique<TWorld>(Count);
+        TLogModel Model(*World->Session, World->Ida, QStringLiteral("Bench"));
+        Check(Model.Open(), "log table");
+        IidaTable& Table = *Model.Table();
+        const int Size = Table.GetRecordSize();
+        QByteArray Recs(qsizetype(Size) * kLogWriteBlock, '\0');
+        State.ResumeTiming();
+        for (int First = 1; First <= Count; First += kLogWriteBlock) {
+            const int InBatch = std::min(kLogWriteBlock, Count - First + 1);
+            for (int Index = 0; Index < InBatch; ++Index) {
+                const TTestLogMessage Message = Log.Message(First + Index);
+                TLumerixLogRec Rec {Message.Number, TLumerixLogModule(Message.Module), TMsgType(Message.MsgType),
+                    Message.Project, Message.ThreadId, Message.Time, Message.Msg};
+                TLogModel::FillRecord(Table, Recs.data() + qsizetype(Index) * Size, Rec);
+            }
+            Check(Table.RecordsAdd(Recs.data(), InBatch), "records add");
+            for (int Index = 0; Index < InBatch; ++Index)
+                Table.RecordNull(Recs.data() + qsizetype(Index) * Size);
+        }
+        State.PauseTiming();
+        Model.Close();
+        World.reset();
+        State.ResumeTiming();
+    }
+    State.counters["records_per_second"]
+        = benchmark::Counter(double(Count) * double(State.iterations()), benchmark::Counter::kIsRate);
+}
+
 void RawInsert(benchmark::State& State)
 {
     const int Count = int(State.range(0));
@@ -143,6 +207,8 @@ void RawInsert(benchmark::State& State)
 }
 
 BENCHMARK(Download)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Transfer)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Store)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RawInsert)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -285,28 +285,38 @@ void TLogModel::Download()
     if (Count <= From)
         return;
     TProgressLevel Level(pmProgress, int(Count - From), QStringLiteral("Nahrávání zpráv"));
+    // Batches are written in blocks of about kLogWriteBlock messages: each write is a transaction
+    // of its own, and small ones cost more than the messages. What was received is written also
+    // when the download ends early.
+    TLumerixLogRecs1 Pending;
+    bool Written = true;
     for (;;) {
         const auto Batch = FetchBatch(std::int32_t(From));
         if (!Batch || Batch->empty())
             break;
-        // Only messages past the newest local one, in rising order: a batch that brings none
+        // Only messages past the newest received one, in rising order: a batch that brings none
         // would be asked for again and again.
-        TLumerixLogRecs1 Fresh;
-        Fresh.reserve(Batch->size());
+        const std::size_t Before = Pending.size();
         for (const TLumerixLogRec& Message : *Batch)
-            if (Message.Number >= From && (Fresh.empty() || Message.Number > Fresh.back().Number))
-                Fresh.push_back(Message);
-        if (Fresh.empty()) {
+            if (Message.Number >= From && (Pending.size() == Before || Message.Number > Pending.back().Number))
+                Pending.push_back(Message);
+        if (Pending.size() == Before) {
             ProgressError(kNotAdvancing);
             break;
         }
-        if (!AddRecords(Fresh))
-            break;
-        From = std::int64_t(Fresh.back().Number) + 1;
-        ProgressStep(int(Fresh.size()), false);
+        From = std::int64_t(Pending.back().Number) + 1;
+        ProgressStep(int(Pending.size() - Before), false);
+        if (Pending.size() >= std::size_t(kLogWriteBlock)) {
+            Written = AddRecords(Pending);
+            Pending.clear();
+            if (!Written)
+                break;
+        }
         if (ProgressCanceled() || From > std::numeric_limits<std::int32_t>::max())
             break;
     }
+    if (Written && !Pending.empty())
+        AddRecords(Pending);
 }
 
 void TLogModel::ReadBack()

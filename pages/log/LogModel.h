@@ -24,6 +24,8 @@ enum TLogBacklogChoice {
 
 // Backlogs above this many messages ask first; the second choice keeps this many.
 inline constexpr int kLogAskAbove = 10000;
+// The download writes what it received in blocks of about this many messages.
+inline constexpr int kLogWriteBlock = 50000;
 // Read-back asks for blocks of this many older messages.
 inline constexpr int kLogReadBackBlock = 500;
 
@@ -63,8 +65,10 @@ public:
     void Close();
 
     // Downloads the messages that the server added since the newest local one; a changed file
-    // mark empties the local table first. A batch that does not advance the numbers, a damaged
-    // batch and a failed write end the download with an error line; what was added stays.
+    // mark empties the local table first. Received messages are written in blocks of
+    // kLogWriteBlock. A batch that does not advance the numbers, a damaged batch and a failed
+    // write end the download with an error line; what was received before is written (after a
+    // failed write, the blocks written before it stay).
     void Download();
     // Fetches older messages below the oldest local one, block by block, until the server has
     // none older. Only messages below the oldest local one are added.

@@ -129,7 +129,11 @@ protected:
 
 TEST_F(LogModelWrites, AFailedWriteEndsTheDownloadWithAnErrorLine)
 {
-    Server.Edit([](TTestServerState& State) { State.Log.BatchSize = 500; });
+    // Enough messages for a full write block before the server runs out of them.
+    Server.Edit([](TTestServerState& State) {
+        State.Log.Count = kLogWriteBlock + 10001;
+        State.Log.BatchSize = 20000;
+    });
     TLogModel Model(OpenSession(lkRemote), Manager, QStringLiteral("Ukázkový server"));
     // The memory back end creates no table on opening.
     ASSERT_TRUE(Manager->TableCreate(QStringLiteral("Mem"), Model.DatabaseName(), kLogTableName, QString(),
@@ -138,7 +142,8 @@ TEST_F(LogModelWrites, AFailedWriteEndsTheDownloadWithAnErrorLine)
     Model.Table()->SetComment(QStringLiteral("20240304"));  // the sample file's mark
     TMemStore::Get().FailRecordsAdd = true;
     Model.Download();
-    EXPECT_EQ(Server.Calls(QStringLiteral("LogDownload")).size(), 1u);
+    // The third batch fills the block, whose write fails: nothing more is asked.
+    EXPECT_EQ(Server.Calls(QStringLiteral("LogDownload")).size(), 3u);
     ASSERT_EQ(Lines.size(), 1);
     EXPECT_TRUE(Lines[0].contains(QStringLiteral("Chyba při zápisu záznamů"))) << Lines[0].toStdString();
     EXPECT_EQ(Model.Table()->GetRecordCount(), 0);
@@ -149,6 +154,6 @@ TEST_F(LogModelWrites, AFailedWriteEndsTheDownloadWithAnErrorLine)
     Server.ClearJournal();
     Model.Download();
     EXPECT_EQ(Server.Calls(QStringLiteral("LogDownload")).at(0).Arg(u"FromNumber").AsInteger(), 1);
-    EXPECT_EQ(Model.Table()->GetRecordCount(), 2160);
+    EXPECT_EQ(Model.Table()->GetRecordCount(), kLogWriteBlock + 10000);
     EXPECT_TRUE(Lines.isEmpty()) << Lines.join(u'|').toStdString();
 }
