@@ -11,6 +11,7 @@
 #include "ui/AplikRes.h"
 #include "ui/InputEditDlg.h"
 #include "ui/Messages.h"
+#include "ui/TcrNavBar.h"
 #include "ui/TidaBrowser.h"
 
 #include <QHBoxLayout>
@@ -165,6 +166,7 @@ void TlxSetupLog::DoOnHide()
         if (lxSetup)
             lxSetup->SetFocusedTime(FFocus.Time);
     }
+    SaveHeaderLayout();
     FBrowser->Deactivate();
     FModel->Close();
 }
@@ -271,7 +273,14 @@ void TlxSetupLog::BindBrowser()
     if (!Cursor->FilterApply(kFilterName, FFilter->Filter()))
         MessageError(Cursor->GetLastErrorText());
     Cursor->SetTimeout(kBrowserTimeoutMs);
-    FBrowser->Activate(Cursor, LogColumns());
+    const TWizardFields Columns = LogColumns();
+    FBrowser->Activate(Cursor, Columns);
+    // A column that sorts by an index without unique keys is marked humble.
+    for (std::size_t Index = 0; Index < Columns.size(); ++Index) {
+        const int Key = Cursor->IndexIndex(Columns[Index].LinkIndex);
+        if (!Columns[Index].LinkIndex.isEmpty() && Key >= 0 && !Cursor->GetIndices(Key).Unique)
+            FBrowser->Header().Column(int(Index)).SetHumble(true);
+    }
     TRegistryIniFile Storage(StorageRoot());
     FBrowser->LoadHeaderLayout(Storage, ClassName());
 }
@@ -332,6 +341,23 @@ void TlxSetupLog::GotoTime(TDateTime Time)
     }
     if (const auto Found = TLogModel::SeekTime(*FBrowser->DataSource(), Time))
         ShowMessage(*Found);
+}
+
+bool TlxSetupLog::ShowInConsole(TDateTime Time)
+{
+    if (!lxSetup)
+        return false;
+    const auto& Frames = lxSetup->Frames();
+    for (std::size_t Index = 0; Index < Frames.size(); ++Index) {
+        auto* Page = qobject_cast<TlxSetupLog*>(Frames[Index]);
+        if (!Page)
+            continue;
+        Page->GotoTime(Time);
+        if (lxSetup->NavBar()->ActiveItem() != int(Index))
+            lxSetup->NavBar()->SetActiveItem(int(Index));
+        return true;
+    }
+    return false;
 }
 
 void TlxSetupLog::FindTelemetryBtnClick()

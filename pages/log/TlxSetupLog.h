@@ -44,6 +44,9 @@ public:
     // Shows the first message at or after Time: at once while the table is open, otherwise when
     // the page is shown next (the telemetry page's jump to the log).
     void GotoTime(TDateTime Time);
+    // Makes the console's log page the active page, showing the first message at or after Time
+    // (GotoTime). False when the console has no log page.
+    static bool ShowInConsole(TDateTime Time);
 
     void OpenLocalLog();
     void UpdateButtons();

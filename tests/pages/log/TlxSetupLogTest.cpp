@@ -1,12 +1,15 @@
 #include "pages/log/TlxSetupLog.h"
 
 #include "data/IdaInterfaces.h"
+#include "pages/about/TlxAbout.h"
 #include "pages/log/LogFilterDlg.h"
 #include "tests/pages/PageFixture.h"
 #include "ui/Progress.h"
+#include "ui/TcrNavBar.h"
 #include "ui/TidaBrowser.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -320,4 +323,69 @@ TEST_F(LogPage, FaultsOfTheServerAndOfTheWriteLeaveThePageUsable)
     });
     Click(*Page, "RefreshBtn");
     EXPECT_EQ(Numbers(*Page).back(), 2164);
+}
+
+TEST_F(LogPage, JumpsToAFocusedTimeAndPublishesItsOwnWhenHidden)
+{
+    TlxSetupLog* Page = nullptr;
+    OpenConsole(lkRemote,
+        {[&](QWidget* Owner) { return Page = new TlxSetupLog(Owner); },
+            [](QWidget* Owner) { return new TlxAbout(Owner); }});
+    ASSERT_TRUE(Page && Page->Model() && Page->Model()->Table());
+    const TTestLogState Log = Server.Edit([](TTestServerState& State) { return State.Log; });
+    const auto Focused = [&] {
+        const auto Message = Page->FocusedMessage();
+        return Message ? Message->Number : -1;
+    };
+    ASSERT_EQ(Focused(), 2160);
+
+    // "Na telemetrii": the first message at or after the telemetry's time.
+    Window->SetFocusedTime(TDateTime(Log.Message(1000).Time.Value + 30.0 / 86400));
+    Click(*Page, "FindTelemetryBtn");
+    EXPECT_EQ(Focused(), 1001);
+
+    // Hidden, the page keeps its message and publishes its time.
+    Window->NavBar()->SetActiveItem(1);
+    EXPECT_FALSE(Page->Model() && Page->Model()->Table());
+    EXPECT_EQ(Page->Focus().Number, 1001);
+    EXPECT_NEAR(Window->FocusedTime().Value, Log.Message(1001).Time.Value, 1.0 / 86400000);
+
+    // The telemetry page's jump shows the log page at its time; a time past the last message
+    // leaves the page at the message it had.
+    EXPECT_TRUE(TlxSetupLog::ShowInConsole(Log.Message(50).Time));
+    EXPECT_EQ(Window->NavBar()->ActiveItem(), 0);
+    EXPECT_TRUE(Page->isVisible());
+    EXPECT_EQ(Focused(), 50);
+    EXPECT_TRUE(TlxSetupLog::ShowInConsole(TDateTime(Log.Message(2160).Time.Value + 1)));
+    EXPECT_EQ(Focused(), 50);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+}
+
+TEST_F(LogPage, SettingsDialogSendsTheChosenLevelsAndNothingAfterAFailedRead)
+{
+    TlxSetupLog* Page = Open();
+    ASSERT_TRUE(Page && Page->Model());
+    QStringList Shown;
+    OnNextDialog([&](QDialog& Dialog) {
+        auto* LogLevel = Dialog.findChild<QComboBox*>(QStringLiteral("Edi0"));
+        auto* TextLogLevel = Dialog.findChild<QComboBox*>(QStringLiteral("Edi1"));
+        Shown << Dialog.windowTitle() << LogLevel->currentText() << TextLogLevel->currentText();
+        LogLevel->setCurrentIndex(4);
+        TextLogLevel->setCurrentIndex(0);
+        Dialog.findChild<QAbstractButton*>(QStringLiteral("OkBtn"))->click();
+    });
+    Click(*Page, "CfgBtn");
+    ASSERT_EQ(Shown.size(), 3);
+    EXPECT_TRUE(Shown[0].startsWith(QStringLiteral("Nastavení logu"))) << Shown[0].toStdString();
+    EXPECT_EQ(Shown.mid(1), QStringList({QStringLiteral("Varování"), QStringLiteral("Chyba")}));
+    const auto Levels = Server.Edit([](TTestServerState& State) {
+        return std::make_pair(int(State.Log.LogLevel), int(State.Log.TextLogLevel));
+    });
+    EXPECT_EQ(Levels, std::make_pair(4, 0));
+
+    Server.InjectFault(QStringLiteral("LogGetCfg"), TTestFault::SoapFault(QStringLiteral("Nastavení nelze číst.")));
+    Server.ClearJournal();
+    Click(*Page, "CfgBtn");
+    EXPECT_EQ(Messages, QStringList({QStringLiteral("Nastavení nelze číst.")}));
+    EXPECT_TRUE(Server.Calls(QStringLiteral("LogSetCfg")).empty());
 }
