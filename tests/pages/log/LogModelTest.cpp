@@ -5,6 +5,7 @@
 #include "pages/log/LumerixLogTable.h"
 #include "tests/data/TMemoryBackEnd.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/log/RecordedProgress.h"
 #include "ui/Progress.h"
 
 namespace {
@@ -91,7 +92,7 @@ protected:
     {
         TPageFixture::SetUp();
         TMemStore::Get().Reset();
-        SetProgressWindowFactory([this] { return std::make_unique<TLines>(Lines); });
+        SetProgressWindowFactory([this] { return std::make_unique<TRecordedProgress>(Lines); });
         Manager = std::make_shared<TidaManager>();
         ASSERT_TRUE(Manager->SessionAdd(std::make_shared<TMemSession<stNexus4>>(
             Manager, QStringLiteral("Mem"), ctLocalServer, "", 0, "", "", "", "")));
@@ -104,22 +105,6 @@ protected:
         TMemStore::Get().Reset();
         TPageFixture::TearDown();
     }
-
-    class TLines : public TProgressWindow
-    {
-    public:
-        explicit TLines(QStringList& Lines)
-            : FLines(Lines)
-        {
-        }
-        void ProgressInit(TProgressMode, int, const QString&, const QString&) override { }
-        void ProgressDone() override { }
-        void ProgressMessage(const QString& Text) override { FLines << Text; }
-        void ProgressIncrement(int, bool) override { }
-
-    private:
-        QStringList& FLines;
-    };
 
     std::shared_ptr<TidaManager> Manager;
     QStringList Lines;

@@ -4,6 +4,7 @@
 #include "pages/about/TlxAbout.h"
 #include "pages/log/LogFilterDlg.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/log/RecordedProgress.h"
 #include "ui/Progress.h"
 #include "ui/TcrNavBar.h"
 #include "ui/TidaBrowser.h"
@@ -17,23 +18,6 @@
 #include <vector>
 
 namespace {
-
-// The lines that the page writes into a progress run.
-class TRecordedProgress : public TProgressWindow
-{
-public:
-    explicit TRecordedProgress(QStringList& Lines)
-        : FLines(Lines)
-    {
-    }
-    void ProgressInit(TProgressMode, int, const QString&, const QString&) override { }
-    void ProgressDone() override { }
-    void ProgressMessage(const QString& Text) override { FLines << Text; }
-    void ProgressIncrement(int, bool) override { }
-
-private:
-    QStringList& FLines;
-};
 
 class LogPage : public TPageFixture
 {
