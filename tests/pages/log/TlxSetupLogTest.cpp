@@ -111,6 +111,7 @@ TEST_F(LogPage, NewMessagesAboveTenThousandAskFirst)
         int First, Last;  // local numbers afterwards; 0, 0 for none
     };
     const TCase Cases[] = {
+        {"an empty file: nothing asked for", 1, -1, false, 0, 0},
         {"10000 new: no question", 10001, -1, false, 1, 10000},
         {"10001 new: all of them", 10002, 0, true, 1, 10001},
         {"10001 new: cancelled", 10002, -1, true, 0, 0},
@@ -135,13 +136,20 @@ TEST_F(LogPage, NewMessagesAboveTenThousandAskFirst)
             Dialog.findChild<QAbstractButton*>(QStringLiteral("Edi%1").arg(Case.Choice))->click();
             Dialog.findChild<QAbstractButton*>(QStringLiteral("OkBtn"))->click();
         });
+        Server.ClearJournal();
         TlxSetupLog* Page = Open();
         ASSERT_TRUE(Page && Page->Model() && Page->Model()->Table());
         EXPECT_EQ(Asked, Case.Asked);
+        EXPECT_EQ(AskedFrom().empty(), Case.Count == 1 || (Case.Choice < 0 && Case.Asked));
         if (Asked) {
             EXPECT_EQ(Offer, QStringLiteral("Stáhnout všech %1 zpráv").arg(Case.Count == 25000 ? "24 999" : "10 001"));
         }
         EXPECT_EQ(Numbers(*Page), Case.First ? Range(Case.First, Case.Last) : std::vector<int>());
+        if (!Case.First) {
+            // An empty table shows no row and focuses no message.
+            EXPECT_EQ(Page->Browser()->RootNodeCount(), 0u);
+            EXPECT_FALSE(Page->FocusedMessage());
+        }
     }
 }
 
