@@ -7,6 +7,7 @@
 #include "pages/devices/TlxSetupDevices.h"
 #include "pages/groups/TlxSetupGroups.h"
 #include "pages/plugins/TlxSetupPlugins.h"
+#include "pages/sync/TlxSetupSynchronization.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::vector<TPageFactory> ConsolePages()
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupGroups(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupAppClients(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDevices(Owner); },
-        Placeholder("TlxSetupSynchronization", "Synchronizace dat"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupSynchronization(Owner); },
         Placeholder("TlxSetupTransfer", "Přenos dat"),
         Placeholder("TlxSetupUpdate", "Aktualizace programů a dat"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupPlugins(Owner); },
