@@ -17,16 +17,6 @@ namespace {
 // The layer whose database holds the tables that may be shared.
 const QString kGrfLayerSign = QStringLiteral("GRF");
 
-QString Grouped(std::int64_t Value)
-{
-    return FormatNumber(double(Value), 0, false);
-}
-
-bool WithinDay(const TLogCount& Count, TDateTime Now)
-{
-    return Count.FLastTime.Value != 0 && Now.Value - Count.FLastTime.Value < 1.0;
-}
-
 QString Nbsp(QString Text)
 {
     return Text.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
@@ -46,6 +36,23 @@ QString TimeCell(TDateTime Time)
 
 }  // namespace
 
+bool SyncCountOfLastDay(const TLogCount& Count, TDateTime Now)
+{
+    return Count.FLastTime.Value != 0 && Now.Value - Count.FLastTime.Value < 1.0;
+}
+
+QString SyncGroupedNumber(std::int64_t Value)
+{
+    return FormatNumber(double(Value), 0, false);
+}
+
+LumerixController& SyncLiveProxy(const TlxSession& Session)
+{
+    if (!Session.Connected() || !Session.Lumerix())
+        throw Exception(QString::fromUtf8(kNotConnectedText));
+    return *Session.Lumerix();
+}
+
 QString SyncCellText(TSyncProjectRow& Row, int Column)
 {
     switch (Column) {
@@ -61,11 +68,11 @@ QString SyncCellText(TSyncProjectRow& Row, int Column)
     case scOutcome:
         return ReplicationRateText(Row.Outcome);
     case scActions:
-        return Grouped(Row.StatActionCount);
+        return SyncGroupedNumber(Row.StatActionCount);
     case scSent:
-        return Grouped(Row.StatRequestSendCount);
+        return SyncGroupedNumber(Row.StatRequestSendCount);
     case scWaiting:
-        return Grouped(Row.StatRequestWaitingCount);
+        return SyncGroupedNumber(Row.StatRequestWaitingCount);
     case scErrors:
         return Row.Errors.AsString();
     case scWarnings:
@@ -95,9 +102,9 @@ int SyncCellImage(const TSyncProjectRow& Row, int Column)
 
 std::optional<QColor> SyncCellColor(const TSyncProjectRow& Row, int Column, TDateTime Now)
 {
-    if (Column == scErrors && WithinDay(Row.Errors, Now))
+    if (Column == scErrors && SyncCountOfLastDay(Row.Errors, Now))
         return kSyncErrorColor;
-    if (Column == scWarnings && WithinDay(Row.Warnings, Now))
+    if (Column == scWarnings && SyncCountOfLastDay(Row.Warnings, Now))
         return kSyncWarningColor;
     return std::nullopt;
 }
@@ -198,9 +205,7 @@ TSyncPageModel::TSyncPageModel(const TlxSession& Session)
 
 LumerixController& TSyncPageModel::Server() const
 {
-    if (!FSession.Connected() || !FSession.Lumerix())
-        throw Exception(QString::fromUtf8(kNotConnectedText));
-    return *FSession.Lumerix();
+    return SyncLiveProxy(FSession);
 }
 
 TSyncProjectCfg TSyncPageModel::GetCfg(const QString& ProjectName) const

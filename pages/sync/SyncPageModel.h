@@ -52,6 +52,14 @@ int SyncCellImage(const TSyncProjectRow& Row, int Column);
 // a day has passed since their last message (at Now).
 std::optional<QColor> SyncCellColor(const TSyncProjectRow& Row, int Column, TDateTime Now);
 
+// Whether a counter's last message is less than a day old at Now (the red and blue counters of
+// the page and the servers dialog).
+bool SyncCountOfLastDay(const TLogCount& Count, TDateTime Now);
+// A number with grouped thousands, as the lists show counts.
+QString SyncGroupedNumber(std::int64_t Value);
+// The live proxy of Session; throws the "not connected" error while there is none.
+LumerixController& SyncLiveProxy(const TlxSession& Session);
+
 // Which controls of the page are enabled.
 struct TSyncButtonStates
 {

@@ -5,29 +5,13 @@
 #include "foundation/TextForms.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/sync/SyncCodecs.h"
+#include "pages/sync/SyncPageModel.h"
 
 namespace {
-
-QString Grouped(std::int64_t Value)
-{
-    return FormatNumber(double(Value), 0, false);
-}
 
 QString TimeText(TDateTime Time)
 {
     return Time.Value == 0 ? QString() : DateTimeToStr(Time);
-}
-
-bool WithinDay(const TLogCount& Count, TDateTime Now)
-{
-    return Count.FLastTime.Value != 0 && Now.Value - Count.FLastTime.Value < 1.0;
-}
-
-LumerixController& Live(const TlxSession& Session)
-{
-    if (!Session.Connected() || !Session.Lumerix())
-        throw Exception(QString::fromUtf8(kNotConnectedText));
-    return *Session.Lumerix();
 }
 
 }  // namespace
@@ -38,13 +22,13 @@ QString SyncServerCellText(TSyncServerInfo& Server, int Column, TDateTime Server
     case sscMode:
         return SyncServerModeCaption(Server.Mode);
     case sscId:
-        return Grouped(Server.ServerId);
+        return SyncGroupedNumber(Server.ServerId);
     case sscName:
         return Server.ServerName;
     case sscVersion:
         return Server.ServerVersion;
     case sscLastAction:
-        return Grouped(Server.LastAction);
+        return SyncGroupedNumber(Server.LastAction);
     case sscErrors:
         return Server.Errors.AsString();
     case sscWarnings:
@@ -60,7 +44,7 @@ QString SyncServerCellText(TSyncServerInfo& Server, int Column, TDateTime Server
             ? DurationToText(double(Server.ConnectPingInterval) / double(kSecondsPerDay))
             : QString();
     case sscEstablish:
-        return Server.Establish > 0 ? Grouped(Server.Establish) : QString();
+        return Server.Establish > 0 ? SyncGroupedNumber(Server.Establish) : QString();
     case sscComment:
         return Server.Comment;
     default:
@@ -75,13 +59,12 @@ int SyncServerCellImage(const TSyncServerInfo& Server, int Column)
 
 std::optional<QColor> SyncServerCellColor(const TSyncServerInfo& Server, int Column, TDateTime Now)
 {
-    const QColor Red(0xFF, 0, 0);
     if (Column == sscVersion && TVersion::FromText(Server.ServerVersion) < kSyncOldestGoodVersion)
-        return Red;
-    if (Column == sscErrors && WithinDay(Server.Errors, Now))
-        return Red;
-    if (Column == sscWarnings && WithinDay(Server.Warnings, Now))
-        return QColor(0, 0, 0xFF);
+        return kSyncErrorColor;
+    if (Column == sscErrors && SyncCountOfLastDay(Server.Errors, Now))
+        return kSyncErrorColor;
+    if (Column == sscWarnings && SyncCountOfLastDay(Server.Warnings, Now))
+        return kSyncWarningColor;
     return std::nullopt;
 }
 
@@ -99,7 +82,7 @@ TSyncServersModel::TSyncServersModel(const TlxSession& Session, QString ProjectN
 TSyncServersAnswer TSyncServersModel::Load() const
 {
     const QString Text
-        = Live(FSession).SyncProjectGetServers(FSession.ClientId(), FSession.Auth(), FProjectName);
+        = SyncLiveProxy(FSession).SyncProjectGetServers(FSession.ClientId(), FSession.Auth(), FProjectName);
     const auto Root = AnswerRoot(Text, QStringLiteral("servery projektu"));
     TSyncServersAnswer Answer;
     Answer.Servers = SyncProjectServersFromXml(Root.get());
@@ -111,15 +94,15 @@ TSyncServersAnswer TSyncServersModel::Load() const
 
 void TSyncServersModel::Disconnect(std::uint32_t ServerId) const
 {
-    Live(FSession).SyncProjectServerDisconnect(FSession.ClientId(), FSession.Auth(), FProjectName, ServerId);
+    SyncLiveProxy(FSession).SyncProjectServerDisconnect(FSession.ClientId(), FSession.Auth(), FProjectName, ServerId);
 }
 
 void TSyncServersModel::Delete(std::uint32_t ServerId) const
 {
-    Live(FSession).SyncProjectServerDelete(FSession.ClientId(), FSession.Auth(), FProjectName, ServerId);
+    SyncLiveProxy(FSession).SyncProjectServerDelete(FSession.ClientId(), FSession.Auth(), FProjectName, ServerId);
 }
 
 void TSyncServersModel::Establish(std::uint32_t ServerId) const
 {
-    Live(FSession).SyncProjectServerEstablish(FSession.ClientId(), FSession.Auth(), FProjectName, ServerId);
+    SyncLiveProxy(FSession).SyncProjectServerEstablish(FSession.ClientId(), FSession.Auth(), FProjectName, ServerId);
 }

@@ -2,6 +2,7 @@
 
 #include "console/TlxSetup.h"
 #include "pages/shared/XmlFields.h"
+#include "pages/sync/SyncPageModel.h"
 #include "pages/sync/SyncProjectCfgRules.h"
 #include "ui/AplikRes.h"
 #include "ui/Messages.h"
@@ -65,17 +66,13 @@ bool TSyncProjectCfgDlg::Execute(TSyncProjectCfg& Cfg, QWidget* Owner)
 
 QStringList TSyncProjectCfgDlg::ReadDatabases(const TlxSession& Session)
 {
-    if (!Session.Connected() || !Session.Lumerix())
-        throw Exception(QString::fromUtf8(kNotConnectedText));
-    return ValuesOf(Session.Lumerix()->GetDatabaseList(Session.ClientId(), Session.Auth()),
+    return ValuesOf(SyncLiveProxy(Session).GetDatabaseList(Session.ClientId(), Session.Auth()),
         QStringLiteral("seznam databází"), QStringLiteral("database"), QStringLiteral("name"));
 }
 
 QStringList TSyncProjectCfgDlg::ReadLicences(const TlxSession& Session)
 {
-    if (!Session.Connected() || !Session.Lumerix())
-        throw Exception(QString::fromUtf8(kNotConnectedText));
-    return ValuesOf(Session.Lumerix()->GetLicenceList(Session.ClientId(), Session.Auth()),
+    return ValuesOf(SyncLiveProxy(Session).GetLicenceList(Session.ClientId(), Session.Auth()),
         QStringLiteral("seznam aplikací"), QStringLiteral("licence"), QStringLiteral("lic-name"));
 }
 

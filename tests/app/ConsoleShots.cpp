@@ -14,6 +14,9 @@
 #include "console/ConnectionDialogs.h"
 #include "console/TlxSetup.h"
 #include "pages/shared/TSelectDirDlg.h"
+#include "pages/sync/SyncPageModel.h"
+#include "pages/sync/TSyncProjectCfgDlg.h"
+#include "pages/sync/TSyncServersDlg.h"
 #include "ui/AplikRes.h"
 #include "ui/InputEditDlg.h"
 #include "ui/Messages.h"
@@ -212,6 +215,15 @@ int main(int argc, char** argv)
             QString Dir = QStringLiteral("D:\\Lumerix\\Data\\Mesto\\Budovy");
             TSelectDirDlg::Execute(QStringLiteral("Umístění databáze"), QStringLiteral("D:\\Lumerix\\Data"), Dir);
         }))
+        return 1;
+    // The synchronisation project dialog and the partner servers of the sample's server project.
+    TSyncProjectCfg SyncCfg;
+    if (!TlxSetup::Guarded([&] { SyncCfg = TSyncPageModel(Window->Session()).GetCfg(QStringLiteral("Mesto_Pobocky")); })
+        || !PictureDialog(Output, [&] {
+               TSyncProjectCfg Edited = SyncCfg;
+               TSyncProjectCfgDlg::Execute(Edited, Window.get());
+           })
+        || !PictureDialog(Output, [&] { TSyncServersDlg::Execute(SyncCfg, Window.get()); }))
         return 1;
 
     if (Idle > 0) {
