@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kColumnWidths[scColumnCount] = {150, 150, 110, 80, 80, 70, 90, 90, 110, 110, 200};
+constexpr int kColumnWidths[scColumnCount] = {140, 170, 120, 100, 100, 70, 100, 100, 110, 110, 200};
 
 QPushButton* ImageButton(QWidget* Parent, const char* Name, const char* Caption, const char* Hint,
     int Image)
@@ -53,10 +53,18 @@ TlxSetupSynchronization::TlxSetupSynchronization(QWidget* Owner)
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
 
-    auto* Tools = new QFrame(this);
+    // The project list with the buttons beside it, above the module's log.
+    auto* Split = new QSplitter(Qt::Vertical, this);
+    Split->setObjectName(QStringLiteral("Splitter"));
+    auto* Top = new QWidget(Split);
+    auto* TopLayout = new QHBoxLayout(Top);
+    TopLayout->setContentsMargins(0, 0, 0, 0);
+    TopLayout->setSpacing(4);
+    auto* Tools = new QFrame(Top);
     Tools->setObjectName(QStringLiteral("ButtonPanel"));
-    auto* Buttons = new QHBoxLayout(Tools);
-    Buttons->setContentsMargins(6, 4, 6, 4);
+    auto* Buttons = new QVBoxLayout(Tools);
+    Buttons->setContentsMargins(4, 4, 4, 4);
+    Buttons->setSpacing(3);
     FProjectAddBtn = ImageButton(Tools, "ProjectAddBtn", "Přidat", "Přidání nového projektu", 132);
     FProjectDeleteBtn = ImageButton(Tools, "ProjectDeleteBtn", "Odebrat", nullptr, 134);
     FProjectEditBtn = ImageButton(Tools, "ProjectEditBtn", "Nastavení", "Nastavit projekt", 133);
@@ -67,20 +75,24 @@ TlxSetupSynchronization::TlxSetupSynchronization(QWidget* Owner)
     FUsersBtn = ImageButton(Tools, "UsersBtn", "Uživatelé", nullptr, 126);
     FMsgBtn = ImageButton(Tools, "MsgBtn", "Zpráva", "Poslat zprávu všem připojeným uživatelům projektu", 184);
     FStatBtn = ImageButton(Tools, "StatBtn", "Statistika", nullptr, 63);
-    for (QPushButton* Button : {FProjectAddBtn, FProjectDeleteBtn, FProjectEditBtn, FEstablishBtn,
-             FRestartBtn, FTableBtn, FProjectServersBtn, FUsersBtn, FMsgBtn, FStatBtn})
-        Buttons->addWidget(Button);
-    Buttons->addStretch(1);
     FCommonRestartBtn = ImageButton(Tools, "CommonRestartBtn", "Restart",
         "Zastaví a znovu spustí modul synchronizace", 238);
     FCommonCfgBtn = ImageButton(Tools, "CommonCfgBtn", "Nastavení", "Společná nastavení modulu", 72);
-    Buttons->addWidget(FCommonRestartBtn);
-    Buttons->addWidget(FCommonCfgBtn);
-    Layout->addWidget(Tools);
+    const auto Group = [&](std::initializer_list<QPushButton*> Members) {
+        for (QPushButton* Button : Members) {
+            Button->setFixedWidth(112);
+            Buttons->addWidget(Button);
+        }
+        Buttons->addSpacing(8);
+    };
+    Group({FProjectAddBtn, FProjectDeleteBtn, FProjectEditBtn, FEstablishBtn, FRestartBtn});
+    Group({FTableBtn, FProjectServersBtn, FUsersBtn, FMsgBtn});
+    Group({FStatBtn});
+    // The module's own buttons stand apart at the bottom.
+    Buttons->addStretch(1);
+    Group({FCommonRestartBtn, FCommonCfgBtn});
 
-    auto* Split = new QSplitter(Qt::Vertical, this);
-    Split->setObjectName(QStringLiteral("Splitter"));
-    FTree = new TcrTreeView(Split);
+    FTree = new TcrTreeView(Top);
     FTree->setObjectName(QStringLiteral("Tree"));
     FTree->Store().SetNodeDataType<TSyncProjectRow>();
     TVtTreeOptions Options = FTree->TreeOptions();
@@ -117,6 +129,8 @@ TlxSetupSynchronization::TlxSetupSynchronization(QWidget* Owner)
             Look.Color = *Color;
     };
     FTree->OnFocusChanged = [this](TVtNode, int) { UpdateButtons(); };
+    TopLayout->addWidget(FTree, 1);
+    TopLayout->addWidget(Tools);
 
     auto* LogPanel = new QWidget(Split);
     auto* LogLayout = new QVBoxLayout(LogPanel);
@@ -137,7 +151,7 @@ TlxSetupSynchronization::TlxSetupSynchronization(QWidget* Owner)
     FLogClearBtn = ImageButton(LogPanel, "LogClearBtn", "Vynulovat", "Vynulovat počítadlo zpráv", 39);
     CountRow->addWidget(FLogClearBtn);
     LogLayout->addLayout(CountRow);
-    Split->addWidget(FTree);
+    Split->addWidget(Top);
     Split->addWidget(LogPanel);
     Split->setStretchFactor(0, 3);
     Split->setStretchFactor(1, 1);
