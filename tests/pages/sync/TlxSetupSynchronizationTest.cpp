@@ -88,7 +88,7 @@ std::function<void(QDialog&)> FillProjectDialog(TCfgEntries Entries, QStringList
         if (!Entries.Name.isEmpty())
             Name->setText(Entries.Name);
         if (Entries.Server)
-            Shown.findChild<TcrRadioButton*>(QStringLiteral("ServerEdi"))->setChecked(true);
+            Shown.findChild<TcrRadioButton*>(QStringLiteral("ServerEdi"))->SetChecked(true);
         auto Choose = [&](const char* Combo, const QString& Text) {
             if (Text.isEmpty())
                 return;
