@@ -199,7 +199,7 @@ void TSyncServersDlg::DeleteBtnClick()
             + QStringLiteral(" z projektu ") + HtmlEncode(FCfg.ProjectName) + QLatin1Char('?'))) {
         TlxSetup::Guarded([&] {
             FModel.Delete(Server->ServerId);
-            FTree->DeleteSelectedNodes();
+            FTree->DeleteNode(FTree->FocusedNode());
         });
     }
     UpdateButtons();
