@@ -10,6 +10,7 @@
 #include "pages/plugins/TlxSetupPlugins.h"
 #include "pages/portable/TlxPortable.h"
 #include "pages/server/TlxSetupServer.h"
+#include "pages/sync/TlxSetupSynchronization.h"
 #include "pages/users/TlxSetupUsers.h"
 
 namespace {
@@ -35,7 +36,7 @@ std::vector<TPageFactory> ConsolePages()
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupGroups(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupAppClients(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDevices(Owner); },
-        Placeholder("TlxSetupSynchronization", "Synchronizace dat"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupSynchronization(Owner); },
         Placeholder("TlxSetupTransfer", "Přenos dat"),
         Placeholder("TlxSetupUpdate", "Aktualizace programů a dat"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupPlugins(Owner); },

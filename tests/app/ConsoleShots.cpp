@@ -20,6 +20,9 @@
 #include "pages/portable/TlxPortable.h"
 #include "pages/server/ServerDialogs.h"
 #include "pages/shared/TSelectDirDlg.h"
+#include "pages/sync/SyncPageModel.h"
+#include "pages/sync/TSyncProjectCfgDlg.h"
+#include "pages/sync/TSyncServersDlg.h"
 #include "pages/users/TlxSetupUsers.h"
 #include "pages/users/TlxSetupUsersModel.h"
 #include "platform/vtree/VtNodeStore.h"
@@ -308,6 +311,15 @@ int main(int argc, char** argv)
             QString Dir = QStringLiteral("D:\\Lumerix\\Data\\Mesto\\Budovy");
             TSelectDirDlg::Execute(QStringLiteral("Umístění databáze"), QStringLiteral("D:\\Lumerix\\Data"), Dir);
         }))
+        return 1;
+    // The synchronisation project dialog and the partner servers of the sample's server project.
+    TSyncProjectCfg SyncCfg;
+    if (!TlxSetup::Guarded([&] { SyncCfg = TSyncPageModel(Window->Session()).GetCfg(QStringLiteral("Mesto_Pobocky")); })
+        || !PictureDialog(Output, [&] {
+               TSyncProjectCfg Edited = SyncCfg;
+               TSyncProjectCfgDlg::Execute(Edited, Window.get());
+           })
+        || !PictureDialog(Output, [&] { TSyncServersDlg::Execute(SyncCfg, Window.get()); }))
         return 1;
 
     // The server page's dialogs over the sample server; the settings editors are named after

@@ -15,11 +15,21 @@ QString TTestApplicationsArea::GetLicenceList(TCID, const QString&)
     return WriteLicenceList(State().Applications.Licences);
 }
 
+QString TTestApplicationsArea::GetDbProxy(
+    TCID, const QString&, const QString& LicName, const QString& LayerSign)
+{
+    return State().Applications.DbProxies.value({LicName, LayerSign});
+}
+
 void SeedApplicationsSample(TTestServerState& State)
 {
     State.Applications.Licences = {
         {QStringLiteral("MESTO"), {apMap, apIMap, apPortable}},
         {QStringLiteral("VODA"), {apMap, apPortable, apMobile}},
         {QStringLiteral("UZEMNI_PLAN"), {apIMap}},
+    };
+    State.Applications.DbProxies = {
+        {{QStringLiteral("MESTO"), QStringLiteral("GRF")}, QStringLiteral("Parcely")},
+        {{QStringLiteral("VODA"), QStringLiteral("GRF")}, QStringLiteral("Vodovody")},
     };
 }

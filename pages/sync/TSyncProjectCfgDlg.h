@@ -1,0 +1,71 @@
+#pragma once
+#include "pages/sync/SyncTypes.h"
+#include "ui/forms/TxForm.h"
+
+#include <QStringList>
+
+class QToolButton;
+class TcrCheckBox;
+class TcrComboBox;
+class TcrEdit;
+class TcrMemo;
+class TcrNumericEdit;
+class TcrPage;
+class TcrPageControl;
+class TcrRadioButton;
+class TcrTimeEdit;
+class TlxSession;
+
+// "Synchronizace - nastavení  projektu": edits one synchronisation project's configuration in
+// memory, offering the server's databases and client applications (the rules it checks are in
+// SyncProjectCfgRules.h). An existing project keeps its name and mode. A typed password is kept
+// only as its hash. Main thread.
+class TSyncProjectCfgDlg : public TxForm
+{
+    Q_OBJECT
+public:
+    // Reads the lists from the main window's session (a failure throws out of here), shows the
+    // dialog modally over Owner and on OK gives the edited configuration in Cfg and true.
+    static bool Execute(TSyncProjectCfg& Cfg, QWidget* Owner = nullptr);
+
+    // Shows Cfg with the given lists (databases and applications, in the server's order).
+    TSyncProjectCfgDlg(const TSyncProjectCfg& Cfg, const QStringList& Databases,
+        const QStringList& Licences, QWidget* Owner = nullptr);
+    ~TSyncProjectCfgDlg() override;
+
+    // The server's database names and application identifiers. Throws when a call fails.
+    static QStringList ReadDatabases(const TlxSession& Session);
+    static QStringList ReadLicences(const TlxSession& Session);
+
+    // The configuration being edited; the result after OK.
+    const TSyncProjectCfg& Cfg() const { return FCfg; }
+
+    // Checks the entries and, when they pass, takes them and closes with OK; otherwise warns,
+    // shows the page "Projekt" and focuses the refused entry.
+    void OkBtnClick();
+    // The ping interval's field was left: more than five minutes become five minutes.
+    void ConnectIntervalEdiExit();
+
+private:
+    void ShowConnectionPage();
+
+    TSyncProjectCfg FCfg;
+    TcrPageControl* FPages = nullptr;
+    TcrPage* FProjectPage = nullptr;
+    TcrPage* FConnectPage = nullptr;
+    TcrEdit* FProjectNameEdi = nullptr;
+    TcrCheckBox* FActiveEdi = nullptr;
+    TcrRadioButton* FServerEdi = nullptr;
+    TcrRadioButton* FClientEdi = nullptr;
+    TcrComboBox* FLicenceEdi = nullptr;
+    TcrComboBox* FWorkDatabaseNameEdi = nullptr;
+    TcrEdit* FPasswordEdi = nullptr;
+    TcrEdit* FConnectAddressEdi = nullptr;
+    TcrNumericEdit* FConnectPortEdi = nullptr;
+    TcrTimeEdit* FConnectIntervalEdi = nullptr;
+    TcrTimeEdit* FConnectErrorIntervalEdi = nullptr;
+    TcrComboBox* FConnectTimeoutEdi = nullptr;
+    TcrMemo* FCommentEdi = nullptr;
+    QToolButton* FOkBtn = nullptr;
+    QToolButton* FCancelBtn = nullptr;
+};

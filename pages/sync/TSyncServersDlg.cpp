@@ -1,0 +1,231 @@
+#include "pages/sync/TSyncServersDlg.h"
+
+#include "console/TlxSetup.h"
+#include "foundation/Tokens.h"
+#include "ui/forms/Messages.h"
+#include "ui/style/AplikRes.h"
+#include "ui/trees/TcrCustomTreeView.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kColumnWidths[sscColumnCount] = {80, 60, 140, 50, 90, 110, 110, 120, 120, 120, 120, 70, 160};
+
+QToolButton* DialogButton(QWidget* Parent, const char* Name, const char* Caption, const char* Hint, int Image)
+{
+    auto* Button = new QToolButton(Parent);
+    Button->setObjectName(QString::fromLatin1(Name));
+    Button->setText(QString::fromUtf8(Caption));
+    if (Hint != nullptr)
+        Button->setToolTip(QString::fromUtf8(Hint));
+    Button->setIcon(SharedImage(Image));
+    Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Button->setMinimumWidth(85);
+    return Button;
+}
+
+}  // namespace
+
+void TSyncServersDlg::Execute(const TSyncProjectCfg& Cfg, QWidget* Owner)
+{
+    if (!lxSetup)
+        return;
+    TSyncServersDlg Dialog(lxSetup->Session(), Cfg, Owner);
+    Dialog.DoExecute();
+}
+
+TSyncServersDlg::TSyncServersDlg(const TlxSession& Session, const TSyncProjectCfg& Cfg, QWidget* Owner)
+    : TxForm(Owner)
+    , FCfg(Cfg)
+    , FModel(Session, Cfg.ProjectName)
+{
+    setObjectName(QStringLiteral("SyncServersDlg"));
+    setWindowTitle(QStringLiteral("Servery projektu ") + FCfg.ProjectName);
+    resize(900, 320);
+    auto* Layout = new QVBoxLayout(this);
+    FTree = new TcrTreeView(this);
+    FTree->setObjectName(QStringLiteral("Tree"));
+    FTree->Store().SetNodeDataType<TSyncServerInfo>();
+    TVtTreeOptions Options = FTree->TreeOptions();
+    Options.PaintOptions.Exclude(toShowRoot);
+    Options.PaintOptions.Exclude(toShowTreeLines);
+    Options.PaintOptions.Exclude(toShowButtons);
+    Options.SelectionOptions.Include(toFullRowSelect);
+    Options.MiscOptions.Exclude(toEditOnClick);
+    FTree->SetTreeOptions(Options);
+    FTree->Images = SharedImage;
+    TcrTreeViewHeader& Header = FTree->Header();
+    for (int Index = 0; Index < sscColumnCount; ++Index) {
+        TcrTreeViewColumn& Column = Header.AddColumn();
+        Column.SetText(SyncServerColumnHeaders[std::size_t(Index)]);
+        Column.SetWidth(kColumnWidths[Index]);
+        if (Index == sscId || Index == sscLastAction || Index == sscEstablish)
+            Column.SetAlignment(taRightJustify);
+    }
+    TVtHeaderOptions HeaderOptions = Header.Options();
+    HeaderOptions.Include(hoColumnResize);
+    HeaderOptions.Include(hoVisible);
+    Header.SetOptions(HeaderOptions);
+    FTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
+        Text = SyncServerCellText(FTree->NodeData<TSyncServerInfo>(Node), Column, FServerTime);
+    };
+    FTree->OnGetImageIndex = [this](TVtNode Node, TVtImageKind Kind, int Column, bool&, int& Image) {
+        if (Kind == ikNormal || Kind == ikSelected)
+            Image = SyncServerCellImage(FTree->NodeData<TSyncServerInfo>(Node), Column);
+    };
+    FTree->OnPaintText = [this](TVtNode Node, int Column, TVtTextType, TVtCellLook& Look) {
+        if (const auto Color = SyncServerCellColor(FTree->NodeData<TSyncServerInfo>(Node), Column, Now()))
+            Look.Color = *Color;
+    };
+    FTree->OnFocusChanged = [this](TVtNode, int) { UpdateButtons(); };
+    Layout->addWidget(FTree, 1);
+
+    auto* Buttons = new QHBoxLayout;
+    FDisconnectBtn = DialogButton(this, "DisconnectBtn", "Odpojit", "Odpojit server", 160);
+    FDeleteBtn = DialogButton(this, "DeleteBtn", "Odebrat", "Odebrat server", 134);
+    FEstablishBtn = DialogButton(this, "EstablishBtn", "Zahájit", nullptr, 150);
+    FRefreshBtn = DialogButton(this, "RefreshBtn", "Obnovit", "Obnovit seznem", 238);
+    FCloseBtn = DialogButton(this, "CloseBtn", "Zavřít", nullptr, 3);
+    for (QToolButton* Button : {FDisconnectBtn, FDeleteBtn, FEstablishBtn, FRefreshBtn})
+        Buttons->addWidget(Button);
+    Buttons->addStretch(1);
+    Buttons->addWidget(FCloseBtn);
+    Layout->addLayout(Buttons);
+
+    const std::pair<QToolButton*, void (TSyncServersDlg::*)()> Actions[] = {
+        {FDisconnectBtn, &TSyncServersDlg::DisconnectBtnClick},
+        {FDeleteBtn, &TSyncServersDlg::DeleteBtnClick},
+        {FEstablishBtn, &TSyncServersDlg::EstablishBtnClick},
+        {FRefreshBtn, &TSyncServersDlg::RefreshBtnClick},
+    };
+    for (const auto& [Button, Action] : Actions)
+        connect(Button, &QToolButton::clicked, this,
+            [this, Action = Action] { TlxSetup::Guarded([this, Action] { (this->*Action)(); }); });
+    connect(FCloseBtn, &QToolButton::clicked, this, &QDialog::accept);
+    RefreshBtnClick();
+}
+
+TSyncServersDlg::~TSyncServersDlg() = default;
+
+void TSyncServersDlg::showEvent(QShowEvent* Event)
+{
+    TxForm::showEvent(Event);
+    UpdateButtons();
+}
+
+void TSyncServersDlg::RefreshBtnClick()
+{
+    TVtNodeStore& Store = FTree->Store();
+    Store.BeginUpdate();
+    Store.Clear();
+    try {
+        const TSyncServersAnswer Answer = FModel.Load();
+        FServerTime = Answer.ServerTime;
+        for (const TSyncServerInfo& Server : Answer.Servers)
+            Store.NodeData<TSyncServerInfo>(Store.AddChild(TVtNode())) = Server;
+    } catch (const Exception& Error) {
+        MessageError(Error.Message());
+    } catch (const std::exception& Error) {
+        MessageError(QString::fromUtf8(Error.what()));
+    }
+    Store.EndUpdate();
+    FTree->setFocus();
+    UpdateButtons();
+}
+
+TSyncServerInfo* TSyncServersDlg::Focused() const
+{
+    const TVtNode Node = FTree->FocusedNode();
+    return Node && FTree->Store().IsValid(Node) ? &FTree->NodeData<TSyncServerInfo>(Node) : nullptr;
+}
+
+void TSyncServersDlg::UpdateButtons()
+{
+    const bool Enabled = SyncServerActionsEnabled(FCfg, Focused());
+    for (QToolButton* Button : {FDisconnectBtn, FDeleteBtn, FEstablishBtn})
+        Button->setEnabled(Enabled);
+}
+
+TSyncServersInfo TSyncServersDlg::Servers() const
+{
+    TSyncServersInfo Result;
+    TVtNodeStore& Store = FTree->Store();
+    for (std::uint32_t Index = 0; Index < Store.RootNodeCount(); ++Index)
+        Result.push_back(Store.NodeData<TSyncServerInfo>(Store.Child(TVtNode(), Index)));
+    return Result;
+}
+
+void TSyncServersDlg::FocusServer(std::uint32_t ServerId)
+{
+    TVtNodeStore& Store = FTree->Store();
+    TVtNode Found;
+    for (std::uint32_t Index = 0; Index < Store.RootNodeCount() && !Found; ++Index) {
+        const TVtNode Node = Store.Child(TVtNode(), Index);
+        if (Store.NodeData<TSyncServerInfo>(Node).ServerId == ServerId)
+            Found = Node;
+    }
+    Store.ClearSelection();
+    if (Found)
+        Store.SetSelected(Found, true);
+    FTree->SetFocusedNode(Found);
+    UpdateButtons();
+}
+
+QString TSyncServersDlg::CellText(int Index, int Column) const
+{
+    const TVtNode Node = FTree->Store().Child(TVtNode(), std::uint32_t(Index));
+    return Node ? SyncServerCellText(FTree->NodeData<TSyncServerInfo>(Node), Column, FServerTime) : QString();
+}
+
+void TSyncServersDlg::DisconnectBtnClick()
+{
+    TSyncServerInfo* Server = Focused();
+    if (!SyncServerActionsEnabled(FCfg, Server))
+        return;
+    FModel.Disconnect(Server->ServerId);
+    Server->ConnectTime = TDateTime();
+    FTree->InvalidateNode(FTree->FocusedNode());
+}
+
+void TSyncServersDlg::DeleteBtnClick()
+{
+    TSyncServerInfo* Server = Focused();
+    if (!SyncServerActionsEnabled(FCfg, Server))
+        return;
+    if (MessageQuestion(QStringLiteral("Odebrat server ") + HtmlEncode(Server->ServerName)
+            + QStringLiteral(" z projektu ") + HtmlEncode(FCfg.ProjectName) + QLatin1Char('?'))) {
+        TlxSetup::Guarded([&] {
+            FModel.Delete(Server->ServerId);
+            FTree->DeleteNode(FTree->FocusedNode());
+        });
+    }
+    UpdateButtons();
+}
+
+void TSyncServersDlg::EstablishBtnClick()
+{
+    TSyncServerInfo* Server = Focused();
+    if (Server == nullptr)
+        return;
+    if (Server->Mode == smServer) {
+        MessageWarning(QStringLiteral("Nelze použít na server synchronizace"), {}, 0);
+        return;
+    }
+    if (!SyncServerActionsEnabled(FCfg, Server))
+        return;
+    if (MessageQuestion(QStringLiteral("Zahájit nové sdílení serveru ") + HtmlEncode(Server->ServerName)
+            + QStringLiteral(" z projektu ") + HtmlEncode(FCfg.ProjectName) + QLatin1Char('?'))) {
+        TlxSetup::Guarded([&] {
+            FModel.Establish(Server->ServerId);
+            Server->Warnings.Null();
+            Server->Errors.Null();
+            Server->Establish = 0;
+            Server->EstablishTime = TDateTime();
+            FTree->InvalidateNode(FTree->FocusedNode());
+        });
+    }
+    UpdateButtons();
+}

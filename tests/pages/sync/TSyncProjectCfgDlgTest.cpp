@@ -1,0 +1,97 @@
+#include "pages/sync/TSyncProjectCfgDlg.h"
+
+#include "pages/sync/SyncProjectCfgRules.h"
+
+#include "tests/console/ConsoleFixture.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrPageControl.h"
+#include "ui/controls/TcrRadioButton.h"
+#include "ui/controls/TcrTimeEdit.h"
+
+#include <QToolButton>
+
+namespace {
+
+class SyncProjectCfgDlg : public TConsoleFixture
+{
+protected:
+    const QStringList Databases = {"Parcely", "Budovy"};
+    const QStringList Licences = {"MESTO", "VODA"};
+
+    static TSyncProjectCfg Existing()
+    {
+        TSyncProjectCfg Cfg;
+        Cfg.ProjectName = "Mesto_Pobocky";
+        Cfg.Mode = pmClient;
+        Cfg.HPassword = 1234;
+        Cfg.LicName = "MESTO";
+        Cfg.WorkDatabaseName = "Budovy";
+        Cfg.ConnectErrorInterval = 2 * 86400;  // more than a time field shows
+        return Cfg;
+    }
+
+    template <class T> static T* Control(QWidget& Dialog, const char* Name)
+    {
+        auto* Found = Dialog.findChild<T*>(QString::fromLatin1(Name));
+        EXPECT_NE(Found, nullptr) << Name;
+        return Found;
+    }
+    static bool ConnectionShown(TSyncProjectCfgDlg& Dialog)
+    {
+        auto* Pages = Control<TcrPageControl>(Dialog, "Pages");
+        for (int Index = 0; Index < Pages->PageCount(); ++Index)
+            if (Pages->GetPage(Index)->Caption() == QStringLiteral("Připojení"))
+                return Pages->GetPage(Index)->TabVisible();
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(SyncProjectCfgDlg, TheConnectionPageFollowsTheModeAndThePingIntervalIsCutToFiveMinutes)
+{
+    TSyncProjectCfgDlg Dialog(TSyncProjectCfg(), Databases, Licences);
+    EXPECT_TRUE(ConnectionShown(Dialog));
+    Control<TcrRadioButton>(Dialog, "ServerEdi")->SetChecked(true);
+    EXPECT_FALSE(ConnectionShown(Dialog));
+    Control<TcrRadioButton>(Dialog, "ClientEdi")->SetChecked(true);
+    EXPECT_TRUE(ConnectionShown(Dialog));
+
+    auto* Interval = Control<TcrTimeEdit>(Dialog, "ConnectIntervalEdi");
+    Interval->SetTime(EncodeTime(0, 10, 0, 0));
+    Dialog.ConnectIntervalEdiExit();
+    EXPECT_EQ(SecondsOfTime(Interval->Time()), 300);
+}
+
+TEST_F(SyncProjectCfgDlg, AnExistingProjectKeepsNameModePasswordAndLongIntervals)
+{
+    TSyncProjectCfgDlg Dialog(Existing(), Databases, Licences);
+    EXPECT_TRUE(Control<TcrEdit>(Dialog, "ProjectNameEdi")->isReadOnly());
+    EXPECT_FALSE(Control<TcrRadioButton>(Dialog, "ServerEdi")->isEnabled());
+    EXPECT_EQ(Control<TcrEdit>(Dialog, "PasswordEdi")->text(), "*****");
+    EXPECT_EQ(Control<TcrComboBox>(Dialog, "WorkDatabaseNameEdi")->currentText(), "Budovy");
+    Dialog.OkBtnClick();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Dialog.Cfg(), Existing());
+
+    // Clearing the password removes it.
+    TSyncProjectCfgDlg Cleared(Existing(), Databases, Licences);
+    Control<TcrEdit>(Cleared, "PasswordEdi")->clear();
+    Cleared.OkBtnClick();
+    EXPECT_EQ(Cleared.Cfg().HPassword, 0u);
+}
+
+TEST_F(SyncProjectCfgDlg, AnApplicationNoLongerListedMustBeChosenAgain)
+{
+    TSyncProjectCfg Cfg = Existing();
+    Cfg.LicName = "ZRUSENA";
+    TSyncProjectCfgDlg Dialog(Cfg, Databases, Licences);
+    EXPECT_EQ(Control<TcrComboBox>(Dialog, "LicenceEdi")->currentIndex(), -1);
+    Dialog.OkBtnClick();
+    EXPECT_EQ(Messages, QStringList {"Licence musí být zadána!"});
+    EXPECT_EQ(Dialog.result(), 0);
+    Control<TcrComboBox>(Dialog, "LicenceEdi")->setCurrentIndex(1);
+    Dialog.OkBtnClick();
+    EXPECT_EQ(Dialog.Cfg().LicName, "VODA");
+}
