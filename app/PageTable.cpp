@@ -7,6 +7,7 @@
 #include "pages/devices/TlxSetupDevices.h"
 #include "pages/groups/TlxSetupGroups.h"
 #include "pages/plugins/TlxSetupPlugins.h"
+#include "pages/telemetry/TlxSetupTelemetry.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::vector<TPageFactory> ConsolePages()
         Placeholder("TlxSetupUpdate", "Aktualizace programů a dat"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupPlugins(Owner); },
         Placeholder("TlxSetupLog", "Zprávy"),
-        Placeholder("TlxSetupTelemetry", "Telemetrie"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupTelemetry(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxAbout(Owner); },
     };
 }
