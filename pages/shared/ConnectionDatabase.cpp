@@ -29,16 +29,19 @@ QString ConnectionFolderName(const QString& ConnectionName)
             continue;
         }
         // A surrogate pair is one character of two code units: encode them together.
-        const qsizetype Length
-            = Char.isHighSurrogate() && At + 1 < ConnectionName.size() ? 2 : 1;
+        const qsizetype Length = Char.isHighSurrogate() && At + 1 < ConnectionName.size() ? 2 : 1;
         for (const char Byte : ConnectionName.mid(At, Length).toUtf8())
-            Name += QStringLiteral("%%1").arg(static_cast<unsigned char>(Byte), 2, 16, QChar(u'0')).toUpper();
+            Name += QStringLiteral("%%1")
+                        .arg(static_cast<unsigned char>(Byte), 2, 16, QChar(u'0'))
+                        .toUpper();
         At += Length - 1;
     }
     if (Name.toUtf8().size() <= kMaxFolderName)
         return Name;
     const QByteArray Digest
-        = QCryptographicHash::hash(ConnectionName.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+        = QCryptographicHash::hash(ConnectionName.toUtf8(), QCryptographicHash::Sha256)
+              .toHex()
+              .left(16);
     QString Cut = Name;
     while (Cut.toUtf8().size() > kMaxFolderName - Digest.size() - 1)
         Cut.chop(1);
@@ -52,13 +55,15 @@ QString EnsureConnectionDatabase(IidaManager& Manager, const QString& Connection
     const QString Database = ConnectionFolderName(ConnectionName);
     const auto Session = Manager.GetSession(Manager.GetDefaultSession());
     if (!Session)
-        RaiseError(QStringLiteral("Místní databáze není k dispozici: %1").arg(Manager.GetLastErrorText()));
+        RaiseError(
+            QStringLiteral("Místní databáze není k dispozici: %1").arg(Manager.GetLastErrorText()));
     if (Session->DatabaseExists(Database))
         return Database;
     const QString Folder = ProgramDataDirectory() + Database;
     if (!QDir().mkpath(Folder))
         RaiseError(QStringLiteral("Nelze vytvořit složku %1.").arg(Folder));
     if (!Session->DatabaseCreate(Database, {TidaValue(Folder)}))
-        RaiseError(QStringLiteral("Nelze vytvořit databázi %1: %2").arg(Database, Session->GetLastErrorText()));
+        RaiseError(QStringLiteral("Nelze vytvořit databázi %1: %2")
+                       .arg(Database, Session->GetLastErrorText()));
     return Database;
 }

@@ -33,7 +33,8 @@ TTelemetryStatistics::TTelemetryStatistics(
     FReport.Add(QStringLiteral("<th>start</th>"));
     FReport.Add(QStringLiteral("<th>stop</th>"));
     for (int Row = kFirstReportRow; Row < kTelemetryChannelCount; ++Row)
-        FReport.Add(QStringLiteral("<th>") + TelemetryChannels[std::size_t(Row)].Caption.toHtmlEscaped()
+        FReport.Add(QStringLiteral("<th>")
+            + TelemetryChannels[std::size_t(Row)].Caption.toHtmlEscaped()
             + QStringLiteral("</th>"));
     FReport.Add(QStringLiteral("</tr>"));
     FReport.Add(QStringLiteral("<tr>"));
@@ -78,11 +79,15 @@ void TTelemetryStatistics::Finish()
 void TTelemetryStatistics::WriteRow(const QString& ValueCell)
 {
     FReport.Add(QStringLiteral("<tr>"));
-    FReport.Add(QStringLiteral("<td>") + DateToStr(FPeriodSums.FirstTime()) + QStringLiteral("</td>"));
-    FReport.Add(QStringLiteral("<td>") + QString::number(FPeriodSums.Starts()) + QStringLiteral("</td>"));
-    FReport.Add(QStringLiteral("<td>") + QString::number(FPeriodSums.Stops()) + QStringLiteral("</td>"));
+    FReport.Add(
+        QStringLiteral("<td>") + DateToStr(FPeriodSums.FirstTime()) + QStringLiteral("</td>"));
+    FReport.Add(
+        QStringLiteral("<td>") + QString::number(FPeriodSums.Starts()) + QStringLiteral("</td>"));
+    FReport.Add(
+        QStringLiteral("<td>") + QString::number(FPeriodSums.Stops()) + QStringLiteral("</td>"));
     for (int Row = kFirstReportRow; Row < kTelemetryChannelCount; ++Row)
-        FReport.Add(ValueCell + QString::number(FPeriodSums.Value(TelemetryChannels[std::size_t(Row)].Kind))
+        FReport.Add(ValueCell
+            + QString::number(FPeriodSums.Value(TelemetryChannels[std::size_t(Row)].Kind))
             + QStringLiteral("</td>"));
     FReport.Add(QStringLiteral("</tr>"));
 }
@@ -93,9 +98,8 @@ TReadResult WriteTelemetryStatistics(IHtmlReport& Report, const QString& ServerN
     TTelemetryStatistics Statistics(Report, ServerName, Period);
     Source->ActivatePrimaryIndex();
     const TReadResult Result = TIdaFile::ReadRecords(pmProgress, QStringLiteral("Statistika"),
-        Source, QString(), false, rdForward, [&Statistics](void* Rec) {
-            Statistics.Add(TLumerixTelemetryRec::FromRecordBuffer(Rec));
-        });
+        Source, QString(), false, rdForward,
+        [&Statistics](void* Rec) { Statistics.Add(TLumerixTelemetryRec::FromRecordBuffer(Rec)); });
     if (Result == lrOK)
         Statistics.Finish();
     return Result;

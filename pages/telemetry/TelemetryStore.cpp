@@ -59,7 +59,8 @@ bool TTelemetryStore::Open(const QString& ConnectionName)
     FTable = OpenTable();
     if (FTable)
         return true;
-    if (!MessageQuestion(QStringLiteral("Založit na Pelkor znovu tabulku s telemetrií nové verze?")))
+    if (!MessageQuestion(
+            QStringLiteral("Založit na Pelkor znovu tabulku s telemetrií nové verze?")))
         return false;
     DropTable();
     FTable = OpenTable();
@@ -86,8 +87,8 @@ bool TTelemetryStore::DropTable()
 {
     if (FManager->TableDelete(FManager->GetDefaultSession(), FDatabase, kTelemetryTableName))
         return true;
-    MessageError(QStringLiteral("Chyba při mazání souboru _")
-        + FConnectionName.toHtmlEscaped() + kTelemetryTableName);
+    MessageError(QStringLiteral("Chyba při mazání souboru _") + FConnectionName.toHtmlEscaped()
+        + kTelemetryTableName);
     return false;
 }
 
@@ -155,8 +156,8 @@ int TTelemetryStore::Download()
         try {
             if (!FSession.Connected() || !FSession.Lumerix())
                 throw Exception(QString::fromUtf8(kNotConnectedText));
-            Records = ReadTelemetryBatch(
-                FSession.Lumerix()->TelemetryDownload(FSession.ClientId(), FSession.Auth(), qint32(From)));
+            Records = ReadTelemetryBatch(FSession.Lumerix()->TelemetryDownload(
+                FSession.ClientId(), FSession.Auth(), qint32(From)));
         } catch (const std::exception& Error) {
             ProgressError(QString::fromUtf8(Error.what()));
             break;
@@ -165,7 +166,8 @@ int TTelemetryStore::Download()
             break;
         Buffers.fill('\0', qsizetype(Records.size()) * TLumerixTelemetryRec::kSize);
         for (std::size_t Index = 0; Index < Records.size(); ++Index)
-            Records[Index].ToRecordBuffer(Buffers.data() + qsizetype(Index) * TLumerixTelemetryRec::kSize);
+            Records[Index].ToRecordBuffer(
+                Buffers.data() + qsizetype(Index) * TLumerixTelemetryRec::kSize);
         if (FTable->RecordsAdd(Buffers.constData(), int(Records.size())))
             Added += int(Records.size());
         else
@@ -173,8 +175,9 @@ int TTelemetryStore::Download()
         // A server that answers records we already have would be asked the same forever.
         const std::int64_t Next = std::int64_t(Records.back().Number) + 1;
         if (Next <= From) {
-            ProgressError(QStringLiteral("Server neposlal záznamy od čísla %1, stahování je ukončeno.")
-                              .arg(From));
+            ProgressError(
+                QStringLiteral("Server neposlal záznamy od čísla %1, stahování je ukončeno.")
+                    .arg(From));
             break;
         }
         From = Next;
@@ -210,11 +213,10 @@ std::optional<TLumerixTelemetryRec> TTelemetryStore::FindRestart(std::int32_t Fr
     FTable->ActivatePrimaryIndex();
     FTable->FilterApply(Filter, QStringLiteral("\"Start\""));
     std::optional<TLumerixTelemetryRec> Found;
-    const bool Ranged = Next
-        ? From < std::numeric_limits<std::int32_t>::max()
+    const bool Ranged = Next ? From < std::numeric_limits<std::int32_t>::max()
             && FTable->RangeApplyF({TidaValue::Integer(From + 1, TidaValue::itInt32)},
                 {TidaValue::Integer(std::numeric_limits<std::int32_t>::max(), TidaValue::itInt32)})
-        : From > 0
+                             : From > 0
             && FTable->RangeApplyF({TidaValue::Integer(0, TidaValue::itInt32)},
                 {TidaValue::Integer(From - 1, TidaValue::itInt32)});
     if (Ranged) {

@@ -18,8 +18,8 @@
 
 namespace {
 
-QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Caption,
-    const QString& Hint, int Image)
+QToolButton* PageButton(
+    QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
 {
     auto* Button = new QToolButton(Parent);
     Button->setObjectName(QString::fromLatin1(Name));
@@ -212,8 +212,8 @@ void TlxSetupTelemetry::Bind(const TLumerixTelemetryRec& Focus)
 
 void TlxSetupTelemetry::UpdateButtons()
 {
-    for (QToolButton* Button : {FRefreshBtn, FDeleteBtn, FFindPrevRestartBtn, FFindNextRestartBtn,
-             FFindLogBtn, FStatBtn})
+    for (QToolButton* Button :
+        {FRefreshBtn, FDeleteBtn, FFindPrevRestartBtn, FFindNextRestartBtn, FFindLogBtn, FStatBtn})
         Button->setEnabled(FConnected);
 }
 

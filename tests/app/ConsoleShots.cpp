@@ -14,6 +14,7 @@
 #include "console/ConnectionDialogs.h"
 #include "console/TlxSetup.h"
 #include "pages/shared/TSelectDirDlg.h"
+#include "pages/telemetry/TlxSetupTelemetry.h"
 #include "ui/AplikRes.h"
 #include "ui/InputEditDlg.h"
 #include "ui/Messages.h"
@@ -213,6 +214,22 @@ int main(int argc, char** argv)
             TSelectDirDlg::Execute(QStringLiteral("Umístění databáze"), QStringLiteral("D:\\Lumerix\\Data"), Dir);
         }))
         return 1;
+
+    // The telemetry page's choice of the statistics' period, then its daily report.
+    for (int Index = 0; Index <= Last; ++Index) {
+        auto* Telemetry = qobject_cast<TlxSetupTelemetry*>(Window->Frames()[Index]);
+        if (!Telemetry)
+            continue;
+        Window->NavBar()->SetActiveItem(Index);
+        Settle();
+        if (!PictureDialog(Output, [Telemetry] { Telemetry->StatBtnClick(); },
+                QStringLiteral("TlxSetupTelemetryPeriod")))
+            return 1;
+        Telemetry->ChoosePeriod = [] { return std::optional<TTelemetryPeriod>(tpDay); };
+        if (!PictureDialog(Output, [Telemetry] { Telemetry->StatBtnClick(); },
+                QStringLiteral("TlxSetupTelemetryStatistics")))
+            return 1;
+    }
 
     if (Idle > 0) {
         Window->NavBar()->SetActiveItem(0);

@@ -28,7 +28,8 @@ TEST(ConnectionFolderName, KeepsPlainNamesAndEncodesTheRest)
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        EXPECT_EQ(ConnectionFolderName(QString::fromUtf8(Case.Name)), QString::fromUtf8(Case.Folder));
+        EXPECT_EQ(
+            ConnectionFolderName(QString::fromUtf8(Case.Name)), QString::fromUtf8(Case.Folder));
     }
 }
 

@@ -47,11 +47,13 @@ protected:
                 Rec.Data[std::size_t(Kind)] = Number * 1000 + Kind;
             Rec.Data[0] = std::int32_t(Each.Time.Value);
             Rec.ToRecordBuffer(Buffer.data());
-            ASSERT_TRUE(Table->RecordAdd(Buffer.constData())) << Table->GetLastErrorText().toStdString();
+            ASSERT_TRUE(Table->RecordAdd(Buffer.constData()))
+                << Table->GetLastErrorText().toStdString();
         }
     }
 
-    QStringList Report(TTelemetryPeriod Period, const QString& ServerName = QStringLiteral("Lumerix"))
+    QStringList Report(
+        TTelemetryPeriod Period, const QString& ServerName = QStringLiteral("Lumerix"))
     {
         THtmlReport Html(QStringLiteral("Statistika telemetrie"));
         EXPECT_EQ(WriteTelemetryStatistics(Html, ServerName, Period, Table->Duplicate()), lrOK);
@@ -63,7 +65,8 @@ protected:
     {
         QStringList Result;
         for (qsizetype Line = 0; Line + 1 < Body.size(); ++Line)
-            if (Body.at(Line) == QStringLiteral("<tr>") && Body.at(Line + 1).startsWith(QStringLiteral("<td>")))
+            if (Body.at(Line) == QStringLiteral("<tr>")
+                && Body.at(Line + 1).startsWith(QStringLiteral("<td>")))
                 Result.append(Body.at(Line + 1));
         return Result;
     }
@@ -79,7 +82,8 @@ TEST_F(TelemetryStatistics, DailyReportOfASmallTableIsTheFixture)
     QFile Fixture(qEnvironmentVariable("LUMERIX_SOURCE_DIR")
         + QStringLiteral("/tests/pages/telemetry/TelemetryStatisticsDaily.txt"));
     ASSERT_TRUE(Fixture.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList Expected = QString::fromUtf8(Fixture.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList Expected
+        = QString::fromUtf8(Fixture.readAll()).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(Report(tpDay), Expected);
 }
 

@@ -56,7 +56,10 @@ protected:
             Numbers.push_back(TLumerixTelemetryRec::FromRecordBuffer(Buffer.constData()).Number);
         return Numbers;
     }
-    std::size_t Downloads() const { return Server.Calls(QStringLiteral("TelemetryDownload")).size(); }
+    std::size_t Downloads() const
+    {
+        return Server.Calls(QStringLiteral("TelemetryDownload")).size();
+    }
 
     std::unique_ptr<TTelemetryStore> Store;
     QStringList RunLines;
@@ -144,13 +147,17 @@ TEST_F(TelemetryStore, EndsADownloadThatGoesNowhere)
     };
     const QString Mark = SProgressErrorMark;
     const TCase Cases[] = {
-        {"records from number 1 again", [](TTestTelemetryState& State) { State.IgnoreFromNumber = true; },
+        {"records from number 1 again",
+            [](TTestTelemetryState& State) { State.IgnoreFromNumber = true; },
             {Mark + QStringLiteral("Chyba při zápisu záznamů"),
-                Mark + QStringLiteral("Server neposlal záznamy od čísla 201, stahování je ukončeno.")},
+                Mark
+                    + QStringLiteral(
+                        "Server neposlal záznamy od čísla 201, stahování je ukončeno.")},
             200},
         {"a truncated batch",
             [](TTestTelemetryState& State) {
-                State.BatchAnswer = TestTelemetryBatch(TestTelemetryRecords(2, 1, 45400, 30)).chopped(1);
+                State.BatchAnswer
+                    = TestTelemetryBatch(TestTelemetryRecords(2, 1, 45400, 30)).chopped(1);
             },
             {}, 0},
     };

@@ -50,7 +50,8 @@ protected:
         OpenConsole(Kind,
             {[&](QWidget* Owner) { return Page = new TlxSetupTelemetry(Owner); },
                 [](QWidget* Owner) {
-                    return new TlxPlaceholderPage(QStringLiteral("TlxSetupLog"), QStringLiteral("Zprávy"), Owner);
+                    return new TlxPlaceholderPage(
+                        QStringLiteral("TlxSetupLog"), QStringLiteral("Zprávy"), Owner);
                 }});
         return Page;
     }
@@ -184,7 +185,8 @@ TEST_F(TelemetryPage, ServerFailuresLeaveThePageUsable)
     };
     std::int32_t Next = 241;
     for (const auto& [Operation, Button] : Actions) {
-        for (const auto& Failure : ServerFailures(QString::fromLatin1(Operation), QStringLiteral("Nejde to"))) {
+        for (const auto& Failure :
+            ServerFailures(QString::fromLatin1(Operation), QStringLiteral("Nejde to"))) {
             SCOPED_TRACE(testing::Message() << Operation << ": " << Failure.Name);
             Server.Edit([Next](TTestServerState& State) {
                 State.Telemetry.Records.push_back(TestTelemetryRecords(1, Next, 45400, 30).front());

@@ -42,7 +42,8 @@ class TTestTelemetryArea : public virtual TTestServant
 {
 public:
     // FileMark and the reported count.
-    void TelemetryFileInfo(TCID ClientID, const QString& Auth, qint32& FileMark, qint32& Count) override;
+    void TelemetryFileInfo(
+        TCID ClientID, const QString& Auth, qint32& FileMark, qint32& Count) override;
     // At most BatchSize records from number FromNumber on: a leading byte 0, the count, then
     // the 214-byte records.
     QByteArray TelemetryDownload(TCID ClientID, const QString& Auth, qint32 FromNumber) override;
