@@ -1,16 +1,13 @@
 // The telemetry page's daily statistics report over a million measurements (one a minute, almost
 // two years) against raw SQLite reading the same rows of the same table file once in the order of
 // their numbers. Compare the two as a ratio.
-#include "bench/NexusBenchRaw.h"
-#include "data/nexus/TidaNexusSession.h"
+#include "bench/NexusBenchLog.h"
 #include "pages/telemetry/LumerixTelemetryTable.h"
 #include "pages/telemetry/TelemetryStatistics.h"
-#include "platform/nexus/NxEngine.h"
 #include "ui/HtmlReport.h"
 #include "ui/Progress.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -38,24 +35,15 @@ TLumerixTelemetryRec Measurement(int Number)
     return Rec;
 }
 
-// The telemetry table in a temporary database, filled once for all benchmarks.
+// The telemetry table in the benchmark's temporary database, filled once for all benchmarks.
 struct TTelemetry
 {
-    QTemporaryDir Folder;
-    std::shared_ptr<IidaSession> Session;
-    std::shared_ptr<IidaDatabase> Database;
+    TLayer Layer;
     std::shared_ptr<IidaTable> Table;
 
     TTelemetry()
     {
-        Check(Folder.isValid(), "temporary folder");
-        RegisterNexusBackEnd();
-        Session = std::make_shared<TidaNexusSession>(
-            nullptr, "Bench", ctLocalServer, "", 0, "", "", "", "");
-        Check(Session->DatabaseCreate("Bench", {TidaValue(Folder.path())}), "database alias");
-        Database = Session->DatabaseOpen("Bench");
-        Check(bool(Database), "database");
-        Table = Database->TableOpen(kTelemetryTableName, "", TelemetryTableFields(),
+        Table = Layer.Database->TableOpen(kTelemetryTableName, "", TelemetryTableFields(),
             TelemetryTableIndices(), TelemetryTableInfo(), TelemetryTableOptions(), {}, {});
         Check(bool(Table), "table");
         QByteArray Buffers(qsizetype(kBatch) * TLumerixTelemetryRec::kSize, '\0');
@@ -69,7 +57,8 @@ struct TTelemetry
     }
     QString File() const
     {
-        return Folder.filePath(kTelemetryTableName + u'.' + TnxServerEngine::TableExtension());
+        return Layer.Folder.filePath(
+            kTelemetryTableName + u'.' + TnxServerEngine::TableExtension());
     }
 };
 

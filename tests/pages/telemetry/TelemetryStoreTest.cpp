@@ -2,30 +2,10 @@
 
 #include "pages/telemetry/LumerixTelemetryTable.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/telemetry/RecordingProgress.h"
 #include "tests/server/areas/Telemetry.h"
-#include "ui/Progress.h"
 
 namespace {
-
-// The progress window of a run, writing the run's lines into Lines.
-class TRecordingWindow : public TProgressWindow
-{
-public:
-    explicit TRecordingWindow(QStringList& Lines)
-        : FLines(Lines)
-    {
-    }
-    void ProgressInit(TProgressMode, int Count, const QString& Caption, const QString&) override
-    {
-        FLines.append(QStringLiteral("init %1 %2").arg(Caption).arg(Count));
-    }
-    void ProgressDone() override { FLines.append(QStringLiteral("done")); }
-    void ProgressMessage(const QString& LogText) override { FLines.append(LogText); }
-    void ProgressIncrement(int, bool) override { }
-
-private:
-    QStringList& FLines;
-};
 
 class TelemetryStore : public TPageFixture
 {
@@ -33,7 +13,7 @@ protected:
     void SetUp() override
     {
         TPageFixture::SetUp();
-        SetProgressWindowFactory([this] { return std::make_unique<TRecordingWindow>(RunLines); });
+        SetProgressWindowFactory([this] { return std::make_unique<TRecordingProgress>(RunLines); });
         OpenConsole(lkDirect, {});
         Store = std::make_unique<TTelemetryStore>(Window->Ida(), Window->Session());
         ASSERT_TRUE(Store->Open(Window->ConnectionName()));

@@ -2,32 +2,17 @@
 
 #include "console/TlxPlaceholderPage.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/telemetry/RecordingProgress.h"
 #include "tests/server/areas/Telemetry.h"
-#include "ui/HtmlReportDlg.h"
 #include "ui/Progress.h"
+#include "ui/HtmlReportDlg.h"
 #include "ui/TcrNavBar.h"
 #include "ui/TidaBrowser.h"
 
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace {
-
-// A progress window that keeps the run's lines.
-class TRecordingWindow : public TProgressWindow
-{
-public:
-    explicit TRecordingWindow(QStringList& Lines)
-        : FLines(Lines)
-    {
-    }
-    void ProgressInit(TProgressMode, int, const QString&, const QString&) override { }
-    void ProgressDone() override { }
-    void ProgressMessage(const QString& LogText) override { FLines.append(LogText); }
-    void ProgressIncrement(int, bool) override { }
-
-private:
-    QStringList& FLines;
-};
 
 class TelemetryPage : public TPageFixture
 {
@@ -35,7 +20,7 @@ protected:
     void SetUp() override
     {
         TPageFixture::SetUp();
-        SetProgressWindowFactory([this] { return std::make_unique<TRecordingWindow>(RunLines); });
+        SetProgressWindowFactory([this] { return std::make_unique<TRecordingProgress>(RunLines); });
     }
     void TearDown() override
     {
@@ -195,7 +180,9 @@ TEST_F(TelemetryPage, ServerFailuresLeaveThePageUsable)
             Messages.clear();
             RunLines.clear();
             Click(*Page, Button);
-            const QStringList Shown = Messages + RunLines;
+            const QStringList Shown = Messages
+                + RunLines.filter(
+                    QRegularExpression(u"^" + QRegularExpression::escape(SProgressErrorMark)));
             ASSERT_EQ(Shown.size(), 1) << Shown.join(u'|').toStdString();
             EXPECT_TRUE(Shown.first().contains(Failure.Shown)) << Shown.first().toStdString();
             Mend();
