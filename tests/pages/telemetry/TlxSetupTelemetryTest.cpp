@@ -9,7 +9,6 @@
 #include "ui/TcrNavBar.h"
 #include "ui/TidaBrowser.h"
 
-#include <QRegularExpression>
 #include <QToolButton>
 
 namespace {
@@ -180,9 +179,10 @@ TEST_F(TelemetryPage, ServerFailuresLeaveThePageUsable)
             Messages.clear();
             RunLines.clear();
             Click(*Page, Button);
-            const QStringList Shown = Messages
-                + RunLines.filter(
-                    QRegularExpression(u"^" + QRegularExpression::escape(SProgressErrorMark)));
+            QStringList Shown = Messages;
+            for (const QString& Line : RunLines)
+                if (Line.startsWith(SProgressErrorMark))
+                    Shown.append(Line);
             ASSERT_EQ(Shown.size(), 1) << Shown.join(u'|').toStdString();
             EXPECT_TRUE(Shown.first().contains(Failure.Shown)) << Shown.first().toStdString();
             Mend();
