@@ -18,6 +18,7 @@
 #include "ui/AplikRes.h"
 #include "ui/InputEditDlg.h"
 #include "ui/Messages.h"
+#include "ui/Progress.h"
 #include "ui/TcrNavBar.h"
 
 #include <QApplication>
@@ -125,6 +126,16 @@ bool PictureDialog(const QString& Folder, const std::function<void()>& Open, QSt
     return Shot.Saved;
 }
 
+// A progress run that shows nothing.
+class TNoProgressWindow : public TProgressWindow
+{
+public:
+    void ProgressInit(TProgressMode, int, const QString&, const QString&) override { }
+    void ProgressDone() override { }
+    void ProgressMessage(const QString&) override { }
+    void ProgressIncrement(int, bool) override { }
+};
+
 // Pictures a form of the connection bar filled by AddRows over Owner.
 bool PictureForm(QWidget* Owner, const QString& Folder, const char* Name, const char* Title,
     const std::function<void(TInputEditDlg&)>& AddRows)
@@ -225,9 +236,14 @@ int main(int argc, char** argv)
         if (!PictureDialog(Output, [Telemetry] { Telemetry->StatBtnClick(); },
                 QStringLiteral("TlxSetupTelemetryPeriod")))
             return 1;
+        // The report's progress run shows no window here, so that the preview is the dialog
+        // pictured.
         Telemetry->ChoosePeriod = [] { return std::optional<TTelemetryPeriod>(tpDay); };
-        if (!PictureDialog(Output, [Telemetry] { Telemetry->StatBtnClick(); },
-                QStringLiteral("TlxSetupTelemetryStatistics")))
+        SetProgressWindowFactory([] { return std::make_unique<TNoProgressWindow>(); });
+        const bool Pictured = PictureDialog(Output, [Telemetry] { Telemetry->StatBtnClick(); },
+            QStringLiteral("TlxSetupTelemetryStatistics"));
+        SetProgressWindowFactory({});
+        if (!Pictured)
             return 1;
     }
 

@@ -113,7 +113,7 @@ std::vector<TTestTelemetryRec> TestTelemetryRecords(int Count, qint32 First, int
         Data[0] = RecDay;
         Data[1] = Begin;
         Data[2] = End;
-        Data[3] = (Busy ? 9000 : 1500) + Next(6000);  // processor time, ms
+        Data[3] = 1500 + Next(Busy ? 21000 : 6000);  // processor time, ms
         Data[4] = 16 * 1024 * 1024;  // memory, KB
         Data[5] = 6 * 1024 * 1024 - Next(2 * 1024 * 1024);
         Data[6] = 400000 + Next(Busy ? 700000 : 100000);
