@@ -10,7 +10,6 @@
 #include "ui/InputEditDlg.h"
 #include "ui/Messages.h"
 #include "ui/TidaBrowser.h"
-#include "ui/WaitCursor.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
