@@ -11,6 +11,7 @@
 #include "pages/portable/TlxPortable.h"
 #include "pages/server/TlxSetupServer.h"
 #include "pages/sync/TlxSetupSynchronization.h"
+#include "pages/telemetry/TlxSetupTelemetry.h"
 #include "pages/users/TlxSetupUsers.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::vector<TPageFactory> ConsolePages()
         Placeholder("TlxSetupUpdate", "Aktualizace programů a dat"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupPlugins(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupLog(Owner); },
-        Placeholder("TlxSetupTelemetry", "Telemetrie"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupTelemetry(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxAbout(Owner); },
     };
 }

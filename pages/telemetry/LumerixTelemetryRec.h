@@ -35,6 +35,10 @@ struct TLumerixTelemetryRec
     // The measurement in Bytes. Throws EDownloadBatchError when Time is no date-time.
     // REQUIRES: Bytes.size() == kSize.
     static TLumerixTelemetryRec FromBytes(QByteArrayView Bytes);
+    // The local table's record buffer (kSize bytes): the same packed fields in the byte order
+    // in which the data-access layer reads its record buffers.
+    void ToRecordBuffer(void* Buffer) const;
+    static TLumerixTelemetryRec FromRecordBuffer(const void* Buffer);
 };
 using TLumerixTelemetryRecs = std::vector<TLumerixTelemetryRec>;
 

@@ -42,3 +42,23 @@ TidaTableOpenOptions TelemetryTableOptions()
 {
     return {ooCanCreate, ooTestType, ooTestVersion, ooTestRecordSize, ooTestFields, ooTestIndices};
 }
+
+TWizardFields TelemetryTableColumns()
+{
+    TWizardFields Columns;
+    const auto Column = [&Columns](const QString& Name, TWizardVisible Visible) -> TWizardField& {
+        TWizardField& Field = Columns.emplace_back();
+        Field.Name = Name;
+        Field.Visible = Visible;
+        return Field;
+    };
+    Column(QStringLiteral("Number"), wvHide);
+    for (const char* Name : {"Start", "Stop", "Time", "Data"})
+        Column(QString::fromLatin1(Name), wvNever);
+    for (int Row = 0; Row < kTelemetryChannelCount; ++Row) {
+        TWizardField& Field = Column(QStringLiteral("Data%1").arg(Row), wvShow);
+        Field.Width = 90;
+        Field.Alignment = waRightJustify;
+    }
+    return Columns;
+}

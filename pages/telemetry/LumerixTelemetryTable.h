@@ -1,5 +1,6 @@
 #pragma once
 #include "data/IdaTypes.h"
+#include "foundation/WizardFields.h"
 
 #include <QString>
 
@@ -19,3 +20,6 @@ TidaIndices TelemetryTableIndices();
 TidaTableInfo TelemetryTableInfo();
 // Created when missing, never restructured: a table of another layout fails to open.
 TidaTableOpenOptions TelemetryTableOptions();
+// The browser's columns: Number hidden; Start, Stop, Time and Data never shown; then "Data" + n
+// shown, 90 pixels wide and right-justified.
+TWizardFields TelemetryTableColumns();

@@ -23,6 +23,7 @@
 #include "pages/sync/SyncPageModel.h"
 #include "pages/sync/TSyncProjectCfgDlg.h"
 #include "pages/sync/TSyncServersDlg.h"
+#include "pages/telemetry/TlxSetupTelemetry.h"
 #include "pages/users/TlxSetupUsers.h"
 #include "pages/users/TlxSetupUsersModel.h"
 #include "platform/vtree/VtNodeStore.h"
@@ -31,6 +32,7 @@
 #include "ui/controls/TcrNumericEdit.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
+#include "ui/reports/Progress.h"
 #include "ui/reports/TMultiProgressDlg.h"
 #include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -142,6 +144,16 @@ bool PictureDialog(const QString& Folder, const std::function<void()>& Open, QSt
             Shot.Name().isEmpty() ? "(none shown)" : qPrintable(Shot.Name()));
     return Shot.Saved;
 }
+
+// A progress run that shows nothing.
+class TNoProgressWindow : public TProgressWindow
+{
+public:
+    void ProgressInit(TProgressMode, int, const QString&, const QString&) override { }
+    void ProgressDone() override { }
+    void ProgressMessage(const QString&) override { }
+    void ProgressIncrement(int, bool) override { }
+};
 
 // Pictures a form of the connection bar filled by AddRows over Owner.
 bool PictureForm(QWidget* Owner, const QString& Folder, const char* Name, const char* Title,
@@ -385,6 +397,27 @@ int main(int argc, char** argv)
         LogPage->Filter()->D.Project = QStringLiteral("Katastr");
         LogPage->Filter()->D.FromTime = EncodeDateTime(2024, 3, 5, 8, 0, 0, 0);
         if (!PictureDialog(Output, [LogPage] { LogPage->FiltrBtnClick(); }))
+            return 1;
+    }
+
+    // The telemetry page's choice of the statistics' period, then its daily report.
+    for (int Index = 0; Index <= Last; ++Index) {
+        auto* Telemetry = qobject_cast<TlxSetupTelemetry*>(Window->Frames()[Index]);
+        if (!Telemetry)
+            continue;
+        Window->NavBar()->SetActiveItem(Index);
+        Settle();
+        if (!PictureDialog(Output, [Telemetry] { Telemetry->StatBtnClick(); },
+                QStringLiteral("TlxSetupTelemetryPeriod")))
+            return 1;
+        // The report's progress run shows no window here, so that the preview is the dialog
+        // pictured.
+        Telemetry->ChoosePeriod = [] { return std::optional<TTelemetryPeriod>(tpDay); };
+        SetProgressWindowFactory([] { return std::make_unique<TNoProgressWindow>(); });
+        const bool Pictured = PictureDialog(Output, [Telemetry] { Telemetry->StatBtnClick(); },
+            QStringLiteral("TlxSetupTelemetryStatistics"));
+        SetProgressWindowFactory({});
+        if (!Pictured)
             return 1;
     }
 

@@ -1,0 +1,1 @@
+target_link_libraries(TelemetryReportBench PRIVATE pages data_nexus platform_nexus SQLite::SQLite3)

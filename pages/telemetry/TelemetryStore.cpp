@@ -1,0 +1,244 @@
+#include "pages/telemetry/TelemetryStore.h"
+
+#include "console/TlxSession.h"
+#include "foundation/TextForms.h"
+#include "pages/shared/ConnectionDatabase.h"
+#include "pages/shared/DownloadBatch.h"
+#include "pages/telemetry/LumerixTelemetryTable.h"
+#include "pages/telemetry/TelemetryChannels.h"
+#include "ui/forms/Messages.h"
+#include "ui/reports/Progress.h"
+
+#include <QByteArray>
+
+#include <exception>
+#include <limits>
+
+namespace {
+
+// The channel texts of the calculated fields, filled when a field is read.
+void TelemetryStoredProc(const void* Rec, int FieldIndex, const QString&, TidaValue& Value)
+{
+    if (FieldIndex < kTelemetryFirstChannelField)
+        return;
+    if (const auto Text
+        = TelemetryDisplayValue(TLumerixTelemetryRec::FromRecordBuffer(Rec), FieldIndex))
+        Value = TidaValue(*Text);
+}
+
+QByteArray RecordBuffer()
+{
+    return QByteArray(TLumerixTelemetryRec::kSize, '\0');
+}
+
+// The current record of Source; none when it cannot be read.
+std::optional<TLumerixTelemetryRec> ReadCurrent(IidaDataSource& Source)
+{
+    QByteArray Buffer = RecordBuffer();
+    if (!Source.RecordRead(Buffer.data(), false))
+        return std::nullopt;
+    return TLumerixTelemetryRec::FromRecordBuffer(Buffer.constData());
+}
+
+}  // namespace
+
+TTelemetryStore::TTelemetryStore(std::shared_ptr<IidaManager> Manager, const TlxSession& Session)
+    : FManager(std::move(Manager))
+    , FSession(Session)
+{
+}
+
+bool TTelemetryStore::Open(const QString& ConnectionName)
+{
+    Close();
+    FConnectionName = ConnectionName;
+    FDatabase.clear();
+    if (!TlxSession::Guarded(
+            [&] { FDatabase = EnsureConnectionDatabase(*FManager, ConnectionName); }))
+        return false;
+    FTable = OpenTable();
+    if (FTable)
+        return true;
+    if (!MessageQuestion(
+            QStringLiteral("Založit na Pelkor znovu tabulku s telemetrií nové verze?")))
+        return false;
+    DropTable();
+    FTable = OpenTable();
+    if (!FTable)
+        MessageTableOpenError(FDatabase, kTelemetryTableName, FManager->GetLastError());
+    return FTable != nullptr;
+}
+
+void TTelemetryStore::Close()
+{
+    if (FTable)
+        FTable->Close();
+    FTable.reset();
+}
+
+std::shared_ptr<IidaTable> TTelemetryStore::OpenTable()
+{
+    return FManager->TableOpen(FManager->GetDefaultSession(), FDatabase, kTelemetryTableName,
+        QString(), TelemetryTableFields(), TelemetryTableIndices(), TelemetryTableInfo(),
+        TelemetryTableOptions(), &TelemetryStoredProc, nullptr);
+}
+
+bool TTelemetryStore::DropTable()
+{
+    if (FManager->TableDelete(FManager->GetDefaultSession(), FDatabase, kTelemetryTableName))
+        return true;
+    MessageError(QStringLiteral("Chyba při mazání souboru _") + FConnectionName.toHtmlEscaped()
+        + kTelemetryTableName);
+    return false;
+}
+
+bool TTelemetryStore::Recreate(std::int32_t Mark)
+{
+    Close();
+    DropTable();
+    FTable = OpenTable();
+    if (!FTable) {
+        MessageTableOpenError(FDatabase, kTelemetryTableName, FManager->GetLastError());
+        return false;
+    }
+    FTable->SetComment(QString::number(Mark));
+    if (!FTable->Clear()) {
+        MessageError(QStringLiteral("Tabulku telemetrie nelze vyprázdnit: ")
+            + FTable->GetLastErrorText().toHtmlEscaped());
+        Close();
+        return false;
+    }
+    return true;
+}
+
+std::int32_t TTelemetryStore::TableMark()
+{
+    bool Ok = false;
+    const int Mark = FTable->GetComment().trimmed().toInt(&Ok);
+    return Ok ? Mark : 0;
+}
+
+std::optional<TLumerixTelemetryRec> TTelemetryStore::LastRecord()
+{
+    if (!FTable)
+        return std::nullopt;
+    FTable->ActivatePrimaryIndex();
+    FTable->Last();
+    return ReadCurrent(*FTable);
+}
+
+int TTelemetryStore::Download()
+{
+    if (!FTable)
+        return 0;
+    qint32 Mark = 0, Count = 0;
+    if (!FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
+            Lumerix.TelemetryFileInfo(Id, Auth, Mark, Count);
+        }))
+        return 0;
+    if (Mark != TableMark() && !Recreate(Mark))
+        return 0;
+    const auto Last = LastRecord();
+    std::int64_t From = Last ? std::int64_t(Last->Number) + 1 : 1;
+    if (Count <= From)
+        return 0;
+    const std::int64_t Backlog = Count - From;
+    if (Backlog > kAskAbove
+        && !MessageQuestion(QStringLiteral("Stáhnout ") + FormatNumber(double(Backlog), 3, false)
+            + QStringLiteral(" záznamů?")))
+        return 0;
+
+    int Added = 0;
+    TProgressLevel Level(pmProgress, int(Backlog), QStringLiteral("Nahrávání telemetrie"));
+    QByteArray Buffers;
+    for (;;) {
+        TLumerixTelemetryRecs Records;
+        try {
+            if (!FSession.Connected() || !FSession.Lumerix())
+                throw Exception(QString::fromUtf8(kNotConnectedText));
+            Records = ReadTelemetryBatch(FSession.Lumerix()->TelemetryDownload(
+                FSession.ClientId(), FSession.Auth(), qint32(From)));
+        } catch (const std::exception& Error) {
+            ProgressError(QString::fromUtf8(Error.what()));
+            break;
+        }
+        if (Records.empty())
+            break;
+        Buffers.fill('\0', qsizetype(Records.size()) * TLumerixTelemetryRec::kSize);
+        for (std::size_t Index = 0; Index < Records.size(); ++Index)
+            Records[Index].ToRecordBuffer(
+                Buffers.data() + qsizetype(Index) * TLumerixTelemetryRec::kSize);
+        if (FTable->RecordsAdd(Buffers.constData(), int(Records.size())))
+            Added += int(Records.size());
+        else
+            ProgressError(QStringLiteral("Chyba při zápisu záznamů"));
+        // A server that answers records we already have would be asked the same forever.
+        const std::int64_t Next = std::int64_t(Records.back().Number) + 1;
+        if (Next <= From) {
+            ProgressError(
+                QStringLiteral("Server neposlal záznamy od čísla %1, stahování je ukončeno.")
+                    .arg(From));
+            break;
+        }
+        From = Next;
+        ProgressStep(int(Records.size()), false);
+        if (ProgressCanceled())
+            break;
+    }
+    return Added;
+}
+
+bool TTelemetryStore::DeleteServerFile()
+{
+    try {
+        if (!FSession.Connected() || !FSession.Lumerix())
+            throw Exception(QString::fromUtf8(kNotConnectedText));
+        FSession.Lumerix()->TelemetryDelete(FSession.ClientId(), FSession.Auth());
+    } catch (const std::exception& Error) {
+        ProgressError(QString::fromUtf8(Error.what()));
+    }
+    qint32 Mark = 0, Count = 0;
+    if (!FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
+            Lumerix.TelemetryFileInfo(Id, Auth, Mark, Count);
+        }))
+        return false;
+    return Recreate(Mark);
+}
+
+std::optional<TLumerixTelemetryRec> TTelemetryStore::FindRestart(std::int32_t From, bool Next)
+{
+    if (!FTable)
+        return std::nullopt;
+    const QString Filter = QStringLiteral("Start");
+    FTable->ActivatePrimaryIndex();
+    FTable->FilterApply(Filter, QStringLiteral("\"Start\""));
+    std::optional<TLumerixTelemetryRec> Found;
+    const bool Ranged = Next ? From < std::numeric_limits<std::int32_t>::max()
+            && FTable->RangeApplyF({TidaValue::Integer(From + 1, TidaValue::itInt32)},
+                {TidaValue::Integer(std::numeric_limits<std::int32_t>::max(), TidaValue::itInt32)})
+                             : From > 0
+            && FTable->RangeApplyF({TidaValue::Integer(0, TidaValue::itInt32)},
+                {TidaValue::Integer(From - 1, TidaValue::itInt32)});
+    if (Ranged) {
+        if (Next)
+            FTable->First();
+        else
+            FTable->Last();
+        Found = ReadCurrent(*FTable);
+    }
+    FTable->RangeClear();
+    FTable->FilterRemove(Filter);
+    return Found;
+}
+
+std::optional<TLumerixTelemetryRec> TTelemetryStore::FindTime(TDateTime Time)
+{
+    if (!FTable)
+        return std::nullopt;
+    std::optional<TLumerixTelemetryRec> Found;
+    FTable->SetActiveIndex(QStringLiteral("Time"));
+    if (FTable->SeekF({TidaValue(Time)}, false))
+        Found = ReadCurrent(*FTable);
+    FTable->ActivatePrimaryIndex();
+    return Found;
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include "data/IdaInterfaces.h"
+#include "pages/telemetry/LumerixTelemetryRec.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class TlxSession;
+
+// The local copy of one connection's telemetry: the table "Lumerix_tlm" in the connection's
+// database of the default session (pages/shared/ConnectionDatabase.h), and the work on it that
+// the telemetry page offers: the download of new measurements, the deletion of the server's file,
+// and the searches for a server start and for a time. Questions, errors and the progress run go
+// through the console's message and progress routines; server calls through the session, which
+// shows their failures. Main thread.
+class TTelemetryStore
+{
+public:
+    // Both are borrowed: Manager is the local data-access manager, Session the live connection.
+    TTelemetryStore(std::shared_ptr<IidaManager> Manager, const TlxSession& Session);
+    TTelemetryStore(const TTelemetryStore&) = delete;
+    TTelemetryStore& operator=(const TTelemetryStore&) = delete;
+
+    // Opens the table of ConnectionName's database, making the database when it is missing. A
+    // table of another layout is re-created after the user agrees. False, with the failure
+    // shown, when no table is open afterwards.
+    bool Open(const QString& ConnectionName);
+    void Close();
+    const std::shared_ptr<IidaTable>& Table() const { return FTable; }
+    const QString& DatabaseName() const { return FDatabase; }
+
+    // Adds the server's measurements after the last local one. A file mark other than the one
+    // the table keeps empties the table first; more than kAskAbove new measurements are
+    // downloaded only after the user agrees. Batches are added in one call each under a progress
+    // run; a failed call, a damaged batch and a batch whose numbers do not go past the last
+    // local one end the run with an error line. Returns how many records were added.
+    int Download();
+    // Deletes the server's file (a failure is shown and the deletion goes on) and empties the
+    // table under the server's new mark. False, with the table closed, when the mark could not
+    // be read or no table results.
+    bool DeleteServerFile();
+
+    // The newest record; none for an empty table.
+    std::optional<TLumerixTelemetryRec> LastRecord();
+    // The nearest measurement before (Next false) or after (Next true) number From at which the
+    // server started. The table's filter and range are removed again in every case.
+    std::optional<TLumerixTelemetryRec> FindRestart(std::int32_t From, bool Next);
+    // The first measurement at or after Time by its time; the primary index is active again
+    // afterwards.
+    std::optional<TLumerixTelemetryRec> FindTime(TDateTime Time);
+
+    // The backlog above which a download asks first.
+    static constexpr int kAskAbove = 20000;
+
+private:
+    std::shared_ptr<IidaTable> OpenTable();
+    bool DropTable();
+    // Drops, re-opens and empties the table under Mark. False when no table results.
+    bool Recreate(std::int32_t Mark);
+    // The file mark kept in the table's comment; 0 when it is no number.
+    std::int32_t TableMark();
+
+    std::shared_ptr<IidaManager> FManager;
+    const TlxSession& FSession;
+    QString FConnectionName;
+    QString FDatabase;  // the connection's database; empty before Open
+    std::shared_ptr<IidaTable> FTable;
+};

@@ -1,0 +1,238 @@
+#include "pages/telemetry/TelemetryStore.h"
+
+#include "pages/telemetry/LumerixTelemetryTable.h"
+#include "tests/pages/PageFixture.h"
+#include "tests/pages/telemetry/RecordingProgress.h"
+#include "tests/server/areas/Telemetry.h"
+
+namespace {
+
+class TelemetryStore : public TPageFixture
+{
+protected:
+    void SetUp() override
+    {
+        TPageFixture::SetUp();
+        SetProgressWindowFactory([this] { return std::make_unique<TRecordingProgress>(RunLines); });
+        OpenConsole(lkDirect, {});
+        Store = std::make_unique<TTelemetryStore>(Window->Ida(), Window->Session());
+        ASSERT_TRUE(Store->Open(Window->ConnectionName()));
+    }
+    void TearDown() override
+    {
+        Store.reset();
+        SetProgressWindowFactory({});
+        TPageFixture::TearDown();
+    }
+
+    // The numbers of the local records in the order of the primary index.
+    std::vector<std::int32_t> LocalNumbers() const
+    {
+        std::vector<std::int32_t> Numbers;
+        const auto Table = Store->Table();
+        Table->ActivatePrimaryIndex();
+        QByteArray Buffer(TLumerixTelemetryRec::kSize, '\0');
+        for (Table->First(); Table->RecordRead(Buffer.data(), false); Table->Next())
+            Numbers.push_back(TLumerixTelemetryRec::FromRecordBuffer(Buffer.constData()).Number);
+        return Numbers;
+    }
+    std::size_t Downloads() const
+    {
+        return Server.Calls(QStringLiteral("TelemetryDownload")).size();
+    }
+
+    std::unique_ptr<TTelemetryStore> Store;
+    QStringList RunLines;
+};
+
+}  // namespace
+
+TEST_F(TelemetryStore, DownloadsTheSampleInBatchesAndOnlyWhatIsNewAfterwards)
+{
+    EXPECT_EQ(Store->Download(), 240);
+    EXPECT_EQ(LocalNumbers().size(), 240u);
+    EXPECT_EQ(LocalNumbers().back(), 240);
+    EXPECT_EQ(Downloads(), 3u);  // 200, 40, then an empty batch
+    EXPECT_EQ(RunLines.first(), QStringLiteral("init Nahrávání telemetrie 240"));
+    EXPECT_EQ(Store->Table()->GetComment(), QStringLiteral("20240308"));
+
+    Server.Edit([](TTestServerState& State) {
+        auto More = TestTelemetryRecords(2, 241, 45400, 30);
+        State.Telemetry.Records.insert(State.Telemetry.Records.end(), More.begin(), More.end());
+    });
+    EXPECT_EQ(Store->Download(), 2);
+    EXPECT_EQ(LocalNumbers().size(), 242u);
+    // Nothing new: no download at all.
+    RunLines.clear();
+    EXPECT_EQ(Store->Download(), 0);
+    EXPECT_TRUE(RunLines.isEmpty());
+}
+
+TEST_F(TelemetryStore, AsksBeforeABacklogAbove20000)
+{
+    struct TCase
+    {
+        const char* Name;
+        qint32 Count;  // reported by the server; the local table is empty, so From is 1
+        TModalResult Answer;
+        bool Asked;
+        int Added;
+    };
+    const TCase Cases[] = {
+        {"20000 new", 20001, mrCancel, false, 240},
+        {"20001 new, declined", 20002, mrCancel, true, 0},
+        {"20001 new, agreed", 20002, mrYes, true, 240},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ASSERT_TRUE(Store->Open(Window->ConnectionName()));
+        Store->Table()->Clear();
+        Messages.clear();
+        Answer = Case.Answer;
+        Server.Edit([&](TTestServerState& State) { State.Telemetry.ReportedCount = Case.Count; });
+        EXPECT_EQ(Store->Download(), Case.Added);
+        EXPECT_EQ(Messages.contains(QStringLiteral("Stáhnout 20 001 záznamů?")), Case.Asked)
+            << Messages.join(u'|').toStdString();
+        EXPECT_EQ(int(LocalNumbers().size()), Case.Added);
+    }
+}
+
+TEST_F(TelemetryStore, AnotherFileMarkEmptiesTheLocalTableFirst)
+{
+    ASSERT_EQ(Store->Download(), 240);
+    // The server's new file goes on with numbers that would fit the local ones.
+    Server.Edit([](TTestServerState& State) {
+        StartNewTelemetryFile(State.Telemetry);
+        State.Telemetry.Records = TestTelemetryRecords(3, 241, 45400, 30);
+        State.Telemetry.ReportedCount = 244;
+    });
+    EXPECT_EQ(Store->Download(), 3);
+    EXPECT_EQ(LocalNumbers(), (std::vector<std::int32_t> {241, 242, 243}));
+    EXPECT_EQ(Store->Table()->GetComment(), QStringLiteral("20240309"));
+
+    // Deleting the server's file empties it and the local table under the next mark.
+    EXPECT_TRUE(Store->DeleteServerFile());
+    EXPECT_TRUE(LocalNumbers().empty());
+    EXPECT_EQ(Store->Table()->GetComment(), QStringLiteral("20240310"));
+}
+
+TEST_F(TelemetryStore, EndsADownloadThatGoesNowhere)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TTestTelemetryState&)> Break;
+        QStringList Errors;  // the run's error lines
+        std::size_t Kept;
+    };
+    const QString Mark = SProgressErrorMark;
+    const TCase Cases[] = {
+        {"records from number 1 again",
+            [](TTestTelemetryState& State) { State.IgnoreFromNumber = true; },
+            {Mark + QStringLiteral("Chyba při zápisu záznamů"),
+                Mark
+                    + QStringLiteral(
+                        "Server neposlal záznamy od čísla 201, stahování je ukončeno.")},
+            200},
+        {"a truncated batch",
+            [](TTestTelemetryState& State) {
+                State.BatchAnswer
+                    = TestTelemetryBatch(TestTelemetryRecords(2, 1, 45400, 30)).chopped(1);
+            },
+            {}, 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ASSERT_TRUE(Store->Open(Window->ConnectionName()));
+        Store->Table()->Clear();
+        Server.Edit([&](TTestServerState& State) {
+            SeedTelemetrySample(State);
+            Case.Break(State.Telemetry);
+        });
+        RunLines.clear();
+        Store->Download();
+        EXPECT_EQ(LocalNumbers().size(), Case.Kept);
+        QStringList Errors;
+        for (const QString& Line : RunLines)
+            if (Line.startsWith(Mark))
+                Errors.append(Line);
+        if (Case.Errors.isEmpty())
+            EXPECT_EQ(Errors.size(), 1) << RunLines.join(u'|').toStdString();
+        else
+            EXPECT_EQ(Errors, Case.Errors);
+        EXPECT_EQ(RunLines.last(), QStringLiteral("done"));
+    }
+    // Mended, the same store downloads the rest.
+    Server.Edit([](TTestServerState& State) { SeedTelemetrySample(State); });
+    Store->Download();
+    EXPECT_EQ(LocalNumbers().size(), 240u);
+}
+
+TEST_F(TelemetryStore, AFailedFileInfoChangesNothing)
+{
+    ASSERT_EQ(Store->Download(), 240);
+    for (const auto& Failure :
+        ServerFailures(QStringLiteral("TelemetryFileInfo"), QStringLiteral("Soubor nelze číst"))) {
+        SCOPED_TRACE(Failure.Name);
+        Failure.Break(Server);
+        Messages.clear();
+        EXPECT_EQ(Store->Download(), 0);
+        EXPECT_FALSE(Store->DeleteServerFile());
+        ASSERT_GE(Messages.size(), 2);  // the download's and the delete's file information's
+        EXPECT_TRUE(Messages.last().contains(Failure.Shown));
+        Mend();
+        ASSERT_TRUE(Store->Open(Window->ConnectionName()));
+        EXPECT_EQ(LocalNumbers().size(), 240u);
+    }
+}
+
+TEST_F(TelemetryStore, FindsTheServerStartsAroundAMeasurement)
+{
+    ASSERT_EQ(Store->Download(), 240);
+    struct TCase
+    {
+        std::int32_t From;
+        bool Next;
+        std::int32_t Found;  // 0: none
+    };
+    // The sample's server started at measurements 1 and 121.
+    const TCase Cases[] = {
+        {240, false, 121},
+        {121, false, 1},
+        {1, false, 0},
+        {1, true, 121},
+        {121, true, 0},
+        {60, true, 121},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.From << (Case.Next ? " next" : " previous"));
+        const auto Found = Store->FindRestart(Case.From, Case.Next);
+        EXPECT_EQ(Found ? Found->Number : 0, Case.Found);
+        // The filter and the range are gone again.
+        EXPECT_FALSE(Store->Table()->HasFilters());
+        EXPECT_EQ(LocalNumbers().size(), 240u);
+    }
+}
+
+TEST_F(TelemetryStore, FindsTheFirstMeasurementAtOrAfterATime)
+{
+    ASSERT_EQ(Store->Download(), 240);
+    const double Day = EncodeDate(2024, 3, 8).Value;
+    struct TCase
+    {
+        double Time;
+        std::int32_t Found;  // 0: none
+    };
+    const TCase Cases[] = {
+        {Day - 1, 1},
+        {Day + 1.0 / 24 - 1.0 / 86400000, 2},  // measurement 2 ends at 00:59:59.999
+        {Day + 1.0 / 24, 3},
+        {Day + 10, 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Time);
+        const auto Found = Store->FindTime(TDateTime(Case.Time));
+        EXPECT_EQ(Found ? Found->Number : 0, Case.Found);
+        EXPECT_EQ(Store->Table()->GetActiveIndex(), QStringLiteral("Number"));
+    }
+}

@@ -1,0 +1,196 @@
+#include "pages/telemetry/TlxSetupTelemetry.h"
+
+#include "console/TlxPlaceholderPage.h"
+#include "tests/pages/PageFixture.h"
+#include "tests/pages/telemetry/RecordingProgress.h"
+#include "tests/server/areas/Telemetry.h"
+#include "ui/browser/TidaBrowser.h"
+#include "ui/controls/TcrNavBar.h"
+#include "ui/reports/HtmlReportDlg.h"
+#include "ui/reports/Progress.h"
+
+#include <QToolButton>
+
+namespace {
+
+class TelemetryPage : public TPageFixture
+{
+protected:
+    void SetUp() override
+    {
+        TPageFixture::SetUp();
+        SetProgressWindowFactory([this] { return std::make_unique<TRecordingProgress>(RunLines); });
+    }
+    void TearDown() override
+    {
+        TPageFixture::TearDown();
+        SetProgressWindowFactory({});
+    }
+
+    // The telemetry page first, a second page to switch to.
+    TlxSetupTelemetry* Open(TLoginKind Kind)
+    {
+        TlxSetupTelemetry* Page = nullptr;
+        OpenConsole(Kind,
+            {[&](QWidget* Owner) { return Page = new TlxSetupTelemetry(Owner); },
+                [](QWidget* Owner) {
+                    return new TlxPlaceholderPage(
+                        QStringLiteral("TlxSetupLog"), QStringLiteral("Zprávy"), Owner);
+                }});
+        return Page;
+    }
+    static void Click(TlxSetupTelemetry& Page, const char* Name)
+    {
+        auto* Button = Page.findChild<QToolButton*>(QString::fromLatin1(Name));
+        ASSERT_NE(Button, nullptr) << Name;
+        ASSERT_TRUE(Button->isEnabled()) << Name;
+        Button->click();
+    }
+    static std::int32_t Focused(const TlxSetupTelemetry& Page)
+    {
+        const auto Rec = Page.FocusedRecord();
+        return Rec ? Rec->Number : 0;
+    }
+    void SwitchTo(int Item) { Window->NavBar()->SetActiveItem(Item); }
+
+    QStringList RunLines;
+};
+
+}  // namespace
+
+TEST_F(TelemetryPage, ShowsTheDownloadedSampleAtItsNewestMeasurement)
+{
+    TlxSetupTelemetry* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    EXPECT_EQ(Page->Caption(), QStringLiteral("Telemetrie"));
+    EXPECT_EQ(Focused(*Page), 240);
+    TidaBrowser* Browser = Page->findChild<TidaBrowser*>(QStringLiteral("idaBrowser"));
+    ASSERT_NE(Browser, nullptr);
+    EXPECT_EQ(Browser->GetText(Browser->FocusedNode(), QStringLiteral("Data0")),
+        QStringLiteral("12.03.2024"));
+    EXPECT_EQ(Browser->GetText(Browser->FocusedNode(), QStringLiteral("Data1")),
+        QStringLiteral("23:30:00"));
+    for (const char* Name : {"RefreshBtn", "FindPrevRestartBtn", "FindNextRestartBtn", "FindLogBtn",
+             "StatBtn", "DeleteBtn"})
+        EXPECT_TRUE(Page->findChild<QToolButton*>(QString::fromLatin1(Name))->isEnabled()) << Name;
+}
+
+TEST_F(TelemetryPage, ButtonsNeedAConnection)
+{
+    TlxSetupTelemetry* Page = Open(lkNone);
+    EXPECT_FALSE(Page->findChild<QToolButton*>(QStringLiteral("RefreshBtn"))->isEnabled());
+    EXPECT_FALSE(Page->findChild<QToolButton*>(QStringLiteral("StatBtn"))->isEnabled());
+    EXPECT_EQ(Page->FocusedRecord(), std::nullopt);
+}
+
+TEST_F(TelemetryPage, StepsBetweenServerStarts)
+{
+    TlxSetupTelemetry* Page = Open(lkDirect);
+    const std::pair<const char*, std::int32_t> Steps[] = {
+        {"FindPrevRestartBtn", 121},
+        {"FindPrevRestartBtn", 1},
+        {"FindPrevRestartBtn", 1},  // nothing before the oldest: the browser stays
+        {"FindNextRestartBtn", 121},
+        {"FindNextRestartBtn", 121},
+    };
+    for (const auto& [Button, Number] : Steps) {
+        SCOPED_TRACE(Button);
+        Click(*Page, Button);
+        EXPECT_EQ(Focused(*Page), Number);
+    }
+}
+
+TEST_F(TelemetryPage, HidingPublishesTheFocusedTimeAndTheJumpFindsTheLogsTime)
+{
+    TlxSetupTelemetry* Page = Open(lkDirect);
+    Click(*Page, "FindPrevRestartBtn");
+    ASSERT_EQ(Focused(*Page), 121);
+    SwitchTo(1);
+    // Measurement 121 began on 10 March 2024 at 12:00.
+    EXPECT_DOUBLE_EQ(Window->FocusedTime().Value, EncodeDateTime(2024, 3, 10, 12, 0, 0, 0).Value);
+
+    // The log page focused a message at 9:10 on 9 March; coming back keeps measurement 121.
+    Window->SetFocusedTime(EncodeDateTime(2024, 3, 9, 9, 10, 0, 0));
+    SwitchTo(0);
+    EXPECT_EQ(Focused(*Page), 121);
+    Click(*Page, "FindLogBtn");
+    EXPECT_EQ(Focused(*Page), 48 + 19);  // the measurement from 9:00 to 9:29:59.999
+}
+
+TEST_F(TelemetryPage, ANewFileOnTheServerReplacesTheRows)
+{
+    TlxSetupTelemetry* Page = Open(lkDirect);
+    Server.Edit([](TTestServerState& State) {
+        StartNewTelemetryFile(State.Telemetry);
+        State.Telemetry.Records = TestTelemetryRecords(3, 1, 45400, 30);
+    });
+    Click(*Page, "RefreshBtn");
+    EXPECT_EQ(Page->Browser()->RecordCount(), 3);
+    EXPECT_EQ(Focused(*Page), 3);
+
+    // Deleting the server's file leaves both empty.
+    Answer = mrYes;
+    Click(*Page, "DeleteBtn");
+    EXPECT_TRUE(Messages.contains(QStringLiteral("Vymazat soubor telemetrie na serveru?")));
+    EXPECT_EQ(Server.Calls(QStringLiteral("TelemetryDelete")).size(), 1u);
+    EXPECT_EQ(Page->Browser()->RecordCount(), 0);
+}
+
+TEST_F(TelemetryPage, StatisticsShowTheReportOfTheChosenPeriod)
+{
+    TlxSetupTelemetry* Page = Open(lkDirect);
+    // Cancelling the real dialog asks the server nothing.
+    OnNextDialog([](QDialog& Dialog) { Dialog.reject(); });
+    Click(*Page, "StatBtn");
+    EXPECT_TRUE(NextDialogAnswered());
+    EXPECT_TRUE(Server.Calls(QStringLiteral("ServerName")).empty());
+
+    Page->ChoosePeriod = [] { return std::optional<TTelemetryPeriod>(tpDay); };
+    QString Shown;
+    OnNextDialog([&Shown](QDialog& Dialog) {
+        if (auto* View = Dialog.findChild<THtmlReportView*>())
+            Shown = View->toPlainText();
+    });
+    Click(*Page, "StatBtn");
+    EXPECT_TRUE(Shown.contains(QStringLiteral("Statistika telemetrie Ukázkový server Lumerix")));
+    EXPECT_TRUE(Shown.contains(QStringLiteral("Denní součty a maxima")));
+    for (const char* Day : {"08.03.2024", "09.03.2024", "10.03.2024", "11.03.2024", "12.03.2024"})
+        EXPECT_TRUE(Shown.contains(QString::fromLatin1(Day))) << Day;
+}
+
+TEST_F(TelemetryPage, ServerFailuresLeaveThePageUsable)
+{
+    TlxSetupTelemetry* Page = Open(lkDirect);
+    Page->ChoosePeriod = [] { return std::optional<TTelemetryPeriod>(tpYear); };
+    const std::pair<const char*, const char*> Actions[] = {
+        {"TelemetryFileInfo", "RefreshBtn"},
+        {"TelemetryDownload", "RefreshBtn"},
+        {"ServerName", "StatBtn"},
+    };
+    std::int32_t Next = 241;
+    for (const auto& [Operation, Button] : Actions) {
+        for (const auto& Failure :
+            ServerFailures(QString::fromLatin1(Operation), QStringLiteral("Nejde to"))) {
+            SCOPED_TRACE(testing::Message() << Operation << ": " << Failure.Name);
+            Server.Edit([Next](TTestServerState& State) {
+                State.Telemetry.Records.push_back(TestTelemetryRecords(1, Next, 45400, 30).front());
+            });
+            Failure.Break(Server);
+            Messages.clear();
+            RunLines.clear();
+            Click(*Page, Button);
+            QStringList Shown = Messages;
+            for (const QString& Line : RunLines)
+                if (Line.startsWith(SProgressErrorMark))
+                    Shown.append(Line);
+            ASSERT_EQ(Shown.size(), 1) << Shown.join(u'|').toStdString();
+            EXPECT_TRUE(Shown.first().contains(Failure.Shown)) << Shown.first().toStdString();
+            Mend();
+            // Mended, the page goes on: the new measurement comes with the next refresh.
+            Click(*Page, "RefreshBtn");
+            ASSERT_TRUE(Page->Store()->LastRecord());
+            EXPECT_EQ(Page->Store()->LastRecord()->Number, Next);
+            ++Next;
+        }
+    }
+}
