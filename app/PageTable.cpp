@@ -2,6 +2,7 @@
 
 #include "console/TlxPlaceholderPage.h"
 #include "pages/about/TlxAbout.h"
+#include "pages/applications/TlxSetupApplications.h"
 #include "pages/clients/TlxSetupAppClients.h"
 #include "pages/databases/TlxSetupDatabases.h"
 #include "pages/devices/TlxSetupDevices.h"
@@ -25,7 +26,7 @@ std::vector<TPageFactory> ConsolePages()
     return {
         Placeholder("TlxSetupServer", "Lumerix"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDatabases(Owner); },
-        Placeholder("TlxSetupApplications", "Nastavení aplikací"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupApplications(Owner); },
         Placeholder("TlxPortable", "Přenosné aplikace"),
         Placeholder("TlxSetupUsers", "Uživatelé aplikací"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupGroups(Owner); },

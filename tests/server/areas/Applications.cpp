@@ -51,6 +51,12 @@ void CheckProxy(const TTestServerState& State, const QString& ProxyName, bool Ha
         Fault(QStringLiteral("Databáze %1 neexistuje.").arg(ProxyName));
 }
 
+void CheckLicenced(const QString& LicName, const QString& Sign, bool Unlicenced)
+{
+    if (Unlicenced)
+        Fault(QStringLiteral("Licence aplikace %1 nezahrnuje %2.").arg(LicName, Sign));
+}
+
 TTestAppVersion& VersionOf(TTestApplication& Application, TAppVersionKind Kind)
 {
     if (!EnumInRange(Kind))
@@ -134,6 +140,8 @@ void TTestApplicationsArea::SetLayer(TCID, const QString&, const QString& LicNam
     TTestApplication& Held = ApplicationOf(State(), LicName);
     const TLayerType Layer = LayerOf(LayerSign);
     if (Enabled)
+        CheckLicenced(LicName, LayerSign, Held.UnlicencedLayers.Contains(Layer));
+    if (Enabled)
         Held.EnabledLayers.Include(Layer);
     else
         Held.EnabledLayers.Exclude(Layer);
@@ -150,6 +158,8 @@ void TTestApplicationsArea::SetDbProxy(TCID, const QString&, const QString& LicN
     TTestApplication& Held = ApplicationOf(State(), LicName);
     const TLayerType Layer = LayerOf(LayerSign);
     CheckProxy(State(), ProxyName, !LayerProxyGroups[Layer].isEmpty());
+    if (!ProxyName.isEmpty())
+        CheckLicenced(LicName, LayerSign, Held.UnlicencedLayers.Contains(Layer));
     Held.DbProxy[Layer] = ProxyName;
 }
 
@@ -165,6 +175,8 @@ void TTestApplicationsArea::SetAppModuleProxy(TCID, const QString&, const QStrin
     TTestApplication& Held = ApplicationOf(State(), LicName);
     const TAppModule Module = ModuleOf(ModuleSign);
     CheckProxy(State(), ProxyName, !ModuleProxyGroups[Module].isEmpty());
+    if (!ProxyName.isEmpty())
+        CheckLicenced(LicName, ModuleSign, Held.UnlicencedModules.Contains(Module));
     Held.ModuleProxy[Module] = ProxyName;
 }
 
@@ -173,6 +185,8 @@ void TTestApplicationsArea::SetAppModule(TCID, const QString&, const QString& Li
 {
     TTestApplication& Held = ApplicationOf(State(), LicName);
     const TAppModule Module = ModuleOf(ModuleSign);
+    if (Enabled)
+        CheckLicenced(LicName, ModuleSign, Held.UnlicencedModules.Contains(Module));
     if (Enabled)
         Held.EnabledModules.Include(Module);
     else
@@ -210,6 +224,8 @@ bool TTestApplicationsArea::SupportTestOpen(
 {
     const TTestApplication& Held = ApplicationOf(State(), LicName);
     const QString Table = EnumName(Kind);
+    if (Held.BrokenSupportTables.contains(Kind))
+        Refuse(QStringLiteral("Tabulku %1 aplikace %2 nelze otevřít.").arg(Table, LicName));
     if (Held.FailingSupportTables.contains(Kind)) {
         Msg = QStringLiteral("Tabulka %1 aplikace %2 nemá aktuální strukturu.").arg(Table, LicName);
         return false;
@@ -374,6 +390,8 @@ void SeedApplicationsSample(TTestServerState& State)
     Planning.EnabledLayers = {ltDig, ltReg};
     Planning.ArchiveActDurability = 30;
     Planning.ArchiveDocDurability = 30;
+    Planning.UnlicencedLayers = {ltWms, ltDsp};
+    Planning.UnlicencedModules = {amWCE, amPE};
 
     State.Applications.Settings = {{Mesto, Town}, {Voda, Water}, {Plan, Planning}};
 }

@@ -64,8 +64,14 @@ struct TTestApplication
     qint32 ArchiveActDurability = 360;  // days
     qint32 ArchiveDocDurability = 90;  // days
     TTestArchive Archive;
-    // The support tables whose test fails (SupportTestOpen answers false with a warning).
+    // The support tables whose test fails (SupportTestOpen answers false with a warning), and
+    // those whose test ends with the server's fault.
     QList<TSupportTestFileKind> FailingSupportTables;
+    QList<TSupportTestFileKind> BrokenSupportTables;
+    // What the application's licence does not cover: enabling these layers or modules, or giving
+    // them a database, is refused ("Licence aplikace X nezahrnuje ..."); disabling them is not.
+    TLayerSet UnlicencedLayers;
+    TAppModuleSet UnlicencedModules;
 };
 
 struct TTestApplicationsState
@@ -105,7 +111,8 @@ public:
         TCID ClientID, const QString& Auth, const QString& LicName, const QString& Value) override;
     void SetAppActive(TCID ClientID, const QString& Auth, const QString& LicName, bool Value) override;
     void SetAppMaintenance(TCID ClientID, const QString& Auth, const QString& LicName, bool Value) override;
-    // True with "Tabulka <kind> je v pořádku." unless the kind is one of FailingSupportTables.
+    // True with "Tabulka <kind> aplikace <app> je v pořádku." unless the kind is one of
+    // FailingSupportTables (false) or BrokenSupportTables (refused).
     bool SupportTestOpen(TCID ClientID, const QString& Auth, const QString& LicName, TSupportTestFileKind Kind,
         QString& Msg) override;
     void SetAppVersion(TCID ClientID, const QString& Auth, const QString& LicName, TAppVersionKind Kind,

@@ -75,6 +75,10 @@ TEST_F(ApplicationsArea, RefusesWhatNoApplicationHolds)
             [](auto& L, TCID Id, const QString& A) { L.SetArchiveActDurability(Id, A, "MESTO", 0); }},
         {"no maintenance action",
             [](auto& L, TCID Id, const QString& A) { L.ArchiveForceState(Id, A, assNone, "MESTO"); }},
+        {"layer the licence does not cover",
+            [](auto& L, TCID Id, const QString& A) { L.SetLayer(Id, A, "UZEMNI_PLAN", "WMS", true); }},
+        {"module the licence does not cover",
+            [](auto& L, TCID Id, const QString& A) { L.SetAppModuleProxy(Id, A, "UZEMNI_PLAN", "WCE", "Parcely"); }},
         {"archive of no application", [](auto& L, TCID Id, const QString& A) { L.ArchiveInfo(Id, A, ""); }},
     };
     const TTestServerState Before = Held();
