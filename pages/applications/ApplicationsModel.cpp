@@ -6,7 +6,7 @@
 #include "foundation/Exception.h"
 #include "foundation/TextRules.h"
 #include "foundation/Version.h"
-#include "pages/databases/DatabasesModel.h"
+#include "pages/shared/DatabaseDocuments.h"
 #include "pages/shared/XmlFields.h"
 #include "ui/Messages.h"
 #include "ui/Progress.h"
@@ -300,7 +300,12 @@ QString TApplicationsModel::DatabaseRoot() const
 
 bool TApplicationsModel::MoveSystemDatabase(const QString& Name, const QString& Folder) const
 {
-    return TDatabasesModel(FSession).Modify(Name, Folder);
+    const std::optional<bool> Moved = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+        return Server.DatabaseModify(Id, Auth, Name, Folder);
+    });
+    if (Moved && !*Moved)
+        MessageWarning(QStringLiteral("Umístění databáze se nepodařilo změnit!"), {}, 0);
+    return Moved.value_or(false);
 }
 
 void TApplicationsModel::SupportTest(const QString& LicName) const
@@ -359,29 +364,31 @@ bool TApplicationsModel::SetArchiveAutoTime(const QString& LicName, TTime Value)
 
 namespace {
 
-constexpr char kNoDurability[] = "Trvanlivost není číslo.";
+// Sends Months as days with Send; no value is told and sends nothing.
+template <class F> bool SendDurability(const TlxSession& Session, std::optional<double> Months, F&& Send)
+{
+    if (!Months) {
+        MessageError(QStringLiteral("Trvanlivost není číslo."));
+        return false;
+    }
+    const std::int32_t Days = DurabilityDays(*Months);
+    return Session.Call(
+        [&](LumerixController& Server, TCID Id, const QString& Auth) { Send(Server, Id, Auth, Days); });
+}
 
 }  // namespace
 
 bool TApplicationsModel::SetArchiveActDurability(const QString& LicName, std::optional<double> Months) const
 {
-    if (!Months) {
-        MessageError(QString::fromUtf8(kNoDurability));
-        return false;
-    }
-    return FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
-        Server.SetArchiveActDurability(Id, Auth, LicName, DurabilityDays(*Months));
+    return SendDurability(FSession, Months, [&](LumerixController& Server, TCID Id, const QString& Auth, std::int32_t Days) {
+        Server.SetArchiveActDurability(Id, Auth, LicName, Days);
     });
 }
 
 bool TApplicationsModel::SetArchiveDocDurability(const QString& LicName, std::optional<double> Months) const
 {
-    if (!Months) {
-        MessageError(QString::fromUtf8(kNoDurability));
-        return false;
-    }
-    return FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
-        Server.SetArchiveDocDurability(Id, Auth, LicName, DurabilityDays(*Months));
+    return SendDurability(FSession, Months, [&](LumerixController& Server, TCID Id, const QString& Auth, std::int32_t Days) {
+        Server.SetArchiveDocDurability(Id, Auth, LicName, Days);
     });
 }
 
