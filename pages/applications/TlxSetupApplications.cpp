@@ -125,11 +125,8 @@ TlxSetupApplications::TlxSetupApplications(QWidget* Owner)
     FLayerList->Store().OnCompareNodes = [this](TVtNode Left, TVtNode Right, int) {
         return CompareLayerRows(FLayerList->NodeData<TLayerRow>(Left), FLayerList->NodeData<TLayerRow>(Right));
     };
-    FLayerList->Store().OnChecked = [this](TVtNode Node) {
-        const TLayerType Layer = FLayerList->NodeData<TLayerRow>(Node).Layer;
-        const bool Checked = FLayerList->Store().CheckState(Node) == csCheckedNormal;
-        TlxSession::Guarded([&] { LayerChecked(Layer, Checked); });
-    };
+    FLayerList->Store().OnChecked
+        = [this](TVtNode Node) { TlxSession::Guarded([&] { RowChecked<TLayerRow>(*FLayerList, Node); }); };
     FLayerList->OnDblClick = [this] { TlxSession::Guarded([this] { DbProxyEditMnuClick(); }); };
     MenuItem(FLayerList, "DbProxyEditMnu", QStringLiteral("Přiřadit databázi k vrstvám"),
         QStringLiteral("Přiřadit databázi k vybraným vrstvám"), Qt::Key_Space, &TlxSetupApplications::DbProxyEditMnuClick);
@@ -152,11 +149,8 @@ TlxSetupApplications::TlxSetupApplications(QWidget* Owner)
         return CompareModuleRows(
             FAppModuleList->NodeData<TModuleRow>(Left), FAppModuleList->NodeData<TModuleRow>(Right));
     };
-    FAppModuleList->Store().OnChecked = [this](TVtNode Node) {
-        const TAppModule Module = FAppModuleList->NodeData<TModuleRow>(Node).Module;
-        const bool Checked = FAppModuleList->Store().CheckState(Node) == csCheckedNormal;
-        TlxSession::Guarded([&] { ModuleChecked(Module, Checked); });
-    };
+    FAppModuleList->Store().OnChecked
+        = [this](TVtNode Node) { TlxSession::Guarded([&] { RowChecked<TModuleRow>(*FAppModuleList, Node); }); };
     FAppModuleList->OnDblClick = [this] { TlxSession::Guarded([this] { AppModuleProxyEditMnuClick(); }); };
     MenuItem(FAppModuleList, "AppModuleProxyEditMnu", QStringLiteral("Přiřadit databázi k vrstvám"),
         QStringLiteral("Přiřadit databázi k vybraným vrstvám"), Qt::Key_Space,
@@ -415,8 +409,7 @@ void TlxSetupApplications::ShowView(const TApplicationsView& View)
     FAppTitleEdi->setText(View.Settings.AppTitle);
     FWndTitleEdi->setText(View.Settings.WndTitle);
     FDefaultAppTableNameEdi->setText(View.Settings.DefaultAppTableName);
-    FillLayers(View.Settings.Layers);
-    FillModules(View.Settings.Modules);
+    FillLists(View.Settings);
     if (View.SettingsRead)
         ShowSettings(View.Settings);
 
@@ -446,38 +439,185 @@ void TlxSetupApplications::ShowSettings(const TApplicationSettingsView& Settings
     FArchiveDocDurabilityEdi->SetValue(Variant(Settings.ArchiveDocMonths));
 }
 
-void TlxSetupApplications::FillLayers(const QList<TLayerRow>& Rows)
+namespace {
+
+// What the two lists share: the key of a row, whether it can have a database of its own, and
+// the model's calls for several rows.
+template <class TRow> struct TRowKind;
+
+template <> struct TRowKind<TLayerRow>
 {
-    FLayerList->BeginUpdate();
-    FLayerList->Clear();
-    FLayerList->SetRootNodeCount(std::uint32_t(Rows.size()));
-    int Index = 0;
-    for (TVtNode Node = FLayerList->GetFirst(); Node; Node = FLayerList->Store().GetNextSibling(Node)) {
-        const TLayerRow& Row = Rows.at(Index++);
-        FLayerList->Store().InitNode(Node);
-        FLayerList->NodeData<TLayerRow>(Node) = Row;
-        FLayerList->Store().SetCheckType(Node, ctCheckBox);
-        FLayerList->Store().SetCheckStateDirect(Node, Row.Enabled ? csCheckedNormal : csUncheckedNormal);
+    using TKey = TLayerType;
+    static TKey Key(const TLayerRow& Row) { return Row.Layer; }
+    static bool HasProxy(TKey Key) { return LayerHasProxy(Key); }
+    static int SetEnabled(const TApplicationsModel& Model, const QString& LicName, const QList<TKey>& Keys, bool Enabled)
+    {
+        return Model.SetLayers(LicName, Keys, Enabled);
     }
-    FLayerList->SortTree(0, sdAscending);
-    FLayerList->EndUpdate();
+    static int SetProxies(
+        const TApplicationsModel& Model, const QString& LicName, const QList<TKey>& Keys, const QString& Proxy)
+    {
+        return Model.SetLayerProxies(LicName, Keys, Proxy);
+    }
+};
+
+template <> struct TRowKind<TModuleRow>
+{
+    using TKey = TAppModule;
+    static TKey Key(const TModuleRow& Row) { return Row.Module; }
+    static bool HasProxy(TKey Key) { return ModuleHasProxy(Key); }
+    static int SetEnabled(const TApplicationsModel& Model, const QString& LicName, const QList<TKey>& Keys, bool Enabled)
+    {
+        return Model.SetModules(LicName, Keys, Enabled);
+    }
+    static int SetProxies(
+        const TApplicationsModel& Model, const QString& LicName, const QList<TKey>& Keys, const QString& Proxy)
+    {
+        return Model.SetModuleProxies(LicName, Keys, Proxy);
+    }
+};
+
+template <class TRow> using TKeyOf = typename TRowKind<TRow>::TKey;
+
+bool IsChecked(TcrTreeView& List, TVtNode Node)
+{
+    return List.Store().CheckState(Node) == csCheckedNormal;
 }
 
-void TlxSetupApplications::FillModules(const QList<TModuleRow>& Rows)
+// Fills List with Rows, each with its check box, in the list's order.
+template <class TRow> void FillRows(TcrTreeView& List, const QList<TRow>& Rows)
 {
-    FAppModuleList->BeginUpdate();
-    FAppModuleList->Clear();
-    FAppModuleList->SetRootNodeCount(std::uint32_t(Rows.size()));
+    List.BeginUpdate();
+    List.Clear();
+    List.SetRootNodeCount(std::uint32_t(Rows.size()));
     int Index = 0;
-    for (TVtNode Node = FAppModuleList->GetFirst(); Node; Node = FAppModuleList->Store().GetNextSibling(Node)) {
-        const TModuleRow& Row = Rows.at(Index++);
-        FAppModuleList->Store().InitNode(Node);
-        FAppModuleList->NodeData<TModuleRow>(Node) = Row;
-        FAppModuleList->Store().SetCheckType(Node, ctCheckBox);
-        FAppModuleList->Store().SetCheckStateDirect(Node, Row.Enabled ? csCheckedNormal : csUncheckedNormal);
+    for (TVtNode Node = List.GetFirst(); Node; Node = List.Store().GetNextSibling(Node)) {
+        const TRow& Row = Rows.at(Index++);
+        List.Store().InitNode(Node);
+        List.NodeData<TRow>(Node) = Row;
+        List.Store().SetCheckType(Node, ctCheckBox);
+        List.Store().SetCheckStateDirect(Node, Row.Enabled ? csCheckedNormal : csUncheckedNormal);
     }
-    FAppModuleList->SortTree(0, sdAscending);
-    FAppModuleList->EndUpdate();
+    List.SortTree(0, sdAscending);
+    List.EndUpdate();
+}
+
+// The rows of List in its order, Enabled as their boxes show it.
+template <class TRow> QList<TRow> ShownRows(TcrTreeView& List)
+{
+    QList<TRow> Rows;
+    for (TVtNode Node = List.GetFirst(); Node; Node = List.Store().GetNextSibling(Node)) {
+        TRow Row = List.NodeData<TRow>(Node);
+        Row.Enabled = IsChecked(List, Node);
+        Rows.append(Row);
+    }
+    return Rows;
+}
+
+template <class TRow> TVtNode FindRow(TcrTreeView& List, TKeyOf<TRow> Key)
+{
+    for (TVtNode Node = List.GetFirst(); Node; Node = List.Store().GetNextSibling(Node))
+        if (TRowKind<TRow>::Key(List.NodeData<TRow>(Node)) == Key)
+            return Node;
+    return TVtNode();
+}
+
+// Selects the rows whose key is in Keys, the first of them focused.
+template <class TRow> void SelectRows(TcrTreeView& List, const QList<TKeyOf<TRow>>& Keys)
+{
+    List.Store().ClearSelection();
+    TVtNode First;
+    for (TVtNode Node = List.GetFirst(); Node; Node = List.Store().GetNextSibling(Node))
+        if (Keys.contains(TRowKind<TRow>::Key(List.NodeData<TRow>(Node)))) {
+            List.Store().SetSelected(Node, true);
+            if (!First)
+                First = Node;
+        }
+    List.SetFocusedNode(First);
+}
+
+template <class TRow> void ToggleRow(TcrTreeView& List, TKeyOf<TRow> Key)
+{
+    if (const TVtNode Node = FindRow<TRow>(List, Key))
+        List.Store().SetCheckState(Node, IsChecked(List, Node) ? csUncheckedNormal : csCheckedNormal);
+}
+
+// The keys of the selected rows, from the first selected as the tree returns them.
+template <class TRow> QList<TKeyOf<TRow>> SelectedKeys(TcrTreeView& List)
+{
+    QList<TKeyOf<TRow>> Keys;
+    for (const TVtNode Node : List.Selection())
+        Keys.append(TRowKind<TRow>::Key(List.NodeData<TRow>(Node)));
+    return Keys;
+}
+
+// Shows the check state Checked on the rows of Keys, and the database Proxy on those of them
+// that can have one (the others keep showing that they have none).
+template <class TRow>
+void MarkRows(TcrTreeView& List, const QList<TKeyOf<TRow>>& Keys, std::optional<bool> Checked,
+    const std::optional<QString>& Proxy)
+{
+    for (const TKeyOf<TRow> Key : Keys) {
+        const TVtNode Node = FindRow<TRow>(List, Key);
+        if (!Node)
+            continue;
+        if (Checked)
+            List.Store().SetCheckStateDirect(Node, *Checked ? csCheckedNormal : csUncheckedNormal);
+        if (Proxy && TRowKind<TRow>::HasProxy(Key))
+            List.NodeData<TRow>(Node).Proxy = *Proxy;
+        List.InvalidateNode(Node);
+    }
+}
+
+// The database chosen in the prompt for rows whose first selected row shows FirstProxy; none when
+// the prompt was cancelled.
+std::optional<QString> ChooseProxy(QWidget* Owner, const QStringList& Databases, const QString& FirstProxy)
+{
+    const QStringList Choices = ProxyChoices(Databases);
+    int Index = ProxyChoiceIndex(Choices, FirstProxy);
+    TInputEditDlg Dialog(Owner);
+    Dialog.AddCombo(QStringLiteral("Databáze"), 180, Index, Choices);
+    if (!Dialog.Execute(QStringLiteral("Přiřadit databázi")) || Index < 0 || Index >= Choices.size())
+        return std::nullopt;
+    return Choices.at(Index);
+}
+
+}  // namespace
+
+void TlxSetupApplications::FillLists(const TApplicationSettingsView& Settings)
+{
+    FillRows(*FLayerList, Settings.Layers);
+    FillRows(*FAppModuleList, Settings.Modules);
+}
+
+QList<TLayerRow> TlxSetupApplications::LayerRows() const
+{
+    return ShownRows<TLayerRow>(*FLayerList);
+}
+
+QList<TModuleRow> TlxSetupApplications::ModuleRows() const
+{
+    return ShownRows<TModuleRow>(*FAppModuleList);
+}
+
+void TlxSetupApplications::SelectLayers(const QList<TLayerType>& Layers)
+{
+    SelectRows<TLayerRow>(*FLayerList, Layers);
+}
+
+void TlxSetupApplications::SelectModules(const QList<TAppModule>& Modules)
+{
+    SelectRows<TModuleRow>(*FAppModuleList, Modules);
+}
+
+void TlxSetupApplications::ToggleLayer(TLayerType Layer)
+{
+    ToggleRow<TLayerRow>(*FLayerList, Layer);
+}
+
+void TlxSetupApplications::ToggleModule(TAppModule Module)
+{
+    ToggleRow<TModuleRow>(*FAppModuleList, Module);
 }
 
 void TlxSetupApplications::DoOnUpdateControls()
@@ -501,133 +641,6 @@ void TlxSetupApplications::SaveConfiguration(TCustomIniFile& Cfg)
     FLayerList->SaveHeaderLayout(Cfg, ClassName());
     FAppModuleList->SaveHeaderLayout(Cfg, ClassName());
     Cfg.WriteInteger(ClassName(), QStringLiteral("PageControll"), FPageControl->ActivePageIndex());
-}
-
-QList<TLayerRow> TlxSetupApplications::LayerRows() const
-{
-    QList<TLayerRow> Rows;
-    for (TVtNode Node = FLayerList->GetFirst(); Node; Node = FLayerList->Store().GetNextSibling(Node)) {
-        TLayerRow Row = FLayerList->NodeData<TLayerRow>(Node);
-        Row.Enabled = FLayerList->Store().CheckState(Node) == csCheckedNormal;
-        Rows.append(Row);
-    }
-    return Rows;
-}
-
-QList<TModuleRow> TlxSetupApplications::ModuleRows() const
-{
-    QList<TModuleRow> Rows;
-    for (TVtNode Node = FAppModuleList->GetFirst(); Node; Node = FAppModuleList->Store().GetNextSibling(Node)) {
-        TModuleRow Row = FAppModuleList->NodeData<TModuleRow>(Node);
-        Row.Enabled = FAppModuleList->Store().CheckState(Node) == csCheckedNormal;
-        Rows.append(Row);
-    }
-    return Rows;
-}
-
-namespace {
-
-// Selects the nodes whose key is in Keys, the first of them focused.
-template <class TRow, class TKey, class F>
-void SelectRows(TcrTreeView& List, const QList<TKey>& Keys, F&& KeyOf)
-{
-    List.Store().ClearSelection();
-    TVtNode First;
-    for (TVtNode Node = List.GetFirst(); Node; Node = List.Store().GetNextSibling(Node))
-        if (Keys.contains(KeyOf(List.NodeData<TRow>(Node)))) {
-            List.Store().SetSelected(Node, true);
-            if (!First)
-                First = Node;
-        }
-    List.SetFocusedNode(First);
-}
-
-template <class TRow, class TKey, class F> TVtNode FindRow(TcrTreeView& List, TKey Key, F&& KeyOf)
-{
-    for (TVtNode Node = List.GetFirst(); Node; Node = List.Store().GetNextSibling(Node))
-        if (KeyOf(List.NodeData<TRow>(Node)) == Key)
-            return Node;
-    return TVtNode();
-}
-
-template <class TRow> QList<TRow> SelectedRows(TcrTreeView& List)
-{
-    QList<TRow> Rows;
-    for (const TVtNode Node : List.Selection())
-        Rows.append(List.NodeData<TRow>(Node));
-    return Rows;
-}
-
-const auto LayerKey = [](const TLayerRow& Row) { return Row.Layer; };
-const auto ModuleKey = [](const TModuleRow& Row) { return Row.Module; };
-
-}  // namespace
-
-void TlxSetupApplications::SelectLayers(const QList<TLayerType>& Layers)
-{
-    SelectRows<TLayerRow>(*FLayerList, Layers, LayerKey);
-}
-
-void TlxSetupApplications::SelectModules(const QList<TAppModule>& Modules)
-{
-    SelectRows<TModuleRow>(*FAppModuleList, Modules, ModuleKey);
-}
-
-void TlxSetupApplications::ToggleLayer(TLayerType Layer)
-{
-    const TVtNode Node = FindRow<TLayerRow>(*FLayerList, Layer, LayerKey);
-    if (Node)
-        FLayerList->Store().SetCheckState(Node,
-            FLayerList->Store().CheckState(Node) == csCheckedNormal ? csUncheckedNormal : csCheckedNormal);
-}
-
-void TlxSetupApplications::ToggleModule(TAppModule Module)
-{
-    const TVtNode Node = FindRow<TModuleRow>(*FAppModuleList, Module, ModuleKey);
-    if (Node)
-        FAppModuleList->Store().SetCheckState(Node,
-            FAppModuleList->Store().CheckState(Node) == csCheckedNormal ? csUncheckedNormal : csCheckedNormal);
-}
-
-QList<TLayerRow> TlxSetupApplications::SelectedLayerRows() const
-{
-    return SelectedRows<TLayerRow>(*FLayerList);
-}
-
-QList<TModuleRow> TlxSetupApplications::SelectedModuleRows() const
-{
-    return SelectedRows<TModuleRow>(*FAppModuleList);
-}
-
-void TlxSetupApplications::MarkLayers(
-    const QList<TLayerType>& Layers, std::optional<bool> Checked, std::optional<QString> Proxy)
-{
-    for (const TLayerType Layer : Layers) {
-        const TVtNode Node = FindRow<TLayerRow>(*FLayerList, Layer, LayerKey);
-        if (!Node)
-            continue;
-        if (Checked)
-            FLayerList->Store().SetCheckStateDirect(Node, *Checked ? csCheckedNormal : csUncheckedNormal);
-        // A layer without a database of its own keeps showing that it has none.
-        if (Proxy && LayerHasProxy(Layer))
-            FLayerList->NodeData<TLayerRow>(Node).Proxy = *Proxy;
-        FLayerList->InvalidateNode(Node);
-    }
-}
-
-void TlxSetupApplications::MarkModules(
-    const QList<TAppModule>& Modules, std::optional<bool> Checked, std::optional<QString> Proxy)
-{
-    for (const TAppModule Module : Modules) {
-        const TVtNode Node = FindRow<TModuleRow>(*FAppModuleList, Module, ModuleKey);
-        if (!Node)
-            continue;
-        if (Checked)
-            FAppModuleList->Store().SetCheckStateDirect(Node, *Checked ? csCheckedNormal : csUncheckedNormal);
-        if (Proxy && ModuleHasProxy(Module))
-            FAppModuleList->NodeData<TModuleRow>(Node).Proxy = *Proxy;
-        FAppModuleList->InvalidateNode(Node);
-    }
 }
 
 void TlxSetupApplications::LicencesEdiChange()
@@ -702,162 +715,107 @@ void TlxSetupApplications::CfgDbNameEdiButtonClick()
         FCfgDbNameEdi->setText(Dir);
 }
 
-void TlxSetupApplications::LayerChecked(TLayerType Layer, bool Checked)
+template <class TRow> void TlxSetupApplications::RowChecked(TcrTreeView& List, TVtNode Node)
 {
     if (FUpdate)
         return;
-    if (!Model().SetLayer(FActiveLicName, Layer, Checked))
-        MarkLayers({Layer}, !Checked, std::nullopt);
+    const TKeyOf<TRow> Key = TRowKind<TRow>::Key(List.NodeData<TRow>(Node));
+    const bool Checked = IsChecked(List, Node);
+    // A refused box shows the server's state again.
+    if (TRowKind<TRow>::SetEnabled(Model(), FActiveLicName, {Key}, Checked) != 1)
+        MarkRows<TRow>(List, {Key}, !Checked, std::nullopt);
 }
 
-void TlxSetupApplications::ModuleChecked(TAppModule Module, bool Checked)
+template <class TRow> void TlxSetupApplications::SetRowsEnabled(TcrTreeView& List, bool Enabled)
 {
-    if (FUpdate)
+    const QList<TKeyOf<TRow>> Keys = SelectedKeys<TRow>(List);
+    if (Keys.isEmpty())
         return;
-    if (!Model().SetModule(FActiveLicName, Module, Checked))
-        MarkModules({Module}, !Checked, std::nullopt);
-}
-
-void TlxSetupApplications::SetLayersEnabled(bool Enabled)
-{
-    QList<TLayerType> Layers;
-    for (const TLayerRow& Row : SelectedLayerRows())
-        Layers.append(Row.Layer);
-    if (Layers.isEmpty())
-        return;
-    const int Done = Model().SetLayers(FActiveLicName, Layers, Enabled);
-    MarkLayers(Layers.mid(0, Done), Enabled, std::nullopt);
+    const int Done = TRowKind<TRow>::SetEnabled(Model(), FActiveLicName, Keys, Enabled);
+    MarkRows<TRow>(List, Keys.mid(0, Done), Enabled, std::nullopt);
     // A failure part-way: the page shows what the server holds now.
-    if (Done < Layers.size())
+    if (Done < Keys.size())
         DoOnShow();
 }
 
-void TlxSetupApplications::SetModulesEnabled(bool Enabled)
+template <class TRow> void TlxSetupApplications::AssignProxy(TcrTreeView& List, const QString& NoOwnProxy)
 {
-    QList<TAppModule> Modules;
-    for (const TModuleRow& Row : SelectedModuleRows())
-        Modules.append(Row.Module);
-    if (Modules.isEmpty())
+    const QList<TKeyOf<TRow>> Selected = SelectedKeys<TRow>(List);
+    if (Selected.isEmpty())
         return;
-    const int Done = Model().SetModules(FActiveLicName, Modules, Enabled);
-    MarkModules(Modules.mid(0, Done), Enabled, std::nullopt);
-    if (Done < Modules.size())
+    // The prompt waits in its own event loop, in which a tick may load the page again: what it
+    // acts on is copied first.
+    const QString LicName = FActiveLicName;
+    const QString FirstProxy = List.NodeData<TRow>(FindRow<TRow>(List, Selected.first())).Proxy;
+    const QStringList Databases = Model().Databases();
+    if (Selected.size() == 1 && !TRowKind<TRow>::HasProxy(Selected.first())) {
+        MessageInfo(NoOwnProxy);
+        return;
+    }
+    const std::optional<QString> Proxy = ChooseProxy(this, Databases, FirstProxy);
+    if (!Proxy || !StillShowing(LicName))
+        return;
+    QList<TKeyOf<TRow>> Keys;
+    for (const TKeyOf<TRow> Key : Selected)
+        if (TRowKind<TRow>::HasProxy(Key))
+            Keys.append(Key);
+    const TWaitCursor Wait;
+    const int Done = TRowKind<TRow>::SetProxies(Model(), LicName, Keys, *Proxy);
+    MarkRows<TRow>(List, Keys.mid(0, Done), std::nullopt, *Proxy);
+    if (Done < Keys.size())
+        DoOnShow();
+}
+
+template <class TRow> void TlxSetupApplications::RemoveProxy(TcrTreeView& List)
+{
+    const QList<TKeyOf<TRow>> Keys = SelectedKeys<TRow>(List);
+    if (Keys.isEmpty())
+        return;
+    const TWaitCursor Wait;
+    const int Done = TRowKind<TRow>::SetProxies(Model(), FActiveLicName, Keys, QString());
+    MarkRows<TRow>(List, Keys.mid(0, Done), std::nullopt, QString());
+    if (Done < Keys.size())
         DoOnShow();
 }
 
 void TlxSetupApplications::SetLayerMnuClick()
 {
-    SetLayersEnabled(true);
+    SetRowsEnabled<TLayerRow>(*FLayerList, true);
 }
 
 void TlxSetupApplications::ResetLayerMnuClick()
 {
-    SetLayersEnabled(false);
+    SetRowsEnabled<TLayerRow>(*FLayerList, false);
 }
 
 void TlxSetupApplications::SetAppModuleMnuClick()
 {
-    SetModulesEnabled(true);
+    SetRowsEnabled<TModuleRow>(*FAppModuleList, true);
 }
 
 void TlxSetupApplications::ResetAppModuleMnuClick()
 {
-    SetModulesEnabled(false);
+    SetRowsEnabled<TModuleRow>(*FAppModuleList, false);
 }
-
-namespace {
-
-// The database chosen in the prompt for rows whose first selected row shows FirstProxy; none when
-// the prompt was cancelled.
-std::optional<QString> ChooseProxy(QWidget* Owner, const QStringList& Databases, const QString& FirstProxy)
-{
-    const QStringList Choices = ProxyChoices(Databases);
-    int Index = ProxyChoiceIndex(Choices, FirstProxy);
-    TInputEditDlg Dialog(Owner);
-    Dialog.AddCombo(QStringLiteral("Databáze"), 180, Index, Choices);
-    if (!Dialog.Execute(QStringLiteral("Přiřadit databázi")) || Index < 0 || Index >= Choices.size())
-        return std::nullopt;
-    return Choices.at(Index);
-}
-
-}  // namespace
 
 void TlxSetupApplications::DbProxyEditMnuClick()
 {
-    const QList<TLayerRow> Rows = SelectedLayerRows();
-    if (Rows.isEmpty())
-        return;
-    const QString LicName = FActiveLicName;
-    const QStringList Databases = Model().Databases();
-    if (Rows.size() == 1 && !LayerHasProxy(Rows.first().Layer)) {
-        MessageInfo(QStringLiteral("Tato vrstva nepoužívá vlastního zástupce"));
-        return;
-    }
-    const std::optional<QString> Proxy = ChooseProxy(this, Databases, Rows.first().Proxy);
-    if (!Proxy || !StillShowing(LicName))
-        return;
-    QList<TLayerType> Layers;
-    for (const TLayerRow& Row : Rows)
-        if (LayerHasProxy(Row.Layer))
-            Layers.append(Row.Layer);
-    const TWaitCursor Wait;
-    const int Done = Model().SetLayerProxies(LicName, Layers, *Proxy);
-    MarkLayers(Layers.mid(0, Done), std::nullopt, *Proxy);
-    if (Done < Layers.size())
-        DoOnShow();
+    AssignProxy<TLayerRow>(*FLayerList, QStringLiteral("Tato vrstva nepoužívá vlastního zástupce"));
 }
 
 void TlxSetupApplications::DbProxyDeleteMnuClick()
 {
-    QList<TLayerType> Layers;
-    for (const TLayerRow& Row : SelectedLayerRows())
-        Layers.append(Row.Layer);
-    if (Layers.isEmpty())
-        return;
-    const TWaitCursor Wait;
-    const int Done = Model().SetLayerProxies(FActiveLicName, Layers, QString());
-    MarkLayers(Layers.mid(0, Done), std::nullopt, QString());
-    if (Done < Layers.size())
-        DoOnShow();
+    RemoveProxy<TLayerRow>(*FLayerList);
 }
 
 void TlxSetupApplications::AppModuleProxyEditMnuClick()
 {
-    const QList<TModuleRow> Rows = SelectedModuleRows();
-    if (Rows.isEmpty())
-        return;
-    const QString LicName = FActiveLicName;
-    const QStringList Databases = Model().Databases();
-    if (Rows.size() == 1 && !ModuleHasProxy(Rows.first().Module)) {
-        MessageInfo(QStringLiteral("Tento modul nepoužívá vlastního zástupce databáze"));
-        return;
-    }
-    const std::optional<QString> Proxy = ChooseProxy(this, Databases, Rows.first().Proxy);
-    if (!Proxy || !StillShowing(LicName))
-        return;
-    QList<TAppModule> Modules;
-    for (const TModuleRow& Row : Rows)
-        if (ModuleHasProxy(Row.Module))
-            Modules.append(Row.Module);
-    const TWaitCursor Wait;
-    const int Done = Model().SetModuleProxies(LicName, Modules, *Proxy);
-    MarkModules(Modules.mid(0, Done), std::nullopt, *Proxy);
-    if (Done < Modules.size())
-        DoOnShow();
+    AssignProxy<TModuleRow>(*FAppModuleList, QStringLiteral("Tento modul nepoužívá vlastního zástupce databáze"));
 }
 
 void TlxSetupApplications::AppModuleProxyDeleteMnuClick()
 {
-    QList<TAppModule> Modules;
-    for (const TModuleRow& Row : SelectedModuleRows())
-        Modules.append(Row.Module);
-    if (Modules.isEmpty())
-        return;
-    const TWaitCursor Wait;
-    const int Done = Model().SetModuleProxies(FActiveLicName, Modules, QString());
-    MarkModules(Modules.mid(0, Done), std::nullopt, QString());
-    if (Done < Modules.size())
-        DoOnShow();
+    RemoveProxy<TModuleRow>(*FAppModuleList);
 }
 
 void TlxSetupApplications::SupportTestBtnClick()

@@ -1,6 +1,7 @@
 #pragma once
 #include "console/TlxBaseSetupFrame.h"
 #include "pages/applications/ApplicationsModel.h"
+#include "platform/vtree/VtNode.h"
 
 #include <array>
 #include <optional>
@@ -95,20 +96,15 @@ private:
         const QKeySequence& Shortcut, void (TlxSetupApplications::*Handler)());
     void ShowView(const TApplicationsView& View);
     void ShowSettings(const TApplicationSettingsView& Settings);
-    void FillLayers(const QList<TLayerRow>& Rows);
-    void FillModules(const QList<TModuleRow>& Rows);
+    void FillLists(const TApplicationSettingsView& Settings);
     TApplicationsModel Model() const;
-    QList<TLayerRow> SelectedLayerRows() const;
-    QList<TModuleRow> SelectedModuleRows() const;
     // After a prompt: false when another application was loaded meanwhile.
     bool StillShowing(const QString& LicName) const { return FActiveLicName == LicName && !LicName.isEmpty(); }
-    // Shows the check state Checked on the rows of these layers or modules, and the database Proxy.
-    void MarkLayers(const QList<TLayerType>& Layers, std::optional<bool> Checked, std::optional<QString> Proxy);
-    void MarkModules(const QList<TAppModule>& Modules, std::optional<bool> Checked, std::optional<QString> Proxy);
-    void LayerChecked(TLayerType Layer, bool Checked);
-    void ModuleChecked(TAppModule Module, bool Checked);
-    void SetLayersEnabled(bool Enabled);
-    void SetModulesEnabled(bool Enabled);
+    // The handlers that the two lists share (TRow: TLayerRow or TModuleRow).
+    template <class TRow> void RowChecked(TcrTreeView& List, TVtNode Node);
+    template <class TRow> void SetRowsEnabled(TcrTreeView& List, bool Enabled);
+    template <class TRow> void AssignProxy(TcrTreeView& List, const QString& NoOwnProxy);
+    template <class TRow> void RemoveProxy(TcrTreeView& List);
     void EditTitle(TcrComboEdit* Edit, const QString& DlgTitle, const QString& Title, bool Required,
         bool (TApplicationsModel::*Change)(const QString&, const QString&) const);
     // Shows Checked on Box without running its handler.
