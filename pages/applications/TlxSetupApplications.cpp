@@ -70,9 +70,12 @@ TcrNumericEdit* MonthsEdit(QWidget* Parent, const char* Name, const QString& Hin
     return Edit;
 }
 
-// The value of a durability edit in months; none when its text is no number.
+// The value of a durability edit in months; none when its text is no number (the edit itself
+// reads an empty text as its minimum).
 std::optional<double> Months(TcrNumericEdit& Edit)
 {
+    if (Edit.text().trimmed().isEmpty())
+        return std::nullopt;
     const Variant Value = Edit.Value();
     if (Value.IsNull())
         return std::nullopt;

@@ -11,10 +11,13 @@
 #include "ui/TcrEdit.h"
 #include "ui/TcrMemo.h"
 #include "ui/TcrNumericEdit.h"
+#include "ui/TcrPageControl.h"
 #include "ui/TcrTimeEdit.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
@@ -556,4 +559,86 @@ TEST_F(ApplicationsPage, TheArchiveInformationIsAskedForEverySecond)
     EXPECT_FALSE(Control(*Page, "LicencesEdi")->isEnabled());
     EXPECT_FALSE(Control(*Page, "AppTitleEdi")->isEnabled());
     EXPECT_EQ(Page->ActiveLicName(), "MESTO");
+}
+
+TEST_F(ApplicationsPage, TheDurabilitiesShownNeverDependOnTheApplicationLoadedBefore)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    const struct
+    {
+        const char* LicName;
+        const char* Actions;
+        const char* Documents;
+    } Cases[] = {
+        {"UZEMNI_PLAN", "1", "1"},  // 30 and 30 days
+        {"MESTO", "12", "2"},  // 360 and 60 days
+        {"VODA", "24", "1"},  // 720 and 45 days
+        {"MESTO", "12", "2"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.LicName);
+        Choose(*Page, Case.LicName);
+        EXPECT_EQ(Text(*Page, "ArchiveActDurabilityEdi"), Case.Actions);
+        EXPECT_EQ(Text(*Page, "ArchiveDocDurabilityEdi"), Case.Documents);
+    }
+    // Loading sends nothing back.
+    EXPECT_TRUE(Server.Calls("SetArchiveActDurability").empty());
+    EXPECT_TRUE(Server.Calls("SetArchiveDocDurability").empty());
+    EXPECT_TRUE(Server.Calls("SetAppVersion").empty());
+
+    // A durability the user empties is no number: that is told and nothing is sent.
+    auto* Actions = Control<TcrNumericEdit>(*Page, "ArchiveActDurabilityEdi");
+    Actions->setFocus();
+    Actions->selectAll();
+    QTest::keyClick(Actions, Qt::Key_Backspace);
+    EXPECT_EQ(Actions->text(), "");
+    EXPECT_EQ(Messages, QStringList {"Trvanlivost není číslo."});
+    EXPECT_TRUE(Server.Calls("SetArchiveActDurability").empty());
+}
+
+TEST_F(ApplicationsPage, APromptAnsweredAfterAnotherApplicationWasLoadedSendsNothing)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    OnNextDialog([&](QDialog& Input) {
+        // The page is loaded again while the prompt waits.
+        Choose(*Page, "VODA");
+        Input.findChild<QLineEdit*>(QStringLiteral("Edi0"))->setText("Jiný titulek");
+        Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+    });
+    Page->AppTitleEdiButtonClick();
+    EXPECT_TRUE(NextDialogAnswered());
+    EXPECT_TRUE(Server.Calls("SetAppTitle").empty());
+    EXPECT_EQ(Text(*Page, "AppTitleEdi"), "Vodárny");
+
+    ChooseDatabase("Parcely");
+    Page->SelectLayers({ltPar});
+    OnNextDialog([&](QDialog& Input) {
+        Choose(*Page, "MESTO");
+        Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+    });
+    Page->DbProxyEditMnuClick();
+    EXPECT_TRUE(Server.Calls("SetDbProxy").empty());
+}
+
+TEST_F(ApplicationsPage, TheMenusCarryTheirShortcutsAndActOnTheSelection)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    auto* Remove = Control<QAction>(*Page, "DbProxyDeleteMnu");
+    EXPECT_EQ(Remove->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(Control<QAction>(*Page, "AppModuleProxyEditMnu")->shortcut(), QKeySequence(Qt::Key_Space));
+    Page->SelectLayers({ltDig});
+    Remove->trigger();
+    EXPECT_EQ(CallsOf("SetDbProxy"), QStringList {"MESTO|DIG|"});
+    Page->SelectModules({amLocks});
+    Control<QAction>(*Page, "ResetAppModuleMnu")->trigger();
+    EXPECT_EQ(CallsOf("SetAppModule"), QStringList {"MESTO|Locks|false"});
+
+    // The active tab is kept with the page's settings.
+    Control<TcrPageControl>(*Page, "PageControl")->SetActivePageIndex(2);
+    TMemIniFile Saved;
+    Page->SaveConfiguration(Saved);
+    EXPECT_EQ(Saved.ReadInteger(TlxSetupApplications::kClassName, "PageControll", -1), 2);
 }
