@@ -2,6 +2,7 @@
 
 #include "console/TlxPlaceholderPage.h"
 #include "pages/about/TlxAbout.h"
+#include "pages/applications/TlxSetupApplications.h"
 #include "pages/clients/TlxSetupAppClients.h"
 #include "pages/databases/TlxSetupDatabases.h"
 #include "pages/devices/TlxSetupDevices.h"
@@ -31,7 +32,7 @@ std::vector<TPageFactory> ConsolePages()
     return {
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupServer(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDatabases(Owner); },
-        Placeholder("TlxSetupApplications", "Nastavení aplikací"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupApplications(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxPortable(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupUsers(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupGroups(Owner); },

@@ -13,28 +13,6 @@
 #include <optional>
 #include <stdexcept>
 
-QList<TDatabaseRow> ReadDatabaseList(const QString& Text)
-{
-    const auto Root = AnswerRoot(Text, QStringLiteral("seznam databází"));
-    QList<TDatabaseRow> Rows;
-    for (const auto& Element : ChildrenNamed(Root.get(), QStringLiteral("database")))
-        Rows.append({Element->ReadStr(QStringLiteral("name"), 0, QString()),
-            Element->ReadStr(QStringLiteral("disk-path"), 0, QString()),
-            Element->ReadBoolean(QStringLiteral("exists"), 0, false)});
-    return Rows;
-}
-
-TDatabaseInfo ReadDatabaseInfo(const QString& Text)
-{
-    const auto Root = AnswerRoot(Text, QStringLiteral("informace o databázi"));
-    TDatabaseInfo Info;
-    Info.Name = Root->ReadStr(QStringLiteral("name"), 0, QString());
-    Info.TableCount = Root->ReadStr(QStringLiteral("table-count"), 0, QStringLiteral("0"));
-    Info.Size = Root->ReadInteger(QStringLiteral("size"), 0, 0);
-    Info.DiskPath = Root->ReadStr(QStringLiteral("disk-path"), 0, QString());
-    return Info;
-}
-
 QString DatabaseSizeText(std::int64_t Bytes)
 {
     return FormatNumber(double(Bytes) / 1048576.0, 1, false) + QStringLiteral(" MB");

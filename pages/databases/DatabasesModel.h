@@ -1,4 +1,6 @@
 #pragma once
+#include "pages/shared/DatabaseDocuments.h"
+
 #include <QList>
 #include <QString>
 
@@ -6,23 +8,6 @@
 #include <functional>
 
 class TlxSession;
-
-// One row of the databases list: a database (the server's "zástupce") and its folder.
-struct TDatabaseRow
-{
-    QString Name;
-    QString DiskPath;  // the folder on the server's disk
-    bool Exists = false;  // the server found that folder
-};
-
-// What the information document tells of one database, as the page shows it.
-struct TDatabaseInfo
-{
-    QString Name;
-    QString TableCount;  // "0" when the document has none
-    std::int64_t Size = 0;  // bytes
-    QString DiskPath;
-};
 
 // What the databases page shows after a load.
 struct TDatabasesView
@@ -45,12 +30,6 @@ struct TDatabaseMove
 // Whether a folder exists; the default folder's move asks it about this computer's folders.
 using TFolderExists = std::function<bool(const QString& Folder)>;
 
-// The rows of the database list document: one per "database" element, in document order.
-// Throws Exception for a text that is no document.
-QList<TDatabaseRow> ReadDatabaseList(const QString& Text);
-// The fields of the database information document. Throws Exception for a text that is no
-// document.
-TDatabaseInfo ReadDatabaseInfo(const QString& Text);
 // Size in megabytes with at most one decimal and grouped thousands: 1572864 gives "1.5 MB",
 // 1073741824 gives "1 024 MB".
 QString DatabaseSizeText(std::int64_t Bytes);

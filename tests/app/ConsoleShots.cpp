@@ -30,6 +30,7 @@
 #include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/controls/TcrNumericEdit.h"
+#include "ui/controls/TcrPageControl.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
@@ -298,6 +299,24 @@ int main(int argc, char** argv)
         }
     }
 
+    // The applications page's tab "Podpora" with the archive information of a tick.
+    for (int Index = 0; Index <= Last; ++Index) {
+        auto* Tabs = Window->Frames()[Index]->findChild<TcrPageControl*>(QStringLiteral("PageControl"));
+        if (Window->Frames()[Index]->ClassName() != QLatin1String("TlxSetupApplications") || !Tabs)
+            continue;
+        Window->NavBar()->SetActiveItem(Index);
+        for (const auto& [Page, Name] : {std::pair {1, "TlxSetupApplicationsModules"}, {2, "TlxSetupApplicationsSupport"}}) {
+            Tabs->SetActivePageIndex(Page);
+            Window->TimerTimer();
+            Settle();
+            if (!Window->grab().save(Output + QLatin1Char('/') + QLatin1String(Name) + QStringLiteral(".png"))) {
+                std::fprintf(stderr, "lumerix-console-shots: %s.png not written\n", Name);
+                return 1;
+            }
+        }
+        Tabs->SetActivePageIndex(0);
+    }
+
     TConnection Sample;
     Sample.Caption = QStringLiteral("Pobočka Brno");
     Sample.Address = QStringLiteral("lumerix.example.cz");
@@ -420,6 +439,24 @@ int main(int argc, char** argv)
         if (!Pictured)
             return 1;
     }
+
+    // The same picker as the applications page opens it for an application's system database,
+    // and the page's choice of a layer's database.
+    if (!PictureDialog(
+            Output,
+            [] {
+                QString Dir = QStringLiteral("D:\\Lumerix\\Data\\Mesto");
+                TSelectDirDlg::Execute(QStringLiteral("Změna umístění systémové databáze aplikace MESTO"),
+                    QStringLiteral("D:\\Lumerix\\Data"), Dir);
+            },
+            QStringLiteral("TSelectDirDlgApplication"))
+        || !PictureForm(Window.get(), Output, "TlxSetupApplicationsDatabase", "Přiřadit databázi",
+            [](TInputEditDlg& Dialog) {
+                static int Index = 1;
+                Dialog.AddCombo(QStringLiteral("Databáze"), 180, Index,
+                    {QString(), QStringLiteral("Parcely"), QStringLiteral("Budovy"), QStringLiteral("Vodovody")});
+            }))
+        return 1;
 
     if (Idle > 0) {
         Window->NavBar()->SetActiveItem(0);

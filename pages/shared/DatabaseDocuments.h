@@ -1,0 +1,32 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+// The server's database documents as the pages read them: the database list and the information
+// of one database.
+
+// One row of the databases list: a database (the server's "zástupce") and its folder.
+struct TDatabaseRow
+{
+    QString Name;
+    QString DiskPath;  // the folder on the server's disk
+    bool Exists = false;  // the server found that folder
+};
+
+// What the information document tells of one database, as the page shows it.
+struct TDatabaseInfo
+{
+    QString Name;
+    QString TableCount;  // "0" when the document has none
+    std::int64_t Size = 0;  // bytes
+    QString DiskPath;
+};
+
+// The rows of the database list document: one per "database" element, in document order.
+// Throws Exception for a text that is no document.
+QList<TDatabaseRow> ReadDatabaseList(const QString& Text);
+// The fields of the database information document. Throws Exception for a text that is no
+// document.
+TDatabaseInfo ReadDatabaseInfo(const QString& Text);

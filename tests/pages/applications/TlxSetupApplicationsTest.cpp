@@ -1,0 +1,644 @@
+#include "pages/applications/TlxSetupApplications.h"
+
+#include "foundation/MemIniFile.h"
+#include "pages/shared/TSelectDirDlg.h"
+#include "tests/pages/PageFixture.h"
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/controls/TcrComboEdit.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrMemo.h"
+#include "ui/controls/TcrNumericEdit.h"
+#include "ui/controls/TcrPageControl.h"
+#include "ui/controls/TcrTimeEdit.h"
+#include "ui/reports/Progress.h"
+#include "ui/trees/TcrCustomTreeView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// The progress run's window, recorded: its caption, each line and its end.
+class TRecordingWindow : public TProgressWindow
+{
+public:
+    explicit TRecordingWindow(QStringList& Lines)
+        : FLines(Lines)
+    {
+    }
+    void ProgressInit(TProgressMode, int, const QString& Caption, const QString&) override
+    {
+        FLines.append(QStringLiteral("init ") + Caption);
+    }
+    void ProgressDone() override { FLines.append(QStringLiteral("done")); }
+    void ProgressMessage(const QString& LogText) override { FLines.append(LogText); }
+    void ProgressIncrement(int, bool) override {}
+
+private:
+    QStringList& FLines;
+};
+
+class ApplicationsPage : public TPageFixture, public testing::WithParamInterface<TLoginKind>
+{
+protected:
+    void SetUp() override
+    {
+        TPageFixture::SetUp();
+        SetProgressWindowFactory([this] { return std::make_unique<TRecordingWindow>(RunLines); });
+    }
+    void TearDown() override
+    {
+        SetProgressWindowFactory({});
+        TPageFixture::TearDown();
+    }
+
+    // A console with the applications page alone, logged in over Kind.
+    TlxSetupApplications* Open(TLoginKind Kind)
+    {
+        TlxSetupApplications* Page = nullptr;
+        OpenConsole(Kind, {[&](QWidget* Owner) { return Page = new TlxSetupApplications(Owner); }});
+        return Page;
+    }
+
+    template <class T = QWidget> static T* Control(TlxSetupApplications& Page, const char* Name)
+    {
+        auto* Found = Page.findChild<T*>(QString::fromLatin1(Name));
+        EXPECT_NE(Found, nullptr) << Name;
+        return Found;
+    }
+    static QString Text(TlxSetupApplications& Page, const char* Name) { return Control<QLineEdit>(Page, Name)->text(); }
+    static bool Checked(TlxSetupApplications& Page, const char* Name)
+    {
+        return Control<TcrCheckBox>(Page, Name)->Checked();
+    }
+
+    // The arguments after the client identifier and authentication string of each call of
+    // Operation, in their wire form, joined by "|".
+    QStringList CallsOf(const char* Operation) const
+    {
+        QStringList Result;
+        for (const TJournalEntry& Entry : Server.Calls(QString::fromLatin1(Operation))) {
+            QStringList Args;
+            for (std::size_t Index = 2; Index < Entry.Args.size(); ++Index)
+                Args << Entry.Args[Index].ToText();
+            Result << Args.join(QLatin1Char('|'));
+        }
+        return Result;
+    }
+
+    TTestApplication Held(const QString& LicName)
+    {
+        return Server.Edit([&](TTestServerState& State) { return State.Applications.Settings.value(LicName); });
+    }
+
+    // The layer rows as the server holds them: the database of a layer that can have one, and
+    // whether it is enabled.
+    QList<TLayerRow> ServerLayers(const QString& LicName, const QList<TLayerRow>& Shown)
+    {
+        const TTestApplication App = Held(LicName);
+        QList<TLayerRow> Rows;
+        for (const TLayerRow& Row : Shown)
+            Rows.append({Row.Layer, LayerHasProxy(Row.Layer) ? App.DbProxy[Row.Layer] : QString(kNoOwnProxy),
+                App.EnabledLayers.Contains(Row.Layer)});
+        return Rows;
+    }
+
+    static QStringList Lines(const QList<TLayerRow>& Rows)
+    {
+        QStringList Result;
+        for (const TLayerRow& Row : Rows)
+            Result << LayerSigns[Row.Layer] + '=' + Row.Proxy + (Row.Enabled ? " x" : " -");
+        return Result;
+    }
+
+    // Answers the next one-row prompt with Value and OK.
+    void TypeValue(const QString& Value)
+    {
+        OnNextDialog([Value](QDialog& Input) {
+            Input.findChild<QLineEdit*>(QStringLiteral("Edi0"))->setText(Value);
+            Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+        });
+    }
+
+    // Answers the next database prompt with the entry Database ("" for the empty one); Offered
+    // gets the entries and the one the prompt started on.
+    void ChooseDatabase(const QString& Database, QStringList* Offered = nullptr)
+    {
+        OnNextDialog([Database, Offered](QDialog& Input) {
+            auto* Combo = Input.findChild<QComboBox*>(QStringLiteral("Edi0"));
+            ASSERT_NE(Combo, nullptr);
+            if (Offered) {
+                for (int Index = 0; Index < Combo->count(); ++Index)
+                    *Offered << Combo->itemText(Index);
+                *Offered << "chosen " + Combo->currentText();
+            }
+            Combo->setCurrentIndex(Combo->findText(Database));
+            Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+        });
+    }
+
+    // Answers the next folder picker by choosing the folder at Path.
+    void PickFolder(const QString& Path)
+    {
+        OnNextDialog([Path](QDialog& Shown) {
+            auto* Dialog = qobject_cast<TSelectDirDlg*>(&Shown);
+            ASSERT_NE(Dialog, nullptr);
+            auto& View = *Dialog->findChild<TcrTreeView*>(QStringLiteral("Tree"));
+            for (TVtNode Node = View.Store().GetFirst(); Node; Node = View.Store().GetNextNoInit(Node)) {
+                View.Store().InitNode(Node);
+                const TDirNode* Dir = View.NodeData<TDirNode*>(Node);
+                if (Dir && Dir->Path == Path) {
+                    View.SetFocusedNode(Node);
+                    Dialog->UpdateButtons();
+                    Dialog->OkBtnClick();
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no folder " << Path.toStdString();
+        });
+    }
+
+    // Layers in the order of the page's list.
+    static QList<TLayerType> InListOrder(const TlxSetupApplications& Page, const QList<TLayerType>& Layers)
+    {
+        QList<TLayerType> Ordered;
+        for (const TLayerRow& Row : Page.LayerRows())
+            if (Layers.contains(Row.Layer))
+                Ordered.append(Row.Layer);
+        return Ordered;
+    }
+
+    void Choose(TlxSetupApplications& Page, const QString& LicName)
+    {
+        auto* Licences = Control<TcrComboBox>(Page, "LicencesEdi");
+        Licences->setCurrentIndex(Licences->findText(LicName));
+    }
+
+    QStringList RunLines;
+    const QString kRoot = QStringLiteral("D:\\Lumerix\\Data");
+};
+
+// Every setting control of both tabs.
+const char* const kSettingControls[] = {"CfgDbNameEdi", "AppTitleEdi", "WndTitleEdi", "DefaultAppTableNameEdi",
+    "ActiveEdi", "LayerList", "AppModuleList", "TestAscEdi", "VersionAscEdi", "AutoUpdateAscEdi", "SupportTestBtn",
+    "TestAppEdi", "VersionAppEdi", "AutoUpdateAppEdi", "ArchiveAutoCleanedEdi", "ArchiveAutoTimeEdi",
+    "ArchiveDocDurabilityEdi", "ArchiveActDurabilityEdi", "ArchiveCleanForceBtn", "ArchiveRestrucBtn",
+    "ArchivePackBtn"};
+
+}  // namespace
+
+TEST_F(ApplicationsPage, ShowsTheFirstApplicationWithItsLayersModulesAndSupportSettings)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    auto* Licences = Control<TcrComboBox>(*Page, "LicencesEdi");
+    ASSERT_EQ(Licences->count(), 3);
+    EXPECT_EQ(Licences->currentText(), "MESTO");
+    EXPECT_EQ(Page->ActiveLicName(), "MESTO");
+    EXPECT_EQ(Text(*Page, "AppTitleEdi"), "Město");
+    EXPECT_EQ(Text(*Page, "WndTitleEdi"), "Mapový portál města");
+    EXPECT_EQ(Text(*Page, "DefaultAppTableNameEdi"), "Mesto.app");
+    EXPECT_EQ(Text(*Page, "CfgDbNameEdi"), kRoot + "\\Mesto");
+    EXPECT_TRUE(Checked(*Page, "ActiveEdi"));
+
+    const QList<TLayerRow> Layers = Page->LayerRows();
+    ASSERT_EQ(Layers.size(), 28);
+    EXPECT_EQ(Lines(Layers), Lines(ServerLayers("MESTO", Layers)));
+    EXPECT_TRUE(std::is_sorted(Layers.begin(), Layers.end(),
+        [](const TLayerRow& Left, const TLayerRow& Right) { return CompareLayerRows(Left, Right) < 0; }));
+    const QList<TModuleRow> Modules = Page->ModuleRows();
+    ASSERT_EQ(Modules.size(), 37);
+    EXPECT_TRUE(std::is_sorted(Modules.begin(), Modules.end(),
+        [](const TModuleRow& Left, const TModuleRow& Right) { return CompareModuleRows(Left, Right) < 0; }));
+    QStringList ModuleLines;
+    for (const TModuleRow& Row : Modules)
+        if (Row.Module == amCodebook || Row.Module == amWCE || Row.Module == amArchive)
+            ModuleLines << ModuleSigns[Row.Module] + '=' + ModuleCellText(Row, 1) + (Row.Enabled ? " x" : " -");
+    ModuleLines.sort();
+    EXPECT_EQ(ModuleLines, (QStringList {"Archive= -  x", "Codebook=Mesto_cfg x", "WCE=aplikační -"}));
+
+    EXPECT_EQ(Text(*Page, "VersionAscEdi"), "2.15");
+    EXPECT_EQ(Text(*Page, "VersionAppEdi"), "2.3");
+    EXPECT_TRUE(Checked(*Page, "TestAscEdi"));
+    EXPECT_FALSE(Checked(*Page, "TestAppEdi"));
+    EXPECT_TRUE(Checked(*Page, "ArchiveAutoCleanedEdi"));
+    EXPECT_EQ(Text(*Page, "ArchiveAutoTimeEdi"), "02:30:00");
+    EXPECT_EQ(Text(*Page, "ArchiveActDurabilityEdi"), "12");
+    EXPECT_EQ(Text(*Page, "ArchiveDocDurabilityEdi"), "2");
+    EXPECT_EQ(Control<TcrMemo>(*Page, "ArchiveInfoEdi")->Lines().value(0), "Archiv aplikace MESTO");
+    for (const char* Name : kSettingControls)
+        EXPECT_TRUE(Control(*Page, Name)->isEnabled()) << Name;
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(ApplicationsPage, ChoosesTheRememberedApplicationIgnoringCaseOrElseTheFirst)
+{
+    TlxSetupApplications* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    const struct
+    {
+        const char* Remembered;
+        const char* Chosen;
+    } Cases[] = {{"voda", "VODA"}, {"ZRUSENA", "MESTO"}, {"", "MESTO"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Remembered);
+        TMemIniFile Cfg;
+        Cfg.WriteString(TlxSetupApplications::kClassName, "ActiveLicName", Case.Remembered);
+        Page->LoadConfiguration(Cfg);
+        Page->DoOnShow();
+        EXPECT_EQ(Page->ActiveLicName(), Case.Chosen);
+        EXPECT_EQ(Control<TcrComboBox>(*Page, "LicencesEdi")->currentText(), Case.Chosen);
+        TMemIniFile Saved;
+        Page->SaveConfiguration(Saved);
+        EXPECT_EQ(Saved.ReadString(TlxSetupApplications::kClassName, "ActiveLicName", "?"), Case.Chosen);
+    }
+
+    // Without applications nothing is chosen, no settings are asked for and nothing can be set.
+    Server.Edit([](TTestServerState& State) { State.Applications.Licences.clear(); });
+    Server.ClearJournal();
+    Page->RefreshBtnClick();
+    EXPECT_EQ(Page->ActiveLicName(), "");
+    EXPECT_TRUE(Server.Calls("GetAppSettings").empty());
+    EXPECT_TRUE(Page->LayerRows().isEmpty());
+    for (const char* Name : kSettingControls)
+        EXPECT_FALSE(Control(*Page, Name)->isEnabled()) << Name;
+    EXPECT_TRUE(Control(*Page, "LicencesEdi")->isEnabled());
+}
+
+TEST_F(ApplicationsPage, WithoutAConnectionNothingIsAskedAndTheListIsDisabled)
+{
+    TlxSetupApplications* Page = Open(lkNone);
+    ASSERT_NE(Page, nullptr);
+    EXPECT_TRUE(Server.Journal().empty());
+    EXPECT_FALSE(Control(*Page, "LicencesEdi")->isEnabled());
+    EXPECT_EQ(Control<TcrComboBox>(*Page, "LicencesEdi")->count(), 0);
+    Tick();
+    EXPECT_TRUE(Control<TcrMemo>(*Page, "ArchiveInfoEdi")->Lines().join("").isEmpty());
+    EXPECT_TRUE(Server.Journal().empty());
+}
+
+// Nothing on this page is kept to the direct local connection: a remote console changes the same.
+TEST_P(ApplicationsPage, EachChangeReachesTheServerAtOnce)
+{
+    TlxSetupApplications* Page = Open(GetParam());
+    ASSERT_NE(Page, nullptr);
+    Server.ClearJournal();
+
+    TypeValue("Nové město");
+    Page->AppTitleEdiButtonClick();
+    TypeValue("Portál");
+    Page->WndTitleEdiButtonClick();
+    TypeValue("");
+    Page->DefaultAppTableNameEdiButtonClick();
+    EXPECT_EQ(CallsOf("SetAppTitle"), QStringList {"MESTO|Nové město"});
+    EXPECT_EQ(CallsOf("SetWndTitle"), QStringList {"MESTO|Portál"});
+    EXPECT_EQ(CallsOf("SetDefaultAppTableName"), QStringList {"MESTO|"});
+    EXPECT_EQ(Text(*Page, "AppTitleEdi"), "Nové město");
+    EXPECT_EQ(Text(*Page, "DefaultAppTableNameEdi"), "");
+
+    Control<TcrCheckBox>(*Page, "ActiveEdi")->click();
+    EXPECT_EQ(CallsOf("SetAppActive"), QStringList {"MESTO|false"});
+
+    Page->ToggleLayer(ltRas);
+    Page->ToggleModule(amTD);
+    EXPECT_EQ(CallsOf("SetLayer"), QStringList {"MESTO|RAS|false"});
+    EXPECT_EQ(CallsOf("SetAppModule"), QStringList {"MESTO|TD|true"});
+
+    Page->SelectLayers({ltGrf, ltCad});
+    Page->SetLayerMnuClick();
+    Page->ResetLayerMnuClick();
+    EXPECT_EQ(CallsOf("SetLayer").size(), 5);
+
+    // Only the selected layers with a database of their own get one; the prompt starts on the
+    // first selected row's database.
+    const QList<TLayerType> Selected = InListOrder(*Page, {ltPar, ltSgfX, ltDig});
+    QStringList Offered;
+    ChooseDatabase("Vodovody", &Offered);
+    Page->SelectLayers(Selected);
+    Page->DbProxyEditMnuClick();
+    const QString First = Selected.first() == ltPar ? "Parcely" : Selected.first() == ltDig ? "Budovy" : "";
+    EXPECT_EQ(Offered, (QStringList {"", "Parcely", "Budovy", "Vodovody", "Mesto_cfg", "Stara_data", "chosen " + First}));
+    QStringList Assigned, Removed;
+    for (const TLayerType Layer : Selected) {
+        if (Layer != ltSgfX)
+            Assigned << "MESTO|" + LayerSigns[Layer] + "|Vodovody";
+        Removed << "MESTO|" + LayerSigns[Layer] + "|";
+    }
+    EXPECT_EQ(CallsOf("SetDbProxy"), Assigned);
+    // Removing goes to every selected row.
+    Page->DbProxyDeleteMnuClick();
+    EXPECT_EQ(CallsOf("SetDbProxy").mid(2), Removed);
+
+    ChooseDatabase("Mesto_cfg");
+    Page->SelectModules({amWCE});
+    Page->AppModuleProxyEditMnuClick();
+    Page->SelectModules({amCodebook});
+    Page->AppModuleProxyDeleteMnuClick();
+    EXPECT_EQ(CallsOf("SetAppModuleProxy"), (QStringList {"MESTO|WCE|Mesto_cfg", "MESTO|Codebook|"}));
+
+    // The page shows what the server now holds.
+    const QList<TLayerRow> Layers = Page->LayerRows();
+    EXPECT_EQ(Lines(Layers), Lines(ServerLayers("MESTO", Layers)));
+    const TTestApplication App = Held("MESTO");
+    EXPECT_EQ(App.AppTitle, "Nové město");
+    EXPECT_FALSE(App.Active);
+    EXPECT_EQ(App.ModuleProxy[amWCE], "Mesto_cfg");
+    EXPECT_EQ(App.ModuleProxy[amCodebook], "");
+    for (const TJournalEntry& Entry : Server.Journal())
+        EXPECT_EQ(Entry.Session, GetParam() == lkDirect ? skDirect : skRemote) << Entry.Operation.toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothConnections, ApplicationsPage, testing::Values(lkDirect, lkRemote), LoginKindName);
+
+TEST_F(ApplicationsPage, ASingleLayerWithoutADatabaseOfItsOwnGetsNoPrompt)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    Page->SelectLayers({ltSgfX});
+    Page->DbProxyEditMnuClick();
+    EXPECT_EQ(Messages, QStringList {"Tato vrstva nepoužívá vlastního zástupce"});
+    Messages.clear();
+    Page->SelectModules({amArchive});
+    Page->AppModuleProxyEditMnuClick();
+    EXPECT_EQ(Messages, QStringList {"Tento modul nepoužívá vlastního zástupce databáze"});
+    EXPECT_FALSE(NextDialogAnswered());
+    // Two such rows: the prompt opens and nothing is sent.
+    ChooseDatabase("Parcely");
+    Page->SelectLayers({ltSgfX, ltWmt});
+    Page->DbProxyEditMnuClick();
+    EXPECT_TRUE(NextDialogAnswered());
+    EXPECT_TRUE(Server.Calls("SetDbProxy").empty());
+}
+
+TEST_F(ApplicationsPage, TheSystemDatabaseMovesToTheChosenFolderAndARefusalKeepsTheShownOne)
+{
+    TlxSetupApplications* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    PickFolder(kRoot + "\\Archiv");
+    Page->CfgDbNameEdiButtonClick();
+    EXPECT_EQ(CallsOf("DatabaseModify"), QStringList {"Mesto_cfg|" + kRoot + "\\Archiv"});
+    EXPECT_EQ(Text(*Page, "CfgDbNameEdi"), kRoot + "\\Archiv");
+
+    // Another console dropped the database meanwhile: the server refuses, the folder stays.
+    Server.Edit([](TTestServerState& State) { State.Databases.List.removeAt(State.Databases.FindDatabase("Mesto_cfg")); });
+    PickFolder(kRoot + "\\Voda");
+    Page->CfgDbNameEdiButtonClick();
+    EXPECT_EQ(Messages, QStringList {"Umístění databáze se nepodařilo změnit!"});
+    EXPECT_EQ(Text(*Page, "CfgDbNameEdi"), kRoot + "\\Archiv");
+}
+
+TEST_F(ApplicationsPage, AChangeTheServerRefusesPartWayIsToldAndThePageShowsTheServersState)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    Choose(*Page, "UZEMNI_PLAN");
+    ASSERT_EQ(Page->ActiveLicName(), "UZEMNI_PLAN");
+    // The licence covers neither WMS nor DSP: select one of them between two other layers, in the
+    // list's order.
+    const QList<TLayerRow> Rows = Page->LayerRows();
+    ASSERT_EQ(Rows.size(), 28);
+    const auto Refused = std::find_if(Rows.begin() + 1, Rows.end() - 1,
+        [](const TLayerRow& Row) { return Row.Layer == ltWms || Row.Layer == ltDsp; });
+    ASSERT_TRUE(Refused != Rows.end() - 1);
+    const TLayerType Before = (Refused - 1)->Layer, After = (Refused + 1)->Layer;
+    ASSERT_FALSE(Before == ltWms || Before == ltDsp || After == ltWms || After == ltDsp);
+    const QString Sign = LayerSigns[Refused->Layer];
+    Page->SelectLayers({Before, Refused->Layer, After});
+    Page->SetLayerMnuClick();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains("nezahrnuje " + Sign)) << Messages[0].toStdString();
+    EXPECT_EQ(CallsOf("SetLayer"), (QStringList {"UZEMNI_PLAN|" + LayerSigns[Before] + "|true", "UZEMNI_PLAN|" + Sign + "|true"}));
+    const QList<TLayerRow> Shown = Page->LayerRows();
+    EXPECT_EQ(Lines(Shown), Lines(ServerLayers("UZEMNI_PLAN", Shown)));
+
+    // The same for a single box: it shows the server's state again.
+    Messages.clear();
+    Page->ToggleModule(amPE);
+    EXPECT_EQ(Messages.size(), 1);
+    const QList<TModuleRow> Modules = Page->ModuleRows();
+    EXPECT_FALSE(std::find_if(Modules.begin(), Modules.end(), [](const TModuleRow& Row) { return Row.Module == amPE; })->Enabled);
+}
+
+TEST_F(ApplicationsPage, AFailureWhileChoosingAnotherApplicationIsToldAndRefreshShowsTheServersState)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    for (const TServerFailure& Failure : ServerFailures("GetDatabaseInfo", "Databáze je zamčena")) {
+        if (QByteArray(Failure.Name) == "lost server")
+            continue;
+        SCOPED_TRACE(Failure.Name);
+        Choose(*Page, "MESTO");
+        Messages.clear();
+        Failure.Break(Server);
+        Choose(*Page, "VODA");
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages[0].contains(Failure.Shown)) << Messages[0].toStdString();
+        // The settings read part-way are not shown as if they were the application's.
+        EXPECT_EQ(Page->ActiveLicName(), "VODA");
+        EXPECT_EQ(Text(*Page, "AppTitleEdi"), "");
+        EXPECT_TRUE(Page->LayerRows().isEmpty());
+        EXPECT_TRUE(Control(*Page, "AppTitleEdi")->isEnabled());
+        Mend();
+        Page->RefreshBtnClick();
+        EXPECT_EQ(Text(*Page, "AppTitleEdi"), "Vodárny");
+        EXPECT_EQ(Text(*Page, "CfgDbNameEdi"), kRoot + "\\Voda\\Vodovody");
+        EXPECT_EQ(Page->LayerRows().size(), 28);
+    }
+}
+
+TEST_F(ApplicationsPage, TheSupportTestWritesOneLinePerTableAndStopsAtTheFirstFailure)
+{
+    TlxSetupApplications* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    Choose(*Page, "VODA");
+    Page->SupportTestBtnClick();
+    ASSERT_EQ(RunLines.size(), 12) << RunLines.join('\n').toStdString();
+    EXPECT_EQ(RunLines.first(), "init Test verzí souborů");
+    EXPECT_EQ(RunLines.filter(SProgressWarningMark).size(), 1);
+    EXPECT_TRUE(RunLines[8].contains("stfkPrivateStyles aplikace VODA nemá aktuální strukturu"));
+    EXPECT_EQ(RunLines.filter(SProgressInfoMark).size(), 9);
+
+    RunLines.clear();
+    Server.ClearJournal();
+    Server.Edit([](TTestServerState& State) { State.Applications.Settings["VODA"].BrokenSupportTables = {stfkMembership}; });
+    Page->SupportTestBtnClick();
+    EXPECT_EQ(RunLines.size(), 5) << RunLines.join('\n').toStdString();
+    EXPECT_EQ(RunLines.filter(SProgressInfoMark).size(), 2);
+    EXPECT_TRUE(RunLines[3].startsWith(SProgressErrorMark));
+    EXPECT_TRUE(RunLines[3].contains("nelze otevřít"));
+    EXPECT_EQ(RunLines.last(), "done");
+    EXPECT_EQ(Server.Calls("SupportTestOpen").size(), 3);
+}
+
+TEST_F(ApplicationsPage, TheSupportControlsSendEachChange)
+{
+    TlxSetupApplications* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    Server.ClearJournal();
+
+    // Every change of the version's text is sent.
+    auto* Version = Control<TcrEdit>(*Page, "VersionAppEdi");
+    for (const char* Typed : {"", "2", "2.", "2.1", "2.15"})
+        Version->setText(QString::fromLatin1(Typed));
+    EXPECT_EQ(CallsOf("SetAppVersion"),
+        (QStringList {"MESTO|avkApp|0", "MESTO|avkApp|512", "MESTO|avkApp|512", "MESTO|avkApp|513", "MESTO|avkApp|527"}));
+    Control<TcrCheckBox>(*Page, "TestAppEdi")->click();
+    Control<TcrCheckBox>(*Page, "AutoUpdateAscEdi")->click();
+    EXPECT_EQ(CallsOf("SetAppVersionTest"), QStringList {"MESTO|avkApp|true"});
+    EXPECT_EQ(CallsOf("SetAppVersionAutoUpdate"), QStringList {"MESTO|avkAsc|false"});
+
+    Control<TcrCheckBox>(*Page, "ArchiveAutoCleanedEdi")->click();
+    Control<TcrTimeEdit>(*Page, "ArchiveAutoTimeEdi")->setText("03:15:00");
+    EXPECT_EQ(CallsOf("SetArchiveAutoCleaning"), QStringList {"MESTO|false"});
+    EXPECT_EQ(Held("MESTO").ArchiveAutoTime.Value * 24 * 60, 3 * 60 + 15);
+
+    // The documentation may not outlast the actions: leaving the actions' edit lowers it.
+    Control<TcrNumericEdit>(*Page, "ArchiveDocDurabilityEdi")->setText("5");
+    Control<TcrNumericEdit>(*Page, "ArchiveActDurabilityEdi")->setText("2");
+    Page->ArchiveActDurabilityEdiExit();
+    EXPECT_EQ(CallsOf("SetArchiveActDurability"), QStringList {"MESTO|60"});
+    EXPECT_EQ(CallsOf("SetArchiveDocDurability"), (QStringList {"MESTO|150", "MESTO|60"}));
+    EXPECT_EQ(Text(*Page, "ArchiveDocDurabilityEdi"), "2");
+    Control<TcrNumericEdit>(*Page, "ArchiveDocDurabilityEdi")->setText("4");
+    EXPECT_EQ(CallsOf("SetArchiveDocDurability").last(), "MESTO|60");
+
+    // A maintenance action is started only after a Yes.
+    Answer = mrCancel;
+    Page->ArchiveCleanForceBtnClick();
+    EXPECT_TRUE(Server.Calls("ArchiveForceState").empty());
+    Answer = mrYes;
+    Page->ArchivePackBtnClick();
+    EXPECT_EQ(CallsOf("ArchiveForceState"), QStringList {"assPack|MESTO"});
+    EXPECT_EQ(Messages, (QStringList {"Vyčistit záznamy archivu podle nastavených parametrů nyní?",
+                            "Zahájit pakování tabulek archivu?"}));
+
+    // A refused box shows the server's state again.
+    Messages.clear();
+    Server.InjectFault("SetAppVersionTest", TTestFault::SoapFault("Nelze uložit"));
+    Control<TcrCheckBox>(*Page, "TestAscEdi")->click();
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Checked(*Page, "TestAscEdi"), Held("MESTO").Versions[avkAsc].Test);
+}
+
+TEST_F(ApplicationsPage, TheArchiveInformationIsAskedForEverySecond)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    auto* Info = Control<TcrMemo>(*Page, "ArchiveInfoEdi");
+    Page->ArchiveCleanForceBtnClick();
+    Server.ClearJournal();
+    Messages.clear();
+    QStringList Last;
+    for (int Second = 0; Second < 4; ++Second) {
+        Tick();
+        Last << Info->Lines().last();
+    }
+    EXPECT_EQ(Server.Calls("ArchiveInfo").size(), 4);
+    EXPECT_EQ(Last, (QStringList {"Probíhá čištění: krok 1 z 3", "Probíhá čištění: krok 2 z 3", "Probíhá čištění: krok 3 z 3",
+                        "Dokončeno: čištění"}));
+
+    // A failing answer shows in the memo, without a message box.
+    Server.InjectFault("ArchiveInfo", TTestFault::SoapFault("Archiv je nedostupný"));
+    Tick();
+    EXPECT_EQ(Info->Lines(), QStringList {"Archiv je nedostupný"});
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // A lost connection empties it and the page shows its unconnected form.
+    Mend();
+    Server.SetDown(true);
+    Tick();
+    Tick();
+    EXPECT_TRUE(Info->Lines().join("").isEmpty());
+    EXPECT_FALSE(Control(*Page, "LicencesEdi")->isEnabled());
+    EXPECT_FALSE(Control(*Page, "AppTitleEdi")->isEnabled());
+    EXPECT_EQ(Page->ActiveLicName(), "MESTO");
+}
+
+TEST_F(ApplicationsPage, TheDurabilitiesShownNeverDependOnTheApplicationLoadedBefore)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    const struct
+    {
+        const char* LicName;
+        const char* Actions;
+        const char* Documents;
+    } Cases[] = {
+        {"UZEMNI_PLAN", "1", "1"},  // 30 and 30 days
+        {"MESTO", "12", "2"},  // 360 and 60 days
+        {"VODA", "24", "1"},  // 720 and 45 days
+        {"MESTO", "12", "2"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.LicName);
+        Choose(*Page, Case.LicName);
+        EXPECT_EQ(Text(*Page, "ArchiveActDurabilityEdi"), Case.Actions);
+        EXPECT_EQ(Text(*Page, "ArchiveDocDurabilityEdi"), Case.Documents);
+    }
+    // Loading sends nothing back.
+    EXPECT_TRUE(Server.Calls("SetArchiveActDurability").empty());
+    EXPECT_TRUE(Server.Calls("SetArchiveDocDurability").empty());
+    EXPECT_TRUE(Server.Calls("SetAppVersion").empty());
+
+    // A durability the user empties is no number: that is told and nothing is sent.
+    auto* Actions = Control<TcrNumericEdit>(*Page, "ArchiveActDurabilityEdi");
+    Actions->setFocus();
+    Actions->selectAll();
+    QTest::keyClick(Actions, Qt::Key_Backspace);
+    EXPECT_EQ(Actions->text(), "");
+    EXPECT_EQ(Messages, QStringList {"Trvanlivost není číslo."});
+    EXPECT_TRUE(Server.Calls("SetArchiveActDurability").empty());
+}
+
+TEST_F(ApplicationsPage, APromptAnsweredAfterAnotherApplicationWasLoadedSendsNothing)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    OnNextDialog([&](QDialog& Input) {
+        // The page is loaded again while the prompt waits.
+        Choose(*Page, "VODA");
+        Input.findChild<QLineEdit*>(QStringLiteral("Edi0"))->setText("Jiný titulek");
+        Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+    });
+    Page->AppTitleEdiButtonClick();
+    EXPECT_TRUE(NextDialogAnswered());
+    EXPECT_TRUE(Server.Calls("SetAppTitle").empty());
+    EXPECT_EQ(Text(*Page, "AppTitleEdi"), "Vodárny");
+
+    ChooseDatabase("Parcely");
+    Page->SelectLayers({ltPar});
+    OnNextDialog([&](QDialog& Input) {
+        Choose(*Page, "MESTO");
+        Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+    });
+    Page->DbProxyEditMnuClick();
+    EXPECT_TRUE(Server.Calls("SetDbProxy").empty());
+}
+
+TEST_F(ApplicationsPage, TheMenusCarryTheirShortcutsAndActOnTheSelection)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    auto* Remove = Control<QAction>(*Page, "DbProxyDeleteMnu");
+    EXPECT_EQ(Remove->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(Control<QAction>(*Page, "AppModuleProxyEditMnu")->shortcut(), QKeySequence(Qt::Key_Space));
+    Page->SelectLayers({ltDig});
+    Remove->trigger();
+    EXPECT_EQ(CallsOf("SetDbProxy"), QStringList {"MESTO|DIG|"});
+    Page->SelectModules({amLocks});
+    Control<QAction>(*Page, "ResetAppModuleMnu")->trigger();
+    EXPECT_EQ(CallsOf("SetAppModule"), QStringList {"MESTO|Locks|false"});
+
+    // The active tab is kept with the page's settings.
+    Control<TcrPageControl>(*Page, "PageControl")->SetActivePageIndex(2);
+    TMemIniFile Saved;
+    Page->SaveConfiguration(Saved);
+    EXPECT_EQ(Saved.ReadInteger(TlxSetupApplications::kClassName, "PageControll", -1), 2);
+}
