@@ -1,0 +1,75 @@
+#include "pages/sync/TSyncServerSelectDlg.h"
+
+#include "pages/sync/SyncTablesWidgets.h"
+#include "ui/trees/TcrCustomTreeView.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+bool TSyncServerSelectDlg::Select(
+    const QString& Caption, std::uint32_t& ServerId, const TSyncServerLicences& Servers, QWidget* Owner)
+{
+    TSyncServerSelectDlg Dialog(Servers, ServerId, Owner ? Owner : QApplication::activeModalWidget());
+    Dialog.setWindowTitle(Caption);
+    if (!Dialog.DoExecute())
+        return false;
+    ServerId = Dialog.SelectId();
+    return true;
+}
+
+TSyncServerSelectDlg::TSyncServerSelectDlg(const TSyncServerLicences& Servers, std::uint32_t SelectId, QWidget* Owner)
+    : TxForm(Owner)
+    , FSelectId(SelectId)
+    , FServers(Servers)
+{
+    setObjectName(QStringLiteral("SyncServerSelectDlg"));
+    resize(560, 300);
+
+    FTree = NewSyncServerTree(this, std::nullopt);
+    FTree->OnDblClick = [this] { TreeDblClick(); };
+    FOkBtn = SyncDlgButton(this, "OkBtn", QStringLiteral("OK"), QString(), 1);
+    FCancelBtn = SyncDlgButton(this, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
+    connect(FOkBtn, &QToolButton::clicked, this, &QDialog::accept);
+    connect(FCancelBtn, &QToolButton::clicked, this, &QDialog::reject);
+
+    auto* Buttons = new QHBoxLayout;
+    Buttons->addStretch(1);
+    Buttons->addWidget(FOkBtn);
+    Buttons->addWidget(FCancelBtn);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(6, 6, 6, 6);
+    Layout->addWidget(FTree, 1);
+    Layout->addLayout(Buttons);
+}
+
+void TSyncServerSelectDlg::showEvent(QShowEvent* Event)
+{
+    TxForm::showEvent(Event);
+    if (FShown)
+        return;
+    FShown = true;
+    FormShow();
+}
+
+void TSyncServerSelectDlg::FormShow()
+{
+    FillSyncServerTree(*FTree, FServers);
+    for (TVtNode Node = FTree->GetFirst(); Node; Node = FTree->GetNext(Node))
+        if (SyncServerOf(*FTree, Node).Id == FSelectId) {
+            FTree->SetFocusedNode(Node);
+            FTree->Store().SetSelected(Node, true);
+            FTree->ScrollIntoView(Node, false);
+            break;
+        }
+    // Only a move of the focus from here on chooses a server.
+    FTree->OnFocusChanged = [this](TVtNode Node, int) { FSelectId = Node ? SyncServerOf(*FTree, Node).Id : 0; };
+    FTree->setFocus();
+}
+
+void TSyncServerSelectDlg::TreeDblClick()
+{
+    if (FTree->FocusedNode())
+        accept();
+}
