@@ -4,6 +4,8 @@
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QScopedValueRollback>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,6 +31,7 @@ TSyncServerSelectDlg::TSyncServerSelectDlg(const TSyncServerLicences& Servers, s
 
     FTree = NewSyncServerTree(this, std::nullopt);
     FTree->OnDblClick = [this] { TreeDblClick(); };
+    FTree->installEventFilter(this);
     FOkBtn = SyncDlgButton(this, "OkBtn", QStringLiteral("OK"), QString(), 1);
     FCancelBtn = SyncDlgButton(this, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
     connect(FOkBtn, &QToolButton::clicked, this, &QDialog::accept);
@@ -64,7 +67,10 @@ void TSyncServerSelectDlg::FormShow()
             break;
         }
     // Only a move of the focus from here on chooses a server.
-    FTree->OnFocusChanged = [this](TVtNode Node, int) { FSelectId = Node ? SyncServerOf(*FTree, Node).Id : 0; };
+    FTree->OnFocusChanged = [this](TVtNode Node, int) {
+        if (!FAutoFocus)
+            FSelectId = Node ? SyncServerOf(*FTree, Node).Id : 0;
+    };
     FTree->setFocus();
 }
 
@@ -72,4 +78,19 @@ void TSyncServerSelectDlg::TreeDblClick()
 {
     if (FTree->FocusedNode())
         accept();
+}
+
+bool TSyncServerSelectDlg::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // A list without a focused row focuses its first row when it gets the keyboard focus; the
+    // picker given a server that is not listed keeps no row focused until the user picks one.
+    if (Watched != FTree || Event->type() != QEvent::FocusIn || FTree->FocusedNode())
+        return TxForm::eventFilter(Watched, Event);
+    const QScopedValueRollback Guard(FAutoFocus, true);
+    static_cast<QObject*>(FTree)->event(Event);
+    if (FTree->FocusedNode()) {
+        FTree->SetFocusedNode(TVtNode());
+        FTree->Store().ClearSelection();
+    }
+    return true;
 }

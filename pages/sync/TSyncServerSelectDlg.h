@@ -27,6 +27,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void FormShow();
@@ -35,6 +36,7 @@ private:
     std::uint32_t FSelectId;
     TSyncServerLicences FServers;
     bool FShown = false;
+    bool FAutoFocus = false;  // the list focuses a row of its own accord
     TcrTreeView* FTree = nullptr;
     QToolButton* FOkBtn = nullptr;
     QToolButton* FCancelBtn = nullptr;
