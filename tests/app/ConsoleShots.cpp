@@ -14,6 +14,11 @@
 #include "console/ConnectionDialogs.h"
 #include "console/TlxSetup.h"
 #include "pages/shared/TSelectDirDlg.h"
+#include "pages/shared/TSelectTablesDlg.h"
+#include "pages/sync/TSyncAccessDlg.h"
+#include "pages/sync/TSyncReplaceServersDlg.h"
+#include "pages/sync/TSyncServerSelectDlg.h"
+#include "pages/sync/TSyncTablesDlg.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
@@ -212,6 +217,45 @@ int main(int argc, char** argv)
             QString Dir = QStringLiteral("D:\\Lumerix\\Data\\Mesto\\Budovy");
             TSelectDirDlg::Execute(QStringLiteral("Umístění databáze"), QStringLiteral("D:\\Lumerix\\Data"), Dir);
         }))
+        return 1;
+
+    // The synchronisation tables dialog and its dialogs over a sample project.
+    const TSyncServerLicences Servers = {
+        {1, QStringLiteral("Praha - centrála"), QStringLiteral("Centrála"), QStringLiteral("Město Praha"), QString()},
+        {12, QStringLiteral("Brno - pobočka"), QStringLiteral("Brno"), QStringLiteral("Město Brno"),
+            QStringLiteral("připojeno přes VPN")},
+        {40, QStringLiteral("Ostrava"), QString(), QStringLiteral("Kraj"), QString()},
+    };
+    const TSyncTablePermition Own {stpkGranted, QStringLiteral("1")};
+    TSyncProjectTableRecs Tables = {
+        {QStringLiteral("VODOVOD"), QStringLiteral("heslo"), {stpkCommon, QString()}, Own,
+            {stpkGranted, QStringLiteral("1;12")}, {stpkDenied, QStringLiteral("40")}, Own},
+        {QStringLiteral("KANALIZACE"), QString(), {stpkGranted, QStringLiteral("1;12;40")},
+            {stpkDenied, QStringLiteral("77")}, Own, Own, {stpkCommon, QString()}},
+        {QStringLiteral("ZELEN"), QString(), {stpkCommon, QString()}, {stpkCommon, QString()}, Own, Own, Own},
+    };
+    TSyncProjectCfg Project;
+    Project.ProjectName = QStringLiteral("Sítě");
+    Project.Mode = pmServer;
+    const QStringList TableNames = {QStringLiteral("VODOVOD"), QStringLiteral("KANALIZACE"), QStringLiteral("ZELEN"),
+        QStringLiteral("PLYN"), QStringLiteral("ELEKTRO"), QStringLiteral("Sítě_ACT"), QStringLiteral("PLYN_LOCK")};
+    TSyncTablePermition Permition {stpkGranted, QStringLiteral("1;12")};
+    std::uint32_t OldId = 77;
+    std::uint32_t NewId = 12;
+    QStringList Picked;
+    if (!PictureDialog(Output, [&] { TSyncTablesDlg::Execute(Project, 1, Servers, TableNames, Tables, Window.get()); })
+        || !PictureDialog(Output, [&] {
+               TSyncAccessDlg::Execute(QStringLiteral("Aktivní přístup"), Permition, 1, Servers, Window.get());
+           })
+        || !PictureDialog(Output, [&] {
+               TSyncServerSelectDlg::Select(QStringLiteral("Vyber nový server"), NewId, Servers, Window.get());
+           })
+        || !PictureDialog(Output, [&] { TSyncReplaceServersDlg::Execute(OldId, NewId, Servers, Window.get()); })
+        || !PictureDialog(Output, [&] {
+               TSelectTablesDlg::Execute(Project.ProjectName, TableNames,
+                   {QStringLiteral("VODOVOD"), QStringLiteral("KANALIZACE"), QStringLiteral("ZELEN")}, Picked,
+                   Window.get());
+           }))
         return 1;
 
     if (Idle > 0) {
