@@ -1,5 +1,7 @@
 #include "pages/shared/TSelectTablesDlg.h"
 
+#include "pages/shared/DialogButtons.h"
+
 #include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -9,18 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QToolButton* DlgButton(QWidget* Parent, const char* Name, const QString& Caption, int Image)
-{
-    auto* Button = new QToolButton(Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setAutoRaise(true);
-    Button->setText(Caption);
-    Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Button->setMinimumWidth(75);
-    Button->setIcon(SharedImage(Image));
-    return Button;
-}
 
 bool Hidden(const QString& ProjectName, const QString& Name)
 {
@@ -87,15 +77,8 @@ TSelectTablesDlg::TSelectTablesDlg(
         FTree->Store().SetDisabled(Node, FOffered[Index].Used);
     }
 
-    FOkBtn = DlgButton(this, "OkBtn", QStringLiteral("OK"), 1);
-    FCancelBtn = DlgButton(this, "CancelBtn", QStringLiteral("Zavřít"), 2);
+    QHBoxLayout* Buttons = OkCloseRow(*this, FOkBtn, FCancelBtn);
     connect(FOkBtn, &QToolButton::clicked, this, [this] { OkBtnClick(); });
-    connect(FCancelBtn, &QToolButton::clicked, this, &QDialog::reject);
-
-    auto* Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    Buttons->addWidget(FOkBtn);
-    Buttons->addWidget(FCancelBtn);
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(6, 6, 6, 6);
     Layout->addWidget(FTree, 1);

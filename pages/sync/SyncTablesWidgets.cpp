@@ -5,7 +5,6 @@
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QAction>
-#include <QToolButton>
 
 namespace {
 
@@ -47,21 +46,6 @@ int Compare(const TSyncServerLicence& Left, const TSyncServerLicence& Right, int
 }
 
 }  // namespace
-
-QToolButton* SyncDlgButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
-{
-    auto* Button = new QToolButton(Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setToolTip(Hint);
-    Button->setAutoRaise(true);
-    if (!Caption.isEmpty()) {
-        Button->setText(Caption);
-        Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        Button->setMinimumWidth(75);
-    }
-    Button->setIcon(SharedImage(Image));
-    return Button;
-}
 
 QAction* SyncMenuItem(QWidget* Owner, const char* Name, const QString& Caption, const QList<QKeySequence>& Shortcuts)
 {

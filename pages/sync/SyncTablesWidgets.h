@@ -11,14 +11,10 @@
 #include <QList>
 
 class QAction;
-class QToolButton;
 class QWidget;
 class TcrTreeView;
 
 // Building blocks shared by the synchronisation tables dialog and its permission dialogs.
-
-// A flat dialog button named Name with Caption (none: image only), Hint and the shared image.
-QToolButton* SyncDlgButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image);
 
 // A context-menu item of Owner named Name, with its shortcuts (the menu shows the first) active
 // while the focus is within Owner.

@@ -1,6 +1,7 @@
 #include "pages/sync/TSyncAccessDlg.h"
 
 #include "pages/sync/SyncTablesModel.h"
+#include "pages/shared/DialogButtons.h"
 #include "pages/sync/SyncTablesWidgets.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -74,21 +75,15 @@ TSyncAccessDlg::TSyncAccessDlg(
 
     FSelectCountEdi = new QLabel(this);
     FSelectCountEdi->setObjectName(QStringLiteral("SelectCountEdi"));
-    FOkBtn = SyncDlgButton(this, "OkBtn", QStringLiteral("OK"), QString(), 1);
-    FCancelBtn = SyncDlgButton(this, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
+    QHBoxLayout* Buttons = OkCloseRow(*this, FOkBtn, FCancelBtn);
     connect(FOkBtn, &QToolButton::clicked, this, &QDialog::accept);
-    connect(FCancelBtn, &QToolButton::clicked, this, &QDialog::reject);
+    Buttons->insertWidget(0, FSelectCountEdi);
 
     auto* Kinds = new QHBoxLayout;
     Kinds->addWidget(FKindCommonEdi);
     Kinds->addWidget(FKindGrantedEdi);
     Kinds->addWidget(FKindDeniedEdi);
     Kinds->addStretch(1);
-    auto* Buttons = new QHBoxLayout;
-    Buttons->addWidget(FSelectCountEdi);
-    Buttons->addStretch(1);
-    Buttons->addWidget(FOkBtn);
-    Buttons->addWidget(FCancelBtn);
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(6, 6, 6, 6);
     Layout->addLayout(Kinds);

@@ -1,6 +1,7 @@
 #include "pages/sync/TSyncReplaceServersDlg.h"
 
 #include "pages/sync/SyncTablesModel.h"
+#include "pages/shared/DialogButtons.h"
 #include "pages/sync/SyncTablesWidgets.h"
 #include "pages/sync/TSyncServerSelectDlg.h"
 #include "ui/controls/TcrComboEdit.h"
@@ -58,18 +59,12 @@ TSyncReplaceServersDlg::TSyncReplaceServersDlg(
         = [this](QObject*) { PickServer(*FOldServerIdEdi, QStringLiteral("Vyber starý server")); };
     FNewServerIdEdi->OnButtonClick
         = [this](QObject*) { PickServer(*FNewServerIdEdi, QStringLiteral("Vyber nový server")); };
-    FOkBtn = SyncDlgButton(this, "OkBtn", QStringLiteral("OK"), QString(), 1);
-    FCancelBtn = SyncDlgButton(this, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
+    QHBoxLayout* Buttons = OkCloseRow(*this, FOkBtn, FCancelBtn);
     connect(FOkBtn, &QToolButton::clicked, this, [this] { OkBtnClick(); });
-    connect(FCancelBtn, &QToolButton::clicked, this, &QDialog::reject);
 
     auto* Fields = new QFormLayout;
     Fields->addRow(QStringLiteral("Starý server"), FOldServerIdEdi);
     Fields->addRow(QStringLiteral("Nový server"), FNewServerIdEdi);
-    auto* Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    Buttons->addWidget(FOkBtn);
-    Buttons->addWidget(FCancelBtn);
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(6, 6, 6, 6);
     Layout->addLayout(Fields);

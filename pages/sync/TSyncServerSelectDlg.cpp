@@ -1,5 +1,6 @@
 #include "pages/sync/TSyncServerSelectDlg.h"
 
+#include "pages/shared/DialogButtons.h"
 #include "pages/sync/SyncTablesWidgets.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -32,15 +33,8 @@ TSyncServerSelectDlg::TSyncServerSelectDlg(const TSyncServerLicences& Servers, s
     FTree = NewSyncServerTree(this, std::nullopt);
     FTree->OnDblClick = [this] { TreeDblClick(); };
     FTree->installEventFilter(this);
-    FOkBtn = SyncDlgButton(this, "OkBtn", QStringLiteral("OK"), QString(), 1);
-    FCancelBtn = SyncDlgButton(this, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
+    QHBoxLayout* Buttons = OkCloseRow(*this, FOkBtn, FCancelBtn);
     connect(FOkBtn, &QToolButton::clicked, this, &QDialog::accept);
-    connect(FCancelBtn, &QToolButton::clicked, this, &QDialog::reject);
-
-    auto* Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    Buttons->addWidget(FOkBtn);
-    Buttons->addWidget(FCancelBtn);
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(6, 6, 6, 6);
     Layout->addWidget(FTree, 1);

@@ -5,6 +5,7 @@
 #include "pages/shared/TSelectTablesDlg.h"
 #include "pages/sync/SyncTableListFile.h"
 #include "pages/sync/SyncTablesModel.h"
+#include "pages/shared/DialogButtons.h"
 #include "pages/sync/SyncTablesWidgets.h"
 #include "pages/sync/TSyncAccessDlg.h"
 #include "pages/sync/TSyncReplaceServersDlg.h"
@@ -152,24 +153,23 @@ TSyncTablesDlg::TSyncTablesDlg(const TSyncProjectCfg& Cfg, std::uint32_t ServerI
     FTree->OnChange = [this](TVtNode) { UpdateButtons(); };
     FTree->OnFocusChanged = [this](TVtNode, int) { UpdateButtons(); };
 
-    FAddBtn = SyncDlgButton(this, "AddBtn", QStringLiteral("Přidat"), QStringLiteral("Přidání nové tabulky"), 132);
-    FDeleteBtn = SyncDlgButton(this, "DeleteBtn", QStringLiteral("Odebrat"), QStringLiteral("Odebrat tabulky"), 134);
-    FPasswordBtn = SyncDlgButton(
+    FAddBtn = DialogButton(this, "AddBtn", QStringLiteral("Přidat"), QStringLiteral("Přidání nové tabulky"), 132);
+    FDeleteBtn = DialogButton(this, "DeleteBtn", QStringLiteral("Odebrat"), QStringLiteral("Odebrat tabulky"), 134);
+    FPasswordBtn = DialogButton(
         this, "PasswordBtn", QStringLiteral("Heslo"), QStringLiteral("Nastavit heslo tabulky"), kPasswordImage);
     for (int Index = 0; Index < kSyncPermitionCount; ++Index) {
         const TPermitionButtonDef& Def = kPermitionButtons[Index];
-        QToolButton* Button = SyncDlgButton(this, Def.Name, U8(Def.Caption), U8(Def.Hint), Def.Image);
+        QToolButton* Button = DialogButton(this, Def.Name, U8(Def.Caption), U8(Def.Hint), Def.Image);
         connect(Button, &QToolButton::clicked, this, [this, Index] { PermitionBtnClick(Index); });
         FPermitionBtns.push_back(Button);
     }
-    FChangeServerBtn = SyncDlgButton(
+    FChangeServerBtn = DialogButton(
         this, "ChangeServerBtn", QStringLiteral("Migrace"), QStringLiteral("Zaměnit práva při změně čísla serveru"), 238);
-    FImportBtn = SyncDlgButton(this, "ImportBtn", QStringLiteral("Import"), QStringLiteral("Naimportovat tabulku z XML"), 131);
-    FExportBtn = SyncDlgButton(
+    FImportBtn = DialogButton(this, "ImportBtn", QStringLiteral("Import"), QStringLiteral("Naimportovat tabulku z XML"), 131);
+    FExportBtn = DialogButton(
         this, "ExportBtn", QStringLiteral("Export"), QStringLiteral("Vyexportovat celou tabulku do XML"), 154);
-    FSestavaBtn = SyncDlgButton(this, "SestavaBtn", QStringLiteral("Sestava"), QStringLiteral("Sestava HTML"), 63);
-    FOkBtn = SyncDlgButton(this, "OkBtn", QStringLiteral("OK"), QString(), 1);
-    FCancelBtn = SyncDlgButton(this, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
+    FSestavaBtn = DialogButton(this, "SestavaBtn", QStringLiteral("Sestava"), QStringLiteral("Sestava HTML"), 63);
+    QHBoxLayout* Bottom = OkCloseRow(*this, FOkBtn, FCancelBtn);
     FCountBtn = new QLabel(this);
     FCountBtn->setObjectName(QStringLiteral("CountBtn"));
 
@@ -181,7 +181,6 @@ TSyncTablesDlg::TSyncTablesDlg(const TSyncProjectCfg& Cfg, std::uint32_t ServerI
     connect(FExportBtn, &QToolButton::clicked, this, [this] { ExportBtnClick(); });
     connect(FSestavaBtn, &QToolButton::clicked, this, [this] { SestavaBtnClick(); });
     connect(FOkBtn, &QToolButton::clicked, this, [this] { OkBtnClick(); });
-    connect(FCancelBtn, &QToolButton::clicked, this, &QDialog::reject);
 
     FTree->setContextMenuPolicy(Qt::ActionsContextMenu);
     FInsertMnu = SyncMenuItem(FTree, "InsertMnu", QStringLiteral("Přidat tabulky"), {QKeySequence(Qt::Key_Insert)});
@@ -223,11 +222,7 @@ TSyncTablesDlg::TSyncTablesDlg(const TSyncProjectCfg& Cfg, std::uint32_t ServerI
     Tools->addWidget(FImportBtn);
     Tools->addWidget(FExportBtn);
     Tools->addWidget(FSestavaBtn);
-    auto* Bottom = new QHBoxLayout;
-    Bottom->addWidget(FCountBtn);
-    Bottom->addStretch(1);
-    Bottom->addWidget(FOkBtn);
-    Bottom->addWidget(FCancelBtn);
+    Bottom->insertWidget(0, FCountBtn);
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(6, 6, 6, 6);
     Layout->addLayout(Tools);
@@ -240,10 +235,7 @@ TSyncTablesDlg::TSyncTablesDlg(const TSyncProjectCfg& Cfg, std::uint32_t ServerI
         AddRow(Table);
     SortRows();
     FTree->EndUpdate();
-    if (const TVtNode First = FTree->GetFirst()) {
-        FTree->SetFocusedNode(First);
-        FTree->Store().SetSelected(First, true);
-    }
+    FocusFirstRow();
     UpdateButtons();
 }
 
@@ -294,6 +286,14 @@ TVtNode TSyncTablesDlg::AddRow(const TSyncProjectTableRec& Table)
 void TSyncTablesDlg::ApplyDisabled(TVtNode Node)
 {
     FTree->Store().SetDisabled(Node, SyncTableRowDisabled(FCfg, FServerId, Row(Node)));
+}
+
+void TSyncTablesDlg::FocusFirstRow()
+{
+    if (const TVtNode First = FTree->GetFirst()) {
+        FTree->SetFocusedNode(First);
+        FTree->Store().SetSelected(First, true);
+    }
 }
 
 void TSyncTablesDlg::SortRows()
@@ -494,10 +494,7 @@ void TSyncTablesDlg::ImportFrom(const QString& FileName)
         AddRow(Table);
     SortRows();
     FTree->EndUpdate();
-    if (const TVtNode First = FTree->GetFirst()) {
-        FTree->SetFocusedNode(First);
-        FTree->Store().SetSelected(First, true);
-    }
+    FocusFirstRow();
     UpdateButtons();
 }
 

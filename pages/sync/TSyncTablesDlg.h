@@ -66,6 +66,7 @@ private:
     TVtNode AddRow(const TSyncProjectTableRec& Table);
     void ApplyDisabled(TVtNode Node);
     void SortRows();
+    void FocusFirstRow();
     std::vector<TVtNode> AllRows() const;
     QFileDialog* NewFileDialog(const char* Name, bool Save);
 

@@ -2,7 +2,7 @@
 #include "pages/sync/TSyncReplaceServersDlg.h"
 #include "pages/sync/TSyncServerSelectDlg.h"
 
-#include "tests/pages/PageFixture.h"
+#include "tests/pages/sync/SyncDlgFixture.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/controls/TcrInlineEditButton.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -21,21 +21,9 @@ const TSyncServerLicences kServers = {
     {12, QStringLiteral("Brno"), QStringLiteral("B"), QString(), QStringLiteral("hlavní")},
 };
 
-class SyncPermitionDlgs : public TConsoleFixture
+class SyncPermitionDlgs : public TSyncDlgFixture
 {
 protected:
-    // Answer runs on the next modal dialog; a dialog it leaves open is cancelled.
-    void OnNext(std::function<void(QDialog&)> Respond) { FNext = std::make_unique<TNextDialog>(std::move(Respond)); }
-    bool Answered() const { return FNext && FNext->Answered(); }
-
-    template<class T = QWidget>
-    static T* Child(QWidget& Dialog, const char* Name)
-    {
-        T* Found = Dialog.findChild<T*>(QString::fromLatin1(Name));
-        EXPECT_NE(Found, nullptr) << Name;
-        return Found;
-    }
-    static TcrTreeView& Tree(QWidget& Dialog) { return *Child<TcrTreeView>(Dialog, "Tree"); }
     static QList<std::uint32_t> RowIds(QWidget& Dialog)
     {
         TcrTreeView& View = Tree(Dialog);
@@ -69,8 +57,6 @@ protected:
         return Ids;
     }
     static void Ok(QWidget& Dialog) { Child<QToolButton>(Dialog, "OkBtn")->click(); }
-
-    std::unique_ptr<TNextDialog> FNext;
 };
 
 TEST_F(SyncPermitionDlgs, AccessDialogShowsTheTicksAndDropsUnknownServersOnOk)

@@ -1,7 +1,7 @@
 #include "pages/sync/TSyncTablesDlg.h"
 
 #include "pages/sync/SyncTableListFile.h"
-#include "tests/pages/PageFixture.h"
+#include "tests/pages/sync/SyncDlgFixture.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/reports/HtmlReportDlg.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -27,7 +27,7 @@ TSyncProjectTableRec Table(const QString& Name, const QString& Access, const QSt
         {stpkGranted, QStringLiteral("12;40")}, {stpkGranted, QStringLiteral("12")}};
 }
 
-class SyncTablesDlg : public TConsoleFixture
+class SyncTablesDlg : public TSyncDlgFixture
 {
 protected:
     void SetUp() override
@@ -44,18 +44,6 @@ protected:
     {
         return std::make_unique<TSyncTablesDlg>(FCfg, 12, kServers, FTableNames, FTables);
     }
-    // Respond runs on the next modal dialog; a dialog it leaves open is cancelled.
-    void OnNext(std::function<void(QDialog&)> Respond) { FNext = std::make_unique<TNextDialog>(std::move(Respond)); }
-    bool Answered() const { return FNext && FNext->Answered(); }
-
-    template<class T = QWidget>
-    static T* Child(QWidget& Dialog, const char* Name)
-    {
-        T* Found = Dialog.findChild<T*>(QString::fromLatin1(Name));
-        EXPECT_NE(Found, nullptr) << Name;
-        return Found;
-    }
-    static TcrTreeView& Tree(QWidget& Dialog) { return *Child<TcrTreeView>(Dialog, "Tree"); }
     static TVtNode RowOf(QWidget& Dialog, const QString& Name)
     {
         TcrTreeView& View = Tree(Dialog);
@@ -99,14 +87,11 @@ protected:
             return Button->isEnabled();
         return Child<QAction>(Dialog, Name)->isEnabled();
     }
-    static void Click(QWidget& Dialog, const char* Name) { Child<QToolButton>(Dialog, Name)->click(); }
 
     TSyncProjectCfg FCfg;
     TSyncProjectTableRecs FTables;
     QStringList FTableNames = {QStringLiteral("VODOVOD"), QStringLiteral("KANAL"), QStringLiteral("ZELEN"),
-        QStringLiteral("P1_ACT"), QStringLiteral("ORDERS_LOCK"), QStringLiteral("Elektro")};
-    std::unique_ptr<TNextDialog> FNext;
-};
+        QStringLiteral("P1_ACT"), QStringLiteral("ORDERS_LOCK"), QStringLiteral("Elektro")};};
 
 TEST_F(SyncTablesDlg, OkGivesTheRowsSortedByNameAndCancelChangesNothing)
 {
