@@ -326,6 +326,16 @@ TEST_F(SyncTablesDlg, ExportThenImportGivesTheSameTablesWithoutPasswords)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(SyncTablesDlg, ExportThatCannotBeWrittenSaysSo)
+{
+    const auto Dialog = NewDialog();
+    const QString FileName = FScratch.File(QStringLiteral("chybí/<x>.synt"));
+    EXPECT_FALSE(Dialog->ExportTo(FileName));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("&lt;x&gt;.synt"))) << Messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(FileName));
+}
+
 TEST_F(SyncTablesDlg, DamagedOrForeignFileChangesNothing)
 {
     const auto Dialog = NewDialog();
