@@ -1,6 +1,6 @@
 #include "pages/shared/TSelectTablesDlg.h"
 
-#include "pages/shared/DialogButtons.h"
+#include "pages/shared/DialogKit.h"
 
 #include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"

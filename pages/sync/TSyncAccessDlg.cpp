@@ -1,7 +1,7 @@
 #include "pages/sync/TSyncAccessDlg.h"
 
 #include "pages/sync/SyncTablesModel.h"
-#include "pages/shared/DialogButtons.h"
+#include "pages/shared/DialogKit.h"
 #include "pages/sync/SyncTablesWidgets.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -91,6 +91,12 @@ TSyncAccessDlg::TSyncAccessDlg(
     Layout->addLayout(Buttons);
 }
 
+void TSyncAccessDlg::hideEvent(QHideEvent* Event)
+{
+    SaveDialogHeaderLayout(*this, *FTree);
+    TxForm::hideEvent(Event);
+}
+
 void TSyncAccessDlg::showEvent(QShowEvent* Event)
 {
     TxForm::showEvent(Event);
@@ -115,6 +121,7 @@ void TSyncAccessDlg::FormShow()
     }
     const QStringList Ticked = SyncServerIdTexts(FPermition.Servers);
     FillSyncServerTree(*FTree, FServers);
+    LoadDialogHeaderLayout(*this, *FTree);
     for (TVtNode Node = FTree->GetFirst(); Node; Node = FTree->GetNext(Node)) {
         FTree->Store().SetCheckType(Node, ctCheckBox);
         const bool Checked = std::any_of(Ticked.begin(), Ticked.end(), [&](const QString& Id) {

@@ -1,7 +1,7 @@
 #include "pages/sync/TSyncReplaceServersDlg.h"
 
 #include "pages/sync/SyncTablesModel.h"
-#include "pages/shared/DialogButtons.h"
+#include "pages/shared/DialogKit.h"
 #include "pages/sync/SyncTablesWidgets.h"
 #include "pages/sync/TSyncServerSelectDlg.h"
 #include "ui/controls/TcrComboEdit.h"

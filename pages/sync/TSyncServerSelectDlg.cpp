@@ -1,6 +1,6 @@
 #include "pages/sync/TSyncServerSelectDlg.h"
 
-#include "pages/shared/DialogButtons.h"
+#include "pages/shared/DialogKit.h"
 #include "pages/sync/SyncTablesWidgets.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -41,6 +41,12 @@ TSyncServerSelectDlg::TSyncServerSelectDlg(const TSyncServerLicences& Servers, s
     Layout->addLayout(Buttons);
 }
 
+void TSyncServerSelectDlg::hideEvent(QHideEvent* Event)
+{
+    SaveDialogHeaderLayout(*this, *FTree);
+    TxForm::hideEvent(Event);
+}
+
 void TSyncServerSelectDlg::showEvent(QShowEvent* Event)
 {
     TxForm::showEvent(Event);
@@ -53,6 +59,7 @@ void TSyncServerSelectDlg::showEvent(QShowEvent* Event)
 void TSyncServerSelectDlg::FormShow()
 {
     FillSyncServerTree(*FTree, FServers);
+    LoadDialogHeaderLayout(*this, *FTree);
     for (TVtNode Node = FTree->GetFirst(); Node; Node = FTree->GetNext(Node))
         if (SyncServerOf(*FTree, Node).Id == FSelectId) {
             FTree->SetFocusedNode(Node);

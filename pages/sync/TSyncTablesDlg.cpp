@@ -5,7 +5,7 @@
 #include "pages/shared/TSelectTablesDlg.h"
 #include "pages/sync/SyncTableListFile.h"
 #include "pages/sync/SyncTablesModel.h"
-#include "pages/shared/DialogButtons.h"
+#include "pages/shared/DialogKit.h"
 #include "pages/sync/SyncTablesWidgets.h"
 #include "pages/sync/TSyncAccessDlg.h"
 #include "pages/sync/TSyncReplaceServersDlg.h"
@@ -239,6 +239,12 @@ TSyncTablesDlg::TSyncTablesDlg(const TSyncProjectCfg& Cfg, std::uint32_t ServerI
     UpdateButtons();
 }
 
+void TSyncTablesDlg::hideEvent(QHideEvent* Event)
+{
+    SaveDialogHeaderLayout(*this, *FTree);
+    TxForm::hideEvent(Event);
+}
+
 void TSyncTablesDlg::showEvent(QShowEvent* Event)
 {
     TxForm::showEvent(Event);
@@ -250,6 +256,7 @@ void TSyncTablesDlg::showEvent(QShowEvent* Event)
 
 void TSyncTablesDlg::FormShow()
 {
+    LoadDialogHeaderLayout(*this, *FTree);
     UpdateButtons();
     FTree->setFocus();
 }
