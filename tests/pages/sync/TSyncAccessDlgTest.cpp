@@ -166,6 +166,21 @@ TEST_F(SyncPermitionDlgs, PickerSortsByTheClickedColumn)
     EXPECT_TRUE(Answered());
 }
 
+TEST_F(SyncPermitionDlgs, PickerKeepsItsSortColumnForTheNextTime)
+{
+    std::uint32_t Id = 0;
+    OnNext([&](QDialog& Dialog) { Tree(Dialog).Header().OnHeaderClick(1, Qt::LeftButton, Qt::NoModifier); });
+    EXPECT_FALSE(TSyncServerSelectDlg::Select(QStringLiteral("Vyber server"), Id, kServers));
+    OnNext([&](QDialog& Dialog) { EXPECT_EQ(RowIds(Dialog), (QList<std::uint32_t> {12, 7, 40})); });
+    EXPECT_FALSE(TSyncServerSelectDlg::Select(QStringLiteral("Vyber server"), Id, kServers));
+    EXPECT_TRUE(Answered());
+    // The permission dialog keeps its own.
+    TSyncTablePermition Permition;
+    OnNext([&](QDialog& Dialog) { EXPECT_EQ(RowIds(Dialog), (QList<std::uint32_t> {7, 12, 40})); });
+    EXPECT_FALSE(TSyncAccessDlg::Execute(QStringLiteral("Aktivní přístup"), Permition, 7, kServers));
+    EXPECT_TRUE(Answered());
+}
+
 TEST_F(SyncPermitionDlgs, ReplaceDialogInsistsOnBothServers)
 {
     std::uint32_t OldId = 0;
