@@ -1,8 +1,105 @@
 #include "pages/shared/TSelectTablesDlg.h"
 
-// Placeholder until the picker is written: the picker is cancelled at once.
-bool TSelectTablesDlg::Execute(
-    const QString&, const QStringList&, const QStringList&, QStringList&, QWidget*)
+#include "pages/shared/DialogKit.h"
+
+#include "ui/style/AplikRes.h"
+#include "ui/trees/TcrCustomTreeView.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+bool Hidden(const QString& ProjectName, const QString& Name)
 {
-    return false;
+    if (Name.endsWith(QStringLiteral("_LOCK"), Qt::CaseInsensitive))
+        return true;
+    const QStringList Own = {ProjectName + QStringLiteral("_ACT"), ProjectName + QStringLiteral("_REQ"),
+        QStringLiteral("Archive_Db"), QStringLiteral("Archive_Act")};
+    return Own.contains(Name, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+std::vector<TOfferedTable> SelectTablesOffered(
+    const QString& ProjectName, const QStringList& AllTables, const QStringList& UsedTables)
+{
+    std::vector<TOfferedTable> Offered;
+    for (const QString& Name : AllTables)
+        if (!Hidden(ProjectName, Name))
+            Offered.push_back({Name, UsedTables.contains(Name, Qt::CaseInsensitive)});
+    return Offered;
+}
+
+bool TSelectTablesDlg::Execute(const QString& ProjectName, const QStringList& AllTables,
+    const QStringList& UsedTables, QStringList& SelectTables, QWidget* Owner)
+{
+    TSelectTablesDlg Dialog(ProjectName, AllTables, UsedTables, Owner ? Owner : QApplication::activeModalWidget());
+    if (!Dialog.DoExecute())
+        return false;
+    SelectTables = Dialog.SelectTables();
+    return true;
+}
+
+TSelectTablesDlg::TSelectTablesDlg(
+    const QString& ProjectName, const QStringList& AllTables, const QStringList& UsedTables, QWidget* Owner)
+    : TxForm(Owner)
+    , FOffered(SelectTablesOffered(ProjectName, AllTables, UsedTables))
+{
+    setObjectName(QStringLiteral("SelectTablesDlg"));
+    setWindowTitle(QStringLiteral("Vybrat tabulky"));
+    resize(280, 400);
+
+    FTree = new TcrTreeView(this);
+    FTree->setObjectName(QStringLiteral("Tree"));
+    FTree->Images = SharedImage;
+    TVtTreeOptions Options = FTree->TreeOptions();
+    Options.MiscOptions.Exclude(toEditOnClick);
+    Options.MiscOptions.Exclude(toToggleOnDblClick);
+    Options.PaintOptions = {toHideFocusRect};
+    Options.SelectionOptions = {toFullRowSelect, toMultiSelect};
+    FTree->SetTreeOptions(Options);
+    FTree->IncrementalSearch = isAll;
+    FTree->Store().SetNodeDataType<int>();
+    FTree->OnGetText = [this](TVtNode Node, int, TVtTextType, QString& Text) {
+        Text = FOffered[static_cast<size_t>(FTree->NodeData<int>(Node))].Name;
+    };
+    FTree->OnPaintText = [this](TVtNode Node, int, TVtTextType, TVtCellLook& Look) {
+        if (FTree->Store().Disabled(Node))
+            Look.Color = QColor(0x80, 0x80, 0x80);
+    };
+    FTree->OnDblClick = [this] { OkBtnClick(); };
+    for (size_t Index = 0; Index < FOffered.size(); ++Index) {
+        const TVtNode Node = FTree->AddChild(TVtNode());
+        FTree->NodeData<int>(Node) = static_cast<int>(Index);
+        FTree->Store().SetDisabled(Node, FOffered[Index].Used);
+    }
+
+    QHBoxLayout* Buttons = OkCloseRow(*this, FOkBtn, FCancelBtn);
+    connect(FOkBtn, &QToolButton::clicked, this, [this] { OkBtnClick(); });
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(6, 6, 6, 6);
+    Layout->addWidget(FTree, 1);
+    Layout->addLayout(Buttons);
+}
+
+QStringList TSelectTablesDlg::Selected() const
+{
+    QStringList Names;
+    for (TVtNode Node = FTree->GetFirst(); Node; Node = FTree->GetNext(Node)) {
+        if (!FTree->Store().Selected(Node) || FTree->Store().Disabled(Node))
+            continue;
+        const QString& Name = FOffered[static_cast<size_t>(FTree->NodeData<int>(Node))].Name;
+        if (!Names.contains(Name, Qt::CaseInsensitive))
+            Names << Name;
+    }
+    return Names;
+}
+
+void TSelectTablesDlg::OkBtnClick()
+{
+    FSelectTables = Selected();
+    accept();
 }

@@ -20,9 +20,14 @@
 #include "pages/portable/TlxPortable.h"
 #include "pages/server/ServerDialogs.h"
 #include "pages/shared/TSelectDirDlg.h"
+#include "pages/shared/TSelectTablesDlg.h"
 #include "pages/sync/SyncPageModel.h"
+#include "pages/sync/TSyncAccessDlg.h"
 #include "pages/sync/TSyncProjectCfgDlg.h"
+#include "pages/sync/TSyncReplaceServersDlg.h"
+#include "pages/sync/TSyncServerSelectDlg.h"
 #include "pages/sync/TSyncServersDlg.h"
+#include "pages/sync/TSyncTablesDlg.h"
 #include "pages/telemetry/TlxSetupTelemetry.h"
 #include "pages/users/TlxSetupUsers.h"
 #include "pages/users/TlxSetupUsersModel.h"
@@ -456,6 +461,45 @@ int main(int argc, char** argv)
                 Dialog.AddCombo(QStringLiteral("Databáze"), 180, Index,
                     {QString(), QStringLiteral("Parcely"), QStringLiteral("Budovy"), QStringLiteral("Vodovody")});
             }))
+        return 1;
+
+    // The synchronisation tables dialog and its dialogs over a sample project.
+    const TSyncServerLicences Servers = {
+        {1, QStringLiteral("Praha - centrála"), QStringLiteral("Centrála"), QStringLiteral("Město Praha"), QString()},
+        {12, QStringLiteral("Brno - pobočka"), QStringLiteral("Brno"), QStringLiteral("Město Brno"),
+            QStringLiteral("připojeno přes VPN")},
+        {40, QStringLiteral("Ostrava"), QString(), QStringLiteral("Kraj"), QString()},
+    };
+    const TSyncTablePermition Own {stpkGranted, QStringLiteral("1")};
+    TSyncProjectTableRecs Tables = {
+        {QStringLiteral("VODOVOD"), QStringLiteral("heslo"), {stpkCommon, QString()}, Own,
+            {stpkGranted, QStringLiteral("1;12")}, {stpkDenied, QStringLiteral("40")}, Own},
+        {QStringLiteral("KANALIZACE"), QString(), {stpkGranted, QStringLiteral("1;12;40")},
+            {stpkDenied, QStringLiteral("77")}, Own, Own, {stpkCommon, QString()}},
+        {QStringLiteral("ZELEN"), QString(), {stpkCommon, QString()}, {stpkCommon, QString()}, Own, Own, Own},
+    };
+    TSyncProjectCfg Project;
+    Project.ProjectName = QStringLiteral("Sítě");
+    Project.Mode = pmServer;
+    const QStringList TableNames = {QStringLiteral("VODOVOD"), QStringLiteral("KANALIZACE"), QStringLiteral("ZELEN"),
+        QStringLiteral("PLYN"), QStringLiteral("ELEKTRO"), QStringLiteral("Sítě_ACT"), QStringLiteral("PLYN_LOCK")};
+    TSyncTablePermition Permition {stpkGranted, QStringLiteral("1;12")};
+    std::uint32_t OldId = 77;
+    std::uint32_t NewId = 12;
+    QStringList Picked;
+    if (!PictureDialog(Output, [&] { TSyncTablesDlg::Execute(Project, 1, Servers, TableNames, Tables, Window.get()); })
+        || !PictureDialog(Output, [&] {
+               TSyncAccessDlg::Execute(QStringLiteral("Aktivní přístup"), Permition, 1, Servers, Window.get());
+           })
+        || !PictureDialog(Output, [&] {
+               TSyncServerSelectDlg::Select(QStringLiteral("Vyber nový server"), NewId, Servers, Window.get());
+           })
+        || !PictureDialog(Output, [&] { TSyncReplaceServersDlg::Execute(OldId, NewId, Servers, Window.get()); })
+        || !PictureDialog(Output, [&] {
+               TSelectTablesDlg::Execute(Project.ProjectName, TableNames,
+                   {QStringLiteral("VODOVOD"), QStringLiteral("KANALIZACE"), QStringLiteral("ZELEN")}, Picked,
+                   Window.get());
+           }))
         return 1;
 
     if (Idle > 0) {

@@ -1,0 +1,75 @@
+#include "pages/shared/DialogKit.h"
+
+#include "console/TRegistryIniFile.h"
+#include "foundation/Log.h"
+#include "foundation/ProgramPaths.h"
+#include "ui/style/AplikRes.h"
+#include "ui/trees/TcrCustomTreeView.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+#include <exception>
+
+namespace {
+
+QString FormsRoot()
+{
+    return QStringLiteral("\\Software\\") + ExeBaseName() + QStringLiteral("\\Forms");
+}
+
+QString SectionOf(const QDialog& Dialog)
+{
+    return QString::fromLatin1(Dialog.metaObject()->className());
+}
+
+}  // namespace
+
+QToolButton* DialogButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
+{
+    auto* Button = new QToolButton(Parent);
+    Button->setObjectName(QString::fromLatin1(Name));
+    Button->setToolTip(Hint);
+    Button->setAutoRaise(true);
+    if (!Caption.isEmpty()) {
+        Button->setText(Caption);
+        Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        Button->setMinimumWidth(75);
+    }
+    Button->setIcon(SharedImage(Image));
+    return Button;
+}
+
+QHBoxLayout* OkCloseRow(QDialog& Dialog, QToolButton*& OkBtn, QToolButton*& CancelBtn)
+{
+    OkBtn = DialogButton(&Dialog, "OkBtn", QStringLiteral("OK"), QString(), 1);
+    CancelBtn = DialogButton(&Dialog, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
+    QObject::connect(CancelBtn, &QToolButton::clicked, &Dialog, &QDialog::reject);
+    auto* Row = new QHBoxLayout;
+    Row->addStretch(1);
+    Row->addWidget(OkBtn);
+    Row->addWidget(CancelBtn);
+    return Row;
+}
+
+void LoadDialogHeaderLayout(const QDialog& Dialog, TcrCustomTreeView& Tree)
+{
+    try {
+        TRegistryIniFile Ini(FormsRoot());
+        Tree.LoadHeaderLayout(Ini, SectionOf(Dialog));
+    } catch (const std::exception&) {
+        // A damaged or unreadable store: the layout as built.
+    }
+}
+
+void SaveDialogHeaderLayout(const QDialog& Dialog, TcrCustomTreeView& Tree)
+{
+    try {
+        TRegistryIniFile Ini(FormsRoot());
+        Tree.SaveHeaderLayout(Ini, SectionOf(Dialog));
+    } catch (const std::exception& Error) {
+        WriteLog(mtErr, QStringLiteral("%1: the list layout was not stored: %2")
+                            .arg(SectionOf(Dialog), QString::fromUtf8(Error.what())));
+    }
+}

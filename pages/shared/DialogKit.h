@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+
+class QDialog;
+class QHBoxLayout;
+class QToolButton;
+class QWidget;
+class TcrCustomTreeView;
+
+// Parts of the pages' small dialogs: their flat buttons and the stored layout of their lists.
+
+// A flat button named Name with Caption beside the shared image Image (no caption: the image
+// alone) and Hint as its tool tip.
+QToolButton* DialogButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image);
+
+// The closing row of a dialog: a stretch, then "OK" (OkBtn, not connected) and "Zavřít"
+// (CancelBtn, which rejects the dialog).
+QHBoxLayout* OkCloseRow(QDialog& Dialog, QToolButton*& OkBtn, QToolButton*& CancelBtn);
+
+// A dialog keeps the header layout of its list (column order, widths, sort and focused column)
+// beside its placement: in the form storage's registry key, in the section named after the
+// dialog's class. A store that cannot be read leaves the layout as built; one that cannot be
+// written loses it (logged).
+void LoadDialogHeaderLayout(const QDialog& Dialog, TcrCustomTreeView& Tree);
+void SaveDialogHeaderLayout(const QDialog& Dialog, TcrCustomTreeView& Tree);

@@ -1,0 +1,129 @@
+#include "pages/sync/SyncTablesWidgets.h"
+
+#include "foundation/TextForms.h"
+#include "ui/style/AplikRes.h"
+#include "ui/trees/TcrCustomTreeView.h"
+
+#include <QAction>
+
+namespace {
+
+enum TServerColumn { scId, scName, scDesc, scOwner, scComment, kServerColumnCount };
+constexpr int kSortableColumns = 4;
+constexpr int kThisServerImage = 70;
+
+struct TServerColumnDef
+{
+    const char* Header;
+    int Width;
+};
+constexpr TServerColumnDef kServerColumns[kServerColumnCount]
+    = {{"Id", 70}, {"Server", 150}, {"Popis", 150}, {"Vlastník", 120}, {"Poznámka", 200}};
+
+QString CellText(const TSyncServerLicence& Server, int Column)
+{
+    switch (Column) {
+    case scId:
+        return FormatNumber(static_cast<double>(Server.Id), 0, false);
+    case scName:
+        return Server.Name;
+    case scDesc:
+        return Server.Desc;
+    case scOwner:
+        return Server.Owner;
+    case scComment:
+        return Server.Comment;
+    default:
+        return QString();
+    }
+}
+
+int Compare(const TSyncServerLicence& Left, const TSyncServerLicence& Right, int Column)
+{
+    if (Column == scId)
+        return Left.Id < Right.Id ? -1 : Left.Id > Right.Id ? 1 : 0;
+    return QString::compare(CellText(Left, Column), CellText(Right, Column), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QAction* SyncMenuItem(QWidget* Owner, const char* Name, const QString& Caption, const QList<QKeySequence>& Shortcuts)
+{
+    auto* Action = new QAction(Caption, Owner);
+    Action->setObjectName(QString::fromLatin1(Name));
+    Action->setShortcuts(Shortcuts);
+    Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    Owner->addAction(Action);
+    return Action;
+}
+
+TcrTreeView* NewSyncServerTree(QWidget* Parent, std::optional<std::uint32_t> ThisServer)
+{
+    auto* Tree = new TcrTreeView(Parent);
+    Tree->setObjectName(QStringLiteral("Tree"));
+    Tree->Store().SetNodeDataType<TSyncServerLicence>();
+    Tree->Images = SharedImage;
+    Tree->StateImages = SharedImage;
+
+    TcrTreeViewHeader& Header = Tree->Header();
+    Header.Images = SharedImage;
+    for (int Index = 0; Index < kServerColumnCount; ++Index) {
+        TcrTreeViewColumn& Column = Header.AddColumn();
+        Column.SetText(QString::fromUtf8(kServerColumns[Index].Header));
+        Column.SetWidth(kServerColumns[Index].Width);
+        Column.SetSortable(Index < kSortableColumns);
+        Column.SetIncSearchMode(ismText);
+    }
+    Header.Column(scId).SetAlignment(taRightJustify);
+    Header.SetOptions({hoColumnResize, hoDrag, hoShowImages, hoShowSortGlyphs, hoVisible});
+    Header.SetMainColumn(scId);
+    Header.SetSortColumn(scId);
+
+    TVtTreeOptions Options = Tree->TreeOptions();
+    Options.AutoOptions.Include(toAutoSort);
+    Options.MiscOptions.Exclude(toEditOnClick);
+    Options.MiscOptions.Exclude(toToggleOnDblClick);
+    Options.PaintOptions = {toShowDropmark, toHideFocusRect};
+    Options.SelectionOptions = {toFullRowSelect, toMultiSelect};
+    Tree->SetTreeOptions(Options);
+    Tree->IncrementalSearch = isAll;
+
+    Tree->OnGetText = [Tree](TVtNode Node, int Column, TVtTextType, QString& Text) {
+        Text = CellText(SyncServerOf(*Tree, Node), Column);
+    };
+    Tree->OnGetImageIndex = [Tree, ThisServer](TVtNode Node, TVtImageKind Kind, int Column, bool&, int& Index) {
+        if ((Kind == ikNormal || Kind == ikSelected) && Column == scId && ThisServer
+            && SyncServerOf(*Tree, Node).Id == *ThisServer)
+            Index = kThisServerImage;
+    };
+    Tree->Store().OnCompareNodes = [Tree](TVtNode Left, TVtNode Right, int Column) {
+        return Compare(SyncServerOf(*Tree, Left), SyncServerOf(*Tree, Right), Column);
+    };
+    Tree->OnGetNodeName = [Tree](TVtNode Node, QString& Name) { Name = SyncServerOf(*Tree, Node).Name; };
+    Header.OnHeaderClick = [Tree](int Column, Qt::MouseButton Button, Qt::KeyboardModifiers) {
+        TcrTreeViewHeader& Columns = Tree->Header();
+        if (Button != Qt::LeftButton || Column < 0 || Column >= kSortableColumns || Column == Columns.SortColumn())
+            return;
+        Columns.SetMainColumn(Column);
+        Columns.SetSortColumn(Column);
+        Tree->SetFocusedColumn(Column);
+    };
+    return Tree;
+}
+
+void FillSyncServerTree(TcrTreeView& Tree, const TSyncServerLicences& Servers)
+{
+    Tree.BeginUpdate();
+    Tree.Clear();
+    for (const TSyncServerLicence& Server : Servers)
+        SyncServerOf(Tree, Tree.AddChild(TVtNode())) = Server;
+    const TcrTreeViewHeader& Header = Tree.Header();
+    if (Header.SortColumn() >= 0)
+        Tree.SortTree(Header.SortColumn(), Header.SortDirection());
+    Tree.EndUpdate();
+}
+
+TSyncServerLicence& SyncServerOf(TcrTreeView& Tree, TVtNode Node)
+{
+    return Tree.NodeData<TSyncServerLicence>(Node);
+}
