@@ -4,6 +4,7 @@
 #include "pages/about/TlxAbout.h"
 #include "pages/clients/TlxSetupAppClients.h"
 #include "pages/databases/TlxSetupDatabases.h"
+#include "pages/update/TlxSetupUpdate.h"
 #include "pages/devices/TlxSetupDevices.h"
 #include "pages/groups/TlxSetupGroups.h"
 #include "pages/plugins/TlxSetupPlugins.h"
@@ -33,7 +34,7 @@ std::vector<TPageFactory> ConsolePages()
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDevices(Owner); },
         Placeholder("TlxSetupSynchronization", "Synchronizace dat"),
         Placeholder("TlxSetupTransfer", "Přenos dat"),
-        Placeholder("TlxSetupUpdate", "Aktualizace programů a dat"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupUpdate(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupPlugins(Owner); },
         Placeholder("TlxSetupLog", "Zprávy"),
         Placeholder("TlxSetupTelemetry", "Telemetrie"),
