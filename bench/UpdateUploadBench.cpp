@@ -9,6 +9,7 @@
 #include "console/soap/MachineIdentity.h"
 #include "pages/update/UpdateUpload.h"
 #include "platform/registry/Registry.h"
+#include "tests/pages/update/UpdateTestFiles.h"
 #include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 #include "ui/forms/Messages.h"
@@ -28,18 +29,6 @@ namespace {
 constexpr qsizetype kFileSize = 100 * 1024 * 1024;
 const QString kProject = QStringLiteral("MESTO_PROGRAMY");
 
-// Bytes as a program or data file holds them: compressible, but not to nothing.
-QByteArray FileBytes(qsizetype Size)
-{
-    QByteArray Bytes(Size, Qt::Uninitialized);
-    std::uint32_t Seed = 17;
-    for (qsizetype Index = 0; Index < Size; ++Index) {
-        Seed = Seed * 1664525U + 1013904223U;
-        Bytes[Index] = char('A' + (Seed >> 24) % 23);
-    }
-    return Bytes;
-}
-
 struct TWorld
 {
     QTemporaryDir Scratch;
@@ -52,7 +41,7 @@ struct TWorld
     {
         Path = Scratch.filePath(QStringLiteral("data.bin"));
         QFile File(Path);
-        if (!File.open(QIODevice::WriteOnly) || File.write(FileBytes(kFileSize)) != kFileSize)
+        if (!File.open(QIODevice::WriteOnly) || File.write(UpdateTestBytes(kFileSize, 17)) != kFileSize)
             qFatal("the file cannot be written");
         File.close();
         SetRegistryFileName(Scratch.filePath(QStringLiteral("registry.ini")));

@@ -8,6 +8,7 @@
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
 #include "ui/style/AplikRes.h"
+#include "pages/update/UpdateTrees.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFileDialog>
@@ -94,15 +95,7 @@ TUpdateFilesDlg::TUpdateFilesDlg(
     Options.PaintOptions.Include(toShowButtons);
     FTree->SetTreeOptions(Options);
     FTree->Images = SharedImage;
-    const std::pair<const char*, int> Columns[] = {{"Jméno", 300}, {"Velikost", 100}, {"Datum a čas souboru", 150}};
-    for (const auto& [Text, Width] : Columns) {
-        TVtColumn& Column = FTree->Header().AddColumn();
-        Column.SetText(QString::fromUtf8(Text));
-        Column.SetWidth(Width);
-    }
-    TVtHeaderOptions HeaderOptions = FTree->Header().Options();
-    HeaderOptions.Include(hoVisible);
-    FTree->Header().SetOptions(HeaderOptions);
+    AddUpdateColumns(*FTree, {{"Jméno", 300}, {"Velikost", 100}, {"Datum a čas souboru", 150}});
     auto RowOf = [this](TVtNode Node) -> std::pair<int, int> {
         if (FTree->Store().Level(Node) == 0)
             return {int(FTree->Store().Index(Node)), -1};

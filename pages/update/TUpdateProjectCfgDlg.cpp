@@ -3,7 +3,6 @@
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/Hashes.h"
-#include "pages/databases/DatabasesModel.h"
 #include "pages/shared/ServerPath.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "pages/shared/XmlFields.h"
@@ -11,6 +10,7 @@
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/WaitCursor.h"
+#include "pages/update/UpdateTrees.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QCheckBox>
@@ -187,13 +187,7 @@ TUpdateProjectCfgDlg::TUpdateProjectCfgDlg(
     TVtTreeOptions Options = FProxyList->TreeOptions();
     Options.SelectionOptions.Include(toFullRowSelect);
     FProxyList->SetTreeOptions(Options);
-    FProxyList->Header().AddColumn().SetText(QStringLiteral("Proxy"));
-    FProxyList->Header().Column(0).SetWidth(120);
-    FProxyList->Header().AddColumn().SetText(QStringLiteral("Adresář"));
-    FProxyList->Header().Column(1).SetWidth(300);
-    TVtHeaderOptions HeaderOptions = FProxyList->Header().Options();
-    HeaderOptions.Include(hoVisible);
-    FProxyList->Header().SetOptions(HeaderOptions);
+    AddUpdateColumns(*FProxyList, {{"Proxy", 120}, {"Adresář", 300}});
     FProxyList->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
         const auto Index = std::size_t(FProxyList->Store().Index(Node));
         if (Index < FProxies.size())
@@ -245,8 +239,9 @@ TUpdateProjectCfgDlg::TUpdateProjectCfgDlg(
     if (lxSetup && lxSetup->Connected()) {
         const TlxSession& Session = lxSetup->Session();
         const QString List = Session.Lumerix()->GetDatabaseList(Session.ClientId(), Session.Auth());
-        for (const TDatabaseRow& Row : ReadDatabaseList(List))
-            FDatabaseCbx->addItem(Row.Name);
+        const auto Databases = AnswerRoot(List, QStringLiteral("seznam databází"));
+        for (const auto& Database : ChildrenNamed(Databases.get(), QStringLiteral("database")))
+            FDatabaseCbx->addItem(Database->ReadStr(QStringLiteral("name"), 0, QString()));
     }
 
     FPages->setCurrentIndex(pProject);

@@ -9,6 +9,7 @@
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
+#include "pages/update/UpdateTrees.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFileDialog>
@@ -58,16 +59,7 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
     Options.MiscOptions = {toWheelPanning};
     FTree->SetTreeOptions(Options);
     FTree->Images = SharedImage;
-    const std::pair<const char*, int> Columns[] = {
-        {"Projekt", 180}, {"Stav", 200}, {"Připojení", 160}, {"Aktuální verze", 110}};
-    for (const auto& [Text, Width] : Columns) {
-        TVtColumn& Column = FTree->Header().AddColumn();
-        Column.SetText(QString::fromUtf8(Text));
-        Column.SetWidth(Width);
-    }
-    TVtHeaderOptions HeaderOptions = FTree->Header().Options();
-    HeaderOptions.Include(hoVisible);
-    FTree->Header().SetOptions(HeaderOptions);
+    AddUpdateColumns(*FTree, {{"Projekt", 180}, {"Stav", 200}, {"Připojení", 160}, {"Aktuální verze", 110}});
     FTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
         Text = CellText(int(FTree->Store().Index(Node)), Column);
     };
@@ -123,12 +115,13 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
     for (QPushButton* Button : {FAddBtn, FRemoveBtn, FSettingsBtn, FFilesBtn, FEstablishBtn, FInstallBtn})
         Buttons->addWidget(Button);
     Buttons->addStretch(1);
-    Buttons->addWidget(new QLabel(QStringLiteral("Modul:"), this));
-    Buttons->addWidget(FRestartBtn);
-    Buttons->addWidget(FCommonBtn);
     auto* CountRow = new QHBoxLayout;
     CountRow->addWidget(FLogCountEdi, 1);
     CountRow->addWidget(FLogClearBtn);
+    CountRow->addSpacing(20);
+    CountRow->addWidget(new QLabel(QStringLiteral("Modul:"), this));
+    CountRow->addWidget(FRestartBtn);
+    CountRow->addWidget(FCommonBtn);
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(10, 10, 10, 10);
     Layout->addLayout(RootRow);

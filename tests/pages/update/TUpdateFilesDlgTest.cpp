@@ -2,6 +2,7 @@
 
 #include "pages/update/UpdateUpload.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/update/UpdateTestFiles.h"
 #include "tests/support/TestSupport.h"
 #include "ui/reports/Progress.h"
 
@@ -12,17 +13,6 @@
 namespace {
 
 const QString kProject = QStringLiteral("MESTO_PROGRAMY");
-
-// Bytes that neither repeat nor compress to nothing.
-QByteArray FileBytes(qsizetype Size, std::uint32_t Seed)
-{
-    QByteArray Bytes(Size, Qt::Uninitialized);
-    for (qsizetype Index = 0; Index < Size; ++Index) {
-        Seed = Seed * 1664525U + 1013904223U;
-        Bytes[Index] = char('A' + (Seed >> 24) % 23);
-    }
-    return Bytes;
-}
 
 // A progress window that records its lines and runs OnStep on every step of a file's run.
 class TRecordingProgress : public TProgressWindow
@@ -104,7 +94,7 @@ protected:
 TEST_F(UpdateFilesDlg, AMultiPartFileWithAFailedPartArrivesWholeAndIsReleased)
 {
     auto Dialog = Open();
-    const QByteArray Bytes = FileBytes(5 * kUpdatePartSize + 4321, 11);
+    const QByteArray Bytes = UpdateTestBytes(5 * kUpdatePartSize + 4321, 11);
     const QString Path = WriteFile(QStringLiteral("ortofoto.grf"), Bytes);
     Dialog->ChooseFiles = [Path] { return QStringList {Path}; };
     // The third part fails once at the server and is sent again.
@@ -143,7 +133,7 @@ TEST_F(UpdateFilesDlg, AnInterruptedReplacementLeavesThePreviousReleaseInPlace)
 {
     auto Dialog = Open();
     const TTestUpdateProject Before = Project();
-    const QString Path = WriteFile(QStringLiteral("katastr.grf"), FileBytes(3 * kUpdatePartSize, 5));
+    const QString Path = WriteFile(QStringLiteral("katastr.grf"), UpdateTestBytes(3 * kUpdatePartSize, 5));
     Dialog->ChooseFiles = [Path] { return QStringList {Path}; };
     OnPartSent = [](int Parts) {
         if (Parts == 2)
