@@ -2,7 +2,7 @@
 // server (read, checksum, compress, Base64, one call per 512 KiB part, the server inflating and
 // checking each part), against its floor: zlib compression of the same bytes in the same parts
 // plus one plain libcurl POST of all the compressed bytes to a receiver that only reads them.
-// The goal is an upload at most 1.5 times the floor ("ratio" counter of the upload).
+// The goal is an upload at most 1.5 times the floor: compare the two times.
 
 #include "console/ConnectionManager.h"
 #include "console/TlxSession.h"
@@ -14,6 +14,7 @@
 #include "tests/server/TestServer.h"
 #include "ui/forms/Messages.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -116,7 +117,8 @@ void BM_Floor(benchmark::State& State)
     Receiver.set_payload_max_length(std::size_t(1) << 31);
     const int Port = Receiver.bind_to_any_port("127.0.0.1");
     std::thread Serving([&Receiver] { Receiver.listen_after_bind(); });
-    Receiver.wait_until_ready();
+    while (!Receiver.is_running())
+        std::this_thread::yield();
     CURL* Curl = curl_easy_init();
     const std::string Url = "http://127.0.0.1:" + std::to_string(Port) + "/";
     std::int64_t Sent = 0;
