@@ -13,6 +13,7 @@
 #include "pages/server/TlxSetupServer.h"
 #include "pages/sync/TlxSetupSynchronization.h"
 #include "pages/telemetry/TlxSetupTelemetry.h"
+#include "pages/update/TlxSetupUpdate.h"
 #include "pages/users/TlxSetupUsers.h"
 
 namespace {
@@ -40,7 +41,7 @@ std::vector<TPageFactory> ConsolePages()
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDevices(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupSynchronization(Owner); },
         Placeholder("TlxSetupTransfer", "Přenos dat"),
-        Placeholder("TlxSetupUpdate", "Aktualizace programů a dat"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupUpdate(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupPlugins(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupLog(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupTelemetry(Owner); },

@@ -29,6 +29,10 @@
 #include "pages/sync/TSyncServersDlg.h"
 #include "pages/sync/TSyncTablesDlg.h"
 #include "pages/telemetry/TlxSetupTelemetry.h"
+#include "pages/update/TUpdateFilesDlg.h"
+#include "pages/update/TUpdateProjectCfgDlg.h"
+#include "pages/update/TlxSetupUpdate.h"
+#include "pages/update/UpdatePageModel.h"
 #include "pages/users/TlxSetupUsers.h"
 #include "pages/users/TlxSetupUsersModel.h"
 #include "platform/vtree/VtNodeStore.h"
@@ -53,6 +57,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -501,6 +506,45 @@ int main(int argc, char** argv)
                    Window.get());
            }))
         return 1;
+
+    // The update page's dialogs over the sample server's projects: a client project's proxy
+    // directories, a new server project, the server project's files and the module settings.
+    const TUpdatePageModel Update(Window->Session());
+    const std::optional<TUpdateProjectCfg> Client = Update.ProjectCfg(QStringLiteral("MESTO_KLIENT"));
+    const std::optional<TUpdateProjectCfg> ServerProject = Update.ProjectCfg(QStringLiteral("MESTO_PROGRAMY"));
+    const std::optional<TUpdateRecs> Files = Update.ProjectFiles(QStringLiteral("MESTO_PROGRAMY"));
+    if (!Client || !ServerProject || !Files)
+        return 1;
+    if (!PictureDialog(
+            Output,
+            [&] {
+                TUpdateProjectCfgDlg Dialog(QStringLiteral("C:\\Lumerix"), false, *Client, Window.get());
+                Dialog.findChild<QTabWidget*>(QStringLiteral("Pages"))->setCurrentIndex(3);
+                Dialog.exec();
+            },
+            QStringLiteral("TUpdateProjectCfgDlg"))
+        || !PictureDialog(
+            Output,
+            [&] {
+                TUpdateProjectCfg New;
+                New.ProjectName.clear();
+                TUpdateProjectCfgDlg Dialog(QStringLiteral("D:\\Lumerix"), true, New, Window.get());
+                Dialog.exec();
+            },
+            QStringLiteral("TUpdateProjectCfgDlgNew"))
+        || !PictureDialog(
+            Output,
+            [&] {
+                TUpdateFilesDlg Dialog(Window->Session(), *ServerProject, *Files, Window.get());
+                Dialog.exec();
+            },
+            QStringLiteral("TUpdateFilesDlg")))
+        return 1;
+    for (TlxBaseSetupFrame* Frame : Window->Frames())
+        if (auto* Page = qobject_cast<TlxSetupUpdate*>(Frame)) {
+            if (!PictureDialog(Output, [Page] { Page->CommonBtnClick(); }, QStringLiteral("TlxSetupUpdateCommon")))
+                return 1;
+        }
 
     if (Idle > 0) {
         Window->NavBar()->SetActiveItem(0);

@@ -2,6 +2,7 @@
 
 #include "foundation/Base64.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/update/UpdateTestFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -11,17 +12,6 @@
 namespace {
 
 const QString kProject = QStringLiteral("MESTO_PROGRAMY");
-
-// Bytes that neither repeat nor compress to nothing: a pseudo-random walk over a small alphabet.
-QByteArray FileBytes(qsizetype Size, std::uint32_t Seed)
-{
-    QByteArray Bytes(Size, Qt::Uninitialized);
-    for (qsizetype Index = 0; Index < Size; ++Index) {
-        Seed = Seed * 1664525U + 1013904223U;
-        Bytes[Index] = char('A' + (Seed >> 24) % 23);
-    }
-    return Bytes;
-}
 
 TEST(UpdateUploadParts, ChecksumStartsFromZeroAndChainsOverParts)
 {
@@ -106,7 +96,7 @@ protected:
 
 TEST_F(UpdateUpload, MultiPartFileWithAFailedPartArrivesWholeAndIsReleased)
 {
-    const QByteArray Bytes = FileBytes(3 * kUpdatePartSize + 12345, 7);
+    const QByteArray Bytes = UpdateTestBytes(3 * kUpdatePartSize + 12345, 7);
     const QString Path = WriteFile(QStringLiteral("mapy.grf"), Bytes);
     const TTestUpdateProject Before = Project();
     // The third part fails once at the server and is sent again.
@@ -154,7 +144,7 @@ TEST_F(UpdateUpload, MultiPartFileWithAFailedPartArrivesWholeAndIsReleased)
 
 TEST_F(UpdateUpload, APartWhoseAnswerIsCutOffIsSentAgain)
 {
-    const QByteArray Bytes = FileBytes(kUpdatePartSize + 100, 11);
+    const QByteArray Bytes = UpdateTestBytes(kUpdatePartSize + 100, 11);
     const QString Path = WriteFile(QStringLiteral("b.grf"), Bytes);
     Server.InjectFault(QStringLiteral("UpdateFileAddPart"), TTestFault::Drop().Times(1));
 
@@ -177,7 +167,7 @@ TEST_F(UpdateUpload, PartSequenceFollowsTheFileSize)
         {TCase {0, 0}, TCase {kUpdatePartSize, 1}, TCase {kUpdatePartSize + 1, 2}}) {
         SCOPED_TRACE(Case.Size);
         Server.ClearJournal();
-        const QByteArray Bytes = FileBytes(Case.Size, 3);
+        const QByteArray Bytes = UpdateTestBytes(Case.Size, 3);
         const QString Path = WriteFile(QStringLiteral("f%1.bin").arg(Case.Size), Bytes);
         const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("BIN"), {Path});
         ASSERT_EQ(Outcome.Result, TUpdateUploadResult::urDone);
@@ -193,8 +183,8 @@ TEST_F(UpdateUpload, PartSequenceFollowsTheFileSize)
 
 TEST_F(UpdateUpload, InterruptionTakesTheUnfinishedFileOutAndKeepsTheRelease)
 {
-    const QByteArray First = FileBytes(1000, 1);
-    const QByteArray Second = FileBytes(2 * kUpdatePartSize, 2);
+    const QByteArray First = UpdateTestBytes(1000, 1);
+    const QByteArray Second = UpdateTestBytes(2 * kUpdatePartSize, 2);
     const QStringList Paths = {WriteFile(QStringLiteral("a.dll"), First),
         WriteFile(QStringLiteral("b.dll"), Second), WriteFile(QStringLiteral("c.dll"), First)};
     const TTestUpdateProject Before = Project();
@@ -223,7 +213,7 @@ TEST_F(UpdateUpload, InterruptionTakesTheUnfinishedFileOutAndKeepsTheRelease)
 
 TEST_F(UpdateUpload, APartThatKeepsFailingIsNeverReportedAsUploaded)
 {
-    const QByteArray Bytes = FileBytes(kUpdatePartSize + 10, 5);
+    const QByteArray Bytes = UpdateTestBytes(kUpdatePartSize + 10, 5);
     const QString Path = WriteFile(QStringLiteral("tisk.dll"), Bytes);
     const TTestUpdateProject Before = Project();
     OnPart = [this](int, std::int64_t) {
@@ -248,8 +238,8 @@ TEST_F(UpdateUpload, APartThatKeepsFailingIsNeverReportedAsUploaded)
 
 TEST_F(UpdateUpload, AFailedAcceptIsAFailureWithoutRemoval)
 {
-    const QString Path = WriteFile(QStringLiteral("a.dll"), FileBytes(100, 9));
-    const QString Other = WriteFile(QStringLiteral("b.dll"), FileBytes(100, 8));
+    const QString Path = WriteFile(QStringLiteral("a.dll"), UpdateTestBytes(100, 9));
+    const QString Other = WriteFile(QStringLiteral("b.dll"), UpdateTestBytes(100, 8));
     Server.InjectFault(QStringLiteral("UpdateFileAccept"),
         TTestFault::SoapFault(QStringLiteral("chyba")).Times(1));
     const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("BIN"), {Path, Other});
@@ -278,7 +268,7 @@ TEST_F(UpdateUpload, ANewCopyReplacesTheOlderOneAfterItWasAccepted)
         if (File.Rec.Proxy == QStringLiteral("BIN"))
             Bin.push_back(File.Rec);
     }
-    const QByteArray Bytes = FileBytes(5000, 4);
+    const QByteArray Bytes = UpdateTestBytes(5000, 4);
     const QString Path = WriteFile(QStringLiteral("lumerixmap.EXE"), Bytes);
 
     const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("BIN"), {Path}, Bin);

@@ -3,11 +3,14 @@
 #include "foundation/Base64.h"
 #include "foundation/Exception.h"
 #include "foundation/Hashes.h"
+#include "pages/shared/XmlFields.h"
+#include "pages/update/UpdateCodecs.h"
 #include "tests/server/TestServerState.h"
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -68,14 +71,196 @@ TTestUpdateFile* TTestUpdateState::FindFile(const QString& ProjectName, std::int
     return File == Files.end() ? nullptr : &*File;
 }
 
+void TTestUpdateState::AddLog(const QString& Line)
+{
+    Log.append(Line);
+}
+
+TTestUpdateProject& TTestUpdateArea::Project(const QString& ProjectName)
+{
+    const auto Found = State().Update.Projects.find(ProjectName);
+    if (Found == State().Update.Projects.end())
+        Refuse(QStringLiteral("Projekt %1 neexistuje.").arg(ProjectName));
+    return *Found;
+}
+
 TTestUpdateProject& TTestUpdateArea::ServerProject(const QString& ProjectName)
 {
-    const auto Project = State().Update.Projects.find(ProjectName);
-    if (Project == State().Update.Projects.end())
-        Refuse(QStringLiteral("Projekt %1 neexistuje.").arg(ProjectName));
+    TTestUpdateProject* Project = &this->Project(ProjectName);
     if (Project->Cfg.Mode != TUpdateProjectMode::pmServer)
         Refuse(QStringLiteral("Projekt %1 není serverový.").arg(ProjectName));
     return *Project;
+}
+
+QString TTestUpdateArea::GetUpdateRoot(TCID, const QString&)
+{
+    return State().Update.Root;
+}
+
+void TTestUpdateArea::SetUpdateRoot(TCID ClientID, const QString& Auth, const QString& Value)
+{
+    if (!Caller(ClientID, Auth).Direct)
+        Refuse(QStringLiteral("Výchozí umístění lze změnit jen přímým přístupem."));
+    if (Value.isEmpty())
+        Refuse(QStringLiteral("Výchozí umístění musí být zadáno."));
+    State().Update.Root = Value;
+}
+
+QString TTestUpdateArea::UpdateInfo(TCID, const QString&, qint32 LogFromLine)
+{
+    TTestUpdateState& Update = State().Update;
+    return DocumentText(QStringLiteral("UpdateInfo"), [&](IXmlNode& Root) {
+        for (const TTestUpdateProject& Each : std::as_const(Update.Projects)) {
+            const auto Node = Root.Write(QStringLiteral("Project"), Variant());
+            Node->WriteStr(QStringLiteral("ProjectName"), Each.Cfg.ProjectName);
+            Node->WriteInteger(QStringLiteral("Mode"), std::int64_t(Each.Cfg.Mode));
+            Node->WriteInteger(QStringLiteral("State"), Each.State);
+            Node->WriteStr(QStringLiteral("StateMsg"), Each.StateMsg);
+            Node->WriteStr(QStringLiteral("TimeMsg"), Each.TimeMsg);
+            Node->WriteStr(QStringLiteral("UploadVersion"),
+                Each.Cfg.UploadVersion > 0 ? QString::number(Each.Cfg.UploadVersion) : QString());
+            Node->WriteStr(QStringLiteral("ActualVersion"), QString::number(Each.Cfg.ActualVersion));
+            Node->WriteInteger(QStringLiteral("Income"), Each.Income);
+            Node->WriteInteger(QStringLiteral("OutCome"), Each.OutCome);
+        }
+        for (qsizetype Line = std::max<qsizetype>(LogFromLine, 1); Line <= Update.Log.size(); ++Line)
+            Root.WriteStr(QStringLiteral("log"), Update.Log.at(Line - 1));
+        Root.WriteInteger(QStringLiteral("logline"), Update.Log.size());
+        const auto Counts = Root.Write(QStringLiteral("logcount"), Variant());
+        Update.Errors.Write(*Counts, QStringLiteral("ERR"));
+        Update.Warnings.Write(*Counts, QStringLiteral("WRN"));
+    });
+}
+
+QString TTestUpdateArea::UpdateCommonGetCfg(TCID, const QString&)
+{
+    return UpdateCommonCfgText(State().Update.Common);
+}
+
+void TTestUpdateArea::UpdateCommonSetCfg(TCID, const QString&, const QString& Cfg)
+{
+    try {
+        State().Update.Common
+            = UpdateCommonCfgFromXml(AnswerRoot(Cfg, QStringLiteral("nastavení modulu")).get());
+    } catch (const Exception& Error) {
+        Refuse(Error.Message());
+    }
+}
+
+void TTestUpdateArea::UpdateLogClearCounter(TCID, const QString&)
+{
+    State().Update.Warnings.Null();
+    State().Update.Errors.Null();
+}
+
+void TTestUpdateArea::UpdateRestart(TCID, const QString&)
+{
+    State().Update.AddLog(QStringLiteral("Modul aktualizace restartován."));
+}
+
+QString TTestUpdateArea::UpdateAutoDetect(TCID, const QString&)
+{
+    TUpdateProjectCfg Found;
+    Found.ProxyPaths = State().Update.Detected;
+    return UpdateProjectCfgText(Found, kUpdateProjectCfgRoot);
+}
+
+void TTestUpdateArea::UpdateProjectAdd(TCID, const QString&, const QString& ProjectCfg)
+{
+    TUpdateProjectCfg Cfg;
+    try {
+        Cfg = UpdateProjectCfgFromXml(AnswerRoot(ProjectCfg, QStringLiteral("konfigurace projektu")).get());
+    } catch (const Exception& Error) {
+        Refuse(Error.Message());
+    }
+    if (!IsPlainName(Cfg.ProjectName, kProxyLength))
+        Refuse(QStringLiteral("Neplatné jméno projektu."));
+    if (State().Update.Projects.contains(Cfg.ProjectName))
+        Refuse(QStringLiteral("Projekt %1 již existuje.").arg(Cfg.ProjectName));
+    if (Cfg.Mode == TUpdateProjectMode::pmServer && Cfg.WorkDatabaseName.isEmpty())
+        Refuse(QStringLiteral("Pracovní databáze musí být zadána."));
+    TTestUpdateProject Added;
+    Cfg.ServerUpdating.clear();
+    Cfg.ActualVersion = 0;
+    Cfg.UploadVersion = 0;
+    Added.Cfg = Cfg;
+    Added.State = Cfg.Active ? 1 : 0;
+    Added.StateMsg = Cfg.Active ? QStringLiteral("Ok") : QStringLiteral("stojí");
+    State().Update.Projects.insert(Cfg.ProjectName, Added);
+    State().Update.AddLog(QStringLiteral("Přidán projekt %1.").arg(Cfg.ProjectName));
+}
+
+void TTestUpdateArea::UpdateProjectRemove(TCID, const QString&, const QString& ProjectName)
+{
+    Project(ProjectName);
+    State().Update.Projects.remove(ProjectName);
+    State().Update.AddLog(QStringLiteral("Odebrán projekt %1.").arg(ProjectName));
+}
+
+QString TTestUpdateArea::UpdateProjectGetCfg(TCID, const QString&, const QString& ProjectName)
+{
+    return UpdateProjectCfgText(Project(ProjectName).Cfg, kUpdateProjectCfgRoot);
+}
+
+void TTestUpdateArea::UpdateProjectSetCfg(
+    TCID, const QString&, const QString& ProjectName, const QString& ProjectCfg)
+{
+    TTestUpdateProject& Stored = Project(ProjectName);
+    TUpdateProjectCfg Cfg;
+    try {
+        Cfg = UpdateProjectCfgFromXml(AnswerRoot(ProjectCfg, QStringLiteral("konfigurace projektu")).get());
+    } catch (const Exception& Error) {
+        Refuse(Error.Message());
+    }
+    if (Stored.Cfg.Mode == TUpdateProjectMode::pmServer && Cfg.WorkDatabaseName.isEmpty())
+        Refuse(QStringLiteral("Pracovní databáze musí být zadána."));
+    TUpdateProjectCfg& Into = Stored.Cfg;
+    Into.Active = Cfg.Active;
+    Into.HPassword = Cfg.HPassword;
+    Into.WorkDatabaseName = Cfg.WorkDatabaseName;
+    Into.ConnectPingInterval = Cfg.ConnectPingInterval;
+    Into.ConnectAddress = Cfg.ConnectAddress;
+    Into.ConnectPort = Cfg.ConnectPort;
+    Into.ConnectTimeout = Cfg.ConnectTimeout;
+    Into.AutoInstallMode = Cfg.AutoInstallMode;
+    Into.AutoInstallTime = Cfg.AutoInstallTime;
+    Into.ProxyPaths = Cfg.ProxyPaths;
+    Into.Comment = Cfg.Comment;
+}
+
+void TTestUpdateArea::UpdateProjectEstablish(TCID, const QString&, const QString& ProjectName)
+{
+    TTestUpdateProject& Client = Project(ProjectName);
+    if (Client.Cfg.Mode != TUpdateProjectMode::pmClient)
+        Refuse(QStringLiteral("Projekt %1 není klientský.").arg(ProjectName));
+    Client.State = 2;
+    Client.StateMsg = QStringLiteral("aktualizuje");
+    State().Update.AddLog(QStringLiteral("Projekt %1: stahování zahájeno.").arg(ProjectName));
+}
+
+QString TTestUpdateArea::UpdateGetProjectFiles(TCID, const QString&, const QString& ProjectName)
+{
+    TUpdateRecs Recs;
+    for (const TTestUpdateFile& File : ServerProject(ProjectName).Files)
+        Recs.push_back(File.Rec);
+    // Rows of one proxy directory follow each other.
+    std::stable_sort(Recs.begin(), Recs.end(), [](const TUpdateRec& Left, const TUpdateRec& Right) {
+        return Left.Proxy.compare(Right.Proxy, Qt::CaseInsensitive) < 0;
+    });
+    return UpdateProjectFilesText(Recs);
+}
+
+void TTestUpdateArea::UpdateInstallVersion(TCID, const QString&, const QString& ProjectName)
+{
+    TTestUpdateProject& Client = Project(ProjectName);
+    if (Client.Cfg.Mode != TUpdateProjectMode::pmClient || Client.Cfg.UploadVersion <= 0)
+        Refuse(QStringLiteral("Projekt %1 nemá připravenou verzi.").arg(ProjectName));
+    Client.Cfg.ActualVersion = Client.Cfg.UploadVersion;
+    Client.Cfg.ActualVersionDateTime = Now();
+    Client.Cfg.UploadVersion = 0;
+    State().Update.AddLog(QStringLiteral("Projekt %1: nainstalována verze %2.")
+            .arg(ProjectName)
+            .arg(Client.Cfg.ActualVersion));
 }
 
 TTestUpdateUpload& TTestUpdateArea::OpenUpload(const QString& ProjectName, std::int32_t Id)
@@ -219,10 +404,20 @@ void SeedUpdateSample(TTestServerState& State)
     TTestUpdateProject Client;
     Client.Cfg.Active = true;
     Client.Cfg.ProjectName = QStringLiteral("MESTO_KLIENT");
-    Client.Cfg.ActualVersion = 2;
+    Client.Cfg.ActualVersion = 3;
+    Client.Cfg.UploadVersion = 4;
+    Client.StateMsg = QStringLiteral("Ok");
+    Client.TimeMsg = QStringLiteral("13.12. 05:10");
     Client.Cfg.ConnectAddress = QStringLiteral("update.mesto.example.cz");
     Client.Cfg.ProxyPaths = {{QStringLiteral("BIN"), QStringLiteral("C:\\Lumerix\\bin")},
         {QStringLiteral("MAPY"), QStringLiteral("D:\\Lumerix\\mapy")}};
     State.Update.Projects.insert(Client.Cfg.ProjectName, Client);
     State.Update.NextFileId = 4;
+    State.Update.Root = QStringLiteral("D:\\Lumerix");
+    State.Update.Detected = {{QStringLiteral("BIN"), QStringLiteral("D:\\Lumerix\\bin")},
+        {QStringLiteral("SABLONY"), QStringLiteral("D:\\Lumerix\\sablony")}};
+    State.Update.Log = {QStringLiteral("05:00:01 Modul aktualizace spuštěn."),
+        QStringLiteral("05:00:02 Projekt MESTO_PROGRAMY: vydána verze 3."),
+        QStringLiteral("05:10:12 Projekt MESTO_KLIENT: připravena verze 4.")};
+    State.Update.Warnings.Add(2);
 }

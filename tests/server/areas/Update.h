@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/LogCount.h"
 #include "pages/update/UpdateTypes.h"
 #include "tests/server/TestServant.h"
 
@@ -12,12 +13,11 @@
 
 // Update distribution: the module, its projects and their files.
 //
-// Operations served: UpdateFileAddHead, UpdateFileAddPart, UpdateFileAccept, UpdateFileRemove,
-// UpdateFileDelete, UpdateReleaseVersion.
-// Not served yet (each answers the fault that it is not served): GetUpdateRoot, SetUpdateRoot,
-// UpdateInfo, UpdateCommonGetCfg, UpdateCommonSetCfg, UpdateLogClearCounter, UpdateRestart,
-// UpdateAutoDetect, UpdateProjectAdd, UpdateProjectRemove, UpdateProjectGetCfg,
-// UpdateProjectSetCfg, UpdateProjectEstablish, UpdateGetProjectFiles, UpdateInstallVersion.
+// Operations served: GetUpdateRoot, SetUpdateRoot, UpdateInfo, UpdateCommonGetCfg,
+// UpdateCommonSetCfg, UpdateLogClearCounter, UpdateRestart, UpdateAutoDetect, UpdateProjectAdd,
+// UpdateProjectRemove, UpdateProjectGetCfg, UpdateProjectSetCfg, UpdateProjectEstablish,
+// UpdateGetProjectFiles, UpdateFileAddHead, UpdateFileAddPart, UpdateFileAccept, UpdateFileRemove,
+// UpdateFileDelete, UpdateReleaseVersion, UpdateInstallVersion.
 
 // A file of a server project with its bytes.
 struct TTestUpdateFile
@@ -46,12 +46,29 @@ struct TTestUpdateProject
     // changes them.
     std::vector<TTestUpdateFile> Released;
     std::map<std::int32_t, TTestUpdateUpload> Uploads;
+    // The live state UpdateInfo reports: state 0 to 5 with its message, the time message and the
+    // byte rates.
+    std::uint8_t State = 1;
+    QString StateMsg = QStringLiteral("Ok");
+    QString TimeMsg;
+    std::int32_t Income = 0;
+    std::int32_t OutCome = 0;
 };
 
 struct TTestUpdateState
 {
     QMap<QString, TTestUpdateProject> Projects;  // by project name
     std::int32_t NextFileId = 1;
+    QString Root;  // the module's default location of applications
+    TUpdateCommonCfg Common;
+    QStringList Log;  // the module's log; line n is Log[n - 1]
+    TLogCount Warnings;  // the module's warning counter
+    TLogCount Errors;  // and its error counter
+    // The proxy directories that UpdateAutoDetect finds.
+    TProxyPaths Detected;
+
+    // Appends a line to the module's log.
+    void AddLog(const QString& Line);
 
     // The project's file of that Id among Files, or nullptr.
     TTestUpdateFile* FindFile(const QString& ProjectName, std::int32_t Id);
@@ -60,6 +77,32 @@ struct TTestUpdateState
 class TTestUpdateArea : public virtual TTestServant
 {
 public:
+    QString GetUpdateRoot(TCID ClientID, const QString& Auth) override;
+    // Only the direct local connection may set it: the folder is one of the server's computer.
+    void SetUpdateRoot(TCID ClientID, const QString& Auth, const QString& Value) override;
+    // The state document: a "Project" per project, the log lines from LogFromLine on, the number
+    // of the last line and the counters.
+    QString UpdateInfo(TCID ClientID, const QString& Auth, qint32 LogFromLine) override;
+    QString UpdateCommonGetCfg(TCID ClientID, const QString& Auth) override;
+    void UpdateCommonSetCfg(TCID ClientID, const QString& Auth, const QString& Cfg) override;
+    void UpdateLogClearCounter(TCID ClientID, const QString& Auth) override;
+    void UpdateRestart(TCID ClientID, const QString& Auth) override;
+    // A configuration document carrying the proxy directories found.
+    QString UpdateAutoDetect(TCID ClientID, const QString& Auth) override;
+    // Refused for an empty, unsafe or taken name and for a server project without a work
+    // database.
+    void UpdateProjectAdd(TCID ClientID, const QString& Auth, const QString& ProjectCfg) override;
+    void UpdateProjectRemove(TCID ClientID, const QString& Auth, const QString& ProjectName) override;
+    QString UpdateProjectGetCfg(TCID ClientID, const QString& Auth, const QString& ProjectName) override;
+    // Stores the editable fields; the name, the mode and the version fields stay the server's.
+    void UpdateProjectSetCfg(TCID ClientID, const QString& Auth, const QString& ProjectName,
+        const QString& ProjectCfg) override;
+    // Starts a client project's download again.
+    void UpdateProjectEstablish(TCID ClientID, const QString& Auth, const QString& ProjectName) override;
+    // The file table of a server project's version being prepared.
+    QString UpdateGetProjectFiles(TCID ClientID, const QString& Auth, const QString& ProjectName) override;
+    // Installs a client project's prepared version.
+    void UpdateInstallVersion(TCID ClientID, const QString& Auth, const QString& ProjectName) override;
     // Opens the upload of a file into a proxy directory of a server project. Refused for an
     // unknown or client project and for a proxy or file name that is empty, too long (32 and 120
     // characters) or holds a path.
@@ -86,12 +129,14 @@ public:
         const QString& Comment) override;
 
 private:
+    TTestUpdateProject& Project(const QString& ProjectName);
     TTestUpdateProject& ServerProject(const QString& ProjectName);
     TTestUpdateUpload& OpenUpload(const QString& ProjectName, std::int32_t Id);
 };
 
 // A server project "MESTO_PROGRAMY" with version 3 released (two program files and a map file
-// in the proxy directories BIN and MAPY) and a client project "MESTO_KLIENT".
+// in the proxy directories BIN and MAPY) and a client project "MESTO_KLIENT" with version 4
+// prepared for installation; the module's log with a few lines and warnings.
 void SeedUpdateSample(TTestServerState& State);
 
 // The bytes of Compressed, one zlib stream, inflated; false when they are no complete stream,

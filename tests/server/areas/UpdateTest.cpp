@@ -2,6 +2,8 @@
 
 #include "foundation/Base64.h"
 #include "foundation/Hashes.h"
+#include "pages/shared/XmlFields.h"
+#include "pages/update/UpdateCodecs.h"
 #include "platform/soap/SoapError.h"
 #include "tests/server/SampleServerTest.h"
 
@@ -124,6 +126,54 @@ TEST_F(UpdateArea, OnlyTheReleasePublishesAndAnUnfinishedUploadNeverDoes)
 
     FLumerix.UpdateFileRemove(FId, FAuth, kProject, Unfinished);
     EXPECT_TRUE(Held().Update.Projects[kProject].Uploads.empty());
+}
+
+TEST_F(UpdateArea, ProjectsAreAddedOnlyWithSafeNewNamesAndKeepNameAndModeWhenChanged)
+{
+    TUpdateProjectCfg Cfg;
+    Cfg.Mode = TUpdateProjectMode::pmServer;
+    Cfg.WorkDatabaseName = QStringLiteral("UpdateMesto");
+    for (const QString& Name : {QString(), QStringLiteral("../X"), QString(33, QLatin1Char('P')),
+             QStringLiteral("MESTO_KLIENT")}) {
+        Cfg.ProjectName = Name;
+        EXPECT_THROW(FLumerix.UpdateProjectAdd(FId, FAuth, UpdateProjectCfgText(Cfg, kUpdateProjectAddRoot)),
+            ESoapFault)
+            << Name.toStdString();
+    }
+    Cfg.ProjectName = QStringLiteral("NOVY");
+    Cfg.WorkDatabaseName.clear();
+    EXPECT_THROW(FLumerix.UpdateProjectAdd(FId, FAuth, UpdateProjectCfgText(Cfg, kUpdateProjectAddRoot)), ESoapFault);
+    EXPECT_THROW(FLumerix.UpdateProjectAdd(FId, FAuth, QStringLiteral("<a><b>")), ESoapFault);
+    Cfg.WorkDatabaseName = QStringLiteral("UpdateMesto");
+    FLumerix.UpdateProjectAdd(FId, FAuth, UpdateProjectCfgText(Cfg, kUpdateProjectAddRoot));
+
+    TUpdateProjectCfg Changed = Cfg;
+    Changed.ProjectName = QStringLiteral("JINY");
+    Changed.Mode = TUpdateProjectMode::pmClient;
+    Changed.Comment = QStringLiteral("poznámka");
+    FLumerix.UpdateProjectSetCfg(FId, FAuth, QStringLiteral("NOVY"), UpdateProjectCfgText(Changed, kUpdateProjectCfgRoot));
+    const TUpdateProjectCfg Stored = UpdateProjectCfgFromXml(
+        AnswerRoot(FLumerix.UpdateProjectGetCfg(FId, FAuth, QStringLiteral("NOVY")), QStringLiteral("test")).get());
+    EXPECT_EQ(Stored.ProjectName, QStringLiteral("NOVY"));
+    EXPECT_EQ(Stored.Mode, TUpdateProjectMode::pmServer);
+    EXPECT_EQ(Stored.Comment, QStringLiteral("poznámka"));
+
+    FLumerix.UpdateProjectRemove(FId, FAuth, QStringLiteral("NOVY"));
+    EXPECT_FALSE(Held().Update.Projects.contains(QStringLiteral("NOVY")));
+    EXPECT_THROW(FLumerix.UpdateProjectRemove(FId, FAuth, QStringLiteral("NOVY")), ESoapFault);
+}
+
+TEST_F(UpdateArea, TheStateDocumentSendsTheLogFromTheLineAsked)
+{
+    const auto Root = AnswerRoot(FLumerix.UpdateInfo(FId, FAuth, 3), QStringLiteral("test"));
+    EXPECT_EQ(ChildrenNamed(Root.get(), QStringLiteral("Project")).size(), 2U);
+    const auto Lines = ChildrenNamed(Root.get(), QStringLiteral("log"));
+    ASSERT_EQ(Lines.size(), 1U);
+    EXPECT_TRUE(Lines[0]->GetValue().ToString().contains(QStringLiteral("verze 4")));
+    EXPECT_EQ(Root->ReadInteger(QStringLiteral("logline"), 0, -1), 3);
+    FLumerix.UpdateInstallVersion(FId, FAuth, QStringLiteral("MESTO_KLIENT"));
+    EXPECT_EQ(Held().Update.Projects[QStringLiteral("MESTO_KLIENT")].Cfg.ActualVersion, 4);
+    EXPECT_THROW(FLumerix.UpdateInstallVersion(FId, FAuth, QStringLiteral("MESTO_KLIENT")), ESoapFault);
 }
 
 }  // namespace

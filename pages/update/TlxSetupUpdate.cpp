@@ -1,0 +1,387 @@
+#include "pages/update/TlxSetupUpdate.h"
+
+#include "console/TlxSession.h"
+#include "console/TlxSetup.h"
+#include "pages/update/TUpdateFilesDlg.h"
+#include "pages/update/TUpdateProjectCfgDlg.h"
+#include "pages/update/UpdateTrees.h"
+#include "ui/controls/TcrComboEdit.h"
+#include "ui/controls/TcrMemo.h"
+#include "ui/dialogs/InputEditDlg.h"
+#include "ui/forms/Messages.h"
+#include "ui/style/AplikRes.h"
+#include "ui/trees/TcrCustomTreeView.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum TColumn { cProject, cState, cConnection, cVersion };
+
+QPushButton* PageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
+{
+    auto* Button = new QPushButton(SharedImage(Image), Caption, Parent);
+    Button->setObjectName(QString::fromLatin1(Name));
+    Button->setToolTip(Hint);
+    return Button;
+}
+
+}  // namespace
+
+TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
+    : TlxBaseSetupFrame(Owner)
+{
+    ChooseLocalFolder = [this] {
+        QFileDialog Dialog(this, QStringLiteral("Výchozí umístění aplikací"));
+        Dialog.setFileMode(QFileDialog::Directory);
+        Dialog.setOption(QFileDialog::ShowDirsOnly);
+        return Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty()
+            ? Dialog.selectedFiles().constFirst()
+            : QString();
+    };
+
+    auto* RootLabel = new QLabel(QStringLiteral("Výchozí umístění"), this);
+    FRootEdi = new TcrComboEdit(this);
+    FRootEdi->setObjectName(QStringLiteral("UpdateRootEdi"));
+    FRootEdi->setMaxLength(30);
+    RootLabel->setBuddy(FRootEdi);
+    FRootEdi->OnButtonClick = [this](QObject*) { TlxSession::Guarded([this] { RootEdiButtonClick(); }); };
+
+    FTree = new TcrTreeView(this);
+    FTree->setObjectName(QStringLiteral("Tree"));
+    TVtTreeOptions Options = FTree->TreeOptions();
+    Options.PaintOptions = {toShowHorzGridLines, toShowVertGridLines, toFullVertGridLines};
+    Options.SelectionOptions.Include(toFullRowSelect);
+    Options.MiscOptions = {toWheelPanning};
+    FTree->SetTreeOptions(Options);
+    FTree->Images = SharedImage;
+    AddUpdateColumns(*FTree, {{"Projekt", 180}, {"Stav", 200}, {"Připojení", 160}, {"Aktuální verze", 110}});
+    FTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
+        Text = CellText(int(FTree->Store().Index(Node)), Column);
+    };
+    FTree->OnGetImageIndex = [this](TVtNode Node, TVtImageKind Kind, int Column, bool&, int& Image) {
+        const auto Index = std::size_t(FTree->Store().Index(Node));
+        if ((Kind != ikNormal && Kind != ikSelected) || Index >= FRows.size())
+            return;
+        const TUpdateRow& Row = FRows[Index];
+        if (Column == cProject)
+            Image = UpdateProjectModeImage(Row.Mode);
+        else if (Column == cState)
+            Image = UpdateStateImage(Row.State);
+        else if (Column == cConnection)
+            Image = UpdateConnectionCell(Row).Image;
+    };
+    FTree->OnFocusChanged = [this](TVtNode, int) { UpdateButtons(); };
+    FTree->OnDblClick = [this] {
+        if (FSettingsBtn->isEnabled())
+            TlxSession::Guarded([this] { SettingsBtnClick(); });
+    };
+
+    FAddBtn = PageButton(this, "AddBtn", QStringLiteral("Přidat"), QStringLiteral("Přidat projekt"), 132);
+    FRemoveBtn = PageButton(this, "RemoveBtn", QStringLiteral("Odebrat"), QStringLiteral("Odebrat projekt"), 134);
+    FSettingsBtn = PageButton(this, "SettingsBtn", QStringLiteral("Nastavení"), QStringLiteral("Nastavení projektu"), 133);
+    FFilesBtn = PageButton(this, "FilesBtn", QStringLiteral("Soubory"), QStringLiteral("Soubory serverového projektu"), 461);
+    FEstablishBtn = PageButton(this, "EstablishBtn", QStringLiteral("Zahájit"), QStringLiteral("Zahájit stahování aktualizace"), 29);
+    FInstallBtn = PageButton(this, "InstallBtn", QStringLiteral("Instalovat"), QStringLiteral("Instalovat připravenou verzi"), 36);
+    FRestartBtn = PageButton(this, "RestartBtn", QStringLiteral("Restart"), QStringLiteral("Restartovat modul aktualizace"), 28);
+    FCommonBtn = PageButton(this, "CommonBtn", QStringLiteral("Nastavení"), QStringLiteral("Společné nastavení aktualizace"), 133);
+    const std::pair<QPushButton*, void (TlxSetupUpdate::*)()> Handlers[] = {{FAddBtn, &TlxSetupUpdate::AddBtnClick},
+        {FRemoveBtn, &TlxSetupUpdate::RemoveBtnClick}, {FSettingsBtn, &TlxSetupUpdate::SettingsBtnClick},
+        {FFilesBtn, &TlxSetupUpdate::FilesBtnClick}, {FEstablishBtn, &TlxSetupUpdate::EstablishBtnClick},
+        {FInstallBtn, &TlxSetupUpdate::InstallBtnClick}, {FRestartBtn, &TlxSetupUpdate::RestartBtnClick},
+        {FCommonBtn, &TlxSetupUpdate::CommonBtnClick}};
+    for (const auto& [Button, Handler] : Handlers)
+        connect(Button, &QPushButton::clicked, this, [this, Handler] { TlxSession::Guarded([this, Handler] { (this->*Handler)(); }); });
+
+    FLogEdi = new TcrMemo(this);
+    FLogEdi->setObjectName(QStringLiteral("LogEdi"));
+    FLogEdi->setReadOnly(true);
+    FLogEdi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FLogEdi->setFixedHeight(150);
+    FLogCountEdi = new QLabel(this);
+    FLogCountEdi->setObjectName(QStringLiteral("LogCountEdi"));
+    FLogCountEdi->setTextFormat(Qt::PlainText);
+    FLogClearBtn = PageButton(this, "LogClearBtn", QStringLiteral("Vynulovat"), QStringLiteral("Vynulovat počítadlo zpráv"), 134);
+    connect(FLogClearBtn, &QPushButton::clicked, this, [this] { TlxSession::Guarded([this] { LogClearBtnClick(); }); });
+
+    auto* RootRow = new QHBoxLayout;
+    RootRow->addWidget(RootLabel);
+    RootRow->addWidget(FRootEdi, 1);
+    auto* Buttons = new QHBoxLayout;
+    for (QPushButton* Button : {FAddBtn, FRemoveBtn, FSettingsBtn, FFilesBtn, FEstablishBtn, FInstallBtn})
+        Buttons->addWidget(Button);
+    Buttons->addStretch(1);
+    auto* CountRow = new QHBoxLayout;
+    CountRow->addWidget(FLogCountEdi, 1);
+    CountRow->addWidget(FLogClearBtn);
+    CountRow->addSpacing(20);
+    CountRow->addWidget(new QLabel(QStringLiteral("Modul:"), this));
+    CountRow->addWidget(FRestartBtn);
+    CountRow->addWidget(FCommonBtn);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(10, 10, 10, 10);
+    Layout->addLayout(RootRow);
+    Layout->addWidget(FTree, 1);
+    Layout->addLayout(Buttons);
+    Layout->addWidget(FLogEdi);
+    Layout->addLayout(CountRow);
+    UpdateButtons();
+}
+
+TlxSetupUpdate::~TlxSetupUpdate()
+{
+    FTree->OnFocusChanged = nullptr;
+    FTree->Clear();
+}
+
+void TlxSetupUpdate::DoOnShow()
+{
+    FPoll.Reset();
+    FLogEdi->clear();
+    FConnected = lxSetup && lxSetup->Connected();
+    const QString Lock = UpdateRootLockReason(FConnected, lxSetup && lxSetup->FullAccess());
+    FRootEdi->clear();
+    if (FConnected) {
+        if (const std::optional<QString> Root = TUpdatePageModel(lxSetup->Session()).Root())
+            FRootEdi->setText(*Root);
+    }
+    FRootEdi->setEnabled(Lock.isEmpty());
+    FRootEdi->setToolTip(Lock);
+}
+
+void TlxSetupUpdate::DoOnUpdateControls()
+{
+    RefreshInfo();
+    UpdateButtons();
+    if (lxSetup && lxSetup->Connected() != FConnected)
+        DoOnShow();
+}
+
+void TlxSetupUpdate::LoadConfiguration(TCustomIniFile& Cfg)
+{
+    FTree->LoadHeaderLayout(Cfg, ClassName());
+    FLogEdi->setFixedHeight(ReadLogEdiHeight(Cfg, ClassName(), FLogEdi->height()));
+    UpdateButtons();
+}
+
+void TlxSetupUpdate::SaveConfiguration(TCustomIniFile& Cfg)
+{
+    FTree->SaveHeaderLayout(Cfg, ClassName());
+    WriteLogEdiHeight(Cfg, ClassName(), FLogEdi->height());
+}
+
+void TlxSetupUpdate::RefreshInfo()
+{
+    const bool Connected = lxSetup && lxSetup->Connected();
+    const TReplicationTick Tick = FPoll.Tick(Connected, [](int LogFromLine) {
+        return lxSetup->Session().Lumerix()->UpdateInfo(
+            lxSetup->Session().ClientId(), lxSetup->Session().Auth(), LogFromLine);
+    });
+    std::vector<TUpdateRow> Rows;
+    bool ClientExists = false;
+    for (const auto& Node : Tick.Projects) {
+        Rows.push_back(ReadUpdateRow(*Node));
+        ClientExists = ClientExists || Rows.back().Mode == std::uint8_t(TUpdateProjectMode::pmClient);
+    }
+    // A failed poll keeps the flag of the last successful one.
+    if (Tick.TreeEnabled.value_or(true))
+        FClientExists = ClientExists;
+    FTree->BeginUpdate();
+    FRows = std::move(Rows);
+    FTree->SetRootNodeCount(std::uint32_t(FRows.size()));
+    FTree->EndUpdate();
+    FTree->viewport()->update();
+    if (Tick.TreeEnabled)
+        FTree->setEnabled(*Tick.TreeEnabled);
+    if (Tick.MemoEnabled)
+        FLogEdi->setEnabled(*Tick.MemoEnabled);
+    if (Tick.ClearMemo)
+        FLogEdi->clear();
+    for (const QString& Line : Tick.AppendLines)
+        FLogEdi->appendPlainText(Line);
+    if (Tick.CounterText)
+        FLogCountEdi->setText(*Tick.CounterText);
+    if (Tick.CounterColor) {
+        const TRgbColor Color = MsgTypeColors[std::size_t(*Tick.CounterColor)];
+        FLogCountEdi->setStyleSheet(QStringLiteral("color: %1").arg(QColor(Color.Red, Color.Green, Color.Blue).name()));
+    }
+}
+
+QString TlxSetupUpdate::CellText(int Index, int Column) const
+{
+    if (Index < 0 || std::size_t(Index) >= FRows.size())
+        return QString();
+    const TUpdateRow& Row = FRows[std::size_t(Index)];
+    switch (Column) {
+    case cProject: return Row.ProjectName;
+    case cState: return Row.StateMsg;
+    case cConnection: return UpdateConnectionCell(Row).Text;
+    case cVersion: return Row.ActualVersion;
+    default: return QString();
+    }
+}
+
+void TlxSetupUpdate::FocusRow(int Index)
+{
+    TVtNode Node = FTree->GetFirst();
+    for (int Step = 0; Node && Step < Index; ++Step)
+        Node = FTree->Store().GetNextSibling(Node);
+    FTree->SetFocusedNode(Index < 0 ? TVtNode() : Node);
+    FTree->Store().ClearSelection();
+    if (Index >= 0 && Node)
+        FTree->Store().SetSelected(Node, true);
+    UpdateButtons();
+}
+
+int TlxSetupUpdate::FocusedRow() const
+{
+    const TVtNode Node = FTree->FocusedNode();
+    const int Index = Node ? int(FTree->Store().Index(Node)) : -1;
+    return Index >= 0 && std::size_t(Index) < FRows.size() ? Index : -1;
+}
+
+std::optional<TUpdateRow> TlxSetupUpdate::Focused() const
+{
+    const int Index = FocusedRow();
+    if (Index < 0)
+        return std::nullopt;
+    return FRows[std::size_t(Index)];
+}
+
+void TlxSetupUpdate::UpdateButtons()
+{
+    const bool Connected = lxSetup && lxSetup->Connected();
+    const std::optional<TUpdateRow> Row = Focused();
+    const TUpdateButtons States = UpdateButtonStates(Connected, Row ? &*Row : nullptr);
+    FTree->setEnabled(States.Tree && FTree->isEnabled());
+    for (QPushButton* Button : {FAddBtn, FLogClearBtn, FRestartBtn, FCommonBtn})
+        Button->setEnabled(States.Tree);
+    FRemoveBtn->setEnabled(States.Remove);
+    FSettingsBtn->setEnabled(States.Remove);
+    FFilesBtn->setEnabled(States.Files);
+    FEstablishBtn->setEnabled(States.Establish);
+    FInstallBtn->setEnabled(States.Install);
+}
+
+// The actions copy the focused row before any prompt: the timer may rebuild the list while a
+// dialog waits.
+
+void TlxSetupUpdate::RootEdiButtonClick()
+{
+    // The folders of the dialog are this computer's: only the direct local connection, on the
+    // server's own computer, may choose them.
+    if (!lxSetup || !UpdateRootLockReason(lxSetup->Connected(), lxSetup->FullAccess()).isEmpty())
+        return;
+    const QString Folder = ChooseLocalFolder();
+    if (Folder.isEmpty())
+        return;
+    TUpdatePageModel(lxSetup->Session()).SetRoot(Folder);
+    DoOnShow();
+}
+
+void TlxSetupUpdate::AddBtnClick()
+{
+    if (!lxSetup || !lxSetup->Connected())
+        return;
+    TUpdateProjectCfg Cfg = UpdateProjectCfgDefault;
+    if (TUpdateProjectCfgDlg::Execute(FRootEdi->text(), FClientExists, Cfg))
+        TUpdatePageModel(lxSetup->Session()).AddProject(Cfg);
+}
+
+void TlxSetupUpdate::RemoveBtnClick()
+{
+    const std::optional<TUpdateRow> Row = Focused();
+    if (!lxSetup || !Row)
+        return;
+    if (MessageQuestion(QStringLiteral("Odebrat projekt ") + Row->ProjectName + QStringLiteral("?")))
+        TUpdatePageModel(lxSetup->Session()).RemoveProject(Row->ProjectName);
+}
+
+void TlxSetupUpdate::SettingsBtnClick()
+{
+    const std::optional<TUpdateRow> Row = Focused();
+    if (!lxSetup || !Row)
+        return;
+    const TUpdatePageModel Model(lxSetup->Session());
+    std::optional<TUpdateProjectCfg> Cfg = Model.ProjectCfg(Row->ProjectName);
+    if (Cfg && TUpdateProjectCfgDlg::Execute(FRootEdi->text(), false, *Cfg))
+        Model.SetProjectCfg(Row->ProjectName, *Cfg);
+}
+
+void TlxSetupUpdate::FilesBtnClick()
+{
+    const std::optional<TUpdateRow> Row = Focused();
+    if (!lxSetup || !Row)
+        return;
+    const TUpdatePageModel Model(lxSetup->Session());
+    const std::optional<TUpdateProjectCfg> Cfg = Model.ProjectCfg(Row->ProjectName);
+    if (!Cfg)
+        return;
+    const std::optional<TUpdateRecs> Files = Model.ProjectFiles(Row->ProjectName);
+    if (Files)
+        TUpdateFilesDlg::Execute(*Cfg, *Files);
+}
+
+void TlxSetupUpdate::EstablishBtnClick()
+{
+    const std::optional<TUpdateRow> Row = Focused();
+    if (!lxSetup || !Row)
+        return;
+    if (TUpdatePageModel(lxSetup->Session()).Establish(Row->ProjectName))
+        DoOnShow();
+}
+
+void TlxSetupUpdate::InstallBtnClick()
+{
+    const std::optional<TUpdateRow> Row = Focused();
+    if (!lxSetup || !Row)
+        return;
+    if (MessageQuestion(QStringLiteral("Připravena instalace ") + Row->UploadVersion + QStringLiteral("<br>Instalovat nyní?")))
+        TUpdatePageModel(lxSetup->Session()).Install(Row->ProjectName);
+}
+
+void TlxSetupUpdate::RestartBtnClick()
+{
+    if (lxSetup)
+        TUpdatePageModel(lxSetup->Session()).Restart();
+}
+
+void TlxSetupUpdate::CommonBtnClick()
+{
+    if (!lxSetup)
+        return;
+    const TUpdatePageModel Model(lxSetup->Session());
+    const std::optional<TUpdateCommonCfg> Read = Model.CommonCfg();
+    if (!Read)
+        return;
+    TUpdateCommonCfg Cfg = *Read;
+    std::uint16_t Port = Cfg.Port;
+    int MaxDownloads = Cfg.MaxDownloads;
+    std::uint8_t Level = std::uint8_t(Cfg.LogLevel);
+    TInputEditDlg Dialog(this);
+    Dialog.AddWord(QStringLiteral("Port"), 60, Port, 0, 9999, 0, QString(), {ipRequired});
+    Dialog.AddInteger(QStringLiteral("Max. procesů pro stahování"), 60, MaxDownloads, 1, 12, 1);
+    QStringList Levels;
+    for (const QString& Caption : MsgTypeCaptions)
+        Levels.append(Caption);
+    Dialog.AddCombo(QStringLiteral("Úroveň zpráv"), 120, Level, Levels);
+    if (!Dialog.Execute(QStringLiteral("Společné nastavení aktualiuzace")))
+        return;
+    Cfg.Port = Port;
+    Cfg.MaxDownloads = MaxDownloads;
+    Cfg.LogLevel = TMsgType(std::min<std::uint8_t>(Level, std::uint8_t(mtDbg)));
+    if (Model.SetCommonCfg(Cfg) && Cfg.Port != Read->Port)
+        MessageWarning(QStringLiteral("Pro provedení změn je třeba modul restartovat"), {}, 0);
+}
+
+void TlxSetupUpdate::LogClearBtnClick()
+{
+    if (!lxSetup || !TUpdatePageModel(lxSetup->Session()).ClearCounters())
+        return;
+    FPoll.Reset();
+    FLogEdi->clear();
+}

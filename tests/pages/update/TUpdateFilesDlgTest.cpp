@@ -1,0 +1,200 @@
+#include "pages/update/TUpdateFilesDlg.h"
+
+#include "pages/update/UpdateUpload.h"
+#include "tests/pages/PageFixture.h"
+#include "tests/pages/update/UpdateTestFiles.h"
+#include "tests/support/TestSupport.h"
+#include "ui/reports/Progress.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kProject = QStringLiteral("MESTO_PROGRAMY");
+
+// A progress window that records its lines and runs OnStep on every step of a file's run.
+class TRecordingProgress : public TProgressWindow
+{
+public:
+    TRecordingProgress(QStringList& Lines, std::function<void(int)>& OnStep)
+        : FLines(Lines)
+        , FOnStep(OnStep)
+    {
+    }
+    void ProgressInit(TProgressMode, int, const QString&, const QString&) override { ++FDepth; }
+    void ProgressDone() override { --FDepth; }
+    void ProgressMessage(const QString& LogText) override { FLines.append(LogText); }
+    void ProgressIncrement(int, bool) override
+    {
+        if (FDepth == 2 && FOnStep)
+            FOnStep(++FSteps);
+    }
+
+private:
+    QStringList& FLines;
+    std::function<void(int)>& FOnStep;
+    int FDepth = 0;
+    int FSteps = 0;
+};
+
+class UpdateFilesDlg : public TPageFixture
+{
+protected:
+    void SetUp() override
+    {
+        TPageFixture::SetUp();
+        SetProgressWindowFactory([this] { return std::make_unique<TRecordingProgress>(Lines, OnPartSent); });
+    }
+    void TearDown() override
+    {
+        SetProgressWindowFactory({});
+        TPageFixture::TearDown();
+    }
+
+    // The dialog over the server project as the page opens it.
+    std::unique_ptr<TUpdateFilesDlg> Open()
+    {
+        const TlxSession& Live = OpenSession(lkDirect);
+        const TTestUpdateProject Project = this->Project();
+        TUpdateRecs Files;
+        for (const TTestUpdateFile& File : Project.Files)
+            Files.push_back(File.Rec);
+        return std::make_unique<TUpdateFilesDlg>(Live, Project.Cfg, Files);
+    }
+
+    QString WriteFile(const QString& Name, const QByteArray& Bytes)
+    {
+        const QString Path = Scratch.File(Name);
+        QFile File(Path);
+        EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+        EXPECT_EQ(File.write(Bytes), Bytes.size());
+        return Path;
+    }
+
+    TTestUpdateProject Project()
+    {
+        return Server.Edit([](TTestServerState& State) { return State.Update.Projects[kProject]; });
+    }
+
+    static const TTestUpdateFile* Named(const std::vector<TTestUpdateFile>& Files, const QString& Name)
+    {
+        for (const TTestUpdateFile& File : Files)
+            if (File.Rec.FileName == Name)
+                return &File;
+        return nullptr;
+    }
+
+    TScratchDir Scratch;
+    QStringList Lines;
+    std::function<void(int)> OnPartSent;
+};
+
+TEST_F(UpdateFilesDlg, AMultiPartFileWithAFailedPartArrivesWholeAndIsReleased)
+{
+    auto Dialog = Open();
+    const QByteArray Bytes = UpdateTestBytes(5 * kUpdatePartSize + 4321, 11);
+    const QString Path = WriteFile(QStringLiteral("ortofoto.grf"), Bytes);
+    Dialog->ChooseFiles = [Path] { return QStringList {Path}; };
+    // The third part fails once at the server and is sent again.
+    OnPartSent = [this](int Parts) {
+        if (Parts == 2)
+            Server.InjectFault(QStringLiteral("UpdateFileAddPart"),
+                TTestFault::SoapFault(QStringLiteral("přetížení")).Times(1));
+    };
+    Dialog->FocusRow(1, -1);
+    ASSERT_EQ(Dialog->Groups()[1].Proxy, "MAPY");
+    Dialog->AddFileBtnClick();
+
+    EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddPart")).size(), 7U);
+    ASSERT_EQ(Lines.size(), 1) << Lines.join('\n').toStdString();
+    EXPECT_TRUE(Lines[0].contains("přetížení"));
+    const TTestUpdateProject After = Project();
+    const TTestUpdateFile* Arrived = Named(After.Files, QStringLiteral("ortofoto.grf"));
+    ASSERT_NE(Arrived, nullptr);
+    EXPECT_EQ(Arrived->Data, Bytes);
+    EXPECT_EQ(Arrived->Rec.Crc, UpdateCrcUpdate(0, Bytes.constData(), Bytes.size()));
+    EXPECT_EQ(Arrived->Rec.Size, Bytes.size());
+    EXPECT_EQ(Named(After.Released, QStringLiteral("ortofoto.grf")), nullptr);
+    ASSERT_EQ(Dialog->Groups()[1].Files.size(), 2U);
+    EXPECT_EQ(Dialog->Groups()[1].Files[1].Crc, Arrived->Rec.Crc);
+    EXPECT_TRUE(Dialog->Changed());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    Dialog->ReleaseBtnClick();
+    const TTestUpdateProject Released = Project();
+    EXPECT_EQ(Released.Cfg.ActualVersion, 4);
+    ASSERT_NE(Named(Released.Released, QStringLiteral("ortofoto.grf")), nullptr);
+    EXPECT_EQ(Named(Released.Released, QStringLiteral("ortofoto.grf"))->Data, Bytes);
+}
+
+TEST_F(UpdateFilesDlg, AnInterruptedReplacementLeavesThePreviousReleaseInPlace)
+{
+    auto Dialog = Open();
+    const TTestUpdateProject Before = Project();
+    const QString Path = WriteFile(QStringLiteral("katastr.grf"), UpdateTestBytes(3 * kUpdatePartSize, 5));
+    Dialog->ChooseFiles = [Path] { return QStringList {Path}; };
+    OnPartSent = [](int Parts) {
+        if (Parts == 2)
+            ProgressCancel();
+    };
+    Dialog->FocusRow(1, 0);
+    Dialog->AddFileBtnClick();
+
+    EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddPart")).size(), 2U);
+    EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileRemove")).size(), 1U);
+    EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateFileAccept")).empty());
+    EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateFileDelete")).empty());
+    const TTestUpdateProject After = Project();
+    EXPECT_TRUE(After.Uploads.empty());
+    ASSERT_EQ(After.Files.size(), Before.Files.size());
+    EXPECT_EQ(Named(After.Files, QStringLiteral("katastr.grf"))->Data, Named(Before.Files, QStringLiteral("katastr.grf"))->Data);
+    ASSERT_EQ(After.Released.size(), Before.Released.size());
+    EXPECT_EQ(Named(After.Released, QStringLiteral("katastr.grf"))->Data,
+        Named(Before.Released, QStringLiteral("katastr.grf"))->Data);
+    EXPECT_EQ(After.Cfg.ActualVersion, Before.Cfg.ActualVersion);
+    ASSERT_EQ(Dialog->Groups()[1].Files.size(), 1U);
+    EXPECT_EQ(Dialog->Groups()[1].Files[0].Id, Named(Before.Files, QStringLiteral("katastr.grf"))->Rec.Id);
+}
+
+TEST_F(UpdateFilesDlg, RemovingMarksTheFilesAndDroppingTakesThemOut)
+{
+    auto Dialog = Open();
+    // Taking the whole BIN directory out of the update marks both files.
+    Dialog->FocusRow(0, -1);
+    Dialog->RemoveBtnClick();
+    EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileRemove")).size(), 2U);
+    for (const TUpdateRec& File : Dialog->Groups()[0].Files)
+        EXPECT_TRUE(File.Delete) << File.FileName.toStdString();
+    // Again: the marked files are not sent again.
+    Dialog->RemoveBtnClick();
+    EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileRemove")).size(), 2U);
+    EXPECT_TRUE(Dialog->Changed());
+
+    // Dropping the MAPY directory fails at the server for its file: the row stays.
+    Server.InjectFault(QStringLiteral("UpdateFileDelete"), TTestFault::SoapFault(QStringLiteral("soubor zamčen")).Times(1));
+    Dialog->FocusRow(1, -1);
+    Dialog->DeleteBtnClick();
+    ASSERT_EQ(Dialog->Groups().size(), 2U);
+    EXPECT_EQ(Dialog->Groups()[1].Files.size(), 1U);
+    EXPECT_TRUE(Messages.last().contains("soubor zamčen"));
+    Dialog->FocusRow(1, -1);
+    Dialog->DeleteBtnClick();
+    ASSERT_EQ(Dialog->Groups().size(), 1U);
+    EXPECT_EQ(Named(Project().Files, QStringLiteral("katastr.grf")), nullptr);
+}
+
+TEST(UpdateFilesGrouping, ConsecutiveRowsOfOneProxyFormAGroup)
+{
+    const TUpdateRecs Files = {{1, "BIN", "a", false, 1, 0, {}}, {2, "bin", "b", false, 1, 0, {}},
+        {3, "MAPY", "c", false, 1, 0, {}}, {4, "BIN", "d", true, 1, 0, {}}};
+    const TUpdateProxyGroups Groups = GroupUpdateFiles(Files);
+    ASSERT_EQ(Groups.size(), 3U);
+    EXPECT_EQ(Groups[0].Files.size(), 2U);
+    EXPECT_EQ(Groups[2].Files[0].Id, 4);
+    EXPECT_EQ(UpdateFileSizeText(Files[3]), "");
+    EXPECT_EQ(UpdateFileSizeText({0, "", "", false, 1536, 0, {}}), "1.5 kB");
+}
+
+}  // namespace
