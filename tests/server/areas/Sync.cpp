@@ -11,11 +11,6 @@
 
 namespace {
 
-bool SameName(const QString& A, const QString& B)
-{
-    return A.compare(B, Qt::CaseInsensitive) == 0;
-}
-
 QString Document(const QString& Root, const std::function<void(IXmlNode&)>& Fill)
 {
     auto Doc = TXmlDocument::Create(Root);
