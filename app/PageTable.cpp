@@ -9,6 +9,7 @@
 #include "pages/plugins/TlxSetupPlugins.h"
 #include "pages/portable/TlxPortable.h"
 #include "pages/server/TlxSetupServer.h"
+#include "pages/transfer/TlxSetupTransfer.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::vector<TPageFactory> ConsolePages()
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupAppClients(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDevices(Owner); },
         Placeholder("TlxSetupSynchronization", "Synchronizace dat"),
-        Placeholder("TlxSetupTransfer", "Přenos dat"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupTransfer(Owner); },
         Placeholder("TlxSetupUpdate", "Aktualizace programů a dat"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupPlugins(Owner); },
         Placeholder("TlxSetupLog", "Zprávy"),

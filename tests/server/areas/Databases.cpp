@@ -294,6 +294,15 @@ QString TTestDatabasesArea::GetCfgDbName(TCID, const QString&, const QString& Li
     return QString();
 }
 
+QStringList TTestDatabasesArea::DatabaseListTables(TCID, const QString&, const QString& Database)
+{
+    const TTestDatabasesState& Databases = State().Databases;
+    const qsizetype Index = Databases.FindDatabase(Database);
+    if (Index < 0)
+        Refuse(QStringLiteral("Databáze %1 neexistuje.").arg(Database));
+    return Databases.TableNames.value(Databases.List.at(Index).Name);
+}
+
 void SeedDatabasesSample(TTestServerState& State)
 {
     const QString Root = QStringLiteral("D:\\Lumerix\\Data");
@@ -322,6 +331,10 @@ void SeedDatabasesSample(TTestServerState& State)
         {QStringLiteral("Stara_data"), QStringLiteral("E:\\Stara\\Data"), 3, 2048},
     };
     State.Databases.ProxyFolders = {Below("Archiv")};
+    State.Databases.TableNames = {
+        {QStringLiteral("Parcely"), {"Parcely", "Budovy", "Hranice", "Stavby", "Vlastnici"}},
+        {QStringLiteral("Vodovody"), {"Vodomery", "Potrubi", "Sachty"}},
+    };
     State.Databases.SystemDatabases = {
         {QStringLiteral("MESTO"), QStringLiteral("Mesto_cfg")},
         {QStringLiteral("VODA"), QStringLiteral("Vodovody")},

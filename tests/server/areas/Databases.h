@@ -2,6 +2,7 @@
 #include "tests/server/TestServant.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,7 @@
 // Operations: GetDatabaseRoot, SetDatabaseRoot, DirList, DirInsert, DirDelete, DirRename,
 // DatabaseCreate, DatabaseAutoDetect, DatabaseModify, DatabaseRename, DatabaseDrop,
 // GetDatabaseList, GetDatabaseInfo, DatabaseListTables, GetCfgDbName.
-// Served: all but DatabaseListTables, which answers the fault that it is not served.
+// Served: all of them.
 // SetDatabaseRoot is refused to a remote session: only the direct local connection may move the
 // default folder. The folder operations refuse every path with a "." or ".."
 // step, the other form's separator or a control character ("Neplatné jméno adresáře."), so that no call reaches a
@@ -48,6 +49,9 @@ struct TTestDatabasesState
     // The system database of each application (licence name, database name), as GetCfgDbName
     // answers it; an application not listed has none.
     QList<std::pair<QString, QString>> SystemDatabases;
+    // The table names of each database (by its name as listed), as DatabaseListTables answers
+    // them; a database not listed here has none.
+    QMap<QString, QStringList> TableNames;
 
     // The server's default database folder, as GetDatabaseRoot answers it.
     QString DatabaseRoot;
@@ -103,6 +107,8 @@ public:
     bool DatabaseDrop(TCID ClientID, const QString& Auth, const QString& Name) override;
     // The number of databases added for ProxyFolders.
     int DatabaseAutoDetect(TCID ClientID, const QString& Auth) override;
+    // The names of the database's tables; refused for an unknown database.
+    QStringList DatabaseListTables(TCID ClientID, const QString& Auth, const QString& Database) override;
     // The application's system database; empty when it has none.
     QString GetCfgDbName(TCID ClientID, const QString& Auth, const QString& LicName) override;
 };
