@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kColumnWidths[tcColumnCount] = {180, 200, 150, 110, 110};
+constexpr int kColumnWidths[tcColumnCount] = {140, 140, 140, 90, 90};
 
 QPushButton* ImageButton(QWidget* Parent, const char* Name, const char* Caption, const char* Hint,
     int Image)

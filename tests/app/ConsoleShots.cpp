@@ -16,6 +16,9 @@
 #include "pages/portable/TlxPortable.h"
 #include "pages/server/ServerDialogs.h"
 #include "pages/shared/TSelectDirDlg.h"
+#include "pages/transfer/TTransferProjectCfgDlg.h"
+#include "pages/transfer/TransferPageModel.h"
+#include "ui/controls/TcrPageControl.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/controls/TcrNumericEdit.h"
@@ -309,6 +312,21 @@ int main(int argc, char** argv)
             TSMTPConfig::Execute(Smtp, Window.get());
         }))
         return 1;
+    // The transfer project dialog with the sample server's client project, on its project page
+    // and on its connection page.
+    for (const int Page : {0, 1}) {
+        if (!PictureDialog(
+                Output,
+                [&] {
+                    const TTransferPageModel Transfer(Window->Session());
+                    TTransferProjectCfgDlg Dialog(Transfer.GetCfg(QStringLiteral("Mesto_Pobocka")),
+                        Transfer.Databases(), Window.get());
+                    Dialog.findChild<TcrPageControl*>(QStringLiteral("Pages"))->SetActivePageIndex(Page);
+                    Dialog.exec();
+                },
+                Page == 0 ? QStringLiteral("TTransferProjectCfgDlg") : QStringLiteral("TTransferProjectCfgDlgConnection")))
+            return 1;
+    }
     SetMessagePresenter([](TAniDialogType, TMsgAlign, const QString&, const QString&, int) { return mrYes; });
     const bool Edited = PictureDialog(Output, [&] { EditDataServerSettings(Window.get()); },
                             QStringLiteral("TlxSetupServerDataSettings"))
