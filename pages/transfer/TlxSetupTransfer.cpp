@@ -4,6 +4,7 @@
 #include "foundation/Exception.h"
 #include "foundation/IniFile.h"
 #include "foundation/Tokens.h"
+#include "pages/shared/ReplicationView.h"
 #include "pages/transfer/TTransferProjectCfgDlg.h"
 #include "pages/transfer/TransferCodecs.h"
 #include "pages/transfer/TransferPageModel.h"
@@ -33,12 +34,6 @@ QPushButton* ImageButton(QWidget* Parent, const char* Name, const char* Caption,
     if (Hint != nullptr)
         Button->setToolTip(QString::fromUtf8(Hint));
     return Button;
-}
-
-QColor ColorOf(TMsgType Type)
-{
-    const TRgbColor Color = MsgTypeColors[std::size_t(Type)];
-    return QColor(Color.Red, Color.Green, Color.Blue);
 }
 
 }  // namespace
@@ -236,21 +231,7 @@ void TlxSetupTransfer::ApplyTick(TReplicationTick Tick)
     FTree->SetFocusedNode(Found);
     Store.EndUpdate();
 
-    if (Tick.TreeEnabled)
-        FTree->setEnabled(*Tick.TreeEnabled);
-    if (Tick.ClearMemo)
-        FLogEdi->clear();
-    if (!Tick.AppendLines.isEmpty())
-        FLogEdi->appendPlainText(Tick.AppendLines.join(QLatin1Char('\n')));
-    if (Tick.MemoEnabled)
-        FLogEdi->setEnabled(*Tick.MemoEnabled);
-    if (Tick.CounterText)
-        FLogCountEdi->setText(*Tick.CounterText);
-    if (Tick.CounterColor) {
-        QPalette Colors = FLogCountEdi->palette();
-        Colors.setColor(QPalette::WindowText, ColorOf(*Tick.CounterColor));
-        FLogCountEdi->setPalette(Colors);
-    }
+    ApplyReplicationTickLog(Tick, *FTree, *FLogEdi, *FLogCountEdi);
 }
 
 void TlxSetupTransfer::UpdateButtons()

@@ -6,6 +6,7 @@
 #include "foundation/Tokens.h"
 #include "pages/shared/ImageTables.h"
 #include "pages/shared/ReplicationPoll.h"
+#include "pages/shared/ReplicationView.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/transfer/TransferCodecs.h"
 
@@ -64,15 +65,7 @@ TTransferButtonStates TransferButtonStates(bool Connected, const TTransferProjec
 
 int TransferRowOfProject(const std::vector<TTransferProjectRow>& Rows, const QString& Name)
 {
-    if (Name.isEmpty())
-        return -1;
-    for (std::size_t Index = 0; Index < Rows.size(); ++Index)
-        if (Rows[Index].ProjectName == Name)
-            return int(Index);
-    for (std::size_t Index = 0; Index < Rows.size(); ++Index)
-        if (Rows[Index].ProjectName.compare(Name, Qt::CaseInsensitive) == 0)
-            return int(Index);
-    return -1;
+    return ReplicationRowOfProject(Rows, Name);
 }
 
 QStringList TransferStatisticsLines(const QString& ProjectName, const TTransferProjectStat& Stat)
