@@ -202,7 +202,8 @@ TTransferProjectCfgDlg::TTransferProjectCfgDlg(
     const bool NewProject = FCfg.ProjectName.isEmpty();
     FServerEdi->setEnabled(NewProject);
     FClientEdi->setEnabled(NewProject);
-    FClientEdi->SetChecked(FCfg.Mode == TTransferProjectMode::pmClient);
+    // A mode the server should not have sent counts as a client's.
+    FClientEdi->SetChecked(FCfg.Mode != TTransferProjectMode::pmServer);
     FServerEdi->SetChecked(FCfg.Mode == TTransferProjectMode::pmServer);
     FProjectNameEdi->setText(FCfg.ProjectName);
     FPasswordEdi->setText(ProjectPasswordText(FCfg.HPassword));

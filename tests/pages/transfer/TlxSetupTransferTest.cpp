@@ -395,3 +395,33 @@ TEST_F(TransferPage, HostileFieldsOfTheStateDocumentGiveDefaults)
     Page->FocusProject(QStringLiteral("Mesto_Pobocka"));
     EXPECT_FALSE(Enabled(*Page, "AccomplishBtn"));
 }
+
+TEST_F(TransferPage, AHostileConfigurationIsRefusedOrReadWithDefaults)
+{
+    TlxSetupTransfer* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    Page->FocusProject(QStringLiteral("Mesto_Pobocka"));
+    Server.Edit([](TTestServerState& State) {
+        State.Transfer.Find(QStringLiteral("Mesto_Pobocka"))->CfgAnswer = QStringLiteral("<SyncProjectCfg><Mode>");
+    });
+    Click(*Page, "ProjectEditBtn");
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains("nastavení projektu")) << Messages[0].toStdString();
+
+    // Numbers beyond their fields read as the defaults; an unknown mode as a client's.
+    Server.Edit([](TTestServerState& State) {
+        State.Transfer.Find(QStringLiteral("Mesto_Pobocka"))->CfgAnswer = QStringLiteral(
+            "<?xml version=\"1.0\"?><SyncProjectCfg><ProjectName>Mesto_Pobocka</ProjectName><DatabaseName>Parcely</DatabaseName>"
+            "<Mode>9</Mode><ConnectPort>999999</ConnectPort><ConnectInterval>99999999999</ConnectInterval>"
+            "<HPassword>-5</HPassword></SyncProjectCfg>");
+    });
+    OnNextDialog([](QDialog& Shown) { Shown.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click(); });
+    Click(*Page, "ProjectEditBtn");
+    ASSERT_TRUE(NextDialogAnswered()) << Messages.join('\n').toStdString();
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    const TTransferProjectCfg Sent = Project("Mesto_Pobocka").Cfg;
+    EXPECT_EQ(Sent.Mode, TTransferProjectMode::pmClient);
+    EXPECT_EQ(Sent.ConnectPort, TransferProjectCfgDefault.ConnectPort);
+    EXPECT_EQ(Sent.ConnectInterval, TransferProjectCfgDefault.ConnectInterval);
+    EXPECT_EQ(Sent.HPassword, 0u);
+}

@@ -265,7 +265,8 @@ void TTestTransferArea::TransferProjectRemove(TCID, const QString&, const QStrin
 
 QString TTestTransferArea::TransferProjectGetCfg(TCID, const QString&, const QString& ProjectName)
 {
-    return CfgText(Known(State().Transfer, ProjectName).Cfg);
+    const TTestTransferProject& Project = Known(State().Transfer, ProjectName);
+    return Project.CfgAnswer.isNull() ? CfgText(Project.Cfg) : Project.CfgAnswer;
 }
 
 void TTestTransferArea::TransferProjectSetCfg(

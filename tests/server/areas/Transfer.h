@@ -42,6 +42,9 @@ struct TTestTransferProject
     // Fields of the state document's "Project" sent as these texts in place of their values (a
     // hostile server).
     QList<std::pair<QString, QString>> RawFields;
+    // Sent by TransferProjectGetCfg in place of the configuration when not null (a hostile
+    // server).
+    QString CfgAnswer;
     // How often the project was started by hand.
     int Accomplished = 0;
 };
