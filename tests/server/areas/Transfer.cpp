@@ -12,7 +12,7 @@
 
 namespace {
 
-bool SameName(const QString& A, const QString& B)
+bool SameProjectName(const QString& A, const QString& B)
 {
     return A.compare(B, Qt::CaseInsensitive) == 0;
 }
@@ -140,7 +140,7 @@ void WriteField(IXmlNode& Node, const TTestTransferProject& Project, const QStri
 TTestTransferProject* TTestTransferState::Find(const QString& Name)
 {
     for (TTestTransferProject& Project : Projects)
-        if (SameName(Project.Cfg.ProjectName, Name))
+        if (SameProjectName(Project.Cfg.ProjectName, Name))
             return &Project;
     return nullptr;
 }
