@@ -1,6 +1,5 @@
 #include "app/PageTable.h"
 
-#include "console/TlxPlaceholderPage.h"
 #include "pages/about/TlxAbout.h"
 #include "pages/applications/TlxSetupApplications.h"
 #include "pages/clients/TlxSetupAppClients.h"
@@ -13,20 +12,9 @@
 #include "pages/server/TlxSetupServer.h"
 #include "pages/sync/TlxSetupSynchronization.h"
 #include "pages/telemetry/TlxSetupTelemetry.h"
+#include "pages/transfer/TlxSetupTransfer.h"
 #include "pages/update/TlxSetupUpdate.h"
 #include "pages/users/TlxSetupUsers.h"
-
-namespace {
-
-TPageFactory Placeholder(const char* ClassName, const char* Caption)
-{
-    return [ClassName, Caption](QWidget* Owner) -> TlxBaseSetupFrame* {
-        return new TlxPlaceholderPage(
-            QString::fromLatin1(ClassName), QString::fromUtf8(Caption), Owner);
-    };
-}
-
-}  // namespace
 
 std::vector<TPageFactory> ConsolePages()
 {
@@ -40,7 +28,7 @@ std::vector<TPageFactory> ConsolePages()
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupAppClients(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupDevices(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupSynchronization(Owner); },
-        Placeholder("TlxSetupTransfer", "Přenos dat"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupTransfer(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupUpdate(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupPlugins(Owner); },
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupLog(Owner); },

@@ -29,6 +29,8 @@
 #include "pages/sync/TSyncServersDlg.h"
 #include "pages/sync/TSyncTablesDlg.h"
 #include "pages/telemetry/TlxSetupTelemetry.h"
+#include "pages/transfer/TTransferProjectCfgDlg.h"
+#include "pages/transfer/TransferPageModel.h"
 #include "pages/update/TUpdateFilesDlg.h"
 #include "pages/update/TUpdateProjectCfgDlg.h"
 #include "pages/update/TlxSetupUpdate.h"
@@ -378,6 +380,21 @@ int main(int argc, char** argv)
             TSMTPConfig::Execute(Smtp, Window.get());
         }))
         return 1;
+    // The transfer project dialog with the sample server's client project, on its project page
+    // and on its connection page.
+    for (const int Page : {0, 1}) {
+        if (!PictureDialog(
+                Output,
+                [&] {
+                    const TTransferPageModel Transfer(Window->Session());
+                    TTransferProjectCfgDlg Dialog(Transfer.GetCfg(QStringLiteral("Mesto_Pobocka")),
+                        Transfer.Databases(), Window.get());
+                    Dialog.findChild<TcrPageControl*>(QStringLiteral("Pages"))->SetActivePageIndex(Page);
+                    Dialog.exec();
+                },
+                Page == 0 ? QStringLiteral("TTransferProjectCfgDlg") : QStringLiteral("TTransferProjectCfgDlgConnection")))
+            return 1;
+    }
     SetMessagePresenter([](TAniDialogType, TMsgAlign, const QString&, const QString&, int) { return mrYes; });
     const bool Edited = PictureDialog(Output, [&] { EditDataServerSettings(Window.get()); },
                             QStringLiteral("TlxSetupServerDataSettings"))

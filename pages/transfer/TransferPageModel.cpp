@@ -1,0 +1,167 @@
+#include "pages/transfer/TransferPageModel.h"
+
+#include "console/TlxSession.h"
+#include "foundation/Exception.h"
+#include "foundation/TextForms.h"
+#include "foundation/Tokens.h"
+#include "pages/shared/ImageTables.h"
+#include "pages/shared/ReplicationPoll.h"
+#include "pages/shared/ReplicationView.h"
+#include "pages/shared/XmlFields.h"
+#include "pages/transfer/TransferCodecs.h"
+
+namespace {
+
+QString TimeText(TDateTime Time)
+{
+    return Time.Value > 0 ? DateTimeToStr(Time) : QString();
+}
+
+}  // namespace
+
+QString TransferCellText(const TTransferProjectRow& Row, int Column)
+{
+    switch (Column) {
+    case tcProject:
+        return Row.ProjectName;
+    case tcState:
+        return Row.StateMsg;
+    case tcLastConnect:
+        return TimeText(Row.ClientLastConnect);
+    case tcIncome:
+        return ReplicationRateText(Row.Income);
+    case tcOutcome:
+        return ReplicationRateText(Row.Outcome);
+    default:
+        return QString();
+    }
+}
+
+int TransferCellImage(const TTransferProjectRow& Row, int Column)
+{
+    switch (Column) {
+    case tcProject:
+        return TransferProjectModeImage(Row.Mode);
+    case tcState:
+        return TransferStateImage(Row.State);
+    case tcIncome:
+        return Row.Income > 0 ? TableImage(TransferIncomeImages, Row.Mode) : -1;
+    case tcOutcome:
+        return Row.Outcome > 0 ? TableImage(TransferOutcomeImages, Row.Mode) : -1;
+    default:
+        return -1;
+    }
+}
+
+TTransferButtonStates TransferButtonStates(bool Connected, const TTransferProjectRow* Focused)
+{
+    TTransferButtonStates States;
+    States.Connected = Connected;
+    States.Project = Connected && Focused != nullptr;
+    States.Accomplish = States.Project
+        && Focused->Mode == std::uint8_t(TTransferProjectMode::pmClient) && Focused->Active;
+    return States;
+}
+
+int TransferRowOfProject(const std::vector<TTransferProjectRow>& Rows, const QString& Name)
+{
+    return ReplicationRowOfProject(Rows, Name);
+}
+
+QStringList TransferStatisticsLines(const QString& ProjectName, const TTransferProjectStat& Stat)
+{
+    const auto Row = [](const char* Caption, const QString& Value) {
+        return QStringLiteral("<tr><td>") + QString::fromUtf8(Caption) + QStringLiteral("</td><td>")
+            + Value + QStringLiteral("</td></tr>");
+    };
+    return {QStringLiteral("<h1>Statistika projektu ") + HtmlEncode(ProjectName) + QStringLiteral("</h1>"),
+        QStringLiteral("<table>"), Row("Vyřízeno zpráv", FormatNumber(double(Stat.MsgCount), 3, false)),
+        Row("Přijato [B]", FormatNumber(double(Stat.Income), 3, false)),
+        Row("Odesláno [B]", FormatNumber(double(Stat.Outcome), 3, false)),
+        Row("Poslední připojení", HtmlEncode(TimeText(Stat.LastTime))), QStringLiteral("</table>")};
+}
+
+TTransferPageModel::TTransferPageModel(const TlxSession& Session)
+    : FSession(Session)
+{
+}
+
+LumerixController& TTransferPageModel::Server() const
+{
+    if (!FSession.Connected() || !FSession.Lumerix())
+        throw Exception(QString::fromUtf8(kNotConnectedText));
+    return *FSession.Lumerix();
+}
+
+TTransferProjectCfg TTransferPageModel::GetCfg(const QString& ProjectName) const
+{
+    const QString Text = Server().TransferProjectGetCfg(FSession.ClientId(), FSession.Auth(), ProjectName);
+    TTransferProjectCfg Cfg;
+    TransferProjectCfgFromXml(AnswerRoot(Text, QStringLiteral("nastavení projektu")).get(), Cfg);
+    return Cfg;
+}
+
+void TTransferPageModel::Add(const TTransferProjectCfg& Cfg) const
+{
+    Server().TransferProjectAdd(FSession.ClientId(), FSession.Auth(), TransferProjectCfgText(Cfg));
+}
+
+void TTransferPageModel::SetCfg(const QString& ProjectName, const TTransferProjectCfg& Cfg) const
+{
+    Server().TransferProjectSetCfg(
+        FSession.ClientId(), FSession.Auth(), ProjectName, TransferProjectCfgText(Cfg));
+}
+
+void TTransferPageModel::Remove(const QString& ProjectName) const
+{
+    Server().TransferProjectRemove(FSession.ClientId(), FSession.Auth(), ProjectName);
+}
+
+void TTransferPageModel::Accomplish(const QString& ProjectName) const
+{
+    Server().TransferProjectAccomplish(FSession.ClientId(), FSession.Auth(), ProjectName);
+}
+
+TTransferProjectStat TTransferPageModel::Stat(const QString& ProjectName) const
+{
+    const QString Text = Server().TransferProjectStat(FSession.ClientId(), FSession.Auth(), ProjectName);
+    return TransferProjectStatFromXml(AnswerRoot(Text, QStringLiteral("statistika projektu")).get());
+}
+
+void TTransferPageModel::RestartModule() const
+{
+    Server().TransferRestart(FSession.ClientId(), FSession.Auth());
+}
+
+void TTransferPageModel::ClearCounters() const
+{
+    Server().TransferLogClearCounter(FSession.ClientId(), FSession.Auth());
+}
+
+TTransferCommonCfg TTransferPageModel::GetCommonCfg() const
+{
+    return TransferCommonCfgFromXml(
+        AnswerRoot(Server().TransferCommonGetCfg(FSession.ClientId(), FSession.Auth()),
+            QStringLiteral("nastavení přenosu"))
+            .get());
+}
+
+void TTransferPageModel::SetCommonCfg(const TTransferCommonCfg& Cfg) const
+{
+    Server().TransferCommonSetCfg(FSession.ClientId(), FSession.Auth(), TransferCommonCfgText(Cfg));
+}
+
+QStringList TTransferPageModel::Databases() const
+{
+    QStringList Names;
+    const auto Root = AnswerRoot(
+        Server().GetDatabaseList(FSession.ClientId(), FSession.Auth()), QStringLiteral("seznam databází"));
+    for (const auto& Node : ChildrenNamed(Root.get(), QStringLiteral("database")))
+        Names << Node->ReadStr(QStringLiteral("name"), 0, QString());
+    return Names;
+}
+
+QStringList TTransferPageModel::Tables(const QString& Database) const
+{
+    return Server().DatabaseListTables(FSession.ClientId(), FSession.Auth(), Database);
+}

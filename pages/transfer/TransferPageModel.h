@@ -1,0 +1,76 @@
+#pragma once
+#include "pages/transfer/TransferTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+class LumerixController;
+class TlxSession;
+
+// The columns of the transfer page's project list.
+enum TTransferColumn { tcProject, tcState, tcLastConnect, tcIncome, tcOutcome, tcColumnCount };
+inline const std::array<QString, tcColumnCount> TransferColumnHeaders = {QStringLiteral("Projekt"),
+    QStringLiteral("Stav"), QStringLiteral("Naposledy připojeno"), QStringLiteral("Přijímání"),
+    QStringLiteral("Odesílání")};
+
+// The pictures of the rate columns while bytes flow, by mode (client, server).
+inline constexpr std::array<int, 2> TransferIncomeImages = {599, 597};
+inline constexpr std::array<int, 2> TransferOutcomeImages = {598, 596};
+
+// What a cell of the project list shows, and its picture (-1 for none). A mode or state
+// outside the known ones has no picture.
+QString TransferCellText(const TTransferProjectRow& Row, int Column);
+int TransferCellImage(const TTransferProjectRow& Row, int Column);
+
+// Which controls of the page are enabled.
+struct TTransferButtonStates
+{
+    bool Connected = false;  // the tree, add, counter reset, module settings
+    bool Project = false;  // remove, edit, statistics
+    bool Accomplish = false;  // start by hand
+    bool operator==(const TTransferButtonStates&) const = default;
+};
+// A focused project enables its actions; an active client project can also be started by hand.
+TTransferButtonStates TransferButtonStates(bool Connected, const TTransferProjectRow* Focused);
+
+// The index of the row of the project Name (exact name first, then ignoring letter case); -1
+// when there is none or Name is empty.
+int TransferRowOfProject(const std::vector<TTransferProjectRow>& Rows, const QString& Name);
+
+// The lines of the statistics report of the project Name.
+QStringList TransferStatisticsLines(const QString& ProjectName, const TTransferProjectStat& Stat);
+
+// The server side of the transfer page without the page: every action's call and the documents
+// it carries. Every call throws, with the server's or the reader's message, when it fails or the
+// session is not connected. Main thread.
+class TTransferPageModel
+{
+public:
+    // Session is borrowed and must outlive the model.
+    explicit TTransferPageModel(const TlxSession& Session);
+
+    TTransferProjectCfg GetCfg(const QString& ProjectName) const;
+    void Add(const TTransferProjectCfg& Cfg) const;
+    // Sends Cfg for the project known as ProjectName (a renamed project by its old name).
+    void SetCfg(const QString& ProjectName, const TTransferProjectCfg& Cfg) const;
+    void Remove(const QString& ProjectName) const;
+    void Accomplish(const QString& ProjectName) const;
+    TTransferProjectStat Stat(const QString& ProjectName) const;
+    void RestartModule() const;
+    void ClearCounters() const;
+    TTransferCommonCfg GetCommonCfg() const;
+    void SetCommonCfg(const TTransferCommonCfg& Cfg) const;
+
+    // The server's database names, in its order, and the table names of Database.
+    QStringList Databases() const;
+    QStringList Tables(const QString& Database) const;
+
+private:
+    // The live proxy; throws while not connected.
+    LumerixController& Server() const;
+
+    const TlxSession& FSession;
+};

@@ -1,0 +1,61 @@
+#include "pages/transfer/TransferProjectCfgRules.h"
+
+#include <cmath>
+#include <limits>
+
+std::optional<TTransferCfgRefusal> CheckTransferProjectEntries(const TTransferCfgEntries& Entries)
+{
+    if (Entries.ProjectName.isEmpty())
+        return TTransferCfgRefusal {tceProjectName, QStringLiteral("Jméno projektu musí být zadáno!")};
+    if (Entries.DatabaseName.isEmpty())
+        return TTransferCfgRefusal {tceDatabase, QStringLiteral("Databáze musí být zadána!")};
+    if (Entries.ConnectMode == TTransferConnectMode::cmInterval
+        && TransferIntervalSeconds(Entries.IntervalHours) == 0)
+        return TTransferCfgRefusal {tceInterval, QStringLiteral("Interval připojení nezadán!")};
+    if (Entries.ConnectMode == TTransferConnectMode::cmAtTime) {
+        if (std::lround(Entries.ConnectTime.Value * double(kSecondsPerDay)) == 0)
+            return TTransferCfgRefusal {tceTime, QStringLiteral("Čas připojení nezadán!")};
+        if (Entries.ConnectDays.IsEmpty())
+            return TTransferCfgRefusal {tceDays, QStringLiteral("Není vybrán ani jeden den v týdnu!")};
+    }
+    return std::nullopt;
+}
+
+double TransferIntervalHours(std::int32_t Seconds)
+{
+    return double(Seconds) / 3600.0;
+}
+
+std::int32_t TransferIntervalSeconds(double Hours)
+{
+    const double Seconds = std::round(Hours * 3600.0);
+    if (!std::isfinite(Seconds) || Seconds <= 0)
+        return 0;
+    if (Seconds >= double(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    return std::int32_t(Seconds);
+}
+
+QStringList TransferTablesOfText(const QString& Text)
+{
+    QStringList Tables;
+    for (const QString& Line : Text.split(QLatin1Char('\n')))
+        for (const QString& Name : Line.split(QLatin1Char(',')))
+            if (const QString Trimmed = Name.trimmed(); !Trimmed.isEmpty())
+                Tables << Trimmed;
+    return Tables;
+}
+
+QStringList TransferTablesAdded(QStringList Tables, const QStringList& Chosen)
+{
+    for (const QString& Name : Chosen)
+        if (!Tables.contains(Name, Qt::CaseInsensitive))
+            Tables << Name;
+    return Tables;
+}
+
+QStringList TransferTablesRemoved(QStringList Tables, const QStringList& Chosen)
+{
+    Tables.removeIf([&](const QString& Name) { return Chosen.contains(Name); });
+    return Tables;
+}

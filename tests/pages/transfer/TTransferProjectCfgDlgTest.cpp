@@ -1,0 +1,161 @@
+#include "pages/transfer/TTransferProjectCfgDlg.h"
+
+#include "foundation/Exception.h"
+#include "foundation/Hashes.h"
+#include "tests/console/ConsoleFixture.h"
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrMemo.h"
+#include "ui/controls/TcrNumericEdit.h"
+#include "ui/controls/TcrPageControl.h"
+#include "ui/controls/TcrRadioButton.h"
+#include "ui/controls/TcrTimeEdit.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+const QStringList kDatabases = {"Parcely", "Vodovody"};
+
+class TransferProjectDialog : public TConsoleFixture
+{
+protected:
+    std::unique_ptr<TTransferProjectCfgDlg> Open(const TTransferProjectCfg& Cfg)
+    {
+        auto Dialog = std::make_unique<TTransferProjectCfgDlg>(Cfg, kDatabases);
+        Dialog->show();
+        return Dialog;
+    }
+
+    template <class T> static T* Control(QWidget& Parent, const char* Name)
+    {
+        auto* Found = Parent.findChild<T*>(QString::fromLatin1(Name));
+        EXPECT_NE(Found, nullptr) << Name;
+        return Found;
+    }
+
+    static TTransferProjectCfg Existing()
+    {
+        TTransferProjectCfg Cfg;
+        Cfg.ProjectName = QStringLiteral("P1");
+        Cfg.DatabaseName = QStringLiteral("Vodovody");
+        Cfg.Tables = {QStringLiteral("Vodomery"), QStringLiteral("Potrubi")};
+        Cfg.HPassword = 1234;
+        Cfg.ConnectMode = TTransferConnectMode::cmAtTime;
+        Cfg.ConnectDays = {Monday, Friday};
+        Cfg.ConnectTime = TDateTime(6.0 / 24.0);
+        Cfg.ConnectAddress = QStringLiteral("partner.cz");
+        return Cfg;
+    }
+};
+
+}  // namespace
+
+TEST_F(TransferProjectDialog, OkRefusesMissingEntriesOnTheirPage)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(QWidget&)> Change;
+        QString Message;
+        const char* Page;
+    };
+    const TCase Cases[] = {
+        {"no name", [](QWidget& D) { Control<TcrEdit>(D, "ProjectNameEdi")->clear(); },
+            "Jméno projektu musí být zadáno!", "Projekt"},
+        {"no database", [](QWidget& D) { Control<TcrComboBox>(D, "DatabaseNameEdi")->setCurrentIndex(-1); },
+            "Databáze musí být zadána!", "Projekt"},
+        {"interval 0",
+            [](QWidget& D) {
+                Control<TcrRadioButton>(D, "ConnectMode1Edi")->SetChecked(true);
+                Control<TcrNumericEdit>(D, "ConnectIntervalEdi")->SetValue(0.0);
+            },
+            "Interval připojení nezadán!", "Připojení"},
+        {"midnight", [](QWidget& D) { Control<TcrTimeEdit>(D, "ConnectTimeEdi")->SetTime(TDateTime()); },
+            "Čas připojení nezadán!", "Připojení"},
+        {"no day",
+            [](QWidget& D) {
+                Control<TcrCheckBox>(D, "ConnectDay1Edi")->SetChecked(false);
+                Control<TcrCheckBox>(D, "ConnectDay5Edi")->SetChecked(false);
+            },
+            "Není vybrán ani jeden den v týdnu!", "Připojení"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Messages.clear();
+        auto Dialog = Open(Existing());
+        Case.Change(*Dialog);
+        Control<QToolButton>(*Dialog, "OkBtn")->click();
+        EXPECT_EQ(Messages, QStringList {Case.Message});
+        EXPECT_EQ(Control<TcrPageControl>(*Dialog, "Pages")->ActivePage()->Caption(), Case.Page);
+        EXPECT_TRUE(Dialog->isVisible());
+        EXPECT_EQ(Dialog->Cfg(), Existing());
+    }
+}
+
+TEST_F(TransferProjectDialog, OkTakesTheEntries)
+{
+    auto Dialog = Open(Existing());
+    // An existing project keeps its mode and stays under "Připojit v " with its days.
+    EXPECT_FALSE(Control<TcrRadioButton>(*Dialog, "ServerEdi")->isEnabled());
+    EXPECT_EQ(Control<TcrEdit>(*Dialog, "PasswordEdi")->text(), "*****");
+    EXPECT_EQ(Control<TcrMemo>(*Dialog, "TablesEdi")->toPlainText(), "Vodomery\nPotrubi");
+    Control<TcrEdit>(*Dialog, "ProjectNameEdi")->setText("P2");
+    Control<TcrNumericEdit>(*Dialog, "ConnectIntervalEdi")->SetValue(1.5);
+    EXPECT_TRUE(Control<TcrRadioButton>(*Dialog, "ConnectMode1Edi")->isChecked());
+    Control<TcrComboBox>(*Dialog, "ConnectTimeoutEdi")->setCurrentIndex(2);
+    Control<QToolButton>(*Dialog, "OkBtn")->click();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    TTransferProjectCfg Expected = Existing();
+    Expected.ProjectName = QStringLiteral("P2");
+    Expected.ConnectMode = TTransferConnectMode::cmInterval;
+    Expected.ConnectInterval = 5400;
+    Expected.ConnectTimeout = TTransferTimeout::ttSlow;
+    EXPECT_EQ(Dialog->Cfg(), Expected);
+}
+
+TEST_F(TransferProjectDialog, TheConnectionPageFollowsTheMode)
+{
+    auto Dialog = Open(TTransferProjectCfg());
+    TcrPage* Connection = nullptr;
+    for (TcrPage* Page : Dialog->findChildren<TcrPage*>())
+        if (Page->Caption() == "Připojení")
+            Connection = Page;
+    ASSERT_NE(Connection, nullptr);
+    EXPECT_TRUE(Connection->TabVisible());
+    Control<TcrRadioButton>(*Dialog, "ServerEdi")->click();
+    EXPECT_FALSE(Connection->TabVisible());
+    // A changed password is kept as its hash; an emptied one as none.
+    Control<TcrEdit>(*Dialog, "ProjectNameEdi")->setText("Novy");
+    Control<TcrComboBox>(*Dialog, "DatabaseNameEdi")->setCurrentIndex(0);
+    Control<TcrEdit>(*Dialog, "PasswordEdi")->setText("heslo");
+    Control<QToolButton>(*Dialog, "OkBtn")->click();
+    EXPECT_EQ(Dialog->Cfg().Mode, TTransferProjectMode::pmServer);
+    EXPECT_EQ(Dialog->Cfg().HPassword, StrElfHash(QStringLiteral("heslo")));
+    EXPECT_EQ(Dialog->Cfg().DatabaseName, "Parcely");
+}
+
+TEST_F(TransferProjectDialog, ACancelledOrFailedTablePickChangesNothing)
+{
+    auto Dialog = Open(Existing());
+    auto* Tables = Control<TcrMemo>(*Dialog, "TablesEdi");
+    QStringList Asked;
+    Dialog->ReadTables = [&](const QString& Database) {
+        Asked << Database;
+        return QStringList {"Vodomery", "Sachty"};
+    };
+    Control<QPushButton>(*Dialog, "TableAddBtn")->click();
+    Control<QPushButton>(*Dialog, "TableDeleteBtn")->click();
+    EXPECT_EQ(Asked, QStringList {"Vodovody"});
+    EXPECT_EQ(Tables->toPlainText(), "Vodomery\nPotrubi");
+    EXPECT_TRUE(Messages.isEmpty());
+
+    Dialog->ReadTables = [](const QString&) -> QStringList { throw Exception(QStringLiteral("Databáze je zamčena")); };
+    Control<QPushButton>(*Dialog, "TableAddBtn")->click();
+    EXPECT_EQ(Messages, QStringList {"Chyba při čtení tabulek databáze"});
+    EXPECT_EQ(Tables->toPlainText(), "Vodomery\nPotrubi");
+}
