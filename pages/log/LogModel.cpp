@@ -3,8 +3,8 @@
 #include "console/TlxSession.h"
 #include "data/IdaInterfaces.h"
 #include "foundation/Exception.h"
-#include "pages/log/LocalDatabase.h"
 #include "pages/log/LumerixLogTable.h"
+#include "pages/shared/ConnectionDatabase.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
 
@@ -106,14 +106,21 @@ TLogModel::~TLogModel() = default;
 
 QString TLogModel::DatabaseName() const
 {
-    return LocalDatabaseName(FConnectionName);
+    return ConnectionFolderName(FConnectionName);
 }
 
 bool TLogModel::Open()
 {
     Close();
-    if (!FIda || !EnsureLocalDatabase(*FIda, FConnectionName))
+    if (!FIda)
         return false;
+    // The log shares the connection's local database with the telemetry.
+    try {
+        EnsureConnectionDatabase(*FIda, FConnectionName);
+    } catch (const std::exception& Error) {
+        MessageError(QString::fromUtf8(Error.what()));
+        return false;
+    }
     return OpenTable();
 }
 

@@ -327,11 +327,11 @@ TEST_F(LumerixControllerCalls, OperationNotServedYetAnswersAFaultSayingSo)
 {
     Login();
     try {
-        FLumerix->GetStatistics(FClientId, FAuth);
+        FLumerix->GetKeyValue(QStringLiteral("Klic"));
         ADD_FAILURE() << "no exception";
     } catch (const ESoapFault& Fault) {
         EXPECT_EQ(Fault.Message(),
-            QStringLiteral("Operace GetStatistics není na tomto serveru obsloužena."));
+            QStringLiteral("Operace GetKeyValue není na tomto serveru obsloužena."));
     }
 }
 

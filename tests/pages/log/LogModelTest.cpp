@@ -1,7 +1,6 @@
 #include "pages/log/LogModel.h"
 
 #include "data/TidaManager.h"
-#include "pages/log/LocalDatabase.h"
 #include "pages/log/LumerixLogTable.h"
 #include "tests/data/TMemoryBackEnd.h"
 #include "tests/pages/PageFixture.h"
@@ -49,37 +48,6 @@ TEST(LogCells, ImagesOfMessageTypesAndServerStarts)
         SCOPED_TRACE(testing::Message() << Case.Field << " " << int(Case.MsgType) << " " << Case.Msg);
         EXPECT_EQ(LogCellImage(Case.Field, Case.MsgType, QString::fromUtf8(Case.Msg)), Case.Image);
     }
-}
-
-TEST(LocalDatabase, ConnectionNamesBecomeOneFolderInsideItsParent)
-{
-    struct TCase
-    {
-        const char* Name;
-        const char* Safe;  // the kept part; "~" + digest follows when Changed
-        bool Changed;
-    };
-    const TCase Cases[] = {
-        {"Ukázkový server", "Ukázkový server", false},
-        {"Přímý přístup (pc-07)", "Přímý přístup (pc-07)", false},
-        {"../../etc", ".._.._etc", true},
-        {"..", "_..", true},
-        {"a/b", "a_b", true},
-        {"a:b\\c\td", "a_b_c_d", true},
-        {"", "", true},
-    };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        const QString Safe = SafeFolderName(QString::fromUtf8(Case.Name));
-        EXPECT_TRUE(Safe.startsWith(QString::fromUtf8(Case.Safe)));
-        EXPECT_EQ(Safe.size() == QString::fromUtf8(Case.Safe).size() + 9, Case.Changed) << Safe.toStdString();
-        EXPECT_FALSE(Safe.contains(u'/'));
-        EXPECT_EQ(LocalDatabaseName(QString::fromUtf8(Case.Name)), u'_' + Safe);
-    }
-    // Names that read alike after the change still get folders of their own.
-    EXPECT_NE(SafeFolderName(QStringLiteral("a/b")), SafeFolderName(QStringLiteral("a:b")));
-    const QString Long(100, u'x');
-    EXPECT_EQ(SafeFolderName(Long).size(), 64 + 9);
 }
 
 namespace {

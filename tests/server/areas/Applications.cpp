@@ -361,6 +361,8 @@ void SeedApplicationsSample(TTestServerState& State)
     Town.ModuleProxy[amCodebook] = QStringLiteral("Mesto_cfg");
     Town.DbProxy[ltPar] = QStringLiteral("Parcely");
     Town.DbProxy[ltDig] = QStringLiteral("Budovy");
+    // The database of the drawing layer, whose tables the synchronisation projects share.
+    Town.DbProxy[ltGrf] = QStringLiteral("Parcely");
     Town.Versions = {TTestAppVersion {0x020F, true, true}, TTestAppVersion {0x0203, false, true}};
     Town.ArchiveAutoCleaning = true;
     Town.ArchiveAutoTime = TTime(2.5 / 24.0);
@@ -376,6 +378,7 @@ void SeedApplicationsSample(TTestServerState& State)
     Water.EnabledLayers = {ltDig, ltWtr, ltRas};
     Water.EnabledModules = {amArchive, amWCE, amSynchronization};
     Water.DbProxy[ltDig] = QStringLiteral("Vodovody");
+    Water.DbProxy[ltGrf] = QStringLiteral("Vodovody");
     Water.ModuleProxy[amWCE] = QStringLiteral("Vodovody");
     Water.Versions = {TTestAppVersion {0x0301, true, false}, TTestAppVersion {0x0300, true, false}};
     Water.ArchiveActDurability = 720;
