@@ -2,8 +2,8 @@
 #include "data/IdaInterfaces.h"
 #include "foundation/WizardFields.h"
 #include "gis/base/MapCanvas.h"
-#include "ui/style/Colors.h"
 #include "ui/browser/TidaBrowserHeaderMenu.h"
+#include "ui/style/Colors.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QByteArray>
@@ -15,6 +15,7 @@
 #include <vector>
 
 class QScrollBar;
+
 // How a cell's text is drawn: its colour and font style.
 struct TFieldSettings
 {
