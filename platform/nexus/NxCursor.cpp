@@ -2,6 +2,7 @@
 
 #include "platform/nexus/NxFilter.h"
 #include "platform/nexus/NxQuery.h"
+#include "platform/nexus/NxReadAhead.h"
 #include "platform/nexus/NxTableFile.h"
 #include "platform/nexus/NxValueConversions.h"
 
@@ -19,12 +20,6 @@
 namespace {
 
 constexpr qint64 kMaxBlobSize = 1000000000;  // SQLite's largest value
-// Rows read ahead by the first query of a walk, and the most that a query of a long walk reads.
-constexpr size_t kFirstAhead = 32;
-constexpr size_t kLongestAhead = 256;
-// How long a query may go on reading ahead once it has found the record of the step: a filter
-// that few records pass must not make a step wait for the rest of the batch.
-constexpr std::chrono::milliseconds kAheadTime(5);
 
 // Everything a walk needs to know about one row.
 struct TRow
@@ -92,61 +87,14 @@ struct TnxCursor::TImpl
     int RecordLength = 0;  // the dictionary's nominal record length
     std::vector<bool> BlobFields;  // by field number
 
-    // Read-ahead. A walk in one direction reads the records after the current one in batches
-    // (kFirstAhead, doubling up to kLongestAhead while the walk goes on) that RecordGetNext,
-    // RecordGetPrior and RecordGet then serve, so that a walk of N records runs about N / batch
-    // queries and reads each record once; a batch keeps the row it was read from in front. The rows
-    // are exactly those that the steps would read one by one (Walk itself reads them), and they are
-    // served only while a fresh read must give the same: inside a transaction of the database on
-    // the file's connection (whose read lock keeps the commits of other connections out of sight)
-    // and while the file's change stamp stands, which every write through any cursor or database
-    // object of the process on the file, every end of a transaction level that wrote and every row
-    // change that SQLite counts on the connection moves. In a later transaction they are served
-    // again only when SQLite's data version of the file is still the one they were read under (no
-    // other connection has committed since). Outside a transaction every step reads its one record
-    // afresh. A change of index, range or filters, a placing by key, begin or end, a record lock, a
-    // batch read and a write drop the rows; a step in the other direction reads anew. SetToBookmark
-    // places the cursor on a held row without reading, and keeps the record it reads the same way,
-    // for the RecordGet that follows it.
-    struct TAheadRow
-    {
-        qint64 Rid = 0;
-        std::vector<TnxValue> Keys;
-        TnxRecord Record;  // without blob contents
-        bool Taken = false;  // Record has been given away
-    };
-    std::vector<TAheadRow> AheadRows;  // the first AheadCount are held; the rest wait for reuse
-    size_t AheadCount = 0;
-    size_t AheadAt = 0;  // the row of the current record
-    bool AheadWalking = false;  // the rows after AheadAt follow it in the direction AheadForward
-    bool AheadForward = true;
-    bool AheadAtEnd = false;  // the walk met the end after the last row held
-    size_t AheadBatch = kFirstAhead;  // rows asked of the last query
-    TnxChangeStamp AheadStamp;
-    quint64 AheadSnapshot = 0;  // the file's snapshot serial the rows were last checked in
-    qint64 AheadDataVersion = -1;  // the file's data version they were read under; -1: unknown
-
-    void DropAhead()
-    {
-        AheadCount = 0;
-        AheadWalking = false;
-    }
-    // Notes that the held rows have just been read in the current snapshot.
-    void StampAhead();
-    // The held rows may be served: nothing has changed the file since they were read.
-    bool AheadValid();
-    // The held row of the current record, when it may be served.
-    TAheadRow* AheadCurrent();
-    // Gives the record of a held row to Record (when given), swapping it in: a row's record is
-    // given once, and read again when it is asked for a second time.
-    static void TakeAhead(TAheadRow& Row, TnxRecord* Record);
+    TnxReadAhead Ahead;  // the rows read ahead on a walk
     // Serves a step without a lock from the held rows, when they hold its answer: true with the
     // step's Result, false when the step must read. A held row whose record has been given away
     // (the cursor went back to a bookmark) is read again when MayRead (inside an operation of
     // the file), else left to the step.
     bool StepAhead(bool Forward, TnxRecord* Record, TnxResult& Result, bool MayRead);
-    // Places the cursor on the held row AheadAt and gives its record.
-    void ServeAhead(TnxRecord* Record);
+    // Places the cursor on the held row Row and gives its record.
+    void ServeAhead(TnxReadAhead::TRow& Row, TnxRecord* Record);
 
     ~TImpl();
     const TnxDataDictionary& Dictionary() const { return File->Dictionary(); }
@@ -387,73 +335,35 @@ TnxResult TnxCursor::TImpl::Walk(
     return {};
 }
 
-void TnxCursor::TImpl::StampAhead()
+void TnxCursor::TImpl::ServeAhead(TnxReadAhead::TRow& Row, TnxRecord* Record)
 {
-    AheadStamp = File->ChangeStamp();
-    AheadSnapshot = File->SnapshotSerial();
-    if (!File->DataVersion(AheadDataVersion))
-        AheadDataVersion = -1;
-}
-
-bool TnxCursor::TImpl::AheadValid()
-{
-    if (AheadCount == 0 || !File->InSnapshot() || !(AheadStamp == File->ChangeStamp()))
-        return false;
-    if (AheadSnapshot == File->SnapshotSerial())
-        return true;
-    // Rows of an earlier transaction: served when no other connection has committed since.
-    qint64 Version = 0;
-    if (AheadDataVersion < 0 || !File->DataVersion(Version) || Version != AheadDataVersion) {
-        DropAhead();
-        return false;
-    }
-    AheadSnapshot = File->SnapshotSerial();
-    return true;
-}
-
-TnxCursor::TImpl::TAheadRow* TnxCursor::TImpl::AheadCurrent()
-{
-    if (AheadCount == 0 || Position.Kind != TnxPosition::pkOnRecord
-        || AheadRows[AheadAt].Rid != Position.Rid || !AheadValid())
-        return nullptr;
-    return &AheadRows[AheadAt];
-}
-
-void TnxCursor::TImpl::TakeAhead(TAheadRow& Row, TnxRecord* Record)
-{
-    if (Record == nullptr)
-        return;
-    std::swap(*Record, Row.Record);
-    Row.Taken = true;
-}
-
-void TnxCursor::TImpl::ServeAhead(TnxRecord* Record)
-{
-    TAheadRow& Row = AheadRows[AheadAt];
     Position.Kind = TnxPosition::pkOnRecord;
     Position.Rid = Row.Rid;
     Position.Keys.resize(Row.Keys.size());
     for (size_t Column = 0; Column < Row.Keys.size(); ++Column)
         Position.Keys[Column] = {Row.Keys[Column], false};
-    TakeAhead(Row, Record);
+    TnxReadAhead::Take(Row, Record);
 }
 
 bool TnxCursor::TImpl::StepAhead(bool Forward, TnxRecord* Record, TnxResult& Result, bool MayRead)
 {
-    if (!AheadWalking || AheadForward != Forward || AheadCurrent() == nullptr)
+    switch (Ahead.Next(*File, Position, Forward, Record != nullptr)) {
+    case TnxReadAhead::nxNotHeld:
         return false;
-    if (AheadAt + 1 < AheadCount) {
-        const bool ReadAgain = AheadRows[AheadAt + 1].Taken && Record != nullptr;
-        if (ReadAgain && !MayRead)
-            return false;
-        ++AheadAt;
-        ServeAhead(ReadAgain ? nullptr : Record);
-        Result = ReadAgain ? ReadByRid(Position.Rid, Record, nullptr) : TnxResult();
+    case TnxReadAhead::nxRow:
+        ServeAhead(Ahead.Advance(), Record);
+        Result = TnxResult();
         return true;
+    case TnxReadAhead::nxTakenRow:
+        if (!MayRead)
+            return false;
+        ServeAhead(Ahead.Advance(), nullptr);
+        Result = ReadByRid(Position.Rid, Record, nullptr);
+        return true;
+    case TnxReadAhead::nxEnd:
+        break;
     }
-    if (!AheadAtEnd)
-        return false;
-    DropAhead();
+    Ahead.Drop();
     Position = Forward ? TnxPosition::End() : TnxPosition::Begin();
     Result = Forward ? nxeEof : nxeBof;
     return true;
@@ -465,30 +375,24 @@ TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Reco
     if (Lock == nxltNoLock && StepAhead(Forward, Record, Served, true))
         return Served;
     // A walk that goes on past its held rows reads more of them at once.
-    const bool Continues = Lock == nxltNoLock && AheadWalking && AheadForward == Forward
-        && AheadCurrent() != nullptr;
+    const bool Continues = Lock == nxltNoLock && Ahead.Continues(*File, Position, Forward);
     size_t Wanted = 1;
     if (Lock == nxltNoLock && File->InSnapshot())
-        Wanted = Continues ? std::min(AheadBatch * 2, kLongestAhead) : kFirstAhead;
+        Wanted = Ahead.BatchSize(Continues);
     // A walk that goes on keeps its current row held in front of the new ones, so that a return
     // to it (to the bookmark of the last record read, as a reader paging on does) is served too.
-    const size_t Kept = Continues ? 1 : 0;
-    if (Continues && AheadAt != 0)
-        std::swap(AheadRows[0], AheadRows[AheadAt]);
+    const size_t Kept = Ahead.BeginBatch(Continues);
     size_t Count = Kept;
     const TnxResult Result = Walk(Position, Forward, false, [&](TRow& Row) {
-        if (Count == AheadRows.size())
-            AheadRows.emplace_back();
-        TAheadRow& Held = AheadRows[Count++];
+        TnxReadAhead::TRow& Held = Ahead.Slot(Count++);
         Held.Rid = Row.Rid;
         std::swap(Held.Keys, Row.Keys);  // the walk reuses the held row's old keys
         ReadRow(Row.Statement, false, &Held.Record);
         Held.Taken = false;
         if (Count == Kept + 1 && Wanted > 1)
-            File->LimitDeadline(std::chrono::steady_clock::now() + kAheadTime);
+            File->LimitDeadline(std::chrono::steady_clock::now() + TnxReadAhead::kBatchTime);
         return Count - Kept < Wanted;
     });
-    DropAhead();
     // A failure after the first record (a time limit passed) leaves the records read so far,
     // which are exactly those that the walk would have met.
     if (!Result.Ok() && Count == Kept)
@@ -497,18 +401,10 @@ TnxResult TnxCursor::TImpl::Step(bool Forward, TnxLockType Lock, TnxRecord* Reco
         Position = Forward ? TnxPosition::End() : TnxPosition::Begin();
         return Forward ? nxeEof : nxeBof;
     }
-    AheadCount = Count;
-    AheadAt = Kept;
-    ServeAhead(Record);
-    if (Wanted == 1) {
-        DropAhead();
+    const bool AtEnd = Result.Ok() && Count - Kept < Wanted;
+    ServeAhead(Ahead.Hold(*File, Count, Kept, Wanted, Forward, AtEnd), Record);
+    if (Wanted == 1)
         return Lock == nxltWriteLock ? LockRecord(Position.Rid) : TnxResult();
-    }
-    AheadWalking = true;
-    AheadForward = Forward;
-    AheadAtEnd = Result.Ok() && Count - Kept < Wanted;
-    AheadBatch = Wanted;
-    StampAhead();
     return {};
 }
 
@@ -794,7 +690,7 @@ TnxResult TnxCursor::SwitchToIndex(const QString& Name, int IndexNo, bool KeepPo
     if (Chosen < 0 || Chosen >= Dict.IndexCount())
         return {nxeNoSuchIndex, Name};
     return Operate(*FImpl, [&]() -> TnxResult {
-        FImpl->DropAhead();
+        FImpl->Ahead.Drop();
         const bool WasOnRecord = FImpl->Position.Kind == TnxPosition::pkOnRecord;
         const qint64 Rid = FImpl->Position.Rid;
         FImpl->IndexNo = Chosen;
@@ -817,14 +713,14 @@ int TnxCursor::ActiveIndex() const
 
 TnxResult TnxCursor::SetToBegin()
 {
-    FImpl->DropAhead();
+    FImpl->Ahead.Drop();
     FImpl->Position = TnxPosition::Begin();
     return {};
 }
 
 TnxResult TnxCursor::SetToEnd()
 {
-    FImpl->DropAhead();
+    FImpl->Ahead.Drop();
     FImpl->Position = TnxPosition::End();
     return {};
 }
@@ -850,13 +746,13 @@ TnxResult TnxCursor::RecordGet(TnxLockType Lock, TnxRecord* Record)
     if (FImpl->Position.Kind != TnxPosition::pkOnRecord)
         return nxeNoCurrentRecord;
     if (Lock == nxltNoLock) {
-        if (TImpl::TAheadRow* Row = FImpl->AheadCurrent();
+        if (TnxReadAhead::TRow* Row = FImpl->Ahead.Current(*FImpl->File, FImpl->Position);
             Row != nullptr && (Record == nullptr || !Row->Taken)) {
-            TImpl::TakeAhead(*Row, Record);
+            TnxReadAhead::Take(*Row, Record);
             return {};
         }
     } else {
-        FImpl->DropAhead();
+        FImpl->Ahead.Drop();
     }
     return Operate(*FImpl, [&]() -> TnxResult {
         if (TnxResult Result = FImpl->ReadByRid(FImpl->Position.Rid, Record, nullptr); !Result.Ok())
@@ -868,7 +764,7 @@ TnxResult TnxCursor::RecordGet(TnxLockType Lock, TnxRecord* Record)
 TnxResult TnxCursor::SetToKey(
     TnxSearchKeyAction Action, int FieldCount, int PartialLength, const TnxRecord& Key)
 {
-    FImpl->DropAhead();
+    FImpl->Ahead.Drop();
     std::vector<TnxKeyPart> Parts;
     if (TnxResult Result = FImpl->KeyParts(Key, FieldCount, PartialLength, Parts); !Result.Ok())
         return Result;
@@ -908,7 +804,7 @@ TnxResult TnxCursor::SetToKey(
 TnxResult TnxCursor::RecordGetForKey(
     int FieldCount, int PartialLength, const TnxRecord& Key, TnxRecord* Record, bool FirstCall)
 {
-    FImpl->DropAhead();
+    FImpl->Ahead.Drop();
     std::vector<TnxKeyPart> Parts;
     if (TnxResult Result = FImpl->KeyParts(Key, FieldCount, PartialLength, Parts); !Result.Ok())
         return Result;
@@ -978,29 +874,17 @@ TnxResult TnxCursor::SetToBookmark(const QByteArray& Bookmark)
     return Operate(*FImpl, [&]() -> TnxResult {
         TImpl& Impl = *FImpl;
         // A held row: the cursor stands on it, and the rows held after it still follow it.
-        if (Impl.AheadValid()) {
-            for (size_t Row = 0; Row < Impl.AheadCount; ++Row) {
-                if (Impl.AheadRows[Row].Rid == Rid) {
-                    Impl.AheadAt = Row;
-                    Impl.ServeAhead(nullptr);
-                    return {};
-                }
-            }
+        if (TnxReadAhead::TRow* Row = Impl.Ahead.Find(*Impl.File, Rid)) {
+            Impl.ServeAhead(*Row, nullptr);
+            return {};
         }
-        Impl.DropAhead();
-        if (Impl.AheadRows.empty())
-            Impl.AheadRows.emplace_back();
-        TImpl::TAheadRow& Held = Impl.AheadRows.front();
+        TnxReadAhead::TRow& Held = Impl.Ahead.Single();
         if (TnxResult Result = Impl.ReadByRid(Rid, &Held.Record, &Held.Keys); !Result.Ok())
             return Result;
         Held.Taken = false;
         Held.Rid = Rid;
-        Impl.AheadAt = 0;
-        Impl.ServeAhead(nullptr);
-        if (Impl.File->InSnapshot()) {
-            Impl.AheadCount = 1;
-            Impl.StampAhead();
-        }
+        Impl.ServeAhead(Held, nullptr);
+        Impl.Ahead.HoldSingle(*Impl.File);
         return {};
     });
 }
@@ -1014,7 +898,7 @@ TnxResult TnxCursor::RecordGetBatch(
     auto Finish = qScopeGuard([&] { Batch.Records.resize(Count); });
     if (MaxRecords <= 0)
         return nxeInvalidParameter;
-    FImpl->DropAhead();
+    FImpl->Ahead.Drop();
     return Operate(*FImpl, [&]() -> TnxResult {
         qint64 Size = 0;
         bool Full = false;  // the batch ended before the walk met the end
@@ -1199,7 +1083,7 @@ TnxResult TnxCursor::RangeSet(const TnxRecord* Start, int StartFields, int Start
             !Result.Ok())
             return Result;
     }
-    FImpl->DropAhead();
+    FImpl->Ahead.Drop();
     const bool StartHasValue = !StartParts.empty() && !NxIsNull(StartParts.front().Value);
     const bool EndHasValue = !EndParts.empty() && !NxIsNull(EndParts.front().Value);
     FImpl->Range.Start = Start == nullptr
@@ -1221,7 +1105,7 @@ TnxResult TnxCursor::RangeSet(const TnxRecord* Start, int StartFields, int Start
 
 TnxResult TnxCursor::RangeReset()
 {
-    FImpl->DropAhead();
+    FImpl->Ahead.Drop();
     FImpl->HasRange = false;
     FImpl->Range = TnxKeyRange();
     return {};
@@ -1320,7 +1204,7 @@ TnxResult TnxCursor::FilterAddCustom(const QString& Text, bool Active, int& Filt
         Filter.Condition);
     if (!Result.Ok())
         return Result;
-    FImpl->DropAhead();
+    FImpl->Ahead.Drop();
     Filter.Id = FImpl->NextFilterId++;
     Filter.Active = Active;
     FilterId = Filter.Id;
@@ -1349,19 +1233,19 @@ TnxResult ChangeFilters(
 
 TnxResult TnxCursor::FilterActivate(int FilterId)
 {
-    FImpl->DropAhead();
+    FImpl->Ahead.Drop();
     return ChangeFilters(FImpl->Filters, FilterId, [](auto& Filter) { Filter.Active = true; });
 }
 
 TnxResult TnxCursor::FilterDeactivate(int FilterId)
 {
-    FImpl->DropAhead();
+    FImpl->Ahead.Drop();
     return ChangeFilters(FImpl->Filters, FilterId, [](auto& Filter) { Filter.Active = false; });
 }
 
 TnxResult TnxCursor::FilterRemove(int FilterId)
 {
-    FImpl->DropAhead();
+    FImpl->Ahead.Drop();
     auto& Filters = FImpl->Filters;
     const auto Kept = std::remove_if(Filters.begin(), Filters.end(),
         [&](const TImpl::TFilter& Filter) { return FilterId == 0 || Filter.Id == FilterId; });

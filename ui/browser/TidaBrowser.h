@@ -2,11 +2,11 @@
 #include "data/IdaInterfaces.h"
 #include "foundation/WizardFields.h"
 #include "gis/base/MapCanvas.h"
+#include "ui/browser/TidaBrowserHeaderMenu.h"
 #include "ui/style/Colors.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QByteArray>
-#include <QMenu>
 #include <QStringList>
 #include <QTimer>
 
@@ -14,9 +14,7 @@
 #include <memory>
 #include <vector>
 
-class QActionGroup;
 class QScrollBar;
-class TidaBrowser;
 
 // How a cell's text is drawn: its colour and font style.
 struct TFieldSettings
@@ -45,38 +43,6 @@ struct TTreeRec
     QByteArray Bookmark;
     std::vector<TCell> Cells;
     bool CheckDone = false;  // the check state has been taken from OnGetFieldChecked
-};
-
-// The header's popup menu of a browser: per field a submenu to show or hide the column and to
-// align it, the sort orders of the source's indices, and the way back to the default layout.
-// Built once from the source bound when it is made. Owned by the browser.
-class TidaBrowserHeaderMenu : public QMenu
-{
-    Q_OBJECT
-
-public:
-    explicit TidaBrowserHeaderMenu(TidaBrowser& Owner);
-
-    // Checks the items that match the columns and the active index, then opens at Pos.
-    void Popup(const QPoint& Pos);
-    // The menu's state as Popup shows it, without opening.
-    void UpdateChecks();
-    QMenu* SortMenu() const { return FSortMenu; }
-
-private:
-    struct TFieldItems
-    {
-        QMenu* Menu;
-        QAction* Show;
-        QAction* Align[3];  // left, right, centre
-    };
-    void BuildHeaderMenu();
-
-    TidaBrowser& FOwner;
-    QIcon FImages[4];  // align left, right, centre; undo
-    std::vector<TFieldItems> FFields;
-    QMenu* FSortMenu = nullptr;
-    std::vector<std::pair<QAction*, QString>> FSortItems;  // item, index name
 };
 
 // The option sets of a new browser: a flat list with full-row selection and column grid lines.
@@ -232,6 +198,7 @@ private:
     };
     std::vector<TKeyField> KeyFields();
     TidaValue ConvertKeyText(const TKeyField& Key, const QString& Line, bool& IsDate);
+    void SetUpSearch();
 
     struct TCacheEntry
     {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 TFlatState FlatStateOf(const QWidget* Control, bool ReadOnly, bool Required)
 {
     TFlatState State;
@@ -31,4 +33,11 @@ QRect PaintButtonCaption(QPainter& Painter, const QAbstractButton* Button, int I
         Painter.drawRect(Used.adjusted(-1, 0, 0, -1));
     }
     return Indicator;
+}
+
+QSize ButtonCaptionSizeHint(const QAbstractButton* Button, int IndicatorSize)
+{
+    const QFontMetrics Metrics(Button->font());
+    return QSize(IndicatorSize + 8 + Metrics.horizontalAdvance(Button->text()),
+        std::max(IndicatorSize, Metrics.height()) + 4);
 }

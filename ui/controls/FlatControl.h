@@ -2,6 +2,7 @@
 #include "ui/style/ColorProfile.h"
 
 #include <QRect>
+#include <QSize>
 
 class QAbstractButton;
 class QPainter;
@@ -16,3 +17,7 @@ TFlatState FlatStateOf(const QWidget* Control, bool ReadOnly, bool Required);
 // the text while the button has the focus. Returns the rectangle of the indicator, a square of
 // IndicatorSize centred vertically at the left.
 QRect PaintButtonCaption(QPainter& Painter, const QAbstractButton* Button, int IndicatorSize);
+// The size of a check box or radio button: its indicator and its caption beside it.
+QSize ButtonCaptionSizeHint(const QAbstractButton* Button, int IndicatorSize);
+// The indicator of the flat check box and radio button.
+inline constexpr int kFlatIndicatorSize = 13;

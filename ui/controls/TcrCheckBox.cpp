@@ -5,10 +5,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-namespace {
-constexpr int kIndicatorSize = 13;
-}
-
 TcrCheckBox::TcrCheckBox(QWidget* Parent)
     : TcrCheckBox(QString(), Parent)
 {
@@ -36,9 +32,7 @@ void TcrCheckBox::SetReadOnly(bool Value)
 
 QSize TcrCheckBox::sizeHint() const
 {
-    const QFontMetrics Metrics(font());
-    return QSize(kIndicatorSize + 8 + Metrics.horizontalAdvance(text()),
-        std::max(kIndicatorSize, Metrics.height()) + 4);
+    return ButtonCaptionSizeHint(this, kFlatIndicatorSize);
 }
 
 bool TcrCheckBox::hitButton(const QPoint& Pos) const
@@ -67,7 +61,7 @@ void TcrCheckBox::keyReleaseEvent(QKeyEvent* Event)
 void TcrCheckBox::paintEvent(QPaintEvent*)
 {
     QPainter Painter(this);
-    const QRect Box = PaintButtonCaption(Painter, this, kIndicatorSize);
+    const QRect Box = PaintButtonCaption(Painter, this, kFlatIndicatorSize);
     const TFlatState State = FlatStateOf(this, FReadOnly, false);
     PaintFlatBorder(Painter, Box, State);
     if (isChecked()) {

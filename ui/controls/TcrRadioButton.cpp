@@ -2,10 +2,6 @@
 
 #include <QPainter>
 
-namespace {
-constexpr int kIndicatorSize = 13;
-}
-
 TcrRadioButton::TcrRadioButton(QWidget* Parent)
     : TcrRadioButton(QString(), Parent)
 {
@@ -56,15 +52,13 @@ void TcrRadioButton::TurnSiblingsOff()
 
 QSize TcrRadioButton::sizeHint() const
 {
-    const QFontMetrics Metrics(font());
-    return QSize(kIndicatorSize + 8 + Metrics.horizontalAdvance(text()),
-        std::max(kIndicatorSize, Metrics.height()) + 4);
+    return ButtonCaptionSizeHint(this, kFlatIndicatorSize);
 }
 
 void TcrRadioButton::paintEvent(QPaintEvent*)
 {
     QPainter Painter(this);
-    const QRect Box = PaintButtonCaption(Painter, this, kIndicatorSize);
+    const QRect Box = PaintButtonCaption(Painter, this, kFlatIndicatorSize);
     const TFlatState State = FlatStateOf(this, false, false);
     Painter.setRenderHint(QPainter::Antialiasing);
     Painter.setPen(ProfileColor(ceOuterNormal));

@@ -66,6 +66,17 @@ constexpr int kButtonHeight = 23;
 constexpr int kOkImage = 1;
 constexpr int kCancelImage = 2;
 
+// Where a codebook row keeps the picked code; an int takes the code's low 32 bits.
+std::function<void(std::int64_t)> CodeStore(std::int64_t& Code)
+{
+    return [&Code](std::int64_t Value) { Code = Value; };
+}
+
+std::function<void(std::int64_t)> CodeStore(int& Code)
+{
+    return [&Code](std::int64_t Value) { Code = static_cast<std::int32_t>(Value); };
+}
+
 // Turns whatever reaches the edit (typed or pasted) into upper case.
 class TUpperCaseValidator : public QValidator
 {
@@ -93,8 +104,7 @@ QToolButton* MakeButton(QWidget* Parent, const QString& Caption, const char* Nam
     Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Button->setFocusPolicy(Qt::StrongFocus);
     Button->resize(kButtonWidth, kButtonHeight);
-    if (AplikRes)
-        Button->setIcon(AplikRes->Images()->Icon(Image));
+    Button->setIcon(SharedImage(Image));
     return Button;
 }
 
@@ -437,51 +447,45 @@ TcrComboBox* MakeCombo(QWidget* Parent, TInputParams Params)
 
 }  // namespace
 
-void TInputEditDlg::AddCombo(const QString& Title, int Width, int& Value, const QStringList& Items,
-                             TInputParams Params)
+void TInputEditDlg::AddComboRow(const QString& Title, int Width, int Index, std::function<void(int)> StoreIndex,
+                                TInputParams Params, const std::function<void(TcrComboBox&)>& Fill)
 {
     TcrComboBox* Combo = MakeCombo(FPanel1, Params);
     PlaceEditor(Combo, Width, -1, Params);
-    Combo->addItems(Items);
-    Combo->SetItemIndex(Value);
+    Fill(*Combo);
+    Combo->SetItemIndex(Index);
     AddCaption(Title, Combo->y());
-    AppendRow(Combo, [Combo, &Value](bool Store) {
+    AppendRow(Combo, [Combo, StoreIndex = std::move(StoreIndex)](bool Store) {
         if (Store)
-            Value = Combo->ItemIndex();
+            StoreIndex(Combo->ItemIndex());
         return Combo->ItemIndex() == 0;
     }, Params, false);
+}
+
+void TInputEditDlg::AddCombo(const QString& Title, int Width, int& Value, const QStringList& Items,
+                             TInputParams Params)
+{
+    AddComboRow(Title, Width, Value, [&Value](int Index) { Value = Index; }, Params,
+                [&Items](TcrComboBox& Combo) { Combo.addItems(Items); });
 }
 
 void TInputEditDlg::AddCombo(const QString& Title, int Width, std::uint8_t& Value, const QStringList& Items,
                              TInputParams Params)
 {
-    TcrComboBox* Combo = MakeCombo(FPanel1, Params);
-    PlaceEditor(Combo, Width, -1, Params);
-    Combo->addItems(Items);
-    Combo->SetItemIndex(Value);
-    AddCaption(Title, Combo->y());
-    AppendRow(Combo, [Combo, &Value](bool Store) {
-        if (Store)
-            Value = static_cast<std::uint8_t>(Combo->ItemIndex());  // none chosen: 255
-        return Combo->ItemIndex() == 0;
-    }, Params, false);
+    // None chosen: 255.
+    AddComboRow(Title, Width, Value, [&Value](int Index) { Value = static_cast<std::uint8_t>(Index); }, Params,
+                [&Items](TcrComboBox& Combo) { Combo.addItems(Items); });
 }
 
 void TInputEditDlg::AddStyle(const QString& Title, int Width, int& Value, int Count, const TDrawItemEvent& DrawItem,
                              TInputParams Params)
 {
-    TcrComboBox* Combo = MakeCombo(FPanel1, Params);
-    PlaceEditor(Combo, Width, -1, Params);
-    Combo->OnDrawItem = DrawItem;
-    for (int Index = 0; Index < Count; ++Index)
-        Combo->addItem(QString::number(Index));
-    Combo->SetItemIndex(Value);
-    AddCaption(Title, Combo->y());
-    AppendRow(Combo, [Combo, &Value](bool Store) {
-        if (Store)
-            Value = Combo->ItemIndex();
-        return Combo->ItemIndex() == 0;
-    }, Params, false);
+    AddComboRow(Title, Width, Value, [&Value](int Index) { Value = Index; }, Params,
+                [Count, &DrawItem](TcrComboBox& Combo) {
+                    Combo.OnDrawItem = DrawItem;
+                    for (int Index = 0; Index < Count; ++Index)
+                        Combo.addItem(QString::number(Index));
+                });
 }
 
 void TInputEditDlg::AddMemo(const QString& Title, int Width, int Height, QString& Value, TInputParams Params)
@@ -583,9 +587,7 @@ void TInputEditDlg::AddCheckListBox(const QString& Title, const QStringList& Ite
     }
     auto* Tree = new TcrTreeView(FPanel1);
     PlaceEditor(Tree, Width, Height, Params);
-    Tree->Images = [](int ImageIndex) {
-        return AplikRes ? AplikRes->Images()->Icon(ImageIndex) : QIcon();
-    };
+    Tree->Images = SharedImage;
     TVtTreeOptions Options = Tree->TreeOptions();
     Options.MiscOptions.Include(toCheckSupport);
     if (Params.Contains(ipReadOnly))
@@ -679,22 +681,32 @@ void TInputEditDlg::AddPaletteColor(const QString& Title, int& Value, const TPal
     }, Params, true);
 }
 
+template <typename TPicker>
+void TInputEditDlg::AddCodePickerRow(TPicker* Picker, const QString& Title, int Width, const QString& CodeBookName,
+                                     std::int64_t Code, std::function<void(std::int64_t)> StoreCode,
+                                     TInputParams Params, bool RequiredOnOk, const std::function<void()>& Setup)
+{
+    PlaceEditor(Picker, Width, -1, Params);
+    Picker->SetCodeBookName(CodeBookName);
+    Picker->SetCode(Code);
+    Setup();
+    AddCaption(Title, Picker->y());
+    AppendRow(Picker, [Picker, StoreCode = std::move(StoreCode)](bool Store) {
+        if (Store)
+            StoreCode(Picker->Code());
+        return Picker->Code() == 0;
+    }, Params, RequiredOnOk);
+}
+
 void TInputEditDlg::AddCodeBookRow(const QString& Title, int Width, const QString& CodeBookName,
                                    std::int64_t Code, std::function<void(std::int64_t)> StoreCode,
                                    TInputParams Params)
 {
     auto* Combo = new TcrCodeBook(FPanel1);
-    PlaceEditor(Combo, Width, -1, Params);
-    Combo->SetCodeBookName(CodeBookName);
-    Combo->SetCode(Code);
-    Combo->SetReadOnly(Params.Contains(ipReadOnly));
-    Combo->SetIndicateAsRequired(Params.Contains(ipRequired));
-    AddCaption(Title, Combo->y());
-    AppendRow(Combo, [Combo, StoreCode = std::move(StoreCode)](bool Store) {
-        if (Store)
-            StoreCode(Combo->Code());
-        return Combo->Code() == 0;
-    }, Params, true);
+    AddCodePickerRow(Combo, Title, Width, CodeBookName, Code, std::move(StoreCode), Params, true, [&] {
+        Combo->SetReadOnly(Params.Contains(ipReadOnly));
+        Combo->SetIndicateAsRequired(Params.Contains(ipRequired));
+    });
 }
 
 void TInputEditDlg::AddTreeCodeBookRow(const QString& Title, int Width, const QString& CodeBookName,
@@ -702,44 +714,34 @@ void TInputEditDlg::AddTreeCodeBookRow(const QString& Title, int Width, const QS
                                        TInputParams Params)
 {
     auto* Picker = new TcrTreeCodeBook(FPanel1);
-    PlaceEditor(Picker, Width, -1, Params);
-    Picker->SetCodeBookName(CodeBookName);
-    Picker->SetCode(Code);
-    Picker->setCursorPosition(0);  // a text longer than the field shows its beginning
-    Picker->setReadOnly(Params.Contains(ipReadOnly));
-    AddCaption(Title, Picker->y());
-    AppendRow(Picker, [Picker, StoreCode = std::move(StoreCode)](bool Store) {
-        if (Store)
-            StoreCode(Picker->Code());
-        return Picker->Code() == 0;
-    }, Params, false);
+    AddCodePickerRow(Picker, Title, Width, CodeBookName, Code, std::move(StoreCode), Params, false, [&] {
+        Picker->setCursorPosition(0);  // a text longer than the field shows its beginning
+        Picker->setReadOnly(Params.Contains(ipReadOnly));
+    });
 }
 
 void TInputEditDlg::AddCodeBook(const QString& Title, int Width, const QString& CodeBookName, std::int64_t& Code,
                                 TInputParams Params)
 {
-    AddCodeBookRow(Title, Width, CodeBookName, Code, [&Code](std::int64_t Value) { Code = Value; }, Params);
+    AddCodeBookRow(Title, Width, CodeBookName, Code, CodeStore(Code), Params);
 }
 
 void TInputEditDlg::AddCodeBook(const QString& Title, int Width, const QString& CodeBookName, int& Code,
                                 TInputParams Params)
 {
-    // An int takes the code's low 32 bits.
-    AddCodeBookRow(Title, Width, CodeBookName, Code,
-                   [&Code](std::int64_t Value) { Code = static_cast<std::int32_t>(Value); }, Params);
+    AddCodeBookRow(Title, Width, CodeBookName, Code, CodeStore(Code), Params);
 }
 
 void TInputEditDlg::AddTreeCodeBook(const QString& Title, int Width, const QString& CodeBookName,
                                     std::int64_t& Code, TInputParams Params)
 {
-    AddTreeCodeBookRow(Title, Width, CodeBookName, Code, [&Code](std::int64_t Value) { Code = Value; }, Params);
+    AddTreeCodeBookRow(Title, Width, CodeBookName, Code, CodeStore(Code), Params);
 }
 
 void TInputEditDlg::AddTreeCodeBook(const QString& Title, int Width, const QString& CodeBookName, int& Code,
                                     TInputParams Params)
 {
-    AddTreeCodeBookRow(Title, Width, CodeBookName, Code,
-                       [&Code](std::int64_t Value) { Code = static_cast<std::int32_t>(Value); }, Params);
+    AddTreeCodeBookRow(Title, Width, CodeBookName, Code, CodeStore(Code), Params);
 }
 
 void TInputEditDlg::LayoutRows()

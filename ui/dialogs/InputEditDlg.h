@@ -190,6 +190,10 @@ private:
     template <typename TNumber>
     void AddIntegerRow(const QString& Title, int Width, TNumber& Value, TNumber MinValue, TNumber MaxValue,
                        int Increment, const QString& Units, TInputParams Params);
+    // The row of a combo box that Fill gives its items, starting on the item Index and giving the
+    // chosen one's index (-1: none) to StoreIndex.
+    void AddComboRow(const QString& Title, int Width, int Index, std::function<void(int)> StoreIndex,
+                     TInputParams Params, const std::function<void(TcrComboBox&)>& Fill);
     // The row of a date or time edit: Read gives the edit's value, 0 standing for none.
     void AddDateTimeRow(const QString& Title, class TcrDropDownEdit* Edit, int Width, TDateTime& Value,
                         std::function<TDateTime()> Read, TInputParams Params);
@@ -197,6 +201,12 @@ private:
                         std::function<void(std::int64_t)> StoreCode, TInputParams Params);
     void AddTreeCodeBookRow(const QString& Title, int Width, const QString& CodeBookName, std::int64_t Code,
                             std::function<void(std::int64_t)> StoreCode, TInputParams Params);
+    // The row of a codebook picker (TcrCodeBook, TcrTreeCodeBook) that starts on Code and gives
+    // the picked code to StoreCode, 0 being no code; Setup applies the picker's own settings.
+    template <typename TPicker>
+    void AddCodePickerRow(TPicker* Picker, const QString& Title, int Width, const QString& CodeBookName,
+                          std::int64_t Code, std::function<void(std::int64_t)> StoreCode, TInputParams Params,
+                          bool RequiredOnOk, const std::function<void()>& Setup);
     class TcrEdit* AddTextEditor(const QString& Title, int Width, const QString& Value, int MaxLength,
                                  TInputParams Params, QChar PasswordChar, const QString& Hint);
     void LayoutRows();

@@ -46,12 +46,6 @@ constexpr int kButtonHeight = 22;
 constexpr int kMinTextWidth = 330;
 constexpr int kMinTextHeight = 30;
 
-QIcon ButtonImage(int Index)
-{
-    const TAplikRes* Resources = AplikRes;
-    return Resources != nullptr ? Resources->Images()->Icon(Index) : QIcon();
-}
-
 QString PresentFont(const QString& Wanted)
 {
     return QFontDatabase::hasFamily(Wanted) ? Wanted : QStringLiteral("DejaVu Sans");
@@ -192,9 +186,9 @@ TAniDialog::TAniDialog(QWidget* Parent)
     FOKBtn->move(139, 44);
     FNoBtn->move(206, 44);
     FCancelBtn->move(271, 44);
-    FOKBtn->setIcon(ButtonImage(1));
-    FNoBtn->setIcon(ButtonImage(638));
-    FCancelBtn->setIcon(ButtonImage(2));
+    FOKBtn->setIcon(SharedImage(1));
+    FNoBtn->setIcon(SharedImage(638));
+    FCancelBtn->setIcon(SharedImage(2));
     FCountDownTimer->setInterval(1000);
     resize(kDesignClientWidth, 71);
 
@@ -233,7 +227,7 @@ void TAniDialog::Prepare(TAniDialogType Typ, const QString& Nadpis, const QStrin
     FNoBtn->setVisible(Typ == dtTSQ);
     FCancelBtn->setVisible(Typ == dtQST || Typ == dtTSQ);
     if (Typ <= dtATT) {
-        FOKBtn->setIcon(ButtonImage(3));
+        FOKBtn->setIcon(SharedImage(3));
     }
     if (Typ == dtQST || Typ == dtTSQ) {
         FOKBtn->setText(QStringLiteral("Ano"));

@@ -46,8 +46,7 @@ QToolButton* MakeButton(QWidget* Parent, const QString& Text, const QString& Hin
     Button->setAutoRaise(true);
     Button->setFixedHeight(23);
     Button->setMinimumWidth(Text.isEmpty() ? 25 : 75);
-    if (AplikRes && AplikRes->Images())
-        Button->setIcon(AplikRes->Images()->Icon(Image));
+    Button->setIcon(SharedImage(Image));
     return Button;
 }
 

@@ -41,8 +41,7 @@ QToolButton* MakeButton(QWidget* Parent, const QString& Text, int Image)
     Button->setText(Text);
     Button->setToolButtonStyle(Text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     Button->setAutoRaise(true);
-    if (AplikRes && AplikRes->Images())
-        Button->setIcon(AplikRes->Images()->Icon(Image));
+    Button->setIcon(SharedImage(Image));
     return Button;
 }
 
