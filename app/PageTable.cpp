@@ -6,6 +6,7 @@
 #include "pages/databases/TlxSetupDatabases.h"
 #include "pages/devices/TlxSetupDevices.h"
 #include "pages/groups/TlxSetupGroups.h"
+#include "pages/log/TlxSetupLog.h"
 #include "pages/plugins/TlxSetupPlugins.h"
 #include "pages/portable/TlxPortable.h"
 #include "pages/server/TlxSetupServer.h"
@@ -37,7 +38,7 @@ std::vector<TPageFactory> ConsolePages()
         Placeholder("TlxSetupTransfer", "Přenos dat"),
         Placeholder("TlxSetupUpdate", "Aktualizace programů a dat"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupPlugins(Owner); },
-        Placeholder("TlxSetupLog", "Zprávy"),
+        [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxSetupLog(Owner); },
         Placeholder("TlxSetupTelemetry", "Telemetrie"),
         [](QWidget* Owner) -> TlxBaseSetupFrame* { return new TlxAbout(Owner); },
     };

@@ -13,6 +13,8 @@
 #include "app/StartUp.h"
 #include "console/ConnectionDialogs.h"
 #include "console/TlxSetup.h"
+#include "pages/log/LogFilterDlg.h"
+#include "pages/log/TlxSetupLog.h"
 #include "pages/portable/TlxPortable.h"
 #include "pages/server/ServerDialogs.h"
 #include "pages/shared/TSelectDirDlg.h"
@@ -320,6 +322,17 @@ int main(int argc, char** argv)
         return 1;
     if (!PictureUpload(*Window, Output))
         return 1;
+    // The log page's filter dialog with a filter of errors and warnings of one project.
+    for (TlxBaseSetupFrame* Frame : Window->Frames()) {
+        auto* LogPage = qobject_cast<TlxSetupLog*>(Frame);
+        if (!LogPage || !LogPage->Filter())
+            continue;
+        LogPage->Filter()->D.MsgType = TMsgTypes {mtErr, mtWrn};
+        LogPage->Filter()->D.Project = QStringLiteral("Katastr");
+        LogPage->Filter()->D.FromTime = EncodeDateTime(2024, 3, 5, 8, 0, 0, 0);
+        if (!PictureDialog(Output, [LogPage] { LogPage->FiltrBtnClick(); }))
+            return 1;
+    }
 
     if (Idle > 0) {
         Window->NavBar()->SetActiveItem(0);

@@ -1,0 +1,394 @@
+#include "pages/log/LogModel.h"
+
+#include "console/TlxSession.h"
+#include "data/IdaInterfaces.h"
+#include "foundation/Exception.h"
+#include "pages/log/LocalDatabase.h"
+#include "pages/log/LumerixLogTable.h"
+#include "ui/Messages.h"
+#include "ui/Progress.h"
+
+#include <QByteArray>
+
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// Field positions of the table's record.
+enum TLogField { lfNumber, lfModule, lfMsgType, lfProject, lfThreadId, lfTime, lfMsg };
+
+const QString kNotAdvancing
+    = QStringLiteral("Server poslal zprávy, jejichž čísla nenavazují na stažené zprávy.");
+
+// The record buffers of Count messages; their reference slots are released when it goes.
+class TRecordBlock
+{
+public:
+    TRecordBlock(IidaDataSource& Source, int Count)
+        : FSource(Source)
+        , FSize(Source.GetRecordSize())
+        , FData(qsizetype(FSize) * Count, '\0')
+        , FCount(Count)
+    {
+    }
+    ~TRecordBlock()
+    {
+        for (int Index = 0; Index < FCount; ++Index)
+            FSource.RecordNull(At(Index));
+    }
+    TRecordBlock(const TRecordBlock&) = delete;
+    TRecordBlock& operator=(const TRecordBlock&) = delete;
+
+    void* At(int Index) { return FData.data() + qsizetype(Index) * FSize; }
+    void* Data() { return FData.data(); }
+
+private:
+    IidaDataSource& FSource;
+    int FSize;
+    QByteArray FData;
+    int FCount;
+};
+
+}  // namespace
+
+QString LogTimeText(TDateTime Time)
+{
+    // Counted in whole milliseconds, rounded: a time kept as a double lies a little below or
+    // above the millisecond it stands for.
+    const auto Total = std::int64_t(std::llround(Time.Value * 86400000.0));
+    const auto Day = Total >= 0 ? Total / 86400000 : -((-Total + 86399999) / 86400000);
+    const std::int64_t InDay = Total - Day * 86400000;
+    const auto Digits = [](std::int64_t Value, int Width) {
+        return QStringLiteral("%1").arg(Value, Width, 10, QLatin1Char('0'));
+    };
+    return DateToStr(TDateTime(double(Day))) + u' ' + Digits(InDay / 3600000, 2) + u':'
+        + Digits(InDay / 60000 % 60, 2) + u':' + Digits(InDay / 1000 % 60, 2) + u':'
+        + Digits(InDay % 1000, 3);
+}
+
+int LogCellImage(int FieldIndex, TMsgType MsgType, const QString& Msg)
+{
+    if (FieldIndex == lfMsgType) {
+        switch (MsgType) {
+        case mtSec:
+            return 202;
+        case mtErr:
+            return 157;
+        case mtWrn:
+            return 491;
+        case mtInf:
+            return 40;
+        case mtDbg:
+            return 0;
+        }
+        return -1;
+    }
+    if (FieldIndex == lfMsg) {
+        if (Msg.compare(QLatin1String("Start"), Qt::CaseInsensitive) == 0)
+            return 347;
+        if (Msg.compare(QLatin1String("Stop"), Qt::CaseInsensitive) == 0)
+            return 345;
+    }
+    return -1;
+}
+
+TLogModel::TLogModel(const TlxSession& Session, std::shared_ptr<IidaManager> Ida, QString ConnectionName)
+    : FSession(Session)
+    , FIda(std::move(Ida))
+    , FConnectionName(std::move(ConnectionName))
+{
+}
+
+TLogModel::~TLogModel() = default;
+
+QString TLogModel::DatabaseName() const
+{
+    return LocalDatabaseName(FConnectionName);
+}
+
+bool TLogModel::Open()
+{
+    Close();
+    if (!FIda || !EnsureLocalDatabase(*FIda, FConnectionName))
+        return false;
+    return OpenTable();
+}
+
+void TLogModel::Close()
+{
+    if (FTable)
+        FTable->Close();
+    FTable.reset();
+}
+
+TidaStoredProcedure TLogModel::StoredProc()
+{
+    return [](const void*, int FieldIndex, const QString&, TidaValue& Value) {
+        if (FieldIndex == lfModule)
+            Value = TidaValue(LogModuleName(static_cast<TLumerixLogModule>(Value.AsInteger())));
+        else if (FieldIndex == lfMsgType)
+            Value = TidaValue(LogMsgTypeSign(static_cast<TMsgType>(Value.AsInteger())));
+    };
+}
+
+bool TLogModel::OpenTable()
+{
+    FTable = FIda->TableOpen(FIda->GetDefaultSession(), DatabaseName(), kLogTableName, QString(),
+        LogTableFields(), LogTableIndices(), LogTableInfo(), LogTableOptions(), StoredProc(), {});
+    if (!FTable)
+        MessageTableOpenError(DatabaseName().toHtmlEscaped(), kLogTableName, FIda->GetLastError());
+    return FTable != nullptr;
+}
+
+void TLogModel::DropTable()
+{
+    FIda->TableDelete(FIda->GetDefaultSession(), DatabaseName(), kLogTableName);
+}
+
+bool TLogModel::Renew(std::int32_t FileMark)
+{
+    Close();
+    DropTable();
+    if (!OpenTable())
+        return false;
+    FTable->SetComment(QString::number(FileMark));
+    if (!FTable->Clear()) {
+        MessageError(FTable->GetLastErrorText());
+        Close();
+        return false;
+    }
+    return true;
+}
+
+std::int32_t TLogModel::StoredFileMark() const
+{
+    bool Ok = false;
+    const int Mark = FTable->GetComment().toInt(&Ok);
+    return Ok ? Mark : 0;
+}
+
+TLumerixLogRec TLogModel::RecordOf(IidaDataSource& Source, const void* Rec)
+{
+    TLumerixLogRec Message;
+    Message.Number = Source.GetTrueValue(Rec, lfNumber).AsInteger();
+    Message.Module = static_cast<TLumerixLogModule>(Source.GetTrueValue(Rec, lfModule).AsInteger());
+    Message.MsgType = static_cast<TMsgType>(Source.GetTrueValue(Rec, lfMsgType).AsInteger());
+    Message.Project = Source.GetTrueValue(Rec, lfProject).AsString();
+    Message.ThreadId = static_cast<std::uint32_t>(Source.GetTrueValue(Rec, lfThreadId).AsInt64());
+    Message.Time = Source.GetTrueValue(Rec, lfTime).AsDateTime();
+    Message.Msg = Source.GetTrueValue(Rec, lfMsg).AsString();
+    return Message;
+}
+
+void TLogModel::FillRecord(IidaDataSource& Source, void* Rec, const TLumerixLogRec& Message)
+{
+    Source.SetValue(Rec, lfNumber, TidaValue(Message.Number));
+    Source.SetValue(Rec, lfModule, TidaValue(int(Message.Module)));
+    Source.SetValue(Rec, lfMsgType, TidaValue(int(Message.MsgType)));
+    Source.SetValue(Rec, lfProject, TidaValue(Message.Project));
+    Source.SetValue(Rec, lfThreadId, TidaValue(Message.ThreadId));
+    Source.SetValue(Rec, lfTime, TidaValue(Message.Time));
+    Source.SetValue(Rec, lfMsg, TidaValue(Message.Msg));
+}
+
+std::optional<TLumerixLogRec> TLogModel::EdgeRecord(bool Last) const
+{
+    if (!FTable)
+        return std::nullopt;
+    TRecordBlock Rec(*FTable, 1);
+    Last ? FTable->Last() : FTable->First();
+    if (!FTable->RecordRead(Rec.Data(), false))
+        return std::nullopt;
+    return RecordOf(*FTable, Rec.Data());
+}
+
+std::optional<TLumerixLogRec> TLogModel::FirstRecord() const
+{
+    return EdgeRecord(false);
+}
+
+std::optional<TLumerixLogRec> TLogModel::LastRecord() const
+{
+    return EdgeRecord(true);
+}
+
+std::optional<TLumerixLogRec> TLogModel::SeekTime(IidaDataSource& Cursor, TDateTime Time)
+{
+    std::optional<TLumerixLogRec> Found;
+    Cursor.SetActiveIndex(QStringLiteral("Time"));
+    if (Cursor.SeekF({TidaValue(Time)}, false)) {
+        QByteArray Rec(Cursor.GetRecordSize(), '\0');
+        if (Cursor.RecordRead(Rec.data(), false))
+            Found = RecordOf(Cursor, Rec.constData());
+        Cursor.RecordNull(Rec.data());
+    }
+    Cursor.ActivatePrimaryIndex();
+    return Found;
+}
+
+bool TLogModel::AddRecords(const TLumerixLogRecs1& Messages)
+{
+    const int Count = int(Messages.size());
+    TRecordBlock Recs(*FTable, Count);
+    for (int Index = 0; Index < Count; ++Index)
+        FillRecord(*FTable, Recs.At(Index), Messages[std::size_t(Index)]);
+    if (FTable->RecordsAdd(Recs.Data(), Count))
+        return true;
+    ProgressError(QStringLiteral("Chyba při zápisu záznamů: ") + FTable->GetLastErrorText());
+    return false;
+}
+
+std::optional<TLumerixLogRecs1> TLogModel::FetchBatch(std::int32_t From) const
+{
+    try {
+        if (!FSession.Connected() || !FSession.Lumerix())
+            throw std::runtime_error(kNotConnectedText);
+        const QByteArray Bytes = FSession.Lumerix()->LogDownload(FSession.ClientId(), FSession.Auth(), From);
+        return ReadLogBatch(Bytes);
+    } catch (const std::exception& Error) {
+        ProgressError(QString::fromUtf8(Error.what()));
+        return std::nullopt;
+    }
+}
+
+void TLogModel::Download()
+{
+    if (!FTable)
+        return;
+    qint32 FileMark = 0;
+    qint32 Count = 0;
+    if (!FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
+            Lumerix.LogFileInfo(Id, Auth, FileMark, Count);
+        }))
+        return;
+    if (FileMark != StoredFileMark() && !Renew(FileMark))
+        return;
+    const auto Last = LastRecord();
+    std::int64_t From = Last ? std::int64_t(Last->Number) + 1 : 1;
+    const std::int64_t Backlog = std::int64_t(Count) - From;
+    if (Backlog > kLogAskAbove) {
+        switch (AskBacklog ? AskBacklog(Backlog) : lbAll) {
+        case lbCancel:
+            return;
+        case lbNewest:
+            if (!Renew(FileMark))
+                return;
+            From = std::max<std::int64_t>(1, std::int64_t(Count) - kLogAskAbove);
+            break;
+        case lbAll:
+            break;
+        }
+    }
+    if (Count <= From)
+        return;
+    TProgressLevel Level(pmProgress, int(Count - From), QStringLiteral("Nahrávání zpráv"));
+    // Batches are written in blocks of about kLogWriteBlock messages: each write is a transaction
+    // of its own, and small ones cost more than the messages. What was received is written also
+    // when the download ends early.
+    TLumerixLogRecs1 Pending;
+    bool Written = true;
+    for (;;) {
+        const auto Batch = FetchBatch(std::int32_t(From));
+        if (!Batch || Batch->empty())
+            break;
+        // Only messages past the newest received one, in rising order: a batch that brings none
+        // would be asked for again and again.
+        const std::size_t Before = Pending.size();
+        for (const TLumerixLogRec& Message : *Batch)
+            if (Message.Number >= From && (Pending.size() == Before || Message.Number > Pending.back().Number))
+                Pending.push_back(Message);
+        if (Pending.size() == Before) {
+            ProgressError(kNotAdvancing);
+            break;
+        }
+        From = std::int64_t(Pending.back().Number) + 1;
+        ProgressStep(int(Pending.size() - Before), false);
+        if (Pending.size() >= std::size_t(kLogWriteBlock)) {
+            Written = AddRecords(Pending);
+            Pending.clear();
+            if (!Written)
+                break;
+        }
+        if (ProgressCanceled() || From > std::numeric_limits<std::int32_t>::max())
+            break;
+    }
+    if (Written && !Pending.empty())
+        AddRecords(Pending);
+}
+
+void TLogModel::ReadBack()
+{
+    const auto First = FirstRecord();
+    if (!First)
+        return;
+    std::int32_t To = First->Number - 1;
+    if (To <= 0)
+        return;
+    TProgressLevel Level(pmProgress, To, QStringLiteral("Zpětné nahrávání zpráv"));
+    // Each block Low .. To is filled forwards, since a server's batch may hold fewer or more
+    // messages than the block; only messages inside the block are added.
+    while (To > 0) {
+        const std::int32_t Low = std::max(1, To - (kLogReadBackBlock - 1));
+        std::int64_t Next = Low;
+        bool Found = false;
+        while (Next <= To) {
+            const auto Batch = FetchBatch(std::int32_t(Next));
+            if (!Batch)
+                return;
+            TLumerixLogRecs1 Older;
+            for (const TLumerixLogRec& Message : *Batch)
+                if (Message.Number >= Next && Message.Number <= To
+                    && (Older.empty() || Message.Number > Older.back().Number))
+                    Older.push_back(Message);
+            if (Older.empty())
+                break;
+            if (!AddRecords(Older))
+                return;
+            Found = true;
+            Next = std::int64_t(Older.back().Number) + 1;
+            ProgressStep(int(Older.size()), false);
+            if (ProgressCanceled())
+                return;
+        }
+        if (!Found)
+            return;
+        To = Low - 1;
+    }
+}
+
+bool TLogModel::DeleteServerFile()
+{
+    try {
+        if (!FSession.Connected() || !FSession.Lumerix())
+            throw std::runtime_error(kNotConnectedText);
+        FSession.Lumerix()->LogDelete(FSession.ClientId(), FSession.Auth());
+    } catch (const std::exception& Error) {
+        ProgressError(QString::fromUtf8(Error.what()));
+    }
+    qint32 FileMark = 0;
+    qint32 Count = 0;
+    if (!FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
+            Lumerix.LogFileInfo(Id, Auth, FileMark, Count);
+        }))
+        return false;
+    return Renew(FileMark);
+}
+
+std::optional<TLumerixLogCfg> TLogModel::ReadSettings() const
+{
+    std::optional<TLumerixLogCfg> Cfg;
+    FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
+        Cfg = LogCfgFromText(Lumerix.LogGetCfg(Id, Auth));
+    });
+    return Cfg;
+}
+
+bool TLogModel::WriteSettings(const TLumerixLogCfg& Cfg) const
+{
+    return FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
+        Lumerix.LogSetCfg(Id, Auth, LogCfgToText(Cfg));
+    });
+}

@@ -1,0 +1,144 @@
+#include "pages/log/LogModel.h"
+
+#include "data/TidaManager.h"
+#include "pages/log/LocalDatabase.h"
+#include "pages/log/LumerixLogTable.h"
+#include "tests/data/TMemoryBackEnd.h"
+#include "tests/pages/PageFixture.h"
+#include "tests/pages/log/RecordedProgress.h"
+#include "ui/Progress.h"
+
+namespace {
+
+struct TTimeCase
+{
+    double Time;
+    const char* Text;
+};
+
+}  // namespace
+
+TEST(LogCells, TimeTextCountsWholeMilliseconds)
+{
+    const TTimeCase Cases[] = {
+        {0.5, "30.12.1899 12:00:00:000"},
+        {EncodeDate(2024, 3, 4).Value + 1234.0 / 86400000, "04.03.2024 00:00:01:234"},
+        // A time kept just below the minute it stands for.
+        {EncodeDate(2024, 3, 6).Value + 1439.0 / 1440 - 1e-11, "06.03.2024 23:59:00:000"},
+        {EncodeDate(2024, 3, 6).Value + (86400000.0 - 1) / 86400000, "06.03.2024 23:59:59:999"},
+    };
+    for (const TTimeCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        EXPECT_EQ(LogTimeText(TDateTime(Case.Time)), QString::fromUtf8(Case.Text));
+    }
+}
+
+TEST(LogCells, ImagesOfMessageTypesAndServerStarts)
+{
+    struct TCase
+    {
+        int Field;
+        TMsgType MsgType;
+        const char* Msg;
+        int Image;
+    };
+    const TCase Cases[] = {{2, mtSec, "", 202}, {2, mtErr, "", 157}, {2, mtWrn, "", 491}, {2, mtInf, "", 40},
+        {2, mtDbg, "", 0}, {2, TMsgType(7), "", -1}, {6, mtInf, "Start", 347}, {6, mtInf, "sTOP", 345},
+        {6, mtInf, "Start serveru", -1}, {5, mtErr, "Start", -1}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Field << " " << int(Case.MsgType) << " " << Case.Msg);
+        EXPECT_EQ(LogCellImage(Case.Field, Case.MsgType, QString::fromUtf8(Case.Msg)), Case.Image);
+    }
+}
+
+TEST(LocalDatabase, ConnectionNamesBecomeOneFolderInsideItsParent)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Safe;  // the kept part; "~" + digest follows when Changed
+        bool Changed;
+    };
+    const TCase Cases[] = {
+        {"Ukázkový server", "Ukázkový server", false},
+        {"Přímý přístup (pc-07)", "Přímý přístup (pc-07)", false},
+        {"../../etc", ".._.._etc", true},
+        {"..", "_..", true},
+        {"a/b", "a_b", true},
+        {"a:b\\c\td", "a_b_c_d", true},
+        {"", "", true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const QString Safe = SafeFolderName(QString::fromUtf8(Case.Name));
+        EXPECT_TRUE(Safe.startsWith(QString::fromUtf8(Case.Safe)));
+        EXPECT_EQ(Safe.size() == QString::fromUtf8(Case.Safe).size() + 9, Case.Changed) << Safe.toStdString();
+        EXPECT_FALSE(Safe.contains(u'/'));
+        EXPECT_EQ(LocalDatabaseName(QString::fromUtf8(Case.Name)), u'_' + Safe);
+    }
+    // Names that read alike after the change still get folders of their own.
+    EXPECT_NE(SafeFolderName(QStringLiteral("a/b")), SafeFolderName(QStringLiteral("a:b")));
+    const QString Long(100, u'x');
+    EXPECT_EQ(SafeFolderName(Long).size(), 64 + 9);
+}
+
+namespace {
+
+// The model over a local table of the memory back end, whose writes can be switched off.
+class LogModelWrites : public TPageFixture
+{
+protected:
+    void SetUp() override
+    {
+        TPageFixture::SetUp();
+        TMemStore::Get().Reset();
+        SetProgressWindowFactory([this] { return std::make_unique<TRecordedProgress>(Lines); });
+        Manager = std::make_shared<TidaManager>();
+        ASSERT_TRUE(Manager->SessionAdd(std::make_shared<TMemSession<stNexus4>>(
+            Manager, QStringLiteral("Mem"), ctLocalServer, "", 0, "", "", "", "")));
+        Manager->SetDefaultSession(QStringLiteral("Mem"));
+    }
+    void TearDown() override
+    {
+        SetProgressWindowFactory({});
+        Manager.reset();
+        TMemStore::Get().Reset();
+        TPageFixture::TearDown();
+    }
+
+    std::shared_ptr<TidaManager> Manager;
+    QStringList Lines;
+};
+
+}  // namespace
+
+TEST_F(LogModelWrites, AFailedWriteEndsTheDownloadWithAnErrorLine)
+{
+    // Enough messages for a full write block before the server runs out of them.
+    Server.Edit([](TTestServerState& State) {
+        State.Log.Count = kLogWriteBlock + 10001;
+        State.Log.BatchSize = 20000;
+    });
+    TLogModel Model(OpenSession(lkRemote), Manager, QStringLiteral("Ukázkový server"));
+    // The memory back end creates no table on opening.
+    ASSERT_TRUE(Manager->TableCreate(QStringLiteral("Mem"), Model.DatabaseName(), kLogTableName, QString(),
+        LogTableFields(), LogTableIndices(), LogTableInfo(), false, QString()));
+    ASSERT_TRUE(Model.Open()) << Messages.join(u'|').toStdString();
+    Model.Table()->SetComment(QStringLiteral("20240304"));  // the sample file's mark
+    TMemStore::Get().FailRecordsAdd = true;
+    Model.Download();
+    // The third batch fills the block, whose write fails: nothing more is asked.
+    EXPECT_EQ(Server.Calls(QStringLiteral("LogDownload")).size(), 3u);
+    ASSERT_EQ(Lines.size(), 1);
+    EXPECT_TRUE(Lines[0].contains(QStringLiteral("Chyba při zápisu záznamů"))) << Lines[0].toStdString();
+    EXPECT_EQ(Model.Table()->GetRecordCount(), 0);
+
+    // Writes work again: the next download starts where the table ends, at the first message.
+    TMemStore::Get().FailRecordsAdd = false;
+    Lines.clear();
+    Server.ClearJournal();
+    Model.Download();
+    EXPECT_EQ(Server.Calls(QStringLiteral("LogDownload")).at(0).Arg(u"FromNumber").AsInteger(), 1);
+    EXPECT_EQ(Model.Table()->GetRecordCount(), kLogWriteBlock + 10000);
+    EXPECT_TRUE(Lines.isEmpty()) << Lines.join(u'|').toStdString();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// A progress window for the log page's tests: it records the lines written into the run.
+#include "ui/Progress.h"
+
+#include <QStringList>
+
+class TRecordedProgress : public TProgressWindow
+{
+public:
+    // Lines is borrowed and must outlive the window.
+    explicit TRecordedProgress(QStringList& Lines)
+        : FLines(Lines)
+    {
+    }
+    void ProgressInit(TProgressMode, int, const QString&, const QString&) override { }
+    void ProgressDone() override { }
+    void ProgressMessage(const QString& Text) override { FLines << Text; }
+    void ProgressIncrement(int, bool) override { }
+
+private:
+    QStringList& FLines;
+};

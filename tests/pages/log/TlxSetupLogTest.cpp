@@ -1,0 +1,383 @@
+#include "pages/log/TlxSetupLog.h"
+
+#include "data/IdaInterfaces.h"
+#include "pages/about/TlxAbout.h"
+#include "pages/log/LogFilterDlg.h"
+#include "tests/pages/PageFixture.h"
+#include "tests/pages/log/RecordedProgress.h"
+#include "ui/Progress.h"
+#include "ui/TcrNavBar.h"
+#include "ui/TidaBrowser.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+class LogPage : public TPageFixture
+{
+protected:
+    void SetUp() override
+    {
+        TPageFixture::SetUp();
+        SetProgressWindowFactory([this] { return std::make_unique<TRecordedProgress>(ProgressLines); });
+    }
+    void TearDown() override
+    {
+        SetProgressWindowFactory({});
+        TPageFixture::TearDown();
+    }
+
+    TlxSetupLog* Open()
+    {
+        Window.reset();
+        TlxSetupLog* Page = nullptr;
+        OpenConsole(lkRemote, {[&](QWidget* Owner) { return Page = new TlxSetupLog(Owner); }});
+        return Page;
+    }
+    void EditLog(const std::function<void(TTestLogState&)>& Change)
+    {
+        Server.Edit([&](TTestServerState& State) { Change(State.Log); });
+    }
+    static void Click(TlxSetupLog& Page, const char* Button)
+    {
+        Page.findChild<QToolButton*>(QString::fromLatin1(Button))->click();
+    }
+    // The numbers of the local table, in order.
+    static std::vector<int> Numbers(TlxSetupLog& Page)
+    {
+        std::vector<int> Result;
+        IidaTable& Table = *Page.Model()->Table();
+        QByteArray Rec(Table.GetRecordSize(), '\0');
+        Table.ActivatePrimaryIndex();
+        Table.First();
+        while (Table.RecordRead(Rec.data(), false)) {
+            Result.push_back(TLogModel::RecordOf(Table, Rec.constData()).Number);
+            Table.RecordNull(Rec.data());
+            if (!Table.Next())
+                break;
+        }
+        return Result;
+    }
+    static std::vector<int> Range(int First, int Last)
+    {
+        std::vector<int> Result;
+        for (int Number = First; Number <= Last; ++Number)
+            Result.push_back(Number);
+        return Result;
+    }
+    std::vector<int> AskedFrom() const
+    {
+        std::vector<int> Result;
+        for (const TJournalEntry& Call : Server.Calls(QStringLiteral("LogDownload")))
+            Result.push_back(Call.Arg(u"FromNumber").AsInteger());
+        return Result;
+    }
+
+    QStringList ProgressLines;
+};
+
+}  // namespace
+
+TEST_F(LogPage, ShowsTheSampleLogWithTimeTextsAndImages)
+{
+    TlxSetupLog* Page = Open();
+    ASSERT_TRUE(Page && Page->Model() && Page->Model()->Table());
+    EXPECT_EQ(Page->Model()->Table()->GetRecordCount(), 3 * 720);
+    EXPECT_EQ(Page->Model()->Table()->GetComment(), QStringLiteral("20240304"));
+    EXPECT_TRUE(Page->findChild<QToolButton*>(QStringLiteral("ReadBackBtn"))->isEnabled());
+    TidaBrowser& Browser = *Page->Browser();
+    ASSERT_TRUE(Browser.IsSelected());
+    EXPECT_EQ(TLogModel::RecordOf(*Browser.DataSource(), Browser.GetSelectedPointer()).Number, 2160);
+    // Message 2160 was written on 6 March 2024 at 23:58.
+    EXPECT_EQ(Browser.DoGetText(Browser.FocusedNode(), 5, ttNormal), QStringLiteral("06.03.2024 23:58:00:000"));
+    EXPECT_EQ(Browser.DoGetText(Browser.FocusedNode(), 1, ttNormal), QStringLiteral("Data"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+}
+
+TEST_F(LogPage, NewMessagesAboveTenThousandAskFirst)
+{
+    struct TCase
+    {
+        const char* Name;
+        int Count;  // the server's next number; the table starts empty, so From is 1
+        int Choice;  // radio row chosen and confirmed; -1: the dialog is cancelled
+        bool Asked;
+        int First, Last;  // local numbers afterwards; 0, 0 for none
+    };
+    const TCase Cases[] = {
+        {"an empty file: nothing asked for", 1, -1, false, 0, 0},
+        {"10000 new: no question", 10001, -1, false, 1, 10000},
+        {"10001 new: all of them", 10002, 0, true, 1, 10001},
+        {"10001 new: cancelled", 10002, -1, true, 0, 0},
+        {"24999 new: only the newest", 25000, 1, true, 15000, 24999},
+    };
+    int Mark = 100;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EditLog([&](TTestLogState& Log) {
+            Log.FileMark = ++Mark;
+            Log.First = 1;
+            Log.Count = Case.Count;
+            Log.BatchSize = 5000;
+        });
+        bool Asked = false;
+        QString Offer;
+        OnNextDialog([&](QDialog& Dialog) {
+            Asked = true;
+            Offer = Dialog.findChild<QAbstractButton*>(QStringLiteral("Edi0"))->text();
+            if (Case.Choice < 0)
+                return;
+            Dialog.findChild<QAbstractButton*>(QStringLiteral("Edi%1").arg(Case.Choice))->click();
+            Dialog.findChild<QAbstractButton*>(QStringLiteral("OkBtn"))->click();
+        });
+        Server.ClearJournal();
+        TlxSetupLog* Page = Open();
+        ASSERT_TRUE(Page && Page->Model() && Page->Model()->Table());
+        EXPECT_EQ(Asked, Case.Asked);
+        EXPECT_EQ(AskedFrom().empty(), Case.Count == 1 || (Case.Choice < 0 && Case.Asked));
+        if (Asked) {
+            EXPECT_EQ(Offer, QStringLiteral("Stáhnout všech %1 zpráv").arg(Case.Count == 25000 ? "24 999" : "10 001"));
+        }
+        EXPECT_EQ(Numbers(*Page), Case.First ? Range(Case.First, Case.Last) : std::vector<int>());
+        if (!Case.First) {
+            // An empty table shows no row and focuses no message.
+            EXPECT_EQ(Page->Browser()->RootNodeCount(), 0u);
+            EXPECT_FALSE(Page->FocusedMessage());
+        }
+    }
+}
+
+TEST_F(LogPage, ChangedFileMarkEmptiesTheLocalTableFirst)
+{
+    TlxSetupLog* Page = Open();
+    ASSERT_TRUE(Page && Page->Model() && Page->Model()->Table());
+    // The server started a new file whose numbers happen to continue the old ones.
+    EditLog([](TTestLogState& Log) {
+        ++Log.FileMark;
+        Log.First = 2161;
+        Log.Count = 2171;
+    });
+    Click(*Page, "RefreshBtn");
+    EXPECT_EQ(Numbers(*Page), Range(2161, 2170));
+    EXPECT_EQ(Page->Model()->Table()->GetComment(), QStringLiteral("20240305"));
+    // The same mark again: only what is new comes.
+    EditLog([](TTestLogState& Log) { Log.Count = 2173; });
+    Click(*Page, "RefreshBtn");
+    EXPECT_EQ(Numbers(*Page), Range(2161, 2172));
+}
+
+TEST_F(LogPage, ReadBackFetchesOlderMessagesBlockByBlock)
+{
+    struct TCase
+    {
+        int BatchSize;
+        std::vector<int> Asked;
+    };
+    // 500 as the block; 200 leaves gaps in a block that are asked for next; 1000 brings messages
+    // that are already there, which are not added again.
+    const TCase Cases[] = {{500, {100, 1}}, {200, {100, 300, 500, 1}}, {1000, {100, 1}}};
+    int Mark = 100;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.BatchSize);
+        EditLog([&](TTestLogState& Log) {
+            Log.FileMark = ++Mark;
+            Log.First = 600;
+            Log.Count = 1000;
+            Log.BatchSize = Case.BatchSize;
+        });
+        TlxSetupLog* Page = Open();
+        ASSERT_TRUE(Page && Page->Model() && Page->Model()->Table());
+        ASSERT_EQ(Numbers(*Page), Range(600, 999));
+        EditLog([](TTestLogState& Log) { Log.First = 1; });
+        Server.ClearJournal();
+        Click(*Page, "ReadBackBtn");
+        EXPECT_EQ(AskedFrom(), Case.Asked);
+        EXPECT_EQ(Numbers(*Page), Range(1, 999));
+        EXPECT_TRUE(ProgressLines.isEmpty()) << ProgressLines.join(u'|').toStdString();
+        // The oldest message is number 1: nothing more to ask.
+        Server.ClearJournal();
+        Click(*Page, "ReadBackBtn");
+        EXPECT_TRUE(AskedFrom().empty());
+    }
+}
+
+TEST_F(LogPage, FilterNarrowsTheBrowserAndKeepsTheUsersTextAValue)
+{
+    TlxSetupLog* Page = Open();
+    ASSERT_TRUE(Page && Page->Model() && Page->Model()->Table());
+    const TTestLogState Log = Server.Edit([](TTestServerState& State) { return State.Log; });
+    int Errors = 0;
+    int ErrorsOfDoprava = 0;
+    for (int Number = 1; Number <= 2160; ++Number) {
+        const TTestLogMessage Message = Log.Message(Number);
+        Errors += Message.MsgType == mtErr;
+        ErrorsOfDoprava += Message.MsgType == mtErr && Message.Project == QStringLiteral("Doprava");
+    }
+    ASSERT_GT(ErrorsOfDoprava, 0);
+
+    struct TCase
+    {
+        const char* Name;
+        QString Project;
+        int Expected;
+    };
+    const TCase Cases[] = {
+        {"errors", QString(), Errors},
+        {"errors of one project", QStringLiteral("dop%"), ErrorsOfDoprava},
+        {"a quote in the project", QStringLiteral("x' or 'a'='a"), 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        OnNextDialog([&](QDialog& Dialog) {
+            auto& Filter = static_cast<TLogFilterDlg&>(Dialog);
+            Filter.findChild<QAbstractButton*>(QStringLiteral("MsgTypeSecEdi"))->setChecked(false);
+            Filter.findChild<QAbstractButton*>(QStringLiteral("MsgTypeWrnEdi"))->setChecked(false);
+            Filter.findChild<QAbstractButton*>(QStringLiteral("MsgTypeInfEdi"))->setChecked(false);
+            Filter.findChild<QAbstractButton*>(QStringLiteral("MsgTypeDbgEdi"))->setChecked(false);
+            Filter.findChild<QLineEdit*>(QStringLiteral("ProjectEdi"))->setText(Case.Project);
+            Filter.findChild<QAbstractButton*>(QStringLiteral("OkBtn"))->click();
+        });
+        Click(*Page, "FiltrBtn");
+        ASSERT_TRUE(NextDialogAnswered());
+        EXPECT_EQ(Page->Browser()->DataSource()->GetRecordCount(), Case.Expected);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+    EXPECT_EQ(Page->Model()->Table()->GetRecordCount(), 2160);
+}
+
+TEST_F(LogPage, DeleteEmptiesTheServerFileAndTheLocalTable)
+{
+    for (const bool DeleteFails : {false, true}) {
+        SCOPED_TRACE(DeleteFails ? "LogDelete fails" : "LogDelete works");
+        TlxSetupLog* Page = Open();
+        ASSERT_TRUE(Page && Page->Model() && Page->Model()->Table());
+        ASSERT_FALSE(Numbers(*Page).empty());
+        if (DeleteFails)
+            Server.InjectFault(QStringLiteral("LogDelete"), TTestFault::SoapFault(QStringLiteral("Soubor je zamčen.")));
+        const int Mark = Server.Edit([](TTestServerState& State) { return State.Log.FileMark; });
+        Messages.clear();
+        Click(*Page, "DeleteBtn");
+        EXPECT_EQ(Messages.value(0), QStringLiteral("Vymazat logový soubor?"));
+        EXPECT_EQ(Messages.size(), DeleteFails ? 2 : 1);
+        ASSERT_TRUE(Page->Model() && Page->Model()->Table());
+        const int NewMark = DeleteFails ? Mark : Mark + 1;
+        EXPECT_EQ(Page->Model()->Table()->GetComment(), QString::number(NewMark));
+        EXPECT_EQ(Numbers(*Page).empty(), !DeleteFails);
+        Mend();
+        // The next sample file for the next round.
+        EditLog([](TTestLogState& Log) { Log.Count = 100; });
+    }
+}
+
+TEST_F(LogPage, FaultsOfTheServerAndOfTheWriteLeaveThePageUsable)
+{
+    TlxSetupLog* Page = Open();
+    ASSERT_TRUE(Page && Page->Model() && Page->Model()->Table());
+    const std::vector<int> Before = Numbers(*Page);
+    const TTestLogState Log = Server.Edit([](TTestServerState& State) { return State.Log; });
+
+    struct TCase
+    {
+        const char* Name;
+        QByteArray Answer;
+        QString Line;  // the start of the error line
+    };
+    const TCase Cases[] = {
+        // A hostile server answers an old message whatever it is asked: the numbers do not advance.
+        {"numbers that do not advance", PackLogBatch(Log, 5, 1), QStringLiteral("Server poslal zprávy")},
+        {"a truncated batch", PackLogBatch(Log, 2161, 3).left(200), QStringLiteral("ReadLogBatch: ")},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EditLog([&](TTestLogState& State) {
+            State.Count = 3000;
+            State.DownloadAnswer = Case.Answer;
+        });
+        ProgressLines.clear();
+        Server.ClearJournal();
+        Click(*Page, "RefreshBtn");
+        EXPECT_EQ(AskedFrom(), std::vector<int>({2161}));
+        ASSERT_EQ(ProgressLines.size(), 1);
+        EXPECT_TRUE(ProgressLines[0].contains(Case.Line)) << ProgressLines[0].toStdString();
+        EXPECT_EQ(Numbers(*Page), Before);
+    }
+
+    // The page goes on working with a sound server.
+    EditLog([](TTestLogState& State) {
+        State.DownloadAnswer.reset();
+        State.Count = 2165;
+    });
+    Click(*Page, "RefreshBtn");
+    EXPECT_EQ(Numbers(*Page).back(), 2164);
+}
+
+TEST_F(LogPage, JumpsToAFocusedTimeAndPublishesItsOwnWhenHidden)
+{
+    TlxSetupLog* Page = nullptr;
+    OpenConsole(lkRemote,
+        {[&](QWidget* Owner) { return Page = new TlxSetupLog(Owner); },
+            [](QWidget* Owner) { return new TlxAbout(Owner); }});
+    ASSERT_TRUE(Page && Page->Model() && Page->Model()->Table());
+    const TTestLogState Log = Server.Edit([](TTestServerState& State) { return State.Log; });
+    const auto Focused = [&] {
+        const auto Message = Page->FocusedMessage();
+        return Message ? Message->Number : -1;
+    };
+    ASSERT_EQ(Focused(), 2160);
+
+    // "Na telemetrii": the first message at or after the telemetry's time.
+    Window->SetFocusedTime(TDateTime(Log.Message(1000).Time.Value + 30.0 / 86400));
+    Click(*Page, "FindTelemetryBtn");
+    EXPECT_EQ(Focused(), 1001);
+
+    // Hidden, the page keeps its message and publishes its time.
+    Window->NavBar()->SetActiveItem(1);
+    EXPECT_FALSE(Page->Model() && Page->Model()->Table());
+    EXPECT_EQ(Page->Focus().Number, 1001);
+    EXPECT_NEAR(Window->FocusedTime().Value, Log.Message(1001).Time.Value, 1.0 / 86400000);
+
+    // The telemetry page's jump shows the log page at its time; a time past the last message
+    // leaves the page at the message it had.
+    EXPECT_TRUE(TlxSetupLog::ShowInConsole(Log.Message(50).Time));
+    EXPECT_EQ(Window->NavBar()->ActiveItem(), 0);
+    EXPECT_TRUE(Page->isVisible());
+    EXPECT_EQ(Focused(), 50);
+    EXPECT_TRUE(TlxSetupLog::ShowInConsole(TDateTime(Log.Message(2160).Time.Value + 1)));
+    EXPECT_EQ(Focused(), 50);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+}
+
+TEST_F(LogPage, SettingsDialogSendsTheChosenLevelsAndNothingAfterAFailedRead)
+{
+    TlxSetupLog* Page = Open();
+    ASSERT_TRUE(Page && Page->Model());
+    QStringList Shown;
+    OnNextDialog([&](QDialog& Dialog) {
+        auto* LogLevel = Dialog.findChild<QComboBox*>(QStringLiteral("Edi0"));
+        auto* TextLogLevel = Dialog.findChild<QComboBox*>(QStringLiteral("Edi1"));
+        Shown << Dialog.windowTitle() << LogLevel->currentText() << TextLogLevel->currentText();
+        LogLevel->setCurrentIndex(4);
+        TextLogLevel->setCurrentIndex(0);
+        Dialog.findChild<QAbstractButton*>(QStringLiteral("OkBtn"))->click();
+    });
+    Click(*Page, "CfgBtn");
+    ASSERT_EQ(Shown.size(), 3);
+    EXPECT_TRUE(Shown[0].startsWith(QStringLiteral("Nastavení logu"))) << Shown[0].toStdString();
+    EXPECT_EQ(Shown.mid(1), QStringList({QStringLiteral("Varování"), QStringLiteral("Chyba")}));
+    const auto Levels = Server.Edit([](TTestServerState& State) {
+        return std::make_pair(int(State.Log.LogLevel), int(State.Log.TextLogLevel));
+    });
+    EXPECT_EQ(Levels, std::make_pair(4, 0));
+
+    Server.InjectFault(QStringLiteral("LogGetCfg"), TTestFault::SoapFault(QStringLiteral("Nastavení nelze číst.")));
+    Server.ClearJournal();
+    Click(*Page, "CfgBtn");
+    EXPECT_EQ(Messages, QStringList({QStringLiteral("Nastavení nelze číst.")}));
+    EXPECT_TRUE(Server.Calls(QStringLiteral("LogSetCfg")).empty());
+}
