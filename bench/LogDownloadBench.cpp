@@ -14,8 +14,8 @@
 #include "data/IdaInterfaces.h"
 #include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
-#include "ui/Messages.h"
-#include "ui/Progress.h"
+#include "ui/forms/Messages.h"
+#include "ui/reports/Progress.h"
 
 #include <QApplication>
 #include <QFile>
@@ -156,7 +156,10 @@ void Store(benchmark::State& State)
                     Message.Project, Message.ThreadId, Message.Time, Message.Msg};
                 TLogModel::FillRecord(Table, Recs.data() + qsizetype(Index) * Size, Rec);
             }
-            Check(Table.RecordsAdd(Recs.data(), InBatch), "records add");
+            if (!Table.RecordsAdd(Recs.data(), InBatch)) {
+                std::fprintf(stderr, "%s\n", Table.GetLastErrorText().toUtf8().constData());
+                Check(false, "records add");
+            }
             for (int Index = 0; Index < InBatch; ++Index)
                 Table.RecordNull(Recs.data() + qsizetype(Index) * Size);
         }

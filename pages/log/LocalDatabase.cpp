@@ -2,7 +2,7 @@
 
 #include "data/IdaInterfaces.h"
 #include "platform/system/ProgramFolders.h"
-#include "ui/Messages.h"
+#include "ui/forms/Messages.h"
 
 #include <QCryptographicHash>
 #include <QDir>

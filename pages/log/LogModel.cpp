@@ -5,8 +5,8 @@
 #include "foundation/Exception.h"
 #include "pages/log/LocalDatabase.h"
 #include "pages/log/LumerixLogTable.h"
-#include "ui/Messages.h"
-#include "ui/Progress.h"
+#include "ui/forms/Messages.h"
+#include "ui/reports/Progress.h"
 
 #include <QByteArray>
 

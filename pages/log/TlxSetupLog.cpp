@@ -8,11 +8,11 @@
 #include "foundation/TextForms.h"
 #include "foundation/WizardFields.h"
 #include "pages/log/LogFilterDlg.h"
-#include "ui/AplikRes.h"
-#include "ui/InputEditDlg.h"
-#include "ui/Messages.h"
-#include "ui/TcrNavBar.h"
-#include "ui/TidaBrowser.h"
+#include "ui/browser/TidaBrowser.h"
+#include "ui/controls/TcrNavBar.h"
+#include "ui/dialogs/InputEditDlg.h"
+#include "ui/forms/Messages.h"
+#include "ui/style/AplikRes.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

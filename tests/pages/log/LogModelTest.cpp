@@ -6,7 +6,7 @@
 #include "tests/data/TMemoryBackEnd.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/log/RecordedProgress.h"
-#include "ui/Progress.h"
+#include "ui/reports/Progress.h"
 
 namespace {
 

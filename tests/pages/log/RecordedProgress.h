@@ -1,6 +1,6 @@
 #pragma once
 // A progress window for the log page's tests: it records the lines written into the run.
-#include "ui/Progress.h"
+#include "ui/reports/Progress.h"
 
 #include <QStringList>
 

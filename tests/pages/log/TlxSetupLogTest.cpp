@@ -5,9 +5,9 @@
 #include "pages/log/LogFilterDlg.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/log/RecordedProgress.h"
-#include "ui/Progress.h"
-#include "ui/TcrNavBar.h"
-#include "ui/TidaBrowser.h"
+#include "ui/browser/TidaBrowser.h"
+#include "ui/controls/TcrNavBar.h"
+#include "ui/reports/Progress.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
