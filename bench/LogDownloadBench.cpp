@@ -156,7 +156,10 @@ void Store(benchmark::State& State)
                     Message.Project, Message.ThreadId, Message.Time, Message.Msg};
                 TLogModel::FillRecord(Table, Recs.data() + qsizetype(Index) * Size, Rec);
             }
-            Check(Table.RecordsAdd(Recs.data(), InBatch), "records add");
+            if (!Table.RecordsAdd(Recs.data(), InBatch)) {
+                std::fprintf(stderr, "%s\n", Table.GetLastErrorText().toUtf8().constData());
+                Check(false, "records add");
+            }
             for (int Index = 0; Index < InBatch; ++Index)
                 Table.RecordNull(Recs.data() + qsizetype(Index) * Size);
         }
@@ -208,8 +211,8 @@ void RawInsert(benchmark::State& State)
 
 BENCHMARK(Download)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Transfer)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Store)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(RawInsert)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Store)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RawInsert)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

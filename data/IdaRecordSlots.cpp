@@ -7,11 +7,19 @@ namespace {
 
 std::atomic<std::int64_t> PayloadCount {0};
 
+// What a payload holds: tells its class without a dynamic cast (slots are read for every field
+// of every record written or read).
+enum class TidaPayloadKind : std::uint8_t { String, Stream };
+
 // A counted payload; made with one reference.
 class TidaSlotPayload
 {
 public:
-    TidaSlotPayload() { ++PayloadCount; }
+    explicit TidaSlotPayload(TidaPayloadKind aKind)
+        : Kind(aKind)
+    {
+        ++PayloadCount;
+    }
     virtual ~TidaSlotPayload() { --PayloadCount; }
     TidaSlotPayload(const TidaSlotPayload&) = delete;
     TidaSlotPayload& operator=(const TidaSlotPayload&) = delete;
@@ -23,6 +31,8 @@ public:
             delete this;
     }
 
+    const TidaPayloadKind Kind;
+
 private:
     std::atomic<std::int32_t> FRefCount {1};
 };
@@ -31,7 +41,8 @@ class TidaStringPayload final : public TidaSlotPayload
 {
 public:
     explicit TidaStringPayload(const QString& aText)
-        : Text(aText)
+        : TidaSlotPayload(TidaPayloadKind::String)
+        , Text(aText)
     {
     }
     const QString Text;
@@ -41,7 +52,8 @@ class TidaStreamPayload final : public TidaSlotPayload
 {
 public:
     explicit TidaStreamPayload(std::shared_ptr<IStream> aStream)
-        : Stream(std::move(aStream))
+        : TidaSlotPayload(TidaPayloadKind::Stream)
+        , Stream(std::move(aStream))
     {
     }
     const std::shared_ptr<IStream> Stream;
@@ -86,8 +98,10 @@ bool IdaSlotIsSet(const void* Slot)
 
 QString IdaSlotString(const void* Slot)
 {
-    const auto* Payload = dynamic_cast<const TidaStringPayload*>(Load(Slot));
-    return Payload ? Payload->Text : QString();
+    const TidaSlotPayload* Payload = Load(Slot);
+    return Payload && Payload->Kind == TidaPayloadKind::String
+        ? static_cast<const TidaStringPayload*>(Payload)->Text
+        : QString();
 }
 
 void IdaSlotSetString(void* Slot, const QString& Text)
@@ -97,8 +111,10 @@ void IdaSlotSetString(void* Slot, const QString& Text)
 
 std::shared_ptr<IStream> IdaSlotStream(const void* Slot)
 {
-    const auto* Payload = dynamic_cast<const TidaStreamPayload*>(Load(Slot));
-    return Payload ? Payload->Stream : nullptr;
+    const TidaSlotPayload* Payload = Load(Slot);
+    return Payload && Payload->Kind == TidaPayloadKind::Stream
+        ? static_cast<const TidaStreamPayload*>(Payload)->Stream
+        : nullptr;
 }
 
 void IdaSlotSetStream(void* Slot, std::shared_ptr<IStream> Stream)

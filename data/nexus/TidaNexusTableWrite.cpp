@@ -9,12 +9,15 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
 // The time-out under which Clear deletes the records at the least.
 constexpr quint32 kClearTimeout = 60000;
+// The records RecordsAdd maps and hands to the engine at a time inside its transaction.
+constexpr int kRecordsAddRun = 512;
 
 bool IsReservedStreamName(const QString& Name)
 {
@@ -65,20 +68,33 @@ bool TidaNexusTable::RecordsAdd(const void* Recs, int RecCount)
     TnxDatabase* Engine = NexusDatabase();
     int OuterLevel = -1;
     (void)Engine->TransactionGetLevel(OuterLevel);
-    (void)FDatabase->TransactionStart(false);
+    const bool Started = FDatabase->TransactionStart(false);
+    int Level = -1;
+    (void)Engine->TransactionGetLevel(Level);
+    // Inside the transaction begun here the records go to the engine in small runs, each mapped
+    // just before it is written (its values still in the cache, one set of engine records
+    // reused); the transaction keeps the whole batch all or nothing. Without one the batch is a
+    // single engine write, which is all or nothing by itself.
+    const int Run = Started && Level > OuterLevel ? std::min(RecCount, kRecordsAddRun) : RecCount;
     const bool Done = NexusGuard(FLastError, [&] {
-        std::vector<TnxRecord> Records(size_t(RecCount), TnxRecord {*FDict});
+        std::vector<TnxRecord> Records(size_t(Run), TnxRecord {*FDict});
         const int Size = GetRecordSize();
         const auto* Source = static_cast<const char*>(Recs);
-        for (int I = 0; I < RecCount; ++I)
-            MapForWrite(Source + qint64(I) * Size, Records[size_t(I)], FHasBlobs);
-        NexusFail(idaTblCannotWriteRecord, FCursor->RecordInsertBatch(Records));
+        for (int First = 0; First < RecCount; First += Run) {
+            const int Count = std::min(Run, RecCount - First);
+            Records.resize(size_t(Count), TnxRecord {*FDict});
+            for (int I = 0; I < Count; ++I) {
+                TnxRecord& Record = Records[size_t(I)];
+                Record.InitRecord();
+                MapForWrite(Source + qint64(First + I) * Size, Record, FHasBlobs);
+            }
+            NexusFail(idaTblCannotWriteRecord, FCursor->RecordInsertBatch(Records));
+        }
         FStatusPos.Adjusted = true;
         // A batch counts as added only once its transaction is committed.
         if (!FDatabase->TransactionCommit())
             RaiseNexusError(idaTblCannotWriteRecord, 0, FDatabase->GetLastErrorText());
     });
-    int Level = -1;
     (void)Engine->TransactionGetLevel(Level);
     // Roll back only the level begun here: a failed commit has already ended it.
     if (!Done && Level > OuterLevel)

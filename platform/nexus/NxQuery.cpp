@@ -22,12 +22,25 @@ TnxQuery::TnxQuery(TnxTableFile& File, const QByteArray& Sql)
 
 TnxQuery::~TnxQuery()
 {
-    if (FStatement != nullptr)
-        sqlite3_reset(FStatement);
+    if (FStatement == nullptr)
+        return;
+    sqlite3_reset(FStatement);
+    // The cached statement must not point into the values that go with this query.
+    if (!FBound.empty())
+        sqlite3_clear_bindings(FStatement);
+}
+
+const TnxValue& TnxQuery::Keep(int Number, const TnxValue& Value)
+{
+    if (size_t(Number) > FBound.size())
+        FBound.resize(size_t(Number));
+    return FBound[size_t(Number - 1)] = Value;
 }
 
 void TnxQuery::Bind(int Number, const TnxValue& Value)
 {
+    if (Number < 1)
+        return;  // no such parameter: SQLite would refuse it
     switch (Value.index()) {
     case 1:
         sqlite3_bind_int64(FStatement, Number, std::get<qint64>(Value));
@@ -36,16 +49,15 @@ void TnxQuery::Bind(int Number, const TnxValue& Value)
         sqlite3_bind_double(FStatement, Number, std::get<double>(Value));
         break;
     case 3: {
-        const QString& Text = std::get<QString>(Value);
-        sqlite3_bind_text16(
-            FStatement, Number, Text.utf16(), int(Text.size() * 2), SQLITE_TRANSIENT);
+        const QString& Text = std::get<QString>(Keep(Number, Value));
+        sqlite3_bind_text16(FStatement, Number, Text.utf16(), int(Text.size() * 2), SQLITE_STATIC);
         break;
     }
     case 4: {
-        const QByteArray& Bytes = std::get<QByteArray>(Value);
+        const QByteArray& Bytes = std::get<QByteArray>(Keep(Number, Value));
         // A null QByteArray has no data pointer; SQLite would store NULL for it.
         sqlite3_bind_blob(FStatement, Number, Bytes.isNull() ? "" : Bytes.constData(),
-            int(Bytes.size()), SQLITE_TRANSIENT);
+            int(Bytes.size()), SQLITE_STATIC);
         break;
     }
     default:

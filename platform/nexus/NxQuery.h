@@ -15,7 +15,8 @@ class TnxTableFile;
 QByteArray NxQuoteIdentifier(const QString& Name);
 
 // One use of a cached statement: bound, stepped, and reset when it goes, so that no statement
-// stays active between engine calls.
+// stays active between engine calls. Texts and blobs are bound without a copy: the query keeps
+// a reference to each bound value and clears the bindings when it goes.
 class TnxQuery
 {
 public:
@@ -38,7 +39,12 @@ public:
     void Reset();
 
 private:
+    // Keeps a reference to the value bound to parameter Number (from 1), in place of the one
+    // bound before.
+    const TnxValue& Keep(int Number, const TnxValue& Value);
+
     TnxTableFile& FFile;
     sqlite3_stmt* FStatement = nullptr;
     TnxResult FError;
+    std::vector<TnxValue> FBound;  // by parameter: the texts and blobs the statement points into
 };

@@ -331,6 +331,8 @@ void TnxTableFile::Disconnect()
     for (sqlite3_stmt* Statement : std::as_const(FStatements))
         sqlite3_finalize(Statement);
     FStatements.clear();
+    FLastSql.clear();
+    FLastStatement = nullptr;
     if (FDb != nullptr)
         sqlite3_close(FDb);
     FDb = nullptr;
@@ -594,8 +596,13 @@ sqlite3_stmt* TnxTableFile::Prepare(const QByteArray& Sql, TnxResult& Error)
         Error = nxeReadError;  // the file could not be opened again after a change of its key
         return nullptr;
     }
-    if (sqlite3_stmt* Cached = FStatements.value(Sql))
+    if (FLastStatement != nullptr && Sql.isSharedWith(FLastSql))
+        return FLastStatement;
+    if (sqlite3_stmt* Cached = FStatements.value(Sql)) {
+        FLastSql = Sql;
+        FLastStatement = Cached;
         return Cached;
+    }
     sqlite3_stmt* Statement = nullptr;
     const char* Tail = nullptr;
     const int Rc = sqlite3_prepare_v3(
@@ -606,6 +613,8 @@ sqlite3_stmt* TnxTableFile::Prepare(const QByteArray& Sql, TnxResult& Error)
         return nullptr;
     }
     FStatements.insert(Sql, Statement);
+    FLastSql = Sql;
+    FLastStatement = Statement;
     return Statement;
 }
 

@@ -197,6 +197,10 @@ private:
     std::vector<QByteArray> FColumns;  // quoted column names by field number
     std::vector<TnxKeyOrder> FKeyOrders;  // by index number
     QHash<QByteArray, sqlite3_stmt*> FStatements;
+    // The text and statement of the last Prepare: a caller that keeps its text (the same
+    // statement for every record of a batch) finds it without hashing the text again.
+    QByteArray FLastSql;
+    sqlite3_stmt* FLastStatement = nullptr;
     UCollator* FCollators[3] = {};  // by TnxCollation; owned by the connection
     qint64 FAutoIncLast = 0;
     quint64 FWriteGeneration = 0;

@@ -74,7 +74,8 @@ TnxValueClass NxValueClass(TnxFieldType Type)
 
 TnxResult NxToStored(const TnxFieldDescriptor& Field, const TnxValue& Value, TnxValue& Stored)
 {
-    const TnxResult Bad(nxeValueOutOfRange, Field.Name);
+    // Made only when a value does not fit: this runs for every field of every written record.
+    const auto Bad = [&Field] { return TnxResult(nxeValueOutOfRange, Field.Name); };
     if (NxIsNull(Value)) {
         Stored = std::monostate();
         return {};
@@ -83,28 +84,28 @@ TnxResult NxToStored(const TnxFieldDescriptor& Field, const TnxValue& Value, Tnx
     double Real = 0;
     auto IntegerIn = [&](qint64 Low, qint64 High) {
         if (!ToInteger(Value, Integer) || Integer < Low || Integer > High)
-            return Bad;
+            return Bad();
         Stored = Integer;
         return TnxResult();
     };
     auto Bytes = [&](quint32 Limit) -> TnxResult {
         const QByteArray* Text = std::get_if<QByteArray>(&Value);
         if (Text == nullptr || quint32(Text->size()) > Limit)
-            return Bad;
+            return Bad();
         Stored = AnsiDecode(*Text);
         return {};
     };
     auto Text = [&](quint32 Limit) -> TnxResult {
         const QString* String = std::get_if<QString>(&Value);
         if (String == nullptr || quint32(String->size()) > Limit)
-            return Bad;
+            return Bad();
         Stored = *String;
         return {};
     };
     switch (Field.Type) {
     case nxtBoolean:
         if (!NxToReal(Value, Real))
-            return Bad;
+            return Bad();
         Stored = qint64(Real != 0 ? 1 : 0);
         return {};
     case nxtByte:
@@ -127,7 +128,7 @@ TnxResult NxToStored(const TnxFieldDescriptor& Field, const TnxValue& Value, Tnx
     case nxtSingle:
         if (!NxToReal(Value, Real)
             || (std::isfinite(Real) && std::fabs(Real) > std::numeric_limits<float>::max()))
-            return Bad;
+            return Bad();
         Stored = double(float(Real));
         return {};
     case nxtDouble:
@@ -135,7 +136,7 @@ TnxResult NxToStored(const TnxFieldDescriptor& Field, const TnxValue& Value, Tnx
     case nxtCurrency:
     case nxtDateTime:
         if (!NxToReal(Value, Real))
-            return Bad;
+            return Bad();
         Stored = Real;
         return {};
     case nxtChar:
@@ -150,14 +151,14 @@ TnxResult NxToStored(const TnxFieldDescriptor& Field, const TnxValue& Value, Tnx
     case nxtByteArray: {
         const QByteArray* Array = std::get_if<QByteArray>(&Value);
         if (Array == nullptr || quint32(Array->size()) > Field.Units)
-            return Bad;
+            return Bad();
         QByteArray Padded = *Array;
         Padded.append(QByteArray(int(Field.Units) - Array->size(), '\0'));
         Stored = Padded;
         return {};
     }
     default:
-        return Bad;
+        return Bad();
     }
 }
 

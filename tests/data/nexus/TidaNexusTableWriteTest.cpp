@@ -58,6 +58,38 @@ TEST_F(TidaNexusTableWriteTest, BatchIsAddedWholeOrNotAtAll)
     EXPECT_EQ(Numbers(), (std::vector<int> {1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+// A batch longer than one engine write: a repeated key far into it still leaves nothing added,
+// and a good one is added whole, its records in the order given.
+TEST_F(TidaNexusTableWriteTest, LongBatchIsAddedWholeOrNotAtAll)
+{
+    constexpr int kCount = 1300;
+    AddLog(*FTable, 1, 5);
+    TRecords Recs(*FTable, kCount);
+    for (const int K : {0, 700, kCount - 1}) {
+        SCOPED_TRACE(K);
+        for (int I = 0; I < kCount; ++I) {
+            FTable->RecordNull(Recs.At(I));
+            FillLog(*FTable, Recs.At(I), I == K ? 3 : 100 + I);
+        }
+        EXPECT_FALSE(FTable->RecordsAdd(Recs.Data(), kCount));
+        EXPECT_EQ(FTable->GetLastError().Number, idaTblCannotWriteRecord);
+        EXPECT_EQ(FTable->GetRecordCount(), 5);
+        EXPECT_FALSE(FDatabase->TransactionInProgress());
+    }
+    for (int I = 0; I < kCount; ++I) {
+        FTable->RecordNull(Recs.At(I));
+        FillLog(*FTable, Recs.At(I), 100 + I);
+    }
+    ASSERT_TRUE(FTable->RecordsAdd(Recs.Data(), kCount)) << FTable->GetLastErrorText().toStdString();
+    const std::vector<int> Stored = Numbers();
+    ASSERT_EQ(Stored.size(), size_t(kCount + 5));
+    EXPECT_EQ(Stored[5], 100);
+    EXPECT_EQ(Stored.back(), 100 + kCount - 1);
+    TRecords Rec(*FTable, 1);
+    ASSERT_TRUE(FTable->RecordFindF({100 + kCount - 1}, Rec.Data(), false));
+    EXPECT_EQ(FTable->GetValueAsString(Rec.Data(), "Msg"), MsgOf(100 + kCount - 1));
+}
+
 TEST_F(TidaNexusTableWriteTest, FailedCommitIsAFailure)
 {
     FTable.reset();
