@@ -327,7 +327,7 @@ TEST_F(LumerixControllerCalls, OperationNotServedYetAnswersAFaultSayingSo)
 {
     Login();
     try {
-        FLumerix->GetKeyValue(QStringLiteral("Klic"));
+        FLumerix->GetKeyValue(FClientId, FAuth, QStringLiteral("Klic"));
         ADD_FAILURE() << "no exception";
     } catch (const ESoapFault& Fault) {
         EXPECT_EQ(Fault.Message(),
