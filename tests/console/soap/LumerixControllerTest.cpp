@@ -327,11 +327,11 @@ TEST_F(LumerixControllerCalls, OperationNotServedYetAnswersAFaultSayingSo)
 {
     Login();
     try {
-        FLumerix->GetKeyValue(FClientId, FAuth, QStringLiteral("Klic"));
+        FLumerix->SetKeyValue(FClientId, FAuth, QStringLiteral("Klic"), QStringLiteral("hodnota"));
         ADD_FAILURE() << "no exception";
     } catch (const ESoapFault& Fault) {
         EXPECT_EQ(Fault.Message(),
-            QStringLiteral("Operace GetKeyValue není na tomto serveru obsloužena."));
+            QStringLiteral("Operace SetKeyValue není na tomto serveru obsloužena."));
     }
 }
 
