@@ -67,6 +67,34 @@ private:
     bool FAnswered = false;
 };
 
+// While it lives, every modal dialog that is shown is cancelled at once (rejected): for actions
+// whose dialogs a test does not drive, so that none of them waits for a user. Count tells how
+// many were cancelled.
+class TCancelDialogs : public QObject
+{
+public:
+    TCancelDialogs() { qApp->installEventFilter(this); }
+    ~TCancelDialogs() override { qApp->removeEventFilter(this); }
+
+    int Count() const { return FCount; }
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        auto* Dialog = qobject_cast<QDialog*>(Watched);
+        if (Event->type() == QEvent::Show && Dialog && Dialog->isModal()) {
+            ++FCount;
+            QTimer::singleShot(0, Dialog, [Shown = QPointer<QDialog>(Dialog)] {
+                if (Shown && Shown->isVisible())
+                    Shown->reject();
+            });
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    int FCount = 0;
+};
+
 // The world a page test starts from: the loopback server seeded with the sample data, a console's
 // per-user files in a scratch folder, its messages recorded instead of shown (questions get
 // Answer), and a short transport time-out, so that a silent server fails a test quickly. A test

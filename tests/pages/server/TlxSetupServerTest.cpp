@@ -164,6 +164,7 @@ TEST_F(ServerPage, RemoteConnectionSendsNothingReservedAndSaysWhy)
     EXPECT_TRUE(Button(*Page, "AppSetupBtn").toolTip().contains(QStringLiteral("jen ke čtení")));
     EXPECT_TRUE(Button(*Page, "SMTPSetupBtn").isEnabled());
 
+    const TCancelDialogs Cancel;
     Page->btnSSLSetupClick();
     Page->RemoteAccessBtnClick();
     Page->SMTPSetupBtnClick();
@@ -187,8 +188,10 @@ TEST_F(ServerPage, CancelledOrUnreadableSettingsSendNothing)
     TlxSetupServer* Page = Open(lkDirect);
     ASSERT_NE(Page, nullptr);
     Messages.clear();
+    const TCancelDialogs Cancel;
     Button(*Page, "SMTPSetupBtn").click();
     Button(*Page, "btnSSLSetup").click();
+    EXPECT_EQ(Cancel.Count(), 2);
     Server.InjectFault(QStringLiteral("GetSSLServerSettings"), TTestFault::SoapFault(QStringLiteral("Nečitelné")));
     Button(*Page, "btnSSLSetup").click();
     EXPECT_EQ(Messages.back(), QStringLiteral("Nečitelné"));

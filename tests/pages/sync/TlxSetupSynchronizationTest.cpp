@@ -354,7 +354,11 @@ TEST_F(SyncPage, TheTablesActionFetchesEverythingAndSendsNothingWhenTheDialogIsC
     TlxSetupSynchronization* Page = Open();
     ASSERT_NE(Page, nullptr);
     Page->FocusProject("Mesto_Pobocky");
-    Page->TableBtnClick();
+    {
+        const TCancelDialogs Cancel;
+        Page->TableBtnClick();
+        EXPECT_EQ(Cancel.Count(), 1);
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     EXPECT_EQ(CallsOf("DatabaseListTables", "Database"), QStringList {"Parcely"});
     EXPECT_EQ(CallsOf("SyncProjectGetTables", "ProjectName"), QStringList {"Mesto_Pobocky"});

@@ -3,6 +3,7 @@
 #include "foundation/Exception.h"
 #include "foundation/Hashes.h"
 #include "tests/console/ConsoleFixture.h"
+#include "tests/pages/PageFixture.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrEdit.h"
@@ -148,8 +149,10 @@ TEST_F(TransferProjectDialog, ACancelledOrFailedTablePickChangesNothing)
         Asked << Database;
         return QStringList {"Vodomery", "Sachty"};
     };
+    const TCancelDialogs Cancel;
     Control<QPushButton>(*Dialog, "TableAddBtn")->click();
     Control<QPushButton>(*Dialog, "TableDeleteBtn")->click();
+    EXPECT_EQ(Cancel.Count(), 2);
     EXPECT_EQ(Asked, QStringList {"Vodovody"});
     EXPECT_EQ(Tables->toPlainText(), "Vodomery\nPotrubi");
     EXPECT_TRUE(Messages.isEmpty());
