@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -86,6 +87,10 @@ struct TnxCursor::TImpl
     QByteArray InsertSql;
     int RecordLength = 0;  // the dictionary's nominal record length
     std::vector<bool> BlobFields;  // by field number
+    bool HasBlobFields = false;
+    // The stored values and kept blobs of the record being inserted, reused from record to record.
+    std::vector<TnxValue> InsertStored;
+    std::vector<bool> InsertKeep;
 
     TnxReadAhead Ahead;  // the rows read ahead on a walk
     // Serves a step without a lock from the held rows, when they hold its answer: true with the
@@ -138,7 +143,9 @@ struct TnxCursor::TImpl
     // left out (Keep). Auto-increment values are handed out from AutoInc.
     TnxResult StoredValues(const TnxRecord& Record, qint64 OwnRid, qint64& AutoInc,
         std::vector<TnxValue>& Stored, std::vector<bool>& Keep);
-    TnxResult InsertOne(const TnxRecord& Record, qint64& AutoInc, qint64& Rid);
+    const QByteArray& InsertStatementSql();
+    // Inserts one record with Query, a use of InsertStatementSql.
+    TnxResult InsertOne(TnxQuery& Query, const TnxRecord& Record, qint64& AutoInc);
     TnxResult LockRecord(qint64 Rid);
     void ReleaseLocks(bool RecordLocksOnly);
 };
@@ -567,12 +574,8 @@ TnxResult TnxCursor::TImpl::StoredValues(const TnxRecord& Record, qint64 OwnRid,
     return {};
 }
 
-TnxResult TnxCursor::TImpl::InsertOne(const TnxRecord& Record, qint64& AutoInc, qint64& Rid)
+const QByteArray& TnxCursor::TImpl::InsertStatementSql()
 {
-    std::vector<TnxValue> Stored;
-    std::vector<bool> Keep;
-    if (TnxResult Result = StoredValues(Record, 0, AutoInc, Stored, Keep); !Result.Ok())
-        return Result;
     if (InsertSql.isEmpty()) {
         QByteArray Values;
         InsertSql = "INSERT INTO " + File->QuotedTable() + '(';
@@ -582,14 +585,19 @@ TnxResult TnxCursor::TImpl::InsertOne(const TnxRecord& Record, qint64& AutoInc, 
         }
         InsertSql += ") VALUES (" + Values + ')';
     }
-    TnxQuery Query(*File, InsertSql);
-    if (!Query.Prepared())
-        return Query.Error();
-    Query.BindAll(Stored);
-    if (TnxResult Result = Query.Run(); !Result.Ok())
+    return InsertSql;
+}
+
+TnxResult TnxCursor::TImpl::InsertOne(TnxQuery& Query, const TnxRecord& Record, qint64& AutoInc)
+{
+    if (TnxResult Result = StoredValues(Record, 0, AutoInc, InsertStored, InsertKeep);
+        !Result.Ok())
         return Result;
-    Rid = sqlite3_last_insert_rowid(File->Db());
-    return {};
+    // Every parameter is bound again, so the values of the record before need no clearing.
+    Query.BindAll(InsertStored);
+    const TnxResult Result = Query.Run();
+    Query.Reset();
+    return Result;
 }
 
 TnxResult TnxCursor::TImpl::LockRecord(qint64 Rid)
@@ -642,6 +650,8 @@ TnxResult NxMakeCursor(const std::shared_ptr<TnxTableFile>& File, TnxOpenMode Op
     Impl->RecordLength = File->Dictionary().RecordLength();
     for (int FieldNo = 0; FieldNo < File->Dictionary().FieldCount(); ++FieldNo)
         Impl->BlobFields.push_back(NxIsBlobType(File->Dictionary().Field(FieldNo).Type));
+    Impl->HasBlobFields
+        = std::find(Impl->BlobFields.begin(), Impl->BlobFields.end(), true) != Impl->BlobFields.end();
     Cursor.reset(new TnxCursor(std::move(Impl)));
     return {};
 }
@@ -953,16 +963,26 @@ TnxResult TnxCursor::RecordInsertBatch(const std::vector<TnxRecord>& Records)
         qint64 AutoInc = File.AutoIncLast();
         qint64 Rid = 0;
         TnxResult Result = File.Atomically([&]() -> TnxResult {
-            for (const TnxRecord& Record : Records) {
-                if (TnxResult Inserted = FImpl->InsertOne(Record, AutoInc, Rid); !Inserted.Ok())
-                    return Inserted;
+            {
+                // One use of the statement for the whole batch, bound and stepped per record.
+                TnxQuery Query(File, FImpl->InsertStatementSql());
+                if (!Query.Prepared())
+                    return Query.Error();
+                for (const TnxRecord& Record : Records) {
+                    if (TnxResult Inserted = FImpl->InsertOne(Query, Record, AutoInc);
+                        !Inserted.Ok())
+                        return Inserted;
+                }
+                Rid = sqlite3_last_insert_rowid(File.Db());
             }
             return AutoInc != File.AutoIncLast() ? File.StoreAutoInc(AutoInc) : TnxResult();
         });
+        FImpl->InsertStored.clear();  // holds no record's values beyond the batch
         File.NoteWrite();
         if (!Result.Ok())
             return Result;
-        for (const TnxRecord& Record : Records) {
+        for (size_t Index = 0; FImpl->HasBlobFields && Index < Records.size(); ++Index) {
+            const TnxRecord& Record = Records[Index];
             for (int FieldNo = 0; FieldNo < Record.FieldCount(); ++FieldNo) {
                 if (const qint64* BlobNo = std::get_if<qint64>(&Record.GetRecordField(FieldNo));
                     BlobNo != nullptr && NxIsBlobType(FImpl->Dictionary().Field(FieldNo).Type))

@@ -353,6 +353,22 @@ TEST_F(NxCursor, UniqueKeysAreEnforcedAndABatchIsAddedWholeOrNotAtAll)
     EXPECT_EQ(Cursor->RecordInsertBatch({LogRecord(13, 1), Wrong}), nxeValueOutOfRange);
     ASSERT_EQ(Cursor->GetRecordCount(Count), nxeOk);
     EXPECT_EQ(Count, 5);
+
+    // A batch after the failed ones is written with its own values: a null after a text stays
+    // null, nothing of the records before is left bound.
+    TnxRecord NoProject = LogRecord(21, 1);
+    NoProject.SetRecordFieldNull(3);
+    ASSERT_EQ(Cursor->RecordInsertBatch({LogRecord(20, 1, QStringLiteral("hrad")), NoProject}),
+        nxeOk);
+    ASSERT_EQ(Cursor->GetRecordCount(Count), nxeOk);
+    EXPECT_EQ(Count, 7);
+    TnxRecord Record;
+    ASSERT_EQ(Cursor->RecordGet(nxltNoLock, &Record), nxeOk);
+    EXPECT_EQ(NumberOf(Record), 21);
+    EXPECT_TRUE(Record.IsRecordFieldNull(3));
+    ASSERT_EQ(Cursor->RecordGetPrior(nxltNoLock, &Record), nxeOk);
+    EXPECT_EQ(NumberOf(Record), 20);
+    EXPECT_EQ(Record.GetRecordField(3), TnxValue(QStringLiteral("hrad")));
 }
 
 TEST_F(NxCursor, CzechTextKeysOrderAndSearchIgnoringCase)
