@@ -2,6 +2,7 @@
 
 #include "console/TlxSetup.h"
 #include "foundation/Tokens.h"
+#include "pages/shared/DialogKit.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -113,7 +114,17 @@ TSyncServersDlg::~TSyncServersDlg() = default;
 void TSyncServersDlg::showEvent(QShowEvent* Event)
 {
     TxForm::showEvent(Event);
+    if (!FShown) {
+        FShown = true;
+        LoadDialogHeaderLayout(*this, *FTree);
+    }
     UpdateButtons();
+}
+
+void TSyncServersDlg::hideEvent(QHideEvent* Event)
+{
+    SaveDialogHeaderLayout(*this, *FTree);
+    TxForm::hideEvent(Event);
 }
 
 void TSyncServersDlg::RefreshBtnClick()

@@ -32,7 +32,9 @@ public:
     void EstablishBtnClick();
 
 protected:
+    // The list's column layout is restored on the first showing and stored on every hiding.
     void showEvent(QShowEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
 
 private:
     void UpdateButtons();
@@ -47,4 +49,5 @@ private:
     QToolButton* FEstablishBtn = nullptr;
     QToolButton* FRefreshBtn = nullptr;
     QToolButton* FCloseBtn = nullptr;
+    bool FShown = false;
 };

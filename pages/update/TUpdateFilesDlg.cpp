@@ -1,7 +1,10 @@
 #include "pages/update/TUpdateFilesDlg.h"
 
+#include "console/TRegistryIniFile.h"
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "foundation/Log.h"
+#include "foundation/ProgramPaths.h"
 #include "foundation/TextForms.h"
 #include "pages/update/UpdateTrees.h"
 #include "pages/update/UpdateUpload.h"
@@ -19,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <memory>
 
@@ -28,6 +32,14 @@ namespace {
 constexpr int kProxyImage = 461;
 constexpr int kFileImage = 131;
 constexpr int kDeletedImage = 134;
+
+// The key and ident of the dialog's settings beside its placement.
+const QString kFileNameIdent = QStringLiteral("FileName");
+
+TRegistryIniFile FormSettings()
+{
+    return TRegistryIniFile(QStringLiteral("\\Software\\") + ExeBaseName() + QStringLiteral("\\Forms"));
+}
 
 QPushButton* DialogButton(QWidget* Parent, const char* Name, const QString& Caption)
 {
@@ -84,7 +96,7 @@ TUpdateFilesDlg::TUpdateFilesDlg(
     setWindowTitle(QStringLiteral("Soubory aktualizace projektu ") + FCfg.ProjectName);
     resize(640, 460);
     ChooseFiles = [this] {
-        return QFileDialog::getOpenFileNames(this, QStringLiteral("Přidat soubory"));
+        return QFileDialog::getOpenFileNames(this, QStringLiteral("Přidat soubory"), FLastFileName);
     };
 
     FTree = new TcrTreeView(this);
@@ -117,6 +129,17 @@ TUpdateFilesDlg::TUpdateFilesDlg(
             : Column == 1  ? UpdateFileSizeText(Rec)
             : Rec.Delete   ? QString()
                            : DateTimeToStr(Rec.DateTime);
+    };
+    // The stored layout names a row by its proxy directory and file name.
+    FTree->OnGetNodeName = [this, RowOf](TVtNode Node, QString& Name) {
+        const auto [Group, File] = RowOf(Node);
+        if (Group < 0 || std::size_t(Group) >= FGroups.size())
+            return;
+        const TUpdateProxyGroup& Proxy = FGroups[std::size_t(Group)];
+        if (File < 0)
+            Name = Proxy.Proxy;
+        else if (std::size_t(File) < Proxy.Files.size())
+            Name = Proxy.Files[std::size_t(File)].FileName;
     };
     FTree->OnGetImageIndex = [this, RowOf](TVtNode Node, TVtImageKind Kind, int Column, bool&, int& Image) {
         if ((Kind != ikNormal && Kind != ikSelected) || Column != 0)
@@ -165,6 +188,40 @@ TUpdateFilesDlg::~TUpdateFilesDlg()
     FTree->OnFocusChanged = nullptr;
     FTree->OnChange = nullptr;
     FTree->Clear();
+}
+
+void TUpdateFilesDlg::showEvent(QShowEvent* Event)
+{
+    TxForm::showEvent(Event);
+    if (FShown)
+        return;
+    FShown = true;
+    const QString Section = QString::fromLatin1(metaObject()->className());
+    try {
+        TRegistryIniFile Ini = FormSettings();
+        // Nothing stored yet: the rows stay expanded as built.
+        if (Ini.ValueExists(Section, FTree->objectName() + QStringLiteral("\\ExpandedNodes")))
+            FTree->LoadLayout(Ini, Section, true);
+        else
+            FTree->LoadHeaderLayout(Ini, Section);
+        FLastFileName = Ini.ReadString(Section, kFileNameIdent, QString());
+    } catch (const std::exception&) {
+        // A damaged or unreadable store: the layout as built.
+    }
+    UpdateButtons();
+}
+
+void TUpdateFilesDlg::hideEvent(QHideEvent* Event)
+{
+    const QString Section = QString::fromLatin1(metaObject()->className());
+    try {
+        TRegistryIniFile Ini = FormSettings();
+        FTree->SaveLayout(Ini, Section, true);
+        Ini.WriteString(Section, kFileNameIdent, FLastFileName);
+    } catch (const std::exception& Error) {
+        WriteLog(mtErr, QStringLiteral("%1: the list layout was not stored: %2").arg(Section, QString::fromUtf8(Error.what())));
+    }
+    TxForm::hideEvent(Event);
 }
 
 void TUpdateFilesDlg::ShowGroups(int Group, int File)
@@ -244,6 +301,7 @@ void TUpdateFilesDlg::AddFileBtnClick()
     const QStringList Files = ChooseFiles();
     if (Files.isEmpty())
         return;
+    FLastFileName = Files.constFirst();
     TUpdateProxyGroup& Proxy = FGroups[std::size_t(Group)];
     const QString ProxyName = Proxy.Proxy;
 

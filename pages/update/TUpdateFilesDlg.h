@@ -44,8 +44,11 @@ public:
         QWidget* Owner = nullptr);
     ~TUpdateFilesDlg() override;
 
-    // This computer's file dialog for the files to upload; empty when cancelled. Tests replace it.
+    // This computer's file dialog for the files to upload, opened at LastFileName(); empty when
+    // cancelled. Tests replace it.
     std::function<QStringList()> ChooseFiles;
+    // The first file chosen last time, kept in the form storage between showings.
+    const QString& LastFileName() const { return FLastFileName; }
 
     const TUpdateProxyGroups& Groups() const { return FGroups; }
     // Whether the release button publishes a version.
@@ -59,6 +62,12 @@ public:
     void DeleteBtnClick();
     void ReleaseBtnClick();
 
+protected:
+    // The list's layout and the last file name are restored on the first showing and stored on
+    // every hiding, in the form storage's section named after the class.
+    void showEvent(QShowEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
+
 private:
     // The focused row as group and file index (file -1 for a proxy directory row; group -1 for
     // none).
@@ -71,6 +80,8 @@ private:
     TUpdateProjectCfg FCfg;
     TUpdateProxyGroups FGroups;
     bool FChanged = false;
+    bool FShown = false;
+    QString FLastFileName;
     TcrTreeView* FTree = nullptr;
     QLineEdit* FCommentEdi = nullptr;
     QPushButton* FAddProxyBtn = nullptr;

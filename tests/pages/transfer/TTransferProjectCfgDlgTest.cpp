@@ -12,6 +12,7 @@
 #include "ui/controls/TcrPageControl.h"
 #include "ui/controls/TcrRadioButton.h"
 #include "ui/controls/TcrTimeEdit.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -145,20 +146,64 @@ TEST_F(TransferProjectDialog, ACancelledOrFailedTablePickChangesNothing)
     auto Dialog = Open(Existing());
     auto* Tables = Control<TcrMemo>(*Dialog, "TablesEdi");
     QStringList Asked;
+    // Clicks the button Button and cancels the picker it shows.
+    const auto CancelPick = [&](const char* Button) {
+        TNextDialog Cancel([](QDialog& Picker) { EXPECT_EQ(Picker.windowTitle(), QStringLiteral("Vybrat tabulky")); });
+        Control<QPushButton>(*Dialog, Button)->click();
+        EXPECT_TRUE(Cancel.Answered()) << Button;
+    };
     Dialog->ReadTables = [&](const QString& Database) {
         Asked << Database;
         return QStringList {"Vodomery", "Sachty"};
     };
-    const TCancelDialogs Cancel;
-    Control<QPushButton>(*Dialog, "TableAddBtn")->click();
-    Control<QPushButton>(*Dialog, "TableDeleteBtn")->click();
-    EXPECT_EQ(Cancel.Count(), 2);
+    CancelPick("TableAddBtn");
+    CancelPick("TableDeleteBtn");
     EXPECT_EQ(Asked, QStringList {"Vodovody"});
     EXPECT_EQ(Tables->toPlainText(), "Vodomery\nPotrubi");
     EXPECT_TRUE(Messages.isEmpty());
 
     Dialog->ReadTables = [](const QString&) -> QStringList { throw Exception(QStringLiteral("Databáze je zamčena")); };
-    Control<QPushButton>(*Dialog, "TableAddBtn")->click();
+    CancelPick("TableAddBtn");
     EXPECT_EQ(Messages, QStringList {"Chyba při čtení tabulek databáze"});
     EXPECT_EQ(Tables->toPlainText(), "Vodomery\nPotrubi");
+}
+
+TEST_F(TransferProjectDialog, PickedTablesJoinTheListAndListedOnesCannotBePickedAgain)
+{
+    auto Dialog = Open(Existing());
+    auto* Tables = Control<TcrMemo>(*Dialog, "TablesEdi");
+    Dialog->ReadTables = [](const QString&) {
+        return QStringList {"Sachty", "VODOMERY", "P1_ACT", "Hydranty", "ORDERS_LOCK"};
+    };
+    // Runs the picker through the button Button: the offered rows ("-" after a disabled one),
+    // then picks the rows named in Names (all rows when empty) and confirms.
+    const auto Pick = [&](const char* Button, const QStringList& Names) {
+        QStringList Offered;
+        TNextDialog Next([&](QDialog& Picker) {
+            EXPECT_EQ(Picker.windowTitle(), QStringLiteral("Vybrat tabulky"));
+            auto* List = Control<TcrTreeView>(Picker, "Tree");
+            ASSERT_NE(List, nullptr);
+            for (TVtNode Node = List->GetFirst(); Node; Node = List->GetNext(Node)) {
+                const QString Name = List->DoGetText(Node, -1, ttNormal);
+                Offered << Name + (List->Store().Disabled(Node) ? "-" : "");
+                if (Names.isEmpty() || Names.contains(Name))
+                    List->Store().SetSelected(Node, true);
+            }
+            Control<QToolButton>(Picker, "OkBtn")->click();
+        });
+        Control<QPushButton>(*Dialog, Button)->click();
+        EXPECT_TRUE(Next.Answered()) << Button;
+        return Offered;
+    };
+
+    EXPECT_EQ(Pick("TableAddBtn", {}), (QStringList {"Sachty", "VODOMERY-", "Hydranty"}));
+    EXPECT_EQ(Tables->toPlainText(), "Vodomery\nPotrubi\nSachty\nHydranty");
+    // Everything the database holds is listed now: nothing can be added twice.
+    EXPECT_EQ(Pick("TableAddBtn", {}), (QStringList {"Sachty-", "VODOMERY-", "Hydranty-"}));
+    EXPECT_EQ(Tables->toPlainText(), "Vodomery\nPotrubi\nSachty\nHydranty");
+
+    EXPECT_EQ(Pick("TableDeleteBtn", {"Potrubi"}), (QStringList {"Vodomery", "Potrubi", "Sachty", "Hydranty"}));
+    Control<QToolButton>(*Dialog, "OkBtn")->click();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Dialog->Cfg().Tables, (QStringList {"Vodomery", "Sachty", "Hydranty"}));
 }

@@ -5,6 +5,7 @@
 #include "tests/pages/update/UpdateTestFiles.h"
 #include "tests/support/TestSupport.h"
 #include "ui/reports/Progress.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFile>
 
@@ -183,6 +184,34 @@ TEST_F(UpdateFilesDlg, RemovingMarksTheFilesAndDroppingTakesThemOut)
     Dialog->DeleteBtnClick();
     ASSERT_EQ(Dialog->Groups().size(), 1U);
     EXPECT_EQ(Named(Project().Files, QStringLiteral("katastr.grf")), nullptr);
+}
+
+TEST_F(UpdateFilesDlg, TheListLayoutAndTheLastFileAreKeptBetweenShowings)
+{
+    const QString Path = WriteFile(QStringLiteral("legenda.txt"), QByteArrayLiteral("legenda"));
+    {
+        auto Dialog = Open();
+        Dialog->show();
+        EXPECT_TRUE(Dialog->LastFileName().isEmpty());
+        auto& Tree = *Dialog->findChild<TcrTreeView*>(QStringLiteral("FilesTree"));
+        ASSERT_NE(Tree.Header().Column(1).Width(), 177);
+        Tree.Header().Column(1).SetWidth(177);
+        Dialog->ChooseFiles = [Path] { return QStringList {Path}; };
+        Dialog->FocusRow(1, -1);
+        Dialog->AddFileBtnClick();
+        Tree.Store().SetExpanded(Tree.GetFirst(), false);
+        Dialog->hide();
+    }
+    auto Dialog = Open();
+    auto& Tree = *Dialog->findChild<TcrTreeView*>(QStringLiteral("FilesTree"));
+    EXPECT_TRUE(Tree.Store().Expanded(Tree.GetFirst()));
+    Dialog->show();
+    EXPECT_EQ(Tree.Header().Column(1).Width(), 177);
+    EXPECT_EQ(Dialog->LastFileName(), Path);
+    const TVtNode Bin = Tree.GetFirst();
+    EXPECT_FALSE(Tree.Store().Expanded(Bin));
+    EXPECT_TRUE(Tree.Store().Expanded(Tree.Store().GetNextSibling(Bin)));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST(UpdateFilesGrouping, ConsecutiveRowsOfOneProxyFormAGroup)
