@@ -3,6 +3,7 @@
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
+#include "pages/shared/PageParts.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
@@ -15,7 +16,6 @@
 #include "ui/controls/TcrTimeEdit.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
-#include "ui/style/AplikRes.h"
 #include "ui/style/WaitCursor.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -28,18 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
-{
-    auto* Button = new QToolButton(Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setText(Caption);
-    Button->setToolTip(Hint);
-    Button->setAutoRaise(true);
-    Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Button->setIcon(SharedImage(Image));
-    return Button;
-}
 
 TcrComboEdit* TitleEdit(QWidget* Parent, const char* Name)
 {

@@ -4,6 +4,7 @@
 #include "foundation/DateTime.h"
 #include "foundation/IniFile.h"
 #include "pages/clients/TlxClientsModel.h"
+#include "pages/shared/PageParts.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
@@ -41,15 +42,6 @@ constexpr TColumnSpec kColumns[ccColumnCount] = {
     {"Verze", 200},
     {"Poslední vyzvednutí zprávy", 0},
 };
-
-QPushButton* ImageButton(QWidget* Parent, const char* Name, const char* Caption, const char* Hint,
-    int Image)
-{
-    auto* Button = new QPushButton(SharedImage(Image), QString::fromUtf8(Caption), Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setToolTip(QString::fromUtf8(Hint));
-    return Button;
-}
 
 }  // namespace
 

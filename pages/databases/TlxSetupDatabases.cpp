@@ -3,11 +3,11 @@
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/Log.h"
+#include "pages/shared/PageParts.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
-#include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
 #include "ui/style/WaitCursor.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -24,34 +24,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-
-namespace {
-
-QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
-{
-    auto* Button = new QToolButton(Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setText(Caption);
-    Button->setToolTip(Hint);
-    Button->setAutoRaise(true);
-    Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Button->setMinimumWidth(90);
-    Button->setIcon(SharedImage(Image));
-    return Button;
-}
-
-QLabel* BoldLabel(QWidget* Parent, const char* Name)
-{
-    auto* Label = new QLabel(Parent);
-    Label->setObjectName(QString::fromLatin1(Name));
-    Label->setTextFormat(Qt::PlainText);
-    QFont Font = Label->font();
-    Font.setBold(true);
-    Label->setFont(Font);
-    return Label;
-}
-
-}  // namespace
 
 TlxSetupDatabases::TlxSetupDatabases(QWidget* Owner)
     : TlxBaseSetupFrame(Owner)

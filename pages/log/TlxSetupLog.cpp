@@ -8,6 +8,7 @@
 #include "foundation/TextForms.h"
 #include "foundation/WizardFields.h"
 #include "pages/log/LogFilterDlg.h"
+#include "pages/shared/PageParts.h"
 #include "ui/browser/TidaBrowser.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/dialogs/InputEditDlg.h"
@@ -23,18 +24,6 @@ namespace {
 constexpr int kTimeColumn = 5;
 constexpr std::uint32_t kBrowserTimeoutMs = 60000;
 const QString kFilterName = QStringLiteral("Filter");
-
-QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
-{
-    auto* Button = new QToolButton(Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setText(Caption);
-    Button->setToolTip(Hint);
-    Button->setAutoRaise(true);
-    Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Button->setIcon(SharedImage(Image));
-    return Button;
-}
 
 TWizardField Column(const char* Name, TWizardDataType DataType, const QString& Params, TWizardVisible Visible,
     const char* LinkIndex, bool DefaultIndex, int Width, TWizardAlignment Alignment, int Position)

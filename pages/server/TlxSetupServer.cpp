@@ -5,9 +5,9 @@
 #include "foundation/XmlDocument.h"
 #include "pages/server/ServerDialogs.h"
 #include "pages/server/TlxServerModel.h"
+#include "pages/shared/PageParts.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
-#include "ui/style/AplikRes.h"
 #include "ui/style/WaitCursor.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -27,30 +27,6 @@ const QString kDirectOnlyHint = QStringLiteral("Jen při přímém přístupu k 
 // Said by the settings editors' buttons, which open read-only then.
 const QString kReadOnlyHint
     = QStringLiteral("Bez přímého přístupu k serveru (Přímý přístup) jen ke čtení.");
-
-QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
-{
-    auto* Button = new QToolButton(Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setText(Caption);
-    Button->setToolTip(Hint);
-    Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Button->setMinimumWidth(120);
-    Button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    Button->setIcon(SharedImage(Image));
-    return Button;
-}
-
-QLabel* BoldLabel(QWidget* Parent, const char* Name, const QString& Text)
-{
-    auto* Label = new QLabel(Text, Parent);
-    Label->setObjectName(QString::fromLatin1(Name));
-    Label->setTextFormat(Qt::PlainText);
-    QFont Font = Label->font();
-    Font.setBold(true);
-    Label->setFont(Font);
-    return Label;
-}
 
 // A read-only edit without a frame, so that its text can be copied.
 QLineEdit* BoldEdit(QWidget* Parent, const char* Name, const QString& Text)

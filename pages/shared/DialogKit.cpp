@@ -3,7 +3,7 @@
 #include "console/TRegistryIniFile.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
-#include "ui/style/AplikRes.h"
+#include "pages/shared/PageParts.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QDialog>
@@ -28,16 +28,9 @@ QString SectionOf(const QDialog& Dialog)
 
 QToolButton* DialogButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
 {
-    auto* Button = new QToolButton(Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setToolTip(Hint);
-    Button->setAutoRaise(true);
-    if (!Caption.isEmpty()) {
-        Button->setText(Caption);
-        Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto* Button = PageButton(Parent, Name, Caption, Hint, Image);
+    if (!Caption.isEmpty())
         Button->setMinimumWidth(75);
-    }
-    Button->setIcon(SharedImage(Image));
     return Button;
 }
 

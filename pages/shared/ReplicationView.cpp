@@ -23,3 +23,12 @@ void ApplyReplicationTickLog(const TReplicationTick& Tick, QWidget& Tree, TcrMem
         Counters.setPalette(Colors);
     }
 }
+
+void FocusReplicationRow(TcrTreeView& Tree, int Index)
+{
+    const TVtNode Node = Index < 0 ? TVtNode() : Tree.Store().Child(TVtNode(), std::uint32_t(Index));
+    Tree.Store().ClearSelection();
+    if (Node)
+        Tree.Store().SetSelected(Node, true);
+    Tree.SetFocusedNode(Node);
+}

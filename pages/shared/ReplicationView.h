@@ -1,8 +1,10 @@
 #pragma once
 #include "pages/shared/ReplicationPoll.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class QLabel;
@@ -27,4 +29,38 @@ template <class TRow> int ReplicationRowOfProject(const std::vector<TRow>& Rows,
         if (Rows[Index].ProjectName.compare(Name, Qt::CaseInsensitive) == 0)
             return int(Index);
     return -1;
+}
+
+// Selects and focuses the top-level row Index of Tree; -1 leaves no row selected or focused.
+void FocusReplicationRow(TcrTreeView& Tree, int Index);
+
+// The rows (of type TRow) of Tree's top-level nodes, in order.
+template <class TRow> std::vector<TRow> ReplicationRows(TcrTreeView& Tree)
+{
+    std::vector<TRow> Result;
+    TVtNodeStore& Store = Tree.Store();
+    for (std::uint32_t Index = 0; Index < Store.RootNodeCount(); ++Index)
+        Result.push_back(Store.NodeData<TRow>(Store.Child(TVtNode(), Index)));
+    return Result;
+}
+
+// The project name of Tree's focused row; empty when no row has the focus.
+template <class TRow> QString FocusedReplicationProject(TcrTreeView& Tree)
+{
+    const TVtNode Node = Tree.FocusedNode();
+    return Node && Tree.Store().IsValid(Node) ? Tree.NodeData<TRow>(Node).ProjectName : QString();
+}
+
+// Puts Rows into Tree's top-level nodes: the nodes stay (with their data replaced), and the focus
+// follows the project Focused by its name (none when it is gone).
+template <class TRow> void ShowReplicationRows(TcrTreeView& Tree, std::vector<TRow> Rows, const QString& Focused)
+{
+    TVtNodeStore& Store = Tree.Store();
+    Store.BeginUpdate();
+    Store.SetRootNodeCount(std::uint32_t(Rows.size()));
+    const int Target = ReplicationRowOfProject(Rows, Focused);
+    for (std::size_t Index = 0; Index < Rows.size(); ++Index)
+        Store.NodeData<TRow>(Store.Child(TVtNode(), std::uint32_t(Index))) = std::move(Rows[Index]);
+    FocusReplicationRow(Tree, Target);
+    Store.EndUpdate();
 }

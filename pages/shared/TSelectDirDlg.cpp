@@ -3,6 +3,7 @@
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/Tokens.h"
+#include "pages/shared/DialogKit.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
@@ -19,21 +20,6 @@
 namespace {
 
 constexpr int kFolderImage = 461;
-
-QToolButton* SpeedButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
-{
-    auto* Button = new QToolButton(Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setToolTip(Hint);
-    Button->setAutoRaise(true);
-    if (!Caption.isEmpty()) {
-        Button->setText(Caption);
-        Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        Button->setMinimumWidth(75);
-    }
-    Button->setIcon(SharedImage(Image));
-    return Button;
-}
 
 }  // namespace
 
@@ -108,11 +94,11 @@ TSelectDirDlg::TSelectDirDlg(const TlxSession& Session, const QString& Root, con
     FTree->OnChange = [this](TVtNode) { UpdateButtons(); };
     FTree->OnDblClick = [this] { TreeDblClick(); };
 
-    FInsertBtn = SpeedButton(this, "InsertBtn", QString(), QStringLiteral("Založit nový adresář"), 132);
-    FModifyBtn = SpeedButton(this, "ModifyBtn", QString(), QStringLiteral("Přejmenovat adresář"), 133);
-    FDeleteBtn = SpeedButton(this, "DeleteBtn", QString(), QStringLiteral("Odebrat adresář"), 134);
-    FOkBtn = SpeedButton(this, "OkBtn", QStringLiteral("OK"), QString(), 1);
-    FCancelBtn = SpeedButton(this, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
+    FInsertBtn = DialogButton(this, "InsertBtn", QString(), QStringLiteral("Založit nový adresář"), 132);
+    FModifyBtn = DialogButton(this, "ModifyBtn", QString(), QStringLiteral("Přejmenovat adresář"), 133);
+    FDeleteBtn = DialogButton(this, "DeleteBtn", QString(), QStringLiteral("Odebrat adresář"), 134);
+    FOkBtn = DialogButton(this, "OkBtn", QStringLiteral("OK"), QString(), 1);
+    FCancelBtn = DialogButton(this, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
     connect(FInsertBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { InsertBtnClick(); }); });
     connect(FModifyBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { ModifyBtnClick(); }); });
     connect(FDeleteBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { DeleteBtnClick(); }); });

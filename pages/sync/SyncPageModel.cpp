@@ -119,19 +119,6 @@ TSyncButtonStates SyncButtonStates(bool Connected, const TSyncProjectRow* Focuse
     return States;
 }
 
-int SyncRowOfProject(const std::vector<TSyncProjectRow>& Rows, const QString& Name)
-{
-    if (Name.isEmpty())
-        return -1;
-    for (std::size_t Index = 0; Index < Rows.size(); ++Index)
-        if (Rows[Index].ProjectName == Name)
-            return int(Index);
-    for (std::size_t Index = 0; Index < Rows.size(); ++Index)
-        if (Rows[Index].ProjectName.compare(Name, Qt::CaseInsensitive) == 0)
-            return int(Index);
-    return -1;
-}
-
 TSyncServerLicences SyncServersWithPartnerNames(
     TSyncServerLicences Servers, const TSyncServersInfo& Partners)
 {

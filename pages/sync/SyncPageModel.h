@@ -73,10 +73,6 @@ struct TSyncButtonStates
 // running, a running server project also its partner servers.
 TSyncButtonStates SyncButtonStates(bool Connected, const TSyncProjectRow* Focused);
 
-// The index of the row of the project Name (exact name first, then ignoring letter case); -1
-// when there is none or Name is empty.
-int SyncRowOfProject(const std::vector<TSyncProjectRow>& Rows, const QString& Name);
-
 // The servers of the application's server list with each Desc set to the name under which the
 // project knows the partner of the same identifier (the first such partner; empty for none).
 TSyncServerLicences SyncServersWithPartnerNames(

@@ -20,13 +20,6 @@ std::optional<TSyncCfgRefusal> CheckSyncProjectEntries(
     return std::nullopt;
 }
 
-std::uint32_t SyncPasswordHash(const QString& Entered, std::uint32_t Stored)
-{
-    if (Entered == kSyncPasswordMask)
-        return Stored;
-    return Entered.isEmpty() ? 0 : StrElfHash(Entered);
-}
-
 int SyncPingIntervalLimit(int Seconds)
 {
     return Seconds > kSyncMaxPingInterval ? kSyncMaxPingInterval : Seconds;

@@ -8,8 +8,6 @@
 
 // The rules of the synchronisation project dialog, without the dialog.
 
-// What a set password shows instead of itself; leaving it so keeps the stored hash.
-inline const QString kSyncPasswordMask = QStringLiteral("*****");
 // The longest interval between two connections of a client project, in seconds.
 inline constexpr int kSyncMaxPingInterval = 300;
 
@@ -26,10 +24,6 @@ struct TSyncCfgRefusal
 // refuses as a table name, no work database, no application. Nothing when all pass.
 std::optional<TSyncCfgRefusal> CheckSyncProjectEntries(
     const QString& ProjectName, const QString& WorkDatabase, const QString& Licence);
-
-// The hash to store for the password field's text: the stored one while the field still shows
-// the mask, else the ELF hash of the text's ANSI bytes (0 for an empty text: no password).
-std::uint32_t SyncPasswordHash(const QString& Entered, std::uint32_t Stored);
 
 // The ping interval as the field keeps it when left: at most kSyncMaxPingInterval seconds.
 int SyncPingIntervalLimit(int Seconds);

@@ -1,6 +1,7 @@
 #include "pages/sync/TSyncProjectCfgDlg.h"
 
 #include "console/TlxSetup.h"
+#include "pages/shared/ProjectPassword.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/sync/SyncPageModel.h"
 #include "pages/sync/SyncProjectCfgRules.h"
@@ -158,7 +159,7 @@ TSyncProjectCfgDlg::TSyncProjectCfgDlg(const TSyncProjectCfg& Cfg, const QString
     FClientEdi->setEnabled(NewProject);
     FProjectNameEdi->setText(FCfg.ProjectName);
     FProjectNameEdi->setReadOnly(!NewProject);
-    FPasswordEdi->setText(FCfg.HPassword != 0 ? kSyncPasswordMask : QString());
+    FPasswordEdi->setText(ProjectPasswordText(FCfg.HPassword));
     FLicenceEdi->SetItemIndex(int(Licences.indexOf(FCfg.LicName)));
     FWorkDatabaseNameEdi->SetItemIndex(int(Databases.indexOf(FCfg.WorkDatabaseName)));
     FCommentEdi->setPlainText(FCfg.Comment);
@@ -207,7 +208,7 @@ void TSyncProjectCfgDlg::OkBtnClick()
     FCfg.Active = FActiveEdi->isChecked();
     FCfg.Mode = FServerEdi->isChecked() ? pmServer : pmClient;
     FCfg.ProjectName = Name;
-    FCfg.HPassword = SyncPasswordHash(FPasswordEdi->text(), FCfg.HPassword);
+    FCfg.HPassword = ProjectPasswordHash(FPasswordEdi->text(), FCfg.HPassword);
     FCfg.LicName = Licence;
     FCfg.WorkDatabaseName = Database;
     FCfg.Comment = FCommentEdi->toPlainText();

@@ -3,6 +3,8 @@
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
 #include "foundation/Tokens.h"
+#include "pages/shared/PageParts.h"
+#include "pages/shared/ReplicationView.h"
 #include "pages/sync/SyncCodecs.h"
 #include "pages/sync/SyncPageModel.h"
 #include "pages/sync/TSyncProjectCfgDlg.h"
@@ -25,22 +27,6 @@
 namespace {
 
 constexpr int kColumnWidths[scColumnCount] = {140, 170, 120, 100, 100, 70, 100, 100, 110, 110, 200};
-
-QPushButton* ImageButton(QWidget* Parent, const char* Name, const char* Caption, const char* Hint,
-    int Image)
-{
-    auto* Button = new QPushButton(SharedImage(Image), QString::fromUtf8(Caption), Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    if (Hint != nullptr)
-        Button->setToolTip(QString::fromUtf8(Hint));
-    return Button;
-}
-
-QColor ColorOf(TMsgType Type)
-{
-    const TRgbColor Color = MsgTypeColors[std::size_t(Type)];
-    return QColor(Color.Red, Color.Green, Color.Blue);
-}
 
 }  // namespace
 
@@ -66,15 +52,15 @@ TlxSetupSynchronization::TlxSetupSynchronization(QWidget* Owner)
     Buttons->setContentsMargins(4, 4, 4, 4);
     Buttons->setSpacing(3);
     FProjectAddBtn = ImageButton(Tools, "ProjectAddBtn", "Přidat", "Přidání nového projektu", 132);
-    FProjectDeleteBtn = ImageButton(Tools, "ProjectDeleteBtn", "Odebrat", nullptr, 134);
+    FProjectDeleteBtn = ImageButton(Tools, "ProjectDeleteBtn", "Odebrat", QString(), 134);
     FProjectEditBtn = ImageButton(Tools, "ProjectEditBtn", "Nastavení", "Nastavit projekt", 133);
     FEstablishBtn = ImageButton(Tools, "EstablishBtn", "Zahájit", "Zahájit nové sdílení", 150);
     FRestartBtn = ImageButton(Tools, "RestartBtn", "Restart", "Restart projektu", 238);
     FTableBtn = ImageButton(Tools, "TableBtn", "Tabulky", "Tabulky sdílení", 128);
-    FProjectServersBtn = ImageButton(Tools, "ProjectServersBtn", "Servery", nullptr, 503);
-    FUsersBtn = ImageButton(Tools, "UsersBtn", "Uživatelé", nullptr, 126);
+    FProjectServersBtn = ImageButton(Tools, "ProjectServersBtn", "Servery", QString(), 503);
+    FUsersBtn = ImageButton(Tools, "UsersBtn", "Uživatelé", QString(), 126);
     FMsgBtn = ImageButton(Tools, "MsgBtn", "Zpráva", "Poslat zprávu všem připojeným uživatelům projektu", 184);
-    FStatBtn = ImageButton(Tools, "StatBtn", "Statistika", nullptr, 63);
+    FStatBtn = ImageButton(Tools, "StatBtn", "Statistika", QString(), 63);
     FCommonRestartBtn = ImageButton(Tools, "CommonRestartBtn", "Restart",
         "Zastaví a znovu spustí modul synchronizace", 238);
     FCommonCfgBtn = ImageButton(Tools, "CommonCfgBtn", "Nastavení", "Společná nastavení modulu", 72);
@@ -236,39 +222,9 @@ void TlxSetupSynchronization::ApplyTick(TReplicationTick Tick)
     for (const auto& Project : Tick.Projects)
         Rows.push_back(SyncProjectRowFromXml(Project.get()));
 
-    TVtNodeStore& Store = FTree->Store();
-    Store.BeginUpdate();
-    // The nodes stay (with their data replaced); the focus follows the project's name.
-    Store.SetRootNodeCount(std::uint32_t(Rows.size()));
-    const int Target = SyncRowOfProject(Rows, Focused);
-    TVtNode Found;
-    for (std::size_t Index = 0; Index < Rows.size(); ++Index) {
-        const TVtNode Node = Store.Child(TVtNode(), std::uint32_t(Index));
-        Store.NodeData<TSyncProjectRow>(Node) = std::move(Rows[Index]);
-        if (int(Index) == Target)
-            Found = Node;
-    }
-    Store.ClearSelection();
-    if (Found)
-        Store.SetSelected(Found, true);
-    FTree->SetFocusedNode(Found);
-    Store.EndUpdate();
+    ShowReplicationRows(*FTree, std::move(Rows), Focused);
 
-    if (Tick.TreeEnabled)
-        FTree->setEnabled(*Tick.TreeEnabled);
-    if (Tick.ClearMemo)
-        FLogEdi->clear();
-    if (!Tick.AppendLines.isEmpty())
-        FLogEdi->appendPlainText(Tick.AppendLines.join(QLatin1Char('\n')));
-    if (Tick.MemoEnabled)
-        FLogEdi->setEnabled(*Tick.MemoEnabled);
-    if (Tick.CounterText)
-        FLogCountEdi->setText(*Tick.CounterText);
-    if (Tick.CounterColor) {
-        QPalette Colors = FLogCountEdi->palette();
-        Colors.setColor(QPalette::WindowText, ColorOf(*Tick.CounterColor));
-        FLogCountEdi->setPalette(Colors);
-    }
+    ApplyReplicationTickLog(Tick, *FTree, *FLogEdi, *FLogCountEdi);
 }
 
 void TlxSetupSynchronization::UpdateButtons()
@@ -288,11 +244,7 @@ void TlxSetupSynchronization::UpdateButtons()
 
 std::vector<TSyncProjectRow> TlxSetupSynchronization::Rows() const
 {
-    std::vector<TSyncProjectRow> Result;
-    TVtNodeStore& Store = FTree->Store();
-    for (std::uint32_t Index = 0; Index < Store.RootNodeCount(); ++Index)
-        Result.push_back(Store.NodeData<TSyncProjectRow>(Store.Child(TVtNode(), Index)));
-    return Result;
+    return ReplicationRows<TSyncProjectRow>(*FTree);
 }
 
 QString TlxSetupSynchronization::CellText(int Index, int Column) const
@@ -309,19 +261,12 @@ int TlxSetupSynchronization::CellImage(int Index, int Column) const
 
 QString TlxSetupSynchronization::FocusedProject() const
 {
-    const TVtNode Node = FTree->FocusedNode();
-    return Node && FTree->Store().IsValid(Node) ? FTree->NodeData<TSyncProjectRow>(Node).ProjectName
-                                                : QString();
+    return FocusedReplicationProject<TSyncProjectRow>(*FTree);
 }
 
 void TlxSetupSynchronization::FocusProject(const QString& Name)
 {
-    const int Index = SyncRowOfProject(Rows(), Name);
-    const TVtNode Node = Index < 0 ? TVtNode() : FTree->Store().Child(TVtNode(), std::uint32_t(Index));
-    FTree->Store().ClearSelection();
-    if (Node)
-        FTree->Store().SetSelected(Node, true);
-    FTree->SetFocusedNode(Node);
+    FocusReplicationRow(*FTree, ReplicationRowOfProject(Rows(), Name));
     UpdateButtons();
 }
 

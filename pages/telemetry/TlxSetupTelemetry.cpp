@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "pages/shared/PageParts.h"
 #include "pages/telemetry/LumerixTelemetryTable.h"
 #include "pages/telemetry/TelemetryChannels.h"
 #include "pages/telemetry/TelemetryStatistics.h"
@@ -16,20 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QToolButton* PageButton(
-    QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
-{
-    auto* Button = new QToolButton(Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setText(Caption);
-    Button->setToolTip(Hint);
-    Button->setAutoRaise(true);
-    Button->setToolButtonStyle(
-        Caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    Button->setIcon(SharedImage(Image));
-    return Button;
-}
 
 // Copies the section Section of From into To, replacing what To held there.
 void CopySection(TCustomIniFile& From, TCustomIniFile& To, const QString& Section)

@@ -4,6 +4,7 @@
 #include "foundation/Exception.h"
 #include "foundation/IniFile.h"
 #include "foundation/Tokens.h"
+#include "pages/shared/PageParts.h"
 #include "pages/shared/ReplicationView.h"
 #include "pages/transfer/TTransferProjectCfgDlg.h"
 #include "pages/transfer/TransferCodecs.h"
@@ -25,16 +26,6 @@
 namespace {
 
 constexpr int kColumnWidths[tcColumnCount] = {140, 140, 140, 90, 90};
-
-QPushButton* ImageButton(QWidget* Parent, const char* Name, const char* Caption, const char* Hint,
-    int Image)
-{
-    auto* Button = new QPushButton(SharedImage(Image), QString::fromUtf8(Caption), Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    if (Hint != nullptr)
-        Button->setToolTip(QString::fromUtf8(Hint));
-    return Button;
-}
 
 }  // namespace
 
@@ -213,23 +204,7 @@ void TlxSetupTransfer::ApplyTick(TReplicationTick Tick)
     for (const auto& Project : Tick.Projects)
         Rows.push_back(TransferProjectRowFromXml(Project.get()));
 
-    TVtNodeStore& Store = FTree->Store();
-    Store.BeginUpdate();
-    // The nodes stay (with their data replaced); the focus follows the project's name.
-    Store.SetRootNodeCount(std::uint32_t(Rows.size()));
-    const int Target = TransferRowOfProject(Rows, Focused);
-    TVtNode Found;
-    for (std::size_t Index = 0; Index < Rows.size(); ++Index) {
-        const TVtNode Node = Store.Child(TVtNode(), std::uint32_t(Index));
-        Store.NodeData<TTransferProjectRow>(Node) = std::move(Rows[Index]);
-        if (int(Index) == Target)
-            Found = Node;
-    }
-    Store.ClearSelection();
-    if (Found)
-        Store.SetSelected(Found, true);
-    FTree->SetFocusedNode(Found);
-    Store.EndUpdate();
+    ShowReplicationRows(*FTree, std::move(Rows), Focused);
 
     ApplyReplicationTickLog(Tick, *FTree, *FLogEdi, *FLogCountEdi);
 }
@@ -249,11 +224,7 @@ void TlxSetupTransfer::UpdateButtons()
 
 std::vector<TTransferProjectRow> TlxSetupTransfer::Rows() const
 {
-    std::vector<TTransferProjectRow> Result;
-    TVtNodeStore& Store = FTree->Store();
-    for (std::uint32_t Index = 0; Index < Store.RootNodeCount(); ++Index)
-        Result.push_back(Store.NodeData<TTransferProjectRow>(Store.Child(TVtNode(), Index)));
-    return Result;
+    return ReplicationRows<TTransferProjectRow>(*FTree);
 }
 
 QString TlxSetupTransfer::CellText(int Index, int Column) const
@@ -270,19 +241,12 @@ int TlxSetupTransfer::CellImage(int Index, int Column) const
 
 QString TlxSetupTransfer::FocusedProject() const
 {
-    const TVtNode Node = FTree->FocusedNode();
-    return Node && FTree->Store().IsValid(Node) ? FTree->NodeData<TTransferProjectRow>(Node).ProjectName
-                                                : QString();
+    return FocusedReplicationProject<TTransferProjectRow>(*FTree);
 }
 
 void TlxSetupTransfer::FocusProject(const QString& Name)
 {
-    const int Index = TransferRowOfProject(Rows(), Name);
-    const TVtNode Node = Index < 0 ? TVtNode() : FTree->Store().Child(TVtNode(), std::uint32_t(Index));
-    FTree->Store().ClearSelection();
-    if (Node)
-        FTree->Store().SetSelected(Node, true);
-    FTree->SetFocusedNode(Node);
+    FocusReplicationRow(*FTree, TransferRowOfProject(Rows(), Name));
     UpdateButtons();
 }
 

@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "pages/shared/PageParts.h"
 #include "pages/update/TUpdateFilesDlg.h"
 #include "pages/update/TUpdateProjectCfgDlg.h"
 #include "pages/update/UpdateTrees.h"
@@ -21,14 +22,6 @@
 namespace {
 
 enum TColumn { cProject, cState, cConnection, cVersion };
-
-QPushButton* PageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
-{
-    auto* Button = new QPushButton(SharedImage(Image), Caption, Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setToolTip(Hint);
-    return Button;
-}
 
 }  // namespace
 
@@ -81,14 +74,14 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
             TlxSession::Guarded([this] { SettingsBtnClick(); });
     };
 
-    FAddBtn = PageButton(this, "AddBtn", QStringLiteral("Přidat"), QStringLiteral("Přidat projekt"), 132);
-    FRemoveBtn = PageButton(this, "RemoveBtn", QStringLiteral("Odebrat"), QStringLiteral("Odebrat projekt"), 134);
-    FSettingsBtn = PageButton(this, "SettingsBtn", QStringLiteral("Nastavení"), QStringLiteral("Nastavení projektu"), 133);
-    FFilesBtn = PageButton(this, "FilesBtn", QStringLiteral("Soubory"), QStringLiteral("Soubory serverového projektu"), 461);
-    FEstablishBtn = PageButton(this, "EstablishBtn", QStringLiteral("Zahájit"), QStringLiteral("Zahájit stahování aktualizace"), 29);
-    FInstallBtn = PageButton(this, "InstallBtn", QStringLiteral("Instalovat"), QStringLiteral("Instalovat připravenou verzi"), 36);
-    FRestartBtn = PageButton(this, "RestartBtn", QStringLiteral("Restart"), QStringLiteral("Restartovat modul aktualizace"), 28);
-    FCommonBtn = PageButton(this, "CommonBtn", QStringLiteral("Nastavení"), QStringLiteral("Společné nastavení aktualizace"), 133);
+    FAddBtn = ImageButton(this, "AddBtn", QStringLiteral("Přidat"), QStringLiteral("Přidat projekt"), 132);
+    FRemoveBtn = ImageButton(this, "RemoveBtn", QStringLiteral("Odebrat"), QStringLiteral("Odebrat projekt"), 134);
+    FSettingsBtn = ImageButton(this, "SettingsBtn", QStringLiteral("Nastavení"), QStringLiteral("Nastavení projektu"), 133);
+    FFilesBtn = ImageButton(this, "FilesBtn", QStringLiteral("Soubory"), QStringLiteral("Soubory serverového projektu"), 461);
+    FEstablishBtn = ImageButton(this, "EstablishBtn", QStringLiteral("Zahájit"), QStringLiteral("Zahájit stahování aktualizace"), 29);
+    FInstallBtn = ImageButton(this, "InstallBtn", QStringLiteral("Instalovat"), QStringLiteral("Instalovat připravenou verzi"), 36);
+    FRestartBtn = ImageButton(this, "RestartBtn", QStringLiteral("Restart"), QStringLiteral("Restartovat modul aktualizace"), 28);
+    FCommonBtn = ImageButton(this, "CommonBtn", QStringLiteral("Nastavení"), QStringLiteral("Společné nastavení aktualizace"), 133);
     const std::pair<QPushButton*, void (TlxSetupUpdate::*)()> Handlers[] = {{FAddBtn, &TlxSetupUpdate::AddBtnClick},
         {FRemoveBtn, &TlxSetupUpdate::RemoveBtnClick}, {FSettingsBtn, &TlxSetupUpdate::SettingsBtnClick},
         {FFilesBtn, &TlxSetupUpdate::FilesBtnClick}, {FEstablishBtn, &TlxSetupUpdate::EstablishBtnClick},
@@ -105,7 +98,7 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
     FLogCountEdi = new QLabel(this);
     FLogCountEdi->setObjectName(QStringLiteral("LogCountEdi"));
     FLogCountEdi->setTextFormat(Qt::PlainText);
-    FLogClearBtn = PageButton(this, "LogClearBtn", QStringLiteral("Vynulovat"), QStringLiteral("Vynulovat počítadlo zpráv"), 134);
+    FLogClearBtn = ImageButton(this, "LogClearBtn", QStringLiteral("Vynulovat"), QStringLiteral("Vynulovat počítadlo zpráv"), 134);
     connect(FLogClearBtn, &QPushButton::clicked, this, [this] { TlxSession::Guarded([this] { LogClearBtnClick(); }); });
 
     auto* RootRow = new QHBoxLayout;

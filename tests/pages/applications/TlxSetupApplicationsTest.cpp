@@ -3,6 +3,7 @@
 #include "foundation/MemIniFile.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/PageTestHelpers.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrComboEdit.h"
@@ -23,26 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-// The progress run's window, recorded: its caption, each line and its end.
-class TRecordingWindow : public TProgressWindow
-{
-public:
-    explicit TRecordingWindow(QStringList& Lines)
-        : FLines(Lines)
-    {
-    }
-    void ProgressInit(TProgressMode, int, const QString& Caption, const QString&) override
-    {
-        FLines.append(QStringLiteral("init ") + Caption);
-    }
-    void ProgressDone() override { FLines.append(QStringLiteral("done")); }
-    void ProgressMessage(const QString& LogText) override { FLines.append(LogText); }
-    void ProgressIncrement(int, bool) override {}
-
-private:
-    QStringList& FLines;
-};
 
 class ApplicationsPage : public TPageFixture, public testing::WithParamInterface<TLoginKind>
 {
@@ -146,22 +127,7 @@ protected:
     // Answers the next folder picker by choosing the folder at Path.
     void PickFolder(const QString& Path)
     {
-        OnNextDialog([Path](QDialog& Shown) {
-            auto* Dialog = qobject_cast<TSelectDirDlg*>(&Shown);
-            ASSERT_NE(Dialog, nullptr);
-            auto& View = *Dialog->findChild<TcrTreeView*>(QStringLiteral("Tree"));
-            for (TVtNode Node = View.Store().GetFirst(); Node; Node = View.Store().GetNextNoInit(Node)) {
-                View.Store().InitNode(Node);
-                const TDirNode* Dir = View.NodeData<TDirNode*>(Node);
-                if (Dir && Dir->Path == Path) {
-                    View.SetFocusedNode(Node);
-                    Dialog->UpdateButtons();
-                    Dialog->OkBtnClick();
-                    return;
-                }
-            }
-            ADD_FAILURE() << "no folder " << Path.toStdString();
-        });
+        OnNextDialog([Path](QDialog& Shown) { PickFolderIn(Shown, Path); });
     }
 
     // Layers in the order of the page's list.

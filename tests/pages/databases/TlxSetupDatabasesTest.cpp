@@ -3,6 +3,7 @@
 #include "pages/shared/ServerPath.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/PageTestHelpers.h"
 #include "tests/pages/databases/DatabaseCalls.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -27,12 +28,6 @@ protected:
         return Page;
     }
 
-    template <class T> static T* Control(TlxSetupDatabases& Page, const char* Name)
-    {
-        auto* Found = Page.findChild<T*>(QString::fromLatin1(Name));
-        EXPECT_NE(Found, nullptr) << Name;
-        return Found;
-    }
     static bool Enabled(TlxSetupDatabases& Page, const char* Name) { return Control<QWidget>(Page, Name)->isEnabled(); }
     static QString Label(TlxSetupDatabases& Page, const char* Name) { return Control<QLabel>(Page, Name)->text(); }
 
@@ -70,22 +65,7 @@ protected:
     // Answers the next folder picker by choosing the folder at Path among the rows it shows.
     static std::unique_ptr<TNextDialog> PickFolder(const QString& Path)
     {
-        return std::make_unique<TNextDialog>([Path](QDialog& Shown) {
-            auto* Dialog = qobject_cast<TSelectDirDlg*>(&Shown);
-            ASSERT_NE(Dialog, nullptr);
-            auto& View = *Dialog->findChild<TcrTreeView*>(QStringLiteral("Tree"));
-            for (TVtNode Node = View.Store().GetFirst(); Node; Node = View.Store().GetNextNoInit(Node)) {
-                View.Store().InitNode(Node);
-                const TDirNode* Dir = View.NodeData<TDirNode*>(Node);
-                if (Dir && Dir->Path == Path) {
-                    View.SetFocusedNode(Node);
-                    Dialog->UpdateButtons();
-                    Dialog->OkBtnClick();
-                    return;
-                }
-            }
-            ADD_FAILURE() << "no folder " << Path.toStdString();
-        });
+        return std::make_unique<TNextDialog>([Path](QDialog& Shown) { PickFolderIn(Shown, Path); });
     }
 
     const QString kRoot = QStringLiteral("D:\\Lumerix\\Data");

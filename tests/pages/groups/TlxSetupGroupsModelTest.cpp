@@ -1,29 +1,10 @@
 #include "pages/groups/TlxSetupGroupsModel.h"
 
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/PageTestHelpers.h"
 #include "ui/reports/Progress.h"
 
 namespace {
-
-// The progress window of a run, writing the run's lines into Lines.
-class TRecordingWindow : public TProgressWindow
-{
-public:
-    explicit TRecordingWindow(QStringList& Lines)
-        : FLines(Lines)
-    {
-    }
-    void ProgressInit(TProgressMode, int, const QString& Caption, const QString&) override
-    {
-        FLines.append(QStringLiteral("init ") + Caption);
-    }
-    void ProgressDone() override { FLines.append(QStringLiteral("done")); }
-    void ProgressMessage(const QString& LogText) override { FLines.append(LogText); }
-    void ProgressIncrement(int, bool) override { }
-
-private:
-    QStringList& FLines;
-};
 
 using TModel = TlxSetupGroupsModel;
 

@@ -2,6 +2,7 @@
 #include "pages/server/SSLConfigChecks.h"
 
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/PageTestHelpers.h"
 #include "tests/pages/server/SavedSettingsText.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrEdit.h"
@@ -45,12 +46,6 @@ protected:
         return Result;
     }
 
-    template <class T> static T* Control(TSSLConfig& Dialog, const char* Name)
-    {
-        auto* Found = Dialog.findChild<T*>(QString::fromLatin1(Name));
-        EXPECT_NE(Found, nullptr) << Name;
-        return Found;
-    }
     static TcrEdit* Box(TSSLConfig& Dialog, const char* Name) { return Control<TcrEdit>(Dialog, Name); }
     static void Ok(TSSLConfig& Dialog) { Control<QToolButton>(Dialog, "OkBtn")->click(); }
 

@@ -1,16 +1,6 @@
 #include "pages/sync/SyncProjectCfgRules.h"
 
-#include "foundation/Hashes.h"
-
 #include <gtest/gtest.h>
-
-TEST(SyncProjectCfgRules, PasswordFieldKeepsTheHashWhileMaskedAndClearingRemovesIt)
-{
-    EXPECT_EQ(SyncPasswordHash("*****", 1234), 1234u);
-    EXPECT_EQ(SyncPasswordHash("", 1234), 0u);
-    EXPECT_EQ(SyncPasswordHash("heslo", 0), 7260719u);
-    EXPECT_EQ(SyncPasswordHash("****", 1234), StrElfHash("****"));
-}
 
 TEST(SyncProjectCfgRules, PingIntervalIsAtMostFiveMinutes)
 {

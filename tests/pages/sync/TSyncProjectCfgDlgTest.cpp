@@ -3,6 +3,7 @@
 #include "pages/sync/SyncProjectCfgRules.h"
 
 #include "tests/console/ConsoleFixture.h"
+#include "tests/pages/PageTestHelpers.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrPageControl.h"
@@ -31,12 +32,6 @@ protected:
         return Cfg;
     }
 
-    template <class T> static T* Control(QWidget& Dialog, const char* Name)
-    {
-        auto* Found = Dialog.findChild<T*>(QString::fromLatin1(Name));
-        EXPECT_NE(Found, nullptr) << Name;
-        return Found;
-    }
     static bool ConnectionShown(TSyncProjectCfgDlg& Dialog)
     {
         auto* Pages = Control<TcrPageControl>(Dialog, "Pages");

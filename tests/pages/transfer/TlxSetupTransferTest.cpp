@@ -5,6 +5,7 @@
 #include "pages/transfer/TTransferProjectCfgDlg.h"
 #include "pages/transfer/TransferPageModel.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/PageTestHelpers.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrEdit.h"
@@ -35,12 +36,6 @@ protected:
         return Page;
     }
 
-    template <class T> static T* Control(QWidget& Parent, const char* Name)
-    {
-        auto* Found = Parent.findChild<T*>(QString::fromLatin1(Name));
-        EXPECT_NE(Found, nullptr) << Name;
-        return Found;
-    }
     static bool Enabled(QWidget& Page, const char* Name) { return Control<QWidget>(Page, Name)->isEnabled(); }
     static void Click(QWidget& Parent, const char* Name) { Control<QAbstractButton>(Parent, Name)->click(); }
 
@@ -63,10 +58,7 @@ protected:
 
     QStringList CallsOf(const char* Operation, const char* Argument) const
     {
-        QStringList Result;
-        for (const TJournalEntry& Entry : Server.Calls(QString::fromLatin1(Operation)))
-            Result << Entry.Arg(QString::fromLatin1(Argument)).AsString();
-        return Result;
+        return CallArgs(Server, Operation, Argument);
     }
 };
 

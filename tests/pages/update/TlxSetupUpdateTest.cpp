@@ -5,6 +5,7 @@
 #include "pages/update/TUpdateProjectCfgDlg.h"
 #include "pages/update/UpdateCodecs.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/PageTestHelpers.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/controls/TcrMemo.h"
 
@@ -36,12 +37,6 @@ protected:
         return Page;
     }
 
-    template <class T> static T* Control(QWidget& Parent, const char* Name)
-    {
-        auto* Found = Parent.findChild<T*>(QString::fromLatin1(Name));
-        EXPECT_NE(Found, nullptr) << Name;
-        return Found;
-    }
     static bool Enabled(QWidget& Parent, const char* Name) { return Control<QWidget>(Parent, Name)->isEnabled(); }
 
     static int RowOf(const TlxSetupUpdate& Page, const QString& Name)

@@ -1,0 +1,39 @@
+#include "pages/shared/PageParts.h"
+
+#include "ui/style/AplikRes.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
+{
+    auto* Button = new QToolButton(Parent);
+    Button->setObjectName(QString::fromLatin1(Name));
+    Button->setText(Caption);
+    Button->setToolTip(Hint);
+    Button->setAutoRaise(true);
+    Button->setToolButtonStyle(Caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    Button->setIcon(SharedImage(Image));
+    return Button;
+}
+
+QPushButton* ImageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
+{
+    auto* Button = new QPushButton(SharedImage(Image), Caption, Parent);
+    Button->setObjectName(QString::fromLatin1(Name));
+    Button->setToolTip(Hint);
+    return Button;
+}
+
+QLabel* BoldLabel(QWidget* Parent, const char* Name, const QString& Text)
+{
+    auto* Label = new QLabel(Text, Parent);
+    Label->setObjectName(QString::fromLatin1(Name));
+    Label->setTextFormat(Qt::PlainText);
+    QFont Font = Label->font();
+    Font.setBold(true);
+    Label->setFont(Font);
+    return Label;
+}

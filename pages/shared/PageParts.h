@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+// The small controls the pages build their tool rows and captions from.
+
+// A flat tool button named Name with Caption beside the shared image Image (no caption: the
+// image alone) and Hint as its tool tip.
+QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image);
+
+// A push button named Name with the shared image Image before Caption and Hint (if any) as its
+// tool tip.
+QPushButton* ImageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image);
+
+// A label named Name showing Text as plain text in bold.
+QLabel* BoldLabel(QWidget* Parent, const char* Name, const QString& Text = QString());

@@ -1,0 +1,73 @@
+#pragma once
+#include "pages/shared/SelectDirModel.h"
+#include "pages/shared/TSelectDirDlg.h"
+#include "tests/server/TestServer.h"
+#include "ui/reports/Progress.h"
+#include "ui/trees/TcrCustomTreeView.h"
+
+#include <QDialog>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+// Helpers the page tests share.
+
+// The control of type T named Name under Parent; a test expectation fails when there is none.
+template <class T> T* Control(QObject& Parent, const char* Name)
+{
+    auto* Found = Parent.findChild<T*>(QString::fromLatin1(Name));
+    EXPECT_NE(Found, nullptr) << Name;
+    return Found;
+}
+
+// The progress window of a run, recorded into Lines: "init " with its caption, each line and
+// "done" at its end.
+class TRecordingWindow : public TProgressWindow
+{
+public:
+    explicit TRecordingWindow(QStringList& Lines)
+        : FLines(Lines)
+    {
+    }
+    void ProgressInit(TProgressMode, int, const QString& Caption, const QString&) override
+    {
+        FLines.append(QStringLiteral("init ") + Caption);
+    }
+    void ProgressDone() override { FLines.append(QStringLiteral("done")); }
+    void ProgressMessage(const QString& LogText) override { FLines.append(LogText); }
+    void ProgressIncrement(int, bool) override {}
+
+private:
+    QStringList& FLines;
+};
+
+// Answers the folder picker Shown by choosing the folder at Path among the rows it shows; a test
+// failure when Shown is no folder picker or shows no such folder.
+inline void PickFolderIn(QDialog& Shown, const QString& Path)
+{
+    auto* Dialog = qobject_cast<TSelectDirDlg*>(&Shown);
+    ASSERT_NE(Dialog, nullptr);
+    auto& View = *Dialog->findChild<TcrTreeView*>(QStringLiteral("Tree"));
+    for (TVtNode Node = View.Store().GetFirst(); Node; Node = View.Store().GetNextNoInit(Node)) {
+        View.Store().InitNode(Node);
+        const TDirNode* Dir = View.NodeData<TDirNode*>(Node);
+        if (Dir && Dir->Path == Path) {
+            View.SetFocusedNode(Node);
+            Dialog->UpdateButtons();
+            Dialog->OkBtnClick();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no folder " << Path.toStdString();
+}
+
+// The argument Argument of each call of Operation that Server took, in the order of the calls.
+inline QStringList CallArgs(const TTestServer& Server, const char* Operation, const char* Argument)
+{
+    QStringList Result;
+    for (const TJournalEntry& Entry : Server.Calls(QString::fromLatin1(Operation)))
+        Result << Entry.Arg(QString::fromLatin1(Argument)).AsString();
+    return Result;
+}
