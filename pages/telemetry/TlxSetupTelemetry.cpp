@@ -77,7 +77,7 @@ TlxSetupTelemetry::TlxSetupTelemetry(QWidget* Owner)
     auto* Buttons = new QHBoxLayout;
     for (const auto& [Button, Handler] : Handlers) {
         connect(Button, &QToolButton::clicked, this,
-            [this, Handler] { TlxSession::Guarded([this, Handler] { (this->*Handler)(); }); });
+            [this, Click = Handler] { TlxSession::Guarded([this, Click] { (this->*Click)(); }); });
         Buttons->addWidget(Button);
     }
     Buttons->addStretch(1);

@@ -166,7 +166,7 @@ TUpdateFilesDlg::TUpdateFilesDlg(
         {FAddFileBtn, &TUpdateFilesDlg::AddFileBtnClick}, {FRemoveBtn, &TUpdateFilesDlg::RemoveBtnClick},
         {FDeleteBtn, &TUpdateFilesDlg::DeleteBtnClick}, {FReleaseBtn, &TUpdateFilesDlg::ReleaseBtnClick}};
     for (const auto& [Button, Handler] : Handlers)
-        connect(Button, &QPushButton::clicked, this, [this, Handler] { TlxSession::Guarded([this, Handler] { (this->*Handler)(); }); });
+        connect(Button, &QPushButton::clicked, this, [this, Click = Handler] { TlxSession::Guarded([this, Click] { (this->*Click)(); }); });
 
     auto* Buttons = new QHBoxLayout;
     for (QPushButton* Button : {FAddProxyBtn, FAddFileBtn, FRemoveBtn, FDeleteBtn})

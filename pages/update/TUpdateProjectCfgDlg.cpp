@@ -233,7 +233,7 @@ TUpdateProjectCfgDlg::TUpdateProjectCfgDlg(
             {FDeleteProxyBtn, &TUpdateProjectCfgDlg::DeleteProxyBtnClick}, {FDetectBtn, &TUpdateProjectCfgDlg::DetectBtnClick}};
     for (const auto& [Button, Handler] : Handlers)
         connect(Button, &QPushButton::clicked, this,
-            [this, Handler] { TlxSession::Guarded([this, Handler] { (this->*Handler)(); }); });
+            [this, Click = Handler] { TlxSession::Guarded([this, Click] { (this->*Click)(); }); });
 
     // The database list: the dialog is of no use without it, so a failure reaches the caller.
     if (lxSetup && lxSetup->Connected()) {

@@ -88,7 +88,7 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
         {FInstallBtn, &TlxSetupUpdate::InstallBtnClick}, {FRestartBtn, &TlxSetupUpdate::RestartBtnClick},
         {FCommonBtn, &TlxSetupUpdate::CommonBtnClick}};
     for (const auto& [Button, Handler] : Handlers)
-        connect(Button, &QPushButton::clicked, this, [this, Handler] { TlxSession::Guarded([this, Handler] { (this->*Handler)(); }); });
+        connect(Button, &QPushButton::clicked, this, [this, Click = Handler] { TlxSession::Guarded([this, Click] { (this->*Click)(); }); });
 
     FLogEdi = new TcrMemo(this);
     FLogEdi->setObjectName(QStringLiteral("LogEdi"));
