@@ -95,7 +95,7 @@ std::function<void(QDialog&)> FillProjectDialog(TCfgEntries Entries, QStringList
     };
 }
 
-// Stands in for the progress window: keeps the run's lines and interrupts it after Steps steps
+// A progress window that keeps the run's lines and interrupts the run after Steps steps
 // (never for a negative number).
 class TStatProgress : public TProgressWindow
 {
