@@ -84,7 +84,8 @@ struct TnxCursor::TImpl
     QByteArray WalkHead[2];  // the walk's select without and with blob contents, for WalkIndex
     int WalkIndex = -1;
     QByteArray ByRidSql;
-    QByteArray InsertSql;
+    QByteArray InsertSql[2];  // the insert of one record and of InsertRows records
+    int InsertRows = 0;
     int RecordLength = 0;  // the dictionary's nominal record length
     std::vector<bool> BlobFields;  // by field number
     bool HasBlobFields = false;
@@ -143,9 +144,14 @@ struct TnxCursor::TImpl
     // left out (Keep). Auto-increment values are handed out from AutoInc.
     TnxResult StoredValues(const TnxRecord& Record, qint64 OwnRid, qint64& AutoInc,
         std::vector<TnxValue>& Stored, std::vector<bool>& Keep);
-    const QByteArray& InsertStatementSql();
-    // Inserts one record with Query, a use of InsertStatementSql.
-    TnxResult InsertOne(TnxQuery& Query, const TnxRecord& Record, qint64& AutoInc);
+    // How many records one insert statement takes: every statement run costs SQLite a run of its
+    // own (the row id counter, the statement journal), so a batch goes in several at a time, as
+    // many as the parameter limit lets.
+    int RowsPerInsert();
+    // The insert of one record (Many false) or of RowsPerInsert records.
+    const QByteArray& InsertStatementSql(bool Many);
+    // Inserts Count records from Records with Query, a use of the insert statement for Count.
+    TnxResult InsertRecords(TnxQuery& Query, const TnxRecord* Records, int Count, qint64& AutoInc);
     TnxResult LockRecord(qint64 Rid);
     void ReleaseLocks(bool RecordLocksOnly);
 };
@@ -574,27 +580,46 @@ TnxResult TnxCursor::TImpl::StoredValues(const TnxRecord& Record, qint64 OwnRid,
     return {};
 }
 
-const QByteArray& TnxCursor::TImpl::InsertStatementSql()
+int TnxCursor::TImpl::RowsPerInsert()
 {
-    if (InsertSql.isEmpty()) {
-        QByteArray Values;
-        InsertSql = "INSERT INTO " + File->QuotedTable() + '(';
-        for (int FieldNo = 0; FieldNo < Dictionary().FieldCount(); ++FieldNo) {
-            InsertSql += (FieldNo == 0 ? "" : ", ") + File->QuotedColumn(FieldNo);
-            Values += FieldNo == 0 ? "?" : ", ?";
-        }
-        InsertSql += ") VALUES (" + Values + ')';
+    constexpr int kMostRows = 16;  // past this, longer statements gain nothing
+    if (InsertRows == 0) {
+        const int Fields = std::max(1, Dictionary().FieldCount());
+        const int Parameters = sqlite3_limit(File->Db(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+        InsertRows = std::clamp(Parameters / Fields, 1, kMostRows);
     }
-    return InsertSql;
+    return InsertRows;
 }
 
-TnxResult TnxCursor::TImpl::InsertOne(TnxQuery& Query, const TnxRecord& Record, qint64& AutoInc)
+const QByteArray& TnxCursor::TImpl::InsertStatementSql(bool Many)
 {
-    if (TnxResult Result = StoredValues(Record, 0, AutoInc, InsertStored, InsertKeep);
-        !Result.Ok())
-        return Result;
-    // Every parameter is bound again, so the values of the record before need no clearing.
-    Query.BindAll(InsertStored);
+    QByteArray& Sql = InsertSql[Many ? 1 : 0];
+    if (Sql.isEmpty()) {
+        QByteArray Row = "(";
+        Sql = "INSERT INTO " + File->QuotedTable() + '(';
+        for (int FieldNo = 0; FieldNo < Dictionary().FieldCount(); ++FieldNo) {
+            Sql += (FieldNo == 0 ? "" : ", ") + File->QuotedColumn(FieldNo);
+            Row += FieldNo == 0 ? "?" : ", ?";
+        }
+        Row += ')';
+        Sql += ") VALUES " + Row;
+        for (int Rows = Many ? RowsPerInsert() : 1; Rows > 1; --Rows)
+            Sql += ", " + Row;
+    }
+    return Sql;
+}
+
+TnxResult TnxCursor::TImpl::InsertRecords(
+    TnxQuery& Query, const TnxRecord* Records, int Count, qint64& AutoInc)
+{
+    const int Fields = Dictionary().FieldCount();
+    for (int Index = 0; Index < Count; ++Index) {
+        if (TnxResult Result = StoredValues(Records[Index], 0, AutoInc, InsertStored, InsertKeep);
+            !Result.Ok())
+            return Result;
+        // Every parameter is bound again, so the values of the records before need no clearing.
+        Query.BindAll(InsertStored, 1 + Index * Fields);
+    }
     const TnxResult Result = Query.Run();
     Query.Reset();
     return Result;
@@ -963,18 +988,26 @@ TnxResult TnxCursor::RecordInsertBatch(const std::vector<TnxRecord>& Records)
         qint64 AutoInc = File.AutoIncLast();
         qint64 Rid = 0;
         TnxResult Result = File.Atomically([&]() -> TnxResult {
-            {
-                // One use of the statement for the whole batch, bound and stepped per record.
-                TnxQuery Query(File, FImpl->InsertStatementSql());
+            // The records in order: as many at a time as one statement takes, the rest one by
+            // one, each statement used for all its records.
+            const int Count = int(Records.size());
+            const int Many = FImpl->RowsPerInsert();
+            int Done = 0;
+            for (const bool ManyAtOnce : {true, false}) {
+                const int PerStatement = ManyAtOnce ? Many : 1;
+                if (Count - Done < PerStatement || (ManyAtOnce && Many == 1))
+                    continue;
+                TnxQuery Query(File, FImpl->InsertStatementSql(ManyAtOnce));
                 if (!Query.Prepared())
                     return Query.Error();
-                for (const TnxRecord& Record : Records) {
-                    if (TnxResult Inserted = FImpl->InsertOne(Query, Record, AutoInc);
+                for (; Count - Done >= PerStatement; Done += PerStatement) {
+                    if (TnxResult Inserted = FImpl->InsertRecords(
+                            Query, &Records[size_t(Done)], PerStatement, AutoInc);
                         !Inserted.Ok())
                         return Inserted;
                 }
-                Rid = sqlite3_last_insert_rowid(File.Db());
             }
+            Rid = sqlite3_last_insert_rowid(File.Db());
             return AutoInc != File.AutoIncLast() ? File.StoreAutoInc(AutoInc) : TnxResult();
         });
         FImpl->InsertStored.clear();  // holds no record's values beyond the batch

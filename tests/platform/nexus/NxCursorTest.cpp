@@ -637,3 +637,38 @@ TEST_F(NxCursor, AutoIncrementValuesContinueAfterReopening)
     EXPECT_EQ(Insert(10), 10);
     EXPECT_EQ(Insert(0), 11);
 }
+
+// A batch goes in several records per statement and the rest one by one: 37 records cover both.
+// Each record keeps its own values, and auto-increment values are handed out in the batch's order,
+// a given value moving the counter on.
+TEST_F(NxCursor, ALongBatchKeepsEachRecordsValuesAndItsAutoIncrementOrder)
+{
+    TnxDataDictionary Dictionary;
+    Dictionary.AddField("Id", {}, nxtAutoInc, 0, 0, false);
+    Dictionary.AddField("Text", {}, nxtWideString, 10, 0, false);
+    ASSERT_EQ(FDatabase->TableBuild(false, QStringLiteral("Auto"), {}, Dictionary), nxeOk);
+    auto Cursor = OpenCursor(QStringLiteral("Auto"));
+    constexpr int kCount = 37;
+    std::vector<TnxRecord> Records;
+    for (int Index = 0; Index < kCount; ++Index) {
+        TnxRecord Record(Dictionary);
+        Record.SetRecordField(0, qint64(Index == 20 ? 100 : 0));
+        if (Index % 5 != 3)
+            Record.SetRecordField(1, QStringLiteral("z%1").arg(Index));
+        Records.push_back(Record);
+    }
+    ASSERT_EQ(Cursor->RecordInsertBatch(Records), nxeOk);
+    ASSERT_EQ(Cursor->SetToBegin(), nxeOk);
+    TnxRecord Read;
+    for (int Index = 0; Index < kCount; ++Index) {
+        SCOPED_TRACE(Index);
+        ASSERT_EQ(Cursor->RecordGetNext(nxltNoLock, &Read), nxeOk);
+        const qint64 Id = Index < 20 ? Index + 1 : 100 + (Index - 20);
+        EXPECT_EQ(std::get<qint64>(Read.GetRecordField(0)), Id);
+        if (Index % 5 == 3)
+            EXPECT_TRUE(Read.IsRecordFieldNull(1));
+        else
+            EXPECT_EQ(Read.GetRecordField(1), TnxValue(QStringLiteral("z%1").arg(Index)));
+    }
+    EXPECT_EQ(Cursor->RecordGetNext(nxltNoLock, &Read), nxeEof);
+}
