@@ -1,9 +1,10 @@
 // The log page's download of the server log: a million messages from the loopback server (SOAP
 // over HTTP on this machine, the server's packed batches) into the connection's local encrypted
 // table, against raw SQLite inserting the same rows into a plain table in one transaction. Each
-// reports records per second; the download also the process's peak memory after it, measured
-// first for a tenth of the messages, so that the two peaks show whether memory grows with the
-// number of messages. Compare the two rates as a ratio.
+// reports records per second; the download also the process's peak memory and how far the peak
+// rose above the memory held when the download started, for 0.3, 1 and 3 million messages, so
+// that the rises show whether memory grows with the number of messages. Compare the two rates as
+// a ratio.
 #include "bench/NexusBenchRaw.h"
 #include "console/ConnectionManager.h"
 #include "console/TlxSession.h"
@@ -29,16 +30,25 @@ namespace {
 
 constexpr int kServerBatch = 5000;
 
-// The peak resident memory of the process in kB (VmHWM).
-double PeakMemoryKb()
+// The process's resident memory in kB: now (VmRSS) or at its peak (VmHWM).
+double MemoryKb(const QByteArray& Field)
 {
     QFile Status(QStringLiteral("/proc/self/status"));
     if (!Status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& Line : Status.readAll().split('\n'))
-        if (Line.startsWith("VmHWM:"))
-            return Line.mid(6).trimmed().split(' ').value(0).toDouble();
+        if (Line.startsWith(Field + ':'))
+            return Line.mid(Field.size() + 1).trimmed().split(' ').value(0).toDouble();
     return 0;
+}
+
+// Starts the peak afresh from the memory the process holds now; returns that memory in kB.
+double ResetPeakMemory()
+{
+    QFile ClearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (ClearRefs.open(QIODevice::WriteOnly))
+        ClearRefs.write("5");
+    return MemoryKb("VmRSS");
 }
 
 // The loopback server with a log of Count messages and a console logged in to it as "admin".
@@ -93,11 +103,13 @@ void Download(benchmark::State& State)
         auto World = std::make_unique<TWorld>(Count);
         TLogModel Model(*World->Session, World->Ida, QStringLiteral("Bench"));
         Check(Model.Open(), "log table");
+        const double Start = ResetPeakMemory();
         State.ResumeTiming();
         Model.Download();
         State.PauseTiming();
         Check(Model.Table()->GetRecordCount() == Count, "downloaded messages");
-        State.counters["peak_memory_kB"] = PeakMemoryKb();
+        State.counters["peak_memory_kB"] = MemoryKb("VmHWM");
+        State.counters["peak_above_start_kB"] = MemoryKb("VmHWM") - Start;
         Model.Close();
         World.reset();
         State.ResumeTiming();
@@ -209,7 +221,13 @@ void RawInsert(benchmark::State& State)
         = benchmark::Counter(double(Count) * double(State.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(Download)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Download)
+    ->Arg(300000)
+    ->Arg(1000000)
+    ->Arg(3000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(Transfer)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Store)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RawInsert)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -9,9 +9,12 @@
 #include "ui/reports/Progress.h"
 
 #include <QByteArray>
+#include <QScopeGuard>
 
+#include <atomic>
 #include <cmath>
 #include <exception>
+#include <future>
 #include <limits>
 #include <stdexcept>
 
@@ -51,6 +54,65 @@ private:
     QByteArray FData;
     int FCount;
 };
+
+// How the last fetched batch went.
+enum class TFetchOutcome {
+    foAdvanced,  // it brought messages past the newest received one
+    foEnded,  // the server has no more
+    foFailed,  // the call failed or the batch was damaged (Error)
+    foStalled,  // it brought none past the newest received one
+};
+
+// What the download received and has not written yet: the messages past the newest written one
+// in rising order, the number to ask for next, and how the last batch went.
+struct TReceived
+{
+    TLumerixLogRecs1 Messages;
+    std::int64_t From = 0;
+    TFetchOutcome Outcome = TFetchOutcome::foAdvanced;
+    QString Error;
+};
+
+// The batch from From on, read; throws on a failed call or a damaged batch.
+TLumerixLogRecs1 CallLogDownload(
+    LumerixController* Lumerix, TCID Id, const QString& Auth, std::int32_t From)
+{
+    if (Lumerix == nullptr)
+        throw std::runtime_error(kNotConnectedText);
+    return ReadLogBatch(Lumerix->LogDownload(Id, Auth, From));
+}
+
+// Fetches the batch from Received.From on and keeps the messages past the newest received one.
+// Touches no widget and no table, so that it may run beside a write.
+void FetchInto(LumerixController* Lumerix, TCID Id, const QString& Auth, TReceived& Received)
+{
+    TLumerixLogRecs1 Batch;
+    try {
+        Batch = CallLogDownload(Lumerix, Id, Auth, std::int32_t(Received.From));
+    } catch (const std::exception& Error) {
+        Received.Outcome = TFetchOutcome::foFailed;
+        Received.Error = QString::fromUtf8(Error.what());
+        return;
+    }
+    if (Batch.empty()) {
+        Received.Outcome = TFetchOutcome::foEnded;
+        return;
+    }
+    // Only messages past the newest received one, in rising order: a batch that brings none
+    // would be asked for again and again.
+    TLumerixLogRecs1& Messages = Received.Messages;
+    const std::size_t Before = Messages.size();
+    for (const TLumerixLogRec& Message : Batch)
+        if (Message.Number >= Received.From
+            && (Messages.size() == Before || Message.Number > Messages.back().Number))
+            Messages.push_back(Message);
+    if (Messages.size() == Before) {
+        Received.Outcome = TFetchOutcome::foStalled;
+        return;
+    }
+    Received.From = std::int64_t(Messages.back().Number) + 1;
+    Received.Outcome = TFetchOutcome::foAdvanced;
+}
 
 }  // namespace
 
@@ -236,25 +298,33 @@ std::optional<TLumerixLogRec> TLogModel::SeekTime(IidaDataSource& Cursor, TDateT
     return Found;
 }
 
-bool TLogModel::AddRecords(const TLumerixLogRecs1& Messages)
+bool TLogModel::WriteRecords(const TLumerixLogRecs1& Messages)
 {
     const int Count = int(Messages.size());
     TRecordBlock Recs(*FTable, Count);
     for (int Index = 0; Index < Count; ++Index)
         FillRecord(*FTable, Recs.At(Index), Messages[std::size_t(Index)]);
-    if (FTable->RecordsAdd(Recs.Data(), Count))
-        return true;
+    return FTable->RecordsAdd(Recs.Data(), Count);
+}
+
+void TLogModel::WriteFailed() const
+{
     ProgressError(QStringLiteral("Chyba při zápisu záznamů: ") + FTable->GetLastErrorText());
+}
+
+bool TLogModel::AddRecords(const TLumerixLogRecs1& Messages)
+{
+    if (WriteRecords(Messages))
+        return true;
+    WriteFailed();
     return false;
 }
 
 std::optional<TLumerixLogRecs1> TLogModel::FetchBatch(std::int32_t From) const
 {
     try {
-        if (!FSession.Connected() || !FSession.Lumerix())
-            throw std::runtime_error(kNotConnectedText);
-        const QByteArray Bytes = FSession.Lumerix()->LogDownload(FSession.ClientId(), FSession.Auth(), From);
-        return ReadLogBatch(Bytes);
+        return CallLogDownload(FSession.Connected() ? FSession.Lumerix() : nullptr,
+            FSession.ClientId(), FSession.Auth(), From);
     } catch (const std::exception& Error) {
         ProgressError(QString::fromUtf8(Error.what()));
         return std::nullopt;
@@ -292,38 +362,57 @@ void TLogModel::Download()
     if (Count <= From)
         return;
     TProgressLevel Level(pmProgress, int(Count - From), QStringLiteral("Nahrávání zpráv"));
-    // Batches are written in blocks of about kLogWriteBlock messages: each write is a transaction
-    // of its own, and small ones cost more than the messages. What was received is written also
-    // when the download ends early.
-    TLumerixLogRecs1 Pending;
+    LumerixController* const Lumerix = FSession.Connected() ? FSession.Lumerix() : nullptr;
+    const TCID Id = FSession.ClientId();
+    const QString Auth = FSession.Auth();
+    constexpr std::int64_t kLastNumber = std::numeric_limits<std::int32_t>::max();
+    // Received messages are written in blocks of about kLogWriteBlock: each write is a
+    // transaction of its own, and small ones cost more than the messages. While a block is
+    // written, the next one is fetched beside it on a thread of its own; the fetch stops after
+    // its current batch once the write is done, so the progress window (which lets other calls
+    // of the session run) is served again only when no call is under way. What was received is
+    // written also when the download ends early.
+    TReceived Pending;
+    Pending.From = From;
     bool Written = true;
     for (;;) {
-        const auto Batch = FetchBatch(std::int32_t(From));
-        if (!Batch || Batch->empty())
-            break;
-        // Only messages past the newest received one, in rising order: a batch that brings none
-        // would be asked for again and again.
-        const std::size_t Before = Pending.size();
-        for (const TLumerixLogRec& Message : *Batch)
-            if (Message.Number >= From && (Pending.size() == Before || Message.Number > Pending.back().Number))
-                Pending.push_back(Message);
-        if (Pending.size() == Before) {
-            ProgressError(kNotAdvancing);
-            break;
-        }
-        From = std::int64_t(Pending.back().Number) + 1;
-        ProgressStep(int(Pending.size() - Before), false);
-        if (Pending.size() >= std::size_t(kLogWriteBlock)) {
-            Written = AddRecords(Pending);
-            Pending.clear();
-            if (!Written)
+        std::size_t Counted = Pending.Messages.size();
+        if (Pending.Messages.size() >= std::size_t(kLogWriteBlock)) {
+            TReceived Next;
+            Next.From = Pending.From;
+            std::atomic<bool> Stop = false;
+            auto Ahead = std::async(std::launch::async, [&Next, &Stop, Lumerix, Id, &Auth] {
+                do
+                    FetchInto(Lumerix, Id, Auth, Next);
+                while (Next.Outcome == TFetchOutcome::foAdvanced && !Stop
+                    && Next.Messages.size() < std::size_t(kLogWriteBlock)
+                    && Next.From <= kLastNumber);
+            });
+            {
+                const auto StopAhead = qScopeGuard([&Stop] { Stop = true; });
+                Written = WriteRecords(Pending.Messages);
+            }
+            Ahead.get();
+            if (!Written) {
+                WriteFailed();
                 break;
+            }
+            Pending = std::move(Next);
+            Counted = 0;
+        } else {
+            FetchInto(Lumerix, Id, Auth, Pending);
         }
-        if (ProgressCanceled() || From > std::numeric_limits<std::int32_t>::max())
+        ProgressStep(int(Pending.Messages.size() - Counted), false);
+        if (Pending.Outcome == TFetchOutcome::foFailed)
+            ProgressError(Pending.Error);
+        else if (Pending.Outcome == TFetchOutcome::foStalled)
+            ProgressError(kNotAdvancing);
+        if (Pending.Outcome != TFetchOutcome::foAdvanced || ProgressCanceled()
+            || Pending.From > kLastNumber)
             break;
     }
-    if (Written && !Pending.empty())
-        AddRecords(Pending);
+    if (Written && !Pending.Messages.empty())
+        AddRecords(Pending.Messages);
 }
 
 void TLogModel::ReadBack()

@@ -66,9 +66,9 @@ public:
 
     // Downloads the messages that the server added since the newest local one; a changed file
     // mark empties the local table first. Received messages are written in blocks of
-    // kLogWriteBlock. A batch that does not advance the numbers, a damaged batch and a failed
-    // write end the download with an error line; what was received before is written (after a
-    // failed write, the blocks written before it stay).
+    // kLogWriteBlock; the next block is fetched while one is written. A batch that does not advance
+    // the numbers, a damaged batch and a failed write end the download with an error line; what was
+    // received before is written (after a failed write, the blocks written before it stay).
     void Download();
     // Fetches older messages below the oldest local one, block by block, until the server has
     // none older. Only messages below the oldest local one are added.
@@ -103,7 +103,11 @@ private:
     // Drops, re-creates and empties the table with FileMark as its comment; false without table.
     bool Renew(std::int32_t FileMark);
     std::int32_t StoredFileMark() const;
-    // Adds the messages to the table in one call; false with an error line when the write fails.
+    // Adds the messages to the table in one call; false when the write fails.
+    bool WriteRecords(const TLumerixLogRecs1& Messages);
+    // The error line of a failed write.
+    void WriteFailed() const;
+    // WriteRecords, with the error line when the write fails.
     bool AddRecords(const TLumerixLogRecs1& Messages);
     // The batch from From on, read; nothing after a failed call or a damaged batch (error line).
     std::optional<TLumerixLogRecs1> FetchBatch(std::int32_t From) const;

@@ -95,8 +95,9 @@ TEST_F(LogModelWrites, AFailedWriteEndsTheDownloadWithAnErrorLine)
     Model.Table()->SetComment(QStringLiteral("20240304"));  // the sample file's mark
     TMemStore::Get().FailRecordsAdd = true;
     Model.Download();
-    // The third batch fills the block, whose write fails: nothing more is asked.
-    EXPECT_EQ(Server.Calls(QStringLiteral("LogDownload")).size(), 3u);
+    // The third batch fills the block, whose write fails; the fourth call, made beside the write,
+    // finds the end of the file.
+    EXPECT_EQ(Server.Calls(QStringLiteral("LogDownload")).size(), 4u);
     ASSERT_EQ(Lines.size(), 1);
     EXPECT_TRUE(Lines[0].contains(QStringLiteral("Chyba při zápisu záznamů"))) << Lines[0].toStdString();
     EXPECT_EQ(Model.Table()->GetRecordCount(), 0);
@@ -109,4 +110,32 @@ TEST_F(LogModelWrites, AFailedWriteEndsTheDownloadWithAnErrorLine)
     EXPECT_EQ(Server.Calls(QStringLiteral("LogDownload")).at(0).Arg(u"FromNumber").AsInteger(), 1);
     EXPECT_EQ(Model.Table()->GetRecordCount(), kLogWriteBlock + 10000);
     EXPECT_TRUE(Lines.isEmpty()) << Lines.join(u'|').toStdString();
+}
+
+// Blocks written while the next ones are fetched: every message arrives once, in order, whatever
+// the fetch beside a write had brought when the write ended.
+TEST_F(LogModelWrites, ADownloadOfSeveralBlocksKeepsEveryMessageOnce)
+{
+    constexpr int kMessages = 2 * kLogWriteBlock + 7000;
+    Server.Edit([](TTestServerState& State) {
+        State.Log.Count = kMessages + 1;
+        State.Log.BatchSize = 9000;
+    });
+    TLogModel Model(OpenSession(lkRemote), Manager, QStringLiteral("Ukázkový server"));
+    ASSERT_TRUE(Manager->TableCreate(QStringLiteral("Mem"), Model.DatabaseName(), kLogTableName,
+        QString(), LogTableFields(), LogTableIndices(), LogTableInfo(), false, QString()));
+    ASSERT_TRUE(Model.Open()) << Messages.join(u'|').toStdString();
+    Model.Table()->SetComment(QStringLiteral("20240304"));
+    Model.Download();
+    EXPECT_TRUE(Lines.isEmpty()) << Lines.join(u'|').toStdString();
+    IidaTable& Table = *Model.Table();
+    ASSERT_EQ(Table.GetRecordCount(), kMessages);
+    QByteArray Rec(Table.GetRecordSize(), '\0');
+    Table.First();
+    for (int Number = 1; Number <= kMessages; ++Number) {
+        ASSERT_TRUE(Table.RecordRead(Rec.data(), false)) << Number;
+        ASSERT_EQ(TLogModel::RecordOf(Table, Rec.constData()).Number, Number);
+        Table.RecordNull(Rec.data());
+        Table.Next();
+    }
 }
