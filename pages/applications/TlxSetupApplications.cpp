@@ -72,16 +72,6 @@ std::optional<double> Months(TcrNumericEdit& Edit)
 
 const char* const kKindSuffix[] = {"Asc", "App"};
 
-// The page control of the page. A tab's natural width leaves exactly the caption's whole-pixel
-// advance for the caption, which fonts with fractional advances elide; two more pixels keep the
-// captions whole.
-class TApplicationTabs : public TcrPageControl
-{
-public:
-    using TcrPageControl::TcrPageControl;
-    int NaturalTabWidth(int Index) const override { return TcrPageControl::NaturalTabWidth(Index) + 2; }
-};
-
 void AddSeparator(QWidget* Menu)
 {
     auto* Separator = new QAction(Menu);
@@ -99,7 +89,7 @@ TlxSetupApplications::TlxSetupApplications(QWidget* Owner)
     Layout->setSpacing(4);
     BuildHead();
 
-    FPageControl = new TApplicationTabs(this);
+    FPageControl = new TcrPageControl(this);
     FPageControl->setObjectName(QStringLiteral("PageControl"));
     auto* LayersPage = new TcrPage(FPageControl, QStringLiteral("Mapové vrstvy"));
     auto* ModulesPage = new TcrPage(FPageControl, QStringLiteral("Aplikační moduly"));

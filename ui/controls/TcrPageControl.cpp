@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QToolTip>
 
+#include <cmath>
+
 namespace {
 [[noreturn]] void RaiseIndexError(int Index)
 {
@@ -299,7 +301,10 @@ void TcrCustomTabControl::UpdateTabHeight()
 
 int TcrCustomTabControl::NaturalTabWidth(int Index) const
 {
-    int Width = QFontMetrics(font()).horizontalAdvance(FTabs[Index].Caption) + 2 * FTabMargin + 4;
+    // The caption's advance rounded up: fonts with fractional advances would elide a caption
+    // given its rounded advance.
+    const double Caption = QFontMetricsF(font()).horizontalAdvance(FTabs[Index].Caption);
+    int Width = int(std::ceil(Caption)) + 2 * FTabMargin + 4;
     if (FImages && GetTabImageIndex(Index) >= 0)
         Width += FImages->Width();
     return Width;

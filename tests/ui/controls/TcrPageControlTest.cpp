@@ -224,6 +224,28 @@ TEST_F(TcrPageControlTest, BottomTabsTakeTheStripFromTheBottom)
     EXPECT_EQ(Page[0]->geometry(), Pages.PageRect());
 }
 
+// A tab given the width its caption asks for shows the caption whole, whatever the font's
+// fractional advances; a tab without caption gives the margins.
+TEST_F(TcrPageControlTest, ATabOfItsNaturalWidthShowsItsCaptionWhole)
+{
+    Page[2]->SetCaption(QString());
+    const QString Captions[] = {QStringLiteral("Podpora"), QStringLiteral("Aplikace a moduly"),
+        QStringLiteral("Základní nastavení"), QStringLiteral("Wi&ll"), QStringLiteral("Ťžščř")};
+    for (const double Size : {7.5, 8.25, 9.0, 10.5, 11.25, 13.0}) {
+        QFont Font = Pages.font();
+        Font.setPointSizeF(Size);
+        Pages.setFont(Font);
+        for (const QString& Caption : Captions) {
+            SCOPED_TRACE(testing::Message() << Size << " " << Caption.toStdString());
+            Page[1]->SetCaption(Caption);
+            const int Content = Pages.NaturalTabWidth(1) - Pages.NaturalTabWidth(2);
+            EXPECT_EQ(QFontMetrics(Pages.font())
+                          .elidedText(Caption, Qt::ElideRight, Content, Qt::TextShowMnemonic),
+                Caption);
+        }
+    }
+}
+
 TEST_F(TcrPageControlTest, TabImagesWidenTheirTabsAndTheStrip)
 {
     TBtnImageList Images;
