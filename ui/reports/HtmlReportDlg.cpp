@@ -151,6 +151,9 @@ THtmlReportView::THtmlReportView(QWidget* Parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setUndoRedoEnabled(false);
+    // Words stay whole, as in a web browser: a table wider than the view scrolls rather than
+    // breaking its headings letter by letter.
+    setWordWrapMode(QTextOption::WordWrap);
 }
 
 bool THtmlReportView::OpenReport(const QString& FileName)

@@ -5,7 +5,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QUrl>
@@ -157,3 +159,22 @@ TEST_F(HtmlReportViewTest, TheDocumentGetsAnEmptyAnswerForARefusedName)
 }
 
 }  // namespace
+
+// A table wider than the view keeps its headings' words whole and scrolls sideways, as a web
+// browser shows it, rather than breaking the words letter by letter.
+TEST_F(HtmlReportViewTest, AWideTableKeepsItsWordsWholeAndScrolls)
+{
+    QString Row;
+    for (int Column = 0; Column < 12; ++Column)
+        Row += QStringLiteral("<th>Spotřebovaný čas</th>");
+    const QString Document = Inside(QStringLiteral("report.htm"));
+    ASSERT_TRUE(WriteBytes(Document, ("<table border=1><tr>" + Row + "</tr></table>").toUtf8()));
+    THtmlReportView View;
+    View.resize(300, 200);
+    ASSERT_TRUE(View.OpenReport(Document));
+    View.show();
+    const QFontMetricsF Metrics(View.document()->defaultFont());
+    const double Words = 12 * Metrics.horizontalAdvance(QStringLiteral("Spotřebovaný"));
+    EXPECT_GE(View.document()->size().width(), Words);
+    EXPECT_GT(View.horizontalScrollBar()->maximum(), 0);
+}
