@@ -81,6 +81,7 @@ TlxSetupGroups::TlxSetupGroups(QWidget* Owner)
     Layout->setColumnStretch(0, 1);
     Layout->setColumnStretch(1, 1);
     Layout->setColumnStretch(2, 2);
+    Layout->setRowStretch(1, 1);  // the description keeps its height, the lists take the rest
 
     FGroups->OnGetText = [this](TVtNode Node, int, TVtTextType, QString& Text) {
         const int Row = RowOf(*FGroups, Node);

@@ -83,21 +83,28 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
     FServerId = BoldEdit(ServerBox, "lblServerId", QStringLiteral("Server"));
     ServerLayout->addWidget(FServerId, 0, 0, 1, 3);
     static const char* const kStateNames[] = {"DataStateEdi", "AppStateEdi", "MapStateEdi", "WmsStateEdi", "PortableStateEdi"};
-    static const char* const kModuleTitles[] = {"Databázový server", "Aplikační server", "Mapový server", "Wms/Wfs server", "Přenosný server"};
-    for (std::size_t Index = 0; Index < FStateLabels.size(); ++Index) {
-        ServerLayout->addWidget(new QLabel(QString::fromUtf8(kModuleTitles[Index]), ServerBox), int(Index) + 1, 0);
-        FStateLabels[Index] = BoldLabel(ServerBox, kStateNames[Index], QStringLiteral("Stav"));
-        ServerLayout->addWidget(FStateLabels[Index], int(Index) + 1, 1);
-    }
+    static const char* const kModuleTitles[] = {"Databázový server", "Aplikační server",
+        "Mapový server", "Wms/Wfs server", "Přenosný server"};
     FDataSetupBtn = PageButton(ServerBox, "DataSetupBtn", QStringLiteral("Databázový server"),
         QStringLiteral("Nastavení databázového serveru"), 72);
     FAppSetupBtn = PageButton(ServerBox, "AppSetupBtn", QStringLiteral("Aplikační server"),
         QStringLiteral("Nastavení aplikačního serveru"), 72);
     FPortableSetupBtn = PageButton(ServerBox, "PortableSetupBtn", QStringLiteral("Přenosný server"),
         QStringLiteral("Nastavení serveru přenosných aplkikací"), 72);
-    ServerLayout->addWidget(FDataSetupBtn, 1, 2);
-    ServerLayout->addWidget(FAppSetupBtn, 2, 2);
-    ServerLayout->addWidget(FPortableSetupBtn, 3, 2);
+    // Each settings button stands on the row of its module; the states of the modules without
+    // one (map, WMS) take the button's column too. Rows keep the button's height.
+    QToolButton* const RowButtons[]
+        = {FDataSetupBtn, FAppSetupBtn, nullptr, nullptr, FPortableSetupBtn};
+    for (std::size_t Index = 0; Index < FStateLabels.size(); ++Index) {
+        const int Row = int(Index) + 1;
+        ServerLayout->addWidget(
+            new QLabel(QString::fromUtf8(kModuleTitles[Index]), ServerBox), Row, 0);
+        FStateLabels[Index] = BoldLabel(ServerBox, kStateNames[Index], QStringLiteral("Stav"));
+        ServerLayout->addWidget(FStateLabels[Index], Row, 1, 1, RowButtons[Index] ? 1 : 2);
+        if (RowButtons[Index])
+            ServerLayout->addWidget(RowButtons[Index], Row, 2);
+        ServerLayout->setRowMinimumHeight(Row, FDataSetupBtn->sizeHint().height());
+    }
     ServerLayout->setColumnStretch(1, 1);
 
     // "Fyzické umístění".
@@ -117,7 +124,8 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
     PlaceLayout->addWidget(FPlatform, 3, 1);
     FRemoteAccessBtn = PageButton(PlaceBox, "RemoteAccessBtn", QStringLiteral("Vzdálený přístup"),
         QStringLiteral("Uživatelé pro vzdálený přístup"), 126);
-    PlaceLayout->addWidget(FRemoteAccessBtn, 4, 0, 1, 2, Qt::AlignLeft);
+    PlaceLayout->setRowStretch(4, 1);  // the values at the top, the button at the bottom
+    PlaceLayout->addWidget(FRemoteAccessBtn, 5, 0, 1, 2, Qt::AlignLeft);
     PlaceLayout->setColumnStretch(1, 1);
 
     // "Nastavení certifikátu SSL", with the SMTP summary.
@@ -135,7 +143,7 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
     SslLayout->addWidget(FSslCertificate, 1, 1);
     SslLayout->addWidget(new QLabel(QStringLiteral("Soubor SSL privátního klíče (*.txt)"), SslBox), 2, 0);
     SslLayout->addWidget(FSslPrivateKey, 2, 1);
-    SslLayout->addWidget(new QLabel(QStringLiteral("Nastavení SMTP"), SslBox), 0, 2, 1, 2);
+    SslLayout->addWidget(new QLabel(QStringLiteral("Nastavení SMTP"), SslBox), 0, 2);
     SslLayout->addWidget(new QLabel(QStringLiteral("Adresa"), SslBox), 1, 2);
     SslLayout->addWidget(FSmtpAddress, 1, 3);
     SslLayout->addWidget(new QLabel(QStringLiteral("Port"), SslBox), 2, 2);
@@ -146,10 +154,11 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
         QStringLiteral("Nastavení certifikátu SSL"), 72);
     FSmtpSetupBtn = PageButton(SslBox, "SMTPSetupBtn", QStringLiteral("SMTP nastavení"),
         QStringLiteral("Nastavení prtokolu SMTP pro poštu"), 72);
-    SslLayout->addWidget(FSslSetupBtn, 0, 4);
-    SslLayout->addWidget(FSmtpSetupBtn, 1, 4);
+    // Each button under or beside its own half, so that the values have the width of the box.
+    SslLayout->addWidget(FSslSetupBtn, 3, 0, Qt::AlignLeft);
+    SslLayout->addWidget(FSmtpSetupBtn, 0, 3, Qt::AlignLeft);
     SslLayout->setColumnStretch(1, 1);
-    SslLayout->setColumnStretch(3, 3);
+    SslLayout->setColumnStretch(3, 1);
 
     // The statistics.
     FStatsTree = new TcrTreeView(this);
@@ -191,6 +200,8 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
             Grid->setVerticalSpacing(2);
         Box->layout()->setContentsMargins(8, 4, 8, 4);
     }
+    // The two boxes of the top row are as high as the row.
+    PlaceBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* TopRow = new QHBoxLayout;
     TopRow->addWidget(ServerBox, 1);
     TopRow->addWidget(PlaceBox, 0);
