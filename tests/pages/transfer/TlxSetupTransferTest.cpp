@@ -112,12 +112,12 @@ TEST_F(TransferPage, ShowsTheServersProjectsAndTheirRatesAfterATick)
     EXPECT_EQ(Page->CellText(0, tcState), "Přenos běží");
     EXPECT_EQ(Page->CellText(0, tcLastConnect), DateTimeToStr(Branch.ClientLastConnect));
     EXPECT_EQ(Page->CellImage(0, tcProject), 504);
-    EXPECT_EQ(Page->CellImage(0, tcState), 202);
+    EXPECT_EQ(Page->CellImage(0, tcState), 199);
     EXPECT_EQ(Page->CellImage(0, tcIncome), 599);
     EXPECT_EQ(Page->CellImage(0, tcOutcome), 598);
     // A waiting server project without traffic and without a last connection.
     EXPECT_EQ(Page->CellImage(1, tcProject), 503);
-    EXPECT_EQ(Page->CellImage(1, tcState), 199);
+    EXPECT_EQ(Page->CellImage(1, tcState), 491);
     EXPECT_EQ(Page->CellText(1, tcIncome), "");
     EXPECT_EQ(Page->CellImage(1, tcIncome), -1);
     EXPECT_EQ(Page->CellText(1, tcLastConnect), "");

@@ -105,7 +105,8 @@ QString CfgText(const TTransferProjectCfg& Cfg)
     });
 }
 
-const char* const kStateTexts[] = {"Zastaveno", "Přenos běží", "Čeká na spojení", "Chyba spojení"};
+// The states as the page's pictures show them: stopped, error (red), running (green), warning.
+const char* const kStateTexts[] = {"Zastaveno", "Chyba spojení", "Přenos běží", "Čeká na spojení"};
 
 void StateOf(TTestTransferProject& Project, int State)
 {
@@ -334,7 +335,7 @@ void SeedTransferSample(TTestServerState& State)
     Centre.Cfg.DatabaseName = QStringLiteral("Vodovody");
     Centre.Cfg.Tables = {QStringLiteral("Vodomery")};
     Centre.Cfg.HPassword = 0x5A3C1;
-    StateOf(Centre, 2);
+    StateOf(Centre, 3);
     Centre.Stat = {86, 512000, 40960, TDateTime(Today.Value - 1)};
 
     TTestTransferProject Archive;

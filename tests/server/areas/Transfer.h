@@ -21,7 +21,7 @@
 // count follow the server's clock (see TTestTransferState::Advance); tests that check exact
 // figures stop the clock with FixedSecond. Actions on projects write a line into the module's log.
 
-inline constexpr int kTestTransferRunning = 1;
+inline constexpr int kTestTransferRunning = 2;
 
 struct TTestTransferProject
 {
