@@ -231,7 +231,12 @@ QWidget* MakePageControl()
             QStringLiteral("Plánování && spouštění"), QStringLiteral("Velmi dlouhá záložka s popisem")};
         for (const QString& Caption : Captions) {
             auto* Page = new TcrPage(Pages, Caption);
-            auto* Text = new QLabel(QStringLiteral("Stránka: ") + Caption, Page->Client());
+            // The caption as its tab shows it: "&&" stands for "&", a single "&" marks the key.
+            QString Shown = Caption;
+            Shown.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+                .remove(u'&')
+                .replace(u'\x01', u'&');
+            auto* Text = new QLabel(QStringLiteral("Stránka: ") + Shown, Page->Client());
             Text->move(10, 10);
         }
         Pages->GetPage(2)->setEnabled(false);
