@@ -1,8 +1,86 @@
 #include "pages/shared/ReplicationView.h"
 
+#include "pages/shared/PageParts.h"
 #include "ui/controls/TcrMemo.h"
+#include "ui/style/AplikRes.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+void SetupReplicationTree(TcrTreeView& Tree, std::span<const QString> Headers, std::span<const int> Widths,
+    std::initializer_list<int> RightAligned)
+{
+    TVtTreeOptions Options = Tree.TreeOptions();
+    Options.PaintOptions.Exclude(toShowRoot);
+    Options.PaintOptions.Exclude(toShowTreeLines);
+    Options.PaintOptions.Exclude(toShowButtons);
+    Options.SelectionOptions.Include(toFullRowSelect);
+    Options.MiscOptions.Exclude(toAcceptOLEDrop);
+    Options.MiscOptions.Exclude(toEditOnClick);
+    Tree.SetTreeOptions(Options);
+    Tree.Images = SharedImage;
+    TcrTreeViewHeader& Header = Tree.Header();
+    for (std::size_t Index = 0; Index < Headers.size(); ++Index) {
+        TcrTreeViewColumn& Column = Header.AddColumn();
+        Column.SetText(Headers[Index]);
+        Column.SetWidth(Widths[Index]);
+        if (std::find(RightAligned.begin(), RightAligned.end(), int(Index)) != RightAligned.end())
+            Column.SetAlignment(taRightJustify);
+    }
+    TVtHeaderOptions HeaderOptions = Header.Options();
+    HeaderOptions.Include(hoColumnResize);
+    HeaderOptions.Include(hoDrag);
+    HeaderOptions.Include(hoVisible);
+    Header.SetOptions(HeaderOptions);
+}
+
+void AddReplicationButtonGroup(QVBoxLayout& Buttons, std::initializer_list<QPushButton*> Members)
+{
+    for (QPushButton* Button : Members) {
+        Button->setFixedWidth(112);
+        Buttons.addWidget(Button);
+    }
+    Buttons.addSpacing(8);
+}
+
+TReplicationLogPanel BuildReplicationLogPanel(QWidget* Parent)
+{
+    TReplicationLogPanel Parts;
+    Parts.Panel = new QWidget(Parent);
+    auto* Layout = new QVBoxLayout(Parts.Panel);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(2);
+    Parts.Log = new TcrMemo(Parts.Panel);
+    Parts.Log->setObjectName(QStringLiteral("LogEdi"));
+    Parts.Log->setReadOnly(true);
+    Parts.Log->setMaximumBlockCount(TReplicationPoll::kMaxLogLines);
+    Parts.Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Layout->addWidget(Parts.Log, 1);
+    auto* CountRow = new QHBoxLayout;
+    CountRow->setContentsMargins(6, 0, 6, 4);
+    Parts.Counters = new QLabel(Parts.Panel);
+    Parts.Counters->setObjectName(QStringLiteral("LogCountEdi"));
+    Parts.Counters->setTextFormat(Qt::PlainText);
+    CountRow->addWidget(Parts.Counters, 1);
+    Parts.ClearBtn = ImageButton(Parts.Panel, "LogClearBtn", "Vynulovat", "Vynulovat počítadlo zpráv", 39);
+    CountRow->addWidget(Parts.ClearBtn);
+    Layout->addLayout(CountRow);
+    return Parts;
+}
+
+void RestoreReplicationLogHeight(QSplitter& Split, TCustomIniFile& Cfg, const QString& Section, const QWidget& Log)
+{
+    const int Height = ReadLogEdiHeight(Cfg, Section, Log.height());
+    const QList<int> Sizes = Split.sizes();
+    const int Total = Sizes.value(0) + Sizes.value(1);
+    if (Total > Height)
+        Split.setSizes({Total - Height, Height});
+}
 
 void ApplyReplicationTickLog(const TReplicationTick& Tick, QWidget& Tree, TcrMemo& Log, QLabel& Counters)
 {

@@ -4,12 +4,53 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <vector>
 
 class QLabel;
+class QPushButton;
+class QSplitter;
+class QVBoxLayout;
 class QWidget;
+class TCustomIniFile;
 class TcrMemo;
+
+// The parts the replication pages (synchronisation, transfer) build alike.
+
+// Makes Tree a page's project list: flat rows (no root, lines or buttons) selected by the full
+// row, no drops and no editing on a click, the shared pictures, one column per header with the
+// width of the same index (right-aligned for the columns in RightAligned), and a visible header
+// whose columns may be resized and dragged.
+void SetupReplicationTree(TcrTreeView& Tree, std::span<const QString> Headers, std::span<const int> Widths,
+    std::initializer_list<int> RightAligned);
+template <std::size_t N>
+void SetupReplicationTree(TcrTreeView& Tree, const std::array<QString, N>& Headers, const int (&Widths)[N],
+    std::initializer_list<int> RightAligned)
+{
+    SetupReplicationTree(Tree, std::span<const QString>(Headers), std::span<const int>(Widths), RightAligned);
+}
+
+// Adds Members to the page's button column, each 112 wide, and a gap after them.
+void AddReplicationButtonGroup(QVBoxLayout& Buttons, std::initializer_list<QPushButton*> Members);
+
+// The lower part of a page, made in Parent: the read-only log memo "LogEdi" (at most
+// TReplicationPoll::kMaxLogLines lines) above the message counters "LogCountEdi" and their reset
+// button "LogClearBtn".
+struct TReplicationLogPanel
+{
+    QWidget* Panel = nullptr;
+    TcrMemo* Log = nullptr;
+    QLabel* Counters = nullptr;
+    QPushButton* ClearBtn = nullptr;
+};
+TReplicationLogPanel BuildReplicationLogPanel(QWidget* Parent);
+
+// Gives Log, the lower part of Split, the height stored in Cfg's Section (ReadLogEdiHeight);
+// nothing when Split is not taller than that.
+void RestoreReplicationLogHeight(QSplitter& Split, TCustomIniFile& Cfg, const QString& Section, const QWidget& Log);
 
 // What the replication pages (synchronisation, transfer, update) show of a tick besides their
 // project rows: the tree's enabled flag, the log memo and the counter label under it.
@@ -34,6 +75,20 @@ template <class TRow> int ReplicationRowOfProject(const std::vector<TRow>& Rows,
 // Selects and focuses the top-level row Index of Tree; -1 leaves no row selected or focused.
 void FocusReplicationRow(TcrTreeView& Tree, int Index);
 
+// The row (of type TRow) of Tree's top-level node Index; null when there is none.
+template <class TRow> TRow* ReplicationRowAt(TcrTreeView& Tree, int Index)
+{
+    const TVtNode Node = Tree.Store().Child(TVtNode(), std::uint32_t(Index));
+    return Node ? &Tree.NodeData<TRow>(Node) : nullptr;
+}
+
+// The row (of type TRow) of Tree's focused node; null when no row has the focus.
+template <class TRow> TRow* FocusedReplicationRow(TcrTreeView& Tree)
+{
+    const TVtNode Node = Tree.FocusedNode();
+    return Node && Tree.Store().IsValid(Node) ? &Tree.NodeData<TRow>(Node) : nullptr;
+}
+
 // The rows (of type TRow) of Tree's top-level nodes, in order.
 template <class TRow> std::vector<TRow> ReplicationRows(TcrTreeView& Tree)
 {
@@ -47,8 +102,8 @@ template <class TRow> std::vector<TRow> ReplicationRows(TcrTreeView& Tree)
 // The project name of Tree's focused row; empty when no row has the focus.
 template <class TRow> QString FocusedReplicationProject(TcrTreeView& Tree)
 {
-    const TVtNode Node = Tree.FocusedNode();
-    return Node && Tree.Store().IsValid(Node) ? Tree.NodeData<TRow>(Node).ProjectName : QString();
+    const TRow* Row = FocusedReplicationRow<TRow>(Tree);
+    return Row ? Row->ProjectName : QString();
 }
 
 // Puts Rows into Tree's top-level nodes: the nodes stay (with their data replaced), and the focus

@@ -64,45 +64,18 @@ TlxSetupSynchronization::TlxSetupSynchronization(QWidget* Owner)
     FCommonRestartBtn = ImageButton(Tools, "CommonRestartBtn", "Restart",
         "Zastaví a znovu spustí modul synchronizace", 238);
     FCommonCfgBtn = ImageButton(Tools, "CommonCfgBtn", "Nastavení", "Společná nastavení modulu", 72);
-    const auto Group = [&](std::initializer_list<QPushButton*> Members) {
-        for (QPushButton* Button : Members) {
-            Button->setFixedWidth(112);
-            Buttons->addWidget(Button);
-        }
-        Buttons->addSpacing(8);
-    };
-    Group({FProjectAddBtn, FProjectDeleteBtn, FProjectEditBtn, FEstablishBtn, FRestartBtn});
-    Group({FTableBtn, FProjectServersBtn, FUsersBtn, FMsgBtn});
-    Group({FStatBtn});
+    AddReplicationButtonGroup(*Buttons, {FProjectAddBtn, FProjectDeleteBtn, FProjectEditBtn, FEstablishBtn, FRestartBtn});
+    AddReplicationButtonGroup(*Buttons, {FTableBtn, FProjectServersBtn, FUsersBtn, FMsgBtn});
+    AddReplicationButtonGroup(*Buttons, {FStatBtn});
     // The module's own buttons stand apart at the bottom.
     Buttons->addStretch(1);
-    Group({FCommonRestartBtn, FCommonCfgBtn});
+    AddReplicationButtonGroup(*Buttons, {FCommonRestartBtn, FCommonCfgBtn});
 
     FTree = new TcrTreeView(Top);
     FTree->setObjectName(QStringLiteral("Tree"));
     FTree->Store().SetNodeDataType<TSyncProjectRow>();
-    TVtTreeOptions Options = FTree->TreeOptions();
-    Options.PaintOptions.Exclude(toShowRoot);
-    Options.PaintOptions.Exclude(toShowTreeLines);
-    Options.PaintOptions.Exclude(toShowButtons);
-    Options.SelectionOptions.Include(toFullRowSelect);
-    Options.MiscOptions.Exclude(toAcceptOLEDrop);
-    Options.MiscOptions.Exclude(toEditOnClick);
-    FTree->SetTreeOptions(Options);
-    FTree->Images = SharedImage;
-    TcrTreeViewHeader& Header = FTree->Header();
-    for (int Index = 0; Index < scColumnCount; ++Index) {
-        TcrTreeViewColumn& Column = Header.AddColumn();
-        Column.SetText(SyncColumnHeaders[std::size_t(Index)]);
-        Column.SetWidth(kColumnWidths[Index]);
-        if (Index >= scIncome && Index <= scWaiting)
-            Column.SetAlignment(taRightJustify);
-    }
-    TVtHeaderOptions HeaderOptions = Header.Options();
-    HeaderOptions.Include(hoColumnResize);
-    HeaderOptions.Include(hoDrag);
-    HeaderOptions.Include(hoVisible);
-    Header.SetOptions(HeaderOptions);
+    SetupReplicationTree(
+        *FTree, SyncColumnHeaders, kColumnWidths, {scIncome, scOutcome, scActions, scSent, scWaiting});
     FTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
         Text = SyncCellText(FTree->NodeData<TSyncProjectRow>(Node), Column);
     };
@@ -118,27 +91,12 @@ TlxSetupSynchronization::TlxSetupSynchronization(QWidget* Owner)
     TopLayout->addWidget(FTree, 1);
     TopLayout->addWidget(Tools);
 
-    auto* LogPanel = new QWidget(Split);
-    auto* LogLayout = new QVBoxLayout(LogPanel);
-    LogLayout->setContentsMargins(0, 0, 0, 0);
-    LogLayout->setSpacing(2);
-    FLogEdi = new TcrMemo(LogPanel);
-    FLogEdi->setObjectName(QStringLiteral("LogEdi"));
-    FLogEdi->setReadOnly(true);
-    FLogEdi->setMaximumBlockCount(TReplicationPoll::kMaxLogLines);
-    FLogEdi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    LogLayout->addWidget(FLogEdi, 1);
-    auto* CountRow = new QHBoxLayout;
-    CountRow->setContentsMargins(6, 0, 6, 4);
-    FLogCountEdi = new QLabel(LogPanel);
-    FLogCountEdi->setObjectName(QStringLiteral("LogCountEdi"));
-    FLogCountEdi->setTextFormat(Qt::PlainText);
-    CountRow->addWidget(FLogCountEdi, 1);
-    FLogClearBtn = ImageButton(LogPanel, "LogClearBtn", "Vynulovat", "Vynulovat počítadlo zpráv", 39);
-    CountRow->addWidget(FLogClearBtn);
-    LogLayout->addLayout(CountRow);
+    const TReplicationLogPanel Log = BuildReplicationLogPanel(Split);
+    FLogEdi = Log.Log;
+    FLogCountEdi = Log.Counters;
+    FLogClearBtn = Log.ClearBtn;
     Split->addWidget(Top);
-    Split->addWidget(LogPanel);
+    Split->addWidget(Log.Panel);
     Split->setStretchFactor(0, 3);
     Split->setStretchFactor(1, 1);
     Layout->addWidget(Split, 1);
@@ -184,13 +142,8 @@ void TlxSetupSynchronization::DoOnUpdateControls()
 void TlxSetupSynchronization::LoadConfiguration(TCustomIniFile& Cfg)
 {
     FTree->LoadHeaderLayout(Cfg, ClassName());
-    if (auto* Split = findChild<QSplitter*>(QStringLiteral("Splitter"))) {
-        const int Height = ReadLogEdiHeight(Cfg, ClassName(), FLogEdi->height());
-        const QList<int> Sizes = Split->sizes();
-        const int Total = Sizes.value(0) + Sizes.value(1);
-        if (Total > Height)
-            Split->setSizes({Total - Height, Height});
-    }
+    if (auto* Split = findChild<QSplitter*>(QStringLiteral("Splitter")))
+        RestoreReplicationLogHeight(*Split, Cfg, ClassName(), *FLogEdi);
     UpdateButtons();
 }
 
@@ -229,9 +182,8 @@ void TlxSetupSynchronization::ApplyTick(TReplicationTick Tick)
 
 void TlxSetupSynchronization::UpdateButtons()
 {
-    const TVtNode Node = FTree->FocusedNode();
-    const TSyncProjectRow* Focused = Node ? &FTree->NodeData<TSyncProjectRow>(Node) : nullptr;
-    const TSyncButtonStates States = SyncButtonStates(Connected(), Focused);
+    const TSyncButtonStates States
+        = SyncButtonStates(Connected(), FocusedReplicationRow<TSyncProjectRow>(*FTree));
     for (QWidget* Control : std::initializer_list<QWidget*> {FProjectAddBtn, FStatBtn, FLogClearBtn,
              FCommonRestartBtn, FCommonCfgBtn, FTree})
         Control->setEnabled(States.Connected);
@@ -249,14 +201,14 @@ std::vector<TSyncProjectRow> TlxSetupSynchronization::Rows() const
 
 QString TlxSetupSynchronization::CellText(int Index, int Column) const
 {
-    const TVtNode Node = FTree->Store().Child(TVtNode(), std::uint32_t(Index));
-    return Node ? SyncCellText(FTree->NodeData<TSyncProjectRow>(Node), Column) : QString();
+    TSyncProjectRow* Row = ReplicationRowAt<TSyncProjectRow>(*FTree, Index);
+    return Row ? SyncCellText(*Row, Column) : QString();
 }
 
 int TlxSetupSynchronization::CellImage(int Index, int Column) const
 {
-    const TVtNode Node = FTree->Store().Child(TVtNode(), std::uint32_t(Index));
-    return Node ? SyncCellImage(FTree->NodeData<TSyncProjectRow>(Node), Column) : -1;
+    const TSyncProjectRow* Row = ReplicationRowAt<TSyncProjectRow>(*FTree, Index);
+    return Row ? SyncCellImage(*Row, Column) : -1;
 }
 
 QString TlxSetupSynchronization::FocusedProject() const

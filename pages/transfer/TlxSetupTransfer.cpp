@@ -58,44 +58,16 @@ TlxSetupTransfer::TlxSetupTransfer(QWidget* Owner)
     FCommonRestartBtn = ImageButton(Tools, "CommonRestartBtn", "Restart",
         "Zastaví a znovu spustí modul přenosu dat", 238);
     FCommonCfgBtn = ImageButton(Tools, "CommonCfgBtn", "Nastavení", "Společná nastavení modulu", 72);
-    const auto Group = [&](std::initializer_list<QPushButton*> Members) {
-        for (QPushButton* Button : Members) {
-            Button->setFixedWidth(112);
-            Buttons->addWidget(Button);
-        }
-        Buttons->addSpacing(8);
-    };
-    Group({FProjectAddBtn, FProjectDeleteBtn, FProjectEditBtn});
-    Group({FAccomplishBtn, FProjectStatBtn});
+    AddReplicationButtonGroup(*Buttons, {FProjectAddBtn, FProjectDeleteBtn, FProjectEditBtn});
+    AddReplicationButtonGroup(*Buttons, {FAccomplishBtn, FProjectStatBtn});
     // The module's own buttons stand apart at the bottom.
     Buttons->addStretch(1);
-    Group({FCommonRestartBtn, FCommonCfgBtn});
+    AddReplicationButtonGroup(*Buttons, {FCommonRestartBtn, FCommonCfgBtn});
 
     FTree = new TcrTreeView(Top);
     FTree->setObjectName(QStringLiteral("Tree"));
     FTree->Store().SetNodeDataType<TTransferProjectRow>();
-    TVtTreeOptions Options = FTree->TreeOptions();
-    Options.PaintOptions.Exclude(toShowRoot);
-    Options.PaintOptions.Exclude(toShowTreeLines);
-    Options.PaintOptions.Exclude(toShowButtons);
-    Options.SelectionOptions.Include(toFullRowSelect);
-    Options.MiscOptions.Exclude(toAcceptOLEDrop);
-    Options.MiscOptions.Exclude(toEditOnClick);
-    FTree->SetTreeOptions(Options);
-    FTree->Images = SharedImage;
-    TcrTreeViewHeader& Header = FTree->Header();
-    for (int Index = 0; Index < tcColumnCount; ++Index) {
-        TcrTreeViewColumn& Column = Header.AddColumn();
-        Column.SetText(TransferColumnHeaders[std::size_t(Index)]);
-        Column.SetWidth(kColumnWidths[Index]);
-        if (Index == tcIncome || Index == tcOutcome)
-            Column.SetAlignment(taRightJustify);
-    }
-    TVtHeaderOptions HeaderOptions = Header.Options();
-    HeaderOptions.Include(hoColumnResize);
-    HeaderOptions.Include(hoDrag);
-    HeaderOptions.Include(hoVisible);
-    Header.SetOptions(HeaderOptions);
+    SetupReplicationTree(*FTree, TransferColumnHeaders, kColumnWidths, {tcIncome, tcOutcome});
     FTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
         Text = TransferCellText(FTree->NodeData<TTransferProjectRow>(Node), Column);
     };
@@ -107,27 +79,12 @@ TlxSetupTransfer::TlxSetupTransfer(QWidget* Owner)
     TopLayout->addWidget(FTree, 1);
     TopLayout->addWidget(Tools);
 
-    auto* LogPanel = new QWidget(Split);
-    auto* LogLayout = new QVBoxLayout(LogPanel);
-    LogLayout->setContentsMargins(0, 0, 0, 0);
-    LogLayout->setSpacing(2);
-    FLogEdi = new TcrMemo(LogPanel);
-    FLogEdi->setObjectName(QStringLiteral("LogEdi"));
-    FLogEdi->setReadOnly(true);
-    FLogEdi->setMaximumBlockCount(TReplicationPoll::kMaxLogLines);
-    FLogEdi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    LogLayout->addWidget(FLogEdi, 1);
-    auto* CountRow = new QHBoxLayout;
-    CountRow->setContentsMargins(6, 0, 6, 4);
-    FLogCountEdi = new QLabel(LogPanel);
-    FLogCountEdi->setObjectName(QStringLiteral("LogCountEdi"));
-    FLogCountEdi->setTextFormat(Qt::PlainText);
-    CountRow->addWidget(FLogCountEdi, 1);
-    FLogClearBtn = ImageButton(LogPanel, "LogClearBtn", "Vynulovat", "Vynulovat počítadlo zpráv", 39);
-    CountRow->addWidget(FLogClearBtn);
-    LogLayout->addLayout(CountRow);
+    const TReplicationLogPanel Log = BuildReplicationLogPanel(Split);
+    FLogEdi = Log.Log;
+    FLogCountEdi = Log.Counters;
+    FLogClearBtn = Log.ClearBtn;
     Split->addWidget(Top);
-    Split->addWidget(LogPanel);
+    Split->addWidget(Log.Panel);
     Split->setStretchFactor(0, 3);
     Split->setStretchFactor(1, 1);
     Layout->addWidget(Split, 1);
@@ -167,13 +124,8 @@ void TlxSetupTransfer::DoOnUpdateControls()
 void TlxSetupTransfer::LoadConfiguration(TCustomIniFile& Cfg)
 {
     FTree->LoadHeaderLayout(Cfg, ClassName());
-    if (auto* Split = findChild<QSplitter*>(QStringLiteral("Splitter"))) {
-        const int Height = ReadLogEdiHeight(Cfg, ClassName(), FLogEdi->height());
-        const QList<int> Sizes = Split->sizes();
-        const int Total = Sizes.value(0) + Sizes.value(1);
-        if (Total > Height)
-            Split->setSizes({Total - Height, Height});
-    }
+    if (auto* Split = findChild<QSplitter*>(QStringLiteral("Splitter")))
+        RestoreReplicationLogHeight(*Split, Cfg, ClassName(), *FLogEdi);
     UpdateButtons();
 }
 
@@ -211,9 +163,8 @@ void TlxSetupTransfer::ApplyTick(TReplicationTick Tick)
 
 void TlxSetupTransfer::UpdateButtons()
 {
-    const TVtNode Node = FTree->FocusedNode();
-    const TTransferProjectRow* Focused = Node ? &FTree->NodeData<TTransferProjectRow>(Node) : nullptr;
-    const TTransferButtonStates States = TransferButtonStates(Connected(), Focused);
+    const TTransferButtonStates States
+        = TransferButtonStates(Connected(), FocusedReplicationRow<TTransferProjectRow>(*FTree));
     for (QWidget* Control : std::initializer_list<QWidget*> {
              FProjectAddBtn, FLogClearBtn, FCommonRestartBtn, FCommonCfgBtn, FTree})
         Control->setEnabled(States.Connected);
@@ -229,14 +180,14 @@ std::vector<TTransferProjectRow> TlxSetupTransfer::Rows() const
 
 QString TlxSetupTransfer::CellText(int Index, int Column) const
 {
-    const TVtNode Node = FTree->Store().Child(TVtNode(), std::uint32_t(Index));
-    return Node ? TransferCellText(FTree->NodeData<TTransferProjectRow>(Node), Column) : QString();
+    const TTransferProjectRow* Row = ReplicationRowAt<TTransferProjectRow>(*FTree, Index);
+    return Row ? TransferCellText(*Row, Column) : QString();
 }
 
 int TlxSetupTransfer::CellImage(int Index, int Column) const
 {
-    const TVtNode Node = FTree->Store().Child(TVtNode(), std::uint32_t(Index));
-    return Node ? TransferCellImage(FTree->NodeData<TTransferProjectRow>(Node), Column) : -1;
+    const TTransferProjectRow* Row = ReplicationRowAt<TTransferProjectRow>(*FTree, Index);
+    return Row ? TransferCellImage(*Row, Column) : -1;
 }
 
 QString TlxSetupTransfer::FocusedProject() const
@@ -246,7 +197,7 @@ QString TlxSetupTransfer::FocusedProject() const
 
 void TlxSetupTransfer::FocusProject(const QString& Name)
 {
-    FocusReplicationRow(*FTree, TransferRowOfProject(Rows(), Name));
+    FocusReplicationRow(*FTree, ReplicationRowOfProject(Rows(), Name));
     UpdateButtons();
 }
 

@@ -6,7 +6,6 @@
 #include "foundation/Tokens.h"
 #include "pages/shared/ImageTables.h"
 #include "pages/shared/ReplicationPoll.h"
-#include "pages/shared/ReplicationView.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/transfer/TransferCodecs.h"
 
@@ -61,11 +60,6 @@ TTransferButtonStates TransferButtonStates(bool Connected, const TTransferProjec
     States.Accomplish = States.Project
         && Focused->Mode == std::uint8_t(TTransferProjectMode::pmClient) && Focused->Active;
     return States;
-}
-
-int TransferRowOfProject(const std::vector<TTransferProjectRow>& Rows, const QString& Name)
-{
-    return ReplicationRowOfProject(Rows, Name);
 }
 
 QStringList TransferStatisticsLines(const QString& ProjectName, const TTransferProjectStat& Stat)

@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <array>
-#include <vector>
 
 class LumerixController;
 class TlxSession;
@@ -35,10 +34,6 @@ struct TTransferButtonStates
 };
 // A focused project enables its actions; an active client project can also be started by hand.
 TTransferButtonStates TransferButtonStates(bool Connected, const TTransferProjectRow* Focused);
-
-// The index of the row of the project Name (exact name first, then ignoring letter case); -1
-// when there is none or Name is empty.
-int TransferRowOfProject(const std::vector<TTransferProjectRow>& Rows, const QString& Name);
 
 // The lines of the statistics report of the project Name.
 QStringList TransferStatisticsLines(const QString& ProjectName, const TTransferProjectStat& Stat);
