@@ -13,6 +13,14 @@ QList<TDatabaseRow> ReadDatabaseList(const QString& Text)
     return Rows;
 }
 
+QStringList ReadDatabaseNames(const QString& Text)
+{
+    QStringList Names;
+    for (const TDatabaseRow& Row : ReadDatabaseList(Text))
+        Names << Row.Name;
+    return Names;
+}
+
 TDatabaseInfo ReadDatabaseInfo(const QString& Text)
 {
     const auto Root = AnswerRoot(Text, QStringLiteral("informace o databázi"));

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -27,6 +28,8 @@ struct TDatabaseInfo
 // The rows of the database list document: one per "database" element, in document order.
 // Throws Exception for a text that is no document.
 QList<TDatabaseRow> ReadDatabaseList(const QString& Text);
+// The names of the database list document's rows, in document order. Throws as ReadDatabaseList.
+QStringList ReadDatabaseNames(const QString& Text);
 // The fields of the database information document. Throws Exception for a text that is no
 // document.
 TDatabaseInfo ReadDatabaseInfo(const QString& Text);

@@ -1,6 +1,7 @@
 #include "pages/sync/TSyncProjectCfgDlg.h"
 
 #include "console/TlxSetup.h"
+#include "pages/shared/DatabaseDocuments.h"
 #include "pages/shared/ProjectPassword.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/sync/SyncPageModel.h"
@@ -67,8 +68,7 @@ bool TSyncProjectCfgDlg::Execute(TSyncProjectCfg& Cfg, QWidget* Owner)
 
 QStringList TSyncProjectCfgDlg::ReadDatabases(const TlxSession& Session)
 {
-    return ValuesOf(SyncLiveProxy(Session).GetDatabaseList(Session.ClientId(), Session.Auth()),
-        QStringLiteral("seznam databází"), QStringLiteral("database"), QStringLiteral("name"));
+    return ReadDatabaseNames(SyncLiveProxy(Session).GetDatabaseList(Session.ClientId(), Session.Auth()));
 }
 
 QStringList TSyncProjectCfgDlg::ReadLicences(const TlxSession& Session)

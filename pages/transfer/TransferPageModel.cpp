@@ -4,6 +4,7 @@
 #include "foundation/Exception.h"
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
+#include "pages/shared/DatabaseDocuments.h"
 #include "pages/shared/ImageTables.h"
 #include "pages/shared/ReplicationPoll.h"
 #include "pages/shared/XmlFields.h"
@@ -147,12 +148,7 @@ void TTransferPageModel::SetCommonCfg(const TTransferCommonCfg& Cfg) const
 
 QStringList TTransferPageModel::Databases() const
 {
-    QStringList Names;
-    const auto Root = AnswerRoot(
-        Server().GetDatabaseList(FSession.ClientId(), FSession.Auth()), QStringLiteral("seznam databází"));
-    for (const auto& Node : ChildrenNamed(Root.get(), QStringLiteral("database")))
-        Names << Node->ReadStr(QStringLiteral("name"), 0, QString());
-    return Names;
+    return ReadDatabaseNames(Server().GetDatabaseList(FSession.ClientId(), FSession.Auth()));
 }
 
 QStringList TTransferPageModel::Tables(const QString& Database) const
