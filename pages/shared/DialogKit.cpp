@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "pages/shared/PageParts.h"
+#include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QDialog>
@@ -32,6 +33,31 @@ QToolButton* DialogButton(QWidget* Parent, const char* Name, const QString& Capt
     if (!Caption.isEmpty())
         Button->setMinimumWidth(75);
     return Button;
+}
+
+QToolButton* RaisedDialogButton(
+    QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image, int MinWidth)
+{
+    auto* Button = new QToolButton(Parent);
+    Button->setObjectName(QString::fromLatin1(Name));
+    Button->setText(Caption);
+    Button->setToolTip(Hint);
+    Button->setIcon(SharedImage(Image));
+    Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Button->setMinimumWidth(MinWidth);
+    return Button;
+}
+
+QHBoxLayout* OkCancelRow(QDialog& Dialog, QToolButton*& OkBtn, QToolButton*& CancelBtn)
+{
+    OkBtn = RaisedDialogButton(&Dialog, "OkBtn", QStringLiteral("OK"), QString(), 1, 90);
+    CancelBtn = RaisedDialogButton(&Dialog, "CancelBtn", QStringLiteral("Zrušit"), QString(), 2, 90);
+    QObject::connect(CancelBtn, &QToolButton::clicked, &Dialog, &QDialog::reject);
+    auto* Row = new QHBoxLayout;
+    Row->addStretch(1);
+    Row->addWidget(OkBtn);
+    Row->addWidget(CancelBtn);
+    return Row;
 }
 
 QHBoxLayout* OkCloseRow(QDialog& Dialog, QToolButton*& OkBtn, QToolButton*& CancelBtn)

@@ -13,6 +13,15 @@ class TcrCustomTreeView;
 // alone) and Hint as its tool tip.
 QToolButton* DialogButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image);
 
+// A raised button named Name with Caption beside the shared image Image, Hint (if any) as its
+// tool tip, at least MinWidth wide.
+QToolButton* RaisedDialogButton(
+    QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image, int MinWidth);
+
+// The closing row of a settings dialog: a stretch, then raised "OK" (OkBtn, not connected) and
+// "Zrušit" (CancelBtn, which rejects the dialog), each at least 90 wide.
+QHBoxLayout* OkCancelRow(QDialog& Dialog, QToolButton*& OkBtn, QToolButton*& CancelBtn);
+
 // The closing row of a dialog: a stretch, then "OK" (OkBtn, not connected) and "Zavřít"
 // (CancelBtn, which rejects the dialog).
 QHBoxLayout* OkCloseRow(QDialog& Dialog, QToolButton*& OkBtn, QToolButton*& CancelBtn);

@@ -2,6 +2,7 @@
 
 #include "console/TlxSetup.h"
 #include "pages/shared/DatabaseDocuments.h"
+#include "pages/shared/DialogKit.h"
 #include "pages/shared/ProjectPassword.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/sync/SyncPageModel.h"
@@ -31,17 +32,6 @@ QStringList ValuesOf(const QString& Text, const QString& What, const QString& Ch
     for (const auto& Node : ChildrenNamed(Root.get(), Child))
         Values << Node->ReadStr(Field, 0, QString());
     return Values;
-}
-
-QToolButton* DialogButton(QWidget* Parent, const char* Name, const QString& Caption, int Image)
-{
-    auto* Button = new QToolButton(Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setText(Caption);
-    Button->setIcon(SharedImage(Image));
-    Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Button->setMinimumWidth(90);
-    return Button;
 }
 
 template <class T> T* Named(T* Control, const char* Name)
@@ -141,13 +131,7 @@ TSyncProjectCfgDlg::TSyncProjectCfgDlg(const TSyncProjectCfg& Cfg, const QString
     FCommentEdi = Named(new TcrMemo(CommentPage->Client()), "CommentEdi");
     Comment->addWidget(FCommentEdi);
 
-    auto* Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    FOkBtn = DialogButton(this, "OkBtn", QStringLiteral("OK"), 1);
-    FCancelBtn = DialogButton(this, "CancelBtn", QStringLiteral("Zrušit"), 2);
-    Buttons->addWidget(FOkBtn);
-    Buttons->addWidget(FCancelBtn);
-    Layout->addLayout(Buttons);
+    Layout->addLayout(OkCancelRow(*this, FOkBtn, FCancelBtn));
 
     // The configuration as it stands.
     FPages->SetActivePage(FProjectPage);
@@ -174,7 +158,6 @@ TSyncProjectCfgDlg::TSyncProjectCfgDlg(const TSyncProjectCfg& Cfg, const QString
     connect(FClientEdi, &QRadioButton::toggled, this, [this] { ShowConnectionPage(); });
     connect(FConnectIntervalEdi, &QLineEdit::editingFinished, this, [this] { ConnectIntervalEdiExit(); });
     connect(FOkBtn, &QToolButton::clicked, this, [this] { TlxSetup::Guarded([this] { OkBtnClick(); }); });
-    connect(FCancelBtn, &QToolButton::clicked, this, &QDialog::reject);
 }
 
 TSyncProjectCfgDlg::~TSyncProjectCfgDlg() = default;

@@ -15,17 +15,9 @@ namespace {
 
 constexpr int kColumnWidths[sscColumnCount] = {80, 60, 140, 50, 90, 110, 110, 120, 120, 120, 120, 70, 160};
 
-QToolButton* DialogButton(QWidget* Parent, const char* Name, const char* Caption, const char* Hint, int Image)
+QToolButton* ServersButton(QWidget* Parent, const char* Name, const char* Caption, const char* Hint, int Image)
 {
-    auto* Button = new QToolButton(Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setText(QString::fromUtf8(Caption));
-    if (Hint != nullptr)
-        Button->setToolTip(QString::fromUtf8(Hint));
-    Button->setIcon(SharedImage(Image));
-    Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Button->setMinimumWidth(85);
-    return Button;
+    return RaisedDialogButton(Parent, Name, QString::fromUtf8(Caption), QString::fromUtf8(Hint), Image, 85);
 }
 
 }  // namespace
@@ -85,11 +77,11 @@ TSyncServersDlg::TSyncServersDlg(const TlxSession& Session, const TSyncProjectCf
     Layout->addWidget(FTree, 1);
 
     auto* Buttons = new QHBoxLayout;
-    FDisconnectBtn = DialogButton(this, "DisconnectBtn", "Odpojit", "Odpojit server", 160);
-    FDeleteBtn = DialogButton(this, "DeleteBtn", "Odebrat", "Odebrat server", 134);
-    FEstablishBtn = DialogButton(this, "EstablishBtn", "Zahájit", nullptr, 150);
-    FRefreshBtn = DialogButton(this, "RefreshBtn", "Obnovit", "Obnovit seznem", 238);
-    FCloseBtn = DialogButton(this, "CloseBtn", "Zavřít", nullptr, 3);
+    FDisconnectBtn = ServersButton(this, "DisconnectBtn", "Odpojit", "Odpojit server", 160);
+    FDeleteBtn = ServersButton(this, "DeleteBtn", "Odebrat", "Odebrat server", 134);
+    FEstablishBtn = ServersButton(this, "EstablishBtn", "Zahájit", nullptr, 150);
+    FRefreshBtn = ServersButton(this, "RefreshBtn", "Obnovit", "Obnovit seznem", 238);
+    FCloseBtn = ServersButton(this, "CloseBtn", "Zavřít", nullptr, 3);
     for (QToolButton* Button : {FDisconnectBtn, FDeleteBtn, FEstablishBtn, FRefreshBtn})
         Buttons->addWidget(Button);
     Buttons->addStretch(1);

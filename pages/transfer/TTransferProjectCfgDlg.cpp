@@ -2,6 +2,7 @@
 
 #include "console/TlxSetup.h"
 #include "foundation/Exception.h"
+#include "pages/shared/DialogKit.h"
 #include "pages/shared/ProjectPassword.h"
 #include "pages/shared/TSelectTablesDlg.h"
 #include "pages/transfer/TransferPageModel.h"
@@ -30,17 +31,6 @@
 namespace {
 
 const char* const kDayCaptions[] = {"Po", "Út", "St", "Čt", "Pá", "So", "Ne"};
-
-QToolButton* DialogButton(QWidget* Parent, const char* Name, const QString& Caption, int Image)
-{
-    auto* Button = new QToolButton(Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setText(Caption);
-    Button->setIcon(SharedImage(Image));
-    Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Button->setMinimumWidth(90);
-    return Button;
-}
 
 template <class T> T* Named(T* Control, const QString& Name)
 {
@@ -188,13 +178,7 @@ TTransferProjectCfgDlg::TTransferProjectCfgDlg(
     FCommentEdi = Named(new TcrMemo(CommentPage->Client()), QStringLiteral("CommentEdi"));
     Comment->addWidget(FCommentEdi);
 
-    auto* Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    FOkBtn = DialogButton(this, "OkBtn", QStringLiteral("OK"), 1);
-    FCancelBtn = DialogButton(this, "CancelBtn", QStringLiteral("Zrušit"), 2);
-    Buttons->addWidget(FOkBtn);
-    Buttons->addWidget(FCancelBtn);
-    Layout->addLayout(Buttons);
+    Layout->addLayout(OkCancelRow(*this, FOkBtn, FCancelBtn));
 
     // The configuration as it stands.
     FPages->SetActivePage(FProjectPage);
@@ -236,7 +220,6 @@ TTransferProjectCfgDlg::TTransferProjectCfgDlg(
     connect(FTableAddBtn, &QPushButton::clicked, this, Guard(&TTransferProjectCfgDlg::TableAddBtnClick));
     connect(FTableDeleteBtn, &QPushButton::clicked, this, Guard(&TTransferProjectCfgDlg::TableDeleteBtnClick));
     connect(FOkBtn, &QToolButton::clicked, this, Guard(&TTransferProjectCfgDlg::OkBtnClick));
-    connect(FCancelBtn, &QToolButton::clicked, this, &QDialog::reject);
 }
 
 TTransferProjectCfgDlg::~TTransferProjectCfgDlg() = default;
