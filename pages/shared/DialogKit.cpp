@@ -25,6 +25,17 @@ QString SectionOf(const QDialog& Dialog)
     return QString::fromLatin1(Dialog.metaObject()->className());
 }
 
+// A stretch, then OkBtn and CancelBtn; CancelBtn rejects Dialog.
+QHBoxLayout* ClosingRow(QDialog& Dialog, QToolButton& OkBtn, QToolButton& CancelBtn)
+{
+    QObject::connect(&CancelBtn, &QToolButton::clicked, &Dialog, &QDialog::reject);
+    auto* Row = new QHBoxLayout;
+    Row->addStretch(1);
+    Row->addWidget(&OkBtn);
+    Row->addWidget(&CancelBtn);
+    return Row;
+}
+
 }  // namespace
 
 QToolButton* DialogButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
@@ -52,24 +63,14 @@ QHBoxLayout* OkCancelRow(QDialog& Dialog, QToolButton*& OkBtn, QToolButton*& Can
 {
     OkBtn = RaisedDialogButton(&Dialog, "OkBtn", QStringLiteral("OK"), QString(), 1, 90);
     CancelBtn = RaisedDialogButton(&Dialog, "CancelBtn", QStringLiteral("Zrušit"), QString(), 2, 90);
-    QObject::connect(CancelBtn, &QToolButton::clicked, &Dialog, &QDialog::reject);
-    auto* Row = new QHBoxLayout;
-    Row->addStretch(1);
-    Row->addWidget(OkBtn);
-    Row->addWidget(CancelBtn);
-    return Row;
+    return ClosingRow(Dialog, *OkBtn, *CancelBtn);
 }
 
 QHBoxLayout* OkCloseRow(QDialog& Dialog, QToolButton*& OkBtn, QToolButton*& CancelBtn)
 {
     OkBtn = DialogButton(&Dialog, "OkBtn", QStringLiteral("OK"), QString(), 1);
     CancelBtn = DialogButton(&Dialog, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
-    QObject::connect(CancelBtn, &QToolButton::clicked, &Dialog, &QDialog::reject);
-    auto* Row = new QHBoxLayout;
-    Row->addStretch(1);
-    Row->addWidget(OkBtn);
-    Row->addWidget(CancelBtn);
-    return Row;
+    return ClosingRow(Dialog, *OkBtn, *CancelBtn);
 }
 
 void LoadDialogHeaderLayout(const QDialog& Dialog, TcrCustomTreeView& Tree)
