@@ -161,23 +161,11 @@ bool TlxSetupSynchronization::Connected() const
 void TlxSetupSynchronization::RefreshInfo()
 {
     const bool Live = Connected();
-    ApplyTick(FPoll.Tick(Live, [](int LogFromLine) {
+    const TReplicationTick Tick = FPoll.Tick(Live, [](int LogFromLine) {
         const TlxSession& Session = lxSetup->Session();
         return Session.Lumerix()->SyncInfo(Session.ClientId(), Session.Auth(), LogFromLine);
-    }));
-}
-
-void TlxSetupSynchronization::ApplyTick(TReplicationTick Tick)
-{
-    const QString Focused = FocusedProject();
-    std::vector<TSyncProjectRow> Rows;
-    Rows.reserve(Tick.Projects.size());
-    for (const auto& Project : Tick.Projects)
-        Rows.push_back(SyncProjectRowFromXml(Project.get()));
-
-    ShowReplicationRows(*FTree, std::move(Rows), Focused);
-
-    ApplyReplicationTickLog(Tick, *FTree, *FLogEdi, *FLogCountEdi);
+    });
+    ShowReplicationTick(*FTree, Tick, &SyncProjectRowFromXml, *FLogEdi, *FLogCountEdi);
 }
 
 void TlxSetupSynchronization::UpdateButtons()

@@ -142,23 +142,11 @@ bool TlxSetupTransfer::Connected() const
 
 void TlxSetupTransfer::RefreshInfo()
 {
-    ApplyTick(FPoll.Tick(Connected(), [](int LogFromLine) {
+    const TReplicationTick Tick = FPoll.Tick(Connected(), [](int LogFromLine) {
         const TlxSession& Session = lxSetup->Session();
         return Session.Lumerix()->TransferInfo(Session.ClientId(), Session.Auth(), LogFromLine);
-    }));
-}
-
-void TlxSetupTransfer::ApplyTick(TReplicationTick Tick)
-{
-    const QString Focused = FocusedProject();
-    std::vector<TTransferProjectRow> Rows;
-    Rows.reserve(Tick.Projects.size());
-    for (const auto& Project : Tick.Projects)
-        Rows.push_back(TransferProjectRowFromXml(Project.get()));
-
-    ShowReplicationRows(*FTree, std::move(Rows), Focused);
-
-    ApplyReplicationTickLog(Tick, *FTree, *FLogEdi, *FLogCountEdi);
+    });
+    ShowReplicationTick(*FTree, Tick, &TransferProjectRowFromXml, *FLogEdi, *FLogCountEdi);
 }
 
 void TlxSetupTransfer::UpdateButtons()

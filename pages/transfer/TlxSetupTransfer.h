@@ -11,7 +11,6 @@ class QPushButton;
 class THtmlReport;
 class TcrMemo;
 class TcrTreeView;
-struct TReplicationTick;
 
 // The page "Přenos dat": the transfer module's projects with their live state, its log and
 // message counters, polled every second, and the actions on the projects and the module
@@ -62,7 +61,6 @@ public:
 private:
     // One poll: the state document into the list, the log and the counters.
     void RefreshInfo();
-    void ApplyTick(TReplicationTick Tick);
     void UpdateButtons();
     bool Connected() const;
     // Runs Action with the focused project's name; nothing without one.
