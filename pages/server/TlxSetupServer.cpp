@@ -55,6 +55,13 @@ void SetServerText(QLabel* Label, const QString& Text)
     Label->setToolTip(Text);
 }
 
+// A caption in Column of Row and Value beside it, in the next column.
+void AddValueRow(QGridLayout* Grid, int Row, int Column, const QString& Caption, QWidget* Value)
+{
+    Grid->addWidget(new QLabel(Caption, Grid->parentWidget()), Row, Column);
+    Grid->addWidget(Value, Row, Column + 1);
+}
+
 void SetHint(QToolButton* Button, const QString& Hint, bool Allowed, const QString& Why)
 {
     Button->setToolTip(Allowed ? Hint : Hint + QLatin1Char('\n') + Why);
@@ -114,14 +121,10 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
     FCompNameEdi = BoldEdit(PlaceBox, "CompNameEdi", QStringLiteral("---"));
     FBuildTime = BoldLabel(PlaceBox, "LblBuildTime", QStringLiteral("---"));
     FPlatform = BoldLabel(PlaceBox, "lblPlatform", QStringLiteral("---"));
-    PlaceLayout->addWidget(new QLabel(QStringLiteral("IP adresa "), PlaceBox), 0, 0);
-    PlaceLayout->addWidget(FIpEdi, 0, 1);
-    PlaceLayout->addWidget(new QLabel(QStringLiteral("Název počítače"), PlaceBox), 1, 0);
-    PlaceLayout->addWidget(FCompNameEdi, 1, 1);
-    PlaceLayout->addWidget(new QLabel(QStringLiteral("Sestaveno"), PlaceBox), 2, 0);
-    PlaceLayout->addWidget(FBuildTime, 2, 1);
-    PlaceLayout->addWidget(new QLabel(QStringLiteral("Platforma"), PlaceBox), 3, 0);
-    PlaceLayout->addWidget(FPlatform, 3, 1);
+    AddValueRow(PlaceLayout, 0, 0, QStringLiteral("IP adresa "), FIpEdi);
+    AddValueRow(PlaceLayout, 1, 0, QStringLiteral("Název počítače"), FCompNameEdi);
+    AddValueRow(PlaceLayout, 2, 0, QStringLiteral("Sestaveno"), FBuildTime);
+    AddValueRow(PlaceLayout, 3, 0, QStringLiteral("Platforma"), FPlatform);
     FRemoteAccessBtn = PageButton(PlaceBox, "RemoteAccessBtn", QStringLiteral("Vzdálený přístup"),
         QStringLiteral("Uživatelé pro vzdálený přístup"), 126);
     PlaceLayout->setRowStretch(4, 1);  // the values at the top, the button at the bottom
@@ -137,19 +140,13 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
     FSmtpAddress = BoldLabel(SslBox, "SMTPAddressLbl", QStringLiteral("Stav"));
     FSmtpPort = BoldLabel(SslBox, "SMTPPortLbl", QStringLiteral("Stav"));
     FSmtpUse = BoldLabel(SslBox, "SMTPUseLbl", QStringLiteral("Stav"));
-    SslLayout->addWidget(new QLabel(QStringLiteral("SSL použití povoleno/zakázáno"), SslBox), 0, 0);
-    SslLayout->addWidget(FSslState, 0, 1);
-    SslLayout->addWidget(new QLabel(QStringLiteral("Soubor SSL certifikátu (*.pem)"), SslBox), 1, 0);
-    SslLayout->addWidget(FSslCertificate, 1, 1);
-    SslLayout->addWidget(new QLabel(QStringLiteral("Soubor SSL privátního klíče (*.txt)"), SslBox), 2, 0);
-    SslLayout->addWidget(FSslPrivateKey, 2, 1);
+    AddValueRow(SslLayout, 0, 0, QStringLiteral("SSL použití povoleno/zakázáno"), FSslState);
+    AddValueRow(SslLayout, 1, 0, QStringLiteral("Soubor SSL certifikátu (*.pem)"), FSslCertificate);
+    AddValueRow(SslLayout, 2, 0, QStringLiteral("Soubor SSL privátního klíče (*.txt)"), FSslPrivateKey);
     SslLayout->addWidget(new QLabel(QStringLiteral("Nastavení SMTP"), SslBox), 0, 2);
-    SslLayout->addWidget(new QLabel(QStringLiteral("Adresa"), SslBox), 1, 2);
-    SslLayout->addWidget(FSmtpAddress, 1, 3);
-    SslLayout->addWidget(new QLabel(QStringLiteral("Port"), SslBox), 2, 2);
-    SslLayout->addWidget(FSmtpPort, 2, 3);
-    SslLayout->addWidget(new QLabel(QStringLiteral("Zabezpečení"), SslBox), 3, 2);
-    SslLayout->addWidget(FSmtpUse, 3, 3);
+    AddValueRow(SslLayout, 1, 2, QStringLiteral("Adresa"), FSmtpAddress);
+    AddValueRow(SslLayout, 2, 2, QStringLiteral("Port"), FSmtpPort);
+    AddValueRow(SslLayout, 3, 2, QStringLiteral("Zabezpečení"), FSmtpUse);
     FSslSetupBtn = PageButton(SslBox, "btnSSLSetup", QStringLiteral("SSL nastavení"),
         QStringLiteral("Nastavení certifikátu SSL"), 72);
     FSmtpSetupBtn = PageButton(SslBox, "SMTPSetupBtn", QStringLiteral("SMTP nastavení"),
