@@ -4,6 +4,7 @@
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
 #include "foundation/ProgramPaths.h"
+#include "pages/shared/PageParts.h"
 #include "pages/shared/PortableApplications.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "ui/controls/TcrCheckBox.h"
@@ -120,8 +121,7 @@ TlxPortable::TlxPortable(QWidget* Owner)
     FApkNameEdi->setObjectName(QStringLiteral("ApkNameEdi"));
     FApkNameEdi->setMaxLength(30);
     FApkNameEdi->setFixedWidth(233);
-    FApkDeleteBtn = new QPushButton(SharedImage(155), QString(), this);
-    FApkDeleteBtn->setObjectName(QStringLiteral("ApkDeleteBtn"));
+    FApkDeleteBtn = ImageButton(this, "ApkDeleteBtn", QString(), QString(), 155);
     FLabel5 = NewLabel(this, "Label5", QStringLiteral("Verze"));
     FApkVersionEdi = new TcrEdit(this);
     FApkVersionEdi->setObjectName(QStringLiteral("ApkVersionEdi"));
@@ -158,9 +158,7 @@ TlxPortable::TlxPortable(QWidget* Owner)
         Panel->SetText(QString::fromUtf8(Text));
         Panel->SetWidth(Width);
     }
-    FRefreshBtn = new QPushButton(
-        SharedImage(238), QStringLiteral("Přenačíst seznam souborů"), this);
-    FRefreshBtn->setObjectName(QStringLiteral("RefreshBtn"));
+    FRefreshBtn = ImageButton(this, "RefreshBtn", QStringLiteral("Přenačíst seznam souborů"), QString(), 238);
     Bottom->addWidget(FStatusBar, 1);
     Bottom->addWidget(FRefreshBtn);
     Layout->addLayout(Bottom);
