@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -71,23 +72,6 @@ TRegistryIniFile FormStorage()
 {
     return TRegistryIniFile(QStringLiteral("\\Software\\") + ExeBaseName());
 }
-
-// Sets a flag while it lives and clears it at its end, also after an exception.
-class TUpdating
-{
-public:
-    explicit TUpdating(bool& Flag)
-        : FFlag(Flag)
-    {
-        FFlag = true;
-    }
-    ~TUpdating() { FFlag = false; }
-    TUpdating(const TUpdating&) = delete;
-    TUpdating& operator=(const TUpdating&) = delete;
-
-private:
-    bool& FFlag;
-};
 
 }  // namespace
 
@@ -241,7 +225,7 @@ void TlxPortable::DoOnShow()
     const TlxSession* Session = LiveSession();
     FConnected = Session && Session->Connected();
     bool Ok = FConnected;
-    const TUpdating Updating(FUpdate);
+    const QScopedValueRollback<bool> Updating(FUpdate, true);
     const QSignalBlocker Blocker(FLicencesEdi);
     TlxSetup::Guarded([&] {
         FLicencesEdi->clear();
@@ -344,7 +328,7 @@ void TlxPortable::DownloadListReload()
     }
     TRegistryIniFile Cfg = FormStorage();
     SaveTreeLayout(Cfg);
-    const TUpdating Updating(FUpdate);
+    const QScopedValueRollback<bool> Updating(FUpdate, true);
     TModel::BuildTree(FTree->Store(), *List);
     FTreeLicName = FActiveLicName;
     FTree->LoadBodyLayout(Cfg, TModel::LayoutSection(ClassName(), FTreeLicName), false);
@@ -374,7 +358,7 @@ void TlxPortable::ActiveEdiClick()
         return;
     // A change the server refused shows what the server kept.
     if (!TModel(*Session).SetActive(FActiveLicName, FActiveEdi->isChecked())) {
-        const TUpdating Updating(FUpdate);
+        const QScopedValueRollback<bool> Updating(FUpdate, true);
         FActiveEdi->setChecked(!FActiveEdi->isChecked());
     }
 }
@@ -443,7 +427,7 @@ void TlxPortable::TreeChecked(TVtNode Each)
     for (auto Table = Tables.cbegin(); Table != Tables.cend(); ++Table)
         if (!TModel(*Session).SetTableUse(FActiveLicName, Node(*Table))) {
             // The server kept the use of this table and of those not sent yet: so do the boxes.
-            const TUpdating Updating(FUpdate);
+            const QScopedValueRollback<bool> Updating(FUpdate, true);
             TModel::RestoreChecks(FTree->Store(), std::vector<TVtNode>(Table, Tables.cend()));
             break;
         }
