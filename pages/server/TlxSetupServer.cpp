@@ -28,6 +28,13 @@ const QString kDirectOnlyHint = QStringLiteral("Jen při přímém přístupu k 
 const QString kReadOnlyHint
     = QStringLiteral("Bez přímého přístupu k serveru (Přímý přístup) jen ke čtení.");
 
+// The hints of the buttons that ShowView completes with what the connection allows.
+const QString kDataSetupHint = QStringLiteral("Nastavení databázového serveru");
+const QString kAppSetupHint = QStringLiteral("Nastavení aplikačního serveru");
+const QString kPortableSetupHint = QStringLiteral("Nastavení serveru přenosných aplkikací");
+const QString kRemoteAccessHint = QStringLiteral("Uživatelé pro vzdálený přístup");
+const QString kSslSetupHint = QStringLiteral("Nastavení certifikátu SSL");
+
 // A read-only edit without a frame, so that its text can be copied.
 QLineEdit* BoldEdit(QWidget* Parent, const char* Name, const QString& Text)
 {
@@ -92,12 +99,12 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
     static const char* const kStateNames[] = {"DataStateEdi", "AppStateEdi", "MapStateEdi", "WmsStateEdi", "PortableStateEdi"};
     static const char* const kModuleTitles[] = {"Databázový server", "Aplikační server",
         "Mapový server", "Wms/Wfs server", "Přenosný server"};
-    FDataSetupBtn = PageButton(ServerBox, "DataSetupBtn", QStringLiteral("Databázový server"),
-        QStringLiteral("Nastavení databázového serveru"), 72);
-    FAppSetupBtn = PageButton(ServerBox, "AppSetupBtn", QStringLiteral("Aplikační server"),
-        QStringLiteral("Nastavení aplikačního serveru"), 72);
-    FPortableSetupBtn = PageButton(ServerBox, "PortableSetupBtn", QStringLiteral("Přenosný server"),
-        QStringLiteral("Nastavení serveru přenosných aplkikací"), 72);
+    FDataSetupBtn = PageButton(
+        ServerBox, "DataSetupBtn", QStringLiteral("Databázový server"), kDataSetupHint, 72);
+    FAppSetupBtn = PageButton(
+        ServerBox, "AppSetupBtn", QStringLiteral("Aplikační server"), kAppSetupHint, 72);
+    FPortableSetupBtn = PageButton(
+        ServerBox, "PortableSetupBtn", QStringLiteral("Přenosný server"), kPortableSetupHint, 72);
     // Each settings button stands on the row of its module; the states of the modules without
     // one (map, WMS) take the button's column too. Rows keep the button's height.
     QToolButton* const RowButtons[]
@@ -125,8 +132,8 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
     AddValueRow(PlaceLayout, 1, 0, QStringLiteral("Název počítače"), FCompNameEdi);
     AddValueRow(PlaceLayout, 2, 0, QStringLiteral("Sestaveno"), FBuildTime);
     AddValueRow(PlaceLayout, 3, 0, QStringLiteral("Platforma"), FPlatform);
-    FRemoteAccessBtn = PageButton(PlaceBox, "RemoteAccessBtn", QStringLiteral("Vzdálený přístup"),
-        QStringLiteral("Uživatelé pro vzdálený přístup"), 126);
+    FRemoteAccessBtn = PageButton(
+        PlaceBox, "RemoteAccessBtn", QStringLiteral("Vzdálený přístup"), kRemoteAccessHint, 126);
     PlaceLayout->setRowStretch(4, 1);  // the values at the top, the button at the bottom
     PlaceLayout->addWidget(FRemoteAccessBtn, 5, 0, 1, 2, Qt::AlignLeft);
     PlaceLayout->setColumnStretch(1, 1);
@@ -142,13 +149,14 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
     FSmtpUse = BoldLabel(SslBox, "SMTPUseLbl", QStringLiteral("Stav"));
     AddValueRow(SslLayout, 0, 0, QStringLiteral("SSL použití povoleno/zakázáno"), FSslState);
     AddValueRow(SslLayout, 1, 0, QStringLiteral("Soubor SSL certifikátu (*.pem)"), FSslCertificate);
-    AddValueRow(SslLayout, 2, 0, QStringLiteral("Soubor SSL privátního klíče (*.txt)"), FSslPrivateKey);
+    AddValueRow(
+        SslLayout, 2, 0, QStringLiteral("Soubor SSL privátního klíče (*.txt)"), FSslPrivateKey);
     SslLayout->addWidget(new QLabel(QStringLiteral("Nastavení SMTP"), SslBox), 0, 2);
     AddValueRow(SslLayout, 1, 2, QStringLiteral("Adresa"), FSmtpAddress);
     AddValueRow(SslLayout, 2, 2, QStringLiteral("Port"), FSmtpPort);
     AddValueRow(SslLayout, 3, 2, QStringLiteral("Zabezpečení"), FSmtpUse);
-    FSslSetupBtn = PageButton(SslBox, "btnSSLSetup", QStringLiteral("SSL nastavení"),
-        QStringLiteral("Nastavení certifikátu SSL"), 72);
+    FSslSetupBtn
+        = PageButton(SslBox, "btnSSLSetup", QStringLiteral("SSL nastavení"), kSslSetupHint, 72);
     FSmtpSetupBtn = PageButton(SslBox, "SMTPSetupBtn", QStringLiteral("SMTP nastavení"),
         QStringLiteral("Nastavení prtokolu SMTP pro poštu"), 72);
     // Each button under or beside its own half, so that the values have the width of the box.
@@ -310,11 +318,11 @@ void TlxSetupServer::ShowView()
     FClearBtn->setEnabled(View.LogEnabled);
 
     const bool FullAccess = lxSetup && lxSetup->FullAccess();
-    SetHint(FRemoteAccessBtn, QStringLiteral("Uživatelé pro vzdálený přístup"), FullAccess, kDirectOnlyHint);
-    SetHint(FSslSetupBtn, QStringLiteral("Nastavení certifikátu SSL"), FullAccess, kDirectOnlyHint);
-    SetHint(FDataSetupBtn, QStringLiteral("Nastavení databázového serveru"), FullAccess, kReadOnlyHint);
-    SetHint(FAppSetupBtn, QStringLiteral("Nastavení aplikačního serveru"), FullAccess, kReadOnlyHint);
-    SetHint(FPortableSetupBtn, QStringLiteral("Nastavení serveru přenosných aplkikací"), FullAccess, kReadOnlyHint);
+    SetHint(FRemoteAccessBtn, kRemoteAccessHint, FullAccess, kDirectOnlyHint);
+    SetHint(FSslSetupBtn, kSslSetupHint, FullAccess, kDirectOnlyHint);
+    SetHint(FDataSetupBtn, kDataSetupHint, FullAccess, kReadOnlyHint);
+    SetHint(FAppSetupBtn, kAppSetupHint, FullAccess, kReadOnlyHint);
+    SetHint(FPortableSetupBtn, kPortableSetupHint, FullAccess, kReadOnlyHint);
 }
 
 void TlxSetupServer::btnSSLSetupClick()
