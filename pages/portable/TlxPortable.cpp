@@ -142,7 +142,8 @@ TlxPortable::TlxPortable(QWidget* Owner)
         Panel->SetText(QString::fromUtf8(Text));
         Panel->SetWidth(Width);
     }
-    FRefreshBtn = ImageButton(this, "RefreshBtn", QStringLiteral("Přenačíst seznam souborů"), QString(), 238);
+    FRefreshBtn = ImageButton(
+        this, "RefreshBtn", QStringLiteral("Přenačíst seznam souborů"), QString(), 238);
     Bottom->addWidget(FStatusBar, 1);
     Bottom->addWidget(FRefreshBtn);
     Layout->addLayout(Bottom);

@@ -4,7 +4,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-void LayOutFormDialog(QDialog& Dialog, QLayout* Fields, QToolButton*& OkBtn, QToolButton*& CancelBtn)
+void LayOutFormDialog(
+    QDialog& Dialog, QLayout* Fields, QToolButton*& OkBtn, QToolButton*& CancelBtn)
 {
     QHBoxLayout* Buttons = OkCloseRow(Dialog, OkBtn, CancelBtn);
     auto* Layout = new QVBoxLayout(&Dialog);
