@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -634,10 +635,8 @@ void TlxSetupApplications::LicencesEdiChange()
 
 void TlxSetupApplications::Revert(TcrCheckBox* Box, bool Checked)
 {
-    const bool Updating = FUpdate;
-    FUpdate = true;
+    const QScopedValueRollback<bool> Updating(FUpdate, true);
     Box->SetChecked(Checked);
-    FUpdate = Updating;
 }
 
 void TlxSetupApplications::ActiveEdiClick()

@@ -4,6 +4,8 @@
 #include "foundation/CfgStorage.h"
 #include "foundation/Tokens.h"
 #include "pages/devices/TlxSetupDevicesModel.h"
+#include "pages/shared/PageParts.h"
+#include "pages/shared/PortableApplications.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
@@ -46,16 +48,6 @@ QFont NamedFont(const char* Family, bool Bold = false)
     Font.setPointSize(8);
     Font.setBold(Bold);
     return Font;
-}
-
-QPushButton* InfoButton(
-    QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int ImageIndex)
-{
-    auto* Button = new QPushButton(SharedImage(ImageIndex), Caption, Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    Button->setToolTip(Hint);
-    Button->setEnabled(false);
-    return Button;
 }
 
 struct TColumnDef
@@ -117,13 +109,13 @@ TlxSetupDevices::TlxSetupDevices(QWidget* Owner)
     Info->setContentsMargins(4, 4, 4, 4);
     FActiveDevicesCountEdi = new QLabel(InfoPnl);
     FActiveDevicesCountEdi->setObjectName(QStringLiteral("ActiveDevicesCountEdi"));
-    FOnBtn = InfoButton(InfoPnl, "OnBtn", QStringLiteral("Povolit"),
+    FOnBtn = ImageButton(InfoPnl, "OnBtn", QStringLiteral("Povolit"),
         QStringLiteral("Povolit přihlašování z mobilního zařízení"), 199);
-    FOffBtn = InfoButton(InfoPnl, "OffBtn", QStringLiteral("Zakázat"),
+    FOffBtn = ImageButton(InfoPnl, "OffBtn", QStringLiteral("Zakázat"),
         QStringLiteral("Zakázat přihlášení z mobilního zařízení"), 202);
-    FUserLockBtn = InfoButton(InfoPnl, "UserLockBtn", QStringLiteral("Zámek uživatele"),
+    FUserLockBtn = ImageButton(InfoPnl, "UserLockBtn", QStringLiteral("Zámek uživatele"),
         QStringLiteral("Povolit / zakázat změnu uživatele pro mobilní zařízení"), 279);
-    FDeleteBtn = InfoButton(InfoPnl, "DeleteBtn", QStringLiteral("Odebrat"),
+    FDeleteBtn = ImageButton(InfoPnl, "DeleteBtn", QStringLiteral("Odebrat"),
         QStringLiteral("Odebrat účet pro mobilní zařízení"), 155);
     Info->addWidget(FActiveDevicesCountEdi, 1);
     for (QPushButton* Button : {FOnBtn, FOffBtn, FUserLockBtn, FDeleteBtn})
@@ -238,7 +230,7 @@ void TlxSetupDevices::LoadApplications()
     const std::optional<QList<TLicenceItem>> Licences = TModel(*Session).LoadApplications();
     if (!Licences)
         return;
-    const TModel::TApplicationChoice Choice = TModel::ChooseApplication(*Licences, FActiveLicName);
+    const TPortableApplicationChoice Choice = ChoosePortableApplication(*Licences, FActiveLicName);
     FLicencesEdi->addItems(Choice.LicNames);
     FLicencesEdi->setCurrentIndex(Choice.Selected);
     FActiveLicName = Choice.ActiveLicName;

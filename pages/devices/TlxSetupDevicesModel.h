@@ -1,7 +1,6 @@
 #pragma once
 #include "console/soap/ApplicationList.h"
 #include "console/soap/DeviceTypes.h"
-#include "pages/shared/PortableApplications.h"
 
 #include <QList>
 #include <QString>
@@ -34,9 +33,6 @@ public:
     };
     static constexpr int kColumnCount = dcModel + 1;
 
-    // The applications offered and the one chosen.
-    using TApplicationChoice = TPortableApplicationChoice;
-
     // The device list document as read.
     struct TDeviceList
     {
@@ -62,14 +58,6 @@ public:
 
     // Session is borrowed and must outlive the model.
     explicit TlxSetupDevicesModel(const TlxSession& Session);
-
-    // The applications whose platforms include the portable one, in list order; Stored (matched
-    // ignoring ASCII case, the last match winning) is chosen when offered, else the first one.
-    static TApplicationChoice ChooseApplication(
-        const QList<TLicenceItem>& Licences, const QString& Stored)
-    {
-        return ChoosePortableApplication(Licences, Stored);
-    }
 
     // The devices and the limit of a device list document: the children of its element
     // "devices" and its "max-portable-devices" (0 when missing or not a number). Throws Exception

@@ -4,6 +4,7 @@
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
 #include "foundation/ProgramPaths.h"
+#include "pages/shared/PageParts.h"
 #include "pages/shared/PortableApplications.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "ui/controls/TcrCheckBox.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -71,23 +73,6 @@ TRegistryIniFile FormStorage()
     return TRegistryIniFile(QStringLiteral("\\Software\\") + ExeBaseName());
 }
 
-// Sets a flag while it lives and clears it at its end, also after an exception.
-class TUpdating
-{
-public:
-    explicit TUpdating(bool& Flag)
-        : FFlag(Flag)
-    {
-        FFlag = true;
-    }
-    ~TUpdating() { FFlag = false; }
-    TUpdating(const TUpdating&) = delete;
-    TUpdating& operator=(const TUpdating&) = delete;
-
-private:
-    bool& FFlag;
-};
-
 }  // namespace
 
 TlxPortable::TlxPortable(QWidget* Owner)
@@ -120,8 +105,7 @@ TlxPortable::TlxPortable(QWidget* Owner)
     FApkNameEdi->setObjectName(QStringLiteral("ApkNameEdi"));
     FApkNameEdi->setMaxLength(30);
     FApkNameEdi->setFixedWidth(233);
-    FApkDeleteBtn = new QPushButton(SharedImage(155), QString(), this);
-    FApkDeleteBtn->setObjectName(QStringLiteral("ApkDeleteBtn"));
+    FApkDeleteBtn = ImageButton(this, "ApkDeleteBtn", QString(), QString(), 155);
     FLabel5 = NewLabel(this, "Label5", QStringLiteral("Verze"));
     FApkVersionEdi = new TcrEdit(this);
     FApkVersionEdi->setObjectName(QStringLiteral("ApkVersionEdi"));
@@ -158,9 +142,8 @@ TlxPortable::TlxPortable(QWidget* Owner)
         Panel->SetText(QString::fromUtf8(Text));
         Panel->SetWidth(Width);
     }
-    FRefreshBtn = new QPushButton(
-        SharedImage(238), QStringLiteral("Přenačíst seznam souborů"), this);
-    FRefreshBtn->setObjectName(QStringLiteral("RefreshBtn"));
+    FRefreshBtn = ImageButton(
+        this, "RefreshBtn", QStringLiteral("Přenačíst seznam souborů"), QString(), 238);
     Bottom->addWidget(FStatusBar, 1);
     Bottom->addWidget(FRefreshBtn);
     Layout->addLayout(Bottom);
@@ -243,7 +226,7 @@ void TlxPortable::DoOnShow()
     const TlxSession* Session = LiveSession();
     FConnected = Session && Session->Connected();
     bool Ok = FConnected;
-    const TUpdating Updating(FUpdate);
+    const QScopedValueRollback<bool> Updating(FUpdate, true);
     const QSignalBlocker Blocker(FLicencesEdi);
     TlxSetup::Guarded([&] {
         FLicencesEdi->clear();
@@ -346,7 +329,7 @@ void TlxPortable::DownloadListReload()
     }
     TRegistryIniFile Cfg = FormStorage();
     SaveTreeLayout(Cfg);
-    const TUpdating Updating(FUpdate);
+    const QScopedValueRollback<bool> Updating(FUpdate, true);
     TModel::BuildTree(FTree->Store(), *List);
     FTreeLicName = FActiveLicName;
     FTree->LoadBodyLayout(Cfg, TModel::LayoutSection(ClassName(), FTreeLicName), false);
@@ -376,7 +359,7 @@ void TlxPortable::ActiveEdiClick()
         return;
     // A change the server refused shows what the server kept.
     if (!TModel(*Session).SetActive(FActiveLicName, FActiveEdi->isChecked())) {
-        const TUpdating Updating(FUpdate);
+        const QScopedValueRollback<bool> Updating(FUpdate, true);
         FActiveEdi->setChecked(!FActiveEdi->isChecked());
     }
 }
@@ -445,7 +428,7 @@ void TlxPortable::TreeChecked(TVtNode Each)
     for (auto Table = Tables.cbegin(); Table != Tables.cend(); ++Table)
         if (!TModel(*Session).SetTableUse(FActiveLicName, Node(*Table))) {
             // The server kept the use of this table and of those not sent yet: so do the boxes.
-            const TUpdating Updating(FUpdate);
+            const QScopedValueRollback<bool> Updating(FUpdate, true);
             TModel::RestoreChecks(FTree->Store(), std::vector<TVtNode>(Table, Tables.cend()));
             break;
         }

@@ -1,12 +1,11 @@
 #pragma once
 #include "pages/shared/DialogKit.h"
 
-#include <QString>
-
+class QDialog;
 class QLayout;
 class QToolButton;
-class QWidget;
 
-// Lays out a form dialog: Fields at the top, OkBtn and CancelBtn at the bottom right, the free
-// height between them.
-void LayOutFormDialog(QWidget* Dialog, QLayout* Fields, QToolButton* OkBtn, QToolButton* CancelBtn);
+// Lays out a form dialog: Fields at the top, the closing row (OkCloseRow: OkBtn and CancelBtn,
+// made here) at the bottom right, the free height between them.
+void LayOutFormDialog(
+    QDialog& Dialog, QLayout* Fields, QToolButton*& OkBtn, QToolButton*& CancelBtn);

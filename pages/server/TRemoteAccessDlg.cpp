@@ -1,9 +1,7 @@
 #include "pages/server/TRemoteAccessDlg.h"
 
-#include "console/TRegistryIniFile.h"
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
-#include "foundation/ProgramPaths.h"
 #include "foundation/Tokens.h"
 #include "pages/server/DialogParts.h"
 #include "ui/dialogs/InputEditDlg.h"
@@ -32,15 +30,6 @@ constexpr TColumnDef kColumns[racColumnCount] = {
     {"Naposledy připojeno", 120},
     {"Založeno", 120},
 };
-
-
-// The key of the dialog's column layout store: beside its placement.
-QString LayoutRoot()
-{
-    return QStringLiteral("\\Software\\") + ExeBaseName() + QStringLiteral("\\Forms");
-}
-
-const QString kLayoutSection = QStringLiteral("TRemoteAccessDlg");
 
 }  // namespace
 
@@ -174,14 +163,12 @@ void TRemoteAccessDlg::showEvent(QShowEvent* Event)
     TxForm::showEvent(Event);
     UpdateButtons();
     FTree->setFocus();
-    TRegistryIniFile Store(LayoutRoot());
-    FTree->LoadHeaderLayout(Store, kLayoutSection);
+    LoadDialogHeaderLayout(*this, *FTree);
 }
 
 void TRemoteAccessDlg::hideEvent(QHideEvent* Event)
 {
-    TRegistryIniFile Store(LayoutRoot());
-    FTree->SaveHeaderLayout(Store, kLayoutSection);
+    SaveDialogHeaderLayout(*this, *FTree);
     TxForm::hideEvent(Event);
 }
 

@@ -38,8 +38,6 @@ TSMTPConfig::TSMTPConfig(const TSmtpSettings& Cfg, QWidget* Owner)
     FUseTlsEdi->setObjectName(QStringLiteral("UseTlsEdi"));
     FUseTlsEdi->SetStyle(csDropDownList);
     FUseTlsEdi->setMinimumWidth(220);
-    FOkBtn = DialogButton(this, "OkBtn", QStringLiteral("OK"), QString(), 1);
-    FCancelBtn = DialogButton(this, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
 
     auto* Fields = new QFormLayout;
     Fields->addRow(QStringLiteral("Host"), FHostEdi);
@@ -47,10 +45,9 @@ TSMTPConfig::TSMTPConfig(const TSmtpSettings& Cfg, QWidget* Owner)
     Fields->addRow(QStringLiteral("Zabezpečení"), FUseTlsEdi);
     Fields->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     Fields->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
-    LayOutFormDialog(this, Fields, FOkBtn, FCancelBtn);
+    LayOutFormDialog(*this, Fields, FOkBtn, FCancelBtn);
 
     connect(FOkBtn, &QToolButton::clicked, this, [this] { OkBtnClick(); });
-    connect(FCancelBtn, &QToolButton::clicked, this, &QDialog::reject);
 }
 
 void TSMTPConfig::showEvent(QShowEvent* Event)

@@ -71,8 +71,6 @@ TSSLConfig::TSSLConfig(QWidget* Owner)
     FedtSSLPassword->setObjectName(QStringLiteral("edtSSLPassword"));
     FedtSSLPassword->setEchoMode(QLineEdit::Password);
     FbtnSSLPasswordView = SmallButton(this, "btnSSLPasswordView", SharedImage(kPasswordViewImage));
-    FOkBtn = DialogButton(this, "OkBtn", QStringLiteral("OK"), QString(), 1);
-    FCancelBtn = DialogButton(this, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
 
     auto* Fields = new QGridLayout;
     Fields->setHorizontalSpacing(6);
@@ -88,7 +86,7 @@ TSSLConfig::TSSLConfig(QWidget* Owner)
     Fields->addWidget(FedtSSLPassword, 3, 1);
     Fields->addWidget(FbtnSSLPasswordView, 3, 2);
     Fields->setColumnStretch(1, 1);
-    LayOutFormDialog(this, Fields, FOkBtn, FCancelBtn);
+    LayOutFormDialog(*this, Fields, FOkBtn, FCancelBtn);
 
     connect(FchbSSLOptions, &QCheckBox::toggled, this, [this] { chbSSLOptionsClick(); });
     connect(FbtnOpenDialogPEM, &QToolButton::clicked, this,
@@ -97,7 +95,6 @@ TSSLConfig::TSSLConfig(QWidget* Owner)
         [this] { TlxSession::Guarded([this] { btnOpenDialogTXTClick(); }); });
     connect(FbtnSSLPasswordView, &QToolButton::clicked, this, [this] { btnSSLPasswordViewClick(); });
     connect(FOkBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { OkBtnClick(); }); });
-    connect(FCancelBtn, &QToolButton::clicked, this, &QDialog::reject);
     chbSSLOptionsClick();
 }
 

@@ -28,6 +28,13 @@ const QString kDirectOnlyHint = QStringLiteral("Jen při přímém přístupu k 
 const QString kReadOnlyHint
     = QStringLiteral("Bez přímého přístupu k serveru (Přímý přístup) jen ke čtení.");
 
+// The hints of the buttons that ShowView completes with what the connection allows.
+const QString kDataSetupHint = QStringLiteral("Nastavení databázového serveru");
+const QString kAppSetupHint = QStringLiteral("Nastavení aplikačního serveru");
+const QString kPortableSetupHint = QStringLiteral("Nastavení serveru přenosných aplkikací");
+const QString kRemoteAccessHint = QStringLiteral("Uživatelé pro vzdálený přístup");
+const QString kSslSetupHint = QStringLiteral("Nastavení certifikátu SSL");
+
 // A read-only edit without a frame, so that its text can be copied.
 QLineEdit* BoldEdit(QWidget* Parent, const char* Name, const QString& Text)
 {
@@ -53,6 +60,13 @@ void SetServerText(QLabel* Label, const QString& Text)
     Label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Label->setText(Text);
     Label->setToolTip(Text);
+}
+
+// A caption in Column of Row and Value beside it, in the next column.
+void AddValueRow(QGridLayout* Grid, int Row, int Column, const QString& Caption, QWidget* Value)
+{
+    Grid->addWidget(new QLabel(Caption, Grid->parentWidget()), Row, Column);
+    Grid->addWidget(Value, Row, Column + 1);
 }
 
 void SetHint(QToolButton* Button, const QString& Hint, bool Allowed, const QString& Why)
@@ -85,12 +99,12 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
     static const char* const kStateNames[] = {"DataStateEdi", "AppStateEdi", "MapStateEdi", "WmsStateEdi", "PortableStateEdi"};
     static const char* const kModuleTitles[] = {"Databázový server", "Aplikační server",
         "Mapový server", "Wms/Wfs server", "Přenosný server"};
-    FDataSetupBtn = PageButton(ServerBox, "DataSetupBtn", QStringLiteral("Databázový server"),
-        QStringLiteral("Nastavení databázového serveru"), 72);
-    FAppSetupBtn = PageButton(ServerBox, "AppSetupBtn", QStringLiteral("Aplikační server"),
-        QStringLiteral("Nastavení aplikačního serveru"), 72);
-    FPortableSetupBtn = PageButton(ServerBox, "PortableSetupBtn", QStringLiteral("Přenosný server"),
-        QStringLiteral("Nastavení serveru přenosných aplkikací"), 72);
+    FDataSetupBtn = PageButton(
+        ServerBox, "DataSetupBtn", QStringLiteral("Databázový server"), kDataSetupHint, 72);
+    FAppSetupBtn = PageButton(
+        ServerBox, "AppSetupBtn", QStringLiteral("Aplikační server"), kAppSetupHint, 72);
+    FPortableSetupBtn = PageButton(
+        ServerBox, "PortableSetupBtn", QStringLiteral("Přenosný server"), kPortableSetupHint, 72);
     // Each settings button stands on the row of its module; the states of the modules without
     // one (map, WMS) take the button's column too. Rows keep the button's height.
     QToolButton* const RowButtons[]
@@ -114,16 +128,12 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
     FCompNameEdi = BoldEdit(PlaceBox, "CompNameEdi", QStringLiteral("---"));
     FBuildTime = BoldLabel(PlaceBox, "LblBuildTime", QStringLiteral("---"));
     FPlatform = BoldLabel(PlaceBox, "lblPlatform", QStringLiteral("---"));
-    PlaceLayout->addWidget(new QLabel(QStringLiteral("IP adresa "), PlaceBox), 0, 0);
-    PlaceLayout->addWidget(FIpEdi, 0, 1);
-    PlaceLayout->addWidget(new QLabel(QStringLiteral("Název počítače"), PlaceBox), 1, 0);
-    PlaceLayout->addWidget(FCompNameEdi, 1, 1);
-    PlaceLayout->addWidget(new QLabel(QStringLiteral("Sestaveno"), PlaceBox), 2, 0);
-    PlaceLayout->addWidget(FBuildTime, 2, 1);
-    PlaceLayout->addWidget(new QLabel(QStringLiteral("Platforma"), PlaceBox), 3, 0);
-    PlaceLayout->addWidget(FPlatform, 3, 1);
-    FRemoteAccessBtn = PageButton(PlaceBox, "RemoteAccessBtn", QStringLiteral("Vzdálený přístup"),
-        QStringLiteral("Uživatelé pro vzdálený přístup"), 126);
+    AddValueRow(PlaceLayout, 0, 0, QStringLiteral("IP adresa "), FIpEdi);
+    AddValueRow(PlaceLayout, 1, 0, QStringLiteral("Název počítače"), FCompNameEdi);
+    AddValueRow(PlaceLayout, 2, 0, QStringLiteral("Sestaveno"), FBuildTime);
+    AddValueRow(PlaceLayout, 3, 0, QStringLiteral("Platforma"), FPlatform);
+    FRemoteAccessBtn = PageButton(
+        PlaceBox, "RemoteAccessBtn", QStringLiteral("Vzdálený přístup"), kRemoteAccessHint, 126);
     PlaceLayout->setRowStretch(4, 1);  // the values at the top, the button at the bottom
     PlaceLayout->addWidget(FRemoteAccessBtn, 5, 0, 1, 2, Qt::AlignLeft);
     PlaceLayout->setColumnStretch(1, 1);
@@ -137,21 +147,16 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
     FSmtpAddress = BoldLabel(SslBox, "SMTPAddressLbl", QStringLiteral("Stav"));
     FSmtpPort = BoldLabel(SslBox, "SMTPPortLbl", QStringLiteral("Stav"));
     FSmtpUse = BoldLabel(SslBox, "SMTPUseLbl", QStringLiteral("Stav"));
-    SslLayout->addWidget(new QLabel(QStringLiteral("SSL použití povoleno/zakázáno"), SslBox), 0, 0);
-    SslLayout->addWidget(FSslState, 0, 1);
-    SslLayout->addWidget(new QLabel(QStringLiteral("Soubor SSL certifikátu (*.pem)"), SslBox), 1, 0);
-    SslLayout->addWidget(FSslCertificate, 1, 1);
-    SslLayout->addWidget(new QLabel(QStringLiteral("Soubor SSL privátního klíče (*.txt)"), SslBox), 2, 0);
-    SslLayout->addWidget(FSslPrivateKey, 2, 1);
+    AddValueRow(SslLayout, 0, 0, QStringLiteral("SSL použití povoleno/zakázáno"), FSslState);
+    AddValueRow(SslLayout, 1, 0, QStringLiteral("Soubor SSL certifikátu (*.pem)"), FSslCertificate);
+    AddValueRow(
+        SslLayout, 2, 0, QStringLiteral("Soubor SSL privátního klíče (*.txt)"), FSslPrivateKey);
     SslLayout->addWidget(new QLabel(QStringLiteral("Nastavení SMTP"), SslBox), 0, 2);
-    SslLayout->addWidget(new QLabel(QStringLiteral("Adresa"), SslBox), 1, 2);
-    SslLayout->addWidget(FSmtpAddress, 1, 3);
-    SslLayout->addWidget(new QLabel(QStringLiteral("Port"), SslBox), 2, 2);
-    SslLayout->addWidget(FSmtpPort, 2, 3);
-    SslLayout->addWidget(new QLabel(QStringLiteral("Zabezpečení"), SslBox), 3, 2);
-    SslLayout->addWidget(FSmtpUse, 3, 3);
-    FSslSetupBtn = PageButton(SslBox, "btnSSLSetup", QStringLiteral("SSL nastavení"),
-        QStringLiteral("Nastavení certifikátu SSL"), 72);
+    AddValueRow(SslLayout, 1, 2, QStringLiteral("Adresa"), FSmtpAddress);
+    AddValueRow(SslLayout, 2, 2, QStringLiteral("Port"), FSmtpPort);
+    AddValueRow(SslLayout, 3, 2, QStringLiteral("Zabezpečení"), FSmtpUse);
+    FSslSetupBtn
+        = PageButton(SslBox, "btnSSLSetup", QStringLiteral("SSL nastavení"), kSslSetupHint, 72);
     FSmtpSetupBtn = PageButton(SslBox, "SMTPSetupBtn", QStringLiteral("SMTP nastavení"),
         QStringLiteral("Nastavení prtokolu SMTP pro poštu"), 72);
     // Each button under or beside its own half, so that the values have the width of the box.
@@ -313,11 +318,11 @@ void TlxSetupServer::ShowView()
     FClearBtn->setEnabled(View.LogEnabled);
 
     const bool FullAccess = lxSetup && lxSetup->FullAccess();
-    SetHint(FRemoteAccessBtn, QStringLiteral("Uživatelé pro vzdálený přístup"), FullAccess, kDirectOnlyHint);
-    SetHint(FSslSetupBtn, QStringLiteral("Nastavení certifikátu SSL"), FullAccess, kDirectOnlyHint);
-    SetHint(FDataSetupBtn, QStringLiteral("Nastavení databázového serveru"), FullAccess, kReadOnlyHint);
-    SetHint(FAppSetupBtn, QStringLiteral("Nastavení aplikačního serveru"), FullAccess, kReadOnlyHint);
-    SetHint(FPortableSetupBtn, QStringLiteral("Nastavení serveru přenosných aplkikací"), FullAccess, kReadOnlyHint);
+    SetHint(FRemoteAccessBtn, kRemoteAccessHint, FullAccess, kDirectOnlyHint);
+    SetHint(FSslSetupBtn, kSslSetupHint, FullAccess, kDirectOnlyHint);
+    SetHint(FDataSetupBtn, kDataSetupHint, FullAccess, kReadOnlyHint);
+    SetHint(FAppSetupBtn, kAppSetupHint, FullAccess, kReadOnlyHint);
+    SetHint(FPortableSetupBtn, kPortableSetupHint, FullAccess, kReadOnlyHint);
 }
 
 void TlxSetupServer::btnSSLSetupClick()

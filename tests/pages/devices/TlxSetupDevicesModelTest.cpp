@@ -1,6 +1,7 @@
 #include "pages/devices/TlxSetupDevicesModel.h"
 
 #include "foundation/Exception.h"
+#include "pages/shared/PortableApplications.h"
 #include "tests/pages/PageFixture.h"
 
 namespace {
@@ -36,8 +37,7 @@ TEST(DevicesModel, OffersPortableApplicationsAndChoosesTheStoredOne)
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        const TModel::TApplicationChoice Choice
-            = TModel::ChooseApplication(Case.Licences, Case.Stored);
+        const TPortableApplicationChoice Choice = ChoosePortableApplication(Case.Licences, Case.Stored);
         for (const QString& Name : Choice.LicNames)
             EXPECT_NE(Name, QStringLiteral("UZEMNI_PLAN"));
         EXPECT_EQ(Choice.Selected, Case.Selected);
