@@ -280,6 +280,13 @@ bool TLogModel::Renew(std::int32_t FileMark)
     return true;
 }
 
+bool TLogModel::FileInfo(qint32& FileMark, qint32& Count) const
+{
+    return FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
+        Lumerix.LogFileInfo(Id, Auth, FileMark, Count);
+    });
+}
+
 std::int32_t TLogModel::StoredFileMark() const
 {
     bool Ok = false;
@@ -337,10 +344,9 @@ std::optional<TLumerixLogRec> TLogModel::SeekTime(IidaDataSource& Cursor, TDateT
     std::optional<TLumerixLogRec> Found;
     Cursor.SetActiveIndex(QStringLiteral("Time"));
     if (Cursor.SeekF({TidaValue(Time)}, false)) {
-        QByteArray Rec(Cursor.GetRecordSize(), '\0');
-        if (Cursor.RecordRead(Rec.data(), false))
-            Found = RecordOf(Cursor, Rec.constData());
-        Cursor.RecordNull(Rec.data());
+        TRecordBlock Rec(Cursor, 1);
+        if (Cursor.RecordRead(Rec.Data(), false))
+            Found = RecordOf(Cursor, Rec.Data());
     }
     Cursor.ActivatePrimaryIndex();
     return Found;
@@ -384,9 +390,7 @@ void TLogModel::Download()
         return;
     qint32 FileMark = 0;
     qint32 Count = 0;
-    if (!FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
-            Lumerix.LogFileInfo(Id, Auth, FileMark, Count);
-        }))
+    if (!FileInfo(FileMark, Count))
         return;
     if (FileMark != StoredFileMark() && !Renew(FileMark))
         return;
@@ -490,9 +494,7 @@ bool TLogModel::DeleteServerFile()
     }
     qint32 FileMark = 0;
     qint32 Count = 0;
-    if (!FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
-            Lumerix.LogFileInfo(Id, Auth, FileMark, Count);
-        }))
+    if (!FileInfo(FileMark, Count))
         return false;
     return Renew(FileMark);
 }
