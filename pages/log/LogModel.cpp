@@ -55,6 +55,9 @@ private:
     int FCount;
 };
 
+// The newest number a message can have; the download asks for no number past it.
+constexpr std::int64_t kLastNumber = std::numeric_limits<std::int32_t>::max();
+
 // How the last fetched batch went.
 enum class TFetchOutcome {
     foAdvanced,  // it brought messages past the newest received one
@@ -71,47 +74,92 @@ struct TReceived
     std::int64_t From = 0;
     TFetchOutcome Outcome = TFetchOutcome::foAdvanced;
     QString Error;
+
+    // The last batch advanced and numbers from From on may still come.
+    bool MayGoOn() const { return Outcome == TFetchOutcome::foAdvanced && From <= kLastNumber; }
+    // Enough for a write block.
+    bool Full() const { return Messages.size() >= std::size_t(kLogWriteBlock); }
 };
 
-// The batch from From on, read; throws on a failed call or a damaged batch.
-TLumerixLogRecs1 CallLogDownload(
-    LumerixController* Lumerix, TCID Id, const QString& Auth, std::int32_t From)
+// Appends the messages of Batch numbered From .. To to Messages, in rising order: a message that
+// does not go past the one appended before it is left out. Answers how many were appended.
+std::size_t AppendRising(
+    const TLumerixLogRecs1& Batch, std::int64_t From, std::int64_t To, TLumerixLogRecs1& Messages)
 {
-    if (Lumerix == nullptr)
-        throw std::runtime_error(kNotConnectedText);
-    return ReadLogBatch(Lumerix->LogDownload(Id, Auth, From));
-}
-
-// Fetches the batch from Received.From on and keeps the messages past the newest received one.
-// Touches no widget and no table, so that it may run beside a write.
-void FetchInto(LumerixController* Lumerix, TCID Id, const QString& Auth, TReceived& Received)
-{
-    TLumerixLogRecs1 Batch;
-    try {
-        Batch = CallLogDownload(Lumerix, Id, Auth, std::int32_t(Received.From));
-    } catch (const std::exception& Error) {
-        Received.Outcome = TFetchOutcome::foFailed;
-        Received.Error = QString::fromUtf8(Error.what());
-        return;
-    }
-    if (Batch.empty()) {
-        Received.Outcome = TFetchOutcome::foEnded;
-        return;
-    }
-    // Only messages past the newest received one, in rising order: a batch that brings none
-    // would be asked for again and again.
-    TLumerixLogRecs1& Messages = Received.Messages;
     const std::size_t Before = Messages.size();
     for (const TLumerixLogRec& Message : Batch)
-        if (Message.Number >= Received.From
+        if (Message.Number >= From && Message.Number <= To
             && (Messages.size() == Before || Message.Number > Messages.back().Number))
             Messages.push_back(Message);
-    if (Messages.size() == Before) {
-        Received.Outcome = TFetchOutcome::foStalled;
-        return;
+    return Messages.size() - Before;
+}
+
+// The server's log as the session stood when it was taken. Touches no widget and no table, so
+// that it may be read beside a write.
+struct TLogSource
+{
+    LumerixController* Lumerix;  // null without a live session
+    TCID Id;
+    QString Auth;
+
+    explicit TLogSource(const TlxSession& Session)
+        : Lumerix(Session.Connected() ? Session.Lumerix() : nullptr)
+        , Id(Session.ClientId())
+        , Auth(Session.Auth())
+    {
     }
-    Received.From = std::int64_t(Messages.back().Number) + 1;
-    Received.Outcome = TFetchOutcome::foAdvanced;
+
+    // The batch from From on, read; throws on a failed call or a damaged batch.
+    TLumerixLogRecs1 Batch(std::int32_t From) const
+    {
+        if (Lumerix == nullptr)
+            throw std::runtime_error(kNotConnectedText);
+        return ReadLogBatch(Lumerix->LogDownload(Id, Auth, From));
+    }
+
+    // Fetches the batch from Received.From on and keeps the messages past the newest received
+    // one: a batch that brings none would be asked for again and again.
+    void FetchInto(TReceived& Received) const
+    {
+        TLumerixLogRecs1 Fetched;
+        try {
+            Fetched = Batch(std::int32_t(Received.From));
+        } catch (const std::exception& Error) {
+            Received.Outcome = TFetchOutcome::foFailed;
+            Received.Error = QString::fromUtf8(Error.what());
+            return;
+        }
+        if (Fetched.empty()) {
+            Received.Outcome = TFetchOutcome::foEnded;
+            return;
+        }
+        if (AppendRising(Fetched, Received.From, kLastNumber, Received.Messages) == 0) {
+            Received.Outcome = TFetchOutcome::foStalled;
+            return;
+        }
+        Received.From = std::int64_t(Received.Messages.back().Number) + 1;
+        Received.Outcome = TFetchOutcome::foAdvanced;
+    }
+};
+
+// Runs Write on this thread while Next is fetched from Source beside it, on a thread of its own,
+// until Next is full or the server has no more; the fetch stops after its current batch once
+// Write is done. Answers what Write answered.
+template <class F> bool WriteBesideFetch(F&& Write, const TLogSource& Source, TReceived& Next)
+{
+    std::atomic<bool> Stop = false;
+    auto Ahead = std::async(std::launch::async, [&Next, &Stop, &Source] {
+        do
+            Source.FetchInto(Next);
+        while (!Stop && Next.MayGoOn() && !Next.Full());
+    });
+    bool Written = false;
+    {
+        const auto StopAhead = qScopeGuard([&Stop] { Stop = true; });
+        Written = Write();
+    }
+    Ahead.get();
+    return Written;
 }
 
 }  // namespace
@@ -232,6 +280,13 @@ bool TLogModel::Renew(std::int32_t FileMark)
     return true;
 }
 
+bool TLogModel::FileInfo(qint32& FileMark, qint32& Count) const
+{
+    return FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
+        Lumerix.LogFileInfo(Id, Auth, FileMark, Count);
+    });
+}
+
 std::int32_t TLogModel::StoredFileMark() const
 {
     bool Ok = false;
@@ -289,10 +344,9 @@ std::optional<TLumerixLogRec> TLogModel::SeekTime(IidaDataSource& Cursor, TDateT
     std::optional<TLumerixLogRec> Found;
     Cursor.SetActiveIndex(QStringLiteral("Time"));
     if (Cursor.SeekF({TidaValue(Time)}, false)) {
-        QByteArray Rec(Cursor.GetRecordSize(), '\0');
-        if (Cursor.RecordRead(Rec.data(), false))
-            Found = RecordOf(Cursor, Rec.constData());
-        Cursor.RecordNull(Rec.data());
+        TRecordBlock Rec(Cursor, 1);
+        if (Cursor.RecordRead(Rec.Data(), false))
+            Found = RecordOf(Cursor, Rec.Data());
     }
     Cursor.ActivatePrimaryIndex();
     return Found;
@@ -323,8 +377,7 @@ bool TLogModel::AddRecords(const TLumerixLogRecs1& Messages)
 std::optional<TLumerixLogRecs1> TLogModel::FetchBatch(std::int32_t From) const
 {
     try {
-        return CallLogDownload(FSession.Connected() ? FSession.Lumerix() : nullptr,
-            FSession.ClientId(), FSession.Auth(), From);
+        return TLogSource(FSession).Batch(From);
     } catch (const std::exception& Error) {
         ProgressError(QString::fromUtf8(Error.what()));
         return std::nullopt;
@@ -337,9 +390,7 @@ void TLogModel::Download()
         return;
     qint32 FileMark = 0;
     qint32 Count = 0;
-    if (!FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
-            Lumerix.LogFileInfo(Id, Auth, FileMark, Count);
-        }))
+    if (!FileInfo(FileMark, Count))
         return;
     if (FileMark != StoredFileMark() && !Renew(FileMark))
         return;
@@ -362,56 +413,37 @@ void TLogModel::Download()
     if (Count <= From)
         return;
     TProgressLevel Level(pmProgress, int(Count - From), QStringLiteral("Nahrávání zpráv"));
-    LumerixController* const Lumerix = FSession.Connected() ? FSession.Lumerix() : nullptr;
-    const TCID Id = FSession.ClientId();
-    const QString Auth = FSession.Auth();
-    constexpr std::int64_t kLastNumber = std::numeric_limits<std::int32_t>::max();
+    const TLogSource Source(FSession);
     // Received messages are written in blocks of about kLogWriteBlock: each write is a
     // transaction of its own, and small ones cost more than the messages. While a block is
-    // written, the next one is fetched beside it on a thread of its own; the fetch stops after
-    // its current batch once the write is done, so the progress window (which lets other calls
+    // written, the next one is fetched beside it, so the progress window (which lets other calls
     // of the session run) is served again only when no call is under way. What was received is
     // written also when the download ends early.
     TReceived Pending;
     Pending.From = From;
-    bool Written = true;
     for (;;) {
         std::size_t Counted = Pending.Messages.size();
-        if (Pending.Messages.size() >= std::size_t(kLogWriteBlock)) {
+        if (Pending.Full()) {
             TReceived Next;
             Next.From = Pending.From;
-            std::atomic<bool> Stop = false;
-            auto Ahead = std::async(std::launch::async, [&Next, &Stop, Lumerix, Id, &Auth] {
-                do
-                    FetchInto(Lumerix, Id, Auth, Next);
-                while (Next.Outcome == TFetchOutcome::foAdvanced && !Stop
-                    && Next.Messages.size() < std::size_t(kLogWriteBlock)
-                    && Next.From <= kLastNumber);
-            });
-            {
-                const auto StopAhead = qScopeGuard([&Stop] { Stop = true; });
-                Written = WriteRecords(Pending.Messages);
-            }
-            Ahead.get();
-            if (!Written) {
+            if (!WriteBesideFetch([&] { return WriteRecords(Pending.Messages); }, Source, Next)) {
                 WriteFailed();
-                break;
+                return;
             }
             Pending = std::move(Next);
             Counted = 0;
         } else {
-            FetchInto(Lumerix, Id, Auth, Pending);
+            Source.FetchInto(Pending);
         }
         ProgressStep(int(Pending.Messages.size() - Counted), false);
         if (Pending.Outcome == TFetchOutcome::foFailed)
             ProgressError(Pending.Error);
         else if (Pending.Outcome == TFetchOutcome::foStalled)
             ProgressError(kNotAdvancing);
-        if (Pending.Outcome != TFetchOutcome::foAdvanced || ProgressCanceled()
-            || Pending.From > kLastNumber)
+        if (!Pending.MayGoOn() || ProgressCanceled())
             break;
     }
-    if (Written && !Pending.Messages.empty())
+    if (!Pending.Messages.empty())
         AddRecords(Pending.Messages);
 }
 
@@ -435,11 +467,7 @@ void TLogModel::ReadBack()
             if (!Batch)
                 return;
             TLumerixLogRecs1 Older;
-            for (const TLumerixLogRec& Message : *Batch)
-                if (Message.Number >= Next && Message.Number <= To
-                    && (Older.empty() || Message.Number > Older.back().Number))
-                    Older.push_back(Message);
-            if (Older.empty())
+            if (AppendRising(*Batch, Next, To, Older) == 0)
                 break;
             if (!AddRecords(Older))
                 return;
@@ -466,9 +494,7 @@ bool TLogModel::DeleteServerFile()
     }
     qint32 FileMark = 0;
     qint32 Count = 0;
-    if (!FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
-            Lumerix.LogFileInfo(Id, Auth, FileMark, Count);
-        }))
+    if (!FileInfo(FileMark, Count))
         return false;
     return Renew(FileMark);
 }

@@ -102,6 +102,8 @@ private:
     void DropTable();
     // Drops, re-creates and empties the table with FileMark as its comment; false without table.
     bool Renew(std::int32_t FileMark);
+    // The server file's mark and message count; false after a failure (shown).
+    bool FileInfo(qint32& FileMark, qint32& Count) const;
     std::int32_t StoredFileMark() const;
     // Adds the messages to the table in one call; false when the write fails.
     bool WriteRecords(const TLumerixLogRecs1& Messages);

@@ -111,6 +111,13 @@ bool TTelemetryStore::Recreate(std::int32_t Mark)
     return true;
 }
 
+bool TTelemetryStore::FileInfo(qint32& Mark, qint32& Count) const
+{
+    return FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
+        Lumerix.TelemetryFileInfo(Id, Auth, Mark, Count);
+    });
+}
+
 std::int32_t TTelemetryStore::TableMark()
 {
     bool Ok = false;
@@ -132,9 +139,7 @@ int TTelemetryStore::Download()
     if (!FTable)
         return 0;
     qint32 Mark = 0, Count = 0;
-    if (!FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
-            Lumerix.TelemetryFileInfo(Id, Auth, Mark, Count);
-        }))
+    if (!FileInfo(Mark, Count))
         return 0;
     if (Mark != TableMark() && !Recreate(Mark))
         return 0;
@@ -198,9 +203,7 @@ bool TTelemetryStore::DeleteServerFile()
         ProgressError(QString::fromUtf8(Error.what()));
     }
     qint32 Mark = 0, Count = 0;
-    if (!FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
-            Lumerix.TelemetryFileInfo(Id, Auth, Mark, Count);
-        }))
+    if (!FileInfo(Mark, Count))
         return false;
     return Recreate(Mark);
 }

@@ -59,6 +59,8 @@ private:
     bool DropTable();
     // Drops, re-opens and empties the table under Mark. False when no table results.
     bool Recreate(std::int32_t Mark);
+    // The server file's mark and record count; false after a failure (shown).
+    bool FileInfo(qint32& Mark, qint32& Count) const;
     // The file mark kept in the table's comment; 0 when it is no number.
     std::int32_t TableMark();
 
