@@ -88,7 +88,6 @@ struct TnxCursor::TImpl
     int InsertRows = 0;
     int RecordLength = 0;  // the dictionary's nominal record length
     std::vector<bool> BlobFields;  // by field number
-    bool HasBlobFields = false;
     // The stored values and kept blobs of the record being inserted, reused from record to record.
     std::vector<TnxValue> InsertStored;
     std::vector<bool> InsertKeep;
@@ -675,8 +674,6 @@ TnxResult NxMakeCursor(const std::shared_ptr<TnxTableFile>& File, TnxOpenMode Op
     Impl->RecordLength = File->Dictionary().RecordLength();
     for (int FieldNo = 0; FieldNo < File->Dictionary().FieldCount(); ++FieldNo)
         Impl->BlobFields.push_back(NxIsBlobType(File->Dictionary().Field(FieldNo).Type));
-    Impl->HasBlobFields
-        = std::find(Impl->BlobFields.begin(), Impl->BlobFields.end(), true) != Impl->BlobFields.end();
     Cursor.reset(new TnxCursor(std::move(Impl)));
     return {};
 }
@@ -990,19 +987,16 @@ TnxResult TnxCursor::RecordInsertBatch(const std::vector<TnxRecord>& Records)
         TnxResult Result = File.Atomically([&]() -> TnxResult {
             // The records in order: as many at a time as one statement takes, the rest one by
             // one, each statement used for all its records.
-            const int Count = int(Records.size());
-            const int Many = FImpl->RowsPerInsert();
-            int Done = 0;
-            for (const bool ManyAtOnce : {true, false}) {
-                const int PerStatement = ManyAtOnce ? Many : 1;
-                if (Count - Done < PerStatement || (ManyAtOnce && Many == 1))
+            size_t Done = 0;
+            for (const int PerStatement : {FImpl->RowsPerInsert(), 1}) {
+                if (Records.size() - Done < size_t(PerStatement))
                     continue;
-                TnxQuery Query(File, FImpl->InsertStatementSql(ManyAtOnce));
+                TnxQuery Query(File, FImpl->InsertStatementSql(PerStatement > 1));
                 if (!Query.Prepared())
                     return Query.Error();
-                for (; Count - Done >= PerStatement; Done += PerStatement) {
-                    if (TnxResult Inserted = FImpl->InsertRecords(
-                            Query, &Records[size_t(Done)], PerStatement, AutoInc);
+                for (; Records.size() - Done >= size_t(PerStatement); Done += size_t(PerStatement)) {
+                    if (TnxResult Inserted
+                        = FImpl->InsertRecords(Query, &Records[Done], PerStatement, AutoInc);
                         !Inserted.Ok())
                         return Inserted;
                 }
@@ -1014,7 +1008,7 @@ TnxResult TnxCursor::RecordInsertBatch(const std::vector<TnxRecord>& Records)
         File.NoteWrite();
         if (!Result.Ok())
             return Result;
-        for (size_t Index = 0; FImpl->HasBlobFields && Index < Records.size(); ++Index) {
+        for (size_t Index = 0; !FImpl->PendingBlobs.empty() && Index < Records.size(); ++Index) {
             const TnxRecord& Record = Records[Index];
             for (int FieldNo = 0; FieldNo < Record.FieldCount(); ++FieldNo) {
                 if (const qint64* BlobNo = std::get_if<qint64>(&Record.GetRecordField(FieldNo));

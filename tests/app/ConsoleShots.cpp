@@ -13,6 +13,7 @@
 #include "app/StartUp.h"
 #include "console/ConnectionDialogs.h"
 #include "console/TlxSetup.h"
+#include "pages/applications/TlxSetupApplications.h"
 #include "pages/groups/TlxSetupGroups.h"
 #include "pages/groups/TlxSetupGroupsModel.h"
 #include "pages/log/LogFilterDlg.h"
@@ -106,6 +107,19 @@ void Settle()
         QApplication::processEvents();
 }
 
+// Makes the page of class TPage the shown one and gives it; null when the console has none.
+template <class TPage>
+TPage* ActivatePage(TlxSetup& Window)
+{
+    for (int Index = 0; Index < int(Window.Frames().size()); ++Index) {
+        if (auto* Page = qobject_cast<TPage*>(Window.Frames()[Index])) {
+            Window.NavBar()->SetActiveItem(Index);
+            return Page;
+        }
+    }
+    return nullptr;
+}
+
 // Pictures the first modal dialog shown while it watches: once the dialog's own event loop runs,
 // saves its picture as Folder/Name.png (Name: the dialog's class when empty) and cancels it.
 class TDialogShot : public QObject
@@ -189,10 +203,9 @@ bool PictureForm(QWidget* Owner, const QString& Folder, const char* Name, const 
 // the parts go to the server (TlxPortableUpload.png). False with a note when a picture is missing.
 bool PictureUpload(TlxSetup& Window, const QString& Folder)
 {
-    TlxPortable* Page = nullptr;
-    for (int Index = 0; Index < int(Window.Frames().size()) && !Page; ++Index)
-        if ((Page = qobject_cast<TlxPortable*>(Window.Frames()[Index])))
-            Window.NavBar()->SetActiveItem(Index);
+    auto* Page = ActivatePage<TlxPortable>(Window);
+    if (!Page)
+        return false;
     // The download tree opened up, with the sections' flags and the tables.
     Page->Tree()->Store().FullExpand(TVtNode());
     Settle();
@@ -201,7 +214,7 @@ bool PictureUpload(TlxSetup& Window, const QString& Folder)
     QTemporaryDir Dir;
     const QString File = Dir.filePath(QStringLiteral("lumerix-mesto-4.10.4.apk"));
     QFile Package(File);
-    if (!Page || !Package.open(QIODevice::WriteOnly))
+    if (!Package.open(QIODevice::WriteOnly))
         return false;
     Package.write(QByteArray(5 * 262144 + 4000, 'P'));
     Package.close();
@@ -312,11 +325,11 @@ int main(int argc, char** argv)
     }
 
     // The applications page's tab "Podpora" with the archive information of a tick.
-    for (int Index = 0; Index <= Last; ++Index) {
-        auto* Tabs = Window->Frames()[Index]->findChild<TcrPageControl*>(QStringLiteral("PageControl"));
-        if (Window->Frames()[Index]->ClassName() != QLatin1String("TlxSetupApplications") || !Tabs)
-            continue;
-        Window->NavBar()->SetActiveItem(Index);
+    auto* Applications = ActivatePage<TlxSetupApplications>(*Window);
+    auto* Tabs = Applications
+        ? Applications->findChild<TcrPageControl*>(QStringLiteral("PageControl"))
+        : nullptr;
+    if (Tabs) {
         for (const auto& [Page, Name] : {std::pair {1, "TlxSetupApplicationsModules"}, {2, "TlxSetupApplicationsSupport"}}) {
             Tabs->SetActivePageIndex(Page);
             Window->TimerTimer();
@@ -409,22 +422,14 @@ int main(int argc, char** argv)
     // The user and group pages with a user and a group chosen (and one of the user's settings
     // edited), and the question the users page's save asks about a user whom the machine's user
     // directory lacks.
-    for (int Index = 0; Index <= Last; ++Index) {
-        auto* Groups = qobject_cast<TlxSetupGroups*>(Window->Frames()[Index]);
-        if (!Groups || !Groups->Model())
-            continue;
-        Window->NavBar()->SetActiveItem(Index);
+    if (auto* Groups = ActivatePage<TlxSetupGroups>(*Window); Groups && Groups->Model()) {
         FocusRow(*Groups->findChild<TcrTreeView*>(QStringLiteral("Groups")),
             Groups->Model()->Groups().indexOf(QStringLiteral("Správci")));
         Settle();
         if (!Window->grab().save(Output + QStringLiteral("/TlxSetupGroups.png")))
             return 1;
     }
-    for (int Index = 0; Index <= Last; ++Index) {
-        auto* Users = qobject_cast<TlxSetupUsers*>(Window->Frames()[Index]);
-        if (!Users || !Users->Model())
-            continue;
-        Window->NavBar()->SetActiveItem(Index);
+    if (auto* Users = ActivatePage<TlxSetupUsers>(*Window); Users && Users->Model()) {
         FocusRow(*Users->findChild<TcrTreeView*>(QStringLiteral("Users")),
             Users->Model()->Users().indexOf(QStringLiteral("novak")));
         Users->findChild<TcrEdit*>(QStringLiteral("DescriptionEdi"))->setText(QStringLiteral("Správce systému a sítě"));
@@ -447,11 +452,7 @@ int main(int argc, char** argv)
     }
 
     // The telemetry page's choice of the statistics' period, then its daily report.
-    for (int Index = 0; Index <= Last; ++Index) {
-        auto* Telemetry = qobject_cast<TlxSetupTelemetry*>(Window->Frames()[Index]);
-        if (!Telemetry)
-            continue;
-        Window->NavBar()->SetActiveItem(Index);
+    if (auto* Telemetry = ActivatePage<TlxSetupTelemetry>(*Window)) {
         Settle();
         if (!PictureDialog(Output, [Telemetry] { Telemetry->StatBtnClick(); },
                 QStringLiteral("TlxSetupTelemetryPeriod")))
