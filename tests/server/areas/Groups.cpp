@@ -1,5 +1,6 @@
 #include "tests/server/areas/Groups.h"
 
+#include "pages/shared/XmlFields.h"
 #include "platform/soap/SoapError.h"
 #include "tests/server/TestServerState.h"
 
@@ -45,7 +46,7 @@ QString TTestGroupsArea::GroupList(TCID, const QString&)
         if (!Known)
             Names.append(Group.Name);
     }
-    return WrittenDocument(QStringLiteral("Groups"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("Groups"), [&](IXmlNode& Root) {
         for (const QString& Name : Names)
             Root.WriteStr(QStringLiteral("group"), Name);
     });
@@ -54,7 +55,7 @@ QString TTestGroupsArea::GroupList(TCID, const QString&)
 QString TTestGroupsArea::GroupLicList(TCID, const QString&, const QString& GroupName)
 {
     const TTestServerState& Held = State();
-    return WrittenDocument(QStringLiteral("Licences"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("Licences"), [&](IXmlNode& Root) {
         for (const TLicenceItem& Licence : Held.Applications.Licences) {
             auto Node = Root.WriteStr(QStringLiteral("Licence"), Licence.LicName);
             Node->WriteAttribute(QStringLiteral("Exists"),
@@ -125,7 +126,7 @@ QString TTestGroupsArea::MembershipList(
         for (const QString& User : Held.Users.LoginsOf(Group->LicName))
             if (!Users.contains(User, Qt::CaseInsensitive))
                 Users.append(User);
-    return WrittenDocument(QStringLiteral("Membership"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("Membership"), [&](IXmlNode& Root) {
         if (!Groups.isEmpty()) {
             const QString First = Groups.first()->Description;
             const bool Equivalent = std::all_of(Groups.cbegin(), Groups.cend(),

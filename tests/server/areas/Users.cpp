@@ -2,11 +2,11 @@
 
 #include "foundation/Variant.h"
 #include "foundation/XmlDocument.h"
+#include "pages/shared/XmlFields.h"
 #include "platform/soap/SoapError.h"
 #include "tests/server/TestServerState.h"
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 
 namespace {
@@ -108,13 +108,6 @@ bool SameName(const QString& A, const QString& B)
     return A.compare(B, Qt::CaseInsensitive) == 0;
 }
 
-QString WrittenDocument(const QString& Root, const std::function<void(IXmlNode&)>& Fill)
-{
-    auto Doc = TXmlDocument::Create(Root);
-    Fill(*Doc->GetDocumentElement());
-    return Doc->GetText();
-}
-
 QStringList SplitLicNames(const TTestServerState& State, const QString& LicNames)
 {
     QStringList Result;
@@ -155,7 +148,7 @@ QString TTestUsersArea::UserList(TCID, const QString&)
     for (const TTestUser& User : State().Users.Users)
         if (!Names.contains(User.LoginName, Qt::CaseInsensitive))
             Names.append(User.LoginName);
-    return WrittenDocument(QStringLiteral("Users"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("Users"), [&](IXmlNode& Root) {
         for (const QString& Name : Names)
             Root.WriteStr(QStringLiteral("user"), Name);
     });
@@ -164,7 +157,7 @@ QString TTestUsersArea::UserList(TCID, const QString&)
 QString TTestUsersArea::UserLicList(TCID, const QString&, const QString& UserName)
 {
     const TTestServerState& Held = State();
-    return WrittenDocument(QStringLiteral("Licences"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("Licences"), [&](IXmlNode& Root) {
         for (const TLicenceItem& Licence : Held.Applications.Licences) {
             const TTestUser* User = Held.Users.Find(UserName, Licence.LicName);
             const auto Limit = Held.Users.MaxUsers.constFind(Licence.LicName);
@@ -235,7 +228,7 @@ QString TTestUsersArea::UserGetSettings(
 {
     TTestServerState& Held = State();
     const QList<TTestUser*> Users = UsersIn(Held, UserName, LicNames);
-    return WrittenDocument(QString::fromLatin1(kUserSettingsRoot), [&](IXmlNode& Root) {
+    return DocumentText(QString::fromLatin1(kUserSettingsRoot), [&](IXmlNode& Root) {
         for (int Index = 0; Index < usCount; ++Index) {
             const auto Setting = TUserSetting(Index);
             const bool Served = std::any_of(Users.cbegin(), Users.cend(),
