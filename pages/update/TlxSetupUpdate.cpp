@@ -3,6 +3,7 @@
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "pages/shared/PageParts.h"
+#include "pages/shared/ReplicationView.h"
 #include "pages/update/TUpdateFilesDlg.h"
 #include "pages/update/TUpdateProjectCfgDlg.h"
 #include "pages/update/UpdateTrees.h"
@@ -188,20 +189,7 @@ void TlxSetupUpdate::RefreshInfo()
     FTree->SetRootNodeCount(std::uint32_t(FRows.size()));
     FTree->EndUpdate();
     FTree->viewport()->update();
-    if (Tick.TreeEnabled)
-        FTree->setEnabled(*Tick.TreeEnabled);
-    if (Tick.MemoEnabled)
-        FLogEdi->setEnabled(*Tick.MemoEnabled);
-    if (Tick.ClearMemo)
-        FLogEdi->clear();
-    for (const QString& Line : Tick.AppendLines)
-        FLogEdi->appendPlainText(Line);
-    if (Tick.CounterText)
-        FLogCountEdi->setText(*Tick.CounterText);
-    if (Tick.CounterColor) {
-        const TRgbColor Color = MsgTypeColors[std::size_t(*Tick.CounterColor)];
-        FLogCountEdi->setStyleSheet(QStringLiteral("color: %1").arg(QColor(Color.Red, Color.Green, Color.Blue).name()));
-    }
+    ApplyReplicationTickLog(Tick, *FTree, *FLogEdi, *FLogCountEdi);
 }
 
 QString TlxSetupUpdate::CellText(int Index, int Column) const
@@ -220,13 +208,7 @@ QString TlxSetupUpdate::CellText(int Index, int Column) const
 
 void TlxSetupUpdate::FocusRow(int Index)
 {
-    TVtNode Node = FTree->GetFirst();
-    for (int Step = 0; Node && Step < Index; ++Step)
-        Node = FTree->Store().GetNextSibling(Node);
-    FTree->SetFocusedNode(Index < 0 ? TVtNode() : Node);
-    FTree->Store().ClearSelection();
-    if (Index >= 0 && Node)
-        FTree->Store().SetSelected(Node, true);
+    FocusReplicationRow(*FTree, Index);
     UpdateButtons();
 }
 
