@@ -2,7 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/XmlDocument.h"
-#include "platform/soap/SoapError.h"
+#include "tests/server/TestServant.h"
 
 #include <QDateTime>
 
@@ -12,7 +12,7 @@ std::shared_ptr<IXmlNode> SentRoot(const QString& Text)
 {
     auto Doc = TXmlDocument::Create(QString());
     if (!Doc->LoadFromXml(Text, false) || !Doc->GetDocumentElement())
-        throw ESoapFault(QStringLiteral("SOAP-ENV:Server"), QStringLiteral("Chybný dokument XML."));
+        TTestServant::Refuse(QStringLiteral("Chybný dokument XML."));
     return Doc->GetDocumentElement();
 }
 

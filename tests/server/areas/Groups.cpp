@@ -1,25 +1,18 @@
 #include "tests/server/areas/Groups.h"
 
 #include "pages/shared/XmlFields.h"
-#include "platform/soap/SoapError.h"
 #include "tests/server/TestServerState.h"
 
 #include <algorithm>
 
 namespace {
 
-// The server's fault carrying Text (as TTestServant::Refuse, for the helpers below).
-[[noreturn]] void Fault(const QString& Text)
-{
-    throw ESoapFault(QStringLiteral("SOAP-ENV:Server"), Text);
-}
-
 void CheckGroupName(const QString& GroupName)
 {
     if (GroupName.trimmed().isEmpty())
-        Fault(QStringLiteral("Jméno skupiny je prázdné."));
+        TTestServant::Refuse(QStringLiteral("Jméno skupiny je prázdné."));
     if (GroupName.size() > 32)
-        Fault(QStringLiteral("Jméno skupiny je delší než 32 znaků."));
+        TTestServant::Refuse(QStringLiteral("Jméno skupiny je delší než 32 znaků."));
 }
 
 }  // namespace
@@ -100,7 +93,7 @@ QList<TTestGroup*> GroupsIn(TTestServerState& State, const QString& GroupName, c
     for (const QString& LicName : SplitLicNames(State, LicNames)) {
         TTestGroup* Group = State.Groups.Find(GroupName, LicName);
         if (!Group)
-            Fault(QStringLiteral("Skupina %1 v aplikaci %2 neexistuje.").arg(GroupName, LicName));
+            TTestServant::Refuse(QStringLiteral("Skupina %1 v aplikaci %2 neexistuje.").arg(GroupName, LicName));
         Result.append(Group);
     }
     return Result;

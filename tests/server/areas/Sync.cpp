@@ -1,7 +1,6 @@
 #include "tests/server/areas/Sync.h"
 
 #include "pages/shared/XmlFields.h"
-#include "platform/soap/SoapError.h"
 #include "tests/server/AreaDocuments.h"
 #include "tests/server/TestServerState.h"
 
@@ -90,8 +89,7 @@ TTestSyncProject& Known(TTestSyncState& Sync, const QString& Name)
 {
     TTestSyncProject* Project = Sync.Find(Name);
     if (!Project)
-        throw ESoapFault(QStringLiteral("SOAP-ENV:Server"),
-            QStringLiteral("Projekt %1 neexistuje.").arg(Name));
+        TTestServant::Refuse(QStringLiteral("Projekt %1 neexistuje.").arg(Name));
     return *Project;
 }
 
@@ -100,8 +98,7 @@ TSyncServerInfo& KnownServer(TTestSyncProject& Project, TServerId ServerId)
     for (TSyncServerInfo& Server : Project.Servers)
         if (Server.ServerId == ServerId)
             return Server;
-    throw ESoapFault(QStringLiteral("SOAP-ENV:Server"),
-        QStringLiteral("Server %1 není v projektu.").arg(ServerId));
+    TTestServant::Refuse(QStringLiteral("Server %1 není v projektu.").arg(ServerId));
 }
 
 }  // namespace

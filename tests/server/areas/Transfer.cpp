@@ -1,7 +1,6 @@
 #include "tests/server/areas/Transfer.h"
 
 #include "pages/shared/XmlFields.h"
-#include "platform/soap/SoapError.h"
 #include "tests/server/AreaDocuments.h"
 #include "tests/server/TestServerState.h"
 
@@ -9,11 +8,6 @@
 #include <functional>
 
 namespace {
-
-[[noreturn]] void Fault(const QString& Text)
-{
-    throw ESoapFault(QStringLiteral("SOAP-ENV:Server"), Text);
-}
 
 // The server reads and writes the documents itself, independently of the console's codecs.
 QString DaysText(const TCzDays& Days)
@@ -41,7 +35,7 @@ TTransferProjectCfg SentCfg(const QString& Text)
     TTransferProjectCfg Cfg;
     Cfg.ProjectName = Root->ReadStr(QStringLiteral("ProjectName"), 0, QString());
     if (Cfg.ProjectName.trimmed().isEmpty())
-        Fault(QStringLiteral("Jméno projektu není zadáno."));
+        TTestServant::Refuse(QStringLiteral("Jméno projektu není zadáno."));
     Cfg.Active = Root->ReadBoolean(QStringLiteral("Active"), 0, false);
     Cfg.Mode = Root->ReadInteger(QStringLiteral("Mode"), 0, 0) == 1 ? TTransferProjectMode::pmServer
                                                                    : TTransferProjectMode::pmClient;
@@ -139,14 +133,14 @@ TTestTransferProject& Known(TTestTransferState& Transfer, const QString& Name)
 {
     TTestTransferProject* Project = Transfer.Find(Name);
     if (!Project)
-        Fault(QStringLiteral("Projekt %1 neexistuje.").arg(Name));
+        TTestServant::Refuse(QStringLiteral("Projekt %1 neexistuje.").arg(Name));
     return *Project;
 }
 
 void CheckDatabase(const TTestServerState& State, const TTransferProjectCfg& Cfg)
 {
     if (!Cfg.DatabaseName.isEmpty() && State.Databases.FindDatabase(Cfg.DatabaseName) < 0)
-        Fault(QStringLiteral("Databáze %1 neexistuje.").arg(Cfg.DatabaseName));
+        TTestServant::Refuse(QStringLiteral("Databáze %1 neexistuje.").arg(Cfg.DatabaseName));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "foundation/Variant.h"
 #include "foundation/XmlDocument.h"
 #include "pages/shared/XmlFields.h"
-#include "platform/soap/SoapError.h"
 #include "tests/server/TestServerState.h"
 
 #include <algorithm>
@@ -11,17 +10,12 @@
 
 namespace {
 
-[[noreturn]] void Fault(const QString& Text)
-{
-    throw ESoapFault(QStringLiteral("SOAP-ENV:Server"), Text);
-}
-
 void CheckLoginName(const QString& LoginName)
 {
     if (LoginName.trimmed().isEmpty())
-        Fault(QStringLiteral("Přihlašovací jméno je prázdné."));
+        TTestServant::Refuse(QStringLiteral("Přihlašovací jméno je prázdné."));
     if (LoginName.size() > 32)
-        Fault(QStringLiteral("Přihlašovací jméno je delší než 32 znaků."));
+        TTestServant::Refuse(QStringLiteral("Přihlašovací jméno je delší než 32 znaků."));
 }
 
 // The user in each listed application; a missing one, or none listed, is refused.
@@ -29,12 +23,12 @@ QList<TTestUser*> UsersIn(TTestServerState& State, const QString& LoginName, con
 {
     const QStringList Listed = SplitLicNames(State, LicNames);
     if (Listed.isEmpty())
-        Fault(QStringLiteral("Není zadána aplikace."));
+        TTestServant::Refuse(QStringLiteral("Není zadána aplikace."));
     QList<TTestUser*> Result;
     for (const QString& LicName : Listed) {
         TTestUser* User = State.Users.Find(LoginName, LicName);
         if (!User)
-            Fault(QStringLiteral("Uživatel %1 v aplikaci %2 neexistuje.").arg(LoginName, LicName));
+            TTestServant::Refuse(QStringLiteral("Uživatel %1 v aplikaci %2 neexistuje.").arg(LoginName, LicName));
         Result.append(User);
     }
     return Result;
@@ -78,7 +72,7 @@ QList<TSettingChange> ReadSettings(const QString& Text, bool OnlyChanged)
 {
     auto Doc = TXmlDocument::Create(QString());
     if (!Doc->LoadFromXml(Text, false))
-        Fault(QStringLiteral("Nastavení uživatele není platný dokument XML."));
+        TTestServant::Refuse(QStringLiteral("Nastavení uživatele není platný dokument XML."));
     const auto Root = Doc->GetDocumentElement();
     QList<TSettingChange> Result;
     for (int Index = 0; Index < usCount; ++Index) {
@@ -94,7 +88,7 @@ QList<TSettingChange> ReadSettings(const QString& Text, bool OnlyChanged)
             continue;
         const TUserSettingValue Value = ReadUserSetting(*Element, Setting);
         if (!IsValidUserSetting(Setting, Value))
-            Fault(QStringLiteral("Hodnota %1 není přípustná.")
+            TTestServant::Refuse(QStringLiteral("Hodnota %1 není přípustná.")
                       .arg(QString::fromLatin1(UserSettingFields[Setting].Element)));
         Result.append({Setting, Value});
     }
@@ -113,7 +107,7 @@ QStringList SplitLicNames(const TTestServerState& State, const QString& LicNames
     QStringList Result;
     for (const QString& Part : LicNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (!State.Applications.Find(Part))
-            Fault(QStringLiteral("Aplikace %1 neexistuje.").arg(Part));
+            TTestServant::Refuse(QStringLiteral("Aplikace %1 neexistuje.").arg(Part));
         if (!Result.contains(Part))
             Result.append(Part);
     }
