@@ -1,1 +1,1 @@
-target_link_libraries(LogDownloadBench PRIVATE pages data_nexus platform_nexus test_server SQLite::SQLite3)
+lumerix_bench_with_test_server(LogDownloadBench pages data_nexus platform_nexus SQLite::SQLite3)

@@ -1,10 +1,2 @@
-# Talks to the loopback test server, which is built with the tests or, without them, for the
-# benchmark alone.
-if(NOT TARGET test_server)
-    if(NOT CPPHTTPLIB_FOUND)
-        set_target_properties(SoapBench PROPERTIES EXCLUDE_FROM_ALL TRUE)
-        return()
-    endif()
-    add_subdirectory(${CMAKE_SOURCE_DIR}/tests/server ${CMAKE_BINARY_DIR}/bench/test_server)
-endif()
-target_link_libraries(SoapBench PRIVATE test_server console_soap platform_soap foundation)
+# Talks to the loopback test server.
+lumerix_bench_with_test_server(SoapBench console_soap platform_soap foundation)

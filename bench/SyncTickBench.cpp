@@ -1,7 +1,7 @@
 // One tick of the synchronisation page with 200 projects (the state query over SOAP to the
 // loopback server, the rebuild of the project list, the log and the counters) against its floor:
 // the same query and the decoding of its answer into the rows alone. Compare as a ratio.
-#include "console/ConnectionManager.h"
+#include "bench/BenchConsole.h"
 #include "console/SecretStore.h"
 #include "console/TlxSetup.h"
 #include "console/soap/MachineIdentity.h"
@@ -9,13 +9,10 @@
 #include "pages/shared/ReplicationPoll.h"
 #include "pages/sync/SyncCodecs.h"
 #include "pages/sync/TlxSetupSynchronization.h"
-#include "platform/registry/Registry.h"
 #include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
-#include "ui/forms/Messages.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -37,10 +34,7 @@ struct TWorld
 
     TWorld()
     {
-        qputenv("XDG_DATA_HOME", Dir.filePath("data").toLocal8Bit());
-        SetRegistryFileName(Dir.filePath("registry.ini"));
-        SetLocalServerIniFileName(Dir.filePath("lumerix.ini"));
-        SetMessagePresenter([](TAniDialogType, TMsgAlign, const QString&, const QString&, int) { return mrOk; });
+        UseScratchConsole(Dir, Server.Port());
         RegisterNexusBackEnd();
         Server.Edit([](TTestServerState& State) {
             SeedSampleData(State, MachineIdentifier());
@@ -56,10 +50,6 @@ struct TWorld
             // The counters stand still, so every tick reads the same document.
             State.Sync.FixedSecond = 1;
         });
-        QFile Ini(Dir.filePath("lumerix.ini"));
-        if (Ini.open(QIODevice::WriteOnly))
-            Ini.write("[Lumerix]\nPort=" + QByteArray::number(Server.Port()) + "\nSSLUrl=\n");
-        Ini.close();
         Window = std::make_unique<TlxSetup>(
             std::vector<TPageFactory> {[this](QWidget* Owner) {
                 return Page = new TlxSetupSynchronization(Owner);

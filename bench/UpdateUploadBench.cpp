@@ -4,15 +4,14 @@
 // plus one plain libcurl POST of all the compressed bytes to a receiver that only reads them.
 // The goal is an upload at most 1.5 times the floor: compare the two times.
 
+#include "bench/BenchConsole.h"
 #include "console/ConnectionManager.h"
 #include "console/TlxSession.h"
 #include "console/soap/MachineIdentity.h"
 #include "pages/update/UpdateUpload.h"
-#include "platform/registry/Registry.h"
 #include "tests/pages/update/UpdateTestFiles.h"
 #include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
-#include "ui/forms/Messages.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -45,19 +44,9 @@ struct TWorld
         if (!File.open(QIODevice::WriteOnly) || File.write(UpdateTestBytes(kFileSize, 17)) != kFileSize)
             qFatal("the file cannot be written");
         File.close();
-        SetRegistryFileName(Scratch.filePath(QStringLiteral("registry.ini")));
-        SetLocalServerIniFileName(Scratch.filePath(QStringLiteral("lumerix.ini")));
-        SetMessagePresenter([](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
-            std::fprintf(stderr, "message: %s\n", qPrintable(Text));
-            return mrOk;
-        });
         Server = std::make_unique<TTestServer>();
         Server->Edit([](TTestServerState& State) { SeedSampleData(State, MachineIdentifier()); });
-        QFile Ini(LocalServerIniFileName());
-        if (!Ini.open(QIODevice::WriteOnly))
-            qFatal("the address file cannot be written");
-        Ini.write("[Lumerix]\nPort=" + QByteArray::number(Server->Port()) + "\nSSLUrl=\n");
-        Ini.close();
+        UseScratchConsole(Scratch, Server->Port());
         Connection = std::make_unique<TConnectionManager>(
             TConnectionManager::THooks {[] {}, [](quint16&, QString&) { return false; }});
         Connection->Connect();

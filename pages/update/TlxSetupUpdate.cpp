@@ -3,6 +3,7 @@
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "pages/shared/PageParts.h"
+#include "pages/shared/ReplicationView.h"
 #include "pages/update/TUpdateFilesDlg.h"
 #include "pages/update/TUpdateProjectCfgDlg.h"
 #include "pages/update/UpdateTrees.h"
@@ -220,13 +221,7 @@ QString TlxSetupUpdate::CellText(int Index, int Column) const
 
 void TlxSetupUpdate::FocusRow(int Index)
 {
-    TVtNode Node = FTree->GetFirst();
-    for (int Step = 0; Node && Step < Index; ++Step)
-        Node = FTree->Store().GetNextSibling(Node);
-    FTree->SetFocusedNode(Index < 0 ? TVtNode() : Node);
-    FTree->Store().ClearSelection();
-    if (Index >= 0 && Node)
-        FTree->Store().SetSelected(Node, true);
+    FocusReplicationRow(*FTree, Index);
     UpdateButtons();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 #include "tests/server/SampleData.h"
+#include "platform/soap/SoapError.h"
 #include "tests/server/TestLogin.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // A test fixture: the sample server (SeedSampleData, direct login for kSampleMachineId) and a
 // console logged in to it through the real SOAP layer as the sample's remote user "admin". Each
@@ -23,6 +26,17 @@ protected:
     TTestServerState Held()
     {
         return FServer.Edit([](const TTestServerState& State) { return State; });
+    }
+
+    // The fault text of Call; empty when it succeeded.
+    static QString FaultOf(const std::function<void()>& Call)
+    {
+        try {
+            Call();
+        } catch (const ESoapFault& Fault) {
+            return Fault.Message();
+        }
+        return QString();
     }
 
     TTestServer FServer;

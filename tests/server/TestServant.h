@@ -22,6 +22,11 @@ struct TTestSession;
 // SeedSampleData already calls; tests beside them in areas/<Area>Test.cpp.
 class TTestServant : public TLumerixControllerServant
 {
+public:
+    // Ends the call with the server's fault carrying Text; the areas' helpers outside their
+    // classes call it as TTestServant::Refuse.
+    [[noreturn]] static void Refuse(const QString& Text);
+
 protected:
     TTestServant() = default;
 
@@ -32,9 +37,6 @@ protected:
     // The session of the caller. The server checks the login before it dispatches an operation
     // that takes one, so inside such a handler the session exists.
     const TTestSession& Caller(TCID ClientId, const QString& Auth) const;
-
-    // Ends the call with the server's fault carrying Text.
-    [[noreturn]] static void Refuse(const QString& Text);
 
 private:
     TTestServerState* FServerState = nullptr;

@@ -2,23 +2,17 @@
 
 #include "console/soap/ApplicationData.h"
 #include "foundation/XmlDocument.h"
-#include "platform/soap/SoapError.h"
 #include "tests/server/TestServerState.h"
 
 #include <cmath>
 
 namespace {
 
-[[noreturn]] void Fault(const QString& Text)
-{
-    throw ESoapFault(QStringLiteral("SOAP-ENV:Server"), Text);
-}
-
 // The listed application's settings; refused for an identifier the list does not hold.
 TTestApplication& ApplicationOf(TTestServerState& State, const QString& LicName)
 {
     if (!State.Applications.Find(LicName))
-        Fault(QStringLiteral("Aplikace %1 neexistuje.").arg(LicName));
+        TTestServant::Refuse(QStringLiteral("Aplikace %1 neexistuje.").arg(LicName));
     return State.Applications.Settings[LicName];
 }
 
@@ -28,7 +22,7 @@ TLayerType LayerOf(const QString& Sign)
     for (int Ordinal = ltDig; Ordinal < kLayerCount; ++Ordinal)
         if (LayerSigns[std::size_t(Ordinal)].compare(Sign, Qt::CaseInsensitive) == 0)
             return TLayerType(Ordinal);
-    Fault(QStringLiteral("Neznámá vrstva %1.").arg(Sign));
+    TTestServant::Refuse(QStringLiteral("Neznámá vrstva %1.").arg(Sign));
 }
 
 TAppModule ModuleOf(const QString& Sign)
@@ -36,7 +30,7 @@ TAppModule ModuleOf(const QString& Sign)
     for (int Ordinal = amArchive; Ordinal < kModuleCount; ++Ordinal)
         if (ModuleSigns[std::size_t(Ordinal)].compare(Sign, Qt::CaseInsensitive) == 0)
             return TAppModule(Ordinal);
-    Fault(QStringLiteral("Neznámý modul %1.").arg(Sign));
+    TTestServant::Refuse(QStringLiteral("Neznámý modul %1.").arg(Sign));
 }
 
 // A database a layer or module may be given: empty (no database of its own) or one of the
@@ -46,21 +40,21 @@ void CheckProxy(const TTestServerState& State, const QString& ProxyName, bool Ha
     if (ProxyName.isEmpty())
         return;
     if (!HasGroup)
-        Fault(QStringLiteral("Vrstva ani modul nepoužívá vlastní databázi."));
+        TTestServant::Refuse(QStringLiteral("Vrstva ani modul nepoužívá vlastní databázi."));
     if (State.Databases.FindDatabase(ProxyName) < 0)
-        Fault(QStringLiteral("Databáze %1 neexistuje.").arg(ProxyName));
+        TTestServant::Refuse(QStringLiteral("Databáze %1 neexistuje.").arg(ProxyName));
 }
 
 void CheckLicenced(const QString& LicName, const QString& Sign, bool Unlicenced)
 {
     if (Unlicenced)
-        Fault(QStringLiteral("Licence aplikace %1 nezahrnuje %2.").arg(LicName, Sign));
+        TTestServant::Refuse(QStringLiteral("Licence aplikace %1 nezahrnuje %2.").arg(LicName, Sign));
 }
 
 TTestAppVersion& VersionOf(TTestApplication& Application, TAppVersionKind Kind)
 {
     if (!EnumInRange(Kind))
-        Fault(QStringLiteral("Neznámá část aplikace."));
+        TTestServant::Refuse(QStringLiteral("Neznámá část aplikace."));
     return Application.Versions[Kind];
 }
 

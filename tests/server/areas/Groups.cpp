@@ -1,24 +1,18 @@
 #include "tests/server/areas/Groups.h"
 
-#include "platform/soap/SoapError.h"
+#include "pages/shared/XmlFields.h"
 #include "tests/server/TestServerState.h"
 
 #include <algorithm>
 
 namespace {
 
-// The server's fault carrying Text (as TTestServant::Refuse, for the helpers below).
-[[noreturn]] void Fault(const QString& Text)
-{
-    throw ESoapFault(QStringLiteral("SOAP-ENV:Server"), Text);
-}
-
 void CheckGroupName(const QString& GroupName)
 {
     if (GroupName.trimmed().isEmpty())
-        Fault(QStringLiteral("Jméno skupiny je prázdné."));
+        TTestServant::Refuse(QStringLiteral("Jméno skupiny je prázdné."));
     if (GroupName.size() > 32)
-        Fault(QStringLiteral("Jméno skupiny je delší než 32 znaků."));
+        TTestServant::Refuse(QStringLiteral("Jméno skupiny je delší než 32 znaků."));
 }
 
 }  // namespace
@@ -45,7 +39,7 @@ QString TTestGroupsArea::GroupList(TCID, const QString&)
         if (!Known)
             Names.append(Group.Name);
     }
-    return WrittenDocument(QStringLiteral("Groups"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("Groups"), [&](IXmlNode& Root) {
         for (const QString& Name : Names)
             Root.WriteStr(QStringLiteral("group"), Name);
     });
@@ -54,7 +48,7 @@ QString TTestGroupsArea::GroupList(TCID, const QString&)
 QString TTestGroupsArea::GroupLicList(TCID, const QString&, const QString& GroupName)
 {
     const TTestServerState& Held = State();
-    return WrittenDocument(QStringLiteral("Licences"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("Licences"), [&](IXmlNode& Root) {
         for (const TLicenceItem& Licence : Held.Applications.Licences) {
             auto Node = Root.WriteStr(QStringLiteral("Licence"), Licence.LicName);
             Node->WriteAttribute(QStringLiteral("Exists"),
@@ -99,7 +93,7 @@ QList<TTestGroup*> GroupsIn(TTestServerState& State, const QString& GroupName, c
     for (const QString& LicName : SplitLicNames(State, LicNames)) {
         TTestGroup* Group = State.Groups.Find(GroupName, LicName);
         if (!Group)
-            Fault(QStringLiteral("Skupina %1 v aplikaci %2 neexistuje.").arg(GroupName, LicName));
+            TTestServant::Refuse(QStringLiteral("Skupina %1 v aplikaci %2 neexistuje.").arg(GroupName, LicName));
         Result.append(Group);
     }
     return Result;
@@ -125,7 +119,7 @@ QString TTestGroupsArea::MembershipList(
         for (const QString& User : Held.Users.LoginsOf(Group->LicName))
             if (!Users.contains(User, Qt::CaseInsensitive))
                 Users.append(User);
-    return WrittenDocument(QStringLiteral("Membership"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("Membership"), [&](IXmlNode& Root) {
         if (!Groups.isEmpty()) {
             const QString First = Groups.first()->Description;
             const bool Equivalent = std::all_of(Groups.cbegin(), Groups.cend(),

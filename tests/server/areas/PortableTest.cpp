@@ -18,17 +18,6 @@ protected:
 
     TTestApkPackage Package() { return Held().Portable.ByApplication.value(kTown).Package; }
 
-    // The fault text of Call; empty when it succeeded.
-    static QString FaultOf(const std::function<void()>& Call)
-    {
-        try {
-            Call();
-        } catch (const ESoapFault& Fault) {
-            return Fault.Message();
-        }
-        return QString();
-    }
-
     void Part(const QString& Name, const QByteArray& Bytes)
     {
         FLumerix.PortableApkPackageUploadPart(FId, FAuth, kTown, Name, EncodeBinToText(Bytes));

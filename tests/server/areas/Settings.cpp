@@ -3,7 +3,6 @@
 #include "console/soap/LumerixCodecs.h"
 #include "foundation/Hashes.h"
 #include "foundation/XmlDocument.h"
-#include "platform/soap/SoapError.h"
 #include "tests/server/TestServerState.h"
 
 #include <QRandomGenerator>
@@ -50,7 +49,7 @@ template <class F> void ReadOrRefuse(const QString& What, F&& Read)
     try {
         Read();
     } catch (const std::invalid_argument& Bad) {
-        throw ESoapFault(QStringLiteral("SOAP-ENV:Server"),
+        TTestServant::Refuse(
             QStringLiteral("Neplatná hodnota nastavení %1: %2.").arg(What, QString::fromLatin1(Bad.what())));
     }
 }

@@ -1,31 +1,10 @@
 #include "tests/server/areas/Sync.h"
 
-#include "foundation/XmlDocument.h"
-#include "platform/soap/SoapError.h"
+#include "pages/shared/XmlFields.h"
+#include "tests/server/AreaDocuments.h"
 #include "tests/server/TestServerState.h"
 
-#include <QDateTime>
-
-#include <algorithm>
-#include <functional>
-
 namespace {
-
-QString Document(const QString& Root, const std::function<void(IXmlNode&)>& Fill)
-{
-    auto Doc = TXmlDocument::Create(Root);
-    Fill(*Doc->GetDocumentElement());
-    return Doc->GetText();
-}
-
-// The root of a document the console sent; a text that does not load is refused.
-std::shared_ptr<IXmlNode> SentRoot(const QString& Text)
-{
-    auto Doc = TXmlDocument::Create(QString());
-    if (!Doc->LoadFromXml(Text, false) || !Doc->GetDocumentElement())
-        throw ESoapFault(QStringLiteral("SOAP-ENV:Server"), QStringLiteral("Chybný dokument XML."));
-    return Doc->GetDocumentElement();
-}
 
 // The server reads the documents itself, independently of the console's readers.
 TSyncProjectCfg ReadCfg(const IXmlNode& Root)
@@ -79,11 +58,6 @@ void StateOf(TTestSyncProject& Project, int State)
     Project.StateMsg = State >= 0 && State < 6 ? QString::fromUtf8(Texts[State]) : QString();
 }
 
-std::int64_t WallSecond()
-{
-    return QDateTime::currentSecsSinceEpoch();
-}
-
 }  // namespace
 
 TTestSyncProject* TTestSyncState::Find(const QString& Name)
@@ -115,8 +89,7 @@ TTestSyncProject& Known(TTestSyncState& Sync, const QString& Name)
 {
     TTestSyncProject* Project = Sync.Find(Name);
     if (!Project)
-        throw ESoapFault(QStringLiteral("SOAP-ENV:Server"),
-            QStringLiteral("Projekt %1 neexistuje.").arg(Name));
+        TTestServant::Refuse(QStringLiteral("Projekt %1 neexistuje.").arg(Name));
     return *Project;
 }
 
@@ -125,8 +98,7 @@ TSyncServerInfo& KnownServer(TTestSyncProject& Project, TServerId ServerId)
     for (TSyncServerInfo& Server : Project.Servers)
         if (Server.ServerId == ServerId)
             return Server;
-    throw ESoapFault(QStringLiteral("SOAP-ENV:Server"),
-        QStringLiteral("Server %1 není v projektu.").arg(ServerId));
+    TTestServant::Refuse(QStringLiteral("Server %1 není v projektu.").arg(ServerId));
 }
 
 }  // namespace
@@ -134,8 +106,8 @@ TSyncServerInfo& KnownServer(TTestSyncProject& Project, TServerId ServerId)
 QString TTestSyncArea::SyncInfo(TCID, const QString&, qint32 LogFromLine)
 {
     TTestSyncState& Sync = State().Sync;
-    Sync.Advance(Sync.FixedSecond >= 0 ? Sync.FixedSecond : WallSecond());
-    return Document(QStringLiteral("SyncInfo"), [&](IXmlNode& Root) {
+    Sync.Advance(ClockSecond(Sync.FixedSecond));
+    return DocumentText(QStringLiteral("SyncInfo"), [&](IXmlNode& Root) {
         for (TTestSyncProject& Project : Sync.Projects) {
             auto Node = Root.Write(QStringLiteral("Project"), Variant());
             Node->WriteStr(QStringLiteral("ProjectName"), Project.Cfg.ProjectName);
@@ -152,19 +124,14 @@ QString TTestSyncArea::SyncInfo(TCID, const QString&, qint32 LogFromLine)
             Node->WriteInteger(QStringLiteral("Outcome"), Project.Outcome);
             Node->WriteStr(QStringLiteral("Comment"), Project.Cfg.Comment);
         }
-        for (qsizetype Line = std::max<qsizetype>(LogFromLine, 1); Line <= Sync.Log.size(); ++Line)
-            Root.WriteStr(QStringLiteral("log"), Sync.Log.at(Line - 1));
-        Root.WriteInteger(QStringLiteral("logline"), Sync.Log.size());
-        auto Counts = Root.Write(QStringLiteral("logcount"), Variant());
-        for (int Type = mtSec; Type <= mtDbg; ++Type)
-            Sync.Counters[std::size_t(Type)].Write(*Counts, MsgTypeSigns[std::size_t(Type)]);
+        WriteModuleLog(Root, Sync.Log, LogFromLine, Sync.Counters);
     });
 }
 
 QString TTestSyncArea::SyncCommonGetCfg(TCID, const QString&)
 {
     const TSyncCommonCfg& Cfg = State().Sync.Common;
-    return Document(QStringLiteral("SyncCommonCfg"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("SyncCommonCfg"), [&](IXmlNode& Root) {
         Root.WriteInteger(QStringLiteral("Port"), Cfg.Port);
         Root.WriteInteger(QStringLiteral("MaxDownloads"), Cfg.MaxDownloads);
         Root.WriteInteger(QStringLiteral("LogLevel"), Cfg.LogLevel);
@@ -228,7 +195,7 @@ void TTestSyncArea::SyncProjectRemove(TCID, const QString&, const QString& Proje
 QString TTestSyncArea::SyncProjectGetCfg(TCID, const QString&, const QString& ProjectName)
 {
     const TSyncProjectCfg Cfg = Known(State().Sync, ProjectName).Cfg;
-    return Document(QStringLiteral("SyncProjectCfg"), [&](IXmlNode& Root) { WriteCfg(Root, Cfg); });
+    return DocumentText(QStringLiteral("SyncProjectCfg"), [&](IXmlNode& Root) { WriteCfg(Root, Cfg); });
 }
 
 void TTestSyncArea::SyncProjectSetCfg(
@@ -255,7 +222,7 @@ QString TTestSyncArea::SyncProjectStat(TCID, const QString&, const QString& Proj
 {
     TTestSyncProject& Project = Known(State().Sync, ProjectName);
     const TSyncProjectStat& Stat = Project.Stat;
-    return Document(QStringLiteral("SyncProjectStat"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("SyncProjectStat"), [&](IXmlNode& Root) {
         Root.WriteDateTime(QStringLiteral("StartTime"), Stat.StartTime);
         Root.WriteDateTime(QStringLiteral("LastSyncTime"), Stat.LastSyncTime);
         Root.WriteInteger(QStringLiteral("ActionCount"), Stat.ActionCount);
@@ -288,7 +255,7 @@ QString TTestSyncArea::SyncProjectGetServers(TCID, const QString&, const QString
     TTestSyncState& Sync = State().Sync;
     TTestSyncProject& Project = Known(Sync, ProjectName);
     const TDateTime ServerTime = Sync.ServerTime.Value != 0 ? Sync.ServerTime : Now();
-    return Document(QStringLiteral("SyncServers"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("SyncServers"), [&](IXmlNode& Root) {
         Root.WriteDateTime(QStringLiteral("ServerTime"), ServerTime);
         for (TSyncServerInfo& Server : Project.Servers) {
             auto Node = Root.Write(QStringLiteral("Server"), Variant());
@@ -313,7 +280,7 @@ QString TTestSyncArea::SyncProjectGetServers(TCID, const QString&, const QString
 QString TTestSyncArea::SyncProjectGetTables(TCID, const QString&, const QString& ProjectName)
 {
     TTestSyncProject& Project = Known(State().Sync, ProjectName);
-    return Document(QStringLiteral("ProjectTables"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("ProjectTables"), [&](IXmlNode& Root) {
         for (TSyncProjectTableRec& Table : Project.Tables) {
             auto Node = Root.Write(QStringLiteral("Table"), Variant());
             Node->WriteStr(QStringLiteral("Name"), Table.Name);
@@ -393,7 +360,7 @@ void TTestSyncArea::SyncUsers(TCID, const QString&, const QString& ProjectName)
 QString TTestSyncArea::DownloadServerList(TCID, const QString&, const QString& LicName)
 {
     const TSyncServerLicences Servers = State().Sync.AppServers.value(LicName);
-    return Document(QStringLiteral("Servers"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("Servers"), [&](IXmlNode& Root) {
         for (const TSyncServerLicence& Server : Servers) {
             auto Node = Root.Write(QStringLiteral("Server"), Variant());
             Node->WriteStr(QStringLiteral("Server_Id"),

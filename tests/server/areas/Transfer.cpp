@@ -1,42 +1,13 @@
 #include "tests/server/areas/Transfer.h"
 
-#include "foundation/XmlDocument.h"
-#include "platform/soap/SoapError.h"
+#include "pages/shared/XmlFields.h"
+#include "tests/server/AreaDocuments.h"
 #include "tests/server/TestServerState.h"
 
-#include <QDateTime>
-
-#include <algorithm>
 #include <cmath>
 #include <functional>
 
 namespace {
-
-bool SameProjectName(const QString& A, const QString& B)
-{
-    return A.compare(B, Qt::CaseInsensitive) == 0;
-}
-
-[[noreturn]] void Fault(const QString& Text)
-{
-    throw ESoapFault(QStringLiteral("SOAP-ENV:Server"), Text);
-}
-
-QString Document(const QString& Root, const std::function<void(IXmlNode&)>& Fill)
-{
-    auto Doc = TXmlDocument::Create(Root);
-    Fill(*Doc->GetDocumentElement());
-    return Doc->GetText();
-}
-
-// The root of a document the console sent; a text that does not load is refused.
-std::shared_ptr<IXmlNode> SentRoot(const QString& Text)
-{
-    auto Doc = TXmlDocument::Create(QString());
-    if (!Doc->LoadFromXml(Text, false) || !Doc->GetDocumentElement())
-        Fault(QStringLiteral("Chybný dokument XML."));
-    return Doc->GetDocumentElement();
-}
 
 // The server reads and writes the documents itself, independently of the console's codecs.
 QString DaysText(const TCzDays& Days)
@@ -64,7 +35,7 @@ TTransferProjectCfg SentCfg(const QString& Text)
     TTransferProjectCfg Cfg;
     Cfg.ProjectName = Root->ReadStr(QStringLiteral("ProjectName"), 0, QString());
     if (Cfg.ProjectName.trimmed().isEmpty())
-        Fault(QStringLiteral("Jméno projektu není zadáno."));
+        TTestServant::Refuse(QStringLiteral("Jméno projektu není zadáno."));
     Cfg.Active = Root->ReadBoolean(QStringLiteral("Active"), 0, false);
     Cfg.Mode = Root->ReadInteger(QStringLiteral("Mode"), 0, 0) == 1 ? TTransferProjectMode::pmServer
                                                                    : TTransferProjectMode::pmClient;
@@ -87,7 +58,7 @@ TTransferProjectCfg SentCfg(const QString& Text)
 
 QString CfgText(const TTransferProjectCfg& Cfg)
 {
-    return Document(QStringLiteral("SyncProjectCfg"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("SyncProjectCfg"), [&](IXmlNode& Root) {
         Root.WriteStr(QStringLiteral("ProjectName"), Cfg.ProjectName);
         Root.WriteBoolean(QStringLiteral("Active"), Cfg.Active);
         Root.WriteInteger(QStringLiteral("Mode"), std::int64_t(Cfg.Mode));
@@ -120,11 +91,6 @@ void StateOfCfg(TTestTransferProject& Project)
     StateOf(Project, Project.Cfg.Active ? kTestTransferRunning : 0);
 }
 
-std::int64_t WallSecond()
-{
-    return QDateTime::currentSecsSinceEpoch();
-}
-
 void WriteField(IXmlNode& Node, const TTestTransferProject& Project, const QString& Name,
     const std::function<void()>& Write)
 {
@@ -141,7 +107,7 @@ void WriteField(IXmlNode& Node, const TTestTransferProject& Project, const QStri
 TTestTransferProject* TTestTransferState::Find(const QString& Name)
 {
     for (TTestTransferProject& Project : Projects)
-        if (SameProjectName(Project.Cfg.ProjectName, Name))
+        if (SameName(Project.Cfg.ProjectName, Name))
             return &Project;
     return nullptr;
 }
@@ -167,14 +133,14 @@ TTestTransferProject& Known(TTestTransferState& Transfer, const QString& Name)
 {
     TTestTransferProject* Project = Transfer.Find(Name);
     if (!Project)
-        Fault(QStringLiteral("Projekt %1 neexistuje.").arg(Name));
+        TTestServant::Refuse(QStringLiteral("Projekt %1 neexistuje.").arg(Name));
     return *Project;
 }
 
 void CheckDatabase(const TTestServerState& State, const TTransferProjectCfg& Cfg)
 {
     if (!Cfg.DatabaseName.isEmpty() && State.Databases.FindDatabase(Cfg.DatabaseName) < 0)
-        Fault(QStringLiteral("Databáze %1 neexistuje.").arg(Cfg.DatabaseName));
+        TTestServant::Refuse(QStringLiteral("Databáze %1 neexistuje.").arg(Cfg.DatabaseName));
 }
 
 }  // namespace
@@ -182,8 +148,8 @@ void CheckDatabase(const TTestServerState& State, const TTransferProjectCfg& Cfg
 QString TTestTransferArea::TransferInfo(TCID, const QString&, qint32 LogFromLine)
 {
     TTestTransferState& Transfer = State().Transfer;
-    Transfer.Advance(Transfer.FixedSecond >= 0 ? Transfer.FixedSecond : WallSecond());
-    return Document(QStringLiteral("TransferInfo"), [&](IXmlNode& Root) {
+    Transfer.Advance(ClockSecond(Transfer.FixedSecond));
+    return DocumentText(QStringLiteral("TransferInfo"), [&](IXmlNode& Root) {
         for (const TTestTransferProject& Project : Transfer.Projects) {
             auto Node = Root.Write(QStringLiteral("Project"), Variant());
             const auto Field = [&](const char* Name, const std::function<void(const QString&)>& Write) {
@@ -200,19 +166,14 @@ QString TTestTransferArea::TransferInfo(TCID, const QString&, qint32 LogFromLine
             Field("Income", [&](const QString& Key) { Node->WriteInteger(Key, Project.Income); });
             Field("Outcome", [&](const QString& Key) { Node->WriteInteger(Key, Project.Outcome); });
         }
-        for (qsizetype Line = std::max<qsizetype>(LogFromLine, 1); Line <= Transfer.Log.size(); ++Line)
-            Root.WriteStr(QStringLiteral("log"), Transfer.Log.at(Line - 1));
-        Root.WriteInteger(QStringLiteral("logline"), Transfer.Log.size());
-        auto Counts = Root.Write(QStringLiteral("logcount"), Variant());
-        for (int Type = mtSec; Type <= mtDbg; ++Type)
-            Transfer.Counters[std::size_t(Type)].Write(*Counts, MsgTypeSigns[std::size_t(Type)]);
+        WriteModuleLog(Root, Transfer.Log, LogFromLine, Transfer.Counters);
     });
 }
 
 QString TTestTransferArea::TransferCommonGetCfg(TCID, const QString&)
 {
     const TTransferCommonCfg& Cfg = State().Transfer.Common;
-    return Document(QStringLiteral("SyncCommonCfg"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("SyncCommonCfg"), [&](IXmlNode& Root) {
         Root.WriteInteger(QStringLiteral("Port"), Cfg.Port);
         Root.WriteInteger(QStringLiteral("LogLevel"), Cfg.LogLevel);
     });
@@ -288,7 +249,7 @@ void TTestTransferArea::TransferProjectSetCfg(
 QString TTestTransferArea::TransferProjectStat(TCID, const QString&, const QString& ProjectName)
 {
     const TTransferProjectStat& Stat = Known(State().Transfer, ProjectName).Stat;
-    return Document(QStringLiteral("TransferProjectStat"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("TransferProjectStat"), [&](IXmlNode& Root) {
         Root.WriteInteger(QStringLiteral("MsgCount"), Stat.MsgCount);
         Root.WriteInteger(QStringLiteral("Income"), Stat.Income);
         Root.WriteInteger(QStringLiteral("Outcome"), Stat.Outcome);

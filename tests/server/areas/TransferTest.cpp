@@ -1,26 +1,12 @@
 #include "tests/server/areas/Transfer.h"
 
-#include "platform/soap/SoapError.h"
 #include "tests/server/SampleServerTest.h"
-
-#include <functional>
 
 namespace {
 
 class TransferSample : public TSampleServerTest
 {
 protected:
-    // The fault text of Call; empty when it succeeded.
-    static QString FaultOf(const std::function<void()>& Call)
-    {
-        try {
-            Call();
-        } catch (const ESoapFault& Fault) {
-            return Fault.Message();
-        }
-        return QString();
-    }
-
     QString Cfg(const QString& Name) { return FLumerix.TransferProjectGetCfg(FId, FAuth, Name); }
 };
 

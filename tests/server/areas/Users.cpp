@@ -2,26 +2,20 @@
 
 #include "foundation/Variant.h"
 #include "foundation/XmlDocument.h"
-#include "platform/soap/SoapError.h"
+#include "pages/shared/XmlFields.h"
 #include "tests/server/TestServerState.h"
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 
 namespace {
 
-[[noreturn]] void Fault(const QString& Text)
-{
-    throw ESoapFault(QStringLiteral("SOAP-ENV:Server"), Text);
-}
-
 void CheckLoginName(const QString& LoginName)
 {
     if (LoginName.trimmed().isEmpty())
-        Fault(QStringLiteral("Přihlašovací jméno je prázdné."));
+        TTestServant::Refuse(QStringLiteral("Přihlašovací jméno je prázdné."));
     if (LoginName.size() > 32)
-        Fault(QStringLiteral("Přihlašovací jméno je delší než 32 znaků."));
+        TTestServant::Refuse(QStringLiteral("Přihlašovací jméno je delší než 32 znaků."));
 }
 
 // The user in each listed application; a missing one, or none listed, is refused.
@@ -29,12 +23,12 @@ QList<TTestUser*> UsersIn(TTestServerState& State, const QString& LoginName, con
 {
     const QStringList Listed = SplitLicNames(State, LicNames);
     if (Listed.isEmpty())
-        Fault(QStringLiteral("Není zadána aplikace."));
+        TTestServant::Refuse(QStringLiteral("Není zadána aplikace."));
     QList<TTestUser*> Result;
     for (const QString& LicName : Listed) {
         TTestUser* User = State.Users.Find(LoginName, LicName);
         if (!User)
-            Fault(QStringLiteral("Uživatel %1 v aplikaci %2 neexistuje.").arg(LoginName, LicName));
+            TTestServant::Refuse(QStringLiteral("Uživatel %1 v aplikaci %2 neexistuje.").arg(LoginName, LicName));
         Result.append(User);
     }
     return Result;
@@ -78,7 +72,7 @@ QList<TSettingChange> ReadSettings(const QString& Text, bool OnlyChanged)
 {
     auto Doc = TXmlDocument::Create(QString());
     if (!Doc->LoadFromXml(Text, false))
-        Fault(QStringLiteral("Nastavení uživatele není platný dokument XML."));
+        TTestServant::Refuse(QStringLiteral("Nastavení uživatele není platný dokument XML."));
     const auto Root = Doc->GetDocumentElement();
     QList<TSettingChange> Result;
     for (int Index = 0; Index < usCount; ++Index) {
@@ -94,7 +88,7 @@ QList<TSettingChange> ReadSettings(const QString& Text, bool OnlyChanged)
             continue;
         const TUserSettingValue Value = ReadUserSetting(*Element, Setting);
         if (!IsValidUserSetting(Setting, Value))
-            Fault(QStringLiteral("Hodnota %1 není přípustná.")
+            TTestServant::Refuse(QStringLiteral("Hodnota %1 není přípustná.")
                       .arg(QString::fromLatin1(UserSettingFields[Setting].Element)));
         Result.append({Setting, Value});
     }
@@ -108,19 +102,12 @@ bool SameName(const QString& A, const QString& B)
     return A.compare(B, Qt::CaseInsensitive) == 0;
 }
 
-QString WrittenDocument(const QString& Root, const std::function<void(IXmlNode&)>& Fill)
-{
-    auto Doc = TXmlDocument::Create(Root);
-    Fill(*Doc->GetDocumentElement());
-    return Doc->GetText();
-}
-
 QStringList SplitLicNames(const TTestServerState& State, const QString& LicNames)
 {
     QStringList Result;
     for (const QString& Part : LicNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (!State.Applications.Find(Part))
-            Fault(QStringLiteral("Aplikace %1 neexistuje.").arg(Part));
+            TTestServant::Refuse(QStringLiteral("Aplikace %1 neexistuje.").arg(Part));
         if (!Result.contains(Part))
             Result.append(Part);
     }
@@ -155,7 +142,7 @@ QString TTestUsersArea::UserList(TCID, const QString&)
     for (const TTestUser& User : State().Users.Users)
         if (!Names.contains(User.LoginName, Qt::CaseInsensitive))
             Names.append(User.LoginName);
-    return WrittenDocument(QStringLiteral("Users"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("Users"), [&](IXmlNode& Root) {
         for (const QString& Name : Names)
             Root.WriteStr(QStringLiteral("user"), Name);
     });
@@ -164,7 +151,7 @@ QString TTestUsersArea::UserList(TCID, const QString&)
 QString TTestUsersArea::UserLicList(TCID, const QString&, const QString& UserName)
 {
     const TTestServerState& Held = State();
-    return WrittenDocument(QStringLiteral("Licences"), [&](IXmlNode& Root) {
+    return DocumentText(QStringLiteral("Licences"), [&](IXmlNode& Root) {
         for (const TLicenceItem& Licence : Held.Applications.Licences) {
             const TTestUser* User = Held.Users.Find(UserName, Licence.LicName);
             const auto Limit = Held.Users.MaxUsers.constFind(Licence.LicName);
@@ -235,7 +222,7 @@ QString TTestUsersArea::UserGetSettings(
 {
     TTestServerState& Held = State();
     const QList<TTestUser*> Users = UsersIn(Held, UserName, LicNames);
-    return WrittenDocument(QString::fromLatin1(kUserSettingsRoot), [&](IXmlNode& Root) {
+    return DocumentText(QString::fromLatin1(kUserSettingsRoot), [&](IXmlNode& Root) {
         for (int Index = 0; Index < usCount; ++Index) {
             const auto Setting = TUserSetting(Index);
             const bool Served = std::any_of(Users.cbegin(), Users.cend(),

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 
 // The users of the server's applications and their settings.
 //
@@ -67,9 +66,6 @@ bool SameName(const QString& A, const QString& B);
 // The application identifiers of a ";"-joined list, each once; an unknown one ends the call with
 // the server's fault.
 QStringList SplitLicNames(const TTestServerState& State, const QString& LicNames);
-
-// The text of a new document whose root, named Root, Fill has written.
-QString WrittenDocument(const QString& Root, const std::function<void(IXmlNode&)>& Fill);
 
 // Replaces the users with plain users (the login name as the name, no other setting) of the login
 // names listed per application identifier.
