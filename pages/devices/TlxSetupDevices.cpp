@@ -275,9 +275,7 @@ void TlxSetupDevices::UpdateButtons()
         Allowed += Device(Node).State == dsOn ? 1 : 0;
     const TModel::TCountLabel Label = TModel::CountLabel(Allowed, FMaxPortableDevices);
     FActiveDevicesCountEdi->setText(Label.Text);
-    QPalette Palette = FActiveDevicesCountEdi->palette();
-    Palette.setColor(QPalette::WindowText, Label.OverLimit ? Qt::red : Qt::black);
-    FActiveDevicesCountEdi->setPalette(Palette);
+    SetTextColor(*FActiveDevicesCountEdi, Label.OverLimit ? Qt::red : Qt::black);
 }
 
 void TlxSetupDevices::LicencesEdiChange()

@@ -287,12 +287,7 @@ void TlxSetupServer::ShowView()
     const TlxServerModel::TView& View = FModel ? FModel->View() : kNeverLoaded;
     FServerId->setText(View.ServerId);
     for (std::size_t Index = 0; Index < FStateLabels.size(); ++Index) {
-        // The label draws with the text role that its background role implies, which it takes
-        // from the form: colour them all.
-        QPalette Palette = FStateLabels[Index]->palette();
-        for (const QPalette::ColorRole Role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            Palette.setColor(Role, QColor::fromRgb(View.Modules[Index].Color));
-        FStateLabels[Index]->setPalette(Palette);
+        SetTextColor(*FStateLabels[Index], QColor::fromRgb(View.Modules[Index].Color));
         SetServerText(FStateLabels[Index], View.Modules[Index].Text);
     }
     FIpEdi->setText(View.Ip);

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -36,4 +37,13 @@ QLabel* BoldLabel(QWidget* Parent, const char* Name, const QString& Text)
     Font.setBold(true);
     Label->setFont(Font);
     return Label;
+}
+
+void SetTextColor(QWidget& Widget, const QColor& Color)
+{
+    QPalette Palette = Widget.palette();
+    for (const QPalette::ColorRole Role :
+        {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        Palette.setColor(Role, Color);
+    Widget.setPalette(Palette);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+class QColor;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -18,3 +19,6 @@ QPushButton* ImageButton(QWidget* Parent, const char* Name, const QString& Capti
 
 // A label named Name showing Text as plain text in bold.
 QLabel* BoldLabel(QWidget* Parent, const char* Name, const QString& Text = QString());
+// Draws Widget's text in Color. A label draws with the text role that its background role
+// implies, which it takes from the form, so every text role gets the colour.
+void SetTextColor(QWidget& Widget, const QColor& Color);

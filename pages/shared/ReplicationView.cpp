@@ -96,9 +96,7 @@ void ApplyReplicationTickLog(const TReplicationTick& Tick, QWidget& Tree, TcrMem
         Counters.setText(*Tick.CounterText);
     if (Tick.CounterColor) {
         const TRgbColor Color = MsgTypeColors[std::size_t(*Tick.CounterColor)];
-        QPalette Colors = Counters.palette();
-        Colors.setColor(QPalette::WindowText, QColor(Color.Red, Color.Green, Color.Blue));
-        Counters.setPalette(Colors);
+        SetTextColor(Counters, QColor(Color.Red, Color.Green, Color.Blue));
     }
 }
 

@@ -189,20 +189,7 @@ void TlxSetupUpdate::RefreshInfo()
     FTree->SetRootNodeCount(std::uint32_t(FRows.size()));
     FTree->EndUpdate();
     FTree->viewport()->update();
-    if (Tick.TreeEnabled)
-        FTree->setEnabled(*Tick.TreeEnabled);
-    if (Tick.MemoEnabled)
-        FLogEdi->setEnabled(*Tick.MemoEnabled);
-    if (Tick.ClearMemo)
-        FLogEdi->clear();
-    for (const QString& Line : Tick.AppendLines)
-        FLogEdi->appendPlainText(Line);
-    if (Tick.CounterText)
-        FLogCountEdi->setText(*Tick.CounterText);
-    if (Tick.CounterColor) {
-        const TRgbColor Color = MsgTypeColors[std::size_t(*Tick.CounterColor)];
-        FLogCountEdi->setStyleSheet(QStringLiteral("color: %1").arg(QColor(Color.Red, Color.Green, Color.Blue).name()));
-    }
+    ApplyReplicationTickLog(Tick, *FTree, *FLogEdi, *FLogCountEdi);
 }
 
 QString TlxSetupUpdate::CellText(int Index, int Column) const

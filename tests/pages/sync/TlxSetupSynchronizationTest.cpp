@@ -14,6 +14,7 @@
 #include "ui/reports/Progress.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -157,6 +158,15 @@ TEST_F(SyncPage, ShowsTheServersProjectsWithTheirCountersEverySecond)
     const QString Counters = Control<QLabel>(*Page, "LogCountEdi")->text();
     EXPECT_TRUE(Counters.startsWith("Upozornění 230")) << Counters.toStdString();
     EXPECT_TRUE(Counters.contains(", Chyba 14")) << Counters.toStdString();
+    // ... drawn in the colour of the most severe one, an error's dark red, under the form's style.
+    const QImage Drawn = Control<QLabel>(*Page, "LogCountEdi")->grab().toImage();
+    int DarkRed = 0;
+    for (int Y = 0; Y < Drawn.height(); ++Y)
+        for (int X = 0; X < Drawn.width(); ++X) {
+            const QColor Pixel = Drawn.pixelColor(X, Y);
+            DarkRed += Pixel.red() > 90 && Pixel.green() < 40 && Pixel.blue() < 40;
+        }
+    EXPECT_GT(DarkRed, 20);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
