@@ -51,9 +51,11 @@ public:
     // Every slot and handler that can throw goes through here: no exception may leave a Qt slot.
     static bool Guarded(const std::function<void()>& Action);
 
-private:
-    // The proxy of a confirmed login; throws the Czech "not connected" error otherwise.
+    // The proxy of a confirmed login; throws the Czech "not connected" error otherwise. For
+    // calls whose failure the caller handles itself (Call shows it).
     LumerixController& LiveProxy() const;
+
+private:
 
     const TConnectionManager& FConnection;
 };

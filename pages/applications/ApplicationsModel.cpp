@@ -283,19 +283,15 @@ int TApplicationsModel::SetModuleProxies(
 
 QStringList TApplicationsModel::Databases() const
 {
-    if (!FSession.Connected() || !FSession.Lumerix())
-        throw std::runtime_error(kNotConnectedText);
     QStringList Names;
-    for (const TDatabaseRow& Row : ReadDatabaseList(FSession.Lumerix()->GetDatabaseList(FSession.ClientId(), FSession.Auth())))
+    for (const TDatabaseRow& Row : ReadDatabaseList(FSession.LiveProxy().GetDatabaseList(FSession.ClientId(), FSession.Auth())))
         Names.append(Row.Name);
     return Names;
 }
 
 QString TApplicationsModel::DatabaseRoot() const
 {
-    if (!FSession.Connected() || !FSession.Lumerix())
-        throw std::runtime_error(kNotConnectedText);
-    return FSession.Lumerix()->GetDatabaseRoot(FSession.ClientId(), FSession.Auth());
+    return FSession.LiveProxy().GetDatabaseRoot(FSession.ClientId(), FSession.Auth());
 }
 
 bool TApplicationsModel::MoveSystemDatabase(const QString& Name, const QString& Folder) const
@@ -312,11 +308,10 @@ void TApplicationsModel::SupportTest(const QString& LicName) const
 {
     const TProgressLevel Run(pmProgress, 10, QStringLiteral("Test verzí souborů"), SProgressTerminateMsg);
     try {
-        if (!FSession.Connected() || !FSession.Lumerix())
-            throw std::runtime_error(kNotConnectedText);
+        LumerixController& Server = FSession.LiveProxy();
         for (int Kind = stfkUsers; Kind <= stfkDevices; ++Kind) {
             QString Message;
-            if (FSession.Lumerix()->SupportTestOpen(
+            if (Server.SupportTestOpen(
                     FSession.ClientId(), FSession.Auth(), LicName, TSupportTestFileKind(Kind), Message))
                 ProgressInfo(Message);
             else

@@ -48,10 +48,7 @@ TlxClientsModel::TlxClientsModel(const TlxSession& Session)
 
 std::vector<TClientNode> TlxClientsModel::LoadClientTable() const
 {
-    if (!FSession.Connected() || !FSession.Lumerix())
-        throw Exception(QString::fromUtf8(kNotConnectedText));
-    return ClientTableFromXml(
-        FSession.Lumerix()->ClientDataTable(FSession.ClientId(), FSession.Auth()));
+    return ClientTableFromXml(FSession.LiveProxy().ClientDataTable(FSession.ClientId(), FSession.Auth()));
 }
 
 std::vector<TClientNode> TlxClientsModel::ClientTableFromXml(const QString& Text)
@@ -191,9 +188,7 @@ bool TlxClientsModel::ForEachClient(const std::vector<TCID>& Clients, const char
 {
     try {
         for (const TCID Client : Clients) {
-            if (!FSession.Connected() || !FSession.Lumerix())
-                throw Exception(QString::fromUtf8(kNotConnectedText));
-            Action(*FSession.Lumerix(), FSession.ClientId(), FSession.Auth(), Client);
+            Action(FSession.LiveProxy(), FSession.ClientId(), FSession.Auth(), Client);
         }
         return true;
     } catch (const std::exception&) {

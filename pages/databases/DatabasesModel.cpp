@@ -80,9 +80,7 @@ TDatabasesView TDatabasesModel::Load() const
 
 TDatabaseInfo TDatabasesModel::Info(const QString& Name) const
 {
-    if (!FSession.Connected() || !FSession.Lumerix())
-        throw std::runtime_error(kNotConnectedText);
-    return ReadDatabaseInfo(FSession.Lumerix()->GetDatabaseInfo(FSession.ClientId(), FSession.Auth(), Name));
+    return ReadDatabaseInfo(FSession.LiveProxy().GetDatabaseInfo(FSession.ClientId(), FSession.Auth(), Name));
 }
 
 namespace {

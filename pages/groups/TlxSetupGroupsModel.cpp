@@ -327,9 +327,7 @@ void TlxSetupGroupsModel::DeleteGroup()
             if (App.Exists) {
                 const QString LicName = App.LicName;
                 try {
-                    if (!FSession.Connected())
-                        throw Exception(QString::fromUtf8(kNotConnectedText));
-                    FSession.Lumerix()->GroupDelete(
+                    FSession.LiveProxy().GroupDelete(
                         FSession.ClientId(), FSession.Auth(), Group, LicName);
                     ProgressInfo(QStringLiteral("Skupina odebrána z aplikace ") + HtmlEncode(LicName));
                 } catch (const std::exception& Error) {

@@ -486,9 +486,7 @@ void TLogModel::ReadBack()
 bool TLogModel::DeleteServerFile()
 {
     try {
-        if (!FSession.Connected() || !FSession.Lumerix())
-            throw std::runtime_error(kNotConnectedText);
-        FSession.Lumerix()->LogDelete(FSession.ClientId(), FSession.Auth());
+        FSession.LiveProxy().LogDelete(FSession.ClientId(), FSession.Auth());
     } catch (const std::exception& Error) {
         ProgressError(QString::fromUtf8(Error.what()));
     }

@@ -38,10 +38,7 @@ QString ShortText(const QString& Text)
 // The proxy of the live login; throws the session's "not connected" error without one.
 LumerixController& Live(const TlxSession& Session)
 {
-    LumerixController* Proxy = Session.Connected() ? Session.Lumerix() : nullptr;
-    if (!Proxy)
-        throw Exception(QString::fromUtf8(kNotConnectedText));
-    return *Proxy;
+    return Session.LiveProxy();
 }
 
 }  // namespace

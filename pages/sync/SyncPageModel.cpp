@@ -48,9 +48,7 @@ QString SyncGroupedNumber(std::int64_t Value)
 
 LumerixController& SyncLiveProxy(const TlxSession& Session)
 {
-    if (!Session.Connected() || !Session.Lumerix())
-        throw Exception(QString::fromUtf8(kNotConnectedText));
-    return *Session.Lumerix();
+    return Session.LiveProxy();
 }
 
 QString SyncCellText(TSyncProjectRow& Row, int Column)

@@ -159,9 +159,7 @@ int TTelemetryStore::Download()
     for (;;) {
         TLumerixTelemetryRecs Records;
         try {
-            if (!FSession.Connected() || !FSession.Lumerix())
-                throw Exception(QString::fromUtf8(kNotConnectedText));
-            Records = ReadTelemetryBatch(FSession.Lumerix()->TelemetryDownload(
+            Records = ReadTelemetryBatch(FSession.LiveProxy().TelemetryDownload(
                 FSession.ClientId(), FSession.Auth(), qint32(From)));
         } catch (const std::exception& Error) {
             ProgressError(QString::fromUtf8(Error.what()));
@@ -196,9 +194,7 @@ int TTelemetryStore::Download()
 bool TTelemetryStore::DeleteServerFile()
 {
     try {
-        if (!FSession.Connected() || !FSession.Lumerix())
-            throw Exception(QString::fromUtf8(kNotConnectedText));
-        FSession.Lumerix()->TelemetryDelete(FSession.ClientId(), FSession.Auth());
+        FSession.LiveProxy().TelemetryDelete(FSession.ClientId(), FSession.Auth());
     } catch (const std::exception& Error) {
         ProgressError(QString::fromUtf8(Error.what()));
     }

@@ -83,9 +83,7 @@ TTransferPageModel::TTransferPageModel(const TlxSession& Session)
 
 LumerixController& TTransferPageModel::Server() const
 {
-    if (!FSession.Connected() || !FSession.Lumerix())
-        throw Exception(QString::fromUtf8(kNotConnectedText));
-    return *FSession.Lumerix();
+    return FSession.LiveProxy();
 }
 
 TTransferProjectCfg TTransferPageModel::GetCfg(const QString& ProjectName) const

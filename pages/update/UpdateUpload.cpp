@@ -69,10 +69,7 @@ TUpdateUploader::TUpdateUploader(
 template <class F> bool TUpdateUploader::Attempt(F&& Op, QString& Err)
 {
     try {
-        LumerixController* Lumerix = FSession.Connected() ? FSession.Lumerix() : nullptr;
-        if (Lumerix == nullptr)
-            throw Exception(kNotConnectedText);
-        Op(*Lumerix, FSession.ClientId(), FSession.Auth());
+        Op(FSession.LiveProxy(), FSession.ClientId(), FSession.Auth());
         return true;
     } catch (const std::exception& Error) {
         Err = FailureText(Error);

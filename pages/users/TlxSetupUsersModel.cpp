@@ -37,9 +37,7 @@ template <class F> std::shared_ptr<IXmlNode> Ask(const TlxSession& Session, F&& 
 // an error line instead of showing a message.
 template <class F> void CallInRun(const TlxSession& Session, F&& Op)
 {
-    if (!Session.Connected() || !Session.Lumerix())
-        throw Exception(QString::fromUtf8(kNotConnectedText));
-    Op(*Session.Lumerix(), Session.ClientId(), Session.Auth());
+    Op(Session.LiveProxy(), Session.ClientId(), Session.Auth());
 }
 
 }  // namespace
