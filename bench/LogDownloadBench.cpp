@@ -108,8 +108,9 @@ void Download(benchmark::State& State)
         Model.Download();
         State.PauseTiming();
         Check(Model.Table()->GetRecordCount() == Count, "downloaded messages");
-        State.counters["peak_memory_kB"] = MemoryKb("VmHWM");
-        State.counters["peak_above_start_kB"] = MemoryKb("VmHWM") - Start;
+        const double Peak = MemoryKb("VmHWM");
+        State.counters["peak_memory_kB"] = Peak;
+        State.counters["peak_above_start_kB"] = Peak - Start;
         Model.Close();
         World.reset();
         State.ResumeTiming();

@@ -56,7 +56,6 @@ public:
     LumerixController& LiveProxy() const;
 
 private:
-
     const TConnectionManager& FConnection;
 };
 

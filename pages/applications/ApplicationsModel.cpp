@@ -284,7 +284,8 @@ int TApplicationsModel::SetModuleProxies(
 QStringList TApplicationsModel::Databases() const
 {
     QStringList Names;
-    for (const TDatabaseRow& Row : ReadDatabaseList(FSession.LiveProxy().GetDatabaseList(FSession.ClientId(), FSession.Auth())))
+    for (const TDatabaseRow& Row : ReadDatabaseList(
+             FSession.LiveProxy().GetDatabaseList(FSession.ClientId(), FSession.Auth())))
         Names.append(Row.Name);
     return Names;
 }
@@ -311,8 +312,8 @@ void TApplicationsModel::SupportTest(const QString& LicName) const
         LumerixController& Server = FSession.LiveProxy();
         for (int Kind = stfkUsers; Kind <= stfkDevices; ++Kind) {
             QString Message;
-            if (Server.SupportTestOpen(
-                    FSession.ClientId(), FSession.Auth(), LicName, TSupportTestFileKind(Kind), Message))
+            if (Server.SupportTestOpen(FSession.ClientId(), FSession.Auth(), LicName,
+                    TSupportTestFileKind(Kind), Message))
                 ProgressInfo(Message);
             else
                 ProgressWarning(Message);

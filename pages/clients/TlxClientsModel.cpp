@@ -48,7 +48,8 @@ TlxClientsModel::TlxClientsModel(const TlxSession& Session)
 
 std::vector<TClientNode> TlxClientsModel::LoadClientTable() const
 {
-    return ClientTableFromXml(FSession.LiveProxy().ClientDataTable(FSession.ClientId(), FSession.Auth()));
+    return ClientTableFromXml(
+        FSession.LiveProxy().ClientDataTable(FSession.ClientId(), FSession.Auth()));
 }
 
 std::vector<TClientNode> TlxClientsModel::ClientTableFromXml(const QString& Text)

@@ -80,7 +80,8 @@ TDatabasesView TDatabasesModel::Load() const
 
 TDatabaseInfo TDatabasesModel::Info(const QString& Name) const
 {
-    return ReadDatabaseInfo(FSession.LiveProxy().GetDatabaseInfo(FSession.ClientId(), FSession.Auth(), Name));
+    return ReadDatabaseInfo(
+        FSession.LiveProxy().GetDatabaseInfo(FSession.ClientId(), FSession.Auth(), Name));
 }
 
 namespace {
