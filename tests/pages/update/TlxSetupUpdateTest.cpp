@@ -115,6 +115,14 @@ TEST_F(UpdatePage, ButtonsFollowTheFocusedProjectsModeAndState)
     EXPECT_TRUE(Enabled(*Page, "FilesBtn"));
     EXPECT_FALSE(Enabled(*Page, "EstablishBtn"));
     EXPECT_FALSE(Enabled(*Page, "InstallBtn"));
+    // A double click on a row opens nothing: the buttons do.
+    {
+        const TCancelDialogs Cancel;
+        auto* Tree = Control<TcrTreeView>(*Page, "Tree");
+        QTest::mouseDClick(Tree->viewport(), Qt::LeftButton, {}, Tree->NodeRect(Tree->FocusedNode()).center());
+        EXPECT_EQ(Cancel.Count(), 0);
+    }
+    EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateProjectGetCfg")).empty());
 
     // A client project that is updating cannot be started again.
     Page->FocusRow(RowOf(*Page, kClientProject));
