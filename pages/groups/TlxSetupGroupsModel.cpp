@@ -73,7 +73,6 @@ void TlxSetupGroupsModel::SortGroups()
 void TlxSetupGroupsModel::LoadGroups()
 {
     FConnected = FSession.Connected();
-    const QString Kept = FFocusedGroup;
     FGroups.clear();
     FFocusedGroup.clear();
     FGroupsEnabled = false;
@@ -92,8 +91,6 @@ void TlxSetupGroupsModel::LoadGroups()
         FGroups.append(NodeText(*Node));
     FGroupsEnabled = true;
     SortGroups();
-    if (FGroups.contains(Kept))
-        FFocusedGroup = Kept;
 }
 
 void TlxSetupGroupsModel::ClearApps()

@@ -1,6 +1,7 @@
 #include "pages/sync/TSyncTablesDlg.h"
 
 #include "foundation/Exception.h"
+#include "foundation/TextRules.h"
 #include "foundation/Tokens.h"
 #include "pages/shared/DialogKit.h"
 #include "pages/shared/TSelectTablesDlg.h"
@@ -147,7 +148,7 @@ TSyncTablesDlg::TSyncTablesDlg(const TSyncProjectCfg& Cfg, std::uint32_t ServerI
             Index = kPasswordImage;
     };
     FTree->Store().OnCompareNodes = [this](TVtNode Left, TVtNode Right, int) {
-        return QString::compare(Row(Left).Name, Row(Right).Name, Qt::CaseInsensitive);
+        return AnsiCompareText(Row(Left).Name, Row(Right).Name);
     };
     FTree->OnGetNodeName = [this](TVtNode Node, QString& Name) { Name = Row(Node).Name; };
     FTree->OnChange = [this](TVtNode) { UpdateButtons(); };
@@ -241,7 +242,7 @@ TSyncTablesDlg::TSyncTablesDlg(const TSyncProjectCfg& Cfg, std::uint32_t ServerI
 
 void TSyncTablesDlg::hideEvent(QHideEvent* Event)
 {
-    SaveDialogHeaderLayout(*this, *FTree);
+    SaveDialogLayout(*this, *FTree, true);
     TxForm::hideEvent(Event);
 }
 
@@ -256,7 +257,7 @@ void TSyncTablesDlg::showEvent(QShowEvent* Event)
 
 void TSyncTablesDlg::FormShow()
 {
-    LoadDialogHeaderLayout(*this, *FTree);
+    LoadDialogLayout(*this, *FTree, true);
     UpdateButtons();
     FTree->setFocus();
 }
@@ -463,7 +464,13 @@ void TSyncTablesDlg::ExportBtnClick()
 
 bool TSyncTablesDlg::ExportTo(const QString& FileName)
 {
-    if (SaveSyntFile(FileName, Rows()))
+    const TSyncProjectTableRecs Tables = Rows();
+    // A list that the import would refuse is not written.
+    if (const QString Problem = SyntTablesProblem(Tables); !Problem.isEmpty()) {
+        MessageError(HtmlEncode(QStringLiteral("Tabulky nelze vyexportovat, ") + Problem));
+        return false;
+    }
+    if (SaveSyntFile(FileName, Tables))
         return true;
     MessageError(QStringLiteral("Soubor ") + HtmlEncode(FileName) + QStringLiteral(" nelze uložit."));
     return false;

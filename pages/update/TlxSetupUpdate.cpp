@@ -70,10 +70,6 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
             Image = UpdateConnectionCell(Row).Image;
     };
     FTree->OnFocusChanged = [this](TVtNode, int) { UpdateButtons(); };
-    FTree->OnDblClick = [this] {
-        if (FSettingsBtn->isEnabled())
-            TlxSession::Guarded([this] { SettingsBtnClick(); });
-    };
 
     FAddBtn = ImageButton(this, "AddBtn", QStringLiteral("Přidat"), QStringLiteral("Přidat projekt"), 132);
     FRemoveBtn = ImageButton(this, "RemoveBtn", QStringLiteral("Odebrat"), QStringLiteral("Odebrat projekt"), 134);

@@ -2,6 +2,7 @@
 
 #include "foundation/Exception.h"
 #include "foundation/TextRules.h"
+#include "ui/controls/PasswordChar.h"
 #include "ui/controls/TColorPaletteButton.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboEdit.h"
@@ -24,7 +25,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
-#include <QProxyStyle>
 #include <QScopeGuard>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -37,24 +37,6 @@
 #include <type_traits>
 
 namespace {
-
-// Masks a password edit with the character the caller chose instead of the style's own dot.
-class TPasswordCharStyle : public QProxyStyle
-{
-public:
-    explicit TPasswordCharStyle(QChar PasswordChar) : FPasswordChar(PasswordChar) {}
-
-    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
-                  QStyleHintReturn* ReturnData) const override
-    {
-        if (Hint == SH_LineEdit_PasswordCharacter)
-            return FPasswordChar.unicode();
-        return QProxyStyle::styleHint(Hint, Option, Widget, ReturnData);
-    }
-
-private:
-    QChar FPasswordChar;
-};
 
 constexpr int kEditorLeft = 100;
 constexpr int kLabelLeft = 8;
@@ -223,12 +205,8 @@ TcrEdit* TInputEditDlg::AddTextEditor(const QString& Title, int Width, const QSt
     PlaceEditor(Edit, Width, -1, Params);
     if (MaxLength > 0)
         Edit->setMaxLength(MaxLength);
-    if (!PasswordChar.isNull()) {
-        auto* Style = new TPasswordCharStyle(PasswordChar);
-        Style->setParent(Edit);
-        Edit->setStyle(Style);
-        Edit->setEchoMode(QLineEdit::Password);
-    }
+    if (!PasswordChar.isNull())
+        SetPasswordChar(*Edit, PasswordChar);
     if (Params.Contains(ipUpperCase))
         Edit->setValidator(new TUpperCaseValidator(Edit));
     Edit->setText(Value);

@@ -65,6 +65,7 @@ TEST_F(SyncProjectCfgDlg, AnExistingProjectKeepsNameModePasswordAndLongIntervals
     EXPECT_TRUE(Control<TcrEdit>(Dialog, "ProjectNameEdi")->isReadOnly());
     EXPECT_FALSE(Control<TcrRadioButton>(Dialog, "ServerEdi")->isEnabled());
     EXPECT_EQ(Control<TcrEdit>(Dialog, "PasswordEdi")->text(), "*****");
+    EXPECT_EQ(PasswordMark(*Control<TcrEdit>(Dialog, "PasswordEdi")), QLatin1Char('*'));
     EXPECT_EQ(Control<TcrComboBox>(Dialog, "WorkDatabaseNameEdi")->currentText(), "Budovy");
     Dialog.OkBtnClick();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
