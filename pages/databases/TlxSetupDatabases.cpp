@@ -6,6 +6,7 @@
 #include "pages/shared/PageParts.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "ui/controls/TcrComboEdit.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/BtnImageList.h"
@@ -29,8 +30,11 @@ TlxSetupDatabases::TlxSetupDatabases(QWidget* Owner)
     : TlxBaseSetupFrame(Owner)
 {
     ChooseLocalFolder = [this] {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Výchozí umístění databáze"), QString(),
-            QFileDialog::ShowDirsOnly);
+        QFileDialog Dialog(this, QStringLiteral("Výchozí umístění databáze"));
+        Dialog.setFileMode(QFileDialog::Directory);
+        Dialog.setOption(QFileDialog::ShowDirsOnly);
+        const QStringList Folders = ExecFileDialog(Dialog, QStringLiteral("DatabaseRoot"));
+        return Folders.isEmpty() ? QString() : Folders.constFirst();
     };
 
     auto* RootLabel = new QLabel(QStringLiteral("Výchozí umístění"), this);

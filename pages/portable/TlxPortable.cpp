@@ -11,6 +11,7 @@
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/controls/TcrStatusBar.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/WaitCursor.h"
@@ -374,9 +375,10 @@ void TlxPortable::ApkNameEdiButtonClick()
     OpenDlg.setOption(QFileDialog::ReadOnly, false);
     OpenDlg.setOption(QFileDialog::DontUseNativeDialog, true);
     OpenDlg.setSizeGripEnabled(true);
-    if (OpenDlg.exec() != QDialog::Accepted || OpenDlg.selectedFiles().isEmpty())
+    const QStringList Files = ExecFileDialog(OpenDlg, QStringLiteral("ApkPackage"));
+    if (Files.isEmpty())
         return;
-    UploadPackage(OpenDlg.selectedFiles().constFirst());
+    UploadPackage(Files.constFirst());
 }
 
 void TlxPortable::UploadPackage(const QString& FileName)

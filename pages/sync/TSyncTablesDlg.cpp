@@ -10,6 +10,7 @@
 #include "pages/sync/SyncTablesWidgets.h"
 #include "pages/sync/TSyncAccessDlg.h"
 #include "pages/sync/TSyncReplaceServersDlg.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/HtmlReport.h"
@@ -456,10 +457,11 @@ void TSyncTablesDlg::ExportBtnClick()
     if (FTree->RootNodeCount() == 0)
         return;
     const std::unique_ptr<QFileDialog> Dialog(NewFileDialog("ExportDlg", true));
-    Dialog->selectFile(SyntFileName(FCfg.ProjectName));
-    if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty())
+    const QStringList Files
+        = ExecFileDialog(*Dialog, QStringLiteral("SyncTables"), SyntFileName(FCfg.ProjectName));
+    if (Files.isEmpty())
         return;
-    ExportTo(Dialog->selectedFiles().constFirst());
+    ExportTo(Files.constFirst());
 }
 
 bool TSyncTablesDlg::ExportTo(const QString& FileName)
@@ -479,9 +481,10 @@ bool TSyncTablesDlg::ExportTo(const QString& FileName)
 void TSyncTablesDlg::ImportBtnClick()
 {
     const std::unique_ptr<QFileDialog> Dialog(NewFileDialog("ImportDlg", false));
-    if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty())
+    const QStringList Files = ExecFileDialog(*Dialog, QStringLiteral("SyncTables"));
+    if (Files.isEmpty())
         return;
-    ImportFrom(Dialog->selectedFiles().constFirst());
+    ImportFrom(Files.constFirst());
 }
 
 void TSyncTablesDlg::ImportFrom(const QString& FileName)

@@ -8,6 +8,7 @@
 #include "pages/shared/DialogKit.h"
 #include "pages/update/UpdateTrees.h"
 #include "pages/update/UpdateUpload.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
@@ -107,7 +108,9 @@ TUpdateFilesDlg::TUpdateFilesDlg(
     setWindowTitle(QStringLiteral("Soubory aktualizace projektu ") + FCfg.ProjectName);
     resize(640, 460);
     ChooseFiles = [this] {
-        return QFileDialog::getOpenFileNames(this, QStringLiteral("Přidat soubory"), FLastFileName);
+        QFileDialog Dialog(this, QStringLiteral("Přidat soubory"));
+        Dialog.setFileMode(QFileDialog::ExistingFiles);
+        return ExecFileDialog(Dialog, QStringLiteral("UpdateFiles"), FLastFileName);
     };
 
     FTree = new TcrTreeView(this);

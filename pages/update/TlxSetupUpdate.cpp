@@ -9,6 +9,7 @@
 #include "pages/update/UpdateTrees.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/controls/TcrMemo.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
@@ -33,9 +34,8 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
         QFileDialog Dialog(this, QStringLiteral("Výchozí umístění aplikací"));
         Dialog.setFileMode(QFileDialog::Directory);
         Dialog.setOption(QFileDialog::ShowDirsOnly);
-        return Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty()
-            ? Dialog.selectedFiles().constFirst()
-            : QString();
+        const QStringList Folders = ExecFileDialog(Dialog, QStringLiteral("UpdateRoot"));
+        return Folders.isEmpty() ? QString() : Folders.constFirst();
     };
 
     auto* RootLabel = new QLabel(QStringLiteral("Výchozí umístění"), this);
