@@ -18,7 +18,8 @@
 //
 // Names come back as the directory gives them: outside text, never markup or a format. Lookups
 // that end in "not found" are answers; where a member does not say otherwise, a failure of the
-// directory throws EDirectoryError.
+// directory throws EDirectoryError. A manager and the objects it makes are used by one thread at a
+// time; managers on different threads do not disturb each other.
 //
 // IADMgr is the interface the users page holds; tests replace it with a directory of their own.
 class IADMgr
