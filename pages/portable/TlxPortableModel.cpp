@@ -421,7 +421,6 @@ bool TlxPortableModel::Upload(const QString& LicName, const QString& FileName, q
     const QString& Comment) const
 {
     const QString Name = QFileInfo(FileName).fileName();
-    bool TakenOff = false;
     const std::optional<bool> Accepted
         = FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
               // The file is opened before the server hears of it, so that what cannot be read or
@@ -459,17 +458,15 @@ bool TlxPortableModel::Upload(const QString& LicName, const QString& FileName, q
                       Canceled = ProgressCanceled();
                   }
               }
-              const bool FileChanged = !Canceled && (Sent != File.Size() || File.Changed());
-              if (Canceled || FileChanged) {
-                  Lumerix.PortableDeleteApkPackage(ClientId, Auth, LicName);
-                  TakenOff = true;
-                  if (FileChanged)
-                      throw Exception(UploadFileChangedText(FileName));
+              // An upload that is not accepted leaves the published package as it is: the server
+              // drops the unfinished one at the next start.
+              if (Canceled)
                   return false;
-              }
+              if (Sent != File.Size() || File.Changed())
+                  throw Exception(UploadFileStoppedText(FileName));
               Lumerix.PortableApkPackageUploadAccept(
                   ClientId, Auth, LicName, Name, Sent, Crc, Version, Comment);
               return true;
           });
-    return TakenOff || Accepted.value_or(false);
+    return Accepted.value_or(false);
 }

@@ -144,9 +144,8 @@ public:
     // the server hears of it. A part waits kUploadPartTimeoutMs for its answer at most. A
     // failure stops the upload (the progress level closed) and is shown; the acceptance is then
     // not sent. An interruption between parts, or a file that changed while it was sent (cut,
-    // grown or written to; shown), takes the package off the server (PortableDeleteApkPackage)
-    // instead of accepting it. True when the server's package changed: the new one accepted, or
-    // taken off.
+    // grown or written to; shown), ends the upload without the acceptance too, so the package
+    // published before stays. True when the new package was accepted.
     bool Upload(const QString& LicName, const QString& FileName, quint32 Version,
         const QString& Comment) const;
 

@@ -103,3 +103,8 @@ QString UploadFileChangedText(const QString& Path)
 {
     return QStringLiteral("Soubor %1 se během nahrávání změnil, ze serveru byl odebrán!").arg(Path);
 }
+
+QString UploadFileStoppedText(const QString& Path)
+{
+    return QStringLiteral("Soubor %1 se během nahrávání změnil, nahrávání bylo přerušeno!").arg(Path);
+}

@@ -50,3 +50,6 @@ private:
 // The message of an upload whose file changed while it was being sent and which was therefore
 // taken off the server again.
 QString UploadFileChangedText(const QString& Path);
+// The message of an upload whose file changed while it was being sent and which was therefore
+// stopped without being accepted.
+QString UploadFileStoppedText(const QString& Path);

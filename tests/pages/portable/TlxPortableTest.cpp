@@ -396,9 +396,11 @@ TEST_F(PortablePage, APartFailingMidwayLeavesThePreviousPackage)
     EXPECT_EQ(Held(kTown).Package.FileName, QStringLiteral("good.apk"));
 }
 
-TEST_F(PortablePage, APackageChangedOrStoppedWhileItIsSentIsTakenOffInsteadOfAccepted)
+TEST_F(PortablePage, APackageChangedOrStoppedWhileItIsSentIsNotAcceptedAndThePublishedOneStays)
 {
     Open();
+    const TTestApkPackage Before = Held(kTown).Package;
+    ASSERT_FALSE(Before.FileName.isEmpty());
     const char* const Stopped = "stopped by the user";
     std::vector<TUploadFileChange> Cases = UploadFileChanges();
     Cases.push_back({Stopped, [](const QString&) { ProgressCancel(); }});
@@ -416,15 +418,14 @@ TEST_F(PortablePage, APackageChangedOrStoppedWhileItIsSentIsTakenOffInsteadOfAcc
             EXPECT_TRUE(Messages.isEmpty()) << Shown();
             EXPECT_EQ(CallCount("PortableApkPackageUploadPart"), 1u);
         } else {
-            EXPECT_EQ(Messages, QStringList({UploadFileChangedText(FileName)}));
+            EXPECT_EQ(Messages, QStringList({UploadFileStoppedText(FileName)}));
         }
         EXPECT_EQ(CallCount("PortableApkPackageUploadAccept"), 0u);
-        EXPECT_EQ(CallCount("PortableDeleteApkPackage"), 1u);
-        EXPECT_TRUE(Held(kTown).Package.FileName.isEmpty());
-        EXPECT_FALSE(Held(kTown).Upload.has_value());
+        EXPECT_EQ(CallCount("PortableDeleteApkPackage"), 0u);
+        EXPECT_EQ(Held(kTown).Package.FileName, Before.FileName);
+        EXPECT_EQ(Held(kTown).Package.Bytes, Before.Bytes);
         EXPECT_EQ(Progress.last(), QStringLiteral("done"));
-        // The page shows what the server holds now.
-        EXPECT_TRUE(Text("ApkNameEdi").isEmpty());
+        EXPECT_EQ(Text("ApkNameEdi"), Before.FileName);
         QFile::remove(FileName);
     }
 }
