@@ -24,6 +24,7 @@
 // Where the tick runs inside the work.
 enum TTickPlace {
     tpProgressStep,  // after each step of a progress run and while its window waits at the end
+    tpRunEnd,  // only while the window of a run that wrote lines waits for the user at its end
     tpModalDialog,  // in each modal dialog and each message, once shown, before it is answered
 };
 
@@ -36,7 +37,7 @@ enum TServerTurn {
 
 inline const char* TickPlaceName(TTickPlace Place)
 {
-    return Place == tpProgressStep ? "ProgressStep" : "ModalDialog";
+    return Place == tpProgressStep ? "ProgressStep" : Place == tpRunEnd ? "RunEnd" : "ModalDialog";
 }
 
 inline const char* ServerTurnName(TServerTurn Turn)
@@ -45,7 +46,7 @@ inline const char* ServerTurnName(TServerTurn Turn)
 }
 
 // While it lives, the runs of the progress routines show the real progress window, which closes
-// by itself at the end (tpProgressStep: after a tick), the message routines record their texts in
+// by itself at the end (after a tick, but with tpModalDialog), the message routines record their texts in
 // Messages and answer questions with Answer, and every modal dialog but the progress window is
 // answered by Respond once it is shown (a dialog that Respond leaves open is cancelled). The tick
 // runs where Place says. Main thread.
@@ -63,8 +64,9 @@ public:
     {
         qApp->installEventFilter(this);
         SetProgressWindowFactory([this] {
-            return std::make_unique<TRun>(
-                FPlace == tpProgressStep ? std::function<void()>([this] { Tick(); }) : nullptr);
+            const std::function<void()> RunTick = [this] { Tick(); };
+            return std::make_unique<TRun>(FPlace == tpProgressStep ? RunTick : nullptr,
+                FPlace != tpModalDialog ? RunTick : nullptr);
         });
         SetMessagePresenter([this](TAniDialogType Kind, TMsgAlign, const QString&,
                                 const QString& Text, int) {
@@ -112,16 +114,18 @@ public:
 private:
     static constexpr char kStandIn[] = "MessageStandIn";
 
-    // The real progress window, ticking after each step and once while it waits at the end.
+    // The real progress window, ticking with StepTick after each step and with EndTick once while
+    // it waits at the end.
     class TRun : public TProgressWindow
     {
     public:
-        explicit TRun(std::function<void()> Tick)
-            : FTick(std::move(Tick))
+        TRun(std::function<void()> StepTick, std::function<void()> EndTick)
+            : FTick(std::move(StepTick))
+            , FEndTick(std::move(EndTick))
         {
             FReal.OnReview = [this] {
-                if (FTick)
-                    FTick();
+                if (FEndTick)
+                    FEndTick();
                 FReal.CloseBtn()->click();
             };
         }
@@ -141,6 +145,7 @@ private:
 
     private:
         std::function<void()> FTick;
+        std::function<void()> FEndTick;
         TMultiProgressDlg FReal;
     };
 

@@ -243,7 +243,7 @@ const std::vector<PageWork::TWork>& PageWork::Works()
                 EXPECT_EQ(Numbers, Range(1, 840));
             }},
 
-        {"UsersRemoval", {tpProgressStep, tpModalDialog}, lkRemote, nullptr,
+        {"UsersRemoval", {tpProgressStep, tpRunEnd, tpModalDialog}, lkRemote, nullptr,
             [](PageWork&, QWidget* Owner) {
                 return new TlxSetupUsers(Owner, std::make_unique<TFakeDirectory>());
             },
@@ -271,7 +271,7 @@ const std::vector<PageWork::TWork>& PageWork::Works()
                 EXPECT_EQ(Sorted(Test.Page<TlxSetupUsers>().Model()->Users()), Sorted(Test.HeldLogins()));
             }},
 
-        {"GroupsRemoval", {tpProgressStep, tpModalDialog}, lkRemote, nullptr,
+        {"GroupsRemoval", {tpProgressStep, tpRunEnd, tpModalDialog}, lkRemote, nullptr,
             [](PageWork&, QWidget* Owner) { return new TlxSetupGroups(Owner); },
             [](PageWork& Test, TTickInside&) {
                 auto& Groups = Test.Page<TlxSetupGroups>();
