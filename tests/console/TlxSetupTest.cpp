@@ -344,12 +344,7 @@ TEST_F(MainWindow, LoginReshowsAndUpdatesTheActivePageAndFullAccessFollowsTheCur
 TEST_F(MainWindow, LostServerReshowsTheActivePageStillConnectedAndThenClearsTheFlag)
 {
     TTestServer Server;
-    Server.Edit([](TTestServerState& State) { State.MachineIdentifier = MachineIdentifier(); });
-    WriteLocalServerIni(Server.Port());
-    Create();
-    Window->show();
-    Window->RefreshBtnClick();
-    ASSERT_TRUE(Window->Connected());
+    Connect(Server);
 
     QList<bool> SeenConnected;
     Fakes[0]->OnShow = [&] { SeenConnected.append(lxSetup->Connected()); };
