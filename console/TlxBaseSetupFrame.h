@@ -21,9 +21,10 @@ class TCustomIniFile;
 //
 // What may change under a working page. The tick still checks the live session, so Connected()
 // may turn false between two steps of a run or while a dialog is open; calls through the session
-// then fail at once with the "not connected" error. The proxy, the client identifier and the
-// authentication string stay valid until the work returns (only a login, which the user cannot
-// start meanwhile, replaces them). A handler that loops over a list it read before a dialog or a
+// then fail at once with the "not connected" error, and calls through a proxy the work took
+// earlier fail at once with the error that lost the session. The proxy object, the client
+// identifier and the authentication string stay alive until the work returns (only a login,
+// which the user cannot start meanwhile, replaces them). A handler that loops over a list it read before a dialog or a
 // run copies what it needs first and, after each dialog or progress step, acts on a name or row
 // only after checking that it is still there.
 //

@@ -591,3 +591,28 @@ TEST_F(MainWindow, PageReadsOnShowAndTickWaitTheShortLimitAndWorkInsideThemItsOw
     // A user's action outside them: the proxy's own limit.
     EXPECT_EQ(ControllerCallLimitMs(Window->Lumerix()), kCallTimeoutActionMs);
 }
+
+TEST_F(MainWindow, WorkStillHoldingTheProxyOfALostSessionStopsAtItsNextCall)
+{
+    SetControllerCallTimeoutMs(300);
+    TTestServer Server;
+    const std::pair<const char*, std::function<void()>> Losses[] = {
+        {"silent server", [&] { Server.InjectFault(QString(), TTestFault::Delay(120000)); }},
+        {"refused session", [&] { Server.Edit([](TTestServerState& State) { State.Sessions.clear(); }); }},
+    };
+    for (const auto& [Name, Lose] : Losses) {
+        SCOPED_TRACE(Name);
+        Connect(Server);
+        Window->Connection().QuickCallTimeoutMs = 300;
+        const std::shared_ptr<LumerixController> Held = Window->Connection().Lumerix;
+        Lose();
+        Window->TimerTimer();
+        Server.ClearFaults();
+        ASSERT_FALSE(Window->Connected());
+        Server.ClearJournal();
+        EXPECT_ANY_THROW(Held->ServerName());
+        EXPECT_TRUE(Server.Journal().empty());
+        Window.reset();
+    }
+    SetControllerCallTimeoutMs(kCallTimeoutActionMs);
+}
