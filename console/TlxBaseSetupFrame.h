@@ -32,8 +32,8 @@ class TCustomIniFile;
 // them has failed on the transport, the others of that showing or tick fail at once with the same
 // error, and at most one of their failures is shown as a message (the rest are logged). A page
 // that does real server work there (a download) lengthens its calls with TControllerCallTimeout
-// and the table's longer limit. After a tick whose calls failed on the transport, the page's
-// DoOnUpdateControls is left out for a number of ticks that grows while the failures go on.
+// and the table's longer limit. After a tick whose call got no answer in time, the page's
+// DoOnUpdateControls is left out for a number of ticks that grows while the time-outs go on.
 class TlxBaseSetupFrame : public QWidget
 {
     Q_OBJECT

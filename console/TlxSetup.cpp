@@ -62,7 +62,7 @@ public:
     TPageCalls(const TPageCalls&) = delete;
     TPageCalls& operator=(const TPageCalls&) = delete;
 
-    bool Failed() const { return FBatch.Failed(); }
+    bool TimedOut() const { return FBatch.TimedOut(); }
 
 private:
     void Met(int Number)
@@ -373,10 +373,10 @@ void TlxSetup::UpdateActivePage()
     if (Active < 0 || Active >= FNavBar->Count() || Active >= int(FFrames.size()))
         return;
     const TPageCalls Calls(Lumerix());
-    // A tick whose calls failed on the transport leaves the page's tick out for a while, longer
-    // each time it fails again, so that a stuck server holds the window now and then only.
+    // A tick whose call got no answer in time leaves the page's tick out for a while, longer each
+    // time it happens again, so that a stuck server holds the window now and then only.
     const auto Pause = qScopeGuard([this, &Calls] {
-        if (!Calls.Failed()) {
+        if (!Calls.TimedOut()) {
             FTickPauseNext = 0;
             return;
         }

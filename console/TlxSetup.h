@@ -66,7 +66,7 @@ public:
     // before the page's update.
     void TimerTimer();
     // The active page's DoOnUpdateControls, unless a page works or the page's tick is paused
-    // after failed calls (see kTickPauseFirst).
+    // after a call that got no answer in time (see kTickPauseFirst).
     void UpdateActivePage();
     // Hides the visible page, shows the navigation bar's active one.
     void NavBarChanged();
@@ -126,9 +126,9 @@ private:
     QTimer* FTimer = nullptr;
 };
 
-// After a tick whose page calls failed on the transport, the page's update is left out for
-// kTickPauseFirst ticks, and after each further failed tick for twice as many as before, up to
-// kTickPauseMax; a good tick, a re-show or a page switch ends the pausing.
+// After a tick whose page call got no answer in time, the page's update is left out for
+// kTickPauseFirst ticks, and after each further such tick for twice as many as before, up to
+// kTickPauseMax; a tick without a time-out, a re-show or a page switch ends the pausing.
 inline constexpr int kTickPauseFirst = 4;
 inline constexpr int kTickPauseMax = 128;
 

@@ -219,3 +219,8 @@ bool TControllerCallBatch::Failed() const
 {
     return FTransport && FTransport->FFailure.has_value();
 }
+
+bool TControllerCallBatch::TimedOut() const
+{
+    return Failed() && FTransport->FFailure->Kind() == ESoapTransportError::tkTimeout;
+}

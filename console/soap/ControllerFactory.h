@@ -104,8 +104,10 @@ public:
     TControllerCallBatch(const TControllerCallBatch&) = delete;
     TControllerCallBatch& operator=(const TControllerCallBatch&) = delete;
 
-    // A call failed on the transport while the batch lived (or it started failed).
+    // A call failed on the transport while the batch lived (or it started failed); the failure
+    // was a call that got no answer in time.
     bool Failed() const;
+    bool TimedOut() const;
 
 private:
     TControllerCallTimeout FTimeout;

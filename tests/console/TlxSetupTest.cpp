@@ -148,6 +148,9 @@ protected:
         WriteLocalServerIni(Server.Port());
         Create();
         Window->show();
+        // The test runs the ticks itself.
+        for (QTimer* Timer : Window->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+            Timer->stop();
         Window->RefreshBtnClick();
         ASSERT_TRUE(Window->Connected());
         Take();
