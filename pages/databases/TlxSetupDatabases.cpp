@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "console/soap/ControllerFactory.h"
 #include "foundation/Log.h"
 #include "pages/shared/PageParts.h"
 #include "pages/shared/TSelectDirDlg.h"
@@ -293,13 +294,15 @@ void TlxSetupDatabases::DatabaseRootEdiButtonClick()
     // server's own computer, may choose them.
     if (!lxSetup || !lxSetup->Connected() || !lxSetup->FullAccess())
         return;
+    // What the move starts from is copied before the folder is asked for.
+    const QString OldRoot = FDatabaseRootEdi->text();
+    const QList<TDatabaseRow> Rows = FRows;
     const QString NewRoot = ChooseLocalFolder();
     if (NewRoot.isEmpty())
         return;
-    const QString OldRoot = FDatabaseRootEdi->text();
-    const QList<TDatabaseRow> Rows = FRows;
     {
         TWaitCursor Wait;
+        const TControllerCallTimeout Work(lxSetup->Lumerix(), kCallTimeoutServerWorkMs);
         TDatabasesModel(lxSetup->Session())
             .MoveRoot(Rows, OldRoot, NewRoot, [](const QString& Folder) { return QFileInfo(Folder).isDir(); });
     }

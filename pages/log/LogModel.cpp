@@ -457,27 +457,26 @@ void TLogModel::ReadBack()
         return;
     TProgressLevel Level(pmProgress, To, QStringLiteral("Zpětné nahrávání zpráv"));
     // Each block Low .. To is filled forwards, since a server's batch may hold fewer or more
-    // messages than the block; only messages inside the block are added.
+    // messages than the block; only messages inside the block are added. A block is written once
+    // it is complete: one cut short (a failed call, a lost server, an interruption) leaves no gap
+    // above the oldest local message, and the next read-back asks for it again.
     while (To > 0) {
         const std::int32_t Low = std::max(1, To - (kLogReadBackBlock - 1));
         std::int64_t Next = Low;
-        bool Found = false;
+        TLumerixLogRecs1 Block;
         while (Next <= To) {
             const auto Batch = FetchBatch(std::int32_t(Next));
             if (!Batch)
                 return;
-            TLumerixLogRecs1 Older;
-            if (AppendRising(*Batch, Next, To, Older) == 0)
+            const std::size_t Added = AppendRising(*Batch, Next, To, Block);
+            if (Added == 0)
                 break;
-            if (!AddRecords(Older))
-                return;
-            Found = true;
-            Next = std::int64_t(Older.back().Number) + 1;
-            ProgressStep(int(Older.size()), false);
+            Next = std::int64_t(Block.back().Number) + 1;
+            ProgressStep(int(Added), false);
             if (ProgressCanceled())
                 return;
         }
-        if (!Found)
+        if (Block.empty() || !AddRecords(Block))
             return;
         To = Low - 1;
     }

@@ -71,7 +71,8 @@ public:
     // received before is written (after a failed write, the blocks written before it stay).
     void Download();
     // Fetches older messages below the oldest local one, block by block, until the server has
-    // none older. Only messages below the oldest local one are added.
+    // none older. Only messages below the oldest local one are added, a block at a time once it is
+    // complete, so that a read-back cut short leaves the table without a gap.
     void ReadBack();
     // Deletes the server's log file (a failure is told and the deletion goes on), then empties the
     // local table under the server's new mark. True when the table is open afterwards.

@@ -3,6 +3,7 @@
 #include "console/TRegistryIniFile.h"
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "console/soap/ControllerFactory.h"
 #include "data/IdaInterfaces.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextForms.h"
@@ -232,7 +233,11 @@ void TlxSetupLog::OpenLocalLog()
     FModel->AskBacklog = [this](std::int64_t Backlog) { return AskBacklog(Backlog); };
     if (!FModel->Open())
         return;
-    FModel->Download();
+    {
+        // Inside a showing: the download's blocks keep their own limit.
+        const TControllerCallTimeout Block(lxSetup->Lumerix(), kCallTimeoutDownloadBlockMs);
+        FModel->Download();
+    }
     if (!FModel->Table())
         return;
     BindBrowser();
