@@ -448,7 +448,7 @@ bool TlxPortableModel::Upload(const QString& LicName, const QString& FileName, q
                       if (Read == 0)
                           break;  // the file was cut short
                       {
-                          const TControllerCallTimeout Limit(&Lumerix, kUploadPartTimeoutMs);
+                          const TControllerCallTimeout Limit(&Lumerix, kCallTimeoutUploadPartMs);
                           Lumerix.PortableApkPackageUploadPart(ClientId, Auth, LicName, Name,
                               EncodeBinToText(Buffer.constData(), Read));
                       }

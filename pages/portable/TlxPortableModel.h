@@ -141,7 +141,7 @@ public:
     // in parts of kApkPartSize bytes as Base64 under a progress level counting its bytes, then
     // the acceptance with the size and Adler-32 of the bytes sent, Version and Comment. Only a
     // regular file is sent, opened once and without blocking; anything else is refused before
-    // the server hears of it. A part waits kUploadPartTimeoutMs for its answer at most. A
+    // the server hears of it. A part waits kCallTimeoutUploadPartMs for its answer at most. A
     // failure stops the upload (the progress level closed) and is shown; the acceptance is then
     // not sent. An interruption between parts, or a file that changed while it was sent (cut,
     // grown or written to; shown), ends the upload without the acceptance too, so the package

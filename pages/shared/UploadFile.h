@@ -6,11 +6,6 @@
 #include <cstdint>
 #include <ctime>
 
-// The longest wait for the answer to one part of an upload (a part of an update file, of an APK
-// package), in milliseconds: a part that gets no answer within it ends the upload, and the silent
-// server is not asked again.
-inline constexpr int kUploadPartTimeoutMs = 60000;
-
 // A local file the user picked for an upload, read through one descriptor. Only a regular file
 // (or a link to one) opens: a folder, a pipe, a device or a socket is refused before anything is
 // read, and the opening never blocks. The size and modification time are taken when the file

@@ -226,7 +226,7 @@ TUpdateUploader::TStep TUpdateUploader::SendPart(
         QString Err;
         if (Attempt(
                 [&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-                    const TControllerCallTimeout Limit(&Lumerix, kUploadPartTimeoutMs);
+                    const TControllerCallTimeout Limit(&Lumerix, kCallTimeoutUploadPartMs);
                     try {
                         Accepted = Lumerix.UpdateFileAddPart(
                             ClientId, Auth, FProjectName, Id, Part, Data, Crc, Err);

@@ -82,7 +82,7 @@ public:
     // all; a part that still fails, an interruption, a file that cannot be read or that changed
     // while it was sent (cut, grown or written to) takes the file being sent out of the server
     // again (UpdateFileRemove) and ends the upload: a file is accepted only whole and checked. A
-    // part that gets no answer within kUploadPartTimeoutMs ends the upload at once: the silent
+    // part that gets no answer within kCallTimeoutUploadPartMs ends the upload at once: the silent
     // server is asked nothing more, and the unfinished file stays there unaccepted. A failed
     // acceptance ends the upload without a removal (the file may have been accepted with only the
     // answer lost).
