@@ -209,7 +209,7 @@ void TlxSetupUsers::CreateEditor()
             auto* Edit = new TcrEdit(FUserEdi);
             Edit->setObjectName(Key + QStringLiteral("Edi"));
             if (Field.MaxLength > 0)
-                Edit->setMaxLength(Field.MaxLength);
+                Edit->SetMaxLength(Field.MaxLength);
             if (Field.DigitsOnly)
                 Edit->SetKeyboardFilter(kfNumInteger);
             if (Setting == usName)
