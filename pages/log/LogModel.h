@@ -65,7 +65,9 @@ public:
     void Close();
 
     // Downloads the messages that the server added since the newest local one; a changed file
-    // mark empties the local table first. Received messages are written in blocks of
+    // mark empties the local table first. Only messages numbered below the file's Count are
+    // kept, each past the one before (AppendRising); a next number that the server cannot be
+    // asked for is refused with a message. Received messages are written in blocks of
     // kLogWriteBlock; the next block is fetched while one is written. A batch that does not advance
     // the numbers, a damaged batch and a failed write end the download with an error line; what was
     // received before is written (after a failed write, the blocks written before it stay).
