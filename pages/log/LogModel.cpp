@@ -480,7 +480,7 @@ void TLogModel::ReadBack()
     }
 }
 
-bool TLogModel::DeleteServerFile()
+bool TLogModel::DeleteServerFile(const std::function<void()>& BeforeRenew)
 {
     try {
         FSession.LiveProxy().LogDelete(FSession.ClientId(), FSession.Auth());
@@ -491,6 +491,8 @@ bool TLogModel::DeleteServerFile()
     qint32 Count = 0;
     if (!FileInfo(FileMark, Count))
         return false;
+    if (BeforeRenew)
+        BeforeRenew();
     return Renew(FileMark);
 }
 

@@ -76,8 +76,10 @@ public:
     // none older. Only messages below the oldest local one are added.
     void ReadBack();
     // Deletes the server's log file (a failure is told and the deletion goes on), then empties the
-    // local table under the server's new mark. True when the table is open afterwards.
-    bool DeleteServerFile();
+    // local table under the server's new mark; BeforeRenew runs first, once the mark is known (the
+    // table is closed then). When the mark cannot be read (told) nothing local changes and
+    // BeforeRenew does not run. True when the table is open afterwards.
+    bool DeleteServerFile(const std::function<void()>& BeforeRenew);
 
     // The server's log settings; nothing after a failure (told).
     std::optional<TLumerixLogCfg> ReadSettings() const;
