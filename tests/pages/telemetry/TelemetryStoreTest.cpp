@@ -42,6 +42,17 @@ protected:
             Numbers.push_back(TLumerixTelemetryRec::FromRecordBuffer(Buffer.constData()).Number);
         return Numbers;
     }
+    // An empty local table, and the sample on the server changed by Break.
+    void StartOver(const std::function<void(TTestTelemetryState&)>& Break)
+    {
+        ASSERT_TRUE(Store->Open(Window->ConnectionName()));
+        Store->Table()->Clear();
+        Server.Edit([&](TTestServerState& State) {
+            SeedTelemetrySample(State);
+            Break(State.Telemetry);
+        });
+        RunLines.clear();
+    }
     std::size_t Downloads() const
     {
         return Server.Calls(QStringLiteral("TelemetryDownload")).size();
@@ -146,13 +157,7 @@ TEST_F(TelemetryStore, EndsADownloadThatGoesNowhere)
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        ASSERT_TRUE(Store->Open(Window->ConnectionName()));
-        Store->Table()->Clear();
-        Server.Edit([&](TTestServerState& State) {
-            SeedTelemetrySample(State);
-            Case.Break(State.Telemetry);
-        });
-        RunLines.clear();
+        StartOver(Case.Break);
         Store->Download();
         EXPECT_EQ(LocalNumbers().size(), Case.Kept);
         QStringList Errors;
@@ -195,13 +200,7 @@ TEST_F(TelemetryStore, KeepsOnlyRisingNumbersBelowTheFilesCount)
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        ASSERT_TRUE(Store->Open(Window->ConnectionName()));
-        Store->Table()->Clear();
-        Server.Edit([&](TTestServerState& State) {
-            SeedTelemetrySample(State);
-            Case.Break(State.Telemetry);
-        });
-        RunLines.clear();
+        StartOver(Case.Break);
         EXPECT_EQ(Store->Download(), 240);
         EXPECT_EQ(LocalNumbers().size(), 240u);
         EXPECT_EQ(LocalNumbers().back(), 240);
