@@ -181,7 +181,7 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnect
                 Registry.DeleteKey(Root + QLatin1Char('\\') + Key);
         }
         if (!Update.Commit())
-            throw ERegistryException(QStringLiteral("Seznam připojení nelze uložit."));
+            throw ERegistryException(QStringLiteral("Seznam připojení nelze uložit: ") + Registry.LastWriteError());
     } catch (...) {
         PutBack();
         throw;

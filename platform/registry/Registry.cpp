@@ -208,12 +208,28 @@ QStringList TRegistry::ChildKeys(const QString& Group) const
     return Names;
 }
 
+void TRegistry::SetValue(const QString& Key, const QString& Text)
+{
+    FValues.insert(Key, Text);
+    if (FUpdating)
+        FPending.insert(Key, Text);
+}
+
+void TRegistry::RemoveValue(const QString& Key)
+{
+    FValues.remove(Key);
+    if (FUpdating)
+        FPending.insert(Key, std::nullopt);
+}
+
 void TRegistry::RemoveGroup(const QString& Group)
 {
     const QString Prefix = Group + QLatin1Char('/');
-    auto Item = FValues.lowerBound(Prefix);
-    while (Item != FValues.end() && Item.key().startsWith(Prefix))
-        Item = FValues.erase(Item);
+    QStringList Keys;
+    for (auto Item = FValues.lowerBound(Prefix); Item != FValues.cend() && Item.key().startsWith(Prefix); ++Item)
+        Keys.append(Item.key());
+    for (const QString& Key : Keys)
+        RemoveValue(Key);
 }
 
 TRegistry::TLocation TRegistry::Locate(const QStringList& Segments) const
@@ -245,7 +261,7 @@ bool TRegistry::Create(const QStringList& Segments, QString& Group)
         Prefix.last() = Level.Group.section(QLatin1Char('/'), -1);
         const QString Marker = Join(Level.Group, kKeyMarker);
         if (!FValues.contains(Marker)) {
-            FValues.insert(Marker, QStringLiteral("key"));
+            SetValue(Marker, QStringLiteral("key"));
             Changed = true;
         }
         Group = Level.Group;
@@ -291,7 +307,9 @@ void TRegistry::Refresh(bool Force)
 
 bool TRegistry::Commit()
 {
-    if (Usable() && WriteFileWhole(FFileName, RegistryText(FValues))) {
+    if (!Usable())
+        FLastWriteError = QStringLiteral("The file \"%1\" is not private to the user.").arg(FFileName);
+    else if (WriteFileWhole(FFileName, RegistryText(FValues), &FLastWriteError)) {
         FStamp = FileStamp();
         return true;
     }
@@ -322,6 +340,15 @@ void TRegistry::BeginUpdate()
 bool TRegistry::CommitUpdate()
 {
     FUpdating = false;
+    // Another registry of this process may have written the file meanwhile.
+    Refresh();
+    for (auto Change = FPending.cbegin(); Change != FPending.cend(); ++Change) {
+        if (Change.value())
+            FValues.insert(Change.key(), *Change.value());
+        else
+            FValues.remove(Change.key());
+    }
+    FPending.clear();
     const bool Written = Commit();
     FUpdateLock.reset();
     return Written;
@@ -330,6 +357,7 @@ bool TRegistry::CommitUpdate()
 void TRegistry::CancelUpdate()
 {
     FUpdating = false;
+    FPending.clear();
     Refresh(true);
     FUpdateLock.reset();
 }
@@ -430,7 +458,7 @@ bool TRegistry::DeleteValue(const QString& Name)
     const QString Stored = FindValue(Name);
     if (Stored.isEmpty())
         return false;
-    FValues.remove(Join(FCurrentGroup, Stored));
+    RemoveValue(Join(FCurrentGroup, Stored));
     return EndChange();
 }
 
@@ -452,7 +480,7 @@ void TRegistry::WriteRaw(const QString& Name, const QString& Text)
         Fail("Failed to set data for", Name);
     const auto Lock = BeginChange();
     const QString Stored = FindValue(Name);
-    FValues.insert(Join(FCurrentGroup, Stored.isEmpty() ? StoredValueName(Name) : Stored), Text);
+    SetValue(Join(FCurrentGroup, Stored.isEmpty() ? StoredValueName(Name) : Stored), Text);
     if (!EndChange())
         Fail("Failed to set data for", Name);
 }

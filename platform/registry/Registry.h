@@ -7,8 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <QMap>
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class TRegistryFolderLock;
@@ -89,14 +92,17 @@ public:
     void WriteTime(const QString& Name, TDateTime Value) { WriteDateTime(Name, Value); }
 
     // From BeginUpdate on, changes are kept (and read back) here and written to the file by
-    // CommitUpdate in one replacement of it; other processes wait to change the file meanwhile.
-    // CommitUpdate answers false, with the keys as the file still holds them, when the file
-    // cannot be written; CancelUpdate drops the changes. Updates do not nest.
+    // CommitUpdate in one replacement of it, over what the file then holds (another registry of
+    // this process may have changed other values meanwhile; other processes wait). CommitUpdate
+    // answers false, with the keys as the file still holds them, when the file cannot be written;
+    // CancelUpdate drops the changes. Updates do not nest.
     // REQUIRES: no update is open for BeginUpdate, one is for CommitUpdate and CancelUpdate.
     void BeginUpdate();
     bool CommitUpdate();
     void CancelUpdate();
     bool Updating() const { return FUpdating; }
+    // Why the file could not be written the last time it could not.
+    const QString& LastWriteError() const { return FLastWriteError; }
 
 private:
     struct TLocation
@@ -141,6 +147,9 @@ private:
     // Child groups and value names of Group ("/"-separated; empty for the top).
     QStringList ChildGroups(const QString& Group) const;
     QStringList ChildKeys(const QString& Group) const;
+    // Every change goes through these, which keep it for the update when one is open.
+    void SetValue(const QString& Key, const QString& Text);
+    void RemoveValue(const QString& Key);
     void RemoveGroup(const QString& Group);
 
     QString FFileName;
@@ -149,6 +158,10 @@ private:
     TRegistryValues FValues;  // every value of the file by its key path
     TStamp FStamp;  // the version of the file that FValues came from or went to
     bool FUpdating = false;
+    // The changes of the open update by key (none: removed), applied again to the file as it
+    // stands when the update is committed, so that no change made meanwhile is lost.
+    QMap<QString, std::optional<QString>> FPending;
+    QString FLastWriteError;
     std::unique_ptr<TRegistryFolderLock> FUpdateLock;  // held while an update is open
 };
 
