@@ -4,10 +4,9 @@
 #include "platform/registry/RegistryText.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
-
-#include <QMap>
 
 #include <cstdint>
 #include <memory>
@@ -100,7 +99,6 @@ public:
     void BeginUpdate();
     bool CommitUpdate();
     void CancelUpdate();
-    bool Updating() const { return FUpdating; }
     // Why the file could not be written the last time it could not.
     const QString& LastWriteError() const { return FLastWriteError; }
 
