@@ -8,16 +8,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QByteArray Bytes(const QString& FileName)
-{
-    QFile File(FileName);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
-}  // namespace
-
 TEST(WholeFile, ReplacesTheFileAndLeavesNothingBeside)
 {
     TScratchDir Scratch;
@@ -25,7 +15,7 @@ TEST(WholeFile, ReplacesTheFileAndLeavesNothingBeside)
     for (const QByteArray& Text : {QByteArray("první\n"), QByteArray(100000, 'x'), QByteArray()}) {
         QString Error;
         ASSERT_TRUE(WriteFileWhole(Name, Text, &Error)) << Error.toStdString();
-        EXPECT_EQ(Bytes(Name), Text);
+        EXPECT_EQ(Scratch.Bytes(QStringLiteral("registry.ini")), Text);
         EXPECT_EQ(QFile::permissions(Name) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
         EXPECT_EQ(QDir(Scratch.Path()).entryList(QDir::Files), QStringList {QStringLiteral("registry.ini")});
     }
@@ -37,8 +27,8 @@ TEST(WholeFile, ReplacesTheFileAndLeavesNothingBeside)
     ASSERT_TRUE(QFile::link(Target, Name));
     ASSERT_TRUE(WriteFileWhole(Name, "nový"));
     EXPECT_FALSE(QFileInfo(Name).isSymLink());
-    EXPECT_EQ(Bytes(Name), QByteArray("nový"));
-    EXPECT_EQ(Bytes(Target), QByteArray("cíl"));
+    EXPECT_EQ(Scratch.Bytes(QStringLiteral("registry.ini")), QByteArray("nový"));
+    EXPECT_EQ(Scratch.Bytes(QStringLiteral("target")), QByteArray("cíl"));
 }
 
 TEST(WholeFile, AFileThatCannotBeWrittenIsToldAndChangesNothing)

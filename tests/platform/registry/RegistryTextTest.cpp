@@ -41,12 +41,6 @@ void ExpectSame(const TRegistryValues& Read, const TRegistryValues& Expected)
     }
 }
 
-QByteArray FileBytes(const QString& FileName)
-{
-    QFile File(FileName);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
 }  // namespace
 
 // The file stays readable both ways: what QSettings writes reads back whole, and what the
@@ -60,7 +54,7 @@ TEST(RegistryText, ReadsWhatQSettingsWritesAndWritesWhatItReads)
         for (auto Item = Values.cbegin(); Item != Values.cend(); ++Item)
             Settings.setValue(Item.key(), Item.value());
     }
-    ExpectSame(ParseRegistryText(FileBytes(Scratch.File(QStringLiteral("qt.ini")))), Values);
+    ExpectSame(ParseRegistryText(Scratch.Bytes(QStringLiteral("qt.ini"))), Values);
 
     // A lone surrogate survives our own file (QSettings would write a replacement character).
     TRegistryValues Ours = Values;
