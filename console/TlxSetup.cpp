@@ -544,12 +544,19 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
     // The placement itself is saved by the base form when the window hides.
     Guarded([this] { SaveActiveItem(); });
     FTimer->stop();
-    for (TlxBaseSetupFrame* Page : FFrames) {
-        try {
-            Page->SaveConfiguration(*FStorage);
-        } catch (const std::exception& Error) {
-            MessageError(ErrorText(Error));
+    {
+        // The pages' settings reach the registry file in one write, not in one write each.
+        TRegistryUpdate Update(FStorage->Registry());
+        for (TlxBaseSetupFrame* Page : FFrames) {
+            try {
+                Page->SaveConfiguration(*FStorage);
+            } catch (const std::exception& Error) {
+                MessageError(ErrorText(Error));
+            }
         }
+        if (!Update.Commit())
+            MessageError(QStringLiteral("Chyba při zápisu konfigurace do registrů: ")
+                + FStorage->Registry().LastWriteError().toHtmlEscaped());
     }
     FConnection.Disconnect();
     Event->accept();

@@ -364,8 +364,9 @@ void TlxSetupLog::DeleteBtnClick()
 {
     if (!FModel || !MessageQuestion(QStringLiteral("Vymazat logový soubor?")))
         return;
-    FBrowser->Deactivate();
-    if (FModel->DeleteServerFile()) {
+    // The browser lets go of the table only once it is certain to be renewed: when the server's
+    // mark cannot be read, the page stays as it was.
+    if (FModel->DeleteServerFile([this] { FBrowser->Deactivate(); })) {
         FFocus = TLumerixLogRec();
         OpenLocalLog();
     }

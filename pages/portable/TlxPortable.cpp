@@ -104,14 +104,14 @@ TlxPortable::TlxPortable(QWidget* Owner)
     FLabel3 = NewLabel(this, "Label3", QStringLiteral("Apk aplikace"));
     FApkNameEdi = new TcrComboEdit(this);
     FApkNameEdi->setObjectName(QStringLiteral("ApkNameEdi"));
-    FApkNameEdi->setMaxLength(30);
+    FApkNameEdi->SetMaxLength(30);
     FApkNameEdi->setFixedWidth(233);
     FApkDeleteBtn = ImageButton(this, "ApkDeleteBtn", QString(), QString(), 155);
     FLabel5 = NewLabel(this, "Label5", QStringLiteral("Verze"));
     FApkVersionEdi = new TcrEdit(this);
     FApkVersionEdi->setObjectName(QStringLiteral("ApkVersionEdi"));
     FApkVersionEdi->setReadOnly(true);
-    FApkVersionEdi->setMaxLength(30);
+    FApkVersionEdi->SetMaxLength(30);
     FApkVersionEdi->setFixedWidth(90);
     FLabel4 = NewLabel(this, "Label4", QStringLiteral("Nahráno"));
     FApkUploadTimeEdi = new TcrEdit(this);

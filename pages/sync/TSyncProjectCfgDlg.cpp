@@ -177,6 +177,8 @@ void TSyncProjectCfgDlg::ConnectIntervalEdiExit()
 
 void TSyncProjectCfgDlg::OkBtnClick()
 {
+    // A click on OK takes no focus from the interval field: its limit holds all the same.
+    ConnectIntervalEdiExit();
     const QString Name = FProjectNameEdi->text();
     const QString Database = FWorkDatabaseNameEdi->currentIndex() >= 0 ? FWorkDatabaseNameEdi->currentText() : QString();
     const QString Licence = FLicenceEdi->currentIndex() >= 0 ? FLicenceEdi->currentText() : QString();

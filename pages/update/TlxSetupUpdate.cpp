@@ -41,7 +41,7 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
     auto* RootLabel = new QLabel(QStringLiteral("Výchozí umístění"), this);
     FRootEdi = new TcrComboEdit(this);
     FRootEdi->setObjectName(QStringLiteral("UpdateRootEdi"));
-    FRootEdi->setMaxLength(30);
+    FRootEdi->SetMaxLength(30);
     RootLabel->setBuddy(FRootEdi);
     FRootEdi->OnButtonClick = [this](QObject*) { TlxSession::Guarded([this] { RootEdiButtonClick(); }); };
 

@@ -379,7 +379,7 @@ TEST_F(MainWindow, AddingAConnectionAsksInTheInputDialogKeepsCaptionOrderAndLogs
         EXPECT_EQ(Row<TcrNumericEdit>(Dialog, 3)->text(), QStringLiteral("8404"));
         EXPECT_FALSE(Row<TcrCheckBox>(Dialog, 2)->isChecked());
         EXPECT_EQ(Row<TcrEdit>(Dialog, 5)->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(Row<TcrEdit>(Dialog, 4)->maxLength(), 10);
+        EXPECT_EQ(Row<TcrEdit>(Dialog, 4)->MaxLength(), 10);
     });
     Window->InsertBtnClick();
     EXPECT_EQ(Window->Connection().List.Count(), 0);

@@ -204,7 +204,7 @@ TcrEdit* TInputEditDlg::AddTextEditor(const QString& Title, int Width, const QSt
     auto* Edit = new TcrEdit(FPanel1);
     PlaceEditor(Edit, Width, -1, Params);
     if (MaxLength > 0)
-        Edit->setMaxLength(MaxLength);
+        Edit->SetMaxLength(MaxLength);
     if (!PasswordChar.isNull())
         SetPasswordChar(*Edit, PasswordChar);
     if (Params.Contains(ipUpperCase))
@@ -269,14 +269,14 @@ TcrNumericEdit* TInputEditDlg::AddNumberEditor(const QString& Title, int Width, 
 namespace {
 
 // Sets up an integer edit: type, format, the typed length and the limits. The length also fits
-// the limits and the value shown first, so that no text the edit shows is ever cut.
+// the limits and the value shown first, so that each of them can be typed again.
 void SetUpInteger(TcrNumericEdit* Edit, TNumberType Type, std::int64_t Value, std::int64_t MinValue,
                   std::int64_t MaxValue, bool LimitLength)
 {
     Edit->SetNumberType(Type);
     Edit->SetDisplayFormat(ffNumber);
     if (LimitLength) {
-        Edit->setMaxLength(std::max({DecimalLength(MaxValue), DecimalLength(MinValue), DecimalLength(Value)}));
+        Edit->SetMaxLength(std::max({DecimalLength(MaxValue), DecimalLength(MinValue), DecimalLength(Value)}));
     }
     if (MinValue < MaxValue) {
         Edit->SetMinValue(Variant(static_cast<long long>(MinValue)));
@@ -343,7 +343,7 @@ void TInputEditDlg::AddCardinal(const QString& Title, int Width, std::uint32_t& 
     Edit->SetDisplayFormat(ffNumber);
     if (MaxValue != 0) {
         // The float edit groups digits: the shown form of the limit is longer than its digits.
-        Edit->setMaxLength(static_cast<int>(std::max<qsizetype>(
+        Edit->SetMaxLength(static_cast<int>(std::max<qsizetype>(
             FloatToStrF(MaxValue, ffNumber, 15, 0).size(),
             FloatToStrF(std::max(MaxValue, Value), ffNumber, 15, 0).size())));
     }
@@ -521,7 +521,7 @@ void TInputEditDlg::AddComboEdit(const QString& Title, int Width, QString& Value
     auto* Edit = new TcrComboEdit(FPanel1);
     PlaceEditor(Edit, Width, -1, Params);
     if (MaxLength > 0)
-        Edit->setMaxLength(MaxLength);
+        Edit->SetMaxLength(MaxLength);
     Edit->setText(Value);
     Edit->SetAllowUserInput(AllowUserInput);
     const int Index = RowCount();

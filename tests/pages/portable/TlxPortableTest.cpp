@@ -340,6 +340,8 @@ TEST_F(PortablePage, AnUploadArrivesByteForByteInParts)
         {"two-and-a-bit.apk", 2 * 262144 + 1000, 3},
         {"exact.apk", 2 * 262144, 2},  // the final empty read sends nothing
         {"empty.apk", 0, 0},
+        // A name longer than the 30 characters the edit takes from the keyboard.
+        {"lumerix-terenni-sber-pasportu-zelene-mesta.apk", 1000, 1},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);

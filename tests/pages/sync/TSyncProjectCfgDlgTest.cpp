@@ -59,6 +59,15 @@ TEST_F(SyncProjectCfgDlg, TheConnectionPageFollowsTheModeAndThePingIntervalIsCut
     EXPECT_EQ(SecondsOfTime(Interval->Time()), 300);
 }
 
+TEST_F(SyncProjectCfgDlg, OkCutsThePingIntervalToFiveMinutesAsLeavingTheFieldDoes)
+{
+    TSyncProjectCfgDlg Dialog(Existing(), Databases, Licences);
+    Control<TcrTimeEdit>(Dialog, "ConnectIntervalEdi")->SetTime(EncodeTime(0, 10, 0, 0));
+    Control<QToolButton>(Dialog, "OkBtn")->click();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Dialog.Cfg().ConnectPingInterval, 300);
+}
+
 TEST_F(SyncProjectCfgDlg, AnExistingProjectKeepsNameModePasswordAndLongIntervals)
 {
     TSyncProjectCfgDlg Dialog(Existing(), Databases, Licences);

@@ -321,6 +321,33 @@ TEST_F(UpdatePage, TheProjectDialogEditsAClientsIntervalAndProxyDirectories)
     EXPECT_EQ(Sent[0].second.ConnectPingInterval, 900);
     ASSERT_EQ(Sent[0].second.ProxyPaths.size(), 1U);
     EXPECT_EQ(Sent[0].second.ProxyPaths[0].Path, "D:\\Lumerix\\mapy");
+// The location takes at most 30 typed characters; the server's longer one is shown and handed
+// to the project dialog whole, which shows the proxy folders below it relative to it.
+TEST_F(UpdatePage, ALocationLongerThanTheTypedLimitReachesTheProjectDialogWhole)
+{
+    const QString Root = QStringLiteral("D:\\Lumerix\\Aktualizace_aplikaci_mesta\\");
+    Server.Edit([&](TTestServerState& State) {
+        State.Update.Root = Root;
+        State.Update.Projects[kClientProject].Cfg.ProxyPaths = {{QStringLiteral("MAPY"), Root + "mapy"}};
+    });
+    TlxSetupUpdate* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_GT(Root.size(), 30);
+    EXPECT_EQ(Control<TcrComboEdit>(*Page, "UpdateRootEdi")->text(), Root);
+    Page->FocusRow(RowOf(*Page, kClientProject));
+    QString Shown;
+    OnNextDialog([&Shown](QDialog& Dialog) {
+        auto* Proxies = Control<TcrTreeView>(Dialog, "ProxyList");
+        Shown = Proxies->DoGetText(Proxies->GetFirst(), 1, ttNormal);
+        Control<QPushButton>(Dialog, "OkBtn")->click();
+    });
+    Page->SettingsBtnClick();
+    ASSERT_TRUE(NextDialogAnswered());
+    EXPECT_EQ(Shown, "mapy");
+    const auto Sent = SentCfgs("UpdateProjectSetCfg");
+    ASSERT_EQ(Sent.size(), 1U);
+    ASSERT_EQ(Sent[0].second.ProxyPaths.size(), 1U);
+    EXPECT_EQ(Sent[0].second.ProxyPaths[0].Path, Root + "mapy");
 }
 
 TEST_F(UpdatePage, RemovingAProjectAsksAndTheNextTickDropsIt)

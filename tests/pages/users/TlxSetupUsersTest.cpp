@@ -132,6 +132,25 @@ TEST_F(UsersPage, EditorFollowsTheServerAndMarksWhatIsNotYetStored)
     EXPECT_EQ(Server.Calls(QStringLiteral("UserSetSettings")).size(), 2u);
 }
 
+// A number field that the user empties stays empty under the cursor (it stands for 0), so that
+// the next digits typed are the whole number.
+TEST_F(UsersPage, ANumberFieldEmptiedByTheUserStaysEmpty)
+{
+    ASSERT_NE(Open(lkRemote), nullptr);
+    FocusUser(QStringLiteral("pokorny"));
+    Find<TcrCheckBox>(QStringLiteral("DaysChk2")).click();
+    auto& Days = Find<TcrSpinEdit>(QStringLiteral("DaysEdi"));
+    ASSERT_EQ(Days.text(), QStringLiteral("30"));
+    Days.end(false);
+    QTest::keyClick(&Days, Qt::Key_Backspace);
+    QTest::keyClick(&Days, Qt::Key_Backspace);
+    EXPECT_EQ(Days.text(), QString());
+    QTest::keyClicks(&Days, QStringLiteral("45"));
+    EXPECT_EQ(Days.text(), QStringLiteral("45"));
+    Button("SaveBtn").click();
+    EXPECT_EQ(HeldUser(QStringLiteral("pokorny"), QStringLiteral("VODA")).Settings[usDays].Number, 45);
+}
+
 TEST_F(UsersPage, UntickingTheLastApplicationRemovesTheUserAndClearsTheEditor)
 {
     ASSERT_NE(Open(lkDirect), nullptr);

@@ -22,7 +22,12 @@ protected:
         Button.OnDropChanged = [this](QObject*) { ++DropChanges; };
         Button.show();
     }
-    ~TColorPaletteButtonTest() override { Button.SetDroppedDown(false); }
+    ~TColorPaletteButtonTest() override
+    {
+        // A test's handler may read its own locals, which are gone by now.
+        Button.OnDropChanging = nullptr;
+        Button.SetDroppedDown(false);
+    }
 
     void ClickDropZone() { QTest::mouseClick(&Button, Qt::LeftButton, Qt::NoModifier, QPoint(40, 9)); }
 
