@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
@@ -321,6 +320,8 @@ TEST_F(UpdatePage, TheProjectDialogEditsAClientsIntervalAndProxyDirectories)
     EXPECT_EQ(Sent[0].second.ConnectPingInterval, 900);
     ASSERT_EQ(Sent[0].second.ProxyPaths.size(), 1U);
     EXPECT_EQ(Sent[0].second.ProxyPaths[0].Path, "D:\\Lumerix\\mapy");
+}
+
 // The location takes at most 30 typed characters; the server's longer one is shown and handed
 // to the project dialog whole, which shows the proxy folders below it relative to it.
 TEST_F(UpdatePage, ALocationLongerThanTheTypedLimitReachesTheProjectDialogWhole)
@@ -339,7 +340,7 @@ TEST_F(UpdatePage, ALocationLongerThanTheTypedLimitReachesTheProjectDialogWhole)
     OnNextDialog([&Shown](QDialog& Dialog) {
         auto* Proxies = Control<TcrTreeView>(Dialog, "ProxyList");
         Shown = Proxies->DoGetText(Proxies->GetFirst(), 1, ttNormal);
-        Control<QPushButton>(Dialog, "OkBtn")->click();
+        Control<QToolButton>(Dialog, "OkBtn")->click();
     });
     Page->SettingsBtnClick();
     ASSERT_TRUE(NextDialogAnswered());
