@@ -1,5 +1,14 @@
-# lumerix_add_library(NAME [SUBFOLDERS] [DEPS ...]): one static library from the sources of one
-# folder, and with SUBFOLDERS also of its immediate sub-folders (ui/ keeps its features in
+# Debug builds (the tests' builds) link the layers as shared libraries: each of the many test
+# programs then holds only its own code instead of a copy of every layer, which keeps a test build
+# small on disk and quick to link. Other builds (the program's Release) link them statically.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(LUMERIX_LIBRARY_TYPE SHARED)
+else()
+    set(LUMERIX_LIBRARY_TYPE STATIC)
+endif()
+
+# lumerix_add_library(NAME [SUBFOLDERS] [DEPS ...]): one library (LUMERIX_LIBRARY_TYPE) from the
+# sources of one folder, and with SUBFOLDERS also of its immediate sub-folders (ui/ keeps its features in
 # sub-folders of one library). Includes name the folder from the source root ("foundation/Log.h").
 function(lumerix_add_library name)
     cmake_parse_arguments(ARG "SUBFOLDERS" "" "DEPS" ${ARGN})
@@ -11,7 +20,10 @@ function(lumerix_add_library name)
     list(TRANSFORM patterns APPEND .h OUTPUT_VARIABLE header_patterns)
     file(GLOB sources CONFIGURE_DEPENDS ${source_patterns})
     file(GLOB headers CONFIGURE_DEPENDS ${header_patterns})
-    add_library(${name} STATIC ${sources} ${headers})
+    add_library(${name} ${LUMERIX_LIBRARY_TYPE} ${sources} ${headers})
+    # No "<name>_EXPORTS" definition: a layer compiles alike as a static and as a shared library,
+    # so that both builds share the compiler cache.
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE project_warnings)
     lumerix_automoc_follows_files(${name})
