@@ -228,7 +228,7 @@ bool TLogModel::Open()
     try {
         EnsureConnectionDatabase(*FIda, FConnectionName);
     } catch (const std::exception& Error) {
-        MessageError(QString::fromUtf8(Error.what()));
+        MessageError(MessageText(Error));
         return false;
     }
     return OpenTable();
@@ -273,7 +273,7 @@ bool TLogModel::Renew(std::int32_t FileMark)
         return false;
     FTable->SetComment(QString::number(FileMark));
     if (!FTable->Clear()) {
-        MessageError(FTable->GetLastErrorText());
+        MessageError(MessageText(FTable->GetLastErrorText()));
         Close();
         return false;
     }
@@ -363,7 +363,7 @@ bool TLogModel::WriteRecords(const TLumerixLogRecs1& Messages)
 
 void TLogModel::WriteFailed() const
 {
-    ProgressError(QStringLiteral("Chyba při zápisu záznamů: ") + FTable->GetLastErrorText());
+    ProgressError(QStringLiteral("Chyba při zápisu záznamů: ") + MessageText(FTable->GetLastErrorText()));
 }
 
 bool TLogModel::AddRecords(const TLumerixLogRecs1& Messages)
@@ -379,7 +379,7 @@ std::optional<TLumerixLogRecs1> TLogModel::FetchBatch(std::int32_t From) const
     try {
         return TLogSource(FSession).Batch(From);
     } catch (const std::exception& Error) {
-        ProgressError(QString::fromUtf8(Error.what()));
+        ProgressError(MessageText(Error));
         return std::nullopt;
     }
 }
@@ -437,7 +437,7 @@ void TLogModel::Download()
         }
         ProgressStep(int(Pending.Messages.size() - Counted), false);
         if (Pending.Outcome == TFetchOutcome::foFailed)
-            ProgressError(Pending.Error);
+            ProgressError(MessageText(Pending.Error));
         else if (Pending.Outcome == TFetchOutcome::foStalled)
             ProgressError(kNotAdvancing);
         if (!Pending.MayGoOn() || ProgressCanceled())
@@ -488,7 +488,7 @@ bool TLogModel::DeleteServerFile()
     try {
         FSession.LiveProxy().LogDelete(FSession.ClientId(), FSession.Auth());
     } catch (const std::exception& Error) {
-        ProgressError(QString::fromUtf8(Error.what()));
+        ProgressError(MessageText(Error));
     }
     qint32 FileMark = 0;
     qint32 Count = 0;

@@ -162,7 +162,7 @@ int TTelemetryStore::Download()
             Records = ReadTelemetryBatch(FSession.LiveProxy().TelemetryDownload(
                 FSession.ClientId(), FSession.Auth(), qint32(From)));
         } catch (const std::exception& Error) {
-            ProgressError(QString::fromUtf8(Error.what()));
+            ProgressError(MessageText(Error));
             break;
         }
         if (Records.empty())
@@ -178,7 +178,7 @@ int TTelemetryStore::Download()
         // A server that answers records we already have would be asked the same forever.
         const std::int64_t Next = std::int64_t(Records.back().Number) + 1;
         if (Next <= From) {
-            ProgressError(
+            ProgressError(  // message text: a record number
                 QStringLiteral("Server neposlal záznamy od čísla %1, stahování je ukončeno.")
                     .arg(From));
             break;
@@ -196,7 +196,7 @@ bool TTelemetryStore::DeleteServerFile()
     try {
         FSession.LiveProxy().TelemetryDelete(FSession.ClientId(), FSession.Auth());
     } catch (const std::exception& Error) {
-        ProgressError(QString::fromUtf8(Error.what()));
+        ProgressError(MessageText(Error));
     }
     qint32 Mark = 0, Count = 0;
     if (!FileInfo(Mark, Count))

@@ -322,9 +322,9 @@ void TUpdateFilesDlg::AddFileBtnClick()
         };
         Events.Line = [](TMsgType Kind, const QString& Text) {
             if (Kind == mtWrn)
-                ProgressWarning(Text);
+                ProgressWarning(MessageText(Text));
             else
-                ProgressError(Text);
+                ProgressError(MessageText(Text));
         };
         Events.Interrupted = [] { return ProgressCanceled(); };
         TUpdateUploader Uploader(FSession, FCfg.ProjectName, std::move(Events));
@@ -349,12 +349,12 @@ void TUpdateFilesDlg::RemoveBtnClick()
     TUpdateProxyGroup& Proxy = FGroups[std::size_t(Group)];
     std::vector<int> Files;
     if (File >= 0) {
-        if (!MessageQuestion(QStringLiteral("Odebrat soubor ") + Proxy.Files[std::size_t(File)].FileName
+        if (!MessageQuestion(QStringLiteral("Odebrat soubor ") + MessageText(Proxy.Files[std::size_t(File)].FileName)
                 + QStringLiteral(" z aktualizace<br>(soubor BUDE vymazán u klientů)")))
             return;
         Files.push_back(File);
     } else {
-        if (!MessageQuestion(QStringLiteral("Odebrat všechny soubory v proxy ") + Proxy.Proxy
+        if (!MessageQuestion(QStringLiteral("Odebrat všechny soubory v proxy ") + MessageText(Proxy.Proxy)
                 + QStringLiteral(" z aktualizace<br>(soubory BUDOU vymazány u klientů)")))
             return;
         for (std::size_t Index = 0; Index < Proxy.Files.size(); ++Index)
@@ -388,10 +388,10 @@ void TUpdateFilesDlg::DeleteBtnClick()
         return;
     TUpdateProxyGroup& Proxy = FGroups[std::size_t(Group)];
     if (File >= 0) {
-        if (!MessageQuestion(QStringLiteral("Vymazat soubor ") + Proxy.Files[std::size_t(File)].FileName
+        if (!MessageQuestion(QStringLiteral("Vymazat soubor ") + MessageText(Proxy.Files[std::size_t(File)].FileName)
                 + QStringLiteral(" z aktualizace<br>(soubor nebude vymazán u klientů)")))
             return;
-    } else if (!MessageQuestion(QStringLiteral("Vymazat všechny soubory v proxy ") + Proxy.Proxy
+    } else if (!MessageQuestion(QStringLiteral("Vymazat všechny soubory v proxy ") + MessageText(Proxy.Proxy)
                    + QStringLiteral(" z aktualizace<br>(soubory nebudou vymazány u klientů)"))) {
         return;
     }

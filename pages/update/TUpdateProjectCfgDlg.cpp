@@ -386,7 +386,7 @@ void TUpdateProjectCfgDlg::DeleteProxyBtnClick()
     const int Index = FocusedProxy();
     if (Index < 0)
         return;
-    if (!MessageQuestion(QStringLiteral("Odebrat proxy ") + FProxies[std::size_t(Index)].Proxy + QStringLiteral("?")))
+    if (!MessageQuestion(QStringLiteral("Odebrat proxy ") + MessageText(FProxies[std::size_t(Index)].Proxy) + QStringLiteral("?")))
         return;
     FProxies.erase(FProxies.begin() + Index);
     ShowProxies(std::min(Index, int(FProxies.size()) - 1));
