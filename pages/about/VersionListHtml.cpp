@@ -8,8 +8,9 @@
 
 namespace {
 
-// The longest run of text without a break opportunity.
+// The longest run of text without a break opportunity, and the break opportunity put in.
 constexpr int kLongestRun = 64;
+constexpr QChar kBreak(0x200B);
 
 // What an attribute's value may be.
 enum TValueKind {
@@ -188,10 +189,10 @@ private:
     // grows with the square of its length.
     void Shown(QChar Unit)
     {
-        if (Unit.isSpace()) {
+        if (Unit.isSpace() || Unit == kBreak) {
             FRun = 0;
         } else if (!Unit.isLowSurrogate() && ++FRun > kLongestRun) {
-            FOut += QChar(0x200B);
+            FOut += kBreak;
             FRun = 1;
         }
     }
@@ -378,7 +379,9 @@ private:
         }
         ++FElements;
         FOut += QLatin1Char('<') + Tag.Name;
-        for (const auto& [Name, Value] : Tag.Attributes) {
+        for (const auto& Attribute : Tag.Attributes) {
+            const QString& Name = Attribute.first;
+            const QString& Value = Attribute.second;
             if (!InList(Rule->Attributes, Name))
                 continue;
             const auto Known = std::find_if(std::begin(kAttributes), std::end(kAttributes),
