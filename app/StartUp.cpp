@@ -11,8 +11,28 @@
 #include "ui/style/ResourceLookup.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <exception>
+#include <memory>
+
+bool InstallQtTranslation(const QLocale& Locale)
+{
+    const QString Name = QStringLiteral("QtTranslation");
+    delete qApp->findChild<QTranslator*>(Name, Qt::FindDirectChildrenOnly);
+    // The widgets' texts are all in qtbase.
+    const QString Folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto Translator = std::make_unique<QTranslator>();
+    Translator->setObjectName(Name);
+    if (!Translator->load(Locale, QStringLiteral("qtbase"), QStringLiteral("_"), Folder)
+        && !Translator->load(QLocale(QLocale::Czech, QLocale::Czechia), QStringLiteral("qtbase"),
+            QStringLiteral("_"), Folder))
+        return false;
+    Translator->setParent(qApp);
+    return QCoreApplication::installTranslator(Translator.release());
+}
 
 void PrepareProcess()
 {
@@ -37,4 +57,6 @@ void PrepareProcess()
     // stay open until the application object goes.
     LoadResourceLibraries();
     qAddPostRoutine(FreeResourceLibraries);
+    if (!InstallQtTranslation(QLocale::system()))
+        WriteLog(mtWrn, QStringLiteral("PrepareProcess: Qt's translation was not found"));
 }

@@ -7,15 +7,18 @@
 #include "foundation/Hashes.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
+#include "platform/soap/SoapError.h"
 #include "ui/forms/Messages.h"
 
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include <exception>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -213,12 +216,13 @@ void TConnectionManager::Connect()
             Server = TVersion::FromWord(Lumerix->Version());
         }
         if (Server.Major != kInterfaceVersion.Major || Server.Minor != kInterfaceVersion.Minor) {
+            // message text: two version numbers
             MessageWarning(QStringLiteral("Kontrolní centrum (ver. %s) je odlišné verze než připojený "
                                           "server (ver. %s)"),
                 {VersionText(kInterfaceVersion), VersionText(Server)}, 0);
         }
     } catch (const std::exception& Error) {
-        MessageError(ErrorText(Error));
+        MessageError(MessageText(Error));
     }
 }
 
@@ -227,26 +231,37 @@ void TConnectionManager::CheckRunning()
     if (!Connected || !Lumerix)
         return;
     bool Running = false;
+    std::optional<ESoapTransportError> Lost;
     try {
         const TControllerCallTimeout Quick(Lumerix.get(), QuickCallTimeoutMs);
         Running = Lumerix->IsRunning(ClientId, Auth);
+    } catch (const ESoapTransportError& Error) {
+        Lost = Error;
     } catch (const std::exception& Error) {
+        Lost = ESoapTransportError(ESoapTransportError::tkOther, ErrorText(Error));
+    }
+    if (Lost) {
         State = csError;
-        Result = ErrorText(Error);
+        Result = Lost->Message();
         // The page is re-shown while the connection still counts as live; whatever it asks of
-        // the failed server ends as quickly as the check did. Connected is cleared even when the
-        // page fails.
+        // the failed server fails at once with the check's error, without calling. Connected is
+        // cleared even when the page fails.
         struct TClear
         {
             bool& Flag;
             ~TClear() { Flag = false; }
         } const Clear {Connected};
-        const TControllerCallTimeout Quick(Lumerix.get(), QuickCallTimeoutMs);
+        // Work that still holds the proxy (a download, an upload) stops at its next call.
+        const auto Close = qScopeGuard([this, &Lost] { CloseControllerProxy(Lumerix.get(), *Lost); });
+        const TControllerCallBatch Failed(Lumerix.get(), QuickCallTimeoutMs, &*Lost);
         Show();
         return;
     }
-    if (!Running)
-        Fail(QStringLiteral("Server přihlášení odmítl"));
+    if (!Running) {
+        const QString Refused = QStringLiteral("Server přihlášení odmítl");
+        CloseControllerProxy(Lumerix.get(), ESoapTransportError(ESoapTransportError::tkOther, Refused));
+        Fail(Refused);
+    }
 }
 
 bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)

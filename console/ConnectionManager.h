@@ -51,8 +51,10 @@ public:
     void Connect();
     // One look at the live session (the timer's): when connected, asks the server whether the
     // session still runs, within QuickCallTimeoutMs. A failure marks the connection failed and
-    // re-shows the active page while Connected is still true (its calls end as quickly), and then
-    // clears Connected; a refusal clears Connected first and then marks the connection failed.
+    // re-shows the active page while Connected is still true (its calls fail at once with the
+    // check's error, without calling), and then clears Connected; a refusal clears Connected
+    // first and then marks the connection failed. Either way the proxy then fails every call at
+    // once (CloseControllerProxy), so that work still holding it stops.
     void CheckRunning();
     // Ends the server session when connected (within QuickCallTimeoutMs); a failure is logged,
     // never raised.
@@ -76,7 +78,7 @@ public:
     QString Auth;
     QString SSLUrl;
     // The time-out of the login's calls and of the session check.
-    int QuickCallTimeoutMs = kControllerQuickCallTimeoutMs;
+    int QuickCallTimeoutMs = kCallTimeoutQuickMs;
     // Where a password that could not be read at start is looked up again before a login;
     // none: such a login fails without asking the server.
     TSecretStore* Secrets = nullptr;

@@ -130,6 +130,10 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnect
 
     // The passwords first: one that cannot be kept puts back the others and changes nothing.
     std::vector<std::pair<QString, QString>> Kept;  // key and the secret it held before
+    const auto PutBack = [&Secrets, &Kept] {
+        for (auto Item = Kept.rbegin(); Item != Kept.rend(); ++Item)
+            Secrets.Write(Item->first, Item->second);
+    };
     for (const TConnection& Entry : List.Items) {
         if (Entry.PasswordUnread)
             continue;
@@ -139,8 +143,7 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnect
         if (Known && Before == Entry.Password)
             continue;
         if (!Secrets.Write(Key, Entry.Password)) {
-            for (auto Item = Kept.rbegin(); Item != Kept.rend(); ++Item)
-                Secrets.Write(Item->first, Item->second);
+            PutBack();
             throw ERegistryException(
                 QStringLiteral("Heslo připojení %1 nelze uložit.").arg(Entry.Caption));
         }
@@ -148,31 +151,40 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnect
             Kept.emplace_back(Key, Before);
     }
 
-    for (int Position = 0; Position < List.Count(); ++Position) {
-        const TConnection& Entry = List.Items[Position];
-        if (!Registry.OpenKey(EntryKey(Position), true))
-            throw ERegistryException(
-                QStringLiteral("Klíč %1 nelze otevřít.").arg(EntryKey(Position)));
-        Registry.WriteString(QStringLiteral("Caption"), Entry.Caption);
-        Registry.WriteString(QStringLiteral("Address"), Entry.Address);
-        Registry.WriteBool(QStringLiteral("Https"), Entry.Https);
-        Registry.WriteInteger(QStringLiteral("Port"), Entry.Port);
-        Registry.WriteString(QStringLiteral("UserName"), Entry.UserName);
-        Registry.DeleteValue(QStringLiteral("Password"));
+    // The list goes to the file in one write: a list cut part way would lose every connection.
+    try {
+        TRegistryUpdate Update(Registry);
+        for (int Position = 0; Position < List.Count(); ++Position) {
+            const TConnection& Entry = List.Items[Position];
+            if (!Registry.OpenKey(EntryKey(Position), true))
+                throw ERegistryException(
+                    QStringLiteral("Klíč %1 nelze otevřít.").arg(EntryKey(Position)));
+            Registry.WriteString(QStringLiteral("Caption"), Entry.Caption);
+            Registry.WriteString(QStringLiteral("Address"), Entry.Address);
+            Registry.WriteBool(QStringLiteral("Https"), Entry.Https);
+            Registry.WriteInteger(QStringLiteral("Port"), Entry.Port);
+            Registry.WriteString(QStringLiteral("UserName"), Entry.UserName);
+            Registry.DeleteValue(QStringLiteral("Password"));
+            Registry.CloseKey();
+        }
+        if (!Registry.OpenKey(Root, true))
+            throw ERegistryException(QStringLiteral("Klíč %1 nelze otevřít.").arg(Root));
+        Registry.WriteInteger(QStringLiteral("Count"), List.Count());
+        Registry.WriteInteger(QStringLiteral("ActiveIndex"), List.Index);
+        const QStringList Keys = Registry.GetKeyNames();
         Registry.CloseKey();
-    }
-    if (!Registry.OpenKey(Root, true))
-        throw ERegistryException(QStringLiteral("Klíč %1 nelze otevřít.").arg(Root));
-    Registry.WriteInteger(QStringLiteral("Count"), List.Count());
-    Registry.WriteInteger(QStringLiteral("ActiveIndex"), List.Index);
-    const QStringList Keys = Registry.GetKeyNames();
-    Registry.CloseKey();
-    for (const QString& Key : Keys) {
-        bool Numbered = false;
-        const int Position = Key.mid(10).toInt(&Numbered);
-        if (!Key.startsWith(QStringLiteral("Connection"), Qt::CaseInsensitive) || !Numbered
-            || Position < 0 || Position >= List.Count())
-            Registry.DeleteKey(Root + QLatin1Char('\\') + Key);
+        for (const QString& Key : Keys) {
+            bool Numbered = false;
+            const int Position = Key.mid(10).toInt(&Numbered);
+            if (!Key.startsWith(QStringLiteral("Connection"), Qt::CaseInsensitive) || !Numbered
+                || Position < 0 || Position >= List.Count())
+                Registry.DeleteKey(Root + QLatin1Char('\\') + Key);
+        }
+        if (!Update.Commit())
+            throw ERegistryException(QStringLiteral("Seznam připojení nelze uložit: ") + Registry.LastWriteError());
+    } catch (...) {
+        PutBack();
+        throw;
     }
     for (const QString& Caption : OldCaptions) {
         if (List.FindCaption(Caption) < 0 && !Secrets.Remove(SecretKey(Caption)))

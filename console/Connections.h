@@ -60,8 +60,9 @@ bool ReadPassword(TSecretStore& Secrets, TConnection& Connection);
 // ERegistryException on a registry failure (what was read so far stays in List).
 void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List);
 // Writes the list over the stored one: the passwords first (those of PasswordUnread entries are
-// left as they are stored), then the entries, then the count and index, then the surplus entries
-// and the secrets of captions no longer listed are removed. A password that cannot be kept
-// changes nothing: the passwords kept so far are put back and the registry is not touched.
+// left as they are stored), then the entries, the count and index and the removal of the surplus
+// entries in one write of the registry file, then the secrets of captions no longer listed are
+// removed. A password that cannot be kept, or a registry file that cannot be written (a full
+// disk), changes nothing: the passwords kept so far are put back and the stored list stays whole.
 // Throws ERegistryException on a failure of either.
 void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnectionList& List);

@@ -13,16 +13,20 @@
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/forms/Messages.h"
+#include "ui/reports/Progress.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
 #include "ProgramVersion.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,6 +41,43 @@ QString ErrorText(const std::exception& Error)
 {
     return QString::fromUtf8(Error.what());
 }
+
+// The calls that the window has a page make in one showing or one tick: they end within the page
+// read limit, fail at once after the first one that failed on the transport, and from the second
+// such failure on the main thread runs silent (messages are logged, not shown) until the end, but
+// never inside a progress run, which would lose its balance.
+class TPageCalls
+{
+public:
+    explicit TPageCalls(const LumerixController* Lumerix)
+        : FWasSilent(SilentMode)
+        , FBatch(Lumerix, kCallTimeoutPageReadMs, nullptr, [this](int Number) { Met(Number); })
+    {
+    }
+    ~TPageCalls()
+    {
+        if (FSilenced)
+            SilentMode = FWasSilent;
+    }
+    TPageCalls(const TPageCalls&) = delete;
+    TPageCalls& operator=(const TPageCalls&) = delete;
+
+    bool TimedOut() const { return FBatch.TimedOut(); }
+
+private:
+    void Met(int Number)
+    {
+        if (Number < 2 || FSilenced || ProgressDepth() > 0
+            || QThread::currentThread() != QCoreApplication::instance()->thread())
+            return;
+        SilentMode = true;
+        FSilenced = true;
+    }
+
+    bool FWasSilent;
+    bool FSilenced = false;
+    TControllerCallBatch FBatch;
+};
 
 QFrame* LoweredPanel(QWidget* Parent)
 {
@@ -237,7 +278,7 @@ void TlxSetup::FormShow()
     if (FIDA->SessionAdd(Local))
         FIDA->SetDefaultSession(Local.Name);
     else
-        MessageError(QStringLiteral("Chyba při připojování k lokální databázi ")
+        MessageError(QStringLiteral("Chyba při připojování k lokální databázi ")  // message text: a type name
             + IdaSessionTypeNames[stNexus4]);
 
     if (kProgramVersionMajor != kInterfaceVersion.Major
@@ -254,7 +295,7 @@ void TlxSetup::FormShow()
         try {
             Page->LoadConfiguration(*FStorage);
         } catch (const std::exception& Error) {
-            MessageError(ErrorText(Error));
+            MessageError(MessageText(Error));
         }
     }
 
@@ -283,8 +324,12 @@ void TlxSetup::NavBarChanged()
         }
         for (int Index = 0; Index < int(FFrames.size()); ++Index)
             FFrames[Index]->setVisible(Index == Active);
-        if (Active >= 0 && Active < int(FFrames.size()))
+        FTickPause = 0;
+        FTickPauseNext = 0;
+        if (Active >= 0 && Active < int(FFrames.size())) {
+            const TPageCalls Calls(Lumerix());
             FFrames[Active]->DoOnShow();
+        }
     } catch (const std::exception& Error) {
         WriteLog(mtErr, ErrorText(Error));
     }
@@ -297,11 +342,20 @@ void TlxSetup::TimerTimer()
         return;
     FTiming = true;
     try {
+        // The session is checked also while a page works: a lost server shows in the connection
+        // list at once, and the work's further calls fail at once. Each pump of the event queue
+        // inside a page's work comes between two of its calls (the transport pumps nothing, and
+        // the log download fetches on its own thread only beside a write, never beside a
+        // progress step), so the check is the transport's only caller meanwhile.
         FConnection.CheckRunning();
-        UpdateActivePage();
+        if (!PagesAtWork()) {
+            if (FReshowPending)
+                ReshowActivePage();
+            UpdateActivePage();
+        }
     } catch (const std::exception& Error) {
         FTiming = false;
-        MessageError(ErrorText(Error));
+        MessageError(MessageText(Error));
         return;
     }
     FTiming = false;
@@ -309,9 +363,27 @@ void TlxSetup::TimerTimer()
 
 void TlxSetup::UpdateActivePage()
 {
+    if (PagesAtWork())
+        return;
+    if (FTickPause > 0) {
+        --FTickPause;
+        return;
+    }
     const int Active = FNavBar->ActiveItem();
-    if (Active >= 0 && Active < FNavBar->Count() && Active < int(FFrames.size()))
-        FFrames[Active]->DoOnUpdateControls();
+    if (Active < 0 || Active >= FNavBar->Count() || Active >= int(FFrames.size()))
+        return;
+    const TPageCalls Calls(Lumerix());
+    // A tick whose call got no answer in time leaves the page's tick out for a while, longer each
+    // time it happens again, so that a stuck server holds the window now and then only.
+    const auto Pause = qScopeGuard([this, &Calls] {
+        if (!Calls.TimedOut()) {
+            FTickPauseNext = 0;
+            return;
+        }
+        FTickPause = FTickPauseNext > 0 ? FTickPauseNext : kTickPauseFirst;
+        FTickPauseNext = std::min(FTickPause * 2, kTickPauseMax);
+    });
+    FFrames[Active]->DoOnUpdateControls();
 }
 
 void TlxSetup::ShowConnections()
@@ -340,12 +412,27 @@ void TlxSetup::ShowConnections()
         FConnectEdi->setPalette(Palette);
         FConnectEdi->setCurrentIndex(Current);
     }
-    FNavBar->setFocus();
-    const int Active = FNavBar->ActiveItem();
-    if (Active >= 0 && Active < int(FFrames.size()) && !FSwitching) {
-        FFrames[Active]->DoOnHide();
-        FFrames[Active]->DoOnShow();
+    // A working page is re-shown once its work has returned (the tick's).
+    if (PagesAtWork()) {
+        FReshowPending = FReshowPending || !FSwitching;
+        return;
     }
+    FNavBar->setFocus();
+    if (!FSwitching)
+        ReshowActivePage();
+}
+
+void TlxSetup::ReshowActivePage()
+{
+    FReshowPending = false;
+    FTickPause = 0;
+    FTickPauseNext = 0;
+    const int Active = FNavBar->ActiveItem();
+    if (Active < 0 || Active >= int(FFrames.size()))
+        return;
+    const TPageCalls Calls(Lumerix());
+    FFrames[Active]->DoOnHide();
+    FFrames[Active]->DoOnShow();
 }
 
 void TlxSetup::UpdateConnectButtons()
@@ -363,7 +450,7 @@ void TlxSetup::ReadConnections()
         TRegistry Registry;
         ::ReadConnections(Registry, *FSecrets, FConnection.List);
     } catch (const std::exception& Error) {
-        MessageError(QStringLiteral("Chyba při čtení konfigurace z registrů: ") + ErrorText(Error));
+        MessageError(QStringLiteral("Chyba při čtení konfigurace z registrů: ") + MessageText(Error));
     }
 }
 
@@ -373,7 +460,7 @@ void TlxSetup::WriteConnections()
         TRegistry Registry;
         ::WriteConnections(Registry, *FSecrets, FConnection.List);
     } catch (const std::exception& Error) {
-        MessageError(QStringLiteral("Chyba při zápisu konfigurace do registrů: ") + ErrorText(Error));
+        MessageError(QStringLiteral("Chyba při zápisu konfigurace do registrů: ") + MessageText(Error));
     }
 }
 
@@ -408,12 +495,12 @@ void TlxSetup::InsertBtnClick()
             const TControllerCallTimeout Quick(Proxy.get(), FConnection.QuickCallTimeoutMs);
             Proxy->RequestConnect(Entry.UserName, ComputerName(), Entry.Password);
         } catch (const std::exception& Error) {
-            MessageError(ErrorText(Error));
+            MessageError(MessageText(Error));
             return;
         }
     }
     const bool Added = FConnection.List.Add(std::move(Entry), [](const QString& Caption) {
-        return MessageQuestion(QStringLiteral("Přepsat připojení ") + Caption + QLatin1Char('?'));
+        return MessageQuestion(QStringLiteral("Přepsat připojení ") + MessageText(Caption) + QLatin1Char('?'));
     });
     if (!Added)
         return;
@@ -428,7 +515,7 @@ void TlxSetup::DeleteBtnClick()
     if (List.IsDirect())
         return;
     if (!MessageQuestion(
-            QStringLiteral("Odebrat připojení ") + List.Items[List.Index].Caption + QLatin1Char('?')))
+            QStringLiteral("Odebrat připojení ") + MessageText(List.Items[List.Index].Caption) + QLatin1Char('?')))
         return;
     FConnection.Disconnect();
     List.DeleteCurrent();
@@ -444,7 +531,7 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
         try {
             Page->DoOnPelkorClose(CanClose);
         } catch (const std::exception& Error) {
-            MessageError(ErrorText(Error));
+            MessageError(MessageText(Error));
             CanClose = false;
         }
         if (!CanClose)
@@ -457,12 +544,19 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
     // The placement itself is saved by the base form when the window hides.
     Guarded([this] { SaveActiveItem(); });
     FTimer->stop();
-    for (TlxBaseSetupFrame* Page : FFrames) {
-        try {
-            Page->SaveConfiguration(*FStorage);
-        } catch (const std::exception& Error) {
-            MessageError(ErrorText(Error));
+    {
+        // The pages' settings reach the registry file in one write, not in one write each.
+        TRegistryUpdate Update(FStorage->Registry());
+        for (TlxBaseSetupFrame* Page : FFrames) {
+            try {
+                Page->SaveConfiguration(*FStorage);
+            } catch (const std::exception& Error) {
+                MessageError(MessageText(Error));
+            }
         }
+        if (!Update.Commit())
+            MessageError(QStringLiteral("Chyba při zápisu konfigurace do registrů: ")
+                + FStorage->Registry().LastWriteError().toHtmlEscaped());
     }
     FConnection.Disconnect();
     Event->accept();

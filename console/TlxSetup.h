@@ -61,12 +61,17 @@ public:
     TConnectionManager& Connection() { return FConnection; }
 
     // The timer's tick: watches the live connection and updates the active page. A tick that
-    // starts while another runs does nothing.
+    // starts while another runs does nothing. While a page works (PagesAtWork) the tick only
+    // checks the session; a re-show asked for meanwhile runs at the first tick without work,
+    // before the page's update.
     void TimerTimer();
+    // The active page's DoOnUpdateControls, unless a page works or the page's tick is paused
+    // after a call that got no answer in time (see kTickPauseFirst).
     void UpdateActivePage();
     // Hides the visible page, shows the navigation bar's active one.
     void NavBarChanged();
-    // Refills the connection list and re-shows the active page.
+    // Refills the connection list and re-shows the active page; while a page works, the re-show
+    // waits for the tick after the work.
     void ShowConnections();
     void UpdateConnectButtons();
     void ReadConnections();
@@ -94,11 +99,16 @@ private:
     // The active navigation item kept with the window's placement.
     void RestoreActiveItem();
     void SaveActiveItem();
+    // DoOnHide and DoOnShow of the active page.
+    void ReshowActivePage();
 
     std::vector<TlxBaseSetupFrame*> FFrames;
     bool FTiming = false;  // a tick runs
     bool FShown = false;  // the first showing ran
     bool FSwitching = false;  // a page switch runs
+    bool FReshowPending = false;  // a re-show waits for the end of a page's work
+    int FTickPause = 0;  // ticks that still leave the page's update out
+    int FTickPauseNext = 0;  // the pause after the next failed tick; 0 after a good one
     TDateTime FFocusedTime {};
     std::shared_ptr<IidaManager> FIDA;
     std::unique_ptr<TSecretStore> FSecrets;
@@ -115,6 +125,12 @@ private:
     QWidget* FFramesPnl = nullptr;
     QTimer* FTimer = nullptr;
 };
+
+// After a tick whose page call got no answer in time, the page's update is left out for
+// kTickPauseFirst ticks, and after each further such tick for twice as many as before, up to
+// kTickPauseMax; a tick without a time-out, a re-show or a page switch ends the pausing.
+inline constexpr int kTickPauseFirst = 4;
+inline constexpr int kTickPauseMax = 128;
 
 // The main window from its creation until the end of the program.
 extern TlxSetup* lxSetup;

@@ -1,6 +1,5 @@
 #include "foundation/Log.h"
 
-#include "foundation/AnsiCodePage.h"
 #include "foundation/DateTime.h"
 
 #include <cerrno>
@@ -22,7 +21,9 @@ void WriteLog(TMsgType Kind, const QString& Text)
             Line = DateTimeToFullStr(Now()) + QLatin1Char(' ') + MsgTypeSigns[Kind]
                 + QStringLiteral(": ") + Text;
         Line += QStringLiteral("\r\n");
-        const QByteArray Bytes = AnsiEncode(Line);
+        // The log is read on this machine: it takes the locale's character set (UTF-8 here), not
+        // the ANSI code page of the wire and the stored files.
+        const QByteArray Bytes = Line.toLocal8Bit();
 
         // Only a regular file is written: a link planted in the log's place is never written
         // through, and a FIFO or a device is neither waited for nor written.

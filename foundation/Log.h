@@ -43,7 +43,8 @@ inline const QString STableOpenError = QStringLiteral(
     "chyby: <I>%s</I>");
 
 // Appends one line to the log: local date and time, a blank, the kind's sign, ": " and Text
-// unchanged, ending in CR LF, in the ANSI code page; an empty Text writes a bare line break.
+// unchanged, ending in CR LF, in the locale's character set (Qt's local 8-bit encoding, UTF-8 on
+// Linux; not the ANSI code page); an empty Text writes a bare line break.
 // Debug messages and an empty LogFileName write nothing. The file is opened for appending
 // (created 0600 when missing, never emptied) and closed for every line, and each line goes out in
 // one write. Never throws: a line that cannot be written is lost.

@@ -34,7 +34,7 @@ TcrComboEdit* TitleEdit(QWidget* Parent, const char* Name)
 {
     auto* Edit = new TcrComboEdit(Parent);
     Edit->setObjectName(QString::fromLatin1(Name));
-    Edit->setMaxLength(30);
+    Edit->SetMaxLength(30);
     Edit->SetAllowUserInput(true);
     return Edit;
 }
@@ -300,7 +300,7 @@ QWidget* TlxSetupApplications::BuildSupportPage(QWidget* Parent)
     FArchiveAutoCleanedEdi = CheckBox(ArchivePnl, "ArchiveAutoCleanedEdi", QStringLiteral("automaticky čistit denně v"));
     FArchiveAutoTimeEdi = new TcrTimeEdit(ArchivePnl);
     FArchiveAutoTimeEdi->setObjectName(QStringLiteral("ArchiveAutoTimeEdi"));
-    FArchiveAutoTimeEdi->setMaxLength(8);
+    FArchiveAutoTimeEdi->SetMaxLength(8);
     FArchiveAutoTimeEdi->setText(QStringLiteral("00:00:00"));
     FArchiveAutoTimeEdi->setFixedWidth(90);
     FArchiveActDurabilityEdi = MonthsEdit(ArchivePnl, "ArchiveActDurabilityEdi",

@@ -2,10 +2,12 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "console/soap/ControllerFactory.h"
 #include "foundation/Log.h"
 #include "pages/shared/PageParts.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "ui/controls/TcrComboEdit.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/BtnImageList.h"
@@ -29,8 +31,11 @@ TlxSetupDatabases::TlxSetupDatabases(QWidget* Owner)
     : TlxBaseSetupFrame(Owner)
 {
     ChooseLocalFolder = [this] {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Výchozí umístění databáze"), QString(),
-            QFileDialog::ShowDirsOnly);
+        QFileDialog Dialog(this, QStringLiteral("Výchozí umístění databáze"));
+        Dialog.setFileMode(QFileDialog::Directory);
+        Dialog.setOption(QFileDialog::ShowDirsOnly);
+        const QStringList Folders = ExecFileDialog(Dialog, QStringLiteral("DatabaseRoot"));
+        return Folders.isEmpty() ? QString() : Folders.constFirst();
     };
 
     auto* RootLabel = new QLabel(QStringLiteral("Výchozí umístění"), this);
@@ -289,13 +294,15 @@ void TlxSetupDatabases::DatabaseRootEdiButtonClick()
     // server's own computer, may choose them.
     if (!lxSetup || !lxSetup->Connected() || !lxSetup->FullAccess())
         return;
+    // What the move starts from is copied before the folder is asked for.
+    const QString OldRoot = FDatabaseRootEdi->text();
+    const QList<TDatabaseRow> Rows = FRows;
     const QString NewRoot = ChooseLocalFolder();
     if (NewRoot.isEmpty())
         return;
-    const QString OldRoot = FDatabaseRootEdi->text();
-    const QList<TDatabaseRow> Rows = FRows;
     {
         TWaitCursor Wait;
+        const TControllerCallTimeout Work(lxSetup->Lumerix(), kCallTimeoutServerWorkMs);
         TDatabasesModel(lxSetup->Session())
             .MoveRoot(Rows, OldRoot, NewRoot, [](const QString& Folder) { return QFileInfo(Folder).isDir(); });
     }

@@ -73,7 +73,6 @@ void TlxSetupGroupsModel::SortGroups()
 void TlxSetupGroupsModel::LoadGroups()
 {
     FConnected = FSession.Connected();
-    const QString Kept = FFocusedGroup;
     FGroups.clear();
     FFocusedGroup.clear();
     FGroupsEnabled = false;
@@ -92,8 +91,6 @@ void TlxSetupGroupsModel::LoadGroups()
         FGroups.append(NodeText(*Node));
     FGroupsEnabled = true;
     SortGroups();
-    if (FGroups.contains(Kept))
-        FFocusedGroup = Kept;
 }
 
 void TlxSetupGroupsModel::ClearApps()
@@ -320,10 +317,12 @@ void TlxSetupGroupsModel::DeleteGroup()
     const QString Group = FFocusedGroup;
     if (!MessageQuestion(QStringLiteral("Odebrat skupinu ") + HtmlEncode(Group) + QLatin1Char('?')))
         return;
+    // The applications are copied: the list may be read again while the run waits.
+    const QList<TGroupApp> Apps = FApps;
     bool Failed = false;
     {
-        TProgressLevel Run(pmProgress, int(FApps.size()), QStringLiteral("Odebírání skupiny"));
-        for (const TGroupApp& App : std::as_const(FApps)) {
+        TProgressLevel Run(pmProgress, int(Apps.size()), QStringLiteral("Odebírání skupiny"));
+        for (const TGroupApp& App : Apps) {
             if (App.Exists) {
                 const QString LicName = App.LicName;
                 try {
@@ -342,8 +341,9 @@ void TlxSetupGroupsModel::DeleteGroup()
             }
         }
     }
-    if (!Failed) {
-        const qsizetype Index = FGroups.indexOf(Group);
+    // The group leaves the list only when it still holds it (a reload may have dropped it).
+    const qsizetype Index = Failed ? -1 : FGroups.indexOf(Group);
+    if (Index >= 0) {
         FGroups.removeAt(Index);
         FFocusedGroup = FGroups.isEmpty() ? QString() : FGroups.at(std::min(Index, FGroups.size() - 1));
     }

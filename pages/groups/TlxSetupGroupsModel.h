@@ -59,8 +59,7 @@ public:
 
     // The three loads of the page's showing, in this order.
     void LoadAll();
-    // Takes the connected flag; reads the group list. The focused group stays when it is still
-    // listed, otherwise the first group is focused.
+    // Takes the connected flag; reads the group list anew. No group is focused afterwards.
     void LoadGroups();
     // Reads the applications of the focused group and selects them all.
     void LoadGroupApplications();

@@ -5,17 +5,18 @@
 #include "foundation/Exception.h"
 #include "pages/log/LumerixLogTable.h"
 #include "pages/shared/ConnectionDatabase.h"
+#include "pages/shared/DownloadBatch.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
 
 #include <QByteArray>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <exception>
 #include <future>
-#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -55,9 +56,6 @@ private:
     int FCount;
 };
 
-// The newest number a message can have; the download asks for no number past it.
-constexpr std::int64_t kLastNumber = std::numeric_limits<std::int32_t>::max();
-
 // How the last fetched batch went.
 enum class TFetchOutcome {
     foAdvanced,  // it brought messages past the newest received one
@@ -67,32 +65,21 @@ enum class TFetchOutcome {
 };
 
 // What the download received and has not written yet: the messages past the newest written one
-// in rising order, the number to ask for next, and how the last batch went.
+// in rising order, the number to ask for next, the server file's bound of its numbers, and how
+// the last batch went.
 struct TReceived
 {
     TLumerixLogRecs1 Messages;
     std::int64_t From = 0;
+    std::int64_t Below = 0;  // the file's Count
     TFetchOutcome Outcome = TFetchOutcome::foAdvanced;
     QString Error;
 
     // The last batch advanced and numbers from From on may still come.
-    bool MayGoOn() const { return Outcome == TFetchOutcome::foAdvanced && From <= kLastNumber; }
+    bool MayGoOn() const { return Outcome == TFetchOutcome::foAdvanced && From < Below; }
     // Enough for a write block.
     bool Full() const { return Messages.size() >= std::size_t(kLogWriteBlock); }
 };
-
-// Appends the messages of Batch numbered From .. To to Messages, in rising order: a message that
-// does not go past the one appended before it is left out. Answers how many were appended.
-std::size_t AppendRising(
-    const TLumerixLogRecs1& Batch, std::int64_t From, std::int64_t To, TLumerixLogRecs1& Messages)
-{
-    const std::size_t Before = Messages.size();
-    for (const TLumerixLogRec& Message : Batch)
-        if (Message.Number >= From && Message.Number <= To
-            && (Messages.size() == Before || Message.Number > Messages.back().Number))
-            Messages.push_back(Message);
-    return Messages.size() - Before;
-}
 
 // The server's log as the session stood when it was taken. Touches no widget and no table, so
 // that it may be read beside a write.
@@ -118,7 +105,9 @@ struct TLogSource
     }
 
     // Fetches the batch from Received.From on and keeps the messages past the newest received
-    // one: a batch that brings none would be asked for again and again.
+    // one and below the file's bound: a batch that brings none would be asked for again and
+    // again. Messages at or past the bound were written after the download began; the next
+    // download brings them.
     void FetchInto(TReceived& Received) const
     {
         TLumerixLogRecs1 Fetched;
@@ -133,8 +122,10 @@ struct TLogSource
             Received.Outcome = TFetchOutcome::foEnded;
             return;
         }
-        if (AppendRising(Fetched, Received.From, kLastNumber, Received.Messages) == 0) {
-            Received.Outcome = TFetchOutcome::foStalled;
+        if (AppendRising(Fetched, Received.From, Received.Below, Received.Messages) == 0) {
+            const bool PastBound = std::all_of(Fetched.begin(), Fetched.end(),
+                [&Received](const TLumerixLogRec& Message) { return Message.Number >= Received.Below; });
+            Received.Outcome = PastBound ? TFetchOutcome::foEnded : TFetchOutcome::foStalled;
             return;
         }
         Received.From = std::int64_t(Received.Messages.back().Number) + 1;
@@ -396,6 +387,10 @@ void TLogModel::Download()
         return;
     const auto Last = LastRecord();
     std::int64_t From = Last ? std::int64_t(Last->Number) + 1 : 1;
+    if (!IsWireRecordNumber(From)) {
+        MessageError(RecordNumberOutOfRangeText(From));  // message text: a record number
+        return;
+    }
     const std::int64_t Backlog = std::int64_t(Count) - From;
     if (Backlog > kLogAskAbove) {
         switch (AskBacklog ? AskBacklog(Backlog) : lbAll) {
@@ -421,11 +416,13 @@ void TLogModel::Download()
     // written also when the download ends early.
     TReceived Pending;
     Pending.From = From;
+    Pending.Below = Count;
     for (;;) {
         std::size_t Counted = Pending.Messages.size();
         if (Pending.Full()) {
             TReceived Next;
             Next.From = Pending.From;
+            Next.Below = Pending.Below;
             if (!WriteBesideFetch([&] { return WriteRecords(Pending.Messages); }, Source, Next)) {
                 WriteFailed();
                 return;
@@ -457,33 +454,32 @@ void TLogModel::ReadBack()
         return;
     TProgressLevel Level(pmProgress, To, QStringLiteral("Zpětné nahrávání zpráv"));
     // Each block Low .. To is filled forwards, since a server's batch may hold fewer or more
-    // messages than the block; only messages inside the block are added.
+    // messages than the block; only messages inside the block are added. A block is written once
+    // it is complete: one cut short (a failed call, a lost server, an interruption) leaves no gap
+    // above the oldest local message, and the next read-back asks for it again.
     while (To > 0) {
         const std::int32_t Low = std::max(1, To - (kLogReadBackBlock - 1));
         std::int64_t Next = Low;
-        bool Found = false;
+        TLumerixLogRecs1 Block;
         while (Next <= To) {
             const auto Batch = FetchBatch(std::int32_t(Next));
             if (!Batch)
                 return;
-            TLumerixLogRecs1 Older;
-            if (AppendRising(*Batch, Next, To, Older) == 0)
+            const std::size_t Added = AppendRising(*Batch, Next, std::int64_t(To) + 1, Block);
+            if (Added == 0)
                 break;
-            if (!AddRecords(Older))
-                return;
-            Found = true;
-            Next = std::int64_t(Older.back().Number) + 1;
-            ProgressStep(int(Older.size()), false);
+            Next = std::int64_t(Block.back().Number) + 1;
+            ProgressStep(int(Added), false);
             if (ProgressCanceled())
                 return;
         }
-        if (!Found)
+        if (Block.empty() || !AddRecords(Block))
             return;
         To = Low - 1;
     }
 }
 
-bool TLogModel::DeleteServerFile()
+bool TLogModel::DeleteServerFile(const std::function<void()>& BeforeRenew)
 {
     try {
         FSession.LiveProxy().LogDelete(FSession.ClientId(), FSession.Auth());
@@ -494,6 +490,8 @@ bool TLogModel::DeleteServerFile()
     qint32 Count = 0;
     if (!FileInfo(FileMark, Count))
         return false;
+    if (BeforeRenew)
+        BeforeRenew();
     return Renew(FileMark);
 }
 

@@ -65,17 +65,22 @@ public:
     void Close();
 
     // Downloads the messages that the server added since the newest local one; a changed file
-    // mark empties the local table first. Received messages are written in blocks of
+    // mark empties the local table first. Only messages numbered below the file's Count are
+    // kept, each past the one before (AppendRising); a next number that the server cannot be
+    // asked for is refused with a message. Received messages are written in blocks of
     // kLogWriteBlock; the next block is fetched while one is written. A batch that does not advance
     // the numbers, a damaged batch and a failed write end the download with an error line; what was
     // received before is written (after a failed write, the blocks written before it stay).
     void Download();
     // Fetches older messages below the oldest local one, block by block, until the server has
-    // none older. Only messages below the oldest local one are added.
+    // none older. Only messages below the oldest local one are added, a block at a time once it is
+    // complete, so that a read-back cut short leaves the table without a gap.
     void ReadBack();
     // Deletes the server's log file (a failure is told and the deletion goes on), then empties the
-    // local table under the server's new mark. True when the table is open afterwards.
-    bool DeleteServerFile();
+    // local table under the server's new mark; BeforeRenew runs first, once the mark is known (the
+    // table is closed then). When the mark cannot be read (told) nothing local changes and
+    // BeforeRenew does not run. True when the table is open afterwards.
+    bool DeleteServerFile(const std::function<void()>& BeforeRenew);
 
     // The server's log settings; nothing after a failure (told).
     std::optional<TLumerixLogCfg> ReadSettings() const;

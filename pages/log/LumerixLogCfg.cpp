@@ -43,7 +43,6 @@ TLumerixLogCfg LogCfgFromText(const QString& Text)
 {
     const auto Document = TXmlDocument::Create(QString());
     if (!Document->LoadFromXml(Text, false))
-        throw Exception(QStringLiteral("LogCfgFromText: the log settings are not a readable XML "
-                                       "document"));
+        throw Exception(QStringLiteral("Odpověď serveru (nastavení zpráv) není platný dokument XML."));
     return LogCfgFromXml(Document->GetDocumentElement().get());
 }

@@ -25,7 +25,7 @@ void LogCfgToXml(IXmlNode& Node, const TLumerixLogCfg& Cfg);
 // kept.
 TLumerixLogCfg LogCfgFromXml(const IXmlNode* Node);
 
-// The whole document as text, and back. LogCfgFromText throws Exception when the text is no XML
-// document.
+// The whole document as text, and back. LogCfgFromText throws Exception, with a text for the
+// user, when the text is no XML document (an empty text included).
 QString LogCfgToText(const TLumerixLogCfg& Cfg);
 TLumerixLogCfg LogCfgFromText(const QString& Text);

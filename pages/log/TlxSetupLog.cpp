@@ -3,6 +3,7 @@
 #include "console/TRegistryIniFile.h"
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "console/soap/ControllerFactory.h"
 #include "data/IdaInterfaces.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextForms.h"
@@ -232,7 +233,11 @@ void TlxSetupLog::OpenLocalLog()
     FModel->AskBacklog = [this](std::int64_t Backlog) { return AskBacklog(Backlog); };
     if (!FModel->Open())
         return;
-    FModel->Download();
+    {
+        // Inside a showing: the download's blocks keep their own limit.
+        const TControllerCallTimeout Block(lxSetup->Lumerix(), kCallTimeoutDownloadBlockMs);
+        FModel->Download();
+    }
     if (!FModel->Table())
         return;
     BindBrowser();
@@ -359,8 +364,9 @@ void TlxSetupLog::DeleteBtnClick()
 {
     if (!FModel || !MessageQuestion(QStringLiteral("Vymazat logový soubor?")))
         return;
-    FBrowser->Deactivate();
-    if (FModel->DeleteServerFile()) {
+    // The browser lets go of the table only once it is certain to be renewed: when the server's
+    // mark cannot be read, the page stays as it was.
+    if (FModel->DeleteServerFile([this] { FBrowser->Deactivate(); })) {
         FFocus = TLumerixLogRec();
         OpenLocalLog();
     }

@@ -11,6 +11,7 @@
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/controls/TcrStatusBar.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/WaitCursor.h"
@@ -103,14 +104,14 @@ TlxPortable::TlxPortable(QWidget* Owner)
     FLabel3 = NewLabel(this, "Label3", QStringLiteral("Apk aplikace"));
     FApkNameEdi = new TcrComboEdit(this);
     FApkNameEdi->setObjectName(QStringLiteral("ApkNameEdi"));
-    FApkNameEdi->setMaxLength(30);
+    FApkNameEdi->SetMaxLength(30);
     FApkNameEdi->setFixedWidth(233);
     FApkDeleteBtn = ImageButton(this, "ApkDeleteBtn", QString(), QString(), 155);
     FLabel5 = NewLabel(this, "Label5", QStringLiteral("Verze"));
     FApkVersionEdi = new TcrEdit(this);
     FApkVersionEdi->setObjectName(QStringLiteral("ApkVersionEdi"));
     FApkVersionEdi->setReadOnly(true);
-    FApkVersionEdi->setMaxLength(30);
+    FApkVersionEdi->SetMaxLength(30);
     FApkVersionEdi->setFixedWidth(90);
     FLabel4 = NewLabel(this, "Label4", QStringLiteral("Nahráno"));
     FApkUploadTimeEdi = new TcrEdit(this);
@@ -374,9 +375,10 @@ void TlxPortable::ApkNameEdiButtonClick()
     OpenDlg.setOption(QFileDialog::ReadOnly, false);
     OpenDlg.setOption(QFileDialog::DontUseNativeDialog, true);
     OpenDlg.setSizeGripEnabled(true);
-    if (OpenDlg.exec() != QDialog::Accepted || OpenDlg.selectedFiles().isEmpty())
+    const QStringList Files = ExecFileDialog(OpenDlg, QStringLiteral("ApkPackage"));
+    if (Files.isEmpty())
         return;
-    UploadPackage(OpenDlg.selectedFiles().constFirst());
+    UploadPackage(Files.constFirst());
 }
 
 void TlxPortable::UploadPackage(const QString& FileName)

@@ -2,15 +2,16 @@
 
 #include "console/TlxSession.h"
 #include "console/soap/AscCodecs.h"
+#include "console/soap/ControllerFactory.h"
 #include "console/soap/EnumNames.h"
 #include "foundation/Base64.h"
 #include "foundation/Exception.h"
 #include "foundation/Hashes.h"
 #include "foundation/ProgramPaths.h"
-#include "foundation/Streams.h"
 #include "foundation/TextForms.h"
 #include "foundation/TextRules.h"
 #include "foundation/Tokens.h"
+#include "pages/shared/UploadFile.h"
 #include "pages/shared/XmlFields.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "ui/reports/Progress.h"
@@ -441,27 +442,52 @@ bool TlxPortableModel::Upload(const QString& LicName, const QString& FileName, q
     const QString& Comment) const
 {
     const QString Name = QFileInfo(FileName).fileName();
-    return FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-        Lumerix.PortableApkPackageUploadStart(ClientId, Auth, LicName, Name);
-        {
-            TFileStream File(FileName, fmOpenRead);
-            QByteArray Buffer(kApkPartSize, Qt::Uninitialized);
-            // The progress counts bytes; a file beyond its range fills the bar early.
-            const std::int64_t Size = File.GetSize();
-            const TProgressLevel Level(pmProgress,
-                int(std::min<std::int64_t>(Size, std::numeric_limits<int>::max())),
-                QStringLiteral("Nahrávám ") + Name);
-            std::int64_t Read = 0;
-            do {
-                Read = File.Read(Buffer.data(), kApkPartSize);
-                if (Read > 0) {
-                    Lumerix.PortableApkPackageUploadPart(
-                        ClientId, Auth, LicName, Name, EncodeBinToText(Buffer.constData(), Read));
-                    ProgressStep(int(Read), false);
-                }
-            } while (Read == kApkPartSize);
-        }
-        Lumerix.PortableApkPackageUploadAccept(ClientId, Auth, LicName, Name,
-            FileSizeByName(FileName), FileAdler32(FileName, 1), Version, Comment);
-    });
+    const std::optional<bool> Accepted
+        = FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+              // The file is opened before the server hears of it, so that what cannot be read or
+              // is not a regular file leaves nothing behind; its size is that of this moment.
+              TUploadFile File;
+              QString Err;
+              if (!File.Open(FileName, Err))
+                  throw Exception(Err);
+              Lumerix.PortableApkPackageUploadStart(ClientId, Auth, LicName, Name);
+              // The size and checksum are those of the bytes sent.
+              std::int64_t Sent = 0;
+              std::uint32_t Crc = Adler32Update(0, nullptr, 0, 0);
+              bool Canceled = false;
+              {
+                  QByteArray Buffer(kApkPartSize, Qt::Uninitialized);
+                  // The progress counts bytes; a file beyond its range fills the bar early.
+                  const TProgressLevel Level(pmProgress,
+                      int(std::min<std::int64_t>(File.Size(), std::numeric_limits<int>::max())),
+                      QStringLiteral("Nahrávám ") + Name);
+                  while (Sent < File.Size() && !Canceled) {
+                      const std::int64_t Read = File.Read(
+                          Buffer.data(), std::min(kApkPartSize, File.Size() - Sent), Err);
+                      if (Read < 0)
+                          throw Exception(Err);
+                      if (Read == 0)
+                          break;  // the file was cut short
+                      {
+                          const TControllerCallTimeout Limit(&Lumerix, kCallTimeoutUploadPartMs);
+                          Lumerix.PortableApkPackageUploadPart(ClientId, Auth, LicName, Name,
+                              EncodeBinToText(Buffer.constData(), Read));
+                      }
+                      Crc = Adler32Update(Crc, Buffer.constData(), int(Read), 1);
+                      Sent += Read;
+                      ProgressStep(int(Read), false);
+                      Canceled = ProgressCanceled();
+                  }
+              }
+              // An upload that is not accepted leaves the published package as it is: the server
+              // drops the unfinished one at the next start.
+              if (Canceled)
+                  return false;
+              if (Sent != File.Size() || File.Changed())
+                  throw Exception(UploadFileStoppedText(FileName));
+              Lumerix.PortableApkPackageUploadAccept(
+                  ClientId, Auth, LicName, Name, Sent, Crc, Version, Comment);
+              return true;
+          });
+    return Accepted.value_or(false);
 }

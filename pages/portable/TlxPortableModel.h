@@ -140,8 +140,13 @@ public:
     bool Refresh(const QString& LicName) const;
     // Uploads the file as the application's package named after the file: the start, the file
     // in parts of kApkPartSize bytes as Base64 under a progress level counting its bytes, then
-    // the acceptance with the file's size, its Adler-32, Version and Comment. A failure stops
-    // the upload (the progress level closed) and is shown; the acceptance is then not sent.
+    // the acceptance with the size and Adler-32 of the bytes sent, Version and Comment. Only a
+    // regular file is sent, opened once and without blocking; anything else is refused before
+    // the server hears of it. A part waits kCallTimeoutUploadPartMs for its answer at most. A
+    // failure stops the upload (the progress level closed) and is shown; the acceptance is then
+    // not sent. An interruption between parts, or a file that changed while it was sent (cut,
+    // grown or written to; shown), ends the upload without the acceptance too, so the package
+    // published before stays. True when the new package was accepted.
     bool Upload(const QString& LicName, const QString& FileName, quint32 Version,
         const QString& Comment) const;
 

@@ -2,7 +2,6 @@
 
 #include "foundation/TextRules.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -31,9 +30,7 @@ TSSLConfigProblem CheckSSLConfig(const QString& Certificate, const QString& Priv
     return {};
 }
 
-QString SSLFileDialogFolder(const QString& Path)
+QString SSLFileDialogPreset(const QString& Path)
 {
-    if (IsFile(Path))
-        return QFileInfo(Path).absolutePath();
-    return QCoreApplication::applicationDirPath();
+    return IsFile(Path) ? QFileInfo(Path).absoluteFilePath() : QString();
 }

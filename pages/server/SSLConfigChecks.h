@@ -21,6 +21,6 @@ struct TSSLConfigProblem
 // counts as filled.
 TSSLConfigProblem CheckSSLConfig(const QString& Certificate, const QString& PrivateKey, const QString& Password);
 
-// The folder an open dialog for Path starts in: the folder of Path when a file exists there,
-// else the folder of the console's executable.
-QString SSLFileDialogFolder(const QString& Path);
+// The file an open dialog for Path proposes: Path when a file exists there (the dialog starts in
+// its folder), else none (the dialog starts where the SSL files were last picked).
+QString SSLFileDialogPreset(const QString& Path);

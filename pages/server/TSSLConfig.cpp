@@ -6,6 +6,7 @@
 #include "pages/server/ServerSettingsEditors.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrEdit.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
 
@@ -126,14 +127,16 @@ void TSSLConfig::chbSSLOptionsClick()
 
 void TSSLConfig::PickFile(TcrEdit* Edit, const QString& Title, const QString& Filter)
 {
-    QFileDialog Dialog(this, Title, SSLFileDialogFolder(Edit->text()), Filter);
+    QFileDialog Dialog(this, Title, QString(), Filter);
     Dialog.setObjectName(QStringLiteral("OpenDialog"));
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
     Dialog.setFileMode(QFileDialog::ExistingFile);
     Dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+    const QStringList Files
+        = ExecFileDialog(Dialog, QStringLiteral("SslFiles"), SSLFileDialogPreset(Edit->text()));
+    if (Files.isEmpty())
         return;
-    Edit->setText(Dialog.selectedFiles().constFirst());
+    Edit->setText(Files.constFirst());
 }
 
 void TSSLConfig::btnOpenDialogPEMClick()

@@ -6,6 +6,7 @@
 #include "pages/server/ServerDialogs.h"
 #include "pages/server/TlxServerModel.h"
 #include "pages/shared/PageParts.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/WaitCursor.h"
@@ -85,10 +86,8 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
         Dialog.setFileMode(QFileDialog::AnyFile);
         Dialog.setDefaultSuffix(QStringLiteral("log"));
         Dialog.setNameFilters({QStringLiteral("Log (*.log)"), QStringLiteral("*.*")});
-        Dialog.selectFile(Preset);
-        return Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty()
-            ? Dialog.selectedFiles().constFirst()
-            : QString();
+        const QStringList Files = ExecFileDialog(Dialog, QStringLiteral("ServerLog"), Preset);
+        return Files.isEmpty() ? QString() : Files.constFirst();
     };
 
     // "Lumerix": the server and its modules.

@@ -6,42 +6,69 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
-// Bytes of a folder name that most file systems take (NAME_MAX is 255 bytes).
+// The longest database name the engine takes (in UTF-16 code units), and the bytes of a folder
+// name that most file systems take (NAME_MAX is 255 bytes).
+constexpr qsizetype kMaxDatabaseName = 128;
 constexpr qsizetype kMaxFolderName = 200;
+// "~" and the digest that end a cut name.
+constexpr qsizetype kDigestLength = 17;
 
-bool KeptAsItStands(QChar Char)
+// Kept as it stands: a letter or digit that case folding leaves as it is ("a", "ř", "7"; not "A"
+// or "Ř"), so that no two kept characters are equal ignoring case, as the engine compares
+// database names; a blank that does not end the name (the engine refuses one there); "-", "."
+// and "_".
+bool KeptAsItStands(QChar Char, bool Last)
 {
-    return Char.isLetterOrNumber() || Char == u' ' || Char == u'-' || Char == u'.' || Char == u'_';
+    if (Char.isLetterOrNumber())
+        return !Char.isSurrogate() && Char.toCaseFolded() == Char;
+    return (Char == u' ' && !Last) || Char == u'-' || Char == u'.' || Char == u'_';
 }
 
-}  // namespace
+QString Encoded(QChar Char, bool Last)
+{
+    if (KeptAsItStands(Char, Last))
+        return QString(Char);
+    const ushort Unit = Char.unicode();
+    const QString Digits = QString::number(Unit, 16).toUpper();
+    return Unit <= 0xFF ? QStringLiteral("%") + Digits.rightJustified(2, u'0')
+                        : QStringLiteral("%u") + Digits.rightJustified(4, u'0');
+}
 
-QString ConnectionFolderName(const QString& ConnectionName)
+bool Fits(const QString& Name, qsizetype Reserve)
+{
+    return Name.size() <= kMaxDatabaseName - Reserve && Name.toUtf8().size() <= kMaxFolderName - Reserve;
+}
+
+// The folder name that the console gave a connection before letter case counted: letters of
+// either case kept, every other character as "%" and the hexadecimal UTF-8 bytes of its code
+// point. Empty for a name that did not have a folder of its own (a lone surrogate).
+QString EarlierFolderName(const QString& ConnectionName)
 {
     QString Name = QStringLiteral("_");
     for (qsizetype At = 0; At < ConnectionName.size(); ++At) {
         const QChar Char = ConnectionName.at(At);
-        if (KeptAsItStands(Char) && !Char.isSurrogate()) {
+        const bool Kept = Char.isLetterOrNumber() || Char == u' ' || Char == u'-' || Char == u'.' || Char == u'_';
+        if (Kept && !Char.isSurrogate()) {
             Name += Char;
             continue;
         }
-        // A surrogate pair is one character of two code units: encode them together.
-        const qsizetype Length = Char.isHighSurrogate() && At + 1 < ConnectionName.size() ? 2 : 1;
+        const bool Pair = Char.isHighSurrogate() && At + 1 < ConnectionName.size()
+            && ConnectionName.at(At + 1).isLowSurrogate();
+        if (Char.isSurrogate() && !Pair)
+            return QString();
+        const qsizetype Length = Pair ? 2 : 1;
         for (const char Byte : ConnectionName.mid(At, Length).toUtf8())
-            Name += QStringLiteral("%%1")
-                        .arg(static_cast<unsigned char>(Byte), 2, 16, QChar(u'0'))
-                        .toUpper();
+            Name += QStringLiteral("%%1").arg(static_cast<unsigned char>(Byte), 2, 16, QChar(u'0')).toUpper();
         At += Length - 1;
     }
     if (Name.toUtf8().size() <= kMaxFolderName)
         return Name;
     const QByteArray Digest
-        = QCryptographicHash::hash(ConnectionName.toUtf8(), QCryptographicHash::Sha256)
-              .toHex()
-              .left(16);
+        = QCryptographicHash::hash(ConnectionName.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     QString Cut = Name;
     while (Cut.toUtf8().size() > kMaxFolderName - Digest.size() - 1)
         Cut.chop(1);
@@ -50,20 +77,54 @@ QString ConnectionFolderName(const QString& ConnectionName)
     return Cut + u'~' + QString::fromLatin1(Digest);
 }
 
+// The folder of the database Database: the one of that name in the program's folder, into which
+// the connection's folder from before the present naming is renamed when there is one (or which
+// that folder stands in for when it cannot be renamed).
+QString DatabaseFolder(const QString& ConnectionName, const QString& Database)
+{
+    const QString Folder = ProgramDataDirectory() + Database;
+    const QString Earlier = EarlierFolderName(ConnectionName);
+    if (Earlier.isEmpty() || Earlier == Database || QFileInfo::exists(Folder))
+        return Folder;
+    const QFileInfo Found(ProgramDataDirectory() + Earlier);
+    if (!Found.isDir() || Found.isSymLink())
+        return Folder;
+    return QDir().rename(Found.filePath(), Folder) ? Folder : Found.filePath();
+}
+
+}  // namespace
+
+QString ConnectionFolderName(const QString& ConnectionName)
+{
+    QString Name = QStringLiteral("_");
+    for (qsizetype At = 0; At < ConnectionName.size(); ++At)
+        Name += Encoded(ConnectionName.at(At), At + 1 == ConnectionName.size());
+    if (Fits(Name, 0))
+        return Name;
+    QString Cut = QStringLiteral("_");
+    for (qsizetype At = 0; At < ConnectionName.size(); ++At) {
+        const QString Next = Cut + Encoded(ConnectionName.at(At), false);
+        if (!Fits(Next, kDigestLength))
+            break;
+        Cut = Next;
+    }
+    const QByteArray Units(reinterpret_cast<const char*>(ConnectionName.utf16()), ConnectionName.size() * 2);
+    const QByteArray Digest = QCryptographicHash::hash(Units, QCryptographicHash::Sha256).toHex().left(16);
+    return Cut + u'~' + QString::fromLatin1(Digest);
+}
+
 QString EnsureConnectionDatabase(IidaManager& Manager, const QString& ConnectionName)
 {
     const QString Database = ConnectionFolderName(ConnectionName);
     const auto Session = Manager.GetSession(Manager.GetDefaultSession());
     if (!Session)
-        RaiseError(
-            QStringLiteral("Místní databáze není k dispozici: %1").arg(Manager.GetLastErrorText()));
+        RaiseError(QStringLiteral("Místní databáze není k dispozici: %1").arg(Manager.GetLastErrorText()));
     if (Session->DatabaseExists(Database))
         return Database;
-    const QString Folder = ProgramDataDirectory() + Database;
+    const QString Folder = DatabaseFolder(ConnectionName, Database);
     if (!QDir().mkpath(Folder))
         RaiseError(QStringLiteral("Nelze vytvořit složku %1.").arg(Folder));
     if (!Session->DatabaseCreate(Database, {TidaValue(Folder)}))
-        RaiseError(QStringLiteral("Nelze vytvořit databázi %1: %2")
-                       .arg(Database, Session->GetLastErrorText()));
+        RaiseError(QStringLiteral("Nelze vytvořit databázi %1: %2").arg(Database, Session->GetLastErrorText()));
     return Database;
 }

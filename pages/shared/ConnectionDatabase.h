@@ -9,15 +9,21 @@ class IidaManager;
 // connection's files. A connection's name is the user's free text, so it never names a folder or
 // a database as it stands: ConnectionFolderName makes a plain folder name of it.
 
-// "_" followed by Name, in which every character other than a letter, a digit, a blank and
-// "-", "." or "_" is written as "%" and two upper-case hexadecimal digits per UTF-8 byte (so "%"
-// itself too). Distinct names give distinct folder names; the result never holds a separator or
-// a control character and is never "." or "..". A name too long for a folder is cut and followed
-// by "~" and a digest of the whole name.
+// "_" followed by Name, in which a letter or digit that case folding leaves as it is ("a", "ř"),
+// a blank that does not end the name, and "-", "." and "_" stand as they are, and every other
+// UTF-16 code unit is written as "%" and two upper-case hexadecimal digits when below U+0100
+// (so "%" itself too), else as "%u" and four ("A" is "%41", "Ř" is "%u0158", a lone surrogate
+// stays a code unit of its own). Distinct names give distinct folder names, which stay distinct
+// also when compared ignoring letter case, as the engine compares database names ("localhost"
+// and "LocalHost" get two databases). The result never holds a separator or a control character
+// and is never "." or "..". A name too long for a database name (128 code units) or a folder
+// (200 bytes) is cut and followed by "~" and a digest of the whole name.
 QString ConnectionFolderName(const QString& ConnectionName);
 
 // Makes sure that the default session of Manager has the database ConnectionFolderName(Name):
 // when it lacks it, the folder of that name in the program's per-user folder is made (missing
-// parents too) and the database is created there. Returns the database's name; throws Exception
-// with a Czech text when the folder or the database cannot be made.
+// parents too) and the database is created there. The connection's folder of an earlier version
+// of the console, named with the letters as they stood, is renamed to the present name first, or
+// used where it is when it cannot be, so that its tables are kept. Returns the database's name;
+// throws Exception with a Czech text when the folder or the database cannot be made.
 QString EnsureConnectionDatabase(IidaManager& Manager, const QString& ConnectionName);

@@ -1,6 +1,5 @@
 #include "pages/shared/DialogKit.h"
 
-#include "console/TRegistryIniFile.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "pages/shared/PageParts.h"
@@ -14,16 +13,6 @@
 #include <exception>
 
 namespace {
-
-QString FormsRoot()
-{
-    return QStringLiteral("\\Software\\") + ExeBaseName() + QStringLiteral("\\Forms");
-}
-
-QString SectionOf(const QDialog& Dialog)
-{
-    return QString::fromLatin1(Dialog.metaObject()->className());
-}
 
 // A stretch, then OkBtn and CancelBtn; CancelBtn rejects Dialog.
 QHBoxLayout* ClosingRow(QDialog& Dialog, QToolButton& OkBtn, QToolButton& CancelBtn)
@@ -73,23 +62,63 @@ QHBoxLayout* OkCloseRow(QDialog& Dialog, QToolButton*& OkBtn, QToolButton*& Canc
     return ClosingRow(Dialog, *OkBtn, *CancelBtn);
 }
 
-void LoadDialogHeaderLayout(const QDialog& Dialog, TcrCustomTreeView& Tree)
+TRegistryIniFile DialogSettings()
+{
+    return TRegistryIniFile(QStringLiteral("\\Software\\") + ExeBaseName() + QStringLiteral("\\Forms"));
+}
+
+QString DialogSection(const QDialog& Dialog)
+{
+    return QString::fromLatin1(Dialog.metaObject()->className());
+}
+
+namespace {
+
+// Runs Load over the dialog's settings; a damaged or unreadable store leaves the layout as built.
+template <class F> void LoadLayoutWith(const QDialog& Dialog, F&& Load)
 {
     try {
-        TRegistryIniFile Ini(FormsRoot());
-        Tree.LoadHeaderLayout(Ini, SectionOf(Dialog));
+        TRegistryIniFile Ini = DialogSettings();
+        Load(Ini, DialogSection(Dialog));
     } catch (const std::exception&) {
-        // A damaged or unreadable store: the layout as built.
     }
+}
+
+// Runs Save over the dialog's settings; a store that cannot be written loses the layout (logged).
+template <class F> void SaveLayoutWith(const QDialog& Dialog, F&& Save)
+{
+    try {
+        TRegistryIniFile Ini = DialogSettings();
+        Save(Ini, DialogSection(Dialog));
+    } catch (const std::exception& Error) {
+        WriteLog(mtErr, QStringLiteral("%1: the list layout was not stored: %2")
+                            .arg(DialogSection(Dialog), QString::fromUtf8(Error.what())));
+    }
+}
+
+}  // namespace
+
+void LoadDialogHeaderLayout(const QDialog& Dialog, TcrCustomTreeView& Tree)
+{
+    LoadLayoutWith(Dialog, [&](TRegistryIniFile& Ini, const QString& Section) { Tree.LoadHeaderLayout(Ini, Section); });
 }
 
 void SaveDialogHeaderLayout(const QDialog& Dialog, TcrCustomTreeView& Tree)
 {
-    try {
-        TRegistryIniFile Ini(FormsRoot());
-        Tree.SaveHeaderLayout(Ini, SectionOf(Dialog));
-    } catch (const std::exception& Error) {
-        WriteLog(mtErr, QStringLiteral("%1: the list layout was not stored: %2")
-                            .arg(SectionOf(Dialog), QString::fromUtf8(Error.what())));
-    }
+    SaveLayoutWith(Dialog, [&](TRegistryIniFile& Ini, const QString& Section) { Tree.SaveHeaderLayout(Ini, Section); });
+}
+
+void LoadDialogLayout(const QDialog& Dialog, TcrCustomTreeView& Tree, bool CheckStates)
+{
+    LoadLayoutWith(Dialog, [&](TRegistryIniFile& Ini, const QString& Section) {
+        Tree.LoadHeaderLayout(Ini, Section);
+        // Read without a stored body, the rows would all fold up.
+        if (Ini.ValueExists(Section, Tree.objectName() + QStringLiteral("\\ExpandedNodes")))
+            Tree.LoadBodyLayout(Ini, Section, CheckStates);
+    });
+}
+
+void SaveDialogLayout(const QDialog& Dialog, TcrCustomTreeView& Tree, bool CheckStates)
+{
+    SaveLayoutWith(Dialog, [&](TRegistryIniFile& Ini, const QString& Section) { Tree.SaveLayout(Ini, Section, CheckStates); });
 }

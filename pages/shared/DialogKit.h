@@ -1,4 +1,6 @@
 #pragma once
+#include "console/TRegistryIniFile.h"
+
 #include <QString>
 
 class QDialog;
@@ -26,9 +28,20 @@ QHBoxLayout* OkCancelRow(QDialog& Dialog, QToolButton*& OkBtn, QToolButton*& Can
 // (CancelBtn, which rejects the dialog).
 QHBoxLayout* OkCloseRow(QDialog& Dialog, QToolButton*& OkBtn, QToolButton*& CancelBtn);
 
+// The settings a dialog keeps beside its placement: the form storage's registry key, in which
+// each dialog has the section DialogSection (its class name).
+TRegistryIniFile DialogSettings();
+QString DialogSection(const QDialog& Dialog);
+
 // A dialog keeps the header layout of its list (column order, widths, sort and focused column)
 // beside its placement: in the form storage's registry key, in the section named after the
 // dialog's class. A store that cannot be read leaves the layout as built; one that cannot be
 // written loses it (logged).
 void LoadDialogHeaderLayout(const QDialog& Dialog, TcrCustomTreeView& Tree);
 void SaveDialogHeaderLayout(const QDialog& Dialog, TcrCustomTreeView& Tree);
+
+// The same for the whole layout: the header and the body (focused and top row, expanded rows and,
+// with CheckStates, the check states). A list whose body was never stored keeps its rows as
+// built.
+void LoadDialogLayout(const QDialog& Dialog, TcrCustomTreeView& Tree, bool CheckStates);
+void SaveDialogLayout(const QDialog& Dialog, TcrCustomTreeView& Tree, bool CheckStates);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -113,4 +114,14 @@ QString TPackedRecordReader::ShortString(int Capacity, const char* Field)
                 .arg(Length)
                 .arg(Capacity)));
     return AnsiDecode(Text.first(Length).toByteArray());
+}
+
+bool IsWireRecordNumber(std::int64_t From)
+{
+    return From >= std::numeric_limits<std::int32_t>::min() && From <= std::numeric_limits<std::int32_t>::max();
+}
+
+QString RecordNumberOutOfRangeText(std::int64_t From)
+{
+    return QStringLiteral("Stahování nelze zahájit: číslo dalšího záznamu %1 je mimo rozsah čísel serveru.").arg(From);
 }

@@ -83,6 +83,30 @@ private:
     QByteArrayView FRest;
 };
 
+// The record numbers that a download keeps in its local table. A download asks the server for
+// the records from a number on; the server's file numbers its records below its Count. Of a
+// batch it keeps, in the batch's order, the records numbered from From on and below Below (the
+// file's Count), each past the one kept before it: a repeated record, one that goes back and one
+// beyond the file's bound are left out, so that the newest kept record is where the next
+// download starts. Answers how many were appended to Kept.
+template <typename TRec>
+std::size_t AppendRising(
+    const std::vector<TRec>& Batch, std::int64_t From, std::int64_t Below, std::vector<TRec>& Kept)
+{
+    const std::size_t Before = Kept.size();
+    for (const TRec& Rec : Batch)
+        if (Rec.Number >= From && Rec.Number < Below
+            && (Kept.size() == Before || Rec.Number > Kept.back().Number))
+            Kept.push_back(Rec);
+    return Kept.size() - Before;
+}
+
+// Whether From can be asked for: the download operations take a signed 32-bit number.
+bool IsWireRecordNumber(std::int64_t From);
+// The message of a download that cannot start because the next number, From, cannot be asked
+// for (a local table that holds a record numbered beyond every number of the server's file).
+QString RecordNumberOutOfRangeText(std::int64_t From);
+
 [[noreturn]] void RethrowBatchError(
     const char* Reader, int Index, const EDownloadBatchError& Error);
 

@@ -5,7 +5,9 @@
 #include "ui/style/AplikRes.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -73,13 +75,65 @@ TReplicationLogPanel BuildReplicationLogPanel(QWidget* Parent)
     return Parts;
 }
 
-void RestoreReplicationLogHeight(QSplitter& Split, TCustomIniFile& Cfg, const QString& Section, const QWidget& Log)
+namespace {
+
+const QString kLogHeightFilter = QStringLiteral("LogHeightOnShow");
+
+// Gives Log, in the lower part of Split, the height Height: the lower part takes it and what
+// else its panel holds (the counters' row and the spacing), which the panel's layout asks for
+// whatever the panel's present height.
+void ApplyLogHeight(QSplitter& Split, const QWidget& Log, int Height)
 {
-    const int Height = ReadLogEdiHeight(Cfg, Section, Log.height());
+    const QWidget* Panel = Split.widget(1);
+    const int Besides = Panel && Panel->layout() ? Panel->layout()->sizeHint().height() - Log.sizeHint().height() : 0;
     const QList<int> Sizes = Split.sizes();
     const int Total = Sizes.value(0) + Sizes.value(1);
-    if (Total > Height)
-        Split.setSizes({Total - Height, Height});
+    const int Lower = Height + std::max(0, Besides);
+    if (Total > Lower)
+        Split.setSizes({Total - Lower, Lower});
+}
+
+// Gives the log its height once the splitter is first shown: before that its parts have none.
+class TLogHeightOnShow : public QObject
+{
+public:
+    TLogHeightOnShow(QSplitter& Split, const QWidget& Log, int Height)
+        : QObject(&Split)
+        , FLog(&Log)
+        , FHeight(Height)
+    {
+        setObjectName(kLogHeightFilter);
+        Split.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Show && FLog) {
+            ApplyLogHeight(*static_cast<QSplitter*>(Watched), *FLog, FHeight);
+            Watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<const QWidget> FLog;
+    int FHeight;
+};
+
+}  // namespace
+
+void RestoreReplicationLogHeight(QSplitter& Split, TCustomIniFile& Cfg, const QString& Section, const QWidget& Log)
+{
+    const int Height = ReadLogEdiHeight(Cfg, Section, -1);
+    delete Split.findChild<QObject*>(kLogHeightFilter, Qt::FindDirectChildrenOnly);
+    if (Height < 0)
+        return;
+    if (Split.isVisible())
+        ApplyLogHeight(Split, Log, Height);
+    else
+        new TLogHeightOnShow(Split, Log, Height);
 }
 
 void ApplyReplicationTickLog(const TReplicationTick& Tick, QWidget& Tree, TcrMemo& Log, QLabel& Counters)

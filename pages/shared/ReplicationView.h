@@ -49,8 +49,10 @@ struct TReplicationLogPanel
 };
 TReplicationLogPanel BuildReplicationLogPanel(QWidget* Parent);
 
-// Gives Log, the lower part of Split, the height stored in Cfg's Section (ReadLogEdiHeight);
-// nothing when Split is not taller than that.
+// Gives Log, in the lower part of Split, the height stored in Cfg's Section (ReadLogEdiHeight),
+// the height of Log itself that WriteLogEdiHeight keeps; nothing when none is stored or Split is
+// not taller than that. A splitter not shown yet has no height to share: the height is then
+// given when it is first shown.
 void RestoreReplicationLogHeight(QSplitter& Split, TCustomIniFile& Cfg, const QString& Section, const QWidget& Log);
 
 // What the replication pages (synchronisation, transfer, update) show of a tick besides their

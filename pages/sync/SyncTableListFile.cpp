@@ -65,9 +65,9 @@ TSyntReadResult TooLarge()
         QStringLiteral("soubor je větší než %1 MB").arg(kSyntMaxFileSize / (1024 * 1024)));
 }
 
-QString TableError(int Index, const QString& Reason)
+QString TableProblem(std::size_t Index, const QString& Reason)
 {
-    return kReadError + QStringLiteral("tabulka č. %1: %2").arg(Index + 1).arg(Reason);
+    return QStringLiteral("tabulka č. %1: %2").arg(Index + 1).arg(Reason);
 }
 
 // Whether any element lies deeper than Limit levels below (and including) Node.
@@ -132,10 +132,9 @@ bool ValidServers(const QString& Servers)
     return true;
 }
 
-// Reads one "Table" element; an empty text when it is acceptable, else the reason.
-QString ReadTable(const IXmlNode& Node, TSyncProjectTableRec& Table)
+// What makes Table one that a file cannot carry; empty when there is nothing.
+QString TableProblem(const TSyncProjectTableRec& Table)
 {
-    Table.Name = Node.ReadStr(kName, 0, QString());
     if (Table.Name.isEmpty())
         return QStringLiteral("chybí název tabulky");
     if (Table.Name.size() > kSyntMaxNameLength) {
@@ -144,14 +143,26 @@ QString ReadTable(const IXmlNode& Node, TSyncProjectTableRec& Table)
     if (HasControlCharacter(Table.Name) || !Table.Name.isValidUtf16())
         return QStringLiteral("název tabulky obsahuje řídicí nebo neplatné znaky");
     for (const TSyntPermition& Permition : kPermitions) {
-        TSyncTablePermition& Field = Table.*Permition.Field;
-        if (!ReadKind(Node, KindName(Permition), Field.Kind))
+        const TSyncTablePermition& Field = Table.*Permition.Field;
+        if (Field.Kind > stpkDenied)
             return QStringLiteral("neplatná hodnota %1").arg(KindName(Permition));
-        Field.Servers = Node.ReadStr(ServersName(Permition), 0, QString());
         if (!ValidServers(Field.Servers))
             return QStringLiteral("neplatný seznam serverů %1").arg(ServersName(Permition));
     }
     return QString();
+}
+
+// Reads one "Table" element; an empty text when it is acceptable, else the reason.
+QString ReadTable(const IXmlNode& Node, TSyncProjectTableRec& Table)
+{
+    Table.Name = Node.ReadStr(kName, 0, QString());
+    for (const TSyntPermition& Permition : kPermitions) {
+        TSyncTablePermition& Field = Table.*Permition.Field;
+        if (!ReadKind(Node, KindName(Permition), Field.Kind))
+            return QStringLiteral("neplatná hodnota %1").arg(KindName(Permition));
+        Field.Servers = Node.ReadStr(ServersName(Permition), 0, QString());
+    }
+    return TableProblem(Table);
 }
 
 TSyntReadResult ReadSyntStream(IStream& Data)
@@ -229,8 +240,18 @@ QString SyntFileText(const TSyncProjectTableRecs& Tables)
     return DocumentText(kSyntRoot, [&Tables](IXmlNode& Root) { SyntTablesToXml(Root, Tables); });
 }
 
+QString SyntTablesProblem(const TSyncProjectTableRecs& Tables)
+{
+    for (std::size_t Index = 0; Index < Tables.size(); ++Index)
+        if (const QString Reason = TableProblem(Tables[Index]); !Reason.isEmpty())
+            return TableProblem(Index, Reason);
+    return QString();
+}
+
 bool SaveSyntFile(const QString& FileName, const TSyncProjectTableRecs& Tables)
 {
+    if (!SyntTablesProblem(Tables).isEmpty())
+        return false;
     auto Document = TXmlDocument::Create(kSyntRoot);
     SyntTablesToXml(*Document->GetDocumentElement(), Tables);
     return Document->SaveToFile(FileName);
@@ -254,7 +275,7 @@ TSyntReadResult SyntTablesFromXml(const IXmlNode* Root)
         TSyncProjectTableRec Table;
         const QString Reason = ReadTable(*Children[Index], Table);
         if (!Reason.isEmpty())
-            return Refused(TableError(int(Index), Reason));
+            return ReadError(TableProblem(Index, Reason));
         Result.Tables.push_back(std::move(Table));
     }
     Result.Ok = true;

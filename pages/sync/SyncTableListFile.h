@@ -53,8 +53,12 @@ struct TSyntReadResult
 void SyntTablesToXml(IXmlNode& Node, const TSyncProjectTableRecs& Tables);
 // The whole file's text.
 QString SyntFileText(const TSyncProjectTableRecs& Tables);
+// Why the reader would refuse a file of Tables ("tabulka č. 2: ..." for the first such table);
+// empty when it would take them all.
+QString SyntTablesProblem(const TSyncProjectTableRecs& Tables);
 // Writes the file; an existing file is replaced only by a complete new one. False when it could
-// not be written (the old file, if any, stays).
+// not be written or when the reader would refuse it (SyntTablesProblem): nothing is written then,
+// and the old file, if any, stays.
 bool SaveSyntFile(const QString& FileName, const TSyncProjectTableRecs& Tables);
 
 // The tables of a file's root, checked against the limits above.

@@ -1,6 +1,7 @@
 #include "pages/sync/SyncTablesWidgets.h"
 
 #include "foundation/TextForms.h"
+#include "foundation/TextRules.h"
 #include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -42,7 +43,7 @@ int Compare(const TSyncServerLicence& Left, const TSyncServerLicence& Right, int
 {
     if (Column == scId)
         return Left.Id < Right.Id ? -1 : Left.Id > Right.Id ? 1 : 0;
-    return QString::compare(CellText(Left, Column), CellText(Right, Column), Qt::CaseInsensitive);
+    return AnsiCompareText(CellText(Left, Column), CellText(Right, Column));
 }
 
 }  // namespace

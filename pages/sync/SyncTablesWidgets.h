@@ -22,7 +22,7 @@ QAction* SyncMenuItem(QWidget* Owner, const char* Name, const QString& Caption, 
 
 // The server list of the permission dialog and the server picker: one row per server holding a
 // copy of its TSyncServerLicence, columns "Id" (grouped digits), "Server", "Popis", "Vlastník",
-// "Poznámka". The first four sort (the Id by number, the others ignoring letter case); a left
+// "Poznámka". The first four sort (the Id by number, the others by the Czech collation ignoring letter case); a left
 // click on another of their captions sorts by it and focuses it. Sorted by Id at first. The row
 // of ThisServer shows the picture of this server in the Id column.
 TcrTreeView* NewSyncServerTree(QWidget* Parent, std::optional<std::uint32_t> ThisServer);

@@ -7,6 +7,7 @@
 #include "pages/shared/XmlFields.h"
 #include "pages/sync/SyncPageModel.h"
 #include "pages/sync/SyncProjectCfgRules.h"
+#include "ui/controls/PasswordChar.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrEdit.h"
@@ -107,7 +108,7 @@ TSyncProjectCfgDlg::TSyncProjectCfgDlg(const TSyncProjectCfg& Cfg, const QString
     FWorkDatabaseNameEdi->addItems(Databases);
     Project->addRow(QStringLiteral("Pracovní databáze"), FWorkDatabaseNameEdi);
     FPasswordEdi = Named(new TcrEdit(FProjectPage->Client()), "PasswordEdi");
-    FPasswordEdi->setEchoMode(QLineEdit::Password);
+    SetPasswordChar(*FPasswordEdi, QLatin1Char('*'));
     Project->addRow(QStringLiteral("Heslo "), FPasswordEdi);
 
     auto* Connect = new QFormLayout(FConnectPage->Client());
@@ -176,6 +177,8 @@ void TSyncProjectCfgDlg::ConnectIntervalEdiExit()
 
 void TSyncProjectCfgDlg::OkBtnClick()
 {
+    // A click on OK takes no focus from the interval field: its limit holds all the same.
+    ConnectIntervalEdiExit();
     const QString Name = FProjectNameEdi->text();
     const QString Database = FWorkDatabaseNameEdi->currentIndex() >= 0 ? FWorkDatabaseNameEdi->currentText() : QString();
     const QString Licence = FLicenceEdi->currentIndex() >= 0 ? FLicenceEdi->currentText() : QString();

@@ -43,7 +43,7 @@ TSyncServerSelectDlg::TSyncServerSelectDlg(const TSyncServerLicences& Servers, s
 
 void TSyncServerSelectDlg::hideEvent(QHideEvent* Event)
 {
-    SaveDialogHeaderLayout(*this, *FTree);
+    SaveDialogLayout(*this, *FTree, false);
     TxForm::hideEvent(Event);
 }
 
@@ -59,7 +59,11 @@ void TSyncServerSelectDlg::showEvent(QShowEvent* Event)
 void TSyncServerSelectDlg::FormShow()
 {
     FillSyncServerTree(*FTree, FServers);
-    LoadDialogHeaderLayout(*this, *FTree);
+    // The stored body brings back the scrolled position; the focus is the given server's, not the
+    // one focused last time.
+    LoadDialogLayout(*this, *FTree, false);
+    FTree->SetFocusedNode(TVtNode());
+    FTree->Store().ClearSelection();
     for (TVtNode Node = FTree->GetFirst(); Node; Node = FTree->GetNext(Node))
         if (SyncServerOf(*FTree, Node).Id == FSelectId) {
             FTree->SetFocusedNode(Node);

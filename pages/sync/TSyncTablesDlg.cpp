@@ -1,6 +1,7 @@
 #include "pages/sync/TSyncTablesDlg.h"
 
 #include "foundation/Exception.h"
+#include "foundation/TextRules.h"
 #include "foundation/Tokens.h"
 #include "pages/shared/DialogKit.h"
 #include "pages/shared/TSelectTablesDlg.h"
@@ -9,6 +10,7 @@
 #include "pages/sync/SyncTablesWidgets.h"
 #include "pages/sync/TSyncAccessDlg.h"
 #include "pages/sync/TSyncReplaceServersDlg.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/HtmlReport.h"
@@ -147,7 +149,7 @@ TSyncTablesDlg::TSyncTablesDlg(const TSyncProjectCfg& Cfg, std::uint32_t ServerI
             Index = kPasswordImage;
     };
     FTree->Store().OnCompareNodes = [this](TVtNode Left, TVtNode Right, int) {
-        return QString::compare(Row(Left).Name, Row(Right).Name, Qt::CaseInsensitive);
+        return AnsiCompareText(Row(Left).Name, Row(Right).Name);
     };
     FTree->OnGetNodeName = [this](TVtNode Node, QString& Name) { Name = Row(Node).Name; };
     FTree->OnChange = [this](TVtNode) { UpdateButtons(); };
@@ -241,7 +243,7 @@ TSyncTablesDlg::TSyncTablesDlg(const TSyncProjectCfg& Cfg, std::uint32_t ServerI
 
 void TSyncTablesDlg::hideEvent(QHideEvent* Event)
 {
-    SaveDialogHeaderLayout(*this, *FTree);
+    SaveDialogLayout(*this, *FTree, true);
     TxForm::hideEvent(Event);
 }
 
@@ -256,7 +258,7 @@ void TSyncTablesDlg::showEvent(QShowEvent* Event)
 
 void TSyncTablesDlg::FormShow()
 {
-    LoadDialogHeaderLayout(*this, *FTree);
+    LoadDialogLayout(*this, *FTree, true);
     UpdateButtons();
     FTree->setFocus();
 }
@@ -455,15 +457,22 @@ void TSyncTablesDlg::ExportBtnClick()
     if (FTree->RootNodeCount() == 0)
         return;
     const std::unique_ptr<QFileDialog> Dialog(NewFileDialog("ExportDlg", true));
-    Dialog->selectFile(SyntFileName(FCfg.ProjectName));
-    if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty())
+    const QStringList Files
+        = ExecFileDialog(*Dialog, QStringLiteral("SyncTables"), SyntFileName(FCfg.ProjectName));
+    if (Files.isEmpty())
         return;
-    ExportTo(Dialog->selectedFiles().constFirst());
+    ExportTo(Files.constFirst());
 }
 
 bool TSyncTablesDlg::ExportTo(const QString& FileName)
 {
-    if (SaveSyntFile(FileName, Rows()))
+    const TSyncProjectTableRecs Tables = Rows();
+    // A list that the import would refuse is not written.
+    if (const QString Problem = SyntTablesProblem(Tables); !Problem.isEmpty()) {
+        MessageError(HtmlEncode(QStringLiteral("Tabulky nelze vyexportovat, ") + Problem));
+        return false;
+    }
+    if (SaveSyntFile(FileName, Tables))
         return true;
     MessageError(QStringLiteral("Soubor ") + HtmlEncode(FileName) + QStringLiteral(" nelze uložit."));
     return false;
@@ -472,9 +481,10 @@ bool TSyncTablesDlg::ExportTo(const QString& FileName)
 void TSyncTablesDlg::ImportBtnClick()
 {
     const std::unique_ptr<QFileDialog> Dialog(NewFileDialog("ImportDlg", false));
-    if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty())
+    const QStringList Files = ExecFileDialog(*Dialog, QStringLiteral("SyncTables"));
+    if (Files.isEmpty())
         return;
-    ImportFrom(Dialog->selectedFiles().constFirst());
+    ImportFrom(Files.constFirst());
 }
 
 void TSyncTablesDlg::ImportFrom(const QString& FileName)

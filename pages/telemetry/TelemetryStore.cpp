@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 
@@ -65,7 +66,7 @@ bool TTelemetryStore::Open(const QString& ConnectionName)
     DropTable();
     FTable = OpenTable();
     if (!FTable)
-        MessageTableOpenError(FDatabase, kTelemetryTableName, FManager->GetLastError());
+        MessageTableOpenError(FDatabase.toHtmlEscaped(), kTelemetryTableName, FManager->GetLastError());
     return FTable != nullptr;
 }
 
@@ -98,7 +99,7 @@ bool TTelemetryStore::Recreate(std::int32_t Mark)
     DropTable();
     FTable = OpenTable();
     if (!FTable) {
-        MessageTableOpenError(FDatabase, kTelemetryTableName, FManager->GetLastError());
+        MessageTableOpenError(FDatabase.toHtmlEscaped(), kTelemetryTableName, FManager->GetLastError());
         return false;
     }
     FTable->SetComment(QString::number(Mark));
@@ -145,6 +146,10 @@ int TTelemetryStore::Download()
         return 0;
     const auto Last = LastRecord();
     std::int64_t From = Last ? std::int64_t(Last->Number) + 1 : 1;
+    if (!IsWireRecordNumber(From)) {
+        MessageError(RecordNumberOutOfRangeText(From));  // message text: a record number
+        return 0;
+    }
     if (Count <= From)
         return 0;
     const std::int64_t Backlog = Count - From;
@@ -156,34 +161,42 @@ int TTelemetryStore::Download()
     int Added = 0;
     TProgressLevel Level(pmProgress, int(Backlog), QStringLiteral("Nahrávání telemetrie"));
     QByteArray Buffers;
-    for (;;) {
-        TLumerixTelemetryRecs Records;
+    // Every written batch ends at the newest local record, where the next download starts: a
+    // batch is kept only from From on and below the file's Count, each record past the one
+    // before, and a batch that cannot be written ends the download.
+    while (From < Count) {
+        TLumerixTelemetryRecs Batch;
         try {
-            Records = ReadTelemetryBatch(FSession.LiveProxy().TelemetryDownload(
+            Batch = ReadTelemetryBatch(FSession.LiveProxy().TelemetryDownload(
                 FSession.ClientId(), FSession.Auth(), qint32(From)));
         } catch (const std::exception& Error) {
             ProgressError(MessageText(Error));
             break;
         }
-        if (Records.empty())
+        if (Batch.empty())
             break;
+        TLumerixTelemetryRecs Records;
+        if (AppendRising(Batch, From, Count, Records) == 0) {
+            // Records past the bound were written after the download began; the next one brings
+            // them. A server that answers records we already have would be asked the same forever.
+            const bool PastBound = std::all_of(Batch.begin(), Batch.end(),
+                [Count](const TLumerixTelemetryRec& Rec) { return Rec.Number >= Count; });
+            if (!PastBound)
+                ProgressError(  // message text: a record number
+                    QStringLiteral("Server neposlal záznamy od čísla %1, stahování je ukončeno.")
+                        .arg(From));
+            break;
+        }
         Buffers.fill('\0', qsizetype(Records.size()) * TLumerixTelemetryRec::kSize);
         for (std::size_t Index = 0; Index < Records.size(); ++Index)
             Records[Index].ToRecordBuffer(
                 Buffers.data() + qsizetype(Index) * TLumerixTelemetryRec::kSize);
-        if (FTable->RecordsAdd(Buffers.constData(), int(Records.size())))
-            Added += int(Records.size());
-        else
+        if (!FTable->RecordsAdd(Buffers.constData(), int(Records.size()))) {
             ProgressError(QStringLiteral("Chyba při zápisu záznamů"));
-        // A server that answers records we already have would be asked the same forever.
-        const std::int64_t Next = std::int64_t(Records.back().Number) + 1;
-        if (Next <= From) {
-            ProgressError(  // message text: a record number
-                QStringLiteral("Server neposlal záznamy od čísla %1, stahování je ukončeno.")
-                    .arg(From));
             break;
         }
-        From = Next;
+        Added += int(Records.size());
+        From = std::int64_t(Records.back().Number) + 1;
         ProgressStep(int(Records.size()), false);
         if (ProgressCanceled())
             break;

@@ -33,9 +33,12 @@ public:
 
     // Adds the server's measurements after the last local one. A file mark other than the one
     // the table keeps empties the table first; more than kAskAbove new measurements are
-    // downloaded only after the user agrees. Batches are added in one call each under a progress
-    // run; a failed call, a damaged batch and a batch whose numbers do not go past the last
-    // local one end the run with an error line. Returns how many records were added.
+    // downloaded only after the user agrees; a next number that the server cannot be asked for
+    // is refused with a message. Of each batch only the records below the file's Count, each
+    // past the one before, are kept (AppendRising), and added in one call under a progress run;
+    // a failed call, a damaged batch, a batch whose numbers do not go past the last local one and
+    // a failed write end the run with an error line, so that the next download asks again from
+    // the newest local record. Returns how many records were added.
     int Download();
     // Deletes the server's file (a failure is shown and the deletion goes on) and empties the
     // table under the server's new mark. False, with the table closed, when the mark could not

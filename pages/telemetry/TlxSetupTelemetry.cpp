@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "console/soap/ControllerFactory.h"
 #include "pages/shared/PageParts.h"
 #include "pages/telemetry/LumerixTelemetryTable.h"
 #include "pages/telemetry/TelemetryChannels.h"
@@ -215,7 +216,12 @@ void TlxSetupTelemetry::RefreshBtnClick()
     if (!FStore || !FStore->Table())
         return;
     const bool Rebound = FBrowser->DataSource() != nullptr;
-    FStore->Download();
+    {
+        // Also inside a showing: the download's blocks keep their own limit.
+        const TControllerCallTimeout Block(
+            lxSetup ? lxSetup->Lumerix() : nullptr, kCallTimeoutDownloadBlockMs);
+        FStore->Download();
+    }
     // A changed file mark re-creates the table: the browser then reads the new one.
     if (Rebound && FStore->Table())
         Bind(FocusedRecord().value_or(FFocus));

@@ -7,6 +7,7 @@
 #include "pages/shared/TSelectTablesDlg.h"
 #include "pages/transfer/TransferPageModel.h"
 #include "pages/transfer/TransferProjectCfgRules.h"
+#include "ui/controls/PasswordChar.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrEdit.h"
@@ -100,7 +101,7 @@ TTransferProjectCfgDlg::TTransferProjectCfgDlg(
     Modes->addStretch(1);
     Project->addRow(QString(), Modes);
     FPasswordEdi = Named(new TcrEdit(ProjectClient), QStringLiteral("PasswordEdi"));
-    FPasswordEdi->setEchoMode(QLineEdit::Password);
+    SetPasswordChar(*FPasswordEdi, QLatin1Char('*'));
     Project->addRow(QStringLiteral("Heslo "), FPasswordEdi);
     auto* TablesBox = new QGroupBox(QStringLiteral(" Tabulky pro odesílání "), ProjectClient);
     auto* TablesLayout = new QHBoxLayout(TablesBox);

@@ -1,13 +1,14 @@
 #include "pages/update/TUpdateFilesDlg.h"
 
-#include "console/TRegistryIniFile.h"
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/Log.h"
-#include "foundation/ProgramPaths.h"
 #include "foundation/TextForms.h"
+#include "foundation/TextRules.h"
+#include "pages/shared/DialogKit.h"
 #include "pages/update/UpdateTrees.h"
 #include "pages/update/UpdateUpload.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
@@ -18,7 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,40 +34,51 @@ constexpr int kProxyImage = 461;
 constexpr int kFileImage = 131;
 constexpr int kDeletedImage = 134;
 
-// The key and ident of the dialog's settings beside its placement.
+// The ident of the last chosen file in the dialog's settings.
 const QString kFileNameIdent = QStringLiteral("FileName");
 
-TRegistryIniFile FormSettings()
+bool NameBefore(const TUpdateRec& Left, const TUpdateRec& Right)
 {
-    return TRegistryIniFile(QStringLiteral("\\Software\\") + ExeBaseName() + QStringLiteral("\\Forms"));
+    return AnsiCompareText(Left.FileName, Right.FileName) < 0;
 }
 
-QPushButton* DialogButton(QWidget* Parent, const char* Name, const QString& Caption)
+bool IsReplaced(const TUpdateUploadOutcome& Outcome, const TUpdateRec& File)
 {
-    auto* Button = new QPushButton(Caption, Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    return Button;
+    return std::find(Outcome.Replaced.begin(), Outcome.Replaced.end(), File.Id) != Outcome.Replaced.end();
 }
 
 }  // namespace
 
-TUpdateProxyGroups GroupUpdateFiles(const TUpdateRecs& Files)
+TUpdateFileRows UpdateFileRows(const TUpdateRecs& Files)
 {
-    TUpdateProxyGroups Groups;
+    TUpdateFileRows Rows;
+    QString Previous;
+    int Directory = -1;
     for (const TUpdateRec& File : Files) {
-        if (Groups.empty() || Groups.back().Proxy.compare(File.Proxy, Qt::CaseInsensitive) != 0)
-            Groups.push_back({File.Proxy, {}});
-        Groups.back().Files.push_back(File);
+        if (File.Proxy.compare(Previous, Qt::CaseInsensitive) != 0) {
+            TUpdateFileRow Proxy;
+            Proxy.IsProxy = true;
+            Proxy.Rec.Proxy = File.Proxy;
+            Proxy.Rec.FileName = File.Proxy;
+            Rows.push_back(Proxy);
+            Directory = int(Rows.size()) - 1;
+            Previous = File.Proxy;
+        }
+        if (Directory < 0)
+            Rows.push_back({false, File, {}});
+        else
+            Rows[std::size_t(Directory)].Files.push_back(File);
     }
-    return Groups;
+    SortUpdateFileRows(Rows);
+    return Rows;
 }
 
-int FindUpdateGroup(const TUpdateProxyGroups& Groups, const QString& Proxy)
+void SortUpdateFileRows(TUpdateFileRows& Rows)
 {
-    for (std::size_t Index = 0; Index < Groups.size(); ++Index)
-        if (Groups[Index].Proxy.compare(Proxy, Qt::CaseInsensitive) == 0)
-            return int(Index);
-    return -1;
+    std::stable_sort(Rows.begin(), Rows.end(),
+        [](const TUpdateFileRow& Left, const TUpdateFileRow& Right) { return NameBefore(Left.Rec, Right.Rec); });
+    for (TUpdateFileRow& Row : Rows)
+        std::stable_sort(Row.Files.begin(), Row.Files.end(), NameBefore);
 }
 
 QString UpdateFileSizeText(const TUpdateRec& File)
@@ -81,7 +93,7 @@ void TUpdateFilesDlg::Execute(const TUpdateProjectCfg& Cfg, const TUpdateRecs& F
     if (!lxSetup)
         return;
     TUpdateFilesDlg Dialog(lxSetup->Session(), Cfg, Files, lxSetup);
-    Dialog.exec();
+    Dialog.DoExecute();
 }
 
 TUpdateFilesDlg::TUpdateFilesDlg(
@@ -89,14 +101,16 @@ TUpdateFilesDlg::TUpdateFilesDlg(
     : TxForm(Owner)
     , FSession(Session)
     , FCfg(Cfg)
-    , FGroups(GroupUpdateFiles(Files))
+    , FRows(UpdateFileRows(Files))
     , FChanged(!Cfg.ServerUpdating.isEmpty())
 {
     setObjectName(QStringLiteral("TUpdateFilesDlg"));
     setWindowTitle(QStringLiteral("Soubory aktualizace projektu ") + FCfg.ProjectName);
     resize(640, 460);
     ChooseFiles = [this] {
-        return QFileDialog::getOpenFileNames(this, QStringLiteral("Přidat soubory"), FLastFileName);
+        QFileDialog Dialog(this, QStringLiteral("Přidat soubory"));
+        Dialog.setFileMode(QFileDialog::ExistingFiles);
+        return ExecFileDialog(Dialog, QStringLiteral("UpdateFiles"), FLastFileName);
     };
 
     FTree = new TcrTreeView(this);
@@ -109,78 +123,79 @@ TUpdateFilesDlg::TUpdateFilesDlg(
     FTree->Images = SharedImage;
     AddUpdateColumns(*FTree, {{"Jméno", 300}, {"Velikost", 100}, {"Datum a čas souboru", 150}});
     auto RowOf = [this](TVtNode Node) -> std::pair<int, int> {
-        if (FTree->Store().Level(Node) == 0)
-            return {int(FTree->Store().Index(Node)), -1};
-        return {int(FTree->Store().Index(FTree->Store().Parent(Node))), int(FTree->Store().Index(Node))};
+        const TVtNodeStore& Store = FTree->Store();
+        if (Store.Level(Node) == 0)
+            return {int(Store.Index(Node)), -1};
+        return {int(Store.Index(Store.Parent(Node))), int(Store.Index(Node))};
     };
-    FTree->OnGetText = [this, RowOf](TVtNode Node, int Column, TVtTextType, QString& Text) {
-        const auto [Group, File] = RowOf(Node);
-        if (Group < 0 || std::size_t(Group) >= FGroups.size())
+    // The record of a node; null for a node the rows do not hold.
+    auto RecOfNode = [this, RowOf](TVtNode Node) -> const TUpdateRec* {
+        const auto [Row, File] = RowOf(Node);
+        if (Row < 0 || std::size_t(Row) >= FRows.size())
+            return nullptr;
+        const TUpdateFileRow& Top = FRows[std::size_t(Row)];
+        if (File < 0)
+            return &Top.Rec;
+        return std::size_t(File) < Top.Files.size() ? &Top.Files[std::size_t(File)] : nullptr;
+    };
+    FTree->OnGetText = [this, RecOfNode, RowOf](TVtNode Node, int Column, TVtTextType, QString& Text) {
+        const TUpdateRec* Rec = RecOfNode(Node);
+        if (!Rec)
             return;
-        const TUpdateProxyGroup& Proxy = FGroups[std::size_t(Group)];
-        if (File < 0) {
-            Text = Column == 0 ? Proxy.Proxy : QString();
+        const auto [Row, File] = RowOf(Node);
+        if (File < 0 && FRows[std::size_t(Row)].IsProxy) {
+            Text = Column == 0 ? Rec->FileName : QString();
             return;
         }
-        if (std::size_t(File) >= Proxy.Files.size())
-            return;
-        const TUpdateRec& Rec = Proxy.Files[std::size_t(File)];
-        Text = Column == 0 ? Rec.FileName
-            : Column == 1  ? UpdateFileSizeText(Rec)
-            : Rec.Delete   ? QString()
-                           : DateTimeToStr(Rec.DateTime);
+        Text = Column == 0 ? Rec->FileName
+            : Column == 1  ? UpdateFileSizeText(*Rec)
+            : Rec->Delete  ? QString()
+                           : DateTimeToStr(Rec->DateTime);
     };
     // The stored layout names a row by its proxy directory and file name.
-    FTree->OnGetNodeName = [this, RowOf](TVtNode Node, QString& Name) {
-        const auto [Group, File] = RowOf(Node);
-        if (Group < 0 || std::size_t(Group) >= FGroups.size())
-            return;
-        const TUpdateProxyGroup& Proxy = FGroups[std::size_t(Group)];
-        if (File < 0)
-            Name = Proxy.Proxy;
-        else if (std::size_t(File) < Proxy.Files.size())
-            Name = Proxy.Files[std::size_t(File)].FileName;
+    FTree->OnGetNodeName = [RecOfNode](TVtNode Node, QString& Name) {
+        if (const TUpdateRec* Rec = RecOfNode(Node))
+            Name = Rec->FileName;
     };
-    FTree->OnGetImageIndex = [this, RowOf](TVtNode Node, TVtImageKind Kind, int Column, bool&, int& Image) {
+    FTree->OnGetImageIndex = [this, RecOfNode, RowOf](TVtNode Node, TVtImageKind Kind, int Column, bool&, int& Image) {
         if ((Kind != ikNormal && Kind != ikSelected) || Column != 0)
             return;
-        const auto [Group, File] = RowOf(Node);
-        if (Group < 0 || std::size_t(Group) >= FGroups.size())
+        const TUpdateRec* Rec = RecOfNode(Node);
+        if (!Rec)
             return;
-        const TUpdateRecs& Recs = FGroups[std::size_t(Group)].Files;
-        Image = File < 0 ? kProxyImage
-            : std::size_t(File) < Recs.size() && Recs[std::size_t(File)].Delete ? kDeletedImage
-                                                                                 : kFileImage;
+        const auto [Row, File] = RowOf(Node);
+        Image = File < 0 && FRows[std::size_t(Row)].IsProxy ? kProxyImage : Rec->Delete ? kDeletedImage : kFileImage;
     };
     FTree->OnFocusChanged = [this](TVtNode, int) { UpdateButtons(); };
     FTree->OnChange = [this](TVtNode) { UpdateButtons(); };
 
-    FAddProxyBtn = DialogButton(this, "AddProxyBtn", QStringLiteral("Přidat proxy"));
-    FAddFileBtn = DialogButton(this, "AddFileBtn", QStringLiteral("Přidat soubor"));
-    FRemoveBtn = DialogButton(this, "RemoveBtn", QStringLiteral("Odebrat"));
-    FDeleteBtn = DialogButton(this, "DeleteBtn", QStringLiteral("Vymazat"));
-    FReleaseBtn = DialogButton(this, "ReleaseBtn", QStringLiteral("Vydat novou verzi"));
+    FAddProxyBtn = DialogButton(this, "AddProxyBtn", QStringLiteral("Přidat proxy"), QString(), kProxyImage);
+    FAddFileBtn = DialogButton(this, "AddFileBtn", QStringLiteral("Přidat soubor"), QString(), 132);
+    FRemoveBtn = DialogButton(this, "RemoveBtn", QStringLiteral("Odebrat"), QString(), kDeletedImage);
+    FDeleteBtn = DialogButton(this, "DeleteBtn", QStringLiteral("Vymazat"), QString(), 155);
+    FReleaseBtn = RaisedDialogButton(this, "ReleaseBtn", QStringLiteral("Vydat novou verzi"), QString(), 1, 90);
     FCommentEdi = new QLineEdit(FCfg.ActualVersionComment, this);
     FCommentEdi->setObjectName(QStringLiteral("CommentEdi"));
-    const std::pair<QPushButton*, void (TUpdateFilesDlg::*)()> Handlers[] = {{FAddProxyBtn, &TUpdateFilesDlg::AddProxyBtnClick},
+    const std::pair<QToolButton*, void (TUpdateFilesDlg::*)()> Handlers[] = {{FAddProxyBtn, &TUpdateFilesDlg::AddProxyBtnClick},
         {FAddFileBtn, &TUpdateFilesDlg::AddFileBtnClick}, {FRemoveBtn, &TUpdateFilesDlg::RemoveBtnClick},
         {FDeleteBtn, &TUpdateFilesDlg::DeleteBtnClick}, {FReleaseBtn, &TUpdateFilesDlg::ReleaseBtnClick}};
     for (const auto& [Button, Handler] : Handlers)
-        connect(Button, &QPushButton::clicked, this, [this, Click = Handler] { TlxSession::Guarded([this, Click] { (this->*Click)(); }); });
+        connect(Button, &QToolButton::clicked, this, [this, Click = Handler] { TlxSession::Guarded([this, Click] { (this->*Click)(); }); });
 
     auto* Buttons = new QHBoxLayout;
-    for (QPushButton* Button : {FAddProxyBtn, FAddFileBtn, FRemoveBtn, FDeleteBtn})
+    for (QToolButton* Button : {FAddProxyBtn, FAddFileBtn, FRemoveBtn, FDeleteBtn})
         Buttons->addWidget(Button);
     Buttons->addStretch(1);
-    Buttons->addWidget(FReleaseBtn);
     auto* Comment = new QHBoxLayout;
     Comment->addWidget(new QLabel(QStringLiteral("Komentář"), this));
     Comment->addWidget(FCommentEdi, 1);
+    Comment->addWidget(FReleaseBtn);
     auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(6, 6, 6, 6);
+    Layout->addLayout(Buttons);
     Layout->addWidget(FTree, 1);
     Layout->addLayout(Comment);
-    Layout->addLayout(Buttons);
-    ShowGroups(FGroups.empty() ? -1 : 0, -1);
+    ShowRows({FRows.empty() ? -1 : 0, -1});
 }
 
 TUpdateFilesDlg::~TUpdateFilesDlg()
@@ -196,62 +211,55 @@ void TUpdateFilesDlg::showEvent(QShowEvent* Event)
     if (FShown)
         return;
     FShown = true;
-    const QString Section = QString::fromLatin1(metaObject()->className());
+    LoadDialogLayout(*this, *FTree, true);
     try {
-        TRegistryIniFile Ini = FormSettings();
-        // Nothing stored yet: the rows stay expanded as built.
-        if (Ini.ValueExists(Section, FTree->objectName() + QStringLiteral("\\ExpandedNodes")))
-            FTree->LoadLayout(Ini, Section, true);
-        else
-            FTree->LoadHeaderLayout(Ini, Section);
-        FLastFileName = Ini.ReadString(Section, kFileNameIdent, QString());
+        FLastFileName = DialogSettings().ReadString(DialogSection(*this), kFileNameIdent, QString());
     } catch (const std::exception&) {
-        // A damaged or unreadable store: the layout as built.
+        // A damaged or unreadable store: no file name to start from.
     }
     UpdateButtons();
 }
 
 void TUpdateFilesDlg::hideEvent(QHideEvent* Event)
 {
-    const QString Section = QString::fromLatin1(metaObject()->className());
+    SaveDialogLayout(*this, *FTree, true);
     try {
-        TRegistryIniFile Ini = FormSettings();
-        FTree->SaveLayout(Ini, Section, true);
-        Ini.WriteString(Section, kFileNameIdent, FLastFileName);
+        DialogSettings().WriteString(DialogSection(*this), kFileNameIdent, FLastFileName);
     } catch (const std::exception& Error) {
-        WriteLog(mtErr, QStringLiteral("%1: the list layout was not stored: %2").arg(Section, QString::fromUtf8(Error.what())));
+        WriteLog(mtErr, QStringLiteral("%1: the last file name was not stored: %2")
+                            .arg(DialogSection(*this), QString::fromUtf8(Error.what())));
     }
     TxForm::hideEvent(Event);
 }
 
-void TUpdateFilesDlg::ShowGroups(int Group, int File)
+void TUpdateFilesDlg::ShowRows(std::pair<int, int> Focus)
 {
     FTree->BeginUpdate();
     FTree->Clear();
-    FTree->SetRootNodeCount(std::uint32_t(FGroups.size()));
+    FTree->SetRootNodeCount(std::uint32_t(FRows.size()));
     TVtNode Node = FTree->GetFirst();
-    for (const TUpdateProxyGroup& Each : FGroups) {
-        FTree->SetChildCount(Node, std::uint32_t(Each.Files.size()));
-        FTree->Store().SetExpanded(Node, true);
+    for (const TUpdateFileRow& Row : FRows) {
+        if (Row.IsProxy) {
+            FTree->SetChildCount(Node, std::uint32_t(Row.Files.size()));
+            FTree->Store().SetExpanded(Node, true);
+        }
         Node = FTree->Store().GetNextSibling(Node);
     }
     FTree->EndUpdate();
-    FocusRow(Group, File);
+    FocusRow(Focus.first, Focus.second);
 }
 
-void TUpdateFilesDlg::FocusRow(int Group, int File)
+void TUpdateFilesDlg::FocusRow(int Row, int File)
 {
     FTree->Store().ClearSelection();
-    TVtNode Node = FTree->GetFirst();
-    for (int Step = 0; Node && Step < Group; ++Step)
+    TVtNode Node = Row < 0 ? TVtNode() : FTree->GetFirst();
+    for (int Step = 0; Node && Step < Row; ++Step)
         Node = FTree->Store().GetNextSibling(Node);
     if (Node && File >= 0) {
         Node = FTree->Store().GetFirstChild(Node);
         for (int Step = 0; Node && Step < File; ++Step)
             Node = FTree->Store().GetNextSibling(Node);
     }
-    if (Group < 0)
-        Node = TVtNode();
     FTree->SetFocusedNode(Node);
     if (Node)
         FTree->Store().SetSelected(Node, true);
@@ -263,12 +271,19 @@ std::pair<int, int> TUpdateFilesDlg::FocusedRow() const
     const TVtNode Node = FTree->FocusedNode();
     if (!Node)
         return {-1, -1};
-    std::pair<int, int> Row = FTree->Store().Level(Node) == 0
-        ? std::pair<int, int>(int(FTree->Store().Index(Node)), -1)
-        : std::pair<int, int>(int(FTree->Store().Index(FTree->Store().Parent(Node))), int(FTree->Store().Index(Node)));
-    if (Row.first >= int(FGroups.size()) || Row.second >= int(FGroups[std::size_t(Row.first)].Files.size()))
+    const TVtNodeStore& Store = FTree->Store();
+    const std::pair<int, int> Row = Store.Level(Node) == 0
+        ? std::pair<int, int>(int(Store.Index(Node)), -1)
+        : std::pair<int, int>(int(Store.Index(Store.Parent(Node))), int(Store.Index(Node)));
+    if (Row.first >= int(FRows.size()) || Row.second >= int(FRows[std::size_t(Row.first)].Files.size()))
         return {-1, -1};
     return Row;
+}
+
+TUpdateRec& TUpdateFilesDlg::RecOf(std::pair<int, int> Row)
+{
+    TUpdateFileRow& Top = FRows[std::size_t(Row.first)];
+    return Row.second < 0 ? Top.Rec : Top.Files[std::size_t(Row.second)];
 }
 
 void TUpdateFilesDlg::UpdateButtons()
@@ -284,26 +299,46 @@ void TUpdateFilesDlg::AddProxyBtnClick()
     if (!TInputEditDlg::Execute(QStringLiteral("Přidat adresář do projektu ") + FCfg.ProjectName, QStringLiteral("Proxy"),
             200, Proxy, 0, {ipRequired}))
         return;
-    if (FindUpdateGroup(FGroups, Proxy) >= 0) {
+    const auto SameProxy = [&Proxy](const TUpdateRec& Rec) { return Rec.Proxy.compare(Proxy, Qt::CaseInsensitive) == 0; };
+    const bool Used = std::any_of(FRows.begin(), FRows.end(), [&](const TUpdateFileRow& Row) {
+        return SameProxy(Row.Rec) || std::any_of(Row.Files.begin(), Row.Files.end(), SameProxy);
+    });
+    if (Used) {
         MessageWarning(QStringLiteral("Zástupný adresář tohoto jména je již použit!"), {}, 0);
         return;
     }
     // The server learns the proxy name with the first file uploaded into it.
-    FGroups.push_back({Proxy, {}});
-    ShowGroups(int(FGroups.size()) - 1, -1);
+    TUpdateFileRow Row;
+    Row.IsProxy = true;
+    Row.Rec.Proxy = Proxy;
+    Row.Rec.FileName = Proxy;
+    FRows.push_back(Row);
+    SortUpdateFileRows(FRows);
+    const auto Added = std::find_if(FRows.begin(), FRows.end(), [&](const TUpdateFileRow& Each) { return Each.IsProxy && Each.Rec.Proxy == Proxy; });
+    ShowRows({int(Added - FRows.begin()), -1});
 }
 
 void TUpdateFilesDlg::AddFileBtnClick()
 {
-    const int Group = FocusedRow().first;
-    if (Group < 0)
+    const int Directory = FocusedRow().first;
+    if (Directory < 0)
         return;
     const QStringList Files = ChooseFiles();
     if (Files.isEmpty())
         return;
     FLastFileName = Files.constFirst();
-    TUpdateProxyGroup& Proxy = FGroups[std::size_t(Group)];
-    const QString ProxyName = Proxy.Proxy;
+    // The files of the chosen proxy directory; a file of the top level stands for the files
+    // before the first directory, whose proxy name is empty.
+    const bool TopLevel = !FRows[std::size_t(Directory)].IsProxy;
+    const QString ProxyName = TopLevel ? QString() : FRows[std::size_t(Directory)].Rec.Proxy;
+    TUpdateRecs Existing;
+    if (TopLevel) {
+        for (const TUpdateFileRow& Row : FRows)
+            if (!Row.IsProxy)
+                Existing.push_back(Row.Rec);
+    } else {
+        Existing = FRows[std::size_t(Directory)].Files;
+    }
 
     TUpdateUploadOutcome Outcome;
     {
@@ -328,93 +363,116 @@ void TUpdateFilesDlg::AddFileBtnClick()
         };
         Events.Interrupted = [] { return ProgressCanceled(); };
         TUpdateUploader Uploader(FSession, FCfg.ProjectName, std::move(Events));
-        Outcome = Uploader.Upload(ProxyName, Files, Proxy.Files);
+        Outcome = Uploader.Upload(ProxyName, Files, Existing);
         FileRun.reset();
     }
 
     FChanged = FChanged || Outcome.Changed;
-    std::erase_if(Proxy.Files, [&Outcome](const TUpdateRec& File) {
-        return std::find(Outcome.Replaced.begin(), Outcome.Replaced.end(), File.Id) != Outcome.Replaced.end();
-    });
-    for (const TUpdateRec& Rec : Outcome.Accepted)
-        Proxy.Files.push_back(Rec);
-    ShowGroups(Group, Outcome.Accepted.empty() ? -1 : int(Proxy.Files.size()) - 1);
+    if (TopLevel) {
+        std::erase_if(FRows, [&Outcome](const TUpdateFileRow& Row) { return !Row.IsProxy && IsReplaced(Outcome, Row.Rec); });
+        for (const TUpdateRec& Rec : Outcome.Accepted)
+            FRows.push_back({false, Rec, {}});
+    } else {
+        TUpdateRecs& Proxy = FRows[std::size_t(Directory)].Files;
+        std::erase_if(Proxy, [&Outcome](const TUpdateRec& File) { return IsReplaced(Outcome, File); });
+        Proxy.insert(Proxy.end(), Outcome.Accepted.begin(), Outcome.Accepted.end());
+    }
+    // Only the level that took files changes its order: the directory row keeps its place.
+    SortUpdateFileRows(FRows);
+    std::pair<int, int> Focus {TopLevel ? -1 : Directory, -1};
+    if (!Outcome.Accepted.empty()) {
+        const std::int32_t Last = Outcome.Accepted.back().Id;
+        for (std::size_t Row = 0; Row < FRows.size(); ++Row) {
+            if (!FRows[Row].IsProxy && FRows[Row].Rec.Id == Last)
+                Focus = {int(Row), -1};
+            for (std::size_t File = 0; FRows[Row].IsProxy && File < FRows[Row].Files.size(); ++File)
+                if (FRows[Row].Files[File].Id == Last)
+                    Focus = {int(Row), int(File)};
+        }
+    }
+    ShowRows(Focus);
 }
 
 void TUpdateFilesDlg::RemoveBtnClick()
 {
-    const auto [Group, File] = FocusedRow();
-    if (Group < 0)
+    const std::pair<int, int> Focused = FocusedRow();
+    if (Focused.first < 0)
         return;
-    TUpdateProxyGroup& Proxy = FGroups[std::size_t(Group)];
-    std::vector<int> Files;
-    if (File >= 0) {
-        if (!MessageQuestion(QStringLiteral("Odebrat soubor ") + MessageText(Proxy.Files[std::size_t(File)].FileName)
+    TUpdateFileRow& Row = FRows[std::size_t(Focused.first)];
+    const auto Remove = [this](TUpdateRec& Rec) {
+        const bool Done = FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
+            Lumerix.UpdateFileRemove(Id, Auth, FCfg.ProjectName, Rec.Id);
+        });
+        FChanged = FChanged || Done;
+        return Done;
+    };
+    if (Focused.second >= 0 || !Row.IsProxy) {
+        TUpdateRec& Rec = RecOf(Focused);
+        if (!MessageQuestion(QStringLiteral("Odebrat soubor ") + MessageText(Rec.FileName)
                 + QStringLiteral(" z aktualizace<br>(soubor BUDE vymazán u klientů)")))
             return;
-        Files.push_back(File);
+        // Asked again for a file already marked: the server is told again.
+        if (Remove(Rec))
+            Rec.Delete = true;
     } else {
-        if (!MessageQuestion(QStringLiteral("Odebrat všechny soubory v proxy ") + MessageText(Proxy.Proxy)
+        if (!MessageQuestion(QStringLiteral("Odebrat všechny soubory v proxy ") + MessageText(Row.Rec.Proxy)
                 + QStringLiteral(" z aktualizace<br>(soubory BUDOU vymazány u klientů)")))
             return;
-        for (std::size_t Index = 0; Index < Proxy.Files.size(); ++Index)
-            Files.push_back(int(Index));
-    }
-    RemoveFiles(Group, Files);
-    FTree->viewport()->update();
-}
-
-void TUpdateFilesDlg::RemoveFiles(int Group, const std::vector<int>& Files)
-{
-    TUpdateRecs& Recs = FGroups[std::size_t(Group)].Files;
-    for (const int Index : Files) {
-        TUpdateRec& Rec = Recs[std::size_t(Index)];
-        if (!Rec.Delete) {
-            const bool Done = FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
-                Lumerix.UpdateFileRemove(Id, Auth, FCfg.ProjectName, Rec.Id);
-            });
-            if (!Done)
-                return;
-            FChanged = true;
+        for (TUpdateRec& Rec : Row.Files) {
+            if (!Rec.Delete && !Remove(Rec))
+                break;
+            Rec.Delete = true;
         }
-        Rec.Delete = true;
     }
+    FTree->viewport()->update();
 }
 
 void TUpdateFilesDlg::DeleteBtnClick()
 {
-    const auto [Group, File] = FocusedRow();
-    if (Group < 0)
+    const std::pair<int, int> Focused = FocusedRow();
+    if (Focused.first < 0)
         return;
-    TUpdateProxyGroup& Proxy = FGroups[std::size_t(Group)];
-    if (File >= 0) {
-        if (!MessageQuestion(QStringLiteral("Vymazat soubor ") + MessageText(Proxy.Files[std::size_t(File)].FileName)
+    TUpdateFileRow& Row = FRows[std::size_t(Focused.first)];
+    const bool WholeDirectory = Focused.second < 0 && Row.IsProxy;
+    if (!WholeDirectory) {
+        if (!MessageQuestion(QStringLiteral("Vymazat soubor ") + MessageText(RecOf(Focused).FileName)
                 + QStringLiteral(" z aktualizace<br>(soubor nebude vymazán u klientů)")))
             return;
-    } else if (!MessageQuestion(QStringLiteral("Vymazat všechny soubory v proxy ") + MessageText(Proxy.Proxy)
+    } else if (!MessageQuestion(QStringLiteral("Vymazat všechny soubory v proxy ") + MessageText(Row.Rec.Proxy)
                    + QStringLiteral(" z aktualizace<br>(soubory nebudou vymazány u klientů)"))) {
         return;
     }
-    const std::size_t First = File >= 0 ? std::size_t(File) : 0;
-    const std::size_t Last = File >= 0 ? First + 1 : Proxy.Files.size();
-    std::size_t Dropped = First;
-    for (; Dropped < Last; ++Dropped) {
-        const std::int32_t FileId = Proxy.Files[Dropped].Id;
-        const bool Done = FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
-            Lumerix.UpdateFileDelete(Id, Auth, FCfg.ProjectName, FileId);
+    const auto Drop = [this](const TUpdateRec& Rec) {
+        return FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
+            Lumerix.UpdateFileDelete(Id, Auth, FCfg.ProjectName, Rec.Id);
         });
-        if (!Done)
-            break;
-    }
-    // The rows of the files the server dropped go, also when a later one failed: the list shows
-    // what the server holds.
-    Proxy.Files.erase(Proxy.Files.begin() + std::ptrdiff_t(First), Proxy.Files.begin() + std::ptrdiff_t(Dropped));
-    if (File < 0 && Dropped == Last) {
-        FGroups.erase(FGroups.begin() + Group);
-        ShowGroups(std::min(Group, int(FGroups.size()) - 1), -1);
+    };
+    if (!WholeDirectory) {
+        if (!Drop(RecOf(Focused)))
+            return;
+        if (Focused.second >= 0) {
+            Row.Files.erase(Row.Files.begin() + Focused.second);
+            ShowRows({Focused.first, -1});
+        } else {
+            FRows.erase(FRows.begin() + Focused.first);
+            ShowRows({Focused.first < int(FRows.size()) ? Focused.first : -1, -1});
+        }
         return;
     }
-    ShowGroups(Group, -1);
+    std::size_t Dropped = 0;
+    while (Dropped < Row.Files.size() && Drop(Row.Files[Dropped]))
+        ++Dropped;
+    // The rows of the files the server dropped go, also when a later one failed: the list shows
+    // what the server holds.
+    const bool All = Dropped == Row.Files.size();
+    Row.Files.erase(Row.Files.begin(), Row.Files.begin() + std::ptrdiff_t(Dropped));
+    if (!All) {
+        ShowRows({Focused.first, -1});
+        return;
+    }
+    // The following row takes the focus; after the last row none does.
+    FRows.erase(FRows.begin() + Focused.first);
+    ShowRows({Focused.first < int(FRows.size()) ? Focused.first : -1, -1});
 }
 
 void TUpdateFilesDlg::ReleaseBtnClick()

@@ -6,26 +6,32 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QLineEdit;
-class QPushButton;
+class QToolButton;
 class TcrTreeView;
 class TlxSession;
 
-// The files of a server project grouped by proxy directory, as the files dialog lists them.
-struct TUpdateProxyGroup
+// One row of the files list: a file, or a proxy directory with its files under it (a
+// directory's Rec holds the proxy name as its Proxy and FileName).
+struct TUpdateFileRow
 {
-    QString Proxy;
-    TUpdateRecs Files;
+    bool IsProxy = false;
+    TUpdateRec Rec;
+    TUpdateRecs Files;  // a proxy directory's files
 };
-using TUpdateProxyGroups = std::vector<TUpdateProxyGroup>;
+using TUpdateFileRows = std::vector<TUpdateFileRow>;
 
-// Groups a file table as the server sends it: consecutive rows of one proxy directory (letter
-// case ignored) form a group.
-TUpdateProxyGroups GroupUpdateFiles(const TUpdateRecs& Files);
-// The group of Groups named Proxy (letter case ignored); -1 for none.
-int FindUpdateGroup(const TUpdateProxyGroups& Groups, const QString& Proxy);
+// The list of a file table as the server sends it: a row whose Proxy differs (letter case
+// ignored) from the previous row's starts a proxy directory, under which it and the following
+// rows of that directory stand; the rows before the first change (with an empty Proxy) stand at
+// the top level. Sorted as SortUpdateFileRows sorts.
+TUpdateFileRows UpdateFileRows(const TUpdateRecs& Files);
+// Sorts the rows of each level by FileName in the Czech collation ignoring letter case; rows of
+// the same name keep their order.
+void SortUpdateFileRows(TUpdateFileRows& Rows);
 // "Velikost": Size / 1024 with one decimal and " kB"; empty for a file marked for deletion.
 QString UpdateFileSizeText(const TUpdateRec& File);
 
@@ -50,11 +56,12 @@ public:
     // The first file chosen last time, kept in the form storage between showings.
     const QString& LastFileName() const { return FLastFileName; }
 
-    const TUpdateProxyGroups& Groups() const { return FGroups; }
+    // The list's rows as shown.
+    const TUpdateFileRows& Rows() const { return FRows; }
     // Whether the release button publishes a version.
     bool Changed() const { return FChanged; }
-    // Focuses and selects the proxy directory Group's row, or its file File (-1: the directory).
-    void FocusRow(int Group, int File);
+    // Focuses and selects the top-level row Row, or the file File under it (-1: the row itself).
+    void FocusRow(int Row, int File);
 
     void AddProxyBtnClick();
     void AddFileBtnClick();
@@ -69,24 +76,25 @@ protected:
     void hideEvent(QHideEvent* Event) override;
 
 private:
-    // The focused row as group and file index (file -1 for a proxy directory row; group -1 for
-    // none).
+    // The focused row as the top-level row and the file under it (-1 for the top-level row
+    // itself); {-1, -1} for none.
     std::pair<int, int> FocusedRow() const;
-    void ShowGroups(int Group, int File);
+    // The record of a row as FocusedRow gives it.
+    TUpdateRec& RecOf(std::pair<int, int> Row);
+    void ShowRows(std::pair<int, int> Focus);
     void UpdateButtons();
-    void RemoveFiles(int Group, const std::vector<int>& Files);
 
     const TlxSession& FSession;
     TUpdateProjectCfg FCfg;
-    TUpdateProxyGroups FGroups;
+    TUpdateFileRows FRows;
     bool FChanged = false;
     bool FShown = false;
     QString FLastFileName;
     TcrTreeView* FTree = nullptr;
     QLineEdit* FCommentEdi = nullptr;
-    QPushButton* FAddProxyBtn = nullptr;
-    QPushButton* FAddFileBtn = nullptr;
-    QPushButton* FRemoveBtn = nullptr;
-    QPushButton* FDeleteBtn = nullptr;
-    QPushButton* FReleaseBtn = nullptr;
+    QToolButton* FAddProxyBtn = nullptr;
+    QToolButton* FAddFileBtn = nullptr;
+    QToolButton* FRemoveBtn = nullptr;
+    QToolButton* FDeleteBtn = nullptr;
+    QToolButton* FReleaseBtn = nullptr;
 };

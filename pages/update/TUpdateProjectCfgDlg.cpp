@@ -2,98 +2,65 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
-#include "foundation/Hashes.h"
+#include "pages/shared/DatabaseDocuments.h"
+#include "pages/shared/DialogKit.h"
+#include "pages/shared/ProjectPassword.h"
 #include "pages/shared/ServerPath.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/update/UpdateCodecs.h"
+#include "pages/update/UpdateProjectCfgRules.h"
 #include "pages/update/UpdateTrees.h"
+#include "ui/controls/PasswordChar.h"
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrMemo.h"
+#include "ui/controls/TcrNumericEdit.h"
+#include "ui/controls/TcrPageControl.h"
+#include "ui/controls/TcrRadioButton.h"
+#include "ui/controls/TcrTimeEdit.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/WaitCursor.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialogButtonBox>
+#include <QButtonGroup>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <QTabWidget>
-#include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
 
-enum TPage { pProject, pServer, pConnection, pProxies, pComment };
-
-constexpr double kDaySeconds = 86400.0;
-
-QTime TimeOfDay(double Days)
+template <class T> T* Named(T* Control, const char* Name)
 {
-    const int Seconds = int(std::lround((Days - std::floor(Days)) * kDaySeconds)) % 86400;
-    return QTime(0, 0).addSecs(Seconds);
-}
-
-double DaysOf(const QTime& Time)
-{
-    return Time.msecsSinceStartOfDay() / 1000.0 / kDaySeconds;
-}
-
-QPushButton* ListButton(QWidget* Parent, const char* Name, const QString& Caption)
-{
-    auto* Button = new QPushButton(Caption, Parent);
-    Button->setObjectName(QString::fromLatin1(Name));
-    return Button;
+    Control->setObjectName(QString::fromLatin1(Name));
+    return Control;
 }
 
 }  // namespace
-
-std::uint32_t UpdatePasswordHash(const QString& Text, std::uint32_t Hash)
-{
-    return Text == kUpdatePasswordMask ? Hash : StrElfHash(Text);
-}
-
-int UpdateProxyIndex(const TProxyPaths& Proxies, const QString& Proxy)
-{
-    for (std::size_t Index = 0; Index < Proxies.size(); ++Index)
-        if (Proxies[Index].Proxy.compare(Proxy, Qt::CaseInsensitive) == 0)
-            return int(Index);
-    return -1;
-}
-
-int MergeDetectedProxies(TProxyPaths& Proxies, const TProxyPaths& Found)
-{
-    int Added = 0;
-    for (const TProxyPath& Each : Found)
-        if (UpdateProxyIndex(Proxies, Each.Proxy) < 0) {
-            Proxies.push_back(Each);
-            ++Added;
-        }
-    return Added;
-}
 
 bool TUpdateProjectCfgDlg::Execute(const QString& Root, bool DisableClient, TUpdateProjectCfg& Cfg)
 {
     if (!lxSetup)
         return false;
-    TUpdateProjectCfgDlg Dialog(Root, DisableClient, Cfg, lxSetup);
-    if (Dialog.exec() != QDialog::Accepted)
+    const TlxSession& Session = lxSetup->Session();
+    QStringList Databases;
+    {
+        const TWaitCursor Wait;
+        Databases = ReadDatabaseNames(Session.LiveProxy().GetDatabaseList(Session.ClientId(), Session.Auth()));
+    }
+    TUpdateProjectCfgDlg Dialog(Root, DisableClient, Cfg, Databases, lxSetup);
+    if (!Dialog.DoExecute())
         return false;
     Cfg = Dialog.Cfg();
     return true;
 }
 
-TUpdateProjectCfgDlg::TUpdateProjectCfgDlg(
-    const QString& Root, bool DisableClient, const TUpdateProjectCfg& Cfg, QWidget* Owner)
+TUpdateProjectCfgDlg::TUpdateProjectCfgDlg(const QString& Root, bool DisableClient, const TUpdateProjectCfg& Cfg,
+    const QStringList& Databases, QWidget* Owner)
     : TxForm(Owner)
     , FRoot(Root)
     , FCfg(Cfg)
@@ -102,172 +69,155 @@ TUpdateProjectCfgDlg::TUpdateProjectCfgDlg(
 {
     setObjectName(QStringLiteral("TUpdateProjectCfgDlg"));
     setWindowTitle(QStringLiteral("Aktualizace - nastavení  projektu"));
-    resize(520, 400);
-    FPages = new QTabWidget(this);
-    FPages->setObjectName(QStringLiteral("Pages"));
+    resize(480, 360);
+    auto* Layout = new QVBoxLayout(this);
+    FPages = Named(new TcrPageControl(this), "Pages");
+    FPages->SetShowFrame(true);
+    FProjectPage = new TcrPage(FPages, QStringLiteral("Projekt"));
+    FServerPage = new TcrPage(FPages, QStringLiteral("Server"));
+    FConnectPage = new TcrPage(FPages, QStringLiteral("Připojení"));
+    FProxiesPage = new TcrPage(FPages, QStringLiteral("Proxy adresáře"));
+    auto* CommentPage = new TcrPage(FPages, QStringLiteral("Poznámka"));
+    Layout->addWidget(FPages, 1);
 
-    auto* Project = new QWidget(FPages);
-    auto* ProjectLayout = new QFormLayout(Project);
-    FActiveChk = new QCheckBox(QStringLiteral("Aktivní"), Project);
-    FActiveChk->setObjectName(QStringLiteral("ActiveChk"));
-    FClientRb = new QRadioButton(QStringLiteral("Klient"), Project);
-    FClientRb->setObjectName(QStringLiteral("ClientRb"));
-    FServerRb = new QRadioButton(QStringLiteral("Server"), Project);
-    FServerRb->setObjectName(QStringLiteral("ServerRb"));
+    // "Projekt"
+    QWidget* ProjectClient = FProjectPage->Client();
+    auto* Project = new QFormLayout(ProjectClient);
+    FActiveChk = Named(new TcrCheckBox(QStringLiteral("Aktivní"), ProjectClient), "ActiveChk");
+    Project->addRow(QString(), FActiveChk);
     auto* Modes = new QHBoxLayout;
+    FClientRb = Named(new TcrRadioButton(QStringLiteral("Klient"), ProjectClient), "ClientRb");
+    FServerRb = Named(new TcrRadioButton(QStringLiteral("Server"), ProjectClient), "ServerRb");
     Modes->addWidget(FClientRb);
     Modes->addWidget(FServerRb);
     Modes->addStretch(1);
-    FNameEdi = new QLineEdit(Project);
-    FNameEdi->setObjectName(QStringLiteral("NameEdi"));
-    FNameEdi->setStyleSheet(QStringLiteral("QLineEdit:!read-only { background: #FFFFE0; }"));
-    FPasswordEdi = new QLineEdit(Project);
-    FPasswordEdi->setObjectName(QStringLiteral("PasswordEdi"));
-    FPasswordEdi->setEchoMode(QLineEdit::Password);
-    ProjectLayout->addRow(FActiveChk);
-    ProjectLayout->addRow(Modes);
-    ProjectLayout->addRow(QStringLiteral("Jméno projektu"), FNameEdi);
-    ProjectLayout->addRow(QStringLiteral("Heslo "), FPasswordEdi);
-    FPages->addTab(Project, QStringLiteral("Projekt"));
+    Project->addRow(QString(), Modes);
+    FNameEdi = Named(new TcrEdit(ProjectClient), "NameEdi");
+    FNameEdi->SetIndicateAsRequired(true);
+    Project->addRow(QStringLiteral("Jméno projektu"), FNameEdi);
+    FPasswordEdi = Named(new TcrEdit(ProjectClient), "PasswordEdi");
+    SetPasswordChar(*FPasswordEdi, QLatin1Char('*'));
+    Project->addRow(QStringLiteral("Heslo "), FPasswordEdi);
 
-    auto* Server = new QWidget(FPages);
-    auto* ServerLayout = new QFormLayout(Server);
-    FDatabaseCbx = new QComboBox(Server);
-    FDatabaseCbx->setObjectName(QStringLiteral("DatabaseCbx"));
-    FDatabaseCbx->setStyleSheet(QStringLiteral("QComboBox { background: #FFFFE0; }"));
-    ServerLayout->addRow(QStringLiteral("Pracovní databáze"), FDatabaseCbx);
-    FPages->addTab(Server, QStringLiteral("Server"));
+    // "Server"
+    auto* Server = new QFormLayout(FServerPage->Client());
+    FDatabaseCbx = Named(new TcrComboBox(FServerPage->Client()), "DatabaseCbx");
+    FDatabaseCbx->SetStyle(csDropDownList);
+    FDatabaseCbx->SetIndicateAsRequired(true);
+    FDatabaseCbx->addItems(Databases);
+    Server->addRow(QStringLiteral("Pracovní databáze"), FDatabaseCbx);
 
-    auto* Connection = new QWidget(FPages);
-    auto* ConnectionLayout = new QFormLayout(Connection);
-    FAddressEdi = new QLineEdit(Connection);
-    FAddressEdi->setObjectName(QStringLiteral("AddressEdi"));
-    FPortEdi = new QSpinBox(Connection);
-    FPortEdi->setObjectName(QStringLiteral("PortEdi"));
-    FPortEdi->setRange(1024, 9999);
+    // "Připojení"
+    QWidget* ConnectClient = FConnectPage->Client();
+    auto* Connect = new QFormLayout(ConnectClient);
     auto* Address = new QHBoxLayout;
+    FAddressEdi = Named(new TcrEdit(ConnectClient), "AddressEdi");
+    FPortEdi = Named(new TcrNumericEdit(ConnectClient), "PortEdi");
+    FPortEdi->SetNumberType(ntInteger);
+    FPortEdi->SetMinValue(1024);
+    FPortEdi->SetMaxValue(9999);
+    FPortEdi->setMaximumWidth(70);
     Address->addWidget(FAddressEdi, 1);
-    Address->addWidget(new QLabel(QStringLiteral("Port"), Connection));
+    Address->addWidget(new QLabel(QStringLiteral("Port"), ConnectClient));
     Address->addWidget(FPortEdi);
-    FTimeoutCbx = new QComboBox(Connection);
-    FTimeoutCbx->setObjectName(QStringLiteral("TimeoutCbx"));
-    for (const QString& Caption : UpdateTimeoutCaptions)
-        FTimeoutCbx->addItem(Caption);
-    FIntervalEdi = new QTimeEdit(Connection);
-    FIntervalEdi->setObjectName(QStringLiteral("IntervalEdi"));
-    FIntervalEdi->setDisplayFormat(QStringLiteral("hh:mm:ss"));
-    FManualRb = new QRadioButton(QStringLiteral("ručně (nebo při vypnutí)"), Connection);
-    FManualRb->setObjectName(QStringLiteral("ManualRb"));
-    FAtTimeRb = new QRadioButton(QStringLiteral("v"), Connection);
-    FAtTimeRb->setObjectName(QStringLiteral("AtTimeRb"));
-    FInstallTimeEdi = new QTimeEdit(Connection);
-    FInstallTimeEdi->setObjectName(QStringLiteral("InstallTimeEdi"));
-    FInstallTimeEdi->setDisplayFormat(QStringLiteral("hh:mm"));
-    FImmediateRb = new QRadioButton(QStringLiteral("okamžitě s novou autualizací"), Connection);
-    FImmediateRb->setObjectName(QStringLiteral("ImmediateRb"));
+    Connect->addRow(QStringLiteral("Adresa serveru"), Address);
+    FTimeoutCbx = Named(new TcrComboBox(ConnectClient), "TimeoutCbx");
+    FTimeoutCbx->SetStyle(csDropDownList);
+    FTimeoutCbx->addItems(QStringList(UpdateTimeoutCaptions.begin(), UpdateTimeoutCaptions.end()));
+    Connect->addRow(QStringLiteral("Odezva odpovědi"), FTimeoutCbx);
+    FIntervalEdi = Named(new TcrTimeEdit(ConnectClient), "IntervalEdi");
+    FIntervalEdi->setMaximumWidth(100);
+    Connect->addRow(QStringLiteral("Připojit každých "), FIntervalEdi);
+    auto* InstallModes = new QButtonGroup(this);
+    FManualRb = Named(new TcrRadioButton(QStringLiteral("ručně (nebo při vypnutí)"), ConnectClient), "ManualRb");
+    FAtTimeRb = Named(new TcrRadioButton(QStringLiteral("v"), ConnectClient), "AtTimeRb");
+    FImmediateRb = Named(new TcrRadioButton(QStringLiteral("okamžitě s novou autualizací"), ConnectClient), "ImmediateRb");
+    for (TcrRadioButton* Mode : {FManualRb, FAtTimeRb, FImmediateRb})
+        InstallModes->addButton(Mode);
+    FInstallTimeEdi = Named(new TcrTimeEdit(ConnectClient), "InstallTimeEdi");
+    FInstallTimeEdi->setMaximumWidth(100);
     auto* AtTime = new QHBoxLayout;
     AtTime->addWidget(FAtTimeRb);
     AtTime->addWidget(FInstallTimeEdi);
-    AtTime->addWidget(new QLabel(QStringLiteral("hodin"), Connection));
+    AtTime->addWidget(new QLabel(QStringLiteral("hodin"), ConnectClient));
     AtTime->addStretch(1);
     auto* Install = new QVBoxLayout;
     Install->addWidget(FManualRb);
     Install->addLayout(AtTime);
     Install->addWidget(FImmediateRb);
-    ConnectionLayout->addRow(QStringLiteral("Adresa serveru"), Address);
-    ConnectionLayout->addRow(QStringLiteral("Odezva odpovědi"), FTimeoutCbx);
-    ConnectionLayout->addRow(QStringLiteral("Připojit každých "), FIntervalEdi);
-    ConnectionLayout->addRow(QStringLiteral("Automaticky instalovat"), Install);
-    FPages->addTab(Connection, QStringLiteral("Připojení"));
+    Connect->addRow(QStringLiteral("Automaticky instalovat"), Install);
 
-    auto* Proxies = new QWidget(FPages);
-    auto* ProxiesLayout = new QVBoxLayout(Proxies);
-    FProxyList = new TcrTreeView(Proxies);
-    FProxyList->setObjectName(QStringLiteral("ProxyList"));
+    // "Proxy adresáře"
+    QWidget* ProxiesClient = FProxiesPage->Client();
+    auto* Proxies = new QVBoxLayout(ProxiesClient);
+    FProxyList = Named(new TcrTreeView(ProxiesClient), "ProxyList");
     TVtTreeOptions Options = FProxyList->TreeOptions();
     Options.SelectionOptions.Include(toFullRowSelect);
     FProxyList->SetTreeOptions(Options);
-    AddUpdateColumns(*FProxyList, {{"Proxy", 120}, {"Adresář", 300}});
+    AddUpdateColumns(*FProxyList, {{"Proxy", 120}, {"Adresář", 280}});
     FProxyList->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
         const auto Index = std::size_t(FProxyList->Store().Index(Node));
         if (Index < FProxies.size())
             Text = Column == 0 ? FProxies[Index].Proxy : ProxyDirText(FProxies[Index]);
     };
     FProxyList->OnFocusChanged = [this](TVtNode, int) { UpdateProxyButtons(); };
-    FAddProxyBtn = ListButton(Proxies, "AddProxyBtn", QStringLiteral("Přidat"));
-    FEditProxyBtn = ListButton(Proxies, "EditProxyBtn", QStringLiteral("Upravit"));
-    FDeleteProxyBtn = ListButton(Proxies, "DeleteProxyBtn", QStringLiteral("Odebrat "));
-    FDetectBtn = ListButton(Proxies, "DetectBtn", QStringLiteral("Prohledat"));
-    FDetectBtn->setToolTip(QStringLiteral(
-        "Prohledat adresářovou strukturu a automaticky připojit proxy definované v $Proxy.ini"));
+    FAddProxyBtn = DialogButton(ProxiesClient, "AddProxyBtn", QStringLiteral("Přidat"), QString(), 132);
+    FEditProxyBtn = DialogButton(ProxiesClient, "EditProxyBtn", QStringLiteral("Upravit"), QString(), 133);
+    FDeleteProxyBtn = DialogButton(ProxiesClient, "DeleteProxyBtn", QStringLiteral("Odebrat "), QString(), 134);
+    FDetectBtn = DialogButton(ProxiesClient, "DetectBtn", QStringLiteral("Prohledat"),
+        QStringLiteral("Prohledat adresářovou strukturu a automaticky připojit proxy definované v $Proxy.ini"), 15);
     auto* ProxyButtons = new QHBoxLayout;
-    for (QPushButton* Button : {FAddProxyBtn, FEditProxyBtn, FDeleteProxyBtn, FDetectBtn})
+    for (QToolButton* Button : {FAddProxyBtn, FEditProxyBtn, FDeleteProxyBtn, FDetectBtn})
         ProxyButtons->addWidget(Button);
     ProxyButtons->addStretch(1);
-    ProxiesLayout->addWidget(FProxyList, 1);
-    ProxiesLayout->addLayout(ProxyButtons);
-    FPages->addTab(Proxies, QStringLiteral("Proxy adresáře"));
+    Proxies->addWidget(FProxyList, 1);
+    Proxies->addLayout(ProxyButtons);
 
-    FCommentEdi = new QPlainTextEdit(FPages);
-    FCommentEdi->setObjectName(QStringLiteral("CommentEdi"));
-    FPages->addTab(FCommentEdi, QStringLiteral("Poznámka"));
+    // "Poznámka"
+    auto* Comment = new QVBoxLayout(CommentPage->Client());
+    FCommentEdi = Named(new TcrMemo(CommentPage->Client()), "CommentEdi");
+    Comment->addWidget(FCommentEdi);
 
-    auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OkBtn"));
-    Buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
-    Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Storno"));
-    auto* Layout = new QVBoxLayout(this);
-    Layout->addWidget(FPages, 1);
-    Layout->addWidget(Buttons);
+    Layout->addLayout(OkCancelRow(*this, FOkBtn, FCancelBtn));
 
-    connect(Buttons, &QDialogButtonBox::accepted, this, [this] { TlxSession::Guarded([this] { OkBtnClick(); }); });
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(FClientRb, &QRadioButton::toggled, this, [this] { ShowPages(); });
-    connect(FInstallTimeEdi, &QTimeEdit::timeChanged, this, [this] { FAtTimeRb->setChecked(true); });
-    connect(FPages, &QTabWidget::currentChanged, this, [this](int Index) {
-        if (Index == pProxies)
-            FProxyList->setFocus();
-    });
-    const std::pair<QPushButton*, void (TUpdateProjectCfgDlg::*)()> Handlers[]
-        = {{FAddProxyBtn, &TUpdateProjectCfgDlg::AddProxyBtnClick}, {FEditProxyBtn, &TUpdateProjectCfgDlg::EditProxyBtnClick},
-            {FDeleteProxyBtn, &TUpdateProjectCfgDlg::DeleteProxyBtnClick}, {FDetectBtn, &TUpdateProjectCfgDlg::DetectBtnClick}};
-    for (const auto& [Button, Handler] : Handlers)
-        connect(Button, &QPushButton::clicked, this,
-            [this, Click = Handler] { TlxSession::Guarded([this, Click] { (this->*Click)(); }); });
-
-    // The database list: the dialog is of no use without it, so a failure reaches the caller.
-    if (lxSetup && lxSetup->Connected()) {
-        const TlxSession& Session = lxSetup->Session();
-        const QString List = Session.Lumerix()->GetDatabaseList(Session.ClientId(), Session.Auth());
-        const auto Databases = AnswerRoot(List, QStringLiteral("seznam databází"));
-        for (const auto& Database : ChildrenNamed(Databases.get(), QStringLiteral("database")))
-            FDatabaseCbx->addItem(Database->ReadStr(QStringLiteral("name"), 0, QString()));
-    }
-
-    FPages->setCurrentIndex(pProject);
-    FActiveChk->setChecked(FCfg.Active);
+    // The configuration as it stands.
+    FPages->SetActivePage(FProjectPage);
+    FActiveChk->SetChecked(FCfg.Active);
     const bool ServerMode = FDisableClient || FCfg.Mode == TUpdateProjectMode::pmServer;
-    (ServerMode ? FServerRb : FClientRb)->setChecked(true);
+    FServerRb->SetChecked(ServerMode);
+    FClientRb->SetChecked(!ServerMode);
     const bool Existing = !FCfg.ProjectName.isEmpty();
     FClientRb->setEnabled(!Existing && !FDisableClient);
     FServerRb->setEnabled(!Existing && !FDisableClient);
     ShowPages();
     FNameEdi->setText(FCfg.ProjectName);
     FNameEdi->setReadOnly(Existing);
-    FPasswordEdi->setText(FCfg.HPassword != 0 ? kUpdatePasswordMask : QString());
-    FDatabaseCbx->setCurrentIndex(FDatabaseCbx->findText(FCfg.WorkDatabaseName));
+    FPasswordEdi->setText(ProjectPasswordText(FCfg.HPassword));
+    FDatabaseCbx->SetItemIndex(int(Databases.indexOf(FCfg.WorkDatabaseName)));
     FAddressEdi->setText(FCfg.ConnectAddress);
-    FPortEdi->setValue(FCfg.ConnectPort);
-    FTimeoutCbx->setCurrentIndex(int(FCfg.ConnectTimeout));
-    FIntervalEdi->setTime(TimeOfDay(FCfg.ConnectPingInterval / kDaySeconds));
-    FInstallTimeEdi->setTime(TimeOfDay(FCfg.AutoInstallTime.Value));
+    FPortEdi->SetValue(int(FCfg.ConnectPort));
+    const auto Timeout = std::size_t(FCfg.ConnectTimeout);
+    FTimeoutCbx->SetItemIndex(Timeout < UpdateTimeoutCaptions.size() ? int(Timeout) : -1);
+    FIntervalEdi->SetTime(UpdateIntervalTime(FCfg.ConnectPingInterval));
+    FInstallTimeEdi->SetTime(TimeOf(FCfg.AutoInstallTime));
     const TUpdateAutoInstallMode Mode = FCfg.AutoInstallMode;
     (Mode == TUpdateAutoInstallMode::aimManually ? FManualRb
             : Mode == TUpdateAutoInstallMode::aimImmediately ? FImmediateRb
                                                             : FAtTimeRb)
-        ->setChecked(true);
+        ->SetChecked(true);
     FCommentEdi->setPlainText(FCfg.Comment);
     ShowProxies(0);
+
+    connect(FClientRb, &QRadioButton::toggled, this, [this] { ShowPages(); });
+    connect(FServerRb, &QRadioButton::toggled, this, [this] { ShowPages(); });
+    FInstallTimeEdi->OnChange = [this](QObject*) { FAtTimeRb->SetChecked(true); };
+    FProxiesPage->OnShow = [this](QObject*) { FProxyList->setFocus(); };
+    const std::pair<QToolButton*, void (TUpdateProjectCfgDlg::*)()> Handlers[] = {{FOkBtn, &TUpdateProjectCfgDlg::OkBtnClick},
+        {FAddProxyBtn, &TUpdateProjectCfgDlg::AddProxyBtnClick}, {FEditProxyBtn, &TUpdateProjectCfgDlg::EditProxyBtnClick},
+        {FDeleteProxyBtn, &TUpdateProjectCfgDlg::DeleteProxyBtnClick}, {FDetectBtn, &TUpdateProjectCfgDlg::DetectBtnClick}};
+    for (const auto& [Button, Handler] : Handlers)
+        connect(Button, &QToolButton::clicked, this,
+            [this, Click = Handler] { TlxSession::Guarded([this, Click] { (this->*Click)(); }); });
 }
 
 TUpdateProjectCfgDlg::~TUpdateProjectCfgDlg()
@@ -284,9 +234,9 @@ QString TUpdateProjectCfgDlg::ProxyDirText(const TProxyPath& Proxy) const
 void TUpdateProjectCfgDlg::ShowPages()
 {
     const bool Server = FServerRb->isChecked();
-    FPages->setTabVisible(pServer, Server);
-    FPages->setTabVisible(pConnection, !Server);
-    FPages->setTabVisible(pProxies, !Server);
+    FServerPage->SetTabVisible(Server);
+    FConnectPage->SetTabVisible(!Server);
+    FProxiesPage->SetTabVisible(!Server);
 }
 
 void TUpdateProjectCfgDlg::ShowProxies(int Focus)
@@ -319,33 +269,35 @@ void TUpdateProjectCfgDlg::UpdateProxyButtons()
 
 void TUpdateProjectCfgDlg::OkBtnClick()
 {
-    const QString Name = FNameEdi->text().trimmed();
-    if (Name.isEmpty()) {
-        MessageWarning(QStringLiteral("Jméno projektu musí být zadáno!"), {}, 0);
-        FPages->setCurrentIndex(pProject);
-        FNameEdi->setFocus();
-        return;
-    }
+    const QString Name = FNameEdi->text();
     const bool Server = FServerRb->isChecked();
-    if (Server && FDatabaseCbx->currentIndex() < 0) {
-        MessageWarning(QStringLiteral("Pracovní databáze musí být zadána!"), {}, 0);
-        FPages->setCurrentIndex(pServer);
-        FDatabaseCbx->setFocus();
+    const QString Database = FDatabaseCbx->currentIndex() >= 0 ? FDatabaseCbx->currentText() : QString();
+    if (const auto Refusal = CheckUpdateProjectEntries(Name, Server, Database)) {
+        MessageWarning(Refusal->Message, {}, 0);  // message text: fixed refusal texts
+        const bool NamePage = Refusal->Entry == uceProjectName;
+        FPages->SetActivePage(NamePage ? FProjectPage : FServerPage);
+        (NamePage ? static_cast<QWidget*>(FNameEdi) : static_cast<QWidget*>(FDatabaseCbx))->setFocus();
         return;
     }
     FCfg.Active = FActiveChk->isChecked();
     FCfg.Mode = Server ? TUpdateProjectMode::pmServer : TUpdateProjectMode::pmClient;
     FCfg.ProjectName = Name;
-    FCfg.HPassword = UpdatePasswordHash(FPasswordEdi->text(), FCfg.HPassword);
-    FCfg.WorkDatabaseName = FDatabaseCbx->currentIndex() >= 0 ? FDatabaseCbx->currentText() : QString();
+    FCfg.HPassword = ProjectPasswordHash(FPasswordEdi->text(), FCfg.HPassword);
+    FCfg.WorkDatabaseName = Database;
     FCfg.ConnectAddress = FAddressEdi->text();
-    FCfg.ConnectPort = std::uint16_t(FPortEdi->value());
-    FCfg.ConnectTimeout = TUpdateTimeout(std::max(FTimeoutCbx->currentIndex(), 0));
-    FCfg.ConnectPingInterval = FIntervalEdi->time().msecsSinceStartOfDay() / 1000;
+    const Variant Port = FPortEdi->Value();
+    if (!Port.IsNull())
+        FCfg.ConnectPort = std::uint16_t(Port.AsInteger());
+    if (FTimeoutCbx->ItemIndex() >= 0)
+        FCfg.ConnectTimeout = TUpdateTimeout(FTimeoutCbx->ItemIndex());
+    // An interval of a day or more cannot be shown; it stays unless its field was changed.
+    const std::int32_t Interval = UpdateIntervalSeconds(FIntervalEdi->Time());
+    if (Interval != UpdateIntervalSeconds(UpdateIntervalTime(FCfg.ConnectPingInterval)))
+        FCfg.ConnectPingInterval = Interval;
     FCfg.AutoInstallMode = FManualRb->isChecked() ? TUpdateAutoInstallMode::aimManually
         : FImmediateRb->isChecked()               ? TUpdateAutoInstallMode::aimImmediately
                                                   : TUpdateAutoInstallMode::aimTime;
-    FCfg.AutoInstallTime = TDateTime(DaysOf(FInstallTimeEdi->time()));
+    FCfg.AutoInstallTime = FInstallTimeEdi->Time();
     FCfg.ProxyPaths = FProxies;
     FCfg.Comment = FCommentEdi->toPlainText();
     accept();
@@ -389,7 +341,8 @@ void TUpdateProjectCfgDlg::DeleteProxyBtnClick()
     if (!MessageQuestion(QStringLiteral("Odebrat proxy ") + MessageText(FProxies[std::size_t(Index)].Proxy) + QStringLiteral("?")))
         return;
     FProxies.erase(FProxies.begin() + Index);
-    ShowProxies(std::min(Index, int(FProxies.size()) - 1));
+    // The following row takes the focus; after the last row none does.
+    ShowProxies(Index < int(FProxies.size()) ? Index : -1);
 }
 
 void TUpdateProjectCfgDlg::DetectBtnClick()

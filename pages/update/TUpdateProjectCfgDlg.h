@@ -3,50 +3,47 @@
 #include "ui/forms/TxForm.h"
 
 #include <QString>
+#include <QStringList>
 
-#include <cstdint>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QTabWidget;
-class QTimeEdit;
+class QToolButton;
+class TcrCheckBox;
+class TcrComboBox;
+class TcrEdit;
+class TcrMemo;
+class TcrNumericEdit;
+class TcrPage;
+class TcrPageControl;
+class TcrRadioButton;
+class TcrTimeEdit;
 class TcrTreeView;
 
-// The text the password box shows for a stored password.
-inline const QString kUpdatePasswordMask = QStringLiteral("*****");
-
-// The hash stored for the password box's Text: the stored Hash while the box still shows the
-// mask, otherwise the ELF hash of the text (0 for an empty text: no password).
-std::uint32_t UpdatePasswordHash(const QString& Text, std::uint32_t Hash);
-// The row of Proxies with the proxy name Proxy (letter case ignored); -1 for none.
-int UpdateProxyIndex(const TProxyPaths& Proxies, const QString& Proxy);
-// Appends the Found directories whose proxy names Proxies does not hold yet; the number added.
-int MergeDetectedProxies(TProxyPaths& Proxies, const TProxyPaths& Found);
-
-// "Aktualizace - nastavení  projektu": edits one update project's configuration, for a new
-// project and for an existing one (whose name and mode stay). The caller sends the result; the
-// dialog reads the database list and lets the server detect proxy directories. Main thread.
+// "Aktualizace - nastavení  projektu": edits one update project's configuration in memory, for
+// a new project and for an existing one (whose name and mode stay), offering the server's
+// databases (the rules it checks are in UpdateProjectCfgRules.h). A typed password is kept only
+// as its hash. The caller sends the result; the dialog itself asks the server only to detect
+// proxy directories ("Prohledat"), through the main window's session. Main thread.
 class TUpdateProjectCfgDlg : public TxForm
 {
     Q_OBJECT
 public:
-    // Shows the dialog modally over the main window's session; on OK Cfg takes the edited
-    // configuration and the result is true. DisableClient: client mode may not be chosen.
+    // Reads the databases from the main window's session (a failure throws out of here), shows
+    // the dialog modally over the main window and on OK gives the edited configuration in Cfg
+    // and true. Root: the module's default location. DisableClient: client mode may not be
+    // chosen.
     static bool Execute(const QString& Root, bool DisableClient, TUpdateProjectCfg& Cfg);
 
-    TUpdateProjectCfgDlg(const QString& Root, bool DisableClient, const TUpdateProjectCfg& Cfg, QWidget* Owner = nullptr);
+    // Shows Cfg with the given databases (in the server's order).
+    TUpdateProjectCfgDlg(const QString& Root, bool DisableClient, const TUpdateProjectCfg& Cfg,
+        const QStringList& Databases, QWidget* Owner = nullptr);
     ~TUpdateProjectCfgDlg() override;
 
+    // The configuration being edited; the result after OK.
     const TUpdateProjectCfg& Cfg() const { return FCfg; }
     // The list's text of a proxy directory's folder: relative to the root.
     QString ProxyDirText(const TProxyPath& Proxy) const;
 
-    // The checks of OK and the storing; the dialog stays open after a failed check.
+    // Checks the entries and, when they pass, takes them and closes with OK; otherwise warns,
+    // shows the page of the refused entry and focuses it.
     void OkBtnClick();
     void AddProxyBtnClick();
     void EditProxyBtnClick();
@@ -63,25 +60,31 @@ private:
     TUpdateProjectCfg FCfg;
     bool FDisableClient = false;
     TProxyPaths FProxies;
-    QTabWidget* FPages = nullptr;
-    QCheckBox* FActiveChk = nullptr;
-    QRadioButton* FClientRb = nullptr;
-    QRadioButton* FServerRb = nullptr;
-    QLineEdit* FNameEdi = nullptr;
-    QLineEdit* FPasswordEdi = nullptr;
-    QComboBox* FDatabaseCbx = nullptr;
-    QLineEdit* FAddressEdi = nullptr;
-    QSpinBox* FPortEdi = nullptr;
-    QComboBox* FTimeoutCbx = nullptr;
-    QTimeEdit* FIntervalEdi = nullptr;
-    QRadioButton* FManualRb = nullptr;
-    QRadioButton* FAtTimeRb = nullptr;
-    QRadioButton* FImmediateRb = nullptr;
-    QTimeEdit* FInstallTimeEdi = nullptr;
+    TcrPageControl* FPages = nullptr;
+    TcrPage* FProjectPage = nullptr;
+    TcrPage* FServerPage = nullptr;
+    TcrPage* FConnectPage = nullptr;
+    TcrPage* FProxiesPage = nullptr;
+    TcrCheckBox* FActiveChk = nullptr;
+    TcrRadioButton* FClientRb = nullptr;
+    TcrRadioButton* FServerRb = nullptr;
+    TcrEdit* FNameEdi = nullptr;
+    TcrEdit* FPasswordEdi = nullptr;
+    TcrComboBox* FDatabaseCbx = nullptr;
+    TcrEdit* FAddressEdi = nullptr;
+    TcrNumericEdit* FPortEdi = nullptr;
+    TcrComboBox* FTimeoutCbx = nullptr;
+    TcrTimeEdit* FIntervalEdi = nullptr;
+    TcrRadioButton* FManualRb = nullptr;
+    TcrRadioButton* FAtTimeRb = nullptr;
+    TcrRadioButton* FImmediateRb = nullptr;
+    TcrTimeEdit* FInstallTimeEdi = nullptr;
     TcrTreeView* FProxyList = nullptr;
-    QPushButton* FAddProxyBtn = nullptr;
-    QPushButton* FEditProxyBtn = nullptr;
-    QPushButton* FDeleteProxyBtn = nullptr;
-    QPushButton* FDetectBtn = nullptr;
-    QPlainTextEdit* FCommentEdi = nullptr;
+    QToolButton* FAddProxyBtn = nullptr;
+    QToolButton* FEditProxyBtn = nullptr;
+    QToolButton* FDeleteProxyBtn = nullptr;
+    QToolButton* FDetectBtn = nullptr;
+    TcrMemo* FCommentEdi = nullptr;
+    QToolButton* FOkBtn = nullptr;
+    QToolButton* FCancelBtn = nullptr;
 };

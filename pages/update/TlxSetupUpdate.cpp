@@ -9,6 +9,7 @@
 #include "pages/update/UpdateTrees.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/controls/TcrMemo.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
@@ -33,15 +34,14 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
         QFileDialog Dialog(this, QStringLiteral("Výchozí umístění aplikací"));
         Dialog.setFileMode(QFileDialog::Directory);
         Dialog.setOption(QFileDialog::ShowDirsOnly);
-        return Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty()
-            ? Dialog.selectedFiles().constFirst()
-            : QString();
+        const QStringList Folders = ExecFileDialog(Dialog, QStringLiteral("UpdateRoot"));
+        return Folders.isEmpty() ? QString() : Folders.constFirst();
     };
 
     auto* RootLabel = new QLabel(QStringLiteral("Výchozí umístění"), this);
     FRootEdi = new TcrComboEdit(this);
     FRootEdi->setObjectName(QStringLiteral("UpdateRootEdi"));
-    FRootEdi->setMaxLength(30);
+    FRootEdi->SetMaxLength(30);
     RootLabel->setBuddy(FRootEdi);
     FRootEdi->OnButtonClick = [this](QObject*) { TlxSession::Guarded([this] { RootEdiButtonClick(); }); };
 
@@ -70,10 +70,6 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
             Image = UpdateConnectionCell(Row).Image;
     };
     FTree->OnFocusChanged = [this](TVtNode, int) { UpdateButtons(); };
-    FTree->OnDblClick = [this] {
-        if (FSettingsBtn->isEnabled())
-            TlxSession::Guarded([this] { SettingsBtnClick(); });
-    };
 
     FAddBtn = ImageButton(this, "AddBtn", QStringLiteral("Přidat"), QStringLiteral("Přidat projekt"), 132);
     FRemoveBtn = ImageButton(this, "RemoveBtn", QStringLiteral("Odebrat"), QStringLiteral("Odebrat projekt"), 134);

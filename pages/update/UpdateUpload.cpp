@@ -1,8 +1,11 @@
 #include "pages/update/UpdateUpload.h"
 
 #include "console/TlxSession.h"
+#include "console/soap/ControllerFactory.h"
 #include "foundation/Base64.h"
 #include "foundation/Exception.h"
+#include "pages/shared/UploadFile.h"
+#include "platform/soap/SoapError.h"
 
 #include <QFileInfo>
 
@@ -139,16 +142,16 @@ TUpdateUploader::TStep TUpdateUploader::SendFile(
     const QString& Proxy, const QString& Path, TUpdateRec& Rec, bool& Changed)
 {
     // The file is opened before the server hears of it, so that a file that cannot be read leaves
-    // nothing behind.
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly)) {
-        Line(mtErr, QStringLiteral("%1: %2").arg(Path, File.errorString()));
+    // nothing behind; its size and time are those of this moment.
+    TUploadFile File;
+    QString Err;
+    if (!File.Open(Path, Err)) {
+        Line(mtErr, Err);
         return TStep::sFailed;
     }
-    const QFileInfo Info(Path);
     Rec.Proxy = Proxy;
-    Rec.FileName = Info.fileName();
-    Rec.DateTime = FromQDateTime(Info.lastModified());
+    Rec.FileName = QFileInfo(Path).fileName();
+    Rec.DateTime = File.ModifiedTime();
     if (!Try([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
             Rec.Id = Lumerix.UpdateFileAddHead(ClientId, Auth, FProjectName, Proxy, Rec.FileName);
         }))
@@ -156,9 +159,17 @@ TUpdateUploader::TStep TUpdateUploader::SendFile(
     Changed = true;
 
     if (FEvents.FileStarted)
-        FEvents.FileStarted(Rec.FileName, File.size());
+        FEvents.FileStarted(Rec.FileName, File.Size());
     TStep Step = SendParts(File, Path, Rec);
-    if (Step != TStep::sOk) {
+    if (Step == TStep::sOk && (Rec.Size != File.Size() || File.Changed())) {
+        // What was sent is not the file as it was opened, nor as it is now.
+        Line(mtErr, UploadFileChangedText(Path));
+        Step = TStep::sFailed;
+    }
+    if (Step == TStep::sSilent) {
+        // The server did not answer: it is not asked again, the unfinished file stays there.
+        Step = TStep::sFailed;
+    } else if (Step != TStep::sOk) {
         Abandon(Rec.Id);
     } else if (!Try([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
                    Lumerix.UpdateFileAccept(
@@ -173,17 +184,20 @@ TUpdateUploader::TStep TUpdateUploader::SendFile(
     return Step;
 }
 
-TUpdateUploader::TStep TUpdateUploader::SendParts(QFile& File, const QString& Path, TUpdateRec& Rec)
+TUpdateUploader::TStep TUpdateUploader::SendParts(
+    TUploadFile& File, const QString& Path, TUpdateRec& Rec)
 {
     QByteArray Raw(qsizetype(kUpdatePartSize), Qt::Uninitialized);
-    for (std::int32_t Part = 0;; ++Part) {
-        const std::int64_t Read = File.read(Raw.data(), kUpdatePartSize);
+    for (std::int32_t Part = 0; Rec.Size < File.Size(); ++Part) {
+        QString Err;
+        const std::int64_t Read
+            = File.Read(Raw.data(), std::min(kUpdatePartSize, File.Size() - Rec.Size), Err);
         if (Read < 0) {
-            Line(mtErr, QStringLiteral("%1: %2").arg(Path, File.errorString()));
+            Line(mtErr, Err);
             return TStep::sFailed;
         }
         if (Read == 0)
-            return TStep::sOk;
+            break;  // the file was cut short
         Rec.Crc = UpdateCrcUpdate(Rec.Crc, Raw.constData(), Read);
         Rec.Size += Read;
         TMemoryStream Packed(Raw.left(qsizetype(Read)));
@@ -191,33 +205,46 @@ TUpdateUploader::TStep TUpdateUploader::SendParts(QFile& File, const QString& Pa
             Line(mtErr, QStringLiteral("%1/%2: komprese selhala").arg(Path).arg(Part));
             return TStep::sFailed;
         }
-        if (!SendPart(Path, Rec.Id, Part, EncodeBinToText(Packed.Bytes()), Rec.Crc))
-            return TStep::sFailed;
+        const TStep Sent = SendPart(Path, Rec.Id, Part, EncodeBinToText(Packed.Bytes()), Rec.Crc);
+        if (Sent != TStep::sOk)
+            return Sent;
         if (FEvents.Advanced)
             FEvents.Advanced(Read);
         if (Interrupted())
             return TStep::sInterrupted;
     }
+    return TStep::sOk;
 }
 
-bool TUpdateUploader::SendPart(
+TUpdateUploader::TStep TUpdateUploader::SendPart(
     const QString& Path, std::int32_t Id, std::int32_t Part, const QString& Data, std::uint32_t Crc)
 {
     const QString Where = QStringLiteral("%1/%2: ").arg(Path).arg(Part);
     for (int Tries = 1; Tries <= kUpdatePartAttempts; ++Tries) {
         bool Accepted = false;
+        bool Silent = false;
         QString Err;
         if (Attempt(
                 [&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-                    Accepted = Lumerix.UpdateFileAddPart(
-                        ClientId, Auth, FProjectName, Id, Part, Data, Crc, Err);
+                    const TControllerCallTimeout Limit(&Lumerix, kCallTimeoutUploadPartMs);
+                    try {
+                        Accepted = Lumerix.UpdateFileAddPart(
+                            ClientId, Auth, FProjectName, Id, Part, Data, Crc, Err);
+                    } catch (const ESoapTransportError& Error) {
+                        Silent = Error.Kind() == ESoapTransportError::tkTimeout;
+                        throw;
+                    }
                 },
                 Err)
             && Accepted)
-            return true;
+            return TStep::sOk;
+        if (Silent) {
+            Line(mtErr, Where + Err);
+            return TStep::sSilent;
+        }
         Line(Tries < kUpdatePartAttempts ? mtWrn : mtErr, Where + Err);
     }
-    return false;
+    return TStep::sFailed;
 }
 
 void TUpdateUploader::Abandon(std::int32_t Id)

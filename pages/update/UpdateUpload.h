@@ -5,7 +5,6 @@
 #include "foundation/Streams.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +12,7 @@
 #include <functional>
 
 class TlxSession;
+class TUploadFile;
 
 // The upload of files into a server project of the update module, without any window: each file
 // is read, checksummed, compressed and sent in parts of kUpdatePartSize bytes, then accepted; the
@@ -76,21 +76,30 @@ public:
 
     // Uploads the local Files, in order, into the proxy directory Proxy. Existing holds the rows
     // of that proxy directory; an accepted file replaces the first of them with its name (letter
-    // case ignored), which is dropped from the update on the server. A part that the server
-    // refuses or that fails is sent again, kUpdatePartAttempts times in all; a part that still
-    // fails, an interruption or a file that cannot be read takes the file being sent out of the
-    // server again (UpdateFileRemove) and ends the upload: a file is accepted only whole and
-    // checked. A failed acceptance ends the upload without a removal (the file may have been
-    // accepted with only the answer lost).
+    // case ignored), which is dropped from the update on the server. Only a regular file is sent,
+    // and exactly the size it had when it was opened, with the modification time of that moment.
+    // A part that the server refuses or that fails is sent again, kUpdatePartAttempts times in
+    // all; a part that still fails, an interruption, a file that cannot be read or that changed
+    // while it was sent (cut, grown or written to) takes the file being sent out of the server
+    // again (UpdateFileRemove) and ends the upload: a file is accepted only whole and checked. A
+    // part that gets no answer within kCallTimeoutUploadPartMs ends the upload at once: the silent
+    // server is asked nothing more, and the unfinished file stays there unaccepted. A failed
+    // acceptance ends the upload without a removal (the file may have been accepted with only the
+    // answer lost).
     TUpdateUploadOutcome Upload(
         const QString& Proxy, const QStringList& Files, const TUpdateRecs& Existing);
 
 private:
-    enum class TStep : std::uint8_t { sOk, sInterrupted, sFailed };
+    enum class TStep : std::uint8_t {
+        sOk,
+        sInterrupted,
+        sFailed,
+        sSilent,  // the server did not answer in time
+    };
 
     TStep SendFile(const QString& Proxy, const QString& Path, TUpdateRec& Rec, bool& Changed);
-    TStep SendParts(QFile& File, const QString& Path, TUpdateRec& Rec);
-    bool SendPart(const QString& Path, std::int32_t Id, std::int32_t Part, const QString& Data,
+    TStep SendParts(TUploadFile& File, const QString& Path, TUpdateRec& Rec);
+    TStep SendPart(const QString& Path, std::int32_t Id, std::int32_t Part, const QString& Data,
         std::uint32_t Crc);
     // Takes an unfinished upload out of the server; a failure only adds an error line.
     void Abandon(std::int32_t Id);

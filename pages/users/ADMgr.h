@@ -1,32 +1,25 @@
 #pragma once
-#include "foundation/Exception.h"
+#include "pages/users/ADDirectory.h"
+#include "pages/users/ADGroup.h"
+#include "pages/users/ADUser.h"
+#include "pages/users/NameServiceDirectory.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 
-// A failure of the name service itself, not a name it does not know.
-class EDirectoryError : public Exception
-{
-public:
-    using Exception::Exception;
-};
-
-// The machine's user directory, the system's name service (NSS: local users and whatever sssd or
-// winbind serve from LDAP or Active Directory), seen as a bound container of users and groups.
+// A bound container of a user directory: a computer or a domain with its users and groups.
 //
 // Containers and accounts are named as the console has always named them: a container by a
-// domain or computer name, an account by its bare name, "domain\name", "name@domain" or
-// "WinNT://domain/name". A container opens for this computer's host name or for the domain of the
-// account that runs the console; any other domain cannot be reached. An account name with a
-// domain part is found only when that part names the bound container; the bare name is what the
-// name service is asked for (for a domain container also "name@domain" and "domain\name", the
-// forms sssd and winbind answer to).
+// domain or computer name or "WinNT://" + that name, an account by its bare name, "domain\name",
+// "name@domain" or "WinNT://domain/name". An account name with a domain part is found only when
+// that part names the bound container.
 //
-// Names come back as the name service gives them, decoded as UTF-8: they are outside text, never
-// markup or a format. Lookups that end in "not found" are answers; a failure of the name service
-// itself (an I/O error, no memory, no descriptors) throws EDirectoryError. Main thread only: the
-// enumeration of users and groups has process-wide state.
+// Names come back as the directory gives them: outside text, never markup or a format. Lookups
+// that end in "not found" are answers; where a member does not say otherwise, a failure of the
+// directory throws EDirectoryError. A manager and the objects it makes are used by one thread at a
+// time; managers on different threads do not disturb each other.
 //
 // IADMgr is the interface the users page holds; tests replace it with a directory of their own.
 class IADMgr
@@ -34,18 +27,36 @@ class IADMgr
 public:
     virtual ~IADMgr() = default;
 
+    // Whether the container was bound with explicit credentials: never, see Open with
+    // credentials.
+    virtual bool UserOpen() const = 0;
     // The bound domain or computer name; empty while nothing is bound.
     virtual QString Domain() const = 0;
-    // Releases any bound container and binds Domain. True when it could be bound; false leaves
-    // nothing bound.
+    // The credentials of a bind with explicit credentials: always empty.
+    virtual QString UserName() const = 0;
+    virtual QString Password() const = 0;
+    // Releases any bound container and binds Domain. True when it could be bound; false, also on
+    // a failure of the directory, leaves nothing bound.
     virtual bool Open(const QString& Domain) = 0;
+    // A bind with another account's credentials is refused: the console keeps no directory
+    // password. Releases any bound container and answers false.
+    virtual bool Open(const QString& Computer, const QString& UserName, const QString& Password)
+        = 0;
     // The names of the container's users; empty when nothing is bound. A directory that does not
     // enumerate its accounts (as sssd and winbind usually are set up) lists only local users.
     virtual QStringList GetUsersName() = 0;
     // The same users, one line each: name, "=" and its path "WinNT://" + domain + "/" + name.
     virtual QStringList GetUsersPaths() = 0;
+    // The user of that name in the bound container, letter case ignored; none when nothing is
+    // bound, the name is empty or unknown, or the directory fails.
+    virtual std::shared_ptr<IADUser> GetUserObj(const QString& UserName) = 0;
     // The names of the container's groups; empty when nothing is bound.
     virtual QStringList GetGroupsName() = 0;
+    // The same groups, one line each: name, "=" and its path.
+    virtual QStringList GetGroupsPaths() = 0;
+    // The group of that exact name in the bound container; none when nothing is bound, the name
+    // is empty or unknown, or the directory fails.
+    virtual std::shared_ptr<IADGroup> GetGroupObj(const QString& GroupName) = 0;
     // Whether the bound container has the user LoginName, its letter case ignored. False when
     // nothing is bound.
     virtual bool ContainsUser(const QString& LoginName) = 0;
@@ -54,43 +65,38 @@ public:
     virtual bool ContainsGroup(const QString& GroupName) = 0;
 };
 
-// An account or container name split into its domain part (empty when it has none) and its name.
-struct TAccountName
-{
-    QString Domain;
-    QString Name;
-};
-
-// The name service as the directory.
+// A directory seen through IADMgr: the machine's name service unless another directory is
+// given. Users and groups made by it keep their container, so they outlive the manager and a
+// later Open.
 class tADMgr : public IADMgr
 {
 public:
-    QString Domain() const override { return FDomain; }
+    tADMgr();
+    explicit tADMgr(std::shared_ptr<IADDirectory> Directory);
+
+    bool UserOpen() const override { return false; }
+    QString Domain() const override;
+    QString UserName() const override { return {}; }
+    QString Password() const override { return {}; }
     bool Open(const QString& Domain) override;
+    bool Open(const QString& Computer, const QString& UserName, const QString& Password) override;
     QStringList GetUsersName() override;
     QStringList GetUsersPaths() override;
+    std::shared_ptr<IADUser> GetUserObj(const QString& UserName) override;
     QStringList GetGroupsName() override;
+    QStringList GetGroupsPaths() override;
+    std::shared_ptr<IADGroup> GetGroupObj(const QString& GroupName) override;
     bool ContainsUser(const QString& LoginName) override;
     bool ContainsGroup(const QString& GroupName) override;
 
+    // The names of the groups in the container ADPath ("WinNT://" + domain, or the bare name),
+    // whether or not it is the bound one. EDirectoryError when it cannot be reached.
+    QStringList GetADObjects(const QString& ADPath);
+
 private:
-    // Whether Account can be in the bound container: something is bound, the name is one the
-    // name service can hold, and a domain part names the container.
-    bool InContainer(const TAccountName& Account) const;
-    // The names the name service is asked for to find Name in the bound container.
-    QStringList QualifiedNames(const QString& Name) const;
+    // Names with "=" and the path of each.
+    QStringList WithPaths(QStringList Names) const;
 
-    QString FDomain;
-    bool FLocal = false;  // bound to this computer rather than to a directory domain
+    std::shared_ptr<IADDirectory> FDirectory;
+    std::shared_ptr<IADContainer> FContainer;  // the bound container; none while nothing is bound
 };
-
-// Splits "name", "domain\name", "name@domain", "WinNT://domain/name" (or "WinNT://domain" for a
-// container) into its domain part and its name.
-TAccountName SplitAccountName(const QString& Text);
-
-// This computer's host name without its DNS domain.
-QString LocalComputerName();
-// The domain of the account that runs the console: the domain part of its name when the name
-// service qualifies it ("name@domain" from sssd, "DOMAIN\name" from winbind), else this computer's
-// name, as for a local account.
-QString CurrentAccountDomain();

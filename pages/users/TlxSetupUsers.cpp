@@ -54,11 +54,16 @@ QPushButton* NewButton(QWidget* Parent, const char* Name, const char* Caption)
     return Button;
 }
 
-// The number a spin edit's text shows; -1 while it shows none.
+// The number a spin edit's text shows: 0 for an empty text (as the setting takes it, so that a
+// field the user has just emptied is not filled again under the cursor), -1 for a text that is no
+// number.
 int ShownNumber(const TcrCustomEdit& Edit)
 {
+    const QString Text = Edit.text().trimmed();
+    if (Text.isEmpty())
+        return 0;
     bool Ok = false;
-    const int Number = Edit.text().trimmed().toInt(&Ok);
+    const int Number = Text.toInt(&Ok);
     return Ok ? Number : -1;
 }
 
@@ -209,7 +214,7 @@ void TlxSetupUsers::CreateEditor()
             auto* Edit = new TcrEdit(FUserEdi);
             Edit->setObjectName(Key + QStringLiteral("Edi"));
             if (Field.MaxLength > 0)
-                Edit->setMaxLength(Field.MaxLength);
+                Edit->SetMaxLength(Field.MaxLength);
             if (Field.DigitsOnly)
                 Edit->SetKeyboardFilter(kfNumInteger);
             if (Setting == usName)

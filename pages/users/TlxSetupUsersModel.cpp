@@ -280,10 +280,12 @@ void TlxSetupUsersModel::DeleteUser()
     const QString User = FFocusedUser;
     if (!MessageQuestion(QStringLiteral("Odebrat uživatele ") + HtmlEncode(User) + QLatin1Char('?')))
         return;
+    // The applications are copied: the list may be read again while the run waits.
+    const QList<TUserApp> Apps = FApps;
     bool Failed = false;
     {
-        TProgressLevel Run(pmProgress, int(FApps.size()), QStringLiteral("Odebírání uživatele"));
-        for (const TUserApp& App : std::as_const(FApps)) {
+        TProgressLevel Run(pmProgress, int(Apps.size()), QStringLiteral("Odebírání uživatele"));
+        for (const TUserApp& App : Apps) {
             if (App.Exists) {
                 const QString LicName = App.LicName;
                 try {
@@ -304,8 +306,9 @@ void TlxSetupUsersModel::DeleteUser()
             }
         }
     }
-    if (!Failed) {
-        const qsizetype Index = FUsers.indexOf(User);
+    // The user leaves the list only when it still holds him (a reload may have dropped him).
+    const qsizetype Index = Failed ? -1 : FUsers.indexOf(User);
+    if (Index >= 0) {
         FUsers.removeAt(Index);
         FFocusedUser = FUsers.isEmpty() ? QString() : FUsers.at(std::min(Index, FUsers.size() - 1));
     }
@@ -344,11 +347,13 @@ int TlxSetupUsersModel::ForSelectedApps(const QString& Caption, const QString& D
 
 void TlxSetupUsersModel::ClearPassword()
 {
+    const QString Focused = FFocusedUser;
     const int Cleared = ForSelectedApps(QStringLiteral("Mazání hesla"),
         QStringLiteral("vymazáno heslo uživatele v licenci "),
         [](LumerixController& Server, TCID Id, const QString& Auth, const QString& User,
             const QString& LicName) { Server.UserClearPassword(Id, Auth, User, LicName); });
-    if (Cleared == 0)
+    // The editor shows another user when the focus moved meanwhile.
+    if (Cleared == 0 || FFocusedUser != Focused)
         return;
     // The server now asks for a new password at the next login: the editor shows it as stored.
     FEditor.SetChecked(usChangePassword, true);

@@ -1,14 +1,21 @@
 #include "platform/registry/Registry.h"
 
 #include "foundation/ProgramPaths.h"
+#include "foundation/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,23 +68,6 @@ QString ValueNameOf(QString Stored)
     return Stored.replace(kStoredBackslash, QLatin1Char('\\'));
 }
 
-// Begins a settings group for the lifetime of the object.
-class TGroup
-{
-public:
-    TGroup(QSettings& Settings, const QString& Group)
-        : FSettings(Settings)
-    {
-        FSettings.beginGroup(Group);
-    }
-    ~TGroup() { FSettings.endGroup(); }
-    TGroup(const TGroup&) = delete;
-    TGroup& operator=(const TGroup&) = delete;
-
-private:
-    QSettings& FSettings;
-};
-
 QString Join(const QString& Group, const QString& Name)
 {
     return Group.isEmpty() ? Name : Group + QLatin1Char('/') + Name;
@@ -96,7 +86,53 @@ QString Matching(const QStringList& Names, const QString& Name)
     throw ERegistryException(std::string(What) + " '" + Name.toStdString() + "'");
 }
 
+// The folder locks this process holds: one open folder per path and how many hold it.
+struct THeldFolder
+{
+    int Folder = -1;
+    int Holders = 0;
+};
+std::mutex GHeldFoldersLock;
+std::map<QString, THeldFolder> GHeldFolders;
+
 }  // namespace
+
+// The registry file's folder, locked against other processes (flock) while an object lives.
+// Within the process the lock is shared, so that two registries of one file never wait for each
+// other. When the folder cannot be locked the change goes on unlocked.
+class TRegistryFolderLock
+{
+public:
+    explicit TRegistryFolderLock(QString Folder)
+        : FFolder(std::move(Folder))
+    {
+        const std::lock_guard<std::mutex> Guard(GHeldFoldersLock);
+        THeldFolder& Held = GHeldFolders[FFolder];
+        if (Held.Holders++ > 0)
+            return;
+        Held.Folder = ::open(QFile::encodeName(FFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (Held.Folder >= 0)
+            while (::flock(Held.Folder, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~TRegistryFolderLock()
+    {
+        const std::lock_guard<std::mutex> Guard(GHeldFoldersLock);
+        THeldFolder& Held = GHeldFolders[FFolder];
+        if (--Held.Holders > 0)
+            return;
+        if (Held.Folder >= 0) {
+            ::flock(Held.Folder, LOCK_UN);
+            ::close(Held.Folder);
+        }
+        GHeldFolders.erase(FFolder);
+    }
+    TRegistryFolderLock(const TRegistryFolderLock&) = delete;
+    TRegistryFolderLock& operator=(const TRegistryFolderLock&) = delete;
+
+private:
+    QString FFolder;
+};
 
 QString RegistryFileName()
 {
@@ -119,7 +155,8 @@ TRegistry::TRegistry(const QString& FileName)
     } catch (const EProgramPathError&) {
         FUsable = false;  // every key then fails to open
     }
-    FSettings = std::make_unique<QSettings>(FFileName, QSettings::IniFormat);
+    if (Usable())
+        Refresh(true);
 }
 
 TRegistry::~TRegistry() = default;
@@ -145,16 +182,64 @@ bool TRegistry::Resolve(const QString& Key, QStringList& Segments) const
     return !Segments.isEmpty();
 }
 
-TRegistry::TLocation TRegistry::Locate(const QStringList& Segments)
+QStringList TRegistry::ChildGroups(const QString& Group) const
+{
+    const QString Prefix = Group.isEmpty() ? QString() : Group + QLatin1Char('/');
+    QStringList Children;
+    for (auto Item = FValues.lowerBound(Prefix); Item != FValues.cend() && Item.key().startsWith(Prefix); ++Item) {
+        const qsizetype Slash = Item.key().indexOf(QLatin1Char('/'), Prefix.size());
+        if (Slash < 0)
+            continue;
+        // The keys of one child stand together.
+        const QString Child = Item.key().mid(Prefix.size(), Slash - Prefix.size());
+        if (Children.isEmpty() || Children.last() != Child)
+            Children.append(Child);
+    }
+    return Children;
+}
+
+QStringList TRegistry::ChildKeys(const QString& Group) const
+{
+    const QString Prefix = Group.isEmpty() ? QString() : Group + QLatin1Char('/');
+    QStringList Names;
+    for (auto Item = FValues.lowerBound(Prefix); Item != FValues.cend() && Item.key().startsWith(Prefix); ++Item)
+        if (Item.key().indexOf(QLatin1Char('/'), Prefix.size()) < 0)
+            Names.append(Item.key().mid(Prefix.size()));
+    return Names;
+}
+
+void TRegistry::SetValue(const QString& Key, const QString& Text)
+{
+    FValues.insert(Key, Text);
+    if (FUpdating)
+        FPending.insert(Key, Text);
+}
+
+void TRegistry::RemoveValue(const QString& Key)
+{
+    FValues.remove(Key);
+    if (FUpdating)
+        FPending.insert(Key, std::nullopt);
+}
+
+void TRegistry::RemoveGroup(const QString& Group)
+{
+    const QString Prefix = Group + QLatin1Char('/');
+    QStringList Keys;
+    for (auto Item = FValues.lowerBound(Prefix); Item != FValues.cend() && Item.key().startsWith(Prefix); ++Item)
+        Keys.append(Item.key());
+    for (const QString& Key : Keys)
+        RemoveValue(Key);
+}
+
+TRegistry::TLocation TRegistry::Locate(const QStringList& Segments) const
 {
     TLocation Location;
     Location.Exists = true;
     for (const QString& Segment : Segments) {
         QString Stored;
-        if (Location.Exists) {
-            const TGroup Group(*FSettings, Location.Group);
-            Stored = Matching(FSettings->childGroups(), Segment);
-        }
+        if (Location.Exists)
+            Stored = Matching(ChildGroups(Location.Group), Segment);
         if (Stored.isEmpty()) {
             Location.Exists = false;
             Stored = Segment;
@@ -166,17 +251,22 @@ TRegistry::TLocation TRegistry::Locate(const QStringList& Segments)
 
 bool TRegistry::Create(const QStringList& Segments, QString& Group)
 {
+    const auto Lock = BeginChange();
     // Each level gets its marker, so that intermediate keys exist as keys too.
     QStringList Prefix;
+    bool Changed = false;
     for (const QString& Segment : Segments) {
         Prefix.append(Segment);
         const TLocation Level = Locate(Prefix);
         Prefix.last() = Level.Group.section(QLatin1Char('/'), -1);
-        if (!Level.Exists || !FSettings->contains(Join(Level.Group, kKeyMarker)))
-            FSettings->setValue(Join(Level.Group, kKeyMarker), QStringLiteral("key"));
+        const QString Marker = Join(Level.Group, kKeyMarker);
+        if (!FValues.contains(Marker)) {
+            SetValue(Marker, QStringLiteral("key"));
+            Changed = true;
+        }
         Group = Level.Group;
     }
-    return Flush();
+    return !Changed || EndChange();
 }
 
 bool TRegistry::Usable() const
@@ -185,15 +275,91 @@ bool TRegistry::Usable() const
     return FUsable && !QFileInfo(FFileName).isSymLink();
 }
 
-bool TRegistry::Flush()
+TRegistry::TStamp TRegistry::FileStamp() const
+{
+    struct stat Info
+    {
+    };
+    TStamp Stamp;
+    if (::stat(QFile::encodeName(FFileName).constData(), &Info) != 0)
+        return Stamp;
+    Stamp.Exists = true;
+    Stamp.Device = Info.st_dev;
+    Stamp.Inode = Info.st_ino;
+    Stamp.Size = Info.st_size;
+    Stamp.ModifiedNs = std::int64_t(Info.st_mtim.tv_sec) * 1000000000 + Info.st_mtim.tv_nsec;
+    return Stamp;
+}
+
+void TRegistry::Refresh(bool Force)
+{
+    if (FUpdating && !Force)
+        return;
+    const TStamp Now = FileStamp();
+    if (!Force && Now == FStamp)
+        return;
+    FStamp = Now;
+    FValues.clear();
+    QFile File(FFileName);
+    if (Now.Exists && File.open(QIODevice::ReadOnly))
+        FValues = ParseRegistryText(File.readAll());
+}
+
+bool TRegistry::Commit()
 {
     if (!Usable())
-        return false;
-    FSettings->sync();
-    if (FSettings->status() != QSettings::NoError)
-        return false;
-    QFile::setPermissions(FFileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+        FLastWriteError = QStringLiteral("The file \"%1\" is not private to the user.").arg(FFileName);
+    else if (WriteFileWhole(FFileName, RegistryText(FValues), &FLastWriteError)) {
+        FStamp = FileStamp();
+        return true;
+    }
+    Refresh(true);
+    return false;
+}
+
+std::unique_ptr<TRegistryFolderLock> TRegistry::BeginChange()
+{
+    if (FUpdating)
+        return nullptr;
+    auto Lock = std::make_unique<TRegistryFolderLock>(QFileInfo(FFileName).absolutePath());
+    Refresh();
+    return Lock;
+}
+
+bool TRegistry::EndChange()
+{
+    return FUpdating || Commit();
+}
+
+void TRegistry::BeginUpdate()
+{
+    FUpdateLock = BeginChange();
+    FUpdating = true;
+}
+
+bool TRegistry::CommitUpdate()
+{
+    FUpdating = false;
+    // Another registry of this process may have written the file meanwhile.
+    Refresh();
+    for (auto Change = FPending.cbegin(); Change != FPending.cend(); ++Change) {
+        if (Change.value())
+            FValues.insert(Change.key(), *Change.value());
+        else
+            FValues.remove(Change.key());
+    }
+    FPending.clear();
+    const bool Written = Commit();
+    FUpdateLock.reset();
+    return Written;
+}
+
+void TRegistry::CancelUpdate()
+{
+    FUpdating = false;
+    FPending.clear();
+    Refresh(true);
+    FUpdateLock.reset();
 }
 
 bool TRegistry::OpenKey(const QString& Key, bool CanCreate)
@@ -201,7 +367,7 @@ bool TRegistry::OpenKey(const QString& Key, bool CanCreate)
     QStringList Segments;
     if (!Usable() || !Resolve(Key, Segments))
         return false;
-    FSettings->sync();  // changes of other processes
+    Refresh();  // changes of other processes
     const TLocation Location = Locate(Segments);
     QString Group = Location.Group;
     if (!Location.Exists && (!CanCreate || !Create(Segments, Group)))
@@ -225,7 +391,7 @@ bool TRegistry::KeyExists(const QString& Key)
     QStringList Segments;
     if (!Usable() || !Resolve(Key, Segments))
         return false;
-    FSettings->sync();
+    Refresh();
     return Locate(Segments).Exists;
 }
 
@@ -243,43 +409,40 @@ bool TRegistry::DeleteKey(const QString& Key)
     QStringList Segments;
     if (!Usable() || !Resolve(Key, Segments))
         return false;
-    FSettings->sync();
+    const auto Lock = BeginChange();
     const TLocation Location = Locate(Segments);
     if (!Location.Exists)
         return false;
-    FSettings->remove(Location.Group);
+    RemoveGroup(Location.Group);
     if (FCurrentGroup == Location.Group
         || FCurrentGroup.startsWith(Location.Group + QLatin1Char('/')))
         CloseKey();
-    return Flush();
+    return EndChange();
 }
 
 QStringList TRegistry::GetKeyNames()
 {
     if (FCurrentGroup.isEmpty())
         return {};
-    const TGroup Group(*FSettings, FCurrentGroup);
-    return FSettings->childGroups();
+    return ChildGroups(FCurrentGroup);
 }
 
 QStringList TRegistry::GetValueNames()
 {
     if (FCurrentGroup.isEmpty())
         return {};
-    const TGroup Group(*FSettings, FCurrentGroup);
     QStringList Names;
-    for (const QString& Stored : FSettings->childKeys())
+    for (const QString& Stored : ChildKeys(FCurrentGroup))
         if (Stored != kKeyMarker)
             Names.append(ValueNameOf(Stored));
     return Names;
 }
 
-QString TRegistry::FindValue(const QString& Name)
+QString TRegistry::FindValue(const QString& Name) const
 {
     if (FCurrentGroup.isEmpty() || !ValidValueName(Name))
         return QString();
-    const TGroup Group(*FSettings, FCurrentGroup);
-    return Matching(FSettings->childKeys(), StoredValueName(Name));
+    return Matching(ChildKeys(FCurrentGroup), StoredValueName(Name));
 }
 
 bool TRegistry::ValueExists(const QString& Name)
@@ -289,19 +452,22 @@ bool TRegistry::ValueExists(const QString& Name)
 
 bool TRegistry::DeleteValue(const QString& Name)
 {
+    if (!Usable())
+        return false;
+    const auto Lock = BeginChange();
     const QString Stored = FindValue(Name);
     if (Stored.isEmpty())
         return false;
-    FSettings->remove(Join(FCurrentGroup, Stored));
-    return Flush();
+    RemoveValue(Join(FCurrentGroup, Stored));
+    return EndChange();
 }
 
-bool TRegistry::ReadRaw(const QString& Name, QString& Kind, QString& Data)
+bool TRegistry::ReadRaw(const QString& Name, QString& Kind, QString& Data) const
 {
     const QString Stored = FindValue(Name);
     if (Stored.isEmpty())
         return false;
-    const QString Text = FSettings->value(Join(FCurrentGroup, Stored)).toString();
+    const QString Text = FValues.value(Join(FCurrentGroup, Stored));
     const qsizetype Colon = Text.indexOf(QLatin1Char(':'));
     Kind = Colon < 0 ? QString() : Text.left(Colon);
     Data = Text.mid(Colon + 1);
@@ -310,11 +476,12 @@ bool TRegistry::ReadRaw(const QString& Name, QString& Kind, QString& Data)
 
 void TRegistry::WriteRaw(const QString& Name, const QString& Text)
 {
-    if (FCurrentGroup.isEmpty() || !ValidValueName(Name))
+    if (FCurrentGroup.isEmpty() || !ValidValueName(Name) || !Usable())
         Fail("Failed to set data for", Name);
+    const auto Lock = BeginChange();
     const QString Stored = FindValue(Name);
-    FSettings->setValue(Join(FCurrentGroup, Stored.isEmpty() ? StoredValueName(Name) : Stored), Text);
-    if (!Flush())
+    SetValue(Join(FCurrentGroup, Stored.isEmpty() ? StoredValueName(Name) : Stored), Text);
+    if (!EndChange())
         Fail("Failed to set data for", Name);
 }
 

@@ -1,16 +1,19 @@
 #pragma once
-#include "foundation/Exception.h"
 #include "foundation/DateTime.h"
+#include "foundation/Exception.h"
+#include "platform/registry/RegistryText.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
-class QSettings;
+class TRegistryFolderLock;
 
 // A value could not be read (missing, or of another type) or written.
 class ERegistryException : public Exception
@@ -30,8 +33,12 @@ void SetRegistryFileName(const QString& FileName);
 // registry writes them: "\Software\Orvinel\Pelkor\Cfg" from the top, or relative to the open key
 // without the leading "\". Key and value names match ignoring letter case and keep the spelling
 // they were created with. A path whose segments are empty, "." or "..", or hold "/" or control
-// characters, is refused (nothing is opened or created), so no name leaves its key. Changes are
-// written to the file at once and other processes see them when they open a key. One thread.
+// characters, is refused (nothing is opened or created), so no name leaves its key. Each change is
+// written to the file at once, or the changes between BeginUpdate and CommitUpdate together; the
+// file is replaced whole or not at all (WriteFileWhole), so a write that fails (a full disk)
+// leaves the file, and the keys, as they were. Other processes see the changes when they open a
+// key; the file's folder is locked while a change is made, so that no change of another process
+// is lost. One thread.
 class TRegistry
 {
 public:
@@ -83,28 +90,104 @@ public:
     TDateTime ReadTime(const QString& Name) { return ReadDateTime(Name); }
     void WriteTime(const QString& Name, TDateTime Value) { WriteDateTime(Name, Value); }
 
+    // From BeginUpdate on, changes are kept (and read back) here and written to the file by
+    // CommitUpdate in one replacement of it, over what the file then holds (another registry of
+    // this process may have changed other values meanwhile; other processes wait). CommitUpdate
+    // answers false, with the keys as the file still holds them, when the file cannot be written;
+    // CancelUpdate drops the changes. Updates do not nest.
+    // REQUIRES: no update is open for BeginUpdate, one is for CommitUpdate and CancelUpdate.
+    void BeginUpdate();
+    bool CommitUpdate();
+    void CancelUpdate();
+    // Why the file could not be written the last time it could not.
+    const QString& LastWriteError() const { return FLastWriteError; }
+
 private:
     struct TLocation
     {
         QString Group;  // stored spelling, "/"-separated, as far as the key exists
         bool Exists = false;
     };
+    // The identity of the file's present version: a new version always replaces the file.
+    struct TStamp
+    {
+        bool Exists = false;
+        std::uint64_t Device = 0, Inode = 0;
+        std::int64_t Size = 0, ModifiedNs = 0;
+        bool operator==(const TStamp&) const = default;
+    };
     // The key's segments from the top; false for a refused path.
     bool Resolve(const QString& Key, QStringList& Segments) const;
-    TLocation Locate(const QStringList& Segments);
+    TLocation Locate(const QStringList& Segments) const;
     bool Create(const QStringList& Segments, QString& Group);
     // The stored name of a value of the current key matching Name, or empty.
-    QString FindValue(const QString& Name);
+    QString FindValue(const QString& Name) const;
     // The stored text of a value and its kind prefix; false when missing.
-    bool ReadRaw(const QString& Name, QString& Kind, QString& Data);
+    bool ReadRaw(const QString& Name, QString& Kind, QString& Data) const;
     void WriteRaw(const QString& Name, const QString& Text);
     // Whether the file may be read and written: its folder is private and the file is no
     // symbolic link.
     bool Usable() const;
-    bool Flush();
+    TStamp FileStamp() const;
+    // Reads the file again when another registry or process has replaced it (never during an
+    // update); Force reads it in any case.
+    void Refresh(bool Force = false);
+    // Begins a change: the folder locked and the file read again, unless an update is open (then
+    // nothing, and no lock).
+    std::unique_ptr<TRegistryFolderLock> BeginChange();
+    // Ends a change: writes the file unless an update is open. False, with the keys read again
+    // from the file, when it cannot be written.
+    bool EndChange();
+    // Writes every value to the file; false, with the keys read again from the file, when it
+    // cannot.
+    bool Commit();
 
-    std::unique_ptr<QSettings> FSettings;
+    // Child groups and value names of Group ("/"-separated; empty for the top).
+    QStringList ChildGroups(const QString& Group) const;
+    QStringList ChildKeys(const QString& Group) const;
+    // Every change goes through these, which keep it for the update when one is open.
+    void SetValue(const QString& Key, const QString& Text);
+    void RemoveValue(const QString& Key);
+    void RemoveGroup(const QString& Group);
+
     QString FFileName;
     bool FUsable = false;  // the folder of the file could be made private
     QString FCurrentGroup;  // empty when no key is open
+    TRegistryValues FValues;  // every value of the file by its key path
+    TStamp FStamp;  // the version of the file that FValues came from or went to
+    bool FUpdating = false;
+    // The changes of the open update by key (none: removed), applied again to the file as it
+    // stands when the update is committed, so that no change made meanwhile is lost.
+    QMap<QString, std::optional<QString>> FPending;
+    QString FLastWriteError;
+    std::unique_ptr<TRegistryFolderLock> FUpdateLock;  // held while an update is open
+};
+
+// Makes the changes of Registry between its construction and Commit one write of the file;
+// changes not committed are dropped when it goes.
+class TRegistryUpdate
+{
+public:
+    explicit TRegistryUpdate(TRegistry& Registry)
+        : FRegistry(Registry)
+    {
+        FRegistry.BeginUpdate();
+    }
+    ~TRegistryUpdate()
+    {
+        if (!FDone)
+            FRegistry.CancelUpdate();
+    }
+    TRegistryUpdate(const TRegistryUpdate&) = delete;
+    TRegistryUpdate& operator=(const TRegistryUpdate&) = delete;
+
+    bool Commit()
+    {
+        FDone = true;
+        return FRegistry.CommitUpdate();
+    }
+
+private:
+    TRegistry& FRegistry;
+    bool FDone = false;
 };

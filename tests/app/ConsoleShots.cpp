@@ -20,6 +20,7 @@
 #include "pages/log/TlxSetupLog.h"
 #include "pages/portable/TlxPortable.h"
 #include "pages/server/ServerDialogs.h"
+#include "pages/shared/DatabaseDocuments.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "pages/shared/TSelectTablesDlg.h"
 #include "pages/sync/SyncPageModel.h"
@@ -60,7 +61,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -533,11 +533,17 @@ int main(int argc, char** argv)
     const std::optional<TUpdateRecs> Files = Update.ProjectFiles(QStringLiteral("MESTO_PROGRAMY"));
     if (!Client || !ServerProject || !Files)
         return 1;
+    const TlxSession& Live = Window->Session();
+    const QStringList UpdateDatabases
+        = ReadDatabaseNames(Live.LiveProxy().GetDatabaseList(Live.ClientId(), Live.Auth()));
     if (!PictureDialog(
             Output,
             [&] {
-                TUpdateProjectCfgDlg Dialog(QStringLiteral("C:\\Lumerix"), false, *Client, Window.get());
-                Dialog.findChild<QTabWidget*>(QStringLiteral("Pages"))->setCurrentIndex(3);
+                TUpdateProjectCfgDlg Dialog(QStringLiteral("C:\\Lumerix"), false, *Client, UpdateDatabases, Window.get());
+                auto* Pages = Dialog.findChild<TcrPageControl*>(QStringLiteral("Pages"));
+                for (int Index = 0; Index < Pages->PageCount(); ++Index)
+                    if (Pages->GetPage(Index)->Caption() == QStringLiteral("Proxy adresáře"))
+                        Pages->SetActivePage(Pages->GetPage(Index));
                 Dialog.exec();
             },
             QStringLiteral("TUpdateProjectCfgDlg"))
@@ -546,7 +552,7 @@ int main(int argc, char** argv)
             [&] {
                 TUpdateProjectCfg New;
                 New.ProjectName.clear();
-                TUpdateProjectCfgDlg Dialog(QStringLiteral("D:\\Lumerix"), true, New, Window.get());
+                TUpdateProjectCfgDlg Dialog(QStringLiteral("D:\\Lumerix"), true, New, UpdateDatabases, Window.get());
                 Dialog.exec();
             },
             QStringLiteral("TUpdateProjectCfgDlgNew"))

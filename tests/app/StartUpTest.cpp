@@ -6,10 +6,19 @@
 #include "ui/style/ResourceLookup.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 // The program's start-up against the common resource file beside this test program, as the
 // console finds its own; the per-user folders point into a scratch folder.
@@ -32,4 +41,45 @@ TEST(StartUp, OpensTheResourceFilesAndKeepsTheTitleOutOfTheWindowTitles)
     QCoreApplication::setApplicationName(QStringLiteral("probe"));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
     LogFileName.clear();
+}
+
+// Qt's own texts follow the locale where Qt has a translation for it and are Czech otherwise,
+// whatever the machine's own locale is.
+TEST(StartUp, QtsOwnTextsComeFromQtsTranslation)
+{
+    struct TCase
+    {
+        const char* Name;
+        QLocale Locale;
+        QString Undo;  // the first entry of a line edit's menu
+        QString Cancel;  // the file dialog's cancel button
+    };
+    const TCase Cases[] = {
+        {"Czech", QLocale(QLocale::Czech, QLocale::Czechia), QStringLiteral("&Zpět"),
+            QStringLiteral("Zrušit")},
+        {"no translation", QLocale::c(), QStringLiteral("&Zpět"), QStringLiteral("Zrušit")},
+        {"German", QLocale(QLocale::German, QLocale::Germany), QStringLiteral("&Rückgängig"),
+            QStringLiteral("Abbrechen")},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ASSERT_TRUE(InstallQtTranslation(Case.Locale));
+        QLineEdit Edit;
+        const std::unique_ptr<QMenu> Menu(Edit.createStandardContextMenu());
+        ASSERT_FALSE(Menu->actions().isEmpty());
+        EXPECT_EQ(Menu->actions().constFirst()->text().section(QLatin1Char('\t'), 0, 0), Case.Undo);
+
+        QFileDialog Dialog;
+        Dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const auto* Buttons = Dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(Buttons, nullptr);
+        EXPECT_EQ(Buttons->button(QDialogButtonBox::Cancel)->text(), Case.Cancel);
+    }
+    ASSERT_TRUE(InstallQtTranslation(QLocale(QLocale::Czech, QLocale::Czechia)));
+    QFileDialog Dialog;
+    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList Labels;
+    for (const QLabel* Label : Dialog.findChildren<QLabel*>())
+        Labels << Label->text();
+    EXPECT_TRUE(Labels.contains(QStringLiteral("Hledat v:"))) << Labels.join('|').toStdString();
 }

@@ -6,9 +6,15 @@
 #include "tests/console/ConsoleFixture.h"
 #include "tests/support/LogCapture.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,4 +302,76 @@ TEST_F(SavedConnections, UnreadablePasswordIsNeverTakenForNoneAndNeverErased)
     EXPECT_EQ(Again.Items[1].Password, QStringLiteral("pw-Delta"));
     EXPECT_EQ(Again.Items[2].Password, QStringLiteral("pw-Gama"));
     EXPECT_FALSE(Again.Items[1].PasswordUnread);
+}
+
+namespace {
+
+// The registry file and its size limit for the child of the test below.
+const char* const kLimitedFile = "LUMERIX_CONNECTIONS_LIMITED_FILE";
+const char* const kLimit = "LUMERIX_CONNECTIONS_LIMIT";
+
+// Secrets kept in memory: the child writes the registry file alone.
+class TMemorySecrets : public TSecretStore
+{
+public:
+    bool Read(const QString& Key, QString& Secret) override
+    {
+        Secret = FSecrets.value(Key);
+        return true;
+    }
+    bool Write(const QString& Key, const QString& Secret) override
+    {
+        FSecrets.insert(Key, Secret);
+        return true;
+    }
+    bool Remove(const QString& Key) override { return FSecrets.remove(Key) >= 0; }
+
+private:
+    QMap<QString, QString> FSecrets;
+};
+
+}  // namespace
+
+// A longer list written while the file's size is limited to the stored one's (as a full disk or
+// a quota limits it) is refused, and the stored list stays whole.
+TEST_F(SavedConnections, AWriteCutShortKeepsTheStoredListWhole)
+{
+    TFileSecretStore Secrets(SecretFile());
+    const TConnectionList Stored = ListOf({"Delta", "Gama"}, 1);
+    {
+        TRegistry Registry;
+        WriteConnections(Registry, Secrets, Stored);
+    }
+    QProcess Child;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QString::fromLatin1(kLimitedFile), RegistryFileName());
+    Environment.insert(QString::fromLatin1(kLimit), QString::number(QFileInfo(RegistryFileName()).size()));
+    Child.setProcessEnvironment(Environment);
+    Child.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_also_run_disabled_tests"),
+            QStringLiteral("--gtest_filter=SavedConnectionsChild.DISABLED_WritesALongerListUnderASizeLimit")});
+    ASSERT_TRUE(Child.waitForFinished(60000));
+    const QByteArray Output = Child.readAllStandardOutput() + Child.readAllStandardError();
+    ASSERT_EQ(Child.exitCode(), 0) << Output.toStdString();
+    ASSERT_TRUE(Output.contains("[  PASSED  ] 1 test.")) << Output.toStdString();
+
+    TRegistry Registry;
+    TConnectionList Read;
+    ReadConnections(Registry, Secrets, Read);
+    EXPECT_EQ(Captions(Read), QStringList({"Delta", "Gama"}));
+    EXPECT_EQ(Read.Items, Stored.Items);
+    EXPECT_EQ(Read.Index, 1);
+}
+
+TEST(SavedConnectionsChild, DISABLED_WritesALongerListUnderASizeLimit)
+{
+    const rlim_t Size = rlim_t(qEnvironmentVariableIntValue(kLimit));
+    ASSERT_GT(Size, 0u);
+    const struct rlimit Limit = {Size, Size};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Limit), 0);
+    // A write past the limit then fails instead of ending the process.
+    signal(SIGXFSZ, SIG_IGN);
+    TMemorySecrets Secrets;
+    TRegistry Registry(qEnvironmentVariable(kLimitedFile));
+    EXPECT_THROW(WriteConnections(Registry, Secrets, ListOf({"Alfa", "Delta", "Gama"}, 0)), ERegistryException);
 }

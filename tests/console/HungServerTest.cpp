@@ -3,8 +3,6 @@
 #include "console/soap/ControllerFactory.h"
 #include "console/soap/MachineIdentity.h"
 #include "data/nexus/TidaNexusSession.h"
-#include "platform/soap/CurlTransport.h"
-#include "platform/soap/HTTPRIO.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/platform/soap/LoopbackPort.h"
 #include "tests/server/TestServer.h"
@@ -16,10 +14,15 @@
 
 namespace {
 
-const TCurlTransportOptions& OptionsOf(const LumerixController& Lumerix)
+struct TLimits
 {
-    const auto& Proxy = dynamic_cast<const TLumerixControllerProxy&>(Lumerix);
-    return dynamic_cast<const TCurlSoapTransport&>(Proxy.RIO()->Transport()).Options();
+    int TimeoutMs;
+    int ConnectTimeoutMs;
+};
+
+TLimits OptionsOf(const LumerixController& Lumerix)
+{
+    return {ControllerCallLimitMs(&Lumerix), ControllerConnectLimitMs(&Lumerix)};
 }
 
 // The quick time-out of these tests; far below the 60 s of every other call, which a hung

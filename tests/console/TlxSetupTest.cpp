@@ -11,8 +11,10 @@
 #include "ui/controls/TcrNavBar.h"
 #include "ui/controls/TcrNumericEdit.h"
 #include "ui/dialogs/InputEditDlg.h"
+#include "ui/reports/Progress.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -137,6 +139,27 @@ protected:
         QStringList Taken = Journal;
         Journal.clear();
         return Taken;
+    }
+
+    // A shown window logged in to Server over the direct connection.
+    void Connect(TTestServer& Server)
+    {
+        Server.Edit([](TTestServerState& State) { State.MachineIdentifier = MachineIdentifier(); });
+        WriteLocalServerIni(Server.Port());
+        Create();
+        Window->show();
+        // The test runs the ticks itself.
+        for (QTimer* Timer : Window->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+            Timer->stop();
+        Window->RefreshBtnClick();
+        ASSERT_TRUE(Window->Connected());
+        Take();
+    }
+    // A call of the live session as a page makes it; its failure is shown.
+    static void AskServerName()
+    {
+        lxSetup->Session().Call(
+            [](LumerixController& Lumerix, TCID, const QString&) { return Lumerix.ServerName(); });
     }
 
     QStringList Journal;
@@ -324,12 +347,7 @@ TEST_F(MainWindow, LoginReshowsAndUpdatesTheActivePageAndFullAccessFollowsTheCur
 TEST_F(MainWindow, LostServerReshowsTheActivePageStillConnectedAndThenClearsTheFlag)
 {
     TTestServer Server;
-    Server.Edit([](TTestServerState& State) { State.MachineIdentifier = MachineIdentifier(); });
-    WriteLocalServerIni(Server.Port());
-    Create();
-    Window->show();
-    Window->RefreshBtnClick();
-    ASSERT_TRUE(Window->Connected());
+    Connect(Server);
 
     QList<bool> SeenConnected;
     Fakes[0]->OnShow = [&] { SeenConnected.append(lxSetup->Connected()); };
@@ -361,7 +379,7 @@ TEST_F(MainWindow, AddingAConnectionAsksInTheInputDialogKeepsCaptionOrderAndLogs
         EXPECT_EQ(Row<TcrNumericEdit>(Dialog, 3)->text(), QStringLiteral("8404"));
         EXPECT_FALSE(Row<TcrCheckBox>(Dialog, 2)->isChecked());
         EXPECT_EQ(Row<TcrEdit>(Dialog, 5)->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(Row<TcrEdit>(Dialog, 4)->maxLength(), 10);
+        EXPECT_EQ(Row<TcrEdit>(Dialog, 4)->MaxLength(), 10);
     });
     Window->InsertBtnClick();
     EXPECT_EQ(Window->Connection().List.Count(), 0);
@@ -433,4 +451,171 @@ TEST_F(MainWindow, DirectConnectionAsksForItsPortWhenItsFileIsMissing)
     Window->RefreshBtnClick();
     EXPECT_TRUE(Window->Connected());
     Window.reset();
+}
+
+TEST_F(MainWindow, WhileAPageWorksTheTickOnlyChecksTheSessionAndTouchesThePageOnceAfterwards)
+{
+    // The kinds of work the window sees: a progress run, a modal dialog, a marked piece of work.
+    const std::pair<const char*, std::function<void(const std::function<void()>&)>> Works[] = {
+        {"progress run",
+            [](const std::function<void()>& During) {
+                const TProgressLevel Run(pmNone, 1, QStringLiteral("Práce"));
+                During();
+            }},
+        {"modal dialog",
+            [](const std::function<void()>& During) {
+                QDialog Dialog;
+                Dialog.setModal(true);
+                QTimer::singleShot(0, &Dialog, [&] {
+                    During();
+                    Dialog.accept();
+                });
+                Dialog.exec();
+            }},
+        {"marked work",
+            [](const std::function<void()>& During) {
+                const TPageWork Work;
+                During();
+            }},
+    };
+    for (const auto& [Name, Work] : Works) {
+        SCOPED_TRACE(Name);
+        TTestServer Server;
+        Connect(Server);
+        Work([&] {
+            Server.SetDown(true);
+            Window->TimerTimer();
+            Window->TimerTimer();
+            Server.SetDown(false);
+            // The session's loss shows at once; the page is left alone.
+            EXPECT_FALSE(Window->Connected());
+            EXPECT_EQ(Window->Connection().State, csError);
+            EXPECT_EQ(Take(), QStringList());
+        });
+        // The first tick after the work re-shows the page once, then updates it.
+        Window->TimerTimer();
+        EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "A.DoOnShow", "A.DoOnUpdateControls"}));
+        Window->TimerTimer();
+        EXPECT_EQ(Take(), QStringList({"A.DoOnUpdateControls"}));
+        Window.reset();
+    }
+}
+
+TEST_F(MainWindow, OnceACallOfAReshowFailedOnTheTransportTheOthersFailWithoutCallingAndOneMessageShows)
+{
+    // The page asks three times on each showing.
+    SetControllerCallTimeoutMs(300);
+    TTestServer Server;
+    Connect(Server);
+    Window->Connection().QuickCallTimeoutMs = 300;
+    Fakes[0]->OnShow = [] {
+        for (int Call = 0; Call < 3; ++Call)
+            AskServerName();
+    };
+    struct TCase
+    {
+        const char* Name;
+        QString Held;  // the operation the server holds
+        int Asked;  // ServerName calls that reached it
+    };
+    // A silent server fails the session check: the re-show asks nothing. A server that holds
+    // only the page's call takes the first one.
+    const TCase Cases[] = {{"silent server", QString(), 0}, {"page's call held", "ServerName", 1}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        if (!Window->Connected())
+            Window->RefreshBtnClick();
+        ASSERT_TRUE(Window->Connected());
+        Server.ClearJournal();
+        Messages.clear();
+        Server.InjectFault(Case.Held, TTestFault::Delay(120000));
+        if (Case.Held.isEmpty())
+            Window->TimerTimer();
+        else
+            Window->ShowConnections();
+        Server.ClearFaults();
+        EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), std::size_t(Case.Asked));
+        ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+        EXPECT_TRUE(Messages[0].contains(QStringLiteral("neodpověděl v časovém limitu")))
+            << Messages[0].toStdString();
+    }
+    Window.reset();
+    SetControllerCallTimeoutMs(kCallTimeoutActionMs);
+}
+
+TEST_F(MainWindow, AStuckTickCallIsAskedAgainOnlyAfterAPauseThatGrowsWhileItStaysStuck)
+{
+    SetControllerCallTimeoutMs(300);
+    TTestServer Server;
+    Connect(Server);
+    std::vector<int> AskedAt;
+    int Ticks = 0;
+    Fakes[0]->OnUpdate = [&] {
+        AskedAt.push_back(Ticks);
+        AskServerName();
+    };
+    // The session check answers, the page's call does not.
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(120000));
+    for (Ticks = 1; Ticks <= 1 + kTickPauseFirst + 1 + 2 * kTickPauseFirst + 1; ++Ticks)
+        Window->TimerTimer();
+    const std::vector<int> Stuck {1, 2 + kTickPauseFirst, 3 + 3 * kTickPauseFirst};
+    EXPECT_EQ(AskedAt, Stuck);
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_EQ(Messages.size(), Stuck.size());
+    // Answering again: asked after the pause that runs, then on every tick.
+    Server.ClearFaults();
+    AskedAt.clear();
+    const int From = Ticks;
+    for (; Ticks < From + 4 * kTickPauseFirst + 3; ++Ticks)
+        Window->TimerTimer();
+    ASSERT_EQ(AskedAt.size(), 3u);
+    EXPECT_EQ(AskedAt[1], AskedAt[0] + 1);
+    EXPECT_EQ(AskedAt[2], AskedAt[0] + 2);
+    Window.reset();
+    SetControllerCallTimeoutMs(kCallTimeoutActionMs);
+}
+
+TEST_F(MainWindow, PageReadsOnShowAndTickWaitTheShortLimitAndWorkInsideThemItsOwn)
+{
+    TTestServer Server;
+    Connect(Server);
+    QList<int> Limits;
+    const auto Note = [&] {
+        Limits << ControllerCallLimitMs(lxSetup->Lumerix());
+        const TControllerCallTimeout Download(lxSetup->Lumerix(), kCallTimeoutDownloadBlockMs);
+        Limits << ControllerCallLimitMs(lxSetup->Lumerix());
+    };
+    Fakes[0]->OnShow = Note;
+    Fakes[0]->OnUpdate = Note;
+    Window->ShowConnections();
+    Window->TimerTimer();
+    EXPECT_EQ(Limits, QList<int>({kCallTimeoutPageReadMs, kCallTimeoutDownloadBlockMs,
+                          kCallTimeoutPageReadMs, kCallTimeoutDownloadBlockMs}));
+    // A user's action outside them: the proxy's own limit.
+    EXPECT_EQ(ControllerCallLimitMs(Window->Lumerix()), kCallTimeoutActionMs);
+}
+
+TEST_F(MainWindow, WorkStillHoldingTheProxyOfALostSessionStopsAtItsNextCall)
+{
+    SetControllerCallTimeoutMs(300);
+    TTestServer Server;
+    const std::pair<const char*, std::function<void()>> Losses[] = {
+        {"silent server", [&] { Server.InjectFault(QString(), TTestFault::Delay(120000)); }},
+        {"refused session", [&] { Server.Edit([](TTestServerState& State) { State.Sessions.clear(); }); }},
+    };
+    for (const auto& [Name, Lose] : Losses) {
+        SCOPED_TRACE(Name);
+        Connect(Server);
+        Window->Connection().QuickCallTimeoutMs = 300;
+        const std::shared_ptr<LumerixController> Held = Window->Connection().Lumerix;
+        Lose();
+        Window->TimerTimer();
+        Server.ClearFaults();
+        ASSERT_FALSE(Window->Connected());
+        Server.ClearJournal();
+        EXPECT_ANY_THROW(Held->ServerName());
+        EXPECT_TRUE(Server.Journal().empty());
+        Window.reset();
+    }
+    SetControllerCallTimeoutMs(kCallTimeoutActionMs);
 }

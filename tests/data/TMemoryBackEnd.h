@@ -52,6 +52,8 @@ struct TMemStore
     std::map<QString, std::shared_ptr<TMemTableData>> Tables;
     // Switches.
     bool FailRecordsAdd = false;
+    int FailingRecordsAdd = -1;  // the one RecordsAdd call that fails, counted from 0; -1: none
+    int RecordsAddCalls = 0;
     bool FailRecordsRead = false;
     bool FailStreamWrite = false;
     bool FailDelete = false;
@@ -174,7 +176,8 @@ public:
     bool RecordsAdd(const void* Recs, int RecCount) override
     {
         FLastError = EmptyIdaError;
-        if (TMemStore::Get().FailRecordsAdd) {
+        TMemStore& Store = TMemStore::Get();
+        if (Store.FailRecordsAdd || Store.RecordsAddCalls++ == Store.FailingRecordsAdd) {
             FLastError = TIdaError::Make(idaTblCannotWriteRecord, QStringLiteral("switched off"));
             return CheckLastError();
         }
@@ -267,7 +270,8 @@ public:
     int GetBookmarkSize() override { return 0; }
     TRecReadProc GetOnCursorChange() override { return nullptr; }
     void SetOnCursorChange(const TRecReadProc&) override { }
-    void Last() override { }
+    // The rows stand in the order they were added.
+    void Last() override { FPos = static_cast<int>(FData->Rows.size()) - 1; }
     bool Prior() override { return false; }
     bool Move(int) override { return false; }
     bool SeekF(const TidaValues&, bool) override { return false; }

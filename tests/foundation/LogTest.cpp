@@ -1,5 +1,6 @@
 #include "foundation/Log.h"
 
+#include "foundation/AnsiCodePage.h"
 #include "foundation/DateTime.h"
 #include "tests/support/TestSupport.h"
 
@@ -36,16 +37,19 @@ protected:
     TScratchDir FScratch;
 };
 
-TEST_F(LogTest, WritesOneAnsiLinePerMessage)
+// The log is in the locale's character set (UTF-8), whatever the ANSI code page of the wire and
+// the stored files is: Czech letters and characters that Windows-1250 lacks come through whole.
+TEST_F(LogTest, WritesOneUtf8LinePerMessage)
 {
+    ASSERT_EQ(AnsiCodePage(), kCodePage1250);
     WriteLog(mtErr, QStringLiteral("TXmlNode.WriteData: uncorrect tag name"));
-    WriteLog(mtInf, QStringLiteral("Přihlášení"));
+    WriteLog(mtInf, QStringLiteral("Název modulu pluginu – ✓ 日本"));
     WriteLog(mtWrn, QString());
     WriteLog(mtSec, QStringLiteral("a\r\nb"));
     EXPECT_EQ(Contents(),
         QByteArray("12.12.2026 9:05:07 ERR: TXmlNode.WriteData: uncorrect tag name\r\n"
-                   "12.12.2026 9:05:07 INF: P\xf8ihl\xe1\x9a"
-                   "en\xed\r\n"
+                   "12.12.2026 9:05:07 INF: N\xc3\xa1zev modulu pluginu \xe2\x80\x93 \xe2\x9c\x93 "
+                   "\xe6\x97\xa5\xe6\x9c\xac\r\n"
                    "\r\n"
                    "12.12.2026 9:05:07 SEC: a\r\nb\r\n"));
 }

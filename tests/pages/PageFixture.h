@@ -5,6 +5,7 @@
 #include "console/soap/MachineIdentity.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "tests/console/ConsoleFixture.h"
+#include "tests/pages/TickInside.h"
 #include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 
@@ -158,6 +159,24 @@ protected:
 
     // One tick of the console's one-second timer.
     void Tick() { Window->TimerTimer(); }
+
+    // While the result lives, the console's tick runs inside the pages' own work at Place, and
+    // the first such tick finds the server as Turn says (see TTickInside).
+    std::unique_ptr<TTickInside> TickInside(TTickPlace Place, TServerTurn Turn)
+    {
+        return std::make_unique<TTickInside>(*Window, Server, Place, Turn, Messages, Answer);
+    }
+    // After a page's work: the tick that follows it, and a new login when the console lost the
+    // server meanwhile, so that the page shows what the server holds.
+    void Settle()
+    {
+        Tick();
+        if (!Window->Connected()) {
+            Window->RefreshBtnClick();
+            ASSERT_TRUE(Window->Connected()) << Window->Connection().CurrentItemText().toStdString();
+        }
+        Tick();
+    }
 
     // Respond runs on the next modal dialog once it is shown; a dialog it leaves open is cancelled.
     void OnNextDialog(std::function<void(QDialog&)> Respond)

@@ -1,8 +1,5 @@
 #include "tests/pages/PageFixture.h"
 
-#include "platform/soap/CurlTransport.h"
-#include "platform/soap/HTTPRIO.h"
-
 #include <QDialog>
 
 // The answer for the next modal dialog runs inside that dialog's own loop, and a dialog that the
@@ -40,11 +37,7 @@ TEST_F(TPageFixture, ConsoleLogsInOverEitherConnectionWithTheShortTimeOut)
         OpenConsole(Kind, {[](QWidget* Owner) { return new TlxBaseSetupFrame(Owner); }});
         EXPECT_EQ(Window->FullAccess(), Kind == lkDirect);
         // The login's proxy calls with the short time-out (users keep 60 s).
-        auto* Proxy = dynamic_cast<TLumerixControllerProxy*>(Window->Lumerix());
-        ASSERT_NE(Proxy, nullptr);
-        auto* Transport = dynamic_cast<TCurlSoapTransport*>(&Proxy->RIO()->Transport());
-        ASSERT_NE(Transport, nullptr);
-        EXPECT_EQ(Transport->Options().TimeoutMs, kTestCallTimeoutMs);
+        EXPECT_EQ(ControllerCallLimitMs(Window->Lumerix()), kTestCallTimeoutMs);
         Tick();
         EXPECT_TRUE(Window->Connected());
         Window.reset();

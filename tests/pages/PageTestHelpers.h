@@ -6,9 +6,11 @@
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,15 @@ template <class T> T* Control(QObject& Parent, const char* Name)
     auto* Found = Parent.findChild<T*>(QString::fromLatin1(Name));
     EXPECT_NE(Found, nullptr) << Name;
     return Found;
+}
+
+// What a password edit shows for each of its characters; the null character when it shows its
+// text.
+inline QChar PasswordMark(QLineEdit& Edit)
+{
+    if (Edit.echoMode() != QLineEdit::Password)
+        return QChar();
+    return QChar(Edit.style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, &Edit));
 }
 
 // The progress window of a run, recorded into Lines: "init " with its caption, each line and

@@ -17,7 +17,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-mkdir -p "$tree/pages/area" "$tree/console"
+mkdir -p "$tree/pages/area" "$tree/ui"
 cat >"$tree/pages/area/Clean.cpp" <<'CODE'
 #include "ui/forms/Messages.h"
 void Clean(const QString& Name, int Count, const std::exception& Error)
@@ -39,8 +39,8 @@ void Clean(const QString& Name, int Count, const std::exception& Error)
     Window->ProgressMessage(Name);
 }
 CODE
-# Outside pages/ nothing is checked.
-echo 'void Shell(const QString& Name) { MessageError(Name); }' >"$tree/console/Shell.cpp"
+# The controls that only forward a text (ui/) are not checked; app/, console/ and pages/ are.
+echo 'void Shell(const QString& Name) { MessageError(Name); }' >"$tree/ui/Shell.cpp"
 
 run() {
     output=$(cd / && "$check" "$tree" 2>&1)

@@ -1,6 +1,5 @@
 #include "tests/support/LogCapture.h"
 
-#include "foundation/AnsiCodePage.h"
 #include "foundation/DateTime.h"
 #include "foundation/Log.h"
 
@@ -25,7 +24,7 @@ QStringList TLogCapture::Lines() const
         return {};
     QStringList Result;
     const QString Prefix = DateTimeToFullStr(Now()) + QLatin1Char(' ');
-    for (QString Line : AnsiDecode(File.readAll()).split(QStringLiteral("\r\n"))) {
+    for (QString Line : QString::fromLocal8Bit(File.readAll()).split(QStringLiteral("\r\n"))) {
         if (Line.startsWith(Prefix))
             Line.remove(0, Prefix.size());
         Result.append(Line);

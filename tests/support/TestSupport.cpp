@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +14,12 @@ TScratchDir::TScratchDir()
 QString TScratchDir::File(const QString& Name) const
 {
     return FDir.filePath(Name);
+}
+
+QByteArray TScratchDir::Bytes(const QString& Name) const
+{
+    QFile Read(File(Name));
+    return Read.open(QIODevice::ReadOnly) ? Read.readAll() : QByteArray();
 }
 
 TZoneGuard::TZoneGuard(const char* Zone)

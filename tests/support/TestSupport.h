@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -12,6 +13,8 @@ public:
     TScratchDir();
     // Absolute path of a file name inside the folder.
     QString File(const QString& Name) const;
+    // The bytes of the file Name inside the folder; empty when it cannot be read.
+    QByteArray Bytes(const QString& Name) const;
     QString Path() const { return FDir.path(); }
 
 private:

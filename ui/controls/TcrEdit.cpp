@@ -7,16 +7,25 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QValidator>
 
+#include <limits>
+
 namespace {
 bool IsControlChar(QChar Key)
 {
     return Key.unicode() < 0x20;
+}
+
+// Whether a key's text is inserted by the line edit (control characters and DEL are not).
+bool InsertsText(const QString& Text)
+{
+    return !Text.isEmpty() && Text.at(0).unicode() >= 0x20 && Text.at(0).unicode() != 0x7F;
 }
 
 bool IsAsciiDigit(QChar Key)
@@ -67,6 +76,7 @@ TcrCustomEdit::TcrCustomEdit(QWidget* Parent)
     , FFrame(new TFlatFrame(this))
 {
     setFrame(false);
+    QLineEdit::setMaxLength(std::numeric_limits<int>::max());
     QFont Font = font();
     Font.setFamily(QStringLiteral("Verdana"));
     setFont(Font);
@@ -135,6 +145,11 @@ bool TcrCustomEdit::FilterAccepts(QChar Key, bool HasSeparator)
     }
     }
     return false;
+}
+
+bool TcrCustomEdit::FitsMaxLength(qsizetype Length, qsizetype Replaced) const
+{
+    return FMaxLength <= 0 || Length == 0 || text().size() - Replaced + Length <= FMaxLength;
 }
 
 bool TcrCustomEdit::IsValidInsertion(const QString& Text)
@@ -209,7 +224,7 @@ void TcrCustomEdit::PasteFiltered(const QString& Text)
 {
     if (isReadOnly())
         return;
-    if (!IsValidInsertion(Text)) {
+    if (!FitsMaxLength(Text.size(), selectionLength()) || !IsValidInsertion(Text)) {
         SystemBeep();
         return;
     }
@@ -232,6 +247,11 @@ void TcrCustomEdit::keyPressEvent(QKeyEvent* Event)
                 Event->accept();
                 return;
             }
+        }
+        if (InsertsText(Event->text()) && !FitsMaxLength(Event->text().size(), selectionLength())) {
+            SystemBeep();
+            Event->accept();
+            return;
         }
     }
     QLineEdit::keyPressEvent(Event);
@@ -274,10 +294,15 @@ void TcrCustomEdit::contextMenuEvent(QContextMenuEvent* Event)
 
 void TcrCustomEdit::dropEvent(QDropEvent* Event)
 {
-    if (!isReadOnly() && Event->mimeData()->hasText() && !IsValidInsertion(Event->mimeData()->text())) {
-        SystemBeep();
-        Event->ignore();
-        return;
+    if (!isReadOnly() && Event->mimeData()->hasText()) {
+        const QString Dropped = Event->mimeData()->text();
+        // Text moved within the edit leaves its old place.
+        const bool Moved = Event->source() == this && Event->dropAction() == Qt::MoveAction;
+        if (!FitsMaxLength(Dropped.size(), Moved ? selectionLength() : 0) || !IsValidInsertion(Dropped)) {
+            SystemBeep();
+            Event->ignore();
+            return;
+        }
     }
     QLineEdit::dropEvent(Event);
 }
@@ -288,11 +313,24 @@ void TcrCustomEdit::mouseReleaseEvent(QMouseEvent* Event)
     if (Event->button() == Qt::MiddleButton && !isReadOnly()
         && QApplication::clipboard()->supportsSelection()) {
         const QString Selected = QApplication::clipboard()->text(QClipboard::Selection);
-        if (!IsValidInsertion(Selected)) {
+        if (!FitsMaxLength(Selected.size(), 0) || !IsValidInsertion(Selected)) {
             SystemBeep();
             Event->accept();
             return;
         }
     }
     QLineEdit::mouseReleaseEvent(Event);
+}
+
+void TcrCustomEdit::inputMethodEvent(QInputMethodEvent* Event)
+{
+    const QString Commit = Event->commitString();
+    if (!isReadOnly() && !FitsMaxLength(Commit.size(), selectionLength() + Event->replacementLength())) {
+        // The composition goes on; only the text it would commit is refused.
+        QInputMethodEvent Refused(Event->preeditString(), Event->attributes());
+        QLineEdit::inputMethodEvent(&Refused);
+        SystemBeep();
+        return;
+    }
+    QLineEdit::inputMethodEvent(Event);
 }

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 
 enum TKeyboardFilter { kfNone, kfNumInteger, kfNumFloat, kfAtoZ, kfCustom };
@@ -21,9 +22,10 @@ using TKeyboardFilterEvent = std::function<void(TcrCustomEdit* Sender, QChar Key
 // alignment, required marking and a per-character keyboard filter. A typed character that the
 // filter refuses is dropped with the system beep; pasted or dropped text passes the same filter
 // as a whole (all of it or none, with a beep). With a CharCase other than ecNormal every text,
-// typed, pasted or set by the program, is kept in that case, letter by letter. Every change of
-// the text, also by the program, fires OnChange. The context menu is the assigned PopupMenu when
-// there is one, else the standard edit menu. Main thread only.
+// typed, pasted or set by the program, is kept in that case, letter by letter. MaxLength limits
+// what the user types, pastes or drops; a text the program sets is kept whole, however long.
+// Every change of the text, also by the program, fires OnChange. The context menu is the
+// assigned PopupMenu when there is one, else the standard edit menu. Main thread only.
 class TcrCustomEdit : public QLineEdit
 {
     Q_OBJECT
@@ -37,6 +39,11 @@ public:
     TEditCharCase CharCase() const { return FCharCase; }
     // Converts the present text at once; the case it had is lost (ecNormal does not bring it back).
     void SetCharCase(TEditCharCase Value);
+    // The longest text the user may make by typing, pasting or dropping (0: no limit). An insertion
+    // that would make the text longer is refused as a whole with the beep; a longer text that the
+    // program set may still be shortened.
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int Value) { FMaxLength = std::max(0, Value); }
     // Borrowed: the menu must outlive its use here or be deleted (the edit then has none).
     QMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(QMenu* Value) { FPopupMenu = Value; }
@@ -71,8 +78,17 @@ protected:
     void contextMenuEvent(QContextMenuEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
+    void inputMethodEvent(QInputMethodEvent* Event) override;
 
 private:
+    // The line edit's own limit would cut a text the program sets too: it stays at its largest,
+    // and MaxLength takes its place.
+    using QLineEdit::maxLength;
+    using QLineEdit::setMaxLength;
+
+    // Whether inserting Length characters in place of Replaced ones keeps the text within
+    // MaxLength (a mere deletion always does).
+    bool FitsMaxLength(qsizetype Length, qsizetype Replaced) const;
     bool FilterAccepts(QChar Key, bool HasSeparator);
     void PasteFiltered(const QString& Text);
     void ApplyTextMargins();
@@ -80,6 +96,7 @@ private:
     bool FIndicateAsRequired = false;
     TKeyboardFilter FKeyboardFilter = kfNone;
     TEditCharCase FCharCase = ecNormal;
+    int FMaxLength = 0;
     QPointer<QMenu> FPopupMenu;
     TFlatFrame* FFrame;
     int FButtonSpace = 0;

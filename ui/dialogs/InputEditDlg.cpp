@@ -2,6 +2,7 @@
 
 #include "foundation/Exception.h"
 #include "foundation/TextRules.h"
+#include "ui/controls/PasswordChar.h"
 #include "ui/controls/TColorPaletteButton.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboEdit.h"
@@ -24,7 +25,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
-#include <QProxyStyle>
 #include <QScopeGuard>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -37,24 +37,6 @@
 #include <type_traits>
 
 namespace {
-
-// Masks a password edit with the character the caller chose instead of the style's own dot.
-class TPasswordCharStyle : public QProxyStyle
-{
-public:
-    explicit TPasswordCharStyle(QChar PasswordChar) : FPasswordChar(PasswordChar) {}
-
-    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
-                  QStyleHintReturn* ReturnData) const override
-    {
-        if (Hint == SH_LineEdit_PasswordCharacter)
-            return FPasswordChar.unicode();
-        return QProxyStyle::styleHint(Hint, Option, Widget, ReturnData);
-    }
-
-private:
-    QChar FPasswordChar;
-};
 
 constexpr int kEditorLeft = 100;
 constexpr int kLabelLeft = 8;
@@ -119,9 +101,9 @@ void ShowHandlerError(const std::function<void()>& Action)
     try {
         Action();
     } catch (const Exception& Error) {
-        MessageError(Error.Message());
+        MessageError(MessageText(Error.Message()));
     } catch (const std::exception& Error) {
-        MessageError(QString::fromUtf8(Error.what()));
+        MessageError(MessageText(Error));
     }
 }
 
@@ -222,13 +204,9 @@ TcrEdit* TInputEditDlg::AddTextEditor(const QString& Title, int Width, const QSt
     auto* Edit = new TcrEdit(FPanel1);
     PlaceEditor(Edit, Width, -1, Params);
     if (MaxLength > 0)
-        Edit->setMaxLength(MaxLength);
-    if (!PasswordChar.isNull()) {
-        auto* Style = new TPasswordCharStyle(PasswordChar);
-        Style->setParent(Edit);
-        Edit->setStyle(Style);
-        Edit->setEchoMode(QLineEdit::Password);
-    }
+        Edit->SetMaxLength(MaxLength);
+    if (!PasswordChar.isNull())
+        SetPasswordChar(*Edit, PasswordChar);
     if (Params.Contains(ipUpperCase))
         Edit->setValidator(new TUpperCaseValidator(Edit));
     Edit->setText(Value);
@@ -291,14 +269,14 @@ TcrNumericEdit* TInputEditDlg::AddNumberEditor(const QString& Title, int Width, 
 namespace {
 
 // Sets up an integer edit: type, format, the typed length and the limits. The length also fits
-// the limits and the value shown first, so that no text the edit shows is ever cut.
+// the limits and the value shown first, so that each of them can be typed again.
 void SetUpInteger(TcrNumericEdit* Edit, TNumberType Type, std::int64_t Value, std::int64_t MinValue,
                   std::int64_t MaxValue, bool LimitLength)
 {
     Edit->SetNumberType(Type);
     Edit->SetDisplayFormat(ffNumber);
     if (LimitLength) {
-        Edit->setMaxLength(std::max({DecimalLength(MaxValue), DecimalLength(MinValue), DecimalLength(Value)}));
+        Edit->SetMaxLength(std::max({DecimalLength(MaxValue), DecimalLength(MinValue), DecimalLength(Value)}));
     }
     if (MinValue < MaxValue) {
         Edit->SetMinValue(Variant(static_cast<long long>(MinValue)));
@@ -365,7 +343,7 @@ void TInputEditDlg::AddCardinal(const QString& Title, int Width, std::uint32_t& 
     Edit->SetDisplayFormat(ffNumber);
     if (MaxValue != 0) {
         // The float edit groups digits: the shown form of the limit is longer than its digits.
-        Edit->setMaxLength(static_cast<int>(std::max<qsizetype>(
+        Edit->SetMaxLength(static_cast<int>(std::max<qsizetype>(
             FloatToStrF(MaxValue, ffNumber, 15, 0).size(),
             FloatToStrF(std::max(MaxValue, Value), ffNumber, 15, 0).size())));
     }
@@ -543,7 +521,7 @@ void TInputEditDlg::AddComboEdit(const QString& Title, int Width, QString& Value
     auto* Edit = new TcrComboEdit(FPanel1);
     PlaceEditor(Edit, Width, -1, Params);
     if (MaxLength > 0)
-        Edit->setMaxLength(MaxLength);
+        Edit->SetMaxLength(MaxLength);
     Edit->setText(Value);
     Edit->SetAllowUserInput(AllowUserInput);
     const int Index = RowCount();

@@ -2,6 +2,7 @@
 
 #include "foundation/AnsiCodePage.h"
 #include "foundation/Exception.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/forms/Messages.h"
 #include "ui/pictures/ImgMetaData.h"
 #include "ui/reports/HtmlReport.h"
@@ -278,7 +279,7 @@ void THtmlReportDlg::ReportBtnClick()
         if (Dialog.exec() == QDialog::Accepted)
             Print(Printer);
     } catch (const std::exception& Error) {
-        MessageError(SPrintError + QString::fromUtf8(Error.what()));
+        MessageError(SPrintError + MessageText(Error));
     }
 }
 
@@ -299,8 +300,9 @@ bool THtmlReportDlg::SaveAs(const QString& Target)
 
 void THtmlReportDlg::SaveAsFileClick()
 {
-    if (FSaveDialog->exec() != QDialog::Accepted || FSaveDialog->selectedFiles().isEmpty())
+    const QStringList Files = ExecFileDialog(*FSaveDialog, QStringLiteral("Report"));
+    if (Files.isEmpty())
         return;
-    if (!SaveAs(FSaveDialog->selectedFiles().constFirst()))
+    if (!SaveAs(Files.constFirst()))
         MessageError(SSaveError);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/forms/HtmlText.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/HtmlReport.h"
@@ -497,17 +498,18 @@ void TMultiProgressDlg::ReportBtnClick()
     try {
         LogReport()->Show();
     } catch (const std::exception& Error) {
-        MessageError(QString::fromUtf8(Error.what()));
+        MessageError(MessageText(Error));
     }
 }
 
 void TMultiProgressDlg::SaveBtnClick()
 {
-    if (FSaveDialog->exec() != QDialog::Accepted || FSaveDialog->selectedFiles().isEmpty())
+    const QStringList Files = ExecFileDialog(*FSaveDialog, QStringLiteral("ProgressLog"));
+    if (Files.isEmpty())
         return;
     try {
-        SaveLogPdf(FSaveDialog->selectedFiles().constFirst());
+        SaveLogPdf(Files.constFirst());
     } catch (const std::exception& Error) {
-        MessageError(QString::fromUtf8(Error.what()));
+        MessageError(MessageText(Error));
     }
 }

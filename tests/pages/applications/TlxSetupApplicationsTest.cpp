@@ -360,6 +360,54 @@ TEST_F(ApplicationsPage, TheSystemDatabaseMovesToTheChosenFolderAndARefusalKeeps
     EXPECT_EQ(Text(*Page, "CfgDbNameEdi"), kRoot + "\\Archiv");
 }
 
+// The edits take at most 30 typed characters; what the server holds is shown and sent back whole.
+TEST_F(ApplicationsPage, ValuesLongerThanTheTypedLimitAreShownAndSentBackWhole)
+{
+    const QString Title = QStringLiteral("Mapový portál statutárního města Brna");
+    const QString File = QStringLiteral("Mapovy_portal_statutarniho_mesta.app");
+    const QString Folder = kRoot + QStringLiteral("\\Statutarni_mesto\\Systemova_data");
+    Server.Edit([&](TTestServerState& State) {
+        TTestApplication& App = State.Applications.Settings["MESTO"];
+        App.AppTitle = Title;
+        App.WndTitle = Title;
+        App.DefaultAppTableName = File;
+        State.Databases.List[State.Databases.FindDatabase("Mesto_cfg")].DiskPath = Folder;
+    });
+    TlxSetupApplications* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_GT(Title.size(), 30);
+    EXPECT_EQ(Text(*Page, "CfgDbNameEdi"), Folder);
+    Server.ClearJournal();
+
+    const struct
+    {
+        const char* Edit;
+        void (TlxSetupApplications::*Click)();
+        const char* Operation;
+        QString Value;
+    } Cases[] = {
+        {"AppTitleEdi", &TlxSetupApplications::AppTitleEdiButtonClick, "SetAppTitle", Title},
+        {"WndTitleEdi", &TlxSetupApplications::WndTitleEdiButtonClick, "SetWndTitle", Title},
+        {"DefaultAppTableNameEdi", &TlxSetupApplications::DefaultAppTableNameEdiButtonClick,
+            "SetDefaultAppTableName", File},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Edit);
+        EXPECT_EQ(Text(*Page, Case.Edit), Case.Value);
+        QString Offered;
+        OnNextDialog([&Offered](QDialog& Input) {
+            Offered = Input.findChild<QLineEdit*>(QStringLiteral("Edi0"))->text();
+            Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+        });
+        (Page->*Case.Click)();
+        EXPECT_EQ(Offered, Case.Value);
+        EXPECT_EQ(CallsOf(Case.Operation), QStringList {"MESTO|" + Case.Value});
+        EXPECT_EQ(Text(*Page, Case.Edit), Case.Value);
+    }
+    EXPECT_EQ(Held("MESTO").AppTitle, Title);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(ApplicationsPage, AChangeTheServerRefusesPartWayIsToldAndThePageShowsTheServersState)
 {
     TlxSetupApplications* Page = Open(lkDirect);

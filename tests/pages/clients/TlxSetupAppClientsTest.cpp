@@ -292,6 +292,10 @@ TEST_F(ClientsPage, ATimedOutRefreshIsReported)
     Tick();
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_EQ(List().RootNodeCount(), 0u);
+    // The page's tick pauses after a time-out, then lists again.
+    for (int Pause = 0; Pause < kTickPauseFirst; ++Pause)
+        Tick();
+    EXPECT_EQ(List().RootNodeCount(), 0u);
     Tick();
     EXPECT_EQ(Listed(), kSampleOrder);
 }

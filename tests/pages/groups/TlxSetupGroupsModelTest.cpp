@@ -111,6 +111,14 @@ TEST_P(GroupsModel, ShowsTheServersGroupsApplicationsAndMembers)
         QStringList({QStringLiteral("novak=1"), QStringLiteral("dvorak=1"),
             QStringLiteral("kucera=0")}));
     EXPECT_TRUE(Model.DescriptionChk().Equivalent);
+
+    // A reload reads the list anew, with no group focused, as the users page does.
+    Model.LoadAll();
+    EXPECT_EQ(Model.Groups().size(), 3);
+    EXPECT_TRUE(Model.FocusedGroup().isEmpty());
+    EXPECT_TRUE(Model.Apps().isEmpty());
+    EXPECT_FALSE(Model.UsersEnabled());
+    EXPECT_FALSE(Model.CanDelete());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -2,9 +2,15 @@
 
 #include "pages/groups/TlxSetupGroupsModel.h"
 #include "tests/pages/PageFixture.h"
+#include "ui/controls/TcrComboEdit.h"
+#include "ui/controls/TcrInlineEditButton.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -83,4 +89,51 @@ TEST_F(GroupsPage, ListsFollowTheServerAndARefusedTickStays)
     Groups.SetFocusedNode(Row(Groups, 0));
     EXPECT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Odečty"));
     EXPECT_EQ(Users.RootNodeCount(), 3u);
+}
+
+TEST_F(GroupsPage, TheListButtonsAskWithTheirTitlesLimitsAndPresets)
+{
+    TlxSetupGroups* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    TcrTreeView& Groups = List(*Page, "Groups");
+    // Types Typed into the prompt's field, then Text, and confirms; Seen gets the title, the row's
+    // caption, the field's preset and what typing left in it.
+    QStringList Seen;
+    const auto Prompt = [this, &Seen](const QString& Typed, const QString& Text) {
+        OnNextDialog([&Seen, Typed, Text](QDialog& Dialog) {
+            auto* Edit = Dialog.findChild<QLineEdit*>(QStringLiteral("Edi0"));
+            ASSERT_NE(Edit, nullptr);
+            Seen << Dialog.windowTitle() << Dialog.findChild<QLabel*>(QStringLiteral("Lab0"))->text() << Edit->text();
+            Edit->clear();
+            QTest::keyClicks(Edit, Typed);
+            Seen << QString::number(Edit->text().size());
+            Edit->setText(Text);
+            Dialog.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+        });
+    };
+
+    Prompt(QString(40, QLatin1Char('g')), QStringLiteral("Geodeti"));
+    Page->findChild<QPushButton*>(QStringLiteral("AddBtn"))->click();
+    EXPECT_EQ(Seen, (QStringList {"Založit novou skupinu?", "Jméno", "", "32"}));
+    EXPECT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Geodeti"));
+    EXPECT_TRUE(Server.Calls(QStringLiteral("GroupAdd")).empty());
+
+    // The description's button: preset with the description, no limit on its length.
+    Seen.clear();
+    Groups.SetFocusedNode(Row(Groups, 2));
+    ASSERT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Správci"));
+    Prompt(QString(300, QLatin1Char('p')), QStringLiteral("Správa aplikací"));
+    Page->findChild<TcrComboEdit*>(QStringLiteral("DescriptionEdi"))->Button()->click();
+    EXPECT_EQ(Seen, (QStringList {"Změna popisu skupin", "Popis", "Správci aplikace", "300"}));
+    const auto Calls = Server.Calls(QStringLiteral("GroupSetDesctiption"));
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Arg(u"Description").AsString(), QStringLiteral("Správa aplikací"));
+    EXPECT_EQ(Calls[0].Arg(u"LicNames").AsString(), QStringLiteral("MESTO;UZEMNI_PLAN;VODA"));
+    EXPECT_EQ(Page->findChild<TcrComboEdit*>(QStringLiteral("DescriptionEdi"))->text(), QStringLiteral("Správa aplikací"));
+
+    // "Odebrat" asks about the focused group; "Ne" keeps it everywhere.
+    Answer = mrCancel;
+    Page->findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->click();
+    EXPECT_EQ(Messages, QStringList {QStringLiteral("Odebrat skupinu Správci?")});
+    EXPECT_TRUE(Server.Calls(QStringLiteral("GroupDelete")).empty());
 }

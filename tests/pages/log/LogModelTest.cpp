@@ -5,7 +5,10 @@
 #include "tests/data/TMemoryBackEnd.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/log/RecordedProgress.h"
+#include "tests/pages/shared/DownloadBatchWriter.h"
 #include "ui/reports/Progress.h"
+
+#include <limits>
 
 namespace {
 
@@ -95,9 +98,9 @@ TEST_F(LogModelWrites, AFailedWriteEndsTheDownloadWithAnErrorLine)
     Model.Table()->SetComment(QStringLiteral("20240304"));  // the sample file's mark
     TMemStore::Get().FailRecordsAdd = true;
     Model.Download();
-    // The third batch fills the block, whose write fails; the fourth call, made beside the write,
-    // finds the end of the file.
-    EXPECT_EQ(Server.Calls(QStringLiteral("LogDownload")).size(), 4u);
+    // The third batch fills the block, whose write fails; it reaches the file's count, so nothing
+    // more is asked for.
+    EXPECT_EQ(Server.Calls(QStringLiteral("LogDownload")).size(), 3u);
     ASSERT_EQ(Lines.size(), 1);
     EXPECT_TRUE(Lines[0].contains(QStringLiteral("Chyba při zápisu záznamů"))) << Lines[0].toStdString();
     EXPECT_EQ(Model.Table()->GetRecordCount(), 0);
@@ -138,4 +141,76 @@ TEST_F(LogModelWrites, ADownloadOfSeveralBlocksKeepsEveryMessageOnce)
         Table.RecordNull(Rec.data());
         Table.Next();
     }
+}
+
+namespace {
+
+// The model over the console's own local database.
+class LogModelDownloads : public TPageFixture
+{
+protected:
+    void SetUp() override
+    {
+        TPageFixture::SetUp();
+        SetProgressWindowFactory([this] { return std::make_unique<TRecordedProgress>(Lines); });
+        OpenConsole(lkRemote, {});
+    }
+    void TearDown() override
+    {
+        SetProgressWindowFactory({});
+        TPageFixture::TearDown();
+    }
+
+    QStringList Lines;
+};
+
+}  // namespace
+
+// A download keeps only numbers that rise from where it starts and lie below the file's Count, so
+// that the next one goes on from the newest kept message: a repeated message and one numbered
+// past the bound (the largest number there is) are left out.
+TEST_F(LogModelDownloads, KeepsOnlyRisingNumbersBelowTheFilesCount)
+{
+    const TTestLogState Log = Server.Edit([](TTestServerState& State) { return State.Log; });
+    QByteArray Packed;
+    for (const int Number : {1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10})
+        Packed += PackLogMessage(Log.Message(Number));
+    TTestLogMessage PastBound = Log.Message(10);
+    PastBound.Number = std::numeric_limits<std::int32_t>::max();
+    Packed += PackLogMessage(PastBound);
+    Server.Edit([&](TTestServerState& State) {
+        State.Log.Count = 11;
+        State.Log.DownloadAnswer = DownloadBatch(12, Packed);
+    });
+    TLogModel Model(Window->Session(), Window->Ida(), Window->ConnectionName());
+    ASSERT_TRUE(Model.Open()) << Messages.join(u'|').toStdString();
+    Model.Download();
+    EXPECT_TRUE(Lines.isEmpty()) << Lines.join(u'|').toStdString();
+    EXPECT_EQ(Model.Table()->GetRecordCount(), 10);
+    EXPECT_EQ(Model.LastRecord()->Number, 10);
+
+    // The server goes on writing: the next download asks from message 11.
+    Server.Edit([](TTestServerState& State) {
+        State.Log.DownloadAnswer.reset();
+        State.Log.Count = 21;
+    });
+    Server.ClearJournal();
+    Model.Download();
+    ASSERT_FALSE(Server.Calls(QStringLiteral("LogDownload")).empty());
+    EXPECT_EQ(Server.Calls(QStringLiteral("LogDownload")).at(0).Arg(u"FromNumber").AsInteger(), 11);
+    EXPECT_EQ(Model.Table()->GetRecordCount(), 20);
+    EXPECT_EQ(Model.LastRecord()->Number, 20);
+
+    // A table of an earlier version may hold such a message: the next number cannot be asked for.
+    QByteArray Rec(Model.Table()->GetRecordSize(), '\0');
+    TLumerixLogRec Last = *Model.LastRecord();
+    Last.Number = PastBound.Number;
+    TLogModel::FillRecord(*Model.Table(), Rec.data(), Last);
+    ASSERT_TRUE(Model.Table()->RecordsAdd(Rec.constData(), 1));
+    Model.Table()->RecordNull(Rec.data());
+    Server.ClearJournal();
+    Messages.clear();
+    Model.Download();
+    EXPECT_TRUE(Server.Calls(QStringLiteral("LogDownload")).empty());
+    EXPECT_EQ(Messages, QStringList {RecordNumberOutOfRangeText(std::int64_t(PastBound.Number) + 1)});
 }

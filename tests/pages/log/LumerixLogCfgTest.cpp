@@ -76,6 +76,13 @@ TEST(LogCfg, TextThatIsNoDocumentIsAnError)
     for (const QString& Text :
         {QString(), Whole.left(Whole.size() - 5), QStringLiteral("LogLevel=3")}) {
         SCOPED_TRACE(Text.toStdString());
-        EXPECT_THROW(LogCfgFromText(Text), Exception);
+        try {
+            LogCfgFromText(Text);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& Error) {
+            // The page shows the text as it stands.
+            EXPECT_EQ(QString::fromUtf8(Error.what()),
+                QStringLiteral("Odpověď serveru (nastavení zpráv) není platný dokument XML."));
+        }
     }
 }

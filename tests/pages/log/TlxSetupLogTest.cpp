@@ -381,3 +381,24 @@ TEST_F(LogPage, SettingsDialogSendsTheChosenLevelsAndNothingAfterAFailedRead)
     EXPECT_EQ(Messages, QStringList({QStringLiteral("Nastavení nelze číst.")}));
     EXPECT_TRUE(Server.Calls(QStringLiteral("LogSetCfg")).empty());
 }
+
+// "Vymazat" whose file information cannot be read changes nothing: the local table keeps its
+// messages and mark, and the browser still shows them.
+TEST_F(LogPage, DeleteWithUnreadableFileInformationChangesNothing)
+{
+    TlxSetupLog* Page = Open();
+    ASSERT_TRUE(Page && Page->Model() && Page->Model()->Table());
+    const std::vector<int> Before = Numbers(*Page);
+    const QString Mark = Page->Model()->Table()->GetComment();
+    Server.InjectFault(QStringLiteral("LogFileInfo"), TTestFault::SoapFault(QStringLiteral("Soubor nelze číst.")));
+    Messages.clear();
+    Click(*Page, "DeleteBtn");
+    ASSERT_EQ(Messages.size(), 2);
+    EXPECT_TRUE(Messages[1].contains(QStringLiteral("Soubor nelze číst."))) << Messages[1].toStdString();
+    ASSERT_TRUE(Page->Model()->Table());
+    EXPECT_EQ(Page->Model()->Table()->GetComment(), Mark);
+    EXPECT_EQ(Numbers(*Page), Before);
+    ASSERT_TRUE(Page->Browser()->DataSource());
+    EXPECT_EQ(Page->Browser()->DataSource()->GetRecordCount(), int(Before.size()));
+    EXPECT_TRUE(Page->Browser()->IsSelected());
+}

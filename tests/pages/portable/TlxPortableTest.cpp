@@ -5,8 +5,10 @@
 #include "foundation/Hashes.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextForms.h"
+#include "pages/shared/UploadFile.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/shared/UploadAttacks.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrComboEdit.h"
@@ -338,6 +340,8 @@ TEST_F(PortablePage, AnUploadArrivesByteForByteInParts)
         {"two-and-a-bit.apk", 2 * 262144 + 1000, 3},
         {"exact.apk", 2 * 262144, 2},  // the final empty read sends nothing
         {"empty.apk", 0, 0},
+        // A name longer than the 30 characters the edit takes from the keyboard.
+        {"lumerix-terenni-sber-pasportu-zelene-mesta.apk", 1000, 1},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -387,26 +391,60 @@ TEST_F(PortablePage, APartFailingMidwayLeavesThePreviousPackage)
     EXPECT_EQ(After.Bytes, Before.Bytes);
     EXPECT_EQ(Text("ApkNameEdi"), Before.FileName);
 
-    // A package whose sent part changes on its way (its checksum differs) is refused and not
-    // published.
-    Messages.clear();
-    Steps = 0;
-    Upload(FileName, 5, QString(), [&] {
-        if (++Steps == 1) {
-            QFile File(FileName);
-            ASSERT_TRUE(File.open(QIODevice::ReadWrite));
-            File.write("Z");
-        }
-    });
-    ASSERT_EQ(Messages.size(), 1) << Shown();
-    EXPECT_TRUE(Messages[0].contains(QStringLiteral("nedorazil celý"))) << Shown();
-    EXPECT_EQ(Held(kTown).Package.Bytes, Before.Bytes);
-
     // Still usable: the next upload goes through.
     Messages.clear();
     Upload(PackageFile("good.apk", 300000), 6, QString());
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
     EXPECT_EQ(Held(kTown).Package.FileName, QStringLiteral("good.apk"));
+}
+
+TEST_F(PortablePage, APackageChangedOrStoppedWhileItIsSentIsNotAcceptedAndThePublishedOneStays)
+{
+    Open();
+    const TTestApkPackage Before = Held(kTown).Package;
+    ASSERT_FALSE(Before.FileName.isEmpty());
+    const char* const Stopped = "stopped by the user";
+    std::vector<TUploadFileChange> Cases = UploadFileChanges();
+    Cases.push_back({Stopped, [](const QString&) { ProgressCancel(); }});
+    for (const TUploadFileChange& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Server.ClearJournal();
+        Messages.clear();
+        const QString FileName = PackageFile("zmena.apk", 3 * 262144 + 10);
+        int Steps = 0;
+        Upload(FileName, 8, QString(), [&] {
+            if (++Steps == 1)
+                Case.Change(FileName);
+        });
+        if (Case.Name == Stopped) {
+            EXPECT_TRUE(Messages.isEmpty()) << Shown();
+            EXPECT_EQ(CallCount("PortableApkPackageUploadPart"), 1u);
+        } else {
+            EXPECT_EQ(Messages, QStringList({UploadFileStoppedText(FileName)}));
+        }
+        EXPECT_EQ(CallCount("PortableApkPackageUploadAccept"), 0u);
+        EXPECT_EQ(CallCount("PortableDeleteApkPackage"), 0u);
+        EXPECT_EQ(Held(kTown).Package.FileName, Before.FileName);
+        EXPECT_EQ(Held(kTown).Package.Bytes, Before.Bytes);
+        EXPECT_EQ(Progress.last(), QStringLiteral("done"));
+        EXPECT_EQ(Text("ApkNameEdi"), Before.FileName);
+        QFile::remove(FileName);
+    }
+}
+
+TEST_F(PortablePage, OnlyARegularFileIsSentAsAPackage)
+{
+    Open();
+    const TTestApkPackage Before = Held(kTown).Package;
+    for (const auto& [Name, FileName] : NotRegularFiles(FScratch.Path())) {
+        SCOPED_TRACE(Name);
+        Messages.clear();
+        Upload(FileName, 9, QString());
+        ASSERT_EQ(Messages.size(), 1) << Shown();
+        EXPECT_TRUE(Messages[0].contains(kNotRegularFileText)) << Shown();
+        EXPECT_EQ(CallCount("PortableApkPackageUploadStart"), 0u);
+        EXPECT_EQ(Held(kTown).Package.Bytes, Before.Bytes);
+    }
 }
 
 TEST_F(PortablePage, FailedActionsAreShownAndLeaveThePageUsable)

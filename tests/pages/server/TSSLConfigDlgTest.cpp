@@ -7,7 +7,6 @@
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrEdit.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QToolButton>
@@ -91,8 +90,8 @@ TEST_F(SSLConfigDlg, ChecksStopAtTheFirstFailureInTheirOrder)
         EXPECT_EQ(Problem.Field, Case.Field);
         EXPECT_EQ(Problem.Notice, Case.Notice);
     }
-    EXPECT_EQ(SSLFileDialogFolder(FCertificate), FScratch.Path());
-    EXPECT_EQ(SSLFileDialogFolder(Missing), QCoreApplication::applicationDirPath());
+    EXPECT_EQ(SSLFileDialogPreset(FCertificate), FCertificate);
+    EXPECT_EQ(SSLFileDialogPreset(Missing), QString());
 }
 
 TEST_F(SSLConfigDlg, TheStoredPasswordIsMaskedAndKeptUnlessReplacedOrCleared)

@@ -4,43 +4,84 @@
 #include "tests/data/nexus/NexusTestFixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 TEST(ConnectionFolderName, KeepsPlainNamesAndEncodesTheRest)
 {
     struct TCase
     {
-        const char* Name;
-        const char* Folder;
+        const char16_t* Name;
+        const char16_t* Folder;
     };
     const TCase Cases[] = {
-        {"Přímý přístup", "_Přímý přístup"},
-        {"server-1.example_cz", "_server-1.example_cz"},
-        {"", "_"},
-        {"a/b", "_a%2Fb"},
-        {"..", "_.."},
-        {"../../etc", "_..%2F..%2Fetc"},
-        {"C:\\x", "_C%3A%5Cx"},
-        {"50%", "_50%25"},
-        {"a%2Fb", "_a%252Fb"},  // differs from "a/b"
-        {"tab\there", "_tab%09here"},
-        {"<b>", "_%3Cb%3E"},
-        {"😀", "_%F0%9F%98%80"},
+        {u"přímý přístup", u"_přímý přístup"},
+        {u"Přímý přístup", u"_%50římý přístup"},
+        {u"Řeka", u"_%u0158eka"},
+        {u"server-1.example_cz", u"_server-1.example_cz"},
+        {u"", u"_"},
+        {u"a/b", u"_a%2Fb"},
+        {u"..", u"_.."},
+        {u"../../etc", u"_..%2F..%2Fetc"},
+        {u"c:\\x", u"_c%3A%5Cx"},
+        {u"50%", u"_50%25"},
+        {u"a%2fb", u"_a%252fb"},  // differs from "a/b"
+        {u"tab\there", u"_tab%09here"},
+        {u"<b>", u"_%3Cb%3E"},
+        {u"a b ", u"_a b%20"},  // the engine takes no name that ends in a blank
+        {u"😀", u"_%uD83D%uDE00"},
     };
     for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        EXPECT_EQ(
-            ConnectionFolderName(QString::fromUtf8(Case.Name)), QString::fromUtf8(Case.Folder));
+        SCOPED_TRACE(QString::fromUtf16(Case.Name).toStdString());
+        EXPECT_EQ(ConnectionFolderName(QString::fromUtf16(Case.Name)), QString::fromUtf16(Case.Folder));
+    }
+}
+
+// The engine compares database names ignoring letter case: names that differ in case only, and
+// lone surrogates, must not meet there.
+TEST(ConnectionFolderName, DistinctNamesStayDistinctIgnoringCase)
+{
+    const QString Names[] = {
+        QStringLiteral("localhost"),
+        QStringLiteral("LocalHost"),
+        QStringLiteral("LOCALHOST"),
+        QStringLiteral("ř"),
+        QStringLiteral("Ř"),
+        QStringLiteral("ß"),
+        QString(QChar(0x1E9E)),  // capital sharp s
+        QStringLiteral("k"),
+        QStringLiteral("K"),
+        QString(QChar(0x212A)),  // Kelvin sign
+        QString(QChar(0xD800)),
+        QString(QChar(0xDBFF)),
+        QString(QChar(0xDC00)),
+        QString(QChar(0xD800)) + QChar(0xDC00),
+        QStringLiteral("%41"),
+        QStringLiteral("A"),
+        QStringLiteral("a"),
+    };
+    for (const QString& First : Names) {
+        for (const QString& Second : Names) {
+            if (&First == &Second)
+                continue;
+            SCOPED_TRACE(First.toStdString() + " / " + Second.toStdString());
+            EXPECT_NE(ConnectionFolderName(First).compare(ConnectionFolderName(Second), Qt::CaseInsensitive), 0);
+        }
     }
 }
 
 TEST(ConnectionFolderName, CutsLongNamesAndKeepsThemApart)
 {
-    const QString Long = QString(300, u'ř');
-    const QString First = ConnectionFolderName(Long + u'a');
-    const QString Second = ConnectionFolderName(Long + u'b');
-    EXPECT_LE(First.toUtf8().size(), 200);
-    EXPECT_NE(First, Second);
-    EXPECT_TRUE(First.startsWith(QStringLiteral("_řřř")));
+    for (const QChar Char : {QChar(u'ř'), QChar(u'R'), QChar(u'x')}) {
+        SCOPED_TRACE(QString(Char).toStdString());
+        const QString Long = QString(300, Char);
+        const QString First = ConnectionFolderName(Long + u'a');
+        const QString Second = ConnectionFolderName(Long + u'b');
+        EXPECT_LE(First.size(), 128);
+        EXPECT_LE(First.toUtf8().size(), 200);
+        EXPECT_NE(First, Second);
+        EXPECT_TRUE(First.startsWith(ConnectionFolderName(QString(3, Char)))) << First.toStdString();
+    }
 }
 
 namespace {
@@ -51,6 +92,17 @@ class ConnectionDatabase : public TNexusFixture
 
 }  // namespace
 
+namespace {
+
+QString PathOf(IidaSession& Session, const QString& Database)
+{
+    QStringList Info;
+    Session.DatabaseInfo(Database, Info);
+    return Info.value(0).mid(5);  // after "PATH="
+}
+
+}  // namespace
+
 TEST_F(ConnectionDatabase, IsMadeOnceInItsOwnFolderOfTheProgramFolder)
 {
     const auto Manager = std::make_shared<TidaManager>();
@@ -58,9 +110,35 @@ TEST_F(ConnectionDatabase, IsMadeOnceInItsOwnFolderOfTheProgramFolder)
     Manager->SetDefaultSession(Session->GetName());
     for (int Round = 0; Round < 2; ++Round) {
         SCOPED_TRACE(Round);
-        EXPECT_EQ(EnsureConnectionDatabase(*Manager, QStringLiteral("../pryč")),
-            QStringLiteral("_..%2Fpryč"));
+        EXPECT_EQ(EnsureConnectionDatabase(*Manager, QStringLiteral("../pryč")), QStringLiteral("_..%2Fpryč"));
     }
     EXPECT_TRUE(Session->DatabaseExists(QStringLiteral("_..%2Fpryč")));
     EXPECT_TRUE(QDir(ProgramDataDirectory() + QStringLiteral("_..%2Fpryč")).exists());
+
+    // Connections whose names differ in letter case only get a database and a folder each.
+    const QString Direct = EnsureConnectionDatabase(*Manager, QStringLiteral("localhost"));
+    const QString Saved = EnsureConnectionDatabase(*Manager, QStringLiteral("LocalHost"));
+    EXPECT_NE(Direct.compare(Saved, Qt::CaseInsensitive), 0);
+    EXPECT_NE(PathOf(*Session, Direct), PathOf(*Session, Saved));
+    EXPECT_TRUE(PathOf(*Session, Saved).endsWith(QStringLiteral("/_%4Cocal%48ost")));
+}
+
+TEST_F(ConnectionDatabase, TakesOverTheFolderAnEarlierVersionMade)
+{
+    // The earlier version kept the letters of the name as they stood.
+    const QString Earlier = ProgramDataDirectory() + QStringLiteral("_Ukázkový server");
+    ASSERT_TRUE(QDir().mkpath(Earlier));
+    QFile Table(Earlier + QStringLiteral("/Lumerix_log.nx1"));
+    ASSERT_TRUE(Table.open(QIODevice::WriteOnly));
+    Table.close();
+
+    const auto Manager = std::make_shared<TidaManager>();
+    ASSERT_TRUE(Manager->SessionAdd(std::shared_ptr<IidaSession>(Session)));
+    Manager->SetDefaultSession(Session->GetName());
+    const QString Database = EnsureConnectionDatabase(*Manager, QStringLiteral("Ukázkový server"));
+    EXPECT_EQ(Database, QStringLiteral("_%55kázkový server"));
+    const QString Folder = PathOf(*Session, Database);
+    EXPECT_EQ(QFileInfo(Folder).fileName(), Database);
+    EXPECT_TRUE(QFileInfo::exists(Folder + QStringLiteral("/Lumerix_log.nx1")));
+    EXPECT_FALSE(QFileInfo::exists(Earlier));
 }

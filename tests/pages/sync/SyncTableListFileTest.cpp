@@ -212,6 +212,37 @@ TEST(SyncTableListFile, FilesThatAreNoTableListAreRefusedBeforeReading)
     EXPECT_FALSE(ReadSyntText(QString(kSyntMaxFileSize + 1, QLatin1Char(' '))).Ok);
 }
 
+TEST(SyncTableListFile, TablesTheImportWouldRefuseAreNotExported)
+{
+    TSyncProjectTableRec BadKind = Table(QStringLiteral("T"));
+    BadKind.Controll.Kind = TSyncTablePermitionKind(7);
+    TSyncProjectTableRec BadServers = Table(QStringLiteral("T"));
+    BadServers.CompleteDoc.Servers = QStringLiteral("12;x");
+    const struct
+    {
+        const char* Label;
+        TSyncProjectTableRec Table;
+    } Cases[] = {
+        {"control character in the name", Table(QStringLiteral("A\nB"))},
+        {"half a surrogate pair in the name", Table(QStringLiteral("A") + QChar(0xD83D))},
+        {"empty name", Table(QString())},
+        {"name too long", Table(QString(kSyntMaxNameLength + 1, QLatin1Char('N')))},
+        {"kind beyond the kinds", BadKind},
+        {"server not a number", BadServers},
+    };
+    const TScratchDir Dir;
+    const QString FileName = Dir.File(QStringLiteral("soubor.synt"));
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Label);
+        const TSyncProjectTableRecs Tables = {Table(QStringLiteral("DOBRA")), Case.Table};
+        EXPECT_TRUE(SyntTablesProblem(Tables).startsWith(QStringLiteral("tabulka č. 2: ")))
+            << SyntTablesProblem(Tables).toStdString();
+        EXPECT_FALSE(SaveSyntFile(FileName, Tables));
+        EXPECT_FALSE(QFileInfo::exists(FileName));
+    }
+    EXPECT_EQ(SyntTablesProblem({Table(QStringLiteral("DOBRA"))}), QString());
+}
+
 TEST(SyncTableListFile, AFailedSaveKeepsTheOldFile)
 {
     const TScratchDir Dir;

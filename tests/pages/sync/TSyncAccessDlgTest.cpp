@@ -154,15 +154,24 @@ TEST_F(SyncPermitionDlgs, PickerGivenAnUnknownServerKeepsItWithoutAChoice)
 
 TEST_F(SyncPermitionDlgs, PickerSortsByTheClickedColumn)
 {
+    // Names sort in Czech order ignoring letter case: "č" after "c", "ch" after "h".
+    const TSyncServerLicences Servers = {
+        {1, QStringLiteral("Zlín"), QString(), QString(), QString()},
+        {2, QStringLiteral("Černá Hora"), QString(), QString(), QString()},
+        {3, QStringLiteral("hradec"), QString(), QString(), QString()},
+        {4, QStringLiteral("Chrudim"), QString(), QString(), QString()},
+        {5, QStringLiteral("Cheb"), QString(), QString(), QString()},
+        {6, QStringLiteral("brno"), QString(), QString(), QString()},
+    };
     std::uint32_t Id = 0;
     OnNext([&](QDialog& Dialog) {
         TcrTreeViewHeader& Header = Tree(Dialog).Header();
         Header.OnHeaderClick(1, Qt::LeftButton, Qt::NoModifier);
-        EXPECT_EQ(RowIds(Dialog), (QList<std::uint32_t> {12, 7, 40}));
+        EXPECT_EQ(RowIds(Dialog), (QList<std::uint32_t> {6, 2, 3, 5, 4, 1}));
         Header.OnHeaderClick(4, Qt::LeftButton, Qt::NoModifier);  // "Poznámka" does not sort
         EXPECT_EQ(Header.SortColumn(), 1);
     });
-    EXPECT_FALSE(TSyncServerSelectDlg::Select(QStringLiteral("Vyber server"), Id, kServers));
+    EXPECT_FALSE(TSyncServerSelectDlg::Select(QStringLiteral("Vyber server"), Id, Servers));
     EXPECT_TRUE(Answered());
 }
 

@@ -59,12 +59,22 @@ TEST_F(SyncProjectCfgDlg, TheConnectionPageFollowsTheModeAndThePingIntervalIsCut
     EXPECT_EQ(SecondsOfTime(Interval->Time()), 300);
 }
 
+TEST_F(SyncProjectCfgDlg, OkCutsThePingIntervalToFiveMinutesAsLeavingTheFieldDoes)
+{
+    TSyncProjectCfgDlg Dialog(Existing(), Databases, Licences);
+    Control<TcrTimeEdit>(Dialog, "ConnectIntervalEdi")->SetTime(EncodeTime(0, 10, 0, 0));
+    Control<QToolButton>(Dialog, "OkBtn")->click();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Dialog.Cfg().ConnectPingInterval, 300);
+}
+
 TEST_F(SyncProjectCfgDlg, AnExistingProjectKeepsNameModePasswordAndLongIntervals)
 {
     TSyncProjectCfgDlg Dialog(Existing(), Databases, Licences);
     EXPECT_TRUE(Control<TcrEdit>(Dialog, "ProjectNameEdi")->isReadOnly());
     EXPECT_FALSE(Control<TcrRadioButton>(Dialog, "ServerEdi")->isEnabled());
     EXPECT_EQ(Control<TcrEdit>(Dialog, "PasswordEdi")->text(), "*****");
+    EXPECT_EQ(PasswordMark(*Control<TcrEdit>(Dialog, "PasswordEdi")), QLatin1Char('*'));
     EXPECT_EQ(Control<TcrComboBox>(Dialog, "WorkDatabaseNameEdi")->currentText(), "Budovy");
     Dialog.OkBtnClick();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();

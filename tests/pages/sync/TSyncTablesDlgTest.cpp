@@ -115,6 +115,31 @@ TEST_F(SyncTablesDlg, OkGivesTheRowsSortedByNameAndCancelChangesNothing)
     EXPECT_EQ(Tables, FTables);
 }
 
+TEST_F(SyncTablesDlg, RowsSortInCzechOrderIgnoringLetterCase)
+{
+    FTables = {Table(QStringLiteral("Zeleň"), QStringLiteral("12")), Table(QStringLiteral("Čerpadla"), QStringLiteral("12")),
+        Table(QStringLiteral("chodníky"), QStringLiteral("12")), Table(QStringLiteral("hydranty"), QStringLiteral("12")),
+        Table(QStringLiteral("Cesty"), QStringLiteral("12"))};
+    const auto Dialog = NewDialog();
+    EXPECT_EQ(Names(Dialog->Rows()),
+        (QStringList {QStringLiteral("Cesty"), QStringLiteral("Čerpadla"), QStringLiteral("hydranty"),
+            QStringLiteral("chodníky"), QStringLiteral("Zeleň")}));
+}
+
+TEST_F(SyncTablesDlg, TheFocusedRowIsKeptForTheNextShowing)
+{
+    TSyncProjectTableRecs Tables = FTables;
+    OnNext([&](QDialog& Dialog) {
+        EXPECT_EQ(Tree(Dialog).DoGetText(Tree(Dialog).FocusedNode(), 0, ttNormal), QStringLiteral("kanal"));
+        Tree(Dialog).SetFocusedNode(RowOf(Dialog, QStringLiteral("VODOVOD")));
+    });
+    EXPECT_FALSE(TSyncTablesDlg::Execute(FCfg, 12, kServers, FTableNames, Tables));
+    QString Focused;
+    OnNext([&](QDialog& Dialog) { Focused = Tree(Dialog).DoGetText(Tree(Dialog).FocusedNode(), 0, ttNormal); });
+    EXPECT_FALSE(TSyncTablesDlg::Execute(FCfg, 12, kServers, FTableNames, Tables));
+    EXPECT_EQ(Focused, QStringLiteral("VODOVOD"));
+}
+
 TEST_F(SyncTablesDlg, CellsShowPasswordsAndPermitionTextsInTheKindsColours)
 {
     const auto Dialog = NewDialog();
@@ -334,6 +359,15 @@ TEST_F(SyncTablesDlg, ExportThatCannotBeWrittenSaysSo)
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("&lt;x&gt;.synt"))) << Messages[0].toStdString();
     EXPECT_FALSE(QFile::exists(FileName));
+
+    // A table name that the import would refuse is not written either.
+    Messages.clear();
+    FTables.push_back(Table(QStringLiteral("ŘÁD\tEK"), QStringLiteral("12")));
+    const QString Written = FScratch.File(QStringLiteral("tabulky.synt"));
+    EXPECT_FALSE(NewDialog()->ExportTo(Written));
+    EXPECT_EQ(Messages, QStringList {QStringLiteral("Tabulky nelze vyexportovat, tabulka č. 3: název tabulky "
+                                                    "obsahuje řídicí nebo neplatné znaky")});
+    EXPECT_FALSE(QFile::exists(Written));
 }
 
 TEST_F(SyncTablesDlg, DamagedOrForeignFileChangesNothing)

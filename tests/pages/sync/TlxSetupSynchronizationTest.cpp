@@ -4,6 +4,7 @@
 #include "pages/sync/SyncPageModel.h"
 #include "pages/sync/TSyncProjectCfgDlg.h"
 #include "pages/sync/TSyncServersDlg.h"
+#include "pages/sync/TSyncTablesDlg.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
 #include "ui/controls/TcrComboBox.h"
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 namespace {
@@ -372,6 +374,86 @@ TEST_F(SyncPage, TheTablesActionFetchesEverythingAndSendsNothingWhenTheDialogIsC
     Page->TableBtnClick();
     EXPECT_EQ(Messages, QStringList {"Není zadána licence aplikace!"});
     EXPECT_EQ(CallsOf("SyncProjectGetServers", "ProjectName"), QStringList {"Mesto_Pobocky"});
+}
+
+TEST_F(SyncPage, TheTablesDialogsOkSendsTheTablesWithTheirPermissionsAndPasswords)
+{
+    TlxSetupSynchronization* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    Page->FocusProject("Mesto_Pobocky");
+    OnNextDialog([](QDialog& Dialog) {
+        ASSERT_NE(qobject_cast<TSyncTablesDlg*>(&Dialog), nullptr);
+        // The first row, "Budovy", is focused and selected: a new password and common access.
+        TNextDialog Password([](QDialog& Input) {
+            Input.findChild<QLineEdit*>(QStringLiteral("Edi0"))->setText("nove heslo");
+            Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+        });
+        Control<QToolButton>(Dialog, "PasswordBtn")->click();
+        TNextDialog Access([](QDialog& Permition) {
+            Control<QRadioButton>(Permition, "KindCommonEdi")->setChecked(true);
+            Control<QToolButton>(Permition, "OkBtn")->click();
+        });
+        Control<QToolButton>(Dialog, "AccessBtn")->click();
+        EXPECT_TRUE(Password.Answered() && Access.Answered());
+        Control<QToolButton>(Dialog, "OkBtn")->click();
+    });
+    const TSyncProjectTableRecs Before = Project("Mesto_Pobocky").Tables;
+    Page->TableBtnClick();
+    ASSERT_TRUE(NextDialogAnswered());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(CallsOf("SyncProjectSetTables", "ProjectName"), QStringList {"Mesto_Pobocky"});
+    const TSyncProjectTableRecs After = Project("Mesto_Pobocky").Tables;
+    ASSERT_EQ(After.size(), 2u);
+    EXPECT_EQ(After[0].Name, "Budovy");
+    EXPECT_EQ(After[0].Password, "nove heslo");
+    EXPECT_EQ(After[0].Access.Kind, stpkCommon);
+    EXPECT_EQ(After[0].Controll, Before[1].Controll);
+    EXPECT_EQ(After[1], Before[0]);
+}
+
+TEST_F(SyncPage, VynulovatClearsTheCountersAndALostServerEmptiesThePage)
+{
+    TlxSetupSynchronization* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    auto* Log = Control<TcrMemo>(*Page, "LogEdi");
+    auto* Counters = Control<QLabel>(*Page, "LogCountEdi");
+    ASSERT_FALSE(Counters->text().isEmpty());
+
+    // A refused reset is told and changes nothing.
+    Server.InjectFault("SyncLogClearCounter", TTestFault::SoapFault("Počítadla nelze vynulovat").Times(1));
+    Control<QPushButton>(*Page, "LogClearBtn")->click();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains("Počítadla nelze vynulovat"));
+    EXPECT_EQ(Log->blockCount(), 4);
+
+    // The reset empties the log; the next tick reads it whole again, without counters.
+    Control<QPushButton>(*Page, "LogClearBtn")->click();
+    EXPECT_EQ(Log->toPlainText(), "");
+    Tick();
+    EXPECT_EQ(Log->blockCount(), 4);
+    EXPECT_EQ(Counters->text(), "");
+    EXPECT_EQ(Server.Calls("SyncLogClearCounter").size(), 2u);
+
+    // A lost server ends the login: the page empties and asks nothing until the next one.
+    Server.SetDown(true);
+    for (int Each = 0; Each < 3 && Window->Connected(); ++Each)
+        Tick();
+    ASSERT_FALSE(Window->Connected());
+    Tick();
+    EXPECT_TRUE(Page->Rows().empty());
+    EXPECT_FALSE(Page->Tree()->isEnabled());
+    EXPECT_EQ(Log->toPlainText(), "");
+    EXPECT_EQ(Counters->text(), "");
+    EXPECT_FALSE(Control<QPushButton>(*Page, "ProjectAddBtn")->isEnabled());
+    // The next login reads the whole log again, once.
+    Mend();
+    const std::size_t Asked = Server.Calls("SyncInfo").size();
+    Window->RefreshBtnClick();
+    Tick();
+    EXPECT_EQ(Page->Rows().size(), 4u);
+    EXPECT_EQ(Log->blockCount(), 4);
+    ASSERT_GT(Server.Calls("SyncInfo").size(), Asked);
+    EXPECT_EQ(Server.Calls("SyncInfo")[Asked].Arg(u"LogFromLine").AsInteger(), 1);
 }
 
 TEST_F(SyncPage, TheServersApplicationListGetsThePartnersNames)

@@ -1,9 +1,15 @@
 #include "pages/telemetry/TelemetryStore.h"
 
+#include "data/TidaManager.h"
+#include "pages/shared/ConnectionDatabase.h"
+#include "pages/shared/DownloadBatch.h"
 #include "pages/telemetry/LumerixTelemetryTable.h"
+#include "tests/data/TMemoryBackEnd.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/telemetry/RecordingProgress.h"
 #include "tests/server/areas/Telemetry.h"
+
+#include <limits>
 
 namespace {
 
@@ -36,6 +42,17 @@ protected:
             Numbers.push_back(TLumerixTelemetryRec::FromRecordBuffer(Buffer.constData()).Number);
         return Numbers;
     }
+    // An empty local table, and the sample on the server changed by Break.
+    void StartOver(const std::function<void(TTestTelemetryState&)>& Break)
+    {
+        ASSERT_TRUE(Store->Open(Window->ConnectionName()));
+        Store->Table()->Clear();
+        Server.Edit([&](TTestServerState& State) {
+            SeedTelemetrySample(State);
+            Break(State.Telemetry);
+        });
+        RunLines.clear();
+    }
     std::size_t Downloads() const
     {
         return Server.Calls(QStringLiteral("TelemetryDownload")).size();
@@ -52,7 +69,7 @@ TEST_F(TelemetryStore, DownloadsTheSampleInBatchesAndOnlyWhatIsNewAfterwards)
     EXPECT_EQ(Store->Download(), 240);
     EXPECT_EQ(LocalNumbers().size(), 240u);
     EXPECT_EQ(LocalNumbers().back(), 240);
-    EXPECT_EQ(Downloads(), 3u);  // 200, 40, then an empty batch
+    EXPECT_EQ(Downloads(), 2u);  // 200 and 40: the file's count is reached
     EXPECT_EQ(RunLines.first(), QStringLiteral("init Nahrávání telemetrie 240"));
     EXPECT_EQ(Store->Table()->GetComment(), QStringLiteral("20240308"));
 
@@ -129,10 +146,7 @@ TEST_F(TelemetryStore, EndsADownloadThatGoesNowhere)
     const TCase Cases[] = {
         {"records from number 1 again",
             [](TTestTelemetryState& State) { State.IgnoreFromNumber = true; },
-            {Mark + QStringLiteral("Chyba při zápisu záznamů"),
-                Mark
-                    + QStringLiteral(
-                        "Server neposlal záznamy od čísla 201, stahování je ukončeno.")},
+            {Mark + QStringLiteral("Server neposlal záznamy od čísla 201, stahování je ukončeno.")},
             200},
         {"a truncated batch",
             [](TTestTelemetryState& State) {
@@ -143,13 +157,7 @@ TEST_F(TelemetryStore, EndsADownloadThatGoesNowhere)
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        ASSERT_TRUE(Store->Open(Window->ConnectionName()));
-        Store->Table()->Clear();
-        Server.Edit([&](TTestServerState& State) {
-            SeedTelemetrySample(State);
-            Case.Break(State.Telemetry);
-        });
-        RunLines.clear();
+        StartOver(Case.Break);
         Store->Download();
         EXPECT_EQ(LocalNumbers().size(), Case.Kept);
         QStringList Errors;
@@ -166,6 +174,96 @@ TEST_F(TelemetryStore, EndsADownloadThatGoesNowhere)
     Server.Edit([](TTestServerState& State) { SeedTelemetrySample(State); });
     Store->Download();
     EXPECT_EQ(LocalNumbers().size(), 240u);
+}
+
+// A download keeps only numbers that rise from where it starts and lie below the file's Count, so
+// that the next one goes on from the newest local record and nothing is skipped for good.
+TEST_F(TelemetryStore, KeepsOnlyRisingNumbersBelowTheFilesCount)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TTestTelemetryState&)> Break;
+    };
+    const TCase Cases[] = {
+        {"a repeated record",
+            [](TTestTelemetryState& State) {
+                State.Records.insert(State.Records.begin() + 5, State.Records[4]);
+            }},
+        {"a record numbered past the file's count",
+            [](TTestTelemetryState& State) {
+                TTestTelemetryRec PastBound = State.Records.back();
+                PastBound.Number = std::numeric_limits<qint32>::max();
+                State.Records.push_back(PastBound);
+                State.ReportedCount = 241;
+            }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        StartOver(Case.Break);
+        EXPECT_EQ(Store->Download(), 240);
+        EXPECT_EQ(LocalNumbers().size(), 240u);
+        EXPECT_EQ(LocalNumbers().back(), 240);
+        EXPECT_FALSE(RunLines.join(u'|').contains(SProgressErrorMark)) << RunLines.join(u'|').toStdString();
+
+        // The server goes on writing: the next download brings the new records.
+        Server.Edit([](TTestServerState& State) {
+            SeedTelemetrySample(State);
+            auto More = TestTelemetryRecords(2, 241, 45400, 30);
+            State.Telemetry.Records.insert(State.Telemetry.Records.end(), More.begin(), More.end());
+        });
+        EXPECT_EQ(Store->Download(), 2);
+        EXPECT_EQ(LocalNumbers().size(), 242u);
+    }
+
+    // A table of an earlier version may hold a record numbered past every bound: the next number
+    // cannot be asked for.
+    TLumerixTelemetryRec PastBound = *Store->LastRecord();
+    PastBound.Number = std::numeric_limits<qint32>::max();
+    QByteArray Buffer(TLumerixTelemetryRec::kSize, '\0');
+    PastBound.ToRecordBuffer(Buffer.data());
+    ASSERT_TRUE(Store->Table()->RecordsAdd(Buffer.constData(), 1));
+    Server.ClearJournal();
+    Messages.clear();
+    EXPECT_EQ(Store->Download(), 0);
+    EXPECT_EQ(Downloads(), 0u);
+    EXPECT_EQ(Messages, QStringList {RecordNumberOutOfRangeText(std::int64_t(PastBound.Number) + 1)});
+}
+
+// A write that fails part way (a full disk) ends the download with its error line; the next one
+// asks again from the newest local record, so no batch is skipped.
+TEST_F(TelemetryStore, AFailedWriteEndsTheDownloadAndTheNextOneResumesFromTheNewestRecord)
+{
+    TMemStore::Get().Reset();
+    const auto Manager = std::make_shared<TidaManager>();
+    ASSERT_TRUE(Manager->SessionAdd(std::make_shared<TMemSession<stNexus4>>(
+        Manager, QStringLiteral("Mem"), ctLocalServer, "", 0, "", "", "", "")));
+    Manager->SetDefaultSession(QStringLiteral("Mem"));
+    // The memory back end creates no table on opening.
+    ASSERT_TRUE(Manager->TableCreate(QStringLiteral("Mem"), ConnectionFolderName(Window->ConnectionName()),
+        kTelemetryTableName, QString(), TelemetryTableFields(), TelemetryTableIndices(), TelemetryTableInfo(),
+        false, QString()));
+    TTelemetryStore Mem(Manager, Window->Session());
+    ASSERT_TRUE(Mem.Open(Window->ConnectionName()));
+    Mem.Table()->SetComment(QStringLiteral("20240308"));  // the sample file's mark
+    Server.Edit([](TTestServerState& State) { State.Telemetry.BatchSize = 100; });
+
+    // The second of three batches cannot be written.
+    TMemStore::Get().FailingRecordsAdd = 1;
+    RunLines.clear();
+    Server.ClearJournal();
+    EXPECT_EQ(Mem.Download(), 100);
+    EXPECT_EQ(Downloads(), 2u);
+    EXPECT_TRUE(RunLines.contains(SProgressErrorMark + QStringLiteral("Chyba při zápisu záznamů")))
+        << RunLines.join(u'|').toStdString();
+
+    Server.ClearJournal();
+    EXPECT_EQ(Mem.Download(), 140);
+    EXPECT_EQ(Server.Calls(QStringLiteral("TelemetryDownload")).at(0).Arg(u"FromNumber").AsInteger(), 101);
+    EXPECT_EQ(Mem.LastRecord()->Number, 240);
+    EXPECT_EQ(Mem.Table()->GetRecordCount(), 240);
+    Mem.Close();
+    TMemStore::Get().Reset();
 }
 
 TEST_F(TelemetryStore, AFailedFileInfoChangesNothing)

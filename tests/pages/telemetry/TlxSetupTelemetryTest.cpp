@@ -1,6 +1,5 @@
 #include "pages/telemetry/TlxSetupTelemetry.h"
 
-#include "console/TlxPlaceholderPage.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/telemetry/RecordingProgress.h"
 #include "tests/server/areas/Telemetry.h"
@@ -12,6 +11,15 @@
 #include <QToolButton>
 
 namespace {
+
+// A page beside the telemetry page, to switch to: the log page's name and nothing more.
+class TOtherPage : public TlxBaseSetupFrame
+{
+public:
+    using TlxBaseSetupFrame::TlxBaseSetupFrame;
+    QString ClassName() const override { return QStringLiteral("TlxSetupLog"); }
+    QString Caption() const override { return QStringLiteral("Zprávy"); }
+};
 
 class TelemetryPage : public TPageFixture
 {
@@ -33,10 +41,7 @@ protected:
         TlxSetupTelemetry* Page = nullptr;
         OpenConsole(Kind,
             {[&](QWidget* Owner) { return Page = new TlxSetupTelemetry(Owner); },
-                [](QWidget* Owner) {
-                    return new TlxPlaceholderPage(
-                        QStringLiteral("TlxSetupLog"), QStringLiteral("Zprávy"), Owner);
-                }});
+                [](QWidget* Owner) { return new TOtherPage(Owner); }});
         return Page;
     }
     static void Click(TlxSetupTelemetry& Page, const char* Name)

@@ -4,6 +4,7 @@
 #include "foundation/Hashes.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/PageTestHelpers.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrEdit.h"
@@ -105,6 +106,7 @@ TEST_F(TransferProjectDialog, OkTakesTheEntries)
     // An existing project keeps its mode and stays under "Připojit v " with its days.
     EXPECT_FALSE(Control<TcrRadioButton>(*Dialog, "ServerEdi")->isEnabled());
     EXPECT_EQ(Control<TcrEdit>(*Dialog, "PasswordEdi")->text(), "*****");
+    EXPECT_EQ(PasswordMark(*Control<TcrEdit>(*Dialog, "PasswordEdi")), QLatin1Char('*'));
     EXPECT_EQ(Control<TcrMemo>(*Dialog, "TablesEdi")->toPlainText(), "Vodomery\nPotrubi");
     Control<TcrEdit>(*Dialog, "ProjectNameEdi")->setText("P2");
     Control<TcrNumericEdit>(*Dialog, "ConnectIntervalEdi")->SetValue(1.5);

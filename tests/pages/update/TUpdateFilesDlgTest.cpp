@@ -2,12 +2,14 @@
 
 #include "pages/update/UpdateUpload.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/PageTestHelpers.h"
 #include "tests/pages/update/UpdateTestFiles.h"
 #include "tests/support/TestSupport.h"
 #include "ui/reports/Progress.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFile>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -105,7 +107,7 @@ TEST_F(UpdateFilesDlg, AMultiPartFileWithAFailedPartArrivesWholeAndIsReleased)
                 TTestFault::SoapFault(QStringLiteral("přetížení")).Times(1));
     };
     Dialog->FocusRow(1, -1);
-    ASSERT_EQ(Dialog->Groups()[1].Proxy, "MAPY");
+    ASSERT_EQ(Dialog->Rows()[1].Rec.Proxy, "MAPY");
     Dialog->AddFileBtnClick();
 
     EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddPart")).size(), 7U);
@@ -118,8 +120,8 @@ TEST_F(UpdateFilesDlg, AMultiPartFileWithAFailedPartArrivesWholeAndIsReleased)
     EXPECT_EQ(Arrived->Rec.Crc, UpdateCrcUpdate(0, Bytes.constData(), Bytes.size()));
     EXPECT_EQ(Arrived->Rec.Size, Bytes.size());
     EXPECT_EQ(Named(After.Released, QStringLiteral("ortofoto.grf")), nullptr);
-    ASSERT_EQ(Dialog->Groups()[1].Files.size(), 2U);
-    EXPECT_EQ(Dialog->Groups()[1].Files[1].Crc, Arrived->Rec.Crc);
+    ASSERT_EQ(Dialog->Rows()[1].Files.size(), 2U);
+    EXPECT_EQ(Dialog->Rows()[1].Files[1].Crc, Arrived->Rec.Crc);
     EXPECT_TRUE(Dialog->Changed());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
@@ -155,8 +157,8 @@ TEST_F(UpdateFilesDlg, AnInterruptedReplacementLeavesThePreviousReleaseInPlace)
     EXPECT_EQ(Named(After.Released, QStringLiteral("katastr.grf"))->Data,
         Named(Before.Released, QStringLiteral("katastr.grf"))->Data);
     EXPECT_EQ(After.Cfg.ActualVersion, Before.Cfg.ActualVersion);
-    ASSERT_EQ(Dialog->Groups()[1].Files.size(), 1U);
-    EXPECT_EQ(Dialog->Groups()[1].Files[0].Id, Named(Before.Files, QStringLiteral("katastr.grf"))->Rec.Id);
+    ASSERT_EQ(Dialog->Rows()[1].Files.size(), 1U);
+    EXPECT_EQ(Dialog->Rows()[1].Files[0].Id, Named(Before.Files, QStringLiteral("katastr.grf"))->Rec.Id);
 }
 
 TEST_F(UpdateFilesDlg, RemovingMarksTheFilesAndDroppingTakesThemOut)
@@ -166,24 +168,50 @@ TEST_F(UpdateFilesDlg, RemovingMarksTheFilesAndDroppingTakesThemOut)
     Dialog->FocusRow(0, -1);
     Dialog->RemoveBtnClick();
     EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileRemove")).size(), 2U);
-    for (const TUpdateRec& File : Dialog->Groups()[0].Files)
+    for (const TUpdateRec& File : Dialog->Rows()[0].Files)
         EXPECT_TRUE(File.Delete) << File.FileName.toStdString();
-    // Again: the marked files are not sent again.
+    // Again: the marked files are not sent again...
     Dialog->RemoveBtnClick();
     EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileRemove")).size(), 2U);
     EXPECT_TRUE(Dialog->Changed());
+    // ... but a marked file taken out on its own is.
+    Dialog->FocusRow(0, 1);
+    Dialog->RemoveBtnClick();
+    ASSERT_EQ(Server.Calls(QStringLiteral("UpdateFileRemove")).size(), 3U);
+    EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileRemove"))[2].Arg(u"Id").AsInteger(), Dialog->Rows()[0].Files[1].Id);
+    EXPECT_EQ(Messages.last(), "Odebrat soubor LumerixTisk.dll z aktualizace<br>(soubor BUDE vymazán u klientů)");
 
     // Dropping the MAPY directory fails at the server for its file: the row stays.
     Server.InjectFault(QStringLiteral("UpdateFileDelete"), TTestFault::SoapFault(QStringLiteral("soubor zamčen")).Times(1));
     Dialog->FocusRow(1, -1);
     Dialog->DeleteBtnClick();
-    ASSERT_EQ(Dialog->Groups().size(), 2U);
-    EXPECT_EQ(Dialog->Groups()[1].Files.size(), 1U);
+    ASSERT_EQ(Dialog->Rows().size(), 2U);
+    EXPECT_EQ(Dialog->Rows()[1].Files.size(), 1U);
     EXPECT_TRUE(Messages.last().contains("soubor zamčen"));
     Dialog->FocusRow(1, -1);
     Dialog->DeleteBtnClick();
-    ASSERT_EQ(Dialog->Groups().size(), 1U);
+    ASSERT_EQ(Dialog->Rows().size(), 1U);
     EXPECT_EQ(Named(Project().Files, QStringLiteral("katastr.grf")), nullptr);
+    // It was the last row: no row is focused in its place.
+    EXPECT_FALSE(Dialog->findChild<TcrTreeView*>(QStringLiteral("FilesTree"))->FocusedNode());
+}
+
+TEST_F(UpdateFilesDlg, ReleaseSendsAVersionOnlyWhenTheProjectHoldsChanges)
+{
+    for (const bool Updating : {false, true}) {
+        SCOPED_TRACE(Updating);
+        Server.Edit([Updating](TTestServerState& State) {
+            State.Update.Projects[kProject].Cfg.ServerUpdating = Updating ? QStringLiteral("1") : QString();
+        });
+        auto Dialog = Open();
+        Control<QLineEdit>(*Dialog, "CommentEdi")->setText(QStringLiteral("nové mapy"));
+        Dialog->ReleaseBtnClick();
+        EXPECT_EQ(Dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(Server.Calls(QStringLiteral("UpdateReleaseVersion")).size(), Updating ? 1U : 0U);
+        EXPECT_EQ(Project().Cfg.ActualVersion, Updating ? 4 : 3);
+    }
+    EXPECT_EQ(Project().Cfg.ActualVersionComment, "nové mapy");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(UpdateFilesDlg, TheListLayoutAndTheLastFileAreKeptBetweenShowings)
@@ -214,15 +242,24 @@ TEST_F(UpdateFilesDlg, TheListLayoutAndTheLastFileAreKeptBetweenShowings)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-TEST(UpdateFilesGrouping, ConsecutiveRowsOfOneProxyFormAGroup)
+TEST(UpdateFileRows, DirectoriesStartWhereTheProxyChangesAndEveryLevelSortsByName)
 {
-    const TUpdateRecs Files = {{1, "BIN", "a", false, 1, 0, {}}, {2, "bin", "b", false, 1, 0, {}},
-        {3, "MAPY", "c", false, 1, 0, {}}, {4, "BIN", "d", true, 1, 0, {}}};
-    const TUpdateProxyGroups Groups = GroupUpdateFiles(Files);
-    ASSERT_EQ(Groups.size(), 3U);
-    EXPECT_EQ(Groups[0].Files.size(), 2U);
-    EXPECT_EQ(Groups[2].Files[0].Id, 4);
-    EXPECT_EQ(UpdateFileSizeText(Files[3]), "");
+    const TUpdateRecs Files = {{1, "", "Zeta.txt", false, 1, 0, {}}, {2, "", "čti mě.txt", false, 1, 0, {}},
+        {3, "MAPY", "katastr.grf", false, 1, 0, {}}, {4, "BIN", "LumerixTisk.dll", false, 1, 0, {}},
+        {5, "bin", "chyby.log", false, 1, 0, {}}, {6, "BIN", "hlášení.txt", true, 1, 0, {}},
+        {7, "MAPY", "Archiv.grf", false, 1, 0, {}}};
+    QStringList Listed;
+    for (const TUpdateFileRow& Row : UpdateFileRows(Files)) {
+        QStringList Names;
+        for (const TUpdateRec& File : Row.Files)
+            Names << File.FileName;
+        Listed << (Row.IsProxy ? QLatin1Char('[') + Row.Rec.Proxy + QStringLiteral("] ") + Names.join(u',') : Row.Rec.FileName);
+    }
+    // Files before the first directory stand at the top level; "č" sorts after "c", "ch" after "h".
+    EXPECT_EQ(Listed,
+        (QStringList {"[BIN] hlášení.txt,chyby.log,LumerixTisk.dll", "čti mě.txt", "[MAPY] katastr.grf",
+            "[MAPY] Archiv.grf", "Zeta.txt"}));
+    EXPECT_EQ(UpdateFileSizeText(Files[5]), "");
     EXPECT_EQ(UpdateFileSizeText({0, "", "", false, 1536, 0, {}}), "1.5 kB");
 }
 

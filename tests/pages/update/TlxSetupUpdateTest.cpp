@@ -1,13 +1,19 @@
 #include "pages/update/TlxSetupUpdate.h"
 
+#include "pages/shared/ProjectPassword.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/update/TUpdateFilesDlg.h"
 #include "pages/update/TUpdateProjectCfgDlg.h"
+#include "pages/update/UpdateProjectCfgRules.h"
 #include "pages/update/UpdateCodecs.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
 #include "ui/controls/TcrComboEdit.h"
+#include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrMemo.h"
+#include "ui/controls/TcrPageControl.h"
+#include "ui/controls/TcrTimeEdit.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <string_view>
@@ -108,6 +115,14 @@ TEST_F(UpdatePage, ButtonsFollowTheFocusedProjectsModeAndState)
     EXPECT_TRUE(Enabled(*Page, "FilesBtn"));
     EXPECT_FALSE(Enabled(*Page, "EstablishBtn"));
     EXPECT_FALSE(Enabled(*Page, "InstallBtn"));
+    // A double click on a row opens nothing: the buttons do.
+    {
+        const TCancelDialogs Cancel;
+        auto* Tree = Control<TcrTreeView>(*Page, "Tree");
+        QTest::mouseDClick(Tree->viewport(), Qt::LeftButton, {}, Tree->NodeRect(Tree->FocusedNode()).center());
+        EXPECT_EQ(Cancel.Count(), 0);
+    }
+    EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateProjectGetCfg")).empty());
 
     // A client project that is updating cannot be started again.
     Page->FocusRow(RowOf(*Page, kClientProject));
@@ -165,7 +180,7 @@ TEST_F(UpdatePage, AddingAProjectSendsANewServerProjectWhileAClientExists)
         auto* Database = Control<QComboBox>(Dialog, "DatabaseCbx");
         ASSERT_GT(Database->count(), 0);
         Database->setCurrentIndex(0);
-        Control<QPushButton>(Dialog, "OkBtn")->click();
+        Control<QToolButton>(Dialog, "OkBtn")->click();
     });
     Page->AddBtnClick();
     ASSERT_TRUE(NextDialogAnswered());
@@ -175,7 +190,7 @@ TEST_F(UpdatePage, AddingAProjectSendsANewServerProjectWhileAClientExists)
     EXPECT_EQ(Sent[0].first, "SyncProjectCfg");
     EXPECT_EQ(Sent[0].second.ProjectName, "NOVY");
     EXPECT_EQ(Sent[0].second.Mode, TUpdateProjectMode::pmServer);
-    EXPECT_EQ(Sent[0].second.HPassword, UpdatePasswordHash(QStringLiteral("tajne"), 0));
+    EXPECT_EQ(Sent[0].second.HPassword, ProjectPasswordHash(QStringLiteral("tajne"), 0));
     EXPECT_NE(Sent[0].second.HPassword, 0U);
     EXPECT_FALSE(Sent[0].second.WorkDatabaseName.isEmpty());
     Tick();
@@ -193,9 +208,9 @@ TEST_F(UpdatePage, EditingKeepsNameModeAndPasswordAndSendsTheChangedProject)
         EXPECT_TRUE(Control<QLineEdit>(Dialog, "NameEdi")->isReadOnly());
         EXPECT_FALSE(Control<QRadioButton>(Dialog, "ClientRb")->isEnabled());
         EXPECT_FALSE(Control<QRadioButton>(Dialog, "ServerRb")->isEnabled());
-        EXPECT_EQ(Control<QLineEdit>(Dialog, "PasswordEdi")->text(), kUpdatePasswordMask);
+        EXPECT_EQ(Control<QLineEdit>(Dialog, "PasswordEdi")->text(), kProjectPasswordMask);
         Control<QPlainTextEdit>(Dialog, "CommentEdi")->setPlainText(QStringLiteral("pobočka"));
-        Control<QPushButton>(Dialog, "OkBtn")->click();
+        Control<QToolButton>(Dialog, "OkBtn")->click();
     });
     Page->SettingsBtnClick();
     ASSERT_TRUE(NextDialogAnswered());
@@ -207,6 +222,132 @@ TEST_F(UpdatePage, EditingKeepsNameModeAndPasswordAndSendsTheChangedProject)
     EXPECT_EQ(Sent[0].second.HPassword, 77U);
     EXPECT_EQ(Sent[0].second.ProxyPaths.size(), 2U);
     EXPECT_EQ(UpdateState().Projects[kClientProject].Cfg.Comment, "pobočka");
+}
+
+TEST_F(UpdatePage, TheProjectDialogRefusesItsEntriesInOrderAndStaysOpen)
+{
+    TlxSetupUpdate* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    OnNextDialog([this](QDialog& Dialog) {
+        auto* Pages = Control<TcrPageControl>(Dialog, "Pages");
+        EXPECT_EQ(Control<QToolButton>(Dialog, "CancelBtn")->text(), "Zrušit");
+        EXPECT_EQ(PasswordMark(*Control<TcrEdit>(Dialog, "PasswordEdi")), QLatin1Char('*'));
+        const struct
+        {
+            const char* Name;
+            const char* Told;
+            const char* Page;
+        } Cases[] = {
+            {"", "Jméno projektu musí být zadáno!", "Projekt"},
+            {"NOVY/2", "Chybné jméno projektu!", "Projekt"},
+            {"NOVY", "Pracovní databáze musí být zadána!", "Server"},
+        };
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(Case.Told);
+            Messages.clear();
+            Pages->SetActivePage(Pages->GetPage(Pages->PageCount() - 1));
+            Control<TcrEdit>(Dialog, "NameEdi")->setText(QString::fromUtf8(Case.Name));
+            Control<QToolButton>(Dialog, "OkBtn")->click();
+            EXPECT_EQ(Messages, QStringList {QString::fromUtf8(Case.Told)});
+            EXPECT_EQ(Pages->ActivePage()->Caption(), QString::fromUtf8(Case.Page));
+            EXPECT_TRUE(Dialog.isVisible());
+        }
+        Control<QComboBox>(Dialog, "DatabaseCbx")->setCurrentIndex(0);
+        Control<QToolButton>(Dialog, "OkBtn")->click();
+    });
+    Page->AddBtnClick();
+    ASSERT_TRUE(NextDialogAnswered());
+    const auto Sent = SentCfgs("UpdateProjectAdd");
+    ASSERT_EQ(Sent.size(), 1U);
+    EXPECT_EQ(Sent[0].second.ProjectName, "NOVY");
+}
+
+TEST_F(UpdatePage, TheProjectDialogEditsAClientsIntervalAndProxyDirectories)
+{
+    Server.Edit([](TTestServerState& State) { State.Update.Projects[kClientProject].Cfg.ConnectPingInterval = 600; });
+    TlxSetupUpdate* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    Page->FocusRow(RowOf(*Page, kClientProject));
+    OnNextDialog([this](QDialog& Dialog) {
+        TcrTreeView& List = *Control<TcrTreeView>(Dialog, "ProxyList");
+        const auto Rows = [&List] {
+            QStringList Result;
+            for (TVtNode Node = List.GetFirst(); Node; Node = List.GetNext(Node))
+                Result << List.DoGetText(Node, 0, ttNormal) + QLatin1Char('=') + List.DoGetText(Node, 1, ttNormal);
+            return Result;
+        };
+        const auto FocusedIndex = [&List] {
+            return List.FocusedNode() ? int(List.Store().Index(List.FocusedNode())) : -1;
+        };
+        // The folders show relative to the default location D:\Lumerix, a file name whose folder is D:\.
+        EXPECT_EQ(Rows(), (QStringList {"BIN=C:\\Lumerix\\bin", "MAPY=Lumerix\\mapy"}));
+        Control<TcrTimeEdit>(Dialog, "IntervalEdi")->SetTime(EncodeTime(0, 15, 0, 0));
+
+        // A proxy name already listed, in other letter case, is refused and its row focused.
+        TNextDialog Input([](QDialog& Shown) {
+            Control<QLineEdit>(Shown, "Edi0")->setText(QStringLiteral("mapy"));
+            Control<QToolButton>(Shown, "OkBtn")->click();
+        });
+        Control<QToolButton>(Dialog, "AddProxyBtn")->click();
+        EXPECT_TRUE(Input.Answered());
+        EXPECT_EQ(Messages, QStringList {"Toto proxy označení je již použito!"});
+        EXPECT_EQ(FocusedIndex(), 1);
+
+        // "Prohledat" adds only the directories whose names are new.
+        Messages.clear();
+        Control<QToolButton>(Dialog, "DetectBtn")->click();
+        Control<QToolButton>(Dialog, "DetectBtn")->click();
+        ASSERT_EQ(Messages.size(), 2);
+        EXPECT_EQ(Messages[0], "Nalezeno 1 nových adresářů!");
+        EXPECT_TRUE(Messages[1].startsWith("Nenalezena žádná nový adresář")) << Messages[1].toStdString();
+        EXPECT_EQ(Rows(), (QStringList {"BIN=C:\\Lumerix\\bin", "MAPY=Lumerix\\mapy", "SABLONY=Lumerix\\sablony"}));
+
+        // Removing a row focuses the following one; removing the last row focuses none.
+        List.SetFocusedNode(List.GetFirst());
+        Control<QToolButton>(Dialog, "DeleteProxyBtn")->click();
+        EXPECT_EQ(Rows().first(), "MAPY=Lumerix\\mapy");
+        EXPECT_EQ(FocusedIndex(), 0);
+        List.SetFocusedNode(List.Store().GetNextSibling(List.GetFirst()));
+        Control<QToolButton>(Dialog, "DeleteProxyBtn")->click();
+        EXPECT_EQ(Rows(), QStringList {"MAPY=Lumerix\\mapy"});
+        EXPECT_EQ(FocusedIndex(), -1);
+        EXPECT_FALSE(Control<QToolButton>(Dialog, "DeleteProxyBtn")->isEnabled());
+        Control<QToolButton>(Dialog, "OkBtn")->click();
+    });
+    Page->SettingsBtnClick();
+    ASSERT_TRUE(NextDialogAnswered());
+    const auto Sent = SentCfgs("UpdateProjectSetCfg");
+    ASSERT_EQ(Sent.size(), 1U);
+    EXPECT_EQ(Sent[0].second.ConnectPingInterval, 900);
+    ASSERT_EQ(Sent[0].second.ProxyPaths.size(), 1U);
+    EXPECT_EQ(Sent[0].second.ProxyPaths[0].Path, "D:\\Lumerix\\mapy");
+// The location takes at most 30 typed characters; the server's longer one is shown and handed
+// to the project dialog whole, which shows the proxy folders below it relative to it.
+TEST_F(UpdatePage, ALocationLongerThanTheTypedLimitReachesTheProjectDialogWhole)
+{
+    const QString Root = QStringLiteral("D:\\Lumerix\\Aktualizace_aplikaci_mesta\\");
+    Server.Edit([&](TTestServerState& State) {
+        State.Update.Root = Root;
+        State.Update.Projects[kClientProject].Cfg.ProxyPaths = {{QStringLiteral("MAPY"), Root + "mapy"}};
+    });
+    TlxSetupUpdate* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_GT(Root.size(), 30);
+    EXPECT_EQ(Control<TcrComboEdit>(*Page, "UpdateRootEdi")->text(), Root);
+    Page->FocusRow(RowOf(*Page, kClientProject));
+    QString Shown;
+    OnNextDialog([&Shown](QDialog& Dialog) {
+        auto* Proxies = Control<TcrTreeView>(Dialog, "ProxyList");
+        Shown = Proxies->DoGetText(Proxies->GetFirst(), 1, ttNormal);
+        Control<QPushButton>(Dialog, "OkBtn")->click();
+    });
+    Page->SettingsBtnClick();
+    ASSERT_TRUE(NextDialogAnswered());
+    EXPECT_EQ(Shown, "mapy");
+    const auto Sent = SentCfgs("UpdateProjectSetCfg");
+    ASSERT_EQ(Sent.size(), 1U);
+    ASSERT_EQ(Sent[0].second.ProxyPaths.size(), 1U);
+    EXPECT_EQ(Sent[0].second.ProxyPaths[0].Path, Root + "mapy");
 }
 
 TEST_F(UpdatePage, RemovingAProjectAsksAndTheNextTickDropsIt)
@@ -234,9 +375,9 @@ TEST_F(UpdatePage, FilesOpensTheServerProjectsFiles)
         auto* Files = qobject_cast<TUpdateFilesDlg*>(&Dialog);
         ASSERT_NE(Files, nullptr);
         EXPECT_EQ(Dialog.windowTitle(), "Soubory aktualizace projektu MESTO_PROGRAMY");
-        ASSERT_EQ(Files->Groups().size(), 2U);
-        EXPECT_EQ(Files->Groups()[0].Proxy, "BIN");
-        EXPECT_EQ(Files->Groups()[0].Files.size(), 2U);
+        ASSERT_EQ(Files->Rows().size(), 2U);
+        EXPECT_EQ(Files->Rows()[0].Rec.Proxy, "BIN");
+        EXPECT_EQ(Files->Rows()[0].Files.size(), 2U);
         EXPECT_EQ(Control<QLineEdit>(Dialog, "CommentEdi")->text(), "oprava tisku mapových listů");
     });
     Page->FilesBtnClick();
@@ -324,12 +465,8 @@ TEST(UpdatePageCells, ConnectionColumnByModeStateAndRates)
         EXPECT_EQ(UpdateConnectionCell(Case.Row), Case.Cell) << Case.Row.Mode << "/" << int(Case.Row.State);
 }
 
-TEST(UpdateProjectCfgDlgRules, PasswordAndDetectedProxies)
+TEST(UpdateProjectCfgRules, DetectedProxies)
 {
-    EXPECT_EQ(UpdatePasswordHash(kUpdatePasswordMask, 1234), 1234U);
-    EXPECT_EQ(UpdatePasswordHash(QString(), 1234), 0U);
-    EXPECT_NE(UpdatePasswordHash(QStringLiteral("heslo"), 1234), 1234U);
-
     TProxyPaths Proxies = {{QStringLiteral("BIN"), QStringLiteral("D:\\a")}};
     EXPECT_EQ(MergeDetectedProxies(Proxies,
                   {{QStringLiteral("bin"), QStringLiteral("D:\\b")}, {QStringLiteral("MAPY"), QStringLiteral("D:\\m")}}),

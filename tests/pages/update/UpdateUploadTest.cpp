@@ -1,7 +1,9 @@
 #include "pages/update/UpdateUpload.h"
 
 #include "foundation/Base64.h"
+#include "pages/shared/UploadFile.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/shared/UploadAttacks.h"
 #include "tests/pages/update/UpdateTestFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -84,6 +86,18 @@ protected:
         for (const TTestUpdateFile& File : Files)
             Result.push_back(File.Rec);
         return Result;
+    }
+
+    // The file being sent was taken off the server instead of accepted: the project holds what
+    // it held Before.
+    void ExpectTakenOff(const TTestUpdateProject& Before)
+    {
+        EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateFileAccept")).empty());
+        EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileRemove")).size(), 1U);
+        const TTestUpdateProject After = Project();
+        EXPECT_TRUE(After.Uploads.empty());
+        EXPECT_EQ(Rows(After.Files), Rows(Before.Files));
+        EXPECT_EQ(Rows(After.Released), Rows(Before.Released));
     }
 
     TScratchDir Scratch;
@@ -227,13 +241,8 @@ TEST_F(UpdateUpload, APartThatKeepsFailingIsNeverReportedAsUploaded)
     EXPECT_TRUE(Outcome.Accepted.empty());
     const QString Where = QStringLiteral("%1/1: disk je plný").arg(Path);
     EXPECT_EQ(Lines, QStringList({"2 " + Where, "2 " + Where, "1 " + Where}));
-    EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateFileAccept")).empty());
     EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddHead")).size(), 1U);
-    EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileRemove")).size(), 1U);
-    const TTestUpdateProject After = Project();
-    EXPECT_TRUE(After.Uploads.empty());
-    EXPECT_EQ(Rows(After.Files), Rows(Before.Files));
-    EXPECT_EQ(Rows(After.Released), Rows(Before.Released));
+    ExpectTakenOff(Before);
 }
 
 TEST_F(UpdateUpload, AFailedAcceptIsAFailureWithoutRemoval)
@@ -285,6 +294,79 @@ TEST_F(UpdateUpload, ANewCopyReplacesTheOlderOneAfterItWasAccepted)
         nullptr);
     EXPECT_EQ(After.Files.back().Data, Bytes);
     EXPECT_EQ(Rows(After.Released), Rows(Before.Released));
+}
+
+TEST_F(UpdateUpload, AFileChangedWhileItIsSentIsTakenOffInsteadOfAccepted)
+{
+    const TTestUpdateProject Before = Project();
+    int Seed = 20;
+    for (const TUploadFileChange& Case : UploadFileChanges()) {
+        SCOPED_TRACE(Case.Name);
+        Server.ClearJournal();
+        Lines.clear();
+        PartsSent = 0;
+        const QString Path = WriteFile(QString::fromLatin1(Case.Name) + QStringLiteral(".grf"),
+            UpdateTestBytes(2 * kUpdatePartSize + 100, ++Seed));
+        OnPart = [&](int Parts, std::int64_t) {
+            if (Parts == 1)
+                Case.Change(Path);
+        };
+
+        const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("MAPY"), {Path});
+
+        EXPECT_EQ(Outcome.Result, TUpdateUploadResult::urFailed);
+        EXPECT_TRUE(Outcome.Accepted.empty());
+        EXPECT_EQ(Lines, QStringList({"1 " + UploadFileChangedText(Path)}));
+        ExpectTakenOff(Before);
+    }
+}
+
+TEST_F(UpdateUpload, OnlyARegularFileIsSent)
+{
+    // An endless source that got through would be stopped by the user after a few parts.
+    OnPart = [this](int Parts, std::int64_t) { Stop = Parts >= 3; };
+    for (const auto& [Name, Path] : NotRegularFiles(Scratch.Path())) {
+        SCOPED_TRACE(Name);
+        Lines.clear();
+        const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("BIN"), {Path});
+        EXPECT_EQ(Outcome.Result, TUpdateUploadResult::urFailed);
+        EXPECT_FALSE(Outcome.Changed);
+        ASSERT_EQ(Lines.size(), 1);
+        EXPECT_TRUE(Lines[0].startsWith(QStringLiteral("1 "))) << Lines[0].toStdString();
+        EXPECT_TRUE(Lines[0].contains(kNotRegularFileText)) << Lines[0].toStdString();
+        EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateFileAddHead")).empty());
+    }
+
+    // A link to a regular file is that file.
+    const QByteArray Bytes = UpdateTestBytes(700, 12);
+    const QString Link = Scratch.File(QStringLiteral("odkaz.dll"));
+    ASSERT_TRUE(QFile::link(WriteFile(QStringLiteral("cil.dll"), Bytes), Link));
+    const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("BIN"), {Link});
+    ASSERT_EQ(Outcome.Result, TUpdateUploadResult::urDone) << Lines.join('\n').toStdString();
+    EXPECT_EQ(Outcome.Accepted[0].FileName, QStringLiteral("odkaz.dll"));
+    EXPECT_EQ(Project().Files.back().Data, Bytes);
+}
+
+TEST_F(UpdateUpload, ASilentServerEndsTheUploadAtTheFirstPartAndIsAskedNothingMore)
+{
+    // The proxy's own limit, far below the part's, stands in for it.
+    SetControllerCallTimeoutMs(1500);
+    Server.InjectFault(QStringLiteral("UpdateFileAddPart"), TTestFault::Delay(120000));
+    const QString Path = WriteFile(QStringLiteral("a.dll"), UpdateTestBytes(100, 1));
+    const QString Other = WriteFile(QStringLiteral("b.dll"), UpdateTestBytes(100, 2));
+
+    const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("BIN"), {Path, Other});
+
+    EXPECT_EQ(Outcome.Result, TUpdateUploadResult::urFailed);
+    EXPECT_TRUE(Outcome.Changed);
+    ASSERT_EQ(Lines.size(), 1) << Lines.join('\n').toStdString();
+    EXPECT_TRUE(Lines[0].startsWith(QStringLiteral("1 %1/0: ").arg(Path))) << Lines[0].toStdString();
+    EXPECT_TRUE(Lines[0].contains(QStringLiteral("neodpověděl v časovém limitu")))
+        << Lines[0].toStdString();
+    EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddHead")).size(), 1U);
+    EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddPart")).size(), 1U);
+    EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateFileRemove")).empty());
+    EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateFileAccept")).empty());
 }
 
 }  // namespace

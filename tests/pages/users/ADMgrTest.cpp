@@ -1,4 +1,5 @@
 #include "pages/users/ADMgr.h"
+#include "tests/pages/users/DirectoryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -82,23 +83,74 @@ TEST_F(NssDirectory, FindsGroupsByExactName)
 
 TEST_F(NssDirectory, ListsBareNamesOrNamesWithTheirPaths)
 {
-    const QStringList Names = Directory.GetUsersName();
-    EXPECT_TRUE(Names.contains(QStringLiteral("root")));
-    EXPECT_FALSE(Names.contains(kMissingUser));
-    const QStringList Lines = Directory.GetUsersPaths();
-    ASSERT_EQ(Lines.size(), Names.size());
-    EXPECT_TRUE(Lines.contains(QStringLiteral("root=WinNT://") + Host + QStringLiteral("/root")));
+    struct TCase
+    {
+        const char* Kind;
+        QStringList Names;
+        QStringList Lines;
+    };
+    const TCase Cases[] = {
+        {"users", Directory.GetUsersName(), Directory.GetUsersPaths()},
+        {"groups", Directory.GetGroupsName(), Directory.GetGroupsPaths()},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Kind);
+        EXPECT_TRUE(Case.Names.contains(QStringLiteral("root")));
+        EXPECT_TRUE(Case.Names.contains(QStringLiteral("daemon")));
+        EXPECT_FALSE(Case.Names.contains(kMissingUser));
+        ASSERT_EQ(Case.Lines.size(), Case.Names.size());
+        for (qsizetype Index = 0; Index < Case.Names.size(); ++Index) {
+            EXPECT_EQ(Case.Lines[Index],
+                Case.Names[Index] + QStringLiteral("=WinNT://") + Host + QLatin1Char('/')
+                    + Case.Names[Index]);
+        }
+    }
+}
+
+TEST_F(NssDirectory, BindsUsersInAnyLetterCaseAndGroupsByExactName)
+{
+    const std::shared_ptr<IADUser> Root = Directory.GetUserObj(QStringLiteral("ROOT"));
+    ASSERT_TRUE(Root);
+    EXPECT_EQ(Root->LogName(), QStringLiteral("ROOT"));
+    EXPECT_EQ(Root->ADsPath(), QStringLiteral("WinNT://") + Host + QStringLiteral("/root"));
+    const std::shared_ptr<IADGroup> Group = Directory.GetGroupObj(QStringLiteral("daemon"));
+    ASSERT_TRUE(Group);
+    EXPECT_EQ(Group->Name(), QStringLiteral("daemon"));
+
+    const QString Unbound[] = {QString(), kMissingUser, QStringLiteral("JINA-DOMENA\\root")};
+    for (const QString& Name : Unbound) {
+        SCOPED_TRACE(Name.toStdString());
+        EXPECT_FALSE(Directory.GetUserObj(Name));
+        EXPECT_FALSE(Directory.GetGroupObj(Name));
+    }
+    EXPECT_FALSE(Directory.GetGroupObj(QStringLiteral("ROOT")));
 }
 
 TEST_F(NssDirectory, UnreachableDomainLeavesNothingBound)
 {
+    const std::shared_ptr<IADUser> Bound = Directory.GetUserObj(QStringLiteral("root"));
     EXPECT_EQ(Directory.Domain(), Host);
     EXPECT_FALSE(Directory.Open(QStringLiteral("nedosazitelna-domena.invalid")));
     EXPECT_TRUE(Directory.Domain().isEmpty());
     EXPECT_TRUE(Directory.GetUsersName().isEmpty());
-    EXPECT_TRUE(Directory.GetGroupsName().isEmpty());
+    EXPECT_TRUE(Directory.GetGroupsPaths().isEmpty());
     EXPECT_FALSE(Directory.ContainsUser(QStringLiteral("root")));
     EXPECT_FALSE(Directory.ContainsGroup(QStringLiteral("root")));
+    EXPECT_FALSE(Directory.GetUserObj(QStringLiteral("root")));
+    EXPECT_FALSE(Directory.GetGroupObj(QStringLiteral("root")));
+    // An object bound before keeps its own container.
+    ASSERT_TRUE(Bound);
+    EXPECT_FALSE(Bound->GetUserGroups().empty());
+}
+
+TEST_F(NssDirectory, RefusesABindWithCredentials)
+{
+    EXPECT_FALSE(Directory.Open(Host, QStringLiteral("root"), QStringLiteral("tajne-heslo")));
+    EXPECT_FALSE(Directory.UserOpen());
+    EXPECT_TRUE(Directory.Domain().isEmpty());
+    EXPECT_TRUE(Directory.UserName().isEmpty());
+    EXPECT_TRUE(Directory.Password().isEmpty());
+    EXPECT_TRUE(Directory.GetUsersName().isEmpty());
 }
 
 TEST(NssDirectoryOpen, NothingIsBoundBeforeOpenAndEmptyNamesDoNotOpen)
@@ -106,9 +158,40 @@ TEST(NssDirectoryOpen, NothingIsBoundBeforeOpenAndEmptyNamesDoNotOpen)
     tADMgr Directory;
     EXPECT_TRUE(Directory.GetUsersName().isEmpty());
     EXPECT_TRUE(Directory.GetUsersPaths().isEmpty());
+    EXPECT_TRUE(Directory.GetGroupsName().isEmpty());
     EXPECT_FALSE(Directory.ContainsUser(QStringLiteral("root")));
+    EXPECT_FALSE(Directory.GetUserObj(QStringLiteral("root")));
+    EXPECT_FALSE(Directory.GetGroupObj(QStringLiteral("root")));
     EXPECT_FALSE(Directory.Open(QString()));
     EXPECT_FALSE(Directory.Open(QStringLiteral("WinNT://")));
+}
+
+TEST(NssDirectoryOpen, ListsTheGroupsOfAContainerWithoutBindingIt)
+{
+    tADMgr Directory;
+    EXPECT_TRUE(Directory.GetADObjects(QStringLiteral("WinNT://") + LocalComputerName())
+                    .contains(QStringLiteral("root")));
+    EXPECT_TRUE(Directory.Domain().isEmpty());
+    EXPECT_THROW(Directory.GetADObjects(QStringLiteral("WinNT://nedosazitelna-domena.invalid")),
+        EDirectoryError);
+    EXPECT_THROW(Directory.GetADObjects(QString()), EDirectoryError);
+}
+
+TEST(DirectoryFailure, OpenAndBindingAnswerWithNothing)
+{
+    const auto Source = std::make_shared<TMemoryDirectory>();
+    Source->Container->Users.push_back(MemoryUser(QStringLiteral("novak")));
+    Source->Container->AddGroup(QStringLiteral("Účetní"));
+    tADMgr Directory(Source);
+    ASSERT_TRUE(Directory.Open(QStringLiteral("firma")));
+    ASSERT_TRUE(Directory.GetUserObj(QStringLiteral("NOVAK")));
+
+    Source->Container->Fail = true;
+    EXPECT_FALSE(Directory.GetUserObj(QStringLiteral("novak")));
+    EXPECT_FALSE(Directory.GetGroupObj(QStringLiteral("Účetní")));
+    EXPECT_THROW(Directory.ContainsUser(QStringLiteral("novak")), EDirectoryError);
+    EXPECT_FALSE(Directory.Open(QStringLiteral("FIRMA")));
+    EXPECT_TRUE(Directory.Domain().isEmpty());
 }
 
 TEST(NssDirectoryOpen, TheRunningAccountIsFoundInTheContainerOfItsOwnDomain)

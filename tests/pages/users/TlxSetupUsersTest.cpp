@@ -11,8 +11,11 @@
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -129,6 +132,25 @@ TEST_F(UsersPage, EditorFollowsTheServerAndMarksWhatIsNotYetStored)
     EXPECT_EQ(Server.Calls(QStringLiteral("UserSetSettings")).size(), 2u);
 }
 
+// A number field that the user empties stays empty under the cursor (it stands for 0), so that
+// the next digits typed are the whole number.
+TEST_F(UsersPage, ANumberFieldEmptiedByTheUserStaysEmpty)
+{
+    ASSERT_NE(Open(lkRemote), nullptr);
+    FocusUser(QStringLiteral("pokorny"));
+    Find<TcrCheckBox>(QStringLiteral("DaysChk2")).click();
+    auto& Days = Find<TcrSpinEdit>(QStringLiteral("DaysEdi"));
+    ASSERT_EQ(Days.text(), QStringLiteral("30"));
+    Days.end(false);
+    QTest::keyClick(&Days, Qt::Key_Backspace);
+    QTest::keyClick(&Days, Qt::Key_Backspace);
+    EXPECT_EQ(Days.text(), QString());
+    QTest::keyClicks(&Days, QStringLiteral("45"));
+    EXPECT_EQ(Days.text(), QStringLiteral("45"));
+    Button("SaveBtn").click();
+    EXPECT_EQ(HeldUser(QStringLiteral("pokorny"), QStringLiteral("VODA")).Settings[usDays].Number, 45);
+}
+
 TEST_F(UsersPage, UntickingTheLastApplicationRemovesTheUserAndClearsTheEditor)
 {
     ASSERT_NE(Open(lkDirect), nullptr);
@@ -147,5 +169,72 @@ TEST_F(UsersPage, UntickingTheLastApplicationRemovesTheUserAndClearsTheEditor)
     EXPECT_FALSE(Button("SaveBtn").isEnabled());
     EXPECT_FALSE(Button("ClearPasswordBtn").isEnabled());
     EXPECT_TRUE(Button("DeleteBtn").isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(UsersPage, TheListButtonsAskWithTheirTitlesAndLimits)
+{
+    ASSERT_NE(Open(lkRemote), nullptr);
+    QStringList Seen;
+    OnNextDialog([&Seen](QDialog& Dialog) {
+        auto* Edit = Dialog.findChild<QLineEdit*>(QStringLiteral("Edi0"));
+        ASSERT_NE(Edit, nullptr);
+        QTest::keyClicks(Edit, QString(40, QLatin1Char('h')));
+        Seen << Dialog.windowTitle() << Dialog.findChild<QLabel*>(QStringLiteral("Lab0"))->text()
+             << QString::number(Edit->text().size());
+        Edit->setText(QStringLiteral("hruby"));
+        Dialog.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+    });
+    Button("AddBtn").click();
+    EXPECT_EQ(Seen, (QStringList {"Založit nového uživatele?", "Přihlašovací jméno", "32"}));
+    EXPECT_EQ(Page->Model()->FocusedUser(), QStringLiteral("hruby"));
+    EXPECT_TRUE(Server.Calls(QStringLiteral("UserAdd")).empty());
+
+    // "Odebrat" asks about the focused user; "Ne" keeps him everywhere.
+    FocusUser(QStringLiteral("pokorny"));
+    Answer = mrCancel;
+    Button("DeleteBtn").click();
+    EXPECT_EQ(Messages, QStringList {QStringLiteral("Odebrat uživatele pokorny?")});
+    EXPECT_TRUE(Server.Calls(QStringLiteral("UserDelete")).empty());
+}
+
+TEST_F(UsersPage, TickingAnApplicationCreatesTheUserThereWithTheEditorsValues)
+{
+    ASSERT_NE(Open(lkRemote), nullptr);
+    FocusUser(QStringLiteral("pokorny"));
+    auto& Phone = Find<TcrEdit>(QStringLiteral("PhoneEdi"));
+    Phone.clear();
+    QTest::keyClicks(&Phone, QStringLiteral("777 123"));
+    TcrTreeView& Apps = List("Apps");
+    ASSERT_EQ(Apps.DoGetText(Row(Apps, 0), 0, ttNormal), QStringLiteral("MESTO"));
+    ASSERT_TRUE(Apps.Store().SetCheckState(Row(Apps, 0), csCheckedNormal));
+    QCoreApplication::processEvents();
+
+    const auto Calls = Server.Calls(QStringLiteral("UserAdd"));
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Arg(u"UserName").AsString(), QStringLiteral("pokorny"));
+    EXPECT_EQ(Calls[0].Arg(u"LicName").AsString(), QStringLiteral("MESTO"));
+    const auto Document = TXmlDocument::Create(QString());
+    ASSERT_TRUE(Document->LoadFromXml(Calls[0].Arg(u"Settings").AsString(), false));
+    const auto Root = Document->GetDocumentElement();
+    EXPECT_EQ(Root->GetName(), QStringLiteral("UserSettings"));
+    // Every setting in the editor's order, each marked as its lamp stands.
+    QStringList Elements;
+    for (int Index = 0; Index < Root->GetChildCount(); ++Index) {
+        const auto Child = Root->GetChildNodes(Index);
+        Elements << Child->GetName() + QLatin1Char('=') + Child->ReadAttribute(QStringLiteral("Changed"), Variant()).ToString();
+    }
+    EXPECT_EQ(Elements,
+        (QStringList {"Properties_Administrator=False", "Name=False", "PersonalNumber=False", "Description=False",
+            "Department_Number=False", "Department_Name=False", "Contact_Phone=True", "Contact_Email=False",
+            "Properties_AccountLock=False", "Properties_SystemLogin=False", "Properties_ForcedPasswordLength=False",
+            "Properties_PasswordsCount=False", "Properties_DaysCount=False", "Properties_ChangePassword=False",
+            "Properties_MapPlatforms_Map=False", "Properties_MapPlatforms_Share=False",
+            "Properties_MapPlatforms_IMap=False", "Properties_MapPlatforms_Portable=False",
+            "Properties_MapPlatforms_Tool=False"}));
+    const TTestUser Created = HeldUser(QStringLiteral("pokorny"), QStringLiteral("MESTO"));
+    EXPECT_EQ(Created.Settings[usName].Text, QStringLiteral("Pavel Pokorný"));
+    EXPECT_EQ(Created.Settings[usPhone].Text, QStringLiteral("777 123"));
+    EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 0)), csCheckedNormal);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }

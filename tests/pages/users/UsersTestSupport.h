@@ -6,16 +6,23 @@
 class TFakeDirectory : public IADMgr
 {
 public:
+    bool UserOpen() const override { return false; }
     QString Domain() const override { return FBound; }
+    QString UserName() const override { return {}; }
+    QString Password() const override { return {}; }
     bool Open(const QString& Domain) override
     {
         OpenedWith.append(Domain);
         FBound = Domain == ReachableDomain ? Domain : QString();
         return !FBound.isEmpty();
     }
+    bool Open(const QString&, const QString&, const QString&) override { return false; }
     QStringList GetUsersName() override { return FBound.isEmpty() ? QStringList() : Users; }
     QStringList GetUsersPaths() override { return {}; }
+    std::shared_ptr<IADUser> GetUserObj(const QString&) override { return nullptr; }
     QStringList GetGroupsName() override { return {}; }
+    QStringList GetGroupsPaths() override { return {}; }
+    std::shared_ptr<IADGroup> GetGroupObj(const QString&) override { return nullptr; }
     bool ContainsUser(const QString& LoginName) override
     {
         if (FailListing)

@@ -278,3 +278,41 @@ TEST_F(RegistryTest, FileIsPrivate)
     SetRegistryFileName(QString());
     EXPECT_TRUE(RegistryFileName().endsWith(QStringLiteral("/Orvinel/registry.ini")));
 }
+
+TEST_F(RegistryTest, AnUpdateWritesItsChangesOnceOverWhatTheFileThenHolds)
+{
+    TRegistry Registry(File());
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Test"), true));
+    Registry.WriteString(QStringLiteral("Kept"), QStringLiteral("k"));
+    const auto Read = [this](const QString& Name) {
+        TRegistry Reader(File());
+        return Reader.OpenKey(QStringLiteral("\\Software\\Test"), false) && Reader.ValueExists(Name)
+            ? Reader.ReadString(Name)
+            : QStringLiteral("(none)");
+    };
+    {
+        TRegistryUpdate Update(Registry);
+        Registry.WriteString(QStringLiteral("A"), QStringLiteral("1"));
+        Registry.DeleteValue(QStringLiteral("Kept"));
+        EXPECT_EQ(Registry.ReadString(QStringLiteral("A")), QStringLiteral("1"));
+        EXPECT_EQ(Read(QStringLiteral("A")), QStringLiteral("(none)"));
+        // Another registry of the process writes meanwhile: its value stays.
+        TRegistry Other(File());
+        ASSERT_TRUE(Other.OpenKey(QStringLiteral("\\Software\\Test"), false));
+        Other.WriteString(QStringLiteral("B"), QStringLiteral("2"));
+        EXPECT_TRUE(Update.Commit());
+    }
+    EXPECT_EQ(Read(QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_EQ(Read(QStringLiteral("B")), QStringLiteral("2"));
+    EXPECT_EQ(Read(QStringLiteral("Kept")), QStringLiteral("(none)"));
+
+    // An update not committed changes nothing.
+    {
+        TRegistryUpdate Update(Registry);
+        Registry.WriteString(QStringLiteral("A"), QStringLiteral("x"));
+        Registry.DeleteValue(QStringLiteral("B"));
+    }
+    EXPECT_EQ(Registry.ReadString(QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_EQ(Read(QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_EQ(Read(QStringLiteral("B")), QStringLiteral("2"));
+}

@@ -120,7 +120,9 @@ void TTestPortableArea::PortableApkPackageUploadAccept(TCID, const QString&,
 
 void TTestPortableArea::PortableDeleteApkPackage(TCID, const QString&, const QString& LicName)
 {
-    AppOf(LicName).Package = TTestApkPackage();
+    TTestPortableApp& App = AppOf(LicName);
+    App.Package = TTestApkPackage();
+    App.Upload.reset();
 }
 
 QString TTestPortableArea::GetPortableDownloadList(TCID, const QString&, const QString& LicName)

@@ -81,6 +81,7 @@ public:
     void PortableApkPackageUploadAccept(TCID ClientID, const QString& Auth, const QString& LicName,
         const QString& ApkFileName, qint64 Size, quint32 Crc, quint32 ApkVersion,
         const QString& Comment) override;
+    // Deletes the published package and drops an unfinished upload.
     void PortableDeleteApkPackage(TCID ClientID, const QString& Auth, const QString& LicName) override;
     // Base64 of the download-list stream (PortableDownloadListToStream); the empty text for an
     // empty list.

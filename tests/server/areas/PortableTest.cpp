@@ -81,6 +81,12 @@ TEST_F(PortableSample, OnlyAnAcceptedWholeUploadReplacesThePackage)
                 Part(Name, Bytes.left(1000));
                 Accept(Name, 999, AdlerOf(Bytes.left(1000)));
             }},
+        {"a size beyond what arrived (a file cut short)",
+            [&] {
+                FLumerix.PortableApkPackageUploadStart(FId, FAuth, kTown, Name);
+                Part(Name, Bytes.left(1000));
+                Accept(Name, 1001, AdlerOf(Bytes.left(1000)));
+            }},
         {"a wrong checksum",
             [&] {
                 FLumerix.PortableApkPackageUploadStart(FId, FAuth, kTown, Name);
@@ -124,4 +130,17 @@ TEST_F(PortableSample, FlagsAndUseChangeTheSectionsOfThatPath)
         FLumerix.SetPortableDownloadListTableUse(
             FId, FAuth, kTown, ltDig, QStringLiteral("zelen"), QStringLiteral("Stromy.grf"), true);
     }).isEmpty());
+}
+
+TEST_F(PortableSample, DeletingThePackageAlsoDropsAnUnfinishedUpload)
+{
+    const QString Name = QStringLiteral("half.apk");
+    const QByteArray Bytes(1000, 'h');
+    FLumerix.PortableApkPackageUploadStart(FId, FAuth, kTown, Name);
+    Part(Name, Bytes);
+    FLumerix.PortableDeleteApkPackage(FId, FAuth, kTown);
+    EXPECT_TRUE(Package().FileName.isEmpty());
+    EXPECT_FALSE(Held().Portable.ByApplication.value(kTown).Upload.has_value());
+    EXPECT_FALSE(FaultOf([&] { Accept(Name, Bytes.size(), AdlerOf(Bytes)); }).isEmpty());
+    EXPECT_TRUE(Package().FileName.isEmpty());
 }

@@ -63,8 +63,10 @@ void TTestTelemetryArea::TelemetryFileInfo(TCID, const QString&, qint32& FileMar
 {
     const TTestTelemetryState& Telemetry = State().Telemetry;
     FileMark = Telemetry.FileMark;
-    Count = Telemetry.ReportedCount.value_or(
-        Telemetry.Records.empty() ? 1 : Telemetry.Records.back().Number + 1);
+    if (Telemetry.ReportedCount)
+        Count = *Telemetry.ReportedCount;
+    else
+        Count = Telemetry.Records.empty() ? 1 : Telemetry.Records.back().Number + 1;
 }
 
 QByteArray TTestTelemetryArea::TelemetryDownload(TCID, const QString&, qint32 FromNumber)

@@ -67,9 +67,13 @@ TEST_F(UpdateArea, HostilePartsAreRefusedAndLeaveTheUploadAsItWas)
         FId, FAuth, kProject, Id, 0, PartText(First), Crc(0, First), Err));
     ASSERT_TRUE(FLumerix.UpdateFileAddPart(FId, FAuth, kProject, Id, 1, Good, GoodCrc, Err));
 
-    // The size and the final checksum must match what arrived.
+    // The size and the final checksum must match what arrived: neither less (a file grown
+    // after its size was taken) nor more (a file cut short).
     EXPECT_THROW(
         FLumerix.UpdateFileAccept(FId, FAuth, kProject, Id, First.size(), GoodCrc, TDateTime()),
+        ESoapFault);
+    EXPECT_THROW(FLumerix.UpdateFileAccept(FId, FAuth, kProject, Id, First.size() + Next.size() + 1,
+                     GoodCrc, TDateTime()),
         ESoapFault);
     EXPECT_THROW(FLumerix.UpdateFileAccept(FId, FAuth, kProject, Id, First.size() + Next.size(),
                      Crc(0, First), TDateTime()),

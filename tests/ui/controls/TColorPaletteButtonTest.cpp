@@ -22,21 +22,28 @@ protected:
         Button.OnDropChanged = [this](QObject*) { ++DropChanges; };
         Button.show();
     }
-    ~TColorPaletteButtonTest() override { Button.SetDroppedDown(false); }
+    ~TColorPaletteButtonTest() override
+    {
+        // A test's handler may read its own locals, which are gone by now.
+        Button.OnDropChanging = nullptr;
+        Button.SetDroppedDown(false);
+    }
 
     void ClickDropZone() { QTest::mouseClick(&Button, Qt::LeftButton, Qt::NoModifier, QPoint(40, 9)); }
 
     TColorPaletteButton Button;
     int Changes = 0;
     int DropChanges = 0;
+    // What a drop-change handler answers; a member, since the destructor closes the popup and
+    // a handler that a test installs still runs then.
+    bool Allowed = false;
 };
 
 TEST_F(TColorPaletteButtonTest, DropZoneOpensThePopupUnlessRefused)
 {
     QTest::mouseClick(&Button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 9));
     EXPECT_FALSE(Button.DroppedDown());
-    bool Allowed = false;
-    Button.OnDropChanging = [&](QObject*, bool& Allow) { Allow = Allowed; };
+    Button.OnDropChanging = [this](QObject*, bool& Allow) { Allow = Allowed; };
     ClickDropZone();
     EXPECT_FALSE(Button.DroppedDown());
     EXPECT_EQ(DropChanges, 0);

@@ -119,6 +119,66 @@ TEST(TcrEdit, PasteIsFilteredAsAWhole)
     }
 }
 
+TEST(TcrEdit, MaxLengthLimitsWhatTheUserTypesAndKeepsWhatTheProgramSets)
+{
+    // A text set by the program stays whole, also beyond the line edit's own default limit.
+    for (const qsizetype Length : {qsizetype(37), qsizetype(40000)}) {
+        TcrEdit Edit;
+        Edit.SetMaxLength(30);
+        const QString Long(Length, QLatin1Char('m'));
+        Edit.setText(Long);
+        EXPECT_EQ(Edit.text(), Long);
+    }
+
+    struct TCase
+    {
+        const char* Name;
+        const char* Before;  // "|" marks the caret, "[...]" the selection
+        const char* Typed;  // typed character by character
+        const char* Pasted;  // pasted as a whole afterwards (nullptr: nothing)
+        const char* After;
+        int Beeps;
+    };
+    const TCase Cases[] = {
+        {"typing up to the limit", "abc|", "de", nullptr, "abcde", 0},
+        {"typing past the limit", "abcd|", "ef", nullptr, "abcde", 1},
+        {"typing over a selection", "ab[cde]", "x", nullptr, "abx", 0},
+        {"a paste that fits", "ab|", "", "cde", "abcde", 0},
+        {"a paste too long is refused whole", "ab|", "", "cdef", "ab", 1},
+        {"a paste over a selection", "a[bcde]", "", "wxyz", "awxyz", 0},
+        {"a longer text of the program is not lengthened", "abcdefg|", "h", "i", "abcdefg", 2},
+        {"but it may be shortened", "abcdefg|", "\b", nullptr, "abcdef", 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TBeepCounter Beeps;
+        TcrEdit Edit;
+        Edit.SetMaxLength(5);
+        QString Before = QString::fromUtf8(Case.Before);
+        const qsizetype Caret = Before.indexOf(u'|');
+        const qsizetype SelStart = Before.indexOf(u'[');
+        Before.remove(u'|').remove(u'[');
+        const qsizetype SelEnd = Before.indexOf(u']');
+        Before.remove(u']');
+        Edit.setText(Before);
+        if (SelStart >= 0)
+            Edit.setSelection(int(SelStart), int(SelEnd - SelStart));
+        else
+            Edit.setCursorPosition(int(Caret));
+        const QString Typed = QString::fromUtf8(Case.Typed);
+        if (Typed == QStringLiteral("\b"))
+            QTest::keyClick(&Edit, Qt::Key_Backspace);
+        else
+            TypeText(&Edit, Typed);
+        if (Case.Pasted) {
+            QApplication::clipboard()->setText(QString::fromUtf8(Case.Pasted));
+            QTest::keySequence(&Edit, QKeySequence::Paste);
+        }
+        EXPECT_EQ(Edit.text(), QString::fromUtf8(Case.After));
+        EXPECT_EQ(Beeps.Count(), Case.Beeps);
+    }
+}
+
 TEST(TcrEdit, OnChangeFiresOncePerChangeOfTheText)
 {
     TcrEdit Edit;

@@ -632,9 +632,9 @@ TEST_F(InputEditDlgTest, NumberRowsLimitTypingByTheirBounds)
     std::int64_t Int64 = 0;
     const TCase Cases[] = {
         {"integer 0..9999", [&](TInputEditDlg& D) { D.AddInteger("N", 60, Integer, 0, 9999); }, 4, Variant(0), Variant(9999)},
-        {"integer without limits", [&](TInputEditDlg& D) { D.AddInteger("N", 60, Integer); }, 32767, Variant(), Variant()},
+        {"integer without limits", [&](TInputEditDlg& D) { D.AddInteger("N", 60, Integer); }, 0, Variant(), Variant()},
         {"integer -100..10", [&](TInputEditDlg& D) { D.AddInteger("N", 60, Integer, -100, 10); }, 4, Variant(-100), Variant(10)},
-        {"word without limits", [&](TInputEditDlg& D) { D.AddWord("N", 60, Word); }, 32767, Variant(0), Variant(65535)},
+        {"word without limits", [&](TInputEditDlg& D) { D.AddWord("N", 60, Word); }, 0, Variant(0), Variant(65535)},
         {"int64 -5..0", [&](TInputEditDlg& D) { D.AddInt64("N", 60, Int64, -5, 0); }, 2, Variant(-5), Variant(0)},
     };
     for (const TCase& Case : Cases) {
@@ -642,7 +642,7 @@ TEST_F(InputEditDlgTest, NumberRowsLimitTypingByTheirBounds)
         TInputEditDlg Dialog;
         Case.Add(Dialog);
         auto* Edit = Editor<TcrNumericEdit>(Dialog, 0);
-        EXPECT_EQ(Edit->maxLength(), Case.MaxLength);
+        EXPECT_EQ(Edit->MaxLength(), Case.MaxLength);
         EXPECT_EQ(Edit->MinValue().IsNull(), Case.MinValue.IsNull());
         EXPECT_EQ(Edit->MaxValue().IsNull(), Case.MaxValue.IsNull());
         if (!Case.MinValue.IsNull()) {

@@ -4,6 +4,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
+#include "platform/registry/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "ui/reports/HtmlReport.h"
 #include "ui/reports/HtmlReportDlg.h"
@@ -291,12 +292,14 @@ TEST_F(ProgressDialog, ARunWithALogWaitsForTheUserAtTheEnd)
     EXPECT_EQ(ProgressWindow(), nullptr);
 }
 
-// A log window over the application's images, as the console has them.
+// A log window over the application's images, as the console has them; what its dialogs store
+// goes to a registry of its own.
 class ProgressLogOutput : public testing::Test
 {
 protected:
     void SetUp() override
     {
+        SetRegistryFileName(FScratch.File(QStringLiteral("registry.ini")));
         SetModuleFileNameFunction([this] { return FScratch.File(QStringLiteral("console")); });
         ASSERT_TRUE(QFile::copy(QStringLiteral(COMMON_RCC), FScratch.File(CommonResourceFileName)));
         LoadResourceLibraries();
@@ -309,6 +312,7 @@ protected:
         FResources.reset();
         FreeResourceLibraries();
         SetModuleFileNameFunction({});
+        SetRegistryFileName(QString());
     }
 
     TScratchDir FScratch;

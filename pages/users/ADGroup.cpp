@@ -1,0 +1,118 @@
+#include "pages/users/ADGroup.h"
+
+#include <utility>
+#include <vector>
+
+tADGroup::tADGroup(std::shared_ptr<IADContainer> Container, TADGroupEntry Entry)
+    : FContainer(std::move(Container))
+    , FEntry(std::move(Entry))
+{
+}
+
+int tADGroup::GroupType() const
+{
+    switch (FEntry.GroupType) {
+    case kADGlobalGroup:
+        return 1;
+    case kADLocalGroup:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+void tADGroup::GetMembers(IADUsers& Users, IADGroups& Groups, bool Recurse) const
+{
+    GetMembers(Users);
+    GetMembers(Groups, Recurse);
+}
+
+void tADGroup::GetMembers(IADUsers& Users) const
+{
+    Users.clear();
+    for (const QString& Name : FContainer->GroupUserNames(FEntry)) {
+        if (auto Entry = FContainer->FindUser(Name))
+            Users.push_back(std::make_shared<tADUser>(FContainer, Name, std::move(*Entry)));
+    }
+}
+
+void tADGroup::GetMembers(IADGroups& Groups, bool Recurse) const
+{
+    Groups.clear();
+    QSet<QString> Listed;
+    AddGroups(FEntry, Recurse, Listed, Groups);
+}
+
+void tADGroup::AddGroups(
+    const TADGroupEntry& Group, bool Recurse, QSet<QString>& Listed, IADGroups& Groups) const
+{
+    for (const QString& Name : FContainer->GroupGroupNames(Group)) {
+        if (Listed.contains(Name))
+            continue;
+        std::optional<TADGroupEntry> Entry = FContainer->FindGroup(Name);
+        if (!Entry)
+            continue;
+        Listed.insert(Name);
+        Groups.push_back(std::make_shared<tADGroup>(FContainer, *Entry));
+        if (Recurse)
+            AddGroups(*Entry, true, Listed, Groups);
+    }
+}
+
+bool tADGroup::IsMember(const IADUser& User, bool Recurse) const
+{
+    const TAccountName Path = SplitAccountName(User.ADsPath());
+    try {
+        return SameName(Path.Domain, FContainer->Domain()) && HasMember(Path.Name, mkUser, Recurse);
+    } catch (const EDirectoryError&) {
+        return false;
+    }
+}
+
+bool tADGroup::IsMember(const IADGroup& Group, bool Recurse) const
+{
+    try {
+        return HasMember(Group.Name(), mkGroup, Recurse);
+    } catch (const EDirectoryError&) {
+        return false;
+    }
+}
+
+bool tADGroup::IsMember(const QString& ADPath, bool Recurse) const
+{
+    const TAccountName Path = SplitAccountName(ADPath);
+    if (Path.Name.isEmpty()
+        || (!Path.Domain.isEmpty() && !SameName(Path.Domain, FContainer->Domain())))
+        return false;
+    try {
+        return HasMember(Path.Name, mkAny, Recurse);
+    } catch (const EDirectoryError&) {
+        return false;
+    }
+}
+
+bool tADGroup::HasMember(const QString& Name, int Kinds, bool Recurse) const
+{
+    // Every group reached is asked once, so groups that hold each other end the walk.
+    std::vector<TADGroupEntry> Pending {FEntry};
+    QSet<QString> Reached {FEntry.Name};
+    while (!Pending.empty()) {
+        const TADGroupEntry Group = std::move(Pending.back());
+        Pending.pop_back();
+        if ((Kinds & mkUser) && FContainer->HasUserMember(Group, Name))
+            return true;
+        const QStringList Groups = FContainer->GroupGroupNames(Group);
+        if ((Kinds & mkGroup) && Groups.contains(Name))
+            return true;
+        if (!Recurse)
+            return false;
+        for (const QString& Member : Groups) {
+            if (Reached.contains(Member))
+                continue;
+            Reached.insert(Member);
+            if (auto Entry = FContainer->FindGroup(Member))
+                Pending.push_back(std::move(*Entry));
+        }
+    }
+    return false;
+}

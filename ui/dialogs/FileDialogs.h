@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class QFileDialog;
+
+// Where the console's file dialogs start. Each kind of file (a saved server log, the SSL files,
+// an exported table list, ...) has a name of its own, under which the folder of the last choice
+// is kept in the registry ("\Software\<program>\FileDialogs", one string value per kind).
+
+// The folder a dialog of Kind starts in: the folder last used for Kind while it exists, else the
+// user's documents folder while it exists, else the home folder; never the current folder.
+QString FileDialogFolder(const QString& Kind);
+
+// Shows Dialog modally (Qt's own dialog, not the platform's) and returns the chosen paths, or
+// nothing when it was cancelled. It starts in FileDialogFolder(Kind), or in the folder of
+// Preset when Preset is an absolute path whose folder exists; Preset's file name is put into the
+// name box. A choice is remembered for Kind: the chosen folder itself in folder mode, else the
+// folder of the first chosen file. A registry that cannot be written loses only the memory.
+QStringList ExecFileDialog(
+    QFileDialog& Dialog, const QString& Kind, const QString& Preset = QString());
