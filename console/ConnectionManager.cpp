@@ -216,12 +216,13 @@ void TConnectionManager::Connect()
             Server = TVersion::FromWord(Lumerix->Version());
         }
         if (Server.Major != kInterfaceVersion.Major || Server.Minor != kInterfaceVersion.Minor) {
+            // message text: two version numbers
             MessageWarning(QStringLiteral("Kontrolní centrum (ver. %s) je odlišné verze než připojený "
                                           "server (ver. %s)"),
                 {VersionText(kInterfaceVersion), VersionText(Server)}, 0);
         }
     } catch (const std::exception& Error) {
-        MessageError(ErrorText(Error));
+        MessageError(MessageText(Error));
     }
 }
 

@@ -47,7 +47,7 @@ bool TlxSession::Guarded(const std::function<void()>& Action)
         Action();
         return true;
     } catch (const std::exception& Error) {
-        MessageError(QString::fromUtf8(Error.what()));
+        MessageError(MessageText(Error));
         return false;
     }
 }

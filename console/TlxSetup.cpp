@@ -278,7 +278,7 @@ void TlxSetup::FormShow()
     if (FIDA->SessionAdd(Local))
         FIDA->SetDefaultSession(Local.Name);
     else
-        MessageError(QStringLiteral("Chyba při připojování k lokální databázi ")
+        MessageError(QStringLiteral("Chyba při připojování k lokální databázi ")  // message text: a type name
             + IdaSessionTypeNames[stNexus4]);
 
     if (kProgramVersionMajor != kInterfaceVersion.Major
@@ -295,7 +295,7 @@ void TlxSetup::FormShow()
         try {
             Page->LoadConfiguration(*FStorage);
         } catch (const std::exception& Error) {
-            MessageError(ErrorText(Error));
+            MessageError(MessageText(Error));
         }
     }
 
@@ -355,7 +355,7 @@ void TlxSetup::TimerTimer()
         }
     } catch (const std::exception& Error) {
         FTiming = false;
-        MessageError(ErrorText(Error));
+        MessageError(MessageText(Error));
         return;
     }
     FTiming = false;
@@ -450,7 +450,7 @@ void TlxSetup::ReadConnections()
         TRegistry Registry;
         ::ReadConnections(Registry, *FSecrets, FConnection.List);
     } catch (const std::exception& Error) {
-        MessageError(QStringLiteral("Chyba při čtení konfigurace z registrů: ") + ErrorText(Error));
+        MessageError(QStringLiteral("Chyba při čtení konfigurace z registrů: ") + MessageText(Error));
     }
 }
 
@@ -460,7 +460,7 @@ void TlxSetup::WriteConnections()
         TRegistry Registry;
         ::WriteConnections(Registry, *FSecrets, FConnection.List);
     } catch (const std::exception& Error) {
-        MessageError(QStringLiteral("Chyba při zápisu konfigurace do registrů: ") + ErrorText(Error));
+        MessageError(QStringLiteral("Chyba při zápisu konfigurace do registrů: ") + MessageText(Error));
     }
 }
 
@@ -495,12 +495,12 @@ void TlxSetup::InsertBtnClick()
             const TControllerCallTimeout Quick(Proxy.get(), FConnection.QuickCallTimeoutMs);
             Proxy->RequestConnect(Entry.UserName, ComputerName(), Entry.Password);
         } catch (const std::exception& Error) {
-            MessageError(ErrorText(Error));
+            MessageError(MessageText(Error));
             return;
         }
     }
     const bool Added = FConnection.List.Add(std::move(Entry), [](const QString& Caption) {
-        return MessageQuestion(QStringLiteral("Přepsat připojení ") + Caption + QLatin1Char('?'));
+        return MessageQuestion(QStringLiteral("Přepsat připojení ") + MessageText(Caption) + QLatin1Char('?'));
     });
     if (!Added)
         return;
@@ -515,7 +515,7 @@ void TlxSetup::DeleteBtnClick()
     if (List.IsDirect())
         return;
     if (!MessageQuestion(
-            QStringLiteral("Odebrat připojení ") + List.Items[List.Index].Caption + QLatin1Char('?')))
+            QStringLiteral("Odebrat připojení ") + MessageText(List.Items[List.Index].Caption) + QLatin1Char('?')))
         return;
     FConnection.Disconnect();
     List.DeleteCurrent();
@@ -531,7 +531,7 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
         try {
             Page->DoOnPelkorClose(CanClose);
         } catch (const std::exception& Error) {
-            MessageError(ErrorText(Error));
+            MessageError(MessageText(Error));
             CanClose = false;
         }
         if (!CanClose)
@@ -551,7 +551,7 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
             try {
                 Page->SaveConfiguration(*FStorage);
             } catch (const std::exception& Error) {
-                MessageError(ErrorText(Error));
+                MessageError(MessageText(Error));
             }
         }
         if (!Update.Commit())

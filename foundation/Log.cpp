@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QString LogFileName;
@@ -24,11 +25,17 @@ void WriteLog(TMsgType Kind, const QString& Text)
         // the ANSI code page of the wire and the stored files.
         const QByteArray Bytes = Line.toLocal8Bit();
 
-        // A link planted in the log's place is never written through.
+        // Only a regular file is written: a link planted in the log's place is never written
+        // through, and a FIFO or a device is neither waited for nor written.
         const int File = ::open(FileName.toLocal8Bit().constData(),
-            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (File < 0)
             return;
+        struct stat Status;
+        if (::fstat(File, &Status) != 0 || !S_ISREG(Status.st_mode)) {
+            ::close(File);
+            return;
+        }
         const char* Data = Bytes.constData();
         qsizetype Left = Bytes.size();
         while (Left > 0) {

@@ -55,6 +55,27 @@ public:
         return Value;
     }
 
+    // A section's key path: a text of at most kMaxPortableSectionDepth parts.
+    QString KeyPath()
+    {
+        const qsizetype Position = FPosition;
+        QString Path = Text();
+        if (Path.count(QLatin1Char('\\')) >= kMaxPortableSectionDepth)
+            Damaged(QStringLiteral("klíč sekce má víc než %1 úrovní").arg(kMaxPortableSectionDepth),
+                Position);
+        return Path;
+    }
+
+    // A file's size, never negative.
+    std::int64_t Size()
+    {
+        const qsizetype Position = FPosition;
+        const std::int64_t Value = Int64();
+        if (Value < 0)
+            Damaged(QStringLiteral("záporná velikost souboru %1").arg(Value), Position);
+        return Value;
+    }
+
     QString Text()
     {
         const qsizetype Units = Count(2, "počet znaků");
@@ -181,7 +202,7 @@ TPortableDownloadList PortableDownloadListFromStream(IStream* Stream)
     for (qsizetype SectionIndex = 0; SectionIndex < SectionCount; ++SectionIndex) {
         TPortableDownloadSection& Section = List.emplace_back();
         Section.Layer = Reader.Layer();
-        Section.Section = Reader.Text();
+        Section.Section = Reader.KeyPath();
         Section.SectionName = Reader.Text();
         Section.DatabaseName = Reader.Text();
         Section.Default = Reader.Boolean();
@@ -196,7 +217,7 @@ TPortableDownloadList PortableDownloadListFromStream(IStream* Stream)
             Table.FileType = static_cast<TidaFileType>(Reader.Word() & 0xFF);
             Table.Version.Minor = Reader.Byte();
             Table.Version.Major = Reader.Byte();
-            Table.Size = Reader.Int64();
+            Table.Size = Reader.Size();
             Table.Time = Reader.Time();
         }
     }

@@ -55,6 +55,10 @@ struct TPortableDownloadSection
 // The sections in stream order.
 using TPortableDownloadList = QList<TPortableDownloadSection>;
 
+// The most parts a section's key path may have in a download list that is read; the tree of the
+// portable page holds a level per part below the layer's folder.
+inline constexpr int kMaxPortableSectionDepth = 64;
+
 // Writes the children "Active", "HPassword" and "Port" into Node, in this order.
 void PortableServerSettingsToXml(IXmlNode& Node, const TPortableServerSettings& Settings);
 // Reads them from Node: a missing or unreadable value gives false, the empty text or 8408; the
@@ -72,7 +76,8 @@ TPortableServerSettings PortableServerSettingsFromXml(const IXmlNode& Node);
 //
 // Throws EStreamError for an unknown version ("neznámá verze tabulky stahovaných souborů (1)")
 // and for a damaged list: data ending early, a negative count, a count or text length that the
-// remaining data cannot hold, a layer outside TLayerType, a time that is no calendar date.
+// remaining data cannot hold, a layer outside TLayerType, a key path of more than
+// kMaxPortableSectionDepth parts, a negative size, a time that is no calendar date.
 // Nothing is allocated beyond what the data can hold.
 TPortableDownloadList PortableDownloadListFromStream(IStream* Stream);
 // Writes List in that form (version 0) at the position of Stream.

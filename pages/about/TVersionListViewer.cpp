@@ -1,5 +1,7 @@
 #include "pages/about/TVersionListViewer.h"
 
+#include "pages/about/VersionListHtml.h"
+
 #include <QImage>
 
 TVersionListViewer::TVersionListViewer(QWidget* Parent)
@@ -11,7 +13,7 @@ TVersionListViewer::TVersionListViewer(QWidget* Parent)
 
 void TVersionListViewer::ShowText(const QString& Html)
 {
-    setHtml(Html);
+    setHtml(VersionListHtml(Html));
 }
 
 QVariant TVersionListViewer::loadResource(int Type, const QUrl&)

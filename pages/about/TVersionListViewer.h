@@ -12,7 +12,7 @@ class TVersionListViewer : public QTextBrowser
 public:
     explicit TVersionListViewer(QWidget* Parent = nullptr);
 
-    // Shows Html (as it stands; the caller bounds its size).
+    // Shows Html as VersionListHtml makes it safe to lay out (the caller bounds its size).
     void ShowText(const QString& Html);
 
     // An image resource is one transparent pixel, any other resource empty bytes.

@@ -23,11 +23,12 @@ public:
         QString LegalCopyright;
     };
 
-    // The longest version list shown, in characters (about 1 MB of text). A longer list is cut,
-    // with kCutNote before it, so that a hostile server cannot stall or exhaust the console.
-    static constexpr qsizetype kMaxShownChars = 1000000;
-    static constexpr char kCutNote[] =
-        "<p><b>Seznam verzí serveru je delší než 1 MB, zobrazen je jen jeho začátek.</b></p>";
+    // The longest version list shown, in characters (a real one has a few thousand). A longer
+    // list is cut, with kCutNote before it, so that a hostile server cannot stall or exhaust the
+    // console: Qt lays out a long text in time that grows faster than its length.
+    static constexpr qsizetype kMaxShownChars = 100000;
+    static constexpr char kCutNote[] = "<p><b>Seznam verzí serveru je delší než 100 000 znaků, "
+                                       "zobrazen je jen jeho začátek.</b></p>";
 
     // Session is borrowed and must outlive the model.
     explicit TlxAboutModel(const TlxSession& Session);

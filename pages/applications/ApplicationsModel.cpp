@@ -314,12 +314,12 @@ void TApplicationsModel::SupportTest(const QString& LicName) const
             QString Message;
             if (Server.SupportTestOpen(FSession.ClientId(), FSession.Auth(), LicName,
                     TSupportTestFileKind(Kind), Message))
-                ProgressInfo(Message);
+                ProgressInfo(MessageText(Message));
             else
-                ProgressWarning(Message);
+                ProgressWarning(MessageText(Message));
         }
     } catch (const std::exception& Error) {
-        ProgressError(ErrorText(Error));
+        ProgressError(MessageText(Error));
     }
 }
 
@@ -404,7 +404,7 @@ bool TApplicationsModel::ForceArchive(const QString& LicName, TArchiveSupportSta
     default:
         return false;
     }
-    if (!MessageQuestion(Question))
+    if (!MessageQuestion(Question))  // message text: one of the questions above
         return false;
     return FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
         Server.ArchiveForceState(Id, Auth, State, LicName);

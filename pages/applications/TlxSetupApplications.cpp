@@ -729,7 +729,7 @@ template <class TRow> void TlxSetupApplications::AssignProxy(TcrTreeView& List, 
     const QString FirstProxy = List.NodeData<TRow>(FindRow<TRow>(List, Selected.first())).Proxy;
     const QStringList Databases = Model().Databases();
     if (Selected.size() == 1 && !TRowKind<TRow>::HasProxy(Selected.first())) {
-        MessageInfo(NoOwnProxy);
+        MessageInfo(NoOwnProxy);  // message text: the page's own notice
         return;
     }
     const std::optional<QString> Proxy = ChooseProxy(this, Databases, FirstProxy);

@@ -193,7 +193,7 @@ bool TlxClientsModel::ForEachClient(const std::vector<TCID>& Clients, const char
         }
         return true;
     } catch (const std::exception&) {
-        MessageError(QString::fromUtf8(ErrorText));
+        MessageError(QString::fromUtf8(ErrorText));  // message text: the model's own texts
         return false;
     }
 }

@@ -200,7 +200,7 @@ void TlxSetupAppClients::RefreshClients()
         FCountEdi->setText(TlxClientsModel::CountText(int(FClients->RootNodeCount())));
     } catch (const std::exception& Error) {
         FCountEdi->setText(TlxClientsModel::CountText(int(FClients->RootNodeCount())));
-        MessageError(QString::fromUtf8(Error.what()));
+        MessageError(MessageText(Error));
         FClients->setEnabled(false);
         FClients->Clear();
     }

@@ -92,7 +92,7 @@ template <class F> bool Confirmed(const TlxSession& Session, F&& Op, const char*
 {
     const std::optional<bool> Done = Session.Call(std::forward<F>(Op));
     if (Done && !*Done && Refused)
-        MessageWarning(QString::fromUtf8(Refused), {}, 0);
+        MessageWarning(QString::fromUtf8(Refused), {}, 0);  // message text: the model's own texts
     return Done.value_or(false);
 }
 

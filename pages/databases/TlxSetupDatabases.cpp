@@ -268,7 +268,7 @@ void TlxSetupDatabases::DeleteBtnClick()
     if (!lxSetup || Index < 0 || Index >= FRows.size())
         return;
     const QString Name = FRows.at(Index).Name;
-    if (!MessageQuestion(QStringLiteral("Odebrat databázi ") + Name + QStringLiteral("?")))
+    if (!MessageQuestion(QStringLiteral("Odebrat databázi ") + MessageText(Name) + QStringLiteral("?")))
         return;
     if (TDatabasesModel(lxSetup->Session()).Drop(Name)) {
         Load();

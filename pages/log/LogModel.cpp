@@ -219,7 +219,7 @@ bool TLogModel::Open()
     try {
         EnsureConnectionDatabase(*FIda, FConnectionName);
     } catch (const std::exception& Error) {
-        MessageError(QString::fromUtf8(Error.what()));
+        MessageError(MessageText(Error));
         return false;
     }
     return OpenTable();
@@ -264,7 +264,7 @@ bool TLogModel::Renew(std::int32_t FileMark)
         return false;
     FTable->SetComment(QString::number(FileMark));
     if (!FTable->Clear()) {
-        MessageError(FTable->GetLastErrorText());
+        MessageError(MessageText(FTable->GetLastErrorText()));
         Close();
         return false;
     }
@@ -354,7 +354,7 @@ bool TLogModel::WriteRecords(const TLumerixLogRecs1& Messages)
 
 void TLogModel::WriteFailed() const
 {
-    ProgressError(QStringLiteral("Chyba při zápisu záznamů: ") + FTable->GetLastErrorText());
+    ProgressError(QStringLiteral("Chyba při zápisu záznamů: ") + MessageText(FTable->GetLastErrorText()));
 }
 
 bool TLogModel::AddRecords(const TLumerixLogRecs1& Messages)
@@ -370,7 +370,7 @@ std::optional<TLumerixLogRecs1> TLogModel::FetchBatch(std::int32_t From) const
     try {
         return TLogSource(FSession).Batch(From);
     } catch (const std::exception& Error) {
-        ProgressError(QString::fromUtf8(Error.what()));
+        ProgressError(MessageText(Error));
         return std::nullopt;
     }
 }
@@ -388,7 +388,7 @@ void TLogModel::Download()
     const auto Last = LastRecord();
     std::int64_t From = Last ? std::int64_t(Last->Number) + 1 : 1;
     if (!IsWireRecordNumber(From)) {
-        MessageError(RecordNumberOutOfRangeText(From));
+        MessageError(RecordNumberOutOfRangeText(From));  // message text: a record number
         return;
     }
     const std::int64_t Backlog = std::int64_t(Count) - From;
@@ -434,7 +434,7 @@ void TLogModel::Download()
         }
         ProgressStep(int(Pending.Messages.size() - Counted), false);
         if (Pending.Outcome == TFetchOutcome::foFailed)
-            ProgressError(Pending.Error);
+            ProgressError(MessageText(Pending.Error));
         else if (Pending.Outcome == TFetchOutcome::foStalled)
             ProgressError(kNotAdvancing);
         if (!Pending.MayGoOn() || ProgressCanceled())
@@ -484,7 +484,7 @@ bool TLogModel::DeleteServerFile(const std::function<void()>& BeforeRenew)
     try {
         FSession.LiveProxy().LogDelete(FSession.ClientId(), FSession.Auth());
     } catch (const std::exception& Error) {
-        ProgressError(QString::fromUtf8(Error.what()));
+        ProgressError(MessageText(Error));
     }
     qint32 FileMark = 0;
     qint32 Count = 0;

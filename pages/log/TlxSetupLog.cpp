@@ -261,11 +261,11 @@ void TlxSetupLog::BindBrowser()
     DoOnCreate();
     auto Cursor = std::dynamic_pointer_cast<IidaTable>(FModel->Table()->Duplicate());
     if (!Cursor) {
-        MessageError(FModel->Table()->GetLastErrorText());
+        MessageError(MessageText(FModel->Table()->GetLastErrorText()));
         return;
     }
     if (!Cursor->FilterApply(kFilterName, FFilter->Filter()))
-        MessageError(Cursor->GetLastErrorText());
+        MessageError(MessageText(Cursor->GetLastErrorText()));
     Cursor->SetTimeout(kBrowserTimeoutMs);
     const TWizardFields Columns = LogColumns();
     FBrowser->Activate(Cursor, Columns);
@@ -323,7 +323,7 @@ void TlxSetupLog::FiltrBtnClick()
     DoOnCreate();
     if (FFilter->Execute() && FBrowser->DataSource()) {
         if (!FBrowser->FilterApply(kFilterName, FFilter->Filter()))
-            MessageError(FBrowser->DataSource()->GetLastErrorText());
+            MessageError(MessageText(FBrowser->DataSource()->GetLastErrorText()));
     }
 }
 

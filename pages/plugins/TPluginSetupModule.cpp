@@ -3,7 +3,6 @@
 #include "console/TlxSession.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
-#include "foundation/Tokens.h"
 
 #include <QFile>
 
@@ -64,10 +63,10 @@ private:
     throw EPluginSetupError(Code, Message);
 }
 
-// "Modul pluginu <name>" + Rest, the name shown literally in the message dialog's markup.
+// "Modul pluginu <name>" + Rest.
 QString ModuleMessage(const QString& ServerFileName, const QString& Rest)
 {
-    return QStringLiteral("Modul pluginu ") + HtmlEncode(ServerFileName) + Rest;
+    return QStringLiteral("Modul pluginu ") + ServerFileName + Rest;
 }
 
 // Owned by root or the user, and writable by neither group nor others: nobody else can change it.
@@ -164,7 +163,7 @@ TPluginSetupModule::TPluginSetupModule(const QString& Folder, const QString& Ser
     const QString Name = PluginModuleFileName(ServerFileName);
     if (Name.isEmpty())
         Refuse(pseInvalidName,
-            QStringLiteral("Název modulu pluginu ") + HtmlEncode(ServerFileName)
+            QStringLiteral("Název modulu pluginu ") + ServerFileName
                 + QStringLiteral(" není platný název souboru!"));
     const QString NotFound = ModuleMessage(ServerFileName, QStringLiteral(" nebyl nalezen!"));
 
@@ -175,7 +174,7 @@ TPluginSetupModule::TPluginSetupModule(const QString& Folder, const QString& Ser
         Refuse(pseNotFound, NotFound);
     if (!OnlyOwnerWrites(Info))
         Refuse(pseUnsafeFolder,
-            QStringLiteral("Adresář modulů pluginů ") + HtmlEncode(Folder)
+            QStringLiteral("Adresář modulů pluginů ") + Folder
                 + QStringLiteral(" může měnit i jiný uživatel, moduly z něj nelze zavést!"));
 
     // Everything below goes through the descriptor of the folder checked above.

@@ -24,7 +24,8 @@ enum TPluginSetupError {
     pseSetupFailed,  // the set-up itself threw
 };
 
-// A refusal or failure of a plug-in's set-up; the message is for the user (MessageError).
+// A refusal or failure of a plug-in's set-up; the message is plain text for the user (shown
+// through MessageText).
 class EPluginSetupError : public Exception
 {
 public:

@@ -222,7 +222,7 @@ void TlxSetupPlugins::LoadPlugins()
         Plugins = ReadPluginList(Text);
     } catch (const std::exception& Error) {
         // The tree keeps what it showed.
-        MessageError(kLoadFailed + QString::fromUtf8(Error.what()));
+        MessageError(kLoadFailed + MessageText(Error));
         return;
     }
     if (Plugins.empty()) {
@@ -256,7 +256,7 @@ void TlxSetupPlugins::LoadPlugins()
     } catch (const std::exception& Error) {
         FTree->EndUpdate();
         FLoading = false;
-        MessageError(kLoadFailed + QString::fromUtf8(Error.what()));
+        MessageError(kLoadFailed + MessageText(Error));
         return;
     }
     FTree->setEnabled(true);
@@ -319,7 +319,7 @@ void TlxSetupPlugins::PluginRunBtnClick()
         }
         ShowFocusedPlugin();
     } catch (const std::exception& Error) {
-        MessageError(kActionFailed + QString::fromUtf8(Error.what()));
+        MessageError(kActionFailed + MessageText(Error));
     }
     FUpdate = true;
 }
@@ -336,7 +336,7 @@ void TlxSetupPlugins::PluginAutoRunBtnClick()
             Lumerix.PluginSetAutoRun(ClientId, Auth, Id, !Plugin.AutoRun);
         });
     } catch (const std::exception& Error) {
-        MessageError(kActionFailed + QString::fromUtf8(Error.what()));
+        MessageError(kActionFailed + MessageText(Error));
         return;
     }
     if (FTree->FocusedNode() == Node) {
@@ -368,13 +368,13 @@ void TlxSetupPlugins::PluginSetupBtnClick()
         case pseRemoteSession:
         case pseNotFound:
         case pseLoadFailed:
-            MessageWarning(Error.Message(), {}, 0);
+            MessageWarning(MessageText(Error), {}, 0);
             break;
         default:
-            MessageError(Error.Message());
+            MessageError(MessageText(Error));
         }
     } catch (const std::exception& Error) {
-        MessageError(kActionFailed + QString::fromUtf8(Error.what()));
+        MessageError(kActionFailed + MessageText(Error));
     }
     if (const TVtNode Node = FTree->FocusedNode())
         FTree->InvalidateNode(Node);

@@ -64,26 +64,26 @@ QString TakeFirst(QString& Path)
     return First;
 }
 
-// Walks the children of Node: the sizes of the non-table nodes and the totals.
-std::int64_t WalkSizes(
-    TVtNodeStore& Nodes, TVtNode Node, bool InDefault, TlxPortableModel::TTotals& Totals)
+// Size + More, stopping at the largest Int64 instead of overflowing (the reader refuses negative
+// sizes, so a sum only grows).
+std::int64_t AddSize(std::int64_t Size, std::int64_t More)
 {
-    std::int64_t Total = 0;
-    for (TVtNode Child = Nodes.GetFirstChild(Node); Child; Child = Nodes.GetNextSibling(Child)) {
-        TPortableNodeRec& Each = Rec(Nodes, Child);
-        if (Each.IsTable()) {
-            Total += Each.Size;
-            if (Each.Use) {
-                Totals.Used += Each.Size;
-                if (InDefault && !IsPartialFile(Each.Layer, Each.FileType))
-                    Totals.Default += Each.Size;
-            }
-            continue;
-        }
-        Each.Size = WalkSizes(Nodes, Child, Each.Default, Totals);
-        Total += Rec(Nodes, Child).Size;
-    }
-    return Total;
+    std::int64_t Sum = 0;
+    if (__builtin_add_overflow(Size, More, &Sum))
+        return More > 0 ? std::numeric_limits<std::int64_t>::max()
+                        : std::numeric_limits<std::int64_t>::min();
+    return Sum;
+}
+
+// Every node of the tree, each after its ancestors: walked backwards, each node comes after all
+// the nodes below it. The tree is walked without recursion, so that no depth of it can exhaust
+// the stack.
+std::vector<TVtNode> AllNodes(TVtNodeStore& Nodes)
+{
+    std::vector<TVtNode> Result;
+    for (TVtNode Node = Nodes.GetFirst(); Node; Node = Nodes.GetNext(Node))
+        Result.push_back(Node);
+    return Result;
 }
 
 // The box of a node with children: checked or unchecked when all its children's boxes are,
@@ -102,15 +102,13 @@ TVtCheckState StateOfChildren(TVtNodeStore& Nodes, TVtNode Node)
                                       : csUncheckedNormal;
 }
 
-// Sets the boxes of the nodes below Node that have children from their children's, deepest first.
-void SetBoxesFromChildren(TVtNodeStore& Nodes, TVtNode Node)
+// Sets the boxes of the nodes that have children from their children's, deepest first.
+void SetBoxesFromChildren(TVtNodeStore& Nodes)
 {
-    for (TVtNode Child = Nodes.GetFirstChild(Node); Child; Child = Nodes.GetNextSibling(Child)) {
-        if (Nodes.GetFirstChild(Child)) {
-            SetBoxesFromChildren(Nodes, Child);
-            Nodes.SetCheckStateDirect(Child, StateOfChildren(Nodes, Child));
-        }
-    }
+    const std::vector<TVtNode> Walk = AllNodes(Nodes);
+    for (auto Node = Walk.rbegin(); Node != Walk.rend(); ++Node)
+        if (Nodes.GetFirstChild(*Node))
+            Nodes.SetCheckStateDirect(*Node, StateOfChildren(Nodes, *Node));
 }
 
 }  // namespace
@@ -185,7 +183,7 @@ void TlxPortableModel::BuildTree(TVtNodeStore& Nodes, const TPortableDownloadLis
     Nodes.OnCompareNodes = [&Nodes](TVtNode Left, TVtNode Right, int) {
         return CompareNodes(Rec(Nodes, Left), Rec(Nodes, Right));
     };
-    SetBoxesFromChildren(Nodes, TVtNode());
+    SetBoxesFromChildren(Nodes);
     Nodes.SortTree(pcSection, sdAscending);
     Nodes.EndUpdate();
 }
@@ -193,8 +191,31 @@ void TlxPortableModel::BuildTree(TVtNodeStore& Nodes, const TPortableDownloadLis
 TlxPortableModel::TTotals TlxPortableModel::UpdateSize(TVtNodeStore& Nodes)
 {
     TTotals Totals;
-    if (Nodes.HasNodeData())
-        WalkSizes(Nodes, TVtNode(), true, Totals);
+    if (!Nodes.HasNodeData())
+        return Totals;
+    // The sum of the sizes of the children of Node (none for the root); the tables offered count
+    // in the totals, and in Default when InDefault holds.
+    const auto SumChildren = [&](TVtNode Node, bool InDefault) {
+        std::int64_t Size = 0;
+        for (TVtNode Child = Nodes.GetFirstChild(Node); Child; Child = Nodes.GetNextSibling(Child)) {
+            const TPortableNodeRec& Each = Rec(Nodes, Child);
+            Size = AddSize(Size, Each.Size);
+            if (Each.IsTable() && Each.Use) {
+                Totals.Used = AddSize(Totals.Used, Each.Size);
+                if (InDefault && !IsPartialFile(Each.Layer, Each.FileType))
+                    Totals.Default = AddSize(Totals.Default, Each.Size);
+            }
+        }
+        return Size;
+    };
+    // Deepest first, so that a node's children have their sums when it takes its own.
+    const std::vector<TVtNode> Walk = AllNodes(Nodes);
+    for (auto Node = Walk.rbegin(); Node != Walk.rend(); ++Node) {
+        TPortableNodeRec& Each = Rec(Nodes, *Node);
+        if (!Each.IsTable())
+            Each.Size = SumChildren(*Node, Each.Default);
+    }
+    SumChildren(TVtNode(), true);
     return Totals;
 }
 

@@ -88,7 +88,8 @@ public:
     static void BuildTree(TVtNodeStore& Nodes, const TPortableDownloadList& List);
     // Sets every non-table node's Size to the sum of the tables below it and gives the totals:
     // an offered table counts in Used, and in Default when its section has Default and the file
-    // counts whole (IsPartialFile is false).
+    // counts whole (IsPartialFile is false). A sum too large for an Int64 stops at its largest
+    // value. The tree is walked without recursion: no depth of it exhausts the stack.
     static TTotals UpdateSize(TVtNodeStore& Nodes);
     // "Celkem vystaveno: " and "Default: " with the totals as SizeToText.
     static QString UsedText(const TTotals& Totals);

@@ -77,7 +77,7 @@ bool EditDataServerSettings(QWidget* Owner)
         if (!Clients)
             return false;
         const int Connected = TXmlDocument::CreateFromXml(*Clients, false)->GetDocumentElement()->GetChildCount();
-        if (Connected > 0
+        if (Connected > 0  // message text: a count
             && !MessageQuestion(QStringLiteral("K serveru je připojeno %1 klientů<br>Pokračovat?").arg(Connected)))
             return false;
 

@@ -313,10 +313,10 @@ void TSyncPageModel::Statistics(IHtmlReport& Report, const QStringList& Projects
                 const QString Text = Lumerix.SyncProjectStat(FSession.ClientId(), FSession.Auth(), Name);
                 Report.Add(SyncStatisticsRow(Name, AnswerRoot(Text, QStringLiteral("statistika projektu")).get()));
             } catch (const Exception& Error) {
-                ProgressError(Error.Message());
+                ProgressError(MessageText(Error));
                 break;
             } catch (const std::exception& Error) {
-                ProgressError(QString::fromUtf8(Error.what()));
+                ProgressError(MessageText(Error));
                 break;
             }
             ProgressStep(1, false);

@@ -130,9 +130,9 @@ void TSyncServersDlg::RefreshBtnClick()
         for (const TSyncServerInfo& Server : Answer.Servers)
             Store.NodeData<TSyncServerInfo>(Store.AddChild(TVtNode())) = Server;
     } catch (const Exception& Error) {
-        MessageError(Error.Message());
+        MessageError(MessageText(Error));
     } catch (const std::exception& Error) {
-        MessageError(QString::fromUtf8(Error.what()));
+        MessageError(MessageText(Error));
     }
     Store.EndUpdate();
     FTree->setFocus();

@@ -66,7 +66,7 @@ bool TTelemetryStore::Open(const QString& ConnectionName)
     DropTable();
     FTable = OpenTable();
     if (!FTable)
-        MessageTableOpenError(FDatabase, kTelemetryTableName, FManager->GetLastError());
+        MessageTableOpenError(FDatabase.toHtmlEscaped(), kTelemetryTableName, FManager->GetLastError());
     return FTable != nullptr;
 }
 
@@ -99,7 +99,7 @@ bool TTelemetryStore::Recreate(std::int32_t Mark)
     DropTable();
     FTable = OpenTable();
     if (!FTable) {
-        MessageTableOpenError(FDatabase, kTelemetryTableName, FManager->GetLastError());
+        MessageTableOpenError(FDatabase.toHtmlEscaped(), kTelemetryTableName, FManager->GetLastError());
         return false;
     }
     FTable->SetComment(QString::number(Mark));
@@ -147,7 +147,7 @@ int TTelemetryStore::Download()
     const auto Last = LastRecord();
     std::int64_t From = Last ? std::int64_t(Last->Number) + 1 : 1;
     if (!IsWireRecordNumber(From)) {
-        MessageError(RecordNumberOutOfRangeText(From));
+        MessageError(RecordNumberOutOfRangeText(From));  // message text: a record number
         return 0;
     }
     if (Count <= From)
@@ -170,7 +170,7 @@ int TTelemetryStore::Download()
             Batch = ReadTelemetryBatch(FSession.LiveProxy().TelemetryDownload(
                 FSession.ClientId(), FSession.Auth(), qint32(From)));
         } catch (const std::exception& Error) {
-            ProgressError(QString::fromUtf8(Error.what()));
+            ProgressError(MessageText(Error));
             break;
         }
         if (Batch.empty())
@@ -182,7 +182,7 @@ int TTelemetryStore::Download()
             const bool PastBound = std::all_of(Batch.begin(), Batch.end(),
                 [Count](const TLumerixTelemetryRec& Rec) { return Rec.Number >= Count; });
             if (!PastBound)
-                ProgressError(
+                ProgressError(  // message text: a record number
                     QStringLiteral("Server neposlal záznamy od čísla %1, stahování je ukončeno.")
                         .arg(From));
             break;
@@ -209,7 +209,7 @@ bool TTelemetryStore::DeleteServerFile()
     try {
         FSession.LiveProxy().TelemetryDelete(FSession.ClientId(), FSession.Auth());
     } catch (const std::exception& Error) {
-        ProgressError(QString::fromUtf8(Error.what()));
+        ProgressError(MessageText(Error));
     }
     qint32 Mark = 0, Count = 0;
     if (!FileInfo(Mark, Count))

@@ -283,7 +283,7 @@ void TTransferProjectCfgDlg::OkBtnClick()
         if (FConnectDayEdi[Day]->isChecked())
             Entries.ConnectDays.Include(TCzDay(Day));
     if (const auto Refusal = CheckTransferProjectEntries(Entries)) {
-        MessageWarning(Refusal->Message, {}, 0);
+        MessageWarning(Refusal->Message, {}, 0);  // message text: the rules' own refusals
         const bool ProjectPage = Refusal->Entry == tceProjectName || Refusal->Entry == tceDatabase;
         FPages->SetActivePage(ProjectPage ? FProjectPage : FConnectPage);
         QWidget* Entry = Refusal->Entry == tceProjectName ? static_cast<QWidget*>(FProjectNameEdi)

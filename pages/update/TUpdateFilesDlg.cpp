@@ -357,9 +357,9 @@ void TUpdateFilesDlg::AddFileBtnClick()
         };
         Events.Line = [](TMsgType Kind, const QString& Text) {
             if (Kind == mtWrn)
-                ProgressWarning(Text);
+                ProgressWarning(MessageText(Text));
             else
-                ProgressError(Text);
+                ProgressError(MessageText(Text));
         };
         Events.Interrupted = [] { return ProgressCanceled(); };
         TUpdateUploader Uploader(FSession, FCfg.ProjectName, std::move(Events));
@@ -408,14 +408,14 @@ void TUpdateFilesDlg::RemoveBtnClick()
     };
     if (Focused.second >= 0 || !Row.IsProxy) {
         TUpdateRec& Rec = RecOf(Focused);
-        if (!MessageQuestion(QStringLiteral("Odebrat soubor ") + Rec.FileName
+        if (!MessageQuestion(QStringLiteral("Odebrat soubor ") + MessageText(Rec.FileName)
                 + QStringLiteral(" z aktualizace<br>(soubor BUDE vymazán u klientů)")))
             return;
         // Asked again for a file already marked: the server is told again.
         if (Remove(Rec))
             Rec.Delete = true;
     } else {
-        if (!MessageQuestion(QStringLiteral("Odebrat všechny soubory v proxy ") + Row.Rec.Proxy
+        if (!MessageQuestion(QStringLiteral("Odebrat všechny soubory v proxy ") + MessageText(Row.Rec.Proxy)
                 + QStringLiteral(" z aktualizace<br>(soubory BUDOU vymazány u klientů)")))
             return;
         for (TUpdateRec& Rec : Row.Files) {
@@ -435,10 +435,10 @@ void TUpdateFilesDlg::DeleteBtnClick()
     TUpdateFileRow& Row = FRows[std::size_t(Focused.first)];
     const bool WholeDirectory = Focused.second < 0 && Row.IsProxy;
     if (!WholeDirectory) {
-        if (!MessageQuestion(QStringLiteral("Vymazat soubor ") + RecOf(Focused).FileName
+        if (!MessageQuestion(QStringLiteral("Vymazat soubor ") + MessageText(RecOf(Focused).FileName)
                 + QStringLiteral(" z aktualizace<br>(soubor nebude vymazán u klientů)")))
             return;
-    } else if (!MessageQuestion(QStringLiteral("Vymazat všechny soubory v proxy ") + Row.Rec.Proxy
+    } else if (!MessageQuestion(QStringLiteral("Vymazat všechny soubory v proxy ") + MessageText(Row.Rec.Proxy)
                    + QStringLiteral(" z aktualizace<br>(soubory nebudou vymazány u klientů)"))) {
         return;
     }

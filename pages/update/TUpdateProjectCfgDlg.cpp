@@ -273,7 +273,7 @@ void TUpdateProjectCfgDlg::OkBtnClick()
     const bool Server = FServerRb->isChecked();
     const QString Database = FDatabaseCbx->currentIndex() >= 0 ? FDatabaseCbx->currentText() : QString();
     if (const auto Refusal = CheckUpdateProjectEntries(Name, Server, Database)) {
-        MessageWarning(Refusal->Message, {}, 0);
+        MessageWarning(Refusal->Message, {}, 0);  // message text: fixed refusal texts
         const bool NamePage = Refusal->Entry == uceProjectName;
         FPages->SetActivePage(NamePage ? FProjectPage : FServerPage);
         (NamePage ? static_cast<QWidget*>(FNameEdi) : static_cast<QWidget*>(FDatabaseCbx))->setFocus();
@@ -338,7 +338,7 @@ void TUpdateProjectCfgDlg::DeleteProxyBtnClick()
     const int Index = FocusedProxy();
     if (Index < 0)
         return;
-    if (!MessageQuestion(QStringLiteral("Odebrat proxy ") + FProxies[std::size_t(Index)].Proxy + QStringLiteral("?")))
+    if (!MessageQuestion(QStringLiteral("Odebrat proxy ") + MessageText(FProxies[std::size_t(Index)].Proxy) + QStringLiteral("?")))
         return;
     FProxies.erase(FProxies.begin() + Index);
     // The following row takes the focus; after the last row none does.

@@ -268,7 +268,7 @@ void TlxSetupUpdate::RemoveBtnClick()
     const std::optional<TUpdateRow> Row = Focused();
     if (!lxSetup || !Row)
         return;
-    if (MessageQuestion(QStringLiteral("Odebrat projekt ") + Row->ProjectName + QStringLiteral("?")))
+    if (MessageQuestion(QStringLiteral("Odebrat projekt ") + MessageText(Row->ProjectName) + QStringLiteral("?")))
         TUpdatePageModel(lxSetup->Session()).RemoveProject(Row->ProjectName);
 }
 
@@ -311,7 +311,7 @@ void TlxSetupUpdate::InstallBtnClick()
     const std::optional<TUpdateRow> Row = Focused();
     if (!lxSetup || !Row)
         return;
-    if (MessageQuestion(QStringLiteral("Připravena instalace ") + Row->UploadVersion + QStringLiteral("<br>Instalovat nyní?")))
+    if (MessageQuestion(QStringLiteral("Připravena instalace ") + MessageText(Row->UploadVersion) + QStringLiteral("<br>Instalovat nyní?")))
         TUpdatePageModel(lxSetup->Session()).Install(Row->ProjectName);
 }
 

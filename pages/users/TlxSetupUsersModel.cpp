@@ -257,6 +257,7 @@ TlxSetupUsersModel::TSaveResult TlxSetupUsersModel::Save()
         TDirectoryCheck Found = dcSkipped;
         if (!TlxSession::Guarded([&] { Found = CheckDirectoryUser(*FDirectory, Domain, User); }))
             return srFailed;
+        // message text: DirectoryQuestionText escapes the names it shows
         if (Found == dcMissing && !MessageQuestion(DirectoryQuestionText(User, Domain)))
             return srDeclined;
     }
@@ -332,7 +333,7 @@ int TlxSetupUsersModel::ForSelectedApps(const QString& Caption, const QString& D
             CallInRun(FSession, [&](LumerixController& Server, TCID Id, const QString& Auth) {
                 Op(Server, Id, Auth, User, LicName);
             });
-            ProgressMessage(Done + HtmlEncode(LicName));
+            ProgressMessage(Done + HtmlEncode(LicName));  // message text: the model's own texts
             ++Succeeded;
         } catch (const std::exception& Error) {
             ProgressError(HtmlEncode(QString::fromUtf8(Error.what())));

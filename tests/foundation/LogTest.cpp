@@ -11,6 +11,10 @@
 
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 class LogTest : public testing::Test
 {
 protected:
@@ -101,6 +105,29 @@ TEST_F(LogTest, ConcurrentWritersKeepLinesWhole)
         const QByteArray Text = Lines[Index].mid(Lines[Index].indexOf("INF: ") + 5).chopped(1);
         EXPECT_EQ(Text, QByteArray(100, Text.at(0)));
     }
+}
+
+// What stands in the log's place and is not a regular file is neither written nor waited for: a
+// FIFO that someone reads, a FIFO that nobody reads (opening it to write would block for good) and
+// a link to a regular file.
+TEST_F(LogTest, WritesOnlyARegularFileAndNeverWaits)
+{
+    const QByteArray Fifo = LogFileName.toLocal8Bit();
+    ASSERT_EQ(::mkfifo(Fifo.constData(), 0600), 0);
+    const int Reader = ::open(Fifo.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(Reader, 0);
+    WriteLog(mtErr, QStringLiteral("read by someone"));
+    char Byte = 0;
+    EXPECT_LE(::read(Reader, &Byte, 1), 0);
+    ::close(Reader);
+    WriteLog(mtErr, QStringLiteral("read by nobody"));
+
+    const QString Target = FScratch.File(QStringLiteral("target.txt"));
+    QFile(Target).open(QIODevice::WriteOnly);
+    LogFileName = FScratch.File(QStringLiteral("link.log"));
+    ASSERT_TRUE(QFile::link(Target, LogFileName));
+    WriteLog(mtErr, QStringLiteral("through a link"));
+    EXPECT_EQ(QFileInfo(Target).size(), 0);
 }
 
 TEST(LogTables, KindsAndSilentMode)

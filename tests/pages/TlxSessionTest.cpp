@@ -54,6 +54,21 @@ TEST_F(TPageFixture, SessionCallShowsEveryFailureAndReportsIt)
     }
 }
 
+// A fault text of the server reaches the message dialog as text: its markup (a font 400 points
+// high over two thousand words) is shown as written, and its line breaks stay line breaks.
+TEST_F(TPageFixture, SessionCallShowsTheServersTextNeverAsMarkup)
+{
+    const TlxSession& Live = OpenSession(lkRemote);
+    const QString Words = QStringLiteral("slovo ").repeated(2000);
+    Server.InjectFault(QStringLiteral("GetLicenceList"),
+        TTestFault::SoapFault(QStringLiteral("<font size=400>") + Words + QStringLiteral("a & b\nkonec")));
+    EXPECT_FALSE(Live.Call(LicenceList).has_value());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("&lt;font size=400&gt;") + Words
+        + QStringLiteral("a &amp; b<br>konec")));
+    EXPECT_FALSE(Messages[0].contains(QStringLiteral("<font")));
+}
+
 TEST_F(TPageFixture, SessionCallWithoutALoginAsksNothing)
 {
     const TlxSession& Live = OpenSession(lkNone);

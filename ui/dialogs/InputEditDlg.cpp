@@ -101,9 +101,9 @@ void ShowHandlerError(const std::function<void()>& Action)
     try {
         Action();
     } catch (const Exception& Error) {
-        MessageError(Error.Message());
+        MessageError(MessageText(Error.Message()));
     } catch (const std::exception& Error) {
-        MessageError(QString::fromUtf8(Error.what()));
+        MessageError(MessageText(Error));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/forms/AniDialog.h"
 
+#include "foundation/TextForms.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/forms/HtmlText.h"
 #include "ui/style/AplikRes.h"
@@ -13,8 +14,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionFrame>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -45,6 +48,11 @@ constexpr int kButtonWidth = 65;
 constexpr int kButtonHeight = 22;
 constexpr int kMinTextWidth = 330;
 constexpr int kMinTextHeight = 30;
+// Room kept beside the dialog's client area on the screen for the window's frame and title.
+constexpr int kFrameRoom = 48;
+// How far back from a cut a tag or an entity that the cut would split may start.
+constexpr qsizetype kLongestTag = 200;
+constexpr qsizetype kLongestEntity = 10;
 
 QString PresentFont(const QString& Wanted)
 {
@@ -77,6 +85,29 @@ int AniDialogTextWidth(int MonitorWidth, int Room)
 {
     const int MaxWidth = std::min(static_cast<int>(static_cast<long long>(MonitorWidth) * 75 / 100), 600);
     return MaxWidth - Room;
+}
+
+QString AniDialogText(const QString& Text)
+{
+    if (Text.size() <= kMaxAniDialogChars)
+        return Text;
+    qsizetype Length = kMaxAniDialogChars;
+    if (Text.at(Length - 1).isHighSurrogate())
+        --Length;
+    // A "<" or "&" near the end that its ">" or ";" does not follow starts a tag or an entity
+    // that the cut would split: the cut goes before it.
+    const auto CutBefore = [&](QLatin1Char Open, QLatin1Char Close, qsizetype Longest) {
+        const QStringView Kept = QStringView(Text).left(Length);
+        const qsizetype At = Kept.lastIndexOf(Open);
+        if (At >= 0 && Length - At <= Longest && At > Kept.lastIndexOf(Close))
+            Length = At;
+    };
+    CutBefore(QLatin1Char('<'), QLatin1Char('>'), kLongestTag);
+    CutBefore(QLatin1Char('&'), QLatin1Char(';'), kLongestEntity);
+    return Text.left(Length)
+        + QStringLiteral("</plaintext><br><br><i>Zpráva je delší než %1 znaků, zobrazen je jen "
+                         "její začátek.</i>")
+              .arg(FormatNumber(double(kMaxAniDialogChars), 0, false));
 }
 
 TFrameAnimation::TFrameAnimation(QWidget* Parent)
@@ -127,15 +158,35 @@ void TFrameAnimation::paintEvent(QPaintEvent*)
     }
 }
 
-// The text area: draws the message with the renderer.
+// The text area: draws the message with the renderer. A text taller than the area scrolls with
+// a scroll bar at the area's right edge (and the mouse wheel).
 class TAniDialog::TTextArea : public QWidget
 {
 public:
     explicit TTextArea(TAniDialog* Dialog)
         : QWidget(Dialog)
         , FDialog(Dialog)
+        , FScrollBar(new QScrollBar(Qt::Vertical, this))
     {
         setObjectName(QStringLiteral("PaintBox"));
+        FScrollBar->setObjectName(QStringLiteral("PaintBoxScrollBar"));
+        FScrollBar->hide();
+        connect(FScrollBar, &QScrollBar::valueChanged, this, [this] { update(); });
+    }
+
+    int ScrollBarWidth() const { return FScrollBar->sizeHint().width(); }
+
+    // Places the area; a text taller than Height (TextHeight) scrolls, from its top.
+    void Place(int Left, int Top, int Width, int Height, int TextHeight, int LineHeight)
+    {
+        setGeometry(Left, Top, Width, Height);
+        const bool Scrolls = TextHeight > Height;
+        FScrollBar->setVisible(Scrolls);
+        FScrollBar->setGeometry(Width - ScrollBarWidth(), 0, ScrollBarWidth(), Height);
+        FScrollBar->setRange(0, Scrolls ? TextHeight - Height : 0);
+        FScrollBar->setPageStep(Height);
+        FScrollBar->setSingleStep(LineHeight);
+        FScrollBar->setValue(0);
     }
 
 protected:
@@ -145,12 +196,21 @@ protected:
         Painter.setFont(FDialog->TextFont());
         Painter.setPen(palette().color(QPalette::WindowText));
         const QFontMetrics Metrics(Painter.font(), this);
-        THtmlRect Rect {0, Metrics.ascent() + FDialog->FYOffset, width(), height()};
+        const int Right = width() - (FScrollBar->isVisibleTo(this) ? ScrollBarWidth() : 0);
+        THtmlRect Rect {
+            0, Metrics.ascent() + FDialog->FYOffset - FScrollBar->value(), Right, height()};
         DrawHTMLText(Painter, FDialog->FText, Rect, MsgAlignFlags(FDialog->FAlign), 1.0, 0, 0);
+    }
+
+    void wheelEvent(QWheelEvent* Event) override
+    {
+        if (FScrollBar->isVisibleTo(this))
+            QApplication::sendEvent(FScrollBar, Event);
     }
 
 private:
     TAniDialog* FDialog;
+    QScrollBar* FScrollBar;  // child
 };
 
 TAniDialog::TAniDialog(QWidget* Parent)
@@ -211,7 +271,7 @@ void TAniDialog::Prepare(TAniDialogType Typ, const QString& Nadpis, const QStrin
 {
     FTyp = Typ;
     FAlign = Align;
-    FText = Zprava;
+    FText = AniDialogText(Zprava);
     FCountDown = CountDown;
     FDisableNoWhenChecked = DisableNoWhenChecked;
     FShowNext->setVisible(ChkVisible);
@@ -248,14 +308,26 @@ void TAniDialog::LayOut()
     const QScreen* Screen = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     const int MonitorWidth = Screen != nullptr ? Screen->geometry().width() : 1024;
     const int TextWidth = AniDialogTextWidth(MonitorWidth, kDesignClientWidth - kDesignTextWidth);
+    // The text area is at most as high as the screen leaves beside the dialog's other parts.
+    const int ScreenHeight = Screen != nullptr ? Screen->availableGeometry().height() : 768;
+    const int MaxHeight = std::max(
+        ScreenHeight - kFrameRoom - (kTextTop + FOKBtn->height() + 9), kMinTextHeight);
 
     QImage Scratch(1, 1, QImage::Format_ARGB32);
     QPainter Painter(&Scratch);
     Painter.setFont(TextFont());
-    THtmlRect Measured {0, Metrics.ascent(), TextWidth, 0};
-    DrawHTMLText(Painter, FText, Measured, MsgAlignFlags(FAlign) | htMeasure, 1.0, 0, 0);
+    const auto Measure = [&](int Right) {
+        THtmlRect Measured {0, Metrics.ascent(), Right, 0};
+        DrawHTMLText(Painter, FText, Measured, MsgAlignFlags(FAlign) | htMeasure, 1.0, 0, 0);
+        Measured.Bottom += Metrics.descent();
+        return Measured;
+    };
+    THtmlRect Measured = Measure(TextWidth);
+    // A text too tall for the screen scrolls: it is laid out again beside the scroll bar.
+    const int ScrollBar = Measured.Bottom > MaxHeight ? FPaintBox->ScrollBarWidth() : 0;
+    if (ScrollBar > 0)
+        Measured = Measure(TextWidth - ScrollBar);
     Painter.end();
-    Measured.Bottom += Metrics.descent();
 
     int Width = std::max(Measured.Right, kMinTextWidth);
     if (FShowNext->isVisibleTo(this)) {
@@ -266,9 +338,10 @@ void TAniDialog::LayOut()
         }
         Width = std::max(Width, 74 + FShowNext->sizeHint().width() + 4 + Buttons - kTextLeft);
     }
-    const int Height = std::max(Measured.Bottom, kMinTextHeight);
-    FYOffset = (Height - Measured.Bottom) / 2;
-    FPaintBox->setGeometry(kTextLeft, kTextTop, Width, Height);
+    Width += ScrollBar;
+    const int Height = std::clamp(Measured.Bottom, kMinTextHeight, MaxHeight);
+    FYOffset = std::max(Height - Measured.Bottom, 0) / 2;
+    FPaintBox->Place(kTextLeft, kTextTop, Width, Height, Measured.Bottom, Metrics.height());
     const int ClientWidth = kTextLeft + Width + 4;
     const int ClientHeight = kTextTop + Height + FOKBtn->height() + 9;
     setFixedSize(ClientWidth, ClientHeight);

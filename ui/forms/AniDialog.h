@@ -21,6 +21,13 @@ unsigned MsgAlignFlags(TMsgAlign Align);
 // less Room, the width the dialog's other parts take beside the text.
 int AniDialogTextWidth(int MonitorWidth, int Room);
 
+// The longest message a dialog shows, in characters; a longer one is cut.
+inline constexpr qsizetype kMaxAniDialogChars = 20000;
+// The message a dialog shows of Text: Text itself up to kMaxAniDialogChars characters, otherwise
+// its beginning, cut before a tag, an entity or a character that the cut would split, and a
+// note that the rest is not shown.
+QString AniDialogText(const QString& Text);
+
 // A strip of animation frames of a fixed width side by side, shown one after another in a frame
 // with a raised border.
 class TFrameAnimation : public QWidget
@@ -50,8 +57,9 @@ private:
 
 // The console's message box: an animated picture on the left, the message drawn as mini-HTML to
 // its right, one to three buttons below and an optional "Příště nezobrazovat" check box. It sizes
-// itself to the text, stays on top and may close itself after a countdown. Escape, closing the
-// window and, in a question, the key N answer cancel; A answers OK. Main thread.
+// itself to the text, up to the height of the screen: a taller text scrolls in its text area. It
+// stays on top and may close itself after a countdown. Escape, closing the window and, in a
+// question, the key N answer cancel; A answers OK. Main thread.
 class TAniDialog : public QDialog
 {
     Q_OBJECT
@@ -65,7 +73,8 @@ public:
         TMsgAlign Align, int CountDown, bool ChkVisible, bool DisableNoWhenChecked,
         bool& ChkChecked);
 
-    // Fills and lays out the dialog for one message without showing it (Execute does this first).
+    // Fills and lays out the dialog for one message without showing it (Execute does this first);
+    // the dialog shows AniDialogText(Zprava).
     void Prepare(TAniDialogType Typ, const QString& Nadpis, const QString& Zprava, TMsgAlign Align,
         int CountDown, bool ChkVisible, bool DisableNoWhenChecked);
 

@@ -1,6 +1,7 @@
 #include "ui/forms/Messages.h"
 
 #include "data/IdaErrors.h"
+#include "foundation/Exception.h"
 #include "foundation/Log.h"
 #include "foundation/Tokens.h"
 
@@ -53,6 +54,35 @@ bool Question(const QString& Text)
 }
 
 }  // namespace
+
+QString MessageText(const QString& Text)
+{
+    QString Result;
+    Result.reserve(Text.size() + Text.size() / 8);
+    for (qsizetype At = 0; At < Text.size(); ++At) {
+        const QChar Unit = Text[At];
+        switch (Unit.unicode()) {
+        case '<': Result += QStringLiteral("&lt;"); break;
+        case '>': Result += QStringLiteral("&gt;"); break;
+        case '&': Result += QStringLiteral("&amp;"); break;
+        case '\r':
+            if (At + 1 < Text.size() && Text[At + 1] == QLatin1Char('\n'))
+                ++At;
+            Result += QStringLiteral("<br>");
+            break;
+        case '\n': Result += QStringLiteral("<br>"); break;
+        default: Result += Unit;
+        }
+    }
+    return Result;
+}
+
+QString MessageText(const std::exception& Error)
+{
+    if (const auto* Own = dynamic_cast<const Exception*>(&Error))
+        return MessageText(Own->Message());
+    return MessageText(QString::fromUtf8(Error.what()));
+}
 
 void SetMessagePresenter(TMessagePresenter NewPresenter) { Presenter() = std::move(NewPresenter); }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <initializer_list>
 
@@ -17,6 +18,15 @@ struct TIdaError;
 // EConvertError before anything is logged or shown); a routine given a text, or no arguments,
 // uses the text as it stands, so a "%" in it is shown, never read as a placeholder. Outside the
 // silent mode the routines show a modal window and belong to the main thread.
+
+// Outside text (a server's text or name, an exception's text, a name the user typed) as message
+// text, shown as it stands and never read as markup: "<", ">" and "&" become entities and each
+// line break (CR LF, LF or CR) becomes "<br>". Every value that is not
+// the program's own text reaches the message and progress routines through here
+// (scripts/check-message-texts checks the pages).
+QString MessageText(const QString& Text);
+// The text of an exception (Exception::Message, else what() as UTF-8), as message text.
+QString MessageText(const std::exception& Error);
 
 // The application's title, before the dialog titles' suffixes; set by the program's start-up.
 extern QString ApplicationTitle;

@@ -279,7 +279,7 @@ void THtmlReportDlg::ReportBtnClick()
         if (Dialog.exec() == QDialog::Accepted)
             Print(Printer);
     } catch (const std::exception& Error) {
-        MessageError(SPrintError + QString::fromUtf8(Error.what()));
+        MessageError(SPrintError + MessageText(Error));
     }
 }
 

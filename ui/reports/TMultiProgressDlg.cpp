@@ -498,7 +498,7 @@ void TMultiProgressDlg::ReportBtnClick()
     try {
         LogReport()->Show();
     } catch (const std::exception& Error) {
-        MessageError(QString::fromUtf8(Error.what()));
+        MessageError(MessageText(Error));
     }
 }
 
@@ -510,6 +510,6 @@ void TMultiProgressDlg::SaveBtnClick()
     try {
         SaveLogPdf(Files.constFirst());
     } catch (const std::exception& Error) {
-        MessageError(QString::fromUtf8(Error.what()));
+        MessageError(MessageText(Error));
     }
 }

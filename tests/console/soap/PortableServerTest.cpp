@@ -181,7 +181,7 @@ TEST(PortableServer, WriterAndReaderRoundTrip)
 {
     TPortableDownloadList List = Read(kValidList);
     List[1].Tables.append(TPortableDownloadTable {false, QStringLiteral("Ortofoto \U0001F5FA"),
-        ftRas, TVersion {0, 255}, -1, TDateTime(-693593.0)});
+        ftRas, TVersion {0, 255}, std::numeric_limits<std::int64_t>::max(), TDateTime(-693593.0)});
     List.append(TPortableDownloadSection {
         ltNone, QStringLiteral("a\\b\\c"), QStringLiteral("x"), QString(), false, true, {}});
     TMemoryStream Stream;
@@ -249,11 +249,31 @@ TEST(PortableServer, ADamagedListIsRefusedWithItsPosition)
             Damaged + QStringLiteral("neplatný čas souboru na pozici 59)")},
         {TListBytes().Byte(0).Int32(1).Section(ltDig, "", 1).Table("T", 1, 0, 2958466.0).Bytes(),
             Damaged + QStringLiteral("neplatný čas souboru na pozici 59)")},
+        {TListBytes()
+                .Byte(0)
+                .Int32(1)
+                .Section(ltDig, "", 1)
+                .Byte(1)
+                .Text("T")
+                .Int32(0)
+                .Int64(-1)
+                .Double(45000.5)
+                .Bytes(),
+            Damaged + QStringLiteral("záporná velikost souboru -1 na pozici 51)")},
+        // One part more than the bound, and a path of 400 000 parts.
+        {TListBytes().Byte(0).Int32(1).Section(ltDig, QStringLiteral("a\\").repeated(64), 0).Bytes(),
+            Damaged + QStringLiteral("klíč sekce má víc než 64 úrovní na pozici 6)")},
+        {TListBytes().Byte(0).Int32(1).Section(ltDig, QStringLiteral("a\\").repeated(400000), 0).Bytes(),
+            Damaged + QStringLiteral("klíč sekce má víc než 64 úrovní na pozici 6)")},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Bytes.toHex().left(80).toStdString());
         EXPECT_EQ(ReadError(Case.Bytes), Case.Message);
     }
+    // The bound itself is read.
+    const QString Deepest = QStringLiteral("a\\").repeated(63) + QStringLiteral("a");
+    EXPECT_EQ(Read(TListBytes().Byte(0).Int32(1).Section(ltDig, Deepest, 0).Bytes()).front().Section,
+        Deepest);
 }
 
 TEST(PortableServer, EveryTruncationOfAValidListIsRefused)

@@ -158,6 +158,23 @@ TEST_F(DatabasesPage, ARefusedDropIsToldInAPlainBoxAndDoesNotReadTheListAgain)
     EXPECT_EQ(Server.Calls("GetDatabaseList").size(), Reads);
 }
 
+// A name the server sends is asked about as the text it is, never read as markup.
+TEST_F(DatabasesPage, TheDropQuestionShowsTheServersNameAsText)
+{
+    Server.Edit([](TTestServerState& State) {
+        State.Databases.List.append(
+            {QStringLiteral("<font size=400>Voda</font>"), QStringLiteral("D:\\Lumerix\\Data\\Voda"), 0, 0});
+    });
+    TlxSetupDatabases* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    Answer = mrCancel;
+    Page->FocusRow(RowOf(*Page, QStringLiteral("<font size=400>Voda</font>")));
+    Page->DeleteBtnClick();
+    EXPECT_EQ(Messages,
+        QStringList {QStringLiteral("Odebrat databázi &lt;font size=400&gt;Voda&lt;/font&gt;?")});
+    EXPECT_TRUE(CallsOf("DatabaseDrop").isEmpty());
+}
+
 TEST_F(DatabasesPage, OverARemoteConnectionTheDefaultFolderCannotBeChanged)
 {
     TlxSetupDatabases* Page = Open(lkRemote);

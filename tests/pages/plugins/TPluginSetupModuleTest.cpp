@@ -175,7 +175,7 @@ TEST_F(PluginSetupModule, RefusesEachUnsafeOrWrongModuleForItsOwnReason)
         {"missing module", QStringLiteral("Missing.dll"), pseNotFound,
             QStringLiteral("Modul pluginu Missing.dll nebyl nalezen!")},
         {"markup in the name", QStringLiteral("<b>Missing.dll"), pseNotFound,
-            QStringLiteral("Modul pluginu &lt;b&gt;Missing.dll nebyl nalezen!")},
+            QStringLiteral("Modul pluginu <b>Missing.dll nebyl nalezen!")},
         {"dangling link", QStringLiteral("Dangling.dll"), pseNotFound, QString()},
         {"relative link out of the folder", QStringLiteral("Out.dll"), pseOutsideFolder,
             QStringLiteral("odkazuje mimo adresář modulů")},

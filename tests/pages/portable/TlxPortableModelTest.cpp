@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TPortableNodeRec& Rec(TVtNodeStore& Nodes, TVtNode Node)
@@ -206,6 +208,29 @@ TEST_F(PortableTree, TotalsCountOfferedTablesAndWholeFilesOfDefaultBranches)
     Totals = TlxPortableModel::UpdateSize(Empty);
     EXPECT_EQ(Totals.Used, 0);
     EXPECT_EQ(Totals.Default, 0);
+}
+
+// A list read from elsewhere than the reader: a key path of 400 000 levels is built and summed
+// without exhausting the stack, and sizes that overflow an Int64 stop at its largest value.
+TEST(PortableModel, ADeepTreeAndHugeSizesAreSummedSafely)
+{
+    constexpr int kLevels = 100000;
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+    TPortableDownloadSection Deep;
+    Deep.Layer = ltDig;
+    Deep.Section = QStringLiteral("a\\").repeated(kLevels - 1) + QStringLiteral("a");
+    Deep.Default = true;
+    Deep.Tables = {{true, QStringLiteral("T1"), ftUndetermined, {}, kLargest, {}},
+        {true, QStringLiteral("T2"), ftUndetermined, {}, kLargest, {}}};
+    TVtNodeStore Nodes;
+    TlxPortableModel::BuildTree(Nodes, {Deep});
+    const TlxPortableModel::TTotals Totals = TlxPortableModel::UpdateSize(Nodes);
+    EXPECT_EQ(Totals.Used, kLargest);
+    EXPECT_EQ(Totals.Default, kLargest);
+    const TVtNode Top = Nodes.GetFirst();
+    EXPECT_EQ(Rec(Nodes, Top).Size, kLargest);
+    EXPECT_EQ(Nodes.CheckState(Top), csCheckedNormal);
+    EXPECT_TRUE(TlxPortableModel::UsedText(Totals).startsWith(QStringLiteral("Celkem vystaveno: 8")));
 }
 
 TEST_F(PortableTree, PressesToggleFlagsAndCarryDefaultUpAndDown)

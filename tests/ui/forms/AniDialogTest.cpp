@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -105,6 +107,62 @@ TEST(AniDialog, OneWordGivesTheSmallestTextAreaAndALongTextWraps)
     EXPECT_GT(TextArea(Dialog)->width(), MaxWidth - 60);
     EXPECT_GT(TextArea(Dialog)->height(), 100);
     EXPECT_EQ(Dialog.height(), 8 + TextArea(Dialog)->height() + 22 + 9);
+}
+
+// A message taller than the screen leaves the dialog on the screen: the text area stops at the
+// screen's height less the dialog's other parts and scrolls to the rest. Either message alone
+// once made a dialog millions of pixels high.
+TEST(AniDialog, AMessageTallerThanTheScreenScrollsInsideIt)
+{
+    const struct
+    {
+        const char* Name;
+        QString Text;
+    } Cases[] = {
+        {"huge font", QStringLiteral("<font size=400>") + QStringLiteral("slovo ").repeated(2000)},
+        {"3 MB", QStringLiteral("slovo ").repeated(500000)},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TAniDialog Dialog;
+        Dialog.Prepare(dtERR, QString(), Case.Text, maLeft, 0, false, false);
+        EXPECT_LE(Dialog.height() + 48, Dialog.screen()->availableGeometry().height());
+        EXPECT_EQ(Dialog.height(), 8 + TextArea(Dialog)->height() + 22 + 9);
+        auto* Bar = Dialog.findChild<QScrollBar*>(QStringLiteral("PaintBoxScrollBar"));
+        ASSERT_NE(Bar, nullptr);
+        EXPECT_TRUE(Bar->isVisibleTo(&Dialog));
+        EXPECT_GT(Bar->maximum(), TextArea(Dialog)->height());
+        EXPECT_EQ(Bar->geometry().right(), TextArea(Dialog)->width() - 1);
+    }
+}
+
+// A message longer than the bound is cut with a note, never inside a tag, an entity or a
+// character of two UTF-16 units.
+TEST(AniDialog, AMessageOverTheBoundIsCutWithANote)
+{
+    const QString Note = QStringLiteral(
+        "</plaintext><br><br><i>Zpráva je delší než 20 000 znaků, zobrazen je jen její začátek.</i>");
+    const QString Full = QString(kMaxAniDialogChars, QLatin1Char('a'));
+    const QString Start = Full.left(kMaxAniDialogChars - 4);
+    const QString Smile = QString::fromUtf8("\U0001F600");
+    const struct
+    {
+        QString Text;
+        QString Shown;
+    } Cases[] = {
+        {Full, Full},
+        {Full + QLatin1Char('b'), Full + Note},
+        {Start + QStringLiteral("<font size=4>x"), Start + Note},
+        {Start + QStringLiteral("x&amp;y"), Start + QStringLiteral("x") + Note},
+        {Start + QStringLiteral("<b>xyz"), Start + QStringLiteral("<b>x") + Note},
+        {Full.left(kMaxAniDialogChars - 1) + Smile, Full.left(kMaxAniDialogChars - 1) + Note},
+        // A "<" far before the cut is text, not a tag the cut splits.
+        {QStringLiteral("a < b ") + Full, QStringLiteral("a < b ") + Full.left(kMaxAniDialogChars - 6) + Note},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Text.right(20).toStdString());
+        EXPECT_EQ(AniDialogText(Case.Text), Case.Shown);
+    }
 }
 
 TEST(AniDialog, KeysAndButtonsGiveTheirResults)
