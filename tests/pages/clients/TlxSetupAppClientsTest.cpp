@@ -108,6 +108,11 @@ TEST_P(ClientsPage, ShowsTheConnectedClientsSortedByDevice)
     EXPECT_EQ(List().DoGetImageIndex(Web, ikNormal, ccActiveUser, Ghosted), kNoUserImage);
     EXPECT_EQ(List().DoGetImageIndex(NodeOf(7), ikNormal, ccActiveUser, Ghosted), kActiveUserImage);
     EXPECT_EQ(List().DoGetNodeName(NodeOf(15)), QStringLiteral("15"));
+    // Device numbers and times show whole: each column is as wide as its widest cell.
+    for (const int Column : {ccDeviceId, ccConnectTime, ccLoginTime}) {
+        SCOPED_TRACE(Column);
+        EXPECT_GE(List().columnWidth(Column), List().sizeHintForColumn(Column));
+    }
 
     // Nothing selected: only the bans can be cleared.
     EXPECT_FALSE(Button("SendMessageBtn")->isEnabled());
