@@ -141,7 +141,10 @@ TEST_F(ServerPage, StatisticsTreeKeepsNodesExpansionAndSelectionAcrossTicks)
 
     // The collapsed group gains a counter: it opens; the others stay.
     Server.Edit([](TTestServerState& State) {
-        State.ServerPage.Statistics[0].Children.push_back(TTestStatistic {QStringLiteral("new"), {}, {}, 1, 0, {}});
+        TTestStatistic Added;
+        Added.Name = QStringLiteral("new");
+        Added.Value = 1;
+        State.ServerPage.Statistics[0].Children.push_back(Added);
     });
     Tick();
     EXPECT_TRUE(Stats.Store().Expanded(First));
