@@ -91,7 +91,7 @@ namespace {
 template <class F> bool Confirmed(const TlxSession& Session, F&& Op, const char* Refused)
 {
     const std::optional<bool> Done = Session.Call(std::forward<F>(Op));
-    if (Done && !*Done && Refused)
+    if (Done && !*Done)
         MessageWarning(QString::fromUtf8(Refused), {}, 0);
     return Done.value_or(false);
 }
@@ -125,13 +125,11 @@ bool TDatabasesModel::Rename(const QString& Name, const QString& NewName) const
         "Zástupce databáze se nepodařilo přejmenovat!");
 }
 
-bool TDatabasesModel::Drop(const QString& Name) const
+std::optional<bool> TDatabasesModel::Drop(const QString& Name) const
 {
-    return Confirmed(FSession,
-        [&](LumerixController& Server, TCID Id, const QString& Auth) {
-            return Server.DatabaseDrop(Id, Auth, Name);
-        },
-        nullptr);
+    return FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+        return Server.DatabaseDrop(Id, Auth, Name);
+    });
 }
 
 void TDatabasesModel::AutoDetect() const
