@@ -1,7 +1,11 @@
 // One tick of the connected clients page with 2 000 connected clients, against its floor: the
 // same server call with the decode of its document alone. The tick is that call and decode plus
-// the merge of the table into the list's nodes; nothing changes between ticks, so the merge must
-// keep every node (the "changed" counter stays 0). Compare Tick to CallAndDecode as a ratio.
+// the merge of the table into the list's nodes. In Tick nothing changes between ticks, so the
+// merge must keep every node (the "changed" counter stays 0). In LiveTick every client's
+// "last-receive-interval" grows by a second before each tick, as on a live server: every record
+// changes (the "changed" counter counts every tick) but nothing the list sorts by, so the merge
+// must keep every node in its place without sorting. Compare Tick and LiveTick to CallAndDecode
+// as a ratio.
 #include "console/ConnectionManager.h"
 #include "console/TlxSession.h"
 #include "pages/clients/TlxClientsModel.h"
@@ -82,19 +86,26 @@ void CallAndDecode(benchmark::State& State)
 }
 BENCHMARK(CallAndDecode)->Unit(benchmark::kMillisecond);
 
-void Tick(benchmark::State& State)
+// Nodes as the page's list keeps them, sorted by device name, filled by a first tick; the first
+// node is focused and returned.
+TVtNode FirstTick(TVtNodeStore& Nodes, const TlxClientsModel& Model)
 {
-    const TlxClientsModel Model(*World().Session);
-    TVtNodeStore Nodes;
     Nodes.SetNodeDataType<TClientNode>();
     Nodes.OnCompareNodes = [&Nodes](TVtNode Left, TVtNode Right, int Column) {
         return TlxClientsModel::CompareClients(
             Nodes.NodeData<TClientNode>(Left), Nodes.NodeData<TClientNode>(Right), Column);
     };
-    // The list as the first tick left it, with a selection and focus.
     TlxClientsModel::MergeClients(Nodes, Model.LoadClientTable(), ccDeviceName, sdAscending);
     const TVtNode Focused = Nodes.GetFirstChild(TVtNode());
     Nodes.SetFocusedNode(Focused);
+    return Focused;
+}
+
+void Tick(benchmark::State& State)
+{
+    const TlxClientsModel Model(*World().Session);
+    TVtNodeStore Nodes;
+    const TVtNode Focused = FirstTick(Nodes, Model);
     std::int64_t Changed = 0;
     for (auto _ : State) {
         const std::vector<TClientNode> Table = Model.LoadClientTable();
@@ -106,6 +117,32 @@ void Tick(benchmark::State& State)
     State.counters["changed"] = double(Changed);
 }
 BENCHMARK(Tick)->Unit(benchmark::kMillisecond);
+
+void LiveTick(benchmark::State& State)
+{
+    const TlxClientsModel Model(*World().Session);
+    TVtNodeStore Nodes;
+    const TVtNode Focused = FirstTick(Nodes, Model);
+    const TVtNode Last = Nodes.GetLastChild(TVtNode());
+    std::int64_t Changed = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        World().Server.Edit([](TTestServerState& Server) {
+            for (TTestClient& Each : Server.Clients.Connected)
+                ++Each.LastReceiveInterval;
+        });
+        State.ResumeTiming();
+        const std::vector<TClientNode> Table = Model.LoadClientTable();
+        Changed += TlxClientsModel::MergeClients(Nodes, Table, ccDeviceName, sdAscending) ? 1 : 0;
+    }
+    if (Nodes.RootNodeCount() != kClients || Nodes.FocusedNode() != Focused
+        || Nodes.GetFirstChild(TVtNode()) != Focused || Nodes.GetLastChild(TVtNode()) != Last)
+        State.SkipWithError("the merge rebuilt or moved nodes");
+    if (Changed != std::int64_t(State.iterations()))
+        State.SkipWithError("a tick missed the new intervals");
+    State.counters["changed"] = double(Changed);
+}
+BENCHMARK(LiveTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

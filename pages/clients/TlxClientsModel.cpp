@@ -72,42 +72,60 @@ bool TlxClientsModel::MergeClients(TVtNodeStore& Nodes, const std::vector<TClien
     for (TVtNode Node = Nodes.GetFirstChild(TVtNode()); Node; Node = Nodes.GetNextSibling(Node))
         Known.insert(Nodes.NodeData<TClientNode>(Node).Data.CID, Node);
 
-    bool Reorder = false;
-    bool Deleted = false;
+    // The last record of each client, and the clients that are new, in table order.
+    QHash<TCID, const TClientNode*> Latest;
+    Latest.reserve(qsizetype(Clients.size()));
+    std::vector<TCID> Fresh;
+    for (const TClientNode& Client : Clients) {
+        const TCID Id = Client.Data.CID;
+        if (!Known.contains(Id) && !Latest.contains(Id))
+            Fresh.push_back(Id);
+        Latest.insert(Id, &Client);
+    }
+
+    // Departures and arrivals reach the views as removed and inserted rows, a new order as a
+    // change of layout and new records as changed data: none of them resets the views, which
+    // therefore keep their scroll position, selection and current row.
+    std::vector<TVtNode> Gone;
+    for (auto Each = Known.cbegin(); Each != Known.cend(); ++Each) {
+        if (!Latest.contains(Each.key()))
+            Gone.push_back(Each.value());
+    }
+    Nodes.DeleteNodes(Gone);
+    const std::uint32_t First = Nodes.RootNodeCount();
+    Nodes.SetRootNodeCount(First + std::uint32_t(Fresh.size()));
+
+    bool Reorder = !Fresh.empty();
+    bool Changed = !Gone.empty() || !Fresh.empty();
     Nodes.BeginUpdate();
     try {
-        QHash<TCID, TVtNode> Seen;
-        for (const TClientNode& Client : Clients) {
-            TVtNode Node = Known.value(Client.Data.CID);
-            if (!Node) {
-                Node = Nodes.AddChild(TVtNode());
-                Known.insert(Client.Data.CID, Node);
-                Nodes.NodeData<TClientNode>(Node) = Client;
-                Reorder = true;
-            } else if (TClientNode& Held = Nodes.NodeData<TClientNode>(Node); Fields(Held) != Fields(Client)) {
-                Held = Client;
-                Nodes.InvalidateNode(Node);
-                Reorder = true;
-            }
-            Seen.insert(Client.Data.CID, Node);
+        for (std::size_t Index = 0; Index < Fresh.size(); ++Index) {
+            const TVtNode Node = Nodes.Child(TVtNode(), First + std::uint32_t(Index));
+            Nodes.NodeData<TClientNode>(Node) = *Latest.value(Fresh[Index]);
+            Nodes.InvalidateNode(Node);
         }
-        std::vector<TVtNode> Gone;
         for (auto Each = Known.cbegin(); Each != Known.cend(); ++Each) {
-            if (!Seen.contains(Each.key()))
-                Gone.push_back(Each.value());
+            const TClientNode* Client = Latest.value(Each.key());
+            if (!Client)
+                continue;
+            TClientNode& Held = Nodes.NodeData<TClientNode>(Each.value());
+            if (Fields(Held) == Fields(*Client))
+                continue;
+            // Only a change of what the list sorts by moves a node.
+            if (SortColumn >= 0 && CompareClients(Held, *Client, SortColumn) != 0)
+                Reorder = true;
+            Held = *Client;
+            Nodes.InvalidateNode(Each.value());
+            Changed = true;
         }
-        if (!Gone.empty()) {
-            Nodes.DeleteNodes(Gone);
-            Deleted = true;
-        }
-        if (Reorder && SortColumn >= 0)
-            Nodes.Sort(TVtNode(), SortColumn, Direction, false);
     } catch (...) {
         Nodes.EndUpdate();
         throw;
     }
     Nodes.EndUpdate();
-    return Reorder || Deleted;
+    if (Reorder && SortColumn >= 0)
+        Nodes.Sort(TVtNode(), SortColumn, Direction, false);
+    return Changed;
 }
 
 QString TlxClientsModel::CellText(const TClientNode& Client, int Column)

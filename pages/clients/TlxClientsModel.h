@@ -60,9 +60,11 @@ public:
     // Makes the nodes at the top level of Nodes (whose node data is TClientNode) those of
     // Clients, by client identifier: a known client's node takes the new record, a new client
     // gets a node appended, a node whose client is gone is deleted; the nodes that stay keep
-    // their selection and focus. A client listed twice keeps the last record. Runs inside one
-    // update of the store; when a node was added or its record changed, the top level is sorted
-    // again by SortColumn (none below zero). True when anything changed.
+    // their selection and focus. A client listed twice keeps the last record. The new records go
+    // in inside one update of the store; when a node was added or a record changed in what the
+    // list sorts by, the top level is sorted again by SortColumn (none below zero). The views of
+    // the store are never reset by it: they see removed and inserted rows, changed data and a
+    // new order. True when anything changed.
     static bool MergeClients(TVtNodeStore& Nodes, const std::vector<TClientNode>& Clients,
         int SortColumn, TVtSortDirection Direction);
 

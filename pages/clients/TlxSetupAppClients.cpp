@@ -1,7 +1,6 @@
 #include "pages/clients/TlxSetupAppClients.h"
 
 #include "console/TlxSetup.h"
-#include "foundation/DateTime.h"
 #include "foundation/IniFile.h"
 #include "pages/clients/TlxClientsModel.h"
 #include "pages/shared/PageParts.h"
@@ -11,14 +10,11 @@
 #include "ui/style/BtnImageList.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
-#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -33,7 +29,7 @@ constexpr TColumnSpec kColumns[ccColumnCount] = {
     {"Jméno zařízení", 120},
     {"Číslo zařízení", 100},
     {"IP adresa", 120},
-    {"Čas připojení", 70},  // or wider, see the constructor
+    {"Čas připojení", 70},
     {"Jméno uživatele", 120},
     {"Čas přihlášení", 70},
     {"Licence", 120},
@@ -77,15 +73,15 @@ TlxSetupAppClients::TlxSetupAppClients(QWidget* Owner)
     FClients->Images = SharedImage;
     FClients->StateImages = SharedImage;
 
-    // The time columns are at least as wide as a date and time in the list's font.
-    const int TimeWidth = std::max(
-        70, QFontMetrics(Font).horizontalAdvance(DateTimeToStr(EncodeDateTime(2000, 12, 28, 23, 58, 58, 0))) + 12);
     TcrTreeViewHeader& Header = FClients->Header();
     for (int Index = 0; Index < ccColumnCount; ++Index) {
         TcrTreeViewColumn& Column = Header.AddColumn();
         Column.SetText(QString::fromUtf8(kColumns[Index].Header));
-        if (Index == ccConnectTime || Index == ccLoginTime)
-            Column.SetWidth(TimeWidth);
+        // Device numbers and times show whole in the list's font.
+        if (Index == ccDeviceId)
+            Column.SetWidth(ValueColumnWidth(Font, kWidestDeviceId, kColumns[Index].Width));
+        else if (Index == ccConnectTime || Index == ccLoginTime)
+            Column.SetWidth(ValueColumnWidth(Font, WidestDateTimeText(), kColumns[Index].Width));
         else if (kColumns[Index].Width > 0)
             Column.SetWidth(kColumns[Index].Width);
         Column.SetSortable(TlxClientsModel::Sortable(Index));

@@ -125,13 +125,11 @@ bool TDatabasesModel::Rename(const QString& Name, const QString& NewName) const
         "Zástupce databáze se nepodařilo přejmenovat!");
 }
 
-bool TDatabasesModel::Drop(const QString& Name) const
+std::optional<bool> TDatabasesModel::Drop(const QString& Name) const
 {
-    return Confirmed(FSession,
-        [&](LumerixController& Server, TCID Id, const QString& Auth) {
-            return Server.DatabaseDrop(Id, Auth, Name);
-        },
-        nullptr);
+    return FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+        return Server.DatabaseDrop(Id, Auth, Name);
+    });
 }
 
 void TDatabasesModel::AutoDetect() const

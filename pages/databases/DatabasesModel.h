@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class TlxSession;
 
@@ -69,8 +70,9 @@ public:
     bool Create(const QString& Name, const QString& Folder) const;
     bool Modify(const QString& Name, const QString& Folder) const;
     bool Rename(const QString& Name, const QString& NewName) const;
-    // A refusal is left to the caller (it is told differently); a failure is told.
-    bool Drop(const QString& Name) const;
+    // Whether the server removed Name; a refusal (false) is left to the caller, who tells it
+    // differently. Nothing after a failure, which is told.
+    std::optional<bool> Drop(const QString& Name) const;
     // Lets the server search its folders for "$Proxy.ini" and tells how many databases it added.
     void AutoDetect() const;
 

@@ -270,10 +270,14 @@ void TlxSetupDatabases::DeleteBtnClick()
     const QString Name = FRows.at(Index).Name;
     if (!MessageQuestion(QStringLiteral("Odebrat databázi ") + MessageText(Name) + QStringLiteral("?")))
         return;
-    if (TDatabasesModel(lxSetup->Session()).Drop(Name)) {
+    // A failure was told; only the server's refusal gets the box.
+    const std::optional<bool> Dropped = TDatabasesModel(lxSetup->Session()).Drop(Name);
+    if (Dropped && *Dropped) {
         Load();
         return;
     }
+    if (!Dropped)
+        return;
     QMessageBox Box(QMessageBox::Critical, ApplicationTitle, QStringLiteral("Databázi se nepodařilo odstranit!"),
         QMessageBox::Ok, this);
     Box.exec();

@@ -148,10 +148,13 @@ void TlxSetupDevices::BuildTree()
     TcrTreeViewHeader& Header = FTree->Header();
     Header.setFont(NamedFont("Tahoma"));
     Header.Images = SharedImage;
+    // The device numbers and the times show whole in the list's font.
+    const QString Widest[TModel::kColumnCount] = {{}, kWidestDeviceId, {}, {},
+        WidestDateTimeText(), WidestDateTimeText(), {}, {}, WidestDateTimeText(), {}, {}};
     for (int Index = 0; Index < TModel::kColumnCount; ++Index) {
         TcrTreeViewColumn& Column = Header.AddColumn();
         Column.SetText(QString::fromUtf8(kColumns[Index].Header));
-        Column.SetWidth(kColumns[Index].Width);
+        Column.SetWidth(ValueColumnWidth(FTree->font(), Widest[Index], kColumns[Index].Width));
         Column.SetSortable(TModel::Sortable(Index));
         Column.SetIncSearchMode(ismText);
     }

@@ -161,6 +161,8 @@ QString PluginModuleFolder()
 TPluginSetupModule::TPluginSetupModule(const QString& Folder, const QString& ServerFileName)
 {
     const QString Name = PluginModuleFileName(ServerFileName);
+    if (ServerFileName.isEmpty())
+        Refuse(pseInvalidName, QStringLiteral("Plugin nemá uvedený název modulu!"));
     if (Name.isEmpty())
         Refuse(pseInvalidName,
             QStringLiteral("Název modulu pluginu ") + ServerFileName

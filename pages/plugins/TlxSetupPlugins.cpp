@@ -213,19 +213,20 @@ void TlxSetupPlugins::LoadPlugins()
         ClearTree();
         return;
     }
+    QString Text;
     std::vector<TPluginItem> Plugins;
     try {
-        const QString Text
-            = OnServer([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-                  return Lumerix.PluginList(ClientId, Auth);
-              });
+        Text = OnServer([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+            return Lumerix.PluginList(ClientId, Auth);
+        });
         Plugins = ReadPluginList(Text);
     } catch (const std::exception& Error) {
         // The tree keeps what it showed.
         MessageError(kLoadFailed + MessageText(Error));
         return;
     }
-    if (Plugins.empty()) {
+    // No list at all disables the tree; a list without plug-ins only empties it.
+    if (Text.isEmpty()) {
         ClearTree();
         return;
     }

@@ -93,11 +93,16 @@ TlxPortable::TlxPortable(QWidget* Owner)
     FActiveEdi = new TcrCheckBox(QStringLiteral("Aktivní"), this);
     FActiveEdi->setObjectName(QStringLiteral("ActiveEdi"));
     FActiveEdi->setFont(NamedFont("Verdana", true));
+    // The refresh button stands at the right of the first row, so that the status bar below the
+    // list has the page's width for its explanation.
+    FRefreshBtn = ImageButton(
+        this, "RefreshBtn", QStringLiteral("Přenačíst seznam souborů"), QString(), 238);
     Top->addWidget(FLabel1);
     Top->addWidget(FLicencesEdi);
     Top->addSpacing(12);
     Top->addWidget(FActiveEdi);
     Top->addStretch();
+    Top->addWidget(FRefreshBtn);
     Layout->addLayout(Top);
 
     auto* Apk = new QHBoxLayout();
@@ -133,9 +138,12 @@ TlxPortable::TlxPortable(QWidget* Owner)
     BuildTree();
     Layout->addWidget(FTree, 1);
 
-    auto* Bottom = new QHBoxLayout();
     FStatusBar = new TcrStatusBar(this);
     FStatusBar->setObjectName(QStringLiteral("StatusBar"));
+    // In the page's own 8-point font, like its labels and list: the explanation of "*" then
+    // shows whole beside the two totals in the console's default window.
+    FStatusBar->SetUseSystemFont(false);
+    FStatusBar->setFont(NamedFont("Tahoma"));
     for (const auto& [Text, Width] : {std::pair {"Celkem vystaveno:", 200},
              std::pair {"Default:", 200},
              std::pair {"* soubor není vyžadován celý, nezapočítává se do Default", 50}}) {
@@ -143,11 +151,7 @@ TlxPortable::TlxPortable(QWidget* Owner)
         Panel->SetText(QString::fromUtf8(Text));
         Panel->SetWidth(Width);
     }
-    FRefreshBtn = ImageButton(
-        this, "RefreshBtn", QStringLiteral("Přenačíst seznam souborů"), QString(), 238);
-    Bottom->addWidget(FStatusBar, 1);
-    Bottom->addWidget(FRefreshBtn);
-    Layout->addLayout(Bottom);
+    Layout->addWidget(FStatusBar);
 
     for (QWidget* Control : std::initializer_list<QWidget*> {FLicencesEdi, FActiveEdi,
              FApkNameEdi, FApkDeleteBtn, FApkVersionEdi, FApkUploadTimeEdi, FTree, FRefreshBtn})

@@ -319,8 +319,10 @@ bool TlxServerModel::SendSsl(const TSSLSettings& Settings, const QString& Direct
 bool TlxServerModel::ReadSmtpForEdit(TSmtpSettings& Settings)
 {
     return TlxSession::Guarded([&] {
+        // A server without SMTP settings answers an empty text: the editor starts from the
+        // reader's defaults, so that SMTP can be set up there.
         const QString Text = Live(FSession).GetSmtpSettings();
-        if (!TXmlDocument::Create(QString())->LoadFromXml(Text, false))
+        if (!Text.isEmpty() && !TXmlDocument::Create(QString())->LoadFromXml(Text, false))
             throw Exception(QStringLiteral("Nastavení SMTP serveru nelze přečíst."));
         Settings = SmtpSettingsFromXml(Text);
     });
@@ -336,10 +338,9 @@ bool TlxServerModel::SendSmtp(const TSmtpSettings& Settings)
     return Sent;
 }
 
-std::optional<QString> TlxServerModel::LogText()
+QString TlxServerModel::LogText()
 {
-    return FSession.Call(
-        [](LumerixController& Lumerix, TCID Id, const QString& Auth) { return Lumerix.LogShow(Id, Auth); });
+    return Live(FSession).LogShow(FSession.ClientId(), FSession.Auth());
 }
 
 std::optional<QString> TlxServerModel::LogFilePreset()
@@ -353,12 +354,10 @@ std::optional<QString> TlxServerModel::LogFilePreset()
 
 bool TlxServerModel::SaveLog(const QString& FileName)
 {
-    const std::optional<QString> Text = LogText();
-    if (!Text)
-        return false;
     return TlxSession::Guarded([&] {
+        const QString Text = LogText();
         QSaveFile File(FileName);
-        const QByteArray Bytes = LogFileBytes(*Text);
+        const QByteArray Bytes = LogFileBytes(Text);
         if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
             throw Exception(QStringLiteral("Soubor %1 nelze uložit: %2").arg(FileName, File.errorString()));
     });

@@ -126,12 +126,14 @@ public:
     // Sends the edited SSL settings with the direct connection's SSL address and shows them in
     // the summary. Only with full access (nothing is sent otherwise); false after a failure.
     bool SendSsl(const TSSLSettings& Settings, const QString& DirectSSLUrl);
-    // The same pair for the SMTP settings, which any connection may change.
+    // The same pair for the SMTP settings, which any connection may change. An empty answer (a
+    // server that has no SMTP settings yet) reads as the defaults; only a damaged one is refused.
     bool ReadSmtpForEdit(TSmtpSettings& Settings);
     bool SendSmtp(const TSmtpSettings& Settings);
 
-    // The server log's text; nothing after a failure.
-    std::optional<QString> LogText();
+    // The server log's text. Throws, with a message for the user, when the call fails; the
+    // caller shows it (after its hourglass is gone).
+    QString LogText();
     // The file name proposed for saving the log: the server's name followed by "_main.log",
     // made a safe file name; nothing after a failure.
     std::optional<QString> LogFilePreset();

@@ -352,13 +352,13 @@ void TlxSetupServer::RemoteAccessBtnClick()
 
 void TlxSetupServer::ShowLogBtnClick()
 {
-    std::optional<QString> Text;
+    // A failure leaves the block, and so the hourglass, before the handler's guard shows it.
+    QString Text;
     {
         TWaitCursor Wait;
         Text = TheModel().LogText();
     }
-    if (Text)
-        TInputEditDlg::Execute(QStringLiteral("Zprávy"), QString(), 600, 400, *Text, {ipReadOnly});
+    TInputEditDlg::Execute(QStringLiteral("Zprávy"), QString(), 600, 400, Text, {ipReadOnly});
 }
 
 void TlxSetupServer::SaveLogBtnClick()

@@ -47,7 +47,8 @@ public:
 
     TlxServerModel* Model() const { return FModel.get(); }
 
-    // The handlers of the page's buttons.
+    // The handlers of the page's buttons, which call them through TlxSession::Guarded (a failure
+    // that one of them leaves to its caller is shown there).
     void btnSSLSetupClick();
     void SMTPSetupBtnClick();
     void RemoteAccessBtnClick();

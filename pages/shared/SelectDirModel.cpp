@@ -3,8 +3,8 @@
 #include "console/TlxSession.h"
 #include "foundation/Log.h"
 #include "foundation/Tokens.h"
-#include "foundation/XmlDocument.h"
 #include "pages/shared/ServerPath.h"
+#include "pages/shared/XmlFields.h"
 #include "ui/forms/Messages.h"
 
 #include <algorithm>
@@ -47,11 +47,8 @@ void TSelectDirModel::LoadDirs(TDirNode& Node)
                                  return Server.DirList(ClientId, Auth, Node.Path);
                              })
                              .value_or(QString());
-    if (Text.isEmpty())
-        return;
-    const auto Xml = TXmlDocument::CreateFromXml(Text, false);
-    const auto Root = Xml ? Xml->GetDocumentElement() : nullptr;
-    if (!Root)
+    std::shared_ptr<IXmlNode> Root;
+    if (!TlxSession::Guarded([&] { Root = AnswerRoot(Text, QStringLiteral("seznam adresářů")); }))
         return;
     int Dropped = 0;
     const int Count = Root->NameCount(QStringLiteral("dir"));

@@ -20,7 +20,8 @@ struct TDirNode
 // read level by level from the server (DirList), the walk down to an initial folder, which folder
 // may be chosen, and the creation, renaming and removal of folders (DirInsert, DirRename,
 // DirDelete). Every call goes through the session, which shows a failure with MessageError; the
-// tree then stays as it was (a failed listing leaves a folder without subfolders).
+// tree then stays as it was (a failed listing leaves a folder without subfolders). A listing that
+// is no well-formed document is shown the same way.
 //
 // Names stay inside their folder: a name that the server lists or that the user types is joined
 // to a path only when IsSafeServerName accepts it. Listed names that it refuses are left out of

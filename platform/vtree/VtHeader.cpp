@@ -234,10 +234,8 @@ QRect TVtHeader::CheckBoxRect(const QRect& SectionRect) const
                  CheckRect.height());
 }
 
-void TVtHeader::paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const
+QStyleOptionHeader TVtHeader::SectionOption(int LogicalIndex, const QRect& Rect) const
 {
-    if (!Rect.isValid())
-        return;
     QStyleOptionHeader Option;
     initStyleOption(&Option);
     initStyleOptionForIndex(&Option, LogicalIndex);
@@ -248,48 +246,113 @@ void TVtHeader::paintSection(QPainter* Painter, const QRect& Rect, int LogicalIn
                                      : Qt::AlignLeft | Qt::AlignVCenter;
     if (!FOptions.Contains(hoShowSortGlyphs) || LogicalIndex != FSortColumn)
         Option.sortIndicator = QStyleOptionHeader::None;
+    return Option;
+}
+
+TVtHeader::TSectionParts TVtHeader::SectionParts(int LogicalIndex, const QStyleOptionHeader& Option) const
+{
+    TSectionParts Parts;
+    Parts.Label = style()->subElementRect(QStyle::SE_HeaderLabel, &Option, this);
+    const bool HasColumn = IsValidColumn(LogicalIndex);
+    if (HasColumn && Column(LogicalIndex).CheckBox()) {
+        Parts.CheckBox = CheckBoxRect(Option.rect);
+        Parts.Label.setLeft(Parts.CheckBox.right() + 4);
+    }
+    if (Option.sortIndicator != QStyleOptionHeader::None) {
+        Parts.Arrow = style()->subElementRect(QStyle::SE_HeaderArrow, &Option, this);
+        Parts.Label.setRight(std::min(Parts.Label.right(), Parts.Arrow.left() - 2));
+    }
+    if (HasColumn && FOptions.Contains(hoShowImages) && Images && Column(LogicalIndex).ImageIndex() >= 0) {
+        const int Size = std::min(16, Parts.Label.height());
+        if (Size > 0 && !Images(Column(LogicalIndex).ImageIndex()).isNull()) {
+            // Beside the caption on its left or right; the top and bottom places have no room in
+            // a one-line header and take the left.
+            const bool Right = Column(LogicalIndex).Layout() == blGlyphRight;
+            Parts.Image = QRect(Right ? Parts.Label.right() - Size + 1 : Parts.Label.left(),
+                                Parts.Label.top() + (Parts.Label.height() - Size) / 2, Size, Size);
+            if (Right)
+                Parts.Label.setRight(Parts.Image.left() - 3);
+            else
+                Parts.Label.setLeft(Parts.Image.right() + 3);
+        }
+    }
+    return Parts;
+}
+
+void TVtHeader::paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const
+{
+    if (!Rect.isValid())
+        return;
+    const QStyleOptionHeader Option = SectionOption(LogicalIndex, Rect);
+    const TSectionParts Parts = SectionParts(LogicalIndex, Option);
 
     Painter->save();
     style()->drawControl(QStyle::CE_HeaderSection, &Option, Painter, this);
-    QRect Label = style()->subElementRect(QStyle::SE_HeaderLabel, &Option, this);
-    if (HasColumn && Column(LogicalIndex).CheckBox()) {
+    if (!Parts.CheckBox.isNull()) {
         QStyleOptionButton BoxOption;
-        BoxOption.rect = CheckBoxRect(Rect);
+        BoxOption.rect = Parts.CheckBox;
         BoxOption.state = QStyle::State_Enabled;
         const TVtCheckState Checked = Column(LogicalIndex).CheckState();
         BoxOption.state |= IsChecked(Checked) ? QStyle::State_On
                      : Checked == csMixedNormal || Checked == csMixedPressed ? QStyle::State_NoChange
                                                                                : QStyle::State_Off;
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &BoxOption, Painter, this);
-        Label.setLeft(BoxOption.rect.right() + 4);
     }
-    if (Option.sortIndicator != QStyleOptionHeader::None) {
+    if (!Parts.Arrow.isNull()) {
         QStyleOptionHeader Arrow = Option;
-        Arrow.rect = style()->subElementRect(QStyle::SE_HeaderArrow, &Option, this);
+        Arrow.rect = Parts.Arrow;
         style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &Arrow, Painter, this);
-        Label.setRight(std::min(Label.right(), Arrow.rect.left() - 2));
     }
-    if (HasColumn && FOptions.Contains(hoShowImages) && Images && Column(LogicalIndex).ImageIndex() >= 0) {
-        const QIcon Icon = Images(Column(LogicalIndex).ImageIndex());
-        const int Size = std::min(16, Label.height());
-        if (!Icon.isNull() && Size > 0) {
-            // Beside the caption on its left or right; the top and bottom places have no room in
-            // a one-line header and take the left.
-            const bool Right = Column(LogicalIndex).Layout() == blGlyphRight;
-            const QRect Place(Right ? Label.right() - Size + 1 : Label.left(),
-                              Label.top() + (Label.height() - Size) / 2, Size, Size);
-            Icon.paint(Painter, Place);
-            if (Right)
-                Label.setRight(Place.left() - 3);
-            else
-                Label.setLeft(Place.right() + 3);
-        }
-    }
+    if (!Parts.Image.isNull())
+        Images(Column(LogicalIndex).ImageIndex()).paint(Painter, Parts.Image);
     Painter->setFont(CaptionFont(LogicalIndex));
     Painter->setPen(palette().color(QPalette::ButtonText));
-    Painter->drawText(Label, static_cast<int>(Option.textAlignment),
-                      Painter->fontMetrics().elidedText(Option.text, Qt::ElideRight, Label.width()));
+    Painter->drawText(Parts.Label, static_cast<int>(Option.textAlignment),
+                      Painter->fontMetrics().elidedText(Option.text, Qt::ElideRight, Parts.Label.width()));
     Painter->restore();
+}
+
+int TVtHeader::CaptionWidth(int Index) const
+{
+    if (!IsValidColumn(Index) || Column(Index).Text().isEmpty())
+        return 0;
+    // The label's insets do not depend on the section's width: measure them on a wide one.
+    const bool Sortable = FOptions.Contains(hoShowSortGlyphs)
+                          && (Index == FSortColumn || Column(Index).Options().Contains(coAllowClick));
+    const int Height = std::max(height(), sectionSizeFromContents(Index).height());
+    const QRect Probe(0, 0, 1000, Height);
+    QStyleOptionHeader Option = SectionOption(Index, Probe);
+    if (Sortable && Option.sortIndicator == QStyleOptionHeader::None)
+        Option.sortIndicator = QStyleOptionHeader::SortUp;
+    const TSectionParts Parts = SectionParts(Index, Option);
+    const int Text = QFontMetrics(CaptionFont(Index)).horizontalAdvance(Column(Index).Text());
+    return Text + Probe.width() - Parts.Label.width() + 1;
+}
+
+void TVtHeader::FitCaptions()
+{
+    // The captions were laid out for an 8-point Tahoma or Verdana; the fonts here set the same
+    // text at most this much wider, the bold of a sortable column and its sort glyph included. A
+    // caption that needs more than that was cut in its design font too (an image column of 20
+    // pixels under a word, a long remark in brackets): its column keeps its width.
+    constexpr double kCaptionGrowth = 1.5;
+    ensurePolished();
+    for (int Index = 0; Index < Count(); ++Index) {
+        TVtColumn& Each = Column(Index);
+        if (Each.FCaptionFitted)
+            continue;
+        Each.FCaptionFitted = true;
+        const bool Auto = FOptions.Contains(hoAutoResize) && Index == FAutoSizeIndex;
+        const int Needed = CaptionWidth(Index);
+        if (!Auto && Each.Width() < Needed && Needed <= Each.Width() * kCaptionGrowth)
+            Each.SetWidth(Needed);
+    }
+}
+
+void TVtHeader::showEvent(QShowEvent* Event)
+{
+    FitCaptions();
+    QHeaderView::showEvent(Event);
 }
 
 QSize TVtHeader::sectionSizeFromContents(int LogicalIndex) const

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QStyleOptionHeader>
 
 #include <functional>
 #include <memory>
@@ -57,6 +58,7 @@ private:
     friend class TVtHeader;
 
     int FIndex;
+    bool FCaptionFitted = false;  // FitCaptions has looked at the column
     QString FText;
     QString FHint;
     int FWidth = 50;
@@ -117,6 +119,16 @@ public:
     void ApplyColumns();
     void ApplyColumn(int Index);
 
+    // The narrowest width at which the column shows its whole caption in its caption font, with
+    // room for the sort glyph when the column can become the sort column; 0 without a caption.
+    int CaptionWidth(int Index) const;
+    // Widens each column that cuts its caption only because this platform's fonts are wider than
+    // those the columns were designed for (the caption needs at most half as much again as the
+    // column's width) to the caption's width, once per column: a column it has looked at keeps
+    // whatever width it is given later (a stored layout, the user). Runs when the header is first
+    // shown and before a stored layout is loaded.
+    void FitCaptions();
+
 protected:
     // The column object made for a new column; derived headers give their own column class.
     virtual std::unique_ptr<TVtColumn> NewColumn(int Index);
@@ -124,13 +136,27 @@ protected:
     virtual QFont CaptionFont(int Column) const;
 
     void paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const override;
+    void showEvent(QShowEvent* Event) override;
     QSize sectionSizeFromContents(int LogicalIndex) const override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     bool viewportEvent(QEvent* Event) override;
 
 private:
+    // Where a section's parts go: the caption's label, and the check box, sort glyph and image
+    // (null when the section has none).
+    struct TSectionParts
+    {
+        QRect Label;
+        QRect CheckBox;
+        QRect Arrow;
+        QRect Image;
+    };
+
     QRect CheckBoxRect(const QRect& SectionRect) const;
+    // The style option of the section at Rect, as it is painted.
+    QStyleOptionHeader SectionOption(int LogicalIndex, const QRect& Rect) const;
+    TSectionParts SectionParts(int LogicalIndex, const QStyleOptionHeader& Option) const;
 
     std::vector<std::unique_ptr<TVtColumn>> FColumns;
     TVtHeaderOptions FOptions{hoColumnResize, hoDrag, hoShowSortGlyphs, hoVisible};

@@ -344,8 +344,9 @@ TVtNode TVtTreeView::TopNode() const
 
 void TVtTreeView::SetTopNode(TVtNode Node)
 {
-    if (FStore->IsValid(Node))
-        scrollTo(IndexOf(Node), QAbstractItemView::PositionAtTop);
+    if (!FStore->IsValid(Node))
+        return;
+    ScrollToRow(Node, QAbstractItemView::PositionAtTop);
 }
 
 void TVtTreeView::ScrollIntoView(TVtNode Node, bool Center)
@@ -724,9 +725,28 @@ QModelIndex TVtTreeView::indexAt(const QPoint& Point) const
 
 void TVtTreeView::scrollTo(const QModelIndex& Index, ScrollHint Hint)
 {
-    const TVtNode Node = FModel->NodeOf(Index);
-    if (!Node)
+    if (!ScrollToRow(FModel->NodeOf(Index), Hint))
         return;
+    const int Column = Index.column();
+    if (Column >= FHeader->count() || FHeader->isSectionHidden(Column))
+        return;
+    QScrollBar* Horizontal = horizontalScrollBar();
+    const int Width = viewport()->width();
+    const int Offset = FHeader->offset();
+    const int Position = FHeader->sectionPosition(Column);
+    const int CellWidth = FHeader->sectionSize(Column);
+    if (Hint == PositionAtCenter)
+        Horizontal->setValue(Position - (Width - CellWidth) / 2);
+    else if (Position - Offset < 0 || CellWidth > Width)
+        Horizontal->setValue(Position);
+    else if (Position - Offset + CellWidth > Width)
+        Horizontal->setValue(Position - Width + CellWidth);
+}
+
+bool TVtTreeView::ScrollToRow(TVtNode Node, ScrollHint Hint)
+{
+    if (!FStore->IsValid(Node))
+        return false;
     // A node inside collapsed ones is shown by expanding them.
     if (state() == NoState)
         for (TVtNode Up = FStore->Parent(Node); Up; Up = FStore->Parent(Up))
@@ -735,7 +755,7 @@ void TVtTreeView::scrollTo(const QModelIndex& Index, ScrollHint Hint)
     executeDelayedItemsLayout();
     const std::int64_t Row = RowOfNode(Node);
     if (Row < 0)
-        return;
+        return false;
     QScrollBar* Vertical = verticalScrollBar();
     const int Page = PageRows();
     const std::int64_t Top = Vertical->value();
@@ -758,21 +778,7 @@ void TVtTreeView::scrollTo(const QModelIndex& Index, ScrollHint Hint)
         break;
     }
     Vertical->setValue(static_cast<int>(std::clamp<std::int64_t>(NewTop, 0, Vertical->maximum())));
-
-    const int Column = Index.column();
-    if (Column >= FHeader->count() || FHeader->isSectionHidden(Column))
-        return;
-    QScrollBar* Horizontal = horizontalScrollBar();
-    const int Width = viewport()->width();
-    const int Offset = FHeader->offset();
-    const int Position = FHeader->sectionPosition(Column);
-    const int CellWidth = FHeader->sectionSize(Column);
-    if (Hint == PositionAtCenter)
-        Horizontal->setValue(Position - (Width - CellWidth) / 2);
-    else if (Position - Offset < 0 || CellWidth > Width)
-        Horizontal->setValue(Position);
-    else if (Position - Offset + CellWidth > Width)
-        Horizontal->setValue(Position - Width + CellWidth);
+    return true;
 }
 
 void TVtTreeView::doItemsLayout()

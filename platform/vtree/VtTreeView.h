@@ -182,7 +182,8 @@ public:
     void SetFocusedNode(TVtNode Node);
     int FocusedColumn() const;
     virtual void SetFocusedColumn(int Column);
-    // The node in the top row of the view.
+    // The node in the top row of the view. Setting it scrolls vertically only (expanding the
+    // node's ancestors); the horizontal scroll position stays.
     TVtNode TopNode() const;
     void SetTopNode(TVtNode Node);
     void ScrollIntoView(TVtNode Node, bool Center);
@@ -275,6 +276,9 @@ private:
     // Rows that fit in the viewport (at least one).
     int PageRows() const;
     std::int64_t TopRow() const { return verticalScrollBar()->value(); }
+    // Scrolls vertically as Hint says so that Node's row shows, expanding its ancestors; false
+    // when Node has no row.
+    bool ScrollToRow(TVtNode Node, ScrollHint Hint);
     // The node of a row; nil past the rows.
     TVtNode NodeAtRow(std::int64_t Row) const { return FRows.NodeAt(Row); }
     std::int64_t RowOfNode(TVtNode Node) const { return FRows.RowOf(Node); }

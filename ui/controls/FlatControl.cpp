@@ -19,14 +19,20 @@ TFlatState FlatStateOf(const QWidget* Control, bool ReadOnly, bool Required)
 
 QRect PaintButtonCaption(QPainter& Painter, const QAbstractButton* Button, int IndicatorSize)
 {
-    const QRect Indicator(1, (Button->height() - IndicatorSize) / 2, IndicatorSize, IndicatorSize);
-    const QFontMetrics Metrics(Button->font());
-    const QRect Text(Indicator.right() + 5, 0, Button->width() - Indicator.right() - 6, Button->height());
+    // Right to left the indicator stands at the right edge and the caption ends left of it.
+    const bool Mirrored = Button->isRightToLeft();
+    const int Top = (Button->height() - IndicatorSize) / 2;
+    const QRect Indicator(Mirrored ? Button->width() - 1 - IndicatorSize : 1, Top, IndicatorSize,
+        IndicatorSize);
+    const int TextWidth = Button->width() - IndicatorSize - 6;
+    const QRect Text(Mirrored ? 0 : Indicator.right() + 5, 0, TextWidth, Button->height());
     Painter.setFont(Button->font());
     Painter.setPen(Button->palette().color(
         Button->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     QRect Used;
-    Painter.drawText(Text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, Button->text(), &Used);
+    Painter.drawText(Text,
+        (Mirrored ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextShowMnemonic,
+        Button->text(), &Used);
     if (Button->hasFocus() && !Button->text().isEmpty()) {
         Painter.setPen(QPen(Button->palette().color(QPalette::WindowText), 1, Qt::DotLine));
         Painter.setBrush(Qt::NoBrush);

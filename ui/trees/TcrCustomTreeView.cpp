@@ -473,6 +473,8 @@ void TcrCustomTreeView::LoadHeaderLayout(TCustomIniFile& Ini, const QString& Sec
 {
     TcrTreeViewHeader& Columns = Header();
     BeginUpdate();
+    // Captions first, so that a stored width wins over a caption's.
+    Columns.FitCaptions();
     RestoreDefaultHeaderLayout();
     const int Focused = Ini.ReadInteger(Section, HeaderKey(QStringLiteral("\\FocusedColumn")), FocusedColumn());
     if (Columns.IsValidColumn(Focused))

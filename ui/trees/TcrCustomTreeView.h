@@ -114,7 +114,9 @@ public:
     // The names of the node's ancestors and its own, joined by "\" (empty names add no "\").
     QString GetNodePath(TVtNode Node);
 
-    // Layouts in Ini under Section; every key begins with the tree's objectName.
+    // Layouts in Ini under Section; every key begins with the tree's objectName. Loading a
+    // header layout first widens the columns to their captions (TVtHeader::FitCaptions), so that
+    // the stored widths are the last word.
     virtual void LoadLayout(TCustomIniFile& Ini, const QString& Section, bool LoadCheckState);
     virtual void SaveLayout(TCustomIniFile& Ini, const QString& Section, bool SaveCheckState);
     virtual void LoadHeaderLayout(TCustomIniFile& Ini, const QString& Section);

@@ -1,7 +1,9 @@
 #include "pages/clients/TlxSetupAppClients.h"
 
 #include "console/soap/ControllerFactory.h"
+#include "foundation/DateTime.h"
 #include "foundation/MemIniFile.h"
+#include "foundation/TextForms.h"
 #include "pages/clients/TlxClientsModel.h"
 #include "tests/pages/PageFixture.h"
 #include "ui/controls/TcrMemo.h"
@@ -10,6 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -68,6 +71,19 @@ protected:
         });
     }
 
+    // The page over the sample's clients and a hundred more ("N100" to "N199"), in a window
+    // where the list scrolls both ways.
+    void OpenWithManyClients()
+    {
+        Server.Edit([](TTestServerState& State) {
+            for (TCID Id = 100; Id < 200; ++Id)
+                State.Clients.Connected.append(NewClient(Id, QStringLiteral("N%1").arg(Id)));
+        });
+        Open(lkDirect);
+        Window->resize(900, 500);
+        QApplication::processEvents();
+    }
+
     QString Count() const { return FPage->findChild<QLabel*>(QStringLiteral("CountEdi"))->text(); }
 
     QList<TTestPostedMessage> Posted()
@@ -108,6 +124,11 @@ TEST_P(ClientsPage, ShowsTheConnectedClientsSortedByDevice)
     EXPECT_EQ(List().DoGetImageIndex(Web, ikNormal, ccActiveUser, Ghosted), kNoUserImage);
     EXPECT_EQ(List().DoGetImageIndex(NodeOf(7), ikNormal, ccActiveUser, Ghosted), kActiveUserImage);
     EXPECT_EQ(List().DoGetNodeName(NodeOf(15)), QStringLiteral("15"));
+    // Device numbers and times show whole: each column is as wide as its widest cell.
+    for (const int Column : {ccDeviceId, ccConnectTime, ccLoginTime}) {
+        SCOPED_TRACE(Column);
+        EXPECT_GE(List().columnWidth(Column), List().sizeHintForColumn(Column));
+    }
 
     // Nothing selected: only the bans can be cleared.
     EXPECT_FALSE(Button("SendMessageBtn")->isEnabled());
@@ -157,13 +178,7 @@ TEST_F(ClientsPage, EachTickFollowsTheServerKeepingSelectionFocusAndNodes)
 
 TEST_F(ClientsPage, TheScrollPositionSurvivesATick)
 {
-    Server.Edit([](TTestServerState& State) {
-        for (TCID Id = 100; Id < 200; ++Id)
-            State.Clients.Connected.append(NewClient(Id, QStringLiteral("N%1").arg(Id)));
-    });
-    Open(lkDirect);
-    Window->resize(900, 500);
-    QApplication::processEvents();
+    OpenWithManyClients();
     List().SetTopNode(NodeOf(150));
     ASSERT_EQ(List().TopNode(), NodeOf(150));
     Server.Edit([](TTestServerState& State) {
@@ -174,6 +189,49 @@ TEST_F(ClientsPage, TheScrollPositionSurvivesATick)
     Tick();
     QApplication::processEvents();
     EXPECT_EQ(List().TopNode(), NodeOf(150));
+}
+
+TEST_F(ClientsPage, LiveTicksKeepTheViewItsScrollPositionsAndSelection)
+{
+    OpenWithManyClients();
+    QScrollBar& Vertical = *List().verticalScrollBar();
+    QScrollBar& Horizontal = *List().horizontalScrollBar();
+    ASSERT_GT(Vertical.maximum(), 40);
+    ASSERT_GT(Horizontal.maximum(), 200);
+    Vertical.setValue(40);
+    Horizontal.setValue(200);
+    Select({150, 170});
+    List().SetFocusedNode(NodeOf(170));
+    const TVtNode Top = List().TopNode();
+    int Resets = 0;
+    int Moves = 0;
+    QObject::connect(&List().Model(), &QAbstractItemModel::modelAboutToBeReset, [&] { ++Resets; });
+    for (QScrollBar* Bar : {&Vertical, &Horizontal})
+        QObject::connect(Bar, &QScrollBar::valueChanged, [&] { ++Moves; });
+
+    // Every client's interval changes on every tick, as on a live server; in the last tick a
+    // client below the view also changes what the list sorts by, which moves it.
+    for (int Round = 0; Round < 3; ++Round) {
+        SCOPED_TRACE(Round);
+        Server.Edit([Round](TTestServerState& State) {
+            for (TTestClient& Each : State.Clients.Connected)
+                Each.LastReceiveInterval += 1;
+            if (Round == 2)
+                State.Clients.Find(190)->Data.DeviceName = QStringLiteral("Z-190");
+        });
+        Tick();
+        QApplication::processEvents();
+        EXPECT_EQ(Resets, 0);
+        EXPECT_EQ(Moves, 0);
+        EXPECT_EQ(List().TopNode(), Top);
+        EXPECT_EQ(List().SelectedCount(), 2u);
+        EXPECT_TRUE(List().Store().Selected(NodeOf(150)));
+        EXPECT_EQ(List().FocusedNode(), NodeOf(170));
+        EXPECT_EQ(List().DoGetText(NodeOf(170), ccLastReceive, ttNormal),
+            DurationToText((Round + 1) / double(kSecondsPerDay)));
+    }
+    EXPECT_EQ(Listed().last(), QStringLiteral("190:Z-190"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(ClientsPage, SendMessageGoesToTheSelectedClientsInListOrder)
@@ -357,23 +415,24 @@ TEST_F(ClientsPage, HeaderClicksChooseTheSortColumnAndTheLayoutIsKept)
     Open(lkDirect);
     TcrTreeViewHeader& Header = List().Header();
     EXPECT_EQ(Header.SortColumn(), ccDeviceName);
-    Header.OnHeaderClick(ccBindingIp, Qt::LeftButton, Qt::NoModifier);
-    EXPECT_EQ(Header.SortColumn(), ccBindingIp);
-    EXPECT_EQ(Header.MainColumn(), ccBindingIp);
-    EXPECT_EQ(Listed(), QStringList({"7:PC-PODATELNA", "9:PC-STAVEBNI-02", "15:Tablet terén 1",
-                            "12:webový prohlížeč"}));
+    // The users sort otherwise than the devices: the list follows at once.
+    Header.OnHeaderClick(ccUserName, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(Header.SortColumn(), ccUserName);
+    EXPECT_EQ(Header.MainColumn(), ccUserName);
+    EXPECT_EQ(Listed(), QStringList({"12:webový prohlížeč", "9:PC-STAVEBNI-02", "7:PC-PODATELNA",
+                            "15:Tablet terén 1"}));
     Header.SetSortDirection(sdDescending);
-    Header.OnHeaderClick(ccBindingIp, Qt::LeftButton, Qt::NoModifier);
+    Header.OnHeaderClick(ccUserName, Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(Header.SortDirection(), sdDescending);
-    Header.OnHeaderClick(ccUserName, Qt::RightButton, Qt::NoModifier);
-    EXPECT_EQ(Header.SortColumn(), ccBindingIp);
+    Header.OnHeaderClick(ccBindingIp, Qt::RightButton, Qt::NoModifier);
+    EXPECT_EQ(Header.SortColumn(), ccUserName);
     Header.Column(ccVersionInfo).SetWidth(321);
 
     TMemIniFile Cfg;
     FPage->SaveConfiguration(Cfg);
     TlxSetupAppClients Other;
     Other.LoadConfiguration(Cfg);
-    EXPECT_EQ(Other.Clients()->Header().SortColumn(), ccBindingIp);
+    EXPECT_EQ(Other.Clients()->Header().SortColumn(), ccUserName);
     EXPECT_EQ(Other.Clients()->Header().SortDirection(), sdDescending);
     EXPECT_EQ(Other.Clients()->Header().Column(ccVersionInfo).Width(), 321);
 }

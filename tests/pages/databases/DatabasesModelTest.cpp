@@ -168,7 +168,7 @@ TEST_F(DatabasesModel, ActionsTellRefusalsAndSearchTellsWhatItFound)
     EXPECT_FALSE(Model.Create("parcely", "D:\\X"));
     EXPECT_FALSE(Model.Modify("Zadna", "D:\\X"));
     EXPECT_FALSE(Model.Rename("Parcely", "Budovy"));
-    EXPECT_FALSE(Model.Drop("Zadna"));
+    EXPECT_EQ(Model.Drop("Zadna"), std::optional<bool>(false));  // the refusal is the page's to tell
     EXPECT_EQ(Messages,
         (QStringList {"Databázi se nepodařilo založit!", "Umístění databáze se nepodařilo změnit!",
             "Zástupce databáze se nepodařilo přejmenovat!"}));

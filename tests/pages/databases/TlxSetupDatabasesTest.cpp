@@ -249,3 +249,34 @@ TEST_F(DatabasesPage, WithoutDatabasesOnlyAddingAndSearchingAreOffered)
     EXPECT_TRUE(Messages.isEmpty());
     EXPECT_TRUE(Server.Calls("DatabaseDrop").empty());
 }
+
+TEST_F(DatabasesPage, ALostServerIsToldOnceAndTheNextTickShowsThePageDisconnected)
+{
+    TlxSetupDatabases* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    Page->FocusRow(RowOf(*Page, "Budovy"));
+    Server.SetDown(true);
+
+    // The removal fails with the connection's own error; no refusal box follows.
+    const TCancelDialogs Boxes;
+    Page->DeleteBtnClick();
+    EXPECT_EQ(Boxes.Count(), 0);
+    ASSERT_EQ(Messages.size(), 2) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Messages[0], "Odebrat databázi Budovy?");
+    EXPECT_GE(RowOf(*Page, "Budovy"), 0);
+
+    Tick();
+    EXPECT_FALSE(Window->Connected());
+    EXPECT_TRUE(Page->Rows().isEmpty());
+    EXPECT_FALSE(Enabled(*Page, "DbTree"));
+    EXPECT_TRUE(Control<TcrComboEdit>(*Page, "DatabaseRootEdi")->text().isEmpty());
+    for (const char* Name : {"DatabaseRootEdi", "AutoDetectBtn", "InsertBtn", "ModifyBtn", "RenameBtn", "DeleteBtn"})
+        EXPECT_FALSE(Enabled(*Page, Name)) << Name;
+    EXPECT_TRUE(Label(*Page, "lblDbName").isEmpty());
+
+    // Back again, the next login lists the databases.
+    Mend();
+    Window->RefreshBtnClick();
+    EXPECT_GE(RowOf(*Page, "Budovy"), 0);
+    EXPECT_TRUE(Enabled(*Page, "InsertBtn"));
+}

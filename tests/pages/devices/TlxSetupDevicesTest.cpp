@@ -138,6 +138,11 @@ TEST_P(DevicesPage, ShowsTheDevicesOfTheChosenPortableApplication)
     EXPECT_EQ(Tree.DoGetImageIndex(Locked, ikNormal, 3, Ghosted), 279);
     EXPECT_EQ(Tree.DoGetImageIndex(Row(*Page, kWaiting), ikNormal, 0, Ghosted), 200);
     EXPECT_EQ(Tree.DoGetNodeName(Locked), kOn2);
+    // Device numbers and times show whole: each column is as wide as its widest cell.
+    for (const int Column : {1, 4, 5, 8}) {
+        SCOPED_TRACE(Column);
+        EXPECT_GE(Tree.columnWidth(Column), Tree.sizeHintForColumn(Column));
+    }
 
     // The page reloads only when the connection changes, not on every tick.
     const size_t Asked = ListCalls();

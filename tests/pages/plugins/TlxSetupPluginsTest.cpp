@@ -199,8 +199,19 @@ TEST_F(PluginsPage, PluginsComeAndGoBetweenTicksAndTheFocusStaysOnItsPlugin)
     EXPECT_FALSE(Tree().FocusedNode());
     EXPECT_FALSE(Button("PluginRunBtn").isEnabled());
 
-    // None left: an empty, disabled tree; a new search stays possible.
-    Server.Edit([](TTestServerState& State) { State.Plugins.Loaded.clear(); });
+    // A list document without plug-ins: an empty tree that stays enabled.
+    Server.Edit([](TTestServerState& State) {
+        State.Plugins.ListText = PluginListToXml({});
+    });
+    Tick();
+    EXPECT_EQ(Tree().RootNodeCount(), 0u);
+    EXPECT_TRUE(Tree().isEnabled());
+
+    // No list at all (an empty text): an empty, disabled tree; a new search stays possible.
+    Server.Edit([](TTestServerState& State) {
+        State.Plugins.ListText.reset();
+        State.Plugins.Loaded.clear();
+    });
     Tick();
     EXPECT_EQ(Tree().RootNodeCount(), 0u);
     EXPECT_FALSE(Tree().isEnabled());

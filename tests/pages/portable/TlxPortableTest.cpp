@@ -21,6 +21,7 @@
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
@@ -217,6 +218,9 @@ TEST_F(PortablePage, ShowsTheChosenApplicationsPackageAndDownloadTree)
     EXPECT_EQ(Captions().first(), QStringLiteral("Aplikační soubory"));
     EXPECT_EQ(Panel(0), QStringLiteral("Celkem vystaveno: ") + SizeToText(795082752));
     EXPECT_EQ(Panel(1), QStringLiteral("Default: ") + SizeToText(48234496 + 5242880 + 262144));
+    // In the console's default window the explanation of "*" shows whole.
+    const TcrStatusBar& Bar = *Control<TcrStatusBar>("StatusBar");
+    EXPECT_GT(Bar.PartRect(2).width(), QFontMetrics(Bar.Panel(2)->Font()).horizontalAdvance(Panel(2)));
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 
     // Ticks load nothing while the connection stays.

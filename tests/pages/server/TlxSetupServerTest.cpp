@@ -2,9 +2,14 @@
 
 #include "pages/server/TlxServerModel.h"
 #include "tests/pages/PageFixture.h"
+#include "ui/controls/TcrCheckBox.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrNumericEdit.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -141,7 +146,10 @@ TEST_F(ServerPage, StatisticsTreeKeepsNodesExpansionAndSelectionAcrossTicks)
 
     // The collapsed group gains a counter: it opens; the others stay.
     Server.Edit([](TTestServerState& State) {
-        State.ServerPage.Statistics[0].Children.push_back(TTestStatistic {QStringLiteral("new"), {}, {}, 1, 0, {}});
+        TTestStatistic Added;
+        Added.Name = QStringLiteral("new");
+        Added.Value = 1;
+        State.ServerPage.Statistics[0].Children.push_back(Added);
     });
     Tick();
     EXPECT_TRUE(Stats.Store().Expanded(First));
@@ -311,4 +319,123 @@ TEST_F(ServerPage, ALostConnectionClearsThePageAtTheNextTick)
         EXPECT_FALSE(Button(*Page, Name).isEnabled());
     }
     Mend();
+}
+
+TEST_F(ServerPage, APortableModuleTheServerLacksReadsNepodporovanoInRedAndTheRefreshGoesOn)
+{
+    Server.Edit([](TTestServerState& State) { State.Modules[smPortable].Supported = false; });
+    TlxSetupServer* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    EXPECT_EQ(Text(*Page, "PortableStateEdi"), QStringLiteral("nepodporováno"));
+    EXPECT_TRUE(DrawnIn(Control<QLabel>(*Page, "PortableStateEdi"), QColor(0xFF, 0, 0)));
+    EXPECT_EQ(Control<QLineEdit>(*Page, "IpEdi").text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Text(*Page, "SMTPPortLbl"), QStringLiteral("587"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+}
+
+TEST_F(ServerPage, SslOkSendsTheConsolesSslAddressAndTellsOfARestartOnlyForAChangedUse)
+{
+    TlxSetupServer* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    EXPECT_EQ(Text(*Page, "lblSSLState"), QStringLiteral("povoleno"));
+    EXPECT_EQ(Text(*Page, "lblSSLCertificate"), QStringLiteral("server.pem"));
+    EXPECT_EQ(Text(*Page, "lblSSLPrivateKey"), QStringLiteral("server-key.txt"));
+    Window->Connection().SSLUrl = QStringLiteral("https://gis-server:8443");
+    Server.Edit([](TTestServerState& State) { State.Settings.Ssl.DirectSSLUrl = QStringLiteral("https://jinde:1"); });
+
+    // "Použít zabezpečený server" changes: the notice, then the settings with the password kept.
+    const struct
+    {
+        const char* Name;
+        QStringList Told;
+    } Rounds[] = {
+        {"use changed", {QStringLiteral("Změna použití SSL se projeví po restartu aplikace!")}},
+        {"use kept", {}},
+    };
+    for (const auto& Round : Rounds) {
+        SCOPED_TRACE(Round.Name);
+        Messages.clear();
+        OnNextDialog([](QDialog& Shown) {
+            Shown.findChild<TcrCheckBox*>(QStringLiteral("chbSSLOptions"))->SetChecked(false);
+            Shown.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+        });
+        Button(*Page, "btnSSLSetup").click();
+        EXPECT_TRUE(NextDialogAnswered());
+        EXPECT_EQ(Messages, Round.Told);
+        const TSSLSettings Stored = Server.Edit([](TTestServerState& State) { return State.Settings.Ssl; });
+        EXPECT_FALSE(Stored.Active);
+        EXPECT_EQ(Stored.SSLCertificate, QStringLiteral("/etc/lumerix/ssl/server.pem"));
+        EXPECT_EQ(Stored.Password, QStringLiteral("ukazkove-heslo-ssl"));
+        EXPECT_EQ(Stored.DirectSSLUrl, QStringLiteral("https://gis-server:8443"));
+        EXPECT_EQ(Text(*Page, "lblSSLState"), QStringLiteral("zakázáno"));
+        EXPECT_EQ(Text(*Page, "lblSSLCertificate"), QStringLiteral("server.pem"));
+    }
+    EXPECT_EQ(Server.Calls(QStringLiteral("SetSSLServerSettings")).size(), 2u);
+}
+
+TEST_F(ServerPage, SmtpOkSendsTheEditedSettingsAndShowsThem)
+{
+    TlxSetupServer* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    // What the server answers, and the host the editor opens with (none: it does not open).
+    const struct
+    {
+        const char* Name;
+        std::optional<QString> Answer;
+        std::optional<QString> Opened;
+    } Cases[] = {
+        {"settings", std::nullopt, QStringLiteral("smtp.mesto-ukazka.cz")},
+        {"none yet", QString(), QString()},
+        {"damaged", QStringLiteral("<smtp-settings><host>"), std::nullopt},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Server.Edit([&](TTestServerState& State) {
+            State.Settings.Smtp = {QStringLiteral("smtp.mesto-ukazka.cz"), 587, utUseRequireTLS};
+            State.Settings.SmtpText = Case.Answer;
+        });
+        Server.ClearJournal();
+        Messages.clear();
+        std::optional<QString> Opened;
+        OnNextDialog([&](QDialog& Shown) {
+            auto* Host = Shown.findChild<TcrEdit*>(QStringLiteral("HostEdi"));
+            Opened = Host->text();
+            Host->setText(QStringLiteral("posta.mesto.cz"));
+            Shown.findChild<TcrNumericEdit*>(QStringLiteral("PortEdi"))->setText(QStringLiteral("465"));
+            Shown.findChild<TcrComboBox*>(QStringLiteral("UseTlsEdi"))->SetItemIndex(utUseImplicitTLS);
+            Shown.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+        });
+        Button(*Page, "SMTPSetupBtn").click();
+        EXPECT_EQ(Opened, Case.Opened);
+        if (!Case.Opened) {
+            EXPECT_EQ(Messages, QStringList({QStringLiteral("Nastavení SMTP serveru nelze přečíst.")}));
+            EXPECT_TRUE(Server.Calls(QStringLiteral("SetSmtpSettings")).empty());
+            continue;
+        }
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        const TSmtpSettings Stored = Server.Edit([](TTestServerState& State) { return State.Settings.Smtp; });
+        EXPECT_EQ(Stored.Host, QStringLiteral("posta.mesto.cz"));
+        EXPECT_EQ(Stored.Port, 465);
+        EXPECT_EQ(Stored.UseTLS, utUseImplicitTLS);
+        EXPECT_EQ(Text(*Page, "SMTPAddressLbl"), QStringLiteral("posta.mesto.cz"));
+        EXPECT_EQ(Text(*Page, "SMTPPortLbl"), QStringLiteral("465"));
+        EXPECT_EQ(Text(*Page, "SMTPUseLbl"), SmtpUseTLSCaptions[utUseImplicitTLS]);
+    }
+}
+
+TEST_F(ServerPage, AFailedLogReadIsShownWithoutTheHourglass)
+{
+    TlxSetupServer* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    bool Hourglass = true;
+    SetMessagePresenter([&](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+        Hourglass = QGuiApplication::overrideCursor() != nullptr;
+        Messages.append(Text);
+        return mrOk;
+    });
+    Server.InjectFault(QStringLiteral("LogShow"), TTestFault::SoapFault(QStringLiteral("Log nejde")));
+    Button(*Page, "ShowLogBtn").click();
+    EXPECT_EQ(Messages, QStringList({QStringLiteral("Log nejde")}));
+    EXPECT_FALSE(Hourglass);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

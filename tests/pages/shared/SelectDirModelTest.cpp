@@ -284,6 +284,18 @@ TEST_F(SelectDirModel, AFailedCallIsShownAndTheTreeStaysUsable)
     }
 }
 
+TEST_F(SelectDirModel, AnUnreadableListingIsShownAndLeavesTheFolderEmpty)
+{
+    Server.Edit([](TTestServerState& State) { State.Databases.DirListText = QStringLiteral("<dirs><dir>Mesto"); });
+    TSelectDirModel Model(OpenSession(lkRemote), kRoot, QStringLiteral("D:\\Lumerix\\Data\\Voda"));
+    TDirNode* Focused = Model.Open();
+    EXPECT_EQ(Focused, Model.Top());
+    EXPECT_TRUE(Focused->Loaded);
+    EXPECT_TRUE(Focused->Children.empty());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("seznam adresářů"))) << Messages[0].toStdString();
+}
+
 TEST_F(SelectDirModel, AFailedChangeIsShownAndLeavesTheTreeAsItWas)
 {
     TSelectDirModel Model(OpenSession(lkRemote), kRoot, QString());

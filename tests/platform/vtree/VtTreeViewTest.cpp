@@ -39,6 +39,17 @@ protected:
     // A node's text as the model gives it (initialising the node).
     QString Text(TVtNode Node) { return FTree.model()->data(IndexOf(Node)).toString(); }
     QModelIndex IndexOf(TVtNode Node, int Column = 0) { return FTree.Model().IndexOf(Node, Column); }
+    // Three visible columns of 300 pixels, wider together than the tree.
+    TVtHeader& AddWideColumns()
+    {
+        TVtHeader& Header = FTree.Header();
+        for (int N = 0; N < 3; ++N)
+            Header.AddColumn().SetWidth(300);
+        TVtHeaderOptions Options = Header.Options();
+        Options.Include(hoVisible);
+        Header.SetOptions(Options);
+        return Header;
+    }
 
     TVtTreeView FTree;
 };
@@ -304,12 +315,7 @@ TEST_F(VtTreeViewTest, MouseOpensNodesByTheirButtonOrByDoubleClickAndTogglesChec
 
 TEST_F(VtTreeViewTest, CellsFollowTheHeaderAndItsHorizontalScrolling)
 {
-    TVtHeader& Header = FTree.Header();
-    for (int N = 0; N < 3; ++N)
-        Header.AddColumn().SetWidth(300);
-    TVtHeaderOptions Options = Header.Options();
-    Options.Include(hoVisible);
-    Header.SetOptions(Options);
+    TVtHeader& Header = AddWideColumns();
     QApplication::processEvents();
     QScrollBar& Bar = *FTree.horizontalScrollBar();
     EXPECT_EQ(Bar.maximum(), 900 - FTree.viewport()->width());
@@ -328,6 +334,18 @@ TEST_F(VtTreeViewTest, CellsFollowTheHeaderAndItsHorizontalScrolling)
     EXPECT_EQ(Bar.maximum(), 500 - FTree.viewport()->width());
     EXPECT_EQ(Header.offset(), Bar.value());
     EXPECT_EQ(FTree.visualRect(IndexOf(Top(1), 2)).left(), 200 - Bar.value());
+}
+
+TEST_F(VtTreeViewTest, SetTopNodeScrollsVerticallyOnly)
+{
+    TVtHeader& Header = AddWideColumns();
+    FTree.SetRootNodeCount(40);
+    QApplication::processEvents();
+    FTree.horizontalScrollBar()->setValue(250);
+    FTree.SetTopNode(Top(20));
+    EXPECT_EQ(FTree.TopNode(), Top(20));
+    EXPECT_EQ(FTree.horizontalScrollBar()->value(), 250);
+    EXPECT_EQ(Header.offset(), 250);
 }
 
 TEST_F(VtTreeViewTest, HintsComeFromTheEventPerCellAndFromTheColumns)

@@ -94,12 +94,20 @@ quint16 TTestCoreArea::ServerModulePort(TServerModule Module)
 
 TServerState TTestCoreArea::ServerModuleState(TServerModule Module)
 {
-    return State().Modules.at(Module).State;
+    return SupportedModule(Module).State;
 }
 
 QString TTestCoreArea::ServerModuleStateMsg(TServerModule Module)
 {
-    return State().Modules.at(Module).Message;
+    return SupportedModule(Module).Message;
+}
+
+const TTestModuleState& TTestCoreArea::SupportedModule(TServerModule Module)
+{
+    const TTestModuleState& Held = State().Modules.at(Module);
+    if (!Held.Supported)
+        Refuse(QStringLiteral("Modul %1 server nepodporuje.").arg(int(Module)));
+    return Held;
 }
 
 TRemoteUser& TTestCoreArea::PermittedUser(const QString& UserName)

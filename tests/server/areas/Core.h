@@ -19,6 +19,8 @@ struct TTestModuleState
     quint16 Port = 0;
     TServerState State = ssRun;
     QString Message;
+    // False for a module the server does not have: it refuses to tell the module's state.
+    bool Supported = true;
 };
 
 // How a call reached the server: in a session of the direct local connection, in one of a
@@ -109,6 +111,8 @@ protected:
         const QString& Secret, TTestSession Session, TCID& ClientId, QString& AuthToken);
     // The permitted remote user of that name; refuses the call otherwise.
     TRemoteUser& PermittedUser(const QString& UserName);
+    // The module's state; refuses the call for a module the server does not have.
+    const TTestModuleState& SupportedModule(TServerModule Module);
 };
 
 // The sample server's identity and modules, its version list and the remote user "admin"

@@ -132,6 +132,8 @@ QString TTestDatabasesArea::DirList(TCID, const QString&, const QString& Path)
         Refuse(QString::fromUtf8(kBadName));
     if (!Databases.Exists(Path))
         Refuse(QStringLiteral("Adresář %1 neexistuje.").arg(Path));
+    if (!Databases.DirListText.isEmpty())
+        return Databases.DirListText;
     const auto Xml = TXmlDocument::Create(QStringLiteral("dirs"));
     const auto Root = Xml->GetDocumentElement();
     for (const TTestServerFolder& Folder : Databases.Folders)

@@ -60,6 +60,8 @@ struct TTestDatabasesState
     // Tests may put names here that no real disk would hold (".." or paths) to play a hostile
     // server: DirList sends them as they stand.
     QList<TTestServerFolder> Folders;
+    // When not empty, DirList answers this text as it stands for every folder (a damaged list).
+    QString DirListText;
 
     // The full path of a listed folder.
     static QString PathOf(const TTestServerFolder& Folder);

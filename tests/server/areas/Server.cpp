@@ -14,16 +14,20 @@ qint64 WholeSecondsSince(TDateTime Since)
     return Milliseconds > 0 ? Milliseconds / 1000 : 0;
 }
 
-void WriteStatistic(IXmlNode& Parent, const TTestStatistic& Statistic, qint64 Seconds)
+void WriteStatistic(IXmlNode& Parent, const TTestStatistic& Statistic, const TTestServerState& Held,
+    qint64 Seconds)
 {
     std::shared_ptr<IXmlNode> Node;
-    if (Statistic.Children.empty())
+    if (!Statistic.Children.empty())
+        Node = Parent.WriteStr(Statistic.Name, QString(), Statistic.Caption, Statistic.Description);
+    else if (Statistic.Follows)
+        Node = Parent.WriteInteger(
+            Statistic.Name, Statistic.Follows(Held), Statistic.Caption, Statistic.Description);
+    else
         Node = Parent.WriteInteger(Statistic.Name, Statistic.Value + Statistic.PerSecond * Seconds,
             Statistic.Caption, Statistic.Description);
-    else
-        Node = Parent.WriteStr(Statistic.Name, QString(), Statistic.Caption, Statistic.Description);
     for (const TTestStatistic& Child : Statistic.Children)
-        WriteStatistic(*Node, Child, Seconds);
+        WriteStatistic(*Node, Child, Held, Seconds);
 }
 
 void ResetStatistics(std::vector<TTestStatistic>& Statistics)
@@ -42,7 +46,7 @@ QString TTestServerPageArea::GetStatistics(TCID, const QString&)
     const qint64 Seconds = WholeSecondsSince(Served.CountingSince);
     const auto Document = TXmlDocument::Create(QStringLiteral("statistics"));
     for (const TTestStatistic& Statistic : Served.Statistics)
-        WriteStatistic(*Document->GetDocumentElement(), Statistic, Seconds);
+        WriteStatistic(*Document->GetDocumentElement(), Statistic, State(), Seconds);
     return Document->SaveToXml();
 }
 
@@ -116,7 +120,8 @@ void SeedServerPageSample(TTestServerState& State)
     TTestStatistic Uptime = Counter("uptime", QStringLiteral("Doba běhu [s]"), 273645, 1);
     TTestStatistic Memory = Counter("memory", QStringLiteral("Paměť databázového serveru"), 0, 0);
     Memory.Description = QStringLiteral("412 MB z 2 048 MB");
-    TTestStatistic Sessions = Counter("sessions", QStringLiteral("Připojení klienti"), 17, 0);
+    TTestStatistic Sessions = Counter("sessions", QStringLiteral("Připojení klienti"), 0, 0);
+    Sessions.Follows = [](const TTestServerState& Held) { return qint64(Held.Clients.Connected.size()); };
     TTestStatistic Plain = Counter("soap-faults", QString(), 3, 0);  // no caption: shows its name
 
     TTestServerPageState& Served = State.ServerPage;

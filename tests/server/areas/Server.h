@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // What the server page watches: the statistics that the server counts and the text log it keeps.
@@ -12,7 +13,8 @@
 // Operations: GetStatistics, LogShow, LogClear.
 
 // One element of the statistics document: a counter, or a group of counters when it has
-// children. A counter's value grows by PerSecond for every second since the counting started.
+// children. A counter's value grows by PerSecond for every second since the counting started,
+// unless it counts something the server holds (Follows).
 struct TTestStatistic
 {
     QString Name;
@@ -20,6 +22,8 @@ struct TTestStatistic
     QString Description;  // the attribute "desc"; none when empty
     qint64 Value = 0;
     qint64 PerSecond = 0;
+    // When set, the counter's value is this count of the server's state at the time of asking.
+    std::function<qint64(const TTestServerState&)> Follows;
     std::vector<TTestStatistic> Children;
 };
 
@@ -51,5 +55,6 @@ public:
 // descriptions on every third counter and values that grow; for tests and measurements.
 std::vector<TTestStatistic> MakeStatistics(int Groups, int CountersPerGroup);
 
-// The sample server's statistics (requests, sessions, databases, modules) and a log that grows.
+// The sample server's statistics (requests, sessions, databases, modules) and a log that grows;
+// the count of connected clients is that of the clients area.
 void SeedServerPageSample(TTestServerState& State);

@@ -54,3 +54,18 @@ TEST_F(ServerArea, LogGrowsALineASecondUpToItsBound)
     FLumerix.LogClear(FId, FAuth);
     EXPECT_TRUE(FLumerix.LogShow(FId, FAuth).isEmpty());
 }
+
+TEST_F(ServerArea, TheCountOfConnectedClientsIsThatOfTheClientTable)
+{
+    auto Sessions = [this] {
+        const auto Document = TXmlDocument::CreateFromXml(FLumerix.GetStatistics(FId, FAuth), false);
+        return Document->GetDocumentElement()
+            ->Find(QStringLiteral("server"))
+            ->ReadInteger(QStringLiteral("sessions"), 0, -1);
+    };
+    EXPECT_EQ(Sessions(), Held().Clients.Connected.size());
+    FLumerix.ClientKick(FId, FAuth, Held().Clients.Connected.first().Data.CID);
+    FLumerix.LogClear(FId, FAuth);
+    EXPECT_EQ(Sessions(), Held().Clients.Connected.size());
+    EXPECT_GT(Sessions(), 0);
+}

@@ -174,12 +174,15 @@ void TTestSettingsArea::SetSSLServerSettings(TCID ClientID, const QString& Auth,
 
 QString TTestSettingsArea::GetSmtpSettings()
 {
+    if (State().Settings.SmtpText)
+        return *State().Settings.SmtpText;
     return SmtpSettingsToXml(State().Settings.Smtp);
 }
 
 void TTestSettingsArea::SetSmtpSettings(TCID, const QString&, const QString& Settings)
 {
     State().Settings.Smtp = SmtpSettingsFromXml(Settings);
+    State().Settings.SmtpText.reset();
 }
 
 QString TTestSettingsArea::GetPortableServerSettings(TCID, const QString&)

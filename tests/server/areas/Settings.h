@@ -3,6 +3,8 @@
 #include "console/soap/PortableServer.h"
 #include "tests/server/TestServant.h"
 
+#include <optional>
+
 // The server's own settings and what its settings dialogs edit: the data-, application-, SSL-,
 // SMTP- and portable-server settings and the users of remote access.
 //
@@ -38,6 +40,9 @@ struct TTestSettingsState
     // stand in place of the settings (documents with missing or damaged values).
     QString DataServerText;
     QString AppServerText;
+    // When set, GetSmtpSettings answers this text as it stands in place of the settings (empty
+    // for a server that has none yet, or a damaged document).
+    std::optional<QString> SmtpText;
 };
 
 class TTestSettingsArea : public virtual TTestServant

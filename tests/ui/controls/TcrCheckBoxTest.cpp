@@ -42,6 +42,24 @@ TEST(TcrCheckBox, ReadOnlyCheckBoxRefusesTheUserButNotTheProgram)
     EXPECT_TRUE(Check.Checked());
 }
 
+TEST(TcrCheckBox, RightToLeftDrawsTheBoxAtTheRight)
+{
+    for (const Qt::LayoutDirection Direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(Direction);
+        TcrCheckBox Check(QStringLiteral("Aktivní"));
+        Check.setLayoutDirection(Direction);
+        Check.resize(160, 20);
+        Check.SetChecked(true);
+        const QImage Image = Check.grab().toImage();
+        const QColor Background = Image.pixelColor(Image.width() / 2, 0);
+        const int Middle = Image.height() / 2;
+        const bool BoxLeft = Image.pixelColor(1, Middle) != Background;
+        const bool BoxRight = Image.pixelColor(Image.width() - 2, Middle) != Background;
+        EXPECT_EQ(BoxLeft, Direction == Qt::LeftToRight);
+        EXPECT_EQ(BoxRight, Direction == Qt::RightToLeft);
+    }
+}
+
 TEST(TcrRadioButton, CheckingUnchecksTheSameGroupOnTheSameParentOnly)
 {
     QWidget Parent;

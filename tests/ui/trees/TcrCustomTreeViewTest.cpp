@@ -3,6 +3,7 @@
 #include "foundation/MemIniFile.h"
 #include "ui/style/ColorProfile.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
@@ -299,6 +300,12 @@ TEST_F(TcrTreeFixture, HeaderLayoutIgnoresForeignAndDamagedValues)
         {"Tree\\SortDirection", "5"},
         {"Tree\\FocusedColumn", "-3"},
     };
+    // The widths a layout without values leaves.
+    TMemIniFile Empty;
+    FTree.LoadHeaderLayout(Empty, QStringLiteral("S"));
+    std::vector<int> Widths;
+    for (int Index = 0; Index < 3; ++Index)
+        Widths.push_back(FTree.Header().Column(Index).Width());
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(std::string(Case.Key) + "=" + Case.Value);
         TMemIniFile Ini;
@@ -307,13 +314,72 @@ TEST_F(TcrTreeFixture, HeaderLayoutIgnoresForeignAndDamagedValues)
         const TcrTreeViewHeader& Header = FTree.Header();
         EXPECT_EQ(Header.ColumnsInOrder(), (std::vector<int>{0, 1, 2}));
         for (int Index = 0; Index < 3; ++Index) {
-            EXPECT_EQ(Header.Column(Index).Width(), 50);
+            EXPECT_EQ(Header.Column(Index).Width(), Widths[std::size_t(Index)]);
             EXPECT_TRUE(Header.Column(Index).Visible());
             EXPECT_EQ(Header.Column(Index).Alignment(), taLeftJustify);
         }
         EXPECT_EQ(Header.SortColumn(), -1);
         EXPECT_EQ(Header.SortDirection(), sdAscending);
         EXPECT_EQ(FTree.FocusedColumn(), 0);
+    }
+}
+
+TEST(TcrTreeViewColumns, ANarrowColumnTakesItsCaptionsWidthUnlessALayoutStoredOne)
+{
+    const QString Caption = QStringLiteral("Automatické spuštění");
+    // A tree whose second column cuts its caption; the first is wide enough, the third is an
+    // image column far narrower than its caption.
+    auto MakeTree = [&](TcrTreeView& Tree) {
+        Tree.setObjectName(QStringLiteral("Tree"));
+        Tree.resize(400, 200);
+        TcrTreeViewHeader& Header = Tree.Header();
+        const int Width = QFontMetrics(Header.font()).horizontalAdvance(Caption) - 10;
+        const std::pair<QString, int> Columns[] = {
+            {QStringLiteral("Jméno"), 300}, {Caption, Width}, {QStringLiteral("Aktivní uživatel"), 24}};
+        for (const auto& [Text, ColumnWidth] : Columns) {
+            TcrTreeViewColumn& Column = Header.AddColumn();
+            Column.SetText(Text);
+            Column.SetWidth(ColumnWidth);
+        }
+        Header.SetOptions({hoColumnResize, hoVisible});
+    };
+    TcrTreeView Shown;
+    MakeTree(Shown);
+    Shown.show();
+    const int Fitted = Shown.Header().Column(1).Width();
+    EXPECT_EQ(Shown.Header().Column(0).Width(), 300);
+    EXPECT_GT(Fitted, QFontMetrics(Shown.Header().font()).horizontalAdvance(Caption));
+    EXPECT_EQ(Fitted, Shown.Header().CaptionWidth(1));
+    EXPECT_EQ(Shown.Header().Column(2).Width(), 24);
+    // Once fitted, the user's width stays when the tree shows again.
+    Shown.Header().resizeSection(1, 40);
+    Shown.hide();
+    Shown.show();
+    EXPECT_EQ(Shown.Header().Column(1).Width(), 40);
+
+    // A stored layout wins; without a stored width the column takes its caption's.
+    const struct
+    {
+        const char* Stored;
+        int Width;
+    } Cases[] = {{"35", 35}, {nullptr, Fitted}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Stored ? Case.Stored : "none");
+        TMemIniFile Ini;
+        if (Case.Stored)
+            Ini.WriteString(QStringLiteral("S"), QStringLiteral("Tree\\Columns\\Col1\\Width"),
+                QString::fromLatin1(Case.Stored));
+        TcrTreeView Loaded;
+        MakeTree(Loaded);
+        Loaded.LoadHeaderLayout(Ini, QStringLiteral("S"));
+        Loaded.show();
+        EXPECT_EQ(Loaded.Header().Column(1).Width(), Case.Width);
+        // The fitted width is no change of the layout: saving writes no width.
+        TMemIniFile Saved;
+        Loaded.SaveHeaderLayout(Saved, QStringLiteral("S"));
+        QStringList Lines;
+        Saved.ReadSectionValues(QStringLiteral("S"), Lines);
+        EXPECT_FALSE(Lines.join(u'|').contains(QStringLiteral("Width"))) << Lines.join(u'|').toStdString();
     }
 }
 
