@@ -31,16 +31,16 @@ public:
         bool Selected = false;
     };
 
-    // The texts of one kind of account; each of the last four is followed by a name.
+    // The texts of one kind of account, as the users model gives them.
     struct TAccountTexts
     {
         QString NameElement;  // the list document's element of one account: "user"
         QString ListWhat;  // the list document, for its error message: "seznam uživatelů"
         QString AppsWhat;  // the applications document: "aplikace uživatele"
-        QString Exists;  // the warning of an added name the list holds, before " již existuje!"
-        QString DeleteQuestion;  // the question before a removal, before "?"
-        QString DeleteCaption;  // the caption of the removal's progress run
-        QString Removed;  // the line of an application the account left, before its identifier
+        QString Exists;  // before the name and " již existuje!": "Uživatel se jménem "
+        QString DeleteQuestion;  // before the name and "?": "Odebrat uživatele "
+        QString DeleteCaption;  // the removal's progress run: "Odebírání uživatele"
+        QString Removed;  // before an application the account left: "Uživatel odebrán z "
     };
 
     virtual ~TAccountsModel();
