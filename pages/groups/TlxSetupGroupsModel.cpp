@@ -1,26 +1,11 @@
 #include "pages/groups/TlxSetupGroupsModel.h"
 
 #include "console/TlxSession.h"
-#include "foundation/TextRules.h"
-#include "foundation/Tokens.h"
 #include "foundation/Variant.h"
 #include "pages/shared/XmlFields.h"
-#include "ui/forms/Messages.h"
-#include "ui/reports/Progress.h"
-
-#include <algorithm>
+#include "ui/style/WaitCursor.h"
 
 namespace {
-
-// The busy cursor for the life of the object.
-class TBusyCursor
-{
-public:
-    TBusyCursor() { SwapScreenCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { SwapScreenCursor(-1); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 bool BoolAttribute(const IXmlNode& Node, const QString& Name)
 {
@@ -39,102 +24,44 @@ QString NodeText(const IXmlNode& Node)
     return Node.GetValue().ToString();
 }
 
-// The root of the answer of a listing call, or null after a failure (already shown).
-template <class F> std::shared_ptr<IXmlNode> Ask(const TlxSession& Session, F&& Op, const QString& What)
-{
-    const std::optional<QString> Text = Session.Call(std::forward<F>(Op));
-    if (!Text)
-        return nullptr;
-    std::shared_ptr<IXmlNode> Root;
-    TlxSession::Guarded([&] { Root = AnswerRoot(*Text, What); });
-    return Root;
-}
-
 }  // namespace
 
 TlxSetupGroupsModel::TlxSetupGroupsModel(const TlxSession& Session)
-    : FSession(Session)
+    : TAccountsModel(Session,
+        {QStringLiteral("group"), QStringLiteral("seznam skupin"),
+            QStringLiteral("aplikace skupiny"), QStringLiteral("Skupina se jménem "),
+            QStringLiteral("Odebrat skupinu "), QStringLiteral("Odebírání skupiny"),
+            QStringLiteral("Skupina odebrána z aplikace ")})
 {
 }
 
-void TlxSetupGroupsModel::LoadAll()
+QString TlxSetupGroupsModel::ListNames(LumerixController& Server, TCID Id, const QString& Auth)
 {
-    LoadGroups();
-    LoadGroupApplications();
-    LoadMembership();
+    return Server.GroupList(Id, Auth);
 }
 
-void TlxSetupGroupsModel::SortGroups()
+QString TlxSetupGroupsModel::ListApps(
+    LumerixController& Server, TCID Id, const QString& Auth, const QString& Name)
 {
-    std::stable_sort(FGroups.begin(), FGroups.end(),
-        [](const QString& A, const QString& B) { return AnsiCompareText(A, B) < 0; });
+    return Server.GroupLicList(Id, Auth, Name);
 }
 
-void TlxSetupGroupsModel::LoadGroups()
+void TlxSetupGroupsModel::AddToApp(LumerixController& Server, TCID Id, const QString& Auth,
+    const QString& Name, const QString& LicName)
 {
-    FConnected = FSession.Connected();
-    FGroups.clear();
-    FFocusedGroup.clear();
-    FGroupsEnabled = false;
-    if (!FConnected)
-        return;
-    TBusyCursor Busy;
-    const auto Root = Ask(
-        FSession,
-        [](LumerixController& Server, TCID Id, const QString& Auth) {
-            return Server.GroupList(Id, Auth);
-        },
-        QStringLiteral("seznam skupin"));
-    if (!Root)
-        return;
-    for (const auto& Node : ChildrenNamed(Root.get(), QStringLiteral("group")))
-        FGroups.append(NodeText(*Node));
-    FGroupsEnabled = true;
-    SortGroups();
+    Server.GroupAdd(Id, Auth, Name, LicName, FDescription);
 }
 
-void TlxSetupGroupsModel::ClearApps()
+void TlxSetupGroupsModel::RemoveFromApp(LumerixController& Server, TCID Id, const QString& Auth,
+    const QString& Name, const QString& LicName)
 {
-    FApps.clear();
-    FAppsEnabled = false;
+    Server.GroupDelete(Id, Auth, Name, LicName);
 }
 
-void TlxSetupGroupsModel::LoadGroupApplications()
+QString TlxSetupGroupsModel::AskDetails(LumerixController& Server, TCID Id, const QString& Auth,
+    const QString& Name, const QString& LicNames)
 {
-    ClearApps();
-    if (!FConnected || FFocusedGroup.isEmpty())
-        return;
-    TBusyCursor Busy;
-    const QString Group = FFocusedGroup;
-    const auto Root = Ask(
-        FSession,
-        [&](LumerixController& Server, TCID Id, const QString& Auth) {
-            return Server.GroupLicList(Id, Auth, Group);
-        },
-        QStringLiteral("aplikace skupiny"));
-    if (!Root)
-        return;
-    for (const auto& Node : ChildrenNamed(Root.get(), QStringLiteral("Licence"))) {
-        TGroupApp App;
-        App.LicName = NodeText(*Node);
-        App.Exists = BoolAttribute(*Node, QStringLiteral("Exists"));
-        App.Licenced = BoolAttribute(*Node, QStringLiteral("Licenced"));
-        App.Selected = true;
-        FApps.append(App);
-    }
-    std::stable_sort(FApps.begin(), FApps.end(), [](const TGroupApp& A, const TGroupApp& B) {
-        return AnsiCompareText(A.LicName, B.LicName) < 0;
-    });
-    FAppsEnabled = true;
-}
-
-QStringList TlxSetupGroupsModel::SelectedLicNames() const
-{
-    QStringList Result;
-    for (const TGroupApp& App : FApps)
-        if (App.Selected && !Result.contains(App.LicName, Qt::CaseInsensitive))
-            Result.append(App.LicName);
-    return Result;
+    return Server.MembershipList(Id, Auth, Name, LicNames);
 }
 
 void TlxSetupGroupsModel::ClearMembership()
@@ -144,45 +71,6 @@ void TlxSetupGroupsModel::ClearMembership()
     FDescriptionChk.Enabled = false;
     FDescription.clear();
     FDescriptionEnabled = false;
-}
-
-void TlxSetupGroupsModel::LoadMembership()
-{
-    if (FInLoadMembership)
-        return;
-    FInLoadMembership = true;
-    struct TClearFlag
-    {
-        bool& Flag;
-        ~TClearFlag() { Flag = false; }
-    } ClearFlag {FInLoadMembership};
-
-    if (!FConnected || FFocusedGroup.isEmpty()) {
-        ClearMembership();
-        return;
-    }
-    QStringList Chosen;
-    for (TGroupApp& App : FApps) {
-        if (!App.Exists)
-            App.Selected = false;
-        else if (App.Selected && !Chosen.contains(App.LicName, Qt::CaseInsensitive))
-            Chosen.append(App.LicName);
-    }
-    if (Chosen.isEmpty()) {
-        ClearMembership();
-        return;
-    }
-    TBusyCursor Busy;
-    const QString Group = FFocusedGroup;
-    const QString LicNames = Chosen.join(QLatin1Char(';'));
-    const std::optional<QString> Text =
-        FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
-            return Server.MembershipList(Id, Auth, Group, LicNames);
-        });
-    if (!Text)
-        ClearMembership();
-    else
-        ShowMembership(*Text);
 }
 
 bool TlxSetupGroupsModel::ShowMembership(const QString& Text)
@@ -220,68 +108,16 @@ bool TlxSetupGroupsModel::ShowMembership(const QString& Text)
     return true;
 }
 
-void TlxSetupGroupsModel::FocusGroup(const QString& Name)
-{
-    FFocusedGroup = FGroups.contains(Name) ? Name : QString();
-    LoadGroupApplications();
-    LoadMembership();
-}
-
-void TlxSetupGroupsModel::SelectApps(const QStringList& Selected)
-{
-    for (TGroupApp& App : FApps)
-        App.Selected = Selected.contains(App.LicName);
-    LoadMembership();
-}
-
-bool TlxSetupGroupsModel::AddGroup(const QString& Name)
-{
-    for (const QString& Group : std::as_const(FGroups)) {
-        if (AnsiCompareText(Group, Name) == 0) {
-            MessageWarning(QStringLiteral("Skupina se jménem ") + HtmlEncode(Name)
-                    + QStringLiteral(" již existuje!"),
-                {}, 0);
-            return false;
-        }
-    }
-    FGroups.append(Name);
-    SortGroups();
-    FocusGroup(Name);
-    return true;
-}
-
-void TlxSetupGroupsModel::TickApp(int Index, bool Ticked)
-{
-    if (FFocusedGroup.isEmpty() || Index < 0 || Index >= FApps.size())
-        return;
-    const QString Group = FFocusedGroup;
-    const QString LicName = FApps[Index].LicName;
-    const QString Description = FDescription;
-    bool Done = false;
-    {
-        TBusyCursor Busy;
-        Done = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
-            if (Ticked)
-                Server.GroupAdd(Id, Auth, Group, LicName, Description);
-            else
-                Server.GroupDelete(Id, Auth, Group, LicName);
-        });
-    }
-    if (Done)
-        FApps[Index].Exists = Ticked;
-    LoadMembership();
-}
-
 bool TlxSetupGroupsModel::SetMember(int Index, TMemberState NewState)
 {
     if (Index < 0 || Index >= FUsers.size())
         return false;
     const QString LicNames = SelectedLicNames().join(QLatin1Char(';'));
-    if (FFocusedGroup.isEmpty())
+    if (FocusedName().isEmpty())
         return false;
-    const QString Group = FFocusedGroup;
+    const QString Group = FocusedName();
     const QString User = FUsers[Index].UserName;
-    TBusyCursor Busy;
+    TWaitCursor Wait;
     const bool Done = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
         if (NewState == msTicked)
             Server.MembershipAdd(Id, Auth, Group, LicNames, User);
@@ -296,10 +132,10 @@ bool TlxSetupGroupsModel::SetMember(int Index, TMemberState NewState)
 bool TlxSetupGroupsModel::ChangeDescription(const QString& Text)
 {
     const QString LicNames = SelectedLicNames().join(QLatin1Char(';'));
-    if (FFocusedGroup.isEmpty())
+    if (FocusedName().isEmpty())
         return false;
-    const QString Group = FFocusedGroup;
-    TBusyCursor Busy;
+    const QString Group = FocusedName();
+    TWaitCursor Wait;
     const bool Done = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
         Server.GroupSetDesctiption(Id, Auth, Group, LicNames, Text);
     });
@@ -308,45 +144,4 @@ bool TlxSetupGroupsModel::ChangeDescription(const QString& Text)
         FDescriptionChk.Equivalent = true;
     }
     return Done;
-}
-
-void TlxSetupGroupsModel::DeleteGroup()
-{
-    if (FFocusedGroup.isEmpty())
-        return;
-    const QString Group = FFocusedGroup;
-    if (!MessageQuestion(QStringLiteral("Odebrat skupinu ") + HtmlEncode(Group) + QLatin1Char('?')))
-        return;
-    // The applications are copied: the list may be read again while the run waits.
-    const QList<TGroupApp> Apps = FApps;
-    bool Failed = false;
-    {
-        TProgressLevel Run(pmProgress, int(Apps.size()), QStringLiteral("Odebírání skupiny"));
-        for (const TGroupApp& App : Apps) {
-            if (App.Exists) {
-                const QString LicName = App.LicName;
-                try {
-                    FSession.LiveProxy().GroupDelete(
-                        FSession.ClientId(), FSession.Auth(), Group, LicName);
-                    ProgressInfo(QStringLiteral("Skupina odebrána z aplikace ") + HtmlEncode(LicName));
-                } catch (const std::exception& Error) {
-                    ProgressError(HtmlEncode(QString::fromUtf8(Error.what())));
-                    Failed = true;
-                }
-            }
-            ProgressStep(1, false);
-            if (ProgressCanceled()) {
-                Failed = true;
-                break;
-            }
-        }
-    }
-    // The group leaves the list only when it still holds it (a reload may have dropped it).
-    const qsizetype Index = Failed ? -1 : FGroups.indexOf(Group);
-    if (Index >= 0) {
-        FGroups.removeAt(Index);
-        FFocusedGroup = FGroups.isEmpty() ? QString() : FGroups.at(std::min(Index, FGroups.size() - 1));
-    }
-    LoadGroupApplications();
-    LoadMembership();
 }

@@ -7,7 +7,6 @@
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrSpinEdit.h"
-#include "ui/dialogs/InputEditDlg.h"
 #include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -21,31 +20,6 @@ namespace {
 
 // The picture of an application in which the user is active.
 constexpr int kActiveImage = 70;
-
-TcrTreeView* NewList(QWidget* Parent, const QString& Name, const QString& Caption, bool Applications)
-{
-    auto* Tree = new TcrTreeView(Parent);
-    Tree->setObjectName(Name);
-    TVtTreeOptions Options = Tree->TreeOptions();
-    Options.SelectionOptions.Include(toFullRowSelect);
-    if (Applications) {
-        Options.SelectionOptions.Include(toMultiSelect);
-        Options.MiscOptions.Include(toCheckSupport);
-    }
-    Tree->SetTreeOptions(Options);
-    Tree->Header().AddColumn().SetText(Caption);
-    TVtHeaderOptions HeaderOptions = Tree->Header().Options();
-    HeaderOptions.Include(hoVisible);
-    HeaderOptions.Include(hoAutoResize);
-    Tree->Header().SetOptions(HeaderOptions);
-    Tree->Header().SetAutoSizeIndex(0);
-    return Tree;
-}
-
-int RowOf(TcrTreeView& Tree, TVtNode Node)
-{
-    return Node ? int(Tree.Store().Index(Node)) : -1;
-}
 
 QPushButton* NewButton(QWidget* Parent, const char* Name, const char* Caption)
 {
@@ -70,91 +44,40 @@ int ShownNumber(const TcrCustomEdit& Edit)
 }  // namespace
 
 TlxSetupUsers::TlxSetupUsers(QWidget* Owner, std::unique_ptr<IADMgr> Directory)
-    : TlxBaseSetupFrame(Owner)
+    : TAccountsPage(Owner,
+        {QStringLiteral("Users"), QStringLiteral("Uživatelé"),
+            QStringLiteral("Založit nového uživatele?"), QStringLiteral("Přihlašovací jméno"),
+            QString(), QString()})
     , FDirectory(Directory ? std::move(Directory) : std::make_unique<tADMgr>())
 {
     resize(861, 582);
     auto* Layout = new QGridLayout(this);
     Layout->setContentsMargins(10, 10, 10, 10);
 
-    FUsers = NewList(this, QStringLiteral("Users"), QStringLiteral("Uživatelé"), false);
-    FApps = NewList(this, QStringLiteral("Apps"), QStringLiteral("Aplikace"), true);
     FApps->StateImages = SharedImage;
-
-    FAddBtn = NewButton(this, "AddBtn", "Přidat");
-    FDeleteBtn = NewButton(this, "DeleteBtn", "Odebrat");
-    auto* Buttons = new QHBoxLayout();
-    Buttons->addWidget(FAddBtn);
-    Buttons->addWidget(FDeleteBtn);
-    Buttons->addStretch();
+    QHBoxLayout* Buttons = NewAccountButtons();
 
     FUserEdi = new QGroupBox(QStringLiteral("uživatel"), this);
     FUserEdi->setObjectName(QStringLiteral("UserEdi"));
     CreateEditor();
 
     // The applications under the user list, so that the editor has the page's width.
-    Layout->addWidget(FUsers, 0, 0);
+    Layout->addWidget(FNames, 0, 0);
     Layout->addLayout(Buttons, 1, 0);
     Layout->addWidget(FApps, 2, 0);
     Layout->addWidget(FUserEdi, 0, 1, 3, 1);
-    FUsers->setMinimumWidth(150);
+    FNames->setMinimumWidth(150);
     Layout->setRowStretch(0, 3);
     Layout->setRowStretch(2, 1);
     Layout->setColumnStretch(0, 1);
     Layout->setColumnStretch(1, 3);
 
-    FUsers->OnGetText = [this](TVtNode Node, int, TVtTextType, QString& Text) {
-        const int Row = RowOf(*FUsers, Node);
-        if (FModel && Row >= 0 && Row < FModel->Users().size())
-            Text = FModel->Users()[Row];
-    };
-    FApps->OnGetText = [this](TVtNode Node, int, TVtTextType, QString& Text) {
-        const int Row = RowOf(*FApps, Node);
-        if (FModel && Row >= 0 && Row < FModel->Apps().size())
-            Text = FModel->Apps()[Row].LicName;
-    };
     FApps->OnGetImageIndex = [this](TVtNode Node, TVtImageKind Kind, int, bool&, int& ImageIndex) {
         const int Row = RowOf(*FApps, Node);
         if (Kind == ikState && FModel && Row >= 0 && Row < FModel->Apps().size()
             && FModel->Apps()[Row].Active)
             ImageIndex = kActiveImage;
     };
-
-    FUsers->OnFocusChanged = [this](TVtNode Node, int) {
-        if (FShowing || !FModel)
-            return;
-        const int Row = RowOf(*FUsers, Node);
-        TheModel().FocusUser(Row >= 0 && Row < FModel->Users().size() ? FModel->Users()[Row] : QString());
-        ShowModel();
-    };
-    FApps->OnChange = [this](TVtNode) {
-        if (FShowing || !FModel)
-            return;
-        QStringList Selected;
-        for (TVtNode Node = FApps->GetFirst(); Node; Node = FApps->GetNext(Node)) {
-            const int Row = RowOf(*FApps, Node);
-            if (FApps->Store().Selected(Node) && Row < FModel->Apps().size())
-                Selected.append(FModel->Apps()[Row].LicName);
-        }
-        TheModel().SelectApps(Selected);
-        ShowModel();
-    };
-    FApps->Store().OnChecked = [this](TVtNode Node) {
-        if (FShowing || !FModel)
-            return;
-        const int Row = RowOf(*FApps, Node);
-        const bool Ticked = IsChecked(FApps->Store().CheckState(Node));
-        // The list is filled anew once the tick's own handling has ended.
-        QMetaObject::invokeMethod(
-            this,
-            [this, Row, Ticked] {
-                TheModel().TickApp(Row, Ticked);
-                ShowModel();
-            },
-            Qt::QueuedConnection);
-    };
-    connect(FAddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
-    connect(FDeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
     connect(FSaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
     connect(FClearPasswordBtn, &QPushButton::clicked, this, [this] { ClearPasswordBtnClick(); });
     connect(FClearHistoryBtn, &QPushButton::clicked, this, [this] { ClearHistoryBtnClick(); });
@@ -182,7 +105,7 @@ void TlxSetupUsers::CreateEditor()
         Chk->setObjectName(Key + QStringLiteral("Chk"));
         Chk->OnClick = [this, Setting, Chk](QObject*) {
             if (FModel)
-                FModel->Editor().SetChanged(Setting, Chk->Changed());
+                Model()->Editor().SetChanged(Setting, Chk->Changed());
             ShowEditor();
         };
         FChk[Setting] = Chk;
@@ -191,10 +114,8 @@ void TlxSetupUsers::CreateEditor()
             auto* Box = new TcrCheckBox(Caption, FUserEdi);
             Box->setObjectName(Key + QStringLiteral("Edi"));
             Box->OnClick = [this, Setting, Box](QObject*) {
-                if (FShowing || !FModel)
-                    return;
-                FModel->Editor().SetChecked(Setting, Box->Checked());
-                ShowEditor();
+                EditSetting(
+                    [&](TUserEditor& Editor) { Editor.SetChecked(Setting, Box->Checked()); });
             };
             FEdi[Setting] = Box;
             auto* Line = new QHBoxLayout();
@@ -222,10 +143,7 @@ void TlxSetupUsers::CreateEditor()
             if (Setting == usPhone)
                 Edit->SetKeyboardFilter(kfCustom);  // with no handler: every character passes
             Edit->OnChange = [this, Setting, Edit](QObject*) {
-                if (FShowing || !FModel)
-                    return;
-                FModel->Editor().SetText(Setting, Edit->text());
-                ShowEditor();
+                EditSetting([&](TUserEditor& Editor) { Editor.SetText(Setting, Edit->text()); });
             };
             FEdi[Setting] = Edit;
             if (Setting == usDepartmentNumber) {
@@ -256,10 +174,9 @@ void TlxSetupUsers::CreateEditor()
             auto* Companion = new TcrCheckBox(Caption, FUserEdi);
             Companion->setObjectName(Key + QStringLiteral("Chk2"));
             Companion->OnClick = [this, Setting, Companion](QObject*) {
-                if (FShowing || !FModel)
-                    return;
-                FModel->Editor().SetCompanion(Setting, Companion->Checked());
-                ShowEditor();
+                EditSetting([&](TUserEditor& Editor) {
+                    Editor.SetCompanion(Setting, Companion->Checked());
+                });
             };
             FChk2[Setting] = Companion;
             auto* Spin = new TcrSpinEdit(FUserEdi);
@@ -270,10 +187,9 @@ void TlxSetupUsers::CreateEditor()
             Spin->SetAllowUserInput(true);
             Spin->setFixedWidth(70);
             Spin->OnChange = [this, Setting, Spin](QObject*) {
-                if (FShowing || !FModel)
-                    return;
-                FModel->Editor().SetNumber(Setting, std::max(0, ShownNumber(*Spin)));
-                ShowEditor();
+                EditSetting([&](TUserEditor& Editor) {
+                    Editor.SetNumber(Setting, std::max(0, ShownNumber(*Spin)));
+                });
             };
             FEdi[Setting] = Spin;
             auto* Line = new QHBoxLayout();
@@ -300,56 +216,29 @@ void TlxSetupUsers::CreateEditor()
     Grid->addLayout(Buttons, ++Row, 0, 1, 4);
 }
 
-TlxSetupUsersModel& TlxSetupUsers::TheModel()
+TlxSetupUsersModel* TlxSetupUsers::Model() const
 {
-    if (!FModel)
-        FModel = std::make_unique<TlxSetupUsersModel>(lxSetup->Session(), std::move(FDirectory));
-    return *FModel;
+    return static_cast<TlxSetupUsersModel*>(FModel.get());
 }
 
-void TlxSetupUsers::DoOnShow()
+std::unique_ptr<TAccountsModel> TlxSetupUsers::NewModel()
 {
-    if (!lxSetup)
-        return;
-    TheModel().LoadAll();
-    ShowModel();
-}
-
-void TlxSetupUsers::DoOnUpdateControls()
-{
-    if (lxSetup && (!FModel || lxSetup->Session().Connected() != FModel->Connected()))
-        DoOnShow();
+    return std::make_unique<TlxSetupUsersModel>(lxSetup->Session(), std::move(FDirectory));
 }
 
 void TlxSetupUsers::ShowModel()
 {
     FShowing = true;
-    const TlxSetupUsersModel* Model = FModel.get();
-
-    FUsers->Clear();
-    FUsers->SetRootNodeCount(Model ? std::uint32_t(Model->Users().size()) : 0);
-    FUsers->setEnabled(Model && Model->UsersEnabled());
-    if (Model && !Model->FocusedUser().isEmpty()) {
-        const int Row = int(Model->Users().indexOf(Model->FocusedUser()));
-        for (TVtNode Node = FUsers->GetFirst(); Node; Node = FUsers->GetNext(Node))
-            if (RowOf(*FUsers, Node) == Row) {
-                FUsers->SetFocusedNode(Node);
-                FUsers->Store().SetSelected(Node, true);
-            }
-    }
-
-    FApps->Clear();
-    FApps->SetRootNodeCount(Model ? std::uint32_t(Model->Apps().size()) : 0);
-    FApps->setEnabled(Model && Model->AppsEnabled());
-    for (TVtNode Node = FApps->GetFirst(); Node; Node = FApps->GetNext(Node)) {
-        const TlxSetupUsersModel::TUserApp& App = Model->Apps()[RowOf(*FApps, Node)];
-        FApps->Store().InitNode(Node);
-        FApps->Store().SetCheckType(Node, ctCheckBox);
-        FApps->Store().SetCheckStateDirect(Node, App.Exists ? csCheckedNormal : csUncheckedNormal);
-        FApps->Store().SetDisabled(Node, !App.Licenced);
-        FApps->Store().SetSelected(Node, App.Selected);
-    }
+    ShowAccounts();
     FShowing = false;
+    ShowEditor();
+}
+
+void TlxSetupUsers::EditSetting(const std::function<void(TUserEditor& Editor)>& Change)
+{
+    if (FShowing || !FModel)
+        return;
+    Change(Model()->Editor());
     ShowEditor();
 }
 
@@ -357,8 +246,8 @@ void TlxSetupUsers::ShowEditor()
 {
     FShowing = true;
     const TUserEditor Cleared;
-    const TUserEditor& Editor = FModel ? FModel->Editor() : Cleared;
-    FUserEdi->setTitle(FModel ? FModel->EditorCaption() : QStringLiteral("uživatel"));
+    const TUserEditor& Editor = FModel ? Model()->Editor() : Cleared;
+    FUserEdi->setTitle(FModel ? Model()->EditorCaption() : QStringLiteral("uživatel"));
     for (int Index = 0; Index < usCount; ++Index) {
         const auto Setting = TUserSetting(Index);
         const TUserEditor::TSetting& Held = Editor[Setting];
@@ -396,39 +285,18 @@ void TlxSetupUsers::ShowEditor()
 
 void TlxSetupUsers::UpdateButtons()
 {
-    const bool CanEdit = FModel && FModel->CanEdit();
+    const bool CanEdit = FModel && Model()->CanEdit();
     FClearPasswordBtn->setEnabled(CanEdit);
     FClearHistoryBtn->setEnabled(CanEdit);
     FSaveBtn->setEnabled(CanEdit);
-    FAddBtn->setEnabled(FModel && FModel->CanAdd());
-    FDeleteBtn->setEnabled(FModel && FModel->CanDelete());
-}
-
-void TlxSetupUsers::AddBtnClick()
-{
-    if (!FModel)
-        return;
-    QString Name;
-    if (!TInputEditDlg::Execute(QStringLiteral("Založit nového uživatele?"),
-            QStringLiteral("Přihlašovací jméno"), 150, Name, 32, {ipRequired}))
-        return;
-    FModel->AddUser(Name);
-    ShowModel();
-}
-
-void TlxSetupUsers::DeleteBtnClick()
-{
-    if (!FModel)
-        return;
-    FModel->DeleteUser();
-    ShowModel();
+    UpdateAccountButtons();
 }
 
 void TlxSetupUsers::SaveBtnClick()
 {
     if (!FModel)
         return;
-    const TlxSetupUsersModel::TSaveResult Result = FModel->Save();
+    const TlxSetupUsersModel::TSaveResult Result = Model()->Save();
     ShowEditor();
     if (Result == TlxSetupUsersModel::srNoName)
         FEdi[usName]->setFocus();
@@ -438,7 +306,7 @@ void TlxSetupUsers::ClearPasswordBtnClick()
 {
     if (!FModel)
         return;
-    FModel->ClearPassword();
+    Model()->ClearPassword();
     ShowEditor();
 }
 
@@ -446,6 +314,6 @@ void TlxSetupUsers::ClearHistoryBtnClick()
 {
     if (!FModel)
         return;
-    FModel->ClearPasswordHistory();
+    Model()->ClearPasswordHistory();
     ShowEditor();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCursor>
 #include <QGuiApplication>
 
 // The hourglass cursor for the life of the guard; the previous cursor comes back also after an

@@ -1,0 +1,255 @@
+#include "pages/shared/AccountsModel.h"
+
+#include "console/TlxSession.h"
+#include "foundation/TextRules.h"
+#include "foundation/Tokens.h"
+#include "foundation/Variant.h"
+#include "pages/shared/XmlFields.h"
+#include "ui/forms/Messages.h"
+#include "ui/reports/Progress.h"
+#include "ui/style/WaitCursor.h"
+
+#include <algorithm>
+
+namespace {
+
+bool BoolAttribute(const IXmlNode& Node, const QString& Name)
+{
+    bool Value = false;
+    return Node.ReadAttribute(Name, Variant()).TryToBool(Value) && Value;
+}
+
+// The root of the answer of a listing call, or null after a failure (already shown).
+template <class F>
+std::shared_ptr<IXmlNode> Ask(const TlxSession& Session, F&& Op, const QString& What)
+{
+    const std::optional<QString> Text = Session.Call(std::forward<F>(Op));
+    if (!Text)
+        return nullptr;
+    std::shared_ptr<IXmlNode> Root;
+    TlxSession::Guarded([&] { Root = AnswerRoot(*Text, What); });
+    return Root;
+}
+
+}  // namespace
+
+TAccountsModel::TAccountsModel(const TlxSession& Session, TAccountTexts Texts)
+    : FSession(Session)
+    , FTexts(std::move(Texts))
+{
+}
+
+TAccountsModel::~TAccountsModel() = default;
+
+void TAccountsModel::LoadAll()
+{
+    LoadNames();
+    LoadApplications();
+    LoadDetails();
+}
+
+void TAccountsModel::SortNames()
+{
+    std::stable_sort(FNames.begin(), FNames.end(),
+        [](const QString& A, const QString& B) { return AnsiCompareText(A, B) < 0; });
+}
+
+void TAccountsModel::LoadNames()
+{
+    FConnected = FSession.Connected();
+    FNames.clear();
+    FFocusedName.clear();
+    FNamesEnabled = false;
+    if (!FConnected)
+        return;
+    TWaitCursor Wait;
+    const auto Root = Ask(
+        FSession,
+        [this](LumerixController& Server, TCID Id, const QString& Auth) {
+            return ListNames(Server, Id, Auth);
+        },
+        FTexts.ListWhat);
+    if (!Root)
+        return;
+    for (const auto& Node : ChildrenNamed(Root.get(), FTexts.NameElement))
+        FNames.append(Node->GetValue().ToString());
+    FNamesEnabled = true;
+    SortNames();
+}
+
+void TAccountsModel::LoadApplications()
+{
+    FApps.clear();
+    FAppsEnabled = false;
+    if (!FConnected || FFocusedName.isEmpty())
+        return;
+    TWaitCursor Wait;
+    const QString Name = FFocusedName;
+    const auto Root = Ask(
+        FSession,
+        [&](LumerixController& Server, TCID Id, const QString& Auth) {
+            return ListApps(Server, Id, Auth, Name);
+        },
+        FTexts.AppsWhat);
+    if (!Root)
+        return;
+    for (const auto& Node : ChildrenNamed(Root.get(), QStringLiteral("Licence"))) {
+        TAccountApp App;
+        App.LicName = Node->GetValue().ToString();
+        App.Exists = BoolAttribute(*Node, QStringLiteral("Exists"));
+        App.Licenced = BoolAttribute(*Node, QStringLiteral("Licenced"));
+        App.Active = BoolAttribute(*Node, QStringLiteral("Active"));
+        App.Selected = true;
+        FApps.append(App);
+    }
+    std::stable_sort(FApps.begin(), FApps.end(), [](const TAccountApp& A, const TAccountApp& B) {
+        return AnsiCompareText(A.LicName, B.LicName) < 0;
+    });
+    FAppsEnabled = true;
+}
+
+QStringList TAccountsModel::SelectedLicNames() const
+{
+    QStringList Result;
+    for (const TAccountApp& App : FApps)
+        if (App.Selected && !Result.contains(App.LicName, Qt::CaseInsensitive))
+            Result.append(App.LicName);
+    return Result;
+}
+
+void TAccountsModel::LoadDetails()
+{
+    if (FInLoadDetails)
+        return;
+    FInLoadDetails = true;
+    struct TClearFlag
+    {
+        bool& Flag;
+        ~TClearFlag() { Flag = false; }
+    } ClearFlag {FInLoadDetails};
+
+    if (!FConnected || FFocusedName.isEmpty()) {
+        ClearDetails();
+        return;
+    }
+    for (TAccountApp& App : FApps)
+        if (!App.Exists)
+            App.Selected = false;
+    const QStringList Chosen = SelectedLicNames();
+    if (Chosen.isEmpty()) {
+        ClearDetails();
+        return;
+    }
+    TWaitCursor Wait;
+    const QString Name = FFocusedName;
+    const QString LicNames = Chosen.join(QLatin1Char(';'));
+    const std::optional<QString> Text
+        = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+              return AskDetails(Server, Id, Auth, Name, LicNames);
+          });
+    if (!Text)
+        ClearDetails();
+    else
+        ShowDetails(*Text);
+}
+
+void TAccountsModel::FocusName(const QString& Name)
+{
+    FFocusedName = FNames.contains(Name) ? Name : QString();
+    LoadApplications();
+    LoadDetails();
+}
+
+void TAccountsModel::SelectApps(const QStringList& Selected)
+{
+    for (TAccountApp& App : FApps)
+        App.Selected = Selected.contains(App.LicName);
+    LoadDetails();
+}
+
+bool TAccountsModel::AddName(const QString& Name)
+{
+    for (const QString& Each : std::as_const(FNames)) {
+        if (AnsiCompareText(Each, Name) == 0) {
+            // message text: the model's own text and the escaped name
+            MessageWarning(
+                FTexts.Exists + HtmlEncode(Name) + QStringLiteral(" již existuje!"), {}, 0);
+            return false;
+        }
+    }
+    FNames.append(Name);
+    SortNames();
+    FocusName(Name);
+    return true;
+}
+
+void TAccountsModel::TickApp(int Index, bool Ticked)
+{
+    if (FFocusedName.isEmpty() || Index < 0 || Index >= FApps.size())
+        return;
+    const QString Name = FFocusedName;
+    const QString LicName = FApps[Index].LicName;
+    bool Done = false;
+    {
+        TWaitCursor Wait;
+        Done = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+            if (Ticked)
+                AddToApp(Server, Id, Auth, Name, LicName);
+            else
+                RemoveFromApp(Server, Id, Auth, Name, LicName);
+        });
+    }
+    if (Done)
+        FApps[Index].Exists = Ticked;
+    LoadDetails();
+}
+
+TAccountsModel::TAppRun TAccountsModel::RunOverApps(const QString& Caption,
+    const QList<TAccountApp>& Apps, bool TAccountApp::*Needed, const TAppCall& Op) const
+{
+    TAppRun Result;
+    TProgressLevel Run(pmProgress, int(Apps.size()), Caption);
+    for (const TAccountApp& App : Apps) {
+        if (!Needed || App.*Needed) {
+            try {
+                TWaitCursor Wait;
+                // A failure throws: the run writes it as an error line instead of a message.
+                Op(FSession.LiveProxy(), FSession.ClientId(), FSession.Auth(), App.LicName);
+                ++Result.Succeeded;
+            } catch (const std::exception& Error) {
+                ProgressError(HtmlEncode(QString::fromUtf8(Error.what())));
+                ++Result.Failed;
+            }
+        }
+        ProgressStep(1, false);
+        if (ProgressCanceled()) {
+            Result.Interrupted = true;
+            break;
+        }
+    }
+    return Result;
+}
+
+void TAccountsModel::DeleteFocused()
+{
+    if (FFocusedName.isEmpty())
+        return;
+    const QString Name = FFocusedName;
+    // message text: the model's own text and the escaped name
+    if (!MessageQuestion(FTexts.DeleteQuestion + HtmlEncode(Name) + QLatin1Char('?')))
+        return;
+    const TAppRun Run = RunOverApps(FTexts.DeleteCaption, FApps, &TAccountApp::Exists,
+        [&](LumerixController& Server, TCID Id, const QString& Auth, const QString& LicName) {
+            RemoveFromApp(Server, Id, Auth, Name, LicName);
+            // message text: the model's own text and the escaped identifier
+            ProgressInfo(FTexts.Removed + HtmlEncode(LicName));
+        });
+    // The account leaves the list only when it still holds it (a reload may have dropped it).
+    const qsizetype Index = Run.Failed > 0 || Run.Interrupted ? -1 : FNames.indexOf(Name);
+    if (Index >= 0) {
+        FNames.removeAt(Index);
+        FFocusedName = FNames.isEmpty() ? QString() : FNames.at(std::min(Index, FNames.size() - 1));
+    }
+    LoadApplications();
+    LoadDetails();
+}

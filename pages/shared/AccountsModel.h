@@ -1,0 +1,145 @@
+#pragma once
+#include "console/soap/AscTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class LumerixController;
+class TlxSession;
+
+// What the users page and the groups page share, without their widgets. An account (a login
+// name or a group name) exists separately in each client application; the model holds the list
+// of accounts, the one focused, the applications of the focused account (a tick where it exists,
+// the selection the administrator made) and the details merged over the selected applications
+// that exist (the derived model's own: the user's settings, the group's description and
+// members). Adding, ticking and the removal from every application under a progress run are the
+// same for both kinds; the derived model makes the server calls and owns the texts. Every call
+// goes through the session, which shows a failure with MessageError; after a failure the state
+// shows what the server holds. Main thread.
+class TAccountsModel
+{
+public:
+    struct TAccountApp
+    {
+        QString LicName;
+        bool Exists = false;  // ticked: the account exists in that application
+        bool Licenced = false;  // otherwise the node is disabled
+        bool Active = false;  // the server's "Active" attribute (the users page marks it)
+        bool Selected = false;
+    };
+
+    // The texts of one kind of account, as the users model gives them.
+    struct TAccountTexts
+    {
+        QString NameElement;  // the list document's element of one account: "user"
+        QString ListWhat;  // the list document, for its error message: "seznam uživatelů"
+        QString AppsWhat;  // the applications document: "aplikace uživatele"
+        QString Exists;  // before the name and " již existuje!": "Uživatel se jménem "
+        QString DeleteQuestion;  // before the name and "?": "Odebrat uživatele "
+        QString DeleteCaption;  // the removal's progress run: "Odebírání uživatele"
+        QString Removed;  // before an application the account left: "Uživatel odebrán z "
+    };
+
+    virtual ~TAccountsModel();
+    TAccountsModel(const TAccountsModel&) = delete;
+    TAccountsModel& operator=(const TAccountsModel&) = delete;
+
+    // The account list, sorted; its focused account ("" for none) and whether it is enabled.
+    const QStringList& Names() const { return FNames; }
+    const QString& FocusedName() const { return FFocusedName; }
+    bool NamesEnabled() const { return FNamesEnabled; }
+    const QList<TAccountApp>& Apps() const { return FApps; }
+    bool AppsEnabled() const { return FAppsEnabled; }
+    // The connected flag at the last load.
+    bool Connected() const { return FConnected; }
+    bool CanAdd() const { return FConnected; }
+    bool CanDelete() const { return FConnected && !FFocusedName.isEmpty(); }
+
+    // The three loads of the page's showing, in this order.
+    void LoadAll();
+    // Takes the connected flag; reads the account list. No account is focused afterwards.
+    void LoadNames();
+    // Reads the applications of the focused account and selects them all.
+    void LoadApplications();
+    // Reads the details over the ticked and selected applications; selected but unticked
+    // applications are deselected first. Without any, the details are cleared. Does nothing
+    // when called from inside itself.
+    void LoadDetails();
+
+    // Focuses Name (one of Names(); "" for none) and reads its applications and details.
+    void FocusName(const QString& Name);
+    // Selects the applications whose identifiers Selected holds and reads the details anew.
+    void SelectApps(const QStringList& Selected);
+
+    // A new account of that name, only in the list until an application is ticked. False (after
+    // a warning) when the list has an account of that name (letter case ignored).
+    bool AddName(const QString& Name);
+    // Creates the focused account in the application at Index (Ticked) or removes it there, then
+    // reads the details anew. A refusal leaves the tick as the server has it.
+    void TickApp(int Index, bool Ticked);
+    // Asks, then removes the focused account from every application in which it exists, under a
+    // progress run. The account leaves the list only when nothing failed or was interrupted.
+    void DeleteFocused();
+
+    // The identifiers of the selected applications, each once (letter case ignored).
+    QStringList SelectedLicNames() const;
+
+protected:
+    // Session is borrowed and must outlive the model.
+    TAccountsModel(const TlxSession& Session, TAccountTexts Texts);
+
+    // The server calls of the account kind, each after the client identifier and authentication.
+    virtual QString ListNames(LumerixController& Server, TCID Id, const QString& Auth) = 0;
+    virtual QString ListApps(
+        LumerixController& Server, TCID Id, const QString& Auth, const QString& Name)
+        = 0;
+    // Creates Name in one application, with the values the details show.
+    virtual void AddToApp(LumerixController& Server, TCID Id, const QString& Auth,
+        const QString& Name, const QString& LicName)
+        = 0;
+    virtual void RemoveFromApp(LumerixController& Server, TCID Id, const QString& Auth,
+        const QString& Name, const QString& LicName)
+        = 0;
+    // The details of Name merged over LicNames (identifiers joined by ";").
+    virtual QString AskDetails(LumerixController& Server, TCID Id, const QString& Auth,
+        const QString& Name, const QString& LicNames)
+        = 0;
+    // Shows an answer of AskDetails; false, with the details cleared, for a text that is no
+    // document.
+    virtual bool ShowDetails(const QString& Text) = 0;
+    virtual void ClearDetails() = 0;
+
+    // How a progress run over applications ended.
+    struct TAppRun
+    {
+        int Succeeded = 0;
+        int Failed = 0;
+        bool Interrupted = false;
+    };
+    // One call for one application of a run; it writes the line of its success.
+    using TAppCall = std::function<void(
+        LumerixController& Server, TCID Id, const QString& Auth, const QString& LicName)>;
+    // One progress run of Caption with a step per application of Apps (a copy: the list may be
+    // read again while the run waits). Op runs, under the busy cursor, for every application
+    // whose member Needed is true (every one for null); a failure writes the error line and the
+    // run goes on with the next application. An interrupt ends the run after the current step.
+    TAppRun RunOverApps(const QString& Caption, const QList<TAccountApp>& Apps,
+        bool TAccountApp::*Needed, const TAppCall& Op) const;
+
+    const TlxSession& FSession;
+    const TAccountTexts FTexts;
+
+private:
+    void SortNames();
+
+    bool FConnected = false;
+    bool FInLoadDetails = false;
+    QStringList FNames;
+    QString FFocusedName;
+    bool FNamesEnabled = false;
+    QList<TAccountApp> FApps;
+    bool FAppsEnabled = false;
+};

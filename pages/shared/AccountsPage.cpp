@@ -1,0 +1,181 @@
+#include "pages/shared/AccountsPage.h"
+
+#include "console/TlxSetup.h"
+#include "pages/shared/AccountsModel.h"
+#include "ui/dialogs/InputEditDlg.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+TAccountsPage::TAccountsPage(QWidget* Owner, TPageTexts Texts)
+    : TlxBaseSetupFrame(Owner)
+    , FTexts(std::move(Texts))
+{
+    FNames = NewList(this, FTexts.NamesObject, FTexts.NamesCaption, false);
+    FApps = NewList(this, QStringLiteral("Apps"), QStringLiteral("Aplikace"), true);
+
+    FNames->OnGetText = [this](TVtNode Node, int, TVtTextType, QString& Text) {
+        const int Row = RowOf(*FNames, Node);
+        if (FModel && Row >= 0 && Row < FModel->Names().size())
+            Text = FModel->Names()[Row];
+    };
+    FApps->OnGetText = [this](TVtNode Node, int, TVtTextType, QString& Text) {
+        const int Row = RowOf(*FApps, Node);
+        if (FModel && Row >= 0 && Row < FModel->Apps().size())
+            Text = FModel->Apps()[Row].LicName;
+    };
+    FNames->OnFocusChanged = [this](TVtNode Node, int) {
+        if (FShowing || !FModel)
+            return;
+        const int Row = RowOf(*FNames, Node);
+        FModel->FocusName(
+            Row >= 0 && Row < FModel->Names().size() ? FModel->Names()[Row] : QString());
+        ShowModel();
+    };
+    FApps->OnChange = [this](TVtNode) {
+        if (FShowing || !FModel)
+            return;
+        QStringList Selected;
+        for (TVtNode Node = FApps->GetFirst(); Node; Node = FApps->GetNext(Node)) {
+            const int Row = RowOf(*FApps, Node);
+            if (FApps->Store().Selected(Node) && Row < FModel->Apps().size())
+                Selected.append(FModel->Apps()[Row].LicName);
+        }
+        FModel->SelectApps(Selected);
+        ShowModel();
+    };
+    FApps->Store().OnChecked = [this](TVtNode Node) {
+        if (FShowing || !FModel)
+            return;
+        const int Row = RowOf(*FApps, Node);
+        const bool Ticked = IsChecked(FApps->Store().CheckState(Node));
+        // The list is filled anew once the tick's own handling has ended.
+        QMetaObject::invokeMethod(
+            this,
+            [this, Row, Ticked] {
+                AccountsModel().TickApp(Row, Ticked);
+                ShowModel();
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+TAccountsPage::~TAccountsPage() = default;
+
+TcrTreeView* TAccountsPage::NewList(
+    QWidget* Parent, const QString& Name, const QString& Caption, bool Checks)
+{
+    auto* Tree = new TcrTreeView(Parent);
+    Tree->setObjectName(Name);
+    TVtTreeOptions Options = Tree->TreeOptions();
+    Options.SelectionOptions.Include(toFullRowSelect);
+    if (Checks) {
+        Options.SelectionOptions.Include(toMultiSelect);
+        Options.MiscOptions.Include(toCheckSupport);
+    }
+    Tree->SetTreeOptions(Options);
+    Tree->Header().AddColumn().SetText(Caption);
+    TVtHeaderOptions HeaderOptions = Tree->Header().Options();
+    HeaderOptions.Include(hoVisible);
+    HeaderOptions.Include(hoAutoResize);
+    Tree->Header().SetOptions(HeaderOptions);
+    Tree->Header().SetAutoSizeIndex(0);
+    return Tree;
+}
+
+int TAccountsPage::RowOf(TcrTreeView& Tree, TVtNode Node)
+{
+    return Node ? int(Tree.Store().Index(Node)) : -1;
+}
+
+QHBoxLayout* TAccountsPage::NewAccountButtons()
+{
+    FAddBtn = new QPushButton(QStringLiteral("Přidat"), this);
+    FAddBtn->setObjectName(QStringLiteral("AddBtn"));
+    FAddBtn->setToolTip(FTexts.AddHint);
+    FDeleteBtn = new QPushButton(QStringLiteral("Odebrat"), this);
+    FDeleteBtn->setObjectName(QStringLiteral("DeleteBtn"));
+    FDeleteBtn->setToolTip(FTexts.DeleteHint);
+    connect(FAddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
+    connect(FDeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
+    auto* Buttons = new QHBoxLayout();
+    Buttons->addWidget(FAddBtn);
+    Buttons->addWidget(FDeleteBtn);
+    Buttons->addStretch();
+    return Buttons;
+}
+
+TAccountsModel& TAccountsPage::AccountsModel()
+{
+    if (!FModel)
+        FModel = NewModel();
+    return *FModel;
+}
+
+void TAccountsPage::DoOnShow()
+{
+    if (!lxSetup)
+        return;
+    AccountsModel().LoadAll();
+    ShowModel();
+}
+
+void TAccountsPage::DoOnUpdateControls()
+{
+    if (lxSetup && (!FModel || lxSetup->Session().Connected() != FModel->Connected()))
+        DoOnShow();
+}
+
+void TAccountsPage::ShowAccounts()
+{
+    const TAccountsModel* Model = FModel.get();
+
+    FNames->Clear();
+    FNames->SetRootNodeCount(Model ? std::uint32_t(Model->Names().size()) : 0);
+    FNames->setEnabled(Model && Model->NamesEnabled());
+    if (Model && !Model->FocusedName().isEmpty()) {
+        const int Row = int(Model->Names().indexOf(Model->FocusedName()));
+        for (TVtNode Node = FNames->GetFirst(); Node; Node = FNames->GetNext(Node))
+            if (RowOf(*FNames, Node) == Row) {
+                FNames->SetFocusedNode(Node);
+                FNames->Store().SetSelected(Node, true);
+            }
+    }
+
+    FApps->Clear();
+    FApps->SetRootNodeCount(Model ? std::uint32_t(Model->Apps().size()) : 0);
+    FApps->setEnabled(Model && Model->AppsEnabled());
+    for (TVtNode Node = FApps->GetFirst(); Node; Node = FApps->GetNext(Node)) {
+        const TAccountsModel::TAccountApp& App = Model->Apps()[RowOf(*FApps, Node)];
+        FApps->Store().InitNode(Node);
+        FApps->Store().SetCheckType(Node, ctCheckBox);
+        FApps->Store().SetCheckStateDirect(Node, App.Exists ? csCheckedNormal : csUncheckedNormal);
+        FApps->Store().SetDisabled(Node, !App.Licenced);
+        FApps->Store().SetSelected(Node, App.Selected);
+    }
+}
+
+void TAccountsPage::UpdateAccountButtons()
+{
+    FAddBtn->setEnabled(FModel && FModel->CanAdd());
+    FDeleteBtn->setEnabled(FModel && FModel->CanDelete());
+}
+
+void TAccountsPage::AddBtnClick()
+{
+    if (!FModel)
+        return;
+    QString Name;
+    if (!TInputEditDlg::Execute(FTexts.AddTitle, FTexts.AddRow, 150, Name, 32, {ipRequired}))
+        return;
+    FModel->AddName(Name);
+    ShowModel();
+}
+
+void TAccountsPage::DeleteBtnClick()
+{
+    if (!FModel)
+        return;
+    FModel->DeleteFocused();
+    ShowModel();
+}
