@@ -51,7 +51,7 @@ LumerixController& SyncLiveProxy(const TlxSession& Session)
     return Session.LiveProxy();
 }
 
-QString SyncCellText(TSyncProjectRow& Row, int Column)
+QString TSyncPageModel::CellText(TSyncProjectRow& Row, int Column)
 {
     switch (Column) {
     case scProject:
@@ -82,7 +82,7 @@ QString SyncCellText(TSyncProjectRow& Row, int Column)
     }
 }
 
-int SyncCellImage(const TSyncProjectRow& Row, int Column)
+int TSyncPageModel::CellImage(const TSyncProjectRow& Row, int Column)
 {
     switch (Column) {
     case scProject:
@@ -193,6 +193,16 @@ LumerixController& TSyncPageModel::Server() const
     return SyncLiveProxy(FSession);
 }
 
+TSyncProjectRow TSyncPageModel::RowFromXml(const IXmlNode* Project)
+{
+    return SyncProjectRowFromXml(Project);
+}
+
+QString TSyncPageModel::Info(int LogFromLine) const
+{
+    return Server().SyncInfo(FSession.ClientId(), FSession.Auth(), LogFromLine);
+}
+
 TSyncProjectCfg TSyncPageModel::GetCfg(const QString& ProjectName) const
 {
     const QString Text = Server().SyncProjectGetCfg(FSession.ClientId(), FSession.Auth(), ProjectName);
@@ -240,6 +250,11 @@ void TSyncPageModel::Restart(const QString& ProjectName) const
 void TSyncPageModel::RestartModule() const
 {
     Server().SyncRestart(FSession.ClientId(), FSession.Auth());
+}
+
+void TSyncPageModel::ClearCounters() const
+{
+    Server().SyncLogClearCounter(FSession.ClientId(), FSession.Auth());
 }
 
 void TSyncPageModel::Users(const QString& ProjectName) const

@@ -19,7 +19,7 @@ QString TimeText(TDateTime Time)
 
 }  // namespace
 
-QString TransferCellText(const TTransferProjectRow& Row, int Column)
+QString TTransferPageModel::CellText(const TTransferProjectRow& Row, int Column)
 {
     switch (Column) {
     case tcProject:
@@ -37,7 +37,7 @@ QString TransferCellText(const TTransferProjectRow& Row, int Column)
     }
 }
 
-int TransferCellImage(const TTransferProjectRow& Row, int Column)
+int TTransferPageModel::CellImage(const TTransferProjectRow& Row, int Column)
 {
     switch (Column) {
     case tcProject:
@@ -84,6 +84,16 @@ TTransferPageModel::TTransferPageModel(const TlxSession& Session)
 LumerixController& TTransferPageModel::Server() const
 {
     return FSession.LiveProxy();
+}
+
+TTransferProjectRow TTransferPageModel::RowFromXml(const IXmlNode* Project)
+{
+    return TransferProjectRowFromXml(Project);
+}
+
+QString TTransferPageModel::Info(int LogFromLine) const
+{
+    return Server().TransferInfo(FSession.ClientId(), FSession.Auth(), LogFromLine);
 }
 
 TTransferProjectCfg TTransferPageModel::GetCfg(const QString& ProjectName) const
