@@ -32,6 +32,9 @@ class TlxReplicationPage : public TlxBaseSetupFrame
 public:
     ~TlxReplicationPage() override;
 
+    // The page's settings section, from its kind.
+    QString ClassName() const override { return FPage.ClassName; }
+
     // Reads the whole log again with the next poll; a page whose kind asks for it polls at once.
     void DoOnShow() override;
     // One poll, then the buttons.

@@ -4,7 +4,6 @@
 #include "foundation/Exception.h"
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
-#include "pages/shared/ImageTables.h"
 #include "pages/shared/ReplicationPoll.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/sync/SyncCodecs.h"
@@ -90,9 +89,9 @@ int TSyncPageModel::CellImage(const TSyncProjectRow& Row, int Column)
     case scState:
         return SyncStateImage(Row.State);
     case scIncome:
-        return Row.Income > 0 ? TableImage(SyncIncomeImages, Row.Mode) : -1;
+        return ReplicationRateImage(Row.Income, Row.Mode, true);
     case scOutcome:
-        return Row.Outcome > 0 ? TableImage(SyncOutcomeImages, Row.Mode) : -1;
+        return ReplicationRateImage(Row.Outcome, Row.Mode, false);
     default:
         return -1;
     }

@@ -13,12 +13,9 @@ class TlxSetupSynchronization : public TlxReplicationProjectPage<TSyncPageModel,
 {
     Q_OBJECT
 public:
-    static constexpr char kClassName[] = "TlxSetupSynchronization";
-
     explicit TlxSetupSynchronization(QWidget* Owner = nullptr);
     ~TlxSetupSynchronization() override;
 
-    QString ClassName() const override { return QString::fromLatin1(kClassName); }
     QString Caption() const override { return QStringLiteral("Synchronizace dat"); }
 
     void EstablishBtnClick();

@@ -13,12 +13,9 @@ class TlxSetupTransfer : public TlxReplicationProjectPage<TTransferPageModel, TT
 {
     Q_OBJECT
 public:
-    static constexpr char kClassName[] = "TlxSetupTransfer";
-
     explicit TlxSetupTransfer(QWidget* Owner = nullptr);
     ~TlxSetupTransfer() override;
 
-    QString ClassName() const override { return QString::fromLatin1(kClassName); }
     QString Caption() const override { return QStringLiteral("Přenos dat"); }
 
     void AccomplishBtnClick();

@@ -5,7 +5,6 @@
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
 #include "pages/shared/DatabaseDocuments.h"
-#include "pages/shared/ImageTables.h"
 #include "pages/shared/ReplicationPoll.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/transfer/TransferCodecs.h"
@@ -45,9 +44,9 @@ int TTransferPageModel::CellImage(const TTransferProjectRow& Row, int Column)
     case tcState:
         return TransferStateImage(Row.State);
     case tcIncome:
-        return Row.Income > 0 ? TableImage(TransferIncomeImages, Row.Mode) : -1;
+        return ReplicationRateImage(Row.Income, Row.Mode, true);
     case tcOutcome:
-        return Row.Outcome > 0 ? TableImage(TransferOutcomeImages, Row.Mode) : -1;
+        return ReplicationRateImage(Row.Outcome, Row.Mode, false);
     default:
         return -1;
     }

@@ -16,10 +16,6 @@ inline const std::array<QString, tcColumnCount> TransferColumnHeaders = {QString
     QStringLiteral("Stav"), QStringLiteral("Naposledy připojeno"), QStringLiteral("Přijímání"),
     QStringLiteral("Odesílání")};
 
-// The pictures of the rate columns while bytes flow, by mode (client, server).
-inline constexpr std::array<int, 2> TransferIncomeImages = {599, 597};
-inline constexpr std::array<int, 2> TransferOutcomeImages = {598, 596};
-
 // Which controls of the page are enabled.
 struct TTransferButtonStates
 {
