@@ -3,6 +3,7 @@
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
 #include "foundation/Tokens.h"
+#include "pages/shared/PageParts.h"
 #include "ui/controls/TcrMemo.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/HtmlReport.h"
@@ -14,9 +15,11 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-TlxReplicationPage::TlxReplicationPage(QWidget* Owner, const TReplicationPageCfg& Page)
+TlxReplicationPage::TlxReplicationPage(QWidget* Owner, const TReplicationPageCfg& Page, const QString& DeleteHint,
+    const QString& ModuleRestartHint)
     : TlxBaseSetupFrame(Owner)
     , FPage(Page)
+    , FModuleRestartHint(ModuleRestartHint)
     , FPoll(Page.AfterFailedQuery)
 {
     resize(900, 560);
@@ -34,6 +37,9 @@ TlxReplicationPage::TlxReplicationPage(QWidget* Owner, const TReplicationPageCfg
     FButtons = new QVBoxLayout(Tools);
     FButtons->setContentsMargins(4, 4, 4, 4);
     FButtons->setSpacing(3);
+    FProjectAddBtn = ImageButton(Tools, "ProjectAddBtn", "Přidat", "Přidání nového projektu", 132);
+    FProjectDeleteBtn = ImageButton(Tools, "ProjectDeleteBtn", "Odebrat", DeleteHint, 134);
+    FProjectEditBtn = ImageButton(Tools, "ProjectEditBtn", "Nastavení", "Nastavit projekt", 133);
     Layout->addWidget(FSplit, 1);
 
     ShowReport = [](THtmlReport& Report) { Report.Show(); };
@@ -42,6 +48,12 @@ TlxReplicationPage::TlxReplicationPage(QWidget* Owner, const TReplicationPageCfg
 void TlxReplicationPage::BuildListAndLog(
     std::span<const QString> Headers, std::span<const int> Widths, std::initializer_list<int> RightAligned)
 {
+    FCommonRestartBtn = ImageButton(FTools, "CommonRestartBtn", "Restart", FModuleRestartHint, 238);
+    FCommonCfgBtn = ImageButton(FTools, "CommonCfgBtn", "Nastavení", "Společná nastavení modulu", 72);
+    // The module's own buttons stand apart at the bottom.
+    FButtons->addStretch(1);
+    AddReplicationButtonGroup(*FButtons, {FCommonRestartBtn, FCommonCfgBtn});
+
     auto* TopLayout = new QHBoxLayout(FTop);
     TopLayout->setContentsMargins(0, 0, 0, 0);
     TopLayout->setSpacing(4);
@@ -59,6 +71,17 @@ void TlxReplicationPage::BuildListAndLog(
     FSplit->addWidget(Log.Panel);
     FSplit->setStretchFactor(0, 3);
     FSplit->setStretchFactor(1, 1);
+
+    const std::pair<QPushButton*, void (TlxReplicationPage::*)()> Actions[] = {
+        {FProjectAddBtn, &TlxReplicationPage::ProjectAddBtnClick},
+        {FProjectDeleteBtn, &TlxReplicationPage::ProjectDeleteBtnClick},
+        {FProjectEditBtn, &TlxReplicationPage::ProjectEditBtnClick},
+        {FCommonRestartBtn, &TlxReplicationPage::CommonRestartBtnClick},
+        {FCommonCfgBtn, &TlxReplicationPage::CommonCfgBtnClick},
+        {FLogClearBtn, &TlxReplicationPage::LogClearBtnClick},
+    };
+    for (const auto& [Button, Action] : Actions)
+        ConnectAction(Button, [this, Action = Action] { (this->*Action)(); });
 }
 
 TlxReplicationPage::~TlxReplicationPage() = default;
@@ -113,6 +136,15 @@ void TlxReplicationPage::ResetLog()
 {
     FPoll.Reset();
     FLogEdi->clear();
+}
+
+void TlxReplicationPage::EnableSharedButtons(bool Connected, bool ProjectFocused)
+{
+    for (QWidget* Control : std::initializer_list<QWidget*> {
+             FProjectAddBtn, FLogClearBtn, FCommonRestartBtn, FCommonCfgBtn, FTree})
+        Control->setEnabled(Connected);
+    FProjectDeleteBtn->setEnabled(ProjectFocused);
+    FProjectEditBtn->setEnabled(ProjectFocused);
 }
 
 void TlxReplicationPage::ConnectAction(QPushButton* Button, const std::function<void()>& Action)

@@ -4,28 +4,19 @@
 #include "pages/shared/ReplicationView.h"
 #include "ui/style/WaitCursor.h"
 
-#include <QString>
-
 #include <functional>
-#include <initializer_list>
-#include <span>
 #include <utility>
-#include <vector>
 
-class IXmlNode;
-class QLabel;
-class QPushButton;
-class QSplitter;
-class QVBoxLayout;
 class THtmlReport;
-class TcrMemo;
 class TlxSession;
 
 // The frame of a page that administers the projects of a replication module (synchronisation,
-// transfer): the project list with the page's button column beside it, above the module's log
-// and its message counters; the poll of the module's state on every tick; the settings kept for
-// the list and the log. The rows and the project actions are TlxReplicationProjectPage's, the
-// buttons and their enabling the page's own. Main thread.
+// transfer): the project list with the button column beside it, above the module's log and its
+// message counters; the poll of the module's state on every tick; the settings kept for the list
+// and the log. The buttons every such page has (a project's add, remove and edit at the top of
+// the column, the module's restart and common settings at its bottom, the counter reset under
+// the log) are made here; the rows and the shared actions are TlxReplicationProjectPage's, the
+// other buttons and the common settings the page's own. Main thread.
 class TlxReplicationPage : public TlxBaseSetupFrame
 {
     Q_OBJECT
@@ -48,23 +39,39 @@ public:
 
     TcrTreeView* Tree() const { return FTree; }
 
-protected:
-    // Lays out the frame: the button column ButtonPanel, to be filled by the page, and room for
-    // the list and the log, made by BuildListAndLog after the buttons (so that the buttons come
-    // first in the focus order). Page is the page's kind (what it does after a failed query and
-    // on showing); it must outlive the page.
-    TlxReplicationPage(QWidget* Owner, const TReplicationPageCfg& Page);
+    // The actions of the shared buttons (TlxReplicationProjectPage's; the module's common
+    // settings the page's own dialog).
+    virtual void ProjectAddBtnClick() = 0;
+    virtual void ProjectDeleteBtnClick() = 0;
+    virtual void ProjectEditBtnClick() = 0;
+    virtual void CommonRestartBtnClick() = 0;
+    virtual void CommonCfgBtnClick() = 0;
+    virtual void LogClearBtnClick() = 0;
 
-    // The parent of the page's buttons and the column they stand in.
+protected:
+    // Lays out the frame with the project buttons "Přidat", "Odebrat" (DeleteHint its tool tip)
+    // and "Nastavení" in the button column, which the page fills further (ButtonPanel, the
+    // buttons' parent, and ButtonColumn); the rest follows with BuildListAndLog, after the
+    // page's buttons, so that the focus goes through the buttons in their order. Page is the
+    // page's kind (what it does after a failed query and on showing); it must outlive the page.
+    // ModuleRestartHint is the tool tip of the module's "Restart".
+    TlxReplicationPage(QWidget* Owner, const TReplicationPageCfg& Page, const QString& DeleteHint,
+        const QString& ModuleRestartHint);
+
     QWidget* ButtonPanel() const { return FTools; }
     QVBoxLayout& ButtonColumn() const { return *FButtons; }
-    // Makes the project list (one column per header, SetupReplicationTree) beside the buttons
-    // and the log panel under both. Once, after the buttons; Tree() is null before.
+    QPushButton* ProjectAddButton() const { return FProjectAddBtn; }
+    QPushButton* ProjectDeleteButton() const { return FProjectDeleteBtn; }
+    QPushButton* ProjectEditButton() const { return FProjectEditBtn; }
+    // Makes the module's buttons apart at the bottom of the column, the project list (one column
+    // per header, SetupReplicationTree) beside the buttons and the log panel under both, and
+    // connects the shared buttons to their actions. Once, after the page's buttons; Tree() is
+    // null before.
     void BuildListAndLog(std::span<const QString> Headers, std::span<const int> Widths,
         std::initializer_list<int> RightAligned);
-
-    // The counter reset button under the log.
-    QPushButton* LogClearButton() const { return FLogClearBtn; }
+    // Enables the list, the add and counter reset buttons and the module's buttons while
+    // Connected, the remove and edit buttons while a project is focused too.
+    void EnableSharedButtons(bool Connected, bool ProjectFocused);
 
     // The main window's connected flag.
     static bool Connected();
@@ -104,11 +111,17 @@ private:
     void ConnectAction(QPushButton* Button, const std::function<void()>& Action);
 
     const TReplicationPageCfg& FPage;
+    const QString FModuleRestartHint;
     TReplicationPoll FPoll;
     QSplitter* FSplit = nullptr;
     QWidget* FTop = nullptr;
     QWidget* FTools = nullptr;
     QVBoxLayout* FButtons = nullptr;
+    QPushButton* FProjectAddBtn = nullptr;
+    QPushButton* FProjectDeleteBtn = nullptr;
+    QPushButton* FProjectEditBtn = nullptr;
+    QPushButton* FCommonRestartBtn = nullptr;
+    QPushButton* FCommonCfgBtn = nullptr;
     TcrTreeView* FTree = nullptr;
     TcrMemo* FLogEdi = nullptr;
     QLabel* FLogCountEdi = nullptr;
@@ -157,7 +170,7 @@ public:
     }
 
     // A new project from the default settings, edited in the project dialog.
-    void ProjectAddBtnClick()
+    void ProjectAddBtnClick() override
     {
         if (!Connected())
             return;
@@ -166,7 +179,7 @@ public:
             TModel(Session()).Add(Cfg);
     }
     // Removes the focused project after a question.
-    void ProjectDeleteBtnClick()
+    void ProjectDeleteBtnClick() override
     {
         WithFocusedProject([](const QString& Name) {
             if (ConfirmRemove(Name))
@@ -175,7 +188,7 @@ public:
     }
     // Edits the focused project's settings; a project renamed in the dialog is still addressed by
     // the name it had.
-    void ProjectEditBtnClick()
+    void ProjectEditBtnClick() override
     {
         WithFocusedProject([](const QString& Name) {
             TCfg Cfg = ReadProjectCfg(Name);
@@ -184,13 +197,13 @@ public:
         });
     }
     // Stops and starts the module again.
-    void CommonRestartBtnClick()
+    void CommonRestartBtnClick() override
     {
         if (Connected())
             TModel(Session()).RestartModule();
     }
     // Clears the module's message counters; after that the whole log is read again.
-    void LogClearBtnClick()
+    void LogClearBtnClick() override
     {
         if (!Connected())
             return;
@@ -199,12 +212,13 @@ public:
     }
 
 protected:
-    TlxReplicationProjectPage(QWidget* Owner, const TReplicationPageCfg& Page)
-        : TlxReplicationPage(Owner, Page)
+    TlxReplicationProjectPage(QWidget* Owner, const TReplicationPageCfg& Page, const QString& DeleteHint,
+        const QString& ModuleRestartHint)
+        : TlxReplicationPage(Owner, Page, DeleteHint, ModuleRestartHint)
     {
     }
 
-    // Makes the list and the log (BuildListAndLog) after the page's buttons: the list's rows are
+    // Makes the rest of the page (BuildListAndLog) after the page's buttons: the list's rows are
     // TRow, shown through the model's cells, and a focus change updates the buttons.
     template <std::size_t N>
     void BuildProjectList(const std::array<QString, N>& Headers, const int (&Widths)[N],

@@ -20,12 +20,10 @@ constexpr int kColumnWidths[scColumnCount] = {140, 170, 120, 100, 100, 70, 100, 
 }  // namespace
 
 TlxSetupSynchronization::TlxSetupSynchronization(QWidget* Owner)
-    : TlxReplicationProjectPage(Owner, SyncReplicationPage)
+    : TlxReplicationProjectPage(
+        Owner, SyncReplicationPage, QString(), QStringLiteral("Zastaví a znovu spustí modul synchronizace"))
 {
     QWidget* Tools = ButtonPanel();
-    FProjectAddBtn = ImageButton(Tools, "ProjectAddBtn", "Přidat", "Přidání nového projektu", 132);
-    FProjectDeleteBtn = ImageButton(Tools, "ProjectDeleteBtn", "Odebrat", QString(), 134);
-    FProjectEditBtn = ImageButton(Tools, "ProjectEditBtn", "Nastavení", "Nastavit projekt", 133);
     FEstablishBtn = ImageButton(Tools, "EstablishBtn", "Zahájit", "Zahájit nové sdílení", 150);
     FRestartBtn = ImageButton(Tools, "RestartBtn", "Restart", "Restart projektu", 238);
     FTableBtn = ImageButton(Tools, "TableBtn", "Tabulky", "Tabulky sdílení", 128);
@@ -33,16 +31,11 @@ TlxSetupSynchronization::TlxSetupSynchronization(QWidget* Owner)
     FUsersBtn = ImageButton(Tools, "UsersBtn", "Uživatelé", QString(), 126);
     FMsgBtn = ImageButton(Tools, "MsgBtn", "Zpráva", "Poslat zprávu všem připojeným uživatelům projektu", 184);
     FStatBtn = ImageButton(Tools, "StatBtn", "Statistika", QString(), 63);
-    FCommonRestartBtn = ImageButton(Tools, "CommonRestartBtn", "Restart",
-        "Zastaví a znovu spustí modul synchronizace", 238);
-    FCommonCfgBtn = ImageButton(Tools, "CommonCfgBtn", "Nastavení", "Společná nastavení modulu", 72);
     QVBoxLayout& Buttons = ButtonColumn();
-    AddReplicationButtonGroup(Buttons, {FProjectAddBtn, FProjectDeleteBtn, FProjectEditBtn, FEstablishBtn, FRestartBtn});
+    AddReplicationButtonGroup(Buttons,
+        {ProjectAddButton(), ProjectDeleteButton(), ProjectEditButton(), FEstablishBtn, FRestartBtn});
     AddReplicationButtonGroup(Buttons, {FTableBtn, FProjectServersBtn, FUsersBtn, FMsgBtn});
     AddReplicationButtonGroup(Buttons, {FStatBtn});
-    // The module's own buttons stand apart at the bottom.
-    Buttons.addStretch(1);
-    AddReplicationButtonGroup(Buttons, {FCommonRestartBtn, FCommonCfgBtn});
 
     BuildProjectList(SyncColumnHeaders, kColumnWidths, {scIncome, scOutcome, scActions, scSent, scWaiting});
     TcrTreeView* List = Tree();
@@ -52,9 +45,6 @@ TlxSetupSynchronization::TlxSetupSynchronization(QWidget* Owner)
     };
 
     ConnectActions<TlxSetupSynchronization>({
-        {FProjectAddBtn, &TlxSetupSynchronization::ProjectAddBtnClick},
-        {FProjectDeleteBtn, &TlxSetupSynchronization::ProjectDeleteBtnClick},
-        {FProjectEditBtn, &TlxSetupSynchronization::ProjectEditBtnClick},
         {FEstablishBtn, &TlxSetupSynchronization::EstablishBtnClick},
         {FRestartBtn, &TlxSetupSynchronization::RestartBtnClick},
         {FTableBtn, &TlxSetupSynchronization::TableBtnClick},
@@ -62,9 +52,6 @@ TlxSetupSynchronization::TlxSetupSynchronization(QWidget* Owner)
         {FUsersBtn, &TlxSetupSynchronization::UsersBtnClick},
         {FMsgBtn, &TlxSetupSynchronization::MsgBtnClick},
         {FStatBtn, &TlxSetupSynchronization::StatBtnClick},
-        {FCommonRestartBtn, &TlxSetupSynchronization::CommonRestartBtnClick},
-        {FCommonCfgBtn, &TlxSetupSynchronization::CommonCfgBtnClick},
-        {LogClearButton(), &TlxSetupSynchronization::LogClearBtnClick},
     });
     UpdateButtons();
 }
@@ -74,10 +61,9 @@ TlxSetupSynchronization::~TlxSetupSynchronization() = default;
 void TlxSetupSynchronization::UpdateButtons()
 {
     const TSyncButtonStates States = SyncButtonStates(Connected(), FocusedRow());
-    for (QWidget* Control : std::initializer_list<QWidget*> {FProjectAddBtn, FStatBtn, LogClearButton(),
-             FCommonRestartBtn, FCommonCfgBtn, Tree()})
-        Control->setEnabled(States.Connected);
-    for (QPushButton* Button : {FProjectDeleteBtn, FProjectEditBtn, FEstablishBtn, FRestartBtn})
+    EnableSharedButtons(States.Connected, States.Project);
+    FStatBtn->setEnabled(States.Connected);
+    for (QPushButton* Button : {FEstablishBtn, FRestartBtn})
         Button->setEnabled(States.Project);
     for (QPushButton* Button : {FTableBtn, FUsersBtn, FMsgBtn})
         Button->setEnabled(States.Running);

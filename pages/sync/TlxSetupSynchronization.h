@@ -25,14 +25,11 @@ public:
     void MsgBtnClick();
     void ProjectServersBtnClick();
     void StatBtnClick();
-    void CommonCfgBtnClick();
+    void CommonCfgBtnClick() override;
 
 private:
     void UpdateButtons() override;
 
-    QPushButton* FProjectAddBtn = nullptr;
-    QPushButton* FProjectDeleteBtn = nullptr;
-    QPushButton* FProjectEditBtn = nullptr;
     QPushButton* FEstablishBtn = nullptr;
     QPushButton* FRestartBtn = nullptr;
     QPushButton* FTableBtn = nullptr;
@@ -40,6 +37,4 @@ private:
     QPushButton* FMsgBtn = nullptr;
     QPushButton* FProjectServersBtn = nullptr;
     QPushButton* FStatBtn = nullptr;
-    QPushButton* FCommonRestartBtn = nullptr;
-    QPushButton* FCommonCfgBtn = nullptr;
 };

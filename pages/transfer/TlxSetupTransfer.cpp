@@ -18,35 +18,21 @@ constexpr int kColumnWidths[tcColumnCount] = {140, 140, 140, 90, 90};
 }  // namespace
 
 TlxSetupTransfer::TlxSetupTransfer(QWidget* Owner)
-    : TlxReplicationProjectPage(Owner, TransferReplicationPage)
+    : TlxReplicationProjectPage(Owner, TransferReplicationPage, QStringLiteral("Odebrat projekt"),
+        QStringLiteral("Zastaví a znovu spustí modul přenosu dat"))
 {
     QWidget* Tools = ButtonPanel();
-    FProjectAddBtn = ImageButton(Tools, "ProjectAddBtn", "Přidat", "Přidání nového projektu", 132);
-    FProjectDeleteBtn = ImageButton(Tools, "ProjectDeleteBtn", "Odebrat", "Odebrat projekt", 134);
-    FProjectEditBtn = ImageButton(Tools, "ProjectEditBtn", "Nastavení", "Nastavit projekt", 133);
     FAccomplishBtn = ImageButton(Tools, "AccomplishBtn", "Spustit", "Spustit projekt ručně", 199);
     FProjectStatBtn = ImageButton(Tools, "ProjectStatBtn", "Statistika", "Statistika projektu", 63);
-    FCommonRestartBtn = ImageButton(Tools, "CommonRestartBtn", "Restart",
-        "Zastaví a znovu spustí modul přenosu dat", 238);
-    FCommonCfgBtn = ImageButton(Tools, "CommonCfgBtn", "Nastavení", "Společná nastavení modulu", 72);
     QVBoxLayout& Buttons = ButtonColumn();
-    AddReplicationButtonGroup(Buttons, {FProjectAddBtn, FProjectDeleteBtn, FProjectEditBtn});
+    AddReplicationButtonGroup(Buttons, {ProjectAddButton(), ProjectDeleteButton(), ProjectEditButton()});
     AddReplicationButtonGroup(Buttons, {FAccomplishBtn, FProjectStatBtn});
-    // The module's own buttons stand apart at the bottom.
-    Buttons.addStretch(1);
-    AddReplicationButtonGroup(Buttons, {FCommonRestartBtn, FCommonCfgBtn});
 
     BuildProjectList(TransferColumnHeaders, kColumnWidths, {tcIncome, tcOutcome});
 
     ConnectActions<TlxSetupTransfer>({
-        {FProjectAddBtn, &TlxSetupTransfer::ProjectAddBtnClick},
-        {FProjectDeleteBtn, &TlxSetupTransfer::ProjectDeleteBtnClick},
-        {FProjectEditBtn, &TlxSetupTransfer::ProjectEditBtnClick},
         {FAccomplishBtn, &TlxSetupTransfer::AccomplishBtnClick},
         {FProjectStatBtn, &TlxSetupTransfer::ProjectStatBtnClick},
-        {FCommonRestartBtn, &TlxSetupTransfer::CommonRestartBtnClick},
-        {FCommonCfgBtn, &TlxSetupTransfer::CommonCfgBtnClick},
-        {LogClearButton(), &TlxSetupTransfer::LogClearBtnClick},
     });
     UpdateButtons();
 }
@@ -56,11 +42,8 @@ TlxSetupTransfer::~TlxSetupTransfer() = default;
 void TlxSetupTransfer::UpdateButtons()
 {
     const TTransferButtonStates States = TransferButtonStates(Connected(), FocusedRow());
-    for (QWidget* Control : std::initializer_list<QWidget*> {
-             FProjectAddBtn, LogClearButton(), FCommonRestartBtn, FCommonCfgBtn, Tree()})
-        Control->setEnabled(States.Connected);
-    for (QPushButton* Button : {FProjectDeleteBtn, FProjectEditBtn, FProjectStatBtn})
-        Button->setEnabled(States.Project);
+    EnableSharedButtons(States.Connected, States.Project);
+    FProjectStatBtn->setEnabled(States.Project);
     FAccomplishBtn->setEnabled(States.Accomplish);
 }
 

@@ -20,16 +20,11 @@ public:
 
     void AccomplishBtnClick();
     void ProjectStatBtnClick();
-    void CommonCfgBtnClick();
+    void CommonCfgBtnClick() override;
 
 private:
     void UpdateButtons() override;
 
-    QPushButton* FProjectAddBtn = nullptr;
-    QPushButton* FProjectDeleteBtn = nullptr;
-    QPushButton* FProjectEditBtn = nullptr;
     QPushButton* FAccomplishBtn = nullptr;
     QPushButton* FProjectStatBtn = nullptr;
-    QPushButton* FCommonRestartBtn = nullptr;
-    QPushButton* FCommonCfgBtn = nullptr;
 };
