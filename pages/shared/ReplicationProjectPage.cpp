@@ -72,16 +72,14 @@ void TlxReplicationPage::BuildListAndLog(
     FSplit->setStretchFactor(0, 3);
     FSplit->setStretchFactor(1, 1);
 
-    const std::pair<QPushButton*, void (TlxReplicationPage::*)()> Actions[] = {
+    ConnectActions<TlxReplicationPage>({
         {FProjectAddBtn, &TlxReplicationPage::ProjectAddBtnClick},
         {FProjectDeleteBtn, &TlxReplicationPage::ProjectDeleteBtnClick},
         {FProjectEditBtn, &TlxReplicationPage::ProjectEditBtnClick},
         {FCommonRestartBtn, &TlxReplicationPage::CommonRestartBtnClick},
         {FCommonCfgBtn, &TlxReplicationPage::CommonCfgBtnClick},
         {FLogClearBtn, &TlxReplicationPage::LogClearBtnClick},
-    };
-    for (const auto& [Button, Action] : Actions)
-        ConnectAction(Button, [this, Action = Action] { (this->*Action)(); });
+    });
 }
 
 TlxReplicationPage::~TlxReplicationPage() = default;
