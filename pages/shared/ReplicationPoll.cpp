@@ -5,8 +5,10 @@
 #include "foundation/LogCount.h"
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
+#include "pages/shared/ImageTables.h"
 #include "pages/shared/XmlFields.h"
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -44,6 +46,16 @@ QString ReplicationRateText(std::int64_t BytesPerSecond)
     if (BytesPerSecond <= 0)
         return QString();
     return FormatNumber(double(BytesPerSecond) / 1024.0, 1, true) + QStringLiteral(" KB/s");
+}
+
+int ReplicationRateImage(std::int64_t BytesPerSecond, std::int64_t Mode, bool Incoming)
+{
+    // By mode: client, server.
+    static constexpr std::array<int, 2> IncomeImages = {599, 597};
+    static constexpr std::array<int, 2> OutcomeImages = {598, 596};
+    if (BytesPerSecond <= 0)
+        return -1;
+    return TableImage(Incoming ? IncomeImages : OutcomeImages, Mode);
 }
 
 TReplicationState ReadReplicationState(const IXmlNode* Root)

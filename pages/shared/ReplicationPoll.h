@@ -54,6 +54,9 @@ TReplicationCounters ReplicationCounters(const IXmlNode* LogCount);
 // A byte rate as the pages show it: Value / 1024 with one decimal and " KB/s"; empty for 0 or
 // less.
 QString ReplicationRateText(std::int64_t BytesPerSecond);
+// The picture of a rate cell of a project in Mode (0 client, 1 server) while bytes flow
+// (BytesPerSecond above 0), for the incoming or the outgoing rate; -1 for none or another mode.
+int ReplicationRateImage(std::int64_t BytesPerSecond, std::int64_t Mode, bool Incoming);
 
 // One state document as read.
 struct TReplicationState

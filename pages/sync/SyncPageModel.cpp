@@ -4,7 +4,6 @@
 #include "foundation/Exception.h"
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
-#include "pages/shared/ImageTables.h"
 #include "pages/shared/ReplicationPoll.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/sync/SyncCodecs.h"
@@ -51,7 +50,7 @@ LumerixController& SyncLiveProxy(const TlxSession& Session)
     return Session.LiveProxy();
 }
 
-QString SyncCellText(TSyncProjectRow& Row, int Column)
+QString TSyncPageModel::CellText(TSyncProjectRow& Row, int Column)
 {
     switch (Column) {
     case scProject:
@@ -82,7 +81,7 @@ QString SyncCellText(TSyncProjectRow& Row, int Column)
     }
 }
 
-int SyncCellImage(const TSyncProjectRow& Row, int Column)
+int TSyncPageModel::CellImage(const TSyncProjectRow& Row, int Column)
 {
     switch (Column) {
     case scProject:
@@ -90,9 +89,9 @@ int SyncCellImage(const TSyncProjectRow& Row, int Column)
     case scState:
         return SyncStateImage(Row.State);
     case scIncome:
-        return Row.Income > 0 ? TableImage(SyncIncomeImages, Row.Mode) : -1;
+        return ReplicationRateImage(Row.Income, Row.Mode, true);
     case scOutcome:
-        return Row.Outcome > 0 ? TableImage(SyncOutcomeImages, Row.Mode) : -1;
+        return ReplicationRateImage(Row.Outcome, Row.Mode, false);
     default:
         return -1;
     }
@@ -193,6 +192,16 @@ LumerixController& TSyncPageModel::Server() const
     return SyncLiveProxy(FSession);
 }
 
+TSyncProjectRow TSyncPageModel::RowFromXml(const IXmlNode* Project)
+{
+    return SyncProjectRowFromXml(Project);
+}
+
+QString TSyncPageModel::Info(int LogFromLine) const
+{
+    return Server().SyncInfo(FSession.ClientId(), FSession.Auth(), LogFromLine);
+}
+
 TSyncProjectCfg TSyncPageModel::GetCfg(const QString& ProjectName) const
 {
     const QString Text = Server().SyncProjectGetCfg(FSession.ClientId(), FSession.Auth(), ProjectName);
@@ -240,6 +249,11 @@ void TSyncPageModel::Restart(const QString& ProjectName) const
 void TSyncPageModel::RestartModule() const
 {
     Server().SyncRestart(FSession.ClientId(), FSession.Auth());
+}
+
+void TSyncPageModel::ClearCounters() const
+{
+    Server().SyncLogClearCounter(FSession.ClientId(), FSession.Auth());
 }
 
 void TSyncPageModel::Users(const QString& ProjectName) const

@@ -42,12 +42,6 @@ inline const std::array<QString, scColumnCount> SyncColumnHeaders = {QStringLite
 inline const QColor kSyncErrorColor = QColor(0xFF, 0, 0);
 inline const QColor kSyncWarningColor = QColor(0, 0, 0xFF);
 
-// What a cell of the project list shows. Mode and State are checked against their tables
-// first: a state outside them has no picture, and when the server sent no state text the cell
-// shows the number in brackets. TLogCount brings its weeks up to date, so the row is not const.
-QString SyncCellText(TSyncProjectRow& Row, int Column);
-// The picture of a cell; -1 for none.
-int SyncCellImage(const TSyncProjectRow& Row, int Column);
 // The text colour of a cell, none for the list's own: the counters are coloured while less than
 // a day has passed since their last message (at Now).
 std::optional<QColor> SyncCellColor(const TSyncProjectRow& Row, int Column, TDateTime Now);
@@ -100,9 +94,25 @@ QStringList SyncStatisticsHead(const QString& ServerName);
 class TSyncPageModel
 {
 public:
+    using TRow = TSyncProjectRow;
+    using TCfg = TSyncProjectCfg;
+
     // Session is borrowed and must outlive the model.
     explicit TSyncPageModel(const TlxSession& Session);
 
+    // A row of the project list from a "Project" element of the state document.
+    static TSyncProjectRow RowFromXml(const IXmlNode* Project);
+    // What a cell of the project list shows. Mode and State are checked against their tables
+    // first: a state outside them has no picture, and when the server sent no state text the
+    // cell shows the number in brackets. TLogCount brings its weeks up to date, so the row is
+    // not const.
+    static QString CellText(TSyncProjectRow& Row, int Column);
+    // The picture of a cell; -1 for none.
+    static int CellImage(const TSyncProjectRow& Row, int Column);
+    static const TSyncProjectCfg& DefaultCfg() { return SyncProjectCfgDefault; }
+
+    // The module's state with the log lines from LogFromLine on.
+    QString Info(int LogFromLine) const;
     TSyncProjectCfg GetCfg(const QString& ProjectName) const;
     void Add(const TSyncProjectCfg& Cfg) const;
     void SetCfg(const QString& ProjectName, const TSyncProjectCfg& Cfg) const;
@@ -113,6 +123,8 @@ public:
     bool Establish(const QString& ProjectName) const;
     void Restart(const QString& ProjectName) const;
     void RestartModule() const;
+    // Clears the module's message counters.
+    void ClearCounters() const;
     void Users(const QString& ProjectName) const;
     // How many users received the message.
     int SendMessage(const QString& ProjectName, const QString& Text) const;

@@ -1,81 +1,30 @@
 #pragma once
-#include "console/TlxBaseSetupFrame.h"
-#include "pages/shared/ReplicationPoll.h"
-#include "pages/transfer/TransferTypes.h"
+#include "pages/shared/ReplicationProjectPage.h"
+#include "pages/transfer/TTransferProjectCfgDlg.h"
+#include "pages/transfer/TransferPageModel.h"
 
-#include <functional>
-#include <vector>
-
-class QLabel;
 class QPushButton;
-class THtmlReport;
-class TcrMemo;
-class TcrTreeView;
 
 // The page "Přenos dat": the transfer module's projects with their live state, its log and
 // message counters, polled every second, and the actions on the projects and the module
-// (TTransferPageModel makes the calls). The project list is rebuilt on every tick; the focus
-// stays on the project of the same name, wherever its row now stands, and leaves the list when
-// that project is gone. Every action takes the project's name when it starts, so a rebuild
-// while its dialog is open changes nothing. Main thread.
-class TlxSetupTransfer : public TlxBaseSetupFrame
+// (TTransferPageModel makes the calls). The list, the poll and the shared project actions are
+// TlxReplicationProjectPage's; every action takes the project's name when it starts. Main thread.
+class TlxSetupTransfer : public TlxReplicationProjectPage<TTransferPageModel, TTransferProjectCfgDlg>
 {
     Q_OBJECT
 public:
-    static constexpr char kClassName[] = "TlxSetupTransfer";
-
     explicit TlxSetupTransfer(QWidget* Owner = nullptr);
     ~TlxSetupTransfer() override;
 
-    QString ClassName() const override { return QString::fromLatin1(kClassName); }
     QString Caption() const override { return QStringLiteral("Přenos dat"); }
-    // Reads the whole log again with the next tick.
-    void DoOnShow() override;
-    void DoOnUpdateControls() override;
-    void LoadConfiguration(TCustomIniFile& Cfg) override;
-    void SaveConfiguration(TCustomIniFile& Cfg) override;
 
-    // Shows the statistics report; tests replace it.
-    std::function<void(THtmlReport& Report)> ShowReport;
-
-    TcrTreeView* Tree() const { return FTree; }
-    // The rows as the last tick read them, in list order.
-    std::vector<TTransferProjectRow> Rows() const;
-    // The text and picture of Column in row Index.
-    QString CellText(int Index, int Column) const;
-    int CellImage(int Index, int Column) const;
-    // The focused project's name; empty without one.
-    QString FocusedProject() const;
-    // Focuses the row of the project Name (none for an unknown name).
-    void FocusProject(const QString& Name);
-
-    void ProjectAddBtnClick();
-    void ProjectDeleteBtnClick();
-    void ProjectEditBtnClick();
     void AccomplishBtnClick();
     void ProjectStatBtnClick();
-    void CommonRestartBtnClick();
-    void CommonCfgBtnClick();
-    void LogClearBtnClick();
+    void CommonCfgBtnClick() override;
 
 private:
-    // One poll: the state document into the list, the log and the counters.
-    void RefreshInfo();
-    void UpdateButtons();
-    bool Connected() const;
-    // Runs Action with the focused project's name; nothing without one.
-    void WithFocusedProject(const std::function<void(const QString& Name)>& Action);
+    void UpdateButtons() override;
 
-    TReplicationPoll FPoll;
-    TcrTreeView* FTree = nullptr;
-    TcrMemo* FLogEdi = nullptr;
-    QLabel* FLogCountEdi = nullptr;
-    QPushButton* FLogClearBtn = nullptr;
-    QPushButton* FProjectAddBtn = nullptr;
-    QPushButton* FProjectDeleteBtn = nullptr;
-    QPushButton* FProjectEditBtn = nullptr;
     QPushButton* FAccomplishBtn = nullptr;
     QPushButton* FProjectStatBtn = nullptr;
-    QPushButton* FCommonRestartBtn = nullptr;
-    QPushButton* FCommonCfgBtn = nullptr;
 };

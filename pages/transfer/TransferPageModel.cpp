@@ -5,7 +5,6 @@
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
 #include "pages/shared/DatabaseDocuments.h"
-#include "pages/shared/ImageTables.h"
 #include "pages/shared/ReplicationPoll.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/transfer/TransferCodecs.h"
@@ -19,7 +18,7 @@ QString TimeText(TDateTime Time)
 
 }  // namespace
 
-QString TransferCellText(const TTransferProjectRow& Row, int Column)
+QString TTransferPageModel::CellText(const TTransferProjectRow& Row, int Column)
 {
     switch (Column) {
     case tcProject:
@@ -37,7 +36,7 @@ QString TransferCellText(const TTransferProjectRow& Row, int Column)
     }
 }
 
-int TransferCellImage(const TTransferProjectRow& Row, int Column)
+int TTransferPageModel::CellImage(const TTransferProjectRow& Row, int Column)
 {
     switch (Column) {
     case tcProject:
@@ -45,9 +44,9 @@ int TransferCellImage(const TTransferProjectRow& Row, int Column)
     case tcState:
         return TransferStateImage(Row.State);
     case tcIncome:
-        return Row.Income > 0 ? TableImage(TransferIncomeImages, Row.Mode) : -1;
+        return ReplicationRateImage(Row.Income, Row.Mode, true);
     case tcOutcome:
-        return Row.Outcome > 0 ? TableImage(TransferOutcomeImages, Row.Mode) : -1;
+        return ReplicationRateImage(Row.Outcome, Row.Mode, false);
     default:
         return -1;
     }
@@ -84,6 +83,16 @@ TTransferPageModel::TTransferPageModel(const TlxSession& Session)
 LumerixController& TTransferPageModel::Server() const
 {
     return FSession.LiveProxy();
+}
+
+TTransferProjectRow TTransferPageModel::RowFromXml(const IXmlNode* Project)
+{
+    return TransferProjectRowFromXml(Project);
+}
+
+QString TTransferPageModel::Info(int LogFromLine) const
+{
+    return Server().TransferInfo(FSession.ClientId(), FSession.Auth(), LogFromLine);
 }
 
 TTransferProjectCfg TTransferPageModel::GetCfg(const QString& ProjectName) const

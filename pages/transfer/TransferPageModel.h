@@ -6,6 +6,7 @@
 
 #include <array>
 
+class IXmlNode;
 class LumerixController;
 class TlxSession;
 
@@ -14,15 +15,6 @@ enum TTransferColumn { tcProject, tcState, tcLastConnect, tcIncome, tcOutcome, t
 inline const std::array<QString, tcColumnCount> TransferColumnHeaders = {QStringLiteral("Projekt"),
     QStringLiteral("Stav"), QStringLiteral("Naposledy připojeno"), QStringLiteral("Přijímání"),
     QStringLiteral("Odesílání")};
-
-// The pictures of the rate columns while bytes flow, by mode (client, server).
-inline constexpr std::array<int, 2> TransferIncomeImages = {599, 597};
-inline constexpr std::array<int, 2> TransferOutcomeImages = {598, 596};
-
-// What a cell of the project list shows, and its picture (-1 for none). A mode or state
-// outside the known ones has no picture.
-QString TransferCellText(const TTransferProjectRow& Row, int Column);
-int TransferCellImage(const TTransferProjectRow& Row, int Column);
 
 // Which controls of the page are enabled.
 struct TTransferButtonStates
@@ -44,9 +36,22 @@ QStringList TransferStatisticsLines(const QString& ProjectName, const TTransferP
 class TTransferPageModel
 {
 public:
+    using TRow = TTransferProjectRow;
+    using TCfg = TTransferProjectCfg;
+
     // Session is borrowed and must outlive the model.
     explicit TTransferPageModel(const TlxSession& Session);
 
+    // A row of the project list from a "Project" element of the state document.
+    static TTransferProjectRow RowFromXml(const IXmlNode* Project);
+    // What a cell of the project list shows, and its picture (-1 for none). A mode or state
+    // outside the known ones has no picture.
+    static QString CellText(const TTransferProjectRow& Row, int Column);
+    static int CellImage(const TTransferProjectRow& Row, int Column);
+    static const TTransferProjectCfg& DefaultCfg() { return TransferProjectCfgDefault; }
+
+    // The module's state with the log lines from LogFromLine on.
+    QString Info(int LogFromLine) const;
     TTransferProjectCfg GetCfg(const QString& ProjectName) const;
     void Add(const TTransferProjectCfg& Cfg) const;
     // Sends Cfg for the project known as ProjectName (a renamed project by its old name).
@@ -55,6 +60,7 @@ public:
     void Accomplish(const QString& ProjectName) const;
     TTransferProjectStat Stat(const QString& ProjectName) const;
     void RestartModule() const;
+    // Clears the module's message counters.
     void ClearCounters() const;
     TTransferCommonCfg GetCommonCfg() const;
     void SetCommonCfg(const TTransferCommonCfg& Cfg) const;

@@ -264,6 +264,17 @@ TEST(ReplicationRate, KilobytesWithOneDecimalAndNothingForNoTraffic)
     EXPECT_EQ(ReplicationRateText(2048), QStringLiteral("2.0 KB/s"));
 }
 
+TEST(ReplicationRate, PictureByDirectionAndModeOnlyWhileBytesFlow)
+{
+    EXPECT_EQ(ReplicationRateImage(1, 0, true), 599);
+    EXPECT_EQ(ReplicationRateImage(1, 1, true), 597);
+    EXPECT_EQ(ReplicationRateImage(1, 0, false), 598);
+    EXPECT_EQ(ReplicationRateImage(1, 1, false), 596);
+    EXPECT_EQ(ReplicationRateImage(0, 0, true), -1);
+    EXPECT_EQ(ReplicationRateImage(-5, 1, false), -1);
+    EXPECT_EQ(ReplicationRateImage(1, 2, true), -1);
+}
+
 TEST(ReplicationSettings, LogHeightKeepsTheCurrentOneForMissingOrNonsenseValues)
 {
     TMemIniFile Ini;
