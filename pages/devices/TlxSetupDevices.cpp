@@ -4,6 +4,7 @@
 #include "foundation/CfgStorage.h"
 #include "foundation/Tokens.h"
 #include "pages/devices/TlxSetupDevicesModel.h"
+#include "pages/shared/PageLists.h"
 #include "pages/shared/PageParts.h"
 #include "pages/shared/PortableApplications.h"
 #include "ui/controls/TcrComboBox.h"
@@ -50,24 +51,20 @@ QFont NamedFont(const char* Family, bool Bold = false)
     return Font;
 }
 
-struct TColumnDef
-{
-    const char* Header;
-    int Width;
-};
-
-constexpr TColumnDef kColumns[TModel::kColumnCount] = {
-    {"Stav", 30},
-    {"Číslo", 120},
-    {"Jméno zařízení", 120},
-    {"Uživatel ", 120},
-    {"Založeno", 120},
-    {"Poslední připojení", 120},
-    {"IP adresa", 120},
-    {"Verze aplikace", 240},
-    {"Sestaveno", 120},
-    {"Operační systém", 240},
-    {"Model", 240},
+// Typing searches in every column; the device's number, name and user and its first and last
+// connection sort the list.
+constexpr TListColumn kColumns[TModel::kColumnCount] = {
+    {.Caption = "Stav", .Width = 30, .IncSearch = ismText},
+    {.Caption = "Číslo", .Width = 120, .Values = cvDeviceId, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Jméno zařízení", .Width = 120, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Uživatel ", .Width = 120, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Založeno", .Width = 120, .Values = cvDateTime, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Poslední připojení", .Width = 120, .Values = cvDateTime, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "IP adresa", .Width = 120, .IncSearch = ismText},
+    {.Caption = "Verze aplikace", .Width = 240, .IncSearch = ismText},
+    {.Caption = "Sestaveno", .Width = 120, .Values = cvDateTime, .IncSearch = ismText},
+    {.Caption = "Operační systém", .Width = 240, .IncSearch = ismText},
+    {.Caption = "Model", .Width = 240, .IncSearch = ismText},
 };
 
 const TlxSession* LiveSession()
@@ -148,17 +145,7 @@ void TlxSetupDevices::BuildTree()
     TcrTreeViewHeader& Header = FTree->Header();
     Header.setFont(NamedFont("Tahoma"));
     Header.Images = SharedImage;
-    // The device numbers and the times show whole in the list's font.
-    const QString Widest[TModel::kColumnCount] = {{}, kWidestDeviceId, {}, {},
-        WidestDateTimeText(), WidestDateTimeText(), {}, {}, WidestDateTimeText(), {}, {}};
-    for (int Index = 0; Index < TModel::kColumnCount; ++Index) {
-        TcrTreeViewColumn& Column = Header.AddColumn();
-        Column.SetText(QString::fromUtf8(kColumns[Index].Header));
-        Column.SetWidth(ValueColumnWidth(FTree->font(), Widest[Index], kColumns[Index].Width));
-        Column.SetSortable(TModel::Sortable(Index));
-        Column.SetIncSearchMode(ismText);
-    }
-    Header.SetOptions({hoColumnResize, hoDrag, hoShowImages, hoShowSortGlyphs, hoVisible});
+    AddListColumns(*FTree, kColumns);
     Header.SetMainColumn(TModel::dcDeviceId);
     Header.SetSortColumn(TModel::dcDeviceId);
 
@@ -361,9 +348,9 @@ TVtNode TlxSetupDevices::FindDevice(const QString& DeviceId) const
 
 void TlxSetupDevices::HeaderClick(int Column, Qt::MouseButton Button)
 {
-    if (Button != Qt::LeftButton || !TModel::Sortable(Column))
-        return;
     TcrTreeViewHeader& Header = FTree->Header();
+    if (Button != Qt::LeftButton || !Header.IsValidColumn(Column) || !Header.Column(Column).Sortable())
+        return;
     if (Column == Header.SortColumn()) {
         Header.SetSortDirection(Header.SortDirection() == sdAscending ? sdDescending : sdAscending);
         return;

@@ -136,11 +136,6 @@ int TlxSetupDevicesModel::Compare(const TDeviceRec& Left, const TDeviceRec& Righ
     }
 }
 
-bool TlxSetupDevicesModel::Sortable(int Column)
-{
-    return Column >= dcDeviceId && Column <= dcLastConnect;
-}
-
 std::optional<QList<TLicenceItem>> TlxSetupDevicesModel::LoadApplications() const
 {
     return FSession.Call([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {

@@ -76,7 +76,6 @@ public:
     static int CellImage(const TDeviceRec& Device, int Column);
     // The order of two devices by a sortable column; 0 for the others.
     static int Compare(const TDeviceRec& Left, const TDeviceRec& Right, int Column);
-    static bool Sortable(int Column);
 
     // The session's calls: nothing (the failure shown) or the result, true when it succeeded.
     // LoadApplications and LoadDevices also show a damaged document and give nothing then.

@@ -4,6 +4,7 @@
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
 #include "foundation/ProgramPaths.h"
+#include "pages/shared/PageLists.h"
 #include "pages/shared/PageParts.h"
 #include "pages/shared/PortableApplications.h"
 #include "platform/vtree/VtNodeStore.h"
@@ -48,21 +49,14 @@ QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text, bool Bo
     return Label;
 }
 
-struct TColumnDef
-{
-    const char* Header;
-    int Width;
-};
-
-constexpr TColumnDef kColumns[pcColumnCount] = {
+constexpr TListColumn kColumns[pcColumnCount] = {
     {"Sekce", 300},
     {"Vrstva", 60},
-    {"Velikost [Kb]", 100},
+    {"Velikost [Kb]", 100, cvText, taRightJustify},
     {"Datum", 160},
     {"Verze", 60},
     {"Typ souboru", 150},
 };
-
 const TlxSession* LiveSession()
 {
     return lxSetup ? &lxSetup->Session() : nullptr;
@@ -179,16 +173,8 @@ void TlxPortable::BuildTree()
     FTree->Images = SharedImage;
     FTree->StateImages = SharedImage;
 
-    TcrTreeViewHeader& Header = FTree->Header();
-    Header.setFont(NamedFont("Tahoma"));
-    for (int Index = 0; Index < pcColumnCount; ++Index) {
-        TcrTreeViewColumn& Column = Header.AddColumn();
-        Column.SetText(QString::fromUtf8(kColumns[Index].Header));
-        Column.SetWidth(kColumns[Index].Width);
-        if (Index == pcSize)
-            Column.SetAlignment(taRightJustify);
-    }
-    Header.SetOptions({hoColumnResize, hoDrag, hoVisible});
+    FTree->Header().setFont(NamedFont("Tahoma"));
+    AddListColumns(*FTree, kColumns, {hoColumnResize, hoDrag, hoVisible});
 
     TVtTreeOptions Options = FTree->TreeOptions();
     Options.MiscOptions.Include(toCheckSupport);

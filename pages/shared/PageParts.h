@@ -2,7 +2,6 @@
 #include <QString>
 
 class QColor;
-class QFont;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -24,11 +23,3 @@ QLabel* BoldLabel(QWidget* Parent, const char* Name, const QString& Text = QStri
 // implies, which it takes from the form, so every text role gets the colour.
 void SetTextColor(QWidget& Widget, const QColor& Color);
 
-// The width of a list column whose values have one shape: Width, or the width at which Widest
-// (the widest value of that shape) shows whole in Font, when that is more. So a value the page's
-// design width would cut in this platform's font shows whole.
-int ValueColumnWidth(const QFont& Font, const QString& Widest, int Width);
-// The widest date and time as the lists show them (DateTimeToStr).
-QString WidestDateTimeText();
-// A device number of the portable devices (an IMEI in groups) as the lists show it.
-inline const QString kWidestDeviceId = QStringLiteral("35-209900-176148-2");

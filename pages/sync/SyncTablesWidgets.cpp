@@ -2,6 +2,7 @@
 
 #include "foundation/TextForms.h"
 #include "foundation/TextRules.h"
+#include "pages/shared/PageLists.h"
 #include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -10,16 +11,16 @@
 namespace {
 
 enum TServerColumn { scId, scName, scDesc, scOwner, scComment, kServerColumnCount };
-constexpr int kSortableColumns = 4;
 constexpr int kThisServerImage = 70;
 
-struct TServerColumnDef
-{
-    const char* Header;
-    int Width;
+// The number, name, description and owner sort the list; typing searches in every column.
+constexpr TListColumn kServerColumns[kServerColumnCount] = {
+    {.Caption = "Id", .Width = 70, .Alignment = taRightJustify, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Server", .Width = 150, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Popis", .Width = 150, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Vlastník", .Width = 120, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Poznámka", .Width = 200, .IncSearch = ismText},
 };
-constexpr TServerColumnDef kServerColumns[kServerColumnCount]
-    = {{"Id", 70}, {"Server", 150}, {"Popis", 150}, {"Vlastník", 120}, {"Poznámka", 200}};
 
 QString CellText(const TSyncServerLicence& Server, int Column)
 {
@@ -68,15 +69,7 @@ TcrTreeView* NewSyncServerTree(QWidget* Parent, std::optional<std::uint32_t> Thi
 
     TcrTreeViewHeader& Header = Tree->Header();
     Header.Images = SharedImage;
-    for (int Index = 0; Index < kServerColumnCount; ++Index) {
-        TcrTreeViewColumn& Column = Header.AddColumn();
-        Column.SetText(QString::fromUtf8(kServerColumns[Index].Header));
-        Column.SetWidth(kServerColumns[Index].Width);
-        Column.SetSortable(Index < kSortableColumns);
-        Column.SetIncSearchMode(ismText);
-    }
-    Header.Column(scId).SetAlignment(taRightJustify);
-    Header.SetOptions({hoColumnResize, hoDrag, hoShowImages, hoShowSortGlyphs, hoVisible});
+    AddListColumns(*Tree, kServerColumns);
     Header.SetMainColumn(scId);
     Header.SetSortColumn(scId);
 
@@ -103,7 +96,8 @@ TcrTreeView* NewSyncServerTree(QWidget* Parent, std::optional<std::uint32_t> Thi
     Tree->OnGetNodeName = [Tree](TVtNode Node, QString& Name) { Name = SyncServerOf(*Tree, Node).Name; };
     Header.OnHeaderClick = [Tree](int Column, Qt::MouseButton Button, Qt::KeyboardModifiers) {
         TcrTreeViewHeader& Columns = Tree->Header();
-        if (Button != Qt::LeftButton || Column < 0 || Column >= kSortableColumns || Column == Columns.SortColumn())
+        if (Button != Qt::LeftButton || !Columns.IsValidColumn(Column) || !Columns.Column(Column).Sortable()
+            || Column == Columns.SortColumn())
             return;
         Columns.SetMainColumn(Column);
         Columns.SetSortColumn(Column);
