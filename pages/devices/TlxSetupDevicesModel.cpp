@@ -136,13 +136,6 @@ int TlxSetupDevicesModel::Compare(const TDeviceRec& Left, const TDeviceRec& Righ
     }
 }
 
-std::optional<QList<TLicenceItem>> TlxSetupDevicesModel::LoadApplications() const
-{
-    return FSession.Call([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-        return ReadLicenceList(Lumerix.GetLicenceList(ClientId, Auth));
-    });
-}
-
 std::optional<TlxSetupDevicesModel::TDeviceList> TlxSetupDevicesModel::LoadDevices(
     const QString& LicName) const
 {

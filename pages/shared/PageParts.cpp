@@ -28,6 +28,14 @@ QPushButton* ImageButton(QWidget* Parent, const char* Name, const QString& Capti
     return Button;
 }
 
+QFont DesignFont(const char* Family, bool Bold)
+{
+    QFont Font(QString::fromLatin1(Family));
+    Font.setPointSize(8);
+    Font.setBold(Bold);
+    return Font;
+}
+
 QLabel* BoldLabel(QWidget* Parent, const char* Name, const QString& Text)
 {
     auto* Label = new QLabel(Text, Parent);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QFont>
 #include <QString>
 
 class QColor;
@@ -17,6 +18,8 @@ QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Captio
 // tool tip.
 QPushButton* ImageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image);
 
+// Family in 8 points, bold when Bold: the font in which a page's lists and labels were laid out.
+QFont DesignFont(const char* Family, bool Bold = false);
 // A label named Name showing Text as plain text in bold.
 QLabel* BoldLabel(QWidget* Parent, const char* Name, const QString& Text = QString());
 // Draws Widget's text in Color. A label draws with the text role that its background role
