@@ -2,7 +2,6 @@
 
 #include "foundation/TextForms.h"
 #include "foundation/TextRules.h"
-#include "pages/shared/PageLists.h"
 #include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -59,28 +58,38 @@ QAction* SyncMenuItem(QWidget* Owner, const char* Name, const QString& Caption, 
     return Action;
 }
 
-TcrTreeView* NewSyncServerTree(QWidget* Parent, std::optional<std::uint32_t> ThisServer)
+TcrTreeView* NewSyncList(QWidget* Parent, std::span<const TListColumn> Columns, int SortColumn, bool GridLines)
 {
     auto* Tree = new TcrTreeView(Parent);
     Tree->setObjectName(QStringLiteral("Tree"));
-    Tree->Store().SetNodeDataType<TSyncServerLicence>();
     Tree->Images = SharedImage;
     Tree->StateImages = SharedImage;
 
     TcrTreeViewHeader& Header = Tree->Header();
     Header.Images = SharedImage;
-    AddListColumns(*Tree, kServerColumns);
-    Header.SetMainColumn(scId);
-    Header.SetSortColumn(scId);
+    AddListColumns(*Tree, Columns);
+    Header.SetMainColumn(SortColumn);
+    Header.SetSortColumn(SortColumn);
 
     TVtTreeOptions Options = Tree->TreeOptions();
     Options.AutoOptions.Include(toAutoSort);
     Options.MiscOptions.Exclude(toEditOnClick);
     Options.MiscOptions.Exclude(toToggleOnDblClick);
     Options.PaintOptions = {toShowDropmark, toHideFocusRect};
+    if (GridLines) {
+        Options.PaintOptions.Include(toShowHorzGridLines);
+        Options.PaintOptions.Include(toShowVertGridLines);
+    }
     Options.SelectionOptions = {toFullRowSelect, toMultiSelect};
     Tree->SetTreeOptions(Options);
     Tree->IncrementalSearch = isAll;
+    return Tree;
+}
+
+TcrTreeView* NewSyncServerTree(QWidget* Parent, std::optional<std::uint32_t> ThisServer)
+{
+    TcrTreeView* Tree = NewSyncList(Parent, kServerColumns, scId, false);
+    Tree->Store().SetNodeDataType<TSyncServerLicence>();
 
     Tree->OnGetText = [Tree](TVtNode Node, int Column, TVtTextType, QString& Text) {
         Text = CellText(SyncServerOf(*Tree, Node), Column);
@@ -94,7 +103,7 @@ TcrTreeView* NewSyncServerTree(QWidget* Parent, std::optional<std::uint32_t> Thi
         return Compare(SyncServerOf(*Tree, Left), SyncServerOf(*Tree, Right), Column);
     };
     Tree->OnGetNodeName = [Tree](TVtNode Node, QString& Name) { Name = SyncServerOf(*Tree, Node).Name; };
-    Header.OnHeaderClick = [Tree](int Column, Qt::MouseButton Button, Qt::KeyboardModifiers) {
+    Tree->Header().OnHeaderClick = [Tree](int Column, Qt::MouseButton Button, Qt::KeyboardModifiers) {
         TcrTreeViewHeader& Columns = Tree->Header();
         if (Button != Qt::LeftButton || !Columns.IsValidColumn(Column) || !Columns.Column(Column).Sortable()
             || Column == Columns.SortColumn())

@@ -4,7 +4,6 @@
 #include "foundation/TextRules.h"
 #include "foundation/Tokens.h"
 #include "pages/shared/DialogKit.h"
-#include "pages/shared/PageLists.h"
 #include "pages/shared/TSelectTablesDlg.h"
 #include "pages/sync/SyncTableListFile.h"
 #include "pages/sync/SyncTablesModel.h"
@@ -98,25 +97,9 @@ TSyncTablesDlg::TSyncTablesDlg(const TSyncProjectCfg& Cfg, std::uint32_t ServerI
     setWindowTitle(QStringLiteral("Tabulky projektu ") + FCfg.ProjectName);
     resize(1000, 480);
 
-    FTree = new TcrTreeView(this);
-    FTree->setObjectName(QStringLiteral("Tree"));
+    FTree = NewSyncList(this, kTableColumns, tcName, true);
     FTree->Store().SetNodeDataType<TSyncProjectTableRec>();
-    FTree->Images = SharedImage;
-    FTree->StateImages = SharedImage;
-    TcrTreeViewHeader& Header = FTree->Header();
-    Header.Images = SharedImage;
-    AddListColumns(*FTree, kTableColumns);
-    Header.SetMainColumn(tcName);
-    Header.SetSortColumn(tcName);
-    Header.SetSortDirection(sdAscending);
-    TVtTreeOptions Options = FTree->TreeOptions();
-    Options.AutoOptions.Include(toAutoSort);
-    Options.MiscOptions.Exclude(toEditOnClick);
-    Options.MiscOptions.Exclude(toToggleOnDblClick);
-    Options.PaintOptions = {toShowDropmark, toHideFocusRect, toShowHorzGridLines, toShowVertGridLines};
-    Options.SelectionOptions = {toFullRowSelect, toMultiSelect};
-    FTree->SetTreeOptions(Options);
-    FTree->IncrementalSearch = isAll;
+    FTree->Header().SetSortDirection(sdAscending);
 
     FTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
         const TSyncProjectTableRec& Table = Row(Node);
