@@ -3,6 +3,7 @@
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
 #include "pages/clients/TlxClientsModel.h"
+#include "pages/shared/PageLists.h"
 #include "pages/shared/PageParts.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
@@ -18,25 +19,19 @@
 
 namespace {
 
-struct TColumnSpec
-{
-    const char* Header;
-    int Width;  // 0: the column's default
-};
-
-constexpr TColumnSpec kColumns[ccColumnCount] = {
+constexpr TListColumn kColumns[ccColumnCount] = {
     {"Aktivní uživatel", 24},
     {"Jméno zařízení", 120},
-    {"Číslo zařízení", 100},
+    {"Číslo zařízení", 100, cvDeviceId},
     {"IP adresa", 120},
-    {"Čas připojení", 70},
+    {"Čas připojení", 70, cvDateTime},
     {"Jméno uživatele", 120},
-    {"Čas přihlášení", 70},
+    {"Čas přihlášení", 70, cvDateTime},
     {"Licence", 120},
     {"Aplikace", 120},
-    {"Typ aplikace", 0},
+    {"Typ aplikace"},
     {"Verze", 200},
-    {"Poslední vyzvednutí zprávy", 0},
+    {"Poslední vyzvednutí zprávy"},
 };
 
 }  // namespace
@@ -61,10 +56,7 @@ TlxSetupAppClients::TlxSetupAppClients(QWidget* Owner)
     FClients->setPalette(Colors);
     TVtTreeOptions Options = FClients->TreeOptions();
     Options.AutoOptions.Include(toAutoSort);
-    Options.PaintOptions.Exclude(toShowRoot);
-    Options.PaintOptions.Exclude(toShowTreeLines);
-    Options.PaintOptions.Exclude(toShowButtons);
-    Options.SelectionOptions.Include(toFullRowSelect);
+    MakeFlatList(Options);
     Options.SelectionOptions.Include(toMultiSelect);
     Options.MiscOptions.Exclude(toAcceptOLEDrop);
     Options.MiscOptions.Exclude(toEditOnClick);
@@ -73,29 +65,15 @@ TlxSetupAppClients::TlxSetupAppClients(QWidget* Owner)
     FClients->Images = SharedImage;
     FClients->StateImages = SharedImage;
 
+    AddListColumns(*FClients, kColumns);
     TcrTreeViewHeader& Header = FClients->Header();
-    for (int Index = 0; Index < ccColumnCount; ++Index) {
-        TcrTreeViewColumn& Column = Header.AddColumn();
-        Column.SetText(QString::fromUtf8(kColumns[Index].Header));
-        // Device numbers and times show whole in the list's font.
-        if (Index == ccDeviceId)
-            Column.SetWidth(ValueColumnWidth(Font, kWidestDeviceId, kColumns[Index].Width));
-        else if (Index == ccConnectTime || Index == ccLoginTime)
-            Column.SetWidth(ValueColumnWidth(Font, WidestDateTimeText(), kColumns[Index].Width));
-        else if (kColumns[Index].Width > 0)
-            Column.SetWidth(kColumns[Index].Width);
-        Column.SetSortable(TlxClientsModel::Sortable(Index));
-        if (TlxClientsModel::Sortable(Index))
-            Column.SetIncSearchMode(ismText);
-    }
+    // The list sorts by and searches in the columns the model sorts by.
+    for (int Index = 0; Index < ccColumnCount; ++Index)
+        if (TlxClientsModel::Sortable(Index)) {
+            Header.Column(Index).SetSortable(true);
+            Header.Column(Index).SetIncSearchMode(ismText);
+        }
     Header.Images = SharedImage;
-    TVtHeaderOptions HeaderOptions = Header.Options();
-    HeaderOptions.Include(hoColumnResize);
-    HeaderOptions.Include(hoDrag);
-    HeaderOptions.Include(hoShowImages);
-    HeaderOptions.Include(hoShowSortGlyphs);
-    HeaderOptions.Include(hoVisible);
-    Header.SetOptions(HeaderOptions);
     Header.SetSortColumn(ccDeviceName);
     Header.SetMainColumn(ccDeviceName);
 

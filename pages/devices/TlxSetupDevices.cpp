@@ -1,11 +1,10 @@
 #include "pages/devices/TlxSetupDevices.h"
 
 #include "console/TlxSetup.h"
-#include "foundation/CfgStorage.h"
 #include "foundation/Tokens.h"
 #include "pages/devices/TlxSetupDevicesModel.h"
+#include "pages/shared/PageLists.h"
 #include "pages/shared/PageParts.h"
-#include "pages/shared/PortableApplications.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
@@ -13,7 +12,6 @@
 #include "ui/style/WaitCursor.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,65 +40,30 @@ private:
     TcrTreeView& FTree;
 };
 
-QFont NamedFont(const char* Family, bool Bold = false)
-{
-    QFont Font(QString::fromLatin1(Family));
-    Font.setPointSize(8);
-    Font.setBold(Bold);
-    return Font;
-}
-
-struct TColumnDef
-{
-    const char* Header;
-    int Width;
+// Typing searches in every column; the device's number, name and user and its first and last
+// connection sort the list.
+constexpr TListColumn kColumns[TModel::kColumnCount] = {
+    {.Caption = "Stav", .Width = 30, .IncSearch = ismText},
+    {.Caption = "Číslo", .Width = 120, .Values = cvDeviceId, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Jméno zařízení", .Width = 120, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Uživatel ", .Width = 120, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Založeno", .Width = 120, .Values = cvDateTime, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Poslední připojení", .Width = 120, .Values = cvDateTime, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "IP adresa", .Width = 120, .IncSearch = ismText},
+    {.Caption = "Verze aplikace", .Width = 240, .IncSearch = ismText},
+    {.Caption = "Sestaveno", .Width = 120, .Values = cvDateTime, .IncSearch = ismText},
+    {.Caption = "Operační systém", .Width = 240, .IncSearch = ismText},
+    {.Caption = "Model", .Width = 240, .IncSearch = ismText},
 };
-
-constexpr TColumnDef kColumns[TModel::kColumnCount] = {
-    {"Stav", 30},
-    {"Číslo", 120},
-    {"Jméno zařízení", 120},
-    {"Uživatel ", 120},
-    {"Založeno", 120},
-    {"Poslední připojení", 120},
-    {"IP adresa", 120},
-    {"Verze aplikace", 240},
-    {"Sestaveno", 120},
-    {"Operační systém", 240},
-    {"Model", 240},
-};
-
-const TlxSession* LiveSession()
-{
-    return lxSetup ? &lxSetup->Session() : nullptr;
-}
 
 }  // namespace
 
 TlxSetupDevices::TlxSetupDevices(QWidget* Owner)
-    : TlxBaseSetupFrame(Owner)
+    : TPortableApplicationPage(Owner)
 {
-    resize(883, 447);
-    auto* Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(4, 4, 4, 0);
-    Layout->setSpacing(4);
-
-    auto* Top = new QHBoxLayout();
-    FLabel1 = new QLabel(QStringLiteral("Licence"), this);
-    FLabel1->setObjectName(QStringLiteral("Label1"));
-    FLabel1->setFont(NamedFont("Verdana", true));
-    FLicencesEdi = new TcrComboBox(this);
-    FLicencesEdi->setObjectName(QStringLiteral("LicencesEdi"));
-    FLicencesEdi->SetStyle(csOwnerDrawFixed);
-    FLicencesEdi->setFixedWidth(233);
-    FLicencesEdi->setEnabled(false);
-    Top->addWidget(FLabel1);
-    Top->addWidget(FLicencesEdi);
-    Top->addStretch();
-    Layout->addLayout(Top);
-
+    FTopRow->addStretch();
     BuildTree();
-    Layout->addWidget(FTree, 1);
+    FPageLayout->addWidget(FTree, 1);
 
     auto* InfoPnl = new QFrame(this);
     InfoPnl->setObjectName(QStringLiteral("InfoPnl"));
@@ -120,10 +83,8 @@ TlxSetupDevices::TlxSetupDevices(QWidget* Owner)
     Info->addWidget(FActiveDevicesCountEdi, 1);
     for (QPushButton* Button : {FOnBtn, FOffBtn, FUserLockBtn, FDeleteBtn})
         Info->addWidget(Button);
-    Layout->addWidget(InfoPnl);
+    FPageLayout->addWidget(InfoPnl);
 
-    connect(FLicencesEdi, &QComboBox::currentIndexChanged, this,
-        [this] { TlxSetup::Guarded([this] { LicencesEdiChange(); }); });
     connect(FOnBtn, &QPushButton::clicked, this,
         [this] { TlxSetup::Guarded([this] { OnBtnClick(); }); });
     connect(FOffBtn, &QPushButton::clicked, this,
@@ -137,28 +98,12 @@ TlxSetupDevices::TlxSetupDevices(QWidget* Owner)
 
 void TlxSetupDevices::BuildTree()
 {
-    FTree = new TcrTreeView(this);
-    FTree->setObjectName(QStringLiteral("Tree"));
-    FTree->setFont(NamedFont("Verdana"));
-    FTree->SetDefaultNodeHeight(19);
+    CreateTree();
     FTree->Store().SetNodeDataType<TDeviceRec>();
-    FTree->Images = SharedImage;
-    FTree->StateImages = SharedImage;
 
     TcrTreeViewHeader& Header = FTree->Header();
-    Header.setFont(NamedFont("Tahoma"));
     Header.Images = SharedImage;
-    // The device numbers and the times show whole in the list's font.
-    const QString Widest[TModel::kColumnCount] = {{}, kWidestDeviceId, {}, {},
-        WidestDateTimeText(), WidestDateTimeText(), {}, {}, WidestDateTimeText(), {}, {}};
-    for (int Index = 0; Index < TModel::kColumnCount; ++Index) {
-        TcrTreeViewColumn& Column = Header.AddColumn();
-        Column.SetText(QString::fromUtf8(kColumns[Index].Header));
-        Column.SetWidth(ValueColumnWidth(FTree->font(), Widest[Index], kColumns[Index].Width));
-        Column.SetSortable(TModel::Sortable(Index));
-        Column.SetIncSearchMode(ismText);
-    }
-    Header.SetOptions({hoColumnResize, hoDrag, hoShowImages, hoShowSortGlyphs, hoVisible});
+    AddListColumns(*FTree, kColumns);
     Header.SetMainColumn(TModel::dcDeviceId);
     Header.SetSortColumn(TModel::dcDeviceId);
 
@@ -200,25 +145,6 @@ void TlxSetupDevices::DoOnShow()
     UpdateButtons();
 }
 
-void TlxSetupDevices::DoOnUpdateControls()
-{
-    const TlxSession* Session = LiveSession();
-    if ((Session && Session->Connected()) != FConnected)
-        DoOnShow();
-}
-
-void TlxSetupDevices::LoadConfiguration(TCustomIniFile& Cfg)
-{
-    FActiveLicName = Cfg.ReadString(ClassName(), QStringLiteral("ActiveLicName"), QString());
-    FTree->LoadHeaderLayout(Cfg, ClassName());
-}
-
-void TlxSetupDevices::SaveConfiguration(TCustomIniFile& Cfg)
-{
-    Cfg.WriteString(ClassName(), QStringLiteral("ActiveLicName"), FActiveLicName);
-    FTree->SaveHeaderLayout(Cfg, ClassName());
-}
-
 void TlxSetupDevices::LoadApplications()
 {
     // Filling the list must not run the change handler for every item.
@@ -230,14 +156,8 @@ void TlxSetupDevices::LoadApplications()
         return;
     }
     FLicencesEdi->setEnabled(true);
-    const std::optional<QList<TLicenceItem>> Licences = TModel(*Session).LoadApplications();
-    if (!Licences)
-        return;
-    const TPortableApplicationChoice Choice = ChoosePortableApplication(*Licences, FActiveLicName);
-    FLicencesEdi->addItems(Choice.LicNames);
-    FLicencesEdi->setCurrentIndex(Choice.Selected);
-    FActiveLicName = Choice.ActiveLicName;
-    FLicencesEdi->setEnabled(!Choice.LicNames.isEmpty());
+    if (OfferApplications(*Session))
+        FLicencesEdi->setEnabled(!FActiveLicName.isEmpty());
 }
 
 void TlxSetupDevices::LoadDevices()
@@ -361,9 +281,9 @@ TVtNode TlxSetupDevices::FindDevice(const QString& DeviceId) const
 
 void TlxSetupDevices::HeaderClick(int Column, Qt::MouseButton Button)
 {
-    if (Button != Qt::LeftButton || !TModel::Sortable(Column))
-        return;
     TcrTreeViewHeader& Header = FTree->Header();
+    if (Button != Qt::LeftButton || !Header.IsValidColumn(Column) || !Header.Column(Column).Sortable())
+        return;
     if (Column == Header.SortColumn()) {
         Header.SetSortDirection(Header.SortDirection() == sdAscending ? sdDescending : sdAscending);
         return;

@@ -1,12 +1,10 @@
 #pragma once
-#include "console/TlxBaseSetupFrame.h"
 #include "console/soap/DeviceTypes.h"
+#include "pages/shared/PortableApplicationPage.h"
 #include "platform/vtree/VtNode.h"
 
 class QLabel;
 class QPushButton;
-class TcrComboBox;
-class TcrTreeView;
 
 // The page "Přenosná zařízení": the portable devices registered with one portable application of
 // the server, with their state, user and version data; the administrator allows or forbids a
@@ -14,7 +12,7 @@ class TcrTreeView;
 // and when the connection changes, and changes a device's row in place after a successful call;
 // every failure is shown with MessageError and leaves the page usable. What it shows and asks
 // comes from TlxSetupDevicesModel. Main thread.
-class TlxSetupDevices : public TlxBaseSetupFrame
+class TlxSetupDevices : public TPortableApplicationPage
 {
     Q_OBJECT
 public:
@@ -26,20 +24,13 @@ public:
     QString Caption() const override { return QStringLiteral("Přenosná zařízení"); }
     // Loads the applications, then the devices of the chosen one, then the buttons and count.
     void DoOnShow() override;
-    // Loads again when the connection changed since the last load.
-    void DoOnUpdateControls() override;
-    // "ActiveLicName" and the header layout of the device list under the page's section.
-    void LoadConfiguration(TCustomIniFile& Cfg) override;
-    void SaveConfiguration(TCustomIniFile& Cfg) override;
 
-    const QString& ActiveLicName() const { return FActiveLicName; }
     qint32 MaxPortableDevices() const { return FMaxPortableDevices; }
-    TcrTreeView* Tree() const { return FTree; }
     // The device of a node of Tree.
     TDeviceRec& Device(TVtNode Node) const;
 
     // The handlers of the list and the buttons (also what the tests press).
-    void LicencesEdiChange();
+    void LicencesEdiChange() override;
     void OnBtnClick();
     void OffBtnClick();
     void UserLockBtnClick();
@@ -56,13 +47,8 @@ private:
     // The row of the device of that identifier; nil when the list has none.
     TVtNode FindDevice(const QString& DeviceId) const;
 
-    bool FConnected = false;  // the session's Connected as the content was last loaded
-    QString FActiveLicName;  // the chosen application's identifier; kept in the settings
     qint32 FMaxPortableDevices = 0;  // the server's limit of devices; 0 or less: none shown
 
-    QLabel* FLabel1 = nullptr;
-    TcrComboBox* FLicencesEdi = nullptr;
-    TcrTreeView* FTree = nullptr;
     QLabel* FActiveDevicesCountEdi = nullptr;
     QPushButton* FOnBtn = nullptr;
     QPushButton* FOffBtn = nullptr;

@@ -136,18 +136,6 @@ int TlxSetupDevicesModel::Compare(const TDeviceRec& Left, const TDeviceRec& Righ
     }
 }
 
-bool TlxSetupDevicesModel::Sortable(int Column)
-{
-    return Column >= dcDeviceId && Column <= dcLastConnect;
-}
-
-std::optional<QList<TLicenceItem>> TlxSetupDevicesModel::LoadApplications() const
-{
-    return FSession.Call([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-        return ReadLicenceList(Lumerix.GetLicenceList(ClientId, Auth));
-    });
-}
-
 std::optional<TlxSetupDevicesModel::TDeviceList> TlxSetupDevicesModel::LoadDevices(
     const QString& LicName) const
 {

@@ -1,19 +1,16 @@
 #pragma once
-#include "console/soap/ApplicationList.h"
 #include "console/soap/DeviceTypes.h"
 
-#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
 class TlxSession;
 
-// What the page "Přenosná zařízení" shows and does, without the page: the choice of the portable
-// application, the device list document, the cells of the device list and its order, the state
-// of the buttons and the count of allowed devices, and the four device operations. Each server
-// call goes through the session, which shows a failure with MessageError. Main thread.
+// What the page "Přenosná zařízení" shows and does, without the page: the device list document,
+// the cells of the device list and its order, the state of the buttons and the count of allowed
+// devices, and the four device operations. Each server call goes through the session, which shows
+// a failure with MessageError. Main thread.
 class TlxSetupDevicesModel
 {
 public:
@@ -76,11 +73,9 @@ public:
     static int CellImage(const TDeviceRec& Device, int Column);
     // The order of two devices by a sortable column; 0 for the others.
     static int Compare(const TDeviceRec& Left, const TDeviceRec& Right, int Column);
-    static bool Sortable(int Column);
 
     // The session's calls: nothing (the failure shown) or the result, true when it succeeded.
-    // LoadApplications and LoadDevices also show a damaged document and give nothing then.
-    std::optional<QList<TLicenceItem>> LoadApplications() const;
+    // LoadDevices also shows a damaged document and gives nothing then.
     std::optional<TDeviceList> LoadDevices(const QString& LicName) const;
     bool SetState(const QString& LicName, const QString& DeviceId, TDeviceState State) const;
     bool SetUserLock(const QString& LicName, const QString& DeviceId, bool Lock) const;

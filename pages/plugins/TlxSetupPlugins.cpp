@@ -3,6 +3,7 @@
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
 #include "pages/plugins/TPluginSetupModule.h"
+#include "pages/shared/PageLists.h"
 #include "ui/controls/TcrMemo.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
@@ -73,24 +74,12 @@ TlxSetupPlugins::TlxSetupPlugins(QWidget* Owner)
     FTree = new TcrTreeView(FSplitter);
     FTree->setObjectName(QStringLiteral("PluginTree"));
     FTree->Store().SetNodeDataType<TPluginItem>();
-    TcrTreeViewHeader& Header = FTree->Header();
-    const std::pair<const char*, int> Columns[]
-        = {{"Jméno", 200}, {"Verze", 80}, {"Automatické spuštění", 115}, {"Stav", 250}};
-    for (const auto& [Caption, Width] : Columns) {
-        TcrTreeViewColumn& Column = Header.AddColumn();
-        Column.SetText(QString::fromUtf8(Caption));
-        Column.SetWidth(Width);
-    }
-    TVtHeaderOptions HeaderOptions = Header.Options();
-    HeaderOptions.Include(hoVisible);
-    Header.SetOptions(HeaderOptions);
+    const TListColumn Columns[] = {{"Jméno", 200}, {"Verze", 80}, {"Automatické spuštění", 115}, {"Stav", 250}};
+    AddListColumns(*FTree, Columns);
     TVtTreeOptions Options = FTree->TreeOptions();
-    Options.SelectionOptions.Include(toFullRowSelect);
     Options.MiscOptions.Include(toReadOnly);
     Options.MiscOptions.Exclude(toToggleOnDblClick);
-    Options.PaintOptions.Exclude(toShowRoot);
-    Options.PaintOptions.Exclude(toShowTreeLines);
-    Options.PaintOptions.Exclude(toShowButtons);
+    MakeFlatList(Options);
     FTree->SetTreeOptions(Options);
     FTree->Images = SharedImage;
     FTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {

@@ -4,8 +4,8 @@
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
 #include "foundation/ProgramPaths.h"
+#include "pages/shared/PageLists.h"
 #include "pages/shared/PageParts.h"
-#include "pages/shared/PortableApplications.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
@@ -13,7 +13,6 @@
 #include "ui/controls/TcrStatusBar.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/InputEditDlg.h"
-#include "ui/style/AplikRes.h"
 #include "ui/style/WaitCursor.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -32,41 +31,22 @@ namespace {
 
 using TModel = TlxPortableModel;
 
-QFont NamedFont(const char* Family, bool Bold = false)
-{
-    QFont Font(QString::fromLatin1(Family));
-    Font.setPointSize(8);
-    Font.setBold(Bold);
-    return Font;
-}
-
-QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text, bool Bold = false)
+QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text)
 {
     auto* Label = new QLabel(Text, Parent);
     Label->setObjectName(QString::fromLatin1(Name));
-    Label->setFont(NamedFont("Verdana", Bold));
+    Label->setFont(DesignFont("Verdana"));
     return Label;
 }
 
-struct TColumnDef
-{
-    const char* Header;
-    int Width;
-};
-
-constexpr TColumnDef kColumns[pcColumnCount] = {
+constexpr TListColumn kColumns[pcColumnCount] = {
     {"Sekce", 300},
     {"Vrstva", 60},
-    {"Velikost [Kb]", 100},
+    {"Velikost [Kb]", 100, cvText, taRightJustify},
     {"Datum", 160},
     {"Verze", 60},
     {"Typ souboru", 150},
 };
-
-const TlxSession* LiveSession()
-{
-    return lxSetup ? &lxSetup->Session() : nullptr;
-}
 
 // The main window's settings store, for the layouts written between its loads and saves.
 TRegistryIniFile FormStorage()
@@ -77,33 +57,19 @@ TRegistryIniFile FormStorage()
 }  // namespace
 
 TlxPortable::TlxPortable(QWidget* Owner)
-    : TlxBaseSetupFrame(Owner)
+    : TPortableApplicationPage(Owner)
 {
-    resize(883, 447);
-    auto* Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(4, 4, 4, 0);
-    Layout->setSpacing(4);
-
-    auto* Top = new QHBoxLayout();
-    FLabel1 = NewLabel(this, "Label1", QStringLiteral("Licence"), true);
-    FLicencesEdi = new TcrComboBox(this);
-    FLicencesEdi->setObjectName(QStringLiteral("LicencesEdi"));
-    FLicencesEdi->SetStyle(csOwnerDrawFixed);
-    FLicencesEdi->setFixedWidth(233);
     FActiveEdi = new TcrCheckBox(QStringLiteral("Aktivní"), this);
     FActiveEdi->setObjectName(QStringLiteral("ActiveEdi"));
-    FActiveEdi->setFont(NamedFont("Verdana", true));
+    FActiveEdi->setFont(DesignFont("Verdana", true));
     // The refresh button stands at the right of the first row, so that the status bar below the
     // list has the page's width for its explanation.
     FRefreshBtn = ImageButton(
         this, "RefreshBtn", QStringLiteral("Přenačíst seznam souborů"), QString(), 238);
-    Top->addWidget(FLabel1);
-    Top->addWidget(FLicencesEdi);
-    Top->addSpacing(12);
-    Top->addWidget(FActiveEdi);
-    Top->addStretch();
-    Top->addWidget(FRefreshBtn);
-    Layout->addLayout(Top);
+    FTopRow->addSpacing(12);
+    FTopRow->addWidget(FActiveEdi);
+    FTopRow->addStretch();
+    FTopRow->addWidget(FRefreshBtn);
 
     auto* Apk = new QHBoxLayout();
     FLabel3 = NewLabel(this, "Label3", QStringLiteral("Apk aplikace"));
@@ -133,17 +99,17 @@ TlxPortable::TlxPortable(QWidget* Owner)
     Apk->addWidget(FLabel4);
     Apk->addWidget(FApkUploadTimeEdi);
     Apk->addStretch();
-    Layout->addLayout(Apk);
+    FPageLayout->addLayout(Apk);
 
     BuildTree();
-    Layout->addWidget(FTree, 1);
+    FPageLayout->addWidget(FTree, 1);
 
     FStatusBar = new TcrStatusBar(this);
     FStatusBar->setObjectName(QStringLiteral("StatusBar"));
     // In the page's own 8-point font, like its labels and list: the explanation of "*" then
     // shows whole beside the two totals in the console's default window.
     FStatusBar->SetUseSystemFont(false);
-    FStatusBar->setFont(NamedFont("Tahoma"));
+    FStatusBar->setFont(DesignFont("Tahoma"));
     for (const auto& [Text, Width] : {std::pair {"Celkem vystaveno:", 200},
              std::pair {"Default:", 200},
              std::pair {"* soubor není vyžadován celý, nezapočítává se do Default", 50}}) {
@@ -151,14 +117,12 @@ TlxPortable::TlxPortable(QWidget* Owner)
         Panel->SetText(QString::fromUtf8(Text));
         Panel->SetWidth(Width);
     }
-    Layout->addWidget(FStatusBar);
+    FPageLayout->addWidget(FStatusBar);
 
     for (QWidget* Control : std::initializer_list<QWidget*> {FLicencesEdi, FActiveEdi,
              FApkNameEdi, FApkDeleteBtn, FApkVersionEdi, FApkUploadTimeEdi, FTree, FRefreshBtn})
         Control->setEnabled(false);
 
-    connect(FLicencesEdi, &QComboBox::currentIndexChanged, this,
-        [this] { TlxSetup::Guarded([this] { LicencesEdiChange(); }); });
     connect(FActiveEdi, &QCheckBox::clicked, this,
         [this] { TlxSetup::Guarded([this] { ActiveEdiClick(); }); });
     FApkNameEdi->OnButtonClick
@@ -171,24 +135,9 @@ TlxPortable::TlxPortable(QWidget* Owner)
 
 void TlxPortable::BuildTree()
 {
-    FTree = new TcrTreeView(this);
-    FTree->setObjectName(QStringLiteral("Tree"));
-    FTree->setFont(NamedFont("Verdana"));
-    FTree->SetDefaultNodeHeight(19);
+    CreateTree();
     FTree->Store().SetNodeDataType<TPortableNodeRec>();
-    FTree->Images = SharedImage;
-    FTree->StateImages = SharedImage;
-
-    TcrTreeViewHeader& Header = FTree->Header();
-    Header.setFont(NamedFont("Tahoma"));
-    for (int Index = 0; Index < pcColumnCount; ++Index) {
-        TcrTreeViewColumn& Column = Header.AddColumn();
-        Column.SetText(QString::fromUtf8(kColumns[Index].Header));
-        Column.SetWidth(kColumns[Index].Width);
-        if (Index == pcSize)
-            Column.SetAlignment(taRightJustify);
-    }
-    Header.SetOptions({hoColumnResize, hoDrag, hoVisible});
+    AddListColumns(*FTree, kColumns, {hoColumnResize, hoDrag, hoVisible});
 
     TVtTreeOptions Options = FTree->TreeOptions();
     Options.MiscOptions.Include(toCheckSupport);
@@ -249,18 +198,12 @@ void TlxPortable::DoOnShow()
         FApkVersionEdi->clear();
         FApkUploadTimeEdi->clear();
         FActiveEdi->setChecked(false);
-        const std::optional<QList<TLicenceItem>> Licences
-            = Ok ? TModel(*Session).LoadApplications() : std::nullopt;
         // The stored choice stays when the list did not come.
-        Ok = Ok && Licences;
+        Ok = Ok && OfferApplications(*Session);
         if (!Ok) {
             ClearTree();
             return;
         }
-        const auto Choice = ChoosePortableApplication(*Licences, FActiveLicName);
-        FLicencesEdi->addItems(Choice.LicNames);
-        FLicencesEdi->setCurrentIndex(Choice.Selected);
-        FActiveLicName = Choice.ActiveLicName;
         if (FActiveLicName.isEmpty()) {
             ClearTree();
             return;
@@ -282,23 +225,9 @@ void TlxPortable::DoOnShow()
         Control->setEnabled(On);
 }
 
-void TlxPortable::DoOnUpdateControls()
-{
-    const TlxSession* Session = LiveSession();
-    if ((Session && Session->Connected()) != FConnected)
-        DoOnShow();
-}
-
-void TlxPortable::LoadConfiguration(TCustomIniFile& Cfg)
-{
-    FActiveLicName = Cfg.ReadString(ClassName(), QStringLiteral("ActiveLicName"), QString());
-    FTree->LoadHeaderLayout(Cfg, ClassName());
-}
-
 void TlxPortable::SaveConfiguration(TCustomIniFile& Cfg)
 {
-    Cfg.WriteString(ClassName(), QStringLiteral("ActiveLicName"), FActiveLicName);
-    FTree->SaveHeaderLayout(Cfg, ClassName());
+    TPortableApplicationPage::SaveConfiguration(Cfg);
     SaveTreeLayout(Cfg);
 }
 

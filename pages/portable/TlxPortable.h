@@ -1,15 +1,13 @@
 #pragma once
-#include "console/TlxBaseSetupFrame.h"
 #include "pages/portable/TlxPortableModel.h"
+#include "pages/shared/PortableApplicationPage.h"
 
 class QLabel;
 class QPushButton;
 class TcrCheckBox;
-class TcrComboBox;
 class TcrComboEdit;
 class TcrEdit;
 class TcrStatusBar;
-class TcrTreeView;
 
 // The page "Přenosné aplikace": for one portable application of the server at a time, whether it
 // is active on the portable server, its Android package (name, comment as the name's hint,
@@ -20,7 +18,7 @@ class TcrTreeView;
 // body layout is kept per application in a section below the page's. Rules and server calls
 // live in TlxPortableModel; every failure is shown with MessageError and leaves the page usable.
 // Main thread.
-class TlxPortable : public TlxBaseSetupFrame
+class TlxPortable : public TPortableApplicationPage
 {
     Q_OBJECT
 public:
@@ -31,19 +29,13 @@ public:
     QString ClassName() const override { return QString::fromLatin1(kClassName); }
     QString Caption() const override { return QStringLiteral("Přenosné aplikace"); }
     void DoOnShow() override;
-    // Loads again when the connection changed since the last load.
-    void DoOnUpdateControls() override;
-    // "ActiveLicName" and the tree's header layout under the page's section.
-    void LoadConfiguration(TCustomIniFile& Cfg) override;
     // Also the tree's body layout of the shown application.
     void SaveConfiguration(TCustomIniFile& Cfg) override;
 
-    const QString& ActiveLicName() const { return FActiveLicName; }
-    TcrTreeView* Tree() const { return FTree; }
     TPortableNodeRec& Node(TVtNode Node) const;
 
     // The handlers of the controls (also what the tests press).
-    void LicencesEdiChange();
+    void LicencesEdiChange() override;
     void ActiveEdiClick();
     // Asks for the package file, then UploadPackage.
     void ApkNameEdiButtonClick();
@@ -70,13 +62,9 @@ private:
     void SaveTreeLayout(TCustomIniFile& Cfg);
 
     bool FLoaded = false;  // a download list was shown once
-    bool FConnected = false;  // the session's Connected as the page last loaded
-    QString FActiveLicName;  // the chosen application's identifier; kept in the settings
     bool FUpdate = false;  // the controls are being filled: their change events do nothing
     QString FTreeLicName;  // the application whose download list the tree shows
 
-    QLabel* FLabel1 = nullptr;
-    TcrComboBox* FLicencesEdi = nullptr;
     TcrCheckBox* FActiveEdi = nullptr;
     QLabel* FLabel3 = nullptr;
     TcrComboEdit* FApkNameEdi = nullptr;
@@ -85,7 +73,6 @@ private:
     TcrEdit* FApkVersionEdi = nullptr;
     QLabel* FLabel4 = nullptr;
     TcrEdit* FApkUploadTimeEdi = nullptr;
-    TcrTreeView* FTree = nullptr;
     TcrStatusBar* FStatusBar = nullptr;
     QPushButton* FRefreshBtn = nullptr;
 };

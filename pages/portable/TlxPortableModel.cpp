@@ -370,13 +370,6 @@ std::optional<bool> TlxPortableModel::ServerIsRunning() const
     });
 }
 
-std::optional<QList<TLicenceItem>> TlxPortableModel::LoadApplications() const
-{
-    return FSession.Call([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-        return ReadLicenceList(Lumerix.GetLicenceList(ClientId, Auth));
-    });
-}
-
 std::optional<TlxPortableModel::TAppSettings> TlxPortableModel::LoadAppSettings(
     const QString& LicName) const
 {

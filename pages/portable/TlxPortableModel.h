@@ -1,5 +1,4 @@
 #pragma once
-#include "console/soap/ApplicationList.h"
 #include "console/soap/PortableServer.h"
 #include "platform/vtree/VtNode.h"
 
@@ -43,10 +42,10 @@ enum TPortableHit {
     phStateImage,  // the state image: the default flag
 };
 
-// What the page "Přenosné aplikace" shows and does, without the page: the choice of the portable
-// application, its portable settings document, the download tree built from the download list
-// with its texts, images, order and size totals, the clicks on a node's flags, and the server
-// calls of the page. Each server call goes through the session, which shows a failure with
+// What the page "Přenosné aplikace" shows and does, without the page: the chosen portable
+// application's settings document, the download tree built from the download list with its
+// texts, images, order and size totals, the clicks on a node's flags, and the server calls of the
+// page (the application list is PortableApplications'). Each server call goes through the session, which shows a failure with
 // MessageError; a call's result is then nothing or false. Main thread.
 class TlxPortableModel
 {
@@ -124,7 +123,6 @@ public:
     explicit TlxPortableModel(const TlxSession& Session);
 
     std::optional<bool> ServerIsRunning() const;
-    std::optional<QList<TLicenceItem>> LoadApplications() const;
     std::optional<TAppSettings> LoadAppSettings(const QString& LicName) const;
     bool SetActive(const QString& LicName, bool Active) const;
     bool DeletePackage(const QString& LicName) const;

@@ -3,6 +3,7 @@
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/Tokens.h"
+#include "pages/shared/PageLists.h"
 #include "pages/server/DialogParts.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
@@ -15,18 +16,12 @@
 
 namespace {
 
-struct TColumnDef
-{
-    const char* Title;
-    int Width;  // 0: the header's default
-};
-
-constexpr TColumnDef kColumns[racColumnCount] = {
+constexpr TListColumn kColumns[racColumnCount] = {
     {"Přihlašovaní jméno", 100},
     {"Jméno uživatele", 150},
     {"Databázový přístup", 20},
     {"Adresa připojení", 160},
-    {"Počítač", 0},
+    {"Počítač"},
     {"Naposledy připojeno", 120},
     {"Založeno", 120},
 };
@@ -61,25 +56,11 @@ TRemoteAccessDlg::TRemoteAccessDlg(const TlxSession& Session, QWidget* Owner)
     FTree->Store().SetNodeDataType<TRemoteUser>();
     TVtTreeOptions Options = FTree->TreeOptions();
     Options.MiscOptions.Include(toCheckSupport);
-    Options.SelectionOptions.Include(toFullRowSelect);
-    Options.PaintOptions.Exclude(toShowRoot);
-    Options.PaintOptions.Exclude(toShowTreeLines);
-    Options.PaintOptions.Exclude(toShowButtons);
+    MakeFlatList(Options);
     FTree->SetTreeOptions(Options);
     FTree->Images = SharedImage;
     FTree->StateImages = SharedImage;
-    TcrTreeViewHeader& Header = FTree->Header();
-    for (int Index = 0; Index < racColumnCount; ++Index) {
-        TcrTreeViewColumn& Column = Header.AddColumn();
-        Column.SetText(QString::fromUtf8(kColumns[Index].Title));
-        if (kColumns[Index].Width > 0)
-            Column.SetWidth(kColumns[Index].Width);
-    }
-    TVtHeaderOptions HeaderOptions = Header.Options();
-    HeaderOptions.Include(hoVisible);
-    HeaderOptions.Include(hoColumnResize);
-    HeaderOptions.Include(hoDrag);
-    Header.SetOptions(HeaderOptions);
+    AddListColumns(*FTree, kColumns);
 
     FTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
         Text = RemoteUserCellText(FTree->NodeData<TRemoteUser>(Node), Column);

@@ -1,16 +1,12 @@
 #include "pages/shared/PageParts.h"
 
-#include "foundation/DateTime.h"
 #include "ui/style/AplikRes.h"
 
 #include <QFont>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QToolButton>
-
-#include <algorithm>
 
 QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
 {
@@ -32,6 +28,14 @@ QPushButton* ImageButton(QWidget* Parent, const char* Name, const QString& Capti
     return Button;
 }
 
+QFont DesignFont(const char* Family, bool Bold)
+{
+    QFont Font(QString::fromLatin1(Family));
+    Font.setPointSize(8);
+    Font.setBold(Bold);
+    return Font;
+}
+
 QLabel* BoldLabel(QWidget* Parent, const char* Name, const QString& Text)
 {
     auto* Label = new QLabel(Text, Parent);
@@ -50,15 +54,4 @@ void SetTextColor(QWidget& Widget, const QColor& Color)
         {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
         Palette.setColor(Role, Color);
     Widget.setPalette(Palette);
-}
-
-int ValueColumnWidth(const QFont& Font, const QString& Widest, int Width)
-{
-    constexpr int kCellMargins = 12;  // the text's margins in a cell and the grid line
-    return std::max(Width, QFontMetrics(Font).horizontalAdvance(Widest) + kCellMargins);
-}
-
-QString WidestDateTimeText()
-{
-    return DateTimeToStr(EncodeDateTime(2000, 12, 28, 23, 58, 58, 0));
 }

@@ -1,8 +1,8 @@
 #pragma once
+#include <QFont>
 #include <QString>
 
 class QColor;
-class QFont;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -18,17 +18,11 @@ QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Captio
 // tool tip.
 QPushButton* ImageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image);
 
+// Family in 8 points, bold when Bold: the font in which a page's lists and labels were laid out.
+QFont DesignFont(const char* Family, bool Bold = false);
 // A label named Name showing Text as plain text in bold.
 QLabel* BoldLabel(QWidget* Parent, const char* Name, const QString& Text = QString());
 // Draws Widget's text in Color. A label draws with the text role that its background role
 // implies, which it takes from the form, so every text role gets the colour.
 void SetTextColor(QWidget& Widget, const QColor& Color);
 
-// The width of a list column whose values have one shape: Width, or the width at which Widest
-// (the widest value of that shape) shows whole in Font, when that is more. So a value the page's
-// design width would cut in this platform's font shows whole.
-int ValueColumnWidth(const QFont& Font, const QString& Widest, int Width);
-// The widest date and time as the lists show them (DateTimeToStr).
-QString WidestDateTimeText();
-// A device number of the portable devices (an IMEI in groups) as the lists show it.
-inline const QString kWidestDeviceId = QStringLiteral("35-209900-176148-2");

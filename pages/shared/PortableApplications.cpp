@@ -1,5 +1,6 @@
 #include "pages/shared/PortableApplications.h"
 
+#include "console/TlxSession.h"
 #include "foundation/TextRules.h"
 
 TPortableApplicationChoice ChoosePortableApplication(
@@ -19,4 +20,16 @@ TPortableApplicationChoice ChoosePortableApplication(
         Choice.Selected = 0;
     Choice.ActiveLicName = Choice.LicNames[Choice.Selected];
     return Choice;
+}
+
+std::optional<TPortableApplicationChoice> LoadPortableApplications(
+    const TlxSession& Session, const QString& Stored)
+{
+    const std::optional<QList<TLicenceItem>> Licences
+        = Session.Call([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+              return ReadLicenceList(Lumerix.GetLicenceList(ClientId, Auth));
+          });
+    if (!Licences)
+        return std::nullopt;
+    return ChoosePortableApplication(*Licences, Stored);
 }

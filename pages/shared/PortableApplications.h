@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+class TlxSession;
+
 // The portable applications of the server's application list, as the pages that work on one
 // portable application at a time offer them, and the one chosen.
 struct TPortableApplicationChoice
@@ -18,3 +22,8 @@ struct TPortableApplicationChoice
 // ignoring ASCII case, the last match winning) is chosen when offered, else the first one.
 TPortableApplicationChoice ChoosePortableApplication(
     const QList<TLicenceItem>& Licences, const QString& Stored);
+
+// The server's application list through Session, chosen from as ChoosePortableApplication does;
+// nothing when the call failed or the document is damaged (the failure shown).
+std::optional<TPortableApplicationChoice> LoadPortableApplications(
+    const TlxSession& Session, const QString& Stored);

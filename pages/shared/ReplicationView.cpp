@@ -1,5 +1,6 @@
 #include "pages/shared/ReplicationView.h"
 
+#include "pages/shared/PageLists.h"
 #include "pages/shared/PageParts.h"
 #include "ui/controls/TcrMemo.h"
 #include "ui/style/AplikRes.h"
@@ -18,27 +19,12 @@ void SetupReplicationTree(TcrTreeView& Tree, std::span<const QString> Headers, s
     std::initializer_list<int> RightAligned)
 {
     TVtTreeOptions Options = Tree.TreeOptions();
-    Options.PaintOptions.Exclude(toShowRoot);
-    Options.PaintOptions.Exclude(toShowTreeLines);
-    Options.PaintOptions.Exclude(toShowButtons);
-    Options.SelectionOptions.Include(toFullRowSelect);
+    MakeFlatList(Options);
     Options.MiscOptions.Exclude(toAcceptOLEDrop);
     Options.MiscOptions.Exclude(toEditOnClick);
     Tree.SetTreeOptions(Options);
     Tree.Images = SharedImage;
-    TcrTreeViewHeader& Header = Tree.Header();
-    for (std::size_t Index = 0; Index < Headers.size(); ++Index) {
-        TcrTreeViewColumn& Column = Header.AddColumn();
-        Column.SetText(Headers[Index]);
-        Column.SetWidth(Widths[Index]);
-        if (std::find(RightAligned.begin(), RightAligned.end(), int(Index)) != RightAligned.end())
-            Column.SetAlignment(taRightJustify);
-    }
-    TVtHeaderOptions HeaderOptions = Header.Options();
-    HeaderOptions.Include(hoColumnResize);
-    HeaderOptions.Include(hoDrag);
-    HeaderOptions.Include(hoVisible);
-    Header.SetOptions(HeaderOptions);
+    AddListColumns(Tree, Headers, Widths, RightAligned);
 }
 
 void AddReplicationButtonGroup(QVBoxLayout& Buttons, std::initializer_list<QPushButton*> Members)

@@ -10,16 +10,16 @@
 namespace {
 
 enum TServerColumn { scId, scName, scDesc, scOwner, scComment, kServerColumnCount };
-constexpr int kSortableColumns = 4;
 constexpr int kThisServerImage = 70;
 
-struct TServerColumnDef
-{
-    const char* Header;
-    int Width;
+// The number, name, description and owner sort the list; typing searches in every column.
+constexpr TListColumn kServerColumns[kServerColumnCount] = {
+    {.Caption = "Id", .Width = 70, .Alignment = taRightJustify, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Server", .Width = 150, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Popis", .Width = 150, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Vlastník", .Width = 120, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Poznámka", .Width = 200, .IncSearch = ismText},
 };
-constexpr TServerColumnDef kServerColumns[kServerColumnCount]
-    = {{"Id", 70}, {"Server", 150}, {"Popis", 150}, {"Vlastník", 120}, {"Poznámka", 200}};
 
 QString CellText(const TSyncServerLicence& Server, int Column)
 {
@@ -58,36 +58,38 @@ QAction* SyncMenuItem(QWidget* Owner, const char* Name, const QString& Caption, 
     return Action;
 }
 
-TcrTreeView* NewSyncServerTree(QWidget* Parent, std::optional<std::uint32_t> ThisServer)
+TcrTreeView* NewSyncList(QWidget* Parent, std::span<const TListColumn> Columns, int SortColumn, bool GridLines)
 {
     auto* Tree = new TcrTreeView(Parent);
     Tree->setObjectName(QStringLiteral("Tree"));
-    Tree->Store().SetNodeDataType<TSyncServerLicence>();
     Tree->Images = SharedImage;
     Tree->StateImages = SharedImage;
 
     TcrTreeViewHeader& Header = Tree->Header();
     Header.Images = SharedImage;
-    for (int Index = 0; Index < kServerColumnCount; ++Index) {
-        TcrTreeViewColumn& Column = Header.AddColumn();
-        Column.SetText(QString::fromUtf8(kServerColumns[Index].Header));
-        Column.SetWidth(kServerColumns[Index].Width);
-        Column.SetSortable(Index < kSortableColumns);
-        Column.SetIncSearchMode(ismText);
-    }
-    Header.Column(scId).SetAlignment(taRightJustify);
-    Header.SetOptions({hoColumnResize, hoDrag, hoShowImages, hoShowSortGlyphs, hoVisible});
-    Header.SetMainColumn(scId);
-    Header.SetSortColumn(scId);
+    AddListColumns(*Tree, Columns);
+    Header.SetMainColumn(SortColumn);
+    Header.SetSortColumn(SortColumn);
 
     TVtTreeOptions Options = Tree->TreeOptions();
     Options.AutoOptions.Include(toAutoSort);
     Options.MiscOptions.Exclude(toEditOnClick);
     Options.MiscOptions.Exclude(toToggleOnDblClick);
     Options.PaintOptions = {toShowDropmark, toHideFocusRect};
+    if (GridLines) {
+        Options.PaintOptions.Include(toShowHorzGridLines);
+        Options.PaintOptions.Include(toShowVertGridLines);
+    }
     Options.SelectionOptions = {toFullRowSelect, toMultiSelect};
     Tree->SetTreeOptions(Options);
     Tree->IncrementalSearch = isAll;
+    return Tree;
+}
+
+TcrTreeView* NewSyncServerTree(QWidget* Parent, std::optional<std::uint32_t> ThisServer)
+{
+    TcrTreeView* Tree = NewSyncList(Parent, kServerColumns, scId, false);
+    Tree->Store().SetNodeDataType<TSyncServerLicence>();
 
     Tree->OnGetText = [Tree](TVtNode Node, int Column, TVtTextType, QString& Text) {
         Text = CellText(SyncServerOf(*Tree, Node), Column);
@@ -101,9 +103,10 @@ TcrTreeView* NewSyncServerTree(QWidget* Parent, std::optional<std::uint32_t> Thi
         return Compare(SyncServerOf(*Tree, Left), SyncServerOf(*Tree, Right), Column);
     };
     Tree->OnGetNodeName = [Tree](TVtNode Node, QString& Name) { Name = SyncServerOf(*Tree, Node).Name; };
-    Header.OnHeaderClick = [Tree](int Column, Qt::MouseButton Button, Qt::KeyboardModifiers) {
+    Tree->Header().OnHeaderClick = [Tree](int Column, Qt::MouseButton Button, Qt::KeyboardModifiers) {
         TcrTreeViewHeader& Columns = Tree->Header();
-        if (Button != Qt::LeftButton || Column < 0 || Column >= kSortableColumns || Column == Columns.SortColumn())
+        if (Button != Qt::LeftButton || !Columns.IsValidColumn(Column) || !Columns.Column(Column).Sortable()
+            || Column == Columns.SortColumn())
             return;
         Columns.SetMainColumn(Column);
         Columns.SetSortColumn(Column);

@@ -3,6 +3,7 @@
 #include "console/TlxSetup.h"
 #include "foundation/Tokens.h"
 #include "pages/shared/DialogKit.h"
+#include "pages/shared/PageLists.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -43,25 +44,11 @@ TSyncServersDlg::TSyncServersDlg(const TlxSession& Session, const TSyncProjectCf
     FTree->setObjectName(QStringLiteral("Tree"));
     FTree->Store().SetNodeDataType<TSyncServerInfo>();
     TVtTreeOptions Options = FTree->TreeOptions();
-    Options.PaintOptions.Exclude(toShowRoot);
-    Options.PaintOptions.Exclude(toShowTreeLines);
-    Options.PaintOptions.Exclude(toShowButtons);
-    Options.SelectionOptions.Include(toFullRowSelect);
+    MakeFlatList(Options);
     Options.MiscOptions.Exclude(toEditOnClick);
     FTree->SetTreeOptions(Options);
     FTree->Images = SharedImage;
-    TcrTreeViewHeader& Header = FTree->Header();
-    for (int Index = 0; Index < sscColumnCount; ++Index) {
-        TcrTreeViewColumn& Column = Header.AddColumn();
-        Column.SetText(SyncServerColumnHeaders[std::size_t(Index)]);
-        Column.SetWidth(kColumnWidths[Index]);
-        if (Index == sscId || Index == sscLastAction || Index == sscEstablish)
-            Column.SetAlignment(taRightJustify);
-    }
-    TVtHeaderOptions HeaderOptions = Header.Options();
-    HeaderOptions.Include(hoColumnResize);
-    HeaderOptions.Include(hoVisible);
-    Header.SetOptions(HeaderOptions);
+    AddListColumns(*FTree, SyncServerColumnHeaders, kColumnWidths, {sscId, sscLastAction, sscEstablish});
     FTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
         Text = SyncServerCellText(FTree->NodeData<TSyncServerInfo>(Node), Column, FServerTime);
     };

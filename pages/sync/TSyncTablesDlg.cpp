@@ -34,20 +34,15 @@ enum TTableColumn { tcName, tcPassword, tcFirstPermition, kTableColumnCount = tc
 
 constexpr int kPasswordImage = 68;
 
-struct TTableColumnDef
-{
-    const char* Header;
-    int Image;
-    int Width;
-};
-constexpr TTableColumnDef kTableColumns[kTableColumnCount] = {
-    {"Tabulka", -1, 150},
-    {"Heslo", 0, 60},
-    {"Viditelnost (na serveru vždy)", 15, 150},
-    {"Aktivní přístup", 126, 150},
-    {"Nastavení práv (pro grf)", 128, 150},
-    {"Kompletní dokumentace (pro DocP, na serveru vždy)", 137, 150},
-    {"Kompletní archiv (i cizí operace, na serveru vždy)", 467, 150},
+// The list sorts by and searches in the table's name; the permissions' captions show their image.
+constexpr TListColumn kTableColumns[kTableColumnCount] = {
+    {.Caption = "Tabulka", .Width = 150, .Sortable = true, .IncSearch = ismText},
+    {.Caption = "Heslo", .Width = 60, .Image = 0},
+    {.Caption = "Viditelnost (na serveru vždy)", .Width = 150, .Image = 15},
+    {.Caption = "Aktivní přístup", .Width = 150, .Image = 126},
+    {.Caption = "Nastavení práv (pro grf)", .Width = 150, .Image = 128},
+    {.Caption = "Kompletní dokumentace (pro DocP, na serveru vždy)", .Width = 150, .Image = 137},
+    {.Caption = "Kompletní archiv (i cizí operace, na serveru vždy)", .Width = 150, .Image = 467},
 };
 
 // The permission buttons: name, caption, hint, image and the caption of the permission dialog.
@@ -102,33 +97,9 @@ TSyncTablesDlg::TSyncTablesDlg(const TSyncProjectCfg& Cfg, std::uint32_t ServerI
     setWindowTitle(QStringLiteral("Tabulky projektu ") + FCfg.ProjectName);
     resize(1000, 480);
 
-    FTree = new TcrTreeView(this);
-    FTree->setObjectName(QStringLiteral("Tree"));
+    FTree = NewSyncList(this, kTableColumns, tcName, true);
     FTree->Store().SetNodeDataType<TSyncProjectTableRec>();
-    FTree->Images = SharedImage;
-    FTree->StateImages = SharedImage;
-    TcrTreeViewHeader& Header = FTree->Header();
-    Header.Images = SharedImage;
-    for (int Index = 0; Index < kTableColumnCount; ++Index) {
-        TcrTreeViewColumn& Column = Header.AddColumn();
-        Column.SetText(U8(kTableColumns[Index].Header));
-        Column.SetImageIndex(kTableColumns[Index].Image);
-        Column.SetWidth(kTableColumns[Index].Width);
-        Column.SetSortable(Index == tcName);
-        Column.SetIncSearchMode(Index == tcName ? ismText : ismNone);
-    }
-    Header.SetOptions({hoColumnResize, hoDrag, hoShowImages, hoShowSortGlyphs, hoVisible});
-    Header.SetMainColumn(tcName);
-    Header.SetSortColumn(tcName);
-    Header.SetSortDirection(sdAscending);
-    TVtTreeOptions Options = FTree->TreeOptions();
-    Options.AutoOptions.Include(toAutoSort);
-    Options.MiscOptions.Exclude(toEditOnClick);
-    Options.MiscOptions.Exclude(toToggleOnDblClick);
-    Options.PaintOptions = {toShowDropmark, toHideFocusRect, toShowHorzGridLines, toShowVertGridLines};
-    Options.SelectionOptions = {toFullRowSelect, toMultiSelect};
-    FTree->SetTreeOptions(Options);
-    FTree->IncrementalSearch = isAll;
+    FTree->Header().SetSortDirection(sdAscending);
 
     FTree->OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
         const TSyncProjectTableRec& Table = Row(Node);
