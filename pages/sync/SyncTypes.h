@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/LogCount.h"
 #include "pages/shared/ImageTables.h"
+#include "pages/shared/ReplicationCommonCfg.h"
 
 #include <QString>
 
@@ -152,14 +153,10 @@ struct TSyncProjectStat
     bool operator==(const TSyncProjectStat&) const = default;
 };
 
-// The settings of the server's synchronisation module.
-struct TSyncCommonCfg
-{
-    std::uint16_t Port = 8405;
-    std::int32_t MaxDownloads = 4;
-    TMsgType LogLevel = mtInf;
-    bool operator==(const TSyncCommonCfg&) const = default;
-};
+// The settings of the server's synchronisation module, and their defaults (a record made
+// otherwise starts from no module's defaults).
+using TSyncCommonCfg = TReplicationCommonCfg;
+inline constexpr TSyncCommonCfg kSyncCommonCfgDefault {8405, 4, mtInf};
 
 // A project row of the synchronisation page, read from a "Project" element of the state
 // document. Mode and State are the numbers as sent (a number beyond a byte reads as 0).

@@ -3,6 +3,7 @@
 #include "pages/shared/XmlFields.h"
 #include "tests/server/AreaDocuments.h"
 #include "tests/server/TestServerState.h"
+#include "tests/server/areas/ReplicationModules.h"
 
 namespace {
 
@@ -130,27 +131,12 @@ QString TTestSyncArea::SyncInfo(TCID, const QString&, qint32 LogFromLine)
 
 QString TTestSyncArea::SyncCommonGetCfg(TCID, const QString&)
 {
-    const TSyncCommonCfg& Cfg = State().Sync.Common;
-    return DocumentText(QStringLiteral("SyncCommonCfg"), [&](IXmlNode& Root) {
-        Root.WriteInteger(QStringLiteral("Port"), Cfg.Port);
-        Root.WriteInteger(QStringLiteral("MaxDownloads"), Cfg.MaxDownloads);
-        Root.WriteInteger(QStringLiteral("LogLevel"), Cfg.LogLevel);
-    });
+    return ModuleCfgText(State().Sync.Common);
 }
 
 void TTestSyncArea::SyncCommonSetCfg(TCID, const QString&, const QString& Cfg)
 {
-    const auto Root = SentRoot(Cfg);
-    const std::int64_t Port = Root->ReadInteger(QStringLiteral("Port"), 0, 0);
-    const std::int64_t MaxDownloads = Root->ReadInteger(QStringLiteral("MaxDownloads"), 0, 0);
-    const std::int64_t LogLevel = Root->ReadInteger(QStringLiteral("LogLevel"), 0, mtInf);
-    if (Port < 1 || Port > 65535)
-        Refuse(QStringLiteral("Chybné číslo portu."));
-    if (MaxDownloads < 1 || MaxDownloads > 12)
-        Refuse(QStringLiteral("Chybný počet procesů."));
-    if (LogLevel < mtSec || LogLevel > mtDbg)
-        Refuse(QStringLiteral("Chybná úroveň zpráv."));
-    State().Sync.Common = {std::uint16_t(Port), std::int32_t(MaxDownloads), TMsgType(LogLevel)};
+    State().Sync.Common = SentModuleCfg(Cfg, true);
 }
 
 void TTestSyncArea::SyncLogClearCounter(TCID, const QString&)

@@ -3,6 +3,7 @@
 #include "pages/shared/XmlFields.h"
 #include "tests/server/AreaDocuments.h"
 #include "tests/server/TestServerState.h"
+#include "tests/server/areas/ReplicationModules.h"
 
 #include <cmath>
 #include <functional>
@@ -172,23 +173,12 @@ QString TTestTransferArea::TransferInfo(TCID, const QString&, qint32 LogFromLine
 
 QString TTestTransferArea::TransferCommonGetCfg(TCID, const QString&)
 {
-    const TTransferCommonCfg& Cfg = State().Transfer.Common;
-    return DocumentText(QStringLiteral("SyncCommonCfg"), [&](IXmlNode& Root) {
-        Root.WriteInteger(QStringLiteral("Port"), Cfg.Port);
-        Root.WriteInteger(QStringLiteral("LogLevel"), Cfg.LogLevel);
-    });
+    return ModuleCfgText(State().Transfer.Common);
 }
 
 void TTestTransferArea::TransferCommonSetCfg(TCID, const QString&, const QString& Cfg)
 {
-    const auto Root = SentRoot(Cfg);
-    const std::int64_t Port = Root->ReadInteger(QStringLiteral("Port"), 0, 0);
-    const std::int64_t LogLevel = Root->ReadInteger(QStringLiteral("LogLevel"), 0, mtInf);
-    if (Port < 1 || Port > 65535)
-        Refuse(QStringLiteral("Chybné číslo portu."));
-    if (LogLevel < mtSec || LogLevel > mtDbg)
-        Refuse(QStringLiteral("Chybná úroveň zpráv."));
-    State().Transfer.Common = {std::uint16_t(Port), TMsgType(LogLevel)};
+    State().Transfer.Common = SentModuleCfg(Cfg, false);
 }
 
 void TTestTransferArea::TransferLogClearCounter(TCID, const QString&)
