@@ -13,6 +13,13 @@ QString ModuleCfgText(const TReplicationCommonCfg& Cfg)
     });
 }
 
+std::int64_t StepClock(std::int64_t& LastSecond, std::int64_t Second)
+{
+    const std::int64_t Elapsed = LastSecond < 0 || Second < LastSecond ? 0 : Second - LastSecond;
+    LastSecond = Second;
+    return Elapsed;
+}
+
 TReplicationCommonCfg SentModuleCfg(const QString& Text, bool HasMaxDownloads)
 {
     const auto Root = SentRoot(Text);

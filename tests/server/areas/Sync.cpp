@@ -63,24 +63,19 @@ void StateOf(TTestSyncProject& Project, int State)
 
 TTestSyncProject* TTestSyncState::Find(const QString& Name)
 {
-    for (TTestSyncProject& Project : Projects)
-        if (SameName(Project.Cfg.ProjectName, Name))
-            return &Project;
-    return nullptr;
+    return FindProject(Projects, Name);
 }
 
 void TTestSyncState::Advance(std::int64_t Second)
 {
-    const std::int64_t Elapsed = LastSecond < 0 || Second < LastSecond ? 0 : Second - LastSecond;
-    LastSecond = Second;
+    const std::int64_t Elapsed = StepClock(LastSecond, Second);
     for (TTestSyncProject& Project : Projects) {
         if (Project.State != kSyncStateRunning || Project.Growth <= 0)
             continue;
         Project.StatActionCount += std::int32_t(Elapsed * Project.Growth);
         Project.StatRequestSendCount += std::int32_t(Elapsed * Project.Growth / 2);
         Project.StatRequestWaitingCount = std::int32_t(Second % 4);
-        Project.Income = Project.RateBase + (Second % 10) * 512;
-        Project.Outcome = Project.RateBase / 2 + (Second % 7) * 256;
+        FollowRates(Project, Second);
     }
 }
 
@@ -88,10 +83,7 @@ namespace {
 
 TTestSyncProject& Known(TTestSyncState& Sync, const QString& Name)
 {
-    TTestSyncProject* Project = Sync.Find(Name);
-    if (!Project)
-        TTestServant::Refuse(QStringLiteral("Projekt %1 neexistuje.").arg(Name));
-    return *Project;
+    return KnownProject(Sync.Projects, Name);
 }
 
 TSyncServerInfo& KnownServer(TTestSyncProject& Project, TServerId ServerId)

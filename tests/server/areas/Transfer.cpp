@@ -107,21 +107,16 @@ void WriteField(IXmlNode& Node, const TTestTransferProject& Project, const QStri
 
 TTestTransferProject* TTestTransferState::Find(const QString& Name)
 {
-    for (TTestTransferProject& Project : Projects)
-        if (SameName(Project.Cfg.ProjectName, Name))
-            return &Project;
-    return nullptr;
+    return FindProject(Projects, Name);
 }
 
 void TTestTransferState::Advance(std::int64_t Second)
 {
-    const std::int64_t Elapsed = LastSecond < 0 || Second < LastSecond ? 0 : Second - LastSecond;
-    LastSecond = Second;
+    const std::int64_t Elapsed = StepClock(LastSecond, Second);
     for (TTestTransferProject& Project : Projects) {
         if (Project.State != kTestTransferRunning || Project.RateBase <= 0)
             continue;
-        Project.Income = Project.RateBase + (Second % 10) * 512;
-        Project.Outcome = Project.RateBase / 2 + (Second % 7) * 256;
+        FollowRates(Project, Second);
         Project.Stat.MsgCount += std::int32_t(Elapsed * Project.Growth);
         Project.Stat.Income += Elapsed * Project.Income;
         Project.Stat.Outcome += Elapsed * Project.Outcome;
@@ -132,10 +127,7 @@ namespace {
 
 TTestTransferProject& Known(TTestTransferState& Transfer, const QString& Name)
 {
-    TTestTransferProject* Project = Transfer.Find(Name);
-    if (!Project)
-        TTestServant::Refuse(QStringLiteral("Projekt %1 neexistuje.").arg(Name));
-    return *Project;
+    return KnownProject(Transfer.Projects, Name);
 }
 
 void CheckDatabase(const TTestServerState& State, const TTransferProjectCfg& Cfg)
