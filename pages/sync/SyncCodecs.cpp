@@ -169,23 +169,9 @@ TSyncProjectStat SyncProjectStatFromXml(const IXmlNode* Node)
     return Stat;
 }
 
-void SyncCommonCfgToXml(IXmlNode& Node, const TSyncCommonCfg& Cfg)
-{
-    Node.WriteInteger(QStringLiteral("Port"), Cfg.Port);
-    Node.WriteInteger(QStringLiteral("MaxDownloads"), Cfg.MaxDownloads);
-    Node.WriteInteger(QStringLiteral("LogLevel"), Cfg.LogLevel);
-}
-
 TSyncCommonCfg SyncCommonCfgFromXml(const IXmlNode* Node)
 {
-    TSyncCommonCfg Cfg;
-    if (Node == nullptr)
-        return Cfg;
-    const TSyncCommonCfg Def;
-    Cfg.Port = ReadWordField(*Node, QStringLiteral("Port"), Def.Port);
-    Cfg.MaxDownloads = ReadIntegerField(*Node, QStringLiteral("MaxDownloads"), Def.MaxDownloads);
-    Cfg.LogLevel = TMsgType(ReadByteField(*Node, QStringLiteral("LogLevel"), Def.LogLevel));
-    return Cfg;
+    return ReplicationCommonCfgFromXml(Node, kSyncCommonCfgDefault);
 }
 
 TSyncServerLicences SyncServerLicencesFromXml(const IXmlNode* Node)
@@ -237,10 +223,4 @@ QString SyncProjectTablesText(const TSyncProjectTableRecs& Tables)
 {
     return DocumentText(kSyncProjectTablesRoot,
         [&Tables](IXmlNode& Root) { SyncProjectTablesToXml(Root, Tables); });
-}
-
-QString SyncCommonCfgText(const TSyncCommonCfg& Cfg)
-{
-    return DocumentText(
-        kSyncCommonCfgRoot, [&Cfg](IXmlNode& Root) { SyncCommonCfgToXml(Root, Cfg); });
 }

@@ -13,7 +13,6 @@
 // Document element names of the documents sent to the server.
 inline const QString kSyncProjectCfgRoot = QStringLiteral("SyncProjectCfg");
 inline const QString kSyncProjectTablesRoot = QStringLiteral("ProjectTables");
-inline const QString kSyncCommonCfgRoot = QStringLiteral("SyncCommonCfg");
 
 void SyncProjectCfgToXml(IXmlNode& Node, const TSyncProjectCfg& Cfg);
 TSyncProjectCfg SyncProjectCfgFromXml(const IXmlNode* Node);
@@ -30,7 +29,7 @@ TDateTime SyncServerTimeFromXml(const IXmlNode* Node);
 
 TSyncProjectStat SyncProjectStatFromXml(const IXmlNode* Node);
 
-void SyncCommonCfgToXml(IXmlNode& Node, const TSyncCommonCfg& Cfg);
+// The module settings (written by ReplicationCommonCfgToXml), with the module's defaults.
 TSyncCommonCfg SyncCommonCfgFromXml(const IXmlNode* Node);
 
 // The application's servers of a DownloadServerList answer, one per "Server" child, in order.
@@ -44,4 +43,3 @@ TSyncProjectRow SyncProjectRowFromXml(const IXmlNode* Node);
 // Whole documents for the server.
 QString SyncProjectCfgText(const TSyncProjectCfg& Cfg);
 QString SyncProjectTablesText(const TSyncProjectTableRecs& Tables);
-QString SyncCommonCfgText(const TSyncCommonCfg& Cfg);

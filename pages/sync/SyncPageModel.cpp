@@ -312,7 +312,7 @@ TSyncCommonCfg TSyncPageModel::GetCommonCfg() const
 
 void TSyncPageModel::SetCommonCfg(const TSyncCommonCfg& Cfg) const
 {
-    Server().SyncCommonSetCfg(FSession.ClientId(), FSession.Auth(), SyncCommonCfgText(Cfg));
+    Server().SyncCommonSetCfg(FSession.ClientId(), FSession.Auth(), ReplicationCommonCfgText(Cfg));
 }
 
 void TSyncPageModel::Statistics(IHtmlReport& Report, const QStringList& Projects) const

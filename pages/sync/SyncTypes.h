@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/LogCount.h"
 #include "pages/shared/ImageTables.h"
+#include "pages/shared/ReplicationCommonCfg.h"
 
 #include <QString>
 
@@ -40,9 +41,6 @@ inline const std::array<QString, 6> SyncStateCaptions
 inline constexpr std::array<int, 6> SyncStateImages = {200, 199, 202, 491, 29, 28};
 // The project tree's picture of a project mode (client 504, server 503).
 inline constexpr std::array<int, 2> SyncProjectModeImages = {504, 503};
-// The rate columns' pictures when a rate is above 0, by project mode (client, server).
-inline constexpr std::array<int, 2> SyncIncomeImages = {599, 597};
-inline constexpr std::array<int, 2> SyncOutcomeImages = {598, 596};
 
 // Captions and pictures by ordinal; outside the table a caption is the number in brackets
 // ("(7)") and a picture -1.
@@ -152,14 +150,10 @@ struct TSyncProjectStat
     bool operator==(const TSyncProjectStat&) const = default;
 };
 
-// The settings of the server's synchronisation module.
-struct TSyncCommonCfg
-{
-    std::uint16_t Port = 8405;
-    std::int32_t MaxDownloads = 4;
-    TMsgType LogLevel = mtInf;
-    bool operator==(const TSyncCommonCfg&) const = default;
-};
+// The settings of the server's synchronisation module, and their defaults (a record made
+// otherwise starts from no module's defaults).
+using TSyncCommonCfg = TReplicationCommonCfg;
+inline constexpr TSyncCommonCfg kSyncCommonCfgDefault {8405, 4, mtInf};
 
 // A project row of the synchronisation page, read from a "Project" element of the state
 // document. Mode and State are the numbers as sent (a number beyond a byte reads as 0).

@@ -143,7 +143,7 @@ void TlxSetupSynchronization::CommonCfgBtnClick()
     TSyncCommonCfg Cfg = Model.GetCommonCfg();
     const std::uint16_t OldPort = Cfg.Port;
     std::uint8_t LogLevel = Cfg.LogLevel;
-    int MaxDownloads = Cfg.MaxDownloads;
+    int MaxDownloads = Cfg.MaxDownloads.value_or(*kSyncCommonCfgDefault.MaxDownloads);
     TInputEditDlg Dialog(DialogOwner());
     Dialog.AddWord(QStringLiteral("Port"), 60, Cfg.Port, 0, 9999, 0, QString(), TInputParams {ipRequired});
     Dialog.AddInteger(QStringLiteral("Max. procesů pro stahování"), 60, MaxDownloads, 1, 12, 1);

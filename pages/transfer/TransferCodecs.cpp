@@ -98,21 +98,9 @@ TTransferProjectStat TransferProjectStatFromXml(const IXmlNode* Node)
     return Stat;
 }
 
-void TransferCommonCfgToXml(IXmlNode& Node, const TTransferCommonCfg& Cfg)
-{
-    Node.WriteInteger(QStringLiteral("Port"), Cfg.Port);
-    Node.WriteInteger(QStringLiteral("LogLevel"), Cfg.LogLevel);
-}
-
 TTransferCommonCfg TransferCommonCfgFromXml(const IXmlNode* Node)
 {
-    TTransferCommonCfg Cfg;
-    if (Node == nullptr)
-        return Cfg;
-    const TTransferCommonCfg Def;
-    Cfg.Port = ReadWordField(*Node, QStringLiteral("Port"), Def.Port);
-    Cfg.LogLevel = TMsgType(ReadByteField(*Node, QStringLiteral("LogLevel"), Def.LogLevel));
-    return Cfg;
+    return ReplicationCommonCfgFromXml(Node, kTransferCommonCfgDefault);
 }
 
 TTransferProjectRow TransferProjectRowFromXml(const IXmlNode* Node)
@@ -135,10 +123,4 @@ QString TransferProjectCfgText(const TTransferProjectCfg& Cfg)
 {
     return DocumentText(
         kTransferProjectCfgRoot, [&Cfg](IXmlNode& Root) { TransferProjectCfgToXml(Root, Cfg); });
-}
-
-QString TransferCommonCfgText(const TTransferCommonCfg& Cfg)
-{
-    return DocumentText(
-        kTransferCommonCfgRoot, [&Cfg](IXmlNode& Root) { TransferCommonCfgToXml(Root, Cfg); });
 }

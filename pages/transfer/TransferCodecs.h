@@ -12,7 +12,6 @@
 
 // Document element names of the documents sent to the server (the same as synchronisation's).
 inline const QString kTransferProjectCfgRoot = QStringLiteral("SyncProjectCfg");
-inline const QString kTransferCommonCfgRoot = QStringLiteral("SyncCommonCfg");
 
 void TransferProjectCfgToXml(IXmlNode& Node, const TTransferProjectCfg& Cfg);
 // Fills every field of Cfg from Node, with TransferProjectCfgDefault for what is missing; a null
@@ -22,7 +21,7 @@ void TransferProjectCfgFromXml(const IXmlNode* Node, TTransferProjectCfg& Cfg);
 // "LastTime" is read as a date: a time of day in the answer is dropped.
 TTransferProjectStat TransferProjectStatFromXml(const IXmlNode* Node);
 
-void TransferCommonCfgToXml(IXmlNode& Node, const TTransferCommonCfg& Cfg);
+// The module settings (written by ReplicationCommonCfgToXml), with the module's defaults.
 TTransferCommonCfg TransferCommonCfgFromXml(const IXmlNode* Node);
 
 // A project row of the state document's "Project" element.
@@ -35,4 +34,3 @@ TCzDays TransferDaysFromText(const QString& Text);
 
 // Whole documents for the server.
 QString TransferProjectCfgText(const TTransferProjectCfg& Cfg);
-QString TransferCommonCfgText(const TTransferCommonCfg& Cfg);

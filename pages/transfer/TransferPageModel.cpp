@@ -150,7 +150,7 @@ TTransferCommonCfg TTransferPageModel::GetCommonCfg() const
 
 void TTransferPageModel::SetCommonCfg(const TTransferCommonCfg& Cfg) const
 {
-    Server().TransferCommonSetCfg(FSession.ClientId(), FSession.Auth(), TransferCommonCfgText(Cfg));
+    Server().TransferCommonSetCfg(FSession.ClientId(), FSession.Auth(), ReplicationCommonCfgText(Cfg));
 }
 
 QStringList TTransferPageModel::Databases() const

@@ -2,6 +2,7 @@
 #include "foundation/DateTime.h"
 #include "foundation/Log.h"
 #include "foundation/Version.h"
+#include "pages/shared/ReplicationCommonCfg.h"
 
 #include <QString>
 #include <QStringList>
@@ -70,13 +71,10 @@ struct TTransferProjectStat
     bool operator==(const TTransferProjectStat&) const = default;
 };
 
-// The settings of the server's transfer module.
-struct TTransferCommonCfg
-{
-    std::uint16_t Port = 8406;
-    TMsgType LogLevel = mtInf;
-    bool operator==(const TTransferCommonCfg&) const = default;
-};
+// The settings of the server's transfer module, and their defaults (a record made otherwise
+// starts from no module's defaults). The module has no download limit.
+using TTransferCommonCfg = TReplicationCommonCfg;
+inline constexpr TTransferCommonCfg kTransferCommonCfgDefault {8406, std::nullopt, mtInf};
 
 // A project row of the transfer page, read from a "Project" element of the state document. Mode
 // and State are the numbers as sent (a number beyond a byte reads as 0).

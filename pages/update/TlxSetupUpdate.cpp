@@ -331,7 +331,7 @@ void TlxSetupUpdate::CommonBtnClick()
         return;
     TUpdateCommonCfg Cfg = *Read;
     std::uint16_t Port = Cfg.Port;
-    int MaxDownloads = Cfg.MaxDownloads;
+    int MaxDownloads = Cfg.MaxDownloads.value_or(*kUpdateCommonCfgDefault.MaxDownloads);
     std::uint8_t Level = std::uint8_t(Cfg.LogLevel);
     TInputEditDlg Dialog(this);
     Dialog.AddWord(QStringLiteral("Port"), 60, Port, 0, 9999, 0, QString(), {ipRequired});

@@ -141,23 +141,9 @@ TUpdateRecs UpdateProjectFilesFromXml(const IXmlNode* Node)
     return Recs;
 }
 
-void UpdateCommonCfgToXml(IXmlNode& Node, const TUpdateCommonCfg& Cfg)
-{
-    Node.WriteInteger(QStringLiteral("Port"), Cfg.Port);
-    Node.WriteInteger(QStringLiteral("MaxDownloads"), Cfg.MaxDownloads);
-    Node.WriteInteger(QStringLiteral("LogLevel"), Cfg.LogLevel);
-}
-
 TUpdateCommonCfg UpdateCommonCfgFromXml(const IXmlNode* Node)
 {
-    TUpdateCommonCfg Cfg;
-    if (Node == nullptr)
-        return Cfg;
-    const TUpdateCommonCfg Def;
-    Cfg.Port = ReadWordField(*Node, QStringLiteral("Port"), Def.Port);
-    Cfg.MaxDownloads = ReadIntegerField(*Node, QStringLiteral("MaxDownloads"), Def.MaxDownloads);
-    Cfg.LogLevel = ReadEnumField(*Node, QStringLiteral("LogLevel"), mtDbg + 1, Def.LogLevel);
-    return Cfg;
+    return ReplicationCommonCfgFromXml(Node, kUpdateCommonCfgDefault);
 }
 
 QString UpdateProjectCfgText(const TUpdateProjectCfg& Cfg, const QString& Root)
@@ -169,10 +155,4 @@ QString UpdateProjectFilesText(const TUpdateRecs& Recs)
 {
     return DocumentText(
         kUpdateFilesRoot, [&Recs](IXmlNode& Node) { UpdateProjectFilesToXml(Node, Recs); });
-}
-
-QString UpdateCommonCfgText(const TUpdateCommonCfg& Cfg)
-{
-    return DocumentText(
-        kUpdateCommonCfgRoot, [&Cfg](IXmlNode& Node) { UpdateCommonCfgToXml(Node, Cfg); });
 }

@@ -15,7 +15,6 @@
 // "SyncProjectCfg", a changed one as "UpdateProjectCfg"; the module settings as "SyncCommonCfg".
 inline const QString kUpdateProjectAddRoot = QStringLiteral("SyncProjectCfg");
 inline const QString kUpdateProjectCfgRoot = QStringLiteral("UpdateProjectCfg");
-inline const QString kUpdateCommonCfgRoot = QStringLiteral("SyncCommonCfg");
 // The document element of the file table the server answers.
 inline const QString kUpdateFilesRoot = QStringLiteral("ProjectFiles");
 
@@ -29,7 +28,7 @@ void UpdateProjectFilesToXml(IXmlNode& Node, const TUpdateRecs& Recs);
 // from "Size"; a row without "Size" reads it from "Name", for a server that sends it there.
 TUpdateRecs UpdateProjectFilesFromXml(const IXmlNode* Node);
 
-void UpdateCommonCfgToXml(IXmlNode& Node, const TUpdateCommonCfg& Cfg);
+// The module settings (written by ReplicationCommonCfgToXml), with the module's defaults.
 TUpdateCommonCfg UpdateCommonCfgFromXml(const IXmlNode* Node);
 
 // A list of file names as one text joined by ";", and back: items trimmed, an empty (or blank)
@@ -40,4 +39,3 @@ QStringList UpdateFileListFromText(const QString& Text);
 // Whole documents for the server (Root: kUpdateProjectAddRoot or kUpdateProjectCfgRoot).
 QString UpdateProjectCfgText(const TUpdateProjectCfg& Cfg, const QString& Root);
 QString UpdateProjectFilesText(const TUpdateRecs& Recs);
-QString UpdateCommonCfgText(const TUpdateCommonCfg& Cfg);

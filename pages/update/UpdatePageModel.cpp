@@ -170,7 +170,7 @@ std::optional<TUpdateCommonCfg> TUpdatePageModel::CommonCfg() const
 
 bool TUpdatePageModel::SetCommonCfg(const TUpdateCommonCfg& Cfg) const
 {
-    const QString Text = UpdateCommonCfgText(Cfg);
+    const QString Text = ReplicationCommonCfgText(Cfg);
     return FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
         Lumerix.UpdateCommonSetCfg(Id, Auth, Text);
     });

@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/DateTime.h"
 #include "foundation/Log.h"
+#include "pages/shared/ReplicationCommonCfg.h"
 
 #include <QString>
 #include <QStringList>
@@ -96,11 +97,7 @@ struct TUpdateRec
 };
 using TUpdateRecs = std::vector<TUpdateRec>;
 
-// The settings of the server's update module.
-struct TUpdateCommonCfg
-{
-    std::uint16_t Port = 8407;
-    std::int32_t MaxDownloads = 4;  // the most downloads served at once
-    TMsgType LogLevel = mtInf;
-    bool operator==(const TUpdateCommonCfg&) const = default;
-};
+// The settings of the server's update module, and their defaults (a record made otherwise
+// starts from no module's defaults).
+using TUpdateCommonCfg = TReplicationCommonCfg;
+inline constexpr TUpdateCommonCfg kUpdateCommonCfgDefault {8407, 4, mtInf};

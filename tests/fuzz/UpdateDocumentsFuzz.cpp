@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         __builtin_trap();
 
     const TUpdateCommonCfg Common = UpdateCommonCfgFromXml(Root.get());
-    if (UpdateCommonCfgFromXml(Reread(UpdateCommonCfgText(Common)).get()) != Common)
+    if (UpdateCommonCfgFromXml(Reread(ReplicationCommonCfgText(Common)).get()) != Common)
         __builtin_trap();
     return 0;
 }

@@ -85,11 +85,11 @@ TEST_F(SyncArea, StateDocumentSendsTheNewLogLinesAndCountersThatGrowEverySecond)
 
 TEST_F(SyncArea, CommonSettingsRoundTripAndBadValuesAreRefused)
 {
-    EXPECT_EQ(SyncCommonCfgFromXml(Root(FLumerix.SyncCommonGetCfg(FId, FAuth)).get()), TSyncCommonCfg());
+    EXPECT_EQ(SyncCommonCfgFromXml(Root(FLumerix.SyncCommonGetCfg(FId, FAuth)).get()), kSyncCommonCfgDefault);
     const TSyncCommonCfg Changed {9000, 8, mtWrn};
-    FLumerix.SyncCommonSetCfg(FId, FAuth, SyncCommonCfgText(Changed));
+    FLumerix.SyncCommonSetCfg(FId, FAuth, ReplicationCommonCfgText(Changed));
     EXPECT_EQ(SyncCommonCfgFromXml(Root(FLumerix.SyncCommonGetCfg(FId, FAuth)).get()), Changed);
-    EXPECT_THROW(FLumerix.SyncCommonSetCfg(FId, FAuth, SyncCommonCfgText({9000, 13, mtWrn})), std::exception);
+    EXPECT_THROW(FLumerix.SyncCommonSetCfg(FId, FAuth, ReplicationCommonCfgText({9000, 13, mtWrn})), std::exception);
     EXPECT_THROW(FLumerix.SyncCommonSetCfg(FId, FAuth, "<nedokončeno"), std::exception);
     EXPECT_EQ(Held().Sync.Common, Changed);
 }

@@ -185,19 +185,6 @@ TEST(SyncCodecs, ProjectStatReadsEveryCounterAndDefaultsToZero)
         TSyncProjectStat {});
 }
 
-TEST(SyncCodecs, CommonCfgRoundTripsAndDefaults)
-{
-    const TSyncCommonCfg Cfg {9000, 12, mtDbg};
-    const auto Read = Root(SyncCommonCfgText(Cfg));
-    EXPECT_EQ(Read->GetName(), QStringLiteral("SyncCommonCfg"));
-    EXPECT_EQ(ChildNames(*Read), QStringList({"Port", "MaxDownloads", "LogLevel"}));
-    EXPECT_EQ(SyncCommonCfgFromXml(Read.get()), Cfg);
-    EXPECT_EQ(SyncCommonCfgFromXml(nullptr), TSyncCommonCfg {});
-    EXPECT_EQ(SyncCommonCfgFromXml(
-                  Element({{"Port", "-1"}, {"MaxDownloads", "x"}, {"LogLevel", "1000"}}).get()),
-        TSyncCommonCfg {});
-}
-
 TEST(SyncCodecs, ServerListTakesTheIdentifierAndNameFromTheirPlacesInServerId)
 {
     struct TCase
@@ -276,7 +263,7 @@ TEST(SyncCodecs, BrokenAnswerIsAClearErrorWithoutTheAnswersText)
         EXPECT_TRUE(Error.Message().contains(QStringLiteral("není platný dokument XML")));
         EXPECT_FALSE(Error.Message().contains(QStringLiteral("tajné")));
     }
-    EXPECT_EQ(SyncCommonCfgFromXml(Root(QString()).get()), TSyncCommonCfg {});
+    EXPECT_EQ(SyncCommonCfgFromXml(Root(QString()).get()), kSyncCommonCfgDefault);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST(SyncVocabulary, NewProjectAndModuleDefaults)
     EXPECT_EQ(Cfg.ConnectErrorInterval, 300);
     EXPECT_EQ(Cfg.ConnectPort, 8405);
     EXPECT_EQ(Cfg.ConnectTimeout, ttDefault);
-    const TSyncCommonCfg Common;
+    const TSyncCommonCfg& Common = kSyncCommonCfgDefault;
     EXPECT_EQ(Common.Port, 8405);
     EXPECT_EQ(Common.MaxDownloads, 4);
     EXPECT_EQ(Common.LogLevel, mtInf);

@@ -97,18 +97,6 @@ TEST(TransferCodecs, StatReadsLastTimeAsADate)
         TTransferProjectStat {});
 }
 
-TEST(TransferCodecs, CommonCfgRoundTripsAndDefaults)
-{
-    const TTransferCommonCfg Cfg {8500, mtErr};
-    const auto Read = Root(TransferCommonCfgText(Cfg));
-    EXPECT_EQ(Read->GetName(), QStringLiteral("SyncCommonCfg"));
-    EXPECT_EQ(ChildNames(*Read), QStringList({"Port", "LogLevel"}));
-    EXPECT_EQ(TransferCommonCfgFromXml(Read.get()), Cfg);
-    EXPECT_EQ(TransferCommonCfgFromXml(nullptr), TTransferCommonCfg {});
-    EXPECT_EQ(TransferCommonCfgFromXml(Element({{"Port", "70000"}, {"LogLevel", "-1"}}).get()),
-        TTransferCommonCfg {});
-}
-
 TEST(TransferCodecs, ProjectRowAndRangeCheckedPictures)
 {
     const TTransferProjectRow Row = TransferProjectRowFromXml(

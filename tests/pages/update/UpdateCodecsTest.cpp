@@ -139,19 +139,6 @@ TEST(UpdateCodecs, FileRowsOfOtherShapesAndHostileValues)
     EXPECT_EQ(Recs[2], TUpdateRec {});
 }
 
-TEST(UpdateCodecs, CommonCfgRoundTripsAndDefaults)
-{
-    const TUpdateCommonCfg Cfg {9000, 16, mtDbg};
-    const auto Read = Root(UpdateCommonCfgText(Cfg));
-    EXPECT_EQ(Read->GetName(), QStringLiteral("SyncCommonCfg"));
-    EXPECT_EQ(ChildNames(*Read), QStringList({"Port", "MaxDownloads", "LogLevel"}));
-    EXPECT_EQ(UpdateCommonCfgFromXml(Read.get()), Cfg);
-    EXPECT_EQ(UpdateCommonCfgFromXml(nullptr), (TUpdateCommonCfg {8407, 4, mtInf}));
-    EXPECT_EQ(UpdateCommonCfgFromXml(
-                  Element({{"Port", "-1"}, {"MaxDownloads", "x"}, {"LogLevel", "5"}}).get()),
-        TUpdateCommonCfg {});
-}
-
 TEST(UpdateCodecs, CaptionsAndRangeCheckedPictures)
 {
     EXPECT_EQ(UpdateProjectModeCaption(0), QStringLiteral("klient"));

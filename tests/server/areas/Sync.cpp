@@ -3,6 +3,7 @@
 #include "pages/shared/XmlFields.h"
 #include "tests/server/AreaDocuments.h"
 #include "tests/server/TestServerState.h"
+#include "tests/server/areas/ReplicationModules.h"
 
 namespace {
 
@@ -62,24 +63,19 @@ void StateOf(TTestSyncProject& Project, int State)
 
 TTestSyncProject* TTestSyncState::Find(const QString& Name)
 {
-    for (TTestSyncProject& Project : Projects)
-        if (SameName(Project.Cfg.ProjectName, Name))
-            return &Project;
-    return nullptr;
+    return FindProject(Projects, Name);
 }
 
 void TTestSyncState::Advance(std::int64_t Second)
 {
-    const std::int64_t Elapsed = LastSecond < 0 || Second < LastSecond ? 0 : Second - LastSecond;
-    LastSecond = Second;
+    const std::int64_t Elapsed = StepClock(LastSecond, Second);
     for (TTestSyncProject& Project : Projects) {
         if (Project.State != kSyncStateRunning || Project.Growth <= 0)
             continue;
         Project.StatActionCount += std::int32_t(Elapsed * Project.Growth);
         Project.StatRequestSendCount += std::int32_t(Elapsed * Project.Growth / 2);
         Project.StatRequestWaitingCount = std::int32_t(Second % 4);
-        Project.Income = Project.RateBase + (Second % 10) * 512;
-        Project.Outcome = Project.RateBase / 2 + (Second % 7) * 256;
+        FollowRates(Project, Second);
     }
 }
 
@@ -87,10 +83,7 @@ namespace {
 
 TTestSyncProject& Known(TTestSyncState& Sync, const QString& Name)
 {
-    TTestSyncProject* Project = Sync.Find(Name);
-    if (!Project)
-        TTestServant::Refuse(QStringLiteral("Projekt %1 neexistuje.").arg(Name));
-    return *Project;
+    return KnownProject(Sync.Projects, Name);
 }
 
 TSyncServerInfo& KnownServer(TTestSyncProject& Project, TServerId ServerId)
@@ -130,27 +123,12 @@ QString TTestSyncArea::SyncInfo(TCID, const QString&, qint32 LogFromLine)
 
 QString TTestSyncArea::SyncCommonGetCfg(TCID, const QString&)
 {
-    const TSyncCommonCfg& Cfg = State().Sync.Common;
-    return DocumentText(QStringLiteral("SyncCommonCfg"), [&](IXmlNode& Root) {
-        Root.WriteInteger(QStringLiteral("Port"), Cfg.Port);
-        Root.WriteInteger(QStringLiteral("MaxDownloads"), Cfg.MaxDownloads);
-        Root.WriteInteger(QStringLiteral("LogLevel"), Cfg.LogLevel);
-    });
+    return ModuleCfgText(State().Sync.Common);
 }
 
 void TTestSyncArea::SyncCommonSetCfg(TCID, const QString&, const QString& Cfg)
 {
-    const auto Root = SentRoot(Cfg);
-    const std::int64_t Port = Root->ReadInteger(QStringLiteral("Port"), 0, 0);
-    const std::int64_t MaxDownloads = Root->ReadInteger(QStringLiteral("MaxDownloads"), 0, 0);
-    const std::int64_t LogLevel = Root->ReadInteger(QStringLiteral("LogLevel"), 0, mtInf);
-    if (Port < 1 || Port > 65535)
-        Refuse(QStringLiteral("Chybné číslo portu."));
-    if (MaxDownloads < 1 || MaxDownloads > 12)
-        Refuse(QStringLiteral("Chybný počet procesů."));
-    if (LogLevel < mtSec || LogLevel > mtDbg)
-        Refuse(QStringLiteral("Chybná úroveň zpráv."));
-    State().Sync.Common = {std::uint16_t(Port), std::int32_t(MaxDownloads), TMsgType(LogLevel)};
+    State().Sync.Common = SentModuleCfg(Cfg, true);
 }
 
 void TTestSyncArea::SyncLogClearCounter(TCID, const QString&)

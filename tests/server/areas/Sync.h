@@ -59,7 +59,7 @@ struct TTestSyncProject
 struct TTestSyncState
 {
     QList<TTestSyncProject> Projects;
-    TSyncCommonCfg Common;
+    TSyncCommonCfg Common = kSyncCommonCfgDefault;
     // The module's log, line n at index n - 1; "logline" is the number of lines.
     QStringList Log;
     // The module's message counters by TMsgType.

@@ -3,6 +3,7 @@
 #include "pages/shared/XmlFields.h"
 #include "tests/server/AreaDocuments.h"
 #include "tests/server/TestServerState.h"
+#include "tests/server/areas/ReplicationModules.h"
 
 #include <cmath>
 #include <functional>
@@ -106,21 +107,16 @@ void WriteField(IXmlNode& Node, const TTestTransferProject& Project, const QStri
 
 TTestTransferProject* TTestTransferState::Find(const QString& Name)
 {
-    for (TTestTransferProject& Project : Projects)
-        if (SameName(Project.Cfg.ProjectName, Name))
-            return &Project;
-    return nullptr;
+    return FindProject(Projects, Name);
 }
 
 void TTestTransferState::Advance(std::int64_t Second)
 {
-    const std::int64_t Elapsed = LastSecond < 0 || Second < LastSecond ? 0 : Second - LastSecond;
-    LastSecond = Second;
+    const std::int64_t Elapsed = StepClock(LastSecond, Second);
     for (TTestTransferProject& Project : Projects) {
         if (Project.State != kTestTransferRunning || Project.RateBase <= 0)
             continue;
-        Project.Income = Project.RateBase + (Second % 10) * 512;
-        Project.Outcome = Project.RateBase / 2 + (Second % 7) * 256;
+        FollowRates(Project, Second);
         Project.Stat.MsgCount += std::int32_t(Elapsed * Project.Growth);
         Project.Stat.Income += Elapsed * Project.Income;
         Project.Stat.Outcome += Elapsed * Project.Outcome;
@@ -131,10 +127,7 @@ namespace {
 
 TTestTransferProject& Known(TTestTransferState& Transfer, const QString& Name)
 {
-    TTestTransferProject* Project = Transfer.Find(Name);
-    if (!Project)
-        TTestServant::Refuse(QStringLiteral("Projekt %1 neexistuje.").arg(Name));
-    return *Project;
+    return KnownProject(Transfer.Projects, Name);
 }
 
 void CheckDatabase(const TTestServerState& State, const TTransferProjectCfg& Cfg)
@@ -172,23 +165,12 @@ QString TTestTransferArea::TransferInfo(TCID, const QString&, qint32 LogFromLine
 
 QString TTestTransferArea::TransferCommonGetCfg(TCID, const QString&)
 {
-    const TTransferCommonCfg& Cfg = State().Transfer.Common;
-    return DocumentText(QStringLiteral("SyncCommonCfg"), [&](IXmlNode& Root) {
-        Root.WriteInteger(QStringLiteral("Port"), Cfg.Port);
-        Root.WriteInteger(QStringLiteral("LogLevel"), Cfg.LogLevel);
-    });
+    return ModuleCfgText(State().Transfer.Common);
 }
 
 void TTestTransferArea::TransferCommonSetCfg(TCID, const QString&, const QString& Cfg)
 {
-    const auto Root = SentRoot(Cfg);
-    const std::int64_t Port = Root->ReadInteger(QStringLiteral("Port"), 0, 0);
-    const std::int64_t LogLevel = Root->ReadInteger(QStringLiteral("LogLevel"), 0, mtInf);
-    if (Port < 1 || Port > 65535)
-        Refuse(QStringLiteral("Chybné číslo portu."));
-    if (LogLevel < mtSec || LogLevel > mtDbg)
-        Refuse(QStringLiteral("Chybná úroveň zpráv."));
-    State().Transfer.Common = {std::uint16_t(Port), TMsgType(LogLevel)};
+    State().Transfer.Common = SentModuleCfg(Cfg, false);
 }
 
 void TTestTransferArea::TransferLogClearCounter(TCID, const QString&)

@@ -52,7 +52,7 @@ struct TTestTransferProject
 struct TTestTransferState
 {
     QList<TTestTransferProject> Projects;
-    TTransferCommonCfg Common;
+    TTransferCommonCfg Common = kTransferCommonCfgDefault;
     // The module's log, line n at index n - 1; "logline" is the number of lines.
     QStringList Log;
     // The module's message counters by TMsgType.

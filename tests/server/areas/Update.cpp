@@ -134,7 +134,7 @@ QString TTestUpdateArea::UpdateInfo(TCID, const QString&, qint32 LogFromLine)
 
 QString TTestUpdateArea::UpdateCommonGetCfg(TCID, const QString&)
 {
-    return UpdateCommonCfgText(State().Update.Common);
+    return ReplicationCommonCfgText(State().Update.Common);
 }
 
 void TTestUpdateArea::UpdateCommonSetCfg(TCID, const QString&, const QString& Cfg)

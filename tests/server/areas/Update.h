@@ -60,7 +60,7 @@ struct TTestUpdateState
     QMap<QString, TTestUpdateProject> Projects;  // by project name
     std::int32_t NextFileId = 1;
     QString Root;  // the module's default location of applications
-    TUpdateCommonCfg Common;
+    TUpdateCommonCfg Common = kUpdateCommonCfgDefault;
     QStringList Log;  // the module's log; line n is Log[n - 1]
     TLogCount Warnings;  // the module's warning counter
     TLogCount Errors;  // and its error counter
