@@ -1,6 +1,7 @@
 #include "pages/sync/TlxSetupSynchronization.h"
 
 #include "pages/shared/PageParts.h"
+#include "pages/shared/ReplicationCommonCfgDlg.h"
 #include "pages/sync/TSyncServersDlg.h"
 #include "pages/sync/TSyncTablesDlg.h"
 #include "ui/dialogs/InputEditDlg.h"
@@ -142,19 +143,9 @@ void TlxSetupSynchronization::CommonCfgBtnClick()
     const TSyncPageModel Model(Session());
     TSyncCommonCfg Cfg = Model.GetCommonCfg();
     const std::uint16_t OldPort = Cfg.Port;
-    std::uint8_t LogLevel = Cfg.LogLevel;
-    int MaxDownloads = Cfg.MaxDownloads.value_or(*kSyncCommonCfgDefault.MaxDownloads);
-    TInputEditDlg Dialog(DialogOwner());
-    Dialog.AddWord(QStringLiteral("Port"), 60, Cfg.Port, 0, 9999, 0, QString(), TInputParams {ipRequired});
-    Dialog.AddInteger(QStringLiteral("Max. procesů pro stahování"), 60, MaxDownloads, 1, 12, 1);
-    Dialog.AddCombo(QStringLiteral("Úroveň zpráv"), 120, LogLevel,
-        QStringList(MsgTypeCaptions.begin(), MsgTypeCaptions.end()));
-    if (!Dialog.Execute(QStringLiteral("Společné nastavení synchronizace")))
+    if (!EditReplicationCommonCfg(
+            DialogOwner(), QStringLiteral("Společné nastavení synchronizace"), Cfg, kSyncCommonCfgDefault))
         return;
-    // A list left without a choice keeps the level it had.
-    if (LogLevel <= mtDbg)
-        Cfg.LogLevel = TMsgType(LogLevel);
-    Cfg.MaxDownloads = MaxDownloads;
     Model.SetCommonCfg(Cfg);
     if (Cfg.Port != OldPort)
         MessageWarning(QStringLiteral("Pro provedení změn je třeba modul restartovat"), {}, 0);

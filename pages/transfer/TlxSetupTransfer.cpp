@@ -2,7 +2,7 @@
 
 #include "console/TlxSetup.h"
 #include "pages/shared/PageParts.h"
-#include "ui/dialogs/InputEditDlg.h"
+#include "pages/shared/ReplicationCommonCfgDlg.h"
 #include "ui/reports/HtmlReport.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/WaitCursor.h"
@@ -75,15 +75,8 @@ void TlxSetupTransfer::CommonCfgBtnClick()
         return;
     const TTransferPageModel Model(Session());
     TTransferCommonCfg Cfg = Model.GetCommonCfg();
-    std::uint8_t LogLevel = Cfg.LogLevel;
-    TInputEditDlg Dialog(DialogOwner());
-    Dialog.AddWord(QStringLiteral("Port"), 60, Cfg.Port, 0, 9999, 0, QString(), TInputParams {ipRequired});
-    Dialog.AddCombo(QStringLiteral("Úroveň zpráv"), 120, LogLevel,
-        QStringList(MsgTypeCaptions.begin(), MsgTypeCaptions.end()));
-    if (!Dialog.Execute(QStringLiteral("Společné nastavení přenosu")))
+    if (!EditReplicationCommonCfg(
+            DialogOwner(), QStringLiteral("Společné nastavení přenosu"), Cfg, kTransferCommonCfgDefault))
         return;
-    // A list left without a choice keeps the level it had.
-    if (LogLevel <= mtDbg)
-        Cfg.LogLevel = TMsgType(LogLevel);
     Model.SetCommonCfg(Cfg);
 }

@@ -3,6 +3,7 @@
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "pages/shared/PageParts.h"
+#include "pages/shared/ReplicationCommonCfgDlg.h"
 #include "pages/shared/ReplicationView.h"
 #include "pages/update/TUpdateFilesDlg.h"
 #include "pages/update/TUpdateProjectCfgDlg.h"
@@ -10,7 +11,6 @@
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/controls/TcrMemo.h"
 #include "ui/dialogs/FileDialogs.h"
-#include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -330,21 +330,9 @@ void TlxSetupUpdate::CommonBtnClick()
     if (!Read)
         return;
     TUpdateCommonCfg Cfg = *Read;
-    std::uint16_t Port = Cfg.Port;
-    int MaxDownloads = Cfg.MaxDownloads.value_or(*kUpdateCommonCfgDefault.MaxDownloads);
-    std::uint8_t Level = std::uint8_t(Cfg.LogLevel);
-    TInputEditDlg Dialog(this);
-    Dialog.AddWord(QStringLiteral("Port"), 60, Port, 0, 9999, 0, QString(), {ipRequired});
-    Dialog.AddInteger(QStringLiteral("Max. procesů pro stahování"), 60, MaxDownloads, 1, 12, 1);
-    QStringList Levels;
-    for (const QString& Caption : MsgTypeCaptions)
-        Levels.append(Caption);
-    Dialog.AddCombo(QStringLiteral("Úroveň zpráv"), 120, Level, Levels);
-    if (!Dialog.Execute(QStringLiteral("Společné nastavení aktualiuzace")))
+    if (!EditReplicationCommonCfg(
+            this, QStringLiteral("Společné nastavení aktualiuzace"), Cfg, kUpdateCommonCfgDefault))
         return;
-    Cfg.Port = Port;
-    Cfg.MaxDownloads = MaxDownloads;
-    Cfg.LogLevel = TMsgType(std::min<std::uint8_t>(Level, std::uint8_t(mtDbg)));
     if (Model.SetCommonCfg(Cfg) && Cfg.Port != Read->Port)
         MessageWarning(QStringLiteral("Pro provedení změn je třeba modul restartovat"), {}, 0);
 }
