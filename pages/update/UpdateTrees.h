@@ -1,21 +1,15 @@
 #pragma once
+#include "pages/shared/PageLists.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
-#include <QString>
-
 #include <initializer_list>
-#include <utility>
+#include <span>
 
-// Adds the columns (caption in UTF-8, width) to the lists of the update page and its dialogs and
-// shows their header.
-inline void AddUpdateColumns(TcrTreeView& Tree, std::initializer_list<std::pair<const char*, int>> Columns)
+// Adds the columns (caption, width) to the lists of the update page and its dialogs and shows
+// their header; the header's other options stay.
+inline void AddUpdateColumns(TcrTreeView& Tree, std::initializer_list<TListColumn> Columns)
 {
-    for (const auto& [Text, Width] : Columns) {
-        TVtColumn& Column = Tree.Header().AddColumn();
-        Column.SetText(QString::fromUtf8(Text));
-        Column.SetWidth(Width);
-    }
-    TVtHeaderOptions HeaderOptions = Tree.Header().Options();
-    HeaderOptions.Include(hoVisible);
-    Tree.Header().SetOptions(HeaderOptions);
+    TVtHeaderOptions Options = Tree.Header().Options();
+    Options.Include(hoVisible);
+    AddListColumns(Tree, std::span(Columns.begin(), Columns.size()), Options);
 }
