@@ -24,9 +24,9 @@ class TCustomIniFile;
 // then fail at once with the "not connected" error, and calls through a proxy the work took
 // earlier fail at once with the error that lost the session. The proxy object, the client
 // identifier and the authentication string stay alive until the work returns (only a login,
-// which the user cannot start meanwhile, replaces them). A handler that loops over a list it read before a dialog or a
-// run copies what it needs first and, after each dialog or progress step, acts on a name or row
-// only after checking that it is still there.
+// which the user cannot start meanwhile, replaces them). A handler that loops over a list it
+// read before a dialog or a run copies what it needs first and, after each dialog or progress
+// step, acts on a name or row only after checking that it is still there.
 //
 // Calls made in DoOnShow and DoOnUpdateControls end within kCallTimeoutPageReadMs; once one of
 // them has failed on the transport, the others of that showing or tick fail at once with the same

@@ -278,7 +278,8 @@ void TlxSetup::FormShow()
     if (FIDA->SessionAdd(Local))
         FIDA->SetDefaultSession(Local.Name);
     else
-        MessageError(QStringLiteral("Chyba při připojování k lokální databázi ")  // message text: a type name
+        // message text: a type name
+        MessageError(QStringLiteral("Chyba při připojování k lokální databázi ")
             + IdaSessionTypeNames[stNexus4]);
 
     if (kProgramVersionMajor != kInterfaceVersion.Major
@@ -500,7 +501,8 @@ void TlxSetup::InsertBtnClick()
         }
     }
     const bool Added = FConnection.List.Add(std::move(Entry), [](const QString& Caption) {
-        return MessageQuestion(QStringLiteral("Přepsat připojení ") + MessageText(Caption) + QLatin1Char('?'));
+        return MessageQuestion(
+            QStringLiteral("Přepsat připojení ") + MessageText(Caption) + QLatin1Char('?'));
     });
     if (!Added)
         return;
@@ -514,8 +516,8 @@ void TlxSetup::DeleteBtnClick()
     TConnectionList& List = FConnection.List;
     if (List.IsDirect())
         return;
-    if (!MessageQuestion(
-            QStringLiteral("Odebrat připojení ") + MessageText(List.Items[List.Index].Caption) + QLatin1Char('?')))
+    if (!MessageQuestion(QStringLiteral("Odebrat připojení ")
+            + MessageText(List.Items[List.Index].Caption) + QLatin1Char('?')))
         return;
     FConnection.Disconnect();
     List.DeleteCurrent();
@@ -556,7 +558,7 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
         }
         if (!Update.Commit())
             MessageError(QStringLiteral("Chyba při zápisu konfigurace do registrů: ")
-                + FStorage->Registry().LastWriteError().toHtmlEscaped());
+                + MessageText(FStorage->Registry().LastWriteError()));
     }
     FConnection.Disconnect();
     Event->accept();

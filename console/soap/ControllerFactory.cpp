@@ -215,12 +215,8 @@ TControllerCallBatch::~TControllerCallBatch()
         FTransport->FFailure.reset();
 }
 
-bool TControllerCallBatch::Failed() const
-{
-    return FTransport && FTransport->FFailure.has_value();
-}
-
 bool TControllerCallBatch::TimedOut() const
 {
-    return Failed() && FTransport->FFailure->Kind() == ESoapTransportError::tkTimeout;
+    return FTransport && FTransport->FFailure
+        && FTransport->FFailure->Kind() == ESoapTransportError::tkTimeout;
 }

@@ -104,9 +104,7 @@ public:
     TControllerCallBatch(const TControllerCallBatch&) = delete;
     TControllerCallBatch& operator=(const TControllerCallBatch&) = delete;
 
-    // A call failed on the transport while the batch lived (or it started failed); the failure
-    // was a call that got no answer in time.
-    bool Failed() const;
+    // A call of the batch (or the failure it started with) got no answer in time.
     bool TimedOut() const;
 
 private:
