@@ -439,6 +439,41 @@ const std::vector<PageWork::TWork>& PageWork::Works()
                 EXPECT_EQ(Sorted(Shown), Sorted(Held));
             }},
 
+        {"SyncCommonSettings", {tpModalDialog}, lkDirect, nullptr,
+            [](PageWork&, QWidget* Owner) { return new TlxSetupSynchronization(Owner); },
+            [](PageWork& Test, TTickInside& Probe) {
+                Test.Tick();
+                Probe.Respond = [](QDialog& Shown) {
+                    if (!qobject_cast<TInputEditDlg*>(&Shown))
+                        return;
+                    auto* Port = Shown.findChild<QLineEdit*>(QStringLiteral("Edi0"));
+                    Port->setText(QStringLiteral("8499"));
+                    Shown.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+                };
+                Test.Page<TlxSetupSynchronization>()
+                    .findChild<QPushButton*>(QStringLiteral("CommonCfgBtn"))
+                    ->click();
+            },
+            [](PageWork& Test, TServerTurn) {
+                const std::size_t Sent = Test.Server.Calls(QStringLiteral("SyncCommonSetCfg")).size();
+                EXPECT_LE(Sent, 1u);
+                const int Port = Test.Server.Edit(
+                    [](const TTestServerState& State) { return int(State.Sync.Common.Port); });
+                if (Sent == 0) {
+                    EXPECT_NE(Port, 8499);
+                }
+                QStringList Shown;
+                for (const TSyncProjectRow& Row : Test.Page<TlxSetupSynchronization>().Rows())
+                    Shown << Row.ProjectName;
+                const QStringList Held = Test.Server.Edit([](const TTestServerState& State) {
+                    QStringList Names;
+                    for (const auto& Project : State.Sync.Projects)
+                        Names << Project.Cfg.ProjectName;
+                    return Names;
+                });
+                EXPECT_EQ(Sorted(Shown), Sorted(Held));
+            }},
+
         {"PluginSetUp", {tpModalDialog}, lkDirect,
             [](PageWork& Test) {
                 // The set-up module of the first plug-in shows a modal dialog of its own.
