@@ -312,10 +312,13 @@ void TUpdateFilesDlg::AddProxyBtnClick()
     Row.IsProxy = true;
     Row.Rec.Proxy = Proxy;
     Row.Rec.FileName = Proxy;
-    FRows.push_back(Row);
-    SortUpdateFileRows(FRows);
-    const auto Added = std::find_if(FRows.begin(), FRows.end(), [&](const TUpdateFileRow& Each) { return Each.IsProxy && Each.Rec.Proxy == Proxy; });
-    ShowRows({int(Added - FRows.begin()), -1});
+    // The rows are kept sorted: the new directory goes after the rows of the same name, where
+    // SortUpdateFileRows would put it.
+    const auto At = std::upper_bound(FRows.begin(), FRows.end(), Row,
+        [](const TUpdateFileRow& Left, const TUpdateFileRow& Right) { return NameBefore(Left.Rec, Right.Rec); });
+    const int Added = int(At - FRows.begin());
+    FRows.insert(At, std::move(Row));
+    ShowRows({Added, -1});
 }
 
 void TUpdateFilesDlg::AddFileBtnClick()
