@@ -123,6 +123,11 @@ TEST_F(UpdateFilesDlg, AMultiPartFileWithAFailedPartArrivesWholeAndIsReleased)
     EXPECT_EQ(Named(After.Released, QStringLiteral("ortofoto.grf")), nullptr);
     ASSERT_EQ(Dialog->Rows()[1].Files.size(), 2U);
     EXPECT_EQ(Dialog->Rows()[1].Files[1].Crc, Arrived->Rec.Crc);
+    // The new file takes the focus.
+    const auto& Tree = *Dialog->findChild<TcrTreeView*>(QStringLiteral("FilesTree"));
+    ASSERT_TRUE(Tree.FocusedNode());
+    EXPECT_EQ(Tree.Store().Level(Tree.FocusedNode()), 1U);
+    EXPECT_EQ(Tree.Store().Index(Tree.FocusedNode()), 1U);
     EXPECT_TRUE(Dialog->Changed());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
