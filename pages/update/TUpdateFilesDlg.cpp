@@ -312,10 +312,13 @@ void TUpdateFilesDlg::AddProxyBtnClick()
     Row.IsProxy = true;
     Row.Rec.Proxy = Proxy;
     Row.Rec.FileName = Proxy;
-    FRows.push_back(Row);
-    SortUpdateFileRows(FRows);
-    const auto Added = std::find_if(FRows.begin(), FRows.end(), [&](const TUpdateFileRow& Each) { return Each.IsProxy && Each.Rec.Proxy == Proxy; });
-    ShowRows({int(Added - FRows.begin()), -1});
+    // The rows are kept sorted: the new directory goes after the rows of the same name, where
+    // SortUpdateFileRows would put it.
+    const auto At = std::upper_bound(FRows.begin(), FRows.end(), Row,
+        [](const TUpdateFileRow& Left, const TUpdateFileRow& Right) { return NameBefore(Left.Rec, Right.Rec); });
+    const int Added = int(At - FRows.begin());
+    FRows.insert(At, std::move(Row));
+    ShowRows({Added, -1});
 }
 
 void TUpdateFilesDlg::AddFileBtnClick()
@@ -379,15 +382,20 @@ void TUpdateFilesDlg::AddFileBtnClick()
     }
     // Only the level that took files changes its order: the directory row keeps its place.
     SortUpdateFileRows(FRows);
+    // The last file accepted takes the focus; without one the directory keeps it.
     std::pair<int, int> Focus {TopLevel ? -1 : Directory, -1};
     if (!Outcome.Accepted.empty()) {
         const std::int32_t Last = Outcome.Accepted.back().Id;
-        for (std::size_t Row = 0; Row < FRows.size(); ++Row) {
-            if (!FRows[Row].IsProxy && FRows[Row].Rec.Id == Last)
-                Focus = {int(Row), -1};
-            for (std::size_t File = 0; FRows[Row].IsProxy && File < FRows[Row].Files.size(); ++File)
-                if (FRows[Row].Files[File].Id == Last)
-                    Focus = {int(Row), int(File)};
+        if (TopLevel) {
+            const auto Row = std::find_if(FRows.begin(), FRows.end(),
+                [Last](const TUpdateFileRow& Each) { return !Each.IsProxy && Each.Rec.Id == Last; });
+            if (Row != FRows.end())
+                Focus = {int(Row - FRows.begin()), -1};
+        } else {
+            const TUpdateRecs& Took = FRows[std::size_t(Directory)].Files;
+            const auto File = std::find_if(Took.begin(), Took.end(), [Last](const TUpdateRec& Each) { return Each.Id == Last; });
+            if (File != Took.end())
+                Focus = {Directory, int(File - Took.begin())};
         }
     }
     ShowRows(Focus);

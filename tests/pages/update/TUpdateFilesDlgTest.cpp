@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,11 @@ TEST_F(UpdateFilesDlg, AMultiPartFileWithAFailedPartArrivesWholeAndIsReleased)
     EXPECT_EQ(Named(After.Released, QStringLiteral("ortofoto.grf")), nullptr);
     ASSERT_EQ(Dialog->Rows()[1].Files.size(), 2U);
     EXPECT_EQ(Dialog->Rows()[1].Files[1].Crc, Arrived->Rec.Crc);
+    // The new file takes the focus.
+    const auto& Tree = *Dialog->findChild<TcrTreeView*>(QStringLiteral("FilesTree"));
+    ASSERT_TRUE(Tree.FocusedNode());
+    EXPECT_EQ(Tree.Store().Level(Tree.FocusedNode()), 1U);
+    EXPECT_EQ(Tree.Store().Index(Tree.FocusedNode()), 1U);
     EXPECT_TRUE(Dialog->Changed());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
@@ -194,6 +200,33 @@ TEST_F(UpdateFilesDlg, RemovingMarksTheFilesAndDroppingTakesThemOut)
     EXPECT_EQ(Named(Project().Files, QStringLiteral("katastr.grf")), nullptr);
     // It was the last row: no row is focused in its place.
     EXPECT_FALSE(Dialog->findChild<TcrTreeView*>(QStringLiteral("FilesTree"))->FocusedNode());
+}
+
+TEST_F(UpdateFilesDlg, ANewProxyDirectoryTakesItsPlaceByNameAndAUsedNameIsRefused)
+{
+    auto Dialog = Open();
+    const auto& Tree = *Dialog->findChild<TcrTreeView*>(QStringLiteral("FilesTree"));
+    const auto AddProxy = [&Dialog](const QString& Name) {
+        TNextDialog Input([Name](QDialog& Shown) {
+            Control<QLineEdit>(Shown, "Edi0")->setText(Name);
+            Control<QToolButton>(Shown, "OkBtn")->click();
+        });
+        Dialog->AddProxyBtnClick();
+        EXPECT_TRUE(Input.Answered());
+    };
+    AddProxy(QStringLiteral("DATA"));
+    ASSERT_EQ(Dialog->Rows().size(), 3U);
+    EXPECT_TRUE(Dialog->Rows()[1].IsProxy);
+    EXPECT_EQ(Dialog->Rows()[1].Rec.Proxy, "DATA");
+    EXPECT_EQ(Dialog->Rows()[2].Rec.Proxy, "MAPY");
+    ASSERT_TRUE(Tree.FocusedNode());
+    EXPECT_EQ(Tree.Store().Index(Tree.FocusedNode()), 1U);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // A name a directory or a file already has, in other letter case, is refused.
+    AddProxy(QStringLiteral("mapy"));
+    EXPECT_EQ(Dialog->Rows().size(), 3U);
+    EXPECT_EQ(Messages, QStringList {"Zástupný adresář tohoto jména je již použit!"});
 }
 
 TEST_F(UpdateFilesDlg, ReleaseSendsAVersionOnlyWhenTheProjectHoldsChanges)
