@@ -76,7 +76,9 @@ TUpdateFileRows UpdateFileRows(const TUpdateRecs& Files)
 void SortUpdateFileRows(TUpdateFileRows& Rows)
 {
     std::stable_sort(Rows.begin(), Rows.end(),
-        [](const TUpdateFileRow& Left, const TUpdateFileRow& Right) { return NameBefore(Left.Rec, Right.Rec); });
+        [](const TUpdateFileRow& Left, const TUpdateFileRow& Right) {
+            return NameBefore(Left.Rec, Right.Rec);
+        });
     for (TUpdateFileRow& Row : Rows)
         std::stable_sort(Row.Files.begin(), Row.Files.end(), NameBefore);
 }
@@ -315,7 +317,9 @@ void TUpdateFilesDlg::AddProxyBtnClick()
     // The rows are kept sorted: the new directory goes after the rows of the same name, where
     // SortUpdateFileRows would put it.
     const auto At = std::upper_bound(FRows.begin(), FRows.end(), Row,
-        [](const TUpdateFileRow& Left, const TUpdateFileRow& Right) { return NameBefore(Left.Rec, Right.Rec); });
+        [](const TUpdateFileRow& Left, const TUpdateFileRow& Right) {
+            return NameBefore(Left.Rec, Right.Rec);
+        });
     const int Added = int(At - FRows.begin());
     FRows.insert(At, std::move(Row));
     ShowRows({Added, -1});
@@ -393,7 +397,8 @@ void TUpdateFilesDlg::AddFileBtnClick()
                 Focus = {int(Row - FRows.begin()), -1};
         } else {
             const TUpdateRecs& Took = FRows[std::size_t(Directory)].Files;
-            const auto File = std::find_if(Took.begin(), Took.end(), [Last](const TUpdateRec& Each) { return Each.Id == Last; });
+            const auto File = std::find_if(
+                Took.begin(), Took.end(), [Last](const TUpdateRec& Each) { return Each.Id == Last; });
             if (File != Took.end())
                 Focus = {Directory, int(File - Took.begin())};
         }
