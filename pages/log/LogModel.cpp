@@ -123,9 +123,8 @@ struct TLogSource
             return;
         }
         if (AppendRising(Fetched, Received.From, Received.Below, Received.Messages) == 0) {
-            const bool PastBound = std::all_of(Fetched.begin(), Fetched.end(),
-                [&Received](const TLumerixLogRec& Message) { return Message.Number >= Received.Below; });
-            Received.Outcome = PastBound ? TFetchOutcome::foEnded : TFetchOutcome::foStalled;
+            Received.Outcome = AllPastBound(Fetched, Received.Below) ? TFetchOutcome::foEnded
+                                                                     : TFetchOutcome::foStalled;
             return;
         }
         Received.From = std::int64_t(Received.Messages.back().Number) + 1;

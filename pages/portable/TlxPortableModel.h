@@ -45,8 +45,9 @@ enum TPortableHit {
 // What the page "Přenosné aplikace" shows and does, without the page: the chosen portable
 // application's settings document, the download tree built from the download list with its
 // texts, images, order and size totals, the clicks on a node's flags, and the server calls of the
-// page (the application list is PortableApplications'). Each server call goes through the session, which shows a failure with
-// MessageError; a call's result is then nothing or false. Main thread.
+// page (the application list is PortableApplications'). Each server call goes through the
+// session, which shows a failure with MessageError; a call's result is then nothing or false.
+// Main thread.
 class TlxPortableModel
 {
 public:

@@ -77,9 +77,9 @@ QString EarlierFolderName(const QString& ConnectionName)
     return Cut + u'~' + QString::fromLatin1(Digest);
 }
 
-// The folder of the database Database: the one of that name in the program's folder, into which
-// the connection's folder from before the present naming is renamed when there is one (or which
-// that folder stands in for when it cannot be renamed).
+// The folder of the database Database: the one of that name in the program's folder. A folder of
+// the connection named as before (EarlierFolderName) is renamed to it first; when that rename
+// fails, the earlier folder is the database's folder, where it is.
 QString DatabaseFolder(const QString& ConnectionName, const QString& Database)
 {
     const QString Folder = ProgramDataDirectory() + Database;

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -99,6 +100,15 @@ std::size_t AppendRising(
             && (Kept.size() == Before || Rec.Number > Kept.back().Number))
             Kept.push_back(Rec);
     return Kept.size() - Before;
+}
+
+// Whether every record of Batch is numbered from Below (the file's Count) on: records written
+// after the download began, which the next download brings, not a server that does not advance.
+template <typename TRec>
+bool AllPastBound(const std::vector<TRec>& Batch, std::int64_t Below)
+{
+    return std::all_of(
+        Batch.begin(), Batch.end(), [Below](const TRec& Rec) { return Rec.Number >= Below; });
 }
 
 // Whether From can be asked for: the download operations take a signed 32-bit number.

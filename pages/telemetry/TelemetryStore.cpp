@@ -11,7 +11,6 @@
 
 #include <QByteArray>
 
-#include <algorithm>
 #include <exception>
 #include <limits>
 
@@ -179,9 +178,7 @@ int TTelemetryStore::Download()
         if (AppendRising(Batch, From, Count, Records) == 0) {
             // Records past the bound were written after the download began; the next one brings
             // them. A server that answers records we already have would be asked the same forever.
-            const bool PastBound = std::all_of(Batch.begin(), Batch.end(),
-                [Count](const TLumerixTelemetryRec& Rec) { return Rec.Number >= Count; });
-            if (!PastBound)
+            if (!AllPastBound(Batch, Count))
                 ProgressError(  // message text: a record number
                     QStringLiteral("Server neposlal záznamy od čísla %1, stahování je ukončeno.")
                         .arg(From));

@@ -81,6 +81,18 @@ QString Matching(const QStringList& Names, const QString& Name)
     return QString();
 }
 
+// The keys of Values below Group ("/"-separated; empty for the top), in order, each without the
+// group's path and its "/".
+QStringList KeysBelow(const TRegistryValues& Values, const QString& Group)
+{
+    const QString Prefix = Group.isEmpty() ? QString() : Group + QLatin1Char('/');
+    QStringList Rests;
+    for (auto Item = Values.lowerBound(Prefix);
+        Item != Values.cend() && Item.key().startsWith(Prefix); ++Item)
+        Rests.append(Item.key().mid(Prefix.size()));
+    return Rests;
+}
+
 [[noreturn]] void Fail(const char* What, const QString& Name)
 {
     throw ERegistryException(std::string(What) + " '" + Name.toStdString() + "'");
@@ -184,14 +196,13 @@ bool TRegistry::Resolve(const QString& Key, QStringList& Segments) const
 
 QStringList TRegistry::ChildGroups(const QString& Group) const
 {
-    const QString Prefix = Group.isEmpty() ? QString() : Group + QLatin1Char('/');
     QStringList Children;
-    for (auto Item = FValues.lowerBound(Prefix); Item != FValues.cend() && Item.key().startsWith(Prefix); ++Item) {
-        const qsizetype Slash = Item.key().indexOf(QLatin1Char('/'), Prefix.size());
+    for (const QString& Rest : KeysBelow(FValues, Group)) {
+        const qsizetype Slash = Rest.indexOf(QLatin1Char('/'));
         if (Slash < 0)
             continue;
         // The keys of one child stand together.
-        const QString Child = Item.key().mid(Prefix.size(), Slash - Prefix.size());
+        const QString Child = Rest.left(Slash);
         if (Children.isEmpty() || Children.last() != Child)
             Children.append(Child);
     }
@@ -200,11 +211,10 @@ QStringList TRegistry::ChildGroups(const QString& Group) const
 
 QStringList TRegistry::ChildKeys(const QString& Group) const
 {
-    const QString Prefix = Group.isEmpty() ? QString() : Group + QLatin1Char('/');
     QStringList Names;
-    for (auto Item = FValues.lowerBound(Prefix); Item != FValues.cend() && Item.key().startsWith(Prefix); ++Item)
-        if (Item.key().indexOf(QLatin1Char('/'), Prefix.size()) < 0)
-            Names.append(Item.key().mid(Prefix.size()));
+    for (const QString& Rest : KeysBelow(FValues, Group))
+        if (!Rest.contains(QLatin1Char('/')))
+            Names.append(Rest);
     return Names;
 }
 
@@ -224,12 +234,8 @@ void TRegistry::RemoveValue(const QString& Key)
 
 void TRegistry::RemoveGroup(const QString& Group)
 {
-    const QString Prefix = Group + QLatin1Char('/');
-    QStringList Keys;
-    for (auto Item = FValues.lowerBound(Prefix); Item != FValues.cend() && Item.key().startsWith(Prefix); ++Item)
-        Keys.append(Item.key());
-    for (const QString& Key : Keys)
-        RemoveValue(Key);
+    for (const QString& Rest : KeysBelow(FValues, Group))
+        RemoveValue(Join(Group, Rest));
 }
 
 TRegistry::TLocation TRegistry::Locate(const QStringList& Segments) const

@@ -9,7 +9,7 @@
 //
 // A value's key is a path of segments joined by "/": the first segment names the section
 // ("[Software]"), the rest the key within it, joined by "\" ("Orvinel\Pelkor\Cfg\Count=...");
-// keys without "/" stand in the section "[General]", and a first segment "General" is written
+// keys without "/" go in the section "[General]", and a first segment "General" is written
 // "%General". In section and key names every character but the ASCII letters, digits, "-", "."
 // and "_" is written "%XX" (below U+0100) or "%UXXXX" (upper-case hexadecimal). Values are
 // written in double quotes, with "\"" and "\\" escaped, the control characters as "\a", "\b",

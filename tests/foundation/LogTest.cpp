@@ -107,7 +107,7 @@ TEST_F(LogTest, ConcurrentWritersKeepLinesWhole)
     }
 }
 
-// What stands in the log's place and is not a regular file is neither written nor waited for: a
+// Whatever is in the log's place and is not a regular file is neither written nor waited for: a
 // FIFO that someone reads, a FIFO that nobody reads (opening it to write would block for good) and
 // a link to a regular file.
 TEST_F(LogTest, WritesOnlyARegularFileAndNeverWaits)

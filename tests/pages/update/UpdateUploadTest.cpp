@@ -349,7 +349,8 @@ TEST_F(UpdateUpload, OnlyARegularFileIsSent)
 
 TEST_F(UpdateUpload, ASilentServerEndsTheUploadAtTheFirstPartAndIsAskedNothingMore)
 {
-    // The proxy's own limit, far below the part's, stands in for it.
+    // A part's call ends at the shorter of its own limit and the proxy's: a proxy limit of
+    // seconds ends the silent call long before the part's minute.
     SetControllerCallTimeoutMs(1500);
     Server.InjectFault(QStringLiteral("UpdateFileAddPart"), TTestFault::Delay(120000));
     const QString Path = WriteFile(QStringLiteral("a.dll"), UpdateTestBytes(100, 1));
