@@ -4,15 +4,6 @@ namespace {
 
 const QString kPathPrefix = QStringLiteral("WinNT://");
 
-// The bare name of Account when its domain part, if any, names Container; empty otherwise.
-QString NameInContainer(const IADContainer& Container, const QString& Account)
-{
-    const TAccountName Split = SplitAccountName(Account);
-    if (!Split.Domain.isEmpty() && !SameName(Split.Domain, Container.Domain()))
-        return {};
-    return Split.Name;
-}
-
 }  // namespace
 
 TAccountName SplitAccountName(const QString& Text)
@@ -44,6 +35,14 @@ QString AccountPath(const QString& Domain, const QString& Name)
 bool SameName(const QString& Left, const QString& Right)
 {
     return Left.compare(Right, Qt::CaseInsensitive) == 0;
+}
+
+QString NameInContainer(const IADContainer& Container, const QString& Account)
+{
+    const TAccountName Split = SplitAccountName(Account);
+    if (!Split.Domain.isEmpty() && !SameName(Split.Domain, Container.Domain()))
+        return {};
+    return Split.Name;
 }
 
 std::optional<TADUserEntry> ResolveUser(IADContainer& Container, const QString& Account)

@@ -96,6 +96,9 @@ QString AccountPath(const QString& Domain, const QString& Name);
 // Whether two names are the same, letter case ignored by Unicode case folding and nothing else
 // (a collator would also skip characters it deems ignorable and match names that differ).
 bool SameName(const QString& Left, const QString& Right);
+// The bare name of Account ("name", "domain\name", "name@domain" or "WinNT://domain/name") when
+// its domain part, if any, names Container; empty otherwise.
+QString NameInContainer(const IADContainer& Container, const QString& Account);
 
 // The user whom Account names in Container: the bare name, "domain\name", "name@domain" or
 // "WinNT://domain/name" whose domain part names the container, letter case ignored. None when the

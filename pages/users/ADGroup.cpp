@@ -80,12 +80,11 @@ bool tADGroup::IsMember(const IADGroup& Group, bool Recurse) const
 
 bool tADGroup::IsMember(const QString& ADPath, bool Recurse) const
 {
-    const TAccountName Path = SplitAccountName(ADPath);
-    if (Path.Name.isEmpty()
-        || (!Path.Domain.isEmpty() && !SameName(Path.Domain, FContainer->Domain())))
+    const QString Name = NameInContainer(*FContainer, ADPath);
+    if (Name.isEmpty())
         return false;
     try {
-        return HasMember(Path.Name, mkAny, Recurse);
+        return HasMember(Name, mkAny, Recurse);
     } catch (const EDirectoryError&) {
         return false;
     }

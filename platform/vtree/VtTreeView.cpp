@@ -344,8 +344,6 @@ TVtNode TVtTreeView::TopNode() const
 
 void TVtTreeView::SetTopNode(TVtNode Node)
 {
-    if (!FStore->IsValid(Node))
-        return;
     ScrollToRow(Node, QAbstractItemView::PositionAtTop);
 }
 

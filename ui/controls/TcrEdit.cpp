@@ -76,6 +76,8 @@ TcrCustomEdit::TcrCustomEdit(QWidget* Parent)
     , FFrame(new TFlatFrame(this))
 {
     setFrame(false);
+    // Qt's own limit (32767 by default) would cut a text the program sets: at INT_MAX it never
+    // does, and MaxLength limits only what the user types, pastes or drops.
     QLineEdit::setMaxLength(std::numeric_limits<int>::max());
     QFont Font = font();
     Font.setFamily(QStringLiteral("Verdana"));

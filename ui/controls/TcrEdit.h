@@ -81,8 +81,9 @@ protected:
     void inputMethodEvent(QInputMethodEvent* Event) override;
 
 private:
-    // The line edit's own limit would cut a text the program sets too: it stays at its largest,
-    // and MaxLength takes its place.
+    // QLineEdit's own limit (32767 by default) would cut a text the program sets as well: it is
+    // kept at INT_MAX so that it never cuts one, and MaxLength, which limits only what the user
+    // types, pastes or drops, takes its place.
     using QLineEdit::maxLength;
     using QLineEdit::setMaxLength;
 

@@ -1,6 +1,5 @@
 #include "ui/dialogs/InputEditDlg.h"
 
-#include "foundation/Exception.h"
 #include "foundation/TextRules.h"
 #include "ui/controls/PasswordChar.h"
 #include "ui/controls/TColorPaletteButton.h"
@@ -100,8 +99,6 @@ void ShowHandlerError(const std::function<void()>& Action)
 {
     try {
         Action();
-    } catch (const Exception& Error) {
-        MessageError(MessageText(Error.Message()));
     } catch (const std::exception& Error) {
         MessageError(MessageText(Error));
     }
