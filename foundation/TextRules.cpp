@@ -322,6 +322,11 @@ int AnsiCompareStr(const QString& Left, const QString& Right)
     return Sign(CzechCollator(Qt::CaseSensitive).compare(Left, Right));
 }
 
+bool SameName(const QString& Left, const QString& Right)
+{
+    return Left.compare(Right, Qt::CaseInsensitive) == 0;
+}
+
 int CompareText(const QString& Left, const QString& Right)
 {
     const qsizetype Common = std::min(Left.size(), Right.size());

@@ -69,6 +69,10 @@ inline bool SameText(const QString& Left, const QString& Right)
 {
     return CompareText(Left, Right) == 0;
 }
+// Whether two names (of accounts, tables, fields, aliases) are the same, letter case ignored by
+// Unicode case folding and nothing else: no collator, which would also skip characters it deems
+// ignorable and match names that differ.
+bool SameName(const QString& Left, const QString& Right);
 // Upper and lower case of the letters A-Z only.
 QString AsciiUpperCase(const QString& Text);
 QString AsciiLowerCase(const QString& Text);

@@ -1,5 +1,7 @@
 #include "pages/users/ADDirectory.h"
 
+#include "foundation/TextRules.h"
+
 namespace {
 
 const QString kPathPrefix = QStringLiteral("WinNT://");
@@ -30,11 +32,6 @@ QString ContainerName(const QString& Text)
 QString AccountPath(const QString& Domain, const QString& Name)
 {
     return kPathPrefix + Domain + QLatin1Char('/') + Name;
-}
-
-bool SameName(const QString& Left, const QString& Right)
-{
-    return Left.compare(Right, Qt::CaseInsensitive) == 0;
 }
 
 QString NameInContainer(const IADContainer& Container, const QString& Account)

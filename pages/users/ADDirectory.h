@@ -93,9 +93,6 @@ TAccountName SplitAccountName(const QString& Text);
 QString ContainerName(const QString& Text);
 // The path of an account in a container: "WinNT://" + domain + "/" + name.
 QString AccountPath(const QString& Domain, const QString& Name);
-// Whether two names are the same, letter case ignored by Unicode case folding and nothing else
-// (a collator would also skip characters it deems ignorable and match names that differ).
-bool SameName(const QString& Left, const QString& Right);
 // The bare name of Account ("name", "domain\name", "name@domain" or "WinNT://domain/name") when
 // its domain part, if any, names Container; empty otherwise.
 QString NameInContainer(const IADContainer& Container, const QString& Account);

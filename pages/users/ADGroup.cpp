@@ -1,5 +1,7 @@
 #include "pages/users/ADGroup.h"
 
+#include "foundation/TextRules.h"
+
 #include <utility>
 #include <vector>
 

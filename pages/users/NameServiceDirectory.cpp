@@ -1,5 +1,7 @@
 #include "pages/users/NameServiceDirectory.h"
 
+#include "foundation/TextRules.h"
+
 #include <QSet>
 #include <QSysInfo>
 

@@ -1,5 +1,7 @@
 #include "platform/nexus/NxDictionary.h"
 
+#include "foundation/TextRules.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,11 +69,6 @@ int TypeSize(const TnxFieldDescriptor& Field)
     default:
         return int(Field.Units);
     }
-}
-
-bool SameName(const QString& Left, const QString& Right)
-{
-    return Left.compare(Right, Qt::CaseInsensitive) == 0;
 }
 
 TnxResult CheckField(const TnxFieldDescriptor& Field)

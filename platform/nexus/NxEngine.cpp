@@ -1,5 +1,7 @@
 #include "platform/nexus/NxEngine.h"
 
+#include "foundation/TextRules.h"
+
 #include "platform/nexus/NxFileHelpers.h"
 #include "platform/nexus/NxQuery.h"
 #include "platform/nexus/NxTableFile.h"
@@ -13,11 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool SameName(const QString& Left, const QString& Right)
-{
-    return Left.compare(Right, Qt::CaseInsensitive) == 0;
-}
 
 // A plain folder name: no separators, not "." or "..".
 bool IsPlainFolderName(const QString& Name)

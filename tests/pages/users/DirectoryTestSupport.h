@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/TextRules.h"
 #include "pages/users/ADGroup.h"
 #include "pages/users/ADUser.h"
 

@@ -1,5 +1,6 @@
 #include "tests/server/areas/Groups.h"
 
+#include "foundation/TextRules.h"
 #include "pages/shared/XmlFields.h"
 #include "tests/server/TestServerState.h"
 

@@ -1,5 +1,6 @@
 #include "tests/server/areas/Users.h"
 
+#include "foundation/TextRules.h"
 #include "foundation/Variant.h"
 #include "foundation/XmlDocument.h"
 #include "pages/shared/XmlFields.h"
@@ -96,11 +97,6 @@ QList<TSettingChange> ReadSettings(const QString& Text, bool OnlyChanged)
 }
 
 }  // namespace
-
-bool SameName(const QString& A, const QString& B)
-{
-    return A.compare(B, Qt::CaseInsensitive) == 0;
-}
 
 QStringList SplitLicNames(const TTestServerState& State, const QString& LicNames)
 {

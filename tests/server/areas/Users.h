@@ -61,8 +61,6 @@ public:
         const QString& LicNames, const QString& Settings) override;
 };
 
-// Login and group names are the same when they differ in letter case only.
-bool SameName(const QString& A, const QString& B);
 // The application identifiers of a ";"-joined list, each once; an unknown one ends the call with
 // the server's fault.
 QStringList SplitLicNames(const TTestServerState& State, const QString& LicNames);
