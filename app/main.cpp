@@ -5,9 +5,8 @@
 #include "app/StartUp.h"
 #include "console/TlxSetup.h"
 #include "platform/system/CoreDumps.h"
+#include "ui/forms/TxApplication.h"
 #include "ui/style/AplikRes.h"
-
-#include <QApplication>
 
 #include <cstdio>
 #include <exception>
@@ -18,13 +17,13 @@ int main(int argc, char** argv)
     // The program holds passwords in memory: a crash must not leave them in a core file.
     if (!DisableCoreDumps())
         std::fprintf(stderr, "lumerix: core dumps could not be switched off\n");
-    QApplication Application(argc, argv);
+    TxApplication Application(argc, argv);
     try {
         PrepareProcess();
         auto Resources = std::make_unique<TAplikRes>();
         auto Window = std::make_unique<TlxSetup>(ConsolePages());
         Window->show();
-        const int Result = QApplication::exec();
+        const int Result = TxApplication::exec();
         Window.reset();
         return Result;
     } catch (const std::exception& Error) {

@@ -105,6 +105,14 @@ void TConnectionManager::Show()
         FHooks.ShowConnections();
 }
 
+void TConnectionManager::ShowState()
+{
+    if (FHooks.ShowState)
+        FHooks.ShowState();
+    else
+        Show();
+}
+
 void TConnectionManager::UpdateActivePage()
 {
     if (FHooks.UpdateActivePage)
@@ -121,6 +129,7 @@ void TConnectionManager::Fail(const QString& Text)
 
 void TConnectionManager::Disconnect()
 {
+    LostBy.reset();
     if (!Connected || !Lumerix)
         return;
     Connected = false;
@@ -136,6 +145,7 @@ void TConnectionManager::Connect()
 {
     Disconnect();
     Lumerix.reset();
+    FInOutage = false;
     State = csConnecting;
     Result = QStringLiteral("Připojuji ...");
     Show();
@@ -241,6 +251,7 @@ void TConnectionManager::CheckRunning()
         Lost = ESoapTransportError(ESoapTransportError::tkOther, ErrorText(Error));
     }
     if (Lost) {
+        LostBy = Lost;
         State = csError;
         Result = Lost->Message();
         // The page is re-shown while the connection still counts as live; whatever it asks of
@@ -253,14 +264,41 @@ void TConnectionManager::CheckRunning()
         } const Clear {Connected};
         // Work that still holds the proxy (a download, an upload) stops at its next call.
         const auto Close = qScopeGuard([this, &Lost] { CloseControllerProxy(Lumerix.get(), *Lost); });
-        const TControllerCallBatch Failed(Lumerix.get(), QuickCallTimeoutMs, &*Lost);
+        const TControllerCallBatch Failed(Lumerix.get(), &*Lost);
         Show();
         return;
     }
     if (!Running) {
         const QString Refused = QStringLiteral("Server přihlášení odmítl");
-        CloseControllerProxy(Lumerix.get(), ESoapTransportError(ESoapTransportError::tkOther, Refused));
+        LostBy = ESoapTransportError(ESoapTransportError::tkOther, Refused);
+        CloseControllerProxy(Lumerix.get(), *LostBy);
         Fail(Refused);
+    }
+}
+
+void TConnectionManager::WatchOutage()
+{
+    if (!Connected || !Lumerix) {
+        FInOutage = false;
+        return;
+    }
+    if (ControllerAnswersAgain(Lumerix.get())) {
+        if (!FInOutage)
+            return;
+        FInOutage = false;
+        State = csOk;
+        Result = QStringLiteral("Připojeno");
+        WriteLog(mtInf, QStringLiteral("Server opět odpovídá."));
+        Show();
+        return;
+    }
+    if (FInOutage)
+        return;
+    if (const auto Outage = ControllerOutage(Lumerix.get())) {
+        FInOutage = true;
+        State = csError;
+        Result = Outage->Message();
+        ShowState();
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TSecretStore;
 
@@ -40,6 +41,8 @@ public:
         std::function<bool(quint16& Port, QString& SslUrl)> AskLocalServerAddress;
         // Brings the active page up to date (its periodic work); none: nothing to update.
         std::function<void()> UpdateActivePage = {};
+        // Refills the connection list only; none: ShowConnections.
+        std::function<void()> ShowState = {};
     };
 
     explicit TConnectionManager(THooks Hooks);
@@ -56,6 +59,16 @@ public:
     // first and then marks the connection failed. Either way the proxy then fails every call at
     // once (CloseControllerProxy), so that work still holding it stops.
     void CheckRunning();
+    // Watches a stuck server (the outermost tick's, after CheckRunning; never waits): when an
+    // outage of the live proxy began (ControllerOutage: a call got no answer in time while the
+    // session lives on), the connection list shows its failure (State csError, Result its text,
+    // Connected unchanged) without a re-show; when the server answers again, the list shows
+    // "Připojeno" again and the active page is re-shown (ShowConnections), which refreshes what
+    // the outage left stale. The outage is told by the failing call's own message: later failures
+    // of the same outage are logged only (the main window's page work runs silent meanwhile).
+    void WatchOutage();
+    // An outage of the live proxy is shown in the connection list.
+    bool InOutage() const { return FInOutage; }
     // Ends the server session when connected (within QuickCallTimeoutMs); a failure is logged,
     // never raised.
     void Disconnect();
@@ -74,6 +87,9 @@ public:
     QString Result;
     std::shared_ptr<LumerixController> Lumerix;
     bool Connected = false;
+    // What lost the last session, when the session check lost it (no answer, no connection, a
+    // refusal); cleared by a login and a logout.
+    std::optional<ESoapTransportError> LostBy;
     TCID ClientId = 0;
     QString Auth;
     QString SSLUrl;
@@ -86,9 +102,11 @@ public:
 private:
     void Fail(const QString& Text);
     void Show();
+    void ShowState();
     void UpdateActivePage();
 
     THooks FHooks;
+    bool FInOutage = false;
 };
 
 // The login's authentication string: Md5Hex(Challenge + LoginSalt() + Secret).

@@ -1,10 +1,6 @@
 #include "console/TlxBaseSetupFrame.h"
 
-#include "ui/reports/Progress.h"
-
-#include <QApplication>
 #include <QFont>
-#include <QGuiApplication>
 
 #include <atomic>
 
@@ -29,25 +25,3 @@ QString TlxBaseSetupFrame::ClassName() const
 void TlxBaseSetupFrame::LoadConfiguration(TCustomIniFile&) {}
 
 void TlxBaseSetupFrame::SaveConfiguration(TCustomIniFile&) {}
-
-namespace {
-
-int WorkMarks = 0;
-
-}  // namespace
-
-TPageWork::TPageWork()
-{
-    ++WorkMarks;
-}
-
-TPageWork::~TPageWork()
-{
-    --WorkMarks;
-}
-
-bool PagesAtWork()
-{
-    return WorkMarks > 0 || ProgressDepth() > 0 || QApplication::activeModalWidget() != nullptr
-        || QGuiApplication::modalWindow() != nullptr;
-}

@@ -9,15 +9,14 @@ class TCustomIniFile;
 // constructing a page and DoOnDestroy right before deleting it (a C++ base cannot reach the
 // derived part from its own constructor or destructor). Main thread.
 //
-// What a page may rely on while it works. A page's own work is any of its handlers while a
-// progress run is open, while a modal window is open (its dialog, a question, a file or folder
-// picker, a plug-in's window), or while a TPageWork lives; the one-second timer keeps ticking
-// through all of them (each pumps the event queue). The main window never calls DoOnShow,
-// DoOnHide or DoOnUpdateControls on a page while work runs, and never reloads or switches it:
-// what its tick would do to the page (the re-show after a lost or refused server, the re-show of
-// a refilled connection list, the periodic DoOnUpdateControls) waits, and runs once at the first
-// tick that finds no work (within a second of the work's end): one re-show, however often it was
-// asked for, then DoOnUpdateControls.
+// What a page may rely on while it works. The one-second timer keeps ticking while a handler of
+// the page runs a dialog, a question, a file or folder picker, a plug-in's window, a progress run
+// or processEvents, but such a tick only checks the live session: the main window calls
+// DoOnShow, DoOnHide and DoOnUpdateControls, and switches pages, only from its outermost event
+// loop, never while any event's handler is on the stack (TlxSetup::TimerTimer). What its tick
+// would do to the page meanwhile (the re-show after a lost or refused server, the re-show of a
+// refilled connection list, the periodic DoOnUpdateControls) runs at the first tick after the
+// handler has returned: one re-show, however often it was asked for, then DoOnUpdateControls.
 //
 // What may change under a working page. The tick still checks the live session, so Connected()
 // may turn false between two steps of a run or while a dialog is open; calls through the session
@@ -28,12 +27,12 @@ class TCustomIniFile;
 // read before a dialog or a run copies what it needs first and, after each dialog or progress
 // step, acts on a name or row only after checking that it is still there.
 //
-// Calls made in DoOnShow and DoOnUpdateControls end within kCallTimeoutPageReadMs; once one of
-// them has failed on the transport, the others of that showing or tick fail at once with the same
-// error, and at most one of their failures is shown as a message (the rest are logged). A page
-// that does real server work there (a download) lengthens its calls with TControllerCallTimeout
-// and the table's longer limit. After a tick whose call got no answer in time, the page's
-// DoOnUpdateControls is left out for a number of ticks that grows while the time-outs go on.
+// A call waits as long as its operation's kind allows (ControllerFactory.h). One handler, with
+// everything it opens, asks a silent server once: after a call failed on the transport, the
+// handler's later calls fail at once (EControllerCallSkipped, logged rather than shown by
+// TlxSession). A showing or a tick is such a piece of work of its own, and at most one of its
+// failures is shown as a message (the rest are logged); while a stuck server's outage is known,
+// none is shown, and the page is re-shown when the server answers again.
 class TlxBaseSetupFrame : public QWidget
 {
     Q_OBJECT
@@ -61,18 +60,3 @@ public:
     // Every tick of the one-second timer while the page is active, and after a confirmed login.
     virtual void DoOnUpdateControls() {}
 };
-
-// Marks the pages as at work while it lives, for work that the main window cannot see by itself:
-// a plug-in's own window, an upload between its parts. Nestable. Main thread.
-class TPageWork
-{
-public:
-    TPageWork();
-    ~TPageWork();
-    TPageWork(const TPageWork&) = delete;
-    TPageWork& operator=(const TPageWork&) = delete;
-};
-
-// True while a page's own work runs: a progress run is open, a modal window is open, or a
-// TPageWork lives. Main thread.
-bool PagesAtWork();

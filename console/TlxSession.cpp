@@ -1,6 +1,9 @@
 #include "console/TlxSession.h"
 
 #include "console/ConnectionManager.h"
+#include "console/soap/ControllerFactory.h"
+#include "foundation/EventDelivery.h"
+#include "foundation/Log.h"
 #include "ui/forms/Messages.h"
 
 #include <exception>
@@ -46,6 +49,10 @@ bool TlxSession::Guarded(const std::function<void()>& Action)
     try {
         Action();
         return true;
+    } catch (const EControllerCallSkipped& Error) {
+        // The failure was told when the piece of work first met it.
+        WriteLog(mtErr, Error.Message());
+        return false;
     } catch (const std::exception& Error) {
         MessageError(MessageText(Error));
         return false;
@@ -55,6 +62,19 @@ bool TlxSession::Guarded(const std::function<void()>& Action)
 LumerixController& TlxSession::LiveProxy() const
 {
     if (!FConnection.Connected || !FConnection.Lumerix)
-        throw std::runtime_error(kNotConnectedText);
+        ThrowNotConnected();
     return *FConnection.Lumerix;
+}
+
+void TlxSession::ThrowNotConnected() const
+{
+    if (FConnection.LostBy) {
+        // One user action tells the loss once; its later calls are stopped as repeats.
+        const quint64 Action = OutermostDelivery();
+        if (Action != 0 && Action == FLossToldIn)
+            throw EControllerCallSkipped(*FConnection.LostBy);
+        FLossToldIn = Action;
+        throw *FConnection.LostBy;
+    }
+    throw std::runtime_error(kNotConnectedText);
 }

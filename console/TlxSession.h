@@ -47,16 +47,23 @@ public:
         }
     }
 
-    // Runs Action; an exception that leaves it is shown with MessageError. False after a failure.
-    // Every slot and handler that can throw goes through here: no exception may leave a Qt slot.
+    // Runs Action; an exception that leaves it is shown with MessageError (a call that a piece of
+    // work's earlier failure skipped, EControllerCallSkipped, is logged only: that failure was
+    // told). False after a failure. Every slot and handler that can throw goes through here: no
+    // exception may leave a Qt slot.
     static bool Guarded(const std::function<void()>& Action);
 
-    // The proxy of a confirmed login; throws the Czech "not connected" error otherwise. For
-    // calls whose failure the caller handles itself (Call shows it).
+    // The proxy of a confirmed login; otherwise throws what lost the session (when the session
+    // check lost it, see TConnectionManager::LostBy; after the first time in one user action as
+    // EControllerCallSkipped, so that the action tells it once) or the Czech "not connected"
+    // error. For calls whose failure the caller handles itself (Call shows it).
     LumerixController& LiveProxy() const;
+    // Throws what LiveProxy throws without a live session.
+    [[noreturn]] void ThrowNotConnected() const;
 
 private:
     const TConnectionManager& FConnection;
+    mutable quint64 FLossToldIn = 0;  // the outermost delivery that was told the session's loss
 };
 
 // The text of a call made without a live session.

@@ -7,12 +7,14 @@
 #include "console/soap/ControllerFactory.h"
 #include "data/IdaTypes.h"
 #include "data/TidaManager.h"
+#include "foundation/EventDelivery.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/forms/Messages.h"
+#include "ui/forms/TxApplication.h"
 #include "ui/reports/Progress.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
@@ -25,13 +27,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cassert>
 #include <exception>
+#include <optional>
 
 TlxSetup* lxSetup = nullptr;
 
@@ -42,16 +45,23 @@ QString ErrorText(const std::exception& Error)
     return QString::fromUtf8(Error.what());
 }
 
-// The calls that the window has a page make in one showing or one tick: they end within the page
-// read limit, fail at once after the first one that failed on the transport, and from the second
-// such failure on the main thread runs silent (messages are logged, not shown) until the end, but
-// never inside a progress run, which would lose its balance.
+// The calls that the window has a page make in one showing or one tick: one piece of work
+// (TControllerCallBatch), which asks a silent server once. From the second failure on the
+// transport (from the first while an outage is known, which was told already) the main thread
+// runs silent (messages are logged, not shown) until the end, but never inside a progress run,
+// which would lose its balance. While the server is asked in the background whether it answers
+// again, the calls fail at once with the outage's failure.
 class TPageCalls
 {
 public:
-    explicit TPageCalls(const LumerixController* Lumerix)
+    explicit TPageCalls(const TConnectionManager& Connection)
         : FWasSilent(SilentMode)
-        , FBatch(Lumerix, kCallTimeoutPageReadMs, nullptr, [this](int Number) { Met(Number); })
+        , FQuietFrom(Connection.InOutage() ? 1 : 2)
+        , FHeld(Connection.InOutage() && ControllerProbing(Connection.Lumerix.get())
+                  ? ControllerOutage(Connection.Lumerix.get())
+                  : std::nullopt)
+        , FBatch(Connection.Lumerix.get(), FHeld ? &*FHeld : nullptr,
+              [this](int Number) { Met(Number); })
     {
     }
     ~TPageCalls()
@@ -62,12 +72,10 @@ public:
     TPageCalls(const TPageCalls&) = delete;
     TPageCalls& operator=(const TPageCalls&) = delete;
 
-    bool TimedOut() const { return FBatch.TimedOut(); }
-
 private:
     void Met(int Number)
     {
-        if (Number < 2 || FSilenced || ProgressDepth() > 0
+        if (Number < FQuietFrom || FSilenced || ProgressDepth() > 0
             || QThread::currentThread() != QCoreApplication::instance()->thread())
             return;
         SilentMode = true;
@@ -75,7 +83,9 @@ private:
     }
 
     bool FWasSilent;
+    int FQuietFrom;  // the first failure that is not shown
     bool FSilenced = false;
+    std::optional<ESoapTransportError> FHeld;  // the outage the calls meet without calling
     TControllerCallBatch FBatch;
 };
 
@@ -108,8 +118,10 @@ TlxSetup::TlxSetup(
           [this](quint16& Port, QString& SslUrl) {
               return EditLocalServerAddress(this, Port, SslUrl);
           },
-          [this] { UpdateActivePage(); }})
+          [this] { UpdateActivePage(); }, [this] { FillConnections(); }})
 {
+    // Without it every tick would count as the outermost one: see Outermost().
+    assert(TxApplication::Instance() != nullptr);
     lxSetup = this;
     FConnection.Secrets = FSecrets.get();
     setObjectName(QStringLiteral("lxSetup"));
@@ -312,10 +324,23 @@ void TlxSetup::FormShow()
     FTimer->start();
 }
 
+bool TlxSetup::Outermost()
+{
+    // The delivery of the tick's own timer event (or the handler's own event) is one.
+    return EventDeliveryDepth() <= 1;
+}
+
 void TlxSetup::NavBarChanged()
 {
     if (FSwitching)
         return;
+    // Inside another handler the switch waits for the tick after it; the bar shows the new item.
+    if (!Outermost()) {
+        FSwitchPending = true;
+        return;
+    }
+    FSwitchPending = false;
+    FReshowPending = false;
     FSwitching = true;
     try {
         const int Active = FNavBar->ActiveItem();
@@ -325,10 +350,8 @@ void TlxSetup::NavBarChanged()
         }
         for (int Index = 0; Index < int(FFrames.size()); ++Index)
             FFrames[Index]->setVisible(Index == Active);
-        FTickPause = 0;
-        FTickPauseNext = 0;
         if (Active >= 0 && Active < int(FFrames.size())) {
-            const TPageCalls Calls(Lumerix());
+            const TPageCalls Calls(FConnection);
             FFrames[Active]->DoOnShow();
         }
     } catch (const std::exception& Error) {
@@ -343,16 +366,20 @@ void TlxSetup::TimerTimer()
         return;
     FTiming = true;
     try {
-        // The session is checked also while a page works: a lost server shows in the connection
-        // list at once, and the work's further calls fail at once. Each pump of the event queue
-        // inside a page's work comes between two of its calls (the transport pumps nothing, and
-        // the log download fetches on its own thread only beside a write, never beside a
-        // progress step), so the check is the transport's only caller meanwhile.
+        // The session is checked also inside another handler: a lost server shows in the
+        // connection list at once, and the handler's further calls fail at once. Each pump of the
+        // event queue inside a page's work comes between two of its calls (the transport pumps
+        // nothing, and the log download fetches on its own thread only beside a write, never
+        // beside a progress step), so the check is the transport's only caller meanwhile.
         FConnection.CheckRunning();
-        if (!PagesAtWork()) {
-            if (FReshowPending)
+        if (Outermost()) {
+            FConnection.WatchOutage();
+            if (FSwitchPending)
+                NavBarChanged();
+            else if (FReshowPending)
                 ReshowActivePage();
             UpdateActivePage();
+            FConnection.WatchOutage();
         }
     } catch (const std::exception& Error) {
         FTiming = false;
@@ -364,30 +391,33 @@ void TlxSetup::TimerTimer()
 
 void TlxSetup::UpdateActivePage()
 {
-    if (PagesAtWork())
+    if (!Outermost())
         return;
-    if (FTickPause > 0) {
-        --FTickPause;
+    // While the server is asked in the background whether it answers again, the tick asks it
+    // nothing more: the outage's end re-shows the page.
+    if (FConnection.InOutage() && ControllerProbing(Lumerix()))
         return;
-    }
     const int Active = FNavBar->ActiveItem();
     if (Active < 0 || Active >= FNavBar->Count() || Active >= int(FFrames.size()))
         return;
-    const TPageCalls Calls(Lumerix());
-    // A tick whose call got no answer in time leaves the page's tick out for a while, longer each
-    // time it happens again, so that a stuck server holds the window now and then only.
-    const auto Pause = qScopeGuard([this, &Calls] {
-        if (!Calls.TimedOut()) {
-            FTickPauseNext = 0;
-            return;
-        }
-        FTickPause = FTickPauseNext > 0 ? FTickPauseNext : kTickPauseFirst;
-        FTickPauseNext = std::min(FTickPause * 2, kTickPauseMax);
-    });
+    const TPageCalls Calls(FConnection);
     FFrames[Active]->DoOnUpdateControls();
 }
 
 void TlxSetup::ShowConnections()
+{
+    FillConnections();
+    // Inside another handler the page is re-shown at the tick after it, once.
+    if (!Outermost()) {
+        FReshowPending = FReshowPending || !FSwitching;
+        return;
+    }
+    FNavBar->setFocus();
+    if (!FSwitching)
+        ReshowActivePage();
+}
+
+void TlxSetup::FillConnections()
 {
     TConnectionList& List = FConnection.List;
     {
@@ -413,25 +443,15 @@ void TlxSetup::ShowConnections()
         FConnectEdi->setPalette(Palette);
         FConnectEdi->setCurrentIndex(Current);
     }
-    // A working page is re-shown once its work has returned (the tick's).
-    if (PagesAtWork()) {
-        FReshowPending = FReshowPending || !FSwitching;
-        return;
-    }
-    FNavBar->setFocus();
-    if (!FSwitching)
-        ReshowActivePage();
 }
 
 void TlxSetup::ReshowActivePage()
 {
     FReshowPending = false;
-    FTickPause = 0;
-    FTickPauseNext = 0;
     const int Active = FNavBar->ActiveItem();
     if (Active < 0 || Active >= int(FFrames.size()))
         return;
-    const TPageCalls Calls(Lumerix());
+    const TPageCalls Calls(FConnection);
     FFrames[Active]->DoOnHide();
     FFrames[Active]->DoOnShow();
 }

@@ -60,19 +60,31 @@ public:
     TcrComboBox* ConnectEdi() const { return FConnectEdi; }
     TConnectionManager& Connection() { return FConnection; }
 
-    // The timer's tick: watches the live connection and updates the active page. A tick that
-    // starts while another runs does nothing. While a page works (PagesAtWork) the tick only
-    // checks the session; a re-show asked for meanwhile runs at the first tick without work,
-    // before the page's update.
+    // The timer's tick: watches the live connection and a stuck server (TConnectionManager) and
+    // updates the active page. A tick that starts while another runs does nothing.
+    //
+    // The window's work on its pages (a page switch, a re-show, the page's DoOnUpdateControls)
+    // runs only from the window's outermost event loop, never inside another event's handler:
+    // a tick delivered by the loop of a dialog, a message, a progress run or processEvents
+    // inside a handler, or a switch or re-show asked for there, only checks the session and
+    // leaves the rest for the first tick that runs outermost (within a second of the handler's
+    // end): the switch or one re-show, however often it was asked for, then the update. So no
+    // handler of a page finds its page reloaded, emptied or hidden under it. Ticks and handlers
+    // called outside every event delivery (a test's own body) count as outermost.
+    //
+    // While an outage of a stuck server lasts (the server answers the session's check, but a
+    // call got no answer in time), the page's update asks the server nothing; the outage's end
+    // re-shows the page.
     void TimerTimer();
-    // The active page's DoOnUpdateControls, unless a page works or the page's tick is paused
-    // after a call that got no answer in time (see kTickPauseFirst).
+    // The active page's DoOnUpdateControls, when outermost and no outage is being watched.
     void UpdateActivePage();
-    // Hides the visible page, shows the navigation bar's active one.
+    // Hides the visible page, shows the navigation bar's active one (when outermost; see
+    // TimerTimer).
     void NavBarChanged();
-    // Refills the connection list and re-shows the active page; while a page works, the re-show
-    // waits for the tick after the work.
+    // Refills the connection list and re-shows the active page (when outermost; see TimerTimer).
     void ShowConnections();
+    // Refills the connection list only.
+    void FillConnections();
     void UpdateConnectButtons();
     void ReadConnections();
     void WriteConnections();
@@ -101,14 +113,15 @@ private:
     void SaveActiveItem();
     // DoOnHide and DoOnShow of the active page.
     void ReshowActivePage();
+    // No other event's handler is on the stack (see TimerTimer).
+    static bool Outermost();
 
     std::vector<TlxBaseSetupFrame*> FFrames;
     bool FTiming = false;  // a tick runs
     bool FShown = false;  // the first showing ran
     bool FSwitching = false;  // a page switch runs
-    bool FReshowPending = false;  // a re-show waits for the end of a page's work
-    int FTickPause = 0;  // ticks that still leave the page's update out
-    int FTickPauseNext = 0;  // the pause after the next failed tick; 0 after a good one
+    bool FReshowPending = false;  // a re-show waits for the outermost tick
+    bool FSwitchPending = false;  // a page switch waits for the outermost tick
     TDateTime FFocusedTime {};
     std::shared_ptr<IidaManager> FIDA;
     std::unique_ptr<TSecretStore> FSecrets;
@@ -125,12 +138,6 @@ private:
     QWidget* FFramesPnl = nullptr;
     QTimer* FTimer = nullptr;
 };
-
-// After a tick whose page call got no answer in time, the page's update is left out for
-// kTickPauseFirst ticks, and after each further such tick for twice as many as before, up to
-// kTickPauseMax; a tick without a time-out, a re-show or a page switch ends the pausing.
-inline constexpr int kTickPauseFirst = 4;
-inline constexpr int kTickPauseMax = 128;
 
 // The main window from its creation until the end of the program.
 extern TlxSetup* lxSetup;

@@ -6,6 +6,7 @@
 // Usage: ControllerGenerator TABLE OUTROOT CLIENTDIR [SERVERDIR]
 // Errors name the table line and end the program with status 1.
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -156,12 +157,19 @@ struct TParam
     bool IsOutput() const { return Passing == TPassing::Var || Passing == TPassing::Out; }
 };
 
+// How long a call of an operation may wait for its answer, as the table's kinds name it; the
+// generated enumeration has the same order.
+const char* const kCallKinds[] = {"quick", "poll", "read", "action", "work", "block", "part"};
+const char* const kCallKindConstants[] = {
+    "ckQuick", "ckPoll", "ckRead", "ckAction", "ckServerWork", "ckDownloadBlock", "ckUploadPart"};
+
 struct TOperation
 {
     std::string Name;
     std::vector<TParam> Params;  // the @auth parameters first unless open
     const TTypeInfo* Result = nullptr;
     bool Open = false;
+    int Kind = -1;  // index into kCallKinds
 };
 
 struct TTable
@@ -342,16 +350,30 @@ void TTableReader::ReadOperation(const std::string& Line)
     for (const TOperation& Other : FTable.Operations)
         if (Other.Name == Operation.Name)
             Fail("operation " + Operation.Name + " declared twice");
-    std::string Tail = Trim(Line.substr(Close + 1));
-    if (Tail.ends_with("; open")) {
-        Operation.Open = true;
-        Tail = Trim(Tail.substr(0, Tail.size() - 6));
+    // After the parameters: ": result type", then "; open" and "; kind" in any order.
+    std::vector<std::string> Tail = Split(Trim(Line.substr(Close + 1)), ';');
+    if (!Tail.empty() && !Tail.front().empty()) {
+        if (Tail.front()[0] != ':')
+            Fail("expected \": result type\" or \"; kind\" after the parameters");
+        Operation.Result = FindType(Trim(Tail.front().substr(1)));
     }
-    if (!Tail.empty()) {
-        if (Tail[0] != ':')
-            Fail("expected \": result type\" or \"; open\" after the parameters");
-        Operation.Result = FindType(Trim(Tail.substr(1)));
+    for (size_t Index = 1; Index < Tail.size(); ++Index) {
+        const std::string& Flag = Tail[Index];
+        if (Flag == "open") {
+            Operation.Open = true;
+            continue;
+        }
+        const auto Kind = std::find(std::begin(kCallKinds), std::end(kCallKinds), Flag);
+        if (Kind == std::end(kCallKinds))
+            Fail("unknown flag \"" + Flag + "\"; expected open or a kind: quick poll read action "
+                 "work block part");
+        if (Operation.Kind >= 0)
+            Fail("operation " + Operation.Name + " has two kinds");
+        Operation.Kind = int(Kind - std::begin(kCallKinds));
     }
+    if (Operation.Kind < 0)
+        Fail("operation " + Operation.Name
+            + " has no kind (quick poll read action work block part)");
     if (!Operation.Open)
         Operation.Params = FTable.Auth;
     for (const TParam& Param : ReadParams(Line.substr(Open + 1, Close - Open - 1))) {
@@ -544,12 +566,24 @@ public:
 
 ${PureOperations}};
 
+// How long a call of an operation may wait for its answer: the operation's kind in the table.
+enum T${Interface}CallKind {
+    ckQuick,  // the login, the session's check and its end
+    ckPoll,  // a query of the state asked for on every tick; it may be sent again
+    ckRead,  // another query, which changes nothing and may be sent again
+    ckAction,  // a change
+    ckServerWork,  // a change that makes the server do real work
+    ckDownloadBlock,  // one block of a download
+    ckUploadPart,  // one part of an upload
+};
+
 // One operation with its SOAP description; an open operation takes no client identifier
 // and authentication string.
 struct T${Interface}Operation
 {
     TSoapOperation Soap;
     bool Open;
+    T${Interface}CallKind Kind;
 };
 
 // Every operation of ${Interface} in declaration order.
@@ -695,7 +729,8 @@ void WriteClient(const TTable& Table, const TNames& Names, const std::string& Ou
                           << "\"";
         else
             OperationRows << "stVoid, nullptr, \"\"";
-        OperationRows << "}, " << (Operation.Open ? "true" : "false") << "},\n";
+        OperationRows << "}, " << (Operation.Open ? "true" : "false") << ", "
+                      << kCallKindConstants[Operation.Kind] << "},\n";
         ProxyMethods += ProxyMethod(Table.Interface, Operation, Index);
     }
     WriteFile(OutDir + "/" + Table.Interface + ".cpp",

@@ -1,5 +1,6 @@
 #include "console/soap/ControllerFactory.h"
 
+#include "foundation/EventDelivery.h"
 #include "platform/soap/CurlTransport.h"
 #include "platform/soap/HTTPRIO.h"
 #include "platform/soap/InvokableRegistry.h"
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <typeinfo>
+#include <utility>
 
 void RegisterLumerixController()
 {
@@ -24,8 +26,71 @@ void RegisterLumerixController()
     });
 }
 
-// The HTTP transport of the proxies that CreateControllerProxy makes: libcurl's, with the
-// proxy's own limit kept, and the gate of a call batch in front of it.
+namespace {
+
+// The index of the operation that Request calls (its SOAP action's name after "#"); -1 for none.
+int OperationOf(const TSoapHttpRequest& Request)
+{
+    const qsizetype Hash = Request.SoapAction.lastIndexOf('#');
+    return Hash < 0 ? -1
+                    : FindLumerixControllerOperation(
+                        QString::fromLatin1(Request.SoapAction.mid(Hash + 1)));
+}
+
+TLumerixControllerCallKind KindOf(int Index)
+{
+    return Index < 0 ? ckAction : LumerixControllerOperations()[std::size_t(Index)].Kind;
+}
+
+// A query: it changes nothing on the server, so it may be sent again.
+bool IsQuery(TLumerixControllerCallKind Kind)
+{
+    return Kind == ckPoll || Kind == ckRead;
+}
+
+// The operation that a server may answer while the rest of its work is held: its answer does not
+// end an outage.
+bool IsSessionCheck(int Index)
+{
+    static const int Check = FindLumerixControllerOperation(u"IsRunning");
+    return Index == Check;
+}
+
+// The failure of one piece of work (see EControllerCallSkipped) and how often its calls met it.
+struct TGate
+{
+    std::optional<ESoapTransportError> Failure;
+    int Met = 0;
+    std::function<void(int Number)> OnFailure;
+
+    void Reset()
+    {
+        Failure.reset();
+        Met = 0;
+    }
+    // The exception of a call that the failure stops: the failure itself for the first call of
+    // a piece that started failed, EControllerCallSkipped after that.
+    [[noreturn]] void Refuse()
+    {
+        const bool First = Meet() == 1;
+        if (First)
+            throw *Failure;
+        throw EControllerCallSkipped(*Failure);
+    }
+    int Meet()
+    {
+        ++Met;
+        if (OnFailure)
+            OnFailure(Met);
+        return Met;
+    }
+};
+
+}  // namespace
+
+// The HTTP transport of the proxies that CreateControllerProxy makes: libcurl's, with the limit of
+// each call chosen by its operation's kind, the gates of the pieces of work in front of it, and the
+// outage of a stuck server with its background query.
 class TControllerTransport : public ISoapTransport
 {
 public:
@@ -40,45 +105,124 @@ public:
     {
         if (FClosed)
             throw *FClosed;
-        if (FBatches > 0 && FFailure) {
-            Met();
-            throw *FFailure;
-        }
+        const int Index = OperationOf(Request);
+        // The session's check is the window's own, asked whatever a piece of work met.
+        TGate* Gate = IsSessionCheck(Index) ? nullptr : CurrentGate();
+        if (Gate && Gate->Failure)
+            Gate->Refuse();
+        const TLumerixControllerCallKind Kind = KindOf(Index);
+        if (IsQuery(Kind))
+            FLastQuery = Request;
+        TCurlTransportOptions Options = FCurl.Options();
+        Options.TimeoutMs = LimitMs(Kind);
+        Options.ConnectTimeoutMs = std::min(FOwnConnectTimeoutMs, Options.TimeoutMs);
+        FCurl.SetOptions(Options);
         try {
-            return FCurl.Post(Request);
+            TSoapHttpReply Reply = FCurl.Post(Request);
+            if (FOutage && !IsSessionCheck(Index))
+                EndOutage();
+            return Reply;
         } catch (const ESoapTransportError& Error) {
-            if (FBatches > 0 && Error.Kind() != ESoapTransportError::tkTooLarge) {
-                FFailure = Error;
-                Met();
+            if (Error.Kind() == ESoapTransportError::tkTooLarge)
+                throw;
+            // A user's action stops at a time-out only: a failure that ends at once costs no wait,
+            // and the action may try again (an upload sends a part anew).
+            if (Gate && (Gate == &FBatchGate || Error.Kind() == ESoapTransportError::tkTimeout)) {
+                Gate->Failure = Error;
+                Gate->Meet();
+            }
+            if (Error.Kind() == ESoapTransportError::tkTimeout) {
+                if (!FOutage)
+                    FOutage = Error;
+                if (IsQuery(Kind))
+                    FProbeRequest = Request;
+                else if (!FProbeRequest)
+                    FProbeRequest = FLastQuery;
             }
             throw;
         }
     }
 
-    TCurlSoapTransport& Curl() { return FCurl; }
-    const TCurlSoapTransport& Curl() const { return FCurl; }
-    int OwnTimeoutMs() const { return FOwnTimeoutMs; }
-    int OwnConnectTimeoutMs() const { return FOwnConnectTimeoutMs; }
+    // The limit of a call of that kind now.
+    int LimitMs(TLumerixControllerCallKind Kind) const
+    {
+        int Limit = std::min(CallKindTimeoutMs(Kind), FOwnTimeoutMs);
+        if (FCapMs > 0)
+            Limit = std::min(Limit, FCapMs);
+        return Limit;
+    }
+    int ConnectLimitMs(TLumerixControllerCallKind Kind) const
+    {
+        return std::min(FOwnConnectTimeoutMs, LimitMs(Kind));
+    }
+
+    bool Probing() const { return FOutage && FProbeRequest; }
+
+    bool AnswersAgain()
+    {
+        if (FOutage && FProbeRequest) {
+            if (!FProbe) {
+                TCurlTransportOptions Options = FCurl.Options();
+                Options.TimeoutMs = FOwnTimeoutMs;
+                Options.ConnectTimeoutMs = FOwnConnectTimeoutMs;
+                FProbe = std::make_unique<TCurlProbe>(*FProbeRequest, Options);
+            }
+            switch (FProbe->Poll()) {
+            case TCurlProbe::psAnswered:
+                EndOutage();
+                break;
+            case TCurlProbe::psFailed:
+                FProbe.reset();  // sent anew at the next look
+                break;
+            case TCurlProbe::psPending:
+                break;
+            }
+        }
+        return std::exchange(FOutageEnded, false);
+    }
 
     // The failure every call meets once the proxy's session is known lost.
     std::optional<ESoapTransportError> FClosed;
-    // The gate of the batches: how many live, the failure that closed it, the failures met.
+    // The limit of a TControllerCallTimeout; 0 for none.
+    int FCapMs = 0;
+    // The gate of the batches (how many live) and that of the current outermost delivery.
     int FBatches = 0;
-    std::optional<ESoapTransportError> FFailure;
-    int FMet = 0;
-    std::function<void(int Number)> FOnFailure;
+    TGate FBatchGate;
+    TGate FDeliveryGate;
+    quint64 FDelivery = 0;  // the outermost delivery of FDeliveryGate
+    // The outage going on.
+    std::optional<ESoapTransportError> FOutage;
 
 private:
-    void Met()
+    TGate* CurrentGate()
     {
-        ++FMet;
-        if (FOnFailure)
-            FOnFailure(FMet);
+        if (FBatches > 0)
+            return &FBatchGate;
+        const quint64 Delivery = OutermostDelivery();
+        if (Delivery == 0)
+            return nullptr;
+        if (Delivery != FDelivery) {
+            FDelivery = Delivery;
+            FDeliveryGate.Reset();
+        }
+        return &FDeliveryGate;
+    }
+
+    void EndOutage()
+    {
+        FOutage.reset();
+        FProbeRequest.reset();
+        FProbe.reset();
+        FOutageEnded = true;
     }
 
     TCurlSoapTransport FCurl;
     int FOwnTimeoutMs;
     int FOwnConnectTimeoutMs;
+    std::optional<TSoapHttpRequest> FProbeRequest;  // the query that is asked again
+    std::optional<TSoapHttpRequest> FLastQuery;  // the last query sent
+    std::unique_ptr<TCurlProbe> FProbe;
+    bool FOutageEnded = false;  // an outage ended since the last look
 };
 
 namespace {
@@ -109,18 +253,39 @@ int ControllerCallTimeoutMs()
     return CallTimeoutMs;
 }
 
-int ControllerCallLimitMs(const LumerixController* Controller)
+int CallKindTimeoutMs(TLumerixControllerCallKind Kind)
 {
-    std::shared_ptr<THTTPRIO> RIO;
-    const TControllerTransport* Transport = TransportOf(Controller, RIO);
-    return Transport ? Transport->Curl().Options().TimeoutMs : 0;
+    switch (Kind) {
+    case ckQuick:
+    case ckPoll:
+        return kCallTimeoutQuickMs;
+    case ckRead:
+        return kCallTimeoutReadMs;
+    case ckAction:
+        return kCallTimeoutActionMs;
+    case ckServerWork:
+        return kCallTimeoutServerWorkMs;
+    case ckDownloadBlock:
+        return kCallTimeoutDownloadBlockMs;
+    case ckUploadPart:
+        return kCallTimeoutUploadPartMs;
+    }
+    return kCallTimeoutActionMs;
 }
 
-int ControllerConnectLimitMs(const LumerixController* Controller)
+int ControllerCallLimitMs(const LumerixController* Controller, QStringView Operation)
 {
     std::shared_ptr<THTTPRIO> RIO;
     const TControllerTransport* Transport = TransportOf(Controller, RIO);
-    return Transport ? Transport->Curl().Options().ConnectTimeoutMs : 0;
+    return Transport ? Transport->LimitMs(KindOf(FindLumerixControllerOperation(Operation))) : 0;
+}
+
+int ControllerConnectLimitMs(const LumerixController* Controller, QStringView Operation)
+{
+    std::shared_ptr<THTTPRIO> RIO;
+    const TControllerTransport* Transport = TransportOf(Controller, RIO);
+    return Transport ? Transport->ConnectLimitMs(KindOf(FindLumerixControllerOperation(Operation)))
+                     : 0;
 }
 
 QString ControllerEndpointUrl(bool Https, const QString& Host, int Port)
@@ -168,39 +333,29 @@ TControllerCallTimeout::TControllerCallTimeout(
 {
     if (!FTransport)
         return;
-    TCurlTransportOptions Options = FTransport->Curl().Options();
-    FConnectTimeoutMs = Options.ConnectTimeoutMs;
-    FTimeoutMs = Options.TimeoutMs;
-    Options.ConnectTimeoutMs = std::min(FTransport->OwnConnectTimeoutMs(), Milliseconds);
-    Options.TimeoutMs = std::min(FTransport->OwnTimeoutMs(), Milliseconds);
-    FTransport->Curl().SetOptions(Options);
+    FCapMs = FTransport->FCapMs;
+    FTransport->FCapMs = FCapMs > 0 ? std::min(FCapMs, Milliseconds) : Milliseconds;
 }
 
 TControllerCallTimeout::~TControllerCallTimeout()
 {
-    if (!FTransport)
-        return;
-    TCurlTransportOptions Options = FTransport->Curl().Options();
-    Options.ConnectTimeoutMs = FConnectTimeoutMs;
-    Options.TimeoutMs = FTimeoutMs;
-    FTransport->Curl().SetOptions(Options);
+    if (FTransport)
+        FTransport->FCapMs = FCapMs;
 }
 
-TControllerCallBatch::TControllerCallBatch(const LumerixController* Controller, int Milliseconds,
+TControllerCallBatch::TControllerCallBatch(const LumerixController* Controller,
     const ESoapTransportError* Failed, std::function<void(int Number)> OnFailure)
-    : FTimeout(Controller, Milliseconds)
-    , FTransport(TransportOf(Controller, FRIO))
+    : FTransport(TransportOf(Controller, FRIO))
 {
     if (!FTransport)
         return;
-    if (FTransport->FBatches++ == 0) {
-        FTransport->FFailure.reset();
-        FTransport->FMet = 0;
-    }
-    if (Failed && !FTransport->FFailure)
-        FTransport->FFailure = *Failed;
-    if (OnFailure && !FTransport->FOnFailure) {
-        FTransport->FOnFailure = std::move(OnFailure);
+    TGate& Gate = FTransport->FBatchGate;
+    if (FTransport->FBatches++ == 0)
+        Gate.Reset();
+    if (Failed && !Gate.Failure)
+        Gate.Failure = *Failed;
+    if (OnFailure && !Gate.OnFailure) {
+        Gate.OnFailure = std::move(OnFailure);
         FOwnsOnFailure = true;
     }
 }
@@ -210,13 +365,28 @@ TControllerCallBatch::~TControllerCallBatch()
     if (!FTransport)
         return;
     if (FOwnsOnFailure)
-        FTransport->FOnFailure = nullptr;
+        FTransport->FBatchGate.OnFailure = nullptr;
     if (--FTransport->FBatches == 0)
-        FTransport->FFailure.reset();
+        FTransport->FBatchGate.Reset();
 }
 
-bool TControllerCallBatch::TimedOut() const
+std::optional<ESoapTransportError> ControllerOutage(const LumerixController* Controller)
 {
-    return FTransport && FTransport->FFailure
-        && FTransport->FFailure->Kind() == ESoapTransportError::tkTimeout;
+    std::shared_ptr<THTTPRIO> RIO;
+    const TControllerTransport* Transport = TransportOf(Controller, RIO);
+    return Transport ? Transport->FOutage : std::nullopt;
+}
+
+bool ControllerProbing(const LumerixController* Controller)
+{
+    std::shared_ptr<THTTPRIO> RIO;
+    const TControllerTransport* Transport = TransportOf(Controller, RIO);
+    return Transport && Transport->Probing();
+}
+
+bool ControllerAnswersAgain(const LumerixController* Controller)
+{
+    std::shared_ptr<THTTPRIO> RIO;
+    TControllerTransport* Transport = TransportOf(Controller, RIO);
+    return Transport && Transport->AnswersAgain();
 }

@@ -1,12 +1,14 @@
 #pragma once
 #include "console/soap/LumerixController.h"
+#include "platform/soap/SoapError.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
-class ESoapTransportError;
 class THTTPRIO;
 
 // The binding of the server's administration interface.
@@ -18,23 +20,28 @@ inline constexpr char kControllerPort[] = "LumerixControllerPort";
 inline constexpr int kControllerDefaultPort = 8404;
 // The time-outs of the calls of the server's administration interface, in milliseconds: how long
 // a call may wait for its answer (the connection included) before it fails with the transport's
-// "no answer in time" error. A limit never makes a call wait longer than the proxy's own
-// (ControllerCallTimeoutMs(), which tests shorten).
+// "no answer in time" error. The kind of each operation in the operation table chooses its limit,
+// wherever the call is made (CallKindTimeoutMs). A limit never makes a call wait longer than the
+// proxy's own (ControllerCallTimeoutMs(), which tests shorten) nor than a TControllerCallTimeout
+// around it.
 //
-// The login's calls, the once-a-second check of the live session and the logout.
+// The login's calls, the once-a-second check of the live session and the logout; also the state
+// that pages ask for on every tick of the timer.
 inline constexpr int kCallTimeoutQuickMs = 5000;
-// What a page reads when it is shown and on the timer's tick: the main window sets it around
-// DoOnShow and DoOnUpdateControls.
-inline constexpr int kCallTimeoutPageReadMs = 15000;
-// Every other call, among them the user's actions: the proxy's own limit.
+// Every other query.
+inline constexpr int kCallTimeoutReadMs = 15000;
+// A change; also the proxy's own limit.
 inline constexpr int kCallTimeoutActionMs = 60000;
-// Calls that make the server do real work keep the long limit, also where a page does them inside
-// its showing: moving the databases, archive maintenance,
+// A change that makes the server do real work: moving databases, archive maintenance, building a
+// release.
 inline constexpr int kCallTimeoutServerWorkMs = 60000;
-// one block of a log or telemetry download,
+// One block of a log or telemetry download.
 inline constexpr int kCallTimeoutDownloadBlockMs = 60000;
-// and one part of an upload (a portable package, a file of an update).
+// One part of an upload (a portable package, a file of an update).
 inline constexpr int kCallTimeoutUploadPartMs = 60000;
+
+// The limit of the calls of an operation of that kind.
+int CallKindTimeoutMs(TLumerixControllerCallKind Kind);
 
 // The endpoint at which the console calls a server: "http://" or "https://", the host, ":",
 // the port and "/soap/AppServerController".
@@ -45,10 +52,10 @@ QString ControllerEndpointUrl(bool Https, const QString& Host, int Port);
 // theirs. Main thread.
 void SetControllerCallTimeoutMs(int Milliseconds);
 int ControllerCallTimeoutMs();
-// The limits that a call of Controller has now, for the whole call and for making the connection;
-// 0 for a controller that is no HTTP proxy of CreateControllerProxy.
-int ControllerCallLimitMs(const LumerixController* Controller);
-int ControllerConnectLimitMs(const LumerixController* Controller);
+// The limits that a call of Operation through Controller has now, for the whole call and for
+// making the connection; 0 for a controller that is no HTTP proxy of CreateControllerProxy.
+int ControllerCallLimitMs(const LumerixController* Controller, QStringView Operation);
+int ControllerConnectLimitMs(const LumerixController* Controller, QStringView Operation);
 
 // A proxy of the interface. An empty Addr stands for port 8404 of this machine with the path
 // "/soap/LumerixController" ("/wsdl/LumerixController" with UseWSDL). The proxy uses HTTPRIO when
@@ -68,10 +75,9 @@ class TControllerTransport;
 void CloseControllerProxy(const LumerixController* Controller, const ESoapTransportError& Error);
 
 // While it lives, every call of Controller ends after Milliseconds at the latest, making the
-// connection included, but never later than the proxy's own limit; the limit set before comes back
-// when it ends. Scopes nest: an inner one may lengthen what an outer one shortened (a page's
-// download inside its showing). Only a proxy of CreateControllerProxy over HTTP is affected;
-// other controllers are left alone. One thread at a time, as the proxy's calls.
+// connection included; the limit set before comes back when it ends. Scopes nest; an inner one
+// only shortens. Only a proxy of CreateControllerProxy over HTTP is affected; other controllers
+// are left alone. One thread at a time, as the proxy's calls.
 class TControllerCallTimeout
 {
 public:
@@ -83,33 +89,61 @@ public:
 private:
     std::shared_ptr<THTTPRIO> FRIO;  // keeps the transport alive
     TControllerTransport* FTransport = nullptr;
-    int FConnectTimeoutMs = 0;
-    int FTimeoutMs = 0;
+    int FCapMs = 0;  // the limit before
 };
 
-// The calls of one piece of the main window's work on a page (one re-show, one tick): while it
-// lives they end within Milliseconds (as TControllerCallTimeout), and once one of them has failed
-// on the transport (no connection, no answer in time, a broken connection; not a fault the server
-// answered), every later one throws that same error at once, without calling. Failed makes the
-// batch start failed (the session check's failure before a re-show). OnFailure is told of each
-// failure the batch's calls meet, numbered from 1, on the thread of that call. Batches nest: an
-// inner one shares the outer one's failure; the outermost one's end forgets it.
+// A silent server is asked once per piece of work. The calls that one outermost event delivery
+// makes (a click's handler with every dialog, message, progress run and nested event it opens:
+// one user action; one tick of the timer) form one piece of work: once one of them got no answer
+// in time, every later one fails at once with that failure, without calling. The calls made while
+// a TControllerCallBatch lives form a piece of their own, which stops at any failure on the
+// transport (no connection, no answer in time, a broken connection; not a fault the server
+// answered). A call that a piece's failure stops throws that failure itself when it is the first
+// of a piece that started failed, EControllerCallSkipped otherwise. Calls made outside every
+// delivery and batch (a program's start, a test's own body) are each a piece of their own; the
+// session's check (IsRunning) is never stopped.
+class EControllerCallSkipped : public ESoapTransportError
+{
+public:
+    explicit EControllerCallSkipped(const ESoapTransportError& Failure)
+        : ESoapTransportError(Failure)
+    {
+    }
+};
+
+// The calls of one piece of the main window's work (one re-show, one tick's update, the session's
+// check) as one piece of work (see EControllerCallSkipped). Failed makes the batch start failed
+// (the session check's failure before a re-show). OnFailure is told of each failure the batch's
+// calls meet, numbered from 1, on the thread of that call. Batches nest: an inner one shares the
+// outer one's failure; the outermost one's end forgets it.
 class TControllerCallBatch
 {
 public:
-    TControllerCallBatch(const LumerixController* Controller, int Milliseconds,
+    explicit TControllerCallBatch(const LumerixController* Controller,
         const ESoapTransportError* Failed = nullptr,
         std::function<void(int Number)> OnFailure = nullptr);
     ~TControllerCallBatch();
     TControllerCallBatch(const TControllerCallBatch&) = delete;
     TControllerCallBatch& operator=(const TControllerCallBatch&) = delete;
 
-    // A call of the batch (or the failure it started with) got no answer in time.
-    bool TimedOut() const;
-
 private:
-    TControllerCallTimeout FTimeout;
     std::shared_ptr<THTTPRIO> FRIO;
     TControllerTransport* FTransport = nullptr;
     bool FOwnsOnFailure = false;
 };
+
+// A stuck server. When a call of Controller got no answer in time, an outage of the proxy begins;
+// it lasts until the server answers again: until a call of it (other than the session's check,
+// which a stuck server may still answer) is answered, or until ControllerAnswersAgain finds that
+// it answers. Nothing but a proxy of CreateControllerProxy over HTTP has outages. Main thread.
+//
+// The failure that began the outage going on now; nothing without one.
+std::optional<ESoapTransportError> ControllerOutage(const LumerixController* Controller);
+// True while an outage goes on and ControllerAnswersAgain can find its end by itself: a query is
+// being asked again in the background (a query changes nothing, so it may be sent again): the one
+// that got no answer, or, when a change got none, the last query sent before. Without one (no
+// query was sent yet) the outage ends only with the next answered call.
+bool ControllerProbing(const LumerixController* Controller);
+// Looks, without waiting, whether the server answers again: advances the background query, and
+// sends it anew when it failed. True once after each outage's end, however it ended.
+bool ControllerAnswersAgain(const LumerixController* Controller);

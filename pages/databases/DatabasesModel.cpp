@@ -1,6 +1,7 @@
 #include "pages/databases/DatabasesModel.h"
 
 #include "console/TlxSession.h"
+#include "console/soap/ControllerFactory.h"
 #include "foundation/Log.h"
 #include "foundation/TextForms.h"
 #include "pages/shared/ServerPath.h"
@@ -73,7 +74,9 @@ TDatabasesView TDatabasesModel::Load() const
     } catch (const std::exception& Error) {
         WriteLog(mtErr, QStringLiteral("Lumerix.") + QLatin1String(Operation) + QStringLiteral(": ")
                 + QString::fromUtf8(Error.what()));
-        MessageError(QString::fromUtf8(kReadError));
+        // A call that an earlier failure of the same action stopped: that failure was told.
+        if (!dynamic_cast<const EControllerCallSkipped*>(&Error))
+            MessageError(QString::fromUtf8(kReadError));
         return TDatabasesView();
     }
 }

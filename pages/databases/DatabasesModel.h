@@ -60,8 +60,9 @@ public:
     explicit TDatabasesModel(const TlxSession& Session);
 
     // While connected: the default folder, whether it may be changed and the database list. A
-    // failure of any of these calls is logged with its own text and told with kReadError; the
-    // view is then cleared and disabled, as while not connected.
+    // failure of any of these calls is logged with its own text and told with kReadError (unless
+    // an earlier failure of the same action stopped the call, which told it); the view is then
+    // cleared and disabled, as while not connected.
     TDatabasesView Load() const;
     // The information of Name. Throws what the server's call throws.
     TDatabaseInfo Info(const QString& Name) const;

@@ -2,7 +2,6 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
-#include "console/soap/ControllerFactory.h"
 #include "foundation/Log.h"
 #include "pages/shared/PageParts.h"
 #include "pages/shared/TSelectDirDlg.h"
@@ -306,7 +305,6 @@ void TlxSetupDatabases::DatabaseRootEdiButtonClick()
         return;
     {
         TWaitCursor Wait;
-        const TControllerCallTimeout Work(lxSetup->Lumerix(), kCallTimeoutServerWorkMs);
         TDatabasesModel(lxSetup->Session())
             .MoveRoot(Rows, OldRoot, NewRoot, [](const QString& Folder) { return QFileInfo(Folder).isDir(); });
     }

@@ -88,19 +88,27 @@ struct TLogSource
     LumerixController* Lumerix;  // null without a live session
     TCID Id;
     QString Auth;
+    std::exception_ptr NotConnected;  // what a call throws without a live session
 
     explicit TLogSource(const TlxSession& Session)
         : Lumerix(Session.Connected() ? Session.Lumerix() : nullptr)
         , Id(Session.ClientId())
         , Auth(Session.Auth())
     {
+        if (Lumerix == nullptr) {
+            try {
+                Session.ThrowNotConnected();
+            } catch (...) {
+                NotConnected = std::current_exception();
+            }
+        }
     }
 
     // The batch from From on, read; throws on a failed call or a damaged batch.
     TLumerixLogRecs1 Batch(std::int32_t From) const
     {
         if (Lumerix == nullptr)
-            throw std::runtime_error(kNotConnectedText);
+            std::rethrow_exception(NotConnected);
         return ReadLogBatch(Lumerix->LogDownload(Id, Auth, From));
     }
 

@@ -3,7 +3,6 @@
 #include "console/TRegistryIniFile.h"
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
-#include "console/soap/ControllerFactory.h"
 #include "data/IdaInterfaces.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextForms.h"
@@ -233,11 +232,7 @@ void TlxSetupLog::OpenLocalLog()
     FModel->AskBacklog = [this](std::int64_t Backlog) { return AskBacklog(Backlog); };
     if (!FModel->Open())
         return;
-    {
-        // Inside a showing: the download's blocks keep their own limit.
-        const TControllerCallTimeout Block(lxSetup->Lumerix(), kCallTimeoutDownloadBlockMs);
-        FModel->Download();
-    }
+    FModel->Download();
     if (!FModel->Table())
         return;
     BindBrowser();

@@ -346,11 +346,10 @@ void TlxSetupPlugins::PluginSetupBtnClick()
             QStringLiteral("Nelze spustit administraci modulu ve vzdáleném přístupu"), {}, 0);
         return;
     }
-    // The module's window may keep the event queue going without being modal: the page counts as
-    // at work meanwhile. The name is copied first all the same.
+    // The module's window may keep the event queue going without being modal; the name is copied
+    // first all the same.
     const QString FileName = Plugin->FileName;
     try {
-        const TPageWork Work;
         RunPluginSetup(lxSetup->Session(), window(), FileName,
             FModuleFolder.isEmpty() ? PluginModuleFolder() : FModuleFolder);
     } catch (const EPluginSetupError& Error) {

@@ -2,7 +2,6 @@
 
 #include "console/TlxSession.h"
 #include "console/soap/AscCodecs.h"
-#include "console/soap/ControllerFactory.h"
 #include "console/soap/EnumNames.h"
 #include "foundation/Base64.h"
 #include "foundation/Exception.h"
@@ -461,11 +460,8 @@ bool TlxPortableModel::Upload(const QString& LicName, const QString& FileName, q
                           throw Exception(Err);
                       if (Read == 0)
                           break;  // the file was cut short
-                      {
-                          const TControllerCallTimeout Limit(&Lumerix, kCallTimeoutUploadPartMs);
-                          Lumerix.PortableApkPackageUploadPart(ClientId, Auth, LicName, Name,
-                              EncodeBinToText(Buffer.constData(), Read));
-                      }
+                      Lumerix.PortableApkPackageUploadPart(
+                          ClientId, Auth, LicName, Name, EncodeBinToText(Buffer.constData(), Read));
                       Crc = Adler32Update(Crc, Buffer.constData(), int(Read), 1);
                       Sent += Read;
                       ProgressStep(int(Read), false);

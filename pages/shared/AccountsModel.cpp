@@ -4,6 +4,7 @@
 #include "foundation/TextRules.h"
 #include "foundation/Tokens.h"
 #include "foundation/Variant.h"
+#include "platform/soap/SoapError.h"
 #include "pages/shared/XmlFields.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
@@ -77,11 +78,24 @@ void TAccountsModel::LoadNames()
     SortNames();
 }
 
+bool TAccountsModel::Live()
+{
+    if (FConnected && !FSession.Connected()) {
+        FConnected = false;
+        FNames.clear();
+        FFocusedName.clear();
+        FNamesEnabled = false;
+        FApps.clear();
+        FAppsEnabled = false;
+    }
+    return FConnected;
+}
+
 void TAccountsModel::LoadApplications()
 {
     FApps.clear();
     FAppsEnabled = false;
-    if (!FConnected || FFocusedName.isEmpty())
+    if (!Live() || FFocusedName.isEmpty())
         return;
     TWaitCursor Wait;
     const QString Name = FFocusedName;
@@ -128,7 +142,7 @@ void TAccountsModel::LoadDetails()
         ~TClearFlag() { Flag = false; }
     } ClearFlag {FInLoadDetails};
 
-    if (!FConnected || FFocusedName.isEmpty()) {
+    if (!Live() || FFocusedName.isEmpty()) {
         ClearDetails();
         return;
     }
@@ -205,17 +219,31 @@ void TAccountsModel::TickApp(int Index, bool Ticked)
 }
 
 TAccountsModel::TAppRun TAccountsModel::RunOverApps(const QString& Caption,
-    const QList<TAccountApp>& Apps, bool TAccountApp::*Needed, const TAppCall& Op) const
+    QList<TAccountApp> Apps, bool TAccountApp::*Needed, const TAppCall& Op) const
 {
     TAppRun Result;
     TProgressLevel Run(pmProgress, int(Apps.size()), Caption);
-    for (const TAccountApp& App : Apps) {
+    // Taken once: after a lost session its calls fail at once, naming what lost it.
+    LumerixController* Server = FSession.Lumerix();
+    const TCID Id = FSession.ClientId();
+    const QString Auth = FSession.Auth();
+    for (qsizetype Index = 0; Index < Apps.size(); ++Index) {
+        const TAccountApp& App = Apps.at(Index);
         if (!Needed || App.*Needed) {
             try {
                 TWaitCursor Wait;
                 // A failure throws: the run writes it as an error line instead of a message.
-                Op(FSession.LiveProxy(), FSession.ClientId(), FSession.Auth(), App.LicName);
+                Op(Server ? *Server : FSession.LiveProxy(), Id, Auth, App.LicName);
                 ++Result.Succeeded;
+            } catch (const ESoapTransportError& Error) {
+                ProgressError(HtmlEncode(Error.Message()));
+                ++Result.Failed;
+                Result.Stopped = true;
+                for (qsizetype Rest = Index + 1; Rest < Apps.size(); ++Rest)
+                    if (!Needed || Apps.at(Rest).*Needed)
+                        // message text: the model's own text and the escaped identifier
+                        ProgressWarning(QStringLiteral("Neprovedeno: ") + HtmlEncode(Apps.at(Rest).LicName));
+                break;
             } catch (const std::exception& Error) {
                 ProgressError(HtmlEncode(QString::fromUtf8(Error.what())));
                 ++Result.Failed;

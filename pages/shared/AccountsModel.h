@@ -118,15 +118,20 @@ protected:
         int Succeeded = 0;
         int Failed = 0;
         bool Interrupted = false;
+        bool Stopped = false;  // the server stopped answering or was lost
     };
     // One call for one application of a run; it writes the line of its success.
     using TAppCall = std::function<void(
         LumerixController& Server, TCID Id, const QString& Auth, const QString& LicName)>;
     // One progress run of Caption with a step per application of Apps (a copy: the list may be
     // read again while the run waits). Op runs, under the busy cursor, for every application
-    // whose member Needed is true (every one for null); a failure writes the error line and the
-    // run goes on with the next application. An interrupt ends the run after the current step.
-    TAppRun RunOverApps(const QString& Caption, const QList<TAccountApp>& Apps,
+    // whose member Needed is true (every one for null), through the proxy of the run's start: a
+    // session lost meanwhile fails its calls at once with the failure that lost it. A fault of the
+    // server writes the error line and the run goes on with the next application; a failure on
+    // the transport (no answer in time, no connection, a lost session) writes its line once and
+    // stops the run, the rest written as not done, so that a silent server is asked once. An
+    // interrupt ends the run after the current step.
+    TAppRun RunOverApps(const QString& Caption, QList<TAccountApp> Apps,
         bool TAccountApp::*Needed, const TAppCall& Op) const;
 
     const TlxSession& FSession;
@@ -134,6 +139,11 @@ protected:
 
 private:
     void SortNames();
+    // Whether the model's state is that of a live session. When the session was lost since the
+    // last load (the tick checks it also while a handler of the page runs), the model takes the
+    // state of a disconnected one (every list empty and disabled), asking nothing and telling
+    // nothing: the session's failure was told where it was met.
+    bool Live();
 
     bool FConnected = false;
     bool FInLoadDetails = false;

@@ -201,7 +201,7 @@ int TTelemetryStore::Download()
     return Added;
 }
 
-bool TTelemetryStore::DeleteServerFile()
+bool TTelemetryStore::DeleteServerFile(const std::function<void()>& BeforeRenew)
 {
     try {
         FSession.LiveProxy().TelemetryDelete(FSession.ClientId(), FSession.Auth());
@@ -211,6 +211,8 @@ bool TTelemetryStore::DeleteServerFile()
     qint32 Mark = 0, Count = 0;
     if (!FileInfo(Mark, Count))
         return false;
+    if (BeforeRenew)
+        BeforeRenew();
     return Recreate(Mark);
 }
 

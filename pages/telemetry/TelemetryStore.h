@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,10 +41,11 @@ public:
     // a failed write end the run with an error line, so that the next download asks again from
     // the newest local record. Returns how many records were added.
     int Download();
-    // Deletes the server's file (a failure is shown and the deletion goes on) and empties the
-    // table under the server's new mark. False, with the table closed, when the mark could not
-    // be read or no table results.
-    bool DeleteServerFile();
+    // Deletes the server's file (a failure is shown and the deletion goes on), then empties the
+    // table under the server's new mark; BeforeRenew runs first, once the mark is known (the table
+    // is still open then). When the mark cannot be read (shown) nothing local changes and
+    // BeforeRenew does not run. True when the table is open afterwards.
+    bool DeleteServerFile(const std::function<void()>& BeforeRenew = nullptr);
 
     // The newest record; none for an empty table.
     std::optional<TLumerixTelemetryRec> LastRecord();

@@ -2,7 +2,6 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
-#include "console/soap/ControllerFactory.h"
 #include "pages/shared/PageParts.h"
 #include "pages/telemetry/LumerixTelemetryTable.h"
 #include "pages/telemetry/TelemetryChannels.h"
@@ -216,12 +215,7 @@ void TlxSetupTelemetry::RefreshBtnClick()
     if (!FStore || !FStore->Table())
         return;
     const bool Rebound = FBrowser->DataSource() != nullptr;
-    {
-        // Also inside a showing: the download's blocks keep their own limit.
-        const TControllerCallTimeout Block(
-            lxSetup ? lxSetup->Lumerix() : nullptr, kCallTimeoutDownloadBlockMs);
-        FStore->Download();
-    }
+    FStore->Download();
     // A changed file mark re-creates the table: the browser then reads the new one.
     if (Rebound && FStore->Table())
         Bind(FocusedRecord().value_or(FFocus));
@@ -286,12 +280,14 @@ void TlxSetupTelemetry::DeleteBtnClick()
     if (!FStore || !FStore->Table()
         || !MessageQuestion(QStringLiteral("Vymazat soubor telemetrie na serveru?")))
         return;
-    SaveLayout();
-    FBrowser->Deactivate();
-    FFocus = TLumerixTelemetryRec();
-    if (FStore->DeleteServerFile())
+    // The browser lets go of the table only once it is certain to be renewed: when the server's
+    // mark cannot be read, the page stays as it was.
+    const bool Renewed = FStore->DeleteServerFile([this] {
+        SaveLayout();
+        FBrowser->Deactivate();
+        FFocus = TLumerixTelemetryRec();
+    });
+    if (Renewed)
         OpenLocalTelemetry();
-    else if (FStore->Table())
-        Bind(FFocus);
     UpdateButtons();
 }

@@ -1,7 +1,6 @@
 #include "pages/update/UpdateUpload.h"
 
 #include "console/TlxSession.h"
-#include "console/soap/ControllerFactory.h"
 #include "foundation/Base64.h"
 #include "foundation/Exception.h"
 #include "pages/shared/UploadFile.h"
@@ -226,7 +225,6 @@ TUpdateUploader::TStep TUpdateUploader::SendPart(
         QString Err;
         if (Attempt(
                 [&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-                    const TControllerCallTimeout Limit(&Lumerix, kCallTimeoutUploadPartMs);
                     try {
                         Accepted = Lumerix.UpdateFileAddPart(
                             ClientId, Auth, FProjectName, Id, Part, Data, Crc, Err);

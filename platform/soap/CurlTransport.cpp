@@ -104,6 +104,39 @@ ESoapTransportError TransportError(
     return ESoapTransportError(Kind, Text);
 }
 
+// Sets the request of a call on Handle (Url must live as long as the transfer, and so must
+// Request's body); the headers returned are the caller's to free once the transfer has ended.
+curl_slist* SetRequest(CURL* Handle, const QByteArray& Url, const TSoapHttpRequest& Request,
+    const TCurlTransportOptions& Options)
+{
+    curl_slist* Headers = nullptr;
+    Headers = curl_slist_append(Headers, "Content-Type: text/xml; charset=utf-8");
+    Headers = curl_slist_append(
+        Headers, QByteArray("SOAPAction: \"" + Request.SoapAction + "\"").constData());
+    Headers = curl_slist_append(Headers, "Expect:");  // no 100-continue round before large bodies
+
+    curl_easy_setopt(Handle, CURLOPT_URL, Url.constData());
+    curl_easy_setopt(Handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(Handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(Handle, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_easy_setopt(Handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(Handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(Handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(Handle, CURLOPT_CONNECTTIMEOUT_MS, long(Options.ConnectTimeoutMs));
+    curl_easy_setopt(Handle, CURLOPT_TIMEOUT_MS, long(Options.TimeoutMs));
+    curl_easy_setopt(Handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(Handle, CURLOPT_POSTFIELDS, Request.Body.constData());
+    curl_easy_setopt(Handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Request.Body.size()));
+    curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, Headers);
+    return Headers;
+}
+
+// Takes an answer's bytes and keeps none of them.
+size_t DropBody(char*, size_t Size, size_t Count, void*)
+{
+    return Size * Count;
+}
+
 }  // namespace
 
 struct TCurlSoapTransport::TState
@@ -136,25 +169,7 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
     Received.MaxBytes = FOptions.MaxResponseBytes;
     FState->ErrorBuffer[0] = 0;
 
-    curl_slist* Headers = nullptr;
-    Headers = curl_slist_append(Headers, "Content-Type: text/xml; charset=utf-8");
-    Headers = curl_slist_append(
-        Headers, QByteArray("SOAPAction: \"" + Request.SoapAction + "\"").constData());
-    Headers = curl_slist_append(Headers, "Expect:");  // no 100-continue round before large bodies
-
-    curl_easy_setopt(Handle, CURLOPT_URL, Url.constData());
-    curl_easy_setopt(Handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(Handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(Handle, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(Handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(Handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(Handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(Handle, CURLOPT_CONNECTTIMEOUT_MS, long(FOptions.ConnectTimeoutMs));
-    curl_easy_setopt(Handle, CURLOPT_TIMEOUT_MS, long(FOptions.TimeoutMs));
-    curl_easy_setopt(Handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(Handle, CURLOPT_POSTFIELDS, Request.Body.constData());
-    curl_easy_setopt(Handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Request.Body.size()));
-    curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, Headers);
+    curl_slist* Headers = SetRequest(Handle, Url, Request, FOptions);
     curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(Handle, CURLOPT_WRITEDATA, &Received);
     curl_easy_setopt(Handle, CURLOPT_HEADERFUNCTION, ReadHeader);
@@ -180,4 +195,60 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
     Reply.ReasonPhrase = Received.ReasonPhrase;
     Reply.Body = std::move(Received.Body);
     return Reply;
+}
+
+struct TCurlProbe::TState
+{
+    CURLM* Multi = nullptr;
+    CURL* Handle = nullptr;
+    curl_slist* Headers = nullptr;
+    QByteArray Url;
+    TSoapHttpRequest Request;  // curl reads the body from here while it sends
+    TProbeState Reached = psPending;
+};
+
+TCurlProbe::TCurlProbe(const TSoapHttpRequest& Request, const TCurlTransportOptions& Options)
+    : FState(std::make_unique<TState>())
+{
+    InitCurlOnce();
+    FState->Multi = curl_multi_init();
+    FState->Handle = curl_easy_init();
+    if (FState->Multi == nullptr || FState->Handle == nullptr) {
+        FState->Reached = psFailed;
+        return;
+    }
+    FState->Url = Request.Url.toUtf8();
+    FState->Request = Request;
+    FState->Headers = SetRequest(FState->Handle, FState->Url, FState->Request, Options);
+    curl_easy_setopt(FState->Handle, CURLOPT_WRITEFUNCTION, DropBody);
+    if (curl_multi_add_handle(FState->Multi, FState->Handle) != CURLM_OK)
+        FState->Reached = psFailed;
+}
+
+TCurlProbe::~TCurlProbe()
+{
+    if (FState->Multi != nullptr && FState->Handle != nullptr)
+        curl_multi_remove_handle(FState->Multi, FState->Handle);
+    if (FState->Handle != nullptr)
+        curl_easy_cleanup(FState->Handle);
+    if (FState->Multi != nullptr)
+        curl_multi_cleanup(FState->Multi);
+    curl_slist_free_all(FState->Headers);
+}
+
+TCurlProbe::TProbeState TCurlProbe::Poll()
+{
+    if (FState->Reached != psPending)
+        return FState->Reached;
+    int Running = 0;
+    if (curl_multi_perform(FState->Multi, &Running) != CURLM_OK) {
+        FState->Reached = psFailed;
+        return FState->Reached;
+    }
+    int Left = 0;
+    while (CURLMsg* Message = curl_multi_info_read(FState->Multi, &Left)) {
+        if (Message->msg == CURLMSG_DONE && Message->easy_handle == FState->Handle)
+            FState->Reached = Message->data.result == CURLE_OK ? psAnswered : psFailed;
+    }
+    return FState->Reached;
 }

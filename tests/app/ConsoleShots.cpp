@@ -46,6 +46,7 @@
 #include "ui/controls/TcrPageControl.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
+#include "ui/forms/TxApplication.h"
 #include "ui/reports/Progress.h"
 #include "ui/reports/TMultiProgressDlg.h"
 #include "ui/style/AplikRes.h"
@@ -282,7 +283,7 @@ int main(int argc, char** argv)
 {
     QElapsedTimer Clock;
     Clock.start();
-    QApplication Application(argc, argv);
+    TxApplication Application(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: lumerix-console-shots OUTPUT-FOLDER [--idle SECONDS]\n");
         return 2;

@@ -20,9 +20,11 @@ struct TLimits
     int ConnectTimeoutMs;
 };
 
+// The limits of a change, the longest kind but the server's own work.
 TLimits OptionsOf(const LumerixController& Lumerix)
 {
-    return {ControllerCallLimitMs(&Lumerix), ControllerConnectLimitMs(&Lumerix)};
+    return {ControllerCallLimitMs(&Lumerix, u"UserDelete"),
+        ControllerConnectLimitMs(&Lumerix, u"UserDelete")};
 }
 
 // The quick time-out of these tests; far below the 60 s of every other call, which a hung

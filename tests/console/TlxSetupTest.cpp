@@ -5,6 +5,7 @@
 #include "foundation/ProgramPaths.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/server/TestServer.h"
+#include "tests/ui/DeliveredCall.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrEdit.h"
@@ -453,9 +454,11 @@ TEST_F(MainWindow, DirectConnectionAsksForItsPortWhenItsFileIsMissing)
     Window.reset();
 }
 
-TEST_F(MainWindow, WhileAPageWorksTheTickOnlyChecksTheSessionAndTouchesThePageOnceAfterwards)
+TEST_F(MainWindow, InsideAHandlerTheTickOnlyChecksTheSessionAndTouchesThePageOnceAfterwards)
 {
-    // The kinds of work the window sees: a progress run, a modal dialog, a marked piece of work.
+    // The nested loops of a handler: a progress run's step, a modal dialog, processEvents. The
+    // tick comes as the timer's event, inside the handler's own.
+    const auto Tick = [this] { TDeliveredCall::Run([this] { Window->TimerTimer(); }); };
     const std::pair<const char*, std::function<void(const std::function<void()>&)>> Works[] = {
         {"progress run",
             [](const std::function<void()>& During) {
@@ -472,31 +475,49 @@ TEST_F(MainWindow, WhileAPageWorksTheTickOnlyChecksTheSessionAndTouchesThePageOn
                 });
                 Dialog.exec();
             }},
-        {"marked work",
+        {"processEvents",
             [](const std::function<void()>& During) {
-                const TPageWork Work;
-                During();
+                bool Ran = false;
+                QTimer::singleShot(0, [&] {
+                    During();
+                    Ran = true;
+                });
+                while (!Ran)
+                    QCoreApplication::processEvents();
             }},
     };
     for (const auto& [Name, Work] : Works) {
         SCOPED_TRACE(Name);
         TTestServer Server;
         Connect(Server);
-        Work([&] {
-            Server.SetDown(true);
-            Window->TimerTimer();
-            Window->TimerTimer();
-            Server.SetDown(false);
-            // The session's loss shows at once; the page is left alone.
-            EXPECT_FALSE(Window->Connected());
-            EXPECT_EQ(Window->Connection().State, csError);
+        TDeliveredCall::Run([&, &Work = Work] {
+            Work([&] {
+                Server.SetDown(true);
+                Tick();
+                Tick();
+                Server.SetDown(false);
+                // The session's loss shows at once; the page is left alone, and so is a switch.
+                EXPECT_FALSE(Window->Connected());
+                EXPECT_EQ(Window->Connection().State, csError);
+                TDeliveredCall::Run([&] { Window->NavBar()->SetActiveItem(1); });
+                EXPECT_EQ(Take(), QStringList());
+            });
+        });
+        // The first tick after the work switches the page, which shows it once, then updates it.
+        Window->TimerTimer();
+        EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "B.DoOnShow", "B.DoOnUpdateControls"}));
+        Window->TimerTimer();
+        EXPECT_EQ(Take(), QStringList({"B.DoOnUpdateControls"}));
+        // Without a switch, a re-show asked for inside the handler runs once.
+        TDeliveredCall::Run([&] {
+            TDeliveredCall::Run([&] {
+                Window->ShowConnections();
+                Window->ShowConnections();
+            });
             EXPECT_EQ(Take(), QStringList());
         });
-        // The first tick after the work re-shows the page once, then updates it.
         Window->TimerTimer();
-        EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "A.DoOnShow", "A.DoOnUpdateControls"}));
-        Window->TimerTimer();
-        EXPECT_EQ(Take(), QStringList({"A.DoOnUpdateControls"}));
+        EXPECT_EQ(Take(), QStringList({"B.DoOnHide", "B.DoOnShow", "B.DoOnUpdateControls"}));
         Window.reset();
     }
 }
@@ -543,56 +564,112 @@ TEST_F(MainWindow, OnceACallOfAReshowFailedOnTheTransportTheOthersFailWithoutCal
     SetControllerCallTimeoutMs(kCallTimeoutActionMs);
 }
 
-TEST_F(MainWindow, AStuckTickCallIsAskedAgainOnlyAfterAPauseThatGrowsWhileItStaysStuck)
+TEST_F(MainWindow, AStuckServerCostsOneWaitAndOneMessageAndThePageIsShownAgainWhenItAnswers)
 {
     SetControllerCallTimeoutMs(300);
     TTestServer Server;
     Connect(Server);
-    std::vector<int> AskedAt;
-    int Ticks = 0;
+    int Asked = 0;
     Fakes[0]->OnUpdate = [&] {
-        AskedAt.push_back(Ticks);
+        ++Asked;
         AskServerName();
     };
-    // The session check answers, the page's call does not.
-    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(120000));
-    for (Ticks = 1; Ticks <= 1 + kTickPauseFirst + 1 + 2 * kTickPauseFirst + 1; ++Ticks)
+    // The session check answers; everything else is held.
+    Server.InjectFault(QString(),
+        TTestFault::Delay(120000).ExceptFor({QStringLiteral("IsRunning")}));
+    for (int Tick = 0; Tick < 10; ++Tick)
         Window->TimerTimer();
-    const std::vector<int> Stuck {1, 2 + kTickPauseFirst, 3 + 3 * kTickPauseFirst};
-    EXPECT_EQ(AskedAt, Stuck);
+    // The page's call, and the same question asked again in the background.
+    EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), 2u);
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("neodpověděl v časovém limitu")));
+    // The connection list tells of the outage; the session lives on.
     EXPECT_TRUE(Window->Connected());
-    EXPECT_EQ(Messages.size(), Stuck.size());
-    // Answering again: asked after the pause that runs, then on every tick.
+    EXPECT_EQ(Window->Connection().State, csError);
+    EXPECT_TRUE(Window->ConnectEdi()->currentText().contains(QStringLiteral("neodpověděl")))
+        << Window->ConnectEdi()->currentText().toStdString();
+    // Meanwhile a page shown anew asks nothing and tells nothing.
+    Fakes[1]->OnShow = [] { AskServerName(); };
+    Window->NavBar()->SetActiveItem(1);
+    Window->NavBar()->SetActiveItem(0);
+    EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), 2u);
+    EXPECT_EQ(Messages.size(), 1);
+
+    // The server answers again: the next ticks find it out without waiting, show the page anew and
+    // update it on every tick again.
     Server.ClearFaults();
-    AskedAt.clear();
-    const int From = Ticks;
-    for (; Ticks < From + 4 * kTickPauseFirst + 3; ++Ticks)
+    Take();
+    for (int Tick = 0; Tick < 500 && !Take().contains(QStringLiteral("A.DoOnShow")); ++Tick) {
+        QTest::qWait(10);
         Window->TimerTimer();
-    ASSERT_EQ(AskedAt.size(), 3u);
-    EXPECT_EQ(AskedAt[1], AskedAt[0] + 1);
-    EXPECT_EQ(AskedAt[2], AskedAt[0] + 2);
+    }
+    EXPECT_EQ(Window->Connection().State, csOk);
+    EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojeno"));
+    Asked = 0;
+    Window->TimerTimer();
+    Window->TimerTimer();
+    EXPECT_EQ(Asked, 2);
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     Window.reset();
     SetControllerCallTimeoutMs(kCallTimeoutActionMs);
 }
 
-TEST_F(MainWindow, PageReadsOnShowAndTickWaitTheShortLimitAndWorkInsideThemItsOwn)
+TEST_F(MainWindow, ASilentServerIsAskedOncePerUserAction)
+{
+    SetControllerCallTimeoutMs(300);
+    TTestServer Server;
+    Connect(Server);
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(120000));
+    // One action: its second call fails at once and is logged, not shown.
+    TDeliveredCall::Run([] {
+        AskServerName();
+        AskServerName();
+    });
+    EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), 1u);
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    // The next action asks again; the session's check is never held back.
+    TDeliveredCall::Run([&] {
+        AskServerName();
+        Window->Connection().CheckRunning();
+    });
+    EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), 2u);
+    EXPECT_EQ(Messages.size(), 2);
+    EXPECT_TRUE(Window->Connected());
+    Server.ClearFaults();
+    Window.reset();
+    SetControllerCallTimeoutMs(kCallTimeoutActionMs);
+}
+
+TEST_F(MainWindow, EveryCallWaitsTheLimitOfItsOperationsKindWhereverItIsMade)
 {
     TTestServer Server;
     Connect(Server);
-    QList<int> Limits;
-    const auto Note = [&] {
-        Limits << ControllerCallLimitMs(lxSetup->Lumerix());
-        const TControllerCallTimeout Download(lxSetup->Lumerix(), kCallTimeoutDownloadBlockMs);
-        Limits << ControllerCallLimitMs(lxSetup->Lumerix());
+    const std::pair<const char16_t*, int> Kinds[] = {{u"IsRunning", kCallTimeoutQuickMs},
+        {u"GetStatistics", kCallTimeoutQuickMs}, {u"UserLicList", kCallTimeoutReadMs},
+        {u"ServerName", kCallTimeoutReadMs},
+        {u"UserDelete", kCallTimeoutActionMs}, {u"DatabaseModify", kCallTimeoutServerWorkMs},
+        {u"LogDownload", kCallTimeoutDownloadBlockMs}, {u"UpdateFileAddPart", kCallTimeoutUploadPartMs}};
+    QStringList Seen;
+    const auto Note = [&](const char* Where) {
+        for (const auto& [Operation, Limit] : Kinds)
+            if (ControllerCallLimitMs(lxSetup->Lumerix(), Operation) != Limit)
+                Seen << QString::fromLatin1(Where) + u' ' + QString::fromUtf16(Operation);
     };
-    Fakes[0]->OnShow = Note;
-    Fakes[0]->OnUpdate = Note;
+    Fakes[0]->OnShow = [&] { Note("show"); };
+    Fakes[0]->OnUpdate = [&] { Note("tick"); };
     Window->ShowConnections();
     Window->TimerTimer();
-    EXPECT_EQ(Limits, QList<int>({kCallTimeoutPageReadMs, kCallTimeoutDownloadBlockMs,
-                          kCallTimeoutPageReadMs, kCallTimeoutDownloadBlockMs}));
-    // A user's action outside them: the proxy's own limit.
-    EXPECT_EQ(ControllerCallLimitMs(Window->Lumerix()), kCallTimeoutActionMs);
+    TDeliveredCall::Run([&] { Note("click"); });
+    EXPECT_EQ(Seen, QStringList());
+    // A limit set around calls only shortens.
+    {
+        const TControllerCallTimeout Short(Window->Lumerix(), 700);
+        EXPECT_EQ(ControllerCallLimitMs(Window->Lumerix(), u"UserLicList"), 700);
+        const TControllerCallTimeout Longer(Window->Lumerix(), 10000);
+        EXPECT_EQ(ControllerCallLimitMs(Window->Lumerix(), u"UserLicList"), 700);
+    }
+    EXPECT_EQ(ControllerCallLimitMs(Window->Lumerix(), u"UserLicList"), kCallTimeoutReadMs);
 }
 
 TEST_F(MainWindow, WorkStillHoldingTheProxyOfALostSessionStopsAtItsNextCall)

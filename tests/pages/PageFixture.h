@@ -68,13 +68,17 @@ private:
     bool FAnswered = false;
 };
 
-// While it lives, every modal dialog that is shown is cancelled at once (rejected): for actions
-// whose dialogs a test does not drive, so that none of them waits for a user. Count tells how
-// many were cancelled.
+// While it lives, every modal dialog that is shown is answered by Answer (when given) and then,
+// when still open, cancelled (rejected): for actions whose dialogs a test does not drive, so that
+// none of them waits for a user. Count tells how many were shown.
 class TCancelDialogs : public QObject
 {
 public:
-    TCancelDialogs() { qApp->installEventFilter(this); }
+    explicit TCancelDialogs(std::function<void(QDialog&)> Answer = nullptr)
+        : FAnswer(std::move(Answer))
+    {
+        qApp->installEventFilter(this);
+    }
     ~TCancelDialogs() override { qApp->removeEventFilter(this); }
 
     int Count() const { return FCount; }
@@ -84,7 +88,9 @@ public:
         auto* Dialog = qobject_cast<QDialog*>(Watched);
         if (Event->type() == QEvent::Show && Dialog && Dialog->isModal()) {
             ++FCount;
-            QTimer::singleShot(0, Dialog, [Shown = QPointer<QDialog>(Dialog)] {
+            QTimer::singleShot(0, Dialog, [this, Shown = QPointer<QDialog>(Dialog)] {
+                if (Shown && FAnswer)
+                    FAnswer(*Shown);
                 if (Shown && Shown->isVisible())
                     Shown->reject();
             });
@@ -93,6 +99,7 @@ public:
     }
 
 private:
+    std::function<void(QDialog&)> FAnswer;
     int FCount = 0;
 };
 
@@ -157,8 +164,12 @@ protected:
         return *Session;
     }
 
-    // One tick of the console's one-second timer.
+    // One tick of the console's one-second timer, from its outermost event loop.
     void Tick() { Window->TimerTimer(); }
+
+    // Runs Action as a user's action runs: delivered as an event (TDeliveredCall), so that a tick
+    // inside it is nested in it and a silent server is asked once by it.
+    static void UserAction(const std::function<void()>& Action) { TDeliveredCall::Run(Action); }
 
     // While the result lives, the console's tick runs inside the pages' own work at Place, and
     // the first such tick finds the server as Turn says (see TTickInside).
@@ -167,11 +178,11 @@ protected:
         return std::make_unique<TTickInside>(*Window, Server, Place, Turn, Messages, Answer);
     }
     // After a page's work: the tick that follows it, and a new login when the console lost the
-    // server meanwhile, so that the page shows what the server holds.
+    // server or watches it for an outage, so that the page shows what the server holds.
     void Settle()
     {
         Tick();
-        if (!Window->Connected()) {
+        if (!Window->Connected() || Window->Connection().State != csOk) {
             Window->RefreshBtnClick();
             ASSERT_TRUE(Window->Connected()) << Window->Connection().CurrentItemText().toStdString();
         }

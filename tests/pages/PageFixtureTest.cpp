@@ -37,7 +37,7 @@ TEST_F(TPageFixture, ConsoleLogsInOverEitherConnectionWithTheShortTimeOut)
         OpenConsole(Kind, {[](QWidget* Owner) { return new TlxBaseSetupFrame(Owner); }});
         EXPECT_EQ(Window->FullAccess(), Kind == lkDirect);
         // The login's proxy calls with the short time-out (users keep 60 s).
-        EXPECT_EQ(ControllerCallLimitMs(Window->Lumerix()), kTestCallTimeoutMs);
+        EXPECT_EQ(ControllerCallLimitMs(Window->Lumerix(), u"UserDelete"), kTestCallTimeoutMs);
         Tick();
         EXPECT_TRUE(Window->Connected());
         Window.reset();

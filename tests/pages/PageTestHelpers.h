@@ -74,11 +74,26 @@ inline void PickFolderIn(QDialog& Shown, const QString& Path)
     ADD_FAILURE() << "no folder " << Path.toStdString();
 }
 
-// The argument Argument of each call of Operation that Server took, in the order of the calls.
+// The argument Argument of each call of Operation that Server took, in the order of the calls, as
+// text.
 inline QStringList CallArgs(const TTestServer& Server, const char* Operation, const char* Argument)
 {
     QStringList Result;
     for (const TJournalEntry& Entry : Server.Calls(QString::fromLatin1(Operation)))
-        Result << Entry.Arg(QString::fromLatin1(Argument)).AsString();
+        Result << Entry.Arg(QString::fromLatin1(Argument)).ToText();
+    return Result;
+}
+
+// Each call of Operation that Server took, as its arguments after the session's two joined by
+// "|", in the order of the calls.
+inline QStringList CallsOf(const TTestServer& Server, const char* Operation)
+{
+    QStringList Result;
+    for (const TJournalEntry& Entry : Server.Calls(QString::fromLatin1(Operation))) {
+        QStringList Args;
+        for (std::size_t Index = 2; Index < Entry.Args.size(); ++Index)
+            Args << Entry.Args[Index].ToText();
+        Result << Args.join(QLatin1Char('|'));
+    }
     return Result;
 }

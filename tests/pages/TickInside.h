@@ -1,15 +1,18 @@
 #pragma once
 // The console's one-second tick run inside a page's own work, as the timer runs it there: between
 // the steps of a progress run, while the run's window waits at its end, and while a modal dialog
-// or a message is open. The page tests use it to check that a tick meeting a working page (with
-// the server up, refusing the session, or gone) leaves the work whole.
+// or a message is open or just closed. The page tests use it to check that a tick meeting a
+// working page (with the server up, refusing the session, gone or silent) leaves the work whole.
 #include "console/TlxSetup.h"
+#include "console/soap/ControllerFactory.h"
 #include "tests/server/TestServer.h"
+#include "tests/ui/DeliveredCall.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
 #include "ui/reports/TMultiProgressDlg.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
@@ -25,15 +28,23 @@
 enum TTickPlace {
     tpProgressStep,  // after each step of a progress run and while its window waits at the end
     tpRunEnd,  // only while the window of a run that wrote lines waits for the user at its end
-    tpModalDialog,  // in each modal dialog and each message, once shown, before it is answered
+    // in each modal dialog and each message: once shown, before it is answered, and again once
+    // it was answered and hidden, while its event loop is still on the stack
+    tpModalDialog,
 };
 
-// How the server stands at the first tick inside the work; right after that tick it is as before.
+// How the server stands at the first tick inside the work.
 enum TServerTurn {
     stUp,  // it answers
-    stRefusing,  // it answers, but no longer knows the console's session
-    stGone,  // it refuses connections
+    stRefusing,  // it answers, but no longer knows the console's session (right after the tick
+                 // it knows it again)
+    stGone,  // it refuses connections (right after the tick it listens again)
+    // from that tick until the work returns it holds every call but the session's check
+    // (IsRunning), which it answers; the console's calls wait kSilentCallMs at most meanwhile
+    stSilent,
 };
+
+inline constexpr TServerTurn kServerTurns[] = {stUp, stRefusing, stGone, stSilent};
 
 inline const char* TickPlaceName(TTickPlace Place)
 {
@@ -42,17 +53,24 @@ inline const char* TickPlaceName(TTickPlace Place)
 
 inline const char* ServerTurnName(TServerTurn Turn)
 {
-    return Turn == stUp ? "Up" : Turn == stRefusing ? "Refusing" : "Gone";
+    return Turn == stUp         ? "Up"
+        : Turn == stRefusing    ? "Refusing"
+        : Turn == stGone        ? "Gone"
+                                : "Silent";
 }
 
 // While it lives, the runs of the progress routines show the real progress window, which closes
-// by itself at the end (after a tick, but with tpModalDialog), the message routines record their texts in
-// Messages and answer questions with Answer, and every modal dialog but the progress window is
-// answered by Respond once it is shown (a dialog that Respond leaves open is cancelled). The tick
-// runs where Place says. Main thread.
+// by itself at the end (after a tick, but with tpModalDialog), the message routines record their
+// texts in Messages and answer questions with Answer, and every modal dialog but the progress
+// window is answered by Respond once it is shown (a dialog that Respond leaves open is
+// cancelled). The tick runs where Place says, delivered as the timer's event would be. Main
+// thread.
 class TTickInside : public QObject
 {
 public:
+    // How long a call waits for its answer while the server is silent.
+    static constexpr int kSilentCallMs = 300;
+
     TTickInside(TlxSetup& Window, TTestServer& Server, TTickPlace Place, TServerTurn Turn,
         QStringList& Messages, const TModalResult& Answer)
         : FWindow(Window)
@@ -79,6 +97,7 @@ public:
 
     ~TTickInside() override
     {
+        EndSilence();
         qApp->removeEventFilter(this);
         SetProgressWindowFactory({});
         SetMessagePresenter([&Messages = FMessages, &Answer = FAnswer](TAniDialogType Kind,
@@ -94,12 +113,34 @@ public:
     // The ticks run so far.
     int Ticks() const { return FTicks; }
 
+    // The calls (but the session's check) that the server took while it was silent.
+    QStringList CallsWhileSilent() const
+    {
+        QStringList Names;
+        const std::vector<TJournalEntry> Journal = FServer.Journal();
+        for (std::size_t Index = FSilentFrom; FTurn == stSilent && Index < Journal.size(); ++Index)
+            if (Journal[Index].Operation != QStringLiteral("IsRunning"))
+                Names << Journal[Index].Operation;
+        return Names;
+    }
+
+    // The server answers again: held calls end, and the short wait ends.
+    void EndSilence()
+    {
+        if (!FShort)
+            return;
+        FServer.ClearFaults();
+        FShort.reset();
+    }
+
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
         auto* Dialog = qobject_cast<QDialog*>(Watched);
         if (Event->type() != QEvent::Show || !Dialog || !Dialog->isModal()
             || qobject_cast<TMultiProgressDlg*>(Dialog) || Dialog->objectName() == kStandIn)
             return QObject::eventFilter(Watched, Event);
+        if (FPlace == tpModalDialog)
+            TickWhenFinished(*Dialog);
         QTimer::singleShot(0, Dialog, [this, Shown = QPointer<QDialog>(Dialog)] {
             if (FPlace == tpModalDialog)
                 Tick();
@@ -149,12 +190,24 @@ private:
         TMultiProgressDlg FReal;
     };
 
-    // The message dialog is modal: a modal window stands for it while the tick runs.
+    // A tick once Dialog has been answered and hidden, while its loop still runs: the loop may
+    // deliver a due tick in the pass that delivered the answer.
+    void TickWhenFinished(QDialog& Dialog)
+    {
+        auto Once = std::make_shared<QMetaObject::Connection>();
+        *Once = connect(&Dialog, &QDialog::finished, this, [this, Once] {
+            disconnect(*Once);
+            Tick();
+        });
+    }
+
+    // The message dialog is modal: a modal window stands for it while the ticks run.
     void TickInModalWindow()
     {
         QDialog StandIn;
         StandIn.setObjectName(QString::fromLatin1(kStandIn));
         StandIn.setModal(true);
+        TickWhenFinished(StandIn);
         QTimer::singleShot(0, &StandIn, [this, &StandIn] {
             Tick();
             StandIn.accept();
@@ -162,27 +215,40 @@ private:
         StandIn.exec();
     }
 
+    // One tick of the timer, delivered as its event.
+    void DeliverTick()
+    {
+        TDeliveredCall::Run([this] { FWindow.TimerTimer(); });
+    }
+
     void Tick()
     {
         if (++FTicks > 1) {
-            FWindow.TimerTimer();
+            DeliverTick();
             return;
         }
         switch (FTurn) {
         case stUp:
-            FWindow.TimerTimer();
+            DeliverTick();
             break;
         case stRefusing: {
             auto Sessions = FServer.Edit(
                 [](TTestServerState& State) { return std::exchange(State.Sessions, {}); });
-            FWindow.TimerTimer();
+            DeliverTick();
             FServer.Edit([&](TTestServerState& State) { State.Sessions = std::move(Sessions); });
             break;
         }
         case stGone:
             FServer.SetDown(true);
-            FWindow.TimerTimer();
+            DeliverTick();
             FServer.SetDown(false);
+            break;
+        case stSilent:
+            FSilentFrom = FServer.Journal().size();
+            FShort = std::make_unique<TControllerCallTimeout>(FWindow.Lumerix(), kSilentCallMs);
+            FServer.InjectFault(QString(),
+                TTestFault::Delay(600000).ExceptFor({QStringLiteral("IsRunning")}));
+            DeliverTick();
             break;
         }
     }
@@ -194,4 +260,6 @@ private:
     QStringList& FMessages;
     const TModalResult& FAnswer;
     int FTicks = 0;
+    std::size_t FSilentFrom = 0;  // the journal's length when the server fell silent
+    std::unique_ptr<TControllerCallTimeout> FShort;  // the short wait while it is silent
 };

@@ -57,6 +57,7 @@ const TSoapValue& TJournalEntry::Arg(QStringView Name) const
 TTestServer::TTestServer(TTestServerOptions Options)
     : FPort(Options.Port)
     , FMaxBodyBytes(Options.MaxBodyBytes)
+    , FThreads(Options.Threads)
 {
     FState.Salt = LoginSalt();
     FController = Options.MakeController ? Options.MakeController(FState)
@@ -92,6 +93,13 @@ void TTestServer::Listen()
     FHttp = std::make_unique<httplib::Server>();
     FHttp->set_payload_max_length(size_t(FMaxBodyBytes));
     FHttp->set_keep_alive_max_count(1000000);
+    // A connection the client keeps idle is closed after a second: stopping the server waits for
+    // its idle connections to end.
+    FHttp->set_keep_alive_timeout(1);
+    if (FThreads > 0)
+        FHttp->new_task_queue = [Threads = std::size_t(FThreads)] {
+            return new httplib::ThreadPool(Threads);
+        };
     FHttp->set_tcp_nodelay(true);  // headers and body go out in separate writes
     FHttp->Post(kPath,
         [this](const httplib::Request& HttpRequest, httplib::Response& HttpResponse,
@@ -209,14 +217,23 @@ void TTestServer::InjectFault(const QString& Operation, TTestFault Fault)
 
 void TTestServer::ClearFaults()
 {
-    std::lock_guard Guard(FLock);
-    FFaults.clear();
+    {
+        std::lock_guard Guard(FLock);
+        FFaults.clear();
+    }
+    {
+        std::lock_guard Guard(FWakeLock);
+        ++FReleases;
+    }
+    FWake.notify_all();
 }
 
 bool TTestServer::TakeFault(const QString& Operation, TTestFault& Fault)
 {
     for (auto It = FFaults.begin(); It != FFaults.end(); ++It) {
         if (!It->Operation.isEmpty() && It->Operation != Operation)
+            continue;
+        if (It->Fault.Except.contains(Operation))
             continue;
         Fault = It->Fault;
         if (It->Fault.Count > 0 && --It->Fault.Count == 0)
@@ -306,8 +323,9 @@ TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request)
             return TAnswer {{}, true};
         case TTestFault::fkDelay: {
             std::unique_lock Wait(FWakeLock);
+            const quint64 Releases = FReleases;
             if (FWake.wait_for(Wait, std::chrono::milliseconds(Injected.DelayMs),
-                    [this] { return FStopping; }))
+                    [this, Releases] { return FStopping || FReleases != Releases; }))
                 return TAnswer {{}, true};
             break;
         }

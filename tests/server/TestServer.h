@@ -3,6 +3,7 @@
 #include "tests/server/TestController.h"
 
 #include <QString>
+#include <QStringList>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -21,20 +22,27 @@ struct TTestFault
         fkSoapFault,  // HTTP 500 with a SOAP fault carrying Text
         fkHttp500,  // HTTP 500 without a body
         fkDrop,  // the connection breaks before the answer is complete
-        fkDelay,  // the answer comes after DelayMs (the call is answered normally then)
+        fkDelay,  // the answer comes after DelayMs (the call is answered normally then); the
+                  // server's stop and ClearFaults end the wait with a broken connection instead
     };
 
-    static TTestFault SoapFault(const QString& Text) { return {fkSoapFault, Text, 0, -1}; }
-    static TTestFault Http500() { return {fkHttp500, QString(), 0, -1}; }
-    static TTestFault Drop() { return {fkDrop, QString(), 0, -1}; }
-    static TTestFault Delay(int Milliseconds) { return {fkDelay, QString(), Milliseconds, -1}; }
+    static TTestFault SoapFault(const QString& Text) { return {fkSoapFault, Text, 0, -1, {}}; }
+    static TTestFault Http500() { return {fkHttp500, QString(), 0, -1, {}}; }
+    static TTestFault Drop() { return {fkDrop, QString(), 0, -1, {}}; }
+    static TTestFault Delay(int Milliseconds) { return {fkDelay, QString(), Milliseconds, -1, {}}; }
     // The same fault for the next Calls calls only.
-    TTestFault Times(int Calls) const { return {Kind, Text, DelayMs, Calls}; }
+    TTestFault Times(int Calls) const { return {Kind, Text, DelayMs, Calls, Except}; }
+    // The same fault for every operation but those named (of a fault for every operation).
+    TTestFault ExceptFor(QStringList Operations) const
+    {
+        return {Kind, Text, DelayMs, Count, std::move(Operations)};
+    }
 
     TKind Kind = fkSoapFault;
     QString Text;
     int DelayMs = 0;
     int Count = -1;  // how many calls it applies to; -1 until cleared
+    QStringList Except;  // operations it leaves alone
 };
 
 // One call as the server received it.
@@ -60,6 +68,8 @@ struct TTestServerOptions
     // Longer request bodies are refused with status 413 before they are read further, whether
     // they come with a length or in chunks.
     qsizetype MaxBodyBytes = qsizetype(64) << 20;
+    // How many requests it serves at once (a held one counts); 0: the library's default.
+    int Threads = 0;
 };
 
 // The loopback test server: speaks the server's administration interface over HTTP on
@@ -95,6 +105,7 @@ public:
 
     // Plays Fault for calls of Operation (every operation for an empty name).
     void InjectFault(const QString& Operation, TTestFault Fault);
+    // Removes every fault; calls held by a delay end at once with a broken connection.
     void ClearFaults();
     // A down server refuses connections (its port stays reserved); back up, it listens on the
     // same port again. Not to be called from several threads at once.
@@ -132,11 +143,13 @@ private:
     std::mutex FWakeLock;
     std::condition_variable FWake;  // ends delays when the server stops
     bool FStopping = false;  // guarded by FWakeLock
+    quint64 FReleases = 0;  // ClearFaults calls; guarded by FWakeLock
     bool FDown = false;  // guarded by FWakeLock
 
     std::unique_ptr<httplib::Server> FHttp;
     std::thread FThread;
     quint16 FPort = 0;
     qsizetype FMaxBodyBytes = 0;
+    int FThreads = 0;
     int FReservedSocket = -1;  // holds the port while the server is down
 };

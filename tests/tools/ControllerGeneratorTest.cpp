@@ -26,24 +26,28 @@ TEST(ControllerGenerator, RejectsBrokenTablesNamingTheLine)
 {
     const QByteArray Head = "@interface Bad\n"
                             "@auth const ClientID: Cardinal; const Auth: string\n"
-                            "Ping(): Boolean\n";
+                            "Ping(): Boolean; quick\n";
     struct TCase
     {
         const char* Tail;
         const char* Error;  // after "Bad.ops:"
     };
     const TCase Cases[] = {
-        {"Go(const Value: Missing)\n", "4: unknown type \"Missing\""},
-        {"# comment\n\nGo(): Missing; open\n", "6: unknown type \"Missing\""},
-        {"Go(Value)\n", "4: parameter without a type: \"Value\""},
-        {"Go(var 1st: string)\n", "4: bad parameter name \"1st\""},
-        {"Go(const ClientID: string)\n", "4: parameter ClientID declared twice"},
-        {"Go(A: string; A: Word); open\n", "4: parameter A declared twice"},
+        {"Go(const Value: Missing); read\n", "4: unknown type \"Missing\""},
+        {"# comment\n\nGo(): Missing; open; read\n", "6: unknown type \"Missing\""},
+        {"Go(Value); read\n", "4: parameter without a type: \"Value\""},
+        {"Go(var 1st: string); read\n", "4: bad parameter name \"1st\""},
+        {"Go(const ClientID: string); read\n", "4: parameter ClientID declared twice"},
+        {"Go(A: string; A: Word); open; read\n", "4: parameter A declared twice"},
         {"Go\n", "4: expected Name(parameters)"},
         {"Go)(\n", "4: expected Name(parameters)"},
-        {"9Go()\n", "4: bad operation name \"9Go\""},
-        {"Ping(); open\n", "4: operation Ping declared twice"},
-        {"Go() Word\n", "4: expected \": result type\" or \"; open\" after the parameters"},
+        {"9Go(); read\n", "4: bad operation name \"9Go\""},
+        {"Ping(); open; read\n", "4: operation Ping declared twice"},
+        {"Go() Word; read\n", "4: expected \": result type\" or \"; kind\" after the parameters"},
+        {"Go(): Word\n", "4: operation Go has no kind"},
+        {"Go(); open\n", "4: operation Go has no kind"},
+        {"Go(); slow\n", "4: unknown flag \"slow\""},
+        {"Go(); read; action\n", "4: operation Go has two kinds"},
         {"@interface 2nd\n", "4: bad interface name"},
         {"@type TId Float\n", "4: @type NAME KIND with KIND one of"},
         {"@type TId\n", "4: @type NAME KIND with KIND one of"},
@@ -59,13 +63,14 @@ TEST(ControllerGenerator, RejectsBrokenTablesNamingTheLine)
     }
     {
         const TScratchDir Scratch;
-        const QString Errors = GenerateFrom(Scratch, "# no interface\nPing()\n");
+        const QString Errors = GenerateFrom(Scratch, "# no interface\nPing(); quick\n");
         EXPECT_TRUE(Errors.contains(QStringLiteral("Bad.ops:2: no @interface")))
             << Errors.toStdString();
     }
     const TScratchDir Scratch;
     EXPECT_EQ(GenerateFrom(Scratch,
-                  Head + "@type TId Cardinal\n@enum TMode\nGo(var Id: TId; out M: TMode): Int64\n"),
+                  Head + "@type TId Cardinal\n@enum TMode\n"
+                         "Go(var Id: TId; out M: TMode): Int64; action\nLook(): Word; poll; open\n"),
         QString());
     EXPECT_TRUE(QFile::exists(Scratch.File(QStringLiteral("Bad.h"))));
     EXPECT_TRUE(QFile::exists(Scratch.File(QStringLiteral("Bad.cpp"))));

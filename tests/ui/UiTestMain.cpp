@@ -1,4 +1,5 @@
-#include <QApplication>
+#include "ui/forms/TxApplication.h"
+
 #include <QFont>
 #include <QStyleFactory>
 
@@ -6,14 +7,14 @@
 
 #include <cstdlib>
 
-// The main of the widget tests: GoogleTest under a QApplication on the offscreen platform, with
-// the Fusion style and DejaVu Sans at a fixed pixel size, so that sizes and colours do not
-// depend on the machine or the desktop.
+// The main of the widget tests: GoogleTest under the console's application object on the offscreen
+// platform, with the Fusion style and DejaVu Sans at a fixed pixel size, so that sizes and colours
+// do not depend on the machine or the desktop.
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication Application(argc, argv);
+    TxApplication Application(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QFont Font(QStringLiteral("DejaVu Sans"));
     Font.setPixelSize(11);

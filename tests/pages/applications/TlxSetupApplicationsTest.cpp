@@ -61,17 +61,7 @@ protected:
 
     // The arguments after the client identifier and authentication string of each call of
     // Operation, in their wire form, joined by "|".
-    QStringList CallsOf(const char* Operation) const
-    {
-        QStringList Result;
-        for (const TJournalEntry& Entry : Server.Calls(QString::fromLatin1(Operation))) {
-            QStringList Args;
-            for (std::size_t Index = 2; Index < Entry.Args.size(); ++Index)
-                Args << Entry.Args[Index].ToText();
-            Result << Args.join(QLatin1Char('|'));
-        }
-        return Result;
-    }
+    QStringList CallsOf(const char* Operation) const { return ::CallsOf(Server, Operation); }
 
     TTestApplication Held(const QString& LicName)
     {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -342,7 +343,7 @@ TEST_F(ClientsPage, ADamagedTableIsReportedAndChangesNothingOnTheServer)
     EXPECT_EQ(Listed(), kSampleOrder);
 }
 
-TEST_F(ClientsPage, ATimedOutRefreshIsReported)
+TEST_F(ClientsPage, ATimedOutRefreshIsReportedOnceAndTheListComesBackWhenTheServerAnswers)
 {
     SetControllerCallTimeoutMs(300);
     Open(lkDirect);
@@ -350,12 +351,13 @@ TEST_F(ClientsPage, ATimedOutRefreshIsReported)
     Tick();
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_EQ(List().RootNodeCount(), 0u);
-    // The page's tick pauses after a time-out, then lists again.
-    for (int Pause = 0; Pause < kTickPauseFirst; ++Pause)
+    // The server is asked again in the background; once it answers, a tick lists again.
+    for (int Ticks = 0; Ticks < 500 && Listed() != kSampleOrder; ++Ticks) {
+        QTest::qWait(10);
         Tick();
-    EXPECT_EQ(List().RootNodeCount(), 0u);
-    Tick();
+    }
     EXPECT_EQ(Listed(), kSampleOrder);
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
 }
 
 TEST_F(ClientsPage, AFailingCallStopsTheLoopAndKeepsWhatWasDone)

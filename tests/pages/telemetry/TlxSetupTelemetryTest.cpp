@@ -141,6 +141,27 @@ TEST_F(TelemetryPage, ANewFileOnTheServerReplacesTheRows)
     EXPECT_EQ(Page->Browser()->RecordCount(), 0);
 }
 
+// "Vymazat" whose file information cannot be read changes nothing: the local table keeps its
+// measurements, and the browser still shows them at the measurement it had focused.
+TEST_F(TelemetryPage, DeleteWithUnreadableFileInformationChangesNothing)
+{
+    TlxSetupTelemetry* Page = Open(lkDirect);
+    Click(*Page, "FindPrevRestartBtn");
+    ASSERT_EQ(Focused(*Page), 121);
+    const int Records = Page->Browser()->RecordCount();
+    Server.InjectFault(QStringLiteral("TelemetryFileInfo"),
+        TTestFault::SoapFault(QStringLiteral("Soubor nelze číst.")));
+    Answer = mrYes;
+    Messages.clear();
+    Click(*Page, "DeleteBtn");
+    ASSERT_EQ(Messages.size(), 2) << Messages.join(u'|').toStdString();
+    EXPECT_TRUE(Messages[1].contains(QStringLiteral("Soubor nelze číst.")))
+        << Messages[1].toStdString();
+    ASSERT_TRUE(Page->Store()->Table());
+    EXPECT_EQ(Page->Browser()->RecordCount(), Records);
+    EXPECT_EQ(Focused(*Page), 121);
+}
+
 TEST_F(TelemetryPage, StatisticsShowTheReportOfTheChosenPeriod)
 {
     TlxSetupTelemetry* Page = Open(lkDirect);

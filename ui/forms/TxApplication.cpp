@@ -1,0 +1,19 @@
+#include "ui/forms/TxApplication.h"
+
+#include "foundation/EventDelivery.h"
+
+TxApplication::TxApplication(int& Argc, char** Argv)
+    : QApplication(Argc, Argv)
+{
+}
+
+TxApplication* TxApplication::Instance()
+{
+    return qobject_cast<TxApplication*>(QCoreApplication::instance());
+}
+
+bool TxApplication::notify(QObject* Receiver, QEvent* Event)
+{
+    const TEventDelivery Delivery;
+    return QApplication::notify(Receiver, Event);
+}
