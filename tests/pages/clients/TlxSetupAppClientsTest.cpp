@@ -206,6 +206,14 @@ TEST_F(ClientsPage, AtTheTopOfTheListAClientThatSortsFirstShows)
     QApplication::processEvents();
     EXPECT_EQ(List().GetFirst(), NodeOf(600));
     EXPECT_EQ(List().TopNode(), NodeOf(600));
+
+    // The client at the top now sorts last (another server lists another client under its
+    // number): the list stays at its top rather than following it to the bottom.
+    Server.Edit([](TTestServerState& State) { State.Clients.Find(600)->Data.DeviceName = QStringLiteral("Z-600"); });
+    Tick();
+    QApplication::processEvents();
+    EXPECT_EQ(List().verticalScrollBar()->value(), 0);
+    EXPECT_EQ(List().TopNode(), NodeOf(100));
 }
 
 TEST_F(ClientsPage, LiveTicksKeepTheViewItsScrollPositionsAndSelection)
