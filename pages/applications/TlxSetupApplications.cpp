@@ -534,10 +534,11 @@ template <class TRow> QList<TKeyOf<TRow>> SelectedKeys(TcrTreeView& List)
 }
 
 // Shows the check state Checked on the rows of Keys, and the database Proxy on those of them
-// that can have one (the others keep showing that they have none).
+// that can have one, or with EveryRow on all of them (otherwise the others keep showing that they
+// have none).
 template <class TRow>
 void MarkRows(TcrTreeView& List, const QList<TKeyOf<TRow>>& Keys, std::optional<bool> Checked,
-    const std::optional<QString>& Proxy)
+    const std::optional<QString>& Proxy, bool EveryRow = false)
 {
     for (const TKeyOf<TRow> Key : Keys) {
         const TVtNode Node = FindRow<TRow>(List, Key);
@@ -545,7 +546,7 @@ void MarkRows(TcrTreeView& List, const QList<TKeyOf<TRow>>& Keys, std::optional<
             continue;
         if (Checked)
             List.Store().SetCheckStateDirect(Node, *Checked ? csCheckedNormal : csUncheckedNormal);
-        if (Proxy && TRowKind<TRow>::HasProxy(Key))
+        if (Proxy && (EveryRow || TRowKind<TRow>::HasProxy(Key)))
             List.NodeData<TRow>(Node).Proxy = *Proxy;
         List.InvalidateNode(Node);
     }
@@ -753,7 +754,9 @@ template <class TRow> void TlxSetupApplications::RemoveProxy(TcrTreeView& List)
         return;
     const TWaitCursor Wait;
     const int Done = TRowKind<TRow>::SetProxies(Model(), FActiveLicName, Keys, QString());
-    MarkRows<TRow>(List, Keys.mid(0, Done), std::nullopt, QString());
+    // The removal empties the cell of every row it was sent for, also of one that has no
+    // database of its own.
+    MarkRows<TRow>(List, Keys.mid(0, Done), std::nullopt, QString(), true);
     if (Done < Keys.size())
         DoOnShow();
 }

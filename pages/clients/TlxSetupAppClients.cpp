@@ -165,11 +165,10 @@ void TlxSetupAppClients::RefreshClients()
     try {
         const TlxClientsModel Model(lxSetup->Session());
         const std::vector<TClientNode> Table = Model.LoadClientTable();
-        const TVtNode Top = FClients->TopNode();
+        // The merge resets no view: the list keeps its scroll position, so that at its top it
+        // shows a client that arrives and sorts first.
         TlxClientsModel::MergeClients(FClients->Store(), Table, FClients->Header().SortColumn(),
             FClients->Header().SortDirection());
-        if (Top && FClients->Store().IsValid(Top))
-            FClients->SetTopNode(Top);
         FClients->setEnabled(true);
         FCountEdi->setText(TlxClientsModel::CountText(int(FClients->RootNodeCount())));
     } catch (const std::exception& Error) {

@@ -6,6 +6,7 @@
 #include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrNumericEdit.h"
 #include "ui/controls/TcrTimeEdit.h"
+#include "ui/forms/Messages.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -146,7 +147,10 @@ bool TLogFilterDlg::Execute()
 
 void TLogFilterDlg::LoadConfiguration(TCustomIniFile& Ini)
 {
-    D = LoadLogFilter(Ini);
+    QStringList Dropped;
+    D = LoadLogFilter(Ini, &Dropped);
+    if (!Dropped.isEmpty())
+        MessageWarning(LogFilterDroppedText(Dropped), {}, 0);  // message text: the dialog's captions
 }
 
 void TLogFilterDlg::SaveConfiguration(TCustomIniFile& Ini) const

@@ -110,6 +110,9 @@ TlxPortable::TlxPortable(QWidget* Owner)
     // shows whole beside the two totals in the console's default window.
     FStatusBar->SetUseSystemFont(false);
     FStatusBar->setFont(DesignFont("Tahoma"));
+    // The bar lies above the window's button panel, not in its corner: no grip, and no room
+    // kept for one in the last panel.
+    FStatusBar->SetSizeGrip(false);
     for (const auto& [Text, Width] : {std::pair {"Celkem vystaveno:", 200},
              std::pair {"Default:", 200},
              std::pair {"* soubor není vyžadován celý, nezapočítává se do Default", 50}}) {

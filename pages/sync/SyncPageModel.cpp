@@ -276,10 +276,8 @@ std::optional<TSyncTablesInput> TSyncPageModel::LoadTables(const QString& Projec
     TSyncTablesInput Input;
     Input.Cfg = GetCfg(ProjectName);
     Input.ServerId = Lumerix.ServerId();
-    if (Input.Cfg.LicName.isEmpty()) {
-        MessageWarning(QStringLiteral("Není zadána licence aplikace!"), {}, 0);
+    if (Input.Cfg.LicName.isEmpty())
         return std::nullopt;
-    }
     const TSyncServersInfo Partners = SyncProjectServersFromXml(
         AnswerRoot(Lumerix.SyncProjectGetServers(Id, Auth, ProjectName), QStringLiteral("servery projektu"))
             .get());

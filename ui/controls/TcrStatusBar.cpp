@@ -483,6 +483,17 @@ QRect TcrStatusBar::PartRect(int Index) const
     return QRect(Left, 2, std::max(0, Right - Left), std::max(0, height() - 2));
 }
 
+QRect TcrStatusBar::PanelRect(int Index) const
+{
+    QRect Part = PartRect(Index);
+    if (Part.isNull())
+        return QRect();
+    Part.adjust(1, 1, -1, -1);
+    if (FSizeGrip && Index == std::min(PanelCount(), kMaxParts) - 1)
+        Part.setRight(Part.right() - kSizeGripWidth);
+    return Part;
+}
+
 TStatusPanelPro* TcrStatusBar::PanelAt(QPoint Point) const
 {
     if (FSimplePanel)
@@ -591,9 +602,7 @@ void TcrStatusBar::paintEvent(QPaintEvent*)
     }
     const int Count = std::min(PanelCount(), kMaxParts);
     for (int Index = 0; Index < Count; ++Index) {
-        QRect Part = PartRect(Index).adjusted(1, 1, -1, -1);
-        if (FSizeGrip && Index == Count - 1)
-            Part.setRight(Part.right() - kSizeGripWidth);
+        const QRect Part = PanelRect(Index);
         PaintBevel(Part.adjusted(0, 0, 1, 1), FPanels[Index]->FBevel);
         Painter.save();
         Painter.setClipRect(Part);

@@ -344,3 +344,4 @@ TEST_F(LogFilterTable, SetsTimesAndThreadSelectTheirRecords)
     EXPECT_EQ(Passing(Filter), Expected);
     EXPECT_EQ(Passing(WithModules({})), std::vector<int> {});
 }
+

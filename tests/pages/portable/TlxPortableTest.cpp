@@ -218,9 +218,11 @@ TEST_F(PortablePage, ShowsTheChosenApplicationsPackageAndDownloadTree)
     EXPECT_EQ(Captions().first(), QStringLiteral("Aplikační soubory"));
     EXPECT_EQ(Panel(0), QStringLiteral("Celkem vystaveno: ") + SizeToText(795082752));
     EXPECT_EQ(Panel(1), QStringLiteral("Default: ") + SizeToText(48234496 + 5242880 + 262144));
-    // In the console's default window the explanation of "*" shows whole.
+    // In the console's default window the explanation of "*" shows whole in the rectangle its
+    // panel is painted in.
     const TcrStatusBar& Bar = *Control<TcrStatusBar>("StatusBar");
-    EXPECT_GT(Bar.PartRect(2).width(), QFontMetrics(Bar.Panel(2)->Font()).horizontalAdvance(Panel(2)));
+    const TStatusPanelPro& Star = *Bar.Panel(2);
+    EXPECT_GE(Bar.PanelRect(2).width() - Star.Indent() - 1, QFontMetrics(Star.Font()).horizontalAdvance(Panel(2)));
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 
     // Ticks load nothing while the connection stays.
