@@ -235,13 +235,6 @@ THtmlReportDlg::THtmlReportDlg(
     Row->addWidget(FCancelBtn);
     Layout->addWidget(Panel);
 
-    FSaveDialog = new QFileDialog(this, QStringLiteral("Uložit jako"));
-    FSaveDialog->setObjectName(QStringLiteral("svdSaveAsFile"));
-    FSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    FSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    FSaveDialog->setDefaultSuffix(QStringLiteral("html"));
-    FSaveDialog->setNameFilter(QStringLiteral("HTML dokument (*.htm *.html)"));
-
     connect(FSaveAsFileBtn, &QToolButton::clicked, this, [this] { SaveAsFileClick(); });
     connect(FReportBtn, &QToolButton::clicked, this, [this] { ReportBtnClick(); });
     connect(FCancelBtn, &QToolButton::clicked, this, [this] { done(QDialog::Accepted); });
@@ -300,7 +293,14 @@ bool THtmlReportDlg::SaveAs(const QString& Target)
 
 void THtmlReportDlg::SaveAsFileClick()
 {
-    const QStringList Files = ExecFileDialog(*FSaveDialog, QStringLiteral("Report"));
+    // Made only now: a file dialog writes Qt's own state file with the folder it showed when it
+    // goes, and this one shows the folder the console remembered for reports.
+    QFileDialog Dialog(this, QStringLiteral("Uložit jako"));
+    Dialog.setObjectName(QStringLiteral("svdSaveAsFile"));
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setDefaultSuffix(QStringLiteral("html"));
+    Dialog.setNameFilter(QStringLiteral("HTML dokument (*.htm *.html)"));
+    const QStringList Files = ExecFileDialog(Dialog, QStringLiteral("Report"));
     if (Files.isEmpty())
         return;
     if (!SaveAs(Files.constFirst()))

@@ -143,13 +143,6 @@ TMultiProgressDlg::TMultiProgressDlg(QWidget* Owner)
     connect(FReportBtn, &QToolButton::clicked, this, [this] { ReportBtnClick(); });
     connect(FSaveBtn, &QToolButton::clicked, this, [this] { SaveBtnClick(); });
 
-    FSaveDialog = new QFileDialog(this, QStringLiteral("Uložit"));
-    FSaveDialog->setObjectName(QStringLiteral("svdLog"));
-    FSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    FSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    FSaveDialog->setDefaultSuffix(QStringLiteral("pdf"));
-    FSaveDialog->setNameFilter(QStringLiteral("Soubor Adobe PDF (*.pdf)"));
-
     IntervalElapsed(0);
     FOldTitle = ApplicationTitle;
     FOldCursor = ScreenCursor();
@@ -504,7 +497,14 @@ void TMultiProgressDlg::ReportBtnClick()
 
 void TMultiProgressDlg::SaveBtnClick()
 {
-    const QStringList Files = ExecFileDialog(*FSaveDialog, QStringLiteral("ProgressLog"));
+    // Made only now: a file dialog writes Qt's own state file with the folder it showed when it
+    // goes, and this one shows the folder the console remembered for the log.
+    QFileDialog Dialog(this, QStringLiteral("Uložit"));
+    Dialog.setObjectName(QStringLiteral("svdLog"));
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    Dialog.setNameFilter(QStringLiteral("Soubor Adobe PDF (*.pdf)"));
+    const QStringList Files = ExecFileDialog(Dialog, QStringLiteral("ProgressLog"));
     if (Files.isEmpty())
         return;
     try {

@@ -564,9 +564,10 @@ TEST_F(HtmlReportTables, TheSavedReportOpensInThePreview)
     OnPreview([&](THtmlReportDlg& Dialog) {
         EXPECT_FALSE(Dialog.SaveAs(Scratch.filePath(QStringLiteral("missing/tabulka.htm"))));
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(Dialog.SaveAsFileDialog()->isVisible());
-            Dialog.SaveAsFileDialog()->selectFile(SavedFile);
-            static_cast<QDialog*>(Dialog.SaveAsFileDialog())->accept();
+            auto* Save = Dialog.findChild<QFileDialog*>(QStringLiteral("svdSaveAsFile"));
+            ASSERT_TRUE(Save && Save->isVisible());
+            Save->selectFile(SavedFile);
+            static_cast<QDialog*>(Save)->accept();
         });
         Dialog.findChild<QToolButton*>(QStringLiteral("sbtSaveAsFile"))->click();
     });
