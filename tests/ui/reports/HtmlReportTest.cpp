@@ -7,6 +7,7 @@
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
 #include "tests/data/nexus/TNexusTableFixture.h"
+#include "tests/support/TestSupport.h"
 #include "ui/browser/TidaBrowser.h"
 #include "ui/forms/Messages.h"
 #include "ui/pictures/GdiPicture.h"
@@ -624,6 +625,43 @@ TEST_F(HtmlReportTables, PrintsTheShownDocument)
     Broken.setOutputFormat(QPrinter::PdfFormat);
     Broken.setOutputFileName(Scratch.filePath(QStringLiteral("missing/tisk.pdf")));
     EXPECT_THROW(Dialog.Print(Broken), Exception);
+}
+
+// A table many times wider than the page loses none of its columns on paper: the page shows it
+// smaller, whole.
+TEST_F(HtmlReportTables, PrintsATableWiderThanThePageWithEveryColumn)
+{
+    constexpr int kColumns = 47;
+    THtmlReport Report(QStringLiteral("Široká sestava"));
+    Report.Add(QStringLiteral("<h2>Denní součty</h2>"));
+    Report.Add(QStringLiteral("<table>"));
+    for (const QString& Cell : {QStringLiteral("th"), QStringLiteral("td")}) {
+        Report.Add(QStringLiteral("<tr>"));
+        for (int Column = 1; Column <= kColumns; ++Column)
+            Report.Add(QStringLiteral("<%1>%2%3</%1>")
+                           .arg(Cell, Cell == QLatin1String("th") ? QStringLiteral("Kanál")
+                                                                  : QStringLiteral("hodnota"))
+                           .arg(Column, 2, 10, QLatin1Char('0')));
+        Report.Add(QStringLiteral("</tr>"));
+    }
+    Report.Add(QStringLiteral("</table>"));
+    QTemporaryDir Scratch;
+    const QString Document = Scratch.filePath(Report.DocumentName());
+    Report.SaveToFile(Document);
+    THtmlReportDlg Dialog(Report.Title(), Document, {});
+    Dialog.show();
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(Scratch.filePath(QStringLiteral("siroka.pdf")));
+    Dialog.Print(Printer);
+
+    const QString Text = PdfText(Scratch.filePath(QStringLiteral("siroka.pdf")));
+    ASSERT_TRUE(Text.contains(QStringLiteral("Denní součty"))) << Text.toStdString();
+    for (int Column = 1; Column <= kColumns; ++Column) {
+        const QString Number = QStringLiteral("%1").arg(Column, 2, 10, QLatin1Char('0'));
+        EXPECT_TRUE(Text.contains(QStringLiteral("Kanál") + Number)) << Number.toStdString();
+        EXPECT_TRUE(Text.contains(QStringLiteral("hodnota") + Number)) << Number.toStdString();
+    }
 }
 
 }  // namespace
