@@ -109,11 +109,9 @@ std::optional<QString> IADContainer::ListedName(TADObjectKind Kind, const QStrin
         Listed.Names = std::move(Names);
         Listed.Read = true;
     }
-    const QString Key = Name.toCaseFolded();
-    for (auto It = Listed.Names.constFind(Key); It != Listed.Names.cend() && It.key() == Key;
-         ++It) {
-        if (NameOfContainer(*this, It.value(), Name))
-            return It.value();
+    for (const QString& Each : Listed.Names.values(Name.toCaseFolded())) {
+        if (NameOfContainer(*this, Each, Name))
+            return Each;
     }
     return std::nullopt;
 }
