@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -362,16 +361,11 @@ bool THtmlReportDlg::SaveAs(const QString& Target)
 
 void THtmlReportDlg::SaveAsFileClick()
 {
-    // Made only now: a file dialog writes Qt's own state file with the folder it showed when it
-    // goes, and this one shows the folder the console remembered for reports.
-    QFileDialog Dialog(this, QStringLiteral("Uložit jako"));
-    Dialog.setObjectName(QStringLiteral("svdSaveAsFile"));
-    Dialog.setAcceptMode(QFileDialog::AcceptSave);
-    Dialog.setDefaultSuffix(QStringLiteral("html"));
-    Dialog.setNameFilter(QStringLiteral("HTML dokument (*.htm *.html)"));
-    const QStringList Files = ExecFileDialog(Dialog, QStringLiteral("Report"));
-    if (Files.isEmpty())
+    const QString Target = ExecSaveDialog(this, QStringLiteral("Report"),
+        QStringLiteral("Uložit jako"), QStringLiteral("svdSaveAsFile"),
+        QStringLiteral("HTML dokument (*.htm *.html)"), QStringLiteral("html"));
+    if (Target.isEmpty())
         return;
-    if (!SaveAs(Files.constFirst()))
+    if (!SaveAs(Target))
         MessageError(SSaveError);
 }

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -497,18 +496,13 @@ void TMultiProgressDlg::ReportBtnClick()
 
 void TMultiProgressDlg::SaveBtnClick()
 {
-    // Made only now: a file dialog writes Qt's own state file with the folder it showed when it
-    // goes, and this one shows the folder the console remembered for the log.
-    QFileDialog Dialog(this, QStringLiteral("Uložit"));
-    Dialog.setObjectName(QStringLiteral("svdLog"));
-    Dialog.setAcceptMode(QFileDialog::AcceptSave);
-    Dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    Dialog.setNameFilter(QStringLiteral("Soubor Adobe PDF (*.pdf)"));
-    const QStringList Files = ExecFileDialog(Dialog, QStringLiteral("ProgressLog"));
-    if (Files.isEmpty())
+    const QString Target = ExecSaveDialog(this, QStringLiteral("ProgressLog"),
+        QStringLiteral("Uložit"), QStringLiteral("svdLog"),
+        QStringLiteral("Soubor Adobe PDF (*.pdf)"), QStringLiteral("pdf"));
+    if (Target.isEmpty())
         return;
     try {
-        SaveLogPdf(Files.constFirst());
+        SaveLogPdf(Target);
     } catch (const std::exception& Error) {
         MessageError(MessageText(Error));
     }
