@@ -138,9 +138,11 @@ const QString SPrinterError = QStringLiteral("Tiskárna ohlásila chybu.");
 // cut off at the page's edge: the document is laid out as wide as its content needs and printed
 // smaller to fit the page's width, as a web browser's "shrink to fit" prints. Words are never
 // broken inside. Throws when the printer cannot start or fails.
-void PrintShrunkToFit(const QTextDocument& Document, QPrinter& Printer)
+void PrintShrunkToFit(QTextDocument& Document, QPrinter& Printer)
 {
-    const std::unique_ptr<QTextDocument> Copy(Document.clone());
+    // A child of the shown document: it takes its pictures and style sheets from that document
+    // and the report view behind it, which load only the report's own files.
+    const std::unique_ptr<QTextDocument> Copy(Document.clone(&Document));
     QTextOption Option = Copy->defaultTextOption();
     Option.setWrapMode(QTextOption::WordWrap);
     Copy->setDefaultTextOption(Option);

@@ -20,8 +20,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -604,6 +606,21 @@ TEST_F(HtmlReportTables, TheSavedReportOpensInThePreview)
     }
 }
 
+// Report saved in Folder, shown in the preview and printed from it to the PDF file Name there;
+// the PDF's path.
+QString PrintToPdf(const THtmlReport& Report, const QString& Folder, const QString& Name)
+{
+    const QString Document = QDir(Folder).filePath(Report.DocumentName());
+    Report.SaveToFile(Document);
+    THtmlReportDlg Dialog(Report.Title(), Document, {});
+    Dialog.show();
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(QDir(Folder).filePath(Name));
+    Dialog.Print(Printer);
+    return Printer.outputFileName();
+}
+
 TEST_F(HtmlReportTables, PrintsTheShownDocument)
 {
     THtmlReport Report(QStringLiteral("Tisk"));
@@ -627,6 +644,37 @@ TEST_F(HtmlReportTables, PrintsTheShownDocument)
     EXPECT_THROW(Dialog.Print(Broken), Exception);
 }
 
+// The printed copy takes its pictures through the report view, as the preview does: one beside
+// the report prints, one outside its folder does not.
+TEST_F(HtmlReportTables, PrintingLoadsNoPictureFromOutsideTheReportsFolder)
+{
+    TScratchDir Scratch;
+    ASSERT_TRUE(QDir(Scratch.Path()).mkdir(QStringLiteral("sestava")));
+    QImage Outside(200, 100, QImage::Format_RGB32);
+    Outside.fill(Qt::red);
+    ASSERT_TRUE(Outside.save(Scratch.File(QStringLiteral("outside.png"))));
+    QImage Inside(30, 20, QImage::Format_RGB32);
+    Inside.fill(Qt::blue);
+    ASSERT_TRUE(Inside.save(Scratch.File(QStringLiteral("sestava/img1.png"))));
+    THtmlReport Report(QStringLiteral("Obrázky"));
+    Report.Add(QStringLiteral("<p><img src=\"img1.png\"> <img src=\"../outside.png\"></p>"));
+    const QString Pdf = PrintToPdf(
+        Report, Scratch.File(QStringLiteral("sestava")), QStringLiteral("obrazky.pdf"));
+
+    // The pictures the PDF holds, by their size in pixels.
+    QProcess List;
+    List.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Pdf});
+    ASSERT_TRUE(List.waitForFinished(-1));
+    QStringList Sizes;
+    for (const QString& Line : QString::fromUtf8(List.readAllStandardOutput()).split(u'\n')) {
+        const QStringList Fields = Line.simplified().split(u' ');
+        if (Fields.size() > 4 && Fields[0].toInt() > 0)
+            Sizes << Fields[3] + QLatin1Char('x') + Fields[4];
+    }
+    EXPECT_TRUE(Sizes.contains(QStringLiteral("30x20"))) << Sizes.join(u' ').toStdString();
+    EXPECT_FALSE(Sizes.contains(QStringLiteral("200x100"))) << Sizes.join(u' ').toStdString();
+}
+
 // A table many times wider than the page loses none of its columns on paper: the page shows it
 // smaller, whole.
 TEST_F(HtmlReportTables, PrintsATableWiderThanThePageWithEveryColumn)
@@ -645,17 +693,9 @@ TEST_F(HtmlReportTables, PrintsATableWiderThanThePageWithEveryColumn)
         Report.Add(QStringLiteral("</tr>"));
     }
     Report.Add(QStringLiteral("</table>"));
-    QTemporaryDir Scratch;
-    const QString Document = Scratch.filePath(Report.DocumentName());
-    Report.SaveToFile(Document);
-    THtmlReportDlg Dialog(Report.Title(), Document, {});
-    Dialog.show();
-    QPrinter Printer(QPrinter::HighResolution);
-    Printer.setOutputFormat(QPrinter::PdfFormat);
-    Printer.setOutputFileName(Scratch.filePath(QStringLiteral("siroka.pdf")));
-    Dialog.Print(Printer);
-
-    const QString Text = PdfText(Scratch.filePath(QStringLiteral("siroka.pdf")));
+    TScratchDir Scratch;
+    const QString Text
+        = PdfText(PrintToPdf(Report, Scratch.Path(), QStringLiteral("siroka.pdf")));
     ASSERT_TRUE(Text.contains(QStringLiteral("Denní součty"))) << Text.toStdString();
     for (int Column = 1; Column <= kColumns; ++Column) {
         const QString Number = QStringLiteral("%1").arg(Column, 2, 10, QLatin1Char('0'));
