@@ -12,23 +12,21 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 #include <exception>
 #include <memory>
 
-bool InstallQtTranslation(const QLocale& Locale)
+bool InstallQtTranslation()
 {
     const QString Name = QStringLiteral("QtTranslation");
     delete qApp->findChild<QTranslator*>(Name, Qt::FindDirectChildrenOnly);
-    // The widgets' texts are all in qtbase.
-    const QString Folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // The widgets' texts are all in qtbase. The console speaks Czech only, so Qt's texts are Czech
+    // beside it whatever the machine's locale.
     auto Translator = std::make_unique<QTranslator>();
     Translator->setObjectName(Name);
-    if (!Translator->load(Locale, QStringLiteral("qtbase"), QStringLiteral("_"), Folder)
-        && !Translator->load(QLocale(QLocale::Czech, QLocale::Czechia), QStringLiteral("qtbase"),
-            QStringLiteral("_"), Folder))
+    if (!Translator->load(QStringLiteral("qtbase_cs"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
     Translator->setParent(qApp);
     return QCoreApplication::installTranslator(Translator.release());
@@ -57,6 +55,6 @@ void PrepareProcess()
     // stay open until the application object goes.
     LoadResourceLibraries();
     qAddPostRoutine(FreeResourceLibraries);
-    if (!InstallQtTranslation(QLocale::system()))
-        WriteLog(mtWrn, QStringLiteral("PrepareProcess: Qt's translation was not found"));
+    if (!InstallQtTranslation())
+        WriteLog(mtWrn, QStringLiteral("PrepareProcess: Qt's Czech translation was not found"));
 }

@@ -31,11 +31,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 TlxSetup* lxSetup = nullptr;
 
 namespace {
+
+// The navigation items' height as the window was designed.
+constexpr int kNavItemHeight = 30;
 
 QString ErrorText(const std::exception& Error)
 {
@@ -131,6 +135,9 @@ TlxSetup::TlxSetup(
     FNavBar->ClearItems();
     for (TlxBaseSetupFrame* Page : FFrames)
         FNavBar->AddItem(Page->Caption());
+    // Items 30 pixels high as designed, or as high as a caption needs that the font here wraps
+    // onto more lines than that holds ("Aktualizace programů a dat").
+    FNavBar->SetItemHeight(std::max(kNavItemHeight, FNavBar->CaptionItemHeight()));
 }
 
 TlxSetup::~TlxSetup()
@@ -160,7 +167,7 @@ void TlxSetup::BuildControls()
     FNavBar = new TcrNavBar(this);
     FNavBar->setObjectName(QStringLiteral("NavBar"));
     FNavBar->setFixedWidth(145);
-    FNavBar->SetItemHeight(30);
+    FNavBar->SetItemHeight(kNavItemHeight);
     QFont NavFont(QStringLiteral("Verdana"));
     NavFont.setPointSize(8);
     FNavBar->setFont(NavFont);

@@ -46,6 +46,12 @@ void TVtColumn::SetWidth(int Width)
     FHeader.ApplyColumn(FIndex);
 }
 
+void TVtColumn::SetDesignWidth(int Width)
+{
+    FCaptionFitted = false;
+    SetWidth(Width);
+}
+
 void TVtColumn::SetAlignment(TVtAlignment Alignment)
 {
     FAlignment = Alignment;

@@ -43,39 +43,33 @@ TEST(StartUp, OpensTheResourceFilesAndKeepsTheTitleOutOfTheWindowTitles)
     LogFileName.clear();
 }
 
-// Qt's own texts follow the locale where Qt has a translation for it and are Czech otherwise,
-// whatever the machine's own locale is.
-TEST(StartUp, QtsOwnTextsComeFromQtsTranslation)
+// Qt's own texts are Czech beside the console's, whatever the locale the program runs under.
+TEST(StartUp, QtsOwnTextsAreCzechUnderEveryLocale)
 {
-    struct TCase
-    {
-        const char* Name;
-        QLocale Locale;
-        QString Undo;  // the first entry of a line edit's menu
-        QString Cancel;  // the file dialog's cancel button
+    const QLocale Old;
+    const std::pair<const char*, QLocale> Locales[] = {
+        {"Czech", QLocale(QLocale::Czech, QLocale::Czechia)},
+        {"C", QLocale::c()},
+        {"German", QLocale(QLocale::German, QLocale::Germany)},
+        {"English", QLocale(QLocale::English, QLocale::UnitedStates)},
     };
-    const TCase Cases[] = {
-        {"Czech", QLocale(QLocale::Czech, QLocale::Czechia), QStringLiteral("&Zpět"),
-            QStringLiteral("Zrušit")},
-        {"no translation", QLocale::c(), QStringLiteral("&Zpět"), QStringLiteral("Zrušit")},
-        {"German", QLocale(QLocale::German, QLocale::Germany), QStringLiteral("&Rückgängig"),
-            QStringLiteral("Abbrechen")},
-    };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        ASSERT_TRUE(InstallQtTranslation(Case.Locale));
+    for (const auto& [Name, Locale] : Locales) {
+        SCOPED_TRACE(Name);
+        QLocale::setDefault(Locale);
+        ASSERT_TRUE(InstallQtTranslation());
         QLineEdit Edit;
         const std::unique_ptr<QMenu> Menu(Edit.createStandardContextMenu());
         ASSERT_FALSE(Menu->actions().isEmpty());
-        EXPECT_EQ(Menu->actions().constFirst()->text().section(QLatin1Char('\t'), 0, 0), Case.Undo);
+        EXPECT_EQ(Menu->actions().constFirst()->text().section(QLatin1Char('\t'), 0, 0),
+            QStringLiteral("&Zpět"));
 
         QFileDialog Dialog;
         Dialog.setOption(QFileDialog::DontUseNativeDialog);
         const auto* Buttons = Dialog.findChild<QDialogButtonBox*>();
         ASSERT_NE(Buttons, nullptr);
-        EXPECT_EQ(Buttons->button(QDialogButtonBox::Cancel)->text(), Case.Cancel);
+        EXPECT_EQ(Buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Zrušit"));
     }
-    ASSERT_TRUE(InstallQtTranslation(QLocale(QLocale::Czech, QLocale::Czechia)));
+    QLocale::setDefault(Old);
     QFileDialog Dialog;
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
     QStringList Labels;

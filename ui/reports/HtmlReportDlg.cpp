@@ -10,14 +10,15 @@
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -30,7 +31,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -125,6 +129,74 @@ bool CopyFile(const QString& Source, const QString& Target)
 {
     const std::optional<QByteArray> Bytes = ReadFileBytes(Source);
     return Bytes && WriteFile(Target, *Bytes);
+}
+
+const QString SPrinterError = QStringLiteral("Tiskárna ohlásila chybu.");
+
+// Prints Document on Printer, one page after another in the printer's page range, each numbered
+// at its foot. Content wider than the page (a table of many columns whose words do not fit) is not
+// cut off at the page's edge: the document is laid out as wide as its content needs and printed
+// smaller to fit the page's width, as a web browser's "shrink to fit" prints. Words are never
+// broken inside. Throws when the printer cannot start or fails.
+void PrintShrunkToFit(QTextDocument& Document, QPrinter& Printer)
+{
+    // A child of the shown document: it takes its pictures and style sheets from that document
+    // and the report view behind it, which load only the report's own files.
+    const std::unique_ptr<QTextDocument> Copy(Document.clone(&Document));
+    QTextOption Option = Copy->defaultTextOption();
+    Option.setWrapMode(QTextOption::WordWrap);
+    Copy->setDefaultTextOption(Option);
+    QPainter Painter;
+    if (!Painter.begin(&Printer))
+        throw Exception(SPrinterError);
+    Copy->documentLayout()->setPaintDevice(&Printer);
+
+    // The page in device pixels, less a line at its foot for the page number.
+    const QFontMetricsF Metrics(Copy->defaultFont(), &Printer);
+    const double Footer = Metrics.height() * 1.5;
+    const double PageWidth = Printer.width();
+    const double PageHeight = Printer.height() - Footer;
+    if (PageWidth < 1 || PageHeight < 1)
+        throw Exception(SPrinterError);
+
+    // A wider layout may widen what wraps, so the width is taken again until the content fits.
+    double Width = PageWidth;
+    double Scale = 1;
+    Copy->setPageSize(QSizeF(Width, PageHeight));
+    for (int Round = 0; Round < 4; ++Round) {
+        const double Needed = std::ceil(Copy->size().width());
+        if (Needed <= Width)
+            break;
+        Width = Needed;
+        Scale = PageWidth / Width;
+        Copy->setPageSize(QSizeF(Width, PageHeight / Scale));
+    }
+
+    const int Pages = Copy->pageCount();
+    const int First = Printer.fromPage() > 0 ? std::max(1, Printer.fromPage()) : 1;
+    const int Last = Printer.toPage() > 0 ? std::min(Pages, Printer.toPage()) : Pages;
+    const QSizeF Page = Copy->pageSize();
+    for (int Number = First; Number <= Last; ++Number) {
+        if (Number > First && !Printer.newPage())
+            throw Exception(SPrinterError);
+        Painter.save();
+        Painter.scale(Scale, Scale);
+        Painter.translate(0, -(Number - 1) * Page.height());
+        const QRectF View(0, (Number - 1) * Page.height(), Page.width(), Page.height());
+        Painter.setClipRect(View);
+        QAbstractTextDocumentLayout::PaintContext Context;
+        Context.clip = View;
+        // Black on the paper whatever the screen's palette.
+        Context.palette.setColor(QPalette::Text, Qt::black);
+        Copy->documentLayout()->draw(&Painter, Context);
+        Painter.restore();
+        Painter.setFont(Copy->defaultFont());
+        Painter.setPen(Qt::black);
+        Painter.drawText(QRectF(0, PageHeight, PageWidth, Footer), Qt::AlignRight | Qt::AlignBottom,
+            QString::number(Number));
+    }
+    if (!Painter.end() || Printer.printerState() == QPrinter::Error)
+        throw Exception(SPrinterError);
 }
 
 // The cursor as it was, set again when the scope ends.
@@ -235,13 +307,6 @@ THtmlReportDlg::THtmlReportDlg(
     Row->addWidget(FCancelBtn);
     Layout->addWidget(Panel);
 
-    FSaveDialog = new QFileDialog(this, QStringLiteral("Uložit jako"));
-    FSaveDialog->setObjectName(QStringLiteral("svdSaveAsFile"));
-    FSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    FSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    FSaveDialog->setDefaultSuffix(QStringLiteral("html"));
-    FSaveDialog->setNameFilter(QStringLiteral("HTML dokument (*.htm *.html)"));
-
     connect(FSaveAsFileBtn, &QToolButton::clicked, this, [this] { SaveAsFileClick(); });
     connect(FReportBtn, &QToolButton::clicked, this, [this] { ReportBtnClick(); });
     connect(FCancelBtn, &QToolButton::clicked, this, [this] { done(QDialog::Accepted); });
@@ -266,9 +331,7 @@ void THtmlReportDlg::showEvent(QShowEvent* Event)
 
 void THtmlReportDlg::Print(QPrinter& Printer)
 {
-    FWebBrw->document()->print(&Printer);
-    if (Printer.printerState() == QPrinter::Error)
-        throw Exception(QStringLiteral("Tiskárna ohlásila chybu."));
+    PrintShrunkToFit(*FWebBrw->document(), Printer);
 }
 
 void THtmlReportDlg::ReportBtnClick()
@@ -300,9 +363,11 @@ bool THtmlReportDlg::SaveAs(const QString& Target)
 
 void THtmlReportDlg::SaveAsFileClick()
 {
-    const QStringList Files = ExecFileDialog(*FSaveDialog, QStringLiteral("Report"));
-    if (Files.isEmpty())
+    const QString Target = ExecSaveDialog(this, QStringLiteral("Report"),
+        QStringLiteral("Uložit jako"), QStringLiteral("svdSaveAsFile"),
+        QStringLiteral("HTML dokument (*.htm *.html)"), QStringLiteral("html"));
+    if (Target.isEmpty())
         return;
-    if (!SaveAs(Files.constFirst()))
+    if (!SaveAs(Target))
         MessageError(SSaveError);
 }

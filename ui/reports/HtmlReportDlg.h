@@ -6,7 +6,6 @@
 
 #include <optional>
 
-class QFileDialog;
 class QPrinter;
 class QToolButton;
 
@@ -58,7 +57,6 @@ public:
     bool SaveAs(const QString& Target);
 
     THtmlReportView* WebBrw() const { return FWebBrw; }
-    QFileDialog* SaveAsFileDialog() const { return FSaveDialog; }
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -73,5 +71,4 @@ private:
     QToolButton* FSaveAsFileBtn;
     QToolButton* FReportBtn;
     QToolButton* FCancelBtn;
-    QFileDialog* FSaveDialog;
 };

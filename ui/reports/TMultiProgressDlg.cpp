@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -142,13 +141,6 @@ TMultiProgressDlg::TMultiProgressDlg(QWidget* Owner)
     connect(FCloseBtn, &QToolButton::clicked, this, [this] { CloseClick(); });
     connect(FReportBtn, &QToolButton::clicked, this, [this] { ReportBtnClick(); });
     connect(FSaveBtn, &QToolButton::clicked, this, [this] { SaveBtnClick(); });
-
-    FSaveDialog = new QFileDialog(this, QStringLiteral("Uložit"));
-    FSaveDialog->setObjectName(QStringLiteral("svdLog"));
-    FSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    FSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    FSaveDialog->setDefaultSuffix(QStringLiteral("pdf"));
-    FSaveDialog->setNameFilter(QStringLiteral("Soubor Adobe PDF (*.pdf)"));
 
     IntervalElapsed(0);
     FOldTitle = ApplicationTitle;
@@ -504,11 +496,13 @@ void TMultiProgressDlg::ReportBtnClick()
 
 void TMultiProgressDlg::SaveBtnClick()
 {
-    const QStringList Files = ExecFileDialog(*FSaveDialog, QStringLiteral("ProgressLog"));
-    if (Files.isEmpty())
+    const QString Target = ExecSaveDialog(this, QStringLiteral("ProgressLog"),
+        QStringLiteral("Uložit"), QStringLiteral("svdLog"),
+        QStringLiteral("Soubor Adobe PDF (*.pdf)"), QStringLiteral("pdf"));
+    if (Target.isEmpty())
         return;
     try {
-        SaveLogPdf(Files.constFirst());
+        SaveLogPdf(Target);
     } catch (const std::exception& Error) {
         MessageError(MessageText(Error));
     }

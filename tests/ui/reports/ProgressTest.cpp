@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "ui/reports/HtmlReport.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/reports/HtmlReportDlg.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/ResourceLookup.h"
@@ -15,11 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QSettings>
 #include <QTimer>
 #include <QToolButton>
 
@@ -408,6 +411,28 @@ TEST_F(ProgressLogOutput, TheLogAsAPdfFileOfA4Pages)
     EXPECT_THROW(Window.SaveLogPdf(FScratch.File(QStringLiteral("missing/log.pdf"))), EStreamError);
 }
 
+// Qt's file dialog writes its state (Qt's QtProject.conf, with the folder it showed) when it goes.
+// The progress window and the report preview make their save dialogs only when the user saves,
+// so windows that save nothing leave no such file naming the folder the console started in.
+TEST_F(ProgressLogOutput, WindowsThatSaveNothingWriteNoFileDialogState)
+{
+    const QString QtFolder = QFileInfo(QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                           QStringLiteral("QtProject"))
+                                           .fileName())
+                                 .absolutePath();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FScratch.Path());
+    {
+        TMultiProgressDlg Window;
+        Window.ProgressInit(pmProgress, 2, QStringLiteral("Běh"), QString());
+        Window.ProgressDone();
+        THtmlReportDlg Preview(
+            QStringLiteral("Sestava"), FScratch.File(QStringLiteral("sestava.htm")), {});
+        Preview.show();
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QtFolder);
+    EXPECT_FALSE(QFile::exists(FScratch.File(QStringLiteral("QtProject.conf"))));
+}
+
 TEST_F(ProgressLogOutput, TheReviewOffersTheReportAndThePdf)
 {
     ProgressInit(pmLog, 0, QStringLiteral("Kontrola"), QString());
@@ -430,8 +455,11 @@ TEST_F(ProgressLogOutput, TheReviewOffersTheReportAndThePdf)
         });
         Window->ReportBtn()->click();
         QTimer::singleShot(0, [&] {
-            QFileDialog* Dialog = Window->SaveLogDialog();
-            ASSERT_TRUE(Dialog->isVisible());
+            auto* Dialog = Window->findChild<QFileDialog*>(QStringLiteral("svdLog"));
+            ASSERT_TRUE(Dialog && Dialog->isVisible());
+            // It starts where the console remembered, not where Qt's own state points.
+            EXPECT_EQ(Dialog->directory().absolutePath(),
+                FileDialogFolder(QStringLiteral("ProgressLog")));
             Dialog->selectFile(Pdf);
             static_cast<QDialog*>(Dialog)->accept();
         });
