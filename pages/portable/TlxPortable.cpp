@@ -3,6 +3,7 @@
 #include "console/TRegistryIniFile.h"
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
+#include "foundation/PlainHint.h"
 #include "foundation/ProgramPaths.h"
 #include "pages/shared/PageLists.h"
 #include "pages/shared/PageParts.h"
@@ -34,6 +35,7 @@ using TModel = TlxPortableModel;
 QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text)
 {
     auto* Label = new QLabel(Text, Parent);
+    Label->setTextFormat(Qt::PlainText);
     Label->setObjectName(QString::fromLatin1(Name));
     Label->setFont(DesignFont("Verdana"));
     return Label;
@@ -211,7 +213,7 @@ void TlxPortable::DoOnShow()
         if (const auto Settings = TModel(*Session).LoadAppSettings(FActiveLicName)) {
             FActiveEdi->setChecked(Settings->Active);
             FApkNameEdi->setText(Settings->ApkFileName);
-            FApkNameEdi->setToolTip(Settings->ApkComment);
+            FApkNameEdi->setToolTip(PlainHint(Settings->ApkComment));
             FApkVersionEdi->setText(Settings->ApkVersion);
             if (Settings->ApkUploadTime.Value != 0)
                 FApkUploadTimeEdi->setText(DateTimeToStr(Settings->ApkUploadTime));

@@ -2,6 +2,7 @@
 
 #include "foundation/AnsiCodePage.h"
 #include "foundation/Exception.h"
+#include "foundation/PlainHint.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/forms/Messages.h"
 #include "ui/pictures/ImgMetaData.h"
@@ -42,7 +43,7 @@ QToolButton* MakeButton(QWidget* Parent, const QString& Text, const QString& Hin
 {
     auto* Button = new QToolButton(Parent);
     Button->setText(Text);
-    Button->setToolTip(Hint);
+    Button->setToolTip(PlainHint(Hint));
     Button->setToolButtonStyle(Text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     Button->setAutoRaise(true);
     Button->setFixedHeight(23);
@@ -106,18 +107,16 @@ std::optional<QByteArray> ReadRegularFile(const QString& FileName, qint64 Limit)
     return Result;
 }
 
-// The picture in Bytes; a blank pixel for anything that is not a picture (or whose structure
-// would cost the decoder far more than its size), so that the text document never looks for the
-// picture elsewhere.
-QImage ResourceImage(const QByteArray& Bytes)
+// The picture in Bytes; the empty resource for anything that is not a picture (or whose
+// structure would cost the decoder far more than its size), so that the text document never looks
+// for the picture elsewhere.
+QVariant ResourceImage(const QByteArray& Bytes)
 {
     QImage Image;
     if (PictureStructureError(Bytes).isEmpty())
         Image = QImage::fromData(Bytes);
-    if (Image.isNull()) {
-        Image = QImage(1, 1, QImage::Format_ARGB32);
-        Image.fill(Qt::transparent);
-    }
+    if (Image.isNull())
+        return TSelfContainedBrowser::EmptyResource(QTextDocument::ImageResource);
     return Image;
 }
 
@@ -147,10 +146,8 @@ private:
 }  // namespace
 
 THtmlReportView::THtmlReportView(QWidget* Parent)
-    : QTextBrowser(Parent)
+    : TSelfContainedBrowser(Parent)
 {
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
     setUndoRedoEnabled(false);
     // Words stay whole, as in a web browser: a table wider than the view scrolls rather than
     // breaking its headings letter by letter.
@@ -166,6 +163,7 @@ bool THtmlReportView::OpenReport(const QString& FileName)
         return false;
     FFolder = QFileInfo(FileName).canonicalPath() + QLatin1Char('/');
     document()->setBaseUrl(QUrl::fromLocalFile(FFolder));
+    // rich text: a report document, which THtmlReport builds from escaped parts
     setHtml(DecodeCodePage(*Bytes, 1250));
     return true;
 }
@@ -175,11 +173,11 @@ QVariant THtmlReportView::loadResource(int Type, const QUrl& Name)
     // Every answer is a value, empty for a refused name: on a null answer the text document
     // would open the name itself, wherever it points.
     const std::optional<QByteArray> Bytes = ReadResource(Name);
-    if (Type == QTextDocument::ImageResource)
-        return ResourceImage(Bytes.value_or(QByteArray()));
+    if (Type == QTextDocument::ImageResource && Bytes)
+        return ResourceImage(*Bytes);
     if (Type == QTextDocument::StyleSheetResource && Bytes)
         return QVariant(*Bytes);
-    return QVariant(QByteArray());
+    return EmptyResource(Type);
 }
 
 std::optional<QByteArray> THtmlReportView::ReadResource(const QUrl& Name) const

@@ -9,6 +9,7 @@
 #include "platform/vtree/VtNodeStore.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/shared/UploadAttacks.h"
+#include "tests/support/ShownAsText.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrComboEdit.h"
@@ -555,6 +556,18 @@ TEST_F(PortablePage, DamagedOrMissingAnswersAreShown)
         EXPECT_EQ(Enabled(), AllEnabled());
         Licences()->setCurrentIndex(1);
     }
+}
+
+// The package's comment, the server's text, is the hint of the package's name and shows as text.
+TEST_F(PortablePage, ThePackagesCommentIsShownAsText)
+{
+    const QString Comment = QStringLiteral("<table><tr><td>").repeated(17)
+        + QStringLiteral("<img src=\"/dev/zero\">");
+    Server.Edit([&](TTestServerState& State) {
+        State.Portable.ByApplication[kTown].Package.Comment = Comment;
+    });
+    Open(lkRemote);
+    EXPECT_TRUE(ShownAsText(Control<QWidget>("ApkNameEdi")->toolTip(), Comment));
 }
 
 TEST_F(PortablePage, ATimedOutLoadIsShownAndTheNextShowingLoads)
