@@ -3,6 +3,7 @@
 #include "foundation/AnsiCodePage.h"
 #include "foundation/Exception.h"
 #include "foundation/PlainHint.h"
+#include "foundation/WholeFile.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/forms/Messages.h"
 #include "ui/pictures/ImgMetaData.h"
@@ -27,11 +28,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 
 namespace {
@@ -73,39 +69,6 @@ std::optional<QByteArray> ReadFileBytes(const QString& FileName)
 
 // The largest picture or style sheet the report view loads.
 constexpr qint64 kMaxResourceSize = 32 * 1024 * 1024;
-
-// The whole content of a regular file of at most Limit bytes. A link, a device or a pipe is not
-// opened at all (nor waited on when it takes the place of the file meanwhile); nothing comes back
-// for them, for a larger file and for a read error.
-std::optional<QByteArray> ReadRegularFile(const QString& FileName, qint64 Limit)
-{
-    const QByteArray Path = QFile::encodeName(FileName);
-    struct stat Status {};
-    if (::lstat(Path.constData(), &Status) != 0 || !S_ISREG(Status.st_mode))
-        return std::nullopt;
-    const int Handle = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (Handle < 0)
-        return std::nullopt;
-    std::optional<QByteArray> Result;
-    if (::fstat(Handle, &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_size <= Limit) {
-        QByteArray Bytes(static_cast<qsizetype>(Status.st_size), Qt::Uninitialized);
-        qsizetype Done = 0;
-        while (Done < Bytes.size()) {
-            const ssize_t Count = ::read(Handle, Bytes.data() + Done, static_cast<size_t>(Bytes.size() - Done));
-            if (Count < 0 && errno == EINTR)
-                continue;
-            if (Count <= 0)
-                break;
-            Done += Count;
-        }
-        // A file that changed its size meanwhile is not taken.
-        char Extra = 0;
-        if (Done == Bytes.size() && ::read(Handle, &Extra, 1) == 0)
-            Result = std::move(Bytes);
-    }
-    ::close(Handle);
-    return Result;
-}
 
 // The picture in Bytes; the empty resource for anything that is not a picture (or whose
 // structure would cost the decoder far more than its size), so that the text document never looks
@@ -191,7 +154,10 @@ std::optional<QByteArray> THtmlReportView::ReadResource(const QUrl& Name) const
     const QFileInfo Info(QDir::cleanPath(Url.toLocalFile()));
     if (Info.absolutePath() + QLatin1Char('/') != FFolder)
         return std::nullopt;
-    return ReadRegularFile(Info.absoluteFilePath(), kMaxResourceSize);
+    QByteArray Bytes;
+    if (ReadFileWhole(Info.absoluteFilePath(), kMaxResourceSize, Bytes) != rwRead)
+        return std::nullopt;
+    return Bytes;
 }
 
 THtmlReportDlg::THtmlReportDlg(
