@@ -266,7 +266,13 @@ void TlxPortable::DownloadListReload()
     TRegistryIniFile Cfg = FormStorage();
     SaveTreeLayout(Cfg);
     const QScopedValueRollback<bool> Updating(FUpdate, true);
-    TModel::BuildTree(FTree->Store(), *List);
+    // A list too large for a tree is shown and leaves the tree as it was, as one that cannot be
+    // read does.
+    if (!TlxSetup::Guarded([&] { TModel::BuildTree(FTree->Store(), *List); })) {
+        if (FTreeLicName != FActiveLicName)
+            ClearTree();
+        return;
+    }
     FTreeLicName = FActiveLicName;
     FTree->LoadBodyLayout(Cfg, TModel::LayoutSection(ClassName(), FTreeLicName), false);
     FLoaded = true;

@@ -17,6 +17,7 @@
 #include "ui/reports/Progress.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QUrl>
 
 #include <algorithm>
@@ -37,15 +38,33 @@ TPortableNodeRec& Rec(TVtNodeStore& Nodes, TVtNode Node)
     return Nodes.NodeData<TPortableNodeRec>(Node);
 }
 
-// The child of Parent whose key is Key ignoring case; a new one when there is none.
-TVtNode FolderOf(TVtNodeStore& Nodes, TVtNode Parent, const QString& Key)
+// A node of the download tree before it is made: a folder (Section -1) or the node of a section
+// (its index in the list), under the planned node Parent (-1: the tree's root).
+struct TPlannedNode
 {
-    for (TVtNode Child = Nodes.GetFirstChild(Parent); Child; Child = Nodes.GetNextSibling(Child)) {
-        const TPortableNodeRec& Each = Rec(Nodes, Child);
-        if (!Each.IsTable() && AnsiSameText(Each.Key, Key))
-            return Child;
-    }
-    return Nodes.AddChild(Parent);
+    int Parent = -1;
+    int Section = -1;
+    QString Key;
+    QString Caption;
+    TLayerType Layer = ltNone;
+};
+
+// A folder or section node by its parent and its key ignoring letter case.
+struct TNodeKey
+{
+    int Parent = -1;
+    QString Folded;  // the key composed (NFC) and case-folded
+    bool operator==(const TNodeKey&) const = default;
+};
+
+size_t qHash(const TNodeKey& Key, size_t Seed)
+{
+    return qHashMulti(Seed, Key.Parent, Key.Folded);
+}
+
+QString Folded(QStringView Key)
+{
+    return Key.toString().normalized(QString::NormalizationForm_C).toCaseFolded();
 }
 
 TVtNode AddCheckedChild(TVtNodeStore& Nodes, TVtNode Parent)
@@ -55,13 +74,77 @@ TVtNode AddCheckedChild(TVtNodeStore& Nodes, TVtNode Parent)
     return Node;
 }
 
-// Splits off the part of Path before the first "\".
-QString TakeFirst(QString& Path)
+// Splits off the part of Path before the first "\"; without one, the whole of Path, which
+// stays (so a caption path shorter than its key path gives its rest to every further folder).
+QStringView TakeFirst(QStringView& Path)
 {
     const qsizetype At = Path.indexOf(QLatin1Char('\\'));
-    const QString First = Path.left(At);
-    Path.remove(0, At + 1);
+    if (At < 0)
+        return Path;
+    const QStringView First = Path.left(At);
+    Path = Path.mid(At + 1);
     return First;
+}
+
+[[noreturn]] void TooLarge(const QString& What, std::int64_t Limit)
+{
+    throw Exception(QStringLiteral("Seznam souborů ke stažení je příliš velký: má více než %1 %2.")
+                        .arg(FormatNumber(double(Limit), 0, false), What));
+}
+
+// The folders and section nodes of the tree of List, each after its parent, in the order the
+// nodes are made: per section the folders of its key path below a folder of its layer, then the
+// section's own node. A part of the path takes the first node of that key ignoring letter case
+// among its parent's folders and sections, or a new folder, whose key, caption and layer the
+// last section through it gives. Throws Exception when the tree would exceed the limits.
+std::vector<TPlannedNode> PlanTree(const TPortableDownloadList& List)
+{
+    if (List.size() > TlxPortableModel::kMaxSections)
+        TooLarge(QStringLiteral("sekcí"), TlxPortableModel::kMaxSections);
+    std::vector<TPlannedNode> Planned;
+    QHash<TNodeKey, int> ByKey;
+    std::int64_t Count = 0;
+    const auto Counted = [&](std::int64_t More) {
+        Count += More;
+        if (Count > TlxPortableModel::kMaxNodes)
+            TooLarge(QStringLiteral("uzlů stromu"), TlxPortableModel::kMaxNodes);
+    };
+    for (qsizetype Index = 0; Index < List.size(); ++Index) {
+        const TPortableDownloadSection& Section = List[Index];
+        const QString KeyText
+            = JoinStr(SignText(LayerSigns, Section.Layer), Section.Section, QStringLiteral("\\"));
+        const QString CapText = JoinStr(
+            CaptionText(LayerCaptions, Section.Layer), Section.SectionName, QStringLiteral("\\"));
+        QStringView KeyPath = KeyText;
+        QStringView CapPath = CapText;
+        int Parent = -1;
+        while (KeyPath.contains(QLatin1Char('\\'))) {
+            const QStringView Key = TakeFirst(KeyPath);
+            const QStringView Caption = TakeFirst(CapPath);
+            TNodeKey NodeKey {Parent, Folded(Key)};
+            const auto Found = ByKey.constFind(NodeKey);
+            const int At = Found == ByKey.cend() ? int(Planned.size()) : *Found;
+            if (Found == ByKey.cend()) {
+                Counted(1);
+                ByKey.insert(std::move(NodeKey), At);
+                Planned.push_back({Parent, -1, {}, {}, ltNone});
+            }
+            TPlannedNode& Folder = Planned[std::size_t(At)];
+            if (Folder.Key != Key)
+                Folder.Key = Key.toString();
+            if (Folder.Caption != Caption)
+                Folder.Caption = Caption.toString();
+            Folder.Layer = Section.Layer;
+            Parent = At;
+        }
+        Counted(1 + Section.Tables.size());
+        TNodeKey NodeKey {Parent, Folded(KeyPath)};
+        if (!ByKey.contains(NodeKey))
+            ByKey.insert(std::move(NodeKey), int(Planned.size()));
+        Planned.push_back(
+            {Parent, int(Index), KeyPath.toString(), CapPath.toString(), Section.Layer});
+    }
+    return Planned;
 }
 
 // Size + More, stopping at the largest Int64 instead of overflowing (the reader refuses negative
@@ -136,48 +219,41 @@ TlxPortableModel::TAppSettings TlxPortableModel::ReadAppSettings(
 
 void TlxPortableModel::BuildTree(TVtNodeStore& Nodes, const TPortableDownloadList& List)
 {
+    // Planned whole first, so that a list past the limits leaves the tree as it was.
+    const std::vector<TPlannedNode> Planned = PlanTree(List);
     if (!Nodes.HasNodeData())
         Nodes.SetNodeDataType<TPortableNodeRec>();
     Nodes.BeginUpdate();
     Nodes.Clear();
-    for (const TPortableDownloadSection& Section : List) {
-        QString KeyPath = JoinStr(SignText(LayerSigns, Section.Layer), Section.Section,
-            QStringLiteral("\\"));
-        QString CapPath = JoinStr(CaptionText(LayerCaptions, Section.Layer), Section.SectionName,
-            QStringLiteral("\\"));
-        TVtNode Parent;
-        while (KeyPath.contains(QLatin1Char('\\'))) {
-            const QString Key = TakeFirst(KeyPath);
-            const QString Caption = TakeFirst(CapPath);
-            const TVtNode Folder = FolderOf(Nodes, Parent, Key);
-            Nodes.SetCheckType(Folder, ctTriStateCheckBox);
-            TPortableNodeRec& Each = Rec(Nodes, Folder);
-            Each.Key = Key;
-            Each.Caption = Caption;
-            Each.Layer = Section.Layer;
-            Parent = Folder;
-        }
-        const TVtNode SectionNode = AddCheckedChild(Nodes, Parent);
-        TPortableNodeRec& Head = Rec(Nodes, SectionNode);
-        Head.Key = KeyPath;
-        Head.Caption = CapPath;
-        Head.Layer = Section.Layer;
-        Head.Section = Section.Section;
-        Head.Default = Section.Default;
-        Head.ReadOnly = Section.ReadOnly;
+    std::vector<TVtNode> Made;
+    Made.reserve(Planned.size());
+    for (const TPlannedNode& Plan : Planned) {
+        const TVtNode Node
+            = AddCheckedChild(Nodes, Plan.Parent < 0 ? TVtNode() : Made[std::size_t(Plan.Parent)]);
+        Made.push_back(Node);
+        TPortableNodeRec& Each = Rec(Nodes, Node);
+        Each.Key = Plan.Key;
+        Each.Caption = Plan.Caption;
+        Each.Layer = Plan.Layer;
+        if (Plan.Section < 0)
+            continue;
+        const TPortableDownloadSection& Section = List[Plan.Section];
+        Each.Section = Section.Section;
+        Each.Default = Section.Default;
+        Each.ReadOnly = Section.ReadOnly;
         for (const TPortableDownloadTable& Table : Section.Tables) {
-            const TVtNode Node = AddCheckedChild(Nodes, SectionNode);
-            TPortableNodeRec& Each = Rec(Nodes, Node);
-            Each.Layer = Section.Layer;
-            Each.Section = Section.Section;
-            Each.Caption = Table.TableName;
-            Each.TableName = Table.TableName;
-            Each.Use = Table.Use;
-            Each.Size = Table.Size;
-            Each.Time = Table.Time;
-            Each.Version = Table.Version;
-            Each.FileType = Table.FileType;
-            Nodes.SetCheckStateDirect(Node, Table.Use ? csCheckedNormal : csUncheckedNormal);
+            const TVtNode TableNode = AddCheckedChild(Nodes, Node);
+            TPortableNodeRec& Entry = Rec(Nodes, TableNode);
+            Entry.Layer = Section.Layer;
+            Entry.Section = Section.Section;
+            Entry.Caption = Table.TableName;
+            Entry.TableName = Table.TableName;
+            Entry.Use = Table.Use;
+            Entry.Size = Table.Size;
+            Entry.Time = Table.Time;
+            Entry.Version = Table.Version;
+            Entry.FileType = Table.FileType;
+            Nodes.SetCheckStateDirect(TableNode, Table.Use ? csCheckedNormal : csUncheckedNormal);
         }
     }
     Nodes.OnCompareNodes = [&Nodes](TVtNode Left, TVtNode Right, int) {

@@ -1,9 +1,11 @@
 #include "pages/portable/TlxPortable.h"
 
 #include "console/TRegistryIniFile.h"
+#include "console/soap/PortableServer.h"
 #include "foundation/Base64.h"
 #include "foundation/Hashes.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/Streams.h"
 #include "foundation/TextForms.h"
 #include "pages/shared/UploadFile.h"
 #include "platform/vtree/VtNodeStore.h"
@@ -198,6 +200,15 @@ QByteArray FileBytes(const QString& FileName)
 {
     QFile File(FileName);
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+// A download list of one section more than the page takes, as the server answers it.
+QString TooManySectionsAnswer()
+{
+    TMemoryStream Stream;
+    PortableDownloadListToStream(Stream,
+        TPortableDownloadList(TlxPortableModel::kMaxSections + 1, TPortableDownloadSection {}));
+    return EncodeBinToText(Stream.Bytes());
 }
 
 }  // namespace
@@ -523,6 +534,7 @@ TEST_F(PortablePage, DamagedOrMissingAnswersAreShown)
             "neznámá verze tabulky stahovaných souborů (1)"},
         {"cut off", EncodeBinToText(QByteArray("\x00\x05\x00\x00\x00\x01", 6)), ""},
         {"no Base64", QStringLiteral("%%%%"), ""},
+        {"too many sections", TooManySectionsAnswer(), "příliš velký"},
     };
     for (const auto& List : Lists) {
         SCOPED_TRACE(List.Name);
