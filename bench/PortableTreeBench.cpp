@@ -39,8 +39,9 @@ void Build(benchmark::State& State, int Shared)
 {
     const TPortableDownloadList List = Sections(int(State.range(0)), Shared);
     std::size_t Nodes = 0;
+    // One tree, as the page keeps: each build clears the one before.
+    TVtNodeStore Tree;
     for (auto _ : State) {
-        TVtNodeStore Tree;
         try {
             TlxPortableModel::BuildTree(Tree, List);
         } catch (const Exception&) {

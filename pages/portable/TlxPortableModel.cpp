@@ -39,32 +39,61 @@ TPortableNodeRec& Rec(TVtNodeStore& Nodes, TVtNode Node)
 }
 
 // A node of the download tree before it is made: a folder (Section -1) or the node of a section
-// (its index in the list), under the planned node Parent (-1: the tree's root).
+// (its index in the list), under the planned node Parent (-1: the tree's root). Key and Caption
+// lie in the texts of the plan.
 struct TPlannedNode
 {
     int Parent = -1;
     int Section = -1;
-    QString Key;
-    QString Caption;
+    QStringView Key;
+    QStringView Caption;
     TLayerType Layer = ltNone;
 };
 
-// A folder or section node by its parent and its key ignoring letter case.
+// The nodes of a download tree before they are made, each after its parent, in the order they
+// are made, and the texts their keys and captions lie in.
+struct TTreePlan
+{
+    std::vector<QString> Paths;
+    std::vector<TPlannedNode> Nodes;
+};
+
+// Key case-folded code point by code point, as Qt compares texts ignoring case, into Folded,
+// whose memory serves again from call to call.
+void FoldInto(QStringView Key, QString& Folded)
+{
+    Folded.resize(Key.size());
+    QChar* Out = Folded.data();
+    for (qsizetype At = 0; At < Key.size(); ++At) {
+        const char16_t Unit = Key[At].unicode();
+        if (QChar::isHighSurrogate(Unit) && At + 1 < Key.size()
+            && QChar::isLowSurrogate(Key[At + 1].unicode())) {
+            const char32_t Point
+                = QChar::toCaseFolded(QChar::surrogateToUcs4(Unit, Key[At + 1].unicode()));
+            Out[At] = QChar(QChar::highSurrogate(Point));
+            Out[++At] = QChar(QChar::lowSurrogate(Point));
+        } else
+            Out[At] = QChar(char16_t(QChar::toCaseFolded(char32_t(Unit))));
+    }
+}
+
+// A folder or section node by its parent and its key, which match ignoring letter case.
 struct TNodeKey
 {
     int Parent = -1;
-    QString Folded;  // the key composed (NFC) and case-folded
-    bool operator==(const TNodeKey&) const = default;
+    QStringView Key;
 };
+
+bool operator==(const TNodeKey& Left, const TNodeKey& Right)
+{
+    return Left.Parent == Right.Parent && Left.Key.compare(Right.Key, Qt::CaseInsensitive) == 0;
+}
 
 size_t qHash(const TNodeKey& Key, size_t Seed)
 {
-    return qHashMulti(Seed, Key.Parent, Key.Folded);
-}
-
-QString Folded(QStringView Key)
-{
-    return Key.toString().normalized(QString::NormalizationForm_C).toCaseFolded();
+    thread_local QString Folded;
+    FoldInto(Key.Key, Folded);
+    return qHashMulti(Seed, Key.Parent, QStringView(Folded));
 }
 
 TVtNode AddCheckedChild(TVtNodeStore& Nodes, TVtNode Parent)
@@ -92,17 +121,19 @@ QStringView TakeFirst(QStringView& Path)
                         .arg(FormatNumber(double(Limit), 0, false), What));
 }
 
-// The folders and section nodes of the tree of List, each after its parent, in the order the
-// nodes are made: per section the folders of its key path below a folder of its layer, then the
-// section's own node. A part of the path takes the first node of that key ignoring letter case
-// among its parent's folders and sections, or a new folder, whose key, caption and layer the
-// last section through it gives. Throws Exception when the tree would exceed the limits.
-std::vector<TPlannedNode> PlanTree(const TPortableDownloadList& List)
+// The folders and section nodes of the tree of List: per section the folders of its key path
+// below a folder of its layer, then the section's own node. A part of the path takes the first
+// node of that key ignoring letter case among its parent's folders and sections, or a new
+// folder, whose key, caption and layer the last section through it gives. Throws Exception when
+// the tree would exceed the limits.
+TTreePlan PlanTree(const TPortableDownloadList& List)
 {
     if (List.size() > TlxPortableModel::kMaxSections)
         TooLarge(QStringLiteral("sekcí"), TlxPortableModel::kMaxSections);
-    std::vector<TPlannedNode> Planned;
+    TTreePlan Plan;
+    Plan.Paths.reserve(std::size_t(List.size()) * 2);
     QHash<TNodeKey, int> ByKey;
+    ByKey.reserve(List.size());
     std::int64_t Count = 0;
     const auto Counted = [&](std::int64_t More) {
         Count += More;
@@ -111,40 +142,36 @@ std::vector<TPlannedNode> PlanTree(const TPortableDownloadList& List)
     };
     for (qsizetype Index = 0; Index < List.size(); ++Index) {
         const TPortableDownloadSection& Section = List[Index];
-        const QString KeyText
-            = JoinStr(SignText(LayerSigns, Section.Layer), Section.Section, QStringLiteral("\\"));
-        const QString CapText = JoinStr(
-            CaptionText(LayerCaptions, Section.Layer), Section.SectionName, QStringLiteral("\\"));
-        QStringView KeyPath = KeyText;
-        QStringView CapPath = CapText;
+        // The texts stay with the plan, so that its keys and captions may point into them.
+        Plan.Paths.push_back(
+            JoinStr(SignText(LayerSigns, Section.Layer), Section.Section, QStringLiteral("\\")));
+        Plan.Paths.push_back(JoinStr(
+            CaptionText(LayerCaptions, Section.Layer), Section.SectionName, QStringLiteral("\\")));
+        QStringView KeyPath = Plan.Paths[Plan.Paths.size() - 2];
+        QStringView CapPath = Plan.Paths.back();
         int Parent = -1;
         while (KeyPath.contains(QLatin1Char('\\'))) {
             const QStringView Key = TakeFirst(KeyPath);
             const QStringView Caption = TakeFirst(CapPath);
-            TNodeKey NodeKey {Parent, Folded(Key)};
-            const auto Found = ByKey.constFind(NodeKey);
-            const int At = Found == ByKey.cend() ? int(Planned.size()) : *Found;
+            const auto Found = ByKey.constFind({Parent, Key});
+            const int At = Found == ByKey.cend() ? int(Plan.Nodes.size()) : *Found;
             if (Found == ByKey.cend()) {
                 Counted(1);
-                ByKey.insert(std::move(NodeKey), At);
-                Planned.push_back({Parent, -1, {}, {}, ltNone});
+                ByKey.insert({Parent, Key}, At);
+                Plan.Nodes.push_back({Parent, -1, {}, {}, ltNone});
             }
-            TPlannedNode& Folder = Planned[std::size_t(At)];
-            if (Folder.Key != Key)
-                Folder.Key = Key.toString();
-            if (Folder.Caption != Caption)
-                Folder.Caption = Caption.toString();
+            TPlannedNode& Folder = Plan.Nodes[std::size_t(At)];
+            Folder.Key = Key;
+            Folder.Caption = Caption;
             Folder.Layer = Section.Layer;
             Parent = At;
         }
         Counted(1 + Section.Tables.size());
-        TNodeKey NodeKey {Parent, Folded(KeyPath)};
-        if (!ByKey.contains(NodeKey))
-            ByKey.insert(std::move(NodeKey), int(Planned.size()));
-        Planned.push_back(
-            {Parent, int(Index), KeyPath.toString(), CapPath.toString(), Section.Layer});
+        if (!ByKey.contains({Parent, KeyPath}))
+            ByKey.insert({Parent, KeyPath}, int(Plan.Nodes.size()));
+        Plan.Nodes.push_back({Parent, int(Index), KeyPath, CapPath, Section.Layer});
     }
-    return Planned;
+    return Plan;
 }
 
 // Size + More, stopping at the largest Int64 instead of overflowing (the reader refuses negative
@@ -220,24 +247,24 @@ TlxPortableModel::TAppSettings TlxPortableModel::ReadAppSettings(
 void TlxPortableModel::BuildTree(TVtNodeStore& Nodes, const TPortableDownloadList& List)
 {
     // Planned whole first, so that a list past the limits leaves the tree as it was.
-    const std::vector<TPlannedNode> Planned = PlanTree(List);
+    const TTreePlan Plan = PlanTree(List);
     if (!Nodes.HasNodeData())
         Nodes.SetNodeDataType<TPortableNodeRec>();
     Nodes.BeginUpdate();
     Nodes.Clear();
     std::vector<TVtNode> Made;
-    Made.reserve(Planned.size());
-    for (const TPlannedNode& Plan : Planned) {
-        const TVtNode Node
-            = AddCheckedChild(Nodes, Plan.Parent < 0 ? TVtNode() : Made[std::size_t(Plan.Parent)]);
+    Made.reserve(Plan.Nodes.size());
+    for (const TPlannedNode& Planned : Plan.Nodes) {
+        const TVtNode Node = AddCheckedChild(
+            Nodes, Planned.Parent < 0 ? TVtNode() : Made[std::size_t(Planned.Parent)]);
         Made.push_back(Node);
         TPortableNodeRec& Each = Rec(Nodes, Node);
-        Each.Key = Plan.Key;
-        Each.Caption = Plan.Caption;
-        Each.Layer = Plan.Layer;
-        if (Plan.Section < 0)
+        Each.Key = Planned.Key.toString();
+        Each.Caption = Planned.Caption.toString();
+        Each.Layer = Planned.Layer;
+        if (Planned.Section < 0)
             continue;
-        const TPortableDownloadSection& Section = List[Plan.Section];
+        const TPortableDownloadSection& Section = List[Planned.Section];
         Each.Section = Section.Section;
         Each.Default = Section.Default;
         Each.ReadOnly = Section.ReadOnly;

@@ -295,7 +295,7 @@ TEST_F(PortableTree, ListsPastTheLimitsAreRefusedAndTheTreeStays)
         } catch (const Exception& Error) {
             EXPECT_EQ(Error.Message(), QString::fromUtf8(Case.Error));
         }
-        EXPECT_EQ(Outline(Nodes), Before);
+        EXPECT_TRUE(Outline(Nodes) == Before) << "the tree changed";
     }
 }
 
