@@ -5,6 +5,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextRules.h"
 #include "gis/dmvs/WebServiceBindings.h"
+#include "platform/registry/Registry.h"
 #include "platform/system/ProgramFolders.h"
 #include "ui/forms/Messages.h"
 #include "ui/forms/TxForm.h"
@@ -30,6 +31,18 @@ bool InstallQtTranslation()
         return false;
     Translator->setParent(qApp);
     return QCoreApplication::installTranslator(Translator.release());
+}
+
+bool CheckSettingsFile()
+{
+    const TRegistry Registry;
+    if (Registry.ReadError().isEmpty())
+        return true;
+    MessageWarning(
+        QStringLiteral("%s<br>Ovládací centrum začíná s výchozím nastavením a soubor ponechává, "
+                       "jak je."),
+        {MessageText(Registry.ReadError())}, 0);
+    return false;
 }
 
 void PrepareProcess()

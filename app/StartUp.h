@@ -11,6 +11,12 @@ class TlxSetup;
 // and Qt's own texts in Czech. Needs the application object.
 void PrepareProcess();
 
+// Says, in a warning, when the settings file (RegistryFileName) cannot be used: it is no regular
+// file (a link, a pipe, a device), cannot be read or is too large. The console then starts with
+// the default settings and leaves the file as it is. False in that case. Needs the application
+// object.
+bool CheckSettingsFile();
+
 // Qt's own texts (file dialogs, edit menus, standard buttons) from Qt's Czech translation, whatever
 // the machine's locale, as the console's own texts are Czech; replaces the one installed before.
 // False when Qt's Czech translation is not installed (Qt's texts stay English). Needs the

@@ -8,6 +8,7 @@
 #include "data/IdaTypes.h"
 #include "data/TidaManager.h"
 #include "foundation/Log.h"
+#include "foundation/PlainHint.h"
 #include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
 #include "ui/controls/TcrComboBox.h"
@@ -93,7 +94,7 @@ QFrame* LoweredPanel(QWidget* Parent)
 QToolButton* SmallButton(QWidget* Parent, const QString& Hint, int Image)
 {
     auto* Button = new QToolButton(Parent);
-    Button->setToolTip(Hint);
+    Button->setToolTip(PlainHint(Hint));
     Button->setAutoRaise(true);
     Button->setFixedSize(25, 25);
     if (AplikRes)

@@ -116,6 +116,7 @@ TlxSetupAppClients::TlxSetupAppClients(QWidget* Owner)
     Buttons->addStretch(1);
     FCountEdi = new QLabel(TlxClientsModel::CountText(0), Panel);
     FCountEdi->setObjectName(QStringLiteral("CountEdi"));
+    FCountEdi->setTextFormat(Qt::PlainText);
     Buttons->addWidget(FCountEdi);
     Layout->addWidget(Panel);
 

@@ -63,6 +63,7 @@ void PlaceBoxes(QGroupBox* Group, int Top, const TBox (&Boxes)[Count], int PerRo
 QLabel* Label(const char* Caption, QWidget* Parent, int Left, int Top)
 {
     auto* Result = new QLabel(QString::fromUtf8(Caption), Parent);
+    Result->setTextFormat(Qt::PlainText);
     Result->setGeometry(Left, Top + 3, 60, 17);
     return Result;
 }

@@ -3,6 +3,7 @@
 #include "console/TRegistryIniFile.h"
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
+#include "foundation/PlainHint.h"
 #include "foundation/ProgramPaths.h"
 #include "pages/shared/PageLists.h"
 #include "pages/shared/PageParts.h"
@@ -34,6 +35,7 @@ using TModel = TlxPortableModel;
 QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text)
 {
     auto* Label = new QLabel(Text, Parent);
+    Label->setTextFormat(Qt::PlainText);
     Label->setObjectName(QString::fromLatin1(Name));
     Label->setFont(DesignFont("Verdana"));
     return Label;
@@ -214,7 +216,7 @@ void TlxPortable::DoOnShow()
         if (const auto Settings = TModel(*Session).LoadAppSettings(FActiveLicName)) {
             FActiveEdi->setChecked(Settings->Active);
             FApkNameEdi->setText(Settings->ApkFileName);
-            FApkNameEdi->setToolTip(Settings->ApkComment);
+            FApkNameEdi->setToolTip(PlainHint(Settings->ApkComment));
             FApkVersionEdi->setText(Settings->ApkVersion);
             if (Settings->ApkUploadTime.Value != 0)
                 FApkUploadTimeEdi->setText(DateTimeToStr(Settings->ApkUploadTime));
@@ -267,7 +269,13 @@ void TlxPortable::DownloadListReload()
     TRegistryIniFile Cfg = FormStorage();
     SaveTreeLayout(Cfg);
     const QScopedValueRollback<bool> Updating(FUpdate, true);
-    TModel::BuildTree(FTree->Store(), *List);
+    // A list too large for a tree is shown and leaves the tree as it was, as one that cannot be
+    // read does.
+    if (!TlxSetup::Guarded([&] { TModel::BuildTree(FTree->Store(), *List); })) {
+        if (FTreeLicName != FActiveLicName)
+            ClearTree();
+        return;
+    }
     FTreeLicName = FActiveLicName;
     FTree->LoadBodyLayout(Cfg, TModel::LayoutSection(ClassName(), FTreeLicName), false);
     FLoaded = true;

@@ -317,12 +317,13 @@ void TSyncPageModel::Statistics(IHtmlReport& Report, const QStringList& Projects
 {
     LumerixController& Lumerix = Server();
     for (const QString& Line : SyncStatisticsHead(Lumerix.ServerName()))
-        Report.Add(Line);
+        Report.Add(Line);  // rich text: built from escaped parts
     {
         const TProgressLevel Progress(pmProgress, int(Projects.size()), QStringLiteral("Statistika"));
         for (const QString& Name : Projects) {
             try {
                 const QString Text = Lumerix.SyncProjectStat(FSession.ClientId(), FSession.Auth(), Name);
+                // rich text: built from escaped parts
                 Report.Add(SyncStatisticsRow(Name, AnswerRoot(Text, QStringLiteral("statistika projektu")).get()));
             } catch (const Exception& Error) {
                 ProgressError(MessageText(Error));

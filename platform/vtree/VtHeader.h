@@ -26,7 +26,7 @@ public:
     int Index() const { return FIndex; }
     const QString& Text() const { return FText; }
     void SetText(const QString& Text);
-    // Shown over the caption (none while empty).
+    // Shown as text over the caption (none while empty).
     const QString& Hint() const { return FHint; }
     void SetHint(const QString& Hint) { FHint = Hint; }
     int Width() const { return FWidth; }

@@ -1,12 +1,14 @@
 #include "app/StartUp.h"
 
 #include "foundation/Log.h"
+#include "platform/registry/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/ResourceLookup.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
@@ -19,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 // The program's start-up against the common resource file beside this test program, as the
 // console finds its own; the per-user folders point into a scratch folder.
@@ -41,6 +45,36 @@ TEST(StartUp, OpensTheResourceFilesAndKeepsTheTitleOutOfTheWindowTitles)
     QCoreApplication::setApplicationName(QStringLiteral("probe"));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
     LogFileName.clear();
+}
+
+// A settings file the console cannot use is told once at start-up, in Czech and by its name; the
+// console goes on with its defaults and the file stays as it is.
+TEST(StartUp, ASettingsFileThatCannotBeUsedIsToldAndLeftAsItIs)
+{
+    TScratchDir Scratch;
+    const QString File = Scratch.File(QStringLiteral("registry.ini"));
+    SetRegistryFileName(File);
+    QStringList Shown;
+    SetMessagePresenter([&](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+        Shown << Text;
+        return mrOk;
+    });
+    EXPECT_TRUE(CheckSettingsFile());  // none yet
+    ASSERT_EQ(::mkfifo(QFile::encodeName(File).constData(), 0600), 0);
+    EXPECT_FALSE(CheckSettingsFile());
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_EQ(Shown[0],
+        QStringLiteral("Soubor \"") + File.toHtmlEscaped()
+            + QStringLiteral(
+                "\" není obyčejný soubor, ale roura.<br>Ovládací centrum začíná s výchozím "
+                "nastavením a soubor ponechává, jak je."));
+    struct stat Status
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(File).constData(), &Status), 0);
+    EXPECT_TRUE(S_ISFIFO(Status.st_mode));
+    SetMessagePresenter({});
+    SetRegistryFileName(QString());
 }
 
 // Qt's own texts are Czech beside the console's, whatever the locale the program runs under.

@@ -1,5 +1,6 @@
 #include "ui/controls/TcrStatusBar.h"
 
+#include "foundation/PlainHint.h"
 #include "ui/style/BtnImageList.h"
 
 #include <QContextMenuEvent>
@@ -679,11 +680,15 @@ bool TcrStatusBar::event(QEvent* Event)
     if (Event->type() == QEvent::ToolTip) {
         const auto* Help = static_cast<QHelpEvent*>(Event);
         TStatusPanelPro* Under = PanelAt(Help->pos());
-        const QString Hint = Under && !Under->FHint.isEmpty() ? Under->FHint : toolTip();
-        if (Hint.isEmpty())
-            QToolTip::hideText();
+        // A panel's hint is text; the bar's own tool tip has the form Qt shows already.
+        if (Under && !Under->FHint.isEmpty())
+            QToolTip::showText(
+                Help->globalPos(), PlainHint(Under->FHint), this, PartRect(Under->Index()));
+        else if (!toolTip().isEmpty())
+            QToolTip::showText(
+                Help->globalPos(), toolTip(), this, Under ? PartRect(Under->Index()) : QRect());
         else
-            QToolTip::showText(Help->globalPos(), Hint, this, Under ? PartRect(Under->Index()) : QRect());
+            QToolTip::hideText();
         return true;
     }
     return QWidget::event(Event);

@@ -44,6 +44,7 @@ public:
     int Index() const;
     QString Text() const { return FText; }
     void SetText(const QString& Value);
+    // Shown as text over the panel, in place of the bar's own tool tip.
     QString Hint() const { return FHint; }
     void SetHint(const QString& Value) { FHint = Value; }
     int Width() const { return FWidth; }

@@ -2,6 +2,8 @@
 
 #include "foundation/AnsiCodePage.h"
 #include "foundation/Exception.h"
+#include "foundation/PlainHint.h"
+#include "foundation/WholeFile.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/forms/Messages.h"
 #include "ui/pictures/ImgMetaData.h"
@@ -27,12 +29,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -46,7 +43,7 @@ QToolButton* MakeButton(QWidget* Parent, const QString& Text, const QString& Hin
 {
     auto* Button = new QToolButton(Parent);
     Button->setText(Text);
-    Button->setToolTip(Hint);
+    Button->setToolTip(PlainHint(Hint));
     Button->setToolButtonStyle(Text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     Button->setAutoRaise(true);
     Button->setFixedHeight(23);
@@ -77,51 +74,16 @@ std::optional<QByteArray> ReadFileBytes(const QString& FileName)
 // The largest picture or style sheet the report view loads.
 constexpr qint64 kMaxResourceSize = 32 * 1024 * 1024;
 
-// The whole content of a regular file of at most Limit bytes. A link, a device or a pipe is not
-// opened at all (nor waited on when it takes the place of the file meanwhile); nothing comes back
-// for them, for a larger file and for a read error.
-std::optional<QByteArray> ReadRegularFile(const QString& FileName, qint64 Limit)
-{
-    const QByteArray Path = QFile::encodeName(FileName);
-    struct stat Status {};
-    if (::lstat(Path.constData(), &Status) != 0 || !S_ISREG(Status.st_mode))
-        return std::nullopt;
-    const int Handle = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (Handle < 0)
-        return std::nullopt;
-    std::optional<QByteArray> Result;
-    if (::fstat(Handle, &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_size <= Limit) {
-        QByteArray Bytes(static_cast<qsizetype>(Status.st_size), Qt::Uninitialized);
-        qsizetype Done = 0;
-        while (Done < Bytes.size()) {
-            const ssize_t Count = ::read(Handle, Bytes.data() + Done, static_cast<size_t>(Bytes.size() - Done));
-            if (Count < 0 && errno == EINTR)
-                continue;
-            if (Count <= 0)
-                break;
-            Done += Count;
-        }
-        // A file that changed its size meanwhile is not taken.
-        char Extra = 0;
-        if (Done == Bytes.size() && ::read(Handle, &Extra, 1) == 0)
-            Result = std::move(Bytes);
-    }
-    ::close(Handle);
-    return Result;
-}
-
-// The picture in Bytes; a blank pixel for anything that is not a picture (or whose structure
-// would cost the decoder far more than its size), so that the text document never looks for the
-// picture elsewhere.
-QImage ResourceImage(const QByteArray& Bytes)
+// The picture in Bytes; the empty resource for anything that is not a picture (or whose
+// structure would cost the decoder far more than its size), so that the text document never looks
+// for the picture elsewhere.
+QVariant ResourceImage(const QByteArray& Bytes)
 {
     QImage Image;
     if (PictureStructureError(Bytes).isEmpty())
         Image = QImage::fromData(Bytes);
-    if (Image.isNull()) {
-        Image = QImage(1, 1, QImage::Format_ARGB32);
-        Image.fill(Qt::transparent);
-    }
+    if (Image.isNull())
+        return TSelfContainedBrowser::EmptyResource(QTextDocument::ImageResource);
     return Image;
 }
 
@@ -219,10 +181,8 @@ private:
 }  // namespace
 
 THtmlReportView::THtmlReportView(QWidget* Parent)
-    : QTextBrowser(Parent)
+    : TSelfContainedBrowser(Parent)
 {
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
     setUndoRedoEnabled(false);
     // Words stay whole, as in a web browser: a table wider than the view scrolls rather than
     // breaking its headings letter by letter.
@@ -238,6 +198,7 @@ bool THtmlReportView::OpenReport(const QString& FileName)
         return false;
     FFolder = QFileInfo(FileName).canonicalPath() + QLatin1Char('/');
     document()->setBaseUrl(QUrl::fromLocalFile(FFolder));
+    // rich text: a report document, which THtmlReport builds from escaped parts
     setHtml(DecodeCodePage(*Bytes, 1250));
     return true;
 }
@@ -247,11 +208,11 @@ QVariant THtmlReportView::loadResource(int Type, const QUrl& Name)
     // Every answer is a value, empty for a refused name: on a null answer the text document
     // would open the name itself, wherever it points.
     const std::optional<QByteArray> Bytes = ReadResource(Name);
-    if (Type == QTextDocument::ImageResource)
-        return ResourceImage(Bytes.value_or(QByteArray()));
+    if (Type == QTextDocument::ImageResource && Bytes)
+        return ResourceImage(*Bytes);
     if (Type == QTextDocument::StyleSheetResource && Bytes)
         return QVariant(*Bytes);
-    return QVariant(QByteArray());
+    return EmptyResource(Type);
 }
 
 std::optional<QByteArray> THtmlReportView::ReadResource(const QUrl& Name) const
@@ -265,7 +226,10 @@ std::optional<QByteArray> THtmlReportView::ReadResource(const QUrl& Name) const
     const QFileInfo Info(QDir::cleanPath(Url.toLocalFile()));
     if (Info.absolutePath() + QLatin1Char('/') != FFolder)
         return std::nullopt;
-    return ReadRegularFile(Info.absoluteFilePath(), kMaxResourceSize);
+    QByteArray Bytes;
+    if (ReadFileWhole(Info.absoluteFilePath(), kMaxResourceSize, Bytes) != rwRead)
+        return std::nullopt;
+    return Bytes;
 }
 
 THtmlReportDlg::THtmlReportDlg(

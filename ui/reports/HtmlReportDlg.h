@@ -1,8 +1,8 @@
 #pragma once
+#include "ui/controls/TSelfContainedBrowser.h"
 #include "ui/forms/TxForm.h"
 
 #include <QStringList>
-#include <QTextBrowser>
 
 #include <optional>
 
@@ -12,8 +12,8 @@ class QToolButton;
 // The report view: a text browser that shows a local HTML document and loads nothing but the
 // plain files of the document's own folder (no links, devices or pipes; pictures and style sheets
 // up to 32 MB); it runs no scripts and follows no links. A refused or unreadable picture shows
-// as a blank pixel, a refused style sheet as an empty one.
-class THtmlReportView : public QTextBrowser
+// as a blank pixel, a refused style sheet as an empty one, as TSelfContainedBrowser answers.
+class THtmlReportView : public TSelfContainedBrowser
 {
     Q_OBJECT
 

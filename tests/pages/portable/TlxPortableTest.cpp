@@ -1,14 +1,17 @@
 #include "pages/portable/TlxPortable.h"
 
 #include "console/TRegistryIniFile.h"
+#include "console/soap/PortableServer.h"
 #include "foundation/Base64.h"
 #include "foundation/Hashes.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/Streams.h"
 #include "foundation/TextForms.h"
 #include "pages/shared/UploadFile.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/shared/UploadAttacks.h"
+#include "tests/support/ShownAsText.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrComboEdit.h"
@@ -197,6 +200,15 @@ QByteArray FileBytes(const QString& FileName)
 {
     QFile File(FileName);
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+// A download list of one section more than the page takes, as the server answers it.
+QString TooManySectionsAnswer()
+{
+    TMemoryStream Stream;
+    PortableDownloadListToStream(Stream,
+        TPortableDownloadList(TlxPortableModel::kMaxSections + 1, TPortableDownloadSection {}));
+    return EncodeBinToText(Stream.Bytes());
 }
 
 }  // namespace
@@ -524,6 +536,7 @@ TEST_F(PortablePage, DamagedOrMissingAnswersAreShown)
             "neznámá verze tabulky stahovaných souborů (1)"},
         {"cut off", EncodeBinToText(QByteArray("\x00\x05\x00\x00\x00\x01", 6)), ""},
         {"no Base64", QStringLiteral("%%%%"), ""},
+        {"too many sections", TooManySectionsAnswer(), "příliš velký"},
     };
     for (const auto& List : Lists) {
         SCOPED_TRACE(List.Name);
@@ -557,6 +570,18 @@ TEST_F(PortablePage, DamagedOrMissingAnswersAreShown)
         EXPECT_EQ(Enabled(), AllEnabled());
         Licences()->setCurrentIndex(1);
     }
+}
+
+// The package's comment, the server's text, is the hint of the package's name and shows as text.
+TEST_F(PortablePage, ThePackagesCommentIsShownAsText)
+{
+    const QString Comment = QStringLiteral("<table><tr><td>").repeated(17)
+        + QStringLiteral("<img src=\"/dev/zero\">");
+    Server.Edit([&](TTestServerState& State) {
+        State.Portable.ByApplication[kTown].Package.Comment = Comment;
+    });
+    Open(lkRemote);
+    EXPECT_TRUE(ShownAsText(Control<QWidget>("ApkNameEdi")->toolTip(), Comment));
 }
 
 TEST_F(PortablePage, ATimedOutLoadIsShownAndTheNextShowingLoads)

@@ -23,6 +23,9 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QSettings>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
 #include <QTimer>
 #include <QToolButton>
 
@@ -473,6 +476,66 @@ TEST_F(ProgressLogOutput, TheReviewOffersTheReportAndThePdf)
     QFile File(Pdf);
     ASSERT_TRUE(File.open(QIODevice::ReadOnly));
     EXPECT_TRUE(File.readAll().startsWith("%PDF"));
+}
+
+// The tables and the images of a laid out document.
+struct TDocumentParts
+{
+    int Tables = 0;
+    QStringList Images;
+};
+
+TDocumentParts PartsOf(const QTextDocument& Document)
+{
+    TDocumentParts Parts;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        for (auto Fragment = Block.begin(); !Fragment.atEnd(); ++Fragment)
+            if (Fragment.fragment().charFormat().isImageFormat())
+                Parts.Images << Fragment.fragment().charFormat().toImageFormat().name();
+    }
+    QList<QTextFrame*> Frames = {Document.rootFrame()};
+    while (!Frames.isEmpty()) {
+        QTextFrame* Frame = Frames.takeFirst();
+        Parts.Tables += qobject_cast<QTextTable*>(Frame) ? 1 : 0;
+        Frames << Frame->childFrames();
+    }
+    return Parts;
+}
+
+// A run captioned with a server's name, as the update files dialog captions its upload into a
+// folder the server lists: the report shows the caption as its heading and title, as text.
+TEST_F(ProgressLogOutput, TheReportShowsTheCaptionAsText)
+{
+    const QString Folder = QStringLiteral("<table><tr><td>").repeated(20)
+        + QStringLiteral("<img src=\"/dev/zero\">");
+    ProgressInit(pmLog, 0, QStringLiteral("Přidat soubory k  ") + Folder, QString());
+    ProgressError(QStringLiteral("soubor chybí"));
+    auto* Window = static_cast<TMultiProgressDlg*>(ProgressWindow());
+    QString Previewed;
+    QString Title;
+    TDocumentParts Parts;
+    int Round = 0;
+    Window->OnReview = [&] {
+        if (++Round > 1)
+            return;
+        QTimer::singleShot(0, [&] {
+            auto* Preview = qobject_cast<THtmlReportDlg*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(Preview);
+            const QTextDocument& Document = *Preview->WebBrw()->document();
+            Previewed = Document.toPlainText();
+            Title = Document.metaInformation(QTextDocument::DocumentTitle);
+            Parts = PartsOf(Document);
+            Preview->findChild<QToolButton*>(QStringLiteral("CancelBtn"))->click();
+        });
+        Window->ReportBtn()->click();
+        Window->CloseBtn()->click();
+    };
+    ProgressDone();
+    EXPECT_EQ(Parts.Tables, 0);
+    EXPECT_EQ(Parts.Images, QStringList {QStringLiteral("Icon157.png")});  // the error's mark
+    EXPECT_TRUE(Previewed.startsWith(QStringLiteral("Přidat soubory k ") + Folder))
+        << Previewed.toStdString();
+    EXPECT_EQ(Title, QStringLiteral("Přidat soubory k  ") + Folder);
 }
 
 }  // namespace
