@@ -5,6 +5,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextRules.h"
 #include "gis/dmvs/WebServiceBindings.h"
+#include "platform/registry/Registry.h"
 #include "platform/system/ProgramFolders.h"
 #include "ui/forms/Messages.h"
 #include "ui/forms/TxForm.h"
@@ -12,26 +13,36 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 #include <exception>
 #include <memory>
 
-bool InstallQtTranslation(const QLocale& Locale)
+bool InstallQtTranslation()
 {
     const QString Name = QStringLiteral("QtTranslation");
     delete qApp->findChild<QTranslator*>(Name, Qt::FindDirectChildrenOnly);
-    // The widgets' texts are all in qtbase.
-    const QString Folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // The widgets' texts are all in qtbase. The console speaks Czech only, so Qt's texts are Czech
+    // beside it whatever the machine's locale.
     auto Translator = std::make_unique<QTranslator>();
     Translator->setObjectName(Name);
-    if (!Translator->load(Locale, QStringLiteral("qtbase"), QStringLiteral("_"), Folder)
-        && !Translator->load(QLocale(QLocale::Czech, QLocale::Czechia), QStringLiteral("qtbase"),
-            QStringLiteral("_"), Folder))
+    if (!Translator->load(QStringLiteral("qtbase_cs"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
     Translator->setParent(qApp);
     return QCoreApplication::installTranslator(Translator.release());
+}
+
+bool CheckSettingsFile()
+{
+    const TRegistry Registry;
+    if (Registry.ReadError().isEmpty())
+        return true;
+    MessageWarning(
+        QStringLiteral("%s<br>Ovládací centrum začíná s výchozím nastavením a soubor ponechává, "
+                       "jak je."),
+        {MessageText(Registry.ReadError())}, 0);
+    return false;
 }
 
 void PrepareProcess()
@@ -57,6 +68,6 @@ void PrepareProcess()
     // stay open until the application object goes.
     LoadResourceLibraries();
     qAddPostRoutine(FreeResourceLibraries);
-    if (!InstallQtTranslation(QLocale::system()))
-        WriteLog(mtWrn, QStringLiteral("PrepareProcess: Qt's translation was not found"));
+    if (!InstallQtTranslation())
+        WriteLog(mtWrn, QStringLiteral("PrepareProcess: Qt's Czech translation was not found"));
 }

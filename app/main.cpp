@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     try {
         PrepareProcess();
         auto Resources = std::make_unique<TAplikRes>();
+        CheckSettingsFile();
         auto Window = std::make_unique<TlxSetup>(ConsolePages());
         Window->show();
         const int Result = TxApplication::exec();

@@ -6,6 +6,10 @@
 // changes (the "changed" counter counts every tick) but nothing the list sorts by, so the merge
 // must keep every node in its place without sorting. Compare Tick and LiveTick to CallAndDecode
 // as a ratio.
+//
+// Every row runs beside the list's nodes filled by a first tick, the floor too, so that all rows
+// measure in the same heap state: a floor that ran alone, freeing its whole table each round into
+// an otherwise empty heap, measured above the ticks that contain it.
 #include "console/ConnectionManager.h"
 #include "console/TlxSession.h"
 #include "pages/clients/TlxClientsModel.h"
@@ -74,18 +78,6 @@ TWorld& World()
     return *Shared;
 }
 
-void CallAndDecode(benchmark::State& State)
-{
-    const TlxClientsModel Model(*World().Session);
-    for (auto _ : State) {
-        std::vector<TClientNode> Table = Model.LoadClientTable();
-        benchmark::DoNotOptimize(Table);
-        if (Table.size() != kClients)
-            State.SkipWithError("wrong client count");
-    }
-}
-BENCHMARK(CallAndDecode)->Unit(benchmark::kMillisecond);
-
 // Nodes as the page's list keeps them, sorted by device name, filled by a first tick; the first
 // node is focused and returned.
 TVtNode FirstTick(TVtNodeStore& Nodes, const TlxClientsModel& Model)
@@ -100,6 +92,20 @@ TVtNode FirstTick(TVtNodeStore& Nodes, const TlxClientsModel& Model)
     Nodes.SetFocusedNode(Focused);
     return Focused;
 }
+
+void CallAndDecode(benchmark::State& State)
+{
+    const TlxClientsModel Model(*World().Session);
+    TVtNodeStore Nodes;
+    FirstTick(Nodes, Model);
+    for (auto _ : State) {
+        std::vector<TClientNode> Table = Model.LoadClientTable();
+        benchmark::DoNotOptimize(Table);
+        if (Table.size() != kClients)
+            State.SkipWithError("wrong client count");
+    }
+}
+BENCHMARK(CallAndDecode)->Unit(benchmark::kMillisecond);
 
 void Tick(benchmark::State& State)
 {

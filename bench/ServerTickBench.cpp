@@ -79,9 +79,12 @@ void Report(benchmark::State& State)
     State.counters["ticks/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The floor runs beside a shown statistics tree, as the ticks do, so that all rows measure in the
+// same heap and cache state.
 void BM_FloorCallAndDecode(benchmark::State& State)
 {
     TFixture& F = Fixture();
+    const TStatsView View;
     for (auto _ : State)
         benchmark::DoNotOptimize(F.Fetch());
     Report(State);

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/WholeFile.h"
 #include "platform/system/ProgramFolders.h"
 
 #include <QDBusConnection>
@@ -13,14 +14,13 @@
 #include <QSaveFile>
 #include <qt6keychain/keychain.h>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 const QString kKeyringService = QStringLiteral("Lumerix ovládací centrum");
+// The largest file of passwords read; one holds a line per saved connection.
+constexpr qint64 kMaxSecretFileSize = 16 * 1024 * 1024;
 
 // Refuses a folder that is a link, is someone else's or cannot be made private.
 bool SafeFolder(const QString& FileName)
@@ -41,22 +41,10 @@ bool ReadSecretFile(const QString& FileName, QMap<QString, QString>& Secrets)
     Secrets.clear();
     if (!SafeFolder(FileName))
         return false;
-    const int Handle = ::open(
-        QFile::encodeName(FileName).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (Handle < 0)
-        return errno == ENOENT;
-    struct stat Info
-    {
-    };
-    QFile File;
-    if (::fstat(Handle, &Info) != 0 || !S_ISREG(Info.st_mode)
-        || !File.open(Handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(Handle);
-        return false;
-    }
-    const QByteArray Text = File.readAll();
-    if (File.error() != QFileDevice::NoError)
-        return false;
+    QByteArray Text;
+    const TReadWholeResult Read = ReadFileWhole(FileName, kMaxSecretFileSize, Text);
+    if (Read != rwRead)
+        return Read == rwMissing;
     for (const QByteArray& Raw : Text.split('\n')) {
         const QByteArray Line = Raw.trimmed();
         const qsizetype Equals = Line.indexOf('=');

@@ -9,6 +9,7 @@
 #include "data/TidaManager.h"
 #include "foundation/EventDelivery.h"
 #include "foundation/Log.h"
+#include "foundation/PlainHint.h"
 #include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
 #include "ui/controls/TcrComboBox.h"
@@ -32,6 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cassert>
 #include <exception>
 #include <optional>
@@ -39,6 +41,9 @@
 TlxSetup* lxSetup = nullptr;
 
 namespace {
+
+// The navigation items' height as the window was designed.
+constexpr int kNavItemHeight = 30;
 
 QString ErrorText(const std::exception& Error)
 {
@@ -99,7 +104,7 @@ QFrame* LoweredPanel(QWidget* Parent)
 QToolButton* SmallButton(QWidget* Parent, const QString& Hint, int Image)
 {
     auto* Button = new QToolButton(Parent);
-    Button->setToolTip(Hint);
+    Button->setToolTip(PlainHint(Hint));
     Button->setAutoRaise(true);
     Button->setFixedSize(25, 25);
     if (AplikRes)
@@ -143,6 +148,9 @@ TlxSetup::TlxSetup(
     FNavBar->ClearItems();
     for (TlxBaseSetupFrame* Page : FFrames)
         FNavBar->AddItem(Page->Caption());
+    // Items 30 pixels high as designed, or as high as a caption needs that the font here wraps
+    // onto more lines than that holds ("Aktualizace programů a dat").
+    FNavBar->SetItemHeight(std::max(kNavItemHeight, FNavBar->CaptionItemHeight()));
 }
 
 TlxSetup::~TlxSetup()
@@ -172,7 +180,7 @@ void TlxSetup::BuildControls()
     FNavBar = new TcrNavBar(this);
     FNavBar->setObjectName(QStringLiteral("NavBar"));
     FNavBar->setFixedWidth(145);
-    FNavBar->SetItemHeight(30);
+    FNavBar->SetItemHeight(kNavItemHeight);
     QFont NavFont(QStringLiteral("Verdana"));
     NavFont.setPointSize(8);
     FNavBar->setFont(NavFont);

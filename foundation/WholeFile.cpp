@@ -7,15 +7,48 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-bool Failed(QString* Error, const QString& Step, const QString& FileName)
+// Why a file operation failed, in Czech for what a file of the console meets; the system's own
+// text for the rest.
+QString ReasonText(int Error)
+{
+    switch (Error) {
+    case ENOSPC:
+        return QStringLiteral("na disku není místo");
+    case EDQUOT:
+        return QStringLiteral("je vyčerpána disková kvóta");
+    case EFBIG:
+        return QStringLiteral("soubor by byl příliš velký");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("přístup byl odepřen");
+    case EROFS:
+        return QStringLiteral("disk je jen ke čtení");
+    case EIO:
+        return QStringLiteral("chyba čtení nebo zápisu na disk");
+    case ENOENT:
+        return QStringLiteral("složka neexistuje");
+    case ENOTDIR:
+        return QStringLiteral("část cesty není složka");
+    case ENAMETOOLONG:
+        return QStringLiteral("cesta je příliš dlouhá");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("je otevřeno příliš mnoho souborů");
+    default:
+        return QString::fromLocal8Bit(std::strerror(Error));
+    }
+}
+
+bool Failed(QString* Error, const QString& FileName, int Reason)
 {
     if (Error)
-        *Error = Step + QStringLiteral(" \"") + FileName + QStringLiteral("\": ")
-            + QString::fromLocal8Bit(std::strerror(errno));
+        *Error
+            = QStringLiteral("Soubor \"%1\" nelze uložit: %2.").arg(FileName, ReasonText(Reason));
     return false;
 }
 
@@ -37,6 +70,28 @@ bool WriteAll(int File, const char* Data, qsizetype Size)
     return true;
 }
 
+// What a file that is not a regular file is, as the end of "... není obyčejný soubor, ale ...".
+QString KindText(mode_t Mode)
+{
+    if (S_ISLNK(Mode))
+        return QStringLiteral("symbolický odkaz");
+    if (S_ISDIR(Mode))
+        return QStringLiteral("složka");
+    if (S_ISFIFO(Mode))
+        return QStringLiteral("roura");
+    if (S_ISSOCK(Mode))
+        return QStringLiteral("soket");
+    return QStringLiteral("zařízení");
+}
+
+TReadWholeResult ReadFailed(
+    QString* Error, TReadWholeResult Result, const QString& FileName, const QString& Why)
+{
+    if (Error)
+        *Error = QStringLiteral("Soubor \"%1\" %2.").arg(FileName, Why);
+    return Result;
+}
+
 }  // namespace
 
 bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Error)
@@ -44,23 +99,22 @@ bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Erro
     QByteArray Temporary = QFile::encodeName(FileName) + ".XXXXXX";
     const int File = ::mkostemp(Temporary.data(), O_CLOEXEC);
     if (File < 0)
-        return Failed(Error, QStringLiteral("Cannot create a file beside"), FileName);
-    const QString TemporaryName = QFile::decodeName(Temporary);
+        return Failed(Error, FileName, errno);
     if (!WriteAll(File, Bytes.data(), Bytes.size()) || ::fsync(File) != 0) {
-        Failed(Error, QStringLiteral("Cannot write"), TemporaryName);
+        const int Reason = errno;
         ::close(File);
         ::unlink(Temporary.constData());
-        return false;
+        return Failed(Error, FileName, Reason);
     }
     if (::close(File) != 0) {
-        Failed(Error, QStringLiteral("Cannot write"), TemporaryName);
+        const int Reason = errno;
         ::unlink(Temporary.constData());
-        return false;
+        return Failed(Error, FileName, Reason);
     }
     if (::rename(Temporary.constData(), QFile::encodeName(FileName).constData()) != 0) {
-        Failed(Error, QStringLiteral("Cannot replace"), FileName);
+        const int Reason = errno;
         ::unlink(Temporary.constData());
-        return false;
+        return Failed(Error, FileName, Reason);
     }
     // The rename itself must reach the disk before the file counts as written.
     const int Folder = ::open(QFile::encodeName(QFileInfo(FileName).absolutePath()).constData(),
@@ -70,4 +124,75 @@ bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Erro
         ::close(Folder);
     }
     return true;
+}
+
+TReadWholeResult ReadFileWhole(
+    const QString& FileName, qint64 Limit, QByteArray& Bytes, QString* Error)
+{
+    const QByteArray Path = QFile::encodeName(FileName);
+    struct stat Status
+    {
+    };
+    if (::lstat(Path.constData(), &Status) != 0) {
+        const int Reason = errno;
+        if (Reason == ENOENT)
+            return ReadFailed(Error, rwMissing, FileName, QStringLiteral("neexistuje"));
+        return ReadFailed(
+            Error, rwFailed, FileName, QStringLiteral("nelze přečíst: ") + ReasonText(Reason));
+    }
+    if (!S_ISREG(Status.st_mode))
+        return ReadFailed(Error, rwNotRegular, FileName,
+            QStringLiteral("není obyčejný soubor, ale ") + KindText(Status.st_mode));
+    const int Handle
+        = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Handle < 0) {
+        const int Reason = errno;
+        if (Reason == ELOOP)
+            return ReadFailed(Error, rwNotRegular, FileName,
+                QStringLiteral("není obyčejný soubor, ale ") + KindText(S_IFLNK));
+        return ReadFailed(
+            Error, rwFailed, FileName, QStringLiteral("nelze přečíst: ") + ReasonText(Reason));
+    }
+    // What the name stands for now, in case it changed since the look above.
+    TReadWholeResult Result = rwFailed;
+    QString Why;
+    if (::fstat(Handle, &Status) != 0) {
+        const int Reason = errno;
+        Why = QStringLiteral("nelze přečíst: ") + ReasonText(Reason);
+    } else if (!S_ISREG(Status.st_mode)) {
+        Result = rwNotRegular;
+        Why = QStringLiteral("není obyčejný soubor, ale ") + KindText(Status.st_mode);
+    } else if (Status.st_size > Limit) {
+        Result = rwTooLarge;
+        Why = QStringLiteral("je příliš velký (%1 bajtů, nejvýše %2)")
+                  .arg(Status.st_size)
+                  .arg(Limit);
+    } else {
+        QByteArray Read(static_cast<qsizetype>(Status.st_size), Qt::Uninitialized);
+        qsizetype Done = 0;
+        int Reason = 0;
+        while (Done < Read.size()) {
+            const ssize_t Count
+                = ::read(Handle, Read.data() + Done, static_cast<size_t>(Read.size() - Done));
+            if (Count < 0 && errno == EINTR)
+                continue;
+            if (Count < 0)
+                Reason = errno;
+            if (Count <= 0)
+                break;
+            Done += Count;
+        }
+        // A file that changed its size meanwhile is not taken.
+        char Extra = 0;
+        if (Done == Read.size() && ::read(Handle, &Extra, 1) == 0) {
+            Result = rwRead;
+            Bytes = std::move(Read);
+            if (Error)
+                Error->clear();
+        } else
+            Why = Reason ? QStringLiteral("nelze přečíst: ") + ReasonText(Reason)
+                         : QStringLiteral("se během čtení změnil");
+    }
+    ::close(Handle);
+    return Result == rwRead ? Result : ReadFailed(Error, Result, FileName, Why);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -7,5 +8,23 @@
 // write is checked, the file is synced and closed, and only then renamed over FileName, whose
 // folder is synced after. On any failure (a full disk, a size limit, a folder that cannot be
 // written) the temporary file is removed, FileName stays as it was, false is answered and Error,
-// when given, says what failed. A symbolic link at FileName is replaced, never written through.
+// when given, says in Czech why FileName could not be saved (the temporary file is never named).
+// A symbolic link at FileName is replaced, never written through.
 bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Error = nullptr);
+
+// How a reading of a whole file ended.
+enum TReadWholeResult {
+    rwRead,  // the file was read
+    rwMissing,  // there is no such file
+    rwNotRegular,  // a symbolic link, a folder, a device, a pipe or a socket: not read
+    rwTooLarge,  // larger than the limit: not read
+    rwFailed,  // could not be read (no permission, a read error, a size that changed meanwhile)
+};
+
+// Reads the regular file FileName whole when it holds at most Limit bytes. The name is looked at
+// without following a link, and only a regular file is opened, without blocking and without
+// following a link (so that neither a pipe nor a device put in its place meanwhile is waited
+// on). Bytes is set for rwRead only. Error, when given, says in Czech what kept FileName from
+// being read, naming it; it is cleared for rwRead.
+TReadWholeResult ReadFileWhole(
+    const QString& FileName, qint64 Limit, QByteArray& Bytes, QString* Error = nullptr);

@@ -16,6 +16,7 @@ namespace {
 QLabel* VersionLine(QWidget* Parent, const QString& Text)
 {
     auto* Label = new QLabel(Text, Parent);
+    Label->setTextFormat(Qt::PlainText);
     Label->setAlignment(Qt::AlignHCenter);
     QFont Font(QStringLiteral("Tahoma"));
     Font.setPointSize(8);
@@ -89,6 +90,7 @@ TlxAbout::TlxAbout(QWidget* Owner)
     Logo->setStyleSheet(QStringLiteral("color: #2a6ab0;"));
     FLegalCopyright = new QLabel(QStringLiteral("Legal copyright"), Panel1);
     FLegalCopyright->setObjectName(QStringLiteral("lblLegalCopyright"));
+    FLegalCopyright->setTextFormat(Qt::PlainText);
     FLegalCopyright->setAlignment(Qt::AlignRight);
     Right->addWidget(Logo, 0, Qt::AlignRight | Qt::AlignTop);
     Right->addWidget(FLegalCopyright, 0, Qt::AlignRight);

@@ -3,6 +3,7 @@
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
+#include "foundation/PlainHint.h"
 #include "pages/shared/PageParts.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "ui/controls/TcrCheckBox.h"
@@ -54,7 +55,7 @@ TcrNumericEdit* MonthsEdit(QWidget* Parent, const char* Name, const QString& Hin
     Edit->SetMinValue(Variant(1));
     Edit->SetMaxValue(Variant(kMaxDurabilityMonths));
     Edit->SetValue(Variant(1));
-    Edit->setToolTip(Hint);
+    Edit->setToolTip(PlainHint(Hint));
     Edit->setFixedWidth(70);
     return Edit;
 }
@@ -198,6 +199,7 @@ void TlxSetupApplications::BuildHead()
              {QStringLiteral("Titulek okna"), FWndTitleEdi}, {QStringLiteral("Výchozí app. soubor"), FDefaultAppTableNameEdi},
              {QStringLiteral("Syst. soubory"), FCfgDbNameEdi}}) {
         auto* Label = new QLabel(Caption, this);
+        Label->setTextFormat(Qt::PlainText);
         Label->setBuddy(Edit);
         Fields->addWidget(Label, Row, 0);
         Fields->addWidget(Edit, Row, 1);
@@ -243,7 +245,7 @@ QAction* TlxSetupApplications::MenuItem(TcrTreeView* List, const char* Name, con
 {
     auto* Item = new QAction(Caption, List);
     Item->setObjectName(QString::fromLatin1(Name));
-    Item->setToolTip(Hint);
+    Item->setToolTip(PlainHint(Hint));
     Item->setStatusTip(Hint);
     Item->setShortcut(Shortcut);
     Item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -269,7 +271,8 @@ QWidget* TlxSetupApplications::BuildSupportPage(QWidget* Parent)
     VersionPnl->setObjectName(QStringLiteral("crPanel1"));
     auto* Versions = new QGridLayout(VersionPnl);
     Versions->setContentsMargins(10, 22, 10, 8);
-    const QString RowCaptions[] = {QStringLiteral("Mapový klient (ASC)"), QStringLiteral("Mapová aplikace (APP)")};
+    const QString kRowCaptions[]
+        = {QStringLiteral("Mapový klient (ASC)"), QStringLiteral("Mapová aplikace (APP)")};
     for (const TAppVersionKind Kind : {avkAsc, avkApp}) {
         const QByteArray Suffix(kKindSuffix[Kind]);
         FTestEdi[Kind] = CheckBox(VersionPnl, QByteArray("Test" + Suffix + "Edi").constData(), QStringLiteral("testovat"));
@@ -279,7 +282,7 @@ QWidget* TlxSetupApplications::BuildSupportPage(QWidget* Parent)
         FVersionEdi[Kind]->setFixedWidth(80);
         FAutoUpdateEdi[Kind] = CheckBox(
             VersionPnl, QByteArray("AutoUpdate" + Suffix + "Edi").constData(), QStringLiteral("automaticky aktualizovat"));
-        Versions->addWidget(new QLabel(RowCaptions[Kind], VersionPnl), Kind, 0);
+        Versions->addWidget(new QLabel(kRowCaptions[Kind], VersionPnl), Kind, 0);
         Versions->addWidget(FTestEdi[Kind], Kind, 1);
         Versions->addWidget(FVersionEdi[Kind], Kind, 2);
         Versions->addWidget(FAutoUpdateEdi[Kind], Kind, 3);
@@ -534,10 +537,11 @@ template <class TRow> QList<TKeyOf<TRow>> SelectedKeys(TcrTreeView& List)
 }
 
 // Shows the check state Checked on the rows of Keys, and the database Proxy on those of them
-// that can have one (the others keep showing that they have none).
+// that can have one, or with EveryRow on all of them (otherwise the others keep showing that they
+// have none).
 template <class TRow>
 void MarkRows(TcrTreeView& List, const QList<TKeyOf<TRow>>& Keys, std::optional<bool> Checked,
-    const std::optional<QString>& Proxy)
+    const std::optional<QString>& Proxy, bool EveryRow = false)
 {
     for (const TKeyOf<TRow> Key : Keys) {
         const TVtNode Node = FindRow<TRow>(List, Key);
@@ -545,7 +549,7 @@ void MarkRows(TcrTreeView& List, const QList<TKeyOf<TRow>>& Keys, std::optional<
             continue;
         if (Checked)
             List.Store().SetCheckStateDirect(Node, *Checked ? csCheckedNormal : csUncheckedNormal);
-        if (Proxy && TRowKind<TRow>::HasProxy(Key))
+        if (Proxy && (EveryRow || TRowKind<TRow>::HasProxy(Key)))
             List.NodeData<TRow>(Node).Proxy = *Proxy;
         List.InvalidateNode(Node);
     }
@@ -753,7 +757,9 @@ template <class TRow> void TlxSetupApplications::RemoveProxy(TcrTreeView& List)
         return;
     const TWaitCursor Wait;
     const int Done = TRowKind<TRow>::SetProxies(Model(), FActiveLicName, Keys, QString());
-    MarkRows<TRow>(List, Keys.mid(0, Done), std::nullopt, QString());
+    // The removal empties the cell of every row it was sent for, also of one that has no
+    // database of its own.
+    MarkRows<TRow>(List, Keys.mid(0, Done), std::nullopt, QString(), true);
     if (Done < Keys.size())
         DoOnShow();
 }

@@ -116,6 +116,7 @@ TlxSetupAppClients::TlxSetupAppClients(QWidget* Owner)
     Buttons->addStretch(1);
     FCountEdi = new QLabel(TlxClientsModel::CountText(0), Panel);
     FCountEdi->setObjectName(QStringLiteral("CountEdi"));
+    FCountEdi->setTextFormat(Qt::PlainText);
     Buttons->addWidget(FCountEdi);
     Layout->addWidget(Panel);
 
@@ -165,11 +166,10 @@ void TlxSetupAppClients::RefreshClients()
     try {
         const TlxClientsModel Model(lxSetup->Session());
         const std::vector<TClientNode> Table = Model.LoadClientTable();
-        const TVtNode Top = FClients->TopNode();
+        // The merge resets no view: the list keeps its scroll position, so that at its top it
+        // shows a client that arrives and sorts first.
         TlxClientsModel::MergeClients(FClients->Store(), Table, FClients->Header().SortColumn(),
             FClients->Header().SortDirection());
-        if (Top && FClients->Store().IsValid(Top))
-            FClients->SetTopNode(Top);
         FClients->setEnabled(true);
         FCountEdi->setText(TlxClientsModel::CountText(int(FClients->RootNodeCount())));
     } catch (const std::exception& Error) {

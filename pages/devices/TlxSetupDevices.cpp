@@ -72,6 +72,7 @@ TlxSetupDevices::TlxSetupDevices(QWidget* Owner)
     Info->setContentsMargins(4, 4, 4, 4);
     FActiveDevicesCountEdi = new QLabel(InfoPnl);
     FActiveDevicesCountEdi->setObjectName(QStringLiteral("ActiveDevicesCountEdi"));
+    FActiveDevicesCountEdi->setTextFormat(Qt::PlainText);
     FOnBtn = ImageButton(InfoPnl, "OnBtn", QStringLiteral("Povolit"),
         QStringLiteral("Povolit přihlašování z mobilního zařízení"), 199);
     FOffBtn = ImageButton(InfoPnl, "OffBtn", QStringLiteral("Zakázat"),

@@ -1,9 +1,12 @@
 #include "pages/groups/TlxSetupGroupsModel.h"
 
 #include "console/TlxSession.h"
+#include "foundation/TextRules.h"
 #include "foundation/Variant.h"
 #include "pages/shared/XmlFields.h"
 #include "ui/style/WaitCursor.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -104,6 +107,11 @@ bool TlxSetupGroupsModel::ShowMembership(const QString& Text)
             FUsers.append(Member);
         }
     }
+    // Sorted by name, as the group and application lists are; members of the same name keep
+    // the server's order.
+    std::stable_sort(FUsers.begin(), FUsers.end(), [](const TGroupMember& Left, const TGroupMember& Right) {
+        return AnsiCompareText(Left.UserName, Right.UserName) < 0;
+    });
     FUsersEnabled = true;
     return true;
 }

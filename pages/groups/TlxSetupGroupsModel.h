@@ -41,7 +41,7 @@ public:
     const QStringList& Groups() const { return Names(); }
     const QString& FocusedGroup() const { return FocusedName(); }
     bool GroupsEnabled() const { return NamesEnabled(); }
-    // The members of the focused group.
+    // The members of the focused group, sorted by name ignoring letter case.
     const QList<TGroupMember>& Users() const { return FUsers; }
     bool UsersEnabled() const { return FUsersEnabled; }
     const QString& Description() const { return FDescription; }

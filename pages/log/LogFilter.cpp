@@ -3,10 +3,12 @@
 #include "data/IdaTableHeader.h"
 #include "foundation/IniFile.h"
 #include "foundation/TextForms.h"
+#include "foundation/TextRules.h"
 #include "foundation/Tokens.h"
 #include "foundation/Version.h"
 
 #include <limits>
+#include <optional>
 #include <span>
 
 namespace {
@@ -40,13 +42,31 @@ TEnumSet<E, Size> ReadSet(TCustomIniFile& Ini, const QString& Ident, std::span<c
     return FromByteSet<E, Size>(Set);
 }
 
-std::uint32_t ReadThreadId(TCustomIniFile& Ini)
+// The stored thread number; nothing for a text that is no whole number or fits no unsigned
+// 32-bit number (a negative one written by a signed writer is taken modulo 2^32).
+std::optional<std::uint32_t> ReadThreadId(TCustomIniFile& Ini)
 {
-    const std::int64_t Value = Ini.ReadInt64(kLogFilterSection, QStringLiteral("ThreadId"), 0);
-    if (Value < std::numeric_limits<std::int32_t>::min()
-        || Value > std::numeric_limits<std::uint32_t>::max())
+    const QString Text = Ini.ReadString(kLogFilterSection, QStringLiteral("ThreadId"), QString());
+    if (Text.isEmpty())
         return 0;
+    std::int64_t Value = 0;
+    if (!ParseInt64(Text, Value) || Value < std::numeric_limits<std::int32_t>::min()
+        || Value > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
     return std::uint32_t(Value);
+}
+
+// The stored bound Ident (0 when missing); nothing for a text that reads as no date and time.
+std::optional<TDateTime> ReadBound(TCustomIniFile& Ini, const QString& Ident)
+{
+    const QString Text = Ini.ReadString(kLogFilterSection, Ident, QString());
+    if (Text.isEmpty())
+        return TDateTime();
+    const TDateTime Value = IsoToDateTime(Text);
+    // The reader gives 0 for what it cannot read; only day zero's midnight is written so.
+    if (Value.Value == 0 && !Text.startsWith(QStringLiteral("1899-12-30T00:00:00")))
+        return std::nullopt;
+    return Value;
 }
 
 // "(False)or(Field=n)..." for the members of a set that lacks some of its members, in
@@ -105,17 +125,30 @@ QString BuildFilter(const TLogFilter& Filter, bool Quote)
 
 }  // namespace
 
-TLogFilter LoadLogFilter(TCustomIniFile& Ini)
+TLogFilter LoadLogFilter(TCustomIniFile& Ini, QStringList* Dropped)
 {
+    const auto Drop = [Dropped](const char* Caption) {
+        if (Dropped)
+            Dropped->append(QString::fromUtf8(Caption));
+    };
     TLogFilter Filter;
     Filter.Module = ReadSet<TLumerixLogModule, kLogModuleCount>(
         Ini, QStringLiteral("Modules"), LogModuleNames);
     Filter.MsgType
         = ReadSet<TMsgType, TMsgTypes::Capacity()>(Ini, QStringLiteral("MsgTypes"), MsgTypeSigns);
     Filter.Project = Ini.ReadString(kLogFilterSection, QStringLiteral("Project"), QString());
-    Filter.ThreadId = ReadThreadId(Ini);
-    Filter.FromTime = Ini.ReadDateTime(kLogFilterSection, QStringLiteral("FromTime"), TDateTime());
-    Filter.ToTime = Ini.ReadDateTime(kLogFilterSection, QStringLiteral("ToTime"), TDateTime());
+    if (const std::optional<std::uint32_t> ThreadId = ReadThreadId(Ini))
+        Filter.ThreadId = *ThreadId;
+    else
+        Drop("Vlákno");
+    if (const std::optional<TDateTime> From = ReadBound(Ini, QStringLiteral("FromTime")))
+        Filter.FromTime = *From;
+    else
+        Drop("Od");
+    if (const std::optional<TDateTime> To = ReadBound(Ini, QStringLiteral("ToTime")))
+        Filter.ToTime = *To;
+    else
+        Drop("Do");
     Filter.Msg = Ini.ReadString(kLogFilterSection, QStringLiteral("Msg"), QString());
     return Filter;
 }
@@ -131,6 +164,17 @@ void SaveLogFilter(TCustomIniFile& Ini, const TLogFilter& Filter)
     Ini.WriteDateTime(kLogFilterSection, QStringLiteral("FromTime"), Filter.FromTime);
     Ini.WriteDateTime(kLogFilterSection, QStringLiteral("ToTime"), Filter.ToTime);
     Ini.WriteString(kLogFilterSection, QStringLiteral("Msg"), Filter.Msg);
+}
+
+QString LogFilterDroppedText(const QStringList& Dropped)
+{
+    if (Dropped.size() == 1)
+        return QStringLiteral("Uložený filtr zpráv má chybnou hodnotu „%1“, filtr ji vynechává. "
+                              "Ostatní podmínky filtru platí.")
+            .arg(Dropped.first());
+    return QStringLiteral("Uložený filtr zpráv má chybné hodnoty „%1“, filtr je vynechává. "
+                          "Ostatní podmínky filtru platí.")
+        .arg(Dropped.join(QStringLiteral("“, „")));
 }
 
 QString LogFilterExpression(const TLogFilter& Filter)

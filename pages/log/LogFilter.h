@@ -4,6 +4,7 @@
 #include "pages/log/LumerixLogRec.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -29,9 +30,13 @@ inline const QString kLogFilterSection = QStringLiteral("TLogFilterDlg");
 // The filter kept in Ini. A missing key gives the field's initial value. A set is read by
 // splitting its text at each ", ", trimming the parts and comparing them with the names (or
 // signs) ignoring letter case: unknown parts are skipped, an empty text gives the empty set. A
-// thread number that fits no unsigned 32-bit number (a negative one written by a signed writer
-// is taken modulo 2^32) reads as 0.
-TLogFilter LoadLogFilter(TCustomIniFile& Ini);
+// negative thread number written by a signed writer is taken modulo 2^32. A damaged value (a
+// thread number that is no whole number or fits no unsigned 32-bit number, a time that reads as
+// no date and time) is dropped: its field keeps its initial value, the rest of the filter stands,
+// and the field's caption in the dialog ("Vlákno", "Od", "Do") is added to Dropped when given.
+TLogFilter LoadLogFilter(TCustomIniFile& Ini, QStringList* Dropped = nullptr);
+// The warning that the stored filter's values of the captions Dropped (not empty) were dropped.
+QString LogFilterDroppedText(const QStringList& Dropped);
 void SaveLogFilter(TCustomIniFile& Ini, const TLogFilter& Filter);
 
 // The filter as a condition of the engine's filter dialect on the fields of the log table:

@@ -6,6 +6,7 @@
 #include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrNumericEdit.h"
 #include "ui/controls/TcrTimeEdit.h"
+#include "ui/forms/Messages.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -62,6 +63,7 @@ void PlaceBoxes(QGroupBox* Group, int Top, const TBox (&Boxes)[Count], int PerRo
 QLabel* Label(const char* Caption, QWidget* Parent, int Left, int Top)
 {
     auto* Result = new QLabel(QString::fromUtf8(Caption), Parent);
+    Result->setTextFormat(Qt::PlainText);
     Result->setGeometry(Left, Top + 3, 60, 17);
     return Result;
 }
@@ -146,7 +148,10 @@ bool TLogFilterDlg::Execute()
 
 void TLogFilterDlg::LoadConfiguration(TCustomIniFile& Ini)
 {
-    D = LoadLogFilter(Ini);
+    QStringList Dropped;
+    D = LoadLogFilter(Ini, &Dropped);
+    if (!Dropped.isEmpty())
+        MessageWarning(LogFilterDroppedText(Dropped), {}, 0);  // message text: the dialog's captions
 }
 
 void TLogFilterDlg::SaveConfiguration(TCustomIniFile& Ini) const

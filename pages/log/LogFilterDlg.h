@@ -26,6 +26,7 @@ public:
     // Shows the dialog modally; true when it was closed with OK.
     bool Execute();
 
+    // Reads D from Ini (LoadLogFilter); a damaged stored value is dropped with a warning.
     void LoadConfiguration(TCustomIniFile& Ini);
     void SaveConfiguration(TCustomIniFile& Ini) const;
 

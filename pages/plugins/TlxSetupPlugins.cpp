@@ -2,6 +2,7 @@
 
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
+#include "foundation/PlainHint.h"
 #include "pages/plugins/TPluginSetupModule.h"
 #include "pages/shared/PageLists.h"
 #include "ui/controls/TcrMemo.h"
@@ -32,7 +33,7 @@ QToolButton* PanelButton(
     auto* Button = new QToolButton(Parent);
     Button->setObjectName(QString::fromLatin1(Name));
     Button->setText(Caption);
-    Button->setToolTip(Hint);
+    Button->setToolTip(PlainHint(Hint));
     Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Button->setMinimumWidth(110);
     if (Image >= 0)

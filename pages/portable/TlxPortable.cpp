@@ -3,6 +3,7 @@
 #include "console/TRegistryIniFile.h"
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
+#include "foundation/PlainHint.h"
 #include "foundation/ProgramPaths.h"
 #include "pages/shared/PageLists.h"
 #include "pages/shared/PageParts.h"
@@ -34,6 +35,7 @@ using TModel = TlxPortableModel;
 QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text)
 {
     auto* Label = new QLabel(Text, Parent);
+    Label->setTextFormat(Qt::PlainText);
     Label->setObjectName(QString::fromLatin1(Name));
     Label->setFont(DesignFont("Verdana"));
     return Label;
@@ -110,6 +112,9 @@ TlxPortable::TlxPortable(QWidget* Owner)
     // shows whole beside the two totals in the console's default window.
     FStatusBar->SetUseSystemFont(false);
     FStatusBar->setFont(DesignFont("Tahoma"));
+    // The bar lies above the window's button panel, not in its corner: no grip, and no room
+    // kept for one in the last panel.
+    FStatusBar->SetSizeGrip(false);
     for (const auto& [Text, Width] : {std::pair {"Celkem vystaveno:", 200},
              std::pair {"Default:", 200},
              std::pair {"* soubor není vyžadován celý, nezapočítává se do Default", 50}}) {
@@ -211,7 +216,7 @@ void TlxPortable::DoOnShow()
         if (const auto Settings = TModel(*Session).LoadAppSettings(FActiveLicName)) {
             FActiveEdi->setChecked(Settings->Active);
             FApkNameEdi->setText(Settings->ApkFileName);
-            FApkNameEdi->setToolTip(Settings->ApkComment);
+            FApkNameEdi->setToolTip(PlainHint(Settings->ApkComment));
             FApkVersionEdi->setText(Settings->ApkVersion);
             if (Settings->ApkUploadTime.Value != 0)
                 FApkUploadTimeEdi->setText(DateTimeToStr(Settings->ApkUploadTime));
@@ -264,7 +269,13 @@ void TlxPortable::DownloadListReload()
     TRegistryIniFile Cfg = FormStorage();
     SaveTreeLayout(Cfg);
     const QScopedValueRollback<bool> Updating(FUpdate, true);
-    TModel::BuildTree(FTree->Store(), *List);
+    // A list too large for a tree is shown and leaves the tree as it was, as one that cannot be
+    // read does.
+    if (!TlxSetup::Guarded([&] { TModel::BuildTree(FTree->Store(), *List); })) {
+        if (FTreeLicName != FActiveLicName)
+            ClearTree();
+        return;
+    }
     FTreeLicName = FActiveLicName;
     FTree->LoadBodyLayout(Cfg, TModel::LayoutSection(ClassName(), FTreeLicName), false);
     FLoaded = true;

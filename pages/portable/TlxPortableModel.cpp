@@ -16,6 +16,7 @@
 #include "ui/reports/Progress.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QUrl>
 
 #include <algorithm>
@@ -36,15 +37,62 @@ TPortableNodeRec& Rec(TVtNodeStore& Nodes, TVtNode Node)
     return Nodes.NodeData<TPortableNodeRec>(Node);
 }
 
-// The child of Parent whose key is Key ignoring case; a new one when there is none.
-TVtNode FolderOf(TVtNodeStore& Nodes, TVtNode Parent, const QString& Key)
+// A node of the download tree before it is made: a folder (Section -1) or the node of a section
+// (its index in the list), under the planned node Parent (-1: the tree's root). Key and Caption
+// lie in the texts of the plan.
+struct TPlannedNode
 {
-    for (TVtNode Child = Nodes.GetFirstChild(Parent); Child; Child = Nodes.GetNextSibling(Child)) {
-        const TPortableNodeRec& Each = Rec(Nodes, Child);
-        if (!Each.IsTable() && AnsiSameText(Each.Key, Key))
-            return Child;
+    int Parent = -1;
+    int Section = -1;
+    QStringView Key;
+    QStringView Caption;
+    TLayerType Layer = ltNone;
+};
+
+// The nodes of a download tree before they are made, each after its parent, in the order they
+// are made, and the texts their keys and captions lie in.
+struct TTreePlan
+{
+    std::vector<QString> Paths;
+    std::vector<TPlannedNode> Nodes;
+};
+
+// Key case-folded code point by code point, as Qt compares texts ignoring case, into Folded,
+// whose memory serves again from call to call.
+void FoldInto(QStringView Key, QString& Folded)
+{
+    Folded.resize(Key.size());
+    QChar* Out = Folded.data();
+    for (qsizetype At = 0; At < Key.size(); ++At) {
+        const char16_t Unit = Key[At].unicode();
+        if (QChar::isHighSurrogate(Unit) && At + 1 < Key.size()
+            && QChar::isLowSurrogate(Key[At + 1].unicode())) {
+            const char32_t Point
+                = QChar::toCaseFolded(QChar::surrogateToUcs4(Unit, Key[At + 1].unicode()));
+            Out[At] = QChar(QChar::highSurrogate(Point));
+            Out[++At] = QChar(QChar::lowSurrogate(Point));
+        } else
+            Out[At] = QChar(char16_t(QChar::toCaseFolded(char32_t(Unit))));
     }
-    return Nodes.AddChild(Parent);
+}
+
+// A folder or section node by its parent and its key, which match ignoring letter case.
+struct TNodeKey
+{
+    int Parent = -1;
+    QStringView Key;
+};
+
+bool operator==(const TNodeKey& Left, const TNodeKey& Right)
+{
+    return Left.Parent == Right.Parent && Left.Key.compare(Right.Key, Qt::CaseInsensitive) == 0;
+}
+
+size_t qHash(const TNodeKey& Key, size_t Seed)
+{
+    thread_local QString Folded;
+    FoldInto(Key.Key, Folded);
+    return qHashMulti(Seed, Key.Parent, QStringView(Folded));
 }
 
 TVtNode AddCheckedChild(TVtNodeStore& Nodes, TVtNode Parent)
@@ -54,13 +102,75 @@ TVtNode AddCheckedChild(TVtNodeStore& Nodes, TVtNode Parent)
     return Node;
 }
 
-// Splits off the part of Path before the first "\".
-QString TakeFirst(QString& Path)
+// Splits off the part of Path before the first "\"; without one, the whole of Path, which
+// stays (so a caption path shorter than its key path gives its rest to every further folder).
+QStringView TakeFirst(QStringView& Path)
 {
     const qsizetype At = Path.indexOf(QLatin1Char('\\'));
-    const QString First = Path.left(At);
-    Path.remove(0, At + 1);
+    if (At < 0)
+        return Path;
+    const QStringView First = Path.left(At);
+    Path = Path.mid(At + 1);
     return First;
+}
+
+[[noreturn]] void TooLarge(const QString& What, std::int64_t Limit)
+{
+    throw Exception(QStringLiteral("Seznam souborů ke stažení je příliš velký: má více než %1 %2.")
+                        .arg(FormatNumber(double(Limit), 0, false), What));
+}
+
+// The folders and section nodes of the tree of List: per section the folders of its key path
+// below a folder of its layer, then the section's own node. A part of the path takes the first
+// node of that key ignoring letter case among its parent's folders and sections, or a new
+// folder, whose key, caption and layer the last section through it gives. Throws Exception when
+// the tree would exceed the limits.
+TTreePlan PlanTree(const TPortableDownloadList& List)
+{
+    if (List.size() > TlxPortableModel::kMaxSections)
+        TooLarge(QStringLiteral("sekcí"), TlxPortableModel::kMaxSections);
+    TTreePlan Plan;
+    Plan.Paths.reserve(std::size_t(List.size()) * 2);
+    QHash<TNodeKey, int> ByKey;
+    ByKey.reserve(List.size());
+    std::int64_t Count = 0;
+    const auto Counted = [&](std::int64_t More) {
+        Count += More;
+        if (Count > TlxPortableModel::kMaxNodes)
+            TooLarge(QStringLiteral("uzlů stromu"), TlxPortableModel::kMaxNodes);
+    };
+    for (qsizetype Index = 0; Index < List.size(); ++Index) {
+        const TPortableDownloadSection& Section = List[Index];
+        // The texts stay with the plan, so that its keys and captions may point into them.
+        Plan.Paths.push_back(
+            JoinStr(SignText(LayerSigns, Section.Layer), Section.Section, QStringLiteral("\\")));
+        Plan.Paths.push_back(JoinStr(
+            CaptionText(LayerCaptions, Section.Layer), Section.SectionName, QStringLiteral("\\")));
+        QStringView KeyPath = Plan.Paths[Plan.Paths.size() - 2];
+        QStringView CapPath = Plan.Paths.back();
+        int Parent = -1;
+        while (KeyPath.contains(QLatin1Char('\\'))) {
+            const QStringView Key = TakeFirst(KeyPath);
+            const QStringView Caption = TakeFirst(CapPath);
+            const auto Found = ByKey.constFind({Parent, Key});
+            const int At = Found == ByKey.cend() ? int(Plan.Nodes.size()) : *Found;
+            if (Found == ByKey.cend()) {
+                Counted(1);
+                ByKey.insert({Parent, Key}, At);
+                Plan.Nodes.push_back({Parent, -1, {}, {}, ltNone});
+            }
+            TPlannedNode& Folder = Plan.Nodes[std::size_t(At)];
+            Folder.Key = Key;
+            Folder.Caption = Caption;
+            Folder.Layer = Section.Layer;
+            Parent = At;
+        }
+        Counted(1 + Section.Tables.size());
+        if (!ByKey.contains({Parent, KeyPath}))
+            ByKey.insert({Parent, KeyPath}, int(Plan.Nodes.size()));
+        Plan.Nodes.push_back({Parent, int(Index), KeyPath, CapPath, Section.Layer});
+    }
+    return Plan;
 }
 
 // Size + More, stopping at the largest Int64 instead of overflowing (the reader refuses negative
@@ -135,48 +245,41 @@ TlxPortableModel::TAppSettings TlxPortableModel::ReadAppSettings(
 
 void TlxPortableModel::BuildTree(TVtNodeStore& Nodes, const TPortableDownloadList& List)
 {
+    // Planned whole first, so that a list past the limits leaves the tree as it was.
+    const TTreePlan Plan = PlanTree(List);
     if (!Nodes.HasNodeData())
         Nodes.SetNodeDataType<TPortableNodeRec>();
     Nodes.BeginUpdate();
     Nodes.Clear();
-    for (const TPortableDownloadSection& Section : List) {
-        QString KeyPath = JoinStr(SignText(LayerSigns, Section.Layer), Section.Section,
-            QStringLiteral("\\"));
-        QString CapPath = JoinStr(CaptionText(LayerCaptions, Section.Layer), Section.SectionName,
-            QStringLiteral("\\"));
-        TVtNode Parent;
-        while (KeyPath.contains(QLatin1Char('\\'))) {
-            const QString Key = TakeFirst(KeyPath);
-            const QString Caption = TakeFirst(CapPath);
-            const TVtNode Folder = FolderOf(Nodes, Parent, Key);
-            Nodes.SetCheckType(Folder, ctTriStateCheckBox);
-            TPortableNodeRec& Each = Rec(Nodes, Folder);
-            Each.Key = Key;
-            Each.Caption = Caption;
-            Each.Layer = Section.Layer;
-            Parent = Folder;
-        }
-        const TVtNode SectionNode = AddCheckedChild(Nodes, Parent);
-        TPortableNodeRec& Head = Rec(Nodes, SectionNode);
-        Head.Key = KeyPath;
-        Head.Caption = CapPath;
-        Head.Layer = Section.Layer;
-        Head.Section = Section.Section;
-        Head.Default = Section.Default;
-        Head.ReadOnly = Section.ReadOnly;
+    std::vector<TVtNode> Made;
+    Made.reserve(Plan.Nodes.size());
+    for (const TPlannedNode& Planned : Plan.Nodes) {
+        const TVtNode Node = AddCheckedChild(
+            Nodes, Planned.Parent < 0 ? TVtNode() : Made[std::size_t(Planned.Parent)]);
+        Made.push_back(Node);
+        TPortableNodeRec& Each = Rec(Nodes, Node);
+        Each.Key = Planned.Key.toString();
+        Each.Caption = Planned.Caption.toString();
+        Each.Layer = Planned.Layer;
+        if (Planned.Section < 0)
+            continue;
+        const TPortableDownloadSection& Section = List[Planned.Section];
+        Each.Section = Section.Section;
+        Each.Default = Section.Default;
+        Each.ReadOnly = Section.ReadOnly;
         for (const TPortableDownloadTable& Table : Section.Tables) {
-            const TVtNode Node = AddCheckedChild(Nodes, SectionNode);
-            TPortableNodeRec& Each = Rec(Nodes, Node);
-            Each.Layer = Section.Layer;
-            Each.Section = Section.Section;
-            Each.Caption = Table.TableName;
-            Each.TableName = Table.TableName;
-            Each.Use = Table.Use;
-            Each.Size = Table.Size;
-            Each.Time = Table.Time;
-            Each.Version = Table.Version;
-            Each.FileType = Table.FileType;
-            Nodes.SetCheckStateDirect(Node, Table.Use ? csCheckedNormal : csUncheckedNormal);
+            const TVtNode TableNode = AddCheckedChild(Nodes, Node);
+            TPortableNodeRec& Entry = Rec(Nodes, TableNode);
+            Entry.Layer = Section.Layer;
+            Entry.Section = Section.Section;
+            Entry.Caption = Table.TableName;
+            Entry.TableName = Table.TableName;
+            Entry.Use = Table.Use;
+            Entry.Size = Table.Size;
+            Entry.Time = Table.Time;
+            Entry.Version = Table.Version;
+            Entry.FileType = Table.FileType;
+            Nodes.SetCheckStateDirect(TableNode, Table.Use ? csCheckedNormal : csUncheckedNormal);
         }
     }
     Nodes.OnCompareNodes = [&Nodes](TVtNode Left, TVtNode Right, int) {

@@ -4,6 +4,7 @@
 #include "pages/server/DialogParts.h"
 #include "pages/server/SSLConfigChecks.h"
 #include "pages/server/ServerSettingsEditors.h"
+#include "ui/controls/PasswordChar.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrEdit.h"
 #include "ui/dialogs/FileDialogs.h"
@@ -70,7 +71,7 @@ TSSLConfig::TSSLConfig(QWidget* Owner)
     FlblSSLPassword->setObjectName(QStringLiteral("lblSSLPassword"));
     FedtSSLPassword = new TcrEdit(this);
     FedtSSLPassword->setObjectName(QStringLiteral("edtSSLPassword"));
-    FedtSSLPassword->setEchoMode(QLineEdit::Password);
+    SetPasswordChar(*FedtSSLPassword, QLatin1Char('*'));
     FbtnSSLPasswordView = SmallButton(this, "btnSSLPasswordView", SharedImage(kPasswordViewImage));
 
     auto* Fields = new QGridLayout;

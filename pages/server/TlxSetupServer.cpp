@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "foundation/PlainHint.h"
 #include "foundation/XmlDocument.h"
 #include "pages/server/ServerDialogs.h"
 #include "pages/server/TlxServerModel.h"
@@ -54,25 +55,28 @@ QLineEdit* BoldEdit(QWidget* Parent, const char* Name, const QString& Text)
 }
 
 // A label whose text the server gives: it yields its width to the buttons beside it and shows its
-// whole text as a hint.
+// whole text as a hint, both as text.
 void SetServerText(QLabel* Label, const QString& Text)
 {
     Label->setMinimumWidth(40);
     Label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Label->setTextFormat(Qt::PlainText);
     Label->setText(Text);
-    Label->setToolTip(Text);
+    Label->setToolTip(PlainHint(Text));
 }
 
 // A caption in Column of Row and Value beside it, in the next column.
 void AddValueRow(QGridLayout* Grid, int Row, int Column, const QString& Caption, QWidget* Value)
 {
-    Grid->addWidget(new QLabel(Caption, Grid->parentWidget()), Row, Column);
+    auto* Label = new QLabel(Caption, Grid->parentWidget());
+    Label->setTextFormat(Qt::PlainText);
+    Grid->addWidget(Label, Row, Column);
     Grid->addWidget(Value, Row, Column + 1);
 }
 
 void SetHint(QToolButton* Button, const QString& Hint, bool Allowed, const QString& Why)
 {
-    Button->setToolTip(Allowed ? Hint : Hint + QLatin1Char('\n') + Why);
+    Button->setToolTip(PlainHint(Allowed ? Hint : Hint + QLatin1Char('\n') + Why));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "pages/shared/AccountsPage.h"
 
 #include "console/TlxSetup.h"
+#include "foundation/PlainHint.h"
 #include "pages/shared/AccountsModel.h"
 #include "ui/dialogs/InputEditDlg.h"
 
@@ -92,10 +93,10 @@ QHBoxLayout* TAccountsPage::NewAccountButtons()
 {
     FAddBtn = new QPushButton(QStringLiteral("Přidat"), this);
     FAddBtn->setObjectName(QStringLiteral("AddBtn"));
-    FAddBtn->setToolTip(FTexts.AddHint);
+    FAddBtn->setToolTip(PlainHint(FTexts.AddHint));
     FDeleteBtn = new QPushButton(QStringLiteral("Odebrat"), this);
     FDeleteBtn->setObjectName(QStringLiteral("DeleteBtn"));
-    FDeleteBtn->setToolTip(FTexts.DeleteHint);
+    FDeleteBtn->setToolTip(PlainHint(FTexts.DeleteHint));
     connect(FAddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
     connect(FDeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
     auto* Buttons = new QHBoxLayout();

@@ -1,6 +1,7 @@
 #include "pages/shared/DialogKit.h"
 
 #include "foundation/Log.h"
+#include "foundation/PlainHint.h"
 #include "foundation/ProgramPaths.h"
 #include "pages/shared/PageParts.h"
 #include "ui/style/AplikRes.h"
@@ -41,7 +42,7 @@ QToolButton* RaisedDialogButton(
     auto* Button = new QToolButton(Parent);
     Button->setObjectName(QString::fromLatin1(Name));
     Button->setText(Caption);
-    Button->setToolTip(Hint);
+    Button->setToolTip(PlainHint(Hint));
     Button->setIcon(SharedImage(Image));
     Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Button->setMinimumWidth(MinWidth);

@@ -1,5 +1,6 @@
 #include "pages/shared/PageParts.h"
 
+#include "foundation/PlainHint.h"
 #include "ui/style/AplikRes.h"
 
 #include <QFont>
@@ -13,7 +14,7 @@ QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Captio
     auto* Button = new QToolButton(Parent);
     Button->setObjectName(QString::fromLatin1(Name));
     Button->setText(Caption);
-    Button->setToolTip(Hint);
+    Button->setToolTip(PlainHint(Hint));
     Button->setAutoRaise(true);
     Button->setToolButtonStyle(Caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     Button->setIcon(SharedImage(Image));
@@ -24,7 +25,7 @@ QPushButton* ImageButton(QWidget* Parent, const char* Name, const QString& Capti
 {
     auto* Button = new QPushButton(SharedImage(Image), Caption, Parent);
     Button->setObjectName(QString::fromLatin1(Name));
-    Button->setToolTip(Hint);
+    Button->setToolTip(PlainHint(Hint));
     return Button;
 }
 

@@ -11,11 +11,11 @@ class QWidget;
 // The small controls the pages build their tool rows and captions from.
 
 // A flat tool button named Name with Caption beside the shared image Image (no caption: the
-// image alone) and Hint as its tool tip.
+// image alone) and the text Hint as its tool tip.
 QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image);
 
-// A push button named Name with the shared image Image before Caption and Hint (if any) as its
-// tool tip.
+// A push button named Name with the shared image Image before Caption and the text Hint (if any)
+// as its tool tip.
 QPushButton* ImageButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image);
 
 // Family in 8 points, bold when Bold: the font in which a page's lists and labels were laid out.

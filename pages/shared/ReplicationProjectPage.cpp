@@ -107,7 +107,7 @@ void TlxReplicationPage::LoadConfiguration(TCustomIniFile& Cfg)
 void TlxReplicationPage::SaveConfiguration(TCustomIniFile& Cfg)
 {
     FTree->SaveHeaderLayout(Cfg, ClassName());
-    WriteLogEdiHeight(Cfg, ClassName(), FLogEdi->height());
+    SaveReplicationLogHeight(*FSplit, Cfg, ClassName(), *FLogEdi);
 }
 
 bool TlxReplicationPage::Connected()

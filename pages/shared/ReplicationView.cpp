@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 void SetupReplicationTree(TcrTreeView& Tree, std::span<const QString> Headers, std::span<const int> Widths,
     std::initializer_list<int> RightAligned)
@@ -80,6 +81,7 @@ void ApplyLogHeight(QSplitter& Split, const QWidget& Log, int Height)
 }
 
 // Gives the log its height once the splitter is first shown: before that its parts have none.
+// Until then it also holds the height the page stores (none: Height below zero).
 class TLogHeightOnShow : public QObject
 {
 public:
@@ -92,11 +94,16 @@ public:
         Split.installEventFilter(this);
     }
 
+    // The height the page stores while the splitter has not been shown; nothing once it has.
+    std::optional<int> Waiting() const { return FWaiting ? std::optional<int>(FHeight) : std::nullopt; }
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
-        if (Event->type() == QEvent::Show && FLog) {
-            ApplyLogHeight(*static_cast<QSplitter*>(Watched), *FLog, FHeight);
+        if (Event->type() == QEvent::Show && FWaiting) {
+            FWaiting = false;
+            if (FLog && FHeight >= 0)
+                ApplyLogHeight(*static_cast<QSplitter*>(Watched), *FLog, FHeight);
             Watched->removeEventFilter(this);
             deleteLater();
         }
@@ -106,6 +113,7 @@ protected:
 private:
     QPointer<const QWidget> FLog;
     int FHeight;
+    bool FWaiting = true;
 };
 
 }  // namespace
@@ -114,12 +122,22 @@ void RestoreReplicationLogHeight(QSplitter& Split, TCustomIniFile& Cfg, const QS
 {
     const int Height = ReadLogEdiHeight(Cfg, Section, -1);
     delete Split.findChild<QObject*>(kLogHeightFilter, Qt::FindDirectChildrenOnly);
-    if (Height < 0)
-        return;
-    if (Split.isVisible())
-        ApplyLogHeight(Split, Log, Height);
-    else
+    if (!Split.isVisible())
         new TLogHeightOnShow(Split, Log, Height);
+    else if (Height >= 0)
+        ApplyLogHeight(Split, Log, Height);
+}
+
+void SaveReplicationLogHeight(const QSplitter& Split, TCustomIniFile& Cfg, const QString& Section, const QWidget& Log)
+{
+    const auto* Pending
+        = dynamic_cast<const TLogHeightOnShow*>(Split.findChild<QObject*>(kLogHeightFilter, Qt::FindDirectChildrenOnly));
+    if (const std::optional<int> Stored = Pending ? Pending->Waiting() : std::nullopt) {
+        if (*Stored >= 0)
+            WriteLogEdiHeight(Cfg, Section, *Stored);
+        return;
+    }
+    WriteLogEdiHeight(Cfg, Section, Log.height());
 }
 
 void ApplyReplicationTickLog(const TReplicationTick& Tick, QWidget& Tree, TcrMemo& Log, QLabel& Counters)

@@ -54,6 +54,10 @@ TReplicationLogPanel BuildReplicationLogPanel(QWidget* Parent);
 // not taller than that. A splitter not shown yet has no height to share: the height is then
 // given when it is first shown.
 void RestoreReplicationLogHeight(QSplitter& Split, TCustomIniFile& Cfg, const QString& Section, const QWidget& Log);
+// Stores the height of Log in Cfg's Section (WriteLogEdiHeight) for the next
+// RestoreReplicationLogHeight. A page not shown since its height was restored has no height of
+// its own yet: it keeps the stored one (and stores none when none was stored).
+void SaveReplicationLogHeight(const QSplitter& Split, TCustomIniFile& Cfg, const QString& Section, const QWidget& Log);
 
 // What the replication pages (synchronisation, transfer, update) show of a tick besides their
 // project rows: the tree's enabled flag, the log memo and the counter label under it.

@@ -276,10 +276,8 @@ std::optional<TSyncTablesInput> TSyncPageModel::LoadTables(const QString& Projec
     TSyncTablesInput Input;
     Input.Cfg = GetCfg(ProjectName);
     Input.ServerId = Lumerix.ServerId();
-    if (Input.Cfg.LicName.isEmpty()) {
-        MessageWarning(QStringLiteral("Není zadána licence aplikace!"), {}, 0);
+    if (Input.Cfg.LicName.isEmpty())
         return std::nullopt;
-    }
     const TSyncServersInfo Partners = SyncProjectServersFromXml(
         AnswerRoot(Lumerix.SyncProjectGetServers(Id, Auth, ProjectName), QStringLiteral("servery projektu"))
             .get());
@@ -319,12 +317,13 @@ void TSyncPageModel::Statistics(IHtmlReport& Report, const QStringList& Projects
 {
     LumerixController& Lumerix = Server();
     for (const QString& Line : SyncStatisticsHead(Lumerix.ServerName()))
-        Report.Add(Line);
+        Report.Add(Line);  // rich text: built from escaped parts
     {
         const TProgressLevel Progress(pmProgress, int(Projects.size()), QStringLiteral("Statistika"));
         for (const QString& Name : Projects) {
             try {
                 const QString Text = Lumerix.SyncProjectStat(FSession.ClientId(), FSession.Auth(), Name);
+                // rich text: built from escaped parts
                 Report.Add(SyncStatisticsRow(Name, AnswerRoot(Text, QStringLiteral("statistika projektu")).get()));
             } catch (const Exception& Error) {
                 ProgressError(MessageText(Error));

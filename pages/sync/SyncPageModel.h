@@ -129,8 +129,8 @@ public:
     // How many users received the message.
     int SendMessage(const QString& ProjectName, const QString& Text) const;
 
-    // Everything the tables dialog needs; nothing (after a warning) for a project without an
-    // application.
+    // Everything the tables dialog needs; nothing for a project without an application, which
+    // is the caller's to tell.
     std::optional<TSyncTablesInput> LoadTables(const QString& ProjectName) const;
     void SetTables(const QString& ProjectName, const TSyncProjectTableRecs& Tables) const;
 

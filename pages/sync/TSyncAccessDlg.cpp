@@ -75,6 +75,7 @@ TSyncAccessDlg::TSyncAccessDlg(
 
     FSelectCountEdi = new QLabel(this);
     FSelectCountEdi->setObjectName(QStringLiteral("SelectCountEdi"));
+    FSelectCountEdi->setTextFormat(Qt::PlainText);
     QHBoxLayout* Buttons = OkCloseRow(*this, FOkBtn, FCancelBtn);
     connect(FOkBtn, &QToolButton::clicked, this, &QDialog::accept);
     Buttons->insertWidget(0, FSelectCountEdi);

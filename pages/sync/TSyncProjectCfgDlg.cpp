@@ -168,8 +168,16 @@ void TSyncProjectCfgDlg::ShowConnectionPage()
     FConnectPage->SetTabVisible(FClientEdi->isChecked());
 }
 
+bool TSyncProjectCfgDlg::IntervalChanged(const TcrTimeEdit& Edit, std::int32_t Seconds)
+{
+    return SecondsOfTime(Edit.Time()) != SecondsOfTime(TimeOfSeconds(Seconds));
+}
+
 void TSyncProjectCfgDlg::ConnectIntervalEdiExit()
 {
+    // The limit is the field's: an interval the project already has stays as it is.
+    if (!IntervalChanged(*FConnectIntervalEdi, FCfg.ConnectPingInterval))
+        return;
     const std::int32_t Seconds = SecondsOfTime(FConnectIntervalEdi->Time());
     if (SyncPingIntervalLimit(Seconds) != Seconds)
         FConnectIntervalEdi->SetTime(TimeOfSeconds(SyncPingIntervalLimit(Seconds)));
@@ -177,7 +185,8 @@ void TSyncProjectCfgDlg::ConnectIntervalEdiExit()
 
 void TSyncProjectCfgDlg::OkBtnClick()
 {
-    // A click on OK takes no focus from the interval field: its limit holds all the same.
+    // A click on OK takes no focus from the interval field: the limit of a changed interval
+    // holds all the same.
     ConnectIntervalEdiExit();
     const QString Name = FProjectNameEdi->text();
     const QString Database = FWorkDatabaseNameEdi->currentIndex() >= 0 ? FWorkDatabaseNameEdi->currentText() : QString();
@@ -205,8 +214,8 @@ void TSyncProjectCfgDlg::OkBtnClick()
     if (FConnectTimeoutEdi->ItemIndex() >= 0)
         FCfg.ConnectTimeout = TSyncTimeout(FConnectTimeoutEdi->ItemIndex());
     // An interval of a day or more cannot be shown; it stays unless its field was changed.
-    const auto Interval = [](TcrTimeEdit* Edit, std::int32_t& Seconds) {
-        if (SecondsOfTime(Edit->Time()) != SecondsOfTime(TimeOfSeconds(Seconds)))
+    const auto Interval = [](const TcrTimeEdit* Edit, std::int32_t& Seconds) {
+        if (IntervalChanged(*Edit, Seconds))
             Seconds = SecondsOfTime(Edit->Time());
     };
     Interval(FConnectIntervalEdi, FCfg.ConnectPingInterval);

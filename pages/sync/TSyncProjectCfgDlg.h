@@ -43,11 +43,14 @@ public:
     // Checks the entries and, when they pass, takes them and closes with OK; otherwise warns,
     // shows the page "Projekt" and focuses the refused entry.
     void OkBtnClick();
-    // The ping interval's field was left: more than five minutes become five minutes.
+    // The ping interval's field was left: a changed interval of more than five minutes becomes
+    // five minutes; the project's own interval stays, whatever it is.
     void ConnectIntervalEdiExit();
 
 private:
     void ShowConnectionPage();
+    // Whether Edit shows another interval than Seconds.
+    static bool IntervalChanged(const TcrTimeEdit& Edit, std::int32_t Seconds);
 
     TSyncProjectCfg FCfg;
     TcrPageControl* FPages = nullptr;

@@ -113,8 +113,11 @@ void TlxSetupSynchronization::TableBtnClick()
             const TWaitCursor Wait;
             Input = Model.LoadTables(Name);
         }
-        if (!Input)
+        // Told with the hourglass gone.
+        if (!Input) {
+            MessageWarning(QStringLiteral("Není zadána licence aplikace!"), {}, 0);
             return;
+        }
         if (!TSyncTablesDlg::Execute(Input->Cfg, Input->ServerId, Input->Servers, Input->TableNames,
                 Input->Tables, DialogOwner()))
             return;

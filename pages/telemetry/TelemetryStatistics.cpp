@@ -1,6 +1,7 @@
 #include "pages/telemetry/TelemetryStatistics.h"
 
 #include "foundation/DateTime.h"
+#include "foundation/Tokens.h"
 #include "pages/telemetry/TelemetryChannels.h"
 #include "ui/reports/HtmlReport.h"
 #include "ui/reports/TIdaFile.h"
@@ -25,8 +26,8 @@ TTelemetryStatistics::TTelemetryStatistics(
 {
     FReport.Add(QStringLiteral("<h1>Statistika telemetrie ") + ServerName.toHtmlEscaped()
         + QStringLiteral("</h1>"));
-    FReport.Add(QStringLiteral("<h2 align=\"center\">") + TelemetryPeriodCaptions().at(Period)
-        + QStringLiteral("</h2>"));
+    FReport.Add(QStringLiteral("<h2 align=\"center\">")
+        + HtmlEncode(TelemetryPeriodCaptions().at(Period)) + QStringLiteral("</h2>"));
     FReport.Add(QStringLiteral("<table>"));
     FReport.Add(QStringLiteral("<tr>"));
     FReport.Add(QStringLiteral("<th>datum</th>"));
@@ -79,14 +80,14 @@ void TTelemetryStatistics::Finish()
 void TTelemetryStatistics::WriteRow(const QString& ValueCell)
 {
     FReport.Add(QStringLiteral("<tr>"));
-    FReport.Add(
-        QStringLiteral("<td>") + DateToStr(FPeriodSums.FirstTime()) + QStringLiteral("</td>"));
+    FReport.Add(QStringLiteral("<td>") + HtmlEncode(DateToStr(FPeriodSums.FirstTime()))
+        + QStringLiteral("</td>"));
     FReport.Add(
         QStringLiteral("<td>") + QString::number(FPeriodSums.Starts()) + QStringLiteral("</td>"));
     FReport.Add(
         QStringLiteral("<td>") + QString::number(FPeriodSums.Stops()) + QStringLiteral("</td>"));
     for (int Row = kFirstReportRow; Row < kTelemetryChannelCount; ++Row)
-        FReport.Add(ValueCell
+        FReport.Add(ValueCell  // rich text: the cell's own opening tag and a number
             + QString::number(FPeriodSums.Value(TelemetryChannels[std::size_t(Row)].Kind))
             + QStringLiteral("</td>"));
     FReport.Add(QStringLiteral("</tr>"));

@@ -63,7 +63,7 @@ void TlxSetupTransfer::ProjectStatBtnClick()
         });
         THtmlReport Report(QStringLiteral("Statistika ") + Name);
         for (const QString& Line : TransferStatisticsLines(Name, Stat))
-            Report.Add(Line);
+            Report.Add(Line);  // rich text: built from escaped parts
         if (ShowReport)
             ShowReport(Report);
     });

@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "foundation/PlainHint.h"
 #include "pages/shared/PageParts.h"
 #include "pages/shared/ReplicationCommonCfgDlg.h"
 #include "pages/shared/ReplicationView.h"
@@ -140,7 +141,7 @@ void TlxSetupUpdate::DoOnShow()
             FRootEdi->setText(*Root);
     }
     FRootEdi->setEnabled(Lock.isEmpty());
-    FRootEdi->setToolTip(Lock);
+    FRootEdi->setToolTip(PlainHint(Lock));
 }
 
 void TlxSetupUpdate::DoOnUpdateControls()

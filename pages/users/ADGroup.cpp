@@ -49,12 +49,12 @@ void tADGroup::AddGroups(
     const TADGroupEntry& Group, bool Recurse, QSet<QString>& Listed, IADGroups& Groups) const
 {
     for (const QString& Name : FContainer->GroupGroupNames(Group)) {
-        if (Listed.contains(Name))
+        if (Listed.contains(Name.toCaseFolded()))
             continue;
         std::optional<TADGroupEntry> Entry = FContainer->FindGroup(Name);
         if (!Entry)
             continue;
-        Listed.insert(Name);
+        Listed.insert(Name.toCaseFolded());
         Groups.push_back(std::make_shared<tADGroup>(FContainer, *Entry));
         if (Recurse)
             AddGroups(*Entry, true, Listed, Groups);
@@ -94,23 +94,26 @@ bool tADGroup::IsMember(const QString& ADPath, bool Recurse) const
 
 bool tADGroup::HasMember(const QString& Name, int Kinds, bool Recurse) const
 {
+    // A user the group lists is a member even when the directory no longer knows it.
+    const std::optional<TADUserEntry> User
+        = (Kinds & mkUser) ? FContainer->FindUser(Name) : std::nullopt;
     // Every group reached is asked once, so groups that hold each other end the walk.
     std::vector<TADGroupEntry> Pending {FEntry};
-    QSet<QString> Reached {FEntry.Name};
+    QSet<QString> Reached {FEntry.Name.toCaseFolded()};
     while (!Pending.empty()) {
         const TADGroupEntry Group = std::move(Pending.back());
         Pending.pop_back();
-        if ((Kinds & mkUser) && FContainer->HasUserMember(Group, Name))
+        if ((Kinds & mkUser) && (ListsName(Group.Members, Name) || (User && BelongsTo(*User, Group))))
             return true;
         const QStringList Groups = FContainer->GroupGroupNames(Group);
-        if ((Kinds & mkGroup) && Groups.contains(Name))
+        if ((Kinds & mkGroup) && ListsName(Groups, Name))
             return true;
         if (!Recurse)
             return false;
         for (const QString& Member : Groups) {
-            if (Reached.contains(Member))
+            if (Reached.contains(Member.toCaseFolded()))
                 continue;
-            Reached.insert(Member);
+            Reached.insert(Member.toCaseFolded());
             if (auto Entry = FContainer->FindGroup(Member))
                 Pending.push_back(std::move(*Entry));
         }

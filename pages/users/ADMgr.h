@@ -14,7 +14,8 @@
 // Containers and accounts are named as the console has always named them: a container by a
 // domain or computer name or "WinNT://" + that name, an account by its bare name, "domain\name",
 // "name@domain" or "WinNT://domain/name". An account name with a domain part is found only when
-// that part names the bound container.
+// that part names the bound container. Names of containers, users and groups are matched with
+// their letter case ignored, everywhere (IADContainer).
 //
 // Names come back as the directory gives them: outside text, never markup or a format. Lookups
 // that end in "not found" are answers; where a member does not say otherwise, a failure of the
@@ -54,14 +55,14 @@ public:
     virtual QStringList GetGroupsName() = 0;
     // The same groups, one line each: name, "=" and its path.
     virtual QStringList GetGroupsPaths() = 0;
-    // The group of that exact name in the bound container; none when nothing is bound, the name
-    // is empty or unknown, or the directory fails.
+    // The group of that name in the bound container, letter case ignored; none when nothing is
+    // bound, the name is empty or unknown, or the directory fails.
     virtual std::shared_ptr<IADGroup> GetGroupObj(const QString& GroupName) = 0;
     // Whether the bound container has the user LoginName, its letter case ignored. False when
     // nothing is bound.
     virtual bool ContainsUser(const QString& LoginName) = 0;
-    // Whether the bound container has the group GroupName (exact name). False when nothing is
-    // bound.
+    // Whether the bound container has the group GroupName, its letter case ignored. False when
+    // nothing is bound.
     virtual bool ContainsGroup(const QString& GroupName) = 0;
 };
 

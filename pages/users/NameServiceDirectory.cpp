@@ -20,8 +20,6 @@ namespace {
 // than this is a failure.
 constexpr std::size_t kMaxRecordBuffer = std::size_t(16) << 20;
 constexpr std::size_t kFirstRecordBuffer = 1024;
-// The most entries one enumeration reads: a directory that lists more is not read to its end.
-constexpr int kMaxListed = 1 << 18;
 // The most groups of one user: NGROUPS_MAX of Linux.
 constexpr int kMaxUserGroups = 65536;
 
@@ -108,8 +106,8 @@ bool Find(const TEntryKind<TEntry>& Kind, const QString& Name, TTake&& Take)
         Take);
 }
 
-// Hands every record the name service enumerates to Take, in its order. The enumeration is
-// closed also when a failure throws.
+// Hands every record the name service enumerates to Take, in its order, until Take answers false.
+// The enumeration is closed also when a failure throws.
 template <typename TEntry, typename TTake>
 void Enumerate(const TEntryKind<TEntry>& Kind, TTake&& Take)
 {
@@ -125,14 +123,15 @@ void Enumerate(const TEntryKind<TEntry>& Kind, TTake&& Take)
         ~TGuard() { Kind.Close(); }
     } Guard(Kind);
     int Count = 0;
+    bool More = true;
     const auto Counted = [&](const TEntry& Entry) {
-        if (++Count > kMaxListed)
+        if (++Count > kADMaxListed)
             throw EDirectoryError(QStringLiteral(
                 "Adresářová služba systému má více než %1 záznamů, seznam nelze načíst")
-                                      .arg(kMaxListed));
-        Take(Entry);
+                                      .arg(kADMaxListed));
+        More = Take(Entry);
     };
-    while (LookUp<TEntry>(Kind.Next, Counted)) { }
+    while (More && LookUp<TEntry>(Kind.Next, Counted)) { }
 }
 
 TADUserEntry UserEntry(const passwd& Entry)
@@ -169,29 +168,23 @@ public:
 
     QString Domain() const override { return FDomain; }
 
-    std::optional<TADUserEntry> FindUser(const QString& Name) override
+    std::optional<TADUserEntry> LookUpUser(const QString& Name) override
     {
         return FindFirst<TADUserEntry>(kUsers, Name, UserEntry);
     }
 
-    std::optional<TADGroupEntry> FindGroup(const QString& Name) override
+    std::optional<TADGroupEntry> LookUpGroup(const QString& Name) override
     {
         return FindFirst<TADGroupEntry>(
             kGroups, Name, [this](const group& Entry) { return GroupEntry(Entry); });
     }
 
-    QStringList UserNames() override
+    void ListNames(TADObjectKind Kind, const std::function<bool(const QString&)>& Take) override
     {
-        QStringList Names;
-        Enumerate(kUsers, [&](const passwd& Entry) { Names.append(Text(Entry.pw_name)); });
-        return Names;
-    }
-
-    QStringList GroupNames() override
-    {
-        QStringList Names;
-        Enumerate(kGroups, [&](const group& Entry) { Names.append(Text(Entry.gr_name)); });
-        return Names;
+        if (Kind == okUser)
+            Enumerate(kUsers, [&](const passwd& Entry) { return Take(Text(Entry.pw_name)); });
+        else
+            Enumerate(kGroups, [&](const group& Entry) { return Take(Text(Entry.gr_name)); });
     }
 
     QStringList UserGroupNames(const TADUserEntry& User) override
@@ -227,20 +220,12 @@ public:
                 Listed.insert(Name);
                 Names.append(Name);
             }
+            return true;
         });
         return Names;
     }
 
     QStringList GroupGroupNames(const TADGroupEntry&) override { return {}; }
-
-    bool HasUserMember(const TADGroupEntry& Group, const QString& UserName) override
-    {
-        if (Group.Members.contains(UserName))
-            return true;
-        const std::optional<TADUserEntry> User = FindUser(UserName);
-        return User
-            && (Group.Members.contains(User->Name) || (Group.Id >= 0 && User->GroupId == Group.Id));
-    }
 
 private:
     TADGroupEntry GroupEntry(const group& Entry) const

@@ -149,6 +149,7 @@ void TlxSetupUsers::CreateEditor()
             if (Setting == usDepartmentNumber) {
                 Edit->setFixedWidth(60);
                 auto* Label = new QLabel(Caption, FUserEdi);
+                Label->setTextFormat(Qt::PlainText);
                 Label->setBuddy(Edit);
                 FLbl[Setting] = Label;
                 continue;  // laid out with the department's name
@@ -163,6 +164,7 @@ void TlxSetupUsers::CreateEditor()
                 Line->addWidget(Edit, 1);
             } else {
                 auto* Label = new QLabel(Caption, FUserEdi);
+                Label->setTextFormat(Qt::PlainText);
                 Label->setBuddy(Edit);
                 FLbl[Setting] = Label;
                 Grid->addWidget(Chk, Row, 0);
@@ -198,6 +200,7 @@ void TlxSetupUsers::CreateEditor()
             Line->addStretch();
             Line->addWidget(Spin);
             auto* Unit = new QLabel(Setting == usDays ? QStringLiteral("den") : QString(), FUserEdi);
+            Unit->setTextFormat(Qt::PlainText);
             Unit->setFixedWidth(24);
             Line->addWidget(Unit);
             Grid->addLayout(Line, Row++, 0, 1, 4);

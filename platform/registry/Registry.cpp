@@ -30,6 +30,8 @@ const QString kInteger = QStringLiteral("dword");
 const QString kBinary = QStringLiteral("hex");
 constexpr qsizetype kMaxKeyName = 255;
 constexpr qsizetype kMaxValueName = 16383;
+// The largest settings file read; the console's own stay far below it.
+constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 
 QString DefaultFileName()
 {
@@ -167,7 +169,7 @@ TRegistry::TRegistry(const QString& FileName)
     } catch (const EProgramPathError&) {
         FUsable = false;  // every key then fails to open
     }
-    if (Usable())
+    if (FUsable)
         Refresh(true);
 }
 
@@ -277,8 +279,8 @@ bool TRegistry::Create(const QStringList& Segments, QString& Group)
 
 bool TRegistry::Usable() const
 {
-    // A file that is a symbolic link is never written through to its target.
-    return FUsable && !QFileInfo(FFileName).isSymLink();
+    // A file that could not be read is never written over: it stays as it is.
+    return FUsable && FReadError.isEmpty();
 }
 
 TRegistry::TStamp TRegistry::FileStamp() const
@@ -287,7 +289,7 @@ TRegistry::TStamp TRegistry::FileStamp() const
     {
     };
     TStamp Stamp;
-    if (::stat(QFile::encodeName(FFileName).constData(), &Info) != 0)
+    if (::lstat(QFile::encodeName(FFileName).constData(), &Info) != 0)
         return Stamp;
     Stamp.Exists = true;
     Stamp.Device = Info.st_dev;
@@ -306,15 +308,31 @@ void TRegistry::Refresh(bool Force)
         return;
     FStamp = Now;
     FValues.clear();
-    QFile File(FFileName);
-    if (Now.Exists && File.open(QIODevice::ReadOnly))
-        FValues = ParseRegistryText(File.readAll());
+    QByteArray Bytes;
+    QString Error;
+    switch (ReadFileWhole(FFileName, kMaxFileSize, Bytes, &Error)) {
+    case rwRead:
+        FValues = ParseRegistryText(Bytes);
+        FReadError.clear();
+        break;
+    case rwMissing:
+        FReadError.clear();
+        break;
+    default:
+        FReadError = Error;
+        break;
+    }
 }
 
 bool TRegistry::Commit()
 {
-    if (!Usable())
-        FLastWriteError = QStringLiteral("The file \"%1\" is not private to the user.").arg(FFileName);
+    if (!FUsable)
+        FLastWriteError
+            = QStringLiteral("Soubor nastavení \"%1\" nelze uložit: jeho složku nelze vyhradit "
+                             "jen pro uživatele.")
+                  .arg(FFileName);
+    else if (!FReadError.isEmpty())
+        FLastWriteError = QStringLiteral("Soubor nastavení nelze uložit: ") + FReadError;
     else if (WriteFileWhole(FFileName, RegistryText(FValues), &FLastWriteError)) {
         FStamp = FileStamp();
         return true;
@@ -371,9 +389,10 @@ void TRegistry::CancelUpdate()
 bool TRegistry::OpenKey(const QString& Key, bool CanCreate)
 {
     QStringList Segments;
+    if (FUsable)
+        Refresh();  // changes of other processes, and a file that can be read again
     if (!Usable() || !Resolve(Key, Segments))
         return false;
-    Refresh();  // changes of other processes
     const TLocation Location = Locate(Segments);
     QString Group = Location.Group;
     if (!Location.Exists && (!CanCreate || !Create(Segments, Group)))
@@ -395,9 +414,10 @@ QString TRegistry::CurrentPath() const
 bool TRegistry::KeyExists(const QString& Key)
 {
     QStringList Segments;
+    if (FUsable)
+        Refresh();
     if (!Usable() || !Resolve(Key, Segments))
         return false;
-    Refresh();
     return Locate(Segments).Exists;
 }
 

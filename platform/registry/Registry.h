@@ -43,8 +43,11 @@ class TRegistry
 {
 public:
     // Works on RegistryFileName(), or on FileName when given. The file's folder is made private
-    // to the user (created 0700, or narrowed to 0700); when that fails, or while the file is a
-    // symbolic link, no key opens and nothing is written.
+    // to the user (created 0700, or narrowed to 0700). The file is read only when it is a regular
+    // file, without blocking and without following a link (ReadFileWhole). When the folder cannot
+    // be made private, or while the file is no regular file (a symbolic link, a pipe, a device),
+    // cannot be read or is larger than 64 MB, no key opens, nothing is written and the file stays
+    // as it is: the keys hold nothing, as when there is no file yet.
     explicit TRegistry(const QString& FileName = QString());
     ~TRegistry();
     TRegistry(const TRegistry&) = delete;
@@ -99,8 +102,11 @@ public:
     void BeginUpdate();
     bool CommitUpdate();
     void CancelUpdate();
-    // Why the file could not be written the last time it could not.
+    // Why the file could not be written the last time it could not, in Czech, naming it.
     const QString& LastWriteError() const { return FLastWriteError; }
+    // Why the file was not read when it was last looked at, in Czech, naming it; empty when it
+    // was read or does not exist.
+    const QString& ReadError() const { return FReadError; }
 
 private:
     struct TLocation
@@ -125,8 +131,8 @@ private:
     // The stored text of a value and its kind prefix; false when missing.
     bool ReadRaw(const QString& Name, QString& Kind, QString& Data) const;
     void WriteRaw(const QString& Name, const QString& Text);
-    // Whether the file may be read and written: its folder is private and the file is no
-    // symbolic link.
+    // Whether the file may be read and written: its folder is private and the file, when there
+    // is one, could be read.
     bool Usable() const;
     TStamp FileStamp() const;
     // Reads the file again when another registry or process has replaced it (never during an
@@ -160,6 +166,7 @@ private:
     // stands when the update is committed, so that no change made meanwhile is lost.
     QMap<QString, std::optional<QString>> FPending;
     QString FLastWriteError;
+    QString FReadError;  // empty: the file was read, or there is none
     std::unique_ptr<TRegistryFolderLock> FUpdateLock;  // held while an update is open
 };
 

@@ -1,5 +1,7 @@
 #include "platform/vtree/VtHeader.h"
 
+#include "foundation/PlainHint.h"
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QIcon>
@@ -44,6 +46,12 @@ void TVtColumn::SetWidth(int Width)
 {
     FWidth = std::max(Width, 0);
     FHeader.ApplyColumn(FIndex);
+}
+
+void TVtColumn::SetDesignWidth(int Width)
+{
+    FCaptionFitted = false;
+    SetWidth(Width);
 }
 
 void TVtColumn::SetAlignment(TVtAlignment Alignment)
@@ -410,7 +418,7 @@ bool TVtHeader::viewportEvent(QEvent* Event)
         QToolTip::hideText();
         Event->ignore();
     } else
-        QToolTip::showText(Help->globalPos(), Hint, viewport(),
-                           QRect(sectionViewportPosition(Index), 0, sectionSize(Index), height()));
+        QToolTip::showText(Help->globalPos(), PlainHint(Hint), viewport(),
+            QRect(sectionViewportPosition(Index), 0, sectionSize(Index), height()));
     return true;
 }

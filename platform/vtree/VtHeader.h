@@ -26,11 +26,14 @@ public:
     int Index() const { return FIndex; }
     const QString& Text() const { return FText; }
     void SetText(const QString& Text);
-    // Shown over the caption (none while empty).
+    // Shown as text over the caption (none while empty).
     const QString& Hint() const { return FHint; }
     void SetHint(const QString& Hint) { FHint = Hint; }
     int Width() const { return FWidth; }
     void SetWidth(int Width);
+    // Sets the width the column was designed with, a default rather than a user's or a stored
+    // width: the header's FitCaptions looks at the column again.
+    void SetDesignWidth(int Width);
     TVtAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TVtAlignment Alignment);
     // The caption's image in the header's Images (-1: none) and where it sits.

@@ -1,5 +1,6 @@
 #include "platform/vtree/VtTreeView.h"
 
+#include "foundation/PlainHint.h"
 #include "platform/vtree/VtTreeDelegate.h"
 
 #include <QKeyEvent>
@@ -407,7 +408,7 @@ QVariant TVtTreeView::CellRole(TVtNode Node, int Column, int Role)
     }
     case Qt::ToolTipRole: {
         const QString Hint = DoGetHint(Node, EventColumn(Column));
-        return Hint.isEmpty() ? QVariant() : QVariant(Hint);
+        return Hint.isEmpty() ? QVariant() : QVariant(PlainHint(Hint));
     }
     case Qt::TextAlignmentRole:
         if (!FHeader->IsValidColumn(Column))

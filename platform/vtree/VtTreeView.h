@@ -115,7 +115,7 @@ public:
     std::function<void()> OnDblClick;
     // Setting Key to 0 skips the tree's own handling.
     std::function<void(int& Key, Qt::KeyboardModifiers Modifiers)> OnKeyDown;
-    // The hint shown over a cell (none while empty).
+    // The hint shown as text over a cell (none while empty).
     std::function<void(TVtNode Node, int Column, QString& HintText)> OnGetHint;
 
     // Drag and drop. A drag takes the selected nodes; it starts from a press on a node when

@@ -1,12 +1,14 @@
 #include "app/StartUp.h"
 
 #include "foundation/Log.h"
+#include "platform/registry/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/ResourceLookup.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
@@ -19,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 // The program's start-up against the common resource file beside this test program, as the
 // console finds its own; the per-user folders point into a scratch folder.
@@ -43,39 +47,63 @@ TEST(StartUp, OpensTheResourceFilesAndKeepsTheTitleOutOfTheWindowTitles)
     LogFileName.clear();
 }
 
-// Qt's own texts follow the locale where Qt has a translation for it and are Czech otherwise,
-// whatever the machine's own locale is.
-TEST(StartUp, QtsOwnTextsComeFromQtsTranslation)
+// A settings file the console cannot use is told once at start-up, in Czech and by its name; the
+// console goes on with its defaults and the file stays as it is.
+TEST(StartUp, ASettingsFileThatCannotBeUsedIsToldAndLeftAsItIs)
 {
-    struct TCase
+    TScratchDir Scratch;
+    const QString File = Scratch.File(QStringLiteral("registry.ini"));
+    SetRegistryFileName(File);
+    QStringList Shown;
+    SetMessagePresenter([&](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+        Shown << Text;
+        return mrOk;
+    });
+    EXPECT_TRUE(CheckSettingsFile());  // none yet
+    ASSERT_EQ(::mkfifo(QFile::encodeName(File).constData(), 0600), 0);
+    EXPECT_FALSE(CheckSettingsFile());
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_EQ(Shown[0],
+        QStringLiteral("Soubor \"") + File.toHtmlEscaped()
+            + QStringLiteral(
+                "\" není obyčejný soubor, ale roura.<br>Ovládací centrum začíná s výchozím "
+                "nastavením a soubor ponechává, jak je."));
+    struct stat Status
     {
-        const char* Name;
-        QLocale Locale;
-        QString Undo;  // the first entry of a line edit's menu
-        QString Cancel;  // the file dialog's cancel button
     };
-    const TCase Cases[] = {
-        {"Czech", QLocale(QLocale::Czech, QLocale::Czechia), QStringLiteral("&Zpět"),
-            QStringLiteral("Zrušit")},
-        {"no translation", QLocale::c(), QStringLiteral("&Zpět"), QStringLiteral("Zrušit")},
-        {"German", QLocale(QLocale::German, QLocale::Germany), QStringLiteral("&Rückgängig"),
-            QStringLiteral("Abbrechen")},
+    ASSERT_EQ(::lstat(QFile::encodeName(File).constData(), &Status), 0);
+    EXPECT_TRUE(S_ISFIFO(Status.st_mode));
+    SetMessagePresenter({});
+    SetRegistryFileName(QString());
+}
+
+// Qt's own texts are Czech beside the console's, whatever the locale the program runs under.
+TEST(StartUp, QtsOwnTextsAreCzechUnderEveryLocale)
+{
+    const QLocale Old;
+    const std::pair<const char*, QLocale> Locales[] = {
+        {"Czech", QLocale(QLocale::Czech, QLocale::Czechia)},
+        {"C", QLocale::c()},
+        {"German", QLocale(QLocale::German, QLocale::Germany)},
+        {"English", QLocale(QLocale::English, QLocale::UnitedStates)},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        ASSERT_TRUE(InstallQtTranslation(Case.Locale));
+    for (const auto& [Name, Locale] : Locales) {
+        SCOPED_TRACE(Name);
+        QLocale::setDefault(Locale);
+        ASSERT_TRUE(InstallQtTranslation());
         QLineEdit Edit;
         const std::unique_ptr<QMenu> Menu(Edit.createStandardContextMenu());
         ASSERT_FALSE(Menu->actions().isEmpty());
-        EXPECT_EQ(Menu->actions().constFirst()->text().section(QLatin1Char('\t'), 0, 0), Case.Undo);
+        EXPECT_EQ(Menu->actions().constFirst()->text().section(QLatin1Char('\t'), 0, 0),
+            QStringLiteral("&Zpět"));
 
         QFileDialog Dialog;
         Dialog.setOption(QFileDialog::DontUseNativeDialog);
         const auto* Buttons = Dialog.findChild<QDialogButtonBox*>();
         ASSERT_NE(Buttons, nullptr);
-        EXPECT_EQ(Buttons->button(QDialogButtonBox::Cancel)->text(), Case.Cancel);
+        EXPECT_EQ(Buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Zrušit"));
     }
-    ASSERT_TRUE(InstallQtTranslation(QLocale(QLocale::Czech, QLocale::Czechia)));
+    QLocale::setDefault(Old);
     QFileDialog Dialog;
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
     QStringList Labels;

@@ -13,10 +13,12 @@
 #include "ui/controls/TcrNumericEdit.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/reports/Progress.h"
+#include "ui/style/ColorProfile.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -52,7 +54,7 @@ public:
     QString Caption() const override
     {
         FJournal.append(FName + QStringLiteral(".Caption"));
-        return QStringLiteral("Stránka ") + FName;
+        return Text.isEmpty() ? QStringLiteral("Stránka ") + FName : Text;
     }
     void LoadConfiguration(TCustomIniFile&) override { Note("LoadConfiguration"); }
     void SaveConfiguration(TCustomIniFile&) override { Note("SaveConfiguration"); }
@@ -69,6 +71,7 @@ public:
     }
 
     bool RefuseClose = false;
+    QString Text;  // the caption, when not the default one
     std::function<void()> OnUpdate;
     std::function<void()> OnShow;
 
@@ -120,13 +123,14 @@ protected:
         RegisterNexusBackEnd();
     }
 
-    // A window with fake pages A, B and C.
-    void Create()
+    // A window with fake pages A, B and C, captioned "Stránka A" and so on or by Captions.
+    void Create(const QStringList& Captions = {})
     {
         std::vector<TPageFactory> Pages;
         for (const QString& Name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
-            Pages.push_back([this, Name](QWidget* Owner) {
+            Pages.push_back([this, Name, Captions](QWidget* Owner) {
                 auto* Page = new TFakePage(Name, Journal, Owner);
+                Page->Text = Captions.value(int(Fakes.size()));
                 Fakes.push_back(Page);
                 return Page;
             });
@@ -183,6 +187,47 @@ TEST(PageProtocol, PageWithoutOverridesIsCaptionedByItsClassAndNeverRefusesClosi
     bool CanClose = false;
     First.DoOnPelkorClose(CanClose);
     EXPECT_TRUE(CanClose);
+}
+
+// A caption the navigation bar's font wraps onto two lines shows whole inside its item's frame,
+// clear of it: the frame keeps its colour, the row and column of the fill along its inside hold
+// no ink, and each half of the inside holds a line.
+TEST_F(MainWindow, ANavigationCaptionOnTwoLinesStaysInsideItsFrame)
+{
+    Create({QStringLiteral("Zprávy"), QStringLiteral("Aktualizace programů a dat"),
+        QStringLiteral("Telemetrie")});
+    Window->show();
+    TcrNavBar& Bar = *Window->NavBar();
+    Bar.SetActiveItem(1);
+    const QImage Shot = Bar.grab().toImage();
+    const QRect Box = Bar.ItemBox(1);
+    const QRgb Frame = ProfileColor(ceNavItemFrameActive).rgb();
+    const QRgb Fill = ProfileColor(ceNavItemFillActive).rgb();
+    for (int X = Box.left(); X <= Box.right(); ++X) {
+        SCOPED_TRACE(X);
+        const bool Inside = X > Box.left() && X < Box.right();
+        ASSERT_EQ(Shot.pixel(X, Box.top()), Frame);
+        ASSERT_EQ(Shot.pixel(X, Box.bottom()), Frame);
+        ASSERT_EQ(Shot.pixel(X, Box.top() + 1), Inside ? Fill : Frame);
+        ASSERT_EQ(Shot.pixel(X, Box.bottom() - 1), Inside ? Fill : Frame);
+    }
+    for (int Y = Box.top() + 1; Y < Box.bottom(); ++Y) {
+        SCOPED_TRACE(Y);
+        ASSERT_EQ(Shot.pixel(Box.left(), Y), Frame);
+        ASSERT_EQ(Shot.pixel(Box.right(), Y), Frame);
+        ASSERT_EQ(Shot.pixel(Box.left() + 1, Y), Fill);
+        ASSERT_EQ(Shot.pixel(Box.right() - 1, Y), Fill);
+    }
+    const auto Written = [&](int Top, int Bottom) {
+        for (int Y = Top; Y < Bottom; ++Y)
+            for (int X = Box.left() + 1; X < Box.right(); ++X)
+                if (Shot.pixel(X, Y) != Fill)
+                    return true;
+        return false;
+    };
+    const int Middle = Box.center().y();
+    EXPECT_TRUE(Written(Box.top() + 1, Middle));
+    EXPECT_TRUE(Written(Middle + 1, Box.bottom()));
 }
 
 TEST_F(MainWindow, CreationShowingSwitchingAndClosingCallThePagesInOrder)

@@ -53,6 +53,15 @@ private:
 
 }  // namespace
 
+// The driver's entry points, looked up by name when the library is loaded.
+extern "C" {
+__attribute__((visibility("default"))) std::uint16_t GetIdaVersion();
+__attribute__((visibility("default"))) void GetIdaSession(TIdaError& Error,
+    const std::shared_ptr<IidaManager>& Manager, const QString& Name, TidaConnectionType ConnType,
+    const QString& Host, std::uint16_t Port, const QString& User, const QString& Password,
+    const QString& TablePassword, const QString& Params, std::shared_ptr<IidaSession>& Session);
+}
+
 extern "C" __attribute__((visibility("default"))) std::uint16_t GetIdaVersion()
 {
     const char* Text = std::getenv("IDA_TEST_DRIVER_VERSION");
@@ -74,6 +83,9 @@ extern "C" __attribute__((visibility("default"))) void GetIdaSession(TIdaError& 
 }
 
 #else
+
+// A symbol of its own, so that the library is not empty.
+extern "C" __attribute__((visibility("default"))) int IdaTestDriverWithoutExports();
 
 extern "C" __attribute__((visibility("default"))) int IdaTestDriverWithoutExports()
 {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs scripts/check-message-texts on a planted page whose calls hand the message routines only
-# what they may take, then plants one call at a time that hands them a value that may carry
-# markup, and expects it refused, alone, with its file, line and value named.
+# Runs scripts/check-message-texts on a planted page whose calls hand the message routines, hints,
+# labels, text documents and reports only what they may take, then plants one call at a time that
+# hands one of them a value that may carry markup, and expects it refused, alone, with its file,
+# line and value named.
 #
 #   tests/scripts/CheckMessageTextsTest.sh [path of check-message-texts]
 set -uo pipefail
@@ -17,10 +18,29 @@ fail() {
     failures=$((failures + 1))
 }
 
-mkdir -p "$tree/pages/area" "$tree/ui"
+mkdir -p "$tree/pages/area" "$tree/ui" "$tree/foundation"
+# The program's own texts, as the tree declares them.
+cat >"$tree/foundation/Texts.h" <<'CODE'
+extern const QString SUnexpectedModuleError;
+inline const QString kRefusal = QStringLiteral("Odmítnuto");
+CODE
+cat >"$tree/foundation/Texts.cpp" <<'CODE'
+const QString SUnexpectedModuleError = QStringLiteral("Chyba modulu %s: %s");
+constexpr char kDone[] = "Hotovo %1";
+static const QString kHints[] = {QStringLiteral("první"), QStringLiteral("druhá")};
+CODE
 cat >"$tree/pages/area/Clean.cpp" <<'CODE'
 #include "ui/forms/Messages.h"
-void Clean(const QString& Name, int Count, const std::exception& Error)
+namespace {
+const QString kTable = QStringLiteral("Tabulka");
+QLabel* PlainLine(QWidget* Parent, const QString& Text)
+{
+    auto* Line = new QLabel(Text, Parent);
+    Line->setTextFormat(Qt::PlainText);
+    return Line;
+}
+}
+void Clean(const QString& Name, int Count, const std::exception& Error, QToolButton* Button)
 {
     MessageInfo(QStringLiteral("Hotovo."));
     MessageError("Chyba \" + Name + \"");
@@ -30,6 +50,7 @@ void Clean(const QString& Name, int Count, const std::exception& Error)
     ProgressError(MessageText(Error));
     ProgressInfo(Name.toHtmlEscaped() + QString::number(Count) + FormatNumber(Count, 0, false));
     ProgressWarning(QString::fromUtf8(kDone).arg(MessageText(Name)).arg(QString::number(Count)));
+    ProgressInfo(QStringLiteral("%1 a %2").arg(Name).toHtmlEscaped());
     MessageInfo(QStringLiteral("%1 klientů").arg(Count));  // message text: a count
     // message text: a count
     MessageInfo(QStringLiteral("%1 klientů").arg(Count));
@@ -37,10 +58,28 @@ void Clean(const QString& Name, int Count, const std::exception& Error)
     /* nor MessageError(Name) here */
     MessageInfo(R"(raw " + Name + ")");
     Window->ProgressMessage(Name);
+    MessageTableOpenError(Name.toHtmlEscaped(), kTable, Error);
+    MessageTableOpenError(Error);
+    Button->setToolTip(PlainHint(Name));
+    Button->setToolTip(kHints[Count]);
+    Item->setToolTip(0, PlainHint(Name));
+    Item->setStatusTip(Name);
+    QToolTip::showText(Pos, PlainHint(Name), this, QRect(Count, 0, 1, 1));
+    QToolTip::showText(Pos, Button->toolTip(), this);
+    auto* Caption = new QLabel(QStringLiteral("Název"), this);
+    QLabel Value(this);
+    QMessageBox Box(QMessageBox::Critical, Name, QStringLiteral("Nelze."), QMessageBox::Ok, this);
+    auto* Plain = new QLabel(Name, this);
+    Plain->setTextFormat(Qt::PlainText);
+    QLabel* Made = PlainLine(this, Name);
+    Made->setText(Name);
+    Edit->setText(Name);
+    Browser->setHtml(QStringLiteral("<p>") + HtmlEncode(Name) + QStringLiteral("</p>"));
+    Report.Add(QStringLiteral("<h1>") + Name.toHtmlEscaped() + QStringLiteral("</h1>"));
+    Report->Add(Line);  // rich text: built from escaped parts
 }
 CODE
-# The controls that only forward a text (ui/) are not checked; app/, console/ and pages/ are.
-echo 'void Shell(const QString& Name) { MessageError(Name); }' >"$tree/ui/Shell.cpp"
+echo 'void Shell(const QString& Name) { MessageError(MessageText(Name)); }' >"$tree/ui/Shell.cpp"
 
 run() {
     output=$(cd / && "$check" "$tree" 2>&1)
@@ -56,12 +95,28 @@ MessageQuestion(QStringLiteral("Odebrat ") + Name + QStringLiteral("?"));|3|Name
 MessageError(QString::fromUtf8(Error.what()));|3|Error
 ProgressError(Row->UploadVersion);|3|Row
 MessageWarning(QStringLiteral("Proxy %1").arg(Proxy.Name), {}, 0);|3|Proxy
-MessageError(kTemplate, {Name}, 0);|3|Name
+MessageError(kTemplate, {Name}, 0);|3|kTemplate
+MessageError(SUnexpectedModuleError, {Name}, 0);|3|Name
 MessageInfo(Text.trimmed());|3|Text
 ProgressMessage(Done + HtmlEncode(LicName));|3|Done
 if (!MessageQuestion(QStringLiteral("Vymazat ")\n        + FileName))|3|FileName
 MessageQuestion(DirectoryQuestionText(User, Domain));|3|DirectoryQuestionText
 // a comment that says nothing\n    MessageError(Name);|4|Name
+MessageError(QStringLiteral("Soubor %1 chybí").toHtmlEscaped().arg(Name));|3|Name
+MessageError(SSLCertificate);|3|SSLCertificate
+const QString kServer = Server.Name();\n    MessageError(kServer);|4|kServer
+MessageTableOpenError(Name, QStringLiteral("T"), Error);|3|Name
+Button->setToolTip(Name);|3|Name
+Button->setToolTip(Name.toHtmlEscaped());|3|Name
+Item->setWhatsThis(MessageText(Name));|3|MessageText
+QToolTip::showText(Pos, Title + PlainHint(Name), this);|3|Title
+auto* Label = new QLabel(Name, this);|3|Name
+QLabel* Label = Find(this);\n    Label->setText(Name);|4|Name
+QMessageBox::critical(this, QStringLiteral("Chyba"), Name);|3|Name
+QMessageBox Box(QMessageBox::Warning, Title, Name, QMessageBox::Ok, this);|3|Name
+QLabel Label(Name, this);|3|Name
+Browser->setHtml(Name);|3|Name
+Report.Add(QStringLiteral("<h1>") + Name + QStringLiteral("</h1>"));|3|Name
 '
 while IFS='|' read -r call line value; do
     [ -n "$call" ] || continue
@@ -73,6 +128,13 @@ while IFS='|' read -r call line value; do
     fi
 done <<<"$cases"
 rm -f "$tree/pages/area/Bad.cpp"
+
+# The toolkit (ui/) is checked as well.
+echo 'void Shell(const QString& Name) { MessageError(Name); }' >"$tree/ui/Shell.cpp"
+run
+if [ "$status" -ne 1 ] || [[ "$output" != "check-message-texts: ui/Shell.cpp:1: MessageError gets Name, "* ]]; then
+    fail "the toolkit's call was not refused ($status): $output"
+fi
 
 [ "$failures" -eq 0 ] && echo "check-message-texts: all cases passed"
 exit $((failures > 0))

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +21,18 @@ QByteArray TScratchDir::Bytes(const QString& Name) const
 {
     QFile Read(File(Name));
     return Read.open(QIODevice::ReadOnly) ? Read.readAll() : QByteArray();
+}
+
+QString PdfText(const QString& FileName)
+{
+    QProcess Extract;
+    Extract.start(QStringLiteral("pdftotext"),
+        {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), FileName,
+            QStringLiteral("-")});
+    if (!Extract.waitForFinished(-1) || Extract.exitStatus() != QProcess::NormalExit
+        || Extract.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(Extract.readAllStandardOutput());
 }
 
 TZoneGuard::TZoneGuard(const char* Zone)

@@ -35,6 +35,10 @@ private:
     std::string FOld;
 };
 
+// The text of a PDF file as poppler's pdftotext extracts it keeping the layout: page after page,
+// a table's row on one line. Empty when the file cannot be read.
+QString PdfText(const QString& FileName);
+
 // Readable QString values in test failures.
 inline void PrintTo(const QString& Text, std::ostream* Out)
 {

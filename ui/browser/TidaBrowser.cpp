@@ -877,13 +877,16 @@ void TidaBrowser::RestoreDefaultHeaderLayout()
                     : taRightJustify);
         }
         if (Wizard.Width != 0)
-            Column.SetWidth(Wizard.Width);
+            Column.SetDesignWidth(Wizard.Width);
         else if (Field.DataType == idaUniString || Field.DataType == idaAnsiString)
-            Column.SetWidth(std::min(10 * Field.DataSize, 200));
+            Column.SetDesignWidth(std::min(10 * Field.DataSize, 200));
         else
-            Column.SetWidth(60);
+            Column.SetDesignWidth(60);
         Column.SetPosition(Index);
     }
+    // The widths were designed for the original fonts; the header's caption rule widens those
+    // that cut their caption only because the fonts here are wider.
+    Columns.FitCaptions();
     // Descriptors that name a place go there, lowest place first; of two with the same place
     // only the later one moves.
     std::map<int, int> Places;  // place -> column

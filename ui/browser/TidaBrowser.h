@@ -111,7 +111,8 @@ public:
     bool FilterApply(const QString& Name, const QString& Condition);
 
     // Layouts: the header's with the active index and the direction, the columns' defaults
-    // from the descriptors, and the body's focused record.
+    // from the descriptors (widths widened to their captions by the header's FitCaptions, so a
+    // stored width still wins), and the body's focused record.
     void LoadHeaderLayout(TCustomIniFile& Ini, const QString& Section) override;
     void SaveHeaderLayout(TCustomIniFile& Ini, const QString& Section) override;
     void RestoreDefaultHeaderLayout() override;

@@ -1,5 +1,6 @@
 #include "ui/browser/TidaBrowserHeaderMenu.h"
 
+#include "foundation/PlainHint.h"
 #include "ui/browser/TidaBrowser.h"
 #include "ui/style/ResourceLookup.h"
 
@@ -85,7 +86,7 @@ void TidaBrowserHeaderMenu::BuildHeaderMenu()
             const TidaField KeyField = Source->GetFields(Field);
             Keys << (KeyField.Caption.isEmpty() ? KeyField.Name : KeyField.Caption);
         }
-        Item->setToolTip(Keys.join(QStringLiteral(", ")));
+        Item->setToolTip(PlainHint(Keys.join(QStringLiteral(", "))));
         const QString Name = Def.Name;
         connect(Item, &QAction::triggered, this, [this, Name] { FOwner.ChangeIndex(Name); });
         FSortItems.emplace_back(Item, Name);

@@ -1,6 +1,7 @@
 #include "ui/controls/TColorPaletteButton.h"
 
 #include "foundation/FormatText.h"
+#include "foundation/PlainHint.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -931,14 +932,16 @@ bool TColorPopup::event(QEvent* Event)
         QToolTip::hideText();
         return true;
     }
+    // Hint is text; without one, a cell shows the button's own tool tip, which has the form Qt
+    // shows already.
     QString Hint;
+    bool ButtonHint = false;
     int Timeout = -1;
     auto AskHint = [&](int Cell) {
         Hint.clear();
         if (FButton->OnHint)
             FButton->OnHint(FButton, Cell, Hint);
-        if (Hint.isEmpty() && Cell != kNoEntry)
-            Hint = FButton->toolTip();
+        ButtonHint = Hint.isEmpty() && Cell != kNoEntry;
     };
     const int Entry = EntryAt(Help->pos());
     if (Entry >= 0) {
@@ -955,9 +958,11 @@ bool TColorPopup::event(QEvent* Event)
     } else if (PickerRect().contains(Help->pos())) {
         AskHint(kNoEntry);
     }
-    if (Hint.isEmpty())
-        QToolTip::hideText();
+    if (ButtonHint && !FButton->toolTip().isEmpty())
+        QToolTip::showText(Help->globalPos(), FButton->toolTip(), this, QRect(), Timeout);
+    else if (!Hint.isEmpty())
+        QToolTip::showText(Help->globalPos(), PlainHint(Hint), this, QRect(), Timeout);
     else
-        QToolTip::showText(Help->globalPos(), Hint, this, QRect(), Timeout);
+        QToolTip::hideText();
     return true;
 }

@@ -139,6 +139,17 @@ int TcrCustomNavBar::ItemAt(QPoint Point) const
     return -1;
 }
 
+int TcrCustomNavBar::CaptionItemHeight() const
+{
+    const QFontMetrics Metrics(font());
+    const int Width = ItemBox(0).adjusted(kTextInset, kTextInset, -kTextInset, -kTextInset).width();
+    qsizetype Lines = 1;
+    for (const TcrNavItem& Item : FItems)
+        Lines = std::max(Lines, WrapCaption(Item.Caption, Metrics, Width).size());
+    // The lines, the frame's two rows and one row for the pressed item's shift, the margins.
+    return int(Lines) * Metrics.height() + 3 + 2 * kItemMargin;
+}
+
 void TcrCustomNavBar::PaintArrow(QPainter& Painter, bool Up, bool Enabled)
 {
     const int X = width() / 2;
@@ -203,18 +214,19 @@ void TcrCustomNavBar::paintEvent(QPaintEvent*)
             Painter.setBrush(Qt::NoBrush);
             Painter.drawRect(Box.adjusted(0, 0, -1, -1));
         }
-        const QRect Text = Box.adjusted(3, 3, -3, -3);
+        const QRect Text = Box.adjusted(kTextInset, kTextInset, -kTextInset, -kTextInset);
         Painter.setPen(isEnabled() ? palette().color(QPalette::WindowText)
                                    : palette().color(QPalette::Disabled, QPalette::WindowText));
         Painter.save();
         const QStringList Lines = WrapCaption(FItems[Index].Caption, Metrics, Text.width());
-        // A caption that wraps past the inner margin may use the whole item box, centred, so
-        // that its second line is not cut off.
+        // A caption that wraps past the inset may use the whole inside of the item's frame,
+        // centred, so that its second line is not cut off; the frame stays clear of it.
         const int LinesHeight = int(Lines.size()) * Metrics.height();
         const bool Overflows = LinesHeight > Text.height();
-        const QRect TextArea = Overflows ? Box : Text;
+        const QRect TextArea = Overflows ? Box.adjusted(1, 1, -1, -1) : Text;
         Painter.setClipRect(TextArea & ItemArea());
-        int Top = Overflows ? Box.top() + std::max(0, (Box.height() - LinesHeight) / 2) : Text.top();
+        int Top = Overflows ? TextArea.top() + std::max(0, (TextArea.height() - LinesHeight) / 2)
+                            : Text.top();
         for (const QString& Line : Lines) {
             if (Top >= TextArea.bottom())
                 break;

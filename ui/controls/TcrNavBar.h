@@ -48,11 +48,15 @@ public:
     QRect ItemBox(int Position) const;
     // The item at a point, -1 for none.
     int ItemAt(QPoint Point) const;
+    // The least item height at which every caption, wrapped as it is painted in the bar's font at
+    // the bar's width, shows whole inside its item's frame.
+    int CaptionItemHeight() const;
 
     TNotifyEvent OnChanged;
 
 protected:
     static constexpr int kItemMargin = 3;
+    static constexpr int kTextInset = 3;  // between an item's box and its caption
     static constexpr int kScrollBarHeight = 11;
 
     void paintEvent(QPaintEvent* Event) override;

@@ -2,6 +2,7 @@
 
 #include "foundation/Exception.h"
 #include "foundation/FormatText.h"
+#include "foundation/PlainHint.h"
 #include "ui/style/BtnImageList.h"
 #include "ui/style/ColorProfile.h"
 
@@ -580,7 +581,7 @@ bool TcrCustomTabControl::event(QEvent* Event)
         const qsizetype Double = Hint.indexOf(QStringLiteral("&&"));
         if (Double >= 0)
             Hint.replace(Double, 2, QStringLiteral("&"));
-        QToolTip::showText(Help->globalPos(), Hint, this, GetTabRect(Tab));
+        QToolTip::showText(Help->globalPos(), PlainHint(Hint), this, GetTabRect(Tab));
         return true;
     }
     return QWidget::event(Event);

@@ -1,5 +1,6 @@
 #include "ui/controls/TcrStatusBar.h"
 
+#include "foundation/PlainHint.h"
 #include "ui/style/BtnImageList.h"
 
 #include <QContextMenuEvent>
@@ -483,6 +484,17 @@ QRect TcrStatusBar::PartRect(int Index) const
     return QRect(Left, 2, std::max(0, Right - Left), std::max(0, height() - 2));
 }
 
+QRect TcrStatusBar::PanelRect(int Index) const
+{
+    QRect Part = PartRect(Index);
+    if (Part.isNull())
+        return QRect();
+    Part.adjust(1, 1, -1, -1);
+    if (FSizeGrip && Index == std::min(PanelCount(), kMaxParts) - 1)
+        Part.setRight(Part.right() - kSizeGripWidth);
+    return Part;
+}
+
 TStatusPanelPro* TcrStatusBar::PanelAt(QPoint Point) const
 {
     if (FSimplePanel)
@@ -591,9 +603,7 @@ void TcrStatusBar::paintEvent(QPaintEvent*)
     }
     const int Count = std::min(PanelCount(), kMaxParts);
     for (int Index = 0; Index < Count; ++Index) {
-        QRect Part = PartRect(Index).adjusted(1, 1, -1, -1);
-        if (FSizeGrip && Index == Count - 1)
-            Part.setRight(Part.right() - kSizeGripWidth);
+        const QRect Part = PanelRect(Index);
         PaintBevel(Part.adjusted(0, 0, 1, 1), FPanels[Index]->FBevel);
         Painter.save();
         Painter.setClipRect(Part);
@@ -670,11 +680,15 @@ bool TcrStatusBar::event(QEvent* Event)
     if (Event->type() == QEvent::ToolTip) {
         const auto* Help = static_cast<QHelpEvent*>(Event);
         TStatusPanelPro* Under = PanelAt(Help->pos());
-        const QString Hint = Under && !Under->FHint.isEmpty() ? Under->FHint : toolTip();
-        if (Hint.isEmpty())
-            QToolTip::hideText();
+        // A panel's hint is text; the bar's own tool tip has the form Qt shows already.
+        if (Under && !Under->FHint.isEmpty())
+            QToolTip::showText(
+                Help->globalPos(), PlainHint(Under->FHint), this, PartRect(Under->Index()));
+        else if (!toolTip().isEmpty())
+            QToolTip::showText(
+                Help->globalPos(), toolTip(), this, Under ? PartRect(Under->Index()) : QRect());
         else
-            QToolTip::showText(Help->globalPos(), Hint, this, Under ? PartRect(Under->Index()) : QRect());
+            QToolTip::hideText();
         return true;
     }
     return QWidget::event(Event);

@@ -44,6 +44,7 @@ public:
     int Index() const;
     QString Text() const { return FText; }
     void SetText(const QString& Value);
+    // Shown as text over the panel, in place of the bar's own tool tip.
     QString Hint() const { return FHint; }
     void SetHint(const QString& Value) { FHint = Value; }
     int Width() const { return FWidth; }
@@ -192,6 +193,9 @@ public:
     std::vector<int> ComputePanelWidths() const;
     std::vector<int> PartEdges() const;
     QRect PartRect(int Index) const;
+    // The rectangle panel Index is painted in: its part within the border, the last panel less
+    // the room of the size grip while SizeGrip is on. Empty for an index that is no part.
+    QRect PanelRect(int Index) const;
     TStatusPanelPro* PanelAt(QPoint Point) const;
     // Shows an application hint as AutoHint does: line breaks become blanks; OnHint, when
     // assigned, replaces the display.

@@ -77,3 +77,15 @@ QStringList ExecFileDialog(QFileDialog& Dialog, const QString& Kind, const QStri
                                                     : First.absolutePath());
     return Chosen;
 }
+
+QString ExecSaveDialog(QWidget* Parent, const QString& Kind, const QString& Title,
+    const QString& Name, const QString& Filter, const QString& Suffix)
+{
+    QFileDialog Dialog(Parent, Title);
+    Dialog.setObjectName(Name);
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setDefaultSuffix(Suffix);
+    Dialog.setNameFilter(Filter);
+    const QStringList Files = ExecFileDialog(Dialog, Kind);
+    return Files.isEmpty() ? QString() : Files.constFirst();
+}

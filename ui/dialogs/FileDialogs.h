@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class QFileDialog;
+class QWidget;
 
 // Where the console's file dialogs start. Each kind of file (a saved server log, the SSL files,
 // an exported table list, ...) has a name of its own, under which the folder of the last choice
@@ -19,3 +20,11 @@ QString FileDialogFolder(const QString& Kind);
 // folder of the first chosen file. A registry that cannot be written loses only the memory.
 QStringList ExecFileDialog(
     QFileDialog& Dialog, const QString& Kind, const QString& Preset = QString());
+
+// The file to save a file of Kind in, chosen in a dialog made for this choice alone: Qt's own
+// dialog parented to Parent, titled Title, named Name (its object name), with one name Filter and
+// the default suffix Suffix, run by ExecFileDialog. Empty when it was cancelled. A file dialog
+// writes Qt's own state file (QtProject.conf, with the folder it showed) when it goes, so a window
+// makes one only when the user asks to save.
+QString ExecSaveDialog(QWidget* Parent, const QString& Kind, const QString& Title,
+    const QString& Name, const QString& Filter, const QString& Suffix);

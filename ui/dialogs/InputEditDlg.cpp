@@ -1,5 +1,6 @@
 #include "ui/dialogs/InputEditDlg.h"
 
+#include "foundation/PlainHint.h"
 #include "foundation/TextRules.h"
 #include "ui/controls/PasswordChar.h"
 #include "ui/controls/TColorPaletteButton.h"
@@ -207,7 +208,7 @@ TcrEdit* TInputEditDlg::AddTextEditor(const QString& Title, int Width, const QSt
     if (Params.Contains(ipUpperCase))
         Edit->setValidator(new TUpperCaseValidator(Edit));
     Edit->setText(Value);
-    Edit->setToolTip(Hint);
+    Edit->setToolTip(PlainHint(Hint));
     if (Params.Contains(ipNumeric))
         Edit->SetKeyboardFilter(kfNumInteger);
     Edit->setReadOnly(Params.Contains(ipReadOnly));

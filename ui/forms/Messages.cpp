@@ -91,6 +91,7 @@ void MessageError(const QString& Fmt, std::initializer_list<TFormatArg> Args, in
     Message(QStringLiteral("MessageError"), mtErr, dtERR, " - Chyba", Formatted(Fmt, Args), CountDown);
 }
 
+// message text: the caller's, as these routines take it
 void MessageError(const QString& Text) { MessageError(Text, {}, 0); }
 
 void MessageWarning(const QString& Fmt, std::initializer_list<TFormatArg> Args, int CountDown)
@@ -104,6 +105,7 @@ void MessageInfo(const QString& Fmt, std::initializer_list<TFormatArg> Args, int
     Message(QStringLiteral("MessageInfo"), mtInf, dtINF, " - Informace", Formatted(Fmt, Args), CountDown);
 }
 
+// message text: the caller's, as these routines take it
 void MessageInfo(const QString& Text) { MessageInfo(Text, {}, 0); }
 
 bool MessageQuestion(const QString& Fmt, std::initializer_list<TFormatArg> Args)
@@ -115,11 +117,16 @@ bool MessageQuestion(const QString& Text) { return Question(Text); }
 
 void MessageTableOpenError(const TIdaError& Error)
 {
-    MessageError(STableOpenError, {Error.DatabaseName, HtmlEncode(Error.TableName), IdaErrorText(Error)}, 0);
+    MessageError(STableOpenError,
+        {MessageText(Error.DatabaseName), HtmlEncode(Error.TableName),
+            MessageText(IdaErrorText(Error))},
+        0);
 }
 
 void MessageTableOpenError(const QString& DatabaseName, const QString& TableName,
     const TIdaError& Error)
 {
-    MessageError(STableOpenError, {DatabaseName, TableName, IdaErrorText(Error)}, 0);
+    // The names are markup by contract; scripts/check-message-texts checks the callers.
+    // message text: see above
+    MessageError(STableOpenError, {DatabaseName, TableName, MessageText(IdaErrorText(Error))}, 0);
 }

@@ -43,9 +43,10 @@ bool MessageQuestion(const QString& Fmt, std::initializer_list<TFormatArg> Args)
 bool MessageQuestion(const QString& Text);
 
 // "The file could not be opened" for a data-access error: database name, table name (entity-
-// encoded, so shown literally) and the error's text.
+// encoded) and the error's text, all shown as text.
 void MessageTableOpenError(const TIdaError& Error);
-// The same with the given names, inserted as they stand (read as markup).
+// The same with the given names, inserted as they stand (read as markup), and the error's text
+// shown as text.
 void MessageTableOpenError(const QString& DatabaseName, const QString& TableName,
     const TIdaError& Error);
 

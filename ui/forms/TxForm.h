@@ -74,7 +74,9 @@ public:
             return Form->DoExecute();
         } catch (const Exception& Error) {
             MessageError(SUnexpectedModuleError,
-                {QString::fromLatin1(TForm::staticMetaObject.className()), Error.Message()}, 0);
+                {MessageText(QString::fromLatin1(TForm::staticMetaObject.className())),
+                    MessageText(Error)},
+                0);
             return false;
         }
     }

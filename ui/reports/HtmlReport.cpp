@@ -272,7 +272,7 @@ QByteArray THtmlReport::Document() const
         QStringLiteral("<style type=\"text/css\">"),
         HtmlReportCss(),
         QStringLiteral("</style>"),
-        QStringLiteral("<title>") + FTitle + QStringLiteral("</title>"),
+        QStringLiteral("<title>") + HtmlEncode(FTitle) + QStringLiteral("</title>"),
         QStringLiteral("</head>"),
         QStringLiteral("<body>"),
         FBody.isEmpty() ? QString() : FBody.join(kCrLf) + kCrLf,

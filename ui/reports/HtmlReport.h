@@ -88,6 +88,7 @@ public:
 class THtmlReport : public IHtmlReport
 {
 public:
+    // Title is text: the document's title and the preview's caption.
     explicit THtmlReport(QString Title);
 
     void Clear() override;

@@ -2,6 +2,8 @@
 
 #include "foundation/AnsiCodePage.h"
 #include "foundation/Exception.h"
+#include "foundation/PlainHint.h"
+#include "foundation/WholeFile.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/forms/Messages.h"
 #include "ui/pictures/ImgMetaData.h"
@@ -10,14 +12,15 @@
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -26,11 +29,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -42,7 +43,7 @@ QToolButton* MakeButton(QWidget* Parent, const QString& Text, const QString& Hin
 {
     auto* Button = new QToolButton(Parent);
     Button->setText(Text);
-    Button->setToolTip(Hint);
+    Button->setToolTip(PlainHint(Hint));
     Button->setToolButtonStyle(Text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     Button->setAutoRaise(true);
     Button->setFixedHeight(23);
@@ -73,51 +74,16 @@ std::optional<QByteArray> ReadFileBytes(const QString& FileName)
 // The largest picture or style sheet the report view loads.
 constexpr qint64 kMaxResourceSize = 32 * 1024 * 1024;
 
-// The whole content of a regular file of at most Limit bytes. A link, a device or a pipe is not
-// opened at all (nor waited on when it takes the place of the file meanwhile); nothing comes back
-// for them, for a larger file and for a read error.
-std::optional<QByteArray> ReadRegularFile(const QString& FileName, qint64 Limit)
-{
-    const QByteArray Path = QFile::encodeName(FileName);
-    struct stat Status {};
-    if (::lstat(Path.constData(), &Status) != 0 || !S_ISREG(Status.st_mode))
-        return std::nullopt;
-    const int Handle = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (Handle < 0)
-        return std::nullopt;
-    std::optional<QByteArray> Result;
-    if (::fstat(Handle, &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_size <= Limit) {
-        QByteArray Bytes(static_cast<qsizetype>(Status.st_size), Qt::Uninitialized);
-        qsizetype Done = 0;
-        while (Done < Bytes.size()) {
-            const ssize_t Count = ::read(Handle, Bytes.data() + Done, static_cast<size_t>(Bytes.size() - Done));
-            if (Count < 0 && errno == EINTR)
-                continue;
-            if (Count <= 0)
-                break;
-            Done += Count;
-        }
-        // A file that changed its size meanwhile is not taken.
-        char Extra = 0;
-        if (Done == Bytes.size() && ::read(Handle, &Extra, 1) == 0)
-            Result = std::move(Bytes);
-    }
-    ::close(Handle);
-    return Result;
-}
-
-// The picture in Bytes; a blank pixel for anything that is not a picture (or whose structure
-// would cost the decoder far more than its size), so that the text document never looks for the
-// picture elsewhere.
-QImage ResourceImage(const QByteArray& Bytes)
+// The picture in Bytes; the empty resource for anything that is not a picture (or whose
+// structure would cost the decoder far more than its size), so that the text document never looks
+// for the picture elsewhere.
+QVariant ResourceImage(const QByteArray& Bytes)
 {
     QImage Image;
     if (PictureStructureError(Bytes).isEmpty())
         Image = QImage::fromData(Bytes);
-    if (Image.isNull()) {
-        Image = QImage(1, 1, QImage::Format_ARGB32);
-        Image.fill(Qt::transparent);
-    }
+    if (Image.isNull())
+        return TSelfContainedBrowser::EmptyResource(QTextDocument::ImageResource);
     return Image;
 }
 
@@ -125,6 +91,74 @@ bool CopyFile(const QString& Source, const QString& Target)
 {
     const std::optional<QByteArray> Bytes = ReadFileBytes(Source);
     return Bytes && WriteFile(Target, *Bytes);
+}
+
+const QString SPrinterError = QStringLiteral("Tiskárna ohlásila chybu.");
+
+// Prints Document on Printer, one page after another in the printer's page range, each numbered
+// at its foot. Content wider than the page (a table of many columns whose words do not fit) is not
+// cut off at the page's edge: the document is laid out as wide as its content needs and printed
+// smaller to fit the page's width, as a web browser's "shrink to fit" prints. Words are never
+// broken inside. Throws when the printer cannot start or fails.
+void PrintShrunkToFit(QTextDocument& Document, QPrinter& Printer)
+{
+    // A child of the shown document: it takes its pictures and style sheets from that document
+    // and the report view behind it, which load only the report's own files.
+    const std::unique_ptr<QTextDocument> Copy(Document.clone(&Document));
+    QTextOption Option = Copy->defaultTextOption();
+    Option.setWrapMode(QTextOption::WordWrap);
+    Copy->setDefaultTextOption(Option);
+    QPainter Painter;
+    if (!Painter.begin(&Printer))
+        throw Exception(SPrinterError);
+    Copy->documentLayout()->setPaintDevice(&Printer);
+
+    // The page in device pixels, less a line at its foot for the page number.
+    const QFontMetricsF Metrics(Copy->defaultFont(), &Printer);
+    const double Footer = Metrics.height() * 1.5;
+    const double PageWidth = Printer.width();
+    const double PageHeight = Printer.height() - Footer;
+    if (PageWidth < 1 || PageHeight < 1)
+        throw Exception(SPrinterError);
+
+    // A wider layout may widen what wraps, so the width is taken again until the content fits.
+    double Width = PageWidth;
+    double Scale = 1;
+    Copy->setPageSize(QSizeF(Width, PageHeight));
+    for (int Round = 0; Round < 4; ++Round) {
+        const double Needed = std::ceil(Copy->size().width());
+        if (Needed <= Width)
+            break;
+        Width = Needed;
+        Scale = PageWidth / Width;
+        Copy->setPageSize(QSizeF(Width, PageHeight / Scale));
+    }
+
+    const int Pages = Copy->pageCount();
+    const int First = Printer.fromPage() > 0 ? std::max(1, Printer.fromPage()) : 1;
+    const int Last = Printer.toPage() > 0 ? std::min(Pages, Printer.toPage()) : Pages;
+    const QSizeF Page = Copy->pageSize();
+    for (int Number = First; Number <= Last; ++Number) {
+        if (Number > First && !Printer.newPage())
+            throw Exception(SPrinterError);
+        Painter.save();
+        Painter.scale(Scale, Scale);
+        Painter.translate(0, -(Number - 1) * Page.height());
+        const QRectF View(0, (Number - 1) * Page.height(), Page.width(), Page.height());
+        Painter.setClipRect(View);
+        QAbstractTextDocumentLayout::PaintContext Context;
+        Context.clip = View;
+        // Black on the paper whatever the screen's palette.
+        Context.palette.setColor(QPalette::Text, Qt::black);
+        Copy->documentLayout()->draw(&Painter, Context);
+        Painter.restore();
+        Painter.setFont(Copy->defaultFont());
+        Painter.setPen(Qt::black);
+        Painter.drawText(QRectF(0, PageHeight, PageWidth, Footer), Qt::AlignRight | Qt::AlignBottom,
+            QString::number(Number));
+    }
+    if (!Painter.end() || Printer.printerState() == QPrinter::Error)
+        throw Exception(SPrinterError);
 }
 
 // The cursor as it was, set again when the scope ends.
@@ -147,10 +181,8 @@ private:
 }  // namespace
 
 THtmlReportView::THtmlReportView(QWidget* Parent)
-    : QTextBrowser(Parent)
+    : TSelfContainedBrowser(Parent)
 {
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
     setUndoRedoEnabled(false);
     // Words stay whole, as in a web browser: a table wider than the view scrolls rather than
     // breaking its headings letter by letter.
@@ -166,6 +198,7 @@ bool THtmlReportView::OpenReport(const QString& FileName)
         return false;
     FFolder = QFileInfo(FileName).canonicalPath() + QLatin1Char('/');
     document()->setBaseUrl(QUrl::fromLocalFile(FFolder));
+    // rich text: a report document, which THtmlReport builds from escaped parts
     setHtml(DecodeCodePage(*Bytes, 1250));
     return true;
 }
@@ -175,11 +208,11 @@ QVariant THtmlReportView::loadResource(int Type, const QUrl& Name)
     // Every answer is a value, empty for a refused name: on a null answer the text document
     // would open the name itself, wherever it points.
     const std::optional<QByteArray> Bytes = ReadResource(Name);
-    if (Type == QTextDocument::ImageResource)
-        return ResourceImage(Bytes.value_or(QByteArray()));
+    if (Type == QTextDocument::ImageResource && Bytes)
+        return ResourceImage(*Bytes);
     if (Type == QTextDocument::StyleSheetResource && Bytes)
         return QVariant(*Bytes);
-    return QVariant(QByteArray());
+    return EmptyResource(Type);
 }
 
 std::optional<QByteArray> THtmlReportView::ReadResource(const QUrl& Name) const
@@ -193,7 +226,10 @@ std::optional<QByteArray> THtmlReportView::ReadResource(const QUrl& Name) const
     const QFileInfo Info(QDir::cleanPath(Url.toLocalFile()));
     if (Info.absolutePath() + QLatin1Char('/') != FFolder)
         return std::nullopt;
-    return ReadRegularFile(Info.absoluteFilePath(), kMaxResourceSize);
+    QByteArray Bytes;
+    if (ReadFileWhole(Info.absoluteFilePath(), kMaxResourceSize, Bytes) != rwRead)
+        return std::nullopt;
+    return Bytes;
 }
 
 THtmlReportDlg::THtmlReportDlg(
@@ -235,13 +271,6 @@ THtmlReportDlg::THtmlReportDlg(
     Row->addWidget(FCancelBtn);
     Layout->addWidget(Panel);
 
-    FSaveDialog = new QFileDialog(this, QStringLiteral("Uložit jako"));
-    FSaveDialog->setObjectName(QStringLiteral("svdSaveAsFile"));
-    FSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    FSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    FSaveDialog->setDefaultSuffix(QStringLiteral("html"));
-    FSaveDialog->setNameFilter(QStringLiteral("HTML dokument (*.htm *.html)"));
-
     connect(FSaveAsFileBtn, &QToolButton::clicked, this, [this] { SaveAsFileClick(); });
     connect(FReportBtn, &QToolButton::clicked, this, [this] { ReportBtnClick(); });
     connect(FCancelBtn, &QToolButton::clicked, this, [this] { done(QDialog::Accepted); });
@@ -266,9 +295,7 @@ void THtmlReportDlg::showEvent(QShowEvent* Event)
 
 void THtmlReportDlg::Print(QPrinter& Printer)
 {
-    FWebBrw->document()->print(&Printer);
-    if (Printer.printerState() == QPrinter::Error)
-        throw Exception(QStringLiteral("Tiskárna ohlásila chybu."));
+    PrintShrunkToFit(*FWebBrw->document(), Printer);
 }
 
 void THtmlReportDlg::ReportBtnClick()
@@ -300,9 +327,11 @@ bool THtmlReportDlg::SaveAs(const QString& Target)
 
 void THtmlReportDlg::SaveAsFileClick()
 {
-    const QStringList Files = ExecFileDialog(*FSaveDialog, QStringLiteral("Report"));
-    if (Files.isEmpty())
+    const QString Target = ExecSaveDialog(this, QStringLiteral("Report"),
+        QStringLiteral("Uložit jako"), QStringLiteral("svdSaveAsFile"),
+        QStringLiteral("HTML dokument (*.htm *.html)"), QStringLiteral("html"));
+    if (Target.isEmpty())
         return;
-    if (!SaveAs(Files.constFirst()))
+    if (!SaveAs(Target))
         MessageError(SSaveError);
 }

@@ -1,20 +1,19 @@
 #pragma once
+#include "ui/controls/TSelfContainedBrowser.h"
 #include "ui/forms/TxForm.h"
 
 #include <QStringList>
-#include <QTextBrowser>
 
 #include <optional>
 
-class QFileDialog;
 class QPrinter;
 class QToolButton;
 
 // The report view: a text browser that shows a local HTML document and loads nothing but the
 // plain files of the document's own folder (no links, devices or pipes; pictures and style sheets
 // up to 32 MB); it runs no scripts and follows no links. A refused or unreadable picture shows
-// as a blank pixel, a refused style sheet as an empty one.
-class THtmlReportView : public QTextBrowser
+// as a blank pixel, a refused style sheet as an empty one, as TSelfContainedBrowser answers.
+class THtmlReportView : public TSelfContainedBrowser
 {
     Q_OBJECT
 
@@ -58,7 +57,6 @@ public:
     bool SaveAs(const QString& Target);
 
     THtmlReportView* WebBrw() const { return FWebBrw; }
-    QFileDialog* SaveAsFileDialog() const { return FSaveDialog; }
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -73,5 +71,4 @@ private:
     QToolButton* FSaveAsFileBtn;
     QToolButton* FReportBtn;
     QToolButton* FCancelBtn;
-    QFileDialog* FSaveDialog;
 };

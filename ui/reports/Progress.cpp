@@ -80,21 +80,25 @@ void ProgressDone()
 
 void ProgressMessage(const QString& LogText)
 {
+    // message text: the caller's, shown as a box outside a run
     Report(QString(), LogText, [](const QString& Text) { MessageInfo(Text); });
 }
 
 void ProgressInfo(const QString& Text)
 {
+    // message text: the caller's, shown as a box outside a run
     Report(SProgressInfoMark, Text, [](const QString& Shown) { MessageInfo(Shown); });
 }
 
 void ProgressError(const QString& Text)
 {
+    // message text: the caller's, shown as a box outside a run
     Report(SProgressErrorMark, Text, [](const QString& Shown) { MessageError(Shown); });
 }
 
 void ProgressWarning(const QString& Text)
 {
+    // message text: the caller's, shown as a box outside a run
     Report(SProgressWarningMark, Text, [](const QString& Shown) { MessageWarning(Shown, {}, 0); });
 }
 

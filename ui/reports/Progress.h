@@ -36,6 +36,8 @@ inline const QString SProgressInfoMark = QStringLiteral("<icon=40> ");
 inline const QString SProgressErrorMark = QStringLiteral("<icon=157> ");
 inline const QString SProgressWarningMark = QStringLiteral("<icon=491> ");
 
+// Caption is text (the window's caption and the heading of its report); TerminateMsg is message
+// text.
 void ProgressInit(TProgressMode Mode, int Count, const QString& Caption,
     const QString& TerminateMsg);
 // A second ProgressDone for one ProgressInit shows an error and changes nothing.

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -88,6 +87,7 @@ TMultiProgressDlg::TMultiProgressDlg(QWidget* Owner)
         "QProgressBar { border: 1px solid rgb(198,198,198); background: white; }"
         "QProgressBar::chunk { background: rgb(0,179,0); }"));
     FPercentLbl = new QLabel(QStringLiteral("100%"), ProgressPnl);
+    FPercentLbl->setTextFormat(Qt::PlainText);
     FPercentLbl->setMinimumWidth(40);
     FPercentLbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ProgressRow->addWidget(FProgressBar, 1);
@@ -119,6 +119,7 @@ TMultiProgressDlg::TMultiProgressDlg(QWidget* Owner)
     auto* ButtonRow = new QHBoxLayout(ButtonPnl);
     ButtonRow->setContentsMargins(15, 2, 4, 2);
     FTimeLbl = new QLabel(ButtonPnl);
+    FTimeLbl->setTextFormat(Qt::PlainText);
     QFont TimeFont(QStringLiteral("Tahoma"));
     TimeFont.setPixelSize(11);
     FTimeLbl->setFont(TimeFont);
@@ -142,13 +143,6 @@ TMultiProgressDlg::TMultiProgressDlg(QWidget* Owner)
     connect(FCloseBtn, &QToolButton::clicked, this, [this] { CloseClick(); });
     connect(FReportBtn, &QToolButton::clicked, this, [this] { ReportBtnClick(); });
     connect(FSaveBtn, &QToolButton::clicked, this, [this] { SaveBtnClick(); });
-
-    FSaveDialog = new QFileDialog(this, QStringLiteral("Uložit"));
-    FSaveDialog->setObjectName(QStringLiteral("svdLog"));
-    FSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    FSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    FSaveDialog->setDefaultSuffix(QStringLiteral("pdf"));
-    FSaveDialog->setNameFilter(QStringLiteral("Soubor Adobe PDF (*.pdf)"));
 
     IntervalElapsed(0);
     FOldTitle = ApplicationTitle;
@@ -370,6 +364,7 @@ void TMultiProgressDlg::InterruptClick()
     if (FStack.empty())
         return;
     const QString& Question = FStack.front().TerminateMsg;
+    // message text: the level's question, message text by ProgressInit's contract
     if (Question.isEmpty() || MessageQuestion(Question))
         ProgressCancel();
 }
@@ -420,8 +415,10 @@ void TMultiProgressDlg::hideEvent(QHideEvent* Event)
 
 std::unique_ptr<THtmlReport> TMultiProgressDlg::LogReport() const
 {
+    // The caption is text (a level's caption may hold a server's name); the lines are message
+    // texts.
     auto Report = std::make_unique<THtmlReport>(windowTitle());
-    Report->Add(QStringLiteral("<h1>") + windowTitle() + QStringLiteral("</h1>"));
+    Report->Add(QStringLiteral("<h1>") + HtmlEncode(windowTitle()) + QStringLiteral("</h1>"));
     for (const TLogLine& Line : FMessages) {
         QString Html = Line.Text == QStringLiteral(" ") ? QStringLiteral("<p>&nbsp;</p>")
                                                         : QStringLiteral("<p>") + Line.Text + QStringLiteral("</p>");
@@ -445,6 +442,7 @@ std::unique_ptr<THtmlReport> TMultiProgressDlg::LogReport() const
             Html.replace(Start, End - Start + 1, Image);
             From = Start + Image.size();
         }
+        // rich text: a log line, message text
         Report->Add(Html);
     }
     return Report;
@@ -504,11 +502,13 @@ void TMultiProgressDlg::ReportBtnClick()
 
 void TMultiProgressDlg::SaveBtnClick()
 {
-    const QStringList Files = ExecFileDialog(*FSaveDialog, QStringLiteral("ProgressLog"));
-    if (Files.isEmpty())
+    const QString Target = ExecSaveDialog(this, QStringLiteral("ProgressLog"),
+        QStringLiteral("Uložit"), QStringLiteral("svdLog"),
+        QStringLiteral("Soubor Adobe PDF (*.pdf)"), QStringLiteral("pdf"));
+    if (Target.isEmpty())
         return;
     try {
-        SaveLogPdf(Files.constFirst());
+        SaveLogPdf(Target);
     } catch (const std::exception& Error) {
         MessageError(MessageText(Error));
     }

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-class QFileDialog;
 class QLabel;
 class THtmlReport;
 class QProgressBar;
@@ -63,7 +62,6 @@ public:
     QToolButton* CloseBtn() const { return FCloseBtn; }
     QToolButton* ReportBtn() const { return FReportBtn; }
     QToolButton* SaveBtn() const { return FSaveBtn; }
-    QFileDialog* SaveLogDialog() const { return FSaveDialog; }
     QScrollBar* ScrollBar() const { return FScrollBar; }
     QWidget* PaintBox() const { return FPaint; }
 
@@ -124,5 +122,4 @@ private:
     QToolButton* FSaveBtn;
     QWidget* FPaint;
     QScrollBar* FScrollBar;
-    QFileDialog* FSaveDialog;  // svdLog
 };

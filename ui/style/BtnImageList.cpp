@@ -115,6 +115,7 @@ void TBtnImageList::LoadImages()
         const QString Text = QStringLiteral("id \"%1\" nelze nalézt v dll !").arg(Name);
         WriteLog(mtErr, Text);
         if (!SilentMode) {
+            // rich text: the list's own resource name
             QMessageBox::critical(nullptr, QStringLiteral("Chyba"), Text);
         }
         return;

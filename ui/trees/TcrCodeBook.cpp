@@ -1,5 +1,6 @@
 #include "ui/trees/TcrCodeBook.h"
 
+#include "foundation/PlainHint.h"
 #include "ui/trees/CodeBookProvider.h"
 
 #include <QApplication>
@@ -81,7 +82,7 @@ void TcrCodeBook::ShowOnly(const QString& Item, bool Valid, const QString& Hint)
     addItem(Item);
     setCurrentIndex(0);
     FValid = Valid;
-    setToolTip(Hint);
+    setToolTip(PlainHint(Hint));
     UpdateTextColor();
 }
 
@@ -165,7 +166,7 @@ void TcrCodeBook::UserPicked()
     const QString Text = currentText();
     FCode = Provider->FindCode(FCodeBookName, FParentCode, Text, 0);
     FValid = Provider->IsActive(FCodeBookName, FCode);
-    setToolTip(ItemHint(Provider->GetCaption(FCodeBookName), Text));
+    setToolTip(PlainHint(ItemHint(Provider->GetCaption(FCodeBookName), Text)));
     UpdateTextColor();
 }
 

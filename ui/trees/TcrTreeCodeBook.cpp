@@ -1,5 +1,6 @@
 #include "ui/trees/TcrTreeCodeBook.h"
 
+#include "foundation/PlainHint.h"
 #include "ui/trees/CodeBookProvider.h"
 
 #include <QApplication>
@@ -140,7 +141,7 @@ void TcrCustomTreeCodeBook::UpdateText()
         FValid = Valid;
         FActive = Valid;
         setText(Text);
-        setToolTip(Hint);
+        setToolTip(PlainHint(Hint));
         UpdateTextColor();
     };
     if (!Provider)
@@ -163,18 +164,22 @@ void TcrCustomTreeCodeBook::UpdateText()
     FActive = Provider->IsActive(FCodeBookName, FCode);
     if (!FValid) {
         setText(Code + QStringLiteral(" - ???"));
-        setToolTip(Caption + QStringLiteral(", kód: ") + Code + QStringLiteral(" - není v číselníku"));
+        setToolTip(PlainHint(
+            Caption + QStringLiteral(", kód: ") + Code + QStringLiteral(" - není v číselníku")));
     } else {
         const QString Text = FShowFullText
                                  ? Provider->FullText(FCodeBookName, FParentCode, FCode, QStringLiteral(" - "))
                                  : Provider->CodeText(FCodeBookName, FCode);
         setText(Text);
         if (!FActive)
-            setToolTip(Caption + QStringLiteral(": kód: ") + Code + QStringLiteral(" - není aktivní"));
+            setToolTip(PlainHint(
+                Caption + QStringLiteral(": kód: ") + Code + QStringLiteral(" - není aktivní")));
         else if (FPictureHint && Provider->HasPicture(FCodeBookName, FCode))
-            setToolTip(QStringLiteral("%CODEBOOK:") + FCodeBookName + QLatin1Char(':') + Code);
+            setToolTip(
+                PlainHint(QStringLiteral("%CODEBOOK:") + FCodeBookName + QLatin1Char(':') + Code));
         else
-            setToolTip(Caption + QStringLiteral(": ") + Text + QStringLiteral(", kód: ") + Code);
+            setToolTip(PlainHint(
+                Caption + QStringLiteral(": ") + Text + QStringLiteral(", kód: ") + Code));
     }
     UpdateTextColor();
 }

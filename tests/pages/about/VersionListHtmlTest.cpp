@@ -41,7 +41,7 @@ TEST(VersionListHtml, KeepsTheTableMarkupAndShowsEverythingElseAsText)
 }
 
 // The text shown as text without its break opportunities.
-QString WithoutBreaks(const QString& Text)
+static QString WithoutBreaks(const QString& Text)
 {
     return QString(Text).remove(QChar(0x200B));
 }

@@ -287,9 +287,15 @@ TEST_P(ApplicationsPage, EachChangeReachesTheServerAtOnce)
         Removed << "MESTO|" + LayerSigns[Layer] + "|";
     }
     EXPECT_EQ(CallsOf("SetDbProxy"), Assigned);
-    // Removing goes to every selected row.
+    // Removing goes to every selected row and empties its cell, also where the layer has no
+    // database of its own.
     Page->DbProxyDeleteMnuClick();
     EXPECT_EQ(CallsOf("SetDbProxy").mid(2), Removed);
+    for (const TLayerRow& Row : Page->LayerRows()) {
+        if (Selected.contains(Row.Layer)) {
+            EXPECT_EQ(LayerCellText(Row, 1), "") << LayerSigns[Row.Layer].toStdString();
+        }
+    }
 
     ChooseDatabase("Mesto_cfg");
     Page->SelectModules({amWCE});
@@ -298,9 +304,13 @@ TEST_P(ApplicationsPage, EachChangeReachesTheServerAtOnce)
     Page->AppModuleProxyDeleteMnuClick();
     EXPECT_EQ(CallsOf("SetAppModuleProxy"), (QStringList {"MESTO|WCE|Mesto_cfg", "MESTO|Codebook|"}));
 
-    // The page shows what the server now holds.
+    // The page shows what the server now holds, and the emptied cell until it loads again.
     const QList<TLayerRow> Layers = Page->LayerRows();
-    EXPECT_EQ(Lines(Layers), Lines(ServerLayers("MESTO", Layers)));
+    QList<TLayerRow> Expected = ServerLayers("MESTO", Layers);
+    for (TLayerRow& Row : Expected)
+        if (Row.Layer == ltSgfX)
+            Row.Proxy.clear();
+    EXPECT_EQ(Lines(Layers), Lines(Expected));
     const TTestApplication App = Held("MESTO");
     EXPECT_EQ(App.AppTitle, "Nové město");
     EXPECT_FALSE(App.Active);

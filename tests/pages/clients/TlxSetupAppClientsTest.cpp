@@ -180,8 +180,11 @@ TEST_F(ClientsPage, EachTickFollowsTheServerKeepingSelectionFocusAndNodes)
 TEST_F(ClientsPage, TheScrollPositionSurvivesATick)
 {
     OpenWithManyClients();
+    QScrollBar& Vertical = *List().verticalScrollBar();
     List().SetTopNode(NodeOf(150));
+    const int Position = Vertical.value();
     ASSERT_EQ(List().TopNode(), NodeOf(150));
+    // N101 leaves above the view, N500 arrives below it: the rows under the view move up by one.
     Server.Edit([](TTestServerState& State) {
         State.Clients.Connected.removeAt(5);
         State.Clients.Connected.append(NewClient(500, QStringLiteral("N500")));
@@ -189,7 +192,29 @@ TEST_F(ClientsPage, TheScrollPositionSurvivesATick)
     });
     Tick();
     QApplication::processEvents();
-    EXPECT_EQ(List().TopNode(), NodeOf(150));
+    EXPECT_EQ(Vertical.value(), Position);
+    EXPECT_EQ(List().TopNode(), NodeOf(151));
+}
+
+TEST_F(ClientsPage, AtTheTopOfTheListAClientThatSortsFirstShows)
+{
+    OpenWithManyClients();
+    ASSERT_EQ(List().verticalScrollBar()->value(), 0);
+    Server.Edit([](TTestServerState& State) {
+        State.Clients.Connected.append(NewClient(600, QStringLiteral("A-PRVNI")));
+    });
+    Tick();
+    QApplication::processEvents();
+    EXPECT_EQ(List().GetFirst(), NodeOf(600));
+    EXPECT_EQ(List().TopNode(), NodeOf(600));
+
+    // The client at the top now sorts last (another server lists another client under its
+    // number): the list stays at its top rather than following it to the bottom.
+    Server.Edit([](TTestServerState& State) { State.Clients.Find(600)->Data.DeviceName = QStringLiteral("Z-600"); });
+    Tick();
+    QApplication::processEvents();
+    EXPECT_EQ(List().verticalScrollBar()->value(), 0);
+    EXPECT_EQ(List().TopNode(), NodeOf(100));
 }
 
 TEST_F(ClientsPage, LiveTicksKeepTheViewItsScrollPositionsAndSelection)

@@ -98,18 +98,19 @@ TEST_P(GroupsModel, ShowsTheServersGroupsApplicationsAndMembers)
             QStringLiteral("VODA x sel")}));
     EXPECT_EQ(LastArgs(QStringLiteral("MembershipList")),
         Spravci + QStringLiteral("|MESTO;UZEMNI_PLAN;VODA"));
-    // Novák is a member in two of his three applications, Veselá in her one, Dvořák in one of two.
+    // Novák is a member in two of his three applications, Veselá in her one, Dvořák in one of
+    // two; the members are listed by name, as the groups and applications are.
     EXPECT_EQ(Members(Model),
-        QStringList({QStringLiteral("novak=2"), QStringLiteral("svobodova=0"),
-            QStringLiteral("dvorak=2"), QStringLiteral("cerny=0"), QStringLiteral("prochazkova=0"),
-            QStringLiteral("vesela=1"), QStringLiteral("kucera=0")}));
+        QStringList({QStringLiteral("cerny=0"), QStringLiteral("dvorak=2"),
+            QStringLiteral("kucera=0"), QStringLiteral("novak=2"), QStringLiteral("prochazkova=0"),
+            QStringLiteral("svobodova=0"), QStringLiteral("vesela=1")}));
     EXPECT_FALSE(Model.DescriptionChk().Equivalent);
     EXPECT_EQ(Model.Description(), QStringLiteral("Správci aplikace"));
 
     Model.SelectApps({QStringLiteral("VODA")});
     EXPECT_EQ(Members(Model),
-        QStringList({QStringLiteral("novak=1"), QStringLiteral("dvorak=1"),
-            QStringLiteral("kucera=0")}));
+        QStringList({QStringLiteral("dvorak=1"), QStringLiteral("kucera=0"),
+            QStringLiteral("novak=1")}));
     EXPECT_TRUE(Model.DescriptionChk().Equivalent);
 
     // A reload reads the list anew, with no group focused, as the users page does.
@@ -190,8 +191,8 @@ TEST_F(GroupsModel, AddedGroupComesIntoBeingWhenAnApplicationIsTicked)
     EXPECT_FALSE(Model.UsersEnabled());
     Model.SelectApps({QStringLiteral("VODA")});
     EXPECT_EQ(Members(Model),
-        QStringList({QStringLiteral("novak=0"), QStringLiteral("dvorak=0"),
-            QStringLiteral("kucera=0")}));
+        QStringList({QStringLiteral("dvorak=0"), QStringLiteral("kucera=0"),
+            QStringLiteral("novak=0")}));
 
     Messages.clear();
     ASSERT_TRUE(Model.ChangeDescription(QStringLiteral("Zeměměřiči")));
@@ -259,7 +260,10 @@ TEST_F(GroupsModel, MembershipDocumentsAreReadAsWritten)
     const std::vector<TCase> Cases = {
         {"counts", "<M><Users><a MembersCount=\"2\" UsersCount=\"2\">x</a><b MembersCount=\"1\" UsersCount=\"2\">y</b>"
                    "<c MembersCount=\"0\" UsersCount=\"3\">z</c><d>w</d></Users></M>",
-            {QStringLiteral("x=1"), QStringLiteral("y=2"), QStringLiteral("z=0"), QStringLiteral("w=0")},
+            {QStringLiteral("w=0"), QStringLiteral("x=1"), QStringLiteral("y=2"), QStringLiteral("z=0")},
+            true, Old},
+        {"sorted by name ignoring case", "<M><Users><u>Šimek</u><u>adam</u><u>Černá</u><u>Beneš</u></Users></M>",
+            {QStringLiteral("adam=0"), QStringLiteral("Beneš=0"), QStringLiteral("Černá=0"), QStringLiteral("Šimek=0")},
             true, Old},
         {"no description keeps the text", "<M><Users/></M>", {}, true, Old},
         {"description differs", "<M><Description Equivalent=\"false\">jiný</Description></M>", {}, false,

@@ -57,22 +57,25 @@ TEST_F(GroupsPage, ListsFollowTheServerAndARefusedTickStays)
     Groups.SetFocusedNode(Row(Groups, 1));
     EXPECT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Správci"));
     EXPECT_EQ(List(*Page, "Apps").RootNodeCount(), 3u);
+    // The members are listed by name.
     ASSERT_EQ(Users.RootNodeCount(), 7u);
-    EXPECT_EQ(Users.Store().CheckState(Row(Users, 0)), csMixedNormal);  // novak: two of three
-    EXPECT_EQ(Users.Store().CheckState(Row(Users, 1)), csUncheckedNormal);  // svobodova: none
-    EXPECT_EQ(Users.Store().CheckState(Row(Users, 5)), csCheckedNormal);  // vesela: her only one
+    EXPECT_EQ(Users.DoGetText(Row(Users, 0), 0, ttNormal), QStringLiteral("cerny"));
+    EXPECT_EQ(Users.DoGetText(Row(Users, 6), 0, ttNormal), QStringLiteral("vesela"));
+    EXPECT_EQ(Users.Store().CheckState(Row(Users, 3)), csMixedNormal);  // novak: two of three
+    EXPECT_EQ(Users.Store().CheckState(Row(Users, 5)), csUncheckedNormal);  // svobodova: none
+    EXPECT_EQ(Users.Store().CheckState(Row(Users, 6)), csCheckedNormal);  // vesela: her only one
     EXPECT_TRUE(Page->findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->isEnabled());
 
     // Ticking cerny makes him a member everywhere he is a user.
-    EXPECT_TRUE(Users.Store().SetCheckState(Row(Users, 3), csCheckedNormal));
+    EXPECT_TRUE(Users.Store().SetCheckState(Row(Users, 0), csCheckedNormal));
     ASSERT_EQ(Server.Calls(QStringLiteral("MembershipAdd")).size(), 1u);
     EXPECT_EQ(Server.Calls(QStringLiteral("MembershipAdd"))[0].Arg(u"UserName").AsString(),
         QStringLiteral("cerny"));
 
     // A refusal leaves the box as it was and the page usable.
     Server.InjectFault(QStringLiteral("MembershipDelete"), TTestFault::SoapFault(QStringLiteral("ne")));
-    EXPECT_FALSE(Users.Store().SetCheckState(Row(Users, 3), csUncheckedNormal));
-    EXPECT_EQ(Users.Store().CheckState(Row(Users, 3)), csCheckedNormal);
+    EXPECT_FALSE(Users.Store().SetCheckState(Row(Users, 0), csUncheckedNormal));
+    EXPECT_EQ(Users.Store().CheckState(Row(Users, 0)), csCheckedNormal);
     EXPECT_EQ(Messages, QStringList({QStringLiteral("ne")}));
     Mend();
 

@@ -9,6 +9,7 @@
 #include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrNumericEdit.h"
 #include "ui/controls/TcrTimeEdit.h"
+#include "ui/forms/Messages.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -139,4 +140,65 @@ TEST_F(LogFilterDlgTest, KeepsItsFilterInTheConfiguration)
     TLogFilterDlg Dialog;
     Dialog.LoadConfiguration(Ini);
     EXPECT_EQ(Dialog.Filter(), LogFilterExpression(SampleFilter()));
+}
+
+// A damaged stored value is dropped with a warning naming its field; the rest of the stored
+// filter stands.
+TEST_F(LogFilterDlgTest, ADamagedStoredValueIsDroppedWithAWarningAndTheRestStands)
+{
+    QStringList Messages;
+    SetMessagePresenter([&](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+        Messages.append(Text);
+        return mrOk;
+    });
+    struct TCase
+    {
+        std::vector<std::pair<const char*, const char*>> Stored;
+        const char* Message;
+    };
+    const QString One = QStringLiteral("Uložený filtr zpráv má chybnou hodnotu „%1“, filtr ji vynechává. "
+                                       "Ostatní podmínky filtru platí.");
+    const TCase Cases[] = {
+        {{{"FromTime", "2024-05-06T25:00:00"}}, "Od"},
+        {{{"FromTime", "zítra"}}, "Od"},
+        {{{"ToTime", "2024-13-01T00:00:00"}}, "Do"},
+        {{{"ThreadId", "12a"}}, "Vlákno"},
+        {{{"ThreadId", "4294967296"}}, "Vlákno"},
+        {{{"FromTime", "2024-05-06T07:08:61"}, {"ToTime", "9999"}}, nullptr},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Stored.front().second);
+        TLogFilter Sample = SampleFilter();
+        Sample.ToTime = EncodeDateTime(2024, 5, 7, 0, 0, 0, 0);
+        TMemIniFile Ini;
+        SaveLogFilter(Ini, Sample);
+        TLogFilter Expected = Sample;
+        for (const auto& [Key, Text] : Case.Stored) {
+            Ini.WriteString(kLogFilterSection, QString::fromLatin1(Key), QString::fromUtf8(Text));
+            if (QLatin1String(Key) == QLatin1String("FromTime"))
+                Expected.FromTime = TDateTime();
+            else if (QLatin1String(Key) == QLatin1String("ToTime"))
+                Expected.ToTime = TDateTime();
+            else
+                Expected.ThreadId = 0;
+        }
+        Messages.clear();
+        TLogFilterDlg Dialog;
+        Dialog.LoadConfiguration(Ini);
+        EXPECT_EQ(Dialog.Filter(), LogFilterExpression(Expected));
+        const QString Message = Case.Message ? One.arg(QString::fromUtf8(Case.Message))
+                                             : QStringLiteral("Uložený filtr zpráv má chybné hodnoty „Od“, „Do“, "
+                                                              "filtr je vynechává. Ostatní podmínky filtru platí.");
+        EXPECT_EQ(Messages, QStringList {Message});
+    }
+
+    // An intact filter loads without a word.
+    Messages.clear();
+    TMemIniFile Intact;
+    SaveLogFilter(Intact, SampleFilter());
+    TLogFilterDlg Dialog;
+    Dialog.LoadConfiguration(Intact);
+    EXPECT_EQ(Dialog.Filter(), LogFilterExpression(SampleFilter()));
+    EXPECT_TRUE(Messages.isEmpty());
+    SetMessagePresenter({});
 }

@@ -106,7 +106,7 @@ TEST(LogFilter, QuotesAreDoubledOnlyForTheEngine)
 }
 
 // Texts that would change the condition if they were read as part of it.
-const std::vector<QString>& HostileTexts()
+static const std::vector<QString>& HostileTexts()
 {
     static const std::vector<QString> Texts = {
         "'",
@@ -344,3 +344,4 @@ TEST_F(LogFilterTable, SetsTimesAndThreadSelectTheirRecords)
     EXPECT_EQ(Passing(Filter), Expected);
     EXPECT_EQ(Passing(WithModules({})), std::vector<int> {});
 }
+

@@ -233,6 +233,72 @@ TEST(PortableModel, ADeepTreeAndHugeSizesAreSummedSafely)
     EXPECT_TRUE(TlxPortableModel::UsedText(Totals).startsWith(QStringLiteral("Celkem vystaveno: 8")));
 }
 
+// Sections of 64 levels, as a server may list them: 20 000 that share their first 62 levels
+// (written in changing letter case) and part below them, each with a table. A walk of the
+// siblings per part would take minutes; the tree is built at once.
+TEST(PortableModel, TwentyThousandSectionsOf64LevelsAreBuiltWithTheirSharedFolders)
+{
+    constexpr int kSections = 20000;
+    const QStringList Shared
+        = {QStringLiteral("Čtvrť\\").repeated(62), QStringLiteral("čTVRŤ\\").repeated(62)};
+    TPortableDownloadList List;
+    for (int Index = 0; Index < kSections; ++Index) {
+        TPortableDownloadSection Section;
+        Section.Layer = ltDig;
+        Section.Section = Shared[Index % 2] + QStringLiteral("s%1\\t").arg(Index);
+        Section.SectionName = Section.Section;
+        Section.Tables = {{true, QStringLiteral("T%1").arg(Index), ftUndetermined, {}, 1, {}}};
+        List.append(Section);
+    }
+    TVtNodeStore Nodes;
+    TlxPortableModel::BuildTree(Nodes, List);
+    // The layer's folder, the 62 shared folders, and per section its folder, its node and its
+    // table.
+    EXPECT_EQ(Nodes.TotalCount(), 1u + 62u + 3u * kSections);
+    TVtNode Deepest = Nodes.GetFirst();
+    for (int Level = 0; Level < 62; ++Level)
+        Deepest = Nodes.GetFirstChild(Deepest);
+    EXPECT_EQ(Nodes.ChildCount(Deepest), std::uint32_t(kSections));
+    EXPECT_EQ(TlxPortableModel::UpdateSize(Nodes).Used, kSections);
+}
+
+// The hostile list of 20 000 sections of 64 levels of their own (1.3 million nodes, and a tree
+// a gigabyte large), and a list of too many sections, end in a Czech error and leave the tree as
+// it was.
+TEST_F(PortableTree, ListsPastTheLimitsAreRefusedAndTheTreeStays)
+{
+    const QStringList Before = Outline(Nodes);
+    TPortableDownloadList Deep;
+    for (int Index = 0; Index < 20000; ++Index) {
+        TPortableDownloadSection Section;
+        Section.Layer = ltGrf;
+        Section.Section = QStringLiteral("%1\\").arg(Index).repeated(63) + QStringLiteral("x");
+        Section.SectionName = Section.Section;
+        Deep.append(Section);
+    }
+    TPortableDownloadList Many(TlxPortableModel::kMaxSections + 1, TPortableDownloadSection {});
+    const struct
+    {
+        const char* Name;
+        const TPortableDownloadList& List;
+        const char* Error;
+    } Cases[] = {
+        {"deep", Deep,
+            "Seznam souborů ke stažení je příliš velký: má více než 500 000 uzlů stromu."},
+        {"many", Many, "Seznam souborů ke stažení je příliš velký: má více než 100 000 sekcí."},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        try {
+            TlxPortableModel::BuildTree(Nodes, Case.List);
+            ADD_FAILURE() << "built";
+        } catch (const Exception& Error) {
+            EXPECT_EQ(Error.Message(), QString::fromUtf8(Case.Error));
+        }
+        EXPECT_TRUE(Outline(Nodes) == Before) << "the tree changed";
+    }
+}
+
 TEST_F(PortableTree, PressesToggleFlagsAndCarryDefaultUpAndDown)
 {
     const struct

@@ -1,14 +1,17 @@
 #include "pages/portable/TlxPortable.h"
 
 #include "console/TRegistryIniFile.h"
+#include "console/soap/PortableServer.h"
 #include "foundation/Base64.h"
 #include "foundation/Hashes.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/Streams.h"
 #include "foundation/TextForms.h"
 #include "pages/shared/UploadFile.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/shared/UploadAttacks.h"
+#include "tests/support/ShownAsText.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrComboEdit.h"
@@ -199,6 +202,15 @@ QByteArray FileBytes(const QString& FileName)
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }
 
+// A download list of one section more than the page takes, as the server answers it.
+QString TooManySectionsAnswer()
+{
+    TMemoryStream Stream;
+    PortableDownloadListToStream(Stream,
+        TPortableDownloadList(TlxPortableModel::kMaxSections + 1, TPortableDownloadSection {}));
+    return EncodeBinToText(Stream.Bytes());
+}
+
 }  // namespace
 
 TEST_F(PortablePage, ShowsTheChosenApplicationsPackageAndDownloadTree)
@@ -218,9 +230,11 @@ TEST_F(PortablePage, ShowsTheChosenApplicationsPackageAndDownloadTree)
     EXPECT_EQ(Captions().first(), QStringLiteral("Aplikační soubory"));
     EXPECT_EQ(Panel(0), QStringLiteral("Celkem vystaveno: ") + SizeToText(795082752));
     EXPECT_EQ(Panel(1), QStringLiteral("Default: ") + SizeToText(48234496 + 5242880 + 262144));
-    // In the console's default window the explanation of "*" shows whole.
+    // In the console's default window the explanation of "*" shows whole in the rectangle its
+    // panel is painted in.
     const TcrStatusBar& Bar = *Control<TcrStatusBar>("StatusBar");
-    EXPECT_GT(Bar.PartRect(2).width(), QFontMetrics(Bar.Panel(2)->Font()).horizontalAdvance(Panel(2)));
+    const TStatusPanelPro& Star = *Bar.Panel(2);
+    EXPECT_GE(Bar.PanelRect(2).width() - Star.Indent() - 1, QFontMetrics(Star.Font()).horizontalAdvance(Panel(2)));
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 
     // Ticks load nothing while the connection stays.
@@ -522,6 +536,7 @@ TEST_F(PortablePage, DamagedOrMissingAnswersAreShown)
             "neznámá verze tabulky stahovaných souborů (1)"},
         {"cut off", EncodeBinToText(QByteArray("\x00\x05\x00\x00\x00\x01", 6)), ""},
         {"no Base64", QStringLiteral("%%%%"), ""},
+        {"too many sections", TooManySectionsAnswer(), "příliš velký"},
     };
     for (const auto& List : Lists) {
         SCOPED_TRACE(List.Name);
@@ -555,6 +570,18 @@ TEST_F(PortablePage, DamagedOrMissingAnswersAreShown)
         EXPECT_EQ(Enabled(), AllEnabled());
         Licences()->setCurrentIndex(1);
     }
+}
+
+// The package's comment, the server's text, is the hint of the package's name and shows as text.
+TEST_F(PortablePage, ThePackagesCommentIsShownAsText)
+{
+    const QString Comment = QStringLiteral("<table><tr><td>").repeated(17)
+        + QStringLiteral("<img src=\"/dev/zero\">");
+    Server.Edit([&](TTestServerState& State) {
+        State.Portable.ByApplication[kTown].Package.Comment = Comment;
+    });
+    Open(lkRemote);
+    EXPECT_TRUE(ShownAsText(Control<QWidget>("ApkNameEdi")->toolTip(), Comment));
 }
 
 TEST_F(PortablePage, ATimedOutLoadIsShownAndTheNextShowingLoads)

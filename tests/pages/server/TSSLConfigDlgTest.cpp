@@ -191,12 +191,14 @@ TEST_F(SSLConfigDlg, FilesArePickedFromTheirFolderAndThePasswordCanBeShown)
         EXPECT_TRUE(Picker.Answered());
         EXPECT_EQ(Box(Dialog, "edtSSLCertificate")->text(), Other);
 
+        // The password is masked with "*", shown by the view button and masked again.
         TcrEdit* Password = Box(Dialog, "edtSSLPassword");
+        EXPECT_EQ(PasswordMark(*Password), QLatin1Char('*'));
         Control<QToolButton>(Dialog, "btnSSLPasswordView")->click();
         EXPECT_EQ(Password->echoMode(), QLineEdit::Normal);
         EXPECT_EQ(Password->text(), QStringLiteral("*****"));
         Control<QToolButton>(Dialog, "btnSSLPasswordView")->click();
-        EXPECT_EQ(Password->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(PasswordMark(*Password), QLatin1Char('*'));
         Ok(Dialog);
     }));
     EXPECT_EQ(Cfg.SSLCertificate, Other);

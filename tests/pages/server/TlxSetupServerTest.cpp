@@ -2,6 +2,8 @@
 
 #include "pages/server/TlxServerModel.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/support/ShownAsText.h"
+#include "tests/support/TestSupport.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrEdit.h"
@@ -10,10 +12,14 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QToolTip>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -438,4 +444,39 @@ TEST_F(ServerPage, AFailedLogReadIsShownWithoutTheHourglass)
     EXPECT_EQ(Messages, QStringList({QStringLiteral("Log nejde")}));
     EXPECT_FALSE(Hourglass);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The labels show the server's texts whole in their hints. Markup in them is shown as text: 17
+// nested tables would cost Qt hours to lay out, and an image of a pipe would block the window
+// for good while Qt waited to read it.
+TEST_F(ServerPage, TheServersTextsInHintsAreShownAsText)
+{
+    TScratchDir Scratch;
+    const QString Pipe = Scratch.File(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Pipe).constData(), 0600), 0);
+    const QString Tables = QStringLiteral("<table><tr><td>").repeated(17) + QStringLiteral("x");
+    const QString Image = QStringLiteral("<img src=\"") + Pipe + QStringLiteral("\">");
+    Server.Edit([&](TTestServerState& State) {
+        State.ServerPlatform = Tables;
+        State.Modules[smData].Message = Image;
+        State.Settings.Ssl.SSLCertificate
+            = QStringLiteral("C:\\certs\\") + Tables;  // the name is shown
+        State.Settings.Smtp.Host = Tables + Image;
+    });
+    TlxSetupServer* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    const std::pair<const char*, QString> Labels[] = {{"lblPlatform", Tables},
+        {"DataStateEdi", Image}, {"lblSSLCertificate", Tables}, {"SMTPAddressLbl", Tables + Image}};
+    for (const auto& [Name, Shown] : Labels) {
+        SCOPED_TRACE(Name);
+        QLabel& Label = Control<QLabel>(*Page, Name);
+        EXPECT_EQ(Label.text(), Shown);
+        ASSERT_TRUE(ShownAsText(Label.toolTip(), Shown));
+        // Resting the mouse on the label shows its hint as Qt shows a tool tip.
+        QHelpEvent Help(QEvent::ToolTip, QPoint(1, 1), Label.mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(&Label, &Help);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_TRUE(ShownAsText(QToolTip::text(), Shown));
+        QToolTip::hideText();
+    }
 }

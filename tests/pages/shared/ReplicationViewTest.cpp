@@ -1,6 +1,8 @@
 #include "pages/shared/ReplicationView.h"
 
 #include "foundation/MemIniFile.h"
+#include "pages/sync/TlxSetupSynchronization.h"
+#include "pages/transfer/TlxSetupTransfer.h"
 #include "ui/controls/TcrMemo.h"
 
 #include <QSplitter>
@@ -8,6 +10,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 // The log keeps the height it was left with, page after page: the height is stored from the log
 // and given back to the log once the page is laid out.
@@ -31,6 +35,32 @@ TEST(ReplicationView, TheLogGetsBackItsHeightOnceThePageIsLaidOut)
         RestoreReplicationLogHeight(*Split, Cfg, Section, *Log.Log);
         Page.show();
         EXPECT_EQ(Log.Log->height(), 150);
-        WriteLogEdiHeight(Cfg, Section, Log.Log->height());
+        SaveReplicationLogHeight(*Split, Cfg, Section, *Log.Log);
+    }
+}
+
+// A page that was never opened has no log height of its own: saving it keeps what was stored,
+// and stores nothing where nothing was.
+TEST(ReplicationView, APageSavedWithoutBeingShownKeepsTheStoredLogHeight)
+{
+    const std::function<std::unique_ptr<TlxBaseSetupFrame>()> Pages[] = {
+        [] { return std::make_unique<TlxSetupSynchronization>(); },
+        [] { return std::make_unique<TlxSetupTransfer>(); },
+    };
+    for (const auto& NewPage : Pages) {
+        const std::unique_ptr<TlxBaseSetupFrame> Page = NewPage();
+        const QString Section = Page->ClassName();
+        SCOPED_TRACE(Section.toStdString());
+        TMemIniFile Cfg;
+        WriteLogEdiHeight(Cfg, Section, 150);
+        Page->LoadConfiguration(Cfg);
+        Page->SaveConfiguration(Cfg);
+        EXPECT_EQ(ReadLogEdiHeight(Cfg, Section, -1), 150);
+
+        TMemIniFile Empty;
+        const std::unique_ptr<TlxBaseSetupFrame> Other = NewPage();
+        Other->LoadConfiguration(Empty);
+        Other->SaveConfiguration(Empty);
+        EXPECT_EQ(ReadLogEdiHeight(Empty, Section, -1), -1);
     }
 }

@@ -6,6 +6,7 @@
 #include "tests/pages/PageTestHelpers.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrMemo.h"
 #include "ui/controls/TcrPageControl.h"
 #include "ui/controls/TcrRadioButton.h"
 #include "ui/controls/TcrTimeEdit.h"
@@ -59,13 +60,30 @@ TEST_F(SyncProjectCfgDlg, TheConnectionPageFollowsTheModeAndThePingIntervalIsCut
     EXPECT_EQ(SecondsOfTime(Interval->Time()), 300);
 }
 
-TEST_F(SyncProjectCfgDlg, OkCutsThePingIntervalToFiveMinutesAsLeavingTheFieldDoes)
+TEST_F(SyncProjectCfgDlg, OnlyAnEditedPingIntervalIsCutToFiveMinutes)
 {
-    TSyncProjectCfgDlg Dialog(Existing(), Databases, Licences);
-    Control<TcrTimeEdit>(Dialog, "ConnectIntervalEdi")->SetTime(EncodeTime(0, 10, 0, 0));
-    Control<QToolButton>(Dialog, "OkBtn")->click();
+    // A project held at ten minutes, opened to change its comment, keeps them: also when the
+    // field was passed through, and for a server, whose connection page is hidden.
+    for (const TSyncProjectMode Mode : {pmClient, pmServer}) {
+        SCOPED_TRACE(int(Mode));
+        TSyncProjectCfg Cfg = Existing();
+        Cfg.Mode = Mode;
+        Cfg.ConnectPingInterval = 600;
+        TSyncProjectCfgDlg Dialog(Cfg, Databases, Licences);
+        Control<TcrMemo>(Dialog, "CommentEdi")->setPlainText(QStringLiteral("jen poznámka"));
+        Dialog.ConnectIntervalEdiExit();
+        Control<QToolButton>(Dialog, "OkBtn")->click();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        EXPECT_EQ(Dialog.Cfg().ConnectPingInterval, 600);
+        EXPECT_EQ(Dialog.Cfg().Comment, QStringLiteral("jen poznámka"));
+    }
+
+    // Ten minutes entered, and OK pressed without leaving the field.
+    TSyncProjectCfgDlg Edited(Existing(), Databases, Licences);
+    Control<TcrTimeEdit>(Edited, "ConnectIntervalEdi")->SetTime(EncodeTime(0, 10, 0, 0));
+    Control<QToolButton>(Edited, "OkBtn")->click();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
-    EXPECT_EQ(Dialog.Cfg().ConnectPingInterval, 300);
+    EXPECT_EQ(Edited.Cfg().ConnectPingInterval, 300);
 }
 
 TEST_F(SyncProjectCfgDlg, AnExistingProjectKeepsNameModePasswordAndLongIntervals)

@@ -15,6 +15,7 @@
 #include "ui/reports/Progress.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -368,11 +369,19 @@ TEST_F(SyncPage, TheTablesActionFetchesEverythingAndSendsNothingWhenTheDialogIsC
     EXPECT_EQ(CallsOf("SyncProjectGetTables", "ProjectName"), QStringList {"Mesto_Pobocky"});
     EXPECT_TRUE(Server.Calls("SyncProjectSetTables").empty());
 
-    // Without an application the action stops after the server's identifier.
+    // Without an application the action stops after the server's identifier, and says so with
+    // the hourglass gone.
     Server.Edit([](TTestServerState& State) { State.Sync.Find("Voda_Teren")->Cfg.LicName.clear(); });
     Page->FocusProject("Voda_Teren");
+    bool Hourglass = true;
+    SetMessagePresenter([&](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+        Hourglass = QGuiApplication::overrideCursor() != nullptr;
+        Messages.append(Text);
+        return mrOk;
+    });
     Page->TableBtnClick();
     EXPECT_EQ(Messages, QStringList {"Není zadána licence aplikace!"});
+    EXPECT_FALSE(Hourglass);
     EXPECT_EQ(CallsOf("SyncProjectGetServers", "ProjectName"), QStringList {"Mesto_Pobocky"});
 }
 

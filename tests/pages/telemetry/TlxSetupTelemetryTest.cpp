@@ -3,12 +3,16 @@
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/telemetry/RecordingProgress.h"
 #include "tests/server/areas/Telemetry.h"
+#include "tests/support/TestSupport.h"
 #include "ui/browser/TidaBrowser.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/reports/HtmlReportDlg.h"
 #include "ui/reports/Progress.h"
 
+#include <QPrinter>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -173,15 +177,33 @@ TEST_F(TelemetryPage, StatisticsShowTheReportOfTheChosenPeriod)
 
     Page->ChoosePeriod = [] { return std::optional<TTelemetryPeriod>(tpDay); };
     QString Shown;
-    OnNextDialog([&Shown](QDialog& Dialog) {
+    QString Printed;
+    TScratchDir Scratch;
+    OnNextDialog([&](QDialog& Dialog) {
         if (auto* View = Dialog.findChild<THtmlReportView*>())
             Shown = View->toPlainText();
+        // On paper the report keeps all its 47 columns, the last one too.
+        if (auto* Preview = qobject_cast<THtmlReportDlg*>(&Dialog)) {
+            QPrinter Printer(QPrinter::HighResolution);
+            Printer.setOutputFormat(QPrinter::PdfFormat);
+            Printer.setOutputFileName(Scratch.File(QStringLiteral("statistika.pdf")));
+            Preview->Print(Printer);
+            Printed = PdfText(Scratch.File(QStringLiteral("statistika.pdf")));
+        }
     });
     Click(*Page, "StatBtn");
     EXPECT_TRUE(Shown.contains(QStringLiteral("Statistika telemetrie Ukázkový server Lumerix")));
     EXPECT_TRUE(Shown.contains(QStringLiteral("Denní součty a maxima")));
     for (const char* Day : {"08.03.2024", "09.03.2024", "10.03.2024", "11.03.2024", "12.03.2024"})
         EXPECT_TRUE(Shown.contains(QString::fromLatin1(Day))) << Day;
+    // The day's row holds its date and a value in each of the 46 columns after it, and the
+    // captions of the last five columns begin with "Mobil:".
+    const QStringList Lines = Printed.split(QLatin1Char('\n'));
+    const auto Day = std::find_if(Lines.cbegin(), Lines.cend(),
+        [](const QString& Line) { return Line.startsWith(QStringLiteral("12.03.2024")); });
+    ASSERT_NE(Day, Lines.cend()) << Printed.toStdString();
+    EXPECT_EQ(Day->simplified().split(QLatin1Char(' ')).size(), 47) << Day->toStdString();
+    EXPECT_EQ(Printed.count(QStringLiteral("Mobil:")), 5) << Printed.toStdString();
 }
 
 TEST_F(TelemetryPage, ServerFailuresLeaveThePageUsable)

@@ -33,6 +33,9 @@ TEST(ADGroup, TheRootGroupHoldsRootButNotItsNamesake)
         EXPECT_FALSE(Group->IsMember(*Group, Recurse));
         EXPECT_TRUE(
             Group->IsMember(QStringLiteral("WinNT://") + Host + QStringLiteral("/root"), Recurse));
+        // Whatever the letter case the user is bound with and asked for.
+        EXPECT_TRUE(Group->IsMember(QStringLiteral("ROOT"), Recurse));
+        EXPECT_TRUE(Group->IsMember(*Directory.GetUserObj(QStringLiteral("Root")), Recurse));
         EXPECT_FALSE(Group->IsMember(QStringLiteral("WinNT://JINA-DOMENA/root"), Recurse));
     }
 }

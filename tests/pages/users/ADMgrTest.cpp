@@ -74,9 +74,13 @@ TEST_F(NssDirectory, RefusesMissingUsersOtherDomainsAndNamesItCannotHold)
     }
 }
 
-TEST_F(NssDirectory, FindsGroupsByExactName)
+TEST_F(NssDirectory, FindsGroupsInAnyLetterCase)
 {
-    EXPECT_TRUE(Directory.ContainsGroup(QStringLiteral("root")));
+    for (const QString& Name : {QStringLiteral("root"), QStringLiteral("ROOT"),
+             QStringLiteral("Root"), QStringLiteral("WinNT://") + Host + QStringLiteral("/rOOT")}) {
+        SCOPED_TRACE(Name.toStdString());
+        EXPECT_TRUE(Directory.ContainsGroup(Name));
+    }
     EXPECT_FALSE(Directory.ContainsGroup(kMissingUser));
     EXPECT_TRUE(Directory.GetGroupsName().contains(QStringLiteral("root")));
 }
@@ -107,7 +111,7 @@ TEST_F(NssDirectory, ListsBareNamesOrNamesWithTheirPaths)
     }
 }
 
-TEST_F(NssDirectory, BindsUsersInAnyLetterCaseAndGroupsByExactName)
+TEST_F(NssDirectory, BindsUsersAndGroupsInAnyLetterCase)
 {
     const std::shared_ptr<IADUser> Root = Directory.GetUserObj(QStringLiteral("ROOT"));
     ASSERT_TRUE(Root);
@@ -123,7 +127,9 @@ TEST_F(NssDirectory, BindsUsersInAnyLetterCaseAndGroupsByExactName)
         EXPECT_FALSE(Directory.GetUserObj(Name));
         EXPECT_FALSE(Directory.GetGroupObj(Name));
     }
-    EXPECT_FALSE(Directory.GetGroupObj(QStringLiteral("ROOT")));
+    const std::shared_ptr<IADGroup> Upper = Directory.GetGroupObj(QStringLiteral("DAEMON"));
+    ASSERT_TRUE(Upper);
+    EXPECT_EQ(Upper->Name(), QStringLiteral("daemon"));
 }
 
 TEST_F(NssDirectory, UnreachableDomainLeavesNothingBound)
@@ -192,6 +198,61 @@ TEST(DirectoryFailure, OpenAndBindingAnswerWithNothing)
     EXPECT_THROW(Directory.ContainsUser(QStringLiteral("novak")), EDirectoryError);
     EXPECT_FALSE(Directory.Open(QStringLiteral("FIRMA")));
     EXPECT_TRUE(Directory.Domain().isEmpty());
+}
+
+// A directory whose own lookups match letter case exactly: a name in another case is found by its
+// lower- or upper-case form, else among the listed names, which the container reads once however
+// many names it is asked for.
+TEST(DirectoryLetterCase, NamesInAnotherCaseAreFoundListingTheDirectoryAtMostOnce)
+{
+    const auto Source = std::make_shared<TMemoryDirectory>();
+    TMemoryContainer& Container = *Source->Container;
+    for (const char* Name : {"novak", "Svoboda", "REDITEL"})
+        Container.Users.push_back(MemoryUser(QString::fromUtf8(Name)));
+    Container.AddGroup(QStringLiteral("Účetní"), {QStringLiteral("Svoboda")});
+    tADMgr Directory(Source);
+    ASSERT_TRUE(Directory.Open(QStringLiteral("FIRMA")));
+
+    for (const char* Name : {"NOVAK", "reditel", "FIRMA\\Novak"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_TRUE(Directory.ContainsUser(QString::fromUtf8(Name)));
+    }
+    EXPECT_EQ(Container.Listings, 0);
+    const std::shared_ptr<IADUser> Found = Directory.GetUserObj(QStringLiteral("SVOBODA"));
+    ASSERT_TRUE(Found);
+    EXPECT_EQ(Found->ADsPath(), QStringLiteral("WinNT://FIRMA/Svoboda"));
+    for (const char* Name : {"sVOBODA", "nikdo", "nikdo-jiny", "Svoboda@jina.domena"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_EQ(Directory.ContainsUser(QString::fromUtf8(Name)), Name[0] == 's');
+    }
+    EXPECT_EQ(Container.Listings, 1);
+
+    const std::shared_ptr<IADGroup> Group = Directory.GetGroupObj(QStringLiteral("účetní"));
+    ASSERT_TRUE(Group);
+    EXPECT_EQ(Group->Name(), QStringLiteral("Účetní"));
+    EXPECT_TRUE(Group->IsMember(QStringLiteral("SVOBODA"), false));
+    EXPECT_TRUE(Group->IsMember(*Found, false));
+    EXPECT_FALSE(Group->IsMember(QStringLiteral("novak"), true));
+    EXPECT_EQ(Container.Listings, 2);
+}
+
+// A directory larger than one enumeration may read: names are still looked up, and a name it
+// does not hold is an answer, not a failure.
+TEST(DirectoryLetterCase, ADirectoryTooLargeToListStillAnswersLookups)
+{
+    const auto Source = std::make_shared<TMemoryDirectory>();
+    TMemoryContainer& Container = *Source->Container;
+    Container.Users.reserve(std::size_t(kADMaxListed) + 2);
+    for (int Index = 0; Index <= kADMaxListed; ++Index)
+        Container.Users.push_back(MemoryUser(QStringLiteral("u%1").arg(Index)));
+    tADMgr Directory(Source);
+    ASSERT_TRUE(Directory.Open(QStringLiteral("FIRMA")));
+    EXPECT_THROW(Directory.GetUsersName(), EDirectoryError);
+    EXPECT_TRUE(Directory.ContainsUser(QStringLiteral("U7")));
+    EXPECT_TRUE(Directory.ContainsUser(QStringLiteral("u%1").arg(kADMaxListed)));
+    EXPECT_FALSE(Directory.ContainsUser(kMissingUser));
+    EXPECT_FALSE(Directory.ContainsUser(QStringLiteral("nikdo")));
+    EXPECT_EQ(Container.Listings, 2);  // the whole list once, the names once
 }
 
 TEST(NssDirectoryOpen, TheRunningAccountIsFoundInTheContainerOfItsOwnDomain)

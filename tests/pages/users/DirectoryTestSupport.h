@@ -17,12 +17,13 @@ inline TADUserEntry MemoryUser(const QString& Name, const QString& Gecos = {})
     return User;
 }
 
-// A directory of one domain held in memory, whose groups may hold groups.
+// A directory of one domain held in memory, whose groups may hold groups. Its own lookups match
+// letter case exactly.
 class TMemoryContainer : public IADContainer
 {
 public:
     QString Domain() const override { return QStringLiteral("FIRMA"); }
-    std::optional<TADUserEntry> FindUser(const QString& Name) override
+    std::optional<TADUserEntry> LookUpUser(const QString& Name) override
     {
         if (Fail)
             throw EDirectoryError(QStringLiteral("Adresářová služba selhala"));
@@ -32,7 +33,7 @@ public:
         }
         return std::nullopt;
     }
-    std::optional<TADGroupEntry> FindGroup(const QString& Name) override
+    std::optional<TADGroupEntry> LookUpGroup(const QString& Name) override
     {
         if (Fail)
             throw EDirectoryError(QStringLiteral("Adresářová služba selhala"));
@@ -42,19 +43,27 @@ public:
         }
         return std::nullopt;
     }
-    QStringList UserNames() override
+    void ListNames(TADObjectKind Kind, const std::function<bool(const QString&)>& Take) override
     {
-        QStringList Names;
-        for (const TADUserEntry& User : Users)
-            Names.append(User.Name);
-        return Names;
-    }
-    QStringList GroupNames() override
-    {
-        QStringList Names;
-        for (const TADGroupEntry& Group : Groups)
-            Names.append(Group.Name);
-        return Names;
+        if (Fail)
+            throw EDirectoryError(QStringLiteral("Adresářová služba selhala"));
+        ++Listings;
+        // Past kADMaxListed names it fails as the name service does.
+        int Count = 0;
+        const auto Counted = [&](const QString& Name) {
+            if (++Count > kADMaxListed)
+                throw EDirectoryError(QStringLiteral("Adresářová služba je příliš velká"));
+            return Take(Name);
+        };
+        if (Kind == okUser) {
+            for (const TADUserEntry& User : Users)
+                if (!Counted(User.Name))
+                    return;
+        } else {
+            for (const TADGroupEntry& Group : Groups)
+                if (!Counted(Group.Name))
+                    return;
+        }
     }
     QStringList UserGroupNames(const TADUserEntry& User) override
     {
@@ -64,10 +73,6 @@ public:
     QStringList GroupGroupNames(const TADGroupEntry& Group) override
     {
         return GroupsInGroup.value(Group.Name);
-    }
-    bool HasUserMember(const TADGroupEntry& Group, const QString& UserName) override
-    {
-        return Group.Members.contains(UserName);
     }
 
     // A group of user members Members.
@@ -81,6 +86,7 @@ public:
     QMap<QString, QStringList> GroupsInGroup;  // the group members of each group, by name
     QMap<QString, QStringList> GroupsOfUser;  // the groups each user belongs to, by name
     bool Fail = false;  // every lookup throws EDirectoryError
+    int Listings = 0;  // the enumerations run
 };
 
 // The directory of that one container; any other domain cannot be reached.

@@ -9,7 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -234,14 +241,17 @@ TEST_F(RegistryTest, DeletesKeysWithEverythingBelowAndValues)
         Registry.GetKeyNames(), (QStringList {QStringLiteral("Other"), QStringLiteral("Pelkor")}));
 }
 
-TEST_F(RegistryTest, AFileThatIsASymbolicLinkIsRefused)
+// A link in place of the file is neither read through nor written through; the keys are empty,
+// as without a file, and the link and its target stay as they are.
+TEST_F(RegistryTest, AFileThatIsASymbolicLinkIsNeitherReadNorWritten)
 {
     const QString Target = FScratch.File(QStringLiteral("elsewhere.ini"));
     {
-        QFile File(Target);
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write("[x]\n");
+        TRegistry Elsewhere(Target);
+        ASSERT_TRUE(Elsewhere.OpenKey(QStringLiteral("\\Software\\Elsewhere"), true));
+        Elsewhere.WriteString(QStringLiteral("Secret"), QStringLiteral("s"));
     }
+    const QByteArray Before = FScratch.Bytes(QStringLiteral("elsewhere.ini"));
     ASSERT_TRUE(QFile::setPermissions(Target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
             | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     {
@@ -250,15 +260,51 @@ TEST_F(RegistryTest, AFileThatIsASymbolicLinkIsRefused)
     ASSERT_TRUE(QFile::link(Target, File()));
     {
         TRegistry Registry(File());
+        EXPECT_EQ(Registry.ReadError(),
+            QStringLiteral("Soubor \"%1\" není obyčejný soubor, ale symbolický odkaz.")
+                .arg(File()));
+        EXPECT_FALSE(Registry.KeyExists(QStringLiteral("\\Software\\Elsewhere")));
         EXPECT_FALSE(Registry.OpenKey(QStringLiteral("\\Software\\X"), true));
         EXPECT_FALSE(Registry.CreateKey(QStringLiteral("\\Software\\Y")));
         EXPECT_FALSE(Registry.KeyExists(QStringLiteral("\\Software")));
     }
-    QFile Written(Target);
-    ASSERT_TRUE(Written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(Written.readAll(), QByteArray("[x]\n"));
+    EXPECT_EQ(FScratch.Bytes(QStringLiteral("elsewhere.ini")), Before);
     EXPECT_EQ(QFile::permissions(Target) & QFileDevice::ReadOther, QFileDevice::ReadOther);
     EXPECT_TRUE(QFileInfo(File()).isSymLink());
+}
+
+// A pipe in place of the file is not waited on: the registry opens at once with no keys, writes
+// nothing and says why in Czech. (A wait longer than the bound means the registry waits on the
+// pipe for a writer, that is for ever; the test then writes to it to end the wait.)
+TEST_F(RegistryTest, AFileThatIsAPipeIsNotWaitedOnAndStaysAsItIs)
+{
+    {
+        TRegistry Prepare(File());  // makes the private folder
+    }
+    const QByteArray Pipe = QFile::encodeName(File());
+    ASSERT_EQ(::mkfifo(Pipe.constData(), 0600), 0);
+    std::unique_ptr<TRegistry> Registry;
+    auto Opened
+        = std::async(std::launch::async, [&] { Registry = std::make_unique<TRegistry>(File()); });
+    if (Opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        const int Writer = ::open(Pipe.constData(), O_WRONLY | O_NONBLOCK);
+        ::close(Writer);
+        Opened.wait();
+        FAIL() << "the registry waited on the pipe";
+    }
+    EXPECT_EQ(Registry->ReadError(),
+        QStringLiteral("Soubor \"%1\" není obyčejný soubor, ale roura.").arg(File()));
+    EXPECT_FALSE(Registry->OpenKey(QStringLiteral("\\Software\\X"), true));
+    struct stat Status
+    {
+    };
+    ASSERT_EQ(::lstat(Pipe.constData(), &Status), 0);
+    EXPECT_TRUE(S_ISFIFO(Status.st_mode));
+
+    // Once a regular file takes the pipe's place, the registry reads and writes it again.
+    ASSERT_EQ(::unlink(Pipe.constData()), 0);
+    ASSERT_TRUE(Registry->OpenKey(QStringLiteral("\\Software\\X"), true));
+    EXPECT_TRUE(Registry->ReadError().isEmpty());
 }
 
 TEST_F(RegistryTest, FileIsPrivate)

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 // A browser over the message log table (encrypted), Count records numbered 1 .. Count.
@@ -413,8 +415,10 @@ TEST_F(TidaBrowserTest, HeaderLayoutComesFromTheDescriptorsAndTheSavedSection)
         TVtAlignment Alignment;
         int Width;
     };
+    // Where the fonts here set column 2's centred caption wider than 60 pixels, it takes its width.
     const TCase Cases[] = {{0, true, taRightJustify, 60}, {1, true, taLeftJustify, 60},
-        {2, true, taCenter, 60}, {3, true, taLeftJustify, 200}, {4, false, taRightJustify, 60},
+        {2, true, taCenter, std::max(60, Header.CaptionWidth(2))}, {3, true, taLeftJustify, 200},
+        {4, false, taRightJustify, 60},
         {5, false, taLeftJustify, 60}, {6, true, taLeftJustify, 333}};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Column);
@@ -474,6 +478,38 @@ TEST_F(TidaBrowserTest, HeaderLayoutComesFromTheDescriptorsAndTheSavedSection)
     Browser->SaveBodyLayout(None, "Log", false);
     EXPECT_FALSE(None.ReadBool("Log", "RecordPos", true));
     EXPECT_FALSE(None.ValueExists("Log", "RecordData"));
+}
+
+// The descriptors' widths were designed for narrower fonts: a column that cuts its caption by a
+// little takes the caption's width, also when the defaults are restored; one far narrower than its
+// caption keeps its width, and a stored width wins over the caption's.
+TEST_F(TidaBrowserTest, AColumnThatCutsItsCaptionTakesTheCaptionsWidth)
+{
+    Open(3);
+    TcrTreeViewHeader& Header = Browser->Header();
+    const int Needed = Header.CaptionWidth(6);
+    ASSERT_GT(Needed, 30);
+    TWizardFields Wizards = LogWizards();
+    Wizards[6].Width = Needed - 10;
+    Wizards[1].Width = 5;
+    Browser->Activate(FTable, Wizards);
+    TMemIniFile Empty;
+    Browser->LoadHeaderLayout(Empty, "Log");
+    EXPECT_EQ(Header.Column(6).Width(), Needed);
+    EXPECT_EQ(Header.Column(1).Width(), 5);
+    // The caption's width is no change of the layout: nothing is stored for it.
+    TMemIniFile Unchanged;
+    Browser->SaveHeaderLayout(Unchanged, "Log");
+    EXPECT_FALSE(Unchanged.ValueExists("Log", "\\Columns\\Msg\\Width"));
+
+    Header.Column(6).SetWidth(Needed - 20);
+    TMemIniFile Stored;
+    Browser->SaveHeaderLayout(Stored, "Log");
+    Browser->Activate(FTable, Wizards);
+    Browser->LoadHeaderLayout(Stored, "Log");
+    EXPECT_EQ(Header.Column(6).Width(), Needed - 20);
+    Browser->HeaderMenu()->actions().constLast()->trigger();
+    EXPECT_EQ(Header.Column(6).Width(), Needed);
 }
 
 TEST_F(TidaBrowserTest, HeaderMenuShowsAlignsSortsAndRestores)

@@ -179,6 +179,32 @@ TEST(TcrStatusBar, TheSizeGripShowsOnlyOnAResizableWindow)
     }
 }
 
+// A panel is painted in PanelRect: its part within the border, and the last one short of the
+// grip's room while SizeGrip is on.
+TEST(TcrStatusBar, PanelsArePaintedInTheirPanelRect)
+{
+    for (const bool Grip : {true, false}) {
+        SCOPED_TRACE(Grip);
+        TcrStatusBar Bar;
+        Bar.SetSizeGrip(Grip);
+        Bar.resize(400, 22);
+        QList<QRect> Painted;
+        Bar.OnDrawPanel = [&](TcrStatusBar*, TStatusPanelPro*, QPainter&, const QRect& Rect) { Painted << Rect; };
+        for (const int Width : {120, 50}) {
+            TStatusPanelPro* Panel = Bar.AddPanel();
+            Panel->SetWidth(Width);
+            Panel->SetStyle(psOwnerDraw);
+        }
+        Bar.grab();
+        ASSERT_EQ(Painted.size(), 2);
+        EXPECT_EQ(Painted[0], Bar.PanelRect(0));
+        EXPECT_EQ(Painted[1], Bar.PanelRect(1));
+        EXPECT_EQ(Bar.PanelRect(0), Bar.PartRect(0).adjusted(1, 1, -1, -1));
+        EXPECT_EQ(Bar.PanelRect(1).right(), Bar.PartRect(1).right() - 1 - (Grip ? TcrStatusBar::kSizeGripWidth : 0));
+        EXPECT_TRUE(Bar.PanelRect(2).isNull());
+    }
+}
+
 TEST(TcrStatusBar, AssignCopiesThePanelsSettingsButNotItsControlOrIndent)
 {
     TcrStatusBar Bar;

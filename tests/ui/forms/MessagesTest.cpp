@@ -139,4 +139,16 @@ TEST_F(TMessagesTest, TableOpenErrorEncodesTheTableNameOnlyInTheErrorForm)
     EXPECT_TRUE(Shown[1].Text.contains(QStringLiteral("Tabulka: <I>a<b&c</I>")));
     EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("Databáze: <I>Db</I>")));
     EXPECT_TRUE(Shown[0].Text.endsWith(QStringLiteral("<I>") + IdaErrorText(Error) + QStringLiteral("</I>")));
+
+    // The database name and the error's text are the engine's, and shown as text in both forms.
+    Shown.clear();
+    const TIdaError Marked(idaTblUnknown, QStringLiteral("<b>x</b>"), QStringLiteral("<i>Db</i>"),
+        QStringLiteral("T"));
+    MessageTableOpenError(Marked);
+    MessageTableOpenError(QStringLiteral("Db"), QStringLiteral("T"), Marked);
+    ASSERT_EQ(Shown.size(), 2u);
+    EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("Databáze: <I>&lt;i&gt;Db&lt;/i&gt;</I>")));
+    for (const auto& Each : Shown)
+        EXPECT_TRUE(Each.Text.contains(QStringLiteral("(&lt;b&gt;x&lt;/b&gt;)</I>")))
+            << Each.Text.toStdString();
 }

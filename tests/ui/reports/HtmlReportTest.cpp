@@ -7,6 +7,7 @@
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
 #include "tests/data/nexus/TNexusTableFixture.h"
+#include "tests/support/TestSupport.h"
 #include "ui/browser/TidaBrowser.h"
 #include "ui/forms/Messages.h"
 #include "ui/pictures/GdiPicture.h"
@@ -19,8 +20,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -564,9 +567,10 @@ TEST_F(HtmlReportTables, TheSavedReportOpensInThePreview)
     OnPreview([&](THtmlReportDlg& Dialog) {
         EXPECT_FALSE(Dialog.SaveAs(Scratch.filePath(QStringLiteral("missing/tabulka.htm"))));
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(Dialog.SaveAsFileDialog()->isVisible());
-            Dialog.SaveAsFileDialog()->selectFile(SavedFile);
-            static_cast<QDialog*>(Dialog.SaveAsFileDialog())->accept();
+            auto* Save = Dialog.findChild<QFileDialog*>(QStringLiteral("svdSaveAsFile"));
+            ASSERT_TRUE(Save && Save->isVisible());
+            Save->selectFile(SavedFile);
+            static_cast<QDialog*>(Save)->accept();
         });
         Dialog.findChild<QToolButton*>(QStringLiteral("sbtSaveAsFile"))->click();
     });
@@ -602,6 +606,21 @@ TEST_F(HtmlReportTables, TheSavedReportOpensInThePreview)
     }
 }
 
+// Report saved in Folder, shown in the preview and printed from it to the PDF file Name there;
+// the PDF's path.
+QString PrintToPdf(const THtmlReport& Report, const QString& Folder, const QString& Name)
+{
+    const QString Document = QDir(Folder).filePath(Report.DocumentName());
+    Report.SaveToFile(Document);
+    THtmlReportDlg Dialog(Report.Title(), Document, {});
+    Dialog.show();
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(QDir(Folder).filePath(Name));
+    Dialog.Print(Printer);
+    return Printer.outputFileName();
+}
+
 TEST_F(HtmlReportTables, PrintsTheShownDocument)
 {
     THtmlReport Report(QStringLiteral("Tisk"));
@@ -623,6 +642,66 @@ TEST_F(HtmlReportTables, PrintsTheShownDocument)
     Broken.setOutputFormat(QPrinter::PdfFormat);
     Broken.setOutputFileName(Scratch.filePath(QStringLiteral("missing/tisk.pdf")));
     EXPECT_THROW(Dialog.Print(Broken), Exception);
+}
+
+// The printed copy takes its pictures through the report view, as the preview does: one beside
+// the report prints, one outside its folder does not.
+TEST_F(HtmlReportTables, PrintingLoadsNoPictureFromOutsideTheReportsFolder)
+{
+    TScratchDir Scratch;
+    ASSERT_TRUE(QDir(Scratch.Path()).mkdir(QStringLiteral("sestava")));
+    QImage Outside(200, 100, QImage::Format_RGB32);
+    Outside.fill(Qt::red);
+    ASSERT_TRUE(Outside.save(Scratch.File(QStringLiteral("outside.png"))));
+    QImage Inside(30, 20, QImage::Format_RGB32);
+    Inside.fill(Qt::blue);
+    ASSERT_TRUE(Inside.save(Scratch.File(QStringLiteral("sestava/img1.png"))));
+    THtmlReport Report(QStringLiteral("Obrázky"));
+    Report.Add(QStringLiteral("<p><img src=\"img1.png\"> <img src=\"../outside.png\"></p>"));
+    const QString Pdf = PrintToPdf(
+        Report, Scratch.File(QStringLiteral("sestava")), QStringLiteral("obrazky.pdf"));
+
+    // The pictures the PDF holds, by their size in pixels.
+    QProcess List;
+    List.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Pdf});
+    ASSERT_TRUE(List.waitForFinished(-1));
+    QStringList Sizes;
+    for (const QString& Line : QString::fromUtf8(List.readAllStandardOutput()).split(u'\n')) {
+        const QStringList Fields = Line.simplified().split(u' ');
+        if (Fields.size() > 4 && Fields[0].toInt() > 0)
+            Sizes << Fields[3] + QLatin1Char('x') + Fields[4];
+    }
+    EXPECT_TRUE(Sizes.contains(QStringLiteral("30x20"))) << Sizes.join(u' ').toStdString();
+    EXPECT_FALSE(Sizes.contains(QStringLiteral("200x100"))) << Sizes.join(u' ').toStdString();
+}
+
+// A table many times wider than the page loses none of its columns on paper: the page shows it
+// smaller, whole.
+TEST_F(HtmlReportTables, PrintsATableWiderThanThePageWithEveryColumn)
+{
+    constexpr int kColumns = 47;
+    THtmlReport Report(QStringLiteral("Široká sestava"));
+    Report.Add(QStringLiteral("<h2>Denní součty</h2>"));
+    Report.Add(QStringLiteral("<table>"));
+    for (const QString& Cell : {QStringLiteral("th"), QStringLiteral("td")}) {
+        Report.Add(QStringLiteral("<tr>"));
+        for (int Column = 1; Column <= kColumns; ++Column)
+            Report.Add(QStringLiteral("<%1>%2%3</%1>")
+                           .arg(Cell, Cell == QLatin1String("th") ? QStringLiteral("Kanál")
+                                                                  : QStringLiteral("hodnota"))
+                           .arg(Column, 2, 10, QLatin1Char('0')));
+        Report.Add(QStringLiteral("</tr>"));
+    }
+    Report.Add(QStringLiteral("</table>"));
+    TScratchDir Scratch;
+    const QString Text
+        = PdfText(PrintToPdf(Report, Scratch.Path(), QStringLiteral("siroka.pdf")));
+    ASSERT_TRUE(Text.contains(QStringLiteral("Denní součty"))) << Text.toStdString();
+    for (int Column = 1; Column <= kColumns; ++Column) {
+        const QString Number = QStringLiteral("%1").arg(Column, 2, 10, QLatin1Char('0'));
+        EXPECT_TRUE(Text.contains(QStringLiteral("Kanál") + Number)) << Number.toStdString();
+        EXPECT_TRUE(Text.contains(QStringLiteral("hodnota") + Number)) << Number.toStdString();
+    }
 }
 
 }  // namespace

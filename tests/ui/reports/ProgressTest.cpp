@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "ui/reports/HtmlReport.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/reports/HtmlReportDlg.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/ResourceLookup.h"
@@ -15,11 +16,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QSettings>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
 #include <QTimer>
 #include <QToolButton>
 
@@ -408,6 +414,28 @@ TEST_F(ProgressLogOutput, TheLogAsAPdfFileOfA4Pages)
     EXPECT_THROW(Window.SaveLogPdf(FScratch.File(QStringLiteral("missing/log.pdf"))), EStreamError);
 }
 
+// Qt's file dialog writes its state (Qt's QtProject.conf, with the folder it showed) when it goes.
+// The progress window and the report preview make their save dialogs only when the user saves,
+// so windows that save nothing leave no such file naming the folder the console started in.
+TEST_F(ProgressLogOutput, WindowsThatSaveNothingWriteNoFileDialogState)
+{
+    const QString QtFolder = QFileInfo(QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                           QStringLiteral("QtProject"))
+                                           .fileName())
+                                 .absolutePath();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FScratch.Path());
+    {
+        TMultiProgressDlg Window;
+        Window.ProgressInit(pmProgress, 2, QStringLiteral("Běh"), QString());
+        Window.ProgressDone();
+        THtmlReportDlg Preview(
+            QStringLiteral("Sestava"), FScratch.File(QStringLiteral("sestava.htm")), {});
+        Preview.show();
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QtFolder);
+    EXPECT_FALSE(QFile::exists(FScratch.File(QStringLiteral("QtProject.conf"))));
+}
+
 TEST_F(ProgressLogOutput, TheReviewOffersTheReportAndThePdf)
 {
     ProgressInit(pmLog, 0, QStringLiteral("Kontrola"), QString());
@@ -430,8 +458,11 @@ TEST_F(ProgressLogOutput, TheReviewOffersTheReportAndThePdf)
         });
         Window->ReportBtn()->click();
         QTimer::singleShot(0, [&] {
-            QFileDialog* Dialog = Window->SaveLogDialog();
-            ASSERT_TRUE(Dialog->isVisible());
+            auto* Dialog = Window->findChild<QFileDialog*>(QStringLiteral("svdLog"));
+            ASSERT_TRUE(Dialog && Dialog->isVisible());
+            // It starts where the console remembered, not where Qt's own state points.
+            EXPECT_EQ(Dialog->directory().absolutePath(),
+                FileDialogFolder(QStringLiteral("ProgressLog")));
             Dialog->selectFile(Pdf);
             static_cast<QDialog*>(Dialog)->accept();
         });
@@ -445,6 +476,66 @@ TEST_F(ProgressLogOutput, TheReviewOffersTheReportAndThePdf)
     QFile File(Pdf);
     ASSERT_TRUE(File.open(QIODevice::ReadOnly));
     EXPECT_TRUE(File.readAll().startsWith("%PDF"));
+}
+
+// The tables and the images of a laid out document.
+struct TDocumentParts
+{
+    int Tables = 0;
+    QStringList Images;
+};
+
+TDocumentParts PartsOf(const QTextDocument& Document)
+{
+    TDocumentParts Parts;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        for (auto Fragment = Block.begin(); !Fragment.atEnd(); ++Fragment)
+            if (Fragment.fragment().charFormat().isImageFormat())
+                Parts.Images << Fragment.fragment().charFormat().toImageFormat().name();
+    }
+    QList<QTextFrame*> Frames = {Document.rootFrame()};
+    while (!Frames.isEmpty()) {
+        QTextFrame* Frame = Frames.takeFirst();
+        Parts.Tables += qobject_cast<QTextTable*>(Frame) ? 1 : 0;
+        Frames << Frame->childFrames();
+    }
+    return Parts;
+}
+
+// A run captioned with a server's name, as the update files dialog captions its upload into a
+// folder the server lists: the report shows the caption as its heading and title, as text.
+TEST_F(ProgressLogOutput, TheReportShowsTheCaptionAsText)
+{
+    const QString Folder = QStringLiteral("<table><tr><td>").repeated(20)
+        + QStringLiteral("<img src=\"/dev/zero\">");
+    ProgressInit(pmLog, 0, QStringLiteral("Přidat soubory k  ") + Folder, QString());
+    ProgressError(QStringLiteral("soubor chybí"));
+    auto* Window = static_cast<TMultiProgressDlg*>(ProgressWindow());
+    QString Previewed;
+    QString Title;
+    TDocumentParts Parts;
+    int Round = 0;
+    Window->OnReview = [&] {
+        if (++Round > 1)
+            return;
+        QTimer::singleShot(0, [&] {
+            auto* Preview = qobject_cast<THtmlReportDlg*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(Preview);
+            const QTextDocument& Document = *Preview->WebBrw()->document();
+            Previewed = Document.toPlainText();
+            Title = Document.metaInformation(QTextDocument::DocumentTitle);
+            Parts = PartsOf(Document);
+            Preview->findChild<QToolButton*>(QStringLiteral("CancelBtn"))->click();
+        });
+        Window->ReportBtn()->click();
+        Window->CloseBtn()->click();
+    };
+    ProgressDone();
+    EXPECT_EQ(Parts.Tables, 0);
+    EXPECT_EQ(Parts.Images, QStringList {QStringLiteral("Icon157.png")});  // the error's mark
+    EXPECT_TRUE(Previewed.startsWith(QStringLiteral("Přidat soubory k ") + Folder))
+        << Previewed.toStdString();
+    EXPECT_EQ(Title, QStringLiteral("Přidat soubory k  ") + Folder);
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+target_link_libraries(PortableTreeBench PRIVATE pages platform_vtree foundation)
