@@ -986,8 +986,13 @@ TEST_P(PageWork, TickInsideLeavesTheWorkWholeAndThePageShowsTheServer)
     // The runs that follow are not looked at.
     QStringList RunLines;
     SetProgressWindowFactory([&RunLines] { return std::make_unique<TRecordingWindow>(RunLines); });
-    // The first tick after the work, outermost: what waited for the work runs now.
-    Tick();
+    // The first tick after the work, outermost: what waited for the work runs now. A page shown
+    // anew may ask again (the log's backlog; after a silent server, also when the server's
+    // answer again lands right at this tick): answered as in the work.
+    {
+        const TCancelDialogs Again(Respond);
+        Tick();
+    }
     const std::array<int, 4>& Shown = GetParam().Place == tpRunEnd && Work.MessagesAtRunEnd
         ? *Work.MessagesAtRunEnd
         : Work.Messages;
