@@ -7,6 +7,7 @@
 #include "foundation/Hashes.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/WholeFile.h"
 #include "platform/soap/SoapError.h"
 #include "ui/forms/Messages.h"
 
@@ -22,6 +23,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The address file of the direct connection holds two short values.
+constexpr qint64 kLocalServerIniLimit = 64 * 1024;
 
 QString& LocalServerIniOverride()
 {
@@ -323,6 +327,15 @@ bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)
             Ini.sync();
             if (Ini.status() != QSettings::NoError)
                 return false;
+        }
+        // Looked at first as a regular file of a sane size, opened without blocking and without
+        // following a link: QSettings would wait for ever on a pipe put in its place.
+        QByteArray Bytes;
+        QString Why;
+        if (ReadFileWhole(FileName, kLocalServerIniLimit, Bytes, &Why) != rwRead) {
+            WriteLog(mtWrn, Why);
+            Fail(Why);
+            return false;
         }
         QSettings Ini(FileName, QSettings::IniFormat);
         Port = quint16(Ini.value(QStringLiteral("Lumerix/Port"), kControllerDefaultPort).toUInt());

@@ -73,7 +73,9 @@ public:
     // never raised.
     void Disconnect();
     // The direct local connection's port and SSL address from LocalServerIniFileName(), asking
-    // for them (and writing them) when the file does not exist. False when cancelled or refused.
+    // for them (and writing them) when the file does not exist. False when cancelled or refused,
+    // and when the file is no regular file of a sane size (a link, a pipe, a folder): that is
+    // shown as the connection's failure, and the file is left as it is.
     bool ReadLocalServerAddress(quint16& Port, QString& SslUrl);
 
     bool FullAccess() const { return List.IsDirect(); }

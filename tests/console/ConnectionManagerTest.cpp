@@ -6,7 +6,11 @@
 #include "tests/console/ConsoleFixture.h"
 #include "tests/server/TestServer.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -172,6 +176,21 @@ TEST_F(Login, DirectConnectionWithoutAddressFileAsksAndCancelLeavesItConnecting)
     ExpectOutcome(Outcome(), csConnecting, QStringLiteral("Připojuji ..."), false);
     EXPECT_FALSE(QFile::exists(LocalServerIniFileName()));
     EXPECT_TRUE(Server.Journal().empty());
+}
+
+// A pipe in place of the address file is not waited on: the connection fails, naming the file,
+// and the pipe stays.
+TEST_F(Login, DirectConnectionWithAPipeForItsAddressFileFailsWithoutWaiting)
+{
+    const QString FileName = LocalServerIniFileName();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(FileName).constData(), 0600), 0);
+    Manager.Connect();
+    EXPECT_FALSE(Asked);
+    EXPECT_EQ(Manager.State, csError);
+    EXPECT_FALSE(Manager.Connected);
+    EXPECT_TRUE(Manager.Result.contains(FileName)) << Manager.Result.toStdString();
+    EXPECT_TRUE(Server.Journal().empty());
+    EXPECT_TRUE(QFileInfo(FileName).exists() && !QFileInfo(FileName).isFile());
 }
 
 TEST_F(Login, WatchMarksAnErrorWhenTheServerStopsAndALoginRecoversIt)
