@@ -92,6 +92,17 @@ TReadWholeResult ReadFailed(
     return Result;
 }
 
+// The ends of those sentences for a file that is no regular file and one that cannot be read.
+QString NotRegularText(mode_t Mode)
+{
+    return QStringLiteral("není obyčejný soubor, ale ") + KindText(Mode);
+}
+
+QString UnreadableText(int Reason)
+{
+    return QStringLiteral("nelze přečíst: ") + ReasonText(Reason);
+}
+
 }  // namespace
 
 bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Error)
@@ -137,31 +148,27 @@ TReadWholeResult ReadFileWhole(
         const int Reason = errno;
         if (Reason == ENOENT)
             return ReadFailed(Error, rwMissing, FileName, QStringLiteral("neexistuje"));
-        return ReadFailed(
-            Error, rwFailed, FileName, QStringLiteral("nelze přečíst: ") + ReasonText(Reason));
+        return ReadFailed(Error, rwFailed, FileName, UnreadableText(Reason));
     }
     if (!S_ISREG(Status.st_mode))
-        return ReadFailed(Error, rwNotRegular, FileName,
-            QStringLiteral("není obyčejný soubor, ale ") + KindText(Status.st_mode));
+        return ReadFailed(Error, rwNotRegular, FileName, NotRegularText(Status.st_mode));
     const int Handle
         = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (Handle < 0) {
         const int Reason = errno;
         if (Reason == ELOOP)
-            return ReadFailed(Error, rwNotRegular, FileName,
-                QStringLiteral("není obyčejný soubor, ale ") + KindText(S_IFLNK));
-        return ReadFailed(
-            Error, rwFailed, FileName, QStringLiteral("nelze přečíst: ") + ReasonText(Reason));
+            return ReadFailed(Error, rwNotRegular, FileName, NotRegularText(S_IFLNK));
+        return ReadFailed(Error, rwFailed, FileName, UnreadableText(Reason));
     }
     // What the name stands for now, in case it changed since the look above.
     TReadWholeResult Result = rwFailed;
     QString Why;
     if (::fstat(Handle, &Status) != 0) {
         const int Reason = errno;
-        Why = QStringLiteral("nelze přečíst: ") + ReasonText(Reason);
+        Why = UnreadableText(Reason);
     } else if (!S_ISREG(Status.st_mode)) {
         Result = rwNotRegular;
-        Why = QStringLiteral("není obyčejný soubor, ale ") + KindText(Status.st_mode);
+        Why = NotRegularText(Status.st_mode);
     } else if (Status.st_size > Limit) {
         Result = rwTooLarge;
         Why = QStringLiteral("je příliš velký (%1 bajtů, nejvýše %2)")
@@ -190,8 +197,7 @@ TReadWholeResult ReadFileWhole(
             if (Error)
                 Error->clear();
         } else
-            Why = Reason ? QStringLiteral("nelze přečíst: ") + ReasonText(Reason)
-                         : QStringLiteral("se během čtení změnil");
+            Why = Reason ? UnreadableText(Reason) : QStringLiteral("se během čtení změnil");
     }
     ::close(Handle);
     return Result == rwRead ? Result : ReadFailed(Error, Result, FileName, Why);

@@ -115,7 +115,7 @@ public:
             FLastQuery = Request;
         TCurlTransportOptions Options = FCurl.Options();
         Options.TimeoutMs = LimitMs(Kind);
-        Options.ConnectTimeoutMs = std::min(FOwnConnectTimeoutMs, Options.TimeoutMs);
+        Options.ConnectTimeoutMs = ConnectLimitMs(Kind);
         FCurl.SetOptions(Options);
         try {
             TSoapHttpReply Reply = FCurl.Post(Request);

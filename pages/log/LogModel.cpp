@@ -88,7 +88,9 @@ struct TLogSource
     LumerixController* Lumerix;  // null without a live session
     TCID Id;
     QString Auth;
-    std::exception_ptr NotConnected;  // what a call throws without a live session
+    // What a call throws without a live session, taken here on the main thread: the batches may
+    // be read on a thread of their own, where the session is not to be asked.
+    std::exception_ptr NotConnected;
 
     explicit TLogSource(const TlxSession& Session)
         : Lumerix(Session.Connected() ? Session.Lumerix() : nullptr)

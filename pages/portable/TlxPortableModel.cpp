@@ -58,7 +58,8 @@ struct TTreePlan
 };
 
 // Key case-folded code point by code point, as Qt compares texts ignoring case, into Folded,
-// whose memory serves again from call to call.
+// whose memory serves again from call to call. (QString::toCaseFolded would make a new string for
+// every look-up, which makes a large list's tree half as slow again.)
 void FoldInto(QStringView Key, QString& Folded)
 {
     Folded.resize(Key.size());

@@ -162,25 +162,22 @@ void TcrCustomTreeCodeBook::UpdateText()
     const QString Code = QString::number(FCode);
     FValid = Provider->Exists(FCodeBookName, FCode);
     FActive = Provider->IsActive(FCodeBookName, FCode);
-    if (!FValid) {
-        setText(Code + QStringLiteral(" - ???"));
-        setToolTip(PlainHint(
-            Caption + QStringLiteral(", kód: ") + Code + QStringLiteral(" - není v číselníku")));
-    } else {
-        const QString Text = FShowFullText
-                                 ? Provider->FullText(FCodeBookName, FParentCode, FCode, QStringLiteral(" - "))
-                                 : Provider->CodeText(FCodeBookName, FCode);
-        setText(Text);
+    QString Text = Code + QStringLiteral(" - ???");
+    QString Hint;
+    if (!FValid)
+        Hint = Caption + QStringLiteral(", kód: ") + Code + QStringLiteral(" - není v číselníku");
+    else {
+        Text = FShowFullText ? Provider->FullText(FCodeBookName, FParentCode, FCode, QStringLiteral(" - "))
+                             : Provider->CodeText(FCodeBookName, FCode);
         if (!FActive)
-            setToolTip(PlainHint(
-                Caption + QStringLiteral(": kód: ") + Code + QStringLiteral(" - není aktivní")));
+            Hint = Caption + QStringLiteral(": kód: ") + Code + QStringLiteral(" - není aktivní");
         else if (FPictureHint && Provider->HasPicture(FCodeBookName, FCode))
-            setToolTip(
-                PlainHint(QStringLiteral("%CODEBOOK:") + FCodeBookName + QLatin1Char(':') + Code));
+            Hint = QStringLiteral("%CODEBOOK:") + FCodeBookName + QLatin1Char(':') + Code;
         else
-            setToolTip(PlainHint(
-                Caption + QStringLiteral(": ") + Text + QStringLiteral(", kód: ") + Code));
+            Hint = Caption + QStringLiteral(": ") + Text + QStringLiteral(", kód: ") + Code;
     }
+    setText(Text);
+    setToolTip(PlainHint(Hint));
     UpdateTextColor();
 }
 
