@@ -21,6 +21,7 @@
 #include <exception>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -150,6 +151,8 @@ void TConnectionManager::Connect()
     Disconnect();
     Lumerix.reset();
     FInOutage = false;
+    FTickFailing = false;
+    FSlow = false;
     State = csConnecting;
     Result = QStringLiteral("Připojuji ...");
     Show();
@@ -219,7 +222,7 @@ void TConnectionManager::Connect()
         return;
     }
     State = csOk;
-    Result = QStringLiteral("Připojeno");
+    Result = ConnectedText();
     Show();
     UpdateActivePage();
 
@@ -290,8 +293,9 @@ void TConnectionManager::WatchOutage()
         if (!FInOutage)
             return;
         FInOutage = false;
+        FTickFailing = false;
         State = csOk;
-        Result = QStringLiteral("Připojeno");
+        Result = ConnectedText();
         WriteLog(mtInf, QStringLiteral("Server opět odpovídá."));
         Show();
         return;
@@ -304,6 +308,51 @@ void TConnectionManager::WatchOutage()
         Result = Outage->Message();
         ShowState();
     }
+}
+
+QString TConnectionManager::ConnectedText() const
+{
+    return FSlow ? QStringLiteral("Server odpovídá pomalu") : QStringLiteral("Připojeno");
+}
+
+void TConnectionManager::ShowConnected()
+{
+    State = csOk;
+    Result = ConnectedText();
+    ShowState();
+}
+
+void TConnectionManager::TickFailed(const QString& Text)
+{
+    FTickFailing = true;
+    if (!Connected || FInOutage || (State == csError && Result == Text))
+        return;
+    State = csError;
+    Result = Text;
+    ShowState();
+}
+
+void TConnectionManager::TickSucceeded()
+{
+    if (!std::exchange(FTickFailing, false))
+        return;
+    if (Connected && !FInOutage && State == csError)
+        ShowConnected();
+}
+
+void TConnectionManager::TickWaited(qint64 WaitedMs)
+{
+    const bool Slow = WaitedMs >= SlowServerMs;
+    if (Slow == FSlow)
+        return;
+    FSlow = Slow;
+    if (!Connected)
+        return;
+    WriteLog(Slow ? mtWrn : mtInf,
+        Slow ? QStringLiteral("Server odpovídá pomalu (%1 ms).").arg(WaitedMs)
+             : QStringLiteral("Server opět odpovídá včas."));
+    if (State == csOk)
+        ShowConnected();
 }
 
 bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)

@@ -16,6 +16,9 @@ class TSecretStore;
 inline constexpr char kLocalMachineHost[] = "localhost";
 // The caption of the direct local connection in the connection list.
 inline constexpr char kDirectConnectionCaption[] = "Přímý přístup";
+// How long the calls of one tick of the main window may wait before the server counts as slow: half
+// of the one-second rhythm.
+inline constexpr int kSlowServerMs = 500;
 
 // The file that holds the direct local connection's port and SSL address (section "Lumerix",
 // "Port" and "SSLUrl"): $XDG_CONFIG_HOME/Orvinel/ + ExeBaseName + ".ini" unless set; an empty
@@ -69,6 +72,16 @@ public:
     void WatchOutage();
     // An outage of the live proxy is shown in the connection list.
     bool InOutage() const { return FInOutage; }
+    // What a tick of the main window met. A failure of the page's work is shown in the connection
+    // list (State csError, Result its text, Connected unchanged) until a tick of the page's work
+    // succeeds, which shows the list as connected again; TickFailing tells whether such a failure
+    // lasts (it was told to the user when it began). A tick whose calls waited SlowServerMs or more
+    // shows "Server odpovídá pomalu" in place of "Připojeno" until a tick waits less. Each takes
+    // effect only while connected and without an outage; a login forgets both.
+    void TickFailed(const QString& Text);
+    void TickSucceeded();
+    bool TickFailing() const { return FTickFailing; }
+    void TickWaited(qint64 WaitedMs);
     // Ends the server session when connected (within QuickCallTimeoutMs); a failure is logged,
     // never raised.
     void Disconnect();
@@ -97,6 +110,8 @@ public:
     QString SSLUrl;
     // The time-out of the login's calls and of the session check.
     int QuickCallTimeoutMs = kCallTimeoutQuickMs;
+    // How long the calls of one tick may wait before the server counts as slow.
+    int SlowServerMs = kSlowServerMs;
     // Where a password that could not be read at start is looked up again before a login;
     // none: such a login fails without asking the server.
     TSecretStore* Secrets = nullptr;
@@ -106,9 +121,15 @@ private:
     void Show();
     void ShowState();
     void UpdateActivePage();
+    // The list's text of a live session: "Připojeno", or that the server answers slowly.
+    QString ConnectedText() const;
+    // Shows the live session as connected again (State csOk).
+    void ShowConnected();
 
     THooks FHooks;
     bool FInOutage = false;
+    bool FTickFailing = false;
+    bool FSlow = false;
 };
 
 // The login's authentication string: Md5Hex(Challenge + LoginSalt() + Secret).

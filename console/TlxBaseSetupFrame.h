@@ -12,8 +12,9 @@ class TCustomIniFile;
 // What a page may rely on while it works. The one-second timer keeps ticking while a handler of
 // the page runs a dialog, a question, a file or folder picker, a plug-in's window, a progress run
 // or processEvents, but such a tick only checks the live session: the main window calls
-// DoOnShow, DoOnHide and DoOnUpdateControls, and switches pages, only from its outermost event
-// loop, never while any event's handler is on the stack (TlxSetup::TimerTimer). What its tick
+// DoOnShow, DoOnHide and DoOnUpdateControls, and switches pages, only as an outermost action, never
+// while another action's handler or a loop nested in it is on the stack, also when the handler was
+// called directly (TlxSetup::TimerTimer). What its tick
 // would do to the page meanwhile (the re-show after a lost or refused server, the re-show of a
 // refilled connection list, the periodic DoOnUpdateControls) runs at the first tick after the
 // handler has returned: one re-show, however often it was asked for, then DoOnUpdateControls.
@@ -32,7 +33,10 @@ class TCustomIniFile;
 // handler's later calls fail at once (EControllerCallSkipped, logged rather than shown by
 // TlxSession). A showing or a tick is such a piece of work of its own, and at most one of its
 // failures is shown as a message (the rest are logged); while a stuck server's outage is known,
-// none is shown, and the page is re-shown when the server answers again.
+// none is shown, and the page is re-shown when the server answers again. A failure of the tick's
+// DoOnUpdateControls that lasts is shown once: later ticks that fail log their messages and the
+// connection list shows the failure, until a tick succeeds. The tick is paced by how long its calls
+// waited, so a slow server holds the window only a fifth of the time at most.
 class TlxBaseSetupFrame : public QWidget
 {
     Q_OBJECT

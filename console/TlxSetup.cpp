@@ -44,6 +44,8 @@ namespace {
 
 // The navigation items' height as the window was designed.
 constexpr int kNavItemHeight = 30;
+// How much of a failure's text the connection list shows.
+constexpr int kListedFailureLength = 200;
 
 QString ErrorText(const std::exception& Error)
 {
@@ -206,6 +208,9 @@ void TlxSetup::BuildControls()
     FRefreshBtn = SmallButton(FConnectPnl, QStringLiteral("Obnovit připojení"), 238);
     FInsertBtn = SmallButton(FConnectPnl, QStringLiteral("Přidat připojení"), 132);
     FDeleteBtn = SmallButton(FConnectPnl, QStringLiteral("Odebrat připojení"), 134);
+    FRefreshBtn->setObjectName(QStringLiteral("RefreshBtn"));
+    FInsertBtn->setObjectName(QStringLiteral("InsertBtn"));
+    FDeleteBtn->setObjectName(QStringLiteral("DeleteBtn"));
     for (QToolButton* Button : {FRefreshBtn, FInsertBtn, FDeleteBtn})
         Bar->addWidget(Button);
     Column->addWidget(FConnectPnl);
@@ -239,7 +244,8 @@ void TlxSetup::BuildControls()
 
     FTimer = new QTimer(this);
     FTimer->setInterval(1000);
-    connect(FTimer, &QTimer::timeout, this, [this] { TimerTimer(); });
+    connect(FTimer, &QTimer::timeout, this, [this] { TimerFired(); });
+    FPaceClock.start();
 }
 
 void TlxSetup::showEvent(QShowEvent* Event)
@@ -334,8 +340,7 @@ void TlxSetup::FormShow()
 
 bool TlxSetup::Outermost()
 {
-    // The delivery of the tick's own timer event (or the handler's own event) is one.
-    return EventDeliveryDepth() <= 1;
+    return OutermostAction();
 }
 
 void TlxSetup::NavBarChanged()
@@ -366,6 +371,17 @@ void TlxSetup::NavBarChanged()
         WriteLog(mtErr, ErrorText(Error));
     }
     FSwitching = false;
+}
+
+void TlxSetup::TimerFired()
+{
+    if (FTiming || !FPace.Due(FPaceClock.elapsed()))
+        return;
+    const qint64 WaitedBefore = ControllerWaitMs();
+    TimerTimer();
+    const qint64 Waited = ControllerWaitMs() - WaitedBefore;
+    FPace.Ticked(FPaceClock.elapsed(), Waited);
+    FConnection.TickWaited(Waited);
 }
 
 void TlxSetup::TimerTimer()
@@ -408,8 +424,29 @@ void TlxSetup::UpdateActivePage()
     const int Active = FNavBar->ActiveItem();
     if (Active < 0 || Active >= FNavBar->Count() || Active >= int(FFrames.size()))
         return;
-    const TPageCalls Calls(FConnection);
-    FFrames[Active]->DoOnUpdateControls();
+    // One failure is told per lasting failure of the update, whatever it is (no answer, the
+    // server's fault, an HTTP error, a cut answer): the first message of a failing update shows,
+    // the others only go to the log while the connection list shows the failure, until an update
+    // runs without one.
+    std::optional<QString> Failure;
+    {
+        const TPageCalls Calls(FConnection);
+        const TErrorMessageFilter Told([this, &Failure](const QString& Text) {
+            const bool Show = !Failure && !FConnection.TickFailing();
+            if (!Failure)
+                Failure = Text;
+            return Show;
+        });
+        try {
+            FFrames[Active]->DoOnUpdateControls();
+        } catch (const std::exception& Error) {
+            MessageError(MessageText(Error));
+        }
+    }
+    if (Failure)
+        FConnection.TickFailed(MessagePlainText(*Failure).left(kListedFailureLength));
+    else
+        FConnection.TickSucceeded();
 }
 
 void TlxSetup::ShowConnections()

@@ -2,10 +2,12 @@
 #include "console/ConnectionManager.h"
 #include "console/SecretStore.h"
 #include "console/TlxBaseSetupFrame.h"
+#include "console/TickPace.h"
 #include "console/TlxSession.h"
 #include "foundation/DateTime.h"
 #include "ui/forms/TxForm.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -64,18 +66,23 @@ public:
     // updates the active page. A tick that starts while another runs does nothing.
     //
     // The window's work on its pages (a page switch, a re-show, the page's DoOnUpdateControls)
-    // runs only from the window's outermost event loop, never inside another event's handler:
-    // a tick delivered by the loop of a dialog, a message, a progress run or processEvents
-    // inside a handler, or a switch or re-show asked for there, only checks the session and
-    // leaves the rest for the first tick that runs outermost (within a second of the handler's
-    // end): the switch or one re-show, however often it was asked for, then the update. So no
-    // handler of a page finds its page reloaded, emptied or hidden under it. Ticks and handlers
-    // called outside every event delivery (a test's own body) count as outermost.
+    // runs only as an outermost action (OutermostAction): from the window's own event loop or as a
+    // user's action delivered by it (a click, a key, as the display delivers them), never inside
+    // another action's handler nor inside a loop nested in one. A tick delivered by the loop of a
+    // dialog, a message, a progress run or processEvents (also when the handler that opened the
+    // loop was called directly, outside every delivery) only checks the session and leaves the rest
+    // for the first tick that runs outermost (within a second of the handler's end): the switch or
+    // one re-show, however often it was asked for, then the update. So no handler of a page finds
+    // its page reloaded, emptied or hidden under it. A navigation click shows its page at once.
     //
     // While an outage of a stuck server lasts (the server answers the session's check, but a
     // call got no answer in time), the page's update asks the server nothing; the outage's end
-    // re-shows the page.
+    // re-shows the page. A failure of the page's update is told once (its first message) and then
+    // shown in the connection list until an update succeeds (TConnectionManager::TickFailed).
     void TimerTimer();
+    // The timer's event: a tick, unless the last one waited so long on the server that the window's
+    // pace holds this one back (TTickPace); tells the connection whether the server answers slowly.
+    void TimerFired();
     // The active page's DoOnUpdateControls, when outermost and no outage is being watched.
     void UpdateActivePage();
     // Hides the visible page, shows the navigation bar's active one (when outermost; see
@@ -113,7 +120,7 @@ private:
     void SaveActiveItem();
     // DoOnHide and DoOnShow of the active page.
     void ReshowActivePage();
-    // No other event's handler is on the stack (see TimerTimer).
+    // No other action's handler and no nested loop is on the stack (see TimerTimer).
     static bool Outermost();
 
     std::vector<TlxBaseSetupFrame*> FFrames;
@@ -123,6 +130,8 @@ private:
     bool FReshowPending = false;  // a re-show waits for the outermost tick
     bool FSwitchPending = false;  // a page switch waits for the outermost tick
     TDateTime FFocusedTime {};
+    TTickPace FPace;
+    QElapsedTimer FPaceClock;
     std::shared_ptr<IidaManager> FIDA;
     std::unique_ptr<TSecretStore> FSecrets;
     std::unique_ptr<TRegistryIniFile> FStorage;  // settings of the window and its pages

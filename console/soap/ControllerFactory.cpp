@@ -6,6 +6,7 @@
 #include "platform/soap/InvokableRegistry.h"
 #include "platform/soap/SoapError.h"
 
+#include <QElapsedTimer>
 #include <QSysInfo>
 #include <QUuid>
 #include <algorithm>
@@ -55,6 +56,21 @@ bool IsSessionCheck(int Index)
     static const int Check = FindLumerixControllerOperation(u"IsRunning");
     return Index == Check;
 }
+
+thread_local qint64 WaitedMs = 0;
+
+// Adds the time from its making to its end to WaitedMs.
+class TWaitClock
+{
+public:
+    TWaitClock() { FClock.start(); }
+    ~TWaitClock() { WaitedMs += FClock.elapsed(); }
+    TWaitClock(const TWaitClock&) = delete;
+    TWaitClock& operator=(const TWaitClock&) = delete;
+
+private:
+    QElapsedTimer FClock;
+};
 
 // The failure of one piece of work (see EControllerCallSkipped) and how often its calls met it.
 struct TGate
@@ -117,6 +133,7 @@ public:
         Options.TimeoutMs = LimitMs(Kind);
         Options.ConnectTimeoutMs = ConnectLimitMs(Kind);
         FCurl.SetOptions(Options);
+        const TWaitClock Clock;
         try {
             TSoapHttpReply Reply = FCurl.Post(Request);
             if (FOutage && !IsSessionCheck(Index))
@@ -242,6 +259,11 @@ TControllerTransport* TransportOf(const LumerixController* Controller, std::shar
 }
 
 }  // namespace
+
+qint64 ControllerWaitMs()
+{
+    return WaitedMs;
+}
 
 void SetControllerCallTimeoutMs(int Milliseconds)
 {

@@ -57,6 +57,12 @@ int ControllerCallTimeoutMs();
 int ControllerCallLimitMs(const LumerixController* Controller, QStringView Operation);
 int ControllerConnectLimitMs(const LumerixController* Controller, QStringView Operation);
 
+// How long the calls made on the calling thread have waited for their answers so far, in
+// milliseconds: every call of a proxy of CreateControllerProxy over HTTP, failed ones included
+// (the background query of an outage never waits). The main window paces its tick by what a tick
+// waited.
+qint64 ControllerWaitMs();
+
 // A proxy of the interface. An empty Addr stands for port 8404 of this machine with the path
 // "/soap/LumerixController" ("/wsdl/LumerixController" with UseWSDL). The proxy uses HTTPRIO when
 // given, otherwise a new remote-interface object over HTTP of its own

@@ -402,7 +402,11 @@ void TLogModel::Download()
     }
     const std::int64_t Backlog = std::int64_t(Count) - From;
     if (Backlog > kLogAskAbove) {
-        switch (AskBacklog ? AskBacklog(Backlog) : lbAll) {
+        const TLogBacklogChoice Choice = AskBacklog ? AskBacklog(Backlog) : lbAll;
+        // The question's loop may have let the page close the table.
+        if (!FTable)
+            return;
+        switch (Choice) {
         case lbCancel:
             return;
         case lbNewest:

@@ -228,7 +228,7 @@ void TlxSetupLog::OpenLocalLog()
     FConnectionName = lxSetup ? lxSetup->ConnectionName() : QString();
     if (!FConnected || !lxSetup->Ida())
         return;
-    FModel = std::make_unique<TLogModel>(lxSetup->Session(), lxSetup->Ida(), FConnectionName);
+    FModel = std::make_shared<TLogModel>(lxSetup->Session(), lxSetup->Ida(), FConnectionName);
     FModel->AskBacklog = [this](std::int64_t Backlog) { return AskBacklog(Backlog); };
     if (!FModel->Open())
         return;
@@ -299,18 +299,23 @@ void TlxSetupLog::Reread()
 
 void TlxSetupLog::RefreshBtnClick()
 {
-    if (!FModel || !FModel->Table())
+    const std::shared_ptr<TLogModel> Model = FModel;
+    if (!Model || !Model->Table())
         return;
-    FModel->Download();
-    Reread();
+    Model->Download();
+    // The download's question may have let the page be shown anew under it.
+    if (FModel == Model)
+        Reread();
 }
 
 void TlxSetupLog::ReadBackBtnClick()
 {
-    if (!FModel || !FModel->Table())
+    const std::shared_ptr<TLogModel> Model = FModel;
+    if (!Model || !Model->Table())
         return;
-    FModel->ReadBack();
-    Reread();
+    Model->ReadBack();
+    if (FModel == Model)
+        Reread();
 }
 
 void TlxSetupLog::FiltrBtnClick()
@@ -357,8 +362,14 @@ void TlxSetupLog::FindTelemetryBtnClick()
 
 void TlxSetupLog::DeleteBtnClick()
 {
-    if (!FModel || !MessageQuestion(QStringLiteral("Vymazat logový soubor?")))
+    const std::shared_ptr<TLogModel> Model = FModel;
+    if (!Model || !MessageQuestion(QStringLiteral("Vymazat logový soubor?")))
         return;
+    // The page may have been shown anew while the question was open: it acts on what it shows now.
+    if (FModel != Model || !FModel->Table()) {
+        UpdateButtons();
+        return;
+    }
     // The browser lets go of the table only once it is certain to be renewed: when the server's
     // mark cannot be read, the page stays as it was.
     if (FModel->DeleteServerFile([this] { FBrowser->Deactivate(); })) {
@@ -370,9 +381,10 @@ void TlxSetupLog::DeleteBtnClick()
 
 void TlxSetupLog::CfgBtnClick()
 {
-    if (!FModel)
+    const std::shared_ptr<TLogModel> Model = FModel;
+    if (!Model)
         return;
-    const auto Read = FModel->ReadSettings();
+    const auto Read = Model->ReadSettings();
     if (!Read)
         return;
     TLumerixLogCfg Cfg = *Read;
@@ -385,9 +397,10 @@ void TlxSetupLog::CfgBtnClick()
     TInputEditDlg Dlg(this);
     Dlg.AddCombo(QStringLiteral("úroveň zpráv zapsaných do logu"), 100, LogLevel, Captions);
     Dlg.AddCombo(QStringLiteral("úroveň zpráv zapsaných do textového logu"), 100, TextLogLevel, Captions);
-    if (!Dlg.Execute(QStringLiteral("Nastavení logu")))
+    // The settings go to the server of the page as it is when the dialog closes.
+    if (!Dlg.Execute(QStringLiteral("Nastavení logu")) || FModel != Model)
         return;
     Cfg.LogLevel = LogLevel;
     Cfg.TextLogLevel = TextLogLevel;
-    FModel->WriteSettings(Cfg);
+    Model->WriteSettings(Cfg);
 }

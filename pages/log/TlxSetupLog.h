@@ -77,7 +77,8 @@ private:
 
     bool FConnected = false;
     QString FConnectionName;
-    std::unique_ptr<TLogModel> FModel;
+    // Shared with the handler that runs on it, so that the model outlives its own work.
+    std::shared_ptr<TLogModel> FModel;
     TLogFilterDlg* FFilter = nullptr;  // child window, made by DoOnCreate, freed by DoOnDestroy
     TLumerixLogRec FFocus;
     std::optional<TDateTime> FGotoTime;  // a jump waiting for the next opening

@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "foundation/EventDelivery.h"
 #include "foundation/XmlDocument.h"
 #include "pages/server/ServerSettingsEditors.h"
 #include "ui/dialogs/InputEditDlg.h"
@@ -98,7 +99,10 @@ bool EditDataServerSettings(QWidget* Owner)
         if (!Dialog.Execute(QStringLiteral("Nastavení datového serveru")))
             return false;
         // The dialog disappears before the server is called.
-        QCoreApplication::processEvents();
+        {
+            const TNestedLoop Nested;
+            QCoreApplication::processEvents();
+        }
 
         const TDataServerSettings Sent = DataServerSettingsOf(Rows, Read);
         if (!SendSettings(Session, &LumerixController::SetDataServerSettings, DataServerSettingsToXml(Sent)))

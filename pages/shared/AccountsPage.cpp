@@ -169,6 +169,9 @@ void TAccountsPage::AddBtnClick()
     QString Name;
     if (!TInputEditDlg::Execute(FTexts.AddTitle, FTexts.AddRow, 150, Name, 32, {ipRequired}))
         return;
+    // The page may have lost its server while the dialog was open.
+    if (!FModel || !FModel->CanAdd() || !lxSetup || !lxSetup->Session().Connected())
+        return;
     FModel->AddName(Name);
     ShowModel();
 }

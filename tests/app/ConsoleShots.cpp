@@ -574,7 +574,7 @@ int main(int argc, char** argv)
     if (Idle > 0) {
         Window->NavBar()->SetActiveItem(0);
         QTimer::singleShot(Idle * 1000, &Application, &QApplication::quit);
-        QApplication::exec();
+        TxApplication::exec();
         std::printf("resident memory after %d s of idle ticking: %s (connection: %s)\n", Idle,
             qPrintable(ResidentMemory()), qPrintable(Window->Connection().CurrentItemText()));
     }

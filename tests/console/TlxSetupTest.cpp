@@ -1,5 +1,7 @@
 #include "console/TlxSetup.h"
 
+#include "console/TickPace.h"
+
 #include "console/soap/MachineIdentity.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "foundation/ProgramPaths.h"
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <memory>
 
@@ -531,40 +534,167 @@ TEST_F(MainWindow, InsideAHandlerTheTickOnlyChecksTheSessionAndTouchesThePageOnc
                     QCoreApplication::processEvents();
             }},
     };
+    // The work as a user's action, and called directly, outside every delivery (a test's own
+    // body, start-up code): its loops are nested all the same. The test's own processEvents
+    // stands for a handler's and is nested only inside a delivery.
+    struct TCall
+    {
+        const char* Name;
+        bool Bare;
+    };
+    const TCall Calls[] = {{"delivered", false}, {"bare", true}};
     for (const auto& [Name, Work] : Works) {
-        SCOPED_TRACE(Name);
-        TTestServer Server;
-        Connect(Server);
-        TDeliveredCall::Run([&, &Work = Work] {
-            Work([&] {
-                Server.SetDown(true);
-                Tick();
-                Tick();
-                Server.SetDown(false);
-                // The session's loss shows at once; the page is left alone, and so is a switch.
-                EXPECT_FALSE(Window->Connected());
-                EXPECT_EQ(Window->Connection().State, csError);
-                TDeliveredCall::Run([&] { Window->NavBar()->SetActiveItem(1); });
+        for (const TCall& Call : Calls) {
+            if (Call.Bare && std::string(Name) == "processEvents")
+                continue;
+            SCOPED_TRACE(std::string(Name) + ", " + Call.Name);
+            TTestServer Server;
+            Connect(Server);
+            const auto Run = [&Call](const std::function<void()>& Action) {
+                if (Call.Bare)
+                    Action();
+                else
+                    TDeliveredCall::Run(Action);
+            };
+            Run([&, &Work = Work] {
+                Work([&] {
+                    Server.SetDown(true);
+                    Tick();
+                    Tick();
+                    Server.SetDown(false);
+                    // The session's loss shows at once; the page is left alone, and so is a switch.
+                    EXPECT_FALSE(Window->Connected());
+                    EXPECT_EQ(Window->Connection().State, csError);
+                    TDeliveredCall::Run([&] { Window->NavBar()->SetActiveItem(1); });
+                    EXPECT_EQ(Take(), QStringList());
+                });
+            });
+            // The first tick after the work switches the page, which shows it once, then updates it.
+            Window->TimerTimer();
+            EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "B.DoOnShow", "B.DoOnUpdateControls"}));
+            Window->TimerTimer();
+            EXPECT_EQ(Take(), QStringList({"B.DoOnUpdateControls"}));
+            // Without a switch, a re-show asked for inside the handler runs once.
+            TDeliveredCall::Run([&] {
+                TDeliveredCall::Run([&] {
+                    Window->ShowConnections();
+                    Window->ShowConnections();
+                });
                 EXPECT_EQ(Take(), QStringList());
             });
-        });
-        // The first tick after the work switches the page, which shows it once, then updates it.
-        Window->TimerTimer();
-        EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "B.DoOnShow", "B.DoOnUpdateControls"}));
-        Window->TimerTimer();
-        EXPECT_EQ(Take(), QStringList({"B.DoOnUpdateControls"}));
-        // Without a switch, a re-show asked for inside the handler runs once.
-        TDeliveredCall::Run([&] {
-            TDeliveredCall::Run([&] {
-                Window->ShowConnections();
-                Window->ShowConnections();
-            });
-            EXPECT_EQ(Take(), QStringList());
-        });
-        Window->TimerTimer();
-        EXPECT_EQ(Take(), QStringList({"B.DoOnHide", "B.DoOnShow", "B.DoOnUpdateControls"}));
-        Window.reset();
+            Window->TimerTimer();
+            EXPECT_EQ(Take(), QStringList({"B.DoOnHide", "B.DoOnShow", "B.DoOnUpdateControls"}));
+            Window.reset();
+        }
     }
+}
+
+// A display delivers a click to the top-level window, which hands it on to the widget: the
+// navigation bar's switch and the re-show after a login are that user's action and run at once,
+// not at the next tick.
+TEST_F(MainWindow, AClickThroughTheWindowShowsItsPageAndLogsInAtOnce)
+{
+    TTestServer Server;
+    Server.Edit([](TTestServerState& State) { State.MachineIdentifier = MachineIdentifier(); });
+    WriteLocalServerIni(Server.Port());
+    Create();
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    for (QTimer* Timer : Window->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+        Timer->stop();
+    QWindow* TopLevel = Window->windowHandle();
+    ASSERT_NE(TopLevel, nullptr);
+    const auto Click = [&](QWidget* Widget, QPoint At) {
+        QTest::mouseClick(TopLevel, Qt::LeftButton, Qt::NoModifier, Widget->mapTo(Window.get(), At));
+    };
+    Take();
+    TcrNavBar& Bar = *Window->NavBar();
+    Click(&Bar, Bar.ItemBox(1).center());
+    EXPECT_EQ(Bar.ActiveItem(), 1);
+    EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "B.DoOnShow"}));
+    EXPECT_FALSE(Fakes[1]->isHidden());
+
+    auto* Refresh = Window->findChild<QToolButton*>(QStringLiteral("RefreshBtn"));
+    ASSERT_NE(Refresh, nullptr);
+    Click(Refresh, Refresh->rect().center());
+    EXPECT_TRUE(Window->Connected());
+    const QStringList Login = Take();
+    EXPECT_TRUE(Login.contains(QStringLiteral("B.DoOnShow"))) << Login.join(u',').toStdString();
+    EXPECT_EQ(Login.last(), QStringLiteral("B.DoOnUpdateControls")) << Login.join(u',').toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    Window.reset();
+}
+
+TEST_F(MainWindow, ALastingFailureOfThePagesUpdateIsToldOnceAndShownInTheListUntilItEnds)
+{
+    TTestServer Server;
+    Connect(Server);
+    Fakes[0]->OnUpdate = [] { AskServerName(); };
+    const std::pair<const char*, TTestFault> Failures[] = {
+        {"fault of the server", TTestFault::SoapFault(QStringLiteral("Licence <b>vypršela</b>"))},
+        {"HTTP error", TTestFault::Http500()},
+        {"answer cut off", TTestFault::Drop()},
+    };
+    for (const auto& [Name, Fault] : Failures) {
+        SCOPED_TRACE(Name);
+        Messages.clear();
+        Server.InjectFault(QStringLiteral("ServerName"), Fault);
+        for (int Tick = 0; Tick < 5; ++Tick)
+            Window->TimerTimer();
+        ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+        // The session lives on; the list shows the failure as text.
+        EXPECT_TRUE(Window->Connected());
+        EXPECT_EQ(Window->Connection().State, csError);
+        const QString Listed = Window->ConnectEdi()->currentText();
+        EXPECT_TRUE(Listed.startsWith(QStringLiteral("Přímý přístup - "))) << Listed.toStdString();
+        EXPECT_FALSE(Listed.contains(u'&') || Listed.contains(QStringLiteral("<br>"))) << Listed.toStdString();
+        // An update that succeeds ends it: the next failure is told again.
+        Server.ClearFaults();
+        Window->TimerTimer();
+        EXPECT_EQ(Window->Connection().State, csOk);
+        EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojeno"));
+        EXPECT_EQ(Messages.size(), 1);
+    }
+    // A user's own action still tells each failure.
+    Messages.clear();
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::SoapFault(QStringLiteral("Chyba")));
+    Window->TimerTimer();
+    TDeliveredCall::Run([] { AskServerName(); });
+    TDeliveredCall::Run([] { AskServerName(); });
+    EXPECT_EQ(Messages.size(), 3) << Messages.join('\n').toStdString();
+    Window.reset();
+}
+
+TEST_F(MainWindow, ASlowServerHoldsTheTickBackAndIsSaidInTheList)
+{
+    TTestServer Server;
+    Connect(Server);
+    Window->Connection().SlowServerMs = 300;
+    Server.InjectFault(QStringLiteral("IsRunning"), TTestFault::Delay(600));
+    Server.ClearJournal();
+    Window->TimerFired();
+    EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Server odpovídá pomalu"));
+    EXPECT_EQ(Window->Connection().State, csOk);
+    // The next ticks of the timer wait until the window was free four times as long.
+    Window->TimerFired();
+    Window->TimerFired();
+    EXPECT_EQ(Server.Calls(QStringLiteral("IsRunning")).size(), 1u);
+    // A tick that waits less says the server answers in time again.
+    Window->Connection().TickWaited(0);
+    EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojeno"));
+    Server.ClearFaults();
+    Window.reset();
+}
+
+TEST(TickPace, ATickThatWaitedHoldsTheNextBackFourTimesAsLongAndAQuickOneKeepsTheRhythm)
+{
+    TTickPace Pace;
+    EXPECT_TRUE(Pace.Due(0));
+    Pace.Ticked(3000, 3000);  // a tick from 0 to 3000 that waited the whole time
+    EXPECT_FALSE(Pace.Due(14999));
+    EXPECT_TRUE(Pace.Due(15000));
+    Pace.Ticked(15005, 5);
+    EXPECT_TRUE(Pace.Due(16000));
 }
 
 TEST_F(MainWindow, OnceACallOfAReshowFailedOnTheTransportTheOthersFailWithoutCallingAndOneMessageShows)

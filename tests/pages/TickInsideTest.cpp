@@ -59,6 +59,9 @@ struct TCase
     int Work;  // index into PageWork::Works()
     TTickPlace Place;
     TServerTurn Turn;
+    // The handler is called directly, outside every delivery (as start-up code or a test's own
+    // body calls it), not as a user's action: the loops it opens are nested all the same.
+    bool Bare = false;
 };
 
 // Each name of Names at most once.
@@ -127,15 +130,19 @@ public:
         std::vector<TCase> Result;
         for (int Index = 0; Index < int(Works().size()); ++Index)
             for (TTickPlace Place : Works()[std::size_t(Index)].Places)
-                for (TServerTurn Turn : kServerTurns)
+                for (TServerTurn Turn : kServerTurns) {
                     Result.push_back({Index, Place, Turn});
+                    if (Place == tpModalDialog)
+                        Result.push_back({Index, Place, Turn, true});
+                }
         return Result;
     }
 
     static std::string CaseName(const testing::TestParamInfo<TCase>& Info)
     {
         return std::string(Works()[std::size_t(Info.param.Work)].Name) + "_"
-            + TickPlaceName(Info.param.Place) + "_" + ServerTurnName(Info.param.Turn);
+            + TickPlaceName(Info.param.Place) + "_" + ServerTurnName(Info.param.Turn)
+            + (Info.param.Bare ? "_Bare" : "");
     }
 
 protected:
@@ -973,11 +980,16 @@ TEST_P(PageWork, TickInsideLeavesTheWorkWholeAndThePageShowsTheServer)
     std::function<void(QDialog&)> Respond;
     {
         const auto Probe = TickInside(GetParam().Place, Turn);
-        UserAction([&] { Work.Run(*this, *Probe); });
+        if (GetParam().Bare)
+            Work.Run(*this, *Probe);
+        else
+            UserAction([&] { Work.Run(*this, *Probe); });
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_GT(Probe->Ticks(), 0);
         Respond = Probe->Respond;
-        if (Turn == stSilent) {
+        // Outside every delivery each call is a piece of work of its own: a silent server is
+        // asked by each of them (the user's action asks it once).
+        if (Turn == stSilent && !GetParam().Bare) {
             // Asked once: the call that got no answer, and nothing after it.
             const QStringList Asked = Probe->CallsWhileSilent();
             EXPECT_LE(Asked.size(), 1) << Asked.join(u',').toStdString();
@@ -996,7 +1008,11 @@ TEST_P(PageWork, TickInsideLeavesTheWorkWholeAndThePageShowsTheServer)
     const std::array<int, 4>& Shown = GetParam().Place == tpRunEnd && Work.MessagesAtRunEnd
         ? *Work.MessagesAtRunEnd
         : Work.Messages;
-    EXPECT_EQ(Messages.size(), Shown[std::size_t(Turn)]) << Messages.join(u'\n').toStdString();
+    // Outside every delivery each call may tell its failure: a bare row checks the work and the
+    // page, not how often a failure was told.
+    if (!GetParam().Bare) {
+        EXPECT_EQ(Messages.size(), Shown[std::size_t(Turn)]) << Messages.join(u'\n').toStdString();
+    }
     if (Work.AfterTick)
         Work.AfterTick(*this, Turn);
     {

@@ -2,20 +2,23 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QWindow>
 
 #include <functional>
 
-// Delivers a function as an event through the application object, as the event loop delivers a
-// click or a timer's tick: while it runs, its delivery is on the stack (TEventDelivery), nested in
-// whatever delivery runs the caller. Main thread.
+// Delivers a function as the event loop delivers a user's click or key from a display: the event
+// goes to a top-level window first, which hands it on to its receiver in a delivery of its own, in
+// which the function runs (TEventDelivery counts the window's delivery as a forwarding, so the
+// function runs as one user action, nested in whatever delivery runs the caller). Main thread.
 class TDeliveredCall : public QObject
 {
 public:
     static void Run(const std::function<void()>& Call)
     {
         TDeliveredCall Target(Call);
+        TWindow Window(Target);
         QEvent Event(QEvent::User);
-        QCoreApplication::sendEvent(&Target, &Event);
+        QCoreApplication::sendEvent(&Window, &Event);
     }
 
     bool event(QEvent* Event) override
@@ -27,6 +30,26 @@ public:
     }
 
 private:
+    // A window that is never shown and hands its user event on, as QWidgetWindow hands input on.
+    class TWindow : public QWindow
+    {
+    public:
+        explicit TWindow(QObject& Receiver)
+            : FReceiver(Receiver)
+        {
+        }
+        bool event(QEvent* Event) override
+        {
+            if (Event->type() != QEvent::User)
+                return QWindow::event(Event);
+            QEvent Forwarded(QEvent::User);
+            return QCoreApplication::sendEvent(&FReceiver, &Forwarded);
+        }
+
+    private:
+        QObject& FReceiver;
+    };
+
     explicit TDeliveredCall(const std::function<void()>& Call)
         : FCall(Call)
     {

@@ -9,6 +9,8 @@ QString ApplicationTitle;
 
 namespace {
 
+thread_local TErrorMessageFilter* ErrorFilter = nullptr;
+
 TMessagePresenter& Presenter()
 {
     static TMessagePresenter Current;
@@ -30,11 +32,12 @@ QString Formatted(const QString& Fmt, std::initializer_list<TFormatArg> Args)
 }
 
 void Message(const QString& Routine, TMsgType LogKind, TAniDialogType Kind, const char* Suffix,
-    const QString& Text, int CountDown)
+    const QString& Text, int CountDown, const TErrorMessageFilter* Filter = nullptr)
 {
     TraceEnter(Routine);
     WriteLog(LogKind, Text);
-    if (!SilentMode) {
+    const bool Shown = !Filter || Filter->Shown(Text);
+    if (Shown && !SilentMode) {
         Present(Kind, ApplicationTitle + QString::fromUtf8(Suffix), Text, CountDown);
     }
     TraceLeave(Routine);
@@ -86,9 +89,65 @@ QString MessageText(const std::exception& Error)
 
 void SetMessagePresenter(TMessagePresenter NewPresenter) { Presenter() = std::move(NewPresenter); }
 
+TErrorMessageFilter::TErrorMessageFilter(TDecide Decide)
+    : FDecide(std::move(Decide))
+    , FOuter(ErrorFilter)
+{
+    ErrorFilter = this;
+}
+
+TErrorMessageFilter::~TErrorMessageFilter()
+{
+    ErrorFilter = FOuter;
+}
+
+TErrorMessageFilter* TErrorMessageFilter::Current()
+{
+    return ErrorFilter;
+}
+
+QString MessagePlainText(const QString& Text)
+{
+    QString Result;
+    Result.reserve(Text.size());
+    for (qsizetype At = 0; At < Text.size(); ++At) {
+        const QChar Unit = Text[At];
+        if (Unit == QLatin1Char('<')) {
+            const qsizetype End = Text.indexOf(QLatin1Char('>'), At);
+            if (End < 0)
+                break;
+            const QStringView Tag = QStringView(Text).mid(At + 1, End - At - 1).trimmed();
+            if (Tag.compare(u"br", Qt::CaseInsensitive) == 0 || Tag.compare(u"br/", Qt::CaseInsensitive) == 0)
+                Result += QLatin1Char(' ');
+            At = End;
+        } else if (Unit == QLatin1Char('&')) {
+            const qsizetype End = Text.indexOf(QLatin1Char(';'), At);
+            const QStringView Name = End < 0 ? QStringView() : QStringView(Text).mid(At + 1, End - At - 1);
+            const QString Decoded = Name == u"lt" ? QStringLiteral("<")
+                : Name == u"gt"                    ? QStringLiteral(">")
+                : Name == u"amp"                   ? QStringLiteral("&")
+                : Name == u"quot"                  ? QStringLiteral("\"")
+                : Name == u"nbsp"                  ? QStringLiteral(" ")
+                                                   : QString();
+            if (Decoded.isEmpty()) {
+                Result += Unit;
+            } else {
+                Result += Decoded;
+                At = End;
+            }
+        } else if (Unit == QLatin1Char('\r') || Unit == QLatin1Char('\n')) {
+            Result += QLatin1Char(' ');
+        } else {
+            Result += Unit;
+        }
+    }
+    return Result.simplified();
+}
+
 void MessageError(const QString& Fmt, std::initializer_list<TFormatArg> Args, int CountDown)
 {
-    Message(QStringLiteral("MessageError"), mtErr, dtERR, " - Chyba", Formatted(Fmt, Args), CountDown);
+    Message(QStringLiteral("MessageError"), mtErr, dtERR, " - Chyba", Formatted(Fmt, Args), CountDown,
+        ErrorFilter);
 }
 
 // message text: the caller's, as these routines take it

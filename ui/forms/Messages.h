@@ -28,6 +28,10 @@ QString MessageText(const QString& Text);
 // The text of an exception (Exception::Message, else what() as UTF-8), as message text.
 QString MessageText(const std::exception& Error);
 
+// A message text as plain text, for a place that shows text only (a list entry, the log): line
+// breaks become blanks, the markup goes and entities become their characters.
+QString MessagePlainText(const QString& Text);
+
 // The application's title, before the dialog titles' suffixes; set by the program's start-up.
 extern QString ApplicationTitle;
 
@@ -49,6 +53,28 @@ void MessageTableOpenError(const TIdaError& Error);
 // shown as text.
 void MessageTableOpenError(const QString& DatabaseName, const QString& TableName,
     const TIdaError& Error);
+
+// While it lives, each error message of the calling thread (MessageError and the routines built
+// on it) is first handed to Decide, which answers whether it is shown; one that Decide keeps back
+// is written to the log only. Decide hears of every error message, also in silent mode. Filters
+// nest: the innermost one decides. One thread.
+class TErrorMessageFilter
+{
+public:
+    using TDecide = std::function<bool(const QString& Text)>;
+    explicit TErrorMessageFilter(TDecide Decide);
+    ~TErrorMessageFilter();
+    TErrorMessageFilter(const TErrorMessageFilter&) = delete;
+    TErrorMessageFilter& operator=(const TErrorMessageFilter&) = delete;
+
+    // The innermost filter of the calling thread; null without one.
+    static TErrorMessageFilter* Current();
+    bool Shown(const QString& Text) const { return FDecide(Text); }
+
+private:
+    TDecide FDecide;
+    TErrorMessageFilter* FOuter;
+};
 
 // What shows a message: ShowAniDialog unless a test replaced it. An empty function restores it.
 using TMessagePresenter = std::function<TModalResult(

@@ -12,8 +12,16 @@ TxApplication* TxApplication::Instance()
     return qobject_cast<TxApplication*>(QCoreApplication::instance());
 }
 
+int TxApplication::exec()
+{
+    const TMainLoop Main;
+    return QApplication::exec();
+}
+
 bool TxApplication::notify(QObject* Receiver, QEvent* Event)
 {
-    const TEventDelivery Delivery;
+    // A top-level window hands what it gets on to its widgets (QWidgetWindow), each in a delivery
+    // of its own.
+    const TEventDelivery Delivery(Receiver && Receiver->isWindowType());
     return QApplication::notify(Receiver, Event);
 }

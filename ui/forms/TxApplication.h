@@ -3,9 +3,11 @@
 
 // The application object of the console and of every test that drives its windows. Besides
 // QApplication's work it counts each event it delivers while the event's handlers run
-// (TEventDelivery), so that the console can tell an outermost delivery (from the main window's
-// own event loop) from one nested inside another event's handler (EventDeliveryDepth). Main
-// thread; events delivered on other threads are counted on theirs.
+// (TEventDelivery), so that the console can tell an outermost delivery (one user action, one tick
+// of a timer) from one nested inside another event's handler (foundation/EventDelivery.h). An
+// event delivered to a top-level window (QWindow) is handed on by the window to its widget, as a
+// display's input arrives: that delivery is a forwarding and the widget's is the user's action.
+// Main thread; events delivered on other threads are counted on theirs.
 class TxApplication : public QApplication
 {
     Q_OBJECT
@@ -14,6 +16,10 @@ public:
 
     // The running application object when it is a TxApplication; null otherwise.
     static TxApplication* Instance();
+
+    // QApplication::exec as the main event loop (TMainLoop): the loops opened inside it count as
+    // nested.
+    static int exec();
 
     bool notify(QObject* Receiver, QEvent* Event) override;
 };

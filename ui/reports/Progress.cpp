@@ -1,5 +1,6 @@
 #include "ui/reports/Progress.h"
 
+#include "foundation/EventDelivery.h"
 #include "foundation/Log.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/TMultiProgressDlg.h"
@@ -7,6 +8,7 @@
 #include <QGuiApplication>
 
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -15,6 +17,9 @@ std::atomic<bool> CancelFlag = false;
 std::unique_ptr<TProgressWindow> Window;
 TProgressWindowFactory Factory;
 int RememberedCursor = Qt::ArrowCursor;
+// A run is a loop of its own from its start to its end: the events its steps and its window let
+// through are nested in it.
+std::optional<TNestedLoop> RunLoop;
 
 std::unique_ptr<TProgressWindow> CreateWindow()
 {
@@ -50,8 +55,11 @@ void ProgressInit(TProgressMode Mode, int Count, const QString& Caption,
         CancelFlag = false;
     if (SilentMode)
         return;
-    if (Depth == 0 && Mode != pmNone)
-        Window = CreateWindow();
+    if (Depth == 0) {
+        RunLoop.emplace();
+        if (Mode != pmNone)
+            Window = CreateWindow();
+    }
     ++Depth;
     if (Window)
         Window->ProgressInit(Mode, Count, Caption, TerminateMsg);
@@ -70,8 +78,10 @@ void ProgressDone()
     {
         ~TDrop()
         {
-            if (--Depth == 0)
+            if (--Depth == 0) {
                 Window.reset();
+                RunLoop.reset();
+            }
         }
     } Drop;
     if (Window)

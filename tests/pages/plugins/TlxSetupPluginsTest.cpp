@@ -265,6 +265,8 @@ TEST_F(PluginsPage, ServerFailuresLeaveThePageUsable)
     EXPECT_EQ(Tree().RootNodeCount(), 4u);
     EXPECT_TRUE(Info().contains(QStringLiteral("Popis nelze.")));
     Mend();
+    // A tick that succeeds ends that failure: the next one is told again.
+    Tick();
 
     // A list the console cannot read is a failed reload too.
     Messages.clear();
