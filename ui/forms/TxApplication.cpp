@@ -1,6 +1,7 @@
 #include "ui/forms/TxApplication.h"
 
 #include "foundation/EventDelivery.h"
+#include "ui/forms/HelpAsText.h"
 
 TxApplication::TxApplication(int& Argc, char** Argv)
     : QApplication(Argc, Argv)
@@ -15,5 +16,7 @@ TxApplication* TxApplication::Instance()
 bool TxApplication::notify(QObject* Receiver, QEvent* Event)
 {
     const TEventDelivery Delivery;
+    if (ShowHelpAsText(Receiver, Event))
+        return true;
     return QApplication::notify(Receiver, Event);
 }
