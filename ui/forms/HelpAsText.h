@@ -15,5 +15,8 @@ QString HelpAsText(const QString& Help);
 // it (Event accepted, nothing more to deliver), false when Qt is to deliver Event as usual. The
 // help is found as Qt finds it: from Receiver up to its window, the first text of an item of an
 // item view (Qt::ToolTipRole, Qt::WhatsThisRole; a header's section), of a tab of a tab bar or of
-// a widget itself. Called by the application object for every event it delivers; main thread.
+// a widget itself. A widget that finds its help in a handler of its own (a status bar's panels)
+// is taken for the text of its toolTip(), so such a handler is passed over only where that text or
+// one of its parents' would have to be made plain. Called by the application object for every
+// event it delivers; main thread.
 bool ShowHelpAsText(QObject* Receiver, QEvent* Event);
