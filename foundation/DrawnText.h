@@ -6,9 +6,10 @@
 // or elides it, at a cost that grows with its length: a name of ten million characters held the
 // window for half a minute at every paint, and a hint of 300 000 characters for two seconds at
 // every hover. 4 096 characters fill one line of the widest screen in use (7 680 pixels) even at
-// the narrowest glyph of the console's fonts (2 pixels), and a hint of that length fills a screen
-// as lines of ordinary words, while laying it out stays within a few milliseconds. Only what is
-// drawn is cut: the value itself stays whole in the models and travels back to the server whole.
+// the narrowest glyphs of the console's fonts (about 2 pixels), and a hint of that length, as
+// lines of ordinary words, fills most of a screen; laying out one such cell takes about 3 ms and
+// one such hint about 9 ms. Only what is drawn is cut: the value itself stays whole in the models
+// and travels back to the server whole.
 inline constexpr qsizetype kMaxDrawnText = 4096;
 
 // Text as it is laid out: Text itself up to kMaxDrawnText characters (UTF-16 units); a longer one
