@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "foundation/DrawnText.h"
 #include "foundation/Log.h"
 #include "pages/shared/PageParts.h"
 #include "pages/shared/TSelectDirDlg.h"
@@ -207,8 +208,8 @@ void TlxSetupDatabases::FocusChanged()
     if (!Focused || !lxSetup)
         return;
     const TDatabaseInfo Info = TDatabasesModel(lxSetup->Session()).Info(FRows.at(Index).Name);
-    FDbName->setText(Info.Name);
-    FDbTbls->setText(Info.TableCount);
+    FDbName->setText(DrawnText(Info.Name));
+    FDbTbls->setText(DrawnText(Info.TableCount));
     FDbSize->setText(DatabaseSizeText(Info.Size));
 }
 

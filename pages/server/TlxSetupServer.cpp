@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "foundation/DrawnText.h"
 #include "foundation/PlainHint.h"
 #include "foundation/XmlDocument.h"
 #include "pages/server/ServerDialogs.h"
@@ -55,13 +56,13 @@ QLineEdit* BoldEdit(QWidget* Parent, const char* Name, const QString& Text)
 }
 
 // A label whose text the server gives: it yields its width to the buttons beside it and shows its
-// whole text as a hint, both as text.
+// text as a hint, both as text and both bounded as drawn texts are.
 void SetServerText(QLabel* Label, const QString& Text)
 {
     Label->setMinimumWidth(40);
     Label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Label->setTextFormat(Qt::PlainText);
-    Label->setText(Text);
+    Label->setText(DrawnText(Text));
     Label->setToolTip(PlainHint(Text));
 }
 

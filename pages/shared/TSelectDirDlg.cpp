@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "foundation/DrawnText.h"
 #include "foundation/Tokens.h"
 #include "pages/shared/DialogKit.h"
 #include "ui/dialogs/InputEditDlg.h"
@@ -194,7 +195,7 @@ void TSelectDirDlg::UpdateButtons()
     if (!Dir)
         return;
     FInsertBtn->setEnabled(true);
-    FDirEdi->setText(Dir->Path);
+    FDirEdi->setText(DrawnText(Dir->Path));
     const bool Choosable = FModel.CanChoose(Dir);
     FOkBtn->setEnabled(Choosable);
     FModifyBtn->setEnabled(Choosable);

@@ -1,5 +1,7 @@
 #include "platform/vtree/VtTreeDelegate.h"
 
+#include "foundation/DrawnText.h"
+
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -11,6 +13,14 @@ TVtTreeView::TDelegate::TDelegate(TVtTreeView& Tree)
     : QStyledItemDelegate(&Tree)
     , FTree(Tree)
 {
+}
+
+QString TVtTreeView::TDelegate::displayText(const QVariant& Value, const QLocale& Locale) const
+{
+    // Painting, measuring and eliding all start from this text: cut before any of them looks at it.
+    if (Value.metaType().id() == QMetaType::QString)
+        return QStyledItemDelegate::displayText(DrawnText(Value.toString()), Locale);
+    return QStyledItemDelegate::displayText(Value, Locale);
 }
 
 QSize TVtTreeView::TDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const

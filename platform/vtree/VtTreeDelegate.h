@@ -7,12 +7,14 @@
 // Paints a cell (the state images, then the cell as the view's DoPaintText styles it) and edits
 // it: an editor opens only where the view allows editing the node's cell, starts from the cell's
 // text, and hands a changed text to DoNewText; an editor that loses the focus keeps its text
-// only with toAutoAcceptEditChange. Owned by its view.
+// only with toAutoAcceptEditChange. A cell lays out at most kMaxDrawnText characters of its text
+// (DrawnText); the model keeps the whole value, and the editor starts from it. Owned by its view.
 class TVtTreeView::TDelegate : public QStyledItemDelegate
 {
 public:
     explicit TDelegate(TVtTreeView& Tree);
 
+    QString displayText(const QVariant& Value, const QLocale& Locale) const override;
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                const QModelIndex& Index) const override;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/check-message-texts on a planted page whose calls hand the message routines, hints,
-# labels, text documents and reports only what they may take, then plants one call at a time that
-# hands one of them a value that may carry markup, and expects it refused, alone, with its file,
-# line and value named.
+# labels, text edits, text documents and reports only what they may take, then plants one call at a
+# time that hands one of them a value that may carry markup, and expects it refused, alone, with
+# its file, line and value named.
 #
 #   tests/scripts/CheckMessageTextsTest.sh [path of check-message-texts]
 set -uo pipefail
@@ -29,6 +29,18 @@ const QString SUnexpectedModuleError = QStringLiteral("Chyba modulu %s: %s");
 constexpr char kDone[] = "Hotovo %1";
 static const QString kHints[] = {QStringLiteral("první"), QStringLiteral("druhá")};
 CODE
+# A rich text browser of the toolkit's own.
+cat >"$tree/ui/Browser.h" <<'CODE'
+class TBrowserBox : public QTextBrowser
+{
+};
+CODE
+cat >"$tree/pages/area/Clean.h" <<'CODE'
+class TClean
+{
+    QLabel* FValue = nullptr;
+};
+CODE
 cat >"$tree/pages/area/Clean.cpp" <<'CODE'
 #include "ui/forms/Messages.h"
 namespace {
@@ -39,6 +51,27 @@ QLabel* PlainLine(QWidget* Parent, const QString& Text)
     Line->setTextFormat(Qt::PlainText);
     return Line;
 }
+QVariant Data(int Role, const QString& Name)
+{
+    switch (Role) {
+    case Qt::DisplayRole:
+        return Name;
+    case Qt::ToolTipRole:
+        return Name.isEmpty() ? QVariant() : QVariant(PlainHint(Name));
+    default:
+        break;
+    }
+    if (Role == Qt::WhatsThisRole)
+        return PlainHint(Name);
+    return Name;
+}
+}
+void TClean::Build()
+{
+    FValue = new QLabel(this);
+    FValue->setTextFormat(Qt::PlainText);
+    auto* Label = new QLabel(this);
+    Label->setTextFormat(Qt::PlainText);
 }
 void Clean(const QString& Name, int Count, const std::exception& Error, QToolButton* Button)
 {
@@ -74,6 +107,28 @@ void Clean(const QString& Name, int Count, const std::exception& Error, QToolBut
     QLabel* Made = PlainLine(this, Name);
     Made->setText(Name);
     Edit->setText(Name);
+    Button->setToolTip(Name.isEmpty() ? kRefusal : PlainHint(Name));
+    Tabs->setTabToolTip(Count, PlainHint(Name));
+    Model->setData(Index, PlainHint(Name), Qt::ToolTipRole);
+    Model->setData(Index, Name, Qt::DisplayRole);
+    Item->setData(Qt::WhatsThisRole, PlainHint(Name));
+    Combo->setItemData(Count, PlainHint(Name), Qt::ToolTipRole);
+    auto* Notes = new QTextEdit(this);
+    Notes->setPlainText(Name);
+    Notes->setText(QStringLiteral("Poznámka"));
+    QInputDialog::getText(this, Name, QStringLiteral("Název"));
+    Progress->setLabelText(QStringLiteral("Čekejte"));
+    auto* Form = new QFormLayout(this);
+    Form->addRow(QStringLiteral("Název"), Edit);
+    Form->addRow(Caption, Edit);
+    auto* Unit = new QLabel(this);
+    auto* Counter = new QLabel(Parts.Panel);
+    auto Owned = std::make_unique<QLabel>(QStringLiteral("Název"));
+    auto Held = std::make_unique<QLabel>(Name, this);
+    Held->setTextFormat(Qt::PlainText);
+    findChild<QLabel*>(QStringLiteral("Caption"))->setText(QStringLiteral("Název"));
+    FValue->setText(Name);
+    Fragment = QTextDocumentFragment::fromHtml(HtmlEncode(Name));
     Browser->setHtml(QStringLiteral("<p>") + HtmlEncode(Name) + QStringLiteral("</p>"));
     Report.Add(QStringLiteral("<h1>") + Name.toHtmlEscaped() + QStringLiteral("</h1>"));
     Report->Add(Line);  // rich text: built from escaped parts
@@ -117,6 +172,27 @@ QMessageBox Box(QMessageBox::Warning, Title, Name, QMessageBox::Ok, this);|3|Nam
 QLabel Label(Name, this);|3|Name
 Browser->setHtml(Name);|3|Name
 Report.Add(QStringLiteral("<h1>") + Name + QStringLiteral("</h1>"));|3|Name
+Button->setToolTip(Name.isEmpty() ? kRefusal : Name);|3|Name
+Tabs->setTabToolTip(0, Name);|3|Name
+Model->setData(Index, Name, Qt::ToolTipRole);|3|Name
+Item->setData(Qt::WhatsThisRole, Name);|3|Name
+Combo->setItemData(0, Name, Qt::ToolTipRole);|3|Name
+switch (Role) {\n    case Qt::DisplayRole:\n        return Name;\n    case Qt::ToolTipRole:\n        return Title;\n    }|7|Title
+if (Role == Qt::ToolTipRole)\n        return QVariant(Title);|4|Title
+auto* Notes = new QTextEdit(this);\n    Notes->setText(Name);|4|Name
+auto* Notes = new QTextBrowser(this);\n    Notes->append(Name);|4|Name
+TBrowserBox* Notes = Find(this);\n    Notes->append(Name);|4|Name
+QInputDialog::getText(this, QStringLiteral("Název"), Name);|3|Name
+Progress->setLabelText(Name);|3|Name
+auto* Progress = new QProgressDialog(Name, QString(), 0, 10, this);|3|Name
+auto* Form = new QFormLayout(this);\n    Form->addRow(Name, Edit);|4|Name
+QFormLayout Form;\n    Form.insertRow(0, Name + QStringLiteral(":"), Edit);|4|Name
+Fragment = QTextDocumentFragment::fromHtml(Name);|3|Name
+auto* Label = new QLabel(Name);|3|Name
+QLabel Label(Row.Name());|3|Row
+auto Label = std::make_unique<QLabel>(Name, this);|3|Name
+findChild<QLabel*>(QStringLiteral("Caption"))->setText(Name);|3|Name
+auto* Label = new QLabel(this);\n    Label->setTextFormat(Qt::PlainText);\n}\nvoid Other(const QString& Name)\n{\n    auto* Label = new QLabel(this);\n    Label->setText(Name);|9|Name
 '
 while IFS='|' read -r call line value; do
     [ -n "$call" ] || continue

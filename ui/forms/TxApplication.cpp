@@ -1,6 +1,7 @@
 #include "ui/forms/TxApplication.h"
 
 #include "foundation/EventDelivery.h"
+#include "ui/forms/HelpAsText.h"
 
 TxApplication::TxApplication(int& Argc, char** Argv)
     : QApplication(Argc, Argv)
@@ -23,5 +24,7 @@ bool TxApplication::notify(QObject* Receiver, QEvent* Event)
     // A top-level window hands what it gets on to its widgets (QWidgetWindow), each in a delivery
     // of its own.
     const TEventDelivery Delivery(Receiver && Receiver->isWindowType());
+    if (ShowHelpAsText(Receiver, Event))
+        return true;
     return QApplication::notify(Receiver, Event);
 }

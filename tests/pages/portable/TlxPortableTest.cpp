@@ -3,6 +3,7 @@
 #include "console/TRegistryIniFile.h"
 #include "console/soap/PortableServer.h"
 #include "foundation/Base64.h"
+#include "foundation/DrawnText.h"
 #include "foundation/Hashes.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/Streams.h"
@@ -572,16 +573,17 @@ TEST_F(PortablePage, DamagedOrMissingAnswersAreShown)
     }
 }
 
-// The package's comment, the server's text, is the hint of the package's name and shows as text.
+// The package's comment, the server's text, is the hint of the package's name and shows as text,
+// a long one its drawn part.
 TEST_F(PortablePage, ThePackagesCommentIsShownAsText)
 {
     const QString Comment = QStringLiteral("<table><tr><td>").repeated(17)
-        + QStringLiteral("<img src=\"/dev/zero\">");
+        + QStringLiteral("<img src=\"/dev/zero\">") + QString(300'000, QLatin1Char('c'));
     Server.Edit([&](TTestServerState& State) {
         State.Portable.ByApplication[kTown].Package.Comment = Comment;
     });
     Open(lkRemote);
-    EXPECT_TRUE(ShownAsText(Control<QWidget>("ApkNameEdi")->toolTip(), Comment));
+    EXPECT_TRUE(ShownAsText(Control<QWidget>("ApkNameEdi")->toolTip(), DrawnText(Comment)));
 }
 
 TEST_F(PortablePage, ATimedOutLoadIsShownAndTheNextShowingLoads)

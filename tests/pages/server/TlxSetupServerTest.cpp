@@ -1,5 +1,6 @@
 #include "pages/server/TlxSetupServer.h"
 
+#include "foundation/DrawnText.h"
 #include "pages/server/TlxServerModel.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/support/ShownAsText.h"
@@ -446,9 +447,9 @@ TEST_F(ServerPage, AFailedLogReadIsShownWithoutTheHourglass)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-// The labels show the server's texts whole in their hints. Markup in them is shown as text: 17
-// nested tables would cost Qt hours to lay out, and an image of a pipe would block the window
-// for good while Qt waited to read it.
+// The labels show the server's texts, and again in their hints, as text: 17 nested tables would
+// cost Qt hours to lay out, and an image of a pipe would block the window for good while Qt waited
+// to read it. A long text shows its drawn part: 300 000 characters cost two seconds at each hover.
 TEST_F(ServerPage, TheServersTextsInHintsAreShownAsText)
 {
     TScratchDir Scratch;
@@ -461,12 +462,13 @@ TEST_F(ServerPage, TheServersTextsInHintsAreShownAsText)
         State.Modules[smData].Message = Image;
         State.Settings.Ssl.SSLCertificate
             = QStringLiteral("C:\\certs\\") + Tables;  // the name is shown
-        State.Settings.Smtp.Host = Tables + Image;
+        State.Settings.Smtp.Host = Tables + Image + QString(300'000, QLatin1Char('h'));
     });
     TlxSetupServer* Page = Open(lkDirect);
     ASSERT_NE(Page, nullptr);
     const std::pair<const char*, QString> Labels[] = {{"lblPlatform", Tables},
-        {"DataStateEdi", Image}, {"lblSSLCertificate", Tables}, {"SMTPAddressLbl", Tables + Image}};
+        {"DataStateEdi", Image}, {"lblSSLCertificate", Tables},
+        {"SMTPAddressLbl", DrawnText(Tables + Image + QString(300'000, QLatin1Char('h')))}};
     for (const auto& [Name, Shown] : Labels) {
         SCOPED_TRACE(Name);
         QLabel& Label = Control<QLabel>(*Page, Name);

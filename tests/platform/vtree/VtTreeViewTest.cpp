@@ -1,10 +1,14 @@
 #include "platform/vtree/VtTreeView.h"
 
+#include "foundation/DrawnText.h"
+#include "tests/support/ShownAsText.h"
+
 #include <QApplication>
 #include <QKeySequence>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QTest>
 #include <QToolTip>
 
@@ -377,6 +381,62 @@ TEST_F(VtTreeViewTest, HintsComeFromTheEventPerCellAndFromTheColumns)
     EXPECT_EQ(AskAt(Header.viewport(), QPoint(Header.sectionViewportPosition(1) + 5, Middle)),
               "the B column");
     EXPECT_EQ(AskAt(Header.viewport(), QPoint(Header.sectionViewportPosition(0) + 5, Middle)), "");
+}
+
+// The longest cell text that the style was given to draw or to measure.
+class TCellTextRecorder : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement Element, const QStyleOption* Option, QPainter* Painter,
+                     const QWidget* Widget) const override
+    {
+        if (Element == CE_ItemViewItem)
+            Record(Option);
+        QProxyStyle::drawControl(Element, Option, Painter, Widget);
+    }
+    QSize sizeFromContents(ContentsType Type, const QStyleOption* Option, const QSize& Size,
+                           const QWidget* Widget) const override
+    {
+        if (Type == CT_ItemViewItem)
+            Record(Option);
+        return QProxyStyle::sizeFromContents(Type, Option, Size, Widget);
+    }
+
+    mutable qsizetype Longest = -1;
+
+private:
+    void Record(const QStyleOption* Option) const
+    {
+        if (const auto* Cell = qstyleoption_cast<const QStyleOptionViewItem*>(Option))
+            Longest = std::max(Longest, Cell->text.size());
+    }
+};
+
+// A user name of ten million characters froze the window for half a minute at every paint: the
+// tree lays out, measures and hints at most the bound of a text, and its model keeps it whole.
+TEST_F(VtTreeViewTest, ALongTextIsDrawnCutAndKeptWhole)
+{
+    const QString Name = QStringLiteral("<b>") + QString(10'000'000, QLatin1Char('n'));
+    FTree.OnGetText = [&](TVtNode Node, int, TVtTextType, QString& Text) {
+        Text = Node == Top(1) ? Name : FTree.NodeData<QString>(Node);
+    };
+    FTree.OnGetHint = [&](TVtNode Node, int, QString& Hint) {
+        if (Node == Top(1))
+            Hint = Name;
+    };
+    TCellTextRecorder Recorder;
+    FTree.setStyle(&Recorder);
+    FTree.resizeColumnToContents(0);
+    FTree.grab();
+    FTree.setStyle(nullptr);
+    EXPECT_EQ(Recorder.Longest, kMaxDrawnText);
+    EXPECT_EQ(FTree.model()->data(IndexOf(Top(1))).toString(), Name);
+
+    const QPoint Cell = FTree.visualRect(IndexOf(Top(1))).center();
+    QHelpEvent Help(QEvent::ToolTip, Cell, FTree.viewport()->mapToGlobal(Cell));
+    QApplication::sendEvent(FTree.viewport(), &Help);
+    EXPECT_TRUE(ShownAsText(QToolTip::text(), DrawnText(Name)));
+    QToolTip::hideText();
 }
 
 // Edits of cell (Top(1), column 0) ended in different ways, and what the events saw.
