@@ -216,15 +216,20 @@ void TlxServerModel::Load()
 
         FView.RemoteAccessEnabled = FSession.FullAccess();
 
-        // The summary never fails: a settings read that fails shows as no SSL. The password is
-        // not kept.
+        // The summary never fails: a settings read that fails, or an answer that cannot be read,
+        // shows the state as unknown, never as SSL switched off. The password is not kept.
         TSSLSettings Ssl;
+        bool SslRead = false;
         try {
-            SslSettingsFromXml(Lumerix.GetSSLServerSettings(FSession.ClientId(), FSession.Auth()), Ssl);
+            SslRead = SslSettingsFromXml(
+                Lumerix.GetSSLServerSettings(FSession.ClientId(), FSession.Auth()), Ssl);
         } catch (const std::exception&) {
-            Ssl = TSSLSettings();
+            SslRead = false;
         }
-        ShowSsl(Ssl);
+        if (SslRead)
+            ShowSsl(Ssl);
+        else
+            ShowSslUnknown();
 
         FView.Ip = Lumerix.ServerIp();
         FView.ComputerName = Lumerix.ServerComputerName();
@@ -270,6 +275,13 @@ void TlxServerModel::ShowSsl(const TSSLSettings& Settings)
     FView.SslState = Settings.Active ? QStringLiteral("povoleno") : QStringLiteral("zakázáno");
     FView.SslCertificate = ServerFileNamePart(Settings.SSLCertificate);
     FView.SslPrivateKey = ServerFileNamePart(Settings.SSLPrivateKey);
+}
+
+void TlxServerModel::ShowSslUnknown()
+{
+    FView.SslState = QStringLiteral("nezjištěno");
+    FView.SslCertificate.clear();
+    FView.SslPrivateKey.clear();
 }
 
 void TlxServerModel::ShowSmtp(const TSmtpSettings& Settings)

@@ -144,6 +144,8 @@ public:
 
 private:
     void ShowSsl(const TSSLSettings& Settings);
+    // The SSL summary of settings that could not be read: "nezjištěno", no file names.
+    void ShowSslUnknown();
     void ShowSmtp(const TSmtpSettings& Settings);
     void ClearView();
 

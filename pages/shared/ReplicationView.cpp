@@ -50,7 +50,7 @@ TReplicationLogPanel BuildReplicationLogPanel(QWidget* Parent)
     Parts.Log->setMaximumBlockCount(TReplicationPoll::kMaxLogLines);
     Parts.Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Layout->addWidget(Parts.Log, 1);
-    auto* CountRow = new QHBoxLayout;
+    auto* CountRow = Parts.CountRow = new QHBoxLayout;
     CountRow->setContentsMargins(6, 0, 6, 4);
     Parts.Counters = new QLabel(Parts.Panel);
     Parts.Counters->setObjectName(QStringLiteral("LogCountEdi"));

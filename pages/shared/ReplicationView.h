@@ -11,6 +11,7 @@
 #include <vector>
 
 class IXmlNode;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -39,13 +40,14 @@ void AddReplicationButtonGroup(QVBoxLayout& Buttons, std::initializer_list<QPush
 
 // The lower part of a page, made in Parent: the read-only log memo "LogEdi" (at most
 // TReplicationPoll::kMaxLogLines lines) above the message counters "LogCountEdi" and their reset
-// button "LogClearBtn".
+// button "LogClearBtn", in the row CountRow, to which a page may add its own controls.
 struct TReplicationLogPanel
 {
     QWidget* Panel = nullptr;
     TcrMemo* Log = nullptr;
     QLabel* Counters = nullptr;
     QPushButton* ClearBtn = nullptr;
+    QHBoxLayout* CountRow = nullptr;
 };
 TReplicationLogPanel BuildReplicationLogPanel(QWidget* Parent);
 

@@ -149,7 +149,7 @@ TSyncProjectCfgDlg::TSyncProjectCfgDlg(const TSyncProjectCfg& Cfg, const QString
     FWorkDatabaseNameEdi->SetItemIndex(int(Databases.indexOf(FCfg.WorkDatabaseName)));
     FCommentEdi->setPlainText(FCfg.Comment);
     FConnectAddressEdi->setText(FCfg.ConnectAddress);
-    FConnectPortEdi->SetValue(int(FCfg.ConnectPort));
+    FConnectPort.Load(*FConnectPortEdi, int(FCfg.ConnectPort));
     FConnectTimeoutEdi->SetItemIndex(FCfg.ConnectTimeout <= ttSlow ? int(FCfg.ConnectTimeout) : -1);
     FConnectIntervalEdi->SetTime(TimeOfSeconds(FCfg.ConnectPingInterval));
     FConnectErrorIntervalEdi->SetTime(TimeOfSeconds(FCfg.ConnectErrorInterval));
@@ -208,9 +208,9 @@ void TSyncProjectCfgDlg::OkBtnClick()
     FCfg.WorkDatabaseName = Database;
     FCfg.Comment = FCommentEdi->toPlainText();
     FCfg.ConnectAddress = FConnectAddressEdi->text();
-    const Variant Port = FConnectPortEdi->Value();
-    if (!Port.IsNull())
-        FCfg.ConnectPort = std::uint16_t(Port.AsInteger());
+    if (const std::optional<Variant> Port = FConnectPort.Changed(*FConnectPortEdi);
+        Port && !Port->IsNull())
+        FCfg.ConnectPort = std::uint16_t(Port->AsInteger());
     if (FConnectTimeoutEdi->ItemIndex() >= 0)
         FCfg.ConnectTimeout = TSyncTimeout(FConnectTimeoutEdi->ItemIndex());
     // An interval of a day or more cannot be shown; it stays unless its field was changed.

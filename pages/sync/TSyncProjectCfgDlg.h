@@ -1,4 +1,5 @@
 #pragma once
+#include "pages/shared/TLoadedNumber.h"
 #include "pages/sync/SyncTypes.h"
 #include "ui/forms/TxForm.h"
 
@@ -65,6 +66,7 @@ private:
     TcrEdit* FPasswordEdi = nullptr;
     TcrEdit* FConnectAddressEdi = nullptr;
     TcrNumericEdit* FConnectPortEdi = nullptr;
+    TLoadedNumber FConnectPort;  // a port the field cannot show goes back as read
     TcrTimeEdit* FConnectIntervalEdi = nullptr;
     TcrTimeEdit* FConnectErrorIntervalEdi = nullptr;
     TcrComboBox* FConnectTimeoutEdi = nullptr;

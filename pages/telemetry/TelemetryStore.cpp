@@ -92,8 +92,10 @@ bool TTelemetryStore::DropTable()
     return false;
 }
 
-bool TTelemetryStore::Recreate(std::int32_t Mark)
+bool TTelemetryStore::Recreate(std::int32_t Mark, const std::function<void()>& BeforeRenew)
 {
+    if (BeforeRenew)
+        BeforeRenew();
     Close();
     DropTable();
     FTable = OpenTable();
@@ -134,14 +136,14 @@ std::optional<TLumerixTelemetryRec> TTelemetryStore::LastRecord()
     return ReadCurrent(*FTable);
 }
 
-int TTelemetryStore::Download()
+int TTelemetryStore::Download(const std::function<void()>& BeforeRenew)
 {
     if (!FTable)
         return 0;
     qint32 Mark = 0, Count = 0;
     if (!FileInfo(Mark, Count))
         return 0;
-    if (Mark != TableMark() && !Recreate(Mark))
+    if (Mark != TableMark() && !Recreate(Mark, BeforeRenew))
         return 0;
     const auto Last = LastRecord();
     std::int64_t From = Last ? std::int64_t(Last->Number) + 1 : 1;
@@ -211,9 +213,7 @@ bool TTelemetryStore::DeleteServerFile(const std::function<void()>& BeforeRenew)
     qint32 Mark = 0, Count = 0;
     if (!FileInfo(Mark, Count))
         return false;
-    if (BeforeRenew)
-        BeforeRenew();
-    return Recreate(Mark);
+    return Recreate(Mark, BeforeRenew);
 }
 
 std::optional<TLumerixTelemetryRec> TTelemetryStore::FindRestart(std::int32_t From, bool Next)

@@ -33,14 +33,15 @@ public:
     const QString& DatabaseName() const { return FDatabase; }
 
     // Adds the server's measurements after the last local one. A file mark other than the one
-    // the table keeps empties the table first; more than kAskAbove new measurements are
-    // downloaded only after the user agrees; a next number that the server cannot be asked for
-    // is refused with a message. Of each batch only the records below the file's Count, each
-    // past the one before, are kept (AppendRising), and added in one call under a progress run;
-    // a failed call, a damaged batch, a batch whose numbers do not go past the last local one and
-    // a failed write end the run with an error line, so that the next download asks again from
-    // the newest local record. Returns how many records were added.
-    int Download();
+    // the table keeps re-creates the table first, after BeforeRenew, in which whoever holds a
+    // cursor of the table lets go of it (a table with an open cursor cannot be dropped); more
+    // than kAskAbove new measurements are downloaded only after the user agrees; a next number
+    // that the server cannot be asked for is refused with a message. Of each batch only the records
+    // below the file's Count, each past the one before, are kept (AppendRising), and added in one
+    // call under a progress run; a failed call, a damaged batch, a batch whose numbers do not go
+    // past the last local one and a failed write end the run with an error line, so that the next
+    // download asks again from the newest local record. Returns how many records were added.
+    int Download(const std::function<void()>& BeforeRenew = nullptr);
     // Deletes the server's file (a failure is shown and the deletion goes on), then empties the
     // table under the server's new mark; BeforeRenew runs first, once the mark is known (the table
     // is still open then). When the mark cannot be read (shown) nothing local changes and
@@ -62,8 +63,9 @@ public:
 private:
     std::shared_ptr<IidaTable> OpenTable();
     bool DropTable();
-    // Drops, re-opens and empties the table under Mark. False when no table results.
-    bool Recreate(std::int32_t Mark);
+    // Runs BeforeRenew, then drops, re-opens and empties the table under Mark. False when no
+    // table results.
+    bool Recreate(std::int32_t Mark, const std::function<void()>& BeforeRenew);
     // The server file's mark and record count; false after a failure (shown).
     bool FileInfo(qint32& Mark, qint32& Count) const;
     // The file mark kept in the table's comment; 0 when it is no number.

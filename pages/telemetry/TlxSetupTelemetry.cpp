@@ -151,10 +151,15 @@ std::optional<TLumerixTelemetryRec> TlxSetupTelemetry::FocusedRecord() const
     return TLumerixTelemetryRec::FromRecordBuffer(Buffer.constData());
 }
 
-void TlxSetupTelemetry::OpenLocalTelemetry()
+void TlxSetupTelemetry::ReleaseBrowser()
 {
     SaveLayout();
     FBrowser->Deactivate();
+}
+
+void TlxSetupTelemetry::OpenLocalTelemetry()
+{
+    ReleaseBrowser();
     if (FStore)
         FStore->Close();
     FConnected = lxSetup && lxSetup->Connected();
@@ -215,10 +220,12 @@ void TlxSetupTelemetry::RefreshBtnClick()
     if (!FStore || !FStore->Table())
         return;
     const bool Rebound = FBrowser->DataSource() != nullptr;
-    FStore->Download();
-    // A changed file mark re-creates the table: the browser then reads the new one.
+    const TLumerixTelemetryRec Focus = FocusedRecord().value_or(FFocus);
+    // A changed file mark re-creates the table: the browser lets go of the old one first, then
+    // reads the new one.
+    FStore->Download([this] { ReleaseBrowser(); });
     if (Rebound && FStore->Table())
-        Bind(FocusedRecord().value_or(FFocus));
+        Bind(Focus);
     UpdateButtons();
 }
 
@@ -283,8 +290,7 @@ void TlxSetupTelemetry::DeleteBtnClick()
     // The browser lets go of the table only once it is certain to be renewed: when the server's
     // mark cannot be read, the page stays as it was.
     const bool Renewed = FStore->DeleteServerFile([this] {
-        SaveLayout();
-        FBrowser->Deactivate();
+        ReleaseBrowser();
         FFocus = TLumerixTelemetryRec();
     });
     if (Renewed)

@@ -57,6 +57,8 @@ private:
     // Focuses Rec's row (re-reading the browser's window around it).
     void ShowRecord(const TLumerixTelemetryRec& Rec);
     void SaveLayout();
+    // Keeps the browser's header layout and unbinds it from the table.
+    void ReleaseBrowser();
 
     std::unique_ptr<TTelemetryStore> FStore;
     bool FConnected = false;

@@ -195,10 +195,10 @@ TTransferProjectCfgDlg::TTransferProjectCfgDlg(
     FDatabaseNameEdi->SetItemIndex(int(Databases.indexOf(FCfg.DatabaseName)));
     SetTables(FCfg.Tables);
     FConnectAddressEdi->setText(FCfg.ConnectAddress);
-    FConnectPortEdi->SetValue(int(FCfg.ConnectPort));
+    FConnectPort.Load(*FConnectPortEdi, int(FCfg.ConnectPort));
     const auto Timeout = std::size_t(FCfg.ConnectTimeout);
     FConnectTimeoutEdi->SetItemIndex(Timeout < TransferTimeoutCaptions.size() ? int(Timeout) : -1);
-    FConnectIntervalEdi->SetValue(TransferIntervalHours(FCfg.ConnectInterval));
+    FConnectInterval.Load(*FConnectIntervalEdi, TransferIntervalHours(FCfg.ConnectInterval));
     FConnectTimeEdi->SetTime(FCfg.ConnectTime);
     for (std::size_t Day = 0; Day < FConnectDayEdi.size(); ++Day)
         FConnectDayEdi[Day]->SetChecked(FCfg.ConnectDays.Contains(TCzDay(Day)));
@@ -276,8 +276,11 @@ void TTransferProjectCfgDlg::OkBtnClick()
     Entries.ConnectMode = FConnectModeEdi[1]->isChecked() ? TTransferConnectMode::cmInterval
         : FConnectModeEdi[2]->isChecked()                 ? TTransferConnectMode::cmAtTime
                                                           : TTransferConnectMode::cmManually;
-    const Variant Hours = FConnectIntervalEdi->Value();
-    Entries.IntervalHours = Hours.IsNull() ? 0.0 : Hours.AsDouble();
+    // An interval the field cannot show to two decimals of an hour goes back as read.
+    const std::optional<Variant> Hours = FConnectInterval.Changed(*FConnectIntervalEdi);
+    Entries.IntervalHours = !Hours ? TransferIntervalHours(FCfg.ConnectInterval)
+        : Hours->IsNull()          ? 0.0
+                                   : Hours->AsDouble();
     Entries.ConnectTime = FConnectTimeEdi->Time();
     for (std::size_t Day = 0; Day < FConnectDayEdi.size(); ++Day)
         if (FConnectDayEdi[Day]->isChecked())
@@ -302,13 +305,14 @@ void TTransferProjectCfgDlg::OkBtnClick()
     FCfg.DatabaseName = Entries.DatabaseName;
     FCfg.Tables = Tables();
     FCfg.ConnectAddress = FConnectAddressEdi->text();
-    const Variant Port = FConnectPortEdi->Value();
-    if (!Port.IsNull())
-        FCfg.ConnectPort = std::uint16_t(Port.AsInteger());
+    if (const std::optional<Variant> Port = FConnectPort.Changed(*FConnectPortEdi);
+        Port && !Port->IsNull())
+        FCfg.ConnectPort = std::uint16_t(Port->AsInteger());
     if (FConnectTimeoutEdi->ItemIndex() >= 0)
         FCfg.ConnectTimeout = TTransferTimeout(FConnectTimeoutEdi->ItemIndex());
     FCfg.ConnectMode = Entries.ConnectMode;
-    FCfg.ConnectInterval = TransferIntervalSeconds(Entries.IntervalHours);
+    if (Hours)
+        FCfg.ConnectInterval = TransferIntervalSeconds(Entries.IntervalHours);
     FCfg.ConnectTime = Entries.ConnectTime;
     FCfg.ConnectDays = Entries.ConnectDays;
     FCfg.Comment = FCommentEdi->toPlainText();

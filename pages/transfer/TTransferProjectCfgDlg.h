@@ -1,4 +1,5 @@
 #pragma once
+#include "pages/shared/TLoadedNumber.h"
 #include "pages/transfer/TransferTypes.h"
 #include "ui/forms/TxForm.h"
 
@@ -73,9 +74,11 @@ private:
     QPushButton* FTableDeleteBtn = nullptr;
     TcrEdit* FConnectAddressEdi = nullptr;
     TcrNumericEdit* FConnectPortEdi = nullptr;
+    TLoadedNumber FConnectPort;  // a port the field cannot show goes back as read
     TcrComboBox* FConnectTimeoutEdi = nullptr;
     std::array<TcrRadioButton*, 3> FConnectModeEdi {};
     TcrNumericEdit* FConnectIntervalEdi = nullptr;
+    TLoadedNumber FConnectInterval;  // so does an interval finer than its hundredths of an hour
     TcrTimeEdit* FConnectTimeEdi = nullptr;
     std::array<TcrCheckBox*, 7> FConnectDayEdi {};
     TcrMemo* FCommentEdi = nullptr;

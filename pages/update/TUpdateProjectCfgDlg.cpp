@@ -195,7 +195,7 @@ TUpdateProjectCfgDlg::TUpdateProjectCfgDlg(const QString& Root, bool DisableClie
     FPasswordEdi->setText(ProjectPasswordText(FCfg.HPassword));
     FDatabaseCbx->SetItemIndex(int(Databases.indexOf(FCfg.WorkDatabaseName)));
     FAddressEdi->setText(FCfg.ConnectAddress);
-    FPortEdi->SetValue(int(FCfg.ConnectPort));
+    FPort.Load(*FPortEdi, int(FCfg.ConnectPort));
     const auto Timeout = std::size_t(FCfg.ConnectTimeout);
     FTimeoutCbx->SetItemIndex(Timeout < UpdateTimeoutCaptions.size() ? int(Timeout) : -1);
     FIntervalEdi->SetTime(UpdateIntervalTime(FCfg.ConnectPingInterval));
@@ -285,9 +285,8 @@ void TUpdateProjectCfgDlg::OkBtnClick()
     FCfg.HPassword = ProjectPasswordHash(FPasswordEdi->text(), FCfg.HPassword);
     FCfg.WorkDatabaseName = Database;
     FCfg.ConnectAddress = FAddressEdi->text();
-    const Variant Port = FPortEdi->Value();
-    if (!Port.IsNull())
-        FCfg.ConnectPort = std::uint16_t(Port.AsInteger());
+    if (const std::optional<Variant> Port = FPort.Changed(*FPortEdi); Port && !Port->IsNull())
+        FCfg.ConnectPort = std::uint16_t(Port->AsInteger());
     if (FTimeoutCbx->ItemIndex() >= 0)
         FCfg.ConnectTimeout = TUpdateTimeout(FTimeoutCbx->ItemIndex());
     // An interval of a day or more cannot be shown; it stays unless its field was changed.

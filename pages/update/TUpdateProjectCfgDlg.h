@@ -1,4 +1,5 @@
 #pragma once
+#include "pages/shared/TLoadedNumber.h"
 #include "pages/update/UpdateTypes.h"
 #include "ui/forms/TxForm.h"
 
@@ -73,6 +74,7 @@ private:
     TcrComboBox* FDatabaseCbx = nullptr;
     TcrEdit* FAddressEdi = nullptr;
     TcrNumericEdit* FPortEdi = nullptr;
+    TLoadedNumber FPort;  // a port the field cannot show goes back as read
     TcrComboBox* FTimeoutCbx = nullptr;
     TcrTimeEdit* FIntervalEdi = nullptr;
     TcrRadioButton* FManualRb = nullptr;

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -88,16 +89,19 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
     for (const auto& [Button, Handler] : Handlers)
         connect(Button, &QPushButton::clicked, this, [this, Click = Handler] { TlxSession::Guarded([this, Click] { (this->*Click)(); }); });
 
-    FLogEdi = new TcrMemo(this);
-    FLogEdi->setObjectName(QStringLiteral("LogEdi"));
-    FLogEdi->setReadOnly(true);
-    FLogEdi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    FLogEdi->setFixedHeight(150);
-    FLogCountEdi = new QLabel(this);
-    FLogCountEdi->setObjectName(QStringLiteral("LogCountEdi"));
-    FLogCountEdi->setTextFormat(Qt::PlainText);
-    FLogClearBtn = ImageButton(this, "LogClearBtn", QStringLiteral("Vynulovat"), QStringLiteral("Vynulovat počítadlo zpráv"), 134);
+    // The project list and its buttons above the module's log, which the user may make taller.
+    FSplit = new QSplitter(Qt::Vertical, this);
+    FSplit->setObjectName(QStringLiteral("Splitter"));
+    auto* Top = new QWidget(FSplit);
+    const TReplicationLogPanel Log = BuildReplicationLogPanel(FSplit);
+    FLogEdi = Log.Log;
+    FLogCountEdi = Log.Counters;
+    FLogClearBtn = Log.ClearBtn;
     connect(FLogClearBtn, &QPushButton::clicked, this, [this] { TlxSession::Guarded([this] { LogClearBtnClick(); }); });
+    Log.CountRow->addSpacing(20);
+    Log.CountRow->addWidget(new QLabel(QStringLiteral("Modul:"), Log.Panel));
+    Log.CountRow->addWidget(FRestartBtn);
+    Log.CountRow->addWidget(FCommonBtn);
 
     auto* RootRow = new QHBoxLayout;
     RootRow->addWidget(RootLabel);
@@ -106,20 +110,18 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
     for (QPushButton* Button : {FAddBtn, FRemoveBtn, FSettingsBtn, FFilesBtn, FEstablishBtn, FInstallBtn})
         Buttons->addWidget(Button);
     Buttons->addStretch(1);
-    auto* CountRow = new QHBoxLayout;
-    CountRow->addWidget(FLogCountEdi, 1);
-    CountRow->addWidget(FLogClearBtn);
-    CountRow->addSpacing(20);
-    CountRow->addWidget(new QLabel(QStringLiteral("Modul:"), this));
-    CountRow->addWidget(FRestartBtn);
-    CountRow->addWidget(FCommonBtn);
+    auto* TopLayout = new QVBoxLayout(Top);
+    TopLayout->setContentsMargins(0, 0, 0, 0);
+    TopLayout->addWidget(FTree, 1);
+    TopLayout->addLayout(Buttons);
+    FSplit->addWidget(Top);
+    FSplit->addWidget(Log.Panel);
+    FSplit->setStretchFactor(0, 3);
+    FSplit->setStretchFactor(1, 1);
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(10, 10, 10, 10);
     Layout->addLayout(RootRow);
-    Layout->addWidget(FTree, 1);
-    Layout->addLayout(Buttons);
-    Layout->addWidget(FLogEdi);
-    Layout->addLayout(CountRow);
+    Layout->addWidget(FSplit, 1);
     UpdateButtons();
 }
 
@@ -155,14 +157,14 @@ void TlxSetupUpdate::DoOnUpdateControls()
 void TlxSetupUpdate::LoadConfiguration(TCustomIniFile& Cfg)
 {
     FTree->LoadHeaderLayout(Cfg, ClassName());
-    FLogEdi->setFixedHeight(ReadLogEdiHeight(Cfg, ClassName(), FLogEdi->height()));
+    RestoreReplicationLogHeight(*FSplit, Cfg, ClassName(), *FLogEdi);
     UpdateButtons();
 }
 
 void TlxSetupUpdate::SaveConfiguration(TCustomIniFile& Cfg)
 {
     FTree->SaveHeaderLayout(Cfg, ClassName());
-    WriteLogEdiHeight(Cfg, ClassName(), FLogEdi->height());
+    SaveReplicationLogHeight(*FSplit, Cfg, ClassName(), *FLogEdi);
 }
 
 void TlxSetupUpdate::RefreshInfo()
@@ -172,6 +174,9 @@ void TlxSetupUpdate::RefreshInfo()
         return lxSetup->Session().Lumerix()->UpdateInfo(
             lxSetup->Session().ClientId(), lxSetup->Session().Auth(), LogFromLine);
     });
+    // The focus stays on its project, wherever the new list puts it (none when it is gone).
+    const std::optional<TUpdateRow> Before = Focused();
+    const QString FocusedProject = Before ? Before->ProjectName : QString();
     std::vector<TUpdateRow> Rows;
     bool ClientExists = false;
     for (const auto& Node : Tick.Projects) {
@@ -184,6 +189,7 @@ void TlxSetupUpdate::RefreshInfo()
     FTree->BeginUpdate();
     FRows = std::move(Rows);
     FTree->SetRootNodeCount(std::uint32_t(FRows.size()));
+    FocusReplicationRow(*FTree, ReplicationRowOfProject(FRows, FocusedProject));
     FTree->EndUpdate();
     FTree->viewport()->update();
     ApplyReplicationTickLog(Tick, *FTree, *FLogEdi, *FLogCountEdi);
@@ -312,7 +318,9 @@ void TlxSetupUpdate::InstallBtnClick()
     const std::optional<TUpdateRow> Row = Focused();
     if (!lxSetup || !Row)
         return;
-    if (MessageQuestion(QStringLiteral("Připravena instalace ") + MessageText(Row->UploadVersion) + QStringLiteral("<br>Instalovat nyní?")))
+    if (MessageQuestion(QStringLiteral("Připravena instalace ") + MessageText(Row->UploadVersion)
+            + QStringLiteral(" projektu ") + MessageText(Row->ProjectName)
+            + QStringLiteral("<br>Instalovat nyní?")))
         TUpdatePageModel(lxSetup->Session()).Install(Row->ProjectName);
 }
 

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QSplitter;
 class TcrComboEdit;
 class TcrMemo;
 class TcrTreeView;
@@ -67,6 +68,7 @@ private:
     bool FClientExists = false;
     TcrComboEdit* FRootEdi = nullptr;
     TcrTreeView* FTree = nullptr;
+    QSplitter* FSplit = nullptr;
     TcrMemo* FLogEdi = nullptr;
     QLabel* FLogCountEdi = nullptr;
     QPushButton* FLogClearBtn = nullptr;

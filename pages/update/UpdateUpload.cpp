@@ -127,6 +127,9 @@ TUpdateUploadOutcome TUpdateUploader::Upload(
             }
             Rows.erase(Older);
             Outcome.Replaced.push_back(OlderId);
+            // A file chosen earlier in this upload under the same name is no row any more.
+            std::erase_if(Outcome.Accepted,
+                [OlderId](const TUpdateRec& Accepted) { return Accepted.Id == OlderId; });
         }
         Rows.push_back(Rec);
         if (Interrupted()) {

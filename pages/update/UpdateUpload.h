@@ -62,7 +62,9 @@ struct TUpdateUploadOutcome
     TUpdateUploadResult Result = TUpdateUploadResult::urDone;
     // The server holds changes to release (a file's upload was opened).
     bool Changed = false;
-    // The files accepted, in order, as rows of the file table.
+    // The files accepted and still held, in order, as rows of the file table: a file that a
+    // later one of the same name (letter case ignored) replaced in the same upload is not among
+    // them.
     TUpdateRecs Accepted;
     // The Ids of the older copies that accepted files replaced (dropped from the update).
     std::vector<std::int32_t> Replaced;

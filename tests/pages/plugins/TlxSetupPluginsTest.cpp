@@ -219,6 +219,26 @@ TEST_F(PluginsPage, PluginsComeAndGoBetweenTicksAndTheFocusStaysOnItsPlugin)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// "Přenačíst" asks the server to look for its plug-ins again and shows the list at once; a
+// failure is shown with the server's text and leaves the list as it was.
+TEST_F(PluginsPage, ReloadAsksTheServerToLookAgain)
+{
+    Open(lkDirect);
+    Button("sbtRefresh").click();
+    EXPECT_EQ(CallCount("PluginRefreshList"), 1u);
+    EXPECT_EQ(Names().size(), 5);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    Server.InjectFault(QStringLiteral("PluginRefreshList"),
+        TTestFault::SoapFault(QStringLiteral("Složku pluginů nelze číst.")));
+    Button("sbtRefresh").click();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Složku pluginů nelze číst.")))
+        << Messages[0].toStdString();
+    EXPECT_EQ(Names().size(), 5);
+    EXPECT_TRUE(Button("sbtRefresh").isEnabled());
+}
+
 TEST_F(PluginsPage, NotConnectedShowsNothingAndAsksNothing)
 {
     Open(lkNone);

@@ -223,6 +223,45 @@ TEST_F(ServerModel, SslSettingsGoOnlyOverTheDirectConnection)
     EXPECT_EQ(Received.DirectSSLUrl, QStringLiteral("https://gis.local:8443"));
 }
 
+// A settings read that fails, or whose answer cannot be read, shows the SSL state as unknown:
+// never "zakázáno", as if the server ran without SSL.
+TEST_F(ServerModel, AnUnreadSslStateShowsAsUnknown)
+{
+    const std::pair<const char*, std::function<void(TTestServer&)>> Failures[] = {
+        {"fault",
+            [](TTestServer& Loopback) {
+                Loopback.InjectFault(QStringLiteral("GetSSLServerSettings"),
+                    TTestFault::SoapFault(QStringLiteral("Nelze číst")));
+            }},
+        {"cut off",
+            [](TTestServer& Loopback) {
+                Loopback.InjectFault(QStringLiteral("GetSSLServerSettings"), TTestFault::Drop());
+            }},
+        {"damaged",
+            [](TTestServer& Loopback) {
+                Loopback.Edit([](TTestServerState& State) {
+                    State.Settings.SslText = QStringLiteral("<ssl-settings><ssl-active>");
+                });
+            }},
+    };
+    Server.Edit([](TTestServerState& State) { State.Settings.Ssl.Active = false; });
+    TlxServerModel Model(OpenSession(lkDirect));
+    for (const auto& [Name, Break] : Failures) {
+        SCOPED_TRACE(Name);
+        Break(Server);
+        Model.Load();
+        EXPECT_EQ(Model.View().SslState, QStringLiteral("nezjištěno"));
+        EXPECT_TRUE(Model.View().SslCertificate.isEmpty());
+        EXPECT_TRUE(Model.View().SslPrivateKey.isEmpty());
+        Mend();
+        Server.Edit([](TTestServerState& State) { State.Settings.SslText.reset(); });
+        Model.Load();
+        EXPECT_EQ(Model.View().SslState, QStringLiteral("zakázáno"));
+        EXPECT_EQ(Model.View().SslCertificate, QStringLiteral("server.pem"));
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(ServerModel, AFailedOrUnreadableSettingsReadIsNoSettingsToEdit)
 {
     TlxServerModel Model(OpenSession(lkDirect));

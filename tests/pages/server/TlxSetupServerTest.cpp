@@ -116,6 +116,7 @@ TEST_F(ServerPage, ShowAsksTheServerInItsOrderAndShowsTheAnswers)
     Page->DoOnShow();
     EXPECT_FALSE(Button(*Page, "DataSetupBtn").isEnabled());
     EXPECT_FALSE(Button(*Page, "PortableSetupBtn").isEnabled());
+    EXPECT_TRUE(Button(*Page, "PortableSetupBtn").isHidden());
     EXPECT_TRUE(Button(*Page, "AppSetupBtn").isEnabled());
     EXPECT_TRUE(Messages.isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrMemo.h"
+#include "ui/controls/TcrNumericEdit.h"
 #include "ui/controls/TcrPageControl.h"
 #include "ui/controls/TcrRadioButton.h"
 #include "ui/controls/TcrTimeEdit.h"
@@ -103,6 +104,37 @@ TEST_F(SyncProjectCfgDlg, AnExistingProjectKeepsNameModePasswordAndLongIntervals
     Control<TcrEdit>(Cleared, "PasswordEdi")->clear();
     Cleared.OkBtnClick();
     EXPECT_EQ(Cleared.Cfg().HPassword, 0u);
+}
+
+// The port field holds 1024 to 9999: a stored port outside them goes back as read while the
+// field is not changed; a port typed in is taken as the field keeps it.
+TEST_F(SyncProjectCfgDlg, AnUntouchedPortGoesBackAsRead)
+{
+    const struct
+    {
+        std::uint16_t Stored;
+        const char* Typed;  // nullptr: the field is left as shown
+        std::uint16_t Sent;
+    } Cases[] = {
+        {0, nullptr, 0},
+        {80, nullptr, 80},
+        {12000, nullptr, 12000},
+        {8405, nullptr, 8405},
+        {80, "8410", 8410},
+        {12000, "50", 1024},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Stored << " " << (Case.Typed ? Case.Typed : "-"));
+        TSyncProjectCfg Cfg = Existing();
+        Cfg.ConnectPort = Case.Stored;
+        TSyncProjectCfgDlg Dialog(Cfg, Databases, Licences);
+        if (Case.Typed)
+            Control<TcrNumericEdit>(Dialog, "ConnectPortEdi")
+                ->setText(QString::fromLatin1(Case.Typed));
+        Dialog.OkBtnClick();
+        EXPECT_EQ(Dialog.Cfg().ConnectPort, Case.Sent);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(SyncProjectCfgDlg, AnApplicationNoLongerListedMustBeChosenAgain)

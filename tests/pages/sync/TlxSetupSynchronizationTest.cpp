@@ -550,6 +550,7 @@ TEST_F(SyncPage, CommonSettingsWarnAboutARestartOnlyWhenThePortChanged)
     ASSERT_NE(Page, nullptr);
     const auto TypePort = [](const char* Port) {
         return [Port](QDialog& Input) {
+            EXPECT_EQ(Input.windowTitle(), QStringLiteral("Společné nastavení synchronizace"));
             Input.findChild<QLineEdit*>(QStringLiteral("Edi0"))->setText(QString::fromLatin1(Port));
             Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
         };

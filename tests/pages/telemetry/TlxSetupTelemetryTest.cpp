@@ -136,6 +136,8 @@ TEST_F(TelemetryPage, ANewFileOnTheServerReplacesTheRows)
     Click(*Page, "RefreshBtn");
     EXPECT_EQ(Page->Browser()->RecordCount(), 3);
     EXPECT_EQ(Focused(*Page), 3);
+    // The old table goes without a word.
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
 
     // Deleting the server's file leaves both empty.
     Answer = mrYes;

@@ -122,6 +122,50 @@ TEST_F(TransferProjectDialog, OkTakesTheEntries)
     EXPECT_EQ(Dialog->Cfg(), Expected);
 }
 
+// The port field holds 1024 to 9999 and the interval field hours to two decimals: a stored value
+// the field cannot show goes back as read while its field is not changed; a value typed in is
+// taken as the field keeps it.
+TEST_F(TransferProjectDialog, UntouchedPortAndIntervalGoBackAsRead)
+{
+    const struct
+    {
+        const char* Name;
+        std::uint16_t Port;
+        std::int32_t Interval;  // seconds, under "Připojit každých"
+        const char* TypedPort;  // nullptr: the field is left as shown
+        const char* TypedHours;
+        std::uint16_t SentPort;
+        std::int32_t SentInterval;
+    } Cases[] = {
+        {"port 0", 0, 3600, nullptr, nullptr, 0, 3600},
+        {"port 80", 80, 3600, nullptr, nullptr, 80, 3600},
+        {"port 12000", 12000, 3600, nullptr, nullptr, 12000, 3600},
+        {"3601 s", 8406, 3601, nullptr, nullptr, 8406, 3601},
+        {"60 s", 8406, 60, nullptr, nullptr, 8406, 60},
+        {"10 s", 8406, 10, nullptr, nullptr, 8406, 10},
+        {"typed", 80, 3601, "8410", "1,5", 8410, 5400},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TTransferProjectCfg Cfg = Existing();
+        Cfg.ConnectMode = TTransferConnectMode::cmInterval;
+        Cfg.ConnectPort = Case.Port;
+        Cfg.ConnectInterval = Case.Interval;
+        auto Dialog = Open(Cfg);
+        if (Case.TypedPort)
+            Control<TcrNumericEdit>(*Dialog, "ConnectPortEdi")
+                ->setText(QString::fromLatin1(Case.TypedPort));
+        if (Case.TypedHours)
+            Control<TcrNumericEdit>(*Dialog, "ConnectIntervalEdi")
+                ->setText(QString::fromLatin1(Case.TypedHours));
+        Control<QToolButton>(*Dialog, "OkBtn")->click();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        EXPECT_EQ(Dialog->Cfg().ConnectPort, Case.SentPort);
+        EXPECT_EQ(Dialog->Cfg().ConnectInterval, Case.SentInterval);
+        Messages.clear();
+    }
+}
+
 TEST_F(TransferProjectDialog, TheConnectionPageFollowsTheMode)
 {
     auto Dialog = Open(TTransferProjectCfg());

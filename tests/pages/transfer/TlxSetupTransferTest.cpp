@@ -290,6 +290,7 @@ TEST_F(TransferPage, CommonSettingsAreReadAndSentBack)
     TlxSetupTransfer* Page = Open();
     ASSERT_NE(Page, nullptr);
     OnNextDialog([](QDialog& Shown) {
+        EXPECT_EQ(Shown.windowTitle(), QStringLiteral("Společné nastavení přenosu"));
         auto* Level = Shown.findChild<QComboBox*>(QStringLiteral("Edi1"));
         ASSERT_NE(Level, nullptr);
         Level->setCurrentIndex(mtDbg);

@@ -167,6 +167,34 @@ TEST_F(UpdateFilesDlg, AnInterruptedReplacementLeavesThePreviousReleaseInPlace)
     EXPECT_EQ(Dialog->Rows()[1].Files[0].Id, Named(Before.Files, QStringLiteral("katastr.grf"))->Rec.Id);
 }
 
+// Files chosen together whose names differ only in letter case replace one another in turn:
+// the list shows the files the server holds, the last of them among them.
+TEST_F(UpdateFilesDlg, FilesOfOneNameChosenTogetherLeaveTheRowsTheServerHolds)
+{
+    auto Dialog = Open();
+    const QStringList Paths = {WriteFile(QStringLiteral("zprava.txt"), QByteArrayLiteral("první")),
+        WriteFile(QStringLiteral("ZPRAVA.TXT"), QByteArrayLiteral("druhá"))};
+    Dialog->ChooseFiles = [Paths] { return Paths; };
+    Dialog->FocusRow(1, -1);
+    ASSERT_EQ(Dialog->Rows()[1].Rec.Proxy, "MAPY");
+    Dialog->AddFileBtnClick();
+
+    QStringList Held;
+    for (const TTestUpdateFile& File : Project().Files)
+        if (File.Rec.Proxy == QStringLiteral("MAPY"))
+            Held << QStringLiteral("%1 %2").arg(File.Rec.Id).arg(File.Rec.FileName);
+    QStringList Shown;
+    for (const TUpdateRec& Rec : Dialog->Rows()[1].Files)
+        Shown << QStringLiteral("%1 %2").arg(Rec.Id).arg(Rec.FileName);
+    Held.sort();
+    Shown.sort();
+    EXPECT_EQ(Shown, Held);
+    EXPECT_EQ(Shown.size(), 2);
+    EXPECT_TRUE(Shown.filter(QStringLiteral("ZPRAVA.TXT")).size() == 1)
+        << Shown.join('|').toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(UpdateFilesDlg, RemovingMarksTheFilesAndDroppingTakesThemOut)
 {
     auto Dialog = Open();

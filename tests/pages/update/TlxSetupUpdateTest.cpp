@@ -1,6 +1,8 @@
 #include "pages/update/TlxSetupUpdate.h"
 
+#include "foundation/MemIniFile.h"
 #include "pages/shared/ProjectPassword.h"
+#include "pages/shared/ReplicationPoll.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/update/TUpdateFilesDlg.h"
 #include "pages/update/TUpdateProjectCfgDlg.h"
@@ -11,6 +13,7 @@
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrMemo.h"
+#include "ui/controls/TcrNumericEdit.h"
 #include "ui/controls/TcrPageControl.h"
 #include "ui/controls/TcrTimeEdit.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -20,6 +23,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSplitter>
+#include <QTextBlock>
 #include <QTest>
 #include <QToolButton>
 
@@ -433,6 +438,7 @@ TEST_F(UpdatePage, ModuleSettingsWarnOfARestartOnlyForANewPort)
     for (const bool NewPort : {false, true}) {
         Messages.clear();
         OnNextDialog([NewPort](QDialog& Dialog) {
+            EXPECT_EQ(Dialog.windowTitle(), "Společné nastavení aktualiuzace");
             auto* Port = Dialog.findChild<QLineEdit*>(QStringLiteral("Edi0"));
             ASSERT_NE(Port, nullptr);
             if (NewPort)
@@ -445,6 +451,127 @@ TEST_F(UpdatePage, ModuleSettingsWarnOfARestartOnlyForANewPort)
         EXPECT_EQ(Messages, NewPort ? QStringList {"Pro provedení změn je třeba modul restartovat"} : QStringList());
     }
     EXPECT_EQ(UpdateState().Common.Port, 8410);
+}
+
+// "Zahájit" and "Instalovat" act on the project the user focused, wherever the next tick puts
+// it: a project that sorts before it appears in between. "Instalovat" asks first, naming the
+// version and the project; "Zahájit" asks nothing.
+TEST_F(UpdatePage, ProjectActionsFollowTheFocusedProjectAcrossTicks)
+{
+    TlxSetupUpdate* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    Page->FocusRow(RowOf(*Page, kClientProject));
+    Server.Edit([](TTestServerState& State) {
+        TTestUpdateProject Other = State.Update.Projects[kClientProject];
+        Other.Cfg.ProjectName = QStringLiteral("AAA_KLIENT");
+        State.Update.Projects.insert(Other.Cfg.ProjectName, Other);
+    });
+    Tick();
+    ASSERT_EQ(RowOf(*Page, QStringLiteral("AAA_KLIENT")), 0);
+    EXPECT_EQ(Page->FocusedRow(), RowOf(*Page, kClientProject));
+    ASSERT_TRUE(Enabled(*Page, "InstallBtn"));
+
+    Answer = mrCancel;
+    Page->InstallBtnClick();
+    EXPECT_EQ(
+        Messages, QStringList {"Připravena instalace 4 projektu MESTO_KLIENT<br>Instalovat nyní?"});
+    EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateInstallVersion")).empty());
+    Answer = mrYes;
+    Page->InstallBtnClick();
+    EXPECT_EQ(
+        CallArgs(Server, "UpdateInstallVersion", "ProjectName"), QStringList {kClientProject});
+
+    Messages.clear();
+    Tick();
+    ASSERT_TRUE(Enabled(*Page, "EstablishBtn"));
+    Page->EstablishBtnClick();
+    EXPECT_EQ(
+        CallArgs(Server, "UpdateProjectEstablish", "ProjectName"), QStringList {kClientProject});
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(UpdateState().Projects[QStringLiteral("AAA_KLIENT")].Cfg.UploadVersion, 4);
+}
+
+// The log memo keeps the newest lines only, as many as the poll keeps, however much the module
+// writes between ticks.
+TEST_F(UpdatePage, TheLogKeepsOnlyItsNewestLines)
+{
+    TlxSetupUpdate* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    const int Lines = TReplicationPoll::kMaxLogLines * 3 / 5;
+    for (int Round = 0; Round < 2; ++Round) {
+        Server.Edit([&](TTestServerState& State) {
+            for (int Line = 0; Line < Lines; ++Line)
+                State.Update.AddLog(QStringLiteral("řádka %1").arg(Round * Lines + Line));
+        });
+        Tick();
+    }
+    auto* Log = Control<TcrMemo>(*Page, "LogEdi");
+    EXPECT_EQ(Log->blockCount(), TReplicationPoll::kMaxLogLines);
+    EXPECT_EQ(Log->document()->lastBlock().text(), QStringLiteral("řádka %1").arg(2 * Lines - 1));
+}
+
+// A stored log height that the page cannot give leaves the project list its room; one that fits
+// is given back. The user moves the border between the list and the log.
+TEST_F(UpdatePage, TheStoredLogHeightStaysWithinThePage)
+{
+    for (const int Stored : {6000, 200}) {
+        SCOPED_TRACE(Stored);
+        TlxSetupUpdate Page;
+        Page.resize(900, 600);
+        TMemIniFile Cfg;
+        WriteLogEdiHeight(Cfg, Page.ClassName(), Stored);
+        Page.LoadConfiguration(Cfg);
+        Page.show();
+        const int Log = Control<TcrMemo>(Page, "LogEdi")->height();
+        const int List = Control<TcrTreeView>(Page, "Tree")->height();
+        if (Stored <= Page.height() / 2) {
+            EXPECT_EQ(Log, Stored);
+        } else {
+            EXPECT_LT(Log, Page.height() / 2);
+            EXPECT_GT(List, Page.height() / 2);
+        }
+        EXPECT_NE(Page.findChild<QSplitter*>(QStringLiteral("Splitter")), nullptr);
+    }
+}
+
+// The port field holds 1024 to 9999 and the interval field less than a day: a stored value the
+// field cannot show goes back as read while its field is not changed; a value typed in is taken
+// as the field keeps it.
+TEST_F(UpdatePage, TheProjectDialogGivesUntouchedValuesBackAsRead)
+{
+    const struct
+    {
+        std::uint16_t Port;
+        std::int32_t Interval;  // seconds
+        const char* TypedPort;  // nullptr: the field is left as shown
+        std::uint16_t SentPort;
+        std::int32_t SentInterval;
+    } Cases[] = {
+        {0, 900, nullptr, 0, 900},
+        {80, 900, nullptr, 80, 900},
+        {12000, 900, nullptr, 12000, 900},
+        {8407, 2 * 86400 + 5, nullptr, 8407, 2 * 86400 + 5},
+        {80, 900, "8410", 8410, 900},
+        {12000, 900, "50", 1024, 900},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message()
+            << Case.Port << " " << Case.Interval << " " << (Case.TypedPort ? Case.TypedPort : "-"));
+        TUpdateProjectCfg Cfg = UpdateProjectCfgDefault;
+        Cfg.ProjectName = kClientProject;
+        Cfg.Mode = TUpdateProjectMode::pmClient;
+        Cfg.ConnectPort = Case.Port;
+        Cfg.ConnectPingInterval = Case.Interval;
+        TUpdateProjectCfgDlg Dialog(
+            QStringLiteral("D:\\Lumerix"), false, Cfg, {QStringLiteral("UpdateMesto")});
+        if (Case.TypedPort)
+            Control<TcrNumericEdit>(Dialog, "PortEdi")
+                ->setText(QString::fromLatin1(Case.TypedPort));
+        Dialog.OkBtnClick();
+        EXPECT_EQ(Dialog.Cfg().ConnectPort, Case.SentPort);
+        EXPECT_EQ(Dialog.Cfg().ConnectPingInterval, Case.SentInterval);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST(UpdatePageCells, ConnectionColumnByModeStateAndRates)

@@ -147,6 +147,8 @@ void TTestSettingsArea::SetAppServerSettings(TCID ClientID, const QString& Auth,
 
 QString TTestSettingsArea::GetSSLServerSettings(TCID ClientID, const QString& Auth)
 {
+    if (State().Settings.SslText)
+        return *State().Settings.SslText;
     const TSSLSettings& Ssl = State().Settings.Ssl;
     const auto Xml = TXmlDocument::Create(QStringLiteral("ssl-settings"));
     const auto Root = Xml->GetDocumentElement();

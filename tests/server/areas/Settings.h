@@ -43,6 +43,8 @@ struct TTestSettingsState
     // When set, GetSmtpSettings answers this text as it stands in place of the settings (empty
     // for a server that has none yet, or a damaged document).
     std::optional<QString> SmtpText;
+    // The same for GetSSLServerSettings.
+    std::optional<QString> SslText;
 };
 
 class TTestSettingsArea : public virtual TTestServant
