@@ -1,20 +1,26 @@
 #include "app/StartUp.h"
 
+#include "app/PageTable.h"
+#include "console/TlxSetup.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextRules.h"
 #include "gis/dmvs/WebServiceBindings.h"
 #include "platform/registry/Registry.h"
+#include "platform/system/CoreDumps.h"
 #include "platform/system/ProgramFolders.h"
 #include "ui/forms/Messages.h"
+#include "ui/forms/TxApplication.h"
 #include "ui/forms/TxForm.h"
+#include "ui/style/AplikRes.h"
 #include "ui/style/ResourceLookup.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -70,4 +76,27 @@ void PrepareProcess()
     qAddPostRoutine(FreeResourceLibraries);
     if (!InstallQtTranslation())
         WriteLog(mtWrn, QStringLiteral("PrepareProcess: Qt's Czech translation was not found"));
+}
+
+int RunConsole(int& Argc, char** Argv, const std::function<void(TlxSetup&)>& Started)
+{
+    // The program holds passwords in memory: a crash must not leave them in a core file.
+    if (!DisableCoreDumps())
+        std::fprintf(stderr, "lumerix: core dumps could not be switched off\n");
+    TxApplication Application(Argc, Argv);
+    try {
+        PrepareProcess();
+        auto Resources = std::make_unique<TAplikRes>();
+        CheckSettingsFile();
+        auto Window = std::make_unique<TlxSetup>(ConsolePages());
+        Window->show();
+        if (Started)
+            Started(*Window);
+        const int Result = TxApplication::exec();
+        Window.reset();
+        return Result;
+    } catch (const std::exception& Error) {
+        std::fprintf(stderr, "lumerix: %s\n", Error.what());
+        return 1;
+    }
 }

@@ -1,8 +1,17 @@
 #pragma once
+#include <functional>
 
 class QApplication;
 class TAplikRes;
 class TlxSetup;
+
+// The console from the process's first step to its last, as the program lumerix runs it: core
+// dumps off (the process holds passwords), the application object, PrepareProcess, the resources,
+// CheckSettingsFile, the main window with ConsolePages() shown, and the event loop until the
+// window closes. Started, when given, runs once the window is shown, right before the event loop:
+// the way a test drives the program's own start-up. Returns the process's exit code; an exception
+// that reaches it is printed on stderr and gives 1.
+int RunConsole(int& Argc, char** Argv, const std::function<void(TlxSetup&)>& Started = {});
 
 // The process-wide settings of the console, in this order: the decimal separator ".", window
 // placements in the registry, the log file in the per-user program folder, the web-service

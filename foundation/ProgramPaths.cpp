@@ -19,6 +19,7 @@ namespace {
 
 std::mutex GModuleLock;
 TModuleFileNameFunction GModuleFileName;
+QString GBuildTime;
 
 QString SystemError()
 {
@@ -96,6 +97,16 @@ QString ExeDirectory()
 {
     const QString FileName = ModuleFileName();
     return FileName.left(FileName.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString ProgramBuildTime()
+{
+    return GBuildTime;
+}
+
+void SetProgramBuildTime(const QString& Time)
+{
+    GBuildTime = Time;
 }
 
 TFileVersion GetFileVersion(const QString& FileName)

@@ -36,6 +36,12 @@ QString ExeDirectory();
 // version for any other file and for a missing one.
 TFileVersion GetFileVersion(const QString& FileName);
 
+// When the running program was built, "yyyy-mm-dd hh:nn" (UTC). The build stamps the time into the
+// program's own source (app/), which no layer may link: the program hands it down at its start
+// with SetProgramBuildTime. Empty until then. Set before any other thread starts.
+QString ProgramBuildTime();
+void SetProgramBuildTime(const QString& Time);
+
 // The system's temporary folder ($TMPDIR when it is an absolute path, else /tmp) with a
 // trailing "/". Shared by all users: the program writes only below ProgramTempDirectory.
 QString GetTempDirectory();

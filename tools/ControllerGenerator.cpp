@@ -832,9 +832,12 @@ void WriteServer(const TTable& Table, const TNames& Names, const std::string& Ou
     for (size_t Index = 0; Index < Table.Operations.size(); ++Index) {
         const TOperation& Operation = Table.Operations[Index];
         Cases += DispatchCase(Operation, Index);
-        ServantMethods += "\n" + ReturnType(Operation) + " T" + Table.Interface
-            + "Servant::" + Operation.Name + "(" + ParamList(Operation, false) + ")\n{\n"
-            + "    NotServed(\"" + Operation.Name + "\");\n}\n";
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict, in libstdc++'s
+        // char_traits) about "\n" + a temporary string, which inserts at the temporary's front.
+        ServantMethods += '\n';
+        ServantMethods += ReturnType(Operation) + " T" + Table.Interface + "Servant::" + Operation.Name
+            + "(" + ParamList(Operation, false) + ")\n{\n" + "    NotServed(\"" + Operation.Name
+            + "\");\n}\n";
     }
     WriteFile(OutDir + "/" + Table.Interface + "Dispatch.cpp",
         Fill(kServerSource, Values(Names, {{"Cases", Cases}, {"ServantMethods", ServantMethods}})));

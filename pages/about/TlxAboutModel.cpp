@@ -27,7 +27,7 @@ TlxAboutModel::TVersionLines TlxAboutModel::VersionLines()
     Lines.FileDescription = QStringLiteral("Lumerix ovládací centrum");
     Lines.Version = QStringLiteral("verze ") + ProductVersion + QStringLiteral("    (platforma: ")
         + Platform + QLatin1Char(')');
-    Lines.Build = QStringLiteral("sestaveno ") + QString::fromLatin1(ProgramBuildTime());
+    Lines.Build = QStringLiteral("sestaveno ") + ProgramBuildTime();
     Lines.LegalCopyright = QStringLiteral("© Orvinel");
     return Lines;
 }

@@ -5,11 +5,6 @@
 
 class TlxSession;
 
-// When the program was built, "yyyy-mm-dd hh:nn" (UTC). Defined by the program's build in a
-// source file of its own (app/BuildTime.cmake), which is written again only when the program
-// changes.
-const char* ProgramBuildTime();
-
 // What the page "O aplikaci" shows, without the page: the lines of the console's version block
 // and the server's version list. Main thread.
 class TlxAboutModel

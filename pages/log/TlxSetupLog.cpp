@@ -52,7 +52,8 @@ TWizardFields LogColumns()
         Types << Sign;
     return {Column("Number", wtUnchanged, QString(), wvShow, "Number", false, 0, waDefault, 1),
         Column("Module", wtItems, ItemsParams(Modules), wvShow, "", false, 80, waLeftJustify, 4),
-        Column("MsgType", wtItems, ItemsParams(Types), wvShow, "", false, 20, waLeftJustify, 3),
+        // Wide enough for its caption "Typ zprávy" beside the image and the sign.
+        Column("MsgType", wtItems, ItemsParams(Types), wvShow, "", false, 64, waLeftJustify, 3),
         Column("Project", wtUnchanged, QString(), wvShow, "", false, 100, waDefault, 5),
         Column("ThreadId", wtUnchanged, QString(), wvHide, "", false, 0, waDefault, 6),
         // Wide enough for the date and the time with milliseconds in the page's font.

@@ -3,6 +3,8 @@
 #include "pages/telemetry/LumerixTelemetryRec.h"
 #include "pages/telemetry/TelemetryChannels.h"
 
+#include <algorithm>
+
 TidaFields TelemetryTableFields()
 {
     TidaFields Fields {TidaField::Make(QStringLiteral("Number"), QString(), idaInt32, 0, fmData,
@@ -43,6 +45,21 @@ TidaTableOpenOptions TelemetryTableOptions()
     return {ooCanCreate, ooTestType, ooTestVersion, ooTestRecordSize, ooTestFields, ooTestIndices};
 }
 
+namespace {
+
+// The default width of a channel's column: 90 pixels, wider where its caption needs more, so that
+// the header shows every caption whole. The width counts in the font the columns were laid out
+// for (8 points, about 6 pixels a character); the header fits it to its own font when it is shown.
+int ChannelColumnWidth(const QString& Caption)
+{
+    constexpr int kWidth = 90;
+    constexpr int kCharWidth = 6;
+    constexpr int kInsets = 12;
+    return std::max(kWidth, int(Caption.size()) * kCharWidth + kInsets);
+}
+
+}  // namespace
+
 TWizardFields TelemetryTableColumns()
 {
     TWizardFields Columns;
@@ -57,7 +74,7 @@ TWizardFields TelemetryTableColumns()
         Column(QString::fromLatin1(Name), wvNever);
     for (int Row = 0; Row < kTelemetryChannelCount; ++Row) {
         TWizardField& Field = Column(QStringLiteral("Data%1").arg(Row), wvShow);
-        Field.Width = 90;
+        Field.Width = ChannelColumnWidth(TelemetryChannels[static_cast<std::size_t>(Row)].Caption);
         Field.Alignment = waRightJustify;
     }
     return Columns;

@@ -15,7 +15,7 @@ constexpr int kFirstReportRow = 3;
 
 QStringList TelemetryPeriodCaptions()
 {
-    return {QStringLiteral("Denní součty a maxima"), QStringLiteral("Týdení součty a maxima"),
+    return {QStringLiteral("Denní součty a maxima"), QStringLiteral("Týdenní součty a maxima"),
         QStringLiteral("Měsíční součty a maxima"), QStringLiteral("Roční součty a maxima")};
 }
 

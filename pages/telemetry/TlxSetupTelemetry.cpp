@@ -38,7 +38,7 @@ std::optional<TTelemetryPeriod> AskPeriod()
     TInputEditDlg Dialog;
     for (int Index = 0; Index < Captions.size(); ++Index)
         Dialog.AddRadio(QString(), 300, Chosen[Index], Captions.at(Index));
-    if (!Dialog.Execute(QStringLiteral("Statistaika")))
+    if (!Dialog.Execute(QStringLiteral("Statistika")))
         return std::nullopt;
     for (int Index = 0; Index < Captions.size(); ++Index)
         if (Chosen[Index])

@@ -340,7 +340,7 @@ void TlxSetupUpdate::CommonBtnClick()
         return;
     TUpdateCommonCfg Cfg = *Read;
     if (!EditReplicationCommonCfg(
-            this, QStringLiteral("Společné nastavení aktualiuzace"), Cfg, kUpdateCommonCfgDefault))
+            this, QStringLiteral("Společné nastavení aktualizace"), Cfg, kUpdateCommonCfgDefault))
         return;
     if (Model.SetCommonCfg(Cfg) && Cfg.Port != Read->Port)
         MessageWarning(QStringLiteral("Pro provedení změn je třeba modul restartovat"), {}, 0);

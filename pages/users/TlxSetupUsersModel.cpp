@@ -152,7 +152,7 @@ void TlxSetupUsersModel::ClearPassword()
 void TlxSetupUsersModel::ClearPasswordHistory()
 {
     const QString User = FocusedName();
-    ForSelectedApps(QStringLiteral("Mazání historii hesel"),
+    ForSelectedApps(QStringLiteral("Mazání historie hesel"),
         QStringLiteral("vymazána historie hesel uživatele v licenci "),
         [&](LumerixController& Server, TCID Id, const QString& Auth, const QString& LicName) {
             Server.UserClearPasswordHistory(Id, Auth, User, LicName);

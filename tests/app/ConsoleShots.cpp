@@ -9,10 +9,12 @@
 //
 //     lumerix-console-shots OUTPUT-FOLDER [--idle SECONDS]
 
+#include "app/BuildTime.h"
 #include "app/PageTable.h"
 #include "app/StartUp.h"
 #include "console/ConnectionDialogs.h"
 #include "console/TlxSetup.h"
+#include "foundation/ProgramPaths.h"
 #include "pages/applications/TlxSetupApplications.h"
 #include "pages/groups/TlxSetupGroups.h"
 #include "pages/groups/TlxSetupGroupsModel.h"
@@ -294,6 +296,7 @@ int main(int argc, char** argv)
         Idle = std::atoi(argv[3]);
     QDir().mkpath(Output);
 
+    SetProgramBuildTime(QString::fromLatin1(StampedBuildTime()));
     PrepareProcess();
     TAplikRes Resources;
     auto Window = std::make_unique<TlxSetup>(ConsolePages());

@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include "app/BuildTime.h"
 #include "foundation/Log.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/TestSupport.h"
@@ -17,12 +18,23 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include <sys/stat.h>
+
+// The build stamps the program with the time it was built, which the program hands down.
+TEST(StartUp, TheProgramIsStampedWithItsBuildTime)
+{
+    const QString Stamp = QString::fromLatin1(StampedBuildTime());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$"))
+                    .match(Stamp)
+                    .hasMatch())
+        << Stamp.toStdString();
+}
 
 // The program's start-up against the common resource file beside this test program, as the
 // console finds its own; the per-user folders point into a scratch folder.

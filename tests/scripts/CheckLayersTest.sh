@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs scripts/check-layers on a small planted tree that keeps every rule, then plants one wrong
-# include at a time and expects it refused, alone, with its file and line named.
+# include or CMake link at a time and expects it refused, alone, with its file and line named.
 #
 #   tests/scripts/CheckLayersTest.sh [path of check-layers]
 set -uo pipefail
@@ -55,6 +55,42 @@ plant tools/Generator.h '"app/PageTable.h"'
 # A commented-out include is no include.
 echo '// #include "app/PageTable.h"' >>"$tree/foundation/Text.h"
 
+# cmake FILE LINE...: a CMakeLists.txt of those lines.
+cmake() {
+    local path=$1
+    shift
+    mkdir -p "$tree/$(dirname "$path")"
+    printf '%s\n' "$@" >"$tree/$path"
+}
+
+# The libraries of the layers and the links they may make: down the layers, across lines, with
+# keywords, variables and imported targets, an area's own library linked into the folder's one,
+# programs and tests linking the top; commented-out links are no links.
+cmake foundation/CMakeLists.txt 'lumerix_add_library(foundation DEPS Qt6::Core OpenSSL::Crypto)'
+cmake platform/registry/CMakeLists.txt 'lumerix_add_library(platform_registry DEPS foundation)'
+cmake data/CMakeLists.txt 'lumerix_add_library(data DEPS foundation platform_registry' \
+    '    ${CMAKE_DL_LIBS})'
+cmake data/nexus/CMakeLists.txt 'lumerix_add_library(data_nexus DEPS data)'
+cmake gis/base/CMakeLists.txt 'lumerix_add_library(gis_base DEPS foundation)'
+cmake ui/CMakeLists.txt 'lumerix_add_library(ui SUBFOLDERS DEPS data # pages app' \
+    '    gis_base)' 'target_link_libraries(ui PUBLIC PkgConfig::EXIV2)'
+cmake console/soap/CMakeLists.txt 'lumerix_add_library(console_soap DEPS foundation data)'
+cmake console/CMakeLists.txt 'lumerix_add_library(console DEPS console_soap ui)'
+cmake gis/CMakeLists.txt 'lumerix_add_library(gis DEPS gis_base console_soap)'
+cmake pages/CMakeLists.txt 'add_library(pages ${LUMERIX_LIBRARY_TYPE})' \
+    'target_link_libraries(pages PUBLIC console ui Qt6::Widgets PRIVATE project_warnings)' \
+    '# target_link_libraries(pages INTERFACE build_time)'
+cmake pages/about/CMakeLists.txt 'lumerix_add_page_area()'
+cmake pages/server/CMakeLists.txt 'add_library(pages_server_list STATIC list/List.cpp)' \
+    'target_link_libraries(pages_server_list PUBLIC foundation)' \
+    'target_link_libraries(pages PUBLIC pages_server_list data_nexus)'
+cmake app/CMakeLists.txt 'add_library(app STATIC StartUp.cpp)' \
+    'target_link_libraries(app PUBLIC pages console data_nexus gis PRIVATE project_warnings)' \
+    'add_library(build_time STATIC BuildTime.cpp)' 'add_executable(lumerix main.cpp)' \
+    'target_link_libraries(lumerix PRIVATE app build_time)'
+cmake tests/CMakeLists.txt 'add_library(test_support STATIC Scratch.cpp)' \
+    'target_link_libraries(test_support PUBLIC app)'
+
 run() {
     output=$(cd / && "$check" "$tree" 2>&1)
     status=$?
@@ -101,6 +137,32 @@ while IFS='|' read -r file name reason; do
         fail "$file including $name: expected \"$expected ...: $reason\", got: $output"
     fi
 done <<<"$cases"
+
+# "file|line|library|lines of the planted CMakeLists.txt (\n between)|what the refusal says"; the
+# link is planted from the file's second line, after a comment.
+links='
+pages/log/CMakeLists.txt|2|build_time (app/)|target_link_libraries(pages INTERFACE build_time)|app/ is a layer above pages/
+data/extra/CMakeLists.txt|2|ui (ui/)|lumerix_add_library(data_extra DEPS foundation\n    ui)|ui/ is a layer above data/
+foundation/more/CMakeLists.txt|2|data (data/)|target_link_libraries(foundation PUBLIC\n    $<BUILD_INTERFACE:x> data)|data/ is a layer above foundation/
+console/more/CMakeLists.txt|2|gis (gis/)|target_link_libraries(console PRIVATE gis)|gis/ sits beside console/
+data/more/CMakeLists.txt|2|data_nexus (data/nexus/)|target_link_libraries(data PRIVATE data_nexus)|data/nexus/ is private
+pages/log/CMakeLists.txt|2|pages_server_list (pages/server/)|target_link_libraries(pages PRIVATE pages_server_list)|pages/server/ is another area of pages/
+ui/dialogs/CMakeLists.txt|2|test_support (tests/)|target_link_libraries(ui PRIVATE test_support)|tests/ holds no sources of the program
+app/more/CMakeLists.txt|2|build_time (app/) to pages (pages/)|target_link_libraries(pages INTERFACE build_time)|app/ is a layer above pages/
+'
+while IFS='|' read -r file line library text reason; do
+    [ -n "$file" ] || continue
+    mkdir -p "$tree/$(dirname "$file")"
+    printf '# planted\n%b\n' "$text" >"$tree/$file"
+    run
+    rm "$tree/$file"
+    expected="check-layers: $file:$line links $library"
+    if [ "$status" -ne 1 ]; then
+        fail "$file linking $library: exit status $status, output: $output"
+    elif [ "$(wc -l <<<"$output")" -ne 1 ] || [[ "$output" != "$expected: $reason"* ]]; then
+        fail "$file linking $library: expected \"$expected: $reason\", got: $output"
+    fi
+done <<<"$links"
 
 # Every wrong include is named, not only the first.
 printf '#include "ui/Widget.h"\n#include "app/PageTable.h"\n' >"$tree/data/Two.cpp"

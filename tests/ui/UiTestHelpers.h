@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/vtree/VtHeader.h"
 #include "ui/style/SystemBeep.h"
 
 #include <QApplication>
@@ -7,7 +8,18 @@
 #include <QPainter>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QStringList>
 #include <QWidget>
+
+// The captions that Header cuts: those of its visible columns narrower than their captions.
+inline QStringList CutCaptions(const TVtHeader& Header)
+{
+    QStringList Cut;
+    for (int Index = 0; Index < Header.Count(); ++Index)
+        if (Header.Column(Index).Visible() && Header.Column(Index).Width() < Header.CaptionWidth(Index))
+            Cut << Header.Column(Index).Text();
+    return Cut;
+}
 
 // Counts the beeps of refused input while it exists.
 class TBeepCounter

@@ -5,13 +5,137 @@
 #include "platform/registry/Registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHash>
+#include <QIdentityProxyModel>
+#include <QListView>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
+
+const QLocale& CzechLocale()
+{
+    static const QLocale Czech(QLocale::Czech, QLocale::CzechRepublic);
+    return Czech;
+}
+
+// The Czech name of a file type from the shared MIME database's own file of the type
+// ($XDG_DATA_DIRS/mime/<type>.xml, the file that QMimeType reads its names from in the locale's
+// language); empty when the database has none.
+QString CzechMimeComment(const QString& Type)
+{
+    // A database file is a few kilobytes; a larger one is not read.
+    constexpr qint64 kMaxFileSize = 1 << 20;
+    static const QRegularExpression TypeName(QStringLiteral("^[A-Za-z0-9.+_-]+/[A-Za-z0-9.+_-]+$"));
+    if (!TypeName.match(Type).hasMatch())
+        return QString();
+    const QString Path = QStandardPaths::locate(
+        QStandardPaths::GenericDataLocation, QStringLiteral("mime/") + Type + QStringLiteral(".xml"));
+    QFile File(Path);
+    if (Path.isEmpty() || File.size() > kMaxFileSize || !File.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader Reader(&File);
+    if (!Reader.readNextStartElement())
+        return QString();
+    while (Reader.readNextStartElement()) {
+        const QStringView Language
+            = Reader.attributes().value(QStringLiteral("http://www.w3.org/XML/1998/namespace"),
+                QStringLiteral("lang"));
+        if (Reader.name() == QLatin1String("comment")
+            && (Language == QLatin1String("cs") || Language == QLatin1String("cs_CZ")))
+            return Reader.readElementText().simplified();
+        Reader.skipCurrentElement();
+    }
+    return QString();
+}
+
+// The type column in Czech. Called from the file dialog's model and from its thread that reads
+// folders, so the names found are kept under a lock.
+class TCzechFileIconProvider : public QFileIconProvider
+{
+public:
+    QString type(const QFileInfo& Info) const override
+    {
+        if (Info.isRoot())
+            return QStringLiteral("Jednotka");
+        if (Info.isDir())
+            return QStringLiteral("Složka");
+        if (!Info.isFile())
+            return Info.isSymLink() ? QStringLiteral("Odkaz") : QStringLiteral("Neznámý");
+        const QMimeType Mime = FMimeTypes.mimeTypeForFile(Info);
+        const QMutexLocker Lock(&FLock);
+        auto Found = FNames.constFind(Mime.name());
+        if (Found == FNames.constEnd()) {
+            QString Name = CzechMimeComment(Mime.name());
+            if (Name.isEmpty())
+                Name = Mime.comment().isEmpty() ? Mime.name() : Mime.comment();
+            Found = FNames.insert(Mime.name(), Name);
+        }
+        return *Found;
+    }
+
+private:
+    QMimeDatabase FMimeTypes;
+    mutable QMutex FLock;
+    mutable QHash<QString, QString> FNames;
+};
+
+// Sizes and dates of change in the Czech form, where Qt's file model uses the machine's locale.
+class TCzechFileModel : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        const auto* Files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (Role != Qt::DisplayRole || !Files || !Index.isValid())
+            return QIdentityProxyModel::data(Index, Role);
+        const QModelIndex Source = mapToSource(Index);
+        switch (Index.column()) {
+        case kSizeColumn:
+            if (Files->isDir(Source))
+                return QIdentityProxyModel::data(Index, Role);
+            return CzechLocale().formattedDataSize(Files->size(Source));
+        case kDateColumn:
+            return CzechLocale().toString(Files->lastModified(Source), QLocale::ShortFormat);
+        default:
+            return QIdentityProxyModel::data(Index, Role);
+        }
+    }
+
+private:
+    // The columns of QFileSystemModel.
+    static constexpr int kSizeColumn = 1;
+    static constexpr int kDateColumn = 3;
+};
+
+// Makes Dialog's texts Czech (see ExecFileDialog) and its side bar as wide as its widest place,
+// up to about forty characters.
+void MakeCzech(QFileDialog& Dialog)
+{
+    static TCzechFileIconProvider Types;
+    Dialog.setIconProvider(&Types);
+    if (!dynamic_cast<TCzechFileModel*>(Dialog.proxyModel()))
+        Dialog.setProxyModel(new TCzechFileModel(&Dialog));
+    if (auto* Places = Dialog.findChild<QListView*>(QStringLiteral("sidebar"))) {
+        const int Widest = Places->sizeHintForColumn(0) + 2 * Places->frameWidth() + 4;
+        const int Cap = 40 * Places->fontMetrics().averageCharWidth();
+        Places->setMinimumWidth(std::max(Places->minimumWidth(), std::min(Widest, Cap)));
+    }
+}
 
 QString FoldersKey()
 {
@@ -60,6 +184,7 @@ QString FileDialogFolder(const QString& Kind)
 QStringList ExecFileDialog(QFileDialog& Dialog, const QString& Kind, const QString& Preset)
 {
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    MakeCzech(Dialog);
     const QFileInfo PresetInfo(Preset);
     const bool PresetFolder
         = !Preset.isEmpty() && PresetInfo.isAbsolute() && PresetInfo.absoluteDir().exists();

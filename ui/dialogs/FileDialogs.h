@@ -14,7 +14,10 @@ class QWidget;
 QString FileDialogFolder(const QString& Kind);
 
 // Shows Dialog modally (Qt's own dialog, not the platform's) and returns the chosen paths, or
-// nothing when it was cancelled. It starts in FileDialogFolder(Kind), or in the folder of
+// nothing when it was cancelled. The dialog speaks Czech whatever the machine's locale, as Qt's
+// dialog does under a Czech locale with Qt's Czech translation: sizes and dates of change in the
+// Czech form, file types with their Czech names ("Složka" for a folder, which Qt's translation
+// lacks), and its side bar wide enough for its places. It starts in FileDialogFolder(Kind), or in the folder of
 // Preset when Preset is an absolute path whose folder exists; Preset's file name is put into the
 // name box. A choice is remembered for Kind: the chosen folder itself in folder mode, else the
 // folder of the first chosen file. A registry that cannot be written loses only the memory.

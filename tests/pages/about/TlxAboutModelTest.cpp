@@ -1,9 +1,9 @@
 #include "pages/about/TlxAboutModel.h"
 
+#include "foundation/ProgramPaths.h"
 #include "tests/pages/PageFixture.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 namespace {
 
@@ -37,15 +37,13 @@ protected:
 
 TEST(AboutVersionLines, ComeFromTheProgramsVersionAndBuild)
 {
+    // The build time that the program hands down at its start.
+    SetProgramBuildTime(QStringLiteral("2026-03-18 14:22"));
     const TlxAboutModel::TVersionLines Lines = TlxAboutModel::VersionLines();
+    SetProgramBuildTime(QString());
     EXPECT_TRUE(Lines.Version.startsWith(QStringLiteral("verze 4.10."))) << Lines.Version.toStdString();
     EXPECT_TRUE(Lines.Version.contains(QStringLiteral("    (platforma: Linux ")));
-    // The build's own time, stamped when the program was linked: "sestaveno yyyy-mm-dd hh:nn".
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^sestaveno \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$"))
-                    .match(Lines.Build)
-                    .hasMatch())
-        << Lines.Build.toStdString();
-    EXPECT_EQ(Lines.Build, QStringLiteral("sestaveno ") + QString::fromLatin1(ProgramBuildTime()));
+    EXPECT_EQ(Lines.Build, QStringLiteral("sestaveno 2026-03-18 14:22"));
     EXPECT_EQ(Lines.FileDescription, QStringLiteral("Lumerix ovládací centrum"));
 }
 

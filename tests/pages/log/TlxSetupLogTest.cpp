@@ -5,6 +5,7 @@
 #include "pages/log/LogFilterDlg.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/log/RecordedProgress.h"
+#include "tests/ui/UiTestHelpers.h"
 #include "ui/browser/TidaBrowser.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/reports/Progress.h"
@@ -97,6 +98,8 @@ TEST_F(LogPage, ShowsTheSampleLogWithTimeTextsAndImages)
     // Message 2160 was written on 6 March 2024 at 23:58.
     EXPECT_EQ(Browser.DoGetText(Browser.FocusedNode(), 5, ttNormal), QStringLiteral("06.03.2024 23:58:00:000"));
     EXPECT_EQ(Browser.DoGetText(Browser.FocusedNode(), 1, ttNormal), QStringLiteral("Data"));
+    // Every caption shows whole.
+    EXPECT_EQ(CutCaptions(Browser.Header()), QStringList()) << CutCaptions(Browser.Header()).join(u'|').toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
 }
 

@@ -4,6 +4,7 @@
 #include "tests/pages/telemetry/RecordingProgress.h"
 #include "tests/server/areas/Telemetry.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/UiTestHelpers.h"
 #include "ui/browser/TidaBrowser.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/reports/HtmlReportDlg.h"
@@ -82,6 +83,8 @@ TEST_F(TelemetryPage, ShowsTheDownloadedSampleAtItsNewestMeasurement)
     for (const char* Name : {"RefreshBtn", "FindPrevRestartBtn", "FindNextRestartBtn", "FindLogBtn",
              "StatBtn", "DeleteBtn"})
         EXPECT_TRUE(Page->findChild<QToolButton*>(QString::fromLatin1(Name))->isEnabled()) << Name;
+    // Every channel's caption shows whole.
+    EXPECT_EQ(CutCaptions(Browser->Header()), QStringList()) << CutCaptions(Browser->Header()).join(u'|').toStdString();
 }
 
 TEST_F(TelemetryPage, ButtonsNeedAConnection)

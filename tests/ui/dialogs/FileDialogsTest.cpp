@@ -5,10 +5,17 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -161,4 +168,60 @@ TEST_F(FileDialogs, AFolderPickerRemembersTheChosenFolderItself)
                   [&](QFileDialog& Dialog) { Pick(Dialog, Root); }),
         QStringList {Root});
     EXPECT_EQ(FileDialogFolder(QStringLiteral("DatabaseRoot")), Root);
+}
+
+// Qt's dialog speaks Czech whatever the machine's locale (ctest runs these tests under en_US and C
+// as well): a folder's and a file's type, a file's size and the dates of change in the Czech form;
+// and its side bar shows the home folder's name whole.
+TEST_F(FileDialogs, ShowItsColumnsInCzechAndItsPlacesWhole)
+{
+    const QString LongHome = Folder(QStringLiteral("Jan Novák-administrátor"));
+    qputenv("HOME", LongHome.toLocal8Bit());
+    Folder(QStringLiteral("Jan Novák-administrátor/Dokumenty"));
+    QFile Text(LongHome + QStringLiteral("/zprava.txt"));
+    ASSERT_TRUE(Text.open(QIODevice::WriteOnly));
+    Text.write(QByteArray(1536, 'a'));
+    ASSERT_TRUE(Text.flush());
+    const QDateTime Changed(QDate(2024, 3, 18), QTime(14, 22));
+    ASSERT_TRUE(Text.setFileTime(Changed, QFileDevice::FileModificationTime));
+    Text.close();
+
+    QStringList FolderRow;
+    QStringList FileRow;
+    int PlacesWidth = 0;
+    int WidestPlace = 0;
+    Run(QStringLiteral("Czech"), QFileDialog::AnyFile, LongHome + QStringLiteral("/x.txt"),
+        [&](QFileDialog& Dialog) {
+            Dialog.setViewMode(QFileDialog::Detail);
+            auto* View = Dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(View, nullptr);
+            const auto Row = [View](const QString& Name) {
+                QStringList Cells;
+                const QAbstractItemModel* Model = View->model();
+                for (int Index = 0; Index < Model->rowCount(View->rootIndex()); ++Index) {
+                    if (Model->index(Index, 0, View->rootIndex()).data().toString() != Name)
+                        continue;
+                    for (int Column = 1; Column < Model->columnCount(View->rootIndex()); ++Column)
+                        Cells << Model->index(Index, Column, View->rootIndex()).data().toString();
+                }
+                return Cells;
+            };
+            // The folder is read on a thread of the dialog's model.
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                FolderRow = Row(QStringLiteral("Dokumenty"));
+                FileRow = Row(QStringLiteral("zprava.txt"));
+                return FolderRow.size() == 3 && FileRow.size() == 3 && !FileRow.at(1).isEmpty();
+            }));
+            auto* Places = Dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+            ASSERT_NE(Places, nullptr);
+            PlacesWidth = Places->viewport()->width();
+            WidestPlace = Places->sizeHintForColumn(0);
+        });
+    // Size, type, date of change.
+    const QDateTime FolderChanged = QFileInfo(LongHome + QStringLiteral("/Dokumenty")).lastModified();
+    EXPECT_EQ(FolderRow, (QStringList {QString(), QStringLiteral("Složka"),
+                             QLocale(QLocale::Czech).toString(FolderChanged, QStringLiteral("dd.MM.yy H:mm"))}));
+    EXPECT_EQ(FileRow, (QStringList {QStringLiteral("1,50 KiB"), QStringLiteral("prostý textový dokument"),
+                        QStringLiteral("18.03.24 14:22")}));
+    EXPECT_GE(PlacesWidth, WidestPlace);
 }
