@@ -33,9 +33,10 @@ constexpr qsizetype kMaxKeyName = 255;
 constexpr qsizetype kMaxValueName = 16383;
 // The largest settings file read or written. A console's file holds a few kilobytes: window
 // placements, column layouts and the saved connections. What grows with a server's data is a
-// tree's layout (its expanded and checked node paths, some tens of bytes each), which stays below
-// a megabyte for tens of thousands of nodes. Reading and parsing a file at the bound takes a
-// fraction of a second, once per change of the file.
+// tree's layout (its expanded and checked node paths, some tens of bytes each): about a megabyte
+// for 30 000 nodes, and the bound leaves room for four times that. A file at the bound is read
+// and parsed in a few tens of milliseconds, once per change of the file, and written in about as
+// long; one far larger is damage, not settings.
 constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 
 // The values of each settings file as last read or written by this process, with the identity of
