@@ -12,7 +12,6 @@
 #include "foundation/WholeFile.h"
 #include "platform/registry/Registry.h"
 
-#include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -147,11 +146,4 @@ BENCHMARK(BM_WriteFloorWholeFile)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

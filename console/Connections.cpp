@@ -140,7 +140,7 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
         if (const std::optional<int> Index = IntegerValue(Registry, QStringLiteral("ActiveIndex")))
             StoredIndex = *Index;
         else
-            Problems.append(QStringLiteral("číslo vybraného připojení není číslo"));
+            Problems.append(QStringLiteral("pořadí vybraného připojení není číslo"));
     }
     QSet<int> Present;
     for (const QString& Key : Registry.GetKeyNames()) {
