@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/WholeFile.h"
+#include "platform/registry/RegistryText.h"
 #include "platform/soap/SoapError.h"
 #include "ui/forms/Messages.h"
 
@@ -15,11 +16,13 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <exception>
 #include <optional>
+
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -359,7 +362,14 @@ bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)
 {
     try {
         const QString FileName = LocalServerIniFileName();
-        if (!QFileInfo::exists(FileName)) {
+        const QString PortKey = QStringLiteral("Lumerix/Port");
+        const QString UrlKey = QStringLiteral("Lumerix/SSLUrl");
+        // Asked for only when nothing stands in the file's place: a link there, even one that
+        // points nowhere, is refused below and never written through.
+        struct stat Status
+        {
+        };
+        if (::lstat(QFile::encodeName(FileName).constData(), &Status) != 0 && errno == ENOENT) {
             Port = kControllerDefaultPort;
             QString Url;
             if (!FHooks.AskLocalServerAddress || !FHooks.AskLocalServerAddress(Port, Url))
@@ -370,15 +380,24 @@ bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)
                     "adresa se používá, pokud je SSL připojení povoleno."));
                 return false;
             }
-            QSettings Ini(FileName, QSettings::IniFormat);
-            Ini.setValue(QStringLiteral("Lumerix/Port"), Port);
-            Ini.setValue(QStringLiteral("Lumerix/SSLUrl"), Url);
-            Ini.sync();
-            if (Ini.status() != QSettings::NoError)
+            // A new file of the user's own (0600) in a private folder, written whole or not at
+            // all, in the INI form QSettings reads.
+            QString Why;
+            try {
+                ForcePrivateDirectory(QFileInfo(FileName).absolutePath());
+            } catch (const EProgramPathError& Error) {
+                Why = ErrorText(Error);
+            }
+            if (!Why.isEmpty()
+                || !WriteFileWhole(FileName,
+                    RegistryText({{PortKey, QString::number(Port)}, {UrlKey, Url}}), &Why)) {
+                WriteLog(mtWrn, Why);
+                Fail(Why);
                 return false;
+            }
         }
-        // Looked at first as a regular file of a sane size, opened without blocking and without
-        // following a link: QSettings would wait for ever on a pipe put in its place.
+        // Read as a regular file of a sane size, opened without blocking and without following a
+        // link: a pipe put in its place is never waited on.
         QByteArray Bytes;
         QString Why;
         if (ReadFileWhole(FileName, kLocalServerIniLimit, Bytes, &Why) != rwRead) {
@@ -386,9 +405,22 @@ bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)
             Fail(Why);
             return false;
         }
-        QSettings Ini(FileName, QSettings::IniFormat);
-        Port = quint16(Ini.value(QStringLiteral("Lumerix/Port"), kControllerDefaultPort).toUInt());
-        SslUrl = Ini.value(QStringLiteral("Lumerix/SSLUrl")).toString();
+        const TRegistryValues Values = ParseRegistryText(Bytes);
+        Port = kControllerDefaultPort;
+        if (Values.contains(PortKey)) {
+            // A port is a number from 1 to 65535; any other text is refused, never cut to 16 bits.
+            bool Number = false;
+            const uint Stored = Values.value(PortKey).trimmed().toUInt(&Number);
+            if (!Number || Stored < 1 || Stored > 65535) {
+                Why = QStringLiteral("Soubor \"%1\" uvádí neplatný port \"%2\" (platný je 1 až 65535).")
+                          .arg(FileName, Values.value(PortKey));
+                WriteLog(mtWrn, Why);
+                Fail(Why);
+                return false;
+            }
+            Port = quint16(Stored);
+        }
+        SslUrl = Values.value(UrlKey);
         return true;
     } catch (const std::exception& Error) {
         WriteLog(mtWrn, QStringLiteral("Adresu přímého připojení nelze přečíst: ") + ErrorText(Error));

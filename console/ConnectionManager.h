@@ -86,9 +86,11 @@ public:
     // never raised.
     void Disconnect();
     // The direct local connection's port and SSL address from LocalServerIniFileName(), asking
-    // for them (and writing them) when the file does not exist. False when cancelled or refused,
-    // and when the file is no regular file of a sane size (a link, a pipe, a folder): that is
-    // shown as the connection's failure, and the file is left as it is.
+    // for them (and writing them in a new file of mode 0600) when nothing stands in the file's
+    // place. False when cancelled or refused, when the file is no regular file of a sane size (a
+    // link, even one that points nowhere, a pipe, a folder) and when its port is no number from 1
+    // to 65535 (a missing port is the default one): that is shown as the connection's failure,
+    // and the file is left as it is.
     bool ReadLocalServerAddress(quint16& Port, QString& SslUrl);
 
     bool FullAccess() const { return List.IsDirect(); }

@@ -5,6 +5,9 @@
 #include "foundation/TextRules.h"
 #include "platform/registry/Registry.h"
 
+#include <QSet>
+
+#include <optional>
 #include <utility>
 
 namespace {
@@ -17,6 +20,35 @@ QString EntryKey(int Index)
 QString SecretKey(const QString& Caption)
 {
     return QStringLiteral("connection:") + Caption.toLower();
+}
+
+// The position that a key of the list's entries ("Connection" and a decimal number, letter case
+// ignored) stands for; -1 for any other key.
+int EntryPosition(const QString& Key)
+{
+    static const QString Prefix = QStringLiteral("Connection");
+    if (!Key.startsWith(Prefix, Qt::CaseInsensitive) || Key.size() == Prefix.size())
+        return -1;
+    const QStringView Digits = QStringView(Key).mid(Prefix.size());
+    if (Digits.size() > 1 && Digits.front() == QLatin1Char('0'))
+        return -1;  // "Connection01" is not the key of an entry
+    int Position = 0;
+    for (const QChar Digit : Digits) {
+        if (Digit < QLatin1Char('0') || Digit > QLatin1Char('9') || Position > kMaxSavedConnections)
+            return -1;
+        Position = Position * 10 + (Digit.unicode() - '0');
+    }
+    return Position;
+}
+
+// An integer value of the open key; none when it is missing or of another type.
+std::optional<int> IntegerValue(TRegistry& Registry, const QString& Name)
+{
+    try {
+        return Registry.ReadInteger(Name);
+    } catch (const ERegistryException&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -86,45 +118,109 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
     if (!Registry.OpenKey(Root, true))
         throw ERegistryException(QStringLiteral("Klíč %1 nelze otevřít.").arg(Root));
     List.Items.clear();
-    if (Registry.ValueExists(QStringLiteral("Count")))
-        List.Items.resize(std::max(0, Registry.ReadInteger(QStringLiteral("Count"))));
-    List.Index = Registry.ValueExists(QStringLiteral("ActiveIndex"))
-        ? Registry.ReadInteger(QStringLiteral("ActiveIndex"))
-        : -1;
+    List.Index = -1;
+    QStringList Problems;
+    // The positions looked at: the stored count when it is one, else every position the bound
+    // allows, so that no stored entry is lost to a damaged count.
+    int Limit = 0;
+    bool CountKnown = true;
+    if (Registry.ValueExists(QStringLiteral("Count"))) {
+        const std::optional<int> Count = IntegerValue(Registry, QStringLiteral("Count"));
+        CountKnown = Count && *Count >= 0 && *Count <= kMaxSavedConnections;
+        Limit = CountKnown ? *Count : kMaxSavedConnections;
+        if (!Count)
+            Problems.append(QStringLiteral("uložený počet připojení není číslo"));
+        else if (!CountKnown)
+            Problems.append(QStringLiteral("uložený počet připojení %1 je mimo rozsah 0 až %2")
+                                .arg(*Count)
+                                .arg(kMaxSavedConnections));
+    }
+    int StoredIndex = -1;
+    if (Registry.ValueExists(QStringLiteral("ActiveIndex"))) {
+        if (const std::optional<int> Index = IntegerValue(Registry, QStringLiteral("ActiveIndex")))
+            StoredIndex = *Index;
+        else
+            Problems.append(QStringLiteral("pořadí vybraného připojení není číslo"));
+    }
+    QSet<int> Present;
+    for (const QString& Key : Registry.GetKeyNames()) {
+        const int Position = EntryPosition(Key);
+        if (Position >= 0 && Position < Limit)
+            Present.insert(Position);
+    }
     Registry.CloseKey();
 
-    for (int Position = 0; Position < List.Count(); ++Position) {
-        if (!Registry.OpenKey(EntryKey(Position), true))
+    for (int Position = 0; Position < Limit; ++Position) {
+        if (!Present.contains(Position))
+            continue;
+        if (!Registry.OpenKey(EntryKey(Position), false))
             throw ERegistryException(
                 QStringLiteral("Klíč %1 nelze otevřít.").arg(EntryKey(Position)));
-        TConnection& Entry = List.Items[Position];
-        Entry.Caption = Registry.ReadString(QStringLiteral("Caption"));
-        Entry.Address = Registry.ReadString(QStringLiteral("Address"));
-        if (Registry.ValueExists(QStringLiteral("Https")))
-            Entry.Https = Registry.ReadBool(QStringLiteral("Https"));
-        Entry.Port = Registry.ReadInteger(QStringLiteral("Port"));
-        Entry.UserName = Registry.ReadString(QStringLiteral("UserName"));
+        TConnection Entry;
+        QStringList Wrong;
+        const auto Text = [&](const QString& Name, const char* Label) {
+            try {
+                return Registry.ReadString(Name);
+            } catch (const ERegistryException&) {
+                Wrong.append(QString::fromUtf8(Label));
+                return QString();
+            }
+        };
+        Entry.Caption = Text(QStringLiteral("Caption"), "Jméno připojení");
+        Entry.Address = Text(QStringLiteral("Address"), "Adresa");
+        if (Registry.ValueExists(QStringLiteral("Https"))) {
+            if (const std::optional<int> Https = IntegerValue(Registry, QStringLiteral("Https")))
+                Entry.Https = *Https != 0;
+            else
+                Wrong.append(QStringLiteral("HTTPS"));
+        }
+        if (const std::optional<int> Port = IntegerValue(Registry, QStringLiteral("Port"))) {
+            Entry.Port = *Port;
+            if (*Port < 0 || *Port > 65535)
+                Problems.append(QStringLiteral("port %1 připojení „%2“ je mimo rozsah 0 až 65535")
+                                    .arg(*Port)
+                                    .arg(Entry.Caption));
+        } else
+            Wrong.append(QStringLiteral("Port"));
+        Entry.UserName = Text(QStringLiteral("UserName"), "Uživatel");
         Registry.CloseKey();
+        if (!Wrong.isEmpty())
+            Problems.append(QStringLiteral("připojení „%1“ nemá platnou hodnotu %2")
+                                .arg(Entry.Caption.isEmpty() ? QString::number(Position) : Entry.Caption,
+                                    Wrong.join(QStringLiteral(", "))));
         ReadPassword(Secrets, Entry);
+        if (Position == StoredIndex)
+            List.Index = List.Count();
+        List.Items.push_back(std::move(Entry));
     }
-    if (List.Index > List.Count() - 1)
-        List.Index = -1;
+    if (CountKnown && List.Count() < Limit)
+        Problems.append(
+            QStringLiteral("chybí %1 z %2 uložených připojení").arg(Limit - List.Count()).arg(Limit));
+    if (!Problems.isEmpty())
+        throw ERegistryException(QStringLiteral("Seznam uložených připojení je poškozen: ")
+            + Problems.join(QStringLiteral("; ")) + QLatin1Char('.'));
 }
 
 void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnectionList& List)
 {
+    if (List.Count() > kMaxSavedConnections)
+        throw ERegistryException(
+            QStringLiteral("Uložených připojení může být nejvýše %1.").arg(kMaxSavedConnections));
     const QString Root = QString::fromLatin1(kConnectionsKey);
+    // The captions of every stored entry, whatever the stored count says.
     QStringList OldCaptions;
     if (Registry.OpenKey(Root, true)) {
-        const int OldCount = Registry.ValueExists(QStringLiteral("Count"))
-            ? Registry.ReadInteger(QStringLiteral("Count"))
-            : 0;
+        const QStringList Keys = Registry.GetKeyNames();
         Registry.CloseKey();
-        for (int Position = 0; Position < OldCount; ++Position) {
-            if (Registry.OpenKey(EntryKey(Position), false)) {
+        for (const QString& Key : Keys) {
+            if (EntryPosition(Key) < 0 || !Registry.OpenKey(Root + QLatin1Char('\\') + Key, false))
+                continue;
+            try {
                 OldCaptions.append(Registry.ReadString(QStringLiteral("Caption")));
-                Registry.CloseKey();
+            } catch (const ERegistryException&) {
+                // No caption: no password was kept for it.
             }
+            Registry.CloseKey();
         }
     }
 
@@ -174,10 +270,8 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnect
         const QStringList Keys = Registry.GetKeyNames();
         Registry.CloseKey();
         for (const QString& Key : Keys) {
-            bool Numbered = false;
-            const int Position = Key.mid(10).toInt(&Numbered);
-            if (!Key.startsWith(QStringLiteral("Connection"), Qt::CaseInsensitive) || !Numbered
-                || Position < 0 || Position >= List.Count())
+            const int Position = EntryPosition(Key);
+            if (Position < 0 || Position >= List.Count())
                 Registry.DeleteKey(Root + QLatin1Char('\\') + Key);
         }
         if (!Update.Commit())
@@ -186,8 +280,12 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnect
         PutBack();
         throw;
     }
+    // A password is kept under its key as long as a listed caption has that key.
+    QSet<QString> Listed;
+    for (const TConnection& Entry : List.Items)
+        Listed.insert(SecretKey(Entry.Caption));
     for (const QString& Caption : OldCaptions) {
-        if (List.FindCaption(Caption) < 0 && !Secrets.Remove(SecretKey(Caption)))
+        if (!Listed.contains(SecretKey(Caption)) && !Secrets.Remove(SecretKey(Caption)))
             WriteLog(mtWrn, QStringLiteral("Heslo odebraného připojení nelze smazat."));
     }
 }

@@ -51,18 +51,27 @@ struct TConnectionList
 
 // The registry key of the saved connections.
 inline constexpr char kConnectionsKey[] = "\\Software\\Orvinel\\Pelkor\\Cfg";
+// The most saved connections read or written. Each is added by hand and shown in one list, so a
+// real list holds a handful; a stored count past this is damage, not a list.
+inline constexpr int kMaxSavedConnections = 1000;
 
 // Reads the password of Connection from Secrets; false (PasswordUnread set, Password empty) when
 // the store cannot be read.
 bool ReadPassword(TSecretStore& Secrets, TConnection& Connection);
 // Reads the list from the registry, the passwords from Secrets (an unreadable one marks its entry
-// PasswordUnread). An index beyond the list selects the direct local connection. Throws
-// ERegistryException on a registry failure (what was read so far stays in List).
+// PasswordUnread). An index beyond the list selects the direct local connection. Reading writes
+// nothing. A damaged list is read as far as it holds entries: a count that is no number in 0 to
+// kMaxSavedConnections is not trusted (the entries stored below that bound are read), an entry
+// that is missing is left out (the index follows the entries it pointed at), a value that is
+// missing or of another type is left at its default; List then holds every entry read and
+// ERegistryException says in Czech what was wrong. Throws ERegistryException on a registry
+// failure too (what was read so far stays in List).
 void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List);
 // Writes the list over the stored one: the passwords first (those of PasswordUnread entries are
 // left as they are stored), then the entries, the count and index and the removal of the surplus
 // entries in one write of the registry file, then the secrets of captions no longer listed are
 // removed. A password that cannot be kept, or a registry file that cannot be written (a full
 // disk), changes nothing: the passwords kept so far are put back and the stored list stays whole.
-// Throws ERegistryException on a failure of either.
+// The secret of a removed caption goes only when no listed caption shares its key. A list longer
+// than kMaxSavedConnections is not written. Throws ERegistryException on a failure of either.
 void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnectionList& List);

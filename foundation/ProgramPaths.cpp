@@ -153,6 +153,8 @@ void ForcePrivateDirectory(const QString& Path)
     };
     if (::lstat(Native.constData(), &Info) != 0)
         Fail(SystemError());
+    if (S_ISLNK(Info.st_mode))
+        Fail(QStringLiteral("je symbolický odkaz, ne adresář"));
     if (!S_ISDIR(Info.st_mode))
         Fail(QStringLiteral("není adresář"));
     if (Info.st_uid != ::geteuid())

@@ -2,6 +2,7 @@
 
 #include "data/IdaInterfaces.h"
 #include "foundation/Exception.h"
+#include "foundation/ProgramPaths.h"
 #include "platform/system/ProgramFolders.h"
 
 #include <QCryptographicHash>
@@ -122,8 +123,13 @@ QString EnsureConnectionDatabase(IidaManager& Manager, const QString& Connection
     if (Session->DatabaseExists(Database))
         return Database;
     const QString Folder = DatabaseFolder(ConnectionName, Database);
-    if (!QDir().mkpath(Folder))
-        RaiseError(QStringLiteral("Nelze vytvořit složku %1.").arg(Folder));
+    // The folder is the user's own, as the program's folder around it (an existing one is
+    // narrowed to 0700); a link or someone else's folder in its place is refused as it is.
+    try {
+        ForcePrivateDirectory(Folder);
+    } catch (const EProgramPathError& Error) {
+        RaiseError(QStringLiteral("Místní databázi připojení nelze použít: ") + Error.Message());
+    }
     if (!Session->DatabaseCreate(Database, {TidaValue(Folder)}))
         RaiseError(QStringLiteral("Nelze vytvořit databázi %1: %2").arg(Database, Session->GetLastErrorText()));
     return Database;

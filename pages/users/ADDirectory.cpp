@@ -14,7 +14,7 @@ bool NameOfContainer(const IADContainer& Container, const QString& Listed, const
 {
     const TAccountName Entry = SplitAccountName(Listed);
     return SameName(Entry.Name, Name)
-        && (Entry.Domain.isEmpty() || SameName(Entry.Domain, Container.Domain()));
+        && (!Entry.Qualified || SameName(Entry.Domain, Container.Domain()));
 }
 
 // The object of Kind named Name: the directory's own lookup (LookUp) of Name, then of its lower-
@@ -45,15 +45,15 @@ TAccountName SplitAccountName(const QString& Text)
     if (Text.startsWith(kPathPrefix, Qt::CaseInsensitive)) {
         const QStringList Parts = Text.mid(kPathPrefix.size()).split(QLatin1Char('/'));
         // "WinNT://domain", "WinNT://domain/name", "WinNT://domain/computer/name"
-        return {Parts.first(), Parts.size() > 1 ? Parts.last() : QString()};
+        return {Parts.first(), Parts.size() > 1 ? Parts.last() : QString(), true};
     }
     const qsizetype Backslash = Text.indexOf(QLatin1Char('\\'));
     if (Backslash >= 0)
-        return {Text.left(Backslash), Text.mid(Backslash + 1)};
+        return {Text.left(Backslash), Text.mid(Backslash + 1), true};
     const qsizetype At = Text.lastIndexOf(QLatin1Char('@'));
     if (At >= 0)
-        return {Text.mid(At + 1), Text.left(At)};
-    return {QString(), Text};
+        return {Text.mid(At + 1), Text.left(At), true};
+    return {QString(), Text, false};
 }
 
 QString ContainerName(const QString& Text)
@@ -69,7 +69,7 @@ QString AccountPath(const QString& Domain, const QString& Name)
 QString NameInContainer(const IADContainer& Container, const QString& Account)
 {
     const TAccountName Split = SplitAccountName(Account);
-    if (!Split.Domain.isEmpty() && !SameName(Split.Domain, Container.Domain()))
+    if (Split.Qualified && !SameName(Split.Domain, Container.Domain()))
         return {};
     return Split.Name;
 }

@@ -127,6 +127,9 @@ struct TAccountName
 {
     QString Domain;
     QString Name;
+    // The text names a domain part ("\", "@" or a path), even an empty one ("\root", "root@"):
+    // such a name is never the bare account.
+    bool Qualified = false;
 };
 
 // Splits "name", "domain\name", "name@domain", "WinNT://domain/name" (or "WinNT://domain" for a
@@ -137,7 +140,8 @@ QString ContainerName(const QString& Text);
 // The path of an account in a container: "WinNT://" + domain + "/" + name.
 QString AccountPath(const QString& Domain, const QString& Name);
 // The bare name of Account ("name", "domain\name", "name@domain" or "WinNT://domain/name") when
-// its domain part, if any, names Container; empty otherwise.
+// it has no domain part or its domain part names Container; empty otherwise (an empty domain
+// part, as in "\root" or "root@", names no container).
 QString NameInContainer(const IADContainer& Container, const QString& Account);
 
 // The user whom Account names in Container: the bare name, "domain\name", "name@domain" or

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -1057,12 +1058,26 @@ std::unique_ptr<TFileBody> OpenBody(
     return Body;
 }
 
+// Whether Path names something other than a regular file: a symbolic link, a pipe, a device, a
+// folder or a socket. False when nothing is there.
+bool NamesNoRegularFile(const char* Path)
+{
+    struct stat Status
+    {
+    };
+    return ::lstat(Path, &Status) == 0 && !S_ISREG(Status.st_mode);
+}
+
 int VfsOpen(sqlite3_vfs*, sqlite3_filename Name, sqlite3_file* File, int Flags, int* OutFlags)
 {
     auto* Crypt = reinterpret_cast<TCryptFile*>(File);
     Crypt->Base.pMethods = nullptr;
     Crypt->Body = nullptr;
     if (Flags & SQLITE_OPEN_WAL)
+        return SQLITE_CANTOPEN;
+    // Only regular files are opened: SQLite would wait on a pipe in a table's or a journal's
+    // place for a writer that never comes.
+    if (Name != nullptr && NamesNoRegularFile(Name))
         return SQLITE_CANTOPEN;
     // A table file needs an offered key before anything is opened.
     if ((Flags & SQLITE_OPEN_MAIN_DB) && (Name == nullptr || FindOffer(Name) == nullptr))
@@ -1275,6 +1290,9 @@ int NxCryptOpen(const QString& FileName, const TNxCryptKey& Key, int Flags, sqli
     const char* VfsName = NxCryptVfsName();
     // An absolute path never reads as a "file:" URI.
     const QByteArray Path = QFile::encodeName(QFileInfo(FileName).absoluteFilePath());
+    // A link in the table's place is not followed.
+    if (NamesNoRegularFile(Path.constData()))
+        return SQLITE_CANTOPEN;
     TNxCryptKeyOffer Offer(FileName, Key);
     sqlite3* Handle = nullptr;
     const int Result
@@ -1292,12 +1310,37 @@ int NxCryptOpen(const QString& FileName, const TNxCryptKey& Key, int Flags, sqli
 
 int NxCryptReadFileInfo(const QString& FileName, TNxCryptFileInfo* Info)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
+    // Only a regular file is read: a link in its place is not followed, and a pipe or a device is
+    // opened without waiting and then refused.
+    const int File = ::open(QFile::encodeName(FileName).constData(),
+        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (File < 0)
         return SQLITE_CANTOPEN;
-    const QByteArray Block = File.read(kHeaderSize);
-    if (Block.isEmpty())
-        return File.error() == QFileDevice::NoError ? SQLITE_EMPTY : SQLITE_CANTOPEN;
+    struct stat Status
+    {
+    };
+    if (::fstat(File, &Status) != 0 || !S_ISREG(Status.st_mode)) {
+        ::close(File);
+        return SQLITE_CANTOPEN;
+    }
+    QByteArray Block(kHeaderSize, Qt::Uninitialized);
+    qsizetype Done = 0;
+    while (Done < Block.size()) {
+        const ssize_t Count = ::read(File, Block.data() + Done, std::size_t(Block.size() - Done));
+        if (Count < 0 && errno == EINTR)
+            continue;
+        if (Count < 0) {
+            ::close(File);
+            return SQLITE_CANTOPEN;
+        }
+        if (Count == 0)
+            break;
+        Done += Count;
+    }
+    ::close(File);
+    if (Done == 0)
+        return SQLITE_EMPTY;
+    Block.truncate(Done);
     TTableHeader Header;
     if (Block.size() < kHeaderSize
         || !Header.Read(reinterpret_cast<const std::uint8_t*>(Block.constData())))

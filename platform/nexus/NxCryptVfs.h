@@ -74,12 +74,16 @@ const char* NxCryptVfsName();
 // keep the reserved bytes the cipher needs before any page is written. Returns SQLITE_OK with *Db
 // set; kNxInvalidPassword when Key does not open the file; SQLITE_MISUSE for a key without a
 // password and without a default key or with an engine name over 32 bytes; otherwise SQLite's
-// result code (SQLITE_CANTOPEN for a missing file without SQLITE_OPEN_CREATE, SQLITE_NOTADB for a
-// file that is not a table file). *Db is null on failure. Close with sqlite3_close.
+// result code (SQLITE_CANTOPEN for a missing file without SQLITE_OPEN_CREATE and for a name that
+// stands for no regular file, SQLITE_NOTADB for a file that is not a table file). *Db is null on
+// failure. Close with sqlite3_close. The VFS opens only regular files (a pipe or a device in the
+// place of a table or its journal is refused with SQLITE_CANTOPEN), and the table's own name is
+// never followed as a symbolic link.
 int NxCryptOpen(const QString& FileName, const TNxCryptKey& Key, int Flags, sqlite3** Db);
 
 // Reads the clear header. SQLITE_OK with Info filled; SQLITE_CANTOPEN when the file cannot be
-// read; SQLITE_EMPTY for an empty file; SQLITE_NOTADB when it is not a table file.
+// read or is no regular file (a symbolic link, which is not followed, a pipe or a device, which
+// are not waited on); SQLITE_EMPTY for an empty file; SQLITE_NOTADB when it is not a table file.
 int NxCryptReadFileInfo(const QString& FileName, TNxCryptFileInfo* Info);
 
 // Re-keys the table file FileName from OldKey to NewKey: holds an exclusive lock on the file,

@@ -183,8 +183,9 @@ TnxResult TnxSession::DatabaseOpen(TnxAliasKind Kind, const QString& Name, TnxOp
         std::lock_guard Lock(FEngine->Mutex);
         Folder = ResolveFolder(FEngine->DataFolder, Name);
     }
+    // The folder itself is never a link: its tables would lie wherever the link points.
     const QFileInfo Info(Folder);
-    if (!Info.isDir())
+    if (!Info.isDir() || Info.isSymLink())
         return nxeAliasFolderMissing;
     auto State = std::make_shared<TnxDatabaseState>();
     State->Engine = FEngine;

@@ -139,7 +139,8 @@ public:
 
     // Opens a database: the folder of an alias (nxeUnknownDatabase, nxeAliasFolderMissing), or
     // with nxakPath a folder of the engine's data folder named by Name, which must be a plain
-    // folder name (nxeInvalidAliasName for anything with separators, ".", "..").
+    // folder name (nxeInvalidAliasName for anything with separators, ".", ".."). A symbolic link
+    // in the folder's place is not followed (nxeAliasFolderMissing).
     TnxResult DatabaseOpen(TnxAliasKind Kind, const QString& Name, TnxOpenMode OpenMode,
         TnxShareMode ShareMode, quint32 Timeout, std::unique_ptr<TnxDatabase>& Database);
 

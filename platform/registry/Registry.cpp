@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -30,8 +31,43 @@ const QString kInteger = QStringLiteral("dword");
 const QString kBinary = QStringLiteral("hex");
 constexpr qsizetype kMaxKeyName = 255;
 constexpr qsizetype kMaxValueName = 16383;
-// The largest settings file read; the console's own stay far below it.
-constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+// The largest settings file read or written. A console's file holds a few kilobytes: window
+// placements, column layouts and the saved connections. What grows with a server's data is a
+// tree's layout (its expanded and checked node paths, some tens of bytes each): about a megabyte
+// for 30 000 nodes, and the bound leaves room for four times that. A file at the bound is read
+// and parsed in a few tens of milliseconds, once per change of the file, and written in about as
+// long; one far larger is damage, not settings.
+constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+
+// The values of each settings file as last read or written by this process, with the identity of
+// the file's version they came from, so that a registry opened on an unchanged file takes them
+// without reading and parsing it again. The maps share their data until one is changed.
+struct TCachedFile
+{
+    TRegistryFileStamp Stamp;
+    TRegistryValues Values;
+};
+std::mutex GCacheLock;
+std::map<QString, TCachedFile> GCache;
+std::atomic<int> GFileReads {0};
+
+std::optional<TRegistryValues> CachedValues(const QString& FileName, const TRegistryFileStamp& Stamp)
+{
+    const std::lock_guard<std::mutex> Guard(GCacheLock);
+    const auto Found = GCache.find(FileName);
+    if (Found == GCache.end() || !(Found->second.Stamp == Stamp))
+        return std::nullopt;
+    return Found->second.Values;
+}
+
+void KeepValues(const QString& FileName, const TRegistryFileStamp& Stamp, const TRegistryValues& Values)
+{
+    const std::lock_guard<std::mutex> Guard(GCacheLock);
+    if (Stamp.Exists)
+        GCache[FileName] = TCachedFile {Stamp, Values};
+    else
+        GCache.erase(FileName);
+}
 
 QString DefaultFileName()
 {
@@ -95,6 +131,36 @@ QStringList KeysBelow(const TRegistryValues& Values, const QString& Group)
     return Rests;
 }
 
+// Hands Visit the name of every value and child group directly in Group, in order, each once,
+// with whether it is a group. The keys inside a child group are passed over with one lookup, so
+// that the walk costs a step per child, not per key below it.
+template <typename TVisit>
+void ForEachChild(const TRegistryValues& Values, const QString& Group, TVisit&& Visit)
+{
+    const QString Prefix = Group.isEmpty() ? QString() : Group + QLatin1Char('/');
+    auto Item = Values.lowerBound(Prefix);
+    while (Item != Values.cend() && Item.key().startsWith(Prefix)) {
+        const QString& Key = Item.key();
+        const qsizetype Slash = Key.indexOf(QLatin1Char('/'), Prefix.size());
+        if (Slash < 0) {
+            Visit(Key.mid(Prefix.size()), false);
+            ++Item;
+            continue;
+        }
+        Visit(Key.mid(Prefix.size(), Slash - Prefix.size()), true);
+        // "0" follows "/" in code order: the first key after every key of this child.
+        Item = Values.lowerBound(Key.left(Slash) + QLatin1Char('0'));
+    }
+}
+
+// Whether Group holds a key (a value or a child group) below it.
+bool HasKeysBelow(const TRegistryValues& Values, const QString& Group)
+{
+    const QString Prefix = Group + QLatin1Char('/');
+    const auto Item = Values.lowerBound(Prefix);
+    return Item != Values.cend() && Item.key().startsWith(Prefix);
+}
+
 [[noreturn]] void Fail(const char* What, const QString& Name)
 {
     throw ERegistryException(std::string(What) + " '" + Name.toStdString() + "'");
@@ -148,6 +214,16 @@ private:
     QString FFolder;
 };
 
+int RegistryFileReads()
+{
+    return GFileReads.load();
+}
+
+qint64 RegistryFileLimit()
+{
+    return kMaxFileSize;
+}
+
 QString RegistryFileName()
 {
     const std::lock_guard<std::mutex> Guard(GFileNameLock);
@@ -199,24 +275,20 @@ bool TRegistry::Resolve(const QString& Key, QStringList& Segments) const
 QStringList TRegistry::ChildGroups(const QString& Group) const
 {
     QStringList Children;
-    for (const QString& Rest : KeysBelow(FValues, Group)) {
-        const qsizetype Slash = Rest.indexOf(QLatin1Char('/'));
-        if (Slash < 0)
-            continue;
-        // The keys of one child stand together.
-        const QString Child = Rest.left(Slash);
-        if (Children.isEmpty() || Children.last() != Child)
-            Children.append(Child);
-    }
+    ForEachChild(FValues, Group, [&Children](const QString& Name, bool IsGroup) {
+        if (IsGroup)
+            Children.append(Name);
+    });
     return Children;
 }
 
 QStringList TRegistry::ChildKeys(const QString& Group) const
 {
     QStringList Names;
-    for (const QString& Rest : KeysBelow(FValues, Group))
-        if (!Rest.contains(QLatin1Char('/')))
-            Names.append(Rest);
+    ForEachChild(FValues, Group, [&Names](const QString& Name, bool IsGroup) {
+        if (!IsGroup)
+            Names.append(Name);
+    });
     return Names;
 }
 
@@ -246,8 +318,11 @@ TRegistry::TLocation TRegistry::Locate(const QStringList& Segments) const
     Location.Exists = true;
     for (const QString& Segment : Segments) {
         QString Stored;
+        // The spelling asked for is looked up first: one lookup instead of a walk of the children.
         if (Location.Exists)
-            Stored = Matching(ChildGroups(Location.Group), Segment);
+            Stored = HasKeysBelow(FValues, Join(Location.Group, Segment))
+                ? Segment
+                : Matching(ChildGroups(Location.Group), Segment);
         if (Stored.isEmpty()) {
             Location.Exists = false;
             Stored = Segment;
@@ -283,12 +358,12 @@ bool TRegistry::Usable() const
     return FUsable && FReadError.isEmpty();
 }
 
-TRegistry::TStamp TRegistry::FileStamp() const
+TRegistryFileStamp TRegistry::FileStamp() const
 {
     struct stat Info
     {
     };
-    TStamp Stamp;
+    TRegistryFileStamp Stamp;
     if (::lstat(QFile::encodeName(FFileName).constData(), &Info) != 0)
         return Stamp;
     Stamp.Exists = true;
@@ -296,6 +371,7 @@ TRegistry::TStamp TRegistry::FileStamp() const
     Stamp.Inode = Info.st_ino;
     Stamp.Size = Info.st_size;
     Stamp.ModifiedNs = std::int64_t(Info.st_mtim.tv_sec) * 1000000000 + Info.st_mtim.tv_nsec;
+    Stamp.ChangedNs = std::int64_t(Info.st_ctim.tv_sec) * 1000000000 + Info.st_ctim.tv_nsec;
     return Stamp;
 }
 
@@ -303,22 +379,30 @@ void TRegistry::Refresh(bool Force)
 {
     if (FUpdating && !Force)
         return;
-    const TStamp Now = FileStamp();
+    const TRegistryFileStamp Now = FileStamp();
     if (!Force && Now == FStamp)
         return;
     FStamp = Now;
     FValues.clear();
+    FReadError.clear();
+    if (std::optional<TRegistryValues> Cached = CachedValues(FFileName, Now)) {
+        FValues = std::move(*Cached);
+        return;
+    }
+    // The version is looked at before it is read: a file replaced meanwhile is read again next
+    // time, as its version then differs.
     QByteArray Bytes;
     QString Error;
     switch (ReadFileWhole(FFileName, kMaxFileSize, Bytes, &Error)) {
     case rwRead:
+        ++GFileReads;
         FValues = ParseRegistryText(Bytes);
-        FReadError.clear();
+        KeepValues(FFileName, Now, FValues);
         break;
     case rwMissing:
-        FReadError.clear();
         break;
     default:
+        // Not kept: a file that could not be read may become readable without a new version.
         FReadError = Error;
         break;
     }
@@ -333,9 +417,22 @@ bool TRegistry::Commit()
                   .arg(FFileName);
     else if (!FReadError.isEmpty())
         FLastWriteError = QStringLiteral("Soubor nastavení nelze uložit: ") + FReadError;
-    else if (WriteFileWhole(FFileName, RegistryText(FValues), &FLastWriteError)) {
-        FStamp = FileStamp();
-        return true;
+    else {
+        const QByteArray Text = RegistryText(FValues);
+        // A file that would not be read again is not written.
+        if (Text.size() > kMaxFileSize)
+            FLastWriteError
+                = QStringLiteral("Soubor nastavení \"%1\" nelze uložit: byl by příliš velký (%2 "
+                                 "bajtů, nejvýše %3).")
+                      .arg(FFileName)
+                      .arg(Text.size())
+                      .arg(kMaxFileSize);
+        else if (WriteFileWhole(FFileName, Text, &FLastWriteError)) {
+            // The values written are the values the file now holds.
+            FStamp = FileStamp();
+            KeepValues(FFileName, FStamp, FValues);
+            return true;
+        }
     }
     Refresh(true);
     return false;
@@ -468,7 +565,10 @@ QString TRegistry::FindValue(const QString& Name) const
 {
     if (FCurrentGroup.isEmpty() || !ValidValueName(Name))
         return QString();
-    return Matching(ChildKeys(FCurrentGroup), StoredValueName(Name));
+    const QString Stored = StoredValueName(Name);
+    if (FValues.contains(Join(FCurrentGroup, Stored)))
+        return Stored;
+    return Matching(ChildKeys(FCurrentGroup), Stored);
 }
 
 bool TRegistry::ValueExists(const QString& Name)

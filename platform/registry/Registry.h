@@ -27,6 +27,21 @@ public:
 QString RegistryFileName();
 // An empty name restores the default.
 void SetRegistryFileName(const QString& FileName);
+// The largest settings file a registry reads or writes, in bytes.
+qint64 RegistryFileLimit();
+// How many times this process has read and parsed a settings file (for tests and measurements):
+// a registry opened on a file that has not changed since this process last read or wrote it
+// takes the values kept from then.
+int RegistryFileReads();
+
+// The identity of a version of a settings file: every write replaces the file by a new one.
+struct TRegistryFileStamp
+{
+    bool Exists = false;
+    std::uint64_t Device = 0, Inode = 0;
+    std::int64_t Size = 0, ModifiedNs = 0, ChangedNs = 0;
+    bool operator==(const TRegistryFileStamp&) const = default;
+};
 
 // The current user's registry: a tree of keys holding named string, integer and binary values,
 // kept in one INI file per user (folder 0700, file 0600). Key paths are written as the Windows
@@ -44,10 +59,12 @@ class TRegistry
 public:
     // Works on RegistryFileName(), or on FileName when given. The file's folder is made private
     // to the user (created 0700, or narrowed to 0700). The file is read only when it is a regular
-    // file, without blocking and without following a link (ReadFileWhole). When the folder cannot
-    // be made private, or while the file is no regular file (a symbolic link, a pipe, a device),
-    // cannot be read or is larger than 64 MB, no key opens, nothing is written and the file stays
-    // as it is: the keys hold nothing, as when there is no file yet.
+    // file, without blocking and without following a link (ReadFileWhole), and only when this
+    // process has not read or written that version of it before (RegistryFileReads). When the
+    // folder cannot be made private, or while the file is no regular file (a symbolic link, a
+    // pipe, a device), cannot be read or is larger than RegistryFileLimit(), no key opens, nothing
+    // is written and the file stays as it is: the keys hold nothing, as when there is no file yet.
+    // A change that would make the file larger than RegistryFileLimit() is not written.
     explicit TRegistry(const QString& FileName = QString());
     ~TRegistry();
     TRegistry(const TRegistry&) = delete;
@@ -114,14 +131,6 @@ private:
         QString Group;  // stored spelling, "/"-separated, as far as the key exists
         bool Exists = false;
     };
-    // The identity of the file's present version: a new version always replaces the file.
-    struct TStamp
-    {
-        bool Exists = false;
-        std::uint64_t Device = 0, Inode = 0;
-        std::int64_t Size = 0, ModifiedNs = 0;
-        bool operator==(const TStamp&) const = default;
-    };
     // The key's segments from the top; false for a refused path.
     bool Resolve(const QString& Key, QStringList& Segments) const;
     TLocation Locate(const QStringList& Segments) const;
@@ -134,7 +143,7 @@ private:
     // Whether the file may be read and written: its folder is private and the file, when there
     // is one, could be read.
     bool Usable() const;
-    TStamp FileStamp() const;
+    TRegistryFileStamp FileStamp() const;
     // Reads the file again when another registry or process has replaced it (never during an
     // update); Force reads it in any case.
     void Refresh(bool Force = false);
@@ -160,7 +169,7 @@ private:
     bool FUsable = false;  // the folder of the file could be made private
     QString FCurrentGroup;  // empty when no key is open
     TRegistryValues FValues;  // every value of the file by its key path
-    TStamp FStamp;  // the version of the file that FValues came from or went to
+    TRegistryFileStamp FStamp;  // the version of the file that FValues came from or went to
     bool FUpdating = false;
     // The changes of the open update by key (none: removed), applied again to the file as it
     // stands when the update is committed, so that no change made meanwhile is lost.

@@ -64,18 +64,39 @@ QByteArray EscapedKey(const QString& Key)
     return Out;
 }
 
+// Appends the UTF-8 bytes of the code point Code (not a surrogate).
+void AppendUtf8(QByteArray& Out, char32_t Code)
+{
+    if (Code < 0x80) {
+        Out += char(Code);
+    } else if (Code < 0x800) {
+        Out += char(0xC0 | (Code >> 6));
+        Out += char(0x80 | (Code & 0x3F));
+    } else if (Code < 0x10000) {
+        Out += char(0xE0 | (Code >> 12));
+        Out += char(0x80 | ((Code >> 6) & 0x3F));
+        Out += char(0x80 | (Code & 0x3F));
+    } else {
+        Out += char(0xF0 | (Code >> 18));
+        Out += char(0x80 | ((Code >> 12) & 0x3F));
+        Out += char(0x80 | ((Code >> 6) & 0x3F));
+        Out += char(0x80 | (Code & 0x3F));
+    }
+}
+
 QByteArray EscapedValue(const QString& Value)
 {
     static constexpr char kEscapeLetters[] = "abtnvfr";  // codes 7 to 13
     const QString Text = Value.startsWith(u'@') ? u'@' + Value : Value;
     QByteArray Out = "\"";
+    Out.reserve(Text.size() + 2);
     bool AfterNumber = false;  // a hexadecimal digit now would lengthen the escape before it
     for (qsizetype At = 0; At < Text.size(); ++At) {
         const QChar Char = Text.at(At);
         const char16_t Unit = Char.unicode();
         bool Number = false;
         if (Char.isHighSurrogate() && At + 1 < Text.size() && Text.at(At + 1).isLowSurrogate()) {
-            Out += Text.mid(At, 2).toUtf8();
+            AppendUtf8(Out, QChar::surrogateToUcs4(Char, Text.at(At + 1)));
             ++At;
         } else if (Unit == u'"' || Unit == u'\\') {
             Out += '\\';
@@ -90,7 +111,7 @@ QByteArray EscapedValue(const QString& Value)
             Out += "\\x" + QByteArray::number(Unit, 16);
             Number = true;
         } else {
-            Out += QString(Char).toUtf8();
+            AppendUtf8(Out, Unit);
         }
         AfterNumber = Number;
     }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include <sys/stat.h>
 
@@ -191,6 +192,65 @@ TEST_F(Login, DirectConnectionWithAPipeForItsAddressFileFailsWithoutWaiting)
     EXPECT_TRUE(Manager.Result.contains(FileName)) << Manager.Result.toStdString();
     EXPECT_TRUE(Server.Journal().empty());
     EXPECT_TRUE(QFileInfo(FileName).exists() && !QFileInfo(FileName).isFile());
+}
+
+// A link in place of the address file, even one that points nowhere, is refused before the
+// console asks for the address: nothing is written through it.
+TEST_F(Login, DirectConnectionWithALinkForItsAddressFileNeitherAsksNorWritesThroughIt)
+{
+    const QString FileName = LocalServerIniFileName();
+    const QString Target = FScratch.File(QStringLiteral("elsewhere.ini"));
+    ASSERT_TRUE(QFile::link(Target, FileName));
+    Manager.Connect();
+    EXPECT_FALSE(Asked);
+    EXPECT_EQ(Manager.State, csError);
+    EXPECT_EQ(Manager.Result,
+        QStringLiteral("Soubor \"%1\" není obyčejný soubor, ale symbolický odkaz.").arg(FileName));
+    EXPECT_FALSE(QFileInfo::exists(Target));
+    EXPECT_TRUE(QFileInfo(FileName).isSymLink());
+    EXPECT_TRUE(Server.Journal().empty());
+}
+
+// A port is taken only as a number from 1 to 65535: no other text is cut to 16 bits or read as 0.
+TEST_F(Login, DirectConnectionRefusesAPortOutsideItsRange)
+{
+    const QString FileName = LocalServerIniFileName();
+    for (const QString& Stored : {QString::number(65536 + Server.Port()), QStringLiteral("abc"),
+             QStringLiteral("-1"), QStringLiteral("0"), QString()}) {
+        SCOPED_TRACE(Stored.toStdString());
+        QFile File(FileName);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        File.write("[Lumerix]\nPort=" + Stored.toUtf8() + "\nSSLUrl=\n");
+        File.close();
+        Manager.Connect();
+        EXPECT_FALSE(Asked);
+        EXPECT_EQ(Manager.State, csError);
+        EXPECT_EQ(Manager.Result,
+            QStringLiteral("Soubor \"%1\" uvádí neplatný port \"%2\" (platný je 1 až 65535).")
+                .arg(FileName, Stored));
+        EXPECT_TRUE(Server.Journal().empty());
+    }
+}
+
+// The file the console writes after asking is the user's own and reads back as it was given.
+TEST_F(Login, DirectConnectionWritesTheAddressFileItAskedForPrivately)
+{
+    TConnectionManager Asking {TConnectionManager::THooks {[] {},
+        [this](quint16& Port, QString&) {
+            Port = quint16(Server.Port());
+            return true;
+        }}};
+    Asking.Connect();
+    ExpectOutcome({Asking.State, Asking.Result, Asking.Connected}, csOk, QStringLiteral("Připojeno"), true);
+    struct stat Status
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(LocalServerIniFileName()).constData(), &Status), 0);
+    EXPECT_TRUE(S_ISREG(Status.st_mode));
+    EXPECT_EQ(Status.st_mode & 07777, 0600u);
+    QSettings Ini(LocalServerIniFileName(), QSettings::IniFormat);
+    EXPECT_EQ(Ini.value(QStringLiteral("Lumerix/Port")).toInt(), Server.Port());
+    EXPECT_EQ(Ini.value(QStringLiteral("Lumerix/SSLUrl")).toString(), QString());
 }
 
 TEST_F(Login, WatchMarksAnErrorWhenTheServerStopsAndALoginRecoversIt)

@@ -11,8 +11,10 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QVariant>
 
 #include <csignal>
+#include <functional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -175,6 +177,155 @@ TEST_F(SavedConnections, MissingCountOrIndexBeyondTheListSelectsTheDirectConnect
     EXPECT_EQ(List.Count(), 1);
     EXPECT_EQ(List.Index, -1);
     EXPECT_FALSE(List.Items[0].Https);
+}
+
+namespace {
+
+// Sets values of the list's key (Count, ActiveIndex) or of an entry's key as a damaged file holds
+// them: an integer, a text (another type) or nothing.
+void Store(TRegistry& Registry, const QString& Key, const QString& Name, const QVariant& Value)
+{
+    ASSERT_TRUE(Registry.OpenKey(Key, true));
+    if (!Value.isValid())
+        Registry.DeleteValue(Name);
+    else if (Value.typeId() == QMetaType::Int)
+        Registry.WriteInteger(Name, Value.toInt());
+    else
+        Registry.WriteString(Name, Value.toString());
+    Registry.CloseKey();
+}
+
+QString EntryKeyOf(int Position)
+{
+    return QString::fromLatin1(kConnectionsKey) + QStringLiteral("\\Connection") + QString::number(Position);
+}
+
+QString ReadError(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List)
+{
+    try {
+        ReadConnections(Registry, Secrets, List);
+    } catch (const ERegistryException& Error) {
+        return Error.Message();
+    }
+    return QString();
+}
+
+}  // namespace
+
+// A damaged stored list is read as far as it holds entries: nothing is allocated for a count, the
+// entries that exist come back with their index, nothing is written, and what was wrong is told
+// in Czech.
+TEST_F(SavedConnections, ADamagedListKeepsEveryStoredEntryAndSaysWhatIsWrongInCzech)
+{
+    const QString Root = QString::fromLatin1(kConnectionsKey);
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TRegistry&)> Damage;
+        QStringList Captions;
+        int Index;
+        QString Told;
+    };
+    const TCase Cases[] = {
+        {"a count far too large",
+            [&](TRegistry& Registry) { Store(Registry, Root, QStringLiteral("Count"), 2147483647); },
+            {"Brno", "Praha", "Zlín"}, 2,
+            QStringLiteral("uložený počet připojení 2147483647 je mimo rozsah 0 až 1000")},
+        {"a negative count",
+            [&](TRegistry& Registry) { Store(Registry, Root, QStringLiteral("Count"), -1); },
+            {"Brno", "Praha", "Zlín"}, 2,
+            QStringLiteral("uložený počet připojení -1 je mimo rozsah 0 až 1000")},
+        {"a count that is text",
+            [&](TRegistry& Registry) { Store(Registry, Root, QStringLiteral("Count"), QStringLiteral("tři")); },
+            {"Brno", "Praha", "Zlín"}, 2, QStringLiteral("uložený počet připojení není číslo")},
+        {"a count beyond the entries, one of them missing",
+            [&](TRegistry& Registry) {
+                Store(Registry, Root, QStringLiteral("Count"), 5);
+                ASSERT_TRUE(Registry.DeleteKey(EntryKeyOf(1)));
+            },
+            {"Brno", "Zlín"}, 1, QStringLiteral("chybí 3 z 5 uložených připojení")},
+        {"a missing port and a mistyped HTTPS",
+            [&](TRegistry& Registry) {
+                Store(Registry, EntryKeyOf(1), QStringLiteral("Port"), QVariant());
+                Store(Registry, EntryKeyOf(1), QStringLiteral("Https"), QStringLiteral("ano"));
+            },
+            {"Brno", "Praha", "Zlín"}, 2,
+            QStringLiteral("připojení „Praha“ nemá platnou hodnotu HTTPS, Port")},
+        {"a port beyond 16 bits",
+            [&](TRegistry& Registry) { Store(Registry, EntryKeyOf(0), QStringLiteral("Port"), 65536 + 80); },
+            {"Brno", "Praha", "Zlín"}, 2,
+            QStringLiteral("port 65616 připojení „Brno“ je mimo rozsah 0 až 65535")},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QFile::remove(RegistryFileName());
+        TFileSecretStore Secrets(SecretFile());
+        TRegistry Registry;
+        WriteConnections(Registry, Secrets, ListOf({"Brno", "Praha", "Zlín"}, 2));
+        Case.Damage(Registry);
+        const QByteArray Stored = FScratch.Bytes(QStringLiteral("registry.ini"));
+
+        TConnectionList Read;
+        const QString Told = ReadError(Registry, Secrets, Read);
+        EXPECT_EQ(Told,
+            QStringLiteral("Seznam uložených připojení je poškozen: ") + Case.Told + QLatin1Char('.'));
+        EXPECT_EQ(Captions(Read), Case.Captions);
+        EXPECT_EQ(Read.Index, Case.Index);
+        for (const TConnection& Connection : Read.Items)
+            EXPECT_EQ(Connection.Password, QStringLiteral("pw-") + Connection.Caption);
+        EXPECT_EQ(FScratch.Bytes(QStringLiteral("registry.ini")), Stored);
+
+        // Saving the list read mends the file; nothing read is lost.
+        WriteConnections(Registry, Secrets, Read);
+        TConnectionList Again;
+        EXPECT_EQ(ReadError(Registry, Secrets, Again), Case.Told.startsWith(QStringLiteral("port"))
+                ? QStringLiteral("Seznam uložených připojení je poškozen: ") + Case.Told + QLatin1Char('.')
+                : QString());
+        EXPECT_EQ(Again.Items, Read.Items);
+        EXPECT_EQ(Again.Index, Read.Index);
+    }
+}
+
+TEST_F(SavedConnections, AListPastTheBoundIsNotWritten)
+{
+    TFileSecretStore Secrets(SecretFile());
+    TRegistry Registry;
+    const TConnectionList Stored = ListOf({"Brno"}, 0);
+    WriteConnections(Registry, Secrets, Stored);
+    TConnectionList Long;
+    for (int Position = 0; Position <= kMaxSavedConnections; ++Position)
+        Long.Items.push_back(Entry(QString::number(Position)));
+    try {
+        WriteConnections(Registry, Secrets, Long);
+        ADD_FAILURE() << "a list past the bound was written";
+    } catch (const ERegistryException& Error) {
+        EXPECT_EQ(Error.Message(), QStringLiteral("Uložených připojení může být nejvýše 1000."));
+    }
+    TConnectionList Read;
+    ReadConnections(Registry, Secrets, Read);
+    EXPECT_EQ(Read.Items, Stored.Items);
+}
+
+// Captions that the list takes for one (the overwrite question) may still differ in their lower
+// case ("ΟΔΟΣ" and "οδος"): the password of the one replaced goes, the new one stays.
+TEST_F(SavedConnections, AReplacedConnectionLeavesNoPasswordBehind)
+{
+    TFileSecretStore Secrets(SecretFile());
+    TRegistry Registry;
+    TConnectionList List = ListOf({"οδος", "Praha"}, 0);
+    WriteConnections(Registry, Secrets, List);
+    for (const char* Replacement : {"PRAHA", "ΟΔΟΣ"}) {
+        SCOPED_TRACE(Replacement);
+        ASSERT_TRUE(List.Add(Entry(QString::fromUtf8(Replacement)), [](const QString&) { return true; }));
+        WriteConnections(Registry, Secrets, List);
+    }
+    ASSERT_EQ(Captions(List), QStringList({"ΟΔΟΣ", "PRAHA"}));
+    TConnectionList Read;
+    ReadConnections(Registry, Secrets, Read);
+    EXPECT_EQ(Read.Items, List.Items);
+    QString Left = QStringLiteral("x");
+    EXPECT_TRUE(Secrets.Read(QStringLiteral("connection:οδος"), Left));
+    EXPECT_TRUE(Left.isEmpty());
 }
 
 TEST_F(SavedConnections, PasswordIsNeitherInTheSettingsFileNorTheLogNorTheEnvironment)

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 TEST(ConnectionFolderName, KeepsPlainNamesAndEncodesTheRest)
 {
     struct TCase
@@ -141,4 +143,62 @@ TEST_F(ConnectionDatabase, TakesOverTheFolderAnEarlierVersionMade)
     EXPECT_EQ(QFileInfo(Folder).fileName(), Database);
     EXPECT_TRUE(QFileInfo::exists(Folder + QStringLiteral("/Lumerix_log.nx1")));
     EXPECT_FALSE(QFileInfo::exists(Earlier));
+}
+
+// The connection's folder is the user's own, as the program's folder around it: made 0700 (one
+// an earlier run left open to others is narrowed), and the tables made there are 0600.
+TEST_F(ConnectionDatabase, ItsFolderAndTablesArePrivate)
+{
+    const QString Folder = ProgramDataDirectory() + ConnectionFolderName(QStringLiteral("Brno"));
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(Folder).constData(), 0755), 0);
+    const auto Manager = std::make_shared<TidaManager>();
+    ASSERT_TRUE(Manager->SessionAdd(std::shared_ptr<IidaSession>(Session)));
+    Manager->SetDefaultSession(Session->GetName());
+    const QString Database = EnsureConnectionDatabase(*Manager, QStringLiteral("Brno"));
+    struct stat Status
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(Folder).constData(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 07777, 0700u);
+
+    const auto Opened = Session->DatabaseOpen(Database);
+    ASSERT_TRUE(Opened);
+    TnxDataDictionary Dictionary;
+    Dictionary.AddField(QStringLiteral("Msg"), {}, nxtWideString, 20, 0, false);
+    ASSERT_EQ(dynamic_cast<IidaNexusDatabase*>(Opened.get())
+                  ->GetNexusDatabase()
+                  ->TableBuild(false, QStringLiteral("Log"), {}, Dictionary),
+        nxeOk);
+    const QStringList Files = QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    EXPECT_EQ(Files, QStringList {QStringLiteral("Log.nxs")});
+    for (const QString& File : Files) {
+        ASSERT_EQ(::lstat(QFile::encodeName(Folder + u'/' + File).constData(), &Status), 0);
+        EXPECT_EQ(Status.st_mode & 07777, 0600u) << File.toStdString();
+    }
+}
+
+// A link in the place of the connection's folder is refused in Czech and left as it is: no
+// database is made through it.
+TEST_F(ConnectionDatabase, ALinkInPlaceOfItsFolderIsRefusedAndLeftAsItIs)
+{
+    const QString Elsewhere = Dir.File(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(Elsewhere));
+    const QString Folder = ProgramDataDirectory() + ConnectionFolderName(QStringLiteral("Brno"));
+    ASSERT_TRUE(QFile::link(Elsewhere, Folder));
+    const auto Manager = std::make_shared<TidaManager>();
+    ASSERT_TRUE(Manager->SessionAdd(std::shared_ptr<IidaSession>(Session)));
+    Manager->SetDefaultSession(Session->GetName());
+    try {
+        EnsureConnectionDatabase(*Manager, QStringLiteral("Brno"));
+        ADD_FAILURE() << "the link was followed";
+    } catch (const Exception& Error) {
+        EXPECT_EQ(Error.Message(),
+            QStringLiteral("Místní databázi připojení nelze použít: Adresář %1: je symbolický odkaz, ne adresář")
+                .arg(Folder));
+    }
+    EXPECT_FALSE(Session->DatabaseExists(ConnectionFolderName(QStringLiteral("Brno"))));
+    EXPECT_TRUE(QFileInfo(Folder).isSymLink());
+    EXPECT_EQ(QFileInfo(Folder).symLinkTarget(), Elsewhere);
+    EXPECT_TRUE(QDir(Elsewhere).isEmpty());
 }

@@ -17,21 +17,27 @@ TEST(SplitAccountName, SplitsEveryFormOfAnAccountName)
         const char* Text;
         const char* Domain;
         const char* Name;
+        bool Qualified;
     };
     const TCase Cases[] = {
-        {"novak", "", "novak"},
-        {"FIRMA\\novak", "FIRMA", "novak"},
-        {"novak@firma.cz", "firma.cz", "novak"},
-        {"WinNT://FIRMA/novak", "FIRMA", "novak"},
-        {"winnt://FIRMA/PC01/novak", "FIRMA", "novak"},
-        {"WinNT://FIRMA", "FIRMA", ""},
-        {"", "", ""},
+        {"novak", "", "novak", false},
+        {"FIRMA\\novak", "FIRMA", "novak", true},
+        {"novak@firma.cz", "firma.cz", "novak", true},
+        {"WinNT://FIRMA/novak", "FIRMA", "novak", true},
+        {"winnt://FIRMA/PC01/novak", "FIRMA", "novak", true},
+        {"WinNT://FIRMA", "FIRMA", "", true},
+        {"", "", "", false},
+        // An empty domain part is still one: the name is not the bare account.
+        {"\\novak", "", "novak", true},
+        {"novak@", "", "novak", true},
+        {"WinNT:///novak", "", "novak", true},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Text);
         const TAccountName Account = SplitAccountName(QString::fromUtf8(Case.Text));
         EXPECT_EQ(Account.Domain, QString::fromUtf8(Case.Domain));
         EXPECT_EQ(Account.Name, QString::fromUtf8(Case.Name));
+        EXPECT_EQ(Account.Qualified, Case.Qualified);
     }
 }
 
@@ -64,6 +70,8 @@ TEST_F(NssDirectory, RefusesMissingUsersOtherDomainsAndNamesItCannotHold)
 {
     const QString Names[] = {
         kMissingUser, QStringLiteral("JINA-DOMENA\\root"), QStringLiteral("root@jina.domena"),
+        // An empty domain part names no container, not this one.
+        QStringLiteral("\\root"), QStringLiteral("root@"), QStringLiteral("WinNT:///root"),
         QString(), QStringLiteral("<b>root</b>"),
         QStringLiteral("ro") + QChar(0) + QStringLiteral("ot"),
         QStringLiteral("ro") + QChar(0x00AD) + QStringLiteral("ot"),  // soft hyphen

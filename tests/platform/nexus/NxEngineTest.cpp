@@ -6,6 +6,13 @@
 #include <QScopeGuard>
 
 #include <sqlite3.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -276,6 +283,100 @@ TEST_F(NxEngine, AForeignFileIsReportedAsDamagedAndCanBeDeleted)
                   QStringLiteral("Junk"), {}, omReadWrite, smShared, 0, {}, -1, 0, Cursor),
         nxeFileCorrupt);
     EXPECT_EQ(FDatabase->TableDelete(QStringLiteral("Junk"), {}), nxeOk);
+}
+
+namespace {
+
+// Runs Work on a thread of its own and answers whether it ended within a bound. A wait on the
+// pipe Pipe (an open or a read waiting for a writer, that is for ever) is ended by opening the
+// pipe for writing and closing it again.
+bool EndsWithoutWaiting(const std::function<void()>& Work, const QString& Pipe)
+{
+    auto Done = std::async(std::launch::async, Work);
+    if (Done.wait_for(std::chrono::seconds(20)) == std::future_status::ready)
+        return true;
+    const int Writer = ::open(QFile::encodeName(Pipe).constData(), O_WRONLY | O_NONBLOCK);
+    if (Writer >= 0)
+        ::close(Writer);
+    Done.wait();
+    return false;
+}
+
+}  // namespace
+
+// A link or a pipe in the place of a table file or its journal is neither followed nor waited on:
+// the table does not open, and the link and the pipe stay as they are.
+TEST_F(NxEngine, ALinkOrAPipeInPlaceOfATableIsRefusedWithoutWaiting)
+{
+    const QString Pipe = FScratch.File("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Pipe).constData(), 0600), 0);
+    // A table of another folder, which a link must not reach.
+    ASSERT_TRUE(QDir(FScratch.Path()).mkdir(QStringLiteral("other")));
+    ASSERT_EQ(FSession->AliasAdd(QStringLiteral("Other"), FScratch.File("other"), true), nxeOk);
+    {
+        std::unique_ptr<TnxDatabase> Other;
+        ASSERT_EQ(FSession->DatabaseOpen(nxakName, QStringLiteral("Other"), omReadWrite, smShared, 0, Other), nxeOk);
+        ASSERT_EQ(Other->TableBuild(false, QStringLiteral("Log"), {}, LogDictionary()), nxeOk);
+    }
+    struct TCase
+    {
+        const char* Name;
+        const char* Place;  // in the database folder
+        QString Target;  // of the link; empty: the pipe itself stands there
+        quint32 Expected;
+    };
+    const TCase Cases[] = {
+        {"a link to a pipe", "Log.nxs", Pipe, nxeReadError},
+        {"a link to a table elsewhere", "Log.nxs", FScratch.File("other/Log.nxs"), nxeReadError},
+        // SQLite cannot open the journal it found, as when it cannot write one.
+        {"a pipe for the journal", "Log.nxs-journal", QString(), nxeWriteError},
+        {"a link to a pipe for the journal", "Log.nxs-journal", Pipe, nxeWriteError},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const QString Place = FScratch.File(QStringLiteral("db/") + QString::fromLatin1(Case.Place));
+        if (QString::fromLatin1(Case.Place).endsWith(QStringLiteral("-journal"))) {
+            ASSERT_EQ(FDatabase->TableBuild(true, QStringLiteral("Log"), {}, LogDictionary()), nxeOk);
+        }
+        if (Case.Target.isEmpty()) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(Place).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(QFile::link(Case.Target, Place));
+        }
+        std::unique_ptr<TnxCursor> Cursor;
+        TnxResult Opened;
+        ASSERT_TRUE(EndsWithoutWaiting(
+            [&] {
+                Opened = FDatabase->CursorOpen(
+                    QStringLiteral("Log"), {}, omReadWrite, smShared, 0, {}, -1, 0, Cursor);
+            },
+            Case.Target.isEmpty() ? Place : Case.Target))
+            << "the table waited on the pipe";
+        EXPECT_EQ(Opened.Code(), Case.Expected);
+        EXPECT_FALSE(Cursor);
+        struct stat Status
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(Place).constData(), &Status), 0);
+        EXPECT_TRUE(Case.Target.isEmpty() ? S_ISFIFO(Status.st_mode) : S_ISLNK(Status.st_mode));
+        Cursor.reset();
+        ASSERT_TRUE(QFile::remove(Place));
+    }
+}
+
+// A link in the place of a database's folder is not followed.
+TEST_F(NxEngine, ALinkInPlaceOfADatabaseFolderIsRefused)
+{
+    ASSERT_TRUE(QFile::link(FScratch.File("db"), FScratch.File("linked")));
+    ASSERT_EQ(FSession->AliasAdd(QStringLiteral("Linked"), FScratch.File("linked"), false), nxeOk);
+    for (const auto& [Kind, Name] : {std::pair {nxakName, "Linked"}, std::pair {nxakPath, "linked"}}) {
+        SCOPED_TRACE(Name);
+        std::unique_ptr<TnxDatabase> Database;
+        EXPECT_EQ(FSession->DatabaseOpen(Kind, QString::fromLatin1(Name), omReadWrite, smShared, 0, Database),
+            nxeAliasFolderMissing);
+        EXPECT_FALSE(Database);
+    }
+    EXPECT_TRUE(QFileInfo(FScratch.File("linked")).isSymLink());
 }
 
 TEST_F(NxEngine, TransactionsNestAndRollBack)

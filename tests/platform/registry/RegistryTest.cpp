@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 
+#include "foundation/WholeFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -361,4 +362,69 @@ TEST_F(RegistryTest, AnUpdateWritesItsChangesOnceOverWhatTheFileThenHolds)
     EXPECT_EQ(Registry.ReadString(QStringLiteral("A")), QStringLiteral("1"));
     EXPECT_EQ(Read(QStringLiteral("A")), QStringLiteral("1"));
     EXPECT_EQ(Read(QStringLiteral("B")), QStringLiteral("2"));
+}
+
+// A registry opened on a version of the file that this process has read or written takes the
+// values kept from then: the file is read and parsed once per change, by this process or another.
+TEST_F(RegistryTest, TheFileIsReadAndParsedOncePerChange)
+{
+    const QString Key = QStringLiteral("\\Software\\Test");
+    const auto Read = [&] {
+        TRegistry Registry(File());
+        return Registry.OpenKey(Key, false) ? Registry.ReadString(QStringLiteral("A")) : QString();
+    };
+    {
+        TRegistry Writer(File());
+        ASSERT_TRUE(Writer.OpenKey(Key, true));
+        Writer.WriteString(QStringLiteral("A"), QStringLiteral("1"));
+    }
+    const int Reads = RegistryFileReads();
+    for (int Round = 0; Round < 3; ++Round)
+        EXPECT_EQ(Read(), QStringLiteral("1"));
+    EXPECT_EQ(RegistryFileReads(), Reads);
+
+    // Another program replaces the file: it is read once more, and registries already open see
+    // the change at their next key.
+    TRegistry Open(File());
+    TRegistryValues Values = ParseRegistryText(FScratch.Bytes(QStringLiteral("reg/registry.ini")));
+    Values.insert(QStringLiteral("Software/Test/A"), QStringLiteral("sz:2"));
+    ASSERT_TRUE(WriteFileWhole(File(), RegistryText(Values)));
+    for (int Round = 0; Round < 3; ++Round)
+        EXPECT_EQ(Read(), QStringLiteral("2"));
+    ASSERT_TRUE(Open.OpenKey(Key, false));
+    EXPECT_EQ(Open.ReadString(QStringLiteral("A")), QStringLiteral("2"));
+    EXPECT_EQ(RegistryFileReads(), Reads + 1);
+}
+
+// The file's size is bounded both ways: a larger file is not read (no key opens and it stays as
+// it is), and a change that would make the file larger is not written.
+TEST_F(RegistryTest, AFileLargerThanTheBoundIsNeitherReadNorWritten)
+{
+    const qint64 Limit = RegistryFileLimit();
+    EXPECT_EQ(Limit, 4 * 1024 * 1024);
+    TRegistry Registry(File());
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Test"), true));
+    Registry.WriteString(QStringLiteral("Kept"), QStringLiteral("k"));
+    const QByteArray Before = FScratch.Bytes(QStringLiteral("reg/registry.ini"));
+    // Three bytes a character in the file.
+    EXPECT_THROW(Registry.WriteString(QStringLiteral("Big"), QString(Limit / 3 + 1, QChar(0x20AC))),
+        ERegistryException);
+    EXPECT_TRUE(Registry.LastWriteError().startsWith(
+        QStringLiteral("Soubor nastavení \"%1\" nelze uložit: byl by příliš velký (").arg(File())))
+        << Registry.LastWriteError().toStdString();
+    EXPECT_EQ(FScratch.Bytes(QStringLiteral("reg/registry.ini")), Before);
+    EXPECT_FALSE(Registry.ValueExists(QStringLiteral("Big")));
+    EXPECT_EQ(Registry.ReadString(QStringLiteral("Kept")), QStringLiteral("k"));
+
+    // A file that another program made larger.
+    const QByteArray Large = Before + "\n;" + QByteArray(Limit, ' ');
+    ASSERT_TRUE(WriteFileWhole(File(), Large));
+    TRegistry Reader(File());
+    EXPECT_EQ(Reader.ReadError(),
+        QStringLiteral("Soubor \"%1\" je příliš velký (%2 bajtů, nejvýše %3).")
+            .arg(File())
+            .arg(Large.size())
+            .arg(Limit));
+    EXPECT_FALSE(Reader.OpenKey(QStringLiteral("\\Software\\Test"), true));
+    EXPECT_EQ(FScratch.Bytes(QStringLiteral("reg/registry.ini")), Large);
 }
