@@ -182,6 +182,12 @@ void TConnectionManager::Connect()
             Fail(QStringLiteral("Uložené heslo připojení nelze přečíst"));
             return;
         }
+        // A port is a number from 1 to 65535, never cut to 16 bits.
+        if (Entry.Port < 1 || Entry.Port > 65535) {
+            Fail(QStringLiteral("Uložené připojení má neplatný port %1 (platný je 1 až 65535)")
+                     .arg(Entry.Port));
+            return;
+        }
         Host = Entry.Address;
         Port = quint16(Entry.Port);
         Secret = Entry.Password;

@@ -133,6 +133,14 @@ TEST_F(Login, FailuresEndInTheConnectionListWithoutAMessage)
                 Manager.List.Items[0].UserName = QStringLiteral("nikdo");
             },
             QString()},
+        // A stored port is never cut to 16 bits: 65536 + the server's port would reach it.
+        {"port out of range",
+            [this] {
+                UseSaved(QStringLiteral("heslo"));
+                Manager.List.Items[0].Port = 65536 + Server.Port();
+            },
+            QStringLiteral("Uložené připojení má neplatný port %1 (platný je 1 až 65535)")
+                .arg(65536 + Server.Port())},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);

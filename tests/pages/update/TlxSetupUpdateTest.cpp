@@ -438,7 +438,7 @@ TEST_F(UpdatePage, ModuleSettingsWarnOfARestartOnlyForANewPort)
     for (const bool NewPort : {false, true}) {
         Messages.clear();
         OnNextDialog([NewPort](QDialog& Dialog) {
-            EXPECT_EQ(Dialog.windowTitle(), "Společné nastavení aktualiuzace");
+            EXPECT_EQ(Dialog.windowTitle(), "Společné nastavení aktualizace");
             auto* Port = Dialog.findChild<QLineEdit*>(QStringLiteral("Edi0"));
             ASSERT_NE(Port, nullptr);
             if (NewPort)
