@@ -4,21 +4,22 @@
 // the call and the decoding of its answer (CallAndDecode). The server answers ready texts, so
 // that its own writing of the list counts in neither. Compare each pair as a ratio.
 #include "bench/BenchConsole.h"
+#include "bench/WidgetBenchMain.h"
 #include "console/SecretStore.h"
 #include "console/TlxSetup.h"
 #include "console/soap/MachineIdentity.h"
+#include "data/nexus/TidaNexusSession.h"
 #include "pages/plugins/TlxSetupPlugins.h"
 #include "pages/plugins/list/PluginList.h"
 #include "tests/server/SampleData.h"
-#include "tests/server/areas/Plugins.h"
 #include "tests/server/TestServer.h"
+#include "tests/server/areas/Plugins.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -55,6 +56,7 @@ struct TWorld
     TWorld()
     {
         UseScratchConsole(Dir, Server.Port());
+        RegisterNexusBackEnd();
         Server.Edit([this](TTestServerState& State) {
             SeedSampleData(State, MachineIdentifier());
             State.Plugins.ListText = Lists[0];
@@ -138,13 +140,5 @@ BENCHMARK(CallAndDecode)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    World();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, [] { World(); });
 }

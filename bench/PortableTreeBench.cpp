@@ -9,18 +9,17 @@
 // stored for it restored, every folder and section expanded (RestoreLayout), beside its floor,
 // the same tree built without restoring (BuildForRestore). The counter "expanded" is the number
 // of expanded nodes the layout holds.
+#include "bench/WidgetBenchMain.h"
 #include "foundation/Exception.h"
 #include "foundation/MemIniFile.h"
 #include "pages/portable/TlxPortableModel.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
-#include <QApplication>
 #include <QHash>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -142,12 +141,5 @@ BENCHMARK(BuildForRestore)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -1,4 +1,4 @@
-// One tick of the synchronisation page with 200 and with 100 000 projects (the state query over
+// One tick of the synchronisation page with 200 and with 20 000 projects (the state query over
 // SOAP to the loopback server, the update of the project list, the log and the counters) against
 // its floor: the same query and the decoding of its answer into the rows alone (PageTick beside
 // CallAndDecode). The page shown anew with 100 000 lines in the module's log (ShowWholeLog: the
@@ -6,6 +6,7 @@
 // line and its decoding (CallWholeLogAndDecode). Compare each pair as a ratio. Argument: the
 // number of projects.
 #include "bench/BenchConsole.h"
+#include "bench/WidgetBenchMain.h"
 #include "console/SecretStore.h"
 #include "console/TlxSetup.h"
 #include "console/soap/MachineIdentity.h"
@@ -16,12 +17,10 @@
 #include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -141,20 +140,12 @@ void CallWholeLogAndDecode(benchmark::State& State)
 
 }  // namespace
 
-BENCHMARK(PageTick)->Arg(200)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(CallAndDecode)->Arg(200)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageTick)->Arg(200)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallAndDecode)->Arg(200)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ShowWholeLog)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWholeLogAndDecode)->Arg(200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    World();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, [] { World(); });
 }

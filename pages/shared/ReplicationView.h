@@ -65,7 +65,7 @@ void ApplyReplicationTickLog(const TReplicationTick& Tick, QWidget& Tree, TcrMem
 
 // The index of the row of the project Name among Rows (any rows with a ProjectName): the exact
 // name first, then ignoring letter case; -1 when there is none or Name is empty. The pages keep
-// their focus on a project by this name across the rebuild of every tick.
+// their focus on a project by this name from tick to tick.
 template <class TRow> int ReplicationRowOfProject(const std::vector<TRow>& Rows, const QString& Name)
 {
     if (Name.isEmpty())
