@@ -32,13 +32,15 @@ QString ListText(bool Active)
     std::vector<TPluginItem> Plugins(kPlugins);
     for (int Index = 0; Index < kPlugins; ++Index) {
         TPluginItem& Plugin = Plugins[std::size_t(Index)];
-        Plugin.Id = QUuid::fromString(QStringLiteral("{00000000-0000-4000-8000-%1}").arg(Index, 12, 10, QLatin1Char('0')));
+        Plugin.Id = QUuid::fromString(
+            QStringLiteral("{00000000-0000-4000-8000-%1}").arg(Index, 12, 10, QLatin1Char('0')));
         Plugin.FileName = QStringLiteral("Modul%1.dll").arg(Index);
         Plugin.ModuleName = QStringLiteral("Zásuvný modul č. %1").arg(Index);
         Plugin.Version.Make(2, 10);
         Plugin.AutoRun = Index % 2 == 0;
         Plugin.Active = Index == kPlugins / 2 ? Active : Index % 3 == 0;
-        Plugin.Status = QString::fromUtf8(Plugin.Active ? kPluginRunningStatus : kPluginStoppedStatus);
+        Plugin.Status
+            = QString::fromUtf8(Plugin.Active ? kPluginRunningStatus : kPluginStoppedStatus);
     }
     return PluginListToXml(Plugins);
 }
@@ -61,8 +63,9 @@ struct TWorld
             SeedSampleData(State, MachineIdentifier());
             State.Plugins.ListText = Lists[0];
         });
-        Window = std::make_unique<TlxSetup>(
-            std::vector<TPageFactory> {[this](QWidget* Owner) { return Page = new TlxSetupPlugins(Owner); }},
+        const TPageFactory MakePage
+            = [this](QWidget* Owner) { return Page = new TlxSetupPlugins(Owner); };
+        Window = std::make_unique<TlxSetup>(std::vector<TPageFactory> {MakePage},
             std::make_unique<TFileSecretStore>(Dir.filePath("secrets")));
         Window->show();
         Window->RefreshBtnClick();
@@ -72,8 +75,13 @@ struct TWorld
     // The server answers the list Index (0 or 1) from now on.
     void Answer(int Index)
     {
+        Answered = Index;
         Server.Edit([&](TTestServerState& State) { State.Plugins.ListText = Lists[Index]; });
     }
+    // The server answers the other list from now on.
+    void AnswerTheOther() { Answer(1 - Answered); }
+
+    int Answered = 0;
 };
 
 TWorld& World()
@@ -110,10 +118,8 @@ void Call(benchmark::State& State)
 void PageTickOneChanged(benchmark::State& State)
 {
     TWorld& Held = World();
-    int Next = 0;
     for (auto _ : State) {
-        Next = 1 - Next;
-        Held.Answer(Next);
+        Held.AnswerTheOther();
         Held.Page->DoOnUpdateControls();
     }
     State.counters["rows"] = double(Held.Page->PluginTree()->RootNodeCount());
@@ -122,10 +128,8 @@ void PageTickOneChanged(benchmark::State& State)
 void CallAndDecode(benchmark::State& State)
 {
     TWorld& Held = World();
-    int Next = 0;
     for (auto _ : State) {
-        Next = 1 - Next;
-        Held.Answer(Next);
+        Held.AnswerTheOther();
         const std::vector<TPluginItem> Plugins = ReadPluginList(CallList());
         benchmark::DoNotOptimize(Plugins);
     }

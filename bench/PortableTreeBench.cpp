@@ -6,8 +6,8 @@
 // the tree must. Argument: the number of sections. The counter "nodes" is the size of the tree.
 //
 // The page's showing of a list: the tree built in the page's tree control and the body layout
-// stored for it restored, every folder and section expanded (RestoreLayout), beside its floor,
-// the same tree built without restoring (BuildForRestore). The counter "expanded" is the number
+// stored for it restored, every folder and section expanded (BM_RestoreLayout), beside its floor,
+// the same tree built without restoring (BM_BuildForRestore). The counter "expanded" is the number
 // of expanded nodes the layout holds.
 #include "bench/WidgetBenchMain.h"
 #include "foundation/Exception.h"
@@ -19,7 +19,6 @@
 #include <QHash>
 
 #include <benchmark/benchmark.h>
-
 
 namespace {
 
@@ -121,12 +120,12 @@ void Restore(benchmark::State& State, bool Layout)
     State.counters["expanded"] = double(Expanded);
 }
 
-void RestoreLayout(benchmark::State& State)
+void BM_RestoreLayout(benchmark::State& State)
 {
     Restore(State, true);
 }
 
-void BuildForRestore(benchmark::State& State)
+void BM_BuildForRestore(benchmark::State& State)
 {
     Restore(State, false);
 }
@@ -136,8 +135,8 @@ void BuildForRestore(benchmark::State& State)
 BENCHMARK(BM_SharedPrefix)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OwnLevels)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(RestoreLayout)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BuildForRestore)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreLayout)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildForRestore)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

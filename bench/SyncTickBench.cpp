@@ -63,15 +63,18 @@ struct TWorld
             State.Sync.Projects.clear();
             for (int Index = 0; Index < Projects; ++Index) {
                 TTestSyncProject Project = Sample[Index % Sample.size()];
-                Project.Cfg.ProjectName = QStringLiteral("Projekt_%1").arg(Index, 6, 10, QLatin1Char('0'));
+                Project.Cfg.ProjectName
+                    = QStringLiteral("Projekt_%1").arg(Index, 6, 10, QLatin1Char('0'));
                 Project.Tables.clear();
                 Project.Servers.clear();
                 State.Sync.Projects.append(Project);
             }
             State.Sync.Log.clear();
             for (int Line = 0; Line < LogLines; ++Line)
-                State.Sync.Log.append(QStringLiteral("Projekt_%1: synchronizace dokončena, odesláno %2 změn")
-                                          .arg(Line % 1000, 6, 10, QLatin1Char('0')).arg(Line));
+                State.Sync.Log.append(
+                    QStringLiteral("Projekt_%1: synchronizace dokončena, odesláno %2 změn")
+                        .arg(Line % 1000, 6, 10, QLatin1Char('0'))
+                        .arg(Line));
         });
         Page->DoOnShow();
     }
@@ -87,8 +90,8 @@ TWorld& World()
 std::size_t CallAndDecodeOnce(int LogFromLine)
 {
     const TlxSession& Session = lxSetup->Session();
-    const TReplicationState Answer
-        = ReadReplicationState(Session.Lumerix()->SyncInfo(Session.ClientId(), Session.Auth(), LogFromLine));
+    const TReplicationState Answer = ReadReplicationState(
+        Session.Lumerix()->SyncInfo(Session.ClientId(), Session.Auth(), LogFromLine));
     std::vector<TSyncProjectRow> Decoded;
     Decoded.reserve(Answer.Projects.size());
     for (const auto& Project : Answer.Projects)

@@ -70,8 +70,8 @@ TReplicationState ReadReplicationState(const IXmlNode* Root)
     // The newest lines, from the last one back.
     const QString LogName = QStringLiteral("log");
     std::vector<std::shared_ptr<IXmlNode>> Lines;
-    for (int Index = Root->GetChildCount() - 1; Index >= 0 && Lines.size() < std::size_t(kReplicationMaxLogLines);
-         --Index) {
+    for (int Index = Root->GetChildCount() - 1;
+         Index >= 0 && Lines.size() < std::size_t(kReplicationMaxLogLines); --Index) {
         std::shared_ptr<IXmlNode> Child = Root->GetChildNodes(Index);
         if (Child != nullptr && Child->GetName().compare(LogName, Qt::CaseInsensitive) == 0)
             Lines.push_back(std::move(Child));

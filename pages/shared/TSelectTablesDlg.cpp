@@ -19,8 +19,9 @@ namespace {
 // offers.
 QSet<QString> OwnTables(const QString& ProjectName)
 {
-    return {NameKey(ProjectName + QStringLiteral("_ACT")), NameKey(ProjectName + QStringLiteral("_REQ")),
-        NameKey(QStringLiteral("Archive_Db")), NameKey(QStringLiteral("Archive_Act"))};
+    return {NameKey(ProjectName + QStringLiteral("_ACT")),
+        NameKey(ProjectName + QStringLiteral("_REQ")), NameKey(QStringLiteral("Archive_Db")),
+        NameKey(QStringLiteral("Archive_Act"))};
 }
 
 }  // namespace

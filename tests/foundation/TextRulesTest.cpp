@@ -186,7 +186,7 @@ TEST(TextRules, NameKeysAreEqualExactlyForTheSameName)
         {"ΣΟΦΟΣ", "σοφος", true},
         {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", true},  // Deseret capital and small long I
         {"čaj", "caj", false},
-        {"ab", "a\xC2\xAD" "b", false},  // a soft hyphen
+        {"ab", "a\u00ADb", false},  // a soft hyphen
         {"ﬁ", "fi", false},
         {"Straße", "STRASSE", false},
     };

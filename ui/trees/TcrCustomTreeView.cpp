@@ -556,7 +556,8 @@ void TcrCustomTreeView::SaveHeaderLayout(TCustomIniFile& Ini, const QString& Sec
     }
 }
 
-void TcrCustomTreeView::ForEachNodePath(const std::function<void(TVtNode Node, const QString& Path)>& Visit)
+void TcrCustomTreeView::ForEachNodePath(
+    const std::function<void(TVtNode Node, const QString& Path)>& Visit)
 {
     TVtNodeStore& Nodes = Store();
     // The node last visited and its ancestors with their paths, the root's children first: the
@@ -601,11 +602,13 @@ void TcrCustomTreeView::LoadBodyLayout(TCustomIniFile& Ini, const QString& Secti
 {
     TVtNodeStore& Nodes = Store();
     const QString FocusedPath = Ini.ReadString(Section, HeaderKey(QStringLiteral("\\FocusedNode")), QString());
-    const QString TopPath = Ini.ReadString(Section, HeaderKey(QStringLiteral("\\TopNode")), QString());
+    const QString TopPath
+        = Ini.ReadString(Section, HeaderKey(QStringLiteral("\\TopNode")), QString());
     const bool Checks = LoadCheckState && TreeOptions().MiscOptions.Contains(toCheckSupport);
     // Paths match ignoring letter case: one hashed look-up per node, by the path's NameKey.
     QStringList List;
-    SetCommaText(List, Ini.ReadString(Section, HeaderKey(QStringLiteral("\\ExpandedNodes")), QString()));
+    SetCommaText(
+        List, Ini.ReadString(Section, HeaderKey(QStringLiteral("\\ExpandedNodes")), QString()));
     QSet<QString> Expanded;
     Expanded.reserve(List.size());
     for (const QString& Path : List)
@@ -613,7 +616,8 @@ void TcrCustomTreeView::LoadBodyLayout(TCustomIniFile& Ini, const QString& Secti
     // The first entry of a path gives its state.
     QHash<QString, TVtCheckState> CheckStates;
     if (Checks) {
-        SetCommaText(List, Ini.ReadString(Section, HeaderKey(QStringLiteral("\\CheckStates")), QString()));
+        SetCommaText(
+            List, Ini.ReadString(Section, HeaderKey(QStringLiteral("\\CheckStates")), QString()));
         CheckStates.reserve(List.size());
         for (const QString& Entry : List) {
             const qsizetype Equals = Entry.indexOf(QLatin1Char('='));
@@ -624,8 +628,9 @@ void TcrCustomTreeView::LoadBodyLayout(TCustomIniFile& Ini, const QString& Secti
                 continue;
             const int Stored = IntOrDefault(Entry.mid(Equals + 1), 0);
             CheckStates.insert(Key,
-                Stored >= csUncheckedNormal && Stored <= csMixedPressed ? static_cast<TVtCheckState>(Stored)
-                                                                      : csUncheckedNormal);
+                Stored >= csUncheckedNormal && Stored <= csMixedPressed
+                    ? static_cast<TVtCheckState>(Stored)
+                    : csUncheckedNormal);
         }
     }
 

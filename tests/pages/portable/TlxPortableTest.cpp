@@ -663,7 +663,8 @@ TEST_F(PortablePage, TwoThousandExpandedSectionsAreRestoredAsTheyWereLeft)
             Section.Layer = ltGrf;
             Section.Section = QStringLiteral("Oblast%1\\Úsek%2").arg(Index / 50).arg(Index);
             Section.SectionName = QStringLiteral("Oblast %1\\Úsek %2").arg(Index / 50).arg(Index);
-            Section.Tables = {{true, QStringLiteral("T%1.grf").arg(Index), ftUndetermined, {}, 4096, {}}};
+            Section.Tables
+                = {{true, QStringLiteral("T%1.grf").arg(Index), ftUndetermined, {}, 4096, {}}};
             List.append(Section);
         }
     });

@@ -17,8 +17,10 @@ TEST(SelectTablesOffered, HidesLockProjectAndArchiveTablesAndMarksUsedOnes)
     EXPECT_EQ(SelectTablesOffered(QStringLiteral("P1"), All, {QStringLiteral("KANAL")}), Expected);
     // Used names match ignoring letter case, Czech letters too.
     EXPECT_EQ(SelectTablesOffered(QStringLiteral("Čtvrť"),
-                  {QStringLiteral("ČTVRŤ_act"), QStringLiteral("Řeky"), QStringLiteral("Reky")}, {QStringLiteral("řEKY")}),
-        (std::vector<TOfferedTable> {{QStringLiteral("Řeky"), true}, {QStringLiteral("Reky"), false}}));
+                  {QStringLiteral("ČTVRŤ_act"), QStringLiteral("Řeky"), QStringLiteral("Reky")},
+                  {QStringLiteral("řEKY")}),
+        (std::vector<TOfferedTable> {
+            {QStringLiteral("Řeky"), true}, {QStringLiteral("Reky"), false}}));
     // Without a project name only "_ACT" and "_REQ" themselves are the project's.
     EXPECT_EQ(SelectTablesOffered(QString(), {QStringLiteral("_ACT"), QStringLiteral("A_ACT")}, {}),
         (std::vector<TOfferedTable> {{QStringLiteral("A_ACT"), false}}));
@@ -64,8 +66,11 @@ TEST_F(SelectTablesDlg, ANameListedTwiceIsChosenOnceAsItsFirstRowHasIt)
         Dialog.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
     });
     ASSERT_TRUE(TSelectTablesDlg::Execute(QString(),
-        {QStringLiteral("Řeky"), QStringLiteral("PLYN"), QStringLiteral("řEKY"), QStringLiteral("Reky")}, {}, Picked));
-    EXPECT_EQ(Picked, (QStringList {QStringLiteral("Řeky"), QStringLiteral("PLYN"), QStringLiteral("Reky")}));
+        {QStringLiteral("Řeky"), QStringLiteral("PLYN"), QStringLiteral("řEKY"),
+            QStringLiteral("Reky")},
+        {}, Picked));
+    EXPECT_EQ(Picked,
+        (QStringList {QStringLiteral("Řeky"), QStringLiteral("PLYN"), QStringLiteral("Reky")}));
 }
 
 TEST_F(SelectTablesDlg, DoubleClickConfirmsAndCancelKeepsTheChoice)

@@ -90,7 +90,8 @@ TEST(SyncTableListFile, ImportReplacesRowsOfTheSameNameIgnoringCaseAndAppendsThe
     }
 
     ASSERT_EQ(Rows.size(), 4U);
-    EXPECT_EQ(Rows[0], Imported) << "the first row of the name, replaced as a whole, its password with it";
+    EXPECT_EQ(Rows[0], Imported)
+        << "the first row of the name, replaced as a whole, its password with it";
     EXPECT_EQ(Rows[1].Name, QStringLiteral("KANAL"));
     EXPECT_EQ(Rows[2].Password, QStringLiteral("druhé")) << "a later row of the name stays";
     EXPECT_EQ(Rows[3], Again) << "a table of the import replaced by a later one of its name";
