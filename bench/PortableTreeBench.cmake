@@ -1,1 +1,1 @@
-target_link_libraries(PortableTreeBench PRIVATE pages platform_vtree foundation)
+target_link_libraries(PortableTreeBench PRIVATE pages ui platform_vtree foundation Qt6::Widgets)

@@ -4,9 +4,17 @@
 // levels are all their own (the list past the node limit, refused once the limit is reached).
 // The floor reads every part of every key and caption path and hashes it, as any building of
 // the tree must. Argument: the number of sections. The counter "nodes" is the size of the tree.
+//
+// The page's showing of a list: the tree built in the page's tree control and the body layout
+// stored for it restored, every folder and section expanded (BM_RestoreLayout), beside its floor,
+// the same tree built without restoring (BM_BuildForRestore). The counter "expanded" is the number
+// of expanded nodes the layout holds.
+#include "bench/WidgetBenchMain.h"
 #include "foundation/Exception.h"
+#include "foundation/MemIniFile.h"
 #include "pages/portable/TlxPortableModel.h"
 #include "platform/vtree/VtNodeStore.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QHash>
 
@@ -76,10 +84,61 @@ void BM_Floor(benchmark::State& State)
     }
 }
 
+// The page's tree control, its nodes named as the page names them.
+class TPageTree : public TcrTreeView
+{
+public:
+    TPageTree()
+    {
+        setObjectName(QStringLiteral("Tree"));
+        Store().SetNodeDataType<TPortableNodeRec>();
+        OnGetNodeName = [this](TVtNode Node, QString& Name) {
+            Name = TlxPortableModel::NodeName(NodeData<TPortableNodeRec>(Node));
+        };
+    }
+};
+
+constexpr char kSection[] = "TlxPortable";
+
+void Restore(benchmark::State& State, bool Layout)
+{
+    const TPortableDownloadList List = Sections(int(State.range(0)), kLevels - 2);
+    TPageTree Tree;
+    TlxPortableModel::BuildTree(Tree.Store(), List);
+    Tree.Store().FullExpand();
+    TMemIniFile Stored;
+    Tree.SaveBodyLayout(Stored, QString::fromLatin1(kSection), false);
+    for (auto _ : State) {
+        TlxPortableModel::BuildTree(Tree.Store(), List);
+        if (Layout)
+            Tree.LoadBodyLayout(Stored, QString::fromLatin1(kSection), false);
+    }
+    std::size_t Expanded = 0;
+    for (TVtNode Node = Tree.GetFirst(); Node; Node = Tree.GetNext(Node))
+        Expanded += Tree.Store().Expanded(Node) ? 1 : 0;
+    State.counters["nodes"] = double(Tree.Store().TotalCount());
+    State.counters["expanded"] = double(Expanded);
+}
+
+void BM_RestoreLayout(benchmark::State& State)
+{
+    Restore(State, true);
+}
+
+void BM_BuildForRestore(benchmark::State& State)
+{
+    Restore(State, false);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SharedPrefix)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OwnLevels)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreLayout)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildForRestore)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunWidgetBenchmarks(argc, argv);
+}

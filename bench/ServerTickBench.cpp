@@ -2,6 +2,7 @@
 // groups of fifty) over loopback HTTP, its decoding, and the in-place update of the statistics
 // tree under a visible tree view, against the floor of the same call and decoding alone.
 
+#include "bench/WidgetBenchMain.h"
 #include "console/soap/ControllerFactory.h"
 #include "console/soap/LoginSalt.h"
 #include "foundation/Hashes.h"
@@ -10,7 +11,6 @@
 #include "tests/server/TestServer.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -122,12 +122,5 @@ BENCHMARK(BM_PageTickPainted)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -1,7 +1,12 @@
-// One tick of the synchronisation page with 200 projects (the state query over SOAP to the
-// loopback server, the rebuild of the project list, the log and the counters) against its floor:
-// the same query and the decoding of its answer into the rows alone. Compare as a ratio.
+// One tick of the synchronisation page with 200 and with 20 000 projects (the state query over
+// SOAP to the loopback server, the update of the project list, the log and the counters) against
+// its floor: the same query and the decoding of its answer into the rows alone (PageTick beside
+// CallAndDecode). The page shown anew with 100 000 lines in the module's log (ShowWholeLog: the
+// whole log asked and the newest lines the memo keeps shown) beside the same query from the first
+// line and its decoding (CallWholeLogAndDecode). Compare each pair as a ratio. Argument: the
+// number of projects.
 #include "bench/BenchConsole.h"
+#include "bench/WidgetBenchMain.h"
 #include "console/SecretStore.h"
 #include "console/TlxSetup.h"
 #include "console/soap/MachineIdentity.h"
@@ -12,7 +17,6 @@
 #include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -21,32 +25,25 @@
 
 namespace {
 
-constexpr int kProjects = 200;
+constexpr int kLogLines = 100000;
 
-// The sample server with 200 projects and a console logged in to it over the direct connection,
-// showing the synchronisation page alone; made once for all benchmarks.
+// The sample server and a console logged in to it over the direct connection, showing the
+// synchronisation page alone; made once for all benchmarks.
 struct TWorld
 {
     QTemporaryDir Dir;
     TTestServer Server;
     std::unique_ptr<TlxSetup> Window;
     TlxSetupSynchronization* Page = nullptr;
+    QList<TTestSyncProject> Sample;
 
     TWorld()
     {
         UseScratchConsole(Dir, Server.Port());
         RegisterNexusBackEnd();
-        Server.Edit([](TTestServerState& State) {
+        Server.Edit([this](TTestServerState& State) {
             SeedSampleData(State, MachineIdentifier());
-            const QList<TTestSyncProject> Sample = State.Sync.Projects;
-            State.Sync.Projects.clear();
-            for (int Index = 0; Index < kProjects; ++Index) {
-                TTestSyncProject Project = Sample[Index % Sample.size()];
-                Project.Cfg.ProjectName = QStringLiteral("Projekt_%1").arg(Index, 3, 10, QLatin1Char('0'));
-                Project.Tables.clear();
-                Project.Servers.clear();
-                State.Sync.Projects.append(Project);
-            }
+            Sample = State.Sync.Projects;
             // The counters stand still, so every tick reads the same document.
             State.Sync.FixedSecond = 1;
         });
@@ -57,7 +54,29 @@ struct TWorld
             std::make_unique<TFileSecretStore>(Dir.filePath("secrets")));
         Window->show();
         Window->RefreshBtnClick();
-        Page->DoOnUpdateControls();
+    }
+
+    // The server with Projects projects and LogLines lines in the module's log, once shown.
+    void Hold(int Projects, int LogLines)
+    {
+        Server.Edit([&](TTestServerState& State) {
+            State.Sync.Projects.clear();
+            for (int Index = 0; Index < Projects; ++Index) {
+                TTestSyncProject Project = Sample[Index % Sample.size()];
+                Project.Cfg.ProjectName
+                    = QStringLiteral("Projekt_%1").arg(Index, 6, 10, QLatin1Char('0'));
+                Project.Tables.clear();
+                Project.Servers.clear();
+                State.Sync.Projects.append(Project);
+            }
+            State.Sync.Log.clear();
+            for (int Line = 0; Line < LogLines; ++Line)
+                State.Sync.Log.append(
+                    QStringLiteral("Projekt_%1: synchronizace dokončena, odesláno %2 změn")
+                        .arg(Line % 1000, 6, 10, QLatin1Char('0'))
+                        .arg(Line));
+        });
+        Page->DoOnShow();
     }
 };
 
@@ -67,9 +86,25 @@ TWorld& World()
     return *Shared;
 }
 
+// The state asked from the log line LogFromLine on, read and decoded into rows.
+std::size_t CallAndDecodeOnce(int LogFromLine)
+{
+    const TlxSession& Session = lxSetup->Session();
+    const TReplicationState Answer = ReadReplicationState(
+        Session.Lumerix()->SyncInfo(Session.ClientId(), Session.Auth(), LogFromLine));
+    std::vector<TSyncProjectRow> Decoded;
+    Decoded.reserve(Answer.Projects.size());
+    for (const auto& Project : Answer.Projects)
+        Decoded.push_back(SyncProjectRowFromXml(Project.get()));
+    benchmark::DoNotOptimize(Decoded);
+    benchmark::DoNotOptimize(Answer.LogLines);
+    return Decoded.size();
+}
+
 void PageTick(benchmark::State& State)
 {
     TWorld& Held = World();
+    Held.Hold(int(State.range(0)), 0);
     for (auto _ : State)
         Held.Page->DoOnUpdateControls();
     State.counters["rows"] = double(Held.Page->Rows().size());
@@ -78,36 +113,42 @@ void PageTick(benchmark::State& State)
 void CallAndDecode(benchmark::State& State)
 {
     TWorld& Held = World();
-    const TlxSession& Session = lxSetup->Session();
+    Held.Hold(int(State.range(0)), 0);
+    // As the page asks after its first tick: from the line after the last one.
+    const int From = kLogLines + 1;
     std::size_t Rows = 0;
-    for (auto _ : State) {
-        const TReplicationState Answer
-            = ReadReplicationState(Session.Lumerix()->SyncInfo(Session.ClientId(), Session.Auth(), 5));
-        std::vector<TSyncProjectRow> Decoded;
-        Decoded.reserve(Answer.Projects.size());
-        for (const auto& Project : Answer.Projects)
-            Decoded.push_back(SyncProjectRowFromXml(Project.get()));
-        Rows = Decoded.size();
-        benchmark::DoNotOptimize(Decoded);
-    }
-    (void)Held;
+    for (auto _ : State)
+        Rows = CallAndDecodeOnce(From);
+    State.counters["rows"] = double(Rows);
+}
+
+void ShowWholeLog(benchmark::State& State)
+{
+    TWorld& Held = World();
+    Held.Hold(int(State.range(0)), kLogLines);
+    for (auto _ : State)
+        Held.Page->DoOnShow();
+    State.counters["rows"] = double(Held.Page->Rows().size());
+}
+
+void CallWholeLogAndDecode(benchmark::State& State)
+{
+    TWorld& Held = World();
+    Held.Hold(int(State.range(0)), kLogLines);
+    std::size_t Rows = 0;
+    for (auto _ : State)
+        Rows = CallAndDecodeOnce(1);
     State.counters["rows"] = double(Rows);
 }
 
 }  // namespace
 
-BENCHMARK(PageTick)->Unit(benchmark::kMillisecond);
-BENCHMARK(CallAndDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageTick)->Arg(200)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallAndDecode)->Arg(200)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShowWholeLog)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallWholeLogAndDecode)->Arg(200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    World();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, [] { World(); });
 }

@@ -3,9 +3,9 @@
 // from the end) and one page step forwards (the next window, read with a keyset query on the
 // number index). Compare each pair as a ratio.
 #include "bench/NexusBenchLog.h"
+#include "bench/WidgetBenchMain.h"
 #include "ui/browser/TidaBrowser.h"
 
-#include <QApplication>
 #include <QResizeEvent>
 #include <QTemporaryDir>
 
@@ -209,14 +209,8 @@ BENCHMARK(RawPageStep)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Log();
-    WindowRows();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, [] {
+        Log();
+        WindowRows();
+    });
 }

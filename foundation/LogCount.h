@@ -49,4 +49,7 @@ struct TLogCount
     // The reverse. A text of other than five parts leaves the record Null; a part that is no
     // integer gives 0; an unreadable time gives 0 (logged).
     void Read(const QString& Value);
+
+    // The same fields, as they stand (not updated first).
+    bool operator==(const TLogCount&) const = default;
 };

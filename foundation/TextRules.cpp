@@ -327,6 +327,32 @@ bool SameName(const QString& Left, const QString& Right)
     return Left.compare(Right, Qt::CaseInsensitive) == 0;
 }
 
+void NameKeyInto(QStringView Name, QString& Key)
+{
+    // Qt compares ignoring case by the simple folding of each code point, which keeps a text's
+    // length in UTF-16 units.
+    Key.resize(Name.size());
+    QChar* Out = Key.data();
+    for (qsizetype At = 0; At < Name.size(); ++At) {
+        const char16_t Unit = Name[At].unicode();
+        if (QChar::isHighSurrogate(Unit) && At + 1 < Name.size()
+            && QChar::isLowSurrogate(Name[At + 1].unicode())) {
+            const char32_t Point
+                = QChar::toCaseFolded(QChar::surrogateToUcs4(Unit, Name[At + 1].unicode()));
+            Out[At] = QChar(QChar::highSurrogate(Point));
+            Out[++At] = QChar(QChar::lowSurrogate(Point));
+        } else
+            Out[At] = QChar(char16_t(QChar::toCaseFolded(char32_t(Unit))));
+    }
+}
+
+QString NameKey(QStringView Name)
+{
+    QString Key;
+    NameKeyInto(Name, Key);
+    return Key;
+}
+
 int CompareText(const QString& Left, const QString& Right)
 {
     const qsizetype Common = std::min(Left.size(), Right.size());

@@ -73,6 +73,11 @@ inline bool SameText(const QString& Left, const QString& Right)
 // Unicode case folding and nothing else: no collator, which would also skip characters it deems
 // ignorable and match names that differ.
 bool SameName(const QString& Left, const QString& Right);
+// The key of a name for hashed look-ups by SameName: its case folding code point by code point,
+// so that SameName(Left, Right) exactly when NameKey(Left) == NameKey(Right).
+QString NameKey(QStringView Name);
+// NameKey into Key, whose memory serves again from call to call.
+void NameKeyInto(QStringView Name, QString& Key);
 // Upper and lower case of the letters A-Z only.
 QString AsciiUpperCase(const QString& Text);
 QString AsciiLowerCase(const QString& Text);

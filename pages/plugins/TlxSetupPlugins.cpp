@@ -17,8 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -191,6 +191,7 @@ void TlxSetupPlugins::SaveConfiguration(TCustomIniFile& Cfg)
 
 void TlxSetupPlugins::ClearTree()
 {
+    FShownList.clear();
     FLoading = true;
     FTree->Clear();
     FLoading = false;
@@ -204,12 +205,10 @@ void TlxSetupPlugins::LoadPlugins()
         return;
     }
     QString Text;
-    std::vector<TPluginItem> Plugins;
     try {
         Text = OnServer([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
             return Lumerix.PluginList(ClientId, Auth);
         });
-        Plugins = ReadPluginList(Text);
     } catch (const std::exception& Error) {
         // The tree keeps what it showed.
         MessageError(kLoadFailed + MessageText(Error));
@@ -220,11 +219,24 @@ void TlxSetupPlugins::LoadPlugins()
         ClearTree();
         return;
     }
-    // The node count is adjusted in place, so that an unchanged list keeps focus, selection and
-    // scroll position. When plug-ins came or went before the focused one, the focus follows the
-    // plug-in; when it went, nothing stays focused, so that no button acts on another plug-in.
+    // The list the tree shows, unchanged: nothing to read or to change.
+    if (Text == FShownList)
+        return;
+    std::vector<TPluginItem> Plugins;
+    try {
+        Plugins = ReadPluginList(Text);
+    } catch (const std::exception& Error) {
+        MessageError(kLoadFailed + MessageText(Error));
+        return;
+    }
+    // The node count is adjusted in place and only the rows that changed are written, so that an
+    // unchanged row keeps focus, selection and scroll position and is not drawn again. When
+    // plug-ins came or went before the focused one, the focus follows the plug-in; when it went,
+    // nothing stays focused, so that no button acts on another plug-in.
     const TPluginItem* Focused = FocusedPlugin();
-    const std::optional<QUuid> FocusedId = Focused ? std::optional(Focused->Id) : std::nullopt;
+    const bool Following = Focused != nullptr;
+    const QUuid FocusedId = Following ? Focused->Id : QUuid();
+    FShownList.clear();
     FLoading = true;
     FTree->BeginUpdate();
     TVtNode Follow;
@@ -232,13 +244,16 @@ void TlxSetupPlugins::LoadPlugins()
         FTree->SetRootNodeCount(std::uint32_t(Plugins.size()));
         TVtNode Node = FTree->GetFirst();
         for (TPluginItem& Item : Plugins) {
-            if (FocusedId && Item.Id == *FocusedId && !Follow)
+            if (Following && !Follow && Item.Id == FocusedId)
                 Follow = Node;
-            FTree->NodeData<TPluginItem>(Node) = std::move(Item);
-            FTree->InvalidateNode(Node);
+            TPluginItem& Shown = FTree->NodeData<TPluginItem>(Node);
+            if (!(Shown == Item)) {
+                Shown = std::move(Item);
+                FTree->InvalidateNode(Node);
+            }
             Node = FTree->GetNext(Node);
         }
-        if (FocusedId && Follow != FTree->FocusedNode()) {
+        if (Following && Follow != FTree->FocusedNode()) {
             FTree->Store().ClearSelection();
             FTree->SetFocusedNode(Follow);
             if (Follow)
@@ -250,6 +265,7 @@ void TlxSetupPlugins::LoadPlugins()
         MessageError(kLoadFailed + MessageText(Error));
         return;
     }
+    FShownList = Text;
     FTree->setEnabled(true);
     FTree->EndUpdate();
     FLoading = false;
@@ -307,6 +323,7 @@ void TlxSetupPlugins::PluginRunBtnClick()
         if (FTree->FocusedNode() == Node) {
             FTree->NodeData<TPluginItem>(Node).Active = !Plugin.Active;
             FTree->InvalidateNode(Node);
+            FShownList.clear();
         }
         ShowFocusedPlugin();
     } catch (const std::exception& Error) {
@@ -333,6 +350,7 @@ void TlxSetupPlugins::PluginAutoRunBtnClick()
     if (FTree->FocusedNode() == Node) {
         FTree->NodeData<TPluginItem>(Node).AutoRun = !Plugin.AutoRun;
         FTree->InvalidateNode(Node);
+        FShownList.clear();
     }
     ShowFocusedPlugin();
 }

@@ -55,6 +55,9 @@ private:
 
     bool FUpdate = false;
     bool FLoading = false;  // LoadPlugins is filling the tree: focus changes show nothing
+    // The list document whose rows the tree shows as they came; empty once a row was changed
+    // otherwise, or the tree was filled only in part.
+    QString FShownList;
     QString FModuleFolder;
     TcrTreeView* FTree = nullptr;
     QSplitter* FSplitter = nullptr;

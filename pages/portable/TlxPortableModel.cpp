@@ -57,26 +57,6 @@ struct TTreePlan
     std::vector<TPlannedNode> Nodes;
 };
 
-// Key case-folded code point by code point, as Qt compares texts ignoring case, into Folded,
-// whose memory serves again from call to call. (QString::toCaseFolded would make a new string for
-// every look-up, which makes a large list's tree half as slow again.)
-void FoldInto(QStringView Key, QString& Folded)
-{
-    Folded.resize(Key.size());
-    QChar* Out = Folded.data();
-    for (qsizetype At = 0; At < Key.size(); ++At) {
-        const char16_t Unit = Key[At].unicode();
-        if (QChar::isHighSurrogate(Unit) && At + 1 < Key.size()
-            && QChar::isLowSurrogate(Key[At + 1].unicode())) {
-            const char32_t Point
-                = QChar::toCaseFolded(QChar::surrogateToUcs4(Unit, Key[At + 1].unicode()));
-            Out[At] = QChar(QChar::highSurrogate(Point));
-            Out[++At] = QChar(QChar::lowSurrogate(Point));
-        } else
-            Out[At] = QChar(char16_t(QChar::toCaseFolded(char32_t(Unit))));
-    }
-}
-
 // A folder or section node by its parent and its key, which match ignoring letter case.
 struct TNodeKey
 {
@@ -91,8 +71,9 @@ bool operator==(const TNodeKey& Left, const TNodeKey& Right)
 
 size_t qHash(const TNodeKey& Key, size_t Seed)
 {
+    // A key of its own for every look-up would make a large list's tree half as slow again.
     thread_local QString Folded;
-    FoldInto(Key.Key, Folded);
+    NameKeyInto(Key.Key, Folded);
     return qHashMulti(Seed, Key.Parent, QStringView(Folded));
 }
 

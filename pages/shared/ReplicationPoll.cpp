@@ -10,6 +10,7 @@
 
 #include <array>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -66,8 +67,18 @@ TReplicationState ReadReplicationState(const IXmlNode* Root)
         return State;
     }
     State.Projects = ChildrenNamed(Root, QStringLiteral("Project"));
-    for (const auto& Line : ChildrenNamed(Root, QStringLiteral("log")))
-        State.LogLines.append(VarToStr(Line->GetValue()));
+    // The newest lines, from the last one back.
+    const QString LogName = QStringLiteral("log");
+    std::vector<std::shared_ptr<IXmlNode>> Lines;
+    for (int Index = Root->GetChildCount() - 1;
+         Index >= 0 && Lines.size() < std::size_t(kReplicationMaxLogLines); --Index) {
+        std::shared_ptr<IXmlNode> Child = Root->GetChildNodes(Index);
+        if (Child != nullptr && Child->GetName().compare(LogName, Qt::CaseInsensitive) == 0)
+            Lines.push_back(std::move(Child));
+    }
+    State.LogLines.reserve(qsizetype(Lines.size()));
+    for (auto Line = Lines.rbegin(); Line != Lines.rend(); ++Line)
+        State.LogLines.append(VarToStr((*Line)->GetValue()));
     // The next query asks from LogLine + 1, so the largest integer is no line number either.
     const std::int64_t LogLine = Root->ReadInteger(QStringLiteral("logline"), 0, 0);
     State.LogLine = LogLine > 0 && LogLine < std::numeric_limits<int>::max() ? int(LogLine) : 0;
@@ -134,9 +145,7 @@ TReplicationTick TReplicationPoll::Apply(TReplicationState State, TReplicationTi
 {
     Tick.Projects = std::move(State.Projects);
     Tick.TreeEnabled = true;
-    // A single answer longer than the memo keeps only its newest lines.
-    if (State.LogLines.size() > kMaxLogLines)
-        State.LogLines.remove(0, State.LogLines.size() - kMaxLogLines);
+    // A single answer longer than the memo brings only its newest lines (ReadReplicationState).
     Tick.AppendLines.append(State.LogLines);
     FLogLine = State.LogLine;
     Tick.CounterText = State.Counters.Text;

@@ -137,10 +137,10 @@ private:
 //   Info(LogFromLine) (the state query), GetCfg(Name), Add(Cfg), SetCfg(Name, Cfg), Remove(Name),
 //   RestartModule() and ClearCounters(), each throwing on failure.
 // TDialog::Execute(Cfg, Owner) edits a project's settings, true on confirmation.
-// The list is rebuilt on every tick; the focus stays on the project of the same name, wherever
-// its row now stands, and leaves the list when that project is gone. Every action takes the
-// project's name when it starts, so a rebuild while its dialog is open changes nothing. An
-// action's failure is thrown to the click, which shows it.
+// Every tick brings the list up to date (ShowReplicationRows); the focus stays on the project of
+// the same name, wherever its row now stands, and leaves the list when that project is gone.
+// Every action takes the project's name when it starts, so a tick while its dialog is open
+// changes nothing. An action's failure is thrown to the click, which shows it.
 template <class TModel, class TDialog> class TlxReplicationProjectPage : public TlxReplicationPage
 {
 public:

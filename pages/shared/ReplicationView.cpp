@@ -166,3 +166,11 @@ void FocusReplicationRow(TcrTreeView& Tree, int Index)
         Tree.Store().SetSelected(Node, true);
     Tree.SetFocusedNode(Node);
 }
+
+bool ReplicationRowFocused(TcrTreeView& Tree, int Index)
+{
+    const TVtNode Node
+        = Index < 0 ? TVtNode() : Tree.Store().Child(TVtNode(), std::uint32_t(Index));
+    return Tree.FocusedNode() == Node && Tree.Store().SelectedCount() == (Node ? 1U : 0U)
+        && (!Node || Tree.Store().Selected(Node));
+}

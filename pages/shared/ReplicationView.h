@@ -67,7 +67,7 @@ void ApplyReplicationTickLog(const TReplicationTick& Tick, QWidget& Tree, TcrMem
 
 // The index of the row of the project Name among Rows (any rows with a ProjectName): the exact
 // name first, then ignoring letter case; -1 when there is none or Name is empty. The pages keep
-// their focus on a project by this name across the rebuild of every tick.
+// their focus on a project by this name from tick to tick.
 template <class TRow> int ReplicationRowOfProject(const std::vector<TRow>& Rows, const QString& Name)
 {
     if (Name.isEmpty())
@@ -83,6 +83,8 @@ template <class TRow> int ReplicationRowOfProject(const std::vector<TRow>& Rows,
 
 // Selects and focuses the top-level row Index of Tree; -1 leaves no row selected or focused.
 void FocusReplicationRow(TcrTreeView& Tree, int Index);
+// Whether FocusReplicationRow(Tree, Index) would change nothing.
+bool ReplicationRowFocused(TcrTreeView& Tree, int Index);
 
 // The row (of type TRow) of Tree's top-level node Index; null when there is none.
 template <class TRow> TRow* ReplicationRowAt(TcrTreeView& Tree, int Index)
@@ -115,17 +117,25 @@ template <class TRow> QString FocusedReplicationProject(TcrTreeView& Tree)
     return Row ? Row->ProjectName : QString();
 }
 
-// Puts Rows into Tree's top-level nodes: the nodes stay (with their data replaced), and the focus
-// follows the project Focused by its name (none when it is gone).
+// Puts Rows into Tree's top-level nodes: the nodes stay, a row that differs from its node's data
+// replaces it (and that node is drawn again), and the focus follows the project Focused by its
+// name (none when it is gone); a tick that changes nothing changes nothing on the tree.
 template <class TRow> void ShowReplicationRows(TcrTreeView& Tree, std::vector<TRow> Rows, const QString& Focused)
 {
     TVtNodeStore& Store = Tree.Store();
     Store.BeginUpdate();
     Store.SetRootNodeCount(std::uint32_t(Rows.size()));
     const int Target = ReplicationRowOfProject(Rows, Focused);
-    for (std::size_t Index = 0; Index < Rows.size(); ++Index)
-        Store.NodeData<TRow>(Store.Child(TVtNode(), std::uint32_t(Index))) = std::move(Rows[Index]);
-    FocusReplicationRow(Tree, Target);
+    for (std::size_t Index = 0; Index < Rows.size(); ++Index) {
+        const TVtNode Node = Store.Child(TVtNode(), std::uint32_t(Index));
+        TRow& Shown = Store.NodeData<TRow>(Node);
+        if (!(Shown == Rows[Index])) {
+            Shown = std::move(Rows[Index]);
+            Store.InvalidateNode(Node);
+        }
+    }
+    if (!ReplicationRowFocused(Tree, Target))
+        FocusReplicationRow(Tree, Target);
     Store.EndUpdate();
 }
 

@@ -1,24 +1,27 @@
 #include "pages/shared/TSelectTablesDlg.h"
 
+#include "foundation/TextRules.h"
 #include "pages/shared/DialogKit.h"
-
 #include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
-bool Hidden(const QString& ProjectName, const QString& Name)
+// The NameKeys of the tables a project keeps for itself and the archive's, which the picker never
+// offers.
+QSet<QString> OwnTables(const QString& ProjectName)
 {
-    if (Name.endsWith(QStringLiteral("_LOCK"), Qt::CaseInsensitive))
-        return true;
-    const QStringList Own = {ProjectName + QStringLiteral("_ACT"), ProjectName + QStringLiteral("_REQ"),
-        QStringLiteral("Archive_Db"), QStringLiteral("Archive_Act")};
-    return Own.contains(Name, Qt::CaseInsensitive);
+    return {NameKey(ProjectName + QStringLiteral("_ACT")),
+        NameKey(ProjectName + QStringLiteral("_REQ")), NameKey(QStringLiteral("Archive_Db")),
+        NameKey(QStringLiteral("Archive_Act"))};
 }
 
 }  // namespace
@@ -26,10 +29,18 @@ bool Hidden(const QString& ProjectName, const QString& Name)
 std::vector<TOfferedTable> SelectTablesOffered(
     const QString& ProjectName, const QStringList& AllTables, const QStringList& UsedTables)
 {
+    const QSet<QString> Own = OwnTables(ProjectName);
+    QSet<QString> Used;
+    Used.reserve(UsedTables.size());
+    for (const QString& Name : UsedTables)
+        Used.insert(NameKey(Name));
     std::vector<TOfferedTable> Offered;
-    for (const QString& Name : AllTables)
-        if (!Hidden(ProjectName, Name))
-            Offered.push_back({Name, UsedTables.contains(Name, Qt::CaseInsensitive)});
+    QString Key;
+    for (const QString& Name : AllTables) {
+        NameKeyInto(Name, Key);
+        if (!Name.endsWith(QStringLiteral("_LOCK"), Qt::CaseInsensitive) && !Own.contains(Key))
+            Offered.push_back({Name, Used.contains(Key)});
+    }
     return Offered;
 }
 
@@ -88,12 +99,16 @@ TSelectTablesDlg::TSelectTablesDlg(
 QStringList TSelectTablesDlg::Selected() const
 {
     QStringList Names;
+    QSet<QString> Chosen;
     for (TVtNode Node = FTree->GetFirst(); Node; Node = FTree->GetNext(Node)) {
         if (!FTree->Store().Selected(Node) || FTree->Store().Disabled(Node))
             continue;
         const QString& Name = FOffered[static_cast<size_t>(FTree->NodeData<int>(Node))].Name;
-        if (!Names.contains(Name, Qt::CaseInsensitive))
-            Names << Name;
+        QString Key = NameKey(Name);
+        if (Chosen.contains(Key))
+            continue;
+        Chosen.insert(std::move(Key));
+        Names << Name;
     }
     return Names;
 }

@@ -314,15 +314,26 @@ TSyntReadResult LoadSyntFile(const QString& FileName)
     return ReadSyntBytes(Bytes);
 }
 
-void SyntImportTable(TSyncProjectTableRecs& Rows, const TSyncProjectTableRec& Table)
+TSyntImport::TSyntImport(TSyncProjectTableRecs& Rows)
+    : FRows(Rows)
 {
-    for (TSyncProjectTableRec& Row : Rows) {
-        if (AnsiSameText(Row.Name, Table.Name)) {
-            Row = Table;
-            return;
-        }
+    FRowOfName.reserve(qsizetype(Rows.size()));
+    for (std::size_t Index = 0; Index < Rows.size(); ++Index) {
+        QString Key = NameKey(Rows[Index].Name);
+        if (!FRowOfName.contains(Key))
+            FRowOfName.insert(std::move(Key), Index);
     }
-    Rows.push_back(Table);
+}
+
+void TSyntImport::Add(const TSyncProjectTableRec& Table)
+{
+    QString Key = NameKey(Table.Name);
+    if (const auto Found = FRowOfName.constFind(Key); Found != FRowOfName.constEnd()) {
+        FRows[*Found] = Table;
+        return;
+    }
+    FRowOfName.insert(std::move(Key), FRows.size());
+    FRows.push_back(Table);
 }
 
 QString SyntFileName(const QString& ProjectName)

@@ -4,8 +4,10 @@
 #include "foundation/XmlNode.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 // The table-list file (".synt"): the shared tables of a synchronisation project with their five
@@ -70,9 +72,23 @@ TSyntReadResult ReadSyntBytes(const QByteArray& Bytes);
 // The tables of the file FileName; a file over kSyntMaxFileSize is refused without being read.
 TSyntReadResult LoadSyntFile(const QString& FileName);
 
-// Imports one table read from a file into Rows: a row of the same name (compared ignoring letter
-// case) is replaced as a whole (its password with it), else the table is appended.
-void SyntImportTable(TSyncProjectTableRecs& Rows, const TSyncProjectTableRec& Table);
+// Imports tables read from a file into Rows, one at a time: the first row of the same name
+// (SameName) is replaced as a whole (its password with it), else the table is appended, and a
+// later table of its name replaces it in turn. Each table is one hashed look-up. Rows is
+// borrowed: it must outlive the import and change only through it meanwhile.
+class TSyntImport
+{
+public:
+    explicit TSyntImport(TSyncProjectTableRecs& Rows);
+    TSyntImport(const TSyntImport&) = delete;
+    TSyntImport& operator=(const TSyntImport&) = delete;
+
+    void Add(const TSyncProjectTableRec& Table);
+
+private:
+    TSyncProjectTableRecs& FRows;
+    QHash<QString, std::size_t> FRowOfName;  // by the name's NameKey, the index of its first row
+};
 
 // The file name that the save dialog proposes for a project: the project's name made a plain
 // file name, followed by ".synt". Separators, control characters and the characters other

@@ -172,4 +172,5 @@ struct TSyncProjectRow
     std::int64_t Income = 0;  // bytes per second
     std::int64_t Outcome = 0;  // bytes per second
     QString Comment;
+    bool operator==(const TSyncProjectRow&) const = default;
 };

@@ -469,8 +469,9 @@ void TSyncTablesDlg::ImportFrom(const QString& FileName)
     {
         const TProgressLevel Progress(
             pmProgress, static_cast<int>(Read.Tables.size()), QStringLiteral("Importuji tabulku synchronizace"));
+        TSyntImport Import(Tables);
         for (const TSyncProjectTableRec& Table : Read.Tables) {
-            SyntImportTable(Tables, Table);
+            Import.Add(Table);
             ProgressStep(1, false);
             if (ProgressCanceled())
                 break;

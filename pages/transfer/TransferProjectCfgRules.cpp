@@ -1,7 +1,12 @@
 #include "pages/transfer/TransferProjectCfgRules.h"
 
+#include "foundation/TextRules.h"
+
+#include <QSet>
+
 #include <cmath>
 #include <limits>
+#include <utility>
 
 std::optional<TTransferCfgRefusal> CheckTransferProjectEntries(const TTransferCfgEntries& Entries)
 {
@@ -48,14 +53,24 @@ QStringList TransferTablesOfText(const QString& Text)
 
 QStringList TransferTablesAdded(QStringList Tables, const QStringList& Chosen)
 {
-    for (const QString& Name : Chosen)
-        if (!Tables.contains(Name, Qt::CaseInsensitive))
-            Tables << Name;
+    QSet<QString> Listed;
+    Listed.reserve(Tables.size() + Chosen.size());
+    for (const QString& Name : Tables)
+        Listed.insert(NameKey(Name));
+    for (const QString& Name : Chosen) {
+        QString Key = NameKey(Name);
+        if (Listed.contains(Key))
+            continue;
+        Listed.insert(std::move(Key));
+        Tables << Name;
+    }
     return Tables;
 }
 
 QStringList TransferTablesRemoved(QStringList Tables, const QStringList& Chosen)
 {
-    Tables.removeIf([&](const QString& Name) { return Chosen.contains(Name); });
+    // The chosen names are names of the list: they match as they stand.
+    const QSet<QString> Removed(Chosen.begin(), Chosen.end());
+    Tables.removeIf([&](const QString& Name) { return Removed.contains(Name); });
     return Tables;
 }

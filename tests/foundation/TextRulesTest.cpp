@@ -170,6 +170,38 @@ TEST(TextRules, SameTextAgreesWithTheCollator)
     }
 }
 
+TEST(TextRules, NameKeysAreEqualExactlyForTheSameName)
+{
+    // Letter case of any script, the planes beyond the first too; nothing the collator would
+    // skip or fold besides case.
+    const struct
+    {
+        const char* Left;
+        const char* Right;
+        bool Same;
+    } Cases[] = {
+        {"VODOVOD", "vodovod", true},
+        {"Čtvrť_ŘEKY", "čtvrť_řeky", true},
+        {"ǅ", "ǆ", true},
+        {"ΣΟΦΟΣ", "σοφος", true},
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", true},  // Deseret capital and small long I
+        {"čaj", "caj", false},
+        {"ab", "a\u00ADb", false},  // a soft hyphen
+        {"ﬁ", "fi", false},
+        {"Straße", "STRASSE", false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Left) + " / " + Case.Right);
+        const QString Left = QString::fromUtf8(Case.Left);
+        const QString Right = QString::fromUtf8(Case.Right);
+        EXPECT_EQ(SameName(Left, Right), Case.Same);
+        EXPECT_EQ(NameKey(Left) == NameKey(Right), Case.Same);
+        QString Reused = QStringLiteral("a longer text before");
+        NameKeyInto(Left, Reused);
+        EXPECT_EQ(Reused, NameKey(Left));
+    }
+}
+
 TEST(TextRules, AsciiComparisonFoldsOnlyAToZ)
 {
     EXPECT_EQ(CompareText(QStringLiteral("Abc"), QStringLiteral("aBC")), 0);

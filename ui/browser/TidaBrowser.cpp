@@ -677,6 +677,8 @@ bool TidaBrowser::FilterApply(const QString& Name, const QString& Condition)
 {
     if (!FDataSource)
         return false;
+    // The source may go through every record before it answers (a filter that matches none).
+    const TWaitCursor Wait;
     const bool Result = FDataSource->FilterApply(Name, Condition);
     RereadRecords();
     return Result;

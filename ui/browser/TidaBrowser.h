@@ -108,6 +108,8 @@ public:
     QString GetDefaultIndex();
     // Sorts by the index NewIndex (the default index for an empty or unknown name) and re-reads.
     void ChangeIndex(const QString& NewIndex);
+    // Applies the filter Name to the source and re-reads, under the hourglass; the source's
+    // result.
     bool FilterApply(const QString& Name, const QString& Condition);
 
     // Layouts: the header's with the active index and the direction, the columns' defaults

@@ -7,11 +7,15 @@
 #include "ui/style/FlatFrame.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -552,6 +556,27 @@ void TcrCustomTreeView::SaveHeaderLayout(TCustomIniFile& Ini, const QString& Sec
     }
 }
 
+void TcrCustomTreeView::ForEachNodePath(
+    const std::function<void(TVtNode Node, const QString& Path)>& Visit)
+{
+    TVtNodeStore& Nodes = Store();
+    // The node last visited and its ancestors with their paths, the root's children first: the
+    // walk goes in tree order, so a node's parent is among them.
+    std::vector<std::pair<TVtNode, QString>> Chain;
+    for (TVtNode Node = Nodes.Child(TVtNode(), 0); Node; Node = Nodes.GetNextNoInit(Node)) {
+        const TVtNode Parent = Nodes.Parent(Node);
+        while (!Chain.empty() && Chain.back().first != Parent)
+            Chain.pop_back();
+        QString Path = Chain.empty() ? QString() : Chain.back().second;
+        const QString Name = DoGetNodeName(Node);
+        if (!Path.isEmpty())
+            Path += QLatin1Char('\\');
+        Path += Name;
+        Chain.emplace_back(Node, std::move(Path));
+        Visit(Node, Chain.back().second);
+    }
+}
+
 void TcrCustomTreeView::SaveBodyLayout(TCustomIniFile& Ini, const QString& Section, bool SaveCheckState)
 {
     TVtNodeStore& Nodes = Store();
@@ -562,13 +587,12 @@ void TcrCustomTreeView::SaveBodyLayout(TCustomIniFile& Ini, const QString& Secti
     const bool Checks = SaveCheckState && TreeOptions().MiscOptions.Contains(toCheckSupport);
     QStringList Expanded;
     QStringList CheckStates;
-    for (TVtNode Node = Nodes.Child(TVtNode(), 0); Node; Node = Nodes.GetNextNoInit(Node)) {
-        Nodes.InitNode(Node);
+    ForEachNodePath([&](TVtNode Node, const QString& Path) {
         if (Nodes.Expanded(Node) && Nodes.CreatedChildCount(Node) > 0)
-            Expanded.append(GetNodePath(Node));
+            Expanded.append(Path);
         if (Checks && Nodes.CheckType(Node) != ctNone)
-            CheckStates.append(GetNodePath(Node) + QLatin1Char('=') + QString::number(Nodes.CheckState(Node)));
-    }
+            CheckStates.append(Path + QLatin1Char('=') + QString::number(Nodes.CheckState(Node)));
+    });
     Ini.WriteString(Section, HeaderKey(QStringLiteral("\\ExpandedNodes")), GetCommaText(Expanded));
     if (Checks)
         Ini.WriteString(Section, HeaderKey(QStringLiteral("\\CheckStates")), GetCommaText(CheckStates));
@@ -578,40 +602,53 @@ void TcrCustomTreeView::LoadBodyLayout(TCustomIniFile& Ini, const QString& Secti
 {
     TVtNodeStore& Nodes = Store();
     const QString FocusedPath = Ini.ReadString(Section, HeaderKey(QStringLiteral("\\FocusedNode")), QString());
-    const QString TopPath = Ini.ReadString(Section, HeaderKey(QStringLiteral("\\TopNode")), QString());
-    QStringList Expanded;
-    SetCommaText(Expanded, Ini.ReadString(Section, HeaderKey(QStringLiteral("\\ExpandedNodes")), QString()));
-    QStringList CheckStates;
-    SetCommaText(CheckStates, Ini.ReadString(Section, HeaderKey(QStringLiteral("\\CheckStates")), QString()));
+    const QString TopPath
+        = Ini.ReadString(Section, HeaderKey(QStringLiteral("\\TopNode")), QString());
     const bool Checks = LoadCheckState && TreeOptions().MiscOptions.Contains(toCheckSupport);
-    auto StoredState = [&](const QString& Path) {
-        for (const QString& Entry : CheckStates) {
+    // Paths match ignoring letter case: one hashed look-up per node, by the path's NameKey.
+    QStringList List;
+    SetCommaText(
+        List, Ini.ReadString(Section, HeaderKey(QStringLiteral("\\ExpandedNodes")), QString()));
+    QSet<QString> Expanded;
+    Expanded.reserve(List.size());
+    for (const QString& Path : List)
+        Expanded.insert(NameKey(Path));
+    // The first entry of a path gives its state.
+    QHash<QString, TVtCheckState> CheckStates;
+    if (Checks) {
+        SetCommaText(
+            List, Ini.ReadString(Section, HeaderKey(QStringLiteral("\\CheckStates")), QString()));
+        CheckStates.reserve(List.size());
+        for (const QString& Entry : List) {
             const qsizetype Equals = Entry.indexOf(QLatin1Char('='));
-            if (Equals >= 0 && AnsiSameText(Entry.left(Equals), Path)) {
-                const int Stored = IntOrDefault(Entry.mid(Equals + 1), 0);
-                return Stored >= csUncheckedNormal && Stored <= csMixedPressed ? static_cast<TVtCheckState>(Stored)
-                                                                              : csUncheckedNormal;
-            }
+            if (Equals < 0)
+                continue;
+            const QString Key = NameKey(QStringView(Entry).left(Equals));
+            if (CheckStates.contains(Key))
+                continue;
+            const int Stored = IntOrDefault(Entry.mid(Equals + 1), 0);
+            CheckStates.insert(Key,
+                Stored >= csUncheckedNormal && Stored <= csMixedPressed
+                    ? static_cast<TVtCheckState>(Stored)
+                    : csUncheckedNormal);
         }
-        return csUncheckedNormal;
-    };
+    }
 
     TVtNode Focused;
     TVtNode Top;
     BeginUpdate();
     // Expanding a node counts its children, which the walk then visits.
-    for (TVtNode Node = Nodes.Child(TVtNode(), 0); Node; Node = Nodes.GetNextNoInit(Node)) {
-        const QString Path = GetNodePath(Node);
-        const bool Expand = std::any_of(Expanded.begin(), Expanded.end(),
-                                        [&](const QString& Each) { return AnsiSameText(Each, Path); });
-        Nodes.SetExpanded(Node, Expand);
+    QString Key;
+    ForEachNodePath([&](TVtNode Node, const QString& Path) {
+        NameKeyInto(Path, Key);
+        Nodes.SetExpanded(Node, Expanded.contains(Key));
         if (Checks && Nodes.CheckType(Node) != ctNone)
-            Nodes.SetCheckStateDirect(Node, StoredState(Path));
+            Nodes.SetCheckStateDirect(Node, CheckStates.value(Key, csUncheckedNormal));
         if (!Focused && Path == FocusedPath)
             Focused = Node;
         if (!Top && Path == TopPath)
             Top = Node;
-    }
+    });
     if (Focused) {
         Nodes.ClearSelection();
         Nodes.SetFocusedNode(Focused);
@@ -717,8 +754,11 @@ void TcrCustomTreeView::MoveSelection(TVtNode Target, TDropMode Mode, bool Child
         }
     }
     std::reverse(After.begin(), After.end());
+    // One update: the view takes the moves as one change, not one per node.
+    BeginUpdate();
     for (const auto* Group : {&Before, &After})
         for (const auto& [Node, Attach] : *Group)
             // With dmNowhere every node goes after the node that is last at the time.
             Nodes.MoveTo(Node, Mode == dmNowhere ? Nodes.GetLast() : Target, Attach, ChildrenOnly);
+    EndUpdate();
 }

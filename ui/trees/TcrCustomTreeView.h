@@ -113,6 +113,10 @@ public:
     QString DoGetNodeName(TVtNode Node);
     // The names of the node's ancestors and its own, joined by "\" (empty names add no "\").
     QString GetNodePath(TVtNode Node);
+    // Visit for every node in tree order with its GetNodePath, each path made from its parent's.
+    // The walk takes the next node after Visit returns, without initialising it, so that the
+    // children that Visit expands are walked too.
+    void ForEachNodePath(const std::function<void(TVtNode Node, const QString& Path)>& Visit);
 
     // Layouts in Ini under Section; every key begins with the tree's objectName. Loading a
     // header layout first widens the columns to their captions (TVtHeader::FitCaptions), so that

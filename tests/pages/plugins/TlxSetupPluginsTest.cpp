@@ -239,6 +239,41 @@ TEST_F(PluginsPage, ReloadAsksTheServerToLookAgain)
     EXPECT_TRUE(Button("sbtRefresh").isEnabled());
 }
 
+TEST_F(PluginsPage, ATickWritesOnlyWhatChanged)
+{
+    Open(lkDirect);
+    Focus(kFaults);
+    int Told = 0;
+    QObject::connect(&Tree().Model(), &QAbstractItemModel::layoutChanged, [&] { ++Told; });
+    QObject::connect(&Tree().Model(), &QAbstractItemModel::modelReset, [&] { ++Told; });
+    QObject::connect(&Tree().Model(), &QAbstractItemModel::dataChanged, [&] { ++Told; });
+    Tick();
+    EXPECT_EQ(Told, 0) << "an unchanged list changes nothing";
+
+    Server.Edit([](TTestServerState& State) {
+        State.Plugins.Loaded[1].Item.Status = QStringLiteral("Chyba při načítání");
+    });
+    Tick();
+    EXPECT_GT(Told, 0);
+    EXPECT_EQ(Text(1, 3), QStringLiteral("Chyba při načítání"));
+    EXPECT_EQ(FocusedId(), kFaults);
+
+    // A row the page changed itself shows the server's list again at the next tick, also when
+    // that list stayed the same.
+    Server.Edit([](TTestServerState& State) {
+        std::vector<TPluginItem> Items;
+        for (const TTestPlugin& Plugin : State.Plugins.Loaded)
+            Items.push_back(Plugin.Item);
+        State.Plugins.ListText = PluginListToXml(Items);
+    });
+    Tick();
+    Button("PluginAutoRunBtn").click();
+    EXPECT_EQ(Text(2, 2), QStringLiteral("ručně"));
+    Tick();
+    EXPECT_EQ(Text(2, 2), QStringLiteral("automaticky"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(PluginsPage, NotConnectedShowsNothingAndAsksNothing)
 {
     Open(lkNone);

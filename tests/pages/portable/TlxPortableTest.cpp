@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QTest>
 
@@ -650,5 +651,49 @@ TEST_F(PortablePage, LayoutsAreKeptPerApplicationInEscapedSections)
     for (const QString& Section : Sections)
         EXPECT_TRUE(Section.startsWith(QStringLiteral("TlxPortable")) || !Section.contains(QStringLiteral("ZLO")))
             << Section.toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
+}
+
+TEST_F(PortablePage, TwoThousandExpandedSectionsAreRestoredAsTheyWereLeft)
+{
+    // 2 000 sections with a table each, in 40 folders below the layer's folder.
+    Server.Edit([](TTestServerState& State) {
+        TPortableDownloadList& List = State.Portable.ByApplication[kWater].DownloadList;
+        List.clear();
+        for (int Index = 0; Index < 2000; ++Index) {
+            TPortableDownloadSection Section;
+            Section.Layer = ltGrf;
+            Section.Section = QStringLiteral("Oblast%1\\Úsek%2").arg(Index / 50).arg(Index);
+            Section.SectionName = QStringLiteral("Oblast %1\\Úsek %2").arg(Index / 50).arg(Index);
+            Section.Tables
+                = {{true, QStringLiteral("T%1.grf").arg(Index), ftUndetermined, {}, 4096, {}}};
+            List.append(Section);
+        }
+    });
+    Open(lkDirect, kWater);
+    TcrTreeView& Tree = *FPage->Tree();
+    // Every node expanded but every hundredth section. (A folder's name is its layer's, which
+    // its siblings share.)
+    int Sections = 0;
+    for (TVtNode Node = Tree.GetFirst(); Node; Node = Tree.GetNext(Node)) {
+        const TPortableNodeRec& Rec = FPage->Node(Node);
+        const bool Section = !Rec.IsTable() && !Rec.Section.isEmpty();
+        Tree.Store().SetExpanded(Node, !(Section && Sections++ % 100 == 0));
+    }
+    ASSERT_EQ(Sections, 2000);
+    const auto Expansion = [&] {
+        QStringList Paths;
+        for (TVtNode Node = Tree.GetFirst(); Node; Node = Tree.GetNext(Node))
+            if (Tree.Store().HasChildren(Node))
+                Paths << Tree.GetNodePath(Node) + (Tree.Store().Expanded(Node) ? "+" : "-");
+        return Paths;
+    };
+    const QStringList Left = Expansion();
+    EXPECT_EQ(Left.filter(QRegularExpression(QStringLiteral("Úsek\\d+\\+$"))).size(), 1980);
+
+    Licences()->setCurrentIndex(Licences()->findText(kTown));
+    Licences()->setCurrentIndex(Licences()->findText(kWater));
+    ASSERT_EQ(FPage->ActiveLicName(), kWater);
+    EXPECT_EQ(Expansion(), Left);
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }

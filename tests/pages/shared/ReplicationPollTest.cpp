@@ -238,6 +238,9 @@ TEST_F(ReplicationPoll, OneAnswerWithMoreLinesThanTheMemoKeepsTheNewest)
     const int Count = TReplicationPoll::kMaxLogLines + 3;
     for (int Line = 1; Line <= Count; ++Line)
         Document.Log(QString::number(Line));
+    // The older lines are not even read.
+    EXPECT_EQ(
+        ReadReplicationState(Document.Text()).LogLines.size(), TReplicationPoll::kMaxLogLines);
     TReplicationPoll Poll(rfpEndTick);
     const TReplicationTick Tick = Poll.Tick(true, Answer(Document.Text()));
     ASSERT_EQ(Tick.AppendLines.size(), TReplicationPoll::kMaxLogLines);

@@ -64,3 +64,49 @@ TEST(ReplicationView, APageSavedWithoutBeingShownKeepsTheStoredLogHeight)
         EXPECT_EQ(ReadLogEdiHeight(Empty, Section, -1), -1);
     }
 }
+
+namespace {
+
+struct TTestRow
+{
+    QString ProjectName;
+    int State = 0;
+    bool operator==(const TTestRow&) const = default;
+};
+
+}  // namespace
+
+// A tick writes only the rows that changed and moves the focus only when its project's row
+// moved: an unchanged tick tells the view nothing.
+TEST(ReplicationView, ATickChangesOnlyWhatChanged)
+{
+    TcrTreeView Tree;
+    Tree.Store().SetNodeDataType<TTestRow>();
+    const QString A = QStringLiteral("A");
+    const QString B = QStringLiteral("B");
+    const QString C = QStringLiteral("C");
+    ShowReplicationRows<TTestRow>(Tree, {{A, 1}, {B, 2}, {C, 3}}, QString());
+    FocusReplicationRow(Tree, 1);
+    int Told = 0;
+    Tree.OnChange = [&](TVtNode) { ++Told; };
+    Tree.OnFocusChanged = [&](TVtNode, int) { ++Told; };
+    QObject::connect(&Tree.Model(), &QAbstractItemModel::dataChanged, [&] { ++Told; });
+    QObject::connect(&Tree.Model(), &QAbstractItemModel::modelReset, [&] { ++Told; });
+
+    ShowReplicationRows<TTestRow>(Tree, {{A, 1}, {B, 2}, {C, 3}}, B);
+    EXPECT_EQ(Told, 0);
+
+    ShowReplicationRows<TTestRow>(Tree, {{A, 1}, {B, 5}, {C, 3}}, B);
+    EXPECT_GT(Told, 0);
+    EXPECT_EQ(ReplicationRows<TTestRow>(Tree), (std::vector<TTestRow> {{A, 1}, {B, 5}, {C, 3}}));
+    EXPECT_EQ(FocusedReplicationProject<TTestRow>(Tree), B);
+
+    // A project comes before the focused one: the focus follows it; then it goes.
+    ShowReplicationRows<TTestRow>(Tree, {{QStringLiteral("0"), 0}, {A, 1}, {B, 5}, {C, 3}}, B);
+    EXPECT_EQ(Tree.FocusedNode(), Tree.Store().Child(TVtNode(), 2));
+    EXPECT_EQ(Tree.SelectedCount(), 1U);
+    EXPECT_EQ(ReplicationRows<TTestRow>(Tree).front().ProjectName, QStringLiteral("0"));
+    ShowReplicationRows<TTestRow>(Tree, {{A, 1}, {C, 3}}, B);
+    EXPECT_FALSE(Tree.FocusedNode());
+    EXPECT_EQ(Tree.SelectedCount(), 0U);
+}

@@ -15,6 +15,12 @@ TEST(SelectTablesOffered, HidesLockProjectAndArchiveTablesAndMarksUsedOnes)
     const std::vector<TOfferedTable> Expected = {{QStringLiteral("P2_ACT"), false}, {QStringLiteral("VODOVOD"), false},
         {QStringLiteral("Kanal"), true}, {QStringLiteral("LOCK_TAB"), false}};
     EXPECT_EQ(SelectTablesOffered(QStringLiteral("P1"), All, {QStringLiteral("KANAL")}), Expected);
+    // Used names match ignoring letter case, Czech letters too.
+    EXPECT_EQ(SelectTablesOffered(QStringLiteral("Čtvrť"),
+                  {QStringLiteral("ČTVRŤ_act"), QStringLiteral("Řeky"), QStringLiteral("Reky")},
+                  {QStringLiteral("řEKY")}),
+        (std::vector<TOfferedTable> {
+            {QStringLiteral("Řeky"), true}, {QStringLiteral("Reky"), false}}));
     // Without a project name only "_ACT" and "_REQ" themselves are the project's.
     EXPECT_EQ(SelectTablesOffered(QString(), {QStringLiteral("_ACT"), QStringLiteral("A_ACT")}, {}),
         (std::vector<TOfferedTable> {{QStringLiteral("A_ACT"), false}}));
@@ -50,6 +56,21 @@ TEST_F(SelectTablesDlg, OffersTheTablesAndReturnsTheSelectedFreeOnesInListOrder)
     });
     ASSERT_TRUE(TSelectTablesDlg::Execute(QStringLiteral("P1"), FAll, {QStringLiteral("kanal")}, Picked));
     EXPECT_EQ(Picked, (QStringList {QStringLiteral("ZELEN"), QStringLiteral("PLYN")}));
+}
+
+TEST_F(SelectTablesDlg, ANameListedTwiceIsChosenOnceAsItsFirstRowHasIt)
+{
+    QStringList Picked;
+    TNextDialog Next([&](QDialog& Dialog) {
+        Tree(Dialog).SelectAll();
+        Dialog.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+    });
+    ASSERT_TRUE(TSelectTablesDlg::Execute(QString(),
+        {QStringLiteral("Řeky"), QStringLiteral("PLYN"), QStringLiteral("řEKY"),
+            QStringLiteral("Reky")},
+        {}, Picked));
+    EXPECT_EQ(Picked,
+        (QStringList {QStringLiteral("Řeky"), QStringLiteral("PLYN"), QStringLiteral("Reky")}));
 }
 
 TEST_F(SelectTablesDlg, DoubleClickConfirmsAndCancelKeepsTheChoice)

@@ -76,17 +76,25 @@ TEST(SyncTableListFile, ExportThenImportGivesTheSameTablesWithoutPasswords)
 
 TEST(SyncTableListFile, ImportReplacesRowsOfTheSameNameIgnoringCaseAndAppendsTheRest)
 {
-    TSyncProjectTableRecs Rows
-        = {Table(QStringLiteral("řeky"), QStringLiteral("heslo")), Table(QStringLiteral("KANAL"))};
+    TSyncProjectTableRecs Rows = {Table(QStringLiteral("řeky"), QStringLiteral("heslo")),
+        Table(QStringLiteral("KANAL")), Table(QStringLiteral("Řeky"), QStringLiteral("druhé"))};
     TSyncProjectTableRec Imported = Table(QStringLiteral("ŘEKY"));
     Imported.Access = {stpkCommon, QStringLiteral("3")};
-    SyntImportTable(Rows, Imported);
-    SyntImportTable(Rows, Table(QStringLiteral("Nová")));
+    TSyncProjectTableRec Again = Table(QStringLiteral("nová"));
+    Again.Allow = {stpkDenied, QStringLiteral("7")};
+    {
+        TSyntImport Import(Rows);
+        Import.Add(Imported);
+        Import.Add(Table(QStringLiteral("Nová")));
+        Import.Add(Again);
+    }
 
-    ASSERT_EQ(Rows.size(), 3U);
-    EXPECT_EQ(Rows[0], Imported) << "replaced as a whole, its password with it";
+    ASSERT_EQ(Rows.size(), 4U);
+    EXPECT_EQ(Rows[0], Imported)
+        << "the first row of the name, replaced as a whole, its password with it";
     EXPECT_EQ(Rows[1].Name, QStringLiteral("KANAL"));
-    EXPECT_EQ(Rows[2].Name, QStringLiteral("Nová"));
+    EXPECT_EQ(Rows[2].Password, QStringLiteral("druhé")) << "a later row of the name stays";
+    EXPECT_EQ(Rows[3], Again) << "a table of the import replaced by a later one of its name";
 }
 
 TEST(SyncTableListFile, MissingKindsAndServersReadAsCommonAndEmpty)

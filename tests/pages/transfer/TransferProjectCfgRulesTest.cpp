@@ -39,5 +39,10 @@ TEST(TransferProjectCfgRules, TablesOfTheMemo)
 {
     EXPECT_EQ(TransferTablesOfText(QStringLiteral(" A \n\nB, C\n ")), (QStringList {"A", "B", "C"}));
     EXPECT_EQ(TransferTablesAdded({"A", "B"}, {"b", "C"}), (QStringList {"A", "B", "C"}));
+    // Added names match ignoring letter case, the first of a name is added; removed ones match
+    // as they stand.
+    EXPECT_EQ(TransferTablesAdded({"řeky"}, {"ŘEKY", "Čtvrť", "čtvrť", "Ctvrt"}),
+        (QStringList {"řeky", "Čtvrť", "Ctvrt"}));
     EXPECT_EQ(TransferTablesRemoved({"A", "B", "C"}, {"B", "X"}), (QStringList {"A", "C"}));
+    EXPECT_EQ(TransferTablesRemoved({"A", "a", "B", "A"}, {"A"}), (QStringList {"a", "B"}));
 }

@@ -3,9 +3,11 @@
 #include "foundation/MemIniFile.h"
 #include "foundation/Streams.h"
 #include "platform/nexus/NxCryptVfs.h"
+#include "tests/data/TNavDataSource.h"
 #include "tests/data/nexus/TNexusTableFixture.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -645,6 +647,39 @@ TEST_F(TidaBrowserTest, CellsArePreparedOnceAndAgainAfterARefresh)
     EXPECT_FALSE(Browser->GetSelectedBookmark(Bookmark));
     EXPECT_TRUE(Bookmark.isEmpty());
     EXPECT_TRUE(Browser->PositionBar()->isHidden());
+}
+
+// A source that notes whether the hourglass is shown while a filter is applied.
+class TCursorWatchingSource : public TNavDataSource
+{
+public:
+    using TNavDataSource::TNavDataSource;
+
+    bool FilterApply(const QString& Name, const QString& Definition) override
+    {
+        const QCursor* Shown = QGuiApplication::overrideCursor();
+        Waiting.push_back(Shown && Shown->shape() == Qt::WaitCursor);
+        return TNavDataSource::FilterApply(Name, Definition);
+    }
+
+    std::vector<bool> Waiting;
+};
+
+TEST(TidaBrowserFilter, TheHourglassShowsWhileAFilterIsAppliedAndGoesAfterwards)
+{
+    TidaField Id;
+    Id.Name = QStringLiteral("ID");
+    Id.DataType = idaInt32;
+    auto Source = std::make_shared<TCursorWatchingSource>(TidaFields {Id});
+    for (int Row = 0; Row < 5; ++Row)
+        Source->SetValue(Source->AddRow(), QStringLiteral("ID"), Row);
+    TidaBrowser Browser;
+    Browser.resize(300, 200);
+    Browser.Activate(Source, TWizardFields(1));
+    EXPECT_TRUE(Browser.FilterApply(QStringLiteral("F"), QStringLiteral("ID<0")));
+    EXPECT_EQ(Source->Waiting, std::vector<bool> {true});
+    EXPECT_EQ(Browser.RootNodeCount(), 0U);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

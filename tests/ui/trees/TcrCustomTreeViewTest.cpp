@@ -1,12 +1,14 @@
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include "foundation/MemIniFile.h"
+#include "foundation/StringListText.h"
 #include "ui/style/ColorProfile.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -422,6 +424,50 @@ TEST_F(TcrTreeFixture, BodyLayoutRestoresExpansionFocusAndChecks)
     EXPECT_EQ(FTree.Store().CheckState(Member), csUncheckedNormal);
 }
 
+TEST_F(TcrTreeFixture, StoredPathsMatchIgnoringLetterCaseAndAPathsFirstStateWins)
+{
+    TVtTreeOptions Options = FTree.TreeOptions();
+    Options.MiscOptions.Include(toCheckSupport);
+    FTree.SetTreeOptions(Options);
+    // A folder with one checkable child per case; the stored paths name the folder and the child
+    // as Stored and its child "X" says.
+    const struct
+    {
+        const char* Name;
+        const char* Stored;
+        bool Matches;
+    } Cases[] = {
+        {"Skupina", "SKUPINA", true},
+        {"Čtvrť", "čTVRŤ", true},
+        {"Ǆbán", "ǆBÁN", true},
+        {"Dům", "Dum", false},
+        {"Ulice", "Ulice ", false},
+    };
+    QStringList Expanded;
+    QStringList States;
+    std::vector<std::pair<TVtNode, TVtNode>> Nodes;
+    for (const auto& Case : Cases) {
+        const TVtNode Folder = Add(QString::fromUtf8(Case.Name));
+        const TVtNode Child = Add(QStringLiteral("x"), Folder);
+        FTree.Store().SetCheckType(Child, ctCheckBox);
+        Nodes.emplace_back(Folder, Child);
+        const QString Stored = QString::fromUtf8(Case.Stored);
+        Expanded << Stored;
+        // The first entry of a path wins over a later one in another letter case.
+        States << Stored + QStringLiteral("\\X=2") << Stored + QStringLiteral("\\x=4");
+    }
+    TMemIniFile Ini;
+    Ini.WriteString("S", "Tree\\ExpandedNodes", GetCommaText(Expanded));
+    Ini.WriteString("S", "Tree\\CheckStates", GetCommaText(States));
+    FTree.LoadBodyLayout(Ini, QStringLiteral("S"), true);
+    for (std::size_t Index = 0; Index < Nodes.size(); ++Index) {
+        SCOPED_TRACE(Cases[Index].Name);
+        EXPECT_EQ(FTree.Store().Expanded(Nodes[Index].first), Cases[Index].Matches);
+        EXPECT_EQ(FTree.Store().CheckState(Nodes[Index].second),
+            Cases[Index].Matches ? csCheckedNormal : csUncheckedNormal);
+    }
+}
+
 TEST_F(TcrTreeFixture, BodyLayoutWithoutNamesFocusesTheFirstNodeAndKeepsAnEarlierFocus)
 {
     FTree.OnGetNodeName = nullptr;
@@ -480,7 +526,11 @@ TEST_F(TcrTreeFixture, MoveSelectionKeepsTheOrderOfTheMovedNodes)
             Nodes.push_back(Add(Name));
         FTree.Store().SetSelected(Nodes[2], true);
         FTree.Store().SetSelected(Nodes[4], true);
+        // The view takes the moves as one change.
+        QSignalSpy Layouts(&FTree.Model(), &QAbstractItemModel::layoutChanged);
+        QSignalSpy Resets(&FTree.Model(), &QAbstractItemModel::modelReset);
         FTree.MoveSelection(Nodes[1], Case.Mode, false);
+        EXPECT_EQ(Layouts.count() + Resets.count(), 1);
         QStringList Order;
         for (TVtNode Node = FTree.GetFirst(); Node; Node = FTree.GetNext(Node))
             Order.append(FTree.NodeData<QString>(Node));

@@ -1,0 +1,2 @@
+# The page against the loopback test server.
+lumerix_bench_with_test_server(PluginsTickBench pages console data_nexus ui Qt6::Widgets)

@@ -1,0 +1,148 @@
+// One tick of the plug-ins page with 100 000 plug-ins (the list asked over SOAP from the loopback
+// server and shown in the tree), beside its floors: a tick whose list did not change (PageTick)
+// beside the call alone (Call), and a tick in which one plug-in changed (PageTickOneChanged) beside
+// the call and the decoding of its answer (CallAndDecode). The server answers ready texts, so
+// that its own writing of the list counts in neither. Compare each pair as a ratio.
+#include "bench/BenchConsole.h"
+#include "bench/WidgetBenchMain.h"
+#include "console/SecretStore.h"
+#include "console/TlxSetup.h"
+#include "console/soap/MachineIdentity.h"
+#include "data/nexus/TidaNexusSession.h"
+#include "pages/plugins/TlxSetupPlugins.h"
+#include "pages/plugins/list/PluginList.h"
+#include "tests/server/SampleData.h"
+#include "tests/server/TestServer.h"
+#include "tests/server/areas/Plugins.h"
+#include "ui/trees/TcrCustomTreeView.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kPlugins = 100000;
+
+// The list of kPlugins plug-ins, the one in the middle active when Active.
+QString ListText(bool Active)
+{
+    std::vector<TPluginItem> Plugins(kPlugins);
+    for (int Index = 0; Index < kPlugins; ++Index) {
+        TPluginItem& Plugin = Plugins[std::size_t(Index)];
+        Plugin.Id = QUuid::fromString(
+            QStringLiteral("{00000000-0000-4000-8000-%1}").arg(Index, 12, 10, QLatin1Char('0')));
+        Plugin.FileName = QStringLiteral("Modul%1.dll").arg(Index);
+        Plugin.ModuleName = QStringLiteral("Zásuvný modul č. %1").arg(Index);
+        Plugin.Version.Make(2, 10);
+        Plugin.AutoRun = Index % 2 == 0;
+        Plugin.Active = Index == kPlugins / 2 ? Active : Index % 3 == 0;
+        Plugin.Status
+            = QString::fromUtf8(Plugin.Active ? kPluginRunningStatus : kPluginStoppedStatus);
+    }
+    return PluginListToXml(Plugins);
+}
+
+// The sample server answering the list of kPlugins plug-ins and a console logged in to it over
+// the direct connection, showing the plug-ins page alone; made once for all benchmarks.
+struct TWorld
+{
+    QTemporaryDir Dir;
+    TTestServer Server;
+    std::unique_ptr<TlxSetup> Window;
+    TlxSetupPlugins* Page = nullptr;
+    const QString Lists[2] = {ListText(false), ListText(true)};
+
+    TWorld()
+    {
+        UseScratchConsole(Dir, Server.Port());
+        RegisterNexusBackEnd();
+        Server.Edit([this](TTestServerState& State) {
+            SeedSampleData(State, MachineIdentifier());
+            State.Plugins.ListText = Lists[0];
+        });
+        const TPageFactory MakePage
+            = [this](QWidget* Owner) { return Page = new TlxSetupPlugins(Owner); };
+        Window = std::make_unique<TlxSetup>(std::vector<TPageFactory> {MakePage},
+            std::make_unique<TFileSecretStore>(Dir.filePath("secrets")));
+        Window->show();
+        Window->RefreshBtnClick();
+        Page->DoOnUpdateControls();
+    }
+
+    // The server answers the list Index (0 or 1) from now on.
+    void Answer(int Index)
+    {
+        Answered = Index;
+        Server.Edit([&](TTestServerState& State) { State.Plugins.ListText = Lists[Index]; });
+    }
+    // The server answers the other list from now on.
+    void AnswerTheOther() { Answer(1 - Answered); }
+
+    int Answered = 0;
+};
+
+TWorld& World()
+{
+    static TWorld* Shared = new TWorld();
+    return *Shared;
+}
+
+QString CallList()
+{
+    const TlxSession& Session = lxSetup->Session();
+    return Session.Lumerix()->PluginList(Session.ClientId(), Session.Auth());
+}
+
+void PageTick(benchmark::State& State)
+{
+    TWorld& Held = World();
+    Held.Answer(0);
+    Held.Page->DoOnUpdateControls();
+    for (auto _ : State)
+        Held.Page->DoOnUpdateControls();
+    State.counters["rows"] = double(Held.Page->PluginTree()->RootNodeCount());
+}
+
+void Call(benchmark::State& State)
+{
+    World().Answer(0);
+    for (auto _ : State) {
+        const QString Text = CallList();
+        benchmark::DoNotOptimize(Text);
+    }
+}
+
+void PageTickOneChanged(benchmark::State& State)
+{
+    TWorld& Held = World();
+    for (auto _ : State) {
+        Held.AnswerTheOther();
+        Held.Page->DoOnUpdateControls();
+    }
+    State.counters["rows"] = double(Held.Page->PluginTree()->RootNodeCount());
+}
+
+void CallAndDecode(benchmark::State& State)
+{
+    TWorld& Held = World();
+    for (auto _ : State) {
+        Held.AnswerTheOther();
+        const std::vector<TPluginItem> Plugins = ReadPluginList(CallList());
+        benchmark::DoNotOptimize(Plugins);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(PageTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(Call)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageTickOneChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallAndDecode)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return RunWidgetBenchmarks(argc, argv, [] { World(); });
+}
