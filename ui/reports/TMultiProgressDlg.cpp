@@ -165,7 +165,7 @@ QString TMultiProgressDlg::Title() const
     return Result;
 }
 
-void TMultiProgressDlg::ProgressInit(TProgressMode Mode, int Count, const QString& Caption,
+void TMultiProgressDlg::ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption,
     const QString& TerminateMsg)
 {
     if (Mode == pmNone || Mode == pmCursor)
@@ -182,7 +182,7 @@ void TMultiProgressDlg::ProgressInit(TProgressMode Mode, int Count, const QStrin
     ProgressUpdate();
 }
 
-void TMultiProgressDlg::ProgressIncrement(int Step, bool Force)
+void TMultiProgressDlg::ProgressIncrement(std::int64_t Step, bool Force)
 {
     if (FStack.empty())
         return;
@@ -196,7 +196,7 @@ void TMultiProgressDlg::ProgressIncrement(int Step, bool Force)
     ProgressUpdate();
 }
 
-void TMultiProgressDlg::ProgressSetTo(int Value)
+void TMultiProgressDlg::ProgressSetTo(std::int64_t Value)
 {
     if (!FStack.empty())
         FStack.back().Value = Value;
@@ -221,7 +221,7 @@ void TMultiProgressDlg::ProgressUpdate()
     if (FStack.front().Count <= 0) {
         if (!IntervalElapsed(100))
             return;
-        FPercentLbl->setText(FormatNumber(FTotalCount, 3, false));
+        FPercentLbl->setText(FormatNumber(static_cast<double>(FTotalCount), 3, false));
         const auto Hundredths = static_cast<std::int64_t>(Elapsed() * 24 * 60 * 100);
         FProgressBar->setValue(static_cast<int>(Hundredths % 100) + 1);
         ApplicationTitle = Caption;

@@ -443,10 +443,10 @@ TEST_F(HtmlReportTables, ANullValueInATotalledColumnFailsItsTotal)
 class TCancellingWindow : public TProgressWindow
 {
 public:
-    void ProgressInit(TProgressMode, int, const QString&, const QString&) override { }
+    void ProgressInit(TProgressMode, std::int64_t, const QString&, const QString&) override { }
     void ProgressDone() override { }
     void ProgressMessage(const QString&) override { }
-    void ProgressIncrement(int, bool) override
+    void ProgressIncrement(std::int64_t, bool) override
     {
         if (++FSteps == 2)
             ProgressCancel();

@@ -49,13 +49,13 @@ class TFakeWindow : public TProgressWindow
 public:
     explicit TFakeWindow(TWindowCalls& Calls) : FCalls(Calls) { ++FCalls.Created; }
     ~TFakeWindow() override { ++FCalls.Destroyed; }
-    void ProgressInit(TProgressMode Mode, int Count, const QString& Caption, const QString&) override
+    void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption, const QString&) override
     {
         FCalls.Calls << QStringLiteral("init %1 %2 %3").arg(int(Mode)).arg(Count).arg(Caption);
     }
     void ProgressDone() override { FCalls.Calls << QStringLiteral("done"); }
     void ProgressMessage(const QString& Text) override { FCalls.Calls << QStringLiteral("log ") + Text; }
-    void ProgressIncrement(int Step, bool Force) override
+    void ProgressIncrement(std::int64_t Step, bool Force) override
     {
         FCalls.Calls << QStringLiteral("step %1 %2").arg(Step).arg(Force);
     }
@@ -248,6 +248,28 @@ TEST_F(ProgressDialog, ShowsTheCombinedPercentageAndForwardsForcedStepsToTheCoun
 // The window's title is the captions alone; the run's percentage goes to the application title
 // (message dialogs use it), never to Qt's application display name, which the platform would
 // append to every window's title.
+// A level may count the bytes of a file larger than 2 GiB: the bar follows them to the end, and an
+// uncounted run tells the whole sum.
+TEST_F(ProgressDialog, CountsBeyondTwoGibibytes)
+{
+    constexpr std::int64_t kGiB = std::int64_t(1) << 30;
+    ProgressInit(pmProgress, 3 * kGiB, QStringLiteral("Nahrávám obraz.iso"), QString());
+    for (const int Percent : {17, 33, 50, 67, 83, 100}) {
+        SCOPED_TRACE(Percent);
+        ProgressStep(kGiB / 2, false);
+        EXPECT_EQ(Dialog()->ProgressBar()->value(), Percent);
+    }
+    EXPECT_EQ(Dialog()->TotalCount(), 3 * kGiB);
+    ProgressDone();
+
+    TMultiProgressDlg Uncounted;
+    Uncounted.ProgressInit(pmProgress, 0, QStringLiteral("Nahrávám"), QString());
+    for (int Step = 0; Step < 3; ++Step)
+        Uncounted.ProgressIncrement(kGiB, false);
+    Uncounted.ProgressDone();
+    EXPECT_EQ(Uncounted.PercentLbl()->text(), QStringLiteral("3221225472"));
+}
+
 TEST_F(ProgressDialog, TheRunTitlesTheApplicationAndLeavesTheWindowTitlesAlone)
 {
     ApplicationTitle = QStringLiteral("Lumerix ovládací centrum");
