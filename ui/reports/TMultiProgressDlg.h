@@ -68,8 +68,8 @@ public:
     // The log as an HTML report titled with the window's caption: a heading, then a paragraph a
     // line; the icons the lines show are attached as "Icon" + index + ".png".
     std::unique_ptr<THtmlReport> LogReport() const;
-    // The log as a PDF file on A4 pages, drawn as the window draws it. Throws when the file
-    // cannot be written.
+    // The log as a PDF file on A4 pages, drawn as the window draws it; a line taller than a page
+    // goes on over as many pages as it needs. Throws when the file cannot be written.
     void SaveLogPdf(const QString& FileName) const;
 
     // Called while the window waits for the user at the end of a run, once per event round; a

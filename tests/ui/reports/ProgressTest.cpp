@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -434,6 +435,37 @@ TEST_F(ProgressLogOutput, TheLogAsAPdfFileOfA4Pages)
     EXPECT_TRUE(Coloured);
 
     EXPECT_THROW(Window.SaveLogPdf(FScratch.File(QStringLiteral("missing/log.pdf"))), EStreamError);
+}
+
+// A line taller than a page (a long server error) flows on over the pages and reaches the PDF
+// whole, word by word in its order; no page has ink in its foot margin.
+TEST_F(ProgressLogOutput, ALineTallerThanAPageFlowsOnOverThePages)
+{
+    TMultiProgressDlg Window;
+    Window.ProgressInit(pmLog, 0, QStringLiteral("Chyba serveru"), QString());
+    QStringList Words;
+    for (int Word = 1; Word <= 3000; ++Word)
+        Words << QStringLiteral("slovo%1").arg(Word);
+    Window.ProgressMessage(QStringLiteral("Začátek"));
+    Window.ProgressMessage(SProgressErrorMark + Words.join(u' '));
+    Window.ProgressMessage(QStringLiteral("Konec"));
+    const QString Pdf = FScratch.File(QStringLiteral("chyba.pdf"));
+    Window.SaveLogPdf(Pdf);
+
+    const QStringList Found
+        = PdfText(Pdf).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    EXPECT_EQ(Found, QStringList {QStringLiteral("Začátek")} + Words + QStringList {QStringLiteral("Konec")});
+    const std::vector<QImage> Pages = RenderPdf(Pdf, FScratch.Path());
+    ASSERT_GE(Pages.size(), 3u);
+    for (const QImage& Page : Pages) {
+        // The 20 px margin of the page at 96 dpi, 10 px here at 48 dpi; the ink keeps at least half.
+        EXPECT_EQ(InkIn(Page, QRect(0, Page.height() - 4, Page.width(), 4)), 0);
+        EXPECT_EQ(InkIn(Page, QRect(0, 0, Page.width(), 4)), 0);
+    }
+    // The long line fills the pages it flows over down to their foot margin.
+    for (std::size_t Number = 1; Number + 1 < Pages.size(); ++Number)
+        EXPECT_GT(InkIn(Pages[Number], QRect(0, Pages[Number].height() - 40, Pages[Number].width(), 30)), 100)
+            << Number;
 }
 
 // Qt's file dialog writes its state (Qt's QtProject.conf, with the folder it showed) when it goes.
