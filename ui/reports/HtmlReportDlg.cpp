@@ -318,8 +318,7 @@ bool THtmlReportDlg::SaveAs(const QString& Target)
     if (!CopyFile(FFileName, Target))
         return false;
     const QDir TargetDir = TargetInfo.absoluteDir();
-    bool Complete = WriteFile(TargetDir.filePath(Source.completeBaseName() + QStringLiteral(".css")),
-        EncodeCodePage(Css() + QStringLiteral("\r\n"), 1250));
+    bool Complete = true;
     for (const QString& Name : FFiles)
         Complete = CopyFile(Source.absoluteDir().filePath(Name), TargetDir.filePath(Name)) && Complete;
     return Complete;

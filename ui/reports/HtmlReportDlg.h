@@ -50,10 +50,10 @@ public:
 
     // Prints the shown document on Printer. Throws when the printer fails.
     void Print(QPrinter& Printer);
-    // Copies the document to Target (replacing it), the style sheet to Target's folder under the
-    // document's name with ".css", and the report's files beside it (replacing same names).
-    // False, with nothing written, when the document cannot be copied; false also when a
-    // style sheet or a file could not be written.
+    // Copies the document to Target (replacing it) and the report's files beside it (replacing
+    // same names). The document holds its style sheet, so no style sheet file is written. False,
+    // with nothing written, when the document cannot be copied; false also when a file could not
+    // be written.
     bool SaveAs(const QString& Target);
 
     THtmlReportView* WebBrw() const { return FWebBrw; }

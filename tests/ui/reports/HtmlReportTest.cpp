@@ -581,12 +581,9 @@ TEST_F(HtmlReportTables, TheSavedReportOpensInThePreview)
     QFile Saved(SavedFile);
     ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(Saved.readAll(), Report.Document());
-    const QString Css = QFileInfo(Report.DocumentName()).completeBaseName() + QStringLiteral(".css");
+    // The document holds its style sheet: beside it only the files it shows, no style sheet file.
     EXPECT_EQ(QDir(Target.path()).entryList(QDir::Files, QDir::Name),
-        QStringList({Css, "img1.png", "img2.png", "imgsi5.png", "tabulka.htm"}));
-    QFile CssFile(Target.filePath(Css));
-    ASSERT_TRUE(CssFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(CssFile.readAll(), HtmlReportCss().toLatin1() + "\r\n");
+        QStringList({"img1.png", "img2.png", "imgsi5.png", "tabulka.htm"}));
 
     THtmlReportDlg Preview(QStringLiteral("Města"), SavedFile, {});
     Preview.show();
