@@ -24,6 +24,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
@@ -33,6 +35,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -95,11 +98,49 @@ bool CopyFile(const QString& Source, const QString& Target)
 
 const QString SPrinterError = QStringLiteral("Tiskárna ohlásila chybu.");
 
+// The longest run of characters printed without a place to break it. Longer runs (a path, a
+// checksum, a server's text without blanks) get a break opportunity after every this many
+// characters, so that they wrap like words instead of widening the page, which would shrink every
+// word of the report. Longer than any word of the language (the longest Czech words have 30
+// letters), so that words and the headings of a table stay whole.
+constexpr int kLongestUnbrokenRun = 32;
+
+bool EndsRun(QChar Char)
+{
+    return Char.isSpace() || Char == QChar::ObjectReplacementCharacter;
+}
+
+// Puts a zero-width space (a break opportunity that prints nothing and is no text of the PDF)
+// after every kLongestUnbrokenRun characters of each longer run of Document's text.
+void BreakLongRuns(QTextDocument& Document)
+{
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        const QString Text = Block.text();
+        std::vector<int> Breaks;  // offsets in the block, ascending
+        int Run = 0;
+        for (int Index = 0; Index < Text.size(); ++Index) {
+            Run = EndsRun(Text[Index]) ? 0 : Run + 1;
+            // Never between the two halves of a surrogate pair.
+            if (Run >= kLongestUnbrokenRun && Index + 1 < Text.size() && !EndsRun(Text[Index + 1])
+                && !Text[Index].isHighSurrogate()) {
+                Breaks.push_back(Index + 1);
+                Run = 0;
+            }
+        }
+        QTextCursor Cursor(Block);
+        for (auto Break = Breaks.rbegin(); Break != Breaks.rend(); ++Break) {
+            Cursor.setPosition(Block.position() + *Break);
+            Cursor.insertText(QString(QChar(0x200B)));
+        }
+    }
+}
+
 // Prints Document on Printer, one page after another in the printer's page range, each numbered
 // at its foot. Content wider than the page (a table of many columns whose words do not fit) is not
 // cut off at the page's edge: the document is laid out as wide as its content needs and printed
 // smaller to fit the page's width, as a web browser's "shrink to fit" prints. Words are never
-// broken inside. Throws when the printer cannot start or fails.
+// broken inside; a run of characters far longer than a word wraps (BreakLongRuns), so that one
+// such run does not shrink the whole report. Throws when the printer cannot start or fails.
 void PrintShrunkToFit(QTextDocument& Document, QPrinter& Printer)
 {
     // A child of the shown document: it takes its pictures and style sheets from that document
@@ -108,6 +149,7 @@ void PrintShrunkToFit(QTextDocument& Document, QPrinter& Printer)
     QTextOption Option = Copy->defaultTextOption();
     Option.setWrapMode(QTextOption::WordWrap);
     Copy->setDefaultTextOption(Option);
+    BreakLongRuns(*Copy);
     QPainter Painter;
     if (!Painter.begin(&Printer))
         throw Exception(SPrinterError);

@@ -21,9 +21,11 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -670,6 +672,56 @@ TEST_F(HtmlReportTables, PrintingLoadsNoPictureFromOutsideTheReportsFolder)
     }
     EXPECT_TRUE(Sizes.contains(QStringLiteral("30x20"))) << Sizes.join(u' ').toStdString();
     EXPECT_FALSE(Sizes.contains(QStringLiteral("200x100"))) << Sizes.join(u' ').toStdString();
+}
+
+// The height of each word of a PDF file as poppler measures it, by the word (the last one of
+// several of the same text).
+QMap<QString, double> WordHeights(const QString& Pdf)
+{
+    QProcess Extract;
+    Extract.start(QStringLiteral("pdftotext"),
+        {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), Pdf, QStringLiteral("-")});
+    EXPECT_TRUE(Extract.waitForFinished(-1));
+    const QString Boxes = QString::fromUtf8(Extract.readAllStandardOutput());
+    const QRegularExpression Word(QStringLiteral(
+        "<word xMin=\"[-\\d.]+\" yMin=\"([-\\d.]+)\" xMax=\"[-\\d.]+\" yMax=\"([-\\d.]+)\">([^<]*)</word>"));
+    QMap<QString, double> Heights;
+    for (auto Match = Word.globalMatch(Boxes); Match.hasNext();) {
+        const QRegularExpressionMatch Found = Match.next();
+        Heights[Found.captured(3)] = Found.captured(2).toDouble() - Found.captured(1).toDouble();
+    }
+    return Heights;
+}
+
+// A run of characters far longer than a word (a path, a server's text without blanks) wraps on
+// paper, in a paragraph and in a table's cell: the report prints at its own size instead of
+// shrinking every word until the run fits on one line, and the run reaches the paper whole.
+TEST_F(HtmlReportTables, ALongRunWrapsAndTheReportKeepsItsSize)
+{
+    TScratchDir Scratch;
+    THtmlReport Plain(QStringLiteral("Dlouhý text"));
+    Plain.Add(QStringLiteral("<p>Běžný text zprávy.</p>"));
+    const double Normal
+        = WordHeights(PrintToPdf(Plain, Scratch.Path(), QStringLiteral("bez.pdf"))).value(QStringLiteral("Běžný"));
+    ASSERT_GT(Normal, 0);
+    QString Letters;
+    for (int Index = 0; Index < 3000; ++Index)
+        Letters += QChar(u'a' + Index % 26);
+    for (const int Length : {300, 3000})
+        for (const bool InTable : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(Length).arg(InTable).toStdString());
+            const QString Run = Letters.left(Length);
+            THtmlReport Report(QStringLiteral("Dlouhý text"));
+            Report.Add(QStringLiteral("<p>Běžný text zprávy.</p>"));
+            Report.Add(InTable ? QStringLiteral("<table><tr><td>Soubor</td><td>") + Run
+                               + QStringLiteral("</td></tr></table>")
+                               : QStringLiteral("<p>Soubor ") + Run + QStringLiteral("</p>"));
+            const QString Pdf = PrintToPdf(
+                Report, Scratch.Path(), QStringLiteral("dlouhy%1%2.pdf").arg(Length).arg(InTable));
+            EXPECT_NEAR(WordHeights(Pdf).value(QStringLiteral("Běžný")), Normal, Normal * 0.05);
+            const QString Text = PdfText(Pdf).remove(QRegularExpression(QStringLiteral("[\\s\\x{200B}]")));
+            EXPECT_TRUE(Text.contains(QStringLiteral("Soubor") + Run)) << Text.toStdString();
+        }
 }
 
 // A table many times wider than the page loses none of its columns on paper: the page shows it
