@@ -144,8 +144,10 @@ void BreakLongRuns(QTextDocument& Document)
 void PrintShrunkToFit(QTextDocument& Document, QPrinter& Printer)
 {
     // A child of the shown document: it takes its pictures and style sheets from that document
-    // and the report view behind it, which load only the report's own files.
+    // and the report view behind it, which load only the report's own files. A null page size
+    // keeps it from being laid out before it has its page (each layout of a large table costs).
     const std::unique_ptr<QTextDocument> Copy(Document.clone(&Document));
+    Copy->setPageSize(QSizeF(0, 0));
     QTextOption Option = Copy->defaultTextOption();
     Option.setWrapMode(QTextOption::WordWrap);
     Copy->setDefaultTextOption(Option);
@@ -239,9 +241,31 @@ bool THtmlReportView::OpenReport(const QString& FileName)
     if (!Bytes)
         return false;
     FFolder = QFileInfo(FileName).canonicalPath() + QLatin1Char('/');
-    document()->setBaseUrl(QUrl::fromLocalFile(FFolder));
+
+    // The view lays its document out again whenever it changes, a step at a time, and again
+    // whenever its width changes; each time a table is laid out whole, so a report of one large
+    // table would be laid out several times over. The document is therefore read into a new
+    // document that is not laid out yet (a null page size), handed to the view, and laid out
+    // once at the view's width. The vertical scroll bar stays through that layout, so that its
+    // appearing does not narrow the view and start the layout anew; it goes again only from a
+    // report shorter than the view, whose new layout costs little. The document is a child of the
+    // view, so that its pictures and style sheets come through loadResource.
+    auto* Report = new QTextDocument(this);
+    Report->setPageSize(QSizeF(0, 0));
+    Report->setUndoRedoEnabled(false);
+    Report->setDefaultFont(font());
+    Report->setDefaultTextOption(document()->defaultTextOption());
+    Report->setBaseUrl(QUrl::fromLocalFile(FFolder));
     // rich text: a report document, which THtmlReport builds from escaped parts
-    setHtml(DecodeCodePage(*Bytes, 1250));
+    Report->setHtml(DecodeCodePage(*Bytes, 1250));
+    const Qt::ScrollBarPolicy Policy = verticalScrollBarPolicy();
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The view's first document goes with setDocument; those read before are children of the view.
+    QTextDocument* Previous = document()->parent() == this ? document() : nullptr;
+    setDocument(Report);
+    delete Previous;
+    Report->documentLayout()->documentSize();
+    setVerticalScrollBarPolicy(Policy);
     return true;
 }
 
@@ -332,11 +356,14 @@ QString THtmlReportDlg::Css()
 void THtmlReportDlg::showEvent(QShowEvent* Event)
 {
     TxForm::showEvent(Event);
+    // Once the window has its placement, so that the report is laid out at the view's width.
+    TCursorGuard Cursor(Qt::WaitCursor);
     FWebBrw->OpenReport(FFileName);
 }
 
 void THtmlReportDlg::Print(QPrinter& Printer)
 {
+    TCursorGuard Cursor(Qt::WaitCursor);
     PrintShrunkToFit(*FWebBrw->document(), Printer);
 }
 

@@ -26,6 +26,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -478,16 +479,24 @@ TEST_F(HtmlReportTables, AnInterruptedTableEndsWithTheRowsReadSoFar)
     EXPECT_EQ(ProgressDepth(), 0);
 }
 
+// The question comes before a table larger than the preview shows within a few seconds.
 TEST_F(HtmlReportTables, AVeryLargeTableIsMadeOnlyWhenTheUserAgrees)
 {
-    // 142,858 records of 7 columns: just over a million cells.
-    for (int First = 1; First <= 142858; First += 50000)
-        AddLog(*FTable, First, std::min(142858, First + 49999));
+    // 7,142 records of 7 columns: just under 50,000 cells; one record more is just over.
+    AddLog(*FTable, 1, 7142);
     Browser = std::make_unique<TidaBrowser>();
+    Browser->Activate(FTable, TWizardFields(LogFields().size()));
+    ASSERT_EQ(Browser->Header().Count(), 7);
+    Answer = mrCancel;
+    THtmlReport Under("R");
+    EXPECT_TRUE(Under.AddBrowserTable(*Browser, true, nullptr));
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_EQ(Under.Body().count(QStringLiteral("<tr>")), 7142 + 2);
+
+    AddLog(*FTable, 7143, 7143);
     Browser->Activate(FTable, TWizardFields(LogFields().size()));
     THtmlReport Report("R");
     Report.Add(QStringLiteral("<p>před</p>"));
-    Answer = mrCancel;
     EXPECT_FALSE(Report.AddBrowserTable(*Browser, true, nullptr));
     ASSERT_EQ(Boxes.size(), 1);
     EXPECT_TRUE(Boxes[0].startsWith(QStringLiteral("Výpis sestavy může mít vysoké paměťové nároky.<BR>")));
@@ -641,6 +650,55 @@ TEST_F(HtmlReportTables, PrintsTheShownDocument)
     Broken.setOutputFormat(QPrinter::PdfFormat);
     Broken.setOutputFileName(Scratch.filePath(QStringLiteral("missing/tisk.pdf")));
     EXPECT_THROW(Dialog.Print(Broken), Exception);
+}
+
+// Notes the program's cursor at each event of the kinds it watches.
+class TCursorWitness : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::ChildAdded || Event->type() == QEvent::ChildRemoved)
+            Seen << ScreenCursor();
+        return false;
+    }
+    QList<int> Seen;
+};
+
+// Showing a large report lays it out and printing lays it out again for the page: the hourglass
+// shows through both, and the arrow comes back.
+TEST_F(HtmlReportTables, TheHourglassShowsWhileTheReportIsLaidOutAndPrinted)
+{
+    THtmlReport Report(QStringLiteral("Přesýpací hodiny"));
+    Report.Add(QStringLiteral("<table>"));
+    for (int Row = 0; Row < 200; ++Row)
+        Report.Add(QStringLiteral("<tr><td>%1</td><td>řádek</td></tr>").arg(Row));
+    Report.Add(QStringLiteral("</table>"));
+    TScratchDir Scratch;
+    const QString Document = Scratch.File(Report.DocumentName());
+    Report.SaveToFile(Document);
+    THtmlReportDlg Dialog(Report.Title(), Document, {});
+    // The scroll range is set as the report is laid out.
+    QList<int> Laid;
+    QObject::connect(Dialog.WebBrw()->verticalScrollBar(), &QScrollBar::rangeChanged,
+        [&](int, int Maximum) {
+            if (Maximum > 0)
+                Laid << ScreenCursor();
+        });
+    Dialog.show();
+    ASSERT_FALSE(Laid.isEmpty());
+    EXPECT_EQ(Laid, QList<int>(Laid.size(), Qt::WaitCursor));
+    EXPECT_EQ(ScreenCursor(), int(Qt::ArrowCursor));
+
+    // The copy laid out for the paper is a child of the shown document while it lives.
+    TCursorWitness Printing;
+    Dialog.WebBrw()->document()->installEventFilter(&Printing);
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(Scratch.File(QStringLiteral("hodiny.pdf")));
+    Dialog.Print(Printer);
+    EXPECT_EQ(Printing.Seen, QList<int>({Qt::WaitCursor, Qt::WaitCursor}));
+    EXPECT_EQ(ScreenCursor(), int(Qt::ArrowCursor));
 }
 
 // The printed copy takes its pictures through the report view, as the preview does: one beside
