@@ -32,9 +32,9 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 // Browser tables above this many cells are made only when the user agrees. The preview lays a
-// table out whole before it shows anything, at about 70 microseconds a cell in a Release build
-// (bench/HtmlReportBench: 30 000 cells 2.1 s, 100 000 cells 7 s on a busy machine), so a table
-// of this size shows within a few seconds; the memory a table takes is far below this bound.
+// table out whole before it shows anything, at about 55 microseconds a cell in a Release build
+// (bench/HtmlReportBench: 30 000 cells 1.6 s, 100 000 cells 5.5 s, 200 000 cells 10 s), so that
+// a table of this size shows within about 3 seconds; what it takes in memory is far less a limit.
 constexpr double kLargeTableCells = 50000;
 // The most bytes of one attached file that Show writes.
 constexpr std::int64_t kMaxFileBytes = std::numeric_limits<std::int32_t>::max();
