@@ -72,10 +72,10 @@ TTelemetry& Telemetry()
 class TNoWindow : public TProgressWindow
 {
 public:
-    void ProgressInit(TProgressMode, int, const QString&, const QString&) override { }
+    void ProgressInit(TProgressMode, std::int64_t, const QString&, const QString&) override { }
     void ProgressDone() override { }
     void ProgressMessage(const QString&) override { }
-    void ProgressIncrement(int, bool) override { }
+    void ProgressIncrement(std::int64_t, bool) override { }
 };
 
 void DailyReport(benchmark::State& State)

@@ -4,6 +4,7 @@
 #include "pages/about/TVersionListViewer.h"
 #include "pages/about/TlxAboutModel.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -103,6 +104,12 @@ TlxAbout::TlxAbout(QWidget* Owner)
     Layout->addWidget(FWebBrowser, 1);
 }
 
+TlxAbout::~TlxAbout()
+{
+    if (!FVersionInfoFile.isEmpty())
+        QFile::remove(FVersionInfoFile);
+}
+
 void TlxAbout::DoOnShow()
 {
     const TlxAboutModel::TVersionLines Lines = TlxAboutModel::VersionLines();
@@ -114,6 +121,8 @@ void TlxAbout::DoOnShow()
     // While not connected the model asks nothing, and the viewer keeps what it showed.
     if (!lxSetup)
         return;
-    if (const std::optional<QString> Text = TlxAboutModel(lxSetup->Session()).LoadVersionList())
+    if (const std::optional<QString> Text = TlxAboutModel(lxSetup->Session()).LoadVersionList()) {
+        FVersionInfoFile = TlxAboutModel::VersionInfoFileName();
         FWebBrowser->ShowText(*Text);
+    }
 }

@@ -14,6 +14,8 @@ public:
     static constexpr char kClassName[] = "TlxAbout";
 
     explicit TlxAbout(QWidget* Owner = nullptr);
+    // Removes the version list's file the page wrote: nothing reads it once the console has gone.
+    ~TlxAbout() override;
 
     QString ClassName() const override { return QString::fromLatin1(kClassName); }
     QString Caption() const override { return QStringLiteral("O aplikaci"); }
@@ -29,4 +31,5 @@ private:
     QLabel* FFileDescription = nullptr;
     QLabel* FLegalCopyright = nullptr;
     TVersionListViewer* FWebBrowser = nullptr;
+    QString FVersionInfoFile;  // the version list's file once the page has written it
 };

@@ -534,10 +534,8 @@ bool TlxPortableModel::Upload(const QString& LicName, const QString& FileName, q
               bool Canceled = false;
               {
                   QByteArray Buffer(kApkPartSize, Qt::Uninitialized);
-                  // The progress counts bytes; a file beyond its range fills the bar early.
-                  const TProgressLevel Level(pmProgress,
-                      int(std::min<std::int64_t>(File.Size(), std::numeric_limits<int>::max())),
-                      QStringLiteral("Nahrávám ") + Name);
+                  // The progress counts bytes.
+                  const TProgressLevel Level(pmProgress, File.Size(), QStringLiteral("Nahrávám ") + Name);
                   while (Sent < File.Size() && !Canceled) {
                       const std::int64_t Read = File.Read(
                           Buffer.data(), std::min(kApkPartSize, File.Size() - Sent), Err);
@@ -549,7 +547,7 @@ bool TlxPortableModel::Upload(const QString& LicName, const QString& FileName, q
                           ClientId, Auth, LicName, Name, EncodeBinToText(Buffer.constData(), Read));
                       Crc = Adler32Update(Crc, Buffer.constData(), int(Read), 1);
                       Sent += Read;
-                      ProgressStep(int(Read), false);
+                      ProgressStep(Read, false);
                       Canceled = ProgressCanceled();
                   }
               }

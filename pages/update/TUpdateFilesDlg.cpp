@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -354,10 +353,9 @@ void TUpdateFilesDlg::AddFileBtnClick()
         TUpdateUploadEvents Events;
         Events.FileStarted = [&FileRun](const QString& FileName, std::int64_t Size) {
             FileRun.reset();
-            FileRun = std::make_unique<TProgressLevel>(
-                pmProgress, int(std::min<std::int64_t>(Size, std::numeric_limits<int>::max())), FileName);
+            FileRun = std::make_unique<TProgressLevel>(pmProgress, Size, FileName);
         };
-        Events.Advanced = [](std::int64_t Bytes) { ProgressStep(int(Bytes), false); };
+        Events.Advanced = [](std::int64_t Bytes) { ProgressStep(Bytes, false); };
         Events.FileEnded = [&FileRun] {
             FileRun.reset();
             ProgressStep(1, false);

@@ -179,10 +179,10 @@ bool PictureDialog(const QString& Folder, const std::function<void()>& Open, QSt
 class TNoProgressWindow : public TProgressWindow
 {
 public:
-    void ProgressInit(TProgressMode, int, const QString&, const QString&) override { }
+    void ProgressInit(TProgressMode, std::int64_t, const QString&, const QString&) override { }
     void ProgressDone() override { }
     void ProgressMessage(const QString&) override { }
-    void ProgressIncrement(int, bool) override { }
+    void ProgressIncrement(std::int64_t, bool) override { }
 };
 
 // Pictures a form of the connection bar filled by AddRows over Owner.

@@ -170,14 +170,14 @@ private:
                 FReal.CloseBtn()->click();
             };
         }
-        void ProgressInit(TProgressMode Mode, int Count, const QString& Caption,
+        void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption,
             const QString& TerminateMsg) override
         {
             FReal.ProgressInit(Mode, Count, Caption, TerminateMsg);
         }
         void ProgressDone() override { FReal.ProgressDone(); }
         void ProgressMessage(const QString& LogText) override { FReal.ProgressMessage(LogText); }
-        void ProgressIncrement(int Step, bool Force) override
+        void ProgressIncrement(std::int64_t Step, bool Force) override
         {
             FReal.ProgressIncrement(Step, Force);
             if (FTick)

@@ -31,8 +31,11 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Browser tables above this many cells are made only when the user agrees.
-constexpr double kLargeTableCells = 1000000;
+// Browser tables above this many cells are made only when the user agrees. The preview lays a
+// table out whole before it shows anything, at about 55 microseconds a cell in a Release build
+// (bench/HtmlReportBench: 30 000 cells 1.6 s, 100 000 cells 5.5 s, 200 000 cells 10 s), so that
+// a table of this size shows within about 3 seconds; what it takes in memory is far less a limit.
+constexpr double kLargeTableCells = 50000;
 // The most bytes of one attached file that Show writes.
 constexpr std::int64_t kMaxFileBytes = std::numeric_limits<std::int32_t>::max();
 

@@ -72,8 +72,8 @@ public:
     // an optional number column and a totals row by the columns' aggregations when more than one
     // row was written; a value that cannot be added (a null or no number) turns its column's
     // total into a red "Chyba!". Runs inside a progress level; an interrupted run ends the table early and
-    // says so. Asks first when the table would have more than 1,000,000 cells; false (and
-    // nothing added) when the user declines.
+    // says so. Asks first when the table would have more than 50,000 cells (more than the
+    // preview shows within a few seconds); false (and nothing added) when the user declines.
     virtual bool AddBrowserTable(
         TidaBrowser& Browser, bool Numbered, const THRGetCellValueEvent& OnGetCellValue)
         = 0;

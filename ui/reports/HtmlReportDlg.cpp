@@ -24,6 +24,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
@@ -33,6 +35,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -95,19 +98,60 @@ bool CopyFile(const QString& Source, const QString& Target)
 
 const QString SPrinterError = QStringLiteral("Tiskárna ohlásila chybu.");
 
+// The longest run of characters printed without a place to break it. Longer runs (a path, a
+// checksum, a server's text without blanks) get a break opportunity after every this many
+// characters, so that they wrap like words instead of widening the page, which would shrink every
+// word of the report. Longer than any word of the language (the longest Czech words have 30
+// letters), so that words and the headings of a table stay whole.
+constexpr int kLongestUnbrokenRun = 32;
+
+bool EndsRun(QChar Char)
+{
+    return Char.isSpace() || Char == QChar::ObjectReplacementCharacter;
+}
+
+// Puts a zero-width space (a break opportunity that prints nothing and is no text of the PDF)
+// after every kLongestUnbrokenRun characters of each longer run of Document's text.
+void BreakLongRuns(QTextDocument& Document)
+{
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        const QString Text = Block.text();
+        std::vector<int> Breaks;  // offsets in the block, ascending
+        int Run = 0;
+        for (int Index = 0; Index < Text.size(); ++Index) {
+            Run = EndsRun(Text[Index]) ? 0 : Run + 1;
+            // Never between the two halves of a surrogate pair.
+            if (Run >= kLongestUnbrokenRun && Index + 1 < Text.size() && !EndsRun(Text[Index + 1])
+                && !Text[Index].isHighSurrogate()) {
+                Breaks.push_back(Index + 1);
+                Run = 0;
+            }
+        }
+        QTextCursor Cursor(Block);
+        for (auto Break = Breaks.rbegin(); Break != Breaks.rend(); ++Break) {
+            Cursor.setPosition(Block.position() + *Break);
+            Cursor.insertText(QString(QChar(0x200B)));
+        }
+    }
+}
+
 // Prints Document on Printer, one page after another in the printer's page range, each numbered
 // at its foot. Content wider than the page (a table of many columns whose words do not fit) is not
 // cut off at the page's edge: the document is laid out as wide as its content needs and printed
 // smaller to fit the page's width, as a web browser's "shrink to fit" prints. Words are never
-// broken inside. Throws when the printer cannot start or fails.
+// broken inside; a run of characters far longer than a word wraps (BreakLongRuns), so that one
+// such run does not shrink the whole report. Throws when the printer cannot start or fails.
 void PrintShrunkToFit(QTextDocument& Document, QPrinter& Printer)
 {
     // A child of the shown document: it takes its pictures and style sheets from that document
-    // and the report view behind it, which load only the report's own files.
+    // and the report view behind it, which load only the report's own files. A null page size
+    // keeps it from being laid out before it has its page (each layout of a large table costs).
     const std::unique_ptr<QTextDocument> Copy(Document.clone(&Document));
+    Copy->setPageSize(QSizeF(0, 0));
     QTextOption Option = Copy->defaultTextOption();
     Option.setWrapMode(QTextOption::WordWrap);
     Copy->setDefaultTextOption(Option);
+    BreakLongRuns(*Copy);
     QPainter Painter;
     if (!Painter.begin(&Printer))
         throw Exception(SPrinterError);
@@ -197,9 +241,31 @@ bool THtmlReportView::OpenReport(const QString& FileName)
     if (!Bytes)
         return false;
     FFolder = QFileInfo(FileName).canonicalPath() + QLatin1Char('/');
-    document()->setBaseUrl(QUrl::fromLocalFile(FFolder));
+
+    // The view lays its document out again whenever it changes, a step at a time, and again
+    // whenever its width changes; each time a table is laid out whole, so a report of one large
+    // table would be laid out several times over. The document is therefore read into a new
+    // document that is not laid out yet (a null page size), handed to the view, and laid out
+    // once at the view's width. The vertical scroll bar stays through that layout, so that its
+    // appearing does not narrow the view and start the layout anew; it goes again only from a
+    // report shorter than the view, whose new layout costs little. The document is a child of the
+    // view, so that its pictures and style sheets come through loadResource.
+    auto* Report = new QTextDocument(this);
+    Report->setPageSize(QSizeF(0, 0));
+    Report->setUndoRedoEnabled(false);
+    Report->setDefaultFont(font());
+    Report->setDefaultTextOption(document()->defaultTextOption());
+    Report->setBaseUrl(QUrl::fromLocalFile(FFolder));
     // rich text: a report document, which THtmlReport builds from escaped parts
-    setHtml(DecodeCodePage(*Bytes, 1250));
+    Report->setHtml(DecodeCodePage(*Bytes, 1250));
+    const Qt::ScrollBarPolicy Policy = verticalScrollBarPolicy();
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The view's first document goes with setDocument; those read before are children of the view.
+    QTextDocument* Previous = document()->parent() == this ? document() : nullptr;
+    setDocument(Report);
+    delete Previous;
+    Report->documentLayout()->documentSize();
+    setVerticalScrollBarPolicy(Policy);
     return true;
 }
 
@@ -290,11 +356,14 @@ QString THtmlReportDlg::Css()
 void THtmlReportDlg::showEvent(QShowEvent* Event)
 {
     TxForm::showEvent(Event);
+    // Once the window has its placement, so that the report is laid out at the view's width.
+    TCursorGuard Cursor(Qt::WaitCursor);
     FWebBrw->OpenReport(FFileName);
 }
 
 void THtmlReportDlg::Print(QPrinter& Printer)
 {
+    TCursorGuard Cursor(Qt::WaitCursor);
     PrintShrunkToFit(*FWebBrw->document(), Printer);
 }
 
@@ -318,8 +387,7 @@ bool THtmlReportDlg::SaveAs(const QString& Target)
     if (!CopyFile(FFileName, Target))
         return false;
     const QDir TargetDir = TargetInfo.absoluteDir();
-    bool Complete = WriteFile(TargetDir.filePath(Source.completeBaseName() + QStringLiteral(".css")),
-        EncodeCodePage(Css() + QStringLiteral("\r\n"), 1250));
+    bool Complete = true;
     for (const QString& Name : FFiles)
         Complete = CopyFile(Source.absoluteDir().filePath(Name), TargetDir.filePath(Name)) && Complete;
     return Complete;

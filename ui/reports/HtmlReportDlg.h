@@ -20,8 +20,9 @@ class THtmlReportView : public TSelfContainedBrowser
 public:
     explicit THtmlReportView(QWidget* Parent = nullptr);
 
-    // Shows FileName, a document in Windows-1250 (numeric character references for the rest).
-    // False when the file cannot be read; the view is then empty.
+    // Shows FileName, a document in Windows-1250 (numeric character references for the rest),
+    // laid out once at the view's width before it returns. False when the file cannot be read;
+    // the view is then empty.
     bool OpenReport(const QString& FileName);
     QVariant loadResource(int Type, const QUrl& Name) override;
 
@@ -48,12 +49,13 @@ public:
     // The report style sheet, one declaration a line.
     static QString Css();
 
-    // Prints the shown document on Printer. Throws when the printer fails.
+    // Prints the shown document on Printer, the wait cursor showing meanwhile. Throws when the
+    // printer fails.
     void Print(QPrinter& Printer);
-    // Copies the document to Target (replacing it), the style sheet to Target's folder under the
-    // document's name with ".css", and the report's files beside it (replacing same names).
-    // False, with nothing written, when the document cannot be copied; false also when a
-    // style sheet or a file could not be written.
+    // Copies the document to Target (replacing it) and the report's files beside it (replacing
+    // same names). The document holds its style sheet, so no style sheet file is written. False,
+    // with nothing written, when the document cannot be copied; false also when a file could not
+    // be written.
     bool SaveAs(const QString& Target);
 
     THtmlReportView* WebBrw() const { return FWebBrw; }

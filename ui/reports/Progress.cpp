@@ -48,7 +48,7 @@ void SetProgressWindowFactory(TProgressWindowFactory NewFactory)
     Factory = std::move(NewFactory);
 }
 
-void ProgressInit(TProgressMode Mode, int Count, const QString& Caption,
+void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption,
     const QString& TerminateMsg)
 {
     if (Depth == 0)
@@ -112,7 +112,7 @@ void ProgressWarning(const QString& Text)
     Report(SProgressWarningMark, Text, [](const QString& Shown) { MessageWarning(Shown, {}, 0); });
 }
 
-void ProgressStep(int Step, bool Force)
+void ProgressStep(std::int64_t Step, bool Force)
 {
     if (SilentMode)
         return;

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -18,13 +19,14 @@ class TProgressWindow
 {
 public:
     virtual ~TProgressWindow() = default;
-    virtual void ProgressInit(TProgressMode Mode, int Count, const QString& Caption,
+    // Count and steps are 64-bit: a level may count the bytes of a file of any size.
+    virtual void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption,
         const QString& TerminateMsg) = 0;
     // Closes the innermost level; closing the last one of a shown window with a log returns
     // once the user has closed the window.
     virtual void ProgressDone() = 0;
     virtual void ProgressMessage(const QString& LogText) = 0;
-    virtual void ProgressIncrement(int Step, bool Force) = 0;
+    virtual void ProgressIncrement(std::int64_t Step, bool Force) = 0;
 };
 
 // Creates the window of a new run; an empty function restores the nested progress window.
@@ -38,7 +40,7 @@ inline const QString SProgressWarningMark = QStringLiteral("<icon=491> ");
 
 // Caption is text (the window's caption and the heading of its report); TerminateMsg is message
 // text.
-void ProgressInit(TProgressMode Mode, int Count, const QString& Caption,
+void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption,
     const QString& TerminateMsg);
 // A second ProgressDone for one ProgressInit shows an error and changes nothing.
 void ProgressDone();
@@ -46,7 +48,7 @@ void ProgressMessage(const QString& LogText);
 void ProgressInfo(const QString& Text);
 void ProgressError(const QString& Text);
 void ProgressWarning(const QString& Text);
-void ProgressStep(int Step, bool Force);
+void ProgressStep(std::int64_t Step, bool Force);
 // True from an interrupt until the next outermost ProgressInit. Any thread.
 bool ProgressCanceled();
 void ProgressCancel();
@@ -59,7 +61,7 @@ TProgressWindow* ProgressWindow();
 class TProgressLevel
 {
 public:
-    TProgressLevel(TProgressMode Mode, int Count, const QString& Caption,
+    TProgressLevel(TProgressMode Mode, std::int64_t Count, const QString& Caption,
         const QString& TerminateMsg = SProgressTerminateMsg)
     {
         ProgressInit(Mode, Count, Caption, TerminateMsg);

@@ -35,6 +35,66 @@ constexpr int PdfMargin = 20;
 
 const QString SIconTag = QStringLiteral("<icon=");
 
+// The log's lines on the pages of a PDF file: what would reach below the page's foot goes to the
+// top of a new page, so that a line taller than a page flows on over as many pages as it needs.
+// Laid-out positions come in document coordinates, growing down a line at a time; the canvas
+// draws them shifted onto the current page.
+class TPdfLogCanvas : public THtmlCanvas
+{
+public:
+    // Painter and Writer are borrowed. Top and Foot bound the ink of every page.
+    TPdfLogCanvas(QPainter& Painter, QPdfWriter& Writer, int Top, int Foot)
+        : FPainter(Painter)
+        , FCanvas(Painter, AplikRes ? AplikRes->Images() : nullptr)
+        , FWriter(Writer)
+        , FTop(Top)
+        , FFoot(Foot)
+    {
+    }
+
+    THtmlFont Font() const override { return FCanvas.Font(); }
+    void SetFont(const THtmlFont& Font) override { FCanvas.SetFont(Font); }
+    QSize TextExtent(const QString& Text) override { return FCanvas.TextExtent(Text); }
+    int TextOut(int X, int Y, const QString& Text) override
+    {
+        const QFontMetrics Metrics(FPainter.font(), FPainter.device());
+        Place(Y - Metrics.ascent(), Y + Metrics.descent());
+        return FCanvas.TextOut(X, Y - FShift, Text);
+    }
+    void DrawIcon(int Index, int X, int Y) override
+    {
+        Place(Y, Y + kIconSize);
+        FCanvas.DrawIcon(Index, X, Y - FShift);
+    }
+
+    // Where the document's y Y lies on the current page.
+    int PageY(int Y) const { return Y - FShift; }
+    // Starts a new page; the document's y Top lies at its top.
+    void NewPage(int Top)
+    {
+        FWriter.newPage();
+        FShift = Top - FTop;
+    }
+
+private:
+    static constexpr int kIconSize = 16;
+
+    // Makes room for something drawn from the document's y Top to Bottom: a new page when it
+    // would reach below the foot of this one and does not start at its top already.
+    void Place(int Top, int Bottom)
+    {
+        if (Bottom - FShift > FFoot && Top - FShift > FTop)
+            NewPage(Top);
+    }
+
+    QPainter& FPainter;
+    TPainterCanvas FCanvas;
+    QPdfWriter& FWriter;
+    int FTop;
+    int FFoot;
+    int FShift = 0;  // document y minus page y
+};
+
 QToolButton* MakeButton(QWidget* Parent, const QString& Text, int Image)
 {
     auto* Button = new QToolButton(Parent);
@@ -165,7 +225,7 @@ QString TMultiProgressDlg::Title() const
     return Result;
 }
 
-void TMultiProgressDlg::ProgressInit(TProgressMode Mode, int Count, const QString& Caption,
+void TMultiProgressDlg::ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption,
     const QString& TerminateMsg)
 {
     if (Mode == pmNone || Mode == pmCursor)
@@ -182,7 +242,7 @@ void TMultiProgressDlg::ProgressInit(TProgressMode Mode, int Count, const QStrin
     ProgressUpdate();
 }
 
-void TMultiProgressDlg::ProgressIncrement(int Step, bool Force)
+void TMultiProgressDlg::ProgressIncrement(std::int64_t Step, bool Force)
 {
     if (FStack.empty())
         return;
@@ -196,7 +256,7 @@ void TMultiProgressDlg::ProgressIncrement(int Step, bool Force)
     ProgressUpdate();
 }
 
-void TMultiProgressDlg::ProgressSetTo(int Value)
+void TMultiProgressDlg::ProgressSetTo(std::int64_t Value)
 {
     if (!FStack.empty())
         FStack.back().Value = Value;
@@ -221,7 +281,7 @@ void TMultiProgressDlg::ProgressUpdate()
     if (FStack.front().Count <= 0) {
         if (!IntervalElapsed(100))
             return;
-        FPercentLbl->setText(FormatNumber(FTotalCount, 3, false));
+        FPercentLbl->setText(FormatNumber(static_cast<double>(FTotalCount), 3, false));
         const auto Hundredths = static_cast<std::int64_t>(Elapsed() * 24 * 60 * 100);
         FProgressBar->setValue(static_cast<int>(Hundredths % 100) + 1);
         ApplicationTitle = Caption;
@@ -472,17 +532,21 @@ void TMultiProgressDlg::SaveLogPdf(const QString& FileName) const
         Font.setPointSize(LogFontPoints);
         Painter.setFont(Font);
         const int Width = Writer.width();
-        const int Height = Writer.height();
+        const int Foot = Writer.height() - PdfMargin;
+        // The lines are laid out one below the other in one long column, which the canvas cuts
+        // into pages. A line that fits on a page starts on a new one rather than being cut; a
+        // line taller than a page goes on where the one before ended, and the canvas cuts it
+        // between two of its text lines. The ink of each page keeps half a margin from its edges.
+        TPdfLogCanvas Canvas(Painter, Writer, PdfMargin / 2, Writer.height() - PdfMargin / 2);
         int Y = PdfMargin;
         for (const TLogLine& Line : FMessages) {
             THtmlRect Measure {PdfMargin, 0, Width - PdfMargin, 0};
-            DrawHTMLText(Painter, Line.Text, Measure, htMeasure, 1.0, 0, 0);
-            if (Height < Y + Measure.Bottom + PdfMargin) {
-                Writer.newPage();
-                Y = PdfMargin;
-            }
+            DrawHTMLText(Canvas, Line.Text, Measure, htMeasure, 1.0, 0, 0);
+            const bool FitsOnAPage = PdfMargin + Measure.Bottom <= Foot;
+            if (FitsOnAPage && Canvas.PageY(Y) + Measure.Bottom > Foot)
+                Canvas.NewPage(Y - PdfMargin);
             THtmlRect Rect {PdfMargin, Y, Width - PdfMargin, 0};
-            DrawHTMLText(Painter, Line.Text, Rect, 0, 1.0, 0, 0);
+            DrawHTMLText(Canvas, Line.Text, Rect, 0, 1.0, 0, 0);
             Y = Rect.Bottom + PdfMargin;
         }
         Painter.end();

@@ -18,8 +18,8 @@ class QWidget;
 struct TProgressStackLevel
 {
     TProgressMode Mode = pmNone;
-    int Value = 0;
-    int Count = 0;
+    std::int64_t Value = 0;  // steps done
+    std::int64_t Count = 0;  // steps of the level
     QString Caption;
     QString TerminateMsg;
 };
@@ -42,18 +42,18 @@ public:
     explicit TMultiProgressDlg(QWidget* Owner = nullptr);
     ~TMultiProgressDlg() override;
 
-    void ProgressInit(TProgressMode Mode, int Count, const QString& Caption,
+    void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption,
         const QString& TerminateMsg) override;
     void ProgressDone() override;
     void ProgressMessage(const QString& LogText) override;
-    void ProgressIncrement(int Step, bool Force) override;
-    void ProgressSetTo(int Value);
+    void ProgressIncrement(std::int64_t Step, bool Force) override;
+    void ProgressSetTo(std::int64_t Value);
     void ProgressMessagesClear();
     bool ProgressMessagesExists() const { return FMessageExist; }
     void ProgressUpdate();
 
     const std::vector<TProgressStackLevel>& Stack() const { return FStack; }
-    int TotalCount() const { return FTotalCount; }
+    std::int64_t TotalCount() const { return FTotalCount; }
     int MessagesCount() const { return static_cast<int>(FMessages.size()); }
     QProgressBar* ProgressBar() const { return FProgressBar; }
     QLabel* PercentLbl() const { return FPercentLbl; }
@@ -68,8 +68,8 @@ public:
     // The log as an HTML report titled with the window's caption: a heading, then a paragraph a
     // line; the icons the lines show are attached as "Icon" + index + ".png".
     std::unique_ptr<THtmlReport> LogReport() const;
-    // The log as a PDF file on A4 pages, drawn as the window draws it. Throws when the file
-    // cannot be written.
+    // The log as a PDF file on A4 pages, drawn as the window draws it; a line taller than a page
+    // goes on over as many pages as it needs. Throws when the file cannot be written.
     void SaveLogPdf(const QString& FileName) const;
 
     // Called while the window waits for the user at the end of a run, once per event round; a
@@ -105,7 +105,7 @@ private:
     std::vector<TLogLine> FMessages;
     bool FMessageExist = false;
     bool FMessageUpdate = false;
-    int FTotalCount = 0;
+    std::int64_t FTotalCount = 0;
     TDateTime FStartTime;
     int FOldCursor = 0;
     QString FOldTitle;

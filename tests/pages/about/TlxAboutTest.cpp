@@ -62,6 +62,10 @@ TEST_P(AboutPage, ShowsTheVersionBlockAndTheServersVersionList)
     Window->ShowConnections();
     EXPECT_EQ(Page->WebBrowser()->toPlainText(), QStringLiteral("nová"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // The file the page wrote goes with the console.
+    Window.reset();
+    EXPECT_FALSE(QFile::exists(TlxAboutModel::VersionInfoFileName()));
 }
 
 INSTANTIATE_TEST_SUITE_P(, AboutPage, testing::Values(lkDirect, lkRemote), LoginKindName);

@@ -12,10 +12,10 @@ public:
         : FLines(Lines)
     {
     }
-    void ProgressInit(TProgressMode, int, const QString&, const QString&) override { }
+    void ProgressInit(TProgressMode, std::int64_t, const QString&, const QString&) override { }
     void ProgressDone() override { }
     void ProgressMessage(const QString& Text) override { FLines << Text; }
-    void ProgressIncrement(int, bool) override { }
+    void ProgressIncrement(std::int64_t, bool) override { }
 
 private:
     QStringList& FLines;

@@ -47,13 +47,13 @@ public:
         , FStep(std::move(Step))
     {
     }
-    void ProgressInit(TProgressMode Mode, int Count, const QString& Caption, const QString&) override
+    void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption, const QString&) override
     {
         FCalls << QStringLiteral("init %1 %2 %3").arg(int(Mode)).arg(Count).arg(Caption);
     }
     void ProgressDone() override { FCalls << QStringLiteral("done"); }
     void ProgressMessage(const QString&) override { }
-    void ProgressIncrement(int Step, bool) override
+    void ProgressIncrement(std::int64_t Step, bool) override
     {
         FCalls << QStringLiteral("step %1").arg(Step);
         if (FStep)

@@ -109,10 +109,10 @@ public:
         , FSteps(Steps)
     {
     }
-    void ProgressInit(TProgressMode, int, const QString&, const QString&) override {}
+    void ProgressInit(TProgressMode, std::int64_t, const QString&, const QString&) override {}
     void ProgressDone() override {}
     void ProgressMessage(const QString& LogText) override { FLines << LogText; }
-    void ProgressIncrement(int, bool) override
+    void ProgressIncrement(std::int64_t, bool) override
     {
         if (--FSteps == 0)
             ProgressCancel();

@@ -12,13 +12,13 @@ public:
         : FLines(Lines)
     {
     }
-    void ProgressInit(TProgressMode, int Count, const QString& Caption, const QString&) override
+    void ProgressInit(TProgressMode, std::int64_t Count, const QString& Caption, const QString&) override
     {
         FLines.append(QStringLiteral("init %1 %2").arg(Caption).arg(Count));
     }
     void ProgressDone() override { FLines.append(QStringLiteral("done")); }
     void ProgressMessage(const QString& LogText) override { FLines.append(LogText); }
-    void ProgressIncrement(int, bool) override { }
+    void ProgressIncrement(std::int64_t, bool) override { }
 
 private:
     QStringList& FLines;

@@ -27,10 +27,10 @@ public:
         , FOnStep(OnStep)
     {
     }
-    void ProgressInit(TProgressMode, int, const QString&, const QString&) override { ++FDepth; }
+    void ProgressInit(TProgressMode, std::int64_t, const QString&, const QString&) override { ++FDepth; }
     void ProgressDone() override { --FDepth; }
     void ProgressMessage(const QString& LogText) override { FLines.append(LogText); }
-    void ProgressIncrement(int, bool) override
+    void ProgressIncrement(std::int64_t, bool) override
     {
         if (FDepth == 2 && FOnStep)
             FOnStep(++FSteps);

@@ -19,13 +19,13 @@ public:
         , FInterrupt(Interrupt)
     {
     }
-    void ProgressInit(TProgressMode, int Count, const QString& Caption, const QString&) override
+    void ProgressInit(TProgressMode, std::int64_t Count, const QString& Caption, const QString&) override
     {
         FLines.append(QStringLiteral("init %1 ").arg(Count) + Caption);
     }
     void ProgressDone() override { FLines.append(QStringLiteral("done")); }
     void ProgressMessage(const QString& LogText) override { FLines.append(LogText); }
-    void ProgressIncrement(int, bool) override
+    void ProgressIncrement(std::int64_t, bool) override
     {
         if (FInterrupt)
             ProgressCancel();

@@ -158,6 +158,23 @@ TEST_F(HtmlReportViewTest, TheDocumentGetsAnEmptyAnswerForARefusedName)
     EXPECT_EQ(Shared.pixelColor(0, 0).alpha(), 0);
 }
 
+// Each report the view opens replaces the one before, which goes; a file that cannot be read
+// leaves the view empty.
+TEST_F(HtmlReportViewTest, AReportOpenedAgainReplacesTheOneBefore)
+{
+    THtmlReportView View;
+    View.resize(200, 200);
+    View.show();
+    for (const char* Text : {"prvni", "druha"}) {
+        ASSERT_TRUE(WriteBytes(Inside(QStringLiteral("report.htm")), QByteArray("<p>") + Text + "</p>"));
+        ASSERT_TRUE(View.OpenReport(Inside(QStringLiteral("report.htm"))));
+    }
+    EXPECT_EQ(View.toPlainText(), QStringLiteral("druha"));
+    EXPECT_EQ(View.findChildren<QTextDocument*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_FALSE(View.OpenReport(Inside(QStringLiteral("missing.htm"))));
+    EXPECT_TRUE(View.toPlainText().isEmpty());
+}
+
 }  // namespace
 
 // A table wider than the view keeps its headings' words whole and scrolls sideways, as a web

@@ -21,9 +21,12 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -443,10 +446,10 @@ TEST_F(HtmlReportTables, ANullValueInATotalledColumnFailsItsTotal)
 class TCancellingWindow : public TProgressWindow
 {
 public:
-    void ProgressInit(TProgressMode, int, const QString&, const QString&) override { }
+    void ProgressInit(TProgressMode, std::int64_t, const QString&, const QString&) override { }
     void ProgressDone() override { }
     void ProgressMessage(const QString&) override { }
-    void ProgressIncrement(int, bool) override
+    void ProgressIncrement(std::int64_t, bool) override
     {
         if (++FSteps == 2)
             ProgressCancel();
@@ -476,16 +479,24 @@ TEST_F(HtmlReportTables, AnInterruptedTableEndsWithTheRowsReadSoFar)
     EXPECT_EQ(ProgressDepth(), 0);
 }
 
+// The question comes before a table larger than the preview shows within a few seconds.
 TEST_F(HtmlReportTables, AVeryLargeTableIsMadeOnlyWhenTheUserAgrees)
 {
-    // 142,858 records of 7 columns: just over a million cells.
-    for (int First = 1; First <= 142858; First += 50000)
-        AddLog(*FTable, First, std::min(142858, First + 49999));
+    // 7,142 records of 7 columns: just under 50,000 cells; one record more is just over.
+    AddLog(*FTable, 1, 7142);
     Browser = std::make_unique<TidaBrowser>();
+    Browser->Activate(FTable, TWizardFields(LogFields().size()));
+    ASSERT_EQ(Browser->Header().Count(), 7);
+    Answer = mrCancel;
+    THtmlReport Under("R");
+    EXPECT_TRUE(Under.AddBrowserTable(*Browser, true, nullptr));
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_EQ(Under.Body().count(QStringLiteral("<tr>")), 7142 + 2);
+
+    AddLog(*FTable, 7143, 7143);
     Browser->Activate(FTable, TWizardFields(LogFields().size()));
     THtmlReport Report("R");
     Report.Add(QStringLiteral("<p>před</p>"));
-    Answer = mrCancel;
     EXPECT_FALSE(Report.AddBrowserTable(*Browser, true, nullptr));
     ASSERT_EQ(Boxes.size(), 1);
     EXPECT_TRUE(Boxes[0].startsWith(QStringLiteral("Výpis sestavy může mít vysoké paměťové nároky.<BR>")));
@@ -581,12 +592,9 @@ TEST_F(HtmlReportTables, TheSavedReportOpensInThePreview)
     QFile Saved(SavedFile);
     ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(Saved.readAll(), Report.Document());
-    const QString Css = QFileInfo(Report.DocumentName()).completeBaseName() + QStringLiteral(".css");
+    // The document holds its style sheet: beside it only the files it shows, no style sheet file.
     EXPECT_EQ(QDir(Target.path()).entryList(QDir::Files, QDir::Name),
-        QStringList({Css, "img1.png", "img2.png", "imgsi5.png", "tabulka.htm"}));
-    QFile CssFile(Target.filePath(Css));
-    ASSERT_TRUE(CssFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(CssFile.readAll(), HtmlReportCss().toLatin1() + "\r\n");
+        QStringList({"img1.png", "img2.png", "imgsi5.png", "tabulka.htm"}));
 
     THtmlReportDlg Preview(QStringLiteral("Města"), SavedFile, {});
     Preview.show();
@@ -644,6 +652,55 @@ TEST_F(HtmlReportTables, PrintsTheShownDocument)
     EXPECT_THROW(Dialog.Print(Broken), Exception);
 }
 
+// Notes the program's cursor at each event of the kinds it watches.
+class TCursorWitness : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::ChildAdded || Event->type() == QEvent::ChildRemoved)
+            Seen << ScreenCursor();
+        return false;
+    }
+    QList<int> Seen;
+};
+
+// Showing a large report lays it out and printing lays it out again for the page: the hourglass
+// shows through both, and the arrow comes back.
+TEST_F(HtmlReportTables, TheHourglassShowsWhileTheReportIsLaidOutAndPrinted)
+{
+    THtmlReport Report(QStringLiteral("Přesýpací hodiny"));
+    Report.Add(QStringLiteral("<table>"));
+    for (int Row = 0; Row < 200; ++Row)
+        Report.Add(QStringLiteral("<tr><td>%1</td><td>řádek</td></tr>").arg(Row));
+    Report.Add(QStringLiteral("</table>"));
+    TScratchDir Scratch;
+    const QString Document = Scratch.File(Report.DocumentName());
+    Report.SaveToFile(Document);
+    THtmlReportDlg Dialog(Report.Title(), Document, {});
+    // The scroll range is set as the report is laid out.
+    QList<int> Laid;
+    QObject::connect(Dialog.WebBrw()->verticalScrollBar(), &QScrollBar::rangeChanged,
+        [&](int, int Maximum) {
+            if (Maximum > 0)
+                Laid << ScreenCursor();
+        });
+    Dialog.show();
+    ASSERT_FALSE(Laid.isEmpty());
+    EXPECT_EQ(Laid, QList<int>(Laid.size(), Qt::WaitCursor));
+    EXPECT_EQ(ScreenCursor(), int(Qt::ArrowCursor));
+
+    // The copy laid out for the paper is a child of the shown document while it lives.
+    TCursorWitness Printing;
+    Dialog.WebBrw()->document()->installEventFilter(&Printing);
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(Scratch.File(QStringLiteral("hodiny.pdf")));
+    Dialog.Print(Printer);
+    EXPECT_EQ(Printing.Seen, QList<int>({Qt::WaitCursor, Qt::WaitCursor}));
+    EXPECT_EQ(ScreenCursor(), int(Qt::ArrowCursor));
+}
+
 // The printed copy takes its pictures through the report view, as the preview does: one beside
 // the report prints, one outside its folder does not.
 TEST_F(HtmlReportTables, PrintingLoadsNoPictureFromOutsideTheReportsFolder)
@@ -673,6 +730,56 @@ TEST_F(HtmlReportTables, PrintingLoadsNoPictureFromOutsideTheReportsFolder)
     }
     EXPECT_TRUE(Sizes.contains(QStringLiteral("30x20"))) << Sizes.join(u' ').toStdString();
     EXPECT_FALSE(Sizes.contains(QStringLiteral("200x100"))) << Sizes.join(u' ').toStdString();
+}
+
+// The height of each word of a PDF file as poppler measures it, by the word (the last one of
+// several of the same text).
+QMap<QString, double> WordHeights(const QString& Pdf)
+{
+    QProcess Extract;
+    Extract.start(QStringLiteral("pdftotext"),
+        {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), Pdf, QStringLiteral("-")});
+    EXPECT_TRUE(Extract.waitForFinished(-1));
+    const QString Boxes = QString::fromUtf8(Extract.readAllStandardOutput());
+    const QRegularExpression Word(QStringLiteral(
+        "<word xMin=\"[-\\d.]+\" yMin=\"([-\\d.]+)\" xMax=\"[-\\d.]+\" yMax=\"([-\\d.]+)\">([^<]*)</word>"));
+    QMap<QString, double> Heights;
+    for (auto Match = Word.globalMatch(Boxes); Match.hasNext();) {
+        const QRegularExpressionMatch Found = Match.next();
+        Heights[Found.captured(3)] = Found.captured(2).toDouble() - Found.captured(1).toDouble();
+    }
+    return Heights;
+}
+
+// A run of characters far longer than a word (a path, a server's text without blanks) wraps on
+// paper, in a paragraph and in a table's cell: the report prints at its own size instead of
+// shrinking every word until the run fits on one line, and the run reaches the paper whole.
+TEST_F(HtmlReportTables, ALongRunWrapsAndTheReportKeepsItsSize)
+{
+    TScratchDir Scratch;
+    THtmlReport Plain(QStringLiteral("Dlouhý text"));
+    Plain.Add(QStringLiteral("<p>Běžný text zprávy.</p>"));
+    const double Normal
+        = WordHeights(PrintToPdf(Plain, Scratch.Path(), QStringLiteral("bez.pdf"))).value(QStringLiteral("Běžný"));
+    ASSERT_GT(Normal, 0);
+    QString Letters;
+    for (int Index = 0; Index < 3000; ++Index)
+        Letters += QChar(u'a' + Index % 26);
+    for (const int Length : {300, 3000})
+        for (const bool InTable : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(Length).arg(InTable).toStdString());
+            const QString Run = Letters.left(Length);
+            THtmlReport Report(QStringLiteral("Dlouhý text"));
+            Report.Add(QStringLiteral("<p>Běžný text zprávy.</p>"));
+            Report.Add(InTable ? QStringLiteral("<table><tr><td>Soubor</td><td>") + Run
+                               + QStringLiteral("</td></tr></table>")
+                               : QStringLiteral("<p>Soubor ") + Run + QStringLiteral("</p>"));
+            const QString Pdf = PrintToPdf(
+                Report, Scratch.Path(), QStringLiteral("dlouhy%1%2.pdf").arg(Length).arg(InTable));
+            EXPECT_NEAR(WordHeights(Pdf).value(QStringLiteral("Běžný")), Normal, Normal * 0.05);
+            const QString Text = PdfText(Pdf).remove(QRegularExpression(QStringLiteral("[\\s\\x{200B}]")));
+            EXPECT_TRUE(Text.contains(QStringLiteral("Soubor") + Run)) << Text.toStdString();
+        }
 }
 
 // A table many times wider than the page loses none of its columns on paper: the page shows it

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -49,13 +50,13 @@ class TFakeWindow : public TProgressWindow
 public:
     explicit TFakeWindow(TWindowCalls& Calls) : FCalls(Calls) { ++FCalls.Created; }
     ~TFakeWindow() override { ++FCalls.Destroyed; }
-    void ProgressInit(TProgressMode Mode, int Count, const QString& Caption, const QString&) override
+    void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption, const QString&) override
     {
         FCalls.Calls << QStringLiteral("init %1 %2 %3").arg(int(Mode)).arg(Count).arg(Caption);
     }
     void ProgressDone() override { FCalls.Calls << QStringLiteral("done"); }
     void ProgressMessage(const QString& Text) override { FCalls.Calls << QStringLiteral("log ") + Text; }
-    void ProgressIncrement(int Step, bool Force) override
+    void ProgressIncrement(std::int64_t Step, bool Force) override
     {
         FCalls.Calls << QStringLiteral("step %1 %2").arg(Step).arg(Force);
     }
@@ -248,6 +249,28 @@ TEST_F(ProgressDialog, ShowsTheCombinedPercentageAndForwardsForcedStepsToTheCoun
 // The window's title is the captions alone; the run's percentage goes to the application title
 // (message dialogs use it), never to Qt's application display name, which the platform would
 // append to every window's title.
+// A level may count the bytes of a file larger than 2 GiB: the bar follows them to the end, and an
+// uncounted run tells the whole sum.
+TEST_F(ProgressDialog, CountsBeyondTwoGibibytes)
+{
+    constexpr std::int64_t kGiB = std::int64_t(1) << 30;
+    ProgressInit(pmProgress, 3 * kGiB, QStringLiteral("Nahrávám obraz.iso"), QString());
+    for (const int Percent : {17, 33, 50, 67, 83, 100}) {
+        SCOPED_TRACE(Percent);
+        ProgressStep(kGiB / 2, false);
+        EXPECT_EQ(Dialog()->ProgressBar()->value(), Percent);
+    }
+    EXPECT_EQ(Dialog()->TotalCount(), 3 * kGiB);
+    ProgressDone();
+
+    TMultiProgressDlg Uncounted;
+    Uncounted.ProgressInit(pmProgress, 0, QStringLiteral("Nahrávám"), QString());
+    for (int Step = 0; Step < 3; ++Step)
+        Uncounted.ProgressIncrement(kGiB, false);
+    Uncounted.ProgressDone();
+    EXPECT_EQ(Uncounted.PercentLbl()->text(), QStringLiteral("3221225472"));
+}
+
 TEST_F(ProgressDialog, TheRunTitlesTheApplicationAndLeavesTheWindowTitlesAlone)
 {
     ApplicationTitle = QStringLiteral("Lumerix ovládací centrum");
@@ -412,6 +435,37 @@ TEST_F(ProgressLogOutput, TheLogAsAPdfFileOfA4Pages)
     EXPECT_TRUE(Coloured);
 
     EXPECT_THROW(Window.SaveLogPdf(FScratch.File(QStringLiteral("missing/log.pdf"))), EStreamError);
+}
+
+// A line taller than a page (a long server error) flows on over the pages and reaches the PDF
+// whole, word by word in its order; no page has ink in its foot margin.
+TEST_F(ProgressLogOutput, ALineTallerThanAPageFlowsOnOverThePages)
+{
+    TMultiProgressDlg Window;
+    Window.ProgressInit(pmLog, 0, QStringLiteral("Chyba serveru"), QString());
+    QStringList Words;
+    for (int Word = 1; Word <= 3000; ++Word)
+        Words << QStringLiteral("slovo%1").arg(Word);
+    Window.ProgressMessage(QStringLiteral("Začátek"));
+    Window.ProgressMessage(SProgressErrorMark + Words.join(u' '));
+    Window.ProgressMessage(QStringLiteral("Konec"));
+    const QString Pdf = FScratch.File(QStringLiteral("chyba.pdf"));
+    Window.SaveLogPdf(Pdf);
+
+    const QStringList Found
+        = PdfText(Pdf).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    EXPECT_EQ(Found, QStringList {QStringLiteral("Začátek")} + Words + QStringList {QStringLiteral("Konec")});
+    const std::vector<QImage> Pages = RenderPdf(Pdf, FScratch.Path());
+    ASSERT_GE(Pages.size(), 3u);
+    for (const QImage& Page : Pages) {
+        // The 20 px margin of the page at 96 dpi, 10 px here at 48 dpi; the ink keeps at least half.
+        EXPECT_EQ(InkIn(Page, QRect(0, Page.height() - 4, Page.width(), 4)), 0);
+        EXPECT_EQ(InkIn(Page, QRect(0, 0, Page.width(), 4)), 0);
+    }
+    // The long line fills the pages it flows over down to their foot margin.
+    for (std::size_t Number = 1; Number + 1 < Pages.size(); ++Number)
+        EXPECT_GT(InkIn(Pages[Number], QRect(0, Pages[Number].height() - 40, Pages[Number].width(), 30)), 100)
+            << Number;
 }
 
 // Qt's file dialog writes its state (Qt's QtProject.conf, with the folder it showed) when it goes.
