@@ -65,7 +65,7 @@ TReplicationState ReadReplicationState(const IXmlNode* Root)
         State.Counters = ReplicationCounters(nullptr);
         return State;
     }
-    State.Projects = ChildrenNamed(Root, QStringLiteral("Project"));
+    State.Projects = ChildrenNamed(Root, QStringLiteral("Project"), kProjectListBound);
     for (const auto& Line : ChildrenNamed(Root, QStringLiteral("log")))
         State.LogLines.append(VarToStr(Line->GetValue()));
     // The next query asks from LogLine + 1, so the largest integer is no line number either.
