@@ -1,13 +1,15 @@
 // One tick of the connected clients page, against its floor: the same server call with the
 // decode of its document alone. Argument: the number of connected clients (the larger is the
-// bound of the client list). The tick is that call and decode plus the merge of the table into
+// bound of the client list; RefusedTick reads one client more, which the tick refuses before it
+// decodes a client). The tick is that call and decode plus the merge of the table into
 // the list's nodes. In Tick nothing changes between ticks, so the merge must keep every node (the
 // "changed" counter stays 0). In LiveTick every client's "last-receive-interval" grows by a
 // second before each tick, as on a live server: every record changes (the "changed" counter
 // counts every tick) but nothing the list sorts by, so the merge must keep every node in its
 // place without sorting. In ArrivalTick one client leaves and another arrives before each tick,
 // as they do on a busy server: the newcomer takes its place in the list's order. Compare Tick,
-// LiveTick and ArrivalTick to CallAndDecode as a ratio.
+// LiveTick and ArrivalTick to CallAndDecode as a ratio, and RefusedTick to CallAndDecode at the
+// bound.
 //
 // Every row runs beside the list's nodes filled by a first tick, the floor too, so that all rows
 // measure in the same heap state: a floor that ran alone, freeing its whole table each round into
@@ -109,7 +111,7 @@ void CallAndDecode(benchmark::State& State)
             State.SkipWithError("wrong client count");
     }
 }
-BENCHMARK(CallAndDecode)->Arg(10000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallAndDecode)->Arg(2000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
 
 void Tick(benchmark::State& State)
 {
@@ -127,7 +129,7 @@ void Tick(benchmark::State& State)
         State.SkipWithError("the merge rebuilt nodes");
     State.counters["changed"] = double(Changed);
 }
-BENCHMARK(Tick)->Arg(10000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
+BENCHMARK(Tick)->Arg(2000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
 
 void LiveTick(benchmark::State& State)
 {
@@ -155,7 +157,7 @@ void LiveTick(benchmark::State& State)
         State.SkipWithError("a tick missed the new intervals");
     State.counters["changed"] = double(Changed);
 }
-BENCHMARK(LiveTick)->Arg(10000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
+BENCHMARK(LiveTick)->Arg(2000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
 
 void ArrivalTick(benchmark::State& State)
 {
@@ -184,7 +186,20 @@ void ArrivalTick(benchmark::State& State)
     if (!Sorted)
         State.SkipWithError("the list lost a client or its order");
 }
-BENCHMARK(ArrivalTick)->Arg(10000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
+BENCHMARK(ArrivalTick)->Arg(2000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
+
+void RefusedTick(benchmark::State& State)
+{
+    const TlxClientsModel Model(*World(kClientListBound.Limit + 1).Session);
+    for (auto _ : State) {
+        try {
+            benchmark::DoNotOptimize(Model.LoadClientTable());
+            State.SkipWithError("the table was taken");
+        } catch (const EListTooLarge&) {
+        }
+    }
+}
+BENCHMARK(RefusedTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

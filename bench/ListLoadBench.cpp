@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -35,10 +36,10 @@ namespace {
 // number.
 QString UserName(int Index)
 {
-    static const std::array<QString, 8> Surnames = {QStringLiteral("novák"),
-        QStringLiteral("svoboda"), QStringLiteral("dvořák"), QStringLiteral("černý"),
-        QStringLiteral("procházka"), QStringLiteral("kučera"), QStringLiteral("veselý"),
-        QStringLiteral("horák")};
+    static const std::array<QString, 8> Surnames
+        = {QStringLiteral("novák"), QStringLiteral("svoboda"), QStringLiteral("dvořák"),
+            QStringLiteral("černý"), QStringLiteral("procházka"), QStringLiteral("kučera"),
+            QStringLiteral("veselý"), QStringLiteral("horák")};
     return Surnames[std::size_t(Index) % Surnames.size()] + QString::number(Index);
 }
 
@@ -106,75 +107,78 @@ const TlxSession& Session()
     return lxSetup->Session();
 }
 
-void UsersLoad(benchmark::State& State)
+// Shows Page while the server answers Operation with List: the page's load, after one load that
+// the timing leaves out.
+void Load(
+    benchmark::State& State, TlxBaseSetupFrame& Page, const char* Operation, const QString& List)
 {
-    TWorld& Held = World();
-    Held.Answer(QStringLiteral("UserList"), UserListText(int(State.range(0))));
-    Held.Users->DoOnShow();
+    World().Answer(QString::fromLatin1(Operation), List);
+    Page.DoOnShow();
     for (auto _ : State)
-        Held.Users->DoOnShow();
-    State.counters["rows"] = double(Held.Users->Model()->Users().size());
+        Page.DoOnShow();
 }
 
-void UsersCallAndParse(benchmark::State& State)
+// Asks the server with Ask, as the page's load does, and parses the list, while the server answers
+// Operation with List; the page has shown it once, as for the load's rows.
+void CallAndParse(benchmark::State& State, TlxBaseSetupFrame& Page, const char* Operation,
+    const QString& List, const std::function<QString(LumerixController&)>& Ask)
 {
-    TWorld& Held = World();
-    Held.Answer(QStringLiteral("UserList"), UserListText(int(State.range(0))));
-    Held.Users->DoOnShow();
+    World().Answer(QString::fromLatin1(Operation), List);
+    Page.DoOnShow();
     std::size_t Items = 0;
     for (auto _ : State) {
-        const auto Root = AnswerRoot(
-            Session().LiveProxy().UserList(Session().ClientId(), Session().Auth()), QString());
+        const auto Root = AnswerRoot(Ask(Session().LiveProxy()), QString());
         Items = std::size_t(Root->GetChildCount());
         benchmark::DoNotOptimize(Root);
     }
     State.counters["rows"] = double(Items);
 }
 
+void UsersLoad(benchmark::State& State)
+{
+    TlxSetupUsers& Page = *World().Users;
+    Load(State, Page, "UserList", UserListText(int(State.range(0))));
+    State.counters["rows"] = double(Page.Model()->Users().size());
+}
+
+void UsersCallAndParse(benchmark::State& State)
+{
+    CallAndParse(State, *World().Users, "UserList", UserListText(int(State.range(0))),
+        [](LumerixController& Server) {
+            return Server.UserList(Session().ClientId(), Session().Auth());
+        });
+}
+
 void UsersRefused(benchmark::State& State)
 {
-    TWorld& Held = World();
-    Held.Answer(QStringLiteral("UserList"), UserListText(kUserListBound.Limit + 1));
-    for (auto _ : State)
-        Held.Users->DoOnShow();
-    if (!Held.Users->Model()->Users().isEmpty())
+    TlxSetupUsers& Page = *World().Users;
+    Load(State, Page, "UserList", UserListText(kUserListBound.Limit + 1));
+    if (!Page.Model()->Users().isEmpty())
         State.SkipWithError("the list was taken");
 }
 
 void DatabasesLoad(benchmark::State& State)
 {
-    TWorld& Held = World();
-    Held.Answer(QStringLiteral("GetDatabaseList"), DatabaseListText(int(State.range(0))));
-    Held.Databases->DoOnShow();
-    for (auto _ : State)
-        Held.Databases->DoOnShow();
-    State.counters["rows"] = double(Held.Databases->Rows().size());
+    TlxSetupDatabases& Page = *World().Databases;
+    Load(State, Page, "GetDatabaseList", DatabaseListText(int(State.range(0))));
+    State.counters["rows"] = double(Page.Rows().size());
 }
 
 void DatabasesCallAndParse(benchmark::State& State)
 {
-    TWorld& Held = World();
-    Held.Answer(QStringLiteral("GetDatabaseList"), DatabaseListText(int(State.range(0))));
-    Held.Databases->DoOnShow();
-    std::size_t Items = 0;
-    for (auto _ : State) {
-        LumerixController& Server = Session().LiveProxy();
-        benchmark::DoNotOptimize(Server.GetDatabaseRoot(Session().ClientId(), Session().Auth()));
-        const auto Root = AnswerRoot(
-            Server.GetDatabaseList(Session().ClientId(), Session().Auth()), QString());
-        Items = std::size_t(Root->GetChildCount());
-        benchmark::DoNotOptimize(Root);
-    }
-    State.counters["rows"] = double(Items);
+    CallAndParse(State, *World().Databases, "GetDatabaseList",
+        DatabaseListText(int(State.range(0))), [](LumerixController& Server) {
+            benchmark::DoNotOptimize(
+                Server.GetDatabaseRoot(Session().ClientId(), Session().Auth()));
+            return Server.GetDatabaseList(Session().ClientId(), Session().Auth());
+        });
 }
 
 void DatabasesRefused(benchmark::State& State)
 {
-    TWorld& Held = World();
-    Held.Answer(QStringLiteral("GetDatabaseList"), DatabaseListText(kDatabaseListBound.Limit + 1));
-    for (auto _ : State)
-        Held.Databases->DoOnShow();
-    if (!Held.Databases->Rows().isEmpty())
+    TlxSetupDatabases& Page = *World().Databases;
+    Load(State, Page, "GetDatabaseList", DatabaseListText(kDatabaseListBound.Limit + 1));
+    if (!Page.Rows().isEmpty())
         State.SkipWithError("the list was taken");
 }
 

@@ -13,7 +13,8 @@ std::vector<std::shared_ptr<IXmlNode>> Collect(
     std::vector<std::shared_ptr<IXmlNode>> Result;
     if (Node == nullptr)
         return Result;
-    const std::size_t Limit = Bound ? std::size_t(Bound->Limit) : std::numeric_limits<std::size_t>::max();
+    const std::size_t Limit
+        = Bound ? std::size_t(Bound->Limit) : std::numeric_limits<std::size_t>::max();
     const int Count = Node->GetChildCount();
     for (int Index = 0; Index < Count; ++Index) {
         std::shared_ptr<IXmlNode> Child = Node->GetChildNodes(Index);
@@ -30,10 +31,10 @@ std::vector<std::shared_ptr<IXmlNode>> Collect(
 
 void ThrowListTooLarge(const TListBound& Bound)
 {
-    throw EListTooLarge(QStringLiteral("%1 je příliš velký: má více než %2 %3.")
-                            .arg(QString::fromUtf8(Bound.List),
-                                FormatNumber(double(Bound.Limit), 0, false),
-                                QString::fromUtf8(Bound.Items)));
+    throw EListTooLarge(
+        QStringLiteral("%1 je příliš velký: má více než %2 %3.")
+            .arg(QString::fromUtf8(Bound.List), FormatNumber(double(Bound.Limit), 0, false),
+                QString::fromUtf8(Bound.Items)));
 }
 
 void CheckListCount(qsizetype Count, const TListBound& Bound)

@@ -44,11 +44,12 @@ inline constexpr TListBound kDatabaseListBound {20000, "Seznam databází", "dat
 // applications, and some actions make a call per application.
 inline constexpr TListBound kApplicationListBound {2000, "Seznam aplikací", "aplikací"};
 // ClientDataTable, read and merged at every one-second tick: the largest installations see a few
-// thousand connected clients; a table at the bound costs a fraction of the tick.
-inline constexpr TListBound kClientListBound {20000, "Seznam připojených klientů", "klientů"};
+// thousand connected clients; the table's call and decode cost a tenth of the tick or so at the
+// bound, twice the bound's clients more than half of it.
+inline constexpr TListBound kClientListBound {10000, "Seznam připojených klientů", "klientů"};
 // DeviceList: the portable devices registered with one application, a few hundred to a few
-// thousand.
-inline constexpr TListBound kDeviceListBound {50000, "Seznam zařízení", "zařízení"};
+// thousand; their records are as large as a client's.
+inline constexpr TListBound kDeviceListBound {20000, "Seznam zařízení", "zařízení"};
 // PluginList, read at every one-second tick: a server loads a few tens of plug-ins.
 inline constexpr TListBound kPluginListBound {2000, "Seznam pluginů", "pluginů"};
 // The projects of the synchronisation, transfer and update state, read at every one-second tick:
@@ -57,8 +58,7 @@ inline constexpr TListBound kProjectListBound {2000, "Seznam projektů", "projek
 // The sections of a portable application's download list, and the nodes of the tree that shows
 // them (each section with its files and the folders of its key path): a large application offers
 // a few thousand sections; the tree at its bound is built and shown in about a second.
-inline constexpr TListBound kPortableSectionBound {
-    100000, "Seznam souborů ke stažení", "sekcí"};
+inline constexpr TListBound kPortableSectionBound {100000, "Seznam souborů ke stažení", "sekcí"};
 inline constexpr TListBound kPortableNodeBound {500000, "Seznam souborů ke stažení", "uzlů stromu"};
 // The records of one log or telemetry batch need no bound of their own: a batch's count is
 // checked against its bytes (pages/shared/DownloadBatch.h), whose answer the transport caps, and

@@ -1,6 +1,7 @@
 // Reads a portable download list from arbitrary bytes. A read ends with the list or a refusal
-// (EStreamError, or EListTooLarge past the list's bounds), never with a crash, an exception of another kind or an allocation beyond the
-// data; a list read is written and read again unchanged, and writes the same bytes again.
+// (EStreamError, or EListTooLarge past the list's bounds), never with a crash, an exception of
+// another kind or an allocation beyond the data; a list read is written and read again unchanged,
+// and writes the same bytes again.
 #include "console/soap/PortableServer.h"
 #include "console/soap/ServerLists.h"
 

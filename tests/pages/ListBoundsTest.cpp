@@ -28,9 +28,8 @@ namespace {
 QString ListDocument(int Count, const char* Item, const char* Inside = nullptr)
 {
     const QString Items = QStringLiteral("<%1/>").arg(QLatin1String(Item)).repeated(Count);
-    const QString Body = Inside
-        ? QStringLiteral("<%1>%2</%1>").arg(QLatin1String(Inside), Items)
-        : Items;
+    const QString Body
+        = Inside ? QStringLiteral("<%1>%2</%1>").arg(QLatin1String(Inside), Items) : Items;
     return QStringLiteral("<?xml version=\"1.0\"?><List>") + Body + QStringLiteral("</List>");
 }
 
@@ -73,42 +72,62 @@ const QStringList kApplicationsTooMany
 }  // namespace
 
 // The users page and the groups page read their lists the same way: each list, and the
-// applications and members of the focused account, past its bound leaves it empty and disabled.
+// applications of the focused account, past its bound leaves it empty and disabled.
 TEST_F(ListBounds, TheAccountPagesRefuseTheirLists)
 {
-    TlxSetupUsers* Users = Open<TlxSetupUsers>();
-    TlxSetupUsersModel& UsersModel = *Users->Model();
-    ExpectRefused("UserList", ListDocument(kUserListBound.Limit + 1, "user"), kUsersTooMany,
-        [&] { Users->DoOnShow(); });
-    EXPECT_TRUE(UsersModel.Users().isEmpty());
-    EXPECT_FALSE(UsersModel.UsersEnabled());
+    TlxSetupUsers* Users = nullptr;
+    TlxSetupGroups* Groups = nullptr;
+    const struct
+    {
+        const char* Operation;
+        QString List;
+        QStringList Shown;
+        const char* AppsOperation;
+        QString Focus;
+        TPageFactory Page;
+        std::function<TAccountsModel&()> Model;
+    } Cases[] = {
+        {"UserList", ListDocument(kUserListBound.Limit + 1, "user"), kUsersTooMany, "UserLicList",
+            QStringLiteral("cerny"),
+            [&](QWidget* Owner) { return Users = new TlxSetupUsers(Owner); },
+            [&]() -> TAccountsModel& { return *Users->Model(); }},
+        {"GroupList", ListDocument(kGroupListBound.Limit + 1, "group"),
+            {QStringLiteral("Seznam skupin je příliš velký: má více než 20 000 skupin.")},
+            "GroupLicList", QStringLiteral("Správci"),
+            [&](QWidget* Owner) { return Groups = new TlxSetupGroups(Owner); },
+            [&]() -> TAccountsModel& { return *Groups->Model(); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Operation);
+        Window.reset();
+        OpenConsole(lkDirect, {Case.Page});
+        TAccountsModel& Model = Case.Model();
+        ExpectRefused(
+            Case.Operation, Case.List, Case.Shown, [&] { Window->Frames().front()->DoOnShow(); });
+        EXPECT_TRUE(Model.Names().isEmpty());
+        EXPECT_FALSE(Model.NamesEnabled());
 
-    Users->DoOnShow();
-    UsersModel.FocusUser(QStringLiteral("cerny"));
-    ASSERT_FALSE(UsersModel.Apps().isEmpty());
-    ExpectRefused("UserLicList", ListDocument(kApplicationListBound.Limit + 1, "Licence"),
-        kApplicationsTooMany, [&] { UsersModel.FocusUser(QStringLiteral("cerny")); });
-    EXPECT_TRUE(UsersModel.Apps().isEmpty());
-    EXPECT_FALSE(UsersModel.AppsEnabled());
-    EXPECT_FALSE(UsersModel.CanEdit());
+        Window->Frames().front()->DoOnShow();
+        Model.FocusName(Case.Focus);
+        ASSERT_FALSE(Model.Apps().isEmpty());
+        ExpectRefused(Case.AppsOperation, ListDocument(kApplicationListBound.Limit + 1, "Licence"),
+            kApplicationsTooMany, [&] { Model.FocusName(Case.Focus); });
+        EXPECT_TRUE(Model.Apps().isEmpty());
+        EXPECT_FALSE(Model.AppsEnabled());
+    }
+}
 
-    Window.reset();
+TEST_F(ListBounds, TheMembersOfAGroupAreRefusedPastTheUsersBound)
+{
     TlxSetupGroups* Groups = Open<TlxSetupGroups>();
-    TlxSetupGroupsModel& GroupsModel = *Groups->Model();
-    ExpectRefused("GroupList", ListDocument(kGroupListBound.Limit + 1, "group"),
-        {QStringLiteral("Seznam skupin je příliš velký: má více než 20 000 skupin.")},
-        [&] { Groups->DoOnShow(); });
-    EXPECT_TRUE(GroupsModel.Groups().isEmpty());
-    EXPECT_FALSE(GroupsModel.GroupsEnabled());
-
-    Groups->DoOnShow();
-    GroupsModel.FocusGroup(QStringLiteral("Správci"));
-    ASSERT_FALSE(GroupsModel.Users().isEmpty());
+    TlxSetupGroupsModel& Model = *Groups->Model();
+    Model.FocusGroup(QStringLiteral("Správci"));
+    ASSERT_FALSE(Model.Users().isEmpty());
     ExpectRefused("MembershipList", ListDocument(kUserListBound.Limit + 1, "user", "Users"),
-        kUsersTooMany, [&] { GroupsModel.FocusGroup(QStringLiteral("Správci")); });
-    EXPECT_TRUE(GroupsModel.Users().isEmpty());
-    EXPECT_FALSE(GroupsModel.UsersEnabled());
-    EXPECT_FALSE(GroupsModel.DescriptionEnabled());
+        kUsersTooMany, [&] { Model.FocusGroup(QStringLiteral("Správci")); });
+    EXPECT_TRUE(Model.Users().isEmpty());
+    EXPECT_FALSE(Model.UsersEnabled());
+    EXPECT_FALSE(Model.DescriptionEnabled());
 }
 
 TEST_F(ListBounds, TheDatabasesPageRefusesItsList)
@@ -141,7 +160,7 @@ TEST_F(ListBounds, TheDevicesPageRefusesItsLists)
     EXPECT_EQ(Licences->count(), 0);
 
     ExpectRefused("DeviceList", ListDocument(kDeviceListBound.Limit + 1, "device", "devices"),
-        {QStringLiteral("Seznam zařízení je příliš velký: má více než 50 000 zařízení.")},
+        {QStringLiteral("Seznam zařízení je příliš velký: má více než 20 000 zařízení.")},
         [&] { Page->DoOnShow(); });
     EXPECT_EQ(Page->Tree()->RootNodeCount(), 0u);
     EXPECT_EQ(Licences->count(), 2);
@@ -154,7 +173,7 @@ TEST_F(ListBounds, TheTickedListsAreRefused)
     TlxSetupAppClients* Clients = Open<TlxSetupAppClients>();
     ASSERT_GT(Clients->Clients()->RootNodeCount(), 0u);
     ExpectRefused("ClientDataTable", ListDocument(kClientListBound.Limit + 1, "client"),
-        {QStringLiteral("Seznam připojených klientů je příliš velký: má více než 20 000 klientů.")},
+        {QStringLiteral("Seznam připojených klientů je příliš velký: má více než 10 000 klientů.")},
         [&] { Tick(); });
     EXPECT_EQ(Clients->Clients()->RootNodeCount(), 0u);
     EXPECT_FALSE(Clients->Clients()->isEnabled());

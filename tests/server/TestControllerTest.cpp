@@ -144,7 +144,8 @@ TEST_F(TestControllerTest, InProcessTransportPlaysTransportFaults)
 // A given answer stands in for the operation's own, here for one call.
 TEST_F(TestControllerTest, AGivenAnswerStandsInForTheOperations)
 {
-    FServer.InjectFault(QStringLiteral("ServerName"), TTestFault::Answer(QStringLiteral("<jiný>")).Times(1));
+    FServer.InjectFault(
+        QStringLiteral("ServerName"), TTestFault::Answer(QStringLiteral("<jiný>")).Times(1));
     EXPECT_EQ(FLumerix->ServerName(), QStringLiteral("<jiný>"));
     EXPECT_EQ(FLumerix->ServerName(), QStringLiteral("Testovací server"));
     EXPECT_EQ(FServer.Calls(QStringLiteral("ServerName")).size(), 2u);

@@ -331,7 +331,8 @@ TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request)
         }
         case TTestFault::fkAnswer:
             return TAnswer {{200, "OK",
-                WriteSoapResponse(Namespace, Operation.Soap, Args, TSoapValue::String(Injected.Text))}};
+                WriteSoapResponse(
+                    Namespace, Operation.Soap, Args, TSoapValue::String(Injected.Text))}};
         }
     }
 

@@ -312,9 +312,8 @@ TEST(PortableServer, AListPastItsBoundIsRefusedBeforeItsItemsAreRead)
         }
     }
 
-    EXPECT_EQ(Read(TListBytes().Byte(0).Int32(Sections).Bytes()
-                  + QByteArray(Sections * 19, '\0'))
-                  .size(),
+    EXPECT_EQ(
+        Read(TListBytes().Byte(0).Int32(Sections).Bytes() + QByteArray(Sections * 19, '\0')).size(),
         Sections);
 }
 

@@ -21,7 +21,8 @@ QString TooLarge(const TListBound& Bound, qsizetype Count)
 TEST(ServerLists, ACountPastItsBoundIsRefusedWithTheListAndTheBound)
 {
     EXPECT_EQ(TooLarge(kThree, 3), QStringLiteral("(taken)"));
-    EXPECT_EQ(TooLarge(kThree, 4), QStringLiteral("Seznam zkoušek je příliš velký: má více než 3 zkoušek."));
+    EXPECT_EQ(TooLarge(kThree, 4),
+        QStringLiteral("Seznam zkoušek je příliš velký: má více než 3 zkoušek."));
     EXPECT_EQ(TooLarge(kUserListBound, 100001),
         QStringLiteral("Seznam uživatelů je příliš velký: má více než 100 000 uživatelů."));
 }
