@@ -1,17 +1,22 @@
-// One tick of the connected clients page with 2 000 connected clients, against its floor: the
-// same server call with the decode of its document alone. The tick is that call and decode plus
-// the merge of the table into the list's nodes. In Tick nothing changes between ticks, so the
-// merge must keep every node (the "changed" counter stays 0). In LiveTick every client's
-// "last-receive-interval" grows by a second before each tick, as on a live server: every record
-// changes (the "changed" counter counts every tick) but nothing the list sorts by, so the merge
-// must keep every node in its place without sorting. Compare Tick and LiveTick to CallAndDecode
-// as a ratio.
+// One tick of the connected clients page, against its floor: the same server call with the
+// decode of its document alone. Argument: the number of connected clients (the larger is the
+// bound of the client list; RefusedTick reads one client more, which the tick refuses before it
+// decodes a client). The tick is that call and decode plus the merge of the table into
+// the list's nodes. In Tick nothing changes between ticks, so the merge must keep every node (the
+// "changed" counter stays 0). In LiveTick every client's "last-receive-interval" grows by a
+// second before each tick, as on a live server: every record changes (the "changed" counter
+// counts every tick) but nothing the list sorts by, so the merge must keep every node in its
+// place without sorting. In ArrivalTick one client leaves and another arrives before each tick,
+// as they do on a busy server: the newcomer takes its place in the list's order. Compare Tick,
+// LiveTick and ArrivalTick to CallAndDecode as a ratio, and RefusedTick to CallAndDecode at the
+// bound.
 //
 // Every row runs beside the list's nodes filled by a first tick, the floor too, so that all rows
 // measure in the same heap state: a floor that ran alone, freeing its whole table each round into
 // an otherwise empty heap, measured above the ticks that contain it.
 #include "console/ConnectionManager.h"
 #include "console/TlxSession.h"
+#include "console/soap/ServerLists.h"
 #include "pages/clients/TlxClientsModel.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "tests/server/TestLogin.h"
@@ -24,8 +29,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kClients = 2000;
 
 TTestClient Client(int Index)
 {
@@ -49,7 +52,7 @@ TTestClient Client(int Index)
     return Each;
 }
 
-// A logged-in session over the in-process transport to a server with kClients clients.
+// A logged-in session over the in-process transport.
 struct TWorld
 {
     TTestServer Server;
@@ -60,10 +63,6 @@ struct TWorld
 
     TWorld()
     {
-        Server.Edit([](TTestServerState& State) {
-            for (int Index = 0; Index < kClients; ++Index)
-                State.Clients.Connected.append(Client(Index));
-        });
         Connection.Lumerix = Login.Lumerix;
         Connection.Connected = true;
         Connection.ClientId = Login.ClientId;
@@ -72,9 +71,15 @@ struct TWorld
     }
 };
 
-TWorld& World()
+// The world, its server holding Clients connected clients.
+TWorld& World(int Clients)
 {
     static TWorld* Shared = new TWorld();
+    Shared->Server.Edit([Clients](TTestServerState& State) {
+        State.Clients.Connected.clear();
+        for (int Index = 0; Index < Clients; ++Index)
+            State.Clients.Connected.append(Client(Index));
+    });
     return *Shared;
 }
 
@@ -95,21 +100,23 @@ TVtNode FirstTick(TVtNodeStore& Nodes, const TlxClientsModel& Model)
 
 void CallAndDecode(benchmark::State& State)
 {
-    const TlxClientsModel Model(*World().Session);
+    const int Clients = int(State.range(0));
+    const TlxClientsModel Model(*World(Clients).Session);
     TVtNodeStore Nodes;
     FirstTick(Nodes, Model);
     for (auto _ : State) {
         std::vector<TClientNode> Table = Model.LoadClientTable();
         benchmark::DoNotOptimize(Table);
-        if (Table.size() != kClients)
+        if (Table.size() != std::size_t(Clients))
             State.SkipWithError("wrong client count");
     }
 }
-BENCHMARK(CallAndDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallAndDecode)->Arg(2000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
 
 void Tick(benchmark::State& State)
 {
-    const TlxClientsModel Model(*World().Session);
+    const int Clients = int(State.range(0));
+    const TlxClientsModel Model(*World(Clients).Session);
     TVtNodeStore Nodes;
     const TVtNode Focused = FirstTick(Nodes, Model);
     std::int64_t Changed = 0;
@@ -117,23 +124,25 @@ void Tick(benchmark::State& State)
         const std::vector<TClientNode> Table = Model.LoadClientTable();
         Changed += TlxClientsModel::MergeClients(Nodes, Table, ccDeviceName, sdAscending) ? 1 : 0;
     }
-    if (Nodes.RootNodeCount() != kClients || Nodes.FocusedNode() != Focused
+    if (Nodes.RootNodeCount() != std::uint32_t(Clients) || Nodes.FocusedNode() != Focused
         || Nodes.GetFirstChild(TVtNode()) != Focused)
         State.SkipWithError("the merge rebuilt nodes");
     State.counters["changed"] = double(Changed);
 }
-BENCHMARK(Tick)->Unit(benchmark::kMillisecond);
+BENCHMARK(Tick)->Arg(2000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
 
 void LiveTick(benchmark::State& State)
 {
-    const TlxClientsModel Model(*World().Session);
+    const int Clients = int(State.range(0));
+    TWorld& Held = World(Clients);
+    const TlxClientsModel Model(*Held.Session);
     TVtNodeStore Nodes;
     const TVtNode Focused = FirstTick(Nodes, Model);
     const TVtNode Last = Nodes.GetLastChild(TVtNode());
     std::int64_t Changed = 0;
     for (auto _ : State) {
         State.PauseTiming();
-        World().Server.Edit([](TTestServerState& Server) {
+        Held.Server.Edit([](TTestServerState& Server) {
             for (TTestClient& Each : Server.Clients.Connected)
                 ++Each.LastReceiveInterval;
         });
@@ -141,14 +150,56 @@ void LiveTick(benchmark::State& State)
         const std::vector<TClientNode> Table = Model.LoadClientTable();
         Changed += TlxClientsModel::MergeClients(Nodes, Table, ccDeviceName, sdAscending) ? 1 : 0;
     }
-    if (Nodes.RootNodeCount() != kClients || Nodes.FocusedNode() != Focused
+    if (Nodes.RootNodeCount() != std::uint32_t(Clients) || Nodes.FocusedNode() != Focused
         || Nodes.GetFirstChild(TVtNode()) != Focused || Nodes.GetLastChild(TVtNode()) != Last)
         State.SkipWithError("the merge rebuilt or moved nodes");
     if (Changed != std::int64_t(State.iterations()))
         State.SkipWithError("a tick missed the new intervals");
     State.counters["changed"] = double(Changed);
 }
-BENCHMARK(LiveTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(LiveTick)->Arg(2000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
+
+void ArrivalTick(benchmark::State& State)
+{
+    const int Clients = int(State.range(0));
+    TWorld& Held = World(Clients);
+    const TlxClientsModel Model(*Held.Session);
+    TVtNodeStore Nodes;
+    FirstTick(Nodes, Model);
+    int Arrived = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        Held.Server.Edit([&](TTestServerState& Server) {
+            Server.Clients.Connected.removeFirst();
+            Server.Clients.Connected.append(Client(Clients + Arrived++));
+        });
+        State.ResumeTiming();
+        const std::vector<TClientNode> Table = Model.LoadClientTable();
+        TlxClientsModel::MergeClients(Nodes, Table, ccDeviceName, sdAscending);
+    }
+    bool Sorted = Nodes.RootNodeCount() == std::uint32_t(Clients);
+    for (TVtNode Node = Nodes.GetFirstChild(TVtNode()); Sorted && Nodes.GetNextSibling(Node);
+         Node = Nodes.GetNextSibling(Node))
+        Sorted = TlxClientsModel::CompareClients(Nodes.NodeData<TClientNode>(Node),
+                     Nodes.NodeData<TClientNode>(Nodes.GetNextSibling(Node)), ccDeviceName)
+            <= 0;
+    if (!Sorted)
+        State.SkipWithError("the list lost a client or its order");
+}
+BENCHMARK(ArrivalTick)->Arg(2000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
+
+void RefusedTick(benchmark::State& State)
+{
+    const TlxClientsModel Model(*World(kClientListBound.Limit + 1).Session);
+    for (auto _ : State) {
+        try {
+            benchmark::DoNotOptimize(Model.LoadClientTable());
+            State.SkipWithError("the table was taken");
+        } catch (const EListTooLarge&) {
+        }
+    }
+}
+BENCHMARK(RefusedTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// One tick of the plug-ins page with 100 000 plug-ins (the list asked over SOAP from the loopback
-// server and shown in the tree), beside its floors: a tick whose list did not change (PageTick)
+// One tick of the plug-ins page with 2 000 plug-ins, the most a list may hold (the list asked over
+// SOAP from the loopback server and shown in the tree), beside its floors: a tick whose list did not change (PageTick)
 // beside the call alone (Call), and a tick in which one plug-in changed (PageTickOneChanged) beside
 // the call and the decoding of its answer (CallAndDecode). The server answers ready texts, so
 // that its own writing of the list counts in neither. Compare each pair as a ratio.
@@ -7,6 +7,7 @@
 #include "bench/WidgetBenchMain.h"
 #include "console/SecretStore.h"
 #include "console/TlxSetup.h"
+#include "console/soap/ServerLists.h"
 #include "console/soap/MachineIdentity.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "pages/plugins/TlxSetupPlugins.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int kPlugins = 100000;
+constexpr int kPlugins = kPluginListBound.Limit;
 
 // The list of kPlugins plug-ins, the one in the middle active when Active.
 QString ListText(bool Active)

@@ -1,14 +1,15 @@
-// One tick of the synchronisation page with 200 and with 20 000 projects (the state query over
-// SOAP to the loopback server, the update of the project list, the log and the counters) against
-// its floor: the same query and the decoding of its answer into the rows alone (PageTick beside
-// CallAndDecode). The page shown anew with 100 000 lines in the module's log (ShowWholeLog: the
-// whole log asked and the newest lines the memo keeps shown) beside the same query from the first
-// line and its decoding (CallWholeLogAndDecode). Compare each pair as a ratio. Argument: the
-// number of projects.
+// One tick of the synchronisation page with 200 and with 2 000 projects, the most a list may hold
+// (the state query over SOAP to the loopback server, the update of the project list, the log and
+// the counters) against its floor: the same query and the decoding of its answer into the rows
+// alone (PageTick beside CallAndDecode). The page shown anew with 100 000 lines in the module's
+// log (ShowWholeLog: the whole log asked and the newest lines the memo keeps shown) beside the same
+// query from the first line and its decoding (CallWholeLogAndDecode). Compare each pair as a
+// ratio. Argument: the number of projects.
 #include "bench/BenchConsole.h"
 #include "bench/WidgetBenchMain.h"
 #include "console/SecretStore.h"
 #include "console/TlxSetup.h"
+#include "console/soap/ServerLists.h"
 #include "console/soap/MachineIdentity.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "pages/shared/ReplicationPoll.h"
@@ -143,8 +144,8 @@ void CallWholeLogAndDecode(benchmark::State& State)
 
 }  // namespace
 
-BENCHMARK(PageTick)->Arg(200)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(CallAndDecode)->Arg(200)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageTick)->Arg(200)->Arg(kProjectListBound.Limit)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallAndDecode)->Arg(200)->Arg(kProjectListBound.Limit)->Unit(benchmark::kMillisecond);
 BENCHMARK(ShowWholeLog)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(CallWholeLogAndDecode)->Arg(200)->Unit(benchmark::kMillisecond);
 

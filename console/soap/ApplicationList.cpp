@@ -1,22 +1,19 @@
 #include "console/soap/ApplicationList.h"
 
 #include "console/soap/AscCodecs.h"
+#include "console/soap/ServerLists.h"
 #include "foundation/XmlDocument.h"
 
 QList<TLicenceItem> ReadLicenceList(const QString& Document)
 {
     const auto Xml = TXmlDocument::CreateFromXml(Document, false);
-    const auto Root = Xml->GetDocumentElement();
-    const QString Licence = QStringLiteral("Licence");
+    const auto Nodes = ChildrenNamed(
+        Xml->GetDocumentElement().get(), QStringLiteral("Licence"), kApplicationListBound);
     QList<TLicenceItem> Items;
-    const int Count = Root->NameCount(Licence);
-    for (int Index = 0; Index < Count; ++Index) {
-        const auto Node = Root->Find(Licence, Index);
-        if (!Node)
-            continue;
+    Items.reserve(qsizetype(Nodes.size()));
+    for (const auto& Node : Nodes)
         Items.append({Node->ReadStr(QStringLiteral("lic-name"), 0, QString()),
             TextToAppPlatforms(Node->ReadStr(QStringLiteral("app-platforms"), 0, QString()))});
-    }
     return Items;
 }
 

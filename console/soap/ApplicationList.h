@@ -14,7 +14,8 @@ struct TLicenceItem
 // The applications of an application list document in document order: one per child element
 // "Licence" of the document element (names matched ignoring case), each with its "lic-name" and
 // "app-platforms" (empty when missing). Other elements are not read. A document that does not
-// load gives what was read of it (the XML model logs the fault).
+// load gives what was read of it (the XML model logs the fault). More applications than
+// kApplicationListBound throw EListTooLarge (ServerLists.h) before any is read.
 QList<TLicenceItem> ReadLicenceList(const QString& Document);
 
 // The writing direction: a document "Licences" with one "Licence" per item in order, each with

@@ -1,9 +1,11 @@
 #include "console/soap/LumerixCodecs.h"
 
+#include "console/soap/ServerLists.h"
 #include "foundation/XmlDocument.h"
 
 TDeviceRecs DeviceListFromXml(const IXmlNode& Devices)
 {
+    CheckListCount(Devices.GetChildCount(), kDeviceListBound);
     TDeviceRecs Records;
     Records.reserve(Devices.GetChildCount());
     for (int Index = 0; Index < Devices.GetChildCount(); ++Index)

@@ -6,9 +6,11 @@
 #include <QString>
 
 // XML forms of the device records and the SMTP settings. Missing elements give the defaults of
-// the fields (0, false, empty text), a number that does not parse gives 0; nothing here throws.
+// the fields (0, false, empty text), a number that does not parse gives 0; nothing here throws
+// but the bound of the device list.
 
 // One record per child of the "devices" element, whatever the child's name, in document order.
+// More children than kDeviceListBound throw EListTooLarge (ServerLists.h) before any is read.
 TDeviceRecs DeviceListFromXml(const IXmlNode& Devices);
 // A device element: "State" (the low byte of the number is the state's ordinal, kept as read, so
 // it may lie outside TDeviceState), "DeviceId", "DeviceName", "FirstConnectTime",

@@ -1,5 +1,7 @@
 #include "console/soap/PortableServer.h"
 
+#include "console/soap/ServerLists.h"
+
 #include <QByteArray>
 #include <QtEndian>
 
@@ -198,7 +200,10 @@ TPortableDownloadList PortableDownloadListFromStream(IStream* Stream)
             QStringLiteral("neznámá verze tabulky stahovaných souborů (%1)").arg(Version));
     TPortableDownloadList List;
     const qsizetype SectionCount = Reader.Count(kMinSectionBytes, "počet sekcí");
+    CheckListCount(SectionCount, kPortableSectionBound);
     List.reserve(SectionCount);
+    // The tree of the list has a node per section and per file at least, besides its folders.
+    qsizetype Nodes = SectionCount;
     for (qsizetype SectionIndex = 0; SectionIndex < SectionCount; ++SectionIndex) {
         TPortableDownloadSection& Section = List.emplace_back();
         Section.Layer = Reader.Layer();
@@ -208,6 +213,8 @@ TPortableDownloadList PortableDownloadListFromStream(IStream* Stream)
         Section.Default = Reader.Boolean();
         Section.ReadOnly = Reader.Boolean();
         const qsizetype TableCount = Reader.Count(kMinTableBytes, "počet souborů");
+        Nodes += TableCount;
+        CheckListCount(Nodes, kPortableNodeBound);
         Section.Tables.reserve(TableCount);
         for (qsizetype TableIndex = 0; TableIndex < TableCount; ++TableIndex) {
             TPortableDownloadTable& Table = Section.Tables.emplace_back();

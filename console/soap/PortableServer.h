@@ -77,7 +77,9 @@ TPortableServerSettings PortableServerSettingsFromXml(const IXmlNode& Node);
 // Throws EStreamError for an unknown version ("neznámá verze tabulky stahovaných souborů (1)")
 // and for a damaged list: data ending early, a negative count, a count or text length that the
 // remaining data cannot hold, a layer outside TLayerType, a key path of more than
-// kMaxPortableSectionDepth parts, a negative size, a time that is no calendar date.
+// kMaxPortableSectionDepth parts, a negative size, a time that is no calendar date. Throws
+// EListTooLarge (ServerLists.h) for more sections than kPortableSectionBound, and as soon as the
+// sections and their files come to more than kPortableNodeBound, before they are read further.
 // Nothing is allocated beyond what the data can hold.
 TPortableDownloadList PortableDownloadListFromStream(IStream* Stream);
 // Writes List in that form (version 0) at the position of Stream.

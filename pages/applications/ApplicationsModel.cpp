@@ -159,7 +159,8 @@ TApplicationsView TApplicationsModel::Load(const QString& Remembered) const
         return View;
     FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
         const auto Licences = AnswerRoot(Server.GetLicenceList(Id, Auth), QStringLiteral("seznam aplikací"));
-        for (const auto& Licence : ChildrenNamed(Licences.get(), QStringLiteral("Licence"))) {
+        for (const auto& Licence :
+            ChildrenNamed(Licences.get(), QStringLiteral("Licence"), kApplicationListBound)) {
             View.Licences.append(Licence->ReadStr(QStringLiteral("lic-name"), 0, QString()));
             if (View.Licences.last().compare(Remembered, Qt::CaseInsensitive) == 0)
                 View.LicenceIndex = int(View.Licences.size() - 1);

@@ -55,8 +55,10 @@ std::vector<TClientNode> TlxClientsModel::LoadClientTable() const
 std::vector<TClientNode> TlxClientsModel::ClientTableFromXml(const QString& Text)
 {
     const auto Root = AnswerRoot(Text, QStringLiteral("připojení klienti"));
+    const auto Elements = ChildrenNamed(Root.get(), QStringLiteral("client"), kClientListBound);
     std::vector<TClientNode> Clients;
-    for (const auto& Element : ChildrenNamed(Root.get(), QStringLiteral("client"))) {
+    Clients.reserve(Elements.size());
+    for (const auto& Element : Elements) {
         TClientNode& Client = Clients.emplace_back();
         ClientDataListFromXml(*Element, Client.Data);
         Client.LastReceiveInterval =
@@ -69,6 +71,7 @@ bool TlxClientsModel::MergeClients(TVtNodeStore& Nodes, const std::vector<TClien
     int SortColumn, TVtSortDirection Direction)
 {
     QHash<TCID, TVtNode> Known;
+    Known.reserve(qsizetype(Nodes.RootNodeCount()));
     for (TVtNode Node = Nodes.GetFirstChild(TVtNode()); Node; Node = Nodes.GetNextSibling(Node))
         Known.insert(Nodes.NodeData<TClientNode>(Node).Data.CID, Node);
 

@@ -54,7 +54,8 @@ public:
     std::vector<TClientNode> LoadClientTable() const;
     // The client table document: a TClientData and "last-receive-interval" of every element
     // "client" of the root (names ignoring letter case), in document order. Throws for a text
-    // that is no well-formed document; an empty text is an empty table.
+    // that is no well-formed document, and EListTooLarge for more clients than kClientListBound
+    // (counted before any is decoded); an empty text is an empty table.
     static std::vector<TClientNode> ClientTableFromXml(const QString& Text);
 
     // Makes the nodes at the top level of Nodes (whose node data is TClientNode) those of

@@ -74,8 +74,11 @@ TDatabasesView TDatabasesModel::Load() const
     } catch (const std::exception& Error) {
         WriteLog(mtErr, QStringLiteral("Lumerix.") + QLatin1String(Operation) + QStringLiteral(": ")
                 + QString::fromUtf8(Error.what()));
-        // A call that an earlier failure of the same action stopped: that failure was told.
-        if (!dynamic_cast<const EControllerCallSkipped*>(&Error))
+        // A list past its bound says so; a call that an earlier failure of the same action
+        // stopped is not told again.
+        if (dynamic_cast<const EListTooLarge*>(&Error))
+            MessageError(MessageText(Error));
+        else if (!dynamic_cast<const EControllerCallSkipped*>(&Error))
             MessageError(QString::fromUtf8(kReadError));
         return TDatabasesView();
     }
@@ -153,6 +156,11 @@ bool TDatabasesModel::MoveRoot(const QList<TDatabaseRow>& Rows, const QString& O
     const TFolderExists& FolderExists) const
 {
     const std::optional<bool> Done = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+        // The applications' system databases, which the list may not hold: read before anything
+        // changes, so that a list that cannot be read changes nothing.
+        const auto Licences = AnswerRoot(Server.GetLicenceList(Id, Auth), QStringLiteral("seznam aplikací"));
+        const auto Applications = ChildrenNamed(Licences.get(), QStringLiteral("Licence"), kApplicationListBound);
+
         Server.SetDatabaseRoot(Id, Auth, NewRoot);
         QStringList Moved;
         for (const TDatabaseMove& Move : PlanDatabaseMoves(Rows, OldRoot, NewRoot, FolderExists)) {
@@ -160,9 +168,7 @@ bool TDatabasesModel::MoveRoot(const QList<TDatabaseRow>& Rows, const QString& O
             Moved << Move.Name;
         }
 
-        // The applications' system databases, which the list may not hold.
-        const auto Licences = AnswerRoot(Server.GetLicenceList(Id, Auth), QStringLiteral("seznam aplikací"));
-        for (const auto& Licence : ChildrenNamed(Licences.get(), QStringLiteral("Licence"))) {
+        for (const auto& Licence : Applications) {
             const QString App = Licence->ReadStr(QStringLiteral("lic-name"), 0, QString());
             const QString CfgDb = Server.GetCfgDbName(Id, Auth, App);
             // A database of the list has been moved already.

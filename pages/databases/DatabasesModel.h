@@ -61,8 +61,9 @@ public:
 
     // While connected: the default folder, whether it may be changed and the database list. A
     // failure of any of these calls is logged with its own text and told with kReadError (unless
-    // an earlier failure of the same action stopped the call, which told it); the view is then
-    // cleared and disabled, as while not connected.
+    // an earlier failure of the same action stopped the call, which told it), a list past its
+    // bound with its own text, which names the bound; the view is then cleared and disabled, as
+    // while not connected.
     TDatabasesView Load() const;
     // The information of Name. Throws what the server's call throws.
     TDatabaseInfo Info(const QString& Name) const;
@@ -79,8 +80,9 @@ public:
 
     // Makes NewRoot the server's default folder, then moves the listed databases (Rows) and the
     // applications' system databases that lie below OldRoot to the same place below NewRoot,
-    // where that folder exists (FolderExists). The first failure is told and ends the moves;
-    // false then.
+    // where that folder exists (FolderExists). The application list is read first: when it
+    // cannot be read (or is past its bound) nothing is changed. The first failure is told and
+    // ends the moves; false then.
     bool MoveRoot(const QList<TDatabaseRow>& Rows, const QString& OldRoot, const QString& NewRoot,
         const TFolderExists& FolderExists) const;
 

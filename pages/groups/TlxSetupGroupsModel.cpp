@@ -31,7 +31,7 @@ QString NodeText(const IXmlNode& Node)
 
 TlxSetupGroupsModel::TlxSetupGroupsModel(const TlxSession& Session)
     : TAccountsModel(Session,
-        {QStringLiteral("group"), QStringLiteral("seznam skupin"),
+        {QStringLiteral("group"), kGroupListBound, QStringLiteral("seznam skupin"),
             QStringLiteral("aplikace skupiny"), QStringLiteral("Skupina se jménem "),
             QStringLiteral("Odebrat skupinu "), QStringLiteral("Odebírání skupiny"),
             QStringLiteral("Skupina odebrána z aplikace ")})
@@ -79,8 +79,16 @@ void TlxSetupGroupsModel::ClearMembership()
 bool TlxSetupGroupsModel::ShowMembership(const QString& Text)
 {
     std::shared_ptr<IXmlNode> Root;
-    TlxSession::Guarded([&] { Root = AnswerRoot(Text, QStringLiteral("členové skupiny")); });
-    if (!Root) {
+    std::shared_ptr<IXmlNode> UsersNode;  // "Users": one child per user
+    const bool Read = TlxSession::Guarded([&] {
+        Root = AnswerRoot(Text, QStringLiteral("členové skupiny"));
+        const auto UsersNodes = ChildrenNamed(Root.get(), QStringLiteral("Users"));
+        if (!UsersNodes.empty()) {
+            UsersNode = UsersNodes.front();
+            CheckListCount(UsersNode->GetChildCount(), kUserListBound);
+        }
+    });
+    if (!Read || !Root) {
         ClearMembership();
         return false;
     }
@@ -94,9 +102,9 @@ bool TlxSetupGroupsModel::ShowMembership(const QString& Text)
     FDescriptionChk.Enabled = true;
 
     FUsers.clear();
-    const auto UsersNodes = ChildrenNamed(Root.get(), QStringLiteral("Users"));
-    if (!UsersNodes.empty()) {
-        const IXmlNode& Users = *UsersNodes.front();
+    if (UsersNode) {
+        const IXmlNode& Users = *UsersNode;
+        FUsers.reserve(Users.GetChildCount());
         for (int Index = 0; Index < Users.GetChildCount(); ++Index) {
             const auto Node = Users.GetChildNodes(Index);
             const std::int64_t Members = IntAttribute(*Node, QStringLiteral("MembersCount"));

@@ -55,8 +55,8 @@ public:
     void LoadMembership() { LoadDetails(); }
     void ClearMembership();
     // Shows a membership document (the answer of MembershipList): the description, its
-    // indicator and the members. False, with the membership cleared, for a text that is no
-    // document.
+    // indicator and the members. False, with the membership cleared (and the error shown), for
+    // a text that is no document and for more members than kUserListBound.
     bool ShowMembership(const QString& Text);
 
     // Focuses Name (one of Groups(); "" for none) and reads its applications and members.

@@ -3,6 +3,7 @@
 #include "console/TlxSession.h"
 #include "console/soap/AscCodecs.h"
 #include "console/soap/EnumNames.h"
+#include "console/soap/ServerLists.h"
 #include "foundation/Base64.h"
 #include "foundation/Exception.h"
 #include "foundation/Hashes.h"
@@ -96,12 +97,6 @@ QStringView TakeFirst(QStringView& Path)
     return First;
 }
 
-[[noreturn]] void TooLarge(const QString& What, std::int64_t Limit)
-{
-    throw Exception(QStringLiteral("Seznam souborů ke stažení je příliš velký: má více než %1 %2.")
-                        .arg(FormatNumber(double(Limit), 0, false), What));
-}
-
 // The folders and section nodes of the tree of List: per section the folders of its key path
 // below a folder of its layer, then the section's own node. A part of the path takes the first
 // node of that key ignoring letter case among its parent's folders and sections, or a new
@@ -109,8 +104,7 @@ QStringView TakeFirst(QStringView& Path)
 // the tree would exceed the limits.
 TTreePlan PlanTree(const TPortableDownloadList& List)
 {
-    if (List.size() > TlxPortableModel::kMaxSections)
-        TooLarge(QStringLiteral("sekcí"), TlxPortableModel::kMaxSections);
+    CheckListCount(List.size(), kPortableSectionBound);
     TTreePlan Plan;
     Plan.Paths.reserve(std::size_t(List.size()) * 2);
     QHash<TNodeKey, int> ByKey;
@@ -118,8 +112,7 @@ TTreePlan PlanTree(const TPortableDownloadList& List)
     std::int64_t Count = 0;
     const auto Counted = [&](std::int64_t More) {
         Count += More;
-        if (Count > TlxPortableModel::kMaxNodes)
-            TooLarge(QStringLiteral("uzlů stromu"), TlxPortableModel::kMaxNodes);
+        CheckListCount(Count, kPortableNodeBound);
     };
     for (qsizetype Index = 0; Index < List.size(); ++Index) {
         const TPortableDownloadSection& Section = List[Index];

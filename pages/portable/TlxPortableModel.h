@@ -85,9 +85,9 @@ public:
     // node with a tri-state check box: a table checked when offered, a node above tables
     // checked, unchecked or mixed as they are; then sorted by CompareNodes. Check states are set
     // directly: no check event runs. The work is linear in the list's size (one look-up per
-    // part of a path), besides the sorting. A list of more than kMaxSections sections, or whose
-    // tree would have more than kMaxNodes nodes, throws Exception (in Czech) and leaves Nodes
-    // as it was.
+    // part of a path), besides the sorting. A list of more than kPortableSectionBound sections,
+    // or whose tree would have more than kPortableNodeBound nodes (ServerLists.h), throws
+    // EListTooLarge and leaves Nodes as it was.
     static void BuildTree(TVtNodeStore& Nodes, const TPortableDownloadList& List);
     // Sets every non-table node's Size to the sum of the tables below it and gives the totals:
     // an offered table counts in Used, and in Default when its section has Default and the file
@@ -153,9 +153,6 @@ public:
         const QString& Comment) const;
 
     static constexpr std::int64_t kApkPartSize = 262144;
-    // The largest download tree the page shows, far beyond any application's list.
-    static constexpr std::int64_t kMaxSections = 100000;
-    static constexpr std::int64_t kMaxNodes = 500000;
 
 private:
     const TlxSession& FSession;

@@ -20,16 +20,19 @@ bool BoolAttribute(const IXmlNode& Node, const QString& Name)
     return Node.ReadAttribute(Name, Variant()).TryToBool(Value) && Value;
 }
 
-// The root of the answer of a listing call, or null after a failure (already shown).
+// The elements named Element of the root of the answer of a listing call (What names the
+// answer), at most Bound of them; nothing after a failure (already shown).
 template <class F>
-std::shared_ptr<IXmlNode> Ask(const TlxSession& Session, F&& Op, const QString& What)
+std::optional<std::vector<std::shared_ptr<IXmlNode>>> AskList(const TlxSession& Session, F&& Op,
+    const QString& What, const QString& Element, const TListBound& Bound)
 {
     const std::optional<QString> Text = Session.Call(std::forward<F>(Op));
     if (!Text)
-        return nullptr;
-    std::shared_ptr<IXmlNode> Root;
-    TlxSession::Guarded([&] { Root = AnswerRoot(*Text, What); });
-    return Root;
+        return std::nullopt;
+    std::optional<std::vector<std::shared_ptr<IXmlNode>>> Items;
+    TlxSession::Guarded(
+        [&] { Items = ChildrenNamed(AnswerRoot(*Text, What).get(), Element, Bound); });
+    return Items;
 }
 
 }  // namespace
@@ -64,15 +67,16 @@ void TAccountsModel::LoadNames()
     if (!FConnected)
         return;
     TWaitCursor Wait;
-    const auto Root = Ask(
+    const auto Items = AskList(
         FSession,
         [this](LumerixController& Server, TCID Id, const QString& Auth) {
             return ListNames(Server, Id, Auth);
         },
-        FTexts.ListWhat);
-    if (!Root)
+        FTexts.ListWhat, FTexts.NameElement, FTexts.NameBound);
+    if (!Items)
         return;
-    for (const auto& Node : ChildrenNamed(Root.get(), FTexts.NameElement))
+    FNames.reserve(qsizetype(Items->size()));
+    for (const auto& Node : *Items)
         FNames.append(Node->GetValue().ToString());
     FNamesEnabled = true;
     SortNames();
@@ -99,15 +103,15 @@ void TAccountsModel::LoadApplications()
         return;
     TWaitCursor Wait;
     const QString Name = FFocusedName;
-    const auto Root = Ask(
+    const auto Items = AskList(
         FSession,
         [&](LumerixController& Server, TCID Id, const QString& Auth) {
             return ListApps(Server, Id, Auth, Name);
         },
-        FTexts.AppsWhat);
-    if (!Root)
+        FTexts.AppsWhat, QStringLiteral("Licence"), kApplicationListBound);
+    if (!Items)
         return;
-    for (const auto& Node : ChildrenNamed(Root.get(), QStringLiteral("Licence"))) {
+    for (const auto& Node : *Items) {
         TAccountApp App;
         App.LicName = Node->GetValue().ToString();
         App.Exists = BoolAttribute(*Node, QStringLiteral("Exists"));

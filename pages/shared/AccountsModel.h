@@ -1,5 +1,6 @@
 #pragma once
 #include "console/soap/AscTypes.h"
+#include "console/soap/ServerLists.h"
 
 #include <QList>
 #include <QString>
@@ -35,6 +36,7 @@ public:
     struct TAccountTexts
     {
         QString NameElement;  // the list document's element of one account: "user"
+        TListBound NameBound;  // the most accounts the list may hold: kUserListBound
         QString ListWhat;  // the list document, for its error message: "seznam uživatelů"
         QString AppsWhat;  // the applications document: "aplikace uživatele"
         QString Exists;  // before the name and " již existuje!": "Uživatel se jménem "
@@ -60,9 +62,11 @@ public:
 
     // The three loads of the page's showing, in this order.
     void LoadAll();
-    // Takes the connected flag; reads the account list. No account is focused afterwards.
+    // Takes the connected flag; reads the account list. No account is focused afterwards. A list
+    // past its bound is refused (shown) and leaves the list empty and disabled, as a failed read.
     void LoadNames();
-    // Reads the applications of the focused account and selects them all.
+    // Reads the applications of the focused account (at most kApplicationListBound) and selects
+    // them all.
     void LoadApplications();
     // Reads the details over the ticked and selected applications; selected but unticked
     // applications are deselected first. Without any, the details are cleared. Does nothing

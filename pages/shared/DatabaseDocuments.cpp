@@ -5,8 +5,10 @@
 QList<TDatabaseRow> ReadDatabaseList(const QString& Text)
 {
     const auto Root = AnswerRoot(Text, QStringLiteral("seznam databází"));
+    const auto Elements = ChildrenNamed(Root.get(), QStringLiteral("database"), kDatabaseListBound);
     QList<TDatabaseRow> Rows;
-    for (const auto& Element : ChildrenNamed(Root.get(), QStringLiteral("database")))
+    Rows.reserve(qsizetype(Elements.size()));
+    for (const auto& Element : Elements)
         Rows.append({Element->ReadStr(QStringLiteral("name"), 0, QString()),
             Element->ReadStr(QStringLiteral("disk-path"), 0, QString()),
             Element->ReadBoolean(QStringLiteral("exists"), 0, false)});

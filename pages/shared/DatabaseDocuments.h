@@ -26,7 +26,8 @@ struct TDatabaseInfo
 };
 
 // The rows of the database list document: one per "database" element, in document order.
-// Throws Exception for a text that is no document.
+// Throws Exception for a text that is no document, EListTooLarge for more rows than
+// kDatabaseListBound (ServerLists.h).
 QList<TDatabaseRow> ReadDatabaseList(const QString& Text);
 // The names of the database list document's rows, in document order. Throws as ReadDatabaseList.
 QStringList ReadDatabaseNames(const QString& Text);

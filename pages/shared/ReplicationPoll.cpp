@@ -66,7 +66,7 @@ TReplicationState ReadReplicationState(const IXmlNode* Root)
         State.Counters = ReplicationCounters(nullptr);
         return State;
     }
-    State.Projects = ChildrenNamed(Root, QStringLiteral("Project"));
+    State.Projects = ChildrenNamed(Root, QStringLiteral("Project"), kProjectListBound);
     // The newest lines, from the last one back.
     const QString LogName = QStringLiteral("log");
     std::vector<std::shared_ptr<IXmlNode>> Lines;

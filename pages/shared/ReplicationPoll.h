@@ -72,7 +72,8 @@ struct TReplicationState
     TReplicationCounters Counters;  // of "logcount"
 };
 
-// Reads a state document's root (its name is not looked at); a null root reads as empty.
+// Reads a state document's root (its name is not looked at); a null root reads as empty. More
+// projects than kProjectListBound throw EListTooLarge (console/soap/ServerLists.h).
 TReplicationState ReadReplicationState(const IXmlNode* Root);
 // Reads the text of a state answer. An empty text is an empty document; a broken one throws
 // Exception.

@@ -17,20 +17,6 @@ std::int64_t ReadBounded(const IXmlNode& Node, const QString& Name, std::int64_t
 
 }  // namespace
 
-std::vector<std::shared_ptr<IXmlNode>> ChildrenNamed(const IXmlNode* Node, const QString& Name)
-{
-    std::vector<std::shared_ptr<IXmlNode>> Result;
-    if (Node == nullptr)
-        return Result;
-    const int Count = Node->GetChildCount();
-    for (int Index = 0; Index < Count; ++Index) {
-        std::shared_ptr<IXmlNode> Child = Node->GetChildNodes(Index);
-        if (Child != nullptr && Child->GetName().compare(Name, Qt::CaseInsensitive) == 0)
-            Result.push_back(std::move(Child));
-    }
-    return Result;
-}
-
 std::uint8_t ReadByteField(const IXmlNode& Node, const QString& Name, std::uint8_t Default)
 {
     return std::uint8_t(ReadBounded(Node, Name, 0, 255, Default));

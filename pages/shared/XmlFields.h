@@ -1,4 +1,5 @@
 #pragma once
+#include "console/soap/ServerLists.h"
 #include "foundation/XmlNode.h"
 
 #include <QString>
@@ -11,10 +12,6 @@
 // Readers of server answers for the typed fields of the replication records. A number that does
 // not fit its field (a byte, a word, a cardinal, a 32-bit integer) gives the field's default
 // instead of a wrapped value; a missing child or an unreadable number gives the default too.
-
-// The children of Node named Name (ignoring letter case), in document order; empty for a null
-// node. One pass over the children, so long lists read in linear time.
-std::vector<std::shared_ptr<IXmlNode>> ChildrenNamed(const IXmlNode* Node, const QString& Name);
 
 std::uint8_t ReadByteField(const IXmlNode& Node, const QString& Name, std::uint8_t Default);
 std::uint16_t ReadWordField(const IXmlNode& Node, const QString& Name, std::uint16_t Default);

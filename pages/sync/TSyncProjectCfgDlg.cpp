@@ -26,11 +26,12 @@
 
 namespace {
 
-QStringList ValuesOf(const QString& Text, const QString& What, const QString& Child, const QString& Field)
+QStringList ValuesOf(const QString& Text, const QString& What, const QString& Child,
+    const TListBound& Bound, const QString& Field)
 {
     QStringList Values;
     const auto Root = AnswerRoot(Text, What);
-    for (const auto& Node : ChildrenNamed(Root.get(), Child))
+    for (const auto& Node : ChildrenNamed(Root.get(), Child, Bound))
         Values << Node->ReadStr(Field, 0, QString());
     return Values;
 }
@@ -65,7 +66,8 @@ QStringList TSyncProjectCfgDlg::ReadDatabases(const TlxSession& Session)
 QStringList TSyncProjectCfgDlg::ReadLicences(const TlxSession& Session)
 {
     return ValuesOf(SyncLiveProxy(Session).GetLicenceList(Session.ClientId(), Session.Auth()),
-        QStringLiteral("seznam aplikací"), QStringLiteral("licence"), QStringLiteral("lic-name"));
+        QStringLiteral("seznam aplikací"), QStringLiteral("licence"), kApplicationListBound,
+        QStringLiteral("lic-name"));
 }
 
 TSyncProjectCfgDlg::TSyncProjectCfgDlg(const TSyncProjectCfg& Cfg, const QStringList& Databases,

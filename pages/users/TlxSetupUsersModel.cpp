@@ -14,7 +14,7 @@
 
 TlxSetupUsersModel::TlxSetupUsersModel(const TlxSession& Session, std::unique_ptr<IADMgr> Directory)
     : TAccountsModel(Session,
-        {QStringLiteral("user"), QStringLiteral("seznam uživatelů"),
+        {QStringLiteral("user"), kUserListBound, QStringLiteral("seznam uživatelů"),
             QStringLiteral("aplikace uživatele"), QStringLiteral("Uživatel se jménem "),
             QStringLiteral("Odebrat uživatele "), QStringLiteral("Odebírání uživatele"),
             QStringLiteral("Uživatel odebrán z ")})

@@ -1,7 +1,9 @@
 // Reads a portable download list from arbitrary bytes. A read ends with the list or a refusal
-// (EStreamError), never with a crash, an exception of another kind or an allocation beyond the
-// data; a list read is written and read again unchanged, and writes the same bytes again.
+// (EStreamError, or EListTooLarge past the list's bounds), never with a crash, an exception of
+// another kind or an allocation beyond the data; a list read is written and read again unchanged,
+// and writes the same bytes again.
 #include "console/soap/PortableServer.h"
+#include "console/soap/ServerLists.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     try {
         List = PortableDownloadListFromStream(&Input);
     } catch (const EStreamError&) {
+        return 0;
+    } catch (const EListTooLarge&) {
         return 0;
     }
     TMemoryStream Written;

@@ -2,6 +2,7 @@
 // list the reader takes becomes a tree without a crash: one table node per named table, every other
 // node holding the sum of the sizes below it (never negative, stopping at the largest Int64),
 // offered tables counted in the totals (Default part of Used), and every cell has a text.
+#include "console/soap/ServerLists.h"
 #include "pages/portable/TlxPortableModel.h"
 #include "platform/vtree/VtNodeStore.h"
 
@@ -28,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     try {
         List = PortableDownloadListFromStream(&Input);
     } catch (const EStreamError&) {
+        return 0;
+    } catch (const EListTooLarge&) {
         return 0;
     }
     TVtNodeStore Nodes;

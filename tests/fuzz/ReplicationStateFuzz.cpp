@@ -54,7 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     } catch (const Exception&) {
         return 0;
     }
-    const TReplicationState State = ReadReplicationState(Root.get());
+    TReplicationState State;
+    try {
+        State = ReadReplicationState(Root.get());
+    } catch (const EListTooLarge&) {
+        return 0;
+    }
     if (State.LogLine < 0 || State.LogLine == std::numeric_limits<int>::max())
         __builtin_trap();
     for (const auto& Project : State.Projects) {

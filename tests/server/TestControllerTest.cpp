@@ -141,6 +141,16 @@ TEST_F(TestControllerTest, InProcessTransportPlaysTransportFaults)
     EXPECT_EQ(FLumerix->ServerName(), QStringLiteral("Testovací server"));
 }
 
+// A given answer stands in for the operation's own, here for one call.
+TEST_F(TestControllerTest, AGivenAnswerStandsInForTheOperations)
+{
+    FServer.InjectFault(
+        QStringLiteral("ServerName"), TTestFault::Answer(QStringLiteral("<jiný>")).Times(1));
+    EXPECT_EQ(FLumerix->ServerName(), QStringLiteral("<jiný>"));
+    EXPECT_EQ(FLumerix->ServerName(), QStringLiteral("Testovací server"));
+    EXPECT_EQ(FServer.Calls(QStringLiteral("ServerName")).size(), 2u);
+}
+
 TEST_F(TestControllerTest, RefusesRequestsThatAreNotTheInterfacesCalls)
 {
     const TSoapArgs NoArgs;

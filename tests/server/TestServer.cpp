@@ -329,6 +329,10 @@ TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request)
                 return TAnswer {{}, true};
             break;
         }
+        case TTestFault::fkAnswer:
+            return TAnswer {{200, "OK",
+                WriteSoapResponse(
+                    Namespace, Operation.Soap, Args, TSoapValue::String(Injected.Text))}};
         }
     }
 

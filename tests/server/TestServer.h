@@ -24,12 +24,15 @@ struct TTestFault
         fkDrop,  // the connection breaks before the answer is complete
         fkDelay,  // the answer comes after DelayMs (the call is answered normally then); the
                   // server's stop and ClearFaults end the wait with a broken connection instead
+        fkAnswer,  // a well-formed answer whose result is the string Text, in place of what the
+                   // operation (one that returns a string) would answer; the operation does not run
     };
 
     static TTestFault SoapFault(const QString& Text) { return {fkSoapFault, Text, 0, -1, {}}; }
     static TTestFault Http500() { return {fkHttp500, QString(), 0, -1, {}}; }
     static TTestFault Drop() { return {fkDrop, QString(), 0, -1, {}}; }
     static TTestFault Delay(int Milliseconds) { return {fkDelay, QString(), Milliseconds, -1, {}}; }
+    static TTestFault Answer(const QString& Text) { return {fkAnswer, Text, 0, -1, {}}; }
     // The same fault for the next Calls calls only.
     TTestFault Times(int Calls) const { return {Kind, Text, DelayMs, Calls, Except}; }
     // The same fault for every operation but those named (of a fault for every operation).

@@ -1,5 +1,6 @@
 #include "pages/plugins/list/PluginList.h"
 
+#include "console/soap/ServerLists.h"
 #include "foundation/Exception.h"
 #include "foundation/TextForms.h"
 #include "foundation/XmlDocument.h"
@@ -70,6 +71,7 @@ std::vector<TPluginItem> ReadPluginList(const QString& Text)
         throw Exception(QStringLiteral("seznam pluginů není platný dokument XML"));
     const std::shared_ptr<IXmlNode> Root = Document->GetDocumentElement();
     const int Count = Root ? Root->GetChildCount() : 0;
+    CheckListCount(Count, kPluginListBound);
     Plugins.reserve(std::size_t(Count));
     for (int Index = 0; Index < Count; ++Index)
         Plugins.push_back(ReadPlugin(*Root->GetChildNodes(Index)));

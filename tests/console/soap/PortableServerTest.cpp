@@ -1,5 +1,6 @@
 #include "console/soap/PortableServer.h"
 
+#include "console/soap/ServerLists.h"
 #include "foundation/XmlDocument.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +275,46 @@ TEST(PortableServer, ADamagedListIsRefusedWithItsPosition)
     const QString Deepest = QStringLiteral("a\\").repeated(63) + QStringLiteral("a");
     EXPECT_EQ(Read(TListBytes().Byte(0).Int32(1).Section(ltDig, Deepest, 0).Bytes()).front().Section,
         Deepest);
+}
+
+// A list past a bound is refused when its count is read, before the items it counts: bytes that
+// no section or file could start with follow each count, and the message names the bound, not
+// them. A list at the bounds is read.
+TEST(PortableServer, AListPastItsBoundIsRefusedBeforeItsItemsAreRead)
+{
+    const int Sections = kPortableSectionBound.Limit;
+    const int Files = kPortableNodeBound.Limit - 1;  // with their section's node, the bound
+    // Past every count, as many bytes as the count needs: 0xFF, which starts no section or file.
+    const QByteArray Unreadable((kPortableNodeBound.Limit + 1) * 25, '\xff');
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Message;
+    } Cases[] = {
+        {"sections", TListBytes().Byte(0).Int32(Sections + 1).Bytes() + Unreadable,
+            "Seznam souborů ke stažení je příliš velký: má více než 100 000 sekcí."},
+        {"files", TListBytes().Byte(0).Int32(1).Section(ltDig, "", Files + 1).Bytes() + Unreadable,
+            "Seznam souborů ke stažení je příliš velký: má více než 500 000 uzlů stromu."},
+        // Each section's files count with the sections before and after it.
+        {"files of sections",
+            TListBytes().Byte(0).Int32(2).Section(ltDig, "", 0).Section(ltDig, "", Files).Bytes()
+                + Unreadable,
+            "Seznam souborů ke stažení je příliš velký: má více než 500 000 uzlů stromu."},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        try {
+            Read(Case.Bytes);
+            ADD_FAILURE() << "read";
+        } catch (const EListTooLarge& Error) {
+            EXPECT_EQ(Error.Message(), QString::fromUtf8(Case.Message));
+        }
+    }
+
+    EXPECT_EQ(
+        Read(TListBytes().Byte(0).Int32(Sections).Bytes() + QByteArray(Sections * 19, '\0')).size(),
+        Sections);
 }
 
 TEST(PortableServer, EveryTruncationOfAValidListIsRefused)

@@ -44,8 +44,12 @@ std::string Form(const TMemberDescriptor& Member)
 std::string AllForms(const TTypeDescriptor& Type)
 {
     std::string Text;
-    for (const TMemberDescriptor* Member : Type.AllMembers())
-        Text += (Text.empty() ? "" : " ") + Form(*Member);
+    for (const TMemberDescriptor* Member : Type.AllMembers()) {
+        // Piece by piece: "literal" + std::string&& draws a false -Wrestrict from GCC 12 at -O3.
+        if (!Text.empty())
+            Text += ' ';
+        Text += Form(*Member);
+    }
     return Text;
 }
 
@@ -53,8 +57,12 @@ std::string AllForms(const TTypeDescriptor& Type)
 std::string OwnForms(const TTypeDescriptor& Type)
 {
     std::string Text;
-    for (const TMemberDescriptor& Member : Type.Members)
-        Text += (Text.empty() ? "" : " ") + Form(Member);
+    for (const TMemberDescriptor& Member : Type.Members) {
+        // As above.
+        if (!Text.empty())
+            Text += ' ';
+        Text += Form(Member);
+    }
     return Text;
 }
 

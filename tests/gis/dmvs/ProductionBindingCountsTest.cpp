@@ -57,8 +57,11 @@ std::string Flags(quint8 Bits)
     for (const auto& [Bit, Name] : std::vector<std::pair<quint8, const char*>> {
              {mfOptional, "optional"}, {mfRepeated, "repeated"}, {mfAttribute, "attribute"},
              {mfText, "text"}, {mfReference, "reference"}})
-        if ((Bits & Bit) != 0)
-            Text += (Text.empty() ? "" : " ") + std::string(Name);
+        if ((Bits & Bit) != 0) {
+            if (!Text.empty())
+                Text += ' ';
+            Text += Name;
+        }
     return Text.empty() ? "none" : Text;
 }
 

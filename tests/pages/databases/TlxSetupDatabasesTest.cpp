@@ -209,17 +209,29 @@ TEST_F(DatabasesPage, AFailureWhileMovingTheDefaultFolderIsToldAndThePageShowsTh
     EXPECT_EQ(Page->CellText(0, 1), "Mesto/Parcely");
     Page->ChooseLocalFolder = [&] { return NewRoot; };
 
-    // The listed databases have moved when the applications' list fails: the new default folder
-    // and those moves stay on the server, the applications' system databases are not moved.
+    // The applications' list is read before anything moves: when it fails, nothing has changed.
     Server.InjectFault("GetLicenceList", TTestFault::SoapFault("Seznam aplikací nelze přečíst"));
     Page->DatabaseRootEdiButtonClick();
     ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_TRUE(Messages[0].contains("Seznam aplikací nelze přečíst")) << Messages[0].toStdString();
+    EXPECT_TRUE(Server.Calls("SetDatabaseRoot").empty());
+    EXPECT_TRUE(Server.Calls("DatabaseModify").empty());
+    EXPECT_EQ(Control<TcrComboEdit>(*Page, "DatabaseRootEdi")->text(), OldRoot + "/");
+    Mend();
+    Messages.clear();
+
+    // The listed databases have moved when an application's system database cannot be asked
+    // for: the new default folder and those moves stay on the server, the applications' system
+    // databases are not moved.
+    Server.InjectFault("GetCfgDbName", TTestFault::SoapFault("Systémová databáze neznámá"));
+    Page->DatabaseRootEdiButtonClick();
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages[0].contains("Systémová databáze neznámá")) << Messages[0].toStdString();
     EXPECT_EQ(CallsOf("SetDatabaseRoot"), QStringList {NewRoot});
     EXPECT_EQ(CallsOf("DatabaseModify"),
         (QStringList {"Parcely|" + NewRoot + "/Mesto/Parcely", "Vodovody|" + NewRoot + "/Voda/Vodovody",
             "Budovy|" + NewRoot + "/Mesto/Budovy"}));
-    EXPECT_TRUE(Server.Calls("GetCfgDbName").empty());
+    EXPECT_EQ(Server.Calls("GetCfgDbName").size(), 1u);
     EXPECT_EQ(Control<TcrComboEdit>(*Page, "DatabaseRootEdi")->text(), NewRoot);
     EXPECT_EQ(Page->CellText(0, 1), "new/Mesto/Parcely");
     EXPECT_EQ(Shown(*Page), Server.Edit([](TTestServerState& State) {

@@ -276,7 +276,7 @@ TEST_F(PortableTree, ListsPastTheLimitsAreRefusedAndTheTreeStays)
         Section.SectionName = Section.Section;
         Deep.append(Section);
     }
-    TPortableDownloadList Many(TlxPortableModel::kMaxSections + 1, TPortableDownloadSection {});
+    TPortableDownloadList Many(kPortableSectionBound.Limit + 1, TPortableDownloadSection {});
     const struct
     {
         const char* Name;

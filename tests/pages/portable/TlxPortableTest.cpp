@@ -2,6 +2,7 @@
 
 #include "console/TRegistryIniFile.h"
 #include "console/soap/PortableServer.h"
+#include "console/soap/ServerLists.h"
 #include "foundation/Base64.h"
 #include "foundation/DrawnText.h"
 #include "foundation/Hashes.h"
@@ -209,7 +210,7 @@ QString TooManySectionsAnswer()
 {
     TMemoryStream Stream;
     PortableDownloadListToStream(Stream,
-        TPortableDownloadList(TlxPortableModel::kMaxSections + 1, TPortableDownloadSection {}));
+        TPortableDownloadList(kPortableSectionBound.Limit + 1, TPortableDownloadSection {}));
     return EncodeBinToText(Stream.Bytes());
 }
 

@@ -4,6 +4,8 @@
 #include "pages/shared/XmlFields.h"
 #include "tests/server/TestServerState.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -33,12 +35,14 @@ const TTestGroup* TTestGroupsState::Find(const QString& Name, const QString& Lic
 
 QString TTestGroupsArea::GroupList(TCID, const QString&)
 {
+    // Each name once, letter case ignored (SameName), in one pass: a large list stays quick.
     QStringList Names;
+    QSet<QString> Seen;
     for (const TTestGroup& Group : State().Groups.Groups) {
-        const bool Known = std::any_of(Names.cbegin(), Names.cend(),
-            [&](const QString& Name) { return SameName(Name, Group.Name); });
-        if (!Known)
+        if (!Seen.contains(Group.Name.toCaseFolded())) {
+            Seen.insert(Group.Name.toCaseFolded());
             Names.append(Group.Name);
+        }
     }
     return DocumentText(QStringLiteral("Groups"), [&](IXmlNode& Root) {
         for (const QString& Name : Names)

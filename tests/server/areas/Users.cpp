@@ -6,6 +6,8 @@
 #include "pages/shared/XmlFields.h"
 #include "tests/server/TestServerState.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <optional>
 
@@ -134,10 +136,14 @@ QStringList TTestUsersState::LoginsOf(const QString& LicName) const
 
 QString TTestUsersArea::UserList(TCID, const QString&)
 {
+    // Each name once, letter case ignored (SameName), in one pass: a large list stays quick.
     QStringList Names;
+    QSet<QString> Seen;
     for (const TTestUser& User : State().Users.Users)
-        if (!Names.contains(User.LoginName, Qt::CaseInsensitive))
+        if (!Seen.contains(User.LoginName.toCaseFolded())) {
+            Seen.insert(User.LoginName.toCaseFolded());
             Names.append(User.LoginName);
+        }
     return DocumentText(QStringLiteral("Users"), [&](IXmlNode& Root) {
         for (const QString& Name : Names)
             Root.WriteStr(QStringLiteral("user"), Name);

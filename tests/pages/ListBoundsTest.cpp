@@ -1,0 +1,223 @@
+// Every list the server sends is refused past its bound where the page reads it: the message
+// names the list and its bound, the page is left as a failed read leaves it (nothing of the list
+// shown), and nothing is written to the server. The lists are answered by the loopback server
+// with empty items, which the pages count before they decode any.
+#include "console/soap/ServerLists.h"
+#include "pages/clients/TlxSetupAppClients.h"
+#include "pages/databases/TlxSetupDatabases.h"
+#include "pages/devices/TlxSetupDevices.h"
+#include "pages/groups/TlxSetupGroups.h"
+#include "pages/groups/TlxSetupGroupsModel.h"
+#include "pages/plugins/TlxSetupPlugins.h"
+#include "pages/sync/TlxSetupSynchronization.h"
+#include "pages/transfer/TlxSetupTransfer.h"
+#include "pages/update/TlxSetupUpdate.h"
+#include "pages/users/TlxSetupUsers.h"
+#include "pages/users/TlxSetupUsersModel.h"
+#include "tests/pages/PageFixture.h"
+#include "tests/pages/PageTestHelpers.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/controls/TcrMemo.h"
+#include "ui/trees/TcrCustomTreeView.h"
+
+#include <QLabel>
+
+namespace {
+
+// A list document: Count empty elements Item in the root, or in the root's child Inside.
+QString ListDocument(int Count, const char* Item, const char* Inside = nullptr)
+{
+    const QString Items = QStringLiteral("<%1/>").arg(QLatin1String(Item)).repeated(Count);
+    const QString Body
+        = Inside ? QStringLiteral("<%1>%2</%1>").arg(QLatin1String(Inside), Items) : Items;
+    return QStringLiteral("<?xml version=\"1.0\"?><List>") + Body + QStringLiteral("</List>");
+}
+
+class ListBounds : public TPageFixture
+{
+protected:
+    template <class TPage> TPage* Open()
+    {
+        TPage* Page = nullptr;
+        OpenConsole(lkDirect, {[&](QWidget* Owner) { return Page = new TPage(Owner); }});
+        return Page;
+    }
+
+    // Runs Act while the server answers Operation with List, and expects the messages Shown and
+    // no call that changes the server.
+    void ExpectRefused(const char* Operation, const QString& List, const QStringList& Shown,
+        const std::function<void()>& Act)
+    {
+        Messages.clear();
+        const std::size_t Before = Server.Journal().size();
+        Server.InjectFault(QString::fromLatin1(Operation), TTestFault::Answer(List));
+        Act();
+        Server.ClearFaults();
+        EXPECT_EQ(Messages, Shown);
+        const std::vector<TJournalEntry> Journal = Server.Journal();
+        for (std::size_t Index = Before; Index < Journal.size(); ++Index) {
+            const TLumerixControllerCallKind Kind
+                = LumerixControllerOperations()[std::size_t(Journal[Index].OperationIndex)].Kind;
+            EXPECT_TRUE(Kind == ckQuick || Kind == ckPoll || Kind == ckRead)
+                << Journal[Index].Operation.toStdString();
+        }
+    }
+};
+
+const QStringList kUsersTooMany
+    = {QStringLiteral("Seznam uživatelů je příliš velký: má více než 100 000 uživatelů.")};
+const QStringList kApplicationsTooMany
+    = {QStringLiteral("Seznam aplikací je příliš velký: má více než 2 000 aplikací.")};
+
+}  // namespace
+
+// The users page and the groups page read their lists the same way: each list, and the
+// applications of the focused account, past its bound leaves it empty and disabled.
+TEST_F(ListBounds, TheAccountPagesRefuseTheirLists)
+{
+    TlxSetupUsers* Users = nullptr;
+    TlxSetupGroups* Groups = nullptr;
+    const struct
+    {
+        const char* Operation;
+        QString List;
+        QStringList Shown;
+        const char* AppsOperation;
+        QString Focus;
+        TPageFactory Page;
+        std::function<TAccountsModel&()> Model;
+    } Cases[] = {
+        {"UserList", ListDocument(kUserListBound.Limit + 1, "user"), kUsersTooMany, "UserLicList",
+            QStringLiteral("cerny"),
+            [&](QWidget* Owner) { return Users = new TlxSetupUsers(Owner); },
+            [&]() -> TAccountsModel& { return *Users->Model(); }},
+        {"GroupList", ListDocument(kGroupListBound.Limit + 1, "group"),
+            {QStringLiteral("Seznam skupin je příliš velký: má více než 20 000 skupin.")},
+            "GroupLicList", QStringLiteral("Správci"),
+            [&](QWidget* Owner) { return Groups = new TlxSetupGroups(Owner); },
+            [&]() -> TAccountsModel& { return *Groups->Model(); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Operation);
+        Window.reset();
+        OpenConsole(lkDirect, {Case.Page});
+        TAccountsModel& Model = Case.Model();
+        ExpectRefused(
+            Case.Operation, Case.List, Case.Shown, [&] { Window->Frames().front()->DoOnShow(); });
+        EXPECT_TRUE(Model.Names().isEmpty());
+        EXPECT_FALSE(Model.NamesEnabled());
+
+        Window->Frames().front()->DoOnShow();
+        Model.FocusName(Case.Focus);
+        ASSERT_FALSE(Model.Apps().isEmpty());
+        ExpectRefused(Case.AppsOperation, ListDocument(kApplicationListBound.Limit + 1, "Licence"),
+            kApplicationsTooMany, [&] { Model.FocusName(Case.Focus); });
+        EXPECT_TRUE(Model.Apps().isEmpty());
+        EXPECT_FALSE(Model.AppsEnabled());
+    }
+}
+
+TEST_F(ListBounds, TheMembersOfAGroupAreRefusedPastTheUsersBound)
+{
+    TlxSetupGroups* Groups = Open<TlxSetupGroups>();
+    TlxSetupGroupsModel& Model = *Groups->Model();
+    Model.FocusGroup(QStringLiteral("Správci"));
+    ASSERT_FALSE(Model.Users().isEmpty());
+    ExpectRefused("MembershipList", ListDocument(kUserListBound.Limit + 1, "user", "Users"),
+        kUsersTooMany, [&] { Model.FocusGroup(QStringLiteral("Správci")); });
+    EXPECT_TRUE(Model.Users().isEmpty());
+    EXPECT_FALSE(Model.UsersEnabled());
+    EXPECT_FALSE(Model.DescriptionEnabled());
+}
+
+TEST_F(ListBounds, TheDatabasesPageRefusesItsList)
+{
+    TlxSetupDatabases* Page = Open<TlxSetupDatabases>();
+    ASSERT_FALSE(Page->Rows().isEmpty());
+    ExpectRefused("GetDatabaseList", ListDocument(kDatabaseListBound.Limit + 1, "database"),
+        {QStringLiteral("Seznam databází je příliš velký: má více než 20 000 databází.")},
+        [&] { Page->DoOnShow(); });
+    EXPECT_TRUE(Page->Rows().isEmpty());
+    EXPECT_FALSE(Control<TcrTreeView>(*Page, "DbTree")->isEnabled());
+
+    // Moving the default folder reads the applications first: too many of them move nothing.
+    Page->DoOnShow();
+    Page->ChooseLocalFolder = [] { return QStringLiteral("/tmp"); };
+    ExpectRefused("GetLicenceList", ListDocument(kApplicationListBound.Limit + 1, "Licence"),
+        kApplicationsTooMany, [&] { Page->DatabaseRootEdiButtonClick(); });
+    EXPECT_FALSE(Page->Rows().isEmpty());
+}
+
+// The applications list of the devices page (and of the portable page, which reads it alike), and
+// the device list.
+TEST_F(ListBounds, TheDevicesPageRefusesItsLists)
+{
+    TlxSetupDevices* Page = Open<TlxSetupDevices>();
+    auto* Licences = Control<TcrComboBox>(*Page, "LicencesEdi");
+    ASSERT_GT(Licences->count(), 0);
+    ExpectRefused("GetLicenceList", ListDocument(kApplicationListBound.Limit + 1, "Licence"),
+        kApplicationsTooMany, [&] { Page->DoOnShow(); });
+    EXPECT_EQ(Licences->count(), 0);
+
+    ExpectRefused("DeviceList", ListDocument(kDeviceListBound.Limit + 1, "device", "devices"),
+        {QStringLiteral("Seznam zařízení je příliš velký: má více než 20 000 zařízení.")},
+        [&] { Page->DoOnShow(); });
+    EXPECT_EQ(Page->Tree()->RootNodeCount(), 0u);
+    EXPECT_EQ(Licences->count(), 2);
+}
+
+// The lists read at every tick: the clients page empties its list as after any failed read, the
+// plug-ins page keeps what it showed.
+TEST_F(ListBounds, TheTickedListsAreRefused)
+{
+    TlxSetupAppClients* Clients = Open<TlxSetupAppClients>();
+    ASSERT_GT(Clients->Clients()->RootNodeCount(), 0u);
+    ExpectRefused("ClientDataTable", ListDocument(kClientListBound.Limit + 1, "client"),
+        {QStringLiteral("Seznam připojených klientů je příliš velký: má více než 10 000 klientů.")},
+        [&] { Tick(); });
+    EXPECT_EQ(Clients->Clients()->RootNodeCount(), 0u);
+    EXPECT_FALSE(Clients->Clients()->isEnabled());
+
+    Window.reset();
+    TlxSetupPlugins* Plugins = Open<TlxSetupPlugins>();
+    const std::uint32_t Shown = Plugins->PluginTree()->RootNodeCount();
+    ASSERT_GT(Shown, 0u);
+    ExpectRefused("PluginList", ListDocument(kPluginListBound.Limit + 1, "plugin"),
+        {QStringLiteral("Chyba při načítání tabulky pluginů - Seznam pluginů je příliš velký: má "
+                        "více než 2 000 pluginů.")},
+        [&] { Tick(); });
+    EXPECT_EQ(Plugins->PluginTree()->RootNodeCount(), Shown);
+}
+
+// The synchronisation, transfer and update pages read their project lists alike: the log says
+// why, and no project is shown.
+TEST_F(ListBounds, TheReplicationPagesRefuseTheirProjectLists)
+{
+    const QString TooMany
+        = QStringLiteral("Seznam projektů je příliš velký: má více než 2 000 projektů.");
+    const QString Projects = ListDocument(kProjectListBound.Limit + 1, "Project");
+    const struct
+    {
+        const char* Operation;
+        TPageFactory Page;
+    } Cases[] = {
+        {"SyncInfo", [](QWidget* Owner) { return new TlxSetupSynchronization(Owner); }},
+        {"TransferInfo", [](QWidget* Owner) { return new TlxSetupTransfer(Owner); }},
+        {"UpdateInfo", [](QWidget* Owner) { return new TlxSetupUpdate(Owner); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Operation);
+        Window.reset();
+        OpenConsole(lkDirect, {Case.Page});
+        Tick();
+        auto* Tree = Window->findChild<TcrTreeView*>(QStringLiteral("Tree"));
+        ASSERT_NE(Tree, nullptr);
+        ASSERT_GT(Tree->RootNodeCount(), 0u);
+        ExpectRefused(Case.Operation, Projects, {}, [&] { Tick(); });
+        EXPECT_EQ(Tree->RootNodeCount(), 0u);
+        EXPECT_EQ(Window->findChild<TcrMemo*>(QStringLiteral("LogEdi"))->toPlainText(), TooMany);
+        // The next answer that the page can read is shown again.
+        Tick();
+        EXPECT_GT(Tree->RootNodeCount(), 0u);
+    }
+}
