@@ -3,6 +3,7 @@
 // holding the same table without the report's head and style sheet: shown at the preview's size
 // and laid out to the end, and printed by QTextBrowser::print. Compare each pair as a ratio. The
 // larger report rows are what the question before a large browser table is chosen by.
+#include "bench/WidgetBenchMain.h"
 #include "ui/reports/HtmlReport.h"
 #include "ui/reports/HtmlReportDlg.h"
 
@@ -173,13 +174,5 @@ BENCHMARK(ReportShow)
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    WarmUp();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, [] { WarmUp(); });
 }

@@ -9,6 +9,7 @@
 // The server answers with a list document written by the console's own writer once per size, so
 // that the server's share of every row is the same small one.
 #include "bench/BenchConsole.h"
+#include "bench/WidgetBenchMain.h"
 #include "console/SecretStore.h"
 #include "console/TlxSetup.h"
 #include "console/soap/MachineIdentity.h"
@@ -196,13 +197,5 @@ BENCHMARK(DatabasesRefused)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    World();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, [] { World(); });
 }
