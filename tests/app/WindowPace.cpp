@@ -94,10 +94,12 @@ int PageIndex(const TlxSetup& Window, const char* ClassName)
     return -1;
 }
 
-// Runs the main event loop (with the window's timer) for Seconds.
+// Runs the main event loop (with the window's timer) for Seconds. It ends with exit(), not
+// quit(): a GUI application's quit() closes every window first, which would stop the window's
+// timer for the runs after the first.
 void RunFor(int Seconds)
 {
-    QTimer::singleShot(Seconds * 1000, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(Seconds * 1000, qApp, [] { QCoreApplication::exit(0); });
     TxApplication::exec();
 }
 

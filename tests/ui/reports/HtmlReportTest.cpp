@@ -614,6 +614,43 @@ TEST_F(HtmlReportTables, TheSavedReportOpensInThePreview)
     }
 }
 
+// Every file the report shows is copied beside the saved document, whatever its name; one that
+// cannot be written is told, and the others are written all the same.
+TEST_F(HtmlReportTables, ASavedReportTellsAFileItCouldNotWriteAndWritesTheOthers)
+{
+    QTemporaryDir Scratch;
+    const QDir Folder(Scratch.path());
+    ASSERT_TRUE(Folder.mkdir(QStringLiteral("zdroj")) && Folder.mkdir(QStringLiteral("kopie")));
+    const QDir Source(Folder.filePath(QStringLiteral("zdroj")));
+    const QDir Target(Folder.filePath(QStringLiteral("kopie")));
+    const QStringList Files {QStringLiteral("img1.png"), QStringLiteral("mapa.jpg"), QStringLiteral("img2.png")};
+    for (const QString& Name : Files + QStringList {QStringLiteral("sestava.htm")}) {
+        QFile File(Source.filePath(Name));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Name.toUtf8());
+    }
+    // A folder where the first picture would go: that copy fails.
+    ASSERT_TRUE(Target.mkdir(QStringLiteral("img1.png")));
+
+    THtmlReportDlg Dialog(QStringLiteral("Sestava"), Source.filePath(QStringLiteral("sestava.htm")), Files);
+    Dialog.show();
+    QTimer::singleShot(0, [&] {
+        auto* Save = Dialog.findChild<QFileDialog*>(QStringLiteral("svdSaveAsFile"));
+        ASSERT_TRUE(Save && Save->isVisible());
+        Save->selectFile(Target.filePath(QStringLiteral("sestava.htm")));
+        static_cast<QDialog*>(Save)->accept();
+    });
+    Dialog.findChild<QToolButton*>(QStringLiteral("sbtSaveAsFile"))->click();
+
+    EXPECT_EQ(Boxes, QStringList({QStringLiteral("Chyba při ukládání souboru.")}));
+    for (const QString& Name : {QStringLiteral("sestava.htm"), QStringLiteral("mapa.jpg"), QStringLiteral("img2.png")}) {
+        QFile Copy(Target.filePath(Name));
+        ASSERT_TRUE(Copy.open(QIODevice::ReadOnly)) << Name.toStdString();
+        EXPECT_EQ(Copy.readAll(), Name.toUtf8());
+    }
+    EXPECT_TRUE(QFileInfo(Target.filePath(QStringLiteral("img1.png"))).isDir());
+}
+
 // Report saved in Folder, shown in the preview and printed from it to the PDF file Name there;
 // the PDF's path.
 QString PrintToPdf(const THtmlReport& Report, const QString& Folder, const QString& Name)
