@@ -2,7 +2,13 @@
 // The console's per-user files for the benchmarks that run a console against the loopback test
 // server: kept in a scratch folder, with the direct local connection pointed at the server.
 #include "console/ConnectionManager.h"
+#include "console/SecretStore.h"
+#include "console/TlxSetup.h"
+#include "console/soap/MachineIdentity.h"
+#include "data/nexus/TidaNexusSession.h"
 #include "platform/registry/Registry.h"
+#include "tests/server/SampleData.h"
+#include "tests/server/TestServer.h"
 #include "ui/forms/Messages.h"
 
 #include <QFile>
@@ -10,6 +16,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
 
 // Puts the console's data folder, registry and address file into Folder and writes the address
 // file for a server on Port; a message the console would show is written to stderr and answered
@@ -29,4 +38,23 @@ inline void UseScratchConsole(const QTemporaryDir& Folder, quint16 Port)
         std::fprintf(stderr, "benchmark setup failed: the address file cannot be written\n");
         std::abort();
     }
+}
+
+// The sample data on Server, then Edit's changes of it when given, and a console logged in to
+// Server over the direct connection, showing Pages, with its per-user files in Folder.
+inline std::unique_ptr<TlxSetup> OpenBenchConsole(const QTemporaryDir& Folder, TTestServer& Server,
+    std::vector<TPageFactory> Pages, const std::function<void(TTestServerState&)>& Edit = {})
+{
+    UseScratchConsole(Folder, Server.Port());
+    RegisterNexusBackEnd();
+    Server.Edit([&Edit](TTestServerState& State) {
+        SeedSampleData(State, MachineIdentifier());
+        if (Edit)
+            Edit(State);
+    });
+    auto Window = std::make_unique<TlxSetup>(
+        std::move(Pages), std::make_unique<TFileSecretStore>(Folder.filePath("secrets")));
+    Window->show();
+    Window->RefreshBtnClick();
+    return Window;
 }

@@ -8,7 +8,6 @@
 #include "ui/reports/HtmlReportDlg.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QPrinter>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace {

@@ -10,19 +10,14 @@
 // that the server's share of every row is the same small one.
 #include "bench/BenchConsole.h"
 #include "bench/WidgetBenchMain.h"
-#include "console/SecretStore.h"
 #include "console/TlxSetup.h"
-#include "console/soap/MachineIdentity.h"
 #include "console/soap/ServerLists.h"
-#include "data/nexus/TidaNexusSession.h"
 #include "pages/databases/TlxSetupDatabases.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/users/TlxSetupUsers.h"
 #include "pages/users/TlxSetupUsersModel.h"
-#include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -77,16 +72,9 @@ struct TWorld
 
     TWorld()
     {
-        UseScratchConsole(Dir, Server.Port());
-        RegisterNexusBackEnd();
-        Server.Edit([](TTestServerState& State) { SeedSampleData(State, MachineIdentifier()); });
-        Window = std::make_unique<TlxSetup>(
-            std::vector<TPageFactory> {
-                [this](QWidget* Owner) { return Users = new TlxSetupUsers(Owner); },
-                [this](QWidget* Owner) { return Databases = new TlxSetupDatabases(Owner); }},
-            std::make_unique<TFileSecretStore>(Dir.filePath("secrets")));
-        Window->show();
-        Window->RefreshBtnClick();
+        Window = OpenBenchConsole(Dir, Server,
+            {[this](QWidget* Owner) { return Users = new TlxSetupUsers(Owner); },
+                [this](QWidget* Owner) { return Databases = new TlxSetupDatabases(Owner); }});
     }
 
     // The server answers Operation with Text from now on.

@@ -5,14 +5,10 @@
 // that its own writing of the list counts in neither. Compare each pair as a ratio.
 #include "bench/BenchConsole.h"
 #include "bench/WidgetBenchMain.h"
-#include "console/SecretStore.h"
 #include "console/TlxSetup.h"
 #include "console/soap/ServerLists.h"
-#include "console/soap/MachineIdentity.h"
-#include "data/nexus/TidaNexusSession.h"
 #include "pages/plugins/TlxSetupPlugins.h"
 #include "pages/plugins/list/PluginList.h"
-#include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 #include "tests/server/areas/Plugins.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -58,18 +54,9 @@ struct TWorld
 
     TWorld()
     {
-        UseScratchConsole(Dir, Server.Port());
-        RegisterNexusBackEnd();
-        Server.Edit([this](TTestServerState& State) {
-            SeedSampleData(State, MachineIdentifier());
-            State.Plugins.ListText = Lists[0];
-        });
-        const TPageFactory MakePage
-            = [this](QWidget* Owner) { return Page = new TlxSetupPlugins(Owner); };
-        Window = std::make_unique<TlxSetup>(std::vector<TPageFactory> {MakePage},
-            std::make_unique<TFileSecretStore>(Dir.filePath("secrets")));
-        Window->show();
-        Window->RefreshBtnClick();
+        Window = OpenBenchConsole(Dir, Server,
+            {[this](QWidget* Owner) { return Page = new TlxSetupPlugins(Owner); }},
+            [this](TTestServerState& State) { State.Plugins.ListText = Lists[0]; });
         Page->DoOnUpdateControls();
     }
 

@@ -7,15 +7,11 @@
 // ratio. Argument: the number of projects.
 #include "bench/BenchConsole.h"
 #include "bench/WidgetBenchMain.h"
-#include "console/SecretStore.h"
 #include "console/TlxSetup.h"
 #include "console/soap/ServerLists.h"
-#include "console/soap/MachineIdentity.h"
-#include "data/nexus/TidaNexusSession.h"
 #include "pages/shared/ReplicationPoll.h"
 #include "pages/sync/SyncCodecs.h"
 #include "pages/sync/TlxSetupSynchronization.h"
-#include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 
 #include <QTemporaryDir>
@@ -40,21 +36,13 @@ struct TWorld
 
     TWorld()
     {
-        UseScratchConsole(Dir, Server.Port());
-        RegisterNexusBackEnd();
-        Server.Edit([this](TTestServerState& State) {
-            SeedSampleData(State, MachineIdentifier());
-            Sample = State.Sync.Projects;
-            // The counters stand still, so every tick reads the same document.
-            State.Sync.FixedSecond = 1;
-        });
-        Window = std::make_unique<TlxSetup>(
-            std::vector<TPageFactory> {[this](QWidget* Owner) {
-                return Page = new TlxSetupSynchronization(Owner);
-            }},
-            std::make_unique<TFileSecretStore>(Dir.filePath("secrets")));
-        Window->show();
-        Window->RefreshBtnClick();
+        Window = OpenBenchConsole(Dir, Server,
+            {[this](QWidget* Owner) { return Page = new TlxSetupSynchronization(Owner); }},
+            [this](TTestServerState& State) {
+                Sample = State.Sync.Projects;
+                // The counters stand still, so every tick reads the same document.
+                State.Sync.FixedSecond = 1;
+            });
     }
 
     // The server with Projects projects and LogLines lines in the module's log, once shown.

@@ -18,13 +18,11 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 
-#include <cerrno>
 #include <exception>
 #include <optional>
-
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -370,12 +368,19 @@ bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)
         const QString FileName = LocalServerIniFileName();
         const QString PortKey = QStringLiteral("Lumerix/Port");
         const QString UrlKey = QStringLiteral("Lumerix/SSLUrl");
-        // Asked for only when nothing stands in the file's place: a link there, even one that
-        // points nowhere, is refused below and never written through.
-        struct stat Status
-        {
+        const auto Refuse = [this](const QString& Why) {
+            WriteLog(mtWrn, Why);
+            Fail(Why);
+            return false;
         };
-        if (::lstat(QFile::encodeName(FileName).constData(), &Status) != 0 && errno == ENOENT) {
+        // Read as a regular file of a sane size, opened without blocking and without following a
+        // link: a pipe put in its place is never waited on.
+        QByteArray Bytes;
+        QString Why;
+        TReadWholeResult Read = ReadFileWhole(FileName, kLocalServerIniLimit, Bytes, &Why);
+        // Asked for only when nothing stands in the file's place: a link there, even one that
+        // points nowhere, is no missing file, so it is refused and never written through.
+        if (Read == rwMissing) {
             Port = kControllerDefaultPort;
             QString Url;
             if (!FHooks.AskLocalServerAddress || !FHooks.AskLocalServerAddress(Port, Url))
@@ -388,42 +393,28 @@ bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)
             }
             // A new file of the user's own (0600) in a private folder, written whole or not at
             // all, in the INI form QSettings reads.
-            QString Why;
             try {
                 ForcePrivateDirectory(QFileInfo(FileName).absolutePath());
             } catch (const EProgramPathError& Error) {
-                Why = ErrorText(Error);
+                return Refuse(ErrorText(Error));
             }
-            if (!Why.isEmpty()
-                || !WriteFileWhole(FileName,
-                    RegistryText({{PortKey, QString::number(Port)}, {UrlKey, Url}}), &Why)) {
-                WriteLog(mtWrn, Why);
-                Fail(Why);
-                return false;
-            }
+            if (!WriteFileWhole(FileName,
+                    RegistryText({{PortKey, QString::number(Port)}, {UrlKey, Url}}), &Why))
+                return Refuse(Why);
+            Read = ReadFileWhole(FileName, kLocalServerIniLimit, Bytes, &Why);
         }
-        // Read as a regular file of a sane size, opened without blocking and without following a
-        // link: a pipe put in its place is never waited on.
-        QByteArray Bytes;
-        QString Why;
-        if (ReadFileWhole(FileName, kLocalServerIniLimit, Bytes, &Why) != rwRead) {
-            WriteLog(mtWrn, Why);
-            Fail(Why);
-            return false;
-        }
+        if (Read != rwRead)
+            return Refuse(Why);
         const TRegistryValues Values = ParseRegistryText(Bytes);
         Port = kControllerDefaultPort;
         if (Values.contains(PortKey)) {
             // A port is a number from 1 to 65535; any other text is refused, never cut to 16 bits.
             bool Number = false;
             const uint Stored = Values.value(PortKey).trimmed().toUInt(&Number);
-            if (!Number || Stored < 1 || Stored > 65535) {
-                Why = QStringLiteral("Soubor \"%1\" uvádí neplatný port \"%2\" (platný je 1 až 65535).")
-                          .arg(FileName, Values.value(PortKey));
-                WriteLog(mtWrn, Why);
-                Fail(Why);
-                return false;
-            }
+            if (!Number || Stored < 1 || Stored > 65535)
+                return Refuse(
+                    QStringLiteral("Soubor \"%1\" uvádí neplatný port \"%2\" (platný je 1 až 65535).")
+                        .arg(FileName, Values.value(PortKey)));
             Port = quint16(Stored);
         }
         SslUrl = Values.value(UrlKey);

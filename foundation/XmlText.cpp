@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/TextRules.h"
 #include "foundation/Tokens.h"
+#include "foundation/Utf8.h"
 
 #include <QByteArrayView>
 
@@ -302,23 +303,14 @@ void TXmlTextWriter::AppendText(QStringView Text, bool Ansi)
                     *Out++ = ';';
                 }
             }
-        } else if (Code < 0x800) {
-            *Out++ = static_cast<char>(0xC0 | (Code >> 6));
-            *Out++ = static_cast<char>(0x80 | (Code & 0x3F));
         } else if (QChar::isHighSurrogate(Code) && Unit + 1 < End
             && QChar::isLowSurrogate(Unit[1])) {
-            const char32_t Point = QChar::surrogateToUcs4(Code, Unit[1]);
+            Out += EncodeUtf8(QChar::surrogateToUcs4(Code, Unit[1]), Out);
             ++Unit;
-            *Out++ = static_cast<char>(0xF0 | (Point >> 18));
-            *Out++ = static_cast<char>(0x80 | ((Point >> 12) & 0x3F));
-            *Out++ = static_cast<char>(0x80 | ((Point >> 6) & 0x3F));
-            *Out++ = static_cast<char>(0x80 | (Point & 0x3F));
         } else if (QChar::isSurrogate(Code)) {
             PutPiece("\xEF\xBF\xBD");  // a lone surrogate has no UTF-8 form
         } else {
-            *Out++ = static_cast<char>(0xE0 | (Code >> 12));
-            *Out++ = static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-            *Out++ = static_cast<char>(0x80 | (Code & 0x3F));
+            Out += EncodeUtf8(Code, Out);
         }
     }
     FSize = Out - FData.get();

@@ -205,10 +205,14 @@ void TlxSetupPlugins::LoadPlugins()
         return;
     }
     QString Text;
+    std::vector<TPluginItem> Plugins;
     try {
         Text = OnServer([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
             return Lumerix.PluginList(ClientId, Auth);
         });
+        // The list the tree shows, unchanged, is not read again.
+        if (!Text.isEmpty() && Text != FShownList)
+            Plugins = ReadPluginList(Text);
     } catch (const std::exception& Error) {
         // The tree keeps what it showed.
         MessageError(kLoadFailed + MessageText(Error));
@@ -219,16 +223,9 @@ void TlxSetupPlugins::LoadPlugins()
         ClearTree();
         return;
     }
-    // The list the tree shows, unchanged: nothing to read or to change.
+    // The list the tree shows, unchanged: nothing to change.
     if (Text == FShownList)
         return;
-    std::vector<TPluginItem> Plugins;
-    try {
-        Plugins = ReadPluginList(Text);
-    } catch (const std::exception& Error) {
-        MessageError(kLoadFailed + MessageText(Error));
-        return;
-    }
     // The node count is adjusted in place and only the rows that changed are written, so that an
     // unchanged row keeps focus, selection and scroll position and is not drawn again. When
     // plug-ins came or went before the focused one, the focus follows the plug-in; when it went,

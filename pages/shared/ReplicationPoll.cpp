@@ -71,7 +71,7 @@ TReplicationState ReadReplicationState(const IXmlNode* Root)
     const QString LogName = QStringLiteral("log");
     std::vector<std::shared_ptr<IXmlNode>> Lines;
     for (int Index = Root->GetChildCount() - 1;
-         Index >= 0 && Lines.size() < std::size_t(kReplicationMaxLogLines); --Index) {
+         Index >= 0 && Lines.size() < std::size_t(TReplicationPoll::kMaxLogLines); --Index) {
         std::shared_ptr<IXmlNode> Child = Root->GetChildNodes(Index);
         if (Child != nullptr && Child->GetName().compare(LogName, Qt::CaseInsensitive) == 0)
             Lines.push_back(std::move(Child));

@@ -58,15 +58,12 @@ QString ReplicationRateText(std::int64_t BytesPerSecond);
 // (BytesPerSecond above 0), for the incoming or the outgoing rate; -1 for none or another mode.
 int ReplicationRateImage(std::int64_t BytesPerSecond, std::int64_t Mode, bool Incoming);
 
-// The most lines of the log that a page keeps (TReplicationPoll::kMaxLogLines).
-inline constexpr int kReplicationMaxLogLines = 20000;
-
 // One state document as read.
 struct TReplicationState
 {
     std::vector<std::shared_ptr<IXmlNode>> Projects;  // the "Project" children, in order
-    // The texts of the last kReplicationMaxLogLines "log" children, in order; older lines, which
-    // no page would keep, are not read.
+    // The texts of the last TReplicationPoll::kMaxLogLines "log" children, in order; older lines,
+    // which no page would keep, are not read.
     QStringList LogLines;
     int LogLine = 0;  // "logline"; 0 when missing, negative or past the last asked line
     TReplicationCounters Counters;  // of "logcount"
@@ -103,7 +100,7 @@ class TReplicationPoll
 public:
     // The most lines the log memo keeps; older lines are dropped first. A server that sends
     // more lines cannot grow the page without end.
-    static constexpr int kMaxLogLines = kReplicationMaxLogLines;
+    static constexpr int kMaxLogLines = 20000;
 
     // Asks the module's state from the log line given on; throws on failure.
     using TStateQuery = std::function<QString(int LogFromLine)>;

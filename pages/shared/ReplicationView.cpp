@@ -160,17 +160,14 @@ void ApplyReplicationTickLog(const TReplicationTick& Tick, QWidget& Tree, TcrMem
 
 void FocusReplicationRow(TcrTreeView& Tree, int Index)
 {
-    const TVtNode Node = Index < 0 ? TVtNode() : Tree.Store().Child(TVtNode(), std::uint32_t(Index));
-    Tree.Store().ClearSelection();
+    TVtNodeStore& Store = Tree.Store();
+    const TVtNode Node = Index < 0 ? TVtNode() : Store.Child(TVtNode(), std::uint32_t(Index));
+    // A row that is focused and alone selected already stays as it is, untouched.
+    if (Tree.FocusedNode() == Node && Store.SelectedCount() == (Node ? 1U : 0U)
+        && (!Node || Store.Selected(Node)))
+        return;
+    Store.ClearSelection();
     if (Node)
-        Tree.Store().SetSelected(Node, true);
+        Store.SetSelected(Node, true);
     Tree.SetFocusedNode(Node);
-}
-
-bool ReplicationRowFocused(TcrTreeView& Tree, int Index)
-{
-    const TVtNode Node
-        = Index < 0 ? TVtNode() : Tree.Store().Child(TVtNode(), std::uint32_t(Index));
-    return Tree.FocusedNode() == Node && Tree.Store().SelectedCount() == (Node ? 1U : 0U)
-        && (!Node || Tree.Store().Selected(Node));
 }

@@ -81,10 +81,9 @@ template <class TRow> int ReplicationRowOfProject(const std::vector<TRow>& Rows,
     return -1;
 }
 
-// Selects and focuses the top-level row Index of Tree; -1 leaves no row selected or focused.
+// Selects and focuses the top-level row Index of Tree; -1 leaves no row selected or focused. A
+// tree that shows that already is not touched.
 void FocusReplicationRow(TcrTreeView& Tree, int Index);
-// Whether FocusReplicationRow(Tree, Index) would change nothing.
-bool ReplicationRowFocused(TcrTreeView& Tree, int Index);
 
 // The row (of type TRow) of Tree's top-level node Index; null when there is none.
 template <class TRow> TRow* ReplicationRowAt(TcrTreeView& Tree, int Index)
@@ -134,8 +133,7 @@ template <class TRow> void ShowReplicationRows(TcrTreeView& Tree, std::vector<TR
             Store.InvalidateNode(Node);
         }
     }
-    if (!ReplicationRowFocused(Tree, Target))
-        FocusReplicationRow(Tree, Target);
+    FocusReplicationRow(Tree, Target);
     Store.EndUpdate();
 }
 

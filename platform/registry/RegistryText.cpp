@@ -1,5 +1,7 @@
 #include "platform/registry/RegistryText.h"
 
+#include "foundation/Utf8.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -67,21 +69,8 @@ QByteArray EscapedKey(const QString& Key)
 // Appends the UTF-8 bytes of the code point Code (not a surrogate).
 void AppendUtf8(QByteArray& Out, char32_t Code)
 {
-    if (Code < 0x80) {
-        Out += char(Code);
-    } else if (Code < 0x800) {
-        Out += char(0xC0 | (Code >> 6));
-        Out += char(0x80 | (Code & 0x3F));
-    } else if (Code < 0x10000) {
-        Out += char(0xE0 | (Code >> 12));
-        Out += char(0x80 | ((Code >> 6) & 0x3F));
-        Out += char(0x80 | (Code & 0x3F));
-    } else {
-        Out += char(0xF0 | (Code >> 18));
-        Out += char(0x80 | ((Code >> 12) & 0x3F));
-        Out += char(0x80 | ((Code >> 6) & 0x3F));
-        Out += char(0x80 | (Code & 0x3F));
-    }
+    char Bytes[4];
+    Out.append(Bytes, EncodeUtf8(Code, Bytes));
 }
 
 QByteArray EscapedValue(const QString& Value)

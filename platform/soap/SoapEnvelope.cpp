@@ -1,5 +1,6 @@
 #include "platform/soap/SoapEnvelope.h"
 
+#include "foundation/Utf8.h"
 #include "platform/soap/SoapError.h"
 
 #include <QHash>
@@ -94,23 +95,7 @@ void AppendEscaped(QByteArray& Out, QStringView Text)
             Code = QChar::surrogateToUcs4(Unit, *Pos++);
         else if (QChar::isSurrogate(Unit) || Unit >= 0xFFFE)
             ThrowNotXmlChar(Unit);
-        char* Bytes = Chunk + Used;
-        if (Code < 0x800) {
-            Bytes[0] = char(0xC0 | (Code >> 6));
-            Bytes[1] = char(0x80 | (Code & 0x3F));
-            Used += 2;
-        } else if (Code < 0x10000) {
-            Bytes[0] = char(0xE0 | (Code >> 12));
-            Bytes[1] = char(0x80 | ((Code >> 6) & 0x3F));
-            Bytes[2] = char(0x80 | (Code & 0x3F));
-            Used += 3;
-        } else {
-            Bytes[0] = char(0xF0 | (Code >> 18));
-            Bytes[1] = char(0x80 | ((Code >> 12) & 0x3F));
-            Bytes[2] = char(0x80 | ((Code >> 6) & 0x3F));
-            Bytes[3] = char(0x80 | (Code & 0x3F));
-            Used += 4;
-        }
+        Used += EncodeUtf8(Code, Chunk + Used);
     }
     Out.append(Chunk, Used);
 }

@@ -141,8 +141,8 @@ TEST_F(TestControllerTest, InProcessTransportPlaysTransportFaults)
     EXPECT_EQ(FLumerix->ServerName(), QStringLiteral("Testovací server"));
 }
 
-// A given answer stands in for the operation's own, here for one call.
-TEST_F(TestControllerTest, AGivenAnswerStandsInForTheOperations)
+// A given answer is what the server returns for the operation, here for one call; then its own.
+TEST_F(TestControllerTest, AGivenAnswerIsReturnedForTheCallsItWasGivenFor)
 {
     FServer.InjectFault(
         QStringLiteral("ServerName"), TTestFault::Answer(QStringLiteral("<jiný>")).Times(1));

@@ -101,47 +101,27 @@ TErrorMessageFilter::~TErrorMessageFilter()
     ErrorFilter = FOuter;
 }
 
-TErrorMessageFilter* TErrorMessageFilter::Current()
-{
-    return ErrorFilter;
-}
-
 QString MessagePlainText(const QString& Text)
 {
-    QString Result;
-    Result.reserve(Text.size());
+    // The tags go (a line break becomes a blank), then the entities are decoded as the message
+    // renderer decodes them; a "<" without a later ">" is text, as the renderer shows it.
+    QString Untagged;
+    Untagged.reserve(Text.size());
     for (qsizetype At = 0; At < Text.size(); ++At) {
         const QChar Unit = Text[At];
-        if (Unit == QLatin1Char('<')) {
-            const qsizetype End = Text.indexOf(QLatin1Char('>'), At);
-            if (End < 0)
-                break;
+        const qsizetype End = Unit == QLatin1Char('<') ? Text.indexOf(QLatin1Char('>'), At) : -1;
+        if (End >= 0) {
             const QStringView Tag = QStringView(Text).mid(At + 1, End - At - 1).trimmed();
             if (Tag.compare(u"br", Qt::CaseInsensitive) == 0 || Tag.compare(u"br/", Qt::CaseInsensitive) == 0)
-                Result += QLatin1Char(' ');
+                Untagged += QLatin1Char(' ');
             At = End;
-        } else if (Unit == QLatin1Char('&')) {
-            const qsizetype End = Text.indexOf(QLatin1Char(';'), At);
-            const QStringView Name = End < 0 ? QStringView() : QStringView(Text).mid(At + 1, End - At - 1);
-            const QString Decoded = Name == u"lt" ? QStringLiteral("<")
-                : Name == u"gt"                    ? QStringLiteral(">")
-                : Name == u"amp"                   ? QStringLiteral("&")
-                : Name == u"quot"                  ? QStringLiteral("\"")
-                : Name == u"nbsp"                  ? QStringLiteral(" ")
-                                                   : QString();
-            if (Decoded.isEmpty()) {
-                Result += Unit;
-            } else {
-                Result += Decoded;
-                At = End;
-            }
         } else if (Unit == QLatin1Char('\r') || Unit == QLatin1Char('\n')) {
-            Result += QLatin1Char(' ');
+            Untagged += QLatin1Char(' ');
         } else {
-            Result += Unit;
+            Untagged += Unit;
         }
     }
-    return Result.simplified();
+    return HtmlDecode(Untagged).simplified();
 }
 
 void MessageError(const QString& Fmt, std::initializer_list<TFormatArg> Args, int CountDown)

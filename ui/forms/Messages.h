@@ -29,7 +29,7 @@ QString MessageText(const QString& Text);
 QString MessageText(const std::exception& Error);
 
 // A message text as plain text, for a place that shows text only (a list entry, the log): line
-// breaks become blanks, the markup goes and entities become their characters.
+// breaks become blanks, the markup goes and entities become their characters (HtmlDecode).
 QString MessagePlainText(const QString& Text);
 
 // The application's title, before the dialog titles' suffixes; set by the program's start-up.
@@ -67,8 +67,6 @@ public:
     TErrorMessageFilter(const TErrorMessageFilter&) = delete;
     TErrorMessageFilter& operator=(const TErrorMessageFilter&) = delete;
 
-    // The innermost filter of the calling thread; null without one.
-    static TErrorMessageFilter* Current();
     bool Shown(const QString& Text) const { return FDecide(Text); }
 
 private:

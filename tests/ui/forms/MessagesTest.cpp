@@ -152,3 +152,21 @@ TEST_F(TMessagesTest, TableOpenErrorEncodesTheTableNameOnlyInTheErrorForm)
         EXPECT_TRUE(Each.Text.contains(QStringLiteral("(&lt;b&gt;x&lt;/b&gt;)</I>")))
             << Each.Text.toStdString();
 }
+
+TEST(MessagePlainText, ShowsAMessageAsTheTextItsBoxShows)
+{
+    const struct
+    {
+        const char* Message;
+        const char* Plain;
+    } Cases[] = {
+        {"Chyba:<BR>spojení <b>přerušeno</b>", "Chyba: spojení přerušeno"},
+        {"první\r\ndruhý", "první druhý"},
+        {"jméno &lt;b&gt;x&lt;/b&gt; &amp; &quot;y&quot;&nbsp;z", "jméno <b>x</b> & \"y\" z"},
+        {"a < b", "a < b"},  // a "<" that opens no tag is text
+        {"<icon=491> Varování", "Varování"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(MessagePlainText(QString::fromUtf8(Case.Message)), QString::fromUtf8(Case.Plain))
+            << Case.Message;
+}
