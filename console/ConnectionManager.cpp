@@ -259,6 +259,8 @@ void TConnectionManager::CheckRunning()
     try {
         const TControllerCallTimeout Quick(Lumerix.get(), QuickCallTimeoutMs);
         Running = Lumerix->IsRunning(ClientId, Auth);
+    } catch (const ECallDropped&) {
+        throw;  // the user did something meanwhile: the check is given up, nothing was learnt
     } catch (const ESoapTransportError& Error) {
         Lost = Error;
     } catch (const std::exception& Error) {

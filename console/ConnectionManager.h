@@ -60,7 +60,8 @@ public:
     // re-shows the active page while Connected is still true (its calls fail at once with the
     // check's error, without calling), and then clears Connected; a refusal clears Connected
     // first and then marks the connection failed. Either way the proxy then fails every call at
-    // once (CloseControllerProxy), so that work still holding it stops.
+    // once (CloseControllerProxy), so that work still holding it stops. Throws ECallDropped, and
+    // changes nothing, when the user's input dropped the check while it waited.
     void CheckRunning();
     // Watches a stuck server (the outermost tick's, after CheckRunning; never waits): when an
     // outage of the live proxy began (ControllerOutage: a call got no answer in time while the

@@ -1,8 +1,20 @@
 #pragma once
+#include "console/soap/LumerixController.h"
+
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class TCustomIniFile;
+
+// What a page does on the window's thread with the answer of its poll (TlxBaseSetupFrame::DoOnPoll).
+using TPollApply = std::function<void()>;
+// A page's poll: asks the server on the call thread, off the window's thread, and decodes the
+// answer there. It touches nothing of the page and returns what the page then does with the answer
+// (also with a failure it caught), or throws.
+using TPollFetch
+    = std::function<TPollApply(LumerixController& Lumerix, TCID ClientId, const QString& Auth)>;
 
 // The base of every page of the console. The main window is the only caller of the nine
 // operations below; a page overrides those it needs. It calls DoOnCreate right after
@@ -28,15 +40,22 @@ class TCustomIniFile;
 // read before a dialog or a run copies what it needs first and, after each dialog or progress
 // step, acts on a name or row only after checking that it is still there.
 //
-// A call waits as long as its operation's kind allows (ControllerFactory.h). One handler, with
-// everything it opens, asks a silent server once: after a call failed on the transport, the
-// handler's later calls fail at once (EControllerCallSkipped, logged rather than shown by
-// TlxSession). A showing or a tick is such a piece of work of its own, and at most one of its
-// failures is shown as a message (the rest are logged); while a stuck server's outage is known,
-// none is shown, and the page is re-shown when the server answers again. A failure of the tick's
-// DoOnUpdateControls that lasts is shown once: later ticks that fail log their messages and the
-// connection list shows the failure, until a tick succeeds. The tick is paced by how long its calls
-// waited, so a slow server holds the window only a fifth of the time at most.
+// A call waits as long as its operation's kind allows (ControllerFactory.h), off the window's
+// thread: the window paints meanwhile and holds the user's input back until the call has returned
+// (ui/forms/CallWait.h). One handler, with everything it opens, asks a silent server once: after a
+// call failed on the transport, the handler's later calls fail at once (EControllerCallSkipped,
+// logged rather than shown by TlxSession). A showing or a tick is such a piece of work of its own,
+// and at most one of its failures is shown as a message (the rest are logged); while a stuck
+// server's outage is known, none is shown, and the page is re-shown when the server answers again.
+// A failure of a page's showing or tick that lasts is shown once: later ones log their messages and
+// the connection list shows the failure, until one succeeds.
+//
+// What the user may do meanwhile. While a page's DoOnShow (or the re-show in DoOnUpdateControls)
+// waits for an answer, the window's own controls (the navigation bar, the connection bar, closing)
+// drop it: its call under way and every later one fails at once with ECallDropped and its messages
+// are only logged; the page is shown again before its next tick when it is still the active one.
+// Input to the page itself waits until the showing has ended. A user's action (a handler of the
+// page) is never dropped: the window waits with it.
 class TlxBaseSetupFrame : public QWidget
 {
     Q_OBJECT
@@ -63,4 +82,10 @@ public:
     virtual void DoOnPelkorClose(bool& CanClose) { CanClose = true; }
     // Every tick of the one-second timer while the page is active, and after a confirmed login.
     virtual void DoOnUpdateControls() {}
+    // The page's poll, right after DoOnUpdateControls of a tick while connected (none: nothing to
+    // ask). Fetch runs on the call thread; what it returns runs on the window's thread at the
+    // outermost loop, while the page is still the active page and nothing was re-shown, logged in
+    // or called from the window's thread since the tick; otherwise the answer is dropped. A poll
+    // under way holds the next ticks back. What Fetch throws is shown as the tick's failure.
+    virtual TPollFetch DoOnPoll() { return nullptr; }
 };

@@ -49,6 +49,9 @@ bool TlxSession::Guarded(const std::function<void()>& Action)
     try {
         Action();
         return true;
+    } catch (const ECallDropped&) {
+        // The user left the work that made the call: nothing to tell.
+        return false;
     } catch (const EControllerCallSkipped& Error) {
         // The failure was told when the piece of work first met it.
         WriteLog(mtErr, Error.Message());

@@ -14,6 +14,7 @@
 #include "platform/registry/Registry.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrNavBar.h"
+#include "ui/forms/CallWait.h"
 #include "ui/forms/Messages.h"
 #include "ui/forms/TxApplication.h"
 #include "ui/reports/Progress.h"
@@ -24,6 +25,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -157,6 +159,8 @@ TlxSetup::TlxSetup(
 
 TlxSetup::~TlxSetup()
 {
+    SetCallWaitIndicator(nullptr);
+    ForgetPoll();
     FTimer->stop();
     FConnection.Disconnect();
     for (TlxBaseSetupFrame*& Page : FFrames) {
@@ -233,6 +237,12 @@ void TlxSetup::BuildControls()
     Panel1->setFixedHeight(29);
     auto* Bottom = new QHBoxLayout(Panel1);
     Bottom->setContentsMargins(4, 2, 6, 2);
+    // Shown while a call has kept the window waiting for half a second.
+    FWaitLbl = new QLabel(QStringLiteral("Čekání na odpověď serveru…"), Panel1);
+    FWaitLbl->setObjectName(QStringLiteral("WaitLbl"));
+    FWaitLbl->setTextFormat(Qt::PlainText);
+    FWaitLbl->hide();
+    Bottom->addWidget(FWaitLbl);
     Bottom->addStretch();
     auto* CloseBtn = new QPushButton(QStringLiteral("Zavřít"), Panel1);
     CloseBtn->setObjectName(QStringLiteral("btnClose"));
@@ -245,7 +255,10 @@ void TlxSetup::BuildControls()
     FTimer = new QTimer(this);
     FTimer->setInterval(1000);
     connect(FTimer, &QTimer::timeout, this, [this] { TimerFired(); });
-    FPaceClock.start();
+    SetCallWaitIndicator([Label = QPointer<QLabel>(FWaitLbl)](bool Waiting) {
+        if (Label)
+            Label->setVisible(Waiting);
+    });
 }
 
 void TlxSetup::showEvent(QShowEvent* Event)
@@ -355,7 +368,10 @@ void TlxSetup::NavBarChanged()
     FSwitchPending = false;
     FReshowPending = false;
     FSwitching = true;
-    try {
+    ForgetPoll();
+    // The page's frame shows at once; the page fills itself right after, from the outermost
+    // loop, as the server's answers come.
+    Guarded([this] {
         const int Active = FNavBar->ActiveItem();
         for (TlxBaseSetupFrame* Page : FFrames) {
             if (!Page->isHidden())
@@ -363,25 +379,83 @@ void TlxSetup::NavBarChanged()
         }
         for (int Index = 0; Index < int(FFrames.size()); ++Index)
             FFrames[Index]->setVisible(Index == Active);
-        if (Active >= 0 && Active < int(FFrames.size())) {
-            const TPageCalls Calls(FConnection);
-            FFrames[Active]->DoOnShow();
-        }
-    } catch (const std::exception& Error) {
-        WriteLog(mtErr, ErrorText(Error));
-    }
+    });
     FSwitching = false;
+    FShowPending = true;
+    QTimer::singleShot(0, this, [this] { RunPendingShow(); });
+}
+
+void TlxSetup::RunPendingShow()
+{
+    // A tick runs it when the loop is not outermost now.
+    if (!FShowPending || FSwitching || !Outermost() || CallWaiting())
+        return;
+    FShowPending = false;
+    const int Active = FNavBar->ActiveItem();
+    if (Active < 0 || Active >= int(FFrames.size()))
+        return;
+    FSwitching = true;
+    PageWork([this, Active] {
+        const TPageCalls Calls(FConnection);
+        FFrames[Active]->DoOnShow();
+    });
+    FSwitching = false;
+}
+
+bool TlxSetup::PageWork(const std::function<void()>& Work)
+{
+    std::optional<QString> Failure;
+    bool Dropped = false;
+    {
+        // One failure is told per lasting failure, whatever it is (no answer, the server's fault,
+        // an HTTP error, a cut answer): the first message of failing work shows, the others only
+        // go to the log while the connection list shows the failure, until work runs without one.
+        const TErrorMessageFilter Told([this, &Failure](const QString& Text) {
+            const bool Show = !Failure && !FConnection.TickFailing();
+            if (!Failure)
+                Failure = Text;
+            return Show;
+        });
+        // The window's own controls drop the page's waiting queries; input to the page waits.
+        const TDroppableWork Droppable([this](const QWidget* Target) {
+            return !Target || !FFramesPnl->isAncestorOf(Target);
+        });
+        try {
+            Work();
+        } catch (const std::exception& Error) {
+            MessageError(MessageText(Error));
+        }
+        Dropped = Droppable.Dropped();
+    }
+    if (Dropped) {
+        // What the page showed is incomplete: it is shown again unless it was left.
+        FReshowPending = true;
+        return false;
+    }
+    PageWorkEnded(Failure);
+    return true;
+}
+
+void TlxSetup::PageWorkEnded(const std::optional<QString>& Failure)
+{
+    if (Failure)
+        FConnection.TickFailed(MessagePlainText(*Failure).left(kListedFailureLength));
+    else
+        FConnection.TickSucceeded();
 }
 
 void TlxSetup::TimerFired()
 {
-    if (FTiming || !FPace.Due(FPaceClock.elapsed()))
+    // A tick whose poll still waits, or that would meet a call or input waiting, is skipped; so is
+    // one while the user holds a mouse button (a drag goes on undisturbed).
+    if (FTiming || FPolling || CallWaiting() || InputHeld()
+        || QGuiApplication::mouseButtons() != Qt::NoButton)
         return;
+    FTickClock.start();
     const qint64 WaitedBefore = ControllerWaitMs();
     TimerTimer();
-    const qint64 Waited = ControllerWaitMs() - WaitedBefore;
-    FPace.Ticked(FPaceClock.elapsed(), Waited);
-    FConnection.TickWaited(Waited);
+    if (!FPolling)
+        FConnection.TickWaited(ControllerWaitMs() - WaitedBefore);
 }
 
 void TlxSetup::TimerTimer()
@@ -391,18 +465,27 @@ void TlxSetup::TimerTimer()
     FTiming = true;
     try {
         // The session is checked also inside another handler: a lost server shows in the
-        // connection list at once, and the handler's further calls fail at once. Each pump of the
-        // event queue inside a page's work comes between two of its calls (the transport pumps
-        // nothing, and the log download fetches on its own thread only beside a write, never
-        // beside a progress step), so the check is the transport's only caller meanwhile.
-        FConnection.CheckRunning();
-        if (Outermost()) {
+        // connection list at once, and the handler's further calls fail at once. Any input of the
+        // user drops the check (and the rest of this tick): the next tick checks again.
+        bool Checked = false;
+        {
+            const TDroppableWork Droppable([](const QWidget*) { return true; });
+            try {
+                FConnection.CheckRunning();
+            } catch (const ECallDropped&) {
+            }
+            Checked = !Droppable.Dropped();
+        }
+        if (Checked && Outermost()) {
             FConnection.WatchOutage();
             if (FSwitchPending)
                 NavBarChanged();
             else if (FReshowPending)
                 ReshowActivePage();
-            UpdateActivePage();
+            RunPendingShow();
+            // A showing the user dropped leaves the page to be shown again, not updated.
+            if (!FShowPending && !FReshowPending)
+                UpdateActivePage();
             FConnection.WatchOutage();
         }
     } catch (const std::exception& Error) {
@@ -415,8 +498,9 @@ void TlxSetup::TimerTimer()
 
 void TlxSetup::UpdateActivePage()
 {
-    if (!Outermost())
+    if (!Outermost() || FPolling)
         return;
+    FPollRepeated = false;
     // While the server is asked in the background whether it answers again, the tick asks it
     // nothing more: the outage's end re-shows the page.
     if (FConnection.InOutage() && ControllerProbing(Lumerix()))
@@ -424,29 +508,131 @@ void TlxSetup::UpdateActivePage()
     const int Active = FNavBar->ActiveItem();
     if (Active < 0 || Active >= FNavBar->Count() || Active >= int(FFrames.size()))
         return;
-    // One failure is told per lasting failure of the update, whatever it is (no answer, the
-    // server's fault, an HTTP error, a cut answer): the first message of a failing update shows,
-    // the others only go to the log while the connection list shows the failure, until an update
-    // runs without one.
+    TlxBaseSetupFrame* Page = FFrames[Active];
     std::optional<QString> Failure;
+    bool Dropped = false;
     {
-        const TPageCalls Calls(FConnection);
         const TErrorMessageFilter Told([this, &Failure](const QString& Text) {
             const bool Show = !Failure && !FConnection.TickFailing();
             if (!Failure)
                 Failure = Text;
             return Show;
         });
-        try {
-            FFrames[Active]->DoOnUpdateControls();
-        } catch (const std::exception& Error) {
-            MessageError(MessageText(Error));
+        const TDroppableWork Droppable([this](const QWidget* Target) {
+            return !Target || !FFramesPnl->isAncestorOf(Target);
+        });
+        {
+            const TPageCalls Calls(FConnection);
+            try {
+                Page->DoOnUpdateControls();
+            } catch (const std::exception& Error) {
+                MessageError(MessageText(Error));
+            }
         }
+        Dropped = Droppable.Dropped();
     }
-    if (Failure)
-        FConnection.TickFailed(MessagePlainText(*Failure).left(kListedFailureLength));
-    else
-        FConnection.TickSucceeded();
+    if (Dropped) {
+        FReshowPending = true;
+        return;
+    }
+    if (!Failure && Connected() && FConnection.Lumerix) {
+        StartPoll(*Page);
+        if (FPolling)
+            return;  // the poll's end tells what the tick met
+    }
+    PageWorkEnded(Failure);
+}
+
+void TlxSetup::StartPoll(TlxBaseSetupFrame& Page)
+{
+    TPollFetch Fetch;
+    try {
+        Fetch = Page.DoOnPoll();
+    } catch (const std::exception& Error) {
+        MessageError(MessageText(Error));
+        return;
+    }
+    if (!Fetch)
+        return;
+    auto Applied = std::make_shared<TPollApply>();
+    FPollApply = Applied;
+    FPollPage = &Page;
+    FPollCalls = ControllerCallsMade();
+    FPollError = nullptr;
+    FPollAnswered = false;
+    const quint64 Generation = ++FPollGeneration;
+    const TCID Id = ClientId();
+    const QString Token = Auth();
+    FPolling = true;
+    FPoll = StartControllerJob(
+        FConnection.Lumerix,
+        [Fetch = std::move(Fetch), Applied, Id, Token](LumerixController& Lumerix) {
+            *Applied = Fetch(Lumerix, Id, Token);
+        },
+        [Window = QPointer<TlxSetup>(this), Generation](std::exception_ptr Error) {
+            if (Window && Window->FPollGeneration == Generation)
+                Window->PollEnded(Error);
+        });
+}
+
+void TlxSetup::PollEnded(std::exception_ptr Error)
+{
+    FPollError = Error;
+    FPollAnswered = true;
+    ApplyPoll();
+}
+
+void TlxSetup::ApplyPoll()
+{
+    if (!FPollAnswered)
+        return;
+    // The answer waits for the outermost loop: a handler or a dialog that runs now finds its page
+    // as it left it.
+    if (!Outermost() || CallWaiting()) {
+        QTimer::singleShot(50, this, [this, Generation = FPollGeneration] {
+            if (FPollGeneration == Generation)
+                ApplyPoll();
+        });
+        return;
+    }
+    const std::shared_ptr<TPollApply> Apply = FPollApply;
+    const std::exception_ptr Error = FPollError;
+    TlxBaseSetupFrame* Page = FPollPage;
+    const bool Left = FShowPending || FReshowPending || FSwitchPending || !Connected()
+        || FNavBar->ActiveItem() < 0 || FNavBar->ActiveItem() >= int(FFrames.size())
+        || FFrames[FNavBar->ActiveItem()] != Page;
+    // The window's own calls meanwhile (an action, a login) may have changed what the answer
+    // tells: the page is asked once more rather than shown what may be past.
+    const bool Outdated = ControllerCallsMade() != FPollCalls;
+    const qint64 Waited = FTickClock.isValid() ? FTickClock.elapsed() : 0;
+    ForgetPoll();
+    if (Left)
+        return;
+    if (Outdated) {
+        if (!FPollRepeated) {
+            FPollRepeated = true;
+            StartPoll(*Page);
+        }
+        return;
+    }
+    FConnection.TickWaited(Waited);
+    PageWork([&] {
+        if (Error)
+            std::rethrow_exception(Error);
+        if (Apply && *Apply)
+            (*Apply)();
+    });
+}
+
+void TlxSetup::ForgetPoll()
+{
+    ++FPollGeneration;
+    FPolling = false;
+    FPoll.reset();
+    FPollPage = nullptr;
+    FPollApply.reset();
+    FPollError = nullptr;
+    FPollAnswered = false;
 }
 
 void TlxSetup::ShowConnections()
@@ -493,12 +679,16 @@ void TlxSetup::FillConnections()
 void TlxSetup::ReshowActivePage()
 {
     FReshowPending = false;
+    FShowPending = false;
+    ForgetPoll();
     const int Active = FNavBar->ActiveItem();
     if (Active < 0 || Active >= int(FFrames.size()))
         return;
-    const TPageCalls Calls(FConnection);
-    FFrames[Active]->DoOnHide();
-    FFrames[Active]->DoOnShow();
+    PageWork([this, Active] {
+        const TPageCalls Calls(FConnection);
+        FFrames[Active]->DoOnHide();
+        FFrames[Active]->DoOnShow();
+    });
 }
 
 void TlxSetup::UpdateConnectButtons()
@@ -611,6 +801,7 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
     // The placement itself is saved by the base form when the window hides.
     Guarded([this] { SaveActiveItem(); });
     FTimer->stop();
+    ForgetPoll();
     {
         // The pages' settings reach the registry file in one write, not in one write each.
         TRegistryUpdate Update(FStorage->Registry());

@@ -2,7 +2,6 @@
 #include "console/ConnectionManager.h"
 #include "console/SecretStore.h"
 #include "console/TlxBaseSetupFrame.h"
-#include "console/TickPace.h"
 #include "console/TlxSession.h"
 #include "foundation/DateTime.h"
 #include "ui/forms/TxForm.h"
@@ -10,12 +9,16 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IidaManager;
+class QLabel;
 class QTimer;
+class TSoapPendingCall;
 class QToolButton;
 class TRegistryIniFile;
 class TcrComboBox;
@@ -65,29 +68,37 @@ public:
     // The timer's tick: watches the live connection and a stuck server (TConnectionManager) and
     // updates the active page. A tick that starts while another runs does nothing.
     //
-    // The window's work on its pages (a page switch, a re-show, the page's DoOnUpdateControls)
-    // runs only as an outermost action (OutermostAction): from the window's own event loop or as a
-    // user's action delivered by it (a click, a key, as the display delivers them), never inside
-    // another action's handler nor inside a loop nested in one. A tick delivered by the loop of a
-    // dialog, a message, a progress run or processEvents (also when the handler that opened the
-    // loop was called directly, outside every delivery) only checks the session and leaves the rest
-    // for the first tick that runs outermost (within a second of the handler's end): the switch or
-    // one re-show, however often it was asked for, then the update. So no handler of a page finds
-    // its page reloaded, emptied or hidden under it. A navigation click shows its page at once.
+    // The window's work on its pages (a page switch, a re-show, the page's DoOnUpdateControls and
+    // its poll) runs only as an outermost action (OutermostAction): from the window's own event
+    // loop or as a user's action delivered by it (a click, a key, as the display delivers them),
+    // never inside another action's handler nor inside a loop nested in one. A tick delivered by
+    // the loop of a dialog, a message, a progress run or processEvents (also when the handler that
+    // opened the loop was called directly, outside every delivery) only checks the session and
+    // leaves the rest for the first tick that runs outermost (within a second of the handler's
+    // end): the switch or one re-show, however often it was asked for, then the update. So no
+    // handler of a page finds its page reloaded, emptied or hidden under it.
     //
-    // While an outage of a stuck server lasts (the server answers the session's check, but a
-    // call got no answer in time), the page's update asks the server nothing; the outage's end
-    // re-shows the page. A failure of the page's update is told once (its first message) and then
-    // shown in the connection list until an update succeeds (TConnectionManager::TickFailed).
+    // No tick holds the window: the session's check waits off the window's thread and any input
+    // of the user drops it (the tick then ends there); the page's poll (DoOnPoll) runs on the call
+    // thread and its answer is applied when it comes. While an outage of a stuck server lasts (the
+    // server answers the session's check, but a call got no answer in time), the page is asked
+    // nothing; the outage's end re-shows the page. A failure of the page's showing, update or poll
+    // is told once (its first message) and then shown in the connection list until a tick or a
+    // showing succeeds (TConnectionManager::TickFailed).
     void TimerTimer();
-    // The timer's event: a tick, unless the last one waited so long on the server that the window's
-    // pace holds this one back (TTickPace); tells the connection whether the server answers slowly.
+    // The timer's event: a tick, unless the last one has not ended (its poll still waits), a call
+    // or input held back waits, or a mouse button is down; tells the connection whether the server
+    // answers slowly.
     void TimerFired();
-    // The active page's DoOnUpdateControls, when outermost and no outage is being watched.
+    // The active page's DoOnUpdateControls and its poll, when outermost and no outage is being
+    // watched.
     void UpdateActivePage();
-    // Hides the visible page, shows the navigation bar's active one (when outermost; see
-    // TimerTimer).
+    // Hides the visible page, shows the navigation bar's active one at once and fills it from the
+    // outermost loop right after (when outermost; see TimerTimer).
     void NavBarChanged();
+    // A page's showing waits to run; a poll waits for its answer. For tests and the smoke run.
+    bool ShowPending() const { return FShowPending; }
+    bool Polling() const { return FPolling; }
     // Refills the connection list and re-shows the active page (when outermost; see TimerTimer).
     void ShowConnections();
     // Refills the connection list only.
@@ -120,6 +131,21 @@ private:
     void SaveActiveItem();
     // DoOnHide and DoOnShow of the active page.
     void ReshowActivePage();
+    // DoOnShow of the active page after a switch, when it still waits to run.
+    void RunPendingShow();
+    // One piece of the window's work on the active page (Work: a showing, an update): at most one
+    // of its failures is told, the window's controls drop its waiting queries (TDroppableWork), and
+    // what it met goes to the connection list. False when it was dropped.
+    bool PageWork(const std::function<void()>& Work);
+    // What a piece of page work met: its first failure, or none.
+    void PageWorkEnded(const std::optional<QString>& Failure);
+    // Starts the active page's poll.
+    void StartPoll(TlxBaseSetupFrame& Page);
+    // The poll's job has ended: applies its answer now or when the loop is outermost again.
+    void PollEnded(std::exception_ptr Error);
+    void ApplyPoll();
+    // The answers of the polls under way no longer count (a switch, a re-show, a login).
+    void ForgetPoll();
     // No other action's handler and no nested loop is on the stack (see TimerTimer).
     static bool Outermost();
 
@@ -129,9 +155,19 @@ private:
     bool FSwitching = false;  // a page switch runs
     bool FReshowPending = false;  // a re-show waits for the outermost tick
     bool FSwitchPending = false;  // a page switch waits for the outermost tick
+    bool FShowPending = false;  // the shown page waits for its DoOnShow
     TDateTime FFocusedTime {};
-    TTickPace FPace;
-    QElapsedTimer FPaceClock;
+    // The poll under way: its job, the page and the tick it belongs to, what it returned.
+    bool FPolling = false;
+    std::shared_ptr<TSoapPendingCall> FPoll;  // its job; null when it runs on no call thread
+    TlxBaseSetupFrame* FPollPage = nullptr;
+    quint64 FPollGeneration = 0;  // raised by what makes a poll's answer stale
+    quint64 FPollCalls = 0;  // the calls of the window's thread when the poll began
+    std::shared_ptr<TPollApply> FPollApply;
+    std::exception_ptr FPollError;
+    bool FPollAnswered = false;  // the answer waits for the outermost loop
+    bool FPollRepeated = false;  // the tick's poll was asked again after the window's own calls
+    QElapsedTimer FTickClock;  // since the current tick began
     std::shared_ptr<IidaManager> FIDA;
     std::unique_ptr<TSecretStore> FSecrets;
     std::unique_ptr<TRegistryIniFile> FStorage;  // settings of the window and its pages
@@ -145,6 +181,7 @@ private:
     QToolButton* FDeleteBtn = nullptr;
     QWidget* FConnectPnl = nullptr;
     QWidget* FFramesPnl = nullptr;
+    QLabel* FWaitLbl = nullptr;  // "the window waits for the server"
     QTimer* FTimer = nullptr;
 };
 

@@ -6,14 +6,24 @@
 #include "platform/soap/InvokableRegistry.h"
 #include "platform/soap/SoapError.h"
 
+#include "platform/soap/SoapCallWait.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSysInfo>
+#include <QThread>
 #include <QUuid>
+
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 void RegisterLumerixController()
 {
@@ -43,6 +53,14 @@ TLumerixControllerCallKind KindOf(int Index)
     return Index < 0 ? ckAction : LumerixControllerOperations()[std::size_t(Index)].Kind;
 }
 
+// A new watch of an answer of the operation; none for an operation without one.
+std::shared_ptr<ISoapAnswerWatch> WatchOf(int Index)
+{
+    const TSoapAnswerWatchFactory Make
+        = Index < 0 ? nullptr : LumerixControllerOperations()[std::size_t(Index)].Watch;
+    return Make ? Make() : nullptr;
+}
+
 // A query: it changes nothing on the server, so it may be sent again.
 bool IsQuery(TLumerixControllerCallKind Kind)
 {
@@ -58,6 +76,7 @@ bool IsSessionCheck(int Index)
 }
 
 thread_local qint64 WaitedMs = 0;
+thread_local quint64 CallsMade = 0;
 
 // Adds the time from its making to its end to WaitedMs.
 class TWaitClock
@@ -102,46 +121,251 @@ struct TGate
     }
 };
 
+// One piece of work handed to a call thread: the exchanges of one call, or a job that makes
+// several calls there. Thread-safe.
+class TExchange : public TSoapPendingCall
+{
+public:
+    explicit TExchange(std::function<void()> Work = nullptr)
+        : FWork(std::move(Work))
+    {
+    }
+
+    // The work, when it was not given at once. Before the exchange is handed over.
+    void SetWork(std::function<void()> Work) { FWork = std::move(Work); }
+
+    void WhenFinished(std::function<void()> Notify) override
+    {
+        std::unique_lock Lock(FMutex);
+        if (!FFinished) {
+            FNotify.push_back(std::move(Notify));
+            return;
+        }
+        Lock.unlock();
+        Notify();
+    }
+
+    void Abort() override
+    {
+        // The stop runs under the lock, so that it never reaches a transfer that began after
+        // this exchange's own ended.
+        const std::lock_guard Lock(FMutex);
+        FAborted = true;
+        if (FStop)
+            FStop();
+    }
+
+    bool Aborted() const
+    {
+        const std::lock_guard Lock(FMutex);
+        return FAborted;
+    }
+
+    // What ends the transfer under way from another thread; none between transfers. The thread
+    // that runs the exchange only.
+    void SetStop(std::function<void()> Stop)
+    {
+        const std::lock_guard Lock(FMutex);
+        FStop = std::move(Stop);
+    }
+
+    // Runs the work on the calling thread (unless the exchange was aborted before it began), keeps
+    // what it threw and tells everyone waiting.
+    void Run()
+    {
+        if (Aborted())
+            FError = std::make_exception_ptr(ECallDropped());
+        else {
+            Running = this;
+            try {
+                FWork();
+            } catch (...) {
+                FError = std::current_exception();
+            }
+            Running = nullptr;
+        }
+        FWork = nullptr;  // what the work holds goes here, on the thread that ran it
+        Finish();
+    }
+
+    // The failure of the work; null after a success. Read once it has finished.
+    std::exception_ptr Error() const { return FError; }
+    TSoapValue Value;  // the result of a call's exchange
+
+    // The exchange that the calling thread runs now; null outside every exchange.
+    static TExchange* Current() { return Running; }
+
+private:
+    void Finish()
+    {
+        std::vector<std::function<void()>> Notify;
+        {
+            const std::lock_guard Lock(FMutex);
+            FFinished = true;
+            FStop = nullptr;
+            Notify.swap(FNotify);
+        }
+        for (const auto& Each : Notify)
+            Each();
+    }
+
+    static thread_local TExchange* Running;
+
+    std::function<void()> FWork;
+    std::exception_ptr FError;
+    mutable std::mutex FMutex;
+    bool FFinished = false;
+    bool FAborted = false;
+    std::function<void()> FStop;
+    std::vector<std::function<void()>> FNotify;
+};
+
+thread_local TExchange* TExchange::Running = nullptr;
+
+// The thread that runs a transport's exchanges, one at a time, in the order they were handed
+// over. Ending it aborts what waits in its queue; the exchange under way runs to its end. An
+// exchange that holds the last reference to the transport may end the transport on this very
+// thread: the thread then goes on alone until its queue is empty and ends itself.
+class TCallThread
+{
+public:
+    TCallThread()
+        : FShared(std::make_shared<TShared>())
+        , FThread(Loop, FShared)
+    {
+    }
+
+    ~TCallThread()
+    {
+        {
+            const std::lock_guard Lock(FShared->Mutex);
+            FShared->Stop = true;
+            for (const auto& Waiting : FShared->Queue)
+                Waiting->Abort();
+        }
+        FShared->Wake.notify_all();
+        if (OnThread())
+            FThread.detach();
+        else
+            FThread.join();
+    }
+    TCallThread(const TCallThread&) = delete;
+    TCallThread& operator=(const TCallThread&) = delete;
+
+    void Submit(std::shared_ptr<TExchange> Exchange)
+    {
+        {
+            const std::lock_guard Lock(FShared->Mutex);
+            FShared->Queue.push_back(std::move(Exchange));
+        }
+        FShared->Wake.notify_one();
+    }
+
+    bool OnThread() const { return std::this_thread::get_id() == FThread.get_id(); }
+
+private:
+    struct TShared
+    {
+        std::mutex Mutex;
+        std::condition_variable Wake;
+        std::deque<std::shared_ptr<TExchange>> Queue;
+        bool Stop = false;
+    };
+
+    static void Loop(std::shared_ptr<TShared> Shared)
+    {
+        for (;;) {
+            std::shared_ptr<TExchange> Next;
+            {
+                std::unique_lock Lock(Shared->Mutex);
+                Shared->Wake.wait(Lock, [&] { return Shared->Stop || !Shared->Queue.empty(); });
+                if (Shared->Queue.empty())
+                    return;
+                Next = std::move(Shared->Queue.front());
+                Shared->Queue.pop_front();
+            }
+            Next->Run();
+        }
+    }
+
+    std::shared_ptr<TShared> FShared;
+    std::thread FThread;
+};
+
 }  // namespace
 
 // The HTTP transport of the proxies that CreateControllerProxy makes: libcurl's, with the limit of
 // each call chosen by its operation's kind, the gates of the pieces of work in front of it, and the
-// outage of a stuck server with its background query.
+// outage of a stuck server with its background query. Every exchange (sending, waiting and reading
+// the answer) runs on the transport's own call thread: the window's thread waits for it in its own
+// way (SoapCallWait), other threads block. The bookkeeping is shared by those threads under one
+// lock; the gates and the limits of TControllerCallTimeout are the window's thread's.
 class TControllerTransport : public ISoapTransport
 {
 public:
     explicit TControllerTransport(const TCurlTransportOptions& Options)
         : FCurl(Options)
-        , FOwnTimeoutMs(Options.TimeoutMs)
-        , FOwnConnectTimeoutMs(Options.ConnectTimeoutMs)
+        , FOptions(Options)
     {
     }
 
     TSoapHttpReply Post(const TSoapHttpRequest& Request) override
     {
-        if (FClosed)
-            throw *FClosed;
+        TSoapHttpReply Answer;
+        Call(Request, [&Answer](TSoapHttpReply&& Reply) {
+            Answer = std::move(Reply);
+            return TSoapValue();
+        });
+        return Answer;
+    }
+
+    TSoapValue Call(TSoapHttpRequest Request, const TSoapReplyReader& Read) override
+    {
         const int Index = OperationOf(Request);
-        // The session's check is the window's own, asked whatever a piece of work met.
-        TGate* Gate = IsSessionCheck(Index) ? nullptr : CurrentGate();
-        if (Gate && Gate->Failure)
-            Gate->Refuse();
         const TLumerixControllerCallKind Kind = KindOf(Index);
-        if (IsQuery(Kind))
-            FLastQuery = Request;
-        TCurlTransportOptions Options = FCurl.Options();
-        Options.TimeoutMs = LimitMs(Kind);
-        Options.ConnectTimeoutMs = ConnectLimitMs(Kind);
-        FCurl.SetOptions(Options);
+        const bool OwnThread = FThread.OnThread();
+        TGate* Gate = nullptr;
+        TCurlTransportOptions Options;
+        // A query that gets no answer in time is asked again in the background.
+        const std::optional<TSoapHttpRequest> Query
+            = IsQuery(Kind) ? std::optional<TSoapHttpRequest>(Request) : std::nullopt;
+        {
+            std::unique_lock Lock(FMutex);
+            if (FClosed)
+                throw *FClosed;
+            // The session's check is the window's own, asked whatever a piece of work met; the
+            // jobs of the call thread are pieces of their own.
+            Gate = IsSessionCheck(Index) || OwnThread ? nullptr : CurrentGate();
+            if (Gate && Gate->Failure) {
+                Lock.unlock();
+                Gate->Refuse();
+            }
+            if (Query)
+                FLastQuery = Query;
+            Options = FOptions;
+            Options.TimeoutMs = LimitMs(Kind);
+            Options.ConnectTimeoutMs = ConnectLimitMs(Kind);
+        }
+        // A list past its bound is refused while it arrives.
+        Options.Watch = WatchOf(Index);
+        if (!OwnThread && !IsSessionCheck(Index))
+            ++CallsMade;
         const TWaitClock Clock;
         try {
-            TSoapHttpReply Reply = FCurl.Post(Request);
-            if (FOutage && !IsSessionCheck(Index))
-                EndOutage();
-            return Reply;
+            TSoapValue Value = OwnThread
+                ? Exchange(std::move(Request), Read, Options)
+                : Hand(std::move(Request), Read, Options, IsQuery(Kind) || IsSessionCheck(Index));
+            Answered(Index);
+            return Value;
+        } catch (const ECallDropped&) {
+            throw;
         } catch (const ESoapTransportError& Error) {
-            if (Error.Kind() == ESoapTransportError::tkTooLarge)
+            if (Error.Kind() == ESoapTransportError::tkRefused && Options.Watch)
+                Options.Watch->Refuse();
+            if (Error.Kind() == ESoapTransportError::tkTooLarge
+                || Error.Kind() == ESoapTransportError::tkRefused)
                 throw;
+            const std::lock_guard Lock(FMutex);
             // A user's action stops at a time-out only: a failure that ends at once costs no wait,
             // and the action may try again (an upload sends a part anew).
             if (Gate && (Gate == &FBatchGate || Error.Kind() == ESoapTransportError::tkTimeout)) {
@@ -151,26 +375,43 @@ public:
             if (Error.Kind() == ESoapTransportError::tkTimeout) {
                 if (!FOutage)
                     FOutage = Error;
-                if (IsQuery(Kind))
-                    FProbeRequest = Request;
+                if (Query)
+                    FProbeRequest = Query;
                 else if (!FProbeRequest)
                     FProbeRequest = FLastQuery;
             }
             throw;
+        } catch (const ESoapError&) {
+            // The server answered, if only with a fault or an answer that could not be read.
+            Answered(Index);
+            throw;
         }
     }
 
-    // The limit of a call of that kind now.
+    // Runs Job on the call thread as an exchange of its own.
+    std::shared_ptr<TSoapPendingCall> Start(std::function<void()> Job)
+    {
+        auto Work = std::make_shared<TExchange>(std::move(Job));
+        {
+            const std::lock_guard Lock(FMutex);
+            std::erase_if(FJobs, [](const std::weak_ptr<TExchange>& Each) { return Each.expired(); });
+            FJobs.push_back(Work);
+        }
+        FThread.Submit(Work);
+        return Work;
+    }
+
+    // The limit of a call of that kind now. REQUIRES: FMutex is held.
     int LimitMs(TLumerixControllerCallKind Kind) const
     {
-        int Limit = std::min(CallKindTimeoutMs(Kind), FOwnTimeoutMs);
+        int Limit = std::min(CallKindTimeoutMs(Kind), FOptions.TimeoutMs);
         if (FCapMs > 0)
             Limit = std::min(Limit, FCapMs);
         return Limit;
     }
     int ConnectLimitMs(TLumerixControllerCallKind Kind) const
     {
-        return std::min(FOwnConnectTimeoutMs, LimitMs(Kind));
+        return std::min(FOptions.ConnectTimeoutMs, LimitMs(Kind));
     }
 
     bool Probing() const { return FOutage && FProbeRequest; }
@@ -179,9 +420,7 @@ public:
     {
         if (FOutage && FProbeRequest) {
             if (!FProbe) {
-                TCurlTransportOptions Options = FCurl.Options();
-                Options.TimeoutMs = FOwnTimeoutMs;
-                Options.ConnectTimeoutMs = FOwnConnectTimeoutMs;
+                TCurlTransportOptions Options = FOptions;
                 FProbe = std::make_unique<TCurlProbe>(*FProbeRequest, Options);
             }
             switch (FProbe->Poll()) {
@@ -198,6 +437,8 @@ public:
         return std::exchange(FOutageEnded, false);
     }
 
+    // Guards what follows, which the window's thread and the call thread share.
+    mutable std::mutex FMutex;
     // The failure every call meets once the proxy's session is known lost.
     std::optional<ESoapTransportError> FClosed;
     // The limit of a TControllerCallTimeout; 0 for none.
@@ -211,6 +452,7 @@ public:
     std::optional<ESoapTransportError> FOutage;
 
 private:
+    // REQUIRES: FMutex is held.
     TGate* CurrentGate()
     {
         if (FBatches > 0)
@@ -225,6 +467,7 @@ private:
         return &FDeliveryGate;
     }
 
+    // REQUIRES: FMutex is held.
     void EndOutage()
     {
         FOutage.reset();
@@ -233,13 +476,88 @@ private:
         FOutageEnded = true;
     }
 
+    void AbortJobs()
+    {
+        std::vector<std::shared_ptr<TExchange>> Jobs;
+        {
+            const std::lock_guard Lock(FMutex);
+            for (const std::weak_ptr<TExchange>& Each : FJobs)
+                if (std::shared_ptr<TExchange> Job = Each.lock())
+                    Jobs.push_back(std::move(Job));
+            FJobs.clear();
+        }
+        for (const auto& Job : Jobs)
+            Job->Abort();
+    }
+
+    // The server answered a call of operation Index.
+    void Answered(int Index)
+    {
+        const std::lock_guard Lock(FMutex);
+        if (FOutage && !IsSessionCheck(Index))
+            EndOutage();
+    }
+
+    // Hands the exchange to the call thread and waits for it the calling thread's way.
+    TSoapValue Hand(TSoapHttpRequest Request, const TSoapReplyReader& Read,
+        const TCurlTransportOptions& Options, bool Query)
+    {
+        ISoapCallWait& Wait = SoapCallWait();
+        Wait.Admit();
+        // What the jobs under way would bring is older than the window's call: they give way.
+        const QCoreApplication* Application = QCoreApplication::instance();
+        if (Application && QThread::currentThread() == Application->thread())
+            AbortJobs();
+        auto Pending = std::make_shared<TExchange>();
+        // The work owns its request and reader: it may outlive a caller that stopped waiting.
+        Pending->SetWork([this, Request = std::move(Request), Read, Options]() mutable {
+            TExchange* Exchanging = TExchange::Current();
+            Exchanging->Value = Exchange(std::move(Request), Read, Options);
+        });
+        FThread.Submit(Pending);
+        Wait.Wait(*Pending, Query);
+        if (const std::exception_ptr Error = Pending->Error())
+            std::rethrow_exception(Error);
+        return std::move(Pending->Value);
+    }
+
+    // One exchange on the call thread: the transfer, which an abort of the exchange under way
+    // ends, and the reading of the answer.
+    TSoapValue Exchange(TSoapHttpRequest Request, const TSoapReplyReader& Read,
+        const TCurlTransportOptions& Options)
+    {
+        TExchange* Current = TExchange::Current();
+        if (Current && Current->Aborted())
+            throw ECallDropped();
+        FCurl.SetOptions(Options);
+        FCurl.ClearAbort();
+        if (Current)
+            Current->SetStop([this] { FCurl.Abort(); });
+        TSoapHttpReply Reply;
+        try {
+            Reply = FCurl.Post(Request);
+        } catch (const ESoapTransportError&) {
+            if (Current)
+                Current->SetStop(nullptr);
+            if (Current && Current->Aborted())
+                throw ECallDropped();
+            throw;
+        }
+        if (Current)
+            Current->SetStop(nullptr);
+        Request.Body.clear();  // sent: not kept while the answer is read
+        return Read(std::move(Reply));
+    }
+
     TCurlSoapTransport FCurl;
-    int FOwnTimeoutMs;
-    int FOwnConnectTimeoutMs;
+    TCurlTransportOptions FOptions;  // the transport's own limits
     std::optional<TSoapHttpRequest> FProbeRequest;  // the query that is asked again
     std::optional<TSoapHttpRequest> FLastQuery;  // the last query sent
     std::unique_ptr<TCurlProbe> FProbe;
     bool FOutageEnded = false;  // an outage ended since the last look
+    std::vector<std::weak_ptr<TExchange>> FJobs;  // the jobs handed over, under FMutex
+    // Last, so that it ends first: the exchange under way still finds the members above.
+    TCallThread FThread;
 };
 
 namespace {
@@ -263,6 +581,11 @@ TControllerTransport* TransportOf(const LumerixController* Controller, std::shar
 qint64 ControllerWaitMs()
 {
     return WaitedMs;
+}
+
+quint64 ControllerCallsMade()
+{
+    return CallsMade;
 }
 
 void SetControllerCallTimeoutMs(int Milliseconds)
@@ -299,15 +622,20 @@ int ControllerCallLimitMs(const LumerixController* Controller, QStringView Opera
 {
     std::shared_ptr<THTTPRIO> RIO;
     const TControllerTransport* Transport = TransportOf(Controller, RIO);
-    return Transport ? Transport->LimitMs(KindOf(FindLumerixControllerOperation(Operation))) : 0;
+    if (!Transport)
+        return 0;
+    const std::lock_guard Lock(Transport->FMutex);
+    return Transport->LimitMs(KindOf(FindLumerixControllerOperation(Operation)));
 }
 
 int ControllerConnectLimitMs(const LumerixController* Controller, QStringView Operation)
 {
     std::shared_ptr<THTTPRIO> RIO;
     const TControllerTransport* Transport = TransportOf(Controller, RIO);
-    return Transport ? Transport->ConnectLimitMs(KindOf(FindLumerixControllerOperation(Operation)))
-                     : 0;
+    if (!Transport)
+        return 0;
+    const std::lock_guard Lock(Transport->FMutex);
+    return Transport->ConnectLimitMs(KindOf(FindLumerixControllerOperation(Operation)));
 }
 
 QString ControllerEndpointUrl(bool Https, const QString& Host, int Port)
@@ -345,8 +673,10 @@ std::shared_ptr<LumerixController> CreateControllerProxy(
 void CloseControllerProxy(const LumerixController* Controller, const ESoapTransportError& Error)
 {
     std::shared_ptr<THTTPRIO> RIO;
-    if (TControllerTransport* Transport = TransportOf(Controller, RIO))
+    if (TControllerTransport* Transport = TransportOf(Controller, RIO)) {
+        const std::lock_guard Lock(Transport->FMutex);
         Transport->FClosed = Error;
+    }
 }
 
 TControllerCallTimeout::TControllerCallTimeout(
@@ -355,14 +685,17 @@ TControllerCallTimeout::TControllerCallTimeout(
 {
     if (!FTransport)
         return;
+    const std::lock_guard Lock(FTransport->FMutex);
     FCapMs = FTransport->FCapMs;
     FTransport->FCapMs = FCapMs > 0 ? std::min(FCapMs, Milliseconds) : Milliseconds;
 }
 
 TControllerCallTimeout::~TControllerCallTimeout()
 {
-    if (FTransport)
-        FTransport->FCapMs = FCapMs;
+    if (!FTransport)
+        return;
+    const std::lock_guard Lock(FTransport->FMutex);
+    FTransport->FCapMs = FCapMs;
 }
 
 TControllerCallBatch::TControllerCallBatch(const LumerixController* Controller,
@@ -371,6 +704,7 @@ TControllerCallBatch::TControllerCallBatch(const LumerixController* Controller,
 {
     if (!FTransport)
         return;
+    const std::lock_guard Lock(FTransport->FMutex);
     TGate& Gate = FTransport->FBatchGate;
     if (FTransport->FBatches++ == 0)
         Gate.Reset();
@@ -386,6 +720,7 @@ TControllerCallBatch::~TControllerCallBatch()
 {
     if (!FTransport)
         return;
+    const std::lock_guard Lock(FTransport->FMutex);
     if (FOwnsOnFailure)
         FTransport->FBatchGate.OnFailure = nullptr;
     if (--FTransport->FBatches == 0)
@@ -396,19 +731,61 @@ std::optional<ESoapTransportError> ControllerOutage(const LumerixController* Con
 {
     std::shared_ptr<THTTPRIO> RIO;
     const TControllerTransport* Transport = TransportOf(Controller, RIO);
-    return Transport ? Transport->FOutage : std::nullopt;
+    if (!Transport)
+        return std::nullopt;
+    const std::lock_guard Lock(Transport->FMutex);
+    return Transport->FOutage;
 }
 
 bool ControllerProbing(const LumerixController* Controller)
 {
     std::shared_ptr<THTTPRIO> RIO;
     const TControllerTransport* Transport = TransportOf(Controller, RIO);
-    return Transport && Transport->Probing();
+    if (!Transport)
+        return false;
+    const std::lock_guard Lock(Transport->FMutex);
+    return Transport->Probing();
 }
 
 bool ControllerAnswersAgain(const LumerixController* Controller)
 {
     std::shared_ptr<THTTPRIO> RIO;
     TControllerTransport* Transport = TransportOf(Controller, RIO);
-    return Transport && Transport->AnswersAgain();
+    if (!Transport)
+        return false;
+    const std::lock_guard Lock(Transport->FMutex);
+    return Transport->AnswersAgain();
+}
+
+std::shared_ptr<TSoapPendingCall> StartControllerJob(std::shared_ptr<LumerixController> Controller,
+    std::function<void(LumerixController& Lumerix)> Job, std::function<void(std::exception_ptr Error)> Done)
+{
+    // Done reaches the window's thread as a posted call; it never runs inside this function.
+    auto Tell = [Done = std::move(Done)](std::exception_ptr Error) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+            [Done, Error] { Done(Error); }, Qt::QueuedConnection);
+    };
+    std::shared_ptr<THTTPRIO> RIO;
+    TControllerTransport* Transport = TransportOf(Controller.get(), RIO);
+    if (!Transport) {
+        std::exception_ptr Error;
+        try {
+            Job(*Controller);
+        } catch (...) {
+            Error = std::current_exception();
+        }
+        Tell(Error);
+        return nullptr;
+    }
+    // The job holds the proxy, which holds the transport: the proxy may end on the call thread
+    // (see TCallThread).
+    const std::shared_ptr<TSoapPendingCall> Started
+        = Transport->Start([Controller, Job = std::move(Job)] { Job(*Controller); });
+    const std::weak_ptr<TSoapPendingCall> Watched = Started;
+    Started->WhenFinished([Watched, Tell] {
+        const std::shared_ptr<TSoapPendingCall> Ended = Watched.lock();
+        const auto* Exchange = static_cast<const TExchange*>(Ended.get());
+        Tell(Exchange ? Exchange->Error() : std::make_exception_ptr(ECallDropped()));
+    });
+    return Started;
 }

@@ -1,10 +1,12 @@
 #pragma once
 #include "console/soap/LumerixController.h"
+#include "platform/soap/SoapCallWait.h"
 #include "platform/soap/SoapError.h"
 
 #include <QString>
 #include <QStringView>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,9 +61,31 @@ int ControllerConnectLimitMs(const LumerixController* Controller, QStringView Op
 
 // How long the calls made on the calling thread have waited for their answers so far, in
 // milliseconds: every call of a proxy of CreateControllerProxy over HTTP, failed ones included
-// (the background query of an outage never waits). The main window paces its tick by what a tick
-// waited.
+// (the background query of an outage never waits).
 qint64 ControllerWaitMs();
+// How many calls of such proxies the calling thread has made so far (the jobs of
+// StartControllerJob and the session's checks not counted): a change of it tells that the
+// thread's own work may have changed what the server holds.
+quint64 ControllerCallsMade();
+
+// Where the calls go. Every call of a proxy of CreateControllerProxy over HTTP is an exchange
+// (sending the request, waiting for the answer, reading it) that runs on the call thread of the
+// proxy's transport, one after the other in the order they were made. A call made on the window's
+// thread waits for its exchange as SoapCallWait says (the windows go on painting and answering
+// meanwhile); a call made elsewhere blocks its thread.
+//
+// Work that runs on the call thread itself, after the exchanges handed to it before: Job calls
+// the proxy there, each call waiting for its own answer on that thread. Done runs on the window's
+// thread once Job has ended, with what it threw (null after a success), never before this
+// returns. The result aborts the job: its call under way ends as soon as it can, its later calls
+// fail with ECallDropped, and Done still runs. A controller that is no HTTP proxy of
+// CreateControllerProxy runs Job at once on the calling thread (the result is then null). The job
+// holds Controller until it has ended. A call made on the window's thread aborts the jobs under way
+// or waiting: what they would bring is older than that call, and the call does not wait behind
+// them.
+std::shared_ptr<TSoapPendingCall> StartControllerJob(std::shared_ptr<LumerixController> Controller,
+    std::function<void(LumerixController& Lumerix)> Job,
+    std::function<void(std::exception_ptr Error)> Done);
 
 // A proxy of the interface. An empty Addr stands for port 8404 of this machine with the path
 // "/soap/LumerixController" ("/wsdl/LumerixController" with UseWSDL). The proxy uses HTTPRIO when

@@ -167,7 +167,47 @@ void AppendText(QByteArray& Data, const QString& Text)
         Append(Data, static_cast<std::uint16_t>(Unit.unicode()));
 }
 
+// Reads the section count from the start of the Base64 text of a download list's answer: the text
+// of the result element, the second tag after the response element's name.
+class TPortableListWatch : public ISoapAnswerWatch
+{
+public:
+    bool Watch(const QByteArray& Body, qsizetype) override
+    {
+        if (FDone)
+            return true;
+        // The envelope before the result is short; an answer that has not shown the count by then
+        // is laid out otherwise.
+        constexpr qsizetype kLookAhead = 65536;
+        const qsizetype Response = Body.indexOf("Response");
+        const qsizetype First = Response < 0 ? -1 : Body.indexOf('>', Response);
+        const qsizetype Second = First < 0 ? -1 : Body.indexOf('>', First + 1);
+        constexpr qsizetype kCountChars = 8;  // Base64 of the version byte and the 32-bit count
+        if (Second < 0 || Body.size() < Second + 1 + kCountChars) {
+            FDone = Body.size() > kLookAhead;
+            return true;
+        }
+        FDone = true;
+        const QByteArray Start = Body.mid(Second + 1, kCountChars);
+        const auto Decoded = QByteArray::fromBase64Encoding(Start, QByteArray::AbortOnBase64DecodingErrors);
+        if (!Decoded || Decoded.decoded.size() < 5 || std::uint8_t(Decoded.decoded[0]) != kDownloadListVersion)
+            return true;
+        const std::int32_t Sections = qFromLittleEndian<std::int32_t>(Decoded.decoded.constData() + 1);
+        return Sections <= kPortableSectionBound.Limit;
+    }
+
+    [[noreturn]] void Refuse() const override { ThrowListTooLarge(kPortableSectionBound); }
+
+private:
+    bool FDone = false;
+};
+
 }  // namespace
+
+std::shared_ptr<ISoapAnswerWatch> PortableDownloadListWatch()
+{
+    return std::make_shared<TPortableListWatch>();
+}
 
 void PortableServerSettingsToXml(IXmlNode& Node, const TPortableServerSettings& Settings)
 {

@@ -5,6 +5,7 @@
 #include "foundation/Streams.h"
 #include "foundation/Version.h"
 #include "foundation/XmlNode.h"
+#include "platform/soap/SoapAnswerWatch.h"
 
 #include <QList>
 #include <QString>
@@ -82,5 +83,10 @@ TPortableServerSettings PortableServerSettingsFromXml(const IXmlNode& Node);
 // sections and their files come to more than kPortableNodeBound, before they are read further.
 // Nothing is allocated beyond what the data can hold.
 TPortableDownloadList PortableDownloadListFromStream(IStream* Stream);
+// The watch of the answer of GetPortableDownloadList (ServerLists.h): the list's stream arrives as
+// Base64 text, whose first bytes are the version and the count of sections; an answer that says
+// more sections than kPortableSectionBound is refused as soon as those bytes have come. An answer
+// laid out otherwise is left to PortableDownloadListFromStream.
+std::shared_ptr<ISoapAnswerWatch> PortableDownloadListWatch();
 // Writes List in that form (version 0) at the position of Stream.
 void PortableDownloadListToStream(IStream& Stream, const TPortableDownloadList& List);

@@ -2,6 +2,8 @@
 
 #include "foundation/TextForms.h"
 
+#include <QByteArrayView>
+
 #include <limits>
 
 namespace {
@@ -27,7 +29,115 @@ std::vector<std::shared_ptr<IXmlNode>> Collect(
     return Result;
 }
 
+// Counts the start tags of one element in an answer's bytes as they arrive (see CountedItemsWatch).
+class TCountedItems : public ISoapAnswerWatch
+{
+public:
+    TCountedItems(const char* Element, const TListBound& Bound)
+        : FElement(QByteArray(Element).toLower())
+        , FBound(Bound)
+    {
+    }
+
+    bool Watch(const QByteArray& Body, qsizetype From) override
+    {
+        // A tag that began among the bytes before and was cut off is looked at again from its
+        // start (FScanned stopped there).
+        Q_UNUSED(From);
+        qsizetype Position = FScanned;
+        const char* Data = Body.constData();
+        const qsizetype End = Body.size();
+        for (; Position < End; ++Position) {
+            qsizetype Name = -1;
+            if (Data[Position] == '<') {
+                Name = Position + 1;
+            } else if (Data[Position] == '&') {
+                if (End - Position < 4)
+                    break;  // "&lt;" may be cut off
+                if (Data[Position + 1] != 'l' || Data[Position + 2] != 't' || Data[Position + 3] != ';')
+                    continue;
+                Name = Position + 4;
+            } else {
+                continue;
+            }
+            // Needs the name and the byte after it; wait for more when they have not come yet.
+            if (End - Name < FElement.size() + 1)
+                break;
+            if (!QByteArrayView(Data + Name, FElement.size()).compare(FElement, Qt::CaseInsensitive)
+                && EndsName(Data[Name + FElement.size()]) && ++FCount > FBound.Limit)
+                return false;
+        }
+        FScanned = Position;
+        return true;
+    }
+
+    [[noreturn]] void Refuse() const override { ThrowListTooLarge(FBound); }
+
+private:
+    // A byte that ends an element's name in a start tag (blank, "/", ">" or the "&" of "&gt;").
+    static bool EndsName(char Byte)
+    {
+        return Byte == ' ' || Byte == '\t' || Byte == '\r' || Byte == '\n' || Byte == '/'
+            || Byte == '>' || Byte == '&';
+    }
+
+    QByteArray FElement;
+    const TListBound& FBound;
+    qsizetype FCount = 0;
+    qsizetype FScanned = 0;  // the bytes looked at so far
+};
+
 }  // namespace
+
+std::shared_ptr<ISoapAnswerWatch> CountedItemsWatch(const char* Element, const TListBound& Bound)
+{
+    return std::make_shared<TCountedItems>(Element, Bound);
+}
+
+std::shared_ptr<ISoapAnswerWatch> UserListWatch()
+{
+    return CountedItemsWatch("user", kUserListBound);
+}
+
+std::shared_ptr<ISoapAnswerWatch> MembershipListWatch()
+{
+    return CountedItemsWatch("User", kUserListBound);
+}
+
+std::shared_ptr<ISoapAnswerWatch> GroupListWatch()
+{
+    return CountedItemsWatch("group", kGroupListBound);
+}
+
+std::shared_ptr<ISoapAnswerWatch> DatabaseListWatch()
+{
+    return CountedItemsWatch("database", kDatabaseListBound);
+}
+
+std::shared_ptr<ISoapAnswerWatch> LicenceListWatch()
+{
+    return CountedItemsWatch("Licence", kApplicationListBound);
+}
+
+std::shared_ptr<ISoapAnswerWatch> ClientListWatch()
+{
+    return CountedItemsWatch("client", kClientListBound);
+}
+
+std::shared_ptr<ISoapAnswerWatch> DeviceListWatch()
+{
+    return CountedItemsWatch("device", kDeviceListBound);
+}
+
+std::shared_ptr<ISoapAnswerWatch> PluginListWatch()
+{
+    return CountedItemsWatch("plugin", kPluginListBound);
+}
+
+std::shared_ptr<ISoapAnswerWatch> ProjectListWatch()
+{
+    return CountedItemsWatch("Project", kProjectListBound);
+}
 
 void ThrowListTooLarge(const TListBound& Bound)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/Exception.h"
 #include "foundation/XmlNode.h"
+#include "platform/soap/SoapAnswerWatch.h"
 
 #include <QString>
 
@@ -63,6 +64,26 @@ inline constexpr TListBound kPortableNodeBound {500000, "Seznam souborů ke sta�
 // The records of one log or telemetry batch need no bound of their own: a batch's count is
 // checked against its bytes (pages/shared/DownloadBatch.h), whose answer the transport caps, and
 // the records are fixed-size values written to the local table as they come.
+
+// The lists are also counted while the server's answer arrives, before it is read at all
+// (ISoapAnswerWatch, named in the operation table for each listing operation): the answer of a list
+// longer than its bound is refused at its first item past the bound, so that refusing a list costs
+// no more than receiving one at its bound. The watch counts the start tags of the list's items in
+// the answer's text (where the list document travels escaped, "&lt;user ", or in a CDATA section,
+// "<user "), letter case ignored; the reader's count stays, for answers written otherwise.
+//
+// The watch of an answer whose list items are the elements Element of a document sent as text.
+std::shared_ptr<ISoapAnswerWatch> CountedItemsWatch(const char* Element, const TListBound& Bound);
+// The watches of the listing operations (LumerixController.ops).
+std::shared_ptr<ISoapAnswerWatch> UserListWatch();
+std::shared_ptr<ISoapAnswerWatch> MembershipListWatch();
+std::shared_ptr<ISoapAnswerWatch> GroupListWatch();
+std::shared_ptr<ISoapAnswerWatch> DatabaseListWatch();
+std::shared_ptr<ISoapAnswerWatch> LicenceListWatch();
+std::shared_ptr<ISoapAnswerWatch> ClientListWatch();
+std::shared_ptr<ISoapAnswerWatch> DeviceListWatch();
+std::shared_ptr<ISoapAnswerWatch> PluginListWatch();
+std::shared_ptr<ISoapAnswerWatch> ProjectListWatch();
 
 // EListTooLarge "<List> je příliš velký: má více než <Limit> <Items>.", the bound written with a
 // blank before each group of three digits.

@@ -6,6 +6,7 @@
 #include "foundation/Exception.h"
 #include "foundation/TextRules.h"
 #include "foundation/Version.h"
+#include "platform/soap/SoapError.h"
 #include "pages/shared/DatabaseDocuments.h"
 #include "pages/shared/XmlFields.h"
 #include "ui/forms/Messages.h"
@@ -189,9 +190,17 @@ QStringList TApplicationsModel::ArchiveInfo(const QString& LicName) const
 {
     if (!FSession.Connected() || !FSession.Lumerix())
         return {};
+    return ArchiveInfoLines(*FSession.Lumerix(), FSession.ClientId(), FSession.Auth(), LicName);
+}
+
+QStringList TApplicationsModel::ArchiveInfoLines(
+    LumerixController& Server, TCID Id, const QString& Auth, const QString& LicName)
+{
     try {
-        const QString Text = FSession.Lumerix()->ArchiveInfo(FSession.ClientId(), FSession.Auth(), LicName);
+        const QString Text = Server.ArchiveInfo(Id, Auth, LicName);
         return Text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    } catch (const ECallDropped&) {
+        throw;
     } catch (const std::exception& Error) {
         return {ErrorText(Error)};
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "console/soap/AscTypes.h"
+#include "console/soap/LumerixController.h"
 #include "console/soap/LumerixTypes.h"
 
 #include <QList>
@@ -120,6 +121,10 @@ public:
     // The archive information lines of LicName; the error's text in place of them when the call
     // fails (nothing is told); none while not connected.
     QStringList ArchiveInfo(const QString& LicName) const;
+    // The same of a call made elsewhere (on the call thread): the lines of its answer, or the text
+    // of what it threw. Any thread.
+    static QStringList ArchiveInfoLines(
+        LumerixController& Server, TCID Id, const QString& Auth, const QString& LicName);
 
     // One change each; true when the server took it.
     bool SetAppTitle(const QString& LicName, const QString& Value) const;

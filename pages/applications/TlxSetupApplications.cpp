@@ -610,7 +610,23 @@ void TlxSetupApplications::DoOnUpdateControls()
 {
     if (lxSetup && FConnected != lxSetup->Connected())
         DoOnShow();
-    UpdateArchiveInfo();
+    if (!lxSetup || !lxSetup->Connected())
+        FArchiveInfoEdi->SetLines({});
+}
+
+TPollFetch TlxSetupApplications::DoOnPoll()
+{
+    if (!lxSetup || !lxSetup->Connected())
+        return nullptr;
+    return [this, LicName = FActiveLicName](
+               LumerixController& Server, TCID Id, const QString& Auth) -> TPollApply {
+        const QStringList Lines = TApplicationsModel::ArchiveInfoLines(Server, Id, Auth, LicName);
+        return [this, LicName, Lines] {
+            // The answer for an application no longer chosen is not shown.
+            if (LicName == FActiveLicName)
+                FArchiveInfoEdi->SetLines(Lines);
+        };
+    };
 }
 
 void TlxSetupApplications::LoadConfiguration(TCustomIniFile& Cfg)

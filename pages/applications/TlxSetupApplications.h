@@ -41,9 +41,10 @@ public:
     QString ClassName() const override { return QString::fromLatin1(kClassName); }
     QString Caption() const override { return QStringLiteral("Nastavení aplikací"); }
     void DoOnShow() override;
-    // Loads the page again when the connected state changed since the last load, then refreshes
-    // the archive information.
+    // Loads the page again when the connected state changed since the last load.
     void DoOnUpdateControls() override;
+    // The archive information of the chosen application, once a second.
+    TPollFetch DoOnPoll() override;
     void LoadConfiguration(TCustomIniFile& Cfg) override;
     void SaveConfiguration(TCustomIniFile& Cfg) override;
 

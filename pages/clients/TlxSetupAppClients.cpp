@@ -142,8 +142,32 @@ void TlxSetupAppClients::DoOnShow()
 
 void TlxSetupAppClients::DoOnUpdateControls()
 {
-    RefreshClients();
+    if (!lxSetup || !lxSetup->Connected()) {
+        FClients->setEnabled(false);
+        FClients->Clear();
+    }
     UpdateButtons();
+}
+
+TPollFetch TlxSetupAppClients::DoOnPoll()
+{
+    if (!lxSetup || !lxSetup->Connected())
+        return nullptr;
+    return [this](LumerixController& Lumerix, TCID Id, const QString& Auth) -> TPollApply {
+        try {
+            auto Table = std::make_shared<const std::vector<TClientNode>>(
+                TlxClientsModel::ClientTableFromXml(Lumerix.ClientDataTable(Id, Auth)));
+            return [this, Table] {
+                ShowClients(*Table);
+                UpdateButtons();
+            };
+        } catch (const std::exception& Error) {
+            return [this, Failure = MessageText(Error)] {
+                ShowClientsFailure(Failure);
+                UpdateButtons();
+            };
+        }
+    };
 }
 
 void TlxSetupAppClients::LoadConfiguration(TCustomIniFile& Cfg)
@@ -163,9 +187,20 @@ void TlxSetupAppClients::RefreshClients()
         FClients->Clear();
         return;
     }
+    std::vector<TClientNode> Table;
     try {
         const TlxClientsModel Model(lxSetup->Session());
-        const std::vector<TClientNode> Table = Model.LoadClientTable();
+        Table = Model.LoadClientTable();
+    } catch (const std::exception& Error) {
+        ShowClientsFailure(MessageText(Error));
+        return;
+    }
+    ShowClients(Table);
+}
+
+void TlxSetupAppClients::ShowClients(const std::vector<TClientNode>& Table)
+{
+    try {
         // The merge resets no view: the list keeps its scroll position, so that at its top it
         // shows a client that arrives and sorts first.
         TlxClientsModel::MergeClients(FClients->Store(), Table, FClients->Header().SortColumn(),
@@ -173,11 +208,16 @@ void TlxSetupAppClients::RefreshClients()
         FClients->setEnabled(true);
         FCountEdi->setText(TlxClientsModel::CountText(int(FClients->RootNodeCount())));
     } catch (const std::exception& Error) {
-        FCountEdi->setText(TlxClientsModel::CountText(int(FClients->RootNodeCount())));
-        MessageError(MessageText(Error));
-        FClients->setEnabled(false);
-        FClients->Clear();
+        ShowClientsFailure(MessageText(Error));
     }
+}
+
+void TlxSetupAppClients::ShowClientsFailure(const QString& Failure)
+{
+    FCountEdi->setText(TlxClientsModel::CountText(int(FClients->RootNodeCount())));
+    MessageError(Failure);
+    FClients->setEnabled(false);
+    FClients->Clear();
 }
 
 void TlxSetupAppClients::UpdateButtons()

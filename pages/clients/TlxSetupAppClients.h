@@ -9,6 +9,7 @@
 class QLabel;
 class QPushButton;
 class TcrTreeView;
+struct TClientNode;
 
 // The page "Připojení klienti": the client applications connected to the server, refreshed on
 // every showing and every tick while the page is active. The refresh merges the server's table
@@ -27,7 +28,10 @@ public:
     QString ClassName() const override { return QString::fromLatin1(kClassName); }
     QString Caption() const override { return QStringLiteral("Připojení klienti"); }
     void DoOnShow() override;
+    // Empties the list while not connected; the connected clients come with the poll.
     void DoOnUpdateControls() override;
+    // The client table, once a second.
+    TPollFetch DoOnPoll() override;
     void LoadConfiguration(TCustomIniFile& Cfg) override;
     void SaveConfiguration(TCustomIniFile& Cfg) override;
 
@@ -37,6 +41,9 @@ private:
     // Reads the server's table into the list; empties and disables the list while not connected
     // or after a failure (shown with MessageError).
     void RefreshClients();
+    // The list after the client table was read (Table) or could not be (Failure).
+    void ShowClients(const std::vector<TClientNode>& Table);
+    void ShowClientsFailure(const QString& Failure);
     void UpdateButtons();
     // The client identifiers of the selected nodes, in list order.
     std::vector<TCID> SelectedClients() const;

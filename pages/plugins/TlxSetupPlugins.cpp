@@ -167,10 +167,50 @@ void TlxSetupPlugins::DoOnShow()
 
 void TlxSetupPlugins::DoOnUpdateControls()
 {
-    if (!FUpdate)
-        return;
-    LoadPlugins();
-    ShowFocusedPlugin();
+    if (!Connected()) {
+        ClearTree();
+        ShowPluginButtons();
+    }
+}
+
+TPollFetch TlxSetupPlugins::DoOnPoll()
+{
+    if (!FUpdate || !Connected())
+        return nullptr;
+    const TPluginItem* Focused = FocusedPlugin();
+    const std::optional<QString> FocusedId
+        = Focused ? std::optional<QString>(PluginIdText(Focused->Id)) : std::nullopt;
+    return [this, Shown = FShownList, FocusedId](
+               LumerixController& Lumerix, TCID ClientId, const QString& Auth) -> TPollApply {
+        QString Text;
+        std::vector<TPluginItem> Plugins;
+        QString Failure;
+        try {
+            Text = Lumerix.PluginList(ClientId, Auth);
+            // The list the tree shows, unchanged, is not read again.
+            if (!Text.isEmpty() && Text != Shown)
+                Plugins = ReadPluginList(Text);
+        } catch (const std::exception& Error) {
+            Failure = kLoadFailed + MessageText(Error);
+        }
+        // The text of the plug-in focused when the tick began; its failure is its text.
+        std::optional<QString> Info;
+        if (FocusedId) {
+            try {
+                Info = Lumerix.PluginInfo(ClientId, Auth, *FocusedId);
+            } catch (const std::exception& Error) {
+                Info = QString::fromUtf8(Error.what());
+            }
+        }
+        auto Read = std::make_shared<std::vector<TPluginItem>>(std::move(Plugins));
+        return [this, Text, Read, Failure, FocusedId, Info] {
+            ShowPlugins(Text, std::move(*Read), Failure);
+            const bool Told = ShowPluginButtons();
+            const TPluginItem* Now = FocusedPlugin();
+            if (Told && Info && Now && PluginIdText(Now->Id) == *FocusedId)
+                FPluginInfo->setPlainText(*Info);
+        };
+    };
 }
 
 void TlxSetupPlugins::LoadConfiguration(TCustomIniFile& Cfg)
@@ -206,6 +246,7 @@ void TlxSetupPlugins::LoadPlugins()
     }
     QString Text;
     std::vector<TPluginItem> Plugins;
+    QString Failure;
     try {
         Text = OnServer([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
             return Lumerix.PluginList(ClientId, Auth);
@@ -214,8 +255,16 @@ void TlxSetupPlugins::LoadPlugins()
         if (!Text.isEmpty() && Text != FShownList)
             Plugins = ReadPluginList(Text);
     } catch (const std::exception& Error) {
+        Failure = kLoadFailed + MessageText(Error);
+    }
+    ShowPlugins(Text, std::move(Plugins), Failure);
+}
+
+void TlxSetupPlugins::ShowPlugins(const QString& Text, std::vector<TPluginItem> Plugins, const QString& Failure)
+{
+    if (!Failure.isEmpty()) {
         // The tree keeps what it showed.
-        MessageError(kLoadFailed + MessageText(Error));
+        MessageError(Failure);
         return;
     }
     // No list at all disables the tree; a list without plug-ins only empties it.
@@ -268,30 +317,35 @@ void TlxSetupPlugins::LoadPlugins()
     FLoading = false;
 }
 
-void TlxSetupPlugins::ShowFocusedPlugin()
+bool TlxSetupPlugins::ShowPluginButtons()
 {
     if (!Connected()) {
         for (QToolButton* Button : {FRunBtn, FAutoRunBtn, FSetupBtn, FRefreshBtn})
             Button->setEnabled(false);
         FPluginInfo->clear();
-        return;
+        return false;
     }
+    const TPluginItem* Plugin = FocusedPlugin();
+    FRunBtn->setEnabled(Plugin);
+    FAutoRunBtn->setEnabled(Plugin);
+    FRefreshBtn->setEnabled(true);
+    // Each button names the action it will take.
+    const bool Active = Plugin && Plugin->Active;
+    FRunBtn->setText(Active ? QStringLiteral("Zastavit") : QStringLiteral("Spustit"));
+    FRunBtn->setIcon(SharedImage(Active ? kInactiveImage : kActiveImage));
+    FAutoRunBtn->setText(
+        Plugin && Plugin->AutoRun ? QStringLiteral("Ručně") : QStringLiteral("Automaticky"));
+    // Only the direct local connection loads a plug-in's set-up module.
+    FSetupBtn->setEnabled(Plugin && lxSetup->FullAccess());
+    return Plugin != nullptr;  // without one the info box keeps its last text
+}
+
+void TlxSetupPlugins::ShowFocusedPlugin()
+{
     try {
-        const TPluginItem* Plugin = FocusedPlugin();
-        FRunBtn->setEnabled(Plugin);
-        FAutoRunBtn->setEnabled(Plugin);
-        FRefreshBtn->setEnabled(true);
-        // Each button names the action it will take.
-        const bool Active = Plugin && Plugin->Active;
-        FRunBtn->setText(Active ? QStringLiteral("Zastavit") : QStringLiteral("Spustit"));
-        FRunBtn->setIcon(SharedImage(Active ? kInactiveImage : kActiveImage));
-        FAutoRunBtn->setText(
-            Plugin && Plugin->AutoRun ? QStringLiteral("Ručně") : QStringLiteral("Automaticky"));
-        // Only the direct local connection loads a plug-in's set-up module.
-        FSetupBtn->setEnabled(Plugin && lxSetup->FullAccess());
-        if (!Plugin)
-            return;  // the info box keeps its last text
-        const QString Id = PluginIdText(Plugin->Id);
+        if (!ShowPluginButtons())
+            return;
+        const QString Id = PluginIdText(FocusedPlugin()->Id);
         FPluginInfo->setPlainText(
             OnServer([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
                 return Lumerix.PluginInfo(ClientId, Auth, Id);
@@ -391,5 +445,9 @@ void TlxSetupPlugins::sbtRefreshClick()
     OnServer([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
         Lumerix.PluginRefreshList(ClientId, Auth);
     });
-    DoOnUpdateControls();
+    // The list the server found is shown at once, not at the next tick.
+    if (FUpdate) {
+        LoadPlugins();
+        ShowFocusedPlugin();
+    }
 }

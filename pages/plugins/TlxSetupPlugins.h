@@ -29,8 +29,10 @@ public:
     void DoOnDestroy() override { FUpdate = false; }
     // Reloads the list and shows the focused plug-in.
     void DoOnShow() override;
-    // While no start or stop is under way: reloads the list and shows the focused plug-in.
+    // Empties the page while not connected.
     void DoOnUpdateControls() override;
+    // While no start or stop is under way: the list and the focused plug-in's text, once a second.
+    TPollFetch DoOnPoll() override;
     // The panel's height ("PluginPanel.Height", 120 by default) and the tree's layout.
     void LoadConfiguration(TCustomIniFile& Cfg) override;
     void SaveConfiguration(TCustomIniFile& Cfg) override;
@@ -50,7 +52,13 @@ public:
 
 private:
     void LoadPlugins();
+    // The list's answer: Text as it came, Plugins as read when it differs from the list shown;
+    // Failure instead when the list could not be asked or read.
+    void ShowPlugins(const QString& Text, std::vector<TPluginItem> Plugins, const QString& Failure);
+    // The buttons and the text of the focused plug-in, as the server tells it now.
     void ShowFocusedPlugin();
+    // The buttons for the focused plug-in; false when there is none to tell of.
+    bool ShowPluginButtons();
     void ClearTree();
 
     bool FUpdate = false;

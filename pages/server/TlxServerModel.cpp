@@ -295,11 +295,16 @@ std::shared_ptr<IXmlDocument> TlxServerModel::FetchStatistics()
 {
     if (!FSession.Connected())
         return nullptr;
-    const auto Document = TXmlDocument::Create(QString());
     const std::optional<QString> Text = FSession.Call(
         [](LumerixController& Lumerix, TCID Id, const QString& Auth) { return Lumerix.GetStatistics(Id, Auth); });
-    if (Text)
-        Document->LoadFromXml(*Text, false);
+    return StatisticsFromText(Text.value_or(QString()));
+}
+
+std::shared_ptr<IXmlDocument> TlxServerModel::StatisticsFromText(const QString& Text)
+{
+    const auto Document = TXmlDocument::Create(QString());
+    if (!Text.isEmpty())
+        Document->LoadFromXml(Text, false);
     return Document;
 }
 

@@ -118,6 +118,9 @@ public:
     // The statistics document; empty (and the failure shown) when the call fails, null when not
     // connected.
     std::shared_ptr<IXmlDocument> FetchStatistics();
+    // The statistics document of an answer's text (what of a broken one could be read). Any
+    // thread.
+    static std::shared_ptr<IXmlDocument> StatisticsFromText(const QString& Text);
 
     // The server's SSL settings for the editor: false (the failure shown, nothing else done)
     // without full access, when the call fails or its answer cannot be read, so that a failed

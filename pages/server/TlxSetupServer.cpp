@@ -268,8 +268,17 @@ void TlxSetupServer::DoOnUpdateControls()
         return;
     if (!FModel || FModel->Connected() != lxSetup->Connected())
         DoOnShow();
-    else
-        FillStatistics();
+}
+
+TPollFetch TlxSetupServer::DoOnPoll()
+{
+    if (!lxSetup || !lxSetup->Connected() || !FModel || !FModel->Connected())
+        return nullptr;
+    return [this](LumerixController& Lumerix, TCID Id, const QString& Auth) -> TPollApply {
+        const std::shared_ptr<IXmlDocument> Statistics
+            = TlxServerModel::StatisticsFromText(Lumerix.GetStatistics(Id, Auth));
+        return [this, Statistics] { ShowStatistics(*Statistics); };
+    };
 }
 
 void TlxSetupServer::FillStatistics()
@@ -281,7 +290,12 @@ void TlxSetupServer::FillStatistics()
     const std::shared_ptr<IXmlDocument> Statistics = TheModel().FetchStatistics();
     if (!Statistics)
         return;
-    ::FillStatistics(FStatsTree->Store(), *Statistics);
+    ShowStatistics(*Statistics);
+}
+
+void TlxSetupServer::ShowStatistics(const IXmlDocument& Statistics)
+{
+    ::FillStatistics(FStatsTree->Store(), Statistics);
     FStatsTree->viewport()->update();
 }
 

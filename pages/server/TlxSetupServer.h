@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class TcrTreeView;
+class IXmlDocument;
 class TlxServerModel;
 
 // The page "Lumerix": who and what the connected server is, the states of its modules, its SSL
@@ -33,14 +34,18 @@ public:
     QString Caption() const override { return QStringLiteral("Lumerix"); }
     // The full refresh, statistics last.
     void DoOnShow() override;
-    // One statistics call a second; the full refresh when the connected state changed.
+    // The full refresh when the connected state changed.
     void DoOnUpdateControls() override;
+    // The statistics, once a second.
+    TPollFetch DoOnPoll() override;
     // The page keeps no settings.
     void LoadConfiguration(TCustomIniFile&) override {}
     void SaveConfiguration(TCustomIniFile&) override {}
 
     // Fetches the statistics and brings the tree up to date (empties it when not connected).
     void FillStatistics();
+    // Brings the tree in line with a statistics document.
+    void ShowStatistics(const IXmlDocument& Statistics);
 
     // The save dialog for the log, preset to Preset; empty when cancelled. Tests replace it.
     std::function<QString(const QString& Preset)> ChooseLogFile;

@@ -7,6 +7,7 @@
 #include "foundation/Tokens.h"
 #include "pages/shared/ImageTables.h"
 #include "pages/shared/XmlFields.h"
+#include "platform/soap/SoapError.h"
 
 #include <array>
 #include <limits>
@@ -110,32 +111,47 @@ TReplicationPoll::TReplicationPoll(TReplicationFailurePolicy Policy)
 
 TReplicationTick TReplicationPoll::Tick(bool Connected, const TStateQuery& Query)
 {
+    if (!Connected)
+        return Disconnected();
+    const int From = LogFromLine();
+    return Tick(Read([&] { return Query(From); }));
+}
+
+TReplicationTick TReplicationPoll::Disconnected()
+{
     TReplicationTick Tick;
-    if (!Connected) {
-        Tick.TreeEnabled = false;
-        Tick.ClearMemo = true;
-        Tick.CounterText = QString();
-        FLogLine = 0;
-        return Tick;
-    }
-    TReplicationState State;
-    QString Failure;
-    bool Failed = true;
+    Tick.TreeEnabled = false;
+    Tick.ClearMemo = true;
+    Tick.CounterText = QString();
+    FLogLine = 0;
+    return Tick;
+}
+
+TReplicationAnswer TReplicationPoll::Read(const std::function<QString()>& Query)
+{
+    TReplicationAnswer Answer;
     try {
-        State = ReadReplicationState(Query(LogFromLine()));
-        Failed = false;
+        Answer.State = ReadReplicationState(Query());
+    } catch (const ECallDropped&) {
+        throw;
     } catch (const Exception& Error) {
-        Failure = Error.Message();
+        Answer.Failure = Error.Message();
     } catch (const std::exception& Error) {
-        Failure = QString::fromUtf8(Error.what());
+        Answer.Failure = QString::fromUtf8(Error.what());
     }
-    if (!Failed)
-        return Apply(std::move(State), std::move(Tick));
+    return Answer;
+}
+
+TReplicationTick TReplicationPoll::Tick(TReplicationAnswer Answer)
+{
+    TReplicationTick Tick;
+    if (Answer.State)
+        return Apply(std::move(*Answer.State), std::move(Tick));
 
     Tick.TreeEnabled = false;
     Tick.MemoEnabled = false;
     Tick.ClearMemo = true;
-    Tick.AppendLines.append(Failure);
+    Tick.AppendLines.append(Answer.Failure);
     if (FPolicy == rfpEndTick)
         return Tick;
     return Apply(ReadReplicationState(static_cast<const IXmlNode*>(nullptr)), std::move(Tick));

@@ -93,8 +93,15 @@ struct TReplicationTick
     std::optional<TMsgType> CounterColor;
 };
 
+// A state query's answer as read off the window's thread: the state, or the failure's text.
+struct TReplicationAnswer
+{
+    std::optional<TReplicationState> State;
+    QString Failure;
+};
+
 // The poll of one page: keeps the number of the last log line received and turns each answer
-// into a tick. Main thread.
+// into a tick. Main thread, but for Read.
 class TReplicationPoll
 {
 public:
@@ -118,6 +125,12 @@ public:
     // called and its answer read. A query or document failure is shown as the memo's only line
     // and handled by the page's failure policy; nothing is thrown.
     TReplicationTick Tick(bool Connected, const TStateQuery& Query);
+    // The same in two steps: Read asks Query (from the line LogFromLine() gave) and reads its
+    // answer, on any thread; Tick turns what it read into the tick.
+    static TReplicationAnswer Read(const std::function<QString()>& Query);
+    TReplicationTick Tick(TReplicationAnswer Answer);
+    // The tick of a page that is not connected: emptied, the log forgotten.
+    TReplicationTick Disconnected();
 
 private:
     // The tick after a successful read of State (also the empty document after a failure).

@@ -87,13 +87,17 @@ TlxReplicationPage::~TlxReplicationPage() = default;
 void TlxReplicationPage::DoOnShow()
 {
     ResetLog();
-    if (FPage.UpdateOnShow)
-        DoOnUpdateControls();
+    if (FPage.UpdateOnShow) {
+        RefreshInfo();
+        UpdateButtons();
+    }
 }
 
 void TlxReplicationPage::DoOnUpdateControls()
 {
-    RefreshInfo();
+    // Not connected, the poll asks nothing and empties the page.
+    if (!Connected())
+        RefreshInfo();
     UpdateButtons();
 }
 

@@ -28,7 +28,7 @@ public:
 
     // Reads the whole log again with the next poll; a page whose kind asks for it polls at once.
     void DoOnShow() override;
-    // One poll, then the buttons.
+    // Empties the page while not connected; the buttons.
     void DoOnUpdateControls() override;
     // The list's header layout and the log's height, in the page's settings section.
     void LoadConfiguration(TCustomIniFile& Cfg) override;
@@ -100,6 +100,26 @@ protected:
     {
         ShowReplicationTick(*FTree, FPoll.Tick(Connected(), Query), RowFromXml, *FLogEdi, *FLogCountEdi);
     }
+    // The same in two steps: the poll's fetch asks Info (an operation of the state with the log
+    // lines from a line on) off the window's thread and reads the answer there; the page then
+    // shows it.
+    template <class TRow>
+    TPollFetch PollFetch(QString (LumerixController::*Info)(TCID, const QString&, qint32),
+        TRow (*RowFromXml)(const IXmlNode*))
+    {
+        if (!Connected())
+            return nullptr;
+        return [this, Info, RowFromXml, From = FPoll.LogFromLine()](
+                   LumerixController& Lumerix, TCID Id, const QString& Auth) -> TPollApply {
+            auto Answer = std::make_shared<TReplicationAnswer>(
+                TReplicationPoll::Read([&] { return (Lumerix.*Info)(Id, Auth, From); }));
+            return [this, Answer, RowFromXml] {
+                ShowReplicationTick(
+                    *FTree, FPoll.Tick(std::move(*Answer)), RowFromXml, *FLogEdi, *FLogCountEdi);
+                UpdateButtons();
+            };
+        };
+    }
     // Forgets the log: the memo is cleared and the next poll reads the whole log.
     void ResetLog();
 
@@ -134,7 +154,7 @@ private:
 //   types TRow (a row of the list, with its ProjectName) and TCfg (a project's settings);
 //   static RowFromXml (a row from a "Project" element), CellText, CellImage (-1 for none) and
 //   DefaultCfg (a new project's settings);
-//   Info(LogFromLine) (the state query), GetCfg(Name), Add(Cfg), SetCfg(Name, Cfg), Remove(Name),
+//   Info(LogFromLine) (the state query) and kInfoCall (its operation), GetCfg(Name), Add(Cfg), SetCfg(Name, Cfg), Remove(Name),
 //   RestartModule() and ClearCounters(), each throwing on failure.
 // TDialog::Execute(Cfg, Owner) edits a project's settings, true on confirmation.
 // Every tick brings the list up to date (ShowReplicationRows); the focus stays on the project of
@@ -259,4 +279,7 @@ protected:
     {
         ShowPoll<TRow>([](int LogFromLine) { return TModel(Session()).Info(LogFromLine); }, &TModel::RowFromXml);
     }
+
+    // The module's state once a second.
+    TPollFetch DoOnPoll() override { return PollFetch<TRow>(TModel::kInfoCall, &TModel::RowFromXml); }
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "console/soap/LumerixController.h"
 #include "pages/sync/SyncTypes.h"
 
 #include <QColor>
@@ -13,7 +14,6 @@
 
 class IHtmlReport;
 class IXmlNode;
-class LumerixController;
 class TlxSession;
 
 // The columns of the synchronisation page's project list.
@@ -113,6 +113,8 @@ public:
 
     // The module's state with the log lines from LogFromLine on.
     QString Info(int LogFromLine) const;
+    // The operation that asks it (the page's poll calls it on the call thread).
+    static constexpr auto kInfoCall = &LumerixController::SyncInfo;
     TSyncProjectCfg GetCfg(const QString& ProjectName) const;
     void Add(const TSyncProjectCfg& Cfg) const;
     void SetCfg(const QString& ProjectName, const TSyncProjectCfg& Cfg) const;

@@ -1,4 +1,5 @@
 #pragma once
+#include "console/soap/LumerixController.h"
 #include "pages/transfer/TransferTypes.h"
 
 #include <QString>
@@ -7,7 +8,6 @@
 #include <array>
 
 class IXmlNode;
-class LumerixController;
 class TlxSession;
 
 // The columns of the transfer page's project list.
@@ -52,6 +52,8 @@ public:
 
     // The module's state with the log lines from LogFromLine on.
     QString Info(int LogFromLine) const;
+    // The operation that asks it (the page's poll calls it on the call thread).
+    static constexpr auto kInfoCall = &LumerixController::TransferInfo;
     TTransferProjectCfg GetCfg(const QString& ProjectName) const;
     void Add(const TTransferProjectCfg& Cfg) const;
     // Sends Cfg for the project known as ProjectName (a renamed project by its old name).

@@ -148,10 +148,27 @@ void TlxSetupUpdate::DoOnShow()
 
 void TlxSetupUpdate::DoOnUpdateControls()
 {
-    RefreshInfo();
+    // Not connected, the poll asks nothing and empties the page.
+    if (!lxSetup || !lxSetup->Connected())
+        RefreshInfo();
     UpdateButtons();
     if (lxSetup && lxSetup->Connected() != FConnected)
         DoOnShow();
+}
+
+TPollFetch TlxSetupUpdate::DoOnPoll()
+{
+    if (!lxSetup || !lxSetup->Connected())
+        return nullptr;
+    return [this, From = FPoll.LogFromLine()](
+               LumerixController& Lumerix, TCID Id, const QString& Auth) -> TPollApply {
+        auto Answer = std::make_shared<TReplicationAnswer>(
+            TReplicationPoll::Read([&] { return Lumerix.UpdateInfo(Id, Auth, From); }));
+        return [this, Answer] {
+            ShowTick(FPoll.Tick(std::move(*Answer)));
+            UpdateButtons();
+        };
+    };
 }
 
 void TlxSetupUpdate::LoadConfiguration(TCustomIniFile& Cfg)
@@ -170,10 +187,14 @@ void TlxSetupUpdate::SaveConfiguration(TCustomIniFile& Cfg)
 void TlxSetupUpdate::RefreshInfo()
 {
     const bool Connected = lxSetup && lxSetup->Connected();
-    const TReplicationTick Tick = FPoll.Tick(Connected, [](int LogFromLine) {
+    ShowTick(FPoll.Tick(Connected, [](int LogFromLine) {
         return lxSetup->Session().Lumerix()->UpdateInfo(
             lxSetup->Session().ClientId(), lxSetup->Session().Auth(), LogFromLine);
-    });
+    }));
+}
+
+void TlxSetupUpdate::ShowTick(const TReplicationTick& Tick)
+{
     // The focus stays on its project, wherever the new list puts it (none when it is gone).
     const std::optional<TUpdateRow> Before = Focused();
     const QString FocusedProject = Before ? Before->ProjectName : QString();

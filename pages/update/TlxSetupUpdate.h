@@ -32,6 +32,8 @@ public:
     void DoOnShow() override;
     // The poll, the buttons, and the page shown again when the connected state changed.
     void DoOnUpdateControls() override;
+    // The module's state once a second.
+    TPollFetch DoOnPoll() override;
     void LoadConfiguration(TCustomIniFile& Cfg) override;
     void SaveConfiguration(TCustomIniFile& Cfg) override;
 
@@ -58,6 +60,8 @@ public:
 
 private:
     void RefreshInfo();
+    // Shows what one poll brought.
+    void ShowTick(const TReplicationTick& Tick);
     void UpdateButtons();
     // The focused row, copied (the next tick may rebuild the list); nothing without one.
     std::optional<TUpdateRow> Focused() const;

@@ -3,7 +3,11 @@
 #include "platform/soap/SoapError.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -20,6 +24,8 @@ struct TReceiveState
     QByteArray ReasonPhrase;
     qsizetype MaxBytes = 0;
     bool TooLarge = false;
+    ISoapAnswerWatch* Watch = nullptr;
+    bool Refused = false;
 };
 
 size_t WriteBody(char* Data, size_t Size, size_t Count, void* UserData)
@@ -34,7 +40,12 @@ size_t WriteBody(char* Data, size_t Size, size_t Count, void* UserData)
     if (State->Body.capacity() - State->Body.size() < qsizetype(Bytes))
         State->Body.reserve(std::min(State->MaxBytes,
             std::max(State->Body.capacity() * 2, State->Body.size() + qsizetype(Bytes))));
+    const qsizetype From = State->Body.size();
     State->Body.append(Data, qsizetype(Bytes));
+    if (State->Watch && !State->Watch->Watch(State->Body, From)) {
+        State->Refused = true;
+        return 0;  // makes curl stop with CURLE_WRITE_ERROR
+    }
     return Bytes;
 }
 
@@ -65,8 +76,8 @@ size_t ReadHeader(char* Data, size_t Size, size_t Count, void* UserData)
 
 // The failure of a call as the console shows it: a whole Czech sentence first, then curl's own
 // (English) description in brackets.
-ESoapTransportError TransportError(
-    CURLcode Code, const QString& Url, bool TooLarge, qsizetype MaxBytes, const QString& Detail)
+ESoapTransportError TransportError(CURLcode Code, const QString& Url, bool TooLarge, bool Refused,
+    qsizetype MaxBytes, const QString& Detail)
 {
     ESoapTransportError::TKind Kind = ESoapTransportError::tkOther;
     QString Text = QStringLiteral("Chyba spojení se serverem %1.").arg(Url);
@@ -82,6 +93,9 @@ ESoapTransportError TransportError(
         Text = QStringLiteral("Server %1 neodpověděl v časovém limitu.").arg(Url);
         break;
     case CURLE_WRITE_ERROR:
+        if (Refused)
+            return ESoapTransportError(ESoapTransportError::tkRefused,
+                QStringLiteral("Odpověď serveru %1 byla odmítnuta.").arg(Url));
         if (TooLarge)
             return ESoapTransportError(ESoapTransportError::tkTooLarge,
                 QStringLiteral("Odpověď serveru %1 je delší než %2 bajtů.").arg(Url).arg(MaxBytes));
@@ -139,10 +153,55 @@ size_t DropBody(char*, size_t Size, size_t Count, void*)
 
 }  // namespace
 
+namespace {
+
+// The abort state of a transport's handle. The connection's socket is kept while one is open, so
+// that an abort from another thread can shut it down: a shut-down socket ends the transfer at once,
+// where the progress callback may take a second to come.
+struct TAbortState
+{
+    std::atomic<bool> Aborted {false};
+    std::mutex SocketMutex;
+    curl_socket_t Socket = CURL_SOCKET_BAD;
+};
+
+curl_socket_t OpenSocket(void* UserData, curlsocktype, curl_sockaddr* Address)
+{
+    auto* State = static_cast<TAbortState*>(UserData);
+    const curl_socket_t Socket
+        = ::socket(Address->family, Address->socktype | SOCK_CLOEXEC, Address->protocol);
+    if (Socket == CURL_SOCKET_BAD)
+        return Socket;
+    const std::lock_guard Lock(State->SocketMutex);
+    State->Socket = Socket;
+    if (State->Aborted)
+        ::shutdown(Socket, SHUT_RDWR);
+    return Socket;
+}
+
+int CloseSocket(void* UserData, curl_socket_t Socket)
+{
+    auto* State = static_cast<TAbortState*>(UserData);
+    {
+        const std::lock_guard Lock(State->SocketMutex);
+        if (State->Socket == Socket)
+            State->Socket = CURL_SOCKET_BAD;
+    }
+    return ::close(Socket);
+}
+
+int TransferProgress(void* UserData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<TAbortState*>(UserData)->Aborted ? 1 : 0;
+}
+
+}  // namespace
+
 struct TCurlSoapTransport::TState
 {
     CURL* Handle = nullptr;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
+    TAbortState Abort;
 };
 
 TCurlSoapTransport::TCurlSoapTransport(TCurlTransportOptions Options)
@@ -154,6 +213,27 @@ TCurlSoapTransport::TCurlSoapTransport(TCurlTransportOptions Options)
     if (FState->Handle == nullptr)
         throw ESoapTransportError(ESoapTransportError::tkOther,
             QStringLiteral("TCurlSoapTransport: knihovnu libcurl nelze inicializovat."));
+    curl_easy_setopt(FState->Handle, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+    curl_easy_setopt(FState->Handle, CURLOPT_OPENSOCKETDATA, &FState->Abort);
+    curl_easy_setopt(FState->Handle, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+    curl_easy_setopt(FState->Handle, CURLOPT_CLOSESOCKETDATA, &FState->Abort);
+    curl_easy_setopt(FState->Handle, CURLOPT_XFERINFOFUNCTION, TransferProgress);
+    curl_easy_setopt(FState->Handle, CURLOPT_XFERINFODATA, &FState->Abort);
+    curl_easy_setopt(FState->Handle, CURLOPT_NOPROGRESS, 0L);
+}
+
+void TCurlSoapTransport::Abort()
+{
+    TAbortState& State = FState->Abort;
+    State.Aborted = true;
+    const std::lock_guard Lock(State.SocketMutex);
+    if (State.Socket != CURL_SOCKET_BAD)
+        ::shutdown(State.Socket, SHUT_RDWR);
+}
+
+void TCurlSoapTransport::ClearAbort()
+{
+    FState->Abort.Aborted = false;
 }
 
 TCurlSoapTransport::~TCurlSoapTransport()
@@ -167,6 +247,7 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
     const QByteArray Url = Request.Url.toUtf8();
     TReceiveState Received;
     Received.MaxBytes = FOptions.MaxResponseBytes;
+    Received.Watch = FOptions.Watch.get();
     FState->ErrorBuffer[0] = 0;
 
     curl_slist* Headers = SetRequest(Handle, Url, Request, FOptions);
@@ -184,8 +265,8 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
         const QString Detail = QString::fromUtf8(
             FState->ErrorBuffer[0] != 0 ? FState->ErrorBuffer : curl_easy_strerror(Code))
                                    .trimmed();
-        throw TransportError(
-            Code, Request.Url, Received.TooLarge, FOptions.MaxResponseBytes, Detail);
+        throw TransportError(Code, Request.Url, Received.TooLarge, Received.Refused,
+            FOptions.MaxResponseBytes, Detail);
     }
 
     long Status = 0;

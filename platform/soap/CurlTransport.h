@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/soap/SoapAnswerWatch.h"
 #include "platform/soap/SoapTransport.h"
 
 #include <memory>
@@ -9,13 +10,16 @@ struct TCurlTransportOptions
     int ConnectTimeoutMs = 15000;  // until the connection (and TLS handshake) is made
     int TimeoutMs = 60000;  // for the whole call
     qsizetype MaxResponseBytes = qsizetype(256) << 20;  // longer answers are refused
+    // Looks at the answer while it arrives; an answer it refuses ends the call with
+    // ESoapTransportError tkRefused. None: nothing looks.
+    std::shared_ptr<ISoapAnswerWatch> Watch;
 };
 
 // The HTTP(S) transport over libcurl. The call blocks and processes no events, so nothing else
 // of the program runs while the server answers. TLS certificates and host names are verified
 // against the system's trusted authorities; only http and https URLs are followed, no redirect
 // is followed, and loopback addresses never go through a proxy. The connection is kept open
-// between calls. One thread at a time.
+// between calls. One thread at a time, but for Abort.
 class TCurlSoapTransport : public ISoapTransport
 {
 public:
@@ -28,6 +32,11 @@ public:
     void SetOptions(const TCurlTransportOptions& Options) { FOptions = Options; }
 
     TSoapHttpReply Post(const TSoapHttpRequest& Request) override;
+
+    // Ends the transfer under way, or the next one, as soon as it can (its connection is shut
+    // down); Post then throws ESoapTransportError. Any thread. Cleared by ClearAbort.
+    void Abort();
+    void ClearAbort();
 
 private:
     struct TState;

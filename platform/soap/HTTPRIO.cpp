@@ -4,6 +4,7 @@
 #include "platform/soap/InvokableRegistry.h"
 #include "platform/soap/SoapError.h"
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -49,19 +50,28 @@ TSoapValue THTTPRIO::Invoke(
     Request.Url = FURL;
     Request.SoapAction = InvRegistry().GetActionURI(Interface, OperationName).toUtf8();
     Request.Body = WriteSoapRequest(Info->Namespace, Operation, Args);
-    TSoapHttpReply Reply = FTransport->Post(Request);
-    Request.Body.clear();  // sent: not kept while the answer is read
 
-    if (Reply.StatusCode != 200) {
-        // A fault may come with any status; anything else that is not 200 is an HTTP error.
-        TSoapElement Entry;
-        try {
-            Entry = ReadSoapBodyEntry(Reply.Body, FReadLimits);
-        } catch (const ESoapError&) {
-            throw ESoapHttpError(Reply.StatusCode, HttpErrorText(Reply));
-        }
-        ThrowIfSoapFault(Entry);
-        throw ESoapHttpError(Reply.StatusCode, HttpErrorText(Reply));
-    }
-    return ReadSoapResponse(std::move(Reply.Body), Operation, Args, FReadLimits);
+    // The answer is read into a copy of the arguments that the reader owns: the exchange may run
+    // on another thread and outlive a caller that stopped waiting for it. Operation lives in the
+    // interface's static table.
+    auto Answered = std::make_shared<TSoapArgs>(Args);
+    const TSoapReadLimits Limits = FReadLimits;
+    TSoapValue Result = FTransport->Call(std::move(Request),
+        [Answered, &Operation, Limits](TSoapHttpReply&& Reply) {
+            if (Reply.StatusCode != 200) {
+                // A fault may come with any status; anything else that is not 200 is an HTTP
+                // error.
+                TSoapElement Entry;
+                try {
+                    Entry = ReadSoapBodyEntry(std::move(Reply.Body), Limits);
+                } catch (const ESoapError&) {
+                    throw ESoapHttpError(Reply.StatusCode, HttpErrorText(Reply));
+                }
+                ThrowIfSoapFault(Entry);
+                throw ESoapHttpError(Reply.StatusCode, HttpErrorText(Reply));
+            }
+            return ReadSoapResponse(std::move(Reply.Body), Operation, *Answered, Limits);
+        });
+    Args = std::move(*Answered);
+    return Result;
 }

@@ -25,3 +25,8 @@ ESoapTransportError::ESoapTransportError(TKind Kind, QString Message)
     , FKind(Kind)
 {
 }
+
+ECallDropped::ECallDropped()
+    : ESoapTransportError(tkDropped, QStringLiteral("Volání serveru bylo zrušeno: jeho odpověď už není třeba."))
+{
+}

@@ -41,7 +41,8 @@ private:
 class ESoapTransportError : public ESoapError
 {
 public:
-    enum TKind { tkConnect, tkTimeout, tkBroken, tkTooLarge, tkOther };
+    // tkRefused: the answer's watch refused it while it arrived (TCurlTransportOptions::Watch).
+    enum TKind { tkConnect, tkTimeout, tkBroken, tkTooLarge, tkRefused, tkDropped, tkOther };
 
     ESoapTransportError(TKind Kind, QString Message);
 
@@ -49,4 +50,13 @@ public:
 
 private:
     TKind FKind;
+};
+
+// A call whose caller stopped waiting for it: the work it belonged to was dropped (a page the user
+// left while it loaded). Its answer, whenever it comes, is not read; the calls the same work makes
+// afterwards fail at once with it. Nothing is told of it beyond the log.
+class ECallDropped : public ESoapTransportError
+{
+public:
+    ECallDropped();
 };

@@ -1,6 +1,10 @@
 #pragma once
+#include "platform/soap/SoapValue.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 // One HTTP POST of a SOAP message.
 struct TSoapHttpRequest
@@ -18,6 +22,10 @@ struct TSoapHttpReply
     QByteArray Body;
 };
 
+// Reads a peer's answer into a call's result. It owns whatever it reads into, so that it may run
+// on another thread than the caller's and outlive a caller that stopped waiting.
+using TSoapReplyReader = std::function<TSoapValue(TSoapHttpReply&& Reply)>;
+
 // Carries one SOAP message to the peer and brings back its answer, blocking the caller until
 // it has it. Failures to connect, broken connections and time-outs throw ESoapTransportError.
 // An object serves one call at a time.
@@ -26,4 +34,12 @@ class ISoapTransport
 public:
     virtual ~ISoapTransport() = default;
     virtual TSoapHttpReply Post(const TSoapHttpRequest& Request) = 0;
+    // One whole exchange: sends Request, waits for the answer and reads it with Read, returning
+    // what Read returns; what Read throws reaches the caller. A transport may run the exchange on
+    // a thread of its own while the caller waits (SoapCallWait). This one runs both on the
+    // caller's thread.
+    virtual TSoapValue Call(TSoapHttpRequest Request, const TSoapReplyReader& Read)
+    {
+        return Read(Post(Request));
+    }
 };

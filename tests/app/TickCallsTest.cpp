@@ -25,7 +25,7 @@ TEST_F(TickCalls, EveryPagesTickAsksOnlyPollsAndQuickCalls)
         {
             // A page shown anew may ask (the log's backlog): not the tick's.
             const TCancelDialogs Cancel;
-            Window->NavBar()->SetActiveItem(Item);
+            ShowPage(Item);
             Tick();
         }
         // The plug-ins page asks about the plug-in the user focused.

@@ -3,7 +3,9 @@
 // with every page, logged in over the direct connection, and measures with the window's own timer
 // running in the main event loop:
 // - the time from a navigation click (delivered through the top-level window, as a display
-//   delivers it) until its page is shown, for every page;
+//   delivers it) until the click has returned with its item highlighted and its page's frame
+//   shown, for every page, with the server answering at once and with every answer delayed by
+//   each of the delays given (the next click follows 200 ms later, while the page still waits);
 // - for the server, clients, plug-ins and synchronisation pages, with every answer of the server
 //   delayed by each of the delays given, over SECONDS: the share of time the window was free to
 //   answer input (a 10 ms timer of its own fired on time) and the longest time it was not;
@@ -148,24 +150,37 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Navigation clicks.
+    // Navigation clicks, with every answer of the server delayed by none and each delay.
     TcrNavBar& Bar = *Window->NavBar();
-    qint64 LongestClick = 0;
-    qint64 TotalClick = 0;
-    for (int Item = Bar.Count() - 1; Item >= 0; --Item) {
-        QElapsedTimer Clock;
-        Clock.start();
-        QTest::mouseClick(Window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-            Bar.mapTo(Window.get(), Bar.ItemBox(Item).center()));
-        const bool PageShown = Window->Frames()[std::size_t(Item)]->isVisible();
-        const qint64 Elapsed = Clock.elapsed();
-        if (!PageShown)
-            std::printf("click on item %d: page not shown at once\n", Item);
-        LongestClick = std::max(LongestClick, Elapsed);
-        TotalClick += Elapsed;
+    std::vector<int> ClickDelays = {0};
+    ClickDelays.insert(ClickDelays.end(), Delays.begin(), Delays.end());
+    for (int Delay : ClickDelays) {
+        Server.ClearFaults();
+        if (!Window->Connected() || Window->Connection().State != csOk)
+            Window->RefreshBtnClick();
+        if (Delay > 0)
+            Server.InjectFault(QString(), TTestFault::Delay(Delay));
+        qint64 LongestClick = 0;
+        qint64 TotalClick = 0;
+        for (int Item = Bar.Count() - 1; Item >= 0; --Item) {
+            QElapsedTimer Clock;
+            Clock.start();
+            QTest::mouseClick(Window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                Bar.mapTo(Window.get(), Bar.ItemBox(Item).center()));
+            const qint64 Elapsed = Clock.elapsed();
+            if (Bar.ActiveItem() != Item || !Window->Frames()[std::size_t(Item)]->isVisible())
+                std::printf("click on item %d: item or page not shown at once\n", Item);
+            LongestClick = std::max(LongestClick, Elapsed);
+            TotalClick += Elapsed;
+            // The page begins to fill; the next click comes while it waits.
+            QTest::qWait(200);
+        }
+        std::printf("answers after %5d ms: navigation click to its item and page: mean %.1f ms, "
+                    "longest %lld ms (%d pages), %d messages\n",
+            Delay, double(TotalClick) / Bar.Count(), static_cast<long long>(LongestClick),
+            Bar.Count(), Shown);
+        Shown = 0;
     }
-    std::printf("navigation click to its page: mean %.1f ms, longest %lld ms (%d pages)\n",
-        double(TotalClick) / Bar.Count(), static_cast<long long>(LongestClick), Bar.Count());
 
     const char* const Pages[] = {"TlxSetupServer", "TlxSetupAppClients", "TlxSetupPlugins",
         "TlxSetupSynchronization"};

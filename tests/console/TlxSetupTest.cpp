@@ -1,11 +1,10 @@
 #include "console/TlxSetup.h"
 
-#include "console/TickPace.h"
-
 #include "console/soap/MachineIdentity.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "foundation/ProgramPaths.h"
 #include "tests/console/ConsoleFixture.h"
+#include "tests/console/WindowWork.h"
 #include "tests/server/TestServer.h"
 #include "tests/ui/DeliveredCall.h"
 #include "ui/controls/TcrCheckBox.h"
@@ -21,6 +20,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -72,11 +72,13 @@ public:
         if (OnUpdate)
             OnUpdate();
     }
+    TPollFetch DoOnPoll() override { return OnPoll ? OnPoll() : nullptr; }
 
     bool RefuseClose = false;
     QString Text;  // the caption, when not the default one
     std::function<void()> OnUpdate;
     std::function<void()> OnShow;
+    std::function<TPollFetch()> OnPoll;
 
 private:
     void Note(const char* Call) { FJournal.append(FName + QLatin1Char('.') + QLatin1String(Call)); }
@@ -161,6 +163,7 @@ protected:
             Timer->stop();
         Window->RefreshBtnClick();
         ASSERT_TRUE(Window->Connected());
+        SettleWindow(*Window);
         Take();
     }
     // A call of the live session as a page makes it; its failure is shown.
@@ -242,6 +245,7 @@ TEST_F(MainWindow, CreationShowingSwitchingAndClosingCallThePagesInOrder)
     EXPECT_EQ(Window->NavBar()->Item(1).Caption, QStringLiteral("Stránka B"));
 
     Window->show();
+    SettleWindow(*Window);
     QStringList Shown = Take();
     // Pages are configured in order before anything is shown; page 0 is shown at the end.
     ASSERT_GE(Shown.size(), 4);
@@ -253,7 +257,9 @@ TEST_F(MainWindow, CreationShowingSwitchingAndClosingCallThePagesInOrder)
     EXPECT_EQ(Window->ConnectEdi()->itemText(0), QStringLiteral("Přímý přístup"));
 
     Window->NavBar()->SetActiveItem(2);
-    EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "C.DoOnShow"}));
+    EXPECT_EQ(Take(), QStringList({"A.DoOnHide"}));
+    SettleWindow(*Window);
+    EXPECT_EQ(Take(), QStringList({"C.DoOnShow"}));
     EXPECT_TRUE(Fakes[0]->isHidden());
     EXPECT_FALSE(Fakes[2]->isHidden());
 
@@ -289,10 +295,12 @@ TEST_F(MainWindow, StoredActiveItemIsShownAtTheNextStart)
     EXPECT_EQ(Window->NavBar()->ActiveItem(), 1);
     EXPECT_FALSE(Fakes[1]->isHidden());
     EXPECT_TRUE(Fakes[0]->isHidden());
-    // The stored item is shown as the window appears, before the pages are configured, and
-    // page 0 is never shown.
+    // The stored item's page is shown as the window appears; it fills itself once, after the pages
+    // were configured, and page 0 is never shown.
+    SettleWindow(*Window);
     const QStringList Shown = Take();
-    EXPECT_LT(Shown.indexOf("B.DoOnShow"), Shown.indexOf("A.LoadConfiguration"));
+    EXPECT_EQ(Shown.count("B.DoOnShow"), 1) << Shown.join(u',').toStdString();
+    EXPECT_GT(Shown.indexOf("B.DoOnShow"), Shown.indexOf("C.LoadConfiguration"));
     EXPECT_FALSE(Shown.contains("A.DoOnShow"));
 }
 
@@ -356,6 +364,7 @@ TEST_F(MainWindow, NestedTickDoesNothingAndTheNextTickWorks)
 {
     Create();
     Window->show();
+    SettleWindow(*Window);
     int Nested = 0;
     Fakes[0]->OnUpdate = [&] {
         if (Nested++ == 0)
@@ -604,15 +613,16 @@ TEST_F(MainWindow, AClickThroughTheWindowShowsItsPageAndLogsInAtOnce)
         Timer->stop();
     QWindow* TopLevel = Window->windowHandle();
     ASSERT_NE(TopLevel, nullptr);
-    const auto Click = [&](QWidget* Widget, QPoint At) {
-        QTest::mouseClick(TopLevel, Qt::LeftButton, Qt::NoModifier, Widget->mapTo(Window.get(), At));
-    };
+    const auto Click = [&](QWidget* Widget, QPoint At) { SendClick(*Window, Widget->mapTo(Window.get(), At)); };
     Take();
     TcrNavBar& Bar = *Window->NavBar();
     Click(&Bar, Bar.ItemBox(1).center());
     EXPECT_EQ(Bar.ActiveItem(), 1);
-    EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "B.DoOnShow"}));
+    // The page's frame shows at once; the page fills itself right after, from the window's loop.
+    EXPECT_EQ(Take(), QStringList({"A.DoOnHide"}));
     EXPECT_FALSE(Fakes[1]->isHidden());
+    SettleWindow(*Window);
+    EXPECT_EQ(Take(), QStringList({"B.DoOnShow"}));
 
     auto* Refresh = Window->findChild<QToolButton*>(QStringLiteral("RefreshBtn"));
     ASSERT_NE(Refresh, nullptr);
@@ -665,7 +675,9 @@ TEST_F(MainWindow, ALastingFailureOfThePagesUpdateIsToldOnceAndShownInTheListUnt
     Window.reset();
 }
 
-TEST_F(MainWindow, ASlowServerHoldsTheTickBackAndIsSaidInTheList)
+// A tick whose calls waited long says so in the list; the next tick keeps the timer's rhythm, and
+// one that waits less says the server answers in time again.
+TEST_F(MainWindow, ASlowServerIsSaidInTheListAndTheRhythmStays)
 {
     TTestServer Server;
     Connect(Server);
@@ -675,26 +687,11 @@ TEST_F(MainWindow, ASlowServerHoldsTheTickBackAndIsSaidInTheList)
     Window->TimerFired();
     EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Server odpovídá pomalu"));
     EXPECT_EQ(Window->Connection().State, csOk);
-    // The next ticks of the timer wait until the window was free four times as long.
-    Window->TimerFired();
-    Window->TimerFired();
-    EXPECT_EQ(Server.Calls(QStringLiteral("IsRunning")).size(), 1u);
-    // A tick that waits less says the server answers in time again.
-    Window->Connection().TickWaited(0);
-    EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojeno"));
     Server.ClearFaults();
+    Window->TimerFired();
+    EXPECT_EQ(Server.Calls(QStringLiteral("IsRunning")).size(), 2u);
+    EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojeno"));
     Window.reset();
-}
-
-TEST(TickPace, ATickThatWaitedHoldsTheNextBackFourTimesAsLongAndAQuickOneKeepsTheRhythm)
-{
-    TTickPace Pace;
-    EXPECT_TRUE(Pace.Due(0));
-    Pace.Ticked(3000, 3000);  // a tick from 0 to 3000 that waited the whole time
-    EXPECT_FALSE(Pace.Due(14999));
-    EXPECT_TRUE(Pace.Due(15000));
-    Pace.Ticked(15005, 5);
-    EXPECT_TRUE(Pace.Due(16000));
 }
 
 TEST_F(MainWindow, OnceACallOfAReshowFailedOnTheTransportTheOthersFailWithoutCallingAndOneMessageShows)
@@ -767,7 +764,9 @@ TEST_F(MainWindow, AStuckServerCostsOneWaitAndOneMessageAndThePageIsShownAgainWh
     // Meanwhile a page shown anew asks nothing and tells nothing.
     Fakes[1]->OnShow = [] { AskServerName(); };
     Window->NavBar()->SetActiveItem(1);
+    SettleWindow(*Window);
     Window->NavBar()->SetActiveItem(0);
+    SettleWindow(*Window);
     EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), 2u);
     EXPECT_EQ(Messages.size(), 1);
 
@@ -870,4 +869,186 @@ TEST_F(MainWindow, WorkStillHoldingTheProxyOfALostSessionStopsAtItsNextCall)
         Window.reset();
     }
     SetControllerCallTimeoutMs(kCallTimeoutActionMs);
+}
+
+// The window never waits on a server call: a navigation click shows its page's frame before the
+// page asks the server anything, and the page fills itself while the window's loop goes on.
+TEST_F(MainWindow, ANavigationClickShowsThePageAtOnceAndTheLoopGoesOnWhileItsAnswersWait)
+{
+    TTestServer Server;
+    Connect(Server);
+    QString Shown;
+    Fakes[1]->OnShow = [&] {
+        if (auto Name = lxSetup->Session().Call(
+                [](LumerixController& Lumerix, TCID, const QString&) { return Lumerix.ServerName(); }))
+            Shown = *Name;
+    };
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    TcrNavBar& Bar = *Window->NavBar();
+    SendClick(*Window, Bar.mapTo(Window.get(), Bar.ItemBox(1).center()));
+    // The click has returned before the page asked the server anything.
+    EXPECT_TRUE(Server.Calls(QStringLiteral("ServerName")).empty());
+    EXPECT_FALSE(Fakes[1]->isHidden());
+    EXPECT_TRUE(Fakes[0]->isHidden());
+    int Turns = 0;
+    QTimer Ticker;
+    QObject::connect(&Ticker, &QTimer::timeout, [&] {
+        // The loop turns while the server holds the page's call; then the server answers.
+        if (Server.HeldCalls() == 1 && ++Turns == 3)
+            Server.AnswerHeld();
+    });
+    Ticker.start(5);
+    ASSERT_TRUE(RunEventsUntil([&] { return !Shown.isEmpty(); }));
+    EXPECT_EQ(Turns, 3);
+    SettleWindow(*Window);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A switch to another page while a page's reads wait drops them: the call under way is given up
+// and the page's later calls ask nothing; nothing is told, and the page receives no answer.
+TEST_F(MainWindow, ASwitchAwayWhileAPagesReadsWaitDropsThemAndThePageReceivesNothing)
+{
+    TTestServer Server;
+    Connect(Server);
+    QStringList Received;
+    Fakes[1]->OnShow = [&] {
+        for (int Call = 0; Call < 3; ++Call)
+            if (auto Name = lxSetup->Session().Call([](LumerixController& Lumerix, TCID, const QString&) {
+                    return Lumerix.ServerName();
+                }))
+                Received << *Name;
+    };
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    TcrNavBar& Bar = *Window->NavBar();
+    const auto ClickItem = [&](int Item) {
+        SendClick(*Window, Bar.mapTo(Window.get(), Bar.ItemBox(Item).center()));
+    };
+    ClickItem(1);
+    WhenServerHolds(Server, [&] { ClickItem(2); });
+    ASSERT_TRUE(RunEventsUntil([&] { return Bar.ActiveItem() == 2 && !Fakes[2]->isHidden(); }));
+    SettleWindow(*Window);
+    EXPECT_EQ(Take().filter(QStringLiteral("C.DoOnShow")).size(), 1);
+    Server.AnswerHeld();
+    SettleWindow(*Window);
+    EXPECT_TRUE(Received.isEmpty()) << Received.join(u',').toStdString();
+    EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), 1u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Window->Connected());
+}
+
+// A tick never holds the window: input drops the session's check that waits for its answer and is
+// delivered while the server still holds the call; the page's poll waits off the window's thread,
+// and an answer that the user's own call made stale is dropped.
+TEST_F(MainWindow, ATickNeverHoldsTheWindowAndAStalePollIsAskedAgain)
+{
+    TTestServer Server;
+    Connect(Server);
+    auto* Button = new QPushButton(QStringLiteral("Akce"), Fakes[0]);
+    Button->show();
+    int Clicks = 0;
+    int HeldAtClick = -1;
+    QObject::connect(Button, &QPushButton::clicked, [&] {
+        ++Clicks;
+        HeldAtClick = Server.HeldCalls();
+    });
+    const auto ClickButton = [&] { SendClick(*Window, Button->mapTo(Window.get(), Button->rect().center())); };
+
+    // The session's check waits: a click drops it and comes while the server still holds the call.
+    Server.InjectFault(QStringLiteral("IsRunning"), TTestFault::Delay(60000).Times(1));
+    WhenServerHolds(Server, ClickButton);
+    Window->TimerTimer();
+    ASSERT_TRUE(RunEventsUntil([&] { return Clicks == 1; }));
+    EXPECT_EQ(HeldAtClick, 1);
+    EXPECT_TRUE(Window->Connected());
+    Server.AnswerHeld();
+    ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 0; }));
+
+    // The poll waits on the call thread: the window takes the click at once. The click's own call
+    // does not wait behind the poll, which gives way; the poll's answer, older than the click's
+    // call, is dropped and the page asked once more.
+    int Applied = 0;
+    int Polls = 0;
+    Fakes[0]->OnPoll = [&]() -> TPollFetch {
+        ++Polls;
+        return [&](LumerixController& Lumerix, TCID, const QString&) -> TPollApply {
+            Lumerix.ServerName();
+            return [&] { ++Applied; };
+        };
+    };
+    QObject::connect(Button, &QPushButton::clicked, [] { AskServerName(); });
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000).Times(1));
+    Window->TimerTimer();
+    EXPECT_TRUE(Window->Polling());
+    ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1; }));
+    ClickButton();
+    EXPECT_EQ(Clicks, 2);
+    EXPECT_EQ(HeldAtClick, 1);
+    Server.AnswerHeld();
+    SettleWindow(*Window);
+    EXPECT_EQ(Polls, 2);
+    EXPECT_EQ(Applied, 1);
+    // The next poll, with nothing in between, is applied at once.
+    TickWindow(*Window);
+    EXPECT_EQ(Polls, 3);
+    EXPECT_EQ(Applied, 2);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A user's action is never dropped: while its call waits the window shows that it waits and holds
+// every input back, also a navigation click; the answer is applied, then the click is delivered.
+TEST_F(MainWindow, AnActionsAnswerIsAppliedAfterItsWaitAndTheWindowWaitsWithIt)
+{
+    TTestServer Server;
+    Connect(Server);
+    auto* Button = new QPushButton(QStringLiteral("Akce"), Fakes[0]);
+    Button->show();
+    auto* WaitLbl = Window->findChild<QLabel*>(QStringLiteral("WaitLbl"));
+    ASSERT_NE(WaitLbl, nullptr);
+    EXPECT_TRUE(WaitLbl->isHidden());
+    QObject::connect(Button, &QPushButton::clicked, [&] {
+        if (lxSetup->Session().Call(
+                [](LumerixController& Lumerix, TCID Id, const QString& Auth) { Lumerix.LogClear(Id, Auth); }))
+            Journal.append(QStringLiteral("applied"));
+    });
+    Server.InjectFault(QStringLiteral("LogClear"), TTestFault::Delay(60000));
+    TcrNavBar& Bar = *Window->NavBar();
+    WhenServerHolds(Server, [&] {
+        SendClick(*Window, Bar.mapTo(Window.get(), Bar.ItemBox(1).center()));
+        EXPECT_EQ(Bar.ActiveItem(), 0);  // held, not dropped
+        // The server answers once the window has shown past half a second that it waits.
+        auto* Shown = new QTimer;
+        QObject::connect(Shown, &QTimer::timeout, Shown, [&Server, WaitLbl, Shown] {
+            if (!WaitLbl->isVisible())
+                return;
+            Shown->deleteLater();
+            Server.AnswerHeld();
+        });
+        Shown->start(5);
+    });
+    Take();
+    SendClick(*Window, Button->mapTo(Window.get(), Button->rect().center()));
+    ASSERT_TRUE(RunEventsUntil([&] { return Bar.ActiveItem() == 1; }));
+    SettleWindow(*Window);
+    EXPECT_TRUE(WaitLbl->isHidden());
+    const QStringList Order = Take();
+    ASSERT_TRUE(Order.contains(QStringLiteral("applied"))) << Order.join(u',').toStdString();
+    EXPECT_LT(Order.indexOf(QStringLiteral("applied")), Order.indexOf(QStringLiteral("B.DoOnShow")));
+    EXPECT_EQ(Server.Calls(QStringLiteral("LogClear")).size(), 1u);
+}
+
+// A page's own load goes through the rule of one message per lasting failure, as its tick does.
+TEST_F(MainWindow, APagesLoadAndItsTickFailingAlikeTellOneMessage)
+{
+    TTestServer Server;
+    Connect(Server);
+    Fakes[1]->OnShow = [] { AskServerName(); };
+    Fakes[1]->OnUpdate = [] { AskServerName(); };
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::SoapFault(QStringLiteral("Porucha")));
+    Messages.clear();
+    Window->NavBar()->SetActiveItem(1);
+    SettleWindow(*Window);
+    for (int Tick = 0; Tick < 3; ++Tick)
+        TickWindow(*Window);
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Window->Connection().CurrentItemText().contains(QStringLiteral("Porucha")));
 }

@@ -221,3 +221,67 @@ TEST_F(ListBounds, TheReplicationPagesRefuseTheirProjectLists)
         EXPECT_GT(Tree->RootNodeCount(), 0u);
     }
 }
+
+// A list of ten times its bound is refused while it arrives, with the message that names the
+// list, whichever operation sends it: the console stops receiving at the first item past the bound
+// and reads nothing of the answer (console/soap/ServerLists.h).
+TEST_F(ListBounds, AListOfTenTimesItsBoundIsRefusedWhileItArrivesByEveryListingOperation)
+{
+    const TlxSession& Live = OpenSession(lkDirect);
+    using TCall = std::function<void(LumerixController&, TCID, const QString&)>;
+    const QString Lic = QStringLiteral("MESTO");
+    QByteArray Sections(1, '\0');  // the download list's version, then its count of sections
+    const qint32 Count = 10 * kPortableSectionBound.Limit;
+    Sections.append(reinterpret_cast<const char*>(&Count), 4);  // little endian, as on the wire
+    const struct
+    {
+        const char* Operation;
+        QString List;
+        const TListBound& Bound;
+        TCall Call;
+    } Cases[] = {
+        {"UserList", ListDocument(10 * kUserListBound.Limit, "user"), kUserListBound,
+            [](auto& L, TCID Id, const QString& A) { L.UserList(Id, A); }},
+        {"MembershipList", ListDocument(10 * kUserListBound.Limit, "User", "Users"), kUserListBound,
+            [&](auto& L, TCID Id, const QString& A) { L.MembershipList(Id, A, QStringLiteral("G"), Lic); }},
+        {"GroupList", ListDocument(10 * kGroupListBound.Limit, "group"), kGroupListBound,
+            [](auto& L, TCID Id, const QString& A) { L.GroupList(Id, A); }},
+        {"GetDatabaseList", ListDocument(10 * kDatabaseListBound.Limit, "database"),
+            kDatabaseListBound, [](auto& L, TCID Id, const QString& A) { L.GetDatabaseList(Id, A); }},
+        {"GetLicenceList", ListDocument(10 * kApplicationListBound.Limit, "Licence"),
+            kApplicationListBound, [](auto& L, TCID Id, const QString& A) { L.GetLicenceList(Id, A); }},
+        {"UserLicList", ListDocument(10 * kApplicationListBound.Limit, "Licence"),
+            kApplicationListBound,
+            [](auto& L, TCID Id, const QString& A) { L.UserLicList(Id, A, QStringLiteral("cerny")); }},
+        {"GroupLicList", ListDocument(10 * kApplicationListBound.Limit, "Licence"),
+            kApplicationListBound,
+            [](auto& L, TCID Id, const QString& A) { L.GroupLicList(Id, A, QStringLiteral("G")); }},
+        {"ClientDataTable", ListDocument(10 * kClientListBound.Limit, "client"), kClientListBound,
+            [](auto& L, TCID Id, const QString& A) { L.ClientDataTable(Id, A); }},
+        {"DeviceList", ListDocument(10 * kDeviceListBound.Limit, "device", "devices"),
+            kDeviceListBound, [&](auto& L, TCID Id, const QString& A) { L.DeviceList(Id, A, Lic); }},
+        {"PluginList", ListDocument(10 * kPluginListBound.Limit, "plugin"), kPluginListBound,
+            [](auto& L, TCID Id, const QString& A) { L.PluginList(Id, A); }},
+        {"SyncInfo", ListDocument(10 * kProjectListBound.Limit, "Project"), kProjectListBound,
+            [](auto& L, TCID Id, const QString& A) { L.SyncInfo(Id, A, 1); }},
+        {"TransferInfo", ListDocument(10 * kProjectListBound.Limit, "Project"), kProjectListBound,
+            [](auto& L, TCID Id, const QString& A) { L.TransferInfo(Id, A, 1); }},
+        {"UpdateInfo", ListDocument(10 * kProjectListBound.Limit, "Project"), kProjectListBound,
+            [](auto& L, TCID Id, const QString& A) { L.UpdateInfo(Id, A, 1); }},
+        {"GetPortableDownloadList", QString::fromLatin1(Sections.toBase64()), kPortableSectionBound,
+            [&](auto& L, TCID Id, const QString& A) { L.GetPortableDownloadList(Id, A, Lic); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Operation);
+        Server.InjectFault(QString::fromLatin1(Case.Operation), TTestFault::Answer(Case.List));
+        try {
+            Case.Call(Live.LiveProxy(), Live.ClientId(), Live.Auth());
+            ADD_FAILURE() << "the list was taken";
+        } catch (const EListTooLarge& Error) {
+            EXPECT_TRUE(Error.Message().startsWith(
+                QString::fromUtf8(Case.Bound.List) + QStringLiteral(" je příliš velký")))
+                << Error.Message().toStdString();
+        }
+        Server.ClearFaults();
+    }
+}

@@ -5,9 +5,11 @@
 #include "console/soap/MachineIdentity.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "tests/console/ConsoleFixture.h"
+#include "tests/console/WindowWork.h"
 #include "tests/pages/TickInside.h"
 #include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
+#include "ui/controls/TcrNavBar.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -50,7 +52,7 @@ public:
         auto* Dialog = qobject_cast<QDialog*>(Watched);
         if (Event->type() == QEvent::Show && Dialog && Dialog->isModal() && !FTaken) {
             FTaken = true;
-            QTimer::singleShot(0, Dialog, [this, Shown = QPointer<QDialog>(Dialog)] {
+            WhenWindowIdle(Dialog, [this, Shown = QPointer<QDialog>(Dialog)] {
                 if (!Shown)
                     return;
                 FAnswer(*Shown);
@@ -88,7 +90,7 @@ public:
         auto* Dialog = qobject_cast<QDialog*>(Watched);
         if (Event->type() == QEvent::Show && Dialog && Dialog->isModal()) {
             ++FCount;
-            QTimer::singleShot(0, Dialog, [this, Shown = QPointer<QDialog>(Dialog)] {
+            WhenWindowIdle(Dialog, [this, Shown = QPointer<QDialog>(Dialog)] {
                 if (Shown && FAnswer)
                     FAnswer(*Shown);
                 if (Shown && Shown->isVisible())
@@ -144,6 +146,7 @@ protected:
             Window->RefreshBtnClick();
             ASSERT_TRUE(Window->Connected()) << Window->Connection().CurrentItemText().toStdString();
         }
+        SettleWindow(*Window);
     }
 
     // The live session of a login over Kind, without a window.
@@ -164,8 +167,15 @@ protected:
         return *Session;
     }
 
-    // One tick of the console's one-second timer, from its outermost event loop.
-    void Tick() { Window->TimerTimer(); }
+    // One tick of the console's one-second timer, from its outermost event loop, with the page's
+    // poll answered and applied.
+    void Tick() { TickWindow(*Window); }
+    // Shows the page of navigation item Item, filled.
+    void ShowPage(int Item)
+    {
+        Window->NavBar()->SetActiveItem(Item);
+        SettleWindow(*Window);
+    }
 
     // Runs Action as a user's action runs: delivered as an event (TDeliveredCall), so that a tick
     // inside it is nested in it and a silent server is asked once by it.
@@ -185,6 +195,7 @@ protected:
         if (!Window->Connected() || Window->Connection().State != csOk) {
             Window->RefreshBtnClick();
             ASSERT_TRUE(Window->Connected()) << Window->Connection().CurrentItemText().toStdString();
+            SettleWindow(*Window);
         }
         Tick();
     }

@@ -5,6 +5,7 @@
 // working page (with the server up, refusing the session, gone or silent) leaves the work whole.
 #include "console/TlxSetup.h"
 #include "console/soap/ControllerFactory.h"
+#include "tests/console/WindowWork.h"
 #include "tests/server/TestServer.h"
 #include "tests/ui/DeliveredCall.h"
 #include "ui/forms/Messages.h"
@@ -141,7 +142,7 @@ public:
             return QObject::eventFilter(Watched, Event);
         if (FPlace == tpModalDialog)
             TickWhenFinished(*Dialog);
-        QTimer::singleShot(0, Dialog, [this, Shown = QPointer<QDialog>(Dialog)] {
+        WhenWindowIdle(Dialog, [this, Shown = QPointer<QDialog>(Dialog)] {
             if (FPlace == tpModalDialog)
                 Tick();
             if (Shown && Respond)

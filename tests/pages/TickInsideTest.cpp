@@ -567,7 +567,6 @@ const std::vector<PageWork::TWork>& PageWork::Works()
             [](PageWork&, QWidget* Owner) { return new TlxSetupUpdate(Owner); },
             [](PageWork& Test, TTickInside& Probe) {
                 auto& Update = Test.Page<TlxSetupUpdate>();
-                Test.Tick();
                 for (std::size_t Row = 0; Row < Update.Rows().size(); ++Row)
                     if (Update.Rows()[Row].ProjectName == kUpdateProject)
                         Update.FocusRow(int(Row));
@@ -605,7 +604,6 @@ const std::vector<PageWork::TWork>& PageWork::Works()
             [](PageWork&, QWidget* Owner) { return new TlxSetupSynchronization(Owner); },
             [](PageWork& Test, TTickInside&) {
                 auto& Sync = Test.Page<TlxSetupSynchronization>();
-                Test.Tick();
                 ASSERT_FALSE(Sync.Rows().empty());
                 Sync.ShowReport = [&Test](THtmlReport&) { ++Test.FReports; };
                 Test.Server.ClearJournal();
@@ -848,7 +846,6 @@ const std::vector<PageWork::TWork>& PageWork::Works()
             [](PageWork&, QWidget* Owner) { return new TlxSetupTransfer(Owner); },
             [](PageWork& Test, TTickInside& Probe) {
                 auto& Transfer = Test.Page<TlxSetupTransfer>();
-                Test.Tick();
                 Transfer.FocusProject(QStringLiteral("Voda_Centrala"));
                 Probe.Respond = [](QDialog& Shown) {
                     if (qobject_cast<TTransferProjectCfgDlg*>(&Shown))
@@ -880,7 +877,6 @@ const std::vector<PageWork::TWork>& PageWork::Works()
             [](PageWork&, QWidget* Owner) { return new TlxSetupSynchronization(Owner); },
             [](PageWork& Test, TTickInside& Probe) {
                 auto& Sync = Test.Page<TlxSetupSynchronization>();
-                Test.Tick();
                 ASSERT_FALSE(Sync.Rows().empty());
                 Test.FApps = {Sync.Rows().front().ProjectName};
                 Sync.FocusProject(Test.FApps.front());
@@ -902,7 +898,6 @@ const std::vector<PageWork::TWork>& PageWork::Works()
         {"SyncCommonSettings", {tpModalDialog}, lkDirect, nullptr,
             [](PageWork&, QWidget* Owner) { return new TlxSetupSynchronization(Owner); },
             [](PageWork& Test, TTickInside& Probe) {
-                Test.Tick();
                 Probe.Respond = [](QDialog& Shown) {
                     if (qobject_cast<TInputEditDlg*>(&Shown))
                         EnterText(Shown, QStringLiteral("8499"));
@@ -941,7 +936,6 @@ const std::vector<PageWork::TWork>& PageWork::Works()
             [](PageWork&, QWidget* Owner) { return new TlxSetupUpdate(Owner); },
             [](PageWork& Test, TTickInside& Probe) {
                 auto& Update = Test.Page<TlxSetupUpdate>();
-                Test.Tick();
                 for (std::size_t Row = 0; Row < Update.Rows().size(); ++Row)
                     if (Update.Rows()[Row].ProjectName == kUpdateClient)
                         Update.FocusRow(int(Row));
@@ -975,6 +969,8 @@ TEST_P(PageWork, TickInsideLeavesTheWorkWholeAndThePageShowsTheServer)
     ASSERT_FALSE(HasFatalFailure());
     OpenConsole(Work.Login, {[&](QWidget* Owner) { return FPage = Work.Page(*this, Owner); }});
     ASSERT_FALSE(HasFatalFailure());
+    // The page as a tick fills it, before the work.
+    Tick();
     Answer = mrYes;
     Messages.clear();
     std::function<void(QDialog&)> Respond;

@@ -228,6 +228,21 @@ void TTestServer::ClearFaults()
     FWake.notify_all();
 }
 
+void TTestServer::AnswerHeld()
+{
+    {
+        std::lock_guard Guard(FWakeLock);
+        ++FAnswers;
+    }
+    FWake.notify_all();
+}
+
+int TTestServer::HeldCalls() const
+{
+    std::lock_guard Guard(FWakeLock);
+    return FHeld;
+}
+
 bool TTestServer::TakeFault(const QString& Operation, TTestFault& Fault)
 {
     for (auto It = FFaults.begin(); It != FFaults.end(); ++It) {
@@ -324,8 +339,13 @@ TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request)
         case TTestFault::fkDelay: {
             std::unique_lock Wait(FWakeLock);
             const quint64 Releases = FReleases;
-            if (FWake.wait_for(Wait, std::chrono::milliseconds(Injected.DelayMs),
-                    [this, Releases] { return FStopping || FReleases != Releases; }))
+            const quint64 Answers = FAnswers;
+            ++FHeld;
+            FWake.wait_for(Wait, std::chrono::milliseconds(Injected.DelayMs), [&] {
+                return FStopping || FReleases != Releases || FAnswers != Answers;
+            });
+            --FHeld;
+            if (FStopping || FReleases != Releases)
                 return TAnswer {{}, true};
             break;
         }

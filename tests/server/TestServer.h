@@ -110,6 +110,10 @@ public:
     void InjectFault(const QString& Operation, TTestFault Fault);
     // Removes every fault; calls held by a delay end at once with a broken connection.
     void ClearFaults();
+    // Calls held by a delay are answered now, as the operation answers (the faults stay).
+    void AnswerHeld();
+    // How many calls a delay holds now.
+    int HeldCalls() const;
     // A down server refuses connections (its port stays reserved); back up, it listens on the
     // same port again. Not to be called from several threads at once.
     void SetDown(bool Down);
@@ -143,10 +147,12 @@ private:
     std::vector<TInjected> FFaults;
     mutable std::mutex FLock;  // guards the members above
 
-    std::mutex FWakeLock;
+    mutable std::mutex FWakeLock;
     std::condition_variable FWake;  // ends delays when the server stops
     bool FStopping = false;  // guarded by FWakeLock
     quint64 FReleases = 0;  // ClearFaults calls; guarded by FWakeLock
+    quint64 FAnswers = 0;  // AnswerHeld calls; guarded by FWakeLock
+    int FHeld = 0;  // calls held by a delay now; guarded by FWakeLock
     bool FDown = false;  // guarded by FWakeLock
 
     std::unique_ptr<httplib::Server> FHttp;

@@ -1,11 +1,18 @@
 #include "ui/forms/TxApplication.h"
 
 #include "foundation/EventDelivery.h"
+#include "ui/forms/CallWait.h"
 #include "ui/forms/HelpAsText.h"
 
 TxApplication::TxApplication(int& Argc, char** Argv)
     : QApplication(Argc, Argv)
 {
+    InstallCallWait();
+}
+
+TxApplication::~TxApplication()
+{
+    UninstallCallWait();
 }
 
 TxApplication* TxApplication::Instance()
@@ -21,6 +28,9 @@ int TxApplication::exec()
 
 bool TxApplication::notify(QObject* Receiver, QEvent* Event)
 {
+    // The user's input waits while a server call does (ui/forms/CallWait.h).
+    if (HoldInput(Receiver, Event))
+        return true;
     // A top-level window hands what it gets on to its widgets (QWidgetWindow), each in a delivery
     // of its own.
     const TEventDelivery Delivery(Receiver && Receiver->isWindowType());

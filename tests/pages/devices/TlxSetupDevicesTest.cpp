@@ -445,8 +445,8 @@ TEST_F(DevicesPage, ALostConnectionEmptiesThePageOnTheNextTick)
 TEST_F(DevicesPage, TypingFindsADeviceInTheFocusedColumn)
 {
     TlxSetupDevices* Page = Open(lkRemote);
-    Page->Tree()->SetFocusedColumn(2);
     Page->Tree()->setFocus();
+    Page->Tree()->SetFocusedColumn(2);
     QTest::keyClicks(Page->Tree(), QStringLiteral("tel"));
     EXPECT_EQ(Focused(*Page), kOff);  // "Telefon správce sítě"
     EXPECT_EQ(Buttons(*Page), "NLD");

@@ -340,7 +340,7 @@ TEST_F(LogPage, JumpsToAFocusedTimeAndPublishesItsOwnWhenHidden)
     EXPECT_EQ(Focused(), 1001);
 
     // Hidden, the page keeps its message and publishes its time.
-    Window->NavBar()->SetActiveItem(1);
+    ShowPage(1);
     EXPECT_FALSE(Page->Model() && Page->Model()->Table());
     EXPECT_EQ(Page->Focus().Number, 1001);
     EXPECT_NEAR(Window->FocusedTime().Value, Log.Message(1001).Time.Value, 1.0 / 86400000);
@@ -348,10 +348,12 @@ TEST_F(LogPage, JumpsToAFocusedTimeAndPublishesItsOwnWhenHidden)
     // The telemetry page's jump shows the log page at its time; a time past the last message
     // leaves the page at the message it had.
     EXPECT_TRUE(TlxSetupLog::ShowInConsole(Log.Message(50).Time));
+    SettleWindow(*Window);
     EXPECT_EQ(Window->NavBar()->ActiveItem(), 0);
     EXPECT_TRUE(Page->isVisible());
     EXPECT_EQ(Focused(), 50);
     EXPECT_TRUE(TlxSetupLog::ShowInConsole(TDateTime(Log.Message(2160).Time.Value + 1)));
+    SettleWindow(*Window);
     EXPECT_EQ(Focused(), 50);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
 }

@@ -61,7 +61,7 @@ protected:
         const auto Rec = Page.FocusedRecord();
         return Rec ? Rec->Number : 0;
     }
-    void SwitchTo(int Item) { Window->NavBar()->SetActiveItem(Item); }
+    void SwitchTo(int Item) { ShowPage(Item); }
 
     QStringList RunLines;
 };

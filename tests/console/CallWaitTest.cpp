@@ -1,0 +1,189 @@
+// How the window's thread waits for a server call: the exchange runs on the proxy's call thread
+// while the window's loop goes on, the user's input waits and comes after, and work that input
+// may drop gives its queries up.
+#include "console/soap/ControllerFactory.h"
+#include "platform/soap/SoapError.h"
+#include "tests/console/WindowWork.h"
+#include "tests/server/TestServer.h"
+#include "ui/forms/CallWait.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+namespace {
+
+class CallWait : public testing::Test
+{
+protected:
+    CallWait()
+    {
+        Window.setObjectName(QStringLiteral("Window"));
+        auto* Layout = new QVBoxLayout(&Window);
+        Layout->addWidget(Inside);
+        Layout->addWidget(Outside);
+        Window.resize(200, 100);
+        Window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    }
+
+    // A click on Button as a display delivers it: to the window first.
+    void Click(QPushButton* Button)
+    {
+        QTest::mouseClick(Window.windowHandle(), Qt::LeftButton, {},
+            Button->mapTo(&Window, Button->rect().center()));
+    }
+
+    TTestServer Server;
+    std::shared_ptr<LumerixController> Proxy = CreateControllerProxy(false, Server.Url());
+    QWidget Window;
+    QPushButton* Inside = new QPushButton(QStringLiteral("uvnitř"));
+    QPushButton* Outside = new QPushButton(QStringLiteral("venku"));
+};
+
+}  // namespace
+
+TEST_F(CallWait, TheWindowsLoopGoesOnWhileTheServerHoldsTheAnswerAndTheCallRunsOffItsThread)
+{
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    int Turns = 0;
+    QTimer Ticker;
+    Ticker.setInterval(5);
+    QObject::connect(&Ticker, &QTimer::timeout, [&] {
+        // The answer comes only once the loop has turned while the server held the call.
+        if (Server.HeldCalls() == 1 && ++Turns == 3)
+            Server.AnswerHeld();
+    });
+    Ticker.start();
+    EXPECT_FALSE(Proxy->ServerName().isEmpty());
+    EXPECT_EQ(Turns, 3);
+    EXPECT_FALSE(CallWaiting());
+}
+
+TEST_F(CallWait, InputDuringACallWaitsAndComesAfterTheAnswerInItsOrder)
+{
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    QStringList Order;
+    QObject::connect(Inside, &QPushButton::clicked, [&] { Order << QStringLiteral("inside"); });
+    QObject::connect(Outside, &QPushButton::clicked, [&] { Order << QStringLiteral("outside"); });
+    WhenServerHolds(Server, [&] {
+        Click(Inside);
+        Click(Outside);
+        Order << QStringLiteral("clicked");
+        EXPECT_TRUE(InputHeld());
+        Server.AnswerHeld();
+    });
+    Proxy->ServerName();
+    Order << QStringLiteral("answered");
+    ASSERT_TRUE(RunEventsUntil([] { return !InputHeld(); }));
+    EXPECT_EQ(Order, QStringList({"clicked", "answered", "inside", "outside"})) << Order.join(u',').toStdString();
+}
+
+TEST_F(CallWait, InputThatTheWorkNamesDropsItsQueriesAtOnceAndItsLaterCallsFailWithoutCalling)
+{
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    int OutsideClicks = 0;
+    QObject::connect(Outside, &QPushButton::clicked, [&] { ++OutsideClicks; });
+    {
+        const TDroppableWork Work([this](const QWidget* Target) { return Target == Outside; });
+        WhenServerHolds(Server, [&] {
+            Click(Inside);  // input to the page waits with the work
+            EXPECT_FALSE(Work.Dropped());
+            Click(Outside);
+        });
+        EXPECT_THROW(Proxy->ServerName(), ECallDropped);
+        EXPECT_TRUE(Work.Dropped());
+        // The server still holds the dropped call; the next call of the work asks nothing.
+        const std::size_t Asked = Server.Journal().size();
+        EXPECT_THROW(Proxy->ServerIp(), ECallDropped);
+        EXPECT_EQ(Server.Journal().size(), Asked);
+        EXPECT_EQ(OutsideClicks, 0);
+    }
+    // The click that dropped the work comes once the work has ended.
+    ASSERT_TRUE(RunEventsUntil([] { return !InputHeld(); }));
+    EXPECT_EQ(OutsideClicks, 1);
+    Server.ClearFaults();
+    EXPECT_FALSE(Proxy->ServerIp().isEmpty());
+}
+
+TEST_F(CallWait, AChangeIsWaitedForToItsEndWhateverTheInput)
+{
+    // RequestConnect is no query: the work's input cannot drop it.
+    Server.InjectFault(QStringLiteral("RequestConnect"), TTestFault::Delay(60000));
+    const TDroppableWork Work([](const QWidget*) { return true; });
+    WhenServerHolds(Server, [&] {
+        Click(Outside);
+        Server.AnswerHeld();
+    });
+    QString Password;
+    try {
+        Proxy->RequestConnect(QStringLiteral("nikdo"), QStringLiteral("PC"), Password);
+    } catch (const ECallDropped&) {
+        FAIL() << "a change was dropped";
+    } catch (const ESoapError&) {
+        // the server's own answer to an unknown user
+    }
+    EXPECT_FALSE(Work.Dropped());
+}
+
+TEST_F(CallWait, AJobRunsOnTheCallThreadAfterTheCallsBeforeItAndTellsItsEndOnTheWindowsThread)
+{
+    std::atomic<bool> OnWindowThread {true};
+    QString Name;
+    bool Ended = false;
+    const auto Job = StartControllerJob(
+        Proxy,
+        [&](LumerixController& Lumerix) {
+            OnWindowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            Name = Lumerix.ServerName();
+        },
+        [&](std::exception_ptr Error) {
+            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+            EXPECT_FALSE(Error);
+            Ended = true;
+        });
+    ASSERT_TRUE(Job);
+    EXPECT_FALSE(Ended);  // never before StartControllerJob returned
+    ASSERT_TRUE(RunEventsUntil([&] { return Ended; }));
+    EXPECT_FALSE(OnWindowThread);
+    EXPECT_FALSE(Name.isEmpty());
+}
+
+TEST_F(CallWait, AnAbortedJobEndsWithoutWaitingForTheServerAndItsLaterCallsFail)
+{
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    bool SecondAsked = false;
+    std::exception_ptr Failure;
+    bool Ended = false;
+    const auto Job = StartControllerJob(
+        Proxy,
+        [&](LumerixController& Lumerix) {
+            try {
+                Lumerix.ServerName();
+            } catch (const ECallDropped&) {
+            }
+            SecondAsked = true;
+            Lumerix.ServerIp();
+        },
+        [&](std::exception_ptr Error) {
+            Failure = Error;
+            Ended = true;
+        });
+    ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1; }));
+    Job->Abort();
+    ASSERT_TRUE(RunEventsUntil([&] { return Ended; }));
+    EXPECT_TRUE(SecondAsked);
+    ASSERT_TRUE(Failure);
+    EXPECT_THROW(std::rethrow_exception(Failure), ECallDropped);
+    EXPECT_EQ(Server.Calls(QStringLiteral("ServerIp")).size(), 0u);
+}

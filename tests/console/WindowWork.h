@@ -1,0 +1,103 @@
+#pragma once
+// Waits for the main window's own work to settle, as a test's body needs it: a page's showing
+// runs right after a switch, a tick's poll answers off the window's thread, and input held back
+// during a call is delivered after it.
+#include "console/TlxSetup.h"
+#include "tests/server/TestServer.h"
+#include "ui/forms/CallWait.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Runs the events of the window's thread until Done says so; false after a minute.
+inline bool RunEventsUntil(const std::function<bool()>& Done)
+{
+    const QDeadlineTimer Deadline(60000);
+    while (!Done()) {
+        if (Deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+// Runs Work from the event loop once no server call keeps the window waiting and no input of the
+// user waits for its delivery, as a user's answer to a dialog comes: a dialog that fills itself from
+// the server is answered filled. Nothing runs once Context is gone.
+inline void WhenWindowIdle(QObject* Context, std::function<void()> Work)
+{
+    QTimer::singleShot(CallWaiting() || InputHeld() ? 10 : 0, Context, [Context, Work = std::move(Work)] {
+        if (CallWaiting() || InputHeld())
+            WhenWindowIdle(Context, Work);
+        else
+            Work();
+    });
+}
+
+// A click at Position of Window as a display delivers it: to the top-level window, which hands it
+// on to the widget under it. Unlike QTest's clicks it runs no events afterwards, so that a test sees
+// the window right after the click's own handling.
+inline void SendClick(QWidget& Window, QPoint Position)
+{
+    QWindow* Handle = Window.windowHandle();
+    const QPointF Global = Window.mapToGlobal(QPointF(Position));
+    QMouseEvent Press(QEvent::MouseButtonPress, QPointF(Position), QPointF(Position), Global,
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Handle, &Press);
+    QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(Position), QPointF(Position), Global,
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Handle, &Release);
+}
+
+// Runs Action from the window's event loop (whichever runs: a call's wait runs one) once Server
+// holds a call (a delay fault); a minute at most.
+inline void WhenServerHolds(TTestServer& Server, std::function<void()> Action)
+{
+    auto* Watch = new QTimer;
+    Watch->setInterval(5);
+    const QDeadlineTimer Deadline(60000);
+    QObject::connect(Watch, &QTimer::timeout, Watch,
+        [Watch, &Server, Deadline, Action = std::move(Action)] {
+            if (Server.HeldCalls() == 0 && !Deadline.hasExpired())
+                return;
+            Watch->stop();
+            Watch->deleteLater();
+            if (Server.HeldCalls() == 0)
+                ADD_FAILURE() << "the server held no call within a minute";
+            else
+                Action();
+        });
+    Watch->start();
+}
+
+// Runs the window's events until no showing waits to run, no poll waits for its answer and no
+// input waits for its delivery; a minute at most (a test fails then).
+inline void SettleWindow(const TlxSetup& Window)
+{
+    const QDeadlineTimer Deadline(60000);
+    while (Window.ShowPending() || Window.Polling() || InputHeld()) {
+        if (Deadline.hasExpired()) {
+            ADD_FAILURE() << "the window's work did not settle within a minute (showing "
+                          << Window.ShowPending() << ", polling " << Window.Polling()
+                          << ", input held " << InputHeld() << ")";
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+}
+
+// One tick of the window's timer from the test's body, with its poll answered and applied.
+inline void TickWindow(TlxSetup& Window)
+{
+    Window.TimerTimer();
+    SettleWindow(Window);
+}

@@ -1,0 +1,425 @@
+#include "ui/forms/CallWait.h"
+
+#include "foundation/EventDelivery.h"
+#include "foundation/Log.h"
+#include "platform/soap/SoapCallWait.h"
+#include "platform/soap/SoapError.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QInputEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QShortcut>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// When the cursor and the indicator show that the window waits.
+constexpr int kCursorAfterMs = 100;
+constexpr int kIndicatorAfterMs = 500;
+// How often held input looks again whether its turn has come.
+constexpr int kRetryMs = 50;
+
+thread_local TDroppableWork* Innermost = nullptr;
+
+// The input events that are held back while a call waits.
+bool IsInput(const QEvent& Event)
+{
+    switch (Event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The input that asks for something: it drops work that DropsFor names.
+bool Acts(const QEvent& Event)
+{
+    switch (Event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::Shortcut:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::ContextMenu:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The top-level widget that Window shows; null for a window of none.
+QWidget* WidgetOf(const QWindow* Window)
+{
+    const QList<QWidget*> Windows = QApplication::topLevelWidgets();
+    const auto Found = std::find_if(Windows.begin(), Windows.end(),
+        [Window](const QWidget* Each) { return Each->windowHandle() == Window; });
+    return Found == Windows.end() ? nullptr : *Found;
+}
+
+// The widget an input event to Receiver is meant for; null for the closing of a window.
+const QWidget* TargetOf(QObject* Receiver, const QEvent& Event)
+{
+    if (Event.type() == QEvent::Close)
+        return nullptr;
+    if (Event.type() == QEvent::KeyPress || Event.type() == QEvent::Shortcut)
+        return QApplication::focusWidget();
+    auto* Window = qobject_cast<QWindow*>(Receiver);
+    QWidget* TopLevel = Window ? WidgetOf(Window) : qobject_cast<QWidget*>(Receiver);
+    if (!TopLevel)
+        return nullptr;
+    if (const auto* Pointer = dynamic_cast<const QSinglePointEvent*>(&Event)) {
+        if (QWidget* Under = TopLevel->childAt(Pointer->position().toPoint()))
+            return Under;
+    } else if (Event.type() == QEvent::ContextMenu) {
+        if (QWidget* Under = TopLevel->childAt(static_cast<const QContextMenuEvent&>(Event).pos()))
+            return Under;
+    }
+    return TopLevel;
+}
+
+// What makes an input event again when it is delivered later. Pointer events are made anew from
+// their values: an event's points are the device's own, which the next events move.
+std::function<std::unique_ptr<QEvent>()> LaterCopyOf(const QEvent& Event)
+{
+    if (const auto* Mouse = dynamic_cast<const QMouseEvent*>(&Event)) {
+        return [Type = Mouse->type(), Position = Mouse->position(), Scene = Mouse->scenePosition(),
+                   Global = Mouse->globalPosition(), Button = Mouse->button(),
+                   Buttons = Mouse->buttons(), Modifiers = Mouse->modifiers(),
+                   Device = Mouse->pointingDevice(), Time = Mouse->timestamp()] {
+            auto Copy = std::make_unique<QMouseEvent>(
+                Type, Position, Scene, Global, Button, Buttons, Modifiers, Device);
+            Copy->setTimestamp(Time);
+            return std::unique_ptr<QEvent>(std::move(Copy));
+        };
+    }
+    if (const auto* Wheel = dynamic_cast<const QWheelEvent*>(&Event)) {
+        return [Position = Wheel->position(), Global = Wheel->globalPosition(),
+                   Pixels = Wheel->pixelDelta(), Angle = Wheel->angleDelta(),
+                   Buttons = Wheel->buttons(), Modifiers = Wheel->modifiers(),
+                   Phase = Wheel->phase(), Inverted = Wheel->inverted(), Source = Wheel->source(),
+                   Device = Wheel->pointingDevice(), Time = Wheel->timestamp()] {
+            auto Copy = std::make_unique<QWheelEvent>(Position, Global, Pixels, Angle, Buttons,
+                Modifiers, Phase, Inverted, Source, Device);
+            Copy->setTimestamp(Time);
+            return std::unique_ptr<QEvent>(std::move(Copy));
+        };
+    }
+    return [Copy = std::shared_ptr<QEvent>(Event.clone())] {
+        return std::unique_ptr<QEvent>(Copy->clone());
+    };
+}
+
+// One call that the window's thread waits for.
+struct TWaitRecord
+{
+    TSoapPendingCall* Call;
+    QEventLoop* Loop;
+    quint64 Token;
+    TDroppableWork* Work;  // the work that input may drop; null when the call is not dropped
+    bool Dropped = false;
+};
+
+// An input event held back: its receiver, its type and what makes it again.
+struct THeldInput
+{
+    QPointer<QObject> Receiver;
+    QEvent::Type Type;
+    std::function<std::unique_ptr<QEvent>()> Make;
+};
+
+// The wait of the window's thread (see CallWait.h). It lives as long as the process: the call
+// thread may still report the end of an exchange that nobody waits for when the program ends.
+class TCallWait : public QObject, public ISoapCallWait
+{
+public:
+    TCallWait()
+    {
+        FRetry.setSingleShot(true);
+        connect(&FRetry, &QTimer::timeout, this, [this] { ReplayWhenDue(); });
+        FCursorTimer.setSingleShot(true);
+        connect(&FCursorTimer, &QTimer::timeout, this, [this] { ShowCursor(); });
+        FIndicatorTimer.setSingleShot(true);
+        connect(&FIndicatorTimer, &QTimer::timeout, this, [this] { ShowIndicator(true); });
+    }
+
+    void Admit() override
+    {
+        if (const TDroppableWork* Work = Innermost; Work && Work->Dropped())
+            throw ECallDropped();
+    }
+
+    void Wait(TSoapPendingCall& Call, bool Query) override
+    {
+        TDroppableWork* Work = Innermost;
+        QEventLoop Loop;
+        TWaitRecord Record {&Call, &Loop, ++FLastToken,
+            Query && Work && Work->OwnsCalls() ? Work : nullptr};
+        if (FWaits.empty()) {
+            if (FHeld.empty()) {
+                FBaseLoopLevel = QThread::currentThread()->loopLevel();
+                FBaseDelivery = EventDeliveryDepth();
+            }
+            FCursorTimer.start(kCursorAfterMs);
+            FIndicatorTimer.start(kIndicatorAfterMs);
+        }
+        FWaits.push_back(&Record);
+        const quint64 Token = Record.Token;
+        Call.WhenFinished([this, Token] {
+            QMetaObject::invokeMethod(this, [this, Token] { Ended(Token); }, Qt::QueuedConnection);
+        });
+        Loop.exec();
+        FWaits.erase(std::find(FWaits.begin(), FWaits.end(), &Record));
+        if (FWaits.empty()) {
+            FCursorTimer.stop();
+            FIndicatorTimer.stop();
+            HideCursor();
+            ShowIndicator(false);
+            if (!FHeld.empty())
+                FRetry.start(0);
+        }
+        if (Record.Dropped)
+            throw ECallDropped();
+    }
+
+    bool Waiting() const { return !FWaits.empty(); }
+    bool Held() const { return !FHeld.empty(); }
+
+    bool Hold(QObject* Receiver, QEvent* Event)
+    {
+        if (!IsInput(*Event))
+            return false;
+        // Input reaches the windows first; a shortcut goes to its own object.
+        if (!Receiver->isWindowType() && Event->type() != QEvent::Shortcut)
+            return false;
+        if (Event->type() == QEvent::Close && !Event->spontaneous())
+            return false;
+        if (FWaits.empty()) {
+            // Held input goes first; a dialog that a delivered one opened gets its own input.
+            if (FHeld.empty() || FReplaying || !ReplayAllowed())
+                return false;
+            Replay();
+            return false;
+        }
+        if (Event->type() == QEvent::MouseMove && FHeld.empty()
+            && static_cast<QMouseEvent*>(Event)->buttons() == Qt::NoButton)
+            return false;  // the pointer only passes over the window
+        if (Acts(*Event))
+            DropFor(TargetOf(Receiver, *Event));
+        FHeld.push_back({Receiver, Event->type(), LaterCopyOf(*Event)});
+        return true;
+    }
+
+    void SetIndicator(std::function<void(bool)> Show) { FIndicator = std::move(Show); }
+
+private:
+    void Ended(quint64 Token)
+    {
+        for (TWaitRecord* Record : FWaits)
+            if (Record->Token == Token)
+                Record->Loop->quit();
+    }
+
+    // Input meant for Target came while the innermost call waits: drops its work when the work
+    // says so.
+    void DropFor(const QWidget* Target)
+    {
+        if (FWaits.empty())
+            return;
+        TWaitRecord& Record = *FWaits.back();
+        if (!Record.Work || Record.Dropped || !Record.Work->DropsFor(Target))
+            return;
+        Record.Dropped = true;
+        Record.Work->Drop();
+        Record.Call->Abort();
+        Record.Loop->quit();
+    }
+
+    // The handler that waited has returned to the loop it was delivered from.
+    bool ReplayAllowed() const
+    {
+        return FWaits.empty() && QThread::currentThread()->loopLevel() <= FBaseLoopLevel
+            && EventDeliveryDepth() <= std::max(FBaseDelivery, 1);
+    }
+
+    void ReplayWhenDue()
+    {
+        if (FHeld.empty() || FReplaying)
+            return;
+        if (!ReplayAllowed()) {
+            if (FWaits.empty())
+                FRetry.start(kRetryMs);
+            return;
+        }
+        Replay();
+    }
+
+    // Delivers the held input in order; input that comes while one of it waits is held behind it.
+    void Replay()
+    {
+        // Each event is the user's action as it would have been when it came.
+        const TForwardingDelivery Forwarding;
+        FReplaying = true;
+        while (!FHeld.empty()) {
+            THeldInput Next = std::move(FHeld.front());
+            FHeld.pop_front();
+            if (!Next.Receiver)
+                continue;
+            if (Next.Type == QEvent::Close) {
+                if (QWidget* Window = WidgetOf(qobject_cast<QWindow*>(Next.Receiver.data())))
+                    Window->close();
+                continue;
+            }
+            const std::unique_ptr<QEvent> Event = Next.Make();
+            QCoreApplication::sendEvent(Next.Receiver, Event.get());
+        }
+        FReplaying = false;
+    }
+
+    void ShowCursor()
+    {
+        if (FCursorShown || FWaits.empty())
+            return;
+        FCursorShown = true;
+        QGuiApplication::setOverrideCursor(FWaits.back()->Work ? Qt::BusyCursor : Qt::WaitCursor);
+    }
+
+    void HideCursor()
+    {
+        if (!FCursorShown)
+            return;
+        FCursorShown = false;
+        QGuiApplication::restoreOverrideCursor();
+    }
+
+    void ShowIndicator(bool Waiting)
+    {
+        if (FIndicatorShown == Waiting)
+            return;
+        FIndicatorShown = Waiting;
+        if (FIndicator)
+            FIndicator(Waiting);
+    }
+
+    std::vector<TWaitRecord*> FWaits;  // the calls waited for, innermost last
+    quint64 FLastToken = 0;
+    std::deque<THeldInput> FHeld;
+    bool FReplaying = false;
+    // Where the held input is delivered: the loop and the delivery depth of the first wait.
+    int FBaseLoopLevel = 0;
+    int FBaseDelivery = 0;
+    QTimer FRetry;
+    QTimer FCursorTimer;
+    QTimer FIndicatorTimer;
+    bool FCursorShown = false;
+    bool FIndicatorShown = false;
+    std::function<void(bool)> FIndicator;
+};
+
+TCallWait* TheWait = nullptr;
+
+TCallWait& Wait()
+{
+    if (!TheWait)
+        TheWait = new TCallWait;  // lives as long as the process, see TCallWait
+    return *TheWait;
+}
+
+}  // namespace
+
+TDroppableWork::TDroppableWork(std::function<bool(const QWidget* Target)> DropsFor)
+    : FDropsFor(std::move(DropsFor))
+    , FOuter(Innermost)
+    , FLoopDepth(NestedLoopDepth())
+{
+    Innermost = this;
+}
+
+TDroppableWork::~TDroppableWork()
+{
+    Innermost = FOuter;
+    if (FDropped)
+        SilentMode = FWasSilent;
+}
+
+void TDroppableWork::Drop()
+{
+    if (FDropped)
+        return;
+    FDropped = true;
+    FWasSilent = SilentMode;
+    SilentMode = true;
+}
+
+TDroppableWork* TDroppableWork::Current()
+{
+    return Innermost;
+}
+
+bool TDroppableWork::OwnsCalls() const
+{
+    return NestedLoopDepth() == FLoopDepth;
+}
+
+void InstallCallWait()
+{
+    SetSoapCallWait(&Wait());
+}
+
+void UninstallCallWait()
+{
+    SetSoapCallWait(nullptr);
+}
+
+bool CallWaiting()
+{
+    return TheWait && TheWait->Waiting();
+}
+
+bool InputHeld()
+{
+    return TheWait && TheWait->Held();
+}
+
+bool HoldInput(QObject* Receiver, QEvent* Event)
+{
+    return TheWait && Receiver && TheWait->Hold(Receiver, Event);
+}
+
+void SetCallWaitIndicator(std::function<void(bool Waiting)> Show)
+{
+    Wait().SetIndicator(std::move(Show));
+}
