@@ -436,7 +436,7 @@ void TlxSetup::UpdateActivePage()
             if (!Failure)
                 Failure = Text;
             return Show;
-        });
+        }, &FTickFailures);
         try {
             FFrames[Active]->DoOnUpdateControls();
         } catch (const std::exception& Error) {
@@ -445,8 +445,10 @@ void TlxSetup::UpdateActivePage()
     }
     if (Failure)
         FConnection.TickFailed(MessagePlainText(*Failure).left(kListedFailureLength));
-    else
+    else {
+        FTickFailures.Ended();
         FConnection.TickSucceeded();
+    }
 }
 
 void TlxSetup::ShowConnections()
@@ -514,6 +516,9 @@ void TlxSetup::ReadConnections()
 {
     try {
         TRegistry Registry;
+        // A settings file that cannot be read was told at the start: the list starts empty.
+        if (!Registry.ReadError().isEmpty())
+            return;
         ::ReadConnections(Registry, *FSecrets, FConnection.List);
     } catch (const std::exception& Error) {
         MessageError(QStringLiteral("Chyba při čtení konfigurace z registrů: ") + MessageText(Error));
@@ -524,6 +529,11 @@ void TlxSetup::WriteConnections()
 {
     try {
         TRegistry Registry;
+        // A settings file that cannot be read is left as it is, as its start said.
+        if (!Registry.ReadError().isEmpty()) {
+            WriteLog(mtWrn, QStringLiteral("Seznam připojení se neukládá: ") + Registry.ReadError());
+            return;
+        }
         ::WriteConnections(Registry, *FSecrets, FConnection.List);
     } catch (const std::exception& Error) {
         MessageError(QStringLiteral("Chyba při zápisu konfigurace do registrů: ") + MessageText(Error));

@@ -26,5 +26,7 @@ QString ConnectionFolderName(const QString& ConnectionName);
 // another user in its place is refused and left as it is) and the database is created there. The connection's folder of an earlier version
 // of the console, named with the letters as they stood, is renamed to the present name first, or
 // used where it is when it cannot be, so that its tables are kept. Returns the database's name;
-// throws Exception with a Czech text when the folder or the database cannot be made.
+// throws Exception with a Czech text when the folder or the database cannot be made, or when the
+// folder holds anything but regular files (a pipe or a link in a table file's place), which the
+// text names.
 QString EnsureConnectionDatabase(IidaManager& Manager, const QString& ConnectionName);

@@ -6,6 +6,7 @@
 #include "data/nexus/TidaNexusSession.h"
 #include "foundation/ProgramPaths.h"
 #include "tests/console/ConsoleFixture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/server/TestServer.h"
 #include "tests/ui/DeliveredCall.h"
 #include "ui/controls/TcrCheckBox.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -870,4 +872,27 @@ TEST_F(MainWindow, WorkStillHoldingTheProxyOfALostSessionStopsAtItsNextCall)
         Window.reset();
     }
     SetControllerCallTimeoutMs(kCallTimeoutActionMs);
+}
+
+// A server's fault of a megabyte of "<" at every tick, lasting five ticks, grows the log by less
+// than 64 KB: one cut line of the fault, and when the fault ends one line that counts the rest.
+TEST_F(MainWindow, ALastingFaultOfAMegabyteIsWrittenOnceAndCountedWhenItEnds)
+{
+    TLogCapture Log;
+    TTestServer Server;
+    Connect(Server);
+    Fakes[0]->OnUpdate = [] { AskServerName(); };
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::SoapFault(QString(1 << 20, QLatin1Char('<'))));
+    Log.Take();
+    for (int Tick = 0; Tick < 5; ++Tick)
+        Window->TimerTimer();
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_LT(QFileInfo(LogFileName).size(), 64 * 1024);
+    const QStringList Failed = Log.Take();
+    EXPECT_EQ(Failed.filter(QStringLiteral("&lt;&lt;&lt;")).size(), 1) << Failed.join('\n').left(2000).toStdString();
+    Server.ClearFaults();
+    Window->TimerTimer();
+    EXPECT_EQ(Log.Lines().filter(QStringLiteral("ERR: Chyba se opakovala ještě 4×")).size(), 1)
+        << Log.Lines().join('\n').left(2000).toStdString();
+    Window.reset();
 }

@@ -7,7 +7,9 @@
 // of a timer) from one nested inside another event's handler (foundation/EventDelivery.h). An
 // event delivered to a top-level window (QWindow) is handed on by the window to its widget, as a
 // display's input arrives: that delivery is a forwarding and the widget's is the user's action.
-// Main thread; events delivered on other threads are counted on theirs.
+// An exception that escapes an event's handler stops here (ReportEscapedException): it never
+// reaches Qt, which would end the program. Main thread; events delivered on other threads are
+// counted on theirs.
 class TxApplication : public QApplication
 {
     Q_OBJECT
