@@ -3,6 +3,7 @@
 #include "data/IdaInterfaces.h"
 #include "foundation/Exception.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/WholeFile.h"
 #include "platform/system/ProgramFolders.h"
 
 #include <QCryptographicHash>
@@ -96,20 +97,6 @@ QString DatabaseFolder(const QString& ConnectionName, const QString& Database)
     return QDir().rename(Found.filePath(), Folder) ? Folder : Found.filePath();
 }
 
-// What a file type is, in Czech, for a message that names a file that is not a regular one.
-QString KindOf(mode_t Mode)
-{
-    if (S_ISLNK(Mode))
-        return QStringLiteral("symbolický odkaz");
-    if (S_ISDIR(Mode))
-        return QStringLiteral("adresář");
-    if (S_ISFIFO(Mode))
-        return QStringLiteral("roura");
-    if (S_ISSOCK(Mode))
-        return QStringLiteral("soket");
-    return QStringLiteral("zařízení");
-}
-
 // The database's folder holds the engine's files only, each a regular file. Anything else in it (a
 // pipe or a link planted in a table file's place) is named, instead of being met by the engine as
 // a table that is missing but cannot be made or removed.
@@ -124,7 +111,7 @@ void CheckDatabaseFiles(const QString& Folder)
         if (::lstat(QFile::encodeName(Path).constData(), &Info) == 0 && !S_ISREG(Info.st_mode))
             RaiseError(QStringLiteral("Místní databázi připojení nelze použít: soubor %1 není obyčejný soubor, "
                                       "ale %2. Odstraňte jej, databáze jej založí znovu.")
-                           .arg(Path, KindOf(Info.st_mode)));
+                           .arg(Path, KindText(Info.st_mode)));
     }
 }
 

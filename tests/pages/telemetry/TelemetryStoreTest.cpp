@@ -356,7 +356,7 @@ TEST_F(TelemetryStore, AnythingButAFileInPlaceOfTheTableIsNamedOnce)
     } Cases[] = {
         {"pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(File).constData(), 0600), 0); }, "roura"},
         {"link", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), File)); }, "symbolický odkaz"},
-        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(File)); }, "adresář"},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(File)); }, "složka"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
