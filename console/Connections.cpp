@@ -192,16 +192,18 @@ void ReadStoredEntries(
         Entry.UserName = Text(QStringLiteral("UserName"), "Uživatel");
         Registry.CloseKey();
         if (!Wrong.isEmpty())
-            Problems.append(QStringLiteral("připojení „%1“ nemá platnou hodnotu %2")
-                                .arg(Entry.Caption.isEmpty() ? QString::number(Position) : Entry.Caption,
-                                    Wrong.join(QStringLiteral(", "))));
+            Problems.append(
+                QStringLiteral("připojení „%1“ nemá platnou hodnotu %2")
+                    .arg(Entry.Caption.isEmpty() ? QString::number(Position) : Entry.Caption,
+                        Wrong.join(QStringLiteral(", "))));
         if (Position == StoredIndex)
             Index = int(Entries.size());
         Entries.push_back(std::move(Entry));
     }
     if (CountKnown && int(Entries.size()) < Limit)
-        Problems.append(
-            QStringLiteral("chybí %1 z %2 uložených připojení").arg(Limit - int(Entries.size())).arg(Limit));
+        Problems.append(QStringLiteral("chybí %1 z %2 uložených připojení")
+                            .arg(Limit - int(Entries.size()))
+                            .arg(Limit));
 }
 
 // The position of the entry whose caption equals Caption ignoring letter case (as the list
@@ -252,7 +254,8 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
     QStringList Problems;
     ReadStoredEntries(Registry, Result, StoredIndex, Problems);
     if (!Problems.isEmpty())
-        WriteLog(mtWrn, QStringLiteral("Seznam uložených připojení je poškozen: ")
+        WriteLog(mtWrn,
+            QStringLiteral("Seznam uložených připojení je poškozen: ")
                 + Problems.join(QStringLiteral("; ")) + QStringLiteral("; zapisuje se znovu."));
 
     // This console's own changes since it last read or wrote the list: the connections it
@@ -271,7 +274,8 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
     // The captions whose secrets may go: those removed, and those replaced by another spelling.
     QStringList Gone;
     for (const QString& Caption : Removed) {
-        for (int At = CaptionPosition(Result, Caption); At >= 0; At = CaptionPosition(Result, Caption)) {
+        for (int At = CaptionPosition(Result, Caption); At >= 0;
+             At = CaptionPosition(Result, Caption)) {
             Gone.append(Result[At].Caption);
             Result.erase(Result.begin() + At);
         }
@@ -283,8 +287,9 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
         if (At < 0) {
             // Into its place in caption order, as the list adds a connection.
             Result.push_back(*Entry);
-            for (auto Place = Result.end() - 1;
-                Place != Result.begin() && AnsiCompareText((Place - 1)->Caption, Place->Caption) > 0; --Place)
+            for (auto Place = Result.end() - 1; Place != Result.begin()
+                 && AnsiCompareText((Place - 1)->Caption, Place->Caption) > 0;
+                 --Place)
                 std::iter_swap(Place - 1, Place);
             continue;
         }
@@ -294,7 +299,8 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
     if (int(Result.size()) > kMaxSavedConnections)
         throw ERegistryException(
             QStringLiteral("Uložených připojení může být nejvýše %1.").arg(kMaxSavedConnections));
-    const int Index = List.IsDirect() ? -1 : CaptionPosition(Result, List.Items[List.Index].Caption);
+    const int Index
+        = List.IsDirect() ? -1 : CaptionPosition(Result, List.Items[List.Index].Caption);
 
     // The passwords first: one that cannot be kept puts back the others and changes nothing.
     std::vector<std::pair<QString, QString>> Kept;  // key and the secret it held before

@@ -60,7 +60,7 @@ class TSecretFileLock
 public:
     explicit TSecretFileLock(const QString& FileName)
         : FFile(::open(QFile::encodeName(FileName + QStringLiteral(".lock")).constData(),
-              O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600))
+            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600))
     {
         struct stat Info
         {
@@ -110,12 +110,15 @@ bool ReadSecretFile(const QString& FileName, QMap<QString, QString>& Secrets)
         // A line that is not two whole Base64 texts is damage: the file is not read (and so
         // never written over), rather than a password lost or read wrong.
         const qsizetype Equals = Separator(Line);
-        const auto Key = QByteArray::fromBase64Encoding(Line.left(std::max<qsizetype>(Equals, 0)),
-            QByteArray::AbortOnBase64DecodingErrors);
-        const auto Secret = QByteArray::fromBase64Encoding(Line.mid(Equals + 1),
-            QByteArray::AbortOnBase64DecodingErrors);
+        const auto Key = QByteArray::fromBase64Encoding(
+            Line.left(std::max<qsizetype>(Equals, 0)), QByteArray::AbortOnBase64DecodingErrors);
+        const auto Secret = QByteArray::fromBase64Encoding(
+            Line.mid(Equals + 1), QByteArray::AbortOnBase64DecodingErrors);
         if (Equals <= 0 || !Key || !Secret) {
-            WriteLog(mtErr, QStringLiteral("Soubor hesel %1 je poškozen na řádku %2.").arg(FileName).arg(Number));
+            WriteLog(mtErr,
+                QStringLiteral("Soubor hesel %1 je poškozen na řádku %2.")
+                    .arg(FileName)
+                    .arg(Number));
             return false;
         }
         Secrets.insert(QString::fromUtf8(*Key), QString::fromUtf8(*Secret));
@@ -156,7 +159,8 @@ bool ChangeSecretFile(const QString& FileName, const QString& Key, const QString
     QMap<QString, QString> Secrets;
     if (!ReadSecretFile(FileName, Secrets))
         return false;
-    if (Secret.isEmpty() ? Secrets.remove(Key) == 0 : Secrets.value(Key) == Secret && Secrets.contains(Key))
+    if (Secret.isEmpty() ? Secrets.remove(Key) == 0
+                         : Secrets.value(Key) == Secret && Secrets.contains(Key))
         return true;  // kept as it is
     if (!Secret.isEmpty())
         Secrets.insert(Key, Secret);

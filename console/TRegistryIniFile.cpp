@@ -43,8 +43,9 @@ void TRegistryIniFile::WriteString(const QString& Section, const QString& Ident,
         if (!FRegistry.ReadError().isEmpty())
             return;
         const QString Why = FRegistry.LastWriteError();
-        throw ERegistryException(QStringLiteral("Nastavení %1 nelze uložit%2").arg(Ident,
-            Why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + Why));
+        throw ERegistryException(
+            QStringLiteral("Nastavení %1 nelze uložit%2")
+                .arg(Ident, Why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + Why));
     }
     FRegistry.CloseKey();
 }

@@ -531,7 +531,8 @@ void TlxSetup::WriteConnections()
         TRegistry Registry;
         // A settings file that cannot be read is left as it is, as its start said.
         if (!Registry.ReadError().isEmpty()) {
-            WriteLog(mtWrn, QStringLiteral("Seznam připojení se neukládá: ") + Registry.ReadError());
+            WriteLog(
+                mtWrn, QStringLiteral("Seznam připojení se neukládá: ") + Registry.ReadError());
             return;
         }
         ::WriteConnections(Registry, *FSecrets, FConnection.List);

@@ -173,7 +173,8 @@ void TLastingFailureLog::Ended()
 {
     if (FCount > 0)
         WriteLog(mtErr,
-            QStringLiteral("Chyba se opakovala ještě %1× bez zápisu do protokolu: %2").arg(QString::number(FCount), FFirst));
+            QStringLiteral("Chyba se opakovala ještě %1× bez zápisu do protokolu: %2")
+                .arg(QString::number(FCount), FFirst));
     FWritten.clear();
     FFirst.clear();
     FCount = 0;

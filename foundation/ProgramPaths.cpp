@@ -38,7 +38,8 @@ struct TFreshFolders : std::map<QString, QString>
             return;
         for (const auto& [Base, Folder] : *this) {
             // Only what lies inside is removed: links are removed, never followed.
-            ::nftw(QFile::encodeName(Folder).constData(),
+            ::nftw(
+                QFile::encodeName(Folder).constData(),
                 [](const char* Path, const struct stat*, int, struct FTW*) {
                     ::remove(Path);
                     return 0;
@@ -215,13 +216,15 @@ QString ProgramTempDirectory()
             ForcePrivateDirectory(Path);
             return Path;
         } catch (const EProgramPathError& Error) {
-            WriteLog(mtWrn, QStringLiteral("Dočasný adresář v běhovém adresáři uživatele nelze použít (")
+            WriteLog(mtWrn,
+                QStringLiteral("Dočasný adresář v běhovém adresáři uživatele nelze použít (")
                     + Error.Message() + QStringLiteral("), ovládací centrum si zakládá nový."));
         }
     }
     // Without one, a folder of a new name in the shared temporary folder, made for this run: a
     // name known in advance could be taken by another user first.
-    const QString Base = GetTempDirectory() + ExeBaseName() + QLatin1Char('-') + QString::number(::geteuid());
+    const QString Base
+        = GetTempDirectory() + ExeBaseName() + QLatin1Char('-') + QString::number(::geteuid());
     const std::lock_guard<std::mutex> Guard(GFreshLock);
     const auto Made = GFreshFolders.find(Base);
     if (Made != GFreshFolders.end()) {

@@ -14,7 +14,8 @@ TidaErrorNumber NexusResultToIdaError(quint32 Code);
 // messages are Czech.
 void CheckNexusResult(quint32 Code);
 // Raises EidaException for Number with Message as info, or with the engine's Czech text of Code
-// when Message is empty (empty for Code 0). Database and table names stay empty. Nothing for idaNone.
+// when Message is empty (empty for Code 0). Database and table names stay empty. Nothing for
+// idaNone.
 void RaiseNexusError(TidaErrorNumber Number, quint32 Code, const QString& Message);
 
 // The engine's table-name check: true when NxValidateTableName answers 0.

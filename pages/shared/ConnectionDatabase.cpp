@@ -102,15 +102,17 @@ QString DatabaseFolder(const QString& ConnectionName, const QString& Database)
 // a table that is missing but cannot be made or removed.
 void CheckDatabaseFiles(const QString& Folder)
 {
-    const QStringList Names = QDir(Folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList Names = QDir(Folder).entryList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& Name : Names) {
         struct stat Info
         {
         };
         const QString Path = Folder + u'/' + Name;
         if (::lstat(QFile::encodeName(Path).constData(), &Info) == 0 && !S_ISREG(Info.st_mode))
-            RaiseError(QStringLiteral("Místní databázi připojení nelze použít: soubor %1 není obyčejný soubor, "
-                                      "ale %2. Odstraňte jej, databáze jej založí znovu.")
+            RaiseError(QStringLiteral(
+                "Místní databázi připojení nelze použít: soubor %1 není obyčejný soubor, "
+                "ale %2. Odstraňte jej, databáze jej založí znovu.")
                            .arg(Path, KindText(Info.st_mode)));
     }
 }

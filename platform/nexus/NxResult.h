@@ -3,9 +3,9 @@
 #include <QtGlobal>
 
 // Result codes of the embedded engine, each defined here once with its English text
-// (NxResultText) and the Czech text its user reads (NxResultUserText). Every engine operation answers with a TnxResult: 0 for success, otherwise one
-// of the codes below. Callers know the codes up to 15461 by number; the codes from 16100 on
-// name finer failures, which callers treat alike.
+// (NxResultText) and the Czech text its user reads (NxResultUserText). Every engine operation
+// answers with a TnxResult: 0 for success, otherwise one of the codes below. Callers know the codes
+// up to 15461 by number; the codes from 16100 on name finer failures, which callers treat alike.
 enum : quint32 {
     nxeOk = 0,
     nxeReadError = 8449,

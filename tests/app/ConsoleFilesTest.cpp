@@ -145,9 +145,11 @@ TEST_F(ConsoleFiles, AnUnreadableSettingsFileIsToldOnceAndLeftAsItIs)
                 struct stat Info
                 {
                 };
-                return ::lstat(QFile::encodeName(File).constData(), &Info) == 0 && S_ISFIFO(Info.st_mode);
+                return ::lstat(QFile::encodeName(File).constData(), &Info) == 0
+                    && S_ISFIFO(Info.st_mode);
             }},
-        {"a link to /dev/zero", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), File)); },
+        {"a link to /dev/zero",
+            [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), File)); },
             [&] { return QFileInfo(File).symLinkTarget() == QStringLiteral("/dev/zero"); }},
         {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(File)); },
             [&] { return QFileInfo(File).isDir() && QDir(File).isEmpty(); }},

@@ -621,7 +621,8 @@ TEST_F(SavedConnections, TwoProcessesAddingAtOnceLoseNoConnection)
         Child->setProcessEnvironment(Environment);
         Child->start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_also_run_disabled_tests"),
-                QStringLiteral("--gtest_filter=SavedConnectionsChild.DISABLED_AddsConnectionsOneByOne")});
+                QStringLiteral(
+                    "--gtest_filter=SavedConnectionsChild.DISABLED_AddsConnectionsOneByOne")});
         Children.push_back(std::move(Child));
     }
     for (const auto& Child : Children) {
@@ -647,7 +648,8 @@ TEST(SavedConnectionsChild, DISABLED_AddsConnectionsOneByOne)
     TConnectionList List;
     ReadConnections(Registry, Secrets, List);
     for (int Number = 0; Number < kAddedPerConsole; ++Number) {
-        ASSERT_TRUE(List.Add(Entry(Prefix + QString::number(Number)), [](const QString&) { return true; }));
+        ASSERT_TRUE(
+            List.Add(Entry(Prefix + QString::number(Number)), [](const QString&) { return true; }));
         WriteConnections(Registry, Secrets, List);
     }
 }

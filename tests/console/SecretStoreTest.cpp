@@ -152,12 +152,15 @@ TEST(SecretStore, KeysAndSecretsOfEveryLengthReadBackAndADamagedLineIsTold)
     EXPECT_TRUE(Store.Read(QStringLiteral("a"), Read));
     EXPECT_EQ(Read, QStringLiteral("x"));
 
-    for (const QByteArray& Damaged : {QByteArray("YQ==\n"), QByteArray("YQ===e*A=\n"), QByteArray("=eA==\n")}) {
+    for (const QByteArray& Damaged :
+        {QByteArray("YQ==\n"), QByteArray("YQ===e*A=\n"), QByteArray("=eA==\n")}) {
         SCOPED_TRACE(Damaged.toStdString());
         {
             QFile File(FileName);
             ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            File.write("YWI=" "=eQ==\n" + Damaged);
+            File.write("YWI="
+                       "=eQ==\n"
+                + Damaged);
         }
         Read = QStringLiteral("unchanged");
         EXPECT_FALSE(Store.Read(QStringLiteral("ab"), Read));

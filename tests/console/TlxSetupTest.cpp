@@ -882,14 +882,16 @@ TEST_F(MainWindow, ALastingFaultOfAMegabyteIsWrittenOnceAndCountedWhenItEnds)
     TTestServer Server;
     Connect(Server);
     Fakes[0]->OnUpdate = [] { AskServerName(); };
-    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::SoapFault(QString(1 << 20, QLatin1Char('<'))));
+    Server.InjectFault(
+        QStringLiteral("ServerName"), TTestFault::SoapFault(QString(1 << 20, QLatin1Char('<'))));
     Log.Take();
     for (int Tick = 0; Tick < 5; ++Tick)
         Window->TimerTimer();
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_LT(QFileInfo(LogFileName).size(), 64 * 1024);
     const QStringList Failed = Log.Take();
-    EXPECT_EQ(Failed.filter(QStringLiteral("&lt;&lt;&lt;")).size(), 1) << Failed.join('\n').left(2000).toStdString();
+    EXPECT_EQ(Failed.filter(QStringLiteral("&lt;&lt;&lt;")).size(), 1)
+        << Failed.join('\n').left(2000).toStdString();
     Server.ClearFaults();
     Window->TimerTimer();
     EXPECT_EQ(Log.Lines().filter(QStringLiteral("ERR: Chyba se opakovala ještě 4×")).size(), 1)

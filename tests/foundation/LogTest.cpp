@@ -158,9 +158,8 @@ TEST_F(LogTest, ALongTextIsCutAtACharacterWithItsLengthSaid)
     EXPECT_TRUE(Lines[0].startsWith("12.12.2026 9:05:07 ERR: \xc5\xbe<<<<"));
     EXPECT_TRUE(Lines[0].endsWith(" … [zkráceno, celý text má 1048577 znaků]\r"))
         << Lines[0].right(80).toStdString();
-    EXPECT_TRUE(Lines[1].endsWith(QStringLiteral("[zkráceno, celý text má %1 znaků]\r")
-                                      .arg(kMaxLogLineBytes / 2)
-                                      .toUtf8()));
+    EXPECT_TRUE(Lines[1].endsWith(
+        QStringLiteral("[zkráceno, celý text má %1 znaků]\r").arg(kMaxLogLineBytes / 2).toUtf8()));
 }
 
 // Past its size the log becomes the older log (one is kept) and a new one begins; whatever
@@ -231,9 +230,11 @@ TEST_F(LogTest, ALastingFailureIsWrittenOnceAndCountedUntilItEnds)
     }
     const QList<QByteArray> Lines = Contents().split('\n');
     ASSERT_EQ(Lines.size(), 3 + 1 + (TLastingFailureLog::kMaxDistinct - 1) + 1 + 1);
-    EXPECT_EQ(Lines[2], QStringLiteral("12.12.2026 9:05:07 ERR: Chyba se opakovala ještě 10× bez "
-                                       "zápisu do protokolu: Server neodpovídá\r")
-                            .toUtf8());
+    EXPECT_EQ(Lines[2],
+        QStringLiteral("12.12.2026 9:05:07 ERR: Chyba se opakovala ještě 10× bez "
+                       "zápisu do protokolu: Server neodpovídá\r")
+            .toUtf8());
     EXPECT_EQ(Lines[3], QStringLiteral("12.12.2026 9:05:07 ERR: Server neodpovídá\r").toUtf8());
-    EXPECT_TRUE(Lines[Lines.size() - 2].contains("ještě 9×")) << Lines[Lines.size() - 2].toStdString();
+    EXPECT_TRUE(Lines[Lines.size() - 2].contains("ještě 9×"))
+        << Lines[Lines.size() - 2].toStdString();
 }

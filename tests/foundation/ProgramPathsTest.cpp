@@ -131,14 +131,16 @@ TEST_F(ProgramPathsTest, ProgramTempDirectoryLiesInTheUsersRuntimeFolder)
 TEST_F(ProgramPathsTest, ProgramTempDirectoryIsMadeFreshWhenNoRuntimeFolderServes)
 {
     UseModule(QStringLiteral("/opt/X/console"));
-    const QString Taken = FScratch.Path() + QStringLiteral("/console-") + QString::number(::geteuid());
+    const QString Taken
+        = FScratch.Path() + QStringLiteral("/console-") + QString::number(::geteuid());
     const QString Open = FScratch.File(QStringLiteral("open"));
     ASSERT_TRUE(QDir().mkdir(Open));
     ::chmod(QFile::encodeName(Open).constData(), 0755);
     const QString Planted = FScratch.File(QStringLiteral("planted"));
     ASSERT_TRUE(QDir().mkpath(Planted + QStringLiteral("/elsewhere")));
     ::chmod(QFile::encodeName(Planted).constData(), 0700);
-    ASSERT_TRUE(QFile::link(Planted + QStringLiteral("/elsewhere"), Planted + QStringLiteral("/console")));
+    ASSERT_TRUE(
+        QFile::link(Planted + QStringLiteral("/elsewhere"), Planted + QStringLiteral("/console")));
     const struct
     {
         const char* Name;
@@ -190,7 +192,8 @@ TEST_F(ProgramPathsTest, ProgramTempDirectoryThatCannotBeMadeSaysSoInCzech)
         ProgramTempDirectory();
         ADD_FAILURE() << "no error";
     } catch (const EProgramPathError& Error) {
-        EXPECT_TRUE(Error.Message().startsWith(QStringLiteral("Chyba při zakládání dočasného adresáře")))
+        EXPECT_TRUE(
+            Error.Message().startsWith(QStringLiteral("Chyba při zakládání dočasného adresáře")))
             << Error.Message().toStdString();
     }
 }

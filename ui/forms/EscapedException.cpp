@@ -31,7 +31,8 @@ void ReportEscapedException(const std::exception_ptr& Error)
         Text = QStringLiteral("neznámá výjimka");
     }
     const auto Logged = [&Text] {
-        WriteLog(mtErr, QStringLiteral("Neošetřená výjimka v obsluze události: ") + MessageText(Text));
+        WriteLog(
+            mtErr, QStringLiteral("Neošetřená výjimka v obsluze události: ") + MessageText(Text));
     };
     const QCoreApplication* Application = QCoreApplication::instance();
     const bool MainThread = Application && QThread::currentThread() == Application->thread();

@@ -60,7 +60,8 @@ TEST(CheckNexusResult, OtherCodesTakeTheEnginesCzechText)
     EXPECT_EQ(Checked(nxeDiskFull).Info, QStringLiteral("Disk je plný."));
     EXPECT_EQ(Checked(9731).Info, QStringLiteral("Neznámá chyba databázového stroje 9731."));
     EXPECT_EQ(IdaErrorText(Checked(nxeKeyViolation)),
-        IdaErrorMessages[idaError] + QStringLiteral(" (Záznam se stejným klíčem už v tabulce je.)"));
+        IdaErrorMessages[idaError]
+            + QStringLiteral(" (Záznam se stejným klíčem už v tabulce je.)"));
 }
 
 TEST(RaiseNexusError, MessageOrEngineText)

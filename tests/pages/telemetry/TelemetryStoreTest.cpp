@@ -354,8 +354,10 @@ TEST_F(TelemetryStore, AnythingButAFileInPlaceOfTheTableIsNamedOnce)
         std::function<void()> Plant;
         const char* Kind;
     } Cases[] = {
-        {"pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(File).constData(), 0600), 0); }, "roura"},
-        {"link", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), File)); }, "symbolický odkaz"},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(File).constData(), 0600), 0); },
+            "roura"},
+        {"link", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), File)); },
+            "symbolický odkaz"},
         {"folder", [&] { ASSERT_TRUE(QDir().mkdir(File)); }, "složka"},
     };
     for (const auto& Case : Cases) {
@@ -366,8 +368,8 @@ TEST_F(TelemetryStore, AnythingButAFileInPlaceOfTheTableIsNamedOnce)
         Messages.clear();
         EXPECT_FALSE(Store->Open(Window->ConnectionName()));
         ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
-        EXPECT_TRUE(Messages[0].contains(File.toHtmlEscaped() + QStringLiteral(" není obyčejný soubor, ale ")
-            + QString::fromUtf8(Case.Kind)))
+        EXPECT_TRUE(Messages[0].contains(File.toHtmlEscaped()
+            + QStringLiteral(" není obyčejný soubor, ale ") + QString::fromUtf8(Case.Kind)))
             << Messages[0].toStdString();
         struct stat Info
         {

@@ -51,7 +51,8 @@ TEST(NxResult, CodesCarryTheEngineTextsAndDetails)
     // Each code the engine knows has a Czech text for the console's user too.
     for (quint32 Code = 1; Code < 17000; ++Code) {
         if (NxResultText(Code) != QStringLiteral("Unknown error %1.").arg(Code)) {
-            EXPECT_NE(NxResultUserText(Code), QStringLiteral("Neznámá chyba databázového stroje %1.").arg(Code))
+            EXPECT_NE(NxResultUserText(Code),
+                QStringLiteral("Neznámá chyba databázového stroje %1.").arg(Code))
                 << Code;
         }
     }

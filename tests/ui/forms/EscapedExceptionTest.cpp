@@ -18,13 +18,15 @@ TEST(EscapedException, StopsAtTheApplicationIsLoggedAndToldOnce)
 {
     TLogCapture Log;
     QStringList Shown;
-    SetMessagePresenter([&Shown](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
-        Shown << Text;
-        return mrOk;
-    });
+    SetMessagePresenter(
+        [&Shown](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+            Shown << Text;
+            return mrOk;
+        });
     QEventLoop Loop;
     int After = 0;
-    for (const char* Text : {"Chyba při zakládání <adresáře>", "Chyba při zakládání <adresáře>", "jiná"})
+    for (const char* Text :
+        {"Chyba při zakládání <adresáře>", "Chyba při zakládání <adresáře>", "jiná"})
         QTimer::singleShot(0, [Text] { throw Exception(std::string(Text)); });
     QTimer::singleShot(0, [] { throw 42; });
     QTimer::singleShot(0, [&] {
@@ -42,6 +44,7 @@ TEST(EscapedException, StopsAtTheApplicationIsLoggedAndToldOnce)
     EXPECT_TRUE(Shown[2].contains(QStringLiteral("neznámá výjimka")));
     const QStringList Lines = Log.Lines();
     ASSERT_EQ(Lines.size(), 4) << Lines.join('\n').toStdString();
-    EXPECT_EQ(Lines[1], QStringLiteral("ERR: Neošetřená výjimka v obsluze události: Chyba při "
-                                       "zakládání &lt;adresáře&gt;"));
+    EXPECT_EQ(Lines[1],
+        QStringLiteral("ERR: Neošetřená výjimka v obsluze události: Chyba při "
+                       "zakládání &lt;adresáře&gt;"));
 }

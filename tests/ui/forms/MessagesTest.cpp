@@ -184,8 +184,8 @@ TEST_F(TMessagesTest, AFilterWritesALastingFailureOnceAndCountsItsRepeats)
     TLastingFailureLog Failures;
     bool Failing = false;
     for (int Tick = 0; Tick < 5; ++Tick) {
-        const TErrorMessageFilter Filter([&Failing](const QString&) { return !std::exchange(Failing, true); },
-            &Failures);
+        const TErrorMessageFilter Filter(
+            [&Failing](const QString&) { return !std::exchange(Failing, true); }, &Failures);
         MessageError(Fault);
         MessageError(Fault);
         EXPECT_EQ(Filter.Count(), 2 * Tick + 1);
@@ -206,8 +206,8 @@ TEST_F(TMessagesTest, AFilterWritesALastingFailureOnceAndCountsItsRepeats)
         // Warnings pass by the filter.
         MessageWarning(QStringLiteral("A"), {}, 0);
     }
-    EXPECT_EQ(Log.Lines(), QStringList({QStringLiteral("ERR: A"), QStringLiteral("ERR: B"),
-                               QStringLiteral("WRN: A"),
-                               QStringLiteral("ERR: Chyba se opakovala ještě 1× bez zápisu do protokolu: A")}));
+    EXPECT_EQ(Log.Lines(),
+        QStringList({QStringLiteral("ERR: A"), QStringLiteral("ERR: B"), QStringLiteral("WRN: A"),
+            QStringLiteral("ERR: Chyba se opakovala ještě 1× bez zápisu do protokolu: A")}));
     EXPECT_EQ(Shown.size(), 2u);
 }
