@@ -7,6 +7,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -112,14 +113,20 @@ bool ReadPassword(TSecretStore& Secrets, TConnection& Connection)
     return !Connection.PasswordUnread;
 }
 
-void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List)
+namespace {
+
+// The saved connections as the registry stores them now into Entries, read as far as they hold
+// entries (see ReadConnections), without their passwords, and the stored index (-1 when it names
+// none of them). What is wrong goes to Problems. Throws ERegistryException when a key cannot be
+// opened; Entries then holds what was read so far.
+void ReadStoredEntries(
+    TRegistry& Registry, std::vector<TConnection>& Entries, int& Index, QStringList& Problems)
 {
     const QString Root = QString::fromLatin1(kConnectionsKey);
+    Entries.clear();
+    Index = -1;
     if (!Registry.OpenKey(Root, true))
         throw ERegistryException(QStringLiteral("Klíč %1 nelze otevřít.").arg(Root));
-    List.Items.clear();
-    List.Index = -1;
-    QStringList Problems;
     // The positions looked at: the stored count when it is one, else every position the bound
     // allows, so that no stored entry is lost to a damaged count.
     int Limit = 0;
@@ -137,8 +144,8 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
     }
     int StoredIndex = -1;
     if (Registry.ValueExists(QStringLiteral("ActiveIndex"))) {
-        if (const std::optional<int> Index = IntegerValue(Registry, QStringLiteral("ActiveIndex")))
-            StoredIndex = *Index;
+        if (const std::optional<int> Stored = IntegerValue(Registry, QStringLiteral("ActiveIndex")))
+            StoredIndex = *Stored;
         else
             Problems.append(QStringLiteral("pořadí vybraného připojení není číslo"));
     }
@@ -185,44 +192,115 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
         Entry.UserName = Text(QStringLiteral("UserName"), "Uživatel");
         Registry.CloseKey();
         if (!Wrong.isEmpty())
-            Problems.append(QStringLiteral("připojení „%1“ nemá platnou hodnotu %2")
-                                .arg(Entry.Caption.isEmpty() ? QString::number(Position) : Entry.Caption,
-                                    Wrong.join(QStringLiteral(", "))));
-        ReadPassword(Secrets, Entry);
+            Problems.append(
+                QStringLiteral("připojení „%1“ nemá platnou hodnotu %2")
+                    .arg(Entry.Caption.isEmpty() ? QString::number(Position) : Entry.Caption,
+                        Wrong.join(QStringLiteral(", "))));
         if (Position == StoredIndex)
-            List.Index = List.Count();
-        List.Items.push_back(std::move(Entry));
+            Index = int(Entries.size());
+        Entries.push_back(std::move(Entry));
     }
-    if (CountKnown && List.Count() < Limit)
-        Problems.append(
-            QStringLiteral("chybí %1 z %2 uložených připojení").arg(Limit - List.Count()).arg(Limit));
+    if (CountKnown && int(Entries.size()) < Limit)
+        Problems.append(QStringLiteral("chybí %1 z %2 uložených připojení")
+                            .arg(Limit - int(Entries.size()))
+                            .arg(Limit));
+}
+
+// The position of the entry whose caption equals Caption ignoring letter case (as the list
+// compares captions); -1.
+int CaptionPosition(const std::vector<TConnection>& Entries, const QString& Caption)
+{
+    for (int Position = 0; Position < int(Entries.size()); ++Position) {
+        if (AnsiCompareText(Entries[Position].Caption, Caption) == 0)
+            return Position;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List)
+{
+    QStringList Problems;
+    const auto WithPasswords = [&] {
+        for (TConnection& Entry : List.Items)
+            ReadPassword(Secrets, Entry);
+        List.Stored = List.Items;
+    };
+    try {
+        ReadStoredEntries(Registry, List.Items, List.Index, Problems);
+    } catch (...) {
+        List.Index = -1;
+        WithPasswords();
+        throw;
+    }
+    WithPasswords();
     if (!Problems.isEmpty())
         throw ERegistryException(QStringLiteral("Seznam uložených připojení je poškozen: ")
             + Problems.join(QStringLiteral("; ")) + QLatin1Char('.'));
 }
 
-void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnectionList& List)
+void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List)
 {
     if (List.Count() > kMaxSavedConnections)
         throw ERegistryException(
             QStringLiteral("Uložených připojení může být nejvýše %1.").arg(kMaxSavedConnections));
     const QString Root = QString::fromLatin1(kConnectionsKey);
-    // The captions of every stored entry, whatever the stored count says.
-    QStringList OldCaptions;
-    if (Registry.OpenKey(Root, true)) {
-        const QStringList Keys = Registry.GetKeyNames();
-        Registry.CloseKey();
-        for (const QString& Key : Keys) {
-            if (EntryPosition(Key) < 0 || !Registry.OpenKey(Root + QLatin1Char('\\') + Key, false))
-                continue;
-            try {
-                OldCaptions.append(Registry.ReadString(QStringLiteral("Caption")));
-            } catch (const ERegistryException&) {
-                // No caption: no password was kept for it.
-            }
-            Registry.CloseKey();
+    // From here to the commit the settings file is this console's: another console's write of the
+    // list waits, so that neither loses the other's changes.
+    TRegistryUpdate Update(Registry);
+    std::vector<TConnection> Result;
+    int StoredIndex = -1;
+    QStringList Problems;
+    ReadStoredEntries(Registry, Result, StoredIndex, Problems);
+    if (!Problems.isEmpty())
+        WriteLog(mtWrn,
+            QStringLiteral("Seznam uložených připojení je poškozen: ")
+                + Problems.join(QStringLiteral("; ")) + QStringLiteral("; zapisuje se znovu."));
+
+    // This console's own changes since it last read or wrote the list: the connections it
+    // removed, and those it added or edited. Every other stored entry stays as stored now.
+    QStringList Removed;
+    std::vector<const TConnection*> Changed;
+    for (const TConnection& Before : List.Stored) {
+        if (CaptionPosition(List.Items, Before.Caption) < 0)
+            Removed.append(Before.Caption);
+    }
+    for (const TConnection& Entry : List.Items) {
+        const int Before = CaptionPosition(List.Stored, Entry.Caption);
+        if (Before < 0 || !(List.Stored[Before] == Entry))
+            Changed.push_back(&Entry);
+    }
+    // The captions whose secrets may go: those removed, and those replaced by another spelling.
+    QStringList Gone;
+    for (const QString& Caption : Removed) {
+        for (int At = CaptionPosition(Result, Caption); At >= 0;
+             At = CaptionPosition(Result, Caption)) {
+            Gone.append(Result[At].Caption);
+            Result.erase(Result.begin() + At);
         }
     }
+    QSet<QString> Own;
+    for (const TConnection* Entry : Changed) {
+        Own.insert(Entry->Caption);
+        const int At = CaptionPosition(Result, Entry->Caption);
+        if (At < 0) {
+            // Into its place in caption order, as the list adds a connection.
+            Result.push_back(*Entry);
+            for (auto Place = Result.end() - 1; Place != Result.begin()
+                 && AnsiCompareText((Place - 1)->Caption, Place->Caption) > 0;
+                 --Place)
+                std::iter_swap(Place - 1, Place);
+            continue;
+        }
+        Gone.append(Result[At].Caption);
+        Result[At] = *Entry;
+    }
+    if (int(Result.size()) > kMaxSavedConnections)
+        throw ERegistryException(
+            QStringLiteral("Uložených připojení může být nejvýše %1.").arg(kMaxSavedConnections));
+    const int Index
+        = List.IsDirect() ? -1 : CaptionPosition(Result, List.Items[List.Index].Caption);
 
     // The passwords first: one that cannot be kept puts back the others and changes nothing.
     std::vector<std::pair<QString, QString>> Kept;  // key and the secret it held before
@@ -230,18 +308,18 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnect
         for (auto Item = Kept.rbegin(); Item != Kept.rend(); ++Item)
             Secrets.Write(Item->first, Item->second);
     };
-    for (const TConnection& Entry : List.Items) {
-        if (Entry.PasswordUnread)
+    for (const TConnection* Entry : Changed) {
+        if (Entry->PasswordUnread)
             continue;
-        const QString Key = SecretKey(Entry.Caption);
+        const QString Key = SecretKey(Entry->Caption);
         QString Before;
         const bool Known = Secrets.Read(Key, Before);
-        if (Known && Before == Entry.Password)
+        if (Known && Before == Entry->Password)
             continue;
-        if (!Secrets.Write(Key, Entry.Password)) {
+        if (!Secrets.Write(Key, Entry->Password)) {
             PutBack();
             throw ERegistryException(
-                QStringLiteral("Heslo připojení %1 nelze uložit.").arg(Entry.Caption));
+                QStringLiteral("Heslo připojení %1 nelze uložit.").arg(Entry->Caption));
         }
         if (Known)
             Kept.emplace_back(Key, Before);
@@ -249,9 +327,8 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnect
 
     // The list goes to the file in one write: a list cut part way would lose every connection.
     try {
-        TRegistryUpdate Update(Registry);
-        for (int Position = 0; Position < List.Count(); ++Position) {
-            const TConnection& Entry = List.Items[Position];
+        for (int Position = 0; Position < int(Result.size()); ++Position) {
+            const TConnection& Entry = Result[Position];
             if (!Registry.OpenKey(EntryKey(Position), true))
                 throw ERegistryException(
                     QStringLiteral("Klíč %1 nelze otevřít.").arg(EntryKey(Position)));
@@ -265,13 +342,13 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnect
         }
         if (!Registry.OpenKey(Root, true))
             throw ERegistryException(QStringLiteral("Klíč %1 nelze otevřít.").arg(Root));
-        Registry.WriteInteger(QStringLiteral("Count"), List.Count());
-        Registry.WriteInteger(QStringLiteral("ActiveIndex"), List.Index);
+        Registry.WriteInteger(QStringLiteral("Count"), int(Result.size()));
+        Registry.WriteInteger(QStringLiteral("ActiveIndex"), Index);
         const QStringList Keys = Registry.GetKeyNames();
         Registry.CloseKey();
         for (const QString& Key : Keys) {
             const int Position = EntryPosition(Key);
-            if (Position < 0 || Position >= List.Count())
+            if (Position < 0 || Position >= int(Result.size()))
                 Registry.DeleteKey(Root + QLatin1Char('\\') + Key);
         }
         if (!Update.Commit())
@@ -282,10 +359,19 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnect
     }
     // A password is kept under its key as long as a listed caption has that key.
     QSet<QString> Listed;
-    for (const TConnection& Entry : List.Items)
+    for (const TConnection& Entry : Result)
         Listed.insert(SecretKey(Entry.Caption));
-    for (const QString& Caption : OldCaptions) {
+    for (const QString& Caption : Gone) {
         if (!Listed.contains(SecretKey(Caption)) && !Secrets.Remove(SecretKey(Caption)))
             WriteLog(mtWrn, QStringLiteral("Heslo odebraného připojení nelze smazat."));
     }
+    // The list is now what is stored: the connections of other consoles come with their
+    // passwords as stored.
+    for (TConnection& Entry : Result) {
+        if (!Own.contains(Entry.Caption))
+            ReadPassword(Secrets, Entry);
+    }
+    List.Items = Result;
+    List.Index = Index;
+    List.Stored = std::move(Result);
 }

@@ -27,11 +27,14 @@ struct TConnection
 enum TConnectionState { csConnecting, csOk, csError };
 
 // The saved connections in caption order and the current one (-1 or any negative value: the
-// direct local connection).
+// direct local connection), as one console sees them.
 struct TConnectionList
 {
     std::vector<TConnection> Items;
     int Index = -1;
+    // The saved connections as this console last read or wrote them: what its own changes to Items
+    // (added, edited, removed) are found against when it writes the list.
+    std::vector<TConnection> Stored;
 
     int Count() const { return static_cast<int>(Items.size()); }
     bool IsDirect() const { return Index < 0 || Index >= Count(); }
@@ -59,19 +62,28 @@ inline constexpr int kMaxSavedConnections = 1000;
 // the store cannot be read.
 bool ReadPassword(TSecretStore& Secrets, TConnection& Connection);
 // Reads the list from the registry, the passwords from Secrets (an unreadable one marks its entry
-// PasswordUnread). An index beyond the list selects the direct local connection. Reading writes
-// nothing. A damaged list is read as far as it holds entries: a count that is no number in 0 to
-// kMaxSavedConnections is not trusted (the entries stored below that bound are read), an entry
-// that is missing is left out (the index follows the entries it pointed at), a value that is
-// missing or of another type is left at its default; List then holds every entry read and
-// ERegistryException says in Czech what was wrong. Throws ERegistryException on a registry
-// failure too (what was read so far stays in List).
+// PasswordUnread), into Items and Stored. An index beyond the list selects the direct local
+// connection. Reading writes nothing. A damaged list is read as far as it holds entries: a count
+// that is no number in 0 to kMaxSavedConnections is not trusted (the entries stored below that
+// bound are read), an entry that is missing is left out (the index follows the entries it pointed
+// at), a value that is missing or of another type is left at its default; List then holds every
+// entry read and ERegistryException says in Czech what was wrong. Throws ERegistryException on a
+// registry failure too (what was read so far stays in List).
 void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List);
-// Writes the list over the stored one: the passwords first (those of PasswordUnread entries are
-// left as they are stored), then the entries, the count and index and the removal of the surplus
-// entries in one write of the registry file, then the secrets of captions no longer listed are
-// removed. A password that cannot be kept, or a registry file that cannot be written (a full
-// disk), changes nothing: the passwords kept so far are put back and the stored list stays whole.
-// The secret of a removed caption goes only when no listed caption shares its key. A list longer
-// than kMaxSavedConnections is not written. Throws ERegistryException on a failure of either.
-void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, const TConnectionList& List);
+// Saves this console's changes of the list, where several consoles of the user may save theirs:
+// under the settings file's lock (another console's write waits) it reads the list stored now and
+// applies to it only what this console changed since it last read or wrote it (List.Stored): the
+// connections it removed go, those it added or edited replace or join the stored ones, every other
+// stored connection stays as stored and where it stands, an added one takes its place in caption
+// order; the stored current index is this console's.
+// The passwords of added and edited connections are kept first (those of PasswordUnread entries
+// are left as they are stored), then the entries, the count and index and the removal of the
+// surplus entries go in one write of the registry file, then the secrets of the connections this
+// console removed (or replaced by a caption of another key) are removed, each only when no listed
+// caption shares its key. List then holds the result, with the passwords of the others'
+// connections as stored, and its current entry where it now stands (the direct local connection
+// when another console removed it). A password that cannot be kept, or a registry file that cannot
+// be written (a full disk), changes nothing: the passwords kept so far are put back and the stored
+// list stays whole. A list longer than kMaxSavedConnections is not written. Throws
+// ERegistryException on a failure of either; List is then as it was.
+void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List);

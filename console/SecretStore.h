@@ -23,8 +23,12 @@ public:
     virtual bool Remove(const QString& Key) = 0;
 };
 
-// The secrets in one file, one "Base64 of the key=Base64 of the UTF-8 secret" line each,
-// replaced as a whole on every change and created with mode 0600. Base64 is no protection: the
+// The secrets in one file, one "Base64 of the key=Base64 of the UTF-8 secret" line each (split at
+// the first "=" that begins a group of four characters, which no Base64 padding does; a file with
+// a line that is no such pair is damaged and cannot be read), replaced as
+// a whole on every change and created with mode 0600. A change reads, changes and writes the file
+// under the lock of a file beside it (its name + ".lock"), so that several consoles and processes
+// of the user lose none of each other's changes. Base64 is no protection: the
 // file is as private as its mode (as ~/.pgpass is). A missing file holds no secrets. The file
 // and its folder are never followed as symbolic links: a link in their place, a folder owned by
 // someone else, or a file that is not a regular one makes every operation fail.

@@ -30,9 +30,23 @@ QString TRegistryIniFile::ReadString(
 
 void TRegistryIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value)
 {
-    if (!FRegistry.OpenKey(KeyOf(Section), true))
-        throw ERegistryException("Failed to set data for '" + Ident.toStdString() + "'");
-    FRegistry.WriteString(Ident, Value);
+    // A settings file that cannot be read is never written over: the session runs on the default
+    // settings, which its start said once.
+    if (!FRegistry.ReadError().isEmpty())
+        return;
+    try {
+        if (!FRegistry.OpenKey(KeyOf(Section), true))
+            throw ERegistryException(QString());
+        FRegistry.WriteString(Ident, Value);
+    } catch (const ERegistryException&) {
+        FRegistry.CloseKey();
+        if (!FRegistry.ReadError().isEmpty())
+            return;
+        const QString Why = FRegistry.LastWriteError();
+        throw ERegistryException(
+            QStringLiteral("Nastavení %1 nelze uložit%2")
+                .arg(Ident, Why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + Why));
+    }
     FRegistry.CloseKey();
 }
 

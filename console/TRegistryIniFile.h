@@ -3,7 +3,11 @@
 #include "platform/registry/Registry.h"
 
 // Settings kept in the registry below one key: a section is a sub-key (nested by "\"), an
-// identifier a string value of it. The store the main window hands to its pages. One thread.
+// identifier a string value of it. The store the main window hands to its pages. While the
+// settings file cannot be read (no regular file, unreadable, too large: TRegistry::ReadError),
+// reads give the defaults and writes are dropped, so that the file stays as it is and the session
+// runs on the default settings, which the console's start says once. A write that fails otherwise
+// (a full disk) throws ERegistryException with a Czech text. One thread.
 class TRegistryIniFile : public TCustomIniFile
 {
 public:

@@ -415,7 +415,7 @@ bool TlxSetup::PageWork(const std::function<void()>& Work)
             if (!Failure)
                 Failure = Text;
             return Show;
-        });
+        }, &FTickFailures);
         // The window's own controls drop the page's waiting queries; input to the page waits.
         const TDroppableWork Droppable([this](const QWidget* Target) {
             return !Target || !FFramesPnl->isAncestorOf(Target);
@@ -440,8 +440,10 @@ void TlxSetup::PageWorkEnded(const std::optional<QString>& Failure)
 {
     if (Failure)
         FConnection.TickFailed(MessagePlainText(*Failure).left(kListedFailureLength));
-    else
+    else {
+        FTickFailures.Ended();
         FConnection.TickSucceeded();
+    }
 }
 
 void TlxSetup::TimerFired()
@@ -517,7 +519,7 @@ void TlxSetup::UpdateActivePage()
             if (!Failure)
                 Failure = Text;
             return Show;
-        });
+        }, &FTickFailures);
         const TDroppableWork Droppable([this](const QWidget* Target) {
             return !Target || !FFramesPnl->isAncestorOf(Target);
         });
@@ -704,6 +706,9 @@ void TlxSetup::ReadConnections()
 {
     try {
         TRegistry Registry;
+        // A settings file that cannot be read was told at the start: the list starts empty.
+        if (!Registry.ReadError().isEmpty())
+            return;
         ::ReadConnections(Registry, *FSecrets, FConnection.List);
     } catch (const std::exception& Error) {
         MessageError(QStringLiteral("Chyba při čtení konfigurace z registrů: ") + MessageText(Error));
@@ -714,6 +719,12 @@ void TlxSetup::WriteConnections()
 {
     try {
         TRegistry Registry;
+        // A settings file that cannot be read is left as it is, as its start said.
+        if (!Registry.ReadError().isEmpty()) {
+            WriteLog(
+                mtWrn, QStringLiteral("Seznam připojení se neukládá: ") + Registry.ReadError());
+            return;
+        }
         ::WriteConnections(Registry, *FSecrets, FConnection.List);
     } catch (const std::exception& Error) {
         MessageError(QStringLiteral("Chyba při zápisu konfigurace do registrů: ") + MessageText(Error));

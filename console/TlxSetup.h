@@ -4,6 +4,7 @@
 #include "console/TlxBaseSetupFrame.h"
 #include "console/TlxSession.h"
 #include "foundation/DateTime.h"
+#include "foundation/Log.h"
 #include "ui/forms/TxForm.h"
 
 #include <QElapsedTimer>
@@ -172,6 +173,7 @@ private:
     std::unique_ptr<TSecretStore> FSecrets;
     std::unique_ptr<TRegistryIniFile> FStorage;  // settings of the window and its pages
     TConnectionManager FConnection;
+    TLastingFailureLog FTickFailures;  // the log of a lasting failure of the page's update
     TlxSession FSession {FConnection};  // the pages' view of FConnection
 
     TcrNavBar* FNavBar = nullptr;

@@ -2,11 +2,14 @@
 #include "foundation/EnumSet.h"
 #include "foundation/FormatText.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <initializer_list>
+#include <utility>
 
 // The kinds of messages, in their stored order.
 enum TMsgType : std::uint8_t { mtSec, mtErr, mtWrn, mtInf, mtDbg };
@@ -42,16 +45,62 @@ inline const QString STableOpenError = QStringLiteral(
     "<B>Nepodařilo se otevřít soubor</B><BR>Databáze: <I>%s</I><BR>Tabulka: <I>%s</I><BR>Popis "
     "chyby: <I>%s</I>");
 
+// The bounds of the log. A line that could carry a server's whole text (a fault of megabytes, at
+// every tick) is cut: an entry of the log says what happened, and a few kilobytes say it. The file
+// is rotated past kMaxLogFileBytes, so that the log and its one older file together never take
+// more than about twice that, whatever keeps failing (writers at the same moment may each add the
+// line they were writing): 8 MB hold some 80 000 lines of usual length, weeks of a console's
+// messages.
+inline constexpr qsizetype kMaxLogLineBytes = 4096;
+inline constexpr qint64 kMaxLogFileBytes = 8 * 1024 * 1024;
+
+// The older log, which the full log becomes: FileName + ".1".
+QString OlderLogFileName(const QString& FileName);
+
 // Appends one line to the log: local date and time, a blank, the kind's sign, ": " and Text
 // unchanged, ending in CR LF, in the locale's character set (Qt's local 8-bit encoding, UTF-8 on
-// Linux; not the ANSI code page); an empty Text writes a bare line break.
+// Linux; not the ANSI code page); an empty Text writes a bare line break. A line whose bytes would
+// pass kMaxLogLineBytes keeps the beginning of Text and ends in a note with Text's whole length.
 // Debug messages and an empty LogFileName write nothing. The file is opened for appending
 // (created 0600 when missing, never emptied) and closed for every line, and each line goes out in
-// one write. Never throws: a line that cannot be written is lost.
+// one write. When the line would take the file past kMaxLogFileBytes, the file is first renamed to
+// OlderLogFileName (replacing the one before; one writer at a time, also among processes) and the
+// line begins a new file. Never throws: a line that cannot be written is lost.
 void WriteLog(TMsgType Kind, const QString& Text);
 // FormatText(Fmt, Args), then WriteLog. A format that does not match its arguments logs the
 // format text itself. Fmt comes from the program, never from outside.
 void WriteLogFmt(TMsgType Kind, const QString& Fmt, std::initializer_list<TFormatArg> Args);
+
+// The log of one lasting failure, which its user is told once: each distinct message of it is
+// written once (the first kMaxDistinct of them), every other one is counted, not written, and when
+// the failure ends one line says how many were counted. Whoever knows when the failure ends owns
+// the object, across the attempts that fail (the ticks of a server that stays down), and says so
+// with Ended; it ends with the object too. One thread.
+class TLastingFailureLog
+{
+public:
+    TLastingFailureLog() = default;
+    ~TLastingFailureLog();
+    TLastingFailureLog(const TLastingFailureLog&) = delete;
+    TLastingFailureLog& operator=(const TLastingFailureLog&) = delete;
+
+    // WriteLog(Kind, Text) when this failure has not written Text yet, else counts it. True when
+    // it was written.
+    bool Write(TMsgType Kind, const QString& Text);
+    // The messages counted, not written, since the failure began.
+    int Count() const { return FCount; }
+    // The failure has ended: one line says how many messages were counted, when any were; the
+    // next message begins a new failure.
+    void Ended();
+
+    static constexpr int kMaxDistinct = 8;
+
+private:
+    // The texts written in this failure, by their hash and length (a text may be megabytes).
+    QList<std::pair<std::size_t, qsizetype>> FWritten;
+    QString FFirst;  // the beginning of the first text written
+    int FCount = 0;
+};
 
 // Named entry and exit points of traced routines; they do nothing.
 inline void TraceEnter(const QString&) { }

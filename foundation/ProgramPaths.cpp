@@ -1,5 +1,6 @@
 #include "foundation/ProgramPaths.h"
 
+#include "foundation/Log.h"
 #include "ProgramVersion.h"
 
 #include <QFile>
@@ -8,9 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +23,33 @@ namespace {
 std::mutex GModuleLock;
 TModuleFileNameFunction GModuleFileName;
 QString GBuildTime;
+
+// The temporary folders made for this run, by the name they begin with; removed with everything
+// in them when the program ends (not by a forked child that ends).
+struct TFreshFolders : std::map<QString, QString>
+{
+    pid_t Maker = ::getpid();
+    TFreshFolders() = default;
+    TFreshFolders(const TFreshFolders&) = delete;
+    TFreshFolders& operator=(const TFreshFolders&) = delete;
+    ~TFreshFolders()
+    {
+        if (::getpid() != Maker)
+            return;
+        for (const auto& [Base, Folder] : *this) {
+            // Only what lies inside is removed: links are removed, never followed.
+            ::nftw(
+                QFile::encodeName(Folder).constData(),
+                [](const char* Path, const struct stat*, int, struct FTW*) {
+                    ::remove(Path);
+                    return 0;
+                },
+                16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+        }
+    }
+};
+std::mutex GFreshLock;
+TFreshFolders GFreshFolders;
 
 QString SystemError()
 {
@@ -56,6 +86,18 @@ bool SameFile(const QString& Left, const QString& Right)
     return ::stat(QFile::encodeName(Left).constData(), &LeftInfo) == 0
         && ::stat(QFile::encodeName(Right).constData(), &RightInfo) == 0
         && LeftInfo.st_dev == RightInfo.st_dev && LeftInfo.st_ino == RightInfo.st_ino;
+}
+
+// Whether Path is a folder of the user's own that no one else may enter: a real folder (not a
+// link), owned by the user, without rights of the group or others.
+bool PrivateFolder(const QString& Path)
+{
+    struct stat Info
+    {
+    };
+    return Path.startsWith(QLatin1Char('/'))
+        && ::lstat(QFile::encodeName(Path).constData(), &Info) == 0 && S_ISDIR(Info.st_mode)
+        && Info.st_uid == ::geteuid() && (Info.st_mode & 077) == 0;
 }
 
 }  // namespace
@@ -165,15 +207,39 @@ void ForcePrivateDirectory(const QString& Path)
 
 QString ProgramTempDirectory()
 {
-    const QString Path = GetTempDirectory() + ExeBaseName() + QLatin1Char('-')
-        + QString::number(::geteuid()) + QLatin1Char('/');
-    try {
-        ForcePrivateDirectory(Path);
-    } catch (const EProgramPathError& Error) {
-        throw EProgramPathError(
-            "Chyba při zakládání dočasného adresáře (" + std::string(Error.what()) + ")");
+    // The user's runtime folder is the user's own (the login session makes it 0700): no other user
+    // can take a name in it.
+    const QString Runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (PrivateFolder(Runtime)) {
+        const QString Path = WithSlash(Runtime) + ExeBaseName() + QLatin1Char('/');
+        try {
+            ForcePrivateDirectory(Path);
+            return Path;
+        } catch (const EProgramPathError& Error) {
+            WriteLog(mtWrn,
+                QStringLiteral("Dočasný adresář v běhovém adresáři uživatele nelze použít (")
+                    + Error.Message() + QStringLiteral("), ovládací centrum si zakládá nový."));
+        }
     }
-    return Path;
+    // Without one, a folder of a new name in the shared temporary folder, made for this run: a
+    // name known in advance could be taken by another user first.
+    const QString Base
+        = GetTempDirectory() + ExeBaseName() + QLatin1Char('-') + QString::number(::geteuid());
+    const std::lock_guard<std::mutex> Guard(GFreshLock);
+    const auto Made = GFreshFolders.find(Base);
+    if (Made != GFreshFolders.end()) {
+        if (PrivateFolder(Made->second))
+            return WithSlash(Made->second);
+        GFreshFolders.erase(Made);  // removed meanwhile, or taken: a new one
+    }
+    QByteArray Template = QFile::encodeName(Base + QStringLiteral("-XXXXXX"));
+    if (::mkdtemp(Template.data()) == nullptr)
+        throw EProgramPathError((QStringLiteral("Chyba při zakládání dočasného adresáře (Adresář ")
+            + GetTempDirectory() + QStringLiteral(": ") + SystemError() + QStringLiteral(")"))
+                                    .toStdString());
+    const QString Fresh = QFile::decodeName(Template);
+    GFreshFolders[Base] = Fresh;
+    return WithSlash(Fresh);
 }
 
 QString UniqueTempFileName(const QString& Dir, const QString& Prefix, const QString& Extension)

@@ -45,10 +45,15 @@ void SetProgramBuildTime(const QString& Time);
 // The system's temporary folder ($TMPDIR when it is an absolute path, else /tmp) with a
 // trailing "/". Shared by all users: the program writes only below ProgramTempDirectory.
 QString GetTempDirectory();
-// The program's private temporary folder with a trailing "/": GetTempDirectory + ExeBaseName +
-// "-" + the user's id, created on demand with mode 0700. An existing folder must be a real
-// folder (not a link) owned by the user; its mode is narrowed to 0700. Throws EProgramPathError
-// when the folder cannot be made or is not safe.
+// The program's private temporary folder with a trailing "/": in the user's runtime folder
+// ($XDG_RUNTIME_DIR, when it is a folder of the user's own that no one else may enter) the folder
+// ExeBaseName, created on demand with mode 0700 (an existing one must be a real folder owned by the
+// user; its mode is narrowed to 0700); otherwise, or when that folder cannot be used, a folder of a
+// new name made for this run in GetTempDirectory (ExeBaseName + "-" + the user's id + "-" and six
+// random characters, mode 0700), the same one for the rest of the run while it stays private, and
+// removed with its contents when the program ends. A name taken by someone else therefore never
+// stops the program's temporary files. Throws EProgramPathError, in Czech, only when no folder can
+// be made.
 QString ProgramTempDirectory();
 // Creates a new empty file Dir + Prefix + four digits + Extension (".tmp" when empty) exclusively
 // (mode 0600) and returns its name. The numbers are tried from a random start, each at most once;

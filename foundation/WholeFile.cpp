@@ -70,20 +70,6 @@ bool WriteAll(int File, const char* Data, qsizetype Size)
     return true;
 }
 
-// What a file that is not a regular file is, as the end of "... není obyčejný soubor, ale ...".
-QString KindText(mode_t Mode)
-{
-    if (S_ISLNK(Mode))
-        return QStringLiteral("symbolický odkaz");
-    if (S_ISDIR(Mode))
-        return QStringLiteral("složka");
-    if (S_ISFIFO(Mode))
-        return QStringLiteral("roura");
-    if (S_ISSOCK(Mode))
-        return QStringLiteral("soket");
-    return QStringLiteral("zařízení");
-}
-
 TReadWholeResult ReadFailed(
     QString* Error, TReadWholeResult Result, const QString& FileName, const QString& Why)
 {
@@ -104,6 +90,19 @@ QString UnreadableText(int Reason)
 }
 
 }  // namespace
+
+QString KindText(mode_t Mode)
+{
+    if (S_ISLNK(Mode))
+        return QStringLiteral("symbolický odkaz");
+    if (S_ISDIR(Mode))
+        return QStringLiteral("složka");
+    if (S_ISFIFO(Mode))
+        return QStringLiteral("roura");
+    if (S_ISSOCK(Mode))
+        return QStringLiteral("soket");
+    return QStringLiteral("zařízení");
+}
 
 bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Error)
 {

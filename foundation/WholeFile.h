@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <sys/types.h>
+
 // Replaces the file FileName with Bytes, whole or not at all, for files whose loss part way loses
 // data. The bytes go to a new temporary file beside it (created exclusively, mode 0600); every
 // write is checked, the file is synced and closed, and only then renamed over FileName, whose
@@ -28,3 +30,7 @@ enum TReadWholeResult {
 // being read, naming it; it is cleared for rwRead.
 TReadWholeResult ReadFileWhole(
     const QString& FileName, qint64 Limit, QByteArray& Bytes, QString* Error = nullptr);
+
+// What a file that is not a regular file is (its st_mode), in Czech, as the end of "... není
+// obyčejný soubor, ale ...": "symbolický odkaz", "složka", "roura", "soket" or "zařízení".
+QString KindText(mode_t Mode);

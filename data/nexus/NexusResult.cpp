@@ -43,7 +43,7 @@ void CheckNexusResult(quint32 Code)
 
 void RaiseNexusError(TidaErrorNumber Number, quint32 Code, const QString& Message)
 {
-    const QString Info = Message.isEmpty() ? NxResultText(Code) : Message;
+    const QString Info = Message.isEmpty() ? NxResultUserText(Code) : Message;
     RaiseIdaError(Number, Info, QString(), QString());
 }
 

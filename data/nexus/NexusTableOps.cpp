@@ -6,7 +6,7 @@
 void NexusFail(TidaErrorNumber Number, const TnxResult& Result)
 {
     if (!Result.Ok())
-        RaiseNexusError(Number, Result.Code(), Result.Text());
+        RaiseNexusError(Number, Result.Code(), Result.UserText());
 }
 
 void NexusCheck(const TnxResult& Result)

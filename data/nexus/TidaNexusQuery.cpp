@@ -69,7 +69,7 @@ TidaNexusQuery::TidaNexusQuery(TidaNexusQuery& Source)
     TnxResult Result = Source.FCursor ? Source.FCursor->Duplicate(omReadOnly, FCursor)
                                       : TnxResult(nxeInvalidHandle);
     if (!Result.Ok()) {
-        Source.FLastError = TIdaError::Make(NexusResultToIdaError(Result), Result.Text());
+        Source.FLastError = TIdaError::Make(NexusResultToIdaError(Result), Result.UserText());
         NexusCheck(Result);
     }
     FDict = FCursor->Dictionary();

@@ -3,11 +3,15 @@
 #include "data/IdaInterfaces.h"
 #include "foundation/Exception.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/WholeFile.h"
 #include "platform/system/ProgramFolders.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -93,6 +97,26 @@ QString DatabaseFolder(const QString& ConnectionName, const QString& Database)
     return QDir().rename(Found.filePath(), Folder) ? Folder : Found.filePath();
 }
 
+// The database's folder holds the engine's files only, each a regular file. Anything else in it (a
+// pipe or a link planted in a table file's place) is named, instead of being met by the engine as
+// a table that is missing but cannot be made or removed.
+void CheckDatabaseFiles(const QString& Folder)
+{
+    const QStringList Names = QDir(Folder).entryList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& Name : Names) {
+        struct stat Info
+        {
+        };
+        const QString Path = Folder + u'/' + Name;
+        if (::lstat(QFile::encodeName(Path).constData(), &Info) == 0 && !S_ISREG(Info.st_mode))
+            RaiseError(QStringLiteral(
+                "Místní databázi připojení nelze použít: soubor %1 není obyčejný soubor, "
+                "ale %2. Odstraňte jej, databáze jej založí znovu.")
+                           .arg(Path, KindText(Info.st_mode)));
+    }
+}
+
 }  // namespace
 
 QString ConnectionFolderName(const QString& ConnectionName)
@@ -120,8 +144,15 @@ QString EnsureConnectionDatabase(IidaManager& Manager, const QString& Connection
     const auto Session = Manager.GetSession(Manager.GetDefaultSession());
     if (!Session)
         RaiseError(QStringLiteral("Místní databáze není k dispozici: %1").arg(Manager.GetLastErrorText()));
-    if (Session->DatabaseExists(Database))
+    if (Session->DatabaseExists(Database)) {
+        QStringList Info;
+        Session->DatabaseInfo(Database, Info);
+        for (const QString& Line : Info) {
+            if (Line.startsWith(QStringLiteral("PATH=")))
+                CheckDatabaseFiles(Line.mid(5));
+        }
         return Database;
+    }
     const QString Folder = DatabaseFolder(ConnectionName, Database);
     // The folder is the user's own, as the program's folder around it (an existing one is
     // narrowed to 0700); a link or someone else's folder in its place is refused as it is.
@@ -130,6 +161,7 @@ QString EnsureConnectionDatabase(IidaManager& Manager, const QString& Connection
     } catch (const EProgramPathError& Error) {
         RaiseError(QStringLiteral("Místní databázi připojení nelze použít: ") + Error.Message());
     }
+    CheckDatabaseFiles(Folder);
     if (!Session->DatabaseCreate(Database, {TidaValue(Folder)}))
         RaiseError(QStringLiteral("Nelze vytvořit databázi %1: %2").arg(Database, Session->GetLastErrorText()));
     return Database;

@@ -23,8 +23,10 @@ QString ConnectionFolderName(const QString& ConnectionName);
 // Makes sure that the default session of Manager has the database ConnectionFolderName(Name):
 // when it lacks it, the folder of that name in the program's per-user folder is made private to
 // the user (created 0700, an existing one narrowed to 0700; a symbolic link or a folder of
-// another user in its place is refused and left as it is) and the database is created there. The connection's folder of an earlier version
-// of the console, named with the letters as they stood, is renamed to the present name first, or
-// used where it is when it cannot be, so that its tables are kept. Returns the database's name;
-// throws Exception with a Czech text when the folder or the database cannot be made.
+// another user in its place is refused and left as it is) and the database is created there. The
+// connection's folder of an earlier version of the console, named with the letters as they stood,
+// is renamed to the present name first, or used where it is when it cannot be, so that its tables
+// are kept. Returns the database's name; throws Exception with a Czech text when the folder or the
+// database cannot be made, or when the folder holds anything but regular files (a pipe or a link in
+// a table file's place), which the text names.
 QString EnsureConnectionDatabase(IidaManager& Manager, const QString& ConnectionName);

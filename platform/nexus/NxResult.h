@@ -3,9 +3,9 @@
 #include <QtGlobal>
 
 // Result codes of the embedded engine, each defined here once with its English text
-// (NxResultText). Every engine operation answers with a TnxResult: 0 for success, otherwise one
-// of the codes below. Callers know the codes up to 15461 by number; the codes from 16100 on
-// name finer failures, which callers treat alike.
+// (NxResultText) and the Czech text its user reads (NxResultUserText). Every engine operation
+// answers with a TnxResult: 0 for success, otherwise one of the codes below. Callers know the codes
+// up to 15461 by number; the codes from 16100 on name finer failures, which callers treat alike.
 enum : quint32 {
     nxeOk = 0,
     nxeReadError = 8449,
@@ -79,6 +79,8 @@ public:
     const QString& Detail() const { return FDetail; }
     // The code's text, followed by the detail when there is one.
     QString Text() const;
+    // The same with the code's Czech text (NxResultUserText).
+    QString UserText() const;
 
 private:
     quint32 FCode;
@@ -88,6 +90,9 @@ private:
 // The engine's English text of a code; "Unknown error <code>." for a code it does not know and
 // the empty text for 0.
 QString NxResultText(quint32 Code);
+// The Czech text of a code, for the console's user, whose messages are Czech; "Neznámá chyba
+// databázového stroje <code>." for a code the engine does not know and the empty text for 0.
+QString NxResultUserText(quint32 Code);
 
 // The engine's check of a table name: 0 or nxeInvalidTableName. A name in angle brackets is
 // checked without them. The name must not be empty, must not begin or end with a blank, must not

@@ -461,6 +461,12 @@ void TRegistry::BeginUpdate()
 bool TRegistry::CommitUpdate()
 {
     FUpdating = false;
+    // An update that changed nothing writes nothing (and so cannot fail).
+    if (FPending.isEmpty()) {
+        Refresh();
+        FUpdateLock.reset();
+        return true;
+    }
     // Another registry of this process may have written the file meanwhile.
     Refresh();
     for (auto Change = FPending.cbegin(); Change != FPending.cend(); ++Change) {

@@ -112,8 +112,9 @@ public:
 
     // From BeginUpdate on, changes are kept (and read back) here and written to the file by
     // CommitUpdate in one replacement of it, over what the file then holds (another registry of
-    // this process may have changed other values meanwhile; other processes wait). CommitUpdate
-    // answers false, with the keys as the file still holds them, when the file cannot be written;
+    // this process may have changed other values meanwhile; other processes wait). An update
+    // without changes writes nothing and answers true. CommitUpdate answers false, with the keys as
+    // the file still holds them, when the file cannot be written;
     // CancelUpdate drops the changes. Updates do not nest.
     // REQUIRES: no update is open for BeginUpdate, one is for CommitUpdate and CancelUpdate.
     void BeginUpdate();

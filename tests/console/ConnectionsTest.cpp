@@ -261,7 +261,8 @@ TEST_F(SavedConnections, ADamagedListKeepsEveryStoredEntryAndSaysWhatIsWrongInCz
         QFile::remove(RegistryFileName());
         TFileSecretStore Secrets(SecretFile());
         TRegistry Registry;
-        WriteConnections(Registry, Secrets, ListOf({"Brno", "Praha", "Zlín"}, 2));
+        TConnectionList Written = ListOf({"Brno", "Praha", "Zlín"}, 2);
+        WriteConnections(Registry, Secrets, Written);
         Case.Damage(Registry);
         const QByteArray Stored = FScratch.Bytes(QStringLiteral("registry.ini"));
 
@@ -290,7 +291,7 @@ TEST_F(SavedConnections, AListPastTheBoundIsNotWritten)
 {
     TFileSecretStore Secrets(SecretFile());
     TRegistry Registry;
-    const TConnectionList Stored = ListOf({"Brno"}, 0);
+    TConnectionList Stored = ListOf({"Brno"}, 0);
     WriteConnections(Registry, Secrets, Stored);
     TConnectionList Long;
     for (int Position = 0; Position <= kMaxSavedConnections; ++Position)
@@ -312,14 +313,14 @@ TEST_F(SavedConnections, AReplacedConnectionLeavesNoPasswordBehind)
 {
     TFileSecretStore Secrets(SecretFile());
     TRegistry Registry;
-    TConnectionList List = ListOf({"οδος", "Praha"}, 0);
+    TConnectionList List = ListOf({"Praha", "οδος"}, 1);
     WriteConnections(Registry, Secrets, List);
     for (const char* Replacement : {"PRAHA", "ΟΔΟΣ"}) {
         SCOPED_TRACE(Replacement);
         ASSERT_TRUE(List.Add(Entry(QString::fromUtf8(Replacement)), [](const QString&) { return true; }));
         WriteConnections(Registry, Secrets, List);
     }
-    ASSERT_EQ(Captions(List), QStringList({"ΟΔΟΣ", "PRAHA"}));
+    ASSERT_EQ(Captions(List), QStringList({"PRAHA", "ΟΔΟΣ"}));
     TConnectionList Read;
     ReadConnections(Registry, Secrets, Read);
     EXPECT_EQ(Read.Items, List.Items);
@@ -398,7 +399,7 @@ TEST_F(SavedConnections, PasswordThatCannotBeKeptChangesNothingStored)
 {
     TFailingStore Secrets(SecretFile());
     TRegistry Registry;
-    const TConnectionList Stored = ListOf({"Delta", "Gama"}, 1);
+    TConnectionList Stored = ListOf({"Delta", "Gama"}, 1);
     WriteConnections(Registry, Secrets, Stored);
 
     // Alfa goes before the others; Delta's password changes too. The store fails at Alfa's
@@ -429,7 +430,7 @@ TEST_F(SavedConnections, UnreadablePasswordIsNeverTakenForNoneAndNeverErased)
 {
     TFailingStore Secrets(SecretFile());
     TRegistry Registry;
-    const TConnectionList Stored = ListOf({"Delta", "Gama"}, 0);
+    TConnectionList Stored = ListOf({"Delta", "Gama"}, 0);
     WriteConnections(Registry, Secrets, Stored);
 
     Secrets.FailReads = true;
@@ -488,7 +489,7 @@ private:
 TEST_F(SavedConnections, AWriteCutShortKeepsTheStoredListWhole)
 {
     TFileSecretStore Secrets(SecretFile());
-    const TConnectionList Stored = ListOf({"Delta", "Gama"}, 1);
+    TConnectionList Stored = ListOf({"Delta", "Gama"}, 1);
     {
         TRegistry Registry;
         WriteConnections(Registry, Secrets, Stored);
@@ -524,5 +525,131 @@ TEST(SavedConnectionsChild, DISABLED_WritesALongerListUnderASizeLimit)
     signal(SIGXFSZ, SIG_IGN);
     TMemorySecrets Secrets;
     TRegistry Registry(qEnvironmentVariable(kLimitedFile));
-    EXPECT_THROW(WriteConnections(Registry, Secrets, ListOf({"Alfa", "Delta", "Gama"}, 0)), ERegistryException);
+    TConnectionList Longer = ListOf({"Alfa", "Delta", "Gama"}, 0);
+    EXPECT_THROW(WriteConnections(Registry, Secrets, Longer), ERegistryException);
+}
+
+namespace {
+
+// One console's view of the saved connections over the shared files of one home.
+struct TConsoleLists
+{
+    explicit TConsoleLists(const QString& SecretFile)
+        : Secrets(SecretFile)
+    {
+        ReadConnections(Registry, Secrets, List);
+    }
+    void Add(const char* Caption, const char* Password = nullptr)
+    {
+        TConnection Connection = Entry(QString::fromUtf8(Caption));
+        if (Password)
+            Connection.Password = QString::fromUtf8(Password);
+        ASSERT_TRUE(List.Add(Connection, [](const QString&) { return true; }));
+        WriteConnections(Registry, Secrets, List);
+    }
+    void Remove(const char* Caption)
+    {
+        List.Index = List.FindCaption(QString::fromUtf8(Caption));
+        ASSERT_GE(List.Index, 0) << Caption;
+        List.DeleteCurrent();
+        WriteConnections(Registry, Secrets, List);
+    }
+    // Picks an entry of the connection list (-1: the direct local connection), which saves it.
+    void Pick(int Index)
+    {
+        List.Index = Index;
+        WriteConnections(Registry, Secrets, List);
+    }
+
+    TRegistry Registry;
+    TFileSecretStore Secrets;
+    TConnectionList List;
+};
+
+}  // namespace
+
+// Two consoles open on one home, each saving and removing connections while the other holds the
+// list it read: every save keeps the other's changes, and a password goes only with the connection
+// its console removed.
+TEST_F(SavedConnections, TwoConsolesOnOneHomeEndWithTheUnionOfTheirChanges)
+{
+    TConsoleLists A(SecretFile());
+    TConsoleLists B(SecretFile());
+    A.Add("Produkce");
+    B.Pick(-1);  // B read the list before Produkce was saved
+    EXPECT_EQ(Captions(B.List), QStringList({"Produkce"}));
+    EXPECT_EQ(B.List.Items[0].Password, QStringLiteral("pw-Produkce"));
+    A.Add("Alfa");
+    B.Add("Beta");
+    B.Remove("Produkce");
+    A.Add("Alfa", "nové");  // A still lists Produkce, which it leaves alone
+    A.Remove("Beta");
+    B.Add("Gama");  // B still lists Beta
+    EXPECT_EQ(Captions(B.List), QStringList({"Alfa", "Gama"}));
+    EXPECT_EQ(B.List.Items[0].Password, QStringLiteral("nové"));
+
+    TConsoleLists Later(SecretFile());
+    EXPECT_EQ(Captions(Later.List), QStringList({"Alfa", "Gama"}));
+    EXPECT_EQ(Later.List.Items[0].Password, QStringLiteral("nové"));
+    EXPECT_EQ(Later.List.Items[1].Password, QStringLiteral("pw-Gama"));
+    EXPECT_EQ(Later.List.Index, 1);  // the current entry of the console that saved last
+    for (const char* Gone : {"connection:produkce", "connection:beta"}) {
+        QString Left = QStringLiteral("x");
+        EXPECT_TRUE(Later.Secrets.Read(QString::fromUtf8(Gone), Left));
+        EXPECT_TRUE(Left.isEmpty()) << Gone;
+    }
+}
+
+namespace {
+
+const char* const kAdderPrefix = "LUMERIX_CONNECTIONS_ADDER";
+constexpr int kAddedPerConsole = 25;
+
+}  // namespace
+
+// Two consoles in two processes, each adding its own connections one by one as fast as it can:
+// none is lost, and each keeps its password.
+TEST_F(SavedConnections, TwoProcessesAddingAtOnceLoseNoConnection)
+{
+    std::vector<std::unique_ptr<QProcess>> Children;
+    for (const char* Prefix : {"A", "B"}) {
+        auto Child = std::make_unique<QProcess>();
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QString::fromLatin1(kAdderPrefix), QString::fromLatin1(Prefix));
+        Environment.insert(QStringLiteral("LUMERIX_CONNECTIONS_REGISTRY"), RegistryFileName());
+        Environment.insert(QStringLiteral("LUMERIX_CONNECTIONS_SECRETS"), SecretFile());
+        Child->setProcessEnvironment(Environment);
+        Child->start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+                QStringLiteral(
+                    "--gtest_filter=SavedConnectionsChild.DISABLED_AddsConnectionsOneByOne")});
+        Children.push_back(std::move(Child));
+    }
+    for (const auto& Child : Children) {
+        ASSERT_TRUE(Child->waitForFinished(120000));
+        const QByteArray Output = Child->readAllStandardOutput() + Child->readAllStandardError();
+        ASSERT_TRUE(Output.contains("[  PASSED  ] 1 test.")) << Output.toStdString();
+    }
+    TFileSecretStore Secrets(SecretFile());
+    TRegistry Registry;
+    TConnectionList Read;
+    ReadConnections(Registry, Secrets, Read);
+    ASSERT_EQ(Read.Count(), 2 * kAddedPerConsole) << Captions(Read).join(',').toStdString();
+    for (const TConnection& Connection : Read.Items)
+        EXPECT_EQ(Connection.Password, QStringLiteral("pw-") + Connection.Caption);
+}
+
+TEST(SavedConnectionsChild, DISABLED_AddsConnectionsOneByOne)
+{
+    const QString Prefix = qEnvironmentVariable(kAdderPrefix);
+    ASSERT_FALSE(Prefix.isEmpty());
+    TRegistry Registry(qEnvironmentVariable("LUMERIX_CONNECTIONS_REGISTRY"));
+    TFileSecretStore Secrets(qEnvironmentVariable("LUMERIX_CONNECTIONS_SECRETS"));
+    TConnectionList List;
+    ReadConnections(Registry, Secrets, List);
+    for (int Number = 0; Number < kAddedPerConsole; ++Number) {
+        ASSERT_TRUE(
+            List.Add(Entry(Prefix + QString::number(Number)), [](const QString&) { return true; }));
+        WriteConnections(Registry, Secrets, List);
+    }
 }

@@ -3,10 +3,16 @@
 #include "foundation/Log.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace {
@@ -112,5 +118,106 @@ TEST(PlantedLinks, TheSecretsFileItsFolderAndTheLogAreNeverWrittenThrough)
         EXPECT_EQ(Contents(Target), QByteArray("someone else's\n"));
         EXPECT_EQ(ModeOf(Target), 0644u);
         QFile::remove(Case.Link);
+    }
+}
+
+// The line of a secret is split where the key's Base64 text ends, whatever padding the key's and
+// the secret's texts end in; a line that is no pair of Base64 texts makes the file damaged, which
+// is neither read as holding no secret nor written over.
+TEST(SecretStore, KeysAndSecretsOfEveryLengthReadBackAndADamagedLineIsTold)
+{
+    TScratchDir Scratch;
+    const QString FileName = Scratch.File(QStringLiteral("secrets"));
+    TFileSecretStore Store(FileName);
+    const QStringList Texts = {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc"),
+        QStringLiteral("abcd"), QStringLiteral("žluť=")};
+    for (const QString& Key : Texts)
+        for (const QString& Secret : Texts)
+            ASSERT_TRUE(Store.Write(Key + u':' + Secret, Secret + Secret));
+    for (const QString& Key : Texts) {
+        for (const QString& Secret : Texts) {
+            SCOPED_TRACE((Key + u':' + Secret).toStdString());
+            QString Read;
+            EXPECT_TRUE(Store.Read(Key + u':' + Secret, Read));
+            EXPECT_EQ(Read, Secret + Secret);
+        }
+    }
+    // A file of an earlier version: one line, the key's Base64 text with its padding.
+    {
+        QFile File(FileName);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        File.write("YQ===eA==\n\n");
+    }
+    QString Read;
+    EXPECT_TRUE(Store.Read(QStringLiteral("a"), Read));
+    EXPECT_EQ(Read, QStringLiteral("x"));
+
+    for (const QByteArray& Damaged :
+        {QByteArray("YQ==\n"), QByteArray("YQ===e*A=\n"), QByteArray("=eA==\n")}) {
+        SCOPED_TRACE(Damaged.toStdString());
+        {
+            QFile File(FileName);
+            ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            File.write("YWI="
+                       "=eQ==\n"
+                + Damaged);
+        }
+        Read = QStringLiteral("unchanged");
+        EXPECT_FALSE(Store.Read(QStringLiteral("ab"), Read));
+        EXPECT_EQ(Read, QStringLiteral("unchanged"));
+        EXPECT_FALSE(Store.Write(QStringLiteral("c"), QStringLiteral("z")));
+        EXPECT_EQ(Contents(FileName), "YWI==eQ==\n" + Damaged);
+    }
+}
+
+namespace {
+
+const char* const kWriterFile = "LUMERIX_SECRETS_WRITER_FILE";
+const char* const kWriterPrefix = "LUMERIX_SECRETS_WRITER_PREFIX";
+constexpr int kSecretsPerWriter = 300;
+
+}  // namespace
+
+// Two processes writing passwords into one file at once lose none of each other's.
+TEST(SecretStore, TwoProcessesWritingAtOnceLoseNoSecret)
+{
+    TScratchDir Scratch;
+    const QString FileName = Scratch.File(QStringLiteral("secrets"));
+    std::vector<std::unique_ptr<QProcess>> Writers;
+    for (const char* Prefix : {"A", "B"}) {
+        auto Writer = std::make_unique<QProcess>();
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QString::fromLatin1(kWriterFile), FileName);
+        Environment.insert(QString::fromLatin1(kWriterPrefix), QString::fromLatin1(Prefix));
+        Writer->setProcessEnvironment(Environment);
+        Writer->start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+                QStringLiteral("--gtest_filter=SecretStoreChild.DISABLED_WritesSecrets")});
+        Writers.push_back(std::move(Writer));
+    }
+    for (const auto& Writer : Writers) {
+        ASSERT_TRUE(Writer->waitForFinished(120000));
+        const QByteArray Output = Writer->readAllStandardOutput() + Writer->readAllStandardError();
+        ASSERT_TRUE(Output.contains("[  PASSED  ] 1 test.")) << Output.toStdString();
+    }
+    TFileSecretStore Store(FileName);
+    for (const char* Prefix : {"A", "B"}) {
+        for (int Number = 0; Number < kSecretsPerWriter; ++Number) {
+            const QString Key = QString::fromLatin1(Prefix) + QString::number(Number);
+            QString Secret;
+            ASSERT_TRUE(Store.Read(Key, Secret));
+            EXPECT_EQ(Secret, QStringLiteral("heslo-") + Key);
+        }
+    }
+}
+
+TEST(SecretStoreChild, DISABLED_WritesSecrets)
+{
+    TFileSecretStore Store(qEnvironmentVariable(kWriterFile));
+    const QString Prefix = qEnvironmentVariable(kWriterPrefix);
+    ASSERT_FALSE(Prefix.isEmpty());
+    for (int Number = 0; Number < kSecretsPerWriter; ++Number) {
+        const QString Key = Prefix + QString::number(Number);
+        ASSERT_TRUE(Store.Write(Key, QStringLiteral("heslo-") + Key));
     }
 }

@@ -6,6 +6,7 @@
 #include "tests/console/ConsoleFixture.h"
 #include "tests/console/WindowWork.h"
 #include "tests/server/TestServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/ui/DeliveredCall.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -1051,4 +1053,29 @@ TEST_F(MainWindow, APagesLoadAndItsTickFailingAlikeTellOneMessage)
         TickWindow(*Window);
     EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_TRUE(Window->Connection().CurrentItemText().contains(QStringLiteral("Porucha")));
+}
+
+// A server's fault of a megabyte of "<" at every tick, lasting five ticks, grows the log by less
+// than 64 KB: one cut line of the fault, and when the fault ends one line that counts the rest.
+TEST_F(MainWindow, ALastingFaultOfAMegabyteIsWrittenOnceAndCountedWhenItEnds)
+{
+    TLogCapture Log;
+    TTestServer Server;
+    Connect(Server);
+    Fakes[0]->OnUpdate = [] { AskServerName(); };
+    Server.InjectFault(
+        QStringLiteral("ServerName"), TTestFault::SoapFault(QString(1 << 20, QLatin1Char('<'))));
+    Log.Take();
+    for (int Tick = 0; Tick < 5; ++Tick)
+        TickWindow(*Window);
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_LT(QFileInfo(LogFileName).size(), 64 * 1024);
+    const QStringList Failed = Log.Take();
+    EXPECT_EQ(Failed.filter(QStringLiteral("&lt;&lt;&lt;")).size(), 1)
+        << Failed.join('\n').left(2000).toStdString();
+    Server.ClearFaults();
+    TickWindow(*Window);
+    EXPECT_EQ(Log.Lines().filter(QStringLiteral("ERR: Chyba se opakovala ještě 4×")).size(), 1)
+        << Log.Lines().join('\n').left(2000).toStdString();
+    Window.reset();
 }

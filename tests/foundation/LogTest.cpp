@@ -141,3 +141,100 @@ TEST(LogTables, KindsAndSilentMode)
     EXPECT_FALSE(OtherThread);
     SilentMode = false;
 }
+
+// A server's text of megabytes (a fault at every tick) gives one line of a few kilobytes: its
+// beginning, whole characters, and the length of the whole text.
+TEST_F(LogTest, ALongTextIsCutAtACharacterWithItsLengthSaid)
+{
+    const QString Long = QStringLiteral("ž") + QString(1 << 20, QLatin1Char('<'));
+    WriteLog(mtErr, Long);
+    WriteLog(mtErr, QString(kMaxLogLineBytes / 2, QChar(0x010D)));  // "č", two bytes each
+    const QList<QByteArray> Lines = Contents().split('\n');
+    ASSERT_EQ(Lines.size(), 3);
+    for (const QByteArray& Line : Lines.mid(0, 2)) {
+        EXPECT_LE(Line.size() + 1, kMaxLogLineBytes);
+        EXPECT_FALSE(QString::fromUtf8(Line).contains(QChar::ReplacementCharacter));
+    }
+    EXPECT_TRUE(Lines[0].startsWith("12.12.2026 9:05:07 ERR: \xc5\xbe<<<<"));
+    EXPECT_TRUE(Lines[0].endsWith(" … [zkráceno, celý text má 1048577 znaků]\r"))
+        << Lines[0].right(80).toStdString();
+    EXPECT_TRUE(Lines[1].endsWith(
+        QStringLiteral("[zkráceno, celý text má %1 znaků]\r").arg(kMaxLogLineBytes / 2).toUtf8()));
+}
+
+// Past its size the log becomes the older log (one is kept) and a new one begins; whatever
+// writes, every line stays whole and each file within its bound (writers at once may each add
+// the line they were writing), also with several writers at once (threads here; processes alike,
+// the rotation locks the file).
+TEST_F(LogTest, IsRotatedPastItsSizeKeepingOneOlderLog)
+{
+    const QString Older = OlderLogFileName(LogFileName);
+    EXPECT_EQ(Older, LogFileName + QStringLiteral(".1"));
+    const QString Line(kMaxLogLineBytes - 100, QLatin1Char('x'));
+    for (const int Writers : {1, 4}) {
+        SCOPED_TRACE(Writers);
+        std::vector<std::thread> Threads;
+        for (int Writer = 0; Writer < Writers; ++Writer) {
+            Threads.emplace_back([&Line, Writers] {
+                // Two and a half files' worth in all.
+                const qint64 Lines = kMaxLogFileBytes * 5 / 2 / kMaxLogLineBytes / Writers;
+                for (qint64 Number = 0; Number < Lines; ++Number)
+                    WriteLog(mtInf, Line);
+            });
+        }
+        for (std::thread& Thread : Threads)
+            Thread.join();
+        for (const QString& Name : {LogFileName, Older}) {
+            QFile File(Name);
+            ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << Name.toStdString();
+            const QByteArray Bytes = File.readAll();
+            EXPECT_LE(Bytes.size(), kMaxLogFileBytes + (Writers - 1) * kMaxLogLineBytes);
+            EXPECT_GT(Bytes.size(), 0);
+            for (const QByteArray& Written : Bytes.split('\n').mid(0, Bytes.count('\n')))
+                ASSERT_TRUE(Written.endsWith(Line.toUtf8() + '\r'));
+        }
+        EXPECT_FALSE(QFileInfo::exists(LogFileName + QStringLiteral(".2")));
+    }
+
+    // The full log's lines are kept in the older log: a rotation empties nothing.
+    QFile::remove(Older);
+    {
+        QFile File(LogFileName);
+        ASSERT_TRUE(File.resize(kMaxLogFileBytes - 10));
+    }
+    WriteLog(mtErr, QStringLiteral("next"));
+    EXPECT_EQ(QFileInfo(Older).size(), kMaxLogFileBytes - 10);
+    EXPECT_EQ(Contents(), QByteArray("12.12.2026 9:05:07 ERR: next\r\n"));
+}
+
+// A failure that lasts is written once per distinct text, its repeats counted and summed up in one
+// line when it ends; then the next failure is written again.
+TEST_F(LogTest, ALastingFailureIsWrittenOnceAndCountedUntilItEnds)
+{
+    {
+        TLastingFailureLog Failure;
+        EXPECT_TRUE(Failure.Write(mtErr, QStringLiteral("Server neodpovídá")));
+        EXPECT_TRUE(Failure.Write(mtErr, QStringLiteral("Chyba HTTP 500")));
+        for (int Tick = 0; Tick < 5; ++Tick) {
+            EXPECT_FALSE(Failure.Write(mtErr, QStringLiteral("Server neodpovídá")));
+            EXPECT_FALSE(Failure.Write(mtErr, QStringLiteral("Chyba HTTP 500")));
+        }
+        EXPECT_EQ(Failure.Count(), 10);
+        Failure.Ended();
+        EXPECT_EQ(Failure.Count(), 0);
+        Failure.Ended();  // nothing more to say
+        EXPECT_TRUE(Failure.Write(mtErr, QStringLiteral("Server neodpovídá")));
+        // Distinct texts past the bound are counted too; the object's end ends the failure.
+        for (int Text = 0; Text < 2 * TLastingFailureLog::kMaxDistinct; ++Text)
+            Failure.Write(mtWrn, QString::number(Text));
+    }
+    const QList<QByteArray> Lines = Contents().split('\n');
+    ASSERT_EQ(Lines.size(), 3 + 1 + (TLastingFailureLog::kMaxDistinct - 1) + 1 + 1);
+    EXPECT_EQ(Lines[2],
+        QStringLiteral("12.12.2026 9:05:07 ERR: Chyba se opakovala ještě 10× bez "
+                       "zápisu do protokolu: Server neodpovídá\r")
+            .toUtf8());
+    EXPECT_EQ(Lines[3], QStringLiteral("12.12.2026 9:05:07 ERR: Server neodpovídá\r").toUtf8());
+    EXPECT_TRUE(Lines[Lines.size() - 2].contains("ještě 9×"))
+        << Lines[Lines.size() - 2].toStdString();
+}

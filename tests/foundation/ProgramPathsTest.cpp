@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -38,6 +40,7 @@ protected:
     void SetUp() override
     {
         FOldTmpDir = qgetenv("TMPDIR");
+        FOldRuntimeDir = qgetenv("XDG_RUNTIME_DIR");
         qputenv("TMPDIR", QFile::encodeName(FScratch.Path()));
     }
     void TearDown() override
@@ -47,6 +50,10 @@ protected:
             qunsetenv("TMPDIR");
         else
             qputenv("TMPDIR", FOldTmpDir);
+        if (FOldRuntimeDir.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", FOldRuntimeDir);
     }
     void UseModule(const QString& FileName)
     {
@@ -55,6 +62,7 @@ protected:
 
     TScratchDir FScratch;
     QByteArray FOldTmpDir;
+    QByteArray FOldRuntimeDir;
 };
 
 TEST_F(ProgramPathsTest, NamesFromTheModuleFile)
@@ -99,12 +107,15 @@ TEST_F(ProgramPathsTest, OwnExecutableCarriesTheBuildVersion)
     EXPECT_EQ(GetFileVersion(FScratch.File(QStringLiteral("missing"))), NullFileVersion);
 }
 
-TEST_F(ProgramPathsTest, ProgramTempDirectoryIsPrivate)
+// The temporary folder lies in the user's runtime folder when there is one of the user's own.
+TEST_F(ProgramPathsTest, ProgramTempDirectoryLiesInTheUsersRuntimeFolder)
 {
     UseModule(QStringLiteral("/opt/X/console"));
-    EXPECT_EQ(GetTempDirectory(), FScratch.Path() + QLatin1Char('/'));
-    const QString Expected = FScratch.Path() + QStringLiteral("/console-")
-        + QString::number(::geteuid()) + QLatin1Char('/');
+    const QString Runtime = FScratch.File(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkdir(Runtime));
+    ASSERT_EQ(::chmod(QFile::encodeName(Runtime).constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Runtime));
+    const QString Expected = Runtime + QStringLiteral("/console/");
     EXPECT_EQ(ProgramTempDirectory(), Expected);
     EXPECT_EQ(Mode(Expected), 0700u);
     // An existing folder of the user's keeps being used, narrowed to 0700.
@@ -113,18 +124,78 @@ TEST_F(ProgramPathsTest, ProgramTempDirectoryIsPrivate)
     EXPECT_EQ(Mode(Expected), 0700u);
 }
 
-TEST_F(ProgramPathsTest, ProgramTempDirectoryRefusesUnsafePlaces)
+// Without a runtime folder of the user's own (none, one others may enter, one whose folder of the
+// program is taken), the program makes a folder of a new name for the run in the shared temporary
+// folder, whatever stands at the name the program used to take there: a link, a file or another
+// user's folder.
+TEST_F(ProgramPathsTest, ProgramTempDirectoryIsMadeFreshWhenNoRuntimeFolderServes)
 {
     UseModule(QStringLiteral("/opt/X/console"));
-    const QString Target = FScratch.File(QStringLiteral("elsewhere"));
-    ASSERT_TRUE(QDir().mkdir(Target));
-    const QString Planted
+    const QString Taken
         = FScratch.Path() + QStringLiteral("/console-") + QString::number(::geteuid());
-    ASSERT_TRUE(QFile::link(Target, Planted));
-    EXPECT_THROW(ProgramTempDirectory(), EProgramPathError);
-    QFile::remove(Planted);
-    WriteFile(Planted, "not a folder");
-    EXPECT_THROW(ProgramTempDirectory(), EProgramPathError);
+    const QString Open = FScratch.File(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkdir(Open));
+    ::chmod(QFile::encodeName(Open).constData(), 0755);
+    const QString Planted = FScratch.File(QStringLiteral("planted"));
+    ASSERT_TRUE(QDir().mkpath(Planted + QStringLiteral("/elsewhere")));
+    ::chmod(QFile::encodeName(Planted).constData(), 0700);
+    ASSERT_TRUE(
+        QFile::link(Planted + QStringLiteral("/elsewhere"), Planted + QStringLiteral("/console")));
+    const struct
+    {
+        const char* Name;
+        QByteArray Runtime;  // empty: not set
+        std::function<void()> Take;
+    } Cases[] = {
+        {"a link", QByteArray(), [&] { ASSERT_TRUE(QFile::link(FScratch.Path(), Taken)); }},
+        {"a file", QFile::encodeName(Open), [&] { WriteFile(Taken, "x"); }},
+        {"another user's folder", QFile::encodeName(Planted),
+            [&] {
+                ASSERT_TRUE(QDir().mkdir(Taken));
+                if (::geteuid() == 0) {
+                    ASSERT_EQ(::chown(QFile::encodeName(Taken).constData(), 65534, 65534), 0);
+                }
+            }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QFile::remove(Taken);
+        QDir(Taken).removeRecursively();
+        Case.Take();
+        if (Case.Runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", Case.Runtime);
+        const QString Folder = ProgramTempDirectory();
+        EXPECT_TRUE(Folder.startsWith(Taken + QLatin1Char('-'))) << Folder.toStdString();
+        EXPECT_EQ(Mode(Folder), 0700u);
+        EXPECT_EQ(ProgramTempDirectory(), Folder);  // the same for the rest of the run
+        // A folder removed meanwhile is made again under a new name.
+        ASSERT_TRUE(QDir().rmdir(Folder));
+        const QString Again = ProgramTempDirectory();
+        EXPECT_NE(Again, Folder);
+        EXPECT_EQ(Mode(Again), 0700u);
+    }
+    EXPECT_TRUE(QFileInfo(Planted + QStringLiteral("/elsewhere")).isDir());
+    EXPECT_TRUE(QDir(Planted + QStringLiteral("/elsewhere")).isEmpty());
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// When no folder can be made at all, the program's temporary files fail with a Czech message,
+// and only they.
+TEST_F(ProgramPathsTest, ProgramTempDirectoryThatCannotBeMadeSaysSoInCzech)
+{
+    UseModule(QStringLiteral("/opt/X/console"));
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(FScratch.File(QStringLiteral("missing"))));
+    try {
+        ProgramTempDirectory();
+        ADD_FAILURE() << "no error";
+    } catch (const EProgramPathError& Error) {
+        EXPECT_TRUE(
+            Error.Message().startsWith(QStringLiteral("Chyba při zakládání dočasného adresáře")))
+            << Error.Message().toStdString();
+    }
 }
 
 TEST_F(ProgramPathsTest, UniqueTempFileNameCreatesFilesAndStopsWhenAllAreTaken)

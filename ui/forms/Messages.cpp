@@ -35,8 +35,11 @@ void Message(const QString& Routine, TMsgType LogKind, TAniDialogType Kind, cons
     const QString& Text, int CountDown, const TErrorMessageFilter* Filter = nullptr)
 {
     TraceEnter(Routine);
-    WriteLog(LogKind, Text);
-    const bool Shown = !Filter || Filter->Shown(Text);
+    bool Shown = true;
+    if (Filter)
+        Shown = Filter->Pass(LogKind, Text);
+    else
+        WriteLog(LogKind, Text);
     if (Shown && !SilentMode) {
         Present(Kind, ApplicationTitle + QString::fromUtf8(Suffix), Text, CountDown);
     }
@@ -89,11 +92,20 @@ QString MessageText(const std::exception& Error)
 
 void SetMessagePresenter(TMessagePresenter NewPresenter) { Presenter() = std::move(NewPresenter); }
 
-TErrorMessageFilter::TErrorMessageFilter(TDecide Decide)
+TErrorMessageFilter::TErrorMessageFilter(TDecide Decide, TLastingFailureLog* Failures)
     : FDecide(std::move(Decide))
+    , FOwnFailures(Failures ? nullptr : std::make_unique<TLastingFailureLog>())
+    , FFailures(Failures ? Failures : FOwnFailures.get())
     , FOuter(ErrorFilter)
 {
     ErrorFilter = this;
+}
+
+bool TErrorMessageFilter::Pass(TMsgType Kind, const QString& Text) const
+{
+    const bool Shown = FDecide(Text);
+    FFailures->Write(Kind, Text);
+    return Shown;
 }
 
 TErrorMessageFilter::~TErrorMessageFilter()

@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/FormatText.h"
+#include "foundation/Log.h"
 #include "ui/forms/AniDialog.h"
 
 #include <QString>
@@ -7,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 struct TIdaError;
 
@@ -55,22 +57,33 @@ void MessageTableOpenError(const QString& DatabaseName, const QString& TableName
     const TIdaError& Error);
 
 // While it lives, each error message of the calling thread (MessageError and the routines built
-// on it) is first handed to Decide, which answers whether it is shown; one that Decide keeps back
-// is written to the log only. Decide hears of every error message, also in silent mode. Filters
-// nest: the innermost one decides. One thread.
+// on it) is first handed to Decide, which answers whether it is shown. Decide hears of every error
+// message, also in silent mode. Filters nest: the innermost one decides. The filter decides the log
+// line too: the messages of one lasting failure go to its TLastingFailureLog, which writes each
+// distinct text once and counts the repeats, so that a failure told once is written once, also
+// when it comes at every tick. The failure log is the filter's own, ending with it, or one that
+// the filter's owner keeps across filters and ends when the failure does. One thread.
 class TErrorMessageFilter
 {
 public:
     using TDecide = std::function<bool(const QString& Text)>;
-    explicit TErrorMessageFilter(TDecide Decide);
+    // Failures, when given, is borrowed and must outlive the filter.
+    explicit TErrorMessageFilter(TDecide Decide, TLastingFailureLog* Failures = nullptr);
     ~TErrorMessageFilter();
     TErrorMessageFilter(const TErrorMessageFilter&) = delete;
     TErrorMessageFilter& operator=(const TErrorMessageFilter&) = delete;
 
-    bool Shown(const QString& Text) const { return FDecide(Text); }
+    // Logs Text (Kind) as the failure log decides; true when Decide shows it.
+    bool Pass(TMsgType Kind, const QString& Text) const;
+    // The messages of the failure counted, not written, so far.
+    int Count() const { return FFailures->Count(); }
+    // The failure has ended: the failure log writes how many messages it counted.
+    void Ended() const { FFailures->Ended(); }
 
 private:
     TDecide FDecide;
+    std::unique_ptr<TLastingFailureLog> FOwnFailures;  // when no failure log was given
+    TLastingFailureLog* FFailures;
     TErrorMessageFilter* FOuter;
 };
 

@@ -2,6 +2,7 @@
 
 #include "foundation/EventDelivery.h"
 #include "ui/forms/CallWait.h"
+#include "ui/forms/EscapedException.h"
 #include "ui/forms/HelpAsText.h"
 
 TxApplication::TxApplication(int& Argc, char** Argv)
@@ -34,7 +35,13 @@ bool TxApplication::notify(QObject* Receiver, QEvent* Event)
     // A top-level window hands what it gets on to its widgets (QWidgetWindow), each in a delivery
     // of its own.
     const TEventDelivery Delivery(Receiver && Receiver->isWindowType());
-    if (ShowHelpAsText(Receiver, Event))
-        return true;
-    return QApplication::notify(Receiver, Event);
+    // No exception may leave a handler into Qt, which would end the program for it.
+    try {
+        if (ShowHelpAsText(Receiver, Event))
+            return true;
+        return QApplication::notify(Receiver, Event);
+    } catch (...) {
+        ReportEscapedException(std::current_exception());
+        return false;
+    }
 }

@@ -27,21 +27,21 @@ TEST(CheckNexusResult, MapsEngineCodes)
     };
     const TCase Cases[] = {
         {0, idaNone, ""},
-        {8710, idaTblNoRecord, "Could not find record."},
-        {10014, idaDbUnknown, "Unknown database."},
-        {10015, idaTblInvalidPassword, "Invalid password given."},
-        {10018, idaDbUnknown, "The alias references a directory that does not exist."},
-        {10024, idaTblUnknown, "Table does not exist."},
-        {10031, idaTblOpened, "Table is open."},
-        {10036, idaConnInvalidUserPass, "Unknown user name or password."},
-        {10039, idaTblUnknown, "Invalid table name."},
-        {10253, idaTblNotExclusive, "Object cannot be opened for exclusive use."},
-        {12039, idaConnInvalidServerVersion, "Server is incompatible version."},
-        {12289, idaNotSupported, "Capability not supported."},
-        {13060, idaTblExists, "Table already exists."},
-        {15461, idaTimeout, "The operation could not be completed in the allotted time."},
-        {8706, idaError, "At end of table."},
-        {9730, idaError, "Unknown error 9730."},
+        {8710, idaTblNoRecord, "Záznam nebyl nalezen."},
+        {10014, idaDbUnknown, "Neznámá databáze."},
+        {10015, idaTblInvalidPassword, "Neplatné heslo."},
+        {10018, idaDbUnknown, "Alias odkazuje na adresář, který neexistuje."},
+        {10024, idaTblUnknown, "Tabulka neexistuje."},
+        {10031, idaTblOpened, "Tabulka je otevřená."},
+        {10036, idaConnInvalidUserPass, "Neznámé jméno uživatele nebo heslo."},
+        {10039, idaTblUnknown, "Neplatné jméno tabulky."},
+        {10253, idaTblNotExclusive, "Objekt nelze otevřít pro výhradní použití."},
+        {12039, idaConnInvalidServerVersion, "Server databáze je jiné verze."},
+        {12289, idaNotSupported, "Tato možnost není podporována."},
+        {13060, idaTblExists, "Tabulka už existuje."},
+        {15461, idaTimeout, "Operaci se nepodařilo dokončit ve stanoveném čase."},
+        {8706, idaError, "Konec tabulky."},
+        {9730, idaError, "Neznámá chyba databázového stroje 9730."},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Code);
@@ -53,11 +53,15 @@ TEST(CheckNexusResult, MapsEngineCodes)
     }
 }
 
-TEST(CheckNexusResult, OtherCodesTakeTheEnginesText)
+// The errors' texts reach the user inside Czech messages: they take the engine's Czech texts.
+TEST(CheckNexusResult, OtherCodesTakeTheEnginesCzechText)
 {
-    EXPECT_EQ(Checked(nxeKeyViolation).Info, NxResultText(nxeKeyViolation));
-    EXPECT_EQ(Checked(nxeKeyViolation).Info, QStringLiteral("Key violation."));
-    EXPECT_EQ(Checked(9731).Info, QStringLiteral("Unknown error 9731."));
+    EXPECT_EQ(Checked(nxeKeyViolation).Info, NxResultUserText(nxeKeyViolation));
+    EXPECT_EQ(Checked(nxeDiskFull).Info, QStringLiteral("Disk je plný."));
+    EXPECT_EQ(Checked(9731).Info, QStringLiteral("Neznámá chyba databázového stroje 9731."));
+    EXPECT_EQ(IdaErrorText(Checked(nxeKeyViolation)),
+        IdaErrorMessages[idaError]
+            + QStringLiteral(" (Záznam se stejným klíčem už v tabulce je.)"));
 }
 
 TEST(RaiseNexusError, MessageOrEngineText)
@@ -72,7 +76,7 @@ TEST(RaiseNexusError, MessageOrEngineText)
     const TCase Cases[] = {
         {idaTblInvalidIndexDef, 0, "x", "x"},
         {idaConnNotEstablished, 0, "", ""},
-        {idaError, 10024, "", "Table does not exist."},
+        {idaError, 10024, "", "Tabulka neexistuje."},
         {idaError, 10024, "own", "own"},
     };
     for (const TCase& Case : Cases) {

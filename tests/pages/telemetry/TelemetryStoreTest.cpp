@@ -4,12 +4,18 @@
 #include "pages/shared/ConnectionDatabase.h"
 #include "pages/shared/DownloadBatch.h"
 #include "pages/telemetry/LumerixTelemetryTable.h"
+#include "platform/system/ProgramFolders.h"
 #include "tests/data/TMemoryBackEnd.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/telemetry/RecordingProgress.h"
 #include "tests/server/areas/Telemetry.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -333,4 +339,44 @@ TEST_F(TelemetryStore, FindsTheFirstMeasurementAtOrAfterATime)
         EXPECT_EQ(Found ? Found->Number : 0, Case.Found);
         EXPECT_EQ(Store->Table()->GetActiveIndex(), QStringLiteral("Number"));
     }
+}
+
+// Something other than a regular file in the place of the local table (a pipe, a link, a folder)
+// is named, in Czech, in one message; the store stays closed and the thing is left as it is.
+TEST_F(TelemetryStore, AnythingButAFileInPlaceOfTheTableIsNamedOnce)
+{
+    Store->Close();
+    const QString Folder = ProgramDataDirectory() + ConnectionFolderName(Window->ConnectionName());
+    const QString File = Folder + u'/' + kTelemetryTableName + QStringLiteral(".nxs");
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Plant;
+        const char* Kind;
+    } Cases[] = {
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(File).constData(), 0600), 0); },
+            "roura"},
+        {"link", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), File)); },
+            "symbolický odkaz"},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(File)); }, "složka"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QFile::remove(File);
+        QDir(File).removeRecursively();
+        Case.Plant();
+        Messages.clear();
+        EXPECT_FALSE(Store->Open(Window->ConnectionName()));
+        ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+        EXPECT_TRUE(Messages[0].contains(File.toHtmlEscaped()
+            + QStringLiteral(" není obyčejný soubor, ale ") + QString::fromUtf8(Case.Kind)))
+            << Messages[0].toStdString();
+        struct stat Info
+        {
+        };
+        EXPECT_EQ(::lstat(QFile::encodeName(File).constData(), &Info), 0);
+    }
+    QFile::remove(File);
+    QDir(File).removeRecursively();
+    EXPECT_TRUE(Store->Open(Window->ConnectionName()));
 }

@@ -48,4 +48,15 @@ TEST(NxResult, CodesCarryTheEngineTextsAndDetails)
     EXPECT_TRUE(NxResultText(nxeOk).isEmpty());
     EXPECT_EQ(TnxResult(nxeInvalidFieldDef, QStringLiteral("Name")).Text(),
         QStringLiteral("Invalid field definition. Name"));
+    // Each code the engine knows has a Czech text for the console's user too.
+    for (quint32 Code = 1; Code < 17000; ++Code) {
+        if (NxResultText(Code) != QStringLiteral("Unknown error %1.").arg(Code)) {
+            EXPECT_NE(NxResultUserText(Code),
+                QStringLiteral("Neznámá chyba databázového stroje %1.").arg(Code))
+                << Code;
+        }
+    }
+    EXPECT_EQ(TnxResult(nxeInvalidFieldDef, QStringLiteral("Name")).UserText(),
+        QStringLiteral("Neplatná definice pole. Name"));
+    EXPECT_TRUE(NxResultUserText(nxeOk).isEmpty());
 }

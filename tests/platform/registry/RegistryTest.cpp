@@ -296,6 +296,12 @@ TEST_F(RegistryTest, AFileThatIsAPipeIsNotWaitedOnAndStaysAsItIs)
     EXPECT_EQ(Registry->ReadError(),
         QStringLiteral("Soubor \"%1\" není obyčejný soubor, ale roura.").arg(File()));
     EXPECT_FALSE(Registry->OpenKey(QStringLiteral("\\Software\\X"), true));
+    // An update that changes nothing (a window closing on the default settings) writes nothing
+    // and does not fail.
+    {
+        TRegistryUpdate Update(*Registry);
+        EXPECT_TRUE(Update.Commit());
+    }
     struct stat Status
     {
     };

@@ -6,8 +6,11 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -169,4 +172,42 @@ TEST(MessagePlainText, ShowsAMessageAsTheTextItsBoxShows)
     for (const auto& Case : Cases)
         EXPECT_EQ(MessagePlainText(QString::fromUtf8(Case.Message)), QString::fromUtf8(Case.Plain))
             << Case.Message;
+}
+
+// A failure that lasts, told once by the filter's owner (the shell's tick), is written to the log
+// once too: a fault of a megabyte of "<" at two calls of each of five ticks grows the log by one
+// line of a few kilobytes, and by one line that counts the rest when the owner says it ended. A
+// filter without a failure log of its owner's counts its own repeats and sums them up as it ends.
+TEST_F(TMessagesTest, AFilterWritesALastingFailureOnceAndCountsItsRepeats)
+{
+    const QString Fault = MessageText(QString(1 << 20, QLatin1Char('<')));
+    TLastingFailureLog Failures;
+    bool Failing = false;
+    for (int Tick = 0; Tick < 5; ++Tick) {
+        const TErrorMessageFilter Filter(
+            [&Failing](const QString&) { return !std::exchange(Failing, true); }, &Failures);
+        MessageError(Fault);
+        MessageError(Fault);
+        EXPECT_EQ(Filter.Count(), 2 * Tick + 1);
+    }
+    EXPECT_EQ(Shown.size(), 1u);
+    EXPECT_LT(QFileInfo(LogFileName).size(), 64 * 1024);
+    ASSERT_EQ(Log.Lines().size(), 1);
+    Failures.Ended();
+    EXPECT_TRUE(Log.Lines().last().startsWith(
+        QStringLiteral("ERR: Chyba se opakovala ještě 9× bez zápisu do protokolu: &lt;&lt;")));
+    Log.Take();
+
+    {
+        const TErrorMessageFilter Filter([](const QString&) { return false; });
+        MessageError(QStringLiteral("A"));
+        MessageError(QStringLiteral("B"));
+        MessageError(QStringLiteral("A"));
+        // Warnings pass by the filter.
+        MessageWarning(QStringLiteral("A"), {}, 0);
+    }
+    EXPECT_EQ(Log.Lines(),
+        QStringList({QStringLiteral("ERR: A"), QStringLiteral("ERR: B"), QStringLiteral("WRN: A"),
+            QStringLiteral("ERR: Chyba se opakovala ještě 1× bez zápisu do protokolu: A")}));
+    EXPECT_EQ(Shown.size(), 2u);
 }
