@@ -30,8 +30,7 @@ TReplicationCounters ReplicationCounters(const IXmlNode* LogCount)
     }
     TReplicationCounters Result;
     for (int Type = mtDbg; Type >= mtSec; --Type) {
-        TLogCount Count;
-        Count.Read(*LogCount, MsgTypeSigns[std::size_t(Type)]);
+        TLogCount Count = ReadLogCountField(*LogCount, MsgTypeSigns[std::size_t(Type)]);
         if (Count.TotalCount() > 0) {
             Result.Text = JoinStr(Result.Text,
                 MsgTypeCaptions[std::size_t(Type)] + QLatin1Char(' ') + Count.AsString(),
@@ -80,16 +79,15 @@ TReplicationState ReadReplicationState(const IXmlNode* Root)
     for (auto Line = Lines.rbegin(); Line != Lines.rend(); ++Line)
         State.LogLines.append(VarToStr((*Line)->GetValue()));
     // The next query asks from LogLine + 1, so the largest integer is no line number either.
-    const std::int64_t LogLine = Root->ReadInteger(QStringLiteral("logline"), 0, 0);
+    const std::int32_t LogLine = ReadIntegerField(*Root, QStringLiteral("logline"), 0);
     State.LogLine = LogLine > 0 && LogLine < std::numeric_limits<int>::max() ? int(LogLine) : 0;
     State.Counters = ReplicationCounters(Root->Find(QStringLiteral("logcount"), 0).get());
     return State;
 }
 
-TReplicationState ReadReplicationState(const QString& Text)
+TReplicationState ReadReplicationState(const QString& Text, const QString& Operation)
 {
-    const auto Root = AnswerRoot(Text, QStringLiteral("stav modulu"));
-    return ReadReplicationState(Root.get());
+    return ReadAnswer(Text, Operation, [](const IXmlNode* Root) { return ReadReplicationState(Root); });
 }
 
 int ReadLogEdiHeight(TCustomIniFile& Ini, const QString& Section, int Current)
@@ -103,12 +101,13 @@ void WriteLogEdiHeight(TCustomIniFile& Ini, const QString& Section, int Height)
     Ini.WriteInteger(Section, kLogEdiHeight, Height);
 }
 
-TReplicationPoll::TReplicationPoll(TReplicationFailurePolicy Policy)
+TReplicationPoll::TReplicationPoll(TReplicationFailurePolicy Policy, QString Operation)
     : FPolicy(Policy)
+    , FOperation(std::move(Operation))
 {
 }
 
-TReplicationTick TReplicationPoll::Tick(bool Connected, const TStateQuery& Query)
+TReplicationTick TReplicationPoll::Tick(bool Connected, const TStateQuery& Query, const TRowsReader& ReadRows)
 {
     TReplicationTick Tick;
     if (!Connected) {
@@ -122,7 +121,9 @@ TReplicationTick TReplicationPoll::Tick(bool Connected, const TStateQuery& Query
     QString Failure;
     bool Failed = true;
     try {
-        State = ReadReplicationState(Query(LogFromLine()));
+        State = ReadReplicationState(Query(LogFromLine()), FOperation);
+        if (ReadRows)
+            DecodeAnswer(FOperation, [&] { ReadRows(State.Projects); });
         Failed = false;
     } catch (const Exception& Error) {
         Failure = Error.Message();

@@ -98,7 +98,16 @@ protected:
     template <class TRow>
     void ShowPoll(const TReplicationPoll::TStateQuery& Query, TRow (*RowFromXml)(const IXmlNode*))
     {
-        ShowReplicationTick(*FTree, FPoll.Tick(Connected(), Query), RowFromXml, *FLogEdi, *FLogCountEdi);
+        // The rows are read inside the poll, so that a field it cannot read fails the answer.
+        std::vector<TRow> Rows;
+        const TReplicationTick Tick = FPoll.Tick(Connected(), Query, [&](const auto& Projects) {
+            std::vector<TRow> Read;
+            Read.reserve(Projects.size());
+            for (const auto& Project : Projects)
+                Read.push_back(RowFromXml(Project.get()));
+            Rows = std::move(Read);
+        });
+        ShowReplicationTick(*FTree, Tick, std::move(Rows), *FLogEdi, *FLogCountEdi);
     }
     // Forgets the log: the memo is cleared and the next poll reads the whole log.
     void ResetLog();

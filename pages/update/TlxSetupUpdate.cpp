@@ -170,19 +170,26 @@ void TlxSetupUpdate::SaveConfiguration(TCustomIniFile& Cfg)
 void TlxSetupUpdate::RefreshInfo()
 {
     const bool Connected = lxSetup && lxSetup->Connected();
-    const TReplicationTick Tick = FPoll.Tick(Connected, [](int LogFromLine) {
-        return lxSetup->Session().Lumerix()->UpdateInfo(
-            lxSetup->Session().ClientId(), lxSetup->Session().Auth(), LogFromLine);
-    });
+    // The rows are read inside the poll, so that a field it cannot read fails the answer.
+    std::vector<TUpdateRow> Rows;
+    const TReplicationTick Tick = FPoll.Tick(
+        Connected,
+        [](int LogFromLine) {
+            return lxSetup->Session().Lumerix()->UpdateInfo(
+                lxSetup->Session().ClientId(), lxSetup->Session().Auth(), LogFromLine);
+        },
+        [&Rows](const auto& Projects) {
+            std::vector<TUpdateRow> Read;
+            for (const auto& Node : Projects)
+                Read.push_back(ReadUpdateRow(*Node));
+            Rows = std::move(Read);
+        });
     // The focus stays on its project, wherever the new list puts it (none when it is gone).
     const std::optional<TUpdateRow> Before = Focused();
     const QString FocusedProject = Before ? Before->ProjectName : QString();
-    std::vector<TUpdateRow> Rows;
     bool ClientExists = false;
-    for (const auto& Node : Tick.Projects) {
-        Rows.push_back(ReadUpdateRow(*Node));
-        ClientExists = ClientExists || Rows.back().Mode == std::uint8_t(TUpdateProjectMode::pmClient);
-    }
+    for (const TUpdateRow& Row : Rows)
+        ClientExists = ClientExists || Row.Mode == std::uint8_t(TUpdateProjectMode::pmClient);
     // A failed poll keeps the flag of the last successful one.
     if (Tick.TreeEnabled.value_or(true))
         FClientExists = ClientExists;

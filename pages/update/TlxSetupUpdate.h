@@ -62,7 +62,7 @@ private:
     // The focused row, copied (the next tick may rebuild the list); nothing without one.
     std::optional<TUpdateRow> Focused() const;
 
-    TReplicationPoll FPoll {UpdateReplicationPage.AfterFailedQuery};
+    TReplicationPoll FPoll {UpdateReplicationPage.AfterFailedQuery, UpdateReplicationPage.StateQuery};
     std::vector<TUpdateRow> FRows;
     bool FConnected = false;
     bool FClientExists = false;
