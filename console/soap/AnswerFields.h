@@ -34,9 +34,6 @@ public:
     // The same refusal of a field inside the field Parent ("Errors/Week0").
     EAnswerField InsideField(const QString& Parent) const;
 
-    const QString& Field() const { return FField; }
-    const QString& Value() const { return FValue; }
-
 private:
     QString FOperation;
     QString FField;

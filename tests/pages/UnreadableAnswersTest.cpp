@@ -66,22 +66,11 @@ protected:
         return Ask(Live.LiveProxy(), Live.ClientId(), Live.Auth());
     }
 
-    // Runs Act while the server answers Operation with Text, twice when Twice; nothing but reads
-    // reach the server.
+    // Runs Act while the server answers Operation with Text; nothing but reads reach the server.
     void WithAnswer(const char* Operation, const QString& Text, const std::function<void()>& Act)
     {
         Messages.clear();
-        const std::size_t Before = Server.Journal().size();
-        Server.InjectFault(QString::fromLatin1(Operation), TTestFault::Answer(Text));
-        Act();
-        Server.ClearFaults();
-        const std::vector<TJournalEntry> Journal = Server.Journal();
-        for (std::size_t Index = Before; Index < Journal.size(); ++Index) {
-            const TLumerixControllerCallKind Kind
-                = LumerixControllerOperations()[std::size_t(Journal[Index].OperationIndex)].Kind;
-            EXPECT_TRUE(Kind == ckQuick || Kind == ckPoll || Kind == ckRead)
-                << Journal[Index].Operation.toStdString();
-        }
+        WithOnlyReadsAnswered(Server, Operation, Text, Act);
     }
 
     static QString Refusal(const QString& Where, const TPlanted& Value)
