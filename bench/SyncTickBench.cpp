@@ -80,7 +80,7 @@ std::size_t CallAndDecodeOnce(int LogFromLine)
 {
     const TlxSession& Session = lxSetup->Session();
     const TReplicationState Answer = ReadReplicationState(
-        Session.Lumerix()->SyncInfo(Session.ClientId(), Session.Auth(), LogFromLine));
+        Session.Lumerix()->SyncInfo(Session.ClientId(), Session.Auth(), LogFromLine), QStringLiteral("SyncInfo"));
     std::vector<TSyncProjectRow> Decoded;
     Decoded.reserve(Answer.Projects.size());
     for (const auto& Project : Answer.Projects)

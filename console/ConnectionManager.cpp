@@ -180,10 +180,10 @@ void TConnectionManager::Connect()
             Fail(QStringLiteral("Uložené heslo připojení nelze přečíst"));
             return;
         }
-        // A port is a number from 1 to 65535, never cut to 16 bits.
-        if (Entry.Port < 1 || Entry.Port > 65535) {
-            Fail(QStringLiteral("Uložené připojení má neplatný port %1 (platný je 1 až 65535)")
-                     .arg(Entry.Port));
+        if (!IsStoredPort(Entry.Port)) {
+            Fail(QStringLiteral("Uložené připojení má neplatný port %1 (platný je %2)")
+                     .arg(Entry.Port)
+                     .arg(StoredPortRangeText()));
             return;
         }
         Host = Entry.Address;
@@ -410,13 +410,13 @@ bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)
         const TRegistryValues Values = ParseRegistryText(Bytes);
         Port = kControllerDefaultPort;
         if (Values.contains(PortKey)) {
-            // A port is a number from 1 to 65535; any other text is refused, never cut to 16 bits.
+            // Any other text than a port is refused, never cut to 16 bits.
             bool Number = false;
             const uint Stored = Values.value(PortKey).trimmed().toUInt(&Number);
-            if (!Number || Stored < 1 || Stored > 65535)
+            if (!Number || !IsStoredPort(Stored))
                 return Refuse(
-                    QStringLiteral("Soubor \"%1\" uvádí neplatný port \"%2\" (platný je 1 až 65535).")
-                        .arg(FileName, Values.value(PortKey)));
+                    QStringLiteral("Soubor \"%1\" uvádí neplatný port \"%2\" (platný je %3).")
+                        .arg(FileName, Values.value(PortKey), StoredPortRangeText()));
             Port = quint16(Stored);
         }
         SslUrl = Values.value(UrlKey);

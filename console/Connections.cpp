@@ -101,6 +101,16 @@ void TConnectionList::DeleteCurrent()
         Index = Count() - 1;
 }
 
+bool IsStoredPort(qint64 Port)
+{
+    return Port >= kMinStoredPort && Port <= kMaxStoredPort;
+}
+
+QString StoredPortRangeText()
+{
+    return QStringLiteral("%1 až %2").arg(kMinStoredPort).arg(kMaxStoredPort);
+}
+
 bool ReadPassword(TSecretStore& Secrets, TConnection& Connection)
 {
     QString Password;
@@ -183,10 +193,10 @@ void ReadStoredEntries(
         }
         if (const std::optional<int> Port = IntegerValue(Registry, QStringLiteral("Port"))) {
             Entry.Port = *Port;
-            if (*Port < 0 || *Port > 65535)
-                Problems.append(QStringLiteral("port %1 připojení „%2“ je mimo rozsah 0 až 65535")
+            if (!IsStoredPort(*Port))
+                Problems.append(QStringLiteral("port %1 připojení „%2“ je mimo rozsah %3")
                                     .arg(*Port)
-                                    .arg(Entry.Caption));
+                                    .arg(Entry.Caption, StoredPortRangeText()));
         } else
             Wrong.append(QStringLiteral("Port"));
         Entry.UserName = Text(QStringLiteral("UserName"), "Uživatel");

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <vector>
@@ -57,6 +58,15 @@ inline constexpr char kConnectionsKey[] = "\\Software\\Orvinel\\Pelkor\\Cfg";
 // The most saved connections read or written. Each is added by hand and shown in one list, so a
 // real list holds a handful; a stored count past this is damage, not a list.
 inline constexpr int kMaxSavedConnections = 1000;
+
+// The one rule of a stored port (a saved connection's, the direct local connection's): a number
+// from 1 to 65535. A 0 reaches no server and a larger number is never cut to 16 bits: each is
+// told when it is read.
+inline constexpr int kMinStoredPort = 1;
+inline constexpr int kMaxStoredPort = 65535;
+bool IsStoredPort(qint64 Port);
+// "1 až 65535", for the messages that refuse a port.
+QString StoredPortRangeText();
 
 // Reads the password of Connection from Secrets; false (PasswordUnread set, Password empty) when
 // the store cannot be read.

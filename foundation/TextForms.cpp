@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -65,10 +66,11 @@ void ReadIsoFields(const QString& Text, std::span<const TIsoField> Fields, int* 
     }
 }
 
-// Reads Text by Fields and builds the value; logs Caller with the reason and gives 0 on failure.
+// Reads Text by Fields and builds the value; an empty text gives 0. Nothing, with the reason in
+// Fault, for a text that cannot be read.
 template <typename TBuild>
-TDateTime ReadIso(
-    const QString& Text, std::span<const TIsoField> Fields, const char* Caller, TBuild Build)
+std::optional<TDateTime> TryReadIso(
+    const QString& Text, std::span<const TIsoField> Fields, TBuild Build, QString& Fault)
 {
     if (Text.isEmpty())
         return TDateTime();
@@ -77,12 +79,37 @@ TDateTime ReadIso(
         ReadIsoFields(Text, Fields, Values);
         return Build(Values);
     } catch (const Exception& Error) {
-        WriteLog(mtErr, QLatin1String(Caller) + QStringLiteral(": ") + Error.Message());
+        Fault = Error.Message();
     } catch (const std::exception& Error) {
-        WriteLog(
-            mtErr, QLatin1String(Caller) + QStringLiteral(": ") + QString::fromUtf8(Error.what()));
+        Fault = QString::fromUtf8(Error.what());
     }
+    return std::nullopt;
+}
+
+// TryReadIso that logs Caller with the reason and gives 0 on failure.
+template <typename TBuild>
+TDateTime ReadIso(
+    const QString& Text, std::span<const TIsoField> Fields, const char* Caller, TBuild Build)
+{
+    QString Fault;
+    if (const std::optional<TDateTime> Value = TryReadIso(Text, Fields, Build, Fault))
+        return *Value;
+    WriteLog(mtErr, QLatin1String(Caller) + QStringLiteral(": ") + Fault);
     return TDateTime();
+}
+
+constexpr TIsoField kDateTimeFields[]
+    = {{4, '-'}, {2, '-'}, {2, 'T'}, {2, ':'}, {2, ':'}, {2, 0}};
+constexpr TIsoField kDateFields[] = {{4, '-'}, {2, '-'}, {2, 0}};
+
+TDateTime BuildDateTime(const int* V)
+{
+    return EncodeDateTime(V[0], V[1], V[2], V[3], V[4], V[5], 0);
+}
+
+TDateTime BuildDate(const int* V)
+{
+    return EncodeDate(V[0], V[1], V[2]);
 }
 
 double Frac(double Value)
@@ -159,17 +186,24 @@ QString TimeToIso(TDateTime Value)
 
 TDateTime IsoToDateTime(const QString& Text)
 {
-    static constexpr TIsoField Fields[]
-        = {{4, '-'}, {2, '-'}, {2, 'T'}, {2, ':'}, {2, ':'}, {2, 0}};
-    return ReadIso(Text, Fields, "IsoToDateTime",
-        [](const int* V) { return EncodeDateTime(V[0], V[1], V[2], V[3], V[4], V[5], 0); });
+    return ReadIso(Text, kDateTimeFields, "IsoToDateTime", BuildDateTime);
 }
 
 TDateTime IsoToDate(const QString& Text)
 {
-    static constexpr TIsoField Fields[] = {{4, '-'}, {2, '-'}, {2, 0}};
-    return ReadIso(
-        Text, Fields, "IsoToDate", [](const int* V) { return EncodeDate(V[0], V[1], V[2]); });
+    return ReadIso(Text, kDateFields, "IsoToDate", BuildDate);
+}
+
+std::optional<TDateTime> TryIsoToDateTime(const QString& Text)
+{
+    QString Fault;
+    return TryReadIso(Text, kDateTimeFields, BuildDateTime, Fault);
+}
+
+std::optional<TDateTime> TryIsoToDate(const QString& Text)
+{
+    QString Fault;
+    return TryReadIso(Text, kDateFields, BuildDate, Fault);
 }
 
 TDateTime IsoToTime(const QString& Text)

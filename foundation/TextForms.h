@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // Text forms of values shared by documents, stored records and the display: ISO 8601 date-times,
@@ -26,6 +27,9 @@ QString TimeToIso(TDateTime Value);
 TDateTime IsoToDateTime(const QString& Text);
 TDateTime IsoToDate(const QString& Text);
 TDateTime IsoToTime(const QString& Text);
+// IsoToDateTime and IsoToDate without the log: nothing for a text that cannot be read.
+std::optional<TDateTime> TryIsoToDateTime(const QString& Text);
+std::optional<TDateTime> TryIsoToDate(const QString& Text);
 
 // Display form: Value rounded to Digits decimals in the shortest general form, a blank before
 // the digit groups that start 3, 6, 9 and 12 places left of the decimal separator; with

@@ -1,5 +1,6 @@
 #include "console/soap/ApplicationData.h"
 
+#include "console/soap/AnswerFields.h"
 #include "console/soap/AscCodecs.h"
 #include "foundation/Version.h"
 
@@ -60,17 +61,6 @@ public:
 private:
     TSoftCriticalSection& FLock;
 };
-
-// A 32-bit count of days; a number that does not fit reads as the default, like one that does
-// not parse.
-std::int32_t ReadDays(const IXmlNode& Node, const QString& Name, std::int32_t Default)
-{
-    const std::int64_t Value = Node.ReadInteger(Name, 0, Default);
-    if (Value < std::numeric_limits<std::int32_t>::min()
-        || Value > std::numeric_limits<std::int32_t>::max())
-        return Default;
-    return static_cast<std::int32_t>(Value);
-}
 
 // Writes one child per entry whose proxy group is not empty, named by the entry's sign.
 template <std::size_t N>
@@ -441,21 +431,21 @@ void TApplicationData::LoadFromXml(IXmlNode& Node)
 {
     const TLockHolder Holder(FLock, QStringLiteral("LoadFromXml"));
     FLicenceName = Node.ReadStr(kLicenceName, 0, QString());
-    FActive = Node.ReadBoolean(kActive, 0, kDefaultActive);
-    FMaintenance = Node.ReadBoolean(kMaintenance, 0, false);
+    FActive = ReadBooleanField(Node, kActive, kDefaultActive);
+    FMaintenance = ReadBooleanField(Node, kMaintenance, false);
     for (int Kind = 0; Kind < EnumCount<TAppVersionKind>(); ++Kind) {
         TAppVersionRec& Rec = FAppVersion[std::size_t(Kind)];
         const std::shared_ptr<IXmlNode> Part
             = Node.GetNode(kAppVersionPrefix + VersionKindSigns[std::size_t(Kind)], 0);
         Rec.Version = TVersion();
         StrToVersion(Rec.Version, Part->ReadStr(kVersion, 0, QString()));
-        Rec.Test = Part->ReadBoolean(kTest, 0, kDefaultVersionTest);
-        Rec.AutoUpdate = Part->ReadBoolean(kAutoUpdate, 0, kDefaultVersionAutoUpdate);
+        Rec.Test = ReadBooleanField(*Part, kTest, kDefaultVersionTest);
+        Rec.AutoUpdate = ReadBooleanField(*Part, kAutoUpdate, kDefaultVersionAutoUpdate);
     }
     FAppVersionInfo = Node.ReadStr(kAppVersionInfo, 0, QString());
-    FAppBuildTime = Node.ReadDate(kAppBuildTime, 0, TDateTime());
-    FAppLastConnectTime = Node.ReadDateTime(kAppLastConnectTime, 0, TDateTime());
-    FNextUploadTime = Node.ReadDateTime(kNextUploadTime, 0, TDateTime());
+    FAppBuildTime = ReadDateField(Node, kAppBuildTime);
+    FAppLastConnectTime = ReadDateTimeField(Node, kAppLastConnectTime);
+    FNextUploadTime = ReadDateTimeField(Node, kNextUploadTime);
     FAppTitle = Node.ReadStr(kAppTitle, 0, QString());
     FWndTitle = Node.ReadStr(kWndTitle, 0, QString());
     FDefaultAppTableName = Node.ReadStr(kDefaultAppTableName, 0, QString());
@@ -465,9 +455,9 @@ void TApplicationData::LoadFromXml(IXmlNode& Node)
     ReadProxies(*Node.GetNode(kDbProxyMapping, 0), FDbProxyMapping, LayerSigns, LayerProxyGroups);
     ReadProxies(
         *Node.GetNode(kAppModulesProxy, 0), FAppModulesProxy, ModuleSigns, ModuleProxyGroups);
-    FArchiveAutoCleaning = Node.ReadBoolean(kArchiveAutoCleaning, 0, false);
+    FArchiveAutoCleaning = ReadBooleanField(Node, kArchiveAutoCleaning, false);
     FArchiveAutoTime = Node.ReadTime(kArchiveAutoTime, 0, TTime(kDefaultArchiveAutoTime));
-    FArchiveActDurability = ReadDays(Node, kArchiveActDurability, kDefaultArchiveActDurability);
-    FArchiveDocDurability = ReadDays(Node, kArchiveDocDurability, kDefaultArchiveDocDurability);
-    FArchiveLastSupportTime = Node.ReadDateTime(kArchiveLastSupportTime, 0, TDateTime());
+    FArchiveActDurability = ReadIntegerField(Node, kArchiveActDurability, kDefaultArchiveActDurability);
+    FArchiveDocDurability = ReadIntegerField(Node, kArchiveDocDurability, kDefaultArchiveDocDurability);
+    FArchiveLastSupportTime = ReadDateTimeField(Node, kArchiveLastSupportTime);
 }

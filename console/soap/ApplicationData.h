@@ -81,7 +81,8 @@ public:
     // document's order.
     virtual void SaveToXml(IXmlNode& Node) = 0;
     // Reads every setting that the document carries from the children of Node (names ignoring
-    // case), a missing or unreadable value taking its default: active, not in maintenance, both
+    // case), a missing value taking its default, a value that does not fit its field throwing
+    // EAnswerField (AnswerFields.h; the object then holds what was read before it): active, not in maintenance, both
     // versions 0.0 with test and automatic update on, archive maintenance at 23:00 keeping
     // actions 360 and documents 90 days, everything else empty or zero. The proxies of layers and
     // modules that cannot have a database of their own keep their values, and so does the forced

@@ -1,5 +1,6 @@
 #include "console/soap/AscCodecs.h"
 
+#include "console/soap/AnswerFields.h"
 #include "foundation/Tokens.h"
 
 #include <QStringList>
@@ -68,10 +69,10 @@ QString AppPlatformsToText(const TAppPlatforms& Platforms)
 
 void ClientDataListFromXml(const IXmlNode& Node, TClientData& Data)
 {
-    Data.CID = TCID(Node.ReadInteger(QStringLiteral("cid"), 0, 0));
+    Data.CID = ReadCardinalField(Node, QStringLiteral("cid"), 0);
     Data.LicName = Node.ReadStr(QStringLiteral("lic-name"), 0, QString());
     Data.AppName = Node.ReadStr(QStringLiteral("app-name"), 0, QString());
-    Data.AppPlatform = TAppPlatform(quint8(Node.ReadInteger(QStringLiteral("app-platform"), 0, 0)));
+    Data.AppPlatform = TAppPlatform(ReadByteField(Node, QStringLiteral("app-platform"), 0));
     Data.AppVersion = TVersion();
     StrToVersion(
         Data.AppVersion, Node.ReadStr(QStringLiteral("app-version"), 0, QStringLiteral("0.0")));
@@ -79,11 +80,11 @@ void ClientDataListFromXml(const IXmlNode& Node, TClientData& Data)
     Data.DeviceId = Node.ReadStr(QStringLiteral("device-id"), 0, QString());
     Data.DeviceName = Node.ReadStr(QStringLiteral("device-name"), 0, QString());
     Data.VersionInfo = Node.ReadStr(QStringLiteral("version-info"), 0, QString());
-    Data.BuildTime = Node.ReadDate(QStringLiteral("build-time"), 0, TDateTime());
-    Data.ConnectTime = Node.ReadDateTime(QStringLiteral("connect-time"), 0, TDateTime());
-    Data.LoginTime = Node.ReadDateTime(QStringLiteral("login-time"), 0, TDateTime());
-    Data.LastReceive = Node.ReadDateTime(QStringLiteral("last-receive"), 0, TDateTime());
-    Data.UserID = quint32(Node.ReadInteger(QStringLiteral("user-id"), 0, 0));
+    Data.BuildTime = ReadDateField(Node, QStringLiteral("build-time"));
+    Data.ConnectTime = ReadDateTimeField(Node, QStringLiteral("connect-time"));
+    Data.LoginTime = ReadDateTimeField(Node, QStringLiteral("login-time"));
+    Data.LastReceive = ReadDateTimeField(Node, QStringLiteral("last-receive"));
+    Data.UserID = ReadCardinalField(Node, QStringLiteral("user-id"), 0);
     Data.UserName = Node.ReadStr(QStringLiteral("user-name"), 0, QString());
 }
 

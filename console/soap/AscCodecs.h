@@ -23,8 +23,9 @@ QString AppPlatformsToText(const TAppPlatforms& Platforms);
 // "app-platform" (the ordinal; kept as read, so it may lie outside TAppPlatform), "app-version",
 // "binding-ip", "device-id", "device-name", "version-info", "build-time" (a date),
 // "connect-time", "login-time", "last-receive", "user-id", "user-name"). A missing element gives
-// 0, empty text or version 0.0. ClientVersion, SystemInfo and ModelInfo are not read and keep
-// what Data held.
+// 0, empty text or version 0.0; a value that does not fit its field (a client identifier that is
+// no cardinal, a platform beyond a byte) throws EAnswerField (AnswerFields.h). ClientVersion,
+// SystemInfo and ModelInfo are not read and keep what Data held.
 void ClientDataListFromXml(const IXmlNode& Node, TClientData& Data);
 // Appends to Node the child elements that ClientDataListFromXml reads, in its order: texts as
 // plain text, numbers and the platform's ordinal as integers, the version as "major.minor",

@@ -1,5 +1,6 @@
 #include "console/soap/LumerixCodecs.h"
 
+#include "console/soap/AnswerFields.h"
 #include "console/soap/ServerLists.h"
 #include "foundation/XmlDocument.h"
 
@@ -16,17 +17,17 @@ TDeviceRecs DeviceListFromXml(const IXmlNode& Devices)
 TDeviceRec DeviceRecFromXml(const IXmlNode& Node)
 {
     TDeviceRec Device;
-    Device.State = TDeviceState(quint8(Node.ReadInteger(QStringLiteral("State"), 0, 0)));
+    Device.State = TDeviceState(ReadByteField(Node, QStringLiteral("State"), 0));
     Device.DeviceId = Node.ReadUniStr(QStringLiteral("DeviceId"), 0, QString());
     Device.DeviceName = Node.ReadUniStr(QStringLiteral("DeviceName"), 0, QString());
-    Device.FirstConnectTime = Node.ReadDateTime(QStringLiteral("FirstConnectTime"), 0, TDateTime());
-    Device.LastConnectTime = Node.ReadDateTime(QStringLiteral("LastConnectTime"), 0, TDateTime());
-    Device.UserId = quint32(Node.ReadInteger(QStringLiteral("UserId"), 0, 0));
+    Device.FirstConnectTime = ReadDateTimeField(Node, QStringLiteral("FirstConnectTime"));
+    Device.LastConnectTime = ReadDateTimeField(Node, QStringLiteral("LastConnectTime"));
+    Device.UserId = ReadCardinalField(Node, QStringLiteral("UserId"), 0);
     Device.UserName = Node.ReadUniStr(QStringLiteral("UserName"), 0, QString());
-    Device.UserLock = Node.ReadBoolean(QStringLiteral("UserLock"), 0, false);
+    Device.UserLock = ReadBooleanField(Node, QStringLiteral("UserLock"), false);
     Device.BindingIp = Node.ReadUniStr(QStringLiteral("BindingIp"), 0, QString());
     Device.VersionInfo = Node.ReadUniStr(QStringLiteral("VersionInfo"), 0, QString());
-    Device.BuildTime = Node.ReadDateTime(QStringLiteral("BuildTime"), 0, TDateTime());
+    Device.BuildTime = ReadDateTimeField(Node, QStringLiteral("BuildTime"));
     Device.SystemInfo = Node.ReadUniStr(QStringLiteral("SystemInfo"), 0, QString());
     Device.ModelInfo = Node.ReadUniStr(QStringLiteral("ModelInfo"), 0, QString());
     return Device;
@@ -67,11 +68,14 @@ QString SmtpSettingsToXml(const TSmtpSettings& Settings)
 
 TSmtpSettings SmtpSettingsFromXml(const QString& Text)
 {
-    const auto Document = TXmlDocument::CreateFromXml(Text, false);
-    const auto Root = Document->GetDocumentElement();
-    TSmtpSettings Settings;
-    Settings.Host = Root->ReadStr(QStringLiteral("host"), 0, QString());
-    Settings.Port = quint16(Root->ReadInteger(QStringLiteral("port"), 0, 0));
-    Settings.UseTLS = TSmtpUseTLS(quint8(Root->ReadInteger(QStringLiteral("use-tls"), 0, 0)));
-    return Settings;
+    // A server without SMTP settings answers an empty text.
+    if (Text.isEmpty())
+        return TSmtpSettings();
+    return ReadAnswer(Text, QStringLiteral("GetSmtpSettings"), [](const IXmlNode* Root) {
+        TSmtpSettings Settings;
+        Settings.Host = Root->ReadStr(QStringLiteral("host"), 0, QString());
+        Settings.Port = ReadWordField(*Root, QStringLiteral("port"), 0);
+        Settings.UseTLS = TSmtpUseTLS(ReadByteField(*Root, QStringLiteral("use-tls"), 0));
+        return Settings;
+    });
 }

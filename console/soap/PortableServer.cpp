@@ -1,5 +1,6 @@
 #include "console/soap/PortableServer.h"
 
+#include "console/soap/AnswerFields.h"
 #include "console/soap/ServerLists.h"
 
 #include <QByteArray>
@@ -219,10 +220,9 @@ void PortableServerSettingsToXml(IXmlNode& Node, const TPortableServerSettings& 
 TPortableServerSettings PortableServerSettingsFromXml(const IXmlNode& Node)
 {
     TPortableServerSettings Settings;
-    Settings.Active = Node.ReadBoolean(kActive, 0, false);
+    Settings.Active = ReadBooleanField(Node, kActive, false);
     Settings.HPassword = Node.ReadStr(kHPassword, 0, QString());
-    Settings.Port
-        = static_cast<std::uint16_t>(Node.ReadInteger(kPort, 0, kDefaultPortableServerPort));
+    Settings.Port = ReadWordField(Node, kPort, kDefaultPortableServerPort);
     return Settings;
 }
 

@@ -62,8 +62,8 @@ inline constexpr int kMaxPortableSectionDepth = 64;
 
 // Writes the children "Active", "HPassword" and "Port" into Node, in this order.
 void PortableServerSettingsToXml(IXmlNode& Node, const TPortableServerSettings& Settings);
-// Reads them from Node: a missing or unreadable value gives false, the empty text or 8408; the
-// port keeps the low 16 bits of the number.
+// Reads them from Node: a missing value gives false, the empty text or 8408; a value that does not
+// fit its field (a port beyond a word) throws EAnswerField (AnswerFields.h).
 TPortableServerSettings PortableServerSettingsFromXml(const IXmlNode& Node);
 
 // Reads a download list from the position of Stream to the end of the list; no stream, or one

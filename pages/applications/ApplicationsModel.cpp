@@ -174,8 +174,8 @@ TApplicationsView TApplicationsModel::Load(const QString& Remembered) const
         View.ActiveLicName = View.Licences.at(View.LicenceIndex);
 
         TApplicationData Data;
-        Data.LoadFromXml(*AnswerRoot(
-            Server.GetAppSettings(Id, Auth, View.ActiveLicName), QStringLiteral("nastavení aplikace")));
+        ReadAnswer(Server.GetAppSettings(Id, Auth, View.ActiveLicName), QStringLiteral("GetAppSettings"),
+            [&Data](IXmlNode* Root) { Data.LoadFromXml(*Root); });
         // An application without a system database has no folder to show.
         const QString CfgDbName = Data.GetCfgDbName();
         const QString CfgDbPath

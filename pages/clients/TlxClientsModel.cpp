@@ -54,17 +54,18 @@ std::vector<TClientNode> TlxClientsModel::LoadClientTable() const
 
 std::vector<TClientNode> TlxClientsModel::ClientTableFromXml(const QString& Text)
 {
-    const auto Root = AnswerRoot(Text, QStringLiteral("připojení klienti"));
-    const auto Elements = ChildrenNamed(Root.get(), QStringLiteral("client"), kClientListBound);
-    std::vector<TClientNode> Clients;
-    Clients.reserve(Elements.size());
-    for (const auto& Element : Elements) {
-        TClientNode& Client = Clients.emplace_back();
-        ClientDataListFromXml(*Element, Client.Data);
-        Client.LastReceiveInterval =
-            ReadIntegerField(*Element, QStringLiteral("last-receive-interval"), 0);
-    }
-    return Clients;
+    return ReadAnswer(Text, QStringLiteral("ClientDataTable"), [](const IXmlNode* Root) {
+        const auto Elements = ChildrenNamed(Root, QStringLiteral("client"), kClientListBound);
+        std::vector<TClientNode> Clients;
+        Clients.reserve(Elements.size());
+        for (const auto& Element : Elements) {
+            TClientNode& Client = Clients.emplace_back();
+            ClientDataListFromXml(*Element, Client.Data);
+            Client.LastReceiveInterval
+                = ReadIntegerField(*Element, QStringLiteral("last-receive-interval"), 0);
+        }
+        return Clients;
+    });
 }
 
 bool TlxClientsModel::MergeClients(TVtNodeStore& Nodes, const std::vector<TClientNode>& Clients,

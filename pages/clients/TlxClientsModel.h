@@ -53,9 +53,10 @@ public:
     // connected, the call fails or the answer is no well-formed document.
     std::vector<TClientNode> LoadClientTable() const;
     // The client table document: a TClientData and "last-receive-interval" of every element
-    // "client" of the root (names ignoring letter case), in document order. Throws for a text
-    // that is no well-formed document, and EListTooLarge for more clients than kClientListBound
-    // (counted before any is decoded); an empty text is an empty table.
+    // "client" of the root (names ignoring letter case), in document order. Throws for an empty
+    // text or one that is no well-formed document, EAnswerField for a value that does not fit its
+    // field (a client identifier that is no cardinal), and EListTooLarge for more clients than
+    // kClientListBound (counted before any is decoded).
     static std::vector<TClientNode> ClientTableFromXml(const QString& Text);
 
     // Makes the nodes at the top level of Nodes (whose node data is TClientNode) those of

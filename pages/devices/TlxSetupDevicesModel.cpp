@@ -1,6 +1,7 @@
 #include "pages/devices/TlxSetupDevicesModel.h"
 
 #include "console/TlxSession.h"
+#include "console/soap/AnswerFields.h"
 #include "console/soap/EnumNames.h"
 #include "console/soap/LumerixCodecs.h"
 #include "foundation/Exception.h"
@@ -30,19 +31,19 @@ TlxSetupDevicesModel::TlxSetupDevicesModel(const TlxSession& Session)
 TlxSetupDevicesModel::TDeviceList TlxSetupDevicesModel::ReadDeviceList(
     const QString& Document, const QString& LicName)
 {
+    const QString Operation = QStringLiteral("DeviceList (%1)").arg(LicName);
     const auto Xml = TXmlDocument::Create(QString());
     const auto Root = Xml->LoadFromXml(Document, false) ? Xml->GetDocumentElement() : nullptr;
     const auto Devices = Root ? Root->Find(QStringLiteral("devices")) : nullptr;
     if (!Devices)
         throw Exception(QStringLiteral("Seznam zařízení aplikace %1 poslaný serverem je poškozený.")
                             .arg(LicName));
-    TDeviceList List;
-    List.Devices = DeviceListFromXml(*Devices);
-    const std::int64_t Max = Root->ReadInteger(QStringLiteral("max-portable-devices"), 0, 0);
-    // A limit beyond the 32-bit range is no number the server can mean.
-    if (Max >= std::numeric_limits<qint32>::min() && Max <= std::numeric_limits<qint32>::max())
-        List.MaxPortableDevices = qint32(Max);
-    return List;
+    return DecodeAnswer(Operation, [&] {
+        TDeviceList List;
+        List.Devices = DeviceListFromXml(*Devices);
+        List.MaxPortableDevices = ReadIntegerField(*Root, QStringLiteral("max-portable-devices"), 0);
+        return List;
+    });
 }
 
 TlxSetupDevicesModel::TButtons TlxSetupDevicesModel::Buttons(const TDeviceRec* Focused)

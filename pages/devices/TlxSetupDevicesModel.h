@@ -57,8 +57,9 @@ public:
     explicit TlxSetupDevicesModel(const TlxSession& Session);
 
     // The devices and the limit of a device list document: the children of its element
-    // "devices" and its "max-portable-devices" (0 when missing or not a number). Throws Exception
-    // for a document that does not load or has no element "devices", naming LicName.
+    // "devices" and its "max-portable-devices" (0 when missing). Throws Exception for a document
+    // that does not load or has no element "devices", naming LicName, and EAnswerField for a
+    // value that does not fit its field (a state beyond a byte, a limit beyond a 32-bit integer).
     static TDeviceList ReadDeviceList(const QString& Document, const QString& LicName);
 
     static TButtons Buttons(const TDeviceRec* Focused);

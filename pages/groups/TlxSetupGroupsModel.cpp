@@ -7,20 +7,9 @@
 #include "ui/style/WaitCursor.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
-
-bool BoolAttribute(const IXmlNode& Node, const QString& Name)
-{
-    bool Value = false;
-    return Node.ReadAttribute(Name, Variant()).TryToBool(Value) && Value;
-}
-
-std::int64_t IntAttribute(const IXmlNode& Node, const QString& Name)
-{
-    std::int64_t Value = 0;
-    return Node.ReadAttribute(Name, Variant()).TryToInt64(Value) ? Value : 0;
-}
 
 QString NodeText(const IXmlNode& Node)
 {
@@ -31,8 +20,8 @@ QString NodeText(const IXmlNode& Node)
 
 TlxSetupGroupsModel::TlxSetupGroupsModel(const TlxSession& Session)
     : TAccountsModel(Session,
-        {QStringLiteral("group"), kGroupListBound, QStringLiteral("seznam skupin"),
-            QStringLiteral("aplikace skupiny"), QStringLiteral("Skupina se jménem "),
+        {QStringLiteral("group"), kGroupListBound, QStringLiteral("GroupList"),
+            QStringLiteral("GroupLicList"), QStringLiteral("Skupina se jménem "),
             QStringLiteral("Odebrat skupinu "), QStringLiteral("Odebírání skupiny"),
             QStringLiteral("Skupina odebrána z aplikace ")})
 {
@@ -78,43 +67,48 @@ void TlxSetupGroupsModel::ClearMembership()
 
 bool TlxSetupGroupsModel::ShowMembership(const QString& Text)
 {
-    std::shared_ptr<IXmlNode> Root;
-    std::shared_ptr<IXmlNode> UsersNode;  // "Users": one child per user
+    // The description and the members are read whole before the page takes any of them.
+    std::optional<QString> Description;
+    bool DescriptionEquivalent = true;
+    QList<TGroupMember> Users;
     const bool Read = TlxSession::Guarded([&] {
-        Root = AnswerRoot(Text, QStringLiteral("členové skupiny"));
-        const auto UsersNodes = ChildrenNamed(Root.get(), QStringLiteral("Users"));
-        if (!UsersNodes.empty()) {
-            UsersNode = UsersNodes.front();
-            CheckListCount(UsersNode->GetChildCount(), kUserListBound);
-        }
+        ReadAnswer(Text, QStringLiteral("MembershipList"), [&](const IXmlNode* Root) {
+            const auto UsersNodes = ChildrenNamed(Root, QStringLiteral("Users"));
+            const auto Descriptions = ChildrenNamed(Root, QStringLiteral("Description"));
+            if (!Descriptions.empty()) {
+                Description = NodeText(*Descriptions.front());
+                DescriptionEquivalent
+                    = ReadBooleanAttribute(*Descriptions.front(), QStringLiteral("Equivalent"), false);
+            }
+            if (UsersNodes.empty())
+                return;
+            // "Users": one child per user.
+            const IXmlNode& UsersNode = *UsersNodes.front();
+            CheckListCount(UsersNode.GetChildCount(), kUserListBound);
+            Users.reserve(UsersNode.GetChildCount());
+            for (int Index = 0; Index < UsersNode.GetChildCount(); ++Index) {
+                const auto Node = UsersNode.GetChildNodes(Index);
+                const std::int64_t Members = ReadInt64Attribute(*Node, QStringLiteral("MembersCount"), 0);
+                const std::int64_t Total = ReadInt64Attribute(*Node, QStringLiteral("UsersCount"), 0);
+                TGroupMember Member;
+                Member.UserName = NodeText(*Node);
+                Member.State = Members <= 0 ? msUnticked : Members == Total ? msTicked : msMixed;
+                Users.append(Member);
+            }
+        });
     });
-    if (!Read || !Root) {
+    if (!Read) {
         ClearMembership();
         return false;
     }
-    const auto Descriptions = ChildrenNamed(Root.get(), QStringLiteral("Description"));
-    if (!Descriptions.empty())
-        FDescription = NodeText(*Descriptions.front());
+    if (Description)
+        FDescription = *Description;
     FDescriptionEnabled = true;
-    FDescriptionChk.Equivalent = Descriptions.empty()
-        || BoolAttribute(*Descriptions.front(), QStringLiteral("Equivalent"));
+    FDescriptionChk.Equivalent = DescriptionEquivalent;
     FDescriptionChk.Changed = false;
     FDescriptionChk.Enabled = true;
 
-    FUsers.clear();
-    if (UsersNode) {
-        const IXmlNode& Users = *UsersNode;
-        FUsers.reserve(Users.GetChildCount());
-        for (int Index = 0; Index < Users.GetChildCount(); ++Index) {
-            const auto Node = Users.GetChildNodes(Index);
-            const std::int64_t Members = IntAttribute(*Node, QStringLiteral("MembersCount"));
-            const std::int64_t Total = IntAttribute(*Node, QStringLiteral("UsersCount"));
-            TGroupMember Member;
-            Member.UserName = NodeText(*Node);
-            Member.State = Members <= 0 ? msUnticked : Members == Total ? msTicked : msMixed;
-            FUsers.append(Member);
-        }
-    }
+    FUsers = std::move(Users);
     // Sorted by name, as the group and application lists are; members of the same name keep
     // the server's order.
     std::stable_sort(FUsers.begin(), FUsers.end(), [](const TGroupMember& Left, const TGroupMember& Right) {

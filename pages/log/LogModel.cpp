@@ -1,5 +1,7 @@
 #include "pages/log/LogModel.h"
 
+#include "console/soap/AnswerFields.h"
+
 #include "console/TlxSession.h"
 #include "data/IdaInterfaces.h"
 #include "foundation/Exception.h"
@@ -284,6 +286,7 @@ bool TLogModel::FileInfo(qint32& FileMark, qint32& Count) const
 {
     return FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
         Lumerix.LogFileInfo(Id, Auth, FileMark, Count);
+        CheckFileInfoCount(QStringLiteral("LogFileInfo"), Count);
     });
 }
 

@@ -389,9 +389,9 @@ void TlxSetupLog::CfgBtnClick()
     if (!Read)
         return;
     TLumerixLogCfg Cfg = *Read;
-    // A level the server sent beyond the five types shows as the first one.
-    std::uint8_t LogLevel = Cfg.LogLevel < MsgTypeCaptions.size() ? Cfg.LogLevel : 0;
-    std::uint8_t TextLogLevel = Cfg.TextLogLevel < MsgTypeCaptions.size() ? Cfg.TextLogLevel : 0;
+    // A level the server sent beyond the five types shows as it is and, left so, goes back so.
+    int LogLevel = Cfg.LogLevel;
+    int TextLogLevel = Cfg.TextLogLevel;
     QStringList Captions;
     for (const QString& Caption : MsgTypeCaptions)
         Captions << Caption;
@@ -401,7 +401,10 @@ void TlxSetupLog::CfgBtnClick()
     // The settings go to the server of the page as it is when the dialog closes.
     if (!Dlg.Execute(QStringLiteral("Nastavení logu")) || FModel != Model)
         return;
-    Cfg.LogLevel = LogLevel;
-    Cfg.TextLogLevel = TextLogLevel;
+    // A list left without a choice keeps its level.
+    if (LogLevel >= 0)
+        Cfg.LogLevel = std::int8_t(LogLevel);
+    if (TextLogLevel >= 0)
+        Cfg.TextLogLevel = std::int8_t(TextLogLevel);
     Model->WriteSettings(Cfg);
 }

@@ -207,15 +207,16 @@ QString TlxPortableModel::LayoutSection(const QString& PageSection, const QStrin
 TlxPortableModel::TAppSettings TlxPortableModel::ReadAppSettings(
     const QString& Document, const QString& LicName)
 {
-    const auto Root
-        = AnswerRoot(Document, QStringLiteral("nastavení přenosné aplikace %1").arg(LicName));
-    TAppSettings Settings;
-    Settings.Active = Root->ReadBoolean(QStringLiteral("Active"), 0, false);
-    Settings.ApkFileName = Root->ReadStr(QStringLiteral("ApkFileName"), 0, QString());
-    Settings.ApkComment = Root->ReadStr(QStringLiteral("ApkComment"), 0, QString());
-    Settings.ApkVersion = Root->ReadStr(QStringLiteral("ApkVersion"), 0, QString());
-    Settings.ApkUploadTime = Root->ReadDateTime(QStringLiteral("ApkUploadTime"), 0, TDateTime());
-    return Settings;
+    const QString Operation = QStringLiteral("GetPortableAppSettings (%1)").arg(LicName);
+    return ReadAnswer(Document, Operation, [](const IXmlNode* Root) {
+        TAppSettings Settings;
+        Settings.Active = ReadBooleanField(*Root, QStringLiteral("Active"), false);
+        Settings.ApkFileName = Root->ReadStr(QStringLiteral("ApkFileName"), 0, QString());
+        Settings.ApkComment = Root->ReadStr(QStringLiteral("ApkComment"), 0, QString());
+        Settings.ApkVersion = Root->ReadStr(QStringLiteral("ApkVersion"), 0, QString());
+        Settings.ApkUploadTime = ReadDateTimeField(*Root, QStringLiteral("ApkUploadTime"));
+        return Settings;
+    });
 }
 
 void TlxPortableModel::BuildTree(TVtNodeStore& Nodes, const TPortableDownloadList& List)

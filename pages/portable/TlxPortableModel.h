@@ -76,7 +76,8 @@ public:
 
     // The document element's "Active", "ApkFileName", "ApkComment", "ApkVersion" and
     // "ApkUploadTime"; missing values give false, empty texts and 0. Throws Exception naming
-    // LicName for a text that is no document.
+    // LicName for an empty text or one that is no document, EAnswerField for a value that does
+    // not fit its field.
     static TAppSettings ReadAppSettings(const QString& Document, const QString& LicName);
 
     // Fills Nodes (node data TPortableNodeRec, emptied first) with the tree of List: per section

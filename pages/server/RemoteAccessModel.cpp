@@ -2,26 +2,26 @@
 
 #include "console/TlxSession.h"
 #include "foundation/Hashes.h"
-#include "foundation/XmlDocument.h"
 #include "pages/shared/XmlFields.h"
 
 QList<TRemoteUser> RemoteUsersFromXml(const QString& Text)
 {
-    const auto Xml = TXmlDocument::CreateFromXml(Text, false);
-    QList<TRemoteUser> Users;
-    for (const auto& Element : ChildrenNamed(Xml->GetDocumentElement().get(), QStringLiteral("remote-user"))) {
-        TRemoteUser User;
-        User.UserName = Element->ReadStr(QStringLiteral("user-name"), 0, QString());
-        User.Caption = Element->ReadStr(QStringLiteral("caption"), 0, QString());
-        User.Permited = Element->ReadBoolean(QStringLiteral("permited"), 0, false);
-        User.CreateTime = Element->ReadDateTime(QStringLiteral("create-time"), 0, TDateTime());
-        User.ConnectTime = Element->ReadDateTime(QStringLiteral("connect-time"), 0, TDateTime());
-        User.ConnectAddress = Element->ReadStr(QStringLiteral("connect-address"), 0, QString());
-        User.ConnectComputer = Element->ReadStr(QStringLiteral("connect-computer"), 0, QString());
-        User.DbPassword = Element->ReadStr(QStringLiteral("db-password"), 0, QString());
-        Users.append(User);
-    }
-    return Users;
+    return ReadAnswer(Text, QStringLiteral("RemoteAccessList"), [](const IXmlNode* Root) {
+        QList<TRemoteUser> Users;
+        for (const auto& Element : ChildrenNamed(Root, QStringLiteral("remote-user"))) {
+            TRemoteUser User;
+            User.UserName = Element->ReadStr(QStringLiteral("user-name"), 0, QString());
+            User.Caption = Element->ReadStr(QStringLiteral("caption"), 0, QString());
+            User.Permited = ReadBooleanField(*Element, QStringLiteral("permited"), false);
+            User.CreateTime = ReadDateTimeField(*Element, QStringLiteral("create-time"));
+            User.ConnectTime = ReadDateTimeField(*Element, QStringLiteral("connect-time"));
+            User.ConnectAddress = Element->ReadStr(QStringLiteral("connect-address"), 0, QString());
+            User.ConnectComputer = Element->ReadStr(QStringLiteral("connect-computer"), 0, QString());
+            User.DbPassword = Element->ReadStr(QStringLiteral("db-password"), 0, QString());
+            Users.append(User);
+        }
+        return Users;
+    });
 }
 
 QString RemoteUserCellText(const TRemoteUser& User, int Column)
@@ -73,7 +73,9 @@ std::optional<QList<TRemoteUser>> TRemoteAccessModel::Load() const
         [](LumerixController& Lumerix, TCID Id, const QString& Auth) { return Lumerix.RemoteAccessList(Id, Auth); });
     if (!Text)
         return std::nullopt;
-    return RemoteUsersFromXml(*Text);
+    std::optional<QList<TRemoteUser>> Users;
+    TlxSession::Guarded([&] { Users = RemoteUsersFromXml(*Text); });
+    return Users;
 }
 
 bool TRemoteAccessModel::Permit(const QString& UserName, bool Permit) const

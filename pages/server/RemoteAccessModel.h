@@ -28,8 +28,8 @@ inline constexpr int kMinDbPasswordLength = 8;
 
 // The children named "remote-user" of the document element (any name), in document order:
 // "user-name", "caption", "permited", "create-time", "connect-time", "connect-address",
-// "connect-computer", "db-password". Missing elements give empty texts, false and 0. An
-// unreadable document gives what could be read (the XML model logs it).
+// "connect-computer", "db-password". Missing elements give empty texts, false and 0. An empty or
+// unreadable document throws Exception, a value that does not fit its field EAnswerField.
 QList<TRemoteUser> RemoteUsersFromXml(const QString& Text);
 
 // The text of a cell: the connection time is empty for a user who never connected (0 or less).
@@ -50,7 +50,7 @@ public:
     // Session is borrowed and must outlive the model.
     explicit TRemoteAccessModel(const TlxSession& Session);
 
-    // The users on the server; nothing after a failure.
+    // The users on the server; nothing after a failure (shown).
     std::optional<QList<TRemoteUser>> Load() const;
     bool Permit(const QString& UserName, bool Permit) const;
     // Creates the user; the password that the server generated for it, nothing after a failure.

@@ -2,8 +2,8 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "console/soap/AnswerFields.h"
 #include "foundation/EventDelivery.h"
-#include "foundation/XmlDocument.h"
 #include "pages/server/ServerSettingsEditors.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
@@ -77,7 +77,7 @@ bool EditDataServerSettings(QWidget* Owner)
         const std::optional<QString> Clients = ReadSettings(Session, &LumerixController::ClientDataTable);
         if (!Clients)
             return false;
-        const int Connected = TXmlDocument::CreateFromXml(*Clients, false)->GetDocumentElement()->GetChildCount();
+        const int Connected = AnswerRoot(*Clients, QStringLiteral("ClientDataTable"))->GetChildCount();
         if (Connected > 0  // message text: a count
             && !MessageQuestion(QStringLiteral("K serveru je připojeno %1 klientů<br>Pokračovat?").arg(Connected)))
             return false;
@@ -124,7 +124,7 @@ bool EditAppServerSettings(QWidget* Owner)
             = Session.Call([](LumerixController& Lumerix, TCID, const QString&) { return Lumerix.ServerIsSingle(); });
         if (!Single)
             return false;
-        TServerSettings Rows = AppServerRows(Read);
+        TServerSettings Rows = Read;
 
         const TInputParams Params = RowParams(Session);
         TInputEditDlg Dialog(DialogOwner(Owner));
@@ -142,7 +142,7 @@ bool EditAppServerSettings(QWidget* Owner)
         if (!Dialog.Execute(QStringLiteral("Nastavení aplikačního serveru")))
             return false;
 
-        const TServerSettings Sent = AppServerSettingsOf(Rows, Read);
+        const TServerSettings& Sent = Rows;
         if (!SendSettings(Session, &LumerixController::SetAppServerSettings, AppServerSettingsToXml(Sent)))
             return false;
         if (AppServerNeedsRestart(Read, Sent))

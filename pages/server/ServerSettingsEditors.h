@@ -11,10 +11,9 @@
 // values map onto the rows of the settings editors and back. GUI-free; nothing here calls the
 // server.
 //
-// A row shows a value of the server only within the row's limits (or, for a list, as one of its
-// items). A value outside them is shown at the nearest limit (a list shows no item), and when the
-// user leaves that row as it was shown, the value read goes back to the server unchanged: an
-// editor never alters a setting the user did not touch.
+// A row's limits bound what the user enters: a value of the server outside them shows as it is
+// (a list shows it as "(n)"), and when the user leaves that row as it was shown, the value read
+// goes back to the server unchanged: an editor never alters a setting the user did not touch.
 
 // Captions of the working priorities, by priority.
 extern const std::array<QString, 7> PriorityCaptions;
@@ -44,7 +43,7 @@ struct TDataServerSettings
 {
     std::uint16_t Port = 8403;
     std::int32_t MaxRam = 0;  // MB; -1 no limit
-    std::uint8_t Priority = 4;  // index of PriorityCaptions; a server may send others
+    std::uint8_t Priority = 4;  // index of PriorityCaptions; a server may send others (kept)
     bool InactiveDb = false;  // release inactive databases
     bool InactiveTbl = false;  // release inactive tables
 
@@ -54,22 +53,23 @@ struct TDataServerSettings
 // Reads "srv-settings" in the order "inactive-db", "inactive-tbl", "priority", "port",
 // "max-ram"; a missing element gives the default of the record. A Boolean is "true"/"false" in
 // any letter case or a number (0 false); a number is a decimal integer that fits its field.
-// Throws Exception naming the element for any other value. An unreadable text reads as empty
-// (the XML model logs it).
+// Throws EAnswerField naming the element for any other value, Exception for an empty text or one
+// that is no document (nothing is then shown or sent back).
 TDataServerSettings DataServerSettingsFromXml(const QString& Text);
 // "srv-settings" with "max-ram", "priority", "inactive-db", "inactive-tbl", "port" written as
 // variants: decimal numbers, Booleans "True"/"False".
 QString DataServerSettingsToXml(const TDataServerSettings& Settings);
 
-// Reads "app-settings"; texts as they stand, a number that is no integer of its field and a
-// Boolean other than "true"/"-1"/"false"/"0" give the default (ports 0, suspend limit 500,
-// Booleans false). Never throws.
+// Reads "app-settings"; texts as they stand, a missing number or Boolean its default (ports 0,
+// suspend limit 500, Booleans false). A number that is no integer of its field and a Boolean
+// other than "true"/"-1"/"false"/"0" throw EAnswerField; an empty text or one that is no document
+// throws Exception.
 TServerSettings AppServerSettingsFromXml(const QString& Text);
 // "app-settings" with all nine elements; Booleans "true"/"false".
 QString AppServerSettingsToXml(const TServerSettings& Settings);
 
 // The portable server's document: its document element holds the record's elements; the text
-// written has the document element "settings".
+// written has the document element "settings". Reading throws as AppServerSettingsFromXml.
 TPortableServerSettings PortableServerSettingsFromText(const QString& Text);
 QString PortableServerSettingsToText(const TPortableServerSettings& Settings);
 
@@ -86,14 +86,12 @@ struct TDataServerRows
     bool operator==(const TDataServerRows&) const = default;
 };
 TDataServerRows DataServerRows(const TDataServerSettings& Read);
-// The settings to send after the rows were confirmed: no limit sends MaxRam -1.
+// The settings to send after the rows were confirmed: no limit chosen sends MaxRam -1; no limit
+// left as the server had it (0 or below) sends what it had.
 TDataServerSettings DataServerSettingsOf(const TDataServerRows& Rows, const TDataServerSettings& Read);
 // Whether sending Sent over Read needs the restart notice.
 bool DataServerNeedsRestart(const TDataServerSettings& Read, const TDataServerSettings& Sent);
 
-// The rows of the application-server editor: the record with its numbers within the rows' limits.
-TServerSettings AppServerRows(const TServerSettings& Read);
-TServerSettings AppServerSettingsOf(const TServerSettings& Rows, const TServerSettings& Read);
 // A new port or a change of the modules loaded needs a restart; the name, the proxy, the
 // suspend limit and the backup flag do not.
 bool AppServerNeedsRestart(const TServerSettings& Read, const TServerSettings& Sent);

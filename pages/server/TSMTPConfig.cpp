@@ -62,18 +62,19 @@ void TSMTPConfig::showEvent(QShowEvent* Event)
 void TSMTPConfig::FormShow()
 {
     FHostEdi->setText(D.Host);
-    FPortEdi->SetValue(Variant(int(D.Port)));
+    FPort.Load(*FPortEdi, Variant(int(D.Port)));
     FUseTlsEdi->clear();
     for (const QString& Caption : SmtpUseTLSCaptions)
         FUseTlsEdi->addItem(Caption);
-    FUseTlsEdi->SetItemIndex(D.UseTLS < SmtpUseTLSCaptions.size() ? int(D.UseTLS) : -1);
+    FUseTls.Load(*FUseTlsEdi, int(D.UseTLS));
 }
 
 void TSMTPConfig::OkBtnClick()
 {
     D.Host = FHostEdi->text();
-    D.Port = static_cast<quint16>(FPortEdi->AsInteger());
-    if (FUseTlsEdi->ItemIndex() >= 0)
-        D.UseTLS = static_cast<TSmtpUseTLS>(FUseTlsEdi->ItemIndex());
+    if (const std::optional<Variant> Port = FPort.Changed(*FPortEdi))
+        D.Port = static_cast<quint16>(FPortEdi->AsInteger());
+    if (const int UseTls = FUseTls.Value(*FUseTlsEdi); UseTls >= 0)
+        D.UseTLS = static_cast<TSmtpUseTLS>(UseTls);
     accept();
 }

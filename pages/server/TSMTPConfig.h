@@ -1,5 +1,6 @@
 #pragma once
 #include "console/soap/LumerixTypes.h"
+#include "ui/controls/LoadedValue.h"
 #include "ui/forms/TxForm.h"
 
 class QToolButton;
@@ -9,7 +10,7 @@ class TcrNumericEdit;
 
 // "Nastavení SMTP protokolu": edits the server's outgoing mail settings in memory; makes no
 // server call and checks nothing (an empty host is accepted). A security mode from the server
-// that has no caption shows no item and, left so, goes back as it was read. Main thread.
+// that has no caption shows as "(n)" and, left so, goes back as it was read. Main thread.
 class TSMTPConfig : public TxForm
 {
     Q_OBJECT
@@ -34,6 +35,8 @@ private:
     TcrEdit* FHostEdi;
     TcrNumericEdit* FPortEdi;
     TcrComboBox* FUseTlsEdi;
+    TLoadedNumber FPort;
+    TLoadedChoice FUseTls;
     QToolButton* FOkBtn;
     QToolButton* FCancelBtn;
     bool FShown = false;

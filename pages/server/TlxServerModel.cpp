@@ -1,6 +1,7 @@
 #include "pages/server/TlxServerModel.h"
 
 #include "console/TlxSession.h"
+#include "console/soap/AnswerFields.h"
 #include "console/soap/LumerixCodecs.h"
 #include "foundation/Exception.h"
 #include "foundation/TextForms.h"
@@ -101,12 +102,15 @@ bool SslSettingsFromXml(const QString& Text, TSSLSettings& Settings)
     const bool Loaded = Document->LoadFromXml(Text, false);
     const auto Root = Document->GetDocumentElement();
     Settings = TSSLSettings();
-    Settings.Active = Root->ReadBoolean(kSslActive, 0, false);
+    if (!Loaded || Root->GetName() != kSslRoot)
+        return false;
+    Settings.Active = DecodeAnswer(QStringLiteral("GetSSLServerSettings"),
+        [&Root] { return ReadBooleanField(*Root, kSslActive, false); });
     Settings.SSLCertificate = Root->ReadStr(kSslCertificate, 0, QString());
     Settings.SSLPrivateKey = Root->ReadStr(kSslPrivateKey, 0, QString());
     Settings.Password = Root->ReadStr(kSslPassword, 0, QString());
     Settings.DirectSSLUrl = Root->ReadStr(kSslDirectUrl, 0, QString());
-    return Loaded && Root->GetName() == kSslRoot;
+    return true;
 }
 
 QString ServerFileNamePart(const QString& Path)
@@ -338,10 +342,7 @@ bool TlxServerModel::ReadSmtpForEdit(TSmtpSettings& Settings)
     return TlxSession::Guarded([&] {
         // A server without SMTP settings answers an empty text: the editor starts from the
         // reader's defaults, so that SMTP can be set up there.
-        const QString Text = Live(FSession).GetSmtpSettings();
-        if (!Text.isEmpty() && !TXmlDocument::Create(QString())->LoadFromXml(Text, false))
-            throw Exception(QStringLiteral("Nastavení SMTP serveru nelze přečíst."));
-        Settings = SmtpSettingsFromXml(Text);
+        Settings = SmtpSettingsFromXml(Live(FSession).GetSmtpSettings());
     });
 }
 

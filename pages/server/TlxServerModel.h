@@ -47,8 +47,9 @@ void FillStatistics(TVtNodeStore& Store, const IXmlDocument& Statistics);
 // "ssl-privatekey", "ssl-password" and "ssl-directsslurl", in that order. DirectSSLUrl takes the
 // place of Settings.DirectSSLUrl: the server learns the direct connection's SSL address.
 QString SslSettingsToXml(const TSSLSettings& Settings, const QString& DirectSSLUrl);
-// Reads such a document into Settings (missing elements keep their defaults). False when the
-// text is no readable "ssl-settings" document; Settings then holds what could be read.
+// Reads such a document into Settings (missing elements keep their defaults). False, Settings
+// cleared, when the text is no readable "ssl-settings" document; an "ssl-active" that is no
+// Boolean throws EAnswerField.
 bool SslSettingsFromXml(const QString& Text, TSSLSettings& Settings);
 
 // The file-name part of a path on the server: the text after its last "\", "/" or ":".

@@ -14,14 +14,8 @@
 
 namespace {
 
-bool BoolAttribute(const IXmlNode& Node, const QString& Name)
-{
-    bool Value = false;
-    return Node.ReadAttribute(Name, Variant()).TryToBool(Value) && Value;
-}
-
-// The elements named Element of the root of the answer of a listing call (What names the
-// answer), at most Bound of them; nothing after a failure (already shown).
+// The elements named Element of the root of the answer of a listing call (What: the operation),
+// at most Bound of them; nothing after a failure (already shown).
 template <class F>
 std::optional<std::vector<std::shared_ptr<IXmlNode>>> AskList(const TlxSession& Session, F&& Op,
     const QString& What, const QString& Element, const TListBound& Bound)
@@ -111,15 +105,23 @@ void TAccountsModel::LoadApplications()
         FTexts.AppsWhat, QStringLiteral("Licence"), kApplicationListBound);
     if (!Items)
         return;
-    for (const auto& Node : *Items) {
-        TAccountApp App;
-        App.LicName = Node->GetValue().ToString();
-        App.Exists = BoolAttribute(*Node, QStringLiteral("Exists"));
-        App.Licenced = BoolAttribute(*Node, QStringLiteral("Licenced"));
-        App.Active = BoolAttribute(*Node, QStringLiteral("Active"));
-        App.Selected = true;
-        FApps.append(App);
-    }
+    QList<TAccountApp> Apps;
+    const bool Read = TlxSession::Guarded([&] {
+        DecodeAnswer(FTexts.AppsWhat, [&] {
+            for (const auto& Node : *Items) {
+                TAccountApp App;
+                App.LicName = Node->GetValue().ToString();
+                App.Exists = ReadBooleanAttribute(*Node, QStringLiteral("Exists"), false);
+                App.Licenced = ReadBooleanAttribute(*Node, QStringLiteral("Licenced"), false);
+                App.Active = ReadBooleanAttribute(*Node, QStringLiteral("Active"), false);
+                App.Selected = true;
+                Apps.append(App);
+            }
+        });
+    });
+    if (!Read)
+        return;
+    FApps = std::move(Apps);
     std::stable_sort(FApps.begin(), FApps.end(), [](const TAccountApp& A, const TAccountApp& B) {
         return AnsiCompareText(A.LicName, B.LicName) < 0;
     });

@@ -37,8 +37,8 @@ public:
     {
         QString NameElement;  // the list document's element of one account: "user"
         TListBound NameBound;  // the most accounts the list may hold: kUserListBound
-        QString ListWhat;  // the list document, for its error message: "seznam uživatelů"
-        QString AppsWhat;  // the applications document: "aplikace uživatele"
+        QString ListWhat;  // the list's operation, for its error messages: "UserList"
+        QString AppsWhat;  // the applications' operation: "UserLicList"
         QString Exists;  // before the name and " již existuje!": "Uživatel se jménem "
         QString DeleteQuestion;  // before the name and "?": "Odebrat uživatele "
         QString DeleteCaption;  // the removal's progress run: "Odebírání uživatele"

@@ -4,15 +4,16 @@
 
 QList<TDatabaseRow> ReadDatabaseList(const QString& Text)
 {
-    const auto Root = AnswerRoot(Text, QStringLiteral("seznam databází"));
-    const auto Elements = ChildrenNamed(Root.get(), QStringLiteral("database"), kDatabaseListBound);
-    QList<TDatabaseRow> Rows;
-    Rows.reserve(qsizetype(Elements.size()));
-    for (const auto& Element : Elements)
-        Rows.append({Element->ReadStr(QStringLiteral("name"), 0, QString()),
-            Element->ReadStr(QStringLiteral("disk-path"), 0, QString()),
-            Element->ReadBoolean(QStringLiteral("exists"), 0, false)});
-    return Rows;
+    return ReadAnswer(Text, QStringLiteral("GetDatabaseList"), [](const IXmlNode* Root) {
+        const auto Elements = ChildrenNamed(Root, QStringLiteral("database"), kDatabaseListBound);
+        QList<TDatabaseRow> Rows;
+        Rows.reserve(qsizetype(Elements.size()));
+        for (const auto& Element : Elements)
+            Rows.append({Element->ReadStr(QStringLiteral("name"), 0, QString()),
+                Element->ReadStr(QStringLiteral("disk-path"), 0, QString()),
+                ReadBooleanField(*Element, QStringLiteral("exists"), false)});
+        return Rows;
+    });
 }
 
 QStringList ReadDatabaseNames(const QString& Text)
@@ -25,11 +26,12 @@ QStringList ReadDatabaseNames(const QString& Text)
 
 TDatabaseInfo ReadDatabaseInfo(const QString& Text)
 {
-    const auto Root = AnswerRoot(Text, QStringLiteral("informace o databázi"));
-    TDatabaseInfo Info;
-    Info.Name = Root->ReadStr(QStringLiteral("name"), 0, QString());
-    Info.TableCount = Root->ReadStr(QStringLiteral("table-count"), 0, QStringLiteral("0"));
-    Info.Size = Root->ReadInteger(QStringLiteral("size"), 0, 0);
-    Info.DiskPath = Root->ReadStr(QStringLiteral("disk-path"), 0, QString());
-    return Info;
+    return ReadAnswer(Text, QStringLiteral("GetDatabaseInfo"), [](const IXmlNode* Root) {
+        TDatabaseInfo Info;
+        Info.Name = Root->ReadStr(QStringLiteral("name"), 0, QString());
+        Info.TableCount = Root->ReadStr(QStringLiteral("table-count"), 0, QStringLiteral("0"));
+        Info.Size = ReadInt64Field(*Root, QStringLiteral("size"), 0);
+        Info.DiskPath = Root->ReadStr(QStringLiteral("disk-path"), 0, QString());
+        return Info;
+    });
 }

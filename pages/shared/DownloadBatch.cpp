@@ -1,5 +1,6 @@
 #include "pages/shared/DownloadBatch.h"
 
+#include "console/soap/AnswerFields.h"
 #include "foundation/AnsiCodePage.h"
 
 #include <QtEndian>
@@ -124,4 +125,12 @@ bool IsWireRecordNumber(std::int64_t From)
 QString RecordNumberOutOfRangeText(std::int64_t From)
 {
     return QStringLiteral("Stahování nelze zahájit: číslo dalšího záznamu %1 je mimo rozsah čísel serveru.").arg(From);
+}
+
+void CheckFileInfoCount(const QString& Operation, std::int32_t Count)
+{
+    if (Count < 0) {
+        RefuseAnswerParameter(Operation, QStringLiteral("Count"), QString::number(Count),
+            ExpectedRange(0, std::numeric_limits<std::int32_t>::max()));
+    }
 }

@@ -116,6 +116,10 @@ bool IsWireRecordNumber(std::int64_t From);
 // The message of a download that cannot start because the next number, From, cannot be asked
 // for (a local table that holds a record numbered beyond every number of the server's file).
 QString RecordNumberOutOfRangeText(std::int64_t From);
+// The Count of a file's information (LogFileInfo, TelemetryFileInfo: Operation): the number the
+// next record gets. Throws Exception naming Operation for one below 0, which no file has: it is
+// never read as an empty file.
+void CheckFileInfoCount(const QString& Operation, std::int32_t Count);
 
 [[noreturn]] void RethrowBatchError(
     const char* Reader, int Index, const EDownloadBatchError& Error);

@@ -21,8 +21,8 @@ TReplicationCommonCfg ReplicationCommonCfgFromXml(
         Cfg.MaxDownloads
             = ReadIntegerField(*Node, QStringLiteral("MaxDownloads"), *Defaults.MaxDownloads);
     }
-    const std::uint8_t Level = ReadByteField(*Node, QStringLiteral("LogLevel"), Defaults.LogLevel);
-    Cfg.LogLevel = Level <= mtDbg ? TMsgType(Level) : Defaults.LogLevel;
+    // A level beyond the five message kinds is kept as read, for the dialog to show and give back.
+    Cfg.LogLevel = TMsgType(ReadByteField(*Node, QStringLiteral("LogLevel"), Defaults.LogLevel));
     return Cfg;
 }
 

@@ -16,7 +16,7 @@ struct TReplicationCommonCfg
 {
     std::uint16_t Port = 0;
     std::optional<std::int32_t> MaxDownloads;
-    TMsgType LogLevel = mtInf;
+    TMsgType LogLevel = mtInf;  // as read: may lie beyond the five message kinds
     bool operator==(const TReplicationCommonCfg&) const = default;
 };
 
@@ -29,8 +29,9 @@ void ReplicationCommonCfgToXml(IXmlNode& Node, const TReplicationCommonCfg& Cfg)
 // Reads the children over the module's Defaults, finding them by name ignoring letter case and
 // never looking at the element's own name; a null node gives Defaults. A module without a
 // download limit (no MaxDownloads in Defaults) reads none, whatever the document holds. A missing
-// or unreadable child, and a value its field cannot hold (a port beyond a word, a download limit
-// beyond a 32-bit integer, a log level that is no message kind), gives the default. Never throws.
+// child gives the default; a value its field cannot hold (a port beyond a word, a download limit
+// beyond a 32-bit integer, a log level beyond a byte) throws EAnswerField. A level that is no
+// message kind is kept as read.
 TReplicationCommonCfg ReplicationCommonCfgFromXml(
     const IXmlNode* Node, const TReplicationCommonCfg& Defaults);
 

@@ -9,7 +9,7 @@ bool EditReplicationCommonCfg(QWidget* Owner, const QString& Title, TReplication
 {
     std::uint16_t Port = Cfg.Port;
     int MaxDownloads = Cfg.MaxDownloads.value_or(Defaults.MaxDownloads.value_or(1));
-    std::uint8_t Level = std::uint8_t(Cfg.LogLevel);
+    int Level = int(Cfg.LogLevel);
     TInputEditDlg Dialog(Owner);
     Dialog.AddWord(QStringLiteral("Port"), 60, Port, 0, 9999, 0, QString(), TInputParams {ipRequired});
     if (Defaults.MaxDownloads)
@@ -21,7 +21,7 @@ bool EditReplicationCommonCfg(QWidget* Owner, const QString& Title, TReplication
     Cfg.Port = Port;
     if (Defaults.MaxDownloads)
         Cfg.MaxDownloads = MaxDownloads;
-    if (Level <= mtDbg)
+    if (Level >= 0)
         Cfg.LogLevel = TMsgType(Level);
     return true;
 }

@@ -31,8 +31,7 @@ TReplicationCounters ReplicationCounters(const IXmlNode* LogCount)
     }
     TReplicationCounters Result;
     for (int Type = mtDbg; Type >= mtSec; --Type) {
-        TLogCount Count;
-        Count.Read(*LogCount, MsgTypeSigns[std::size_t(Type)]);
+        TLogCount Count = ReadLogCountField(*LogCount, MsgTypeSigns[std::size_t(Type)]);
         if (Count.TotalCount() > 0) {
             Result.Text = JoinStr(Result.Text,
                 MsgTypeCaptions[std::size_t(Type)] + QLatin1Char(' ') + Count.AsString(),
@@ -81,16 +80,15 @@ TReplicationState ReadReplicationState(const IXmlNode* Root)
     for (auto Line = Lines.rbegin(); Line != Lines.rend(); ++Line)
         State.LogLines.append(VarToStr((*Line)->GetValue()));
     // The next query asks from LogLine + 1, so the largest integer is no line number either.
-    const std::int64_t LogLine = Root->ReadInteger(QStringLiteral("logline"), 0, 0);
+    const std::int32_t LogLine = ReadIntegerField(*Root, QStringLiteral("logline"), 0);
     State.LogLine = LogLine > 0 && LogLine < std::numeric_limits<int>::max() ? int(LogLine) : 0;
     State.Counters = ReplicationCounters(Root->Find(QStringLiteral("logcount"), 0).get());
     return State;
 }
 
-TReplicationState ReadReplicationState(const QString& Text)
+TReplicationState ReadReplicationState(const QString& Text, const QString& Operation)
 {
-    const auto Root = AnswerRoot(Text, QStringLiteral("stav modulu"));
-    return ReadReplicationState(Root.get());
+    return ReadAnswer(Text, Operation, [](const IXmlNode* Root) { return ReadReplicationState(Root); });
 }
 
 int ReadLogEdiHeight(TCustomIniFile& Ini, const QString& Section, int Current)
@@ -104,17 +102,18 @@ void WriteLogEdiHeight(TCustomIniFile& Ini, const QString& Section, int Height)
     Ini.WriteInteger(Section, kLogEdiHeight, Height);
 }
 
-TReplicationPoll::TReplicationPoll(TReplicationFailurePolicy Policy)
+TReplicationPoll::TReplicationPoll(TReplicationFailurePolicy Policy, QString Operation)
     : FPolicy(Policy)
+    , FOperation(std::move(Operation))
 {
 }
 
-TReplicationTick TReplicationPoll::Tick(bool Connected, const TStateQuery& Query)
+TReplicationTick TReplicationPoll::Tick(bool Connected, const TStateQuery& Query, const TRowsReader& ReadRows)
 {
     if (!Connected)
         return Disconnected();
     const int From = LogFromLine();
-    return Tick(Read([&] { return Query(From); }));
+    return Tick(Read(FOperation, [&] { return Query(From); }, ReadRows));
 }
 
 TReplicationTick TReplicationPoll::Disconnected()
@@ -127,11 +126,15 @@ TReplicationTick TReplicationPoll::Disconnected()
     return Tick;
 }
 
-TReplicationAnswer TReplicationPoll::Read(const std::function<QString()>& Query)
+TReplicationAnswer TReplicationPoll::Read(
+    const QString& Operation, const std::function<QString()>& Query, const TRowsReader& ReadRows)
 {
     TReplicationAnswer Answer;
     try {
-        Answer.State = ReadReplicationState(Query());
+        TReplicationState State = ReadReplicationState(Query(), Operation);
+        if (ReadRows)
+            DecodeAnswer(Operation, [&] { ReadRows(State.Projects); });
+        Answer.State = std::move(State);
     } catch (const ECallDropped&) {
         throw;
     } catch (const Exception& Error) {

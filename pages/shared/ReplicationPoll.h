@@ -29,14 +29,15 @@ struct TReplicationPageCfg
     QString ClassName;  // the page's settings section
     TReplicationFailurePolicy AfterFailedQuery;
     bool UpdateOnShow;  // showing the page runs a tick at once
+    QString StateQuery;  // the operation that answers the module's state, for messages
 };
 
 inline const TReplicationPageCfg SyncReplicationPage
-    = {QStringLiteral("TlxSetupSynchronization"), rfpEndTick, true};
+    = {QStringLiteral("TlxSetupSynchronization"), rfpEndTick, true, QStringLiteral("SyncInfo")};
 inline const TReplicationPageCfg TransferReplicationPage
-    = {QStringLiteral("TlxSetupTransfer"), rfpContinueEmpty, false};
+    = {QStringLiteral("TlxSetupTransfer"), rfpContinueEmpty, false, QStringLiteral("TransferInfo")};
 inline const TReplicationPageCfg UpdateReplicationPage
-    = {QStringLiteral("TlxSetupUpdate"), rfpEndTick, false};
+    = {QStringLiteral("TlxSetupUpdate"), rfpEndTick, false, QStringLiteral("UpdateInfo")};
 
 // The message counters under the log: the non-zero counters from "Ladění" up to "Bezpečnost",
 // joined by ", ", in the colour of the most severe of them (mtDbg, grey, when there is none).
@@ -70,11 +71,12 @@ struct TReplicationState
 };
 
 // Reads a state document's root (its name is not looked at); a null root reads as empty. More
-// projects than kProjectListBound throw EListTooLarge (console/soap/ServerLists.h).
+// projects than kProjectListBound throw EListTooLarge (console/soap/ServerLists.h); a "logline"
+// or a counter that is no integer throws EAnswerField (console/soap/AnswerFields.h).
 TReplicationState ReadReplicationState(const IXmlNode* Root);
-// Reads the text of a state answer. An empty text is an empty document; a broken one throws
-// Exception.
-TReplicationState ReadReplicationState(const QString& Text);
+// Reads the text of the answer to the state query Operation ("SyncInfo"). An empty or broken text
+// throws Exception, a refused field EAnswerField, each naming Operation.
+TReplicationState ReadReplicationState(const QString& Text, const QString& Operation);
 
 // The memo's height in the page's settings section ("LogEdiHeight"); Current when missing or not
 // a sensible height.
@@ -111,8 +113,12 @@ public:
 
     // Asks the module's state from the log line given on; throws on failure.
     using TStateQuery = std::function<QString(int LogFromLine)>;
+    // Reads the page's rows from the projects of an answer; throws EAnswerField for a field it
+    // cannot read.
+    using TRowsReader = std::function<void(const std::vector<std::shared_ptr<IXmlNode>>& Projects)>;
 
-    explicit TReplicationPoll(TReplicationFailurePolicy Policy);
+    // Operation is the state query, for the messages of a failed answer.
+    TReplicationPoll(TReplicationFailurePolicy Policy, QString Operation);
 
     // The last log line received; 0 for none.
     int LogLine() const { return FLogLine; }
@@ -122,12 +128,16 @@ public:
     void Reset() { FLogLine = 0; }
 
     // One tick: while not connected the page is emptied and nothing is asked; otherwise Query is
-    // called and its answer read. A query or document failure is shown as the memo's only line
-    // and handled by the page's failure policy; nothing is thrown.
-    TReplicationTick Tick(bool Connected, const TStateQuery& Query);
+    // called and its answer read, its projects by ReadRows when given. A query or document
+    // failure, a field of the answer that cannot be read among them, is shown as the memo's only
+    // line and handled by the page's failure policy (the log line stays then, so no line of the
+    // failed answer is lost); nothing is thrown.
+    TReplicationTick Tick(bool Connected, const TStateQuery& Query, const TRowsReader& ReadRows = {});
     // The same in two steps: Read asks Query (from the line LogFromLine() gave) and reads its
-    // answer, on any thread; Tick turns what it read into the tick.
-    static TReplicationAnswer Read(const std::function<QString()>& Query);
+    // answer to the state query Operation, its projects by ReadRows when given, on any thread;
+    // Tick turns what it read into the tick.
+    static TReplicationAnswer Read(const QString& Operation, const std::function<QString()>& Query,
+        const TRowsReader& ReadRows = {});
     TReplicationTick Tick(TReplicationAnswer Answer);
     // The tick of a page that is not connected: emptied, the log forgotten.
     TReplicationTick Disconnected();
@@ -137,5 +147,6 @@ private:
     TReplicationTick Apply(TReplicationState State, TReplicationTick Tick);
 
     TReplicationFailurePolicy FPolicy;
+    QString FOperation;
     int FLogLine = 0;
 };

@@ -20,7 +20,7 @@ TlxReplicationPage::TlxReplicationPage(QWidget* Owner, const TReplicationPageCfg
     : TlxBaseSetupFrame(Owner)
     , FPage(Page)
     , FModuleRestartHint(ModuleRestartHint)
-    , FPoll(Page.AfterFailedQuery)
+    , FPoll(Page.AfterFailedQuery, Page.StateQuery)
 {
     resize(900, 560);
     auto* Layout = new QVBoxLayout(this);

@@ -98,7 +98,9 @@ protected:
     template <class TRow>
     void ShowPoll(const TReplicationPoll::TStateQuery& Query, TRow (*RowFromXml)(const IXmlNode*))
     {
-        ShowReplicationTick(*FTree, FPoll.Tick(Connected(), Query), RowFromXml, *FLogEdi, *FLogCountEdi);
+        std::vector<TRow> Rows;
+        const TReplicationTick Tick = FPoll.Tick(Connected(), Query, RowsReader(RowFromXml, Rows));
+        ShowReplicationTick(*FTree, Tick, std::move(Rows), *FLogEdi, *FLogCountEdi);
     }
     // The same in two steps: the poll's fetch asks Info (an operation of the state with the log
     // lines from a line on) off the window's thread and reads the answer there; the page then
@@ -109,15 +111,29 @@ protected:
     {
         if (!Connected())
             return nullptr;
-        return [this, Info, RowFromXml, From = FPoll.LogFromLine()](
+        return [this, Info, RowFromXml, Operation = FPage.StateQuery, From = FPoll.LogFromLine()](
                    LumerixController& Lumerix, TCID Id, const QString& Auth) -> TPollApply {
-            auto Answer = std::make_shared<TReplicationAnswer>(
-                TReplicationPoll::Read([&] { return (Lumerix.*Info)(Id, Auth, From); }));
-            return [this, Answer, RowFromXml] {
+            auto Rows = std::make_shared<std::vector<TRow>>();
+            auto Answer = std::make_shared<TReplicationAnswer>(TReplicationPoll::Read(Operation,
+                [&] { return (Lumerix.*Info)(Id, Auth, From); }, RowsReader(RowFromXml, *Rows)));
+            return [this, Answer, Rows] {
                 ShowReplicationTick(
-                    *FTree, FPoll.Tick(std::move(*Answer)), RowFromXml, *FLogEdi, *FLogCountEdi);
+                    *FTree, FPoll.Tick(std::move(*Answer)), std::move(*Rows), *FLogEdi, *FLogCountEdi);
                 UpdateButtons();
             };
+        };
+    }
+    // Reads an answer's projects by RowFromXml into Rows, inside the poll, so that a field it
+    // cannot read fails the answer.
+    template <class TRow>
+    static TReplicationPoll::TRowsReader RowsReader(TRow (*RowFromXml)(const IXmlNode*), std::vector<TRow>& Rows)
+    {
+        return [RowFromXml, &Rows](const std::vector<std::shared_ptr<IXmlNode>>& Projects) {
+            std::vector<TRow> Read;
+            Read.reserve(Projects.size());
+            for (const auto& Project : Projects)
+                Read.push_back(RowFromXml(Project.get()));
+            Rows = std::move(Read);
         };
     }
     // Forgets the log: the memo is cleared and the next poll reads the whole log.

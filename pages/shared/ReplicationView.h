@@ -137,18 +137,14 @@ template <class TRow> void ShowReplicationRows(TcrTreeView& Tree, std::vector<TR
     Store.EndUpdate();
 }
 
-// Shows Tick on a page: its projects, read by RowFromXml, as Tree's rows (ShowReplicationRows,
-// the focus staying on the project of the same name), then its log and counters
+// Shows Tick on a page: Rows, read from its projects, as Tree's rows (ShowReplicationRows, the
+// focus staying on the project of the same name), then its log and counters
 // (ApplyReplicationTickLog).
 template <class TRow>
-void ShowReplicationTick(TcrTreeView& Tree, const TReplicationTick& Tick, TRow (*RowFromXml)(const IXmlNode*),
-    TcrMemo& Log, QLabel& Counters)
+void ShowReplicationTick(TcrTreeView& Tree, const TReplicationTick& Tick, std::vector<TRow> Rows, TcrMemo& Log,
+    QLabel& Counters)
 {
     const QString Focused = FocusedReplicationProject<TRow>(Tree);
-    std::vector<TRow> Rows;
-    Rows.reserve(Tick.Projects.size());
-    for (const auto& Project : Tick.Projects)
-        Rows.push_back(RowFromXml(Project.get()));
     ShowReplicationRows(Tree, std::move(Rows), Focused);
     ApplyReplicationTickLog(Tick, Tree, Log, Counters);
 }

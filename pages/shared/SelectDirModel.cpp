@@ -42,13 +42,13 @@ void TSelectDirModel::LoadDirs(TDirNode& Node)
 {
     Node.Children.clear();
     Node.Loaded = true;
-    const QString Text = FSession
-                             .Call([&](LumerixController& Server, TCID ClientId, const QString& Auth) {
-                                 return Server.DirList(ClientId, Auth, Node.Path);
-                             })
-                             .value_or(QString());
+    const std::optional<QString> Text
+        = FSession.Call([&](LumerixController& Server, TCID ClientId, const QString& Auth) {
+              return Server.DirList(ClientId, Auth, Node.Path);
+          });
+    // A failed call is told already.
     std::shared_ptr<IXmlNode> Root;
-    if (!TlxSession::Guarded([&] { Root = AnswerRoot(Text, QStringLiteral("seznam adresářů")); }))
+    if (!Text || !TlxSession::Guarded([&] { Root = AnswerRoot(*Text, QStringLiteral("DirList")); }))
         return;
     int Dropped = 0;
     const int Count = Root->NameCount(QStringLiteral("dir"));

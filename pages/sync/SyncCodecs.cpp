@@ -1,6 +1,7 @@
 #include "pages/sync/SyncCodecs.h"
 
-#include "foundation/TextForms.h"
+#include "foundation/LogCount.h"
+#include "foundation/TextRules.h"
 #include "pages/shared/XmlFields.h"
 
 #include <limits>
@@ -17,12 +18,7 @@ QString ReadText(const IXmlNode& Node, const QString& Name)
 
 TDateTime ReadTime(const IXmlNode& Node, const QString& Name)
 {
-    return Node.ReadDateTime(Name, 0, TDateTime());
-}
-
-std::int64_t ReadInt64(const IXmlNode& Node, const QString& Name)
-{
-    return Node.ReadInteger(Name, 0, 0);
+    return ReadDateTimeField(Node, Name);
 }
 
 // The five rights of a table, by the prefix of their element names.
@@ -63,7 +59,7 @@ TSyncProjectCfg SyncProjectCfgFromXml(const IXmlNode* Node)
     TSyncProjectCfg Cfg = Def;
     if (Node == nullptr)
         return Cfg;
-    Cfg.Active = Node->ReadBoolean(QStringLiteral("Active"), 0, Def.Active);
+    Cfg.Active = ReadBooleanField(*Node, QStringLiteral("Active"), Def.Active);
     Cfg.Mode = TSyncProjectMode(ReadByteField(*Node, QStringLiteral("Mode"), Def.Mode));
     Cfg.ProjectName = ReadText(*Node, QStringLiteral("ProjectName"));
     Cfg.HPassword = ReadCardinalField(*Node, QStringLiteral("HPassword"), Def.HPassword);
@@ -130,8 +126,8 @@ TSyncServersInfo SyncProjectServersFromXml(const IXmlNode* Node)
         Server.Establish = ReadIntegerField(*Child, QStringLiteral("Establish"), 0);
         Server.EstablishTime = ReadTime(*Child, QStringLiteral("EstablishTime"));
         Server.LastAction = ReadIntegerField(*Child, QStringLiteral("LastAction"), 0);
-        Server.Errors.Read(*Child, QStringLiteral("Errors"));
-        Server.Warnings.Read(*Child, QStringLiteral("Warnings"));
+        Server.Errors = ReadLogCountField(*Child, QStringLiteral("Errors"));
+        Server.Warnings = ReadLogCountField(*Child, QStringLiteral("Warnings"));
         Server.LastPink = ReadTime(*Child, QStringLiteral("LastPink"));
         Server.ConnectPingInterval
             = ReadIntegerField(*Child, QStringLiteral("ConnectPingInterval"), 0);
@@ -163,8 +159,8 @@ TSyncProjectStat SyncProjectStatFromXml(const IXmlNode* Node)
     Stat.RequestSendPartCount
         = ReadIntegerField(*Node, QStringLiteral("RequestSendPartCount"), 0);
     Stat.MsgCount = ReadIntegerField(*Node, QStringLiteral("MsgCount"), 0);
-    Stat.Income = ReadInt64(*Node, QStringLiteral("Income"));
-    Stat.Outcome = ReadInt64(*Node, QStringLiteral("Outcome"));
+    Stat.Income = ReadInt64Field(*Node, QStringLiteral("Income"), 0);
+    Stat.Outcome = ReadInt64Field(*Node, QStringLiteral("Outcome"), 0);
     Stat.LastTime = ReadTime(*Node, QStringLiteral("LastTime"));
     return Stat;
 }
@@ -180,10 +176,14 @@ TSyncServerLicences SyncServerLicencesFromXml(const IXmlNode* Node)
     for (const auto& Child : ChildrenNamed(Node, kServer)) {
         TSyncServerLicence& Licence = Licences.emplace_back();
         const QString ServerId = ReadText(*Child, QStringLiteral("Server_Id"));
-        const std::int64_t Id = DecStrToInt64Def(ServerId.mid(3, 10), 0);
-        Licence.Id = Id >= 0 && Id <= std::numeric_limits<std::uint32_t>::max()
-            ? std::uint32_t(Id)
-            : 0;
+        // An identifier that is not there (a text shorter than four characters) is 0.
+        const QString IdText = ServerId.mid(3, 10);
+        std::int64_t Id = 0;
+        if (!IdText.isEmpty()
+            && (!ParseInt64(IdText, Id) || Id < 0
+                || Id > std::numeric_limits<std::uint32_t>::max()))
+            RefuseAnswerField(QStringLiteral("Server_Id"), ServerId, ExpectedType(QStringLiteral("Cardinal")));
+        Licence.Id = std::uint32_t(Id);
         Licence.Name = ServerId.mid(14);
         Licence.Owner = ReadText(*Child, QStringLiteral("customer_name"));
         Licence.Comment = ReadText(*Child, QStringLiteral("comment"));
@@ -205,10 +205,10 @@ TSyncProjectRow SyncProjectRowFromXml(const IXmlNode* Node)
     Row.StatRequestWaitingCount
         = ReadIntegerField(*Node, QStringLiteral("StatRequestWaitingCount"), 0);
     Row.StatRequestSendCount = ReadIntegerField(*Node, QStringLiteral("StatRequestSendCount"), 0);
-    Row.Errors.Read(*Node, QStringLiteral("Errors"));
-    Row.Warnings.Read(*Node, QStringLiteral("Warnings"));
-    Row.Income = ReadInt64(*Node, QStringLiteral("Income"));
-    Row.Outcome = ReadInt64(*Node, QStringLiteral("Outcome"));
+    Row.Errors = ReadLogCountField(*Node, QStringLiteral("Errors"));
+    Row.Warnings = ReadLogCountField(*Node, QStringLiteral("Warnings"));
+    Row.Income = ReadInt64Field(*Node, QStringLiteral("Income"), 0);
+    Row.Outcome = ReadInt64Field(*Node, QStringLiteral("Outcome"), 0);
     Row.Comment = ReadText(*Node, QStringLiteral("Comment"));
     return Row;
 }

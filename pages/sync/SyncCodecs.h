@@ -7,8 +7,10 @@
 
 // The XML documents of data synchronisation. Writers append child elements to the node given
 // (strings as plain text, numbers in decimal, Booleans "true"/"false", date-times in ISO 8601);
-// readers find children by name ignoring letter case, give the record's defaults for a null node,
-// a missing child or a number that does not fit its field, and never throw.
+// readers find children by name ignoring letter case and give the record's defaults for a null
+// node or a missing child; a value that does not fit its field throws EAnswerField
+// (console/soap/AnswerFields.h). Enumerations and states are kept as read, also beyond their
+// values.
 
 // Document element names of the documents sent to the server.
 inline const QString kSyncProjectCfgRoot = QStringLiteral("SyncProjectCfg");
@@ -33,8 +35,8 @@ TSyncProjectStat SyncProjectStatFromXml(const IXmlNode* Node);
 TSyncCommonCfg SyncCommonCfgFromXml(const IXmlNode* Node);
 
 // The application's servers of a DownloadServerList answer, one per "Server" child, in order.
-// "Server_Id" holds the identifier in its characters 4 to 13 (0 when that is no number that fits
-// a cardinal) and the name from character 15 on. Desc stays empty.
+// "Server_Id" holds the identifier in its characters 4 to 13 (0 when there are none; a text there
+// that is no cardinal throws EAnswerField) and the name from character 15 on. Desc stays empty.
 TSyncServerLicences SyncServerLicencesFromXml(const IXmlNode* Node);
 
 // A project row of the state document's "Project" element.

@@ -159,9 +159,9 @@ QString SyncStatisticsRow(const QString& ProjectName, const IXmlNode* Stat)
     const TSyncProjectStat Total = SyncProjectStatFromXml(Stat);
     TLogCount Messages, Income, Outcome;
     if (Stat != nullptr) {
-        Messages.Read(*Stat, QStringLiteral("WeekMsgCount"));
-        Income.Read(*Stat, QStringLiteral("WeekIncome"));
-        Outcome.Read(*Stat, QStringLiteral("WeekOutcome"));
+        Messages = ReadLogCountField(*Stat, QStringLiteral("WeekMsgCount"));
+        Income = ReadLogCountField(*Stat, QStringLiteral("WeekIncome"));
+        Outcome = ReadLogCountField(*Stat, QStringLiteral("WeekOutcome"));
     } else {
         Messages.Null();
         Income.Null();
@@ -205,7 +205,7 @@ QString TSyncPageModel::Info(int LogFromLine) const
 TSyncProjectCfg TSyncPageModel::GetCfg(const QString& ProjectName) const
 {
     const QString Text = Server().SyncProjectGetCfg(FSession.ClientId(), FSession.Auth(), ProjectName);
-    return SyncProjectCfgFromXml(AnswerRoot(Text, QStringLiteral("nastavení projektu")).get());
+    return ReadAnswer(Text, QStringLiteral("SyncProjectGetCfg"), SyncProjectCfgFromXml);
 }
 
 void TSyncPageModel::Add(const TSyncProjectCfg& Cfg) const
@@ -278,19 +278,16 @@ std::optional<TSyncTablesInput> TSyncPageModel::LoadTables(const QString& Projec
     Input.ServerId = Lumerix.ServerId();
     if (Input.Cfg.LicName.isEmpty())
         return std::nullopt;
-    const TSyncServersInfo Partners = SyncProjectServersFromXml(
-        AnswerRoot(Lumerix.SyncProjectGetServers(Id, Auth, ProjectName), QStringLiteral("servery projektu"))
-            .get());
+    const TSyncServersInfo Partners = ReadAnswer(Lumerix.SyncProjectGetServers(Id, Auth, ProjectName),
+        QStringLiteral("SyncProjectGetServers"), SyncProjectServersFromXml);
     Input.Servers = SyncServersWithPartnerNames(
-        SyncServerLicencesFromXml(AnswerRoot(Lumerix.DownloadServerList(Id, Auth, Input.Cfg.LicName),
-            QStringLiteral("seznam serverů aplikace"))
-                                      .get()),
+        ReadAnswer(Lumerix.DownloadServerList(Id, Auth, Input.Cfg.LicName), QStringLiteral("DownloadServerList"),
+            SyncServerLicencesFromXml),
         Partners);
     const QString Database = Lumerix.GetDbProxy(Id, Auth, Input.Cfg.LicName, kGrfLayerSign);
     Input.TableNames = Lumerix.DatabaseListTables(Id, Auth, Database);
-    Input.Tables = SyncProjectTablesFromXml(
-        AnswerRoot(Lumerix.SyncProjectGetTables(Id, Auth, ProjectName), QStringLiteral("tabulky projektu"))
-            .get());
+    Input.Tables = ReadAnswer(Lumerix.SyncProjectGetTables(Id, Auth, ProjectName),
+        QStringLiteral("SyncProjectGetTables"), SyncProjectTablesFromXml);
     return Input;
 }
 
@@ -302,10 +299,8 @@ void TSyncPageModel::SetTables(const QString& ProjectName, const TSyncProjectTab
 
 TSyncCommonCfg TSyncPageModel::GetCommonCfg() const
 {
-    return SyncCommonCfgFromXml(
-        AnswerRoot(Server().SyncCommonGetCfg(FSession.ClientId(), FSession.Auth()),
-            QStringLiteral("nastavení synchronizace"))
-            .get());
+    return ReadAnswer(Server().SyncCommonGetCfg(FSession.ClientId(), FSession.Auth()),
+        QStringLiteral("SyncCommonGetCfg"), SyncCommonCfgFromXml);
 }
 
 void TSyncPageModel::SetCommonCfg(const TSyncCommonCfg& Cfg) const
@@ -324,7 +319,8 @@ void TSyncPageModel::Statistics(IHtmlReport& Report, const QStringList& Projects
             try {
                 const QString Text = Lumerix.SyncProjectStat(FSession.ClientId(), FSession.Auth(), Name);
                 // rich text: built from escaped parts
-                Report.Add(SyncStatisticsRow(Name, AnswerRoot(Text, QStringLiteral("statistika projektu")).get()));
+                Report.Add(ReadAnswer(Text, QStringLiteral("SyncProjectStat"),
+                    [&Name](const IXmlNode* Stat) { return SyncStatisticsRow(Name, Stat); }));
             } catch (const Exception& Error) {
                 ProgressError(MessageText(Error));
                 break;

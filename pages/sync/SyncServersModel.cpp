@@ -83,10 +83,12 @@ TSyncServersAnswer TSyncServersModel::Load() const
 {
     const QString Text
         = SyncLiveProxy(FSession).SyncProjectGetServers(FSession.ClientId(), FSession.Auth(), FProjectName);
-    const auto Root = AnswerRoot(Text, QStringLiteral("servery projektu"));
-    TSyncServersAnswer Answer;
-    Answer.Servers = SyncProjectServersFromXml(Root.get());
-    Answer.ServerTime = SyncServerTimeFromXml(Root.get());
+    TSyncServersAnswer Answer = ReadAnswer(Text, QStringLiteral("SyncProjectGetServers"), [](const IXmlNode* Root) {
+        TSyncServersAnswer Read;
+        Read.Servers = SyncProjectServersFromXml(Root);
+        Read.ServerTime = SyncServerTimeFromXml(Root);
+        return Read;
+    });
     if (Answer.ServerTime.Value == 0)
         Answer.ServerTime = Now();
     return Answer;

@@ -139,8 +139,7 @@ TSyncProjectCfgDlg::TSyncProjectCfgDlg(const TSyncProjectCfg& Cfg, const QString
     // The configuration as it stands.
     FPages->SetActivePage(FProjectPage);
     FActiveEdi->SetChecked(FCfg.Active);
-    FServerEdi->SetChecked(FCfg.Mode == pmServer);
-    FClientEdi->SetChecked(FCfg.Mode != pmServer);
+    FMode.Load(ModeButtons(), FCfg.Mode);
     const bool NewProject = FCfg.ProjectName.isEmpty();
     FServerEdi->setEnabled(NewProject);
     FClientEdi->setEnabled(NewProject);
@@ -152,7 +151,7 @@ TSyncProjectCfgDlg::TSyncProjectCfgDlg(const TSyncProjectCfg& Cfg, const QString
     FCommentEdi->setPlainText(FCfg.Comment);
     FConnectAddressEdi->setText(FCfg.ConnectAddress);
     FConnectPort.Load(*FConnectPortEdi, int(FCfg.ConnectPort));
-    FConnectTimeoutEdi->SetItemIndex(FCfg.ConnectTimeout <= ttSlow ? int(FCfg.ConnectTimeout) : -1);
+    FConnectTimeout.Load(*FConnectTimeoutEdi, FCfg.ConnectTimeout);
     FConnectIntervalEdi->SetTime(TimeOfSeconds(FCfg.ConnectPingInterval));
     FConnectErrorIntervalEdi->SetTime(TimeOfSeconds(FCfg.ConnectErrorInterval));
     ShowConnectionPage();
@@ -164,6 +163,11 @@ TSyncProjectCfgDlg::TSyncProjectCfgDlg(const TSyncProjectCfg& Cfg, const QString
 }
 
 TSyncProjectCfgDlg::~TSyncProjectCfgDlg() = default;
+
+std::array<TcrRadioButton*, 2> TSyncProjectCfgDlg::ModeButtons() const
+{
+    return {FClientEdi, FServerEdi};  // by TSyncProjectMode
+}
 
 void TSyncProjectCfgDlg::ShowConnectionPage()
 {
@@ -203,7 +207,7 @@ void TSyncProjectCfgDlg::OkBtnClick()
         return;
     }
     FCfg.Active = FActiveEdi->isChecked();
-    FCfg.Mode = FServerEdi->isChecked() ? pmServer : pmClient;
+    FCfg.Mode = TSyncProjectMode(FMode.Value(ModeButtons()));
     FCfg.ProjectName = Name;
     FCfg.HPassword = ProjectPasswordHash(FPasswordEdi->text(), FCfg.HPassword);
     FCfg.LicName = Licence;
@@ -213,8 +217,8 @@ void TSyncProjectCfgDlg::OkBtnClick()
     if (const std::optional<Variant> Port = FConnectPort.Changed(*FConnectPortEdi);
         Port && !Port->IsNull())
         FCfg.ConnectPort = std::uint16_t(Port->AsInteger());
-    if (FConnectTimeoutEdi->ItemIndex() >= 0)
-        FCfg.ConnectTimeout = TSyncTimeout(FConnectTimeoutEdi->ItemIndex());
+    if (const int Timeout = FConnectTimeout.Value(*FConnectTimeoutEdi); Timeout >= 0)
+        FCfg.ConnectTimeout = TSyncTimeout(Timeout);
     // An interval of a day or more cannot be shown; it stays unless its field was changed.
     const auto Interval = [](const TcrTimeEdit* Edit, std::int32_t& Seconds) {
         if (IntervalChanged(*Edit, Seconds))

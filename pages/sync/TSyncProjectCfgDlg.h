@@ -1,9 +1,11 @@
 #pragma once
-#include "pages/shared/TLoadedNumber.h"
 #include "pages/sync/SyncTypes.h"
+#include "ui/controls/LoadedValue.h"
 #include "ui/forms/TxForm.h"
 
 #include <QStringList>
+
+#include <array>
 
 class QToolButton;
 class TcrCheckBox;
@@ -49,6 +51,8 @@ public:
     void ConnectIntervalEdiExit();
 
 private:
+    // The mode's buttons, by TSyncProjectMode.
+    std::array<TcrRadioButton*, 2> ModeButtons() const;
     void ShowConnectionPage();
     // Whether Edit shows another interval than Seconds.
     static bool IntervalChanged(const TcrTimeEdit& Edit, std::int32_t Seconds);
@@ -61,15 +65,17 @@ private:
     TcrCheckBox* FActiveEdi = nullptr;
     TcrRadioButton* FServerEdi = nullptr;
     TcrRadioButton* FClientEdi = nullptr;
+    TLoadedRadio FMode;  // a mode without a button goes back as read
     TcrComboBox* FLicenceEdi = nullptr;
     TcrComboBox* FWorkDatabaseNameEdi = nullptr;
     TcrEdit* FPasswordEdi = nullptr;
     TcrEdit* FConnectAddressEdi = nullptr;
     TcrNumericEdit* FConnectPortEdi = nullptr;
-    TLoadedNumber FConnectPort;  // a port the field cannot show goes back as read
+    TLoadedNumber FConnectPort;  // a port outside the field's range goes back as read
     TcrTimeEdit* FConnectIntervalEdi = nullptr;
     TcrTimeEdit* FConnectErrorIntervalEdi = nullptr;
     TcrComboBox* FConnectTimeoutEdi = nullptr;
+    TLoadedChoice FConnectTimeout;  // so does a time-out without a caption
     TcrMemo* FCommentEdi = nullptr;
     QToolButton* FOkBtn = nullptr;
     QToolButton* FCancelBtn = nullptr;

@@ -117,6 +117,7 @@ bool TTelemetryStore::FileInfo(qint32& Mark, qint32& Count) const
 {
     return FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
         Lumerix.TelemetryFileInfo(Id, Auth, Mark, Count);
+        CheckFileInfoCount(QStringLiteral("TelemetryFileInfo"), Count);
     });
 }
 

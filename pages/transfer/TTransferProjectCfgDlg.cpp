@@ -187,31 +187,28 @@ TTransferProjectCfgDlg::TTransferProjectCfgDlg(
     const bool NewProject = FCfg.ProjectName.isEmpty();
     FServerEdi->setEnabled(NewProject);
     FClientEdi->setEnabled(NewProject);
-    // A mode the server should not have sent counts as a client's.
-    FClientEdi->SetChecked(FCfg.Mode != TTransferProjectMode::pmServer);
-    FServerEdi->SetChecked(FCfg.Mode == TTransferProjectMode::pmServer);
+    FMode.Load(ModeButtons(), int(FCfg.Mode));
     FProjectNameEdi->setText(FCfg.ProjectName);
     FPasswordEdi->setText(ProjectPasswordText(FCfg.HPassword));
     FDatabaseNameEdi->SetItemIndex(int(Databases.indexOf(FCfg.DatabaseName)));
     SetTables(FCfg.Tables);
     FConnectAddressEdi->setText(FCfg.ConnectAddress);
     FConnectPort.Load(*FConnectPortEdi, int(FCfg.ConnectPort));
-    const auto Timeout = std::size_t(FCfg.ConnectTimeout);
-    FConnectTimeoutEdi->SetItemIndex(Timeout < TransferTimeoutCaptions.size() ? int(Timeout) : -1);
+    FConnectTimeout.Load(*FConnectTimeoutEdi, int(FCfg.ConnectTimeout));
     FConnectInterval.Load(*FConnectIntervalEdi, TransferIntervalHours(FCfg.ConnectInterval));
     FConnectTimeEdi->SetTime(FCfg.ConnectTime);
     for (std::size_t Day = 0; Day < FConnectDayEdi.size(); ++Day)
         FConnectDayEdi[Day]->SetChecked(FCfg.ConnectDays.Contains(TCzDay(Day)));
-    const auto Mode = std::size_t(FCfg.ConnectMode);
-    if (Mode < FConnectModeEdi.size())
-        FConnectModeEdi[Mode]->SetChecked(true);
+    FConnectMode.Load(FConnectModeEdi, int(FCfg.ConnectMode));
     FCommentEdi->setPlainText(FCfg.Comment);
     ShowConnectionPage();
 
     connect(FServerEdi, &QRadioButton::toggled, this, [this] { ShowConnectionPage(); });
     connect(FClientEdi, &QRadioButton::toggled, this, [this] { ShowConnectionPage(); });
     // Setting a schedule's value chooses that schedule.
-    FConnectIntervalEdi->OnChange = [this](QObject*) { FConnectModeEdi[1]->SetChecked(true); };
+    // Only the user's typing chooses it: the interval's own new form of an interval it read (when
+    // it is left) is no choice.
+    connect(FConnectIntervalEdi, &QLineEdit::textEdited, this, [this] { FConnectModeEdi[1]->SetChecked(true); });
     FConnectTimeEdi->OnChange = [this](QObject*) { FConnectModeEdi[2]->SetChecked(true); };
     for (TcrCheckBox* Day : FConnectDayEdi)
         connect(Day, &QCheckBox::clicked, this, [this] { FConnectModeEdi[2]->SetChecked(true); });
@@ -224,6 +221,11 @@ TTransferProjectCfgDlg::TTransferProjectCfgDlg(
 }
 
 TTransferProjectCfgDlg::~TTransferProjectCfgDlg() = default;
+
+std::array<TcrRadioButton*, 2> TTransferProjectCfgDlg::ModeButtons() const
+{
+    return {FClientEdi, FServerEdi};
+}
 
 void TTransferProjectCfgDlg::ShowConnectionPage()
 {
@@ -273,9 +275,7 @@ void TTransferProjectCfgDlg::OkBtnClick()
     TTransferCfgEntries Entries;
     Entries.ProjectName = FProjectNameEdi->text();
     Entries.DatabaseName = FDatabaseNameEdi->currentIndex() >= 0 ? FDatabaseNameEdi->currentText() : QString();
-    Entries.ConnectMode = FConnectModeEdi[1]->isChecked() ? TTransferConnectMode::cmInterval
-        : FConnectModeEdi[2]->isChecked()                 ? TTransferConnectMode::cmAtTime
-                                                          : TTransferConnectMode::cmManually;
+    Entries.ConnectMode = TTransferConnectMode(FConnectMode.Value(FConnectModeEdi));
     // An interval the field cannot show to two decimals of an hour goes back as read.
     const std::optional<Variant> Hours = FConnectInterval.Changed(*FConnectIntervalEdi);
     Entries.IntervalHours = !Hours ? TransferIntervalHours(FCfg.ConnectInterval)
@@ -299,7 +299,7 @@ void TTransferProjectCfgDlg::OkBtnClick()
         return;
     }
     FCfg.Active = FActiveEdi->isChecked();
-    FCfg.Mode = FServerEdi->isChecked() ? TTransferProjectMode::pmServer : TTransferProjectMode::pmClient;
+    FCfg.Mode = TTransferProjectMode(FMode.Value(ModeButtons()));
     FCfg.ProjectName = Entries.ProjectName;
     FCfg.HPassword = ProjectPasswordHash(FPasswordEdi->text(), FCfg.HPassword);
     FCfg.DatabaseName = Entries.DatabaseName;
@@ -308,8 +308,8 @@ void TTransferProjectCfgDlg::OkBtnClick()
     if (const std::optional<Variant> Port = FConnectPort.Changed(*FConnectPortEdi);
         Port && !Port->IsNull())
         FCfg.ConnectPort = std::uint16_t(Port->AsInteger());
-    if (FConnectTimeoutEdi->ItemIndex() >= 0)
-        FCfg.ConnectTimeout = TTransferTimeout(FConnectTimeoutEdi->ItemIndex());
+    if (const int Timeout = FConnectTimeout.Value(*FConnectTimeoutEdi); Timeout >= 0)
+        FCfg.ConnectTimeout = TTransferTimeout(Timeout);
     FCfg.ConnectMode = Entries.ConnectMode;
     if (Hours)
         FCfg.ConnectInterval = TransferIntervalSeconds(Entries.IntervalHours);

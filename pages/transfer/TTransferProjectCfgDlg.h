@@ -1,6 +1,6 @@
 #pragma once
-#include "pages/shared/TLoadedNumber.h"
 #include "pages/transfer/TransferTypes.h"
+#include "ui/controls/LoadedValue.h"
 #include "ui/forms/TxForm.h"
 
 #include <QStringList>
@@ -53,6 +53,8 @@ public:
     void TableDeleteBtnClick();
 
 private:
+    // The mode's buttons, by TTransferProjectMode.
+    std::array<TcrRadioButton*, 2> ModeButtons() const;
     void ShowConnectionPage();
     QStringList Tables() const;
     void SetTables(const QStringList& Tables);
@@ -68,15 +70,18 @@ private:
     TcrCheckBox* FActiveEdi = nullptr;
     TcrRadioButton* FServerEdi = nullptr;
     TcrRadioButton* FClientEdi = nullptr;
+    TLoadedRadio FMode;  // a mode without a button goes back as read
     TcrEdit* FPasswordEdi = nullptr;
     TcrMemo* FTablesEdi = nullptr;
     QPushButton* FTableAddBtn = nullptr;
     QPushButton* FTableDeleteBtn = nullptr;
     TcrEdit* FConnectAddressEdi = nullptr;
     TcrNumericEdit* FConnectPortEdi = nullptr;
-    TLoadedNumber FConnectPort;  // a port the field cannot show goes back as read
+    TLoadedNumber FConnectPort;  // so does a port outside the field's range
     TcrComboBox* FConnectTimeoutEdi = nullptr;
-    std::array<TcrRadioButton*, 3> FConnectModeEdi {};
+    TLoadedChoice FConnectTimeout;  // and a time-out without a caption
+    std::array<TcrRadioButton*, 3> FConnectModeEdi {};  // by TTransferConnectMode
+    TLoadedRadio FConnectMode;
     TcrNumericEdit* FConnectIntervalEdi = nullptr;
     TLoadedNumber FConnectInterval;  // so does an interval finer than its hundredths of an hour
     TcrTimeEdit* FConnectTimeEdi = nullptr;

@@ -60,7 +60,7 @@ void TransferProjectCfgFromXml(const IXmlNode* Node, TTransferProjectCfg& Cfg)
         return;
     const TTransferProjectCfg& Def = TransferProjectCfgDefault;
     Cfg.ProjectName = ReadText(*Node, QStringLiteral("ProjectName"), Def.ProjectName);
-    Cfg.Active = Node->ReadBoolean(QStringLiteral("Active"), 0, Def.Active);
+    Cfg.Active = ReadBooleanField(*Node, QStringLiteral("Active"), Def.Active);
     Cfg.Mode = TTransferProjectMode(
         ReadByteField(*Node, QStringLiteral("Mode"), std::uint8_t(Def.Mode)));
     Cfg.HPassword = ReadCardinalField(*Node, QStringLiteral("HPassword"), Def.HPassword);
@@ -78,7 +78,7 @@ void TransferProjectCfgFromXml(const IXmlNode* Node, TTransferProjectCfg& Cfg)
     Cfg.ConnectInterval
         = ReadIntegerField(*Node, QStringLiteral("ConnectInterval"), Def.ConnectInterval);
     // Midnight is written as an empty element, which reads back as 0, not as the default.
-    Cfg.ConnectTime = Node->ReadDateTime(QStringLiteral("ConnectTime"), 0, Def.ConnectTime);
+    Cfg.ConnectTime = ReadDateTimeField(*Node, QStringLiteral("ConnectTime"), Def.ConnectTime);
     Cfg.ConnectTimeout = TTransferTimeout(
         ReadByteField(*Node, QStringLiteral("ConnectTimeout"), std::uint8_t(Def.ConnectTimeout)));
     Cfg.ConnectDays = TransferDaysFromText(
@@ -92,9 +92,9 @@ TTransferProjectStat TransferProjectStatFromXml(const IXmlNode* Node)
     if (Node == nullptr)
         return Stat;
     Stat.MsgCount = ReadIntegerField(*Node, QStringLiteral("MsgCount"), 0);
-    Stat.Income = Node->ReadInteger(QStringLiteral("Income"), 0, 0);
-    Stat.Outcome = Node->ReadInteger(QStringLiteral("Outcome"), 0, 0);
-    Stat.LastTime = Node->ReadDate(QStringLiteral("LastTime"), 0, TDateTime());
+    Stat.Income = ReadInt64Field(*Node, QStringLiteral("Income"), 0);
+    Stat.Outcome = ReadInt64Field(*Node, QStringLiteral("Outcome"), 0);
+    Stat.LastTime = ReadDateField(*Node, QStringLiteral("LastTime"));
     return Stat;
 }
 
@@ -110,10 +110,10 @@ TTransferProjectRow TransferProjectRowFromXml(const IXmlNode* Node)
         return Row;
     Row.ProjectName = ReadText(*Node, QStringLiteral("ProjectName"));
     Row.Mode = ReadByteField(*Node, QStringLiteral("Mode"), 0);
-    Row.Active = Node->ReadBoolean(QStringLiteral("Active"), 0, false);
+    Row.Active = ReadBooleanField(*Node, QStringLiteral("Active"), false);
     Row.State = ReadByteField(*Node, QStringLiteral("State"), 0);
     Row.StateMsg = ReadText(*Node, QStringLiteral("StateMsg"));
-    Row.ClientLastConnect = Node->ReadDateTime(QStringLiteral("ClientLastConnect"), 0, TDateTime());
+    Row.ClientLastConnect = ReadDateTimeField(*Node, QStringLiteral("ClientLastConnect"));
     Row.Income = ReadIntegerField(*Node, QStringLiteral("Income"), 0);
     Row.Outcome = ReadIntegerField(*Node, QStringLiteral("Outcome"), 0);
     return Row;

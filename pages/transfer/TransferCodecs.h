@@ -7,8 +7,9 @@
 
 // The XML documents of data transfer. Writers append child elements to the node given (strings
 // as plain text, numbers in decimal, Booleans "true"/"false", date-times in ISO 8601); readers
-// find children by name ignoring letter case, give the defaults for a missing child or a number
-// that does not fit its field, and never throw.
+// find children by name ignoring letter case and give the defaults for a missing child; a value
+// that does not fit its field throws EAnswerField (console/soap/AnswerFields.h). Enumerations and
+// states are kept as read, also beyond their values.
 
 // Document element names of the documents sent to the server (the same as synchronisation's).
 inline const QString kTransferProjectCfgRoot = QStringLiteral("SyncProjectCfg");

@@ -98,9 +98,11 @@ QString TTransferPageModel::Info(int LogFromLine) const
 TTransferProjectCfg TTransferPageModel::GetCfg(const QString& ProjectName) const
 {
     const QString Text = Server().TransferProjectGetCfg(FSession.ClientId(), FSession.Auth(), ProjectName);
-    TTransferProjectCfg Cfg;
-    TransferProjectCfgFromXml(AnswerRoot(Text, QStringLiteral("nastavení projektu")).get(), Cfg);
-    return Cfg;
+    return ReadAnswer(Text, QStringLiteral("TransferProjectGetCfg"), [](const IXmlNode* Root) {
+        TTransferProjectCfg Cfg;
+        TransferProjectCfgFromXml(Root, Cfg);
+        return Cfg;
+    });
 }
 
 void TTransferPageModel::Add(const TTransferProjectCfg& Cfg) const
@@ -127,7 +129,7 @@ void TTransferPageModel::Accomplish(const QString& ProjectName) const
 TTransferProjectStat TTransferPageModel::Stat(const QString& ProjectName) const
 {
     const QString Text = Server().TransferProjectStat(FSession.ClientId(), FSession.Auth(), ProjectName);
-    return TransferProjectStatFromXml(AnswerRoot(Text, QStringLiteral("statistika projektu")).get());
+    return ReadAnswer(Text, QStringLiteral("TransferProjectStat"), TransferProjectStatFromXml);
 }
 
 void TTransferPageModel::RestartModule() const
@@ -142,10 +144,8 @@ void TTransferPageModel::ClearCounters() const
 
 TTransferCommonCfg TTransferPageModel::GetCommonCfg() const
 {
-    return TransferCommonCfgFromXml(
-        AnswerRoot(Server().TransferCommonGetCfg(FSession.ClientId(), FSession.Auth()),
-            QStringLiteral("nastavení přenosu"))
-            .get());
+    return ReadAnswer(Server().TransferCommonGetCfg(FSession.ClientId(), FSession.Auth()),
+        QStringLiteral("TransferCommonGetCfg"), TransferCommonCfgFromXml);
 }
 
 void TTransferPageModel::SetCommonCfg(const TTransferCommonCfg& Cfg) const

@@ -183,9 +183,8 @@ TUpdateProjectCfgDlg::TUpdateProjectCfgDlg(const QString& Root, bool DisableClie
     // The configuration as it stands.
     FPages->SetActivePage(FProjectPage);
     FActiveChk->SetChecked(FCfg.Active);
-    const bool ServerMode = FDisableClient || FCfg.Mode == TUpdateProjectMode::pmServer;
-    FServerRb->SetChecked(ServerMode);
-    FClientRb->SetChecked(!ServerMode);
+    // Where no client project may be made, the mode is the server's.
+    FMode.Load(ModeButtons(), int(FDisableClient ? TUpdateProjectMode::pmServer : FCfg.Mode));
     const bool Existing = !FCfg.ProjectName.isEmpty();
     FClientRb->setEnabled(!Existing && !FDisableClient);
     FServerRb->setEnabled(!Existing && !FDisableClient);
@@ -196,15 +195,10 @@ TUpdateProjectCfgDlg::TUpdateProjectCfgDlg(const QString& Root, bool DisableClie
     FDatabaseCbx->SetItemIndex(int(Databases.indexOf(FCfg.WorkDatabaseName)));
     FAddressEdi->setText(FCfg.ConnectAddress);
     FPort.Load(*FPortEdi, int(FCfg.ConnectPort));
-    const auto Timeout = std::size_t(FCfg.ConnectTimeout);
-    FTimeoutCbx->SetItemIndex(Timeout < UpdateTimeoutCaptions.size() ? int(Timeout) : -1);
+    FTimeout.Load(*FTimeoutCbx, int(FCfg.ConnectTimeout));
     FIntervalEdi->SetTime(UpdateIntervalTime(FCfg.ConnectPingInterval));
     FInstallTimeEdi->SetTime(TimeOf(FCfg.AutoInstallTime));
-    const TUpdateAutoInstallMode Mode = FCfg.AutoInstallMode;
-    (Mode == TUpdateAutoInstallMode::aimManually ? FManualRb
-            : Mode == TUpdateAutoInstallMode::aimImmediately ? FImmediateRb
-                                                            : FAtTimeRb)
-        ->SetChecked(true);
+    FInstall.Load(InstallButtons(), int(FCfg.AutoInstallMode));
     FCommentEdi->setPlainText(FCfg.Comment);
     ShowProxies(0);
 
@@ -229,6 +223,16 @@ TUpdateProjectCfgDlg::~TUpdateProjectCfgDlg()
 QString TUpdateProjectCfgDlg::ProxyDirText(const TProxyPath& Proxy) const
 {
     return FRoot.isEmpty() ? Proxy.Path : ServerRelativePath(Proxy.Path, FRoot);
+}
+
+std::array<TcrRadioButton*, 2> TUpdateProjectCfgDlg::ModeButtons() const
+{
+    return {FClientRb, FServerRb};
+}
+
+std::array<TcrRadioButton*, 3> TUpdateProjectCfgDlg::InstallButtons() const
+{
+    return {FManualRb, FAtTimeRb, FImmediateRb};
 }
 
 void TUpdateProjectCfgDlg::ShowPages()
@@ -280,22 +284,20 @@ void TUpdateProjectCfgDlg::OkBtnClick()
         return;
     }
     FCfg.Active = FActiveChk->isChecked();
-    FCfg.Mode = Server ? TUpdateProjectMode::pmServer : TUpdateProjectMode::pmClient;
+    FCfg.Mode = TUpdateProjectMode(FMode.Value(ModeButtons()));
     FCfg.ProjectName = Name;
     FCfg.HPassword = ProjectPasswordHash(FPasswordEdi->text(), FCfg.HPassword);
     FCfg.WorkDatabaseName = Database;
     FCfg.ConnectAddress = FAddressEdi->text();
     if (const std::optional<Variant> Port = FPort.Changed(*FPortEdi); Port && !Port->IsNull())
         FCfg.ConnectPort = std::uint16_t(Port->AsInteger());
-    if (FTimeoutCbx->ItemIndex() >= 0)
-        FCfg.ConnectTimeout = TUpdateTimeout(FTimeoutCbx->ItemIndex());
+    if (const int Timeout = FTimeout.Value(*FTimeoutCbx); Timeout >= 0)
+        FCfg.ConnectTimeout = TUpdateTimeout(Timeout);
     // An interval of a day or more cannot be shown; it stays unless its field was changed.
     const std::int32_t Interval = UpdateIntervalSeconds(FIntervalEdi->Time());
     if (Interval != UpdateIntervalSeconds(UpdateIntervalTime(FCfg.ConnectPingInterval)))
         FCfg.ConnectPingInterval = Interval;
-    FCfg.AutoInstallMode = FManualRb->isChecked() ? TUpdateAutoInstallMode::aimManually
-        : FImmediateRb->isChecked()               ? TUpdateAutoInstallMode::aimImmediately
-                                                  : TUpdateAutoInstallMode::aimTime;
+    FCfg.AutoInstallMode = TUpdateAutoInstallMode(FInstall.Value(InstallButtons()));
     FCfg.AutoInstallTime = FInstallTimeEdi->Time();
     FCfg.ProxyPaths = FProxies;
     FCfg.Comment = FCommentEdi->toPlainText();
@@ -353,7 +355,7 @@ void TUpdateProjectCfgDlg::DetectBtnClick()
         TWaitCursor Wait;
         Found = lxSetup->Session().Call([](LumerixController& Lumerix, TCID Id, const QString& Auth) {
             const QString Text = Lumerix.UpdateAutoDetect(Id, Auth);
-            return UpdateProjectCfgFromXml(AnswerRoot(Text, QStringLiteral("nalezené adresáře")).get());
+            return ReadAnswer(Text, QStringLiteral("UpdateAutoDetect"), UpdateProjectCfgFromXml);
         });
     }
     const int Added = Found ? MergeDetectedProxies(FProxies, Found->ProxyPaths) : 0;

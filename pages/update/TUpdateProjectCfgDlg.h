@@ -1,10 +1,12 @@
 #pragma once
-#include "pages/shared/TLoadedNumber.h"
 #include "pages/update/UpdateTypes.h"
+#include "ui/controls/LoadedValue.h"
 #include "ui/forms/TxForm.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <array>
 
 class QToolButton;
 class TcrCheckBox;
@@ -52,6 +54,10 @@ public:
     void DetectBtnClick();
 
 private:
+    // The buttons of the mode and of the installation, by TUpdateProjectMode and
+    // TUpdateAutoInstallMode.
+    std::array<TcrRadioButton*, 2> ModeButtons() const;
+    std::array<TcrRadioButton*, 3> InstallButtons() const;
     void ShowPages();
     void ShowProxies(int Focus);
     int FocusedProxy() const;
@@ -69,17 +75,20 @@ private:
     TcrCheckBox* FActiveChk = nullptr;
     TcrRadioButton* FClientRb = nullptr;
     TcrRadioButton* FServerRb = nullptr;
+    TLoadedRadio FMode;  // a mode without a button goes back as read
     TcrEdit* FNameEdi = nullptr;
     TcrEdit* FPasswordEdi = nullptr;
     TcrComboBox* FDatabaseCbx = nullptr;
     TcrEdit* FAddressEdi = nullptr;
     TcrNumericEdit* FPortEdi = nullptr;
-    TLoadedNumber FPort;  // a port the field cannot show goes back as read
+    TLoadedNumber FPort;  // so does a port outside the field's range
     TcrComboBox* FTimeoutCbx = nullptr;
+    TLoadedChoice FTimeout;  // and a time-out without a caption
     TcrTimeEdit* FIntervalEdi = nullptr;
     TcrRadioButton* FManualRb = nullptr;
     TcrRadioButton* FAtTimeRb = nullptr;
     TcrRadioButton* FImmediateRb = nullptr;
+    TLoadedRadio FInstall;
     TcrTimeEdit* FInstallTimeEdi = nullptr;
     TcrTreeView* FProxyList = nullptr;
     QToolButton* FAddProxyBtn = nullptr;

@@ -162,10 +162,12 @@ TPollFetch TlxSetupUpdate::DoOnPoll()
         return nullptr;
     return [this, From = FPoll.LogFromLine()](
                LumerixController& Lumerix, TCID Id, const QString& Auth) -> TPollApply {
-        auto Answer = std::make_shared<TReplicationAnswer>(
-            TReplicationPoll::Read([&] { return Lumerix.UpdateInfo(Id, Auth, From); }));
-        return [this, Answer] {
-            ShowTick(FPoll.Tick(std::move(*Answer)));
+        auto Rows = std::make_shared<std::vector<TUpdateRow>>();
+        auto Answer = std::make_shared<TReplicationAnswer>(TReplicationPoll::Read(
+            UpdateReplicationPage.StateQuery, [&] { return Lumerix.UpdateInfo(Id, Auth, From); },
+            ReadRowsInto(*Rows)));
+        return [this, Answer, Rows] {
+            ShowTick(FPoll.Tick(std::move(*Answer)), std::move(*Rows));
             UpdateButtons();
         };
     };
@@ -187,23 +189,37 @@ void TlxSetupUpdate::SaveConfiguration(TCustomIniFile& Cfg)
 void TlxSetupUpdate::RefreshInfo()
 {
     const bool Connected = lxSetup && lxSetup->Connected();
-    ShowTick(FPoll.Tick(Connected, [](int LogFromLine) {
-        return lxSetup->Session().Lumerix()->UpdateInfo(
-            lxSetup->Session().ClientId(), lxSetup->Session().Auth(), LogFromLine);
-    }));
+    std::vector<TUpdateRow> Rows;
+    const TReplicationTick Tick = FPoll.Tick(
+        Connected,
+        [](int LogFromLine) {
+            return lxSetup->Session().Lumerix()->UpdateInfo(
+                lxSetup->Session().ClientId(), lxSetup->Session().Auth(), LogFromLine);
+        },
+        ReadRowsInto(Rows));
+    ShowTick(Tick, std::move(Rows));
 }
 
-void TlxSetupUpdate::ShowTick(const TReplicationTick& Tick)
+TReplicationPoll::TRowsReader TlxSetupUpdate::ReadRowsInto(std::vector<TUpdateRow>& Rows)
+{
+    // The rows are read inside the poll, so that a field it cannot read fails the answer.
+    return [&Rows](const std::vector<std::shared_ptr<IXmlNode>>& Projects) {
+        std::vector<TUpdateRow> Read;
+        Read.reserve(Projects.size());
+        for (const auto& Node : Projects)
+            Read.push_back(ReadUpdateRow(*Node));
+        Rows = std::move(Read);
+    };
+}
+
+void TlxSetupUpdate::ShowTick(const TReplicationTick& Tick, std::vector<TUpdateRow> Rows)
 {
     // The focus stays on its project, wherever the new list puts it (none when it is gone).
     const std::optional<TUpdateRow> Before = Focused();
     const QString FocusedProject = Before ? Before->ProjectName : QString();
-    std::vector<TUpdateRow> Rows;
     bool ClientExists = false;
-    for (const auto& Node : Tick.Projects) {
-        Rows.push_back(ReadUpdateRow(*Node));
-        ClientExists = ClientExists || Rows.back().Mode == std::uint8_t(TUpdateProjectMode::pmClient);
-    }
+    for (const TUpdateRow& Row : Rows)
+        ClientExists = ClientExists || Row.Mode == std::uint8_t(TUpdateProjectMode::pmClient);
     // A failed poll keeps the flag of the last successful one.
     if (Tick.TreeEnabled.value_or(true))
         FClientExists = ClientExists;

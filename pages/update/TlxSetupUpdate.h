@@ -60,13 +60,15 @@ public:
 
 private:
     void RefreshInfo();
+    // Reads an answer's projects into Rows.
+    static TReplicationPoll::TRowsReader ReadRowsInto(std::vector<TUpdateRow>& Rows);
     // Shows what one poll brought.
-    void ShowTick(const TReplicationTick& Tick);
+    void ShowTick(const TReplicationTick& Tick, std::vector<TUpdateRow> Rows);
     void UpdateButtons();
     // The focused row, copied (the next tick may rebuild the list); nothing without one.
     std::optional<TUpdateRow> Focused() const;
 
-    TReplicationPoll FPoll {UpdateReplicationPage.AfterFailedQuery};
+    TReplicationPoll FPoll {UpdateReplicationPage.AfterFailedQuery, UpdateReplicationPage.StateQuery};
     std::vector<TUpdateRow> FRows;
     bool FConnected = false;
     bool FClientExists = false;

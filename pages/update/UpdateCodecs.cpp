@@ -3,7 +3,7 @@
 #include "foundation/TextRules.h"
 #include "pages/shared/XmlFields.h"
 
-#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -12,11 +12,10 @@ QString ReadText(const IXmlNode& Node, const QString& Name, const QString& Defau
     return Node.ReadStr(Name, 0, Default);
 }
 
-// An enumeration of Count values read as its ordinal; Default outside 0 .. Count - 1.
-template <class E> E ReadEnumField(const IXmlNode& Node, const QString& Name, int Count, E Default)
+// An enumeration read as its ordinal, a byte; one beyond the enumeration is kept as read.
+template <class E> E ReadEnumField(const IXmlNode& Node, const QString& Name, E Default)
 {
-    const std::uint8_t Value = ReadByteField(Node, Name, std::uint8_t(Default));
-    return Value < Count ? E(Value) : Default;
+    return E(ReadByteField(Node, Name, std::uint8_t(Default)));
 }
 
 }  // namespace
@@ -72,19 +71,19 @@ TUpdateProjectCfg UpdateProjectCfgFromXml(const IXmlNode* Node)
     if (Node == nullptr)
         return Cfg;
     const TUpdateProjectCfg& Def = UpdateProjectCfgDefault;
-    Cfg.Active = Node->ReadBoolean(QStringLiteral("Active"), 0, Def.Active);
-    Cfg.Mode = ReadEnumField(*Node, QStringLiteral("Mode"), 2, Def.Mode);
+    Cfg.Active = ReadBooleanField(*Node, QStringLiteral("Active"), Def.Active);
+    Cfg.Mode = ReadEnumField(*Node, QStringLiteral("Mode"), Def.Mode);
     Cfg.ProjectName = ReadText(*Node, QStringLiteral("ProjectName"));
     Cfg.HPassword = ReadCardinalField(*Node, QStringLiteral("HPassword"), Def.HPassword);
     Cfg.WorkDatabaseName = ReadText(*Node, QStringLiteral("WorkDatabaseName"));
     Cfg.ServerUpdating = ReadText(*Node, QStringLiteral("ServerUpdating"));
     Cfg.ActualVersion = ReadIntegerField(*Node, QStringLiteral("ActualVersion"), Def.ActualVersion);
     Cfg.ActualVersionDateTime
-        = Node->ReadDateTime(QStringLiteral("ActualVersionDateTime"), 0, Def.ActualVersionDateTime);
+        = ReadDateTimeField(*Node, QStringLiteral("ActualVersionDateTime"), Def.ActualVersionDateTime);
     Cfg.ActualVersionComment = ReadText(*Node, QStringLiteral("ActualVersionComment"));
     Cfg.UploadVersion = ReadIntegerField(*Node, QStringLiteral("UploadVersion"), Def.UploadVersion);
     Cfg.UploadVersionDateTime
-        = Node->ReadDateTime(QStringLiteral("UploadVersionDateTime"), 0, Def.UploadVersionDateTime);
+        = ReadDateTimeField(*Node, QStringLiteral("UploadVersionDateTime"), Def.UploadVersionDateTime);
     Cfg.UploadVersionComment = ReadText(*Node, QStringLiteral("UploadVersionComment"));
     Cfg.UploadFiles = UpdateFileListFromText(ReadText(*Node, QStringLiteral("UploadFiles")));
     Cfg.UploadDeleteFiles
@@ -94,12 +93,12 @@ TUpdateProjectCfg UpdateProjectCfgFromXml(const IXmlNode* Node)
     Cfg.ConnectAddress = ReadText(*Node, QStringLiteral("ConnectAddress"));
     Cfg.ConnectPort = ReadWordField(*Node, QStringLiteral("ConnectPort"), Def.ConnectPort);
     Cfg.ConnectTimeout
-        = ReadEnumField(*Node, QStringLiteral("ConnectTimeout"), 3, Def.ConnectTimeout);
+        = ReadEnumField(*Node, QStringLiteral("ConnectTimeout"), Def.ConnectTimeout);
     Cfg.AutoInstallMode
-        = ReadEnumField(*Node, QStringLiteral("AutoInstallMode"), 3, Def.AutoInstallMode);
+        = ReadEnumField(*Node, QStringLiteral("AutoInstallMode"), Def.AutoInstallMode);
     // Midnight is written as an empty element, which reads back as 0, not as the default.
     Cfg.AutoInstallTime
-        = Node->ReadDateTime(QStringLiteral("AutoInstallTime"), 0, Def.AutoInstallTime);
+        = ReadDateTimeField(*Node, QStringLiteral("AutoInstallTime"), Def.AutoInstallTime);
     for (const auto& Entry : ChildrenNamed(Node, QStringLiteral("ProxyPath")))
         Cfg.ProxyPaths.push_back(
             {ReadText(*Entry, QStringLiteral("Proxy")), ReadText(*Entry, QStringLiteral("Path"))});
@@ -129,13 +128,13 @@ TUpdateRecs UpdateProjectFilesFromXml(const IXmlNode* Node)
         Rec.Id = ReadIntegerField(*Row, QStringLiteral("Id"), 0);
         Rec.Proxy = ReadText(*Row, QStringLiteral("Proxy"));
         Rec.FileName = ReadText(*Row, QStringLiteral("FileName"));
-        Rec.Delete = Row->ReadBoolean(QStringLiteral("Delete"), 0, false);
+        Rec.Delete = ReadBooleanField(*Row, QStringLiteral("Delete"), false);
         const QString SizeName = ChildrenNamed(Row.get(), QStringLiteral("Size")).empty()
             ? QStringLiteral("Name")
             : QStringLiteral("Size");
-        Rec.Size = std::max<std::int64_t>(Row->ReadInteger(SizeName, 0, 0), 0);
+        Rec.Size = ReadRangeField(*Row, SizeName, 0, std::numeric_limits<std::int64_t>::max(), 0);
         Rec.Crc = ReadCardinalField(*Row, QStringLiteral("Crc"), 0);
-        Rec.DateTime = Row->ReadDateTime(QStringLiteral("DateTime"), 0, TDateTime());
+        Rec.DateTime = ReadDateTimeField(*Row, QStringLiteral("DateTime"));
         Recs.push_back(std::move(Rec));
     }
     return Recs;

@@ -7,9 +7,10 @@
 
 // The XML documents of update distribution. Writers append child elements to the node given
 // (strings as plain text, numbers in decimal, Booleans "true"/"false", date-times in ISO 8601);
-// readers never look at the element's own name, find children by name ignoring letter case, give
-// the defaults for a missing child, a number that does not fit its field or an enumeration value
-// outside its range, and never throw.
+// readers never look at the element's own name, find children by name ignoring letter case and
+// give the defaults for a missing child; a value that does not fit its field (a negative size
+// among them) throws EAnswerField (console/soap/AnswerFields.h). Enumerations are kept as read,
+// also beyond their values.
 
 // Document element names of the documents sent to the server: a new project goes as
 // "SyncProjectCfg", a changed one as "UpdateProjectCfg"; the module settings as "SyncCommonCfg".

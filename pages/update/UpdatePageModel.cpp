@@ -7,17 +7,19 @@
 
 TUpdateRow ReadUpdateRow(const IXmlNode& Node)
 {
-    TUpdateRow Row;
-    Row.ProjectName = Node.ReadStr(QStringLiteral("ProjectName"), 0, QString());
-    Row.Mode = ReadByteField(Node, QStringLiteral("Mode"), 0);
-    Row.State = ReadByteField(Node, QStringLiteral("State"), 0);
-    Row.StateMsg = Node.ReadStr(QStringLiteral("StateMsg"), 0, QString());
-    Row.TimeMsg = Node.ReadStr(QStringLiteral("TimeMsg"), 0, QString());
-    Row.UploadVersion = Node.ReadStr(QStringLiteral("UploadVersion"), 0, QString());
-    Row.ActualVersion = Node.ReadStr(QStringLiteral("ActualVersion"), 0, QString());
-    Row.Income = ReadIntegerField(Node, QStringLiteral("Income"), 0);
-    Row.OutCome = ReadIntegerField(Node, QStringLiteral("OutCome"), 0);
-    return Row;
+    return DecodeAnswer(QStringLiteral("UpdateInfo"), [&Node] {
+        TUpdateRow Row;
+        Row.ProjectName = Node.ReadStr(QStringLiteral("ProjectName"), 0, QString());
+        Row.Mode = ReadByteField(Node, QStringLiteral("Mode"), 0);
+        Row.State = ReadByteField(Node, QStringLiteral("State"), 0);
+        Row.StateMsg = Node.ReadStr(QStringLiteral("StateMsg"), 0, QString());
+        Row.TimeMsg = Node.ReadStr(QStringLiteral("TimeMsg"), 0, QString());
+        Row.UploadVersion = Node.ReadStr(QStringLiteral("UploadVersion"), 0, QString());
+        Row.ActualVersion = Node.ReadStr(QStringLiteral("ActualVersion"), 0, QString());
+        Row.Income = ReadIntegerField(Node, QStringLiteral("Income"), 0);
+        Row.OutCome = ReadIntegerField(Node, QStringLiteral("OutCome"), 0);
+        return Row;
+    });
 }
 
 QString UpdateRateText(std::int32_t BytesPerSecond)
@@ -128,7 +130,7 @@ std::optional<TUpdateProjectCfg> TUpdatePageModel::ProjectCfg(const QString& Pro
 {
     return FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
         const QString Text = Lumerix.UpdateProjectGetCfg(Id, Auth, ProjectName);
-        return UpdateProjectCfgFromXml(AnswerRoot(Text, QStringLiteral("konfigurace projektu")).get());
+        return ReadAnswer(Text, QStringLiteral("UpdateProjectGetCfg"), UpdateProjectCfgFromXml);
     });
 }
 
@@ -136,7 +138,7 @@ std::optional<TUpdateRecs> TUpdatePageModel::ProjectFiles(const QString& Project
 {
     return FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
         const QString Text = Lumerix.UpdateGetProjectFiles(Id, Auth, ProjectName);
-        return UpdateProjectFilesFromXml(AnswerRoot(Text, QStringLiteral("soubory projektu")).get());
+        return ReadAnswer(Text, QStringLiteral("UpdateGetProjectFiles"), UpdateProjectFilesFromXml);
     });
 }
 
@@ -164,7 +166,7 @@ std::optional<TUpdateCommonCfg> TUpdatePageModel::CommonCfg() const
 {
     return FSession.Call([](LumerixController& Lumerix, TCID Id, const QString& Auth) {
         const QString Text = Lumerix.UpdateCommonGetCfg(Id, Auth);
-        return UpdateCommonCfgFromXml(AnswerRoot(Text, QStringLiteral("nastavení aktualizace")).get());
+        return ReadAnswer(Text, QStringLiteral("UpdateCommonGetCfg"), UpdateCommonCfgFromXml);
     });
 }
 

@@ -28,7 +28,8 @@ struct TUpdateRow
     bool operator==(const TUpdateRow&) const = default;
 };
 
-// A "Project" child of the state document; missing children read as empty texts and zeros.
+// A "Project" child of the state document; missing children read as empty texts and zeros. A
+// value that does not fit its field throws EAnswerField naming UpdateInfo.
 TUpdateRow ReadUpdateRow(const IXmlNode& Node);
 
 // The update page's rate text: Value / 1024 with one decimal and " Kb/s"; empty for 0 or less.

@@ -14,8 +14,8 @@
 
 TlxSetupUsersModel::TlxSetupUsersModel(const TlxSession& Session, std::unique_ptr<IADMgr> Directory)
     : TAccountsModel(Session,
-        {QStringLiteral("user"), kUserListBound, QStringLiteral("seznam uživatelů"),
-            QStringLiteral("aplikace uživatele"), QStringLiteral("Uživatel se jménem "),
+        {QStringLiteral("user"), kUserListBound, QStringLiteral("UserList"),
+            QStringLiteral("UserLicList"), QStringLiteral("Uživatel se jménem "),
             QStringLiteral("Odebrat uživatele "), QStringLiteral("Odebírání uživatele"),
             QStringLiteral("Uživatel odebrán z ")})
     , FDirectory(std::move(Directory))
@@ -67,13 +67,15 @@ QString TlxSetupUsersModel::AskDetails(LumerixController& Server, TCID Id, const
 
 bool TlxSetupUsersModel::ShowUserSettings(const QString& Text)
 {
-    std::shared_ptr<IXmlNode> Root;
-    TlxSession::Guarded([&] { Root = AnswerRoot(Text, QStringLiteral("nastavení uživatele")); });
-    if (!Root) {
+    // The editor takes the settings only once all of them were read.
+    TUserEditor Read;
+    if (!TlxSession::Guarded([&] {
+            ReadAnswer(Text, QStringLiteral("UserGetSettings"), [&Read](const IXmlNode* Root) { Read.Show(*Root); });
+        })) {
         ClearDetails();
         return false;
     }
-    FEditor.Show(*Root);
+    FEditor = Read;
     FEditorUser = FocusedName();
     return true;
 }

@@ -254,7 +254,11 @@ TEST_F(SavedConnections, ADamagedListKeepsEveryStoredEntryAndSaysWhatIsWrongInCz
         {"a port beyond 16 bits",
             [&](TRegistry& Registry) { Store(Registry, EntryKeyOf(0), QStringLiteral("Port"), 65536 + 80); },
             {"Brno", "Praha", "Zlín"}, 2,
-            QStringLiteral("port 65616 připojení „Brno“ je mimo rozsah 0 až 65535")},
+            QStringLiteral("port 65616 připojení „Brno“ je mimo rozsah 1 až 65535")},
+        {"a port of 0",
+            [&](TRegistry& Registry) { Store(Registry, EntryKeyOf(0), QStringLiteral("Port"), 0); },
+            {"Brno", "Praha", "Zlín"}, 2,
+            QStringLiteral("port 0 připojení „Brno“ je mimo rozsah 1 až 65535")},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);

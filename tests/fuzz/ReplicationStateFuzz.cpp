@@ -54,29 +54,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     } catch (const Exception&) {
         return 0;
     }
+    TReplicationPoll Poll(rfpEndTick, QStringLiteral("SyncInfo"));
+    Poll.Tick(true, [&Text](int) { return Text; },
+        [](const auto& Projects) {
+            for (const auto& Project : Projects)
+                SyncProjectRowFromXml(Project.get());
+        });
+    // A reader refuses a value that does not fit its field with its own error.
+    const auto Refused = [](auto&& Read) {
+        try {
+            Read();
+            return false;
+        } catch (const EAnswerField&) {
+            return true;
+        }
+    };
     TReplicationState State;
     try {
         State = ReadReplicationState(Root.get());
     } catch (const EListTooLarge&) {
         return 0;
+    } catch (const EAnswerField&) {
+        return 0;
     }
     if (State.LogLine < 0 || State.LogLine == std::numeric_limits<int>::max())
         __builtin_trap();
     for (const auto& Project : State.Projects) {
-        const TSyncProjectRow Row = SyncProjectRowFromXml(Project.get());
-        SyncStateImage(Row.State);
-        SyncProjectModeImage(Row.Mode);
+        Refused([&] {
+            const TSyncProjectRow Row = SyncProjectRowFromXml(Project.get());
+            SyncStateImage(Row.State);
+            SyncProjectModeImage(Row.Mode);
+        });
     }
-    TReplicationPoll Poll(rfpEndTick);
-    Poll.Tick(true, [&Text](int) { return Text; });
 
-    SyncProjectCfgFromXml(Root.get());
-    SyncProjectServersFromXml(Root.get());
-    SyncProjectStatFromXml(Root.get());
-    SyncCommonCfgFromXml(Root.get());
-    SyncServerLicencesFromXml(Root.get());
+    Refused([&] { SyncProjectCfgFromXml(Root.get()); });
+    Refused([&] { SyncProjectServersFromXml(Root.get()); });
+    Refused([&] { SyncProjectStatFromXml(Root.get()); });
+    Refused([&] { SyncCommonCfgFromXml(Root.get()); });
+    Refused([&] { SyncServerLicencesFromXml(Root.get()); });
 
-    const TSyncProjectTableRecs Tables = SyncProjectTablesFromXml(Root.get());
+    TSyncProjectTableRecs Tables;
+    if (Refused([&] { Tables = SyncProjectTablesFromXml(Root.get()); }))
+        return 0;
     const auto Again = AnswerRoot(SyncProjectTablesText(Tables), QStringLiteral("fuzz"));
     if (SyncProjectTablesFromXml(Again.get()) != Tables)
         __builtin_trap();

@@ -10,12 +10,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
 std::shared_ptr<IXmlNode> Reread(const QString& Text)
 {
     return AnswerRoot(Text, QStringLiteral("fuzz"));
+}
+
+// What Read gives; nothing when it refuses a value with its own error.
+template <class F> auto Readable(F&& Read) -> std::optional<decltype(Read())>
+{
+    try {
+        return Read();
+    } catch (const EAnswerField&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -30,26 +41,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     } catch (const Exception&) {
         return 0;
     }
-    const TUpdateProjectCfg Cfg = UpdateProjectCfgFromXml(Root.get());
-    UpdateProjectModeCaption(std::int64_t(Cfg.Mode));
-    UpdateTimeoutCaption(std::int64_t(Cfg.ConnectTimeout));
-    // Writing may settle a value once (list items are trimmed, a date-time keeps what its text
-    // can hold); after that a document must read back to the same value.
-    const TUpdateProjectCfg Once
-        = UpdateProjectCfgFromXml(Reread(UpdateProjectCfgText(Cfg, kUpdateProjectCfgRoot)).get());
-    if (UpdateProjectCfgFromXml(Reread(UpdateProjectCfgText(Once, kUpdateProjectAddRoot)).get())
-        != Once)
-        __builtin_trap();
+    // A reader refuses a value that does not fit its field with its own error; what it reads
+    // writes a document that reads back.
+    if (const auto Cfg = Readable([&] { return UpdateProjectCfgFromXml(Root.get()); })) {
+        UpdateProjectModeCaption(std::int64_t(Cfg->Mode));
+        UpdateTimeoutCaption(std::int64_t(Cfg->ConnectTimeout));
+        // Writing may settle a value once (list items are trimmed, a date-time keeps what its
+        // text can hold); after that a document must read back to the same value.
+        const TUpdateProjectCfg Once
+            = UpdateProjectCfgFromXml(Reread(UpdateProjectCfgText(*Cfg, kUpdateProjectCfgRoot)).get());
+        if (UpdateProjectCfgFromXml(Reread(UpdateProjectCfgText(Once, kUpdateProjectAddRoot)).get())
+            != Once)
+            __builtin_trap();
+    }
 
-    const TUpdateRecs Recs = UpdateProjectFilesFromXml(Root.get());
-    const TUpdateRecs RecsOnce
-        = UpdateProjectFilesFromXml(Reread(UpdateProjectFilesText(Recs)).get());
-    if (RecsOnce.size() != Recs.size()
-        || UpdateProjectFilesFromXml(Reread(UpdateProjectFilesText(RecsOnce)).get()) != RecsOnce)
-        __builtin_trap();
+    if (const auto Recs = Readable([&] { return UpdateProjectFilesFromXml(Root.get()); })) {
+        const TUpdateRecs RecsOnce
+            = UpdateProjectFilesFromXml(Reread(UpdateProjectFilesText(*Recs)).get());
+        if (RecsOnce.size() != Recs->size()
+            || UpdateProjectFilesFromXml(Reread(UpdateProjectFilesText(RecsOnce)).get()) != RecsOnce)
+            __builtin_trap();
+    }
 
-    const TUpdateCommonCfg Common = UpdateCommonCfgFromXml(Root.get());
-    if (UpdateCommonCfgFromXml(Reread(ReplicationCommonCfgText(Common)).get()) != Common)
-        __builtin_trap();
+    if (const auto Common = Readable([&] { return UpdateCommonCfgFromXml(Root.get()); })) {
+        if (UpdateCommonCfgFromXml(Reread(ReplicationCommonCfgText(*Common)).get()) != *Common)
+            __builtin_trap();
+    }
     return 0;
 }

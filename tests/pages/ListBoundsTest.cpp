@@ -49,18 +49,8 @@ protected:
         const std::function<void()>& Act)
     {
         Messages.clear();
-        const std::size_t Before = Server.Journal().size();
-        Server.InjectFault(QString::fromLatin1(Operation), TTestFault::Answer(List));
-        Act();
-        Server.ClearFaults();
+        WithOnlyReadsAnswered(Server, Operation, List, Act);
         EXPECT_EQ(Messages, Shown);
-        const std::vector<TJournalEntry> Journal = Server.Journal();
-        for (std::size_t Index = Before; Index < Journal.size(); ++Index) {
-            const TLumerixControllerCallKind Kind
-                = LumerixControllerOperations()[std::size_t(Journal[Index].OperationIndex)].Kind;
-            EXPECT_TRUE(Kind == ckQuick || Kind == ckPoll || Kind == ckRead)
-                << Journal[Index].Operation.toStdString();
-        }
     }
 };
 

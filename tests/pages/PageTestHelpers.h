@@ -1,4 +1,5 @@
 #pragma once
+#include "console/soap/LumerixController.h"
 #include "pages/shared/SelectDirModel.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "tests/server/TestServer.h"
@@ -11,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <QStyle>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +99,21 @@ inline QStringList CallsOf(const TTestServer& Server, const char* Operation)
         Result << Args.join(QLatin1Char('|'));
     }
     return Result;
+}
+
+// Runs Act while Server answers Operation with Text, and expects that nothing Act called changed
+// the server (each call was a quick, poll or read call).
+inline void WithOnlyReadsAnswered(
+    TTestServer& Server, const char* Operation, const QString& Text, const std::function<void()>& Act)
+{
+    const std::size_t Before = Server.Journal().size();
+    Server.InjectFault(QString::fromLatin1(Operation), TTestFault::Answer(Text));
+    Act();
+    Server.ClearFaults();
+    const std::vector<TJournalEntry> Journal = Server.Journal();
+    for (std::size_t Index = Before; Index < Journal.size(); ++Index) {
+        const TLumerixControllerCallKind Kind
+            = LumerixControllerOperations()[std::size_t(Journal[Index].OperationIndex)].Kind;
+        EXPECT_TRUE(Kind == ckQuick || Kind == ckPoll || Kind == ckRead) << Journal[Index].Operation.toStdString();
+    }
 }

@@ -29,11 +29,11 @@ TEST_P(SessionCall, PassesTheLoginToTheOperationAndGivesItsResult)
     ASSERT_TRUE(Licences.has_value());
     EXPECT_TRUE(Licences->contains(QStringLiteral("MESTO")));
     const bool Stored = Live.Call([](LumerixController& Controller, TCID ClientId, const QString& Auth) {
-        Controller.SetSmtpSettings(ClientId, Auth, QStringLiteral("<smtp-settings/>"));
+        Controller.SetSmtpSettings(ClientId, Auth, QStringLiteral("<?xml version=\"1.0\"?><smtp-settings/>"));
     });
     EXPECT_TRUE(Stored);
     EXPECT_EQ(Server.Calls(QStringLiteral("SetSmtpSettings")).at(0).Arg(u"Settings").AsString(),
-        QStringLiteral("<smtp-settings/>"));
+        QStringLiteral("<?xml version=\"1.0\"?><smtp-settings/>"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -135,7 +135,10 @@ TcrNumericEdit::TcrNumericEdit(QWidget* Parent)
 void TcrNumericEdit::TextChanged()
 {
     const bool UserEdited = std::exchange(FUserEdited, false);
-    if (!UserEdited && !FShowing)
+    if (FShowing)
+        return;
+    FLoaded = false;
+    if (!UserEdited)
         ReadText();
 }
 
@@ -146,6 +149,21 @@ Variant TcrNumericEdit::Value()
 }
 
 void TcrNumericEdit::SetValue(const Variant& NewValue)
+{
+    const Variant Converted = ConvertedValue(NewValue);
+    FLoaded = false;
+    FValue = ClampValue(Converted);
+    ShowValue();
+}
+
+void TcrNumericEdit::LoadValue(const Variant& NewValue)
+{
+    FValue = ConvertedValue(NewValue);
+    FLoaded = true;
+    ShowValue();
+}
+
+Variant TcrNumericEdit::ConvertedValue(const Variant& NewValue) const
 {
     Variant Converted = NewValue;
     if (NewValue.Type() == Variant::vtString) {
@@ -168,8 +186,7 @@ void TcrNumericEdit::SetValue(const Variant& NewValue)
     }
     if (!Converted.IsNull() && !IsNumber(Converted))
         RaiseError(QStringLiteral("Value must be a number or Null"));
-    FValue = ClampValue(Converted);
-    ShowValue();
+    return Converted;
 }
 
 void TcrNumericEdit::SetMinValue(const Variant& NewValue)
@@ -301,7 +318,7 @@ Variant TcrNumericEdit::TextToValue() const
 
 Variant TcrNumericEdit::ClampValue(const Variant& Value) const
 {
-    if (Value.IsNull())
+    if (Value.IsNull() || FLoaded)
         return Value;
     Variant Result = Value;
     if (IsNumber(FMinValue) && CompareNumbers(Result, FMinValue) < 0)

@@ -19,7 +19,7 @@ std::optional<double> ParseFloatText(const QString& Text);
 QString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits);
 
 // The flat number edit. Its value is Null or a number (an integer or a float), kept within the
-// optional limits MinValue .. MaxValue. Typing only changes the text; the text is read again when
+// optional limits MinValue .. MaxValue (but for a value loaded with LoadValue). Typing only changes the text; the text is read again when
 // the edit is left, when the program reads Value or sets the text (by any of the line edit's
 // setters, also through a base pointer: every change that is not the user's editing). An unreadable float text reads
 // as Null and shows in red while the edit is not focused. Invalid assignments throw Exception and
@@ -30,11 +30,17 @@ class TcrNumericEdit : public TcrCustomEdit
 public:
     explicit TcrNumericEdit(QWidget* Parent = nullptr);
 
-    // Reads the text again, keeps the result within the limits and answers it.
+    // Reads the text again, keeps the result within the limits (unless it is still the text of
+    // LoadValue) and answers it.
     Variant Value();
     // A string is converted by NumberType (0 when it does not convert); then Null or a number is
     // kept within the limits and shown. Anything else throws "Value must be a number or Null".
     void SetValue(const Variant& NewValue);
+    // As SetValue, but a number outside the limits is shown and kept as it is: the limits bound
+    // what the user enters, not a value the program read elsewhere (a server's setting). Value
+    // answers it unchanged until the user edits the text or the program sets a new value or text;
+    // the limits apply again from then on.
+    void LoadValue(const Variant& NewValue);
     const Variant& MinValue() const { return FMinValue; }
     void SetMinValue(const Variant& NewValue);
     const Variant& MaxValue() const { return FMaxValue; }
@@ -64,6 +70,8 @@ protected:
 
 private:
     Variant TextToValue() const;
+    // NewValue converted as SetValue takes it; throws for anything but Null, a number or a string.
+    Variant ConvertedValue(const Variant& NewValue) const;
     Variant ClampValue(const Variant& Value) const;
     void ShowValue();
     void ReadText();
@@ -81,4 +89,5 @@ private:
     QColor FShownFontColor;  // the colour we set last: our own switch to red is not remembered
     bool FUserEdited = false;  // the text change under way is the user's editing
     bool FShowing = false;  // ShowValue is writing the text
+    bool FLoaded = false;  // the text is still that of LoadValue: no limits apply to it
 };

@@ -4,6 +4,7 @@
 #include "foundation/TextRules.h"
 #include "ui/controls/PasswordChar.h"
 #include "ui/controls/TColorPaletteButton.h"
+#include "ui/controls/LoadedValue.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/controls/TcrDateEdit.h"
@@ -280,7 +281,8 @@ void SetUpInteger(TcrNumericEdit* Edit, TNumberType Type, std::int64_t Value, st
         Edit->SetMinValue(Variant(static_cast<long long>(MinValue)));
         Edit->SetMaxValue(Variant(static_cast<long long>(MaxValue)));
     }
-    Edit->SetValue(Variant(static_cast<long long>(Value)));
+    // A value outside the limits is shown as it is and, left so, written back unchanged.
+    Edit->LoadValue(Variant(static_cast<long long>(Value)));
 }
 
 }  // namespace
@@ -350,7 +352,7 @@ void TInputEditDlg::AddCardinal(const QString& Title, int Width, std::uint32_t& 
     const bool OwnLimits = MinValue < MaxValue;
     Edit->SetMinValue(Variant(static_cast<double>(OwnLimits ? MinValue : 0)));
     Edit->SetMaxValue(Variant(static_cast<double>(OwnLimits ? MaxValue : std::numeric_limits<std::uint32_t>::max())));
-    Edit->SetValue(Variant(static_cast<double>(Value)));
+    Edit->LoadValue(Variant(static_cast<double>(Value)));
     AppendRow(Edit, [Edit, &Value](bool Store) {
         const auto Number = static_cast<std::uint32_t>(Edit->AsInt64());
         if (Store)
@@ -371,9 +373,11 @@ void TInputEditDlg::AddFloat(const QString& Title, int Width, double& Value, int
         Edit->SetMinValue(Variant(MinValue));
         Edit->SetMaxValue(Variant(MaxValue));
     }
-    Edit->SetValue(Variant(Value));
-    AppendRow(Edit, [Edit, &Value](bool Store) {
-        const double Number = Edit->AsDouble();
+    // A value finer than the decimals shown goes back as it was while the row is left as shown.
+    TLoadedNumber Loaded;
+    Loaded.Load(*Edit, Variant(Value));
+    AppendRow(Edit, [Edit, &Value, Loaded](bool Store) {
+        const double Number = Loaded.Changed(*Edit) ? Edit->AsDouble() : Value;
         if (Store)
             Value = Number;
         return Number == 0.0;
@@ -424,16 +428,21 @@ TcrComboBox* MakeCombo(QWidget* Parent, TInputParams Params)
 }  // namespace
 
 void TInputEditDlg::AddComboRow(const QString& Title, int Width, int Index, std::function<void(int)> StoreIndex,
-                                TInputParams Params, const std::function<void(TcrComboBox&)>& Fill)
+                                TInputParams Params, const std::function<void(TcrComboBox&)>& Fill, bool OwnItem)
 {
     TcrComboBox* Combo = MakeCombo(FPanel1, Params);
     PlaceEditor(Combo, Width, -1, Params);
     Fill(*Combo);
-    Combo->SetItemIndex(Index);
+    // An index without an item shows as "(n)" and, left chosen, is written back unchanged.
+    TLoadedChoice Loaded;
+    if (OwnItem)
+        Loaded.Load(*Combo, Index);
+    else
+        Combo->SetItemIndex(Index);
     AddCaption(Title, Combo->y());
-    AppendRow(Combo, [Combo, StoreIndex = std::move(StoreIndex)](bool Store) {
+    AppendRow(Combo, [Combo, Loaded, StoreIndex = std::move(StoreIndex)](bool Store) {
         if (Store)
-            StoreIndex(Combo->ItemIndex());
+            StoreIndex(Loaded.Value(*Combo));
         return Combo->ItemIndex() == 0;
     }, Params, false);
 }
@@ -448,8 +457,8 @@ void TInputEditDlg::AddCombo(const QString& Title, int Width, int& Value, const 
 void TInputEditDlg::AddCombo(const QString& Title, int Width, std::uint8_t& Value, const QStringList& Items,
                              TInputParams Params)
 {
-    // None chosen: 255.
-    AddComboRow(Title, Width, Value, [&Value](int Index) { Value = static_cast<std::uint8_t>(Index); }, Params,
+    // None chosen: 255, both ways.
+    AddComboRow(Title, Width, Value == 255 ? -1 : int(Value), [&Value](int Index) { Value = static_cast<std::uint8_t>(Index); }, Params,
                 [&Items](TcrComboBox& Combo) { Combo.addItems(Items); });
 }
 
@@ -461,7 +470,8 @@ void TInputEditDlg::AddStyle(const QString& Title, int Width, int& Value, int Co
                     Combo.OnDrawItem = DrawItem;
                     for (int Index = 0; Index < Count; ++Index)
                         Combo.addItem(QString::number(Index));
-                });
+                },
+                false);
 }
 
 void TInputEditDlg::AddMemo(const QString& Title, int Width, int Height, QString& Value, TInputParams Params)

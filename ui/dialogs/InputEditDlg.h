@@ -68,7 +68,9 @@ public:
 
     // Number rows: a spin edit when Increment is not 0, else a number edit, with Units right of it.
     // Limits apply only when MinValue < MaxValue (Word and Byte rows default to their type's
-    // range); a MaxValue other than 0 limits the typed length to its decimal text.
+    // range); a MaxValue other than 0 limits the typed length to its decimal text. The limits
+    // bound what the user enters: a Value outside them shows as it is and, while the row is left
+    // as shown, goes back unchanged.
     void AddInteger(const QString& Title, int Width, int& Value, int MinValue = 0, int MaxValue = 0,
                     int Increment = 0, const QString& Units = QString(), TInputParams Params = {});
     void AddWord(const QString& Title, int Width, std::uint16_t& Value, std::uint16_t MinValue = 0,
@@ -91,7 +93,9 @@ public:
     void AddDate(const QString& Title, TDateTime& Value, TInputParams Params = {});
     void AddTime(const QString& Title, TDateTime& Value, TInputParams Params = {});
 
-    // Drop-down lists: Value is the chosen item's index; none chosen writes -1 (Byte: 255).
+    // Drop-down lists: Value is the chosen item's index; none chosen writes -1 (Byte: 255). A Value
+    // that has no item (but -1) shows as an item "(n)" after the others and, while that item
+    // stays chosen, goes back unchanged.
     void AddCombo(const QString& Title, int Width, int& Value, const QStringList& Items, TInputParams Params = {});
     void AddCombo(const QString& Title, int Width, std::uint8_t& Value, const QStringList& Items,
                   TInputParams Params = {});
@@ -191,9 +195,10 @@ private:
     void AddIntegerRow(const QString& Title, int Width, TNumber& Value, TNumber MinValue, TNumber MaxValue,
                        int Increment, const QString& Units, TInputParams Params);
     // The row of a combo box that Fill gives its items, starting on the item Index and giving the
-    // chosen one's index (-1: none) to StoreIndex.
+    // chosen one's index (-1: none) to StoreIndex. With OwnItem an Index other than -1 that has no
+    // item gets one, "(n)", which gives Index back while it is chosen (TLoadedChoice).
     void AddComboRow(const QString& Title, int Width, int Index, std::function<void(int)> StoreIndex,
-                     TInputParams Params, const std::function<void(TcrComboBox&)>& Fill);
+                     TInputParams Params, const std::function<void(TcrComboBox&)>& Fill, bool OwnItem = true);
     // The row of a date or time edit: Read gives the edit's value, 0 standing for none.
     void AddDateTimeRow(const QString& Title, class TcrDropDownEdit* Edit, int Width, TDateTime& Value,
                         std::function<TDateTime()> Read, TInputParams Params);

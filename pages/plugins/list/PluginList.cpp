@@ -1,5 +1,6 @@
 #include "pages/plugins/list/PluginList.h"
 
+#include "console/soap/AnswerFields.h"
 #include "console/soap/ServerLists.h"
 #include "foundation/Exception.h"
 #include "foundation/TextForms.h"
@@ -29,6 +30,20 @@ QString ChildText(const IXmlNode& Node, const QString& Name)
     return Node.ReadStr(Name, 0, QString());
 }
 
+// A flag of the list: false when missing (or without content), EAnswerField for a value that is
+// no BooleanText.
+bool ReadFlag(const IXmlNode& Node, const QString& Name)
+{
+    const std::shared_ptr<IXmlNode> Child = Node.Find(Name, 0);
+    if (!Child || Child->GetValue().IsNull())
+        return false;
+    const QString Text = ChildText(Node, Name);
+    const std::optional<bool> Value = BooleanText(Text);
+    if (!Value)
+        RefuseAnswerField(Name, Text, ExpectedType(QStringLiteral("Boolean")));
+    return *Value;
+}
+
 TPluginItem ReadPlugin(const IXmlNode& Node)
 {
     TPluginItem Item;
@@ -37,15 +52,8 @@ TPluginItem ReadPlugin(const IXmlNode& Node)
     Item.ModuleName = ChildText(Node, QStringLiteral("module-name"));
     Item.Status = ChildText(Node, QStringLiteral("status"));
     StrToVersion(Item.Version, ChildText(Node, QStringLiteral("version")));
-    if (Node.Find(QStringLiteral("auto-run"))) {
-        const QString AutoRun = ChildText(Node, QStringLiteral("auto-run"));
-        const std::optional<bool> Value = BooleanText(AutoRun);
-        if (!Value)
-            throw Exception(
-                QStringLiteral("\"%1\" není platná logická hodnota").arg(AutoRun.left(40)));
-        Item.AutoRun = *Value;
-    }
-    Item.Active = BooleanText(ChildText(Node, QStringLiteral("active"))).value_or(false);
+    Item.AutoRun = ReadFlag(Node, QStringLiteral("auto-run"));
+    Item.Active = ReadFlag(Node, QStringLiteral("active"));
     return Item;
 }
 
@@ -63,19 +71,18 @@ QString PluginVersionText(const TVersion& Version)
 
 std::vector<TPluginItem> ReadPluginList(const QString& Text)
 {
-    std::vector<TPluginItem> Plugins;
+    // An empty text is the server's word for no plug-ins.
     if (Text.isEmpty())
+        return {};
+    return ReadAnswer(Text, QStringLiteral("PluginList"), [](const IXmlNode* Root) {
+        std::vector<TPluginItem> Plugins;
+        const int Count = Root->GetChildCount();
+        CheckListCount(Count, kPluginListBound);
+        Plugins.reserve(std::size_t(Count));
+        for (int Index = 0; Index < Count; ++Index)
+            Plugins.push_back(ReadPlugin(*Root->GetChildNodes(Index)));
         return Plugins;
-    auto Document = TXmlDocument::Create(QString());
-    if (!Document->LoadFromXml(Text, false))
-        throw Exception(QStringLiteral("seznam pluginů není platný dokument XML"));
-    const std::shared_ptr<IXmlNode> Root = Document->GetDocumentElement();
-    const int Count = Root ? Root->GetChildCount() : 0;
-    CheckListCount(Count, kPluginListBound);
-    Plugins.reserve(std::size_t(Count));
-    for (int Index = 0; Index < Count; ++Index)
-        Plugins.push_back(ReadPlugin(*Root->GetChildNodes(Index)));
-    return Plugins;
+    });
 }
 
 QString PluginListToXml(const std::vector<TPluginItem>& Plugins)

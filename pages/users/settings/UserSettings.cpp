@@ -1,8 +1,10 @@
 #include "pages/users/settings/UserSettings.h"
 
+#include "console/soap/AnswerFields.h"
 #include "foundation/Variant.h"
 
 #include <algorithm>
+#include <limits>
 
 const std::array<TUserSettingField, usCount> UserSettingFields = {{
     {"Administrator", skCheck, 0, false, "Administrátorské oprávnění", "Properties_Administrator"},
@@ -40,6 +42,16 @@ std::shared_ptr<IXmlNode> FindUserSetting(const IXmlNode& Root, TUserSetting Set
     return nullptr;
 }
 
+namespace {
+
+[[noreturn]] void Refuse(TUserSetting Setting, const Variant& Held, const QString& TypeName)
+{
+    RefuseAnswerField(QString::fromLatin1(UserSettingFields[Setting].Element), VarToStr(Held),
+        ExpectedType(TypeName));
+}
+
+}  // namespace
+
 TUserSettingValue ReadUserSetting(const IXmlNode& Element, TUserSetting Setting)
 {
     TUserSettingValue Value;
@@ -49,13 +61,16 @@ TUserSettingValue ReadUserSetting(const IXmlNode& Element, TUserSetting Setting)
         Value.Text = Held.ToString();
         break;
     case skCheck:
-        if (!Held.TryToBool(Value.Checked))
-            Value.Checked = false;
+        if (!Held.IsNull() && !Held.TryToBool(Value.Checked))
+            Refuse(Setting, Held, QStringLiteral("Boolean"));
         break;
     case skNumber: {
         std::int64_t Number = 0;
-        if (Held.TryToInt64(Number))
-            Value.Number = int(std::clamp<std::int64_t>(Number, 0, UserSettingFields[Setting].MaxLength));
+        if (!Held.IsNull()
+            && (!Held.TryToInt64(Number) || Number < std::numeric_limits<int>::min()
+                || Number > std::numeric_limits<int>::max()))
+            Refuse(Setting, Held, QStringLiteral("Integer"));
+        Value.Number = int(Number);
         break;
     }
     }

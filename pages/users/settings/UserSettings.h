@@ -68,8 +68,9 @@ using TUserSettingValues = std::array<TUserSettingValue, usCount>;
 std::shared_ptr<IXmlNode> FindUserSetting(const IXmlNode& Root, TUserSetting Setting);
 
 // The value of Setting read from its element: the text as it stands, a check box from the value as
-// a Boolean (false when it is none), a number kept within 0 and the setting's largest value (0
-// when it is no number).
+// a Boolean, a number as a 32-bit integer kept as read, also beyond the setting's range (false and
+// 0 for an element without content). A value that is no Boolean or no such integer throws
+// EAnswerField (console/soap/AnswerFields.h).
 TUserSettingValue ReadUserSetting(const IXmlNode& Element, TUserSetting Setting);
 
 // Writes Value as Setting's element under Parent (text, Boolean or number as the XML model writes

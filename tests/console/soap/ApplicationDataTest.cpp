@@ -1,5 +1,6 @@
 #include "console/soap/ApplicationData.h"
 
+#include "console/soap/AnswerFields.h"
 #include "console/soap/AscCodecs.h"
 #include "foundation/XmlDocument.h"
 #include "tests/support/LogCapture.h"
@@ -170,7 +171,7 @@ TEST(ApplicationData, AnEmptyElementGivesTheDefaultsAndGainsTheVersionAndProxyEl
             {"app-version-asc", "app-version-app", "db-proxy-mapping", "app-modules-proxy"}));
 }
 
-TEST(ApplicationData, MissingOrUnreadableValuesTakeTheirDefaults)
+TEST(ApplicationData, ValuesAreReadOverTheirDefaultsAndUnreadableOnesRefused)
 {
     using TGet = std::function<QString(TApplicationData&)>;
     const TGet Active = [](TApplicationData& Data) { return QString::number(Data.GetActive()); };
@@ -202,18 +203,14 @@ TEST(ApplicationData, MissingOrUnreadableValuesTakeTheirDefaults)
         TGet Get;
         const char* Expected;
     } Cases[] = {
-        {"<active>maybe</active>", Active, "1"},
         {"<ACTIVE>False</ACTIVE>", Active, "0"},
         {"<maintenance>-1</maintenance>", Maintenance, "1"},
         {"<app-version-asc><version>4</version></app-version-asc>", AscVersion, "4.0"},
         {"<app-version-asc><version>4.10.7</version></app-version-asc>", AscVersion, "4.10"},
         {"<app-version-asc><version>x.y</version></app-version-asc>", AscVersion, "0.0"},
         {"<app-version-asc><test>0</test></app-version-asc>", AscTest, "0"},
-        {"<app-version-asc><test>?</test></app-version-asc>", AscTest, "1"},
-        {"<archive-act-durability-days>abc</archive-act-durability-days>", ActDays, "360"},
-        {"<archive-act-durability-days>99999999999</archive-act-durability-days>", ActDays, "360"},
+        {"<archive-act-durability-days/>", ActDays, "360"},
         {"<archive-doc-durability-days>-5</archive-doc-durability-days>", DocDays, "-5"},
-        {"<archive-doc-durability-days></archive-doc-durability-days>", DocDays, "90"},
         {"<enabled-layers>dig, GRF,XYZ,</enabled-layers>", Layers, "DIG"},
         {"<enabled-app-modules>archive,Nmea,Themes</enabled-app-modules>", Modules,
             "Archive,Nmea,Groups,ImportFF,CrossTest,Defs,AnalyseDb,PresetCreate,ViewManager,"
@@ -222,7 +219,7 @@ TEST(ApplicationData, MissingOrUnreadableValuesTakeTheirDefaults)
         {"<db-proxy-mapping><dig>Mapa</dig></db-proxy-mapping>", DigProxy, "Mapa"},
         {"<archive-auto-time>22:30:00</archive-auto-time>", AutoTime, "22.500"},
         {"<archive-auto-time>pozdě</archive-auto-time>", AutoTime, "0.000"},
-        {"<app-build-time>2024-13-45</app-build-time>", BuildTime, "0"},
+        {"<app-build-time>2024-02-29</app-build-time>", BuildTime, "45351"},
     };
     const TLogCapture Log;  // unreadable dates and times are logged by the XML model
     for (const auto& Case : Cases) {
@@ -232,6 +229,16 @@ TEST(ApplicationData, MissingOrUnreadableValuesTakeTheirDefaults)
         Data.SetDbProxy(ltDig, QStringLiteral("zmizí"));
         Data.LoadFromXml(*Element(Case.Body));
         EXPECT_EQ(Case.Get(Data), QString::fromUtf8(Case.Expected));
+    }
+    // A value that is no value of its field is never read as the default.
+    for (const char* Body : {"<active>maybe</active>", "<app-version-asc><test>?</test></app-version-asc>",
+             "<archive-act-durability-days>abc</archive-act-durability-days>",
+             "<archive-act-durability-days>99999999999</archive-act-durability-days>",
+             "<archive-doc-durability-days></archive-doc-durability-days>",
+             "<app-build-time>2024-13-45</app-build-time>"}) {
+        SCOPED_TRACE(Body);
+        TApplicationData Data;
+        EXPECT_THROW(Data.LoadFromXml(*Element(Body)), EAnswerField);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "console/soap/AscCodecs.h"
 
+#include "console/soap/AnswerFields.h"
 #include "foundation/XmlDocument.h"
 
 #include <gtest/gtest.h>
@@ -119,19 +120,26 @@ TEST(AscCodecs, ClientDataFromItsElement)
 
 TEST(AscCodecs, ClientDataDefaultsAndPlatformsFromOutside)
 {
-    const auto Xml = TXmlDocument::CreateFromXml(
-        QStringLiteral(
-            "<?xml "
-            "version=\"1.0\"?>\r\n<client><cid>x</cid><app-platform>9</app-platform></client>"),
-        false);
-    TClientData Data;
-    Data.LicName = QStringLiteral("old");
-    ClientDataListFromXml(*Xml->GetDocumentElement(), Data);
+    const auto Read = [](const char* Children) {
+        const auto Xml = TXmlDocument::CreateFromXml(
+            QStringLiteral("<?xml version=\"1.0\"?>\r\n<client>%1</client>").arg(QString::fromUtf8(Children)), false);
+        TClientData Data;
+        Data.LicName = QStringLiteral("old");
+        ClientDataListFromXml(*Xml->GetDocumentElement(), Data);
+        return Data;
+    };
+    const TClientData Data = Read("<app-platform>9</app-platform>");
     EXPECT_EQ(Data.CID, 0u);
     EXPECT_EQ(Data.LicName, QString());
     EXPECT_EQ(Data.AppVersion.ToWord(), 0);
     EXPECT_EQ(Data.ConnectTime, TDateTime());
     EXPECT_EQ(CaptionText(PlatformCaptions, Data.AppPlatform), QStringLiteral("(9)"));
+    // An identifier or a number that is none of its field is refused, never read as 0 or cut.
+    for (const char* Children : {"<cid>x</cid>", "<cid>-1</cid>", "<cid>4294967296</cid>", "<user-id>abc</user-id>",
+             "<app-platform>256</app-platform>", "<connect-time>včera</connect-time>"}) {
+        SCOPED_TRACE(Children);
+        EXPECT_THROW(Read(Children), EAnswerField);
+    }
 }
 
 TEST(AscCodecs, ClientDataRoundTripThroughTheDocumentText)

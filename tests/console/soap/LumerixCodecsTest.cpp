@@ -1,5 +1,6 @@
 #include "console/soap/LumerixCodecs.h"
 
+#include "console/soap/AnswerFields.h"
 #include "foundation/XmlDocument.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,8 @@ TEST(LumerixCodecs, DeviceListHasOneRecordPerChildInOrder)
                "<VersionInfo>1.2</VersionInfo><BuildTime>2024-01-01T12:00:00</"
                "BuildTime><SystemInfo>Android</SystemInfo>"
                "<ModelInfo>X</ModelInfo></device>"
-               "<other><State>258</State><DeviceId>B2</DeviceId></other>"
-               "<third><State>7</State><UserLock>maybe</UserLock></third>"
+               "<other><State>2</State><DeviceId>B2</DeviceId></other>"
+               "<third><State>7</State></third>"
                "</devices><max-portable-devices>5</max-portable-devices></DeviceList>");
     const TDeviceRecs Devices
         = DeviceListFromXml(*Xml->GetDocumentElement()->Find(QStringLiteral("devices")));
@@ -44,11 +45,22 @@ TEST(LumerixCodecs, DeviceListHasOneRecordPerChildInOrder)
     EXPECT_EQ(First.BuildTime, TDateTime(45292.5));
     EXPECT_EQ(First.SystemInfo, QStringLiteral("Android"));
     EXPECT_EQ(First.ModelInfo, QStringLiteral("X"));
-    EXPECT_EQ(Devices[1].State, dsWaiting);  // the low byte of 258
+    EXPECT_EQ(Devices[1].State, dsWaiting);
     EXPECT_EQ(Devices[1].DeviceId, QStringLiteral("B2"));
+    // A state beyond the enumeration is kept as read, for the page to show as it is.
     EXPECT_EQ(CaptionText(DeviceStateCaptions, Devices[2].State), QStringLiteral("(7)"));
     EXPECT_FALSE(Devices[2].UserLock);
     EXPECT_EQ(Devices[2].DeviceName, QString());
+
+    // A state that is no byte, or a Boolean or date that is none, is never read as a default.
+    for (const char* Device : {"<device><State>258</State></device>", "<device><State>abc</State></device>",
+             "<device><State></State></device>", "<device><UserLock>maybe</UserLock></device>",
+             "<device><UserId>-1</UserId></device>", "<device><BuildTime>dnes</BuildTime></device>"}) {
+        SCOPED_TRACE(Device);
+        const auto Refused
+            = Load(QStringLiteral("<DeviceList><devices>%1</devices></DeviceList>").arg(QLatin1String(Device)).toUtf8().constData());
+        EXPECT_THROW(DeviceListFromXml(*Refused->GetDocumentElement()->Find(QStringLiteral("devices"))), EAnswerField);
+    }
 }
 
 TEST(LumerixCodecs, EmptyDevicesElementGivesNoRecords)
@@ -135,15 +147,9 @@ TEST(LumerixCodecs, SmtpSettingsFromOutside)
         quint16 Port;
         int UseTLS;
     } Cases[] = {
-        {"<?xml version=\"1.0\"?>\r\n<smtp-settings><use-tls>7</use-tls></smtp-settings>", "", 0,
-            7},
-        {"<?xml "
-         "version=\"1.0\"?>\r\n<SMTP-SETTINGS><HOST>h</HOST><Port>70000</Port><use-tls>x</"
-         "use-tls></SMTP-SETTINGS>",
-            "h", 4464, 0},
-        {"", "", 0, 0},
-        // A cut-off document gives what was read of it.
-        {"<?xml version=\"1.0\"?>\r\n<smtp-settings><host>h</host><port>25", "h", 25, 0},
+        {"<?xml version=\"1.0\"?>\r\n<smtp-settings><use-tls>7</use-tls></smtp-settings>", "", 0, 7},
+        {"<?xml version=\"1.0\"?>\r\n<SMTP-SETTINGS><HOST>h</HOST><Port>65535</Port></SMTP-SETTINGS>", "h", 65535, 0},
+        {"", "", 0, 0},  // a server without SMTP settings
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Text);
@@ -151,6 +157,27 @@ TEST(LumerixCodecs, SmtpSettingsFromOutside)
         EXPECT_EQ(Settings.Host, QString::fromUtf8(Case.Host));
         EXPECT_EQ(Settings.Port, Case.Port);
         EXPECT_EQ(int(Settings.UseTLS), Case.UseTLS);
+    }
+    // A port beyond a word, a mode beyond a byte or a cut-off document is refused, never cut.
+    const struct
+    {
+        const char* Text;
+        const char* Message;
+    } Refused[] = {
+        {"<?xml version=\"1.0\"?><smtp-settings><port>70000</port></smtp-settings>",
+            "Odpověď serveru na GetSmtpSettings, pole port: Neplatná hodnota „70000“ typu Word."},
+        {"<?xml version=\"1.0\"?><smtp-settings><use-tls>-1</use-tls></smtp-settings>",
+            "Odpověď serveru na GetSmtpSettings, pole use-tls: Neplatná hodnota „-1“ typu Byte."},
+        {"<smtp-settings><host>h</host><port>25", "Odpověď serveru na GetSmtpSettings není platný dokument XML."},
+    };
+    for (const auto& Case : Refused) {
+        SCOPED_TRACE(Case.Text);
+        try {
+            SmtpSettingsFromXml(QString::fromUtf8(Case.Text));
+            ADD_FAILURE() << "read";
+        } catch (const Exception& Error) {
+            EXPECT_EQ(Error.Message(), QString::fromUtf8(Case.Message));
+        }
     }
 }
 

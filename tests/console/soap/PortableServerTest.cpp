@@ -1,5 +1,6 @@
 #include "console/soap/PortableServer.h"
 
+#include "console/soap/AnswerFields.h"
 #include "console/soap/ServerLists.h"
 #include "foundation/XmlDocument.h"
 
@@ -125,8 +126,7 @@ TEST(PortableServer, SettingsFromOutside)
     } Cases[] = {
         {"", false, 8408, ""},
         {"<Active>true</Active><HPassword>ab</HPassword>", true, 8408, "ab"},
-        {"<active>-1</active><port>70000</port>", true, 4464, ""},
-        {"<Active>ano</Active><Port>osm</Port>", false, 8408, ""},
+        {"<active>-1</active><port>65535</port>", true, 65535, ""},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Body);
@@ -138,6 +138,16 @@ TEST(PortableServer, SettingsFromOutside)
         EXPECT_EQ(Settings.Active, Case.Active);
         EXPECT_EQ(Settings.Port, Case.Port);
         EXPECT_EQ(Settings.HPassword, QString::fromUtf8(Case.HPassword));
+    }
+    // A port beyond a word or a flag that is no Boolean is refused, never cut or defaulted.
+    for (const char* Body : {"<port>70000</port>", "<Port>osm</Port>", "<Active>ano</Active>"}) {
+        SCOPED_TRACE(Body);
+        EXPECT_THROW(PortableServerSettingsFromXml(
+                         *TXmlDocument::CreateFromXml(QStringLiteral("<?xml version=\"1.0\"?>\r\n<doc>")
+                                 + QString::fromUtf8(Body) + QStringLiteral("</doc>"),
+                             false)
+                              ->GetDocumentElement()),
+            EAnswerField);
     }
 }
 

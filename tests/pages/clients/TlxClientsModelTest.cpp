@@ -119,7 +119,7 @@ TEST(ClientTable, ReadsEveryClientElementIgnoringCase)
         "<client><cid>7</cid><user-name>dvorak</user-name><last-receive-interval>120"
         "</last-receive-interval></client>"
         "<other><cid>8</cid></other>"
-        "<CLIENT><cid>9</cid><last-receive-interval>x</last-receive-interval></CLIENT>"
+        "<CLIENT><cid>9</cid></CLIENT>"
         "</Clients>"));
     ASSERT_EQ(Clients.size(), 2u);
     EXPECT_EQ(Clients[0].Data.CID, 7u);
@@ -127,12 +127,12 @@ TEST(ClientTable, ReadsEveryClientElementIgnoringCase)
     EXPECT_EQ(Clients[0].LastReceiveInterval, 120);
     EXPECT_EQ(Clients[1].Data.CID, 9u);
     EXPECT_EQ(Clients[1].LastReceiveInterval, 0);
-    EXPECT_TRUE(TlxClientsModel::ClientTableFromXml(QString()).empty());
 }
 
 TEST(ClientTable, ADamagedDocumentIsRefused)
 {
-    for (const char* Text : {"<Clients><client><cid>7</cid></client>", "nesmysl", "<a></b>"}) {
+    for (const char* Text : {"<Clients><client><cid>7</cid></client>", "nesmysl", "<a></b>", "",
+             "<?xml version=\"1.0\"?><Clients><client><last-receive-interval>x</last-receive-interval></client></Clients>"}) {
         SCOPED_TRACE(Text);
         EXPECT_THROW(TlxClientsModel::ClientTableFromXml(QString::fromUtf8(Text)), std::exception);
     }

@@ -1,5 +1,6 @@
 #include "pages/devices/TlxSetupDevicesModel.h"
 
+#include "console/soap/AnswerFields.h"
 #include "foundation/Exception.h"
 #include "pages/shared/PortableApplications.h"
 #include "tests/pages/PageFixture.h"
@@ -51,13 +52,13 @@ TEST(DevicesModel, ReadsTheDevicesAndTheLimit)
         QStringLiteral("<?xml "
                        "version=\"1.0\"?><DeviceList><DEVICES><Device><State>1</"
                        "State><DeviceId>A-1</DeviceId></Device>"
-                       "<x><State>258</State><UserLock>true</UserLock></x></DEVICES>"
+                       "<x><State>2</State><UserLock>true</UserLock></x></DEVICES>"
                        "<Max-Portable-Devices>4</Max-Portable-Devices></DeviceList>"),
         QStringLiteral("MESTO"));
     ASSERT_EQ(List.Devices.size(), 2);
     EXPECT_EQ(List.Devices[0].State, dsOff);
     EXPECT_EQ(List.Devices[0].DeviceId, QStringLiteral("A-1"));
-    EXPECT_EQ(List.Devices[1].State, dsWaiting);  // the low byte of 258
+    EXPECT_EQ(List.Devices[1].State, dsWaiting);
     EXPECT_TRUE(List.Devices[1].UserLock);
     EXPECT_EQ(List.MaxPortableDevices, 4);
 
@@ -66,17 +67,17 @@ TEST(DevicesModel, ReadsTheDevicesAndTheLimit)
         const char* Limit;
         qint32 Read;
     };
-    for (const TCase& Case :
-        {TCase {"", 0}, TCase {"<max-portable-devices>x</max-portable-devices>", 0},
-            TCase {"<max-portable-devices>-1</max-portable-devices>", -1},
-            TCase {"<max-portable-devices>4294967298</max-portable-devices>", 0}}) {
-        SCOPED_TRACE(Case.Limit);
-        EXPECT_EQ(
-            TModel::ReadDeviceList(QStringLiteral("<?xml version=\"1.0\"?><d><devices/>%1</d>")
-                                       .arg(QLatin1String(Case.Limit)),
-                QString())
-                .MaxPortableDevices,
-            Case.Read);
+    const auto Read = [](const char* Limit) {
+        return TModel::ReadDeviceList(
+            QStringLiteral("<?xml version=\"1.0\"?><d><devices/>%1</d>").arg(QLatin1String(Limit)), QString());
+    };
+    EXPECT_EQ(Read("").MaxPortableDevices, 0);
+    EXPECT_EQ(Read("<max-portable-devices>-1</max-portable-devices>").MaxPortableDevices, -1);
+    // A limit that is no 32-bit integer is refused, not dropped.
+    for (const char* Refused : {"<max-portable-devices>x</max-portable-devices>",
+             "<max-portable-devices>4294967298</max-portable-devices>"}) {
+        SCOPED_TRACE(Refused);
+        EXPECT_THROW(Read(Refused), EAnswerField);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "pages/log/LumerixLogCfg.h"
 
+#include "console/soap/AnswerFields.h"
 #include "foundation/Exception.h"
 #include "foundation/XmlDocument.h"
 
@@ -40,8 +41,7 @@ TEST(LogCfg, ReadsEachLevelOverItsDefault)
         {"only TextLogLevel", ReadFrom({{"TextLogLevel", "3"}}), 2, 3},
         {"both", ReadFrom({{"LogLevel", "0"}, {"TextLogLevel", "4"}}), 0, 4},
         {"names in another case", ReadFrom({{"loglevel", "4"}, {"TEXTLOGLEVEL", "0"}}), 4, 0},
-        {"not numbers", ReadFrom({{"LogLevel", "vysoká"}, {"TextLogLevel", ""}}), 2, 1},
-        {"low byte kept", ReadFrom({{"LogLevel", "258"}, {"TextLogLevel", "-1"}}), 2, 255},
+        {"beyond the five types, kept", ReadFrom({{"LogLevel", "127"}, {"TextLogLevel", "-1"}}), 127, -1},
         {"other children ignored", ReadFrom({{"Level", "4"}, {"LogLevel", "3"}}), 3, 1},
     };
     for (const TCase& Case : Cases) {
@@ -51,9 +51,20 @@ TEST(LogCfg, ReadsEachLevelOverItsDefault)
     }
 }
 
-TEST(LogCfg, DocumentCarriesBothLevelsAsSignedBytesAndReadsBack)
+// A level that is no signed byte is never read as another one, nor as the default.
+TEST(LogCfg, ALevelThatIsNoSignedByteIsRefused)
 {
-    const QString Text = LogCfgToText({4, 200});
+    const std::pair<const char*, const char*> Cases[]
+        = {{"LogLevel", "vysoká"}, {"TextLogLevel", ""}, {"LogLevel", "258"}, {"TextLogLevel", "-129"}};
+    for (const auto& [Name, Text] : Cases) {
+        SCOPED_TRACE(Text);
+        EXPECT_THROW(ReadFrom({{Name, Text}}), EAnswerField);
+    }
+}
+
+TEST(LogCfg, DocumentCarriesBothLevelsAndReadsBack)
+{
+    const QString Text = LogCfgToText({4, -3});
 
     const auto Document = TXmlDocument::Create(QString());
     ASSERT_TRUE(Document->LoadFromXml(Text, false));
@@ -63,26 +74,29 @@ TEST(LogCfg, DocumentCarriesBothLevelsAsSignedBytesAndReadsBack)
     EXPECT_EQ(Root->GetChildNodes(0)->GetName(), QStringLiteral("LogLevel"));
     EXPECT_EQ(Root->GetChildNodes(0)->GetValue().ToString(), QStringLiteral("4"));
     EXPECT_EQ(Root->GetChildNodes(1)->GetName(), QStringLiteral("TextLogLevel"));
-    EXPECT_EQ(Root->GetChildNodes(1)->GetValue().ToString(), QStringLiteral("-56"));
+    EXPECT_EQ(Root->GetChildNodes(1)->GetValue().ToString(), QStringLiteral("-3"));
 
     const TLumerixLogCfg Back = LogCfgFromText(Text);
     EXPECT_EQ(Back.LogLevel, 4);
-    EXPECT_EQ(Back.TextLogLevel, 200);
+    EXPECT_EQ(Back.TextLogLevel, -3);
 }
 
 TEST(LogCfg, TextThatIsNoDocumentIsAnError)
 {
     const QString Whole = LogCfgToText({3, 1});
-    for (const QString& Text :
-        {QString(), Whole.left(Whole.size() - 5), QStringLiteral("LogLevel=3")}) {
+    const std::pair<QString, const char*> Cases[] = {
+        {QString(), "Odpověď serveru na LogGetCfg je prázdná."},
+        {Whole.left(Whole.size() - 5), "Odpověď serveru na LogGetCfg není platný dokument XML."},
+        {QStringLiteral("LogLevel=3"), "Odpověď serveru na LogGetCfg není platný dokument XML."},
+    };
+    for (const auto& [Text, Message] : Cases) {
         SCOPED_TRACE(Text.toStdString());
         try {
             LogCfgFromText(Text);
             ADD_FAILURE() << "read";
         } catch (const Exception& Error) {
             // The page shows the text as it stands.
-            EXPECT_EQ(QString::fromUtf8(Error.what()),
-                QStringLiteral("Odpověď serveru (nastavení zpráv) není platný dokument XML."));
+            EXPECT_EQ(Error.Message(), QString::fromUtf8(Message));
         }
     }
 }

@@ -66,7 +66,7 @@ TEST(PluginList, FieldConversions)
         {"<id>6f1c2a40-8b3d-4e57-9a21-3c4d5e6f7a81</id>", "{00000000-0000-0000-0000-000000000000}",
             "0.0", false, false},
         {"<version>3</version>", "{00000000-0000-0000-0000-000000000000}", "3.0", false, false},
-        {"<version>2.10.5</version><auto-run>0</auto-run><active>ano</active>",
+        {"<version>2.10.5</version><auto-run>0</auto-run>",
             "{00000000-0000-0000-0000-000000000000}", "2.10", false, false},
         {"<auto-run>False</auto-run><active>TRUE</active>",
             "{00000000-0000-0000-0000-000000000000}", "0.0", false, true},
@@ -86,6 +86,7 @@ TEST(PluginList, FieldConversions)
 TEST(PluginList, AnUnreadableAutoRunOrDocumentFailsTheLoad)
 {
     EXPECT_THROW(ReadPluginList(Document(QStringLiteral("<auto-run>ano</auto-run>"))), Exception);
+    EXPECT_THROW(ReadPluginList(Document(QStringLiteral("<active>ano</active>"))), Exception);
     EXPECT_THROW(
         ReadPluginList(QStringLiteral("<?xml version=\"1.0\"?><PluginList><x>")), Exception);
 }

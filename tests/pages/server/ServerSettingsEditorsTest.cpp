@@ -1,6 +1,7 @@
 #include "pages/server/ServerDialogs.h"
 #include "pages/server/ServerSettingsEditors.h"
 
+#include "console/soap/AnswerFields.h"
 #include "foundation/Exception.h"
 #include "foundation/Hashes.h"
 #include "foundation/XmlDocument.h"
@@ -94,15 +95,17 @@ TEST(ServerSettingsDocuments, DocumentsAreWrittenInTheirOrderAndForms)
     EXPECT_EQ(Back.SuspendLimit, 900);
     EXPECT_TRUE(Back.LoadWmsServer && Back.LoadPortableServer && Back.BackupCfg && !Back.LoadMapServer);
 
-    // Values that are no integer or Boolean of their field read as the defaults.
-    const TServerSettings Odd = AppServerSettingsFromXml(QStringLiteral(
-        "<?xml version=\"1.0\"?><app-settings><server-port>abc</server-port><proxy-port>70000</proxy-port>"
-        "<load-map-server>-1</load-map-server><load-wms-server>ano</load-wms-server></app-settings>"));
-    EXPECT_EQ(Odd.ServerPort, 0);
-    EXPECT_EQ(Odd.ProxyPort, 0);
-    EXPECT_EQ(Odd.SuspendLimit, 500);
-    EXPECT_TRUE(Odd.LoadMapServer);
-    EXPECT_FALSE(Odd.LoadWmsServer);
+    // Values that are no integer or Boolean of their field are refused, never read as defaults.
+    for (const char* Child : {"<server-port>abc</server-port>", "<proxy-port>70000</proxy-port>",
+             "<suspend-limit>2147483648</suspend-limit>", "<load-wms-server>ano</load-wms-server>"}) {
+        SCOPED_TRACE(Child);
+        EXPECT_THROW(AppServerSettingsFromXml(QStringLiteral("<?xml version=\"1.0\"?><app-settings>%1</app-settings>")
+                                                  .arg(QString::fromUtf8(Child))),
+            EAnswerField);
+    }
+    EXPECT_TRUE(AppServerSettingsFromXml(QStringLiteral(
+        "<?xml version=\"1.0\"?><app-settings><load-map-server>-1</load-map-server></app-settings>"))
+                    .LoadMapServer);
 
     EXPECT_EQ(ChildNames(PortableServerSettingsToText({true, 8408, QStringLiteral("abc")})),
         (QStringList {"Active", "HPassword", "Port"}));
@@ -122,22 +125,24 @@ TEST(ServerSettingsMapping, DataServerRowsShowTheServerValuesAndSendWhatTheUserC
     const auto Unchanged = [](TDataServerRows&) {};
     const TCase Cases[] = {
         {"no limit read as 0", {8403, 0, 4, false, false}, {0, 5, 4, false, false, 8403}, Unchanged,
-            {8403, -1, 4, false, false}, true},
+            {8403, 0, 4, false, false}, false},
+        {"no limit read as 0 chosen again", {8403, 0, 4, false, false}, {0, 5, 4, false, false, 8403},
+            [](TDataServerRows& Rows) { Rows.MaxRam = 700; }, {8403, -1, 4, false, false}, true},
         {"no limit read as -1", {8403, -1, 4, false, false}, {0, 5, 4, false, false, 8403}, Unchanged,
             {8403, -1, 4, false, false}, false},
         {"a limit set to none", {8403, 300, 3, true, false}, {1, 300, 3, true, false, 8403},
             [](TDataServerRows& Rows) { Rows.UseLimit = 0; Rows.MaxRam = 700; }, {8403, -1, 3, true, false}, true},
         {"a limit chosen under no limit", {8403, -1, 3, false, false}, {0, 5, 3, false, false, 8403},
             [](TDataServerRows& Rows) { Rows.UseLimit = 1; }, {8403, 5, 3, false, false}, true},
-        {"a limit above the row kept", {8403, 16000, 3, false, false}, {1, 8000, 3, false, false, 8403}, Unchanged,
+        {"a limit above the row kept", {8403, 16000, 3, false, false}, {1, 16000, 3, false, false, 8403}, Unchanged,
             {8403, 16000, 3, false, false}, false},
-        {"a limit above the row changed", {8403, 16000, 3, false, false}, {1, 8000, 3, false, false, 8403},
+        {"a limit above the row changed", {8403, 16000, 3, false, false}, {1, 16000, 3, false, false, 8403},
             [](TDataServerRows& Rows) { Rows.MaxRam = 7000; }, {8403, 7000, 3, false, false}, true},
-        {"an unknown priority kept", {8403, -1, 9, false, false}, {0, 5, kNoItem, false, false, 8403}, Unchanged,
+        {"an unknown priority kept", {8403, -1, 9, false, false}, {0, 5, 9, false, false, 8403}, Unchanged,
             {8403, -1, 9, false, false}, false},
-        {"an unknown priority replaced", {8403, -1, 9, false, false}, {0, 5, kNoItem, false, false, 8403},
+        {"an unknown priority replaced", {8403, -1, 9, false, false}, {0, 5, 9, false, false, 8403},
             [](TDataServerRows& Rows) { Rows.Priority = 6; }, {8403, -1, 6, false, false}, true},
-        {"a port below the row kept", {80, -1, 4, false, false}, {0, 5, 4, false, false, 1024}, Unchanged,
+        {"a port below the row kept", {80, -1, 4, false, false}, {0, 5, 4, false, false, 80}, Unchanged,
             {80, -1, 4, false, false}, false},
         {"flags and port changed", {8403, -1, 4, false, true}, {0, 5, 4, false, true, 8403},
             [](TDataServerRows& Rows) { Rows.InactiveDb = true; Rows.Port = 9000; }, {9000, -1, 4, true, true}, true},
@@ -153,7 +158,7 @@ TEST(ServerSettingsMapping, DataServerRowsShowTheServerValuesAndSendWhatTheUserC
     }
 }
 
-TEST(ServerSettingsMapping, AppServerRowsKeepUntouchedValuesAndNoticeOnlyRestartChanges)
+TEST(ServerSettingsMapping, AppServerRestartIsNoticedOnlyForItsChanges)
 {
     const TServerSettings Read {QStringLiteral("Město"), 12000, QString(), 0, 50, false, true, false, false};
     struct TCase
@@ -179,14 +184,8 @@ TEST(ServerSettingsMapping, AppServerRowsKeepUntouchedValuesAndNoticeOnlyRestart
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        TServerSettings Rows = AppServerRows(Read);
-        EXPECT_EQ(Rows.ServerPort, kPortRowMax);
-        EXPECT_EQ(Rows.SuspendLimit, kSuspendLimitMin);
-        Case.Edit(Rows);
-        const TServerSettings Sent = AppServerSettingsOf(Rows, Read);
-        EXPECT_EQ(Sent.ServerPort, Rows.ServerPort == kPortRowMax ? Read.ServerPort : Rows.ServerPort);
-        EXPECT_EQ(Sent.SuspendLimit, Rows.SuspendLimit == kSuspendLimitMin ? Read.SuspendLimit : Rows.SuspendLimit);
-        EXPECT_EQ(Sent.ProxyServer, Rows.ProxyServer);
+        TServerSettings Sent = Read;
+        Case.Edit(Sent);
         EXPECT_EQ(AppServerNeedsRestart(Read, Sent), Case.Restart);
     }
 }
@@ -209,7 +208,7 @@ TEST(ServerSettingsMapping, PortablePasswordBoxKeepsReplacesOrClearsTheDigest)
         SCOPED_TRACE(Case.Box);
         TPortableServerRows Rows = PortableServerRows(Read);
         EXPECT_EQ(Rows.Password, QStringLiteral("*****"));
-        EXPECT_EQ(Rows.Port, kPortRowMax);
+        EXPECT_EQ(Rows.Port, 12000);
         Rows.Password = QString::fromUtf8(Case.Box);
         const TPortableServerSettings Sent = PortableServerSettingsOf(Rows, Read);
         EXPECT_EQ(Sent.HPassword, Case.Digest);
@@ -303,14 +302,15 @@ TEST_F(ServerSettingsEditors, DataServerEditorWithoutClientsAsksNothingAndARefus
         State.Clients.Connected.clear();
         State.Settings.DataServerText = QStringLiteral("<?xml version=\"1.0\"?><srv-settings><priority>4</priority></srv-settings>");
     });
-    // Confirmed unchanged: a missing limit goes back as "no limit", which differs from what was read.
+    // Confirmed unchanged: a missing limit goes back as the server's own "no limit", 0, which needs
+    // no restart.
     EXPECT_TRUE(Edit(EditDataServerSettings, [](TInputEditDlg& Dialog) {
         EXPECT_EQ(Row<TcrComboBox>(Dialog, 0)->currentText(), QStringLiteral("maximální"));
         EXPECT_EQ(Row<TcrNumericEdit>(Dialog, 1)->AsInteger(), 5);
         Confirm(Dialog);
     }));
-    EXPECT_EQ(Messages, QStringList {QStringLiteral("Některé úpravy se projeví až po restartování serveru!")});
-    EXPECT_EQ(Held().DataServer.MaxRam, -1);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Held().DataServer.MaxRam, 0);
 }
 
 TEST_F(ServerSettingsEditors, AnUnconvertibleValueEndsTheEditorWithoutSendingAnything)
@@ -322,7 +322,7 @@ TEST_F(ServerSettingsEditors, AnUnconvertibleValueEndsTheEditorWithoutSendingAny
     });
     EXPECT_FALSE(Edit(EditDataServerSettings, [](TInputEditDlg&) { ADD_FAILURE() << "the editor opened"; }));
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages[0].contains(QStringLiteral("\"port\""))) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("pole port"))) << Messages[0].toStdString();
     EXPECT_EQ(CallsOf("SetDataServerSettings"), 0u);
 }
 

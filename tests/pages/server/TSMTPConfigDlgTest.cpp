@@ -77,11 +77,11 @@ TEST_F(SMTPConfigDlg, AnEmptyHostIsAcceptedAndCancelKeepsTheRecord)
     EXPECT_TRUE(Messages.isEmpty());
 }
 
-TEST_F(SMTPConfigDlg, ASecurityModeWithoutCaptionShowsNoItemAndGoesBackAsRead)
+TEST_F(SMTPConfigDlg, ASecurityModeWithoutCaptionShowsAsItIsAndGoesBackAsRead)
 {
     TSmtpSettings Cfg {QStringLiteral("smtp.mesto.cz"), 25, static_cast<TSmtpUseTLS>(7)};
     EXPECT_TRUE(Run(Cfg, [](TSMTPConfig& Dialog) {
-        EXPECT_EQ(UseTls(Dialog)->ItemIndex(), -1);
+        EXPECT_EQ(UseTls(Dialog)->currentText(), QStringLiteral("(7)"));
         Click(Dialog, "OkBtn");
     }));
     EXPECT_EQ(int(Cfg.UseTLS), 7);

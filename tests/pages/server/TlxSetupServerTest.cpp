@@ -416,7 +416,7 @@ TEST_F(ServerPage, SmtpOkSendsTheEditedSettingsAndShowsThem)
         Button(*Page, "SMTPSetupBtn").click();
         EXPECT_EQ(Opened, Case.Opened);
         if (!Case.Opened) {
-            EXPECT_EQ(Messages, QStringList({QStringLiteral("Nastavení SMTP serveru nelze přečíst.")}));
+            EXPECT_EQ(Messages, QStringList({QStringLiteral("Odpověď serveru na GetSmtpSettings není platný dokument XML.")}));
             EXPECT_TRUE(Server.Calls(QStringLiteral("SetSmtpSettings")).empty());
             continue;
         }

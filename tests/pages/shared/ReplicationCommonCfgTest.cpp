@@ -49,35 +49,43 @@ TEST(ReplicationCommonCfg, EachModuleRoundTripsItsOwnChildrenAndStartsFromItsDef
         EXPECT_EQ(ChildNames(*Read), Module.Children);
         EXPECT_EQ(Module.Read(Read.get()), Module.Changed);
         EXPECT_EQ(Module.Read(nullptr), Module.Defaults);
-        EXPECT_EQ(Module.Read(Root(QString()).get()), Module.Defaults);
+        EXPECT_EQ(Module.Read(Root(QStringLiteral("<?xml version=\"1.0\"?><SyncCommonCfg/>")).get()), Module.Defaults);
     }
 }
 
-TEST(ReplicationCommonCfg, ValueItsFieldCannotHoldReadsAsTheModulesDefault)
+TEST(ReplicationCommonCfg, ValueItsFieldCannotHoldIsRefused)
 {
-    const std::vector<std::vector<std::pair<const char*, const char*>>> Cases = {
-        {{"Port", "-1"}},
-        {{"Port", "70000"}},
-        {{"Port", "x"}},
-        {{"MaxDownloads", "x"}},
-        {{"MaxDownloads", "5000000000"}},
-        {{"LogLevel", "-1"}},
-        {{"LogLevel", "5"}},
-        {{"LogLevel", "255"}},
-        {{"LogLevel", "1000"}},
-        {{"Port", "-1"}, {"MaxDownloads", "x"}, {"LogLevel", "1000"}},
-        {{"Port", "70000"}, {"LogLevel", "-1"}},
-        {{"Port", "-1"}, {"MaxDownloads", "x"}, {"LogLevel", "5"}},
+    const struct
+    {
+        const char* Name;
+        const char* Value;
+        bool Limit;  // only a module with a download limit reads it
+    } Cases[] = {
+        {"Port", "-1", false},
+        {"Port", "70000", false},
+        {"Port", "x", false},
+        {"MaxDownloads", "x", true},
+        {"MaxDownloads", "5000000000", true},
+        {"LogLevel", "-1", false},
+        {"LogLevel", "256", false},
     };
     for (const TModule& Module : Modules()) {
         for (const auto& Case : Cases) {
-            auto Node = TXmlNode::Create(QStringLiteral("SyncCommonCfg"));
-            for (const auto& [Name, Value] : Case)
-                Node->WriteStr(QString::fromLatin1(Name), QString::fromLatin1(Value));
-            EXPECT_EQ(Module.Read(Node.get()), Module.Defaults)
-                << Module.Name << ": " << Node->SaveToXml().toStdString();
+            SCOPED_TRACE(std::string(Module.Name) + " " + Case.Name + " " + Case.Value);
+            const auto Node = Element({{Case.Name, Case.Value}});
+            if (Case.Limit && !Module.Defaults.MaxDownloads)
+                EXPECT_EQ(Module.Read(Node.get()), Module.Defaults);
+            else
+                EXPECT_THROW(Module.Read(Node.get()), EAnswerField);
         }
     }
+}
+
+// A level that is no message kind is kept as read, for the dialog to show and give back.
+TEST(ReplicationCommonCfg, ALevelBeyondTheMessageKindsIsKept)
+{
+    for (const TModule& Module : Modules())
+        EXPECT_EQ(Module.Read(Element({{"LogLevel", "255"}}).get()).LogLevel, TMsgType(255)) << Module.Name;
 }
 
 TEST(ReplicationCommonCfg, ValuesTheFieldsHoldAreKeptAndOnlyModulesWithALimitReadIt)

@@ -1,5 +1,6 @@
 #include "pages/shared/ReplicationPoll.h"
 
+#include "console/soap/AnswerFields.h"
 #include "foundation/DateTime.h"
 #include "foundation/Exception.h"
 #include "foundation/LogCount.h"
@@ -121,7 +122,7 @@ TEST_F(ReplicationPoll, CounterLabelListsNonZeroCountersFromDebugToSecurityInThe
         TStateDocument Document;
         for (const auto& [Type, Messages] : Case.Counts)
             Document.Count(Type, Messages);
-        const TReplicationState State = ReadReplicationState(Document.Text());
+        const TReplicationState State = ReadReplicationState(Document.Text(), QStringLiteral("SyncInfo"));
         EXPECT_EQ(State.Counters.Text, Case.Parts.join(QStringLiteral(", ")));
         EXPECT_EQ(State.Counters.Color, Case.Color) << Case.Parts.join(QStringLiteral(", ")).toStdString();
     }
@@ -130,7 +131,7 @@ TEST_F(ReplicationPoll, CounterLabelListsNonZeroCountersFromDebugToSecurityInThe
 
 TEST_F(ReplicationPoll, LogLineFollowsTheServerAndAMissingOneAsksFromTheFirstLineAgain)
 {
-    TReplicationPoll Poll(rfpEndTick);
+    TReplicationPoll Poll(rfpEndTick, QStringLiteral("SyncInfo"));
     TReplicationTick Tick = Poll.Tick(true,
         Answer(TStateDocument().Project(QStringLiteral("A")).Log(QStringLiteral("první"))
                    .Log(QStringLiteral("druhý")).LogLine(QStringLiteral("2")).Text()));
@@ -155,7 +156,7 @@ TEST_F(ReplicationPoll, LogLineFollowsTheServerAndAMissingOneAsksFromTheFirstLin
 
 TEST_F(ReplicationPoll, DisconnectEmptiesThePageWithoutAskingAndTheNextTickReadsTheWholeLog)
 {
-    TReplicationPoll Poll(rfpEndTick);
+    TReplicationPoll Poll(rfpEndTick, QStringLiteral("SyncInfo"));
     Poll.Tick(true, Answer(TStateDocument().LogLine(QStringLiteral("40")).Text()));
     const TReplicationTick Tick = Poll.Tick(false, Answer(QString()));
     EXPECT_TRUE(Tick.Projects.empty());
@@ -179,7 +180,7 @@ TEST_F(ReplicationPoll, FailedQueryShowsItsMessageAndFollowsThePagesPolicy)
     for (const TReplicationFailurePolicy Policy : {rfpEndTick, rfpContinueEmpty}) {
         SCOPED_TRACE(int(Policy));
         AskedFrom.clear();
-        TReplicationPoll Poll(Policy);
+        TReplicationPoll Poll(Policy, QStringLiteral("SyncInfo"));
         Poll.Tick(true, Answer(Answered));
         const TReplicationTick Tick = Poll.Tick(true, Fail(QStringLiteral("Server neodpovídá")));
         EXPECT_TRUE(Tick.Projects.empty());
@@ -209,7 +210,7 @@ TEST_F(ReplicationPoll, FailedQueryShowsItsMessageAndFollowsThePagesPolicy)
 
 TEST_F(ReplicationPoll, BrokenAnswersAndForeignExceptionsBecomeTheMemosLine)
 {
-    TReplicationPoll Poll(rfpEndTick);
+    TReplicationPoll Poll(rfpEndTick, QStringLiteral("SyncInfo"));
     TReplicationTick Tick = Poll.Tick(true, Answer(QStringLiteral("<SyncInfo><Project>")));
     ASSERT_EQ(Tick.AppendLines.size(), 1);
     EXPECT_TRUE(Tick.AppendLines[0].contains(QStringLiteral("není platný dokument XML")));
@@ -222,14 +223,36 @@ TEST_F(ReplicationPoll, BrokenAnswersAndForeignExceptionsBecomeTheMemosLine)
 TEST_F(ReplicationPoll, LogLineOutsideTheLineNumbersReadsAsNone)
 {
     const QString Max = QString::number(std::numeric_limits<int>::max());
-    for (const QString& Text : {QStringLiteral("-3"), QStringLiteral("abc"), Max,
-             QStringLiteral("99999999999"), QString()}) {
+    for (const QString& Text : {QStringLiteral("-3"), Max}) {
         TStateDocument Document;
-        EXPECT_EQ(ReadReplicationState(Document.LogLine(Text).Text()).LogLine, 0) << Text.toStdString();
+        EXPECT_EQ(ReadReplicationState(Document.LogLine(Text).Text(), QStringLiteral("SyncInfo")).LogLine, 0) << Text.toStdString();
     }
-    EXPECT_EQ(ReadReplicationState(TStateDocument().LogLine(QStringLiteral("2147483646")).Text())
+    EXPECT_EQ(ReadReplicationState(TStateDocument().LogLine(QStringLiteral("2147483646")).Text(), QStringLiteral("SyncInfo"))
                   .LogLine,
         2147483646);
+    // A line number that is no 32-bit integer fails the answer.
+    for (const QString& Text : {QStringLiteral("abc"), QStringLiteral("99999999999"), QString()}) {
+        TStateDocument Document;
+        EXPECT_THROW(ReadReplicationState(Document.LogLine(Text).Text(), QStringLiteral("SyncInfo")), EAnswerField)
+            << Text.toStdString();
+    }
+}
+
+// A row the page cannot read fails the answer as a broken document does: the memo tells it, no
+// project is shown, and the log line stays, so that the next answer brings the lines again.
+TEST_F(ReplicationPoll, ARowThatCannotBeReadFailsTheAnswerAndKeepsTheLogLine)
+{
+    TReplicationPoll Poll(rfpEndTick, QStringLiteral("SyncInfo"));
+    Poll.Tick(true, Answer(TStateDocument().Log(QStringLiteral("a")).Log(QStringLiteral("b")).LogLine(QStringLiteral("2")).Text()));
+    ASSERT_EQ(Poll.LogLine(), 2);
+    const TReplicationTick Tick = Poll.Tick(true,
+        Answer(TStateDocument().Project(QStringLiteral("A")).Log(QStringLiteral("c")).LogLine(QStringLiteral("3")).Text()),
+        [](const auto&) { RefuseAnswerField(QStringLiteral("State"), QStringLiteral("abc"), ExpectedType(QStringLiteral("Byte"))); });
+    EXPECT_EQ(Tick.AppendLines,
+        QStringList {QStringLiteral("Odpověď serveru na SyncInfo, pole State: Neplatná hodnota „abc“ typu Byte.")});
+    EXPECT_TRUE(Tick.Projects.empty());
+    EXPECT_EQ(Tick.TreeEnabled, false);
+    EXPECT_EQ(Poll.LogLine(), 2);
 }
 
 TEST_F(ReplicationPoll, OneAnswerWithMoreLinesThanTheMemoKeepsTheNewest)
@@ -240,8 +263,8 @@ TEST_F(ReplicationPoll, OneAnswerWithMoreLinesThanTheMemoKeepsTheNewest)
         Document.Log(QString::number(Line));
     // The older lines are not even read.
     EXPECT_EQ(
-        ReadReplicationState(Document.Text()).LogLines.size(), TReplicationPoll::kMaxLogLines);
-    TReplicationPoll Poll(rfpEndTick);
+        ReadReplicationState(Document.Text(), QStringLiteral("SyncInfo")).LogLines.size(), TReplicationPoll::kMaxLogLines);
+    TReplicationPoll Poll(rfpEndTick, QStringLiteral("SyncInfo"));
     const TReplicationTick Tick = Poll.Tick(true, Answer(Document.Text()));
     ASSERT_EQ(Tick.AppendLines.size(), TReplicationPoll::kMaxLogLines);
     EXPECT_EQ(Tick.AppendLines.front(), QStringLiteral("4"));
@@ -253,7 +276,7 @@ TEST_F(ReplicationPoll, ElementNamesAreMatchedIgnoringCase)
     const QString Text = QStringLiteral(
         "<?xml version=\"1.0\"?><Anything><PROJECT><ProjectName>A</ProjectName></PROJECT>"
         "<LOG>řádek</LOG><LogLine>7</LogLine></Anything>");
-    const TReplicationState State = ReadReplicationState(Text);
+    const TReplicationState State = ReadReplicationState(Text, QStringLiteral("SyncInfo"));
     EXPECT_EQ(State.Projects.size(), 1U);
     EXPECT_EQ(State.LogLines, QStringList {QStringLiteral("řádek")});
     EXPECT_EQ(State.LogLine, 7);

@@ -293,7 +293,7 @@ TEST_F(SelectDirModel, AnUnreadableListingIsShownAndLeavesTheFolderEmpty)
     EXPECT_TRUE(Focused->Loaded);
     EXPECT_TRUE(Focused->Children.empty());
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages[0].contains(QStringLiteral("seznam adresářů"))) << Messages[0].toStdString();
+    EXPECT_EQ(Messages[0], QStringLiteral("Odpověď serveru na DirList není platný dokument XML."));
 }
 
 TEST_F(SelectDirModel, AFailedChangeIsShownAndLeavesTheTreeAsItWas)

@@ -64,14 +64,14 @@ TEST_F(SyncArea, TablesServersAndTheApplicationsServerListReadBack)
 TEST_F(SyncArea, StateDocumentSendsTheNewLogLinesAndCountersThatGrowEverySecond)
 {
     FServer.Edit([](TTestServerState& State) { State.Sync.FixedSecond = 50; });
-    TReplicationState First = ReadReplicationState(FLumerix.SyncInfo(FId, FAuth, 1));
+    TReplicationState First = ReadReplicationState(FLumerix.SyncInfo(FId, FAuth, 1), QStringLiteral("SyncInfo"));
     EXPECT_EQ(First.LogLines.size(), 4);
     EXPECT_EQ(First.LogLine, 4);
-    EXPECT_EQ(ReadReplicationState(FLumerix.SyncInfo(FId, FAuth, 4)).LogLines.size(), 1);
+    EXPECT_EQ(ReadReplicationState(FLumerix.SyncInfo(FId, FAuth, 4), QStringLiteral("SyncInfo")).LogLines.size(), 1);
     const TSyncProjectRow Before = SyncProjectRowFromXml(First.Projects.at(0).get());
 
     FServer.Edit([](TTestServerState& State) { State.Sync.FixedSecond = 53; });
-    const TReplicationState Later = ReadReplicationState(FLumerix.SyncInfo(FId, FAuth, 5));
+    const TReplicationState Later = ReadReplicationState(FLumerix.SyncInfo(FId, FAuth, 5), QStringLiteral("SyncInfo"));
     EXPECT_TRUE(Later.LogLines.isEmpty());
     const TSyncProjectRow After = SyncProjectRowFromXml(Later.Projects.at(0).get());
     EXPECT_EQ(After.StatActionCount, Before.StatActionCount + 3 * 6);
@@ -80,7 +80,7 @@ TEST_F(SyncArea, StateDocumentSendsTheNewLogLinesAndCountersThatGrowEverySecond)
     EXPECT_EQ(SyncProjectRowFromXml(Later.Projects.at(2).get()).StatActionCount, 0);
 
     FLumerix.SyncLogClearCounter(FId, FAuth);
-    EXPECT_TRUE(ReadReplicationState(FLumerix.SyncInfo(FId, FAuth, 5)).Counters.Text.isEmpty());
+    EXPECT_TRUE(ReadReplicationState(FLumerix.SyncInfo(FId, FAuth, 5), QStringLiteral("SyncInfo")).Counters.Text.isEmpty());
 }
 
 TEST_F(SyncArea, CommonSettingsRoundTripAndBadValuesAreRefused)

@@ -1,5 +1,6 @@
 #include "pages/sync/SyncCodecs.h"
 
+#include "console/soap/AnswerFields.h"
 #include "foundation/DateTime.h"
 #include "foundation/Exception.h"
 #include "foundation/LogCount.h"
@@ -52,18 +53,23 @@ TEST(SyncCodecs, ProjectCfgRoundTripsThroughTheDocumentInWritingOrder)
     EXPECT_EQ(SyncProjectCfgFromXml(Read.get()), Cfg);
 }
 
-TEST(SyncCodecs, ProjectCfgDefaultsForMissingAndUnfittingValues)
+TEST(SyncCodecs, ProjectCfgDefaultsForMissingAndRefusesUnfittingValues)
 {
     EXPECT_EQ(SyncProjectCfgFromXml(nullptr), SyncProjectCfgDefault);
     EXPECT_EQ(SyncProjectCfgFromXml(Element({}).get()), SyncProjectCfgDefault);
-    const auto Hostile = Element({{"Active", "možná"}, {"Mode", "256"}, {"HPassword", "-1"},
-        {"ConnectPingInterval", "abc"}, {"ConnectErrorInterval", "3000000000"},
-        {"ConnectPort", "65536"}, {"ConnectTimeout", "-2"}, {"PROJECTNAME", "Velká"}});
     TSyncProjectCfg Expected = SyncProjectCfgDefault;
     Expected.ProjectName = QStringLiteral("Velká");
-    EXPECT_EQ(SyncProjectCfgFromXml(Hostile.get()), Expected);
+    EXPECT_EQ(SyncProjectCfgFromXml(Element({{"PROJECTNAME", "Velká"}}).get()), Expected);
     // A value within the byte but outside the enumeration stays, for the range-checked lookups.
     EXPECT_EQ(SyncProjectCfgFromXml(Element({{"Mode", "7"}}).get()).Mode, TSyncProjectMode(7));
+    // A value the field cannot hold is never read as its default nor cut.
+    const std::pair<const char*, const char*> Refused[] = {{"Active", "možná"}, {"Mode", "256"},
+        {"HPassword", "-1"}, {"ConnectPingInterval", "abc"}, {"ConnectErrorInterval", "3000000000"},
+        {"ConnectPort", "65536"}, {"ConnectTimeout", "-2"}};
+    for (const auto& [Name, Value] : Refused) {
+        SCOPED_TRACE(Name);
+        EXPECT_THROW(SyncProjectCfgFromXml(Element({{Name, Value}}).get()), EAnswerField);
+    }
 }
 
 TEST(SyncCodecs, ProjectTablesRoundTripWithTheSeparatorCaptionOnControllServersOnly)
@@ -100,17 +106,21 @@ TEST(SyncCodecs, EmptyTableListsAndHostileKinds)
     EXPECT_TRUE(SyncProjectTablesFromXml(nullptr).empty());
 
     const auto Read = Root(QStringLiteral("<?xml version=\"1.0\"?><ProjectTables>"
-                                          "<Other/><table><Name>A</Name><AllowKind>300</AllowKind>"
-                                          "<AccessKind>x</AccessKind><ControllKind>9</ControllKind>"
+                                          "<Other/><table><Name>A</Name><ControllKind>9</ControllKind>"
                                           "</table><Table/></ProjectTables>"));
     const TSyncProjectTableRecs Tables = SyncProjectTablesFromXml(Read.get());
     ASSERT_EQ(Tables.size(), 2U);
     EXPECT_EQ(Tables[0].Name, QStringLiteral("A"));
     EXPECT_EQ(Tables[0].Allow.Kind, stpkCommon);
-    EXPECT_EQ(Tables[0].Access.Kind, stpkCommon);
     EXPECT_EQ(Tables[0].Controll.Kind, TSyncTablePermitionKind(9));
     EXPECT_FALSE(Tables[0].Controll.Permited(1));
     EXPECT_EQ(Tables[1], TSyncProjectTableRec {});
+    for (const char* Kind : {"<AllowKind>300</AllowKind>", "<AccessKind>x</AccessKind>"}) {
+        SCOPED_TRACE(Kind);
+        EXPECT_THROW(SyncProjectTablesFromXml(
+                         Root(QStringLiteral("<?xml version=\"1.0\"?><ProjectTables><Table>%1</Table></ProjectTables>").arg(QLatin1String(Kind))).get()),
+            EAnswerField);
+    }
 }
 
 TEST(SyncCodecs, ProjectServersReadEveryFieldAndAMissingModeIsClient)
@@ -181,8 +191,7 @@ TEST(SyncCodecs, ProjectStatReadsEveryCounterAndDefaultsToZero)
     EXPECT_EQ(Stat.Income, 9000000000LL);
     EXPECT_EQ(Stat.Outcome, -1);
     EXPECT_EQ(SyncProjectStatFromXml(nullptr), TSyncProjectStat {});
-    EXPECT_EQ(SyncProjectStatFromXml(Element({{"ActionCount", "99999999999"}}).get()),
-        TSyncProjectStat {});
+    EXPECT_THROW(SyncProjectStatFromXml(Element({{"ActionCount", "99999999999"}}).get()), EAnswerField);
 }
 
 TEST(SyncCodecs, ServerListTakesTheIdentifierAndNameFromTheirPlacesInServerId)
@@ -197,9 +206,6 @@ TEST(SyncCodecs, ServerListTakesTheIdentifierAndNameFromTheirPlacesInServerId)
         {"SRV0000000012-Praha centrum", 12, "Praha centrum"},
         {"SRV0000000012", 12, ""},
         {"SRV4294967295 Max", 4294967295U, "Max"},
-        {"SRV9999999999 Víc než kardinál", 0, "Víc než kardinál"},
-        {"SRV-000000005 Záporný", 0, "Záporný"},
-        {"SRVabcdefghij Jméno", 0, "Jméno"},
         {"AB", 0, ""},
         {"", 0, ""},
     };
@@ -220,6 +226,13 @@ TEST(SyncCodecs, ServerListTakesTheIdentifierAndNameFromTheirPlacesInServerId)
             << Case.ServerId;
     }
     EXPECT_TRUE(SyncServerLicencesFromXml(nullptr).empty());
+    // An identifier that is there but no cardinal is never read as 0.
+    for (const char* ServerId : {"SRV9999999999 Víc než kardinál", "SRV-000000005 Záporný", "SRVabcdefghij Jméno"}) {
+        SCOPED_TRACE(ServerId);
+        auto Refused = TXmlNode::Create(QStringLiteral("ServerList"));
+        Refused->Write(QStringLiteral("Server"), Variant())->WriteStr(QStringLiteral("Server_Id"), QString::fromUtf8(ServerId));
+        EXPECT_THROW(SyncServerLicencesFromXml(Refused.get()), EAnswerField);
+    }
 }
 
 TEST(SyncCodecs, ProjectRowKeepsStateAndModeNumbersForTheRangeCheckedLookups)
@@ -248,8 +261,12 @@ TEST(SyncCodecs, ProjectRowKeepsStateAndModeNumbersForTheRangeCheckedLookups)
     EXPECT_EQ(Row.Income, 2048);
     EXPECT_EQ(Row.Outcome, 5000000000LL);
     EXPECT_EQ(Row.Comment, QStringLiteral("pozn."));
-    // A number beyond a byte is no state at all rather than a wrapped one (256 is not "stopped").
-    EXPECT_EQ(SyncProjectRowFromXml(Element({{"State", "257"}, {"Mode", "-1"}}).get()).State, 0);
+    // A number beyond a byte is no state at all, neither a wrapped one (256 is not "stopped") nor
+    // the default: the row is refused.
+    for (const auto& Field : {std::pair {"State", "257"}, std::pair {"Mode", "-1"}, std::pair {"Income", "x"}}) {
+        SCOPED_TRACE(Field.first);
+        EXPECT_THROW(SyncProjectRowFromXml(Element({Field}).get()), EAnswerField);
+    }
     EXPECT_EQ(SyncProjectRowFromXml(nullptr).ProjectName, QString());
     SetNowFunction(nullptr);
 }
@@ -263,7 +280,7 @@ TEST(SyncCodecs, BrokenAnswerIsAClearErrorWithoutTheAnswersText)
         EXPECT_TRUE(Error.Message().contains(QStringLiteral("není platný dokument XML")));
         EXPECT_FALSE(Error.Message().contains(QStringLiteral("tajné")));
     }
-    EXPECT_EQ(SyncCommonCfgFromXml(Root(QString()).get()), kSyncCommonCfgDefault);
+    EXPECT_THROW(Root(QString()), Exception);  // an empty answer is no empty document
 }
 
 }  // namespace

@@ -245,14 +245,12 @@ TEST_F(SyncPage, StatesAndModesOutsideTheTablesShowNoPicture)
     Server.Edit([](TTestServerState& State) {
         State.Sync.Projects[0].State = 9;
         State.Sync.Projects[0].StateMsg.clear();
-        State.Sync.Projects[1].State = 300;  // beyond a byte: read as 0
         State.Sync.Projects[1].Cfg.Mode = TSyncProjectMode(7);
     });
     TlxSetupSynchronization* Page = Open();
     ASSERT_NE(Page, nullptr);
     EXPECT_EQ(Page->CellImage(0, scState), -1);
     EXPECT_EQ(Page->CellText(0, scState), "(9)");
-    EXPECT_EQ(Page->CellImage(1, scState), 200);
     EXPECT_EQ(Page->CellImage(1, scProject), -1);
     Page->FocusProject("Mesto_Pobocky");
     EXPECT_FALSE(Enabled(*Page, "TableBtn"));

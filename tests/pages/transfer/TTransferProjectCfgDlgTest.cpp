@@ -16,6 +16,7 @@
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <memory>
@@ -109,7 +110,10 @@ TEST_F(TransferProjectDialog, OkTakesTheEntries)
     EXPECT_EQ(PasswordMark(*Control<TcrEdit>(*Dialog, "PasswordEdi")), QLatin1Char('*'));
     EXPECT_EQ(Control<TcrMemo>(*Dialog, "TablesEdi")->toPlainText(), "Vodomery\nPotrubi");
     Control<TcrEdit>(*Dialog, "ProjectNameEdi")->setText("P2");
-    Control<TcrNumericEdit>(*Dialog, "ConnectIntervalEdi")->SetValue(1.5);
+    // Typing an interval chooses its schedule.
+    auto* Interval = Control<TcrNumericEdit>(*Dialog, "ConnectIntervalEdi");
+    Interval->selectAll();
+    QTest::keyClicks(Interval, QStringLiteral("1.5"));
     EXPECT_TRUE(Control<TcrRadioButton>(*Dialog, "ConnectMode1Edi")->isChecked());
     Control<TcrComboBox>(*Dialog, "ConnectTimeoutEdi")->setCurrentIndex(2);
     Control<QToolButton>(*Dialog, "OkBtn")->click();

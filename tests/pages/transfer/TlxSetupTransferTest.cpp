@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -93,7 +94,12 @@ std::function<void(QDialog&)> FillProjectDialog(TCfgEntries Entries, QStringList
         if (!Entries.Password.isNull())
             Password->setText(Entries.Password);
         if (Entries.IntervalHours != 0)
-            Shown.findChild<TcrNumericEdit*>(QStringLiteral("ConnectIntervalEdi"))->SetValue(Entries.IntervalHours);
+        {
+            // Typed, as the user chooses the interval's schedule.
+            auto* Interval = Shown.findChild<TcrNumericEdit*>(QStringLiteral("ConnectIntervalEdi"));
+            Interval->selectAll();
+            QTest::keyClicks(Interval, QString::number(Entries.IntervalHours));
+        }
         Shown.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
     };
 }
@@ -357,39 +363,30 @@ TEST_F(TransferPage, AFailedReadOfTheProjectLeavesItUntouched)
     EXPECT_EQ(Page->FocusedProject(), "Mesto_Pobocka");
 }
 
-TEST_F(TransferPage, HostileFieldsOfTheStateDocumentGiveDefaults)
+TEST_F(TransferPage, UnknownStatesShowAsTheyAreAndUnreadableFieldsFailTheAnswer)
 {
     Server.Edit([](TTestServerState& State) {
-        TTestTransferProject& Branch = State.Transfer.Projects[0];
-        Branch.RateBase = 0;
-        Branch.Income = 99999999999;  // beyond the page's 32-bit rate
-        Branch.RawFields = {{QStringLiteral("Mode"), QStringLiteral("300")},
-            {QStringLiteral("State"), QStringLiteral("abc")},
-            {QStringLiteral("Outcome"), QStringLiteral("-7")},
-            {QStringLiteral("ClientLastConnect"), QStringLiteral("včera")},
-            {QStringLiteral("Active"), QStringLiteral("možná")}};
         State.Transfer.Projects[1].State = 4;
         State.Transfer.Projects[1].StateMsg = QStringLiteral("<b>Neznámý</b>");
     });
     TlxSetupTransfer* Page = Open();
     ASSERT_NE(Page, nullptr);
     ASSERT_EQ(Page->Rows().size(), 3u);
-    const TTransferProjectRow Row = Page->Rows()[0];
-    EXPECT_EQ(Row.Mode, 0);
-    EXPECT_EQ(Row.State, 0);
-    EXPECT_EQ(Row.Income, 0);
-    EXPECT_FALSE(Row.Active);
-    EXPECT_EQ(Page->CellText(0, tcIncome), "");
-    EXPECT_EQ(Page->CellText(0, tcOutcome), "");
-    EXPECT_EQ(Page->CellText(0, tcLastConnect), "");
     // A state beyond the known ones has no picture; its text stays text.
     EXPECT_EQ(Page->CellImage(1, tcState), -1);
     EXPECT_EQ(Page->CellText(1, tcState), "<b>Neznámý</b>");
-    Page->FocusProject(QStringLiteral("Mesto_Pobocka"));
-    EXPECT_FALSE(Enabled(*Page, "AccomplishBtn"));
+
+    // A field that is none of its type is no default: the answer fails and no project shows.
+    Server.Edit([](TTestServerState& State) {
+        State.Transfer.Projects[0].RawFields = {{QStringLiteral("Mode"), QStringLiteral("300")}};
+    });
+    Tick();
+    EXPECT_TRUE(Page->Rows().empty());
+    EXPECT_EQ(Page->findChild<TcrMemo*>(QStringLiteral("LogEdi"))->toPlainText(),
+        QStringLiteral("Odpověď serveru na TransferInfo, pole Mode: Neplatná hodnota „300“ typu Byte."));
 }
 
-TEST_F(TransferPage, AHostileConfigurationIsRefusedOrReadWithDefaults)
+TEST_F(TransferPage, AHostileConfigurationIsRefusedAndAnUnknownModeGoesBackAsItCame)
 {
     TlxSetupTransfer* Page = Open();
     ASSERT_NE(Page, nullptr);
@@ -398,23 +395,30 @@ TEST_F(TransferPage, AHostileConfigurationIsRefusedOrReadWithDefaults)
         State.Transfer.Find(QStringLiteral("Mesto_Pobocka"))->CfgAnswer = QStringLiteral("<SyncProjectCfg><Mode>");
     });
     Click(*Page, "ProjectEditBtn");
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages[0].contains("nastavení projektu")) << Messages[0].toStdString();
+    EXPECT_EQ(Messages, QStringList {QStringLiteral("Odpověď serveru na TransferProjectGetCfg není platný dokument XML.")});
 
-    // Numbers beyond their fields read as the defaults; an unknown mode as a client's.
-    Server.Edit([](TTestServerState& State) {
-        State.Transfer.Find(QStringLiteral("Mesto_Pobocka"))->CfgAnswer = QStringLiteral(
-            "<?xml version=\"1.0\"?><SyncProjectCfg><ProjectName>Mesto_Pobocka</ProjectName><DatabaseName>Parcely</DatabaseName>"
-            "<Mode>9</Mode><ConnectPort>999999</ConnectPort><ConnectInterval>99999999999</ConnectInterval>"
-            "<HPassword>-5</HPassword></SyncProjectCfg>");
+    // A number beyond its field opens no dialog and sends nothing.
+    const QString Cfg = QStringLiteral(
+        "<?xml version=\"1.0\"?><SyncProjectCfg><ProjectName>Mesto_Pobocka</ProjectName><DatabaseName>Parcely</DatabaseName>"
+        "<Mode>9</Mode>%1</SyncProjectCfg>");
+    Server.Edit([&](TTestServerState& State) {
+        State.Transfer.Find(QStringLiteral("Mesto_Pobocka"))->CfgAnswer = Cfg.arg(QStringLiteral("<ConnectPort>999999</ConnectPort>"));
     });
+    Messages.clear();
+    Server.ClearJournal();
+    Click(*Page, "ProjectEditBtn");
+    EXPECT_EQ(Messages, QStringList {QStringLiteral(
+                            "Odpověď serveru na TransferProjectGetCfg, pole ConnectPort: Neplatná hodnota „999999“ typu Word.")});
+    EXPECT_TRUE(Server.Calls(QStringLiteral("TransferProjectSetCfg")).empty());
+
+    // A mode without a button goes back as it came.
+    Server.Edit([&](TTestServerState& State) {
+        State.Transfer.Find(QStringLiteral("Mesto_Pobocka"))->CfgAnswer = Cfg.arg(QString());
+    });
+    Messages.clear();
     OnNextDialog([](QDialog& Shown) { Shown.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click(); });
     Click(*Page, "ProjectEditBtn");
     ASSERT_TRUE(NextDialogAnswered()) << Messages.join('\n').toStdString();
-    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
-    const TTransferProjectCfg Sent = Project("Mesto_Pobocka").Cfg;
-    EXPECT_EQ(Sent.Mode, TTransferProjectMode::pmClient);
-    EXPECT_EQ(Sent.ConnectPort, TransferProjectCfgDefault.ConnectPort);
-    EXPECT_EQ(Sent.ConnectInterval, TransferProjectCfgDefault.ConnectInterval);
-    EXPECT_EQ(Sent.HPassword, 0u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Server.Calls(QStringLiteral("TransferProjectSetCfg")).size(), 1u);
 }

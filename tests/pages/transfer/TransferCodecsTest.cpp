@@ -1,5 +1,6 @@
 #include "pages/transfer/TransferCodecs.h"
 
+#include "console/soap/AnswerFields.h"
 #include "foundation/DateTime.h"
 #include "tests/pages/shared/CodecTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -73,17 +74,20 @@ TEST(TransferCodecs, ProjectCfgReadingDefaultsAndLenientLists)
     EXPECT_EQ(TransferProjectCfgDefault.ConnectTime, EncodeTime(2, 0, 0, 0));
 
     const TTransferProjectCfg Read = ReadCfg(Element({{"tables", " A , B,C "},
-        {"ConnectDays", " PO,xx, ne ,St"}, {"Mode", "300"}, {"ConnectPort", "-1"},
-        {"ConnectInterval", "x"}, {"HPassword", "4294967296"}, {"ConnectMode", "2"}})
+        {"ConnectDays", " PO,xx, ne ,St"}, {"Mode", "9"}, {"ConnectMode", "2"}})
                                                    .get());
     EXPECT_EQ(Read.Tables, QStringList({"A", "B", "C"}));
     EXPECT_EQ(Read.ConnectDays, (TCzDays {Monday, Wednesday, Sunday}));
-    EXPECT_EQ(Read.Mode, TTransferProjectMode::pmClient);
-    EXPECT_EQ(Read.ConnectPort, 8406);
-    EXPECT_EQ(Read.ConnectInterval, 3600);
-    EXPECT_EQ(Read.HPassword, 0U);
+    EXPECT_EQ(Read.Mode, TTransferProjectMode(9));  // kept for the dialog to give back
     EXPECT_EQ(Read.ConnectMode, TTransferConnectMode::cmAtTime);
     EXPECT_TRUE(ReadCfg(Element({{"Tables", "  "}}).get()).Tables.isEmpty());
+    // A number its field cannot hold is never read as the default.
+    const std::pair<const char*, const char*> Refused[]
+        = {{"Mode", "300"}, {"ConnectPort", "-1"}, {"ConnectInterval", "x"}, {"HPassword", "4294967296"}};
+    for (const auto& [Name, Value] : Refused) {
+        SCOPED_TRACE(Name);
+        EXPECT_THROW(ReadCfg(Element({{Name, Value}}).get()), EAnswerField);
+    }
 }
 
 TEST(TransferCodecs, StatReadsLastTimeAsADate)
@@ -93,8 +97,7 @@ TEST(TransferCodecs, StatReadsLastTimeAsADate)
                                                                    .get());
     EXPECT_EQ(Stat, (TTransferProjectStat {5, 9000000000LL, 12, EncodeDateTime(2025, 6, 30, 0, 0, 0, 0)}));
     EXPECT_EQ(TransferProjectStatFromXml(nullptr), TTransferProjectStat {});
-    EXPECT_EQ(TransferProjectStatFromXml(Element({{"MsgCount", "3000000000"}}).get()),
-        TTransferProjectStat {});
+    EXPECT_THROW(TransferProjectStatFromXml(Element({{"MsgCount", "3000000000"}}).get()), EAnswerField);
 }
 
 TEST(TransferCodecs, ProjectRowAndRangeCheckedPictures)
@@ -102,10 +105,12 @@ TEST(TransferCodecs, ProjectRowAndRangeCheckedPictures)
     const TTransferProjectRow Row = TransferProjectRowFromXml(
         Element({{"ProjectName", "P"}, {"Mode", "1"}, {"Active", "true"}, {"State", "7"},
             {"StateMsg", "?"}, {"ClientLastConnect", "2025-01-02T03:04:05"},
-            {"Income", "1024"}, {"Outcome", "5000000000"}})
+            {"Income", "1024"}, {"Outcome", "-5"}})
             .get());
     EXPECT_EQ(Row, (TTransferProjectRow {QStringLiteral("P"), 1, true, 7, QStringLiteral("?"),
-                       EncodeDateTime(2025, 1, 2, 3, 4, 5, 0), 1024, 0}));
+                       EncodeDateTime(2025, 1, 2, 3, 4, 5, 0), 1024, -5}));
+    // A rate beyond its 32 bits is refused, never shown as none.
+    EXPECT_THROW(TransferProjectRowFromXml(Element({{"Outcome", "5000000000"}}).get()), EAnswerField);
     EXPECT_EQ(TransferStateImage(Row.State), -1);
     EXPECT_EQ(TransferStateImage(1), 202);
     EXPECT_EQ(TransferProjectModeImage(Row.Mode), 503);

@@ -1,5 +1,6 @@
 #include "pages/update/UpdateCodecs.h"
 
+#include "console/soap/AnswerFields.h"
 #include "foundation/DateTime.h"
 #include "tests/pages/shared/CodecTestSupport.h"
 
@@ -79,21 +80,23 @@ TEST(UpdateCodecs, ProjectCfgDefaultsForMissingAndHostileChildren)
     EXPECT_EQ(UpdateProjectCfgDefault.ConnectPingInterval, 900);
     EXPECT_EQ(UpdateProjectCfgDefault.AutoInstallMode, TUpdateAutoInstallMode::aimTime);
 
+    // Enumerations beyond their values are kept, for the dialog to show and give back.
     const TUpdateProjectCfg Read = UpdateProjectCfgFromXml(Element(
-        {{"mode", "2"}, {"ConnectPort", "70000"}, {"ConnectTimeout", "3"},
-            {"AutoInstallMode", "-1"}, {"HPassword", "4294967296"}, {"ActualVersion", "x"},
-            {"ConnectPingInterval", "3000000000"}, {"uploadfiles", " a.exe ; b.dll;"},
-            {"UploadDeleteFiles", "   "}, {"Active", "ano"}}).get());
-    EXPECT_EQ(Read.Mode, TUpdateProjectMode::pmClient);
-    EXPECT_EQ(Read.ConnectPort, 8407);
-    EXPECT_EQ(Read.ConnectTimeout, TUpdateTimeout::ttDefault);
-    EXPECT_EQ(Read.AutoInstallMode, TUpdateAutoInstallMode::aimTime);
-    EXPECT_EQ(Read.HPassword, 0U);
-    EXPECT_EQ(Read.ActualVersion, 0);
-    EXPECT_EQ(Read.ConnectPingInterval, 900);
+        {{"mode", "2"}, {"ConnectTimeout", "3"}, {"AutoInstallMode", "255"}, {"uploadfiles", " a.exe ; b.dll;"},
+            {"UploadDeleteFiles", "   "}})
+            .get());
+    EXPECT_EQ(Read.Mode, TUpdateProjectMode(2));
+    EXPECT_EQ(Read.ConnectTimeout, TUpdateTimeout(3));
+    EXPECT_EQ(Read.AutoInstallMode, TUpdateAutoInstallMode(255));
     EXPECT_EQ(Read.UploadFiles, QStringList({"a.exe", "b.dll", ""}));
     EXPECT_TRUE(Read.UploadDeleteFiles.isEmpty());
-    EXPECT_FALSE(Read.Active);
+    // A value its field cannot hold is never read as the default.
+    const std::pair<const char*, const char*> Refused[] = {{"ConnectPort", "70000"}, {"AutoInstallMode", "-1"},
+        {"HPassword", "4294967296"}, {"ActualVersion", "x"}, {"ConnectPingInterval", "3000000000"}, {"Active", "ano"}};
+    for (const auto& [Name, Value] : Refused) {
+        SCOPED_TRACE(Name);
+        EXPECT_THROW(UpdateProjectCfgFromXml(Element({{Name, Value}}).get()), EAnswerField);
+    }
 }
 
 TEST(UpdateCodecs, ProxyPathsWithoutPathReadAsEmptyPaths)
@@ -125,18 +128,25 @@ TEST(UpdateCodecs, FileRowsOfOtherShapesAndHostileValues)
     const auto Node = Element({{"Table", ""}, {"table", ""}, {"Other", ""}, {"Table", ""}});
     // A row that carries its size in "Name" only.
     Node->GetChildNodes(0)->WriteStr(QStringLiteral("Name"), QStringLiteral("1234"));
-    // "Size" wins over "Name"; values out of range read as the defaults.
-    const auto Hostile = Node->GetChildNodes(1);
-    Hostile->WriteStr(QStringLiteral("Name"), QStringLiteral("99"));
-    Hostile->WriteStr(QStringLiteral("Size"), QStringLiteral("-5"));
-    Hostile->WriteStr(QStringLiteral("Id"), QStringLiteral("3000000000"));
-    Hostile->WriteStr(QStringLiteral("Crc"), QStringLiteral("-1"));
-    Hostile->WriteStr(QStringLiteral("Delete"), QStringLiteral("true"));
+    // "Size" wins over "Name".
+    const auto Sized = Node->GetChildNodes(1);
+    Sized->WriteStr(QStringLiteral("Name"), QStringLiteral("99"));
+    Sized->WriteStr(QStringLiteral("Size"), QStringLiteral("5"));
+    Sized->WriteStr(QStringLiteral("Delete"), QStringLiteral("true"));
     const TUpdateRecs Recs = UpdateProjectFilesFromXml(Node.get());
     ASSERT_EQ(Recs.size(), 3U);
     EXPECT_EQ(Recs[0].Size, 1234);
-    EXPECT_EQ(Recs[1], (TUpdateRec {0, {}, {}, true, 0, 0, {}}));
+    EXPECT_EQ(Recs[1], (TUpdateRec {0, {}, {}, true, 5, 0, {}}));
     EXPECT_EQ(Recs[2], TUpdateRec {});
+    // A value out of its range is refused, a negative size among them.
+    const std::pair<const char*, const char*> Refused[]
+        = {{"Size", "-5"}, {"Id", "3000000000"}, {"Crc", "-1"}, {"Delete", "snad"}};
+    for (const auto& [Name, Value] : Refused) {
+        SCOPED_TRACE(Name);
+        const auto Rows = Element({{"Table", ""}});
+        Rows->GetChildNodes(0)->WriteStr(QString::fromLatin1(Name), QString::fromLatin1(Value));
+        EXPECT_THROW(UpdateProjectFilesFromXml(Rows.get()), EAnswerField);
+    }
 }
 
 TEST(UpdateCodecs, CaptionsAndRangeCheckedPictures)

@@ -1,5 +1,6 @@
 #include "pages/users/UserEditor.h"
 
+#include "console/soap/AnswerFields.h"
 #include "foundation/XmlDocument.h"
 
 #include <gtest/gtest.h>
@@ -129,7 +130,8 @@ TEST(UserEditor, LoadingRunsTheRulesAndMarksOnlyWhatTheyChangedEarlier)
         {"0", "10", "0", "false", "8+ 10+ 0- -", "ForcedPassword"},
         {"0", "0", "30", "true", "8+ 10+ 30+ x", "ForcedPassword,Passwords"},
         {"0", "0", "0", "true", "8+ 0- 0- x", "ForcedPassword"},
-        {"300", "-5", "tři", "ano", "255+ 0- 0- -", ""},
+        // The editor holds numbers within its fields (the document marks them unchanged).
+        {"300", "-5", "0", "false", "255+ 0- 0- -", ""},
         {"0", "0", "0", "false", "0- 0- 0- -", ""},
     };
     for (const TCase& Case : Cases) {
@@ -144,6 +146,12 @@ TEST(UserEditor, LoadingRunsTheRulesAndMarksOnlyWhatTheyChangedEarlier)
             EXPECT_EQ(Marked(Editor), QString::fromLatin1(Case.Changed));
             EXPECT_EQ(Editor[usName].Value.Text, QStringLiteral("Jan Novák"));
         }
+    }
+    // A number or a flag that is none is refused, never read as 0 or false.
+    for (const auto& Doc : {MergedDocument(QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("tři"), QStringLiteral("true")),
+             MergedDocument(QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("30"), QStringLiteral("ano"))}) {
+        TUserEditor Editor;
+        EXPECT_THROW(Editor.Show(*Doc->GetDocumentElement()), EAnswerField);
     }
 }
 

@@ -110,11 +110,13 @@ void TTestLogArea::LogSetCfg(TCID, const QString&, const QString& Cfg)
     const auto Root = Xml->GetDocumentElement();
     const std::int64_t Levels[2] = {Root->ReadInteger(QStringLiteral("LogLevel"), 0, -1),
         Root->ReadInteger(QStringLiteral("TextLogLevel"), 0, -1)};
-    for (const std::int64_t Level : Levels)
-        if (Level < 0 || Level > 4)
+    // A level beyond the five types is taken only as the one held: left as it was.
+    const std::int64_t Held[2] = {State().Log.LogLevel, State().Log.TextLogLevel};
+    for (int Index = 0; Index < 2; ++Index)
+        if ((Levels[Index] < 0 || Levels[Index] > 4) && Levels[Index] != Held[Index])
             Refuse(QStringLiteral("Neplatná úroveň zpráv v nastavení logu."));
-    State().Log.LogLevel = std::uint8_t(Levels[0]);
-    State().Log.TextLogLevel = std::uint8_t(Levels[1]);
+    State().Log.LogLevel = std::int8_t(Levels[0]);
+    State().Log.TextLogLevel = std::int8_t(Levels[1]);
 }
 
 void TTestLogArea::LogFileInfo(TCID, const QString&, qint32& FileMark, qint32& Count)

@@ -38,8 +38,8 @@ struct TTestLogState
     int BatchSize = 200;  // the most messages one LogDownload returns
     TDateTime Start;  // the time of message 1
     double Interval = 1.0 / 1440;  // days between two messages
-    std::uint8_t LogLevel = 2;
-    std::uint8_t TextLogLevel = 1;
+    std::int8_t LogLevel = 2;  // signed bytes, as the settings document carries them
+    std::int8_t TextLogLevel = 1;
     // When set, LogDownload answers these bytes whatever it is asked (a damaged or hostile
     // server).
     std::optional<QByteArray> DownloadAnswer;
@@ -61,7 +61,8 @@ class TTestLogArea : public virtual TTestServant
 public:
     // "LumerixLog" with "LogLevel" and "TextLogLevel".
     QString LogGetCfg(TCID ClientID, const QString& Auth) override;
-    // Takes both levels; refused for a document without them or a level beyond 0 .. 4.
+    // Takes both levels; refused for a document without them or a level beyond 0 .. 4 other
+    // than the one held.
     void LogSetCfg(TCID ClientID, const QString& Auth, const QString& Cfg) override;
     void LogFileInfo(TCID ClientID, const QString& Auth, qint32& FileMark, qint32& Count) override;
     // The messages from FromNumber on (from First when it asks for older ones), at most BatchSize;

@@ -14,9 +14,10 @@
 // module with a download limit) and "LogLevel".
 QString ModuleCfgText(const TReplicationCommonCfg& Cfg);
 // The settings the console sent, read by the server itself (independently of the console's
-// reader). Refuses a port outside 1..65535, for a module with a download limit (HasMaxDownloads)
-// a download count outside 1..12, and an unknown message level.
-TReplicationCommonCfg SentModuleCfg(const QString& Text, bool HasMaxDownloads);
+// reader), over the settings Held. Refuses a port outside 1..65535, for a module with a download
+// limit (one whose Held has it) a download count outside 1..12, and an unknown message level,
+// unless the value is the one held: a setting the console leaves as it was stays.
+TReplicationCommonCfg SentModuleCfg(const QString& Text, const TReplicationCommonCfg& Held);
 
 // The seconds of a module's clock since its last step (LastSecond), 0 for the first step and for
 // a clock that went back; Second becomes the last step.

@@ -22,7 +22,8 @@ TSyncProjectCfg ReadCfg(const IXmlNode& Root)
     Cfg.ConnectErrorInterval = std::int32_t(Root.ReadInteger(QStringLiteral("ConnectErrorInterval"), 0, 300));
     Cfg.ConnectAddress = Root.ReadStr(QStringLiteral("ConnectAddress"), 0, QString());
     Cfg.ConnectPort = std::uint16_t(Root.ReadInteger(QStringLiteral("ConnectPort"), 0, 8405));
-    Cfg.ConnectTimeout = TSyncTimeout(Root.ReadInteger(QStringLiteral("ConnectTimeout"), 0, ttDefault) % 3);
+    // Kept as sent, as the server keeps the byte: also a time-out it does not know.
+    Cfg.ConnectTimeout = TSyncTimeout(std::uint8_t(Root.ReadInteger(QStringLiteral("ConnectTimeout"), 0, ttDefault)));
     return Cfg;
 }
 
@@ -128,7 +129,7 @@ QString TTestSyncArea::SyncCommonGetCfg(TCID, const QString&)
 
 void TTestSyncArea::SyncCommonSetCfg(TCID, const QString&, const QString& Cfg)
 {
-    State().Sync.Common = SentModuleCfg(Cfg, true);
+    State().Sync.Common = SentModuleCfg(Cfg, State().Sync.Common);
 }
 
 void TTestSyncArea::SyncLogClearCounter(TCID, const QString&)

@@ -48,10 +48,11 @@ TTransferProjectCfg SentCfg(const QString& Text)
             Cfg.Tables << Table.trimmed();
     Cfg.ConnectAddress = Root->ReadStr(QStringLiteral("ConnectAddress"), 0, QString());
     Cfg.ConnectPort = std::uint16_t(Root->ReadInteger(QStringLiteral("ConnectPort"), 0, 8406));
-    Cfg.ConnectMode = TTransferConnectMode(Root->ReadInteger(QStringLiteral("ConnectMode"), 0, 0) % 3);
+    // Kept as sent, as the server keeps the bytes: also a mode or time-out it does not know.
+    Cfg.ConnectMode = TTransferConnectMode(std::uint8_t(Root->ReadInteger(QStringLiteral("ConnectMode"), 0, 0)));
     Cfg.ConnectInterval = std::int32_t(Root->ReadInteger(QStringLiteral("ConnectInterval"), 0, 3600));
     Cfg.ConnectTime = Root->ReadDateTime(QStringLiteral("ConnectTime"), 0, TDateTime());
-    Cfg.ConnectTimeout = TTransferTimeout(Root->ReadInteger(QStringLiteral("ConnectTimeout"), 0, 1) % 3);
+    Cfg.ConnectTimeout = TTransferTimeout(std::uint8_t(Root->ReadInteger(QStringLiteral("ConnectTimeout"), 0, 1)));
     Cfg.ConnectDays = DaysOfText(Root->ReadStr(QStringLiteral("ConnectDays"), 0, QString()));
     Cfg.Comment = Root->ReadStr(QStringLiteral("Comment"), 0, QString());
     return Cfg;
@@ -170,7 +171,7 @@ QString TTestTransferArea::TransferCommonGetCfg(TCID, const QString&)
 
 void TTestTransferArea::TransferCommonSetCfg(TCID, const QString&, const QString& Cfg)
 {
-    State().Transfer.Common = SentModuleCfg(Cfg, false);
+    State().Transfer.Common = SentModuleCfg(Cfg, State().Transfer.Common);
 }
 
 void TTestTransferArea::TransferLogClearCounter(TCID, const QString&)

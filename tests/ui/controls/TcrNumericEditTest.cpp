@@ -274,4 +274,30 @@ TEST(TcrNumericEdit, TypingAndPastingAreNotReadUntilTheEditIsLeft)
     EXPECT_EQ(Edit.text(), QStringLiteral("10"));
 }
 
+// A value the program loads is shown and kept as it is, outside the limits too, until the user
+// edits the text; the limits then bound what the user entered.
+TEST(TcrNumericEdit, ALoadedValueKeepsOutsideTheLimitsUntilTheUserEdits)
+{
+    TcrNumericEdit Edit;
+    Edit.SetNumberType(ntInteger);
+    Edit.SetMinValue(Variant(1024));
+    Edit.SetMaxValue(Variant(9999));
+    Edit.LoadValue(Variant(18405));
+    EXPECT_EQ(Edit.text(), QStringLiteral("18405"));
+    EXPECT_EQ(Edit.AsInteger(), 18405);
+    LeaveWidget(&Edit);
+    EXPECT_EQ(Edit.text(), QStringLiteral("18405"));
+    EXPECT_EQ(Edit.AsInteger(), 18405);
+
+    Edit.selectAll();
+    QTest::keyClicks(&Edit, QStringLiteral("80"));
+    LeaveWidget(&Edit);
+    EXPECT_EQ(Edit.text(), QStringLiteral("1024"));
+
+    Edit.LoadValue(Variant(80));
+    EXPECT_EQ(Edit.AsInteger(), 80);
+    Edit.SetValue(Variant(80));  // a value set is kept within the limits, as ever
+    EXPECT_EQ(Edit.text(), QStringLiteral("1024"));
+}
+
 }  // namespace

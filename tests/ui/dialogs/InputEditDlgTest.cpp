@@ -266,6 +266,43 @@ TEST_F(InputEditDlgTest, ChoiceRowsShowTheirValueAndWriteTheEditBack)
     EXPECT_TRUE(RadioB);
 }
 
+// A value the caller gives outside a row's limits or items shows as it is and, left untouched
+// while the focus passes through the rows, is written back unchanged; so is a float finer than
+// its decimals. A row the user changes writes what the user entered.
+TEST_F(InputEditDlgTest, ValuesBeyondTheRowsShowAsTheyAreAndGoBackUntouched)
+{
+    std::uint16_t Port = 18405;
+    int Downloads = 20;
+    int Level = 7;
+    std::uint8_t Priority = 9;
+    double Scale = 1.23456;
+    std::uint16_t Typed = 18405;
+    TInputEditDlg Dialog;
+    Dialog.AddWord(QStringLiteral("Port"), 60, Port, 0, 9999);
+    Dialog.AddInteger(QStringLiteral("Procesy"), 60, Downloads, 1, 12, 1);
+    Dialog.AddCombo(QStringLiteral("Úroveň"), 120, Level, {QStringLiteral("A"), QStringLiteral("B")});
+    Dialog.AddCombo(QStringLiteral("Priorita"), 120, Priority, {QStringLiteral("X"), QStringLiteral("Y")});
+    Dialog.AddFloat(QStringLiteral("Měřítko"), 80, Scale, 2);
+    Dialog.AddWord(QStringLiteral("Jiný port"), 60, Typed, 0, 9999);
+
+    EXPECT_TRUE(RunDialog(Dialog, [&] {
+        EXPECT_EQ(Editor<TcrNumericEdit>(Dialog, 0)->text(), QStringLiteral("18405"));
+        EXPECT_EQ(Editor<TcrSpinEdit>(Dialog, 1)->text(), QStringLiteral("20"));
+        EXPECT_EQ(Editor<TcrComboBox>(Dialog, 2)->currentText(), QStringLiteral("(7)"));
+        EXPECT_EQ(Editor<TcrComboBox>(Dialog, 3)->currentText(), QStringLiteral("(9)"));
+        for (int Row = 0; Row < 5; ++Row)
+            LeaveWidget(Editor<QWidget>(Dialog, Row));
+        Retype(Editor<TcrNumericEdit>(Dialog, 5), QStringLiteral("80"));
+        Dialog.OkBtn()->click();
+    }));
+    EXPECT_EQ(Port, 18405);
+    EXPECT_EQ(Downloads, 20);
+    EXPECT_EQ(Level, 7);
+    EXPECT_EQ(Priority, 9);
+    EXPECT_DOUBLE_EQ(Scale, 1.23456);
+    EXPECT_EQ(Typed, 80);
+}
+
 TEST_F(InputEditDlgTest, CompoundRowsShowTheirValueAndWriteTheEditBack)
 {
     QString Folder = QStringLiteral("data");

@@ -1,0 +1,99 @@
+#pragma once
+#include "foundation/DateTime.h"
+#include "foundation/Exception.h"
+#include "foundation/XmlNode.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+struct TLogCount;
+
+// The one rule by which the console reads the fields of a server's answer (the XML documents
+// that the answers carry as text): a field that is missing, or has no content at all (an empty
+// tag), takes its default; a value that is there but is no value of the field's type and range
+// (a word, a 32-bit integer, a Boolean, a date) is a failure of the whole answer, never a default,
+// and never cut to fewer bits. Enumerations travel as their ordinal in a byte and are kept as
+// read, also beyond the enumeration, for the pages to show as they are ("(7)").
+//
+// A refused value throws EAnswerField, which names the field and the value (cut for display as
+// the SOAP layer's messages are); DecodeAnswer adds the operation whose answer it was. Each
+// refusal is one exception, told by the caller's failure path.
+
+// A value of an answer's field that is not of the field's type and range.
+class EAnswerField : public Exception
+{
+public:
+    // Operation empty: not yet known. Expected says what the value should have been: "typu Word",
+    // "(platná je 0 až 2147483647)".
+    EAnswerField(QString Operation, QString Field, QString Value, QString Expected);
+
+    // The same refusal as part of the answer to Operation.
+    EAnswerField InAnswerTo(const QString& Operation) const;
+    // The same refusal of a field inside the field Parent ("Errors/Week0").
+    EAnswerField InsideField(const QString& Parent) const;
+
+private:
+    QString FOperation;
+    QString FField;
+    QString FValue;
+    QString FExpected;
+};
+
+// Throws EAnswerField for the value Text of the field Name, which is not as Expected says.
+[[noreturn]] void RefuseAnswerField(const QString& Name, const QString& Text, const QString& Expected);
+// The same for an output parameter Name of Operation (a number the SOAP layer read, but outside
+// what the parameter may hold): Exception "Odpověď serveru na <Operation>, parametr <Name>: ...".
+[[noreturn]] void RefuseAnswerParameter(
+    const QString& Operation, const QString& Name, const QString& Text, const QString& Expected);
+// The Expected of a value of the type TypeName ("Word") and of a value from Low to High.
+QString ExpectedType(const QString& TypeName);
+QString ExpectedRange(std::int64_t Low, std::int64_t High);
+
+// Runs Decode, which reads the answer to Operation: a refused field comes out naming Operation.
+template <class TDecode> auto DecodeAnswer(const QString& Operation, TDecode&& Decode) -> decltype(Decode())
+{
+    try {
+        return Decode();
+    } catch (const EAnswerField& Refused) {
+        throw Refused.InAnswerTo(Operation);
+    }
+}
+
+// The root of the document of the answer to Operation. Throws Exception naming Operation for an
+// empty text (an answer that carries no document) and for a text that is no well-formed document
+// (without the text itself).
+std::shared_ptr<IXmlNode> AnswerRoot(const QString& Text, const QString& Operation);
+
+// AnswerRoot, then Decode(root) under DecodeAnswer; Decode takes the root as IXmlNode* (or const).
+template <class TDecode> auto ReadAnswer(const QString& Text, const QString& Operation, TDecode&& Decode)
+{
+    const std::shared_ptr<IXmlNode> Root = AnswerRoot(Text, Operation);
+    return DecodeAnswer(Operation, [&] { return Decode(Root.get()); });
+}
+
+// Typed fields: the child Name of Node (found ignoring letter case). Numbers are decimal integers
+// of the field's range; an empty text is no number.
+std::uint8_t ReadByteField(const IXmlNode& Node, const QString& Name, std::uint8_t Default);
+std::int8_t ReadShortIntField(const IXmlNode& Node, const QString& Name, std::int8_t Default);
+std::uint16_t ReadWordField(const IXmlNode& Node, const QString& Name, std::uint16_t Default);
+std::int32_t ReadIntegerField(const IXmlNode& Node, const QString& Name, std::int32_t Default);
+std::uint32_t ReadCardinalField(const IXmlNode& Node, const QString& Name, std::uint32_t Default);
+std::int64_t ReadInt64Field(const IXmlNode& Node, const QString& Name, std::int64_t Default);
+// An integer from Low to High (a count that cannot be negative).
+std::int64_t ReadRangeField(const IXmlNode& Node, const QString& Name, std::int64_t Low,
+    std::int64_t High, std::int64_t Default);
+// "true" or "-1", "false" or "0", ignoring letter case.
+bool ReadBooleanField(const IXmlNode& Node, const QString& Name, bool Default);
+// ISO 8601 as the XML model writes it ("yyyy-mm-ddThh:nn:ss", a zone ignored; a date alone for
+// ReadDateField); an empty text is the zero date, as the writer puts it.
+TDateTime ReadDateTimeField(const IXmlNode& Node, const QString& Name, TDateTime Default = TDateTime());
+TDateTime ReadDateField(const IXmlNode& Node, const QString& Name, TDateTime Default = TDateTime());
+// Attributes of Node by the same rule: a missing one gives Default. A Boolean attribute is "True",
+// "False" (any letter case) or a number, 0 for false.
+bool ReadBooleanAttribute(const IXmlNode& Node, const QString& Name, bool Default);
+std::int64_t ReadInt64Attribute(const IXmlNode& Node, const QString& Name, std::int64_t Default);
+// A weekly counter of the child Name (TLogCount::Write's form): a missing child is a cleared
+// counter (Null), a missing count 0.
+TLogCount ReadLogCountField(const IXmlNode& Node, const QString& Name);
