@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 // Clicks on what a tree draws, found from its pixels and delivered as a display delivers them.
 
@@ -125,4 +126,14 @@ inline void ClickDrawn(TVtTreeView& Tree, TVtNode Node, int Column, TVtHitPositi
     const QRect Drawn = DrawnRect(Tree, Node, Column, Part);
     ASSERT_FALSE(Drawn.isEmpty()) << "part " << int(Part) << " is not drawn";
     ClickThroughWindow(*Tree.viewport(), Drawn.center());
+}
+
+// The columns (as the events see them) in which Node's cell draws an image.
+inline std::vector<int> ColumnsWithImages(TVtTreeView& Tree, TVtNode Node)
+{
+    std::vector<int> Columns;
+    for (int Column = 0; Column < std::max(Tree.Header().Count(), 1); ++Column)
+        if (!DrawnRect(Tree, Node, Tree.EventColumn(Column), hiOnNormalIcon).isEmpty())
+            Columns.push_back(Tree.EventColumn(Column));
+    return Columns;
 }

@@ -4,6 +4,7 @@
 #include "pages/shared/ReplicationPoll.h"
 #include "pages/transfer/TTransferProjectCfgDlg.h"
 #include "pages/transfer/TransferPageModel.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
 #include "ui/controls/TcrCheckBox.h"
@@ -17,6 +18,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -417,4 +419,24 @@ TEST_F(TransferPage, AHostileConfigurationIsRefusedOrReadWithDefaults)
     EXPECT_EQ(Sent.ConnectPort, TransferProjectCfgDefault.ConnectPort);
     EXPECT_EQ(Sent.ConnectInterval, TransferProjectCfgDefault.ConnectInterval);
     EXPECT_EQ(Sent.HPassword, 0u);
+}
+
+// Clicks through the window at the pictures of a project's row as they are drawn: each only
+// chooses the project, whose buttons then act on it; nothing changes on the server.
+TEST_F(TransferPage, AClickOnAPictureOfARowOnlyChoosesItsProject)
+{
+    const TConsolePictures Pictures;
+    TlxSetupTransfer* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    TcrTreeView& List = *Page->Tree();
+    Server.ClearJournal();
+    for (const int Column : {tcProject, tcState, tcIncome, tcOutcome}) {
+        SCOPED_TRACE(Column);
+        Page->FocusProject(QStringLiteral("Voda_Centrala"));
+        ClickDrawn(List, List.GetFirst(), Column, hiOnNormalIcon);
+        EXPECT_EQ(Page->FocusedProject(), QStringLiteral("Mesto_Pobocka"));
+        EXPECT_TRUE(Enabled(*Page, "AccomplishBtn"));
+    }
+    EXPECT_EQ(ChangingCalls(Server), QStringList());
 }
