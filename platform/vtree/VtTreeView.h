@@ -28,9 +28,9 @@ struct TVtCellLook
 };
 
 // Where a point of the tree's viewport lies: on a part of a node's cell, in the indentation left
-// of it, or beside every node.
+// of it, or outside every row and column.
 enum TVtHitPosition {
-    hiNowhere,  // below the last row or right of the last column
+    hiNowhere,  // below the last row, right of the last column or outside the viewport
     hiOnItemIndent,  // the indentation of the tree column, beside the node's own button
     hiOnItemButton,  // the expand button of a node that has children
     hiOnItemCheckbox,
