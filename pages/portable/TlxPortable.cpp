@@ -24,8 +24,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -407,39 +405,24 @@ void TlxPortable::TreeMouseDown(TVtNode Each, TPortableHit Hit)
 
 TPortableHit TlxPortable::HitAt(TVtNode Each, QPoint Pos) const
 {
-    QRect Cell = FTree->visualRect(FTree->Model().IndexOf(Each, pcSection));
-    if (!Cell.contains(Pos))
+    switch (FTree->CellLayout(Each, pcSection).PartAt(Pos)) {
+    case hiOnNormalIcon:
+        return phImage;
+    case hiOnStateIcon:
+        return phStateImage;
+    default:
         return phOther;
-    // The cell as the tree draws it: the state image first, then the check box, the image
-    // and the text as the style places them.
-    const int Size = std::min(16, Cell.height());
-    if (TModel::NodeStateImage(Node(Each)) >= 0) {
-        if (Pos.x() >= Cell.left() + 1 && Pos.x() < Cell.left() + 1 + Size)
-            return phStateImage;
-        Cell.setLeft(Cell.left() + Size + 2);
     }
-    if (TModel::NodeImage(Node(Each)) < 0)
-        return phOther;
-    QStyleOptionViewItem Option;
-    Option.initFrom(FTree);
-    Option.rect = Cell;
-    Option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration
-        | QStyleOptionViewItem::HasDisplay;
-    Option.decorationSize = QSize(Size, Size);
-    Option.text = TModel::CellText(Node(Each), pcSection);
-    const QRect Image = FTree->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &Option, FTree);
-    return Image.contains(Pos) ? phImage : phOther;
 }
 
 bool TlxPortable::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == FTree->viewport() && Event->type() == QEvent::MouseButtonPress) {
         const QPoint Pos = static_cast<QMouseEvent*>(Event)->position().toPoint();
-        const QModelIndex Index = FTree->indexAt(Pos);
-        const TVtNode Each = FTree->Model().NodeOf(Index);
+        const TVtHitInfo Hit = FTree->GetHitTestInfoAt(Pos);
         // Only a press on a node's first cell counts.
-        if (Each && Index.column() == pcSection && !FUpdate)
-            TlxSetup::Guarded([&] { TreeMouseDown(Each, HitAt(Each, Pos)); });
+        if (Hit.HitNode && Hit.HitColumn == pcSection && !FUpdate)
+            TlxSetup::Guarded([&] { TreeMouseDown(Hit.HitNode, HitAt(Hit.HitNode, Pos)); });
     }
     return TlxBaseSetupFrame::eventFilter(Watched, Event);
 }

@@ -4,10 +4,8 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
-
-#include <algorithm>
-#include <utility>
 
 TVtTreeView::TDelegate::TDelegate(TVtTreeView& Tree)
     : QStyledItemDelegate(&Tree)
@@ -25,31 +23,82 @@ QString TVtTreeView::TDelegate::displayText(const QVariant& Value, const QLocale
 
 QSize TVtTreeView::TDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const
 {
-    return QSize(QStyledItemDelegate::sizeHint(Option, Index).width(), FTree.FNodeHeight);
+    // The parts before the text, as a row of the view's height lays them out.
+    const TVtNode Node = FTree.FModel->NodeOf(Index);
+    const int Parts =
+        Node ? FTree.LayoutCell(Node, Index.column(), QRect(0, 0, 0, FTree.FNodeHeight)).Text.left() : 0;
+    return QSize(Parts + QStyledItemDelegate::sizeHint(Option, Index).width(), FTree.FNodeHeight);
 }
 
 void TVtTreeView::TDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                                    const QModelIndex& Index) const
 {
-    QStyleOptionViewItem Cell = Option;
     const TVtNode Node = FTree.FModel->NodeOf(Index);
-    // The state image, then the second state image, before the node's own.
-    for (const auto& [Kind, List] : {std::pair(ikState, &FTree.StateImages),
-             std::pair(ikState2, &FTree.StateImages2)}) {
-        if (!Node || !*List)
-            continue;
-        bool Ghosted = false;
-        const int State =
-            FTree.DoGetImageIndex(Node, Kind, FTree.EventColumn(Index.column()), Ghosted);
-        const QIcon Icon = State >= 0 ? (*List)(State) : QIcon();
-        if (!Icon.isNull()) {
-            const int Size = std::min(16, Cell.rect.height());
-            Icon.paint(Painter, QRect(Cell.rect.left() + 1,
-                                      Cell.rect.top() + (Cell.rect.height() - Size) / 2, Size, Size));
-            Cell.rect.setLeft(Cell.rect.left() + Size + 2);
-        }
+    if (!Node) {
+        QStyledItemDelegate::paint(Painter, Option, Index);
+        return;
     }
-    QStyledItemDelegate::paint(Painter, Cell, Index);
+    const TVtCellLayout Layout = FTree.LayoutCell(Node, Index.column(), Option.rect);
+    QStyleOptionViewItem Cell = Option;
+    initStyleOption(&Cell, Index);
+    QStyle* Style = FTree.style();
+    // The background and the selection lie under every part of the cell.
+    Style->drawPrimitive(QStyle::PE_PanelItemViewItem, &Cell, Painter, &FTree);
+    Painter->save();
+    Painter->setClipRect(Option.rect, Qt::IntersectClip);
+    if (!Layout.CheckBox.isEmpty()) {
+        QStyleOptionViewItem Box = Cell;
+        Box.rect = Layout.CheckBox;
+        Box.state &= ~QStyle::State_HasFocus;
+        Box.state |= Layout.Check == Qt::Checked            ? QStyle::State_On
+                     : Layout.Check == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                            : QStyle::State_Off;
+        Style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &Box, Painter, &FTree);
+    }
+    if (!Layout.StateImage.isEmpty())
+        Layout.StateIcon.paint(Painter, Layout.StateImage);
+    if (!Layout.StateImage2.isEmpty())
+        Layout.StateIcon2.paint(Painter, Layout.StateImage2);
+    if (!Layout.Image.isEmpty()) {
+        // The image follows the row's state as an item view's decoration does.
+        const QIcon::Mode Mode = !(Cell.state & QStyle::State_Enabled) ? QIcon::Disabled
+                                 : (Cell.state & QStyle::State_Selected) ? QIcon::Selected
+                                                                          : QIcon::Normal;
+        Layout.Icon.paint(Painter, Layout.Image, Qt::AlignCenter, Mode);
+    }
+    Painter->restore();
+    QStyleOptionViewItem Text = Option;
+    Text.rect = Layout.Text;
+    QStyledItemDelegate::paint(Painter, Text, Index);
+}
+
+bool TVtTreeView::TDelegate::editorEvent(QEvent* Event, QAbstractItemModel* Model,
+                                         const QStyleOptionViewItem& Option, const QModelIndex& Index)
+{
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        break;
+    case QEvent::KeyPress:
+        // Space and Select toggle the box; where the box is drawn does not matter.
+        return QStyledItemDelegate::editorEvent(Event, Model, Option, Index);
+    default:
+        return false;
+    }
+    const Qt::ItemFlags Flags = Model->flags(Index);
+    const TVtNode Node = FTree.FModel->NodeOf(Index);
+    const auto* Mouse = static_cast<QMouseEvent*>(Event);
+    if (!Node || Mouse->button() != Qt::LeftButton || !(Flags & Qt::ItemIsUserCheckable)
+        || !(Flags & Qt::ItemIsEnabled) || !(Option.state & QStyle::State_Enabled))
+        return false;
+    const TVtCellLayout Layout = FTree.LayoutCell(Node, Index.column(), Option.rect);
+    if (Layout.CheckBox.isEmpty() || !Layout.CheckBox.contains(Mouse->position().toPoint()))
+        return false;
+    if (Event->type() != QEvent::MouseButtonRelease)
+        return true;
+    return Model->setData(Index, Layout.Check == Qt::Checked ? Qt::Unchecked : Qt::Checked,
+                          Qt::CheckStateRole);
 }
 
 QWidget* TVtTreeView::TDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
@@ -62,6 +111,15 @@ QWidget* TVtTreeView::TDelegate::createEditor(QWidget* Parent, const QStyleOptio
     QWidget* Editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
     FTree.FEdit = TEdit{Editor, Node, Column, FTree.DoGetText(Node, Column, ttNormal)};
     return Editor;
+}
+
+void TVtTreeView::TDelegate::updateEditorGeometry(QWidget* Editor, const QStyleOptionViewItem& Option,
+                                                  const QModelIndex& Index) const
+{
+    QStyleOptionViewItem Text = Option;
+    if (const TVtNode Node = FTree.FModel->NodeOf(Index))
+        Text.rect = FTree.LayoutCell(Node, Index.column(), Option.rect).Text;
+    QStyledItemDelegate::updateEditorGeometry(Editor, Text, Index);
 }
 
 void TVtTreeView::TDelegate::setEditorData(QWidget* Editor, const QModelIndex&) const
@@ -98,6 +156,9 @@ bool TVtTreeView::TDelegate::eventFilter(QObject* Object, QEvent* Event)
 void TVtTreeView::TDelegate::initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const
 {
     QStyledItemDelegate::initStyleOption(Option, Index);
+    Option->features.setFlag(QStyleOptionViewItem::HasCheckIndicator, false);
+    Option->features.setFlag(QStyleOptionViewItem::HasDecoration, false);
+    Option->icon = QIcon();
     const TVtNode Node = FTree.FModel->NodeOf(Index);
     if (!Node)
         return;

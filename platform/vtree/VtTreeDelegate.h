@@ -4,11 +4,13 @@
 
 #include <QStyledItemDelegate>
 
-// Paints a cell (the state images, then the cell as the view's DoPaintText styles it) and edits
-// it: an editor opens only where the view allows editing the node's cell, starts from the cell's
-// text, and hands a changed text to DoNewText; an editor that loses the focus keeps its text
-// only with toAutoAcceptEditChange. A cell lays out at most kMaxDrawnText characters of its text
-// (DrawnText); the model keeps the whole value, and the editor starts from it. Owned by its view.
+// Paints a cell in the parts of the view's LayoutCell (the check box, the state images and the
+// image, then the text as the view's DoPaintText styles it), takes the presses on its check box
+// and edits it: an editor opens only where the view allows editing the node's cell, covers the
+// cell's text, starts from that text, and hands a changed text to DoNewText; an editor that loses
+// the focus keeps its text only with toAutoAcceptEditChange. A cell lays out at most
+// kMaxDrawnText characters of its text (DrawnText); the model keeps the whole value, and the
+// editor starts from it. Owned by its view.
 class TVtTreeView::TDelegate : public QStyledItemDelegate
 {
 public:
@@ -18,13 +20,20 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                const QModelIndex& Index) const override;
+    // A left button changes the check box when it comes up over the drawn box (a press and a
+    // double click there are taken and change nothing); Space changes the box of the current cell.
+    bool editorEvent(QEvent* Event, QAbstractItemModel* Model, const QStyleOptionViewItem& Option,
+                     const QModelIndex& Index) override;
     QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
                           const QModelIndex& Index) const override;
+    void updateEditorGeometry(QWidget* Editor, const QStyleOptionViewItem& Option,
+                              const QModelIndex& Index) const override;
     void setEditorData(QWidget* Editor, const QModelIndex&) const override;
     void setModelData(QWidget* Editor, QAbstractItemModel*, const QModelIndex&) const override;
 
 protected:
     bool eventFilter(QObject* Object, QEvent* Event) override;
+    // The style lays out the text alone: the check box and the images are the cell's own parts.
     void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override;
 
 private:

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 namespace {
 
 constexpr int kButtonSize = 9;          // the expand button's square
+constexpr int kImageSize = 16;          // the pictures of the image lists, at most the row's height
 
 }  // namespace
 
@@ -366,6 +368,117 @@ QRect TVtTreeView::NodeRect(TVtNode Node) const
     return Row.isEmpty() ? QRect() : QRect(0, Row.top(), viewport()->width(), Row.height());
 }
 
+QRect TVtCellLayout::PartRect(TVtHitPosition Part) const
+{
+    switch (Part) {
+    case hiOnItemCheckbox:
+        return CheckBox;
+    case hiOnStateIcon:
+        return StateImage;
+    case hiOnStateIcon2:
+        return StateImage2;
+    case hiOnNormalIcon:
+        return Image;
+    case hiOnItemLabel:
+        return Text;
+    default:
+        return QRect();
+    }
+}
+
+TVtHitPosition TVtCellLayout::PartAt(QPoint Pt) const
+{
+    if (!Cell.contains(Pt))
+        return hiNowhere;
+    for (const TVtHitPosition Part : {hiOnItemCheckbox, hiOnStateIcon, hiOnStateIcon2, hiOnNormalIcon})
+        if (PartRect(Part).contains(Pt))
+            return Part;
+    return hiOnItemLabel;
+}
+
+TVtCellLayout TVtTreeView::CellLayout(TVtNode Node, int Column)
+{
+    executeDelayedItemsLayout();
+    const int ModelColumn = std::max(Column, 0);
+    const QRect Cell = visualRect(IndexOf(Node, ModelColumn));
+    if (Cell.isEmpty())
+        return TVtCellLayout();
+    return LayoutCell(Node, ModelColumn, Cell);
+}
+
+TVtHitInfo TVtTreeView::GetHitTestInfoAt(QPoint Pt)
+{
+    executeDelayedItemsLayout();
+    TVtHitInfo Info;
+    const TVtNode Node = viewport()->rect().contains(Pt) ? NodeAtY(Pt.y()) : TVtNode();
+    const int Column = FHeader->logicalIndexAt(Pt.x());
+    if (!Node || Column < 0)
+        return Info;
+    Info.HitNode = Node;
+    Info.HitColumn = EventColumn(Column);
+    if (const TVtNode Button = DecorationAt(Pt)) {
+        Info.HitPosition = FStore->HasChildren(Button) ? hiOnItemButton : hiOnItemIndent;
+        return Info;
+    }
+    Info.HitPosition = CellLayout(Node, Column).PartAt(Pt);
+    // Left of the cell in the tree column: the lines of the node's ancestors.
+    if (Info.HitPosition == hiNowhere)
+        Info.HitPosition = hiOnItemIndent;
+    return Info;
+}
+
+TVtCellLayout TVtTreeView::LayoutCell(TVtNode Node, int Column, const QRect& Cell)
+{
+    TVtCellLayout Layout;
+    Layout.Cell = Cell;
+    if (!Node)
+        return Layout;
+    // Each part is centred in the row's height, with a pixel of space on either side.
+    int Left = Cell.left();
+    const auto Place = [&](QRect& Part, int Width, int Height) {
+        Width = std::min(Width, Cell.height());
+        Height = std::min(Height, Cell.height());
+        Part = QRect(Left + 1, Cell.top() + (Cell.height() - Height) / 2, Width, Height);
+        Left += Width + 2;
+    };
+    const QVariant Check = FModel->data(IndexOf(Node, Column), Qt::CheckStateRole);
+    if (Check.isValid()) {
+        Layout.Check = static_cast<Qt::CheckState>(Check.toInt());
+        Place(Layout.CheckBox, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this),
+              style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this));
+    }
+    for (auto [Kind, Part, Icon] : {std::tuple(ikState, &Layout.StateImage, &Layout.StateIcon),
+             std::tuple(ikState2, &Layout.StateImage2, &Layout.StateIcon2),
+             std::tuple(ikNormal, &Layout.Image, &Layout.Icon)}) {
+        *Icon = CellIcon(Node, Column, Kind);
+        if (!Icon->isNull())
+            Place(*Part, kImageSize, kImageSize);
+    }
+    Layout.Text = QRect(Left, Cell.top(), std::max(0, Cell.right() + 1 - Left), Cell.height());
+    return Layout;
+}
+
+QIcon TVtTreeView::CellIcon(TVtNode Node, int Column, TVtImageKind Kind)
+{
+    const std::function<QIcon(int)>& List = Kind == ikState    ? StateImages
+                                            : Kind == ikState2 ? StateImages2
+                                                               : Images;
+    if (!List)
+        return QIcon();
+    bool Ghosted = false;
+    const int EventsColumn = EventColumn(Column);
+    int Index = -1;
+    if (Kind == ikState || Kind == ikState2) {
+        Index = DoGetImageIndex(Node, Kind, EventsColumn, Ghosted);
+    } else {
+        const bool Selected = FStore->Selected(Node);
+        Index = DoGetImageIndex(Node, Selected ? ikSelected : ikNormal, EventsColumn, Ghosted);
+        if (Index < 0 && Selected)
+            Index = DoGetImageIndex(Node, ikNormal, EventsColumn, Ghosted);
+    }
+    return Index >= 0 ? List(Index) : QIcon();
+}
+
 QString TVtTreeView::DoGetText(TVtNode Node, int Column, TVtTextType TextType)
 {
     QString Text;
@@ -393,17 +506,7 @@ QVariant TVtTreeView::CellRole(TVtNode Node, int Column, int Role)
 {
     switch (Role) {
     case Qt::DecorationRole: {
-        if (!Images)
-            return QVariant();
-        bool Ghosted = false;
-        const int Index = DoGetImageIndex(
-            Node, FStore->Selected(Node) ? ikSelected : ikNormal, EventColumn(Column), Ghosted);
-        const int Image = Index >= 0 || !FStore->Selected(Node)
-                              ? Index
-                              : DoGetImageIndex(Node, ikNormal, EventColumn(Column), Ghosted);
-        if (Image < 0)
-            return QVariant();
-        const QIcon Icon = Images(Image);
+        const QIcon Icon = CellIcon(Node, Column, ikNormal);
         return Icon.isNull() ? QVariant() : QVariant(Icon);
     }
     case Qt::ToolTipRole: {

@@ -27,6 +27,52 @@ struct TVtCellLook
     QColor Color;
 };
 
+// Where a point of the tree's viewport lies: on a part of a node's cell, in the indentation left
+// of it, or outside every row and column.
+enum TVtHitPosition {
+    hiNowhere,  // below the last row, right of the last column or outside the viewport
+    hiOnItemIndent,  // the indentation of the tree column, beside the node's own button
+    hiOnItemButton,  // the expand button of a node that has children
+    hiOnItemCheckbox,
+    hiOnStateIcon,
+    hiOnStateIcon2,
+    hiOnNormalIcon,
+    hiOnItemLabel,  // the rest of the cell: its text, the space beside it and between the parts
+};
+
+// The parts of one cell as the tree draws it, in viewport coordinates; a part the cell does not
+// show has an empty rectangle. From the cell's left: the check box, the state image, the second
+// state image and the image, each with a pixel of space on either side; the text takes the rest.
+// Painting draws each part in its rectangle and every hit test asks PartAt, so that a press acts
+// on the part drawn under it.
+struct TVtCellLayout
+{
+    QRect Cell;  // right of the indentation in the tree column
+    QRect CheckBox;
+    QRect StateImage;
+    QRect StateImage2;
+    QRect Image;
+    QRect Text;
+    Qt::CheckState Check = Qt::Unchecked;  // what the check box shows
+    QIcon StateIcon;
+    QIcon StateIcon2;
+    QIcon Icon;
+
+    // The rectangle of a part (hiOnItemCheckbox to hiOnItemLabel); an empty one for the others.
+    QRect PartRect(TVtHitPosition Part) const;
+    // The part at Pt: hiNowhere outside the cell, hiOnItemLabel where no other part is.
+    TVtHitPosition PartAt(QPoint Pt) const;
+};
+
+// What GetHitTestInfoAt found: the node of the row (nil below the last row), the column as the
+// events see it (-1 for none) and the part of the cell.
+struct TVtHitInfo
+{
+    TVtNode HitNode;
+    int HitColumn = -1;
+    TVtHitPosition HitPosition = hiNowhere;
+};
+
 class TVtTreeView;
 
 // What a drag of nodes carries: the tree the nodes come from and the nodes, in tree order. Only
@@ -194,6 +240,11 @@ public:
     void SortTree(int Column, TVtSortDirection Direction);
     // A node's visible rectangle in viewport coordinates (empty when not shown).
     QRect NodeRect(TVtNode Node) const;
+    // The parts of Node's cell in Column (as the events see it) as they are drawn now; every
+    // rectangle is empty while the cell is not shown.
+    TVtCellLayout CellLayout(TVtNode Node, int Column);
+    // The node, column and part of a cell at Pt of the viewport.
+    TVtHitInfo GetHitTestInfoAt(QPoint Pt);
     // The column as the events see it: -1 when the header has no columns.
     int EventColumn(int ModelColumn) const { return FHeader->Count() == 0 ? -1 : ModelColumn; }
 
@@ -273,6 +324,13 @@ private:
     // The rows changed: the scroll range follows later, what is shown now.
     void RowsChanged();
     int RowHeight() const { return FNodeHeight; }
+    // Lays Node's cell in the model column Column out in Cell: the one layout that painting,
+    // sizing, editing and the hit tests use.
+    TVtCellLayout LayoutCell(TVtNode Node, int Column, const QRect& Cell);
+    // The picture of Kind that a cell shows, a null icon for none: ikState and ikState2 from
+    // their lists, any other kind the image as the node's selection picks it (ikSelected for a
+    // selected node, else or when it has none ikNormal).
+    QIcon CellIcon(TVtNode Node, int Column, TVtImageKind Kind);
     // Rows that fit in the viewport (at least one).
     int PageRows() const;
     std::int64_t TopRow() const { return verticalScrollBar()->value(); }

@@ -2,6 +2,7 @@
 
 #include "foundation/MemIniFile.h"
 #include "pages/shared/TSelectDirDlg.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
 #include "ui/controls/TcrCheckBox.h"
@@ -22,6 +23,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -655,4 +657,40 @@ TEST_F(ApplicationsPage, TheMenusCarryTheirShortcutsAndActOnTheSelection)
     TMemIniFile Saved;
     Page->SaveConfiguration(Saved);
     EXPECT_EQ(Saved.ReadInteger(TlxSetupApplications::kClassName, "PageControll", -1), 2);
+}
+
+// Clicks through the window at the first row of each list as it is drawn: the name only chooses
+// the row, the box enables or disables the layer or the module on the server.
+TEST_F(ApplicationsPage, AClickOnARowsDrawnBoxEnablesItAndOneOnItsNameOnlyChooses)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    auto* Tabs = Control<TcrPageControl>(*Page, "PageControl");
+    const auto Enabled = [&](int Tab) {
+        const TTestApplication App = Held(QStringLiteral("MESTO"));
+        if (Tab == 0)
+            return App.EnabledLayers.Contains(Page->LayerRows().first().Layer);
+        return App.EnabledModules.Contains(Page->ModuleRows().first().Module);
+    };
+    for (const auto& [Tab, Name, Operation] : {std::tuple(0, "LayerList", "SetLayer"),
+             std::tuple(1, "AppModuleList", "SetAppModule")}) {
+        SCOPED_TRACE(Name);
+        Tabs->SetActivePageIndex(Tab);
+        TcrTreeView& List = *Control<TcrTreeView>(*Page, Name);
+        const TVtNode First = List.GetFirst();
+        const bool Before = Enabled(Tab);
+        ASSERT_EQ(IsChecked(List.Store().CheckState(First)), Before);
+
+        ClickDrawn(List, First, 0, hiOnItemLabel);
+        EXPECT_TRUE(List.Store().Selected(First));
+        EXPECT_EQ(IsChecked(List.Store().CheckState(First)), Before);
+        EXPECT_TRUE(CallsOf(Operation).isEmpty());
+
+        ClickDrawn(List, First, 0, hiOnItemCheckbox);
+        EXPECT_EQ(CallsOf(Operation).size(), 1);
+        EXPECT_EQ(Enabled(Tab), !Before);
+        EXPECT_EQ(IsChecked(List.Store().CheckState(First)), !Before);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }

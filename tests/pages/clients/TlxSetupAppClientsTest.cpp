@@ -5,6 +5,7 @@
 #include "foundation/MemIniFile.h"
 #include "foundation/TextForms.h"
 #include "pages/clients/TlxClientsModel.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "ui/controls/TcrMemo.h"
 #include "ui/dialogs/InputEditDlg.h"
@@ -462,4 +463,22 @@ TEST_F(ClientsPage, HeaderClicksChooseTheSortColumnAndTheLayoutIsKept)
     EXPECT_EQ(Other.Clients()->Header().SortColumn(), ccUserName);
     EXPECT_EQ(Other.Clients()->Header().SortDirection(), sdDescending);
     EXPECT_EQ(Other.Clients()->Header().Column(ccVersionInfo).Width(), 321);
+}
+
+// Clicks through the window at a client's picture as it is drawn: it only chooses the client, to
+// whom the buttons then speak; nothing changes on the server.
+TEST_F(ClientsPage, AClickOnAClientsPictureOnlyChoosesIt)
+{
+    const TConsolePictures Pictures;
+    Open(lkRemote);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    const TVtNode Client = NodeOf(7);
+    const std::vector<int> Columns = ColumnsWithImages(List(), Client);
+    ASSERT_FALSE(Columns.empty());
+    Select({15});
+    Server.ClearJournal();
+    ClickDrawn(List(), Client, Columns.front(), hiOnNormalIcon);
+    EXPECT_EQ(List().Selection(), std::vector<TVtNode> {Client});
+    EXPECT_TRUE(Button("SendMessageBtn")->isEnabled());
+    EXPECT_EQ(ChangingCalls(Server), QStringList());
 }

@@ -4,6 +4,7 @@
 #include "console/soap/ControllerFactory.h"
 #include "foundation/MemIniFile.h"
 #include "foundation/ProgramPaths.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -450,4 +451,26 @@ TEST_F(DevicesPage, TypingFindsADeviceInTheFocusedColumn)
     QTest::keyClicks(Page->Tree(), QStringLiteral("tel"));
     EXPECT_EQ(Focused(*Page), kOff);  // "Telefon správce sítě"
     EXPECT_EQ(Buttons(*Page), "NLD");
+}
+
+// Clicks through the window at the pictures of a device's row as they are drawn: each only
+// chooses the device, whose buttons then act on it; nothing changes on the server.
+TEST_F(DevicesPage, AClickOnAPictureOfARowOnlyChoosesItsDevice)
+{
+    const TConsolePictures Pictures;
+    TlxSetupDevices* Page = Open(lkRemote);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    TcrTreeView& Tree = *Page->Tree();
+    const TVtNode Off = Row(*Page, kOff);
+    const std::vector<int> Columns = ColumnsWithImages(Tree, Off);
+    ASSERT_FALSE(Columns.empty());
+    Server.ClearJournal();
+    for (const int Column : Columns) {
+        SCOPED_TRACE(Column);
+        Focus(*Page, kOn2);
+        ClickDrawn(Tree, Off, Column, hiOnNormalIcon);
+        EXPECT_EQ(Focused(*Page), kOff);
+        EXPECT_EQ(Buttons(*Page), "NLD");
+    }
+    EXPECT_EQ(ChangingCalls(Server), QStringList());
 }

@@ -1,6 +1,7 @@
 #include "pages/groups/TlxSetupGroups.h"
 
 #include "pages/groups/TlxSetupGroupsModel.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/controls/TcrInlineEditButton.h"
@@ -139,4 +140,36 @@ TEST_F(GroupsPage, TheListButtonsAskWithTheirTitlesLimitsAndPresets)
     Page->findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->click();
     EXPECT_EQ(Messages, QStringList {QStringLiteral("Odebrat skupinu Správci?")});
     EXPECT_TRUE(Server.Calls(QStringLiteral("GroupDelete")).empty());
+}
+
+// Clicks through the window at the rows as they are drawn: a member's name only chooses him, his
+// box makes him a member; an application's box removes the group from that application.
+TEST_F(GroupsPage, AClickOnADrawnBoxTicksItAndOneOnTheNameOnlyChooses)
+{
+    TlxSetupGroups* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    TcrTreeView& Groups = List(*Page, "Groups");
+    TcrTreeView& Users = List(*Page, "Users");
+    TcrTreeView& Apps = List(*Page, "Apps");
+    Groups.SetFocusedNode(Row(Groups, 1));
+    ASSERT_EQ(Users.DoGetText(Row(Users, 0), 0, ttNormal), QStringLiteral("cerny"));
+    ASSERT_EQ(Users.Store().CheckState(Row(Users, 0)), csUncheckedNormal);
+
+    ClickDrawn(Users, Row(Users, 0), 0, hiOnItemLabel);
+    EXPECT_TRUE(Users.Store().Selected(Row(Users, 0)));
+    EXPECT_EQ(Users.Store().CheckState(Row(Users, 0)), csUncheckedNormal);
+    EXPECT_TRUE(Server.Calls(QStringLiteral("MembershipAdd")).empty());
+
+    ClickDrawn(Users, Row(Users, 0), 0, hiOnItemCheckbox);
+    ASSERT_EQ(Server.Calls(QStringLiteral("MembershipAdd")).size(), 1u);
+    EXPECT_EQ(Server.Calls(QStringLiteral("MembershipAdd"))[0].Arg(u"UserName").AsString(), QStringLiteral("cerny"));
+    EXPECT_EQ(Users.Store().CheckState(Row(Users, 0)), csCheckedNormal);
+
+    ASSERT_EQ(Apps.DoGetText(Row(Apps, 2), 0, ttNormal), QStringLiteral("VODA"));
+    ClickDrawn(Apps, Row(Apps, 2), 0, hiOnItemCheckbox);
+    ASSERT_EQ(Server.Calls(QStringLiteral("GroupDelete")).size(), 1u);
+    EXPECT_EQ(Server.Calls(QStringLiteral("GroupDelete"))[0].Arg(u"LicName").AsString(), QStringLiteral("VODA"));
+    EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 2)), csUncheckedNormal);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }

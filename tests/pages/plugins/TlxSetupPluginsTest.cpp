@@ -1,6 +1,7 @@
 #include "pages/plugins/TlxSetupPlugins.h"
 
 #include "foundation/MemIniFile.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/server/areas/Plugins.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -430,4 +432,23 @@ TEST_F(PluginsPage, KeepsThePanelHeightInItsSettings)
     EXPECT_EQ(Saved.ReadInteger(
                   QStringLiteral("TlxSetupPlugins"), QStringLiteral("PluginPanel.Height"), 0),
         160);
+}
+
+// Clicks through the window at each plug-in's picture as it is drawn: it only chooses the plug-in,
+// whose buttons then name what they would do to it; nothing changes on the server.
+TEST_F(PluginsPage, AClickOnAPluginsPictureOnlyChoosesIt)
+{
+    const TConsolePictures Pictures;
+    Open(lkDirect);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Focus(kFaults);
+    Server.ClearJournal();
+    for (int Index = 0; Index < int(Tree().RootNodeCount()); ++Index) {
+        SCOPED_TRACE(Index);
+        ClickDrawn(Tree(), Row(Index), 0, hiOnNormalIcon);
+        const QString Id = Tree().DoGetNodeName(Row(Index));
+        EXPECT_EQ(FocusedId(), Id);
+        EXPECT_EQ(Button("PluginRunBtn").text(), OnServer(Id).Active ? "Zastavit" : "Spustit");
+    }
+    EXPECT_EQ(ChangingCalls(Server), QStringList());
 }

@@ -10,6 +10,7 @@
 #include "foundation/Streams.h"
 #include "foundation/TextForms.h"
 #include "pages/shared/UploadFile.h"
+#include "tests/pages/PageClicks.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/shared/UploadAttacks.h"
@@ -302,32 +303,29 @@ TEST_F(PortablePage, ChecksChangeTheTablesOfferedOnTheServer)
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }
 
-TEST_F(PortablePage, PressesOnTheImagesChangeTheSectionsFlags)
+// Clicks through the window at the parts of a row as they are drawn: the star turns the
+// section's Default over, the folder image its ReadOnly and the box the use of its tables, each
+// on the server at once and none touching what the others show.
+TEST_F(PortablePage, AClickOnAPartOfARowChangesWhatThatPartShows)
 {
+    const TConsolePictures Pictures;
     Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     TcrTreeView& Tree = *FPage->Tree();
-    Tree.resize(900, 600);
     Tree.Store().FullExpand(TVtNode());
-    const auto PressAt = [&](const char* Caption, TPortableHit Wanted) {
-        const TVtNode Pressed = Node(Caption);
-        const QRect Cell = Tree.visualRect(Tree.Model().IndexOf(Pressed, pcSection));
-        for (int X = Cell.left(); X < Cell.right(); ++X)
-            if (FPage->HitAt(Pressed, QPoint(X, Cell.center().y())) == Wanted) {
-                QTest::mousePress(Tree.viewport(), Qt::LeftButton, {}, QPoint(X, Cell.center().y()));
-                QTest::mouseRelease(Tree.viewport(), Qt::LeftButton, {}, QPoint(X, Cell.center().y()));
-                return true;
-            }
-        return false;
-    };
+    const TVtNode Water = Node("Vodovody a kanalizace");
+    const TVtCheckState WaterBox = Tree.Store().CheckState(Water);
+    const TVtCheckState PipesBox = Tree.Store().CheckState(Node("Vodovod"));
 
-    // The read-only image of a section of the application files.
-    ASSERT_TRUE(PressAt("Vodovod", phImage));
+    // The image of a read-only section of the application files.
+    ClickDrawn(Tree, Node("Vodovod"), pcSection, hiOnNormalIcon);
     EXPECT_FALSE(HeldSection(kTown, "voz\\vodovod").ReadOnly);
     EXPECT_FALSE(FPage->Node(Node("Vodovod")).ReadOnly);
+    EXPECT_EQ(Tree.Store().CheckState(Node("Vodovod")), PipesBox);
 
-    // Default on: the folders above get it too and are sent first.
+    // Default on: the folders above that lack it get it too and are sent first.
     Server.ClearJournal();
-    ASSERT_TRUE(PressAt("Vodovod", phStateImage));
+    ClickDrawn(Tree, Node("Vodovod"), pcSection, hiOnStateIcon);
     EXPECT_TRUE(HeldSection(kTown, "voz\\vodovod").Default);
     QStringList Sent;
     for (const TJournalEntry& Call : Server.Calls(QStringLiteral("SetPortableDownloadListSettings")))
@@ -336,16 +334,59 @@ TEST_F(PortablePage, PressesOnTheImagesChangeTheSectionsFlags)
                         QStringLiteral("voz\\vodovod+")}));  // the two folders, then the section
     EXPECT_TRUE(FPage->Node(Node("Aplikační soubory")).Default);
     EXPECT_EQ(Panel(1), QStringLiteral("Default: ") + SizeToText(48234496 + 5242880 + 262144 + 7340032));
+    EXPECT_EQ(Tree.Store().CheckState(Node("Vodovod")), PipesBox);
+    EXPECT_TRUE(HeldUse(kTown, "voz\\vodovod", "Vodovod.grf"));
+    EXPECT_FALSE(HeldUse(kTown, "voz\\vodovod", "Vodovod.pile"));
+
+    const TVtNode Green = Node("Městská zeleň");
+    const QString Used = Panel(0);
+    const QString Default = Panel(1);
+
+    // The star of a section whose box is clear: Default on (its table is not offered and counts
+    // nowhere), the box and its table as they were.
+    ClickDrawn(Tree, Green, pcSection, hiOnStateIcon);
+    EXPECT_TRUE(HeldSection(kTown, "zelen").Default);
+    EXPECT_TRUE(FPage->Node(Green).Default);
+    EXPECT_EQ(Tree.Store().CheckState(Green), csUncheckedNormal);
+    EXPECT_FALSE(HeldUse(kTown, "zelen", "Stromy.grf"));
+    EXPECT_EQ(Panel(0), Used);
+    EXPECT_EQ(Panel(1), Default);
+
+    // Its image: ReadOnly on, the rest as it was.
+    ClickDrawn(Tree, Green, pcSection, hiOnNormalIcon);
+    EXPECT_TRUE(HeldSection(kTown, "zelen").ReadOnly);
+    EXPECT_TRUE(HeldSection(kTown, "zelen").Default);
+    EXPECT_EQ(Tree.Store().CheckState(Green), csUncheckedNormal);
+    EXPECT_FALSE(HeldUse(kTown, "zelen", "Stromy.grf"));
+
+    // Its box: the table is offered; the flags stay.
+    ClickDrawn(Tree, Green, pcSection, hiOnItemCheckbox);
+    EXPECT_EQ(Tree.Store().CheckState(Green), csCheckedNormal);
+    EXPECT_TRUE(HeldUse(kTown, "zelen", "Stromy.grf"));
+    EXPECT_EQ(Panel(0), QStringLiteral("Celkem vystaveno: ") + SizeToText(795082752 + 1572864));
+    EXPECT_TRUE(HeldSection(kTown, "zelen").ReadOnly);
+    EXPECT_TRUE(HeldSection(kTown, "zelen").Default);
+
+    // The star of the folder above them, which has Default now, turns it off below as well; its
+    // box and every table below it stay.
+    Server.ClearJournal();
+    ClickDrawn(Tree, Water, pcSection, hiOnStateIcon);
+    EXPECT_FALSE(FPage->Node(Water).Default);
+    EXPECT_FALSE(HeldSection(kTown, "voz\\vodovod").Default);
+    EXPECT_EQ(Tree.Store().CheckState(Water), WaterBox);
+    EXPECT_TRUE(Server.Calls(QStringLiteral("SetPortableDownloadListTableUse")).empty());
+    EXPECT_TRUE(HeldUse(kTown, "voz\\kanal", "Kanal.grf"));
+    EXPECT_TRUE(HeldUse(kTown, "voz\\vodovod", "Vodovod.grf"));
 
     // A press on a table's row sends nothing: the table has no flags, and its section's flags on
     // the server stay as they are.
-    const bool KanalDefault = HeldSection(kTown, "voz\\kanal").Default;
-    const bool KanalReadOnly = HeldSection(kTown, "voz\\kanal").ReadOnly;
+    const TPortableDownloadSection Kanal = HeldSection(kTown, "voz\\kanal");
     Server.ClearJournal();
-    ASSERT_TRUE(PressAt("Kanal.grf", phOther));
+    ClickDrawn(Tree, Node("Kanal.grf"), pcSection, hiOnItemLabel);
     EXPECT_TRUE(Server.Calls(QStringLiteral("SetPortableDownloadListSettings")).empty());
-    EXPECT_EQ(HeldSection(kTown, "voz\\kanal").Default, KanalDefault);
-    EXPECT_EQ(HeldSection(kTown, "voz\\kanal").ReadOnly, KanalReadOnly);
+    EXPECT_EQ(HeldSection(kTown, "voz\\kanal").Default, Kanal.Default);
+    EXPECT_EQ(HeldSection(kTown, "voz\\kanal").ReadOnly, Kanal.ReadOnly);
+    EXPECT_EQ(Tree.Store().CheckState(Node("Kanal.grf")), csCheckedNormal);
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }
 

@@ -2,6 +2,7 @@
 #include "pages/server/ServerDialogs.h"
 
 #include "foundation/Hashes.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/server/SavedSettingsText.h"
 #include "tests/support/LogCapture.h"
@@ -9,6 +10,7 @@
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QTest>
 #include <QToolButton>
 
 TEST(RemoteAccessModel, ReadsTheRemoteUsersAndShowsTheirCells)
@@ -371,4 +373,29 @@ TEST_F(RemoteAccessDlg, TheColumnLayoutIsKeptBetweenOpenings)
     Run([&](TRemoteAccessDlg& Dialog) { Tree(Dialog).Header().Column(racConnectAddress).SetWidth(230); });
     Run([&](TRemoteAccessDlg& Dialog) { EXPECT_EQ(Tree(Dialog).Header().Column(racConnectAddress).Width(), 230); });
     EXPECT_TRUE(SavedSettingsText().contains(QStringLiteral("TRemoteAccessDlg")));
+}
+
+// Clicks through the dialog's window at the rows as they are drawn: the database image only
+// chooses its row, the box permits the user on the server at once.
+TEST_F(RemoteAccessDlg, AClickOnTheDrawnBoxPermitsAndOneOnTheImageOnlyChooses)
+{
+    const TConsolePictures Pictures;
+    Open(lkDirect);
+    EXPECT_TRUE(Run([&](TRemoteAccessDlg& Dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+        TcrTreeView& View = Tree(Dialog);
+        const TVtNode Novak = RowOf(Dialog, QStringLiteral("novak"));
+        ClickDrawn(View, Novak, racDbAccess, hiOnNormalIcon);
+        EXPECT_EQ(View.FocusedNode(), Novak);
+        EXPECT_TRUE(Ticked(Dialog, Novak));
+        EXPECT_EQ(CallsOf("SetRemoteAccessPermited"), 0u);
+
+        const TVtNode Svobodova = RowOf(Dialog, QStringLiteral("svobodova"));
+        ClickDrawn(View, Svobodova, racUserName, hiOnItemCheckbox);
+        EXPECT_TRUE(Ticked(Dialog, Svobodova));
+        EXPECT_EQ(View.FocusedNode(), Novak);
+        EXPECT_EQ(CallsOf("SetRemoteAccessPermited"), 1u);
+        EXPECT_TRUE(UserOnServer(QStringLiteral("svobodova")).Permited);
+    }));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }

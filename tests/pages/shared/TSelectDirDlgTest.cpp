@@ -1,5 +1,6 @@
 #include "pages/shared/TSelectDirDlg.h"
 
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -253,4 +254,23 @@ TEST_F(SelectDirDlg, AServerFaultIsShownAndTheDialogStaysUsable)
     }));
     EXPECT_EQ(Dir, QStringLiteral("D:\\Lumerix\\Data\\Mesto\\Parcely"));
     EXPECT_EQ(Messages.size(), 1);
+}
+
+// Clicks through the dialog's window at a folder's picture as it is drawn: it only chooses the
+// folder; nothing changes on the server.
+TEST_F(SelectDirDlg, AClickOnAFoldersPictureChoosesIt)
+{
+    const TConsolePictures Pictures;
+    const QString Water = kRoot + QStringLiteral("\\Voda");
+    QString Dir;
+    EXPECT_FALSE(Pick(Dir, [&](TSelectDirDlg& Dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+        Server.ClearJournal();
+        ClickDrawn(Tree(Dialog), Row(Dialog, Water), -1, hiOnNormalIcon);
+        EXPECT_EQ(Tree(Dialog).FocusedNode(), Row(Dialog, Water));
+        EXPECT_EQ(DirEdi(Dialog), Water);
+        EXPECT_TRUE(Button(Dialog, "OkBtn")->isEnabled());
+        EXPECT_EQ(ChangingCalls(Server), QStringList());
+        Button(Dialog, "CancelBtn")->click();
+    }));
 }

@@ -2,6 +2,7 @@
 #include "pages/sync/TSyncReplaceServersDlg.h"
 #include "pages/sync/TSyncServerSelectDlg.h"
 
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/sync/SyncDlgFixture.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/controls/TcrInlineEditButton.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -104,6 +106,28 @@ TEST_F(SyncPermitionDlgs, AccessDialogMenuTicksAndCommonKeepsTheTicks)
     });
     ASSERT_TRUE(TSyncAccessDlg::Execute(QStringLiteral("Kompletní archiv"), Permition, 7, kServers));
     EXPECT_EQ(Permition, (TSyncTablePermition {stpkCommon, QStringLiteral("7;12;40")}));
+}
+
+// Clicks through the dialog's window at a row as it is drawn: this server's mark only chooses the
+// row, the box beside it ticks the server.
+TEST_F(SyncPermitionDlgs, AccessDialogTicksTheServerWhoseDrawnBoxIsClicked)
+{
+    const TConsolePictures Pictures;
+    TSyncTablePermition Permition {stpkGranted, QStringLiteral("12")};
+    OnNext([&](QDialog& Dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+        TcrTreeView& View = Tree(Dialog);
+        const TVtNode This = RowOf(Dialog, 7);
+        ClickDrawn(View, This, 0, hiOnNormalIcon);
+        EXPECT_EQ(View.Selection(), std::vector<TVtNode> {This});
+        EXPECT_EQ(Ticked(Dialog), QList<std::uint32_t> {12});
+
+        ClickDrawn(View, This, 0, hiOnItemCheckbox);
+        EXPECT_EQ(Ticked(Dialog), (QList<std::uint32_t> {7, 12}));
+        Ok(Dialog);
+    });
+    ASSERT_TRUE(TSyncAccessDlg::Execute(QStringLiteral("Aktivní přístup"), Permition, 7, kServers));
+    EXPECT_EQ(Permition, (TSyncTablePermition {stpkGranted, QStringLiteral("7;12")}));
 }
 
 TEST_F(SyncPermitionDlgs, AccessDialogWithoutServersDisablesTheMenuAndCancelChangesNothing)

@@ -1,9 +1,12 @@
 #include "pages/sync/TSyncServersDlg.h"
 
 #include "pages/sync/TlxSetupSynchronization.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/server/SavedSettingsText.h"
 #include "ui/trees/TcrCustomTreeView.h"
+
+#include <QTest>
 
 namespace {
 
@@ -48,3 +51,23 @@ TEST_F(SyncServersDlg, TheColumnLayoutIsKeptBetweenOpenings)
 }
 
 }  // namespace
+
+// Clicks through the dialog's window at a server's picture as it is drawn: it only chooses the
+// server; nothing changes on the server.
+TEST_F(SyncServersDlg, AClickOnAServersPictureOnlyChoosesIt)
+{
+    const TConsolePictures Pictures;
+    Run([&](TSyncServersDlg& Dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+        TcrTreeView& Tree = *Dialog.Tree();
+        const TVtNode First = Tree.GetFirst();
+        ASSERT_TRUE(First);
+        const std::vector<int> Columns = ColumnsWithImages(Tree, First);
+        ASSERT_FALSE(Columns.empty());
+        Tree.SetFocusedNode(Tree.Store().GetLastChild(TVtNode()));
+        Server.ClearJournal();
+        ClickDrawn(Tree, First, Columns.front(), hiOnNormalIcon);
+        EXPECT_EQ(Tree.FocusedNode(), First);
+        EXPECT_EQ(ChangingCalls(Server), QStringList());
+    });
+}

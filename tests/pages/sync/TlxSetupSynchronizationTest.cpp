@@ -5,6 +5,7 @@
 #include "pages/sync/TSyncProjectCfgDlg.h"
 #include "pages/sync/TSyncServersDlg.h"
 #include "pages/sync/TSyncTablesDlg.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
 #include "ui/controls/TcrComboBox.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -599,4 +601,27 @@ TEST_F(SyncPage, AFailedPollIsShownInTheLogAndTheNextOneCarriesOn)
     Tick();
     EXPECT_EQ(Page->FocusedProject(), "Voda_Teren");
     EXPECT_TRUE(Enabled(*Page, "RestartBtn"));
+}
+
+// Clicks through the window at the pictures of a project's row as they are drawn: each only
+// chooses the project, whose buttons then act on it; nothing changes on the server.
+TEST_F(SyncPage, AClickOnAPictureOfARowOnlyChoosesItsProject)
+{
+    const TConsolePictures Pictures;
+    TlxSetupSynchronization* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Tick();
+    TcrTreeView& List = *Page->Tree();
+    const TVtNode Running = List.GetFirst();
+    const QString Name = Page->Rows().front().ProjectName;
+    Server.ClearJournal();
+    for (const int Column : {scProject, scState}) {
+        SCOPED_TRACE(Column);
+        Page->FocusProject(QString());
+        ClickDrawn(List, Running, Column, hiOnNormalIcon);
+        EXPECT_EQ(Page->FocusedProject(), Name);
+        EXPECT_TRUE(Enabled(*Page, "ProjectEditBtn"));
+    }
+    EXPECT_EQ(ChangingCalls(Server), QStringList());
 }

@@ -4,6 +4,7 @@
 #include "pages/shared/ReplicationPoll.h"
 #include "pages/transfer/TTransferProjectCfgDlg.h"
 #include "pages/transfer/TransferPageModel.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
 #include "ui/controls/TcrCheckBox.h"
@@ -421,4 +422,24 @@ TEST_F(TransferPage, AHostileConfigurationIsRefusedAndAnUnknownModeGoesBackAsItC
     ASSERT_TRUE(NextDialogAnswered()) << Messages.join('\n').toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     EXPECT_EQ(Server.Calls(QStringLiteral("TransferProjectSetCfg")).size(), 1u);
+}
+
+// Clicks through the window at the pictures of a project's row as they are drawn: each only
+// chooses the project, whose buttons then act on it; nothing changes on the server.
+TEST_F(TransferPage, AClickOnAPictureOfARowOnlyChoosesItsProject)
+{
+    const TConsolePictures Pictures;
+    TlxSetupTransfer* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    TcrTreeView& List = *Page->Tree();
+    Server.ClearJournal();
+    for (const int Column : {tcProject, tcState, tcIncome, tcOutcome}) {
+        SCOPED_TRACE(Column);
+        Page->FocusProject(QStringLiteral("Voda_Centrala"));
+        ClickDrawn(List, List.GetFirst(), Column, hiOnNormalIcon);
+        EXPECT_EQ(Page->FocusedProject(), QStringLiteral("Mesto_Pobocka"));
+        EXPECT_TRUE(Enabled(*Page, "AccomplishBtn"));
+    }
+    EXPECT_EQ(ChangingCalls(Server), QStringList());
 }

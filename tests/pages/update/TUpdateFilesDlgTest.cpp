@@ -1,6 +1,7 @@
 #include "pages/update/TUpdateFilesDlg.h"
 
 #include "pages/update/UpdateUpload.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
 #include "tests/pages/update/UpdateTestFiles.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -325,3 +327,21 @@ TEST(UpdateFileRows, DirectoriesStartWhereTheProxyChangesAndEveryLevelSortsByNam
 }
 
 }  // namespace
+
+// Clicks through the dialog's window at a row's picture as it is drawn: it only chooses the row,
+// on which the buttons then act; nothing changes on the server.
+TEST_F(UpdateFilesDlg, AClickOnARowsPictureOnlyChoosesIt)
+{
+    const TConsolePictures Pictures;
+    auto Dialog = Open();
+    Dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dialog.get()));
+    TcrTreeView& Tree = *Dialog->findChild<TcrTreeView*>(QStringLiteral("FilesTree"));
+    Dialog->FocusRow(1, -1);
+    const TVtNode Bin = Tree.GetFirst();
+    Server.ClearJournal();
+    ClickDrawn(Tree, Bin, 0, hiOnNormalIcon);
+    EXPECT_EQ(Tree.FocusedNode(), Bin);
+    EXPECT_TRUE(Dialog->findChild<QToolButton*>(QStringLiteral("RemoveBtn"))->isEnabled());
+    EXPECT_EQ(ChangingCalls(Server), QStringList());
+}

@@ -8,6 +8,7 @@
 #include "pages/update/TUpdateProjectCfgDlg.h"
 #include "pages/update/UpdateProjectCfgRules.h"
 #include "pages/update/UpdateCodecs.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
 #include "ui/controls/TcrComboEdit.h"
@@ -606,3 +607,27 @@ TEST(UpdateProjectCfgRules, DetectedProxies)
 }
 
 }  // namespace
+
+// Clicks through the window at the pictures of a project's row as they are drawn: each only
+// chooses the project, whose buttons then act on it; nothing changes on the server.
+TEST_F(UpdatePage, AClickOnAPictureOfARowOnlyChoosesItsProject)
+{
+    const TConsolePictures Pictures;
+    TlxSetupUpdate* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    TcrTreeView& List = *Control<TcrTreeView>(*Page, "Tree");
+    const int Row = RowOf(*Page, kServerProject);
+    const TVtNode Node = List.Store().Child(TVtNode(), std::uint32_t(Row));
+    const std::vector<int> Columns = ColumnsWithImages(List, Node);
+    EXPECT_GE(Columns.size(), 2U);
+    Server.ClearJournal();
+    for (const int Column : Columns) {
+        SCOPED_TRACE(Column);
+        Page->FocusRow(RowOf(*Page, kClientProject));
+        ClickDrawn(List, Node, Column, hiOnNormalIcon);
+        EXPECT_EQ(Page->FocusedRow(), Row);
+        EXPECT_TRUE(Enabled(*Page, "FilesBtn"));
+    }
+    EXPECT_EQ(ChangingCalls(Server), QStringList());
+}

@@ -3,6 +3,7 @@
 #include "foundation/XmlDocument.h"
 #include "pages/shared/TValueState.h"
 #include "pages/users/TlxSetupUsersModel.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/users/UsersTestSupport.h"
 #include "ui/controls/TcrCheckBox.h"
@@ -235,6 +236,43 @@ TEST_F(UsersPage, TickingAnApplicationCreatesTheUserThereWithTheEditorsValues)
     const TTestUser Created = HeldUser(QStringLiteral("pokorny"), QStringLiteral("MESTO"));
     EXPECT_EQ(Created.Settings[usName].Text, QStringLiteral("Pavel Pokorný"));
     EXPECT_EQ(Created.Settings[usPhone].Text, QStringLiteral("777 123"));
+    EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 0)), csCheckedNormal);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Clicks through the window at an application's row as it is drawn: the dot of an application in
+// which the user is active only chooses it, and the box beside it removes the user from that
+// application or adds him there.
+TEST_F(UsersPage, AClickOnAnApplicationsDotChoosesItAndOneOnItsBoxTicksIt)
+{
+    const TConsolePictures Pictures;
+    ASSERT_NE(Open(lkRemote), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    const QString Login = QStringLiteral("cermakova");
+    const QString Town = QStringLiteral("MESTO");
+    FocusUser(Login);
+    TcrTreeView& Apps = List("Apps");
+    ASSERT_EQ(Apps.DoGetText(Row(Apps, 0), 0, ttNormal), Town);
+    const auto& Name = Find<TcrEdit>(QStringLiteral("NameEdi"));
+
+    ClickDrawn(Apps, Row(Apps, 0), 0, hiOnStateIcon);
+    EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 0)), csCheckedNormal);
+    EXPECT_TRUE(Apps.Store().Selected(Row(Apps, 0)));
+    EXPECT_EQ(Server.Calls(QStringLiteral("UserGetSettings")).back().Arg(u"LicNames").AsString(), Town);
+    EXPECT_TRUE(Server.Calls(QStringLiteral("UserDelete")).empty());
+    EXPECT_FALSE(HeldUser(Login, Town).LoginName.isEmpty());
+    EXPECT_EQ(Name.text(), QStringLiteral("Jitka Čermáková"));
+    EXPECT_TRUE(Name.isEnabled());
+
+    ClickDrawn(Apps, Row(Apps, 0), 0, hiOnItemCheckbox);
+    ASSERT_EQ(Server.Calls(QStringLiteral("UserDelete")).size(), 1u);
+    EXPECT_EQ(Server.Calls(QStringLiteral("UserDelete"))[0].Arg(u"LicName").AsString(), Town);
+    EXPECT_TRUE(HeldUser(Login, Town).LoginName.isEmpty());
+    EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 0)), csUncheckedNormal);
+
+    ClickDrawn(Apps, Row(Apps, 0), 0, hiOnItemCheckbox);
+    ASSERT_EQ(Server.Calls(QStringLiteral("UserAdd")).size(), 1u);
+    EXPECT_FALSE(HeldUser(Login, Town).LoginName.isEmpty());
     EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 0)), csCheckedNormal);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/DrawnText.h"
 #include "tests/support/ShownAsText.h"
+#include "tests/ui/DrawnClicks.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -776,6 +777,91 @@ TEST_F(VtTreeViewTest, HeaderShowsCaptionImagesOnlyWithTheOption)
     Header.SetOptions(Options);
     EXPECT_GT(RedPixelsIn(1), 0);
     EXPECT_EQ(RedPixelsIn(0), 0);
+}
+
+// A cell shows, from its left, the check box, the state image, the second state image, the image
+// and the text; each part is drawn where the hit test finds it, and a click through the window
+// acts on the part drawn under it: the box alone changes the check, any other part selects the
+// row. Rows 0 to 4 show the parts of their case; a column fitted to its contents shows the whole
+// text beside them.
+TEST_F(VtTreeViewTest, AClickActsOnThePartOfTheCellDrawnUnderIt)
+{
+    struct TParts
+    {
+        bool Check, State, State2, Image;
+    };
+    const TParts Rows[] = {
+        {true, true, true, true},
+        {true, false, false, true},
+        {false, true, false, true},
+        {true, true, false, false},
+        {false, false, false, false},
+    };
+    FTree.resize(400, 300);
+    FTree.Header().AddColumn().SetWidth(380);
+    TVtTreeOptions Options = FTree.TreeOptions();
+    Options.MiscOptions.Include(toCheckSupport);
+    Options.SelectionOptions.Include(toFullRowSelect);
+    FTree.SetTreeOptions(Options);
+    const auto Solid = [](QColor Color) {
+        QPixmap Pixmap(16, 16);
+        Pixmap.fill(Color);
+        return QIcon(Pixmap);
+    };
+    FTree.StateImages = [=](int) { return Solid(Qt::red); };
+    FTree.StateImages2 = [=](int) { return Solid(Qt::green); };
+    FTree.Images = [=](int) { return Solid(Qt::blue); };
+    FTree.OnGetImageIndex = [&](TVtNode Node, TVtImageKind Kind, int, bool&, int& Index) {
+        if (FTree.Store().Parent(Node))
+            return;
+        const TParts& Row = Rows[FTree.Store().Index(Node)];
+        const bool Shown = Kind == ikState ? Row.State : Kind == ikState2 ? Row.State2 : Row.Image;
+        if (Shown)
+            Index = 0;
+    };
+    for (std::uint32_t N = 0; N < 5; ++N)
+        FTree.Store().SetCheckType(Top(N), Rows[N].Check ? ctCheckBox : ctNone);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&FTree));
+
+    for (std::uint32_t N = 0; N < 5; ++N) {
+        SCOPED_TRACE(N);
+        const TVtNode Node = Top(N);
+        const std::pair<TVtHitPosition, bool> Parts[] = {{hiOnItemCheckbox, Rows[N].Check},
+            {hiOnStateIcon, Rows[N].State}, {hiOnStateIcon2, Rows[N].State2},
+            {hiOnNormalIcon, Rows[N].Image}, {hiOnItemLabel, true}};
+        int Right = FTree.visualRect(IndexOf(Node)).left();
+        for (const auto& [Part, Shown] : Parts) {
+            SCOPED_TRACE(int(Part));
+            const QRect Drawn = DrawnRect(FTree, Node, 0, Part);
+            ASSERT_EQ(!Drawn.isEmpty(), Shown);
+            if (!Shown)
+                continue;
+            EXPECT_GE(Drawn.left(), Right) << "drawn after the parts before it";
+            Right = Drawn.right();
+            const TVtHitInfo Hit = FTree.GetHitTestInfoAt(Drawn.center());
+            EXPECT_EQ(Hit.HitNode, Node);
+            EXPECT_EQ(Hit.HitPosition, Part);
+
+            FTree.SetFocusedNode(Top(N == 0 ? 1 : 0));
+            const TVtCheckState Before = FTree.Store().CheckState(Node);
+            ClickThroughWindow(*FTree.viewport(), Drawn.center());
+            if (Part == hiOnItemCheckbox) {
+                EXPECT_NE(IsChecked(FTree.Store().CheckState(Node)), IsChecked(Before));
+                EXPECT_NE(FTree.FocusedNode(), Node) << "the box selects nothing";
+            } else {
+                EXPECT_EQ(FTree.Store().CheckState(Node), Before);
+                EXPECT_EQ(FTree.FocusedNode(), Node);
+            }
+        }
+    }
+
+    FTree.OnGetText = [&](TVtNode Node, int, TVtTextType, QString& Text) {
+        Text = Node == Top(0) ? QStringLiteral("Vodovody a kanalizace") : FTree.NodeData<QString>(Node);
+    };
+    const int Whole = DrawnRect(FTree, Top(0), 0, hiOnItemLabel).width();
+    FTree.resizeColumnToContents(0);
+    EXPECT_LT(FTree.columnWidth(0), 380);
+    EXPECT_EQ(DrawnRect(FTree, Top(0), 0, hiOnItemLabel).width(), Whole);
 }
 
 }  // namespace

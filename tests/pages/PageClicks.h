@@ -1,0 +1,56 @@
+#pragma once
+#include "console/soap/LumerixController.h"
+#include "tests/server/TestServer.h"
+#include "tests/ui/DrawnClicks.h"
+#include "ui/style/AplikRes.h"
+#include "ui/style/BtnImageList.h"
+#include "ui/style/ResourceLookup.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// What the page tests that click on drawn parts of a page use besides DrawnClicks.h.
+
+// The console's shared pictures while it lives, read from the common resource file that the page
+// tests' build puts beside each test program, so that the trees draw their images and state
+// images as the console draws them (without it they draw none). A test failure when the file
+// gives no pictures. Main thread.
+class TConsolePictures
+{
+public:
+    TConsolePictures()
+    {
+        LoadResourceLibraries();
+        FResources = std::make_unique<TAplikRes>();
+        EXPECT_GT(FResources->Images()->ImageCount(), 0) << "no common resource file beside the test";
+    }
+    ~TConsolePictures()
+    {
+        FResources.reset();
+        FreeResourceLibraries();
+    }
+    TConsolePictures(const TConsolePictures&) = delete;
+    TConsolePictures& operator=(const TConsolePictures&) = delete;
+
+private:
+    std::unique_ptr<TAplikRes> FResources;
+};
+
+// The operations of the calls in Server's journal that change the server (actions, server work and
+// upload parts), in the order of the calls.
+inline QStringList ChangingCalls(const TTestServer& Server)
+{
+    QStringList Result;
+    const auto Operations = LumerixControllerOperations();
+    for (const TJournalEntry& Entry : Server.Journal()) {
+        if (Entry.OperationIndex < 0 || std::size_t(Entry.OperationIndex) >= Operations.size())
+            continue;
+        const TLumerixControllerCallKind Kind = Operations[std::size_t(Entry.OperationIndex)].Kind;
+        if (Kind == ckAction || Kind == ckServerWork || Kind == ckUploadPart)
+            Result << Entry.Operation;
+    }
+    return Result;
+}
