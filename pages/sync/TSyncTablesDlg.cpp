@@ -310,13 +310,18 @@ void TSyncTablesDlg::AddBtnClick()
         Used << Row(Node).Name;
     FTree->Store().ClearSelection();
     QStringList Picked;
-    if (TSelectTablesDlg::Execute(FCfg.ProjectName, FTableNames, Used, Picked, this)) {
+    if (TSelectTablesDlg::Execute(FCfg.ProjectName, FTableNames, Used, Picked, this) && !Picked.isEmpty()) {
+        // One change of the list however many tables come: the new rows selected, the last
+        // picked one focused.
+        FTree->BeginUpdate();
+        TVtNode Node;
         for (const QString& Name : Picked) {
-            const TVtNode Node = AddRow(SyncNewTableRec(Name, FCfg, FServerId));
-            FTree->SetFocusedNode(Node);
+            Node = AddRow(SyncNewTableRec(Name, FCfg, FServerId));
             FTree->Store().SetSelected(Node, true);
         }
+        FTree->SetFocusedNode(Node);
         SortRows();
+        FTree->EndUpdate();
     }
     UpdateButtons();
 }
@@ -327,7 +332,9 @@ void TSyncTablesDlg::DeleteBtnClick()
         return;
     if (!MessageQuestion(QStringLiteral("Odebrat vybrané tabulky ze sdílení<br>(tabulky nebudou fyzicky vymazány)")))
         return;
+    FTree->BeginUpdate();
     FTree->DeleteSelectedNodes();
+    FTree->EndUpdate();
     UpdateButtons();
 }
 
