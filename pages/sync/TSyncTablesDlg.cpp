@@ -162,7 +162,7 @@ TSyncTablesDlg::TSyncTablesDlg(const TSyncProjectCfg& Cfg, std::uint32_t ServerI
     FSelectAllMnu = SyncMenuItem(
         FTree, "SelectAllMnu", QStringLiteral("Vybrat všechny tabulky"), {QKeySequence(Qt::CTRL | Qt::Key_A)});
     FInvertAllMnu
-        = SyncMenuItem(FTree, "InvertAllMnu", QStringLiteral("Vynvertovat výběr"), {QKeySequence(Qt::CTRL | Qt::Key_B)});
+        = SyncMenuItem(FTree, "InvertAllMnu", QStringLiteral("Invertovat výběr"), {QKeySequence(Qt::CTRL | Qt::Key_B)});
     FCopyMnu = SyncMenuItem(FTree, "CopyMnu", QStringLiteral("Kopírovat nastavení"),
         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
     FPasteMnu = SyncMenuItem(FTree, "PasteMnu", QStringLiteral("Vložit zkopírované nastavení"),

@@ -94,12 +94,13 @@ public:
     bool Empty() const { return FKept.empty(); }
 
 private:
+    // Help is the widget's own, or the form HelpAsText gives of it.
     void Set(QWidget& Widget, const QString& Help) const
     {
         if (FTip)
-            Widget.setToolTip(Help);
+            Widget.setToolTip(Help);  // rich text: the widget's own help, or its plain form
         else
-            Widget.setWhatsThis(Help);
+            Widget.setWhatsThis(Help);  // rich text: the same
     }
 
     bool FTip;
