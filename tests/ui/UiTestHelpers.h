@@ -9,6 +9,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <algorithm>
@@ -95,9 +97,6 @@ inline QMenu* ContextMenuOpened(QWidget* Widget)
         Opened->hide();
     return Opened;
 }
-
-#include <QTextBlock>
-#include <QTextDocument>
 
 // One word of Length characters (Czech letters, no blank): the text that Qt lays out slowest.
 inline QString OneWord(qsizetype Length)

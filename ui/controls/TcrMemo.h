@@ -60,6 +60,5 @@ private:
     bool FIndicateAsRequired = false;
     QString FText;  // the text last set
     bool FTextShown = false;  // the memo shows FText: nothing changed it since it was set
-    bool FTextCut = false;  // FText is longer than what a read-only memo shows of it
     bool FShowing = false;  // ShowText is changing the document
 };

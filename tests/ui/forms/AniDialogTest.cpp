@@ -1,6 +1,7 @@
 #include "ui/forms/AniDialog.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/ui/UiTestHelpers.h"
 #include "ui/controls/TcrCheckBox.h"
 
 #include <QApplication>
@@ -163,6 +164,26 @@ TEST(AniDialog, AMessageOverTheBoundIsCutWithANote)
         SCOPED_TRACE(Case.Text.right(20).toStdString());
         EXPECT_EQ(AniDialogText(Case.Text), Case.Shown);
     }
+}
+
+// A server's message of a million characters in one word (the text laid out slowest): the dialog
+// shows and paints the drawn bound of it, as tall as the bound's own characters make it.
+TEST(AniDialog, AMessageOfOneLongWordIsLaidOutWithinTheBound)
+{
+    const QString Word = OneWord(1'000'000);
+    EXPECT_LE(AniDialogText(Word).size(), kMaxDrawnText + 100);
+    int Heights[2] = {};
+    const QString Texts[2] = {Word, Word.left(kMaxDrawnText + 1)};
+    for (int Index = 0; Index < 2; ++Index) {
+        TAniDialog Dialog;
+        Dialog.Prepare(dtERR, QString(), Texts[Index], maLeft, 0, false, false);
+        Dialog.show();
+        Dialog.grab();
+        const auto* Bar = Dialog.findChild<QScrollBar*>(QStringLiteral("PaintBoxScrollBar"));
+        ASSERT_NE(Bar, nullptr);
+        Heights[Index] = Bar->maximum() + TextArea(Dialog)->height();
+    }
+    EXPECT_EQ(Heights[0], Heights[1]);
 }
 
 TEST(AniDialog, KeysAndButtonsGiveTheirResults)
