@@ -1,6 +1,7 @@
 #include "ui/forms/AniDialog.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/ui/UiTestHelpers.h"
 #include "ui/controls/TcrCheckBox.h"
 
 #include <QApplication>
@@ -120,7 +121,7 @@ TEST(AniDialog, AMessageTallerThanTheScreenScrollsInsideIt)
         QString Text;
     } Cases[] = {
         {"huge font", QStringLiteral("<font size=400>") + QStringLiteral("slovo ").repeated(2000)},
-        {"3 MB", QStringLiteral("slovo ").repeated(500000)},
+        {"3 MB of lines", QStringLiteral("slovo<br>").repeated(350000)},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -141,7 +142,7 @@ TEST(AniDialog, AMessageTallerThanTheScreenScrollsInsideIt)
 TEST(AniDialog, AMessageOverTheBoundIsCutWithANote)
 {
     const QString Note = QStringLiteral(
-        "</plaintext><br><br><i>Zpráva je delší než 20 000 znaků, zobrazen je jen její začátek.</i>");
+        "</plaintext><br><br><i>Zpráva je delší než 4 096 znaků, zobrazen je jen její začátek.</i>");
     const QString Full = QString(kMaxAniDialogChars, QLatin1Char('a'));
     const QString Start = Full.left(kMaxAniDialogChars - 4);
     const QString Smile = QString::fromUtf8("\U0001F600");
@@ -163,6 +164,26 @@ TEST(AniDialog, AMessageOverTheBoundIsCutWithANote)
         SCOPED_TRACE(Case.Text.right(20).toStdString());
         EXPECT_EQ(AniDialogText(Case.Text), Case.Shown);
     }
+}
+
+// A server's message of a million characters in one word (the text laid out slowest): the dialog
+// shows and paints the drawn bound of it, as tall as the bound's own characters make it.
+TEST(AniDialog, AMessageOfOneLongWordIsLaidOutWithinTheBound)
+{
+    const QString Word = OneWord(1'000'000);
+    EXPECT_LE(AniDialogText(Word).size(), kMaxDrawnText + 100);
+    int Heights[2] = {};
+    const QString Texts[2] = {Word, Word.left(kMaxDrawnText + 1)};
+    for (int Index = 0; Index < 2; ++Index) {
+        TAniDialog Dialog;
+        Dialog.Prepare(dtERR, QString(), Texts[Index], maLeft, 0, false, false);
+        Dialog.show();
+        Dialog.grab();
+        const auto* Bar = Dialog.findChild<QScrollBar*>(QStringLiteral("PaintBoxScrollBar"));
+        ASSERT_NE(Bar, nullptr);
+        Heights[Index] = Bar->maximum() + TextArea(Dialog)->height();
+    }
+    EXPECT_EQ(Heights[0], Heights[1]);
 }
 
 TEST(AniDialog, KeysAndButtonsGiveTheirResults)
