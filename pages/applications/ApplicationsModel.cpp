@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "console/soap/ApplicationData.h"
+#include "console/soap/ApplicationList.h"
 #include "console/soap/AscCodecs.h"
 #include "foundation/Exception.h"
 #include "foundation/TextRules.h"
@@ -158,13 +159,10 @@ TApplicationsView TApplicationsModel::Load(const QString& Remembered) const
     if (!View.Connected)
         return View;
     FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
-        const auto Licences = AnswerRoot(Server.GetLicenceList(Id, Auth), QStringLiteral("seznam aplikací"));
-        for (const auto& Licence :
-            ChildrenNamed(Licences.get(), QStringLiteral("Licence"), kApplicationListBound)) {
-            View.Licences.append(Licence->ReadStr(QStringLiteral("lic-name"), 0, QString()));
-            if (View.Licences.last().compare(Remembered, Qt::CaseInsensitive) == 0)
-                View.LicenceIndex = int(View.Licences.size() - 1);
-        }
+        View.Licences = LicNames(ReadLicenceList(Server.GetLicenceList(Id, Auth)));
+        for (int Index = 0; Index < View.Licences.size(); ++Index)
+            if (View.Licences[Index].compare(Remembered, Qt::CaseInsensitive) == 0)
+                View.LicenceIndex = Index;
         View.ActiveLicName.clear();
         if (View.Licences.isEmpty())
             return;

@@ -1,11 +1,12 @@
 #include "pages/databases/DatabasesModel.h"
 
 #include "console/TlxSession.h"
+#include "console/soap/ApplicationList.h"
 #include "console/soap/ControllerFactory.h"
+#include "console/soap/ServerLists.h"
 #include "foundation/Log.h"
 #include "foundation/TextForms.h"
 #include "pages/shared/ServerPath.h"
-#include "pages/shared/XmlFields.h"
 #include "ui/forms/Messages.h"
 
 #include <QStringList>
@@ -158,8 +159,7 @@ bool TDatabasesModel::MoveRoot(const QList<TDatabaseRow>& Rows, const QString& O
     const std::optional<bool> Done = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
         // The applications' system databases, which the list may not hold: read before anything
         // changes, so that a list that cannot be read changes nothing.
-        const auto Licences = AnswerRoot(Server.GetLicenceList(Id, Auth), QStringLiteral("seznam aplikací"));
-        const auto Applications = ChildrenNamed(Licences.get(), QStringLiteral("Licence"), kApplicationListBound);
+        const QList<TLicenceItem> Applications = ReadLicenceList(Server.GetLicenceList(Id, Auth));
 
         Server.SetDatabaseRoot(Id, Auth, NewRoot);
         QStringList Moved;
@@ -168,9 +168,8 @@ bool TDatabasesModel::MoveRoot(const QList<TDatabaseRow>& Rows, const QString& O
             Moved << Move.Name;
         }
 
-        for (const auto& Licence : Applications) {
-            const QString App = Licence->ReadStr(QStringLiteral("lic-name"), 0, QString());
-            const QString CfgDb = Server.GetCfgDbName(Id, Auth, App);
+        for (const TLicenceItem& Licence : Applications) {
+            const QString CfgDb = Server.GetCfgDbName(Id, Auth, Licence.LicName);
             // A database of the list has been moved already.
             if (CfgDb.isEmpty() || Moved.contains(CfgDb, Qt::CaseInsensitive))
                 continue;
