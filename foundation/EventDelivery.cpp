@@ -47,11 +47,6 @@ TMainLoop::~TMainLoop()
     BaseLoopLevel = FBaseBefore;
 }
 
-int EventDeliveryDepth()
-{
-    return Depth;
-}
-
 int NestedLoopDepth()
 {
     const int Level = QThread::currentThread()->loopLevel();

@@ -58,9 +58,6 @@ private:
     int FBaseBefore;
 };
 
-// The deliveries on the stack now.
-int EventDeliveryDepth();
-
 // The loops on the stack above the main one now: event loops (QEventLoop::exec) above the main
 // loop's level and the loops marked with TNestedLoop.
 int NestedLoopDepth();

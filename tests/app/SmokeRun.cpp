@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -72,12 +73,57 @@ const QSet<QString> kNoServerValue = {
 // The most rows read of one list: enough to tell rows that came from the server.
 constexpr int kMaxRowsRead = 200;
 
+// The texts of the cells of Row under Root, a tab between them.
 QString RowText(const QAbstractItemModel& Model, const QModelIndex& Root, int Row)
 {
     QStringList Cells;
     for (int Column = 0; Column < Model.columnCount(Root); ++Column)
         Cells << Model.index(Row, Column, Root).data(Qt::DisplayRole).toString();
     return Cells.join(QLatin1Char('\t'));
+}
+
+// What Page shows now.
+TSmokeShown SmokeShown(const QWidget& Page)
+{
+    TSmokeShown Result;
+    const auto Children = Page.findChildren<QWidget*>();
+    for (QWidget* Child : Children) {
+        if (!Child->isVisibleTo(&Page))
+            continue;
+        if (auto* View = qobject_cast<QAbstractItemView*>(Child); View && View->model()) {
+            const QAbstractItemModel& Model = *View->model();
+            const int Rows = std::min(Model.rowCount(View->rootIndex()), kMaxRowsRead);
+            for (int Row = 0; Row < Rows; ++Row)
+                Result.Rows << RowText(Model, View->rootIndex(), Row);
+        } else if (auto* Label = qobject_cast<QLabel*>(Child)) {
+            Result.Texts << Label->text();
+        } else if (auto* Edit = qobject_cast<QLineEdit*>(Child)) {
+            Result.Texts << Edit->text();
+        } else if (auto* Combo = qobject_cast<QComboBox*>(Child)) {
+            Result.Texts << Combo->currentText();
+        } else if (auto* Text = qobject_cast<QTextEdit*>(Child)) {
+            Result.Texts << Text->toPlainText();
+        } else if (auto* Plain = qobject_cast<QPlainTextEdit*>(Child)) {
+            Result.Texts << Plain->toPlainText();
+        }
+    }
+    Result.Texts.remove(QString());
+    return Result;
+}
+
+// The rows and texts of With that Without does not show, apart from the console's words for an
+// unread value: what a page shows that came from a server. Each as "row: ..." or "text: ...".
+QStringList SmokeNews(const TSmokeShown& Without, const TSmokeShown& With)
+{
+    QStringList News;
+    for (const QString& Row : With.Rows)
+        if (!Without.Rows.contains(Row))
+            News << QStringLiteral("row: ") + Row;
+    for (const QString& Text : With.Texts)
+        if (!Without.Texts.contains(Text) && !kNoServerValue.contains(Text.trimmed()))
+            News << QStringLiteral("text: ") + Text;
+    News.sort();
+    return News;
 }
 
 }  // namespace
@@ -114,47 +160,6 @@ void TSmokeWatch::WatchDialogs()
         return;
     FDialogs = std::make_unique<TDialogWatch>(*this);
     qApp->installEventFilter(FDialogs.get());
-}
-
-TSmokeShown SmokeShown(const QWidget& Page)
-{
-    TSmokeShown Result;
-    const auto Children = Page.findChildren<QWidget*>();
-    for (QWidget* Child : Children) {
-        if (!Child->isVisibleTo(&Page))
-            continue;
-        if (auto* View = qobject_cast<QAbstractItemView*>(Child); View && View->model()) {
-            const QAbstractItemModel& Model = *View->model();
-            const int Rows = std::min(Model.rowCount(View->rootIndex()), kMaxRowsRead);
-            for (int Row = 0; Row < Rows; ++Row)
-                Result.Rows << RowText(Model, View->rootIndex(), Row);
-        } else if (auto* Label = qobject_cast<QLabel*>(Child)) {
-            Result.Texts << Label->text();
-        } else if (auto* Edit = qobject_cast<QLineEdit*>(Child)) {
-            Result.Texts << Edit->text();
-        } else if (auto* Combo = qobject_cast<QComboBox*>(Child)) {
-            Result.Texts << Combo->currentText();
-        } else if (auto* Text = qobject_cast<QTextEdit*>(Child)) {
-            Result.Texts << Text->toPlainText();
-        } else if (auto* Plain = qobject_cast<QPlainTextEdit*>(Child)) {
-            Result.Texts << Plain->toPlainText();
-        }
-    }
-    Result.Texts.remove(QString());
-    return Result;
-}
-
-QStringList SmokeNews(const TSmokeShown& Without, const TSmokeShown& With)
-{
-    QStringList News;
-    for (const QString& Row : With.Rows)
-        if (!Without.Rows.contains(Row))
-            News << QStringLiteral("row: ") + Row;
-    for (const QString& Text : With.Texts)
-        if (!Without.Texts.contains(Text) && !kNoServerValue.contains(Text.trimmed()))
-            News << QStringLiteral("text: ") + Text;
-    News.sort();
-    return News;
 }
 
 TSmokeRun::TSmokeRun(TlxSetup& Window, TSmokeWatch& Watch, int FillWaitMs)

@@ -48,19 +48,14 @@ struct TSmokeShown
     QSet<QString> Rows;
     QSet<QString> Texts;
 };
-TSmokeShown SmokeShown(const QWidget& Page);
-
-// The rows and texts of With that Without does not show, apart from the console's own words for
-// a value it did not get from the server ("nezjištěno", "-"): what a page shows that came from a
-// server. Each as "row: ..." or "text: ...".
-QStringList SmokeNews(const TSmokeShown& Without, const TSmokeShown& With);
 
 // The smoke run of Window, one step at a time from Window's outermost event loop (the first once
 // that loop runs): it shows every page while not connected and notes what the page shows, logs
 // in over the connection the window shows, shows every page again and waits until the page shows
-// rows or texts that were not there without a server (or kFillWaitMs passed), runs the window's
+// rows or texts that were not there without a server (or the fill wait passed), runs the window's
 // tick kTicksPerPage times, checks that the page still shows such rows or texts, and closes the
-// window. Prints one line per page on stdout. Failures go to Watch. Main thread.
+// window. The console's own words for a value it did not get from the server ("nezjištěno", "-")
+// count as no such text. Prints one line per page on stdout. Failures go to Watch. Main thread.
 class TSmokeRun
 {
 public:
