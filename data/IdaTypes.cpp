@@ -177,7 +177,7 @@ const std::array<QString, kIdaFileTypeCount> IdaFileTypeDescriptions = {
     QStringLiteral("Soubor zařízení"),
     QStringLiteral("Výřezy"),
     QStringLiteral("Chodníky"),
-    QStringLiteral("Ćíselník chodníků"),
+    QStringLiteral("Číselník chodníků"),
     QStringLiteral("Vozovky pasportu komunikací"),
     QStringLiteral("Komunikace pasportu komunikací"),
     QStringLiteral("Soubor GID"),

@@ -60,6 +60,10 @@ inline constexpr TListBound kProjectListBound {2000, "Seznam projektů", "projek
 // a few thousand sections; the tree at its bound is built and shown in about a second.
 inline constexpr TListBound kPortableSectionBound {100000, "Seznam souborů ke stažení", "sekcí"};
 inline constexpr TListBound kPortableNodeBound {500000, "Seznam souborů ke stažení", "uzlů stromu"};
+// DatabaseListTables, the tables of a database offered for sharing or transfer: a GIS
+// application's database holds tens to a few thousand tables; the table picker shows this many
+// within about a second.
+inline constexpr TListBound kTableListBound {20000, "Seznam tabulek databáze", "tabulek"};
 // The records of one log or telemetry batch need no bound of their own: a batch's count is
 // checked against its bytes (pages/shared/DownloadBatch.h), whose answer the transport caps, and
 // the records are fixed-size values written to the local table as they come.

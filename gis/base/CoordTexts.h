@@ -46,7 +46,7 @@ void DegreesToDM(double Value, double& Whole, double& Minutes);
 void DegreesToDMS(double Value, double& Degrees, double& Minutes, double& Seconds);
 
 // The text of the error shown when a stored rectangle has another version.
-inline const QString SXmlReadRectVersion = QStringLiteral("XmlReadRect: Neznáná verze XML dat");
+inline const QString SXmlReadRectVersion = QStringLiteral("XmlReadRect: Neznámá verze XML dat");
 
 // Shows an error message to the user; XmlReadRect writes an error line to the log when none is
 // given.

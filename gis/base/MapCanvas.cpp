@@ -117,7 +117,7 @@ const std::array<TPaletteRec, 141> WebPalette = {{
     {0xFFE0FFFFu, QStringLiteral("Světle modrozelená")},  // lightcyan
     {0xFFFAFAD2u, QStringLiteral("Světle zlatistá žluť")},  // lightgoldenrodyellow
     {0xFFD3D3D3u, QStringLiteral("Světle šedá")},  // lightgray
-    {0xFF90EE90u, QStringLiteral("Svetle zelená")},  // lightgreen
+    {0xFF90EE90u, QStringLiteral("Světle zelená")},  // lightgreen
     {0xFFFFB6C1u, QStringLiteral("Světle růžová")},  // lightpink
     {0xFFFFA07Au, QStringLiteral("Světle lososová")},  // lightsalmon
     {0xFF20B2AAu, QStringLiteral("Světlá mořská zeleň")},  // lightseagreen

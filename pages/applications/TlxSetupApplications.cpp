@@ -310,9 +310,9 @@ QWidget* TlxSetupApplications::BuildSupportPage(QWidget* Parent)
         QStringLiteral("Pro autonomní a synchronizační servery se nastaví podle potřeb aplikace.\r\nPro klienty "
                        "synchronizace lze nastavit 1 měsíc, protože historie se dohledává na serveru synchronizace."));
     FArchiveDocDurabilityEdi = MonthsEdit(ArchivePnl, "ArchiveDocDurabilityEdi",
-        QStringLiteral("Není potřeba držet zázánamy dokumentace stejně dlouho jako záznamy pro historii neboť "
+        QStringLiteral("Není potřeba držet záznamy dokumentace stejně dlouho jako záznamy pro historii neboť "
                        "dokumentace se v historii neprezentuje. \r\nPro kompletní operace UNDO není třeba vyžadovat "
-                       "dobu delší než 1 měsic."));
+                       "dobu delší než 1 měsíc."));
     Archive->addWidget(FArchiveAutoCleanedEdi, 0, 0);
     Archive->addWidget(FArchiveAutoTimeEdi, 0, 1);
     Archive->addWidget(new QLabel(QStringLiteral("Maximální trvanlivost akcí"), ArchivePnl), 1, 0);

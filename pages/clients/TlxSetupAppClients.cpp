@@ -110,7 +110,7 @@ TlxSetupAppClients::TlxSetupAppClients(QWidget* Owner)
     FClientKickBtn = ImageButton(Panel, "ClientKickBtn", "Ukončit klienta",
         "Vynutit vzdálené ukončení aplikace u vybraných připojení", 160);
     FClearBansBtn = ImageButton(Panel, "ClearBansBtn", "Vymazat bany",
-        "Vymazat všechny bany vzniklé špatným zadání uživatelského jména nebo hesla", 39);
+        "Vymazat všechny bany vzniklé špatným zadáním uživatelského jména nebo hesla", 39);
     for (QPushButton* Button : {FSendMessageBtn, FSendHaltBtn, FClientKickBtn, FClearBansBtn})
         Buttons->addWidget(Button);
     Buttons->addStretch(1);

@@ -146,7 +146,7 @@ void TDatabasesModel::AutoDetect() const
     if (!Count)
         return;
     if (*Count < 1)
-        MessageWarning(QStringLiteral("Nenalezena žádná nová databáze<BR>Přesvedčte se, že adresáře obsahují soubor "
+        MessageWarning(QStringLiteral("Nenalezena žádná nová databáze<BR>Přesvědčte se, že adresáře obsahují soubor "
                                       "$Proxy.ini"),
             {}, 0);
     else

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -53,6 +55,25 @@ template <class F> auto OnServer(F&& Op)
 bool Connected()
 {
     return lxSetup && lxSetup->Connected();
+}
+
+// Widens Tree's first column, once, to the names of the first rows it holds (up to about forty
+// characters), so that they show whole however large the desktop's font makes them; the width
+// the user gives the column later stays.
+void FitNamesOnce(TcrTreeView& Tree)
+{
+    auto Done = std::make_shared<bool>(false);
+    const auto Fit = [&Tree, Done] {
+        if (*Done || Tree.RootNodeCount() == 0)
+            return;
+        *Done = true;
+        const QAbstractItemView& View = Tree;
+        const int Wanted = std::min(View.sizeHintForColumn(0), 40 * Tree.fontMetrics().averageCharWidth());
+        if (Wanted > Tree.columnWidth(0))
+            Tree.setColumnWidth(0, Wanted);
+    };
+    QObject::connect(&Tree.Model(), &QAbstractItemModel::modelReset, &Tree, Fit);
+    QObject::connect(&Tree.Model(), &QAbstractItemModel::rowsInserted, &Tree, Fit);
 }
 
 }  // namespace
@@ -115,6 +136,7 @@ TlxSetupPlugins::TlxSetupPlugins(QWidget* Owner)
             ShowFocusedPlugin();
     };
     FTree->OnDblClick = [this] { TlxSetup::Guarded([this] { PluginSetupBtnClick(); }); };
+    FitNamesOnce(*FTree);
 
     FPluginPanel = new QWidget(FSplitter);
     FPluginPanel->setObjectName(QStringLiteral("PluginPanel"));

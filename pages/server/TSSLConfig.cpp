@@ -142,8 +142,8 @@ void TSSLConfig::PickFile(TcrEdit* Edit, const QString& Title, const QString& Fi
 
 void TSSLConfig::btnOpenDialogPEMClick()
 {
-    PickFile(FedtSSLCertificate, QStringLiteral("Vyberte soubor certifikátoru"),
-        QStringLiteral("Soubor certifikátoru PEM (*.pem)"));
+    PickFile(FedtSSLCertificate, QStringLiteral("Vyberte soubor certifikátu"),
+        QStringLiteral("Soubor certifikátu PEM (*.pem)"));
 }
 
 void TSSLConfig::btnOpenDialogTXTClick()

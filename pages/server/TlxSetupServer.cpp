@@ -34,7 +34,7 @@ const QString kReadOnlyHint
 // The hints of the buttons that ShowView completes with what the connection allows.
 const QString kDataSetupHint = QStringLiteral("Nastavení databázového serveru");
 const QString kAppSetupHint = QStringLiteral("Nastavení aplikačního serveru");
-const QString kPortableSetupHint = QStringLiteral("Nastavení serveru přenosných aplkikací");
+const QString kPortableSetupHint = QStringLiteral("Nastavení serveru přenosných aplikací");
 const QString kRemoteAccessHint = QStringLiteral("Uživatelé pro vzdálený přístup");
 const QString kSslSetupHint = QStringLiteral("Nastavení certifikátu SSL");
 
@@ -162,7 +162,7 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
     FSslSetupBtn
         = PageButton(SslBox, "btnSSLSetup", QStringLiteral("SSL nastavení"), kSslSetupHint, 72);
     FSmtpSetupBtn = PageButton(SslBox, "SMTPSetupBtn", QStringLiteral("SMTP nastavení"),
-        QStringLiteral("Nastavení prtokolu SMTP pro poštu"), 72);
+        QStringLiteral("Nastavení protokolu SMTP pro poštu"), 72);
     // Each button under or beside its own half, so that the values have the width of the box.
     SslLayout->addWidget(FSslSetupBtn, 3, 0, Qt::AlignLeft);
     SslLayout->addWidget(FSmtpSetupBtn, 0, 3, Qt::AlignLeft);

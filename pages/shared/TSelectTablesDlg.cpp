@@ -82,11 +82,13 @@ TSelectTablesDlg::TSelectTablesDlg(
             Look.Color = QColor(0x80, 0x80, 0x80);
     };
     FTree->OnDblClick = [this] { OkBtnClick(); };
+    FTree->BeginUpdate();
     for (size_t Index = 0; Index < FOffered.size(); ++Index) {
         const TVtNode Node = FTree->AddChild(TVtNode());
         FTree->NodeData<int>(Node) = static_cast<int>(Index);
         FTree->Store().SetDisabled(Node, FOffered[Index].Used);
     }
+    FTree->EndUpdate();
 
     QHBoxLayout* Buttons = OkCloseRow(*this, FOkBtn, FCancelBtn);
     connect(FOkBtn, &QToolButton::clicked, this, [this] { OkBtnClick(); });

@@ -1,6 +1,7 @@
 #include "pages/sync/SyncPageModel.h"
 
 #include "console/TlxSession.h"
+#include "console/soap/ServerLists.h"
 #include "foundation/Exception.h"
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
@@ -288,6 +289,7 @@ std::optional<TSyncTablesInput> TSyncPageModel::LoadTables(const QString& Projec
         Partners);
     const QString Database = Lumerix.GetDbProxy(Id, Auth, Input.Cfg.LicName, kGrfLayerSign);
     Input.TableNames = Lumerix.DatabaseListTables(Id, Auth, Database);
+    CheckListCount(Input.TableNames.size(), kTableListBound);
     Input.Tables = SyncProjectTablesFromXml(
         AnswerRoot(Lumerix.SyncProjectGetTables(Id, Auth, ProjectName), QStringLiteral("tabulky projektu"))
             .get());

@@ -20,7 +20,7 @@ namespace {
 
 const QString kTable = QStringLiteral("Table");
 const QString kName = QStringLiteral("Name");
-const QString kReadError = QStringLiteral("Chybga při čtení souboru: ");
+const QString kReadError = QStringLiteral("Chyba při čtení souboru: ");
 const QString kRootMissing = QStringLiteral("Importovaný soubor neobsahuje nód SyncTables!");
 const QString kFallbackName = QStringLiteral("SyncTables");
 constexpr int kMaxFileNameBytes = 255;

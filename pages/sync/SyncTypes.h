@@ -30,7 +30,7 @@ inline const std::array<QString, 3> SyncServerModeCaptions
 inline constexpr std::array<int, 3> SyncServerModeImages = {503, 504, 505};
 inline const std::array<QString, 3> SyncTablePermitionKindCaptions
     = {QStringLiteral("všichni společně"), QStringLiteral("jenom tyto servery"),
-        QStringLiteral("s vyjímkou těchto serverů")};
+        QStringLiteral("s výjimkou těchto serverů")};
 
 // A project's state as the state document reports it.
 inline constexpr int kSyncStateStopped = 0;

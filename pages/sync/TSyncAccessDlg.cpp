@@ -56,7 +56,7 @@ TSyncAccessDlg::TSyncAccessDlg(
     FTree->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     FSelectAllMnu = SyncMenuItem(FTree, "SelectAllMnu", QStringLiteral("Vybrat všechny servery"), {QKeySequence(Qt::CTRL | Qt::Key_A)});
-    FInvertAllMnu = SyncMenuItem(FTree, "InvertAllMnu", QStringLiteral("Vynvertovat výběr"), {QKeySequence(Qt::CTRL | Qt::Key_B)});
+    FInvertAllMnu = SyncMenuItem(FTree, "InvertAllMnu", QStringLiteral("Invertovat výběr"), {QKeySequence(Qt::CTRL | Qt::Key_B)});
     FInsertSelectMnu = SyncMenuItem(FTree, "InsertSelectMnu", QStringLiteral("Přidat vybrané servery"), {QKeySequence(Qt::Key_Insert)});
     FInvertSelecMnu = SyncMenuItem(
         FTree, "InvertSelecMnu", QStringLiteral("Změnit přiřazení vybraných serveru"), {QKeySequence(Qt::Key_Space)});

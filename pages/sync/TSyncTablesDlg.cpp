@@ -162,7 +162,7 @@ TSyncTablesDlg::TSyncTablesDlg(const TSyncProjectCfg& Cfg, std::uint32_t ServerI
     FSelectAllMnu = SyncMenuItem(
         FTree, "SelectAllMnu", QStringLiteral("Vybrat všechny tabulky"), {QKeySequence(Qt::CTRL | Qt::Key_A)});
     FInvertAllMnu
-        = SyncMenuItem(FTree, "InvertAllMnu", QStringLiteral("Vynvertovat výběr"), {QKeySequence(Qt::CTRL | Qt::Key_B)});
+        = SyncMenuItem(FTree, "InvertAllMnu", QStringLiteral("Invertovat výběr"), {QKeySequence(Qt::CTRL | Qt::Key_B)});
     FCopyMnu = SyncMenuItem(FTree, "CopyMnu", QStringLiteral("Kopírovat nastavení"),
         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
     FPasteMnu = SyncMenuItem(FTree, "PasteMnu", QStringLiteral("Vložit zkopírované nastavení"),
@@ -310,13 +310,18 @@ void TSyncTablesDlg::AddBtnClick()
         Used << Row(Node).Name;
     FTree->Store().ClearSelection();
     QStringList Picked;
-    if (TSelectTablesDlg::Execute(FCfg.ProjectName, FTableNames, Used, Picked, this)) {
+    if (TSelectTablesDlg::Execute(FCfg.ProjectName, FTableNames, Used, Picked, this) && !Picked.isEmpty()) {
+        // One change of the list however many tables come: the new rows selected, the last
+        // picked one focused.
+        FTree->BeginUpdate();
+        TVtNode Node;
         for (const QString& Name : Picked) {
-            const TVtNode Node = AddRow(SyncNewTableRec(Name, FCfg, FServerId));
-            FTree->SetFocusedNode(Node);
+            Node = AddRow(SyncNewTableRec(Name, FCfg, FServerId));
             FTree->Store().SetSelected(Node, true);
         }
+        FTree->SetFocusedNode(Node);
         SortRows();
+        FTree->EndUpdate();
     }
     UpdateButtons();
 }
@@ -327,7 +332,9 @@ void TSyncTablesDlg::DeleteBtnClick()
         return;
     if (!MessageQuestion(QStringLiteral("Odebrat vybrané tabulky ze sdílení<br>(tabulky nebudou fyzicky vymazány)")))
         return;
+    FTree->BeginUpdate();
     FTree->DeleteSelectedNodes();
+    FTree->EndUpdate();
     UpdateButtons();
 }
 

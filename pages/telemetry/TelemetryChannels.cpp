@@ -24,7 +24,7 @@ const std::array<TTelemetryChannel, kTelemetryChannelCount> TelemetryChannels = 
     MakeChannel(6, StatMax, "Využití paměti [KB]", 0, 1000000),
     MakeChannel(7, StatSum, "Zprávy (Bezpečnost)", 0, 1),
     MakeChannel(8, StatSum, "Zprávy (Chyba)", 0, 1),
-    MakeChannel(9, StatSum, "Zprávy (Warning)", 0, 10),
+    MakeChannel(9, StatSum, "Zprávy (Varování)", 0, 10),
     MakeChannel(10, StatSum, "Zprávy (Upozornění)", 0, 100),
     MakeChannel(11, StatSum, "Zprávy (Ladění)", 0, 1000),
     MakeChannel(12, StatMax, "Data: Otevřené relace", 0, 0),

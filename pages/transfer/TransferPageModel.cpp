@@ -1,6 +1,7 @@
 #include "pages/transfer/TransferPageModel.h"
 
 #include "console/TlxSession.h"
+#include "console/soap/ServerLists.h"
 #include "foundation/Exception.h"
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
@@ -160,5 +161,7 @@ QStringList TTransferPageModel::Databases() const
 
 QStringList TTransferPageModel::Tables(const QString& Database) const
 {
-    return Server().DatabaseListTables(FSession.ClientId(), FSession.Auth(), Database);
+    QStringList Names = Server().DatabaseListTables(FSession.ClientId(), FSession.Auth(), Database);
+    CheckListCount(Names.size(), kTableListBound);
+    return Names;
 }

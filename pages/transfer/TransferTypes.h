@@ -24,7 +24,7 @@ inline const std::array<QString, 2> TransferProjectModeCaptions
 inline const std::array<QString, 3> TransferTimeoutCaptions
     = {QStringLiteral("rychlá"), QStringLiteral("normální"), QStringLiteral("pomalá")};
 inline const std::array<QString, 3> TransferConnectModeCaptions = {
-    QStringLiteral("Přpojit pouze ručně"), QStringLiteral("Připojit každých"),
+    QStringLiteral("Připojit pouze ručně"), QStringLiteral("Připojit každých"),
     QStringLiteral("Připojit v ")};
 
 // The transfer page's pictures: a project's mode (client 504, server 503) and its state (0 to 3;

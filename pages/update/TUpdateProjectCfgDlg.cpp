@@ -131,7 +131,7 @@ TUpdateProjectCfgDlg::TUpdateProjectCfgDlg(const QString& Root, bool DisableClie
     auto* InstallModes = new QButtonGroup(this);
     FManualRb = Named(new TcrRadioButton(QStringLiteral("ručně (nebo při vypnutí)"), ConnectClient), "ManualRb");
     FAtTimeRb = Named(new TcrRadioButton(QStringLiteral("v"), ConnectClient), "AtTimeRb");
-    FImmediateRb = Named(new TcrRadioButton(QStringLiteral("okamžitě s novou autualizací"), ConnectClient), "ImmediateRb");
+    FImmediateRb = Named(new TcrRadioButton(QStringLiteral("okamžitě s novou aktualizací"), ConnectClient), "ImmediateRb");
     for (TcrRadioButton* Mode : {FManualRb, FAtTimeRb, FImmediateRb})
         InstallModes->addButton(Mode);
     FInstallTimeEdi = Named(new TcrTimeEdit(ConnectClient), "InstallTimeEdi");
@@ -359,7 +359,7 @@ void TUpdateProjectCfgDlg::DetectBtnClick()
     const int Added = Found ? MergeDetectedProxies(FProxies, Found->ProxyPaths) : 0;
     ShowProxies(std::max(FocusedProxy(), 0));
     if (Added == 0)
-        MessageWarning(QStringLiteral("Nenalezena žádná nový adresář s kódem<BR>Přesvedčte se, že adresáře obsahují soubor $ProxyUpdate.ini"), {}, 0);
+        MessageWarning(QStringLiteral("Nenalezen žádný nový adresář s kódem<BR>Přesvědčte se, že adresáře obsahují soubor $ProxyUpdate.ini"), {}, 0);
     else
         MessageInfo(QStringLiteral("Nalezeno ") + QString::number(Added) + QStringLiteral(" nových adresářů!"));
 }

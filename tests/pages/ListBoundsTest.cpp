@@ -21,6 +21,7 @@
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 namespace {
 
@@ -220,4 +221,26 @@ TEST_F(ListBounds, TheReplicationPagesRefuseTheirProjectLists)
         Tick();
         EXPECT_GT(Tree->RootNodeCount(), 0u);
     }
+}
+
+// The tables of a database that the tables dialog offers for sharing: too many of them open no
+// dialog.
+TEST_F(ListBounds, TheTablesDialogRefusesTheDatabasesTables)
+{
+    auto* Page = Open<TlxSetupSynchronization>();
+    Tick();
+    Page->FocusProject("Mesto_Pobocky");
+    ASSERT_EQ(Page->FocusedProject(), "Mesto_Pobocky");
+    Server.Edit([](TTestServerState& State) {
+        QStringList Names;
+        for (int Index = 0; Index <= kTableListBound.Limit; ++Index)
+            Names << QStringLiteral("T%1").arg(Index);
+        State.Databases.TableNames[QStringLiteral("Parcely")] = Names;
+    });
+    Messages.clear();
+    const TCancelDialogs Cancel;
+    Control<QPushButton>(*Page, "TableBtn")->click();
+    EXPECT_EQ(Cancel.Count(), 0);
+    EXPECT_EQ(Messages, QStringList {QStringLiteral("Seznam tabulek databáze je příliš velký: má více než 20 000 tabulek.")});
+    EXPECT_TRUE(Server.Calls("SyncProjectSetTables").empty());
 }

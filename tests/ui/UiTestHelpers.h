@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
+
 // The captions that Header cuts: those of its visible columns narrower than their captions.
 inline QStringList CutCaptions(const TVtHeader& Header)
 {
@@ -92,4 +94,24 @@ inline QMenu* ContextMenuOpened(QWidget* Widget)
     if (Opened)
         Opened->hide();
     return Opened;
+}
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+// One word of Length characters (Czech letters, no blank): the text that Qt lays out slowest.
+inline QString OneWord(qsizetype Length)
+{
+    QString Word = QStringLiteral("žluťoučkýKůňÚpělĎábelskéÓdy").repeated(Length / 27 + 1);
+    Word.truncate(Length);
+    return Word;
+}
+
+// The longest block (line) Document holds, in characters: what Qt lays out in one piece.
+inline qsizetype LongestBlock(const QTextDocument& Document)
+{
+    qsizetype Longest = 0;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next())
+        Longest = std::max<qsizetype>(Longest, Block.length() - 1);
+    return Longest;
 }

@@ -1,5 +1,6 @@
 #include "ui/controls/TcrComboBox.h"
 
+#include "foundation/DrawnText.h"
 #include "foundation/TextRules.h"
 #include "ui/controls/TcrInlineEditButton.h"
 
@@ -12,6 +13,25 @@
 #include <QStyledItemDelegate>
 
 namespace {
+// The items of a combo box: each keeps its text whole, and gives at most kMaxDrawnText characters
+// of it as its display text, which is all that Qt lays out.
+class TComboItems : public QStandardItemModel
+{
+public:
+    using QStandardItemModel::QStandardItemModel;
+
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        QVariant Value = QStandardItemModel::data(Index, Role);
+        if (Role == Qt::DisplayRole && Value.typeId() == QMetaType::QString) {
+            const QString Text = Value.toString();
+            if (Text.size() > kMaxDrawnText)
+                return DrawnText(Text);
+        }
+        return Value;
+    }
+};
+
 // Item drawing of the list: OnDrawItem when assigned, else the item's text.
 class TComboItemDelegate : public QStyledItemDelegate
 {
@@ -80,6 +100,7 @@ TcrCustomComboBox::TcrCustomComboBox(QWidget* Parent)
     QFont Font = font();
     Font.setFamily(QStringLiteral("Verdana"));
     setFont(Font);
+    setModel(new TComboItems(this));
     setItemDelegate(new TComboItemDelegate(this));
     setMaxVisibleItems(8);
     connect(this, &QComboBox::activated, this, [this] { FireEvent(OnChange, this); });
@@ -175,6 +196,23 @@ void TcrCustomComboBox::SetStyle(TComboBoxStyle Value)
     update();
 }
 
+QString TcrCustomComboBox::currentText() const
+{
+    if (lineEdit())
+        return QComboBox::currentText();
+    return itemText(currentIndex());
+}
+
+QString TcrCustomComboBox::itemText(int Index) const
+{
+    return itemData(Index, Qt::EditRole).toString();
+}
+
+int TcrCustomComboBox::findText(const QString& Text, Qt::MatchFlags Flags) const
+{
+    return findData(Text, Qt::EditRole, Flags);
+}
+
 QRect TcrCustomComboBox::ButtonRect() const
 {
     // One column of the button width and its frame at the right edge.
@@ -235,7 +273,8 @@ void TcrCustomComboBox::paintEvent(QPaintEvent*)
                 Painter.restore();
             } else {
                 Painter.drawText(ItemArea, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(font()).elidedText(currentText(), Qt::ElideRight, ItemArea.width()));
+                    QFontMetrics(font()).elidedText(
+                        QComboBox::currentText(), Qt::ElideRight, ItemArea.width()));
             }
         }
         // The selection strip, and a frame of its colour around the item while focused.

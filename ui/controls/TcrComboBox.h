@@ -19,7 +19,14 @@ using TDrawItemEvent =
 // the user selects an item (by the list, the keys or typing), never when the program does.
 // A Sorted combo box keeps its items in the text order of the Czech locale, ignoring letter case:
 // an item put anywhere moves to its place (items of an equal text keep their order, so an added
-// one goes after them), and the selected item stays selected. Main thread only.
+// one goes after them), and the selected item stays selected.
+//
+// The items keep their texts whole, and what Qt lays out of them (the box, the list, the size
+// hints: every use of an item's display role) is at most kMaxDrawnText characters of each
+// (DrawnText), since Qt measures and draws an item's text whole at every paint. currentText,
+// itemText and findText hide QComboBox's own, which read the display role: through a
+// TcrCustomComboBox they give and match the whole texts. An editable box's edit holds its text
+// whole. Main thread only.
 class TcrCustomComboBox : public QComboBox
 {
     Q_OBJECT
@@ -46,6 +53,10 @@ public:
     QColor Color() const;
     // The flat drop button, in widget coordinates.
     QRect ButtonRect() const;
+    // The texts as set, whole.
+    QString currentText() const;
+    QString itemText(int Index) const;
+    int findText(const QString& Text, Qt::MatchFlags Flags = Qt::MatchExactly | Qt::MatchCaseSensitive) const;
 
     TNotifyEvent OnChange;
     TNotifyEvent OnDropDown;

@@ -1,5 +1,6 @@
 #include "ui/controls/TcrEdit.h"
 
+#include "foundation/DrawnText.h"
 #include "foundation/TextRules.h"
 #include "ui/style/SystemBeep.h"
 
@@ -105,6 +106,28 @@ QColor TcrCustomEdit::Color() const
     return FlatFillColor(FFrame->State());
 }
 
+void TcrCustomEdit::setText(const QString& Text)
+{
+    if (Text.size() > kMaxDrawnText) {
+        // The validator would convert only what is shown.
+        FLongText = InCase(Text, FCharCase);
+        FLongTextShown = DrawnText(FLongText);
+        QLineEdit::setText(FLongTextShown);
+        return;
+    }
+    FLongText.clear();
+    FLongTextShown.clear();
+    QLineEdit::setText(Text);
+}
+
+QString TcrCustomEdit::text() const
+{
+    QString Shown = QLineEdit::text();
+    if (!FLongText.isNull() && Shown == FLongTextShown)
+        return FLongText;
+    return Shown;
+}
+
 void TcrCustomEdit::SetCharCase(TEditCharCase Value)
 {
     if (Value == FCharCase)
@@ -125,7 +148,7 @@ void TcrCustomEdit::SetCharCase(TEditCharCase Value)
 
 bool TcrCustomEdit::IsValidChar(QChar Key)
 {
-    return IsControlChar(Key) || FilterAccepts(Key, text().contains(FormatSettings().DecimalSeparator));
+    return IsControlChar(Key) || FilterAccepts(Key, QLineEdit::text().contains(FormatSettings().DecimalSeparator));
 }
 
 bool TcrCustomEdit::FilterAccepts(QChar Key, bool HasSeparator)
@@ -151,14 +174,15 @@ bool TcrCustomEdit::FilterAccepts(QChar Key, bool HasSeparator)
 
 bool TcrCustomEdit::FitsMaxLength(qsizetype Length, qsizetype Replaced) const
 {
-    return FMaxLength <= 0 || Length == 0 || text().size() - Replaced + Length <= FMaxLength;
+    // The user edits what the edit shows.
+    return FMaxLength <= 0 || Length == 0 || QLineEdit::text().size() - Replaced + Length <= FMaxLength;
 }
 
 bool TcrCustomEdit::IsValidInsertion(const QString& Text)
 {
     if (FKeyboardFilter == kfNone)
         return true;
-    QString Rest = text();
+    QString Rest = QLineEdit::text();
     if (hasSelectedText())
         Rest.remove(selectionStart(), selectedText().size());
     const QChar Separator = FormatSettings().DecimalSeparator;

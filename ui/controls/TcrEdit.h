@@ -25,7 +25,13 @@ using TKeyboardFilterEvent = std::function<void(TcrCustomEdit* Sender, QChar Key
 // typed, pasted or set by the program, is kept in that case, letter by letter. MaxLength limits
 // what the user types, pastes or drops; a text the program sets is kept whole, however long.
 // Every change of the text, also by the program, fires OnChange. The context menu is the
-// assigned PopupMenu when there is one, else the standard edit menu. Main thread only.
+// assigned PopupMenu when there is one, else the standard edit menu.
+//
+// A text the program sets that is longer than kMaxDrawnText is shown cut (DrawnText), since Qt
+// lays an edit's text out whole; text gives it back whole as long as the edit shows what it was
+// given for it, and what the edit holds once the user (or QLineEdit's own setText) changed that.
+// setText and text hide QLineEdit's own and keep this rule only when called through a
+// TcrCustomEdit. Main thread only.
 class TcrCustomEdit : public QLineEdit
 {
     Q_OBJECT
@@ -50,6 +56,8 @@ public:
     bool MouseInControl() const { return FFrame->MouseInControl(); }
     // The background colour of the current state.
     QColor Color() const;
+    void setText(const QString& Text);
+    QString text() const;
 
     // Whether typing Key is allowed; control characters (below U+0020) always are.
     virtual bool IsValidChar(QChar Key);
@@ -94,6 +102,8 @@ private:
     void PasteFiltered(const QString& Text);
     void ApplyTextMargins();
 
+    QString FLongText;  // the text last set, when it was longer than kMaxDrawnText
+    QString FLongTextShown;  // what the edit was given for it
     bool FIndicateAsRequired = false;
     TKeyboardFilter FKeyboardFilter = kfNone;
     TEditCharCase FCharCase = ecNormal;

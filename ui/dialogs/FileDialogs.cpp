@@ -4,12 +4,14 @@
 #include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
 
+#include <QAbstractProxyModel>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QHash>
 #include <QIdentityProxyModel>
 #include <QListView>
@@ -18,6 +20,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTreeView>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -122,14 +125,37 @@ private:
     static constexpr int kDateColumn = 3;
 };
 
-// Makes Dialog's texts Czech (see ExecFileDialog) and its side bar as wide as its widest place,
-// up to about forty characters.
+// Widens the size, type and date columns of the dialog's detail view to their widest texts (up
+// to about forty characters each) whenever the dialog has read a folder: the Czech names of file
+// types are longer than Qt's columns.
+void FitDetailColumns(QFileDialog& Dialog)
+{
+    auto* View = Dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    const auto* Proxy = qobject_cast<const QAbstractProxyModel*>(Dialog.proxyModel());
+    auto* Files = Proxy ? qobject_cast<QFileSystemModel*>(Proxy->sourceModel()) : nullptr;
+    if (!View || !Files)
+        return;
+    QObject::connect(Files, &QFileSystemModel::directoryLoaded, View, [View] {
+        const int Cap = 40 * View->fontMetrics().averageCharWidth();
+        const QAbstractItemView& Items = *View;  // QTreeView hides the size hint of a column
+        for (int Column = 1; Column < View->header()->count(); ++Column) {
+            const int Widest = std::max(Items.sizeHintForColumn(Column), View->header()->sectionSizeHint(Column));
+            if (View->header()->sectionSize(Column) < Widest)
+                View->header()->resizeSection(Column, std::min(Widest, Cap));
+        }
+    });
+}
+
+// Makes Dialog's texts Czech (see ExecFileDialog), its columns wide enough for them and its side
+// bar as wide as its widest place, up to about forty characters.
 void MakeCzech(QFileDialog& Dialog)
 {
     static TCzechFileIconProvider Types;
     Dialog.setIconProvider(&Types);
-    if (!dynamic_cast<TCzechFileModel*>(Dialog.proxyModel()))
+    if (!dynamic_cast<TCzechFileModel*>(Dialog.proxyModel())) {
         Dialog.setProxyModel(new TCzechFileModel(&Dialog));
+        FitDetailColumns(Dialog);
+    }
     if (auto* Places = Dialog.findChild<QListView*>(QStringLiteral("sidebar"))) {
         const int Widest = Places->sizeHintForColumn(0) + 2 * Places->frameWidth() + 4;
         const int Cap = 40 * Places->fontMetrics().averageCharWidth();

@@ -469,9 +469,10 @@ void TInputEditDlg::AddMemo(const QString& Title, int Width, int Height, QString
     auto* Memo = new TcrMemo(FPanel1);
     PlaceEditor(Memo, Width, Height, Params);
     Memo->setEnabled(true);
+    // Read-only first: a read-only memo shows a long text in part.
+    Memo->setReadOnly(Params.Contains(ipReadOnly));
     Memo->setPlainText(Value);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo->setReadOnly(Params.Contains(ipReadOnly));
     Memo->SetIndicateAsRequired(Params.Contains(ipRequired));
     AddCaption(Title, Memo->y());
     AppendRow(Memo, [Memo, &Value](bool Store) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/DrawnText.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QString>
@@ -21,8 +23,10 @@ unsigned MsgAlignFlags(TMsgAlign Align);
 // less Room, the width the dialog's other parts take beside the text.
 int AniDialogTextWidth(int MonitorWidth, int Room);
 
-// The longest message a dialog shows, in characters; a longer one is cut.
-inline constexpr qsizetype kMaxAniDialogChars = 20000;
+// The longest message a dialog shows, in characters: the drawn bound, as for every text of the
+// console (foundation/DrawnText.h); a longer one is cut. The dialog lays its text out whole at
+// every paint.
+inline constexpr qsizetype kMaxAniDialogChars = kMaxDrawnText;
 // The message a dialog shows of Text: Text itself up to kMaxAniDialogChars characters, otherwise
 // its beginning, cut before a tag, an entity or a character that the cut would split, and a
 // note that the rest is not shown.

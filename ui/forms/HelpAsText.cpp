@@ -4,12 +4,17 @@
 #include "foundation/PlainHint.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QPointer>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWhatsThis>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,9 +33,10 @@ QString TextOf(const QVariant& Value)
     return Value.metaType().id() == QMetaType::QString ? Value.toString() : QString();
 }
 
-// The help Widget would show at Pos (in its own coordinates) of the kind Role, as Qt's own
-// handlers of the event find it; an empty text when the event goes on to its parent.
-THelp HelpOf(QWidget* Widget, QPoint Pos, Qt::ItemDataRole Role)
+// The help of an item of the view Widget belongs to (its viewport's, a header's section) or of a
+// tab of the tab bar Widget, at Pos (in Widget's coordinates) of the kind Role, as Qt's own
+// handlers of the event find it; an empty text when there is none.
+THelp ItemHelpOf(QWidget* Widget, QPoint Pos, Qt::ItemDataRole Role)
 {
     const bool Tip = Role == Qt::ToolTipRole;
     auto* View = qobject_cast<QAbstractItemView*>(Widget->parentWidget());
@@ -54,8 +60,52 @@ THelp HelpOf(QWidget* Widget, QPoint Pos, Qt::ItemDataRole Role)
         if (!Text.isEmpty())
             return {Text, Bar, QRect(), -1};
     }
-    return {Tip ? Widget->toolTip() : Widget->whatsThis(), Widget, QRect(), Widget->toolTipDuration()};
+    return {};
 }
+
+// Gives widgets' toolTip or whatsThis properties the form HelpAsText gives while it exists, and
+// their own texts back when it ends.
+class TPlainHelpProperties
+{
+public:
+    explicit TPlainHelpProperties(bool Tip)
+        : FTip(Tip)
+    {
+    }
+    TPlainHelpProperties(const TPlainHelpProperties&) = delete;
+    TPlainHelpProperties& operator=(const TPlainHelpProperties&) = delete;
+    ~TPlainHelpProperties()
+    {
+        for (const auto& [Widget, Help] : FKept)
+            if (Widget)
+                Set(*Widget, Help);
+    }
+
+    // Makes Widget's help plain where it is not.
+    void Add(QWidget& Widget)
+    {
+        const QString Help = FTip ? Widget.toolTip() : Widget.whatsThis();
+        const QString Shown = HelpAsText(Help);
+        if (Shown == Help)
+            return;
+        FKept.emplace_back(&Widget, Help);
+        Set(Widget, Shown);
+    }
+    bool Empty() const { return FKept.empty(); }
+
+private:
+    // Help is the widget's own, or the form HelpAsText gives of it.
+    void Set(QWidget& Widget, const QString& Help) const
+    {
+        if (FTip)
+            Widget.setToolTip(Help);  // rich text: the widget's own help, or its plain form
+        else
+            Widget.setWhatsThis(Help);  // rich text: the same
+    }
+
+    bool FTip;
+    std::vector<std::pair<QPointer<QWidget>, QString>> FKept;
+};
 
 }  // namespace
 
@@ -73,13 +123,16 @@ bool ShowHelpAsText(QObject* Receiver, QEvent* Event)
         return false;
     const auto* Asked = static_cast<QHelpEvent*>(Event);
     QPoint Pos = Asked->pos();
-    // QApplication hands the event on to the parents itself, past this application object.
+    // Every widget that Qt hands the event on to, from Receiver up to its window, is asked in
+    // turn by Qt's own delivery, with its help property in plain form; an item's or a tab's help
+    // that needs the plain form is shown here, since Qt's handlers would show it as it stands.
+    TPlainHelpProperties Properties(Tip);
     for (auto* Widget = static_cast<QWidget*>(Receiver); Widget; Widget = Widget->parentWidget()) {
-        const THelp Help = HelpOf(Widget, Pos, Tip ? Qt::ToolTipRole : Qt::WhatsThisRole);
+        const THelp Help = ItemHelpOf(Widget, Pos, Tip ? Qt::ToolTipRole : Qt::WhatsThisRole);
         if (!Help.Text.isEmpty()) {
             const QString Shown = HelpAsText(Help.Text);
             if (Shown == Help.Text)
-                return false;
+                break;
             if (Tip) {
                 // rich text: Shown is in the form HelpAsText gives, which Qt shows as plain text
                 QToolTip::showText(Asked->globalPos(), Shown, Help.ShownBy, Help.Area, Help.Duration);
@@ -90,9 +143,16 @@ bool ShowHelpAsText(QObject* Receiver, QEvent* Event)
             Event->accept();
             return true;
         }
+        Properties.Add(*Widget);
         if (Widget->isWindow())
             break;
         Pos += Widget->pos();
     }
-    return false;
+    if (Properties.Empty())
+        return false;
+    auto* Application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!Application)
+        return false;
+    Application->QApplication::notify(Receiver, Event);
+    return true;
 }

@@ -12,11 +12,13 @@ QString HelpAsText(const QString& Help);
 
 // Shows the help that a QEvent::ToolTip or QEvent::WhatsThis delivered to Receiver would show, in
 // the form HelpAsText gives, where that form differs from what Qt would show; true when it showed
-// it (Event accepted, nothing more to deliver), false when Qt is to deliver Event as usual. The
-// help is found as Qt finds it: from Receiver up to its window, the first text of an item of an
-// item view (Qt::ToolTipRole, Qt::WhatsThisRole; a header's section), of a tab of a tab bar or of
-// a widget itself. A widget that finds its help in a handler of its own (a status bar's panels)
-// is taken for the text of its toolTip(), so such a handler is passed over only where that text or
-// one of its parents' would have to be made plain. Called by the application object for every
-// event it delivers; main thread.
+// it (Event delivered, nothing more to deliver), false when Qt is to deliver Event as usual. The
+// event goes where Qt sends it: to Receiver and on to its parents up to its window until one
+// takes it, each asked by its own handler of the event, so that a widget that finds its help
+// itself (a status bar's panels, a page's tabs) shows its own. Where a help property (toolTip,
+// whatsThis) of one of these widgets is not in that form, the widgets are asked with their
+// properties in that form for the delivery; where an item of an item view (Qt::ToolTipRole,
+// Qt::WhatsThisRole; a header's section) or a tab of a tab bar has help not in that form, that
+// help is shown for it. Called by the application object for every event it delivers; main
+// thread.
 bool ShowHelpAsText(QObject* Receiver, QEvent* Event);

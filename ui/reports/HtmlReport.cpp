@@ -31,11 +31,28 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Browser tables above this many cells are made only when the user agrees. The preview lays a
+// Reports (and browser tables) above this many table cells are made only when the user agrees. The preview lays a
 // table out whole before it shows anything, at about 55 microseconds a cell in a Release build
 // (bench/HtmlReportBench: 30 000 cells 1.6 s, 100 000 cells 5.5 s, 200 000 cells 10 s), so that
 // a table of this size shows within about 3 seconds; what it takes in memory is far less a limit.
 constexpr double kLargeTableCells = 50000;
+
+// The table cells that the HTML Line opens: "<td" or "<th" (in any letter case) followed by a
+// blank or ">".
+qsizetype CellsOpened(QStringView Line)
+{
+    qsizetype Count = 0;
+    for (qsizetype At = Line.indexOf(QLatin1Char('<')); At >= 0 && At + 3 < Line.size();
+         At = Line.indexOf(QLatin1Char('<'), At + 1)) {
+        const QChar Kind = Line.at(At + 2).toLower();
+        const QChar After = Line.at(At + 3);
+        if (Line.at(At + 1).toLower() == QLatin1Char('t') && (Kind == QLatin1Char('d') || Kind == QLatin1Char('h'))
+            && (After == QLatin1Char('>') || After.isSpace()))
+            ++Count;
+    }
+    return Count;
+}
+
 // The most bytes of one attached file that Show writes.
 constexpr std::int64_t kMaxFileBytes = std::numeric_limits<std::int32_t>::max();
 
@@ -216,11 +233,13 @@ THtmlReport::THtmlReport(QString Title)
 void THtmlReport::Clear()
 {
     FBody.clear();
+    FCells = 0;
 }
 
 void THtmlReport::Add(const QString& Str)
 {
     FBody.append(Str);
+    FCells += CellsOpened(Str);
 }
 
 void THtmlReport::AddStream(const QString& Name, const std::shared_ptr<IStream>& Stream)
@@ -481,8 +500,11 @@ bool THtmlReport::AddBrowserTable(
         return true;
     TcrTreeViewHeader& Header = Browser.Header();
     const int RecordCount = Source->GetRecordCount();
-    if (double(RecordCount) * Header.Count() > kLargeTableCells && !MessageQuestion(SLargeReportQuestion))
-        return false;
+    if (double(RecordCount) * Header.Count() > kLargeTableCells && !FLargeAccepted) {
+        if (!MessageQuestion(SLargeReportQuestion))
+            return false;
+        FLargeAccepted = true;
+    }
 
     TProgressLevel Level(pmProgress, RecordCount, QStringLiteral("Připravuji seznam"));
     Add(QStringLiteral("<table>"));
@@ -575,6 +597,11 @@ void THtmlReport::Show()
     if (FBody.isEmpty()) {
         MessageInfo(SEmptyReport);
         return;
+    }
+    if (FCells > kLargeTableCells && !FLargeAccepted) {
+        if (!MessageQuestion(SLargeReportQuestion))
+            return;
+        FLargeAccepted = true;
     }
     // A folder of its own for every preview: two reports, or two programs showing a report of
     // the same title, never meet, and nothing already there is overwritten.

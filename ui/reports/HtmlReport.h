@@ -73,13 +73,16 @@ public:
     // row was written; a value that cannot be added (a null or no number) turns its column's
     // total into a red "Chyba!". Runs inside a progress level; an interrupted run ends the table early and
     // says so. Asks first when the table would have more than 50,000 cells (more than the
-    // preview shows within a few seconds); false (and nothing added) when the user declines.
+    // preview shows within a few seconds) and the user has not agreed to a large report yet;
+    // false (and nothing added) when the user declines.
     virtual bool AddBrowserTable(
         TidaBrowser& Browser, bool Numbered, const THRGetCellValueEvent& OnGetCellValue)
         = 0;
     // Writes the document and its files into a new private folder, shows the preview modally
-    // and deletes them again. An empty body shows "Sestava je prázdná" instead. Throws when the
-    // files cannot be written.
+    // and deletes them again. An empty body shows "Sestava je prázdná" instead. A body of more
+    // than 50,000 table cells ("<td", "<th") asks first, as a large browser table does, unless
+    // the user has agreed to a large report already; nothing is shown when the user declines.
+    // Throws when the files cannot be written.
     virtual void Show() = 0;
     // Writes the document, replacing FileName only once it is complete. Throws on failure.
     virtual void SaveToFile(const QString& FileName) const = 0;
@@ -119,5 +122,7 @@ private:
 
     QString FTitle;
     QStringList FBody;  // body lines in the order added
+    qsizetype FCells = 0;  // table cells FBody opens
+    bool FLargeAccepted = false;  // the user agreed to a report past the cells a preview shows quickly
     std::vector<THtmlReportFile> FFiles;  // attached files, each name once
 };

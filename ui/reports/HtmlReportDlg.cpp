@@ -356,7 +356,11 @@ QString THtmlReportDlg::Css()
 void THtmlReportDlg::showEvent(QShowEvent* Event)
 {
     TxForm::showEvent(Event);
-    // Once the window has its placement, so that the report is laid out at the view's width.
+    // Once, when the window first has its placement, so that the report is laid out at the
+    // view's width; a window shown again (restored from minimised) keeps its layout and place.
+    if (FOpened)
+        return;
+    FOpened = true;
     TCursorGuard Cursor(Qt::WaitCursor);
     FWebBrw->OpenReport(FFileName);
 }

@@ -33,8 +33,9 @@ private:
     QString FFolder;  // canonical folder of the shown document, with a trailing "/"
 };
 
-// The preview of a report document written by THtmlReport: shows it, prints it and saves a copy
-// together with its style sheet and the files the report attached. Modal, main thread.
+// The preview of a report document written by THtmlReport: shows it (laid out once, when the
+// dialog is first shown), prints it and saves a copy together with its style sheet and the files
+// the report attached. Modal, main thread.
 class THtmlReportDlg : public TxForm
 {
     Q_OBJECT
@@ -69,6 +70,7 @@ private:
 
     QString FFileName;  // full path of the shown document
     QStringList FFiles;
+    bool FOpened = false;  // the view has laid the document out
     THtmlReportView* FWebBrw;
     QToolButton* FSaveAsFileBtn;
     QToolButton* FReportBtn;

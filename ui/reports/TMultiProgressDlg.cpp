@@ -69,11 +69,11 @@ public:
 
     // Where the document's y Y lies on the current page.
     int PageY(int Y) const { return Y - FShift; }
-    // Starts a new page; the document's y Top lies at its top.
-    void NewPage(int Top)
+    // Starts a new page on which the document's y Y lies at PageY.
+    void NewPage(int Y, int PageY)
     {
         FWriter.newPage();
-        FShift = Top - FTop;
+        FShift = Y - PageY;
     }
 
 private:
@@ -84,7 +84,7 @@ private:
     void Place(int Top, int Bottom)
     {
         if (Bottom - FShift > FFoot && Top - FShift > FTop)
-            NewPage(Top);
+            NewPage(Top, FTop);
     }
 
     QPainter& FPainter;
@@ -544,7 +544,7 @@ void TMultiProgressDlg::SaveLogPdf(const QString& FileName) const
             DrawHTMLText(Canvas, Line.Text, Measure, htMeasure, 1.0, 0, 0);
             const bool FitsOnAPage = PdfMargin + Measure.Bottom <= Foot;
             if (FitsOnAPage && Canvas.PageY(Y) + Measure.Bottom > Foot)
-                Canvas.NewPage(Y - PdfMargin);
+                Canvas.NewPage(Y, PdfMargin);  // where the first line of the first page stands
             THtmlRect Rect {PdfMargin, Y, Width - PdfMargin, 0};
             DrawHTMLText(Canvas, Line.Text, Rect, 0, 1.0, 0, 0);
             Y = Rect.Bottom + PdfMargin;

@@ -216,7 +216,7 @@ TEST_F(XmlRect, AnotherVersionShowsTheErrorAndGivesTheDefault)
                 ->SetAttributes(QStringLiteral("ver"), Version);
         }
         const TMapRect Back = Read(FRoot);
-        EXPECT_EQ(FErrors, QStringList {QStringLiteral("XmlReadRect: Neznáná verze XML dat")});
+        EXPECT_EQ(FErrors, QStringList {QStringLiteral("XmlReadRect: Neznámá verze XML dat")});
         EXPECT_EQ(Back.P1, FDefault.P1);
         EXPECT_EQ(Back.P2, FDefault.P2);
         EXPECT_EQ(Back.Angle, FDefault.Angle);

@@ -177,7 +177,7 @@ TEST_F(DatabasesModel, ActionsTellRefusalsAndSearchTellsWhatItFound)
     Model.AutoDetect();
     EXPECT_EQ(Messages,
         (QStringList {"Nalezeno 1 nových databází!",
-            "Nenalezena žádná nová databáze<BR>Přesvedčte se, že adresáře obsahují soubor $Proxy.ini"}));
+            "Nenalezena žádná nová databáze<BR>Přesvědčte se, že adresáře obsahují soubor $Proxy.ini"}));
     EXPECT_EQ(Model.Info("Budovy").Size, 1073741824);
 }
 

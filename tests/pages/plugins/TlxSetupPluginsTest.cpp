@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -134,6 +135,22 @@ TEST_P(PluginsPage, ListsTheServersPlugins)
     EXPECT_EQ(Button("PluginRunBtn").text(), QStringLiteral("Spustit"));
     EXPECT_EQ(Button("PluginAutoRunBtn").text(), QStringLiteral("Automaticky"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The names show whole at first, however long the desktop's font makes them; a width the user
+// gives the column then stays.
+TEST_F(PluginsPage, TheNamesShowWholeAtFirst)
+{
+    Server.Edit([](TTestServerState& State) {
+        State.Plugins.Loaded[3].Item.ModuleName = QStringLiteral("Synchronizace adresních míst RÚIAN");
+    });
+    Open(lkDirect);
+    const QAbstractItemView& View = Tree();
+    EXPECT_GE(Tree().columnWidth(0), View.sizeHintForColumn(0));
+    EXPECT_GT(Tree().columnWidth(0), 200);
+    Tree().setColumnWidth(0, 150);
+    Tick();
+    EXPECT_EQ(Tree().columnWidth(0), 150);
 }
 
 TEST_P(PluginsPage, StartsStopsAndSwitchesTheAutomaticStart)
@@ -272,6 +289,27 @@ TEST_F(PluginsPage, ATickWritesOnlyWhatChanged)
     Tick();
     EXPECT_EQ(Text(2, 2), QStringLiteral("automaticky"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A tick that brings the focused plug-in's description unchanged leaves the info box alone, so a
+// long description is laid out once and the reader keeps the place; a changed one is shown.
+TEST_F(PluginsPage, ATickWithTheSameDescriptionLeavesTheInfoBoxAlone)
+{
+    Server.Edit([](TTestServerState& State) {
+        State.Plugins.Loaded[2].Info = QStringLiteral("Porucha vodovodu. ").repeated(50'000);
+    });
+    Open(lkDirect);
+    Focus(kFaults);
+    Tick();
+    ASSERT_TRUE(Info().startsWith(QStringLiteral("Porucha vodovodu.")));
+    QSignalSpy Changes(FPage->findChild<QPlainTextEdit*>(QStringLiteral("PluginInfo")), &QPlainTextEdit::textChanged);
+    Tick();
+    Tick();
+    EXPECT_EQ(Changes.count(), 0);
+    Server.Edit([](TTestServerState& State) { State.Plugins.Loaded[2].Info = QStringLiteral("Nový popis"); });
+    Tick();
+    EXPECT_EQ(Changes.count(), 1);
+    EXPECT_EQ(Info(), QStringLiteral("Nový popis"));
 }
 
 TEST_F(PluginsPage, NotConnectedShowsNothingAndAsksNothing)

@@ -182,7 +182,7 @@ TEST_F(SSLConfigDlg, FilesArePickedFromTheirFolderAndThePasswordCanBeShown)
         TNextDialog Picker([&](QDialog& Shown) {
             auto* Files = qobject_cast<QFileDialog*>(&Shown);
             ASSERT_NE(Files, nullptr);
-            EXPECT_EQ(Files->windowTitle(), QStringLiteral("Vyberte soubor certifikátoru"));
+            EXPECT_EQ(Files->windowTitle(), QStringLiteral("Vyberte soubor certifikátu"));
             EXPECT_EQ(Files->directory().absolutePath(), FScratch.Path());
             Files->selectFile(Other);
             QMetaObject::invokeMethod(Files, "accept");

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kReadError = QStringLiteral("Chybga při čtení souboru: ");
+const QString kReadError = QStringLiteral("Chyba při čtení souboru: ");
 const QString kRootMissing = QStringLiteral("Importovaný soubor neobsahuje nód SyncTables!");
 
 TSyncProjectTableRec Table(const QString& Name, const QString& Password = QString())

@@ -66,7 +66,7 @@ TEST(SyncVocabulary, CaptionsAndImagesCheckTheRangeOfServerValues)
     EXPECT_EQ(SyncProjectModeCaption(pmClient), QStringLiteral("Klient"));
     EXPECT_EQ(SyncTimeoutCaption(ttSlow), QStringLiteral("pomalá"));
     EXPECT_EQ(SyncTablePermitionKindCaption(stpkDenied),
-        QStringLiteral("s vyjímkou těchto serverů"));
+        QStringLiteral("s výjimkou těchto serverů"));
     for (const std::int64_t Outside : {std::int64_t(-1), std::int64_t(6), std::int64_t(255)}) {
         EXPECT_EQ(SyncStateImage(Outside), -1);
         EXPECT_EQ(SyncStateCaption(Outside), QStringLiteral("(%1)").arg(Outside));

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QToolButton>
 
 namespace {
@@ -195,6 +196,39 @@ TEST_F(SyncTablesDlg, AddTakesThePickedTablesAsNewRowsOfThisServer)
         (TSyncProjectTableRec {QStringLiteral("ZELEN"), QString(), {stpkCommon, QStringLiteral("12")}, Own, Own, Own, Own}));
     EXPECT_EQ(Tree(*Dialog).SelectedCount(), 2u);
     EXPECT_EQ(Child<QLabel>(*Dialog, "CountBtn")->text(), QStringLiteral("Tabulek: 5"));
+}
+
+// Thousands of picked tables come into the list in one change of it, so that the work grows
+// linearly with them; removing them is one change as well.
+TEST_F(SyncTablesDlg, ManyTablesAreAddedAndRemovedInOneChangeOfTheList)
+{
+    FTableNames.clear();
+    for (int Index = 4000; Index > 0; --Index)
+        FTableNames << QStringLiteral("T%1").arg(Index);
+    const auto Dialog = NewDialog();
+    const QAbstractItemModel* Model = Tree(*Dialog).model();
+    QSignalSpy Inserted(Model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy Removed(Model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy Reset(Model, &QAbstractItemModel::modelReset);
+    OnNext([&](QDialog& Picker) {
+        Tree(Picker).SelectAll();
+        Click(Picker, "OkBtn");
+    });
+    Click(*Dialog, "AddBtn");
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(Dialog->Rows().size(), 4003u);
+    EXPECT_EQ(Dialog->Rows().front().Name, QStringLiteral("kanal"));
+    EXPECT_EQ(Tree(*Dialog).SelectedCount(), 4000u);
+    EXPECT_EQ(Tree(*Dialog).DoGetText(Tree(*Dialog).FocusedNode(), 0, ttNormal), QStringLiteral("T1"));
+    EXPECT_EQ(Child<QLabel>(*Dialog, "CountBtn")->text(), QStringLiteral("Tabulek: 4003"));
+    EXPECT_EQ(Inserted.count(), 0);
+    EXPECT_EQ(Reset.count(), 1);
+
+    Answer = mrYes;
+    Click(*Dialog, "DeleteBtn");
+    EXPECT_EQ(Names(Dialog->Rows()), (QStringList {QStringLiteral("kanal"), QStringLiteral("Plyn"), QStringLiteral("VODOVOD")}));
+    EXPECT_EQ(Removed.count(), 0);
+    EXPECT_EQ(Reset.count(), 2);
 }
 
 TEST_F(SyncTablesDlg, RemoveAsksFirst)

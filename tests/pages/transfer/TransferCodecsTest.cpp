@@ -110,7 +110,7 @@ TEST(TransferCodecs, ProjectRowAndRangeCheckedPictures)
     EXPECT_EQ(TransferStateImage(1), 202);
     EXPECT_EQ(TransferProjectModeImage(Row.Mode), 503);
     EXPECT_EQ(TransferProjectModeImage(2), -1);
-    EXPECT_EQ(TransferConnectModeCaption(0), QStringLiteral("Přpojit pouze ručně"));
+    EXPECT_EQ(TransferConnectModeCaption(0), QStringLiteral("Připojit pouze ručně"));
     EXPECT_EQ(TransferTimeoutCaption(3), QStringLiteral("(3)"));
 }
 

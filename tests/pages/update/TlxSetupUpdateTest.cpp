@@ -303,7 +303,7 @@ TEST_F(UpdatePage, TheProjectDialogEditsAClientsIntervalAndProxyDirectories)
         Control<QToolButton>(Dialog, "DetectBtn")->click();
         ASSERT_EQ(Messages.size(), 2);
         EXPECT_EQ(Messages[0], "Nalezeno 1 nových adresářů!");
-        EXPECT_TRUE(Messages[1].startsWith("Nenalezena žádná nový adresář")) << Messages[1].toStdString();
+        EXPECT_TRUE(Messages[1].startsWith("Nenalezen žádný nový adresář")) << Messages[1].toStdString();
         EXPECT_EQ(Rows(), (QStringList {"BIN=C:\\Lumerix\\bin", "MAPY=Lumerix\\mapy", "SABLONY=Lumerix\\sablony"}));
 
         // Removing a row focuses the following one; removing the last row focuses none.

@@ -1,5 +1,6 @@
 #include "ui/controls/TcrComboBox.h"
 
+#include "foundation/DrawnText.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestHelpers.h"
 
@@ -126,6 +127,29 @@ TEST(TcrComboBoxSorted, KeepsItemsInCzechOrderIgnoringCase)
     Combo.SetSorted(false);
     Combo.insertItem(0, QStringLiteral("Zruč"));
     EXPECT_EQ(Combo.itemText(0), QStringLiteral("Zruč"));
+}
+
+// An item of a million characters: everything Qt measures and draws of an item (the box, the
+// list, the size hints) reads its display text, which is the drawn bound of it; the program
+// reads and finds the item's text whole.
+TEST(TcrComboBoxLongItems, LayOutAtMostTheBoundAndKeepTheirTextsWhole)
+{
+    const QString Long = OneWord(1'000'000);
+    TcrComboBox Combo;
+    Combo.addItems({QStringLiteral("Brno"), Long});
+    Combo.SetItemIndex(1);
+    Combo.show();
+    Combo.grab();
+    Combo.showPopup();
+    Combo.view()->grab();
+    Combo.hidePopup();
+    const QComboBox& AsQt = Combo;
+    EXPECT_TRUE(AsQt.currentText() == DrawnText(Long));
+    EXPECT_TRUE(AsQt.itemText(1) == DrawnText(Long));
+    EXPECT_TRUE(Combo.currentText() == Long);
+    EXPECT_TRUE(Combo.itemText(1) == Long);
+    EXPECT_EQ(Combo.findText(Long), 1);
+    EXPECT_EQ(Combo.findText(DrawnText(Long)), -1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/controls/TcrEdit.h"
 
+#include "foundation/DrawnText.h"
 #include "foundation/TextRules.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestHelpers.h"
@@ -276,6 +277,32 @@ TEST(TcrEdit, BackgroundFollowsRequiredAndReadOnly)
     EXPECT_EQ(Edit.Color(), ProfileColor(ceFillReadOnly));
     Edit.setEnabled(false);
     EXPECT_EQ(Edit.Color(), ProfileColor(ceFillDisabled));
+}
+
+// A text the program sets past the drawn bound: the edit lays out its beginning and gives the
+// whole text back (also to OnChange) until the user changes what it shows.
+TEST(TcrEdit, ALongTextIsShownCutAndGivenBackWhole)
+{
+    const QString Long = OneWord(1'000'000);
+    TcrEdit Edit;
+    QString Seen;
+    Edit.OnChange = [&](QObject*) { Seen = Edit.text(); };
+    Edit.setText(Long);
+    Edit.show();
+    Edit.grab();
+    const QLineEdit& AsQt = Edit;
+    EXPECT_TRUE(AsQt.text() == DrawnText(Long));
+    EXPECT_TRUE(Edit.text() == Long);
+    EXPECT_TRUE(Seen == Long);
+    Edit.end(false);
+    QTest::keyClick(&Edit, Qt::Key_Backspace);
+    EXPECT_TRUE(Edit.text() == DrawnText(Long).chopped(1));
+    Edit.setText(QStringLiteral("krátký"));
+    EXPECT_EQ(Edit.text(), QStringLiteral("krátký"));
+    // The case an edit keeps applies to the whole text.
+    Edit.SetCharCase(ecUpperCase);
+    Edit.setText(Long);
+    EXPECT_TRUE(Edit.text() == Long.toUpper());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
@@ -171,8 +172,8 @@ TEST_F(FileDialogs, AFolderPickerRemembersTheChosenFolderItself)
 }
 
 // Qt's dialog speaks Czech whatever the machine's locale (ctest runs these tests under en_US and C
-// as well): a folder's and a file's type, a file's size and the dates of change in the Czech form;
-// and its side bar shows the home folder's name whole.
+// as well): a folder's and a file's type, a file's size and the dates of change in the Czech form,
+// each column wide enough for them; and its side bar shows the home folder's name whole.
 TEST_F(FileDialogs, ShowItsColumnsInCzechAndItsPlacesWhole)
 {
     const QString LongHome = Folder(QStringLiteral("Jan Novák-administrátor"));
@@ -211,6 +212,14 @@ TEST_F(FileDialogs, ShowItsColumnsInCzechAndItsPlacesWhole)
                 FolderRow = Row(QStringLiteral("Dokumenty"));
                 FileRow = Row(QStringLiteral("zprava.txt"));
                 return FolderRow.size() == 3 && FileRow.size() == 3 && !FileRow.at(1).isEmpty();
+            }));
+            // Every column is as wide as its texts once the folder is read.
+            const QAbstractItemView& Items = *View;
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                for (int Column = 1; Column < View->header()->count(); ++Column)
+                    if (View->header()->sectionSize(Column) < Items.sizeHintForColumn(Column))
+                        return false;
+                return true;
             }));
             auto* Places = Dialog.findChild<QListView*>(QStringLiteral("sidebar"));
             ASSERT_NE(Places, nullptr);

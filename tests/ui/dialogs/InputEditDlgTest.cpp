@@ -1,5 +1,6 @@
 #include "ui/dialogs/InputEditDlg.h"
 
+#include "foundation/DrawnText.h"
 #include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/LogCapture.h"
@@ -209,6 +210,39 @@ TEST_F(InputEditDlgTest, TextAndNumberRowsShowTheirValueAndWriteTheEditBack)
     EXPECT_EQ(Int64, 9000000000);
     EXPECT_EQ(Cardinal, 4294967295U);
     EXPECT_DOUBLE_EQ(Float, 2.25);
+}
+
+// A server's text of a million characters in every row that shows text: each editor lays out at
+// most the drawn bound of it (a read-only memo at most its own bound), and OK gives back the
+// values the user left alone whole.
+TEST_F(InputEditDlgTest, LongTextsAreShownWithinTheBoundAndComeBackWhole)
+{
+    const QString Long = OneWord(1'000'000);
+    QString Text = Long;
+    QString Comment = Long;
+    QString Log = Long + QStringLiteral("\n") + Long;
+    int Choice = 1;
+    TInputEditDlg Dialog;
+    Dialog.AddString(QStringLiteral("Název"), 150, Text);
+    Dialog.AddMemo(QStringLiteral("Poznámka"), 200, 80, Comment);
+    Dialog.AddMemo(QStringLiteral("Zprávy"), 200, 80, Log, {ipReadOnly});
+    Dialog.AddCombo(QStringLiteral("Aplikace"), 150, Choice, {QStringLiteral("MESTO"), Long});
+    EXPECT_TRUE(RunDialog(Dialog, [&] {
+        Dialog.grab();
+        const QLineEdit& Edit = *Editor<TcrEdit>(Dialog, 0);
+        EXPECT_LE(Edit.text().size(), kMaxDrawnText);
+        EXPECT_LE(LongestBlock(*Editor<TcrMemo>(Dialog, 1)->document()), kMaxDrawnText);
+        const TcrMemo& Viewer = *Editor<TcrMemo>(Dialog, 2);
+        EXPECT_LE(LongestBlock(*Viewer.document()), kMaxDrawnText);
+        EXPECT_LE(Viewer.document()->characterCount(), TcrMemo::kMaxShownText + 100);
+        const QComboBox& Combo = *Editor<TcrComboBox>(Dialog, 3);
+        EXPECT_LE(Combo.currentText().size(), kMaxDrawnText);
+        Dialog.OkBtn()->click();
+    }));
+    EXPECT_TRUE(Text == Long);
+    EXPECT_TRUE(Comment == Long);
+    EXPECT_TRUE(Log == Long + QStringLiteral("\n") + Long);
+    EXPECT_EQ(Choice, 1);
 }
 
 TEST_F(InputEditDlgTest, ChoiceRowsShowTheirValueAndWriteTheEditBack)

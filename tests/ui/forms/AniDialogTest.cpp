@@ -120,7 +120,7 @@ TEST(AniDialog, AMessageTallerThanTheScreenScrollsInsideIt)
         QString Text;
     } Cases[] = {
         {"huge font", QStringLiteral("<font size=400>") + QStringLiteral("slovo ").repeated(2000)},
-        {"3 MB", QStringLiteral("slovo ").repeated(500000)},
+        {"3 MB of lines", QStringLiteral("slovo<br>").repeated(350000)},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -141,7 +141,7 @@ TEST(AniDialog, AMessageTallerThanTheScreenScrollsInsideIt)
 TEST(AniDialog, AMessageOverTheBoundIsCutWithANote)
 {
     const QString Note = QStringLiteral(
-        "</plaintext><br><br><i>Zpráva je delší než 20 000 znaků, zobrazen je jen její začátek.</i>");
+        "</plaintext><br><br><i>Zpráva je delší než 4 096 znaků, zobrazen je jen její začátek.</i>");
     const QString Full = QString(kMaxAniDialogChars, QLatin1Char('a'));
     const QString Start = Full.left(kMaxAniDialogChars - 4);
     const QString Smile = QString::fromUtf8("\U0001F600");

@@ -139,6 +139,35 @@ TEST_F(HelpEvents, AHintThatShowsAsTextAlreadyIsLeftToQt)
     EXPECT_EQ(TipAt(FTabs, FTabs->tabRect(0).center()), QString());
 }
 
+// A widget that finds its hint itself when asked, as a status bar's panels do.
+class TOwnHint : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    bool event(QEvent* Event) override
+    {
+        if (Event->type() != QEvent::ToolTip)
+            return QWidget::event(Event);
+        QToolTip::showText(static_cast<QHelpEvent*>(Event)->globalPos(), QStringLiteral("Panel 2"), this);
+        return true;
+    }
+};
+
+// Each widget is asked for its hint as Qt asks it, before its parents: one that finds its own
+// keeps it, though a parent carries a hint that must be shown as text.
+TEST_F(HelpEvents, AWidgetThatFindsItsOwnHintShowsIt)
+{
+    auto* Own = new TOwnHint(FButton);
+    Own->setGeometry(0, 0, 50, 20);
+    Own->show();
+    FPanel->setToolTip(kTables);
+    EXPECT_EQ(TipAt(Own, QPoint(5, 5)), QStringLiteral("Panel 2"));
+    EXPECT_EQ(FPanel->toolTip(), kTables);
+    EXPECT_TRUE(ShownAsText(TipAt(FButton, QPoint(70, 5)), DrawnText(kTables)));
+}
+
 // What's-this texts take the same way; the window Qt shows for one has the size of its text.
 TEST_F(HelpEvents, WhatsThisShowsAsText)
 {

@@ -175,6 +175,26 @@ TEST_F(HtmlReportViewTest, AReportOpenedAgainReplacesTheOneBefore)
     EXPECT_TRUE(View.toPlainText().isEmpty());
 }
 
+// The preview lays its report out once: a window shown again (as one restored from minimised)
+// keeps its document and the reader's place in it.
+TEST_F(HtmlReportViewTest, ThePreviewShownAgainKeepsItsLayoutAndPlace)
+{
+    QString Rows;
+    for (int Row = 0; Row < 300; ++Row)
+        Rows += QStringLiteral("<tr><td>%1</td><td>řádek</td></tr>").arg(Row);
+    const QString Document = Inside(QStringLiteral("report.htm"));
+    ASSERT_TRUE(WriteBytes(Document, ("<table>" + Rows + "</table>").toUtf8()));
+    THtmlReportDlg Dialog(QStringLiteral("Sestava"), Document, {});
+    Dialog.show();
+    const QTextDocument* Shown = Dialog.WebBrw()->document();
+    ASSERT_GT(Dialog.WebBrw()->verticalScrollBar()->maximum(), 200);
+    Dialog.WebBrw()->verticalScrollBar()->setValue(200);
+    Dialog.hide();
+    Dialog.show();
+    EXPECT_EQ(Dialog.WebBrw()->document(), Shown);
+    EXPECT_EQ(Dialog.WebBrw()->verticalScrollBar()->value(), 200);
+}
+
 }  // namespace
 
 // A table wider than the view keeps its headings' words whole and scrolls sideways, as a web

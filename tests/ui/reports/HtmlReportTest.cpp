@@ -514,6 +514,37 @@ void OnPreview(const std::function<void(THtmlReportDlg&)>& Check)
     });
 }
 
+// A report built line by line (a statistics report) past the table cells that the preview shows
+// within a few seconds is shown only when the user agrees, as a large browser table is made.
+TEST_F(HtmlReportTables, ALargeReportIsShownOnlyWhenTheUserAgrees)
+{
+    const auto Previewed = [](THtmlReport& Report) {
+        bool Shown = false;
+        QTimer::singleShot(0, [&Shown] {
+            if (auto* Dialog = qobject_cast<THtmlReportDlg*>(QApplication::activeModalWidget())) {
+                Shown = true;
+                Dialog->reject();
+            }
+        });
+        Report.Show();
+        QApplication::processEvents();
+        return Shown;
+    };
+    THtmlReport Report(QStringLiteral("Statistika"));
+    Report.Add(QStringLiteral("<table>"));
+    // 50,001 cells of every form that opens one; the other tags open none.
+    for (int Row = 0; Row < 12'500; ++Row)
+        Report.Add(QStringLiteral("<tr><th>%1</th><td align=\"right\">1</td><TD>2</TD><td\n>3</td></tr>").arg(Row));
+    Report.Add(QStringLiteral("<tr><td>navíc</td></tr></table><p>thead, <thead>, <tdx>, <tr></p>"));
+    Answer = mrCancel;
+    EXPECT_FALSE(Previewed(Report));
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].startsWith(QStringLiteral("Výpis sestavy může mít vysoké paměťové nároky.<BR>")));
+    Answer = mrYes;
+    EXPECT_TRUE(Previewed(Report));
+    EXPECT_EQ(Boxes.size(), 2);
+}
+
 TEST_F(HtmlReportTables, HeaderImagesGoBesideTheirCaptions)
 {
     TTownTree Tree;

@@ -401,6 +401,15 @@ int InkIn(const QImage& Page, const QRect& Rect)
     return Ink;
 }
 
+// The first row of Page with ink; -1 for a blank page.
+int FirstInkRow(const QImage& Page)
+{
+    for (int Y = 0; Y < Page.height(); ++Y)
+        if (InkIn(Page, QRect(0, Y, Page.width(), 1)) > 0)
+            return Y;
+    return -1;
+}
+
 TEST_F(ProgressLogOutput, TheLogAsAPdfFileOfA4Pages)
 {
     TMultiProgressDlg Window;
@@ -426,6 +435,8 @@ TEST_F(ProgressLogOutput, TheLogAsAPdfFileOfA4Pages)
         EXPECT_EQ(InkIn(Page, QRect(0, 0, 8, Page.height())), 0);
         EXPECT_EQ(InkIn(Page, QRect(Page.width() - 8, 0, 8, Page.height())), 0);
     }
+    // Every page starts its lines where the first does.
+    EXPECT_NEAR(FirstInkRow(Pages[1]), FirstInkRow(Pages[0]), 1);
     // The error icon of line 3 is drawn in colour at the left margin.
     const QImage First = Pages.front().convertToFormat(QImage::Format_RGB32);
     bool Coloured = false;

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs scripts/check-czech-spelling on a planted tree of right Czech texts, then plants one
+# misspelt text at a time and expects it refused, alone, with its file, line and word named.
+#
+#   tests/scripts/CheckCzechSpellingTest.sh [path of check-czech-spelling]
+set -uo pipefail
+
+check=${1:-"$(dirname "$0")/../../scripts/check-czech-spelling"}
+check=$(realpath "$check")
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+failures=0
+
+fail() {
+    echo "FAILED: $1"
+    failures=$((failures + 1))
+}
+
+run() {
+    output=$("$check" "$tree" 2>&1)
+    status=$?
+}
+
+mkdir -p "$tree/pages/sync" "$tree/data" "$tree/gis/base" "$tree/gis/grf"
+# Right texts, and what is not read as a Czech text: comments, literals without a Czech letter,
+# markup, accelerators, arguments, acronyms and identifiers, a word of the word list, and the GIS
+# application's own texts outside gis/base.
+cat >"$tree/pages/sync/Clean.cpp" <<'CODE'
+// Text "Vynvertovat výběr" in a comment.
+const QString kRemove = QStringLiteral("Odebrat vybrané tabulky ze sdílení<br>(tabulky nebudou fyzicky vymazány)");
+const QString kLog = QStringLiteral("Cannot opne file %1");
+const QString kHint = QStringLiteral("Nastavení protokolu SMTP pro &poštu: %1, %s &amp; PluginSetup\n");
+const char* kName = "Server Lumerix běží";
+CODE
+echo 'const char* kField = "Pracovník, který provedl údálost";' >"$tree/gis/grf/Record.cpp"
+run
+if [ "$status" -ne 0 ] || [ -n "$output" ]; then
+    fail "right texts were refused ($status): $output"
+fi
+
+# file|text|word: a misspelt text in each checked kind of folder.
+cases='pages/sync/Bad.cpp|Vynvertovat výběr|Vynvertovat
+data/Bad.h|Ćíselník chodníků|Ćíselník
+gis/base/Bad.cpp|Chybga při čtení souboru: |Chybga'
+while IFS='|' read -r file text word; do
+    printf 'int Before = 0;\nconst QString kBad = QStringLiteral("%s");\n' "$text" >"$tree/$file"
+    run
+    if [ "$status" -ne 1 ] || [ "$(grep -c '^  ' <<<"$output")" -ne 1 ] \
+        || ! grep -qx "  $file:2: $word" <<<"$output"; then
+        fail "$word: expected a refusal at $file:2, got ($status): $output"
+    fi
+    rm -f "$tree/$file"
+done <<<"$cases"
+
+[ "$failures" -eq 0 ] && echo "check-czech-spelling: all cases passed"
+exit $((failures > 0))
