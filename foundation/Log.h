@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/EnumSet.h"
 #include "foundation/FormatText.h"
+#include "foundation/Markup.h"
 
 #include <QString>
 
@@ -36,11 +37,10 @@ extern thread_local bool SilentMode;
 
 // Message texts with the message dialog's HTML subset (module name, message) and (database,
 // table, error text).
-inline const QString SUnexpectedModuleError
-    = QStringLiteral("<B>Neočekávaná chyba v modulu %s!</B><BR>Zpráva : %s");
-inline const QString STableOpenError = QStringLiteral(
-    "<B>Nepodařilo se otevřít soubor</B><BR>Databáze: <I>%s</I><BR>Tabulka: <I>%s</I><BR>Popis "
-    "chyby: <I>%s</I>");
+inline const TMarkup SUnexpectedModuleError = "<B>Neočekávaná chyba v modulu %s!</B><BR>Zpráva : %s";
+inline const TMarkup STableOpenError
+    = "<B>Nepodařilo se otevřít soubor</B><BR>Databáze: <I>%s</I><BR>Tabulka: <I>%s</I><BR>Popis "
+      "chyby: <I>%s</I>";
 
 // Appends one line to the log: local date and time, a blank, the kind's sign, ": " and Text
 // unchanged, ending in CR LF, in the locale's character set (Qt's local 8-bit encoding, UTF-8 on

@@ -300,7 +300,7 @@ bool TApplicationsModel::MoveSystemDatabase(const QString& Name, const QString& 
         return Server.DatabaseModify(Id, Auth, Name, Folder);
     });
     if (Moved && !*Moved)
-        MessageWarning(QStringLiteral("Umístění databáze se nepodařilo změnit!"), {}, 0);
+        MessageWarning("Umístění databáze se nepodařilo změnit!", {}, 0);
     return Moved.value_or(false);
 }
 
@@ -363,7 +363,7 @@ namespace {
 template <class F> bool SendDurability(const TlxSession& Session, std::optional<double> Months, F&& Send)
 {
     if (!Months) {
-        MessageError(QStringLiteral("Trvanlivost není číslo."));
+        MessageError("Trvanlivost není číslo.");
         return false;
     }
     const std::int32_t Days = DurabilityDays(*Months);
@@ -389,21 +389,21 @@ bool TApplicationsModel::SetArchiveDocDurability(const QString& LicName, std::op
 
 bool TApplicationsModel::ForceArchive(const QString& LicName, TArchiveSupportState State) const
 {
-    QString Question;
+    TMarkup Question;
     switch (State) {
     case assCleaning:
-        Question = QStringLiteral("Vyčistit záznamy archivu podle nastavených parametrů nyní?");
+        Question = "Vyčistit záznamy archivu podle nastavených parametrů nyní?";
         break;
     case assRestruc:
-        Question = QStringLiteral("Zahájit restrukturalizaci na nejnovější verzi?");
+        Question = "Zahájit restrukturalizaci na nejnovější verzi?";
         break;
     case assPack:
-        Question = QStringLiteral("Zahájit pakování tabulek archivu?");
+        Question = "Zahájit pakování tabulek archivu?";
         break;
     default:
         return false;
     }
-    if (!MessageQuestion(Question))  // message text: one of the questions above
+    if (!MessageQuestion(Question))
         return false;
     return FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
         Server.ArchiveForceState(Id, Auth, State, LicName);

@@ -80,7 +80,7 @@ TDatabasesView TDatabasesModel::Load() const
         if (dynamic_cast<const EListTooLarge*>(&Error))
             MessageError(MessageText(Error));
         else if (!dynamic_cast<const EControllerCallSkipped*>(&Error))
-            MessageError(QString::fromUtf8(kReadError));
+            MessageError(kReadError);
         return TDatabasesView();
     }
 }
@@ -95,11 +95,11 @@ namespace {
 
 // The result of a call that answers true when the server did it: false after a failure (told by
 // the session) and after a refusal, which Refused tells.
-template <class F> bool Confirmed(const TlxSession& Session, F&& Op, const char* Refused)
+template <class F> bool Confirmed(const TlxSession& Session, F&& Op, const TMarkup& Refused)
 {
     const std::optional<bool> Done = Session.Call(std::forward<F>(Op));
-    if (Done && !*Done && Refused)
-        MessageWarning(QString::fromUtf8(Refused), {}, 0);  // message text: the model's own texts
+    if (Done && !*Done && !Refused.IsEmpty())
+        MessageWarning(Refused, {}, 0);
     return Done.value_or(false);
 }
 
@@ -146,11 +146,11 @@ void TDatabasesModel::AutoDetect() const
     if (!Count)
         return;
     if (*Count < 1)
-        MessageWarning(QStringLiteral("Nenalezena žádná nová databáze<BR>Přesvědčte se, že adresáře obsahují soubor "
-                                      "$Proxy.ini"),
+        MessageWarning("Nenalezena žádná nová databáze<BR>Přesvědčte se, že adresáře obsahují soubor "
+                                      "$Proxy.ini",
             {}, 0);
     else
-        MessageInfo(QStringLiteral("Nalezeno ") + QString::number(*Count) + QStringLiteral(" nových databází!"));
+        MessageInfo("Nalezeno " + MessageText(QString::number(*Count)) + " nových databází!");
 }
 
 bool TDatabasesModel::MoveRoot(const QList<TDatabaseRow>& Rows, const QString& OldRoot, const QString& NewRoot,

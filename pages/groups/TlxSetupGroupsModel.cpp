@@ -32,9 +32,9 @@ QString NodeText(const IXmlNode& Node)
 TlxSetupGroupsModel::TlxSetupGroupsModel(const TlxSession& Session)
     : TAccountsModel(Session,
         {QStringLiteral("group"), kGroupListBound, QStringLiteral("seznam skupin"),
-            QStringLiteral("aplikace skupiny"), QStringLiteral("Skupina se jménem "),
-            QStringLiteral("Odebrat skupinu "), QStringLiteral("Odebírání skupiny"),
-            QStringLiteral("Skupina odebrána z aplikace ")})
+            QStringLiteral("aplikace skupiny"), "Skupina se jménem ",
+            "Odebrat skupinu ", QStringLiteral("Odebírání skupiny"),
+            "Skupina odebrána z aplikace "})
 {
 }
 

@@ -182,7 +182,7 @@ void TSyncProjectCfgDlg::OkBtnClick()
     const QString Database = FWorkDatabaseNameEdi->currentIndex() >= 0 ? FWorkDatabaseNameEdi->currentText() : QString();
     const QString Licence = FLicenceEdi->currentIndex() >= 0 ? FLicenceEdi->currentText() : QString();
     if (const auto Refusal = CheckSyncProjectEntries(Name, Database, Licence)) {
-        MessageWarning(Refusal->Message, {}, 0);  // message text: the rules' own refusals
+        MessageWarning(MessageText(Refusal->Message), {}, 0);
         FPages->SetActivePage(FProjectPage);
         QWidget* Entry = Refusal->Entry == sceProjectName ? static_cast<QWidget*>(FProjectNameEdi)
             : Refusal->Entry == sceWorkDatabase           ? static_cast<QWidget*>(FWorkDatabaseNameEdi)

@@ -362,7 +362,7 @@ int main(int argc, char** argv)
     // A message as the program shows it after its start-up, with the pictures of its resources.
     if (!PictureDialog(Output, [] {
             MessageError(
-                QStringLiteral("Neodpovídá verze aplikačního rozhraní s verzí ovládacího centra!"));
+                "Neodpovídá verze aplikačního rozhraní s verzí ovládacího centra!");
         }))
         return 1;
     // The server directory picker over the sample server's folders, opened at a folder below its

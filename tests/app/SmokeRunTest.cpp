@@ -60,7 +60,7 @@ public:
         if (FPlant == plThrows)
             throw Exception(QStringLiteral("Zasazená chyba stránky"));
         if (FPlant == plMessage)
-            MessageError(QStringLiteral("Zasazená zpráva"));
+            MessageError("Zasazená zpráva");
         if (FPlant == plCloses)
             QTimer::singleShot(0, lxSetup, [] { lxSetup->reject(); });
     }
