@@ -227,7 +227,7 @@ TEST_F(TelemetryStore, KeepsOnlyRisingNumbersBelowTheFilesCount)
     Messages.clear();
     EXPECT_EQ(Store->Download(), 0);
     EXPECT_EQ(Downloads(), 0u);
-    EXPECT_EQ(Messages, QStringList {RecordNumberOutOfRangeText(std::int64_t(PastBound.Number) + 1)});
+    EXPECT_EQ(Messages, QStringList {RecordNumberOutOfRangeText(std::int64_t(PastBound.Number) + 1).Text()});
 }
 
 // A write that fails part way (a full disk) ends the download with its error line; the next one
