@@ -142,7 +142,7 @@ TEST_F(TelemetryStore, EndsADownloadThatGoesNowhere)
         QStringList Errors;  // the run's error lines
         std::size_t Kept;
     };
-    const QString Mark = SProgressErrorMark;
+    const QString Mark = SProgressErrorMark.Text();
     const TCase Cases[] = {
         {"records from number 1 again",
             [](TTestTelemetryState& State) { State.IgnoreFromNumber = true; },
@@ -204,7 +204,7 @@ TEST_F(TelemetryStore, KeepsOnlyRisingNumbersBelowTheFilesCount)
         EXPECT_EQ(Store->Download(), 240);
         EXPECT_EQ(LocalNumbers().size(), 240u);
         EXPECT_EQ(LocalNumbers().back(), 240);
-        EXPECT_FALSE(RunLines.join(u'|').contains(SProgressErrorMark)) << RunLines.join(u'|').toStdString();
+        EXPECT_FALSE(RunLines.join(u'|').contains(SProgressErrorMark.Text())) << RunLines.join(u'|').toStdString();
 
         // The server goes on writing: the next download brings the new records.
         Server.Edit([](TTestServerState& State) {
@@ -254,7 +254,7 @@ TEST_F(TelemetryStore, AFailedWriteEndsTheDownloadAndTheNextOneResumesFromTheNew
     Server.ClearJournal();
     EXPECT_EQ(Mem.Download(), 100);
     EXPECT_EQ(Downloads(), 2u);
-    EXPECT_TRUE(RunLines.contains(SProgressErrorMark + QStringLiteral("Chyba při zápisu záznamů")))
+    EXPECT_TRUE(RunLines.contains(SProgressErrorMark.Text() + QStringLiteral("Chyba při zápisu záznamů")))
         << RunLines.join(u'|').toStdString();
 
     Server.ClearJournal();

@@ -19,7 +19,7 @@ public:
         , FInterrupt(Interrupt)
     {
     }
-    void ProgressInit(TProgressMode, std::int64_t Count, const QString& Caption, const QString&) override
+    void ProgressInit(TProgressMode, std::int64_t Count, const QString& Caption, const TMarkup&) override
     {
         FLines.append(QStringLiteral("init %1 ").arg(Count) + Caption);
     }
