@@ -78,7 +78,7 @@ bool EditDataServerSettings(QWidget* Owner)
         if (!Clients)
             return false;
         const int Connected = TXmlDocument::CreateFromXml(*Clients, false)->GetDocumentElement()->GetChildCount();
-        if (Connected > 0  // message text: a count
+        if (Connected > 0
             && !MessageQuestion(TMarkup("K serveru je připojeno %1 klientů<br>Pokračovat?").Arg(Connected)))
             return false;
 

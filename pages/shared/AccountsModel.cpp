@@ -189,7 +189,6 @@ bool TAccountsModel::AddName(const QString& Name)
 {
     for (const QString& Each : std::as_const(FNames)) {
         if (AnsiCompareText(Each, Name) == 0) {
-            // message text: the model's own text and the escaped name
             MessageWarning(
                 FTexts.Exists + MessageText(Name) + " již existuje!", {}, 0);
             return false;
@@ -245,7 +244,6 @@ TAccountsModel::TAppRun TAccountsModel::RunOverApps(const QString& Caption,
                 Result.Stopped = true;
                 for (qsizetype Rest = Index + 1; Rest < Apps.size(); ++Rest)
                     if (!Needed || Apps.at(Rest).*Needed)
-                        // message text: the model's own text and the escaped identifier
                         ProgressWarning("Neprovedeno: " + MessageText(Apps.at(Rest).LicName));
                 break;
             } catch (const std::exception& Error) {
@@ -267,13 +265,11 @@ void TAccountsModel::DeleteFocused()
     if (FFocusedName.isEmpty())
         return;
     const QString Name = FFocusedName;
-    // message text: the model's own text and the escaped name
     if (!MessageQuestion(FTexts.DeleteQuestion + MessageText(Name) + "?"))
         return;
     const TAppRun Run = RunOverApps(FTexts.DeleteCaption, FApps, &TAccountApp::Exists,
         [&](LumerixController& Server, TCID Id, const QString& Auth, const QString& LicName) {
             RemoveFromApp(Server, Id, Auth, Name, LicName);
-            // message text: the model's own text and the escaped identifier
             ProgressInfo(FTexts.Removed + MessageText(LicName));
         });
     // The account leaves the list only when it still holds it (a reload may have dropped it).

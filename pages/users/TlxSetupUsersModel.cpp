@@ -99,7 +99,6 @@ TlxSetupUsersModel::TSaveResult TlxSetupUsersModel::Save()
         TDirectoryCheck Found = dcSkipped;
         if (!TlxSession::Guarded([&] { Found = CheckDirectoryUser(*FDirectory, Domain, User); }))
             return srFailed;
-        // message text: DirectoryQuestionText escapes the names it shows
         if (Found == dcMissing && !MessageQuestion(DirectoryQuestionText(User, Domain)))
             return srDeclined;
     }

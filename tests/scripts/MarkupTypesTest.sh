@@ -15,8 +15,10 @@ compiler=$1
 root=$2
 includes=(-I "$root")
 IFS=: read -ra dirs <<<"$3"
+# -I, not -isystem: the compiler passes over a -I folder that is one of its own system folders (Qt's
+# list holds /usr/include), where -isystem would put it before the C++ library's own headers.
 for dir in "${dirs[@]}"; do
-    [ -n "$dir" ] && includes+=(-isystem "$dir")
+    [ -n "$dir" ] && includes+=(-I "$dir")
 done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
