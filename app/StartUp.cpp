@@ -45,8 +45,8 @@ bool CheckSettingsFile()
     if (Registry.ReadError().isEmpty())
         return true;
     MessageWarning(
-        QStringLiteral("%s<br>Ovládací centrum začíná s výchozím nastavením a soubor ponechává, "
-                       "jak je."),
+        "%s<br>Ovládací centrum začíná s výchozím nastavením a soubor ponechává, "
+                       "jak je.",
         {MessageText(Registry.ReadError())}, 0);
     return false;
 }

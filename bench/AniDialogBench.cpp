@@ -26,7 +26,7 @@ QString LongWord()
 }
 QString Escaped()
 {
-    return MessageText(QString(kMaxAniDialogChars / 4, QLatin1Char('<')));
+    return MessageText(QString(kMaxAniDialogChars / 4, QLatin1Char('<'))).Text();
 }
 QString HugeFont()
 {

@@ -41,7 +41,8 @@ inline void UseScratchConsole(const QTemporaryDir& Folder, quint16 Port)
 }
 
 // The sample data on Server, then Edit's changes of it when given, and a console logged in to
-// Server over the direct connection, showing Pages, with its per-user files in Folder.
+// Server over the direct connection, showing Pages, with its per-user files in Folder. Ends the
+// program when the login does not connect: nothing measured without it would be the page's work.
 inline std::unique_ptr<TlxSetup> OpenBenchConsole(const QTemporaryDir& Folder, TTestServer& Server,
     std::vector<TPageFactory> Pages, const std::function<void(TTestServerState&)>& Edit = {})
 {
@@ -56,5 +57,9 @@ inline std::unique_ptr<TlxSetup> OpenBenchConsole(const QTemporaryDir& Folder, T
         std::move(Pages), std::make_unique<TFileSecretStore>(Folder.filePath("secrets")));
     Window->show();
     Window->RefreshBtnClick();
+    if (!Window->Connected()) {
+        std::fprintf(stderr, "benchmark setup failed: the login to the test server did not connect\n");
+        std::abort();
+    }
     return Window;
 }

@@ -1,19 +1,19 @@
-// One tick of the connected clients page, against its floor: the same server call with the
-// decode of its document alone. Argument: the number of connected clients (the larger is the
-// bound of the client list; RefusedTick reads one client more, which the tick refuses before it
-// decodes a client). The tick is that call and decode plus the merge of the table into
-// the list's nodes. In Tick nothing changes between ticks, so the merge must keep every node (the
-// "changed" counter stays 0). In LiveTick every client's "last-receive-interval" grows by a
-// second before each tick, as on a live server: every record changes (the "changed" counter
-// counts every tick) but nothing the list sorts by, so the merge must keep every node in its
-// place without sorting. In ArrivalTick one client leaves and another arrives before each tick,
-// as they do on a busy server: the newcomer takes its place in the list's order. Compare Tick,
-// LiveTick and ArrivalTick to CallAndDecode as a ratio, and RefusedTick to CallAndDecode at the
-// bound.
+// One tick of the connected clients page, beside its floor in the same row (RunPaired): the same
+// server call with the decode of its document alone. Argument: the number of connected clients
+// (the larger is the bound of the client list; RefusedTick reads one client more, which the tick
+// refuses before it decodes a client). The tick is that call and decode plus the merge of the
+// table into the list's nodes. In Tick nothing changes between ticks, so the merge must keep
+// every node (the "changed" counter stays 0). In LiveTick every client's "last-receive-interval"
+// grows by a second before each tick, as on a live server: every record changes (the "changed"
+// counter counts every tick) but nothing the list sorts by, so the merge must keep every node in
+// its place without sorting. In ArrivalTick one client leaves and another arrives before each
+// tick, as they do on a busy server: the newcomer takes its place in the list's order. Compare
+// RefusedTick to CallAndDecode at the bound: the refusal costs less than the reading.
 //
 // Every row runs beside the list's nodes filled by a first tick, the floor too, so that all rows
 // measure in the same heap state: a floor that ran alone, freeing its whole table each round into
 // an otherwise empty heap, measured above the ticks that contain it.
+#include "bench/PairedRun.h"
 #include "console/ConnectionManager.h"
 #include "console/TlxSession.h"
 #include "console/soap/ServerLists.h"
@@ -111,7 +111,7 @@ void CallAndDecode(benchmark::State& State)
             State.SkipWithError("wrong client count");
     }
 }
-BENCHMARK(CallAndDecode)->Arg(2000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallAndDecode)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
 
 void Tick(benchmark::State& State)
 {
@@ -120,16 +120,20 @@ void Tick(benchmark::State& State)
     TVtNodeStore Nodes;
     const TVtNode Focused = FirstTick(Nodes, Model);
     std::int64_t Changed = 0;
-    for (auto _ : State) {
-        const std::vector<TClientNode> Table = Model.LoadClientTable();
-        Changed += TlxClientsModel::MergeClients(Nodes, Table, ccDeviceName, sdAscending) ? 1 : 0;
-    }
+    RunPaired(
+        State,
+        [&] {
+            const std::vector<TClientNode> Table = Model.LoadClientTable();
+            Changed += TlxClientsModel::MergeClients(Nodes, Table, ccDeviceName, sdAscending) ? 1 : 0;
+        },
+        [&] { benchmark::DoNotOptimize(Model.LoadClientTable()); });
     if (Nodes.RootNodeCount() != std::uint32_t(Clients) || Nodes.FocusedNode() != Focused
         || Nodes.GetFirstChild(TVtNode()) != Focused)
         State.SkipWithError("the merge rebuilt nodes");
     State.counters["changed"] = double(Changed);
 }
-BENCHMARK(Tick)->Arg(2000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
+BENCHMARK(Tick)->Arg(2000)->Arg(kClientListBound.Limit)->MinTime(3)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 void LiveTick(benchmark::State& State)
 {
@@ -140,16 +144,19 @@ void LiveTick(benchmark::State& State)
     const TVtNode Focused = FirstTick(Nodes, Model);
     const TVtNode Last = Nodes.GetLastChild(TVtNode());
     std::int64_t Changed = 0;
-    for (auto _ : State) {
-        State.PauseTiming();
-        Held.Server.Edit([](TTestServerState& Server) {
-            for (TTestClient& Each : Server.Clients.Connected)
-                ++Each.LastReceiveInterval;
+    RunPaired(
+        State,
+        [&] {
+            const std::vector<TClientNode> Table = Model.LoadClientTable();
+            Changed += TlxClientsModel::MergeClients(Nodes, Table, ccDeviceName, sdAscending) ? 1 : 0;
+        },
+        [&] { benchmark::DoNotOptimize(Model.LoadClientTable()); },
+        [&] {
+            Held.Server.Edit([](TTestServerState& Server) {
+                for (TTestClient& Each : Server.Clients.Connected)
+                    ++Each.LastReceiveInterval;
+            });
         });
-        State.ResumeTiming();
-        const std::vector<TClientNode> Table = Model.LoadClientTable();
-        Changed += TlxClientsModel::MergeClients(Nodes, Table, ccDeviceName, sdAscending) ? 1 : 0;
-    }
     if (Nodes.RootNodeCount() != std::uint32_t(Clients) || Nodes.FocusedNode() != Focused
         || Nodes.GetFirstChild(TVtNode()) != Focused || Nodes.GetLastChild(TVtNode()) != Last)
         State.SkipWithError("the merge rebuilt or moved nodes");
@@ -157,7 +164,8 @@ void LiveTick(benchmark::State& State)
         State.SkipWithError("a tick missed the new intervals");
     State.counters["changed"] = double(Changed);
 }
-BENCHMARK(LiveTick)->Arg(2000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
+BENCHMARK(LiveTick)->Arg(2000)->Arg(kClientListBound.Limit)->MinTime(3)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 void ArrivalTick(benchmark::State& State)
 {
@@ -167,16 +175,19 @@ void ArrivalTick(benchmark::State& State)
     TVtNodeStore Nodes;
     FirstTick(Nodes, Model);
     int Arrived = 0;
-    for (auto _ : State) {
-        State.PauseTiming();
-        Held.Server.Edit([&](TTestServerState& Server) {
-            Server.Clients.Connected.removeFirst();
-            Server.Clients.Connected.append(Client(Clients + Arrived++));
+    RunPaired(
+        State,
+        [&] {
+            const std::vector<TClientNode> Table = Model.LoadClientTable();
+            TlxClientsModel::MergeClients(Nodes, Table, ccDeviceName, sdAscending);
+        },
+        [&] { benchmark::DoNotOptimize(Model.LoadClientTable()); },
+        [&] {
+            Held.Server.Edit([&](TTestServerState& Server) {
+                Server.Clients.Connected.removeFirst();
+                Server.Clients.Connected.append(Client(Clients + Arrived++));
+            });
         });
-        State.ResumeTiming();
-        const std::vector<TClientNode> Table = Model.LoadClientTable();
-        TlxClientsModel::MergeClients(Nodes, Table, ccDeviceName, sdAscending);
-    }
     bool Sorted = Nodes.RootNodeCount() == std::uint32_t(Clients);
     for (TVtNode Node = Nodes.GetFirstChild(TVtNode()); Sorted && Nodes.GetNextSibling(Node);
          Node = Nodes.GetNextSibling(Node))
@@ -186,7 +197,8 @@ void ArrivalTick(benchmark::State& State)
     if (!Sorted)
         State.SkipWithError("the list lost a client or its order");
 }
-BENCHMARK(ArrivalTick)->Arg(2000)->Arg(kClientListBound.Limit)->Unit(benchmark::kMillisecond);
+BENCHMARK(ArrivalTick)->Arg(2000)->Arg(kClientListBound.Limit)->MinTime(3)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 void RefusedTick(benchmark::State& State)
 {

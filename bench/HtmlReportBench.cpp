@@ -1,7 +1,8 @@
 // Showing and printing a report of one large table, as the statistics and the data browser's
-// report build it (a date column, then right-aligned numbers), against a bare QTextBrowser
-// holding the same table without the report's head and style sheet: shown at the preview's size
-// and laid out to the end, and printed by QTextBrowser::print. Compare each pair as a ratio. The
+// report build it (a date column, then right-aligned numbers), against the same table without the
+// report's head and style sheet: shown in the preview at its size and laid out to the end, beside
+// the bare table laid out once at that width (the preview lays its report out once); printed by
+// the preview, beside QTextBrowser::print of the bare table. Compare each pair as a ratio. The
 // larger report rows are what the question before a large browser table is chosen by.
 #include "bench/WidgetBenchMain.h"
 #include "ui/reports/HtmlReport.h"
@@ -88,15 +89,27 @@ void ReportShow(benchmark::State& State)
     State.SetItemsProcessed(State.iterations() * State.range(0) * State.range(1));
 }
 
-void BareBrowserShow(benchmark::State& State)
+// The floor of ReportShow: the bare table read into a new document and laid out once at the width
+// the preview lays its report out at (its view's, with the vertical scroll bar), in the view's
+// font, as the preview does, and no more: no file, no widget, no event.
+void BareDocumentShow(benchmark::State& State)
 {
     const TReportFiles Files(int(State.range(0)), int(State.range(1)));
-    QTextBrowser View;
+    THtmlReportView View;
     View.resize(kViewWidth, kViewHeight);
+    View.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     View.show();
+    QCoreApplication::processEvents();
+    const qreal Width = View.viewport()->width();
     for (auto _ : State) {
-        View.setHtml(Files.BareHtml);
-        LaidOut(*View.document());
+        QTextDocument Document;
+        Document.setPageSize(QSizeF(0, 0));
+        Document.setUndoRedoEnabled(false);
+        Document.setDefaultFont(View.font());
+        Document.setDefaultTextOption(View.document()->defaultTextOption());
+        Document.setHtml(Files.BareHtml);
+        Document.setTextWidth(Width);
+        benchmark::DoNotOptimize(Document.documentLayout()->documentSize());
     }
     State.SetItemsProcessed(State.iterations() * State.range(0) * State.range(1));
 }
@@ -160,7 +173,7 @@ void WarmUp()
 }  // namespace
 
 BENCHMARK(ReportShow)->Args({365, 47})->Args({3000, 10})->Unit(benchmark::kMillisecond);
-BENCHMARK(BareBrowserShow)->Args({365, 47})->Args({3000, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(BareDocumentShow)->Args({365, 47})->Args({3000, 10})->Unit(benchmark::kMillisecond);
 BENCHMARK(ReportPrint)->Args({365, 47})->Args({3000, 10})->Unit(benchmark::kMillisecond);
 BENCHMARK(BareBrowserPrint)->Args({365, 47})->Args({3000, 10})->Unit(benchmark::kMillisecond);
 // Larger browser tables: how long the preview takes to show them.

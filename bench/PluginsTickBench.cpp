@@ -1,9 +1,10 @@
 // One tick of the plug-ins page with 2 000 plug-ins, the most a list may hold (the list asked over
-// SOAP from the loopback server and shown in the tree), beside its floors: a tick whose list did not change (PageTick)
-// beside the call alone (Call), and a tick in which one plug-in changed (PageTickOneChanged) beside
-// the call and the decoding of its answer (CallAndDecode). The server answers ready texts, so
-// that its own writing of the list counts in neither. Compare each pair as a ratio.
+// SOAP from the loopback server and shown in the tree), each beside its floor in the same row
+// (RunPaired): a tick whose list did not change (PageTick) beside the call alone, and a tick in
+// which one plug-in changed (PageTickOneChanged) beside the call and the decoding of its answer.
+// The server answers ready texts, so that its own writing of the list counts in neither.
 #include "bench/BenchConsole.h"
+#include "bench/PairedRun.h"
 #include "bench/WidgetBenchMain.h"
 #include "console/TlxSetup.h"
 #include "console/soap/ServerLists.h"
@@ -89,46 +90,33 @@ void PageTick(benchmark::State& State)
     TWorld& Held = World();
     Held.Answer(0);
     Held.Page->DoOnUpdateControls();
-    for (auto _ : State)
-        Held.Page->DoOnUpdateControls();
+    RunPaired(
+        State, [&] { Held.Page->DoOnUpdateControls(); },
+        [] {
+            const QString Text = CallList();
+            benchmark::DoNotOptimize(Text);
+        });
     State.counters["rows"] = double(Held.Page->PluginTree()->RootNodeCount());
 }
 
-void Call(benchmark::State& State)
-{
-    World().Answer(0);
-    for (auto _ : State) {
-        const QString Text = CallList();
-        benchmark::DoNotOptimize(Text);
-    }
-}
-
+// The server's answer changes before each tick; the floor reads the same answer as the tick.
 void PageTickOneChanged(benchmark::State& State)
 {
     TWorld& Held = World();
-    for (auto _ : State) {
-        Held.AnswerTheOther();
-        Held.Page->DoOnUpdateControls();
-    }
+    RunPaired(
+        State, [&] { Held.Page->DoOnUpdateControls(); },
+        [] {
+            const std::vector<TPluginItem> Plugins = ReadPluginList(CallList());
+            benchmark::DoNotOptimize(Plugins);
+        },
+        [&] { Held.AnswerTheOther(); });
     State.counters["rows"] = double(Held.Page->PluginTree()->RootNodeCount());
-}
-
-void CallAndDecode(benchmark::State& State)
-{
-    TWorld& Held = World();
-    for (auto _ : State) {
-        Held.AnswerTheOther();
-        const std::vector<TPluginItem> Plugins = ReadPluginList(CallList());
-        benchmark::DoNotOptimize(Plugins);
-    }
 }
 
 }  // namespace
 
-BENCHMARK(PageTick)->Unit(benchmark::kMillisecond);
-BENCHMARK(Call)->Unit(benchmark::kMillisecond);
-BENCHMARK(PageTickOneChanged)->Unit(benchmark::kMillisecond);
-BENCHMARK(CallAndDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageTick)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PageTickOneChanged)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,9 @@
 // One refresh tick of the server page: the statistics call with a document of 500 counters (ten
 // groups of fifty) over loopback HTTP, its decoding, and the in-place update of the statistics
-// tree under a visible tree view, against the floor of the same call and decoding alone.
+// tree under a visible tree view, beside the floor of the same call and decoding alone, run in the
+// same row (RunPaired).
 
+#include "bench/PairedRun.h"
 #include "bench/WidgetBenchMain.h"
 #include "console/soap/ControllerFactory.h"
 #include "console/soap/LoginSalt.h"
@@ -79,44 +81,38 @@ void Report(benchmark::State& State)
     State.counters["ticks/s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The floor runs beside a shown statistics tree, as the ticks do, so that all rows measure in the
-// same heap and cache state.
-void BM_FloorCallAndDecode(benchmark::State& State)
-{
-    TFixture& F = Fixture();
-    const TStatsView View;
-    for (auto _ : State)
-        benchmark::DoNotOptimize(F.Fetch());
-    Report(State);
-}
-BENCHMARK(BM_FloorCallAndDecode)->UseRealTime()->Unit(benchmark::kMicrosecond);
-
 // What the page's tick does: the call, the decoding, the tree brought up to date and the view
-// told to draw again.
+// told to draw again; beside its floor, the call and the decoding alone, in the same row.
 void BM_PageTick(benchmark::State& State)
 {
     TFixture& F = Fixture();
     TStatsView View;
-    for (auto _ : State) {
-        FillStatistics(View.Tree.Store(), *F.Fetch());
-        View.Tree.viewport()->update();
-    }
+    RunPaired(
+        State,
+        [&] {
+            FillStatistics(View.Tree.Store(), *F.Fetch());
+            View.Tree.viewport()->update();
+        },
+        [&] { benchmark::DoNotOptimize(F.Fetch()); });
     Report(State);
 }
-BENCHMARK(BM_PageTick)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageTick)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same with the visible rows drawn at once, as the event loop draws them after a tick.
 void BM_PageTickPainted(benchmark::State& State)
 {
     TFixture& F = Fixture();
     TStatsView View;
-    for (auto _ : State) {
-        FillStatistics(View.Tree.Store(), *F.Fetch());
-        View.Tree.viewport()->repaint();
-    }
+    RunPaired(
+        State,
+        [&] {
+            FillStatistics(View.Tree.Store(), *F.Fetch());
+            View.Tree.viewport()->repaint();
+        },
+        [&] { benchmark::DoNotOptimize(F.Fetch()); });
     Report(State);
 }
-BENCHMARK(BM_PageTickPainted)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageTickPainted)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

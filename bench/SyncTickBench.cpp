@@ -1,11 +1,11 @@
 // One tick of the synchronisation page with 200 and with 2 000 projects, the most a list may hold
 // (the state query over SOAP to the loopback server, the update of the project list, the log and
-// the counters) against its floor: the same query and the decoding of its answer into the rows
-// alone (PageTick beside CallAndDecode). The page shown anew with 100 000 lines in the module's
-// log (ShowWholeLog: the whole log asked and the newest lines the memo keeps shown) beside the same
-// query from the first line and its decoding (CallWholeLogAndDecode). Compare each pair as a
-// ratio. Argument: the number of projects.
+// the counters) beside its floor in the same row (RunPaired): the same query and the decoding of
+// its answer into the rows alone (PageTick). The page shown anew with 100 000 lines in the
+// module's log (ShowWholeLog: the whole log asked and the newest lines the memo keeps shown)
+// beside the same query from the first line and its decoding. Argument: the number of projects.
 #include "bench/BenchConsole.h"
+#include "bench/PairedRun.h"
 #include "bench/WidgetBenchMain.h"
 #include "console/TlxSetup.h"
 #include "console/soap/ServerLists.h"
@@ -76,7 +76,7 @@ TWorld& World()
 }
 
 // The state asked from the log line LogFromLine on, read and decoded into rows.
-std::size_t CallAndDecodeOnce(int LogFromLine)
+void CallAndDecodeOnce(int LogFromLine)
 {
     const TlxSession& Session = lxSetup->Session();
     const TReplicationState Answer = ReadReplicationState(
@@ -87,55 +87,31 @@ std::size_t CallAndDecodeOnce(int LogFromLine)
         Decoded.push_back(SyncProjectRowFromXml(Project.get()));
     benchmark::DoNotOptimize(Decoded);
     benchmark::DoNotOptimize(Answer.LogLines);
-    return Decoded.size();
 }
 
 void PageTick(benchmark::State& State)
 {
     TWorld& Held = World();
     Held.Hold(int(State.range(0)), 0);
-    for (auto _ : State)
-        Held.Page->DoOnUpdateControls();
-    State.counters["rows"] = double(Held.Page->Rows().size());
-}
-
-void CallAndDecode(benchmark::State& State)
-{
-    TWorld& Held = World();
-    Held.Hold(int(State.range(0)), 0);
     // As the page asks after its first tick: from the line after the last one.
-    const int From = kLogLines + 1;
-    std::size_t Rows = 0;
-    for (auto _ : State)
-        Rows = CallAndDecodeOnce(From);
-    State.counters["rows"] = double(Rows);
+    RunPaired(
+        State, [&] { Held.Page->DoOnUpdateControls(); }, [] { CallAndDecodeOnce(kLogLines + 1); });
+    State.counters["rows"] = double(Held.Page->Rows().size());
 }
 
 void ShowWholeLog(benchmark::State& State)
 {
     TWorld& Held = World();
     Held.Hold(int(State.range(0)), kLogLines);
-    for (auto _ : State)
-        Held.Page->DoOnShow();
+    RunPaired(State, [&] { Held.Page->DoOnShow(); }, [] { CallAndDecodeOnce(1); });
     State.counters["rows"] = double(Held.Page->Rows().size());
-}
-
-void CallWholeLogAndDecode(benchmark::State& State)
-{
-    TWorld& Held = World();
-    Held.Hold(int(State.range(0)), kLogLines);
-    std::size_t Rows = 0;
-    for (auto _ : State)
-        Rows = CallAndDecodeOnce(1);
-    State.counters["rows"] = double(Rows);
 }
 
 }  // namespace
 
-BENCHMARK(PageTick)->Arg(200)->Arg(kProjectListBound.Limit)->Unit(benchmark::kMillisecond);
-BENCHMARK(CallAndDecode)->Arg(200)->Arg(kProjectListBound.Limit)->Unit(benchmark::kMillisecond);
-BENCHMARK(ShowWholeLog)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(CallWholeLogAndDecode)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageTick)->Arg(200)->Arg(kProjectListBound.Limit)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A showing takes most of a second: a few of them, so that one busy moment does not decide.
+BENCHMARK(ShowWholeLog)->Arg(200)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -240,10 +240,9 @@ void TConnectionManager::Connect()
             Server = TVersion::FromWord(Lumerix->Version());
         }
         if (Server.Major != kInterfaceVersion.Major || Server.Minor != kInterfaceVersion.Minor) {
-            // message text: two version numbers
-            MessageWarning(QStringLiteral("Kontrolní centrum (ver. %s) je odlišné verze než připojený "
-                                          "server (ver. %s)"),
-                {VersionText(kInterfaceVersion), VersionText(Server)}, 0);
+            MessageWarning("Kontrolní centrum (ver. %s) je odlišné verze než připojený "
+                           "server (ver. %s)",
+                {MessageText(VersionText(kInterfaceVersion)), MessageText(VersionText(Server))}, 0);
         }
     } catch (const std::exception& Error) {
         MessageError(MessageText(Error));
@@ -388,9 +387,8 @@ bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)
             if (!FHooks.AskLocalServerAddress || !FHooks.AskLocalServerAddress(Port, Url))
                 return false;
             if (!Url.isEmpty() && FirstIPv4(QHostInfo::localHostName()) != FirstIPv4(Url)) {
-                MessageInfo(QStringLiteral(
-                    "SSL URL neukazuje na server, kde se vyžaduje přímé připojení.<BR>Zadaná "
-                    "adresa se používá, pokud je SSL připojení povoleno."));
+                MessageInfo("SSL URL neukazuje na server, kde se vyžaduje přímé připojení.<BR>Zadaná "
+                    "adresa se používá, pokud je SSL připojení povoleno.");
                 return false;
             }
             // A new file of the user's own (0600) in a private folder, written whole or not at

@@ -9,7 +9,6 @@
 #include "data/TidaManager.h"
 #include "foundation/EventDelivery.h"
 #include "foundation/Log.h"
-#include "foundation/PlainHint.h"
 #include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
 #include "ui/controls/TcrComboBox.h"
@@ -108,7 +107,7 @@ QFrame* LoweredPanel(QWidget* Parent)
 QToolButton* SmallButton(QWidget* Parent, const QString& Hint, int Image)
 {
     auto* Button = new QToolButton(Parent);
-    Button->setToolTip(PlainHint(Hint));
+    Button->setToolTip(Hint);
     Button->setAutoRaise(true);
     Button->setFixedSize(25, 25);
     if (AplikRes)
@@ -317,13 +316,11 @@ void TlxSetup::FormShow()
     if (FIDA->SessionAdd(Local))
         FIDA->SetDefaultSession(Local.Name);
     else
-        // message text: a type name
-        MessageError(QStringLiteral("Chyba při připojování k lokální databázi ")
-            + IdaSessionTypeNames[stNexus4]);
+        MessageError("Chyba při připojování k lokální databázi " + MessageText(IdaSessionTypeNames[stNexus4]));
 
     if (kProgramVersionMajor != kInterfaceVersion.Major
         || kProgramVersionMinor != kInterfaceVersion.Minor)
-        MessageError(QStringLiteral("Neodpovídá verze aplikačního rozhraní s verzí ovládacího centra!"));
+        MessageError("Neodpovídá verze aplikačního rozhraní s verzí ovládacího centra!");
 
     auto* FramesLayout = FFramesPnl->layout();
     for (TlxBaseSetupFrame* Page : FFrames) {
@@ -711,7 +708,7 @@ void TlxSetup::ReadConnections()
             return;
         ::ReadConnections(Registry, *FSecrets, FConnection.List);
     } catch (const std::exception& Error) {
-        MessageError(QStringLiteral("Chyba při čtení konfigurace z registrů: ") + MessageText(Error));
+        MessageError("Chyba při čtení konfigurace z registrů: " + MessageText(Error));
     }
 }
 
@@ -727,7 +724,7 @@ void TlxSetup::WriteConnections()
         }
         ::WriteConnections(Registry, *FSecrets, FConnection.List);
     } catch (const std::exception& Error) {
-        MessageError(QStringLiteral("Chyba při zápisu konfigurace do registrů: ") + MessageText(Error));
+        MessageError("Chyba při zápisu konfigurace do registrů: " + MessageText(Error));
     }
 }
 
@@ -768,7 +765,7 @@ void TlxSetup::InsertBtnClick()
     }
     const bool Added = FConnection.List.Add(std::move(Entry), [](const QString& Caption) {
         return MessageQuestion(
-            QStringLiteral("Přepsat připojení ") + MessageText(Caption) + QLatin1Char('?'));
+            "Přepsat připojení " + MessageText(Caption) + "?");
     });
     if (!Added)
         return;
@@ -782,8 +779,8 @@ void TlxSetup::DeleteBtnClick()
     TConnectionList& List = FConnection.List;
     if (List.IsDirect())
         return;
-    if (!MessageQuestion(QStringLiteral("Odebrat připojení ")
-            + MessageText(List.Items[List.Index].Caption) + QLatin1Char('?')))
+    if (!MessageQuestion("Odebrat připojení "
+            + MessageText(List.Items[List.Index].Caption) + "?"))
         return;
     FConnection.Disconnect();
     List.DeleteCurrent();
@@ -824,7 +821,7 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
             }
         }
         if (!Update.Commit())
-            MessageError(QStringLiteral("Chyba při zápisu konfigurace do registrů: ")
+            MessageError("Chyba při zápisu konfigurace do registrů: "
                 + MessageText(FStorage->Registry().LastWriteError()));
     }
     FConnection.Disconnect();

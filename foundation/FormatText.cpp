@@ -102,7 +102,12 @@ QString UnsignedText(std::uint64_t Value, int Base)
 
 QString FormatText(const QString& Fmt, std::initializer_list<TFormatArg> Args)
 {
-    const std::vector<TFormatArg> List(Args);
+    return FormatText(Fmt, std::span<const TFormatArg>(Args.begin(), Args.size()));
+}
+
+QString FormatText(const QString& Fmt, std::span<const TFormatArg> Args)
+{
+    const std::span<const TFormatArg> List = Args;
     std::size_t NextArg = 0;
     QString Result;
     const qsizetype Size = Fmt.size();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 // One argument of FormatText: an integer (with its width, for "%u" and "%x" of negative
 // values), a float or a text.
@@ -83,3 +84,5 @@ private:
 // Throws EConvertError when a placeholder is malformed or does not match its argument.
 // Fmt must come from the program, never from outside input.
 QString FormatText(const QString& Fmt, std::initializer_list<TFormatArg> Args);
+// The same with the arguments in an array.
+QString FormatText(const QString& Fmt, std::span<const TFormatArg> Args);

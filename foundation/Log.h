@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/EnumSet.h"
 #include "foundation/FormatText.h"
+#include "foundation/Markup.h"
 
 #include <QList>
 #include <QString>
@@ -39,11 +40,10 @@ extern thread_local bool SilentMode;
 
 // Message texts with the message dialog's HTML subset (module name, message) and (database,
 // table, error text).
-inline const QString SUnexpectedModuleError
-    = QStringLiteral("<B>Neočekávaná chyba v modulu %s!</B><BR>Zpráva : %s");
-inline const QString STableOpenError = QStringLiteral(
-    "<B>Nepodařilo se otevřít soubor</B><BR>Databáze: <I>%s</I><BR>Tabulka: <I>%s</I><BR>Popis "
-    "chyby: <I>%s</I>");
+inline const TMarkup SUnexpectedModuleError = "<B>Neočekávaná chyba v modulu %s!</B><BR>Zpráva : %s";
+inline const TMarkup STableOpenError
+    = "<B>Nepodařilo se otevřít soubor</B><BR>Databáze: <I>%s</I><BR>Tabulka: <I>%s</I><BR>Popis "
+      "chyby: <I>%s</I>";
 
 // The bounds of the log. A line that could carry a server's whole text (a fault of megabytes, at
 // every tick) is cut: an entry of the log says what happened, and a few kilobytes say it. The file

@@ -6,7 +6,9 @@
 
 QList<TLicenceItem> ReadLicenceList(const QString& Document)
 {
-    const auto Xml = TXmlDocument::CreateFromXml(Document, false);
+    const auto Xml = TXmlDocument::Create(QString());
+    if (!Document.isEmpty() && !Xml->LoadFromXml(Document, false))
+        throw Exception(QStringLiteral("Odpověď serveru (seznam aplikací) není platný dokument XML."));
     const auto Nodes = ChildrenNamed(
         Xml->GetDocumentElement().get(), QStringLiteral("Licence"), kApplicationListBound);
     QList<TLicenceItem> Items;
@@ -15,6 +17,15 @@ QList<TLicenceItem> ReadLicenceList(const QString& Document)
         Items.append({Node->ReadStr(QStringLiteral("lic-name"), 0, QString()),
             TextToAppPlatforms(Node->ReadStr(QStringLiteral("app-platforms"), 0, QString()))});
     return Items;
+}
+
+QStringList LicNames(const QList<TLicenceItem>& Items)
+{
+    QStringList Names;
+    Names.reserve(Items.size());
+    for (const TLicenceItem& Item : Items)
+        Names << Item.LicName;
+    return Names;
 }
 
 QString WriteLicenceList(const QList<TLicenceItem>& Items)

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One client application of the server's application list (the result of GetLicenceList).
 struct TLicenceItem
@@ -11,12 +12,17 @@ struct TLicenceItem
     TAppPlatforms AppPlatforms;  // from the sign list "app-platforms"
 };
 
-// The applications of an application list document in document order: one per child element
-// "Licence" of the document element (names matched ignoring case), each with its "lic-name" and
-// "app-platforms" (empty when missing). Other elements are not read. A document that does not
-// load gives what was read of it (the XML model logs the fault). More applications than
-// kApplicationListBound throw EListTooLarge (ServerLists.h) before any is read.
+// The applications of an application list document (the answer of GetLicenceList) in document
+// order: one per child element "Licence" of the document element (names matched ignoring case),
+// each with its "lic-name" and "app-platforms" (empty when missing). Other elements are not read;
+// an empty answer holds no application. The one reader of the list: every page reads it here.
+// Throws Exception, naming the list and not the text, when the answer is no well-formed
+// document (nothing of it is read), and EListTooLarge (ServerLists.h) when it holds more
+// applications than kApplicationListBound, before any is read.
 QList<TLicenceItem> ReadLicenceList(const QString& Document);
+
+// The identifiers of Items, in their order.
+QStringList LicNames(const QList<TLicenceItem>& Items);
 
 // The writing direction: a document "Licences" with one "Licence" per item in order, each with
 // "lic-name" and "app-platforms" (the sign list of AppPlatforms), as the document's string form.

@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "console/soap/ApplicationData.h"
+#include "console/soap/ApplicationList.h"
 #include "console/soap/AscCodecs.h"
 #include "foundation/Exception.h"
 #include "foundation/TextRules.h"
@@ -159,13 +160,10 @@ TApplicationsView TApplicationsModel::Load(const QString& Remembered) const
     if (!View.Connected)
         return View;
     FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
-        const auto Licences = AnswerRoot(Server.GetLicenceList(Id, Auth), QStringLiteral("seznam aplikací"));
-        for (const auto& Licence :
-            ChildrenNamed(Licences.get(), QStringLiteral("Licence"), kApplicationListBound)) {
-            View.Licences.append(Licence->ReadStr(QStringLiteral("lic-name"), 0, QString()));
-            if (View.Licences.last().compare(Remembered, Qt::CaseInsensitive) == 0)
-                View.LicenceIndex = int(View.Licences.size() - 1);
-        }
+        View.Licences = LicNames(ReadLicenceList(Server.GetLicenceList(Id, Auth)));
+        for (int Index = 0; Index < View.Licences.size(); ++Index)
+            if (View.Licences[Index].compare(Remembered, Qt::CaseInsensitive) == 0)
+                View.LicenceIndex = Index;
         View.ActiveLicName.clear();
         if (View.Licences.isEmpty())
             return;
@@ -311,7 +309,7 @@ bool TApplicationsModel::MoveSystemDatabase(const QString& Name, const QString& 
         return Server.DatabaseModify(Id, Auth, Name, Folder);
     });
     if (Moved && !*Moved)
-        MessageWarning(QStringLiteral("Umístění databáze se nepodařilo změnit!"), {}, 0);
+        MessageWarning("Umístění databáze se nepodařilo změnit!", {}, 0);
     return Moved.value_or(false);
 }
 
@@ -374,7 +372,7 @@ namespace {
 template <class F> bool SendDurability(const TlxSession& Session, std::optional<double> Months, F&& Send)
 {
     if (!Months) {
-        MessageError(QStringLiteral("Trvanlivost není číslo."));
+        MessageError("Trvanlivost není číslo.");
         return false;
     }
     const std::int32_t Days = DurabilityDays(*Months);
@@ -400,21 +398,21 @@ bool TApplicationsModel::SetArchiveDocDurability(const QString& LicName, std::op
 
 bool TApplicationsModel::ForceArchive(const QString& LicName, TArchiveSupportState State) const
 {
-    QString Question;
+    TMarkup Question;
     switch (State) {
     case assCleaning:
-        Question = QStringLiteral("Vyčistit záznamy archivu podle nastavených parametrů nyní?");
+        Question = "Vyčistit záznamy archivu podle nastavených parametrů nyní?";
         break;
     case assRestruc:
-        Question = QStringLiteral("Zahájit restrukturalizaci na nejnovější verzi?");
+        Question = "Zahájit restrukturalizaci na nejnovější verzi?";
         break;
     case assPack:
-        Question = QStringLiteral("Zahájit pakování tabulek archivu?");
+        Question = "Zahájit pakování tabulek archivu?";
         break;
     default:
         return false;
     }
-    if (!MessageQuestion(Question))  // message text: one of the questions above
+    if (!MessageQuestion(Question))
         return false;
     return FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
         Server.ArchiveForceState(Id, Auth, State, LicName);

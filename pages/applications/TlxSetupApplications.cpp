@@ -55,7 +55,7 @@ TcrNumericEdit* MonthsEdit(QWidget* Parent, const char* Name, const QString& Hin
     Edit->SetMinValue(Variant(1));
     Edit->SetMaxValue(Variant(kMaxDurabilityMonths));
     Edit->SetValue(Variant(1));
-    Edit->setToolTip(PlainHint(Hint));
+    Edit->setToolTip(Hint);
     Edit->setFixedWidth(70);
     return Edit;
 }
@@ -738,7 +738,7 @@ template <class TRow> void TlxSetupApplications::SetRowsEnabled(TcrTreeView& Lis
         DoOnShow();
 }
 
-template <class TRow> void TlxSetupApplications::AssignProxy(TcrTreeView& List, const QString& NoOwnProxy)
+template <class TRow> void TlxSetupApplications::AssignProxy(TcrTreeView& List, const TMarkup& NoOwnProxy)
 {
     const QList<TKeyOf<TRow>> Selected = SelectedKeys<TRow>(List);
     if (Selected.isEmpty())
@@ -749,7 +749,7 @@ template <class TRow> void TlxSetupApplications::AssignProxy(TcrTreeView& List, 
     const QString FirstProxy = List.NodeData<TRow>(FindRow<TRow>(List, Selected.first())).Proxy;
     const QStringList Databases = Model().Databases();
     if (Selected.size() == 1 && !TRowKind<TRow>::HasProxy(Selected.first())) {
-        MessageInfo(NoOwnProxy);  // message text: the page's own notice
+        MessageInfo(NoOwnProxy);
         return;
     }
     const std::optional<QString> Proxy = ChooseProxy(this, Databases, FirstProxy);
@@ -802,7 +802,7 @@ void TlxSetupApplications::ResetAppModuleMnuClick()
 
 void TlxSetupApplications::DbProxyEditMnuClick()
 {
-    AssignProxy<TLayerRow>(*FLayerList, QStringLiteral("Tato vrstva nepoužívá vlastního zástupce"));
+    AssignProxy<TLayerRow>(*FLayerList, "Tato vrstva nepoužívá vlastního zástupce");
 }
 
 void TlxSetupApplications::DbProxyDeleteMnuClick()
@@ -812,7 +812,7 @@ void TlxSetupApplications::DbProxyDeleteMnuClick()
 
 void TlxSetupApplications::AppModuleProxyEditMnuClick()
 {
-    AssignProxy<TModuleRow>(*FAppModuleList, QStringLiteral("Tento modul nepoužívá vlastního zástupce databáze"));
+    AssignProxy<TModuleRow>(*FAppModuleList, "Tento modul nepoužívá vlastního zástupce databáze");
 }
 
 void TlxSetupApplications::AppModuleProxyDeleteMnuClick()

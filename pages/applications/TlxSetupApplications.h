@@ -1,5 +1,6 @@
 #pragma once
 #include "console/TlxBaseSetupFrame.h"
+#include "foundation/Markup.h"
 #include "pages/applications/ApplicationsModel.h"
 #include "platform/vtree/VtNode.h"
 
@@ -104,7 +105,7 @@ private:
     // The handlers that the two lists share (TRow: TLayerRow or TModuleRow).
     template <class TRow> void RowChecked(TcrTreeView& List, TVtNode Node);
     template <class TRow> void SetRowsEnabled(TcrTreeView& List, bool Enabled);
-    template <class TRow> void AssignProxy(TcrTreeView& List, const QString& NoOwnProxy);
+    template <class TRow> void AssignProxy(TcrTreeView& List, const TMarkup& NoOwnProxy);
     template <class TRow> void RemoveProxy(TcrTreeView& List);
     void EditTitle(TcrComboEdit* Edit, const QString& DlgTitle, const QString& Title, bool Required,
         bool (TApplicationsModel::*Change)(const QString&, const QString&) const);

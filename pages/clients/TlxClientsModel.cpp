@@ -206,7 +206,7 @@ QString TlxClientsModel::CountText(int Count)
     return QStringLiteral("Počet klientů: %1").arg(Count);
 }
 
-bool TlxClientsModel::ForEachClient(const std::vector<TCID>& Clients, const char* ErrorText,
+bool TlxClientsModel::ForEachClient(const std::vector<TCID>& Clients, const TMarkup& ErrorText,
     const std::function<void(LumerixController&, TCID, const QString&, TCID)>& Action) const
 {
     try {
@@ -215,7 +215,7 @@ bool TlxClientsModel::ForEachClient(const std::vector<TCID>& Clients, const char
         }
         return true;
     } catch (const std::exception&) {
-        MessageError(QString::fromUtf8(ErrorText));  // message text: the model's own texts
+        MessageError(ErrorText);
         return false;
     }
 }
@@ -250,6 +250,6 @@ bool TlxClientsModel::ClearBans() const
         Server.ClearBans(Id, Auth);
     });
     if (Cleared)
-        MessageInfo(QString::fromUtf8(kBansCleared));
+        MessageInfo(kBansCleared);
     return Cleared;
 }

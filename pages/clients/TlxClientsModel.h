@@ -1,5 +1,6 @@
 #pragma once
 #include "console/soap/AscTypes.h"
+#include "foundation/Markup.h"
 #include "platform/vtree/VtNode.h"
 
 #include <QString>
@@ -103,7 +104,7 @@ public:
 
 private:
     // Runs Action for each client until one throws; that failure is shown as ErrorText.
-    bool ForEachClient(const std::vector<TCID>& Clients, const char* ErrorText,
+    bool ForEachClient(const std::vector<TCID>& Clients, const TMarkup& ErrorText,
         const std::function<void(LumerixController&, TCID, const QString&, TCID)>& Action) const;
 
     const TlxSession& FSession;

@@ -212,7 +212,7 @@ void TlxSetupAppClients::ShowClients(const std::vector<TClientNode>& Table)
     }
 }
 
-void TlxSetupAppClients::ShowClientsFailure(const QString& Failure)
+void TlxSetupAppClients::ShowClientsFailure(const TMarkup& Failure)
 {
     FCountEdi->setText(TlxClientsModel::CountText(int(FClients->RootNodeCount())));
     MessageError(Failure);
@@ -257,14 +257,14 @@ void TlxSetupAppClients::SendMessageBtnClick()
 
 void TlxSetupAppClients::SendHaltBtnClick()
 {
-    if (!MessageQuestion(QStringLiteral("Vynutit vzdálené ukončení běhu aplikace?")) || !lxSetup)
+    if (!MessageQuestion("Vynutit vzdálené ukončení běhu aplikace?") || !lxSetup)
         return;
     TlxClientsModel(lxSetup->Session()).SendHalt(SelectedClients());
 }
 
 void TlxSetupAppClients::ClientKickBtnClick()
 {
-    if (!MessageQuestion(QStringLiteral("Ukončit spojení s klientem?")) || !lxSetup)
+    if (!MessageQuestion("Ukončit spojení s klientem?") || !lxSetup)
         return;
     TlxClientsModel(lxSetup->Session()).Kick(SelectedClients());
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "console/TlxBaseSetupFrame.h"
 #include "console/soap/AscTypes.h"
+#include "foundation/Markup.h"
 
 #include <QString>
 
@@ -43,7 +44,7 @@ private:
     void RefreshClients();
     // The list after the client table was read (Table) or could not be (Failure).
     void ShowClients(const std::vector<TClientNode>& Table);
-    void ShowClientsFailure(const QString& Failure);
+    void ShowClientsFailure(const TMarkup& Failure);
     void UpdateButtons();
     // The client identifiers of the selected nodes, in list order.
     std::vector<TCID> SelectedClients() const;

@@ -1,11 +1,12 @@
 #include "pages/databases/DatabasesModel.h"
 
 #include "console/TlxSession.h"
+#include "console/soap/ApplicationList.h"
 #include "console/soap/ControllerFactory.h"
+#include "console/soap/ServerLists.h"
 #include "foundation/Log.h"
 #include "foundation/TextForms.h"
 #include "pages/shared/ServerPath.h"
-#include "pages/shared/XmlFields.h"
 #include "ui/forms/Messages.h"
 
 #include <QStringList>
@@ -79,7 +80,7 @@ TDatabasesView TDatabasesModel::Load() const
         if (dynamic_cast<const EListTooLarge*>(&Error))
             MessageError(MessageText(Error));
         else if (!dynamic_cast<const EControllerCallSkipped*>(&Error))
-            MessageError(QString::fromUtf8(kReadError));
+            MessageError(kReadError);
         return TDatabasesView();
     }
 }
@@ -94,11 +95,11 @@ namespace {
 
 // The result of a call that answers true when the server did it: false after a failure (told by
 // the session) and after a refusal, which Refused tells.
-template <class F> bool Confirmed(const TlxSession& Session, F&& Op, const char* Refused)
+template <class F> bool Confirmed(const TlxSession& Session, F&& Op, const TMarkup& Refused)
 {
     const std::optional<bool> Done = Session.Call(std::forward<F>(Op));
-    if (Done && !*Done && Refused)
-        MessageWarning(QString::fromUtf8(Refused), {}, 0);  // message text: the model's own texts
+    if (Done && !*Done && !Refused.IsEmpty())
+        MessageWarning(Refused, {}, 0);
     return Done.value_or(false);
 }
 
@@ -145,11 +146,11 @@ void TDatabasesModel::AutoDetect() const
     if (!Count)
         return;
     if (*Count < 1)
-        MessageWarning(QStringLiteral("Nenalezena žádná nová databáze<BR>Přesvědčte se, že adresáře obsahují soubor "
-                                      "$Proxy.ini"),
+        MessageWarning("Nenalezena žádná nová databáze<BR>Přesvědčte se, že adresáře obsahují soubor "
+                                      "$Proxy.ini",
             {}, 0);
     else
-        MessageInfo(QStringLiteral("Nalezeno ") + QString::number(*Count) + QStringLiteral(" nových databází!"));
+        MessageInfo("Nalezeno " + MessageText(QString::number(*Count)) + " nových databází!");
 }
 
 bool TDatabasesModel::MoveRoot(const QList<TDatabaseRow>& Rows, const QString& OldRoot, const QString& NewRoot,
@@ -158,8 +159,7 @@ bool TDatabasesModel::MoveRoot(const QList<TDatabaseRow>& Rows, const QString& O
     const std::optional<bool> Done = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
         // The applications' system databases, which the list may not hold: read before anything
         // changes, so that a list that cannot be read changes nothing.
-        const auto Licences = AnswerRoot(Server.GetLicenceList(Id, Auth), QStringLiteral("seznam aplikací"));
-        const auto Applications = ChildrenNamed(Licences.get(), QStringLiteral("Licence"), kApplicationListBound);
+        const QList<TLicenceItem> Applications = ReadLicenceList(Server.GetLicenceList(Id, Auth));
 
         Server.SetDatabaseRoot(Id, Auth, NewRoot);
         QStringList Moved;
@@ -168,9 +168,8 @@ bool TDatabasesModel::MoveRoot(const QList<TDatabaseRow>& Rows, const QString& O
             Moved << Move.Name;
         }
 
-        for (const auto& Licence : Applications) {
-            const QString App = Licence->ReadStr(QStringLiteral("lic-name"), 0, QString());
-            const QString CfgDb = Server.GetCfgDbName(Id, Auth, App);
+        for (const TLicenceItem& Licence : Applications) {
+            const QString CfgDb = Server.GetCfgDbName(Id, Auth, Licence.LicName);
             // A database of the list has been moved already.
             if (CfgDb.isEmpty() || Moved.contains(CfgDb, Qt::CaseInsensitive))
                 continue;

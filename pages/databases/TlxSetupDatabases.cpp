@@ -268,7 +268,7 @@ void TlxSetupDatabases::DeleteBtnClick()
     if (!lxSetup || Index < 0 || Index >= FRows.size())
         return;
     const QString Name = FRows.at(Index).Name;
-    if (!MessageQuestion(QStringLiteral("Odebrat databázi ") + MessageText(Name) + QStringLiteral("?")))
+    if (!MessageQuestion("Odebrat databázi " + MessageText(Name) + "?"))
         return;
     // A failure was told; only the server's refusal gets the box.
     const std::optional<bool> Dropped = TDatabasesModel(lxSetup->Session()).Drop(Name);

@@ -255,7 +255,7 @@ void TlxSetupDevices::DeleteBtnClick()
     const QString DeviceId = Device(Focused).DeviceId;
     // The identifier comes from the server: shown as it stands, never read as markup.
     if (!MessageQuestion(
-            QStringLiteral("Odebrat zařízení ") + HtmlEncode(DeviceId) + QStringLiteral("?")))
+            "Odebrat zařízení " + MessageText(DeviceId) + "?"))
         return;
     // The timer ticks while the question is open, and a changed connection loads the page
     // again: the row is looked up anew and the device is not removed when it is no longer shown.

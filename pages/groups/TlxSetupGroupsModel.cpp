@@ -21,9 +21,9 @@ QString NodeText(const IXmlNode& Node)
 TlxSetupGroupsModel::TlxSetupGroupsModel(const TlxSession& Session)
     : TAccountsModel(Session,
         {QStringLiteral("group"), kGroupListBound, QStringLiteral("GroupList"),
-            QStringLiteral("GroupLicList"), QStringLiteral("Skupina se jménem "),
-            QStringLiteral("Odebrat skupinu "), QStringLiteral("Odebírání skupiny"),
-            QStringLiteral("Skupina odebrána z aplikace ")})
+            QStringLiteral("GroupLicList"), "Skupina se jménem ",
+            "Odebrat skupinu ", QStringLiteral("Odebírání skupiny"),
+            "Skupina odebrána z aplikace "})
 {
 }
 

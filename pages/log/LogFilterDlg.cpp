@@ -151,7 +151,7 @@ void TLogFilterDlg::LoadConfiguration(TCustomIniFile& Ini)
     QStringList Dropped;
     D = LoadLogFilter(Ini, &Dropped);
     if (!Dropped.isEmpty())
-        MessageWarning(LogFilterDroppedText(Dropped), {}, 0);  // message text: the dialog's captions
+        MessageWarning(MessageText(LogFilterDroppedText(Dropped)), {}, 0);
 }
 
 void TLogFilterDlg::SaveConfiguration(TCustomIniFile& Ini) const

@@ -26,8 +26,7 @@ namespace {
 // Field positions of the table's record.
 enum TLogField { lfNumber, lfModule, lfMsgType, lfProject, lfThreadId, lfTime, lfMsg };
 
-const QString kNotAdvancing
-    = QStringLiteral("Server poslal zprávy, jejichž čísla nenavazují na stažené zprávy.");
+const TMarkup kNotAdvancing = "Server poslal zprávy, jejichž čísla nenavazují na stažené zprávy.";
 
 // The record buffers of Count messages; their reference slots are released when it goes.
 class TRecordBlock
@@ -258,7 +257,7 @@ bool TLogModel::OpenTable()
     FTable = FIda->TableOpen(FIda->GetDefaultSession(), DatabaseName(), kLogTableName, QString(),
         LogTableFields(), LogTableIndices(), LogTableInfo(), LogTableOptions(), StoredProc(), {});
     if (!FTable)
-        MessageTableOpenError(DatabaseName().toHtmlEscaped(), kLogTableName, FIda->GetLastError());
+        MessageTableOpenError(MessageText(DatabaseName()), MessageText(kLogTableName), FIda->GetLastError());
     return FTable != nullptr;
 }
 
@@ -366,7 +365,7 @@ bool TLogModel::WriteRecords(const TLumerixLogRecs1& Messages)
 
 void TLogModel::WriteFailed() const
 {
-    ProgressError(QStringLiteral("Chyba při zápisu záznamů: ") + MessageText(FTable->GetLastErrorText()));
+    ProgressError("Chyba při zápisu záznamů: " + MessageText(FTable->GetLastErrorText()));
 }
 
 bool TLogModel::AddRecords(const TLumerixLogRecs1& Messages)
@@ -400,7 +399,7 @@ void TLogModel::Download()
     const auto Last = LastRecord();
     std::int64_t From = Last ? std::int64_t(Last->Number) + 1 : 1;
     if (!IsWireRecordNumber(From)) {
-        MessageError(RecordNumberOutOfRangeText(From));  // message text: a record number
+        MessageError(RecordNumberOutOfRangeText(From));
         return;
     }
     const std::int64_t Backlog = std::int64_t(Count) - From;

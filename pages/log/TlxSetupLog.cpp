@@ -364,7 +364,7 @@ void TlxSetupLog::FindTelemetryBtnClick()
 void TlxSetupLog::DeleteBtnClick()
 {
     const std::shared_ptr<TLogModel> Model = FModel;
-    if (!Model || !MessageQuestion(QStringLiteral("Vymazat logový soubor?")))
+    if (!Model || !MessageQuestion("Vymazat logový soubor?"))
         return;
     // The page may have been shown anew while the question was open: it acts on what it shows now.
     if (FModel != Model || !FModel->Table()) {

@@ -2,7 +2,6 @@
 
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
-#include "foundation/PlainHint.h"
 #include "pages/plugins/TPluginSetupModule.h"
 #include "pages/shared/PageLists.h"
 #include "ui/controls/TcrMemo.h"
@@ -26,8 +25,8 @@ namespace {
 
 constexpr int kDefaultPanelHeight = 120;
 const QString kPanelHeightKey = QStringLiteral("PluginPanel.Height");
-const QString kLoadFailed = QStringLiteral("Chyba při načítání tabulky pluginů - ");
-const QString kActionFailed = QStringLiteral("Chyba při komunikaci s Lumerixem - ");
+const TMarkup kLoadFailed = "Chyba při načítání tabulky pluginů - ";
+const TMarkup kActionFailed = "Chyba při komunikaci s Lumerixem - ";
 
 QToolButton* PanelButton(
     QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint, int Image)
@@ -35,7 +34,7 @@ QToolButton* PanelButton(
     auto* Button = new QToolButton(Parent);
     Button->setObjectName(QString::fromLatin1(Name));
     Button->setText(Caption);
-    Button->setToolTip(PlainHint(Hint));
+    Button->setToolTip(Hint);
     Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Button->setMinimumWidth(110);
     if (Image >= 0)
@@ -206,7 +205,7 @@ TPollFetch TlxSetupPlugins::DoOnPoll()
                LumerixController& Lumerix, TCID ClientId, const QString& Auth) -> TPollApply {
         QString Text;
         std::vector<TPluginItem> Plugins;
-        QString Failure;
+        TMarkup Failure;
         try {
             Text = Lumerix.PluginList(ClientId, Auth);
             // The list the tree shows, unchanged, is not read again.
@@ -268,7 +267,7 @@ void TlxSetupPlugins::LoadPlugins()
     }
     QString Text;
     std::vector<TPluginItem> Plugins;
-    QString Failure;
+    TMarkup Failure;
     try {
         Text = OnServer([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
             return Lumerix.PluginList(ClientId, Auth);
@@ -282,9 +281,9 @@ void TlxSetupPlugins::LoadPlugins()
     ShowPlugins(Text, std::move(Plugins), Failure);
 }
 
-void TlxSetupPlugins::ShowPlugins(const QString& Text, std::vector<TPluginItem> Plugins, const QString& Failure)
+void TlxSetupPlugins::ShowPlugins(const QString& Text, std::vector<TPluginItem> Plugins, const TMarkup& Failure)
 {
-    if (!Failure.isEmpty()) {
+    if (!Failure.IsEmpty()) {
         // The tree keeps what it showed.
         MessageError(Failure);
         return;
@@ -435,7 +434,7 @@ void TlxSetupPlugins::PluginSetupBtnClick()
         return;
     if (!lxSetup || !lxSetup->FullAccess()) {
         MessageWarning(
-            QStringLiteral("Nelze spustit administraci modulu ve vzdáleném přístupu"), {}, 0);
+            "Nelze spustit administraci modulu ve vzdáleném přístupu", {}, 0);
         return;
     }
     // The module's window may keep the event queue going without being modal; the name is copied

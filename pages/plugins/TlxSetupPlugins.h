@@ -1,5 +1,6 @@
 #pragma once
 #include "console/TlxBaseSetupFrame.h"
+#include "foundation/Markup.h"
 #include "pages/plugins/list/PluginList.h"
 
 class QSplitter;
@@ -54,7 +55,7 @@ private:
     void LoadPlugins();
     // The list's answer: Text as it came, Plugins as read when it differs from the list shown;
     // Failure instead when the list could not be asked or read.
-    void ShowPlugins(const QString& Text, std::vector<TPluginItem> Plugins, const QString& Failure);
+    void ShowPlugins(const QString& Text, std::vector<TPluginItem> Plugins, const TMarkup& Failure);
     // The buttons and the text of the focused plug-in, as the server tells it now.
     void ShowFocusedPlugin();
     // The buttons for the focused plug-in; false when there is none to tell of.

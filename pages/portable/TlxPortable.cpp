@@ -3,7 +3,6 @@
 #include "console/TRegistryIniFile.h"
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
-#include "foundation/PlainHint.h"
 #include "foundation/ProgramPaths.h"
 #include "pages/shared/PageLists.h"
 #include "pages/shared/PageParts.h"
@@ -214,7 +213,7 @@ void TlxPortable::DoOnShow()
         if (const auto Settings = TModel(*Session).LoadAppSettings(FActiveLicName)) {
             FActiveEdi->setChecked(Settings->Active);
             FApkNameEdi->setText(Settings->ApkFileName);
-            FApkNameEdi->setToolTip(PlainHint(Settings->ApkComment));
+            FApkNameEdi->setToolTip(Settings->ApkComment);
             FApkVersionEdi->setText(Settings->ApkVersion);
             if (Settings->ApkUploadTime.Value != 0)
                 FApkUploadTimeEdi->setText(DateTimeToStr(Settings->ApkUploadTime));

@@ -78,8 +78,8 @@ bool EditDataServerSettings(QWidget* Owner)
         if (!Clients)
             return false;
         const int Connected = AnswerRoot(*Clients, QStringLiteral("ClientDataTable"))->GetChildCount();
-        if (Connected > 0  // message text: a count
-            && !MessageQuestion(QStringLiteral("K serveru je připojeno %1 klientů<br>Pokračovat?").arg(Connected)))
+        if (Connected > 0
+            && !MessageQuestion(TMarkup("K serveru je připojeno %1 klientů<br>Pokračovat?").Arg(Connected)))
             return false;
 
         const std::optional<QString> Text = ReadSettings(Session, &LumerixController::GetDataServerSettings);
@@ -108,7 +108,7 @@ bool EditDataServerSettings(QWidget* Owner)
         if (!SendSettings(Session, &LumerixController::SetDataServerSettings, DataServerSettingsToXml(Sent)))
             return false;
         if (DataServerNeedsRestart(Read, Sent))
-            MessageInfo(QStringLiteral("Některé úpravy se projeví až po restartování serveru!"));
+            MessageInfo("Některé úpravy se projeví až po restartování serveru!");
         return true;
     });
 }
@@ -146,7 +146,7 @@ bool EditAppServerSettings(QWidget* Owner)
         if (!SendSettings(Session, &LumerixController::SetAppServerSettings, AppServerSettingsToXml(Sent)))
             return false;
         if (AppServerNeedsRestart(Read, Sent))
-            MessageInfo(QStringLiteral("Nastavení se projeví až po restartování serveru!"));
+            MessageInfo("Nastavení se projeví až po restartování serveru!");
         return true;
     });
 }

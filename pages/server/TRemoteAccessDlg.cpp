@@ -34,7 +34,7 @@ void TRemoteAccessDlg::Execute(QWidget* Owner)
         return;
     const TlxSession& Session = lxSetup->Session();
     if (!Session.FullAccess()) {
-        MessageError(QStringLiteral("Uživatele pro vzdálený přístup lze spravovat jen přímým přístupem k serveru."));
+        MessageError("Uživatele pro vzdálený přístup lze spravovat jen přímým přístupem k serveru.");
         return;
     }
     TRemoteAccessDlg Dialog(Session, Owner ? Owner : lxSetup);
@@ -235,7 +235,7 @@ void TRemoteAccessDlg::DeleteBtnClick()
     if (!Node)
         return;
     const QString UserName = FTree->NodeData<TRemoteUser>(Node).UserName;
-    if (!MessageQuestion(QStringLiteral("Odebrat uživatele ") + HtmlEncode(UserName) + QStringLiteral("?")))
+    if (!MessageQuestion("Odebrat uživatele " + MessageText(UserName) + "?"))
         return;
     if (!FModel.Delete(UserName))
         return;
@@ -260,7 +260,7 @@ void TRemoteAccessDlg::DbPasswordBtnClick()
     const std::optional<QString> HPassword = DbPasswordDigest(UserName, Text);
     Text.fill(QLatin1Char(' '));
     if (!HPassword) {
-        MessageWarning(QStringLiteral("Heslo musí obsahovat minimálně 8 znaků"), {}, 0);
+        MessageWarning("Heslo musí obsahovat minimálně 8 znaků", {}, 0);
         return;
     }
     if (!FModel.SetDbPassword(UserName, *HPassword))

@@ -164,7 +164,7 @@ void TSSLConfig::OkBtnClick()
         const TSSLConfigProblem Problem
             = CheckSSLConfig(FedtSSLCertificate->text(), FedtSSLPrivateKey->text(), FedtSSLPassword->text());
         if (Problem.Field != sfNone) {
-            MessageInfo(Problem.Notice);  // message text: the check's own notices
+            MessageInfo(MessageText(Problem.Notice));
             TcrEdit* Box = Problem.Field == sfCertificate ? FedtSSLCertificate
                 : Problem.Field == sfPrivateKey           ? FedtSSLPrivateKey
                                                           : FedtSSLPassword;

@@ -3,7 +3,6 @@
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/DrawnText.h"
-#include "foundation/PlainHint.h"
 #include "foundation/XmlDocument.h"
 #include "pages/server/ServerDialogs.h"
 #include "pages/server/TlxServerModel.h"
@@ -63,7 +62,7 @@ void SetServerText(QLabel* Label, const QString& Text)
     Label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Label->setTextFormat(Qt::PlainText);
     Label->setText(DrawnText(Text));
-    Label->setToolTip(PlainHint(Text));
+    Label->setToolTip(Text);
 }
 
 // A caption in Column of Row and Value beside it, in the next column.
@@ -77,7 +76,7 @@ void AddValueRow(QGridLayout* Grid, int Row, int Column, const QString& Caption,
 
 void SetHint(QToolButton* Button, const QString& Hint, bool Allowed, const QString& Why)
 {
-    Button->setToolTip(PlainHint(Allowed ? Hint : Hint + QLatin1Char('\n') + Why));
+    Button->setToolTip(Allowed ? Hint : Hint + QLatin1Char('\n') + Why);
 }
 
 }  // namespace
@@ -349,7 +348,7 @@ void TlxSetupServer::btnSSLSetupClick()
     if (!TSSLConfig::Execute(Cfg, this))
         return;
     if (Cfg.Active != WasActive)
-        MessageInfo(QStringLiteral("Změna použití SSL se projeví po restartu aplikace!"));
+        MessageInfo("Změna použití SSL se projeví po restartu aplikace!");
     TheModel().SendSsl(Cfg, lxSetup->SSLUrl());
     ShowView();
 }

@@ -191,9 +191,8 @@ bool TAccountsModel::AddName(const QString& Name)
 {
     for (const QString& Each : std::as_const(FNames)) {
         if (AnsiCompareText(Each, Name) == 0) {
-            // message text: the model's own text and the escaped name
             MessageWarning(
-                FTexts.Exists + HtmlEncode(Name) + QStringLiteral(" již existuje!"), {}, 0);
+                FTexts.Exists + MessageText(Name) + " již existuje!", {}, 0);
             return false;
         }
     }
@@ -242,16 +241,15 @@ TAccountsModel::TAppRun TAccountsModel::RunOverApps(const QString& Caption,
                 Op(Server ? *Server : FSession.LiveProxy(), Id, Auth, App.LicName);
                 ++Result.Succeeded;
             } catch (const ESoapTransportError& Error) {
-                ProgressError(HtmlEncode(Error.Message()));
+                ProgressError(MessageText(Error.Message()));
                 ++Result.Failed;
                 Result.Stopped = true;
                 for (qsizetype Rest = Index + 1; Rest < Apps.size(); ++Rest)
                     if (!Needed || Apps.at(Rest).*Needed)
-                        // message text: the model's own text and the escaped identifier
-                        ProgressWarning(QStringLiteral("Neprovedeno: ") + HtmlEncode(Apps.at(Rest).LicName));
+                        ProgressWarning("Neprovedeno: " + MessageText(Apps.at(Rest).LicName));
                 break;
             } catch (const std::exception& Error) {
-                ProgressError(HtmlEncode(QString::fromUtf8(Error.what())));
+                ProgressError(MessageText(QString::fromUtf8(Error.what())));
                 ++Result.Failed;
             }
         }
@@ -269,14 +267,12 @@ void TAccountsModel::DeleteFocused()
     if (FFocusedName.isEmpty())
         return;
     const QString Name = FFocusedName;
-    // message text: the model's own text and the escaped name
-    if (!MessageQuestion(FTexts.DeleteQuestion + HtmlEncode(Name) + QLatin1Char('?')))
+    if (!MessageQuestion(FTexts.DeleteQuestion + MessageText(Name) + "?"))
         return;
     const TAppRun Run = RunOverApps(FTexts.DeleteCaption, FApps, &TAccountApp::Exists,
         [&](LumerixController& Server, TCID Id, const QString& Auth, const QString& LicName) {
             RemoveFromApp(Server, Id, Auth, Name, LicName);
-            // message text: the model's own text and the escaped identifier
-            ProgressInfo(FTexts.Removed + HtmlEncode(LicName));
+            ProgressInfo(FTexts.Removed + MessageText(LicName));
         });
     // The account leaves the list only when it still holds it (a reload may have dropped it).
     const qsizetype Index = Run.Failed > 0 || Run.Interrupted ? -1 : FNames.indexOf(Name);

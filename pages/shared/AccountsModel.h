@@ -1,6 +1,7 @@
 #pragma once
 #include "console/soap/AscTypes.h"
 #include "console/soap/ServerLists.h"
+#include "foundation/Markup.h"
 
 #include <QList>
 #include <QString>
@@ -39,10 +40,10 @@ public:
         TListBound NameBound;  // the most accounts the list may hold: kUserListBound
         QString ListWhat;  // the list's operation, for its error messages: "UserList"
         QString AppsWhat;  // the applications' operation: "UserLicList"
-        QString Exists;  // before the name and " již existuje!": "Uživatel se jménem "
-        QString DeleteQuestion;  // before the name and "?": "Odebrat uživatele "
+        TMarkup Exists;  // before the name and " již existuje!": "Uživatel se jménem "
+        TMarkup DeleteQuestion;  // before the name and "?": "Odebrat uživatele "
         QString DeleteCaption;  // the removal's progress run: "Odebírání uživatele"
-        QString Removed;  // before an application the account left: "Uživatel odebrán z "
+        TMarkup Removed;  // before an application the account left: "Uživatel odebrán z "
     };
 
     virtual ~TAccountsModel();

@@ -1,7 +1,6 @@
 #include "pages/shared/AccountsPage.h"
 
 #include "console/TlxSetup.h"
-#include "foundation/PlainHint.h"
 #include "pages/shared/AccountsModel.h"
 #include "ui/dialogs/InputEditDlg.h"
 
@@ -93,10 +92,10 @@ QHBoxLayout* TAccountsPage::NewAccountButtons()
 {
     FAddBtn = new QPushButton(QStringLiteral("Přidat"), this);
     FAddBtn->setObjectName(QStringLiteral("AddBtn"));
-    FAddBtn->setToolTip(PlainHint(FTexts.AddHint));
+    FAddBtn->setToolTip(FTexts.AddHint);
     FDeleteBtn = new QPushButton(QStringLiteral("Odebrat"), this);
     FDeleteBtn->setObjectName(QStringLiteral("DeleteBtn"));
-    FDeleteBtn->setToolTip(PlainHint(FTexts.DeleteHint));
+    FDeleteBtn->setToolTip(FTexts.DeleteHint);
     connect(FAddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
     connect(FDeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
     auto* Buttons = new QHBoxLayout();

@@ -1,7 +1,6 @@
 #include "pages/shared/DialogKit.h"
 
 #include "foundation/Log.h"
-#include "foundation/PlainHint.h"
 #include "foundation/ProgramPaths.h"
 #include "pages/shared/PageParts.h"
 #include "ui/style/AplikRes.h"
@@ -42,7 +41,7 @@ QToolButton* RaisedDialogButton(
     auto* Button = new QToolButton(Parent);
     Button->setObjectName(QString::fromLatin1(Name));
     Button->setText(Caption);
-    Button->setToolTip(PlainHint(Hint));
+    Button->setToolTip(Hint);
     Button->setIcon(SharedImage(Image));
     Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Button->setMinimumWidth(MinWidth);

@@ -122,9 +122,9 @@ bool IsWireRecordNumber(std::int64_t From)
     return From >= std::numeric_limits<std::int32_t>::min() && From <= std::numeric_limits<std::int32_t>::max();
 }
 
-QString RecordNumberOutOfRangeText(std::int64_t From)
+TMarkup RecordNumberOutOfRangeText(std::int64_t From)
 {
-    return QStringLiteral("Stahování nelze zahájit: číslo dalšího záznamu %1 je mimo rozsah čísel serveru.").arg(From);
+    return TMarkup("Stahování nelze zahájit: číslo dalšího záznamu %1 je mimo rozsah čísel serveru.").Arg(From);
 }
 
 void CheckFileInfoCount(const QString& Operation, std::int32_t Count)

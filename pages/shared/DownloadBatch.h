@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/DateTime.h"
 #include "foundation/Exception.h"
+#include "foundation/Markup.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -115,7 +116,7 @@ bool AllPastBound(const std::vector<TRec>& Batch, std::int64_t Below)
 bool IsWireRecordNumber(std::int64_t From);
 // The message of a download that cannot start because the next number, From, cannot be asked
 // for (a local table that holds a record numbered beyond every number of the server's file).
-QString RecordNumberOutOfRangeText(std::int64_t From);
+TMarkup RecordNumberOutOfRangeText(std::int64_t From);
 // The Count of a file's information (LogFileInfo, TelemetryFileInfo: Operation): the number the
 // next record gets. Throws Exception naming Operation for one below 0, which no file has: it is
 // never read as an empty file.

@@ -1,6 +1,5 @@
 #include "pages/shared/PageParts.h"
 
-#include "foundation/PlainHint.h"
 #include "ui/style/AplikRes.h"
 
 #include <QFont>
@@ -14,7 +13,7 @@ QToolButton* PageButton(QWidget* Parent, const char* Name, const QString& Captio
     auto* Button = new QToolButton(Parent);
     Button->setObjectName(QString::fromLatin1(Name));
     Button->setText(Caption);
-    Button->setToolTip(PlainHint(Hint));
+    Button->setToolTip(Hint);
     Button->setAutoRaise(true);
     Button->setToolButtonStyle(Caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     Button->setIcon(SharedImage(Image));
@@ -25,7 +24,7 @@ QPushButton* ImageButton(QWidget* Parent, const char* Name, const QString& Capti
 {
     auto* Button = new QPushButton(SharedImage(Image), Caption, Parent);
     Button->setObjectName(QString::fromLatin1(Name));
-    Button->setToolTip(PlainHint(Hint));
+    Button->setToolTip(Hint);
     return Button;
 }
 

@@ -131,7 +131,7 @@ QWidget* TlxReplicationPage::DialogOwner()
 
 bool TlxReplicationPage::ConfirmRemove(const QString& Name)
 {
-    return MessageQuestion(QStringLiteral("Odebrat projekt ") + HtmlEncode(Name) + QLatin1Char('?'));
+    return MessageQuestion("Odebrat projekt " + MessageText(Name) + "?");
 }
 
 void TlxReplicationPage::ResetLog()

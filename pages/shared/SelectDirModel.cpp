@@ -73,7 +73,7 @@ bool TSelectDirModel::CheckTypedName(const QString& Name)
 {
     if (IsSafeServerName(Name))
         return true;
-    MessageError(QString::fromUtf8(kBadNameText).arg(HtmlEncode(Name)));
+    MessageError(TMarkup(kBadNameText).Arg(MessageText(Name)));
     return false;
 }
 

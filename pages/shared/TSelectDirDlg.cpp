@@ -271,7 +271,7 @@ void TSelectDirDlg::DeleteBtnClick()
     TDirNode* Dir = FocusedDir();
     if (!Dir || !Dir->Parent)
         return;
-    if (!MessageQuestion(QStringLiteral("Odebrat adresář ") + HtmlEncode(Dir->Path) + QStringLiteral("?")))
+    if (!MessageQuestion("Odebrat adresář " + MessageText(Dir->Path) + "?"))
         return;
     if (!FModel.Delete(*Dir))
         return;

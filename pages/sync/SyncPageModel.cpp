@@ -229,14 +229,14 @@ bool TSyncPageModel::Establish(const QString& ProjectName) const
 {
     const TSyncProjectCfg Cfg = GetCfg(ProjectName);
     if (Cfg.WorkDatabaseName.isEmpty()) {
-        MessageWarning(QStringLiteral("Není zadána pracovní databáze!"), {}, 0);
+        MessageWarning("Není zadána pracovní databáze!", {}, 0);
         return false;
     }
     if (Cfg.LicName.isEmpty()) {
-        MessageWarning(QStringLiteral("Není zadáno jméno licence aplikace!"), {}, 0);
+        MessageWarning("Není zadáno jméno licence aplikace!", {}, 0);
         return false;
     }
-    if (!MessageQuestion(QStringLiteral("Vymazat všechna data sdílení a začít znovu?")))
+    if (!MessageQuestion("Vymazat všechna data sdílení a začít znovu?"))
         return false;
     Server().SyncProjectEstablish(FSession.ClientId(), FSession.Auth(), ProjectName);
     return true;

@@ -1,10 +1,10 @@
 #include "pages/sync/TSyncProjectCfgDlg.h"
 
 #include "console/TlxSetup.h"
+#include "console/soap/ApplicationList.h"
 #include "pages/shared/DatabaseDocuments.h"
 #include "pages/shared/DialogKit.h"
 #include "pages/shared/ProjectPassword.h"
-#include "pages/shared/XmlFields.h"
 #include "pages/sync/SyncPageModel.h"
 #include "pages/sync/SyncProjectCfgRules.h"
 #include "ui/controls/PasswordChar.h"
@@ -25,16 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QStringList ValuesOf(const QString& Text, const QString& What, const QString& Child,
-    const TListBound& Bound, const QString& Field)
-{
-    QStringList Values;
-    const auto Root = AnswerRoot(Text, What);
-    for (const auto& Node : ChildrenNamed(Root.get(), Child, Bound))
-        Values << Node->ReadStr(Field, 0, QString());
-    return Values;
-}
 
 template <class T> T* Named(T* Control, const char* Name)
 {
@@ -65,9 +55,7 @@ QStringList TSyncProjectCfgDlg::ReadDatabases(const TlxSession& Session)
 
 QStringList TSyncProjectCfgDlg::ReadLicences(const TlxSession& Session)
 {
-    return ValuesOf(SyncLiveProxy(Session).GetLicenceList(Session.ClientId(), Session.Auth()),
-        QStringLiteral("seznam aplikací"), QStringLiteral("licence"), kApplicationListBound,
-        QStringLiteral("lic-name"));
+    return LicNames(ReadLicenceList(SyncLiveProxy(Session).GetLicenceList(Session.ClientId(), Session.Auth())));
 }
 
 TSyncProjectCfgDlg::TSyncProjectCfgDlg(const TSyncProjectCfg& Cfg, const QStringList& Databases,
@@ -198,7 +186,7 @@ void TSyncProjectCfgDlg::OkBtnClick()
     const QString Database = FWorkDatabaseNameEdi->currentIndex() >= 0 ? FWorkDatabaseNameEdi->currentText() : QString();
     const QString Licence = FLicenceEdi->currentIndex() >= 0 ? FLicenceEdi->currentText() : QString();
     if (const auto Refusal = CheckSyncProjectEntries(Name, Database, Licence)) {
-        MessageWarning(Refusal->Message, {}, 0);  // message text: the rules' own refusals
+        MessageWarning(MessageText(Refusal->Message), {}, 0);
         FPages->SetActivePage(FProjectPage);
         QWidget* Entry = Refusal->Entry == sceProjectName ? static_cast<QWidget*>(FProjectNameEdi)
             : Refusal->Entry == sceWorkDatabase           ? static_cast<QWidget*>(FWorkDatabaseNameEdi)

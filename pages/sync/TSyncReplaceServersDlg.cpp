@@ -92,12 +92,12 @@ void TSyncReplaceServersDlg::PickServer(TcrComboEdit& Edit, const QString& Capti
 void TSyncReplaceServersDlg::OkBtnClick()
 {
     if (OldServerId() == 0) {
-        MessageWarning(QStringLiteral("Číslo starého serveru musí být zadáno!"), {}, 0);
+        MessageWarning("Číslo starého serveru musí být zadáno!", {}, 0);
         FOldServerIdEdi->setFocus();
         return;
     }
     if (NewServerId() == 0) {
-        MessageWarning(QStringLiteral("Číslo nového serveru musí být zadáno!"), {}, 0);
+        MessageWarning("Číslo nového serveru musí být zadáno!", {}, 0);
         FNewServerIdEdi->setFocus();
         return;
     }

@@ -185,8 +185,8 @@ void TSyncServersDlg::DeleteBtnClick()
     TSyncServerInfo* Server = Focused();
     if (!SyncServerActionsEnabled(FCfg, Server))
         return;
-    if (MessageQuestion(QStringLiteral("Odebrat server ") + HtmlEncode(Server->ServerName)
-            + QStringLiteral(" z projektu ") + HtmlEncode(FCfg.ProjectName) + QLatin1Char('?'))) {
+    if (MessageQuestion("Odebrat server " + MessageText(Server->ServerName)
+            + " z projektu " + MessageText(FCfg.ProjectName) + "?")) {
         TlxSetup::Guarded([&] {
             FModel.Delete(Server->ServerId);
             FTree->DeleteNode(FTree->FocusedNode());
@@ -201,13 +201,13 @@ void TSyncServersDlg::EstablishBtnClick()
     if (Server == nullptr)
         return;
     if (Server->Mode == smServer) {
-        MessageWarning(QStringLiteral("Nelze použít na server synchronizace"), {}, 0);
+        MessageWarning("Nelze použít na server synchronizace", {}, 0);
         return;
     }
     if (!SyncServerActionsEnabled(FCfg, Server))
         return;
-    if (MessageQuestion(QStringLiteral("Zahájit nové sdílení serveru ") + HtmlEncode(Server->ServerName)
-            + QStringLiteral(" z projektu ") + HtmlEncode(FCfg.ProjectName) + QLatin1Char('?'))) {
+    if (MessageQuestion("Zahájit nové sdílení serveru " + MessageText(Server->ServerName)
+            + " z projektu " + MessageText(FCfg.ProjectName) + "?")) {
         TlxSetup::Guarded([&] {
             FModel.Establish(Server->ServerId);
             Server->Warnings.Null();

@@ -330,7 +330,7 @@ void TSyncTablesDlg::DeleteBtnClick()
 {
     if (FTree->SelectedCount() == 0)
         return;
-    if (!MessageQuestion(QStringLiteral("Odebrat vybrané tabulky ze sdílení<br>(tabulky nebudou fyzicky vymazány)")))
+    if (!MessageQuestion("Odebrat vybrané tabulky ze sdílení<br>(tabulky nebudou fyzicky vymazány)"))
         return;
     FTree->BeginUpdate();
     FTree->DeleteSelectedNodes();
@@ -414,7 +414,7 @@ void TSyncTablesDlg::SestavaBtnClick()
         Report.AddTreeTable(*FTree, {});
         Report.Show();
     } catch (const Exception& Error) {
-        MessageError(HtmlEncode(Error.Message()));
+        MessageError(MessageText(Error.Message()));
     }
 }
 
@@ -447,12 +447,12 @@ bool TSyncTablesDlg::ExportTo(const QString& FileName)
     const TSyncProjectTableRecs Tables = Rows();
     // A list that the import would refuse is not written.
     if (const QString Problem = SyntTablesProblem(Tables); !Problem.isEmpty()) {
-        MessageError(HtmlEncode(QStringLiteral("Tabulky nelze vyexportovat, ") + Problem));
+        MessageError(MessageText("Tabulky nelze vyexportovat, " + Problem));
         return false;
     }
     if (SaveSyntFile(FileName, Tables))
         return true;
-    MessageError(QStringLiteral("Soubor ") + HtmlEncode(FileName) + QStringLiteral(" nelze uložit."));
+    MessageError("Soubor " + MessageText(FileName) + " nelze uložit.");
     return false;
 }
 
@@ -469,7 +469,7 @@ void TSyncTablesDlg::ImportFrom(const QString& FileName)
 {
     const TSyntReadResult Read = LoadSyntFile(FileName);
     if (!Read.Ok) {
-        MessageError(HtmlEncode(Read.Message));
+        MessageError(MessageText(Read.Message));
         return;
     }
     TSyncProjectTableRecs Tables = Rows();

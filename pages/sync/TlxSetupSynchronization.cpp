@@ -94,8 +94,8 @@ void TlxSetupSynchronization::MsgBtnClick()
                 Text, TInputParams {ipRequired}))
             return;
         const int SendCount = TSyncPageModel(Session()).SendMessage(Name, Text);
-        MessageInfo(QStringLiteral("Zpráva poslána ") + QString::number(SendCount)
-            + QStringLiteral(" uživatelům"));
+        MessageInfo("Zpráva poslána " + MessageText(QString::number(SendCount))
+            + " uživatelům");
     });
 }
 
@@ -115,7 +115,7 @@ void TlxSetupSynchronization::TableBtnClick()
         }
         // Told with the hourglass gone.
         if (!Input) {
-            MessageWarning(QStringLiteral("Není zadána licence aplikace!"), {}, 0);
+            MessageWarning("Není zadána licence aplikace!", {}, 0);
             return;
         }
         if (!TSyncTablesDlg::Execute(Input->Cfg, Input->ServerId, Input->Servers, Input->TableNames,
@@ -151,5 +151,5 @@ void TlxSetupSynchronization::CommonCfgBtnClick()
         return;
     Model.SetCommonCfg(Cfg);
     if (Cfg.Port != OldPort)
-        MessageWarning(QStringLiteral("Pro provedení změn je třeba modul restartovat"), {}, 0);
+        MessageWarning("Pro provedení změn je třeba modul restartovat", {}, 0);
 }

@@ -60,12 +60,12 @@ bool TTelemetryStore::Open(const QString& ConnectionName)
     if (FTable)
         return true;
     if (!MessageQuestion(
-            QStringLiteral("Založit na Pelkor znovu tabulku s telemetrií nové verze?")))
+            "Založit na Pelkor znovu tabulku s telemetrií nové verze?"))
         return false;
     DropTable();
     FTable = OpenTable();
     if (!FTable)
-        MessageTableOpenError(FDatabase.toHtmlEscaped(), kTelemetryTableName, FManager->GetLastError());
+        MessageTableOpenError(MessageText(FDatabase), MessageText(kTelemetryTableName), FManager->GetLastError());
     return FTable != nullptr;
 }
 
@@ -87,8 +87,8 @@ bool TTelemetryStore::DropTable()
 {
     if (FManager->TableDelete(FManager->GetDefaultSession(), FDatabase, kTelemetryTableName))
         return true;
-    MessageError(QStringLiteral("Chyba při mazání souboru _") + FConnectionName.toHtmlEscaped()
-        + kTelemetryTableName);
+    MessageError("Chyba při mazání souboru _" + MessageText(FConnectionName)
+        + MessageText(kTelemetryTableName));
     return false;
 }
 
@@ -100,13 +100,13 @@ bool TTelemetryStore::Recreate(std::int32_t Mark, const std::function<void()>& B
     DropTable();
     FTable = OpenTable();
     if (!FTable) {
-        MessageTableOpenError(FDatabase.toHtmlEscaped(), kTelemetryTableName, FManager->GetLastError());
+        MessageTableOpenError(MessageText(FDatabase), MessageText(kTelemetryTableName), FManager->GetLastError());
         return false;
     }
     FTable->SetComment(QString::number(Mark));
     if (!FTable->Clear()) {
-        MessageError(QStringLiteral("Tabulku telemetrie nelze vyprázdnit: ")
-            + FTable->GetLastErrorText().toHtmlEscaped());
+        MessageError("Tabulku telemetrie nelze vyprázdnit: "
+            + MessageText(FTable->GetLastErrorText()));
         Close();
         return false;
     }
@@ -149,15 +149,15 @@ int TTelemetryStore::Download(const std::function<void()>& BeforeRenew)
     const auto Last = LastRecord();
     std::int64_t From = Last ? std::int64_t(Last->Number) + 1 : 1;
     if (!IsWireRecordNumber(From)) {
-        MessageError(RecordNumberOutOfRangeText(From));  // message text: a record number
+        MessageError(RecordNumberOutOfRangeText(From));
         return 0;
     }
     if (Count <= From)
         return 0;
     const std::int64_t Backlog = Count - From;
     if (Backlog > kAskAbove
-        && !MessageQuestion(QStringLiteral("Stáhnout ") + FormatNumber(double(Backlog), 3, false)
-            + QStringLiteral(" záznamů?")))
+        && !MessageQuestion("Stáhnout " + MessageText(FormatNumber(double(Backlog), 3, false))
+            + " záznamů?"))
         return 0;
 
     int Added = 0;
@@ -182,9 +182,8 @@ int TTelemetryStore::Download(const std::function<void()>& BeforeRenew)
             // Records past the bound were written after the download began; the next one brings
             // them. A server that answers records we already have would be asked the same forever.
             if (!AllPastBound(Batch, Count))
-                ProgressError(  // message text: a record number
-                    QStringLiteral("Server neposlal záznamy od čísla %1, stahování je ukončeno.")
-                        .arg(From));
+                ProgressError(
+                    TMarkup("Server neposlal záznamy od čísla %1, stahování je ukončeno.").Arg(From));
             break;
         }
         Buffers.fill('\0', qsizetype(Records.size()) * TLumerixTelemetryRec::kSize);
@@ -192,7 +191,7 @@ int TTelemetryStore::Download(const std::function<void()>& BeforeRenew)
             Records[Index].ToRecordBuffer(
                 Buffers.data() + qsizetype(Index) * TLumerixTelemetryRec::kSize);
         if (!FTable->RecordsAdd(Buffers.constData(), int(Records.size()))) {
-            ProgressError(QStringLiteral("Chyba při zápisu záznamů"));
+            ProgressError("Chyba při zápisu záznamů");
             break;
         }
         Added += int(Records.size());

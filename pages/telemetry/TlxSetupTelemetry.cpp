@@ -277,7 +277,7 @@ void TlxSetupTelemetry::StatBtnClick()
     case lrAbort:
         break;
     case lrError:
-        MessageError(QStringLiteral("Záznamy telemetrie nelze přečíst."));
+        MessageError("Záznamy telemetrie nelze přečíst.");
         break;
     }
 }
@@ -285,7 +285,7 @@ void TlxSetupTelemetry::StatBtnClick()
 void TlxSetupTelemetry::DeleteBtnClick()
 {
     if (!FStore || !FStore->Table()
-        || !MessageQuestion(QStringLiteral("Vymazat soubor telemetrie na serveru?")))
+        || !MessageQuestion("Vymazat soubor telemetrie na serveru?"))
         return;
     // The browser lets go of the table only once it is certain to be renewed: when the server's
     // mark cannot be read, the page stays as it was.

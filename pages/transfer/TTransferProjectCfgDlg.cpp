@@ -257,7 +257,7 @@ void TTransferProjectCfgDlg::TableAddBtnClick()
         if (ReadTables)
             Offered = ReadTables(FDatabaseNameEdi->currentIndex() >= 0 ? FDatabaseNameEdi->currentText() : QString());
     } catch (const std::exception&) {
-        MessageError(QStringLiteral("Chyba při čtení tabulek databáze"));
+        MessageError("Chyba při čtení tabulek databáze");
         Offered.clear();
     }
     const QStringList Listed = Tables();
@@ -286,7 +286,7 @@ void TTransferProjectCfgDlg::OkBtnClick()
         if (FConnectDayEdi[Day]->isChecked())
             Entries.ConnectDays.Include(TCzDay(Day));
     if (const auto Refusal = CheckTransferProjectEntries(Entries)) {
-        MessageWarning(Refusal->Message, {}, 0);  // message text: the rules' own refusals
+        MessageWarning(MessageText(Refusal->Message), {}, 0);
         const bool ProjectPage = Refusal->Entry == tceProjectName || Refusal->Entry == tceDatabase;
         FPages->SetActivePage(ProjectPage ? FProjectPage : FConnectPage);
         QWidget* Entry = Refusal->Entry == tceProjectName ? static_cast<QWidget*>(FProjectNameEdi)

@@ -305,7 +305,7 @@ void TUpdateFilesDlg::AddProxyBtnClick()
         return SameProxy(Row.Rec) || std::any_of(Row.Files.begin(), Row.Files.end(), SameProxy);
     });
     if (Used) {
-        MessageWarning(QStringLiteral("Zástupný adresář tohoto jména je již použit!"), {}, 0);
+        MessageWarning("Zástupný adresář tohoto jména je již použit!", {}, 0);
         return;
     }
     // The server learns the proxy name with the first file uploaded into it.
@@ -419,15 +419,15 @@ void TUpdateFilesDlg::RemoveBtnClick()
     };
     if (Focused.second >= 0 || !Row.IsProxy) {
         TUpdateRec& Rec = RecOf(Focused);
-        if (!MessageQuestion(QStringLiteral("Odebrat soubor ") + MessageText(Rec.FileName)
-                + QStringLiteral(" z aktualizace<br>(soubor BUDE vymazán u klientů)")))
+        if (!MessageQuestion("Odebrat soubor " + MessageText(Rec.FileName)
+                + " z aktualizace<br>(soubor BUDE vymazán u klientů)"))
             return;
         // Asked again for a file already marked: the server is told again.
         if (Remove(Rec))
             Rec.Delete = true;
     } else {
-        if (!MessageQuestion(QStringLiteral("Odebrat všechny soubory v proxy ") + MessageText(Row.Rec.Proxy)
-                + QStringLiteral(" z aktualizace<br>(soubory BUDOU vymazány u klientů)")))
+        if (!MessageQuestion("Odebrat všechny soubory v proxy " + MessageText(Row.Rec.Proxy)
+                + " z aktualizace<br>(soubory BUDOU vymazány u klientů)"))
             return;
         for (TUpdateRec& Rec : Row.Files) {
             if (!Rec.Delete && !Remove(Rec))
@@ -446,11 +446,11 @@ void TUpdateFilesDlg::DeleteBtnClick()
     TUpdateFileRow& Row = FRows[std::size_t(Focused.first)];
     const bool WholeDirectory = Focused.second < 0 && Row.IsProxy;
     if (!WholeDirectory) {
-        if (!MessageQuestion(QStringLiteral("Vymazat soubor ") + MessageText(RecOf(Focused).FileName)
-                + QStringLiteral(" z aktualizace<br>(soubor nebude vymazán u klientů)")))
+        if (!MessageQuestion("Vymazat soubor " + MessageText(RecOf(Focused).FileName)
+                + " z aktualizace<br>(soubor nebude vymazán u klientů)"))
             return;
-    } else if (!MessageQuestion(QStringLiteral("Vymazat všechny soubory v proxy ") + MessageText(Row.Rec.Proxy)
-                   + QStringLiteral(" z aktualizace<br>(soubory nebudou vymazány u klientů)"))) {
+    } else if (!MessageQuestion("Vymazat všechny soubory v proxy " + MessageText(Row.Rec.Proxy)
+                   + " z aktualizace<br>(soubory nebudou vymazány u klientů)")) {
         return;
     }
     const auto Drop = [this](const TUpdateRec& Rec) {

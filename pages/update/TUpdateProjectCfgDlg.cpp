@@ -277,7 +277,7 @@ void TUpdateProjectCfgDlg::OkBtnClick()
     const bool Server = FServerRb->isChecked();
     const QString Database = FDatabaseCbx->currentIndex() >= 0 ? FDatabaseCbx->currentText() : QString();
     if (const auto Refusal = CheckUpdateProjectEntries(Name, Server, Database)) {
-        MessageWarning(Refusal->Message, {}, 0);  // message text: fixed refusal texts
+        MessageWarning(MessageText(Refusal->Message), {}, 0);
         const bool NamePage = Refusal->Entry == uceProjectName;
         FPages->SetActivePage(NamePage ? FProjectPage : FServerPage);
         (NamePage ? static_cast<QWidget*>(FNameEdi) : static_cast<QWidget*>(FDatabaseCbx))->setFocus();
@@ -312,7 +312,7 @@ void TUpdateProjectCfgDlg::AddProxyBtnClick()
         return;
     const int Existing = UpdateProxyIndex(FProxies, Proxy);
     if (Existing >= 0) {
-        MessageWarning(QStringLiteral("Toto proxy označení je již použito!"), {}, 0);
+        MessageWarning("Toto proxy označení je již použito!", {}, 0);
         ShowProxies(Existing);
         return;
     }
@@ -339,7 +339,7 @@ void TUpdateProjectCfgDlg::DeleteProxyBtnClick()
     const int Index = FocusedProxy();
     if (Index < 0)
         return;
-    if (!MessageQuestion(QStringLiteral("Odebrat proxy ") + MessageText(FProxies[std::size_t(Index)].Proxy) + QStringLiteral("?")))
+    if (!MessageQuestion("Odebrat proxy " + MessageText(FProxies[std::size_t(Index)].Proxy) + "?"))
         return;
     FProxies.erase(FProxies.begin() + Index);
     // The following row takes the focus; after the last row none does.
@@ -361,7 +361,7 @@ void TUpdateProjectCfgDlg::DetectBtnClick()
     const int Added = Found ? MergeDetectedProxies(FProxies, Found->ProxyPaths) : 0;
     ShowProxies(std::max(FocusedProxy(), 0));
     if (Added == 0)
-        MessageWarning(QStringLiteral("Nenalezen žádný nový adresář s kódem<BR>Přesvědčte se, že adresáře obsahují soubor $ProxyUpdate.ini"), {}, 0);
+        MessageWarning("Nenalezen žádný nový adresář s kódem<BR>Přesvědčte se, že adresáře obsahují soubor $ProxyUpdate.ini", {}, 0);
     else
-        MessageInfo(QStringLiteral("Nalezeno ") + QString::number(Added) + QStringLiteral(" nových adresářů!"));
+        MessageInfo("Nalezeno " + MessageText(QString::number(Added)) + " nových adresářů!");
 }

@@ -2,7 +2,6 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
-#include "foundation/PlainHint.h"
 #include "pages/shared/PageParts.h"
 #include "pages/shared/ReplicationCommonCfgDlg.h"
 #include "pages/shared/ReplicationView.h"
@@ -143,7 +142,7 @@ void TlxSetupUpdate::DoOnShow()
             FRootEdi->setText(*Root);
     }
     FRootEdi->setEnabled(Lock.isEmpty());
-    FRootEdi->setToolTip(PlainHint(Lock));
+    FRootEdi->setToolTip(Lock);
 }
 
 void TlxSetupUpdate::DoOnUpdateControls()
@@ -312,7 +311,7 @@ void TlxSetupUpdate::RemoveBtnClick()
     const std::optional<TUpdateRow> Row = Focused();
     if (!lxSetup || !Row)
         return;
-    if (MessageQuestion(QStringLiteral("Odebrat projekt ") + MessageText(Row->ProjectName) + QStringLiteral("?")))
+    if (MessageQuestion("Odebrat projekt " + MessageText(Row->ProjectName) + "?"))
         TUpdatePageModel(lxSetup->Session()).RemoveProject(Row->ProjectName);
 }
 
@@ -355,9 +354,9 @@ void TlxSetupUpdate::InstallBtnClick()
     const std::optional<TUpdateRow> Row = Focused();
     if (!lxSetup || !Row)
         return;
-    if (MessageQuestion(QStringLiteral("Připravena instalace ") + MessageText(Row->UploadVersion)
-            + QStringLiteral(" projektu ") + MessageText(Row->ProjectName)
-            + QStringLiteral("<br>Instalovat nyní?")))
+    if (MessageQuestion("Připravena instalace " + MessageText(Row->UploadVersion)
+            + " projektu " + MessageText(Row->ProjectName)
+            + "<br>Instalovat nyní?"))
         TUpdatePageModel(lxSetup->Session()).Install(Row->ProjectName);
 }
 
@@ -380,7 +379,7 @@ void TlxSetupUpdate::CommonBtnClick()
             this, QStringLiteral("Společné nastavení aktualizace"), Cfg, kUpdateCommonCfgDefault))
         return;
     if (Model.SetCommonCfg(Cfg) && Cfg.Port != Read->Port)
-        MessageWarning(QStringLiteral("Pro provedení změn je třeba modul restartovat"), {}, 0);
+        MessageWarning("Pro provedení změn je třeba modul restartovat", {}, 0);
 }
 
 void TlxSetupUpdate::LogClearBtnClick()

@@ -11,10 +11,10 @@ TDirectoryCheck CheckDirectoryUser(
     return Directory.ContainsUser(LoginName) ? dcFound : dcMissing;
 }
 
-QString DirectoryQuestionText(const QString& LoginName, const QString& Domain)
+TMarkup DirectoryQuestionText(const QString& LoginName, const QString& Domain)
 {
-    return QStringLiteral("Uživatel se jménem \"") + HtmlEncode(LoginName)
-        + QStringLiteral("\" má zaškrtnuto \"Přihlásit pomocí účtu operačního systému\", ale není "
-                         "obsažen v seznamu Active Directory domény ")
-        + HtmlEncode(Domain) + QStringLiteral(".<br>Přesto uložit?");
+    return "Uživatel se jménem \"" + MessageText(LoginName)
+        + "\" má zaškrtnuto \"Přihlásit pomocí účtu operačního systému\", ale není obsažen v seznamu "
+          "Active Directory domény "
+        + MessageText(Domain) + ".<br>Přesto uložit?";
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "foundation/Markup.h"
+
 #include <QString>
 
 class IADMgr;
@@ -18,4 +20,4 @@ TDirectoryCheck CheckDirectoryUser(
 
 // The question asked for dcMissing, in the message dialog's markup; the login name and the
 // domain are shown as plain text whatever characters they hold.
-QString DirectoryQuestionText(const QString& LoginName, const QString& Domain);
+TMarkup DirectoryQuestionText(const QString& LoginName, const QString& Domain);

@@ -15,9 +15,9 @@
 TlxSetupUsersModel::TlxSetupUsersModel(const TlxSession& Session, std::unique_ptr<IADMgr> Directory)
     : TAccountsModel(Session,
         {QStringLiteral("user"), kUserListBound, QStringLiteral("UserList"),
-            QStringLiteral("UserLicList"), QStringLiteral("Uživatel se jménem "),
-            QStringLiteral("Odebrat uživatele "), QStringLiteral("Odebírání uživatele"),
-            QStringLiteral("Uživatel odebrán z ")})
+            QStringLiteral("UserLicList"), "Uživatel se jménem ",
+            "Odebrat uživatele ", QStringLiteral("Odebírání uživatele"),
+            "Uživatel odebrán z "})
     , FDirectory(std::move(Directory))
 {
 }
@@ -92,7 +92,7 @@ TlxSetupUsersModel::TSaveResult TlxSetupUsersModel::Save()
     if (FocusedName().isEmpty() || Chosen.isEmpty())
         return srNothing;
     if (FEditor[usName].Value.Text.isEmpty()) {
-        MessageWarning(QStringLiteral("Není zadáno jméno uživatele"), {}, 0);
+        MessageWarning("Není zadáno jméno uživatele", {}, 0);
         return srNoName;
     }
     const QString User = FocusedName();
@@ -101,7 +101,6 @@ TlxSetupUsersModel::TSaveResult TlxSetupUsersModel::Save()
         TDirectoryCheck Found = dcSkipped;
         if (!TlxSession::Guarded([&] { Found = CheckDirectoryUser(*FDirectory, Domain, User); }))
             return srFailed;
-        // message text: DirectoryQuestionText escapes the names it shows
         if (Found == dcMissing && !MessageQuestion(DirectoryQuestionText(User, Domain)))
             return srDeclined;
     }
@@ -118,7 +117,7 @@ TlxSetupUsersModel::TSaveResult TlxSetupUsersModel::Save()
 }
 
 int TlxSetupUsersModel::ForSelectedApps(
-    const QString& Caption, const QString& Done, const TAppCall& Op)
+    const QString& Caption, const TMarkup& Done, const TAppCall& Op)
 {
     if (FocusedName().isEmpty())
         return 0;
@@ -129,7 +128,7 @@ int TlxSetupUsersModel::ForSelectedApps(
     return RunOverApps(Caption, Chosen, nullptr,
         [&](LumerixController& Server, TCID Id, const QString& Auth, const QString& LicName) {
             Op(Server, Id, Auth, LicName);
-            ProgressMessage(Done + HtmlEncode(LicName));  // message text: the model's own texts
+            ProgressMessage(Done + MessageText(LicName));
         })
         .Succeeded;
 }
@@ -138,7 +137,7 @@ void TlxSetupUsersModel::ClearPassword()
 {
     const QString User = FocusedName();
     const int Cleared = ForSelectedApps(QStringLiteral("Mazání hesla"),
-        QStringLiteral("vymazáno heslo uživatele v licenci "),
+        "vymazáno heslo uživatele v licenci ",
         [&](LumerixController& Server, TCID Id, const QString& Auth, const QString& LicName) {
             Server.UserClearPassword(Id, Auth, User, LicName);
         });
@@ -155,7 +154,7 @@ void TlxSetupUsersModel::ClearPasswordHistory()
 {
     const QString User = FocusedName();
     ForSelectedApps(QStringLiteral("Mazání historie hesel"),
-        QStringLiteral("vymazána historie hesel uživatele v licenci "),
+        "vymazána historie hesel uživatele v licenci ",
         [&](LumerixController& Server, TCID Id, const QString& Auth, const QString& LicName) {
             Server.UserClearPasswordHistory(Id, Auth, User, LicName);
         });

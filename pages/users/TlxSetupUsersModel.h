@@ -91,7 +91,7 @@ protected:
 private:
     // Runs Op for every selected application under a progress run; Done, followed by the
     // application's identifier, is the line of a success. Answers how many calls succeeded.
-    int ForSelectedApps(const QString& Caption, const QString& Done, const TAppCall& Op);
+    int ForSelectedApps(const QString& Caption, const TMarkup& Done, const TAppCall& Op);
 
     std::unique_ptr<IADMgr> FDirectory;
     TUserEditor FEditor;

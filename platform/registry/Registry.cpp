@@ -2,6 +2,7 @@
 
 #include "foundation/ProgramPaths.h"
 #include "foundation/WholeFile.h"
+#include "platform/registry/RegistryFileReads.h"
 
 #include <QFile>
 #include <QFileInfo>

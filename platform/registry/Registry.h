@@ -29,10 +29,6 @@ QString RegistryFileName();
 void SetRegistryFileName(const QString& FileName);
 // The largest settings file a registry reads or writes, in bytes.
 qint64 RegistryFileLimit();
-// How many times this process has read and parsed a settings file (for tests and measurements):
-// a registry opened on a file that has not changed since this process last read or wrote it
-// takes the values kept from then.
-int RegistryFileReads();
 
 // The identity of a version of a settings file: every write replaces the file by a new one.
 struct TRegistryFileStamp
@@ -60,7 +56,7 @@ public:
     // Works on RegistryFileName(), or on FileName when given. The file's folder is made private
     // to the user (created 0700, or narrowed to 0700). The file is read only when it is a regular
     // file, without blocking and without following a link (ReadFileWhole), and only when this
-    // process has not read or written that version of it before (RegistryFileReads). When the
+    // process has not read or written that version of it before. When the
     // folder cannot be made private, or while the file is no regular file (a symbolic link, a
     // pipe, a device), cannot be read or is larger than RegistryFileLimit(), no key opens, nothing
     // is written and the file stays as it is: the keys hold nothing, as when there is no file yet.

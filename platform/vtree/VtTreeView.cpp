@@ -1,6 +1,5 @@
 #include "platform/vtree/VtTreeView.h"
 
-#include "foundation/PlainHint.h"
 #include "platform/vtree/VtTreeDelegate.h"
 
 #include <QKeyEvent>
@@ -511,7 +510,7 @@ QVariant TVtTreeView::CellRole(TVtNode Node, int Column, int Role)
     }
     case Qt::ToolTipRole: {
         const QString Hint = DoGetHint(Node, EventColumn(Column));
-        return Hint.isEmpty() ? QVariant() : QVariant(PlainHint(Hint));
+        return Hint.isEmpty() ? QVariant() : QVariant(Hint);
     }
     case Qt::TextAlignmentRole:
         if (!FHeader->IsValidColumn(Column))

@@ -179,7 +179,7 @@ bool PictureDialog(const QString& Folder, const std::function<void()>& Open, QSt
 class TNoProgressWindow : public TProgressWindow
 {
 public:
-    void ProgressInit(TProgressMode, std::int64_t, const QString&, const QString&) override { }
+    void ProgressInit(TProgressMode, std::int64_t, const QString&, const TMarkup&) override { }
     void ProgressDone() override { }
     void ProgressMessage(const QString&) override { }
     void ProgressIncrement(std::int64_t, bool) override { }
@@ -362,7 +362,7 @@ int main(int argc, char** argv)
     // A message as the program shows it after its start-up, with the pictures of its resources.
     if (!PictureDialog(Output, [] {
             MessageError(
-                QStringLiteral("Neodpovídá verze aplikačního rozhraní s verzí ovládacího centra!"));
+                "Neodpovídá verze aplikačního rozhraní s verzí ovládacího centra!");
         }))
         return 1;
     // The server directory picker over the sample server's folders, opened at a folder below its

@@ -1,21 +1,8 @@
-// lumerix-smoke: the console's smoke run. Runs the program's own start-up (RunConsole, as main()
-// of lumerix does, from the same libraries) and drives the window from inside its event loop, one
-// step per turn of the loop: it shows every page while not connected, logs in over the direct
-// local connection (whose address file must point at a running server), shows every page again
-// and runs its tick three times, and closes the window. Prints one line per page and a verdict.
-// Fails (exit status 1) on a message the console shows, a dialog left waiting for the user, a
-// warning of Qt, a login that does not connect, a page that shows nothing more than it shows
-// without a server, or a close that does not end the event loop cleanly; a crash ends it with its
-// signal.
-//
-//     lumerix-smoke
+#include "tests/app/SmokeRun.h"
 
-#include "app/BuildTime.h"
-#include "app/StartUp.h"
 #include "console/TlxBaseSetupFrame.h"
 #include "console/TlxSetup.h"
-#include "foundation/ProgramPaths.h"
-#include "platform/vtree/VtTreeView.h"
+#include "foundation/Log.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/forms/Messages.h"
 
@@ -24,46 +11,35 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QSet>
-#include <QStringList>
 #include <QTextEdit>
-#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
-constexpr int kTicksPerPage = 3;
-
-QStringList GFailures;
-
-void Fail(const QString& Why)
-{
-    GFailures << Why;
-    std::fprintf(stderr, "smoke: FAILED: %s\n", qPrintable(Why));
-}
+TSmokeWatch* GWatch = nullptr;
 
 // Warnings and errors of Qt fail the run; they still reach stderr.
 void RecordQtMessage(QtMsgType Type, const QMessageLogContext&, const QString& Text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(Text));
-    if (Type != QtDebugMsg && Type != QtInfoMsg)
-        GFailures << QStringLiteral("Qt: ") + Text;
+    if (Type != QtDebugMsg && Type != QtInfoMsg && GWatch)
+        GWatch->Fail(QStringLiteral("Qt: ") + Text);
 }
-
-// A modal dialog may come and go by itself (the progress window of a download); one still open
-// after kDialogWaitMs waits for a user, which fails the run, and is cancelled.
-constexpr int kDialogWaitMs = 60000;
 
 class TDialogWatch : public QObject
 {
 public:
+    explicit TDialogWatch(TSmokeWatch& Watch)
+        : FWatch(Watch)
+    {
+    }
+
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
         auto* Dialog = qobject_cast<QDialog*>(Watched);
@@ -72,160 +48,242 @@ public:
                 QString::fromLatin1(Dialog->metaObject()->className()), Dialog->windowTitle());
             std::printf("smoke: dialog shown: %s\n", qPrintable(Name));
             std::fflush(stdout);
-            QTimer::singleShot(kDialogWaitMs, Dialog, [Name, Shown = QPointer<QDialog>(Dialog)] {
-                if (!Shown || !Shown->isVisible())
-                    return;
-                Fail(QStringLiteral("a dialog waits for the user: ") + Name);
-                Shown->reject();
-            });
+            QTimer::singleShot(TSmokeWatch::kDialogWaitMs, Dialog,
+                [this, Name, Shown = QPointer<QDialog>(Dialog)] {
+                    if (!Shown || !Shown->isVisible())
+                        return;
+                    FWatch.Fail(QStringLiteral("a dialog waits for the user: ") + Name);
+                    Shown->reject();
+                });
         }
         return QObject::eventFilter(Watched, Event);
     }
+
+private:
+    TSmokeWatch& FWatch;
 };
 
-// What a page shows: the rows of its visible lists and trees, and the texts of its visible
-// labels, edits and text views.
-struct TShown
-{
-    qint64 Rows = 0;
-    QSet<QString> Texts;
+// The console's own words for a value it did not get from the server: a page that shows only
+// these where it showed other words without a server has shown nothing of the server's.
+const QSet<QString> kNoServerValue = {
+    QStringLiteral("nezjištěno"),
+    QStringLiteral("-"),
 };
 
-TShown Shown(QWidget& Page)
+// The most rows read of one list: enough to tell rows that came from the server.
+constexpr int kMaxRowsRead = 200;
+
+// The texts of the cells of Row under Root, a tab between them.
+QString RowText(const QAbstractItemModel& Model, const QModelIndex& Root, int Row)
 {
-    TShown Result;
+    QStringList Cells;
+    for (int Column = 0; Column < Model.columnCount(Root); ++Column)
+        Cells << Model.index(Row, Column, Root).data(Qt::DisplayRole).toString();
+    return Cells.join(QLatin1Char('\t'));
+}
+
+// What Page shows now.
+TSmokeShown SmokeShown(const QWidget& Page)
+{
+    TSmokeShown Result;
     const auto Children = Page.findChildren<QWidget*>();
     for (QWidget* Child : Children) {
         if (!Child->isVisibleTo(&Page))
             continue;
-        if (auto* Tree = qobject_cast<TVtTreeView*>(Child))
-            Result.Rows += Tree->RootNodeCount();
-        else if (auto* View = qobject_cast<QAbstractItemView*>(Child); View && View->model())
-            Result.Rows += View->model()->rowCount(View->rootIndex());
-        else if (auto* Label = qobject_cast<QLabel*>(Child))
+        if (auto* View = qobject_cast<QAbstractItemView*>(Child); View && View->model()) {
+            const QAbstractItemModel& Model = *View->model();
+            const int Rows = std::min(Model.rowCount(View->rootIndex()), kMaxRowsRead);
+            for (int Row = 0; Row < Rows; ++Row)
+                Result.Rows << RowText(Model, View->rootIndex(), Row);
+        } else if (auto* Label = qobject_cast<QLabel*>(Child)) {
             Result.Texts << Label->text();
-        else if (auto* Edit = qobject_cast<QLineEdit*>(Child))
+        } else if (auto* Edit = qobject_cast<QLineEdit*>(Child)) {
             Result.Texts << Edit->text();
-        else if (auto* Combo = qobject_cast<QComboBox*>(Child))
+        } else if (auto* Combo = qobject_cast<QComboBox*>(Child)) {
             Result.Texts << Combo->currentText();
-        else if (auto* Text = qobject_cast<QTextEdit*>(Child))
+        } else if (auto* Text = qobject_cast<QTextEdit*>(Child)) {
             Result.Texts << Text->toPlainText();
-        else if (auto* Plain = qobject_cast<QPlainTextEdit*>(Child))
+        } else if (auto* Plain = qobject_cast<QPlainTextEdit*>(Child)) {
             Result.Texts << Plain->toPlainText();
+        }
     }
     Result.Texts.remove(QString());
     return Result;
 }
 
-// The steps of the run, each from the outermost event loop, as the window's own events come.
-class TSmokeRun
+// The rows and texts of With that Without does not show, apart from the console's words for an
+// unread value: what a page shows that came from a server. Each as "row: ..." or "text: ...".
+QStringList SmokeNews(const TSmokeShown& Without, const TSmokeShown& With)
 {
-public:
-    explicit TSmokeRun(TlxSetup& Window)
-        : FWindow(&Window)
-    {
-        const int Count = Window.NavBar()->Count();
-        for (int Index = 0; Index < Count; ++Index)
-            FSteps.push_back([this, Index] { Show(Index, false); });
-        FSteps.push_back([this] { Login(); });
-        for (int Index = 0; Index < Count; ++Index) {
-            FSteps.push_back([this, Index] { Show(Index, true); });
-            for (int Tick = 0; Tick < kTicksPerPage; ++Tick)
-                FSteps.push_back([this] { FWindow->TimerTimer(); });
-            FSteps.push_back([this, Index] { Check(Index); });
-        }
-        FSteps.push_back([this] {
-            std::printf("smoke: closing the window\n");
-            std::fflush(stdout);
-            FWindow->close();
-        });
-        FWithout.resize(std::size_t(Count));
-        Next();
-    }
-
-private:
-    void Next()
-    {
-        if (FStep >= FSteps.size())
-            return;
-        QTimer::singleShot(0, qApp, [this] {
-            if (!FWindow) {
-                Fail(QStringLiteral("the window went before the run ended"));
-                return;
-            }
-            FSteps[FStep++]();
-            Next();
-        });
-    }
-
-    TlxBaseSetupFrame& Page(int Index) const { return *FWindow->Frames()[std::size_t(Index)]; }
-
-    void Show(int Index, bool Connected)
-    {
-        FWindow->NavBar()->SetActiveItem(Index);
-        if (!Connected)
-            FWithout[std::size_t(Index)] = Shown(Page(Index));
-    }
-
-    void Login()
-    {
-        FWindow->RefreshBtnClick();
-        if (!FWindow->Connected())
-            Fail(QStringLiteral("the login to \"%1\" did not connect")
-                     .arg(FWindow->Connection().CurrentItemText()));
-        std::printf("smoke: logged in: %s\n", FWindow->Connected() ? "yes" : "no");
-        std::fflush(stdout);
-    }
-
-    void Check(int Index)
-    {
-        TlxBaseSetupFrame& Frame = Page(Index);
-        const TShown With = Shown(Frame);
-        int NewTexts = 0;
-        for (const QString& Text : With.Texts)
-            if (!FWithout[std::size_t(Index)].Texts.contains(Text))
-                ++NewTexts;
-        std::printf("smoke: %s: %lld rows, %d texts more than without a server\n",
-            qPrintable(Frame.ClassName()), static_cast<long long>(With.Rows), NewTexts);
-        std::fflush(stdout);
-        if (!Frame.isVisible())
-            Fail(Frame.ClassName() + QStringLiteral(" is not shown"));
-        else if (With.Rows == 0 && NewTexts == 0)
-            Fail(Frame.ClassName() + QStringLiteral(" shows nothing that came from the server"));
-    }
-
-    QPointer<TlxSetup> FWindow;
-    std::vector<std::function<void()>> FSteps;
-    std::size_t FStep = 0;
-    std::vector<TShown> FWithout;
-};
+    QStringList News;
+    for (const QString& Row : With.Rows)
+        if (!Without.Rows.contains(Row))
+            News << QStringLiteral("row: ") + Row;
+    for (const QString& Text : With.Texts)
+        if (!Without.Texts.contains(Text) && !kNoServerValue.contains(Text.trimmed()))
+            News << QStringLiteral("text: ") + Text;
+    News.sort();
+    return News;
+}
 
 }  // namespace
 
-int main(int argc, char** argv)
+TSmokeWatch::TSmokeWatch()
 {
-    SetProgramBuildTime(QString::fromLatin1(StampedBuildTime()));
+    GWatch = this;
     qInstallMessageHandler(RecordQtMessage);
     SetMessagePresenter(
-        [](TAniDialogType Kind, TMsgAlign, const QString& Title, const QString& Text, int) {
+        [this](TAniDialogType Kind, TMsgAlign, const QString& Title, const QString& Text, int) {
             Fail(QStringLiteral("a message was shown: %1: %2").arg(Title, Text));
             return Kind == dtQST ? mrNo : mrOk;
         });
-    TDialogWatch Dialogs;
-    std::unique_ptr<TSmokeRun> Run;
-    const int Result = RunConsole(argc, argv, [&](TlxSetup& Window) {
-        qApp->installEventFilter(&Dialogs);
-        Run = std::make_unique<TSmokeRun>(Window);
-    });
-    Run.reset();
-    if (Result != 0)
-        Fail(QStringLiteral("the console ended with %1").arg(Result));
-    if (!GFailures.isEmpty()) {
-        std::printf("smoke: FAILED (%lld)\n", static_cast<long long>(GFailures.size()));
-        for (const QString& Failure : GFailures)
-            std::printf("smoke:   %s\n", qPrintable(Failure));
-        return 1;
+}
+
+TSmokeWatch::~TSmokeWatch()
+{
+    if (FDialogs && qApp)
+        qApp->removeEventFilter(FDialogs.get());
+    SetMessagePresenter({});
+    qInstallMessageHandler(nullptr);
+    GWatch = nullptr;
+}
+
+void TSmokeWatch::Fail(const QString& Why)
+{
+    FFailures << Why;
+    std::fprintf(stderr, "smoke: FAILED: %s\n", qPrintable(Why));
+}
+
+void TSmokeWatch::WatchDialogs()
+{
+    if (FDialogs)
+        return;
+    FDialogs = std::make_unique<TDialogWatch>(*this);
+    qApp->installEventFilter(FDialogs.get());
+}
+
+TSmokeRun::TSmokeRun(TlxSetup& Window, TSmokeWatch& Watch, int FillWaitMs)
+    : FWindow(&Window)
+    , FWatch(Watch)
+    , FFillWaitMs(FillWaitMs)
+{
+    const int Count = Window.NavBar()->Count();
+    FWithout.resize(std::size_t(Count));
+    for (int Index = 0; Index < Count; ++Index) {
+        Add(QStringLiteral("show %1 without a server").arg(PageName(Index)),
+            [this, Index] { FWindow->NavBar()->SetActiveItem(Index); });
+        Add(QStringLiteral("note what %1 shows without a server").arg(PageName(Index)),
+            [this, Index] { FWithout[std::size_t(Index)] = SmokeShown(Page(Index)); });
     }
-    std::printf("smoke: the run found nothing wrong\n");
-    return 0;
+    Add(QStringLiteral("log in"), [this] { Login(); });
+    for (int Index = 0; Index < Count; ++Index) {
+        Add(QStringLiteral("show %1").arg(PageName(Index)), [this, Index] {
+            FWindow->NavBar()->SetActiveItem(Index);
+            FWaiting.start();
+        });
+        FSteps.push_back({QStringLiteral("wait until %1 shows the server's data").arg(PageName(Index)),
+            [this, Index] { return WaitFilled(Index); }});
+        for (int Tick = 1; Tick <= kTicksPerPage; ++Tick)
+            Add(QStringLiteral("tick %1 of %2").arg(Tick).arg(PageName(Index)),
+                [this] { FWindow->TimerTimer(); });
+        Add(QStringLiteral("check %1").arg(PageName(Index)), [this, Index] { Check(Index); });
+    }
+    Add(QStringLiteral("close the window"), [this] {
+        std::printf("smoke: closing the window\n");
+        std::fflush(stdout);
+        FWindow->close();
+    });
+    FTimer.setSingleShot(true);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { RunStep(); });
+    FTimer.start(0);
+}
+
+void TSmokeRun::Add(const QString& Name, std::function<void()> Step)
+{
+    FSteps.push_back({Name, [Step = std::move(Step)] {
+                          Step();
+                          return true;
+                      }});
+}
+
+void TSmokeRun::RunStep()
+{
+    if (FStep >= FSteps.size())
+        return;
+    if (!FWindow) {
+        FWatch.Fail(QStringLiteral("the window went before the run ended"));
+        return;
+    }
+    // A step may spin the event loop (a dialog, a progress run): the next one waits until it
+    // returned.
+    const bool Done = FSteps[FStep].Run();
+    if (Done)
+        ++FStep;
+    if (FStep < FSteps.size())
+        FTimer.start(Done ? 0 : 50);
+}
+
+QWidget& TSmokeRun::Page(int Index) const
+{
+    return *FWindow->Frames()[std::size_t(Index)];
+}
+
+QString TSmokeRun::PageName(int Index) const
+{
+    return FWindow->Frames()[std::size_t(Index)]->ClassName();
+}
+
+void TSmokeRun::Login()
+{
+    FWindow->RefreshBtnClick();
+    if (!FWindow->Connected())
+        FWatch.Fail(QStringLiteral("the login to \"%1\" did not connect")
+                        .arg(FWindow->Connection().CurrentItemText()));
+    std::printf("smoke: logged in: %s\n", FWindow->Connected() ? "yes" : "no");
+    std::fflush(stdout);
+}
+
+bool TSmokeRun::WaitFilled(int Index)
+{
+    return !SmokeNews(FWithout[std::size_t(Index)], SmokeShown(Page(Index))).isEmpty()
+        || FWaiting.elapsed() >= FFillWaitMs;
+}
+
+void TSmokeRun::Check(int Index)
+{
+    const QStringList News = SmokeNews(FWithout[std::size_t(Index)], SmokeShown(Page(Index)));
+    const QString Example = News.isEmpty()
+        ? QString()
+        : QStringLiteral(", as ") + News.first().left(80).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::printf("smoke: %s: %lld rows and texts that were not there without a server%s\n",
+        qPrintable(PageName(Index)), static_cast<long long>(News.size()), qPrintable(Example));
+    std::fflush(stdout);
+    if (!Page(Index).isVisible())
+        FWatch.Fail(PageName(Index) + QStringLiteral(" is not shown"));
+    else if (News.isEmpty())
+        FWatch.Fail(PageName(Index) + QStringLiteral(" shows nothing that came from the server"));
+}
+
+QStringList TSmokeRun::Finish(int ExitCode) const
+{
+    QStringList Failures = FWatch.Failures();
+    if (FStep < FSteps.size())
+        Failures << QStringLiteral("the run ended before its step %1 of %2 (%3)")
+                        .arg(FStep + 1)
+                        .arg(FSteps.size())
+                        .arg(FSteps[FStep].Name);
+    if (ExitCode != 0)
+        Failures << QStringLiteral("the console ended with %1").arg(ExitCode);
+    QFile Log(LogFileName);
+    if (LogFileName.isEmpty())
+        Failures << QStringLiteral("the console has no log");
+    else if (Log.exists() && !Log.open(QIODevice::ReadOnly))
+        Failures << QStringLiteral("the log %1 cannot be read").arg(LogFileName);
+    else if (Log.isOpen())
+        while (!Log.atEnd()) {
+            const QString Line = QString::fromLocal8Bit(Log.readLine()).trimmed();
+            if (Line.contains(QStringLiteral(" ERR: ")))
+                Failures << QStringLiteral("the log holds an error: ") + Line;
+        }
+    return Failures;
 }

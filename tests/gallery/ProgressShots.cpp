@@ -13,9 +13,9 @@ GALLERY_SHOT("MultiProgressDlg", [] {
     Dialog->ProgressInit(pmProgress, 10, QStringLiteral("Telemetrie"), SProgressTerminateMsg);
     Dialog->ProgressIncrement(5, false);
     Dialog->ProgressMessage(QStringLiteral("Tabulka <b>Telemetry</b> otevřena."));
-    Dialog->ProgressMessage(SProgressInfoMark + QStringLiteral("Načteno 12 480 záznamů."));
-    Dialog->ProgressMessage(SProgressWarningMark + QStringLiteral("Záznam 518 nemá čas."));
-    Dialog->ProgressMessage(SProgressErrorMark + QStringLiteral("Záznam 977 nelze přečíst."));
+    Dialog->ProgressMessage(SProgressInfoMark.Text() + QStringLiteral("Načteno 12 480 záznamů."));
+    Dialog->ProgressMessage(SProgressWarningMark.Text() + QStringLiteral("Záznam 518 nemá čas."));
+    Dialog->ProgressMessage(SProgressErrorMark.Text() + QStringLiteral("Záznam 977 nelze přečíst."));
     Dialog->ProgressMessage(QStringLiteral("Pokračuje se dalším souborem."));
     return Dialog;
 });

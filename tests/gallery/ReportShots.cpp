@@ -101,9 +101,9 @@ QWidget* MakeProgressReview()
     auto* Dialog = new TMultiProgressDlg;
     Dialog->ProgressInit(pmProgress, 3, QStringLiteral("Kontrola souborů"), SProgressTerminateMsg);
     Dialog->ProgressMessage(QStringLiteral("Kontrola projektu <b>Katastr</b>."));
-    Dialog->ProgressMessage(SProgressInfoMark + QStringLiteral("Zkontrolováno 120 souborů."));
-    Dialog->ProgressMessage(SProgressWarningMark + QStringLiteral("Soubor parcely.gml je starší než server."));
-    Dialog->ProgressMessage(SProgressErrorMark + QStringLiteral("Soubor budovy.gml chybí."));
+    Dialog->ProgressMessage(SProgressInfoMark.Text() + QStringLiteral("Zkontrolováno 120 souborů."));
+    Dialog->ProgressMessage(SProgressWarningMark.Text() + QStringLiteral("Soubor parcely.gml je starší než server."));
+    Dialog->ProgressMessage(SProgressErrorMark.Text() + QStringLiteral("Soubor budovy.gml chybí."));
     Dialog->ProgressIncrement(3, false);
     // The run ends; the review closes at once, its buttons stay as the user saw them.
     Dialog->OnReview = [Dialog] { Dialog->CloseBtn()->click(); };

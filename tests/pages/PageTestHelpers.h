@@ -45,7 +45,7 @@ public:
         : FLines(Lines)
     {
     }
-    void ProgressInit(TProgressMode, std::int64_t, const QString& Caption, const QString&) override
+    void ProgressInit(TProgressMode, std::int64_t, const QString& Caption, const TMarkup&) override
     {
         FLines.append(QStringLiteral("init ") + Caption);
     }

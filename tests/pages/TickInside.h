@@ -172,7 +172,7 @@ private:
             };
         }
         void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption,
-            const QString& TerminateMsg) override
+            const TMarkup& TerminateMsg) override
         {
             FReal.ProgressInit(Mode, Count, Caption, TerminateMsg);
         }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/check-layers on a small planted tree that keeps every rule, then plants one wrong
-# include or CMake link at a time and expects it refused, alone, with its file and line named.
+# include or link at a time and expects it refused, alone, with its file and line or its two
+# libraries named. The links are planted as CMake makes them: through variables, functions,
+# interface libraries, aliases and generator expressions.
 #
 #   tests/scripts/CheckLayersTest.sh [path of check-layers]
 set -uo pipefail
@@ -63,32 +65,60 @@ cmake() {
     printf '%s\n' "$@" >"$tree/$path"
 }
 
-# The libraries of the layers and the links they may make: down the layers, across lines, with
-# keywords, variables and imported targets, an area's own library linked into the folder's one,
-# programs and tests linking the top; commented-out links are no links.
+# A CMake project of the layers' libraries, as the program's build makes them: the top folders in
+# the layers' order, each with its CMakeLists.txt files below, parents first; libraries made by a
+# helper function; imported targets of packages; a helper that links through a variable.
+: >"$tree/empty.c"
+cmake CMakeLists.txt 'cmake_minimum_required(VERSION 3.25)' 'project(Planted LANGUAGES C)' \
+    'add_library(Qt6::Core INTERFACE IMPORTED)' 'add_library(OpenSSL::Crypto INTERFACE IMPORTED)' \
+    'add_library(project_warnings INTERFACE)' \
+    'function(lumerix_add_library name)' \
+    '    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})' \
+    '    add_library(${name} STATIC ${CMAKE_SOURCE_DIR}/empty.c)' \
+    '    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE project_warnings)' \
+    'endfunction()' \
+    'function(planted_link target)' \
+    '    set(libraries ${ARGN})' \
+    '    target_link_libraries(${target} PRIVATE ${libraries})' \
+    'endfunction()' \
+    'foreach(top foundation platform data ui console pages gis app tools tests)' \
+    '    file(GLOB_RECURSE lists RELATIVE ${CMAKE_SOURCE_DIR} ${top}/CMakeLists.txt ${top}/*/CMakeLists.txt)' \
+    '    list(SORT lists)' \
+    '    foreach(list IN LISTS lists)' \
+    '        get_filename_component(folder ${list} DIRECTORY)' \
+    '        add_subdirectory(${folder})' \
+    '    endforeach()' \
+    'endforeach()'
+
+# The libraries of the layers and the links they may make: down the layers, with keywords,
+# variables, imported targets, an alias and generator expressions, an area's own library linked
+# into the library of every area, programs and tests linking the top, and a tool that a library
+# only depends on (no link).
 cmake foundation/CMakeLists.txt 'lumerix_add_library(foundation DEPS Qt6::Core OpenSSL::Crypto)'
 cmake platform/registry/CMakeLists.txt 'lumerix_add_library(platform_registry DEPS foundation)'
 cmake data/CMakeLists.txt 'lumerix_add_library(data DEPS foundation platform_registry' \
     '    ${CMAKE_DL_LIBS})'
-cmake data/nexus/CMakeLists.txt 'lumerix_add_library(data_nexus DEPS data)'
+cmake data/nexus/CMakeLists.txt 'lumerix_add_library(data_nexus DEPS data $<BUILD_INTERFACE:foundation>)'
 cmake gis/base/CMakeLists.txt 'lumerix_add_library(gis_base DEPS foundation)'
-cmake ui/CMakeLists.txt 'lumerix_add_library(ui SUBFOLDERS DEPS data # pages app' \
-    '    gis_base)' 'target_link_libraries(ui PUBLIC PkgConfig::EXIV2)'
+cmake ui/CMakeLists.txt 'lumerix_add_library(ui DEPS data # pages app' \
+    '    gis_base)' 'add_library(lx::ui ALIAS ui)' 'add_dependencies(ui ArtworkTool)'
 cmake console/soap/CMakeLists.txt 'lumerix_add_library(console_soap DEPS foundation data)'
-cmake console/CMakeLists.txt 'lumerix_add_library(console DEPS console_soap ui)'
+cmake console/CMakeLists.txt 'set(toolkit lx::ui)' 'lumerix_add_library(console DEPS console_soap ${toolkit})'
 cmake gis/CMakeLists.txt 'lumerix_add_library(gis DEPS gis_base console_soap)'
-cmake pages/CMakeLists.txt 'add_library(pages ${LUMERIX_LIBRARY_TYPE})' \
-    'target_link_libraries(pages PUBLIC console ui Qt6::Widgets PRIVATE project_warnings)' \
+cmake pages/CMakeLists.txt 'add_library(pages STATIC ${CMAKE_SOURCE_DIR}/empty.c)' \
+    'target_link_libraries(pages PUBLIC console ui Qt6::Core PRIVATE project_warnings)' \
     '# target_link_libraries(pages INTERFACE build_time)'
-cmake pages/about/CMakeLists.txt 'lumerix_add_page_area()'
-cmake pages/server/CMakeLists.txt 'add_library(pages_server_list STATIC list/List.cpp)' \
+cmake pages/about/CMakeLists.txt '# the files of the area go into the library pages'
+cmake pages/server/CMakeLists.txt 'add_library(pages_server_list STATIC ${CMAKE_SOURCE_DIR}/empty.c)' \
     'target_link_libraries(pages_server_list PUBLIC foundation)' \
     'target_link_libraries(pages PUBLIC pages_server_list data_nexus)'
-cmake app/CMakeLists.txt 'add_library(app STATIC StartUp.cpp)' \
+cmake app/CMakeLists.txt 'add_library(app STATIC ${CMAKE_SOURCE_DIR}/empty.c)' \
     'target_link_libraries(app PUBLIC pages console data_nexus gis PRIVATE project_warnings)' \
-    'add_library(build_time STATIC BuildTime.cpp)' 'add_executable(lumerix main.cpp)' \
+    'add_library(build_time STATIC ${CMAKE_SOURCE_DIR}/empty.c)' \
+    'add_executable(lumerix ${CMAKE_SOURCE_DIR}/empty.c)' \
     'target_link_libraries(lumerix PRIVATE app build_time)'
-cmake tests/CMakeLists.txt 'add_library(test_support STATIC Scratch.cpp)' \
+cmake tools/CMakeLists.txt 'add_executable(ArtworkTool ${CMAKE_SOURCE_DIR}/empty.c)'
+cmake tests/CMakeLists.txt 'add_library(test_support STATIC ${CMAKE_SOURCE_DIR}/empty.c)' \
     'target_link_libraries(test_support PUBLIC app)'
 
 run() {
@@ -138,31 +168,48 @@ while IFS='|' read -r file name reason; do
     fi
 done <<<"$cases"
 
-# "file|line|library|lines of the planted CMakeLists.txt (\n between)|what the refusal says"; the
-# link is planted from the file's second line, after a comment.
+# "file|lines (\n between)|what the refusal says"; the lines are added to the file when it is
+# there (and taken away again), else the file is planted with them.
 links='
-pages/log/CMakeLists.txt|2|build_time (app/)|target_link_libraries(pages INTERFACE build_time)|app/ is a layer above pages/
-data/extra/CMakeLists.txt|2|ui (ui/)|lumerix_add_library(data_extra DEPS foundation\n    ui)|ui/ is a layer above data/
-foundation/more/CMakeLists.txt|2|data (data/)|target_link_libraries(foundation PUBLIC\n    $<BUILD_INTERFACE:x> data)|data/ is a layer above foundation/
-console/more/CMakeLists.txt|2|gis (gis/)|target_link_libraries(console PRIVATE gis)|gis/ sits beside console/
-data/more/CMakeLists.txt|2|data_nexus (data/nexus/)|target_link_libraries(data PRIVATE data_nexus)|data/nexus/ is private
-pages/log/CMakeLists.txt|2|pages_server_list (pages/server/)|target_link_libraries(pages PRIVATE pages_server_list)|pages/server/ is another area of pages/
-ui/dialogs/CMakeLists.txt|2|test_support (tests/)|target_link_libraries(ui PRIVATE test_support)|tests/ holds no sources of the program
-app/more/CMakeLists.txt|2|build_time (app/) to pages (pages/)|target_link_libraries(pages INTERFACE build_time)|app/ is a layer above pages/
+data/CMakeLists.txt|set(extra ui)\ntarget_link_libraries(data PRIVATE ${extra})|data (data/) links ui (ui/): ui/ is a layer above data/
+foundation/CMakeLists.txt|planted_link(foundation data)|foundation (foundation/) links data (data/): data/ is a layer above foundation/
+data/extra/CMakeLists.txt|lumerix_add_library(data_extra DEPS foundation\n    ui)|data_extra (data/extra/) links ui (ui/): ui/ is a layer above data/
+data/CMakeLists.txt|add_library(data_helpers INTERFACE)\ntarget_link_libraries(data_helpers INTERFACE console)|data_helpers (data/) links console (console/): console/ is a layer above data/
+foundation/more/CMakeLists.txt|target_link_libraries(foundation PUBLIC\n    $<$<CONFIG:Debug>:x> $<BUILD_INTERFACE:data>)|foundation (foundation/) links data (data/): data/ is a layer above foundation/
+data/CMakeLists.txt|target_link_libraries(data PUBLIC lx::ui)|data (data/) links ui (ui/): ui/ is a layer above data/
+pages/about/CMakeLists.txt|target_link_libraries(pages INTERFACE build_time)|pages (pages/) links build_time (app/): app/ is a layer above pages/
+console/CMakeLists.txt|target_link_libraries(console PRIVATE gis)|console (console/) links gis (gis/): gis/ sits beside console/
+data/CMakeLists.txt|target_link_libraries(data PRIVATE data_nexus)|data (data/) links data_nexus (data/nexus/): data/nexus/ is private
+pages/about/CMakeLists.txt|add_library(pages_about_list STATIC ${CMAKE_SOURCE_DIR}/empty.c)\ntarget_link_libraries(pages_about_list PRIVATE pages_server_list)|pages_about_list (pages/about/) links pages_server_list (pages/server/): pages/server/ is another area of pages/
+pages/shared/CMakeLists.txt|add_library(pages_shared STATIC ${CMAKE_SOURCE_DIR}/empty.c)\ntarget_link_libraries(pages_shared PRIVATE pages_server_list)|pages_shared (pages/shared/) links pages_server_list (pages/server/): the files of pages/shared/ use no area of pages/
+ui/CMakeLists.txt|target_link_libraries(ui PRIVATE test_support)|ui (ui/) links test_support (tests/): tests/ holds no sources of the program
 '
-while IFS='|' read -r file line library text reason; do
+while IFS='|' read -r file text reason; do
     [ -n "$file" ] || continue
-    mkdir -p "$tree/$(dirname "$file")"
-    printf '# planted\n%b\n' "$text" >"$tree/$file"
+    path="$tree/$file"
+    kept=""
+    if [ -f "$path" ]; then
+        kept=$(cat "$path")
+    else
+        mkdir -p "$(dirname "$path")"
+    fi
+    printf '%b\n' "$text" >>"$path"
     run
-    rm "$tree/$file"
-    expected="check-layers: $file:$line links $library"
+    if [ -n "$kept" ]; then printf '%s\n' "$kept" >"$path"; else rm "$path"; fi
+    expected="check-layers: $reason"
     if [ "$status" -ne 1 ]; then
-        fail "$file linking $library: exit status $status, output: $output"
-    elif [ "$(wc -l <<<"$output")" -ne 1 ] || [[ "$output" != "$expected: $reason"* ]]; then
-        fail "$file linking $library: expected \"$expected: $reason\", got: $output"
+        fail "$file: $text: exit status $status, output: $output"
+    elif [ "$(wc -l <<<"$output")" -ne 1 ] || [[ "$output" != "$expected"* ]]; then
+        fail "$file: $text: expected \"$expected\", got: $output"
     fi
 done <<<"$links"
+
+# CMake files that do not configure: the links cannot be read, which is no pass.
+echo 'message(FATAL_ERROR "planted")' >>"$tree/gis/CMakeLists.txt"
+run
+sed -i '$d' "$tree/gis/CMakeLists.txt"
+[ "$status" -eq 2 ] && [[ "$output" == *"could not configure"*"planted"* ]] ||
+    fail "a tree that does not configure: $status $output"
 
 # Every wrong include is named, not only the first.
 printf '#include "ui/Widget.h"\n#include "app/PageTable.h"\n' >"$tree/data/Two.cpp"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs scripts/check-message-texts on a planted page whose calls hand the message routines, hints,
-# labels, text edits, text documents and reports only what they may take, then plants one call at a
+# Runs scripts/check-message-texts on a planted page whose calls hand labels, text edits, text
+# documents and reports only what they may take, then plants one call at a
 # time that hands one of them a value that may carry markup, and expects it refused, alone, with
 # its file, line and value named.
 #
@@ -146,25 +146,6 @@ run
 
 # "call|line of the refusal|value named"; the call is planted as the function's third line.
 cases='
-MessageQuestion(QStringLiteral("Odebrat ") + Name + QStringLiteral("?"));|3|Name
-MessageError(QString::fromUtf8(Error.what()));|3|Error
-ProgressError(Row->UploadVersion);|3|Row
-MessageWarning(QStringLiteral("Proxy %1").arg(Proxy.Name), {}, 0);|3|Proxy
-MessageError(kTemplate, {Name}, 0);|3|kTemplate
-MessageError(SUnexpectedModuleError, {Name}, 0);|3|Name
-MessageInfo(Text.trimmed());|3|Text
-ProgressMessage(Done + HtmlEncode(LicName));|3|Done
-if (!MessageQuestion(QStringLiteral("Vymazat ")\n        + FileName))|3|FileName
-MessageQuestion(DirectoryQuestionText(User, Domain));|3|DirectoryQuestionText
-// a comment that says nothing\n    MessageError(Name);|4|Name
-MessageError(QStringLiteral("Soubor %1 chybí").toHtmlEscaped().arg(Name));|3|Name
-MessageError(SSLCertificate);|3|SSLCertificate
-const QString kServer = Server.Name();\n    MessageError(kServer);|4|kServer
-MessageTableOpenError(Name, QStringLiteral("T"), Error);|3|Name
-Button->setToolTip(Name);|3|Name
-Button->setToolTip(Name.toHtmlEscaped());|3|Name
-Item->setWhatsThis(MessageText(Name));|3|MessageText
-QToolTip::showText(Pos, Title + PlainHint(Name), this);|3|Title
 auto* Label = new QLabel(Name, this);|3|Name
 QLabel* Label = Find(this);\n    Label->setText(Name);|4|Name
 QMessageBox::critical(this, QStringLiteral("Chyba"), Name);|3|Name
@@ -172,13 +153,6 @@ QMessageBox Box(QMessageBox::Warning, Title, Name, QMessageBox::Ok, this);|3|Nam
 QLabel Label(Name, this);|3|Name
 Browser->setHtml(Name);|3|Name
 Report.Add(QStringLiteral("<h1>") + Name + QStringLiteral("</h1>"));|3|Name
-Button->setToolTip(Name.isEmpty() ? kRefusal : Name);|3|Name
-Tabs->setTabToolTip(0, Name);|3|Name
-Model->setData(Index, Name, Qt::ToolTipRole);|3|Name
-Item->setData(Qt::WhatsThisRole, Name);|3|Name
-Combo->setItemData(0, Name, Qt::ToolTipRole);|3|Name
-switch (Role) {\n    case Qt::DisplayRole:\n        return Name;\n    case Qt::ToolTipRole:\n        return Title;\n    }|7|Title
-if (Role == Qt::ToolTipRole)\n        return QVariant(Title);|4|Title
 auto* Notes = new QTextEdit(this);\n    Notes->setText(Name);|4|Name
 auto* Notes = new QTextBrowser(this);\n    Notes->append(Name);|4|Name
 TBrowserBox* Notes = Find(this);\n    Notes->append(Name);|4|Name
@@ -206,9 +180,9 @@ done <<<"$cases"
 rm -f "$tree/pages/area/Bad.cpp"
 
 # The toolkit (ui/) is checked as well.
-echo 'void Shell(const QString& Name) { MessageError(Name); }' >"$tree/ui/Shell.cpp"
+echo 'void Shell(const QString& Name) { Browser->setHtml(Name); }' >"$tree/ui/Shell.cpp"
 run
-if [ "$status" -ne 1 ] || [[ "$output" != "check-message-texts: ui/Shell.cpp:1: MessageError gets Name, "* ]]; then
+if [ "$status" -ne 1 ] || [[ "$output" != "check-message-texts: ui/Shell.cpp:1: setHtml gets Name, "* ]]; then
     fail "the toolkit's call was not refused ($status): $output"
 fi
 

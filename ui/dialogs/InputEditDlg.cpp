@@ -1,6 +1,5 @@
 #include "ui/dialogs/InputEditDlg.h"
 
-#include "foundation/PlainHint.h"
 #include "foundation/TextRules.h"
 #include "ui/controls/PasswordChar.h"
 #include "ui/controls/TColorPaletteButton.h"
@@ -209,7 +208,7 @@ TcrEdit* TInputEditDlg::AddTextEditor(const QString& Title, int Width, const QSt
     if (Params.Contains(ipUpperCase))
         Edit->setValidator(new TUpperCaseValidator(Edit));
     Edit->setText(Value);
-    Edit->setToolTip(PlainHint(Hint));
+    Edit->setToolTip(Hint);
     if (Params.Contains(ipNumeric))
         Edit->SetKeyboardFilter(kfNumInteger);
     Edit->setReadOnly(Params.Contains(ipReadOnly));
@@ -565,11 +564,11 @@ void TInputEditDlg::AddCheckListBox(const QString& Title, const QStringList& Ite
 {
     // The counts are checked before anything is made: a refused row leaves no control behind.
     if (static_cast<std::size_t>(ItemNames.size()) != Values.size()) {
-        MessageError(QStringLiteral("Nesouhlasí počet položek s počtem proměnných!"));
+        MessageError("Nesouhlasí počet položek s počtem proměnných!");
         return;
     }
     if (!ImageIndices.empty() && ImageIndices.size() != static_cast<std::size_t>(ItemNames.size())) {
-        MessageError(QStringLiteral("Nesouhlasí počet položek s počtem icon!"));
+        MessageError("Nesouhlasí počet položek s počtem icon!");
         return;
     }
     auto* Tree = new TcrTreeView(FPanel1);

@@ -32,7 +32,7 @@ void ReportEscapedException(const std::exception_ptr& Error)
     }
     const auto Logged = [&Text] {
         WriteLog(
-            mtErr, QStringLiteral("Neošetřená výjimka v obsluze události: ") + MessageText(Text));
+            mtErr, (TMarkup("Neošetřená výjimka v obsluze události: ") + MessageText(Text)).Text());
     };
     const QCoreApplication* Application = QCoreApplication::instance();
     const bool MainThread = Application && QThread::currentThread() == Application->thread();

@@ -98,9 +98,9 @@ private:
     void Set(QWidget& Widget, const QString& Help) const
     {
         if (FTip)
-            Widget.setToolTip(Help);  // rich text: the widget's own help, or its plain form
+            Widget.setToolTip(Help);
         else
-            Widget.setWhatsThis(Help);  // rich text: the same
+            Widget.setWhatsThis(Help);
     }
 
     bool FTip;
@@ -133,13 +133,10 @@ bool ShowHelpAsText(QObject* Receiver, QEvent* Event)
             const QString Shown = HelpAsText(Help.Text);
             if (Shown == Help.Text)
                 break;
-            if (Tip) {
-                // rich text: Shown is in the form HelpAsText gives, which Qt shows as plain text
+            if (Tip)
                 QToolTip::showText(Asked->globalPos(), Shown, Help.ShownBy, Help.Area, Help.Duration);
-            } else {
-                // rich text: the same
+            else
                 QWhatsThis::showText(Asked->globalPos(), Shown, Help.ShownBy);
-            }
             Event->accept();
             return true;
         }

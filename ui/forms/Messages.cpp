@@ -26,14 +26,10 @@ TModalResult Present(TAniDialogType Kind, const QString& Title, const QString& T
     return ShowAniDialog(Kind, maLeft, Title, Text, CountDown, false, false, Checked);
 }
 
-QString Formatted(const QString& Fmt, std::initializer_list<TFormatArg> Args)
-{
-    return Args.size() == 0 ? Fmt : FormatText(Fmt, Args);
-}
-
 void Message(const QString& Routine, TMsgType LogKind, TAniDialogType Kind, const char* Suffix,
-    const QString& Text, int CountDown, const TErrorMessageFilter* Filter = nullptr)
+    const TMarkup& Markup, int CountDown, const TErrorMessageFilter* Filter = nullptr)
 {
+    const QString& Text = Markup.Text();
     TraceEnter(Routine);
     bool Shown = true;
     if (Filter)
@@ -46,8 +42,9 @@ void Message(const QString& Routine, TMsgType LogKind, TAniDialogType Kind, cons
     TraceLeave(Routine);
 }
 
-bool Question(const QString& Text)
+bool Question(const TMarkup& Markup)
 {
+    const QString& Text = Markup.Text();
     TraceEnter(QStringLiteral("MessageQuestion"));
     bool Result = false;
     if (SilentMode) {
@@ -60,35 +57,6 @@ bool Question(const QString& Text)
 }
 
 }  // namespace
-
-QString MessageText(const QString& Text)
-{
-    QString Result;
-    Result.reserve(Text.size() + Text.size() / 8);
-    for (qsizetype At = 0; At < Text.size(); ++At) {
-        const QChar Unit = Text[At];
-        switch (Unit.unicode()) {
-        case '<': Result += QStringLiteral("&lt;"); break;
-        case '>': Result += QStringLiteral("&gt;"); break;
-        case '&': Result += QStringLiteral("&amp;"); break;
-        case '\r':
-            if (At + 1 < Text.size() && Text[At + 1] == QLatin1Char('\n'))
-                ++At;
-            Result += QStringLiteral("<br>");
-            break;
-        case '\n': Result += QStringLiteral("<br>"); break;
-        default: Result += Unit;
-        }
-    }
-    return Result;
-}
-
-QString MessageText(const std::exception& Error)
-{
-    if (const auto* Own = dynamic_cast<const Exception*>(&Error))
-        return MessageText(Own->Message());
-    return MessageText(QString::fromUtf8(Error.what()));
-}
 
 void SetMessagePresenter(TMessagePresenter NewPresenter) { Presenter() = std::move(NewPresenter); }
 
@@ -136,48 +104,41 @@ QString MessagePlainText(const QString& Text)
     return HtmlDecode(Untagged).simplified();
 }
 
-void MessageError(const QString& Fmt, std::initializer_list<TFormatArg> Args, int CountDown)
+void MessageError(const TMarkup& Fmt, std::initializer_list<TMarkupArg> Args, int CountDown)
 {
-    Message(QStringLiteral("MessageError"), mtErr, dtERR, " - Chyba", Formatted(Fmt, Args), CountDown,
+    Message(QStringLiteral("MessageError"), mtErr, dtERR, " - Chyba", FormatMarkup(Fmt, Args), CountDown,
         ErrorFilter);
 }
 
-// message text: the caller's, as these routines take it
-void MessageError(const QString& Text) { MessageError(Text, {}, 0); }
+void MessageError(const TMarkup& Text) { MessageError(Text, {}, 0); }
 
-void MessageWarning(const QString& Fmt, std::initializer_list<TFormatArg> Args, int CountDown)
+void MessageWarning(const TMarkup& Fmt, std::initializer_list<TMarkupArg> Args, int CountDown)
 {
-    Message(QStringLiteral("MessageWarning"), mtWrn, dtWRN, " - Varování", Formatted(Fmt, Args),
+    Message(QStringLiteral("MessageWarning"), mtWrn, dtWRN, " - Varování", FormatMarkup(Fmt, Args),
         CountDown);
 }
 
-void MessageInfo(const QString& Fmt, std::initializer_list<TFormatArg> Args, int CountDown)
+void MessageInfo(const TMarkup& Fmt, std::initializer_list<TMarkupArg> Args, int CountDown)
 {
-    Message(QStringLiteral("MessageInfo"), mtInf, dtINF, " - Informace", Formatted(Fmt, Args), CountDown);
+    Message(QStringLiteral("MessageInfo"), mtInf, dtINF, " - Informace", FormatMarkup(Fmt, Args), CountDown);
 }
 
-// message text: the caller's, as these routines take it
-void MessageInfo(const QString& Text) { MessageInfo(Text, {}, 0); }
+void MessageInfo(const TMarkup& Text) { MessageInfo(Text, {}, 0); }
 
-bool MessageQuestion(const QString& Fmt, std::initializer_list<TFormatArg> Args)
+bool MessageQuestion(const TMarkup& Fmt, std::initializer_list<TMarkupArg> Args)
 {
-    return Question(Formatted(Fmt, Args));
+    return Question(FormatMarkup(Fmt, Args));
 }
 
-bool MessageQuestion(const QString& Text) { return Question(Text); }
+bool MessageQuestion(const TMarkup& Text) { return Question(Text); }
 
 void MessageTableOpenError(const TIdaError& Error)
 {
-    MessageError(STableOpenError,
-        {MessageText(Error.DatabaseName), HtmlEncode(Error.TableName),
-            MessageText(IdaErrorText(Error))},
-        0);
+    MessageTableOpenError(MessageText(Error.DatabaseName), MessageText(Error.TableName), Error);
 }
 
-void MessageTableOpenError(const QString& DatabaseName, const QString& TableName,
+void MessageTableOpenError(const TMarkup& DatabaseName, const TMarkup& TableName,
     const TIdaError& Error)
 {
-    // The names are markup by contract; scripts/check-message-texts checks the callers.
-    // message text: see above
     MessageError(STableOpenError, {DatabaseName, TableName, MessageText(IdaErrorText(Error))}, 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/FormatText.h"
 #include "foundation/Log.h"
+#include "foundation/Markup.h"
 #include "ui/forms/AniDialog.h"
 
 #include <QString>
@@ -15,20 +16,12 @@ struct TIdaError;
 // The one way the console tells its user something. Every routine writes the message to the log
 // and, unless the calling thread is in silent mode, shows it in the message dialog titled with
 // ApplicationTitle and the kind's suffix (" - Chyba", " - Varování", " - Informace",
-// " - Potvrzení"). Texts may carry the message dialog's mini-HTML; the log gets them as they
-// stand. A routine given arguments formats Fmt with them (FormatText; a mismatch throws
-// EConvertError before anything is logged or shown); a routine given a text, or no arguments,
-// uses the text as it stands, so a "%" in it is shown, never read as a placeholder. Outside the
-// silent mode the routines show a modal window and belong to the main thread.
-
-// Outside text (a server's text or name, an exception's text, a name the user typed) as message
-// text, shown as it stands and never read as markup: "<", ">" and "&" become entities and each
-// line break (CR LF, LF or CR) becomes "<br>". Every value that is not
-// the program's own text reaches the message and progress routines through here
-// (scripts/check-message-texts checks the pages).
-QString MessageText(const QString& Text);
-// The text of an exception (Exception::Message, else what() as UTF-8), as message text.
-QString MessageText(const std::exception& Error);
+// " - Potvrzení"). Texts are markup (TMarkup: the message dialog's mini-HTML, of the program's own
+// texts and outside text encoded by MessageText); the log gets them as they stand. A routine
+// given arguments formats Fmt with them (FormatMarkup; a mismatch throws EConvertError before
+// anything is logged or shown); a routine given a text, or no arguments, uses the text as it
+// stands, so a "%" in it is shown, never read as a placeholder. Outside the silent mode the
+// routines show a modal window and belong to the main thread.
 
 // A message text as plain text, for a place that shows text only (a list entry, the log): line
 // breaks become blanks, the markup goes and entities become their characters (HtmlDecode).
@@ -37,23 +30,22 @@ QString MessagePlainText(const QString& Text);
 // The application's title, before the dialog titles' suffixes; set by the program's start-up.
 extern QString ApplicationTitle;
 
-void MessageError(const QString& Fmt, std::initializer_list<TFormatArg> Args, int CountDown);
-void MessageError(const QString& Text);
-void MessageWarning(const QString& Fmt, std::initializer_list<TFormatArg> Args, int CountDown);
-void MessageInfo(const QString& Fmt, std::initializer_list<TFormatArg> Args, int CountDown);
-void MessageInfo(const QString& Text);
+void MessageError(const TMarkup& Fmt, std::initializer_list<TMarkupArg> Args, int CountDown);
+void MessageError(const TMarkup& Text);
+void MessageWarning(const TMarkup& Fmt, std::initializer_list<TMarkupArg> Args, int CountDown);
+void MessageInfo(const TMarkup& Fmt, std::initializer_list<TMarkupArg> Args, int CountDown);
+void MessageInfo(const TMarkup& Text);
 // True unless the user declined. Answered questions are not logged; in silent mode the question
 // is logged as an error ("Použití dotazu v tichém režimu. Dotaz:" and the question in double
 // quotes) and the answer is False.
-bool MessageQuestion(const QString& Fmt, std::initializer_list<TFormatArg> Args);
-bool MessageQuestion(const QString& Text);
+bool MessageQuestion(const TMarkup& Fmt, std::initializer_list<TMarkupArg> Args);
+bool MessageQuestion(const TMarkup& Text);
 
 // "The file could not be opened" for a data-access error: database name, table name (entity-
 // encoded) and the error's text, all shown as text.
 void MessageTableOpenError(const TIdaError& Error);
-// The same with the given names, inserted as they stand (read as markup), and the error's text
-// shown as text.
-void MessageTableOpenError(const QString& DatabaseName, const QString& TableName,
+// The same with the given names, and the error's text shown as text.
+void MessageTableOpenError(const TMarkup& DatabaseName, const TMarkup& TableName,
     const TIdaError& Error);
 
 // While it lives, each error message of the calling thread (MessageError and the routines built
@@ -88,6 +80,7 @@ private:
 };
 
 // What shows a message: ShowAniDialog unless a test replaced it. An empty function restores it.
+// Text is the message's markup (TMarkup::Text).
 using TMessagePresenter = std::function<TModalResult(
     TAniDialogType Kind, TMsgAlign Align, const QString& Title, const QString& Text, int CountDown)>;
 void SetMessagePresenter(TMessagePresenter Presenter);

@@ -56,10 +56,10 @@ qsizetype CellsOpened(QStringView Line)
 // The most bytes of one attached file that Show writes.
 constexpr std::int64_t kMaxFileBytes = std::numeric_limits<std::int32_t>::max();
 
-const QString SLargeReportQuestion = QStringLiteral(
-    "Výpis sestavy může mít vysoké paměťové nároky.<BR>Chcete přesto pokračovat?<BR>(Pro výstup "
-    "můžete použít export tabulky do některého z podporovaných formátů.)");
-const QString SEmptyReport = QStringLiteral("Sestava je prázdná");
+const TMarkup SLargeReportQuestion
+    = "Výpis sestavy může mít vysoké paměťové nároky.<BR>Chcete přesto pokračovat?<BR>(Pro výstup "
+      "můžete použít export tabulky do některého z podporovaných formátů.)";
+const TMarkup SEmptyReport = "Sestava je prázdná";
 const QString SDeleteTempFileFailed
     = QStringLiteral("Metod: %s.Show, Msg: Nepodařilo se smazat dočasný soubor \"%s\"!");
 

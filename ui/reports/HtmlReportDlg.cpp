@@ -2,7 +2,6 @@
 
 #include "foundation/AnsiCodePage.h"
 #include "foundation/Exception.h"
-#include "foundation/PlainHint.h"
 #include "foundation/WholeFile.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/forms/Messages.h"
@@ -39,14 +38,14 @@
 
 namespace {
 
-const QString SPrintError = QStringLiteral("Chyba při zpracování tisku: ");
-const QString SSaveError = QStringLiteral("Chyba při ukládání souboru.");
+const TMarkup SPrintError = "Chyba při zpracování tisku: ";
+const TMarkup SSaveError = "Chyba při ukládání souboru.";
 
 QToolButton* MakeButton(QWidget* Parent, const QString& Text, const QString& Hint, int Image)
 {
     auto* Button = new QToolButton(Parent);
     Button->setText(Text);
-    Button->setToolTip(PlainHint(Hint));
+    Button->setToolTip(Hint);
     Button->setToolButtonStyle(Text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     Button->setAutoRaise(true);
     Button->setFixedHeight(23);

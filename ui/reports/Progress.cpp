@@ -31,12 +31,12 @@ std::unique_ptr<TProgressWindow> CreateWindow()
 // The common path of the message routines: the log of a shown run, a box outside a run,
 // nothing in a run without window.
 template<class TShow>
-void Report(const QString& Mark, const QString& Text, TShow Show)
+void Report(const TMarkup& Mark, const TMarkup& Text, TShow Show)
 {
-    if (SilentMode || Text.isEmpty())
+    if (SilentMode || Text.IsEmpty())
         return;
     if (Window)
-        Window->ProgressMessage(Mark + Text);
+        Window->ProgressMessage((Mark + Text).Text());
     else if (Depth == 0)
         Show(Text);
 }
@@ -49,7 +49,7 @@ void SetProgressWindowFactory(TProgressWindowFactory NewFactory)
 }
 
 void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption,
-    const QString& TerminateMsg)
+    const TMarkup& TerminateMsg)
 {
     if (Depth == 0)
         CancelFlag = false;
@@ -70,7 +70,7 @@ void ProgressDone()
     if (SilentMode)
         return;
     if (Depth == 0) {
-        MessageError(QStringLiteral("ProgressDone: Pokus o uvolnění neinicializovaného průběhu!"));
+        MessageError("ProgressDone: Pokus o uvolnění neinicializovaného průběhu!");
         return;
     }
     // The depth drops even when the window's closing fails, so that the run stays balanced.
@@ -88,28 +88,24 @@ void ProgressDone()
         Window->ProgressDone();
 }
 
-void ProgressMessage(const QString& LogText)
+void ProgressMessage(const TMarkup& LogText)
 {
-    // message text: the caller's, shown as a box outside a run
-    Report(QString(), LogText, [](const QString& Text) { MessageInfo(Text); });
+    Report(TMarkup(), LogText, [](const TMarkup& Text) { MessageInfo(Text); });
 }
 
-void ProgressInfo(const QString& Text)
+void ProgressInfo(const TMarkup& Text)
 {
-    // message text: the caller's, shown as a box outside a run
-    Report(SProgressInfoMark, Text, [](const QString& Shown) { MessageInfo(Shown); });
+    Report(SProgressInfoMark, Text, [](const TMarkup& Shown) { MessageInfo(Shown); });
 }
 
-void ProgressError(const QString& Text)
+void ProgressError(const TMarkup& Text)
 {
-    // message text: the caller's, shown as a box outside a run
-    Report(SProgressErrorMark, Text, [](const QString& Shown) { MessageError(Shown); });
+    Report(SProgressErrorMark, Text, [](const TMarkup& Shown) { MessageError(Shown); });
 }
 
-void ProgressWarning(const QString& Text)
+void ProgressWarning(const TMarkup& Text)
 {
-    // message text: the caller's, shown as a box outside a run
-    Report(SProgressWarningMark, Text, [](const QString& Shown) { MessageWarning(Shown, {}, 0); });
+    Report(SProgressWarningMark, Text, [](const TMarkup& Shown) { MessageWarning(Shown, {}, 0); });
 }
 
 void ProgressStep(std::int64_t Step, bool Force)

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/Markup.h"
 #include "foundation/Version.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ public:
     virtual ~TProgressWindow() = default;
     // Count and steps are 64-bit: a level may count the bytes of a file of any size.
     virtual void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption,
-        const QString& TerminateMsg) = 0;
+        const TMarkup& TerminateMsg) = 0;
     // Closes the innermost level; closing the last one of a shown window with a log returns
     // once the user has closed the window.
     virtual void ProgressDone() = 0;
@@ -33,21 +34,22 @@ public:
 using TProgressWindowFactory = std::function<std::unique_ptr<TProgressWindow>()>;
 void SetProgressWindowFactory(TProgressWindowFactory Factory);
 
-inline const QString SProgressTerminateMsg = QStringLiteral("Chcete skutečně přerušit průběh?");
-inline const QString SProgressInfoMark = QStringLiteral("<icon=40> ");
-inline const QString SProgressErrorMark = QStringLiteral("<icon=157> ");
-inline const QString SProgressWarningMark = QStringLiteral("<icon=491> ");
+inline const TMarkup SProgressTerminateMsg = "Chcete skutečně přerušit průběh?";
+inline const TMarkup SProgressInfoMark = "<icon=40> ";
+inline const TMarkup SProgressErrorMark = "<icon=157> ";
+inline const TMarkup SProgressWarningMark = "<icon=491> ";
 
-// Caption is text (the window's caption and the heading of its report); TerminateMsg is message
-// text.
+// Caption is text (the window's caption and the heading of its report); TerminateMsg is markup.
+// The texts of the routines below are markup (TMarkup), as the message routines take them; the
+// window gets the markup's text.
 void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption,
-    const QString& TerminateMsg);
+    const TMarkup& TerminateMsg);
 // A second ProgressDone for one ProgressInit shows an error and changes nothing.
 void ProgressDone();
-void ProgressMessage(const QString& LogText);
-void ProgressInfo(const QString& Text);
-void ProgressError(const QString& Text);
-void ProgressWarning(const QString& Text);
+void ProgressMessage(const TMarkup& LogText);
+void ProgressInfo(const TMarkup& Text);
+void ProgressError(const TMarkup& Text);
+void ProgressWarning(const TMarkup& Text);
 void ProgressStep(std::int64_t Step, bool Force);
 // True from an interrupt until the next outermost ProgressInit. Any thread.
 bool ProgressCanceled();
@@ -62,7 +64,7 @@ class TProgressLevel
 {
 public:
     TProgressLevel(TProgressMode Mode, std::int64_t Count, const QString& Caption,
-        const QString& TerminateMsg = SProgressTerminateMsg)
+        const TMarkup& TerminateMsg = SProgressTerminateMsg)
     {
         ProgressInit(Mode, Count, Caption, TerminateMsg);
     }

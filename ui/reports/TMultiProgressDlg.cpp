@@ -226,7 +226,7 @@ QString TMultiProgressDlg::Title() const
 }
 
 void TMultiProgressDlg::ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption,
-    const QString& TerminateMsg)
+    const TMarkup& TerminateMsg)
 {
     if (Mode == pmNone || Mode == pmCursor)
         Count = 0;
@@ -423,9 +423,8 @@ void TMultiProgressDlg::InterruptClick()
 {
     if (FStack.empty())
         return;
-    const QString& Question = FStack.front().TerminateMsg;
-    // message text: the level's question, message text by ProgressInit's contract
-    if (Question.isEmpty() || MessageQuestion(Question))
+    const TMarkup& Question = FStack.front().TerminateMsg;
+    if (Question.IsEmpty() || MessageQuestion(Question))
         ProgressCancel();
 }
 

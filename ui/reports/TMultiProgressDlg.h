@@ -21,7 +21,7 @@ struct TProgressStackLevel
     std::int64_t Value = 0;  // steps done
     std::int64_t Count = 0;  // steps of the level
     QString Caption;
-    QString TerminateMsg;
+    TMarkup TerminateMsg;
 };
 
 // The combined percentage of nested levels, outermost first: each counted level (pmProgress or
@@ -43,7 +43,7 @@ public:
     ~TMultiProgressDlg() override;
 
     void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption,
-        const QString& TerminateMsg) override;
+        const TMarkup& TerminateMsg) override;
     void ProgressDone() override;
     void ProgressMessage(const QString& LogText) override;
     void ProgressIncrement(std::int64_t Step, bool Force) override;

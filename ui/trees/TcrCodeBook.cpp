@@ -1,6 +1,5 @@
 #include "ui/trees/TcrCodeBook.h"
 
-#include "foundation/PlainHint.h"
 #include "ui/trees/CodeBookProvider.h"
 
 #include <QApplication>
@@ -82,7 +81,7 @@ void TcrCodeBook::ShowOnly(const QString& Item, bool Valid, const QString& Hint)
     addItem(Item);
     setCurrentIndex(0);
     FValid = Valid;
-    setToolTip(PlainHint(Hint));
+    setToolTip(Hint);
     UpdateTextColor();
 }
 
@@ -166,7 +165,7 @@ void TcrCodeBook::UserPicked()
     const QString Text = currentText();
     FCode = Provider->FindCode(FCodeBookName, FParentCode, Text, 0);
     FValid = Provider->IsActive(FCodeBookName, FCode);
-    setToolTip(PlainHint(ItemHint(Provider->GetCaption(FCodeBookName), Text)));
+    setToolTip(ItemHint(Provider->GetCaption(FCodeBookName), Text));
     UpdateTextColor();
 }
 

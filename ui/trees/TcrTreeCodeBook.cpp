@@ -1,6 +1,5 @@
 #include "ui/trees/TcrTreeCodeBook.h"
 
-#include "foundation/PlainHint.h"
 #include "ui/trees/CodeBookProvider.h"
 
 #include <QApplication>
@@ -141,7 +140,7 @@ void TcrCustomTreeCodeBook::UpdateText()
         FValid = Valid;
         FActive = Valid;
         setText(Text);
-        setToolTip(PlainHint(Hint));
+        setToolTip(Hint);
         UpdateTextColor();
     };
     if (!Provider)
@@ -177,7 +176,7 @@ void TcrCustomTreeCodeBook::UpdateText()
             Hint = Caption + QStringLiteral(": ") + Text + QStringLiteral(", kód: ") + Code;
     }
     setText(Text);
-    setToolTip(PlainHint(Hint));
+    setToolTip(Hint);
     UpdateTextColor();
 }
 

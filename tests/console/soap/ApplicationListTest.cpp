@@ -1,5 +1,6 @@
 #include "console/soap/ApplicationList.h"
 
+#include "foundation/Exception.h"
 #include "foundation/XmlDocument.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,22 @@ TEST(ApplicationList, DocumentsWithoutApplicationsGiveAnEmptyList)
         {Document("<Licences/>"), Document("<Licences><x/></Licences>"), QString()}) {
         SCOPED_TRACE(Text.toStdString());
         EXPECT_TRUE(ReadLicenceList(Text).isEmpty());
+    }
+}
+
+// A damaged answer is a failure of the whole read, never the applications read before the damage.
+TEST(ApplicationList, ADamagedDocumentIsRefusedWhole)
+{
+    for (const char* Body : {"<Licences><Licence><lic-name>MESTO</lic-name></Licence><Licence><lic-na",
+             "<Licences><Licence><lic-name>MESTO</lic-name></Licence></Licence>", "MESTO"}) {
+        SCOPED_TRACE(Body);
+        try {
+            ReadLicenceList(Document(Body));
+            ADD_FAILURE() << "read";
+        } catch (const Exception& Error) {
+            EXPECT_EQ(Error.Message(),
+                QStringLiteral("Odpověď serveru (seznam aplikací) není platný dokument XML."));
+        }
     }
 }
 

@@ -477,17 +477,17 @@ TEST_F(ApplicationsPage, TheSupportTestWritesOneLinePerTableAndStopsAtTheFirstFa
     Page->SupportTestBtnClick();
     ASSERT_EQ(RunLines.size(), 12) << RunLines.join('\n').toStdString();
     EXPECT_EQ(RunLines.first(), "init Test verzí souborů");
-    EXPECT_EQ(RunLines.filter(SProgressWarningMark).size(), 1);
+    EXPECT_EQ(RunLines.filter(SProgressWarningMark.Text()).size(), 1);
     EXPECT_TRUE(RunLines[8].contains("stfkPrivateStyles aplikace VODA nemá aktuální strukturu"));
-    EXPECT_EQ(RunLines.filter(SProgressInfoMark).size(), 9);
+    EXPECT_EQ(RunLines.filter(SProgressInfoMark.Text()).size(), 9);
 
     RunLines.clear();
     Server.ClearJournal();
     Server.Edit([](TTestServerState& State) { State.Applications.Settings["VODA"].BrokenSupportTables = {stfkMembership}; });
     Page->SupportTestBtnClick();
     EXPECT_EQ(RunLines.size(), 5) << RunLines.join('\n').toStdString();
-    EXPECT_EQ(RunLines.filter(SProgressInfoMark).size(), 2);
-    EXPECT_TRUE(RunLines[3].startsWith(SProgressErrorMark));
+    EXPECT_EQ(RunLines.filter(SProgressInfoMark.Text()).size(), 2);
+    EXPECT_TRUE(RunLines[3].startsWith(SProgressErrorMark.Text()));
     EXPECT_TRUE(RunLines[3].contains("nelze otevřít"));
     EXPECT_EQ(RunLines.last(), "done");
     EXPECT_EQ(Server.Calls("SupportTestOpen").size(), 3);

@@ -212,5 +212,5 @@ TEST_F(LogModelDownloads, KeepsOnlyRisingNumbersBelowTheFilesCount)
     Messages.clear();
     Model.Download();
     EXPECT_TRUE(Server.Calls(QStringLiteral("LogDownload")).empty());
-    EXPECT_EQ(Messages, QStringList {RecordNumberOutOfRangeText(std::int64_t(PastBound.Number) + 1)});
+    EXPECT_EQ(Messages, QStringList {RecordNumberOutOfRangeText(std::int64_t(PastBound.Number) + 1).Text()});
 }

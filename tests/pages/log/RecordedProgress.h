@@ -12,7 +12,7 @@ public:
         : FLines(Lines)
     {
     }
-    void ProgressInit(TProgressMode, std::int64_t, const QString&, const QString&) override { }
+    void ProgressInit(TProgressMode, std::int64_t, const QString&, const TMarkup&) override { }
     void ProgressDone() override { }
     void ProgressMessage(const QString& Text) override { FLines << Text; }
     void ProgressIncrement(std::int64_t, bool) override { }

@@ -26,12 +26,15 @@
 #include "ui/reports/Progress.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <functional>
 
@@ -49,7 +52,7 @@ public:
         , FStep(std::move(Step))
     {
     }
-    void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption, const QString&) override
+    void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption, const TMarkup&) override
     {
         FCalls << QStringLiteral("init %1 %2 %3").arg(int(Mode)).arg(Count).arg(Caption);
     }
@@ -626,7 +629,13 @@ TEST_F(PortablePage, ThePackagesCommentIsShownAsText)
         State.Portable.ByApplication[kTown].Package.Comment = Comment;
     });
     Open(lkRemote);
-    EXPECT_TRUE(ShownAsText(Control<QWidget>("ApkNameEdi")->toolTip(), DrawnText(Comment)));
+    // Resting the mouse on the name shows its hint as Qt shows a tool tip.
+    QWidget* Name = Control<QWidget>("ApkNameEdi");
+    QHelpEvent Help(QEvent::ToolTip, QPoint(1, 1), Name->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(Name, &Help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(ShownAsText(QToolTip::text(), DrawnText(Comment)));
+    QToolTip::hideText();
 }
 
 TEST_F(PortablePage, ATimedOutLoadIsShownAndTheNextShowingLoads)

@@ -474,7 +474,6 @@ TEST_F(ServerPage, TheServersTextsInHintsAreShownAsText)
         SCOPED_TRACE(Name);
         QLabel& Label = Control<QLabel>(*Page, Name);
         EXPECT_EQ(Label.text(), Shown);
-        ASSERT_TRUE(ShownAsText(Label.toolTip(), Shown));
         // Resting the mouse on the label shows its hint as Qt shows a tool tip.
         QHelpEvent Help(QEvent::ToolTip, QPoint(1, 1), Label.mapToGlobal(QPoint(1, 1)));
         QApplication::sendEvent(&Label, &Help);

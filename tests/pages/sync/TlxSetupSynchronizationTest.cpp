@@ -111,7 +111,7 @@ public:
         , FSteps(Steps)
     {
     }
-    void ProgressInit(TProgressMode, std::int64_t, const QString&, const QString&) override {}
+    void ProgressInit(TProgressMode, std::int64_t, const QString&, const TMarkup&) override {}
     void ProgressDone() override {}
     void ProgressMessage(const QString& LogText) override { FLines << LogText; }
     void ProgressIncrement(std::int64_t, bool) override

@@ -12,7 +12,7 @@ public:
         : FLines(Lines)
     {
     }
-    void ProgressInit(TProgressMode, std::int64_t Count, const QString& Caption, const QString&) override
+    void ProgressInit(TProgressMode, std::int64_t Count, const QString& Caption, const TMarkup&) override
     {
         FLines.append(QStringLiteral("init %1 %2").arg(Caption).arg(Count));
     }

@@ -148,7 +148,7 @@ TEST_F(TelemetryStore, EndsADownloadThatGoesNowhere)
         QStringList Errors;  // the run's error lines
         std::size_t Kept;
     };
-    const QString Mark = SProgressErrorMark;
+    const QString Mark = SProgressErrorMark.Text();
     const TCase Cases[] = {
         {"records from number 1 again",
             [](TTestTelemetryState& State) { State.IgnoreFromNumber = true; },
@@ -210,7 +210,7 @@ TEST_F(TelemetryStore, KeepsOnlyRisingNumbersBelowTheFilesCount)
         EXPECT_EQ(Store->Download(), 240);
         EXPECT_EQ(LocalNumbers().size(), 240u);
         EXPECT_EQ(LocalNumbers().back(), 240);
-        EXPECT_FALSE(RunLines.join(u'|').contains(SProgressErrorMark)) << RunLines.join(u'|').toStdString();
+        EXPECT_FALSE(RunLines.join(u'|').contains(SProgressErrorMark.Text())) << RunLines.join(u'|').toStdString();
 
         // The server goes on writing: the next download brings the new records.
         Server.Edit([](TTestServerState& State) {
@@ -233,7 +233,7 @@ TEST_F(TelemetryStore, KeepsOnlyRisingNumbersBelowTheFilesCount)
     Messages.clear();
     EXPECT_EQ(Store->Download(), 0);
     EXPECT_EQ(Downloads(), 0u);
-    EXPECT_EQ(Messages, QStringList {RecordNumberOutOfRangeText(std::int64_t(PastBound.Number) + 1)});
+    EXPECT_EQ(Messages, QStringList {RecordNumberOutOfRangeText(std::int64_t(PastBound.Number) + 1).Text()});
 }
 
 // A write that fails part way (a full disk) ends the download with its error line; the next one
@@ -260,7 +260,7 @@ TEST_F(TelemetryStore, AFailedWriteEndsTheDownloadAndTheNextOneResumesFromTheNew
     Server.ClearJournal();
     EXPECT_EQ(Mem.Download(), 100);
     EXPECT_EQ(Downloads(), 2u);
-    EXPECT_TRUE(RunLines.contains(SProgressErrorMark + QStringLiteral("Chyba při zápisu záznamů")))
+    EXPECT_TRUE(RunLines.contains(SProgressErrorMark.Text() + QStringLiteral("Chyba při zápisu záznamů")))
         << RunLines.join(u'|').toStdString();
 
     Server.ClearJournal();

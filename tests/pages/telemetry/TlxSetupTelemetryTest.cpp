@@ -234,7 +234,7 @@ TEST_F(TelemetryPage, ServerFailuresLeaveThePageUsable)
             Click(*Page, Button);
             QStringList Shown = Messages;
             for (const QString& Line : RunLines)
-                if (Line.startsWith(SProgressErrorMark))
+                if (Line.startsWith(SProgressErrorMark.Text()))
                     Shown.append(Line);
             ASSERT_EQ(Shown.size(), 1) << Shown.join(u'|').toStdString();
             EXPECT_TRUE(Shown.first().contains(Failure.Shown)) << Shown.first().toStdString();

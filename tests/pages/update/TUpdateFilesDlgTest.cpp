@@ -29,7 +29,7 @@ public:
         , FOnStep(OnStep)
     {
     }
-    void ProgressInit(TProgressMode, std::int64_t, const QString&, const QString&) override { ++FDepth; }
+    void ProgressInit(TProgressMode, std::int64_t, const QString&, const TMarkup&) override { ++FDepth; }
     void ProgressDone() override { --FDepth; }
     void ProgressMessage(const QString& LogText) override { FLines.append(LogText); }
     void ProgressIncrement(std::int64_t, bool) override

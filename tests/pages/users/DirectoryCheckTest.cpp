@@ -44,7 +44,7 @@ TEST(CheckDirectoryUser, AFailedListingPassesOnButAClosedContainerIsSkipped)
 
 TEST(DirectoryQuestionText, NamesStayPlainTextInTheQuestion)
 {
-    EXPECT_EQ(DirectoryQuestionText(QStringLiteral("novak"), QStringLiteral("FIRMA")),
+    EXPECT_EQ(DirectoryQuestionText(QStringLiteral("novak"), QStringLiteral("FIRMA")).Text(),
         QStringLiteral("Uživatel se jménem \"novak\" má zaškrtnuto \"Přihlásit pomocí účtu "
                        "operačního systému\", ale není obsažen v seznamu Active Directory domény "
                        "FIRMA.<br>Přesto uložit?"));
@@ -56,9 +56,10 @@ TEST(DirectoryQuestionText, NamesStayPlainTextInTheQuestion)
         Shown = Text;
         return mrCancel;
     });
-    const QString Question
+    const TMarkup Markup
         = DirectoryQuestionText(QStringLiteral("<b>x</b>&amp;%s"), QStringLiteral("D<br>%1"));
-    MessageQuestion(Question);
+    MessageQuestion(Markup);
+    const QString& Question = Markup.Text();
     SetMessagePresenter({});
     EXPECT_EQ(Shown, Question);
     EXPECT_TRUE(Question.contains(QStringLiteral("\"&lt;b&gt;x&lt;/b&gt;&amp;amp;%s\"")));

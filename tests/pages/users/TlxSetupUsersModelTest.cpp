@@ -19,7 +19,7 @@ public:
         , FInterrupt(Interrupt)
     {
     }
-    void ProgressInit(TProgressMode, std::int64_t Count, const QString& Caption, const QString&) override
+    void ProgressInit(TProgressMode, std::int64_t Count, const QString& Caption, const TMarkup&) override
     {
         FLines.append(QStringLiteral("init %1 ").arg(Count) + Caption);
     }
@@ -241,7 +241,7 @@ TEST_F(UsersModel, ASaveNeedsANameAndAsksAboutAUserTheDirectoryLacks)
     Messages.clear();
     Answer = mrCancel;
     EXPECT_EQ(Model->Save(), TModel::srDeclined);
-    EXPECT_EQ(Messages, QStringList({DirectoryQuestionText(QStringLiteral("novak"), CurrentAccountDomain())}));
+    EXPECT_EQ(Messages, QStringList({DirectoryQuestionText(QStringLiteral("novak"), CurrentAccountDomain()).Text()}));
     EXPECT_EQ(FDirectory->OpenedWith, QStringList({CurrentAccountDomain()}));
     EXPECT_TRUE(Server.Calls(QStringLiteral("UserSetSettings")).empty());
 

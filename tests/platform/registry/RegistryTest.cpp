@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include "foundation/WholeFile.h"
+#include "platform/registry/RegistryFileReads.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,6 @@
 #include "platform/vtree/VtTreeView.h"
 
 #include "foundation/DrawnText.h"
-#include "tests/support/ShownAsText.h"
 #include "tests/ui/DrawnClicks.h"
 
 #include <QApplication>
@@ -414,7 +413,8 @@ private:
 };
 
 // A user name of ten million characters froze the window for half a minute at every paint: the
-// tree lays out, measures and hints at most the bound of a text, and its model keeps it whole.
+// tree lays out and measures at most the bound of a text, and its model keeps the text and the
+// hint whole (the application object shows a hint in its bounded plain form).
 TEST_F(VtTreeViewTest, ALongTextIsDrawnCutAndKeptWhole)
 {
     const QString Name = QStringLiteral("<b>") + QString(10'000'000, QLatin1Char('n'));
@@ -432,12 +432,7 @@ TEST_F(VtTreeViewTest, ALongTextIsDrawnCutAndKeptWhole)
     FTree.setStyle(nullptr);
     EXPECT_EQ(Recorder.Longest, kMaxDrawnText);
     EXPECT_EQ(FTree.model()->data(IndexOf(Top(1))).toString(), Name);
-
-    const QPoint Cell = FTree.visualRect(IndexOf(Top(1))).center();
-    QHelpEvent Help(QEvent::ToolTip, Cell, FTree.viewport()->mapToGlobal(Cell));
-    QApplication::sendEvent(FTree.viewport(), &Help);
-    EXPECT_TRUE(ShownAsText(QToolTip::text(), DrawnText(Name)));
-    QToolTip::hideText();
+    EXPECT_EQ(FTree.model()->data(IndexOf(Top(1)), Qt::ToolTipRole).toString(), Name);
 }
 
 // Edits of cell (Top(1), column 0) ended in different ways, and what the events saw.

@@ -21,9 +21,21 @@ namespace {
 const QString kTables = QStringLiteral("<table><tr><td>").repeated(17) + QStringLiteral("x");
 const QString kImage = QStringLiteral("<img src=\"/dev/zero\">");
 
+// The paragraph in which a hint that looks like markup is shown as text: Escaped as it stands.
+QString Paragraph(const QString& Escaped)
+{
+    return QStringLiteral("<p style='white-space:pre'>") + Escaped + QStringLiteral("</p>");
+}
+
 TEST(HelpAsText, GivesHelpAsPlainBoundedText)
 {
     const QString Long(300'000, QLatin1Char('k'));
+    // What is laid out of a long text: its first 4 095 characters and "…".
+    const auto Letters = [](qsizetype Count) { return QString(Count, QLatin1Char('k')); };
+    const QString Ellipsis = QStringLiteral("…");
+    const QString TablesEscaped = QStringLiteral("&lt;table&gt;&lt;tr&gt;&lt;td&gt;").repeated(17)
+        + QStringLiteral("x");
+    const QString ImageEscaped = QStringLiteral("&lt;img src=&quot;/dev/zero&quot;&gt;");
     const struct
     {
         const char* Name;
@@ -32,16 +44,17 @@ TEST(HelpAsText, GivesHelpAsPlainBoundedText)
     } Cases[] = {
         {"plain", QStringLiteral("Uložit jako"), QStringLiteral("Uložit jako")},
         {"an ampersand Qt shows as it stands", QStringLiteral("R & D"), QStringLiteral("R & D")},
-        {"made plain already", PlainHint(kTables), PlainHint(kTables)},
-        {"markup", kTables, PlainHint(kTables)},
-        {"an image", kImage, PlainHint(kImage)},
-        {"long", Long, DrawnText(Long)},
-        {"long markup", kImage + Long, PlainHint(kImage + Long)},
-        // the paragraph of PlainHint around a text not escaped
-        {"a paragraph around markup", QStringLiteral("<p style='white-space:pre'>") + kImage + QStringLiteral("</p>"),
-            PlainHint(QStringLiteral("<p style='white-space:pre'>") + kImage + QStringLiteral("</p>"))},
-        {"a paragraph around a long text", QStringLiteral("<p style='white-space:pre'>&lt;") + Long + QStringLiteral("</p>"),
-            PlainHint(QLatin1Char('<') + Long)},
+        {"made plain already", Paragraph(TablesEscaped), Paragraph(TablesEscaped)},
+        {"markup", kTables, Paragraph(TablesEscaped)},
+        {"an image", kImage, Paragraph(ImageEscaped)},
+        {"long", Long, Letters(4095) + Ellipsis},
+        {"long markup", kImage + Long, Paragraph(ImageEscaped + Letters(4095 - kImage.size()) + Ellipsis)},
+        // the paragraph of a hint made plain around a text not escaped
+        {"a paragraph around markup", Paragraph(kImage),
+            Paragraph(QStringLiteral("&lt;p style='white-space:pre'&gt;") + ImageEscaped
+                + QStringLiteral("&lt;/p&gt;"))},
+        {"a paragraph around a long text", Paragraph(QStringLiteral("&lt;") + Long),
+            Paragraph(QStringLiteral("&lt;") + Letters(4094) + Ellipsis)},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);

@@ -59,11 +59,11 @@ TEST_F(TMessagesTest, RoutinesLogAndShowWithTheirKindAndTitle)
         TAniDialogType Kind;
         const char* Title;
     } Cases[] = {
-        {"error", [] { MessageError(QStringLiteral("Soubor %s chybí"), {QStringLiteral("a.xml")}, 0); },
+        {"error", [] { MessageError("Soubor %s chybí", {"a.xml"}, 0); },
             "ERR: Soubor a.xml chybí", dtERR, "Lumerix ovládací centrum - Chyba"},
-        {"warning", [] { MessageWarning(QStringLiteral("<b>Pozor</b>"), {}, 0); }, "WRN: <b>Pozor</b>",
+        {"warning", [] { MessageWarning("<b>Pozor</b>", {}, 0); }, "WRN: <b>Pozor</b>",
             dtWRN, "Lumerix ovládací centrum - Varování"},
-        {"information", [] { MessageInfo(QStringLiteral("Hotovo")); }, "INF: Hotovo", dtINF,
+        {"information", [] { MessageInfo("Hotovo"); }, "INF: Hotovo", dtINF,
             "Lumerix ovládací centrum - Informace"},
     };
     for (const auto& Case : Cases) {
@@ -80,9 +80,9 @@ TEST_F(TMessagesTest, RoutinesLogAndShowWithTheirKindAndTitle)
 
 TEST_F(TMessagesTest, QuestionIsShownNotLoggedAndAnswersByTheDialog)
 {
-    EXPECT_TRUE(MessageQuestion(QStringLiteral("Smazat?")));
+    EXPECT_TRUE(MessageQuestion("Smazat?"));
     Answer = mrCancel;
-    EXPECT_FALSE(MessageQuestion(QStringLiteral("Smazat %d záznamů?"), {3}));
+    EXPECT_FALSE(MessageQuestion("Smazat %d záznamů?", {3}));
     ASSERT_EQ(Shown.size(), 2u);
     EXPECT_EQ(Shown[1].Kind, dtQST);
     EXPECT_EQ(Shown[1].Title, QStringLiteral("Lumerix ovládací centrum - Potvrzení"));
@@ -93,9 +93,9 @@ TEST_F(TMessagesTest, QuestionIsShownNotLoggedAndAnswersByTheDialog)
 TEST_F(TMessagesTest, SilentModeOnlyLogsAndQuestionsAnswerNo)
 {
     SilentMode = true;
-    MessageWarning(QStringLiteral("Disk plný"), {}, 0);
-    MessageError(QStringLiteral("Chyba"));
-    EXPECT_FALSE(MessageQuestion(QStringLiteral("Pokračovat?")));
+    MessageWarning("Disk plný", {}, 0);
+    MessageError("Chyba");
+    EXPECT_FALSE(MessageQuestion("Pokračovat?"));
     EXPECT_TRUE(Shown.empty());
     EXPECT_EQ(Log.Take(), (QStringList {QStringLiteral("WRN: Disk plný"), QStringLiteral("ERR: Chyba"),
                               QStringLiteral("ERR: Použití dotazu v tichém režimu. Dotaz:\"Pokračovat?\"")}));
@@ -103,23 +103,23 @@ TEST_F(TMessagesTest, SilentModeOnlyLogsAndQuestionsAnswerNo)
 
 TEST_F(TMessagesTest, TextsAreNeverReadAsFormats)
 {
-    const QString Hostile = QStringLiteral("100% hotovo %s %n %d %%");
+    const TMarkup Hostile = "100% hotovo %s %n %d %%";
     MessageError(Hostile);
     MessageInfo(Hostile);
     MessageWarning(Hostile, {}, 0);
     MessageQuestion(Hostile);
     ASSERT_EQ(Shown.size(), 4u);
     for (const auto& Message : Shown) {
-        EXPECT_EQ(Message.Text, Hostile);
+        EXPECT_EQ(Message.Text, Hostile.Text());
     }
     // An argument is inserted as it stands, never formatted again.
-    MessageError(QStringLiteral("Zpráva: %s"), {Hostile}, 0);
-    EXPECT_EQ(Shown.back().Text, QStringLiteral("Zpráva: ") + Hostile);
+    MessageError("Zpráva: %s", {Hostile}, 0);
+    EXPECT_EQ(Shown.back().Text, QStringLiteral("Zpráva: ") + Hostile.Text());
 }
 
 TEST_F(TMessagesTest, MismatchedFormatThrowsBeforeLogging)
 {
-    EXPECT_THROW(MessageError(QStringLiteral("%d"), {QStringLiteral("text")}, 0), EConvertError);
+    EXPECT_THROW(MessageError("%d", {"text"}, 0), EConvertError);
     EXPECT_TRUE(Log.Take().isEmpty());
     EXPECT_TRUE(Shown.empty());
 }
@@ -127,7 +127,7 @@ TEST_F(TMessagesTest, MismatchedFormatThrowsBeforeLogging)
 TEST_F(TMessagesTest, EmptyApplicationTitleLeavesTheSuffix)
 {
     ApplicationTitle.clear();
-    MessageError(QStringLiteral("x"));
+    MessageError("x");
     ASSERT_EQ(Shown.size(), 1u);
     EXPECT_EQ(Shown[0].Title, QStringLiteral(" - Chyba"));
 }
@@ -136,7 +136,7 @@ TEST_F(TMessagesTest, TableOpenErrorEncodesTheTableNameOnlyInTheErrorForm)
 {
     const TIdaError Error(idaTblUnknown, QString(), QStringLiteral("Db"), QStringLiteral("a<b&c"));
     MessageTableOpenError(Error);
-    MessageTableOpenError(QStringLiteral("Db"), QStringLiteral("a<b&c"), Error);
+    MessageTableOpenError("Db", "a<b&c", Error);
     ASSERT_EQ(Shown.size(), 2u);
     EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("Tabulka: <I>a&lt;b&amp;c</I>")));
     EXPECT_TRUE(Shown[1].Text.contains(QStringLiteral("Tabulka: <I>a<b&c</I>")));
@@ -148,7 +148,7 @@ TEST_F(TMessagesTest, TableOpenErrorEncodesTheTableNameOnlyInTheErrorForm)
     const TIdaError Marked(idaTblUnknown, QStringLiteral("<b>x</b>"), QStringLiteral("<i>Db</i>"),
         QStringLiteral("T"));
     MessageTableOpenError(Marked);
-    MessageTableOpenError(QStringLiteral("Db"), QStringLiteral("T"), Marked);
+    MessageTableOpenError("Db", "T", Marked);
     ASSERT_EQ(Shown.size(), 2u);
     EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("Databáze: <I>&lt;i&gt;Db&lt;/i&gt;</I>")));
     for (const auto& Each : Shown)
@@ -180,7 +180,7 @@ TEST(MessagePlainText, ShowsAMessageAsTheTextItsBoxShows)
 // filter without a failure log of its owner's counts its own repeats and sums them up as it ends.
 TEST_F(TMessagesTest, AFilterWritesALastingFailureOnceAndCountsItsRepeats)
 {
-    const QString Fault = MessageText(QString(1 << 20, QLatin1Char('<')));
+    const TMarkup Fault = MessageText(QString(1 << 20, QLatin1Char('<')));
     TLastingFailureLog Failures;
     bool Failing = false;
     for (int Tick = 0; Tick < 5; ++Tick) {
@@ -200,11 +200,11 @@ TEST_F(TMessagesTest, AFilterWritesALastingFailureOnceAndCountsItsRepeats)
 
     {
         const TErrorMessageFilter Filter([](const QString&) { return false; });
-        MessageError(QStringLiteral("A"));
-        MessageError(QStringLiteral("B"));
-        MessageError(QStringLiteral("A"));
+        MessageError("A");
+        MessageError("B");
+        MessageError("A");
         // Warnings pass by the filter.
-        MessageWarning(QStringLiteral("A"), {}, 0);
+        MessageWarning("A", {}, 0);
     }
     EXPECT_EQ(Log.Lines(),
         QStringList({QStringLiteral("ERR: A"), QStringLiteral("ERR: B"), QStringLiteral("WRN: A"),

@@ -90,10 +90,12 @@ protected:
         Environment.insert(QStringLiteral("LUMERIX_TXFORM_REGISTRY"), FScratch.File(QStringLiteral("registry.ini")));
         Child.setProcessEnvironment(Environment);
         Child.start(QApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=TxFormChild.Phase")});
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+                QStringLiteral("--gtest_filter=TxFormChild.DISABLED_Phase")});
         EXPECT_TRUE(Child.waitForFinished(60000));
         EXPECT_EQ(Child.exitCode(), 0) << Child.readAllStandardError().toStdString();
         const QString Out = QString::fromUtf8(Child.readAllStandardOutput());
+        EXPECT_TRUE(Out.contains(QStringLiteral("[  PASSED  ] 1 test."))) << Out.toStdString();
         const qsizetype At = Out.indexOf(QLatin1String("GEOMETRY "));
         return At < 0 ? QString() : Out.mid(At + 9).section(QLatin1Char('\n'), 0, 0);
     }
@@ -113,14 +115,11 @@ QString Describe(const QRect& Rect)
 
 }  // namespace
 
-// One phase of TTxFormTest.PlacementSurvivesARestart, run in a child process: "save" moves the
-// form and closes it, "show" prints where the form appears.
-TEST(TxFormChild, Phase)
+// One phase of TTxFormTest.PlacementSurvivesARestart, run in a child process only: "save" moves
+// the form and closes it, "show" prints where the form appears.
+TEST(TxFormChild, DISABLED_Phase)
 {
     const QByteArray Phase = qgetenv("LUMERIX_TXFORM_PHASE");
-    if (Phase.isEmpty()) {
-        GTEST_SKIP() << "run by TTxFormTest.PlacementSurvivesARestart";
-    }
     SetRegistryFileName(QString::fromUtf8(qgetenv("LUMERIX_TXFORM_REGISTRY")));
     FormStorageNoRegistry = false;
     TPlacedForm Form;

@@ -446,7 +446,7 @@ TEST_F(HtmlReportTables, ANullValueInATotalledColumnFailsItsTotal)
 class TCancellingWindow : public TProgressWindow
 {
 public:
-    void ProgressInit(TProgressMode, std::int64_t, const QString&, const QString&) override { }
+    void ProgressInit(TProgressMode, std::int64_t, const QString&, const TMarkup&) override { }
     void ProgressDone() override { }
     void ProgressMessage(const QString&) override { }
     void ProgressIncrement(std::int64_t, bool) override

@@ -50,7 +50,7 @@ class TFakeWindow : public TProgressWindow
 public:
     explicit TFakeWindow(TWindowCalls& Calls) : FCalls(Calls) { ++FCalls.Created; }
     ~TFakeWindow() override { ++FCalls.Destroyed; }
-    void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption, const QString&) override
+    void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption, const TMarkup&) override
     {
         FCalls.Calls << QStringLiteral("init %1 %2 %3").arg(int(Mode)).arg(Count).arg(Caption);
     }
@@ -94,8 +94,8 @@ TEST_F(ProgressRoutines, NestedLevelsShareOneWindowThatLivesUntilTheOutermostDon
     ProgressInit(pmProgress, 4, QStringLiteral("Čtení"), SProgressTerminateMsg);
     ProgressInit(pmProgress, 10, QStringLiteral("Soubor"), SProgressTerminateMsg);
     ProgressStep(1, true);
-    ProgressError(QStringLiteral("chyba"));
-    ProgressMessage(QString());
+    ProgressError("chyba");
+    ProgressMessage(TMarkup());
     ProgressDone();
     EXPECT_EQ(Window.Created, 1);
     EXPECT_EQ(Window.Destroyed, 0);
@@ -111,32 +111,32 @@ TEST_F(ProgressRoutines, NestedLevelsShareOneWindowThatLivesUntilTheOutermostDon
 
 TEST_F(ProgressRoutines, AnInvisibleRunDropsMessagesAndOutsideARunTheyBecomeBoxes)
 {
-    ProgressInit(pmNone, 0, QString(), QString());
-    ProgressInit(pmProgress, 10, QStringLiteral("Vnitřní"), QString());
-    ProgressInfo(QStringLiteral("zahozeno"));
+    ProgressInit(pmNone, 0, QString(), TMarkup());
+    ProgressInit(pmProgress, 10, QStringLiteral("Vnitřní"), TMarkup());
+    ProgressInfo("zahozeno");
     ProgressStep(1, false);
     ProgressDone();
     ProgressDone();
     EXPECT_EQ(Window.Created, 0);
     EXPECT_TRUE(Boxes.isEmpty());
 
-    ProgressError(QStringLiteral("<b>holý</b> text 100%"));
-    ProgressWarning(QStringLiteral("pozor %s"));
-    ProgressMessage(QString());
+    ProgressError("<b>holý</b> text 100%");
+    ProgressWarning("pozor %s");
+    ProgressMessage(TMarkup());
     EXPECT_EQ(Boxes, (QStringList {QStringLiteral("0:<b>holý</b> text 100%"),
                          QStringLiteral("1:pozor %s")}));
 }
 
 TEST_F(ProgressRoutines, TheInterruptOutlivesTheRunUntilTheNextOutermostInit)
 {
-    ProgressInit(pmProgress, 2, QStringLiteral("A"), QString());
+    ProgressInit(pmProgress, 2, QStringLiteral("A"), TMarkup());
     ProgressCancel();
-    ProgressInit(pmProgress, 2, QStringLiteral("B"), QString());
+    ProgressInit(pmProgress, 2, QStringLiteral("B"), TMarkup());
     EXPECT_TRUE(ProgressCanceled()) << "an inner level keeps the interrupt";
     ProgressDone();
     ProgressDone();
     EXPECT_TRUE(ProgressCanceled());
-    ProgressInit(pmProgress, 2, QStringLiteral("C"), QString());
+    ProgressInit(pmProgress, 2, QStringLiteral("C"), TMarkup());
     EXPECT_FALSE(ProgressCanceled());
     ProgressDone();
 }
@@ -165,8 +165,8 @@ TEST_F(ProgressRoutines, ASilentThreadOnlyClearsTheInterrupt)
     ProgressCancel();
     std::thread Worker([] {
         SilentMode = true;
-        ProgressInit(pmProgress, 5, QStringLiteral("Vlákno"), QString());
-        ProgressError(QStringLiteral("nic"));
+        ProgressInit(pmProgress, 5, QStringLiteral("Vlákno"), TMarkup());
+        ProgressError("nic");
         ProgressDone();
         ProgressDone();
     });
@@ -230,14 +230,14 @@ protected:
 
 TEST_F(ProgressDialog, ShowsTheCombinedPercentageAndForwardsForcedStepsToTheCountedParent)
 {
-    ProgressInit(pmProgress, 4, QStringLiteral("Vnější"), QString());
+    ProgressInit(pmProgress, 4, QStringLiteral("Vnější"), TMarkup());
     ProgressStep(1, false);
-    ProgressInit(pmProgress, 10, QStringLiteral("Vnitřní"), QString());
+    ProgressInit(pmProgress, 10, QStringLiteral("Vnitřní"), TMarkup());
     ProgressStep(5, false);
     EXPECT_EQ(Dialog()->ProgressBar()->value(), 38);
     EXPECT_EQ(Dialog()->PercentLbl()->text(), QStringLiteral("38 %"));
     EXPECT_EQ(Dialog()->windowTitle(), QStringLiteral("Vnější - Vnitřní"));
-    ProgressInit(pmLog, 0, QString(), QString());
+    ProgressInit(pmLog, 0, QString(), TMarkup());
     ProgressStep(5, true);
     EXPECT_EQ(Dialog()->Stack()[1].Value, 10);
     ProgressDone();
@@ -254,7 +254,7 @@ TEST_F(ProgressDialog, ShowsTheCombinedPercentageAndForwardsForcedStepsToTheCoun
 TEST_F(ProgressDialog, CountsBeyondTwoGibibytes)
 {
     constexpr std::int64_t kGiB = std::int64_t(1) << 30;
-    ProgressInit(pmProgress, 3 * kGiB, QStringLiteral("Nahrávám obraz.iso"), QString());
+    ProgressInit(pmProgress, 3 * kGiB, QStringLiteral("Nahrávám obraz.iso"), TMarkup());
     for (const int Percent : {17, 33, 50, 67, 83, 100}) {
         SCOPED_TRACE(Percent);
         ProgressStep(kGiB / 2, false);
@@ -264,7 +264,7 @@ TEST_F(ProgressDialog, CountsBeyondTwoGibibytes)
     ProgressDone();
 
     TMultiProgressDlg Uncounted;
-    Uncounted.ProgressInit(pmProgress, 0, QStringLiteral("Nahrávám"), QString());
+    Uncounted.ProgressInit(pmProgress, 0, QStringLiteral("Nahrávám"), TMarkup());
     for (int Step = 0; Step < 3; ++Step)
         Uncounted.ProgressIncrement(kGiB, false);
     Uncounted.ProgressDone();
@@ -275,9 +275,9 @@ TEST_F(ProgressDialog, TheRunTitlesTheApplicationAndLeavesTheWindowTitlesAlone)
 {
     ApplicationTitle = QStringLiteral("Lumerix ovládací centrum");
     const QString DisplayName = QGuiApplication::applicationDisplayName();
-    ProgressInit(pmProgress, 4, QStringLiteral("Čtení"), QString());
+    ProgressInit(pmProgress, 4, QStringLiteral("Čtení"), TMarkup());
     ProgressStep(1, false);
-    ProgressInit(pmProgress, 2, QStringLiteral("Připravuji seznam"), QString());
+    ProgressInit(pmProgress, 2, QStringLiteral("Připravuji seznam"), TMarkup());
     ProgressStep(1, false);
     EXPECT_EQ(Dialog()->windowTitle(), QStringLiteral("Čtení - Připravuji seznam"));
     EXPECT_EQ(ApplicationTitle, QStringLiteral("38 % Čtení - Připravuji seznam"));
@@ -292,20 +292,20 @@ TEST_F(ProgressDialog, TheRunTitlesTheApplicationAndLeavesTheWindowTitlesAlone)
 TEST_F(ProgressDialog, TheInterruptButtonAsksTheOutermostQuestion)
 {
     ProgressInit(pmProgress, 4, QStringLiteral("Běh"), SProgressTerminateMsg);
-    ProgressInit(pmProgress, 4, QStringLiteral("Vnitřní"), QStringLiteral("jiná otázka"));
+    ProgressInit(pmProgress, 4, QStringLiteral("Vnitřní"), "jiná otázka");
     Dialog()->InterruptBtn()->click();
     EXPECT_FALSE(ProgressCanceled()) << "the user said no";
     Answer = mrOk;
     Dialog()->InterruptBtn()->click();
     EXPECT_TRUE(ProgressCanceled());
-    EXPECT_EQ(Questions, (QStringList {SProgressTerminateMsg, SProgressTerminateMsg}));
+    EXPECT_EQ(Questions, (QStringList {SProgressTerminateMsg.Text(), SProgressTerminateMsg.Text()}));
 }
 
 TEST_F(ProgressDialog, ARunWithALogWaitsForTheUserAtTheEnd)
 {
-    ProgressInit(pmLog, 0, QStringLiteral("Zpráva"), QString());
+    ProgressInit(pmLog, 0, QStringLiteral("Zpráva"), TMarkup());
     for (int Line = 0; Line < 30; ++Line)
-        ProgressInfo(QStringLiteral("řádek %1").arg(Line));
+        ProgressInfo(TMarkup("řádek %1").Arg(Line));
     TMultiProgressDlg* Window = Dialog();
     EXPECT_EQ(Window->MessagesCount(), 30);
     int Rounds = 0;
@@ -351,9 +351,9 @@ protected:
 TEST_F(ProgressLogOutput, TheReportHasAParagraphPerLineAndAFilePerIcon)
 {
     TMultiProgressDlg Window;
-    Window.ProgressInit(pmLog, 0, QStringLiteral("Kontrola souborů"), QString());
+    Window.ProgressInit(pmLog, 0, QStringLiteral("Kontrola souborů"), TMarkup());
     for (const QString& Line : {QStringLiteral("Začátek <b>kontroly</b>"), QStringLiteral(" "),
-             SProgressErrorMark + QStringLiteral("soubor chybí"), QStringLiteral("<ICON=40> a <icon=157> b"),
+             SProgressErrorMark.Text() + QStringLiteral("soubor chybí"), QStringLiteral("<ICON=40> a <icon=157> b"),
              QStringLiteral("<icon=../x> c"), QStringLiteral("<icon=5 bez konce")})
         Window.ProgressMessage(Line);
     const std::unique_ptr<THtmlReport> Report = Window.LogReport();
@@ -413,9 +413,9 @@ int FirstInkRow(const QImage& Page)
 TEST_F(ProgressLogOutput, TheLogAsAPdfFileOfA4Pages)
 {
     TMultiProgressDlg Window;
-    Window.ProgressInit(pmLog, 0, QStringLiteral("Kontrola souborů"), QString());
+    Window.ProgressInit(pmLog, 0, QStringLiteral("Kontrola souborů"), TMarkup());
     for (int Line = 1; Line <= 120; ++Line) {
-        const QString Mark = Line % 3 == 0 ? SProgressErrorMark : Line % 3 == 1 ? SProgressInfoMark : SProgressWarningMark;
+        const QString Mark = Line % 3 == 0 ? SProgressErrorMark.Text() : Line % 3 == 1 ? SProgressInfoMark.Text() : SProgressWarningMark.Text();
         Window.ProgressMessage(Mark + QStringLiteral("Řádek %1: soubor <b>data%1.gml</b> žluťoučký kůň").arg(Line));
     }
     Window.ProgressMessage(QStringLiteral("Dlouhý řádek, který se nevejde na šířku stránky, a proto se zalomí "
@@ -453,12 +453,12 @@ TEST_F(ProgressLogOutput, TheLogAsAPdfFileOfA4Pages)
 TEST_F(ProgressLogOutput, ALineTallerThanAPageFlowsOnOverThePages)
 {
     TMultiProgressDlg Window;
-    Window.ProgressInit(pmLog, 0, QStringLiteral("Chyba serveru"), QString());
+    Window.ProgressInit(pmLog, 0, QStringLiteral("Chyba serveru"), TMarkup());
     QStringList Words;
     for (int Word = 1; Word <= 3000; ++Word)
         Words << QStringLiteral("slovo%1").arg(Word);
     Window.ProgressMessage(QStringLiteral("Začátek"));
-    Window.ProgressMessage(SProgressErrorMark + Words.join(u' '));
+    Window.ProgressMessage(SProgressErrorMark.Text() + Words.join(u' '));
     Window.ProgressMessage(QStringLiteral("Konec"));
     const QString Pdf = FScratch.File(QStringLiteral("chyba.pdf"));
     Window.SaveLogPdf(Pdf);
@@ -491,7 +491,7 @@ TEST_F(ProgressLogOutput, WindowsThatSaveNothingWriteNoFileDialogState)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FScratch.Path());
     {
         TMultiProgressDlg Window;
-        Window.ProgressInit(pmProgress, 2, QStringLiteral("Běh"), QString());
+        Window.ProgressInit(pmProgress, 2, QStringLiteral("Běh"), TMarkup());
         Window.ProgressDone();
         THtmlReportDlg Preview(
             QStringLiteral("Sestava"), FScratch.File(QStringLiteral("sestava.htm")), {});
@@ -503,8 +503,8 @@ TEST_F(ProgressLogOutput, WindowsThatSaveNothingWriteNoFileDialogState)
 
 TEST_F(ProgressLogOutput, TheReviewOffersTheReportAndThePdf)
 {
-    ProgressInit(pmLog, 0, QStringLiteral("Kontrola"), QString());
-    ProgressError(QStringLiteral("soubor chybí"));
+    ProgressInit(pmLog, 0, QStringLiteral("Kontrola"), TMarkup());
+    ProgressError("soubor chybí");
     auto* Window = static_cast<TMultiProgressDlg*>(ProgressWindow());
     const QString Pdf = FScratch.File(QStringLiteral("kontrola.pdf"));
     QString Previewed;
@@ -573,8 +573,8 @@ TEST_F(ProgressLogOutput, TheReportShowsTheCaptionAsText)
 {
     const QString Folder = QStringLiteral("<table><tr><td>").repeated(20)
         + QStringLiteral("<img src=\"/dev/zero\">");
-    ProgressInit(pmLog, 0, QStringLiteral("Přidat soubory k  ") + Folder, QString());
-    ProgressError(QStringLiteral("soubor chybí"));
+    ProgressInit(pmLog, 0, QStringLiteral("Přidat soubory k  ") + Folder, TMarkup());
+    ProgressError("soubor chybí");
     auto* Window = static_cast<TMultiProgressDlg*>(ProgressWindow());
     QString Previewed;
     QString Title;
