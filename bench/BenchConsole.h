@@ -63,3 +63,15 @@ inline std::unique_ptr<TlxSetup> OpenBenchConsole(const QTemporaryDir& Folder, T
     }
     return Window;
 }
+
+// One tick of Page as the main window runs it, all on the calling thread: the page's own update,
+// then its poll (the server's call and the decoding of its answer, which the window runs on the
+// transport's call thread) and what the page does with the answer.
+inline void TickPage(TlxBaseSetupFrame& Page)
+{
+    Page.DoOnUpdateControls();
+    const TlxSession& Session = lxSetup->Session();
+    if (const TPollFetch Fetch = Page.DoOnPoll())
+        if (const TPollApply Apply = Fetch(Session.LiveProxy(), Session.ClientId(), Session.Auth()))
+            Apply();
+}

@@ -141,7 +141,7 @@ void UsersCallAndParse(benchmark::State& State)
 void UsersRefused(benchmark::State& State)
 {
     TlxSetupUsers& Page = *World().Users;
-    Load(State, Page, "UserList", UserListText(kUserListBound.Limit + 1));
+    Load(State, Page, "UserList", UserListText(int(State.range(0))));
     if (!Page.Model()->Users().isEmpty())
         State.SkipWithError("the list was taken");
 }
@@ -166,7 +166,7 @@ void DatabasesCallAndParse(benchmark::State& State)
 void DatabasesRefused(benchmark::State& State)
 {
     TlxSetupDatabases& Page = *World().Databases;
-    Load(State, Page, "GetDatabaseList", DatabaseListText(kDatabaseListBound.Limit + 1));
+    Load(State, Page, "GetDatabaseList", DatabaseListText(int(State.range(0))));
     if (!Page.Rows().isEmpty())
         State.SkipWithError("the list was taken");
 }
@@ -175,13 +175,21 @@ void DatabasesRefused(benchmark::State& State)
 
 BENCHMARK(UsersCallAndParse)->Arg(10000)->Arg(kUserListBound.Limit)->Unit(benchmark::kMillisecond);
 BENCHMARK(UsersLoad)->Arg(10000)->Arg(kUserListBound.Limit)->Unit(benchmark::kMillisecond);
-BENCHMARK(UsersRefused)->Unit(benchmark::kMillisecond);
+// Past the bound and at ten times it: the list is refused while it arrives, so the larger costs no
+// more than the smaller.
+BENCHMARK(UsersRefused)
+    ->Arg(kUserListBound.Limit + 1)
+    ->Arg(10 * kUserListBound.Limit)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(DatabasesCallAndParse)
     ->Arg(2000)
     ->Arg(kDatabaseListBound.Limit)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(DatabasesLoad)->Arg(2000)->Arg(kDatabaseListBound.Limit)->Unit(benchmark::kMillisecond);
-BENCHMARK(DatabasesRefused)->Unit(benchmark::kMillisecond);
+BENCHMARK(DatabasesRefused)
+    ->Arg(kDatabaseListBound.Limit + 1)
+    ->Arg(10 * kDatabaseListBound.Limit)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

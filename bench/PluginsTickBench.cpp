@@ -58,7 +58,7 @@ struct TWorld
         Window = OpenBenchConsole(Dir, Server,
             {[this](QWidget* Owner) { return Page = new TlxSetupPlugins(Owner); }},
             [this](TTestServerState& State) { State.Plugins.ListText = Lists[0]; });
-        Page->DoOnUpdateControls();
+        TickPage(*Page);
     }
 
     // The server answers the list Index (0 or 1) from now on.
@@ -89,9 +89,9 @@ void PageTick(benchmark::State& State)
 {
     TWorld& Held = World();
     Held.Answer(0);
-    Held.Page->DoOnUpdateControls();
+    TickPage(*Held.Page);
     RunPaired(
-        State, [&] { Held.Page->DoOnUpdateControls(); },
+        State, [&] { TickPage(*Held.Page); },
         [] {
             const QString Text = CallList();
             benchmark::DoNotOptimize(Text);
@@ -104,7 +104,7 @@ void PageTickOneChanged(benchmark::State& State)
 {
     TWorld& Held = World();
     RunPaired(
-        State, [&] { Held.Page->DoOnUpdateControls(); },
+        State, [&] { TickPage(*Held.Page); },
         [] {
             const std::vector<TPluginItem> Plugins = ReadPluginList(CallList());
             benchmark::DoNotOptimize(Plugins);

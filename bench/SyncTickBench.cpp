@@ -95,7 +95,7 @@ void PageTick(benchmark::State& State)
     Held.Hold(int(State.range(0)), 0);
     // As the page asks after its first tick: from the line after the last one.
     RunPaired(
-        State, [&] { Held.Page->DoOnUpdateControls(); }, [] { CallAndDecodeOnce(kLogLines + 1); });
+        State, [&] { TickPage(*Held.Page); }, [] { CallAndDecodeOnce(kLogLines + 1); });
     State.counters["rows"] = double(Held.Page->Rows().size());
 }
 

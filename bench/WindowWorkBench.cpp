@@ -1,0 +1,91 @@
+// The window's own time per page switch, with the server's calls taken off the window's thread,
+// beside the whole of it. The loopback server answers every call 20 ms late, so that a call's wait
+// is plain to see. A switch (Switch) shows the server page or the clients page, alternately, and
+// runs the window's loop until the page is filled: the window's own time is the switch's wall time
+// less the time its calls waited (ControllerWaitMs), reported as the benchmark's time; "whole ms"
+// is the wall time. The floor (EmptyLoop) is one turn of the window's loop with nothing to do.
+#include "bench/BenchConsole.h"
+#include "bench/WidgetBenchMain.h"
+#include "console/TlxSetup.h"
+#include "console/soap/ControllerFactory.h"
+#include "pages/clients/TlxSetupAppClients.h"
+#include "pages/server/TlxSetupServer.h"
+#include "tests/server/TestServer.h"
+#include "ui/controls/TcrNavBar.h"
+#include "ui/forms/CallWait.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kAnswerDelayMs = 20;
+
+// Runs the window's loop until the page is filled and no poll or held input waits.
+void SettleWindow(const TlxSetup& Window)
+{
+    while (Window.ShowPending() || Window.Polling() || InputHeld())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+}
+
+struct TWorld
+{
+    TWorld()
+    {
+        Window = OpenBenchConsole(Folder, Server,
+            {[](QWidget* Owner) { return new TlxSetupServer(Owner); },
+                [](QWidget* Owner) { return new TlxSetupAppClients(Owner); }});
+        SettleWindow(*Window);
+        Server.InjectFault(QString(), TTestFault::Delay(kAnswerDelayMs));
+    }
+
+    QTemporaryDir Folder;
+    TTestServer Server;
+    std::unique_ptr<TlxSetup> Window;
+};
+
+TWorld& World()
+{
+    static TWorld Held;
+    return Held;
+}
+
+void Switch(benchmark::State& State)
+{
+    TlxSetup& Window = *World().Window;
+    int Item = 0;
+    double Whole = 0;
+    for (auto _ : State) {
+        Item = 1 - Item;
+        const qint64 WaitedBefore = ControllerWaitMs();
+        QElapsedTimer Clock;
+        Clock.start();
+        Window.NavBar()->SetActiveItem(Item);
+        SettleWindow(Window);
+        const qint64 Elapsed = Clock.nsecsElapsed();
+        Whole += double(Elapsed) / 1e6;
+        State.SetIterationTime(double(Elapsed - (ControllerWaitMs() - WaitedBefore) * 1000000) / 1e9);
+    }
+    State.counters["whole ms"] = benchmark::Counter(Whole, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(Switch)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void EmptyLoop(benchmark::State& State)
+{
+    World();
+    for (auto _ : State)
+        QCoreApplication::processEvents();
+}
+BENCHMARK(EmptyLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return RunWidgetBenchmarks(argc, argv);
+}
