@@ -399,7 +399,7 @@ void TlxSetup::RunPendingShow()
     FSwitching = false;
 }
 
-bool TlxSetup::PageWork(const std::function<void()>& Work)
+bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<bool()>& Then)
 {
     std::optional<QString> Failure;
     bool Dropped = false;
@@ -429,6 +429,8 @@ bool TlxSetup::PageWork(const std::function<void()>& Work)
         FReshowPending = true;
         return false;
     }
+    if (!Failure && Then && Then())
+        return true;
     PageWorkEnded(Failure);
     return true;
 }
@@ -508,38 +510,17 @@ void TlxSetup::UpdateActivePage()
     if (Active < 0 || Active >= FNavBar->Count() || Active >= int(FFrames.size()))
         return;
     TlxBaseSetupFrame* Page = FFrames[Active];
-    std::optional<QString> Failure;
-    bool Dropped = false;
-    {
-        const TErrorMessageFilter Told([this, &Failure](const QString& Text) {
-            const bool Show = !Failure && !FConnection.TickFailing();
-            if (!Failure)
-                Failure = Text;
-            return Show;
-        }, &FTickFailures);
-        const TDroppableWork Droppable([this](const QWidget* Target) {
-            return !Target || !FFramesPnl->isAncestorOf(Target);
-        });
-        {
+    PageWork(
+        [this, Page] {
             const TPageCalls Calls(FConnection);
-            try {
-                Page->DoOnUpdateControls();
-            } catch (const std::exception& Error) {
-                MessageError(MessageText(Error));
-            }
-        }
-        Dropped = Droppable.Dropped();
-    }
-    if (Dropped) {
-        FReshowPending = true;
-        return;
-    }
-    if (!Failure && Connected() && FConnection.Lumerix) {
-        StartPoll(*Page);
-        if (FPolling)
-            return;  // the poll's end tells what the tick met
-    }
-    PageWorkEnded(Failure);
+            Page->DoOnUpdateControls();
+        },
+        // The poll's end tells what the tick met.
+        [this, Page] {
+            if (Connected() && FConnection.Lumerix)
+                StartPoll(*Page);
+            return FPolling;
+        });
 }
 
 void TlxSetup::StartPoll(TlxBaseSetupFrame& Page)

@@ -136,8 +136,9 @@ private:
     void RunPendingShow();
     // One piece of the window's work on the active page (Work: a showing, an update): at most one
     // of its failures is told, the window's controls drop its waiting queries (TDroppableWork), and
-    // what it met goes to the connection list. False when it was dropped.
-    bool PageWork(const std::function<void()>& Work);
+    // what it met goes to the connection list, unless Then, run after work without a failure,
+    // answers that a later step tells it. False when it was dropped.
+    bool PageWork(const std::function<void()>& Work, const std::function<bool()>& Then = {});
     // What a piece of page work met: its first failure, or none.
     void PageWorkEnded(const std::optional<QString>& Failure);
     // Starts the active page's poll.
