@@ -4,4 +4,4 @@ target_sources(TelemetryBatchFuzz PRIVATE
     ${CMAKE_SOURCE_DIR}/pages/telemetry/TelemetryAccumulator.cpp
     ${CMAKE_SOURCE_DIR}/pages/telemetry/TelemetryChannels.cpp
     ${CMAKE_SOURCE_DIR}/pages/shared/DownloadBatch.cpp)
-target_link_libraries(TelemetryBatchFuzz PRIVATE foundation Qt6::Gui)
+target_link_libraries(TelemetryBatchFuzz PRIVATE console_soap Qt6::Gui)
