@@ -3,7 +3,10 @@
 // is plain to see. A switch (Switch) shows the server page or the clients page, alternately, and
 // runs the window's loop until the page is filled: the window's own time is the switch's wall time
 // less the time its calls waited (ControllerWaitMs), reported as the benchmark's time; "whole ms"
-// is the wall time. The floor (EmptyLoop) is one turn of the window's loop with nothing to do.
+// is the wall time. A tick (Tick) of the server page runs the window's timer event and its loop
+// until the page's poll is applied: the window's own time is the CPU time of the window's thread
+// (its waits cost none), "whole ms" the wall time. The floor (EmptyLoop) is one turn of the
+// window's loop with nothing to do.
 #include "bench/BenchConsole.h"
 #include "bench/WidgetBenchMain.h"
 #include "console/TlxSetup.h"
@@ -16,21 +19,28 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 
 namespace {
 
 constexpr int kAnswerDelayMs = 20;
 
-// Runs the window's loop until the page is filled and no poll or held input waits.
+// Runs the window's loop until the page is filled and no poll or held input waits, sleeping while
+// no event comes (so that the thread's processor time is the window's work).
 void SettleWindow(const TlxSetup& Window)
 {
-    while (Window.ShowPending() || Window.Polling() || InputHeld())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    while (Window.ShowPending() || Window.Polling() || InputHeld()) {
+        QEventLoop Loop;
+        QTimer::singleShot(20, &Loop, [] {});
+        Loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
 struct TWorld
@@ -74,6 +84,33 @@ void Switch(benchmark::State& State)
     State.counters["whole ms"] = benchmark::Counter(Whole, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(Switch)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The CPU time of the calling thread, in seconds.
+double ThreadSeconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
+}
+
+void Tick(benchmark::State& State)
+{
+    TlxSetup& Window = *World().Window;
+    Window.NavBar()->SetActiveItem(0);
+    SettleWindow(Window);
+    double Whole = 0;
+    for (auto _ : State) {
+        QElapsedTimer Clock;
+        Clock.start();
+        const double Before = ThreadSeconds();
+        Window.TimerFired();
+        SettleWindow(Window);
+        State.SetIterationTime(ThreadSeconds() - Before);
+        Whole += double(Clock.nsecsElapsed()) / 1e6;
+    }
+    State.counters["whole ms"] = benchmark::Counter(Whole, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(Tick)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void EmptyLoop(benchmark::State& State)
 {

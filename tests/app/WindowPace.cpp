@@ -3,9 +3,10 @@
 // with every page, logged in over the direct connection, and measures with the window's own timer
 // running in the main event loop:
 // - the time from a navigation click (delivered through the top-level window, as a display
-//   delivers it) until the click has returned with its item highlighted and its page's frame
-//   shown, for every page, with the server answering at once and with every answer delayed by
-//   each of the delays given (the next click follows 200 ms later, while the page still waits);
+//   delivers it) until its page's frame was shown and until the bar and the page were first
+//   painted after it, for every page, with the
+//   server answering at once and with every answer delayed by each of the delays given (the next
+//   click follows 200 ms later from the window's loop, while the page still waits);
 // - for the server, clients, plug-ins and synchronisation pages, with every answer of the server
 //   delayed by each of the delays given, over SECONDS: the share of time the window was free to
 //   answer input (a 10 ms timer of its own fired on time) and the longest time it was not;
@@ -23,12 +24,15 @@
 #include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 #include "ui/controls/TcrNavBar.h"
+#include "ui/forms/CallWait.h"
 #include "ui/forms/Messages.h"
 #include "ui/forms/TxApplication.h"
 #include "ui/style/AplikRes.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -87,6 +91,67 @@ private:
     qint64 FLongestMs = 0;
 };
 
+// A click as a display delivers it: posted to the top-level window, which hands it on to the
+// widget under it when the event loop delivers it.
+void PostClick(QWidget& Window, QPoint Position)
+{
+    QWindow* Handle = Window.windowHandle();
+    const QPointF Global = Window.mapToGlobal(QPointF(Position));
+    QCoreApplication::postEvent(Handle, new QMouseEvent(QEvent::MouseButtonPress, QPointF(Position),
+        QPointF(Position), Global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(Handle, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(Position),
+        QPointF(Position), Global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+struct TClickTimes
+{
+    double ShownMs = -1;        // the page's frame was shown
+    double BarPaintedMs = -1;   // the navigation bar was first painted after that
+    double PagePaintedMs = -1;  // the page (or a widget on it) was first painted after that
+};
+
+// The times from a click until its page was shown and until the bar and the page were first
+// painted, seen by an event filter on the application.
+class TPaintWatch : public QObject
+{
+public:
+    explicit TPaintWatch(QWidget& Bar) : FBar(Bar) { qApp->installEventFilter(this); }
+    ~TPaintWatch() override { qApp->removeEventFilter(this); }
+
+    void Begin(QWidget* Page)
+    {
+        FPage = Page;
+        FTimes = {};
+        FClock.start();
+    }
+    TClickTimes Times() const { return FTimes; }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (FPage == nullptr || !Watched->isWidgetType())
+            return false;
+        auto* Widget = static_cast<QWidget*>(Watched);
+        if (Event->type() == QEvent::Show && Widget == FPage && FTimes.ShownMs < 0)
+            FTimes.ShownMs = Now();
+        if (Event->type() == QEvent::Paint && FTimes.ShownMs >= 0) {
+            if (FTimes.BarPaintedMs < 0 && Widget == &FBar)
+                FTimes.BarPaintedMs = Now();
+            if (FTimes.PagePaintedMs < 0 && (Widget == FPage || FPage->isAncestorOf(Widget)))
+                FTimes.PagePaintedMs = Now();
+        }
+        return false;
+    }
+
+private:
+    double Now() const { return double(FClock.nsecsElapsed()) / 1e6; }
+
+    QWidget& FBar;
+    QWidget* FPage = nullptr;
+    QElapsedTimer FClock;
+    TClickTimes FTimes;
+};
+
 int PageIndex(const TlxSetup& Window, const char* ClassName)
 {
     const auto& Frames = Window.Frames();
@@ -96,12 +161,21 @@ int PageIndex(const TlxSetup& Window, const char* ClassName)
     return -1;
 }
 
-// Runs the main event loop (with the window's timer) for Seconds. It ends with exit(), not
-// quit(): a GUI application's quit() closes every window first, which would stop the window's
-// timer for the runs after the first.
+// Ends the main event loop once no call waits (the exit would end the call's wait too). With
+// exit(), not quit(): a GUI application's quit() closes every window first, which would stop the
+// window's timer for the runs after the first.
+void ExitWhenNoCallWaits()
+{
+    if (CallWaiting())
+        QTimer::singleShot(10, qApp, [] { ExitWhenNoCallWaits(); });
+    else
+        QCoreApplication::exit(0);
+}
+
+// Runs the main event loop (with the window's timer) for Seconds.
 void RunFor(int Seconds)
 {
-    QTimer::singleShot(Seconds * 1000, qApp, [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(Seconds * 1000, qApp, [] { ExitWhenNoCallWaits(); });
     TxApplication::exec();
 }
 
@@ -150,36 +224,62 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Navigation clicks, with every answer of the server delayed by none and each delay.
+    // Between two runs: the server answers at once again (a call it held breaks off), the window's
+    // work settles and the messages that it brings are not counted; the console is logged in again
+    // when it lost the session, shows the page given, and every answer is delayed by Delay.
+    const auto BeginRun = [&](int Delay, int Page) {
+        Server.ClearFaults();
+        const auto Settle = [&] {
+            while (Window->Polling() || Window->ShowPending() || CallWaiting() || InputHeld()) {
+                QEventLoop Loop;
+                QTimer::singleShot(20, &Loop, [] {});
+                Loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            }
+        };
+        Settle();
+        if (!Window->Connected() || Window->Connection().State != csOk)
+            Window->RefreshBtnClick();
+        if (Page >= 0)
+            Window->NavBar()->SetActiveItem(Page);
+        Settle();
+        Shown = 0;
+        if (Delay > 0)
+            Server.InjectFault(QString(), TTestFault::Delay(Delay));
+    };
+
+    // Navigation clicks, with every answer of the server delayed by none and each delay: each
+    // click comes 200 ms after the last, from the window's loop, while the last page still waits.
     TcrNavBar& Bar = *Window->NavBar();
     std::vector<int> ClickDelays = {0};
     ClickDelays.insert(ClickDelays.end(), Delays.begin(), Delays.end());
     for (int Delay : ClickDelays) {
-        Server.ClearFaults();
-        if (!Window->Connected() || Window->Connection().State != csOk)
-            Window->RefreshBtnClick();
-        if (Delay > 0)
-            Server.InjectFault(QString(), TTestFault::Delay(Delay));
-        qint64 LongestClick = 0;
-        qint64 TotalClick = 0;
-        for (int Item = Bar.Count() - 1; Item >= 0; --Item) {
-            QElapsedTimer Clock;
-            Clock.start();
-            QTest::mouseClick(Window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                Bar.mapTo(Window.get(), Bar.ItemBox(Item).center()));
-            const qint64 Elapsed = Clock.elapsed();
-            if (Bar.ActiveItem() != Item || !Window->Frames()[std::size_t(Item)]->isVisible())
-                std::printf("click on item %d: item or page not shown at once\n", Item);
-            LongestClick = std::max(LongestClick, Elapsed);
-            TotalClick += Elapsed;
-            // The page begins to fill; the next click comes while it waits.
-            QTest::qWait(200);
+        BeginRun(Delay, -1);
+        std::vector<TClickTimes> Times(std::size_t(Bar.Count()));
+        TPaintWatch Watch(Bar);
+        int Item = Bar.Count();
+        QTimer Clicker;
+        Clicker.setInterval(200);
+        QObject::connect(&Clicker, &QTimer::timeout, &Clicker, [&] {
+            if (Item < Bar.Count())
+                Times[std::size_t(Item)] = Watch.Times();
+            if (--Item < 0) {
+                Clicker.stop();
+                ExitWhenNoCallWaits();
+                return;
+            }
+            Watch.Begin(Window->Frames()[std::size_t(Item)]);
+            PostClick(*Window, Bar.mapTo(Window.get(), Bar.ItemBox(Item).center()));
+        });
+        Clicker.start();
+        TxApplication::exec();
+        std::printf("answers after %5d ms, click to: page shown / bar painted / page painted (ms)\n", Delay);
+        for (int Index = Bar.Count() - 1; Index >= 0; --Index) {
+            const TClickTimes& Click = Times[std::size_t(Index)];
+            std::printf("  %-26s %6.1f %6.1f %6.1f\n",
+                Window->Frames()[std::size_t(Index)]->metaObject()->className(), Click.ShownMs,
+                Click.BarPaintedMs, Click.PagePaintedMs);
         }
-        std::printf("answers after %5d ms: navigation click to its item and page: mean %.1f ms, "
-                    "longest %lld ms (%d pages), %d messages\n",
-            Delay, double(TotalClick) / Bar.Count(), static_cast<long long>(LongestClick),
-            Bar.Count(), Shown);
-        Shown = 0;
+        std::printf("  %d messages\n", Shown);
     }
 
     const char* const Pages[] = {"TlxSetupServer", "TlxSetupAppClients", "TlxSetupPlugins",
@@ -189,12 +289,7 @@ int main(int argc, char** argv)
         if (Index < 0)
             return 1;
         for (int Delay : Delays) {
-            Server.ClearFaults();
-            if (!Window->Connected() || Window->Connection().State != csOk)
-                Window->RefreshBtnClick();
-            Bar.SetActiveItem(Index);
-            Shown = 0;
-            Server.InjectFault(QString(), TTestFault::Delay(Delay));
+            BeginRun(Delay, Index);
             TFreeWatch Watch;
             Watch.Start();
             RunFor(Seconds);
@@ -206,10 +301,7 @@ int main(int argc, char** argv)
         }
     }
 
-    Server.ClearFaults();
-    Window->RefreshBtnClick();
-    Bar.SetActiveItem(PageIndex(*Window, "TlxSetupAppClients"));
-    Shown = 0;
+    BeginRun(0, PageIndex(*Window, "TlxSetupAppClients"));
     Server.InjectFault(QStringLiteral("ClientDataTable"), TTestFault::SoapFault(QStringLiteral("Tabulka klientů není k dispozici")));
     RunFor(Seconds);
     std::printf("clients page, lasting fault, %d s: %d messages, list: %s\n", Seconds, Shown,

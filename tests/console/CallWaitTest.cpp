@@ -136,6 +136,68 @@ TEST_F(CallWait, AChangeIsWaitedForToItsEndWhateverTheInput)
     EXPECT_FALSE(Work.Dropped());
 }
 
+TEST_F(CallWait, EventsPostedBeforeACallsHandlerBeganAreDeliveredWhileTheCallWaits)
+{
+    // The call is made from a queued call; an event posted after it (as a window's repaint is,
+    // when a click shows a page and the page fills itself from a zero timer) comes while the call
+    // waits, before the server answers.
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    bool Delivered = false;
+    bool DeliveredBeforeAnswer = false;
+    bool Returned = false;
+    QObject Context;
+    QMetaObject::invokeMethod(&Context, [&] {
+        WhenServerHolds(Server, [&] {
+            DeliveredBeforeAnswer = Delivered;
+            Server.AnswerHeld();
+        });
+        Proxy->ServerName();
+        Returned = true;
+    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&Context, [&] { Delivered = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(RunEventsUntil([&] { return Returned; }));
+    EXPECT_TRUE(DeliveredBeforeAnswer);
+}
+
+TEST_F(CallWait, TheApplicationsExitDuringAWaitEndsItOnlyWithTheCallsEnd)
+{
+    // The exit ends every loop of the thread, the call's wait among them: a query of droppable work
+    // is given up, a change is waited for to its answer; neither returns without one.
+    bool QueryDropped = false;
+    QString ChangeError;
+    QTimer::singleShot(0, [&] {
+        Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+        WhenServerHolds(Server, [] { QCoreApplication::exit(0); });
+        const TDroppableWork Work([](const QWidget*) { return false; });
+        try {
+            Proxy->ServerName();
+        } catch (const ECallDropped&) {
+            QueryDropped = true;
+        }
+    });
+    QCoreApplication::exec();
+    EXPECT_TRUE(QueryDropped);
+
+    QTimer::singleShot(0, [&] {
+        Server.InjectFault(QStringLiteral("RequestConnect"), TTestFault::Delay(60000));
+        WhenServerHolds(Server, [this] {
+            QCoreApplication::exit(0);
+            Server.AnswerHeld();
+        });
+        QString Password;
+        try {
+            Proxy->RequestConnect(QStringLiteral("nikdo"), QStringLiteral("PC"), Password);
+            ChangeError = QStringLiteral("(none)");
+        } catch (const ESoapError& Error) {
+            ChangeError = QString::fromUtf8(Error.what());
+        }
+    });
+    QCoreApplication::exec();
+    // The server's own answer to an unknown user, not a value never read.
+    EXPECT_FALSE(ChangeError.isEmpty());
+    EXPECT_FALSE(ChangeError.contains(QStringLiteral("TSoapValue"))) << ChangeError.toStdString();
+}
+
 TEST_F(CallWait, AJobRunsOnTheCallThreadAfterTheCallsBeforeItAndTellsItsEndOnTheWindowsThread)
 {
     std::atomic<bool> OnWindowThread {true};

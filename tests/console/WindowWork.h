@@ -18,6 +18,16 @@
 
 #include <functional>
 
+// Runs the events of the window's thread that are there or come within AtMostMs, sleeping while
+// none comes (processEvents with a time limit would spin, taking the server's and the call
+// thread's processor time).
+inline void WaitForEvents(int AtMostMs)
+{
+    QEventLoop Loop;
+    QTimer::singleShot(AtMostMs, &Loop, [] {});
+    Loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 // Runs the events of the window's thread until Done says so; false after a minute.
 inline bool RunEventsUntil(const std::function<bool()>& Done)
 {
@@ -25,7 +35,7 @@ inline bool RunEventsUntil(const std::function<bool()>& Done)
     while (!Done()) {
         if (Deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        WaitForEvents(10);
     }
     return true;
 }
@@ -91,7 +101,7 @@ inline void SettleWindow(const TlxSetup& Window)
                           << ", input held " << InputHeld() << ")";
             return;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        WaitForEvents(20);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/soap/SoapCallWait.h"
 #include "platform/soap/SoapError.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -20,8 +21,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -151,7 +154,27 @@ struct TWaitRecord
     quint64 Token;
     TDroppableWork* Work;  // the work that input may drop; null when the call is not dropped
     bool Dropped = false;
+    bool Ended = false;
 };
+
+// Blocks the calling thread until Call has ended.
+void BlockUntilEnded(TSoapPendingCall& Call)
+{
+    struct TEnd
+    {
+        std::mutex Mutex;
+        std::condition_variable Changed;
+        bool Ended = false;
+    };
+    auto End = std::make_shared<TEnd>();
+    Call.WhenFinished([End] {
+        const std::lock_guard Lock(End->Mutex);
+        End->Ended = true;
+        End->Changed.notify_all();
+    });
+    std::unique_lock Lock(End->Mutex);
+    End->Changed.wait(Lock, [&End] { return End->Ended; });
+}
 
 // An input event held back: its receiver, its type and what makes it again.
 struct THeldInput
@@ -201,8 +224,24 @@ public:
         Call.WhenFinished([this, Token] {
             QMetaObject::invokeMethod(this, [this, Token] { Ended(Token); }, Qt::QueuedConnection);
         });
+        // A call made from a posted event's handler (a queued call, a zero timer) waits in a loop
+        // that does not see the events posted before that handler began, the window's repaint among
+        // them, until something new is posted: it is told that there are some.
+        if (QAbstractEventDispatcher* Dispatcher = QAbstractEventDispatcher::instance())
+            Dispatcher->wakeUp();
         Loop.exec();
         FWaits.erase(std::find(FWaits.begin(), FWaits.end(), &Record));
+        // The application's exit ends every loop of the thread, and no new one runs: the call's
+        // end is waited for without one (a query is given up first), so that no caller goes on
+        // without its answer.
+        if (!Record.Ended && !Record.Dropped) {
+            if (Record.Work) {
+                Record.Work->Drop();
+                Call.Abort();
+            }
+            BlockUntilEnded(Call);
+            Record.Dropped = Record.Work != nullptr;
+        }
         if (FWaits.empty()) {
             FCursorTimer.stop();
             FIndicatorTimer.stop();
@@ -249,8 +288,10 @@ private:
     void Ended(quint64 Token)
     {
         for (TWaitRecord* Record : FWaits)
-            if (Record->Token == Token)
+            if (Record->Token == Token) {
+                Record->Ended = true;
                 Record->Loop->quit();
+            }
     }
 
     // Input meant for Target came while the innermost call waits: drops its work when the work
