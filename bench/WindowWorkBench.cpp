@@ -1,16 +1,14 @@
 // The window's own time per page switch, with the server's calls taken off the window's thread,
 // beside the whole of it. The loopback server answers every call 20 ms late, so that a call's wait
 // is plain to see. A switch (Switch) shows the server page or the clients page, alternately, and
-// runs the window's loop until the page is filled: the window's own time is the switch's wall time
-// less the time its calls waited (ControllerWaitMs), reported as the benchmark's time; "whole ms"
-// is the wall time. A tick (Tick) of the server page runs the window's timer event and its loop
-// until the page's poll is applied: the window's own time is the CPU time of the window's thread
-// (its waits cost none), "whole ms" the wall time. The floor (EmptyLoop) is one turn of the
-// window's loop with nothing to do.
+// runs the window's loop until the page is filled; a tick (Tick) of the server page runs the
+// window's timer event and its loop until the page's poll is applied. The window's own time, the
+// benchmark's time, is the processor time of the window's thread (it sleeps while it waits);
+// "whole ms" is the wall time. The floor (EmptyLoop) is one turn of the window's loop with nothing
+// to do.
 #include "bench/BenchConsole.h"
 #include "bench/WidgetBenchMain.h"
 #include "console/TlxSetup.h"
-#include "console/soap/ControllerFactory.h"
 #include "pages/clients/TlxSetupAppClients.h"
 #include "pages/server/TlxSetupServer.h"
 #include "tests/server/TestServer.h"
@@ -59,10 +57,20 @@ struct TWorld
     std::unique_ptr<TlxSetup> Window;
 };
 
+// Left to the end of the process: the application object is gone before a static would end, and
+// the window's timers with it.
 TWorld& World()
 {
-    static TWorld Held;
-    return Held;
+    static TWorld* Held = new TWorld();
+    return *Held;
+}
+
+// The processor time of the calling thread, in seconds.
+double ThreadSeconds()
+{
+    timespec Now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
 }
 
 void Switch(benchmark::State& State)
@@ -72,26 +80,17 @@ void Switch(benchmark::State& State)
     double Whole = 0;
     for (auto _ : State) {
         Item = 1 - Item;
-        const qint64 WaitedBefore = ControllerWaitMs();
         QElapsedTimer Clock;
         Clock.start();
+        const double Before = ThreadSeconds();
         Window.NavBar()->SetActiveItem(Item);
         SettleWindow(Window);
-        const qint64 Elapsed = Clock.nsecsElapsed();
-        Whole += double(Elapsed) / 1e6;
-        State.SetIterationTime(double(Elapsed - (ControllerWaitMs() - WaitedBefore) * 1000000) / 1e9);
+        State.SetIterationTime(ThreadSeconds() - Before);
+        Whole += double(Clock.nsecsElapsed()) / 1e6;
     }
     State.counters["whole ms"] = benchmark::Counter(Whole, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(Switch)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The CPU time of the calling thread, in seconds.
-double ThreadSeconds()
-{
-    timespec Now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
-    return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
-}
 
 void Tick(benchmark::State& State)
 {
