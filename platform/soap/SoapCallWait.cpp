@@ -47,6 +47,11 @@ ISoapCallWait& SoapCallWait()
     return Blocking;
 }
 
+ISoapCallWait& BlockingSoapCallWait()
+{
+    return Blocking;
+}
+
 void SetSoapCallWait(ISoapCallWait* Wait)
 {
     Installed = Wait;

@@ -35,6 +35,8 @@ public:
 // The wait of the calling thread: the installed one on the thread that created the application
 // object, the blocking one elsewhere and while none is installed.
 ISoapCallWait& SoapCallWait();
+// The wait that blocks the calling thread until the exchange has ended, whichever thread it is.
+ISoapCallWait& BlockingSoapCallWait();
 // Installs the wait of the application object's thread; null restores the blocking one. Wait must
 // live until it is replaced. Main thread.
 void SetSoapCallWait(ISoapCallWait* Wait);

@@ -21,10 +21,8 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -157,25 +155,6 @@ struct TWaitRecord
     bool Ended = false;
 };
 
-// Blocks the calling thread until Call has ended.
-void BlockUntilEnded(TSoapPendingCall& Call)
-{
-    struct TEnd
-    {
-        std::mutex Mutex;
-        std::condition_variable Changed;
-        bool Ended = false;
-    };
-    auto End = std::make_shared<TEnd>();
-    Call.WhenFinished([End] {
-        const std::lock_guard Lock(End->Mutex);
-        End->Ended = true;
-        End->Changed.notify_all();
-    });
-    std::unique_lock Lock(End->Mutex);
-    End->Changed.wait(Lock, [&End] { return End->Ended; });
-}
-
 // An input event held back: its receiver, its type and what makes it again.
 struct THeldInput
 {
@@ -239,7 +218,7 @@ public:
                 Record.Work->Drop();
                 Call.Abort();
             }
-            BlockUntilEnded(Call);
+            BlockingSoapCallWait().Wait(Call, false);
             Record.Dropped = Record.Work != nullptr;
         }
         if (FWaits.empty()) {
