@@ -11,15 +11,14 @@
 #include "console/TlxSetup.h"
 #include "pages/clients/TlxSetupAppClients.h"
 #include "pages/server/TlxSetupServer.h"
+#include "tests/console/WaitForEvents.h"
 #include "tests/server/TestServer.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/forms/CallWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -34,11 +33,8 @@ constexpr int kAnswerDelayMs = 20;
 // no event comes (so that the thread's processor time is the window's work).
 void SettleWindow(const TlxSetup& Window)
 {
-    while (Window.ShowPending() || Window.Polling() || InputHeld()) {
-        QEventLoop Loop;
-        QTimer::singleShot(20, &Loop, [] {});
-        Loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
+    while (Window.ShowPending() || Window.Polling() || InputHeld())
+        WaitForEvents(20);
 }
 
 struct TWorld

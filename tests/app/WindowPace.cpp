@@ -21,6 +21,7 @@
 #include "console/soap/MachineIdentity.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "platform/registry/Registry.h"
+#include "tests/console/WaitForEvents.h"
 #include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 #include "ui/controls/TcrNavBar.h"
@@ -30,7 +31,6 @@
 #include "ui/style/AplikRes.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -230,11 +230,8 @@ int main(int argc, char** argv)
     const auto BeginRun = [&](int Delay, int Page) {
         Server.ClearFaults();
         const auto Settle = [&] {
-            while (Window->Polling() || Window->ShowPending() || CallWaiting() || InputHeld()) {
-                QEventLoop Loop;
-                QTimer::singleShot(20, &Loop, [] {});
-                Loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-            }
+            while (Window->Polling() || Window->ShowPending() || CallWaiting() || InputHeld())
+                WaitForEvents(20);
         };
         Settle();
         if (!Window->Connected() || Window->Connection().State != csOk)

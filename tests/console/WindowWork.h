@@ -3,12 +3,12 @@
 // runs right after a switch, a tick's poll answers off the window's thread, and input held back
 // during a call is delivered after it.
 #include "console/TlxSetup.h"
+#include "tests/console/WaitForEvents.h"
 #include "tests/server/TestServer.h"
 #include "ui/forms/CallWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
@@ -17,16 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-// Runs the events of the window's thread that are there or come within AtMostMs, sleeping while
-// none comes (processEvents with a time limit would spin, taking the server's and the call
-// thread's processor time).
-inline void WaitForEvents(int AtMostMs)
-{
-    QEventLoop Loop;
-    QTimer::singleShot(AtMostMs, &Loop, [] {});
-    Loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
 
 // Runs the events of the window's thread until Done says so; false after a minute.
 inline bool RunEventsUntil(const std::function<bool()>& Done)

@@ -1,0 +1,15 @@
+#pragma once
+// Waiting for the window thread's events without spinning, for tests, benchmarks and the tools
+// that drive a window.
+#include <QEventLoop>
+#include <QTimer>
+
+// Runs the events of the calling thread that are there or come within AtMostMs, sleeping while
+// none comes (processEvents with a time limit would spin, taking the in-process server's and the
+// call thread's processor time).
+inline void WaitForEvents(int AtMostMs)
+{
+    QEventLoop Loop;
+    QTimer::singleShot(AtMostMs, &Loop, [] {});
+    Loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
