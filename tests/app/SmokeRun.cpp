@@ -2,8 +2,10 @@
 
 #include "console/TlxBaseSetupFrame.h"
 #include "console/TlxSetup.h"
+#include "foundation/EventDelivery.h"
 #include "foundation/Log.h"
 #include "ui/controls/TcrNavBar.h"
+#include "ui/forms/CallWait.h"
 #include "ui/forms/Messages.h"
 
 #include <QAbstractItemView>
@@ -72,6 +74,9 @@ const QSet<QString> kNoServerValue = {
 
 // The most rows read of one list: enough to tell rows that came from the server.
 constexpr int kMaxRowsRead = 200;
+
+// How often a step that has to wait for the window's own work looks again.
+constexpr int kStepRetryMs = 50;
 
 // The texts of the cells of Row under Root, a tab between them.
 QString RowText(const QAbstractItemModel& Model, const QModelIndex& Root, int Row)
@@ -214,13 +219,23 @@ void TSmokeRun::RunStep()
         FWatch.Fail(QStringLiteral("the window went before the run ended"));
         return;
     }
+    // A closed window runs no more steps: Finish names the first one that did not run.
+    if (!FWindow->isVisible())
+        return;
+    // A step runs as a user's action does: never inside the window's own work (a call's wait, a
+    // tick, a dialog's loop) and never before the input held back meanwhile has been delivered.
+    // Where a step lands, and what the window shows it, then does not depend on the machine's pace.
+    if (!OutermostAction() || CallWaiting() || InputHeld()) {
+        FTimer.start(kStepRetryMs);
+        return;
+    }
     // A step may spin the event loop (a dialog, a progress run): the next one waits until it
     // returned.
     const bool Done = FSteps[FStep].Run();
     if (Done)
         ++FStep;
     if (FStep < FSteps.size())
-        FTimer.start(Done ? 0 : 50);
+        FTimer.start(Done ? 0 : kStepRetryMs);
 }
 
 QWidget& TSmokeRun::Page(int Index) const

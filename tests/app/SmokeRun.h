@@ -50,7 +50,9 @@ struct TSmokeShown
 };
 
 // The smoke run of Window, one step at a time from Window's outermost event loop (the first once
-// that loop runs): it shows every page while not connected and notes what the page shows, logs
+// that loop runs), each as a user's action runs: once no call of the window waits, no input held
+// back waits for its delivery and no other handler or nested loop is under it; none once the window
+// has closed. It shows every page while not connected and notes what the page shows, logs
 // in over the connection the window shows, shows every page again and waits until the page shows
 // rows or texts that were not there without a server (or the fill wait passed), runs the window's
 // tick kTicksPerPage times, checks that the page still shows such rows or texts, and closes the

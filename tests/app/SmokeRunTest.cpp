@@ -22,7 +22,7 @@ enum TPlanted {
     plUnread,  // shows only the console's word for a value it did not get, and its list as before
     plThrows,  // shows the name, then throws
     plMessage,  // shows the name, then a message
-    plCloses,  // shows the name, then the window closes (as Escape closes it)
+    plCloses,  // shows the name, then closes the window (as Escape closes it)
 };
 
 // A page with a value label and a list, both filled without a server too.
@@ -61,8 +61,9 @@ public:
             throw Exception(QStringLiteral("Zasazená chyba stránky"));
         if (FPlant == plMessage)
             MessageError("Zasazená zpráva");
+        // The window closes while the page shows, before the run's step that waits for it.
         if (FPlant == plCloses)
-            QTimer::singleShot(0, lxSetup, [] { lxSetup->reject(); });
+            lxSetup->reject();
     }
 
 private:
@@ -116,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Planted, SmokeRun,
         TSmokeCase {"Unread", plUnread, "TPlantedPage shows nothing that came from the server"},
         TSmokeCase {"Throws", plThrows, "ERR: Zasazená chyba stránky"},
         TSmokeCase {"Message", plMessage, "a message was shown: "},
-        TSmokeCase {"Closes", plCloses, "the run ended before its step"}),
+        TSmokeCase {"Closes", plCloses,
+            "the run ended before its step 7 of 18 (wait until TPlantedPage shows the server's data)"}),
     [](const testing::TestParamInfo<TSmokeCase>& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

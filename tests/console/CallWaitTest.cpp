@@ -60,9 +60,12 @@ TEST_F(CallWait, TheWindowsLoopGoesOnWhileTheServerHoldsTheAnswerAndTheCallRunsO
     QTimer Ticker;
     Ticker.setInterval(5);
     QObject::connect(&Ticker, &QTimer::timeout, [&] {
-        // The answer comes only once the loop has turned while the server held the call.
-        if (Server.HeldCalls() == 1 && ++Turns == 3)
+        // The answer comes only once the loop has turned while the server held the call; the
+        // server lets the call go a little later, and the loop turns meanwhile.
+        if (Server.HeldCalls() == 1 && ++Turns == 3) {
+            Ticker.stop();
             Server.AnswerHeld();
+        }
     });
     Ticker.start();
     EXPECT_FALSE(Proxy->ServerName().isEmpty());

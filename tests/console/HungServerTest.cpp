@@ -31,6 +31,8 @@ TLimits OptionsOf(const LumerixController& Lumerix)
 // server would otherwise hold the window for.
 constexpr int kQuickMs = 300;
 constexpr qint64 kWellBelowTheLongTimeOutMs = 20000;
+// The quick time-out of a login that the test needs to succeed.
+constexpr int kLoginMs = 60000;
 
 class HungServer : public TConsoleFixture
 {
@@ -113,8 +115,12 @@ TEST_F(HungServer, SessionCheckOfAServerThatStoppedAnsweringEndsWithinTheQuickTi
     TTestServer Server;
     Server.Edit([](TTestServerState& State) { State.MachineIdentifier = MachineIdentifier(); });
     WriteLocalServerIni(Server.Port());
+    // The login to the answering server has a limit that only a hang reaches, however busy the
+    // machine; the check after it has the short one.
+    Window->Connection().QuickCallTimeoutMs = kLoginMs;
     Window->RefreshBtnClick();
-    ASSERT_TRUE(Window->Connected());
+    ASSERT_TRUE(Window->Connected()) << BarText().toStdString();
+    Window->Connection().QuickCallTimeoutMs = kQuickMs;
 
     // Every call from now on is held far longer than the quick time-out.
     Server.InjectFault(QString(), TTestFault::Delay(120000));

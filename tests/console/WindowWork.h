@@ -95,9 +95,12 @@ inline void SettleWindow(const TlxSetup& Window)
     }
 }
 
-// One tick of the window's timer from the test's body, with its poll answered and applied.
+// One tick of the window's timer from the test's body, with its poll answered and applied. The
+// window's earlier work settles first: a poll of the window's own timer, asked before the test
+// changed the server, would otherwise stand for this tick's (a tick skips its poll while one runs).
 inline void TickWindow(TlxSetup& Window)
 {
+    SettleWindow(Window);
     Window.TimerTimer();
     SettleWindow(Window);
 }
