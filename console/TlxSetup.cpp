@@ -252,6 +252,7 @@ void TlxSetup::BuildControls()
     Column->addWidget(Panel1);
 
     FTimer = new QTimer(this);
+    FTimer->setObjectName(QStringLiteral("Timer"));  // found by name, as the tests pause it
     FTimer->setInterval(1000);
     connect(FTimer, &QTimer::timeout, this, [this] { TimerFired(); });
     SetCallWaitIndicator([Label = QPointer<QLabel>(FWaitLbl)](bool Waiting) {

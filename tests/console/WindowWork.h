@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <QTimer>
@@ -98,9 +99,18 @@ inline void SettleWindow(const TlxSetup& Window)
 // One tick of the window's timer from the test's body, with its poll answered and applied. The
 // window's earlier work settles first: a poll of the window's own timer, asked before the test
 // changed the server, would otherwise stand for this tick's (a tick skips its poll while one runs).
+// The window's own timer then waits until this tick has settled, so that the test sees this tick's
+// work alone, however long it takes.
 inline void TickWindow(TlxSetup& Window)
 {
     SettleWindow(Window);
+    const QPointer<QTimer> Own
+        = Window.findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly);
+    const bool Running = Own && Own->isActive();
+    if (Running)
+        Own->stop();
     Window.TimerTimer();
     SettleWindow(Window);
+    if (Running && Own && Window.isVisible())
+        Own->start();
 }
