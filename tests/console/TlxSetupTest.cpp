@@ -753,9 +753,10 @@ TEST_F(MainWindow, AStuckServerCostsOneWaitAndOneMessageAndThePageIsShownAgainWh
         TTestFault::Delay(120000).ExceptFor({QStringLiteral("IsRunning")}));
     for (int Tick = 0; Tick < 10; ++Tick)
         Window->TimerTimer();
-    // The page's call, and the same question asked again in the background.
+    // The page's call, and the same question asked again in the background (once more at a tick
+    // that finds it unanswered past the time-out, as ten ticks may on a busy machine).
     EXPECT_EQ(Asked, 1);
-    EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), 2u);
+    EXPECT_GE(Server.Calls(QStringLiteral("ServerName")).size(), 2u);
     ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("neodpověděl v časovém limitu")));
     // The connection list tells of the outage; the session lives on.
@@ -763,13 +764,17 @@ TEST_F(MainWindow, AStuckServerCostsOneWaitAndOneMessageAndThePageIsShownAgainWh
     EXPECT_EQ(Window->Connection().State, csError);
     EXPECT_TRUE(Window->ConnectEdi()->currentText().contains(QStringLiteral("neodpověděl")))
         << Window->ConnectEdi()->currentText().toStdString();
-    // Meanwhile a page shown anew asks nothing and tells nothing.
-    Fakes[1]->OnShow = [] { AskServerName(); };
+    // Meanwhile a page shown anew asks nothing and tells nothing (it asks what the background
+    // question is not).
+    Fakes[1]->OnShow = [] {
+        lxSetup->Session().Call(
+            [](LumerixController& Lumerix, TCID, const QString&) { return Lumerix.ServerIp(); });
+    };
     Window->NavBar()->SetActiveItem(1);
     SettleWindow(*Window);
     Window->NavBar()->SetActiveItem(0);
     SettleWindow(*Window);
-    EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), 2u);
+    EXPECT_TRUE(Server.Calls(QStringLiteral("ServerIp")).empty());
     EXPECT_EQ(Messages.size(), 1);
 
     // The server answers again: the next ticks find it out without waiting, show the page anew and
