@@ -22,7 +22,7 @@ run() {
 }
 
 mkdir -p "$tree/pages/sync" "$tree/data" "$tree/gis/base" "$tree/gis/grf" "$tree/ui" "$tree/console"
-# Right texts, and what is not read: comments and preprocessor lines, markup, accelerators,
+# Right texts, and what is not read: comments and #include lines, markup, accelerators,
 # arguments, acronyms and identifiers, words joined to a digit, a word of the word list, and the
 # GIS application's own texts outside gis/base. A text without a Czech letter may be Czech or
 # English, or hold a word of the list of other words.
