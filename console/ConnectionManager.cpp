@@ -374,6 +374,18 @@ bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)
             Fail(Why);
             return false;
         };
+        const QString Given = qEnvironmentVariable(kDirectPortVariable);
+        if (!Given.isEmpty()) {
+            bool Number = false;
+            const uint GivenPort = Given.trimmed().toUInt(&Number);
+            if (!Number || !IsStoredPort(GivenPort))
+                return Refuse(
+                    QStringLiteral("Proměnná prostředí %1 uvádí neplatný port \"%2\" (platný je %3).")
+                        .arg(QLatin1StringView(kDirectPortVariable), Given, StoredPortRangeText()));
+            Port = quint16(GivenPort);
+            SslUrl.clear();
+            return true;
+        }
         // Read as a regular file of a sane size, opened without blocking and without following a
         // link: a pipe put in its place is never waited on.
         QByteArray Bytes;

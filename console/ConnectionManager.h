@@ -25,6 +25,11 @@ inline constexpr int kSlowServerMs = 500;
 // name restores the default.
 QString LocalServerIniFileName();
 void SetLocalServerIniFileName(const QString& FileName);
+// The environment variable whose port, when it is set and not empty, the direct local connection
+// uses in place of its address file (without an SSL address), for this run of the program: the
+// file is then neither read nor written. A value that is no number from 1 to 65535 fails the
+// connection. scripts/run points the console at its sample server so.
+inline constexpr char kDirectPortVariable[] = "LUMERIX_DIRECT_PORT";
 
 // This computer's name for the server: the host name's first label in upper case, at most 15
 // characters; empty when it cannot be read.
@@ -86,7 +91,8 @@ public:
     // Ends the server session when connected (within QuickCallTimeoutMs); a failure is logged,
     // never raised.
     void Disconnect();
-    // The direct local connection's port and SSL address from LocalServerIniFileName(), asking
+    // The direct local connection's port and SSL address from kDirectPortVariable when it is set
+    // (its port refused as the file's is), else from LocalServerIniFileName(), asking
     // for them (and writing them in a new file of mode 0600) when nothing stands in the file's
     // place. False when cancelled or refused, when the file is no regular file of a sane size (a
     // link, even one that points nowhere, a pipe, a folder) and when its port is no number from 1

@@ -1,14 +1,32 @@
-# Starts and stops the sample server (tests/server: lumerix-test-server) for scripts/run,
-# scripts/smoke and scripts/screenshots; sourced by them.
+# Starts and stops the sample server (tests/server: lumerix-test-server) for scripts/start-console
+# (scripts/run), scripts/smoke and scripts/screenshots; sourced by them.
 #
+#   sample_ports                                 sets $ports (an array) to the sample server's
+#       ports for scripts/run: LUMERIX_SAMPLE_PORTS (port numbers from 1 to 65535, separated by
+#       blanks or commas), else 8404 (the direct connection's default) and 18404. False, saying
+#       why, when the variable holds anything else.
 #   start_sample_server PROGRAM OUTPUT PORT...   starts PROGRAM on the first PORT where it comes to
-#       listen (0: any free port; a port where something answers already is passed over), its
-#       output going to the file OUTPUT. Sets $server (its process id) and $port; false when it
-#       listens on none of them.
+#       listen (0: any free port), its output going to the file OUTPUT. The server refuses a port
+#       that another program listens on, so such a port is passed over. Sets $server (its process
+#       id) and $port; false when it listens on none of them.
 #   stop_sample_server                           stops the server that start_sample_server started.
 
-# Something answers on the loopback port (the server reuses ports, so binding alone proves nothing).
-sample_port_answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+sample_ports() {
+    local given=${LUMERIX_SAMPLE_PORTS:-8404 18404} candidate listed
+    IFS=$', \t' read -r -a listed <<<"$given"
+    ports=()
+    for candidate in "${listed[@]}"; do
+        if ! [[ $candidate =~ ^[1-9][0-9]{0,4}$ ]] || [ "$candidate" -gt 65535 ]; then
+            echo "LUMERIX_SAMPLE_PORTS: \"$candidate\" is no port (1 to 65535)" >&2
+            return 1
+        fi
+        ports+=("$candidate")
+    done
+    if [ ${#ports[@]} -eq 0 ]; then
+        echo "LUMERIX_SAMPLE_PORTS names no port" >&2
+        return 1
+    fi
+}
 
 start_sample_server() {
     local program=$1 output=$2 candidate listening
@@ -16,14 +34,12 @@ start_sample_server() {
     server=""
     port=""
     for candidate in "$@"; do
-        if [ "$candidate" -ne 0 ] && sample_port_answers "$candidate"; then
-            continue
-        fi
         : >"$output"
-        "$program" --port "$candidate" >"$output" &
+        "$program" --port "$candidate" >"$output" 2>&1 &
         server=$!
-        # The first line of the output names the address it listens on.
-        for _ in $(seq 100); do
+        # The first line of the output names the address it listens on; a server that cannot
+        # listen there ends at once. The limit is only reached by a server that hangs.
+        for _ in $(seq 600); do
             listening=$(sed -n 's|.*http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$output")
             if [ -n "$listening" ]; then
                 port=$listening

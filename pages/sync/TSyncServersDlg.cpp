@@ -67,7 +67,7 @@ TSyncServersDlg::TSyncServersDlg(const TlxSession& Session, const TSyncProjectCf
     FDisconnectBtn = ServersButton(this, "DisconnectBtn", "Odpojit", "Odpojit server", 160);
     FDeleteBtn = ServersButton(this, "DeleteBtn", "Odebrat", "Odebrat server", 134);
     FEstablishBtn = ServersButton(this, "EstablishBtn", "Zahájit", nullptr, 150);
-    FRefreshBtn = ServersButton(this, "RefreshBtn", "Obnovit", "Obnovit seznem", 238);
+    FRefreshBtn = ServersButton(this, "RefreshBtn", "Obnovit", "Obnovit seznam", 238);
     FCloseBtn = ServersButton(this, "CloseBtn", "Zavřít", nullptr, 3);
     for (QToolButton* Button : {FDisconnectBtn, FDeleteBtn, FEstablishBtn, FRefreshBtn})
         Buttons->addWidget(Button);

@@ -21,16 +21,21 @@ run() {
     status=$?
 }
 
-mkdir -p "$tree/pages/sync" "$tree/data" "$tree/gis/base" "$tree/gis/grf"
-# Right texts, and what is not read as a Czech text: comments, literals without a Czech letter,
-# markup, accelerators, arguments, acronyms and identifiers, a word of the word list, and the GIS
-# application's own texts outside gis/base.
+mkdir -p "$tree/pages/sync" "$tree/data" "$tree/gis/base" "$tree/gis/grf" "$tree/ui" "$tree/console"
+# Right texts, and what is not read: comments and #include lines, markup, accelerators,
+# arguments, acronyms and identifiers, words joined to a digit, a word of the word list, and the
+# GIS application's own texts outside gis/base. A text without a Czech letter may be Czech or
+# English, or hold a word of the list of other words.
 cat >"$tree/pages/sync/Clean.cpp" <<'CODE'
 // Text "Vynvertovat výběr" in a comment.
+#include "pages/sync/Odebart.h"
 const QString kRemove = QStringLiteral("Odebrat vybrané tabulky ze sdílení<br>(tabulky nebudou fyzicky vymazány)");
-const QString kLog = QStringLiteral("Cannot opne file %1");
+const QString kRefresh = QStringLiteral("Obnovit seznam");
+const QString kLog = QStringLiteral("Cannot open file %1");
 const QString kHint = QStringLiteral("Nastavení protokolu SMTP pro &poštu: %1, %s &amp; PluginSetup\n");
 const char* kName = "Server Lumerix běží";
+const QString kCell = QStringLiteral("<td valign=\"top\" style=\"padding: 2px\">") + QStringLiteral("ssl-settings");
+const char* kObject = "Chk2";
 CODE
 echo 'const char* kField = "Pracovník, který provedl údálost";' >"$tree/gis/grf/Record.cpp"
 run
@@ -38,10 +43,17 @@ if [ "$status" -ne 0 ] || [ -n "$output" ]; then
     fail "right texts were refused ($status): $output"
 fi
 
-# file|text|word: a misspelt text in each checked kind of folder.
+# file|text|word: a misspelt text in each checked kind of folder; texts without a Czech letter,
+# alone or in a sentence; an English word and a word of the list of other words, which only a text
+# without a Czech letter may hold.
 cases='pages/sync/Bad.cpp|Vynvertovat výběr|Vynvertovat
 data/Bad.h|Ćíselník chodníků|Ćíselník
-gis/base/Bad.cpp|Chybga při čtení souboru: |Chybga'
+gis/base/Bad.cpp|Chybga při čtení souboru: |Chybga
+pages/Bad.cpp|Odebart|Odebart
+pages/sync/Bad.cpp|Obnovit seznem|seznem
+ui/Bad.cpp|Cannot opne file %1|opne
+console/Bad.cpp|Soubor file nelze přečíst|file
+console/Bad.h|Řádek td tabulky|td'
 while IFS='|' read -r file text word; do
     printf 'int Before = 0;\nconst QString kBad = QStringLiteral("%s");\n' "$text" >"$tree/$file"
     run

@@ -21,17 +21,26 @@ namespace {
 constexpr char kPath[] = "/soap/AppServerController";
 constexpr char kLoopback[] = "127.0.0.1";
 
-// A socket bound to the port without listening: connections to it are refused, and no other
-// program can take the port while the server is down. Both it and the server's own socket allow
-// address and port reuse, so the server can bind again before it is closed.
+// Address reuse alone, never port reuse: a socket in TIME_WAIT does not keep the server from
+// binding again, but a port another socket listens on is refused, so that two servers never
+// share one.
+void AllowAddressReuse(int Socket)
+{
+    const int Yes = 1;
+    ::setsockopt(Socket, SOL_SOCKET, SO_REUSEADDR, &Yes, sizeof Yes);
+}
+
+// A socket bound to the loopback port without listening (Port 0: a free port the kernel picks),
+// held for the server's whole life: no free port the kernel hands out is this one, also while the
+// server is down and connections to the port are refused, and the server's own socket, which
+// allows address reuse as well, binds beside it. Refuses a port that another socket listens on;
+// -1 when the port cannot be bound.
 int ReservePort(quint16 Port)
 {
     const int Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (Socket < 0)
         return -1;
-    const int Yes = 1;
-    ::setsockopt(Socket, SOL_SOCKET, SO_REUSEADDR, &Yes, sizeof Yes);
-    ::setsockopt(Socket, SOL_SOCKET, SO_REUSEPORT, &Yes, sizeof Yes);
+    AllowAddressReuse(Socket);
     sockaddr_in Address {};
     Address.sin_family = AF_INET;
     Address.sin_port = htons(Port);
@@ -41,6 +50,16 @@ int ReservePort(quint16 Port)
         return -1;
     }
     return Socket;
+}
+
+// The port Socket is bound to; 0 when it cannot be told.
+quint16 BoundPort(int Socket)
+{
+    sockaddr_in Address {};
+    socklen_t Length = sizeof Address;
+    if (::getsockname(Socket, reinterpret_cast<sockaddr*>(&Address), &Length) != 0)
+        return 0;
+    return ntohs(Address.sin_port);
 }
 
 }  // namespace
@@ -62,7 +81,13 @@ TTestServer::TTestServer(TTestServerOptions Options)
     FState.Salt = LoginSalt();
     FController = Options.MakeController ? Options.MakeController(FState)
                                          : std::make_unique<TTestController>(FState);
-    Listen();
+    try {
+        Listen();
+    } catch (...) {
+        if (FReservedSocket >= 0)
+            ::close(FReservedSocket);
+        throw;
+    }
 }
 
 TTestServer::~TTestServer()
@@ -147,19 +172,25 @@ void TTestServer::Listen()
                     return Sink.write(Body.constData() + Offset, Length);
                 });
         });
-    const int Port = FPort == 0 ? FHttp->bind_to_any_port(kLoopback)
-                                : (FHttp->bind_to_port(kLoopback, FPort) ? FPort : -1);
-    if (Port <= 0)
-        throw std::runtime_error(
+    // The library's own socket options would share the port with any other socket that asks.
+    FHttp->set_socket_options(AllowAddressReuse);
+    const auto CannotListen = [this] {
+        FHttp.reset();
+        return std::runtime_error(
             "TTestServer: cannot listen on 127.0.0.1:" + std::to_string(FPort));
-    FPort = quint16(Port);
+    };
+    if (FReservedSocket < 0) {
+        FReservedSocket = ReservePort(FPort);
+        const quint16 Bound = FReservedSocket >= 0 ? BoundPort(FReservedSocket) : 0;
+        if (Bound == 0)
+            throw CannotListen();
+        FPort = Bound;
+    }
+    if (!FHttp->bind_to_port(kLoopback, FPort))
+        throw CannotListen();
     FThread = std::thread([this] { FHttp->listen_after_bind(); });
     while (!FHttp->is_running())
         std::this_thread::yield();
-    if (FReservedSocket >= 0) {
-        ::close(FReservedSocket);
-        FReservedSocket = -1;
-    }
 }
 
 void TTestServer::StopListening()
@@ -180,7 +211,6 @@ void TTestServer::StopListening()
 void TTestServer::SetDown(bool Down)
 {
     if (Down && FHttp) {
-        FReservedSocket = ReservePort(FPort);
         StopListening();
     } else if (!Down && !FHttp) {
         Listen();

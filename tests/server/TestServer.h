@@ -65,7 +65,9 @@ struct TJournalEntry
 
 struct TTestServerOptions
 {
-    quint16 Port = 0;  // 0: an ephemeral port
+    // 0: an ephemeral port. A port that another socket listens on is refused: the constructor
+    // throws std::runtime_error.
+    quint16 Port = 0;
     // Makes the implementation that serves the calls; TTestController when empty.
     std::function<std::unique_ptr<LumerixController>(TTestServerState&)> MakeController;
     // Longer request bodies are refused with status 413 before they are read further, whether
@@ -115,7 +117,8 @@ public:
     // How many calls a delay holds now.
     int HeldCalls() const;
     // A down server refuses connections (its port stays reserved); back up, it listens on the
-    // same port again. Not to be called from several threads at once.
+    // same port again (it throws std::runtime_error when another socket listens there meanwhile).
+    // Not to be called from several threads at once.
     void SetDown(bool Down);
 
     // Answers one request: what both transports do. Exposed for the in-process transport.
@@ -160,5 +163,5 @@ private:
     quint16 FPort = 0;
     qsizetype FMaxBodyBytes = 0;
     int FThreads = 0;
-    int FReservedSocket = -1;  // holds the port while the server is down
+    int FReservedSocket = -1;  // holds the port from the start to the end, up or down
 };

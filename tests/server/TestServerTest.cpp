@@ -10,6 +10,11 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray Envelope(const QByteArray& Body)
@@ -184,6 +189,63 @@ TEST_F(TestServerTest, JournalTellsDirectFromRemoteCalls)
         EXPECT_EQ(Journal[Index].Operation, QLatin1StringView(Expected[Index].Operation));
         EXPECT_EQ(Journal[Index].Session, Expected[Index].Session);
     }
+}
+
+// A socket listening on the loopback port Port, as another program's server would, asking for
+// address and port reuse; -1 when it cannot.
+int ForeignListener(quint16 Port)
+{
+    const int Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int Yes = 1;
+    ::setsockopt(Socket, SOL_SOCKET, SO_REUSEADDR, &Yes, sizeof Yes);
+    ::setsockopt(Socket, SOL_SOCKET, SO_REUSEPORT, &Yes, sizeof Yes);
+    sockaddr_in Address {};
+    Address.sin_family = AF_INET;
+    Address.sin_port = htons(Port);
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0
+        || ::listen(Socket, 1) != 0) {
+        ::close(Socket);
+        return -1;
+    }
+    return Socket;
+}
+
+// Two servers never listen on one port, whoever asks for sharing it: a later server refuses the
+// port, and every call still reaches the one that holds it.
+TEST_F(TestServerTest, APortThatAnotherSocketListensOnIsRefused)
+{
+    TTestServerOptions Options;
+    Options.Port = FServer.Port();
+    EXPECT_THROW(TTestServer {Options}, std::runtime_error);
+    for (int Call = 0; Call < 8; ++Call)
+        EXPECT_EQ(Post(VersionRequest({})).first, 200);
+    EXPECT_EQ(FServer.Journal().size(), 8u);
+
+    // Another program's listener, one that would share its port.
+    const int Foreign = ForeignListener(0);
+    ASSERT_GE(Foreign, 0);
+    sockaddr_in Address {};
+    socklen_t Length = sizeof Address;
+    ASSERT_EQ(::getsockname(Foreign, reinterpret_cast<sockaddr*>(&Address), &Length), 0);
+    Options.Port = ntohs(Address.sin_port);
+    EXPECT_THROW(TTestServer {Options}, std::runtime_error);
+    ::close(Foreign);
+}
+
+// A down server refuses connections and holds its port; back up, it serves on the same port, and
+// it keeps refusing a second server there.
+TEST_F(TestServerTest, DownAndUpAgainItKeepsItsPort)
+{
+    const quint16 Port = FServer.Port();
+    FServer.SetDown(true);
+    EXPECT_THROW(Post(VersionRequest({})), ESoapTransportError);
+    FServer.SetDown(false);
+    EXPECT_EQ(FServer.Port(), Port);
+    EXPECT_EQ(Post(VersionRequest({})).first, 200);
+    TTestServerOptions Options;
+    Options.Port = Port;
+    EXPECT_THROW(TTestServer {Options}, std::runtime_error);
 }
 
 }  // namespace

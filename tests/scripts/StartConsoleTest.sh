@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# Starts scripts/start-console (what scripts/run starts after its build) three times at once,
+# each run started when the one before shows its console, on a build folder with the real sample
+# server and a stand-in console that tells the port it was given and calls the server there. Each
+# run gets a server of its own on a port of its own: the first of LUMERIX_SAMPLE_PORTS while it is
+# free, the next, then any free port, saying which. The user's own lumerix.ini stays byte for byte
+# as it was, while the runs go on and after they end, and each run's server ends with its run.
+# A wrong LUMERIX_SAMPLE_PORTS is refused before anything starts.
+#
+#   tests/scripts/StartConsoleTest.sh SOURCE_DIR SAMPLE_SERVER_PROGRAM
+set -uo pipefail
+
+source_dir=$(realpath "$1")
+server_program=$(realpath "$2")
+scratch=$(mktemp -d)
+build="$scratch/build"
+runs="$scratch/runs"
+home="$scratch/home"
+pids=()
+failures=0
+
+cleanup() {
+    touch "$runs"/A.end "$runs"/B.end "$runs"/C.end 2>/dev/null
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAILED: $1"
+    failures=$((failures + 1))
+}
+
+# Something answers on the loopback port.
+answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+# Waits until the file exists; false when it does not within a limit only a hang reaches.
+await() {
+    local _
+    for _ in $(seq 1200); do
+        [ -e "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+mkdir -p "$build/app" "$build/tests/server" "$runs" "$home/.config/Orvinel"
+ln -s "$server_program" "$build/tests/server/lumerix-test-server"
+# The stand-in console: writes the port it was given, then the status line of a Version call to
+# the server there, and waits until the test ends it.
+cat >"$build/app/lumerix" <<EOF
+#!/usr/bin/env bash
+runs='$runs'
+EOF
+cat >>"$build/app/lumerix" <<'EOF'
+name=$1
+port=${LUMERIX_DIRECT_PORT:-}
+body='<?xml version="1.0"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body><NS1:Version xmlns:NS1="urn:I_lxManager-LumerixController"/></soap:Body></soap:Envelope>'
+status="no answer"
+if [ -n "$port" ] && exec 3<>"/dev/tcp/127.0.0.1/$port"; then
+    printf 'POST /soap/AppServerController HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: "urn:I_lxManager-LumerixController#Version"\r\nContent-Length: %s\r\nConnection: close\r\n\r\n%s' \
+        "${#body}" "$body" >&3
+    IFS= read -r -t 120 status <&3
+    exec 3<&-
+fi
+printf '%s\n%s\n' "$port" "${status%$'\r'}" >"$runs/$name.tmp"
+mv "$runs/$name.tmp" "$runs/$name.console"
+while [ ! -e "$runs/$name.end" ]; do sleep 0.1; done
+EOF
+chmod +x "$build/app/lumerix"
+
+# The user's own address file, as the user left it.
+own="$home/.config/Orvinel/lumerix.ini"
+printf '[Lumerix]\r\nPort=9999\r\nSSLUrl=https://own.example/\r\n; mine\r\n' >"$own"
+chmod 640 "$own"
+touch -d '2020-01-02 03:04:05' "$own"
+cp -p "$own" "$scratch/own.ini"
+own_state() { stat -c '%a %Y %s' "$own"; }
+before=$(own_state)
+expect_own_file() {
+    if ! cmp -s "$own" "$scratch/own.ini" || [ "$(own_state)" != "$before" ]; then
+        fail "$1: the user's lumerix.ini changed: $(own_state) $(od -c "$own" | head -5)"
+    fi
+    if [ "$(ls -A "$home/.config/Orvinel")" != "lumerix.ini" ]; then
+        fail "$1: the user's folder holds: $(ls -A "$home/.config/Orvinel")"
+    fi
+}
+
+# Two free ports for the list: those the sample server takes when asked for any.
+# shellcheck source=scripts/sample-server.bash
+. "$source_dir/scripts/sample-server.bash"
+start_sample_server "$server_program" "$scratch/probe.txt" 0 || { echo "FAILED: no probe server"; exit 1; }
+first=$port
+probe=$server
+start_sample_server "$server_program" "$scratch/probe2.txt" 0 || { echo "FAILED: no probe server"; exit 1; }
+second=$port
+stop_sample_server
+server=$probe
+stop_sample_server
+
+# start NAME: a run in the background, as the user's.
+start() {
+    env -u XDG_CONFIG_HOME HOME="$home" LUMERIX_SAMPLE_PORTS="$first $second" \
+        "$source_dir/scripts/start-console" "$build" "$1" >"$runs/$1.out" 2>&1 &
+    pids+=($!)
+}
+# Sets $given to the port that run NAME's console was given once it shows; ends the test when it
+# shows none.
+await_console() {
+    if ! await "$runs/$1.console"; then
+        fail "run $1 shows no console: $(cat "$runs/$1.out")"
+        exit 1
+    fi
+    given=$(sed -n 1p "$runs/$1.console")
+}
+
+start A
+await_console A
+port_a=$given
+start B
+await_console B
+port_b=$given
+start C
+await_console C
+port_c=$given
+[ "$port_a" = "$first" ] || fail "run A: port $port_a, not the first of the list, $first"
+[ "$port_b" = "$second" ] || fail "run B: port $port_b, not the next of the list, $second"
+if [ -z "$port_c" ] || [ "$port_c" = "$first" ] || [ "$port_c" = "$second" ]; then
+    fail "run C: port \"$port_c\", not a port of its own"
+fi
+for name in A B C; do
+    out=$(cat "$runs/$name.out")
+    console_port=$(sed -n 1p "$runs/$name.console")
+    grep -q "^run: sample server on 127.0.0.1:$console_port " <<<"$out" ||
+        fail "run $name: its console's port $console_port is not the one it names: $out"
+    status=$(sed -n 2p "$runs/$name.console")
+    [[ $status == "HTTP/1.1 200"* ]] ||
+        fail "run $name: the server on $console_port answered the console's call: $status"
+done
+grep -q "^run: port $first taken by another program: the sample server listens on $second instead" \
+    "$runs/B.out" || fail "run B does not say which port it takes: $(cat "$runs/B.out")"
+grep -q "^run: port $first $second taken by another program: the sample server listens on $port_c instead" \
+    "$runs/C.out" || fail "run C does not say which port it takes: $(cat "$runs/C.out")"
+expect_own_file "while three runs go on"
+
+# The first run ends first: its server with it, the others' stay.
+touch "$runs/A.end"
+wait "${pids[0]}" || fail "run A ended with status $?: $(cat "$runs/A.out")"
+! answers "$port_a" || fail "run A's server still answers on $port_a after its end"
+answers "$port_b" || fail "run B's server stopped with run A"
+answers "$port_c" || fail "run C's server stopped with run A"
+expect_own_file "after the first run ended"
+touch "$runs/C.end"
+wait "${pids[2]}" || fail "run C ended with status $?"
+touch "$runs/B.end"
+wait "${pids[1]}" || fail "run B ended with status $?"
+pids=()
+for port in "$port_b" "$port_c"; do
+    ! answers "$port" || fail "a server still answers on $port after every run ended"
+done
+expect_own_file "after every run ended"
+
+# A wrong port list is refused, naming it, before a server or the console starts.
+for ports in "abc" "0" "65536" "8404;18404" "08404" ","; do
+    out=$(env -u XDG_CONFIG_HOME HOME="$home" LUMERIX_SAMPLE_PORTS="$ports" \
+        "$source_dir/scripts/start-console" "$build" Wrong 2>&1)
+    status=$?
+    if [ "$status" -ne 2 ] || ! grep -q "^LUMERIX_SAMPLE_PORTS" <<<"$out" || [ -e "$runs/Wrong.console" ]; then
+        fail "LUMERIX_SAMPLE_PORTS=\"$ports\": expected a refusal, got ($status): $out"
+    fi
+done
+expect_own_file "after the refused runs"
+
+[ "$failures" -eq 0 ] && echo "start-console: all cases passed"
+exit $((failures > 0))
