@@ -56,13 +56,16 @@ TEST_F(HeldInput, ANavigationClickDuringALoginShowsItsPageWithoutTheReshow)
     const QPoint Refresh = WindowPoint(*Window->findChild<QToolButton*>(QStringLiteral("RefreshBtn")));
     Server.ClearJournal();
     Server.InjectFault(QStringLiteral("DirectConnect"), TTestFault::Delay(60000).Times(1));
+    bool Given = false;
     WhenServerHolds(Server, [&] {
+        Given = true;
         ClickWindowAt(*Window, Databases);
         Server.AnswerHeld();
     });
     ClickWindowAt(*Window, Refresh);
     SettleWindow(*Window);
 
+    EXPECT_TRUE(Given);
     EXPECT_TRUE(Window->Connected());
     EXPECT_EQ(Bar.ActiveItem(), 1);
     EXPECT_EQ(Server.Calls(QStringLiteral("DirectConnect")).size(), 1U);

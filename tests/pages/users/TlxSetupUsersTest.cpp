@@ -296,7 +296,9 @@ TEST_F(UsersPage, InputWhileAnotherUserLoadsChangesNeitherUser)
         DrawnRect(Users, Row(Users, Page->Model()->Users().indexOf(QStringLiteral("kucera"))), 0, hiOnItemLabel));
     Server.ClearJournal();
     Server.InjectFault(QStringLiteral("UserLicList"), TTestFault::Delay(60000).Times(1));
+    bool Given = false;
     WhenServerHolds(Server, [&] {
+        Given = true;
         // A press on novak's box of MESTO, a click into his name and typing.
         ClickWindowAt(*Window, Box);
         ClickWindowAt(*Window, WindowPoint(Name));
@@ -305,6 +307,7 @@ TEST_F(UsersPage, InputWhileAnotherUserLoadsChangesNeitherUser)
     });
     ClickWindowAt(*Window, Kucera);
     SettleWindow(*Window);
+    EXPECT_TRUE(Given);
 
     EXPECT_EQ(Page->Model()->FocusedUser(), QStringLiteral("kucera"));
     EXPECT_EQ(ChangingCalls(Server), QStringList());
@@ -329,18 +332,21 @@ TEST_F(UsersPage, ClicksWhileAnAddedUserLoadsClearNobodysPassword)
         DrawnRect(Users, Row(Users, Page->Model()->Users().indexOf(QStringLiteral("cerny"))), 0, hiOnItemLabel));
     const QPoint Clear = WindowPoint(Button("ClearPasswordBtn"));
     OnNextDialog([](QDialog& Dialog) {
-        Dialog.findChild<QLineEdit*>()->setText(QStringLiteral("aaa"));
-        Dialog.accept();
+        Dialog.findChild<QLineEdit*>(QStringLiteral("Edi0"))->setText(QStringLiteral("aaa"));
+        Dialog.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
     });
     Server.ClearJournal();
     Server.InjectFault(QStringLiteral("UserLicList"), TTestFault::Delay(60000).Times(1));
+    bool Given = false;
     WhenServerHolds(Server, [&] {
+        Given = true;
         ClickWindowAt(*Window, Cerny);
         ClickWindowAt(*Window, Clear);
         Server.AnswerHeld();
     });
     ClickWindowAt(*Window, WindowPoint(Button("AddBtn")));
     SettleWindow(*Window);
+    EXPECT_TRUE(Given);
 
     EXPECT_TRUE(NextDialogAnswered());
     EXPECT_EQ(Page->Model()->FocusedUser(), QStringLiteral("aaa"));
@@ -360,23 +366,30 @@ TEST_F(UsersPage, InputWhileTheEditorSavesLeavesTheServerAndTheWindowAsTheSaveLe
     TcrTreeView& Users = List("Users");
     TcrTreeView& Apps = List("Apps");
     FocusUser(QStringLiteral("dvorak"));  // in MESTO and VODA
-    ASSERT_EQ(Apps.Store().CheckState(Row(Apps, 1)), csCheckedNormal);
+    TVtNode Water = Row(Apps, 0);
+    while (Water && Apps.DoGetText(Water, 0, ttNormal) != QStringLiteral("VODA"))
+        Water = Apps.GetNext(Water);
+    ASSERT_TRUE(Water);
+    ASSERT_EQ(Apps.Store().CheckState(Water), csCheckedNormal);
     auto& Phone = Find<TcrEdit>(QStringLiteral("PhoneEdi"));
     Phone.clear();
     QTest::keyClicks(&Phone, QStringLiteral("777 123"));
-    const QPoint Box = WindowPoint(*Apps.viewport(), DrawnRect(Apps, Row(Apps, 1), 0, hiOnItemCheckbox));
+    const QPoint Box = WindowPoint(*Apps.viewport(), DrawnRect(Apps, Water, 0, hiOnItemCheckbox));
     const QPoint Cerny = WindowPoint(*Users.viewport(),
         DrawnRect(Users, Row(Users, Page->Model()->Users().indexOf(QStringLiteral("cerny"))), 0, hiOnItemLabel));
     Server.InjectFault(QStringLiteral("UserDelete"), TTestFault::SoapFault(QStringLiteral("Uživatele nelze odebrat.")));
     Server.ClearJournal();
     Server.InjectFault(QStringLiteral("UserSetSettings"), TTestFault::Delay(60000).Times(1));
+    bool Given = false;
     WhenServerHolds(Server, [&] {
+        Given = true;
         ClickWindowAt(*Window, Box);
         ClickWindowAt(*Window, Cerny);
         Server.AnswerHeld();
     });
     ClickWindowAt(*Window, WindowPoint(Button("SaveBtn")));
     SettleWindow(*Window);
+    EXPECT_TRUE(Given);
 
     EXPECT_TRUE(Server.Calls(QStringLiteral("UserDelete")).empty());
     for (const QString& Operation : ChangingCalls(Server))
