@@ -39,6 +39,7 @@
 #include <cassert>
 #include <exception>
 #include <optional>
+#include <utility>
 
 TlxSetup* lxSetup = nullptr;
 
@@ -129,7 +130,7 @@ TlxSetup::TlxSetup(
           [this](quint16& Port, QString& SslUrl) {
               return EditLocalServerAddress(this, Port, SslUrl);
           },
-          [this] { UpdateActivePage(); }, [this] { FillConnections(); }})
+          [this] { LoginConfirmed(); }, [this] { FillConnections(); }})
 {
     // Without it every tick would count as the outermost one: see Outermost().
     assert(TxApplication::Instance() != nullptr);
@@ -657,12 +658,21 @@ void TlxSetup::Connecting(const std::function<void()>& Login)
 {
     ++FConnecting;
     const auto Ended = qScopeGuard([this] {
-        if (--FConnecting > 0 || !FReshowPending)
+        if (--FConnecting > 0 || (!FReshowPending && !FUpdateQueued))
             return;
         FReshowQueued = true;
         QTimer::singleShot(0, this, [this] { RunQueuedReshow(); });
     });
     Login();
+}
+
+void TlxSetup::LoginConfirmed()
+{
+    // A login by the user's action brings the page up to date after its re-show.
+    if (FConnecting > 0)
+        FUpdateQueued = true;
+    else
+        UpdateActivePage();
 }
 
 void TlxSetup::RunQueuedReshow()
@@ -675,10 +685,15 @@ void TlxSetup::RunQueuedReshow()
         return;
     }
     FReshowQueued = false;
+    const bool Update = std::exchange(FUpdateQueued, false);
     // A tick runs it when the loop is not outermost now.
-    if (!FReshowPending || FSwitching || !Outermost() || CallWaiting())
+    if (FSwitching || !Outermost() || CallWaiting())
         return;
-    ReshowActivePage();
+    if (FReshowPending)
+        ReshowActivePage();
+    // A re-show the user dropped leaves the page to be shown again, not updated.
+    if (Update && !FShowPending && !FReshowPending && !FSwitchPending)
+        UpdateActivePage();
 }
 
 void TlxSetup::FillConnections()

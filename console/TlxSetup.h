@@ -137,7 +137,10 @@ private:
     // Runs Login, a login by the user's action: the page is re-shown once it has ended (see
     // ShowConnections).
     void Connecting(const std::function<void()>& Login);
-    // The re-show after a login, when it still waits to run.
+    // The login's confirmation: the active page is brought up to date, after the re-show when
+    // the login is the user's action.
+    void LoginConfirmed();
+    // The re-show after a login, when it still waits to run, and the update that follows it.
     void RunQueuedReshow();
     // One piece of the window's work on the active page (Work: a showing, an update): at most one
     // of its failures is told, the window's controls drop its waiting queries (TDroppableWork), and
@@ -163,6 +166,7 @@ private:
     bool FReshowPending = false;  // a re-show waits for the outermost tick
     bool FReshowQueued = false;  // the re-show after a login runs right after it
     int FConnecting = 0;  // logins by the user's action under way
+    bool FUpdateQueued = false;  // the login was confirmed: an update follows its re-show
     bool FSwitchPending = false;  // a page switch waits for the outermost tick
     bool FShowPending = false;  // the shown page waits for its DoOnShow
     TDateTime FFocusedTime {};
