@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,6 +39,7 @@
 #include <cassert>
 #include <exception>
 #include <optional>
+#include <utility>
 
 TlxSetup* lxSetup = nullptr;
 
@@ -47,6 +49,8 @@ namespace {
 constexpr int kNavItemHeight = 30;
 // How much of a failure's text the connection list shows.
 constexpr int kListedFailureLength = 200;
+// How soon work that waits for held input to be delivered looks again.
+constexpr int kHeldInputRetryMs = 20;
 
 QString ErrorText(const std::exception& Error)
 {
@@ -126,7 +130,7 @@ TlxSetup::TlxSetup(
           [this](quint16& Port, QString& SslUrl) {
               return EditLocalServerAddress(this, Port, SslUrl);
           },
-          [this] { UpdateActivePage(); }, [this] { FillConnections(); }})
+          [this] { LoginConfirmed(); }, [this] { FillConnections(); }})
 {
     // Without it every tick would count as the outermost one: see Outermost().
     assert(TxApplication::Instance() != nullptr);
@@ -159,6 +163,7 @@ TlxSetup::TlxSetup(
 TlxSetup::~TlxSetup()
 {
     SetCallWaitIndicator(nullptr);
+    SetKeptInput(nullptr);
     ForgetPoll();
     FTimer->stop();
     FConnection.Disconnect();
@@ -258,6 +263,12 @@ void TlxSetup::BuildControls()
     SetCallWaitIndicator([Label = QPointer<QLabel>(FWaitLbl)](bool Waiting) {
         if (Label)
             Label->setVisible(Waiting);
+    });
+    // The window's own controls around the pages (the navigation, the connection list and its
+    // buttons) are never changed by waiting work: input to them given while a call waits is
+    // delivered after it. Input to a page is dropped then.
+    SetKeptInput([this](const QWidget* Target) {
+        return Target->window() == this && !FFramesPnl->isAncestorOf(Target);
     });
 }
 
@@ -365,6 +376,7 @@ void TlxSetup::NavBarChanged()
     }
     FSwitchPending = false;
     FReshowPending = false;
+    FReshowQueued = false;
     FSwitching = true;
     ForgetPoll();
     // The page's frame shows at once; the page fills itself right after, from the outermost
@@ -385,6 +397,11 @@ void TlxSetup::NavBarChanged()
 
 void TlxSetup::RunPendingShow()
 {
+    // Input held while a call waited goes first: it acts on the page as the user saw it.
+    if (FShowPending && InputHeld()) {
+        QTimer::singleShot(kHeldInputRetryMs, this, [this] { RunPendingShow(); });
+        return;
+    }
     // A tick runs it when the loop is not outermost now.
     if (!FShowPending || FSwitching || !Outermost() || CallWaiting())
         return;
@@ -450,7 +467,9 @@ void TlxSetup::TimerFired()
 {
     // A tick whose poll still waits, or that would meet a call or input waiting, is skipped; so is
     // one while the user holds a mouse button (a drag goes on undisturbed).
-    if (FTiming || FPolling || CallWaiting() || InputHeld()
+    // Inside a dialog the session is checked whatever the poll's state: its answer waits for the
+    // dialog to close.
+    if (FTiming || (FPolling && Outermost()) || CallWaiting() || InputHeld()
         || QGuiApplication::mouseButtons() != Qt::NoButton)
         return;
     FTickClock.start();
@@ -471,7 +490,7 @@ void TlxSetup::TimerTimer()
         // user drops the check (and the rest of this tick): the next tick checks again.
         bool Checked = false;
         {
-            const TDroppableWork Droppable([](const QWidget*) { return true; });
+            const TDroppableWork Droppable([](const QWidget*) { return true; }, true);
             try {
                 FConnection.CheckRunning();
             } catch (const ECallDropped&) {
@@ -568,8 +587,8 @@ void TlxSetup::ApplyPoll()
     if (!FPollAnswered)
         return;
     // The answer waits for the outermost loop: a handler or a dialog that runs now finds its page
-    // as it left it.
-    if (!Outermost() || CallWaiting()) {
+    // as it left it, and input held while a call waited finds the page as the user saw it.
+    if (!Outermost() || CallWaiting() || InputHeld()) {
         QTimer::singleShot(50, this, [this, Generation = FPollGeneration] {
             if (FPollGeneration == Generation)
                 ApplyPoll();
@@ -625,8 +644,57 @@ void TlxSetup::ShowConnections()
         return;
     }
     FNavBar->setFocus();
-    if (!FSwitching)
+    if (FSwitching)
+        return;
+    // A login by the user's action re-shows the page once it has ended, from the outermost loop,
+    // as a page switch fills its page: the window's controls drop it.
+    if (FConnecting > 0) {
+        FReshowPending = true;
+        return;
+    }
+    ReshowActivePage();
+}
+
+void TlxSetup::Connecting(const std::function<void()>& Login)
+{
+    ++FConnecting;
+    const auto Ended = qScopeGuard([this] {
+        if (--FConnecting > 0 || (!FReshowPending && !FUpdateQueued))
+            return;
+        FReshowQueued = true;
+        QTimer::singleShot(0, this, [this] { RunQueuedReshow(); });
+    });
+    Login();
+}
+
+void TlxSetup::LoginConfirmed()
+{
+    // A login by the user's action brings the page up to date after its re-show.
+    if (FConnecting > 0)
+        FUpdateQueued = true;
+    else
+        UpdateActivePage();
+}
+
+void TlxSetup::RunQueuedReshow()
+{
+    if (!FReshowQueued)
+        return;
+    // Input held while the login waited goes first (a page switch drops the re-show).
+    if (InputHeld()) {
+        QTimer::singleShot(kHeldInputRetryMs, this, [this] { RunQueuedReshow(); });
+        return;
+    }
+    FReshowQueued = false;
+    const bool Update = std::exchange(FUpdateQueued, false);
+    // A tick runs it when the loop is not outermost now.
+    if (FSwitching || !Outermost() || CallWaiting())
+        return;
+    if (FReshowPending)
         ReshowActivePage();
+    // A re-show the user dropped leaves the page to be shown again, not updated.
+    if (Update && !FShowPending && !FReshowPending && !FSwitchPending)
+        UpdateActivePage();
 }
 
 void TlxSetup::FillConnections()
@@ -660,6 +728,7 @@ void TlxSetup::FillConnections()
 void TlxSetup::ReshowActivePage()
 {
     FReshowPending = false;
+    FReshowQueued = false;
     FShowPending = false;
     ForgetPoll();
     const int Active = FNavBar->ActiveItem();
@@ -712,16 +781,18 @@ void TlxSetup::WriteConnections()
 
 void TlxSetup::ConnectEdiChange(int ItemIndex)
 {
-    FConnection.Disconnect();
-    FConnection.List.Index = ItemIndex - 1;
-    UpdateConnectButtons();
-    WriteConnections();
-    FConnection.Connect();
+    Connecting([this, ItemIndex] {
+        FConnection.Disconnect();
+        FConnection.List.Index = ItemIndex - 1;
+        UpdateConnectButtons();
+        WriteConnections();
+        FConnection.Connect();
+    });
 }
 
 void TlxSetup::RefreshBtnClick()
 {
-    FConnection.Connect();
+    Connecting([this] { FConnection.Connect(); });
 }
 
 void TlxSetup::InsertBtnClick()
@@ -753,7 +824,7 @@ void TlxSetup::InsertBtnClick()
         return;
     UpdateConnectButtons();
     WriteConnections();
-    FConnection.Connect();
+    Connecting([this] { FConnection.Connect(); });
 }
 
 void TlxSetup::DeleteBtnClick()
@@ -764,11 +835,13 @@ void TlxSetup::DeleteBtnClick()
     if (!MessageQuestion("Odebrat připojení "
             + MessageText(List.Items[List.Index].Caption) + "?"))
         return;
-    FConnection.Disconnect();
-    List.DeleteCurrent();
-    WriteConnections();
-    UpdateConnectButtons();
-    FConnection.Connect();
+    Connecting([this, &List] {
+        FConnection.Disconnect();
+        List.DeleteCurrent();
+        WriteConnections();
+        UpdateConnectButtons();
+        FConnection.Connect();
+    });
 }
 
 void TlxSetup::closeEvent(QCloseEvent* Event)

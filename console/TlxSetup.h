@@ -98,7 +98,7 @@ public:
     // outermost loop right after (when outermost; see TimerTimer).
     void NavBarChanged();
     // A page's showing waits to run; a poll waits for its answer. For tests and the smoke run.
-    bool ShowPending() const { return FShowPending; }
+    bool ShowPending() const { return FShowPending || FReshowQueued; }
     bool Polling() const { return FPolling; }
     // Refills the connection list and re-shows the active page (when outermost; see TimerTimer).
     void ShowConnections();
@@ -134,6 +134,14 @@ private:
     void ReshowActivePage();
     // DoOnShow of the active page after a switch, when it still waits to run.
     void RunPendingShow();
+    // Runs Login, a login by the user's action: the page is re-shown once it has ended (see
+    // ShowConnections).
+    void Connecting(const std::function<void()>& Login);
+    // The login's confirmation: the active page is brought up to date, after the re-show when
+    // the login is the user's action.
+    void LoginConfirmed();
+    // The re-show after a login, when it still waits to run, and the update that follows it.
+    void RunQueuedReshow();
     // One piece of the window's work on the active page (Work: a showing, an update): at most one
     // of its failures is told, the window's controls drop its waiting queries (TDroppableWork), and
     // what it met goes to the connection list, unless Then, run after work without a failure,
@@ -156,6 +164,9 @@ private:
     bool FShown = false;  // the first showing ran
     bool FSwitching = false;  // a page switch runs
     bool FReshowPending = false;  // a re-show waits for the outermost tick
+    bool FReshowQueued = false;  // the re-show after a login runs right after it
+    int FConnecting = 0;  // logins by the user's action under way
+    bool FUpdateQueued = false;  // the login was confirmed: an update follows its re-show
     bool FSwitchPending = false;  // a page switch waits for the outermost tick
     bool FShowPending = false;  // the shown page waits for its DoOnShow
     TDateTime FFocusedTime {};

@@ -385,15 +385,18 @@ void TlxSetupPlugins::PluginRunBtnClick()
     FUpdate = false;
     const TPluginItem Plugin = FTree->NodeData<TPluginItem>(Node);
     const QString Id = PluginIdText(Plugin.Id);
+    // The button does what it said when it was pressed ("Spustit" or "Zastavit"), whatever the
+    // plug-in's row learnt meanwhile.
+    const bool Stop = FRunBtn->text() == QStringLiteral("Zastavit");
     try {
         OnServer([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-            if (Plugin.Active)
+            if (Stop)
                 Lumerix.PluginStop(ClientId, Auth, Id);
             else
                 Lumerix.PluginStart(ClientId, Auth, Id);
         });
         if (FTree->FocusedNode() == Node) {
-            FTree->NodeData<TPluginItem>(Node).Active = !Plugin.Active;
+            FTree->NodeData<TPluginItem>(Node).Active = !Stop;
             FTree->InvalidateNode(Node);
             FShownList.clear();
         }

@@ -1,13 +1,19 @@
 // How the window's thread waits for a server call: the exchange runs on the proxy's call thread
-// while the window's loop goes on, the user's input waits and comes after, and work that input
-// may drop gives its queries up.
+// while the window's loop goes on, the user's input to the window's navigation waits and comes
+// after while other input is dropped, windows opened inside a wait get their own input, and work
+// that input may drop gives its queries up.
 #include "console/soap/ControllerFactory.h"
 #include "platform/soap/SoapError.h"
 #include "tests/console/WindowWork.h"
 #include "tests/server/TestServer.h"
 #include "ui/forms/CallWait.h"
 
+#include "ui/forms/TxForm.h"
+
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QDeadlineTimer>
 #include <QPushButton>
 #include <QTest>
@@ -35,7 +41,10 @@ protected:
         Window.resize(200, 100);
         Window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        // "venku" stands for the window's navigation, which no waiting work changes.
+        SetKeptInput([this](const QWidget* Target) { return Target == Outside; });
     }
+    ~CallWait() override { SetKeptInput(nullptr); }
 
     // A click on Button as a display delivers it: to the window first.
     void Click(QPushButton* Button)
@@ -73,8 +82,10 @@ TEST_F(CallWait, TheWindowsLoopGoesOnWhileTheServerHoldsTheAnswerAndTheCallRunsO
     EXPECT_FALSE(CallWaiting());
 }
 
-TEST_F(CallWait, InputDuringACallWaitsAndComesAfterTheAnswerInItsOrder)
+TEST_F(CallWait, InputToTheNavigationDuringACallComesAfterTheAnswerAndOtherInputIsDropped)
 {
+    // A click on what the waiting work may change would land on what it shows after the wait:
+    // only the navigation's click comes, after the answer.
     Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
     QStringList Order;
     QObject::connect(Inside, &QPushButton::clicked, [&] { Order << QStringLiteral("inside"); });
@@ -82,14 +93,114 @@ TEST_F(CallWait, InputDuringACallWaitsAndComesAfterTheAnswerInItsOrder)
     WhenServerHolds(Server, [&] {
         Click(Inside);
         Click(Outside);
+        QTest::keyClick(Window.windowHandle(), Qt::Key_Space);
         Order << QStringLiteral("clicked");
         EXPECT_TRUE(InputHeld());
         Server.AnswerHeld();
     });
+    Inside->setFocus();
     Proxy->ServerName();
     Order << QStringLiteral("answered");
     ASSERT_TRUE(RunEventsUntil([] { return !InputHeld(); }));
-    EXPECT_EQ(Order, QStringList({"clicked", "answered", "inside", "outside"})) << Order.join(u',').toStdString();
+    EXPECT_EQ(Order, QStringList({"clicked", "answered", "outside"})) << Order.join(u',').toStdString();
+    // Input after the wait acts as usual.
+    Click(Inside);
+    EXPECT_EQ(Order.back(), QStringLiteral("inside"));
+}
+
+TEST_F(CallWait, AReleaseOfAPressDroppedDuringAWaitIsDroppedWhenItComesAfterTheWait)
+{
+    // The press came while the call waited, its release after: the button never sees a click.
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    int Clicks = 0;
+    QObject::connect(Inside, &QPushButton::clicked, [&] { ++Clicks; });
+    const QPoint Where = Inside->mapTo(&Window, Inside->rect().center());
+    // A press before the wait primes the button's own state as a user's would.
+    WhenServerHolds(Server, [&] {
+        QTest::mousePress(Window.windowHandle(), Qt::LeftButton, {}, Where);
+        Server.AnswerHeld();
+    });
+    Proxy->ServerName();
+    QTest::mouseRelease(Window.windowHandle(), Qt::LeftButton, {}, Where);
+    ASSERT_TRUE(RunEventsUntil([] { return !InputHeld(); }));
+    EXPECT_EQ(Clicks, 0);
+    EXPECT_FALSE(Inside->isDown());
+    Click(Inside);
+    EXPECT_EQ(Clicks, 1);
+}
+
+TEST_F(CallWait, AMessageThatWorkRunningInsideAWaitShowsCanBeAnsweredAndClosed)
+{
+    // Work posted before a call's handler began runs while the call waits; the message it shows
+    // takes its own clicks while the call still waits.
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    int Answer = -1;
+    bool AnsweredWhileWaiting = false;
+    bool Returned = false;
+    QObject Context;
+    QMetaObject::invokeMethod(&Context, [&] {
+        Proxy->ServerName();
+        Returned = true;
+    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&Context, [&] {
+        QMessageBox Box(QMessageBox::Warning, QStringLiteral("Chyba"),
+            QStringLiteral("Uživatele nelze odebrat"), QMessageBox::Ok | QMessageBox::Cancel);
+        QTimer::singleShot(0, &Box, [&Box] {
+            EXPECT_TRUE(CallWaiting());
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&Box));
+            QAbstractButton* Ok = Box.button(QMessageBox::Ok);
+            QTest::mouseClick(Box.windowHandle(), Qt::LeftButton, {}, Ok->mapTo(&Box, Ok->rect().center()));
+        });
+        // A message nobody can answer is hidden after a minute, so that the test fails, not hangs.
+        QTimer::singleShot(60000, &Box, [&Box] { Box.hide(); });
+        Answer = Box.exec();
+        AnsweredWhileWaiting = CallWaiting();
+        Server.AnswerHeld();
+    }, Qt::QueuedConnection);
+    ASSERT_TRUE(RunEventsUntil([&] { return Returned; }));
+    EXPECT_EQ(Answer, QMessageBox::Ok);
+    EXPECT_TRUE(AnsweredWhileWaiting);
+    EXPECT_FALSE(InputHeld());
+}
+
+TEST_F(CallWait, ADialogsRejectFromATimerWhileItsShowingWaitsEndsItsRun)
+{
+    // A form that fills itself from the server as it shows; a timer rejects it while the answer
+    // waits (as the picture tool does): its run ends, and the dialog's own close is never held.
+    class TFilledForm : public TxForm
+    {
+    public:
+        explicit TFilledForm(LumerixController& Lumerix)
+            : FLumerix(Lumerix)
+        {
+            // A form that nobody can close is hidden after a minute, so that the test fails.
+            QTimer::singleShot(60000, this, [this] {
+                Stuck = true;
+                hide();
+            });
+        }
+        bool Stuck = false;
+
+    protected:
+        void showEvent(QShowEvent* Event) override
+        {
+            TxForm::showEvent(Event);
+            FLumerix.ServerName();
+        }
+
+    private:
+        LumerixController& FLumerix;
+    };
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    TFilledForm Form(*Proxy);
+    WhenServerHolds(Server, [&] {
+        Form.reject();
+        Server.AnswerHeld();
+    });
+    EXPECT_FALSE(Form.DoExecute());
+    EXPECT_FALSE(Form.Stuck);
+    EXPECT_FALSE(Form.isVisible());
+    EXPECT_FALSE(InputHeld());
 }
 
 TEST_F(CallWait, InputThatTheWorkNamesDropsItsQueriesAtOnceAndItsLaterCallsFailWithoutCalling)

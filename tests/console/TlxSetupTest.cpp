@@ -389,13 +389,15 @@ TEST_F(MainWindow, LoginReshowsAndUpdatesTheActivePageAndFullAccessFollowsTheCur
     EXPECT_TRUE(Window->FullAccess());
     Take();
 
-    // Re-shown at each step of the login, and brought up to date at once when confirmed.
+    // Re-shown once the login has ended, from the window's loop as a page switch fills its page,
+    // and brought up to date right after when confirmed.
     QList<bool> SeenConnected;
     Fakes[0]->OnUpdate = [&] { SeenConnected.append(lxSetup->Connected()); };
     Window->RefreshBtnClick();
     EXPECT_TRUE(Window->Connected());
-    EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "A.DoOnShow", "A.DoOnHide", "A.DoOnShow",
-                          "A.DoOnUpdateControls"}));
+    EXPECT_EQ(Take(), QStringList());
+    SettleWindow(*Window);
+    EXPECT_EQ(Take(), QStringList({"A.DoOnHide", "A.DoOnShow", "A.DoOnUpdateControls"}));
     EXPECT_EQ(SeenConnected, QList<bool>({true}));
     EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojeno"));
 
@@ -601,8 +603,8 @@ TEST_F(MainWindow, InsideAHandlerTheTickOnlyChecksTheSessionAndTouchesThePageOnc
 }
 
 // A display delivers a click to the top-level window, which hands it on to the widget: the
-// navigation bar's switch and the re-show after a login are that user's action and run at once,
-// not at the next tick.
+// navigation bar's switch and the re-show after a login are that user's action and run right
+// after it from the window's loop, not at the next tick.
 TEST_F(MainWindow, AClickThroughTheWindowShowsItsPageAndLogsInAtOnce)
 {
     TTestServer Server;
@@ -630,6 +632,7 @@ TEST_F(MainWindow, AClickThroughTheWindowShowsItsPageAndLogsInAtOnce)
     ASSERT_NE(Refresh, nullptr);
     Click(Refresh, Refresh->rect().center());
     EXPECT_TRUE(Window->Connected());
+    SettleWindow(*Window);
     const QStringList Login = Take();
     EXPECT_TRUE(Login.contains(QStringLiteral("B.DoOnShow"))) << Login.join(u',').toStdString();
     EXPECT_EQ(Login.last(), QStringLiteral("B.DoOnUpdateControls")) << Login.join(u',').toStdString();

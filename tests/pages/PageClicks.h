@@ -7,6 +7,9 @@
 #include "ui/style/ResourceLookup.h"
 
 #include <QStringList>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +56,33 @@ inline QStringList ChangingCalls(const TTestServer& Server)
             Result << Entry.Operation;
     }
     return Result;
+}
+
+// Input given later through a window, at places taken from what the window shows now: a test
+// takes them before a call waits and gives the input while it waits, as a user does who acts on
+// what he sees.
+
+// The point of Widget's top-level window at the middle of Rect, in Widget's coordinates.
+inline QPoint WindowPoint(const QWidget& Widget, const QRect& Rect)
+{
+    return Widget.mapTo(Widget.window(), Rect.center());
+}
+inline QPoint WindowPoint(const QWidget& Widget)
+{
+    return WindowPoint(Widget, Widget.rect());
+}
+
+// A click of the left button at Point of Window, as a display delivers it (to the window, which
+// hands it on to the widget under it). It runs no events afterwards.
+inline void ClickWindowAt(QWidget& Window, QPoint Point)
+{
+    QTest::mouseClick(Window.windowHandle(), Qt::LeftButton, Qt::NoModifier, Point);
+}
+
+// The keys of Text (Latin-1 letters), typed through Window as a display delivers them to the
+// widget with the focus.
+inline void TypeThroughWindow(QWidget& Window, const QString& Text)
+{
+    for (const QChar Each : Text)
+        QTest::keyClick(Window.windowHandle(), Each.toLatin1());
 }

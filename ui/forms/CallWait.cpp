@@ -14,6 +14,7 @@
 #include <QInputEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
@@ -34,6 +35,9 @@ constexpr int kIndicatorAfterMs = 500;
 constexpr int kRetryMs = 50;
 
 thread_local TDroppableWork* Innermost = nullptr;
+
+// Tells the input that is held while a call waits (SetKeptInput).
+std::function<bool(const QWidget* Target)> KeptInput;
 
 // The input events that are held back while a call waits.
 bool IsInput(const QEvent& Event)
@@ -75,6 +79,7 @@ bool Acts(const QEvent& Event)
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
     case QEvent::ContextMenu:
+    case QEvent::InputMethod:
     case QEvent::Close:
         return true;
     default:
@@ -96,7 +101,8 @@ const QWidget* TargetOf(QObject* Receiver, const QEvent& Event)
 {
     if (Event.type() == QEvent::Close)
         return nullptr;
-    if (Event.type() == QEvent::KeyPress || Event.type() == QEvent::Shortcut)
+    if (Event.type() == QEvent::KeyPress || Event.type() == QEvent::Shortcut
+        || Event.type() == QEvent::InputMethod)
         return QApplication::focusWidget();
     auto* Window = qobject_cast<QWindow*>(Receiver);
     QWidget* TopLevel = Window ? WidgetOf(Window) : qobject_cast<QWidget*>(Receiver);
@@ -151,17 +157,30 @@ struct TWaitRecord
     QEventLoop* Loop;
     quint64 Token;
     TDroppableWork* Work;  // the work that input may drop; null when the call is not dropped
+    int LoopLevel;  // the level of Loop while it runs: a loop above it was opened inside the wait
+    int Delivery;  // the delivery depth of the handler that waits
     bool Dropped = false;
     bool Ended = false;
 };
 
-// An input event held back: its receiver, its type and what makes it again.
+// An input event held back: its receiver, its type, what makes it again, and for input that asks
+// for something (Acts) the widget it was meant for, so that later work it drops is dropped too.
 struct THeldInput
 {
     QPointer<QObject> Receiver;
     QEvent::Type Type;
     std::function<std::unique_ptr<QEvent>()> Make;
+    bool Asks = false;
+    QPointer<const QWidget> Target;  // null with Asks: the closing of a window, or a widget gone
+    bool Closing = false;
 };
+
+// The mouse buttons an event presses or releases.
+Qt::MouseButton ButtonOf(const QEvent& Event)
+{
+    const auto* Mouse = dynamic_cast<const QMouseEvent*>(&Event);
+    return Mouse ? Mouse->button() : Qt::NoButton;
+}
 
 // The wait of the window's thread (see CallWait.h). It lives as long as the process: the call
 // thread may still report the end of an exchange that nobody waits for when the program ends.
@@ -180,7 +199,14 @@ public:
 
     void Admit() override
     {
-        if (const TDroppableWork* Work = Innermost; Work && Work->Dropped())
+        TDroppableWork* Work = Innermost;
+        if (!Work)
+            return;
+        // Input held for delivery after the wait (a page switch, the closing of a window) drops
+        // the work that would run before it, as it would have dropped it had the work waited then.
+        if (!Work->Dropped() && Work->OwnsCalls() && HeldInputDrops(*Work))
+            Work->Drop();
+        if (Work->Dropped())
             throw ECallDropped();
     }
 
@@ -189,7 +215,8 @@ public:
         TDroppableWork* Work = Innermost;
         QEventLoop Loop;
         TWaitRecord Record {&Call, &Loop, ++FLastToken,
-            Query && Work && Work->OwnsCalls() ? Work : nullptr};
+            Query && Work && Work->OwnsCalls() ? Work : nullptr,
+            QThread::currentThread()->loopLevel() + 1, EventDeliveryDepth()};
         if (FWaits.empty()) {
             if (FHeld.empty()) {
                 FBaseLoopLevel = QThread::currentThread()->loopLevel();
@@ -245,6 +272,9 @@ public:
             return false;
         if (Event->type() == QEvent::Close && !Event->spontaneous())
             return false;
+        // The rest of a press or a key that was dropped is dropped with it, whenever it comes.
+        if (DropsRestOf(*Event))
+            return true;
         if (FWaits.empty()) {
             // Held input goes first; a dialog that a delivered one opened gets its own input.
             if (FHeld.empty() || FReplaying || !ReplayAllowed())
@@ -252,12 +282,35 @@ public:
             Replay();
             return false;
         }
+        const TWaitRecord& Last = *FWaits.back();
+        // A window opened inside the wait (a message, a dialog) runs a loop of its own above the
+        // wait's: it gets its input, and it can be answered and closed.
+        if (QThread::currentThread()->loopLevel() > Last.LoopLevel)
+            return false;
+        // A window's closing that code running inside the wait asks for (a dialog's accept, reject
+        // or done from a timer, which the platform delivers as a closing of its window) is the
+        // program's own, never the user's input: it is never held.
+        if (Event->type() == QEvent::Close && EventDeliveryDepth() > Last.Delivery)
+            return false;
         if (Event->type() == QEvent::MouseMove && FHeld.empty()
             && static_cast<QMouseEvent*>(Event)->buttons() == Qt::NoButton)
             return false;  // the pointer only passes over the window
-        if (Acts(*Event))
-            DropFor(TargetOf(Receiver, *Event));
-        FHeld.push_back({Receiver, Event->type(), LaterCopyOf(*Event)});
+        if (!Acts(*Event)) {
+            // The rest of a press or a key given before the wait (its release, a drag) comes after
+            // it, as the widget that took the press expects.
+            FHeld.push_back({Receiver, Event->type(), LaterCopyOf(*Event), false, nullptr, false});
+            return true;
+        }
+        const QWidget* Target = TargetOf(Receiver, *Event);
+        const bool Closing = Event->type() == QEvent::Close;
+        const bool Dropped = DropFor(Target);
+        // A shortcut acts wherever its action is, whatever has the focus.
+        const QWidget* KeptTarget = Event->type() == QEvent::Shortcut ? nullptr : Target;
+        if (!Closing && !Kept(KeptTarget, Dropped)) {
+            Drop(*Event);
+            return true;
+        }
+        FHeld.push_back({Receiver, Event->type(), LaterCopyOf(*Event), true, Target, Closing});
         return true;
     }
 
@@ -274,18 +327,133 @@ private:
     }
 
     // Input meant for Target came while the innermost call waits: drops its work when the work
-    // says so.
-    void DropFor(const QWidget* Target)
+    // says so; true when it did.
+    bool DropFor(const QWidget* Target)
     {
         if (FWaits.empty())
-            return;
+            return false;
         TWaitRecord& Record = *FWaits.back();
         if (!Record.Work || Record.Dropped || !Record.Work->DropsFor(Target))
-            return;
+            return false;
         Record.Dropped = true;
         Record.Work->Drop();
         Record.Call->Abort();
         Record.Loop->quit();
+        return true;
+    }
+
+    // Whether input that asks for something, meant for Target and given while a call waits, is
+    // delivered after the wait. Only where nothing that the waiting handlers do can have changed
+    // what the user saw under it: a control that no waiting work changes (KeptInput), or any
+    // input that dropped the work of the only handler that waits when that handler does nothing
+    // more once dropped (a tick's check). Everything else would land on content that the handlers
+    // go on to change: it is dropped.
+    bool Kept(const QWidget* Target, bool DroppedTheWork) const
+    {
+        if (Target && KeptInput && KeptInput(Target))
+            return true;
+        return DroppedTheWork && FWaits.size() == 1 && FWaits.front()->Work
+            && FWaits.front()->Work->EndsHandler();
+    }
+
+    // Drops input given while a call waits, with the rest of its press or key; a press or a key is
+    // told by a beep (the wait cursor and the indicator already tell that the window waits).
+    void Drop(const QEvent& Event)
+    {
+        switch (Event.type()) {
+        case QEvent::MouseButtonPress:
+            FDroppedButtons |= ButtonOf(Event);
+            QApplication::beep();
+            break;
+        case QEvent::MouseButtonDblClick:
+            FDroppedButtons |= ButtonOf(Event);
+            break;
+        case QEvent::KeyPress: {
+            const auto& Key = static_cast<const QKeyEvent&>(Event);
+            FDroppedKeys.insert(Key.key());
+            if (!Key.isAutoRepeat())
+                QApplication::beep();
+            break;
+        }
+        case QEvent::TouchBegin:
+            FDroppingTouch = true;
+            QApplication::beep();
+            break;
+        case QEvent::TabletPress:
+            FDroppingTablet = true;
+            QApplication::beep();
+            break;
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+            QApplication::beep();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // True for the rest of a dropped press or key (a pointer's move with its button held, its
+    // release; a key's release or repeat), which is dropped too.
+    bool DropsRestOf(const QEvent& Event)
+    {
+        switch (Event.type()) {
+        case QEvent::MouseButtonPress:
+            // A new press: the last one of its button ended unseen (its release went elsewhere).
+            FDroppedButtons &= ~Qt::MouseButtons(ButtonOf(Event));
+            return false;
+        case QEvent::MouseMove:
+            return (static_cast<const QMouseEvent&>(Event).buttons() & FDroppedButtons) != 0;
+        case QEvent::MouseButtonRelease: {
+            const Qt::MouseButton Button = ButtonOf(Event);
+            if (!(FDroppedButtons & Button))
+                return false;
+            FDroppedButtons &= ~Qt::MouseButtons(Button);
+            return true;
+        }
+        case QEvent::KeyPress: {
+            const auto& Key = static_cast<const QKeyEvent&>(Event);
+            if (!Key.isAutoRepeat()) {
+                FDroppedKeys.remove(Key.key());
+                return false;
+            }
+            return FDroppedKeys.contains(Key.key());
+        }
+        case QEvent::KeyRelease: {
+            const auto& Key = static_cast<const QKeyEvent&>(Event);
+            if (Key.isAutoRepeat())
+                return FDroppedKeys.contains(Key.key());
+            return FDroppedKeys.remove(Key.key());
+        }
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel: {
+            const bool Rest = FDroppingTouch;
+            if (Event.type() != QEvent::TouchUpdate)
+                FDroppingTouch = false;
+            return Rest;
+        }
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease: {
+            const bool Rest = FDroppingTablet;
+            if (Event.type() == QEvent::TabletRelease)
+                FDroppingTablet = false;
+            return Rest;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // Held input that asks for something drops Work (which begins a call now).
+    bool HeldInputDrops(const TDroppableWork& Work) const
+    {
+        return std::any_of(FHeld.begin(), FHeld.end(), [&Work](const THeldInput& Held) {
+            if (!Held.Asks)
+                return false;
+            if (Held.Closing)
+                return Work.DropsFor(nullptr);
+            return Held.Target && Work.DropsFor(Held.Target);
+        });
     }
 
     // The handler that waited has returned to the loop it was delivered from.
@@ -358,6 +526,11 @@ private:
     quint64 FLastToken = 0;
     std::deque<THeldInput> FHeld;
     bool FReplaying = false;
+    // What is left of dropped input: the buttons and keys still down, a touch or a pen on.
+    Qt::MouseButtons FDroppedButtons;
+    QSet<int> FDroppedKeys;
+    bool FDroppingTouch = false;
+    bool FDroppingTablet = false;
     // Where the held input is delivered: the loop and the delivery depth of the first wait.
     int FBaseLoopLevel = 0;
     int FBaseDelivery = 0;
@@ -380,8 +553,9 @@ TCallWait& Wait()
 
 }  // namespace
 
-TDroppableWork::TDroppableWork(std::function<bool(const QWidget* Target)> DropsFor)
+TDroppableWork::TDroppableWork(std::function<bool(const QWidget* Target)> DropsFor, bool EndsHandler)
     : FDropsFor(std::move(DropsFor))
+    , FEndsHandler(EndsHandler)
     , FOuter(Innermost)
     , FLoopDepth(NestedLoopDepth())
 {
@@ -422,6 +596,11 @@ void InstallCallWait()
 void UninstallCallWait()
 {
     SetSoapCallWait(nullptr);
+}
+
+void SetKeptInput(std::function<bool(const QWidget* Target)> Kept)
+{
+    KeptInput = std::move(Kept);
 }
 
 bool CallWaiting()

@@ -5,6 +5,8 @@
 #include "platform/system/ProgramFolders.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QFontDatabase>
 #include <QScreen>
 #include <QSettings>
@@ -150,7 +152,24 @@ TxForm::~TxForm()
 bool TxForm::DoExecute()
 {
     DoBeforeExecute();
-    return IsExecuteOk(exec());
+    // As QDialog::exec, except that a closing while the form is still being shown (a form that
+    // fills itself from the server as it shows, closed by code that runs while the form waits for
+    // the answer) ends the run, where exec would go on to wait in a loop that nothing ends.
+    const bool WasShowModal = testAttribute(Qt::WA_ShowModal);
+    setAttribute(Qt::WA_ShowModal, true);
+    setResult(0);
+    const QPointer<TxForm> Guard(this);
+    show();
+    if (Guard && isVisible()) {
+        QEventLoop Loop;
+        FRunLoop = &Loop;
+        Loop.exec(QEventLoop::DialogExec);
+    }
+    if (!Guard)
+        return false;
+    FRunLoop = nullptr;
+    setAttribute(Qt::WA_ShowModal, WasShowModal);
+    return IsExecuteOk(result());
 }
 
 TFormStorage& TxForm::FormStorage()
@@ -207,6 +226,9 @@ void TxForm::hideEvent(QHideEvent* Event)
         SavePlacement();
     }
     QDialog::hideEvent(Event);
+    // Hidden by the program (accept, reject, done, hide), not minimised: the run ends.
+    if (FRunLoop && !Event->spontaneous())
+        FRunLoop->exit();
 }
 
 void TxForm::changeEvent(QEvent* Event)

@@ -4,6 +4,7 @@
 #include "ui/forms/Messages.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QRect>
 
 #include <memory>
@@ -100,4 +101,5 @@ private:
 
     std::unique_ptr<TFormStorage> FFormStorage;
     bool FPlacementRestored = false;
+    QEventLoop* FRunLoop = nullptr;  // the loop of DoExecute's run while it runs
 };

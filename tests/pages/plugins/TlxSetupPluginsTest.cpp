@@ -490,3 +490,31 @@ TEST_F(PluginsPage, AClickOnAPluginsPictureOnlyChoosesIt)
     }
     EXPECT_EQ(ChangingCalls(Server), QStringList());
 }
+
+// "Spustit" pressed again while the start waits for the server (the button still reads
+// "Spustit"): the plug-in is started once and stays started.
+TEST_P(PluginsPage, ASecondPressOfStartWhileTheStartWaitsLeavesThePluginStarted)
+{
+    Open(GetParam());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Focus(kDxf);
+    SettleWindow(*Window);
+    ASSERT_FALSE(OnServer(kDxf).Active);
+    QToolButton& Run = Button("PluginRunBtn");
+    ASSERT_EQ(Run.text(), QStringLiteral("Spustit"));
+    const QPoint At = WindowPoint(Run);
+    Server.ClearJournal();
+    Server.InjectFault(QStringLiteral("PluginStart"), TTestFault::Delay(60000).Times(1));
+    bool ReadStart = false;
+    WhenServerHolds(Server, [&] {
+        ReadStart = Run.text() == QStringLiteral("Spustit");
+        ClickWindowAt(*Window, At);
+        Server.AnswerHeld();
+    });
+    ClickWindowAt(*Window, At);
+    SettleWindow(*Window);
+    EXPECT_TRUE(ReadStart);
+    EXPECT_EQ(ChangingCalls(Server), QStringList({"PluginStart"}));
+    EXPECT_TRUE(OnServer(kDxf).Active);
+    EXPECT_EQ(Run.text(), QStringLiteral("Zastavit"));
+}

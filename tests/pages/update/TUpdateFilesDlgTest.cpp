@@ -345,3 +345,30 @@ TEST_F(UpdateFilesDlg, AClickOnARowsPictureOnlyChoosesIt)
     EXPECT_TRUE(Dialog->findChild<QToolButton*>(QStringLiteral("RemoveBtn"))->isEnabled());
     EXPECT_EQ(ChangingCalls(Server), QStringList());
 }
+
+// Esc pressed while the release waits for the server does not turn the dialog the release closed
+// into a cancelled one.
+TEST_F(UpdateFilesDlg, EscWhileTheReleaseWaitsLeavesTheDialogAccepted)
+{
+    Server.Edit([](TTestServerState& State) {
+        State.Update.Projects[kProject].Cfg.ServerUpdating = QStringLiteral("1");
+    });
+    auto Dialog = Open();
+    Dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dialog.get()));
+    Control<QLineEdit>(*Dialog, "CommentEdi")->setText(QStringLiteral("nové mapy"));
+    Server.InjectFault(QStringLiteral("UpdateReleaseVersion"), TTestFault::Delay(60000).Times(1));
+    bool Given = false;
+    WhenServerHolds(Server, [&] {
+        Given = true;
+        QTest::keyClick(Dialog->windowHandle(), Qt::Key_Escape);
+        Server.AnswerHeld();
+    });
+    ClickWindowAt(*Dialog, WindowPoint(*Control<QWidget>(*Dialog, "ReleaseBtn")));
+    ASSERT_TRUE(RunEventsUntil([] { return !CallWaiting() && !InputHeld(); }));
+    EXPECT_TRUE(Given);
+    EXPECT_FALSE(Dialog->isVisible());
+    EXPECT_EQ(Dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(Server.Calls(QStringLiteral("UpdateReleaseVersion")).size(), 1U);
+    EXPECT_EQ(Project().Cfg.ActualVersionComment, "nové mapy");
+}

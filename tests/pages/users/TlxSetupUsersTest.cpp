@@ -11,6 +11,7 @@
 #include "ui/controls/TcrSpinEdit.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -275,4 +276,127 @@ TEST_F(UsersPage, AClickOnAnApplicationsDotChoosesItAndOneOnItsBoxTicksIt)
     EXPECT_FALSE(HeldUser(Login, Town).LoginName.isEmpty());
     EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 0)), csCheckedNormal);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Input given while a call waits acts on what the user saw under it, or not at all: everything
+// below is given while the next user's applications load (the list still shows the first user's
+// boxes and editor), and none of it may land on the user loaded meanwhile.
+TEST_F(UsersPage, InputWhileAnotherUserLoadsChangesNeitherUser)
+{
+    const TConsolePictures Pictures;
+    ASSERT_NE(Open(lkRemote), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    TcrTreeView& Users = List("Users");
+    TcrTreeView& Apps = List("Apps");
+    auto& Name = Find<TcrEdit>(QStringLiteral("NameEdi"));
+    FocusUser(QStringLiteral("novak"));
+    ASSERT_EQ(Apps.DoGetText(Row(Apps, 0), 0, ttNormal), QStringLiteral("MESTO"));
+    const QPoint Box = WindowPoint(*Apps.viewport(), DrawnRect(Apps, Row(Apps, 0), 0, hiOnItemCheckbox));
+    const QPoint Kucera = WindowPoint(*Users.viewport(),
+        DrawnRect(Users, Row(Users, Page->Model()->Users().indexOf(QStringLiteral("kucera"))), 0, hiOnItemLabel));
+    Server.ClearJournal();
+    Server.InjectFault(QStringLiteral("UserLicList"), TTestFault::Delay(60000).Times(1));
+    bool Given = false;
+    WhenServerHolds(Server, [&] {
+        Given = true;
+        // A press on novak's box of MESTO, a click into his name and typing.
+        ClickWindowAt(*Window, Box);
+        ClickWindowAt(*Window, WindowPoint(Name));
+        TypeThroughWindow(*Window, QStringLiteral("XYZ"));
+        Server.AnswerHeld();
+    });
+    ClickWindowAt(*Window, Kucera);
+    SettleWindow(*Window);
+    EXPECT_TRUE(Given);
+
+    EXPECT_EQ(Page->Model()->FocusedUser(), QStringLiteral("kucera"));
+    EXPECT_EQ(ChangingCalls(Server), QStringList());
+    EXPECT_TRUE(HeldUser(QStringLiteral("kucera"), QStringLiteral("MESTO")).LoginName.isEmpty());
+    EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 0)), csUncheckedNormal);
+    EXPECT_EQ(Name.text(), QStringLiteral("Martin Kučera"));
+    EXPECT_FALSE(Lamp("Name").Changed());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A user added while the list showed the others: clicks given while his applications load, on a
+// row and on "Vymazat heslo", clear nobody's password (the row under the pointer moves when the
+// new user is inserted at the top).
+TEST_F(UsersPage, ClicksWhileAnAddedUserLoadsClearNobodysPassword)
+{
+    const TConsolePictures Pictures;
+    ASSERT_NE(Open(lkRemote), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    TcrTreeView& Users = List("Users");
+    FocusUser(QStringLiteral("novak"));
+    const QPoint Cerny = WindowPoint(*Users.viewport(),
+        DrawnRect(Users, Row(Users, Page->Model()->Users().indexOf(QStringLiteral("cerny"))), 0, hiOnItemLabel));
+    const QPoint Clear = WindowPoint(Button("ClearPasswordBtn"));
+    OnNextDialog([](QDialog& Dialog) {
+        Dialog.findChild<QLineEdit*>(QStringLiteral("Edi0"))->setText(QStringLiteral("aaa"));
+        Dialog.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+    });
+    Server.ClearJournal();
+    Server.InjectFault(QStringLiteral("UserLicList"), TTestFault::Delay(60000).Times(1));
+    bool Given = false;
+    WhenServerHolds(Server, [&] {
+        Given = true;
+        ClickWindowAt(*Window, Cerny);
+        ClickWindowAt(*Window, Clear);
+        Server.AnswerHeld();
+    });
+    ClickWindowAt(*Window, WindowPoint(Button("AddBtn")));
+    SettleWindow(*Window);
+    EXPECT_TRUE(Given);
+
+    EXPECT_TRUE(NextDialogAnswered());
+    EXPECT_EQ(Page->Model()->FocusedUser(), QStringLiteral("aaa"));
+    EXPECT_TRUE(Server.Calls(QStringLiteral("UserClearPassword")).empty());
+    EXPECT_EQ(ChangingCalls(Server), QStringList());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// While "Uložit" waits, the user unticks an application and clicks another user; the server
+// refuses removals. Nothing but the save reaches the server, no message waits for an answer that
+// cannot come, and the editor still shows the saved user.
+TEST_F(UsersPage, InputWhileTheEditorSavesLeavesTheServerAndTheWindowAsTheSaveLeftThem)
+{
+    const TConsolePictures Pictures;
+    ASSERT_NE(Open(lkRemote), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    TcrTreeView& Users = List("Users");
+    TcrTreeView& Apps = List("Apps");
+    FocusUser(QStringLiteral("dvorak"));  // in MESTO and VODA
+    TVtNode Water = Row(Apps, 0);
+    while (Water && Apps.DoGetText(Water, 0, ttNormal) != QStringLiteral("VODA"))
+        Water = Apps.GetNext(Water);
+    ASSERT_TRUE(Water);
+    ASSERT_EQ(Apps.Store().CheckState(Water), csCheckedNormal);
+    auto& Phone = Find<TcrEdit>(QStringLiteral("PhoneEdi"));
+    Phone.clear();
+    QTest::keyClicks(&Phone, QStringLiteral("777 123"));
+    const QPoint Box = WindowPoint(*Apps.viewport(), DrawnRect(Apps, Water, 0, hiOnItemCheckbox));
+    const QPoint Cerny = WindowPoint(*Users.viewport(),
+        DrawnRect(Users, Row(Users, Page->Model()->Users().indexOf(QStringLiteral("cerny"))), 0, hiOnItemLabel));
+    Server.InjectFault(QStringLiteral("UserDelete"), TTestFault::SoapFault(QStringLiteral("Uživatele nelze odebrat.")));
+    Server.ClearJournal();
+    Server.InjectFault(QStringLiteral("UserSetSettings"), TTestFault::Delay(60000).Times(1));
+    bool Given = false;
+    WhenServerHolds(Server, [&] {
+        Given = true;
+        ClickWindowAt(*Window, Box);
+        ClickWindowAt(*Window, Cerny);
+        Server.AnswerHeld();
+    });
+    ClickWindowAt(*Window, WindowPoint(Button("SaveBtn")));
+    SettleWindow(*Window);
+    EXPECT_TRUE(Given);
+
+    EXPECT_TRUE(Server.Calls(QStringLiteral("UserDelete")).empty());
+    for (const QString& Operation : ChangingCalls(Server))
+        EXPECT_EQ(Operation, QStringLiteral("UserSetSettings"));
+    EXPECT_EQ(HeldUser(QStringLiteral("dvorak"), QStringLiteral("VODA")).Settings[usPhone].Text, QStringLiteral("777 123"));
+    EXPECT_EQ(Page->Model()->FocusedUser(), QStringLiteral("dvorak"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    for (QWidget* Each : QApplication::topLevelWidgets())
+        EXPECT_TRUE(Each == Window.get() || !Each->isVisible()) << Each->metaObject()->className();
 }
