@@ -9,6 +9,7 @@
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrInlineEditButton.h"
 #include "ui/controls/TcrMemo.h"
 #include "ui/controls/TcrNumericEdit.h"
 #include "ui/controls/TcrPageControl.h"
