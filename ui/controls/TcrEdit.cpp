@@ -133,7 +133,7 @@ void TcrCustomEdit::TextChanged()
             UpdateReadOnlyLook();
         }
     }
-    FChangeTold = true;
+    ++FChangesTold;
     Change();
 }
 
@@ -158,7 +158,7 @@ QColor TcrCustomEdit::Color() const
 void TcrCustomEdit::setText(const QString& Text)
 {
     const QString Before = text();
-    FChangeTold = false;
+    const quint64 ChangesBefore = FChangesTold;
     {
         const QScopedValueRollback<bool> Setting(FSettingText, true);
         if (Text.size() > kMaxDrawnText) {
@@ -184,7 +184,7 @@ void TcrCustomEdit::setText(const QString& Text)
     }
     UpdateReadOnlyLook();
     // Two texts may show alike (long ones with one beginning, a long one and its drawn text).
-    if (!FChangeTold && text() != Before)
+    if (FChangesTold == ChangesBefore && text() != Before)
         Change();
 }
 

@@ -124,7 +124,7 @@ private:
     bool FSettingText = false;  // setText is giving the line edit its text
     bool FUserEdited = false;  // the line edit told an edit of the user's, its change follows
     bool FRestoring = false;  // an edit of the user's to a long text is being undone
-    bool FChangeTold = false;  // OnChange fired since setText began
+    quint64 FChangesTold = 0;  // the changes of the line edit's text told by Change, counted
     bool FIndicateAsRequired = false;
     TKeyboardFilter FKeyboardFilter = kfNone;
     TEditCharCase FCharCase = ecNormal;
