@@ -13,9 +13,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QToolTip>
 #include <QValidator>
 
 #include <limits>
+#include <utility>
 
 namespace {
 bool IsControlChar(QChar Key)
@@ -38,6 +41,22 @@ bool IsAsciiLetter(QChar Key)
 {
     return (Key >= QLatin1Char('A') && Key <= QLatin1Char('Z'))
         || (Key >= QLatin1Char('a') && Key <= QLatin1Char('z'));
+}
+
+// Whether a key edits a line edit's text: Delete, Backspace, an editing shortcut or a typed
+// character (Enter, Escape and Tab type none).
+bool EditsText(const QKeyEvent* Event)
+{
+    const bool Editing = Event->key() == Qt::Key_Delete || Event->key() == Qt::Key_Backspace
+        || Event->matches(QKeySequence::Paste) || Event->matches(QKeySequence::Cut)
+        || Event->matches(QKeySequence::Undo) || Event->matches(QKeySequence::Redo)
+        || Event->matches(QKeySequence::DeleteEndOfWord)
+        || Event->matches(QKeySequence::DeleteStartOfWord)
+        || Event->matches(QKeySequence::DeleteEndOfLine)
+        || Event->matches(QKeySequence::DeleteCompleteLine);
+    const bool Typed = !Event->text().isEmpty() && Event->text().at(0).unicode() >= 0x20
+        && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    return Editing || Typed;
 }
 
 // Letter by letter, so that the text keeps its length and the caret its place ("ß" stays).
@@ -85,7 +104,37 @@ TcrCustomEdit::TcrCustomEdit(QWidget* Parent)
     setFont(Font);
     ApplyTextMargins();
     resize(121, FlatEditHeight(font()));
-    connect(this, &QLineEdit::textChanged, this, [this] { Change(); });
+    // The line edit tells the user's editing (typing, paste, undo) apart from the program's text
+    // by emitting textEdited just before textChanged.
+    connect(this, &QLineEdit::textEdited, this, [this] { FUserEdited = true; });
+    connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
+}
+
+void TcrCustomEdit::TextChanged()
+{
+    const bool UserEdited = std::exchange(FUserEdited, false);
+    if (FRestoring)
+        return;
+    if (!FSettingText && HoldsLongText()) {
+        if (UserEdited) {
+            // An edit that got past the refusals: the edit shows what it showed, and its value
+            // did not change.
+            {
+                const QScopedValueRollback<bool> Restoring(FRestoring, true);
+                QLineEdit::setText(FLongTextShown);
+            }
+            RefuseLongTextEdit();
+            return;
+        }
+        if (QLineEdit::text() != FLongTextShown) {
+            // QLineEdit's own setText or clear gave it another text.
+            FLongText = QString();
+            FLongTextShown.clear();
+            UpdateReadOnlyLook();
+        }
+    }
+    ++FChangesTold;
+    Change();
 }
 
 void TcrCustomEdit::Change()
@@ -108,24 +157,79 @@ QColor TcrCustomEdit::Color() const
 
 void TcrCustomEdit::setText(const QString& Text)
 {
-    if (Text.size() > kMaxDrawnText) {
-        // The validator would convert only what is shown.
-        FLongText = InCase(Text, FCharCase);
-        FLongTextShown = DrawnText(FLongText);
-        QLineEdit::setText(FLongTextShown);
-        return;
+    const QString Before = text();
+    const quint64 ChangesBefore = FChangesTold;
+    {
+        const QScopedValueRollback<bool> Setting(FSettingText, true);
+        if (Text.size() > kMaxDrawnText) {
+            // The line edit runs what it is given through its validator (the letter case kept,
+            // among others), and would run only what it shows.
+            QString Whole = Text;
+            if (const QValidator* Checker = validator()) {
+                QString Checked = Text;
+                int Position = 0;
+                if (Checker->validate(Checked, Position) != QValidator::Invalid)
+                    Whole = Checked;
+            }
+            FLongText = Whole;
+            QLineEdit::setText(DrawnText(FLongText));
+            FLongTextShown = QLineEdit::text();
+            // Its beginning is shown.
+            setCursorPosition(0);
+        } else {
+            FLongText = QString();
+            FLongTextShown.clear();
+            QLineEdit::setText(Text);
+        }
     }
-    FLongText.clear();
-    FLongTextShown.clear();
-    QLineEdit::setText(Text);
+    UpdateReadOnlyLook();
+    // Two texts may show alike (long ones with one beginning, a long one and its drawn text).
+    if (FChangesTold == ChangesBefore && text() != Before)
+        Change();
 }
 
 QString TcrCustomEdit::text() const
 {
-    QString Shown = QLineEdit::text();
-    if (!FLongText.isNull() && Shown == FLongTextShown)
-        return FLongText;
-    return Shown;
+    return HoldsLongText() ? FLongText : QLineEdit::text();
+}
+
+QString TcrCustomEdit::LongTextNote()
+{
+    static_assert(kMaxDrawnText == 4096, "the note names the bound");
+    return QStringLiteral("Text je delší než 4 096 znaků, zde jej nelze upravit. Zůstane beze změny.");
+}
+
+void TcrCustomEdit::RefuseLongTextEdit()
+{
+    SystemBeep();
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), LongTextNote(), this);
+}
+
+QString TcrCustomEdit::SelectedLongText() const
+{
+    if (!hasSelectedText())
+        return QString();
+    // What is shown is the beginning of the text, then "…", which stands for the rest of it.
+    const qsizetype Start = selectionStart();
+    const qsizetype End = selectionEnd();
+    if (End >= FLongTextShown.size())
+        return FLongText.mid(Start);
+    return FLongText.mid(Start, End - Start);
+}
+
+void TcrCustomEdit::CopyLongText()
+{
+    // A hidden text is never copied, as QLineEdit copies none.
+    if (echoMode() != Normal)
+        return;
+    const QString Selected = SelectedLongText();
+    if (!Selected.isEmpty())
+        QApplication::clipboard()->setText(Selected);
+}
+
+void TcrCustomEdit::UpdateReadOnlyLook()
+{
+    FFrame->SetReadOnly(isReadOnly() || HoldsLongText());
 }
 
 void TcrCustomEdit::SetCharCase(TEditCharCase Value)
@@ -217,14 +321,7 @@ bool TcrCustomEdit::DropUserInput(QKeyEvent* Event, bool AllowUserInput)
     default:
         break;
     }
-    const bool Editing = Event->key() == Qt::Key_Delete || Event->key() == Qt::Key_Backspace
-        || Event->matches(QKeySequence::Paste) || Event->matches(QKeySequence::Cut)
-        || Event->matches(QKeySequence::Undo) || Event->matches(QKeySequence::Redo)
-        || Event->matches(QKeySequence::DeleteEndOfWord)
-        || Event->matches(QKeySequence::DeleteStartOfWord);
-    const bool Typed = !Event->text().isEmpty() && Event->text().at(0).unicode() >= 0x20
-        && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (!Editing && !Typed)
+    if (!EditsText(Event))
         return false;
     Event->accept();
     return true;
@@ -250,6 +347,10 @@ void TcrCustomEdit::PasteFiltered(const QString& Text)
 {
     if (isReadOnly())
         return;
+    if (HoldsLongText()) {
+        RefuseLongTextEdit();
+        return;
+    }
     if (!FitsMaxLength(Text.size(), selectionLength()) || !IsValidInsertion(Text)) {
         SystemBeep();
         return;
@@ -259,6 +360,18 @@ void TcrCustomEdit::PasteFiltered(const QString& Text)
 
 void TcrCustomEdit::keyPressEvent(QKeyEvent* Event)
 {
+    if (HoldsLongText()) {
+        if (Event->matches(QKeySequence::Copy)) {
+            CopyLongText();
+            Event->accept();
+            return;
+        }
+        if (!isReadOnly() && EditsText(Event)) {
+            RefuseLongTextEdit();
+            Event->accept();
+            return;
+        }
+    }
     if (Event->matches(QKeySequence::Paste)) {
         PasteFiltered(QApplication::clipboard()->text());
         Event->accept();
@@ -297,7 +410,7 @@ void TcrCustomEdit::changeEvent(QEvent* Event)
         resize(width(), FlatEditHeight(font()));
         updateGeometry();
     } else if (Event->type() == QEvent::ReadOnlyChange) {
-        FFrame->SetReadOnly(isReadOnly());
+        UpdateReadOnlyLook();
     }
 }
 
@@ -315,11 +428,25 @@ void TcrCustomEdit::contextMenuEvent(QContextMenuEvent* Event)
         connect(Paste, &QAction::triggered, this,
             [this] { PasteFiltered(QApplication::clipboard()->text()); });
     }
+    if (HoldsLongText()) {
+        for (const char* Name : {"edit-undo", "edit-redo", "edit-cut", "edit-paste", "edit-delete"})
+            if (QAction* Editing = Menu->findChild<QAction*>(QLatin1String(Name)))
+                Editing->setEnabled(false);
+        if (QAction* Copy = Menu->findChild<QAction*>(QStringLiteral("edit-copy"))) {
+            disconnect(Copy, &QAction::triggered, nullptr, nullptr);
+            connect(Copy, &QAction::triggered, this, [this] { CopyLongText(); });
+        }
+    }
     Menu->popup(Event->globalPos());
 }
 
 void TcrCustomEdit::dropEvent(QDropEvent* Event)
 {
+    if (!isReadOnly() && Event->mimeData()->hasText() && HoldsLongText()) {
+        RefuseLongTextEdit();
+        Event->ignore();
+        return;
+    }
     if (!isReadOnly() && Event->mimeData()->hasText()) {
         const QString Dropped = Event->mimeData()->text();
         // Text moved within the edit leaves its old place.
@@ -338,6 +465,11 @@ void TcrCustomEdit::mouseReleaseEvent(QMouseEvent* Event)
     // The X11 selection is pasted by the middle button.
     if (Event->button() == Qt::MiddleButton && !isReadOnly()
         && QApplication::clipboard()->supportsSelection()) {
+        if (HoldsLongText()) {
+            RefuseLongTextEdit();
+            Event->accept();
+            return;
+        }
         const QString Selected = QApplication::clipboard()->text(QClipboard::Selection);
         if (!FitsMaxLength(Selected.size(), 0) || !IsValidInsertion(Selected)) {
             SystemBeep();
@@ -351,12 +483,25 @@ void TcrCustomEdit::mouseReleaseEvent(QMouseEvent* Event)
 void TcrCustomEdit::inputMethodEvent(QInputMethodEvent* Event)
 {
     const QString Commit = Event->commitString();
-    if (!isReadOnly() && !FitsMaxLength(Commit.size(), selectionLength() + Event->replacementLength())) {
+    const bool Long = HoldsLongText() && (!Commit.isEmpty() || Event->replacementLength() > 0);
+    if (!isReadOnly() && (Long || !FitsMaxLength(Commit.size(), selectionLength() + Event->replacementLength()))) {
         // The composition goes on; only the text it would commit is refused.
         QInputMethodEvent Refused(Event->preeditString(), Event->attributes());
         QLineEdit::inputMethodEvent(&Refused);
-        SystemBeep();
+        if (Long)
+            RefuseLongTextEdit();
+        else
+            SystemBeep();
         return;
     }
     QLineEdit::inputMethodEvent(Event);
+}
+
+bool TcrCustomEdit::event(QEvent* Event)
+{
+    if (Event->type() == QEvent::ToolTip && HoldsLongText()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(Event)->globalPos(), LongTextNote(), this);
+        return true;
+    }
+    return QLineEdit::event(Event);
 }

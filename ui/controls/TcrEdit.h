@@ -28,10 +28,14 @@ using TKeyboardFilterEvent = std::function<void(TcrCustomEdit* Sender, QChar Key
 // assigned PopupMenu when there is one, else the standard edit menu.
 //
 // A text the program sets that is longer than kMaxDrawnText is shown cut (DrawnText), since Qt
-// lays an edit's text out whole; text gives it back whole as long as the edit shows what it was
-// given for it, and what the edit holds once the user (or QLineEdit's own setText) changed that.
-// setText and text hide QLineEdit's own and keep this rule only when called through a
-// TcrCustomEdit. Main thread only.
+// lays an edit's text out whole at every change, and cannot be edited: a change of what is shown
+// would make a cut text, with its "…", the value. The edit looks read-only, its hint is
+// LongTextNote, and every edit the user tries (typing, deleting, pasting, dropping, undoing, the
+// input method) is refused with the beep and that note; copying gives the whole text from the
+// start of the selection on when the selection reaches the "…". text gives the text back whole
+// (through the edit's validator, as QLineEdit takes a text it is given) until the program sets
+// another one. setText and text hide QLineEdit's own and keep this rule only when called through
+// a TcrCustomEdit; a text set through QLineEdit's own setText ends it. Main thread only.
 class TcrCustomEdit : public QLineEdit
 {
     Q_OBJECT
@@ -58,6 +62,11 @@ public:
     QColor Color() const;
     void setText(const QString& Text);
     QString text() const;
+
+    // Whether the edit holds a text too long to edit (see above).
+    bool HoldsLongText() const { return !FLongText.isNull(); }
+    // The note that an edit holding such a text shows.
+    static QString LongTextNote();
 
     // Whether typing Key is allowed; control characters (below U+0020) always are.
     virtual bool IsValidChar(QChar Key);
@@ -87,6 +96,7 @@ protected:
     void dropEvent(QDropEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void inputMethodEvent(QInputMethodEvent* Event) override;
+    bool event(QEvent* Event) override;
 
 private:
     // QLineEdit's own limit (32767 by default) would cut a text the program sets as well: it is
@@ -101,9 +111,20 @@ private:
     bool FilterAccepts(QChar Key, bool HasSeparator);
     void PasteFiltered(const QString& Text);
     void ApplyTextMargins();
+    void TextChanged();
+    // The beep and LongTextNote at the edit, for an edit refused since the edit holds a long text.
+    void RefuseLongTextEdit();
+    // The selection, as the clipboard takes it from an edit that holds a long text.
+    QString SelectedLongText() const;
+    void CopyLongText();
+    void UpdateReadOnlyLook();
 
     QString FLongText;  // the text last set, when it was longer than kMaxDrawnText
-    QString FLongTextShown;  // what the edit was given for it
+    QString FLongTextShown;  // what the edit shows of it
+    bool FSettingText = false;  // setText is giving the line edit its text
+    bool FUserEdited = false;  // the line edit told an edit of the user's, its change follows
+    bool FRestoring = false;  // an edit of the user's to a long text is being undone
+    quint64 FChangesTold = 0;  // the changes of the line edit's text told by Change, counted
     bool FIndicateAsRequired = false;
     TKeyboardFilter FKeyboardFilter = kfNone;
     TEditCharCase FCharCase = ecNormal;

@@ -9,6 +9,7 @@
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrInlineEditButton.h"
 #include "ui/controls/TcrMemo.h"
 #include "ui/controls/TcrNumericEdit.h"
 #include "ui/controls/TcrPageControl.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 #include <tuple>
@@ -407,6 +409,45 @@ TEST_F(ApplicationsPage, ValuesLongerThanTheTypedLimitAreShownAndSentBackWhole)
         EXPECT_EQ(Text(*Page, Case.Edit), Case.Value);
     }
     EXPECT_EQ(Held("MESTO").AppTitle, Title);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A title longer than an edit lays out: the prompt shows its beginning and refuses the user's
+// edits, saying why, and OK sends the title back whole, never what the edit shows of it. Clicks
+// and keys go through the windows.
+TEST_F(ApplicationsPage, ALongTitleEditedAtItsEndGoesBackWholeNeverCut)
+{
+    const QString Title = QString(5000, QLatin1Char('M')) + QStringLiteral("KONEC");
+    Server.Edit([&](TTestServerState& State) { State.Applications.Settings["MESTO"].AppTitle = Title; });
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    auto* TitleEdit = Control<TcrComboEdit>(*Page, "AppTitleEdi");
+    EXPECT_TRUE(TitleEdit->text() == Title);
+    Server.ClearJournal();
+
+    QString Tip;
+    OnNextDialog([&Tip](QDialog& Input) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Input));
+        auto* Edit = Input.findChild<QLineEdit*>(QStringLiteral("Edi0"));
+        ASSERT_NE(Edit, nullptr);
+        ClickThroughWindow(*Edit, QPoint(10, Edit->height() / 2));
+        QToolTip::showText(QPoint(1, 1), QStringLiteral("jiný tip"));
+        QTest::keyClick(Input.windowHandle(), Qt::Key_End);
+        QTest::keyClick(Input.windowHandle(), Qt::Key_X);
+        Tip = QToolTip::text();
+        auto* Ok = Input.findChild<QToolButton*>(QStringLiteral("OkBtn"));
+        ClickThroughWindow(*Ok, Ok->rect().center());
+    });
+    ClickThroughWindow(*TitleEdit->Button(), TitleEdit->Button()->rect().center());
+    EXPECT_TRUE(NextDialogAnswered());
+    EXPECT_EQ(Tip, TcrCustomEdit::LongTextNote());
+    const QStringList Calls = CallsOf("SetAppTitle");
+    ASSERT_EQ(Calls.size(), 1);
+    EXPECT_TRUE(Calls.first() == "MESTO|" + Title)
+        << Calls.first().size() << " characters ending " << Calls.first().right(8).toStdString();
+    EXPECT_TRUE(Held("MESTO").AppTitle == Title);
+    EXPECT_TRUE(TitleEdit->text() == Title);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -279,8 +279,8 @@ TEST(TcrEdit, BackgroundFollowsRequiredAndReadOnly)
     EXPECT_EQ(Edit.Color(), ProfileColor(ceFillDisabled));
 }
 
-// A text the program sets past the drawn bound: the edit lays out its beginning and gives the
-// whole text back (also to OnChange) until the user changes what it shows.
+// A text the program sets past the drawn bound: the edit lays out its beginning, refuses the
+// user's edits of it and gives the whole text back (also to OnChange).
 TEST(TcrEdit, ALongTextIsShownCutAndGivenBackWhole)
 {
     const QString Long = OneWord(1'000'000);
@@ -296,7 +296,8 @@ TEST(TcrEdit, ALongTextIsShownCutAndGivenBackWhole)
     EXPECT_TRUE(Seen == Long);
     Edit.end(false);
     QTest::keyClick(&Edit, Qt::Key_Backspace);
-    EXPECT_TRUE(Edit.text() == DrawnText(Long).chopped(1));
+    EXPECT_TRUE(Edit.text() == Long);
+    EXPECT_TRUE(AsQt.text() == DrawnText(Long));
     Edit.setText(QStringLiteral("krátký"));
     EXPECT_EQ(Edit.text(), QStringLiteral("krátký"));
     // The case an edit keeps applies to the whole text.
