@@ -561,7 +561,8 @@ TEST_F(SavedConnections, AHeldSettingsLockIsWaitedForBoundedlyAndChangesNothing)
 }
 
 // A save reads the file of passwords a fixed few times, however many connections are saved (it
-// once read and parsed the whole file again for each of them).
+// once read and parsed the whole file again for each of them). Two hundred make the point as well
+// as the bound's thousand, whose first save (every key made at once) is slow under the sanitizers.
 TEST_F(SavedConnections, ASaveReadsTheSecretsFileAFixedFewTimesWhateverTheListsLength)
 {
     int Reads = 0;
@@ -571,7 +572,8 @@ TEST_F(SavedConnections, ASaveReadsTheSecretsFileAFixedFewTimesWhateverTheListsL
             return ReadFileWhole(FileName, Limit, Bytes, Error);
         });
     QStringList Names;
-    for (int Number = 0; Number < kMaxSavedConnections - 1; ++Number)
+    constexpr int kCount = 200;
+    for (int Number = 0; Number < kCount; ++Number)
         Names.append(QStringLiteral("Server %1").arg(Number, 3, 10, QLatin1Char('0')));
     TConnectionList Stored = ListOf(Names, 0);
     TRegistry Registry;
@@ -581,18 +583,18 @@ TEST_F(SavedConnections, ASaveReadsTheSecretsFileAFixedFewTimesWhateverTheListsL
     TConnectionList Read;
     ReadConnections(Registry, Secrets, Read);
     EXPECT_EQ(Reads, 1);
-    ASSERT_EQ(Read.Count(), kMaxSavedConnections - 1);
-    EXPECT_EQ(Read.Items[500].Password, QStringLiteral("pw-Server 500"));
+    ASSERT_EQ(Read.Count(), kCount);
+    EXPECT_EQ(Read.Items[150].Password, QStringLiteral("pw-Server 150"));
 
-    Read.Items[500].Password = QStringLiteral("nové");
+    Read.Items[150].Password = QStringLiteral("nové");
     Reads = 0;
     WriteConnections(Registry, Secrets, Read);
     // The passwords before, the locked change, and the others' passwords after.
     EXPECT_LE(Reads, 3);
     TConnectionList Again;
     ReadConnections(Registry, Secrets, Again);
-    EXPECT_EQ(Again.Items[500].Password, QStringLiteral("nové"));
-    EXPECT_EQ(Again.Items[998].Password, QStringLiteral("pw-Server 998"));
+    EXPECT_EQ(Again.Items[150].Password, QStringLiteral("nové"));
+    EXPECT_EQ(Again.Items[kCount - 1].Password, QStringLiteral("pw-Server 199"));
 }
 
 // A password that cannot be written whole (a size limit here, as a full disk) fails the save
