@@ -51,16 +51,29 @@ bool CheckSettingsFile()
     return false;
 }
 
+bool CheckDataFolder()
+{
+    try {
+        ProgramDataDirectory();
+        return true;
+    } catch (const EProgramPathError& Error) {
+        MessageWarning("%s<br>Ovládací centrum běží bez souborů, které v této složce ukládá (protokol, "
+                       "uložená hesla, místní kopie logů serverů), a složku ponechává, jak je.",
+            {MessageText(Error.Message())}, 0);
+        return false;
+    }
+}
+
 void PrepareProcess()
 {
     FormatSettings().DecimalSeparator = QLatin1Char('.');
     // Every window keeps its placement in the registry.
     FormStorageNoRegistry = false;
+    // Without a usable program folder there is no log: CheckDataFolder tells the user so.
     try {
         LogFileName = ProgramDataDirectory() + ExeBaseName() + QStringLiteral(".log");
-    } catch (const std::exception& Error) {
+    } catch (const std::exception&) {
         LogFileName.clear();
-        std::fprintf(stderr, "lumerix: %s\n", Error.what());
     }
     // The server's interface and the web-service bindings register before the data-access back
     // end, so that a lookup by wire name finds the server's types first.
@@ -78,6 +91,25 @@ void PrepareProcess()
         WriteLog(mtWrn, QStringLiteral("PrepareProcess: Qt's Czech translation was not found"));
 }
 
+TConsoleStart::TConsoleStart() = default;
+TConsoleStart::TConsoleStart(TConsoleStart&&) noexcept = default;
+TConsoleStart::~TConsoleStart()
+{
+    Window.reset();  // before the resources its pictures come from
+}
+
+TConsoleStart StartConsole()
+{
+    TConsoleStart Start;
+    PrepareProcess();
+    Start.Resources = std::make_unique<TAplikRes>();
+    CheckDataFolder();
+    CheckSettingsFile();
+    Start.Window = std::make_unique<TlxSetup>(ConsolePages());
+    Start.Window->show();
+    return Start;
+}
+
 int RunConsole(int& Argc, char** Argv, const std::function<void(TlxSetup&)>& Started)
 {
     // The program holds passwords in memory: a crash must not leave them in a core file.
@@ -85,15 +117,11 @@ int RunConsole(int& Argc, char** Argv, const std::function<void(TlxSetup&)>& Sta
         std::fprintf(stderr, "lumerix: core dumps could not be switched off\n");
     TxApplication Application(Argc, Argv);
     try {
-        PrepareProcess();
-        auto Resources = std::make_unique<TAplikRes>();
-        CheckSettingsFile();
-        auto Window = std::make_unique<TlxSetup>(ConsolePages());
-        Window->show();
+        TConsoleStart Start = StartConsole();
         if (Started)
-            Started(*Window);
+            Started(*Start.Window);
         const int Result = TxApplication::exec();
-        Window.reset();
+        Start.Window.reset();
         return Result;
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "lumerix: %s\n", Error.what());

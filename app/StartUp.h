@@ -1,17 +1,31 @@
 #pragma once
 #include <functional>
+#include <memory>
 
 class QApplication;
 class TAplikRes;
 class TlxSetup;
 
 // The console from the process's first step to its last, as the program lumerix runs it: core
-// dumps off (the process holds passwords), the application object, PrepareProcess, the resources,
-// CheckSettingsFile, the main window with ConsolePages() shown, and the event loop until the
-// window closes. Started, when given, runs once the window is shown, right before the event loop:
-// the way a test drives the program's own start-up. Returns the process's exit code; an exception
-// that reaches it is printed on stderr and gives 1.
+// dumps off (the process holds passwords), the application object, StartConsole, and the event
+// loop until the window closes. Started, when given, runs once the window is shown, right before
+// the event loop: the way a test drives the program's own start-up. Returns the process's exit
+// code; an exception that reaches it is printed on stderr and gives 1.
 int RunConsole(int& Argc, char** Argv, const std::function<void(TlxSetup&)>& Started = {});
+
+// The console's start-up once the application object stands: PrepareProcess, the resources,
+// CheckDataFolder, CheckSettingsFile and the main window with ConsolePages() shown. A folder or a
+// settings file that cannot be used is told and the console runs on without what it cannot keep.
+// The window and the resources (which must outlive it) are handed to the caller.
+struct TConsoleStart
+{
+    std::unique_ptr<TAplikRes> Resources;
+    std::unique_ptr<TlxSetup> Window;
+    TConsoleStart();
+    TConsoleStart(TConsoleStart&&) noexcept;
+    ~TConsoleStart();
+};
+TConsoleStart StartConsole();
 
 // The process-wide settings of the console, in this order: the decimal separator ".", window
 // placements in the registry, the log file in the per-user program folder, the web-service
@@ -21,10 +35,16 @@ int RunConsole(int& Argc, char** Argv, const std::function<void(TlxSetup&)>& Sta
 void PrepareProcess();
 
 // Says, in a warning, when the settings file (RegistryFileName) cannot be used: it is no regular
-// file (a link, a pipe, a device), cannot be read or is too large. The console then starts with
-// the default settings and leaves the file as it is. False in that case. Needs the application
-// object.
+// file (a link, a pipe, a device), cannot be read or is too large, or its folder cannot be made
+// private (a link, not a folder, someone else's). The console then starts with the default
+// settings and leaves the file as it is. False in that case. Needs the application object.
 bool CheckSettingsFile();
+
+// Says, in one warning, when the per-user program folder (ProgramDataDirectory) cannot be used:
+// it is a link, not a folder or someone else's. The console then runs without the files it keeps
+// there (its log, the saved passwords where no keyring runs, the local copies of the servers'
+// logs) and leaves the folder as it is. False in that case. Needs the application object.
+bool CheckDataFolder();
 
 // Qt's own texts (file dialogs, edit menus, standard buttons) from Qt's Czech translation, whatever
 // the machine's locale, as the console's own texts are Czech; replaces the one installed before.

@@ -5,6 +5,8 @@
 #include "foundation/TextRules.h"
 #include "platform/registry/Registry.h"
 
+#include <QHash>
+#include <QMap>
 #include <QSet>
 
 #include <algorithm>
@@ -125,6 +127,27 @@ bool ReadPassword(TSecretStore& Secrets, TConnection& Connection)
 
 namespace {
 
+// Reads the passwords of Entries from Secrets as ReadPassword does, in one reading of the store.
+void ReadPasswords(TSecretStore& Secrets, const std::vector<TConnection*>& Entries)
+{
+    if (Entries.empty())
+        return;
+    QStringList Keys;
+    for (const TConnection* Entry : Entries)
+        Keys.append(SecretKey(Entry->Caption));
+    QHash<QString, QString> Read;
+    Secrets.ReadMany(Keys, Read);
+    for (TConnection* Entry : Entries) {
+        const auto Found = Read.constFind(SecretKey(Entry->Caption));
+        Entry->PasswordUnread = Found == Read.cend();
+        Entry->Password = Entry->PasswordUnread ? QString() : *Found;
+        if (Entry->PasswordUnread)
+            WriteLog(mtWrn,
+                QStringLiteral("Heslo připojení ") + Entry->Caption
+                    + QStringLiteral(" nelze přečíst."));
+    }
+}
+
 // The saved connections as the registry stores them now into Entries, read as far as they hold
 // entries (see ReadConnections), without their passwords, and the stored index (-1 when it names
 // none of them). What is wrong goes to Problems. Throws ERegistryException when a key cannot be
@@ -233,8 +256,10 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
 {
     QStringList Problems;
     const auto WithPasswords = [&] {
+        std::vector<TConnection*> Entries;
         for (TConnection& Entry : List.Items)
-            ReadPassword(Secrets, Entry);
+            Entries.push_back(&Entry);
+        ReadPasswords(Secrets, Entries);
         List.Stored = List.Items;
     };
     try {
@@ -256,17 +281,6 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
         throw ERegistryException(
             QStringLiteral("Uložených připojení může být nejvýše %1.").arg(kMaxSavedConnections));
     const QString Root = QString::fromLatin1(kConnectionsKey);
-    // From here to the commit the settings file is this console's: another console's write of the
-    // list waits, so that neither loses the other's changes.
-    TRegistryUpdate Update(Registry);
-    std::vector<TConnection> Result;
-    int StoredIndex = -1;
-    QStringList Problems;
-    ReadStoredEntries(Registry, Result, StoredIndex, Problems);
-    if (!Problems.isEmpty())
-        WriteLog(mtWrn,
-            QStringLiteral("Seznam uložených připojení je poškozen: ")
-                + Problems.join(QStringLiteral("; ")) + QStringLiteral("; zapisuje se znovu."));
 
     // This console's own changes since it last read or wrote the list: the connections it
     // removed, and those it added or edited. Every other stored entry stays as stored now.
@@ -281,62 +295,92 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
         if (Before < 0 || !(List.Stored[Before] == Entry))
             Changed.push_back(&Entry);
     }
+
+    // The passwords first, before the settings file is locked (a keyring answers through the
+    // event loop, which never runs while the lock is held), each store read once: one that
+    // cannot be kept puts back the others and changes nothing.
+    QMap<QString, QString> Kept;  // key and the secret it held before
+    QMap<QString, QString> Passwords;  // key and the secret it gets
+    QStringList PasswordCaptions;
+    {
+        QStringList Keys;
+        for (const TConnection* Entry : Changed) {
+            if (!Entry->PasswordUnread)
+                Keys.append(SecretKey(Entry->Caption));
+        }
+        QHash<QString, QString> Before;
+        if (!Keys.isEmpty())
+            Secrets.ReadMany(Keys, Before);
+        for (const TConnection* Entry : Changed) {
+            if (Entry->PasswordUnread)
+                continue;
+            const QString Key = SecretKey(Entry->Caption);
+            const auto Known = Before.constFind(Key);
+            if (Known != Before.cend() && *Known == Entry->Password)
+                continue;
+            Passwords.insert(Key, Entry->Password);
+            PasswordCaptions.append(Entry->Caption);
+            if (Known != Before.cend())
+                Kept.insert(Key, *Known);
+        }
+    }
+    const auto PutBack = [&Secrets, &Kept] {
+        if (!Kept.isEmpty())
+            Secrets.WriteMany(Kept);
+    };
+    if (!Passwords.isEmpty() && !Secrets.WriteMany(Passwords)) {
+        const QString Why = Secrets.LastError();
+        PutBack();
+        throw ERegistryException(
+            QStringLiteral("Heslo připojení %1 nelze uložit.")
+                .arg(PasswordCaptions.join(QStringLiteral(", ")))
+            + (Why.isEmpty() ? QString() : QLatin1Char(' ') + Why));
+    }
+
+    std::vector<TConnection> Result;
+    int Index = -1;
     // The captions whose secrets may go: those removed, and those replaced by another spelling.
     QStringList Gone;
-    for (const QString& Caption : Removed) {
-        for (int At = CaptionPosition(Result, Caption); At >= 0;
-             At = CaptionPosition(Result, Caption)) {
-            Gone.append(Result[At].Caption);
-            Result.erase(Result.begin() + At);
-        }
-    }
     QSet<QString> Own;
-    for (const TConnection* Entry : Changed) {
-        Own.insert(Entry->Caption);
-        const int At = CaptionPosition(Result, Entry->Caption);
-        if (At < 0) {
-            // Into its place in caption order, as the list adds a connection.
-            Result.push_back(*Entry);
-            for (auto Place = Result.end() - 1; Place != Result.begin()
-                 && AnsiCompareText((Place - 1)->Caption, Place->Caption) > 0;
-                 --Place)
-                std::iter_swap(Place - 1, Place);
-            continue;
-        }
-        Gone.append(Result[At].Caption);
-        Result[At] = *Entry;
-    }
-    if (int(Result.size()) > kMaxSavedConnections)
-        throw ERegistryException(
-            QStringLiteral("Uložených připojení může být nejvýše %1.").arg(kMaxSavedConnections));
-    const int Index
-        = List.IsDirect() ? -1 : CaptionPosition(Result, List.Items[List.Index].Caption);
-
-    // The passwords first: one that cannot be kept puts back the others and changes nothing.
-    std::vector<std::pair<QString, QString>> Kept;  // key and the secret it held before
-    const auto PutBack = [&Secrets, &Kept] {
-        for (auto Item = Kept.rbegin(); Item != Kept.rend(); ++Item)
-            Secrets.Write(Item->first, Item->second);
-    };
-    for (const TConnection* Entry : Changed) {
-        if (Entry->PasswordUnread)
-            continue;
-        const QString Key = SecretKey(Entry->Caption);
-        QString Before;
-        const bool Known = Secrets.Read(Key, Before);
-        if (Known && Before == Entry->Password)
-            continue;
-        if (!Secrets.Write(Key, Entry->Password)) {
-            PutBack();
-            throw ERegistryException(
-                QStringLiteral("Heslo připojení %1 nelze uložit.").arg(Entry->Caption));
-        }
-        if (Known)
-            Kept.emplace_back(Key, Before);
-    }
-
-    // The list goes to the file in one write: a list cut part way would lose every connection.
     try {
+        // From here to the commit the settings file is this console's: another console's write
+        // of the list waits, so that neither loses the other's changes.
+        TRegistryUpdate Update(Registry);
+        int StoredIndex = -1;
+        QStringList Problems;
+        ReadStoredEntries(Registry, Result, StoredIndex, Problems);
+        if (!Problems.isEmpty())
+            WriteLog(mtWrn,
+                QStringLiteral("Seznam uložených připojení je poškozen: ")
+                    + Problems.join(QStringLiteral("; ")) + QStringLiteral("; zapisuje se znovu."));
+        for (const QString& Caption : Removed) {
+            for (int At = CaptionPosition(Result, Caption); At >= 0;
+                 At = CaptionPosition(Result, Caption)) {
+                Gone.append(Result[At].Caption);
+                Result.erase(Result.begin() + At);
+            }
+        }
+        for (const TConnection* Entry : Changed) {
+            Own.insert(Entry->Caption);
+            const int At = CaptionPosition(Result, Entry->Caption);
+            if (At < 0) {
+                // Into its place in caption order, as the list adds a connection.
+                Result.push_back(*Entry);
+                for (auto Place = Result.end() - 1; Place != Result.begin()
+                     && AnsiCompareText((Place - 1)->Caption, Place->Caption) > 0;
+                     --Place)
+                    std::iter_swap(Place - 1, Place);
+                continue;
+            }
+            Gone.append(Result[At].Caption);
+            Result[At] = *Entry;
+        }
+        if (int(Result.size()) > kMaxSavedConnections)
+            throw ERegistryException(QStringLiteral("Uložených připojení může být nejvýše %1.")
+                                         .arg(kMaxSavedConnections));
+        Index = List.IsDirect() ? -1 : CaptionPosition(Result, List.Items[List.Index].Caption);
+
+        // The list goes to the file in one write: a list cut part way would lose every connection.
         for (int Position = 0; Position < int(Result.size()); ++Position) {
             const TConnection& Entry = Result[Position];
             if (!Registry.OpenKey(EntryKey(Position), true))
@@ -364,6 +408,7 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
         if (!Update.Commit())
             throw ERegistryException(QStringLiteral("Seznam připojení nelze uložit: ") + Registry.LastWriteError());
     } catch (...) {
+        // The settings file's lock is let go before the passwords are put back.
         PutBack();
         throw;
     }
@@ -371,16 +416,21 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
     QSet<QString> Listed;
     for (const TConnection& Entry : Result)
         Listed.insert(SecretKey(Entry.Caption));
+    QMap<QString, QString> Forgotten;
     for (const QString& Caption : Gone) {
-        if (!Listed.contains(SecretKey(Caption)) && !Secrets.Remove(SecretKey(Caption)))
-            WriteLog(mtWrn, QStringLiteral("Heslo odebraného připojení nelze smazat."));
+        if (!Listed.contains(SecretKey(Caption)))
+            Forgotten.insert(SecretKey(Caption), QString());
     }
+    if (!Forgotten.isEmpty() && !Secrets.WriteMany(Forgotten))
+        WriteLog(mtWrn, QStringLiteral("Heslo odebraného připojení nelze smazat."));
     // The list is now what is stored: the connections of other consoles come with their
     // passwords as stored.
+    std::vector<TConnection*> Others;
     for (TConnection& Entry : Result) {
         if (!Own.contains(Entry.Caption))
-            ReadPassword(Secrets, Entry);
+            Others.push_back(&Entry);
     }
+    ReadPasswords(Secrets, Others);
     List.Items = Result;
     List.Index = Index;
     List.Stored = std::move(Result);

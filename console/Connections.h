@@ -71,8 +71,8 @@ QString StoredPortRangeText();
 // Reads the password of Connection from Secrets; false (PasswordUnread set, Password empty) when
 // the store cannot be read.
 bool ReadPassword(TSecretStore& Secrets, TConnection& Connection);
-// Reads the list from the registry, the passwords from Secrets (an unreadable one marks its entry
-// PasswordUnread), into Items and Stored. An index beyond the list selects the direct local
+// Reads the list from the registry, the passwords from Secrets in one reading of it (an unreadable
+// one marks its entry PasswordUnread), into Items and Stored. An index beyond the list selects the direct local
 // connection. Reading writes nothing. A damaged list is read as far as it holds entries: a count
 // that is no number in 0 to kMaxSavedConnections is not trusted (the entries stored below that
 // bound are read), an entry that is missing is left out (the index follows the entries it pointed
@@ -86,14 +86,15 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
 // connections it removed go, those it added or edited replace or join the stored ones, every other
 // stored connection stays as stored and where it stands, an added one takes its place in caption
 // order; the stored current index is this console's.
-// The passwords of added and edited connections are kept first (those of PasswordUnread entries
-// are left as they are stored), then the entries, the count and index and the removal of the
+// The passwords of added and edited connections are kept first, before the settings file is
+// locked (those of PasswordUnread entries are left as they are stored), then the entries, the count and index and the removal of the
 // surplus entries go in one write of the registry file, then the secrets of the connections this
 // console removed (or replaced by a caption of another key) are removed, each only when no listed
 // caption shares its key. List then holds the result, with the passwords of the others'
 // connections as stored, and its current entry where it now stands (the direct local connection
 // when another console removed it). A password that cannot be kept, or a registry file that cannot
-// be written (a full disk), changes nothing: the passwords kept so far are put back and the stored
-// list stays whole. A list longer than kMaxSavedConnections is not written. Throws
+// be written (a full disk, a lock that another process holds past the wait), changes nothing: the
+// passwords kept so far are put back and the stored list stays whole. Each store is read once for
+// the whole list, so that a save costs in proportion to the list's length. A list longer than kMaxSavedConnections is not written. Throws
 // ERegistryException on a failure of either; List is then as it was.
 void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List);

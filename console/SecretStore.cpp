@@ -1,5 +1,6 @@
 #include "console/SecretStore.h"
 
+#include "foundation/FileLock.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/WholeFile.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 #include <qt6keychain/keychain.h>
 
 #include <algorithm>
@@ -28,18 +28,6 @@ const QString kKeyringService = QStringLiteral("Lumerix ovládací centrum");
 // The largest file of passwords read; one holds a line per saved connection.
 constexpr qint64 kMaxSecretFileSize = 16 * 1024 * 1024;
 
-// Refuses a folder that is a link, is someone else's or cannot be made private.
-bool SafeFolder(const QString& FileName)
-{
-    try {
-        ForcePrivateDirectory(QFileInfo(FileName).absolutePath());
-        return true;
-    } catch (const EProgramPathError& Error) {
-        WriteLog(mtErr, QStringLiteral("Soubor hesel nelze použít: ") + Error.Message());
-        return false;
-    }
-}
-
 // The "=" between the key's and the secret's Base64 texts. A Base64 text is made of groups of four
 // characters, and its padding "=" stands only at the third or fourth place of its last group: the
 // "=" that ends the key is the first one at the start of a group, which no padding takes.
@@ -54,7 +42,8 @@ qsizetype Separator(const QByteArray& Line)
 
 // Holds the lock of the file of secrets (a file beside it, FileName + ".lock") while it lives, so
 // that a change read, made and written by one console (or process) is not lost to another's made
-// meanwhile. Locked() is false when the lock file cannot be opened safely.
+// meanwhile. Another holder is waited for kSharedLockWaitMs at most. Locked() is false when the
+// lock file cannot be opened safely or the wait ran out (Busy() then).
 class TSecretFileLock
 {
 public:
@@ -69,11 +58,10 @@ public:
             ::close(FFile);
             FFile = -1;
         }
-        while (FFile >= 0 && ::flock(FFile, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(FFile);
-                FFile = -1;
-            }
+        if (FFile >= 0 && !LockExclusiveFor(FFile)) {
+            FBusy = errno == EWOULDBLOCK;
+            ::close(FFile);
+            FFile = -1;
         }
     }
     ~TSecretFileLock()
@@ -85,87 +73,30 @@ public:
     TSecretFileLock& operator=(const TSecretFileLock&) = delete;
 
     bool Locked() const { return FFile >= 0; }
+    bool Busy() const { return FBusy; }
 
 private:
     int FFile;
+    bool FBusy = false;
 };
 
-// The secrets of the file into Secrets. A missing file holds none; false when the file cannot
-// be read, is a link or is not a regular file.
-bool ReadSecretFile(const QString& FileName, QMap<QString, QString>& Secrets)
+// A store that keeps nothing, for a console whose program folder cannot be named: every
+// operation fails and says why.
+class TUnusableSecretStore : public TSecretStore
 {
-    Secrets.clear();
-    if (!SafeFolder(FileName))
-        return false;
-    QByteArray Text;
-    const TReadWholeResult Read = ReadFileWhole(FileName, kMaxSecretFileSize, Text);
-    if (Read != rwRead)
-        return Read == rwMissing;
-    int Number = 0;
-    for (const QByteArray& Raw : Text.split('\n')) {
-        ++Number;
-        const QByteArray Line = Raw.trimmed();
-        if (Line.isEmpty())
-            continue;
-        // A line that is not two whole Base64 texts is damage: the file is not read (and so
-        // never written over), rather than a password lost or read wrong.
-        const qsizetype Equals = Separator(Line);
-        const auto Key = QByteArray::fromBase64Encoding(
-            Line.left(std::max<qsizetype>(Equals, 0)), QByteArray::AbortOnBase64DecodingErrors);
-        const auto Secret = QByteArray::fromBase64Encoding(
-            Line.mid(Equals + 1), QByteArray::AbortOnBase64DecodingErrors);
-        if (Equals <= 0 || !Key || !Secret) {
-            WriteLog(mtErr,
-                QStringLiteral("Soubor hesel %1 je poškozen na řádku %2.")
-                    .arg(FileName)
-                    .arg(Number));
-            return false;
-        }
-        Secrets.insert(QString::fromUtf8(*Key), QString::fromUtf8(*Secret));
-    }
-    return true;
-}
-
-// Replaces the file with Secrets; a link or another kind of file in its place is left alone.
-bool WriteSecretFile(const QString& FileName, const QMap<QString, QString>& Secrets)
-{
-    if (!SafeFolder(FileName))
-        return false;
-    struct stat Info
+public:
+    explicit TUnusableSecretStore(QString Why)
+        : FWhy(std::move(Why))
     {
-    };
-    if (::lstat(QFile::encodeName(FileName).constData(), &Info) == 0 && !S_ISREG(Info.st_mode))
-        return false;
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
-        return false;
-    File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    for (auto Item = Secrets.cbegin(); Item != Secrets.cend(); ++Item)
-        File.write(Item.key().toUtf8().toBase64() + '=' + Item.value().toUtf8().toBase64() + '\n');
-    return File.commit();
-}
-
-// Keeps Secret under Key in the file (an empty Secret removes it): read, changed and written again
-// under the file's lock.
-bool ChangeSecretFile(const QString& FileName, const QString& Key, const QString& Secret)
-{
-    if (!SafeFolder(FileName))
-        return false;
-    const TSecretFileLock Lock(FileName);
-    if (!Lock.Locked()) {
-        WriteLog(mtErr, QStringLiteral("Soubor hesel nelze zamknout."));
-        return false;
     }
-    QMap<QString, QString> Secrets;
-    if (!ReadSecretFile(FileName, Secrets))
-        return false;
-    if (Secret.isEmpty() ? Secrets.remove(Key) == 0
-                         : Secrets.value(Key) == Secret && Secrets.contains(Key))
-        return true;  // kept as it is
-    if (!Secret.isEmpty())
-        Secrets.insert(Key, Secret);
-    return WriteSecretFile(FileName, Secrets);
-}
+    bool Read(const QString&, QString&) override { return false; }
+    bool Write(const QString&, const QString&) override { return false; }
+    bool Remove(const QString&) override { return false; }
+    QString LastError() const override { return FWhy; }
+
+private:
+    QString FWhy;
+};
 
 // The desktop's keyring. Each job runs to its end in a local event loop.
 class TKeyringSecretStore : public TSecretStore
@@ -232,15 +163,133 @@ bool SecretServiceRuns()
 
 }  // namespace
 
-TFileSecretStore::TFileSecretStore(QString FileName)
-    : FFileName(std::move(FileName))
+bool TSecretStore::ReadMany(const QStringList& Keys, QHash<QString, QString>& Secrets)
 {
+    bool All = true;
+    for (const QString& Key : Keys) {
+        QString Secret;
+        if (Read(Key, Secret))
+            Secrets.insert(Key, Secret);
+        else
+            All = false;
+    }
+    return All;
+}
+
+bool TSecretStore::WriteMany(const QMap<QString, QString>& Changes)
+{
+    for (auto Item = Changes.cbegin(); Item != Changes.cend(); ++Item) {
+        if (!Write(Item.key(), Item.value()))
+            return false;
+    }
+    return true;
+}
+
+TFileSecretStore::TFileSecretStore(QString FileName, TReader Reader)
+    : FFileName(std::move(FileName))
+    , FReader(Reader ? std::move(Reader) : TReader(ReadFileWhole))
+{
+}
+
+bool TFileSecretStore::Failed(const QString& Why)
+{
+    FLastError = Why;
+    WriteLog(mtErr, QStringLiteral("Soubor hesel nelze použít: ") + Why);
+    return false;
+}
+
+bool TFileSecretStore::SafeFolder()
+{
+    try {
+        ForcePrivateDirectory(QFileInfo(FFileName).absolutePath());
+        return true;
+    } catch (const EProgramPathError& Error) {
+        return Failed(Error.Message());
+    }
+}
+
+bool TFileSecretStore::ReadFile(QMap<QString, QString>& Secrets)
+{
+    Secrets.clear();
+    if (!SafeFolder())
+        return false;
+    QByteArray Text;
+    QString Why;
+    const TReadWholeResult Read = FReader(FFileName, kMaxSecretFileSize, Text, &Why);
+    if (Read == rwMissing)
+        return true;
+    if (Read != rwRead)
+        return Failed(Why);
+    int Number = 0;
+    for (const QByteArray& Raw : Text.split('\n')) {
+        ++Number;
+        const QByteArray Line = Raw.trimmed();
+        if (Line.isEmpty())
+            continue;
+        // A line that is not two whole Base64 texts is damage: the file is not read (and so
+        // never written over), rather than a password lost or read wrong.
+        const qsizetype Equals = Separator(Line);
+        const auto Key = QByteArray::fromBase64Encoding(
+            Line.left(std::max<qsizetype>(Equals, 0)), QByteArray::AbortOnBase64DecodingErrors);
+        const auto Secret = QByteArray::fromBase64Encoding(
+            Line.mid(Equals + 1), QByteArray::AbortOnBase64DecodingErrors);
+        if (Equals <= 0 || !Key || !Secret) {
+            Secrets.clear();
+            return Failed(QStringLiteral("Soubor hesel %1 je poškozen na řádku %2.")
+                              .arg(FFileName)
+                              .arg(Number));
+        }
+        Secrets.insert(QString::fromUtf8(*Key), QString::fromUtf8(*Secret));
+    }
+    return true;
+}
+
+bool TFileSecretStore::WriteFile(const QMap<QString, QString>& Secrets)
+{
+    if (!SafeFolder())
+        return false;
+    struct stat Info
+    {
+    };
+    if (::lstat(QFile::encodeName(FFileName).constData(), &Info) == 0 && !S_ISREG(Info.st_mode))
+        return Failed(QStringLiteral("Soubor \"%1\" není obyčejný soubor, ale %2.")
+                          .arg(FFileName, KindText(Info.st_mode)));
+    QByteArray Text;
+    for (auto Item = Secrets.cbegin(); Item != Secrets.cend(); ++Item)
+        Text += Item.key().toUtf8().toBase64() + '=' + Item.value().toUtf8().toBase64() + '\n';
+    // Every byte checked and synced before the old file is replaced: a full disk leaves it whole.
+    QString Why;
+    return WriteFileWhole(FFileName, Text, &Why) || Failed(Why);
+}
+
+bool TFileSecretStore::Change(const QMap<QString, QString>& Changes)
+{
+    if (!SafeFolder())
+        return false;
+    const TSecretFileLock Lock(FFileName);
+    if (!Lock.Locked())
+        return Failed(Lock.Busy()
+                ? QStringLiteral("Soubor hesel \"%1\" nelze uložit: %2.").arg(FFileName, LockBusyText())
+                : QStringLiteral("Soubor hesel \"%1\" nelze zamknout.").arg(FFileName));
+    QMap<QString, QString> Secrets;
+    if (!ReadFile(Secrets))
+        return false;
+    bool Changed = false;
+    for (auto Item = Changes.cbegin(); Item != Changes.cend(); ++Item) {
+        if (Item.value().isEmpty())
+            Changed = Secrets.remove(Item.key()) > 0 || Changed;
+        else if (!Secrets.contains(Item.key()) || Secrets.value(Item.key()) != Item.value()) {
+            Secrets.insert(Item.key(), Item.value());
+            Changed = true;
+        }
+    }
+    return !Changed || WriteFile(Secrets);  // kept as it is when nothing changed
 }
 
 bool TFileSecretStore::Read(const QString& Key, QString& Secret)
 {
     QMap<QString, QString> Secrets;
-    if (!ReadSecretFile(FFileName, Secrets))
+    if (!ReadFile(Secrets))
         return false;
     Secret = Secrets.value(Key);
     return true;
@@ -248,22 +297,43 @@ bool TFileSecretStore::Read(const QString& Key, QString& Secret)
 
 bool TFileSecretStore::Write(const QString& Key, const QString& Secret)
 {
-    return ChangeSecretFile(FFileName, Key, Secret);
+    return Change({{Key, Secret}});
 }
 
 bool TFileSecretStore::Remove(const QString& Key)
 {
-    return ChangeSecretFile(FFileName, Key, QString());
+    return Change({{Key, QString()}});
+}
+
+bool TFileSecretStore::ReadMany(const QStringList& Keys, QHash<QString, QString>& Secrets)
+{
+    QMap<QString, QString> Stored;
+    if (!ReadFile(Stored))
+        return false;
+    for (const QString& Key : Keys)
+        Secrets.insert(Key, Stored.value(Key));
+    return true;
+}
+
+bool TFileSecretStore::WriteMany(const QMap<QString, QString>& Changes)
+{
+    return Changes.isEmpty() || Change(Changes);
 }
 
 QString DefaultSecretFileName()
 {
-    return ProgramDataDirectory() + QStringLiteral("secrets");
+    return ProgramDataFolderName() + QStringLiteral("secrets");
 }
 
 std::unique_ptr<TSecretStore> CreateSecretStore()
 {
     if (SecretServiceRuns())
         return std::make_unique<TKeyringSecretStore>();
-    return std::make_unique<TFileSecretStore>(DefaultSecretFileName());
+    // The folder is made private (or refused) by each use of the file: a folder that cannot be
+    // used now leaves the console running, its passwords unkept, rather than not starting.
+    try {
+        return std::make_unique<TFileSecretStore>(DefaultSecretFileName());
+    } catch (const EProgramPathError& Error) {
+        return std::make_unique<TUnusableSecretStore>(Error.Message());
+    }
 }

@@ -1,6 +1,12 @@
 #pragma once
-#include <QString>
+#include "foundation/WholeFile.h"
 
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 
 // Where the console keeps the passwords of its saved connections: the desktop's keyring (the
@@ -21,6 +27,18 @@ public:
     virtual bool Write(const QString& Key, const QString& Secret) = 0;
     // Forgets the secret of Key. False when it could not be removed.
     virtual bool Remove(const QString& Key) = 0;
+
+    // The secrets of Keys into Secrets, each under its key (an empty text when none is kept); a
+    // key whose secret could not be read is left out. True when every key was read. A store that
+    // can reads itself once for all the keys.
+    virtual bool ReadMany(const QStringList& Keys, QHash<QString, QString>& Secrets);
+    // Keeps each secret of Changes under its key (an empty one removes it). False when not every
+    // one could be kept: a store that changes them together (the file) then holds what it held
+    // before, another may have kept those before the failing one.
+    virtual bool WriteMany(const QMap<QString, QString>& Changes);
+    // Why the last operation that failed failed, in Czech, as the end of a sentence; empty when
+    // the store does not say.
+    virtual QString LastError() const { return QString(); }
 };
 
 // The secrets in one file, one "Base64 of the key=Base64 of the UTF-8 secret" line each (split at
@@ -32,21 +50,47 @@ public:
 // file is as private as its mode (as ~/.pgpass is). A missing file holds no secrets. The file
 // and its folder are never followed as symbolic links: a link in their place, a folder owned by
 // someone else, or a file that is not a regular one makes every operation fail.
+// A change waits for another holder of the lock a few seconds at most (kSharedLockWaitMs), and
+// then fails and changes nothing. The file is replaced through WriteFileWhole: a write that
+// fails (a full disk) leaves it as it was.
 class TFileSecretStore : public TSecretStore
 {
 public:
-    explicit TFileSecretStore(QString FileName);
+    // How the file is read: ReadFileWhole, or a stand-in of a test that counts the readings.
+    using TReader = std::function<TReadWholeResult(
+        const QString& FileName, qint64 Limit, QByteArray& Bytes, QString* Error)>;
+
+    explicit TFileSecretStore(QString FileName, TReader Reader = {});
 
     bool Read(const QString& Key, QString& Secret) override;
     bool Write(const QString& Key, const QString& Secret) override;
     bool Remove(const QString& Key) override;
+    // One reading of the file for all the keys, and one locked change of it for all the changes.
+    bool ReadMany(const QStringList& Keys, QHash<QString, QString>& Secrets) override;
+    bool WriteMany(const QMap<QString, QString>& Changes) override;
+    QString LastError() const override { return FLastError; }
 
 private:
+    // The secrets of the file into Secrets. A missing file holds none; false (FLastError set)
+    // when the file cannot be read, is a link or is not a regular file, or is damaged.
+    bool ReadFile(QMap<QString, QString>& Secrets);
+    // Replaces the file with Secrets; a link or another kind of file in its place is left alone.
+    bool WriteFile(const QMap<QString, QString>& Secrets);
+    // Applies Changes to the file: read, changed and written again under the file's lock.
+    bool Change(const QMap<QString, QString>& Changes);
+    // Whether the file's folder is private to the user (made so when it can be).
+    bool SafeFolder();
+    bool Failed(const QString& Why);
+
     QString FFileName;
+    TReader FReader;
+    QString FLastError;
 };
 
-// The default file of the fallback store: ProgramDataDirectory() + "secrets".
+// The default file of the fallback store: ProgramDataFolderName() + "secrets". Throws
+// EProgramPathError when the user's home folder cannot be found.
 QString DefaultSecretFileName();
 
-// The keyring when the Secret Service runs, else the fallback file.
+// The keyring when the Secret Service runs, else the fallback file. When the per-user program
+// folder cannot be named (no home folder), a store that keeps nothing and says why.
 std::unique_ptr<TSecretStore> CreateSecretStore();

@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
+#include "platform/system/ProgramFolders.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/forms/CallWait.h"
@@ -117,6 +118,17 @@ QToolButton* SmallButton(QWidget* Parent, const QString& Hint, int Image)
     if (AplikRes)
         Button->setIcon(AplikRes->Images()->Icon(Image));
     return Button;
+}
+
+// Whether the per-user program folder, which holds the local database, can be used.
+bool DataFolderUsable()
+{
+    try {
+        ProgramDataDirectory();
+        return true;
+    } catch (const EProgramPathError&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -327,8 +339,9 @@ void TlxSetup::FormShow()
     Local.Port = 0;
     if (FIDA->SessionAdd(Local))
         FIDA->SetDefaultSession(Local.Name);
-    else
+    else if (DataFolderUsable())
         MessageError("Chyba při připojování k lokální databázi " + MessageText(IdaSessionTypeNames[stNexus4]));
+    // else: the local database lives in the program folder, whose loss the start-up has told.
 
     if (kProgramVersionMajor != kInterfaceVersion.Major
         || kProgramVersionMinor != kInterfaceVersion.Minor)

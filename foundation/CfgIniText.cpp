@@ -6,10 +6,10 @@
 #include "foundation/AnsiCodePage.h"
 #include "foundation/StringListText.h"
 #include "foundation/TextRules.h"
+#include "foundation/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -127,17 +127,10 @@ bool TCfgStorage::SaveToFile(const QString& FileName)
     const QByteArray Bytes = AnsiEncode(GetIniText());
     // The new text goes to a temporary file beside the old one, which is replaced only once the
     // whole text is on disk.
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
-        throw EStreamError("Cannot create file \"" + FileName.toStdString()
-            + "\": " + File.errorString().toStdString());
-    const bool Written = File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && File.write(Bytes) == Bytes.size();
-    if (!Written)
-        File.cancelWriting();
-    if (!File.commit() || !Written)
+    QString Reason;
+    if (!WriteFileWhole(FileName, Bytes, nullptr, &Reason))
         throw EStreamError("Cannot write file \"" + FileName.toStdString()
-            + "\": " + File.errorString().toStdString());
+            + "\": " + Reason.toStdString());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/Log.h"
 
 #include "foundation/DateTime.h"
+#include "foundation/FileLock.h"
 
 #include <QHash>
 
@@ -43,20 +44,30 @@ QByteArray EncodedText(const QString& Text)
         + QStringLiteral(" … [zkráceno, celý text má %1 znaků]").arg(Text.size()).toLocal8Bit();
 }
 
-bool WriteWhole(int File, const QByteArray& Bytes)
+// Appends the line Bytes to File (open with O_APPEND) in one write. A write cut short (a full
+// disk, a size limit) is taken back: the file is cut again where the line began, so that no part
+// of a line stays to have the next one glued to it. Only while nothing was appended after the
+// part (another writer's line is never cut away). False when the line was not written.
+bool AppendLine(int File, const QByteArray& Bytes)
 {
-    const char* Data = Bytes.constData();
-    qsizetype Left = Bytes.size();
-    while (Left > 0) {
-        const ssize_t Written = ::write(File, Data, static_cast<size_t>(Left));
-        if (Written < 0 && errno == EINTR)
-            continue;
-        if (Written <= 0)
-            return false;
-        Data += Written;
-        Left -= Written;
+    ssize_t Written = 0;
+    do
+        Written = ::write(File, Bytes.constData(), static_cast<size_t>(Bytes.size()));
+    while (Written < 0 && errno == EINTR);
+    if (Written == Bytes.size())
+        return true;
+    if (Written > 0) {
+        // Appending leaves the file's offset at the end of what this write put there.
+        const off_t End = ::lseek(File, 0, SEEK_CUR);
+        struct stat Status
+        {
+        };
+        if (End >= Written && ::fstat(File, &Status) == 0 && Status.st_size == End
+            && ::ftruncate(File, End - Written) != 0) {
+            // Nothing more can be done: the log never fails its caller.
+        }
     }
-    return true;
+    return false;
 }
 
 // Renames the full log open as File (Status) to the older log, unless another writer (a thread or
@@ -65,10 +76,10 @@ bool WriteWhole(int File, const QByteArray& Bytes)
 // log stays in place.
 bool RotateLog(int File, const struct stat& Status, const QByteArray& Name, const QByteArray& Older)
 {
-    while (::flock(File, LOCK_EX) != 0) {
-        if (errno != EINTR)
-            return false;
-    }
+    // Another writer holds the lock while it renames: a holder that keeps it longer than a
+    // few seconds costs this line, never the window.
+    if (!LockExclusiveFor(File))
+        return false;
     struct stat Current
     {
     };
@@ -128,7 +139,7 @@ void WriteLog(TMsgType Kind, const QString& Text)
                     return;
                 continue;
             }
-            WriteWhole(File, Bytes);
+            AppendLine(File, Bytes);
             ::close(File);
             return;
         }

@@ -65,7 +65,8 @@ QString OlderLogFileName(const QString& FileName);
 // (created 0600 when missing, never emptied) and closed for every line, and each line goes out in
 // one write. When the line would take the file past kMaxLogFileBytes, the file is first renamed to
 // OlderLogFileName (replacing the one before; one writer at a time, also among processes) and the
-// line begins a new file. Never throws: a line that cannot be written is lost.
+// line begins a new file. Never throws: a line that cannot be written is lost, whole (a write cut
+// short by a full disk is taken back, so that a line is in the file whole or not at all).
 void WriteLog(TMsgType Kind, const QString& Text);
 // FormatText(Fmt, Args), then WriteLog. A format that does not match its arguments logs the
 // format text itself. Fmt comes from the program, never from outside.

@@ -34,6 +34,8 @@ QString ReasonText(int Error)
         return QStringLiteral("složka neexistuje");
     case ENOTDIR:
         return QStringLiteral("část cesty není složka");
+    case EISDIR:
+        return QStringLiteral("na jeho místě je složka");
     case ENAMETOOLONG:
         return QStringLiteral("cesta je příliš dlouhá");
     case EMFILE:
@@ -44,11 +46,13 @@ QString ReasonText(int Error)
     }
 }
 
-bool Failed(QString* Error, const QString& FileName, int Reason)
+bool Failed(QString* Error, QString* Reason, const QString& FileName, int Code)
 {
+    const QString Why = ReasonText(Code);
     if (Error)
-        *Error
-            = QStringLiteral("Soubor \"%1\" nelze uložit: %2.").arg(FileName, ReasonText(Reason));
+        *Error = QStringLiteral("Soubor \"%1\" nelze uložit: %2.").arg(FileName, Why);
+    if (Reason)
+        *Reason = Why;
     return false;
 }
 
@@ -104,27 +108,27 @@ QString KindText(mode_t Mode)
     return QStringLiteral("zařízení");
 }
 
-bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Error)
+bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Error, QString* Reason)
 {
     QByteArray Temporary = QFile::encodeName(FileName) + ".XXXXXX";
     const int File = ::mkostemp(Temporary.data(), O_CLOEXEC);
     if (File < 0)
-        return Failed(Error, FileName, errno);
+        return Failed(Error, Reason, FileName, errno);
     if (!WriteAll(File, Bytes.data(), Bytes.size()) || ::fsync(File) != 0) {
-        const int Reason = errno;
+        const int Code = errno;
         ::close(File);
         ::unlink(Temporary.constData());
-        return Failed(Error, FileName, Reason);
+        return Failed(Error, Reason, FileName, Code);
     }
     if (::close(File) != 0) {
-        const int Reason = errno;
+        const int Code = errno;
         ::unlink(Temporary.constData());
-        return Failed(Error, FileName, Reason);
+        return Failed(Error, Reason, FileName, Code);
     }
     if (::rename(Temporary.constData(), QFile::encodeName(FileName).constData()) != 0) {
-        const int Reason = errno;
+        const int Code = errno;
         ::unlink(Temporary.constData());
-        return Failed(Error, FileName, Reason);
+        return Failed(Error, Reason, FileName, Code);
     }
     // The rename itself must reach the disk before the file counts as written.
     const int Folder = ::open(QFile::encodeName(QFileInfo(FileName).absolutePath()).constData(),

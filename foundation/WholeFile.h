@@ -10,9 +10,13 @@
 // write is checked, the file is synced and closed, and only then renamed over FileName, whose
 // folder is synced after. On any failure (a full disk, a size limit, a folder that cannot be
 // written) the temporary file is removed, FileName stays as it was, false is answered and Error,
-// when given, says in Czech why FileName could not be saved (the temporary file is never named).
-// A symbolic link at FileName is replaced, never written through.
-bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Error = nullptr);
+// when given, says in Czech why FileName could not be saved (the temporary file is never named);
+// Reason, when given, holds that sentence's end alone ("na disku není místo"), for a caller that
+// names the file in a sentence of its own. A symbolic link at FileName is replaced, never written
+// through. This is the one way the program replaces a file: Qt's QSaveFile is not used, as its
+// commit can report a flush that failed as done.
+bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Error = nullptr,
+    QString* Reason = nullptr);
 
 // How a reading of a whole file ended.
 enum TReadWholeResult {

@@ -5,9 +5,8 @@
 #include "foundation/TextForms.h"
 #include "foundation/TextRules.h"
 #include "foundation/Version.h"
+#include "foundation/WholeFile.h"
 #include "foundation/XmlText.h"
-
-#include <QSaveFile>
 
 TXmlDocument::TXmlDocument(const QString& DocumentElementName)
     : FDocumentElement(TXmlNode::Create(DocumentElementName))
@@ -110,16 +109,8 @@ bool TXmlDocument::SaveToFile(const QString& FileName) const
         TMemoryStream Data;
         if (!SaveToStream(Data))
             return false;
-        QSaveFile File(FileName);
-        if (!File.open(QIODevice::WriteOnly))
-            return false;
-        // Like every file the program writes, readable by its user only.
-        if (!File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || File.write(Data.Bytes()) != Data.Bytes().size()) {
-            File.cancelWriting();
-            return false;
-        }
-        return File.commit();
+        // Like every file the program writes, readable by its user only, and whole or not at all.
+        return WriteFileWhole(FileName, Data.Bytes());
     } catch (const std::exception&) {
         return false;
     }

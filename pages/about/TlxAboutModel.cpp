@@ -2,10 +2,9 @@
 
 #include "console/TlxSession.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/WholeFile.h"
 #include "ProgramVersion.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QSysInfo>
 
 TlxAboutModel::TlxAboutModel(const TlxSession& Session)
@@ -41,14 +40,10 @@ std::optional<QString> TlxAboutModel::LoadVersionList() const
                                  return Server.VersionList();
                              })
                              .value_or(QString());
-    const QString FileName = VersionInfoFileName();
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
-        throw EProgramPathError(("Soubor " + FileName + " nelze zapsat").toStdString());
-    File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    File.write(Text.toUtf8());
-    if (!File.commit())
-        throw EProgramPathError(("Soubor " + FileName + " nelze zapsat").toStdString());
+    // Whole or not at all, and a link planted in its place is replaced, never written through.
+    QString Error;
+    if (!WriteFileWhole(VersionInfoFileName(), Text.toUtf8(), &Error))
+        throw EProgramPathError(Error);
     return ShownText(Text);
 }
 

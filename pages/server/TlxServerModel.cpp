@@ -5,10 +5,9 @@
 #include "console/soap/LumerixCodecs.h"
 #include "foundation/Exception.h"
 #include "foundation/TextForms.h"
+#include "foundation/WholeFile.h"
 #include "foundation/XmlDocument.h"
 #include "platform/vtree/VtNodeStore.h"
-
-#include <QSaveFile>
 
 #include <exception>
 
@@ -374,10 +373,10 @@ bool TlxServerModel::SaveLog(const QString& FileName)
 {
     return TlxSession::Guarded([&] {
         const QString Text = LogText();
-        QSaveFile File(FileName);
-        const QByteArray Bytes = LogFileBytes(Text);
-        if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
-            throw Exception(QStringLiteral("Soubor %1 nelze uložit: %2").arg(FileName, File.errorString()));
+        // Whole or not at all: a full disk leaves an earlier file as it was.
+        QString Error;
+        if (!WriteFileWhole(FileName, LogFileBytes(Text), &Error))
+            throw Exception(Error);
     });
 }
 

@@ -141,8 +141,9 @@ public:
     // The file name proposed for saving the log: the server's name followed by "_main.log",
     // made a safe file name; nothing after a failure.
     std::optional<QString> LogFilePreset();
-    // Asks for the log and replaces FileName with it (LogFileBytes); the file is replaced only
-    // when it was written whole. False, with the failure shown, otherwise.
+    // Asks for the log and replaces FileName with it (LogFileBytes) through WriteFileWhole: the
+    // file (or a link in its place) is replaced only when it was written whole. False, with the
+    // failure shown once in Czech, otherwise.
     bool SaveLog(const QString& FileName);
     bool ClearLog();
 

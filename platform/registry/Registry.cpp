@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 
+#include "foundation/FileLock.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/WholeFile.h"
 #include "platform/registry/RegistryFileReads.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -175,29 +177,49 @@ struct THeldFolder
 };
 std::mutex GHeldFoldersLock;
 std::map<QString, THeldFolder> GHeldFolders;
+// Until when another process is taken to hold a folder's lock, after a wait for it ran out.
+std::map<QString, std::chrono::steady_clock::time_point> GBusyUntil;
 
 }  // namespace
 
 // The registry file's folder, locked against other processes (flock) while an object lives.
 // Within the process the lock is shared, so that two registries of one file never wait for each
-// other. When the folder cannot be locked the change goes on unlocked.
+// other. Another process that holds the lock is waited for kSharedLockWaitMs at most; Held() is
+// then false and the change must not be made. After such a wait ran out, the changes of the next
+// few seconds try the lock once and do not wait again, so that a run of changes never holds the
+// window a wait each. When the folder cannot be opened or locked at all the change goes on
+// unlocked.
 class TRegistryFolderLock
 {
 public:
     explicit TRegistryFolderLock(QString Folder)
         : FFolder(std::move(Folder))
     {
+        using Clock = std::chrono::steady_clock;
         const std::lock_guard<std::mutex> Guard(GHeldFoldersLock);
         THeldFolder& Held = GHeldFolders[FFolder];
-        if (Held.Holders++ > 0)
+        if (Held.Holders > 0) {
+            ++Held.Holders;
             return;
+        }
         Held.Folder = ::open(QFile::encodeName(FFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (Held.Folder >= 0)
-            while (::flock(Held.Folder, LOCK_EX) != 0 && errno == EINTR) {
-            }
+        const Clock::time_point Now = Clock::now();
+        const bool Busy = GBusyUntil.count(FFolder) > 0 && Now < GBusyUntil[FFolder];
+        if (Held.Folder >= 0 && !LockExclusiveFor(Held.Folder, Busy ? 0 : kSharedLockWaitMs)
+            && errno == EWOULDBLOCK) {
+            ::close(Held.Folder);
+            GHeldFolders.erase(FFolder);
+            GBusyUntil[FFolder] = Clock::now() + std::chrono::seconds(10);
+            FHeld = false;
+            return;
+        }
+        GBusyUntil.erase(FFolder);
+        ++Held.Holders;
     }
     ~TRegistryFolderLock()
     {
+        if (!FHeld)
+            return;
         const std::lock_guard<std::mutex> Guard(GHeldFoldersLock);
         THeldFolder& Held = GHeldFolders[FFolder];
         if (--Held.Holders > 0)
@@ -211,8 +233,11 @@ public:
     TRegistryFolderLock(const TRegistryFolderLock&) = delete;
     TRegistryFolderLock& operator=(const TRegistryFolderLock&) = delete;
 
+    bool Held() const { return FHeld; }
+
 private:
     QString FFolder;
+    bool FHeld = true;
 };
 
 int RegistryFileReads()
@@ -243,8 +268,9 @@ TRegistry::TRegistry(const QString& FileName)
     try {
         ForcePrivateDirectory(QFileInfo(FFileName).absolutePath());
         FUsable = true;
-    } catch (const EProgramPathError&) {
+    } catch (const EProgramPathError& Error) {
         FUsable = false;  // every key then fails to open
+        FReadError = QStringLiteral("Složku souboru nastavení nelze použít: %1.").arg(Error.Message());
     }
     if (FUsable)
         Refresh(true);
@@ -336,6 +362,8 @@ TRegistry::TLocation TRegistry::Locate(const QStringList& Segments) const
 bool TRegistry::Create(const QStringList& Segments, QString& Group)
 {
     const auto Lock = BeginChange();
+    if (!MayChange(Lock))
+        return false;
     // Each level gets its marker, so that intermediate keys exist as keys too.
     QStringList Prefix;
     bool Changed = false;
@@ -444,8 +472,18 @@ std::unique_ptr<TRegistryFolderLock> TRegistry::BeginChange()
     if (FUpdating)
         return nullptr;
     auto Lock = std::make_unique<TRegistryFolderLock>(QFileInfo(FFileName).absolutePath());
+    if (!Lock->Held()) {
+        FLastWriteError
+            = QStringLiteral("Soubor nastavení \"%1\" nelze uložit: %2.").arg(FFileName, LockBusyText());
+        return Lock;
+    }
     Refresh();
     return Lock;
+}
+
+bool TRegistry::MayChange(const std::unique_ptr<TRegistryFolderLock>& Lock)
+{
+    return !Lock || Lock->Held();
 }
 
 bool TRegistry::EndChange()
@@ -456,6 +494,7 @@ bool TRegistry::EndChange()
 void TRegistry::BeginUpdate()
 {
     FUpdateLock = BeginChange();
+    FUpdateRefused = !MayChange(FUpdateLock);
     FUpdating = true;
 }
 
@@ -464,9 +503,18 @@ bool TRegistry::CommitUpdate()
     FUpdating = false;
     // An update that changed nothing writes nothing (and so cannot fail).
     if (FPending.isEmpty()) {
+        FUpdateRefused = false;
         Refresh();
         FUpdateLock.reset();
         return true;
+    }
+    // Without the lock the changes might undo another process's: none is written.
+    if (FUpdateRefused) {
+        FUpdateRefused = false;
+        FPending.clear();
+        FUpdateLock.reset();
+        Refresh(true);
+        return false;
     }
     // Another registry of this process may have written the file meanwhile.
     Refresh();
@@ -485,6 +533,7 @@ bool TRegistry::CommitUpdate()
 void TRegistry::CancelUpdate()
 {
     FUpdating = false;
+    FUpdateRefused = false;
     FPending.clear();
     Refresh(true);
     FUpdateLock.reset();
@@ -540,6 +589,8 @@ bool TRegistry::DeleteKey(const QString& Key)
     if (!Usable() || !Resolve(Key, Segments))
         return false;
     const auto Lock = BeginChange();
+    if (!MayChange(Lock))
+        return false;
     const TLocation Location = Locate(Segments);
     if (!Location.Exists)
         return false;
@@ -588,6 +639,8 @@ bool TRegistry::DeleteValue(const QString& Name)
     if (!Usable())
         return false;
     const auto Lock = BeginChange();
+    if (!MayChange(Lock))
+        return false;
     const QString Stored = FindValue(Name);
     if (Stored.isEmpty())
         return false;
@@ -612,6 +665,8 @@ void TRegistry::WriteRaw(const QString& Name, const QString& Text)
     if (FCurrentGroup.isEmpty() || !ValidValueName(Name) || !Usable())
         Fail("Failed to set data for", Name);
     const auto Lock = BeginChange();
+    if (!MayChange(Lock))
+        Fail("Failed to set data for", Name);
     const QString Stored = FindValue(Name);
     SetValue(Join(FCurrentGroup, Stored.isEmpty() ? StoredValueName(Name) : Stored), Text);
     if (!EndChange())

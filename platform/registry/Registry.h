@@ -49,7 +49,9 @@ struct TRegistryFileStamp
 // file is replaced whole or not at all (WriteFileWhole), so a write that fails (a full disk)
 // leaves the file, and the keys, as they were. Other processes see the changes when they open a
 // key; the file's folder is locked while a change is made, so that no change of another process
-// is lost. One thread.
+// is lost. A change waits a few seconds at most (kSharedLockWaitMs) for another process that
+// holds the lock; it then makes nothing and fails as a write that cannot be made does, with
+// LastWriteError saying why. One thread.
 class TRegistry
 {
 public:
@@ -110,7 +112,8 @@ public:
     // CommitUpdate in one replacement of it, over what the file then holds (another registry of
     // this process may have changed other values meanwhile; other processes wait). An update
     // without changes writes nothing and answers true. CommitUpdate answers false, with the keys as
-    // the file still holds them, when the file cannot be written;
+    // the file still holds them, when the file cannot be written or BeginUpdate could not have
+    // the lock;
     // CancelUpdate drops the changes. Updates do not nest.
     // REQUIRES: no update is open for BeginUpdate, one is for CommitUpdate and CancelUpdate.
     void BeginUpdate();
@@ -118,8 +121,8 @@ public:
     void CancelUpdate();
     // Why the file could not be written the last time it could not, in Czech, naming it.
     const QString& LastWriteError() const { return FLastWriteError; }
-    // Why the file was not read when it was last looked at, in Czech, naming it; empty when it
-    // was read or does not exist.
+    // Why the file was not read when it was last looked at, in Czech, naming it (or its folder,
+    // when that cannot be made private); empty when it was read or does not exist.
     const QString& ReadError() const { return FReadError; }
 
 private:
@@ -145,8 +148,10 @@ private:
     // update); Force reads it in any case.
     void Refresh(bool Force = false);
     // Begins a change: the folder locked and the file read again, unless an update is open (then
-    // nothing, and no lock).
+    // nothing, and no lock). When another process keeps the folder locked past the wait, the lock
+    // answered is not held and FLastWriteError says so: nothing may then change (MayChange).
     std::unique_ptr<TRegistryFolderLock> BeginChange();
+    static bool MayChange(const std::unique_ptr<TRegistryFolderLock>& Lock);
     // Ends a change: writes the file unless an update is open. False, with the keys read again
     // from the file, when it cannot be written.
     bool EndChange();
@@ -174,6 +179,7 @@ private:
     QString FLastWriteError;
     QString FReadError;  // empty: the file was read, or there is none
     std::unique_ptr<TRegistryFolderLock> FUpdateLock;  // held while an update is open
+    bool FUpdateRefused = false;  // the open update's lock was not had: its commit writes nothing
 };
 
 // Makes the changes of Registry between its construction and Commit one write of the file;

@@ -21,7 +21,7 @@ QString HomeDirectory()
 
 }  // namespace
 
-QString ProgramDataDirectory()
+QString ProgramDataFolderName()
 {
     QString Base = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
     // Relative values are invalid and ignored.
@@ -29,7 +29,12 @@ QString ProgramDataDirectory()
         Base = HomeDirectory() + QStringLiteral("/.local/share");
     if (!Base.startsWith(QLatin1Char('/')))
         throw EProgramPathError("Nelze určit domovský adresář uživatele");
-    const QString Path = Base + QLatin1Char('/') + ExeBaseName() + QLatin1Char('/');
+    return Base + QLatin1Char('/') + ExeBaseName() + QLatin1Char('/');
+}
+
+QString ProgramDataDirectory()
+{
+    const QString Path = ProgramDataFolderName();
     ForcePrivateDirectory(Path);
     return Path;
 }

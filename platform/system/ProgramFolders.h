@@ -8,3 +8,6 @@
 // ~/.local/share) + "/" + ExeBaseName, created with mode 0700 (missing parents too). An existing
 // folder must be a real folder owned by the user. Throws EProgramPathError otherwise.
 QString ProgramDataDirectory();
+// The name of that folder, with a trailing "/", neither made nor looked at. Throws
+// EProgramPathError only when the user's home folder cannot be found.
+QString ProgramDataFolderName();

@@ -1,7 +1,9 @@
 #include "app/StartUp.h"
 
 #include "app/BuildTime.h"
+#include "console/TlxSetup.h"
 #include "foundation/Log.h"
+#include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "ui/forms/Messages.h"
@@ -9,8 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -87,6 +91,54 @@ TEST(StartUp, ASettingsFileThatCannotBeUsedIsToldAndLeftAsItIs)
     EXPECT_TRUE(S_ISFIFO(Status.st_mode));
     SetMessagePresenter({});
     SetRegistryFileName(QString());
+}
+
+// A program folder or a settings folder that is a link (as one that is no folder or is another
+// user's) is told once at the start, in Czech and by its name; the console runs on without the
+// files it keeps there: its window opens, and the link and where it points stay as they are.
+TEST(StartUp, AnUnusableDataOrSettingsFolderIsToldOnceAndTheConsoleRunsOn)
+{
+    for (const bool DataFolder : {true, false}) {
+        SCOPED_TRACE(DataFolder ? "data folder" : "settings folder");
+        TScratchDir Scratch;
+        qputenv("XDG_DATA_HOME", Scratch.File(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", Scratch.File(QStringLiteral("config")).toUtf8());
+        ASSERT_TRUE(QDir().mkpath(Scratch.File(QStringLiteral("data"))));
+        const QString Folder = DataFolder
+            ? Scratch.File(QStringLiteral("data/") + ExeBaseName())
+            : Scratch.File(QStringLiteral("config"));
+        SetRegistryFileName(Scratch.File(QStringLiteral("config/registry.ini")));
+        const QString Elsewhere = Scratch.File(QStringLiteral("elsewhere"));
+        ASSERT_TRUE(QDir().mkdir(Elsewhere));
+        ASSERT_TRUE(QFile::link(Elsewhere, Folder));
+        QStringList Shown;
+        SetMessagePresenter([&](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+            Shown << Text;
+            return mrOk;
+        });
+        {
+            TConsoleStart Start = StartConsole();
+            ASSERT_NE(Start.Window, nullptr);
+            EXPECT_TRUE(Start.Window->isVisible());
+            EXPECT_EQ(LogFileName.isEmpty(), DataFolder);
+            Start.Window->close();
+        }
+        SetMessagePresenter({});
+        SetRegistryFileName(QString());
+        LogFileName.clear();
+        ASSERT_EQ(Shown.size(), 1) << Shown.join('\n').toStdString();
+        EXPECT_EQ(Shown[0],
+            DataFolder
+                ? QStringLiteral("Adresář ") + Folder
+                    + QStringLiteral("/: je symbolický odkaz, ne adresář<br>Ovládací centrum běží "
+                                     "bez souborů, které v této složce ukládá (protokol, uložená "
+                                     "hesla, místní kopie logů serverů), a složku ponechává, jak je.")
+                : QStringLiteral("Složku souboru nastavení nelze použít: Adresář ") + Folder
+                    + QStringLiteral(": je symbolický odkaz, ne adresář.<br>Ovládací centrum "
+                                     "začíná s výchozím nastavením a soubor ponechává, jak je."));
+        EXPECT_TRUE(QFileInfo(Folder).isSymLink());
+        EXPECT_TRUE(QDir(Elsewhere).isEmpty());
+    }
 }
 
 // Qt's own texts are Czech beside the console's, whatever the locale the program runs under.

@@ -13,9 +13,12 @@
 #include <QProcess>
 #include <QVariant>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -458,6 +461,174 @@ TEST_F(SavedConnections, UnreadablePasswordIsNeverTakenForNoneAndNeverErased)
     EXPECT_EQ(Again.Items[1].Password, QStringLiteral("pw-Delta"));
     EXPECT_EQ(Again.Items[2].Password, QStringLiteral("pw-Gama"));
     EXPECT_FALSE(Again.Items[1].PasswordUnread);
+}
+
+namespace {
+
+// A store over the fallback file that counts the calls made while the settings file's folder is
+// locked (where a keyring's event loop would run inside the lock).
+class TLockWatchingStore : public TSecretStore
+{
+public:
+    explicit TLockWatchingStore(const QString& FileName)
+        : FFile(FileName)
+    {
+    }
+
+    bool Read(const QString& Key, QString& Secret) override
+    {
+        Look();
+        return FFile.Read(Key, Secret);
+    }
+    bool Write(const QString& Key, const QString& Secret) override
+    {
+        Look();
+        return FFile.Write(Key, Secret);
+    }
+    bool Remove(const QString& Key) override { return Write(Key, QString()); }
+
+    int Calls = 0;
+    int CallsInsideTheLock = 0;
+
+private:
+    void Look()
+    {
+        ++Calls;
+        const int Folder = ::open(QFile::encodeName(QFileInfo(RegistryFileName()).absolutePath()).constData(),
+            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (Folder < 0 || ::flock(Folder, LOCK_EX | LOCK_NB) != 0)
+            ++CallsInsideTheLock;
+        if (Folder >= 0)
+            ::close(Folder);
+    }
+
+    TFileSecretStore FFile;
+};
+
+}  // namespace
+
+// The passwords are kept and removed outside the settings file's lock: a keyring, which answers
+// through the event loop, never runs that loop while another console waits for the lock.
+TEST_F(SavedConnections, TheSecretStoreIsNeverUsedInsideTheSettingsLock)
+{
+    TLockWatchingStore Secrets(SecretFile());
+    TRegistry Registry;
+    TConnectionList List = ListOf({"Delta", "Gama"}, 1);
+    WriteConnections(Registry, Secrets, List);
+    List.Items[0].Password = QStringLiteral("nové");
+    ASSERT_TRUE(List.Add(Entry(QStringLiteral("Alfa")), [](const QString&) { return false; }));
+    List.Index = List.FindCaption(QStringLiteral("Gama"));
+    List.DeleteCurrent();
+    WriteConnections(Registry, Secrets, List);
+    EXPECT_GT(Secrets.Calls, 0);
+    EXPECT_EQ(Secrets.CallsInsideTheLock, 0);
+    TConnectionList Read;
+    ReadConnections(Registry, Secrets, Read);
+    EXPECT_EQ(Captions(Read), QStringList({"Alfa", "Delta"}));
+    EXPECT_EQ(Read.Items[1].Password, QStringLiteral("nové"));
+}
+
+// Another process that keeps the settings file's lock is waited for a few seconds, not for ever:
+// the save then fails with a message that says so, and neither the list nor a password changes.
+TEST_F(SavedConnections, AHeldSettingsLockIsWaitedForBoundedlyAndChangesNothing)
+{
+    TFileSecretStore Secrets(SecretFile());
+    TConnectionList Stored = ListOf({"Delta", "Gama"}, 1);
+    {
+        TRegistry Registry;
+        WriteConnections(Registry, Secrets, Stored);
+    }
+    const QByteArray Settings = FScratch.Bytes(QStringLiteral("registry.ini"));
+    const QByteArray Passwords = FScratch.Bytes(QStringLiteral("secrets"));
+    ASSERT_FALSE(Settings.isEmpty());
+    TConnectionList Changed = Stored;
+    Changed.Items[0].Password = QStringLiteral("nové");
+    ASSERT_TRUE(Changed.Add(Entry(QStringLiteral("Alfa")), [](const QString&) { return false; }));
+    {
+        const THeldLock Held(QFileInfo(RegistryFileName()).absolutePath());
+        ASSERT_TRUE(Held.Held());
+        TRegistry Registry;
+        try {
+            WriteConnections(Registry, Secrets, Changed);
+            ADD_FAILURE() << "saved while another process held the lock";
+        } catch (const ERegistryException& Error) {
+            EXPECT_TRUE(Error.Message().contains(QStringLiteral("soubor právě mění jiný program")))
+                << Error.Message().toStdString();
+        }
+    }
+    EXPECT_EQ(FScratch.Bytes(QStringLiteral("registry.ini")), Settings);
+    EXPECT_EQ(FScratch.Bytes(QStringLiteral("secrets")), Passwords);
+}
+
+// A save reads the file of passwords a fixed few times, however many connections are saved (it
+// once read and parsed the whole file again for each of them). Two hundred make the point as well
+// as the bound's thousand, whose first save (every key made at once) is slow under the sanitizers.
+TEST_F(SavedConnections, ASaveReadsTheSecretsFileAFixedFewTimesWhateverTheListsLength)
+{
+    int Reads = 0;
+    TFileSecretStore Secrets(SecretFile(),
+        [&Reads](const QString& FileName, qint64 Limit, QByteArray& Bytes, QString* Error) {
+            ++Reads;
+            return ReadFileWhole(FileName, Limit, Bytes, Error);
+        });
+    QStringList Names;
+    constexpr int kCount = 200;
+    for (int Number = 0; Number < kCount; ++Number)
+        Names.append(QStringLiteral("Server %1").arg(Number, 3, 10, QLatin1Char('0')));
+    TConnectionList Stored = ListOf(Names, 0);
+    TRegistry Registry;
+    WriteConnections(Registry, Secrets, Stored);
+
+    Reads = 0;
+    TConnectionList Read;
+    ReadConnections(Registry, Secrets, Read);
+    EXPECT_EQ(Reads, 1);
+    ASSERT_EQ(Read.Count(), kCount);
+    EXPECT_EQ(Read.Items[150].Password, QStringLiteral("pw-Server 150"));
+
+    Read.Items[150].Password = QStringLiteral("nové");
+    Reads = 0;
+    WriteConnections(Registry, Secrets, Read);
+    // The passwords before, the locked change, and the others' passwords after.
+    EXPECT_LE(Reads, 3);
+    TConnectionList Again;
+    ReadConnections(Registry, Secrets, Again);
+    EXPECT_EQ(Again.Items[150].Password, QStringLiteral("nové"));
+    EXPECT_EQ(Again.Items[kCount - 1].Password, QStringLiteral("pw-Server 199"));
+}
+
+// A password that cannot be written whole (a size limit here, as a full disk) fails the save
+// with one message that says why, and the file of passwords and the list stay as they were.
+TEST_F(SavedConnections, AFullDiskKeepsEveryStoredPasswordAndSaysWhy)
+{
+    TFileSecretStore Secrets(SecretFile());
+    TRegistry Registry;
+    TConnectionList Stored = ListOf({"Delta", "Gama"}, 1);
+    WriteConnections(Registry, Secrets, Stored);
+    const QByteArray Settings = FScratch.Bytes(QStringLiteral("registry.ini"));
+    const QByteArray Passwords = FScratch.Bytes(QStringLiteral("secrets"));
+    TConnectionList Changed = Stored;
+    TConnection Added = Entry(QStringLiteral("Alfa"));
+    Added.Password = QString(300, QLatin1Char('p'));
+    ASSERT_TRUE(Changed.Add(Added, [](const QString&) { return false; }));
+    QString Message;
+    {
+        const TFileSizeLimit Limit(std::min(Settings.size(), Passwords.size()));
+        try {
+            WriteConnections(Registry, Secrets, Changed);
+        } catch (const ERegistryException& Error) {
+            Message = Error.Message();
+        }
+    }
+    EXPECT_EQ(Message,
+        QStringLiteral("Heslo připojení Alfa nelze uložit. Soubor \"%1\" nelze uložit: soubor by "
+                       "byl příliš velký.")
+            .arg(SecretFile()));
+    EXPECT_EQ(FScratch.Bytes(QStringLiteral("secrets")), Passwords);
+    EXPECT_EQ(FScratch.Bytes(QStringLiteral("registry.ini")), Settings);
+    TConnectionList Read;
+    ReadConnections(Registry, Secrets, Read);
+    EXPECT_EQ(Read.Items, Stored.Items);
 }
 
 namespace {

@@ -52,6 +52,53 @@ TEST(SecretStore, SecretsReadBackAndAMissingFileHoldsNone)
     EXPECT_EQ(Secret, QStringLiteral("druhé"));
 }
 
+// A change that cannot be written whole (a size limit here, as a full disk) leaves the file as it
+// was, every secret in it readable, and says why in Czech, naming the file.
+TEST(SecretStore, AFullDiskLeavesTheFileAsItWas)
+{
+    TScratchDir Scratch;
+    const QString FileName = Scratch.File(QStringLiteral("secrets"));
+    TFileSecretStore Store(FileName);
+    ASSERT_TRUE(Store.WriteMany({{QStringLiteral("a"), QStringLiteral("první")},
+        {QStringLiteral("b"), QStringLiteral("druhé")}}));
+    const QByteArray Before = Contents(FileName);
+    bool Written = true;
+    {
+        const TFileSizeLimit Limit(Before.size());
+        Written = Store.Write(QStringLiteral("c"), QString(200, QLatin1Char('x')));
+    }
+    EXPECT_FALSE(Written);
+    EXPECT_EQ(Contents(FileName), Before);
+    EXPECT_EQ(Store.LastError(),
+        QStringLiteral("Soubor \"%1\" nelze uložit: soubor by byl příliš velký.").arg(FileName));
+    QString Secret;
+    EXPECT_TRUE(Store.Read(QStringLiteral("a"), Secret));
+    EXPECT_EQ(Secret, QStringLiteral("první"));
+    EXPECT_EQ(QDir(Scratch.Path()).entryList(QDir::Files),
+        QStringList({QStringLiteral("secrets"), QStringLiteral("secrets.lock")}));
+}
+
+// Another process that keeps the file's lock is waited for a few seconds, not for ever: the change
+// then fails, says why and leaves the file as it was.
+TEST(SecretStore, AHeldLockIsWaitedForBoundedlyAndChangesNothing)
+{
+    TScratchDir Scratch;
+    const QString FileName = Scratch.File(QStringLiteral("secrets"));
+    TFileSecretStore Store(FileName);
+    ASSERT_TRUE(Store.Write(QStringLiteral("a"), QStringLiteral("první")));
+    const QByteArray Before = Contents(FileName);
+    {
+        const THeldLock Held(FileName + QStringLiteral(".lock"));
+        ASSERT_TRUE(Held.Held());
+        EXPECT_FALSE(Store.Write(QStringLiteral("a"), QStringLiteral("jiné")));
+    }
+    EXPECT_EQ(Contents(FileName), Before);
+    EXPECT_TRUE(Store.LastError().startsWith(
+        QStringLiteral("Soubor hesel \"%1\" nelze uložit: soubor právě mění jiný program").arg(FileName)))
+        << Store.LastError().toStdString();
+    EXPECT_TRUE(Store.Write(QStringLiteral("a"), QStringLiteral("jiné")));
+}
+
 TEST(SecretStore, AFileThatCannotBeReadIsNeitherEmptyNorReplaced)
 {
     // A folder in the file's place: the store is unreadable, not empty, and stays as it is.

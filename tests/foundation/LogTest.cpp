@@ -130,6 +130,22 @@ TEST_F(LogTest, WritesOnlyARegularFileAndNeverWaits)
     EXPECT_EQ(QFileInfo(Target).size(), 0);
 }
 
+// A write cut short (here by a file size limit, as a full disk cuts it) leaves no part of its
+// line: the lines before and after it stand whole, each on its own.
+TEST_F(LogTest, ALineCutShortByAFullDiskIsNotLeftInPart)
+{
+    WriteLog(mtInf, QStringLiteral("první"));
+    const QByteArray Before = Contents();
+    {
+        const TFileSizeLimit Limit(Before.size() + 10);  // room for a part of the next line only
+        WriteLog(mtInf, QStringLiteral("druhá, která se nevejde"));
+    }
+    EXPECT_EQ(Contents(), Before);
+    WriteLog(mtInf, QStringLiteral("třetí"));
+    EXPECT_EQ(Contents(),
+        QByteArray("12.12.2026 9:05:07 INF: první\r\n12.12.2026 9:05:07 INF: třetí\r\n"));
+}
+
 TEST(LogTables, KindsAndSilentMode)
 {
     EXPECT_EQ(MsgTypeSigns[mtWrn], QStringLiteral("WRN"));

@@ -3,13 +3,13 @@
 #include "foundation/Base64.h"
 #include "foundation/Exception.h"
 #include "foundation/Log.h"
+#include "foundation/WholeFile.h"
 #include "ui/pictures/ImgMetaData.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTransform>
 
 #include <turbojpeg.h>
@@ -269,11 +269,10 @@ void TGdiPicture::SaveToFile(const QString& FileName) const
     QByteArray Bytes = EncodedBytes();
     if (IsKeptStreamKind(FImageType))
         Bytes.truncate(FImageSize);
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
-        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2")
-                               .arg(FileName, File.errorString())
-                               .toStdString());
+    QString Reason;
+    if (!WriteFileWhole(FileName, Bytes, nullptr, &Reason))
+        throw EStreamError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Reason).toStdString());
 }
 
 void TGdiPicture::SaveToBitmap(QImage& Bitmap) const

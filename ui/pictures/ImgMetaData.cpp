@@ -2,11 +2,11 @@
 
 #include "foundation/AnsiCodePage.h"
 #include "foundation/Log.h"
+#include "foundation/WholeFile.h"
 #include "gis/base/CoordTexts.h"
 #include "gis/base/Wgs84.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 // Exiv2 0.27 hands images out in std::auto_ptr, deprecated in C++20.
 #pragma GCC diagnostic push
@@ -527,10 +527,7 @@ bool tImgMetaData::WriteEXIFJpeg(const QString& FileName) const
     if (!WriteEXIFJpegBytes(Bytes))
         return false;
     // The file is replaced only once the new content is complete.
-    QSaveFile Out(FileName);
-    if (!Out.open(QIODevice::WriteOnly))
-        return false;
-    return Out.write(Bytes) == Bytes.size() && Out.commit();
+    return WriteFileWhole(FileName, Bytes);
 }
 
 #pragma GCC diagnostic pop

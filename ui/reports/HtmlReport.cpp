@@ -8,6 +8,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
+#include "foundation/WholeFile.h"
 #include "foundation/WizardFields.h"
 #include "ui/browser/TidaBrowser.h"
 #include "ui/forms/Messages.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -307,11 +307,10 @@ QByteArray THtmlReport::Document() const
 void THtmlReport::SaveToFile(const QString& FileName) const
 {
     const QByteArray Bytes = Document();
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
-        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2")
-                               .arg(FileName, File.errorString())
-                               .toStdString());
+    QString Reason;
+    if (!WriteFileWhole(FileName, Bytes, nullptr, &Reason))
+        throw EStreamError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Reason).toStdString());
 }
 
 QString THtmlReport::DocumentName() const

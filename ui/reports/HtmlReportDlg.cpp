@@ -22,7 +22,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -57,8 +56,7 @@ QToolButton* MakeButton(QWidget* Parent, const QString& Text, const QString& Hin
 // Writes Bytes to FileName, replacing it only once the whole content is written.
 bool WriteFile(const QString& FileName, const QByteArray& Bytes)
 {
-    QSaveFile File(FileName);
-    return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.commit();
+    return WriteFileWhole(FileName, Bytes);
 }
 
 // The whole content of a file; nothing when it cannot be read.

@@ -2,6 +2,7 @@
 
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
+#include "foundation/WholeFile.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/forms/HtmlText.h"
 #include "ui/forms/Messages.h"
@@ -10,6 +11,7 @@
 #include "ui/style/BtnImageList.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,7 +21,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -515,9 +516,10 @@ void TMultiProgressDlg::SaveLogPdf(const QString& FileName) const
         ~TRestoreCursor() { SwapScreenCursor(-1); }
     } RestoreCursor;
 
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly))
-        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, File.errorString()));
+    // The document is made in memory and then written whole: a full disk leaves an earlier file
+    // as it was.
+    QBuffer File;
+    File.open(QIODevice::WriteOnly);
     {
         QPdfWriter Writer(&File);
         Writer.setPageSize(QPageSize(QPageSize::A4));
@@ -550,8 +552,9 @@ void TMultiProgressDlg::SaveLogPdf(const QString& FileName) const
         }
         Painter.end();
     }
-    if (!File.commit())
-        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, File.errorString()));
+    QString Reason;
+    if (!WriteFileWhole(FileName, File.data(), nullptr, &Reason))
+        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Reason));
 }
 
 void TMultiProgressDlg::ReportBtnClick()

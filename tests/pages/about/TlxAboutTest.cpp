@@ -6,6 +6,7 @@
 #include "tests/pages/about/HostileDocument.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 
 namespace {
@@ -69,6 +70,41 @@ TEST_P(AboutPage, ShowsTheVersionBlockAndTheServersVersionList)
 }
 
 INSTANTIATE_TEST_SUITE_P(, AboutPage, testing::Values(lkDirect, lkRemote), LoginKindName);
+
+// A link planted in place of the version list's file is replaced, never written through; a list
+// that cannot be written whole (a size limit, as a full disk) leaves the file as it was and is
+// told once.
+TEST_F(AboutPage, TheVersionListFileIsNeverWrittenThroughALinkNorLeftCut)
+{
+    const QString FileName = TlxAboutModel::VersionInfoFileName();
+    const QString Target = FScratch.File(QStringLiteral("mine.txt"));
+    {
+        QFile File(Target);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write("moje\n");
+    }
+    ASSERT_TRUE(QFile::link(Target, FileName));
+    TlxAbout* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    EXPECT_EQ(FScratch.Bytes(QStringLiteral("mine.txt")), QByteArray("moje\n"));
+    EXPECT_FALSE(QFileInfo(FileName).isSymLink());
+    QFile Written(FileName);
+    ASSERT_TRUE(Written.open(QIODevice::ReadOnly));
+    const QByteArray Before = Written.readAll();
+    Written.close();
+    EXPECT_TRUE(Before.contains("Mapový server")) << Before.toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    Server.Edit([](TTestServerState& State) { State.VersionList = QString(5000, QLatin1Char('v')); });
+    {
+        const TFileSizeLimit Limit(Before.size());
+        Window->ShowConnections();
+    }
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("nelze uložit"))) << Messages[0].toStdString();
+    ASSERT_TRUE(Written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Written.readAll(), Before);
+}
 
 TEST_F(AboutPage, NotConnectedFillsTheVersionBlockOnly)
 {

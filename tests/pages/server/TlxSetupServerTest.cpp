@@ -12,6 +12,7 @@
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -266,6 +267,47 @@ TEST_F(ServerPage, LogIsShownSavedAndCleared)
     Button(*Page, "ClearBtn").click();
     EXPECT_EQ(Server.Calls(QStringLiteral("LogClear")).size(), 1u);
     EXPECT_TRUE(Server.Edit([](TTestServerState& State) { return State.ServerPage.Log.isEmpty(); }));
+}
+
+// The saved log replaces a link in its place rather than writing through it, and a log that
+// cannot be written whole (a size limit, as a full disk) leaves the earlier file as it was and
+// is told once.
+TEST_F(ServerPage, ASavedLogNeverGoesThroughALinkNorLeavesACutFile)
+{
+    Server.Edit([](TTestServerState& State) {
+        State.ServerPage.Log = {QStringLiteral("první řádek"), QStringLiteral("druhý")};
+        State.ServerPage.LogLinePerSecond = false;
+    });
+    TlxSetupServer* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    const QString Target = FScratch.File(QStringLiteral("mine.txt"));
+    {
+        QFile File(Target);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write("moje\n");
+    }
+    const QString Saved = FScratch.File(QStringLiteral("saved.log"));
+    ASSERT_TRUE(QFile::link(Target, Saved));
+    Page->ChooseLogFile = [&](const QString&) { return Saved; };
+    Button(*Page, "SaveLogBtn").click();
+    EXPECT_EQ(FScratch.Bytes(QStringLiteral("mine.txt")), QByteArray("moje\n"));
+    EXPECT_FALSE(QFileInfo(Saved).isSymLink());
+    const QByteArray Before = FScratch.Bytes(QStringLiteral("saved.log"));
+    EXPECT_EQ(Before, QStringLiteral("první řádek\r\ndruhý\r\n").toUtf8());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    Server.Edit([](TTestServerState& State) {
+        State.ServerPage.Log = {QString(5000, QLatin1Char('x'))};
+    });
+    {
+        const TFileSizeLimit Limit(Before.size());
+        Button(*Page, "SaveLogBtn").click();
+    }
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("saved.log"))
+        && Messages[0].contains(QStringLiteral("nelze uložit: soubor by byl příliš velký")))
+        << Messages[0].toStdString();
+    EXPECT_EQ(FScratch.Bytes(QStringLiteral("saved.log")), Before);
 }
 
 TEST_F(ServerPage, FaultsLeaveThePageUsable)
