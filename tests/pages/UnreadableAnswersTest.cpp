@@ -73,6 +73,18 @@ protected:
         WithOnlyReadsAnswered(Server, Operation, Text, Act);
     }
 
+    // Focuses the row Index of the page's list Name.
+    static void FocusRow(TlxBaseSetupFrame& Page, const char* Name, int Index)
+    {
+        auto* Tree = Page.findChild<TcrTreeView*>(QString::fromLatin1(Name));
+        ASSERT_NE(Tree, nullptr);
+        TVtNode Node = Tree->GetFirst();
+        for (int Each = 0; Each < Index && Node; ++Each)
+            Node = Tree->GetNext(Node);
+        ASSERT_TRUE(Node);
+        Tree->SetFocusedNode(Node);
+    }
+
     static QString Refusal(const QString& Where, const TPlanted& Value)
     {
         return QStringLiteral("Odpověď serveru na %1: Neplatná hodnota „%2“ %3.")
@@ -234,11 +246,16 @@ TEST_F(UnreadableAnswers, AnEmptyAnswerIsAnEmptyDocument)
         {"UserList", [](QWidget* Owner) { return new TlxSetupUsers(Owner); },
             [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, "Users"},
         {"UserGetSettings", [](QWidget* Owner) { return new TlxSetupUsers(Owner); },
-            [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, nullptr},
+            [](TlxBaseSetupFrame& Page) {
+                // A user of one application: the editor asks for the settings there.
+                auto& Users = static_cast<TlxSetupUsers&>(Page);
+                FocusRow(Page, "Users", int(Users.Model()->Users().indexOf(QStringLiteral("pokorny"))));
+            },
+            nullptr},
         {"GroupList", [](QWidget* Owner) { return new TlxSetupGroups(Owner); },
             [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, "Groups"},
         {"MembershipList", [](QWidget* Owner) { return new TlxSetupGroups(Owner); },
-            [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, nullptr},
+            [](TlxBaseSetupFrame& Page) { FocusRow(Page, "Groups", 1); }, "Users"},
         {"GetPortableAppSettings", [](QWidget* Owner) { return new TlxPortable(Owner); },
             [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, nullptr},
     };

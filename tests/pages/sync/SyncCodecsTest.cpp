@@ -277,7 +277,9 @@ TEST(SyncCodecs, BrokenAnswerIsAClearErrorWithoutTheAnswersText)
         EXPECT_TRUE(Error.Message().contains(QStringLiteral("není platný dokument XML")));
         EXPECT_FALSE(Error.Message().contains(QStringLiteral("tajné")));
     }
-    EXPECT_THROW(Root(QString()), Exception);  // an empty answer is no empty document
+    // An empty answer is no settings to edit, though it is an empty document.
+    EXPECT_THROW(EditedAnswerRoot(QString(), QStringLiteral("SyncCommonGetCfg")), Exception);
+    EXPECT_EQ(Root(QString())->GetChildCount(), 0);
 }
 
 }  // namespace
