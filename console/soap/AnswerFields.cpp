@@ -1,12 +1,17 @@
 #include "console/soap/AnswerFields.h"
 
+#include "foundation/Log.h"
 #include "foundation/LogCount.h"
 #include "foundation/TextForms.h"
 #include "foundation/TextRules.h"
 #include "foundation/XmlDocument.h"
 
+#include <QMutex>
+#include <QSet>
+
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -65,9 +70,26 @@ bool BooleanOf(const QString& Name, const std::optional<QString>& Text, bool Def
 {
     if (!Text)
         return Default;
-    if (TextToBool(*Text, true) != TextToBool(*Text, false))
+    const std::optional<bool> Value = AnswerBoolean(*Text);
+    if (!Value)
         RefuseAnswerField(Name, *Text, ExpectedType(QStringLiteral("Boolean")));
-    return TextToBool(*Text, Default);
+    return *Value;
+}
+
+thread_local const QString* InReading = nullptr;
+
+// The fallbacks logged so far, by the hash and length of their line (a value may be long).
+struct TLoggedFallbacks
+{
+    QMutex Lock;
+    QSet<std::pair<std::size_t, qsizetype>> Lines;
+    bool Full = false;
+};
+
+TLoggedFallbacks& LoggedFallbacks()
+{
+    static TLoggedFallbacks Logged;
+    return Logged;
 }
 
 std::int64_t ReadNumberField(const IXmlNode& Node, const QString& Name, std::int64_t Low,
@@ -138,16 +160,72 @@ QString ExpectedRange(std::int64_t Low, std::int64_t High)
     return QStringLiteral("(platná je %1 až %2)").arg(Low).arg(High);
 }
 
+TAnswerInReading::TAnswerInReading(const QString& Operation)
+    : FOuter(InReading)
+{
+    InReading = &Operation;
+}
+
+TAnswerInReading::~TAnswerInReading()
+{
+    InReading = FOuter;
+}
+
+QString TAnswerInReading::Current()
+{
+    return InReading ? *InReading : QString();
+}
+
 std::shared_ptr<IXmlNode> AnswerRoot(const QString& Text, const QString& Operation)
 {
-    if (Text.isEmpty())
-        throw Exception(QStringLiteral("Odpověď serveru na %1 je prázdná.").arg(Operation));
     auto Document = TXmlDocument::Create(QString());
-    if (!Document->LoadFromXml(Text, false)) {
+    if (!Text.isEmpty() && !Document->LoadFromXml(Text, false)) {
         throw Exception(
             QStringLiteral("Odpověď serveru na %1 není platný dokument XML.").arg(Operation));
     }
     return Document->GetDocumentElement();
+}
+
+std::shared_ptr<IXmlNode> EditedAnswerRoot(const QString& Text, const QString& Operation)
+{
+    if (Text.isEmpty())
+        throw Exception(QStringLiteral("Odpověď serveru na %1 je prázdná.").arg(Operation));
+    return AnswerRoot(Text, Operation);
+}
+
+void UseFallback(const QString& Field, const QString& Value, const QString& Used, const QString& Source)
+{
+    const QString Operation = TAnswerInReading::Current();
+    const QString Where = !Operation.isEmpty() ? QStringLiteral("Odpověď serveru na %1").arg(Operation)
+        : !Source.isEmpty()                    ? Source
+                                               : QStringLiteral("Odpověď serveru");
+    const QString Line = QStringLiteral("%1, pole %2: hodnota „%3“ se čte jako %4.")
+                             .arg(Where, Field, Value.left(kShownValueLength), Used);
+    const std::pair<std::size_t, qsizetype> Key {qHash(Line), Line.size()};
+    TLoggedFallbacks& Logged = LoggedFallbacks();
+    bool LastOne = false;
+    {
+        const QMutexLocker Locked(&Logged.Lock);
+        if (Logged.Full || Logged.Lines.contains(Key))
+            return;
+        Logged.Lines.insert(Key);
+        LastOne = Logged.Lines.size() >= kMaxLoggedFallbacks;
+        Logged.Full = LastOne;
+    }
+    WriteLog(mtWrn, Line);
+    if (LastOne)
+        WriteLog(mtWrn, QStringLiteral("Další nahrazené hodnoty se do logu již nezapisují."));
+}
+
+std::optional<bool> AnswerBoolean(const QString& Text)
+{
+    const QString Trimmed = Text.trimmed();
+    if (Trimmed == QLatin1String("1") || Trimmed == QLatin1String("-1")
+        || Trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (Trimmed == QLatin1String("0") || Trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
 }
 
 std::uint8_t ReadByteField(const IXmlNode& Node, const QString& Name, std::uint8_t Default)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 struct TLogCount;
 
@@ -51,9 +52,26 @@ private:
 QString ExpectedType(const QString& TypeName);
 QString ExpectedRange(std::int64_t Low, std::int64_t High);
 
+// The answer being read on this thread, for the log lines of UseFallback: set for its lifetime.
+class TAnswerInReading
+{
+public:
+    explicit TAnswerInReading(const QString& Operation);
+    ~TAnswerInReading();
+    TAnswerInReading(const TAnswerInReading&) = delete;
+    TAnswerInReading& operator=(const TAnswerInReading&) = delete;
+
+    // The operation whose answer is read now on this thread; empty outside DecodeAnswer.
+    static QString Current();
+
+private:
+    const QString* FOuter;
+};
+
 // Runs Decode, which reads the answer to Operation: a refused field comes out naming Operation.
 template <class TDecode> auto DecodeAnswer(const QString& Operation, TDecode&& Decode) -> decltype(Decode())
 {
+    const TAnswerInReading Reading(Operation);
     try {
         return Decode();
     } catch (const EAnswerField& Refused) {
@@ -61,10 +79,15 @@ template <class TDecode> auto DecodeAnswer(const QString& Operation, TDecode&& D
     }
 }
 
-// The root of the document of the answer to Operation. Throws Exception naming Operation for an
-// empty text (an answer that carries no document) and for a text that is no well-formed document
-// (without the text itself).
+// The root of the document of the answer to Operation, as a new document loads the text: an
+// empty text is an empty document (a root without name, value or children, so a list in it has
+// no items and every field its default). Throws Exception naming Operation for a text that is no
+// well-formed document (without the text itself).
 std::shared_ptr<IXmlNode> AnswerRoot(const QString& Text, const QString& Operation);
+// The same for a document whose values are shown in an editor and sent back whole (settings,
+// configurations): an empty text carries none of them, and their defaults would be shown and sent
+// as the server's own, so it throws Exception "Odpověď serveru na <Operation> je prázdná.".
+std::shared_ptr<IXmlNode> EditedAnswerRoot(const QString& Text, const QString& Operation);
 
 // AnswerRoot, then Decode(root) under DecodeAnswer; Decode takes the root as IXmlNode* (or const).
 template <class TDecode> auto ReadAnswer(const QString& Text, const QString& Operation, TDecode&& Decode)
@@ -72,6 +95,21 @@ template <class TDecode> auto ReadAnswer(const QString& Text, const QString& Ope
     const std::shared_ptr<IXmlNode> Root = AnswerRoot(Text, Operation);
     return DecodeAnswer(Operation, [&] { return Decode(Root.get()); });
 }
+
+// ReadAnswer over EditedAnswerRoot.
+template <class TDecode> auto ReadEditedAnswer(const QString& Text, const QString& Operation, TDecode&& Decode)
+{
+    const std::shared_ptr<IXmlNode> Root = EditedAnswerRoot(Text, Operation);
+    return DecodeAnswer(Operation, [&] { return Decode(Root.get()); });
+}
+
+// A value that a reader replaces by the fallback that the document's definition names for it
+// (Used, as the log shows it: "0", "false"). Writes one warning naming where it was read (the
+// answer being read, else Source), the field and the value; the same field and value of the same
+// source are written once in the life of the process (the first kMaxLoggedFallbacks of them), so
+// an answer read at every tick does not fill the log. Any thread.
+void UseFallback(const QString& Field, const QString& Value, const QString& Used, const QString& Source = QString());
+inline constexpr int kMaxLoggedFallbacks = 256;
 
 // Typed fields: the child Name of Node (found ignoring letter case). Numbers are decimal integers
 // of the field's range; an empty text is no number.
@@ -84,8 +122,11 @@ std::int64_t ReadInt64Field(const IXmlNode& Node, const QString& Name, std::int6
 // An integer from Low to High (a count that cannot be negative).
 std::int64_t ReadRangeField(const IXmlNode& Node, const QString& Name, std::int64_t Low,
     std::int64_t High, std::int64_t Default);
-// "true" or "-1", "false" or "0", ignoring letter case.
+// A Boolean as the SOAP layer reads xsd:boolean ("true" or "1", "false" or "0", letter case and
+// surrounding blanks ignored) and as the XML model writes one ("-1" is true).
 bool ReadBooleanField(const IXmlNode& Node, const QString& Name, bool Default);
+// The same reading of a text: nothing for any other text.
+std::optional<bool> AnswerBoolean(const QString& Text);
 // ISO 8601 as the XML model writes it ("yyyy-mm-ddThh:nn:ss", a zone ignored; a date alone for
 // ReadDateField); an empty text is the zero date, as the writer puts it.
 TDateTime ReadDateTimeField(const IXmlNode& Node, const QString& Name, TDateTime Default = TDateTime());

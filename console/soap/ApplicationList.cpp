@@ -1,22 +1,21 @@
 #include "console/soap/ApplicationList.h"
 
+#include "console/soap/AnswerFields.h"
 #include "console/soap/AscCodecs.h"
 #include "console/soap/ServerLists.h"
 #include "foundation/XmlDocument.h"
 
 QList<TLicenceItem> ReadLicenceList(const QString& Document)
 {
-    const auto Xml = TXmlDocument::Create(QString());
-    if (!Document.isEmpty() && !Xml->LoadFromXml(Document, false))
-        throw Exception(QStringLiteral("Odpověď serveru (seznam aplikací) není platný dokument XML."));
-    const auto Nodes = ChildrenNamed(
-        Xml->GetDocumentElement().get(), QStringLiteral("Licence"), kApplicationListBound);
-    QList<TLicenceItem> Items;
-    Items.reserve(qsizetype(Nodes.size()));
-    for (const auto& Node : Nodes)
-        Items.append({Node->ReadStr(QStringLiteral("lic-name"), 0, QString()),
-            TextToAppPlatforms(Node->ReadStr(QStringLiteral("app-platforms"), 0, QString()))});
-    return Items;
+    return ReadAnswer(Document, QStringLiteral("GetLicenceList"), [](const IXmlNode* Root) {
+        const auto Nodes = ChildrenNamed(Root, QStringLiteral("Licence"), kApplicationListBound);
+        QList<TLicenceItem> Items;
+        Items.reserve(qsizetype(Nodes.size()));
+        for (const auto& Node : Nodes)
+            Items.append({Node->ReadStr(QStringLiteral("lic-name"), 0, QString()),
+                TextToAppPlatforms(Node->ReadStr(QStringLiteral("app-platforms"), 0, QString()))});
+        return Items;
+    });
 }
 
 QStringList LicNames(const QList<TLicenceItem>& Items)

@@ -16,7 +16,7 @@ struct TLicenceItem
 // order: one per child element "Licence" of the document element (names matched ignoring case),
 // each with its "lic-name" and "app-platforms" (empty when missing). Other elements are not read;
 // an empty answer holds no application. The one reader of the list: every page reads it here.
-// Throws Exception, naming the list and not the text, when the answer is no well-formed
+// Throws Exception, naming GetLicenceList and not the text, when the answer is no well-formed
 // document (nothing of it is read), and EListTooLarge (ServerLists.h) when it holds more
 // applications than kApplicationListBound, before any is read.
 QList<TLicenceItem> ReadLicenceList(const QString& Document);

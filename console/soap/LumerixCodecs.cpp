@@ -68,9 +68,7 @@ QString SmtpSettingsToXml(const TSmtpSettings& Settings)
 
 TSmtpSettings SmtpSettingsFromXml(const QString& Text)
 {
-    // A server without SMTP settings answers an empty text.
-    if (Text.isEmpty())
-        return TSmtpSettings();
+    // A server without SMTP settings answers an empty text: an empty document, no settings.
     return ReadAnswer(Text, QStringLiteral("GetSmtpSettings"), [](const IXmlNode* Root) {
         TSmtpSettings Settings;
         Settings.Host = Root->ReadStr(QStringLiteral("host"), 0, QString());

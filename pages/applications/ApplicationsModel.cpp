@@ -172,7 +172,7 @@ TApplicationsView TApplicationsModel::Load(const QString& Remembered) const
         View.ActiveLicName = View.Licences.at(View.LicenceIndex);
 
         TApplicationData Data;
-        ReadAnswer(Server.GetAppSettings(Id, Auth, View.ActiveLicName), QStringLiteral("GetAppSettings"),
+        ReadEditedAnswer(Server.GetAppSettings(Id, Auth, View.ActiveLicName), QStringLiteral("GetAppSettings"),
             [&Data](IXmlNode* Root) { Data.LoadFromXml(*Root); });
         // An application without a system database has no folder to show.
         const QString CfgDbName = Data.GetCfgDbName();

@@ -17,12 +17,25 @@ void LogCfgToXml(IXmlNode& Node, const TLumerixLogCfg& Cfg)
     Node.WriteInteger(kTextLogLevel, Cfg.TextLogLevel);
 }
 
+namespace {
+
+// A level as read: the integer, whose low byte is the level.
+std::int64_t ReadLevel(const IXmlNode& Node, const QString& Name, std::int64_t Default)
+{
+    const std::int64_t Value = ReadInt64Field(Node, Name, Default);
+    if (Value < -128 || Value > 255)
+        UseFallback(Name, QString::number(Value), QString::number(LogLevelByte(Value)));
+    return Value;
+}
+
+}  // namespace
+
 TLumerixLogCfg LogCfgFromXml(const IXmlNode* Node)
 {
     TLumerixLogCfg Cfg;
     if (Node) {
-        Cfg.LogLevel = ReadShortIntField(*Node, kLogLevel, Cfg.LogLevel);
-        Cfg.TextLogLevel = ReadShortIntField(*Node, kTextLogLevel, Cfg.TextLogLevel);
+        Cfg.LogLevel = ReadLevel(*Node, kLogLevel, Cfg.LogLevel);
+        Cfg.TextLogLevel = ReadLevel(*Node, kTextLogLevel, Cfg.TextLogLevel);
     }
     return Cfg;
 }
@@ -36,5 +49,5 @@ QString LogCfgToText(const TLumerixLogCfg& Cfg)
 
 TLumerixLogCfg LogCfgFromText(const QString& Text)
 {
-    return ReadAnswer(Text, QStringLiteral("LogGetCfg"), LogCfgFromXml);
+    return ReadEditedAnswer(Text, QStringLiteral("LogGetCfg"), LogCfgFromXml);
 }

@@ -389,9 +389,12 @@ void TlxSetupLog::CfgBtnClick()
     if (!Read)
         return;
     TLumerixLogCfg Cfg = *Read;
-    // A level the server sent beyond the five types shows as it is and, left so, goes back so.
-    int LogLevel = Cfg.LogLevel;
-    int TextLogLevel = Cfg.TextLogLevel;
+    // A level the server sent beyond the five types shows as it is and, left so, goes back as
+    // the server sent it.
+    const int ShownLogLevel = LogLevelByte(Cfg.LogLevel);
+    const int ShownTextLogLevel = LogLevelByte(Cfg.TextLogLevel);
+    int LogLevel = ShownLogLevel;
+    int TextLogLevel = ShownTextLogLevel;
     QStringList Captions;
     for (const QString& Caption : MsgTypeCaptions)
         Captions << Caption;
@@ -401,10 +404,10 @@ void TlxSetupLog::CfgBtnClick()
     // The settings go to the server of the page as it is when the dialog closes.
     if (!Dlg.Execute(QStringLiteral("Nastavení logu")) || FModel != Model)
         return;
-    // A list left without a choice keeps its level.
-    if (LogLevel >= 0)
-        Cfg.LogLevel = std::int8_t(LogLevel);
-    if (TextLogLevel >= 0)
-        Cfg.TextLogLevel = std::int8_t(TextLogLevel);
+    // A list left without a choice, or at the level shown, keeps the value read.
+    if (LogLevel >= 0 && LogLevel != ShownLogLevel)
+        Cfg.LogLevel = LogLevel;
+    if (TextLogLevel >= 0 && TextLogLevel != ShownTextLogLevel)
+        Cfg.TextLogLevel = TextLogLevel;
     Model->WriteSettings(Cfg);
 }

@@ -75,9 +75,9 @@ public:
     static QString LayoutSection(const QString& PageSection, const QString& LicName);
 
     // The document element's "Active", "ApkFileName", "ApkComment", "ApkVersion" and
-    // "ApkUploadTime"; missing values give false, empty texts and 0. Throws Exception naming
-    // LicName for an empty text or one that is no document, EAnswerField for a value that does
-    // not fit its field.
+    // "ApkUploadTime"; missing values give false, empty texts and 0 (so does an empty text).
+    // Throws Exception naming LicName for a text that is no document, EAnswerField for a value
+    // that does not fit its field.
     static TAppSettings ReadAppSettings(const QString& Document, const QString& LicName);
 
     // Fills Nodes (node data TPortableNodeRec, emptied first) with the tree of List: per section

@@ -28,8 +28,9 @@ inline constexpr int kMinDbPasswordLength = 8;
 
 // The children named "remote-user" of the document element (any name), in document order:
 // "user-name", "caption", "permited", "create-time", "connect-time", "connect-address",
-// "connect-computer", "db-password". Missing elements give empty texts, false and 0. An empty or
-// unreadable document throws Exception, a value that does not fit its field EAnswerField.
+// "connect-computer", "db-password". Missing elements give empty texts, false and 0; an empty text
+// is an empty list. An unreadable document throws Exception, a value that does not fit its field
+// EAnswerField.
 QList<TRemoteUser> RemoteUsersFromXml(const QString& Text);
 
 // The text of a cell: the connection time is empty for a user who never connected (0 or less).

@@ -35,7 +35,7 @@ bool DataServerBoolean(const IXmlNode& Root, const QString& Name, bool Default)
 
 TDataServerSettings DataServerSettingsFromXml(const QString& Text)
 {
-    return ReadAnswer(Text, QStringLiteral("GetDataServerSettings"), [](const IXmlNode* Root) {
+    return ReadEditedAnswer(Text, QStringLiteral("GetDataServerSettings"), [](const IXmlNode* Root) {
         TDataServerSettings Settings;
         Settings.InactiveDb = DataServerBoolean(*Root, QStringLiteral("inactive-db"), false);
         Settings.InactiveTbl = DataServerBoolean(*Root, QStringLiteral("inactive-tbl"), false);
@@ -59,7 +59,7 @@ QString DataServerSettingsToXml(const TDataServerSettings& Settings)
 
 TServerSettings AppServerSettingsFromXml(const QString& Text)
 {
-    return ReadAnswer(Text, QStringLiteral("GetAppServerSettings"), [](const IXmlNode* Root) {
+    return ReadEditedAnswer(Text, QStringLiteral("GetAppServerSettings"), [](const IXmlNode* Root) {
         TServerSettings Settings;
         Settings.ServerName = Root->ReadStr(QStringLiteral("server-name"), 0, QString());
         Settings.ServerPort = ReadWordField(*Root, QStringLiteral("server-port"), 0);
@@ -91,7 +91,7 @@ QString AppServerSettingsToXml(const TServerSettings& Settings)
 
 TPortableServerSettings PortableServerSettingsFromText(const QString& Text)
 {
-    return ReadAnswer(Text, QStringLiteral("GetPortableServerSettings"),
+    return ReadEditedAnswer(Text, QStringLiteral("GetPortableServerSettings"),
         [](const IXmlNode* Root) { return PortableServerSettingsFromXml(*Root); });
 }
 

@@ -52,7 +52,8 @@ struct TDataServerSettings
 
 // Reads "srv-settings" in the order "inactive-db", "inactive-tbl", "priority", "port",
 // "max-ram"; a missing element gives the default of the record. A Boolean is "true"/"false" in
-// any letter case or a number (0 false); a number is a decimal integer that fits its field.
+// any letter case or a number (0 false); a number is a decimal integer that fits its field. The
+// settings are edited and sent back whole, so an empty text is no settings.
 // Throws EAnswerField naming the element for any other value, Exception for an empty text or one
 // that is no document (nothing is then shown or sent back).
 TDataServerSettings DataServerSettingsFromXml(const QString& Text);
@@ -62,8 +63,8 @@ QString DataServerSettingsToXml(const TDataServerSettings& Settings);
 
 // Reads "app-settings"; texts as they stand, a missing number or Boolean its default (ports 0,
 // suspend limit 500, Booleans false). A number that is no integer of its field and a Boolean
-// other than "true"/"-1"/"false"/"0" throw EAnswerField; an empty text or one that is no document
-// throws Exception.
+// other than "true"/"1"/"-1"/"false"/"0" throw EAnswerField; an empty text or one that is no
+// document throws Exception.
 TServerSettings AppServerSettingsFromXml(const QString& Text);
 // "app-settings" with all nine elements; Booleans "true"/"false".
 QString AppServerSettingsToXml(const TServerSettings& Settings);

@@ -7,6 +7,7 @@
 #include "pages/server/ServerDialogs.h"
 #include "pages/server/TlxServerModel.h"
 #include "pages/shared/PageParts.h"
+#include "platform/soap/SoapError.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 
@@ -274,8 +277,20 @@ TPollFetch TlxSetupServer::DoOnPoll()
     if (!lxSetup || !lxSetup->Connected() || !FModel || !FModel->Connected())
         return nullptr;
     return [this](LumerixController& Lumerix, TCID Id, const QString& Auth) -> TPollApply {
-        const std::shared_ptr<IXmlDocument> Statistics
-            = TlxServerModel::StatisticsFromText(Lumerix.GetStatistics(Id, Auth));
+        QString Text;
+        try {
+            Text = Lumerix.GetStatistics(Id, Auth);
+        } catch (const ECallDropped&) {
+            throw;  // the answer is not wanted: the tree stays for the next tick
+        } catch (...) {
+            // A failed tick empties the tree (it is filled from the empty document) and is told
+            // as before.
+            return [this, Failure = std::current_exception()] {
+                ShowStatistics(*TlxServerModel::StatisticsFromText(QString()));
+                std::rethrow_exception(Failure);
+            };
+        }
+        const std::shared_ptr<IXmlDocument> Statistics = TlxServerModel::StatisticsFromText(Text);
         return [this, Statistics] { ShowStatistics(*Statistics); };
     };
 }

@@ -25,12 +25,13 @@ struct TDatabaseInfo
     QString DiskPath;
 };
 
-// The rows of the database list document: one per "database" element, in document order.
-// Throws Exception for an empty text or one that is no document, EListTooLarge for more rows than
+// The rows of the database list document: one per "database" element, in document order; an
+// empty text is an empty list. Throws Exception for a text that is no document, EListTooLarge for more rows than
 // kDatabaseListBound (ServerLists.h), EAnswerField for an "exists" that is no Boolean.
 QList<TDatabaseRow> ReadDatabaseList(const QString& Text);
 // The names of the database list document's rows, in document order. Throws as ReadDatabaseList.
 QStringList ReadDatabaseNames(const QString& Text);
-// The fields of the database information document. Throws Exception for an empty text or one
-// that is no document, EAnswerField for a "size" that is no 64-bit integer.
+// The fields of the database information document (an empty text: every field empty or 0).
+// Throws Exception for a text that is no document, EAnswerField for a "size" that is no 64-bit
+// integer.
 TDatabaseInfo ReadDatabaseInfo(const QString& Text);

@@ -176,13 +176,16 @@ TSyncServerLicences SyncServerLicencesFromXml(const IXmlNode* Node)
     for (const auto& Child : ChildrenNamed(Node, kServer)) {
         TSyncServerLicence& Licence = Licences.emplace_back();
         const QString ServerId = ReadText(*Child, QStringLiteral("Server_Id"));
-        // An identifier that is not there (a text shorter than four characters) is 0.
+        // An identifier that is not there (a text shorter than four characters) is 0, and so is
+        // one that is no number of a server.
         const QString IdText = ServerId.mid(3, 10);
         std::int64_t Id = 0;
         if (!IdText.isEmpty()
             && (!ParseInt64(IdText, Id) || Id < 0
-                || Id > std::numeric_limits<std::uint32_t>::max()))
-            RefuseAnswerField(QStringLiteral("Server_Id"), ServerId, ExpectedType(QStringLiteral("Cardinal")));
+                || Id > std::numeric_limits<std::uint32_t>::max())) {
+            UseFallback(QStringLiteral("Server_Id"), ServerId, QStringLiteral("0"));
+            Id = 0;
+        }
         Licence.Id = std::uint32_t(Id);
         Licence.Name = ServerId.mid(14);
         Licence.Owner = ReadText(*Child, QStringLiteral("customer_name"));

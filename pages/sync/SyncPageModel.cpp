@@ -206,7 +206,7 @@ QString TSyncPageModel::Info(int LogFromLine) const
 TSyncProjectCfg TSyncPageModel::GetCfg(const QString& ProjectName) const
 {
     const QString Text = Server().SyncProjectGetCfg(FSession.ClientId(), FSession.Auth(), ProjectName);
-    return ReadAnswer(Text, QStringLiteral("SyncProjectGetCfg"), SyncProjectCfgFromXml);
+    return ReadEditedAnswer(Text, QStringLiteral("SyncProjectGetCfg"), SyncProjectCfgFromXml);
 }
 
 void TSyncPageModel::Add(const TSyncProjectCfg& Cfg) const
@@ -301,7 +301,7 @@ void TSyncPageModel::SetTables(const QString& ProjectName, const TSyncProjectTab
 
 TSyncCommonCfg TSyncPageModel::GetCommonCfg() const
 {
-    return ReadAnswer(Server().SyncCommonGetCfg(FSession.ClientId(), FSession.Auth()),
+    return ReadEditedAnswer(Server().SyncCommonGetCfg(FSession.ClientId(), FSession.Auth()),
         QStringLiteral("SyncCommonGetCfg"), SyncCommonCfgFromXml);
 }
 

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <utility>
@@ -23,6 +24,8 @@ const QString kName = QStringLiteral("Name");
 const QString kReadError = QStringLiteral("Chyba při čtení souboru: ");
 const QString kRootMissing = QStringLiteral("Importovaný soubor neobsahuje nód SyncTables!");
 const QString kFallbackName = QStringLiteral("SyncTables");
+// Where the log says an odd value was read.
+const QString kSyntSource = QStringLiteral("Importovaný soubor tabulek synchronizace");
 constexpr int kMaxFileNameBytes = 255;
 
 // The five rights of a table, by the prefix of their element names.
@@ -95,11 +98,19 @@ bool HasControlCharacter(const QString& Text)
     return false;
 }
 
-// A kind child: missing or empty gives stpkCommon; otherwise a decimal kind that exists.
+// A kind child: missing or empty gives stpkCommon, and so does a text that is no number (logged
+// once); otherwise a decimal kind that exists.
 bool ReadKind(const IXmlNode& Table, const QString& Name, TSyncTablePermitionKind& Kind)
 {
     const QString Text = Table.ReadStr(Name, 0, QString()).trimmed();
     if (Text.isEmpty()) {
+        Kind = stpkCommon;
+        return true;
+    }
+    const auto Digit = [](QChar Char) { return Char >= QLatin1Char('0') && Char <= QLatin1Char('9'); };
+    const qsizetype First = Text.startsWith(QLatin1Char('-')) || Text.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (First == Text.size() || !std::all_of(Text.begin() + First, Text.end(), Digit)) {
+        UseFallback(Name, Text, QString::number(stpkCommon), kSyntSource);
         Kind = stpkCommon;
         return true;
     }

@@ -99,7 +99,7 @@ QString TTransferPageModel::Info(int LogFromLine) const
 TTransferProjectCfg TTransferPageModel::GetCfg(const QString& ProjectName) const
 {
     const QString Text = Server().TransferProjectGetCfg(FSession.ClientId(), FSession.Auth(), ProjectName);
-    return ReadAnswer(Text, QStringLiteral("TransferProjectGetCfg"), [](const IXmlNode* Root) {
+    return ReadEditedAnswer(Text, QStringLiteral("TransferProjectGetCfg"), [](const IXmlNode* Root) {
         TTransferProjectCfg Cfg;
         TransferProjectCfgFromXml(Root, Cfg);
         return Cfg;
@@ -145,7 +145,7 @@ void TTransferPageModel::ClearCounters() const
 
 TTransferCommonCfg TTransferPageModel::GetCommonCfg() const
 {
-    return ReadAnswer(Server().TransferCommonGetCfg(FSession.ClientId(), FSession.Auth()),
+    return ReadEditedAnswer(Server().TransferCommonGetCfg(FSession.ClientId(), FSession.Auth()),
         QStringLiteral("TransferCommonGetCfg"), TransferCommonCfgFromXml);
 }
 

@@ -355,7 +355,7 @@ void TUpdateProjectCfgDlg::DetectBtnClick()
         TWaitCursor Wait;
         Found = lxSetup->Session().Call([](LumerixController& Lumerix, TCID Id, const QString& Auth) {
             const QString Text = Lumerix.UpdateAutoDetect(Id, Auth);
-            return ReadAnswer(Text, QStringLiteral("UpdateAutoDetect"), UpdateProjectCfgFromXml);
+            return ReadEditedAnswer(Text, QStringLiteral("UpdateAutoDetect"), UpdateProjectCfgFromXml);
         });
     }
     const int Added = Found ? MergeDetectedProxies(FProxies, Found->ProxyPaths) : 0;

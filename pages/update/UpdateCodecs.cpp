@@ -120,6 +120,26 @@ void UpdateProjectFilesToXml(IXmlNode& Node, const TUpdateRecs& Recs)
     }
 }
 
+namespace {
+
+// The size of a file row: "Size" where the server sends it; otherwise, as the file table has
+// always been read, the integer of "Name", whose text that is no size gives 0.
+std::int64_t ReadFileSize(const IXmlNode& Row)
+{
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+    if (Row.Find(QStringLiteral("Size"), 0))
+        return ReadRangeField(Row, QStringLiteral("Size"), 0, kLargest, 0);
+    const QString Name = QStringLiteral("Name");
+    try {
+        return ReadRangeField(Row, Name, 0, kLargest, 0);
+    } catch (const EAnswerField&) {
+        UseFallback(Name, ReadText(Row, Name), QStringLiteral("0"));
+        return 0;
+    }
+}
+
+}  // namespace
+
 TUpdateRecs UpdateProjectFilesFromXml(const IXmlNode* Node)
 {
     TUpdateRecs Recs;
@@ -129,10 +149,7 @@ TUpdateRecs UpdateProjectFilesFromXml(const IXmlNode* Node)
         Rec.Proxy = ReadText(*Row, QStringLiteral("Proxy"));
         Rec.FileName = ReadText(*Row, QStringLiteral("FileName"));
         Rec.Delete = ReadBooleanField(*Row, QStringLiteral("Delete"), false);
-        const QString SizeName = ChildrenNamed(Row.get(), QStringLiteral("Size")).empty()
-            ? QStringLiteral("Name")
-            : QStringLiteral("Size");
-        Rec.Size = ReadRangeField(*Row, SizeName, 0, std::numeric_limits<std::int64_t>::max(), 0);
+        Rec.Size = ReadFileSize(*Row);
         Rec.Crc = ReadCardinalField(*Row, QStringLiteral("Crc"), 0);
         Rec.DateTime = ReadDateTimeField(*Row, QStringLiteral("DateTime"));
         Recs.push_back(std::move(Rec));

@@ -130,7 +130,7 @@ std::optional<TUpdateProjectCfg> TUpdatePageModel::ProjectCfg(const QString& Pro
 {
     return FSession.Call([&](LumerixController& Lumerix, TCID Id, const QString& Auth) {
         const QString Text = Lumerix.UpdateProjectGetCfg(Id, Auth, ProjectName);
-        return ReadAnswer(Text, QStringLiteral("UpdateProjectGetCfg"), UpdateProjectCfgFromXml);
+        return ReadEditedAnswer(Text, QStringLiteral("UpdateProjectGetCfg"), UpdateProjectCfgFromXml);
     });
 }
 
@@ -166,7 +166,7 @@ std::optional<TUpdateCommonCfg> TUpdatePageModel::CommonCfg() const
 {
     return FSession.Call([](LumerixController& Lumerix, TCID Id, const QString& Auth) {
         const QString Text = Lumerix.UpdateCommonGetCfg(Id, Auth);
-        return ReadAnswer(Text, QStringLiteral("UpdateCommonGetCfg"), UpdateCommonCfgFromXml);
+        return ReadEditedAnswer(Text, QStringLiteral("UpdateCommonGetCfg"), UpdateCommonCfgFromXml);
     });
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kDamaged = QStringLiteral("Odpověď serveru (seznam aplikací) není platný dokument XML.");
+const QString kDamaged = QStringLiteral("Odpověď serveru na GetLicenceList není platný dokument XML.");
 
 class ApplicationListReaders : public TPageFixture
 {

@@ -1,9 +1,8 @@
 // A value in a server's answer that the console cannot read as its field (a text, a negative or
 // too large number, an empty element) is a failure of that answer on every page: it is told once,
 // naming the operation, the field and the value; nothing of the answer is shown, none of its
-// values is shown as a default, and nothing is written to the server. So is an empty answer where
-// a document is expected. The loopback server's answers are taken as they come, with the value
-// planted in place of the field's own.
+// values is shown as a default, and nothing is written to the server. The loopback server's
+// answers are taken as they come, with the value planted in place of the field's own.
 #include "pages/clients/TlxSetupAppClients.h"
 #include "pages/databases/TlxSetupDatabases.h"
 #include "pages/devices/TlxSetupDevices.h"
@@ -11,6 +10,7 @@
 #include "pages/groups/TlxSetupGroupsModel.h"
 #include "pages/log/LogModel.h"
 #include "pages/log/TlxSetupLog.h"
+#include "pages/portable/TlxPortable.h"
 #include "pages/server/TlxSetupServer.h"
 #include "pages/sync/TlxSetupSynchronization.h"
 #include "pages/transfer/TlxSetupTransfer.h"
@@ -71,6 +71,18 @@ protected:
     {
         Messages.clear();
         WithOnlyReadsAnswered(Server, Operation, Text, Act);
+    }
+
+    // Focuses the row Index of the page's list Name.
+    static void FocusRow(TlxBaseSetupFrame& Page, const char* Name, int Index)
+    {
+        auto* Tree = Page.findChild<TcrTreeView*>(QString::fromLatin1(Name));
+        ASSERT_NE(Tree, nullptr);
+        TVtNode Node = Tree->GetFirst();
+        for (int Each = 0; Each < Index && Node; ++Each)
+            Node = Tree->GetNext(Node);
+        ASSERT_TRUE(Node);
+        Tree->SetFocusedNode(Node);
     }
 
     static QString Refusal(const QString& Where, const TPlanted& Value)
@@ -215,24 +227,37 @@ TEST_F(UnreadableAnswers, TheLogPageRefusesANegativeCount)
     EXPECT_TRUE(Server.Calls(QStringLiteral("LogDownload")).empty());
 }
 
-// An empty answer where a document is expected is no empty list.
-TEST_F(UnreadableAnswers, AnEmptyAnswerIsNoEmptyList)
+// An empty answer is an empty document where the page loads one from it: an empty list, nothing
+// told. Where the document's values would be edited and sent back whole, it still fails (see
+// the settings editors' tests).
+TEST_F(UnreadableAnswers, AnEmptyAnswerIsAnEmptyDocument)
 {
     const struct
     {
         const char* Operation;
         TPageFactory Page;
         std::function<void(TlxBaseSetupFrame&)> Act;
-        QString Told;
+        const char* List;  // the tree left empty; none: only nothing is told
     } Cases[] = {
         {"ClientDataTable", [](QWidget* Owner) { return new TlxSetupAppClients(Owner); },
-            [this](TlxBaseSetupFrame&) { Tick(); }, QString()},
+            [this](TlxBaseSetupFrame&) { Tick(); }, "Clients"},
         {"GetDatabaseList", [](QWidget* Owner) { return new TlxSetupDatabases(Owner); },
-            [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, QStringLiteral("Chyba při čtení databází ze serveru!")},
+            [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, "DbTree"},
         {"UserList", [](QWidget* Owner) { return new TlxSetupUsers(Owner); },
-            [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, QString()},
+            [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, "Users"},
+        {"UserGetSettings", [](QWidget* Owner) { return new TlxSetupUsers(Owner); },
+            [](TlxBaseSetupFrame& Page) {
+                // A user of one application: the editor asks for the settings there.
+                auto& Users = static_cast<TlxSetupUsers&>(Page);
+                FocusRow(Page, "Users", int(Users.Model()->Users().indexOf(QStringLiteral("pokorny"))));
+            },
+            nullptr},
         {"GroupList", [](QWidget* Owner) { return new TlxSetupGroups(Owner); },
-            [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, QString()},
+            [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, "Groups"},
+        {"MembershipList", [](QWidget* Owner) { return new TlxSetupGroups(Owner); },
+            [](TlxBaseSetupFrame& Page) { FocusRow(Page, "Groups", 1); }, "Users"},
+        {"GetPortableAppSettings", [](QWidget* Owner) { return new TlxPortable(Owner); },
+            [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, nullptr},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Operation);
@@ -240,8 +265,12 @@ TEST_F(UnreadableAnswers, AnEmptyAnswerIsNoEmptyList)
         OpenConsole(lkDirect, {Case.Page});
         TlxBaseSetupFrame& Page = *Window->Frames().front();
         WithAnswer(Case.Operation, QString(), [&] { Case.Act(Page); });
-        // A page that tells its reads by a text of its own says that.
-        const QString Empty = QStringLiteral("Odpověď serveru na %1 je prázdná.").arg(QLatin1String(Case.Operation));
-        EXPECT_EQ(Messages, QStringList {Case.Told.endsWith(QLatin1Char('!')) ? Case.Told : Case.Told + Empty});
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        EXPECT_FALSE(Server.Calls(QString::fromLatin1(Case.Operation)).empty());
+        if (Case.List) {
+            auto* Tree = Page.findChild<TcrTreeView*>(QString::fromLatin1(Case.List));
+            ASSERT_NE(Tree, nullptr);
+            EXPECT_EQ(Tree->RootNodeCount(), 0u);
+        }
     }
 }

@@ -87,7 +87,7 @@ TEST_F(UntouchedSettings, EveryDialogGivesBackWhatItDidNotChange)
                 return QStringList {Dialog.findChild<QComboBox*>(QStringLiteral("Edi0"))->currentText(),
                     Dialog.findChild<QComboBox*>(QStringLiteral("Edi1"))->currentText()};
             },
-            {QStringLiteral("(7)"), QStringLiteral("(-3)")}},
+            {QStringLiteral("(7)"), QStringLiteral("(253)")}},
         {"SMTP", [](QWidget* Owner) { return new TlxSetupServer(Owner); },
             [](TTestServerState& State) { State.Settings.Smtp.UseTLS = TSmtpUseTLS(7); },
             [](TlxBaseSetupFrame& Page) { static_cast<TlxSetupServer&>(Page).SMTPSetupBtnClick(); },

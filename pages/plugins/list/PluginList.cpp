@@ -30,18 +30,26 @@ QString ChildText(const IXmlNode& Node, const QString& Name)
     return Node.ReadStr(Name, 0, QString());
 }
 
-// A flag of the list: false when missing (or without content), EAnswerField for a value that is
-// no BooleanText.
-bool ReadFlag(const IXmlNode& Node, const QString& Name)
+// What a flag of the list holds that is no BooleanText.
+enum TOddFlag {
+    ofRefused,  // fails the list (EAnswerField)
+    ofFalse,  // reads as false (logged once)
+};
+
+// A flag of the list: false when missing (or without content).
+bool ReadFlag(const IXmlNode& Node, const QString& Name, TOddFlag Odd)
 {
     const std::shared_ptr<IXmlNode> Child = Node.Find(Name, 0);
     if (!Child || Child->GetValue().IsNull())
         return false;
     const QString Text = ChildText(Node, Name);
     const std::optional<bool> Value = BooleanText(Text);
-    if (!Value)
+    if (Value)
+        return *Value;
+    if (Odd == ofRefused)
         RefuseAnswerField(Name, Text, ExpectedType(QStringLiteral("Boolean")));
-    return *Value;
+    UseFallback(Name, Text, QStringLiteral("false"));
+    return false;
 }
 
 TPluginItem ReadPlugin(const IXmlNode& Node)
@@ -52,8 +60,9 @@ TPluginItem ReadPlugin(const IXmlNode& Node)
     Item.ModuleName = ChildText(Node, QStringLiteral("module-name"));
     Item.Status = ChildText(Node, QStringLiteral("status"));
     StrToVersion(Item.Version, ChildText(Node, QStringLiteral("version")));
-    Item.AutoRun = ReadFlag(Node, QStringLiteral("auto-run"));
-    Item.Active = ReadFlag(Node, QStringLiteral("active"));
+    Item.AutoRun = ReadFlag(Node, QStringLiteral("auto-run"), ofRefused);
+    // A state of the plug-in that is no flag ("running") is an inactive one.
+    Item.Active = ReadFlag(Node, QStringLiteral("active"), ofFalse);
     return Item;
 }
 
@@ -71,9 +80,7 @@ QString PluginVersionText(const TVersion& Version)
 
 std::vector<TPluginItem> ReadPluginList(const QString& Text)
 {
-    // An empty text is the server's word for no plug-ins.
-    if (Text.isEmpty())
-        return {};
+    // An empty text is the server's word for no plug-ins: an empty document.
     return ReadAnswer(Text, QStringLiteral("PluginList"), [](const IXmlNode* Root) {
         std::vector<TPluginItem> Plugins;
         const int Count = Root->GetChildCount();

@@ -32,9 +32,10 @@ QString PluginVersionText(const TVersion& Version);
 // "file-name", "module-name", "status", "version" (major and minor number, a third part ignored,
 // or the major number alone), "auto-run" and "active" ("true" or "false" in any letter case, or
 // a number: 0 false, other true), each defaulting to empty, 0.0 or false when missing. An empty
-// text is an empty list. Throws Exception for a text that is no XML document, EAnswerField for an
-// "auto-run" or "active" of another form, EListTooLarge (console/soap/ServerLists.h) for more
-// plug-ins than kPluginListBound, before any is read; each names PluginList.
+// text is an empty list; an "active" of another form is false (and logged once). Throws Exception
+// for a text that is no XML document, EAnswerField for an "auto-run" of another form,
+// EListTooLarge (console/soap/ServerLists.h) for more plug-ins than kPluginListBound, before any
+// is read; each names PluginList.
 std::vector<TPluginItem> ReadPluginList(const QString& Text);
 
 // The list document of Plugins, as ReadPluginList reads it back ("PluginList" with one "plugin"

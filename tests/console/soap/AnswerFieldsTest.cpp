@@ -2,6 +2,7 @@
 
 #include "foundation/LogCount.h"
 #include "foundation/XmlDocument.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,7 @@ TEST(AnswerFields, AValueOutsideTheFieldsTypeIsRefusedNeverCut)
         {"ano", &Boolean, "typu Boolean"},
         {"", &Boolean, "typu Boolean"},
         {"-1", &Boolean, ""},
+        {"2", &Boolean, "typu Boolean"},
         {"2024-13-01T10:00:00", &DateTime, "typu TDateTime"},
         {"včera", &DateTime, "typu TDateTime"},
         {"2024-02-29T10:00:00+01:00", &DateTime, ""},
@@ -123,18 +125,73 @@ TEST(AnswerFields, AnAnswerWithoutADocumentIsAFailure)
     const struct
     {
         const char* Text;
+        bool Edited;  // read by EditedAnswerRoot
         const char* Message;
     } Cases[] = {
-        {"", "Odpověď serveru na SyncInfo je prázdná."},
-        {"<Info><Project>", "Odpověď serveru na SyncInfo není platný dokument XML."},
+        {"", true, "Odpověď serveru na SyncInfo je prázdná."},
+        {"<Info><Project>", false, "Odpověď serveru na SyncInfo není platný dokument XML."},
+        {"<Info><Project>", true, "Odpověď serveru na SyncInfo není platný dokument XML."},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Text);
         try {
-            AnswerRoot(QString::fromUtf8(Case.Text), QStringLiteral("SyncInfo"));
+            const QString Text = QString::fromUtf8(Case.Text);
+            if (Case.Edited)
+                EditedAnswerRoot(Text, QStringLiteral("SyncInfo"));
+            else
+                AnswerRoot(Text, QStringLiteral("SyncInfo"));
             ADD_FAILURE() << "read";
         } catch (const Exception& Error) {
             EXPECT_EQ(Error.Message(), QString::fromUtf8(Case.Message));
         }
     }
+}
+
+// An empty answer is an empty document: no items, every field its default.
+TEST(AnswerFields, AnEmptyAnswerIsAnEmptyDocument)
+{
+    const auto Root = AnswerRoot(QString(), QStringLiteral("DirList"));
+    ASSERT_NE(Root, nullptr);
+    EXPECT_EQ(Root->GetChildCount(), 0);
+    EXPECT_EQ(ReadIntegerField(*Root, QStringLiteral("logline"), 7), 7);
+}
+
+// A Boolean reads as the SOAP layer reads xsd:boolean, and "-1" as the XML model writes true.
+TEST(AnswerFields, BooleansReadAsTheSoapLayerReadsThem)
+{
+    const std::pair<const char*, bool> Cases[] = {{"1", true}, {"0", false}, {"true", true}, {"FALSE", false},
+        {" 1 ", true}, {"-1", true}, {"True", true}};
+    for (const auto& [Text, Value] : Cases) {
+        SCOPED_TRACE(Text);
+        EXPECT_EQ(ReadBooleanField(*WithChild(QStringLiteral("F"), QString::fromUtf8(Text)), QStringLiteral("F"), !Value),
+            Value);
+    }
+}
+
+// A fallback is logged once for each field and value, naming the answer being read.
+TEST(AnswerFields, AFallbackIsLoggedOnceNamingTheAnswer)
+{
+    const TLogCapture Log;
+    for (int Round = 0; Round < 3; ++Round) {
+        DecodeAnswer(QStringLiteral("PluginList"), [] {
+            UseFallback(QStringLiteral("active"), QStringLiteral("běží"), QStringLiteral("false"));
+            UseFallback(QStringLiteral("active"), QStringLiteral("stojí"), QStringLiteral("false"));
+        });
+        UseFallback(QStringLiteral("Allow-Kind"), QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("Soubor"));
+    }
+    EXPECT_EQ(Log.Lines(), QStringList({"WRN: Odpověď serveru na PluginList, pole active: hodnota „běží“ se čte jako false.",
+                               "WRN: Odpověď serveru na PluginList, pole active: hodnota „stojí“ se čte jako false.",
+                               "WRN: Soubor, pole Allow-Kind: hodnota „abc“ se čte jako 0."}));
+}
+
+// The log holds a bounded number of fallbacks, then one line that says so.
+TEST(AnswerFields, TheLoggedFallbacksAreBounded)
+{
+    const TLogCapture Log;
+    for (int Index = 0; Index < kMaxLoggedFallbacks + 10; ++Index)
+        UseFallback(QStringLiteral("Pole"), QString::number(Index), QStringLiteral("0"), QStringLiteral("Meze"));
+    const QStringList Lines = Log.Lines();
+    ASSERT_FALSE(Lines.isEmpty());
+    EXPECT_LE(Lines.size(), kMaxLoggedFallbacks + 1);
+    EXPECT_EQ(Lines.last(), QStringLiteral("WRN: Další nahrazené hodnoty se do logu již nezapisují."));
 }

@@ -51,7 +51,7 @@ TEST(ApplicationList, ADamagedDocumentIsRefusedWhole)
             ADD_FAILURE() << "read";
         } catch (const Exception& Error) {
             EXPECT_EQ(Error.Message(),
-                QStringLiteral("Odpověď serveru (seznam aplikací) není platný dokument XML."));
+                QStringLiteral("Odpověď serveru na GetLicenceList není platný dokument XML."));
         }
     }
 }

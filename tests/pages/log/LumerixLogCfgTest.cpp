@@ -3,6 +3,7 @@
 #include "console/soap/AnswerFields.h"
 #include "foundation/Exception.h"
 #include "foundation/XmlDocument.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +52,39 @@ TEST(LogCfg, ReadsEachLevelOverItsDefault)
     }
 }
 
-// A level that is no signed byte is never read as another one, nor as the default.
-TEST(LogCfg, ALevelThatIsNoSignedByteIsRefused)
+// A level that is no integer is never read as another one, nor as the default.
+TEST(LogCfg, ALevelThatIsNoIntegerIsRefused)
 {
     const std::pair<const char*, const char*> Cases[]
-        = {{"LogLevel", "vysoká"}, {"TextLogLevel", ""}, {"LogLevel", "258"}, {"TextLogLevel", "-129"}};
+        = {{"LogLevel", "vysoká"}, {"TextLogLevel", ""}, {"LogLevel", "2.5"}};
     for (const auto& [Name, Text] : Cases) {
         SCOPED_TRACE(Text);
         EXPECT_THROW(ReadFrom({{Name, Text}}), EAnswerField);
     }
+}
+
+// The level is the low byte of the integer, which is kept as it came; one beyond a byte is
+// logged once.
+TEST(LogCfg, TheLevelIsTheLowByteOfTheIntegerKeptAsItCame)
+{
+    const TLogCapture Log;
+    const struct
+    {
+        const char* Text;
+        int Level;
+        bool Logged;
+    } Cases[] = {{"200", 200, false}, {"-1", 255, false}, {"-56", 200, false}, {"258", 2, true}, {"-129", 127, true}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        const TLumerixLogCfg Cfg = ReadFrom({{"TextLogLevel", Case.Text}});
+        EXPECT_EQ(Cfg.TextLogLevel, QString::fromLatin1(Case.Text).toLongLong());
+        EXPECT_EQ(LogLevelByte(Cfg.TextLogLevel), Case.Level);
+        EXPECT_EQ(LogCfgToText(Cfg).contains(QStringLiteral("<TextLogLevel>%1</TextLogLevel>").arg(QLatin1String(Case.Text))), true);
+    }
+    ReadFrom({{"TextLogLevel", "258"}});
+    EXPECT_EQ(Log.Lines(),
+        QStringList({"WRN: Odpověď serveru, pole TextLogLevel: hodnota „258“ se čte jako 2.",
+            "WRN: Odpověď serveru, pole TextLogLevel: hodnota „-129“ se čte jako 127."}));
 }
 
 TEST(LogCfg, DocumentCarriesBothLevelsAndReadsBack)

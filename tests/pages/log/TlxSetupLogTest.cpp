@@ -387,6 +387,34 @@ TEST_F(LogPage, SettingsDialogSendsTheChosenLevelsAndNothingAfterAFailedRead)
     EXPECT_TRUE(Server.Calls(QStringLiteral("LogSetCfg")).empty());
 }
 
+// A level the server holds beyond a signed byte is its low byte: the dialog opens on it, and left
+// so it goes back as the server sent it.
+TEST_F(LogPage, ALevelBeyondASignedByteOpensTheDialogAndGoesBackAsItCame)
+{
+    TlxSetupLog* Page = Open();
+    ASSERT_TRUE(Page && Page->Model());
+    Server.Edit([](TTestServerState& State) { State.Log.LogLevel = 200; });
+    QStringList Shown;
+    OnNextDialog([&](QDialog& Dialog) {
+        Shown << Dialog.findChild<QComboBox*>(QStringLiteral("Edi0"))->currentText()
+              << Dialog.findChild<QComboBox*>(QStringLiteral("Edi1"))->currentText();
+        Dialog.findChild<QAbstractButton*>(QStringLiteral("OkBtn"))->click();
+    });
+    Messages.clear();
+    Server.ClearJournal();
+    Click(*Page, "CfgBtn");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Shown, QStringList({QStringLiteral("(200)"), QStringLiteral("Chyba")}));
+    const auto Sent = Server.Calls(QStringLiteral("LogSetCfg"));
+    ASSERT_EQ(Sent.size(), 1u);
+    EXPECT_TRUE(Sent[0].Arg(u"Cfg").AsString().contains(QStringLiteral("<LogLevel>200</LogLevel>")))
+        << Sent[0].Arg(u"Cfg").AsString().toStdString();
+    const auto Levels = Server.Edit([](TTestServerState& State) {
+        return std::make_pair(State.Log.LogLevel, State.Log.TextLogLevel);
+    });
+    EXPECT_EQ(Levels, std::make_pair(std::int64_t(200), std::int64_t(1)));
+}
+
 // "Vymazat" whose file information cannot be read changes nothing: the local table keeps its
 // messages and mark, and the browser still shows them.
 TEST_F(LogPage, DeleteWithUnreadableFileInformationChangesNothing)

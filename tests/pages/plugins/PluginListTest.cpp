@@ -86,9 +86,18 @@ TEST(PluginList, FieldConversions)
 TEST(PluginList, AnUnreadableAutoRunOrDocumentFailsTheLoad)
 {
     EXPECT_THROW(ReadPluginList(Document(QStringLiteral("<auto-run>ano</auto-run>"))), Exception);
-    EXPECT_THROW(ReadPluginList(Document(QStringLiteral("<active>ano</active>"))), Exception);
     EXPECT_THROW(
         ReadPluginList(QStringLiteral("<?xml version=\"1.0\"?><PluginList><x>")), Exception);
+}
+
+// Any other text of "active" is an inactive plug-in.
+TEST(PluginList, AnActiveOfAnotherTextIsFalse)
+{
+    const std::vector<TPluginItem> Plugins
+        = ReadPluginList(Document(QStringLiteral("<auto-run>true</auto-run><active>ano</active>")));
+    ASSERT_EQ(Plugins.size(), 1U);
+    EXPECT_TRUE(Plugins[0].AutoRun);
+    EXPECT_FALSE(Plugins[0].Active);
 }
 
 TEST(PluginList, TheWrittenDocumentReadsBack)

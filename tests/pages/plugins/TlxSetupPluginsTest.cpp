@@ -4,6 +4,7 @@
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/server/areas/Plugins.h"
+#include "tests/support/LogCapture.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QDir>
@@ -236,6 +237,32 @@ TEST_F(PluginsPage, PluginsComeAndGoBetweenTicksAndTheFocusStaysOnItsPlugin)
     EXPECT_FALSE(Tree().isEnabled());
     EXPECT_TRUE(Button("sbtRefresh").isEnabled());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A plug-in whose state is no flag ("running") is listed as an inactive one at every tick; the list
+// stays, and the odd state is written to the log once.
+TEST_F(PluginsPage, AStateThatIsNoFlagIsAnInactivePlugin)
+{
+    Open(lkDirect);
+    ASSERT_EQ(Tree().RootNodeCount(), 4u);
+    ASSERT_EQ(Image(0), 199) << "the first sample plug-in runs";
+    const TLogCapture Log;
+    Server.Edit([](TTestServerState& State) {
+        std::vector<TPluginItem> Items;
+        for (const TTestPlugin& Plugin : State.Plugins.Loaded)
+            Items.push_back(Plugin.Item);
+        QString Text = PluginListToXml(Items);
+        Text.replace(QStringLiteral("<active>true</active>"), QStringLiteral("<active>running</active>"));
+        State.Plugins.ListText = Text;
+    });
+    Tick();
+    Tick();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_EQ(Tree().RootNodeCount(), 4u);
+    for (int Index = 0; Index < 4; ++Index)
+        EXPECT_EQ(Image(Index), 202) << Index;
+    EXPECT_EQ(Log.Lines().filter(QStringLiteral("PluginList")),
+        QStringList {"WRN: Odpověď serveru na PluginList, pole active: hodnota „running“ se čte jako false."});
 }
 
 // "Přenačíst" asks the server to look for its plug-ins again and shows the list at once; a

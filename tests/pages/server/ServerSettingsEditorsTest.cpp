@@ -6,6 +6,7 @@
 #include "foundation/Hashes.h"
 #include "foundation/XmlDocument.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/PageTestHelpers.h"
 #include "tests/pages/server/SavedSettingsText.h"
 #include "tests/support/LogCapture.h"
 #include "ui/controls/TcrCheckBox.h"
@@ -311,6 +312,64 @@ TEST_F(ServerSettingsEditors, DataServerEditorWithoutClientsAsksNothingAndARefus
     }));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     EXPECT_EQ(Held().DataServer.MaxRam, 0);
+}
+
+// An empty list of connected clients is an empty document: no client, no question, the editor
+// opens.
+TEST_F(ServerSettingsEditors, AnEmptyClientTableOpensTheDataServerEditorWithoutAQuestion)
+{
+    Open(lkDirect);
+    bool Opened = false;
+    WithOnlyReadsAnswered(Server, "ClientDataTable", QString(), [&] {
+        EXPECT_FALSE(Edit(EditDataServerSettings, [&](TInputEditDlg&) { Opened = true; }));
+    });
+    EXPECT_TRUE(Opened);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// An empty settings document carries no value of the editor: its defaults would be shown and sent
+// as the server's own, so the editor tells that the answer is empty and does not open.
+TEST_F(ServerSettingsEditors, AnEmptySettingsAnswerDoesNotOpenTheEditor)
+{
+    Open(lkDirect);
+    Server.Edit([](TTestServerState& State) { State.Clients.Connected.clear(); });
+    const struct
+    {
+        const char* Operation;
+        bool (*Editor)(QWidget*);
+    } Cases[] = {
+        {"GetDataServerSettings", EditDataServerSettings},
+        {"GetAppServerSettings", EditAppServerSettings},
+        {"GetPortableServerSettings", EditPortableServerSettings},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Operation);
+        Messages.clear();
+        WithOnlyReadsAnswered(Server, Case.Operation, QString(), [&] {
+            EXPECT_FALSE(Edit(Case.Editor, [](TInputEditDlg&) { ADD_FAILURE() << "the editor opened"; }));
+        });
+        EXPECT_EQ(Messages, QStringList {QStringLiteral("Odpověď serveru na %1 je prázdná.").arg(QLatin1String(Case.Operation))});
+    }
+}
+
+// A Boolean "1" is true, as the SOAP layer reads xsd:boolean; "0" false.
+TEST_F(ServerSettingsEditors, ABooleanOneIsTrue)
+{
+    Open(lkDirect);
+    const QString Settings = QStringLiteral(
+        "<?xml version=\"1.0\"?><app-settings><server-name>Alfa</server-name><load-map-server>1</load-map-server>"
+        "<load-wms-server>0</load-wms-server><load-portable-server>1</load-portable-server>"
+        "<backup-cfg>1</backup-cfg></app-settings>");
+    QList<bool> Checked;
+    WithOnlyReadsAnswered(Server, "GetAppServerSettings", Settings, [&] {
+        EXPECT_FALSE(Edit(EditAppServerSettings, [&](TInputEditDlg& Dialog) {
+            for (int Index = 5; Index <= 8; ++Index)
+                Checked << Row<TcrCheckBox>(Dialog, Index)->Checked();
+        }));
+    });
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    // Rows: portable, map, WMS server, daily backups.
+    EXPECT_EQ(Checked, QList<bool>({true, true, false, true}));
 }
 
 TEST_F(ServerSettingsEditors, AnUnconvertibleValueEndsTheEditorWithoutSendingAnything)

@@ -167,6 +167,25 @@ TEST_F(ServerPage, StatisticsTreeKeepsNodesExpansionAndSelectionAcrossTicks)
     EXPECT_TRUE(Stats.Store().Selected(Chosen));
 }
 
+// A tick whose statistics fail fills the tree from no document: the old numbers go, the failure
+// is told, and the next answer fills the tree again.
+TEST_F(ServerPage, AFailedStatisticsTickEmptiesTheTree)
+{
+    SetStatistics(MakeStatistics(2, 3));
+    TlxSetupServer* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_EQ(Tree(*Page).RootNodeCount(), 2u);
+    Messages.clear();
+    Server.InjectFault(QStringLiteral("GetStatistics"), TTestFault::SoapFault(QStringLiteral("Statistika nejde")));
+    Tick();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Statistika nejde"))) << Messages[0].toStdString();
+    EXPECT_EQ(Tree(*Page).RootNodeCount(), 0u);
+    Mend();
+    Tick();
+    EXPECT_EQ(Tree(*Page).RootNodeCount(), 2u);
+}
+
 TEST_F(ServerPage, RemoteConnectionSendsNothingReservedAndSaysWhy)
 {
     TlxSetupServer* Page = Open(lkRemote);

@@ -1,6 +1,7 @@
 #include "pages/shared/SelectDirModel.h"
 
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/PageTestHelpers.h"
 
 namespace {
 
@@ -319,4 +320,18 @@ TEST_F(SelectDirModel, AFailedChangeIsShownAndLeavesTheTreeAsItWas)
     EXPECT_EQ(ServerNames(kRoot), Names(*Top));
     ASSERT_TRUE(Model.Delete(*Child(*Top, "Archiv")));
     EXPECT_EQ(ServerNames(kRoot), (QStringList {"Mesto", "Voda", "Účetní data"}));
+}
+
+// A server that answers a folder's listing with an empty text lists no subfolder: the folder is
+// an empty one that may be chosen, and no error is told.
+TEST_F(SelectDirModel, AnEmptyListingIsAnEmptyFolder)
+{
+    TSelectDirModel Model(OpenSession(lkRemote), kRoot, QString());
+    TDirNode* Town = Child(*Model.Open(), "Mesto");
+    ASSERT_NE(Town, nullptr);
+    WithOnlyReadsAnswered(Server, "DirList", QString(), [&] { Model.LoadDirs(*Town); });
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Town->Loaded);
+    EXPECT_TRUE(Town->Children.empty());
+    EXPECT_TRUE(Model.CanChoose(Town));
 }

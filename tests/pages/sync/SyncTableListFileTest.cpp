@@ -110,6 +110,18 @@ TEST(SyncTableListFile, MissingKindsAndServersReadAsCommonAndEmpty)
     EXPECT_EQ(Result.Tables[0], Expected);
 }
 
+// A kind that is no number is read as 0, as a missing one.
+TEST(SyncTableListFile, AKindThatIsNoNumberReadsAsCommon)
+{
+    const TSyntReadResult Result = ReadSyntText(BytesToString(SyntBytes(
+        TableBytes("<Name>T</Name><Allow-Kind>abc</Allow-Kind><Access-Kind>2x</Access-Kind><Controll-Kind>1</Controll-Kind>"))));
+    ASSERT_TRUE(Result.Ok) << Result.Message.toStdString();
+    ASSERT_EQ(Result.Tables.size(), 1U);
+    EXPECT_EQ(Result.Tables[0].Allow.Kind, stpkCommon);
+    EXPECT_EQ(Result.Tables[0].Access.Kind, stpkCommon);
+    EXPECT_EQ(Result.Tables[0].Controll.Kind, stpkGranted);
+}
+
 TEST(SyncTableListFile, TheLimitsThemselvesAreAccepted)
 {
     QByteArray Many;
@@ -170,8 +182,6 @@ TEST(SyncTableListFile, DamagedAndHostileFilesAreRefusedAsAWhole)
             kReadError},
         {"huge kind",
             SyntBytes(TableBytes("<Name>T</Name><Allow-Kind>99999999999999999999</Allow-Kind>")),
-            kReadError},
-        {"kind not a number", SyntBytes(TableBytes("<Name>T</Name><Allow-Kind>abc</Allow-Kind>")),
             kReadError},
         {"server not a number",
             SyntBytes(TableBytes("<Name>T</Name><Controll-Servers>12;x</Controll-Servers>")),

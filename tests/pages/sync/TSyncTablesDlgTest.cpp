@@ -2,6 +2,7 @@
 
 #include "pages/sync/SyncTableListFile.h"
 #include "tests/pages/sync/SyncDlgFixture.h"
+#include "tests/support/LogCapture.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/reports/HtmlReportDlg.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -448,6 +449,34 @@ TEST_F(SyncTablesDlg, DamagedOrForeignFileChangesNothing)
     EXPECT_EQ(Messages, QStringList {QStringLiteral("Importovaný soubor neobsahuje nód SyncTables!")});
     Dialog->ImportFrom(Good);
     EXPECT_EQ(Dialog->Rows().size(), 4u);
+}
+
+// A kind that is no number reads as 0 ("všichni společně"), each odd kind written to the log once;
+// a number beyond the kinds still refuses the file.
+TEST_F(SyncTablesDlg, AKindThatIsNoNumberIsImportedAsCommon)
+{
+    const TLogCapture Log;
+    const auto Dialog = NewDialog();
+    const QString FileName = FScratch.File(QStringLiteral("druhy.synt"));
+    {
+        QFile File(FileName);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write("<?xml version=\"1.0\"?>\r\n<SyncTables>\r\n"
+                   "<Table><Name>NOVA</Name><Allow-Kind>abc</Allow-Kind><Access-Kind>2x</Access-Kind>"
+                   "<Access-Servers>12</Access-Servers><Controll-Kind>2</Controll-Kind></Table>\r\n"
+                   "<Table><Name>DRUHA</Name><Allow-Kind>abc</Allow-Kind></Table>\r\n</SyncTables>\r\n");
+    }
+    Dialog->ImportFrom(FileName);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
+    const TSyncProjectTableRec New = RowRec(*Dialog, QStringLiteral("NOVA"));
+    EXPECT_EQ(New.Allow.Kind, stpkCommon);
+    EXPECT_EQ(New.Access, (TSyncTablePermition {stpkCommon, QStringLiteral("12")}));
+    EXPECT_EQ(New.Controll.Kind, stpkDenied);
+    EXPECT_EQ(RowRec(*Dialog, QStringLiteral("DRUHA")).Allow.Kind, stpkCommon);
+    EXPECT_EQ(Cell(*Dialog, QStringLiteral("NOVA"), 2), QStringLiteral("všichni společně"));
+    EXPECT_EQ(Log.Lines(),
+        QStringList({"WRN: Importovaný soubor tabulek synchronizace, pole Allow-Kind: hodnota „abc“ se čte jako 0.",
+            "WRN: Importovaný soubor tabulek synchronizace, pole Access-Kind: hodnota „2x“ se čte jako 0."}));
 }
 
 TEST_F(SyncTablesDlg, ReportShowsTheTableWithServerNamesAsText)

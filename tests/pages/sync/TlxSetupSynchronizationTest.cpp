@@ -8,6 +8,7 @@
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
+#include "tests/support/LogCapture.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrMemo.h"
@@ -385,6 +386,26 @@ TEST_F(SyncPage, TheTablesActionFetchesEverythingAndSendsNothingWhenTheDialogIsC
     EXPECT_EQ(CallsOf("SyncProjectGetServers", "ProjectName"), QStringList {"Mesto_Pobocky"});
 }
 
+// A partner server whose identifier is no number is server 0: the tables dialog opens, and the
+// odd identifier is written to the log once, however often the dialog is opened.
+TEST_F(SyncPage, AServerIdentifierThatIsNoNumberIsServerZero)
+{
+    TlxSetupSynchronization* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    Page->FocusProject("Mesto_Pobocky");
+    const TLogCapture Log;
+    const QString Servers = QStringLiteral("<?xml version=\"1.0\"?>\r\n<Servers><Server><Server_Id>SRVabcdefghij Brno"
+                                           "</Server_Id><customer_name>Mesto</customer_name></Server></Servers>");
+    for (int Round = 0; Round < 2; ++Round) {
+        const TCancelDialogs Cancel;
+        WithOnlyReadsAnswered(Server, "DownloadServerList", Servers, [&] { Page->TableBtnClick(); });
+        EXPECT_EQ(Cancel.Count(), 1);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Log.Lines().filter(QStringLiteral("Server_Id")),
+        QStringList {"WRN: Odpověď serveru na DownloadServerList, pole Server_Id: hodnota „SRVabcdefghij Brno“ se čte jako 0."});
+}
+
 TEST_F(SyncPage, TheTablesDialogsOkSendsTheTablesWithTheirPermissionsAndPasswords)
 {
     TlxSetupSynchronization* Page = Open();
@@ -601,6 +622,29 @@ TEST_F(SyncPage, AFailedPollIsShownInTheLogAndTheNextOneCarriesOn)
     Tick();
     EXPECT_EQ(Page->FocusedProject(), "Voda_Teren");
     EXPECT_TRUE(Enabled(*Page, "RestartBtn"));
+}
+
+// A module that answers its state with an empty text has no project and no new line: the tick
+// shows an empty list and writes nothing into the log, however often it comes.
+TEST_F(SyncPage, AnEmptyStateIsAnEmptyModule)
+{
+    TlxSetupSynchronization* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ASSERT_EQ(Page->Rows().size(), 4u);
+    auto* Log = Control<TcrMemo>(*Page, "LogEdi");
+    const QString Before = Log->toPlainText();
+    Messages.clear();
+    WithOnlyReadsAnswered(Server, "SyncInfo", QString(), [&] {
+        Tick();
+        Tick();
+    });
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Page->Rows().empty());
+    EXPECT_TRUE(Page->Tree()->isEnabled());
+    EXPECT_TRUE(Log->isEnabled());
+    EXPECT_EQ(Log->toPlainText(), Before);
+    Tick();
+    EXPECT_EQ(Page->Rows().size(), 4u);
 }
 
 // Clicks through the window at the pictures of a project's row as they are drawn: each only

@@ -391,6 +391,32 @@ TEST_F(UpdatePage, FilesOpensTheServerProjectsFiles)
     EXPECT_TRUE(NextDialogAnswered());
 }
 
+// A file row that carries no "Size" has its size read from "Name": a file name there is size 0, and
+// the files dialog opens with the row.
+TEST_F(UpdatePage, AFileRowWithOnlyANameOpensTheFiles)
+{
+    TlxSetupUpdate* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    Page->FocusRow(RowOf(*Page, kServerProject));
+    const QString Files = QStringLiteral("<?xml version=\"1.0\"?><Files><Table><Id>7</Id><Proxy>BIN</Proxy>"
+                                         "<FileName>app.dll</FileName><Name>app.dll</Name></Table></Files>");
+    TUpdateFileRows Shown;
+    OnNextDialog([&](QDialog& Dialog) {
+        auto* Dlg = qobject_cast<TUpdateFilesDlg*>(&Dialog);
+        ASSERT_NE(Dlg, nullptr);
+        Shown = Dlg->Rows();
+    });
+    Messages.clear();
+    WithOnlyReadsAnswered(Server, "UpdateGetProjectFiles", Files, [&] { Page->FilesBtnClick(); });
+    EXPECT_TRUE(NextDialogAnswered());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_EQ(Shown.size(), 1U);
+    ASSERT_EQ(Shown[0].Files.size(), 1U);
+    EXPECT_EQ(Shown[0].Files[0].FileName, QStringLiteral("app.dll"));
+    EXPECT_EQ(Shown[0].Files[0].Id, 7);
+    EXPECT_EQ(Shown[0].Files[0].Size, 0);
+}
+
 TEST_F(UpdatePage, AFailedPollIsShownInTheLogAndTheNextOneRecovers)
 {
     TlxSetupUpdate* Page = Open(lkDirect);

@@ -125,19 +125,22 @@ TEST(UpdateCodecs, FileTableRoundTripsWithTheSizeInSize)
 
 TEST(UpdateCodecs, FileRowsOfOtherShapesAndHostileValues)
 {
-    const auto Node = Element({{"Table", ""}, {"table", ""}, {"Other", ""}, {"Table", ""}});
+    const auto Node = Element({{"Table", ""}, {"table", ""}, {"Other", ""}, {"Table", ""}, {"Table", ""}});
     // A row that carries its size in "Name" only.
     Node->GetChildNodes(0)->WriteStr(QStringLiteral("Name"), QStringLiteral("1234"));
+    // A "Name" that is no size gives 0.
+    Node->GetChildNodes(4)->WriteStr(QStringLiteral("Name"), QStringLiteral("app.dll"));
     // "Size" wins over "Name".
     const auto Sized = Node->GetChildNodes(1);
     Sized->WriteStr(QStringLiteral("Name"), QStringLiteral("99"));
     Sized->WriteStr(QStringLiteral("Size"), QStringLiteral("5"));
     Sized->WriteStr(QStringLiteral("Delete"), QStringLiteral("true"));
     const TUpdateRecs Recs = UpdateProjectFilesFromXml(Node.get());
-    ASSERT_EQ(Recs.size(), 3U);
+    ASSERT_EQ(Recs.size(), 4U);
     EXPECT_EQ(Recs[0].Size, 1234);
     EXPECT_EQ(Recs[1], (TUpdateRec {0, {}, {}, true, 5, 0, {}}));
     EXPECT_EQ(Recs[2], TUpdateRec {});
+    EXPECT_EQ(Recs[3], TUpdateRec {});
     // A value out of its range is refused, a negative size among them.
     const std::pair<const char*, const char*> Refused[]
         = {{"Size", "-5"}, {"Id", "3000000000"}, {"Crc", "-1"}, {"Delete", "snad"}};

@@ -115,8 +115,8 @@ void TTestLogArea::LogSetCfg(TCID, const QString&, const QString& Cfg)
     for (int Index = 0; Index < 2; ++Index)
         if ((Levels[Index] < 0 || Levels[Index] > 4) && Levels[Index] != Held[Index])
             Refuse(QStringLiteral("Neplatná úroveň zpráv v nastavení logu."));
-    State().Log.LogLevel = std::int8_t(Levels[0]);
-    State().Log.TextLogLevel = std::int8_t(Levels[1]);
+    State().Log.LogLevel = Levels[0];
+    State().Log.TextLogLevel = Levels[1];
 }
 
 void TTestLogArea::LogFileInfo(TCID, const QString&, qint32& FileMark, qint32& Count)

@@ -38,8 +38,8 @@ struct TTestLogState
     int BatchSize = 200;  // the most messages one LogDownload returns
     TDateTime Start;  // the time of message 1
     double Interval = 1.0 / 1440;  // days between two messages
-    std::int8_t LogLevel = 2;  // signed bytes, as the settings document carries them
-    std::int8_t TextLogLevel = 1;
+    std::int64_t LogLevel = 2;  // integers, as the settings document carries them
+    std::int64_t TextLogLevel = 1;
     // When set, LogDownload answers these bytes whatever it is asked (a damaged or hostile
     // server).
     std::optional<QByteArray> DownloadAnswer;
