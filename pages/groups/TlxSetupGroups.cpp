@@ -51,6 +51,12 @@ TlxSetupGroups::TlxSetupGroups(QWidget* Owner)
         if (FModel && Row >= 0 && Row < Model()->Users().size())
             Text = Model()->Users()[Row].UserName;
     };
+    FUsers->OnFocusChanged = [this](TVtNode Node, int) {
+        if (FShowing || !FModel)
+            return;
+        const int Row = RowOf(*FUsers, Node);
+        FFocusedMember = Row >= 0 && Row < Model()->Users().size() ? Model()->Users()[Row].UserName : QString();
+    };
     FUsers->Store().OnChecking = [this](TVtNode Node, TVtCheckState& NewState) {
         if (FShowing || !FModel)
             return true;
@@ -98,6 +104,8 @@ void TlxSetupGroups::ShowModel()
                 : User.State == TlxSetupGroupsModel::msMixed ? csMixedNormal
                                                              : csUncheckedNormal);
     }
+    if (Model)
+        RefocusRow(*FUsers, FFocusedMember, [Model](int Row) { return Model->Users()[Row].UserName; });
 
     FDescriptionEdi->setText(Model ? Model->Description() : QString());
     FDescriptionEdi->setEnabled(Model && Model->DescriptionEnabled());

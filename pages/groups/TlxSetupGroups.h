@@ -35,6 +35,7 @@ protected:
 
 private:
     TcrTreeView* FUsers = nullptr;
+    QString FFocusedMember;  // the member whose row the user focused last ("" for none)
     TcrComboEdit* FDescriptionEdi = nullptr;
     TValueState* FDescriptionChk = nullptr;
 };

@@ -32,6 +32,12 @@ TAccountsPage::TAccountsPage(QWidget* Owner, TPageTexts Texts)
             Row >= 0 && Row < FModel->Names().size() ? FModel->Names()[Row] : QString());
         ShowModel();
     };
+    FApps->OnFocusChanged = [this](TVtNode Node, int) {
+        if (FShowing || !FModel)
+            return;
+        const int Row = RowOf(*FApps, Node);
+        FFocusedApp = Row >= 0 && Row < FModel->Apps().size() ? FModel->Apps()[Row].LicName : QString();
+    };
     FApps->OnChange = [this](TVtNode) {
         if (FShowing || !FModel)
             return;
@@ -86,6 +92,22 @@ TcrTreeView* TAccountsPage::NewList(
 int TAccountsPage::RowOf(TcrTreeView& Tree, TVtNode Node)
 {
     return Node ? int(Tree.Store().Index(Node)) : -1;
+}
+
+void TAccountsPage::RefocusRow(
+    TcrTreeView& Tree, QString& Key, const std::function<QString(int Row)>& KeyOf)
+{
+    if (Key.isEmpty())
+        return;
+    TVtNode Focus = Tree.GetFirst();
+    for (TVtNode Node = Focus; Node; Node = Tree.GetNext(Node))
+        if (KeyOf(RowOf(Tree, Node)) == Key) {
+            Focus = Node;
+            break;
+        }
+    Key = Focus ? KeyOf(RowOf(Tree, Focus)) : QString();
+    if (Focus)
+        Tree.SetFocusedNode(Focus);
 }
 
 QHBoxLayout* TAccountsPage::NewAccountButtons()
@@ -153,6 +175,8 @@ void TAccountsPage::ShowAccounts()
         FApps->Store().SetDisabled(Node, !App.Licenced);
         FApps->Store().SetSelected(Node, App.Selected);
     }
+    if (Model)
+        RefocusRow(*FApps, FFocusedApp, [Model](int Row) { return Model->Apps()[Row].LicName; });
 }
 
 void TAccountsPage::UpdateAccountButtons()

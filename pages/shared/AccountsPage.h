@@ -2,6 +2,7 @@
 #include "console/TlxBaseSetupFrame.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <functional>
 #include <memory>
 
 class QHBoxLayout;
@@ -47,6 +48,12 @@ protected:
         QWidget* Parent, const QString& Name, const QString& Caption, bool Checks);
     // The row of Node in Tree, -1 for none.
     static int RowOf(TcrTreeView& Tree, TVtNode Node);
+    // After Tree was filled anew: focuses the row whose key (KeyOf of its row) is Key or, when no
+    // row has it, the first row, so that a list the user had focused a row in keeps a focused row
+    // (Space ticks its box); Key becomes the focused row's key ("" in an empty list). Nothing is
+    // focused for an empty Key. The selection stays as it is.
+    static void RefocusRow(
+        TcrTreeView& Tree, QString& Key, const std::function<QString(int Row)>& KeyOf);
 
     // The model, made at the first showing (the session exists from then on).
     virtual std::unique_ptr<TAccountsModel> NewModel() = 0;
@@ -68,6 +75,9 @@ protected:
     bool FShowing = false;  // the controls are being filled: their events are not the user's
     TcrTreeView* FNames = nullptr;
     TcrTreeView* FApps = nullptr;
+    // The application whose row the user focused last ("" for none): the list is filled anew
+    // after every change of the model, and its rows are found by it again.
+    QString FFocusedApp;
     QPushButton* FAddBtn = nullptr;
     QPushButton* FDeleteBtn = nullptr;
 

@@ -35,6 +35,7 @@ public:
 
     void SetColumnCount(int Count);
     // The column that shows check boxes.
+    int CheckColumn() const { return FCheckColumn; }
     void SetCheckColumn(int Column) { FCheckColumn = Column; }
     void SetCheckSupport(bool Value);
     // Check boxes show but the user cannot change them.

@@ -81,8 +81,11 @@ bool TVtTreeView::TDelegate::editorEvent(QEvent* Event, QAbstractItemModel* Mode
     case QEvent::MouseButtonDblClick:
         break;
     case QEvent::KeyPress:
-        // Space and Select toggle the box; where the box is drawn does not matter.
-        return QStyledItemDelegate::editorEvent(Event, Model, Option, Index);
+        // Space and Select toggle the box of the focused row, whichever of its cells is current
+        // (a click in another column makes that cell current); where the box is drawn does not
+        // matter.
+        return QStyledItemDelegate::editorEvent(
+            Event, Model, Option, Index.siblingAtColumn(FTree.FModel->CheckColumn()));
     default:
         return false;
     }

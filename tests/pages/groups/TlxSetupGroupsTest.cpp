@@ -173,3 +173,50 @@ TEST_F(GroupsPage, AClickOnADrawnBoxTicksItAndOneOnTheNameOnlyChooses)
     EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 2)), csUncheckedNormal);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
+
+// The member list is filled anew when the chosen applications change; the member the user
+// focused stays focused, and Space makes him a member of the group shown in the applications
+// chosen, once.
+TEST_F(GroupsPage, TheFocusedMemberStaysFocusedWhenTheApplicationsChange)
+{
+    TlxSetupGroups* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    TcrTreeView& Groups = List(*Page, "Groups");
+    TcrTreeView& Users = List(*Page, "Users");
+    TcrTreeView& Apps = List(*Page, "Apps");
+    const QString Member = QStringLiteral("prochazkova");
+    const auto RowOfMember = [&] {
+        const auto& Members = Page->Model()->Users();
+        int Index = 0;
+        while (Index < Members.size() && Members[Index].UserName != Member)
+            ++Index;
+        return Row(Users, Index);
+    };
+    Groups.SetFocusedNode(Row(Groups, 1));
+    ASSERT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Správci"));
+    ClickDrawn(Users, RowOfMember(), 0, hiOnItemLabel);
+    SettleWindow(*Window);
+    ASSERT_EQ(Users.FocusedNode(), RowOfMember());
+    const int Before = int(Users.Store().Index(RowOfMember()));
+
+    ASSERT_EQ(Apps.DoGetText(Row(Apps, 0), 0, ttNormal), QStringLiteral("MESTO"));
+    ClickDrawn(Apps, Row(Apps, 0), 0, hiOnItemLabel);
+    SettleWindow(*Window);
+    ASSERT_EQ(Server.Calls(QStringLiteral("MembershipList")).back().Arg(u"LicNames").AsString(), QStringLiteral("MESTO"));
+    ASSERT_NE(int(Users.Store().Index(RowOfMember())), Before) << "the member's row moved";
+    EXPECT_EQ(Users.FocusedNode(), RowOfMember());
+
+    Users.setFocus(Qt::TabFocusReason);
+    Server.ClearJournal();
+    QTest::keyClick(Window->windowHandle(), Qt::Key_Space);
+    ASSERT_TRUE(RunEventsUntil([&] { return !ChangingCalls(Server).isEmpty(); }));
+    SettleWindow(*Window);
+    EXPECT_EQ(ChangingCalls(Server), QStringList {QStringLiteral("MembershipAdd")});
+    const TJournalEntry Sent = Server.Calls(QStringLiteral("MembershipAdd")).at(0);
+    EXPECT_EQ(Sent.Arg(u"GroupName").AsString(), QStringLiteral("Správci"));
+    EXPECT_EQ(Sent.Arg(u"LicNames").AsString(), QStringLiteral("MESTO"));
+    EXPECT_EQ(Sent.Arg(u"UserName").AsString(), Member);
+    EXPECT_EQ(Users.Store().CheckState(RowOfMember()), csCheckedNormal);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}

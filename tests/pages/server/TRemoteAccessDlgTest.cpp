@@ -399,3 +399,31 @@ TEST_F(RemoteAccessDlg, AClickOnTheDrawnBoxPermitsAndOneOnTheImageOnlyChooses)
     }));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
+
+// Space permits or forbids the user of the focused row, whichever of the row's columns the click
+// that chose it fell in: once per press, for that user.
+TEST_F(RemoteAccessDlg, SpacePermitsTheUserOfARowChosenInAnyColumn)
+{
+    Open(lkDirect);
+    EXPECT_TRUE(Run([&](TRemoteAccessDlg& Dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+        TcrTreeView& View = Tree(Dialog);
+        const QString Login = QStringLiteral("svobodova");
+        const TVtNode Svobodova = RowOf(Dialog, Login);
+        ClickDrawn(View, Svobodova, racCaption, hiOnItemLabel);
+        ASSERT_EQ(View.FocusedNode(), Svobodova);
+        for (const bool Permit : {true, false}) {
+            SCOPED_TRACE(Permit);
+            Server.ClearJournal();
+            QTest::keyClick(Dialog.windowHandle(), Qt::Key_Space);
+            ASSERT_TRUE(RunEventsUntil([&] { return !ChangingCalls(Server).isEmpty(); }));
+            EXPECT_EQ(ChangingCalls(Server), QStringList {QStringLiteral("SetRemoteAccessPermited")});
+            const TJournalEntry Sent = Server.Calls(QStringLiteral("SetRemoteAccessPermited")).at(0);
+            EXPECT_EQ(Sent.Arg(u"UserName").AsString(), Login);
+            EXPECT_EQ(Sent.Arg(u"Permit").AsBoolean(), Permit);
+            EXPECT_EQ(Ticked(Dialog, Svobodova), Permit);
+            EXPECT_EQ(UserOnServer(Login).Permited, Permit);
+        }
+    }));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}

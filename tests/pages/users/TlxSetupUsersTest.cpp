@@ -400,3 +400,54 @@ TEST_F(UsersPage, InputWhileTheEditorSavesLeavesTheServerAndTheWindowAsTheSaveLe
     for (QWidget* Each : QApplication::topLevelWidgets())
         EXPECT_TRUE(Each == Window.get() || !Each->isVisible()) << Each->metaObject()->className();
 }
+// Space ticks or unticks the application whose row the user chose, although the list is filled
+// anew when a user is chosen and when an application is: once, for the user the page shows.
+TEST_F(UsersPage, SpaceTicksTheChosenApplicationOfTheUserShown)
+{
+    ASSERT_NE(Open(lkRemote), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    struct TCase
+    {
+        const char* Login;
+        const char* LicName;
+        const char* Operation;
+        bool Ticked;  // after the key
+    };
+    const TCase Cases[] = {
+        {"novak", "VODA", "UserDelete", false},
+        {"kucera", "MESTO", "UserAdd", true},
+    };
+    TcrTreeView& Users = List("Users");
+    TcrTreeView& Apps = List("Apps");
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Login);
+        const QString Login = QString::fromLatin1(Case.Login);
+        const QString LicName = QString::fromLatin1(Case.LicName);
+        const QString Operation = QString::fromLatin1(Case.Operation);
+        ClickDrawn(Users, Row(Users, Page->Model()->Users().indexOf(Login)), 0, hiOnItemLabel);
+        SettleWindow(*Window);
+        ASSERT_EQ(Page->Model()->FocusedUser(), Login);
+        qsizetype App = 0;
+        while (App < Page->Model()->Apps().size() && Page->Model()->Apps()[App].LicName != LicName)
+            ++App;
+        ASSERT_LT(App, Page->Model()->Apps().size());
+        ClickDrawn(Apps, Row(Apps, App), 0, hiOnItemLabel);
+        SettleWindow(*Window);
+        EXPECT_EQ(Apps.FocusedNode(), Row(Apps, App)) << "the chosen row stays focused";
+        ASSERT_NE(IsChecked(Apps.Store().CheckState(Row(Apps, App))), Case.Ticked);
+
+        Server.ClearJournal();
+        QTest::keyClick(Window->windowHandle(), Qt::Key_Space);
+        ASSERT_TRUE(RunEventsUntil([&] { return !ChangingCalls(Server).isEmpty(); }));
+        SettleWindow(*Window);
+        EXPECT_EQ(ChangingCalls(Server), QStringList {Operation});
+        const auto Calls = Server.Calls(Operation);
+        ASSERT_EQ(Calls.size(), 1u);
+        EXPECT_EQ(Calls[0].Arg(u"UserName").AsString(), Login);
+        EXPECT_EQ(Calls[0].Arg(u"LicName").AsString(), LicName);
+        EXPECT_EQ(HeldUser(Login, LicName).LoginName.isEmpty(), !Case.Ticked);
+        EXPECT_EQ(IsChecked(Apps.Store().CheckState(Row(Apps, App))), Case.Ticked);
+        EXPECT_EQ(Apps.FocusedNode(), Row(Apps, App)) << "the list filled anew keeps the chosen row";
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}

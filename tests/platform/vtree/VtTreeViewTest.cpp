@@ -859,6 +859,51 @@ TEST_F(VtTreeViewTest, AClickActsOnThePartOfTheCellDrawnUnderIt)
     EXPECT_EQ(DrawnRect(FTree, Top(0), 0, hiOnItemLabel).width(), Whole);
 }
 
+// Space toggles the box of the focused row, whichever of the row's cells a click made current,
+// and no other row's; a disabled row's box stays as it is.
+TEST_F(VtTreeViewTest, SpaceTogglesTheFocusedRowsBoxWhicheverColumnWasClicked)
+{
+    FTree.resize(400, 300);
+    TVtHeader& Header = AddWideColumns();
+    for (int Column = 0; Column < 3; ++Column)
+        Header.Column(Column).SetWidth(120);
+    TVtTreeOptions Options = FTree.TreeOptions();
+    Options.MiscOptions.Include(toCheckSupport);
+    Options.SelectionOptions.Include(toFullRowSelect);
+    Options.SelectionOptions.Include(toMultiSelect);
+    FTree.SetTreeOptions(Options);
+    for (std::uint32_t N = 0; N < 5; ++N)
+        FTree.Store().SetCheckType(Top(N), ctCheckBox);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&FTree));
+    const auto Ticks = [this] {
+        std::vector<bool> Result;
+        for (std::uint32_t N = 0; N < 5; ++N)
+            Result.push_back(IsChecked(FTree.Store().CheckState(Top(N))));
+        return Result;
+    };
+
+    for (int Column = 0; Column < 3; ++Column) {
+        SCOPED_TRACE(Column);
+        const std::uint32_t Row = std::uint32_t(Column) + 1;
+        ClickDrawn(FTree, Top(Row), Column, hiOnItemLabel);
+        ASSERT_EQ(FTree.FocusedNode(), Top(Row));
+        ASSERT_EQ(FTree.FocusedColumn(), Column);
+        std::vector<bool> Expected = Ticks();
+        for (int Press = 0; Press < 2; ++Press) {
+            SCOPED_TRACE(Press);
+            Expected[Row] = !Expected[Row];
+            QTest::keyClick(FTree.windowHandle(), Qt::Key_Space);
+            EXPECT_EQ(Ticks(), Expected);
+        }
+    }
+
+    FTree.Store().SetDisabled(Top(4), true);
+    FTree.SetFocusedNode(Top(4));
+    const std::vector<bool> Before = Ticks();
+    QTest::keyClick(FTree.windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(Ticks(), Before);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
