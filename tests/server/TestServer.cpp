@@ -9,11 +9,13 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -129,6 +131,10 @@ void TTestServer::Listen()
                 Action = Action.mid(1, Action.size() - 2);
             Request.SoapAction = Action;
             const TAnswer Answered = Answer(std::move(Request));
+            if (Answered.NoReply) {
+                CloseWithoutReply(HttpRequest.local_port, HttpRequest.remote_port);
+                return;
+            }
             if (Answered.Drop) {
                 // Headers promise a body that never comes: the client sees the connection break.
                 HttpResponse.set_content_provider(1024, "text/xml",
@@ -267,7 +273,7 @@ TSoapHttpReply TTestServer::Handle(const TSoapHttpRequest& Request)
                 QStringLiteral("Nelze se připojit k serveru %1 (server neběží).").arg(Request.Url));
     }
     TAnswer Answered = Answer(Request);
-    if (Answered.Drop)
+    if (Answered.Drop || Answered.NoReply)
         throw ESoapTransportError(ESoapTransportError::tkBroken,
             QStringLiteral("Spojení se serverem %1 bylo přerušeno.").arg(Request.Url));
     return Answered.Reply;
@@ -353,13 +359,28 @@ TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request)
             return TAnswer {{200, "OK",
                 WriteSoapResponse(
                     Namespace, Operation.Soap, Args, TSoapValue::String(Injected.Text))}};
+        case TTestFault::fkNoReply:
+            break;
         }
     }
 
     std::lock_guard Guard(FLock);
+    TAnswer Answered = Dispatch(Entry.Name, Index, Args);
+    Answered.NoReply = HasFault && Injected.Kind == TTestFault::fkNoReply;
+    return Answered;
+}
+
+TTestServer::TAnswer TTestServer::Dispatch(const QString& Name, int Index, const TSoapArgs& Args)
+{
+    const QString Namespace = QLatin1StringView(kControllerNamespace);
+    const TLumerixControllerOperation& Operation = LumerixControllerOperations()[Index];
+    const auto Fault = [](const char* Code, const QString& Text) {
+        return TAnswer {
+            {500, "Internal Server Error", WriteSoapFault(QLatin1StringView(Code), Text)}};
+    };
     if (!Operation.Open
         && FState.FindSession(Args[0].AsCardinal(), Args[1].AsString()) == nullptr) {
-        if (Entry.Name == u"IsRunning")
+        if (Name == u"IsRunning")
             return TAnswer {{200, "OK",
                 WriteSoapResponse(Namespace, Operation.Soap, Args, TSoapValue::Boolean(false))}};
         return Fault("SOAP-ENV:Server",
