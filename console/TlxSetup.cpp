@@ -564,6 +564,10 @@ void TlxSetup::StartPoll(TlxBaseSetupFrame& Page)
     }
     if (!Fetch)
         return;
+    // A poll of the timer's tick counts from the tick's start; any other (a login's, one asked
+    // again) from its own, so that its answer tells how slow the server is now.
+    if (!FTiming)
+        FTickClock.start();
     auto Applied = std::make_shared<TPollApply>();
     FPollApply = Applied;
     FPollPage = &Page;

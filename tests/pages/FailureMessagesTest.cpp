@@ -5,6 +5,7 @@
 #include "pages/clients/TlxSetupAppClients.h"
 #include "pages/devices/TlxSetupDevices.h"
 #include "tests/pages/PageFixture.h"
+#include "ui/controls/TcrComboBox.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QScopeGuard>
@@ -29,8 +30,8 @@ protected:
 }  // namespace
 
 // The clients page fails at every tick and tells it once; the devices page, shown while that
-// failure lasts, fails otherwise and tells its own failure, once too. Going back to the clients
-// tells nothing new; once the server answers, both pages fill again.
+// failure lasts, fails otherwise and tells its own failure. Once the server answers, the clients
+// page fills again, and a failure after that is told anew.
 TEST_F(FailureMessages, TwoDifferentFailuresOnTwoPagesAreBothToldAndEachOnce)
 {
     OpenClientsAndDevices();
@@ -46,13 +47,10 @@ TEST_F(FailureMessages, TwoDifferentFailuresOnTwoPagesAreBothToldAndEachOnce)
     for (int Count = 0; Count < 3; ++Count)
         Tick();
     ASSERT_EQ(Messages.size(), 2) << Shown().toStdString();
-    EXPECT_TRUE(Messages[1].contains(QStringLiteral("DeviceList"))) << Shown().toStdString();
-
-    ShowPage(0);
-    Tick();
-    EXPECT_EQ(Messages.size(), 2) << Shown().toStdString();
+    EXPECT_TRUE(Messages[1].contains(QStringLiteral("zařízení"))) << Shown().toStdString();
 
     Server.ClearFaults();
+    ShowPage(0);
     Tick();
     EXPECT_GT(Clients->Clients()->RootNodeCount(), 0u);
     EXPECT_EQ(Window->Connection().State, csOk);

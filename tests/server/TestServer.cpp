@@ -45,6 +45,33 @@ int ReservePort(quint16 Port)
     return Socket;
 }
 
+// Closes the connection that a request came in on without a byte of answer: the connection's
+// socket, found among the process's descriptors by its two ports, is shut down both ways, so the
+// client sees it close before any answer. The library's own writing of the answer then fails.
+void CloseWithoutReply(int LocalPort, int RemotePort)
+{
+    DIR* Descriptors = ::opendir("/proc/self/fd");
+    if (Descriptors == nullptr)
+        return;
+    const int Listing = ::dirfd(Descriptors);
+    while (const dirent* Entry = ::readdir(Descriptors)) {
+        const int Descriptor = std::atoi(Entry->d_name);
+        if (Descriptor <= 2 || Descriptor == Listing)
+            continue;
+        sockaddr_in Local {};
+        sockaddr_in Peer {};
+        socklen_t LocalSize = sizeof Local;
+        socklen_t PeerSize = sizeof Peer;
+        if (::getsockname(Descriptor, reinterpret_cast<sockaddr*>(&Local), &LocalSize) != 0
+            || ::getpeername(Descriptor, reinterpret_cast<sockaddr*>(&Peer), &PeerSize) != 0
+            || Local.sin_family != AF_INET || Peer.sin_family != AF_INET)
+            continue;
+        if (ntohs(Local.sin_port) == LocalPort && ntohs(Peer.sin_port) == RemotePort)
+            ::shutdown(Descriptor, SHUT_RDWR);
+    }
+    ::closedir(Descriptors);
+}
+
 }  // namespace
 
 const TSoapValue& TJournalEntry::Arg(QStringView Name) const
@@ -370,7 +397,7 @@ TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request)
     return Answered;
 }
 
-TTestServer::TAnswer TTestServer::Dispatch(const QString& Name, int Index, const TSoapArgs& Args)
+TTestServer::TAnswer TTestServer::Dispatch(const QString& Name, int Index, TSoapArgs& Args)
 {
     const QString Namespace = QLatin1StringView(kControllerNamespace);
     const TLumerixControllerOperation& Operation = LumerixControllerOperations()[Index];

@@ -138,7 +138,7 @@ private:
 
     TAnswer Answer(TSoapHttpRequest Request);
     // What the operation answers; under FLock.
-    TAnswer Dispatch(const QString& Name, int Index, const TSoapArgs& Args);
+    TAnswer Dispatch(const QString& Name, int Index, TSoapArgs& Args);
     bool TakeFault(const QString& Operation, TTestFault& Fault);
     // The kind of session that the journal records for a call; under FLock.
     TSessionKind SessionOf(const QString& Name, const TLumerixControllerOperation& Operation,

@@ -121,7 +121,9 @@ TEST_F(DatabasesModel, AFailedReadOfTheListIsToldAndClearsTheView)
         ASSERT_EQ(Messages.size(), 1);
         const QString Told = MessagePlainText(Messages[0]);
         EXPECT_TRUE(Told.startsWith(QString::fromUtf8(TDatabasesModel::kReadError))) << Told.toStdString();
-        EXPECT_TRUE(Told.contains(QStringLiteral("GetDatabaseList"))) << Told.toStdString();
+        // A lost server fails the first call already, the default folder's.
+        EXPECT_TRUE(Told.contains(QStringLiteral("GetDatabaseList")) || Told.contains(QStringLiteral("GetDatabaseRoot")))
+            << Told.toStdString();
         EXPECT_TRUE(Told.contains(Failure.Shown)) << Told.toStdString();
         EXPECT_FALSE(Told.contains(QStringLiteral("(Operation")) || Told.contains(QStringLiteral("Failed ")))
             << Told.toStdString();
