@@ -616,9 +616,9 @@ void TlxSetup::ApplyPoll()
         || FNavBar->ActiveItem() < 0 || FNavBar->ActiveItem() >= int(FFrames.size())
         || FFrames[FNavBar->ActiveItem()] != Page;
     // The window's own calls meanwhile (an action, a login) may have changed what the answer
-    // tells: the page is asked once more rather than shown what may be past. So is a poll that the
-    // window's own call made give way (the session's check among them): its failure is no failure
-    // of the server and is never told.
+    // tells: the page is asked once more rather than shown what may be past. So is a poll that gave
+    // way to a call of the window (the session's check among them): what it met is no failure of
+    // the server and is never told.
     const bool Outdated = ControllerCallsMade() != FPollCalls || IsCallDropped(Error);
     const qint64 Waited = FTickClock.isValid() ? FTickClock.elapsed() : 0;
     ForgetPoll();

@@ -86,11 +86,11 @@ quint64 ControllerCallsMade();
 // the proxy there, each call waiting for its own answer on that thread. Done runs on the window's
 // thread once Job has ended, with what it threw (null after a success), never before this
 // returns. The result aborts the job: its call under way ends as soon as it can, its later calls
-// fail with ECallDropped, and Done still runs, with ECallDropped whatever Job did. A controller that is no HTTP proxy of
-// CreateControllerProxy runs Job at once on the calling thread (the result is then null). The job
-// holds Controller until it has ended. A call made on the window's thread aborts the jobs under way
-// or waiting: what they would bring is older than that call, and the call does not wait behind
-// them.
+// fail with ECallDropped, and Done still runs, with ECallDropped whatever Job did. A controller
+// that is no HTTP proxy of CreateControllerProxy runs Job at once on the calling thread (the
+// result is then null). The job holds Controller until it has ended. A call made on the window's
+// thread aborts the jobs under way or waiting: what they would bring is older than that call, and
+// the call does not wait behind them.
 std::shared_ptr<TSoapPendingCall> StartControllerJob(std::shared_ptr<LumerixController> Controller,
     std::function<void(LumerixController& Lumerix)> Job,
     std::function<void(std::exception_ptr Error)> Done);

@@ -1,8 +1,7 @@
 #include "platform/soap/CurlTransport.h"
 
-#include "platform/soap/SoapError.h"
-
 #include "foundation/Log.h"
+#include "platform/soap/SoapError.h"
 
 #include <curl/curl.h>
 #include <sys/socket.h>
@@ -12,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -211,14 +211,16 @@ size_t DropBody(char*, size_t Size, size_t Count, void*)
 
 namespace {
 
-// The abort state of a transport's handle. The connection's socket is kept while one is open, so
-// that an abort from another thread can shut it down: a shut-down socket ends the transfer at once,
-// where the progress callback may take a second to come.
+// The abort state of a transport's handle. The sockets of its connections are kept while they are
+// open (the handle may keep several: a request that is not resendable opens one of its own), so
+// that an abort from another thread can shut down the one in use: a shut-down socket ends the
+// transfer at once, where the progress callback may take a second to come. The others are idle;
+// shutting them down too only makes the handle open a fresh connection the next time.
 struct TAbortState
 {
     std::atomic<bool> Aborted {false};
     std::mutex SocketMutex;
-    curl_socket_t Socket = CURL_SOCKET_BAD;
+    std::vector<curl_socket_t> Sockets;
 };
 
 curl_socket_t OpenSocket(void* UserData, curlsocktype, curl_sockaddr* Address)
@@ -229,7 +231,7 @@ curl_socket_t OpenSocket(void* UserData, curlsocktype, curl_sockaddr* Address)
     if (Socket == CURL_SOCKET_BAD)
         return Socket;
     const std::lock_guard Lock(State->SocketMutex);
-    State->Socket = Socket;
+    State->Sockets.push_back(Socket);
     if (State->Aborted)
         ::shutdown(Socket, SHUT_RDWR);
     return Socket;
@@ -240,8 +242,7 @@ int CloseSocket(void* UserData, curl_socket_t Socket)
     auto* State = static_cast<TAbortState*>(UserData);
     {
         const std::lock_guard Lock(State->SocketMutex);
-        if (State->Socket == Socket)
-            State->Socket = CURL_SOCKET_BAD;
+        std::erase(State->Sockets, Socket);
     }
     return ::close(Socket);
 }
@@ -284,8 +285,8 @@ void TCurlSoapTransport::Abort()
     TAbortState& State = FState->Abort;
     State.Aborted = true;
     const std::lock_guard Lock(State.SocketMutex);
-    if (State.Socket != CURL_SOCKET_BAD)
-        ::shutdown(State.Socket, SHUT_RDWR);
+    for (const curl_socket_t Socket : State.Sockets)
+        ::shutdown(Socket, SHUT_RDWR);
 }
 
 void TCurlSoapTransport::ClearAbort()
