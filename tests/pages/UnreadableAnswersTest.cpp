@@ -240,8 +240,10 @@ TEST_F(UnreadableAnswers, AnEmptyAnswerIsNoEmptyList)
         OpenConsole(lkDirect, {Case.Page});
         TlxBaseSetupFrame& Page = *Window->Frames().front();
         WithAnswer(Case.Operation, QString(), [&] { Case.Act(Page); });
-        // A page that tells its reads by a text of its own says that.
+        // A page that tells its reads by a text of its own says that, and on a line of its own
+        // what failed.
         const QString Empty = QStringLiteral("Odpověď serveru na %1 je prázdná.").arg(QLatin1String(Case.Operation));
-        EXPECT_EQ(Messages, QStringList {Case.Told.endsWith(QLatin1Char('!')) ? Case.Told : Case.Told + Empty});
+        EXPECT_EQ(Messages, QStringList {Case.Told.endsWith(QLatin1Char('!')) ? Case.Told + QStringLiteral("<BR>") + Empty
+                                                                               : Case.Told + Empty});
     }
 }
