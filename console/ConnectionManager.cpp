@@ -201,6 +201,7 @@ void TConnectionManager::Connect()
     }
 
     QString Challenge;
+    const qint64 WaitedBefore = ControllerWaitMs();
     try {
         const TControllerCallTimeout Quick(Lumerix.get(), QuickCallTimeoutMs);
         if (Direct) {
@@ -228,6 +229,8 @@ void TConnectionManager::Connect()
         UpdateActivePage();
         return;
     }
+    // A server slow to answer the login is said to be slow from the start.
+    TickWaited(ControllerWaitMs() - WaitedBefore);
     State = csOk;
     Result = ConnectedText();
     Show();

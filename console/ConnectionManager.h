@@ -118,7 +118,7 @@ public:
     QString Auth;
     QString SSLUrl;
     // The time-out of the login's calls and of the session check.
-    int QuickCallTimeoutMs = kCallTimeoutQuickMs;
+    int QuickCallTimeoutMs = CallKindTimeoutMs(ckQuick);
     // How long the calls of one tick may wait before the server counts as slow.
     int SlowServerMs = kSlowServerMs;
     // Where a password that could not be read at start is looked up again before a login;

@@ -102,6 +102,20 @@ private:
     TControllerCallBatch FBatch;
 };
 
+// Whether Error is that of a call whose answer nobody needs any more.
+bool IsCallDropped(const std::exception_ptr& Error)
+{
+    if (!Error)
+        return false;
+    try {
+        std::rethrow_exception(Error);
+    } catch (const ECallDropped&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 QFrame* LoweredPanel(QWidget* Parent)
 {
     auto* Panel = new QFrame(Parent);
@@ -434,12 +448,21 @@ bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<b
 {
     std::optional<QString> Failure;
     bool Dropped = false;
+    bool Abandoned = false;
+    // A failing connection's failures began before this work: they still last. Otherwise (none, or
+    // a login since) this work's failures begin anew.
+    if (!FConnection.TickFailing())
+        FTickFailures.Ended();
     {
-        // One failure is told per lasting failure, whatever it is (no answer, the server's fault,
-        // an HTTP error, a cut answer): the first message of failing work shows, the others only
-        // go to the log while the connection list shows the failure, until work runs without one.
-        const TErrorMessageFilter Told([this, &Failure](const QString& Text) {
-            const bool Show = !Failure && !FConnection.TickFailing();
+        // One message per distinct failure: each failure (its text: the operation and what it
+        // met) is told once while failures last, and the first failure of the work that was not
+        // told yet is the one shown; the rest only go to the log. Work on another page or dialog
+        // that fails otherwise is told, while the one that lasts is not told again. The connection
+        // list shows the work's first failure until work runs without one.
+        bool Shown = false;
+        const TErrorMessageFilter Told([this, &Failure, &Shown](const QString& Text) {
+            const bool Show = !Shown && FTickFailures.WouldWrite(Text);
+            Shown = Shown || Show;
             if (!Failure)
                 Failure = Text;
             return Show;
@@ -450,6 +473,11 @@ bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<b
         });
         try {
             Work();
+        } catch (const ECallDropped& Error) {
+            // A call whose answer nobody needs any more is never told, and says nothing of the
+            // server.
+            WriteLog(mtInf, Error.Message());
+            Abandoned = true;
         } catch (const std::exception& Error) {
             MessageError(MessageText(Error));
         }
@@ -460,6 +488,8 @@ bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<b
         FReshowPending = true;
         return false;
     }
+    if (Abandoned && !Failure)
+        return true;
     if (!Failure && Then && Then())
         return true;
     PageWorkEnded(Failure);
@@ -567,6 +597,10 @@ void TlxSetup::StartPoll(TlxBaseSetupFrame& Page)
     }
     if (!Fetch)
         return;
+    // A poll of the timer's tick counts from the tick's start; any other (a login's, one asked
+    // again) from its own, so that its answer tells how slow the server is now.
+    if (!FTiming)
+        FTickClock.start();
     auto Applied = std::make_shared<TPollApply>();
     FPollApply = Applied;
     FPollPage = &Page;
@@ -615,8 +649,10 @@ void TlxSetup::ApplyPoll()
         || FNavBar->ActiveItem() < 0 || FNavBar->ActiveItem() >= int(FFrames.size())
         || FFrames[FNavBar->ActiveItem()] != Page;
     // The window's own calls meanwhile (an action, a login) may have changed what the answer
-    // tells: the page is asked once more rather than shown what may be past.
-    const bool Outdated = ControllerCallsMade() != FPollCalls;
+    // tells: the page is asked once more rather than shown what may be past. So is a poll that gave
+    // way to a call of the window (the session's check among them): what it met is no failure of
+    // the server and is never told.
+    const bool Outdated = ControllerCallsMade() != FPollCalls || IsCallDropped(Error);
     const qint64 Waited = FTickClock.isValid() ? FTickClock.elapsed() : 0;
     ForgetPoll();
     if (Left)

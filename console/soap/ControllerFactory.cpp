@@ -324,6 +324,8 @@ public:
         const int Index = OperationOf(Request);
         const TLumerixControllerCallKind Kind = KindOf(Index);
         const bool OwnThread = FThread.OnThread();
+        // Only what changes nothing may be sent twice by the transport.
+        Request.Resendable = IsQuery(Kind) || IsSessionCheck(Index);
         TGate* Gate = nullptr;
         TCurlTransportOptions Options;
         // A query that gets no answer in time is asked again in the background.
@@ -563,6 +565,7 @@ private:
 namespace {
 
 int CallTimeoutMs = kCallTimeoutActionMs;
+int CallKindScale = 1000;  // permille
 
 // The transport of Controller when it is a proxy of CreateControllerProxy over HTTP; RIO keeps it.
 TControllerTransport* TransportOf(const LumerixController* Controller, std::shared_ptr<THTTPRIO>& RIO)
@@ -598,7 +601,14 @@ int ControllerCallTimeoutMs()
     return CallTimeoutMs;
 }
 
-int CallKindTimeoutMs(TLumerixControllerCallKind Kind)
+void SetCallKindTimeoutScale(int Permille)
+{
+    CallKindScale = Permille;
+}
+
+namespace {
+
+int UnscaledTimeoutMs(TLumerixControllerCallKind Kind)
 {
     switch (Kind) {
     case ckQuick:
@@ -616,6 +626,13 @@ int CallKindTimeoutMs(TLumerixControllerCallKind Kind)
         return kCallTimeoutUploadPartMs;
     }
     return kCallTimeoutActionMs;
+}
+
+}  // namespace
+
+int CallKindTimeoutMs(TLumerixControllerCallKind Kind)
+{
+    return int(qint64(UnscaledTimeoutMs(Kind)) * CallKindScale / 1000);
 }
 
 int ControllerCallLimitMs(const LumerixController* Controller, QStringView Operation)
@@ -785,7 +802,10 @@ std::shared_ptr<TSoapPendingCall> StartControllerJob(std::shared_ptr<LumerixCont
     Started->WhenFinished([Watched, Tell] {
         const std::shared_ptr<TSoapPendingCall> Ended = Watched.lock();
         const auto* Exchange = static_cast<const TExchange*>(Ended.get());
-        Tell(Exchange ? Exchange->Error() : std::make_exception_ptr(ECallDropped()));
+        // An aborted job brings nothing that counts, whatever it made of its dropped call (a
+        // page's fetch may have caught it and made a failure to show of it).
+        Tell(Exchange && !Exchange->Aborted() ? Exchange->Error()
+                                              : std::make_exception_ptr(ECallDropped()));
     });
     return Started;
 }

@@ -27,11 +27,16 @@ inline constexpr int kControllerDefaultPort = 8404;
 // proxy's own (ControllerCallTimeoutMs(), which tests shorten) nor than a TControllerCallTimeout
 // around it.
 //
+// A slow server is not a lost one: a server that takes 10 s for each answer stays usable (the
+// connection list says that it answers slowly), and only one that stays silent past these limits
+// is told lost or stuck. The limits are twice or three times that slow answer, so that a hung
+// server is still found out within half a minute.
+//
 // The login's calls, the once-a-second check of the live session and the logout; also the state
 // that pages ask for on every tick of the timer.
-inline constexpr int kCallTimeoutQuickMs = 5000;
+inline constexpr int kCallTimeoutQuickMs = 20000;
 // Every other query.
-inline constexpr int kCallTimeoutReadMs = 15000;
+inline constexpr int kCallTimeoutReadMs = 30000;
 // A change; also the proxy's own limit.
 inline constexpr int kCallTimeoutActionMs = 60000;
 // A change that makes the server do real work: moving databases, archive maintenance, building a
@@ -42,8 +47,11 @@ inline constexpr int kCallTimeoutDownloadBlockMs = 60000;
 // One part of an upload (a portable package, a file of an update).
 inline constexpr int kCallTimeoutUploadPartMs = 60000;
 
-// The limit of the calls of an operation of that kind.
+// The limit of the calls of an operation of that kind (scaled by SetCallKindTimeoutScale).
 int CallKindTimeoutMs(TLumerixControllerCallKind Kind);
+// Scales the limits of every kind of call by Permille / 1000 from now on (1000: the limits above),
+// so that a test plays a slow server in a fraction of its time. Main thread.
+void SetCallKindTimeoutScale(int Permille);
 
 // The endpoint at which the console calls a server: "http://" or "https://", the host, ":",
 // the port and "/soap/AppServerController".
@@ -78,11 +86,11 @@ quint64 ControllerCallsMade();
 // the proxy there, each call waiting for its own answer on that thread. Done runs on the window's
 // thread once Job has ended, with what it threw (null after a success), never before this
 // returns. The result aborts the job: its call under way ends as soon as it can, its later calls
-// fail with ECallDropped, and Done still runs. A controller that is no HTTP proxy of
-// CreateControllerProxy runs Job at once on the calling thread (the result is then null). The job
-// holds Controller until it has ended. A call made on the window's thread aborts the jobs under way
-// or waiting: what they would bring is older than that call, and the call does not wait behind
-// them.
+// fail with ECallDropped, and Done still runs, with ECallDropped whatever Job did. A controller
+// that is no HTTP proxy of CreateControllerProxy runs Job at once on the calling thread (the
+// result is then null). The job holds Controller until it has ended. A call made on the window's
+// thread aborts the jobs under way or waiting: what they would bring is older than that call, and
+// the call does not wait behind them.
 std::shared_ptr<TSoapPendingCall> StartControllerJob(std::shared_ptr<LumerixController> Controller,
     std::function<void(LumerixController& Lumerix)> Job,
     std::function<void(std::exception_ptr Error)> Done);

@@ -58,6 +58,15 @@ TDatabasesModel::TDatabasesModel(const TlxSession& Session)
 {
 }
 
+TMarkup TDatabasesModel::ReadErrorText(const QString& Operation, const QString& Failure)
+{
+    // The failure's own text names the operation when it came from the transport or the reading
+    // of the answer; a server's fault is its own text only.
+    const QString What
+        = Failure.contains(Operation) ? Failure : Operation + QStringLiteral(": ") + Failure;
+    return TMarkup(kReadError) + "<BR>" + MessageText(What);
+}
+
 TDatabasesView TDatabasesModel::Load() const
 {
     TDatabasesView View;
@@ -80,7 +89,7 @@ TDatabasesView TDatabasesModel::Load() const
         if (dynamic_cast<const EListTooLarge*>(&Error))
             MessageError(MessageText(Error));
         else if (!dynamic_cast<const EControllerCallSkipped*>(&Error))
-            MessageError(kReadError);
+            MessageError(ReadErrorText(QLatin1String(Operation), QString::fromUtf8(Error.what())));
         return TDatabasesView();
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/Markup.h"
 #include "pages/shared/DatabaseDocuments.h"
 
 #include <QList>
@@ -55,12 +56,15 @@ class TDatabasesModel
 {
 public:
     static constexpr char kReadError[] = "Chyba při čtení databází ze serveru!";
+    // The message of a failed read: kReadError, and on a line of its own what failed: the
+    // failure's text, after the operation's name when the text does not name it.
+    static TMarkup ReadErrorText(const QString& Operation, const QString& Failure);
 
     // Session is borrowed and must outlive the model.
     explicit TDatabasesModel(const TlxSession& Session);
 
     // While connected: the default folder, whether it may be changed and the database list. A
-    // failure of any of these calls is logged with its own text and told with kReadError (unless
+    // failure of any of these calls is logged with its own text and told with ReadErrorText (unless
     // an earlier failure of the same action stopped the call, which told it), a list past its
     // bound with its own text, which names the bound; the view is then cleared and disabled, as
     // while not connected.

@@ -1,5 +1,6 @@
 #include "platform/soap/CurlTransport.h"
 
+#include "foundation/Log.h"
 #include "platform/soap/SoapError.h"
 
 #include <curl/curl.h>
@@ -8,7 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -74,48 +77,101 @@ size_t ReadHeader(char* Data, size_t Size, size_t Count, void* UserData)
     return Bytes;
 }
 
-// The failure of a call as the console shows it: a whole Czech sentence first, then curl's own
-// (English) description in brackets.
-ESoapTransportError TransportError(CURLcode Code, const QString& Url, bool TooLarge, bool Refused,
-    qsizetype MaxBytes, const QString& Detail)
+// The failure of a call as the console shows it: a whole Czech sentence that names the request's
+// operation when it has one. curl's own (English) description is for the log only. Unknown says that
+// the whole request went out before the connection failed: a request that changes something may
+// have been carried out, and the sentence says that its fate is not known.
+ESoapTransportError TransportError(CURLcode Code, const TSoapHttpRequest& Request, bool TooLarge,
+    bool Refused, qsizetype MaxBytes, bool Unknown)
 {
+    const QString& Url = Request.Url;
+    const QString Call = Request.Operation.isEmpty()
+        ? QString()
+        : QStringLiteral(" (volání %1)").arg(Request.Operation);
+    const QString Named
+        = Request.Operation.isEmpty() ? QString() : QStringLiteral(" ") + Request.Operation;
+    const QString Fate = QStringLiteral("; není známo, zda jej server provedl.");
     ESoapTransportError::TKind Kind = ESoapTransportError::tkOther;
-    QString Text = QStringLiteral("Chyba spojení se serverem %1.").arg(Url);
+    QString Text = QStringLiteral("Chyba spojení se serverem %1%2.").arg(Url, Call);
     switch (Code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
         Kind = ESoapTransportError::tkConnect;
-        Text = QStringLiteral("Nelze se připojit k serveru %1.").arg(Url);
+        Text = QStringLiteral("Nelze se připojit k serveru %1%2.").arg(Url, Call);
         break;
     case CURLE_OPERATION_TIMEDOUT:
         Kind = ESoapTransportError::tkTimeout;
-        Text = QStringLiteral("Server %1 neodpověděl v časovém limitu.").arg(Url);
+        Text = Unknown ? QStringLiteral("Server %1 neodpověděl v časovém limitu na požadavek%2%3")
+                             .arg(Url, Named, Fate)
+                       : QStringLiteral("Server %1 neodpověděl v časovém limitu%2.").arg(Url, Call);
         break;
     case CURLE_WRITE_ERROR:
         if (Refused)
             return ESoapTransportError(ESoapTransportError::tkRefused,
-                QStringLiteral("Odpověď serveru %1 byla odmítnuta.").arg(Url));
+                QStringLiteral("Odpověď serveru %1%2 byla odmítnuta.").arg(Url, Call));
         if (TooLarge)
             return ESoapTransportError(ESoapTransportError::tkTooLarge,
-                QStringLiteral("Odpověď serveru %1 je delší než %2 bajtů.").arg(Url).arg(MaxBytes));
+                QStringLiteral("Odpověď serveru %1%2 je delší než %3 bajtů.")
+                    .arg(Url, Call)
+                    .arg(MaxBytes));
         break;
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
+    case CURLE_SEND_FAIL_REWIND:
         Kind = ESoapTransportError::tkBroken;
-        Text = QStringLiteral("Spojení se serverem %1 bylo přerušeno.").arg(Url);
+        Text = QStringLiteral("Spojení se serverem %1 bylo přerušeno%2.").arg(Url, Call);
         break;
     case CURLE_PEER_FAILED_VERIFICATION:
-        Text = QStringLiteral("Certifikát serveru %1 nelze ověřit.").arg(Url);
+        Text = QStringLiteral("Certifikát serveru %1 nelze ověřit%2.").arg(Url, Call);
         break;
     default:
         break;
     }
-    if (!Detail.isEmpty())
-        Text += QStringLiteral(" (") + Detail + QLatin1Char(')');
+    if (Unknown && Kind != ESoapTransportError::tkTimeout)
+        Text = QStringLiteral("Spojení se serverem %1 bylo přerušeno po odeslání požadavku%2%3")
+                   .arg(Url, Named, Fate);
     return ESoapTransportError(Kind, Text);
+}
+
+// Whether a failure with Code can leave the peer with the whole request received: the connection
+// broke or went silent after the request was sent. Failures to connect, to verify the peer and the
+// answers refused while they arrived (the peer answered) cannot.
+bool MayHaveArrived(CURLcode Code)
+{
+    switch (Code) {
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_SEND_FAIL_REWIND:
+    case CURLE_ABORTED_BY_CALLBACK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Hands a request's body to curl piece by piece. Nothing rewinds it: without a seek callback curl
+// cannot send the body a second time, so a request read this way is never sent twice.
+struct TSendState
+{
+    const QByteArray* Body = nullptr;
+    qsizetype Offset = 0;
+};
+
+size_t ReadBody(char* Buffer, size_t Size, size_t Count, void* UserData)
+{
+    auto* State = static_cast<TSendState*>(UserData);
+    const qsizetype Room = qsizetype(Size * Count);
+    const qsizetype Piece = std::min(Room, State->Body->size() - State->Offset);
+    if (Piece > 0)
+        std::memcpy(Buffer, State->Body->constData() + State->Offset, std::size_t(Piece));
+    State->Offset += Piece;
+    return std::size_t(Piece);
 }
 
 // Sets the request of a call on Handle (Url must live as long as the transfer, and so must
@@ -155,14 +211,16 @@ size_t DropBody(char*, size_t Size, size_t Count, void*)
 
 namespace {
 
-// The abort state of a transport's handle. The connection's socket is kept while one is open, so
-// that an abort from another thread can shut it down: a shut-down socket ends the transfer at once,
-// where the progress callback may take a second to come.
+// The abort state of a transport's handle. The sockets of its connections are kept while they are
+// open (the handle may keep several: a request that is not resendable opens one of its own), so
+// that an abort from another thread can shut down the one in use: a shut-down socket ends the
+// transfer at once, where the progress callback may take a second to come. The others are idle;
+// shutting them down too only makes the handle open a fresh connection the next time.
 struct TAbortState
 {
     std::atomic<bool> Aborted {false};
     std::mutex SocketMutex;
-    curl_socket_t Socket = CURL_SOCKET_BAD;
+    std::vector<curl_socket_t> Sockets;
 };
 
 curl_socket_t OpenSocket(void* UserData, curlsocktype, curl_sockaddr* Address)
@@ -173,7 +231,7 @@ curl_socket_t OpenSocket(void* UserData, curlsocktype, curl_sockaddr* Address)
     if (Socket == CURL_SOCKET_BAD)
         return Socket;
     const std::lock_guard Lock(State->SocketMutex);
-    State->Socket = Socket;
+    State->Sockets.push_back(Socket);
     if (State->Aborted)
         ::shutdown(Socket, SHUT_RDWR);
     return Socket;
@@ -184,8 +242,7 @@ int CloseSocket(void* UserData, curl_socket_t Socket)
     auto* State = static_cast<TAbortState*>(UserData);
     {
         const std::lock_guard Lock(State->SocketMutex);
-        if (State->Socket == Socket)
-            State->Socket = CURL_SOCKET_BAD;
+        std::erase(State->Sockets, Socket);
     }
     return ::close(Socket);
 }
@@ -202,6 +259,7 @@ struct TCurlSoapTransport::TState
     CURL* Handle = nullptr;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
     TAbortState Abort;
+    CURLcode LastLogged = CURLE_OK;  // the failure whose details the log has now
 };
 
 TCurlSoapTransport::TCurlSoapTransport(TCurlTransportOptions Options)
@@ -227,8 +285,8 @@ void TCurlSoapTransport::Abort()
     TAbortState& State = FState->Abort;
     State.Aborted = true;
     const std::lock_guard Lock(State.SocketMutex);
-    if (State.Socket != CURL_SOCKET_BAD)
-        ::shutdown(State.Socket, SHUT_RDWR);
+    for (const curl_socket_t Socket : State.Sockets)
+        ::shutdown(Socket, SHUT_RDWR);
 }
 
 void TCurlSoapTransport::ClearAbort()
@@ -251,6 +309,18 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
     FState->ErrorBuffer[0] = 0;
 
     curl_slist* Headers = SetRequest(Handle, Url, Request, FOptions);
+    // libcurl sends a request once more on a fresh connection when a kept one closed before any
+    // answer came, though the peer may have carried it out already. Only a request that changes
+    // nothing may go that way; any other goes out on a connection of its own (no kept connection,
+    // so nothing to send again on) with a body that cannot be rewound.
+    TSendState Sending;
+    Sending.Body = &Request.Body;
+    curl_easy_setopt(Handle, CURLOPT_FRESH_CONNECT, Request.Resendable ? 0L : 1L);
+    if (!Request.Resendable) {
+        curl_easy_setopt(Handle, CURLOPT_POSTFIELDS, nullptr);
+        curl_easy_setopt(Handle, CURLOPT_READFUNCTION, ReadBody);
+        curl_easy_setopt(Handle, CURLOPT_READDATA, &Sending);
+    }
     curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(Handle, CURLOPT_WRITEDATA, &Received);
     curl_easy_setopt(Handle, CURLOPT_HEADERFUNCTION, ReadHeader);
@@ -259,15 +329,28 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
 
     const CURLcode Code = curl_easy_perform(Handle);
     curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(Handle, CURLOPT_READDATA, nullptr);
     curl_slist_free_all(Headers);
 
     if (Code != CURLE_OK) {
-        const QString Detail = QString::fromUtf8(
-            FState->ErrorBuffer[0] != 0 ? FState->ErrorBuffer : curl_easy_strerror(Code))
-                                   .trimmed();
-        throw TransportError(Code, Request.Url, Received.TooLarge, Received.Refused,
-            FOptions.MaxResponseBytes, Detail);
+        curl_off_t Sent = 0;
+        curl_easy_getinfo(Handle, CURLINFO_SIZE_UPLOAD_T, &Sent);
+        // The whole body went out: the peer may have it, and may have acted on it.
+        const bool Unknown = !Request.Resendable && MayHaveArrived(Code) && !Request.Body.isEmpty()
+            && Sent >= curl_off_t(Request.Body.size());
+        const ESoapTransportError Error = TransportError(Code, Request, Received.TooLarge,
+            Received.Refused, FOptions.MaxResponseBytes, Unknown);
+        // curl's own words go to the log, once while the same failure lasts.
+        if (Code != FState->LastLogged) {
+            FState->LastLogged = Code;
+            const QString Detail = QString::fromUtf8(
+                FState->ErrorBuffer[0] != 0 ? FState->ErrorBuffer : curl_easy_strerror(Code))
+                                       .trimmed();
+            WriteLog(mtWrn, Error.Message() + QStringLiteral(" Knihovna libcurl: ") + Detail);
+        }
+        throw Error;
     }
+    FState->LastLogged = CURLE_OK;
 
     long Status = 0;
     curl_easy_getinfo(Handle, CURLINFO_RESPONSE_CODE, &Status);

@@ -18,8 +18,12 @@ struct TCurlTransportOptions
 // The HTTP(S) transport over libcurl. The call blocks and processes no events, so nothing else
 // of the program runs while the server answers. TLS certificates and host names are verified
 // against the system's trusted authorities; only http and https URLs are followed, no redirect
-// is followed, and loopback addresses never go through a proxy. The connection is kept open
-// between calls. One thread at a time, but for Abort.
+// is followed, and loopback addresses never go through a proxy. A request is never sent twice:
+// only a resendable one (TSoapHttpRequest::Resendable) travels on a connection kept from an
+// earlier call; every other one on a fresh connection. A failure says in Czech what failed (the
+// request's operation) and, for a request that is not resendable whose whole body went out
+// before the connection broke or went silent, that its fate is unknown; curl's own description
+// goes to the log. One thread at a time, but for Abort.
 class TCurlSoapTransport : public ISoapTransport
 {
 public:

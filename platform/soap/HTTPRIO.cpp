@@ -5,18 +5,32 @@
 #include "platform/soap/SoapError.h"
 
 #include <memory>
+#include <typeinfo>
 #include <utility>
 
 namespace {
 
-QString HttpErrorText(const TSoapHttpReply& Reply)
+QString HttpErrorText(const TSoapHttpReply& Reply, const QString& Operation)
 {
     const QString Reason = QString::fromLatin1(Reply.ReasonPhrase).trimmed();
     if (Reason.isEmpty())
-        return QStringLiteral("Server odpověděl chybou HTTP %1.").arg(Reply.StatusCode);
-    return QStringLiteral("Server odpověděl chybou HTTP %1 (%2).")
+        return QStringLiteral("Server odpověděl na volání %1 chybou HTTP %2.")
+            .arg(Operation)
+            .arg(Reply.StatusCode);
+    return QStringLiteral("Server odpověděl na volání %1 chybou HTTP %2 (%3).")
+        .arg(Operation)
         .arg(Reply.StatusCode)
         .arg(Reason);
+}
+
+// An answer that is no readable SOAP message fails naming the operation it answers; a text that
+// names it already (a missing or unreadable parameter) stays as it is.
+[[noreturn]] void ThrowUnreadable(const ESoapError& Error, const QString& Operation)
+{
+    const QString Prefix = QStringLiteral("Odpověď serveru na ") + Operation;
+    if (Error.Message().startsWith(Prefix))
+        throw Error;
+    throw ESoapError(Prefix + QStringLiteral(": ") + Error.Message());
 }
 
 }  // namespace
@@ -50,6 +64,7 @@ TSoapValue THTTPRIO::Invoke(
     Request.Url = FURL;
     Request.SoapAction = InvRegistry().GetActionURI(Interface, OperationName).toUtf8();
     Request.Body = WriteSoapRequest(Info->Namespace, Operation, Args);
+    Request.Operation = OperationName;
 
     // The answer is read into a copy of the arguments that the reader owns: the exchange may run
     // on another thread and outlive a caller that stopped waiting for it. Operation lives in the
@@ -57,7 +72,7 @@ TSoapValue THTTPRIO::Invoke(
     auto Answered = std::make_shared<TSoapArgs>(Args);
     const TSoapReadLimits Limits = FReadLimits;
     TSoapValue Result = FTransport->Call(std::move(Request),
-        [Answered, &Operation, Limits](TSoapHttpReply&& Reply) {
+        [Answered, &Operation, OperationName, Limits](TSoapHttpReply&& Reply) {
             if (Reply.StatusCode != 200) {
                 // A fault may come with any status; anything else that is not 200 is an HTTP
                 // error.
@@ -65,12 +80,19 @@ TSoapValue THTTPRIO::Invoke(
                 try {
                     Entry = ReadSoapBodyEntry(std::move(Reply.Body), Limits);
                 } catch (const ESoapError&) {
-                    throw ESoapHttpError(Reply.StatusCode, HttpErrorText(Reply));
+                    throw ESoapHttpError(Reply.StatusCode, HttpErrorText(Reply, OperationName));
                 }
                 ThrowIfSoapFault(Entry);
-                throw ESoapHttpError(Reply.StatusCode, HttpErrorText(Reply));
+                throw ESoapHttpError(Reply.StatusCode, HttpErrorText(Reply, OperationName));
             }
-            return ReadSoapResponse(std::move(Reply.Body), Operation, *Answered, Limits);
+            try {
+                return ReadSoapResponse(std::move(Reply.Body), Operation, *Answered, Limits);
+            } catch (const ESoapError& Error) {
+                // The reader's own failures; a fault the server sent stays the server's text.
+                if (typeid(Error) != typeid(ESoapError))
+                    throw;
+                ThrowUnreadable(Error, OperationName);
+            }
         });
     Args = std::move(*Answered);
     return Result;

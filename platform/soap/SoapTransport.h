@@ -12,6 +12,14 @@ struct TSoapHttpRequest
     QString Url;
     QByteArray SoapAction;  // without the quotes of the header
     QByteArray Body;
+    // What the request asks for (an operation's name), named in the transport's failure
+    // messages; empty: none is named.
+    QString Operation {};
+    // The request changes nothing at the peer (a query): it may travel on a connection kept from
+    // an earlier request, and the transport may send it once more on a fresh connection when the
+    // kept one turns out closed before any answer came. Otherwise it goes out once, on a
+    // connection of its own, and is never sent again by the transport.
+    bool Resendable = false;
 };
 
 // The peer's answer: any status; the caller decides what a status means.

@@ -1090,3 +1090,43 @@ TEST_F(MainWindow, ALastingFaultOfAMegabyteIsWrittenOnceAndCountedWhenItEnds)
         << Log.Lines().join('\n').left(2000).toStdString();
     Window.reset();
 }
+
+// The session's check while a page's poll waits makes the poll give way: nothing is told of the
+// poll that was given up, whether its fetch let the dropped call's failure through or made a
+// failure of its own to show of it (as a page's fetch does), and the page is asked once more and
+// shown the answer.
+TEST_F(MainWindow, ASessionCheckDuringAPollShowsNoMessageAndThePollIsAskedAgain)
+{
+    TTestServer Server;
+    Connect(Server);
+    for (const bool Caught : {false, true}) {
+        SCOPED_TRACE(Caught ? "caught by the fetch" : "let through");
+        int Polls = 0;
+        int Applied = 0;
+        Fakes[0]->OnPoll = [&, Caught]() -> TPollFetch {
+            ++Polls;
+            return [&, Caught](LumerixController& Lumerix, TCID, const QString&) -> TPollApply {
+                try {
+                    Lumerix.ServerName();
+                } catch (const std::exception& Error) {
+                    if (!Caught)
+                        throw;
+                    return [Failure = MessageText(Error)] { MessageError(Failure); };
+                }
+                return [&] { ++Applied; };
+            };
+        };
+        Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000).Times(1));
+        Window->TimerTimer();
+        ASSERT_TRUE(Window->Polling());
+        ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1; }));
+        Window->Connection().CheckRunning();
+        Server.AnswerHeld();
+        SettleWindow(*Window);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        EXPECT_EQ(Polls, 2);
+        EXPECT_EQ(Applied, 1);
+        EXPECT_TRUE(Window->Connected());
+        EXPECT_EQ(Window->Connection().State, csOk);
+    }
+}

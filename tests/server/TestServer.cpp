@@ -9,11 +9,13 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -60,6 +62,33 @@ quint16 BoundPort(int Socket)
     if (::getsockname(Socket, reinterpret_cast<sockaddr*>(&Address), &Length) != 0)
         return 0;
     return ntohs(Address.sin_port);
+}
+
+// Closes the connection that a request came in on without a byte of answer: the connection's
+// socket, found among the process's descriptors by its two ports, is shut down both ways, so the
+// client sees it close before any answer. The library's own writing of the answer then fails.
+void CloseWithoutReply(int LocalPort, int RemotePort)
+{
+    DIR* Descriptors = ::opendir("/proc/self/fd");
+    if (Descriptors == nullptr)
+        return;
+    const int Listing = ::dirfd(Descriptors);
+    while (const dirent* Entry = ::readdir(Descriptors)) {
+        const int Descriptor = std::atoi(Entry->d_name);
+        if (Descriptor <= 2 || Descriptor == Listing)
+            continue;
+        sockaddr_in Local {};
+        sockaddr_in Peer {};
+        socklen_t LocalSize = sizeof Local;
+        socklen_t PeerSize = sizeof Peer;
+        if (::getsockname(Descriptor, reinterpret_cast<sockaddr*>(&Local), &LocalSize) != 0
+            || ::getpeername(Descriptor, reinterpret_cast<sockaddr*>(&Peer), &PeerSize) != 0
+            || Local.sin_family != AF_INET || Peer.sin_family != AF_INET)
+            continue;
+        if (ntohs(Local.sin_port) == LocalPort && ntohs(Peer.sin_port) == RemotePort)
+            ::shutdown(Descriptor, SHUT_RDWR);
+    }
+    ::closedir(Descriptors);
 }
 
 }  // namespace
@@ -154,6 +183,10 @@ void TTestServer::Listen()
                 Action = Action.mid(1, Action.size() - 2);
             Request.SoapAction = Action;
             const TAnswer Answered = Answer(std::move(Request));
+            if (Answered.NoReply) {
+                CloseWithoutReply(HttpRequest.local_port, HttpRequest.remote_port);
+                return;
+            }
             if (Answered.Drop) {
                 // Headers promise a body that never comes: the client sees the connection break.
                 HttpResponse.set_content_provider(1024, "text/xml",
@@ -297,7 +330,7 @@ TSoapHttpReply TTestServer::Handle(const TSoapHttpRequest& Request)
                 QStringLiteral("Nelze se připojit k serveru %1 (server neběží).").arg(Request.Url));
     }
     TAnswer Answered = Answer(Request);
-    if (Answered.Drop)
+    if (Answered.Drop || Answered.NoReply)
         throw ESoapTransportError(ESoapTransportError::tkBroken,
             QStringLiteral("Spojení se serverem %1 bylo přerušeno.").arg(Request.Url));
     return Answered.Reply;
@@ -383,13 +416,28 @@ TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request)
             return TAnswer {{200, "OK",
                 WriteSoapResponse(
                     Namespace, Operation.Soap, Args, TSoapValue::String(Injected.Text))}};
+        case TTestFault::fkNoReply:
+            break;
         }
     }
 
     std::lock_guard Guard(FLock);
+    TAnswer Answered = Dispatch(Entry.Name, Index, Args);
+    Answered.NoReply = HasFault && Injected.Kind == TTestFault::fkNoReply;
+    return Answered;
+}
+
+TTestServer::TAnswer TTestServer::Dispatch(const QString& Name, int Index, TSoapArgs& Args)
+{
+    const QString Namespace = QLatin1StringView(kControllerNamespace);
+    const TLumerixControllerOperation& Operation = LumerixControllerOperations()[Index];
+    const auto Fault = [](const char* Code, const QString& Text) {
+        return TAnswer {
+            {500, "Internal Server Error", WriteSoapFault(QLatin1StringView(Code), Text)}};
+    };
     if (!Operation.Open
         && FState.FindSession(Args[0].AsCardinal(), Args[1].AsString()) == nullptr) {
-        if (Entry.Name == u"IsRunning")
+        if (Name == u"IsRunning")
             return TAnswer {{200, "OK",
                 WriteSoapResponse(Namespace, Operation.Soap, Args, TSoapValue::Boolean(false))}};
         return Fault("SOAP-ENV:Server",

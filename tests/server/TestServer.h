@@ -26,6 +26,7 @@ struct TTestFault
                   // server's stop and ClearFaults end the wait with a broken connection instead
         fkAnswer,  // a well-formed answer whose result is the string Text, in place of what the
                    // operation (one that returns a string) would answer; the operation does not run
+        fkNoReply,  // the operation runs, then the connection closes without a byte of answer
     };
 
     static TTestFault SoapFault(const QString& Text) { return {fkSoapFault, Text, 0, -1, {}}; }
@@ -33,6 +34,7 @@ struct TTestFault
     static TTestFault Drop() { return {fkDrop, QString(), 0, -1, {}}; }
     static TTestFault Delay(int Milliseconds) { return {fkDelay, QString(), Milliseconds, -1, {}}; }
     static TTestFault Answer(const QString& Text) { return {fkAnswer, Text, 0, -1, {}}; }
+    static TTestFault NoReply() { return {fkNoReply, QString(), 0, -1, {}}; }
     // The same fault for the next Calls calls only.
     TTestFault Times(int Calls) const { return {Kind, Text, DelayMs, Calls, Except}; }
     // The same fault for every operation but those named (of a fault for every operation).
@@ -134,9 +136,12 @@ private:
     {
         TSoapHttpReply Reply;
         bool Drop = false;
+        bool NoReply = false;  // the connection closes without any answer
     };
 
     TAnswer Answer(TSoapHttpRequest Request);
+    // What the operation answers; under FLock.
+    TAnswer Dispatch(const QString& Name, int Index, TSoapArgs& Args);
     bool TakeFault(const QString& Operation, TTestFault& Fault);
     // The kind of session that the journal records for a call; under FLock.
     TSessionKind SessionOf(const QString& Name, const TLumerixControllerOperation& Operation,

@@ -117,7 +117,16 @@ TEST_F(DatabasesModel, AFailedReadOfTheListIsToldAndClearsTheView)
         EXPECT_FALSE(View.Enabled);
         EXPECT_TRUE(View.Root.isEmpty());
         EXPECT_TRUE(View.Rows.isEmpty());
-        EXPECT_EQ(Messages, QStringList {QString::fromUtf8(TDatabasesModel::kReadError)});
+        // The page's own sentence, then what failed: the operation and its failure in Czech.
+        ASSERT_EQ(Messages.size(), 1);
+        const QString Told = MessagePlainText(Messages[0]);
+        EXPECT_TRUE(Told.startsWith(QString::fromUtf8(TDatabasesModel::kReadError))) << Told.toStdString();
+        // A lost server fails the first call already, the default folder's.
+        EXPECT_TRUE(Told.contains(QStringLiteral("GetDatabaseList")) || Told.contains(QStringLiteral("GetDatabaseRoot")))
+            << Told.toStdString();
+        EXPECT_TRUE(Told.contains(Failure.Shown)) << Told.toStdString();
+        EXPECT_FALSE(Told.contains(QStringLiteral("(Operation")) || Told.contains(QStringLiteral("Failed ")))
+            << Told.toStdString();
     }
 }
 

@@ -2,14 +2,15 @@
 
 #include "platform/soap/SoapError.h"
 #include "tests/platform/soap/LoopbackPort.h"
-
-#include <QRegularExpression>
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(CurlTransportFailure, CzechSentenceLeadsAndCurlsDetailFollowsInBrackets)
+// A failure is one Czech sentence that names the operation; curl's own English words go to the
+// log only, once while the same failure lasts.
+TEST(CurlTransportFailure, ACzechSentenceNamesTheOperationAndCurlsDetailGoesToTheLog)
 {
     const TLoopbackPort Closed(TLoopbackPort::lpRefusing);
     const TLoopbackPort Silent;
@@ -20,30 +21,37 @@ TEST(CurlTransportFailure, CzechSentenceLeadsAndCurlsDetailFollowsInBrackets)
         const char* Name;
         QString Url;
         ESoapTransportError::TKind Kind;
-        QString Sentence;  // the Czech text before the detail
+        QString Sentence;
     };
     const TCase Cases[] = {
         {"refused", Closed.Url(), ESoapTransportError::tkConnect,
-            QStringLiteral("Nelze se připojit k serveru %1.").arg(Closed.Url())},
+            QStringLiteral("Nelze se připojit k serveru %1 (volání Version).").arg(Closed.Url())},
         {"silent", Silent.Url(), ESoapTransportError::tkTimeout,
-            QStringLiteral("Server %1 neodpověděl v časovém limitu.").arg(Silent.Url())},
+            QStringLiteral("Server %1 neodpověděl v časovém limitu (volání Version).").arg(Silent.Url())},
     };
     TCurlTransportOptions Options;
     Options.TimeoutMs = 300;
     TCurlSoapTransport Transport(Options);
-    const QRegularExpression Shape(QStringLiteral("^([^()]+\\.) \\(([^()]+)\\)$"));
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        try {
-            Transport.Post({Case.Url, "a", "<a/>"});
-            ADD_FAILURE() << "no failure";
-        } catch (const ESoapTransportError& Error) {
-            EXPECT_EQ(Error.Kind(), Case.Kind);
-            const QRegularExpressionMatch Match = Shape.match(Error.Message());
-            ASSERT_TRUE(Match.hasMatch()) << Error.what();
-            EXPECT_EQ(Match.captured(1), Case.Sentence);
-            EXPECT_FALSE(Match.captured(2).trimmed().isEmpty());
+        TLogCapture Log;
+        for (int Call = 0; Call < 2; ++Call) {
+            try {
+                TSoapHttpRequest Request {Case.Url, "a", "<a/>"};
+                Request.Operation = QStringLiteral("Version");
+                Request.Resendable = true;
+                Transport.Post(Request);
+                ADD_FAILURE() << "no failure";
+            } catch (const ESoapTransportError& Error) {
+                EXPECT_EQ(Error.Kind(), Case.Kind);
+                EXPECT_EQ(Error.Message(), Case.Sentence);
+            }
         }
+        const QStringList Lines = Log.Lines();
+        ASSERT_EQ(Lines.size(), 1) << Lines.join(u'\n').toStdString();
+        EXPECT_TRUE(Lines[0].startsWith(QStringLiteral("WRN: ") + Case.Sentence + QStringLiteral(" Knihovna libcurl: ")))
+            << Lines[0].toStdString();
+        EXPECT_GT(Lines[0].size(), Case.Sentence.size() + 30);
     }
 }
 

@@ -74,9 +74,9 @@ TEST_F(HTTPRIOTest, StatusAndBodyDecideTheException)
         {{200, "OK", Fault}, "fault", "Neznámý klient"},
         {{400, "Bad Request", Fault}, "fault", "Neznámý klient"},
         {{500, "Internal Server Error", QByteArray()}, "http",
-            "Server odpověděl chybou HTTP 500 (Internal Server Error)."},
-        {{404, "", "<html>Not found</html>"}, "http", "Server odpověděl chybou HTTP 404."},
-        {{200, "OK", "<html>Not found</html>"}, "soap", "Neplatná zpráva SOAP"},
+            "Server odpověděl na volání Echo chybou HTTP 500 (Internal Server Error)."},
+        {{404, "", "<html>Not found</html>"}, "http", "Server odpověděl na volání Echo chybou HTTP 404."},
+        {{200, "OK", "<html>Not found</html>"}, "soap", "Odpověď serveru na Echo: Neplatná zpráva SOAP"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Message);
