@@ -756,10 +756,12 @@ TEST_F(MainWindow, AStuckServerCostsOneWaitAndOneMessageAndThePageIsShownAgainWh
         TTestFault::Delay(120000).ExceptFor({QStringLiteral("IsRunning")}));
     for (int Tick = 0; Tick < 10; ++Tick)
         Window->TimerTimer();
-    // The page's call, and the same question asked again in the background (once more at a tick
-    // that finds it unanswered past the time-out, as ten ticks may on a busy machine).
+    // The page's call, and the same question asked again in the background (the ticks advance
+    // it, the window's own among them; a tick that finds it unanswered past the time-out asks it
+    // once more, as on a busy machine).
     EXPECT_EQ(Asked, 1);
-    EXPECT_GE(Server.Calls(QStringLiteral("ServerName")).size(), 2u);
+    EXPECT_TRUE(
+        RunEventsUntil([&] { return Server.Calls(QStringLiteral("ServerName")).size() >= 2; }));
     ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("neodpověděl v časovém limitu")));
     // The connection list tells of the outage; the session lives on.
