@@ -898,9 +898,12 @@ TEST_F(MainWindow, ANavigationClickShowsThePageAtOnceAndTheLoopGoesOnWhileItsAns
     int Turns = 0;
     QTimer Ticker;
     QObject::connect(&Ticker, &QTimer::timeout, [&] {
-        // The loop turns while the server holds the page's call; then the server answers.
-        if (Server.HeldCalls() == 1 && ++Turns == 3)
+        // The loop turns while the server holds the page's call; then the server answers (and
+        // the count stops: the held call is let go on the server's thread a moment later).
+        if (Server.HeldCalls() == 1 && ++Turns == 3) {
+            Ticker.stop();
             Server.AnswerHeld();
+        }
     });
     Ticker.start(5);
     ASSERT_TRUE(RunEventsUntil([&] { return !Shown.isEmpty(); }));
