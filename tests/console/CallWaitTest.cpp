@@ -230,6 +230,55 @@ TEST_F(CallWait, InputThatTheWorkNamesDropsItsQueriesAtOnceAndItsLaterCallsFailW
     EXPECT_FALSE(Proxy->ServerIp().isEmpty());
 }
 
+TEST_F(CallWait, HeldNavigationDropsTheDroppableWorkThatWouldRunBeforeIt)
+{
+    // The navigation is clicked while a change waits (no work to drop then); the handler goes on
+    // to work the click drops: that work asks the server nothing, and the click comes after.
+    Server.InjectFault(QStringLiteral("RequestConnect"), TTestFault::Delay(60000).Times(1));
+    int OutsideClicks = 0;
+    QObject::connect(Outside, &QPushButton::clicked, [&] { ++OutsideClicks; });
+    bool Given = false;
+    WhenServerHolds(Server, [&] {
+        Given = true;
+        Click(Outside);
+        Server.AnswerHeld();
+    });
+    QString Password;
+    try {
+        Proxy->RequestConnect(QStringLiteral("nikdo"), QStringLiteral("PC"), Password);
+    } catch (const ESoapError&) {
+        // the server's own answer to an unknown user
+    }
+    EXPECT_TRUE(Given);
+    {
+        const TDroppableWork Work([this](const QWidget* Target) { return Target == Outside; });
+        const std::size_t Asked = Server.Journal().size();
+        EXPECT_THROW(Proxy->ServerName(), ECallDropped);
+        EXPECT_EQ(Server.Journal().size(), Asked);
+        EXPECT_EQ(OutsideClicks, 0);
+    }
+    ASSERT_TRUE(RunEventsUntil([] { return !InputHeld(); }));
+    EXPECT_EQ(OutsideClicks, 1);
+}
+
+TEST_F(CallWait, InputThatDropsTheOnlyWaitingHandlerEndingWithItsWorkComesAfterAsGiven)
+{
+    // A check that does nothing more once dropped (a tick's) gives way to any input, which then
+    // acts on what the user saw: nothing changed it.
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    int InsideClicks = 0;
+    QObject::connect(Inside, &QPushButton::clicked, [&] { ++InsideClicks; });
+    {
+        const TDroppableWork Check([](const QWidget*) { return true; }, true);
+        WhenServerHolds(Server, [&] { Click(Inside); });
+        EXPECT_THROW(Proxy->ServerName(), ECallDropped);
+        EXPECT_EQ(InsideClicks, 0);
+    }
+    ASSERT_TRUE(RunEventsUntil([] { return !InputHeld(); }));
+    EXPECT_EQ(InsideClicks, 1);
+    Server.ClearFaults();
+}
+
 TEST_F(CallWait, AChangeIsWaitedForToItsEndWhateverTheInput)
 {
     // RequestConnect is no query: the work's input cannot drop it.

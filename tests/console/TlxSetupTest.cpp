@@ -906,7 +906,7 @@ TEST_F(MainWindow, ANavigationClickShowsThePageAtOnceAndTheLoopGoesOnWhileItsAns
     QTimer Ticker;
     QObject::connect(&Ticker, &QTimer::timeout, [&] {
         // The loop turns while the server holds the page's call; then the server answers (and
-        // lets the call go a little later, while the loop goes on).
+        // the count stops: the held call is let go on the server's thread a moment later).
         if (Server.HeldCalls() == 1 && ++Turns == 3) {
             Ticker.stop();
             Server.AnswerHeld();
