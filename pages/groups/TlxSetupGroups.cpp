@@ -55,7 +55,8 @@ TlxSetupGroups::TlxSetupGroups(QWidget* Owner)
         if (FShowing || !FModel)
             return;
         const int Row = RowOf(*FUsers, Node);
-        FFocusedMember = Row >= 0 && Row < Model()->Users().size() ? Model()->Users()[Row].UserName : QString();
+        FFocusedMember = Row >= 0 && Row < Model()->Users().size() ? Model()->Users()[Row].UserName
+                                                                   : QString();
     };
     FUsers->Store().OnChecking = [this](TVtNode Node, TVtCheckState& NewState) {
         if (FShowing || !FModel)
@@ -105,7 +106,8 @@ void TlxSetupGroups::ShowModel()
                                                              : csUncheckedNormal);
     }
     if (Model)
-        RefocusRow(*FUsers, FFocusedMember, [Model](int Row) { return Model->Users()[Row].UserName; });
+        RefocusRow(
+            *FUsers, FFocusedMember, [Model](int Row) { return Model->Users()[Row].UserName; });
 
     FDescriptionEdi->setText(Model ? Model->Description() : QString());
     FDescriptionEdi->setEnabled(Model && Model->DescriptionEnabled());

@@ -36,7 +36,8 @@ TAccountsPage::TAccountsPage(QWidget* Owner, TPageTexts Texts)
         if (FShowing || !FModel)
             return;
         const int Row = RowOf(*FApps, Node);
-        FFocusedApp = Row >= 0 && Row < FModel->Apps().size() ? FModel->Apps()[Row].LicName : QString();
+        FFocusedApp
+            = Row >= 0 && Row < FModel->Apps().size() ? FModel->Apps()[Row].LicName : QString();
     };
     FApps->OnChange = [this](TVtNode) {
         if (FShowing || !FModel)

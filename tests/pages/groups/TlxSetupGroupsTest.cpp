@@ -203,7 +203,8 @@ TEST_F(GroupsPage, TheFocusedMemberStaysFocusedWhenTheApplicationsChange)
     ASSERT_EQ(Apps.DoGetText(Row(Apps, 0), 0, ttNormal), QStringLiteral("MESTO"));
     ClickDrawn(Apps, Row(Apps, 0), 0, hiOnItemLabel);
     SettleWindow(*Window);
-    ASSERT_EQ(Server.Calls(QStringLiteral("MembershipList")).back().Arg(u"LicNames").AsString(), QStringLiteral("MESTO"));
+    ASSERT_EQ(Server.Calls(QStringLiteral("MembershipList")).back().Arg(u"LicNames").AsString(),
+        QStringLiteral("MESTO"));
     ASSERT_NE(int(Users.Store().Index(RowOfMember())), Before) << "the member's row moved";
     EXPECT_EQ(Users.FocusedNode(), RowOfMember());
 

@@ -417,8 +417,10 @@ TEST_F(RemoteAccessDlg, SpacePermitsTheUserOfARowChosenInAnyColumn)
             Server.ClearJournal();
             QTest::keyClick(Dialog.windowHandle(), Qt::Key_Space);
             ASSERT_TRUE(RunEventsUntil([&] { return !ChangingCalls(Server).isEmpty(); }));
-            EXPECT_EQ(ChangingCalls(Server), QStringList {QStringLiteral("SetRemoteAccessPermited")});
-            const TJournalEntry Sent = Server.Calls(QStringLiteral("SetRemoteAccessPermited")).at(0);
+            EXPECT_EQ(
+                ChangingCalls(Server), QStringList {QStringLiteral("SetRemoteAccessPermited")});
+            const TJournalEntry Sent
+                = Server.Calls(QStringLiteral("SetRemoteAccessPermited")).at(0);
             EXPECT_EQ(Sent.Arg(u"UserName").AsString(), Login);
             EXPECT_EQ(Sent.Arg(u"Permit").AsBoolean(), Permit);
             EXPECT_EQ(Ticked(Dialog, Svobodova), Permit);

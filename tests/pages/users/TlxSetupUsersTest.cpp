@@ -447,7 +447,8 @@ TEST_F(UsersPage, SpaceTicksTheChosenApplicationOfTheUserShown)
         EXPECT_EQ(Calls[0].Arg(u"LicName").AsString(), LicName);
         EXPECT_EQ(HeldUser(Login, LicName).LoginName.isEmpty(), !Case.Ticked);
         EXPECT_EQ(IsChecked(Apps.Store().CheckState(Row(Apps, App))), Case.Ticked);
-        EXPECT_EQ(Apps.FocusedNode(), Row(Apps, App)) << "the list filled anew keeps the chosen row";
+        EXPECT_EQ(Apps.FocusedNode(), Row(Apps, App))
+            << "the list filled anew keeps the chosen row";
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
