@@ -129,9 +129,15 @@ TEST(ClientTable, ReadsEveryClientElementIgnoringCase)
     EXPECT_EQ(Clients[1].LastReceiveInterval, 0);
 }
 
+// An empty answer is an empty document: no client.
+TEST(ClientTable, AnEmptyAnswerHasNoClient)
+{
+    EXPECT_TRUE(TlxClientsModel::ClientTableFromXml(QString()).empty());
+}
+
 TEST(ClientTable, ADamagedDocumentIsRefused)
 {
-    for (const char* Text : {"<Clients><client><cid>7</cid></client>", "nesmysl", "<a></b>", "",
+    for (const char* Text : {"<Clients><client><cid>7</cid></client>", "nesmysl", "<a></b>",
              "<?xml version=\"1.0\"?><Clients><client><last-receive-interval>x</last-receive-interval></client></Clients>"}) {
         SCOPED_TRACE(Text);
         EXPECT_THROW(TlxClientsModel::ClientTableFromXml(QString::fromUtf8(Text)), std::exception);
