@@ -289,6 +289,7 @@ TEST_F(DatabasesPage, ALostServerIsToldOnceAndTheNextTickShowsThePageDisconnecte
     // Back again, the next login lists the databases.
     Mend();
     Window->RefreshBtnClick();
+    SettleWindow(*Window);
     EXPECT_GE(RowOf(*Page, "Budovy"), 0);
     EXPECT_TRUE(Enabled(*Page, "InsertBtn"));
 }
