@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 // Runs the events of the window's thread until Done says so; false after a minute.
 inline bool RunEventsUntil(const std::function<bool()>& Done)
@@ -78,6 +79,23 @@ inline void WhenServerHolds(TTestServer& Server, std::function<void()> Action)
                 Action();
         });
     Watch->start();
+}
+
+// The user's Action starts a call of Operation, which the server holds; meanwhile Input, given
+// from the loop of the call's wait, and then the server answers. True once Input was given, which a
+// test asserts (a test failure when the server held no call within a minute).
+inline bool GiveWhileServerHolds(TTestServer& Server, const QString& Operation,
+    std::function<void()> Input, const std::function<void()>& Action)
+{
+    Server.InjectFault(Operation, TTestFault::Delay(60000).Times(1));
+    const auto Given = std::make_shared<bool>(false);
+    WhenServerHolds(Server, [&Server, Given, Input = std::move(Input)] {
+        *Given = true;
+        Input();
+        Server.AnswerHeld();
+    });
+    Action();
+    return RunEventsUntil([&Given] { return *Given; });
 }
 
 // Runs the window's events until no showing waits to run, no poll waits for its answer and no

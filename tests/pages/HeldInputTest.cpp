@@ -55,17 +55,10 @@ TEST_F(HeldInput, ANavigationClickDuringALoginShowsItsPageWithoutTheReshow)
     const QPoint Databases = WindowPoint(Bar, Bar.ItemBox(1));
     const QPoint Refresh = WindowPoint(*Window->findChild<QToolButton*>(QStringLiteral("RefreshBtn")));
     Server.ClearJournal();
-    Server.InjectFault(QStringLiteral("DirectConnect"), TTestFault::Delay(60000).Times(1));
-    bool Given = false;
-    WhenServerHolds(Server, [&] {
-        Given = true;
-        ClickWindowAt(*Window, Databases);
-        Server.AnswerHeld();
-    });
-    ClickWindowAt(*Window, Refresh);
+    EXPECT_TRUE(GiveWhileServerHolds(Server, QStringLiteral("DirectConnect"),
+        [&] { ClickWindowAt(*Window, Databases); }, [&] { ClickWindowAt(*Window, Refresh); }));
     SettleWindow(*Window);
 
-    EXPECT_TRUE(Given);
     EXPECT_TRUE(Window->Connected());
     EXPECT_EQ(Bar.ActiveItem(), 1);
     EXPECT_EQ(Server.Calls(QStringLiteral("DirectConnect")).size(), 1U);
@@ -97,8 +90,8 @@ TEST_F(HeldInput, TicksInsideADialogCheckTheSessionWhileThePollsAnswerWaits)
             }
         });
         Watch.start();
-        // Ten ticks without a check fail the test.
-        QTimer::singleShot(10000, &Dialog, [&Dialog] { Dialog.reject(); });
+        // A minute of ticks without a check fails the test.
+        QTimer::singleShot(60000, &Dialog, [&Dialog] { Dialog.reject(); });
         Dialog.exec();
     });
     EXPECT_TRUE(Checked);

@@ -531,14 +531,12 @@ TEST_P(PluginsPage, ASecondPressOfStartWhileTheStartWaitsLeavesThePluginStarted)
     ASSERT_EQ(Run.text(), QStringLiteral("Spustit"));
     const QPoint At = WindowPoint(Run);
     Server.ClearJournal();
-    Server.InjectFault(QStringLiteral("PluginStart"), TTestFault::Delay(60000).Times(1));
     bool ReadStart = false;
-    WhenServerHolds(Server, [&] {
+    const auto Again = [&] {
         ReadStart = Run.text() == QStringLiteral("Spustit");
         ClickWindowAt(*Window, At);
-        Server.AnswerHeld();
-    });
-    ClickWindowAt(*Window, At);
+    };
+    EXPECT_TRUE(GiveWhileServerHolds(Server, QStringLiteral("PluginStart"), Again, [&] { ClickWindowAt(*Window, At); }));
     SettleWindow(*Window);
     EXPECT_TRUE(ReadStart);
     EXPECT_EQ(ChangingCalls(Server), QStringList({"PluginStart"}));

@@ -357,16 +357,10 @@ TEST_F(UpdateFilesDlg, EscWhileTheReleaseWaitsLeavesTheDialogAccepted)
     Dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Dialog.get()));
     Control<QLineEdit>(*Dialog, "CommentEdi")->setText(QStringLiteral("nové mapy"));
-    Server.InjectFault(QStringLiteral("UpdateReleaseVersion"), TTestFault::Delay(60000).Times(1));
-    bool Given = false;
-    WhenServerHolds(Server, [&] {
-        Given = true;
-        QTest::keyClick(Dialog->windowHandle(), Qt::Key_Escape);
-        Server.AnswerHeld();
-    });
-    ClickWindowAt(*Dialog, WindowPoint(*Control<QWidget>(*Dialog, "ReleaseBtn")));
+    EXPECT_TRUE(GiveWhileServerHolds(Server, QStringLiteral("UpdateReleaseVersion"),
+        [&] { QTest::keyClick(Dialog->windowHandle(), Qt::Key_Escape); },
+        [&] { ClickWindowAt(*Dialog, WindowPoint(*Control<QWidget>(*Dialog, "ReleaseBtn"))); }));
     ASSERT_TRUE(RunEventsUntil([] { return !CallWaiting() && !InputHeld(); }));
-    EXPECT_TRUE(Given);
     EXPECT_FALSE(Dialog->isVisible());
     EXPECT_EQ(Dialog->result(), QDialog::Accepted);
     EXPECT_EQ(Server.Calls(QStringLiteral("UpdateReleaseVersion")).size(), 1U);

@@ -59,6 +59,13 @@ protected:
         Users.SetFocusedNode(Row(Users, Page->Model()->Users().indexOf(Login)));
         ASSERT_EQ(Page->Model()->FocusedUser(), Login);
     }
+    // The point of the window at the name of Login in the list of users, as drawn now.
+    QPoint UserPoint(const QString& Login) const
+    {
+        TcrTreeView& Users = List("Users");
+        return WindowPoint(*Users.viewport(),
+            DrawnRect(Users, Row(Users, Page->Model()->Users().indexOf(Login)), 0, hiOnItemLabel));
+    }
     TTestUser HeldUser(const QString& Login, const QString& LicName)
     {
         return ::HeldUser(Server, Login, LicName);
@@ -286,28 +293,21 @@ TEST_F(UsersPage, InputWhileAnotherUserLoadsChangesNeitherUser)
     const TConsolePictures Pictures;
     ASSERT_NE(Open(lkRemote), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    TcrTreeView& Users = List("Users");
     TcrTreeView& Apps = List("Apps");
     auto& Name = Find<TcrEdit>(QStringLiteral("NameEdi"));
     FocusUser(QStringLiteral("novak"));
     ASSERT_EQ(Apps.DoGetText(Row(Apps, 0), 0, ttNormal), QStringLiteral("MESTO"));
     const QPoint Box = WindowPoint(*Apps.viewport(), DrawnRect(Apps, Row(Apps, 0), 0, hiOnItemCheckbox));
-    const QPoint Kucera = WindowPoint(*Users.viewport(),
-        DrawnRect(Users, Row(Users, Page->Model()->Users().indexOf(QStringLiteral("kucera"))), 0, hiOnItemLabel));
+    const QPoint Kucera = UserPoint(QStringLiteral("kucera"));
     Server.ClearJournal();
-    Server.InjectFault(QStringLiteral("UserLicList"), TTestFault::Delay(60000).Times(1));
-    bool Given = false;
-    WhenServerHolds(Server, [&] {
-        Given = true;
-        // A press on novak's box of MESTO, a click into his name and typing.
+    // A press on novak's box of MESTO, a click into his name and typing.
+    const auto Input = [&] {
         ClickWindowAt(*Window, Box);
         ClickWindowAt(*Window, WindowPoint(Name));
         TypeThroughWindow(*Window, QStringLiteral("XYZ"));
-        Server.AnswerHeld();
-    });
-    ClickWindowAt(*Window, Kucera);
+    };
+    EXPECT_TRUE(GiveWhileServerHolds(Server, QStringLiteral("UserLicList"), Input, [&] { ClickWindowAt(*Window, Kucera); }));
     SettleWindow(*Window);
-    EXPECT_TRUE(Given);
 
     EXPECT_EQ(Page->Model()->FocusedUser(), QStringLiteral("kucera"));
     EXPECT_EQ(ChangingCalls(Server), QStringList());
@@ -326,27 +326,21 @@ TEST_F(UsersPage, ClicksWhileAnAddedUserLoadsClearNobodysPassword)
     const TConsolePictures Pictures;
     ASSERT_NE(Open(lkRemote), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    TcrTreeView& Users = List("Users");
     FocusUser(QStringLiteral("novak"));
-    const QPoint Cerny = WindowPoint(*Users.viewport(),
-        DrawnRect(Users, Row(Users, Page->Model()->Users().indexOf(QStringLiteral("cerny"))), 0, hiOnItemLabel));
+    const QPoint Cerny = UserPoint(QStringLiteral("cerny"));
     const QPoint Clear = WindowPoint(Button("ClearPasswordBtn"));
     OnNextDialog([](QDialog& Dialog) {
         Dialog.findChild<QLineEdit*>(QStringLiteral("Edi0"))->setText(QStringLiteral("aaa"));
         Dialog.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
     });
     Server.ClearJournal();
-    Server.InjectFault(QStringLiteral("UserLicList"), TTestFault::Delay(60000).Times(1));
-    bool Given = false;
-    WhenServerHolds(Server, [&] {
-        Given = true;
+    const auto Input = [&] {
         ClickWindowAt(*Window, Cerny);
         ClickWindowAt(*Window, Clear);
-        Server.AnswerHeld();
-    });
-    ClickWindowAt(*Window, WindowPoint(Button("AddBtn")));
+    };
+    EXPECT_TRUE(GiveWhileServerHolds(Server, QStringLiteral("UserLicList"), Input,
+        [&] { ClickWindowAt(*Window, WindowPoint(Button("AddBtn"))); }));
     SettleWindow(*Window);
-    EXPECT_TRUE(Given);
 
     EXPECT_TRUE(NextDialogAnswered());
     EXPECT_EQ(Page->Model()->FocusedUser(), QStringLiteral("aaa"));
@@ -363,7 +357,6 @@ TEST_F(UsersPage, InputWhileTheEditorSavesLeavesTheServerAndTheWindowAsTheSaveLe
     const TConsolePictures Pictures;
     ASSERT_NE(Open(lkRemote), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    TcrTreeView& Users = List("Users");
     TcrTreeView& Apps = List("Apps");
     FocusUser(QStringLiteral("dvorak"));  // in MESTO and VODA
     TVtNode Water = Row(Apps, 0);
@@ -375,21 +368,16 @@ TEST_F(UsersPage, InputWhileTheEditorSavesLeavesTheServerAndTheWindowAsTheSaveLe
     Phone.clear();
     QTest::keyClicks(&Phone, QStringLiteral("777 123"));
     const QPoint Box = WindowPoint(*Apps.viewport(), DrawnRect(Apps, Water, 0, hiOnItemCheckbox));
-    const QPoint Cerny = WindowPoint(*Users.viewport(),
-        DrawnRect(Users, Row(Users, Page->Model()->Users().indexOf(QStringLiteral("cerny"))), 0, hiOnItemLabel));
+    const QPoint Cerny = UserPoint(QStringLiteral("cerny"));
     Server.InjectFault(QStringLiteral("UserDelete"), TTestFault::SoapFault(QStringLiteral("Uživatele nelze odebrat.")));
     Server.ClearJournal();
-    Server.InjectFault(QStringLiteral("UserSetSettings"), TTestFault::Delay(60000).Times(1));
-    bool Given = false;
-    WhenServerHolds(Server, [&] {
-        Given = true;
+    const auto Input = [&] {
         ClickWindowAt(*Window, Box);
         ClickWindowAt(*Window, Cerny);
-        Server.AnswerHeld();
-    });
-    ClickWindowAt(*Window, WindowPoint(Button("SaveBtn")));
+    };
+    EXPECT_TRUE(GiveWhileServerHolds(Server, QStringLiteral("UserSetSettings"), Input,
+        [&] { ClickWindowAt(*Window, WindowPoint(Button("SaveBtn"))); }));
     SettleWindow(*Window);
-    EXPECT_TRUE(Given);
 
     EXPECT_TRUE(Server.Calls(QStringLiteral("UserDelete")).empty());
     for (const QString& Operation : ChangingCalls(Server))
