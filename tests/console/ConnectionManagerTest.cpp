@@ -29,6 +29,8 @@ protected:
     void SetUp() override
     {
         TConsoleFixture::SetUp();
+        // The loopback server is never slow here, however busy the machine.
+        Manager.SlowServerMs = kNeverSlowMs;
         Server.Edit([](TTestServerState& State) {
             State.AddRemoteUser(QStringLiteral("admin"), QStringLiteral("heslo"));
             State.MachineIdentifier = MachineIdentifier();

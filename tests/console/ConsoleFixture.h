@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+// A threshold of "Server odpovídá pomalu" that no loopback call reaches, for the tests that
+// check the connection list's text of a server answering in time: on a busy machine a login can
+// wait longer than the console's own threshold.
+inline constexpr int kNeverSlowMs = 3600000;
+
 // A console's per-user files in a scratch folder (registry, address file, secrets, program
 // folder) and the messages it shows, recorded instead of shown; questions get Answer.
 class TConsoleFixture : public testing::Test

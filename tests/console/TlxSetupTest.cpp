@@ -144,6 +144,8 @@ protected:
         }
         Window = std::make_unique<TlxSetup>(std::move(Pages),
             std::make_unique<TFileSecretStore>(SecretFile()));
+        // The loopback server is slow only where a test makes it so, however busy the machine.
+        Window->Connection().SlowServerMs = kNeverSlowMs;
     }
 
     QStringList Take()
@@ -693,6 +695,7 @@ TEST_F(MainWindow, ASlowServerIsSaidInTheListAndTheRhythmStays)
     EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Server odpovídá pomalu"));
     EXPECT_EQ(Window->Connection().State, csOk);
     Server.ClearFaults();
+    Window->Connection().SlowServerMs = kNeverSlowMs;
     Window->TimerFired();
     EXPECT_EQ(Server.Calls(QStringLiteral("IsRunning")).size(), 2u);
     EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojeno"));
