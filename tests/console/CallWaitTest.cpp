@@ -146,18 +146,12 @@ TEST_F(CallWait, AMessageThatWorkRunningInsideAWaitShowsCanBeAnsweredAndClosed)
         QMessageBox Box(QMessageBox::Warning, QStringLiteral("Chyba"),
             QStringLiteral("Uživatele nelze odebrat"), QMessageBox::Ok | QMessageBox::Cancel);
         // Answered once the server holds the call, so that the answer comes while the call waits.
-        QTimer Watch;
-        Watch.setInterval(5);
-        QObject::connect(&Watch, &QTimer::timeout, &Box, [&] {
-            if (Server.HeldCalls() == 0)
-                return;
-            Watch.stop();
+        WhenServerHolds(Server, [&Box] {
             EXPECT_TRUE(CallWaiting());
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&Box));
             QAbstractButton* Ok = Box.button(QMessageBox::Ok);
             QTest::mouseClick(Box.windowHandle(), Qt::LeftButton, {}, Ok->mapTo(&Box, Ok->rect().center()));
-        });
-        Watch.start();
+        }, &Box);
         // A message nobody can answer is hidden after a minute, so that the test fails, not hangs.
         QTimer::singleShot(60000, &Box, [&Box] { Box.hide(); });
         Answer = Box.exec();

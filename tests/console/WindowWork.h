@@ -61,10 +61,11 @@ inline void SendClick(QWidget& Window, QPoint Position)
 }
 
 // Runs Action from the window's event loop (whichever runs: a call's wait runs one) once Server
-// holds a call (a delay fault); a minute at most.
-inline void WhenServerHolds(TTestServer& Server, std::function<void()> Action)
+// holds a call (a delay fault); a minute at most. Nothing runs once Context (when given) is gone.
+inline void WhenServerHolds(
+    TTestServer& Server, std::function<void()> Action, QObject* Context = nullptr)
 {
-    auto* Watch = new QTimer;
+    auto* Watch = new QTimer(Context);
     Watch->setInterval(5);
     const QDeadlineTimer Deadline(60000);
     QObject::connect(Watch, &QTimer::timeout, Watch,
