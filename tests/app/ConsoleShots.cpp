@@ -41,6 +41,7 @@
 #include "pages/update/UpdatePageModel.h"
 #include "pages/users/TlxSetupUsers.h"
 #include "pages/users/TlxSetupUsersModel.h"
+#include "tests/ui/WindowIdle.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrNavBar.h"
@@ -141,7 +142,8 @@ public:
         auto* Dialog = qobject_cast<QDialog*>(Watched);
         if (Event->type() == QEvent::Show && Dialog && Dialog->isModal() && !FTaken) {
             FTaken = true;
-            QTimer::singleShot(0, Dialog, [this, Shown = QPointer<QDialog>(Dialog)] {
+            // A dialog that fills itself from the server as it shows is taken filled.
+            WhenWindowIdle(Dialog, [this, Shown = QPointer<QDialog>(Dialog)] {
                 Settle();
                 if (!Shown)
                     return;

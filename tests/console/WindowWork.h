@@ -5,6 +5,7 @@
 #include "console/TlxSetup.h"
 #include "tests/console/WaitForEvents.h"
 #include "tests/server/TestServer.h"
+#include "tests/ui/WindowIdle.h"
 #include "ui/forms/CallWait.h"
 
 #include <QCoreApplication>
@@ -30,19 +31,6 @@ inline bool RunEventsUntil(const std::function<bool()>& Done)
         WaitForEvents(10);
     }
     return true;
-}
-
-// Runs Work from the event loop once no server call keeps the window waiting and no input of the
-// user waits for its delivery, as a user's answer to a dialog comes: a dialog that fills itself from
-// the server is answered filled. Nothing runs once Context is gone.
-inline void WhenWindowIdle(QObject* Context, std::function<void()> Work)
-{
-    QTimer::singleShot(CallWaiting() || InputHeld() ? 10 : 0, Context, [Context, Work = std::move(Work)] {
-        if (CallWaiting() || InputHeld())
-            WhenWindowIdle(Context, Work);
-        else
-            Work();
-    });
 }
 
 // A click at Position of Window as a display delivers it: to the top-level window, which hands it

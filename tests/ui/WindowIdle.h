@@ -1,0 +1,22 @@
+#pragma once
+// Waits for the window to be idle as a user's next step does: no server call keeps it waiting
+// and no input of the user waits for its delivery.
+#include "ui/forms/CallWait.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+// Runs Work from the event loop once no server call keeps the window waiting and no input of the
+// user waits for its delivery, as a user's answer to a dialog comes: a dialog that fills itself from
+// the server is answered filled. Nothing runs once Context is gone.
+inline void WhenWindowIdle(QObject* Context, std::function<void()> Work)
+{
+    QTimer::singleShot(CallWaiting() || InputHeld() ? 10 : 0, Context, [Context, Work = std::move(Work)] {
+        if (CallWaiting() || InputHeld())
+            WhenWindowIdle(Context, Work);
+        else
+            Work();
+    });
+}
