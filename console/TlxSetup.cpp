@@ -533,7 +533,7 @@ void TlxSetup::TimerTimer()
         // user drops the check (and the rest of this tick): the next tick checks again.
         bool Checked = false;
         {
-            const TDroppableWork Droppable([](const QWidget*) { return true; }, true);
+            const TDroppableWork Droppable([](const QWidget*) { return true; }, dhEnds);
             try {
                 FConnection.CheckRunning();
             } catch (const ECallDropped&) {

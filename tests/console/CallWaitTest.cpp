@@ -270,7 +270,7 @@ TEST_F(CallWait, InputThatDropsTheOnlyWaitingHandlerEndingWithItsWorkComesAfterA
     int InsideClicks = 0;
     QObject::connect(Inside, &QPushButton::clicked, [&] { ++InsideClicks; });
     {
-        const TDroppableWork Check([](const QWidget*) { return true; }, true);
+        const TDroppableWork Check([](const QWidget*) { return true; }, dhEnds);
         WhenServerHolds(Server, [&] { Click(Inside); });
         EXPECT_THROW(Proxy->ServerName(), ECallDropped);
         EXPECT_EQ(InsideClicks, 0);

@@ -2,6 +2,7 @@
 
 #include "foundation/EventDelivery.h"
 #include "ui/forms/CallWait.h"
+#include "ui/forms/InputGate.h"
 #include "ui/forms/EscapedException.h"
 #include "ui/forms/HelpAsText.h"
 
@@ -29,7 +30,7 @@ int TxApplication::exec()
 
 bool TxApplication::notify(QObject* Receiver, QEvent* Event)
 {
-    // The user's input waits while a server call does (ui/forms/CallWait.h).
+    // The user's input waits while a server call does (ui/forms/InputGate.h).
     if (HoldInput(Receiver, Event))
         return true;
     // A top-level window hands what it gets on to its widgets (QWidgetWindow), each in a delivery
