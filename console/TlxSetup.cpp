@@ -20,6 +20,7 @@
 #include "ui/reports/Progress.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
+#include "ui/style/WaitInput.h"
 #include "ProgramVersion.h"
 
 #include <QCloseEvent>
@@ -189,7 +190,6 @@ TlxSetup::TlxSetup(
 TlxSetup::~TlxSetup()
 {
     SetCallWaitIndicator(nullptr);
-    SetKeptInput(nullptr);
     ForgetPoll();
     FTimer->stop();
     FConnection.Disconnect();
@@ -290,12 +290,14 @@ void TlxSetup::BuildControls()
         if (Label)
             Label->setVisible(Waiting);
     });
-    // The window's own controls around the pages (the navigation, the connection list and its
-    // buttons) are never changed by waiting work: input to them given while a call waits is
-    // delivered after it. Input to a page is dropped then.
-    SetKeptInput([this](const QWidget* Target) {
-        return Target->window() == this && !FFramesPnl->isAncestorOf(Target);
-    });
+    // The window's own controls around the pages are never changed by waiting work: input to
+    // them given while a call waits is delivered after it, to the same control where it still
+    // stands. The navigation and the connection bar (the list with its drop-down and its buttons)
+    // change the window (a page switch, a login): input held after their first is dropped. Input
+    // to a page is dropped then.
+    SetWaitInput(FNavBar, wiKeptChangesWindow);
+    SetWaitInput(FConnectPnl, wiKeptChangesWindow);
+    SetWaitInput(CloseBtn, wiKept);
 }
 
 void TlxSetup::showEvent(QShowEvent* Event)

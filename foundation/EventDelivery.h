@@ -35,7 +35,7 @@ private:
 
 // While it lives, the delivery that runs it counts as a forwarding: the events it hands on are
 // outermost deliveries when it was one, each a user action of its own. For input held back while
-// a call waited and delivered later from a timer of the console's own (ui/forms/CallWait.h).
+// a call waited and delivered later from a timer of the console's own (ui/forms/InputGate.h).
 class TForwardingDelivery
 {
 public:

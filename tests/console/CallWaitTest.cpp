@@ -1,7 +1,7 @@
 // How the window's thread waits for a server call: the exchange runs on the proxy's call thread
-// while the window's loop goes on, the user's input to the window's navigation waits and comes
-// after while other input is dropped, windows opened inside a wait get their own input, and work
-// that input may drop gives its queries up.
+// while the window's loop goes on, the user's input to a kept control waits and comes after to that
+// control while other input is dropped with a beep, windows opened inside a wait get their own
+// input, and work that input may drop gives its queries up.
 #include "console/soap/ControllerFactory.h"
 #include "platform/soap/SoapError.h"
 #include "tests/console/WindowWork.h"
@@ -9,13 +9,17 @@
 #include "ui/forms/CallWait.h"
 
 #include "ui/forms/TxForm.h"
+#include "ui/style/SystemBeep.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QWheelEvent>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -35,16 +39,17 @@ protected:
     CallWait()
     {
         Window.setObjectName(QStringLiteral("Window"));
-        auto* Layout = new QVBoxLayout(&Window);
+        Layout = new QVBoxLayout(&Window);
         Layout->addWidget(Inside);
         Layout->addWidget(Outside);
-        Window.resize(200, 100);
+        Window.resize(200, 300);
         Window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
         // "venku" stands for the window's navigation, which no waiting work changes.
-        SetKeptInput([this](const QWidget* Target) { return Target == Outside; });
+        SetWaitInput(Outside, wiKept);
+        SetBeepFunction([this] { ++Beeps; });
     }
-    ~CallWait() override { SetKeptInput(nullptr); }
+    ~CallWait() override { SetBeepFunction({}); }
 
     // A click on Button as a display delivers it: to the window first.
     void Click(QPushButton* Button)
@@ -53,9 +58,19 @@ protected:
             Button->mapTo(&Window, Button->rect().center()));
     }
 
+    // A turn of the wheel at Position of the window, as a display delivers it.
+    void Wheel(QPoint Position)
+    {
+        QWheelEvent Turn(QPointF(Position), Window.mapToGlobal(QPointF(Position)), QPoint(),
+            QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(Window.windowHandle(), &Turn);
+    }
+
     TTestServer Server;
     std::shared_ptr<LumerixController> Proxy = CreateControllerProxy(false, Server.Url());
     QWidget Window;
+    QVBoxLayout* Layout = nullptr;
+    int Beeps = 0;
     QPushButton* Inside = new QPushButton(QStringLiteral("uvnitř"));
     QPushButton* Outside = new QPushButton(QStringLiteral("venku"));
 };
@@ -103,9 +118,122 @@ TEST_F(CallWait, InputToTheNavigationDuringACallComesAfterTheAnswerAndOtherInput
     Order << QStringLiteral("answered");
     ASSERT_TRUE(RunEventsUntil([] { return !InputHeld(); }));
     EXPECT_EQ(Order, QStringList({"clicked", "answered", "outside"})) << Order.join(u',').toStdString();
+    EXPECT_EQ(Beeps, 2);  // the click inside and the key
     // Input after the wait acts as usual.
     Click(Inside);
     EXPECT_EQ(Order.back(), QStringLiteral("inside"));
+}
+
+TEST_F(CallWait, AHeldClickIsDroppedWithABeepWhenItsControlNoLongerStandsWhereItWasClicked)
+{
+    // The waiting work puts the kept control above the other one, which lies now where the kept
+    // one was clicked and must not get the click.
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    int InsideClicks = 0;
+    int OutsideClicks = 0;
+    QObject::connect(Inside, &QPushButton::clicked, [&] { ++InsideClicks; });
+    QObject::connect(Outside, &QPushButton::clicked, [&] { ++OutsideClicks; });
+    const QPoint Where = Outside->mapTo(&Window, Outside->rect().center());
+    WhenServerHolds(Server, [&] {
+        Click(Outside);
+        Layout->removeWidget(Outside);
+        Layout->insertWidget(0, Outside);
+        Layout->activate();
+        Server.AnswerHeld();
+    });
+    Proxy->ServerName();
+    ASSERT_TRUE(RunEventsUntil([] { return !InputHeld(); }));
+    ASSERT_NE(Window.childAt(Where), Outside);
+    EXPECT_EQ(OutsideClicks, 0);
+    EXPECT_EQ(InsideClicks, 0);
+    EXPECT_EQ(Beeps, 1);
+}
+
+TEST_F(CallWait, AHeldClickOnAViewLandsOnlyOnTheRowThatWasUnderIt)
+{
+    // The waiting work fills the list anew: with the same rows the click comes to the row clicked;
+    // with a row put above it, the row under the point is another one and the click is dropped.
+    struct TCase
+    {
+        const char* Name;
+        QStringList Refilled;
+        QString Chosen;
+        int Beeps;
+    };
+    const TCase Cases[] = {
+        {"the same rows", {"Brno", "Praha", "Zlín"}, "Praha", 0},
+        {"a row put above", {"Aš", "Brno", "Praha", "Zlín"}, "", 1},
+    };
+    auto* List = new QListWidget;
+    Layout->addWidget(List);
+    List->show();
+    Layout->activate();
+    SetWaitInput(List, wiKept);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Beeps = 0;
+        List->clear();
+        List->addItems({"Brno", "Praha", "Zlín"});
+        List->setCurrentRow(-1);
+        const QPoint Praha = List->viewport()->mapTo(&Window, List->visualItemRect(List->item(1)).center());
+        Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000).Times(1));
+        WhenServerHolds(Server, [&] {
+            QTest::mouseClick(Window.windowHandle(), Qt::LeftButton, {}, Praha);
+            List->clear();
+            List->addItems(Case.Refilled);
+            List->setCurrentRow(-1);
+            Server.AnswerHeld();
+        });
+        Proxy->ServerName();
+        ASSERT_TRUE(RunEventsUntil([] { return !InputHeld(); }));
+        EXPECT_EQ(List->currentItem() ? List->currentItem()->text() : QString(), Case.Chosen);
+        EXPECT_EQ(Beeps, Case.Beeps);
+    }
+}
+
+TEST_F(CallWait, AKeyHeldForAKeptFieldGoesToThatFieldWhenTheWorkMovedTheFocusMeanwhile)
+{
+    auto* Field = new QLineEdit;
+    auto* Other = new QLineEdit;
+    Layout->addWidget(Field);
+    Layout->addWidget(Other);
+    Field->show();
+    Other->show();
+    SetWaitInput(Field, wiKept);
+    SetWaitInput(Other, wiKept);
+    Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    Field->setFocus();
+    ASSERT_TRUE(Field->hasFocus());
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    WhenServerHolds(Server, [&] {
+        QTest::keyClick(Window.windowHandle(), Qt::Key_X);
+        Other->setFocus();  // as a page that moves the focus to its list once it is filled
+        Server.AnswerHeld();
+    });
+    Proxy->ServerName();
+    ASSERT_TRUE(RunEventsUntil([] { return !InputHeld(); }));
+    EXPECT_EQ(Field->text(), QStringLiteral("x"));
+    EXPECT_EQ(Other->text(), QString());
+    EXPECT_EQ(Beeps, 0);
+}
+
+TEST_F(CallWait, TheWheelOverContentDuringAWaitIsDroppedWithOneBeepForARunOfTurns)
+{
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    const QPoint Over = Inside->mapTo(&Window, Inside->rect().center());
+    int BeepsAfterTurns = -1;
+    WhenServerHolds(Server, [&] {
+        for (int Turn = 0; Turn < 3; ++Turn)
+            Wheel(Over);
+        BeepsAfterTurns = Beeps;
+        Click(Inside);
+        Server.AnswerHeld();
+    });
+    Proxy->ServerName();
+    ASSERT_TRUE(RunEventsUntil([] { return !InputHeld(); }));
+    EXPECT_EQ(BeepsAfterTurns, 1);
+    EXPECT_EQ(Beeps, 2);
 }
 
 TEST_F(CallWait, AReleaseOfAPressDroppedDuringAWaitIsDroppedWhenItComesAfterTheWait)
@@ -330,7 +458,7 @@ TEST_F(CallWait, TheApplicationsExitDuringAWaitEndsItOnlyWithTheCallsEnd)
     bool QueryDropped = false;
     QString ChangeError;
     QTimer::singleShot(0, [&] {
-        Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+        Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000).Times(1));
         WhenServerHolds(Server, [] { QCoreApplication::exit(0); });
         const TDroppableWork Work([](const QWidget*) { return false; });
         try {
@@ -341,9 +469,13 @@ TEST_F(CallWait, TheApplicationsExitDuringAWaitEndsItOnlyWithTheCallsEnd)
     });
     QCoreApplication::exec();
     EXPECT_TRUE(QueryDropped);
+    // The server still holds the dropped query: it lets it go, so that the change below is the
+    // call it holds.
+    Server.ClearFaults();
+    ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 0; }));
 
     QTimer::singleShot(0, [&] {
-        Server.InjectFault(QStringLiteral("RequestConnect"), TTestFault::Delay(60000));
+        Server.InjectFault(QStringLiteral("RequestConnect"), TTestFault::Delay(60000).Times(1));
         WhenServerHolds(Server, [this] {
             QCoreApplication::exit(0);
             Server.AnswerHeld();
@@ -357,9 +489,9 @@ TEST_F(CallWait, TheApplicationsExitDuringAWaitEndsItOnlyWithTheCallsEnd)
         }
     });
     QCoreApplication::exec();
-    // The server's own answer to an unknown user, not a value never read.
-    EXPECT_FALSE(ChangeError.isEmpty());
-    EXPECT_FALSE(ChangeError.contains(QStringLiteral("TSoapValue"))) << ChangeError.toStdString();
+    // The server's own answer to an unknown user, neither a time-out nor a value never read.
+    EXPECT_TRUE(ChangeError.contains(QStringLiteral("Uživatel nikdo nemá povolen vzdálený přístup")))
+        << ChangeError.toStdString();
 }
 
 TEST_F(CallWait, AJobRunsOnTheCallThreadAfterTheCallsBeforeItAndTellsItsEndOnTheWindowsThread)

@@ -1,12 +1,22 @@
-// The main window's input while a call waits: a click on the navigation during a login drops the
-// page's re-show and shows its page, and the ticks go on checking the session inside a dialog
-// while the page's poll answer waits for it to close.
+// The main window's input while a call waits, through the window as a user gives it: held input
+// reaches only what it was aimed at (the same control, the same item, where it still stands) and
+// the first input that changes the window ends the keeping of the rest.
+#include "app/PageTable.h"
 #include "pages/databases/TlxSetupDatabases.h"
 #include "pages/server/TlxSetupServer.h"
+#include "pages/users/TlxSetupUsers.h"
+#include "pages/users/TlxSetupUsersModel.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
+#include "ui/controls/TcrComboBox.h"
+#include "ui/style/SystemBeep.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDialog>
+#include <QLayout>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -14,14 +24,38 @@
 
 namespace {
 
+// The window's tick interval in the tests that count the session's checks, so that they need not
+// wait seconds for them.
+constexpr int kQuickTickMs = 50;
+
 class HeldInput : public TPageFixture
 {
 protected:
-    void Open()
+    HeldInput()
     {
-        OpenConsole(lkDirect, {[](QWidget* Owner) { return new TlxSetupServer(Owner); },
-                                  [](QWidget* Owner) { return new TlxSetupDatabases(Owner); }});
+        SetBeepFunction([this] { ++Beeps; });
+    }
+    ~HeldInput() override { SetBeepFunction({}); }
+
+    // The server page and the databases page.
+    void Open(TLoginKind Kind = lkDirect)
+    {
+        Open(Kind,
+            {[](QWidget* Owner) { return new TlxSetupServer(Owner); },
+                [](QWidget* Owner) { return new TlxSetupDatabases(Owner); }});
+    }
+    void Open(TLoginKind Kind, std::vector<TPageFactory> Pages)
+    {
+        OpenConsole(Kind, std::move(Pages));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        Window->Connection().SlowServerMs = kNeverSlowMs;
+    }
+    // The users page alone.
+    TlxSetupUsers* OpenUsers()
+    {
+        TlxSetupUsers* Page = nullptr;
+        Open(lkRemote, {[&](QWidget* Owner) { return Page = new TlxSetupUsers(Owner); }});
+        return Page;
     }
     QSet<QString> Operations() const
     {
@@ -30,6 +64,46 @@ protected:
             Found.insert(Entry.Operation);
         return Found;
     }
+    template <class T> T& Find(QObject& Parent, const char* Name) const
+    {
+        T* Found = Parent.findChild<T*>(QString::fromLatin1(Name));
+        EXPECT_NE(Found, nullptr) << Name;
+        return *Found;
+    }
+    QPoint RefreshPoint() const
+    {
+        return WindowPoint(*Window->findChild<QToolButton*>(QStringLiteral("RefreshBtn")));
+    }
+    // The window's ticks come every kQuickTickMs.
+    void QuickTicks() const
+    {
+        Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly)
+            ->setInterval(kQuickTickMs);
+    }
+    std::size_t Checks() const { return Server.Calls(QStringLiteral("IsRunning")).size(); }
+
+    // The users page's row of Login in its list of users.
+    static TVtNode UserRow(TlxSetupUsers& Page, const QString& Login)
+    {
+        auto& Users = *Page.findChild<TcrTreeView*>(QStringLiteral("Users"));
+        TVtNode Node = Users.GetFirst();
+        for (qsizetype Each = 0; Each < Page.Model()->Users().indexOf(Login) && Node; ++Each)
+            Node = Users.GetNext(Node);
+        return Node;
+    }
+    static void FocusUser(TlxSetupUsers& Page, const QString& Login)
+    {
+        Page.findChild<TcrTreeView*>(QStringLiteral("Users"))->SetFocusedNode(UserRow(Page, Login));
+        ASSERT_EQ(Page.Model()->FocusedUser(), Login);
+    }
+    static QPoint UserPoint(TlxSetupUsers& Page, const QString& Login)
+    {
+        auto& Users = *Page.findChild<TcrTreeView*>(QStringLiteral("Users"));
+        return WindowPoint(
+            *Users.viewport(), DrawnRect(Users, UserRow(Page, Login), 0, hiOnItemLabel));
+    }
+
+    int Beeps = 0;
 };
 
 }  // namespace
@@ -53,10 +127,10 @@ TEST_F(HeldInput, ANavigationClickDuringALoginShowsItsPageWithoutTheReshow)
 
     TcrNavBar& Bar = *Window->NavBar();
     const QPoint Databases = WindowPoint(Bar, Bar.ItemBox(1));
-    const QPoint Refresh = WindowPoint(*Window->findChild<QToolButton*>(QStringLiteral("RefreshBtn")));
     Server.ClearJournal();
-    EXPECT_TRUE(GiveWhileServerHolds(Server, QStringLiteral("DirectConnect"),
-        [&] { ClickWindowAt(*Window, Databases); }, [&] { ClickWindowAt(*Window, Refresh); }));
+    EXPECT_TRUE(GiveWhileServerHolds(
+        Server, QStringLiteral("DirectConnect"), [&] { ClickWindowAt(*Window, Databases); },
+        [&] { ClickWindowAt(*Window, RefreshPoint()); }));
     SettleWindow(*Window);
 
     EXPECT_TRUE(Window->Connected());
@@ -65,6 +139,134 @@ TEST_F(HeldInput, ANavigationClickDuringALoginShowsItsPageWithoutTheReshow)
     for (const QString& Operation : Operations())
         EXPECT_FALSE(ServerPageOnly.contains(Operation)) << Operation.toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Beeps, 0);
+}
+
+// The click on "Databáze" during the login is seen to be taken at once: the bar shows its item as
+// the chosen one while the login still waits.
+TEST_F(HeldInput, ANavigationClickDuringALoginShowsItsItemChosenAtOnce)
+{
+    Open();
+    TcrNavBar& Bar = *Window->NavBar();
+    const auto Fill = [&Bar](int Item) {
+        const QRect Box = Bar.ItemBox(Item);
+        return Bar.grab().toImage().pixelColor(Box.left() + 2, Box.center().y());
+    };
+    const QColor Active = Fill(0);
+    const QColor Other = Fill(1);
+    ASSERT_NE(Active, Other);
+    QColor During[2];
+    EXPECT_TRUE(GiveWhileServerHolds(
+        Server, QStringLiteral("DirectConnect"),
+        [&] {
+            ClickWindowAt(*Window, WindowPoint(Bar, Bar.ItemBox(1)));
+            During[0] = Fill(0);
+            During[1] = Fill(1);
+        },
+        [&] { ClickWindowAt(*Window, RefreshPoint()); }));
+    SettleWindow(*Window);
+
+    EXPECT_EQ(During[1], Active);
+    EXPECT_EQ(During[0], Other);
+    EXPECT_EQ(Bar.ActiveItem(), 1);
+    EXPECT_EQ(Fill(1), Active);
+}
+
+// With every page, in a window so low that the navigation's scroll strips show: during a login a
+// click on the bottom strip, then one on "Skupiny uživatelů" as drawn. The strip's press scrolls
+// the bar after the login; the click after it was aimed at the bar before that scroll and lands on
+// nothing ("Připojení klienti" lies there now): it is dropped with a beep.
+TEST_F(HeldInput, AfterAHeldScrollOfTheNavigationTheClickAimedAtTheBarBeforeIsDropped)
+{
+    Open(lkDirect, ConsolePages());
+    Window->resize(Window->minimumSize());
+    TcrNavBar& Bar = *Window->NavBar();
+    ASSERT_TRUE(RunEventsUntil([&] { return Bar.height() <= Window->minimumHeight(); }));
+    ASSERT_TRUE(Bar.StripsShown());
+    ASSERT_EQ(Bar.FirstItem(), 0);
+    ASSERT_EQ(Bar.Item(5).Caption, QStringLiteral("Skupiny uživatelů"));
+    const QPoint Strip = Bar.mapTo(Window.get(), QPoint(Bar.width() / 2, Bar.height() - 4));
+    const QPoint Groups = WindowPoint(Bar, Bar.ItemBox(5));
+    Server.ClearJournal();
+    EXPECT_TRUE(GiveWhileServerHolds(
+        Server, QStringLiteral("DirectConnect"),
+        [&] {
+            ClickWindowAt(*Window, Strip);
+            ClickWindowAt(*Window, Groups);
+        },
+        [&] { ClickWindowAt(*Window, RefreshPoint()); }));
+    SettleWindow(*Window);
+
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_EQ(Bar.FirstItem(), 1);
+    EXPECT_EQ(Bar.ActiveItem(), 0);
+    EXPECT_TRUE(Server.Calls(QStringLiteral("ClientDataTable")).empty());
+    EXPECT_TRUE(Server.Calls(QStringLiteral("GroupList")).empty());
+    EXPECT_EQ(Beeps, 1);
+}
+
+// Users page, "cerny" shown: a click on "dvorak", and while his applications load a press on
+// "Zavřít" and the window made larger. "Zavřít" no longer stands where it was pressed (the page's
+// "Uložit" lies there now): the press is dropped with a beep, nothing is saved and the window
+// stays.
+TEST_F(HeldInput, APressOnTheCloseButtonIsDroppedWhenTheWindowGrewUnderItMeanwhile)
+{
+    TlxSetupUsers* Page = OpenUsers();
+    ASSERT_NE(Page, nullptr);
+    FocusUser(*Page, QStringLiteral("cerny"));
+    SettleWindow(*Window);
+    auto& Close = Find<QPushButton>(*Window, "btnClose");
+    auto& Save = Find<QPushButton>(*Page, "SaveBtn");
+    const QPoint Pressed = WindowPoint(Close);
+    // The growth that brings "Uložit" where "Zavřít" is now.
+    const QSize Grown = Window->size()
+        + QSize(Pressed.x() - WindowPoint(Save).x(), Pressed.y() - WindowPoint(Save).y());
+    const QPoint Dvorak = UserPoint(*Page, QStringLiteral("dvorak"));
+    QWidget* UnderAfter = nullptr;
+    Server.ClearJournal();
+    EXPECT_TRUE(GiveWhileServerHolds(
+        Server, QStringLiteral("UserLicList"),
+        [&] {
+            ClickWindowAt(*Window, Pressed);
+            Window->resize(Grown);
+            RunEventsUntil([&] { return Window->size() == Grown; });
+            Window->layout()->activate();
+            UnderAfter = Window->childAt(Pressed);
+        },
+        [&] { ClickWindowAt(*Window, Dvorak); }));
+    SettleWindow(*Window);
+
+    EXPECT_TRUE(UnderAfter == &Save || Save.isAncestorOf(UnderAfter));
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(ChangingCalls(Server), QStringList());
+    EXPECT_EQ(Page->Model()->FocusedUser(), QStringLiteral("dvorak"));
+    EXPECT_EQ(Beeps, 1);
+}
+
+// The connection list is open when a login starts; a pick in it during the login (the list is its
+// own window) comes after the login and logs in to the picked connection.
+TEST_F(HeldInput, APickInTheOpenConnectionListDuringALoginIsDeliveredAfterIt)
+{
+    Open(lkRemote);
+    TcrComboBox& List = *Window->ConnectEdi();
+    ASSERT_EQ(List.count(), 2);
+    ASSERT_EQ(List.currentIndex(), 1);
+    List.showPopup();
+    QAbstractItemView& Rows = *List.view();
+    QWidget& Popup = *Rows.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Popup));
+    const QPoint Direct
+        = Rows.viewport()->mapTo(&Popup, Rows.visualRect(Rows.model()->index(0, 0)).center());
+    Server.ClearJournal();
+    EXPECT_TRUE(GiveWhileServerHolds(
+        Server, QStringLiteral("RemoteConnect"), [&] { ClickWindowAt(Popup, Direct); },
+        [&] { UserAction([&] { Window->RefreshBtnClick(); }); }));
+    SettleWindow(*Window);
+
+    EXPECT_TRUE(Window->Connection().List.IsDirect());
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_EQ(Server.Calls(QStringLiteral("DirectConnect")).size(), 1U);
+    EXPECT_EQ(Beeps, 0);
 }
 
 // A tick starts the page's poll and a dialog opens before its answer is applied: the ticks inside
@@ -74,7 +276,7 @@ TEST_F(HeldInput, TicksInsideADialogCheckTheSessionWhileThePollsAnswerWaits)
     Open();
     Window->TimerTimer();
     ASSERT_TRUE(Window->Polling());
-    const std::size_t ChecksBefore = Server.Calls(QStringLiteral("IsRunning")).size();
+    const std::size_t ChecksBefore = Checks();
     bool Checked = false;
     bool PollingInside = false;
     UserAction([&] {
@@ -83,7 +285,7 @@ TEST_F(HeldInput, TicksInsideADialogCheckTheSessionWhileThePollsAnswerWaits)
         QTimer Watch;
         Watch.setInterval(10);
         QObject::connect(&Watch, &QTimer::timeout, &Dialog, [&] {
-            if (Server.Calls(QStringLiteral("IsRunning")).size() > ChecksBefore) {
+            if (Checks() > ChecksBefore) {
                 PollingInside = Window->Polling();
                 Checked = true;
                 Dialog.accept();

@@ -5,12 +5,17 @@
 #include "ui/style/ColorProfile.h"
 
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
 
 namespace {
+// The parts of the bar that a held press may aim at besides its items (WaitInputPart).
+constexpr int kTopStripPart = -2;
+constexpr int kBottomStripPart = -3;
+
 // Caption lines wrapped at word boundaries within Width; a word wider than the width ends in an
 // ellipsis.
 QStringList WrapCaption(const QString& Caption, const QFontMetrics& Metrics, int Width)
@@ -61,6 +66,7 @@ void TcrCustomNavBar::ClearItems()
     FHoverItem = -1;
     FPressedItem = -1;
     FFirstItem = 0;
+    FHeldItem = -1;
     update();
 }
 
@@ -150,6 +156,29 @@ int TcrCustomNavBar::CaptionItemHeight() const
     return int(Lines) * Metrics.height() + 3 + 2 * kItemMargin;
 }
 
+QVariant TcrCustomNavBar::WaitInputPart(const QPoint& Point) const
+{
+    if (StripsShown()) {
+        if (Point.y() < kScrollBarHeight)
+            return kTopStripPart;
+        if (Point.y() >= height() - kScrollBarHeight)
+            return kBottomStripPart;
+    }
+    return ItemAt(Point);
+}
+
+void TcrCustomNavBar::WaitInputHeld(const QPoint& Point, bool Held)
+{
+    const int Item = Held ? ItemAt(Point) : -1;
+    // The first held press shows; the ones after it are not delivered before it.
+    if (Held && (FHeldItem >= 0 || Item == FActiveItem))
+        return;
+    if (Item != FHeldItem) {
+        FHeldItem = Item;
+        update();
+    }
+}
+
 void TcrCustomNavBar::PaintArrow(QPainter& Painter, bool Up, bool Enabled)
 {
     const int X = width() / 2;
@@ -201,7 +230,8 @@ void TcrCustomNavBar::paintEvent(QPaintEvent*)
         QRect Box = ItemBox(Index - FFirstItem);
         if (Box.top() > height())
             break;
-        const bool Active = Index == FActiveItem;
+        // An item a held press aims at shows as the chosen one.
+        const bool Active = Index == (FHeldItem >= 0 ? FHeldItem : FActiveItem);
         const bool Lit = Index == FHoverItem || Index == FPressedItem;
         const QColor Fill = ProfileColor(Active ? ceNavItemFillActive : (Lit ? ceNavItemFillHot : ceNavItemFill));
         const QColor Border = ProfileColor(Active ? ceNavItemFrameActive : (Lit ? ceNavItemFrameHot : ceNavItemFrame));
@@ -285,6 +315,18 @@ void TcrCustomNavBar::leaveEvent(QEvent* Event)
     FHoverItem = -1;
     update();
     QWidget::leaveEvent(Event);
+}
+
+void TcrCustomNavBar::resizeEvent(QResizeEvent* Event)
+{
+    QWidget::resizeEvent(Event);
+    // A taller bar shows more items: it scrolls back as far as they leave room, to the first item
+    // once all fit.
+    const int Last = std::max(0, Count() - VisibleCount());
+    if (FFirstItem > Last) {
+        FFirstItem = Last;
+        update();
+    }
 }
 
 void TcrCustomNavBar::wheelEvent(QWheelEvent* Event)

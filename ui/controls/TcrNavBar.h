@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/style/NotifyEvent.h"
+#include "ui/style/WaitInput.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -16,8 +17,11 @@ struct TcrNavItem
 // of them active. A click on an item activates it and fires OnChanged. When the items do not fit,
 // thin strips with arrows at the top and bottom scroll the list by one item per click. No keyboard
 // navigation and no wheel: the main window's pages are reached by the mouse or its own shortcuts.
+// A bar made taller scrolls back as far as its items leave room. While a server call keeps the
+// window waiting, a press held for an item shows that item as the chosen one until it is delivered
+// or dropped (IWaitInputParts: its items and strips are the parts a held press is aimed at).
 // Main thread only.
-class TcrCustomNavBar : public QWidget
+class TcrCustomNavBar : public QWidget, public IWaitInputParts
 {
     Q_OBJECT
 public:
@@ -52,6 +56,10 @@ public:
     // the bar's width, shows whole inside its item's frame.
     int CaptionItemHeight() const;
 
+    // The item or the scroll strip at Point; a held press for an item shows it as the chosen one.
+    QVariant WaitInputPart(const QPoint& Point) const override;
+    void WaitInputHeld(const QPoint& Point, bool Held) override;
+
     TNotifyEvent OnChanged;
 
 protected:
@@ -64,6 +72,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
     void leaveEvent(QEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
     void changeEvent(QEvent* Event) override;
 
@@ -77,6 +86,7 @@ private:
     int FHoverItem = -1;
     int FPressedItem = -1;
     int FFirstItem = 0;
+    int FHeldItem = -1;  // the item a press held while a call waits aims at; -1 for none
 };
 
 class TcrNavBar : public TcrCustomNavBar

@@ -79,7 +79,8 @@ public:
         FWaits.push_back(&Record);
         const quint64 Token = Record.Token;
         Call.WhenFinished([this, Token] {
-            QMetaObject::invokeMethod(this, [this, Token] { Ended(Token); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, Token] { Ended(Token); }, Qt::QueuedConnection);
         });
         // A call made from a posted event's handler (a queued call, a zero timer) waits in a loop
         // that does not see the events posted before that handler began, the window's repaint among

@@ -2,8 +2,12 @@
 
 #include "foundation/EventDelivery.h"
 #include "ui/forms/CallWait.h"
+#include "ui/forms/GestureRest.h"
 #include "ui/forms/WaitingCalls.h"
+#include "ui/style/SystemBeep.h"
+#include "ui/style/WaitInput.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QInputEvent>
 #include <QMouseEvent>
@@ -60,17 +64,40 @@ QWidget* WidgetOfWindow(const QWindow* Window)
     return Found == Windows.end() ? nullptr : *Found;
 }
 
-THeldInputQueue::THeldInputQueue(IWaitingCalls& Calls)
+QVariant AimedPart(const QWidget& Widget, const QPoint& Point)
+{
+    if (const auto* Parts = dynamic_cast<const IWaitInputParts*>(&Widget))
+        return Parts->WaitInputPart(Point);
+    const auto* View = qobject_cast<const QAbstractItemView*>(Widget.parentWidget());
+    if (!View || View->viewport() != &Widget)
+        return {};
+    const QModelIndex Index = View->indexAt(Point);
+    if (!Index.isValid())
+        return {};
+    // A row filled anew with the same content at the same place is the row the user saw.
+    QVariantList Row;
+    for (QModelIndex Each = Index; Each.isValid(); Each = Each.parent())
+        Row.prepend(Each.row());
+    Row << Index.column() << Index.data(Qt::DisplayRole);
+    return Row;
+}
+
+THeldInputQueue::THeldInputQueue(IWaitingCalls& Calls, TGestureRest& Dropped)
     : FCalls(Calls)
+    , FDropped(Dropped)
 {
     FRetry.setSingleShot(true);
     connect(&FRetry, &QTimer::timeout, this, [this] { DeliverWhenDue(); });
 }
 
-void THeldInputQueue::Hold(
-    QObject* Receiver, const QEvent& Event, bool Asks, const QWidget* Target, bool Closing)
+void THeldInputQueue::Hold(THeldInput Input, const QEvent& Event)
 {
-    FHeld.push_back({Receiver, Event.type(), LaterCopyOf(Event), Asks, Target, Closing});
+    Input.Make = LaterCopyOf(Event);
+    // A press shows as taken unless input held before it changes the window first.
+    if (std::none_of(
+            FHeld.begin(), FHeld.end(), [](const THeldInput& Each) { return Each.ChangesWindow; }))
+        ShowHeld(Input, true);
+    FHeld.push_back(std::move(Input));
 }
 
 bool THeldInputQueue::Drops(const TDroppableWork& Work) const
@@ -86,7 +113,7 @@ bool THeldInputQueue::Drops(const TDroppableWork& Work) const
 
 void THeldInputQueue::WaitsBegin()
 {
-    if (!FHeld.empty())
+    if (!Empty())
         return;
     FBaseLoopLevel = QThread::currentThread()->loopLevel();
     FBaseDelivery = EventDeliveryDepth();
@@ -94,7 +121,7 @@ void THeldInputQueue::WaitsBegin()
 
 void THeldInputQueue::WaitsEnded()
 {
-    if (!FHeld.empty())
+    if (!Empty())
         FRetry.start(0);
 }
 
@@ -106,7 +133,7 @@ bool THeldInputQueue::DeliverableNow() const
 
 void THeldInputQueue::DeliverWhenDue()
 {
-    if (FHeld.empty() || FReplaying)
+    if (Empty() || FDelivering)
         return;
     if (!DeliverableNow()) {
         if (!FCalls.Waiting())
@@ -120,19 +147,75 @@ void THeldInputQueue::Deliver()
 {
     // Each event is the user's action as it would have been when it came.
     const TForwardingDelivery Forwarding;
-    FReplaying = true;
+    FDelivering = true;
+    bool Beep = false;
     while (!FHeld.empty()) {
-        THeldInput Next = std::move(FHeld.front());
-        FHeld.pop_front();
-        if (!Next.Receiver)
-            continue;
-        if (Next.Type == QEvent::Close) {
-            if (QWidget* Window = WidgetOfWindow(qobject_cast<QWindow*>(Next.Receiver.data())))
-                Window->close();
-            continue;
+        // Input held while one of this batch waited is judged after it, as a batch of its own.
+        FBatch.swap(FHeld);
+        bool Changed = false;
+        while (!FBatch.empty()) {
+            THeldInput Next = std::move(FBatch.front());
+            FBatch.pop_front();
+            Beep = DeliverOne(Next, Changed) || Beep;
         }
-        const std::unique_ptr<QEvent> Event = Next.Make();
-        QCoreApplication::sendEvent(Next.Receiver, Event.get());
     }
-    FReplaying = false;
+    FDelivering = false;
+    if (Beep)
+        SystemBeep();
+}
+
+bool THeldInputQueue::DeliverOne(THeldInput& Next, bool& Changed)
+{
+    const std::unique_ptr<QEvent> Event = Next.Make();
+    if (!Next.Asks) {
+        // The rest of a press or a key dropped meanwhile is dropped with it.
+        if (!FDropped.RestOf(*Event) && Next.Receiver)
+            QCoreApplication::sendEvent(Next.Receiver, Event.get());
+        return false;
+    }
+    if (Next.Closing) {
+        // A window's closing is not aimed at anything the window shows.
+        if (QWidget* Window = WidgetOfWindow(qobject_cast<QWindow*>(Next.Receiver.data())))
+            Window->close();
+        return false;
+    }
+    ShowHeld(Next, false);
+    if (Changed || !StillAimed(Next)) {
+        FDropped.Start(*Event);
+        return true;
+    }
+    Changed = Next.ChangesWindow;
+    // Pointer input goes to its window, which hands it to the widget under the point: the target,
+    // as checked. A key goes to the widget it was aimed at, a shortcut to its own object.
+    const bool ToTarget = Next.Type == QEvent::KeyPress || Next.Type == QEvent::InputMethod;
+    QCoreApplication::sendEvent(ToTarget ? Next.Target.data() : Next.Receiver.data(), Event.get());
+    return false;
+}
+
+bool THeldInputQueue::StillAimed(const THeldInput& Held)
+{
+    if (!Held.Receiver)
+        return false;
+    if (Held.Type == QEvent::Shortcut)
+        return true;  // a shortcut acts wherever its action is
+    QWidget* Target = Held.Target;
+    QWidget* Window = Held.Window;
+    if (!Target || !Window || Target->window() != Window || !Target->isVisible()
+        || !Target->isEnabled())
+        return false;
+    if (!Held.Pointed)
+        return true;
+    const QPoint Now = Target == Window ? Held.Local : Target->mapTo(Window, Held.Local);
+    if (Now != Held.InWindow)
+        return false;
+    QWidget* Under = Window->childAt(Held.InWindow);
+    return (Under ? Under : Window) == Target && AimedPart(*Target, Held.Local) == Held.Part;
+}
+
+void THeldInputQueue::ShowHeld(const THeldInput& Held, bool Shown)
+{
+    if (Held.Type != QEvent::MouseButtonPress || !Held.Pointed)
+        return;
+    if (auto* Parts = dynamic_cast<IWaitInputParts*>(Held.Target.data()))
+        Parts->WaitInputHeld(Held.Local, Shown);
 }

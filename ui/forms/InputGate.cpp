@@ -1,9 +1,10 @@
 #include "ui/forms/InputGate.h"
 
 #include "foundation/EventDelivery.h"
-#include "ui/forms/DroppedGesture.h"
+#include "ui/forms/GestureRest.h"
 #include "ui/forms/HeldInput.h"
 #include "ui/forms/WaitingCalls.h"
+#include "ui/style/SystemBeep.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -13,14 +14,12 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
-// Tells the input that is held while a call waits (SetKeptInput).
-std::function<bool(const QWidget* Target)> KeptInput;
-
-// The input events that are held back while a call waits.
+// The input events that the gate judges.
 bool IsInput(const QEvent& Event)
 {
     switch (Event.type()) {
@@ -48,8 +47,9 @@ bool IsInput(const QEvent& Event)
     }
 }
 
-// The input that asks for something: it drops work that DropsFor names.
-bool Acts(const QEvent& Event)
+// The input that asks for something: it is judged by what it is aimed at, and it drops work that
+// DropsFor names. The rest (moves, releases) belongs to a press or a key.
+bool Asks(const QEvent& Event)
 {
     switch (Event.type()) {
     case QEvent::MouseButtonPress:
@@ -68,26 +68,59 @@ bool Acts(const QEvent& Event)
     }
 }
 
-// The widget an input event to Receiver is meant for; null for the closing of a window.
-const QWidget* TargetOf(QObject* Receiver, const QEvent& Event)
+// The point of pointer input in the coordinates of Window, to which it came; none for other input.
+// Pointer input to another window while a pop-up is open is the pop-up's (Window becomes it).
+std::optional<QPoint> PointOf(const QEvent& Event, QWidget*& Window)
 {
-    if (Event.type() == QEvent::Close)
-        return nullptr;
-    if (Event.type() == QEvent::KeyPress || Event.type() == QEvent::Shortcut
-        || Event.type() == QEvent::InputMethod)
-        return QApplication::focusWidget();
-    auto* Window = qobject_cast<QWindow*>(Receiver);
-    QWidget* TopLevel = Window ? WidgetOfWindow(Window) : qobject_cast<QWidget*>(Receiver);
-    if (!TopLevel)
-        return nullptr;
     if (const auto* Pointer = dynamic_cast<const QSinglePointEvent*>(&Event)) {
-        if (QWidget* Under = TopLevel->childAt(Pointer->position().toPoint()))
-            return Under;
-    } else if (Event.type() == QEvent::ContextMenu) {
-        if (QWidget* Under = TopLevel->childAt(static_cast<const QContextMenuEvent&>(Event).pos()))
-            return Under;
+        QWidget* Popup = QApplication::activePopupWidget();
+        if (Popup && Popup != Window) {
+            Window = Popup;
+            return Popup->mapFromGlobal(Pointer->globalPosition()).toPoint();
+        }
+        return Pointer->position().toPoint();
     }
-    return TopLevel;
+    if (Event.type() == QEvent::ContextMenu)
+        return static_cast<const QContextMenuEvent&>(Event).pos();
+    return std::nullopt;
+}
+
+// What input that asks for something, given to Receiver, is aimed at (the closing of a window is
+// aimed at the window itself).
+THeldInput AimOf(QObject* Receiver, const QEvent& Event)
+{
+    THeldInput Aim;
+    Aim.Receiver = Receiver;
+    Aim.Type = Event.type();
+    Aim.Asks = true;
+    Aim.Closing = Event.type() == QEvent::Close;
+    if (Event.type() == QEvent::Shortcut) {
+        // A shortcut goes to its own object; it is meant for the widget with the focus.
+        Aim.Target = QApplication::focusWidget();
+        Aim.Window = Aim.Target ? Aim.Target->window() : nullptr;
+        return Aim;
+    }
+    QWidget* Window = WidgetOfWindow(qobject_cast<QWindow*>(Receiver));
+    Aim.Window = Window;
+    Aim.Target = Window;
+    if (!Window || Aim.Closing)
+        return Aim;
+    if (Event.type() == QEvent::KeyPress || Event.type() == QEvent::InputMethod) {
+        // As the window hands keys on: to its widget with the focus.
+        if (QWidget* Focus = Window->focusWidget())
+            Aim.Target = Focus;
+        return Aim;
+    }
+    if (const std::optional<QPoint> Point = PointOf(Event, Window)) {
+        QWidget* Under = Window->childAt(*Point);
+        Aim.Window = Window;
+        Aim.Target = Under ? Under : Window;
+        Aim.Pointed = true;
+        Aim.InWindow = *Point;
+        Aim.Local = Under ? Under->mapFrom(Window, *Point) : *Point;
+        Aim.Part = AimedPart(*Aim.Target, Aim.Local);
+    }
+    return Aim;
 }
 
 // The gate of the window's thread (see InputGate.h). It lives as long as the process, as the
@@ -97,7 +130,7 @@ class TInputGate
 public:
     explicit TInputGate(IWaitingCalls& Calls)
         : FCalls(Calls)
-        , FHeld(Calls)
+        , FHeld(Calls, FDropped)
     {
     }
 
@@ -112,8 +145,10 @@ public:
             return false;
         if (Event->type() == QEvent::Close && !Event->spontaneous())
             return false;
+        if (Event->type() != QEvent::Wheel)
+            FWheelDropped = false;
         // The rest of a press or a key that was dropped is dropped with it, whenever it comes.
-        if (FGesture.RestOf(*Event))
+        if (FDropped.RestOf(*Event))
             return true;
         if (!FCalls.Waiting()) {
             // Held input goes first; a dialog that a delivered one opened gets its own input.
@@ -131,54 +166,63 @@ public:
         // program's own, never the user's input: it is never held.
         if (Event->type() == QEvent::Close && EventDeliveryDepth() > FCalls.InnermostDelivery())
             return false;
-        if (Event->type() == QEvent::MouseMove && FHeld.Empty()
-            && static_cast<QMouseEvent*>(Event)->buttons() == Qt::NoButton)
-            return false;  // the pointer only passes over the window
-        if (!Acts(*Event)) {
-            // The rest of a press or a key given before the wait (its release, a drag) comes after
-            // it, as the widget that took the press expects.
-            FHeld.Hold(Receiver, *Event, false, nullptr, false);
+        if (!Asks(*Event)) {
+            if (Event->type() == QEvent::MouseMove && FHeld.Empty()
+                && static_cast<QMouseEvent*>(Event)->buttons() == Qt::NoButton)
+                return false;  // the pointer only passes over the window
+            // The rest of a press or a key given before the wait or held (its release, a drag)
+            // comes after it, as the widget that takes the press expects.
+            THeldInput Rest;
+            Rest.Receiver = Receiver;
+            Rest.Type = Event->type();
+            FHeld.Hold(std::move(Rest), *Event);
             return true;
         }
-        const QWidget* Target = TargetOf(Receiver, *Event);
-        const bool Closing = Event->type() == QEvent::Close;
-        const bool Dropped = FCalls.DropInnermostFor(Target);
-        // A shortcut acts wherever its action is, whatever has the focus.
-        const QWidget* KeptTarget = Event->type() == QEvent::Shortcut ? nullptr : Target;
-        if (!Closing && !Kept(KeptTarget, Dropped)) {
-            FGesture.Drop(*Event);
+        THeldInput Aim = AimOf(Receiver, *Event);
+        // A shortcut acts wherever its action is, whatever has the focus: no control takes it.
+        const TWaitInput Taking
+            = Event->type() == QEvent::Shortcut ? wiDropped : WaitInputOf(Aim.Target);
+        const bool Dropped = FCalls.DropInnermostFor(Aim.Closing ? nullptr : Aim.Target.data());
+        switch (WaitInputFate(Taking, Aim.Closing, Dropped && FCalls.OnlyWaitEndsItsHandler())) {
+        case ifAfter:
+            Aim.ChangesWindow = Taking == wiKeptChangesWindow;
+            FHeld.Hold(std::move(Aim), *Event);
+            return true;
+        case ifDrop:
+            Drop(*Event);
             return true;
         }
-        FHeld.Hold(Receiver, *Event, true, Target, Closing);
         return true;
     }
 
 private:
-    // Whether input that asks for something, meant for Target and given while a call waits, is
-    // delivered after the wait. Only where nothing that the waiting handlers do can have changed
-    // what the user saw under it: a control that no waiting work changes (KeptInput), or any input
-    // that dropped the work of the only handler that waits when that handler does nothing more
-    // once dropped (a tick's check). Everything else would land on content that the handlers go
-    // on to change: it is dropped.
-    bool Kept(const QWidget* Target, bool DroppedTheWork) const
+    // Drops input given while a call waits, with the rest of its press or key; told by a beep
+    // (once for a run of wheel turns).
+    void Drop(const QEvent& Event)
     {
-        if (Target && KeptInput && KeptInput(Target))
-            return true;
-        return DroppedTheWork && FCalls.OnlyWaitEndsItsHandler();
+        FDropped.Start(Event);
+        if (Event.type() == QEvent::Wheel) {
+            if (!std::exchange(FWheelDropped, true))
+                SystemBeep();
+        } else if (BeepsWhenDropped(Event))
+            SystemBeep();
     }
 
     IWaitingCalls& FCalls;
+    TGestureRest FDropped;  // what is left of dropped input
     THeldInputQueue FHeld;
-    TDroppedGesture FGesture;
+    bool FWheelDropped = false;  // the last input was a dropped turn of the wheel
 };
 
 TInputGate* TheGate = nullptr;
 
 }  // namespace
 
-void SetKeptInput(std::function<bool(const QWidget* Target)> Kept)
+TInputFate WaitInputFate(TWaitInput Taking, bool Closing, bool EndedTheOnlyHandler)
 {
-    KeptInput = std::move(Kept);
+    if (Closing || Taking == wiKept || Taking == wiKeptChangesWindow || EndedTheOnlyHandler)
+        return ifAfter;
+    return ifDrop;
 }
 
 bool InputHeld()

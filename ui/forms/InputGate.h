@@ -1,10 +1,9 @@
 #pragma once
-#include <functional>
+#include "ui/style/WaitInput.h"
 
 class IWaitingCalls;
 class QEvent;
 class QObject;
-class QWidget;
 class TDroppableWork;
 
 // The gate of the user's input on the window's thread. The application object hands it every event
@@ -12,23 +11,40 @@ class TDroppableWork;
 // the user's input is delivered now, which is held and delivered after the wait, and which is
 // dropped.
 //
-// Input given while a call waits acts on what the user saw under it, or not at all. It is held
-// and delivered once the wait has ended and the handler that waited has returned to its loop, in
-// the order it came, only where nothing the waiting handlers do can change what it was aimed at:
-// input to controls that no waiting work changes (SetKeptInput: a main window's navigation), the
-// user's closing of a window, and input that dropped the work of the only handler waiting when
-// that handler does nothing more once dropped (TDroppableWork with dhEnds). All other input is
-// dropped, with the rest of its press or key (its moves and its release), and a dropped press or
-// key is told by a beep. A window closed meanwhile loses its held input.
+// Input given while a call waits acts on what the user saw under it when it was given, once, or not
+// at all. How a control takes it is said where the control is made (SetWaitInput, ui/style/
+// WaitInput.h), and the table of WaitInputFate decides:
+// - input to a control that no waiting work changes (wiKept, wiKeptChangesWindow: the main
+//   window's navigation, its connection bar and its close button), the user's closing of a window,
+//   and input that dropped the work of the only handler waiting when that handler does nothing more
+//   once dropped (TDroppableWork with dhEnds: a tick's check) are held;
+// - all other input is dropped, with the rest of its press or key (its moves and its release); a
+//   dropped press, key or run of wheel turns is told by a beep (SystemBeep).
+//
+// Held input carries what it was aimed at, not where: the widget under the pointer (or the widget
+// with the focus of its window, for a key) and the part of it under the pointer (a view's row, an
+// item of a control with IWaitInputParts). It is delivered once the wait has ended and the handler
+// that waited has returned to its loop, in the order it came, to that same widget, while the widget
+// still stands where it stood with the same part under the point; otherwise it is dropped with a
+// beep. The first held input to a wiKeptChangesWindow control changes the window: held input given
+// after it is dropped. Work posted meanwhile that input would drop is dropped (HeldInputDrops).
 //
 // What is never held: a window opened inside a wait (a message or a dialog that work running in
 // the wait's loop shows) gets its own input and can be answered and closed; the closing of a
 // window that code running inside the wait asks for (a dialog's accept, reject or done) is the
 // program's own and goes through at once.
 
-// Tells which input given while a call waits is held and delivered after it (see above): Kept
-// says true for a widget that no waiting work changes. Null: none. The main window's.
-void SetKeptInput(std::function<bool(const QWidget* Target)> Kept);
+// What becomes of input given while a call waits.
+enum TInputFate {
+    ifAfter,  // held and delivered after the wait (to what it was aimed at)
+    ifDrop,  // dropped, with a beep
+};
+
+// The gate's table for input that asks for something (a press, a key, the wheel, a window's
+// closing) given while a call waits, by how its target takes input, whether it is the closing of a
+// window (Taking then is the window's), and whether it dropped the work of the only waiting
+// handler, which does nothing more once dropped.
+TInputFate WaitInputFate(TWaitInput Taking, bool Closing, bool EndedTheOnlyHandler);
 
 // Input held back and not yet delivered.
 bool InputHeld();

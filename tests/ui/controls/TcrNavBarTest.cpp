@@ -112,4 +112,32 @@ TEST_F(TcrNavBarTest, StripsScrollByOneItemWithinTheList)
     EXPECT_EQ(Bar.FirstItem(), 7);
 }
 
+TEST_F(TcrNavBarTest, ABarMadeTallerScrollsBackAsFarAsItsItemsLeaveRoom)
+{
+    struct TCase
+    {
+        int Height;
+        int First;  // the first item shown after a scroll to the end at the height of 250
+    };
+    const TCase Cases[] = {
+        {250, 8},
+        {24 + 10 * 30 + 2, 5},  // ten items shown
+        {15 * 30 + 2, 0},  // every item fits, no strips
+    };
+    Bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Bar));
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Height);
+        Bar.resize(145, 250);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Bar.height() == 250; }, 60000));
+        for (int Click = 0; Click < 10; ++Click)
+            QTest::mouseClick(&Bar, Qt::LeftButton, Qt::NoModifier, QPoint(70, Bar.height() - 3));
+        ASSERT_EQ(Bar.FirstItem(), 8);
+        Bar.resize(145, Case.Height);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Bar.height() == Case.Height; }, 60000));
+        EXPECT_EQ(Bar.FirstItem(), Case.First);
+        EXPECT_EQ(Bar.ItemAt(ItemCentre(0)), Case.First);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,5 @@
-#include "ui/forms/DroppedGesture.h"
+#include "ui/forms/GestureRest.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -16,7 +15,28 @@ Qt::MouseButton ButtonOf(const QEvent& Event)
 
 }  // namespace
 
-bool TDroppedGesture::RestOf(const QEvent& Event)
+void TGestureRest::Start(const QEvent& Event)
+{
+    switch (Event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        FButtons |= ButtonOf(Event);
+        break;
+    case QEvent::KeyPress:
+        FKeys.insert(static_cast<const QKeyEvent&>(Event).key());
+        break;
+    case QEvent::TouchBegin:
+        FTouch = true;
+        break;
+    case QEvent::TabletPress:
+        FTablet = true;
+        break;
+    default:
+        break;
+    }
+}
+
+bool TGestureRest::RestOf(const QEvent& Event)
 {
     switch (Event.type()) {
     case QEvent::MouseButtonPress:
@@ -65,36 +85,18 @@ bool TDroppedGesture::RestOf(const QEvent& Event)
     }
 }
 
-void TDroppedGesture::Drop(const QEvent& Event)
+bool BeepsWhenDropped(const QEvent& Event)
 {
     switch (Event.type()) {
     case QEvent::MouseButtonPress:
-        FButtons |= ButtonOf(Event);
-        QApplication::beep();
-        break;
-    case QEvent::MouseButtonDblClick:
-        FButtons |= ButtonOf(Event);
-        break;
-    case QEvent::KeyPress: {
-        const auto& Key = static_cast<const QKeyEvent&>(Event);
-        FKeys.insert(Key.key());
-        if (!Key.isAutoRepeat())
-            QApplication::beep();
-        break;
-    }
     case QEvent::TouchBegin:
-        FTouch = true;
-        QApplication::beep();
-        break;
     case QEvent::TabletPress:
-        FTablet = true;
-        QApplication::beep();
-        break;
     case QEvent::Shortcut:
     case QEvent::InputMethod:
-        QApplication::beep();
-        break;
+        return true;
+    case QEvent::KeyPress:
+        return !static_cast<const QKeyEvent&>(Event).isAutoRepeat();
     default:
-        break;
+        return false;
     }
 }
