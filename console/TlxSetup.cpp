@@ -510,11 +510,11 @@ void TlxSetup::PageWorkEnded(const std::optional<QString>& Failure)
 
 void TlxSetup::TimerFired()
 {
-    // A tick whose poll still waits, or that would meet a call or input waiting, is skipped; so is
-    // one while the user holds a mouse button (a drag goes on undisturbed).
-    // Inside a dialog the session is checked whatever the poll's state: its answer waits for the
-    // dialog to close.
-    if (FTiming || (FPolling && Outermost()) || CallWaiting() || InputHeld()
+    // A tick whose poll still waits, or that would meet a call waiting or come before input held
+    // for the window as it stands now, is skipped; so is one while the user holds a mouse button (a
+    // drag goes on undisturbed). Inside a dialog or a message the session is checked whatever the
+    // poll's state and whatever input waits: the poll's answer and the input wait for the dialog.
+    if (FTiming || (FPolling && Outermost()) || CallWaiting() || (InputHeld() && Outermost())
         || QGuiApplication::mouseButtons() != Qt::NoButton)
         return;
     FTickClock.start();
@@ -542,7 +542,8 @@ void TlxSetup::TimerTimer()
             }
             Checked = !Droppable.Dropped();
         }
-        if (Checked && Outermost()) {
+        // Input held for the page as the user saw it goes before the page's work.
+        if (Checked && Outermost() && !InputHeld()) {
             FConnection.WatchOutage();
             if (FSwitchPending)
                 NavBarChanged();

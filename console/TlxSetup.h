@@ -88,8 +88,8 @@ public:
     // showing succeeds (TConnectionManager::TickFailed).
     void TimerTimer();
     // The timer's event: a tick, unless the last one has not ended (its poll still waits), a call
-    // or input held back waits, or a mouse button is down; tells the connection whether the server
-    // answers slowly.
+    // waits, held input is due at the outermost loop, or a mouse button is down (in a dialog it
+    // checks the session whatever input is held); tells the connection how slow the server is.
     void TimerFired();
     // The active page's DoOnUpdateControls and its poll, when outermost and no outage is being
     // watched.

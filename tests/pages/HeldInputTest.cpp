@@ -1,6 +1,9 @@
 // The main window's input while a call waits, through the window as a user gives it: held input
 // reaches only what it was aimed at (the same control, the same item, where it still stands) and
-// the first input that changes the window ends the keeping of the rest.
+// the first input that changes the window ends the keeping of the rest; the stop of a progress run
+// acts at once; a modal window that opens after a wait drops the input that waited for it, and the
+// ticks go on checking the session inside it; the folder picker's close given while it fills itself
+// closes it once it is filled.
 #include "app/PageTable.h"
 #include "pages/databases/TlxSetupDatabases.h"
 #include "pages/server/TlxSetupServer.h"
@@ -9,6 +12,8 @@
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "ui/controls/TcrComboBox.h"
+#include "ui/reports/Progress.h"
+#include "ui/reports/TMultiProgressDlg.h"
 #include "ui/style/SystemBeep.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -105,6 +110,15 @@ protected:
 
     int Beeps = 0;
 };
+
+// The progress window of the run shown now; null without one.
+TMultiProgressDlg* ShownRun()
+{
+    for (QWidget* Each : QApplication::topLevelWidgets())
+        if (auto* Run = qobject_cast<TMultiProgressDlg*>(Each); Run && Run->isVisible())
+            return Run;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -241,6 +255,177 @@ TEST_F(HeldInput, APressOnTheCloseButtonIsDroppedWhenTheWindowGrewUnderItMeanwhi
     EXPECT_EQ(ChangingCalls(Server), QStringList());
     EXPECT_EQ(Page->Model()->FocusedUser(), QStringLiteral("dvorak"));
     EXPECT_EQ(Beeps, 1);
+}
+
+// A user in three applications is removed from them; while the server holds the first removal the
+// user stops the run (its "Přerušit", Esc, or its window's close): the stop acts at once (its
+// question is answered while the call waits) and the run ends after that call.
+class HeldInputStop : public HeldInput, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(HeldInputStop, TheStopOfARunActsWhileItsCallWaitsAndTheRunEndsAfterThatCall)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<void(TMultiProgressDlg&)> Stop;
+    } Stops[] = {
+        {"Přerušit",
+            [](TMultiProgressDlg& Run) { ClickWindowAt(Run, WindowPoint(*Run.InterruptBtn())); }},
+        {"Esc",
+            [](TMultiProgressDlg& Run) { QTest::keyClick(Run.windowHandle(), Qt::Key_Escape); }},
+        {"the window's close", [](TMultiProgressDlg& Run) { CloseAsTheUser(Run); }},
+    };
+    const auto& Case = Stops[GetParam()];
+    SCOPED_TRACE(Case.Name);
+    TlxSetupUsers* Page = OpenUsers();
+    ASSERT_NE(Page, nullptr);
+    FocusUser(*Page, QStringLiteral("novak"));
+    SettleWindow(*Window);
+    ASSERT_EQ(Page->Model()->Apps().size(), 3);
+    bool StoppedWhileWaiting = false;
+    Server.InjectFault(QStringLiteral("UserDelete"), TTestFault::Delay(60000).Times(1));
+    WhenServerHolds(Server, [&] {
+        TMultiProgressDlg* Run = ShownRun();
+        ASSERT_NE(Run, nullptr);
+        Run->OnReview = [Run] { Run->CloseBtn()->click(); };
+        Case.Stop(*Run);
+        StoppedWhileWaiting = ProgressCanceled() && CallWaiting();
+        Server.AnswerHeld();
+    });
+    Server.ClearJournal();
+    ClickWindowAt(*Window, WindowPoint(Find<QWidget>(*Page, "DeleteBtn")));
+    SettleWindow(*Window);
+
+    EXPECT_TRUE(StoppedWhileWaiting);
+    EXPECT_EQ(Server.Calls(QStringLiteral("UserDelete")).size(), 1U);
+    EXPECT_TRUE(Messages.contains(SProgressTerminateMsg.Text()))
+        << Messages.join('\n').toStdString();
+    EXPECT_EQ(Beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, HeldInputStop, testing::Values(0, 1, 2));
+
+// The server page's "Databázový server" asks the server for its clients and then asks the user
+// whether to go on; a click on "Databáze" given while the clients were read cannot come before
+// that question: it is dropped with a beep when the question opens, and the ticks inside the
+// question check the session, with the click or without it.
+TEST_F(HeldInput, TheSessionIsCheckedWhileAQuestionAfterAWaitIsOpenWhateverInputWasGiven)
+{
+    Open();
+    QuickTicks();
+    TcrNavBar& Bar = *Window->NavBar();
+    const QPoint Databases = WindowPoint(Bar, Bar.ItemBox(1));
+    const QPoint DataSetup = WindowPoint(Find<QWidget>(*Window, "DataSetupBtn"));
+    for (const bool Navigate : {false, true}) {
+        SCOPED_TRACE(Navigate ? "with a held click" : "without input");
+        Beeps = 0;
+        std::size_t ChecksWhileOpen = 0;
+        bool Asked = false;
+        bool Stuck = false;
+        SetMessagePresenter(
+            [&](TAniDialogType Kind, TMsgAlign, const QString&, const QString& Text, int) {
+                Messages.append(Text);
+                if (Kind != dtQST)
+                    return mrOk;
+                // The question is a modal window; it stays open until the ticks in it checked the
+                // session twice (a minute at most).
+                Asked = true;
+                const std::size_t Before = Checks();
+                QDialog Question(Window.get());
+                Question.setModal(true);
+                QTimer Watch;
+                Watch.setInterval(5);
+                QObject::connect(&Watch, &QTimer::timeout, &Question, [&] {
+                    if (Checks() >= Before + 2)
+                        Question.accept();
+                });
+                Watch.start();
+                QTimer::singleShot(60000, &Question, [&] {
+                    Stuck = true;
+                    Question.reject();
+                });
+                Question.exec();
+                ChecksWhileOpen = Checks() - Before;
+                return mrCancel;  // "Ne"
+            });
+        EXPECT_TRUE(GiveWhileServerHolds(
+            Server, QStringLiteral("ClientDataTable"),
+            [&] {
+                if (Navigate)
+                    ClickWindowAt(*Window, Databases);
+            },
+            [&] { ClickWindowAt(*Window, DataSetup); }));
+        SettleWindow(*Window);
+
+        EXPECT_TRUE(Asked);
+        EXPECT_FALSE(Stuck);
+        EXPECT_GE(ChecksWhileOpen, 2U);
+        EXPECT_EQ(Bar.ActiveItem(), 0);
+        EXPECT_EQ(Beeps, Navigate ? 1 : 0);
+    }
+}
+
+// The databases page's "Změnit" opens the folder picker, which fills itself from the server as it
+// shows; the user closes it while the server holds that fill. The close comes once the fill ended
+// and closes the picker; a picker left open meanwhile goes on having the session checked.
+TEST_F(HeldInput, TheFolderPickersCloseGivenWhileItFillsItselfClosesItOnceFilled)
+{
+    Open();
+    QuickTicks();
+    ShowPage(1);
+    auto* Page = qobject_cast<TlxSetupDatabases*>(Window->Frames()[1]);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_FALSE(Page->Rows().isEmpty());
+    Page->FocusRow(0);
+    const QPoint Modify = WindowPoint(Find<QWidget>(*Page, "ModifyBtn"));
+    for (const bool CloseIt : {true, false}) {
+        SCOPED_TRACE(CloseIt ? "closed while it fills" : "left open");
+        bool Filled = false;
+        bool Stuck = false;
+        std::size_t ChecksWhileOpen = 0;
+        Server.InjectFault(QStringLiteral("DirList"), TTestFault::Delay(60000).Times(1));
+        WhenServerHolds(Server, [&] {
+            auto* Picker = qobject_cast<QDialog*>(
+                Window->findChild<QDialog*>(QStringLiteral("SelectDirDlg")));
+            ASSERT_NE(Picker, nullptr);
+            QObject::connect(Picker, &QDialog::finished, [&, Picker] {
+                Filled = Picker->findChild<TcrTreeView*>(QStringLiteral("Tree"))->GetFirst()
+                    != TVtNode();
+            });
+            if (CloseIt)
+                CloseAsTheUser(*Picker);
+            // A picker left open is closed once the ticks in it checked the session twice after
+            // its fill; one that stays open for a minute fails the test.
+            const std::size_t Before = Checks();
+            auto* Watch = new QTimer(Picker);
+            Watch->setInterval(5);
+            QObject::connect(Watch, &QTimer::timeout, Picker, [&, Picker, Before] {
+                if (!CloseIt && Server.HeldCalls() == 0 && Checks() >= Before + 2) {
+                    ChecksWhileOpen = Checks() - Before;
+                    Picker->reject();
+                }
+            });
+            Watch->start();
+            QTimer::singleShot(60000, Picker, [&, Picker] {
+                Stuck = true;
+                Picker->reject();
+            });
+            Server.AnswerHeld();
+        });
+        Server.ClearJournal();
+        ClickWindowAt(*Window, Modify);
+        SettleWindow(*Window);
+
+        EXPECT_FALSE(Stuck);
+        EXPECT_TRUE(Filled);
+        EXPECT_TRUE(Server.Calls(QStringLiteral("DatabaseModify")).empty());
+        if (!CloseIt) {
+            EXPECT_GE(ChecksWhileOpen, 2U);
+        }
+    }
+    EXPECT_EQ(Beeps, 0);
 }
 
 // The connection list is open when a login starts; a pick in it during the login (the list is its

@@ -1,11 +1,15 @@
 #pragma once
 #include "console/soap/LumerixController.h"
+#include "foundation/EventDelivery.h"
 #include "tests/server/TestServer.h"
 #include "tests/ui/DrawnClicks.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
 #include "ui/style/ResourceLookup.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QSpontaneKeyEvent>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -85,4 +89,15 @@ inline void TypeThroughWindow(QWidget& Window, const QString& Text)
 {
     for (const QChar Each : Text)
         QTest::keyClick(Window.windowHandle(), Each.toLatin1());
+}
+
+// The close button of Window's frame, pressed as the platform delivers it: a spontaneous closing of
+// the window, outside the delivery of the code that gives it (a test's timer), as the display's
+// input comes from the event loop.
+inline void CloseAsTheUser(QWidget& Window)
+{
+    const TForwardingDelivery AsThePlatform;
+    QCloseEvent Close;
+    QSpontaneKeyEvent::setSpontaneous(&Close);
+    QCoreApplication::instance()->notify(Window.windowHandle(), &Close);
 }

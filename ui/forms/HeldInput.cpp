@@ -111,6 +111,25 @@ bool THeldInputQueue::Drops(const TDroppableWork& Work) const
     });
 }
 
+bool THeldInputQueue::DropAll()
+{
+    bool Asked = false;
+    for (std::deque<THeldInput>* Queue : {&FBatch, &FHeld}) {
+        for (const THeldInput& Each : *Queue) {
+            const std::unique_ptr<QEvent> Event = Each.Make();
+            if (!Each.Asks) {
+                FDropped.RestOf(*Event);
+                continue;
+            }
+            ShowHeld(Each, false);
+            FDropped.Start(*Event);
+            Asked = true;
+        }
+        Queue->clear();
+    }
+    return Asked;
+}
+
 void THeldInputQueue::WaitsBegin()
 {
     if (!Empty())
@@ -123,6 +142,13 @@ void THeldInputQueue::WaitsEnded()
 {
     if (!Empty())
         FRetry.start(0);
+}
+
+void THeldInputQueue::FormLoopBegins()
+{
+    const int Level = QThread::currentThread()->loopLevel();
+    if (!Empty() && !FCalls.Waiting() && FBaseLoopLevel == Level)
+        FBaseLoopLevel = Level + 1;
 }
 
 bool THeldInputQueue::DeliverableNow() const

@@ -65,12 +65,17 @@ public:
     void Hold(THeldInput Input, const QEvent& Event);
     // Held input that asks for something drops Work (which begins a call now).
     bool Drops(const TDroppableWork& Work) const;
+    // Drops every held input (a modal window opens before it could be delivered); true when any of
+    // it deserves a beep.
+    bool DropAll();
 
     // The first of the window thread's waits begins: held input, when none is held yet, is
     // delivered where this wait's handler runs.
     void WaitsBegin();
     // The last wait has ended: held input is delivered as soon as its handler has returned.
     void WaitsEnded();
+    // See FormLoopBegins (InputGate.h).
+    void FormLoopBegins();
 
     // The handler that waited has returned to the loop it was delivered from.
     bool DeliverableNow() const;

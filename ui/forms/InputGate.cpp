@@ -1,6 +1,7 @@
 #include "ui/forms/InputGate.h"
 
 #include "foundation/EventDelivery.h"
+#include "ui/forms/CallWait.h"
 #include "ui/forms/GestureRest.h"
 #include "ui/forms/HeldInput.h"
 #include "ui/forms/WaitingCalls.h"
@@ -86,8 +87,8 @@ std::optional<QPoint> PointOf(const QEvent& Event, QWidget*& Window)
 }
 
 // What input that asks for something, given to Receiver, is aimed at (the closing of a window is
-// aimed at the window itself).
-THeldInput AimOf(QObject* Receiver, const QEvent& Event)
+// aimed at the window itself); the part under the point only when Part says so.
+THeldInput AimOf(QObject* Receiver, const QEvent& Event, bool Part = true)
 {
     THeldInput Aim;
     Aim.Receiver = Receiver;
@@ -118,7 +119,8 @@ THeldInput AimOf(QObject* Receiver, const QEvent& Event)
         Aim.Pointed = true;
         Aim.InWindow = *Point;
         Aim.Local = Under ? Under->mapFrom(Window, *Point) : *Point;
-        Aim.Part = AimedPart(*Aim.Target, Aim.Local);
+        if (Part)
+            Aim.Part = AimedPart(*Aim.Target, Aim.Local);
     }
     return Aim;
 }
@@ -138,6 +140,10 @@ public:
 
     bool Hold(QObject* Receiver, QEvent* Event)
     {
+        if (Event->type() == QEvent::Show) {
+            ModalWindowShown(Receiver, *Event);
+            return false;
+        }
         if (!IsInput(*Event))
             return false;
         // Input reaches the windows first; a shortcut goes to its own object.
@@ -147,10 +153,13 @@ public:
             return false;
         if (Event->type() != QEvent::Wheel)
             FWheelDropped = false;
-        // The rest of a press or a key that was dropped is dropped with it, whenever it comes.
+        // The rest of a press or a key that was dropped is dropped with it, whenever it comes;
+        // the rest of one taken at once goes at once.
         if (FDropped.RestOf(*Event))
             return true;
+        const bool RestOfAtOnce = FAtOnce.RestOf(*Event);
         if (!FCalls.Waiting()) {
+            NoteAtOnce(Receiver, *Event);
             // Held input goes first; a dialog that a delivered one opened gets its own input.
             if (FHeld.Empty() || FHeld.Delivering() || !FHeld.DeliverableNow())
                 return false;
@@ -167,6 +176,8 @@ public:
         if (Event->type() == QEvent::Close && EventDeliveryDepth() > FCalls.InnermostDelivery())
             return false;
         if (!Asks(*Event)) {
+            if (RestOfAtOnce)
+                return false;
             if (Event->type() == QEvent::MouseMove && FHeld.Empty()
                 && static_cast<QMouseEvent*>(Event)->buttons() == Qt::NoButton)
                 return false;  // the pointer only passes over the window
@@ -184,6 +195,9 @@ public:
             = Event->type() == QEvent::Shortcut ? wiDropped : WaitInputOf(Aim.Target);
         const bool Dropped = FCalls.DropInnermostFor(Aim.Closing ? nullptr : Aim.Target.data());
         switch (WaitInputFate(Taking, Aim.Closing, Dropped && FCalls.OnlyWaitEndsItsHandler())) {
+        case ifNow:
+            FAtOnce.Start(*Event);
+            return false;
         case ifAfter:
             Aim.ChangesWindow = Taking == wiKeptChangesWindow;
             FHeld.Hold(std::move(Aim), *Event);
@@ -196,6 +210,16 @@ public:
     }
 
 private:
+    // A press or a key given while no call waits to a control that takes input at once: its rest
+    // goes at once should a call begin to wait before it ends.
+    void NoteAtOnce(QObject* Receiver, const QEvent& Event)
+    {
+        if (Event.type() != QEvent::MouseButtonPress && Event.type() != QEvent::KeyPress)
+            return;
+        if (WaitInputOf(AimOf(Receiver, Event, false).Target) == wiAtOnce)
+            FAtOnce.Start(Event);
+    }
+
     // Drops input given while a call waits, with the rest of its press or key; told by a beep
     // (once for a run of wheel turns).
     void Drop(const QEvent& Event)
@@ -208,8 +232,20 @@ private:
             SystemBeep();
     }
 
+    // A modal window opens: held input that was not delivered before it is dropped, so that
+    // neither it nor the ticks wait behind the window.
+    void ModalWindowShown(QObject* Receiver, const QEvent& Event)
+    {
+        if (FHeld.Empty() || Event.spontaneous())
+            return;
+        const auto* Window = qobject_cast<QWidget*>(Receiver);
+        if (Window && Window->isWindow() && Window->isModal() && FHeld.DropAll())
+            SystemBeep();
+    }
+
     IWaitingCalls& FCalls;
     TGestureRest FDropped;  // what is left of dropped input
+    TGestureRest FAtOnce;  // what is left of input delivered at once during a wait
     THeldInputQueue FHeld;
     bool FWheelDropped = false;  // the last input was a dropped turn of the wheel
 };
@@ -220,6 +256,8 @@ TInputGate* TheGate = nullptr;
 
 TInputFate WaitInputFate(TWaitInput Taking, bool Closing, bool EndedTheOnlyHandler)
 {
+    if (Taking == wiAtOnce)
+        return ifNow;
     if (Closing || Taking == wiKept || Taking == wiKeptChangesWindow || EndedTheOnlyHandler)
         return ifAfter;
     return ifDrop;
@@ -233,6 +271,12 @@ bool InputHeld()
 bool HoldInput(QObject* Receiver, QEvent* Event)
 {
     return TheGate && Receiver && TheGate->Hold(Receiver, Event);
+}
+
+void FormLoopBegins()
+{
+    if (TheGate)
+        TheGate->Held().FormLoopBegins();
 }
 
 void SetWaitingCalls(IWaitingCalls* Calls)
@@ -256,5 +300,5 @@ void WaitsEnded()
 
 bool HeldInputDrops(const TDroppableWork& Work)
 {
-    return TheGate && TheGate->Held().Drops(Work);
+    return TheGate && Work.Handler() != dhEnds && TheGate->Held().Drops(Work);
 }

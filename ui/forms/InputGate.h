@@ -14,6 +14,8 @@ class TDroppableWork;
 // Input given while a call waits acts on what the user saw under it when it was given, once, or not
 // at all. How a control takes it is said where the control is made (SetWaitInput, ui/style/
 // WaitInput.h), and the table of WaitInputFate decides:
+// - input to a control that only sets a flag or asks in a loop of its own (wiAtOnce: the stop of a
+//   progress run, its Esc and its close) is delivered at once, with the rest of its press or key;
 // - input to a control that no waiting work changes (wiKept, wiKeptChangesWindow: the main
 //   window's navigation, its connection bar and its close button), the user's closing of a window,
 //   and input that dropped the work of the only handler waiting when that handler does nothing more
@@ -27,7 +29,9 @@ class TDroppableWork;
 // that waited has returned to its loop, in the order it came, to that same widget, while the widget
 // still stands where it stood with the same part under the point; otherwise it is dropped with a
 // beep. The first held input to a wiKeptChangesWindow control changes the window: held input given
-// after it is dropped. Work posted meanwhile that input would drop is dropped (HeldInputDrops).
+// after it is dropped. Held input that cannot be delivered before a modal window opens is dropped,
+// with a beep, when that window opens, so that nothing waits behind the window. Work posted
+// meanwhile that input would drop is dropped (HeldInputDrops).
 //
 // What is never held: a window opened inside a wait (a message or a dialog that work running in
 // the wait's loop shows) gets its own input and can be answered and closed; the closing of a
@@ -36,6 +40,7 @@ class TDroppableWork;
 
 // What becomes of input given while a call waits.
 enum TInputFate {
+    ifNow,  // delivered now
     ifAfter,  // held and delivered after the wait (to what it was aimed at)
     ifDrop,  // dropped, with a beep
 };
@@ -56,10 +61,17 @@ bool InputHeld();
 // input; pointer moves without a pressed button are let through while nothing waits for delivery.
 bool HoldInput(QObject* Receiver, QEvent* Event);
 
+// A modal form's run is about to enter the form's own loop, one level above the code that showed
+// the form: input held while the form was being shown (a form that fills itself from the server as
+// it shows, closed by the user meanwhile) is delivered in that loop, as it would have been had the
+// loop run during the fill. TxForm's run calls it.
+void FormLoopBegins();
+
 // For the wait (ui/forms/CallWait.cpp): the gate judges input by Calls (borrowed; it lives as long
 // as the process), and is told when the first of the waits begins and when the last one ended.
 void SetWaitingCalls(IWaitingCalls* Calls);
 void WaitsBegin();
 void WaitsEnded();
-// Held input that asks for something drops Work, which begins a call now.
+// Held input that asks for something drops Work, which begins a call now. The check of a handler
+// that does nothing more once dropped (dhEnds) goes on whatever input is held.
 bool HeldInputDrops(const TDroppableWork& Work);

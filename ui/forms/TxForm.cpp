@@ -3,6 +3,7 @@
 #include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/ProgramFolders.h"
+#include "ui/forms/InputGate.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -163,6 +164,8 @@ bool TxForm::DoExecute()
     if (Guard && isVisible()) {
         QEventLoop Loop;
         FRunLoop = &Loop;
+        // The user's closing given while the form filled itself is delivered in its loop.
+        FormLoopBegins();
         Loop.exec(QEventLoop::DialogExec);
     }
     if (!Guard)

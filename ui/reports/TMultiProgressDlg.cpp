@@ -9,6 +9,7 @@
 #include "ui/reports/HtmlReport.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
+#include "ui/style/WaitInput.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -131,6 +132,9 @@ TMultiProgressDlg::TMultiProgressDlg(QWidget* Owner)
     setWindowModality(Qt::ApplicationModal);
     resize(375, 174);
     setMinimumSize(264, 117);
+    // The run's stop ("Přerušit", Esc, the window's close) only sets the run's stop flag or asks
+    // its question in a loop of its own: it acts at once while a call of the run waits.
+    SetWaitInput(this, wiAtOnce);
 
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);

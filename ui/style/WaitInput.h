@@ -16,6 +16,9 @@ enum TWaitInput {
     // As wiKept; and the control's input changes the window (a navigation, a scroll, a login), so
     // that input held after it is dropped.
     wiKeptChangesWindow,
+    // Delivered at once: it only sets a flag or asks its question in a loop of its own (the stop
+    // of a progress run).
+    wiAtOnce,
 };
 
 // Input to Control and to everything inside it, its pop-up windows among them, is taken as Taking.

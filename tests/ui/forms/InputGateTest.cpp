@@ -21,6 +21,8 @@ TEST(InputGate, DecidesByHowTheControlTakesInputWhatBecomesOfInputGivenWhileACal
         TInputFate Fate;
     };
     const TCase Cases[] = {
+        {wiAtOnce, false, false, ifNow},
+        {wiAtOnce, true, false, ifNow},  // a progress window's close
         {wiKept, false, false, ifAfter},
         {wiKeptChangesWindow, false, false, ifAfter},
         {wiDropped, true, false, ifAfter},  // the user's closing of a window
