@@ -107,13 +107,14 @@ private:
 
 // The world a page test starts from: the loopback server seeded with the sample data, a console's
 // per-user files in a scratch folder, its messages recorded instead of shown (questions get
-// Answer), and a short transport time-out, so that a silent server fails a test quickly. A test
-// then opens either a console window with its pages (OpenConsole) or, for a page's GUI-free
-// part, only the live session of a login (OpenSession).
+// Answer), and a transport time-out that only a hang reaches (a busy machine's slow answers never
+// do; a test that plays a silent server sets a short one of its own). A test then opens either a
+// console window with its pages (OpenConsole) or, for a page's GUI-free part, only the live
+// session of a login (OpenSession).
 class TPageFixture : public TConsoleFixture
 {
 protected:
-    static constexpr int kTestCallTimeoutMs = 5000;
+    static constexpr int kTestCallTimeoutMs = 45000;
 
     void SetUp() override
     {
