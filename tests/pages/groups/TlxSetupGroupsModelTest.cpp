@@ -184,7 +184,7 @@ TEST_F(GroupsModel, AddedGroupComesIntoBeingWhenAnApplicationIsTicked)
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_EQ(Messages[0], QStringLiteral("Skupina se jménem GEODETI již existuje!"));
 
-    Model.TickApp(AppIndex(Model, QStringLiteral("VODA")), true);
+    Model.TickApp(Name, QStringLiteral("VODA"), true);
     EXPECT_EQ(LastArgs(QStringLiteral("GroupAdd")), Name + QStringLiteral("|VODA|"));
     ASSERT_NE(Held(Name, QStringLiteral("VODA")), nullptr);
     // The load deselected the unticked applications; selected again, VODA shows its users.
@@ -204,11 +204,11 @@ TEST_F(GroupsModel, AddedGroupComesIntoBeingWhenAnApplicationIsTicked)
 
     // Untick: the group is gone from VODA again, and a refusal keeps the tick.
     Server.InjectFault(QStringLiteral("GroupDelete"), TTestFault::SoapFault(QStringLiteral("ne")));
-    Model.TickApp(AppIndex(Model, QStringLiteral("VODA")), false);
+    Model.TickApp(Name, QStringLiteral("VODA"), false);
     Mend();
     EXPECT_NE(Held(Name, QStringLiteral("VODA")), nullptr);
     EXPECT_TRUE(Model.Apps()[AppIndex(Model, QStringLiteral("VODA"))].Exists);
-    Model.TickApp(AppIndex(Model, QStringLiteral("VODA")), false);
+    Model.TickApp(Name, QStringLiteral("VODA"), false);
     EXPECT_EQ(Held(Name, QStringLiteral("VODA")), nullptr);
     EXPECT_FALSE(Model.UsersEnabled());
     EXPECT_EQ(Messages, QStringList({QStringLiteral("ne")}));
