@@ -144,7 +144,7 @@ TEST_F(GroupsModel, MemberTicksReachTheServerAndARefusalKeepsTheTick)
     const int Dvorak = UserIndex(Model, QStringLiteral("dvorak"));
     ASSERT_EQ(Model.Users()[Dvorak].State, TModel::msMixed);
 
-    ASSERT_TRUE(Model.SetMember(Dvorak, TModel::msTicked));
+    ASSERT_TRUE(Model.SetMember(QStringLiteral("dvorak"), TModel::msTicked));
     EXPECT_EQ(LastArgs(QStringLiteral("MembershipAdd")),
         Spravci + QStringLiteral("|MESTO;VODA|dvorak"));
     EXPECT_TRUE(Held(Spravci, QStringLiteral("MESTO"))->Members.contains(QStringLiteral("dvorak")));
@@ -155,13 +155,13 @@ TEST_F(GroupsModel, MemberTicksReachTheServerAndARefusalKeepsTheTick)
         SCOPED_TRACE(Failure.Name);
         Messages.clear();
         Failure.Break(Server);
-        EXPECT_FALSE(Model.SetMember(Dvorak, TModel::msUnticked));
+        EXPECT_FALSE(Model.SetMember(QStringLiteral("dvorak"), TModel::msUnticked));
         Mend();
         EXPECT_EQ(Model.Users()[Dvorak].State, TModel::msTicked);
         ASSERT_EQ(Messages.size(), 1);
         EXPECT_TRUE(Messages[0].contains(Failure.Shown));
     }
-    ASSERT_TRUE(Model.SetMember(Dvorak, TModel::msUnticked));
+    ASSERT_TRUE(Model.SetMember(QStringLiteral("dvorak"), TModel::msUnticked));
     EXPECT_FALSE(Held(Spravci, QStringLiteral("VODA"))->Members.contains(QStringLiteral("dvorak")));
     Model.LoadMembership();
     EXPECT_EQ(Model.Users()[Dvorak].State, TModel::msUnticked);
