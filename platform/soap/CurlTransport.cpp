@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "platform/soap/SoapError.h"
+#include "platform/soap/SoapFailureLog.h"
 
 #include <curl/curl.h>
 #include <sys/socket.h>
@@ -259,7 +260,8 @@ struct TCurlSoapTransport::TState
     CURL* Handle = nullptr;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
     TAbortState Abort;
-    CURLcode LastLogged = CURLE_OK;  // the failure whose details the log has now
+    // The lasting failures of the operations, whose library words the log has.
+    std::shared_ptr<TSoapFailureLog> Failures = std::make_shared<TSoapFailureLog>();
 };
 
 TCurlSoapTransport::TCurlSoapTransport(TCurlTransportOptions Options)
@@ -340,17 +342,18 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
             && Sent >= curl_off_t(Request.Body.size());
         const ESoapTransportError Error = TransportError(Code, Request, Received.TooLarge,
             Received.Refused, FOptions.MaxResponseBytes, Unknown);
-        // curl's own words go to the log, once while the same failure lasts.
-        if (Code != FState->LastLogged) {
-            FState->LastLogged = Code;
+        // A transfer that Abort ended is the program's own doing, no failure of the connection:
+        // nothing of it is logged, and the operation's record stays as it was.
+        if (!FState->Abort.Aborted) {
             const QString Detail = QString::fromUtf8(
                 FState->ErrorBuffer[0] != 0 ? FState->ErrorBuffer : curl_easy_strerror(Code))
                                        .trimmed();
-            WriteLog(mtWrn, Error.Message() + QStringLiteral(" Knihovna libcurl: ") + Detail);
+            FState->Failures->Write(Request.Operation, TSoapFailureLog::fkTransport,
+                QString::number(int(Code)),
+                Error.Message() + QStringLiteral(" Knihovna libcurl: ") + Detail);
         }
         throw Error;
     }
-    FState->LastLogged = CURLE_OK;
 
     long Status = 0;
     curl_easy_getinfo(Handle, CURLINFO_RESPONSE_CODE, &Status);
@@ -358,6 +361,8 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
     Reply.StatusCode = int(Status);
     Reply.ReasonPhrase = Received.ReasonPhrase;
     Reply.Body = std::move(Received.Body);
+    Reply.FailureLog = FState->Failures;
+    FState->Failures->Answered(Request.Operation, Reply.StatusCode);
     return Reply;
 }
 

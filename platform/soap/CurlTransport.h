@@ -23,7 +23,9 @@ struct TCurlTransportOptions
 // earlier call; every other one on a fresh connection. A failure says in Czech what failed (the
 // request's operation) and, for a request that is not resendable whose whole body went out
 // before the connection broke or went silent, that its fate is unknown; curl's own description
-// goes to the log. One thread at a time, but for Abort.
+// goes to the log, once while the same failure of that operation lasts (TSoapFailureLog, which
+// the replies carry for their readers). A transfer ended by Abort logs nothing. One thread at a
+// time, but for Abort.
 class TCurlSoapTransport : public ISoapTransport
 {
 public:

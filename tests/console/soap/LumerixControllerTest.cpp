@@ -275,7 +275,7 @@ TEST_F(LumerixControllerCalls, FailuresBecomeExceptionsWithReadableTexts)
         {"SOAP fault", TTestFault::SoapFault(QStringLiteral("Databáze „X“ neexistuje <chyba>")),
             "Databáze „X“ neexistuje <chyba>"},
         {"HTTP 500 without a body", TTestFault::Http500(),
-            "Server odpověděl na volání ServerName chybou HTTP 500 (Internal Server Error)."},
+            "Server odpověděl na volání ServerName chybou HTTP 500."},
         {"dropped connection", TTestFault::Drop(), "Spojení se serverem"},
     };
     for (const auto& Case : Cases) {
