@@ -42,6 +42,26 @@ bool WriteAll(int File, const char* Data, qsizetype Size)
     return true;
 }
 
+// Gives the new file File, named Name, the permissions Mode (when given) and Bytes, syncs it when
+// Sync and closes it. On a failure the file is closed and removed, and Code holds the error.
+bool FillNewFile(int File, const QByteArray& Name, QByteArrayView Bytes, std::optional<mode_t> Mode,
+    bool Sync, int& Code)
+{
+    if ((Mode && ::fchmod(File, *Mode) != 0) || !WriteAll(File, Bytes.data(), Bytes.size())
+        || (Sync && ::fsync(File) != 0)) {
+        Code = errno;
+        ::close(File);
+        ::unlink(Name.constData());
+        return false;
+    }
+    if (::close(File) != 0) {
+        Code = errno;
+        ::unlink(Name.constData());
+        return false;
+    }
+    return true;
+}
+
 TReadWholeResult ReadFailed(
     QString* Error, TReadWholeResult Result, const QString& FileName, const QString& Why)
 {
@@ -156,20 +176,11 @@ bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Erro
     const int File = CreateBeside(Name, Kept.value_or(0666), Temporary);
     if (File < 0)
         return Failed(Error, Reason, FileName, errno);
-    if ((Kept && ::fchmod(File, *Kept) != 0) || !WriteAll(File, Bytes.data(), Bytes.size())
-        || ::fsync(File) != 0) {
-        const int Code = errno;
-        ::close(File);
-        ::unlink(Temporary.constData());
+    int Code = 0;
+    if (!FillNewFile(File, Temporary, Bytes, Kept, true, Code))
         return Failed(Error, Reason, FileName, Code);
-    }
-    if (::close(File) != 0) {
-        const int Code = errno;
-        ::unlink(Temporary.constData());
-        return Failed(Error, Reason, FileName, Code);
-    }
     if (::rename(Temporary.constData(), Name.constData()) != 0) {
-        const int Code = errno;
+        Code = errno;
         ::unlink(Temporary.constData());
         return Failed(Error, Reason, FileName, Code);
     }
@@ -190,18 +201,9 @@ bool WriteNewFile(const QString& FileName, QByteArrayView Bytes, QString* Error)
         = ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (File < 0)
         return Failed(Error, nullptr, FileName, errno);
-    if (!WriteAll(File, Bytes.data(), Bytes.size())) {
-        const int Code = errno;
-        ::close(File);
-        ::unlink(Name.constData());
-        return Failed(Error, nullptr, FileName, Code);
-    }
-    if (::close(File) != 0) {
-        const int Code = errno;
-        ::unlink(Name.constData());
-        return Failed(Error, nullptr, FileName, Code);
-    }
-    return true;
+    int Code = 0;
+    return FillNewFile(File, Name, Bytes, std::nullopt, false, Code)
+        || Failed(Error, nullptr, FileName, Code);
 }
 
 TReadWholeResult ReadFileWhole(
