@@ -261,6 +261,13 @@ TEST_F(ServerPage, LogIsShownSavedAndCleared)
 
     QString Preset;
     const QString Target = FScratch.File(QStringLiteral("saved.log"));
+    // An earlier file of the user's, readable by others: the saved log keeps its mode.
+    {
+        QFile Earlier(Target);
+        ASSERT_TRUE(Earlier.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::setPermissions(Target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     Page->ChooseLogFile = [&](const QString& Proposed) {
         Preset = Proposed;
         return Target;
@@ -271,6 +278,8 @@ TEST_F(ServerPage, LogIsShownSavedAndCleared)
     ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(Saved.readAll(), QStringLiteral("první řádek\r\ndruhý ☃\r\n").toUtf8());
     Saved.close();
+    EXPECT_EQ(QFile::permissions(Target) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+        QFileDevice::ReadGroup | QFileDevice::ReadOther);
 
     // A cancelled dialog asks for no log; a file that cannot be written is reported.
     Server.ClearJournal();
