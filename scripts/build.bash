@@ -39,12 +39,15 @@ locked_build() {
 }
 
 release_warnings() {
-    local folder=$1 file object found=1
+    local folder=$1 file object found=1 outputs
+    # What the build makes now: an object that it no longer makes (its source removed) does not
+    # count, though it and its warnings stay in the folder.
+    outputs=$(ninja -C "$folder" -t targets all 2>/dev/null | sed 's/: [^:]*$//')
     while IFS= read -r -d '' file; do
         object=${file%.warnings}
-        # An object that the build no longer makes (its source removed) does not count.
-        ninja -C "$folder" -t query "${object#"$folder"/}" >/dev/null 2>&1 || continue
-        echo "${object#"$folder"/}:"
+        object=${object#"$folder"/}
+        grep -qxF "$object" <<<"$outputs" || continue
+        echo "$object:"
         sed 's/^/    /' "$file"
         found=0
     done < <(find "$folder" -name '*.warnings' -print0 2>/dev/null)

@@ -90,7 +90,7 @@ add_custom_command(OUTPUT \${CMAKE_BINARY_DIR}/app/lumerix
     DEPENDS \${CMAKE_SOURCE_DIR}/app/console.sh \${CMAKE_SOURCE_DIR}/compile)
 add_custom_target(lumerix ALL DEPENDS \${CMAKE_BINARY_DIR}/app/lumerix)
 add_custom_command(OUTPUT \${CMAKE_BINARY_DIR}/tests/server/lumerix-test-server
-    COMMAND \${CMAKE_COMMAND} -E create_symlink '$server_program'
+    COMMAND \${CMAKE_COMMAND} -E create_symlink "$server_program"
         \${CMAKE_BINARY_DIR}/tests/server/lumerix-test-server)
 add_custom_target(lumerix-test-server ALL DEPENDS \${CMAKE_BINARY_DIR}/tests/server/lumerix-test-server)
 EOF
