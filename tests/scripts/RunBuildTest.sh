@@ -60,12 +60,15 @@ chmod +x "$tree/scripts/install-deps"
 
 # The stand-in compiler, COMPILE SOURCE OUTPUT: notes each compile, and a compile that another one
 # in the folder overlaps; waits while the file marks/hold exists; writes its output in two parts,
-# as a compiler writes an object.
+# as a compiler writes an object. It ends on an interrupt as a compiler does (bash alone would go
+# on when the interrupt came while it waited for a "sleep" that did not get it).
 cat >"$tree/compile" <<EOF
 #!/usr/bin/env bash
 marks='$marks'
 EOF
 cat >>"$tree/compile" <<'EOF'
+trap 'exit 130' INT
+trap 'exit 143' TERM
 exec 8>>"$marks/compile.lock"
 flock -n 8 || echo "$2" >>"$marks/overlaps"
 echo "$2" >>"$marks/compiles"
