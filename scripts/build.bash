@@ -6,6 +6,8 @@
 #       after the other rebuilds nothing. Warnings are no errors there, so that a warning never
 #       stops the user's console; each object's warnings are kept beside it instead
 #       (LUMERIX_KEEP_WARNINGS, OBJECT.warnings), where release_warnings finds them.
+#   configure_release FOLDER        configures FOLDER with release_options unless its configuration
+#       holds them already (the build itself configures again when a CMake file changed).
 #   locked_build WHO FOLDER COMMAND...   runs COMMAND (the configure and build of FOLDER, made
 #       first when missing) holding the lock of FOLDER, so that one build at a time writes it;
 #       while another holds the lock it says so, as WHO, and waits. Returns COMMAND's status.
@@ -15,6 +17,22 @@
 release_options() {
     release_options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMERIX_TESTS=ON -DLUMERIX_BENCH=ON
         -DLUMERIX_FUZZ=OFF -DLUMERIX_SANITIZE=OFF -DLUMERIX_WERROR=OFF -DLUMERIX_KEEP_WARNINGS=ON)
+}
+
+configure_release() {
+    local folder=$1 option name value held=0
+    release_options
+    if [ -f "$folder/build.ninja" ] && [ -f "$folder/CMakeCache.txt" ]; then
+        held=1
+        for option in "${release_options[@]}"; do
+            [[ $option == -D* ]] || continue
+            name=${option#-D}
+            value=${name#*=}
+            name=${name%%=*}
+            grep -qxE "$name(:[A-Z]+)?=$value" "$folder/CMakeCache.txt" || { held=0; break; }
+        done
+    fi
+    [ "$held" -eq 1 ] || cmake -S . -B "$folder" "${release_options[@]}" >/dev/null
 }
 
 # The lock is flock(1)'s on a file in the folder, taken on a descriptor that the configure and the

@@ -4,7 +4,7 @@
 # with the targets scripts/run builds, lumerix (a stand-in console built by a stand-in compiler,
 # which the test can hold while it compiles) and lumerix-test-server (the real sample server). On a
 # finished build with a changed source, the second run waits, saying for what, while the first
-# builds, and then builds nothing more; both start their consoles, built from the changed source;
+# builds, and then builds nothing more (a run configures the folder as scripts/test does); both start their consoles, built from the changed source;
 # no two compiles ever overlap in the folder, and the folder is whole afterwards (ninja has no work
 # and no complaint). So too when the building run is stopped by Ctrl-C, and when the run alone is
 # killed while its build goes on: the waiting run then waits for that build to end.
@@ -172,13 +172,17 @@ hold() {
     touch "$marks/hold"
 }
 
-# A finished build.
+# A finished build, from a folder configured otherwise (warnings as errors): the run configures it
+# as scripts/test does.
 write_console 1
+cmake -S "$tree" -B "$build" -G Ninja -DLUMERIX_WERROR=ON >/dev/null || fail "no configure"
 start First
 ends First 0
 console First 1
 whole "after the first build"
 [ "$(compiles)" -eq 1 ] || fail "the first build compiled $(compiles) times"
+grep -qx "LUMERIX_WERROR:BOOL=OFF" "$build/CMakeCache.txt" && grep -qx "LUMERIX_KEEP_WARNINGS:BOOL=ON" "$build/CMakeCache.txt" ||
+    fail "the run kept another configuration: $(grep "^LUMERIX_" "$build/CMakeCache.txt")"
 
 # Two runs at once after a source change: the second waits while the first builds.
 hold 2
