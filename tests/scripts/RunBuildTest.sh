@@ -22,7 +22,6 @@ build="$tree/build/release"
 marks="$scratch/marks"
 runs="$scratch/runs"
 declare -A pids=()
-failures=0
 
 cleanup() {
     rm -f "$marks/hold"
@@ -35,20 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-}
-
-# Waits until the command succeeds; false when it does not within a limit only a hang reaches.
-await() {
-    local _
-    for _ in $(seq 1200); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# shellcheck source=tests/scripts/ScriptTest.bash
+. "$(dirname "$0")/ScriptTest.bash"
 
 mkdir -p "$tree/scripts" "$tree/app" "$marks" "$runs" "$scratch/home"
 for script in run start-console sample-server.bash compile-jobs build.bash; do

@@ -17,7 +17,6 @@ build="$scratch/build"
 runs="$scratch/runs"
 home="$scratch/home"
 pids=()
-failures=0
 
 cleanup() {
     touch "$runs"/A.end "$runs"/B.end "$runs"/C.end 2>/dev/null
@@ -30,23 +29,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/scripts/ScriptTest.bash
+. "$(dirname "$0")/ScriptTest.bash"
 
 # Something answers on the loopback port.
 answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-
-# Waits until the file exists; false when it does not within a limit only a hang reaches.
-await() {
-    local _
-    for _ in $(seq 1200); do
-        [ -e "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 mkdir -p "$build/app" "$build/tests/server" "$runs" "$home/.config/Orvinel"
 ln -s "$server_program" "$build/tests/server/lumerix-test-server"
@@ -111,7 +98,7 @@ start() {
 # Sets $given to the port that run NAME's console was given once it shows; ends the test when it
 # shows none.
 await_console() {
-    if ! await "$runs/$1.console"; then
+    if ! await test -e "$runs/$1.console"; then
         fail "run $1 shows no console: $(cat "$runs/$1.out")"
         exit 1
     fi
