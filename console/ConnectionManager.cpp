@@ -390,9 +390,10 @@ bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl, 
                 // An address, not a name: the direct connection stays on this computer.
                 const QHostAddress Address(GivenHost.trimmed());
                 if (Address.isNull() || !Address.isLoopback())
-                    return Refuse(QStringLiteral("Proměnná prostředí %1 uvádí neplatnou adresu \"%2\" "
-                                                 "(platná je adresa zpětné smyčky, jako 127.0.0.1).")
-                                      .arg(QLatin1StringView(kDirectHostVariable), GivenHost));
+                    return Refuse(
+                        QStringLiteral("Proměnná prostředí %1 uvádí neplatnou adresu \"%2\" "
+                                       "(platná je adresa zpětné smyčky, jako 127.0.0.1).")
+                            .arg(QLatin1StringView(kDirectHostVariable), GivenHost));
                 Host = Address.protocol() == QAbstractSocket::IPv6Protocol
                     ? QStringLiteral("[%1]").arg(Address.toString())
                     : Address.toString();

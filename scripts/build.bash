@@ -48,7 +48,7 @@ locked_build() {
         exec 9>>"$lock" || exit
         if ! flock -n 9; then
             holder=$(cat "$lock" 2>/dev/null)
-            echo "$who: waiting for the build in $folder by ${holder:-another run of this checkout} to end"
+            echo "$who: waiting for the build in $folder by ${holder:-another run} to end"
             flock 9 || exit
         fi
         echo "scripts/$who (process $$)" >"$lock"

@@ -142,7 +142,8 @@ TEST_F(DirectPortVariable, TheGivenHostIsTheAddressAsked)
         GTEST_SKIP() << "no IPv6 loopback address here: " << Other.errorString().toStdString();
     // A connection to it is in its backlog, or taken in by the events that ran while a call
     // waited, once the calls have ended.
-    const auto Reached = [&Other] { return Other.hasPendingConnections() || Other.waitForNewConnection(0); };
+    const auto Reached
+        = [&Other] { return Other.hasPendingConnections() || Other.waitForNewConnection(0); };
     Give(QByteArray::number(Server.Port()));
     GiveHost("127.0.0.1");
     Manager.Connect();
@@ -165,9 +166,9 @@ TEST_F(DirectPortVariable, TheGivenHostIsTheAddressAsked)
 TEST_F(DirectPortVariable, AHostThatIsNoLoopbackAddressFailsTheConnection)
 {
     Give(QByteArray::number(Server.Port()));
-    for (const QByteArray& Value : {QByteArray("localhost"), QByteArray("192.0.2.1"),
-             QByteArray("::ffff:192.0.2.1"), QByteArray("127.0.0.1:8404"), QByteArray("[::1]"),
-             QByteArray(" ")}) {
+    for (const QByteArray& Value :
+        {QByteArray("localhost"), QByteArray("192.0.2.1"), QByteArray("::ffff:192.0.2.1"),
+            QByteArray("127.0.0.1:8404"), QByteArray("[::1]"), QByteArray(" ")}) {
         SCOPED_TRACE(Value.toStdString());
         GiveHost(Value);
         Manager.Connect();
