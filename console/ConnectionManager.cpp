@@ -166,7 +166,7 @@ void TConnectionManager::Connect()
     if (Direct) {
         Host = QString::fromLatin1(kLocalMachineHost);
         SSLUrl.clear();
-        if (!ReadLocalServerAddress(Port, SSLUrl))
+        if (!ReadLocalServerAddress(Port, SSLUrl, Host))
             return;
         Secret = DirectLocalSecret();
         if (!SSLUrl.isEmpty()) {
@@ -366,7 +366,7 @@ void TConnectionManager::TickWaited(qint64 WaitedMs)
         ShowConnected();
 }
 
-bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)
+bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl, QString& Host)
 {
     try {
         const QString FileName = LocalServerIniFileName();
@@ -385,6 +385,19 @@ bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)
                 return Refuse(
                     QStringLiteral("Proměnná prostředí %1 uvádí neplatný port \"%2\" (platný je %3).")
                         .arg(QLatin1StringView(kDirectPortVariable), Given, StoredPortRangeText()));
+            const QString GivenHost = qEnvironmentVariable(kDirectHostVariable);
+            if (!GivenHost.isEmpty()) {
+                // An address, not a name: the direct connection stays on this computer.
+                const QHostAddress Address(GivenHost.trimmed());
+                if (Address.isNull() || !Address.isLoopback())
+                    return Refuse(
+                        QStringLiteral("Proměnná prostředí %1 uvádí neplatnou adresu \"%2\" "
+                                       "(platná je adresa zpětné smyčky, jako 127.0.0.1).")
+                            .arg(QLatin1StringView(kDirectHostVariable), GivenHost));
+                Host = Address.protocol() == QAbstractSocket::IPv6Protocol
+                    ? QStringLiteral("[%1]").arg(Address.toString())
+                    : Address.toString();
+            }
             Port = quint16(GivenPort);
             SslUrl.clear();
             return true;

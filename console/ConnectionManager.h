@@ -30,6 +30,12 @@ void SetLocalServerIniFileName(const QString& FileName);
 // file is then neither read nor written. A value that is no number from 1 to 65535 fails the
 // connection. scripts/run points the console at its sample server so.
 inline constexpr char kDirectPortVariable[] = "LUMERIX_DIRECT_PORT";
+// Beside kDirectPortVariable (and read only with it), the environment variable whose loopback
+// address (such as 127.0.0.1 or ::1), when it is set and not empty, the direct local connection
+// asks in place of kLocalMachineHost, which may reach another loopback address first. A value
+// that is no loopback address fails the connection. scripts/run names the address its sample
+// server listens on so.
+inline constexpr char kDirectHostVariable[] = "LUMERIX_DIRECT_HOST";
 
 // This computer's name for the server: the host name's first label in upper case, at most 15
 // characters; empty when it cannot be read.
@@ -92,13 +98,14 @@ public:
     // never raised.
     void Disconnect();
     // The direct local connection's port and SSL address from kDirectPortVariable when it is set
-    // (its port refused as the file's is), else from LocalServerIniFileName(), asking
+    // (its port refused as the file's is; Host then from kDirectHostVariable when that is set, and
+    // Host is left as it is otherwise), else from LocalServerIniFileName(), asking
     // for them (and writing them in a new file of mode 0600) when nothing stands in the file's
     // place. False when cancelled or refused, when the file is no regular file of a sane size (a
     // link, even one that points nowhere, a pipe, a folder) and when its port is no number from 1
     // to 65535 (a missing port is the default one): that is shown as the connection's failure,
     // and the file is left as it is.
-    bool ReadLocalServerAddress(quint16& Port, QString& SslUrl);
+    bool ReadLocalServerAddress(quint16& Port, QString& SslUrl, QString& Host);
 
     bool FullAccess() const { return List.IsDirect(); }
     QString ConnectionName() const;
