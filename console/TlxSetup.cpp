@@ -8,6 +8,7 @@
 #include "data/IdaTypes.h"
 #include "data/TidaManager.h"
 #include "foundation/EventDelivery.h"
+#include "foundation/FileLock.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
@@ -29,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QScopeGuard>
@@ -814,18 +816,34 @@ void TlxSetup::ReadConnections()
 
 void TlxSetup::WriteConnections()
 {
-    try {
-        TRegistry Registry;
-        // A settings file that cannot be read is left as it is, as its start said.
-        if (!Registry.ReadError().isEmpty()) {
-            WriteLog(
-                mtWrn, QStringLiteral("Seznam připojení se neukládá: ") + Registry.ReadError());
-            return;
+    // One try: done, or not yet while another console holds the settings or the passwords.
+    const auto Save = [this]() -> TLockedWriteResult {
+        try {
+            TRegistry Registry;
+            // A settings file that cannot be read is left as it is, as its start said.
+            if (!Registry.ReadError().isEmpty()) {
+                WriteLog(mtWrn, QStringLiteral("Seznam připojení se neukládá: ") + Registry.ReadError());
+                return {true, QString()};
+            }
+            if (::WriteConnections(Registry, *FSecrets, FConnection.List))
+                return {true, QString()};
+        } catch (const std::exception& Error) {
+            MessageError("Chyba při zápisu konfigurace do registrů: " + MessageText(Error));
+            return {true, QString()};
         }
-        ::WriteConnections(Registry, *FSecrets, FConnection.List);
-    } catch (const std::exception& Error) {
-        MessageError("Chyba při zápisu konfigurace do registrů: " + MessageText(Error));
-    }
+        return {false, QStringLiteral("Seznam připojení nelze uložit: soubor nastavení nebo hesel právě mění jiný program.")};
+    };
+    if (Save().Done)
+        return;
+    // The list keeps its changes; it is saved once the lock is free (or said at the close), and
+    // a later change of the list is saved with it.
+    RetryLockedWrite(QStringLiteral("connections"), [Window = QPointer<TlxSetup>(this), Save](bool Last) {
+        if (!Window)
+            return TLockedWriteResult {true, QString()};
+        TLockedWriteResult Result = Save();
+        Result.Done = Result.Done || Last;
+        return Result;
+    });
 }
 
 void TlxSetup::ConnectEdiChange(int ItemIndex)
