@@ -928,10 +928,10 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
         Event->ignore();
         return;
     }
-    // The placement itself is saved by the base form when the window hides.
     Guarded([this] { SaveActiveItem(); });
     FTimer->stop();
     ForgetPoll();
+    QStringList Failures;
     {
         // The pages' settings reach the registry file in one write, not in one write each.
         TRegistryUpdate Update(FStorage->Registry());
@@ -943,8 +943,23 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
             }
         }
         if (!Update.Commit())
-            MessageError("Chyba při zápisu konfigurace do registrů: "
-                + MessageText(FStorage->Registry().LastWriteError()));
+            Failures.append(FStorage->Registry().LastWriteError());
+    }
+    // A value too large for the file was refused alone: the others are stored.
+    Failures.append(FStorage->TakeRefused());
+    // The window's place too, before what waits for another console's lock is written (or said
+    // that it cannot be): the window never saves after that.
+    if (const std::optional<QString> Failure = SavePlacement(); Failure && !Failure->isEmpty())
+        Failures.append(*Failure);
+    for (const QString& Failure : FinishLockedWrites(kCloseLockWaitMs)) {
+        if (!Failures.contains(Failure))
+            Failures.append(Failure);
+    }
+    if (!Failures.isEmpty()) {
+        TMarkup Text = "Chyba při zápisu konfigurace do registrů: ";
+        for (int Index = 0; Index < Failures.size(); ++Index)
+            Text += (Index == 0 ? TMarkup() : TMarkup("<br>")) + MessageText(Failures[Index]);
+        MessageError(Text);
     }
     FConnection.Disconnect();
     Event->accept();
