@@ -8,6 +8,7 @@
 #include "data/IdaTypes.h"
 #include "data/TidaManager.h"
 #include "foundation/EventDelivery.h"
+#include "foundation/FileLock.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
@@ -29,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QScopeGuard>
@@ -814,18 +816,34 @@ void TlxSetup::ReadConnections()
 
 void TlxSetup::WriteConnections()
 {
-    try {
-        TRegistry Registry;
-        // A settings file that cannot be read is left as it is, as its start said.
-        if (!Registry.ReadError().isEmpty()) {
-            WriteLog(
-                mtWrn, QStringLiteral("Seznam připojení se neukládá: ") + Registry.ReadError());
-            return;
+    // One try: done, or not yet while another console holds the settings or the passwords.
+    const auto Save = [this]() -> TLockedWriteResult {
+        try {
+            TRegistry Registry;
+            // A settings file that cannot be read is left as it is, as its start said.
+            if (!Registry.ReadError().isEmpty()) {
+                WriteLog(mtWrn, QStringLiteral("Seznam připojení se neukládá: ") + Registry.ReadError());
+                return {true, QString()};
+            }
+            if (::WriteConnections(Registry, *FSecrets, FConnection.List))
+                return {true, QString()};
+        } catch (const std::exception& Error) {
+            MessageError("Chyba při zápisu konfigurace do registrů: " + MessageText(Error));
+            return {true, QString()};
         }
-        ::WriteConnections(Registry, *FSecrets, FConnection.List);
-    } catch (const std::exception& Error) {
-        MessageError("Chyba při zápisu konfigurace do registrů: " + MessageText(Error));
-    }
+        return {false, QStringLiteral("Seznam připojení nelze uložit: soubor nastavení nebo hesel právě mění jiný program.")};
+    };
+    if (Save().Done)
+        return;
+    // The list keeps its changes; it is saved once the lock is free (or said at the close), and
+    // a later change of the list is saved with it.
+    RetryLockedWrite(QStringLiteral("connections"), [Window = QPointer<TlxSetup>(this), Save](bool Last) {
+        if (!Window)
+            return TLockedWriteResult {true, QString()};
+        TLockedWriteResult Result = Save();
+        Result.Done = Result.Done || Last;
+        return Result;
+    });
 }
 
 void TlxSetup::ConnectEdiChange(int ItemIndex)
@@ -910,10 +928,10 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
         Event->ignore();
         return;
     }
-    // The placement itself is saved by the base form when the window hides.
     Guarded([this] { SaveActiveItem(); });
     FTimer->stop();
     ForgetPoll();
+    QStringList Failures;
     {
         // The pages' settings reach the registry file in one write, not in one write each.
         TRegistryUpdate Update(FStorage->Registry());
@@ -925,8 +943,23 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
             }
         }
         if (!Update.Commit())
-            MessageError("Chyba při zápisu konfigurace do registrů: "
-                + MessageText(FStorage->Registry().LastWriteError()));
+            Failures.append(FStorage->Registry().LastWriteError());
+    }
+    // A value too large for the file was refused alone: the others are stored.
+    Failures.append(FStorage->TakeRefused());
+    // The window's place too, before what waits for another console's lock is written (or said
+    // that it cannot be): the window never saves after that.
+    if (const std::optional<QString> Failure = SavePlacement(); Failure && !Failure->isEmpty())
+        Failures.append(*Failure);
+    for (const QString& Failure : FinishLockedWrites(kCloseLockWaitMs)) {
+        if (!Failures.contains(Failure))
+            Failures.append(Failure);
+    }
+    if (!Failures.isEmpty()) {
+        TMarkup Text = "Chyba při zápisu konfigurace do registrů: ";
+        for (int Index = 0; Index < Failures.size(); ++Index)
+            Text += (Index == 0 ? TMarkup() : TMarkup("<br>")) + MessageText(Failures[Index]);
+        MessageError(Text);
     }
     FConnection.Disconnect();
     Event->accept();
