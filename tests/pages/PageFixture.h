@@ -33,6 +33,12 @@ inline const char* LoginKindName(const testing::TestParamInfo<TLoginKind>& Info)
     return Info.param == lkDirect ? "Direct" : Info.param == lkRemote ? "Remote" : "None";
 }
 
+// The message that tells the server's fault Text answering a call of Operation.
+inline QString ServerFault(const char* Operation, const QString& Text)
+{
+    return QStringLiteral("Server při volání %1 ohlásil chybu: %2").arg(QLatin1StringView(Operation), Text);
+}
+
 // Runs an answer on the next modal dialog once it is shown (in its own event loop) and cancels
 // the dialog when the answer leaves it open. Lives until that dialog was answered.
 class TNextDialog : public QObject

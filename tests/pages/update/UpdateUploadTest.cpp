@@ -124,7 +124,7 @@ TEST_F(UpdateUpload, MultiPartFileWithAFailedPartArrivesWholeAndIsReleased)
 
     ASSERT_EQ(Outcome.Result, TUpdateUploadResult::urDone) << Lines.join('\n').toStdString();
     EXPECT_TRUE(Outcome.Changed);
-    EXPECT_EQ(Lines, QStringList({QStringLiteral("2 %1/2: přetížení").arg(Path)}));
+    EXPECT_EQ(Lines, QStringList({QStringLiteral("2 %1/2: ").arg(Path) + ServerFault("UpdateFileAddPart", QStringLiteral("přetížení"))}));
     ASSERT_EQ(Outcome.Accepted.size(), 1U);
     const TUpdateRec& Rec = Outcome.Accepted[0];
     EXPECT_EQ(Rec.Size, Bytes.size());
@@ -239,7 +239,7 @@ TEST_F(UpdateUpload, APartThatKeepsFailingIsNeverReportedAsUploaded)
 
     EXPECT_EQ(Outcome.Result, TUpdateUploadResult::urFailed);
     EXPECT_TRUE(Outcome.Accepted.empty());
-    const QString Where = QStringLiteral("%1/1: disk je plný").arg(Path);
+    const QString Where = QStringLiteral("%1/1: ").arg(Path) + ServerFault("UpdateFileAddPart", QStringLiteral("disk je plný"));
     EXPECT_EQ(Lines, QStringList({"2 " + Where, "2 " + Where, "1 " + Where}));
     EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddHead")).size(), 1U);
     ExpectTakenOff(Before);
@@ -254,7 +254,7 @@ TEST_F(UpdateUpload, AFailedAcceptIsAFailureWithoutRemoval)
     const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("BIN"), {Path, Other});
     EXPECT_EQ(Outcome.Result, TUpdateUploadResult::urFailed);
     EXPECT_TRUE(Outcome.Accepted.empty());
-    EXPECT_EQ(Lines, QStringList({"1 chyba"}));
+    EXPECT_EQ(Lines, QStringList({"1 " + ServerFault("UpdateFileAccept", QStringLiteral("chyba"))}));
     EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddHead")).size(), 1U);
     EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateFileRemove")).empty());
 }
