@@ -18,6 +18,7 @@ protected:
     void SetUp() override
     {
         TConsoleFixture::SetUp();
+        Manager.SlowServerMs = kNeverSlowMs;
         FHadOld = qEnvironmentVariableIsSet(kDirectPortVariable);
         FOld = qgetenv(kDirectPortVariable);
         Server.Edit([](TTestServerState& State) { State.MachineIdentifier = MachineIdentifier(); });

@@ -70,6 +70,7 @@ TEST_F(FailureMessages, AServerThatAnswersEveryCallTenSecondsLateStaysUsable)
 {
     constexpr int kScale = 100;  // permille
     constexpr int kLateMs = 10000 * kScale / 1000;
+    SlowServerMs = kSlowServerMs;
     SetCallKindTimeoutScale(kScale);
     const auto Restore = qScopeGuard([] { SetCallKindTimeoutScale(1000); });
     Server.InjectFault(QString(), TTestFault::Delay(kLateMs));

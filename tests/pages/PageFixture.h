@@ -147,6 +147,7 @@ protected:
         PrepareLogin(Kind);
         Window = std::make_unique<TlxSetup>(
             std::move(Pages), std::make_unique<TFileSecretStore>(SecretFile()));
+        Window->Connection().SlowServerMs = SlowServerMs;
         Window->show();
         if (Kind != lkNone) {
             Window->RefreshBtnClick();
@@ -161,6 +162,7 @@ protected:
         PrepareLogin(Kind);
         Connection = std::make_unique<TConnectionManager>(TConnectionManager::THooks {
             [] {}, [](quint16&, QString&) { return false; }});
+        Connection->SlowServerMs = SlowServerMs;
         if (Kind == lkRemote) {
             Connection->List.Items.push_back(RemoteConnection());
             Connection->List.Index = 0;
@@ -255,6 +257,9 @@ protected:
     }
 
     TTestServer Server;
+    // The threshold of "Server odpovídá pomalu" of the consoles and sessions the test opens: one
+    // that no loopback call reaches, however busy the machine, unless the test is about slowness.
+    int SlowServerMs = kNeverSlowMs;
     std::unique_ptr<TlxSetup> Window;
     std::unique_ptr<TConnectionManager> Connection;
     std::unique_ptr<TlxSession> Session;
