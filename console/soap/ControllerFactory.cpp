@@ -161,12 +161,17 @@ public:
         return FAborted;
     }
 
-    // What ends the transfer under way from another thread; none between transfers. The thread
-    // that runs the exchange only.
-    void SetStop(std::function<void()> Stop)
+    // Sets what ends the transfer under way from another thread (none between transfers), unless
+    // the exchange was aborted already: false then, and the transfer is not to begin. The look and
+    // the setting are one step under the lock, so that no abort falls between them and misses the
+    // transfer. The thread that runs the exchange only.
+    bool SetStop(std::function<void()> Stop)
     {
         const std::lock_guard Lock(FMutex);
+        if (FAborted && Stop)
+            return false;
         FStop = std::move(Stop);
+        return true;
     }
 
     // Runs the work on the calling thread (unless the exchange was aborted before it began), keeps
@@ -529,12 +534,10 @@ private:
         const TCurlTransportOptions& Options)
     {
         TExchange* Current = TExchange::Current();
-        if (Current && Current->Aborted())
-            throw ECallDropped();
         FCurl.SetOptions(Options);
         FCurl.ClearAbort();
-        if (Current)
-            Current->SetStop([this] { FCurl.Abort(); });
+        if (Current && !Current->SetStop([this] { FCurl.Abort(); }))
+            throw ECallDropped();
         TSoapHttpReply Reply;
         try {
             Reply = FCurl.Post(Request);
