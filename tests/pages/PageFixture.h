@@ -196,7 +196,7 @@ protected:
         return std::make_unique<TTickInside>(*Window, Server, Place, Turn, Messages, Answer);
     }
     // After a page's work: the tick that follows it, and a new login when the console lost the
-    // server or watches it for an outage, so that the page shows what the server holds.
+    // server or its list still shows a failure, so that the page shows what the server holds.
     void Settle()
     {
         Tick();
