@@ -151,7 +151,7 @@ void TConnectionManager::Connect()
 {
     Disconnect();
     Lumerix.reset();
-    FInOutage = false;
+    ++FLogins;
     FTickFailing = false;
     FSlow = false;
     State = csConnecting;
@@ -294,33 +294,6 @@ void TConnectionManager::CheckRunning()
     }
 }
 
-void TConnectionManager::WatchOutage()
-{
-    if (!Connected || !Lumerix) {
-        FInOutage = false;
-        return;
-    }
-    if (ControllerAnswersAgain(Lumerix.get())) {
-        if (!FInOutage)
-            return;
-        FInOutage = false;
-        FTickFailing = false;
-        State = csOk;
-        Result = ConnectedText();
-        WriteLog(mtInf, QStringLiteral("Server opět odpovídá."));
-        Show();
-        return;
-    }
-    if (FInOutage)
-        return;
-    if (const auto Outage = ControllerOutage(Lumerix.get())) {
-        FInOutage = true;
-        State = csError;
-        Result = Outage->Message();
-        ShowState();
-    }
-}
-
 QString TConnectionManager::ConnectedText() const
 {
     return FSlow ? QStringLiteral("Server odpovídá pomalu") : QStringLiteral("Připojeno");
@@ -336,7 +309,7 @@ void TConnectionManager::ShowConnected()
 void TConnectionManager::TickFailed(const QString& Text)
 {
     FTickFailing = true;
-    if (!Connected || FInOutage || (State == csError && Result == Text))
+    if (!Connected || (State == csError && Result == Text))
         return;
     State = csError;
     Result = Text;
@@ -347,7 +320,7 @@ void TConnectionManager::TickSucceeded()
 {
     if (!std::exchange(FTickFailing, false))
         return;
-    if (Connected && !FInOutage && State == csError)
+    if (Connected && State == csError)
         ShowConnected();
 }
 

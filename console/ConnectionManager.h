@@ -74,25 +74,17 @@ public:
     // once (CloseControllerProxy), so that work still holding it stops. Throws ECallDropped, and
     // changes nothing, when the user's input dropped the check while it waited.
     void CheckRunning();
-    // Watches a stuck server (the outermost tick's, after CheckRunning; never waits): when an
-    // outage of the live proxy began (ControllerOutage: a call got no answer in time while the
-    // session lives on), the connection list shows its failure (State csError, Result its text,
-    // Connected unchanged) without a re-show; when the server answers again, the list shows
-    // "Připojeno" again and the active page is re-shown (ShowConnections), which refreshes what
-    // the outage left stale. The outage is told by the failing call's own message: later failures
-    // of the same outage are logged only (the main window's page work runs silent meanwhile).
-    void WatchOutage();
-    // An outage of the live proxy is shown in the connection list.
-    bool InOutage() const { return FInOutage; }
+    // How many logins have begun: a change of it tells that the session was renewed.
+    quint64 Logins() const { return FLogins; }
     // What a tick of the main window met. A failure of the page's work is shown in the connection
     // list (State csError, Result its text, Connected unchanged) until a tick of the page's work
-    // succeeds, which shows the list as connected again; TickFailing tells whether such a failure
-    // lasts (it was told to the user when it began). A tick whose calls waited SlowServerMs or more
-    // shows "Server odpovídá pomalu" in place of "Připojeno" until a tick waits less. Each takes
-    // effect only while connected and without an outage; a login forgets both.
+    // succeeds, which shows the list as connected again. A query that got no answer in time is
+    // such a failure too: the session's check alone decides whether the server is lost. A tick
+    // whose calls waited SlowServerMs or more shows "Server odpovídá pomalu" in place of
+    // "Připojeno" until a tick waits less. Each takes effect only while connected; a login forgets
+    // both.
     void TickFailed(const QString& Text);
     void TickSucceeded();
-    bool TickFailing() const { return FTickFailing; }
     void TickWaited(qint64 WaitedMs);
     // Ends the server session when connected (within QuickCallTimeoutMs); a failure is logged,
     // never raised.
@@ -143,7 +135,7 @@ private:
     void ShowConnected();
 
     THooks FHooks;
-    bool FInOutage = false;
+    quint64 FLogins = 0;
     bool FTickFailing = false;
     bool FSlow = false;
 };

@@ -62,21 +62,14 @@ QString ErrorText(const std::exception& Error)
 
 // The calls that the window has a page make in one showing or one tick: one piece of work
 // (TControllerCallBatch), which asks a silent server once. From the second failure on the
-// transport (from the first while an outage is known, which was told already) the main thread
-// runs silent (messages are logged, not shown) until the end, but never inside a progress run,
-// which would lose its balance. While the server is asked in the background whether it answers
-// again, the calls fail at once with the outage's failure.
+// transport the main thread runs silent (messages are logged, not shown) until the end, but never
+// inside a progress run, which would lose its balance.
 class TPageCalls
 {
 public:
     explicit TPageCalls(const TConnectionManager& Connection)
         : FWasSilent(SilentMode)
-        , FQuietFrom(Connection.InOutage() ? 1 : 2)
-        , FHeld(Connection.InOutage() && ControllerProbing(Connection.Lumerix.get())
-                  ? ControllerOutage(Connection.Lumerix.get())
-                  : std::nullopt)
-        , FBatch(Connection.Lumerix.get(), FHeld ? &*FHeld : nullptr,
-              [this](int Number) { Met(Number); })
+        , FBatch(Connection.Lumerix.get(), nullptr, [this](int Number) { Met(Number); })
     {
     }
     ~TPageCalls()
@@ -90,7 +83,7 @@ public:
 private:
     void Met(int Number)
     {
-        if (Number < FQuietFrom || FSilenced || ProgressDepth() > 0
+        if (Number < 2 || FSilenced || ProgressDepth() > 0
             || QThread::currentThread() != QCoreApplication::instance()->thread())
             return;
         SilentMode = true;
@@ -98,9 +91,7 @@ private:
     }
 
     bool FWasSilent;
-    int FQuietFrom;  // the first failure that is not shown
     bool FSilenced = false;
-    std::optional<ESoapTransportError> FHeld;  // the outage the calls meet without calling
     TControllerCallBatch FBatch;
 };
 
@@ -446,29 +437,52 @@ void TlxSetup::RunPendingShow()
     FSwitching = false;
 }
 
-bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<bool()>& Then)
+bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<bool()>& Then,
+    const TControllerCallEnds* Since)
 {
     std::optional<QString> Failure;
     bool Dropped = false;
     bool Abandoned = false;
-    // A failing connection's failures began before this work: they still last. Otherwise (none, or
-    // a login since) this work's failures begin anew.
-    if (!FConnection.TickFailing())
-        FTickFailures.Ended();
+    NoteTimeOuts();
+    // The work's own calls that get no answer in time are told by the work.
+    const auto SeenTimeOuts = qScopeGuard([this] { FTimeOutsSeen = ControllerTimeOuts(); });
+    // A new session begins without the failures of the one before.
+    if (FFailuresLogins != FConnection.Logins()) {
+        FFailures.EndAll();
+        FFailuresLogins = FConnection.Logins();
+    }
+    const int Active = FNavBar->ActiveItem();
+    const TlxBaseSetupFrame* Page
+        = Active >= 0 && Active < int(FFrames.size()) ? FFrames[std::size_t(Active)] : nullptr;
+    const TControllerCallEnds Began = Since ? *Since : ControllerCallEnds(Lumerix());
+    // The operations that the work's failure concerns: those whose calls failed in it, or, when
+    // none did, the one whose answer came last (an answer the page could not use).
+    const auto Concerned = [this, &Began] {
+        const TControllerCallEnds Now = ControllerCallEnds(Lumerix());
+        QList<int> Failed = TPageFailures::Grown(Began.Failed, Now.Failed);
+        if (Failed.isEmpty() && !TPageFailures::Grown(Began.Answered, Now.Answered).isEmpty())
+            Failed.append(Now.LastAnswered);
+        return Failed;
+    };
     {
-        // One message per distinct failure: each failure (its text: the operation and what it
-        // met) is told once while failures last, and the first failure of the work that was not
-        // told yet is the one shown; the rest only go to the log. Work on another page or dialog
-        // that fails otherwise is told, while the one that lasts is not told again. The connection
-        // list shows the work's first failure until work runs without one.
+        // One message per distinct failure: a failure is the page with the operations it concerns
+        // and its text, told once while it lasts (FFailures), and the first failure of the work
+        // that does not last yet is the one shown; the rest only go to the log. Another page, or
+        // another operation failing with the same text, is told while one failure lasts. The
+        // connection list shows the work's first failure until work runs without one.
         bool Shown = false;
-        const TErrorMessageFilter Told([this, &Failure, &Shown](const QString& Text) {
-            const bool Show = !Shown && FTickFailures.WouldWrite(Text);
-            Shown = Shown || Show;
-            if (!Failure)
-                Failure = Text;
-            return Show;
-        }, &FTickFailures);
+        const TErrorMessageFilter Told(
+            [this, Page, &Concerned, &Failure, &Shown](const QString& Text) -> TErrorMessageFilter::TVerdict {
+                // What the calls of work the user dropped met says nothing of the server.
+                if (const TDroppableWork* Current = TDroppableWork::Current(); Current && Current->Dropped())
+                    return {false, nullptr, true};
+                const TPageFailures::TMet Met = FFailures.Meet(Page, Text, Concerned());
+                const bool Show = !Shown && Met.New;
+                Shown = Shown || Show;
+                if (!Failure)
+                    Failure = Text;
+                return {Show, Met.Log};
+            });
         // The window's own controls drop the page's waiting queries; input to the page waits.
         const TDroppableWork Droppable([this](const QWidget* Target) {
             return !Target || !FFramesPnl->isAncestorOf(Target);
@@ -492,20 +506,30 @@ bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<b
     }
     if (Abandoned && !Failure)
         return true;
+    if (!Failure) {
+        const TControllerCallEnds Now = ControllerCallEnds(Lumerix());
+        FFailures.Succeeded(Page, TPageFailures::Grown(Began.Answered, Now.Answered));
+    }
     if (!Failure && Then && Then())
         return true;
     PageWorkEnded(Failure);
     return true;
 }
 
+void TlxSetup::NoteTimeOuts()
+{
+    if (ControllerTimeOuts() == FTimeOutsSeen)
+        return;
+    FTimeOutsSeen = ControllerTimeOuts();
+    FStale = true;
+}
+
 void TlxSetup::PageWorkEnded(const std::optional<QString>& Failure)
 {
     if (Failure)
         FConnection.TickFailed(MessagePlainText(*Failure).left(kListedFailureLength));
-    else {
-        FTickFailures.Ended();
+    else
         FConnection.TickSucceeded();
-    }
 }
 
 void TlxSetup::TimerFired()
@@ -543,7 +567,11 @@ void TlxSetup::TimerTimer()
             Checked = !Droppable.Dropped();
         }
         if (Checked && Outermost()) {
-            FConnection.WatchOutage();
+            // After a user's call that got no answer in time the page is shown again from a
+            // server that answers its session's check: the call may have left it stale.
+            NoteTimeOuts();
+            if (std::exchange(FStale, false) && Connected())
+                FReshowPending = true;
             if (FSwitchPending)
                 NavBarChanged();
             else if (FReshowPending)
@@ -552,7 +580,6 @@ void TlxSetup::TimerTimer()
             // A showing the user dropped leaves the page to be shown again, not updated.
             if (!FShowPending && !FReshowPending)
                 UpdateActivePage();
-            FConnection.WatchOutage();
         }
     } catch (const std::exception& Error) {
         FTiming = false;
@@ -567,10 +594,6 @@ void TlxSetup::UpdateActivePage()
     if (!Outermost() || FPolling)
         return;
     FPollRepeated = false;
-    // While the server is asked in the background whether it answers again, the tick asks it
-    // nothing more: the outage's end re-shows the page.
-    if (FConnection.InOutage() && ControllerProbing(Lumerix()))
-        return;
     const int Active = FNavBar->ActiveItem();
     if (Active < 0 || Active >= FNavBar->Count() || Active >= int(FFrames.size()))
         return;
@@ -607,6 +630,7 @@ void TlxSetup::StartPoll(TlxBaseSetupFrame& Page)
     FPollApply = Applied;
     FPollPage = &Page;
     FPollCalls = ControllerCallsMade();
+    FPollEnds = ControllerCallEnds(FConnection.Lumerix.get());
     FPollError = nullptr;
     FPollAnswered = false;
     const quint64 Generation = ++FPollGeneration;
@@ -656,6 +680,7 @@ void TlxSetup::ApplyPoll()
     // the server and is never told.
     const bool Outdated = ControllerCallsMade() != FPollCalls || IsCallDropped(Error);
     const qint64 Waited = FTickClock.isValid() ? FTickClock.elapsed() : 0;
+    const TControllerCallEnds Since = FPollEnds;
     ForgetPoll();
     if (Left)
         return;
@@ -667,12 +692,14 @@ void TlxSetup::ApplyPoll()
         return;
     }
     FConnection.TickWaited(Waited);
-    PageWork([&] {
-        if (Error)
-            std::rethrow_exception(Error);
-        if (Apply && *Apply)
-            (*Apply)();
-    });
+    PageWork(
+        [&] {
+            if (Error)
+                std::rethrow_exception(Error);
+            if (Apply && *Apply)
+                (*Apply)();
+        },
+        {}, &Since);
 }
 
 void TlxSetup::ForgetPoll()
@@ -762,6 +789,10 @@ void TlxSetup::FillConnections()
         const int Current = std::max(List.Index, -1) + 1;
         if (!FConnection.Result.isEmpty())
             FConnectEdi->setItemText(Current, FConnection.CurrentItemText());
+        // The list is narrower than a failure's text: its hint holds the whole text, as the
+        // application shows hints, as plain text.
+        FConnectEdi->setToolTip(FConnection.CurrentItemText());
+        FConnectEdi->setItemData(Current, FConnection.CurrentItemText(), Qt::ToolTipRole);
         QColor Colour = Qt::black;
         if (FConnection.State == csOk)
             Colour = QColor(0, 128, 0);

@@ -202,12 +202,6 @@ curl_slist* SetRequest(CURL* Handle, const QByteArray& Url, const TSoapHttpReque
     return Headers;
 }
 
-// Takes an answer's bytes and keeps none of them.
-size_t DropBody(char*, size_t Size, size_t Count, void*)
-{
-    return Size * Count;
-}
-
 }  // namespace
 
 namespace {
@@ -364,60 +358,4 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
     Reply.FailureLog = FState->Failures;
     FState->Failures->Answered(Request.Operation, Reply.StatusCode);
     return Reply;
-}
-
-struct TCurlProbe::TState
-{
-    CURLM* Multi = nullptr;
-    CURL* Handle = nullptr;
-    curl_slist* Headers = nullptr;
-    QByteArray Url;
-    TSoapHttpRequest Request;  // curl reads the body from here while it sends
-    TProbeState Reached = psPending;
-};
-
-TCurlProbe::TCurlProbe(const TSoapHttpRequest& Request, const TCurlTransportOptions& Options)
-    : FState(std::make_unique<TState>())
-{
-    InitCurlOnce();
-    FState->Multi = curl_multi_init();
-    FState->Handle = curl_easy_init();
-    if (FState->Multi == nullptr || FState->Handle == nullptr) {
-        FState->Reached = psFailed;
-        return;
-    }
-    FState->Url = Request.Url.toUtf8();
-    FState->Request = Request;
-    FState->Headers = SetRequest(FState->Handle, FState->Url, FState->Request, Options);
-    curl_easy_setopt(FState->Handle, CURLOPT_WRITEFUNCTION, DropBody);
-    if (curl_multi_add_handle(FState->Multi, FState->Handle) != CURLM_OK)
-        FState->Reached = psFailed;
-}
-
-TCurlProbe::~TCurlProbe()
-{
-    if (FState->Multi != nullptr && FState->Handle != nullptr)
-        curl_multi_remove_handle(FState->Multi, FState->Handle);
-    if (FState->Handle != nullptr)
-        curl_easy_cleanup(FState->Handle);
-    if (FState->Multi != nullptr)
-        curl_multi_cleanup(FState->Multi);
-    curl_slist_free_all(FState->Headers);
-}
-
-TCurlProbe::TProbeState TCurlProbe::Poll()
-{
-    if (FState->Reached != psPending)
-        return FState->Reached;
-    int Running = 0;
-    if (curl_multi_perform(FState->Multi, &Running) != CURLM_OK) {
-        FState->Reached = psFailed;
-        return FState->Reached;
-    }
-    int Left = 0;
-    while (CURLMsg* Message = curl_multi_info_read(FState->Multi, &Left)) {
-        if (Message->msg == CURLMSG_DONE && Message->easy_handle == FState->Handle)
-            FState->Reached = Message->data.result == CURLE_OK ? psAnswered : psFailed;
-    }
-    return FState->Reached;
 }

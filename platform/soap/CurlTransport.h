@@ -50,32 +50,3 @@ private:
     TCurlTransportOptions FOptions;
     std::unique_ptr<TState> FState;  // the curl handle, kept for keep-alive
 };
-
-// Sends one request the way TCurlSoapTransport does, without waiting for its answer: the
-// transfer advances only inside Poll, which never blocks. For asking a server whether it answers
-// again while the program goes on with its work. The answer itself is dropped. The options'
-// TimeoutMs bounds the whole transfer (0: no bound); MaxResponseBytes is not used. One thread
-// at a time.
-class TCurlProbe
-{
-public:
-    enum TProbeState {
-        psPending,  // no answer yet
-        psAnswered,  // the server answered (any HTTP status)
-        psFailed,  // the transfer failed (no connection, broken, out of time)
-    };
-
-    TCurlProbe(const TSoapHttpRequest& Request, const TCurlTransportOptions& Options);
-    ~TCurlProbe();
-    TCurlProbe(const TCurlProbe&) = delete;
-    TCurlProbe& operator=(const TCurlProbe&) = delete;
-
-    // Advances the transfer as far as it goes without waiting; the state reached. Answered and
-    // failed are final.
-    TProbeState Poll();
-
-private:
-    struct TState;
-
-    std::unique_ptr<TState> FState;
-};

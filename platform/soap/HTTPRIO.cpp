@@ -95,13 +95,13 @@ TSoapValue THTTPRIO::Invoke(
                 } catch (const ESoapError&) {
                     throw ESoapHttpError(Reply.StatusCode, HttpErrorText(Reply, OperationName));
                 }
-                ThrowIfSoapFault(Entry);
+                ThrowIfSoapFault(Entry, OperationName);
                 throw ESoapHttpError(Reply.StatusCode, HttpErrorText(Reply, OperationName));
             }
             try {
                 return ReadSoapResponse(std::move(Reply.Body), Operation, *Answered, Limits);
             } catch (const ESoapError& Error) {
-                // The reader's own failures; a fault the server sent stays the server's text.
+                // The reader's own failures; a fault the server sent is told as it was read.
                 if (typeid(Error) != typeid(ESoapError))
                     throw;
                 ThrowUnreadable(Error, OperationName);

@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         TConsoleFixture::SetUp();
+        Manager.SlowServerMs = kNeverSlowMs;
         FHadOld = qEnvironmentVariableIsSet(kDirectPortVariable);
         FOld = qgetenv(kDirectPortVariable);
         FHadOldHost = qEnvironmentVariableIsSet(kDirectHostVariable);

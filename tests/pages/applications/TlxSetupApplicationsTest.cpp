@@ -654,7 +654,7 @@ TEST_F(ApplicationsPage, TheArchiveInformationIsAskedForEverySecond)
     // A failing answer shows in the memo, without a message box.
     Server.InjectFault("ArchiveInfo", TTestFault::SoapFault("Archiv je nedostupný"));
     Tick();
-    EXPECT_EQ(Info->Lines(), QStringList {"Archiv je nedostupný"});
+    EXPECT_EQ(Info->Lines(), QStringList {ServerFault("ArchiveInfo", "Archiv je nedostupný")});
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
     // A lost connection empties it and the page shows its unconnected form.

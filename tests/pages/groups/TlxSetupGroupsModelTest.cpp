@@ -211,7 +211,7 @@ TEST_F(GroupsModel, AddedGroupComesIntoBeingWhenAnApplicationIsTicked)
     Model.TickApp(Name, QStringLiteral("VODA"), false);
     EXPECT_EQ(Held(Name, QStringLiteral("VODA")), nullptr);
     EXPECT_FALSE(Model.UsersEnabled());
-    EXPECT_EQ(Messages, QStringList({QStringLiteral("ne")}));
+    EXPECT_EQ(Messages, QStringList({ServerFault("GroupDelete", QStringLiteral("ne"))}));
 }
 
 TEST_F(GroupsModel, DeleteRemovesTheGroupFromEveryApplication)

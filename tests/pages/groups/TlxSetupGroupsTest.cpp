@@ -137,7 +137,7 @@ TEST_F(GroupsPage, ListsFollowTheServerAndARefusedTickStays)
     Server.InjectFault(QStringLiteral("MembershipDelete"), TTestFault::SoapFault(QStringLiteral("ne")));
     EXPECT_FALSE(Users.Store().SetCheckState(Row(Users, 0), csUncheckedNormal));
     EXPECT_EQ(Users.Store().CheckState(Row(Users, 0)), csCheckedNormal);
-    EXPECT_EQ(Messages, QStringList({QStringLiteral("ne")}));
+    EXPECT_EQ(Messages, QStringList({ServerFault("MembershipDelete", QStringLiteral("ne"))}));
     Mend();
 
     // Unticking VODA removes the group there; the list then shows the server's state.

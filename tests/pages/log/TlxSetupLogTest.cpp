@@ -386,7 +386,7 @@ TEST_F(LogPage, SettingsDialogSendsTheChosenLevelsAndNothingAfterAFailedRead)
     Server.InjectFault(QStringLiteral("LogGetCfg"), TTestFault::SoapFault(QStringLiteral("Nastavení nelze číst.")));
     Server.ClearJournal();
     Click(*Page, "CfgBtn");
-    EXPECT_EQ(Messages, QStringList({QStringLiteral("Nastavení nelze číst.")}));
+    EXPECT_EQ(Messages, QStringList({ServerFault("LogGetCfg", QStringLiteral("Nastavení nelze číst."))}));
     EXPECT_TRUE(Server.Calls(QStringLiteral("LogSetCfg")).empty());
 }
 

@@ -447,7 +447,7 @@ TEST_F(PortablePage, APartFailingMidwayLeavesThePreviousPackage)
     });
     Mend();
     ASSERT_EQ(Messages.size(), 1) << Shown();
-    EXPECT_EQ(Messages[0], QStringLiteral("Disk serveru je plný"));
+    EXPECT_EQ(Messages[0], ServerFault("PortableApkPackageUploadPart", QStringLiteral("Disk serveru je plný")));
     EXPECT_EQ(CallCount("PortableApkPackageUploadPart"), 2u);
     EXPECT_EQ(CallCount("PortableApkPackageUploadAccept"), 0u);
     EXPECT_EQ(Progress.last(), QStringLiteral("done"));

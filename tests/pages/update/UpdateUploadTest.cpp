@@ -292,7 +292,7 @@ TEST_F(UpdateUpload, AFailedAcceptIsAFailureWithoutRemoval)
     const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("BIN"), {Path, Other});
     EXPECT_EQ(Outcome.Result, TUpdateUploadResult::urFailed);
     EXPECT_TRUE(Outcome.Accepted.empty());
-    EXPECT_EQ(Lines, QStringList({"1 chyba"}));
+    EXPECT_EQ(Lines, QStringList({"1 " + ServerFault("UpdateFileAccept", QStringLiteral("chyba"))}));
     EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddHead")).size(), 1U);
     EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateFileRemove")).empty());
 }

@@ -297,7 +297,7 @@ TEST_F(UsersModel, AnAddedUserComesIntoBeingWhenAnApplicationIsTicked)
     // The server refuses: the tick shows what it holds.
     Model->TickApp(Name, Plan, true);
     EXPECT_FALSE(Model->Apps()[AppIndex(*Model, Plan)].Exists);
-    EXPECT_EQ(Messages, QStringList({QStringLiteral("Licence aplikace UZEMNI_PLAN nepovoluje dalšího uživatele.")}));
+    EXPECT_EQ(Messages, QStringList({ServerFault("UserAdd", QStringLiteral("Licence aplikace UZEMNI_PLAN nepovoluje dalšího uživatele."))}));
     Server.InjectFault(QStringLiteral("UserDelete"), TTestFault::SoapFault(QStringLiteral("ne")));
     Model->TickApp(Name, Mesto, false);
     Mend();

@@ -166,7 +166,7 @@ TEST_F(UsersPage, EditorFollowsTheServerAndMarksWhatIsNotYetStored)
     Server.InjectFault(QStringLiteral("UserSetSettings"), TTestFault::SoapFault(QStringLiteral("nelze")));
     Button("SaveBtn").click();
     Mend();
-    EXPECT_EQ(Messages, QStringList({QStringLiteral("nelze")}));
+    EXPECT_EQ(Messages, QStringList({ServerFault("UserSetSettings", QStringLiteral("nelze"))}));
     EXPECT_EQ(Lamp("Days").ButtonState(), bsChanged);
     EXPECT_EQ(Lamp("Phone").ButtonState(), bsChanged);
     EXPECT_EQ(HeldUser(QStringLiteral("pokorny"), QStringLiteral("VODA")).Settings[usDays].Number, 0);

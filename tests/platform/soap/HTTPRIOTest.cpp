@@ -94,8 +94,11 @@ TEST_F(HTTPRIOTest, StatusAndBodyDecideTheException)
             Call();
             ADD_FAILURE() << "no exception";
         } catch (const ESoapFault& Error) {
+            // The server's own text follows a sentence that names the operation.
             EXPECT_STREQ(Case.Kind, "fault");
-            EXPECT_EQ(Error.Message(), QString::fromUtf8(Case.Message));
+            EXPECT_EQ(Error.FaultString(), QString::fromUtf8(Case.Message));
+            EXPECT_EQ(Error.Message(),
+                QStringLiteral("Server při volání Echo ohlásil chybu: ") + QString::fromUtf8(Case.Message));
         } catch (const ESoapHttpError& Error) {
             EXPECT_STREQ(Case.Kind, "http");
             EXPECT_EQ(Error.StatusCode(), Case.Reply.StatusCode);
