@@ -39,29 +39,74 @@ bool InstallQtTranslation()
     return QCoreApplication::installTranslator(Translator.release());
 }
 
-bool CheckSettingsFile()
+namespace {
+
+// Text as a sentence of a message: with a full stop at its end unless it has one of its own.
+QString Sentence(const QString& Text)
+{
+    const QString Trimmed = Text.trimmed();
+    if (Trimmed.isEmpty() || Trimmed.endsWith(QLatin1Char('.'))
+        || Trimmed.endsWith(QLatin1Char('!')) || Trimmed.endsWith(QLatin1Char('?')))
+        return Trimmed;
+    return Trimmed + QLatin1Char('.');
+}
+
+// The paragraph of a warning about the settings file; empty when the file can be used.
+TMarkup SettingsFileProblem()
 {
     const TRegistry Registry;
     if (Registry.ReadError().isEmpty())
+        return TMarkup();
+    return MessageText(Sentence(Registry.ReadError()))
+        + "<br>Ovládací centrum začíná s výchozím nastavením a soubor ponechává, jak je.";
+}
+
+// The paragraph of a warning about the program folder; empty when the folder can be used.
+TMarkup DataFolderProblem()
+{
+    try {
+        ProgramDataDirectory();
+        return TMarkup();
+    } catch (const EProgramPathError& Error) {
+        return MessageText(Sentence(Error.Message()))
+            + "<br>Ovládací centrum běží bez souborů, které v této složce ukládá (protokol, "
+              "uložená hesla, místní kopie logů serverů), a složku ponechává, jak je.";
+    }
+}
+
+// One warning of the paragraphs that are not empty, a blank line between two; false when there
+// was one.
+bool WarnOnce(std::initializer_list<TMarkup> Paragraphs)
+{
+    TMarkup Shown;
+    for (const TMarkup& Paragraph : Paragraphs) {
+        if (Paragraph.IsEmpty())
+            continue;
+        if (!Shown.IsEmpty())
+            Shown += "<br><br>";
+        Shown += Paragraph;
+    }
+    if (Shown.IsEmpty())
         return true;
-    MessageWarning(
-        "%s<br>Ovládací centrum začíná s výchozím nastavením a soubor ponechává, "
-                       "jak je.",
-        {MessageText(Registry.ReadError())}, 0);
+    MessageWarning(Shown, {}, 0);
     return false;
+}
+
+}  // namespace
+
+bool CheckSettingsFile()
+{
+    return WarnOnce({SettingsFileProblem()});
 }
 
 bool CheckDataFolder()
 {
-    try {
-        ProgramDataDirectory();
-        return true;
-    } catch (const EProgramPathError& Error) {
-        MessageWarning("%s<br>Ovládací centrum běží bez souborů, které v této složce ukládá (protokol, "
-                       "uložená hesla, místní kopie logů serverů), a složku ponechává, jak je.",
-            {MessageText(Error.Message())}, 0);
-        return false;
-    }
+    return WarnOnce({DataFolderProblem()});
+}
+
+bool CheckProgramFiles()
+{
+    return WarnOnce({DataFolderProblem(), SettingsFileProblem()});
 }
 
 void PrepareProcess()
@@ -103,8 +148,7 @@ TConsoleStart StartConsole()
     TConsoleStart Start;
     PrepareProcess();
     Start.Resources = std::make_unique<TAplikRes>();
-    CheckDataFolder();
-    CheckSettingsFile();
+    CheckProgramFiles();
     Start.Window = std::make_unique<TlxSetup>(ConsolePages());
     Start.Window->show();
     return Start;

@@ -14,7 +14,7 @@ class TlxSetup;
 int RunConsole(int& Argc, char** Argv, const std::function<void(TlxSetup&)>& Started = {});
 
 // The console's start-up once the application object stands: PrepareProcess, the resources,
-// CheckDataFolder, CheckSettingsFile and the main window with ConsolePages() shown. A folder or a
+// CheckProgramFiles and the main window with ConsolePages() shown. A folder or a
 // settings file that cannot be used is told and the console runs on without what it cannot keep.
 // The window and the resources (which must outlive it) are handed to the caller.
 struct TConsoleStart
@@ -45,6 +45,10 @@ bool CheckSettingsFile();
 // there (its log, the saved passwords where no keyring runs, the local copies of the servers'
 // logs) and leaves the folder as it is. False in that case. Needs the application object.
 bool CheckDataFolder();
+
+// CheckDataFolder and CheckSettingsFile in one: when both cannot be used, one warning tells both,
+// the folder's paragraph first. False when either cannot be used. Needs the application object.
+bool CheckProgramFiles();
 
 // Qt's own texts (file dialogs, edit menus, standard buttons) from Qt's Czech translation, whatever
 // the machine's locale, as the console's own texts are Czech; replaces the one installed before.

@@ -1,8 +1,18 @@
 # ccache when present; the program version as a generated header.
 find_program(LUMERIX_CCACHE ccache)
+# With LUMERIX_KEEP_WARNINGS every compile goes through cmake/CompileKeepingWarnings.sh, which
+# keeps what the compiler said about an object in OBJECT.warnings beside it (build/release, where
+# warnings are no errors, so that scripts/test can still fail on any).
+set(lumerix_launcher "")
+if(LUMERIX_KEEP_WARNINGS)
+    list(APPEND lumerix_launcher ${CMAKE_SOURCE_DIR}/cmake/CompileKeepingWarnings.sh)
+endif()
 if(LUMERIX_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER ${LUMERIX_CCACHE})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${LUMERIX_CCACHE})
+    list(APPEND lumerix_launcher ${LUMERIX_CCACHE})
+endif()
+if(lumerix_launcher)
+    set(CMAKE_C_COMPILER_LAUNCHER ${lumerix_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${lumerix_launcher})
 endif()
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/ProgramVersion.h.in

@@ -151,7 +151,7 @@ void TConnectionManager::Connect()
 {
     Disconnect();
     Lumerix.reset();
-    FInOutage = false;
+    ++FLogins;
     FTickFailing = false;
     FSlow = false;
     State = csConnecting;
@@ -166,7 +166,7 @@ void TConnectionManager::Connect()
     if (Direct) {
         Host = QString::fromLatin1(kLocalMachineHost);
         SSLUrl.clear();
-        if (!ReadLocalServerAddress(Port, SSLUrl))
+        if (!ReadLocalServerAddress(Port, SSLUrl, Host))
             return;
         Secret = DirectLocalSecret();
         if (!SSLUrl.isEmpty()) {
@@ -294,33 +294,6 @@ void TConnectionManager::CheckRunning()
     }
 }
 
-void TConnectionManager::WatchOutage()
-{
-    if (!Connected || !Lumerix) {
-        FInOutage = false;
-        return;
-    }
-    if (ControllerAnswersAgain(Lumerix.get())) {
-        if (!FInOutage)
-            return;
-        FInOutage = false;
-        FTickFailing = false;
-        State = csOk;
-        Result = ConnectedText();
-        WriteLog(mtInf, QStringLiteral("Server opět odpovídá."));
-        Show();
-        return;
-    }
-    if (FInOutage)
-        return;
-    if (const auto Outage = ControllerOutage(Lumerix.get())) {
-        FInOutage = true;
-        State = csError;
-        Result = Outage->Message();
-        ShowState();
-    }
-}
-
 QString TConnectionManager::ConnectedText() const
 {
     return FSlow ? QStringLiteral("Server odpovídá pomalu") : QStringLiteral("Připojeno");
@@ -336,7 +309,7 @@ void TConnectionManager::ShowConnected()
 void TConnectionManager::TickFailed(const QString& Text)
 {
     FTickFailing = true;
-    if (!Connected || FInOutage || (State == csError && Result == Text))
+    if (!Connected || (State == csError && Result == Text))
         return;
     State = csError;
     Result = Text;
@@ -347,7 +320,7 @@ void TConnectionManager::TickSucceeded()
 {
     if (!std::exchange(FTickFailing, false))
         return;
-    if (Connected && !FInOutage && State == csError)
+    if (Connected && State == csError)
         ShowConnected();
 }
 
@@ -366,7 +339,7 @@ void TConnectionManager::TickWaited(qint64 WaitedMs)
         ShowConnected();
 }
 
-bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)
+bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl, QString& Host)
 {
     try {
         const QString FileName = LocalServerIniFileName();
@@ -385,6 +358,19 @@ bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl)
                 return Refuse(
                     QStringLiteral("Proměnná prostředí %1 uvádí neplatný port \"%2\" (platný je %3).")
                         .arg(QLatin1StringView(kDirectPortVariable), Given, StoredPortRangeText()));
+            const QString GivenHost = qEnvironmentVariable(kDirectHostVariable);
+            if (!GivenHost.isEmpty()) {
+                // An address, not a name: the direct connection stays on this computer.
+                const QHostAddress Address(GivenHost.trimmed());
+                if (Address.isNull() || !Address.isLoopback())
+                    return Refuse(
+                        QStringLiteral("Proměnná prostředí %1 uvádí neplatnou adresu \"%2\" "
+                                       "(platná je adresa zpětné smyčky, jako 127.0.0.1).")
+                            .arg(QLatin1StringView(kDirectHostVariable), GivenHost));
+                Host = Address.protocol() == QAbstractSocket::IPv6Protocol
+                    ? QStringLiteral("[%1]").arg(Address.toString())
+                    : Address.toString();
+            }
             Port = quint16(GivenPort);
             SslUrl.clear();
             return true;

@@ -30,6 +30,12 @@ void SetLocalServerIniFileName(const QString& FileName);
 // file is then neither read nor written. A value that is no number from 1 to 65535 fails the
 // connection. scripts/run points the console at its sample server so.
 inline constexpr char kDirectPortVariable[] = "LUMERIX_DIRECT_PORT";
+// Beside kDirectPortVariable (and read only with it), the environment variable whose loopback
+// address (such as 127.0.0.1 or ::1), when it is set and not empty, the direct local connection
+// asks in place of kLocalMachineHost, which may reach another loopback address first. A value
+// that is no loopback address fails the connection. scripts/run names the address its sample
+// server listens on so.
+inline constexpr char kDirectHostVariable[] = "LUMERIX_DIRECT_HOST";
 
 // This computer's name for the server: the host name's first label in upper case, at most 15
 // characters; empty when it cannot be read.
@@ -68,37 +74,30 @@ public:
     // once (CloseControllerProxy), so that work still holding it stops. Throws ECallDropped, and
     // changes nothing, when the user's input dropped the check while it waited.
     void CheckRunning();
-    // Watches a stuck server (the outermost tick's, after CheckRunning; never waits): when an
-    // outage of the live proxy began (ControllerOutage: a call got no answer in time while the
-    // session lives on), the connection list shows its failure (State csError, Result its text,
-    // Connected unchanged) without a re-show; when the server answers again, the list shows
-    // "Připojeno" again and the active page is re-shown (ShowConnections), which refreshes what
-    // the outage left stale. The outage is told by the failing call's own message: later failures
-    // of the same outage are logged only (the main window's page work runs silent meanwhile).
-    void WatchOutage();
-    // An outage of the live proxy is shown in the connection list.
-    bool InOutage() const { return FInOutage; }
+    // How many logins have begun: a change of it tells that the session was renewed.
+    quint64 Logins() const { return FLogins; }
     // What a tick of the main window met. A failure of the page's work is shown in the connection
     // list (State csError, Result its text, Connected unchanged) until a tick of the page's work
-    // succeeds, which shows the list as connected again; TickFailing tells whether such a failure
-    // lasts (it was told to the user when it began). A tick whose calls waited SlowServerMs or more
-    // shows "Server odpovídá pomalu" in place of "Připojeno" until a tick waits less. Each takes
-    // effect only while connected and without an outage; a login forgets both.
+    // succeeds, which shows the list as connected again. A query that got no answer in time is
+    // such a failure too: the session's check alone decides whether the server is lost. A tick
+    // whose calls waited SlowServerMs or more shows "Server odpovídá pomalu" in place of
+    // "Připojeno" until a tick waits less. Each takes effect only while connected; a login forgets
+    // both.
     void TickFailed(const QString& Text);
     void TickSucceeded();
-    bool TickFailing() const { return FTickFailing; }
     void TickWaited(qint64 WaitedMs);
     // Ends the server session when connected (within QuickCallTimeoutMs); a failure is logged,
     // never raised.
     void Disconnect();
     // The direct local connection's port and SSL address from kDirectPortVariable when it is set
-    // (its port refused as the file's is), else from LocalServerIniFileName(), asking
+    // (its port refused as the file's is; Host then from kDirectHostVariable when that is set, and
+    // Host is left as it is otherwise), else from LocalServerIniFileName(), asking
     // for them (and writing them in a new file of mode 0600) when nothing stands in the file's
     // place. False when cancelled or refused, when the file is no regular file of a sane size (a
     // link, even one that points nowhere, a pipe, a folder) and when its port is no number from 1
     // to 65535 (a missing port is the default one): that is shown as the connection's failure,
     // and the file is left as it is.
-    bool ReadLocalServerAddress(quint16& Port, QString& SslUrl);
+    bool ReadLocalServerAddress(quint16& Port, QString& SslUrl, QString& Host);
 
     bool FullAccess() const { return List.IsDirect(); }
     QString ConnectionName() const;
@@ -136,7 +135,7 @@ private:
     void ShowConnected();
 
     THooks FHooks;
-    bool FInOutage = false;
+    quint64 FLogins = 0;
     bool FTickFailing = false;
     bool FSlow = false;
 };

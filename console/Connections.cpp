@@ -275,11 +275,54 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
             + Problems.join(QStringLiteral("; ")) + QLatin1Char('.'));
 }
 
-void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List)
+namespace {
+
+// A save under way: one started inside it (from the event loop a keyring answers through) waits
+// for it to end, as another console's does.
+bool GSaving = false;
+
+struct TSavingGuard
+{
+    TSavingGuard() { GSaving = true; }
+    ~TSavingGuard() { GSaving = false; }
+    TSavingGuard(const TSavingGuard&) = delete;
+    TSavingGuard& operator=(const TSavingGuard&) = delete;
+};
+
+// Holds the store's lock for the changes of one save.
+class TSecretsLockGuard
+{
+public:
+    explicit TSecretsLockGuard(TSecretStore& Secrets)
+        : FSecrets(Secrets)
+        , FState(Secrets.LockChanges())
+    {
+    }
+    ~TSecretsLockGuard()
+    {
+        if (FState == TSecretStore::clLocked)
+            FSecrets.UnlockChanges();
+    }
+    TSecretsLockGuard(const TSecretsLockGuard&) = delete;
+    TSecretsLockGuard& operator=(const TSecretsLockGuard&) = delete;
+
+    TSecretStore::TChangesLock State() const { return FState; }
+
+private:
+    TSecretStore& FSecrets;
+    TSecretStore::TChangesLock FState;
+};
+
+}  // namespace
+
+bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List)
 {
     if (List.Count() > kMaxSavedConnections)
         throw ERegistryException(
             QStringLiteral("Uložených připojení může být nejvýše %1.").arg(kMaxSavedConnections));
+    if (GSaving)
+        return false;
+    const TSavingGuard Saving;
     const QString Root = QString::fromLatin1(kConnectionsKey);
 
     // This console's own changes since it last read or wrote the list: the connections it
@@ -296,96 +339,114 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
             Changed.push_back(&Entry);
     }
 
-    // The passwords first, before the settings file is locked (a keyring answers through the
-    // event loop, which never runs while the lock is held), each store read once: one that
-    // cannot be kept puts back the others and changes nothing.
-    QMap<QString, QString> Kept;  // key and the secret it held before
-    QMap<QString, QString> Passwords;  // key and the secret it gets
-    QStringList PasswordCaptions;
-    {
-        QStringList Keys;
-        for (const TConnection* Entry : Changed) {
-            if (!Entry->PasswordUnread)
-                Keys.append(SecretKey(Entry->Caption));
-        }
-        QHash<QString, QString> Before;
-        if (!Keys.isEmpty())
-            Secrets.ReadMany(Keys, Before);
-        for (const TConnection* Entry : Changed) {
-            if (Entry->PasswordUnread)
-                continue;
-            const QString Key = SecretKey(Entry->Caption);
-            const auto Known = Before.constFind(Key);
-            if (Known != Before.cend() && *Known == Entry->Password)
-                continue;
-            Passwords.insert(Key, Entry->Password);
-            PasswordCaptions.append(Entry->Caption);
-            if (Known != Before.cend())
-                Kept.insert(Key, *Known);
-        }
-    }
-    const auto PutBack = [&Secrets, &Kept] {
-        if (!Kept.isEmpty())
-            Secrets.WriteMany(Kept);
-    };
-    if (!Passwords.isEmpty() && !Secrets.WriteMany(Passwords)) {
-        const QString Why = Secrets.LastError();
-        PutBack();
-        throw ERegistryException(
-            QStringLiteral("Heslo připojení %1 nelze uložit.")
-                .arg(PasswordCaptions.join(QStringLiteral(", ")))
-            + (Why.isEmpty() ? QString() : QLatin1Char(' ') + Why));
+    // From here to the end the settings file and the passwords are this console's: the list and
+    // the passwords are read, merged and written as one step, which no other console's save
+    // enters. A lock that another console holds is not waited for: nothing is changed, and the
+    // caller saves again later. (A keyring answers through the event loop while the settings
+    // file's lock is held; no console waits for that lock, so that holds up no other window.)
+    TRegistryUpdate Update(Registry);
+    if (!Registry.UpdateLocked())
+        return false;
+    std::optional<TSecretsLockGuard> SecretsLock;
+    if (!Removed.isEmpty() || !Changed.empty()) {
+        SecretsLock.emplace(Secrets);
+        if (SecretsLock->State() == TSecretStore::clBusy)
+            return false;
+        if (SecretsLock->State() == TSecretStore::clFailed)
+            throw ERegistryException(QStringLiteral("Hesla připojení nelze uložit. ") + Secrets.LastError());
     }
 
     std::vector<TConnection> Result;
-    int Index = -1;
+    int StoredIndex = -1;
+    QStringList Problems;
+    ReadStoredEntries(Registry, Result, StoredIndex, Problems);
+    if (!Problems.isEmpty())
+        WriteLog(mtWrn,
+            QStringLiteral("Seznam uložených připojení je poškozen: ")
+                + Problems.join(QStringLiteral("; ")) + QStringLiteral("; zapisuje se znovu."));
     // The captions whose secrets may go: those removed, and those replaced by another spelling.
     QStringList Gone;
     QSet<QString> Own;
-    try {
-        // From here to the commit the settings file is this console's: another console's write
-        // of the list waits, so that neither loses the other's changes.
-        TRegistryUpdate Update(Registry);
-        int StoredIndex = -1;
-        QStringList Problems;
-        ReadStoredEntries(Registry, Result, StoredIndex, Problems);
-        if (!Problems.isEmpty())
-            WriteLog(mtWrn,
-                QStringLiteral("Seznam uložených připojení je poškozen: ")
-                    + Problems.join(QStringLiteral("; ")) + QStringLiteral("; zapisuje se znovu."));
-        for (const QString& Caption : Removed) {
-            for (int At = CaptionPosition(Result, Caption); At >= 0;
-                 At = CaptionPosition(Result, Caption)) {
-                Gone.append(Result[At].Caption);
-                Result.erase(Result.begin() + At);
-            }
-        }
-        for (const TConnection* Entry : Changed) {
-            Own.insert(Entry->Caption);
-            const int At = CaptionPosition(Result, Entry->Caption);
-            if (At < 0) {
-                // Into its place in caption order, as the list adds a connection.
-                Result.push_back(*Entry);
-                for (auto Place = Result.end() - 1; Place != Result.begin()
-                     && AnsiCompareText((Place - 1)->Caption, Place->Caption) > 0;
-                     --Place)
-                    std::iter_swap(Place - 1, Place);
-                continue;
-            }
+    for (const QString& Caption : Removed) {
+        for (int At = CaptionPosition(Result, Caption); At >= 0; At = CaptionPosition(Result, Caption)) {
             Gone.append(Result[At].Caption);
-            Result[At] = *Entry;
+            Result.erase(Result.begin() + At);
         }
-        if (int(Result.size()) > kMaxSavedConnections)
-            throw ERegistryException(QStringLiteral("Uložených připojení může být nejvýše %1.")
-                                         .arg(kMaxSavedConnections));
-        Index = List.IsDirect() ? -1 : CaptionPosition(Result, List.Items[List.Index].Caption);
+    }
+    for (const TConnection* Entry : Changed) {
+        Own.insert(Entry->Caption);
+        const int At = CaptionPosition(Result, Entry->Caption);
+        if (At < 0) {
+            // Into its place in caption order, as the list adds a connection.
+            Result.push_back(*Entry);
+            for (auto Place = Result.end() - 1;
+                 Place != Result.begin() && AnsiCompareText((Place - 1)->Caption, Place->Caption) > 0; --Place)
+                std::iter_swap(Place - 1, Place);
+            continue;
+        }
+        Gone.append(Result[At].Caption);
+        Result[At] = *Entry;
+    }
+    if (int(Result.size()) > kMaxSavedConnections)
+        throw ERegistryException(
+            QStringLiteral("Uložených připojení může být nejvýše %1.").arg(kMaxSavedConnections));
+    const int Index = List.IsDirect() ? -1 : CaptionPosition(Result, List.Items[List.Index].Caption);
 
+    // The passwords as stored now, in one reading of the store: those of the connections this
+    // console changed and removed, and those of the others', which the list then shows.
+    QSet<QString> Listed;
+    QStringList Keys;
+    for (const TConnection& Entry : Result) {
+        Listed.insert(SecretKey(Entry.Caption));
+        Keys.append(SecretKey(Entry.Caption));
+    }
+    for (const QString& Caption : Gone)
+        Keys.append(SecretKey(Caption));
+    QHash<QString, QString> Before;
+    Secrets.ReadMany(Keys, Before);
+
+    // The passwords of the added and edited connections are kept, and a password goes only with
+    // its connection: when no caption of the list just read has its key (a caption replaced by
+    // another spelling keeps it). Those of PasswordUnread entries stay as stored; so does one
+    // that cannot be read, which could not be put back.
+    QMap<QString, QString> Changes;  // key and the secret it gets
+    QMap<QString, QString> Kept;  // key and the secret it held before
+    QStringList PasswordCaptions;
+    for (const TConnection* Entry : Changed) {
+        const QString Key = SecretKey(Entry->Caption);
+        const auto Known = Before.constFind(Key);
+        if (Entry->PasswordUnread || (Known != Before.cend() && *Known == Entry->Password))
+            continue;
+        Changes.insert(Key, Entry->Password);
+        PasswordCaptions.append(Entry->Caption);
+        if (Known != Before.cend())
+            Kept.insert(Key, *Known);
+    }
+    for (const QString& Caption : Gone) {
+        const QString Key = SecretKey(Caption);
+        const auto Known = Before.constFind(Key);
+        if (Listed.contains(Key) || Changes.contains(Key) || Known == Before.cend() || Known->isEmpty())
+            continue;
+        Changes.insert(Key, QString());
+        Kept.insert(Key, *Known);
+    }
+    if (!Changes.isEmpty() && !Secrets.WriteMany(Changes)) {
+        const QString Why = Secrets.LastError();
+        if (!Kept.isEmpty())
+            Secrets.WriteMany(Kept);
+        throw ERegistryException((PasswordCaptions.isEmpty()
+                                         ? QStringLiteral("Heslo odebraného připojení nelze smazat.")
+                                         : QStringLiteral("Heslo připojení %1 nelze uložit.")
+                                               .arg(PasswordCaptions.join(QStringLiteral(", "))))
+            + (Why.isEmpty() ? QString() : QLatin1Char(' ') + Why));
+    }
+
+    try {
         // The list goes to the file in one write: a list cut part way would lose every connection.
         for (int Position = 0; Position < int(Result.size()); ++Position) {
             const TConnection& Entry = Result[Position];
             if (!Registry.OpenKey(EntryKey(Position), true))
-                throw ERegistryException(
-                    QStringLiteral("Klíč %1 nelze otevřít.").arg(EntryKey(Position)));
+                throw ERegistryException(QStringLiteral("Klíč %1 nelze otevřít.").arg(EntryKey(Position)));
             Registry.WriteString(QStringLiteral("Caption"), Entry.Caption);
             Registry.WriteString(QStringLiteral("Address"), Entry.Address);
             Registry.WriteBool(QStringLiteral("Https"), Entry.Https);
@@ -398,9 +459,9 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
             throw ERegistryException(QStringLiteral("Klíč %1 nelze otevřít.").arg(Root));
         Registry.WriteInteger(QStringLiteral("Count"), int(Result.size()));
         Registry.WriteInteger(QStringLiteral("ActiveIndex"), Index);
-        const QStringList Keys = Registry.GetKeyNames();
+        const QStringList Entries = Registry.GetKeyNames();
         Registry.CloseKey();
-        for (const QString& Key : Keys) {
+        for (const QString& Key : Entries) {
             const int Position = EntryPosition(Key);
             if (Position < 0 || Position >= int(Result.size()))
                 Registry.DeleteKey(Root + QLatin1Char('\\') + Key);
@@ -408,30 +469,26 @@ void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
         if (!Update.Commit())
             throw ERegistryException(QStringLiteral("Seznam připojení nelze uložit: ") + Registry.LastWriteError());
     } catch (...) {
-        // The settings file's lock is let go before the passwords are put back.
-        PutBack();
+        // The stored list stays as it was: so do the passwords.
+        if (!Kept.isEmpty())
+            Secrets.WriteMany(Kept);
         throw;
     }
-    // A password is kept under its key as long as a listed caption has that key.
-    QSet<QString> Listed;
-    for (const TConnection& Entry : Result)
-        Listed.insert(SecretKey(Entry.Caption));
-    QMap<QString, QString> Forgotten;
-    for (const QString& Caption : Gone) {
-        if (!Listed.contains(SecretKey(Caption)))
-            Forgotten.insert(SecretKey(Caption), QString());
-    }
-    if (!Forgotten.isEmpty() && !Secrets.WriteMany(Forgotten))
-        WriteLog(mtWrn, QStringLiteral("Heslo odebraného připojení nelze smazat."));
+
     // The list is now what is stored: the connections of other consoles come with their
     // passwords as stored.
-    std::vector<TConnection*> Others;
     for (TConnection& Entry : Result) {
-        if (!Own.contains(Entry.Caption))
-            Others.push_back(&Entry);
+        if (Own.contains(Entry.Caption))
+            continue;
+        const auto Known = Before.constFind(SecretKey(Entry.Caption));
+        Entry.PasswordUnread = Known == Before.cend();
+        Entry.Password = Entry.PasswordUnread ? QString() : *Known;
+        if (Entry.PasswordUnread)
+            WriteLog(mtWrn,
+                QStringLiteral("Heslo připojení ") + Entry.Caption + QStringLiteral(" nelze přečíst."));
     }
-    ReadPasswords(Secrets, Others);
     List.Items = Result;
     List.Index = Index;
     List.Stored = std::move(Result);
+    return true;
 }

@@ -80,21 +80,25 @@ bool ReadPassword(TSecretStore& Secrets, TConnection& Connection);
 // entry read and ERegistryException says in Czech what was wrong. Throws ERegistryException on a
 // registry failure too (what was read so far stays in List).
 void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List);
-// Saves this console's changes of the list, where several consoles of the user may save theirs:
-// under the settings file's lock (another console's write waits) it reads the list stored now and
-// applies to it only what this console changed since it last read or wrote it (List.Stored): the
-// connections it removed go, those it added or edited replace or join the stored ones, every other
-// stored connection stays as stored and where it stands, an added one takes its place in caption
-// order; the stored current index is this console's.
-// The passwords of added and edited connections are kept first, before the settings file is
-// locked (those of PasswordUnread entries are left as they are stored), then the entries, the count and index and the removal of the
-// surplus entries go in one write of the registry file, then the secrets of the connections this
-// console removed (or replaced by a caption of another key) are removed, each only when no listed
-// caption shares its key. List then holds the result, with the passwords of the others'
-// connections as stored, and its current entry where it now stands (the direct local connection
-// when another console removed it). A password that cannot be kept, or a registry file that cannot
-// be written (a full disk, a lock that another process holds past the wait), changes nothing: the
-// passwords kept so far are put back and the stored list stays whole. Each store is read once for
-// the whole list, so that a save costs in proportion to the list's length. A list longer than kMaxSavedConnections is not written. Throws
-// ERegistryException on a failure of either; List is then as it was.
-void WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List);
+// Saves this console's changes of the list, where several consoles of the user may save theirs,
+// as one step under the settings file's lock and the secret store's (LockChanges), which no other
+// console's save enters: it reads the list and the passwords stored now and applies to them only
+// what this console changed since it last read or wrote the list (List.Stored): the connections
+// it removed go, those it added or edited replace or join the stored ones, every other stored
+// connection stays as stored and where it stands, an added one takes its place in caption order;
+// the stored current index is this console's. The passwords of added and edited connections are
+// kept (those of PasswordUnread entries are left as they are stored) and the password of a
+// connection this console removed (or replaced by a caption of another key) goes, only when no
+// caption of the list just read has its key; then the entries, the count and index and the
+// removal of the surplus entries go in one write of the registry file. List then holds the result,
+// with the passwords of the others' connections as stored, and its current entry where it now
+// stands (the direct local connection when another console removed it). False, with nothing
+// changed and List as it was, when another program holds either lock (no lock is waited for) or
+// another save of this process is under way: the caller saves again
+// later. A password that cannot be kept, or a registry file that cannot be written (a full disk),
+// changes nothing: the passwords changed so far are put back and the stored list stays whole;
+// ERegistryException then says why (List is as it was). Each store is read once for the whole
+// list, so that a save costs in proportion to the list's length. A list longer than
+// kMaxSavedConnections is not written.
+bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List);
+

@@ -40,45 +40,29 @@ qsizetype Separator(const QByteArray& Line)
     return -1;
 }
 
-// Holds the lock of the file of secrets (a file beside it, FileName + ".lock") while it lives, so
-// that a change read, made and written by one console (or process) is not lost to another's made
-// meanwhile. Another holder is waited for kSharedLockWaitMs at most. Locked() is false when the
-// lock file cannot be opened safely or the wait ran out (Busy() then).
-class TSecretFileLock
+// The lock file of the file of secrets (FileName + ".lock"), locked, that several consoles and
+// processes change the file under, so that none loses a change of another's. Another holder is
+// never waited for. -1 when the lock file cannot be opened safely or the lock is not
+// had (Busy then says whether another holds it).
+int LockSecretFile(const QString& FileName, bool& Busy)
 {
-public:
-    explicit TSecretFileLock(const QString& FileName)
-        : FFile(::open(QFile::encodeName(FileName + QStringLiteral(".lock")).constData(),
-            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600))
+    Busy = false;
+    int File = ::open(QFile::encodeName(FileName + QStringLiteral(".lock")).constData(),
+        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat Info
     {
-        struct stat Info
-        {
-        };
-        if (FFile >= 0 && (::fstat(FFile, &Info) != 0 || !S_ISREG(Info.st_mode))) {
-            ::close(FFile);
-            FFile = -1;
-        }
-        if (FFile >= 0 && !LockExclusiveFor(FFile)) {
-            FBusy = errno == EWOULDBLOCK;
-            ::close(FFile);
-            FFile = -1;
-        }
+    };
+    if (File >= 0 && (::fstat(File, &Info) != 0 || !S_ISREG(Info.st_mode))) {
+        ::close(File);
+        File = -1;
     }
-    ~TSecretFileLock()
-    {
-        if (FFile >= 0)
-            ::close(FFile);  // releases the lock
+    if (File >= 0 && !TryLockExclusive(File)) {
+        Busy = errno == EWOULDBLOCK;
+        ::close(File);
+        File = -1;
     }
-    TSecretFileLock(const TSecretFileLock&) = delete;
-    TSecretFileLock& operator=(const TSecretFileLock&) = delete;
-
-    bool Locked() const { return FFile >= 0; }
-    bool Busy() const { return FBusy; }
-
-private:
-    int FFile;
-    bool FBusy = false;
-};
+    return File;
+}
 
 // A store that keeps nothing, for a console whose program folder cannot be named: every
 // operation fails and says why.
@@ -191,6 +175,11 @@ TFileSecretStore::TFileSecretStore(QString FileName, TReader Reader)
 {
 }
 
+TFileSecretStore::~TFileSecretStore()
+{
+    UnlockChanges();
+}
+
 bool TFileSecretStore::Failed(const QString& Why)
 {
     FLastError = Why;
@@ -262,28 +251,53 @@ bool TFileSecretStore::WriteFile(const QMap<QString, QString>& Secrets)
     return WriteFileWhole(FFileName, Text, &Why) || Failed(Why);
 }
 
+TSecretStore::TChangesLock TFileSecretStore::LockChanges()
+{
+    if (FLockFile >= 0)
+        return clLocked;
+    if (!SafeFolder())
+        return clFailed;
+    bool Busy = false;
+    FLockFile = LockSecretFile(FFileName, Busy);
+    if (FLockFile >= 0)
+        return clLocked;
+    Failed(Busy ? QStringLiteral("Soubor hesel \"%1\" nelze uložit: %2.").arg(FFileName, LockBusyText())
+                : QStringLiteral("Soubor hesel \"%1\" nelze zamknout.").arg(FFileName));
+    return Busy ? clBusy : clFailed;
+}
+
+void TFileSecretStore::UnlockChanges()
+{
+    if (FLockFile >= 0) {
+        ::flock(FLockFile, LOCK_UN);
+        ::close(FLockFile);
+    }
+    FLockFile = -1;
+}
+
 bool TFileSecretStore::Change(const QMap<QString, QString>& Changes)
 {
-    if (!SafeFolder())
+    // Under the lock of LockChanges, or of this change alone.
+    const bool Own = FLockFile < 0;
+    if (Own && LockChanges() != clLocked)
         return false;
-    const TSecretFileLock Lock(FFileName);
-    if (!Lock.Locked())
-        return Failed(Lock.Busy()
-                ? QStringLiteral("Soubor hesel \"%1\" nelze uložit: %2.").arg(FFileName, LockBusyText())
-                : QStringLiteral("Soubor hesel \"%1\" nelze zamknout.").arg(FFileName));
     QMap<QString, QString> Secrets;
-    if (!ReadFile(Secrets))
-        return false;
-    bool Changed = false;
-    for (auto Item = Changes.cbegin(); Item != Changes.cend(); ++Item) {
-        if (Item.value().isEmpty())
-            Changed = Secrets.remove(Item.key()) > 0 || Changed;
-        else if (!Secrets.contains(Item.key()) || Secrets.value(Item.key()) != Item.value()) {
-            Secrets.insert(Item.key(), Item.value());
-            Changed = true;
+    bool Done = ReadFile(Secrets);
+    if (Done) {
+        bool Changed = false;
+        for (auto Item = Changes.cbegin(); Item != Changes.cend(); ++Item) {
+            if (Item.value().isEmpty())
+                Changed = Secrets.remove(Item.key()) > 0 || Changed;
+            else if (!Secrets.contains(Item.key()) || Secrets.value(Item.key()) != Item.value()) {
+                Secrets.insert(Item.key(), Item.value());
+                Changed = true;
+            }
         }
+        Done = !Changed || WriteFile(Secrets);  // kept as it is when nothing changed
     }
-    return !Changed || WriteFile(Secrets);  // kept as it is when nothing changed
+    if (Own)
+        UnlockChanges();
+    return Done;
 }
 
 bool TFileSecretStore::Read(const QString& Key, QString& Secret)

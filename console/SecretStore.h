@@ -39,6 +39,19 @@ public:
     // Why the last operation that failed failed, in Czech, as the end of a sentence; empty when
     // the store does not say.
     virtual QString LastError() const { return QString(); }
+
+    // How LockChanges ended.
+    enum TChangesLock {
+        clLocked,  // the changes until UnlockChanges are this program's alone
+        clBusy,  // another program holds the store's lock: nothing may be changed now
+        clFailed,  // the lock cannot be taken (LastError says why)
+    };
+    // Takes what keeps other programs from changing the store (the file's lock) until
+    // UnlockChanges, never waiting for another holder; the store's changes meanwhile take it as
+    // theirs. A store that has nothing to lock (the keyring) answers
+    // clLocked. REQUIRES: UnlockChanges after every clLocked.
+    virtual TChangesLock LockChanges() { return clLocked; }
+    virtual void UnlockChanges() { }
 };
 
 // The secrets in one file, one "Base64 of the key=Base64 of the UTF-8 secret" line each (split at
@@ -50,9 +63,10 @@ public:
 // file is as private as its mode (as ~/.pgpass is). A missing file holds no secrets. The file
 // and its folder are never followed as symbolic links: a link in their place, a folder owned by
 // someone else, or a file that is not a regular one makes every operation fail.
-// A change waits for another holder of the lock a few seconds at most (kSharedLockWaitMs), and
-// then fails and changes nothing. The file is replaced through WriteFileWhole: a write that
-// fails (a full disk) leaves it as it was.
+// A change never waits for another holder of the lock: it then fails and changes nothing
+// (LastError says another program changes the file); LockChanges takes the lock for several
+// changes. The file is replaced through WriteFileWhole: a write that fails (a
+// full disk) leaves it as it was.
 class TFileSecretStore : public TSecretStore
 {
 public:
@@ -61,6 +75,9 @@ public:
         const QString& FileName, qint64 Limit, QByteArray& Bytes, QString* Error)>;
 
     explicit TFileSecretStore(QString FileName, TReader Reader = {});
+    ~TFileSecretStore() override;
+    TFileSecretStore(const TFileSecretStore&) = delete;
+    TFileSecretStore& operator=(const TFileSecretStore&) = delete;
 
     bool Read(const QString& Key, QString& Secret) override;
     bool Write(const QString& Key, const QString& Secret) override;
@@ -69,6 +86,8 @@ public:
     bool ReadMany(const QStringList& Keys, QHash<QString, QString>& Secrets) override;
     bool WriteMany(const QMap<QString, QString>& Changes) override;
     QString LastError() const override { return FLastError; }
+    TChangesLock LockChanges() override;
+    void UnlockChanges() override;
 
 private:
     // The secrets of the file into Secrets. A missing file holds none; false (FLastError set)
@@ -85,6 +104,7 @@ private:
     QString FFileName;
     TReader FReader;
     QString FLastError;
+    int FLockFile = -1;  // the lock file, locked, while LockChanges holds it
 };
 
 // The default file of the fallback store: ProgramDataFolderName() + "secrets". Throws

@@ -1,5 +1,7 @@
 #include "console/TRegistryIniFile.h"
 
+#include "foundation/Log.h"
+
 TRegistryIniFile::TRegistryIniFile(QString Root, const QString& RegistryFile)
     : FRoot(std::move(Root))
     , FRegistry(RegistryFile)
@@ -38,6 +40,13 @@ void TRegistryIniFile::WriteString(const QString& Section, const QString& Ident,
         if (!FRegistry.OpenKey(KeyOf(Section), true))
             throw ERegistryException(QString());
         FRegistry.WriteString(Ident, Value);
+    } catch (const ERegistryValueTooLarge& Error) {
+        // This value alone is refused: the page goes on to store its other settings.
+        FRegistry.CloseKey();
+        WriteLog(mtErr, Error.Message());
+        if (!FRefused.contains(Error.Message()))
+            FRefused.append(Error.Message());
+        return;
     } catch (const ERegistryException&) {
         FRegistry.CloseKey();
         if (!FRegistry.ReadError().isEmpty())
@@ -85,4 +94,15 @@ void TRegistryIniFile::DeleteKey(const QString& Section, const QString& Ident)
         return;
     FRegistry.DeleteValue(Ident);
     FRegistry.CloseKey();
+}
+
+QStringList TRegistryIniFile::TakeRefused()
+{
+    QStringList Taken;
+    Taken.swap(FRefused);
+    for (const QString& Text : FRegistry.TakeRefused()) {
+        if (!Taken.contains(Text))
+            Taken.append(Text);
+    }
+    return Taken;
 }

@@ -6,8 +6,11 @@
 // identifier a string value of it. The store the main window hands to its pages. While the
 // settings file cannot be read (no regular file, unreadable, too large: TRegistry::ReadError),
 // reads give the defaults and writes are dropped, so that the file stays as it is and the session
-// runs on the default settings, which the console's start says once. A write that fails otherwise
-// (a full disk) throws ERegistryException with a Czech text. One thread.
+// runs on the default settings, which the console's start says once. A value too large for the
+// settings file is refused alone: logged in Czech and kept for TakeRefused, while the other
+// settings are stored. A write that fails otherwise (a full disk) throws ERegistryException with
+// a Czech text. A write that waits for another console's lock is kept and made later (TRegistry).
+// One thread.
 class TRegistryIniFile : public TCustomIniFile
 {
 public:
@@ -25,10 +28,13 @@ public:
     void UpdateFile() override {}
 
     TRegistry& Registry() { return FRegistry; }
+    // The Czech texts of the values refused for their size since the last call, each once.
+    QStringList TakeRefused();
 
 private:
     QString KeyOf(const QString& Section) const;
 
     QString FRoot;
     TRegistry FRegistry;
+    QStringList FRefused;
 };

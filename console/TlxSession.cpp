@@ -3,7 +3,6 @@
 #include "console/ConnectionManager.h"
 #include "console/soap/ControllerFactory.h"
 #include "foundation/EventDelivery.h"
-#include "foundation/Log.h"
 #include "ui/forms/Messages.h"
 
 #include <exception>
@@ -54,7 +53,7 @@ bool TlxSession::Guarded(const std::function<void()>& Action)
         return false;
     } catch (const EControllerCallSkipped& Error) {
         // The failure was told when the piece of work first met it.
-        WriteLog(mtErr, Error.Message());
+        MessageErrorRepeated(MessageText(Error));
         return false;
     } catch (const std::exception& Error) {
         MessageError(MessageText(Error));

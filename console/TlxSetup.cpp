@@ -8,6 +8,7 @@
 #include "data/IdaTypes.h"
 #include "data/TidaManager.h"
 #include "foundation/EventDelivery.h"
+#include "foundation/FileLock.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
@@ -30,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QScopeGuard>
@@ -61,21 +63,14 @@ QString ErrorText(const std::exception& Error)
 
 // The calls that the window has a page make in one showing or one tick: one piece of work
 // (TControllerCallBatch), which asks a silent server once. From the second failure on the
-// transport (from the first while an outage is known, which was told already) the main thread
-// runs silent (messages are logged, not shown) until the end, but never inside a progress run,
-// which would lose its balance. While the server is asked in the background whether it answers
-// again, the calls fail at once with the outage's failure.
+// transport the main thread runs silent (messages are logged, not shown) until the end, but never
+// inside a progress run, which would lose its balance.
 class TPageCalls
 {
 public:
     explicit TPageCalls(const TConnectionManager& Connection)
         : FWasSilent(SilentMode)
-        , FQuietFrom(Connection.InOutage() ? 1 : 2)
-        , FHeld(Connection.InOutage() && ControllerProbing(Connection.Lumerix.get())
-                  ? ControllerOutage(Connection.Lumerix.get())
-                  : std::nullopt)
-        , FBatch(Connection.Lumerix.get(), FHeld ? &*FHeld : nullptr,
-              [this](int Number) { Met(Number); })
+        , FBatch(Connection.Lumerix.get(), nullptr, [this](int Number) { Met(Number); })
     {
     }
     ~TPageCalls()
@@ -89,7 +84,7 @@ public:
 private:
     void Met(int Number)
     {
-        if (Number < FQuietFrom || FSilenced || ProgressDepth() > 0
+        if (Number < 2 || FSilenced || ProgressDepth() > 0
             || QThread::currentThread() != QCoreApplication::instance()->thread())
             return;
         SilentMode = true;
@@ -97,9 +92,7 @@ private:
     }
 
     bool FWasSilent;
-    int FQuietFrom;  // the first failure that is not shown
     bool FSilenced = false;
-    std::optional<ESoapTransportError> FHeld;  // the outage the calls meet without calling
     TControllerCallBatch FBatch;
 };
 
@@ -446,29 +439,52 @@ void TlxSetup::RunPendingShow()
     FSwitching = false;
 }
 
-bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<bool()>& Then)
+bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<bool()>& Then,
+    const TControllerCallEnds* Since)
 {
     std::optional<QString> Failure;
     bool Dropped = false;
     bool Abandoned = false;
-    // A failing connection's failures began before this work: they still last. Otherwise (none, or
-    // a login since) this work's failures begin anew.
-    if (!FConnection.TickFailing())
-        FTickFailures.Ended();
+    NoteTimeOuts();
+    // The work's own calls that get no answer in time are told by the work.
+    const auto SeenTimeOuts = qScopeGuard([this] { FTimeOutsSeen = ControllerTimeOuts(); });
+    // A new session begins without the failures of the one before.
+    if (FFailuresLogins != FConnection.Logins()) {
+        FFailures.EndAll();
+        FFailuresLogins = FConnection.Logins();
+    }
+    const int Active = FNavBar->ActiveItem();
+    const TlxBaseSetupFrame* Page
+        = Active >= 0 && Active < int(FFrames.size()) ? FFrames[std::size_t(Active)] : nullptr;
+    const TControllerCallEnds Began = Since ? *Since : ControllerCallEnds(Lumerix());
+    // The operations that the work's failure concerns: those whose calls failed in it, or, when
+    // none did, the one whose answer came last (an answer the page could not use).
+    const auto Concerned = [this, &Began] {
+        const TControllerCallEnds Now = ControllerCallEnds(Lumerix());
+        QList<int> Failed = TPageFailures::Grown(Began.Failed, Now.Failed);
+        if (Failed.isEmpty() && !TPageFailures::Grown(Began.Answered, Now.Answered).isEmpty())
+            Failed.append(Now.LastAnswered);
+        return Failed;
+    };
     {
-        // One message per distinct failure: each failure (its text: the operation and what it
-        // met) is told once while failures last, and the first failure of the work that was not
-        // told yet is the one shown; the rest only go to the log. Work on another page or dialog
-        // that fails otherwise is told, while the one that lasts is not told again. The connection
-        // list shows the work's first failure until work runs without one.
+        // One message per distinct failure: a failure is the page with the operations it concerns
+        // and its text, told once while it lasts (FFailures), and the first failure of the work
+        // that does not last yet is the one shown; the rest only go to the log. Another page, or
+        // another operation failing with the same text, is told while one failure lasts. The
+        // connection list shows the work's first failure until work runs without one.
         bool Shown = false;
-        const TErrorMessageFilter Told([this, &Failure, &Shown](const QString& Text) {
-            const bool Show = !Shown && FTickFailures.WouldWrite(Text);
-            Shown = Shown || Show;
-            if (!Failure)
-                Failure = Text;
-            return Show;
-        }, &FTickFailures);
+        const TErrorMessageFilter Told(
+            [this, Page, &Concerned, &Failure, &Shown](const QString& Text) -> TErrorMessageFilter::TVerdict {
+                // What the calls of work the user dropped met says nothing of the server.
+                if (const TDroppableWork* Current = TDroppableWork::Current(); Current && Current->Dropped())
+                    return {false, nullptr, true};
+                const TPageFailures::TMet Met = FFailures.Meet(Page, Text, Concerned());
+                const bool Show = !Shown && Met.New;
+                Shown = Shown || Show;
+                if (!Failure)
+                    Failure = Text;
+                return {Show, Met.Log};
+            });
         // The window's own controls drop the page's waiting queries; input to the page waits.
         const TDroppableWork Droppable([this](const QWidget* Target) {
             return !Target || !FFramesPnl->isAncestorOf(Target);
@@ -492,20 +508,30 @@ bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<b
     }
     if (Abandoned && !Failure)
         return true;
+    if (!Failure) {
+        const TControllerCallEnds Now = ControllerCallEnds(Lumerix());
+        FFailures.Succeeded(Page, TPageFailures::Grown(Began.Answered, Now.Answered));
+    }
     if (!Failure && Then && Then())
         return true;
     PageWorkEnded(Failure);
     return true;
 }
 
+void TlxSetup::NoteTimeOuts()
+{
+    if (ControllerTimeOuts() == FTimeOutsSeen)
+        return;
+    FTimeOutsSeen = ControllerTimeOuts();
+    FStale = true;
+}
+
 void TlxSetup::PageWorkEnded(const std::optional<QString>& Failure)
 {
     if (Failure)
         FConnection.TickFailed(MessagePlainText(*Failure).left(kListedFailureLength));
-    else {
-        FTickFailures.Ended();
+    else
         FConnection.TickSucceeded();
-    }
 }
 
 void TlxSetup::TimerFired()
@@ -544,7 +570,11 @@ void TlxSetup::TimerTimer()
         }
         // Input held for the page as the user saw it goes before the page's work.
         if (Checked && Outermost() && !InputHeld()) {
-            FConnection.WatchOutage();
+            // After a user's call that got no answer in time the page is shown again from a
+            // server that answers its session's check: the call may have left it stale.
+            NoteTimeOuts();
+            if (std::exchange(FStale, false) && Connected())
+                FReshowPending = true;
             if (FSwitchPending)
                 NavBarChanged();
             else if (FReshowPending)
@@ -553,7 +583,6 @@ void TlxSetup::TimerTimer()
             // A showing the user dropped leaves the page to be shown again, not updated.
             if (!FShowPending && !FReshowPending)
                 UpdateActivePage();
-            FConnection.WatchOutage();
         }
     } catch (const std::exception& Error) {
         FTiming = false;
@@ -568,10 +597,6 @@ void TlxSetup::UpdateActivePage()
     if (!Outermost() || FPolling)
         return;
     FPollRepeated = false;
-    // While the server is asked in the background whether it answers again, the tick asks it
-    // nothing more: the outage's end re-shows the page.
-    if (FConnection.InOutage() && ControllerProbing(Lumerix()))
-        return;
     const int Active = FNavBar->ActiveItem();
     if (Active < 0 || Active >= FNavBar->Count() || Active >= int(FFrames.size()))
         return;
@@ -608,6 +633,7 @@ void TlxSetup::StartPoll(TlxBaseSetupFrame& Page)
     FPollApply = Applied;
     FPollPage = &Page;
     FPollCalls = ControllerCallsMade();
+    FPollEnds = ControllerCallEnds(FConnection.Lumerix.get());
     FPollError = nullptr;
     FPollAnswered = false;
     const quint64 Generation = ++FPollGeneration;
@@ -657,6 +683,7 @@ void TlxSetup::ApplyPoll()
     // the server and is never told.
     const bool Outdated = ControllerCallsMade() != FPollCalls || IsCallDropped(Error);
     const qint64 Waited = FTickClock.isValid() ? FTickClock.elapsed() : 0;
+    const TControllerCallEnds Since = FPollEnds;
     ForgetPoll();
     if (Left)
         return;
@@ -668,12 +695,14 @@ void TlxSetup::ApplyPoll()
         return;
     }
     FConnection.TickWaited(Waited);
-    PageWork([&] {
-        if (Error)
-            std::rethrow_exception(Error);
-        if (Apply && *Apply)
-            (*Apply)();
-    });
+    PageWork(
+        [&] {
+            if (Error)
+                std::rethrow_exception(Error);
+            if (Apply && *Apply)
+                (*Apply)();
+        },
+        {}, &Since);
 }
 
 void TlxSetup::ForgetPoll()
@@ -763,6 +792,10 @@ void TlxSetup::FillConnections()
         const int Current = std::max(List.Index, -1) + 1;
         if (!FConnection.Result.isEmpty())
             FConnectEdi->setItemText(Current, FConnection.CurrentItemText());
+        // The list is narrower than a failure's text: its hint holds the whole text, as the
+        // application shows hints, as plain text.
+        FConnectEdi->setToolTip(FConnection.CurrentItemText());
+        FConnectEdi->setItemData(Current, FConnection.CurrentItemText(), Qt::ToolTipRole);
         QColor Colour = Qt::black;
         if (FConnection.State == csOk)
             Colour = QColor(0, 128, 0);
@@ -817,18 +850,34 @@ void TlxSetup::ReadConnections()
 
 void TlxSetup::WriteConnections()
 {
-    try {
-        TRegistry Registry;
-        // A settings file that cannot be read is left as it is, as its start said.
-        if (!Registry.ReadError().isEmpty()) {
-            WriteLog(
-                mtWrn, QStringLiteral("Seznam připojení se neukládá: ") + Registry.ReadError());
-            return;
+    // One try: done, or not yet while another console holds the settings or the passwords.
+    const auto Save = [this]() -> TLockedWriteResult {
+        try {
+            TRegistry Registry;
+            // A settings file that cannot be read is left as it is, as its start said.
+            if (!Registry.ReadError().isEmpty()) {
+                WriteLog(mtWrn, QStringLiteral("Seznam připojení se neukládá: ") + Registry.ReadError());
+                return {true, QString()};
+            }
+            if (::WriteConnections(Registry, *FSecrets, FConnection.List))
+                return {true, QString()};
+        } catch (const std::exception& Error) {
+            MessageError("Chyba při zápisu konfigurace do registrů: " + MessageText(Error));
+            return {true, QString()};
         }
-        ::WriteConnections(Registry, *FSecrets, FConnection.List);
-    } catch (const std::exception& Error) {
-        MessageError("Chyba při zápisu konfigurace do registrů: " + MessageText(Error));
-    }
+        return {false, QStringLiteral("Seznam připojení nelze uložit: soubor nastavení nebo hesel právě mění jiný program.")};
+    };
+    if (Save().Done)
+        return;
+    // The list keeps its changes; it is saved once the lock is free (or said at the close), and
+    // a later change of the list is saved with it.
+    RetryLockedWrite(QStringLiteral("connections"), [Window = QPointer<TlxSetup>(this), Save](bool Last) {
+        if (!Window)
+            return TLockedWriteResult {true, QString()};
+        TLockedWriteResult Result = Save();
+        Result.Done = Result.Done || Last;
+        return Result;
+    });
 }
 
 void TlxSetup::ConnectEdiChange(int ItemIndex)
@@ -913,10 +962,10 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
         Event->ignore();
         return;
     }
-    // The placement itself is saved by the base form when the window hides.
     Guarded([this] { SaveActiveItem(); });
     FTimer->stop();
     ForgetPoll();
+    QStringList Failures;
     {
         // The pages' settings reach the registry file in one write, not in one write each.
         TRegistryUpdate Update(FStorage->Registry());
@@ -928,8 +977,23 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
             }
         }
         if (!Update.Commit())
-            MessageError("Chyba při zápisu konfigurace do registrů: "
-                + MessageText(FStorage->Registry().LastWriteError()));
+            Failures.append(FStorage->Registry().LastWriteError());
+    }
+    // A value too large for the file was refused alone: the others are stored.
+    Failures.append(FStorage->TakeRefused());
+    // The window's place too, before what waits for another console's lock is written (or said
+    // that it cannot be): the window never saves after that.
+    if (const std::optional<QString> Failure = SavePlacement(); Failure && !Failure->isEmpty())
+        Failures.append(*Failure);
+    for (const QString& Failure : FinishLockedWrites(kCloseLockWaitMs)) {
+        if (!Failures.contains(Failure))
+            Failures.append(Failure);
+    }
+    if (!Failures.isEmpty()) {
+        TMarkup Text = "Chyba při zápisu konfigurace do registrů: ";
+        for (int Index = 0; Index < Failures.size(); ++Index)
+            Text += (Index == 0 ? TMarkup() : TMarkup("<br>")) + MessageText(Failures[Index]);
+        MessageError(Text);
     }
     FConnection.Disconnect();
     Event->accept();

@@ -1,5 +1,6 @@
 #pragma once
 #include "console/ConnectionManager.h"
+#include "console/PageFailures.h"
 #include "console/SecretStore.h"
 #include "console/TlxBaseSetupFrame.h"
 #include "console/TlxSession.h"
@@ -81,18 +82,17 @@ public:
     //
     // No tick holds the window: the session's check waits off the window's thread and any input
     // of the user drops it (the tick then ends there); the page's poll (DoOnPoll) runs on the call
-    // thread and its answer is applied when it comes. While an outage of a stuck server lasts (the
-    // server answers the session's check, but a call got no answer in time), the page is asked
-    // nothing; the outage's end re-shows the page. A failure of the page's showing, update or poll
-    // is told once (its first message) and then shown in the connection list until a tick or a
-    // showing succeeds (TConnectionManager::TickFailed).
+    // thread and its answer is applied when it comes. Only the session's check decides whether the
+    // server is lost: a page's query that got no answer in time fails that query alone, and the
+    // pages go on asking. A failure of the page's showing, update or poll is told once while it
+    // lasts (TPageFailures) and shown in the connection list until a tick or a showing succeeds
+    // (TConnectionManager::TickFailed).
     void TimerTimer();
     // The timer's event: a tick, unless the last one has not ended (its poll still waits), a call
     // waits, held input is due at the outermost loop, or a mouse button is down (in a dialog it
     // checks the session whatever input is held); tells the connection how slow the server is.
     void TimerFired();
-    // The active page's DoOnUpdateControls and its poll, when outermost and no outage is being
-    // watched.
+    // The active page's DoOnUpdateControls and its poll, when outermost.
     void UpdateActivePage();
     // Hides the visible page, shows the navigation bar's active one at once and fills it from the
     // outermost loop right after (when outermost; see TimerTimer).
@@ -142,13 +142,20 @@ private:
     void LoginConfirmed();
     // The re-show after a login, when it still waits to run, and the update that follows it.
     void RunQueuedReshow();
-    // One piece of the window's work on the active page (Work: a showing, an update): at most one
-    // of its failures is told, the window's controls drop its waiting queries (TDroppableWork), and
+    // One piece of the window's work on the active page (Work: a showing, an update, the applying
+    // of a poll's answer): at most one of its failures is told, and only one that does not last
+    // already (FFailures); the window's controls drop its waiting queries (TDroppableWork), and
     // what it met goes to the connection list, unless Then, run after work without a failure,
-    // answers that a later step tells it. False when it was dropped.
-    bool PageWork(const std::function<void()>& Work, const std::function<bool()>& Then = {});
+    // answers that a later step tells it. Since: how the calls had ended when the work began (the
+    // poll's start for its answer); none: now. False when it was dropped.
+    bool PageWork(const std::function<void()>& Work, const std::function<bool()>& Then = {},
+        const TControllerCallEnds* Since = nullptr);
     // What a piece of page work met: its first failure, or none.
     void PageWorkEnded(const std::optional<QString>& Failure);
+    // Notes a call of the window's thread that got no answer in time outside the page work (in the
+    // user's action): what the page shows may have gone stale, so it is shown again once a tick
+    // finds the session alive (FStale).
+    void NoteTimeOuts();
     // Starts the active page's poll.
     void StartPoll(TlxBaseSetupFrame& Page);
     // The poll's job has ended: applies its answer now or when the loop is outermost again.
@@ -180,12 +187,16 @@ private:
     std::exception_ptr FPollError;
     bool FPollAnswered = false;  // the answer waits for the outermost loop
     bool FPollRepeated = false;  // the tick's poll was asked again after the window's own calls
+    TControllerCallEnds FPollEnds;  // how the calls had ended when the poll began
     QElapsedTimer FTickClock;  // since the current tick began
     std::shared_ptr<IidaManager> FIDA;
     std::unique_ptr<TSecretStore> FSecrets;
     std::unique_ptr<TRegistryIniFile> FStorage;  // settings of the window and its pages
     TConnectionManager FConnection;
-    TLastingFailureLog FTickFailures;  // the log of a lasting failure of the page's update
+    TPageFailures FFailures;  // the failures of the pages' work that last, each told once
+    quint64 FTimeOutsSeen = 0;  // ControllerTimeOuts() when the page work last ended
+    bool FStale = false;  // a user's call got no answer in time: the page is to be shown again
+    quint64 FFailuresLogins = 0;  // the login that FFailures belong to
     TlxSession FSession {FConnection};  // the pages' view of FConnection
 
     TcrNavBar* FNavBar = nullptr;

@@ -1,32 +1,78 @@
 #include "foundation/FileLock.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <memory>
+#include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
+#include <vector>
 
-#include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
-// A blocking wait for a lock, made on a helper thread so that it can be given up.
-struct TLockWait
+// A write kept until its lock is free; they are tried in the order they were first kept.
+struct TKeptWrite
 {
-    std::mutex Lock;
-    std::condition_variable Ended;
-    bool Finished = false;  // the helper's flock returned
-    bool Locked = false;  // and took the lock, which is now the waiter's
-    bool Abandoned = false;  // the waiter gave up: the helper lets the lock go at once
-    int Error = 0;
+    quint64 Id = 0;  // changes when the write of the name is replaced
+    QString Name;
+    TLockedWrite Write;
 };
 
-bool TryLock(int File)
+constexpr int kFirstRetryMs = 50;
+constexpr int kLastRetryMs = 1000;
+
+std::mutex GKeptLock;
+std::vector<TKeptWrite> GKept;
+QStringList GFailed;  // writes failed for good, not told yet
+quint64 GNextId = 1;
+bool GScheduled = false;  // a retry timer runs
+int GRetryMs = kFirstRetryMs;
+bool GTrying = false;  // RetryLockedWrites runs (main thread only)
+
+void RetryFired()
+{
+    {
+        const std::lock_guard<std::mutex> Guard(GKeptLock);
+        GScheduled = false;
+    }
+    RetryLockedWrites();
+    const std::lock_guard<std::mutex> Guard(GKeptLock);
+    if (GKept.empty()) {
+        GRetryMs = kFirstRetryMs;
+        return;
+    }
+    GRetryMs = std::min(GRetryMs * 2, kLastRetryMs);
+    if (!GScheduled) {
+        GScheduled = true;
+        QTimer::singleShot(GRetryMs, QCoreApplication::instance(), &RetryFired);
+    }
+}
+
+// Starts the retry timer on the application's thread unless one runs. REQUIRES: GKeptLock held.
+void ScheduleRetry()
+{
+    QCoreApplication* Application = QCoreApplication::instance();
+    if (!Application || GScheduled)
+        return;
+    GScheduled = true;
+    const int Ms = GRetryMs;
+    if (QThread::currentThread() == Application->thread())
+        QTimer::singleShot(Ms, Application, &RetryFired);
+    else
+        QMetaObject::invokeMethod(
+            Application, [Ms] { QTimer::singleShot(Ms, QCoreApplication::instance(), &RetryFired); },
+            Qt::QueuedConnection);
+}
+
+}  // namespace
+
+bool TryLockExclusive(int File)
 {
     int Result = 0;
     do
@@ -35,70 +81,87 @@ bool TryLock(int File)
     return Result == 0;
 }
 
-}  // namespace
-
-bool LockExclusiveFor(int File, int WaitMs)
-{
-    if (TryLock(File))
-        return true;
-    if (errno != EWOULDBLOCK)
-        return false;
-    if (WaitMs <= 0) {
-        errno = EWOULDBLOCK;
-        return false;
-    }
-    // A blocking flock queues with the other waiters and is woken when the holder lets go, as
-    // tries now and then would not be (a holder that takes the lock again at once starves them).
-    // It waits on a descriptor of its own of the same file (a new open file description, which a
-    // lock belongs to), on a helper thread, so that the wait can be given up; once it has the
-    // lock, that description takes File's place under File's number.
-    char Path[40];
-    std::snprintf(Path, sizeof Path, "/proc/self/fd/%d", File);
-    const int Own = ::open(Path, O_RDONLY | O_CLOEXEC);
-    if (Own < 0)
-        return false;
-    auto Wait = std::make_shared<TLockWait>();
-    try {
-        std::thread([Wait, Own] {
-            int Result = 0;
-            do
-                Result = ::flock(Own, LOCK_EX);
-            while (Result != 0 && errno == EINTR);
-            const int Error = errno;
-            const std::lock_guard<std::mutex> Guard(Wait->Lock);
-            Wait->Finished = true;
-            Wait->Locked = Result == 0 && !Wait->Abandoned;
-            Wait->Error = Error;
-            if (!Wait->Locked)
-                ::close(Own);  // lets go of a lock taken too late
-            Wait->Ended.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        ::close(Own);
-        errno = EAGAIN;
-        return false;
-    }
-    std::unique_lock<std::mutex> Guard(Wait->Lock);
-    Wait->Ended.wait_for(Guard, std::chrono::milliseconds(WaitMs), [&Wait] { return Wait->Finished; });
-    if (!Wait->Finished) {
-        // The helper stays blocked until the holder lets go, and then lets go at once.
-        Wait->Abandoned = true;
-        errno = EWOULDBLOCK;
-        return false;
-    }
-    if (!Wait->Locked) {
-        errno = Wait->Error;
-        return false;
-    }
-    const bool Taken = ::dup3(Own, File, O_CLOEXEC) == File;
-    const int Error = errno;
-    ::close(Own);  // File's description holds the lock now; on failure this lets it go
-    errno = Error;
-    return Taken;
-}
-
 QString LockBusyText()
 {
-    return QStringLiteral("soubor právě mění jiný program (jeho zámek se neuvolnil do %1 s)")
-        .arg(kSharedLockWaitMs / 1000);
+    return QStringLiteral("soubor právě mění jiný program");
+}
+
+void RetryLockedWrite(const QString& Name, TLockedWrite Write)
+{
+    const std::lock_guard<std::mutex> Guard(GKeptLock);
+    const auto Found = std::find_if(
+        GKept.begin(), GKept.end(), [&Name](const TKeptWrite& Kept) { return Kept.Name == Name; });
+    if (Found != GKept.end()) {
+        Found->Id = GNextId++;
+        Found->Write = std::move(Write);
+    } else
+        GKept.push_back(TKeptWrite {GNextId++, Name, std::move(Write)});
+    GRetryMs = kFirstRetryMs;
+    ScheduleRetry();
+}
+
+bool LockedWritesPending()
+{
+    const std::lock_guard<std::mutex> Guard(GKeptLock);
+    return !GKept.empty();
+}
+
+namespace {
+
+// Tries every kept write once (Last: a last time, after which it is dropped).
+bool TryKeptWrites(bool Last)
+{
+    if (GTrying)
+        return !LockedWritesPending();
+    GTrying = true;
+    std::vector<TKeptWrite> Now;
+    {
+        const std::lock_guard<std::mutex> Guard(GKeptLock);
+        Now = GKept;
+    }
+    // Each write runs unlocked: a write may keep another (or itself again) as it runs.
+    for (const TKeptWrite& Kept : Now) {
+        TLockedWriteResult Result;
+        try {
+            Result = Kept.Write(Last);
+        } catch (const std::exception& Error) {
+            Result = TLockedWriteResult {true, QString::fromUtf8(Error.what())};
+        } catch (...) {
+            Result = TLockedWriteResult {true, QString()};
+        }
+        const std::lock_guard<std::mutex> Guard(GKeptLock);
+        const auto Found = std::find_if(GKept.begin(), GKept.end(),
+            [&Kept](const TKeptWrite& Other) { return Other.Id == Kept.Id; });
+        if (Found == GKept.end())
+            continue;  // replaced meanwhile: the newer write is tried on
+        if (!Result.Done && !Last)
+            continue;
+        if (!Result.Why.isEmpty() && !GFailed.contains(Result.Why))
+            GFailed.append(Result.Why);
+        GKept.erase(Found);
+    }
+    GTrying = false;
+    const std::lock_guard<std::mutex> Guard(GKeptLock);
+    return GKept.empty();
+}
+
+}  // namespace
+
+bool RetryLockedWrites()
+{
+    return TryKeptWrites(false);
+}
+
+QStringList FinishLockedWrites(int WaitMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point End = Clock::now() + std::chrono::milliseconds(std::max(WaitMs, 0));
+    while (!TryKeptWrites(false) && Clock::now() < End)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    TryKeptWrites(true);
+    const std::lock_guard<std::mutex> Guard(GKeptLock);
+    QStringList Untold;
+    Untold.swap(GFailed);
+    GKept.clear();  // kept by a write during its last try: not made either
+    return Untold;
 }

@@ -1,20 +1,52 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
-// How long a change of a shared file of the user's (the settings, the secrets) waits for the
-// lock that another process holds before it gives up: a few seconds, so that a window that waits
-// is never held longer. The change then makes nothing and says so.
-inline constexpr int kSharedLockWaitMs = 3000;
+#include <functional>
+#include <optional>
 
-// Takes the exclusive lock (flock) of the open file or folder File, waiting at most WaitMs while
-// another holder keeps it, in a blocking wait that queues with the other waiters (no busy loop,
-// no event loop). File keeps its number, but after a wait it may stand for another (read-only)
-// open description of the same file, the one that took the lock: it is meant for locking and
-// closing only. True once the lock is held. False when the wait ran out (errno EWOULDBLOCK; a
-// helper thread then waits on until the holder lets go, and lets go at once) or the lock cannot
-// be taken at all (errno says why).
-bool LockExclusiveFor(int File, int WaitMs = kSharedLockWaitMs);
+// How long a closing console waits, at most, for the locks of the writes it kept, before it says
+// which of them it could not make.
+inline constexpr int kCloseLockWaitMs = 2000;
 
-// "… drží jiný program …": the end of a sentence that says a shared file cannot be changed now
-// because another program keeps its lock longer than the wait.
+// Takes the exclusive lock (flock) of the open file or folder File when no other holder keeps
+// it, without waiting: a change of a shared file of the user's (the settings, the secrets, the
+// log's rotation) never waits for another process, which may be a console stopped while it held
+// the lock; such a change is kept and made later (RetryLockedWrite), so the window never stops
+// for it. True once the lock is held. False when another holder keeps it (errno EWOULDBLOCK) or
+// the lock cannot be taken at all (errno says why).
+bool TryLockExclusive(int File);
+
+// "soubor právě mění jiný program": the end of a sentence that says a shared file cannot be
+// changed now because another program holds its lock.
 QString LockBusyText();
+
+// What became of one more try of a write kept by RetryLockedWrite.
+struct TLockedWriteResult
+{
+    // Written, or failed for good: no more tries.
+    bool Done = false;
+    // Not done: why not yet (a Czech sentence, told if it never is). Done: why it failed for
+    // good when nobody has told the user yet (FinishLockedWrites answers it), else empty.
+    QString Why;
+};
+// One more try of a kept write. It never waits for a lock. Last: the try
+// after which the write is dropped, which must then end it (forget what it kept) and be done.
+using TLockedWrite = std::function<TLockedWriteResult(bool Last)>;
+
+// Keeps Write, a write of a shared file that found its lock held by another program, and tries
+// it again on the main thread (the QCoreApplication's) at growing intervals (from 50 ms up to a
+// second) until it is done. A write kept under the same Name before is replaced: the newer one
+// carries its changes. Without a QCoreApplication the write is tried only by RetryLockedWrites and
+// FinishLockedWrites. No try runs inside another. Any thread.
+void RetryLockedWrite(const QString& Name, TLockedWrite Write);
+// Tries every kept write once now. True when none is left. Main thread.
+bool RetryLockedWrites();
+// Whether a write is kept.
+bool LockedWritesPending();
+// At the end of the program (or of a window that owns the writes): tries the kept writes again,
+// without waiting for a lock, until every one is done or WaitMs has passed (the only place where
+// the window waits for a lock, and only as long as this), then tries those still kept a last time
+// and drops them. Answers why each of them was not written, and why each kept write that failed
+// for good since the last call failed, so that they are told once. Main thread.
+QStringList FinishLockedWrites(int WaitMs);

@@ -6,7 +6,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -70,25 +72,52 @@ bool AppendLine(int File, const QByteArray& Bytes)
     return false;
 }
 
+// Lines of this process that found the log full and its rotation held by another process past
+// the slack: not written, counted, and said by the next line written.
+std::atomic<qint64> GLostLines {0};
+
+// The threads of this process rotate the log one at a time; the lock among processes is the
+// full file's flock, which is tried, never waited for.
+std::mutex GRotation;
+
+// What a rotation of the full log did.
+enum TRotation {
+    roRotated,  // renamed to the older log, here or by another writer meanwhile
+    roBusy,  // another process holds the rotation's lock: the full log stays in place
+    roFailed,  // the full log could not be renamed
+};
+
 // Renames the full log open as File (Status) to the older log, unless another writer (a thread or
 // another console) has done so meanwhile. Writers of one log rotate it one at a time, under a lock
-// of the full file, so that a fresh log is never renamed over the older one. False when the full
-// log stays in place.
-bool RotateLog(int File, const struct stat& Status, const QByteArray& Name, const QByteArray& Older)
+// of the full file, so that a fresh log is never renamed over the older one.
+TRotation RotateLog(int File, const struct stat& Status, const QByteArray& Name, const QByteArray& Older)
 {
-    // Another writer holds the lock while it renames: a holder that keeps it longer than a
-    // few seconds costs this line, never the window.
-    if (!LockExclusiveFor(File))
-        return false;
+    const std::lock_guard<std::mutex> Guard(GRotation);
+    if (!TryLockExclusive(File))
+        return errno == EWOULDBLOCK ? roBusy : roFailed;
     struct stat Current
     {
     };
-    bool Rotated = true;
+    TRotation Result = roRotated;
     if (::lstat(Name.constData(), &Current) == 0 && Current.st_dev == Status.st_dev
-        && Current.st_ino == Status.st_ino)
-        Rotated = ::rename(Name.constData(), Older.constData()) == 0;
+        && Current.st_ino == Status.st_ino && ::rename(Name.constData(), Older.constData()) != 0)
+        Result = roFailed;
     ::flock(File, LOCK_UN);
-    return Rotated;
+    return Result;
+}
+
+// The line that says how many lines were lost to a rotation held by another process, and that no
+// more are counted; empty when none were.
+QByteArray LostLinesNote()
+{
+    const qint64 Lost = GLostLines.exchange(0);
+    if (Lost == 0)
+        return QByteArray();
+    return (DateTimeToFullStr(Now()) + QLatin1Char(' ') + MsgTypeSigns[mtWrn]
+               + QStringLiteral(": Do protokolu se nezapsalo %1 řádků: byl plný a jeho výměnu "
+                                "držel jiný program.\r\n")
+                   .arg(Lost))
+        .toLocal8Bit();
 }
 
 }  // namespace
@@ -115,8 +144,10 @@ void WriteLog(TMsgType Kind, const QString& Text)
         Bytes += "\r\n";
         const QByteArray Name = FileName.toLocal8Bit();
 
-        // A full log is renamed to the older one and the line starts a new log; when that cannot
-        // be done the line is lost rather than the log grown past its bound.
+        // A full log is renamed to the older one and the line starts a new log. While another
+        // process holds the rotation's lock the line is appended to the full log (up to a slack);
+        // when the log cannot be rotated otherwise the line is lost rather than the log grown past
+        // its bound.
         for (int Attempt = 0; Attempt < 2; ++Attempt) {
             // Only a regular file is written: a link planted in the log's place is never written
             // through, and a FIFO or a device is neither waited for nor written.
@@ -132,13 +163,23 @@ void WriteLog(TMsgType Kind, const QString& Text)
                 return;
             }
             if (Status.st_size > 0 && Status.st_size + Bytes.size() > kMaxLogFileBytes) {
-                const bool Rotated = Attempt == 0
-                    && RotateLog(File, Status, Name, OlderLogFileName(FileName).toLocal8Bit());
-                ::close(File);
-                if (!Rotated)
-                    return;
-                continue;
+                const TRotation Rotation = Attempt == 0
+                    ? RotateLog(File, Status, Name, OlderLogFileName(FileName).toLocal8Bit())
+                    : roFailed;
+                const bool Append = Rotation == roBusy
+                    && Status.st_size + Bytes.size() <= kMaxLogFileBytes + kLogRotationSlackBytes;
+                if (!Append) {
+                    ::close(File);
+                    if (Rotation == roBusy)
+                        ++GLostLines;
+                    if (Rotation != roRotated)
+                        return;
+                    continue;
+                }
             }
+            const QByteArray Note = LostLinesNote();
+            if (!Note.isEmpty())
+                AppendLine(File, Note);
             AppendLine(File, Bytes);
             ::close(File);
             return;

@@ -53,6 +53,10 @@ inline const TMarkup STableOpenError
 // messages.
 inline constexpr qsizetype kMaxLogLineBytes = 4096;
 inline constexpr qint64 kMaxLogFileBytes = 8 * 1024 * 1024;
+// How far past kMaxLogFileBytes the log grows while another process holds the lock of its
+// rotation: the lines go on to the full log rather than wait for that process (a rotation takes
+// microseconds; a holder that keeps the lock is stopped).
+inline constexpr qint64 kLogRotationSlackBytes = kMaxLogFileBytes / 8;
 
 // The older log, which the full log becomes: FileName + ".1".
 QString OlderLogFileName(const QString& FileName);
@@ -65,8 +69,11 @@ QString OlderLogFileName(const QString& FileName);
 // (created 0600 when missing, never emptied) and closed for every line, and each line goes out in
 // one write. When the line would take the file past kMaxLogFileBytes, the file is first renamed to
 // OlderLogFileName (replacing the one before; one writer at a time, also among processes) and the
-// line begins a new file. Never throws: a line that cannot be written is lost, whole (a write cut
-// short by a full disk is taken back, so that a line is in the file whole or not at all).
+// line begins a new file. No writer waits for another process's rotation: while one holds its
+// lock, lines go on to the full file up to kLogRotationSlackBytes more, and past that they are
+// counted and lost, and the next line written says how many. Never throws: a line that cannot be
+// written is lost, whole (a write cut short by a full disk is taken back, so that a line is in the
+// file whole or not at all). Any thread.
 void WriteLog(TMsgType Kind, const QString& Text);
 // FormatText(Fmt, Args), then WriteLog. A format that does not match its arguments logs the
 // format text itself. Fmt comes from the program, never from outside.

@@ -5,18 +5,34 @@
 
 #include <sys/types.h>
 
+// The mode of a file that WriteFileWhole writes.
+enum TWholeFileMode : unsigned char {
+    wmPrivate,  // the console's own files (settings, secrets, its data): 0600, whatever the umask
+    wmExport,  // a file the user saves: the permissions of the regular file it replaces; a new
+               // file (or one in place of a link) gets 0666 less the umask
+};
+
 // Replaces the file FileName with Bytes, whole or not at all, for files whose loss part way loses
-// data. The bytes go to a new temporary file beside it (created exclusively, mode 0600); every
-// write is checked, the file is synced and closed, and only then renamed over FileName, whose
-// folder is synced after. On any failure (a full disk, a size limit, a folder that cannot be
-// written) the temporary file is removed, FileName stays as it was, false is answered and Error,
-// when given, says in Czech why FileName could not be saved (the temporary file is never named);
-// Reason, when given, holds that sentence's end alone ("na disku není místo"), for a caller that
-// names the file in a sentence of its own. A symbolic link at FileName is replaced, never written
-// through. This is the one way the program replaces a file: Qt's QSaveFile is not used, as its
-// commit can report a flush that failed as done.
+// data. The bytes go to a new temporary file beside it (created exclusively, with the mode Mode
+// says from the start); every write is checked, the file is synced and closed, and only then
+// renamed over FileName, whose folder is synced after. On any failure (a full disk, a size limit,
+// a folder that cannot be written) the temporary file is removed, FileName stays as it was, false
+// is answered and Error, when given, says in Czech why FileName could not be saved (the temporary
+// file is never named); Reason, when given, holds that sentence's end alone ("na disku není
+// místo"), for a caller that names the file in a sentence of its own. A symbolic link at FileName
+// is replaced, never written through. This is the one way the program replaces a file: Qt's
+// QSaveFile is not used, as its commit can report a flush that failed as done.
 bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Error = nullptr,
-    QString* Reason = nullptr);
+    QString* Reason = nullptr, TWholeFileMode Mode = wmPrivate);
+
+// Creates FileName, which must not exist yet (nor a link in its place), with Bytes and mode 0600:
+// a temporary file of the console's own, checked as WriteFileWhole checks but not synced. On a
+// failure nothing is left at FileName and Error says in Czech why, naming FileName.
+bool WriteNewFile(const QString& FileName, QByteArrayView Bytes, QString* Error = nullptr);
+
+// Why a file operation failed with the error number Code, in Czech for what the console's files
+// meet ("na disku není místo"), the system's own text for the rest.
+QString FileErrorReason(int Code);
 
 // How a reading of a whole file ended.
 enum TReadWholeResult {

@@ -2,9 +2,9 @@
 # (scripts/run), scripts/smoke and scripts/screenshots; sourced by them.
 #
 #   sample_ports                                 sets $ports (an array) to the sample server's
-#       ports for scripts/run: LUMERIX_SAMPLE_PORTS (port numbers from 1 to 65535, separated by
-#       blanks or commas), else 8404 (the direct connection's default) and 18404. False, saying
-#       why, when the variable holds anything else.
+#       ports for scripts/run: LUMERIX_SAMPLE_PORTS when it is set (port numbers from 1 to 65535,
+#       separated by blanks or commas), else 8404 (the direct connection's default) and 18404.
+#       False, saying why, when the variable holds anything else or no port at all (empty too).
 #   start_sample_server PROGRAM OUTPUT PORT...   starts PROGRAM on the first PORT where it comes to
 #       listen (0: any free port), its output going to the file OUTPUT. The server refuses a port
 #       that another program listens on, so such a port is passed over. Sets $server (its process
@@ -12,18 +12,22 @@
 #   stop_sample_server                           stops the server that start_sample_server started.
 
 sample_ports() {
-    local given=${LUMERIX_SAMPLE_PORTS:-8404 18404} candidate listed
+    local given=${LUMERIX_SAMPLE_PORTS-8404 18404} candidate listed
     IFS=$', \t' read -r -a listed <<<"$given"
     ports=()
     for candidate in "${listed[@]}"; do
+        # Two commas in a row hold no port between them, which names none.
+        [ -n "$candidate" ] || continue
         if ! [[ $candidate =~ ^[1-9][0-9]{0,4}$ ]] || [ "$candidate" -gt 65535 ]; then
             echo "LUMERIX_SAMPLE_PORTS: \"$candidate\" is no port (1 to 65535)" >&2
             return 1
         fi
         ports+=("$candidate")
     done
+    # Set but empty, or commas alone, is no list: without the variable the ports are 8404 18404.
     if [ ${#ports[@]} -eq 0 ]; then
-        echo "LUMERIX_SAMPLE_PORTS names no port" >&2
+        echo "LUMERIX_SAMPLE_PORTS=\"$given\" names no port: give port numbers from 1 to 65535," \
+            "separated by blanks or commas, or leave the variable unset for 8404 18404" >&2
         return 1
     fi
 }

@@ -11,9 +11,14 @@ QList<TLicenceItem> ReadLicenceList(const QString& Document)
         const auto Nodes = ChildrenNamed(Root, QStringLiteral("Licence"), kApplicationListBound);
         QList<TLicenceItem> Items;
         Items.reserve(qsizetype(Nodes.size()));
-        for (const auto& Node : Nodes)
-            Items.append({Node->ReadStr(QStringLiteral("lic-name"), 0, QString()),
+        for (const auto& Node : Nodes) {
+            const QString LicName = Node->ReadStr(QStringLiteral("lic-name"), 0, QString());
+            if (LicName.size() > kMaxLicNameLength)
+                RefuseAnswerField(QStringLiteral("lic-name"), LicName,
+                    QStringLiteral("(platná má nejvýše %1 znaků)").arg(kMaxLicNameLength));
+            Items.append({LicName,
                 TextToAppPlatforms(Node->ReadStr(QStringLiteral("app-platforms"), 0, QString()))});
+        }
         return Items;
     });
 }

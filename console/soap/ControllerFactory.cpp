@@ -67,8 +67,8 @@ bool IsQuery(TLumerixControllerCallKind Kind)
     return Kind == ckPoll || Kind == ckRead;
 }
 
-// The operation that a server may answer while the rest of its work is held: its answer does not
-// end an outage.
+// The session's check, which every piece of work lets through and which no count of call ends
+// takes in.
 bool IsSessionCheck(int Index)
 {
     static const int Check = FindLumerixControllerOperation(u"IsRunning");
@@ -77,6 +77,7 @@ bool IsSessionCheck(int Index)
 
 thread_local qint64 WaitedMs = 0;
 thread_local quint64 CallsMade = 0;
+thread_local quint64 TimedOut = 0;
 
 // Adds the time from its making to its end to WaitedMs.
 class TWaitClock
@@ -161,12 +162,17 @@ public:
         return FAborted;
     }
 
-    // What ends the transfer under way from another thread; none between transfers. The thread
-    // that runs the exchange only.
-    void SetStop(std::function<void()> Stop)
+    // Sets what ends the transfer under way from another thread (none between transfers), unless
+    // the exchange was aborted already: false then, and the transfer is not to begin. The look and
+    // the setting are one step under the lock, so that no abort falls between them and misses the
+    // transfer. The thread that runs the exchange only.
+    bool SetStop(std::function<void()> Stop)
     {
         const std::lock_guard Lock(FMutex);
+        if (FAborted && Stop)
+            return false;
         FStop = std::move(Stop);
+        return true;
     }
 
     // Runs the work on the calling thread (unless the exchange was aborted before it began), keeps
@@ -296,7 +302,7 @@ private:
 
 // The HTTP transport of the proxies that CreateControllerProxy makes: libcurl's, with the limit of
 // each call chosen by its operation's kind, the gates of the pieces of work in front of it, and the
-// outage of a stuck server with its background query. Every exchange (sending, waiting and reading
+// count of how each operation's calls ended. Every exchange (sending, waiting and reading
 // the answer) runs on the transport's own call thread: the window's thread waits for it in its own
 // way (SoapCallWait), other threads block. The bookkeeping is shared by those threads under one
 // lock; the gates and the limits of TControllerCallTimeout are the window's thread's.
@@ -328,9 +334,6 @@ public:
         Request.Resendable = IsQuery(Kind) || IsSessionCheck(Index);
         TGate* Gate = nullptr;
         TCurlTransportOptions Options;
-        // A query that gets no answer in time is asked again in the background.
-        const std::optional<TSoapHttpRequest> Query
-            = IsQuery(Kind) ? std::optional<TSoapHttpRequest>(Request) : std::nullopt;
         {
             std::unique_lock Lock(FMutex);
             if (FClosed)
@@ -342,8 +345,6 @@ public:
                 Lock.unlock();
                 Gate->Refuse();
             }
-            if (Query)
-                FLastQuery = Query;
             Options = FOptions;
             Options.TimeoutMs = LimitMs(Kind);
             Options.ConnectTimeoutMs = ConnectLimitMs(Kind);
@@ -357,11 +358,14 @@ public:
             TSoapValue Value = OwnThread
                 ? Exchange(std::move(Request), Read, Options)
                 : Hand(std::move(Request), Read, Options, IsQuery(Kind) || IsSessionCheck(Index));
-            Answered(Index);
+            Ended(Index, true);
             return Value;
         } catch (const ECallDropped&) {
             throw;
         } catch (const ESoapTransportError& Error) {
+            Ended(Index, false);
+            if (Error.Kind() == ESoapTransportError::tkTimeout && !OwnThread)
+                ++TimedOut;
             if (Error.Kind() == ESoapTransportError::tkRefused && Options.Watch)
                 Options.Watch->Refuse();
             if (Error.Kind() == ESoapTransportError::tkTooLarge
@@ -369,23 +373,16 @@ public:
                 throw;
             const std::lock_guard Lock(FMutex);
             // A user's action stops at a time-out only: a failure that ends at once costs no wait,
-            // and the action may try again (an upload sends a part anew).
+            // and the action may try again (an upload sends a part anew). A time-out says nothing
+            // of the session: the session's check of the next tick tells whether the server lives.
             if (Gate && (Gate == &FBatchGate || Error.Kind() == ESoapTransportError::tkTimeout)) {
                 Gate->Failure = Error;
                 Gate->Meet();
             }
-            if (Error.Kind() == ESoapTransportError::tkTimeout) {
-                if (!FOutage)
-                    FOutage = Error;
-                if (Query)
-                    FProbeRequest = Query;
-                else if (!FProbeRequest)
-                    FProbeRequest = FLastQuery;
-            }
             throw;
         } catch (const ESoapError&) {
             // The server answered, if only with a fault or an answer that could not be read.
-            Answered(Index);
+            Ended(Index, false);
             throw;
         }
     }
@@ -416,27 +413,10 @@ public:
         return std::min(FOptions.ConnectTimeoutMs, LimitMs(Kind));
     }
 
-    bool Probing() const { return FOutage && FProbeRequest; }
-
-    bool AnswersAgain()
+    TControllerCallEnds CallEnds() const
     {
-        if (FOutage && FProbeRequest) {
-            if (!FProbe) {
-                TCurlTransportOptions Options = FOptions;
-                FProbe = std::make_unique<TCurlProbe>(*FProbeRequest, Options);
-            }
-            switch (FProbe->Poll()) {
-            case TCurlProbe::psAnswered:
-                EndOutage();
-                break;
-            case TCurlProbe::psFailed:
-                FProbe.reset();  // sent anew at the next look
-                break;
-            case TCurlProbe::psPending:
-                break;
-            }
-        }
-        return std::exchange(FOutageEnded, false);
+        const std::lock_guard Lock(FMutex);
+        return FEnds;
     }
 
     // Guards what follows, which the window's thread and the call thread share.
@@ -450,8 +430,7 @@ public:
     TGate FBatchGate;
     TGate FDeliveryGate;
     quint64 FDelivery = 0;  // the outermost delivery of FDeliveryGate
-    // The outage going on.
-    std::optional<ESoapTransportError> FOutage;
+    TControllerCallEnds FEnds;  // how the calls ended, by operation
 
 private:
     // REQUIRES: FMutex is held.
@@ -469,15 +448,6 @@ private:
         return &FDeliveryGate;
     }
 
-    // REQUIRES: FMutex is held.
-    void EndOutage()
-    {
-        FOutage.reset();
-        FProbeRequest.reset();
-        FProbe.reset();
-        FOutageEnded = true;
-    }
-
     void AbortJobs()
     {
         std::vector<std::shared_ptr<TExchange>> Jobs;
@@ -492,12 +462,20 @@ private:
             Job->Abort();
     }
 
-    // The server answered a call of operation Index.
-    void Answered(int Index)
+    // A call of operation Index ended: Answered, with its result, or failed.
+    void Ended(int Index, bool Answered)
     {
+        if (Index < 0 || IsSessionCheck(Index))
+            return;
         const std::lock_guard Lock(FMutex);
-        if (FOutage && !IsSessionCheck(Index))
-            EndOutage();
+        std::vector<quint64>& Count = Answered ? FEnds.Answered : FEnds.Failed;
+        if (Count.empty()) {
+            FEnds.Answered.resize(LumerixControllerOperations().size());
+            FEnds.Failed.resize(LumerixControllerOperations().size());
+        }
+        ++Count[std::size_t(Index)];
+        if (Answered)
+            FEnds.LastAnswered = Index;
     }
 
     // Hands the exchange to the call thread and waits for it the calling thread's way.
@@ -529,12 +507,10 @@ private:
         const TCurlTransportOptions& Options)
     {
         TExchange* Current = TExchange::Current();
-        if (Current && Current->Aborted())
-            throw ECallDropped();
         FCurl.SetOptions(Options);
         FCurl.ClearAbort();
-        if (Current)
-            Current->SetStop([this] { FCurl.Abort(); });
+        if (Current && !Current->SetStop([this] { FCurl.Abort(); }))
+            throw ECallDropped();
         TSoapHttpReply Reply;
         try {
             Reply = FCurl.Post(Request);
@@ -553,10 +529,6 @@ private:
 
     TCurlSoapTransport FCurl;
     TCurlTransportOptions FOptions;  // the transport's own limits
-    std::optional<TSoapHttpRequest> FProbeRequest;  // the query that is asked again
-    std::optional<TSoapHttpRequest> FLastQuery;  // the last query sent
-    std::unique_ptr<TCurlProbe> FProbe;
-    bool FOutageEnded = false;  // an outage ended since the last look
     std::vector<std::weak_ptr<TExchange>> FJobs;  // the jobs handed over, under FMutex
     // Last, so that it ends first: the exchange under way still finds the members above.
     TCallThread FThread;
@@ -589,6 +561,11 @@ qint64 ControllerWaitMs()
 quint64 ControllerCallsMade()
 {
     return CallsMade;
+}
+
+quint64 ControllerTimeOuts()
+{
+    return TimedOut;
 }
 
 void SetControllerCallTimeoutMs(int Milliseconds)
@@ -744,34 +721,11 @@ TControllerCallBatch::~TControllerCallBatch()
         FTransport->FBatchGate.Reset();
 }
 
-std::optional<ESoapTransportError> ControllerOutage(const LumerixController* Controller)
+TControllerCallEnds ControllerCallEnds(const LumerixController* Controller)
 {
     std::shared_ptr<THTTPRIO> RIO;
     const TControllerTransport* Transport = TransportOf(Controller, RIO);
-    if (!Transport)
-        return std::nullopt;
-    const std::lock_guard Lock(Transport->FMutex);
-    return Transport->FOutage;
-}
-
-bool ControllerProbing(const LumerixController* Controller)
-{
-    std::shared_ptr<THTTPRIO> RIO;
-    const TControllerTransport* Transport = TransportOf(Controller, RIO);
-    if (!Transport)
-        return false;
-    const std::lock_guard Lock(Transport->FMutex);
-    return Transport->Probing();
-}
-
-bool ControllerAnswersAgain(const LumerixController* Controller)
-{
-    std::shared_ptr<THTTPRIO> RIO;
-    TControllerTransport* Transport = TransportOf(Controller, RIO);
-    if (!Transport)
-        return false;
-    const std::lock_guard Lock(Transport->FMutex);
-    return Transport->AnswersAgain();
+    return Transport ? Transport->CallEnds() : TControllerCallEnds();
 }
 
 std::shared_ptr<TSoapPendingCall> StartControllerJob(std::shared_ptr<LumerixController> Controller,

@@ -9,7 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <vector>
 
 class THTTPRIO;
 
@@ -68,13 +68,15 @@ int ControllerCallLimitMs(const LumerixController* Controller, QStringView Opera
 int ControllerConnectLimitMs(const LumerixController* Controller, QStringView Operation);
 
 // How long the calls made on the calling thread have waited for their answers so far, in
-// milliseconds: every call of a proxy of CreateControllerProxy over HTTP, failed ones included
-// (the background query of an outage never waits).
+// milliseconds: every call of a proxy of CreateControllerProxy over HTTP, failed ones included.
 qint64 ControllerWaitMs();
 // How many calls of such proxies the calling thread has made so far (the jobs of
 // StartControllerJob and the session's checks not counted): a change of it tells that the
 // thread's own work may have changed what the server holds.
 quint64 ControllerCallsMade();
+// How many calls of such proxies made on the calling thread got no answer in time so far (the jobs
+// of StartControllerJob not counted).
+quint64 ControllerTimeOuts();
 
 // Where the calls go. Every call of a proxy of CreateControllerProxy over HTTP is an exchange
 // (sending the request, waiting for the answer, reading it) that runs on the call thread of the
@@ -170,18 +172,17 @@ private:
     bool FOwnsOnFailure = false;
 };
 
-// A stuck server. When a call of Controller got no answer in time, an outage of the proxy begins;
-// it lasts until the server answers again: until a call of it (other than the session's check,
-// which a stuck server may still answer) is answered, or until ControllerAnswersAgain finds that
-// it answers. Nothing but a proxy of CreateControllerProxy over HTTP has outages. Main thread.
-//
-// The failure that began the outage going on now; nothing without one.
-std::optional<ESoapTransportError> ControllerOutage(const LumerixController* Controller);
-// True while an outage goes on and ControllerAnswersAgain can find its end by itself: a query is
-// being asked again in the background (a query changes nothing, so it may be sent again): the one
-// that got no answer, or, when a change got none, the last query sent before. Without one (no
-// query was sent yet) the outage ends only with the next answered call.
-bool ControllerProbing(const LumerixController* Controller);
-// Looks, without waiting, whether the server answers again: advances the background query, and
-// sends it anew when it failed. True once after each outage's end, however it ended.
-bool ControllerAnswersAgain(const LumerixController* Controller);
+// How the calls of each operation of Controller have ended so far, by operation index (the order
+// of LumerixControllerOperations()): Answered counts the calls that brought their result back,
+// Failed those that ended in a failure (no connection, no answer in time, a broken connection, a
+// fault of the server, an answer that could not be read). A dropped call, a call that a piece of
+// work's earlier failure stopped without calling and the session's check (IsRunning) count in
+// neither; LastAnswered is the operation whose call was answered last (-1 before any). Both counts
+// are empty for a controller that is no HTTP proxy of CreateControllerProxy. Any thread.
+struct TControllerCallEnds
+{
+    std::vector<quint64> Answered;
+    std::vector<quint64> Failed;
+    int LastAnswered = -1;
+};
+TControllerCallEnds ControllerCallEnds(const LumerixController* Controller);

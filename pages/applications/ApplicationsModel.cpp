@@ -170,6 +170,9 @@ TApplicationsView TApplicationsModel::Load(const QString& Remembered) const
         if (View.LicenceIndex < 0)
             View.LicenceIndex = 0;
         View.ActiveLicName = View.Licences.at(View.LicenceIndex);
+        // An application listed without an identifier has no settings to ask for.
+        if (View.ActiveLicName.isEmpty())
+            return;
 
         TApplicationData Data;
         ReadEditedAnswer(Server.GetAppSettings(Id, Auth, View.ActiveLicName), QStringLiteral("GetAppSettings"),

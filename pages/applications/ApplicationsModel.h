@@ -115,8 +115,9 @@ public:
 
     // Reads the application list and chooses Remembered when it is listed (ignoring case; the
     // last match), otherwise the first application; then its settings and the folder of its
-    // system database. The first failure is told and ends the reading: what was read so far is
-    // kept. Not connected: nothing is called and Remembered stays chosen.
+    // system database (none for an application listed without an identifier). The first failure
+    // is told and ends the reading: what was read so far is kept, and a list that could not be
+    // read leaves Remembered chosen. Not connected: nothing is called and Remembered stays chosen.
     TApplicationsView Load(const QString& Remembered) const;
     // The archive information lines of LicName; the error's text in place of them when the call
     // fails (nothing is told); none while not connected.

@@ -64,7 +64,10 @@ TlxSetupGroups::TlxSetupGroups(QWidget* Owner)
         const TlxSetupGroupsModel::TMemberState State = IsChecked(NewState)
             ? TlxSetupGroupsModel::msTicked
             : TlxSetupGroupsModel::msUnticked;
-        return Model()->SetMember(RowOf(*FUsers, Node), State);
+        const int Row = RowOf(*FUsers, Node);
+        if (Row < 0 || Row >= Model()->Users().size())
+            return false;
+        return Model()->SetMember(Model()->Users()[Row].UserName, State);
     };
     FDescriptionEdi->OnButtonClick = [this](QObject*) { DescriptionBtnClick(); };
     FDescriptionChk->OnClick = [this](QObject*) {

@@ -118,25 +118,32 @@ bool TlxSetupGroupsModel::ShowMembership(const QString& Text)
     return true;
 }
 
-bool TlxSetupGroupsModel::SetMember(int Index, TMemberState NewState)
+bool TlxSetupGroupsModel::SetMember(QString UserName, TMemberState NewState)
 {
-    if (Index < 0 || Index >= FUsers.size())
+    const auto Listed = [this, &UserName] {
+        return std::find_if(FUsers.begin(), FUsers.end(),
+            [&UserName](const TGroupMember& Member) { return Member.UserName == UserName; });
+    };
+    if (FocusedName().isEmpty() || Listed() == FUsers.end())
         return false;
     const QString LicNames = SelectedLicNames().join(QLatin1Char(';'));
-    if (FocusedName().isEmpty())
-        return false;
     const QString Group = FocusedName();
-    const QString User = FUsers[Index].UserName;
-    TWaitCursor Wait;
-    const bool Done = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
-        if (NewState == msTicked)
-            Server.MembershipAdd(Id, Auth, Group, LicNames, User);
-        else
-            Server.MembershipDelete(Id, Auth, Group, LicNames, User);
-    });
-    if (Done)
-        FUsers[Index].State = NewState;
-    return Done;
+    bool Done = false;
+    {
+        TWaitCursor Wait;
+        Done = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+            if (NewState == msTicked)
+                Server.MembershipAdd(Id, Auth, Group, LicNames, UserName);
+            else
+                Server.MembershipDelete(Id, Auth, Group, LicNames, UserName);
+        });
+    }
+    // Found again after the wait: the members may have been read anew meanwhile.
+    const auto Member = Listed();
+    if (!Done || Member == FUsers.end() || FocusedName() != Group)
+        return false;
+    Member->State = NewState;
+    return true;
 }
 
 bool TlxSetupGroupsModel::ChangeDescription(const QString& Text)

@@ -65,10 +65,12 @@ public:
     // it there with the shown description). False (after a warning) when the list has a group of
     // that name.
     bool AddGroup(const QString& Name) { return AddName(Name); }
-    // Makes the user at Index a member (msTicked) or no member (any other state) in every
-    // selected application. False when the server refused: the check box keeps its state. The
-    // members are not read anew.
-    bool SetMember(int Index, TMemberState NewState);
+    // Makes the listed user UserName a member (msTicked) or no member (any other state) of the
+    // focused group in every selected application. True when the user's check box takes the new
+    // state: the server made the change and the same list still holds the user (found by name
+    // after the call). False when the server refused (the box keeps its state) and when UserName
+    // is not listed. The members are not read anew.
+    bool SetMember(QString UserName, TMemberState NewState);
     // Sets the description of the focused group in every selected application.
     bool ChangeDescription(const QString& Text);
     // A click on the indicator: it ends unchanged.

@@ -112,7 +112,12 @@ struct TLogSource
     {
         if (Lumerix == nullptr)
             std::rethrow_exception(NotConnected);
-        return ReadLogBatch(Lumerix->LogDownload(Id, Auth, From));
+        const auto Answer = Lumerix->LogDownload(Id, Auth, From);
+        try {
+            return ReadLogBatch(Answer);
+        } catch (const EDownloadBatchError& Error) {
+            ThrowUnreadableBatch(QStringLiteral("LogDownload"), Error);
+        }
     }
 
     // Fetches the batch from Received.From on and keeps the messages past the newest received

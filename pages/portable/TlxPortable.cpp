@@ -256,7 +256,8 @@ void TlxPortable::DownloadListReload()
     if (!Session)
         return;
     // A list that cannot be read leaves the tree as it was.
-    const std::optional<TPortableDownloadList> List = TModel(*Session).LoadDownloadList(FActiveLicName);
+    const std::optional<TPortableDownloadList> List
+        = TModel(*Session).LoadDownloadList(FActiveLicName, FListFailures);
     if (!List) {
         // Another application's tree must not stay under this one's name.
         if (FTreeLicName != FActiveLicName)

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/Log.h"
 #include "pages/portable/TlxPortableModel.h"
 #include "pages/shared/PortableApplicationPage.h"
 
@@ -64,6 +65,8 @@ private:
     bool FLoaded = false;  // a download list was shown once
     bool FUpdate = false;  // the controls are being filled: their change events do nothing
     QString FTreeLicName;  // the application whose download list the tree shows
+    // The log of a download list that keeps coming unreadable.
+    TLastingFailureLog FListFailures;
 
     TcrCheckBox* FActiveEdi = nullptr;
     QLabel* FLabel3 = nullptr;

@@ -7,7 +7,9 @@
 #include "foundation/Base64.h"
 #include "foundation/Exception.h"
 #include "foundation/Hashes.h"
+#include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/Streams.h"
 #include "foundation/TextForms.h"
 #include "foundation/TextRules.h"
 #include "foundation/Tokens.h"
@@ -470,12 +472,33 @@ bool TlxPortableModel::DeletePackage(const QString& LicName) const
     });
 }
 
-std::optional<TPortableDownloadList> TlxPortableModel::LoadDownloadList(const QString& LicName) const
+TPortableDownloadList TlxPortableModel::ReadDownloadList(
+    const QString& Answer, TLastingFailureLog& Failures)
+{
+    const QString Where = QStringLiteral("Odpověď serveru na GetPortableDownloadList");
+    std::shared_ptr<IStream> Stream;
+    try {
+        Stream = DecodeTextToNewIStream(Answer);
+    } catch (const Exception& Error) {
+        // The decoder speaks English, and of positions in a text the user never sees.
+        Failures.Write(mtWrn, Where + QStringLiteral(": ") + Error.Message());
+        throw Exception(Where + QStringLiteral(" není platný text Base64."));
+    }
+    TPortableDownloadList List;
+    try {
+        List = PortableDownloadListFromStream(Stream.get());
+    } catch (const EStreamError& Error) {
+        throw EStreamError(Where + QStringLiteral(": ") + Error.Message());
+    }
+    Failures.Ended();
+    return List;
+}
+
+std::optional<TPortableDownloadList> TlxPortableModel::LoadDownloadList(
+    const QString& LicName, TLastingFailureLog& Failures) const
 {
     return FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-        const auto Stream
-            = DecodeTextToNewIStream(Lumerix.GetPortableDownloadList(ClientId, Auth, LicName));
-        return PortableDownloadListFromStream(Stream.get());
+        return ReadDownloadList(Lumerix.GetPortableDownloadList(ClientId, Auth, LicName), Failures);
     });
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class TLastingFailureLog;
 class TlxSession;
 class TVtNodeStore;
 
@@ -131,9 +132,19 @@ public:
     std::optional<TAppSettings> LoadAppSettings(const QString& LicName) const;
     bool SetActive(const QString& LicName, bool Active) const;
     bool DeletePackage(const QString& LicName) const;
-    // The download list; a damaged list or an unknown stream version is shown and gives
-    // nothing.
-    std::optional<TPortableDownloadList> LoadDownloadList(const QString& LicName) const;
+    // The download list of an answer of GetPortableDownloadList (Base64 of the list's stream;
+    // empty: no list). An answer that cannot be read throws Exception naming the operation, as
+    // any unreadable answer: one that is no Base64 "… není platný text Base64." (the decoder's
+    // own words go to Failures, which logs each once while the failure lasts), a damaged list or
+    // an unknown stream version EStreamError with the list reader's words after the operation,
+    // more sections or nodes than the bounds EListTooLarge. A list read ends the failure.
+    static TPortableDownloadList ReadDownloadList(
+        const QString& Answer, TLastingFailureLog& Failures);
+
+    // The download list by ReadDownloadList; an answer that cannot be read is shown and gives
+    // nothing. Failures is borrowed for the call.
+    std::optional<TPortableDownloadList> LoadDownloadList(
+        const QString& LicName, TLastingFailureLog& Failures) const;
     bool SetTableUse(const QString& LicName, const TPortableNodeRec& Table) const;
     // Sends the flags of each node in order and stops at the first failure; the count of nodes
     // sent before it (all of them after none).

@@ -375,7 +375,7 @@ bool TlxServerModel::SaveLog(const QString& FileName)
         const QString Text = LogText();
         // Whole or not at all: a full disk leaves an earlier file as it was.
         QString Error;
-        if (!WriteFileWhole(FileName, LogFileBytes(Text), &Error))
+        if (!WriteFileWhole(FileName, LogFileBytes(Text), &Error, nullptr, wmExport))
             throw Exception(Error);
     });
 }

@@ -142,8 +142,9 @@ public:
     // made a safe file name; nothing after a failure.
     std::optional<QString> LogFilePreset();
     // Asks for the log and replaces FileName with it (LogFileBytes) through WriteFileWhole: the
-    // file (or a link in its place) is replaced only when it was written whole. False, with the
-    // failure shown once in Czech, otherwise.
+    // file (or a link in its place) is replaced only when it was written whole, and keeps the mode
+    // of the file it replaces (a new one gets 0666 less the umask). False, with the failure shown
+    // once in Czech, otherwise.
     bool SaveLog(const QString& FileName);
     bool ClearLog();
 

@@ -202,12 +202,17 @@ bool TAccountsModel::AddName(const QString& Name)
     return true;
 }
 
-void TAccountsModel::TickApp(int Index, bool Ticked)
+void TAccountsModel::TickApp(QString Name, QString LicName, bool Ticked)
 {
-    if (FFocusedName.isEmpty() || Index < 0 || Index >= FApps.size())
+    // The tick's application in the list of the shown account; end() when either is not shown.
+    const auto Shown = [this, &Name, &LicName] {
+        if (Name.isEmpty() || FFocusedName != Name)
+            return FApps.end();
+        return std::find_if(FApps.begin(), FApps.end(),
+            [&LicName](const TAccountApp& App) { return App.LicName == LicName; });
+    };
+    if (Shown() == FApps.end())
         return;
-    const QString Name = FFocusedName;
-    const QString LicName = FApps[Index].LicName;
     bool Done = false;
     {
         TWaitCursor Wait;
@@ -218,8 +223,10 @@ void TAccountsModel::TickApp(int Index, bool Ticked)
                 RemoveFromApp(Server, Id, Auth, Name, LicName);
         });
     }
-    if (Done)
-        FApps[Index].Exists = Ticked;
+    // Found again after the wait: the lists may have been read anew meanwhile.
+    const auto App = Shown();
+    if (Done && App != FApps.end())
+        App->Exists = Ticked;
     LoadDetails();
 }
 

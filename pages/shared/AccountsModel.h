@@ -82,9 +82,13 @@ public:
     // A new account of that name, only in the list until an application is ticked. False (after
     // a warning) when the list has an account of that name (letter case ignored).
     bool AddName(const QString& Name);
-    // Creates the focused account in the application at Index (Ticked) or removes it there, then
-    // reads the details anew. A refusal leaves the tick as the server has it.
-    void TickApp(int Index, bool Ticked);
+    // Creates the account Name in the application LicName (Ticked) or removes it there, then
+    // reads the details anew. Nothing at all unless Name is the focused account and LicName one
+    // of its applications: a tick acts on the account and the application it was given for, or
+    // not at all. The tick takes the server's answer only while both are still shown; a failed
+    // call leaves it as it was. Taken by value: a caller may pass the model's own texts, which a
+    // reload replaces.
+    void TickApp(QString Name, QString LicName, bool Ticked);
     // Asks, then removes the focused account from every application in which it exists, under a
     // progress run. The account leaves the list only when nothing failed or was interrupted.
     void DeleteFocused();

@@ -55,15 +55,14 @@ TAccountsPage::TAccountsPage(QWidget* Owner, TPageTexts Texts)
         if (FShowing || !FModel)
             return;
         const int Row = RowOf(*FApps, Node);
-        const bool Ticked = IsChecked(FApps->Store().CheckState(Node));
-        // The list is filled anew once the tick's own handling has ended.
-        QMetaObject::invokeMethod(
-            this,
-            [this, Row, Ticked] {
-                AccountsModel().TickApp(Row, Ticked);
-                ShowModel();
-            },
-            Qt::QueuedConnection);
+        if (Row < 0 || Row >= FModel->Apps().size())
+            return;
+        // Acts at once, on the account and the application shown under the tick: work kept for
+        // later would run inside the wait of whatever the user does next, against what that
+        // changed.
+        FModel->TickApp(FModel->FocusedName(), FModel->Apps()[Row].LicName,
+            IsChecked(FApps->Store().CheckState(Node)));
+        ShowModel();
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "console/soap/AnswerFields.h"
 #include "foundation/AnsiCodePage.h"
+#include "foundation/Log.h"
 
 #include <QtEndian>
 
@@ -125,6 +126,13 @@ bool IsWireRecordNumber(std::int64_t From)
 TMarkup RecordNumberOutOfRangeText(std::int64_t From)
 {
     return TMarkup("Stahování nelze zahájit: číslo dalšího záznamu %1 je mimo rozsah čísel serveru.").Arg(From);
+}
+
+void ThrowUnreadableBatch(const QString& Operation, const EDownloadBatchError& Error)
+{
+    const QString Where = QStringLiteral("Odpověď serveru na %1").arg(Operation);
+    WriteLog(mtWrn, Where + QStringLiteral(": ") + Error.Message());
+    throw Exception(Where + QStringLiteral(" nelze přečíst: dávka záznamů je poškozená."));
 }
 
 void CheckFileInfoCount(const QString& Operation, std::int32_t Count)

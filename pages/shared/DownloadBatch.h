@@ -121,6 +121,11 @@ TMarkup RecordNumberOutOfRangeText(std::int64_t From);
 // next record gets. Throws Exception naming Operation for one below 0, which no file has: it is
 // never read as an empty file.
 void CheckFileInfoCount(const QString& Operation, std::int32_t Count);
+// A batch of the answer to Operation (LogDownload, TelemetryDownload) that Error refused, as the
+// user is told of it: throws Exception "Odpověď serveru na <Operation> nelze přečíst: dávka
+// záznamů je poškozená.". The reader's own words, of the batch's bytes and records, go to the
+// log. Any thread.
+[[noreturn]] void ThrowUnreadableBatch(const QString& Operation, const EDownloadBatchError& Error);
 
 [[noreturn]] void RethrowBatchError(
     const char* Reader, int Index, const EDownloadBatchError& Error);

@@ -57,14 +57,16 @@ TSyntReadResult Refused(const QString& Message)
     return {false, Message, {}};
 }
 
-TSyntReadResult ReadError(const QString& Reason)
+// The read error of the file FileName (empty: a text without a file).
+TSyntReadResult ReadError(const QString& FileName, const QString& Reason)
 {
-    return Refused(kReadError + Reason);
+    return Refused(
+        kReadError + (FileName.isEmpty() ? QString() : FileName + QStringLiteral(": ")) + Reason);
 }
 
-TSyntReadResult TooLarge()
+TSyntReadResult TooLarge(const QString& FileName)
 {
-    return ReadError(
+    return ReadError(FileName,
         QStringLiteral("soubor je větší než %1 MB").arg(kSyntMaxFileSize / (1024 * 1024)));
 }
 
@@ -99,26 +101,39 @@ bool HasControlCharacter(const QString& Text)
 }
 
 // A kind child: missing or empty gives stpkCommon, and so does a text that is no number (logged
-// once); otherwise a decimal kind that exists.
-bool ReadKind(const IXmlNode& Table, const QString& Name, TSyncTablePermitionKind& Kind)
+// once); otherwise a decimal kind that exists. A number that is no kind ("3", "-1") is refused:
+// the tables go to the server, where a right of no kind would grant the table to no server (or to
+// what the server makes of it), and the file, which this console never writes with such a kind,
+// is damaged; refused, it costs nothing, as the rows stay as they were. An empty text when the
+// kind was read, else the reason, with the number.
+QString ReadKind(const IXmlNode& Table, const QString& Name, TSyncTablePermitionKind& Kind)
 {
     const QString Text = Table.ReadStr(Name, 0, QString()).trimmed();
     if (Text.isEmpty()) {
         Kind = stpkCommon;
-        return true;
+        return QString();
     }
     const auto Digit = [](QChar Char) { return Char >= QLatin1Char('0') && Char <= QLatin1Char('9'); };
     const qsizetype First = Text.startsWith(QLatin1Char('-')) || Text.startsWith(QLatin1Char('+')) ? 1 : 0;
     if (First == Text.size() || !std::all_of(Text.begin() + First, Text.end(), Digit)) {
         UseFallback(Name, Text, QString::number(stpkCommon), kSyntSource);
         Kind = stpkCommon;
-        return true;
+        return QString();
     }
+    // Beyond an Int64 the number reads as -1, which is refused too.
     const std::int64_t Value = DecStrToInt64Def(Text, -1);
-    if (Value < stpkCommon || Value > stpkDenied)
-        return false;
+    if (Value < stpkCommon || Value > stpkDenied) {
+        // Only digits: the number is shown, a long one cut.
+        constexpr qsizetype kShownDigits = 20;
+        const QString Shown
+            = Text.size() > kShownDigits ? Text.left(kShownDigits) + QStringLiteral("…") : Text;
+        return QStringLiteral("hodnota „%1“ prvku %2 není druh oprávnění (platné jsou %3 až %4)")
+            .arg(Shown, Name)
+            .arg(int(stpkCommon))
+            .arg(int(stpkDenied));
+    }
     Kind = TSyncTablePermitionKind(Value);
-    return true;
+    return QString();
 }
 
 // A server list: decimal identifiers that fit a cardinal, separated by ";" (blanks around them
@@ -169,21 +184,49 @@ QString ReadTable(const IXmlNode& Node, TSyncProjectTableRec& Table)
     Table.Name = Node.ReadStr(kName, 0, QString());
     for (const TSyntPermition& Permition : kPermitions) {
         TSyncTablePermition& Field = Table.*Permition.Field;
-        if (!ReadKind(Node, KindName(Permition), Field.Kind))
-            return QStringLiteral("neplatná hodnota %1").arg(KindName(Permition));
+        if (const QString Reason = ReadKind(Node, KindName(Permition), Field.Kind);
+            !Reason.isEmpty())
+            return Reason;
         Field.Servers = Node.ReadStr(ServersName(Permition), 0, QString());
     }
     return TableProblem(Table);
 }
 
-TSyntReadResult ReadSyntStream(IStream& Data)
+// The tables of a file's root; FileName names the file in a read error (empty: none).
+TSyntReadResult TablesOfRoot(const IXmlNode* Root, const QString& FileName)
+{
+    // The root's name is compared exactly: a file whose root differs in letter case is no
+    // table list.
+    if (Root == nullptr || Root->GetName() != kSyntRoot)
+        return Refused(kRootMissing);
+    if (TooDeep(*Root, kSyntMaxDepth))
+        return ReadError(FileName, QStringLiteral("soubor obsahuje příliš hluboko vnořené prvky"));
+    const auto Children = ChildrenNamed(Root, kTable);
+    if (Children.size() > std::size_t(kSyntMaxTables)) {
+        return ReadError(
+            FileName, QStringLiteral("soubor obsahuje více než %1 tabulek").arg(kSyntMaxTables));
+    }
+    TSyntReadResult Result;
+    Result.Tables.reserve(Children.size());
+    for (std::size_t Index = 0; Index < Children.size(); ++Index) {
+        TSyncProjectTableRec Table;
+        const QString Reason = ReadTable(*Children[Index], Table);
+        if (!Reason.isEmpty())
+            return ReadError(FileName, TableProblem(Index, Reason));
+        Result.Tables.push_back(std::move(Table));
+    }
+    Result.Ok = true;
+    return Result;
+}
+
+TSyntReadResult ReadSyntStream(IStream& Data, const QString& FileName)
 {
     if (Data.GetSize() > kSyntMaxFileSize)
-        return TooLarge();
+        return TooLarge(FileName);
     auto Document = TXmlDocument::Create(QString());
     if (!Document->LoadFromStream(Data, false))
-        return ReadError(QStringLiteral("soubor není platný dokument XML"));
-    return SyntTablesFromXml(Document->GetDocumentElement().get());
+        return ReadError(FileName, QStringLiteral("soubor není platný dokument XML"));
+    return TablesOfRoot(Document->GetDocumentElement().get(), FileName);
 }
 
 bool IsDeviceName(const QString& Name)
@@ -270,59 +313,40 @@ bool SaveSyntFile(const QString& FileName, const TSyncProjectTableRecs& Tables)
 
 TSyntReadResult SyntTablesFromXml(const IXmlNode* Root)
 {
-    // The root's name is compared exactly: a file whose root differs in letter case is no
-    // table list.
-    if (Root == nullptr || Root->GetName() != kSyntRoot)
-        return Refused(kRootMissing);
-    if (TooDeep(*Root, kSyntMaxDepth))
-        return ReadError(QStringLiteral("soubor obsahuje příliš hluboko vnořené prvky"));
-    const auto Children = ChildrenNamed(Root, kTable);
-    if (Children.size() > std::size_t(kSyntMaxTables)) {
-        return ReadError(QStringLiteral("soubor obsahuje více než %1 tabulek").arg(kSyntMaxTables));
-    }
-    TSyntReadResult Result;
-    Result.Tables.reserve(Children.size());
-    for (std::size_t Index = 0; Index < Children.size(); ++Index) {
-        TSyncProjectTableRec Table;
-        const QString Reason = ReadTable(*Children[Index], Table);
-        if (!Reason.isEmpty())
-            return ReadError(TableProblem(Index, Reason));
-        Result.Tables.push_back(std::move(Table));
-    }
-    Result.Ok = true;
-    return Result;
+    return TablesOfRoot(Root, QString());
 }
 
 TSyntReadResult ReadSyntText(const QString& Text)
 {
     if (Text.size() > kSyntMaxFileSize)
-        return TooLarge();
+        return TooLarge(QString());
     return ReadSyntBytes(StringToBytes(Text));
 }
 
 TSyntReadResult ReadSyntBytes(const QByteArray& Bytes)
 {
     TMemoryStream Data(Bytes);
-    return ReadSyntStream(Data);
+    return ReadSyntStream(Data, QString());
 }
 
 TSyntReadResult LoadSyntFile(const QString& FileName)
 {
     const QFileInfo Info(FileName);
     if (!Info.exists())
-        return ReadError(QStringLiteral("soubor neexistuje"));
+        return ReadError(FileName, QStringLiteral("soubor neexistuje"));
     if (!Info.isFile())
-        return ReadError(QStringLiteral("nejde o obyčejný soubor"));
+        return ReadError(FileName, QStringLiteral("nejde o obyčejný soubor"));
     if (Info.size() > kSyntMaxFileSize)
-        return TooLarge();
+        return TooLarge(FileName);
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly))
-        return ReadError(QStringLiteral("soubor nelze otevřít"));
+        return ReadError(FileName, QStringLiteral("soubor nelze otevřít"));
     // One byte over the limit tells a file that grew since the check.
     const QByteArray Bytes = File.read(kSyntMaxFileSize + 1);
     if (File.error() != QFileDevice::NoError)
-        return ReadError(QStringLiteral("soubor nelze přečíst"));
-    return ReadSyntBytes(Bytes);
+        return ReadError(FileName, QStringLiteral("soubor nelze přečíst"));
+    TMemoryStream Data(Bytes);
+    return ReadSyntStream(Data, FileName);
 }
 
 TSyntImport::TSyntImport(TSyncProjectTableRecs& Rows)

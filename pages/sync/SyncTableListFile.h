@@ -28,7 +28,8 @@
 //
 // A file comes from anywhere, so the reader is bounded and all-or-nothing: a file that is too
 // large, no document, has another root or a table outside the limits below is refused as a
-// whole with a message, and the caller's list stays as it was.
+// whole with a message, and the caller's list stays as it was. A kind that is no number reads as
+// stpkCommon; a number that is no kind (3, -1) refuses the file.
 
 inline const QString kSyntRoot = QStringLiteral("SyncTables");
 inline const QString kSyntExtension = QStringLiteral(".synt");
@@ -42,8 +43,9 @@ inline constexpr int kSyntMaxNameLength = 255;  // characters of a table name
 inline constexpr int kSyntMaxServersLength = 16384;  // characters of one server list
 inline constexpr int kSyntMaxDepth = 3;  // root, "Table", its fields
 
-// The outcome of reading a file. With Ok false, Tables is empty and Message is the text to show
-// (it never quotes the file's content).
+// The outcome of reading a file. With Ok false, Tables is empty and Message is the text to show:
+// "Chyba při čtení souboru: " with the file's name (LoadSyntFile) and the reason, or the missing
+// root's message. Of the file's content it quotes only a refused kind's number (cut when long).
 struct TSyntReadResult
 {
     bool Ok = false;

@@ -169,8 +169,13 @@ int TTelemetryStore::Download(const std::function<void()>& BeforeRenew)
     while (From < Count) {
         TLumerixTelemetryRecs Batch;
         try {
-            Batch = ReadTelemetryBatch(FSession.LiveProxy().TelemetryDownload(
-                FSession.ClientId(), FSession.Auth(), qint32(From)));
+            const auto Answer = FSession.LiveProxy().TelemetryDownload(
+                FSession.ClientId(), FSession.Auth(), qint32(From));
+            try {
+                Batch = ReadTelemetryBatch(Answer);
+            } catch (const EDownloadBatchError& Refused) {
+                ThrowUnreadableBatch(QStringLiteral("TelemetryDownload"), Refused);
+            }
         } catch (const std::exception& Error) {
             ProgressError(MessageText(Error));
             break;

@@ -4,7 +4,6 @@
 #include "foundation/Base64.h"
 #include "foundation/Exception.h"
 #include "pages/shared/UploadFile.h"
-#include "platform/soap/SoapError.h"
 
 #include <QFileInfo>
 
@@ -168,8 +167,8 @@ TUpdateUploader::TStep TUpdateUploader::SendFile(
         Line(mtErr, UploadFileChangedText(Path));
         Step = TStep::sFailed;
     }
-    if (Step == TStep::sSilent) {
-        // The server did not answer: it is not asked again, the unfinished file stays there.
+    if (Step == TStep::sCallFailed) {
+        // A part's call failed: the server is asked nothing more, the unfinished file stays there.
         Step = TStep::sFailed;
     } else if (Step != TStep::sOk) {
         Abandon(Rec.Id);
@@ -224,25 +223,23 @@ TUpdateUploader::TStep TUpdateUploader::SendPart(
     const QString Where = QStringLiteral("%1/%2: ").arg(Path).arg(Part);
     for (int Tries = 1; Tries <= kUpdatePartAttempts; ++Tries) {
         bool Accepted = false;
-        bool Silent = false;
         QString Err;
-        if (Attempt(
+        QString Failure;
+        if (!Attempt(
                 [&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-                    try {
-                        Accepted = Lumerix.UpdateFileAddPart(
-                            ClientId, Auth, FProjectName, Id, Part, Data, Crc, Err);
-                    } catch (const ESoapTransportError& Error) {
-                        Silent = Error.Kind() == ESoapTransportError::tkTimeout;
-                        throw;
-                    }
+                    Accepted
+                        = Lumerix.UpdateFileAddPart(ClientId, Auth, FProjectName, Id, Part, Data, Crc, Err);
                 },
-                Err)
-            && Accepted)
-            return TStep::sOk;
-        if (Silent) {
-            Line(mtErr, Where + Err);
-            return TStep::sSilent;
+                Failure)) {
+            // The call itself failed, and the part may have reached the server all the same (an
+            // answer lost or cut off, a connection broken after the request went out): it is
+            // never sent again, and nothing more is asked of the server for this upload.
+            Line(mtErr, Where + Failure);
+            return TStep::sCallFailed;
         }
+        if (Accepted)
+            return TStep::sOk;
+        // The server refused the part and said why: it holds none of it, so it goes again.
         Line(Tries < kUpdatePartAttempts ? mtWrn : mtErr, Where + Err);
     }
     return TStep::sFailed;

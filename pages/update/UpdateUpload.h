@@ -80,14 +80,16 @@ public:
     // of that proxy directory; an accepted file replaces the first of them with its name (letter
     // case ignored), which is dropped from the update on the server. Only a regular file is sent,
     // and exactly the size it had when it was opened, with the modification time of that moment.
-    // A part that the server refuses or that fails is sent again, kUpdatePartAttempts times in
-    // all; a part that still fails, an interruption, a file that cannot be read or that changed
-    // while it was sent (cut, grown or written to) takes the file being sent out of the server
-    // again (UpdateFileRemove) and ends the upload: a file is accepted only whole and checked. A
-    // part that gets no answer within kCallTimeoutUploadPartMs ends the upload at once: the silent
-    // server is asked nothing more, and the unfinished file stays there unaccepted. A failed
-    // acceptance ends the upload without a removal (the file may have been accepted with only the
-    // answer lost).
+    // A part that the server refuses (UpdateFileAddPart answers false) is sent again,
+    // kUpdatePartAttempts times in all, each refusal a warning line with the server's reason; a
+    // part still refused, an interruption, a file that cannot be read or that changed while it was
+    // sent (cut, grown or written to) takes the file being sent out of the server again
+    // (UpdateFileRemove) and ends the upload: a file is accepted only whole and checked. A part
+    // whose call fails (a fault, a time-out within kCallTimeoutUploadPartMs, a connection broken
+    // before or after the request went out) is never sent again, since the server may hold it
+    // already: its error line ends the upload at once, the server is asked nothing more, and the
+    // unfinished file stays there unaccepted. A failed acceptance ends the upload without a
+    // removal (the file may have been accepted with only the answer lost).
     TUpdateUploadOutcome Upload(
         const QString& Proxy, const QStringList& Files, const TUpdateRecs& Existing);
 
@@ -96,7 +98,7 @@ private:
         sOk,
         sInterrupted,
         sFailed,
-        sSilent,  // the server did not answer in time
+        sCallFailed,  // a part's call failed: the server is asked nothing more
     };
 
     TStep SendFile(const QString& Proxy, const QString& Path, TUpdateRec& Rec, bool& Changed);

@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include "foundation/FileLock.h"
+#include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/WholeFile.h"
 #include "platform/registry/RegistryFileReads.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -70,6 +70,65 @@ void KeepValues(const QString& FileName, const TRegistryFileStamp& Stamp, const 
         GCache[FileName] = TCachedFile {Stamp, Values};
     else
         GCache.erase(FileName);
+}
+
+// The changes of each settings file that found its lock held by another process: kept, shown by
+// every registry of the process over what the file holds, and written by the next change that has
+// the lock or by the retry (TRegistry::RetryDeferred). The generation changes with them, so that a
+// registry shows them at its next key.
+std::map<QString, TRegistryChanges> GDeferred;
+std::atomic<quint64> GDeferredGeneration {0};
+
+TRegistryChanges DeferredChanges(const QString& FileName)
+{
+    const std::lock_guard<std::mutex> Guard(GCacheLock);
+    const auto Found = GDeferred.find(FileName);
+    return Found == GDeferred.end() ? TRegistryChanges() : Found->second;
+}
+
+bool HasDeferred(const QString& FileName)
+{
+    const std::lock_guard<std::mutex> Guard(GCacheLock);
+    return GDeferred.count(FileName) > 0;
+}
+
+void KeepDeferred(const QString& FileName, const TRegistryChanges& Changes)
+{
+    const std::lock_guard<std::mutex> Guard(GCacheLock);
+    TRegistryChanges& Kept = GDeferred[FileName];
+    for (auto Change = Changes.cbegin(); Change != Changes.cend(); ++Change)
+        Kept.insert(Change.key(), Change.value());
+    ++GDeferredGeneration;
+}
+
+// Forgets the kept changes of FileName that Written holds alike (those written); all of them when
+// Written is none.
+void ForgetDeferred(const QString& FileName, const std::optional<TRegistryChanges>& Written)
+{
+    const std::lock_guard<std::mutex> Guard(GCacheLock);
+    const auto Found = GDeferred.find(FileName);
+    if (Found == GDeferred.end())
+        return;
+    if (Written) {
+        for (auto Change = Written->cbegin(); Change != Written->cend(); ++Change) {
+            const auto Kept = Found->second.constFind(Change.key());
+            if (Kept != Found->second.cend() && *Kept == Change.value())
+                Found->second.erase(Kept);
+        }
+    }
+    if (!Written || Found->second.isEmpty())
+        GDeferred.erase(Found);
+    ++GDeferredGeneration;
+}
+
+void ApplyChanges(TRegistryValues& Values, const TRegistryChanges& Changes)
+{
+    for (auto Change = Changes.cbegin(); Change != Changes.cend(); ++Change) {
+        if (Change.value())
+            Values.insert(Change.key(), *Change.value());
+        else
+            Values.remove(Change.key());
+    }
 }
 
 QString DefaultFileName()
@@ -177,25 +236,35 @@ struct THeldFolder
 };
 std::mutex GHeldFoldersLock;
 std::map<QString, THeldFolder> GHeldFolders;
-// Until when another process is taken to hold a folder's lock, after a wait for it ran out.
-std::map<QString, std::chrono::steady_clock::time_point> GBusyUntil;
+
+// The text of a value refused for its size (Path: its key path as the file keeps it).
+QString TooLargeText(const QString& FileName, const QString& Path)
+{
+    QString Shown = QStringLiteral("\\") + Path;
+    Shown.replace(QLatin1Char('/'), QLatin1Char('\\')).replace(kStoredBackslash, QLatin1Char('\\'));
+    return QStringLiteral("Hodnotu \"%1\" nelze uložit: soubor nastavení \"%2\" by s ní byl příliš "
+                          "velký (nejvýše %3 bajtů).")
+        .arg(Shown, FileName)
+        .arg(kMaxFileSize);
+}
+
+QString BusyText(const QString& FileName)
+{
+    return QStringLiteral("Soubor nastavení \"%1\" nelze uložit: %2.").arg(FileName, LockBusyText());
+}
 
 }  // namespace
 
 // The registry file's folder, locked against other processes (flock) while an object lives.
 // Within the process the lock is shared, so that two registries of one file never wait for each
-// other. Another process that holds the lock is waited for kSharedLockWaitMs at most; Held() is
-// then false and the change must not be made. After such a wait ran out, the changes of the next
-// few seconds try the lock once and do not wait again, so that a run of changes never holds the
-// window a wait each. When the folder cannot be opened or locked at all the change goes on
-// unlocked.
+// other. Another process's lock is never waited for: Busy() is then true and the change must be
+// kept for later. When the folder cannot be opened or locked at all the change goes on unlocked.
 class TRegistryFolderLock
 {
 public:
     explicit TRegistryFolderLock(QString Folder)
         : FFolder(std::move(Folder))
     {
-        using Clock = std::chrono::steady_clock;
         const std::lock_guard<std::mutex> Guard(GHeldFoldersLock);
         THeldFolder& Held = GHeldFolders[FFolder];
         if (Held.Holders > 0) {
@@ -203,22 +272,17 @@ public:
             return;
         }
         Held.Folder = ::open(QFile::encodeName(FFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const Clock::time_point Now = Clock::now();
-        const bool Busy = GBusyUntil.count(FFolder) > 0 && Now < GBusyUntil[FFolder];
-        if (Held.Folder >= 0 && !LockExclusiveFor(Held.Folder, Busy ? 0 : kSharedLockWaitMs)
-            && errno == EWOULDBLOCK) {
+        if (Held.Folder >= 0 && !TryLockExclusive(Held.Folder) && errno == EWOULDBLOCK) {
             ::close(Held.Folder);
             GHeldFolders.erase(FFolder);
-            GBusyUntil[FFolder] = Clock::now() + std::chrono::seconds(10);
-            FHeld = false;
+            FBusy = true;
             return;
         }
-        GBusyUntil.erase(FFolder);
         ++Held.Holders;
     }
     ~TRegistryFolderLock()
     {
-        if (!FHeld)
+        if (FBusy)
             return;
         const std::lock_guard<std::mutex> Guard(GHeldFoldersLock);
         THeldFolder& Held = GHeldFolders[FFolder];
@@ -233,11 +297,11 @@ public:
     TRegistryFolderLock(const TRegistryFolderLock&) = delete;
     TRegistryFolderLock& operator=(const TRegistryFolderLock&) = delete;
 
-    bool Held() const { return FHeld; }
+    bool Busy() const { return FBusy; }
 
 private:
     QString FFolder;
-    bool FHeld = true;
+    bool FBusy = false;
 };
 
 int RegistryFileReads()
@@ -319,24 +383,10 @@ QStringList TRegistry::ChildKeys(const QString& Group) const
     return Names;
 }
 
-void TRegistry::SetValue(const QString& Key, const QString& Text)
-{
-    FValues.insert(Key, Text);
-    if (FUpdating)
-        FPending.insert(Key, Text);
-}
-
-void TRegistry::RemoveValue(const QString& Key)
-{
-    FValues.remove(Key);
-    if (FUpdating)
-        FPending.insert(Key, std::nullopt);
-}
-
-void TRegistry::RemoveGroup(const QString& Group)
+void TRegistry::RemoveGroup(const QString& Group, TRegistryChanges& Changes) const
 {
     for (const QString& Rest : KeysBelow(FValues, Group))
-        RemoveValue(Join(Group, Rest));
+        Changes.insert(Join(Group, Rest), std::nullopt);
 }
 
 TRegistry::TLocation TRegistry::Locate(const QStringList& Segments) const
@@ -361,24 +411,20 @@ TRegistry::TLocation TRegistry::Locate(const QStringList& Segments) const
 
 bool TRegistry::Create(const QStringList& Segments, QString& Group)
 {
-    const auto Lock = BeginChange();
-    if (!MayChange(Lock))
-        return false;
+    Refresh();
     // Each level gets its marker, so that intermediate keys exist as keys too.
     QStringList Prefix;
-    bool Changed = false;
+    TRegistryChanges Changes;
     for (const QString& Segment : Segments) {
         Prefix.append(Segment);
         const TLocation Level = Locate(Prefix);
         Prefix.last() = Level.Group.section(QLatin1Char('/'), -1);
         const QString Marker = Join(Level.Group, kKeyMarker);
-        if (!FValues.contains(Marker)) {
-            SetValue(Marker, QStringLiteral("key"));
-            Changed = true;
-        }
+        if (!FValues.contains(Marker))
+            Changes.insert(Marker, QStringLiteral("key"));
         Group = Level.Group;
     }
-    return !Changed || EndChange();
+    return Changes.isEmpty() || Store(Changes);
 }
 
 bool TRegistry::Usable() const
@@ -404,19 +450,14 @@ TRegistryFileStamp TRegistry::FileStamp() const
     return Stamp;
 }
 
-void TRegistry::Refresh(bool Force)
+bool TRegistry::ReadStored(TRegistryValues& Values)
 {
-    if (FUpdating && !Force)
-        return;
-    const TRegistryFileStamp Now = FileStamp();
-    if (!Force && Now == FStamp)
-        return;
-    FStamp = Now;
-    FValues.clear();
+    Values.clear();
     FReadError.clear();
+    const TRegistryFileStamp Now = FileStamp();
     if (std::optional<TRegistryValues> Cached = CachedValues(FFileName, Now)) {
-        FValues = std::move(*Cached);
-        return;
+        Values = std::move(*Cached);
+        return true;
     }
     // The version is looked at before it is read: a file replaced meanwhile is read again next
     // time, as its version then differs.
@@ -425,118 +466,200 @@ void TRegistry::Refresh(bool Force)
     switch (ReadFileWhole(FFileName, kMaxFileSize, Bytes, &Error)) {
     case rwRead:
         ++GFileReads;
-        FValues = ParseRegistryText(Bytes);
-        KeepValues(FFileName, Now, FValues);
-        break;
+        Values = ParseRegistryText(Bytes);
+        KeepValues(FFileName, Now, Values);
+        return true;
     case rwMissing:
-        break;
+        return true;
     default:
         // Not kept: a file that could not be read may become readable without a new version.
         FReadError = Error;
-        break;
+        return false;
     }
 }
 
-bool TRegistry::Commit()
+void TRegistry::Refresh(bool Force)
 {
-    if (!FUsable)
-        FLastWriteError
-            = QStringLiteral("Soubor nastavení \"%1\" nelze uložit: jeho složku nelze vyhradit "
-                             "jen pro uživatele.")
-                  .arg(FFileName);
-    else if (!FReadError.isEmpty())
-        FLastWriteError = QStringLiteral("Soubor nastavení nelze uložit: ") + FReadError;
-    else {
-        const QByteArray Text = RegistryText(FValues);
-        // A file that would not be read again is not written.
-        if (Text.size() > kMaxFileSize)
-            FLastWriteError
-                = QStringLiteral("Soubor nastavení \"%1\" nelze uložit: byl by příliš velký (%2 "
-                                 "bajtů, nejvýše %3).")
-                      .arg(FFileName)
-                      .arg(Text.size())
-                      .arg(kMaxFileSize);
-        else if (WriteFileWhole(FFileName, Text, &FLastWriteError)) {
-            // The values written are the values the file now holds.
-            FStamp = FileStamp();
-            KeepValues(FFileName, FStamp, FValues);
-            return true;
-        }
-    }
-    Refresh(true);
-    return false;
-}
-
-std::unique_ptr<TRegistryFolderLock> TRegistry::BeginChange()
-{
+    if (FUpdating && !Force)
+        return;
+    const TRegistryFileStamp Now = FileStamp();
+    const quint64 Generation = GDeferredGeneration.load();
+    if (!Force && Now == FStamp && Generation == FDeferredGeneration)
+        return;
+    FStamp = Now;
+    FDeferredGeneration = Generation;
+    if (ReadStored(FValues))
+        ApplyChanges(FValues, DeferredChanges(FFileName));
     if (FUpdating)
-        return nullptr;
-    auto Lock = std::make_unique<TRegistryFolderLock>(QFileInfo(FFileName).absolutePath());
-    if (!Lock->Held()) {
-        FLastWriteError
-            = QStringLiteral("Soubor nastavení \"%1\" nelze uložit: %2.").arg(FFileName, LockBusyText());
-        return Lock;
+        ApplyChanges(FValues, FPending);
+}
+
+QString TRegistry::Folder() const
+{
+    return QFileInfo(FFileName).absolutePath();
+}
+
+bool TRegistry::Store(const TRegistryChanges& Changes, QStringList* RefusedOwn)
+{
+    if (FUpdating) {
+        for (auto Change = Changes.cbegin(); Change != Changes.cend(); ++Change)
+            FPending.insert(Change.key(), Change.value());
+        ApplyChanges(FValues, Changes);
+        return true;
     }
-    Refresh();
-    return Lock;
+    const TRegistryFolderLock Lock(Folder());
+    if (Lock.Busy()) {
+        Defer(Changes);
+        return true;
+    }
+    return WriteLocked(Changes, RefusedOwn);
 }
 
-bool TRegistry::MayChange(const std::unique_ptr<TRegistryFolderLock>& Lock)
+void TRegistry::Defer(const TRegistryChanges& Changes)
 {
-    return !Lock || Lock->Held();
+    KeepDeferred(FFileName, Changes);
+    ApplyChanges(FValues, Changes);
+    FDeferredGeneration = GDeferredGeneration.load();
+    const QString FileName = FFileName;
+    RetryLockedWrite(QStringLiteral("registry:") + FileName,
+        [FileName](bool Last) { return RetryDeferred(FileName, Last); });
 }
 
-bool TRegistry::EndChange()
+bool TRegistry::WriteLocked(const TRegistryChanges& Own, QStringList* RefusedOwn)
 {
-    return FUpdating || Commit();
+    TRegistryValues Stored;
+    if (!FUsable || !ReadStored(Stored)) {
+        FLastWriteError = !FUsable
+            ? QStringLiteral("Soubor nastavení \"%1\" nelze uložit: jeho složku nelze vyhradit "
+                             "jen pro uživatele.")
+                  .arg(FFileName)
+            : QStringLiteral("Soubor nastavení nelze uložit: ") + FReadError;
+        Refresh(true);
+        return false;
+    }
+    const TRegistryChanges Kept = DeferredChanges(FFileName);
+    TRegistryChanges All = Kept;
+    for (auto Change = Own.cbegin(); Change != Own.cend(); ++Change)
+        All.insert(Change.key(), Change.value());
+    TRegistryValues Target = Stored;
+    ApplyChanges(Target, All);
+    QByteArray Text = RegistryText(Target);
+    // A file that would not be read again is not written: the largest values changed are refused
+    // one by one until the rest fits, so that one oversized value never costs the others.
+    QStringList Refused;
+    while (Text.size() > kMaxFileSize) {
+        QString Largest;
+        qsizetype Size = -1;
+        for (auto Change = All.cbegin(); Change != All.cend(); ++Change) {
+            if (Change.value() && Change.value()->size() > Size) {
+                Largest = Change.key();
+                Size = Change.value()->size();
+            }
+        }
+        if (Size < 0)
+            break;  // only removals left: the file as stored fits
+        All.remove(Largest);
+        if (Stored.contains(Largest))
+            Target.insert(Largest, Stored.value(Largest));
+        else
+            Target.remove(Largest);
+        Refused.append(Largest);
+        Text = RegistryText(Target);
+    }
+    if (Target != Stored && !WriteFileWhole(FFileName, Text, &FLastWriteError)) {
+        Refresh(true);
+        return false;
+    }
+    // The values written are the values the file now holds.
+    FStamp = FileStamp();
+    KeepValues(FFileName, FStamp, Target);
+    ForgetDeferred(FFileName, Kept);
+    FDeferredGeneration = GDeferredGeneration.load();
+    FValues = Target;
+    ApplyChanges(FValues, DeferredChanges(FFileName));
+    for (const QString& Path : Refused) {
+        const QString Why = TooLargeText(FFileName, Path);
+        if (RefusedOwn && Own.contains(Path)) {
+            RefusedOwn->append(Why);
+            continue;
+        }
+        WriteLog(mtErr, Why);
+        FRefused.append(Why);
+    }
+    return true;
+}
+
+TLockedWriteResult TRegistry::RetryDeferred(const QString& FileName, bool Last)
+{
+    if (!HasDeferred(FileName))
+        return {true, QString()};
+    TRegistry Registry(FileName);
+    const TRegistryFolderLock Lock(Registry.Folder());
+    if (Lock.Busy()) {
+        if (!Last)
+            return {false, BusyText(FileName)};
+        ForgetDeferred(FileName, std::nullopt);
+        return {true, BusyText(FileName)};
+    }
+    if (Registry.WriteLocked({}, nullptr))
+        return {true, QString()};
+    // Written for good or not at all: a file that cannot be written (a full disk) or must not be
+    // (one that cannot be read) keeps what it holds, and the user hears of it once.
+    ForgetDeferred(FileName, std::nullopt);
+    WriteLog(mtErr, Registry.LastWriteError());
+    return {true, Registry.LastWriteError()};
 }
 
 void TRegistry::BeginUpdate()
 {
-    FUpdateLock = BeginChange();
-    FUpdateRefused = !MayChange(FUpdateLock);
+    // Under the lock when it can be had at once, so that what the update reads is what it
+    // writes over; else its changes are kept at the commit until the lock is free.
+    FUpdateLock = std::make_unique<TRegistryFolderLock>(Folder());
+    Refresh();
+    FPending.clear();
     FUpdating = true;
+}
+
+bool TRegistry::UpdateLocked() const
+{
+    return FUpdating && FUpdateLock && !FUpdateLock->Busy();
 }
 
 bool TRegistry::CommitUpdate()
 {
     FUpdating = false;
+    TRegistryChanges Changes;
+    Changes.swap(FPending);
+    std::unique_ptr<TRegistryFolderLock> Lock = std::move(FUpdateLock);
     // An update that changed nothing writes nothing (and so cannot fail).
-    if (FPending.isEmpty()) {
-        FUpdateRefused = false;
+    if (Changes.isEmpty()) {
+        Lock.reset();
         Refresh();
-        FUpdateLock.reset();
         return true;
     }
-    // Without the lock the changes might undo another process's: none is written.
-    if (FUpdateRefused) {
-        FUpdateRefused = false;
-        FPending.clear();
-        FUpdateLock.reset();
-        Refresh(true);
-        return false;
+    // The holder may have let go since the update began.
+    if (!Lock || Lock->Busy())
+        Lock = std::make_unique<TRegistryFolderLock>(Folder());
+    if (Lock->Busy()) {
+        Defer(Changes);
+        return true;
     }
-    // Another registry of this process may have written the file meanwhile.
-    Refresh();
-    for (auto Change = FPending.cbegin(); Change != FPending.cend(); ++Change) {
-        if (Change.value())
-            FValues.insert(Change.key(), *Change.value());
-        else
-            FValues.remove(Change.key());
-    }
-    FPending.clear();
-    const bool Written = Commit();
-    FUpdateLock.reset();
-    return Written;
+    return WriteLocked(Changes, nullptr);
 }
 
 void TRegistry::CancelUpdate()
 {
     FUpdating = false;
-    FUpdateRefused = false;
     FPending.clear();
-    Refresh(true);
     FUpdateLock.reset();
+    Refresh(true);
+}
+
+QStringList TRegistry::TakeRefused()
+{
+    QStringList Taken;
+    Taken.swap(FRefused);
+    return Taken;
 }
 
 bool TRegistry::OpenKey(const QString& Key, bool CanCreate)
@@ -588,17 +711,16 @@ bool TRegistry::DeleteKey(const QString& Key)
     QStringList Segments;
     if (!Usable() || !Resolve(Key, Segments))
         return false;
-    const auto Lock = BeginChange();
-    if (!MayChange(Lock))
-        return false;
+    Refresh();
     const TLocation Location = Locate(Segments);
     if (!Location.Exists)
         return false;
-    RemoveGroup(Location.Group);
+    TRegistryChanges Changes;
+    RemoveGroup(Location.Group, Changes);
     if (FCurrentGroup == Location.Group
         || FCurrentGroup.startsWith(Location.Group + QLatin1Char('/')))
         CloseKey();
-    return EndChange();
+    return Store(Changes);
 }
 
 QStringList TRegistry::GetKeyNames()
@@ -638,14 +760,11 @@ bool TRegistry::DeleteValue(const QString& Name)
 {
     if (!Usable())
         return false;
-    const auto Lock = BeginChange();
-    if (!MayChange(Lock))
-        return false;
+    Refresh();
     const QString Stored = FindValue(Name);
     if (Stored.isEmpty())
         return false;
-    RemoveValue(Join(FCurrentGroup, Stored));
-    return EndChange();
+    return Store({{Join(FCurrentGroup, Stored), std::nullopt}});
 }
 
 bool TRegistry::ReadRaw(const QString& Name, QString& Kind, QString& Data) const
@@ -662,15 +781,31 @@ bool TRegistry::ReadRaw(const QString& Name, QString& Kind, QString& Data) const
 
 void TRegistry::WriteRaw(const QString& Name, const QString& Text)
 {
-    if (FCurrentGroup.isEmpty() || !ValidValueName(Name) || !Usable())
-        Fail("Failed to set data for", Name);
-    const auto Lock = BeginChange();
-    if (!MayChange(Lock))
-        Fail("Failed to set data for", Name);
+    const auto FailToSet = [&Name](const QString& Why) {
+        throw ERegistryException(QStringLiteral("Hodnotu \"%1\" nelze uložit%2")
+                                     .arg(Name, Why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + Why));
+    };
+    if (FCurrentGroup.isEmpty() || !ValidValueName(Name))
+        FailToSet(QString());
+    if (!Usable()) {
+        FLastWriteError = QStringLiteral("Soubor nastavení nelze uložit: ") + FReadError;
+        FailToSet(FLastWriteError);
+    }
+    Refresh();
     const QString Stored = FindValue(Name);
-    SetValue(Join(FCurrentGroup, Stored.isEmpty() ? StoredValueName(Name) : Stored), Text);
-    if (!EndChange())
-        Fail("Failed to set data for", Name);
+    const QString Key = Join(FCurrentGroup, Stored.isEmpty() ? StoredValueName(Name) : Stored);
+    // A text longer than the file's bound (a character takes a byte at least) never fits: it is
+    // refused before its file text is made.
+    if (Text.size() > kMaxFileSize)
+        throw ERegistryValueTooLarge(TooLargeText(FFileName, Key));
+    const auto Now = FValues.constFind(Key);
+    if (Now != FValues.cend() && *Now == Text)
+        return;  // stored, or kept to be stored, already
+    QStringList Refused;
+    if (!Store({{Key, Text}}, &Refused))
+        FailToSet(FLastWriteError);
+    if (!Refused.isEmpty())
+        throw ERegistryValueTooLarge(Refused.first());
 }
 
 QString TRegistry::ReadString(const QString& Name)

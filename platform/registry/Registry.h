@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 class TRegistryFolderLock;
+struct TLockedWriteResult;
 
 // A value could not be read (missing, or of another type) or written.
 class ERegistryException : public Exception
@@ -21,6 +22,17 @@ class ERegistryException : public Exception
 public:
     using Exception::Exception;
 };
+
+// A value was not written because the settings file would be too large with it; the other
+// changes were made. The message names the value, in Czech.
+class ERegistryValueTooLarge : public ERegistryException
+{
+public:
+    using ERegistryException::ERegistryException;
+};
+
+// Changes of the values by key path: the new stored text, or none for a value removed.
+using TRegistryChanges = QMap<QString, std::optional<QString>>;
 
 // The file that holds the current user's registry: $XDG_CONFIG_HOME/Orvinel/registry.ini (or
 // ~/.config/...) unless SetRegistryFileName chose another; tests point it at a scratch file.
@@ -49,9 +61,13 @@ struct TRegistryFileStamp
 // file is replaced whole or not at all (WriteFileWhole), so a write that fails (a full disk)
 // leaves the file, and the keys, as they were. Other processes see the changes when they open a
 // key; the file's folder is locked while a change is made, so that no change of another process
-// is lost. A change waits a few seconds at most (kSharedLockWaitMs) for another process that
-// holds the lock; it then makes nothing and fails as a write that cannot be made does, with
-// LastWriteError saying why. One thread.
+// is lost. No change waits for another process that holds the lock: the change is then kept,
+// shown by every registry of this process as made, and
+// written over what the file then holds by the next change that has the lock or by a retry
+// (RetryLockedWrite) once the lock is free; a kept change that can then not be written is dropped
+// and FinishLockedWrites tells it. A value that would make the file larger than
+// RegistryFileLimit() is refused alone (the largest first, when several would): the other
+// changes are written. One thread.
 class TRegistry
 {
 public:
@@ -90,7 +106,9 @@ public:
     // throws ERegistryException ("Failed to get data for 'Name'"), and reading a value of another
     // type throws too ("Invalid data type for 'Name'"). Writing without an open key, under a name
     // that is refused (empty, "@", or holding "/" or "\"), or to a file that cannot be written
-    // throws ERegistryException ("Failed to set data for 'Name'").
+    // throws ERegistryException, in Czech with the reason ("Hodnotu "Name" nelze uložit: ..."); a
+    // value that would make the file too large throws ERegistryValueTooLarge. Writing a value as
+    // it is stored writes nothing.
     QString ReadString(const QString& Name);
     void WriteString(const QString& Name, const QString& Value);
     std::int32_t ReadInteger(const QString& Name);
@@ -110,15 +128,22 @@ public:
 
     // From BeginUpdate on, changes are kept (and read back) here and written to the file by
     // CommitUpdate in one replacement of it, over what the file then holds (another registry of
-    // this process may have changed other values meanwhile; other processes wait). An update
-    // without changes writes nothing and answers true. CommitUpdate answers false, with the keys as
-    // the file still holds them, when the file cannot be written or BeginUpdate could not have
-    // the lock;
-    // CancelUpdate drops the changes. Updates do not nest.
+    // this process may have changed other values meanwhile). The update holds the file's lock from
+    // BeginUpdate on when it can have it at once (UpdateLocked), so that what it reads is
+    // what it writes over; else the commit tries the lock again and, while another process holds
+    // it, keeps the changes to be written once it is free (see the class comment). An update
+    // without changes writes nothing and answers true. CommitUpdate answers false, with the keys
+    // as the file still holds them, when the file cannot be written; values refused for their size
+    // are logged and kept for TakeRefused. CancelUpdate drops the changes. Updates do not nest.
     // REQUIRES: no update is open for BeginUpdate, one is for CommitUpdate and CancelUpdate.
     void BeginUpdate();
     bool CommitUpdate();
     void CancelUpdate();
+    // Whether the open update holds the file's lock (or the lock cannot be used at all): no other
+    // process changes the file until it is committed or cancelled.
+    bool UpdateLocked() const;
+    // The Czech texts of the values that commits refused for their size since the last call.
+    QStringList TakeRefused();
     // Why the file could not be written the last time it could not, in Czech, naming it.
     const QString& LastWriteError() const { return FLastWriteError; }
     // Why the file was not read when it was last looked at, in Czech, naming it (or its folder,
@@ -144,42 +169,47 @@ private:
     // is one, could be read.
     bool Usable() const;
     TRegistryFileStamp FileStamp() const;
-    // Reads the file again when another registry or process has replaced it (never during an
-    // update); Force reads it in any case.
+    QString Folder() const;
+    // The values the file holds now (the kept ones when this version was read before) into
+    // Values; false, with FReadError set and Values empty, when it cannot be read.
+    bool ReadStored(TRegistryValues& Values);
+    // Reads the file again when another registry or process has replaced it or the kept changes
+    // of the process have changed (never during an update); Force reads it in any case. FValues
+    // is then the file's values with the kept changes (and the open update's) over them.
     void Refresh(bool Force = false);
-    // Begins a change: the folder locked and the file read again, unless an update is open (then
-    // nothing, and no lock). When another process keeps the folder locked past the wait, the lock
-    // answered is not held and FLastWriteError says so: nothing may then change (MayChange).
-    std::unique_ptr<TRegistryFolderLock> BeginChange();
-    static bool MayChange(const std::unique_ptr<TRegistryFolderLock>& Lock);
-    // Ends a change: writes the file unless an update is open. False, with the keys read again
-    // from the file, when it cannot be written.
-    bool EndChange();
-    // Writes every value to the file; false, with the keys read again from the file, when it
-    // cannot.
-    bool Commit();
+    // Makes Changes: into the open update, or written now under the lock, or, while another
+    // process holds it, kept for later (Defer). False (FLastWriteError says why) when the file
+    // cannot be written. Values of Changes refused for their size go to RefusedOwn when given,
+    // else to the log and FRefused.
+    bool Store(const TRegistryChanges& Changes, QStringList* RefusedOwn = nullptr);
+    void Defer(const TRegistryChanges& Changes);
+    // REQUIRES: the folder's lock held. Writes the kept changes and Own over what the file holds
+    // now, refusing the largest values until the file fits its bound. False, with the keys read
+    // again from the file, when it cannot be written.
+    bool WriteLocked(const TRegistryChanges& Own, QStringList* RefusedOwn);
+    // The retry of the changes kept for FileName (see RetryLockedWrite).
+    static TLockedWriteResult RetryDeferred(const QString& FileName, bool Last);
 
     // Child groups and value names of Group ("/"-separated; empty for the top).
     QStringList ChildGroups(const QString& Group) const;
     QStringList ChildKeys(const QString& Group) const;
-    // Every change goes through these, which keep it for the update when one is open.
-    void SetValue(const QString& Key, const QString& Text);
-    void RemoveValue(const QString& Key);
-    void RemoveGroup(const QString& Group);
+    // The removal of every value of Group and below into Changes.
+    void RemoveGroup(const QString& Group, TRegistryChanges& Changes) const;
 
     QString FFileName;
     bool FUsable = false;  // the folder of the file could be made private
     QString FCurrentGroup;  // empty when no key is open
-    TRegistryValues FValues;  // every value of the file by its key path
+    TRegistryValues FValues;  // every value as this process sees it, by its key path
     TRegistryFileStamp FStamp;  // the version of the file that FValues came from or went to
+    quint64 FDeferredGeneration = 0;  // the process's kept changes that FValues shows
     bool FUpdating = false;
-    // The changes of the open update by key (none: removed), applied again to the file as it
-    // stands when the update is committed, so that no change made meanwhile is lost.
-    QMap<QString, std::optional<QString>> FPending;
+    // The changes of the open update by key, applied again to the file as it stands when the
+    // update is committed, so that no change made meanwhile is lost.
+    TRegistryChanges FPending;
     QString FLastWriteError;
     QString FReadError;  // empty: the file was read, or there is none
-    std::unique_ptr<TRegistryFolderLock> FUpdateLock;  // held while an update is open
-    bool FUpdateRefused = false;  // the open update's lock was not had: its commit writes nothing
+    QStringList FRefused;  // values refused for their size, not taken yet
+    std::unique_ptr<TRegistryFolderLock> FUpdateLock;  // the open update's lock
 };
 
 // Makes the changes of Registry between its construction and Commit one write of the file;

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "platform/soap/SoapError.h"
+#include "platform/soap/SoapFailureLog.h"
 
 #include <curl/curl.h>
 #include <sys/socket.h>
@@ -201,12 +202,6 @@ curl_slist* SetRequest(CURL* Handle, const QByteArray& Url, const TSoapHttpReque
     return Headers;
 }
 
-// Takes an answer's bytes and keeps none of them.
-size_t DropBody(char*, size_t Size, size_t Count, void*)
-{
-    return Size * Count;
-}
-
 }  // namespace
 
 namespace {
@@ -259,7 +254,8 @@ struct TCurlSoapTransport::TState
     CURL* Handle = nullptr;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
     TAbortState Abort;
-    CURLcode LastLogged = CURLE_OK;  // the failure whose details the log has now
+    // The lasting failures of the operations, whose library words the log has.
+    std::shared_ptr<TSoapFailureLog> Failures = std::make_shared<TSoapFailureLog>();
 };
 
 TCurlSoapTransport::TCurlSoapTransport(TCurlTransportOptions Options)
@@ -340,17 +336,18 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
             && Sent >= curl_off_t(Request.Body.size());
         const ESoapTransportError Error = TransportError(Code, Request, Received.TooLarge,
             Received.Refused, FOptions.MaxResponseBytes, Unknown);
-        // curl's own words go to the log, once while the same failure lasts.
-        if (Code != FState->LastLogged) {
-            FState->LastLogged = Code;
+        // A transfer that Abort ended is the program's own doing, no failure of the connection:
+        // nothing of it is logged, and the operation's record stays as it was.
+        if (!FState->Abort.Aborted) {
             const QString Detail = QString::fromUtf8(
                 FState->ErrorBuffer[0] != 0 ? FState->ErrorBuffer : curl_easy_strerror(Code))
                                        .trimmed();
-            WriteLog(mtWrn, Error.Message() + QStringLiteral(" Knihovna libcurl: ") + Detail);
+            FState->Failures->Write(Request.Operation, TSoapFailureLog::fkTransport,
+                QString::number(int(Code)),
+                Error.Message() + QStringLiteral(" Knihovna libcurl: ") + Detail);
         }
         throw Error;
     }
-    FState->LastLogged = CURLE_OK;
 
     long Status = 0;
     curl_easy_getinfo(Handle, CURLINFO_RESPONSE_CODE, &Status);
@@ -358,61 +355,7 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
     Reply.StatusCode = int(Status);
     Reply.ReasonPhrase = Received.ReasonPhrase;
     Reply.Body = std::move(Received.Body);
+    Reply.FailureLog = FState->Failures;
+    FState->Failures->Answered(Request.Operation, Reply.StatusCode);
     return Reply;
-}
-
-struct TCurlProbe::TState
-{
-    CURLM* Multi = nullptr;
-    CURL* Handle = nullptr;
-    curl_slist* Headers = nullptr;
-    QByteArray Url;
-    TSoapHttpRequest Request;  // curl reads the body from here while it sends
-    TProbeState Reached = psPending;
-};
-
-TCurlProbe::TCurlProbe(const TSoapHttpRequest& Request, const TCurlTransportOptions& Options)
-    : FState(std::make_unique<TState>())
-{
-    InitCurlOnce();
-    FState->Multi = curl_multi_init();
-    FState->Handle = curl_easy_init();
-    if (FState->Multi == nullptr || FState->Handle == nullptr) {
-        FState->Reached = psFailed;
-        return;
-    }
-    FState->Url = Request.Url.toUtf8();
-    FState->Request = Request;
-    FState->Headers = SetRequest(FState->Handle, FState->Url, FState->Request, Options);
-    curl_easy_setopt(FState->Handle, CURLOPT_WRITEFUNCTION, DropBody);
-    if (curl_multi_add_handle(FState->Multi, FState->Handle) != CURLM_OK)
-        FState->Reached = psFailed;
-}
-
-TCurlProbe::~TCurlProbe()
-{
-    if (FState->Multi != nullptr && FState->Handle != nullptr)
-        curl_multi_remove_handle(FState->Multi, FState->Handle);
-    if (FState->Handle != nullptr)
-        curl_easy_cleanup(FState->Handle);
-    if (FState->Multi != nullptr)
-        curl_multi_cleanup(FState->Multi);
-    curl_slist_free_all(FState->Headers);
-}
-
-TCurlProbe::TProbeState TCurlProbe::Poll()
-{
-    if (FState->Reached != psPending)
-        return FState->Reached;
-    int Running = 0;
-    if (curl_multi_perform(FState->Multi, &Running) != CURLM_OK) {
-        FState->Reached = psFailed;
-        return FState->Reached;
-    }
-    int Left = 0;
-    while (CURLMsg* Message = curl_multi_info_read(FState->Multi, &Left)) {
-        if (Message->msg == CURLMSG_DONE && Message->easy_handle == FState->Handle)
-            FState->Reached = Message->data.result == CURLE_OK ? psAnswered : psFailed;
-    }
-    return FState->Reached;
 }

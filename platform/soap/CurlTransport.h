@@ -23,7 +23,9 @@ struct TCurlTransportOptions
 // earlier call; every other one on a fresh connection. A failure says in Czech what failed (the
 // request's operation) and, for a request that is not resendable whose whole body went out
 // before the connection broke or went silent, that its fate is unknown; curl's own description
-// goes to the log. One thread at a time, but for Abort.
+// goes to the log, once while the same failure of that operation lasts (TSoapFailureLog, which
+// the replies carry for their readers). A transfer ended by Abort logs nothing. One thread at a
+// time, but for Abort.
 class TCurlSoapTransport : public ISoapTransport
 {
 public:
@@ -47,33 +49,4 @@ private:
 
     TCurlTransportOptions FOptions;
     std::unique_ptr<TState> FState;  // the curl handle, kept for keep-alive
-};
-
-// Sends one request the way TCurlSoapTransport does, without waiting for its answer: the
-// transfer advances only inside Poll, which never blocks. For asking a server whether it answers
-// again while the program goes on with its work. The answer itself is dropped. The options'
-// TimeoutMs bounds the whole transfer (0: no bound); MaxResponseBytes is not used. One thread
-// at a time.
-class TCurlProbe
-{
-public:
-    enum TProbeState {
-        psPending,  // no answer yet
-        psAnswered,  // the server answered (any HTTP status)
-        psFailed,  // the transfer failed (no connection, broken, out of time)
-    };
-
-    TCurlProbe(const TSoapHttpRequest& Request, const TCurlTransportOptions& Options);
-    ~TCurlProbe();
-    TCurlProbe(const TCurlProbe&) = delete;
-    TCurlProbe& operator=(const TCurlProbe&) = delete;
-
-    // Advances the transfer as far as it goes without waiting; the state reached. Answered and
-    // failed are final.
-    TProbeState Poll();
-
-private:
-    struct TState;
-
-    std::unique_ptr<TState> FState;
 };

@@ -1,8 +1,10 @@
 #include "platform/soap/HTTPRIO.h"
 
+#include "foundation/Log.h"
 #include "platform/soap/CurlTransport.h"
 #include "platform/soap/InvokableRegistry.h"
 #include "platform/soap/SoapError.h"
+#include "platform/soap/SoapFailureLog.h"
 
 #include <memory>
 #include <typeinfo>
@@ -10,17 +12,28 @@
 
 namespace {
 
+// The user's sentence names the operation and the status. The reason phrase is the server's own
+// English word for the status: it goes to the log, once while the same failure of the operation
+// lasts (the log of the transport that brought the answer keeps the record).
 QString HttpErrorText(const TSoapHttpReply& Reply, const QString& Operation)
 {
-    const QString Reason = QString::fromLatin1(Reply.ReasonPhrase).trimmed();
+    const QString Text = QStringLiteral("Server odpověděl na volání %1 chybou HTTP %2.")
+                             .arg(Operation)
+                             .arg(Reply.StatusCode);
+    QString Reason = QString::fromLatin1(Reply.ReasonPhrase).trimmed();
     if (Reason.isEmpty())
-        return QStringLiteral("Server odpověděl na volání %1 chybou HTTP %2.")
-            .arg(Operation)
-            .arg(Reply.StatusCode);
-    return QStringLiteral("Server odpověděl na volání %1 chybou HTTP %2 (%3).")
-        .arg(Operation)
-        .arg(Reply.StatusCode)
-        .arg(Reason);
+        return Text;
+    // The peer's bytes reach a line of the log: no control character of theirs goes with them.
+    for (QChar& Char : Reason)
+        if (Char.unicode() < 0x20 || Char.unicode() == 0x7F)
+            Char = QLatin1Char('?');
+    const QString Status = QStringLiteral("%1 %2").arg(Reply.StatusCode).arg(Reason);
+    const QString Line = Text + QStringLiteral(" Stav HTTP: ") + Status;
+    if (Reply.FailureLog)
+        Reply.FailureLog->Write(Operation, TSoapFailureLog::fkHttp, Status, Line);
+    else
+        WriteLog(mtWrn, Line);
+    return Text;
 }
 
 // An answer that is no readable SOAP message fails naming the operation it answers; a text that
@@ -82,13 +95,13 @@ TSoapValue THTTPRIO::Invoke(
                 } catch (const ESoapError&) {
                     throw ESoapHttpError(Reply.StatusCode, HttpErrorText(Reply, OperationName));
                 }
-                ThrowIfSoapFault(Entry);
+                ThrowIfSoapFault(Entry, OperationName);
                 throw ESoapHttpError(Reply.StatusCode, HttpErrorText(Reply, OperationName));
             }
             try {
                 return ReadSoapResponse(std::move(Reply.Body), Operation, *Answered, Limits);
             } catch (const ESoapError& Error) {
-                // The reader's own failures; a fault the server sent stays the server's text.
+                // The reader's own failures; a fault the server sent is told as it was read.
                 if (typeid(Error) != typeid(ESoapError))
                     throw;
                 ThrowUnreadable(Error, OperationName);

@@ -8,9 +8,10 @@
 
 // The remote-interface object: calls the operations of an invokable interface at one endpoint.
 // The interface's namespace and SOAP actions come from the invokable registry (InvRegistry).
-// Every failure reaches the caller as an exception carrying a readable text: ESoapFault with the
-// server's fault text (whatever the HTTP status), ESoapHttpError for another status than 200
-// without a fault, ESoapTransportError from the transport, ESoapError for a malformed answer.
+// Every failure reaches the caller as an exception carrying a readable text: ESoapFault naming
+// the operation, with the server's fault text (whatever the HTTP status), ESoapHttpError for
+// another status than 200 without a fault, ESoapTransportError from the transport, ESoapError for
+// a malformed answer.
 // One call at a time; the call blocks until the answer is in.
 class THTTPRIO
 {

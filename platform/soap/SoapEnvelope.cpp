@@ -815,7 +815,7 @@ TSoapElement ReadSoapBodyEntry(QByteArray Xml, const TSoapReadLimits& Limits)
     return TEnvelopeReader(std::move(Xml), Limits).ReadBodyEntry();
 }
 
-void ThrowIfSoapFault(const TSoapElement& Entry)
+void ThrowIfSoapFault(const TSoapElement& Entry, const QString& Operation)
 {
     if (Entry.Name.compare(u"Fault", Qt::CaseInsensitive) != 0)
         return;
@@ -825,9 +825,7 @@ void ThrowIfSoapFault(const TSoapElement& Entry)
         Code = ChildText(*Code12, u"Value");
     if (const TSoapElement* Reason = Entry.Child(u"Reason"); Text.isEmpty() && Reason != nullptr)
         Text = ChildText(*Reason, u"Text");
-    if (Text.isEmpty())
-        Text = QStringLiteral("Server ohlásil chybu SOAP %1 bez popisu.").arg(Code);
-    throw ESoapFault(Code, Text);
+    throw ESoapFault(Code, Text, Operation);
 }
 
 TSoapValue ReadSoapResponse(QByteArray Xml, const TSoapOperation& Operation, TSoapArgs& Args,
@@ -835,8 +833,8 @@ TSoapValue ReadSoapResponse(QByteArray Xml, const TSoapOperation& Operation, TSo
 {
     CheckArgCount(Operation, Args);
     const TSoapElement Entry = ReadSoapBodyEntry(std::move(Xml), Limits);
-    ThrowIfSoapFault(Entry);
     const QLatin1StringView OperationName(Operation.Name);
+    ThrowIfSoapFault(Entry, OperationName.toString());
     for (size_t Index = 0; Index < Operation.Params.size(); ++Index) {
         const TSoapParamInfo& Param = Operation.Params[Index];
         if (!IsOutputParam(Param.Kind))

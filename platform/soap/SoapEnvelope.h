@@ -58,8 +58,9 @@ struct TSoapReadLimits
 // place when the caller hands over the only reference to it, else it is copied once.
 TSoapElement ReadSoapBodyEntry(QByteArray Xml, const TSoapReadLimits& Limits = {});
 
-// Throws ESoapFault when Entry is a SOAP fault (1.1 or 1.2).
-void ThrowIfSoapFault(const TSoapElement& Entry);
+// Throws ESoapFault when Entry is a SOAP fault (1.1 or 1.2); its message names Operation, the
+// operation whose call the fault answers, when given (see ESoapFault).
+void ThrowIfSoapFault(const TSoapElement& Entry, const QString& Operation = QString());
 
 // Reads the response of Operation: replaces the var and out arguments of Args and returns the
 // result (a void value for a procedure). Args holds one value per parameter. Throws ESoapFault for

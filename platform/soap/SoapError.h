@@ -11,11 +11,15 @@ public:
     explicit ESoapError(const QString& Message);
 };
 
-// A SOAP fault that the peer returned (with any HTTP status). The message is the fault string.
+// A SOAP fault that the peer returned (with any HTTP status). FaultString is the peer's own text,
+// possibly empty. The message names the operation whose call the fault answers, when Operation is
+// given, in a Czech sentence that the peer's text follows as its words ("Server při volání X
+// ohlásil chybu: " and the text); a fault without a text is told by its code. Without an
+// operation (a fault that a server's own code raises) the message is the fault string.
 class ESoapFault : public ESoapError
 {
 public:
-    ESoapFault(QString FaultCode, QString FaultString);
+    ESoapFault(QString FaultCode, QString FaultString, const QString& Operation = QString());
 
     const QString& FaultCode() const { return FFaultCode; }
     const QString& FaultString() const { return FFaultString; }

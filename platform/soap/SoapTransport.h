@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class TSoapFailureLog;
 
 // One HTTP POST of a SOAP message.
 struct TSoapHttpRequest
@@ -28,6 +31,10 @@ struct TSoapHttpReply
     int StatusCode = 0;
     QByteArray ReasonPhrase;
     QByteArray Body;
+    // Where the reader of the answer logs the library words of a failure it finds (an HTTP
+    // status's reason phrase): the log of the transport that brought it, which keeps them to once
+    // while the same failure lasts. None: every such line is written.
+    std::shared_ptr<TSoapFailureLog> FailureLog {};
 };
 
 // Reads a peer's answer into a call's result. It owns whatever it reads into, so that it may run

@@ -34,6 +34,7 @@ protected:
     {
         Window = std::make_unique<TlxSetup>(
             ConsolePages(), std::make_unique<TFileSecretStore>(SecretFile()));
+        Window->Connection().SlowServerMs = SlowServerMs;
         Window->show();
     }
 

@@ -94,23 +94,40 @@ TEST(StartUp, ASettingsFileThatCannotBeUsedIsToldAndLeftAsItIs)
 }
 
 // A program folder or a settings folder that is a link (as one that is no folder or is another
-// user's) is told once at the start, in Czech and by its name; the console runs on without the
-// files it keeps there: its window opens, and the link and where it points stay as they are.
+// user's) is told once at the start, in Czech and by its name; both at once are told in one box.
+// The console runs on without the files it keeps there: its window opens, and the links and where
+// they point stay as they are.
 TEST(StartUp, AnUnusableDataOrSettingsFolderIsToldOnceAndTheConsoleRunsOn)
 {
-    for (const bool DataFolder : {true, false}) {
-        SCOPED_TRACE(DataFolder ? "data folder" : "settings folder");
+    const struct
+    {
+        const char* Name;
+        bool DataFolder;
+        bool SettingsFolder;
+    } Cases[] = {
+        {"data folder", true, false},
+        {"settings folder", false, true},
+        {"both", true, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
         TScratchDir Scratch;
         qputenv("XDG_DATA_HOME", Scratch.File(QStringLiteral("data")).toUtf8());
         qputenv("XDG_CONFIG_HOME", Scratch.File(QStringLiteral("config")).toUtf8());
         ASSERT_TRUE(QDir().mkpath(Scratch.File(QStringLiteral("data"))));
-        const QString Folder = DataFolder
-            ? Scratch.File(QStringLiteral("data/") + ExeBaseName())
-            : Scratch.File(QStringLiteral("config"));
+        const QString DataFolder = Scratch.File(QStringLiteral("data/") + ExeBaseName());
+        const QString SettingsFolder = Scratch.File(QStringLiteral("config"));
         SetRegistryFileName(Scratch.File(QStringLiteral("config/registry.ini")));
-        const QString Elsewhere = Scratch.File(QStringLiteral("elsewhere"));
-        ASSERT_TRUE(QDir().mkdir(Elsewhere));
-        ASSERT_TRUE(QFile::link(Elsewhere, Folder));
+        QStringList Links;
+        if (Case.DataFolder)
+            Links << DataFolder;
+        if (Case.SettingsFolder)
+            Links << SettingsFolder;
+        for (const QString& Folder : Links) {
+            const QString Elsewhere = Folder + QStringLiteral(".elsewhere");
+            ASSERT_TRUE(QDir().mkdir(Elsewhere));
+            ASSERT_TRUE(QFile::link(Elsewhere, Folder));
+        }
         QStringList Shown;
         SetMessagePresenter([&](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
             Shown << Text;
@@ -120,24 +137,29 @@ TEST(StartUp, AnUnusableDataOrSettingsFolderIsToldOnceAndTheConsoleRunsOn)
             TConsoleStart Start = StartConsole();
             ASSERT_NE(Start.Window, nullptr);
             EXPECT_TRUE(Start.Window->isVisible());
-            EXPECT_EQ(LogFileName.isEmpty(), DataFolder);
+            EXPECT_EQ(LogFileName.isEmpty(), Case.DataFolder);
             Start.Window->close();
         }
         SetMessagePresenter({});
         SetRegistryFileName(QString());
         LogFileName.clear();
-        ASSERT_EQ(Shown.size(), 1) << Shown.join('\n').toStdString();
-        EXPECT_EQ(Shown[0],
-            DataFolder
-                ? QStringLiteral("Adresář ") + Folder
-                    + QStringLiteral("/: je symbolický odkaz, ne adresář<br>Ovládací centrum běží "
-                                     "bez souborů, které v této složce ukládá (protokol, uložená "
-                                     "hesla, místní kopie logů serverů), a složku ponechává, jak je.")
-                : QStringLiteral("Složku souboru nastavení nelze použít: Adresář ") + Folder
+        QStringList Paragraphs;
+        if (Case.DataFolder)
+            Paragraphs << QStringLiteral("Adresář ") + DataFolder
+                    + QStringLiteral(
+                        "/: je symbolický odkaz, ne adresář.<br>Ovládací centrum běží "
+                        "bez souborů, které v této složce ukládá (protokol, uložená "
+                        "hesla, místní kopie logů serverů), a složku ponechává, jak je.");
+        if (Case.SettingsFolder)
+            Paragraphs << QStringLiteral("Složku souboru nastavení nelze použít: Adresář ")
+                    + SettingsFolder
                     + QStringLiteral(": je symbolický odkaz, ne adresář.<br>Ovládací centrum "
-                                     "začíná s výchozím nastavením a soubor ponechává, jak je."));
-        EXPECT_TRUE(QFileInfo(Folder).isSymLink());
-        EXPECT_TRUE(QDir(Elsewhere).isEmpty());
+                                     "začíná s výchozím nastavením a soubor ponechává, jak je.");
+        EXPECT_EQ(Shown, QStringList {Paragraphs.join(QStringLiteral("<br><br>"))});
+        for (const QString& Folder : Links) {
+            EXPECT_TRUE(QFileInfo(Folder).isSymLink());
+            EXPECT_TRUE(QDir(Folder + QStringLiteral(".elsewhere")).isEmpty());
+        }
     }
 }
 

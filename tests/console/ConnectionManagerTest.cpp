@@ -250,6 +250,7 @@ TEST_F(Login, DirectConnectionWritesTheAddressFileItAskedForPrivately)
             Port = quint16(Server.Port());
             return true;
         }}};
+    Asking.SlowServerMs = kNeverSlowMs;
     Asking.Connect();
     ExpectOutcome({Asking.State, Asking.Result, Asking.Connected}, csOk, QStringLiteral("Připojeno"), true);
     struct stat Status

@@ -4,9 +4,11 @@
 #include "foundation/Log.h"
 #include "platform/registry/Registry.h"
 #include "tests/console/ConsoleFixture.h"
+#include "tests/support/LockHolderProcess.h"
 #include "tests/support/LogCapture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -14,8 +16,12 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -52,6 +58,20 @@ TConnectionList ListOf(const QStringList& Names, int Index)
         List.Items.push_back(Entry(Name));
     List.Index = Index;
     return List;
+}
+
+// Saves List as a console does that saves again until another console's lock is free; false only
+// when a minute passes first (a hang).
+bool SaveWhenFree(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List)
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!WriteConnections(Registry, Secrets, List)) {
+        if (Clock.elapsed() > 60000)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 }  // namespace
@@ -141,7 +161,7 @@ TEST_F(SavedConnections, WrittenListReadsBackWithPasswordsFromTheSecretStore)
     TFileSecretStore Secrets(SecretFile());
     {
         TRegistry Registry;
-        WriteConnections(Registry, Secrets, Written);
+        ASSERT_TRUE(WriteConnections(Registry, Secrets, Written));
     }
     TConnectionList Read;
     TRegistry Registry;
@@ -151,7 +171,7 @@ TEST_F(SavedConnections, WrittenListReadsBackWithPasswordsFromTheSecretStore)
 
     // A shorter list leaves no entry, and no password, of the removed connections behind.
     Written.DeleteCurrent();
-    WriteConnections(Registry, Secrets, Written);
+    ASSERT_TRUE(WriteConnections(Registry, Secrets, Written));
     ReadConnections(Registry, Secrets, Read);
     EXPECT_EQ(Read.Items, Written.Items);
     EXPECT_FALSE(Registry.KeyExists(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Cfg\\Connection2")));
@@ -269,7 +289,7 @@ TEST_F(SavedConnections, ADamagedListKeepsEveryStoredEntryAndSaysWhatIsWrongInCz
         TFileSecretStore Secrets(SecretFile());
         TRegistry Registry;
         TConnectionList Written = ListOf({"Brno", "Praha", "Zlín"}, 2);
-        WriteConnections(Registry, Secrets, Written);
+        ASSERT_TRUE(WriteConnections(Registry, Secrets, Written));
         Case.Damage(Registry);
         const QByteArray Stored = FScratch.Bytes(QStringLiteral("registry.ini"));
 
@@ -284,7 +304,7 @@ TEST_F(SavedConnections, ADamagedListKeepsEveryStoredEntryAndSaysWhatIsWrongInCz
         EXPECT_EQ(FScratch.Bytes(QStringLiteral("registry.ini")), Stored);
 
         // Saving the list read mends the file; nothing read is lost.
-        WriteConnections(Registry, Secrets, Read);
+        ASSERT_TRUE(WriteConnections(Registry, Secrets, Read));
         TConnectionList Again;
         EXPECT_EQ(ReadError(Registry, Secrets, Again), Case.Told.startsWith(QStringLiteral("port"))
                 ? QStringLiteral("Seznam uložených připojení je poškozen: ") + Case.Told + QLatin1Char('.')
@@ -299,12 +319,12 @@ TEST_F(SavedConnections, AListPastTheBoundIsNotWritten)
     TFileSecretStore Secrets(SecretFile());
     TRegistry Registry;
     TConnectionList Stored = ListOf({"Brno"}, 0);
-    WriteConnections(Registry, Secrets, Stored);
+    ASSERT_TRUE(WriteConnections(Registry, Secrets, Stored));
     TConnectionList Long;
     for (int Position = 0; Position <= kMaxSavedConnections; ++Position)
         Long.Items.push_back(Entry(QString::number(Position)));
     try {
-        WriteConnections(Registry, Secrets, Long);
+        ASSERT_TRUE(WriteConnections(Registry, Secrets, Long));
         ADD_FAILURE() << "a list past the bound was written";
     } catch (const ERegistryException& Error) {
         EXPECT_EQ(Error.Message(), QStringLiteral("Uložených připojení může být nejvýše 1000."));
@@ -321,11 +341,11 @@ TEST_F(SavedConnections, AReplacedConnectionLeavesNoPasswordBehind)
     TFileSecretStore Secrets(SecretFile());
     TRegistry Registry;
     TConnectionList List = ListOf({"Praha", "οδος"}, 1);
-    WriteConnections(Registry, Secrets, List);
+    ASSERT_TRUE(WriteConnections(Registry, Secrets, List));
     for (const char* Replacement : {"PRAHA", "ΟΔΟΣ"}) {
         SCOPED_TRACE(Replacement);
         ASSERT_TRUE(List.Add(Entry(QString::fromUtf8(Replacement)), [](const QString&) { return true; }));
-        WriteConnections(Registry, Secrets, List);
+        ASSERT_TRUE(WriteConnections(Registry, Secrets, List));
     }
     ASSERT_EQ(Captions(List), QStringList({"PRAHA", "ΟΔΟΣ"}));
     TConnectionList Read;
@@ -347,7 +367,7 @@ TEST_F(SavedConnections, PasswordIsNeitherInTheSettingsFileNorTheLogNorTheEnviro
     List.Index = 0;
     TFileSecretStore Secrets(SecretFile());
     TRegistry Registry;
-    WriteConnections(Registry, Secrets, List);
+    ASSERT_TRUE(WriteConnections(Registry, Secrets, List));
     WriteLog(mtInf, QStringLiteral("connections written"));
 
     QFile Settings(RegistryFileName());
@@ -407,7 +427,7 @@ TEST_F(SavedConnections, PasswordThatCannotBeKeptChangesNothingStored)
     TFailingStore Secrets(SecretFile());
     TRegistry Registry;
     TConnectionList Stored = ListOf({"Delta", "Gama"}, 1);
-    WriteConnections(Registry, Secrets, Stored);
+    ASSERT_TRUE(WriteConnections(Registry, Secrets, Stored));
 
     // Alfa goes before the others; Delta's password changes too. The store fails at Alfa's
     // password, or at Delta's after Alfa's was kept.
@@ -438,7 +458,7 @@ TEST_F(SavedConnections, UnreadablePasswordIsNeverTakenForNoneAndNeverErased)
     TFailingStore Secrets(SecretFile());
     TRegistry Registry;
     TConnectionList Stored = ListOf({"Delta", "Gama"}, 0);
-    WriteConnections(Registry, Secrets, Stored);
+    ASSERT_TRUE(WriteConnections(Registry, Secrets, Stored));
 
     Secrets.FailReads = true;
     TConnectionList Read;
@@ -453,7 +473,7 @@ TEST_F(SavedConnections, UnreadablePasswordIsNeverTakenForNoneAndNeverErased)
     // are unknown: the stored ones stay.
     Read.Index = 1;
     ASSERT_TRUE(Read.Add(Entry(QStringLiteral("Beta")), [](const QString&) { return false; }));
-    WriteConnections(Registry, Secrets, Read);
+    ASSERT_TRUE(WriteConnections(Registry, Secrets, Read));
     Secrets.FailReads = false;
     TConnectionList Again;
     ReadConnections(Registry, Secrets, Again);
@@ -507,57 +527,71 @@ private:
 
 }  // namespace
 
-// The passwords are kept and removed outside the settings file's lock: a keyring, which answers
-// through the event loop, never runs that loop while another console waits for the lock.
-TEST_F(SavedConnections, TheSecretStoreIsNeverUsedInsideTheSettingsLock)
+// The passwords are read, kept and removed inside the settings file's lock, in one step with the
+// list: a password is judged from the list as it is stored while no other console can change it.
+TEST_F(SavedConnections, ThePasswordsAreReadAndChangedInsideTheSettingsLock)
 {
     TLockWatchingStore Secrets(SecretFile());
     TRegistry Registry;
     TConnectionList List = ListOf({"Delta", "Gama"}, 1);
-    WriteConnections(Registry, Secrets, List);
+    ASSERT_TRUE(WriteConnections(Registry, Secrets, List));
     List.Items[0].Password = QStringLiteral("nové");
     ASSERT_TRUE(List.Add(Entry(QStringLiteral("Alfa")), [](const QString&) { return false; }));
     List.Index = List.FindCaption(QStringLiteral("Gama"));
     List.DeleteCurrent();
-    WriteConnections(Registry, Secrets, List);
+    Secrets.Calls = 0;
+    Secrets.CallsInsideTheLock = 0;
+    ASSERT_TRUE(WriteConnections(Registry, Secrets, List));
     EXPECT_GT(Secrets.Calls, 0);
-    EXPECT_EQ(Secrets.CallsInsideTheLock, 0);
+    EXPECT_EQ(Secrets.CallsInsideTheLock, Secrets.Calls);
     TConnectionList Read;
     ReadConnections(Registry, Secrets, Read);
     EXPECT_EQ(Captions(Read), QStringList({"Alfa", "Delta"}));
     EXPECT_EQ(Read.Items[1].Password, QStringLiteral("nové"));
+    QString Gama = QStringLiteral("x");
+    EXPECT_TRUE(Secrets.Read(QStringLiteral("connection:gama"), Gama));
+    EXPECT_TRUE(Gama.isEmpty());
 }
 
-// Another process that keeps the settings file's lock is waited for a few seconds, not for ever:
-// the save then fails with a message that says so, and neither the list nor a password changes.
-TEST_F(SavedConnections, AHeldSettingsLockIsWaitedForBoundedlyAndChangesNothing)
+// Another process that holds the settings file's lock or the passwords' (a console stopped while
+// it saved) is not waited for: the save answers at once that it was not made, with the list and
+// the passwords as stored and the console's list as it was; once the lock is free the same save
+// is made. (The bound on the time is the code's, which waits for no lock; far below it.)
+TEST_F(SavedConnections, ALockAnotherProcessHoldsPutsTheSaveOffUntilItIsFree)
 {
-    TFileSecretStore Secrets(SecretFile());
-    TConnectionList Stored = ListOf({"Delta", "Gama"}, 1);
-    {
+    for (const bool SettingsLock : {true, false}) {
+        SCOPED_TRACE(SettingsLock ? "settings" : "passwords");
+        TFileSecretStore Secrets(SecretFile());
         TRegistry Registry;
-        WriteConnections(Registry, Secrets, Stored);
-    }
-    const QByteArray Settings = FScratch.Bytes(QStringLiteral("registry.ini"));
-    const QByteArray Passwords = FScratch.Bytes(QStringLiteral("secrets"));
-    ASSERT_FALSE(Settings.isEmpty());
-    TConnectionList Changed = Stored;
-    Changed.Items[0].Password = QStringLiteral("nové");
-    ASSERT_TRUE(Changed.Add(Entry(QStringLiteral("Alfa")), [](const QString&) { return false; }));
-    {
-        const THeldLock Held(QFileInfo(RegistryFileName()).absolutePath());
-        ASSERT_TRUE(Held.Held());
-        TRegistry Registry;
-        try {
-            WriteConnections(Registry, Secrets, Changed);
-            ADD_FAILURE() << "saved while another process held the lock";
-        } catch (const ERegistryException& Error) {
-            EXPECT_TRUE(Error.Message().contains(QStringLiteral("soubor právě mění jiný program")))
-                << Error.Message().toStdString();
+        TConnectionList Stored = ListOf({"Delta", "Gama"}, 1);
+        ASSERT_TRUE(WriteConnections(Registry, Secrets, Stored));
+        const QByteArray Settings = FScratch.Bytes(QStringLiteral("registry.ini"));
+        const QByteArray Passwords = FScratch.Bytes(QStringLiteral("secrets"));
+        TConnectionList Changed = Stored;
+        Changed.Items[0].Password = QStringLiteral("nové");
+        ASSERT_TRUE(Changed.Add(Entry(QStringLiteral("Alfa")), [](const QString&) { return false; }));
+        const TConnectionList Before = Changed;
+        {
+            TLockHolderProcess Holder(SettingsLock ? QFileInfo(RegistryFileName()).absolutePath()
+                                                   : SecretFile() + QStringLiteral(".lock"));
+            ASSERT_TRUE(Holder.Held());
+            TLongestBlocked Longest;
+            Longest.Run([&] { EXPECT_FALSE(WriteConnections(Registry, Secrets, Changed)); });
+            EXPECT_LT(Longest.Ms(), 100);
+            EXPECT_EQ(FScratch.Bytes(QStringLiteral("registry.ini")), Settings);
+            EXPECT_EQ(FScratch.Bytes(QStringLiteral("secrets")), Passwords);
+            EXPECT_EQ(Changed.Items, Before.Items);
+            EXPECT_EQ(Changed.Stored, Before.Stored);
         }
+        ASSERT_TRUE(WriteConnections(Registry, Secrets, Changed));
+        TConnectionList Read;
+        ReadConnections(Registry, Secrets, Read);
+        EXPECT_EQ(Captions(Read), QStringList({"Alfa", "Delta", "Gama"}));
+        EXPECT_EQ(Read.Items[0].Password, QStringLiteral("pw-Alfa"));
+        EXPECT_EQ(Read.Items[1].Password, QStringLiteral("nové"));
+        QFile::remove(RegistryFileName());
+        QFile::remove(SecretFile());
     }
-    EXPECT_EQ(FScratch.Bytes(QStringLiteral("registry.ini")), Settings);
-    EXPECT_EQ(FScratch.Bytes(QStringLiteral("secrets")), Passwords);
 }
 
 // A save reads the file of passwords a fixed few times, however many connections are saved (it
@@ -577,7 +611,7 @@ TEST_F(SavedConnections, ASaveReadsTheSecretsFileAFixedFewTimesWhateverTheListsL
         Names.append(QStringLiteral("Server %1").arg(Number, 3, 10, QLatin1Char('0')));
     TConnectionList Stored = ListOf(Names, 0);
     TRegistry Registry;
-    WriteConnections(Registry, Secrets, Stored);
+    ASSERT_TRUE(WriteConnections(Registry, Secrets, Stored));
 
     Reads = 0;
     TConnectionList Read;
@@ -588,7 +622,7 @@ TEST_F(SavedConnections, ASaveReadsTheSecretsFileAFixedFewTimesWhateverTheListsL
 
     Read.Items[150].Password = QStringLiteral("nové");
     Reads = 0;
-    WriteConnections(Registry, Secrets, Read);
+    ASSERT_TRUE(WriteConnections(Registry, Secrets, Read));
     // The passwords before, the locked change, and the others' passwords after.
     EXPECT_LE(Reads, 3);
     TConnectionList Again;
@@ -604,7 +638,7 @@ TEST_F(SavedConnections, AFullDiskKeepsEveryStoredPasswordAndSaysWhy)
     TFileSecretStore Secrets(SecretFile());
     TRegistry Registry;
     TConnectionList Stored = ListOf({"Delta", "Gama"}, 1);
-    WriteConnections(Registry, Secrets, Stored);
+    ASSERT_TRUE(WriteConnections(Registry, Secrets, Stored));
     const QByteArray Settings = FScratch.Bytes(QStringLiteral("registry.ini"));
     const QByteArray Passwords = FScratch.Bytes(QStringLiteral("secrets"));
     TConnectionList Changed = Stored;
@@ -667,7 +701,7 @@ TEST_F(SavedConnections, AWriteCutShortKeepsTheStoredListWhole)
     TConnectionList Stored = ListOf({"Delta", "Gama"}, 1);
     {
         TRegistry Registry;
-        WriteConnections(Registry, Secrets, Stored);
+        ASSERT_TRUE(WriteConnections(Registry, Secrets, Stored));
     }
     QProcess Child;
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
@@ -720,20 +754,20 @@ struct TConsoleLists
         if (Password)
             Connection.Password = QString::fromUtf8(Password);
         ASSERT_TRUE(List.Add(Connection, [](const QString&) { return true; }));
-        WriteConnections(Registry, Secrets, List);
+        ASSERT_TRUE(WriteConnections(Registry, Secrets, List));
     }
     void Remove(const char* Caption)
     {
         List.Index = List.FindCaption(QString::fromUtf8(Caption));
         ASSERT_GE(List.Index, 0) << Caption;
         List.DeleteCurrent();
-        WriteConnections(Registry, Secrets, List);
+        ASSERT_TRUE(WriteConnections(Registry, Secrets, List));
     }
     // Picks an entry of the connection list (-1: the direct local connection), which saves it.
     void Pick(int Index)
     {
         List.Index = Index;
-        WriteConnections(Registry, Secrets, List);
+        ASSERT_TRUE(WriteConnections(Registry, Secrets, List));
     }
 
     TRegistry Registry;
@@ -822,9 +856,114 @@ TEST(SavedConnectionsChild, DISABLED_AddsConnectionsOneByOne)
     TFileSecretStore Secrets(qEnvironmentVariable("LUMERIX_CONNECTIONS_SECRETS"));
     TConnectionList List;
     ReadConnections(Registry, Secrets, List);
+    // A save that finds the other console's lock held is made with the next one, as the console
+    // saves again later; the last is tried until it is made.
     for (int Number = 0; Number < kAddedPerConsole; ++Number) {
         ASSERT_TRUE(
             List.Add(Entry(Prefix + QString::number(Number)), [](const QString&) { return true; }));
-        WriteConnections(Registry, Secrets, List);
+        (void)WriteConnections(Registry, Secrets, List);
+    }
+    ASSERT_TRUE(SaveWhenFree(Registry, Secrets, List));
+}
+
+namespace {
+
+const char* const kRemovedCaption = "LUMERIX_CONNECTIONS_REMOVED";
+
+// The fallback file, whose first change of several secrets (a save's) first runs Meanwhile.
+class TMeanwhileStore : public TSecretStore
+{
+public:
+    TMeanwhileStore(const QString& FileName, std::function<void()> Meanwhile)
+        : FFile(FileName)
+        , FMeanwhile(std::move(Meanwhile))
+    {
+    }
+    bool Read(const QString& Key, QString& Secret) override { return FFile.Read(Key, Secret); }
+    bool Write(const QString& Key, const QString& Secret) override { return FFile.Write(Key, Secret); }
+    bool Remove(const QString& Key) override { return FFile.Remove(Key); }
+    bool ReadMany(const QStringList& Keys, QHash<QString, QString>& Secrets) override
+    {
+        return FFile.ReadMany(Keys, Secrets);
+    }
+    bool WriteMany(const QMap<QString, QString>& Changes) override
+    {
+        if (const auto Meanwhile = std::exchange(FMeanwhile, {}))
+            Meanwhile();
+        return FFile.WriteMany(Changes);
+    }
+    QString LastError() const override { return FFile.LastError(); }
+    TChangesLock LockChanges() override { return FFile.LockChanges(); }
+    void UnlockChanges() override { FFile.UnlockChanges(); }
+
+private:
+    TFileSecretStore FFile;
+    std::function<void()> FMeanwhile;
+};
+
+}  // namespace
+
+// Two consoles on one home: one saves a new password of a connection, and while its save is
+// under way (its passwords given, its list not yet written) the other removes that connection.
+// Whichever save the other console's comes before or after, the connection ends gone, or listed
+// with the new password; never listed with none.
+TEST_F(SavedConnections, APasswordSavedBesideTheRemovalOfItsConnectionIsNeverLost)
+{
+    {
+        TFileSecretStore Secrets(SecretFile());
+        TRegistry Registry;
+        TConnectionList Stored = ListOf({"Delta", "X"}, 0);
+        Stored.Items[1].Password = QStringLiteral("stare-heslo");
+        ASSERT_TRUE(WriteConnections(Registry, Secrets, Stored));
+    }
+    TRegistry Registry;
+    QProcess Remover;
+    TMeanwhileStore Secrets(SecretFile(), [&Remover, this] {
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QString::fromLatin1(kRemovedCaption), QStringLiteral("X"));
+        Environment.insert(QStringLiteral("LUMERIX_CONNECTIONS_REGISTRY"), RegistryFileName());
+        Environment.insert(QStringLiteral("LUMERIX_CONNECTIONS_SECRETS"), SecretFile());
+        Remover.setProcessEnvironment(Environment);
+        Remover.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+                QStringLiteral("--gtest_filter=SavedConnectionsChild.DISABLED_RemovesAConnection")});
+        // Until the other console has tried its save once.
+        QByteArray Output;
+        while (!Output.contains("TRIED") && Remover.waitForReadyRead(60000))
+            Output += Remover.readAllStandardOutput();
+        ASSERT_TRUE(Output.contains("TRIED")) << Output.toStdString();
+    });
+    TConnectionList A;
+    ReadConnections(Registry, Secrets, A);
+    ASSERT_EQ(Captions(A), QStringList({"Delta", "X"}));
+    A.Items[1].Password = QStringLiteral("nove-heslo");
+    ASSERT_TRUE(WriteConnections(Registry, Secrets, A));
+    ASSERT_TRUE(Remover.waitForFinished(120000));
+    const QByteArray Output = Remover.readAll() + Remover.readAllStandardError();
+    ASSERT_TRUE(Output.contains("[  PASSED  ] 1 test.")) << Output.toStdString();
+
+    TConnectionList Read;
+    ReadConnections(Registry, Secrets, Read);
+    const int X = Read.FindCaption(QStringLiteral("X"));
+    EXPECT_EQ(Read.Items[Read.FindCaption(QStringLiteral("Delta"))].Password, QStringLiteral("pw-Delta"));
+    if (X >= 0) {
+        EXPECT_EQ(Read.Items[X].Password, QStringLiteral("nove-heslo"));
+    }
+}
+
+TEST(SavedConnectionsChild, DISABLED_RemovesAConnection)
+{
+    TRegistry Registry(qEnvironmentVariable("LUMERIX_CONNECTIONS_REGISTRY"));
+    TFileSecretStore Secrets(qEnvironmentVariable("LUMERIX_CONNECTIONS_SECRETS"));
+    TConnectionList List;
+    ReadConnections(Registry, Secrets, List);
+    List.Index = List.FindCaption(qEnvironmentVariable(kRemovedCaption));
+    ASSERT_GE(List.Index, 0);
+    List.DeleteCurrent();
+    const bool Saved = WriteConnections(Registry, Secrets, List);
+    std::fputs("TRIED\n", stdout);
+    std::fflush(stdout);
+    if (!Saved) {
+        ASSERT_TRUE(SaveWhenFree(Registry, Secrets, List));
     }
 }

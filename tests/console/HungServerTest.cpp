@@ -45,6 +45,7 @@ protected:
             std::vector<TPageFactory> {[](QWidget* Owner) { return new TlxBaseSetupFrame(Owner); }},
             std::make_unique<TFileSecretStore>(SecretFile()));
         Window->Connection().QuickCallTimeoutMs = kQuickMs;
+        Window->Connection().SlowServerMs = kNeverSlowMs;
         Window->show();
     }
 

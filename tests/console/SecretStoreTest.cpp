@@ -1,16 +1,20 @@
 #include "console/SecretStore.h"
 
 #include "foundation/Log.h"
+#include "tests/support/LockHolderProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -78,9 +82,10 @@ TEST(SecretStore, AFullDiskLeavesTheFileAsItWas)
         QStringList({QStringLiteral("secrets"), QStringLiteral("secrets.lock")}));
 }
 
-// Another process that keeps the file's lock is waited for a few seconds, not for ever: the change
-// then fails, says why and leaves the file as it was.
-TEST(SecretStore, AHeldLockIsWaitedForBoundedlyAndChangesNothing)
+// Another process that keeps the file's lock (a console stopped while it held it) is not waited
+// for: the change fails at once, says why and leaves the file as it was, and so does a lock for
+// several changes. (The bound on the time is the code's, which waits for no lock.)
+TEST(SecretStore, AHeldLockIsNotWaitedForAndChangesNothing)
 {
     TScratchDir Scratch;
     const QString FileName = Scratch.File(QStringLiteral("secrets"));
@@ -88,14 +93,18 @@ TEST(SecretStore, AHeldLockIsWaitedForBoundedlyAndChangesNothing)
     ASSERT_TRUE(Store.Write(QStringLiteral("a"), QStringLiteral("první")));
     const QByteArray Before = Contents(FileName);
     {
-        const THeldLock Held(FileName + QStringLiteral(".lock"));
-        ASSERT_TRUE(Held.Held());
-        EXPECT_FALSE(Store.Write(QStringLiteral("a"), QStringLiteral("jiné")));
+        TLockHolderProcess Holder(FileName + QStringLiteral(".lock"));
+        ASSERT_TRUE(Holder.Held());
+        TLongestBlocked Longest;
+        Longest.Run([&Store] {
+            EXPECT_FALSE(Store.Write(QStringLiteral("a"), QStringLiteral("jiné")));
+            EXPECT_EQ(Store.LockChanges(), TSecretStore::clBusy);
+        });
+        EXPECT_LT(Longest.Ms(), 100);
     }
     EXPECT_EQ(Contents(FileName), Before);
-    EXPECT_TRUE(Store.LastError().startsWith(
-        QStringLiteral("Soubor hesel \"%1\" nelze uložit: soubor právě mění jiný program").arg(FileName)))
-        << Store.LastError().toStdString();
+    EXPECT_EQ(Store.LastError(),
+        QStringLiteral("Soubor hesel \"%1\" nelze uložit: soubor právě mění jiný program.").arg(FileName));
     EXPECT_TRUE(Store.Write(QStringLiteral("a"), QStringLiteral("jiné")));
 }
 
@@ -263,8 +272,18 @@ TEST(SecretStoreChild, DISABLED_WritesSecrets)
     TFileSecretStore Store(qEnvironmentVariable(kWriterFile));
     const QString Prefix = qEnvironmentVariable(kWriterPrefix);
     ASSERT_FALSE(Prefix.isEmpty());
+    // A change that finds the other writer's lock held is made again, as the console saves again
+    // later, until it is made (a minute without: a hang).
+    const QString Busy = QStringLiteral("Soubor hesel \"%1\" nelze uložit: soubor právě mění jiný program.")
+                             .arg(qEnvironmentVariable(kWriterFile));
+    QElapsedTimer Clock;
+    Clock.start();
     for (int Number = 0; Number < kSecretsPerWriter; ++Number) {
         const QString Key = Prefix + QString::number(Number);
-        ASSERT_TRUE(Store.Write(Key, QStringLiteral("heslo-") + Key));
+        while (!Store.Write(Key, QStringLiteral("heslo-") + Key)) {
+            ASSERT_EQ(Store.LastError(), Busy);
+            ASSERT_LT(Clock.elapsed(), 60000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 }

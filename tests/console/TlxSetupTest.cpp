@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -427,6 +428,30 @@ TEST_F(MainWindow, LostServerReshowsTheActivePageStillConnectedAndThenClearsTheF
     Server.SetDown(false);
 }
 
+// A lost session is told once and written to the log once, also by the ticks after it whose page
+// still asks (each of its calls after the first stopped as a repeat): the repeats are counted.
+TEST_F(MainWindow, ALostSessionIsToldAndWrittenOnce)
+{
+    TLogCapture Log;
+    TTestServer Server;
+    Connect(Server);
+    const auto AskTwice = [] {
+        AskServerName();
+        AskServerName();
+    };
+    Fakes[0]->OnShow = AskTwice;
+    Fakes[0]->OnUpdate = AskTwice;
+    Log.Take();
+    Server.SetDown(true);
+    for (int Tick = 0; Tick < 3; ++Tick)
+        TDeliveredCall::Run([this] { Window->TimerTimer(); });
+    EXPECT_FALSE(Window->Connected());
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    const QStringList Lines = Log.Lines().filter(QRegularExpression(QStringLiteral("^ERR: .*Nelze se připojit")));
+    EXPECT_EQ(Lines.size(), 1) << Lines.join('\n').toStdString();
+    Server.SetDown(false);
+}
+
 TEST_F(MainWindow, AddingAConnectionAsksInTheInputDialogKeepsCaptionOrderAndLogsIn)
 {
     TTestServer Server;
@@ -682,6 +707,55 @@ TEST_F(MainWindow, ALastingFailureOfThePagesUpdateIsToldOnceAndShownInTheListUnt
     Window.reset();
 }
 
+// At the window's default size the connection list is narrower than a failure's text: its hint
+// holds the whole text, in the list's box and on its item.
+TEST_F(MainWindow, TheConnectionListsWholeTextIsItsHintWhereTheListCutsIt)
+{
+    TTestServer Server;
+    Connect(Server);
+    Fakes[0]->OnUpdate = [] { AskServerName(); };
+    Server.InjectFault(QStringLiteral("ServerName"),
+        TTestFault::SoapFault(QStringLiteral("Databáze aplikace nebyla nalezena na žádném z nastavených umístění.")));
+    Window->TimerTimer();
+    ASSERT_EQ(Window->Connection().State, csError);
+    const QString Whole = Window->Connection().CurrentItemText();
+    const TcrComboBox& List = *Window->ConnectEdi();
+    ASSERT_GT(List.fontMetrics().horizontalAdvance(Whole), List.width()) << Whole.toStdString();
+    EXPECT_EQ(List.toolTip(), Whole);
+    EXPECT_EQ(List.itemData(List.currentIndex(), Qt::ToolTipRole).toString(), Whole);
+    Server.ClearFaults();
+}
+
+// A page that tells every failure of its calls itself, also that of a call that the user's switch
+// to another page dropped: the dropped call is neither told nor logged as a failure.
+TEST_F(MainWindow, ACallTheUserDroppedIsNeitherToldNorLoggedAsAFailure)
+{
+    TLogCapture Log;
+    TTestServer Server;
+    Connect(Server);
+    Fakes[1]->OnShow = [] {
+        try {
+            lxSetup->Session().LiveProxy().ServerName();
+        } catch (const std::exception& Error) {
+            MessageError(MessageText(Error));
+        }
+    };
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    TcrNavBar& Bar = *Window->NavBar();
+    const auto ClickItem = [&](int Item) {
+        SendClick(*Window, Bar.mapTo(Window.get(), Bar.ItemBox(Item).center()));
+    };
+    Log.Take();
+    ClickItem(1);
+    WhenServerHolds(Server, [&] { ClickItem(2); });
+    ASSERT_TRUE(RunEventsUntil([&] { return Bar.ActiveItem() == 2 && !Fakes[2]->isHidden(); }));
+    SettleWindow(*Window);
+    Server.ClearFaults();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    const QStringList Failures = Log.Lines().filter(QStringLiteral("ERR:"));
+    EXPECT_TRUE(Failures.isEmpty()) << Failures.join('\n').toStdString();
+}
+
 // A tick whose calls waited long says so in the list; the next tick keeps the timer's rhythm, and
 // one that waits less says the server answers in time again.
 TEST_F(MainWindow, ASlowServerIsSaidInTheListAndTheRhythmStays)
@@ -744,64 +818,56 @@ TEST_F(MainWindow, OnceACallOfAReshowFailedOnTheTransportTheOthersFailWithoutCal
     SetControllerCallTimeoutMs(kCallTimeoutActionMs);
 }
 
-TEST_F(MainWindow, AStuckServerCostsOneWaitAndOneMessageAndThePageIsShownAgainWhenItAnswers)
+// A server that answers the session's check but holds one page's query is not lost: that query
+// fails alone at every tick, told once, and the connection list says why; the session lives on, and
+// another page is asked as usual. Once the server answers the query again, the page works again at
+// the next tick, and a later failure is told anew.
+TEST_F(MainWindow, AQueryPastItsLimitFailsAloneAtEveryTickAndIsToldOnce)
 {
-    SetControllerCallTimeoutMs(300);
     TTestServer Server;
     Connect(Server);
-    int Asked = 0;
-    Fakes[0]->OnUpdate = [&] {
-        ++Asked;
+    // Only the page's own call has a short limit: the session's check keeps the usual one.
+    Fakes[0]->OnUpdate = [] {
+        const TControllerCallTimeout Short(lxSetup->Lumerix(), 300);
         AskServerName();
     };
-    // The session check answers; everything else is held.
-    Server.InjectFault(QString(),
-        TTestFault::Delay(120000).ExceptFor({QStringLiteral("IsRunning")}));
-    for (int Tick = 0; Tick < 10; ++Tick)
-        Window->TimerTimer();
-    // The page's call, and the same question asked again in the background (the ticks advance
-    // it, the window's own among them; a tick that finds it unanswered past the time-out asks it
-    // once more, as on a busy machine).
-    EXPECT_EQ(Asked, 1);
-    EXPECT_TRUE(
-        RunEventsUntil([&] { return Server.Calls(QStringLiteral("ServerName")).size() >= 2; }));
-    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
-    EXPECT_TRUE(Messages[0].contains(QStringLiteral("neodpověděl v časovém limitu")));
-    // The connection list tells of the outage; the session lives on.
-    EXPECT_TRUE(Window->Connected());
-    EXPECT_EQ(Window->Connection().State, csError);
-    EXPECT_TRUE(Window->ConnectEdi()->currentText().contains(QStringLiteral("neodpověděl")))
-        << Window->ConnectEdi()->currentText().toStdString();
-    // Meanwhile a page shown anew asks nothing and tells nothing (it asks what the background
-    // question is not).
     Fakes[1]->OnShow = [] {
         lxSetup->Session().Call(
             [](LumerixController& Lumerix, TCID, const QString&) { return Lumerix.ServerIp(); });
     };
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(120000));
+    for (int Tick = 0; Tick < 3; ++Tick)
+        Window->TimerTimer();
+    EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), 3u);
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("neodpověděl v časovém limitu (volání ServerName)")))
+        << Messages[0].toStdString();
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_EQ(Window->Connection().State, csError);
+    EXPECT_TRUE(Window->ConnectEdi()->currentText().contains(QStringLiteral("(volání ServerName)")))
+        << Window->ConnectEdi()->currentText().toStdString();
+
+    // Another page is asked, and coming back the failure that lasts is not told again.
     Window->NavBar()->SetActiveItem(1);
     SettleWindow(*Window);
+    EXPECT_EQ(Server.Calls(QStringLiteral("ServerIp")).size(), 1u);
+    EXPECT_EQ(Window->Connection().State, csOk);
     Window->NavBar()->SetActiveItem(0);
     SettleWindow(*Window);
-    EXPECT_TRUE(Server.Calls(QStringLiteral("ServerIp")).empty());
-    EXPECT_EQ(Messages.size(), 1);
+    Window->TimerTimer();
+    EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), 4u);
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
 
-    // The server answers again: the next ticks find it out without waiting, show the page anew and
-    // update it on every tick again.
+    // The server answers again: the next tick shows the page working.
     Server.ClearFaults();
-    Take();
-    for (int Tick = 0; Tick < 500 && !Take().contains(QStringLiteral("A.DoOnShow")); ++Tick) {
-        QTest::qWait(10);
-        Window->TimerTimer();
-    }
+    Window->TimerTimer();
     EXPECT_EQ(Window->Connection().State, csOk);
     EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojeno"));
-    Asked = 0;
+    EXPECT_EQ(Messages.size(), 1);
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(120000));
     Window->TimerTimer();
-    Window->TimerTimer();
-    EXPECT_EQ(Asked, 2);
-    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
-    Window.reset();
-    SetControllerCallTimeoutMs(kCallTimeoutActionMs);
+    EXPECT_EQ(Messages.size(), 2) << Messages.join('\n').toStdString();
+    Server.ClearFaults();
 }
 
 TEST_F(MainWindow, ASilentServerIsAskedOncePerUserAction)

@@ -2,6 +2,7 @@
 
 #include "foundation/AnsiCodePage.h"
 #include "foundation/DateTime.h"
+#include "tests/support/LockHolderProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -221,6 +222,45 @@ TEST_F(LogTest, IsRotatedPastItsSizeKeepingOneOlderLog)
     WriteLog(mtErr, QStringLiteral("next"));
     EXPECT_EQ(QFileInfo(Older).size(), kMaxLogFileBytes - 10);
     EXPECT_EQ(Contents(), QByteArray("12.12.2026 9:05:07 ERR: next\r\n"));
+}
+
+// Another process that holds the lock of the full log's rotation (a console stopped while it
+// rotated) is never waited for: each line goes on to the full log at once, up to the slack, and
+// past the slack a line is lost and counted, and the next one written says how many. Once the
+// lock is free the next line rotates the log. (The bound on the time a line takes is the code's,
+// far above what a busy machine needs for one write.)
+TEST_F(LogTest, ARotationThatAnotherProcessHoldsIsNeverWaitedFor)
+{
+    {
+        QFile File(LogFileName);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(File.resize(kMaxLogFileBytes - 10));
+    }
+    TLockHolderProcess Holder(LogFileName);
+    ASSERT_TRUE(Holder.Held());
+    TLongestBlocked Longest;
+    for (int Line = 0; Line < 5; ++Line)
+        Longest.Run([Line] { WriteLog(mtErr, QStringLiteral("řádek %1").arg(Line)); });
+    EXPECT_LT(Longest.Ms(), 100);
+    EXPECT_TRUE(Contents().endsWith("12.12.2026 9:05:07 ERR: řádek 4\r\n"));
+    EXPECT_EQ(Contents().count("ERR: řádek"), 5);
+
+    // Past the slack the lines are counted, not written.
+    {
+        QFile File(LogFileName);
+        ASSERT_TRUE(File.resize(kMaxLogFileBytes + kLogRotationSlackBytes - 10));
+    }
+    WriteLog(mtErr, QStringLiteral("ztracený 1"));
+    WriteLog(mtErr, QStringLiteral("ztracený 2"));
+    EXPECT_EQ(QFileInfo(LogFileName).size(), kMaxLogFileBytes + kLogRotationSlackBytes - 10);
+
+    Holder.Release();
+    WriteLog(mtErr, QStringLiteral("další"));
+    EXPECT_EQ(QFileInfo(OlderLogFileName(LogFileName)).size(), kMaxLogFileBytes + kLogRotationSlackBytes - 10);
+    EXPECT_EQ(Contents(),
+        QByteArray("12.12.2026 9:05:07 WRN: Do protokolu se nezapsalo 2 řádků: byl plný a jeho "
+                   "výměnu držel jiný program.\r\n"
+                   "12.12.2026 9:05:07 ERR: další\r\n"));
 }
 
 // A failure that lasts is written once per distinct text, its repeats counted and summed up in one

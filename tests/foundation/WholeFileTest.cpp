@@ -110,3 +110,103 @@ TEST(WholeFile, ReadsARegularFileOnly)
         }
     }
 }
+
+// The mode each kind of file gets: a private file 0600 whatever the umask and whatever it
+// replaces; an export the permissions of the regular file it replaces, a new one (or one in place
+// of a link) 0666 less the umask.
+TEST(WholeFile, APrivateFileIs0600AndAnExportKeepsTheModeOfTheFileItReplaces)
+{
+    constexpr int kNone = -1;  // no file there before
+    constexpr int kLink = -2;  // a link to a 0600 file there before
+    const struct
+    {
+        const char* Name;
+        TWholeFileMode Mode;
+        mode_t Umask;
+        int Before;
+        mode_t After;
+    } Cases[] = {
+        {"private, new, umask 000", wmPrivate, 0000, kNone, 0600},
+        {"private over 0644, umask 000", wmPrivate, 0000, 0644, 0600},
+        {"private, new, umask 0277", wmPrivate, 0277, kNone, 0600},
+        {"export over 0644, umask 077", wmExport, 0077, 0644, 0644},
+        {"export over 0600, umask 022", wmExport, 0022, 0600, 0600},
+        {"export over 04775, umask 022", wmExport, 0022, 04775, 0775},
+        {"export, new, umask 022", wmExport, 0022, kNone, 0644},
+        {"export, new, umask 027", wmExport, 0027, kNone, 0640},
+        {"export, new, umask 000", wmExport, 0000, kNone, 0666},
+        {"export over a link, umask 022", wmExport, 0022, kLink, 0644},
+    };
+    TScratchDir Scratch;
+    const QString Target = Scratch.File(QStringLiteral("cíl"));
+    ASSERT_TRUE(WriteFileWhole(Target, "cíl"));
+    const mode_t Umask = ::umask(0);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const QString Name = Scratch.File(QStringLiteral("sestava.htm"));
+        const QByteArray Path = QFile::encodeName(Name);
+        QFile::remove(Name);
+        ::umask(0);
+        if (Case.Before == kLink) {
+            ASSERT_TRUE(QFile::link(Target, Name));
+        } else if (Case.Before != kNone) {
+            ASSERT_TRUE(WriteFileWhole(Name, "starý"));
+            ASSERT_EQ(::chmod(Path.constData(), mode_t(Case.Before)), 0);
+        }
+        ::umask(Case.Umask);
+        QString Error;
+        const bool Written = WriteFileWhole(Name, "nový", &Error, nullptr, Case.Mode);
+        ::umask(0);
+        ASSERT_TRUE(Written) << Error.toStdString();
+        struct stat Status
+        {
+        };
+        ASSERT_EQ(::lstat(Path.constData(), &Status), 0);
+        EXPECT_TRUE(S_ISREG(Status.st_mode));
+        EXPECT_EQ(Status.st_mode & 07777, Case.After) << std::oct << (Status.st_mode & 07777);
+        EXPECT_EQ(Scratch.Bytes(QStringLiteral("sestava.htm")), QByteArray("nový"));
+    }
+    ::umask(Umask);
+    struct stat Status
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(Target).constData(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 07777, mode_t(0600));
+    EXPECT_EQ(Scratch.Bytes(QStringLiteral("cíl")), QByteArray("cíl"));
+}
+
+// A new file of the console's own is made once, 0600, and a failure leaves nothing behind and
+// says in Czech why.
+TEST(WholeFile, ANewFileIsWrittenOnlyWhereNoneIs)
+{
+    TScratchDir Scratch;
+    const QString Name = Scratch.File(QStringLiteral("Report1.htm"));
+    const mode_t Umask = ::umask(0);
+    QString Error;
+    const bool Written = WriteNewFile(Name, "obsah", &Error);
+    ::umask(Umask);
+    ASSERT_TRUE(Written) << Error.toStdString();
+    EXPECT_EQ(Scratch.Bytes(QStringLiteral("Report1.htm")), QByteArray("obsah"));
+    struct stat Status
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(Name).constData(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 07777, mode_t(0600));
+
+    // Neither a file nor a link in its place is written.
+    EXPECT_FALSE(WriteNewFile(Name, "jiný", &Error));
+    EXPECT_EQ(Scratch.Bytes(QStringLiteral("Report1.htm")), QByteArray("obsah"));
+    const QString Link = Scratch.File(QStringLiteral("odkaz.htm"));
+    ASSERT_TRUE(QFile::link(Name, Link));
+    EXPECT_FALSE(WriteNewFile(Link, "jiný", &Error));
+    EXPECT_EQ(Scratch.Bytes(QStringLiteral("Report1.htm")), QByteArray("obsah"));
+
+    // A write that fails part way (a size limit, as a full disk) leaves no file.
+    const QString Large = Scratch.File(QStringLiteral("img1.png"));
+    {
+        const TFileSizeLimit Limit(1000);
+        EXPECT_FALSE(WriteNewFile(Large, QByteArray(100000, 'x'), &Error));
+    }
+    EXPECT_EQ(Error, QStringLiteral("Soubor \"%1\" nelze uložit: soubor by byl příliš velký.").arg(Large));
+    EXPECT_FALSE(QFileInfo::exists(Large));
+}

@@ -33,6 +33,12 @@ inline const char* LoginKindName(const testing::TestParamInfo<TLoginKind>& Info)
     return Info.param == lkDirect ? "Direct" : Info.param == lkRemote ? "Remote" : "None";
 }
 
+// The message that tells the server's fault Text answering a call of Operation.
+inline QString ServerFault(const char* Operation, const QString& Text)
+{
+    return QStringLiteral("Server při volání %1 ohlásil chybu: %2").arg(QLatin1StringView(Operation), Text);
+}
+
 // Runs an answer on the next modal dialog once it is shown (in its own event loop) and cancels
 // the dialog when the answer leaves it open. Lives until that dialog was answered.
 class TNextDialog : public QObject
@@ -107,13 +113,14 @@ private:
 
 // The world a page test starts from: the loopback server seeded with the sample data, a console's
 // per-user files in a scratch folder, its messages recorded instead of shown (questions get
-// Answer), and a short transport time-out, so that a silent server fails a test quickly. A test
-// then opens either a console window with its pages (OpenConsole) or, for a page's GUI-free
-// part, only the live session of a login (OpenSession).
+// Answer), and a transport time-out that only a hang reaches (a busy machine's slow answers never
+// do; a test that plays a silent server sets a short one of its own). A test then opens either a
+// console window with its pages (OpenConsole) or, for a page's GUI-free part, only the live
+// session of a login (OpenSession).
 class TPageFixture : public TConsoleFixture
 {
 protected:
-    static constexpr int kTestCallTimeoutMs = 5000;
+    static constexpr int kTestCallTimeoutMs = 45000;
 
     void SetUp() override
     {
@@ -141,6 +148,7 @@ protected:
         PrepareLogin(Kind);
         Window = std::make_unique<TlxSetup>(
             std::move(Pages), std::make_unique<TFileSecretStore>(SecretFile()));
+        Window->Connection().SlowServerMs = SlowServerMs;
         Window->show();
         if (Kind != lkNone) {
             Window->RefreshBtnClick();
@@ -155,6 +163,7 @@ protected:
         PrepareLogin(Kind);
         Connection = std::make_unique<TConnectionManager>(TConnectionManager::THooks {
             [] {}, [](quint16&, QString&) { return false; }});
+        Connection->SlowServerMs = SlowServerMs;
         if (Kind == lkRemote) {
             Connection->List.Items.push_back(RemoteConnection());
             Connection->List.Index = 0;
@@ -188,7 +197,7 @@ protected:
         return std::make_unique<TTickInside>(*Window, Server, Place, Turn, Messages, Answer);
     }
     // After a page's work: the tick that follows it, and a new login when the console lost the
-    // server or watches it for an outage, so that the page shows what the server holds.
+    // server or its list still shows a failure, so that the page shows what the server holds.
     void Settle()
     {
         Tick();
@@ -249,6 +258,9 @@ protected:
     }
 
     TTestServer Server;
+    // The threshold of "Server odpovídá pomalu" of the consoles and sessions the test opens: one
+    // that no loopback call reaches, however busy the machine, unless the test is about slowness.
+    int SlowServerMs = kNeverSlowMs;
     std::unique_ptr<TlxSetup> Window;
     std::unique_ptr<TConnectionManager> Connection;
     std::unique_ptr<TlxSession> Session;

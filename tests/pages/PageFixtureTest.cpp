@@ -30,13 +30,13 @@ TEST(ControllerCallTimeOut, IsAMinuteUnlessSet)
     EXPECT_EQ(ControllerCallTimeoutMs(), 60000);
 }
 
-TEST_F(TPageFixture, ConsoleLogsInOverEitherConnectionWithTheShortTimeOut)
+TEST_F(TPageFixture, ConsoleLogsInOverEitherConnectionWithTheTestsTimeOut)
 {
     for (TLoginKind Kind : {lkDirect, lkRemote}) {
         SCOPED_TRACE(Kind);
         OpenConsole(Kind, {[](QWidget* Owner) { return new TlxBaseSetupFrame(Owner); }});
         EXPECT_EQ(Window->FullAccess(), Kind == lkDirect);
-        // The login's proxy calls with the short time-out (users keep 60 s).
+        // The login's proxy calls with the tests' time-out (users keep 60 s).
         EXPECT_EQ(ControllerCallLimitMs(Window->Lumerix(), u"UserDelete"), kTestCallTimeoutMs);
         Tick();
         EXPECT_TRUE(Window->Connected());

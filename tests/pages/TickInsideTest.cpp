@@ -318,12 +318,10 @@ protected:
             [](PageWork& Test, TServerTurn Turn) {
                 TModel* Model = Test.Page<TPage>().Model();
                 if (Test.Window->Connected()) {
-                    // After a silent server, the tick either still watches the outage (the page
-                    // keeps what it shows) or found the server answering again and showed the
-                    // page anew from the server (the background query's answer may come either
-                    // side of that tick).
-                    const bool Reshown = Turn == stSilent && Test.Window->Connection().State == csOk;
-                    EXPECT_EQ(Model->Names().contains(kNew), !Reshown);
+                    // After a silent server the session lives on (its check was answered), and
+                    // the first tick shows the page anew from the server, since the work's call
+                    // that got no answer may have left it stale.
+                    EXPECT_EQ(Model->Names().contains(kNew), Turn != stSilent);
                     return;
                 }
                 EXPECT_FALSE(Model->Connected());

@@ -17,7 +17,6 @@ build="$scratch/build"
 runs="$scratch/runs"
 home="$scratch/home"
 pids=()
-failures=0
 
 cleanup() {
     touch "$runs"/A.end "$runs"/B.end "$runs"/C.end 2>/dev/null
@@ -30,23 +29,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/scripts/ScriptTest.bash
+. "$(dirname "$0")/ScriptTest.bash"
 
 # Something answers on the loopback port.
 answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-
-# Waits until the file exists; false when it does not within a limit only a hang reaches.
-await() {
-    local _
-    for _ in $(seq 1200); do
-        [ -e "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 mkdir -p "$build/app" "$build/tests/server" "$runs" "$home/.config/Orvinel"
 ln -s "$server_program" "$build/tests/server/lumerix-test-server"
@@ -111,7 +98,7 @@ start() {
 # Sets $given to the port that run NAME's console was given once it shows; ends the test when it
 # shows none.
 await_console() {
-    if ! await "$runs/$1.console"; then
+    if ! await test -e "$runs/$1.console"; then
         fail "run $1 shows no console: $(cat "$runs/$1.out")"
         exit 1
     fi
@@ -164,12 +151,16 @@ for port in "$port_b" "$port_c"; do
 done
 expect_own_file "after every run ended"
 
-# A wrong port list is refused, naming it, before a server or the console starts.
-for ports in "abc" "0" "65536" "8404;18404" "08404" ","; do
+# A wrong port list is refused, naming it, before a server or the console starts; a list of no
+# port (empty, or commas alone) says so. (A console started wrongly ends at once.)
+touch "$runs/Wrong.end"
+for ports in "abc" "0" "65536" "8404;18404" "08404" "" "," ", ,"; do
     out=$(env -u XDG_CONFIG_HOME HOME="$home" LUMERIX_SAMPLE_PORTS="$ports" \
         "$source_dir/scripts/start-console" "$build" Wrong 2>&1)
     status=$?
-    if [ "$status" -ne 2 ] || ! grep -q "^LUMERIX_SAMPLE_PORTS" <<<"$out" || [ -e "$runs/Wrong.console" ]; then
+    said="^LUMERIX_SAMPLE_PORTS"
+    [[ $ports == *[0-9a-z]* ]] || said="^LUMERIX_SAMPLE_PORTS=\"$ports\" names no port"
+    if [ "$status" -ne 2 ] || ! grep -q "$said" <<<"$out" || [ -e "$runs/Wrong.console" ]; then
         fail "LUMERIX_SAMPLE_PORTS=\"$ports\": expected a refusal, got ($status): $out"
     fi
 done

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 namespace {
 
 // What each area serves of the sample is read back in the area's tests (areas/*Test.cpp); here,
@@ -27,6 +29,21 @@ TEST_F(SampleDataTest, TheInstallationHangsTogether)
             DeviceStates.insert(Device.State);
     }
     EXPECT_EQ(DeviceStates, (QSet<int> {dsOn, dsOff, dsWaiting}));
+}
+
+// The sample's statistics speak Czech: every item has a caption, which the server page shows in
+// place of the item's name.
+TEST_F(SampleDataTest, EveryStatisticHasACaption)
+{
+    const TTestServerState State = Held();
+    ASSERT_FALSE(State.ServerPage.Statistics.empty());
+    std::function<void(const std::vector<TTestStatistic>&)> Check = [&Check](const auto& Items) {
+        for (const TTestStatistic& Item : Items) {
+            EXPECT_FALSE(Item.Caption.isEmpty()) << Item.Name.toStdString();
+            Check(Item.Children);
+        }
+    };
+    Check(State.ServerPage.Statistics);
 }
 
 TEST_F(SampleDataTest, BothLoginsOfTheSampleWork)

@@ -28,13 +28,13 @@ protected:
         return FServer.Edit([](const TTestServerState& State) { return State; });
     }
 
-    // The fault text of Call; empty when it succeeded.
+    // The server's own fault text of Call; empty when it succeeded.
     static QString FaultOf(const std::function<void()>& Call)
     {
         try {
             Call();
         } catch (const ESoapFault& Fault) {
-            return Fault.Message();
+            return Fault.FaultString();
         }
         return QString();
     }

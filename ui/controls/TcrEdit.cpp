@@ -205,10 +205,13 @@ void TcrCustomEdit::RefuseLongTextEdit()
     QToolTip::showText(mapToGlobal(QPoint(0, height())), LongTextNote(), this);
 }
 
-QString TcrCustomEdit::SelectedLongText() const
+QString TcrCustomEdit::SelectedValue() const
 {
-    if (!hasSelectedText())
+    // A hidden text is never given out, as QLineEdit gives none.
+    if (!hasSelectedText() || echoMode() != Normal)
         return QString();
+    if (!HoldsLongText())
+        return selectedText();
     // What is shown is the beginning of the text, then "…", which stands for the rest of it.
     const qsizetype Start = selectionStart();
     const qsizetype End = selectionEnd();
@@ -219,12 +222,25 @@ QString TcrCustomEdit::SelectedLongText() const
 
 void TcrCustomEdit::CopyLongText()
 {
-    // A hidden text is never copied, as QLineEdit copies none.
-    if (echoMode() != Normal)
-        return;
-    const QString Selected = SelectedLongText();
+    const QString Selected = SelectedValue();
     if (!Selected.isEmpty())
         QApplication::clipboard()->setText(Selected);
+}
+
+void TcrCustomEdit::SetPrimarySelection(const QString& Text)
+{
+    QClipboard* Clipboard = QApplication::clipboard();
+    if (Clipboard->supportsSelection())
+        Clipboard->setText(Text, QClipboard::Selection);
+}
+
+void TcrCustomEdit::ReplacePrimarySelection()
+{
+    if (!HoldsLongText())
+        return;
+    const QString Selected = SelectedValue();
+    if (!Selected.isEmpty())
+        SetPrimarySelection(Selected);
 }
 
 void TcrCustomEdit::UpdateReadOnlyLook()
@@ -377,6 +393,13 @@ void TcrCustomEdit::keyPressEvent(QKeyEvent* Event)
         Event->accept();
         return;
     }
+    if (HoldsLongText()) {
+        // A key that selects (Shift with a move, select all) hands the selection on.
+        QLineEdit::keyPressEvent(Event);
+        if (Event->isAccepted())
+            ReplacePrimarySelection();
+        return;
+    }
     const bool Typed = !Event->text().isEmpty()
         && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (Typed && !isReadOnly()) {
@@ -460,6 +483,18 @@ void TcrCustomEdit::dropEvent(QDropEvent* Event)
     QLineEdit::dropEvent(Event);
 }
 
+void TcrCustomEdit::mousePressEvent(QMouseEvent* Event)
+{
+    // A drag would carry the selection as drawn; a press in it moves the caret instead.
+    if (HoldsLongText() && dragEnabled()) {
+        setDragEnabled(false);
+        QLineEdit::mousePressEvent(Event);
+        setDragEnabled(true);
+        return;
+    }
+    QLineEdit::mousePressEvent(Event);
+}
+
 void TcrCustomEdit::mouseReleaseEvent(QMouseEvent* Event)
 {
     // The X11 selection is pasted by the middle button.
@@ -478,6 +513,9 @@ void TcrCustomEdit::mouseReleaseEvent(QMouseEvent* Event)
         }
     }
     QLineEdit::mouseReleaseEvent(Event);
+    // The line edit gives a selection made with the left button to the primary selection.
+    if (Event->button() == Qt::LeftButton)
+        ReplacePrimarySelection();
 }
 
 void TcrCustomEdit::inputMethodEvent(QInputMethodEvent* Event)

@@ -31,8 +31,10 @@ using TKeyboardFilterEvent = std::function<void(TcrCustomEdit* Sender, QChar Key
 // lays an edit's text out whole at every change, and cannot be edited: a change of what is shown
 // would make a cut text, with its "…", the value. The edit looks read-only, its hint is
 // LongTextNote, and every edit the user tries (typing, deleting, pasting, dropping, undoing, the
-// input method) is refused with the beep and that note; copying gives the whole text from the
-// start of the selection on when the selection reaches the "…". text gives the text back whole
+// input method) is refused with the beep and that note; copying (the clipboard, the X11 primary
+// selection that a mouse or key selection fills) gives the whole text from the start of the
+// selection on when the selection reaches the "…", and such an edit starts no drag of its text,
+// so that the drawn text never leaves the edit. text gives the text back whole
 // (through the edit's validator, as QLineEdit takes a text it is given) until the program sets
 // another one. setText and text hide QLineEdit's own and keep this rule only when called through
 // a TcrCustomEdit; a text set through QLineEdit's own setText ends it. Main thread only.
@@ -65,6 +67,10 @@ public:
 
     // Whether the edit holds a text too long to edit (see above).
     bool HoldsLongText() const { return !FLongText.isNull(); }
+    // The selection as the edit gives it out: the selected part of the text, where a selection
+    // that reaches the "…" of a long text stands for the rest of the text. Empty without a
+    // selection and for a hidden text (an echo mode other than Normal), which is never given out.
+    QString SelectedValue() const;
     // The note that an edit holding such a text shows.
     static QString LongTextNote();
 
@@ -82,6 +88,9 @@ protected:
     virtual void Change();
     // Whether Text may be inserted in place of the selection (paste, drop).
     virtual bool IsValidInsertion(const QString& Text);
+    // Gives Text to the X11 primary selection where the platform has one; the edit calls it with
+    // SelectedValue after a mouse or key selection of a long text.
+    virtual void SetPrimarySelection(const QString& Text);
     // Width kept free at the right for embedded buttons.
     void SetButtonSpace(int Pixels);
     // The key rule of the edits with buttons: without AllowUserInput, Delete, typed characters
@@ -94,6 +103,7 @@ protected:
     void changeEvent(QEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void inputMethodEvent(QInputMethodEvent* Event) override;
     bool event(QEvent* Event) override;
@@ -114,9 +124,10 @@ private:
     void TextChanged();
     // The beep and LongTextNote at the edit, for an edit refused since the edit holds a long text.
     void RefuseLongTextEdit();
-    // The selection, as the clipboard takes it from an edit that holds a long text.
-    QString SelectedLongText() const;
     void CopyLongText();
+    // The line edit has just given its selection, the drawn text, to the primary selection (where
+    // there is one): a long text's edit gives SelectedValue in its place.
+    void ReplacePrimarySelection();
     void UpdateReadOnlyLook();
 
     QString FLongText;  // the text last set, when it was longer than kMaxDrawnText

@@ -60,10 +60,9 @@ bool Question(const TMarkup& Markup)
 
 void SetMessagePresenter(TMessagePresenter NewPresenter) { Presenter() = std::move(NewPresenter); }
 
-TErrorMessageFilter::TErrorMessageFilter(TDecide Decide, TLastingFailureLog* Failures)
+TErrorMessageFilter::TErrorMessageFilter(TDecide Decide)
     : FDecide(std::move(Decide))
-    , FOwnFailures(Failures ? nullptr : std::make_unique<TLastingFailureLog>())
-    , FFailures(Failures ? Failures : FOwnFailures.get())
+    , FOwnFailures(std::make_unique<TLastingFailureLog>())
     , FOuter(ErrorFilter)
 {
     ErrorFilter = this;
@@ -71,9 +70,13 @@ TErrorMessageFilter::TErrorMessageFilter(TDecide Decide, TLastingFailureLog* Fai
 
 bool TErrorMessageFilter::Pass(TMsgType Kind, const QString& Text) const
 {
-    const bool Shown = FDecide(Text);
-    FFailures->Write(Kind, Text);
-    return Shown;
+    const TVerdict Verdict = FDecide(Text);
+    if (Verdict.NoFailure) {
+        WriteLog(mtInf, Text);
+        return false;
+    }
+    (Verdict.Failure ? Verdict.Failure : FOwnFailures.get())->Write(Kind, Text);
+    return Verdict.Shown;
 }
 
 TErrorMessageFilter::~TErrorMessageFilter()
@@ -111,6 +114,14 @@ void MessageError(const TMarkup& Fmt, std::initializer_list<TMarkupArg> Args, in
 }
 
 void MessageError(const TMarkup& Text) { MessageError(Text, {}, 0); }
+
+void MessageErrorRepeated(const TMarkup& Text)
+{
+    if (ErrorFilter)
+        ErrorFilter->Pass(mtErr, Text.Text());
+    else
+        WriteLog(mtErr, Text.Text());
+}
 
 void MessageWarning(const TMarkup& Fmt, std::initializer_list<TMarkupArg> Args, int CountDown)
 {

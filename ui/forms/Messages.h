@@ -33,6 +33,10 @@ extern QString ApplicationTitle;
 void MessageError(const TMarkup& Fmt, std::initializer_list<TMarkupArg> Args, int CountDown);
 void MessageError(const TMarkup& Text);
 void MessageWarning(const TMarkup& Fmt, std::initializer_list<TMarkupArg> Args, int CountDown);
+// An error message that repeats one told already (the failure that stopped the rest of a piece of
+// work): never shown, and logged as the active filter decides (so that the failure log of a lasting
+// failure counts it rather than writing it again), without one written to the log.
+void MessageErrorRepeated(const TMarkup& Text);
 void MessageInfo(const TMarkup& Fmt, std::initializer_list<TMarkupArg> Args, int CountDown);
 void MessageInfo(const TMarkup& Text);
 // True unless the user declined. Answered questions are not logged; in silent mode the question
@@ -49,33 +53,37 @@ void MessageTableOpenError(const TMarkup& DatabaseName, const TMarkup& TableName
     const TIdaError& Error);
 
 // While it lives, each error message of the calling thread (MessageError and the routines built
-// on it) is first handed to Decide, which answers whether it is shown. Decide hears of every error
-// message, also in silent mode. Filters nest: the innermost one decides. The filter decides the log
-// line too: the messages of one lasting failure go to its TLastingFailureLog, which writes each
-// distinct text once and counts the repeats, so that a failure told once is written once, also
-// when it comes at every tick. The failure log is the filter's own, ending with it, or one that
-// the filter's owner keeps across filters and ends when the failure does. One thread.
+// on it) is first handed to Decide, which answers whether it is shown and how it is logged. Decide
+// hears of every error message, also in silent mode. Filters nest: the innermost one decides. The
+// messages of one lasting failure go to its TLastingFailureLog, which writes each distinct text
+// once and counts the repeats, so that a failure told once is written once, also when it comes at
+// every tick: the failure log that Decide names (one that its owner keeps across filters and ends
+// when the failure does), or the filter's own, which ends with the filter. One thread.
 class TErrorMessageFilter
 {
 public:
-    using TDecide = std::function<bool(const QString& Text)>;
-    // Failures, when given, is borrowed and must outlive the filter.
-    explicit TErrorMessageFilter(TDecide Decide, TLastingFailureLog* Failures = nullptr);
+    // What becomes of one error message.
+    struct TVerdict
+    {
+        bool Shown = true;  // shown (outside the silent mode), not only logged
+        // The log of the lasting failure that writes the message; none: the filter's own.
+        TLastingFailureLog* Failure = nullptr;
+        // The message tells of no failure (of work the user dropped, say): it is written to the
+        // log as information, as it stands, and never shown.
+        bool NoFailure = false;
+    };
+    using TDecide = std::function<TVerdict(const QString& Text)>;
+    explicit TErrorMessageFilter(TDecide Decide);
     ~TErrorMessageFilter();
     TErrorMessageFilter(const TErrorMessageFilter&) = delete;
     TErrorMessageFilter& operator=(const TErrorMessageFilter&) = delete;
 
-    // Logs Text (Kind) as the failure log decides; true when Decide shows it.
+    // Logs Text (Kind) as the verdict says; true when it is shown.
     bool Pass(TMsgType Kind, const QString& Text) const;
-    // The messages of the failure counted, not written, so far.
-    int Count() const { return FFailures->Count(); }
-    // The failure has ended: the failure log writes how many messages it counted.
-    void Ended() const { FFailures->Ended(); }
 
 private:
     TDecide FDecide;
-    std::unique_ptr<TLastingFailureLog> FOwnFailures;  // when no failure log was given
-    TLastingFailureLog* FFailures;
+    std::unique_ptr<TLastingFailureLog> FOwnFailures;
     TErrorMessageFilter* FOuter;
 };
 

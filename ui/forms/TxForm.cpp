@@ -104,7 +104,7 @@ std::optional<TFormPlacement> TFormStorage::Load() const
     }
 }
 
-void TFormStorage::Save(const TFormPlacement& Placement) const
+QString TFormStorage::Save(const TFormPlacement& Placement) const
 {
     const QRect& Rect = Placement.Normal;
     const QString NormPos = QStringLiteral("%1,%2,%3,%4")
@@ -112,24 +112,32 @@ void TFormStorage::Save(const TFormPlacement& Placement) const
                                 .arg(Rect.top())
                                 .arg(Rect.left() + Rect.width())
                                 .arg(Rect.top() + Rect.height());
-    try {
-        if (FUseRegistry) {
-            TRegistry Registry;
-            if (!Registry.OpenKey(RegistryKey(FSection), true)) {
-                WriteLog(mtErr, QStringLiteral("TFormStorage.Save: cannot open the key of %1").arg(FSection));
-                return;
-            }
-            Registry.WriteString(QStringLiteral("NormPos"), NormPos);
-            Registry.WriteInteger(QStringLiteral("ShowCmd"), ShowCmdOf(Placement.State));
-            return;
-        }
+    if (!FUseRegistry) {
         QSettings Ini(IniFileName(), QSettings::IniFormat);
         Ini.beginGroup(FSection);
         Ini.setValue(QStringLiteral("NormPos"), NormPos);
         Ini.setValue(QStringLiteral("ShowCmd"), ShowCmdOf(Placement.State));
-    } catch (const std::exception& Error) {
-        WriteLog(mtErr, QStringLiteral("TFormStorage.Save: %1").arg(QString::fromUtf8(Error.what())));
+        return QString();
     }
+    QString Why;
+    TRegistry Registry;
+    if (!Registry.ReadError().isEmpty())
+        return QString();
+    try {
+        if (!Registry.OpenKey(RegistryKey(FSection), true))
+            Why = Registry.LastWriteError().isEmpty()
+                ? QStringLiteral("klíč %1 nelze otevřít.").arg(RegistryKey(FSection))
+                : Registry.LastWriteError();
+        else {
+            Registry.WriteString(QStringLiteral("NormPos"), NormPos);
+            Registry.WriteInteger(QStringLiteral("ShowCmd"), ShowCmdOf(Placement.State));
+        }
+    } catch (const ERegistryException& Error) {
+        Why = Registry.LastWriteError().isEmpty() ? Error.Message() : Registry.LastWriteError();
+    } catch (const std::exception& Error) {
+        Why = QString::fromUtf8(Error.what());
+    }
+    return Why.isEmpty() ? QString() : QStringLiteral("Umístění okna nelze uložit: ") + Why;
 }
 
 TxForm::TxForm(QWidget* Owner)
@@ -145,8 +153,11 @@ TxForm::TxForm(QWidget* Owner)
 
 TxForm::~TxForm()
 {
+    // Logged when it fails: no window is shown from here.
     if (isVisible()) {
-        SavePlacement();
+        const std::optional<QString> Failure = SavePlacement();
+        if (Failure && !Failure->isEmpty())
+            WriteLog(mtErr, *Failure);
     }
 }
 
@@ -198,15 +209,19 @@ void TxForm::RestorePlacement()
     }
 }
 
-void TxForm::SavePlacement()
+std::optional<QString> TxForm::SavePlacement()
 {
     if (!FPlacementRestored || !FFormStorage) {
-        return;
+        return std::nullopt;
     }
     TFormPlacement Placement;
     Placement.Normal = normalGeometry().isValid() ? normalGeometry() : geometry();
     Placement.State = windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
-    FFormStorage->Save(Placement);
+    if (FPlacementSaved == Placement) {
+        return std::nullopt;
+    }
+    FPlacementSaved = Placement;
+    return FFormStorage->Save(Placement);
 }
 
 void TxForm::showEvent(QShowEvent* Event)
@@ -226,7 +241,13 @@ void TxForm::showEvent(QShowEvent* Event)
 void TxForm::hideEvent(QHideEvent* Event)
 {
     if (!Event->spontaneous()) {
-        SavePlacement();
+        // Told as other settings that cannot be written are, once while the failure lasts.
+        static QString Told;
+        if (const std::optional<QString> Failure = SavePlacement()) {
+            if (!Failure->isEmpty() && *Failure != Told)
+                MessageError(MessageText(*Failure));
+            Told = *Failure;
+        }
     }
     QDialog::hideEvent(Event);
     // Hidden by the program (accept, reject, done, hide), not minimised: the run ends.

@@ -20,6 +20,7 @@ struct TFormPlacement
 {
     QRect Normal;  // the normal (not minimised, not maximised) geometry of the frame-less window
     Qt::WindowStates State = Qt::WindowNoState;
+    bool operator==(const TFormPlacement&) const = default;
 };
 
 // Reads and writes form placements in the registry or the INI file, under a section per form:
@@ -37,8 +38,11 @@ public:
     // The stored placement; nothing when none is stored or any stored value is damaged (not a
     // number, an empty or absurd rectangle, an unknown state).
     std::optional<TFormPlacement> Load() const;
-    // Stores Placement; a storage that cannot be written loses it (logged).
-    void Save(const TFormPlacement& Placement) const;
+    // Stores Placement. A storage that cannot be written (a full disk) loses it: the answer is
+    // then a Czech sentence that says why, else empty. While the settings file cannot be read
+    // nothing is stored and nothing said (the start said it once); a write that finds another
+    // console's lock held is made later (TRegistry).
+    QString Save(const TFormPlacement& Placement) const;
 
     // The INI file of the INI mode.
     static QString IniFileName();
@@ -95,11 +99,16 @@ protected:
     void hideEvent(QHideEvent* Event) override;
     void changeEvent(QEvent* Event) override;
 
+    // Saves the window's placement now, unless the placement saved (or tried) last is the same;
+    // the window's hiding saves it too (and tells a failure once while it lasts). None when
+    // nothing was saved, else why it could not be (a Czech sentence), empty when it was saved.
+    std::optional<QString> SavePlacement();
+
 private:
     void RestorePlacement();
-    void SavePlacement();
 
     std::unique_ptr<TFormStorage> FFormStorage;
     bool FPlacementRestored = false;
+    std::optional<TFormPlacement> FPlacementSaved;  // the placement saved or tried last
     QEventLoop* FRunLoop = nullptr;  // the loop of DoExecute's run while it runs
 };

@@ -269,10 +269,9 @@ void TGdiPicture::SaveToFile(const QString& FileName) const
     QByteArray Bytes = EncodedBytes();
     if (IsKeptStreamKind(FImageType))
         Bytes.truncate(FImageSize);
-    QString Reason;
-    if (!WriteFileWhole(FileName, Bytes, nullptr, &Reason))
-        throw EStreamError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Reason).toStdString());
+    QString Error;
+    if (!WriteFileWhole(FileName, Bytes, &Error, nullptr, wmExport))
+        throw EStreamError(Error);
 }
 
 void TGdiPicture::SaveToBitmap(QImage& Bitmap) const

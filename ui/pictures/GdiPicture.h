@@ -44,8 +44,8 @@ public:
     virtual std::shared_ptr<IStream> SaveToStream() const = 0;
     virtual void WriteToStream(IStream& Stream) const = 0;
     // Writes the picture's own kind whatever the extension. The file is replaced only once the
-    // new data are complete; throws (and leaves an existing file alone) when encoding or
-    // writing fails.
+    // new data are complete, and keeps the mode of the one it replaces (a new one gets 0666 less
+    // the umask); throws (and leaves an existing file alone) when encoding or writing fails.
     virtual void SaveToFile(const QString& FileName) const = 0;
     virtual QString SaveToBase64() const = 0;
     virtual void Clear() = 0;

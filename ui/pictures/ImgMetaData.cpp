@@ -526,8 +526,9 @@ bool tImgMetaData::WriteEXIFJpeg(const QString& FileName) const
     File.close();
     if (!WriteEXIFJpegBytes(Bytes))
         return false;
-    // The file is replaced only once the new content is complete.
-    return WriteFileWhole(FileName, Bytes);
+    // The file is replaced only once the new content is complete, and keeps its mode: it is the
+    // user's picture.
+    return WriteFileWhole(FileName, Bytes, nullptr, nullptr, wmExport);
 }
 
 #pragma GCC diagnostic pop

@@ -86,8 +86,8 @@ public:
     QString GetItemName(int aIndex) const;
 
     // Writes the EXIF data of the last read into a JPEG file, replacing the file's own EXIF
-    // data. False when the file is not a JPEG, is refused by PictureStructureError or cannot be
-    // written.
+    // data; the file keeps its mode. False when the file is not a JPEG, is refused by
+    // PictureStructureError or cannot be written.
     bool WriteEXIFJpeg(const QString& FileName) const;
     // The same for JPEG bytes in memory; Bytes stays unchanged on failure.
     bool WriteEXIFJpegBytes(QByteArray& Bytes) const;

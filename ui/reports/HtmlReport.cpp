@@ -21,9 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -94,16 +95,23 @@ QByteArray StreamBytes(const std::shared_ptr<IStream>& Stream, std::int64_t Limi
 }
 
 // Creates FileName, which must not exist yet, with Bytes.
-void WriteNewFile(const QString& FileName, const QByteArray& Bytes)
+void WritePreviewFile(const QString& FileName, const QByteArray& Bytes)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::NewOnly) || File.write(Bytes) != Bytes.size()
-        || !File.flush()) {
-        const QString Reason = File.errorString();
-        File.close();
-        File.remove();
-        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Reason));
+    QString Error;
+    if (!WriteNewFile(FileName, Bytes, &Error))
+        throw EStreamError(Error);
+}
+
+// A new folder of its own under Parent ("Report-" and six random characters), private to the user.
+QString MakePreviewFolder(const QString& Parent)
+{
+    QByteArray Template = QFile::encodeName(Parent + QStringLiteral("Report-XXXXXX"));
+    if (::mkdtemp(Template.data()) == nullptr) {
+        const int Code = errno;
+        throw EProgramPathError(QStringLiteral("Ve složce \"%1\" nelze vytvořit složku pro náhled sestavy: %2.")
+                                    .arg(Parent, FileErrorReason(Code)));
     }
+    return QFile::decodeName(Template);
 }
 
 // Text in Windows-1250; characters the code page lacks become "&#n;".
@@ -307,10 +315,9 @@ QByteArray THtmlReport::Document() const
 void THtmlReport::SaveToFile(const QString& FileName) const
 {
     const QByteArray Bytes = Document();
-    QString Reason;
-    if (!WriteFileWhole(FileName, Bytes, nullptr, &Reason))
-        throw EStreamError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Reason).toStdString());
+    QString Error;
+    if (!WriteFileWhole(FileName, Bytes, &Error, nullptr, wmExport))
+        throw EStreamError(Error);
 }
 
 QString THtmlReport::DocumentName() const
@@ -604,12 +611,8 @@ void THtmlReport::Show()
     }
     // A folder of its own for every preview: two reports, or two programs showing a report of
     // the same title, never meet, and nothing already there is overwritten.
-    QTemporaryDir Folder(ProgramTempDirectory() + QStringLiteral("Report-XXXXXX"));
-    if (!Folder.isValid())
-        throw EProgramPathError(QStringLiteral("Cannot create a temporary folder in \"%1\". %2")
-                                    .arg(ProgramTempDirectory(), Folder.errorString()));
-    Folder.setAutoRemove(false);
-    const QDir Dir(Folder.path());
+    const QString Folder = MakePreviewFolder(ProgramTempDirectory());
+    const QDir Dir(Folder);
     const QString DocumentFile = Dir.filePath(DocumentName());
     QStringList Written;
     QStringList FileNames;
@@ -617,15 +620,15 @@ void THtmlReport::Show()
         for (const QString& FileName : Written)
             if (!QFile::remove(FileName))
                 WriteLogFmt(mtWrn, SDeleteTempFileFailed, {QStringLiteral("THtmlReport"), FileName});
-        if (!QDir().rmdir(Folder.path()))
-            WriteLogFmt(mtWrn, SDeleteTempFileFailed, {QStringLiteral("THtmlReport"), Folder.path()});
+        if (!QDir().rmdir(Folder))
+            WriteLogFmt(mtWrn, SDeleteTempFileFailed, {QStringLiteral("THtmlReport"), Folder});
     };
     try {
-        WriteNewFile(DocumentFile, Document());
+        WritePreviewFile(DocumentFile, Document());
         Written << DocumentFile;
         for (const THtmlReportFile& File : FFiles) {
             const QString FileName = Dir.filePath(File.Name);
-            WriteNewFile(FileName, StreamBytes(File.Data, kMaxFileBytes));
+            WritePreviewFile(FileName, StreamBytes(File.Data, kMaxFileBytes));
             Written << FileName;
             FileNames << File.Name;
         }

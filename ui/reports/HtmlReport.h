@@ -84,7 +84,9 @@ public:
     // the user has agreed to a large report already; nothing is shown when the user declines.
     // Throws when the files cannot be written.
     virtual void Show() = 0;
-    // Writes the document, replacing FileName only once it is complete. Throws on failure.
+    // Writes the document, replacing FileName only once it is complete; the file keeps the mode of
+    // the one it replaces (a new one gets 0666 less the umask). Throws EStreamError, saying in
+    // Czech why, on failure.
     virtual void SaveToFile(const QString& FileName) const = 0;
 };
 

@@ -53,10 +53,11 @@ QToolButton* MakeButton(QWidget* Parent, const QString& Text, const QString& Hin
     return Button;
 }
 
-// Writes Bytes to FileName, replacing it only once the whole content is written.
+// Writes Bytes to FileName, the user's copy of the report, replacing it only once the whole
+// content is written, with the mode of the file it replaces.
 bool WriteFile(const QString& FileName, const QByteArray& Bytes)
 {
-    return WriteFileWhole(FileName, Bytes);
+    return WriteFileWhole(FileName, Bytes, nullptr, nullptr, wmExport);
 }
 
 // The whole content of a file; nothing when it cannot be read.

@@ -532,7 +532,7 @@ void TMultiProgressDlg::SaveLogPdf(const QString& FileName) const
         Writer.setTitle(windowTitle());
         QPainter Painter;
         if (!Painter.begin(&Writer))
-            throw EStreamError(QStringLiteral("Cannot create file \"%1\".").arg(FileName));
+            throw EStreamError(QStringLiteral("Soubor \"%1\" nelze uložit: dokument PDF nelze vytvořit.").arg(FileName));
         QFont Font = FPaint->font();
         Font.setPointSize(LogFontPoints);
         Painter.setFont(Font);
@@ -556,9 +556,9 @@ void TMultiProgressDlg::SaveLogPdf(const QString& FileName) const
         }
         Painter.end();
     }
-    QString Reason;
-    if (!WriteFileWhole(FileName, File.data(), nullptr, &Reason))
-        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Reason));
+    QString Error;
+    if (!WriteFileWhole(FileName, File.data(), &Error, nullptr, wmExport))
+        throw EStreamError(Error);
 }
 
 void TMultiProgressDlg::ReportBtnClick()

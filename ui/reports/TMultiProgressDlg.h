@@ -69,7 +69,9 @@ public:
     // line; the icons the lines show are attached as "Icon" + index + ".png".
     std::unique_ptr<THtmlReport> LogReport() const;
     // The log as a PDF file on A4 pages, drawn as the window draws it; a line taller than a page
-    // goes on over as many pages as it needs. Throws when the file cannot be written.
+    // goes on over as many pages as it needs. The file keeps the mode of the one it replaces (a
+    // new one gets 0666 less the umask). Throws EStreamError, saying in Czech why, when the file
+    // cannot be written.
     void SaveLogPdf(const QString& FileName) const;
 
     // Called while the window waits for the user at the end of a run, once per event round; a

@@ -275,7 +275,7 @@ TEST_F(LumerixControllerCalls, FailuresBecomeExceptionsWithReadableTexts)
         {"SOAP fault", TTestFault::SoapFault(QStringLiteral("Databáze „X“ neexistuje <chyba>")),
             "Databáze „X“ neexistuje <chyba>"},
         {"HTTP 500 without a body", TTestFault::Http500(),
-            "Server odpověděl na volání ServerName chybou HTTP 500 (Internal Server Error)."},
+            "Server odpověděl na volání ServerName chybou HTTP 500."},
         {"dropped connection", TTestFault::Drop(), "Spojení se serverem"},
     };
     for (const auto& Case : Cases) {
@@ -285,6 +285,11 @@ TEST_F(LumerixControllerCalls, FailuresBecomeExceptionsWithReadableTexts)
         try {
             FLumerix->ServerName();
             ADD_FAILURE() << "no exception";
+        } catch (const ESoapFault& Fault) {
+            // The server's own text follows a sentence that names the operation.
+            EXPECT_EQ(Fault.FaultString(), QString::fromUtf8(Case.Message));
+            EXPECT_EQ(Fault.Message(),
+                QStringLiteral("Server při volání ServerName ohlásil chybu: ") + QString::fromUtf8(Case.Message));
         } catch (const ESoapError& Error) {
             EXPECT_TRUE(Error.Message().startsWith(QString::fromUtf8(Case.Message)))
                 << Error.what();
@@ -330,8 +335,11 @@ TEST_F(LumerixControllerCalls, OperationNotServedYetAnswersAFaultSayingSo)
         FLumerix->SetKeyValue(FClientId, FAuth, QStringLiteral("Klic"), QStringLiteral("hodnota"));
         ADD_FAILURE() << "no exception";
     } catch (const ESoapFault& Fault) {
-        EXPECT_EQ(Fault.Message(),
+        EXPECT_EQ(Fault.FaultString(),
             QStringLiteral("Operace SetKeyValue není na tomto serveru obsloužena."));
+        EXPECT_EQ(Fault.Message(),
+            QStringLiteral("Server při volání SetKeyValue ohlásil chybu: Operace SetKeyValue není na "
+                           "tomto serveru obsloužena."));
     }
 }
 

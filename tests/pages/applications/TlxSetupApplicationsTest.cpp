@@ -1,6 +1,11 @@
 #include "pages/applications/TlxSetupApplications.h"
 
+#include "console/TRegistryIniFile.h"
+#include "console/soap/ApplicationList.h"
 #include "foundation/MemIniFile.h"
+#include "foundation/ProgramPaths.h"
+#include "pages/devices/TlxSetupDevices.h"
+#include "pages/portable/TlxPortable.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
@@ -219,16 +224,61 @@ TEST_F(ApplicationsPage, ChoosesTheRememberedApplicationIgnoringCaseOrElseTheFir
         EXPECT_EQ(Saved.ReadString(TlxSetupApplications::kClassName, "ActiveLicName", "?"), Case.Chosen);
     }
 
-    // Without applications nothing is chosen, no settings are asked for and nothing can be set.
-    Server.Edit([](TTestServerState& State) { State.Applications.Licences.clear(); });
-    Server.ClearJournal();
-    Page->RefreshBtnClick();
-    EXPECT_EQ(Page->ActiveLicName(), "");
-    EXPECT_TRUE(Server.Calls("GetAppSettings").empty());
-    EXPECT_TRUE(Page->LayerRows().isEmpty());
-    for (const char* Name : kSettingControls)
-        EXPECT_FALSE(Control(*Page, Name)->isEnabled()) << Name;
-    EXPECT_TRUE(Control(*Page, "LicencesEdi")->isEnabled());
+    // Without applications, or with one listed without an identifier first, nothing is chosen, no
+    // settings are asked for and nothing can be set.
+    const QList<QList<TLicenceItem>> Lists
+        = {{}, {{QString(), {apMap}}, {QStringLiteral("MESTO"), {apMap}}}};
+    for (const QList<TLicenceItem>& Listed : Lists) {
+        SCOPED_TRACE(Listed.size());
+        Server.Edit([&Listed](TTestServerState& State) { State.Applications.Licences = Listed; });
+        Server.ClearJournal();
+        Page->RefreshBtnClick();
+        EXPECT_EQ(Page->ActiveLicName(), "");
+        EXPECT_EQ(Control<TcrComboBox>(*Page, "LicencesEdi")->count(), Listed.size());
+        EXPECT_TRUE(Server.Calls("GetAppSettings").empty());
+        EXPECT_TRUE(Page->LayerRows().isEmpty());
+        for (const char* Name : kSettingControls)
+            EXPECT_FALSE(Control(*Page, Name)->isEnabled()) << Name;
+        EXPECT_TRUE(Control(*Page, "LicencesEdi")->isEnabled());
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    }
+}
+
+// An application identifier too long to send back or keep (10 MB) is refused where the pages read
+// the list: no page sends it to the server or keeps it, and the session's other settings are
+// saved at close.
+TEST_F(ApplicationsPage, AnIdentifierTooLongToKeepIsRefusedAndTheOtherSettingsAreSavedAtClose)
+{
+    const QString Huge(10 * 1024 * 1024, QLatin1Char('M'));
+    Server.Edit([&Huge](TTestServerState& State) { State.Applications.Licences.prepend({Huge, {apMap, apPortable}}); });
+    TlxSetupApplications* Page = nullptr;
+    OpenConsole(lkDirect,
+        {[&](QWidget* Owner) { return Page = new TlxSetupApplications(Owner); },
+            [](QWidget* Owner) { return new TlxPortable(Owner); },
+            [](QWidget* Owner) { return new TlxSetupDevices(Owner); }});
+    ASSERT_NE(Page, nullptr);
+    for (const int Item : {1, 2, 0}) {
+        ShowPage(Item);
+        Tick();
+    }
+    Control<TcrPageControl>(*Page, "PageControl")->SetActivePageIndex(2);
+    EXPECT_FALSE(Messages.isEmpty());
+    for (const QString& Told : Messages)
+        EXPECT_TRUE(Told.startsWith(QStringLiteral("Odpověď serveru na GetLicenceList, pole lic-name: ")))
+            << Told.left(200).toStdString();
+    for (const TJournalEntry& Call : Server.Journal())
+        for (const TSoapValue& Argument : Call.Args)
+            EXPECT_FALSE(Argument.Type() == stString && Argument.AsString().size() > kMaxLicNameLength)
+                << Call.Operation.toStdString();
+
+    Messages.clear();
+    EXPECT_TRUE(Window->close());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').left(400).toStdString();
+    Window.reset();
+    TRegistryIniFile Saved(QStringLiteral("\\Software\\") + ExeBaseName());
+    EXPECT_EQ(Saved.ReadInteger(TlxSetupApplications::kClassName, "PageControll", -1), 2);
+    for (const char* Section : {TlxSetupApplications::kClassName, TlxPortable::kClassName, TlxSetupDevices::kClassName})
+        EXPECT_LE(Saved.ReadString(Section, "ActiveLicName", QString()).size(), kMaxLicNameLength) << Section;
 }
 
 TEST_F(ApplicationsPage, WithoutAConnectionNothingIsAskedAndTheListIsDisabled)
@@ -604,7 +654,7 @@ TEST_F(ApplicationsPage, TheArchiveInformationIsAskedForEverySecond)
     // A failing answer shows in the memo, without a message box.
     Server.InjectFault("ArchiveInfo", TTestFault::SoapFault("Archiv je nedostupný"));
     Tick();
-    EXPECT_EQ(Info->Lines(), QStringList {"Archiv je nedostupný"});
+    EXPECT_EQ(Info->Lines(), QStringList {ServerFault("ArchiveInfo", "Archiv je nedostupný")});
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
     // A lost connection empties it and the page shows its unconnected form.

@@ -203,7 +203,7 @@ TEST_F(DevicesPage, TheServersLimitRefusesAFurtherDeviceAndOverTheLimitIsRed)
     Focus(*Page, kWaiting);
     Button(*Page, "OnBtn")->click();
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_EQ(Messages[0], QStringLiteral("Aplikace MESTO smí mít nejvýše 3 povolených zařízení."));
+    EXPECT_EQ(Messages[0], ServerFault("SetDeviceState", QStringLiteral("Aplikace MESTO smí mít nejvýše 3 povolených zařízení.")));
     EXPECT_EQ(Held(kTown, kWaiting).State, dsWaiting);
     EXPECT_EQ(Page->Device(Row(*Page, kWaiting)).State, dsWaiting);
     EXPECT_EQ(Buttons(*Page), "NFLD");
@@ -342,7 +342,7 @@ TEST_F(DevicesPage, AFailedApplicationListIsShownAndLeavesTheApplicationsEmpty)
         TTestFault::SoapFault(QStringLiteral("Licence nečitelné")));
     Window->ShowConnections();
     ASSERT_EQ(Messages.size(), 1) << Shown();
-    EXPECT_EQ(Messages[0], QStringLiteral("Licence nečitelné"));
+    EXPECT_EQ(Messages[0], ServerFault("GetLicenceList", QStringLiteral("Licence nečitelné")));
     EXPECT_EQ(Licences->count(), 0);
     // The chosen application stays chosen: its devices are still shown and served.
     EXPECT_EQ(Page->ActiveLicName(), kWater);

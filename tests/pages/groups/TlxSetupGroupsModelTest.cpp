@@ -144,7 +144,7 @@ TEST_F(GroupsModel, MemberTicksReachTheServerAndARefusalKeepsTheTick)
     const int Dvorak = UserIndex(Model, QStringLiteral("dvorak"));
     ASSERT_EQ(Model.Users()[Dvorak].State, TModel::msMixed);
 
-    ASSERT_TRUE(Model.SetMember(Dvorak, TModel::msTicked));
+    ASSERT_TRUE(Model.SetMember(QStringLiteral("dvorak"), TModel::msTicked));
     EXPECT_EQ(LastArgs(QStringLiteral("MembershipAdd")),
         Spravci + QStringLiteral("|MESTO;VODA|dvorak"));
     EXPECT_TRUE(Held(Spravci, QStringLiteral("MESTO"))->Members.contains(QStringLiteral("dvorak")));
@@ -155,13 +155,13 @@ TEST_F(GroupsModel, MemberTicksReachTheServerAndARefusalKeepsTheTick)
         SCOPED_TRACE(Failure.Name);
         Messages.clear();
         Failure.Break(Server);
-        EXPECT_FALSE(Model.SetMember(Dvorak, TModel::msUnticked));
+        EXPECT_FALSE(Model.SetMember(QStringLiteral("dvorak"), TModel::msUnticked));
         Mend();
         EXPECT_EQ(Model.Users()[Dvorak].State, TModel::msTicked);
         ASSERT_EQ(Messages.size(), 1);
         EXPECT_TRUE(Messages[0].contains(Failure.Shown));
     }
-    ASSERT_TRUE(Model.SetMember(Dvorak, TModel::msUnticked));
+    ASSERT_TRUE(Model.SetMember(QStringLiteral("dvorak"), TModel::msUnticked));
     EXPECT_FALSE(Held(Spravci, QStringLiteral("VODA"))->Members.contains(QStringLiteral("dvorak")));
     Model.LoadMembership();
     EXPECT_EQ(Model.Users()[Dvorak].State, TModel::msUnticked);
@@ -184,7 +184,7 @@ TEST_F(GroupsModel, AddedGroupComesIntoBeingWhenAnApplicationIsTicked)
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_EQ(Messages[0], QStringLiteral("Skupina se jménem GEODETI již existuje!"));
 
-    Model.TickApp(AppIndex(Model, QStringLiteral("VODA")), true);
+    Model.TickApp(Name, QStringLiteral("VODA"), true);
     EXPECT_EQ(LastArgs(QStringLiteral("GroupAdd")), Name + QStringLiteral("|VODA|"));
     ASSERT_NE(Held(Name, QStringLiteral("VODA")), nullptr);
     // The load deselected the unticked applications; selected again, VODA shows its users.
@@ -204,14 +204,14 @@ TEST_F(GroupsModel, AddedGroupComesIntoBeingWhenAnApplicationIsTicked)
 
     // Untick: the group is gone from VODA again, and a refusal keeps the tick.
     Server.InjectFault(QStringLiteral("GroupDelete"), TTestFault::SoapFault(QStringLiteral("ne")));
-    Model.TickApp(AppIndex(Model, QStringLiteral("VODA")), false);
+    Model.TickApp(Name, QStringLiteral("VODA"), false);
     Mend();
     EXPECT_NE(Held(Name, QStringLiteral("VODA")), nullptr);
     EXPECT_TRUE(Model.Apps()[AppIndex(Model, QStringLiteral("VODA"))].Exists);
-    Model.TickApp(AppIndex(Model, QStringLiteral("VODA")), false);
+    Model.TickApp(Name, QStringLiteral("VODA"), false);
     EXPECT_EQ(Held(Name, QStringLiteral("VODA")), nullptr);
     EXPECT_FALSE(Model.UsersEnabled());
-    EXPECT_EQ(Messages, QStringList({QStringLiteral("ne")}));
+    EXPECT_EQ(Messages, QStringList({ServerFault("GroupDelete", QStringLiteral("ne"))}));
 }
 
 TEST_F(GroupsModel, DeleteRemovesTheGroupFromEveryApplication)

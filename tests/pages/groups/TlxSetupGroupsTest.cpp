@@ -3,6 +3,8 @@
 #include "pages/groups/TlxSetupGroupsModel.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/PageTestHelpers.h"
+#include "tests/pages/shared/BatchedInput.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/controls/TcrInlineEditButton.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -39,6 +41,64 @@ protected:
         for (int Each = 0; Each < Index && Node; ++Each)
             Node = Tree.GetNext(Node);
         return Node;
+    }
+    // What the page shows of the focused group: each application's box ("VODA x": ticked) with
+    // "sel" when it is chosen, then each member's box ("novak x": ticked, "novak ~": mixed,
+    // "novak -": not).
+    static QStringList Shown(TlxSetupGroups& Page)
+    {
+        TcrTreeView& Apps = List(Page, "Apps");
+        TcrTreeView& Users = List(Page, "Users");
+        QStringList Lines;
+        for (TVtNode Node = Apps.GetFirst(); Node; Node = Apps.GetNext(Node))
+            Lines << Apps.DoGetText(Node, 0, ttNormal) + BoxSign(Apps.Store().CheckState(Node))
+                    + (Apps.Store().Selected(Node) ? QStringLiteral(" sel") : QString());
+        for (TVtNode Node = Users.GetFirst(); Node; Node = Users.GetNext(Node))
+            Lines << Users.DoGetText(Node, 0, ttNormal) + BoxSign(Users.Store().CheckState(Node));
+        return Lines;
+    }
+    // The same as the server holds it: the group in each application the page lists, and each
+    // listed member's membership over the applications the page shows ticked and chosen.
+    QStringList Held(TlxSetupGroups& Page)
+    {
+        TcrTreeView& Apps = List(Page, "Apps");
+        TcrTreeView& Users = List(Page, "Users");
+        const QString Group = Page.Model()->FocusedGroup();
+        QStringList Lines;
+        QStringList Chosen;
+        Server.Edit([&](const TTestServerState& State) {
+            for (TVtNode Node = Apps.GetFirst(); Node; Node = Apps.GetNext(Node)) {
+                const QString LicName = Apps.DoGetText(Node, 0, ttNormal);
+                const bool Exists = State.Groups.Find(Group, LicName) != nullptr;
+                const bool Selected = Apps.Store().Selected(Node);
+                Lines << LicName + BoxSign(Exists ? csCheckedNormal : csUncheckedNormal)
+                        + (Selected ? QStringLiteral(" sel") : QString());
+                if (Exists && Selected)
+                    Chosen << LicName;
+            }
+            for (TVtNode Node = Users.GetFirst(); Node; Node = Users.GetNext(Node)) {
+                const QString Login = Users.DoGetText(Node, 0, ttNormal);
+                int InApps = 0;
+                int Member = 0;
+                for (const QString& LicName : std::as_const(Chosen)) {
+                    if (!State.Users.Find(Login, LicName))
+                        continue;
+                    ++InApps;
+                    Member += State.Groups.Find(Group, LicName)->Members.contains(Login);
+                }
+                Lines << Login
+                        + BoxSign(Member == 0 ? csUncheckedNormal
+                                : Member == InApps ? csCheckedNormal
+                                                   : csMixedNormal);
+            }
+        });
+        return Lines;
+    }
+    static QString BoxSign(TVtCheckState State)
+    {
+        return State == csMixedNormal ? QStringLiteral(" ~")
+            : IsChecked(State)        ? QStringLiteral(" x")
+                                      : QStringLiteral(" -");
     }
 };
 
@@ -77,7 +137,7 @@ TEST_F(GroupsPage, ListsFollowTheServerAndARefusedTickStays)
     Server.InjectFault(QStringLiteral("MembershipDelete"), TTestFault::SoapFault(QStringLiteral("ne")));
     EXPECT_FALSE(Users.Store().SetCheckState(Row(Users, 0), csUncheckedNormal));
     EXPECT_EQ(Users.Store().CheckState(Row(Users, 0)), csCheckedNormal);
-    EXPECT_EQ(Messages, QStringList({QStringLiteral("ne")}));
+    EXPECT_EQ(Messages, QStringList({ServerFault("MembershipDelete", QStringLiteral("ne"))}));
     Mend();
 
     // Unticking VODA removes the group there; the list then shows the server's state.
@@ -219,5 +279,42 @@ TEST_F(GroupsPage, TheFocusedMemberStaysFocusedWhenTheApplicationsChange)
     EXPECT_EQ(Sent.Arg(u"LicNames").AsString(), QStringLiteral("MESTO"));
     EXPECT_EQ(Sent.Arg(u"UserName").AsString(), Member);
     EXPECT_EQ(Users.Store().CheckState(RowOfMember()), csCheckedNormal);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// An application's tick and a click on a member's box that reach the window in one batch (a busy
+// window thread, a remote display): the tick removes the group from that application, the click
+// lands on no other member (it may be dropped, or act afterwards on what it was aimed at), and the
+// page shows the boxes as the server holds them.
+TEST_F(GroupsPage, AnApplicationsTickAndAMembersClickInOneBatchLeaveEachBoxAsTheServerHoldsIt)
+{
+    TlxSetupGroups* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    TcrTreeView& Groups = List(*Page, "Groups");
+    TcrTreeView& Apps = List(*Page, "Apps");
+    TcrTreeView& Users = List(*Page, "Users");
+    Groups.SetFocusedNode(Row(Groups, 1));
+    ASSERT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Správci"));
+    ASSERT_EQ(Apps.DoGetText(Row(Apps, 2), 0, ttNormal), QStringLiteral("VODA"));
+    Apps.SetFocusedNode(Row(Apps, 2));
+    Apps.setFocus(Qt::TabFocusReason);
+    SettleWindow(*Window);
+    // Every application chosen: kucera, a user of VODA alone, is listed.
+    ASSERT_EQ(Shown(*Page).mid(0, 3),
+        (QStringList {"MESTO x sel", "UZEMNI_PLAN x sel", "VODA x sel"}));
+    ASSERT_EQ(Users.DoGetText(Row(Users, 2), 0, ttNormal), QStringLiteral("kucera"));
+    const QPoint Kucera
+        = WindowPoint(*Users.viewport(), DrawnRect(Users, Row(Users, 2), 0, hiOnItemCheckbox));
+    Server.ClearJournal();
+
+    PostKey(*Window, Qt::Key_Space, QStringLiteral(" "));
+    PostClick(*Window, Kucera);
+    ASSERT_TRUE(RunEventsUntil([&] { return !ChangingCalls(Server).isEmpty(); }));
+    SettleWindow(*Window);
+
+    EXPECT_EQ(ChangingCalls(Server), QStringList {QStringLiteral("GroupDelete")});
+    EXPECT_EQ(CallsOf(Server, "GroupDelete"), QStringList {QStringLiteral("Správci|VODA")});
+    EXPECT_EQ(Shown(*Page), Held(*Page));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }

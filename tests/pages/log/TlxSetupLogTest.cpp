@@ -294,7 +294,10 @@ TEST_F(LogPage, FaultsOfTheServerAndOfTheWriteLeaveThePageUsable)
     const TCase Cases[] = {
         // A hostile server answers an old message whatever it is asked: the numbers do not advance.
         {"numbers that do not advance", PackLogBatch(Log, 5, 1), QStringLiteral("Server poslal zprávy")},
-        {"a truncated batch", PackLogBatch(Log, 2161, 3).left(200), QStringLiteral("ReadLogBatch: ")},
+        // Told in Czech naming the operation; the reader's words are for the log.
+        {"a truncated batch", PackLogBatch(Log, 2161, 3).left(200),
+            QStringLiteral(
+                "Odpověď serveru na LogDownload nelze přečíst: dávka záznamů je poškozená.")},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -383,7 +386,7 @@ TEST_F(LogPage, SettingsDialogSendsTheChosenLevelsAndNothingAfterAFailedRead)
     Server.InjectFault(QStringLiteral("LogGetCfg"), TTestFault::SoapFault(QStringLiteral("Nastavení nelze číst.")));
     Server.ClearJournal();
     Click(*Page, "CfgBtn");
-    EXPECT_EQ(Messages, QStringList({QStringLiteral("Nastavení nelze číst.")}));
+    EXPECT_EQ(Messages, QStringList({ServerFault("LogGetCfg", QStringLiteral("Nastavení nelze číst."))}));
     EXPECT_TRUE(Server.Calls(QStringLiteral("LogSetCfg")).empty());
 }
 

@@ -1,9 +1,12 @@
 #include "pages/portable/TlxPortableModel.h"
 
+#include "foundation/Base64.h"
 #include "foundation/Exception.h"
+#include "foundation/Log.h"
 #include "pages/shared/XmlFields.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "tests/server/areas/Portable.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -355,4 +358,47 @@ TEST_F(PortableTree, ChecksBecomeTheTablesUseAndGoBack)
     EXPECT_EQ(Nodes.CheckState(Node("Kanalizace")), csMixedNormal);
     TlxPortableModel::RestoreChecks(Nodes, {Taken[0]});
     EXPECT_EQ(Nodes.CheckState(Node("Kanalizace")), csCheckedNormal);
+}
+
+// An answer that cannot be read fails naming the operation in Czech, as any unreadable answer;
+// the Base64 decoder's English words go to the log only, once while the failure lasts.
+TEST(PortableModel, AnUnreadableDownloadListIsToldNamingTheOperation)
+{
+    const struct
+    {
+        const char* Name;
+        QString Answer;
+        const char* Message;
+    } Cases[] = {
+        {"no Base64", QStringLiteral("%%%%"),
+            "Odpověď serveru na GetPortableDownloadList není platný text Base64."},
+        {"unknown version", EncodeBinToText(QByteArray("\x01", 1)),
+            "Odpověď serveru na GetPortableDownloadList: neznámá verze tabulky stahovaných souborů "
+            "(1)"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TLastingFailureLog Failures;
+        try {
+            TlxPortableModel::ReadDownloadList(Case.Answer, Failures);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& Error) {
+            EXPECT_EQ(Error.Message(), QString::fromUtf8(Case.Message));
+        }
+    }
+
+    const TLogCapture Log;
+    TLastingFailureLog Failures;
+    for (int Load = 0; Load < 3; ++Load)
+        EXPECT_THROW(
+            TlxPortableModel::ReadDownloadList(QStringLiteral("%%%%"), Failures), Exception);
+    const QStringList Lines = Log.Lines();
+    ASSERT_EQ(Lines.size(), 1) << Lines.join(u'\n').toStdString();
+    EXPECT_TRUE(Lines[0].startsWith(
+        QStringLiteral("WRN: Odpověď serveru na GetPortableDownloadList: Invalid Base64 text")))
+        << Lines[0].toStdString();
+    // A list read ends the failure.
+    EXPECT_TRUE(TlxPortableModel::ReadDownloadList(QString(), Failures).isEmpty());
+    EXPECT_THROW(TlxPortableModel::ReadDownloadList(QStringLiteral("%%%%"), Failures), Exception);
+    EXPECT_EQ(Log.Lines().size(), 3);  // the repeats' count, the failure anew
 }

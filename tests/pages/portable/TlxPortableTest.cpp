@@ -447,7 +447,7 @@ TEST_F(PortablePage, APartFailingMidwayLeavesThePreviousPackage)
     });
     Mend();
     ASSERT_EQ(Messages.size(), 1) << Shown();
-    EXPECT_EQ(Messages[0], QStringLiteral("Disk serveru je plný"));
+    EXPECT_EQ(Messages[0], ServerFault("PortableApkPackageUploadPart", QStringLiteral("Disk serveru je plný")));
     EXPECT_EQ(CallCount("PortableApkPackageUploadPart"), 2u);
     EXPECT_EQ(CallCount("PortableApkPackageUploadAccept"), 0u);
     EXPECT_EQ(Progress.last(), QStringLiteral("done"));
@@ -580,9 +580,12 @@ TEST_F(PortablePage, DamagedOrMissingAnswersAreShown)
         const char* Shown;
     } Lists[] = {
         {"unknown version", EncodeBinToText(QByteArray("\x01", 1)),
-            "neznámá verze tabulky stahovaných souborů (1)"},
-        {"cut off", EncodeBinToText(QByteArray("\x00\x05\x00\x00\x00\x01", 6)), ""},
-        {"no Base64", QStringLiteral("%%%%"), ""},
+            "Odpověď serveru na GetPortableDownloadList: neznámá verze tabulky stahovaných souborů "
+            "(1)"},
+        {"cut off", EncodeBinToText(QByteArray("\x00\x05\x00\x00\x00\x01", 6)),
+            "Odpověď serveru na GetPortableDownloadList: poškozená tabulka stahovaných souborů"},
+        {"no Base64", QStringLiteral("%%%%"),
+            "Odpověď serveru na GetPortableDownloadList není platný text Base64."},
         {"too many sections", TooManySectionsAnswer(), "příliš velký"},
     };
     for (const auto& List : Lists) {

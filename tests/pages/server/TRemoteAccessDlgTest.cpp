@@ -179,7 +179,7 @@ TEST_F(RemoteAccessDlg, ATickIsSentAtOnceAndARefusedOneIsTakenBack)
         Server.ClearFaults();
         EXPECT_TRUE(Ticked(Dialog, Novak));
         EXPECT_TRUE(UserOnServer(QStringLiteral("novak")).Permited);
-        EXPECT_EQ(Messages, QStringList {QStringLiteral("Nelze.")});
+        EXPECT_EQ(Messages, QStringList {ServerFault("SetRemoteAccessPermited", QStringLiteral("Nelze."))});
 
         // The dialog goes on working: the same tick is accepted once the server takes it.
         Store.SetCheckState(Novak, csUncheckedNormal);
@@ -232,7 +232,7 @@ TEST_F(RemoteAccessDlg, AddsAUserAndShowsItsGeneratedPasswordOnce)
     EXPECT_FALSE(ShownPassword.isEmpty());
     EXPECT_EQ(ShownPassword, Added.Password);
     EXPECT_TRUE(ShownReadOnly);
-    EXPECT_EQ(Messages, QStringList {QStringLiteral("Uživatel novak již existuje.")});
+    EXPECT_EQ(Messages, QStringList {ServerFault("RemoteAccessAdd", QStringLiteral("Uživatel novak již existuje."))});
     EXPECT_EQ(CallsOf("RemoteAccessList"), 1u);
 
     // The password reaches neither the log nor the settings file.
@@ -259,7 +259,7 @@ TEST_F(RemoteAccessDlg, RenamesOnlyWhatTheServerAccepted)
         }
         Server.ClearFaults();
         EXPECT_EQ(Column(Dialog, racCaption).at(1), QStringLiteral("Jan Novák ml."));
-        EXPECT_EQ(Messages, QStringList {QStringLiteral("Odmítnuto.")});
+        EXPECT_EQ(Messages, QStringList {ServerFault("RemoteAccessEdit", QStringLiteral("Odmítnuto."))});
         {
             const auto Input = Type({QStringLiteral("Jan Novák st.")});
             Button(Dialog, "EditBtn")->click();
@@ -305,7 +305,7 @@ TEST_F(RemoteAccessDlg, DeletingMovesTheFocusToTheNextOrPreviousRow)
         Button(Dialog, "DeleteBtn")->click();
         EXPECT_EQ(Column(Dialog, racUserName), QStringList {"kral"});
     });
-    EXPECT_TRUE(Messages.contains(QStringLiteral("Nelze odebrat.")));
+    EXPECT_TRUE(Messages.contains(ServerFault("RemoteAccessDelete", QStringLiteral("Nelze odebrat."))));
 }
 
 TEST_F(RemoteAccessDlg, DatabasePasswordsAreCheckedSentAsDigestsAndCleared)

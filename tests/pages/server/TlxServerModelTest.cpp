@@ -279,7 +279,7 @@ TEST_F(ServerModel, AFailedOrUnreadableSettingsReadIsNoSettingsToEdit)
     Server.InjectFault(QStringLiteral("GetSmtpSettings"), TTestFault::SoapFault(QStringLiteral("Nelze")));
     TSmtpSettings Smtp;
     EXPECT_FALSE(Model.ReadSmtpForEdit(Smtp));
-    EXPECT_EQ(Messages, QStringList({QStringLiteral("Nelze")}));
+    EXPECT_EQ(Messages, QStringList({ServerFault("GetSmtpSettings", QStringLiteral("Nelze"))}));
     Mend();
     ASSERT_TRUE(Model.ReadSmtpForEdit(Smtp));
     EXPECT_EQ(Smtp.Host, QStringLiteral("smtp.mesto-ukazka.cz"));

@@ -230,7 +230,7 @@ TEST_F(ServerPage, CancelledOrUnreadableSettingsSendNothing)
     EXPECT_EQ(Cancel.Count(), 2);
     Server.InjectFault(QStringLiteral("GetSSLServerSettings"), TTestFault::SoapFault(QStringLiteral("Nečitelné")));
     Button(*Page, "btnSSLSetup").click();
-    EXPECT_EQ(Messages.back(), QStringLiteral("Nečitelné"));
+    EXPECT_EQ(Messages.back(), ServerFault("GetSSLServerSettings", QStringLiteral("Nečitelné")));
     EXPECT_TRUE(Server.Calls(QStringLiteral("SetSSLServerSettings")).empty());
     EXPECT_TRUE(Server.Calls(QStringLiteral("SetSmtpSettings")).empty());
     EXPECT_TRUE(Button(*Page, "btnSSLSetup").isEnabled());
@@ -261,6 +261,13 @@ TEST_F(ServerPage, LogIsShownSavedAndCleared)
 
     QString Preset;
     const QString Target = FScratch.File(QStringLiteral("saved.log"));
+    // An earlier file of the user's, readable by others: the saved log keeps its mode.
+    {
+        QFile Earlier(Target);
+        ASSERT_TRUE(Earlier.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::setPermissions(Target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     Page->ChooseLogFile = [&](const QString& Proposed) {
         Preset = Proposed;
         return Target;
@@ -271,6 +278,8 @@ TEST_F(ServerPage, LogIsShownSavedAndCleared)
     ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(Saved.readAll(), QStringLiteral("první řádek\r\ndruhý ☃\r\n").toUtf8());
     Saved.close();
+    EXPECT_EQ(QFile::permissions(Target) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+        QFileDevice::ReadGroup | QFileDevice::ReadOther);
 
     // A cancelled dialog asks for no log; a file that cannot be written is reported.
     Server.ClearJournal();
@@ -351,16 +360,16 @@ TEST_F(ServerPage, FaultsLeaveThePageUsable)
     Server.InjectFault(QStringLiteral("ServerIp"), TTestFault::SoapFault(QStringLiteral("IP nejde")));
     Messages.clear();
     Page->DoOnShow();
-    EXPECT_EQ(Messages, QStringList({QStringLiteral("IP nejde")}));
+    EXPECT_EQ(Messages, QStringList({ServerFault("ServerIp", QStringLiteral("IP nejde"))}));
     EXPECT_EQ(Control<QLineEdit>(*Page, "lblServerId").text(), QStringLiteral(" (GAMA) - service"));
     EXPECT_EQ(Tree(*Page).RootNodeCount(), 2u);
     Mend();
     Messages.clear();
-    for (const char* Name : {"ShowLogBtn", "ClearBtn"}) {
+    for (const auto& [Name, Operation] : {std::pair {"ShowLogBtn", "LogShow"}, std::pair {"ClearBtn", "LogClear"}}) {
         Server.InjectFault(QString(), TTestFault::SoapFault(QStringLiteral("Nejde")));
         Messages.clear();
         Button(*Page, Name).click();
-        EXPECT_EQ(Messages, QStringList({QStringLiteral("Nejde")}));
+        EXPECT_EQ(Messages, QStringList({ServerFault(Operation, QStringLiteral("Nejde"))}));
         Mend();
     }
     Page->DoOnShow();
@@ -504,7 +513,7 @@ TEST_F(ServerPage, AFailedLogReadIsShownWithoutTheHourglass)
     });
     Server.InjectFault(QStringLiteral("LogShow"), TTestFault::SoapFault(QStringLiteral("Log nejde")));
     Button(*Page, "ShowLogBtn").click();
-    EXPECT_EQ(Messages, QStringList({QStringLiteral("Log nejde")}));
+    EXPECT_EQ(Messages, QStringList({ServerFault("LogShow", QStringLiteral("Log nejde"))}));
     EXPECT_FALSE(Hourglass);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

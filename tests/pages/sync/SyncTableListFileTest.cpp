@@ -209,6 +209,39 @@ TEST(SyncTableListFile, DamagedAndHostileFilesAreRefusedAsAWhole)
     }
 }
 
+// A kind that is a number but no kind refuses the whole file: the message names the file and the
+// number (a long one cut), and the file's other content stays out of it.
+TEST(SyncTableListFile, ANumberThatIsNoKindRefusesTheFileNamingTheFileAndTheNumber)
+{
+    const struct
+    {
+        QByteArray Kind;
+        const char* Shown;
+    } Cases[] = {
+        {"3", "3"},
+        {"-1", "-1"},
+        {"255", "255"},
+        {" 007 ", "007"},
+        {QByteArray(40, '9'), "99999999999999999999…"},
+    };
+    const TScratchDir Dir;
+    const QString FileName = Dir.File(QStringLiteral("projekt.synt"));
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Kind.toStdString());
+        WriteBytes(FileName,
+            SyntBytes(TableBytes("<Name>DOBRA</Name>")
+                + TableBytes("<Name>T</Name><Access-Kind>" + Case.Kind + "</Access-Kind>")));
+        const TSyntReadResult Result = LoadSyntFile(FileName);
+        EXPECT_FALSE(Result.Ok);
+        EXPECT_TRUE(Result.Tables.empty());
+        EXPECT_EQ(Result.Message,
+            kReadError + FileName
+                + QStringLiteral(": tabulka č. 2: hodnota „%1“ prvku Access-Kind není druh "
+                                 "oprávnění (platné jsou 0 až 2)")
+                      .arg(QString::fromUtf8(Case.Shown)));
+    }
+}
+
 TEST(SyncTableListFile, FilesThatAreNoTableListAreRefusedBeforeReading)
 {
     const TScratchDir Dir;

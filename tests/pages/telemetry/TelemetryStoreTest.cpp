@@ -9,6 +9,7 @@
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/telemetry/RecordingProgress.h"
 #include "tests/server/areas/Telemetry.h"
+#include "tests/support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,21 +160,26 @@ TEST_F(TelemetryStore, EndsADownloadThatGoesNowhere)
                 State.BatchAnswer
                     = TestTelemetryBatch(TestTelemetryRecords(2, 1, 45400, 30)).chopped(1);
             },
-            {}, 0},
+            {Mark
+                + QStringLiteral("Odpověď serveru na TelemetryDownload nelze přečíst: dávka "
+                                 "záznamů je poškozená.")},
+            0},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         StartOver(Case.Break);
+        const TLogCapture Log;
         Store->Download();
+        // A batch that cannot be read leaves the reader's own words in the log.
+        EXPECT_EQ(Log.Lines().filter(QStringLiteral("ReadTelemetryBatch: ")).size(),
+            Case.Kept == 0 ? 1 : 0)
+            << Log.Lines().join(u'\n').toStdString();
         EXPECT_EQ(LocalNumbers().size(), Case.Kept);
         QStringList Errors;
         for (const QString& Line : RunLines)
             if (Line.startsWith(Mark))
                 Errors.append(Line);
-        if (Case.Errors.isEmpty())
-            EXPECT_EQ(Errors.size(), 1) << RunLines.join(u'|').toStdString();
-        else
-            EXPECT_EQ(Errors, Case.Errors);
+        EXPECT_EQ(Errors, Case.Errors);
         EXPECT_EQ(RunLines.last(), QStringLiteral("done"));
     }
     // Mended, the same store downloads the rest.

@@ -97,17 +97,16 @@ protected:
     std::function<void(int)> OnPartSent;
 };
 
-TEST_F(UpdateFilesDlg, AMultiPartFileWithAFailedPartArrivesWholeAndIsReleased)
+TEST_F(UpdateFilesDlg, AMultiPartFileWithARefusedPartArrivesWholeAndIsReleased)
 {
     auto Dialog = Open();
     const QByteArray Bytes = UpdateTestBytes(5 * kUpdatePartSize + 4321, 11);
     const QString Path = WriteFile(QStringLiteral("ortofoto.grf"), Bytes);
     Dialog->ChooseFiles = [Path] { return QStringList {Path}; };
-    // The third part fails once at the server and is sent again.
+    // The server refuses the third part once, and it is sent again.
     OnPartSent = [this](int Parts) {
         if (Parts == 2)
-            Server.InjectFault(QStringLiteral("UpdateFileAddPart"),
-                TTestFault::SoapFault(QStringLiteral("přetížení")).Times(1));
+            Server.Edit([](TTestServerState& State) { State.Update.RefusedParts = 1; });
     };
     Dialog->FocusRow(1, -1);
     ASSERT_EQ(Dialog->Rows()[1].Rec.Proxy, "MAPY");
@@ -115,7 +114,7 @@ TEST_F(UpdateFilesDlg, AMultiPartFileWithAFailedPartArrivesWholeAndIsReleased)
 
     EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddPart")).size(), 7U);
     ASSERT_EQ(Lines.size(), 1) << Lines.join('\n').toStdString();
-    EXPECT_TRUE(Lines[0].contains("přetížení"));
+    EXPECT_TRUE(Lines[0].contains(kRefusedPartText));
     const TTestUpdateProject After = Project();
     const TTestUpdateFile* Arrived = Named(After.Files, QStringLiteral("ortofoto.grf"));
     ASSERT_NE(Arrived, nullptr);

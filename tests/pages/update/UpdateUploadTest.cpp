@@ -108,23 +108,22 @@ protected:
     bool Stop = false;
 };
 
-TEST_F(UpdateUpload, MultiPartFileWithAFailedPartArrivesWholeAndIsReleased)
+TEST_F(UpdateUpload, MultiPartFileWithARefusedPartArrivesWholeAndIsReleased)
 {
     const QByteArray Bytes = UpdateTestBytes(3 * kUpdatePartSize + 12345, 7);
     const QString Path = WriteFile(QStringLiteral("mapy.grf"), Bytes);
     const TTestUpdateProject Before = Project();
-    // The third part fails once at the server and is sent again.
+    // The server refuses the third part once, and it is sent again.
     OnPart = [this](int Parts, std::int64_t) {
         if (Parts == 2)
-            Server.InjectFault(QStringLiteral("UpdateFileAddPart"),
-                TTestFault::SoapFault(QStringLiteral("přetížení")).Times(1));
+            Server.Edit([](TTestServerState& State) { State.Update.RefusedParts = 1; });
     };
 
     const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("MAPY"), {Path});
 
     ASSERT_EQ(Outcome.Result, TUpdateUploadResult::urDone) << Lines.join('\n').toStdString();
     EXPECT_TRUE(Outcome.Changed);
-    EXPECT_EQ(Lines, QStringList({QStringLiteral("2 %1/2: přetížení").arg(Path)}));
+    EXPECT_EQ(Lines, QStringList({QStringLiteral("2 %1/2: %2").arg(Path, kRefusedPartText)}));
     ASSERT_EQ(Outcome.Accepted.size(), 1U);
     const TUpdateRec& Rec = Outcome.Accepted[0];
     EXPECT_EQ(Rec.Size, Bytes.size());
@@ -156,18 +155,58 @@ TEST_F(UpdateUpload, MultiPartFileWithAFailedPartArrivesWholeAndIsReleased)
     EXPECT_EQ(Released.Released.back().Data, Bytes);
 }
 
-TEST_F(UpdateUpload, APartWhoseAnswerIsCutOffIsSentAgain)
+// A part whose call fails may have reached the server all the same: it is sent once only, its
+// error line ends the upload, and the unfinished file stays on the server with what it took.
+TEST_F(UpdateUpload, APartWhoseCallFailsIsNeverSentAgainAndTheUploadStops)
 {
-    const QByteArray Bytes = UpdateTestBytes(kUpdatePartSize + 100, 11);
+    const struct
+    {
+        const char* Name;
+        TTestFault Fault;
+        const char* Told;  // in the error line
+        std::int32_t Stored;  // parts the server holds afterwards
+    } Cases[] = {
+        {"connection closed after the part was taken", TTestFault::NoReply(),
+            "není známo, zda jej server provedl", 2},
+        {"connection broken before the answer", TTestFault::Drop(), "není známo, zda jej server provedl",
+            1},
+        {"the server's fault", TTestFault::SoapFault(QStringLiteral("porucha disku")), "porucha disku", 1},
+    };
+    const QByteArray Bytes = UpdateTestBytes(2 * kUpdatePartSize + 100, 11);
     const QString Path = WriteFile(QStringLiteral("b.grf"), Bytes);
-    Server.InjectFault(QStringLiteral("UpdateFileAddPart"), TTestFault::Drop().Times(1));
+    const QString Other = WriteFile(QStringLiteral("c.grf"), UpdateTestBytes(100, 12));
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Server.ClearJournal();
+        Lines.clear();
+        OnPart = [&](int Parts, std::int64_t) {
+            if (Parts == 1)
+                Server.InjectFault(QStringLiteral("UpdateFileAddPart"), Case.Fault.Times(1));
+        };
+        PartsSent = 0;
 
-    const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("MAPY"), {Path});
+        const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("MAPY"), {Path, Other});
 
-    ASSERT_EQ(Outcome.Result, TUpdateUploadResult::urDone) << Lines.join('\n').toStdString();
-    EXPECT_EQ(Lines.size(), 1);
-    EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddPart")).size(), 3U);
-    EXPECT_EQ(Project().Files.back().Data, Bytes);
+        EXPECT_EQ(Outcome.Result, TUpdateUploadResult::urFailed);
+        EXPECT_TRUE(Outcome.Changed);
+        EXPECT_TRUE(Outcome.Accepted.empty());
+        ASSERT_EQ(Lines.size(), 1) << Lines.join('\n').toStdString();
+        EXPECT_TRUE(Lines[0].startsWith(QStringLiteral("1 %1/1: ").arg(Path))) << Lines[0].toStdString();
+        EXPECT_TRUE(Lines[0].contains(QString::fromUtf8(Case.Told))) << Lines[0].toStdString();
+        const auto Sent = Server.Calls(QStringLiteral("UpdateFileAddPart"));
+        QList<std::int32_t> Parts;
+        for (const auto& Call : Sent)
+            Parts << Call.Arg(u"Part").AsInteger();
+        EXPECT_EQ(Parts, QList<std::int32_t>({0, 1}));
+        EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddHead")).size(), 1U);
+        EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateFileRemove")).empty());
+        EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateFileAccept")).empty());
+        ASSERT_FALSE(Sent.empty());
+        const std::map<std::int32_t, TTestUpdateUpload> Uploads = Project().Uploads;
+        const auto Held = Uploads.find(Sent[0].Arg(u"Id").AsInteger());
+        ASSERT_NE(Held, Uploads.end());
+        EXPECT_EQ(Held->second.NextPart, Case.Stored);
+    }
 }
 
 TEST_F(UpdateUpload, PartSequenceFollowsTheFileSize)
@@ -225,21 +264,20 @@ TEST_F(UpdateUpload, InterruptionTakesTheUnfinishedFileOutAndKeepsTheRelease)
     EXPECT_EQ(After.Cfg.ActualVersion, Before.Cfg.ActualVersion);
 }
 
-TEST_F(UpdateUpload, APartThatKeepsFailingIsNeverReportedAsUploaded)
+TEST_F(UpdateUpload, APartTheServerKeepsRefusingIsNeverReportedAsUploaded)
 {
     const QByteArray Bytes = UpdateTestBytes(kUpdatePartSize + 10, 5);
     const QString Path = WriteFile(QStringLiteral("tisk.dll"), Bytes);
     const TTestUpdateProject Before = Project();
     OnPart = [this](int, std::int64_t) {
-        Server.InjectFault(QStringLiteral("UpdateFileAddPart"),
-            TTestFault::SoapFault(QStringLiteral("disk je plný")).Times(kUpdatePartAttempts));
+        Server.Edit([](TTestServerState& State) { State.Update.RefusedParts = kUpdatePartAttempts; });
     };
 
     const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("BIN"), {Path, Path});
 
     EXPECT_EQ(Outcome.Result, TUpdateUploadResult::urFailed);
     EXPECT_TRUE(Outcome.Accepted.empty());
-    const QString Where = QStringLiteral("%1/1: disk je plný").arg(Path);
+    const QString Where = QStringLiteral("%1/1: %2").arg(Path, kRefusedPartText);
     EXPECT_EQ(Lines, QStringList({"2 " + Where, "2 " + Where, "1 " + Where}));
     EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddHead")).size(), 1U);
     ExpectTakenOff(Before);
@@ -254,7 +292,7 @@ TEST_F(UpdateUpload, AFailedAcceptIsAFailureWithoutRemoval)
     const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("BIN"), {Path, Other});
     EXPECT_EQ(Outcome.Result, TUpdateUploadResult::urFailed);
     EXPECT_TRUE(Outcome.Accepted.empty());
-    EXPECT_EQ(Lines, QStringList({"1 chyba"}));
+    EXPECT_EQ(Lines, QStringList({"1 " + ServerFault("UpdateFileAccept", QStringLiteral("chyba"))}));
     EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddHead")).size(), 1U);
     EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateFileRemove")).empty());
 }

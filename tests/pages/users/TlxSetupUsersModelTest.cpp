@@ -284,7 +284,7 @@ TEST_F(UsersModel, AnAddedUserComesIntoBeingWhenAnApplicationIsTicked)
     EXPECT_EQ(Messages, QStringList({QStringLiteral("Uživatel se jménem NOVAK již existuje!")}));
     Messages.clear();
 
-    Model->TickApp(AppIndex(*Model, Mesto), true);
+    Model->TickApp(Name, Mesto, true);
     EXPECT_EQ(LastArg(QStringLiteral("UserAdd"), "LicName"), Mesto);
     ASSERT_TRUE(Exists(Name, Mesto));
     EXPECT_FALSE(HeldUser(Name, Mesto).HasPassword);
@@ -295,23 +295,46 @@ TEST_F(UsersModel, AnAddedUserComesIntoBeingWhenAnApplicationIsTicked)
     EXPECT_EQ(Model->EditorCaption(), QStringLiteral("uživatel hruby"));
 
     // The server refuses: the tick shows what it holds.
-    Model->TickApp(AppIndex(*Model, Plan), true);
+    Model->TickApp(Name, Plan, true);
     EXPECT_FALSE(Model->Apps()[AppIndex(*Model, Plan)].Exists);
-    EXPECT_EQ(Messages, QStringList({QStringLiteral("Licence aplikace UZEMNI_PLAN nepovoluje dalšího uživatele.")}));
+    EXPECT_EQ(Messages, QStringList({ServerFault("UserAdd", QStringLiteral("Licence aplikace UZEMNI_PLAN nepovoluje dalšího uživatele."))}));
     Server.InjectFault(QStringLiteral("UserDelete"), TTestFault::SoapFault(QStringLiteral("ne")));
-    Model->TickApp(AppIndex(*Model, Mesto), false);
+    Model->TickApp(Name, Mesto, false);
     Mend();
     EXPECT_TRUE(Exists(Name, Mesto));
     EXPECT_TRUE(Model->Apps()[AppIndex(*Model, Mesto)].Exists);
     EXPECT_TRUE(Model->Editor()[usName].Enabled);
 
-    Model->TickApp(AppIndex(*Model, Mesto), false);
+    Model->TickApp(Name, Mesto, false);
     EXPECT_FALSE(Exists(Name, Mesto));
     EXPECT_FALSE(Model->Editor()[usName].Enabled);
     EXPECT_FALSE(Model->CanEdit());
     // Only in the list: a reload drops him.
     Model->LoadAll();
     EXPECT_FALSE(Model->Users().contains(Name));
+}
+
+// A tick names the user and the application it was given for, and acts only while the model
+// shows both: a tick for another user (it would create him with the shown user's settings) or for
+// an application the user is not listed in changes nothing.
+TEST_F(UsersModel, ATickForAUserOrApplicationNotShownChangesNothing)
+{
+    const auto Model = Open(lkRemote);
+    Model->FocusUser(QStringLiteral("novak"));
+    const QStringList Before = AppLines(*Model);
+    const struct
+    {
+        const char* Login;
+        const char* LicName;
+    } Cases[] = {{"kucera", "MESTO"}, {"novak", "NEZNAMA"}, {"", "MESTO"}};
+    Server.ClearJournal();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Login);
+        Model->TickApp(QString::fromLatin1(Case.Login), QString::fromLatin1(Case.LicName), true);
+    }
+    EXPECT_TRUE(Server.Journal().empty());
+    EXPECT_FALSE(Exists(QStringLiteral("kucera"), QStringLiteral("MESTO")));
+    EXPECT_EQ(AppLines(*Model), Before);
 }
 
 TEST_F(UsersModel, DeleteRemovesTheUserFromEveryApplication)

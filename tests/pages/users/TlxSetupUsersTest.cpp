@@ -5,6 +5,8 @@
 #include "pages/users/TlxSetupUsersModel.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/PageTestHelpers.h"
+#include "tests/pages/shared/BatchedInput.h"
 #include "tests/pages/users/UsersTestSupport.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrEdit.h"
@@ -70,6 +72,52 @@ protected:
     {
         return ::HeldUser(Server, Login, LicName);
     }
+    // Clicks the name of Login and then the name of his application LicName, as drawn, so that
+    // the application's row is focused and the list of applications has the keyboard focus; the
+    // row's node.
+    TVtNode ChooseApplication(const QString& Login, const QString& LicName)
+    {
+        TcrTreeView& Users = List("Users");
+        TcrTreeView& Apps = List("Apps");
+        ClickDrawn(Users, Row(Users, Page->Model()->Users().indexOf(Login)), 0, hiOnItemLabel);
+        SettleWindow(*Window);
+        EXPECT_EQ(Page->Model()->FocusedUser(), Login);
+        qsizetype App = 0;
+        while (App < Page->Model()->Apps().size() && Page->Model()->Apps()[App].LicName != LicName)
+            ++App;
+        if (App == Page->Model()->Apps().size()) {
+            ADD_FAILURE() << "no application " << LicName.toStdString();
+            return TVtNode();
+        }
+        ClickDrawn(Apps, Row(Apps, App), 0, hiOnItemLabel);
+        SettleWindow(*Window);
+        EXPECT_EQ(Apps.FocusedNode(), Row(Apps, App));
+        return Row(Apps, App);
+    }
+    // The boxes of the applications the page lists for the user it shows ("MESTO x": ticked,
+    // "MESTO -": not), and the same applications as the server holds that user.
+    QStringList ShownBoxes() const
+    {
+        TcrTreeView& Apps = List("Apps");
+        QStringList Boxes;
+        for (TVtNode Node = Apps.GetFirst(); Node; Node = Apps.GetNext(Node))
+            Boxes << Apps.DoGetText(Node, 0, ttNormal)
+                    + (IsChecked(Apps.Store().CheckState(Node)) ? QStringLiteral(" x")
+                                                                : QStringLiteral(" -"));
+        return Boxes;
+    }
+    QStringList HeldBoxes()
+    {
+        TcrTreeView& Apps = List("Apps");
+        QStringList Boxes;
+        for (TVtNode Node = Apps.GetFirst(); Node; Node = Apps.GetNext(Node)) {
+            const QString LicName = Apps.DoGetText(Node, 0, ttNormal);
+            const bool Exists
+                = !HeldUser(Page->Model()->FocusedUser(), LicName).LoginName.isEmpty();
+            Boxes << LicName + (Exists ? QStringLiteral(" x") : QStringLiteral(" -"));
+        }
+        return Boxes;
+    }
 
     TlxSetupUsers* Page = nullptr;
 };
@@ -118,7 +166,7 @@ TEST_F(UsersPage, EditorFollowsTheServerAndMarksWhatIsNotYetStored)
     Server.InjectFault(QStringLiteral("UserSetSettings"), TTestFault::SoapFault(QStringLiteral("nelze")));
     Button("SaveBtn").click();
     Mend();
-    EXPECT_EQ(Messages, QStringList({QStringLiteral("nelze")}));
+    EXPECT_EQ(Messages, QStringList({ServerFault("UserSetSettings", QStringLiteral("nelze"))}));
     EXPECT_EQ(Lamp("Days").ButtonState(), bsChanged);
     EXPECT_EQ(Lamp("Phone").ButtonState(), bsChanged);
     EXPECT_EQ(HeldUser(QStringLiteral("pokorny"), QStringLiteral("VODA")).Settings[usDays].Number, 0);
@@ -439,4 +487,65 @@ TEST_F(UsersPage, SpaceTicksTheChosenApplicationOfTheUserShown)
             << "the list filled anew keeps the chosen row";
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Input that reaches the window in one batch (a busy window thread, a remote display), given on a
+// user's focused row of an application where he exists: the box's tick removes him there (the
+// input after it may be dropped, or act afterwards on what it was aimed at), every change the
+// server takes is the user's ticks on that box, and the page shows what the server holds for the
+// user it shows.
+TEST_F(UsersPage, TicksGivenInOneBatchActOnTheUserAndApplicationTheyWereGivenFor)
+{
+    const TConsolePictures Pictures;
+    ASSERT_NE(Open(lkRemote), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    struct TCase
+    {
+        const char* Name;
+        const char* Login;
+        const char* LicName;
+        std::function<void()> Batch;
+    };
+    const TCase Cases[] = {
+        {"Space, then a click on another user", "novak", "VODA",
+            [&] {
+                const QPoint Kucera = UserPoint(QStringLiteral("kucera"));
+                PostKey(*Window, Qt::Key_Space, QStringLiteral(" "));
+                PostClick(*Window, Kucera);
+            }},
+        {"Space twice", "dvorak", "VODA",
+            [&] {
+                PostKey(*Window, Qt::Key_Space, QStringLiteral(" "));
+                PostKey(*Window, Qt::Key_Space, QStringLiteral(" "));
+            }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const QString Login = QString::fromLatin1(Case.Login);
+        const QString LicName = QString::fromLatin1(Case.LicName);
+        const TVtNode Node = ChooseApplication(Login, LicName);
+        ASSERT_TRUE(Node);
+        ASSERT_TRUE(IsChecked(List("Apps").Store().CheckState(Node)));
+        Server.ClearJournal();
+        Case.Batch();
+        ASSERT_TRUE(RunEventsUntil([&] { return !ChangingCalls(Server).isEmpty(); }))
+            << "the tick reached no one";
+        SettleWindow(*Window);
+
+        // Untick, tick, untick...: each on the box the keys were given on.
+        const QStringList Changes = ChangingCalls(Server);
+        for (qsizetype Index = 0; Index < Changes.size(); ++Index)
+            EXPECT_EQ(Changes[Index],
+                Index % 2 == 0 ? QStringLiteral("UserDelete") : QStringLiteral("UserAdd"));
+        for (const char* Operation : {"UserDelete", "UserAdd"}) {
+            for (const QString& Target : CallArgs(Server, Operation, "UserName"))
+                EXPECT_EQ(Target, Login) << Operation;
+            for (const QString& Target : CallArgs(Server, Operation, "LicName"))
+                EXPECT_EQ(Target, LicName) << Operation;
+        }
+        EXPECT_EQ(HeldUser(Login, LicName).LoginName.isEmpty(), Changes.size() % 2 == 1);
+        ASSERT_FALSE(Page->Model()->FocusedUser().isEmpty());
+        EXPECT_EQ(ShownBoxes(), HeldBoxes()) << Page->Model()->FocusedUser().toStdString();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    }
 }

@@ -1,7 +1,10 @@
 #include "platform/registry/Registry.h"
 
+#include "foundation/FileLock.h"
 #include "foundation/WholeFile.h"
 #include "platform/registry/RegistryFileReads.h"
+#include "tests/support/LockHolderProcess.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -41,6 +44,11 @@ class RegistryTest : public testing::Test
 {
 protected:
     QString File() const { return FScratch.File(QStringLiteral("reg/registry.ini")); }
+    // The values the file holds now, as the file says, whatever this process keeps to write.
+    TRegistryValues Stored() const
+    {
+        return ParseRegistryText(FScratch.Bytes(QStringLiteral("reg/registry.ini")));
+    }
     TScratchDir FScratch;
 };
 
@@ -414,11 +422,16 @@ TEST_F(RegistryTest, AFileLargerThanTheBoundIsNeitherReadNorWritten)
     Registry.WriteString(QStringLiteral("Kept"), QStringLiteral("k"));
     const QByteArray Before = FScratch.Bytes(QStringLiteral("reg/registry.ini"));
     // Three bytes a character in the file.
-    EXPECT_THROW(Registry.WriteString(QStringLiteral("Big"), QString(Limit / 3 + 1, QChar(0x20AC))),
-        ERegistryException);
-    EXPECT_TRUE(Registry.LastWriteError().startsWith(
-        QStringLiteral("Soubor nastavení \"%1\" nelze uložit: byl by příliš velký (").arg(File())))
-        << Registry.LastWriteError().toStdString();
+    try {
+        Registry.WriteString(QStringLiteral("Big"), QString(Limit / 3 + 1, QChar(0x20AC)));
+        ADD_FAILURE() << "a value too large for the file was taken";
+    } catch (const ERegistryValueTooLarge& Error) {
+        EXPECT_EQ(Error.Message(),
+            QStringLiteral("Hodnotu \"\\Software\\Test\\Big\" nelze uložit: soubor nastavení \"%1\" by s "
+                           "ní byl příliš velký (nejvýše %2 bajtů).")
+                .arg(File())
+                .arg(Limit));
+    }
     EXPECT_EQ(FScratch.Bytes(QStringLiteral("reg/registry.ini")), Before);
     EXPECT_FALSE(Registry.ValueExists(QStringLiteral("Big")));
     EXPECT_EQ(Registry.ReadString(QStringLiteral("Kept")), QStringLiteral("k"));
@@ -434,4 +447,109 @@ TEST_F(RegistryTest, AFileLargerThanTheBoundIsNeitherReadNorWritten)
             .arg(Limit));
     EXPECT_FALSE(Reader.OpenKey(QStringLiteral("\\Software\\Test"), true));
     EXPECT_EQ(FScratch.Bytes(QStringLiteral("reg/registry.ini")), Large);
+}
+
+// Another process that holds the settings file's lock (a console stopped while it wrote) is never
+// waited for: each change returns at once, every registry of this process shows it, and it is
+// written over what the file then holds once the lock is free; meanwhile the file stays as it was.
+// (The bound on the time a change takes is the code's, which waits for no lock.)
+TEST_F(RegistryTest, AChangeNeverWaitsForAnotherProcesssLockAndIsWrittenOnceItIsFree)
+{
+    const QString Key = QStringLiteral("\\Software\\Test");
+    TRegistry Registry(File());
+    ASSERT_TRUE(Registry.OpenKey(Key, true));
+    Registry.WriteString(QStringLiteral("Kept"), QStringLiteral("k"));
+    Registry.WriteString(QStringLiteral("Gone"), QStringLiteral("g"));
+    const QByteArray Before = FScratch.Bytes(QStringLiteral("reg/registry.ini"));
+
+    TLockHolderProcess Holder(QFileInfo(File()).absolutePath());
+    ASSERT_TRUE(Holder.Held());
+    TLongestBlocked Longest;
+    Longest.Run([&] { ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Test\\Sub"), true)); });
+    Longest.Run([&] { Registry.WriteString(QStringLiteral("A"), QStringLiteral("1")); });
+    Longest.Run([&] { ASSERT_TRUE(Registry.OpenKey(Key, false)); });
+    Longest.Run([&] { EXPECT_TRUE(Registry.DeleteValue(QStringLiteral("Gone"))); });
+    Longest.Run([&] {
+        TRegistryUpdate Update(Registry);
+        Registry.WriteInteger(QStringLiteral("B"), 2);
+        EXPECT_TRUE(Update.Commit());
+    });
+    EXPECT_LT(Longest.Ms(), 100);
+    EXPECT_EQ(FScratch.Bytes(QStringLiteral("reg/registry.ini")), Before);
+    EXPECT_TRUE(LockedWritesPending());
+    {
+        TRegistry Other(File());
+        ASSERT_TRUE(Other.OpenKey(QStringLiteral("\\Software\\Test\\Sub"), false));
+        EXPECT_EQ(Other.ReadString(QStringLiteral("A")), QStringLiteral("1"));
+        ASSERT_TRUE(Other.OpenKey(Key, false));
+        EXPECT_EQ(Other.ReadInteger(QStringLiteral("B")), 2);
+        EXPECT_FALSE(Other.ValueExists(QStringLiteral("Gone")));
+    }
+
+    // Another program changes the file once it has the lock; then it lets go.
+    TRegistryValues Changed = Stored();
+    Changed.insert(QStringLiteral("Software/Test/Theirs"), QStringLiteral("sz:t"));
+    ASSERT_TRUE(WriteFileWhole(File(), RegistryText(Changed)));
+    Holder.Release();
+    ASSERT_TRUE(RunEventsUntil([] { return !LockedWritesPending(); }));
+    const TRegistryValues After = Stored();
+    EXPECT_EQ(After.value(QStringLiteral("Software/Test/Sub/A")), QStringLiteral("sz:1"));
+    EXPECT_EQ(After.value(QStringLiteral("Software/Test/B")), QStringLiteral("dword:2"));
+    EXPECT_EQ(After.value(QStringLiteral("Software/Test/Kept")), QStringLiteral("sz:k"));
+    EXPECT_EQ(After.value(QStringLiteral("Software/Test/Theirs")), QStringLiteral("sz:t"));
+    EXPECT_FALSE(After.contains(QStringLiteral("Software/Test/Gone")));
+}
+
+// A change kept for a lock held past the end (the window closes meanwhile) is said, once, and
+// the file stays as it was.
+TEST_F(RegistryTest, AChangeStillWaitingForTheLockAtTheEndIsToldOnce)
+{
+    TRegistry Registry(File());
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Test"), true));
+    const QByteArray Before = FScratch.Bytes(QStringLiteral("reg/registry.ini"));
+    TLockHolderProcess Holder(QFileInfo(File()).absolutePath());
+    ASSERT_TRUE(Holder.Held());
+    Registry.WriteString(QStringLiteral("A"), QStringLiteral("1"));
+    Registry.WriteString(QStringLiteral("B"), QStringLiteral("2"));
+    EXPECT_EQ(FinishLockedWrites(0),
+        QStringList({QStringLiteral("Soubor nastavení \"%1\" nelze uložit: soubor právě mění jiný "
+                                    "program.")
+                         .arg(File())}));
+    EXPECT_FALSE(LockedWritesPending());
+    EXPECT_TRUE(FinishLockedWrites(0).isEmpty());
+    EXPECT_EQ(FScratch.Bytes(QStringLiteral("reg/registry.ini")), Before);
+}
+
+// One value too large for the settings file never costs the others: an update's other changes
+// are written, the value is refused alone and said in Czech (logged, and kept for whoever tells
+// the user); of several that do not fit together, the largest go.
+TEST_F(RegistryTest, AnOversizedValueIsRefusedAloneAndTheOtherChangesAreWritten)
+{
+    const qint64 Limit = RegistryFileLimit();
+    TLogCapture Log;
+    TRegistry Registry(File());
+    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Test"), true));
+    {
+        TRegistryUpdate Update(Registry);
+        Registry.WriteString(QStringLiteral("A"), QStringLiteral("1"));
+        // Three bytes a character in the file: each alone fits, both together do not.
+        Registry.WriteString(QStringLiteral("Half"), QString(Limit / 3 / 2, QChar(0x20AC)));
+        Registry.WriteString(QStringLiteral("Big"), QString(Limit / 3 - 1000, QChar(0x20AC)));
+        EXPECT_THROW(Registry.WriteString(QStringLiteral("Huge"), QString(Limit + 1, QLatin1Char('x'))),
+            ERegistryValueTooLarge);
+        Registry.WriteString(QStringLiteral("Z"), QStringLiteral("26"));
+        EXPECT_TRUE(Update.Commit());
+    }
+    const QString Refused = QStringLiteral("Hodnotu \"\\Software\\Test\\Big\" nelze uložit: soubor nastavení "
+                                           "\"%1\" by s ní byl příliš velký (nejvýše %2 bajtů).")
+                                .arg(File())
+                                .arg(Limit);
+    EXPECT_EQ(Registry.TakeRefused(), QStringList({Refused}));
+    EXPECT_EQ(Log.Lines(), QStringList({QStringLiteral("ERR: ") + Refused}));
+    const TRegistryValues After = Stored();
+    EXPECT_EQ(After.value(QStringLiteral("Software/Test/A")), QStringLiteral("sz:1"));
+    EXPECT_EQ(After.value(QStringLiteral("Software/Test/Z")), QStringLiteral("sz:26"));
+    EXPECT_TRUE(After.contains(QStringLiteral("Software/Test/Half")));
+    EXPECT_FALSE(After.contains(QStringLiteral("Software/Test/Big")));
+    EXPECT_FALSE(Registry.ValueExists(QStringLiteral("Big")));
 }

@@ -1,50 +1,14 @@
 #include "platform/soap/CurlTransport.h"
 
 #include "platform/soap/SoapError.h"
-#include "tests/platform/soap/LoopbackPort.h"
+#include "tests/platform/soap/FixedServer.h"
 
 #include <httplib.h>
 
 #include <gtest/gtest.h>
-#include <chrono>
 #include <thread>
 
 namespace {
-
-// A plain HTTP server on a loopback port that answers every POST with a fixed reply.
-class TFixedServer
-{
-public:
-    TFixedServer(int Status, std::string Body)
-    {
-        FServer.Post("/soap",
-            [this, Status, Body](const httplib::Request& Request, httplib::Response& Response) {
-                FSoapAction = Request.get_header_value("SOAPAction");
-                FContentType = Request.get_header_value("Content-Type");
-                Response.status = Status;
-                Response.set_content(Body, "text/xml");
-            });
-        FPort = FServer.bind_to_any_port("127.0.0.1");
-        FThread = std::thread([this] { FServer.listen_after_bind(); });
-        while (!FServer.is_running())
-            std::this_thread::yield();
-    }
-    ~TFixedServer()
-    {
-        FServer.stop();
-        FThread.join();
-    }
-
-    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/soap").arg(FPort); }
-
-    std::string FSoapAction;
-    std::string FContentType;
-
-private:
-    httplib::Server FServer;
-    int FPort = 0;
-    std::thread FThread;
-};
 
 TEST(CurlTransport, PostsWithSoapHeadersAndReturnsStatusReasonAndBody)
 {
@@ -118,48 +82,3 @@ TEST(CurlTransport, ChunkedAnswersArriveWholeAndWithinTheLimit)
 }
 
 }  // namespace
-
-namespace {
-
-// The probe's state once it left psPending, looked at every few milliseconds; psPending when it
-// did not within Polls looks.
-TCurlProbe::TProbeState Settled(TCurlProbe& Probe, int Polls = 2000)
-{
-    TCurlProbe::TProbeState State = Probe.Poll();
-    for (int Look = 1; Look < Polls && State == TCurlProbe::psPending; ++Look) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        State = Probe.Poll();
-    }
-    return State;
-}
-
-}  // namespace
-
-TEST(CurlProbe, TellsWithoutWaitingWhetherTheServerAnswered)
-{
-    {
-        SCOPED_TRACE("a server that answers, with any status");
-        TFixedServer Server(500, "<fault/>");
-        TCurlProbe Probe({Server.Url(), "urn:x#Op", "<a/>"}, TCurlTransportOptions {});
-        EXPECT_EQ(Settled(Probe), TCurlProbe::psAnswered);
-        EXPECT_EQ(Probe.Poll(), TCurlProbe::psAnswered);
-        EXPECT_EQ(Server.FSoapAction, "\"urn:x#Op\"");
-    }
-    {
-        SCOPED_TRACE("a port that refuses connections");
-        const TLoopbackPort Refusing(TLoopbackPort::lpRefusing);
-        TCurlProbe Probe({Refusing.Url(), "urn:x#Op", "<a/>"}, TCurlTransportOptions {});
-        EXPECT_EQ(Settled(Probe), TCurlProbe::psFailed);
-    }
-    {
-        SCOPED_TRACE("a port that never answers, with a bound");
-        const TLoopbackPort Silent(TLoopbackPort::lpSilent);
-        TCurlTransportOptions Options;
-        Options.TimeoutMs = 0;  // no bound: it waits
-        TCurlProbe Waiting({Silent.Url(), "urn:x#Op", "<a/>"}, Options);
-        EXPECT_EQ(Settled(Waiting, 20), TCurlProbe::psPending);
-        Options.TimeoutMs = 50;
-        TCurlProbe Bounded({Silent.Url(), "urn:x#Op", "<a/>"}, Options);
-        EXPECT_EQ(Settled(Bounded), TCurlProbe::psFailed);
-    }
-}

@@ -185,32 +185,38 @@ TEST(SoapEnvelope, ReaderIsLiberalInForm)
     }
 }
 
+// A fault is told in a sentence that names the operation, the server's own text following it; a
+// fault without a text is told by its code.
 TEST(SoapEnvelope, FaultBecomesExceptionWithItsText)
 {
     struct FaultCase
     {
         QByteArray Xml;
         const char* Code;
-        const char* Text;
+        const char* Text;  // the server's own
+        const char* Message;
     };
     const FaultCase Cases[] = {
         {WriteSoapFault(
              QStringLiteral("SOAP-ENV:Server"), QStringLiteral("Uživatel <neexistuje> & \"x\"")),
-            "SOAP-ENV:Server", "Uživatel <neexistuje> & \"x\""},
+            "SOAP-ENV:Server", "Uživatel <neexistuje> & \"x\"",
+            "Server při volání Pair ohlásil chybu: Uživatel <neexistuje> & \"x\""},
         {Envelope("<soap:Fault><faultcode>soap:Client</faultcode><faultstring> Chyba </faultstring>"
                   "<detail><x>1</x></detail></soap:Fault>"),
-            "soap:Client", "Chyba"},
+            "soap:Client", "Chyba", "Server při volání Pair ohlásil chybu: Chyba"},
         {Envelope(
              "<env:Fault "
              "xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Code><env:Value>env:Sender"
              "</env:Value></env:Code><env:Reason><env:Text "
              "xml:lang=\"cs\">Špatně</env:Text></env:Reason></env:Fault>"),
-            "env:Sender", "Špatně"},
-        {Envelope("<Fault><faultcode>Server</faultcode></Fault>"), "Server",
-            "Server ohlásil chybu SOAP Server bez popisu."},
+            "env:Sender", "Špatně", "Server při volání Pair ohlásil chybu: Špatně"},
+        {Envelope("<Fault><faultcode>SOAP-ENV:Server</faultcode></Fault>"), "SOAP-ENV:Server", "",
+            "Server při volání Pair ohlásil chybu bez popisu (kód SOAP-ENV:Server)."},
+        {Envelope("<Fault><faultstring/></Fault>"), "", "",
+            "Server při volání Pair ohlásil chybu bez popisu."},
     };
     for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.Text);
+        SCOPED_TRACE(Case.Message);
         TSoapArgs Args = {
             TSoapValue::String(QString()), TSoapValue::Integer(0), TSoapValue::String(QString())};
         try {
@@ -218,7 +224,8 @@ TEST(SoapEnvelope, FaultBecomesExceptionWithItsText)
             ADD_FAILURE() << "no fault";
         } catch (const ESoapFault& Fault) {
             EXPECT_EQ(Fault.FaultCode(), QString::fromUtf8(Case.Code));
-            EXPECT_EQ(Fault.Message(), QString::fromUtf8(Case.Text));
+            EXPECT_EQ(Fault.FaultString(), QString::fromUtf8(Case.Text));
+            EXPECT_EQ(Fault.Message(), QString::fromUtf8(Case.Message));
         }
     }
 }

@@ -27,7 +27,7 @@ protected:
         try {
             Call();
         } catch (const ESoapFault& Fault) {
-            return Fault.Message();
+            return Fault.FaultString();
         }
         return QStringLiteral("(no fault)");
     }

@@ -54,7 +54,7 @@ TEST(DevicesArea, ListsOnlyApplicationsOfTheServer)
         Login.Lumerix->DeviceList(Login.ClientId, Login.Auth, QStringLiteral("mesto"));
         ADD_FAILURE() << "no fault";
     } catch (const ESoapFault& Fault) {
-        EXPECT_EQ(Fault.Message(), QStringLiteral("Aplikace mesto na serveru není."));
+        EXPECT_EQ(Fault.FaultString(), QStringLiteral("Aplikace mesto na serveru není."));
     }
 }
 
@@ -123,7 +123,7 @@ TEST_F(DevicesSample, RefusesWhatTheServerCannotDo)
             Case.Call();
             ADD_FAILURE() << "no fault";
         } catch (const ESoapFault& Fault) {
-            EXPECT_EQ(Fault.Message(), Case.Fault);
+            EXPECT_EQ(Fault.FaultString(), Case.Fault);
         }
     }
     const TTestServerState After = Held();

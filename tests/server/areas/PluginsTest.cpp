@@ -43,7 +43,7 @@ TEST_F(PluginsSample, AnUnknownPluginIsRefused)
         FLumerix.PluginStart(FId, FAuth, Unknown);
         ADD_FAILURE() << "no fault";
     } catch (const ESoapFault& Fault) {
-        EXPECT_EQ(Fault.Message(), QStringLiteral("Plugin %1 na serveru není.").arg(Unknown));
+        EXPECT_EQ(Fault.FaultString(), QStringLiteral("Plugin %1 na serveru není.").arg(Unknown));
     }
 }
 

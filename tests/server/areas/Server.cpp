@@ -122,11 +122,11 @@ void SeedServerPageSample(TTestServerState& State)
     Memory.Description = QStringLiteral("412 MB z 2 048 MB");
     TTestStatistic Sessions = Counter("sessions", QStringLiteral("Připojení klienti"), 0, 0);
     Sessions.Follows = [](const TTestServerState& Held) { return qint64(Held.Clients.Connected.size()); };
-    TTestStatistic Plain = Counter("soap-faults", QString(), 3, 0);  // no caption: shows its name
+    TTestStatistic Faults = Counter("soap-faults", QStringLiteral("Chybové odpovědi SOAP"), 3, 0);
 
     TTestServerPageState& Served = State.ServerPage;
     Served.Statistics = {
-        Group("server", QStringLiteral("Server"), {Uptime, Sessions, Plain}),
+        Group("server", QStringLiteral("Server"), {Uptime, Sessions, Faults}),
         Group("requests", QStringLiteral("Požadavky"),
             {Counter("app", QStringLiteral("Aplikační server"), 1843221, 37),
                 Counter("data", QStringLiteral("Databázový server"), 9921877, 214),

@@ -290,6 +290,11 @@ bool TTestUpdateArea::UpdateFileAddPart(TCID, const QString&, const QString& Pro
     qint32 Part, const QString& Data, quint32 Crc, QString& Err)
 {
     TTestUpdateUpload& Upload = OpenUpload(ProjectName, Id);
+    if (State().Update.RefusedParts > 0) {
+        --State().Update.RefusedParts;
+        Err = kRefusedPartText;
+        return false;
+    }
     if (Part == Upload.NextPart - 1 && Crc == Upload.Crc)
         return true;
     if (Part != Upload.NextPart) {

@@ -19,6 +19,9 @@
 // UpdateGetProjectFiles, UpdateFileAddHead, UpdateFileAddPart, UpdateFileAccept, UpdateFileRemove,
 // UpdateFileDelete, UpdateReleaseVersion, UpdateInstallVersion.
 
+// Why a part that TTestUpdateState::RefusedParts refuses was refused.
+inline const QString kRefusedPartText = QStringLiteral("Server je přetížen.");
+
 // A file of a server project with its bytes.
 struct TTestUpdateFile
 {
@@ -66,6 +69,9 @@ struct TTestUpdateState
     TLogCount Errors;  // and its error counter
     // The proxy directories that UpdateAutoDetect finds.
     TProxyPaths Detected;
+    // The next this many parts of open uploads are refused (UpdateFileAddPart answers false with
+    // kRefusedPartText), whatever they carry: a server that cannot take a part just now.
+    int RefusedParts = 0;
 
     // Appends a line to the module's log.
     void AddLog(const QString& Line);
@@ -110,8 +116,8 @@ public:
         const QString& ProxyDb, const QString& FileName) override;
     // Takes part Part of an open upload: its Base64 text must decode and inflate (to at most
     // 524288 bytes), and Crc must be the Adler-32 chain through this part. False with the reason
-    // in Err otherwise, the upload unchanged. The part just taken, sent again with the same Crc,
-    // is answered true and not added twice.
+    // in Err otherwise, the upload unchanged; so is a part while RefusedParts is above 0. The part
+    // just taken, sent again with the same Crc, is answered true and not added twice.
     bool UpdateFileAddPart(TCID ClientID, const QString& Auth, const QString& ProjectName,
         qint32 Id, qint32 Part, const QString& Data, quint32 Crc, QString& Err) override;
     // Ends an upload: the size and final checksum must match the bytes received. The file joins

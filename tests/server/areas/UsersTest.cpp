@@ -59,7 +59,7 @@ TEST_F(UsersSample, SettingsAreStoredEverywhereOrNowhere)
             FLumerix.UserSetSettings(FId, FAuth, Login, Case.LicNames, Settings(Case.PersonalNumber));
             ADD_FAILURE() << "no fault";
         } catch (const ESoapFault& Fault) {
-            EXPECT_EQ(Fault.Message(), QString::fromUtf8(Case.Fault));
+            EXPECT_EQ(Fault.FaultString(), QString::fromUtf8(Case.Fault));
         }
     }
     const TTestServerState Before = Held();

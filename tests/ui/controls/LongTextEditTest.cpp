@@ -261,4 +261,70 @@ TEST(LongTextEdit, AMaximumLengthStillLimitsTyping)
     EXPECT_EQ(Beeps.Count(), 3);
 }
 
+// An edit that records what it gives the X11 primary selection, which the offscreen platform
+// lacks.
+class TSelectionEdit : public TcrEdit
+{
+public:
+    QStringList Given;
+
+protected:
+    void SetPrimarySelection(const QString& Text) override
+    {
+        Given << Text;
+        TcrEdit::SetPrimarySelection(Text);
+    }
+};
+
+// What a mouse or key selection of a long value hands to the primary selection (which a middle
+// click pastes elsewhere) is the value, never its drawn text; a drag never carries it.
+TEST(LongTextEdit, ASelectionGivesOutTheValueNeverItsDrawnText)
+{
+    const QString Title = LongTitle();
+    TSelectionEdit Edit;
+    Edit.setText(Title);
+    Edit.show();
+    Edit.setFocus();
+    const QPoint OnText(20, Edit.height() / 2);
+    const auto NoneDrawn = [&Edit, &Title] {
+        for (const QString& Given : Edit.Given) {
+            EXPECT_FALSE(Given.contains(QStringLiteral("…")));
+            EXPECT_TRUE(Title.contains(Given));
+        }
+    };
+
+    QTest::mouseDClick(&Edit, Qt::LeftButton, {}, OnText);
+    QTest::mouseRelease(&Edit, Qt::LeftButton, {}, OnText);
+    ASSERT_TRUE(Edit.hasSelectedText());
+    ASSERT_FALSE(Edit.Given.isEmpty());
+    NoneDrawn();
+
+    // A selection to the end holds the drawn "…", which stands for the rest of the value.
+    Edit.Given.clear();
+    QTest::keyClick(&Edit, Qt::Key_Home);
+    QTest::keyClick(&Edit, Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_TRUE(static_cast<QLineEdit&>(Edit).selectedText().endsWith(QStringLiteral("…")));
+    ASSERT_FALSE(Edit.Given.isEmpty());
+    EXPECT_TRUE(Edit.Given.last() == Title);
+    NoneDrawn();
+    // Presses away from the double click's place, so that none counts as a third click.
+    const QPoint Start(OnText.x() + 3 * QApplication::startDragDistance(), OnText.y());
+    const QPoint End(Edit.width() - 5, OnText.y());
+    Edit.Given.clear();
+    QTest::mousePress(&Edit, Qt::LeftButton, {}, Start);
+    QTest::mouseMove(&Edit, End);
+    QTest::mouseRelease(&Edit, Qt::LeftButton, {}, End);
+    ASSERT_FALSE(Edit.Given.isEmpty());
+    NoneDrawn();
+
+    // A press in the selection of an edit that drags arms no drag: it moves the caret.
+    Edit.setDragEnabled(true);
+    Edit.selectAll();
+    QTest::mousePress(&Edit, Qt::LeftButton, {}, Start);
+    EXPECT_FALSE(Edit.hasSelectedText());
+    QTest::mouseRelease(&Edit, Qt::LeftButton, {}, Start);
+    EXPECT_TRUE(Edit.dragEnabled());
+    EXPECT_TRUE(Edit.text() == Title);
+}
+
 }  // namespace

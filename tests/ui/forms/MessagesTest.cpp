@@ -177,18 +177,20 @@ TEST(MessagePlainText, ShowsAMessageAsTheTextItsBoxShows)
 // A failure that lasts, told once by the filter's owner (the shell's tick), is written to the log
 // once too: a fault of a megabyte of "<" at two calls of each of five ticks grows the log by one
 // line of a few kilobytes, and by one line that counts the rest when the owner says it ended. A
-// filter without a failure log of its owner's counts its own repeats and sums them up as it ends.
+// filter told of no failure log counts the repeats in its own and sums them up as it ends; a
+// message of no failure is logged as information and never shown.
 TEST_F(TMessagesTest, AFilterWritesALastingFailureOnceAndCountsItsRepeats)
 {
     const TMarkup Fault = MessageText(QString(1 << 20, QLatin1Char('<')));
     TLastingFailureLog Failures;
     bool Failing = false;
     for (int Tick = 0; Tick < 5; ++Tick) {
-        const TErrorMessageFilter Filter(
-            [&Failing](const QString&) { return !std::exchange(Failing, true); }, &Failures);
+        const TErrorMessageFilter Filter([&](const QString&) -> TErrorMessageFilter::TVerdict {
+            return {!std::exchange(Failing, true), &Failures};
+        });
         MessageError(Fault);
         MessageError(Fault);
-        EXPECT_EQ(Filter.Count(), 2 * Tick + 1);
+        EXPECT_EQ(Failures.Count(), 2 * Tick + 1);
     }
     EXPECT_EQ(Shown.size(), 1u);
     EXPECT_LT(QFileInfo(LogFileName).size(), 64 * 1024);
@@ -199,15 +201,19 @@ TEST_F(TMessagesTest, AFilterWritesALastingFailureOnceAndCountsItsRepeats)
     Log.Take();
 
     {
-        const TErrorMessageFilter Filter([](const QString&) { return false; });
+        const TErrorMessageFilter Filter([](const QString& Text) -> TErrorMessageFilter::TVerdict {
+            return {false, nullptr, Text == u"C"};
+        });
         MessageError("A");
         MessageError("B");
         MessageError("A");
+        MessageError("C");
         // Warnings pass by the filter.
         MessageWarning("A", {}, 0);
     }
     EXPECT_EQ(Log.Lines(),
-        QStringList({QStringLiteral("ERR: A"), QStringLiteral("ERR: B"), QStringLiteral("WRN: A"),
+        QStringList({QStringLiteral("ERR: A"), QStringLiteral("ERR: B"), QStringLiteral("INF: C"),
+            QStringLiteral("WRN: A"),
             QStringLiteral("ERR: Chyba se opakovala ještě 1× bez zápisu do protokolu: A")}));
     EXPECT_EQ(Shown.size(), 2u);
 }

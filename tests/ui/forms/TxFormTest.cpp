@@ -182,6 +182,38 @@ TEST_F(TTxFormTest, DamagedStoredPlacementFallsBackToTheDefault)
     EXPECT_EQ(Form.geometry(), Default);
 }
 
+// A placement that cannot be stored (a full disk; a size limit here) is told once, in Czech, while
+// the failure lasts, and stored again once it can be.
+TEST_F(TTxFormTest, APlacementThatCannotBeStoredIsToldOnceInCzech)
+{
+    QStringList Messages;
+    SetMessagePresenter([&Messages](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+        Messages.append(Text);
+        return mrOk;
+    });
+    TPlacedForm Form;
+    Form.show();
+    {
+        const TFileSizeLimit Limit(16);
+        for (const int Left : {50, 70}) {
+            Form.show();
+            Form.setGeometry(Left, 60, 300, 200);
+            Form.hide();
+        }
+    }
+    EXPECT_EQ(Messages,
+        QStringList({QStringLiteral("Umístění okna nelze uložit: Soubor \"%1\" nelze uložit: soubor by byl "
+                                    "příliš velký.")
+                         .arg(RegistryFileName())}));
+    Form.show();
+    Form.setGeometry(90, 100, 300, 200);
+    Form.hide();
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey(FormKey(), false));
+    EXPECT_EQ(Registry.ReadString(QStringLiteral("NormPos")), QStringLiteral("90,100,390,300"));
+    EXPECT_EQ(Messages.size(), 1);
+}
+
 TEST_F(TTxFormTest, IniModeKeepsPlacementOutOfTheRegistry)
 {
     const QByteArray OldDataHome = qgetenv("XDG_DATA_HOME");

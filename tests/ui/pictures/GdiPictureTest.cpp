@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::shared_ptr<IStream> StreamOf(const QByteArray& Bytes)
@@ -197,7 +199,9 @@ TEST(GdiPictureTest, KindsWithoutEncoderRaiseAndChangeNothing)
     EXPECT_EQ(Gif.OrigDateTime(), TDateTime());
 }
 
-TEST(GdiPictureTest, FileErrorsNameTheFile)
+// A saved picture is the user's file: it keeps the mode of the one it replaces, and a failure
+// names the file in Czech.
+TEST(GdiPictureTest, FileErrorsNameTheFileAndASavedPictureKeepsTheFilesMode)
 {
     QTemporaryDir Dir;
     const QString Missing = Dir.filePath("none/picture.png");
@@ -208,8 +212,24 @@ TEST(GdiPictureTest, FileErrorsNameTheFile)
         Picture.SaveToFile(Missing);
         FAIL() << "no error";
     } catch (const EStreamError& Error) {
-        EXPECT_NE(QString::fromStdString(Error.what()).indexOf(Missing), -1) << Error.what();
+        EXPECT_EQ(Error.Message(), QStringLiteral("Soubor \"%1\" nelze uložit: složka neexistuje.").arg(Missing));
     }
+
+    const QString Shared = Dir.filePath("picture.png");
+    {
+        QFile Old(Shared);
+        ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+        Old.write("starý");
+    }
+    const QByteArray Path = QFile::encodeName(Shared);
+    ASSERT_EQ(::chmod(Path.constData(), 0644), 0);
+    Picture.SaveToFile(Shared);
+    struct stat Status
+    {
+    };
+    ASSERT_EQ(::stat(Path.constData(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 07777, mode_t(0644));
+    EXPECT_EQ(QImage(Shared).size(), QSize(4, 4));
 }
 
 TEST(GdiPictureTest, ResizeRoundsHalvesToEven)

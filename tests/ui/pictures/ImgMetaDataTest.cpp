@@ -4,11 +4,14 @@
 
 #include "tests/ui/PictureFixtures.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -206,7 +209,15 @@ TEST(ImgMetaDataTest, OrientationWrittenIntoAJpegFileReadsBack)
     Meta.SetOrientation(1);
     EXPECT_EQ(Meta.Orientation(), 1);
     EXPECT_EQ(Meta.GetValueByName("Orientation"), "1");
+    // The user's picture keeps its mode.
+    const QByteArray Path = QFile::encodeName(FileName);
+    ASSERT_EQ(::chmod(Path.constData(), 0644), 0);
     ASSERT_TRUE(Meta.WriteEXIFJpeg(FileName));
+    struct stat Status
+    {
+    };
+    ASSERT_EQ(::stat(Path.constData(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 07777, mode_t(0644));
 
     tImgMetaData Again;
     ASSERT_TRUE(Again.ProcessFile(FileName));

@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray BytesOf(const std::shared_ptr<IStream>& Stream)
@@ -152,12 +154,43 @@ TEST(HtmlReportTest, FileNamesMustStayInTheirFolder)
     EXPECT_TRUE(Report.Files().empty());
 }
 
-TEST(HtmlReportTest, FailedSaveThrows)
+// The permission bits of the file Name.
+mode_t ModeOf(const QString& Name)
+{
+    struct stat Status
+    {
+    };
+    EXPECT_EQ(::stat(QFile::encodeName(Name).constData(), &Status), 0) << Name.toStdString();
+    return Status.st_mode & 07777;
+}
+
+// A saved report is the user's file: it keeps the mode of the one it replaces; a failure is told
+// in Czech, naming the file.
+TEST(HtmlReportTest, ASavedReportKeepsTheModeOfTheFileItReplacesAndAFailureIsToldInCzech)
 {
     QTemporaryDir Dir;
     THtmlReport Report("R");
     Report.Add("x");
-    EXPECT_THROW(Report.SaveToFile(Dir.filePath("missing/report.htm")), EStreamError);
+    const QString Missing = Dir.filePath("missing/report.htm");
+    try {
+        Report.SaveToFile(Missing);
+        ADD_FAILURE() << "saved";
+    } catch (const EStreamError& Error) {
+        EXPECT_EQ(Error.Message(), QStringLiteral("Soubor \"%1\" nelze uložit: složka neexistuje.").arg(Missing));
+    }
+
+    const QString Shared = Dir.filePath("report.htm");
+    {
+        QFile Old(Shared);
+        ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+        Old.write("starý");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(Shared).constData(), 0644), 0);
+    Report.SaveToFile(Shared);
+    EXPECT_EQ(ModeOf(Shared), mode_t(0644));
+    QFile Saved(Shared);
+    ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Saved.readAll(), Report.Document());
 }
 
 QByteArray FixtureBytes(const QString& Name)
@@ -597,6 +630,30 @@ TEST_F(HtmlReportTables, ShowPreviewsPrivateFilesAndDeletesThem)
     EXPECT_EQ(Boxes, QStringList({QStringLiteral("Sestava je prázdná")}));
 }
 
+// A preview whose files cannot be written (a size limit, as a full disk) is told in Czech, naming
+// the file, and leaves nothing in the temporary folder.
+TEST_F(HtmlReportTables, APreviewThatCannotBeWrittenIsToldInCzechAndLeavesNothing)
+{
+    THtmlReport Report(QStringLiteral("Města"));
+    Report.Add(QStringLiteral("<p>") + QString(100000, QLatin1Char('x')) + QStringLiteral("</p>"));
+    const QDir Temporary(ProgramTempDirectory());
+    const QStringList Before = Temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QString Told;
+    {
+        const TFileSizeLimit Limit(1000);
+        try {
+            Report.Show();
+        } catch (const EStreamError& Error) {
+            Told = Error.Message();
+        }
+    }
+    EXPECT_TRUE(Told.startsWith(QStringLiteral("Soubor \"") + ProgramTempDirectory())) << Told.toStdString();
+    EXPECT_TRUE(Told.endsWith(
+        QStringLiteral("/%1\" nelze uložit: soubor by byl příliš velký.").arg(Report.DocumentName())))
+        << Told.toStdString();
+    EXPECT_EQ(Temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), Before);
+}
+
 TEST_F(HtmlReportTables, TheSavedReportOpensInThePreview)
 {
     TTownTree Tree;
@@ -623,6 +680,10 @@ TEST_F(HtmlReportTables, TheSavedReportOpensInThePreview)
     QFile Saved(SavedFile);
     ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(Saved.readAll(), Report.Document());
+    // The copy is the user's file, as any other the user makes.
+    const mode_t Umask = ::umask(0);
+    ::umask(Umask);
+    EXPECT_EQ(ModeOf(SavedFile), mode_t(0666 & ~Umask));
     // The document holds its style sheet: beside it only the files it shows, no style sheet file.
     EXPECT_EQ(QDir(Target.path()).entryList(QDir::Files, QDir::Name),
         QStringList({"img1.png", "img2.png", "imgsi5.png", "tabulka.htm"}));

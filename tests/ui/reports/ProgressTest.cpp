@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <stdexcept>
 #include <thread>
 
@@ -446,6 +448,44 @@ TEST_F(ProgressLogOutput, TheLogAsAPdfFileOfA4Pages)
     EXPECT_TRUE(Coloured);
 
     EXPECT_THROW(Window.SaveLogPdf(FScratch.File(QStringLiteral("missing/log.pdf"))), EStreamError);
+}
+
+// The PDF is the user's file: it keeps the mode of the file it replaces. One that cannot be
+// written (a size limit, as a full disk) is told in Czech, naming the file, and leaves the earlier
+// file as it was.
+TEST_F(ProgressLogOutput, ThePdfKeepsTheModeOfTheFileItReplacesAndAFailureIsToldInCzech)
+{
+    TMultiProgressDlg Window;
+    Window.ProgressInit(pmLog, 0, QStringLiteral("Kontrola souborů"), TMarkup());
+    Window.ProgressMessage(QStringLiteral("Řádek žluťoučký kůň"));
+    const QString Pdf = FScratch.File(QStringLiteral("zprava.pdf"));
+    {
+        QFile Old(Pdf);
+        ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+        Old.write("starý");
+    }
+    const QByteArray Path = QFile::encodeName(Pdf);
+    ASSERT_EQ(::chmod(Path.constData(), 0644), 0);
+
+    QString Told;
+    {
+        const TFileSizeLimit Limit(100);
+        try {
+            Window.SaveLogPdf(Pdf);
+        } catch (const EStreamError& Error) {
+            Told = Error.Message();
+        }
+    }
+    EXPECT_EQ(Told, QStringLiteral("Soubor \"%1\" nelze uložit: soubor by byl příliš velký.").arg(Pdf));
+    EXPECT_EQ(FScratch.Bytes(QStringLiteral("zprava.pdf")), QByteArray("starý"));
+
+    Window.SaveLogPdf(Pdf);
+    EXPECT_TRUE(FScratch.Bytes(QStringLiteral("zprava.pdf")).startsWith("%PDF"));
+    struct stat Status
+    {
+    };
+    ASSERT_EQ(::stat(Path.constData(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 07777, mode_t(0644));
 }
 
 // A line taller than a page (a long server error) flows on over the pages and reaches the PDF
