@@ -373,7 +373,7 @@ public:
                 throw;
             const std::lock_guard Lock(FMutex);
             // A user's action stops at a time-out only: a failure that ends at once costs no wait,
-            // and the action may try again (an upload sends a part anew). A time-out says nothing
+            // and the action may go on with its next step. A time-out says nothing
             // of the session: the session's check of the next tick tells whether the server lives.
             if (Gate && (Gate == &FBatchGate || Error.Kind() == ESoapTransportError::tkTimeout)) {
                 Gate->Failure = Error;
