@@ -20,6 +20,53 @@
 
 namespace {
 
+// What the parser found wrong, in the console's words (the parser's own are English).
+QString MalformedXmlText(pugi::xml_parse_status Status)
+{
+    const char* What = nullptr;
+    switch (Status) {
+    case pugi::status_unrecognized_tag:
+        What = "neznámý druh značky";
+        break;
+    case pugi::status_bad_pi:
+        What = "chybná instrukce pro zpracování";
+        break;
+    case pugi::status_bad_comment:
+        What = "chybný komentář";
+        break;
+    case pugi::status_bad_cdata:
+        What = "chybný oddíl CDATA";
+        break;
+    case pugi::status_bad_doctype:
+        What = "chybná deklarace typu dokumentu";
+        break;
+    case pugi::status_bad_pcdata:
+        What = "chybný text";
+        break;
+    case pugi::status_bad_start_element:
+        What = "chybná počáteční značka prvku";
+        break;
+    case pugi::status_bad_attribute:
+        What = "chybný atribut";
+        break;
+    case pugi::status_bad_end_element:
+        What = "chybná koncová značka prvku";
+        break;
+    case pugi::status_end_element_mismatch:
+        What = "koncová značka neodpovídá počáteční";
+        break;
+    case pugi::status_no_document_element:
+        What = "dokument nemá žádný prvek";
+        break;
+    case pugi::status_out_of_memory:
+        What = "nedostatek paměti";
+        break;
+    default:
+        return QStringLiteral("chybný zápis XML");
+    }
+    return QStringLiteral("chybný zápis XML (%1)").arg(QString::fromUtf8(What));
+}
+
 // ---- writing ------------------------------------------------------------------------------
 
 constexpr char kEnvelopeStart[]
@@ -508,8 +555,7 @@ private:
         // The parser cuts its input one byte short and reports a premature end there.
         if (Result.offset >= Length - 1)
             FailIncomplete();
-        FailAt(QStringLiteral("chybný zápis XML (%1)").arg(QLatin1StringView(Result.description())),
-            FStart + qsizetype(Result.offset));
+        FailAt(MalformedXmlText(Result.status), FStart + qsizetype(Result.offset));
     }
 
     // The one element at the top of the document, which must be the envelope.

@@ -411,7 +411,10 @@ TEST(SoapEnvelope, ReaderRefusesWhatXmlDoesNotAllow)
         {"attribute twice", Envelope("<R a=\"1\" a=\"2\"><return>1</return></R>"), "dvakrát"},
         {"second root", Envelope("<R/>") + "<Envelope/>", "další prvek"},
         {"text after the root", Envelope("<R/>") + "junk", "text mimo"},
-        {"tags that do not match", Envelope("<R><return>1</retur></R>"), "chybný zápis XML"},
+        {"tags that do not match", Envelope("<R><return>1</retur></R>"),
+            "chybný zápis XML (koncová značka neodpovídá počáteční)"},
+        {"attribute without quotes", Envelope("<R><return a=1>1</return></R>"),
+            "chybný zápis XML (chybný atribut)"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.What);
