@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kReadError = QStringLiteral("Chyba při čtení souboru: ");
@@ -19,6 +21,16 @@ TSyncProjectTableRec Table(const QString& Name, const QString& Password = QStrin
     return {Name, Password, {stpkCommon, QString()}, {stpkGranted, QStringLiteral("12;40")},
         {stpkDenied, QStringLiteral("7")}, {stpkGranted, QStringLiteral("4294967295")},
         {stpkDenied, QString()}};
+}
+
+mode_t ModeOf(const QString& FileName)
+{
+    struct stat Status
+    {
+    };
+    if (::stat(QFile::encodeName(FileName).constData(), &Status) != 0)
+        return 0;
+    return Status.st_mode & 07777;
 }
 
 // Bytes written as they stand (the file the user picked).
@@ -300,6 +312,24 @@ TEST(SyncTableListFile, AFailedSaveKeepsTheOldFile)
     EXPECT_FALSE(
         SaveSyntFile(Dir.File(QStringLiteral("chybi/soubor.synt")), {Table(QStringLiteral("T"))}));
     EXPECT_FALSE(QFileInfo::exists(Dir.File(QStringLiteral("chybi"))));
+}
+
+// The file is the user's, to hand on: one it replaces keeps its mode, a new one follows the umask.
+TEST(SyncTableListFile, TheSavedFileKeepsTheModeOfTheFileItReplacesOrFollowsTheUmask)
+{
+    const TScratchDir Dir;
+    const QString Shared = Dir.File(QStringLiteral("Sdileny.synt"));
+    WriteBytes(Shared, "starý");
+    ASSERT_EQ(::chmod(QFile::encodeName(Shared).constData(), 0644), 0);
+    ASSERT_TRUE(SaveSyntFile(Shared, {Table(QStringLiteral("T"))}));
+    EXPECT_EQ(ModeOf(Shared), mode_t(0644));
+
+    const QString New = Dir.File(QStringLiteral("Novy.synt"));
+    const mode_t Umask = ::umask(022);
+    const bool Saved = SaveSyntFile(New, {Table(QStringLiteral("T"))});
+    ::umask(Umask);
+    ASSERT_TRUE(Saved);
+    EXPECT_EQ(ModeOf(New), mode_t(0644));
 }
 
 TEST(SyncTableListFile, TheProposedFileNameIsAPlainNameOfTheProject)
