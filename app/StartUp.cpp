@@ -99,11 +99,6 @@ bool CheckSettingsFile()
     return WarnOnce({SettingsFileProblem()});
 }
 
-bool CheckDataFolder()
-{
-    return WarnOnce({DataFolderProblem()});
-}
-
 bool CheckProgramFiles()
 {
     return WarnOnce({DataFolderProblem(), SettingsFileProblem()});
@@ -114,7 +109,7 @@ void PrepareProcess()
     FormatSettings().DecimalSeparator = QLatin1Char('.');
     // Every window keeps its placement in the registry.
     FormStorageNoRegistry = false;
-    // Without a usable program folder there is no log: CheckDataFolder tells the user so.
+    // Without a usable program folder there is no log: CheckProgramFiles tells the user so.
     try {
         LogFileName = ProgramDataDirectory() + ExeBaseName() + QStringLiteral(".log");
     } catch (const std::exception&) {

@@ -40,13 +40,10 @@ void PrepareProcess();
 // settings and leaves the file as it is. False in that case. Needs the application object.
 bool CheckSettingsFile();
 
-// Says, in one warning, when the per-user program folder (ProgramDataDirectory) cannot be used:
-// it is a link, not a folder or someone else's. The console then runs without the files it keeps
-// there (its log, the saved passwords where no keyring runs, the local copies of the servers'
-// logs) and leaves the folder as it is. False in that case. Needs the application object.
-bool CheckDataFolder();
-
-// CheckDataFolder and CheckSettingsFile in one: when both cannot be used, one warning tells both,
+// CheckSettingsFile, and the per-user program folder (ProgramDataDirectory), which cannot be used
+// when it is a link, not a folder or someone else's: the console then runs without the files it
+// keeps there (its log, the saved passwords where no keyring runs, the local copies of the
+// servers' logs) and leaves the folder as it is. When both cannot be used, one warning tells both,
 // the folder's paragraph first. False when either cannot be used. Needs the application object.
 bool CheckProgramFiles();
 

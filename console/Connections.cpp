@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QScopedValueRollback>
 #include <QSet>
 
 #include <algorithm>
@@ -127,6 +128,18 @@ bool ReadPassword(TSecretStore& Secrets, TConnection& Connection)
 
 namespace {
 
+// Gives Entry its password as Read (the store's secrets by key) holds it; one that Read lacks is
+// unread, as ReadPassword tells it.
+void TakePassword(const QHash<QString, QString>& Read, TConnection& Entry)
+{
+    const auto Found = Read.constFind(SecretKey(Entry.Caption));
+    Entry.PasswordUnread = Found == Read.cend();
+    Entry.Password = Entry.PasswordUnread ? QString() : *Found;
+    if (Entry.PasswordUnread)
+        WriteLog(mtWrn,
+            QStringLiteral("Heslo připojení ") + Entry.Caption + QStringLiteral(" nelze přečíst."));
+}
+
 // Reads the passwords of Entries from Secrets as ReadPassword does, in one reading of the store.
 void ReadPasswords(TSecretStore& Secrets, const std::vector<TConnection*>& Entries)
 {
@@ -137,15 +150,8 @@ void ReadPasswords(TSecretStore& Secrets, const std::vector<TConnection*>& Entri
         Keys.append(SecretKey(Entry->Caption));
     QHash<QString, QString> Read;
     Secrets.ReadMany(Keys, Read);
-    for (TConnection* Entry : Entries) {
-        const auto Found = Read.constFind(SecretKey(Entry->Caption));
-        Entry->PasswordUnread = Found == Read.cend();
-        Entry->Password = Entry->PasswordUnread ? QString() : *Found;
-        if (Entry->PasswordUnread)
-            WriteLog(mtWrn,
-                QStringLiteral("Heslo připojení ") + Entry->Caption
-                    + QStringLiteral(" nelze přečíst."));
-    }
+    for (TConnection* Entry : Entries)
+        TakePassword(Read, *Entry);
 }
 
 // The saved connections as the registry stores them now into Entries, read as far as they hold
@@ -281,14 +287,6 @@ namespace {
 // for it to end, as another console's does.
 bool GSaving = false;
 
-struct TSavingGuard
-{
-    TSavingGuard() { GSaving = true; }
-    ~TSavingGuard() { GSaving = false; }
-    TSavingGuard(const TSavingGuard&) = delete;
-    TSavingGuard& operator=(const TSavingGuard&) = delete;
-};
-
 // Holds the store's lock for the changes of one save.
 class TSecretsLockGuard
 {
@@ -322,7 +320,7 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
             QStringLiteral("Uložených připojení může být nejvýše %1.").arg(kMaxSavedConnections));
     if (GSaving)
         return false;
-    const TSavingGuard Saving;
+    const QScopedValueRollback<bool> Saving(GSaving, true);
     const QString Root = QString::fromLatin1(kConnectionsKey);
 
     // This console's own changes since it last read or wrote the list: the connections it
@@ -478,14 +476,8 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
     // The list is now what is stored: the connections of other consoles come with their
     // passwords as stored.
     for (TConnection& Entry : Result) {
-        if (Own.contains(Entry.Caption))
-            continue;
-        const auto Known = Before.constFind(SecretKey(Entry.Caption));
-        Entry.PasswordUnread = Known == Before.cend();
-        Entry.Password = Entry.PasswordUnread ? QString() : *Known;
-        if (Entry.PasswordUnread)
-            WriteLog(mtWrn,
-                QStringLiteral("Heslo připojení ") + Entry.Caption + QStringLiteral(" nelze přečíst."));
+        if (!Own.contains(Entry.Caption))
+            TakePassword(Before, Entry);
     }
     List.Items = Result;
     List.Index = Index;

@@ -12,14 +12,14 @@
 class TlxBaseSetupFrame;
 
 // The failures that the main window's work on its pages meets and that last, each told once. A
-// failure is the page that met it, the operations whose calls it concerns and its text: another
-// page, or another operation with the same text, is another failure. A failure lasts until a
-// piece of work runs without a failure and a call of one of its operations is answered in it, or
-// until the session is renewed (EndAll); a failure that concerns no operation (its page's work
-// made no call that failed or was answered) lasts until its page's work runs without a failure
-// and a call of its is answered. Neither another page's working nor an idle tick ends a failure.
-// Each failure's log writes its text once and, when it ends, how often it came again. At most
-// kMaxFailures last at once: past that the oldest ends. Main thread.
+// failure is the page that met it and its text (a failure's text names the operation that failed):
+// another page, or another text, is another failure. The operations whose calls it concerns say
+// when it ends: it lasts until a piece of work runs without a failure and a call of one of its
+// operations is answered in it, or until the session is renewed (EndAll); a failure that concerns
+// no operation (its page's work made no call that failed or was answered) lasts until its page's
+// work runs without a failure and a call of its is answered. Neither another page's working nor an
+// idle tick ends a failure. Each failure's log writes its text once and, when it ends, how often it
+// came again. At most kMaxFailures last at once: past that the oldest ends. Main thread.
 class TPageFailures
 {
 public:

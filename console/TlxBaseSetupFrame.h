@@ -45,10 +45,9 @@ using TPollFetch
 // (ui/forms/CallWait.h). One handler, with everything it opens, asks a silent server once: after a
 // call failed on the transport, the handler's later calls fail at once (EControllerCallSkipped,
 // logged rather than shown by TlxSession). A showing or a tick is such a piece of work of its own,
-// and at most one of its failures is shown as a message (the rest are logged); while a stuck
-// server's outage is known, none is shown, and the page is re-shown when the server answers again.
-// A failure of a page's showing or tick that lasts is shown once: later ones log their messages and
-// the connection list shows the failure, until one succeeds.
+// and at most one of its failures is shown as a message (the rest are logged). A failure of a
+// page's showing or tick that lasts is shown once: later ones log their messages and the
+// connection list shows the failure, until one succeeds.
 //
 // What the user may do meanwhile. While a page's DoOnShow (or the re-show in DoOnUpdateControls)
 // waits for an answer, the window's own controls (the navigation bar, the connection bar, closing)

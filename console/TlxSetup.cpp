@@ -467,10 +467,10 @@ bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<b
         return Failed;
     };
     {
-        // One message per distinct failure: a failure is the page with the operations it concerns
-        // and its text, told once while it lasts (FFailures), and the first failure of the work
-        // that does not last yet is the one shown; the rest only go to the log. Another page, or
-        // another operation failing with the same text, is told while one failure lasts. The
+        // One message per distinct failure: a failure is the page and its text (which names the
+        // operation that failed), told once while it lasts (FFailures) until an operation it
+        // concerns is answered; the first failure of the work that does not last yet is the one
+        // shown, the rest only go to the log. Another page's failure is told while one lasts. The
         // connection list shows the work's first failure until work runs without one.
         bool Shown = false;
         const TErrorMessageFilter Told(
@@ -790,12 +790,14 @@ void TlxSetup::FillConnections()
         if (List.Index > List.Count() - 1)
             List.Index = -1;
         const int Current = std::max(List.Index, -1) + 1;
+        const QString ItemText = FConnection.CurrentItemText();
         if (!FConnection.Result.isEmpty())
-            FConnectEdi->setItemText(Current, FConnection.CurrentItemText());
-        // The list is narrower than a failure's text: its hint holds the whole text, as the
-        // application shows hints, as plain text.
-        FConnectEdi->setToolTip(FConnection.CurrentItemText());
-        FConnectEdi->setItemData(Current, FConnection.CurrentItemText(), Qt::ToolTipRole);
+            FConnectEdi->setItemText(Current, ItemText);
+        // The list is narrower than a failure's text: its hint holds the whole text. The
+        // application shows every hint as plain text (HelpAsText), so markup in a server's
+        // text is drawn as it stands.
+        FConnectEdi->setToolTip(ItemText);
+        FConnectEdi->setItemData(Current, ItemText, Qt::ToolTipRole);
         QColor Colour = Qt::black;
         if (FConnection.State == csOk)
             Colour = QColor(0, 128, 0);

@@ -67,8 +67,7 @@ public:
     TcrComboBox* ConnectEdi() const { return FConnectEdi; }
     TConnectionManager& Connection() { return FConnection; }
 
-    // The timer's tick: watches the live connection and a stuck server (TConnectionManager) and
-    // updates the active page. A tick that starts while another runs does nothing.
+    // The timer's tick: checks the live session (TConnectionManager) and updates the active page. A tick that starts while another runs does nothing.
     //
     // The window's work on its pages (a page switch, a re-show, the page's DoOnUpdateControls and
     // its poll) runs only as an outermost action (OutermostAction): from the window's own event

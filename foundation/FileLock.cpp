@@ -35,6 +35,8 @@ bool GScheduled = false;  // a retry timer runs
 int GRetryMs = kFirstRetryMs;
 bool GTrying = false;  // RetryLockedWrites runs (main thread only)
 
+void ScheduleRetry();
+
 void RetryFired()
 {
     {
@@ -48,10 +50,7 @@ void RetryFired()
         return;
     }
     GRetryMs = std::min(GRetryMs * 2, kLastRetryMs);
-    if (!GScheduled) {
-        GScheduled = true;
-        QTimer::singleShot(GRetryMs, QCoreApplication::instance(), &RetryFired);
-    }
+    ScheduleRetry();
 }
 
 // Starts the retry timer on the application's thread unless one runs. REQUIRES: GKeptLock held.

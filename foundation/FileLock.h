@@ -3,7 +3,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 // How long a closing console waits, at most, for the locks of the writes it kept, before it says
 // which of them it could not make.
@@ -12,8 +11,8 @@ inline constexpr int kCloseLockWaitMs = 2000;
 // Takes the exclusive lock (flock) of the open file or folder File when no other holder keeps
 // it, without waiting: a change of a shared file of the user's (the settings, the secrets, the
 // log's rotation) never waits for another process, which may be a console stopped while it held
-// the lock; such a change is kept and made later (RetryLockedWrite), so the window never stops
-// for it. True once the lock is held. False when another holder keeps it (errno EWOULDBLOCK) or
+// the lock; a change of the settings or the connection list is kept and made later
+// (RetryLockedWrite), so the window never stops for it. True once the lock is held. False when another holder keeps it (errno EWOULDBLOCK) or
 // the lock cannot be taken at all (errno says why).
 bool TryLockExclusive(int File);
 

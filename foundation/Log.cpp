@@ -221,11 +221,6 @@ bool TLastingFailureLog::Write(TMsgType Kind, const QString& Text)
     return true;
 }
 
-bool TLastingFailureLog::WouldWrite(const QString& Text) const
-{
-    return FWritten.size() < kMaxDistinct && !FWritten.contains({qHash(Text), Text.size()});
-}
-
 void TLastingFailureLog::Ended()
 {
     if (FCount > 0)

@@ -95,8 +95,6 @@ public:
     // WriteLog(Kind, Text) when this failure has not written Text yet, else counts it. True when
     // it was written.
     bool Write(TMsgType Kind, const QString& Text);
-    // Whether Write would write Text now.
-    bool WouldWrite(const QString& Text) const;
     // The messages counted, not written, since the failure began.
     int Count() const { return FCount; }
     // The failure has ended: one line says how many messages were counted, when any were; the

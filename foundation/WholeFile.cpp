@@ -1,5 +1,7 @@
 #include "foundation/WholeFile.h"
 
+#include "foundation/Streams.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -270,4 +272,11 @@ TReadWholeResult ReadFileWhole(
     }
     ::close(Handle);
     return Result == rwRead ? Result : ReadFailed(Error, Result, FileName, Why);
+}
+
+void ExportFileWhole(const QString& FileName, QByteArrayView Bytes)
+{
+    QString Error;
+    if (!WriteFileWhole(FileName, Bytes, &Error, nullptr, wmExport))
+        throw EStreamError(Error);
 }

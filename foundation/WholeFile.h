@@ -24,6 +24,9 @@ enum TWholeFileMode : unsigned char {
 // QSaveFile is not used, as its commit can report a flush that failed as done.
 bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Error = nullptr,
     QString* Reason = nullptr, TWholeFileMode Mode = wmPrivate);
+// WriteFileWhole of a file the user saves (wmExport); a failure throws EStreamError with the
+// Czech sentence that names FileName.
+void ExportFileWhole(const QString& FileName, QByteArrayView Bytes);
 
 // Creates FileName, which must not exist yet (nor a link in its place), with Bytes and mode 0600:
 // a temporary file of the console's own, checked as WriteFileWhole checks but not synced. On a

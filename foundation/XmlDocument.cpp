@@ -103,14 +103,13 @@ bool TXmlDocument::LoadFromFile(const QString& FileName)
     }
 }
 
-bool TXmlDocument::SaveToFile(const QString& FileName) const
+bool TXmlDocument::SaveToFile(const QString& FileName, TWholeFileMode Mode) const
 {
     try {
         TMemoryStream Data;
         if (!SaveToStream(Data))
             return false;
-        // Like every file the program writes, readable by its user only, and whole or not at all.
-        return WriteFileWhole(FileName, Data.Bytes());
+        return WriteFileWhole(FileName, Data.Bytes(), nullptr, nullptr, Mode);
     } catch (const std::exception&) {
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/Streams.h"
 #include "foundation/Variant.h"
+#include "foundation/WholeFile.h"
 #include "foundation/XmlNode.h"
 
 #include <QString>
@@ -43,8 +44,9 @@ public:
     virtual QString SaveToXml() const = 0;
     // False when the file cannot be read or the document is broken.
     virtual bool LoadFromFile(const QString& FileName) = 0;
-    // Replaces the file as a whole (a failed save leaves the old file); false on failure.
-    virtual bool SaveToFile(const QString& FileName) const = 0;
+    // Replaces the file as a whole (a failed save leaves the old file), with the mode Mode gives
+    // it; false on failure.
+    virtual bool SaveToFile(const QString& FileName, TWholeFileMode Mode = wmPrivate) const = 0;
 };
 
 class TXmlDocument final : public IXmlDocument
@@ -70,7 +72,7 @@ public:
     bool LoadFromXml(const QString& Text, bool aNoCoding) override;
     QString SaveToXml() const override;
     bool LoadFromFile(const QString& FileName) override;
-    bool SaveToFile(const QString& FileName) const override;
+    bool SaveToFile(const QString& FileName, TWholeFileMode Mode = wmPrivate) const override;
 
 private:
     std::shared_ptr<IXmlNode> FDocumentElement;

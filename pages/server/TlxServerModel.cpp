@@ -374,9 +374,7 @@ bool TlxServerModel::SaveLog(const QString& FileName)
     return TlxSession::Guarded([&] {
         const QString Text = LogText();
         // Whole or not at all: a full disk leaves an earlier file as it was.
-        QString Error;
-        if (!WriteFileWhole(FileName, LogFileBytes(Text), &Error, nullptr, wmExport))
-            throw Exception(Error);
+        ExportFileWhole(FileName, LogFileBytes(Text));
     });
 }
 

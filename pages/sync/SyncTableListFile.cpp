@@ -4,7 +4,6 @@
 #include "foundation/TextForms.h"
 #include "foundation/TextRules.h"
 #include "foundation/Version.h"
-#include "foundation/WholeFile.h"
 #include "foundation/XmlDocument.h"
 #include "pages/shared/XmlFields.h"
 
@@ -309,11 +308,8 @@ bool SaveSyntFile(const QString& FileName, const TSyncProjectTableRecs& Tables)
         return false;
     auto Document = TXmlDocument::Create(kSyntRoot);
     SyntTablesToXml(*Document->GetDocumentElement(), Tables);
-    // The user's own file, to hand on: it keeps the mode of the file it replaces, whole or not at
-    // all.
-    TMemoryStream Data;
-    return Document->SaveToStream(Data)
-        && WriteFileWhole(FileName, Data.Bytes(), nullptr, nullptr, wmExport);
+    // The user's own file, to hand on: it keeps the mode of the file it replaces.
+    return Document->SaveToFile(FileName, wmExport);
 }
 
 TSyntReadResult SyntTablesFromXml(const IXmlNode* Root)

@@ -95,9 +95,7 @@ bool HasDeferred(const QString& FileName)
 void KeepDeferred(const QString& FileName, const TRegistryChanges& Changes)
 {
     const std::lock_guard<std::mutex> Guard(GCacheLock);
-    TRegistryChanges& Kept = GDeferred[FileName];
-    for (auto Change = Changes.cbegin(); Change != Changes.cend(); ++Change)
-        Kept.insert(Change.key(), Change.value());
+    GDeferred[FileName].insert(Changes);
     ++GDeferredGeneration;
 }
 
@@ -502,8 +500,7 @@ QString TRegistry::Folder() const
 bool TRegistry::Store(const TRegistryChanges& Changes, QStringList* RefusedOwn)
 {
     if (FUpdating) {
-        for (auto Change = Changes.cbegin(); Change != Changes.cend(); ++Change)
-            FPending.insert(Change.key(), Change.value());
+        FPending.insert(Changes);
         ApplyChanges(FValues, Changes);
         return true;
     }
@@ -539,8 +536,7 @@ bool TRegistry::WriteLocked(const TRegistryChanges& Own, QStringList* RefusedOwn
     }
     const TRegistryChanges Kept = DeferredChanges(FFileName);
     TRegistryChanges All = Kept;
-    for (auto Change = Own.cbegin(); Change != Own.cend(); ++Change)
-        All.insert(Change.key(), Change.value());
+    All.insert(Own);
     TRegistryValues Target = Stored;
     ApplyChanges(Target, All);
     QByteArray Text = RegistryText(Target);

@@ -609,7 +609,7 @@ const std::vector<PageWork::TWork>& PageWork::Works()
             },
             [](PageWork& Test, TServerTurn Turn) {
                 const QStringList Asked = Test.CallArgs("SyncProjectStat", "ProjectName");
-                // (The query a silent server held is asked again in the background.)
+                // (A query that a silent server held past its limit may be asked again by a later tick.)
                 if (Turn != stSilent) {
                     EXPECT_TRUE(NoneTwice(Asked));
                 }
@@ -830,7 +830,7 @@ const std::vector<PageWork::TWork>& PageWork::Works()
                 Test.Page<TlxSetupTelemetry>().StatBtnClick();
             },
             [](PageWork& Test, TServerTurn Turn) {
-                // (The query a silent server held is asked again in the background.)
+                // (A query that a silent server held past its limit may be asked again by a later tick.)
                 EXPECT_LE(Test.CallCount("ServerName"), Turn == stSilent ? 2u : 1u);
                 if (Turn == stUp) {
                     EXPECT_EQ(Test.CallCount("ServerName"), 1u);

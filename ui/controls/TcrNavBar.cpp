@@ -156,14 +156,21 @@ int TcrCustomNavBar::CaptionItemHeight() const
     return int(Lines) * Metrics.height() + 3 + 2 * kItemMargin;
 }
 
+int TcrCustomNavBar::StripAt(QPoint Point) const
+{
+    if (!StripsShown())
+        return 0;
+    if (Point.y() < kScrollBarHeight)
+        return kTopStripPart;
+    if (Point.y() >= height() - kScrollBarHeight)
+        return kBottomStripPart;
+    return 0;
+}
+
 QVariant TcrCustomNavBar::WaitInputPart(const QPoint& Point) const
 {
-    if (StripsShown()) {
-        if (Point.y() < kScrollBarHeight)
-            return kTopStripPart;
-        if (Point.y() >= height() - kScrollBarHeight)
-            return kBottomStripPart;
-    }
+    if (const int Strip = StripAt(Point))
+        return Strip;
     return ItemAt(Point);
 }
 
@@ -274,18 +281,13 @@ void TcrCustomNavBar::mousePressEvent(QMouseEvent* Event)
     const int Hit = ItemAt(Point);
     FPressedItem = Hit == FActiveItem ? -1 : Hit;
     update();
-    if (StripsShown()) {
-        if (Point.y() < kScrollBarHeight) {
-            if (FFirstItem > 0)
-                --FFirstItem;
-            setFocus(Qt::MouseFocusReason);
-            update();
-        } else if (Point.y() >= height() - kScrollBarHeight) {
-            if (VisibleCount() + FFirstItem < Count())
-                ++FFirstItem;
-            setFocus(Qt::MouseFocusReason);
-            update();
-        }
+    if (const int Strip = StripAt(Point)) {
+        if (Strip == kTopStripPart && FFirstItem > 0)
+            --FFirstItem;
+        else if (Strip == kBottomStripPart && VisibleCount() + FFirstItem < Count())
+            ++FFirstItem;
+        setFocus(Qt::MouseFocusReason);
+        update();
     }
     QWidget::mousePressEvent(Event);
 }

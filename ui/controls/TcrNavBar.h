@@ -78,6 +78,8 @@ protected:
 
 private:
     void PaintArrow(QPainter& Painter, bool Up, bool Enabled);
+    // The scroll strip at Point (a part that WaitInputPart names), or 0 where there is none.
+    int StripAt(QPoint Point) const;
 
     std::vector<TcrNavItem> FItems;
     int FItemHeight = 70;

@@ -56,6 +56,34 @@ std::function<std::unique_ptr<QEvent>()> LaterCopyOf(const QEvent& Event)
 
 }  // namespace
 
+TInputKind InputKind(QEvent::Type Type)
+{
+    switch (Type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::Shortcut:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::Close:
+        return ikAsks;
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::KeyRelease:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        return ikRest;
+    default:
+        return ikOther;
+    }
+}
+
 QWidget* WidgetOfWindow(const QWindow* Window)
 {
     const QList<QWidget*> Windows = QApplication::topLevelWidgets();
@@ -103,9 +131,9 @@ void THeldInputQueue::Hold(THeldInput Input, const QEvent& Event)
 bool THeldInputQueue::Drops(const TDroppableWork& Work) const
 {
     return std::any_of(FHeld.begin(), FHeld.end(), [&Work](const THeldInput& Held) {
-        if (!Held.Asks)
+        if (!Held.Asks())
             return false;
-        if (Held.Closing)
+        if (Held.Closing())
             return Work.DropsFor(nullptr);
         return Held.Target && Work.DropsFor(Held.Target);
     });
@@ -117,7 +145,7 @@ bool THeldInputQueue::DropAll()
     for (std::deque<THeldInput>* Queue : {&FBatch, &FHeld}) {
         for (const THeldInput& Each : *Queue) {
             const std::unique_ptr<QEvent> Event = Each.Make();
-            if (!Each.Asks) {
+            if (!Each.Asks()) {
                 FDropped.RestOf(*Event);
                 continue;
             }
@@ -193,16 +221,16 @@ void THeldInputQueue::Deliver()
 bool THeldInputQueue::DeliverOne(THeldInput& Next, bool& Changed)
 {
     const std::unique_ptr<QEvent> Event = Next.Make();
-    if (!Next.Asks) {
+    if (!Next.Asks()) {
         // The rest of a press or a key dropped meanwhile is dropped with it.
         if (!FDropped.RestOf(*Event) && Next.Receiver)
             QCoreApplication::sendEvent(Next.Receiver, Event.get());
         return false;
     }
-    if (Next.Closing) {
+    if (Next.Closing()) {
         // A window's closing is not aimed at anything the window shows.
-        if (QWidget* Window = WidgetOfWindow(qobject_cast<QWindow*>(Next.Receiver.data())))
-            Window->close();
+        if (Next.Receiver && Next.Window)
+            Next.Window->close();
         return false;
     }
     ShowHeld(Next, false);

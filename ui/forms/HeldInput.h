@@ -24,16 +24,23 @@ QWidget* WidgetOfWindow(const QWindow* Window);
 // place in the tree, its column and its text); a null value where there is none.
 QVariant AimedPart(const QWidget& Widget, const QPoint& Point);
 
+// What an event is to the input gate: no input it judges; the rest of a press or a key (its moves,
+// its release), which belongs to that press or key; or input that asks for something (a press, a
+// key, the wheel, a shortcut, a context menu, input methods, a window's closing), which is judged
+// by what it is aimed at and drops the work that DropsFor names.
+enum TInputKind {
+    ikOther,
+    ikRest,
+    ikAsks,
+};
+TInputKind InputKind(QEvent::Type Type);
+
 // An input event held back while a call waited.
 struct THeldInput
 {
     QPointer<QObject> Receiver;  // the window it came to (a shortcut's own object)
     QEvent::Type Type = QEvent::None;
     std::function<std::unique_ptr<QEvent>()> Make;  // the event again
-    // Input that asks for something (a press, a key, the wheel, a window's closing); the rest of a
-    // press or a key (its moves, its release) does not.
-    bool Asks = false;
-    bool Closing = false;  // the user's closing of the window Receiver
     // What input that asks for something was aimed at: the widget under the pointer or with the
     // focus of its window, its top-level, and for pointer input the point in both and the part
     // under it.
@@ -44,6 +51,11 @@ struct THeldInput
     QPoint InWindow;
     QVariant Part;
     bool ChangesWindow = false;  // its target says wiKeptChangesWindow
+
+    // Input that asks for something (InputKind); the rest of a press or a key does not.
+    bool Asks() const { return InputKind(Type) == ikAsks; }
+    // The user's closing of the window Receiver.
+    bool Closing() const { return Type == QEvent::Close; }
 };
 
 // The input that the gate (ui/forms/InputGate.h) held back while a call waited, delivered in the

@@ -20,55 +20,6 @@
 
 namespace {
 
-// The input events that the gate judges.
-bool IsInput(const QEvent& Event)
-{
-    switch (Event.type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::ContextMenu:
-    case QEvent::InputMethod:
-    case QEvent::Close:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The input that asks for something: it is judged by what it is aimed at, and it drops work that
-// DropsFor names. The rest (moves, releases) belongs to a press or a key.
-bool Asks(const QEvent& Event)
-{
-    switch (Event.type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::Shortcut:
-    case QEvent::TouchBegin:
-    case QEvent::TabletPress:
-    case QEvent::ContextMenu:
-    case QEvent::InputMethod:
-    case QEvent::Close:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The point of pointer input in the coordinates of Window, to which it came; none for other input.
 // Pointer input to another window while a pop-up is open is the pop-up's (Window becomes it).
 std::optional<QPoint> PointOf(const QEvent& Event, QWidget*& Window)
@@ -93,8 +44,6 @@ THeldInput AimOf(QObject* Receiver, const QEvent& Event, bool Part = true)
     THeldInput Aim;
     Aim.Receiver = Receiver;
     Aim.Type = Event.type();
-    Aim.Asks = true;
-    Aim.Closing = Event.type() == QEvent::Close;
     if (Event.type() == QEvent::Shortcut) {
         // A shortcut goes to its own object; it is meant for the widget with the focus.
         Aim.Target = QApplication::focusWidget();
@@ -104,7 +53,7 @@ THeldInput AimOf(QObject* Receiver, const QEvent& Event, bool Part = true)
     QWidget* Window = WidgetOfWindow(qobject_cast<QWindow*>(Receiver));
     Aim.Window = Window;
     Aim.Target = Window;
-    if (!Window || Aim.Closing)
+    if (!Window || Aim.Closing())
         return Aim;
     if (Event.type() == QEvent::KeyPress || Event.type() == QEvent::InputMethod) {
         // As the window hands keys on: to its widget with the focus.
@@ -144,7 +93,8 @@ public:
             ModalWindowShown(Receiver, *Event);
             return false;
         }
-        if (!IsInput(*Event))
+        const TInputKind Kind = InputKind(Event->type());
+        if (Kind == ikOther)
             return false;
         // Input reaches the windows first; a shortcut goes to its own object.
         if (!Receiver->isWindowType() && Event->type() != QEvent::Shortcut)
@@ -175,7 +125,7 @@ public:
         // program's own, never the user's input: it is never held.
         if (Event->type() == QEvent::Close && EventDeliveryDepth() > FCalls.InnermostDelivery())
             return false;
-        if (!Asks(*Event)) {
+        if (Kind == ikRest) {
             if (RestOfAtOnce)
                 return false;
             if (Event->type() == QEvent::MouseMove && FHeld.Empty()
@@ -193,8 +143,8 @@ public:
         // A shortcut acts wherever its action is, whatever has the focus: no control takes it.
         const TWaitInput Taking
             = Event->type() == QEvent::Shortcut ? wiDropped : WaitInputOf(Aim.Target);
-        const bool Dropped = FCalls.DropInnermostFor(Aim.Closing ? nullptr : Aim.Target.data());
-        switch (WaitInputFate(Taking, Aim.Closing, Dropped && FCalls.OnlyWaitEndsItsHandler())) {
+        const bool Dropped = FCalls.DropInnermostFor(Aim.Closing() ? nullptr : Aim.Target.data());
+        switch (WaitInputFate(Taking, Aim.Closing(), Dropped && FCalls.OnlyWaitEndsItsHandler())) {
         case ifNow:
             FAtOnce.Start(*Event);
             return false;

@@ -62,7 +62,6 @@ void SetMessagePresenter(TMessagePresenter NewPresenter) { Presenter() = std::mo
 
 TErrorMessageFilter::TErrorMessageFilter(TDecide Decide)
     : FDecide(std::move(Decide))
-    , FOwnFailures(std::make_unique<TLastingFailureLog>())
     , FOuter(ErrorFilter)
 {
     ErrorFilter = this;
@@ -75,7 +74,13 @@ bool TErrorMessageFilter::Pass(TMsgType Kind, const QString& Text) const
         WriteLog(mtInf, Text);
         return false;
     }
-    (Verdict.Failure ? Verdict.Failure : FOwnFailures.get())->Write(Kind, Text);
+    TLastingFailureLog* Failure = Verdict.Failure;
+    if (!Failure) {
+        if (!FOwnFailures)
+            FOwnFailures = std::make_unique<TLastingFailureLog>();
+        Failure = FOwnFailures.get();
+    }
+    Failure->Write(Kind, Text);
     return Verdict.Shown;
 }
 

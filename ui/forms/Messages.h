@@ -83,7 +83,7 @@ public:
 
 private:
     TDecide FDecide;
-    std::unique_ptr<TLastingFailureLog> FOwnFailures;
+    mutable std::unique_ptr<TLastingFailureLog> FOwnFailures;  // made when a verdict names none
     TErrorMessageFilter* FOuter;
 };
 

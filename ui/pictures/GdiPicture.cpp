@@ -269,9 +269,7 @@ void TGdiPicture::SaveToFile(const QString& FileName) const
     QByteArray Bytes = EncodedBytes();
     if (IsKeptStreamKind(FImageType))
         Bytes.truncate(FImageSize);
-    QString Error;
-    if (!WriteFileWhole(FileName, Bytes, &Error, nullptr, wmExport))
-        throw EStreamError(Error);
+    ExportFileWhole(FileName, Bytes);
 }
 
 void TGdiPicture::SaveToBitmap(QImage& Bitmap) const

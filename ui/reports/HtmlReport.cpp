@@ -314,10 +314,7 @@ QByteArray THtmlReport::Document() const
 
 void THtmlReport::SaveToFile(const QString& FileName) const
 {
-    const QByteArray Bytes = Document();
-    QString Error;
-    if (!WriteFileWhole(FileName, Bytes, &Error, nullptr, wmExport))
-        throw EStreamError(Error);
+    ExportFileWhole(FileName, Document());
 }
 
 QString THtmlReport::DocumentName() const

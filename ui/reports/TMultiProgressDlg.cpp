@@ -556,9 +556,7 @@ void TMultiProgressDlg::SaveLogPdf(const QString& FileName) const
         }
         Painter.end();
     }
-    QString Error;
-    if (!WriteFileWhole(FileName, File.data(), &Error, nullptr, wmExport))
-        throw EStreamError(Error);
+    ExportFileWhole(FileName, File.data());
 }
 
 void TMultiProgressDlg::ReportBtnClick()

@@ -377,7 +377,7 @@ TEST_F(ClientsPage, ATimedOutRefreshIsReportedOnceAndTheListComesBackWhenTheServ
     Tick();
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_EQ(List().RootNodeCount(), 0u);
-    // The server is asked again in the background; once it answers, a tick lists again.
+    // The next ticks ask again; once the server answers, a tick lists again.
     for (int Ticks = 0; Ticks < 500 && Listed() != kSampleOrder; ++Ticks) {
         QTest::qWait(10);
         Tick();
