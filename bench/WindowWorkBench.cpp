@@ -9,6 +9,7 @@
 #include "bench/BenchConsole.h"
 #include "bench/WidgetBenchMain.h"
 #include "console/TlxSetup.h"
+#include "foundation/Task.h"
 #include "pages/clients/TlxSetupAppClients.h"
 #include "pages/server/TlxSetupServer.h"
 #include "tests/console/WaitForEvents.h"
@@ -29,11 +30,11 @@ namespace {
 
 constexpr int kAnswerDelayMs = 20;
 
-// Runs the window's loop until the page is filled and no poll or held input waits, sleeping while
+// Runs the window's loop until the page is filled and no task of the window runs, sleeping while
 // no event comes (so that the thread's processor time is the window's work).
 void SettleWindow(const TlxSetup& Window)
 {
-    while (Window.ShowPending() || Window.Polling() || InputHeld())
+    while (Window.ShowPending() || Window.Polling() || LiveTasks(&Window) > 0)
         WaitForEvents(20);
 }
 

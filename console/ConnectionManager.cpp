@@ -7,6 +7,7 @@
 #include "foundation/Hashes.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/Task.h"
 #include "foundation/WholeFile.h"
 #include "platform/registry/RegistryText.h"
 #include "platform/soap/SoapError.h"
@@ -18,6 +19,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -139,12 +141,23 @@ void TConnectionManager::Disconnect()
     if (!Connected || !Lumerix)
         return;
     Connected = false;
-    try {
-        const TControllerCallTimeout Quick(Lumerix.get(), QuickCallTimeoutMs);
-        Lumerix->Disconnect(ClientId, Auth);
-    } catch (const std::exception& Error) {
-        WriteLog(mtWrn, QStringLiteral("Odpojení od serveru selhalo: ") + ErrorText(Error));
-    }
+    // The logout is told to the server but never held for: a silent server keeps no one waiting
+    // longer than kDisconnectLimitMs. Where the code may not wait (a window's close), it goes on
+    // by itself.
+    const auto LogOut = [Proxy = Lumerix, Id = ClientId, Token = Auth,
+                            Limit = std::min(QuickCallTimeoutMs, kDisconnectLimitMs)] {
+        try {
+            const TControllerCallTimeout Short(Proxy.get(), Limit);
+            Proxy->Disconnect(Id, Token);
+        } catch (const ECallDropped&) {
+        } catch (const std::exception& Error) {
+            WriteLog(mtWrn, QStringLiteral("Odpojení od serveru selhalo: ") + ErrorText(Error));
+        }
+    };
+    if (TaskMayWait() || WaitMayBlock())
+        LogOut();
+    else
+        RunTask(nullptr, tkBackground, LogOut);
 }
 
 void TConnectionManager::Connect()
@@ -210,6 +223,8 @@ void TConnectionManager::Connect()
             const TConnection& Entry = List.Items[List.Index];
             Lumerix->RemoteConnect(Entry.UserName, ComputerName(), ClientId, Challenge);
         }
+    } catch (const ECallDropped&) {
+        throw;  // a later login replaces this one
     } catch (const std::exception& Error) {
         Fail(ErrorText(Error));
         return;
@@ -219,6 +234,8 @@ void TConnectionManager::Connect()
     try {
         const TControllerCallTimeout Quick(Lumerix.get(), QuickCallTimeoutMs);
         Connected = Lumerix->IsRunning(ClientId, Auth);
+    } catch (const ECallDropped&) {
+        throw;
     } catch (const std::exception& Error) {
         Fail(ErrorText(Error));
         UpdateActivePage();
@@ -247,6 +264,8 @@ void TConnectionManager::Connect()
                            "server (ver. %s)",
                 {MessageText(VersionText(kInterfaceVersion)), MessageText(VersionText(Server))}, 0);
         }
+    } catch (const ECallDropped&) {
+        throw;
     } catch (const std::exception& Error) {
         MessageError(MessageText(Error));
     }
@@ -256,42 +275,37 @@ void TConnectionManager::CheckRunning()
 {
     if (!Connected || !Lumerix)
         return;
+    // The check belongs to the session it asks about: a login meanwhile makes its answer void.
+    const quint64 Login = FLogins;
+    const std::shared_ptr<LumerixController> Proxy = Lumerix;
     bool Running = false;
     std::optional<ESoapTransportError> Lost;
     try {
-        const TControllerCallTimeout Quick(Lumerix.get(), QuickCallTimeoutMs);
-        Running = Lumerix->IsRunning(ClientId, Auth);
+        const TControllerCallTimeout Quick(Proxy.get(), QuickCallTimeoutMs);
+        Running = Proxy->IsRunning(ClientId, Auth);
     } catch (const ECallDropped&) {
-        throw;  // the user did something meanwhile: the check is given up, nothing was learnt
+        throw;  // the check was ended (a login, the window's close): nothing was learnt
     } catch (const ESoapTransportError& Error) {
         Lost = Error;
     } catch (const std::exception& Error) {
         Lost = ESoapTransportError(ESoapTransportError::tkOther, ErrorText(Error));
     }
-    if (Lost) {
-        LostBy = Lost;
-        State = csError;
-        Result = Lost->Message();
-        // The page is re-shown while the connection still counts as live; whatever it asks of
-        // the failed server fails at once with the check's error, without calling. Connected is
-        // cleared even when the page fails.
-        struct TClear
-        {
-            bool& Flag;
-            ~TClear() { Flag = false; }
-        } const Clear {Connected};
-        // Work that still holds the proxy (a download, an upload) stops at its next call.
-        const auto Close = qScopeGuard([this, &Lost] { CloseControllerProxy(Lumerix.get(), *Lost); });
-        const TControllerCallBatch Failed(Lumerix.get(), &*Lost);
-        Show();
+    if (Login != FLogins || !Connected || Lumerix != Proxy)
         return;
-    }
-    if (!Running) {
-        const QString Refused = QStringLiteral("Server přihlášení odmítl");
-        LostBy = ESoapTransportError(ESoapTransportError::tkOther, Refused);
-        CloseControllerProxy(Lumerix.get(), *LostBy);
-        Fail(Refused);
-    }
+    if (!Lost && Running)
+        return;
+    if (!Lost)
+        Lost = ESoapTransportError(ESoapTransportError::tkOther, QStringLiteral("Server přihlášení odmítl"));
+    LostBy = Lost;
+    // Work that still holds the proxy stops at its next call, and the queries that wait for it
+    // end at once with the loss.
+    CloseControllerProxy(Proxy.get(), *Lost);
+    State = csError;
+    Result = Lost->Message();
+    // The page is re-shown while the connection still counts as live: whatever it asks of the
+    // lost server fails at once with the loss. Connected is cleared whatever the page does.
+    const auto Clear = qScopeGuard([this] { Connected = false; });
+    Show();
 }
 
 QString TConnectionManager::ConnectedText() const

@@ -19,6 +19,8 @@ inline constexpr char kDirectConnectionCaption[] = "Přímý přístup";
 // How long the calls of one tick of the main window may wait before the server counts as slow: half
 // of the one-second rhythm.
 inline constexpr int kSlowServerMs = 500;
+// How long the logout may take: a silent server never holds the window's close or a new login.
+inline constexpr int kDisconnectLimitMs = 1500;
 
 // The file that holds the direct local connection's port and SSL address (section "Lumerix",
 // "Port" and "SSLUrl"): $XDG_CONFIG_HOME/Orvinel/ + ExeBaseName + ".ini" unless set; an empty
@@ -67,12 +69,12 @@ public:
     // login ends within QuickCallTimeoutMs, so that a silent server cannot hold the window.
     void Connect();
     // One look at the live session (the timer's): when connected, asks the server whether the
-    // session still runs, within QuickCallTimeoutMs. A failure marks the connection failed and
-    // re-shows the active page while Connected is still true (its calls fail at once with the
-    // check's error, without calling), and then clears Connected; a refusal clears Connected
-    // first and then marks the connection failed. Either way the proxy then fails every call at
-    // once (CloseControllerProxy), so that work still holding it stops. Throws ECallDropped, and
-    // changes nothing, when the user's input dropped the check while it waited.
+    // session still runs, within QuickCallTimeoutMs. A failure or a refusal (LostBy) closes the
+    // proxy (CloseControllerProxy: work still holding it stops at its next call, and the queries
+    // that wait for it end at once with the loss) and marks the connection failed, which re-shows
+    // the active page while Connected is still true; then Connected is cleared. An answer that comes after a login or a logout
+    // changes nothing. Throws ECallDropped, and changes nothing, when the check was ended (its
+    // task cancelled) while it waited.
     void CheckRunning();
     // How many logins have begun: a change of it tells that the session was renewed.
     quint64 Logins() const { return FLogins; }
@@ -86,8 +88,8 @@ public:
     void TickFailed(const QString& Text);
     void TickSucceeded();
     void TickWaited(qint64 WaitedMs);
-    // Ends the server session when connected (within QuickCallTimeoutMs); a failure is logged,
-    // never raised.
+    // Ends the server session when connected, within kDisconnectLimitMs; a failure is logged, never
+    // raised. Where the calling code may not wait for it (foundation/Task.h) it goes on by itself.
     void Disconnect();
     // The direct local connection's port and SSL address from kDirectPortVariable when it is set
     // (its port refused as the file's is; Host then from kDirectHostVariable when that is set, and

@@ -3,6 +3,7 @@
 #include "console/ConnectionManager.h"
 #include "console/soap/ControllerFactory.h"
 #include "foundation/EventDelivery.h"
+#include "foundation/Task.h"
 #include "ui/forms/Messages.h"
 
 #include <exception>
@@ -59,6 +60,11 @@ bool TlxSession::Guarded(const std::function<void()>& Action)
         MessageError(MessageText(Error));
         return false;
     }
+}
+
+void TlxSession::Act(QObject* Host, std::function<void()> Action)
+{
+    RunTask(Host, tkAction, [Action = std::move(Action)] { Guarded(Action); });
 }
 
 LumerixController& TlxSession::LiveProxy() const

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+class QObject;
+
 class TConnectionManager;
 
 // The live server session as the pages see it: the proxy, the connected flag, the client
@@ -49,9 +51,15 @@ public:
 
     // Runs Action; an exception that leaves it is shown with MessageError (a call that a piece of
     // work's earlier failure skipped, EControllerCallSkipped, is logged only: that failure was
-    // told). False after a failure. Every slot and handler that can throw goes through here: no
-    // exception may leave a Qt slot.
+    // told). False after a failure. Every slot and handler that can throw goes through here (or
+    // through Act): no exception may leave a Qt slot.
     static bool Guarded(const std::function<void()>& Action);
+    // Runs Action as the user's action on Host (a page, a dialog; foundation/Task.h) through
+    // Guarded: every handler that may call the server goes through here, so that its calls wait
+    // without holding the window. Host refuses the user's input while the action waits; hiding
+    // Host (leaving the page, closing the dialog) ends the action. Inside a task's own code
+    // Action runs as part of that task.
+    static void Act(QObject* Host, std::function<void()> Action);
 
     // The proxy of a confirmed login; otherwise throws what lost the session (when the session
     // check lost it, see TConnectionManager::LostBy; after the first time in one user action as

@@ -11,6 +11,7 @@
 #include "foundation/FileLock.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/Task.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/ProgramFolders.h"
 #include "ui/controls/TcrComboBox.h"
@@ -21,7 +22,6 @@
 #include "ui/reports/Progress.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
-#include "ui/style/WaitInput.h"
 #include "ProgramVersion.h"
 
 #include <QCloseEvent>
@@ -53,12 +53,16 @@ namespace {
 constexpr int kNavItemHeight = 30;
 // How much of a failure's text the connection list shows.
 constexpr int kListedFailureLength = 200;
-// How soon work that waits for held input to be delivered looks again.
-constexpr int kHeldInputRetryMs = 20;
 
 QString ErrorText(const std::exception& Error)
 {
     return QString::fromUtf8(Error.what());
+}
+
+// What the connection list shows of a failure's text.
+QString ListedFailure(const QString& Text)
+{
+    return MessagePlainText(Text).left(kListedFailureLength);
 }
 
 // The calls that the window has a page make in one showing or one tick: one piece of work
@@ -95,20 +99,6 @@ private:
     bool FSilenced = false;
     TControllerCallBatch FBatch;
 };
-
-// Whether Error is that of a call whose answer nobody needs any more.
-bool IsCallDropped(const std::exception_ptr& Error)
-{
-    if (!Error)
-        return false;
-    try {
-        std::rethrow_exception(Error);
-    } catch (const ECallDropped&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 QFrame* LoweredPanel(QWidget* Parent)
 {
@@ -156,6 +146,9 @@ TlxSetup::TlxSetup(
     assert(TxApplication::Instance() != nullptr);
     lxSetup = this;
     FConnection.Secrets = FSecrets.get();
+    // An action whose page or dialog was left while it waited ends on its own; its failure is
+    // still the user's to know.
+    SetAbandonedActionReport([](const QString&, const QString& Text) { MessageError(MessageText(Text)); });
     setObjectName(QStringLiteral("lxSetup"));
     // A main window, not a dialog: the window manager gives it every frame button.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -183,7 +176,9 @@ TlxSetup::TlxSetup(
 TlxSetup::~TlxSetup()
 {
     SetCallWaitIndicator(nullptr);
-    ForgetPoll();
+    SetAbandonedActionReport(nullptr);
+    // No task of the window outlives its pages.
+    CancelTasks(nullptr);
     FTimer->stop();
     FConnection.Disconnect();
     for (TlxBaseSetupFrame*& Page : FFrames) {
@@ -246,7 +241,7 @@ void TlxSetup::BuildControls()
     connect(FRefreshBtn, &QToolButton::clicked, this,
         [this] { Guarded([this] { RefreshBtnClick(); }); });
     connect(FInsertBtn, &QToolButton::clicked, this,
-        [this] { Guarded([this] { InsertBtnClick(); }); });
+        [this] { WindowAction([this] { InsertBtnClick(); }); });
     connect(FDeleteBtn, &QToolButton::clicked, this,
         [this] { Guarded([this] { DeleteBtnClick(); }); });
 
@@ -260,7 +255,7 @@ void TlxSetup::BuildControls()
     Panel1->setFixedHeight(29);
     auto* Bottom = new QHBoxLayout(Panel1);
     Bottom->setContentsMargins(4, 2, 6, 2);
-    // Shown while a call has kept the window waiting for half a second.
+    // Shown while an action has waited for the server for half a second.
     FWaitLbl = new QLabel(QStringLiteral("Čekání na odpověď serveru…"), Panel1);
     FWaitLbl->setObjectName(QStringLiteral("WaitLbl"));
     FWaitLbl->setTextFormat(Qt::PlainText);
@@ -283,14 +278,6 @@ void TlxSetup::BuildControls()
         if (Label)
             Label->setVisible(Waiting);
     });
-    // The window's own controls around the pages are never changed by waiting work: input to
-    // them given while a call waits is delivered after it, to the same control where it still
-    // stands. The navigation and the connection bar (the list with its drop-down and its buttons)
-    // change the window (a page switch, a login): input held after their first is dropped. Input
-    // to a page is dropped then.
-    SetWaitInput(FNavBar, wiKeptChangesWindow);
-    SetWaitInput(FConnectPnl, wiKeptChangesWindow);
-    SetWaitInput(CloseBtn, wiKept);
 }
 
 void TlxSetup::showEvent(QShowEvent* Event)
@@ -387,12 +374,25 @@ bool TlxSetup::Outermost()
     return OutermostAction();
 }
 
+TlxBaseSetupFrame* TlxSetup::ActivePage() const
+{
+    const int Active = FNavBar->ActiveItem();
+    return Active >= 0 && Active < int(FFrames.size()) ? FFrames[std::size_t(Active)] : nullptr;
+}
+
+bool TlxSetup::PageFree(const TlxBaseSetupFrame* Page) const
+{
+    return Outermost() && !TaskMayWait() && FConnecting == 0 && !FSwitching && Page
+        && LiveTasks(Page) == 0;
+}
+
 void TlxSetup::NavBarChanged()
 {
     if (FSwitching)
         return;
-    // Inside another handler the switch waits for the tick after it; the bar shows the new item.
-    if (!Outermost()) {
+    // Inside a dialog's, a message's or a progress run's loop the switch waits for the tick after
+    // it; the bar shows the new item. Elsewhere it acts at once: what the page left was doing ends.
+    if (NestedLoopDepth() > 0) {
         FSwitchPending = true;
         return;
     }
@@ -400,14 +400,15 @@ void TlxSetup::NavBarChanged()
     FReshowPending = false;
     FReshowQueued = false;
     FSwitching = true;
-    ForgetPoll();
-    // The page's frame shows at once; the page fills itself right after, from the outermost
-    // loop, as the server's answers come.
+    // The page's frame shows at once; the page fills itself right after, as the server's
+    // answers come. What the page left was doing ends first: a read's answer is dropped.
     Guarded([this] {
         const int Active = FNavBar->ActiveItem();
         for (TlxBaseSetupFrame* Page : FFrames) {
-            if (!Page->isHidden())
+            if (!Page->isHidden()) {
+                CancelTasks(Page);
                 Page->DoOnHide();
+            }
         }
         for (int Index = 0; Index < int(FFrames.size()); ++Index)
             FFrames[Index]->setVisible(Index == Active);
@@ -419,31 +420,43 @@ void TlxSetup::NavBarChanged()
 
 void TlxSetup::RunPendingShow()
 {
-    // Input held while a call waited goes first: it acts on the page as the user saw it.
-    if (FShowPending && InputHeld()) {
-        QTimer::singleShot(kHeldInputRetryMs, this, [this] { RunPendingShow(); });
-        return;
-    }
-    // A tick runs it when the loop is not outermost now.
-    if (!FShowPending || FSwitching || !Outermost() || CallWaiting())
+    // A tick or the end of the login runs it when the page cannot take it now; a re-show on its
+    // way shows the page in its place.
+    if (!FShowPending || FSwitching || !Outermost() || TaskMayWait() || FConnecting > 0
+        || FReshowQueued)
         return;
     FShowPending = false;
-    const int Active = FNavBar->ActiveItem();
-    if (Active < 0 || Active >= int(FFrames.size()))
+    TlxBaseSetupFrame* Page = ActivePage();
+    if (!Page)
         return;
-    FSwitching = true;
-    PageWork([this, Active] {
-        const TPageCalls Calls(FConnection);
-        FFrames[Active]->DoOnShow();
-    });
-    FSwitching = false;
+    CancelTasks(Page);
+    StartShowing(Page, [Page] { Page->DoOnShow(); }, false);
+}
+
+void TlxSetup::StartShowing(TlxBaseSetupFrame* Page, std::function<void()> Work, bool UpdateAfter)
+{
+    const auto Show = [this, Page, Work = std::move(Work), UpdateAfter] {
+        ++FShowing;
+        const auto Ended = qScopeGuard([this] { --FShowing; });
+        const bool Done = PageWork([this, &Work] {
+            const TPageCalls Calls(FConnection);
+            Work();
+        });
+        if (Done && UpdateAfter && !TaskCancelled() && Connected())
+            PageTick(Page, nullptr);
+    };
+    // Inside the session's check that lost the server the page is shown again at once, while the
+    // connection still counts as live: its calls fail at once with the loss, without waiting.
+    if (TaskMayWait())
+        Show();
+    else
+        RunTask(Page, tkAction, Show);
 }
 
 bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<bool()>& Then,
     const TControllerCallEnds* Since)
 {
     std::optional<QString> Failure;
-    bool Dropped = false;
     bool Abandoned = false;
     NoteTimeOuts();
     // The work's own calls that get no answer in time are told by the work.
@@ -453,9 +466,7 @@ bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<b
         FFailures.EndAll();
         FFailuresLogins = FConnection.Logins();
     }
-    const int Active = FNavBar->ActiveItem();
-    const TlxBaseSetupFrame* Page
-        = Active >= 0 && Active < int(FFrames.size()) ? FFrames[std::size_t(Active)] : nullptr;
+    const TlxBaseSetupFrame* Page = ActivePage();
     const TControllerCallEnds Began = Since ? *Since : ControllerCallEnds(Lumerix());
     // The operations that the work's failure concerns: those whose calls failed in it, or, when
     // none did, the one whose answer came last (an answer the page could not use).
@@ -475,8 +486,8 @@ bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<b
         bool Shown = false;
         const TErrorMessageFilter Told(
             [this, Page, &Concerned, &Failure, &Shown](const QString& Text) -> TErrorMessageFilter::TVerdict {
-                // What the calls of work the user dropped met says nothing of the server.
-                if (const TDroppableWork* Current = TDroppableWork::Current(); Current && Current->Dropped())
+                // What the calls of work that was ended met says nothing of the server.
+                if (TaskCancelled())
                     return {false, nullptr, true};
                 const TPageFailures::TMet Met = FFailures.Meet(Page, Text, Concerned());
                 const bool Show = !Shown && Met.New;
@@ -485,10 +496,6 @@ bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<b
                     Failure = Text;
                 return {Show, Met.Log};
             });
-        // The window's own controls drop the page's waiting queries; input to the page waits.
-        const TDroppableWork Droppable([this](const QWidget* Target) {
-            return !Target || !FFramesPnl->isAncestorOf(Target);
-        });
         try {
             Work();
         } catch (const ECallDropped& Error) {
@@ -499,13 +506,10 @@ bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<b
         } catch (const std::exception& Error) {
             MessageError(MessageText(Error));
         }
-        Dropped = Droppable.Dropped();
     }
-    if (Dropped) {
-        // What the page showed is incomplete: it is shown again unless it was left.
-        FReshowPending = true;
+    // Work that was ended (the page left, a login) tells nothing: what comes next shows the page.
+    if (TaskCancelled())
         return false;
-    }
     if (Abandoned && !Failure)
         return true;
     if (!Failure) {
@@ -529,25 +533,43 @@ void TlxSetup::NoteTimeOuts()
 void TlxSetup::PageWorkEnded(const std::optional<QString>& Failure)
 {
     if (Failure)
-        FConnection.TickFailed(MessagePlainText(*Failure).left(kListedFailureLength));
+        FConnection.TickFailed(ListedFailure(*Failure));
     else
         FConnection.TickSucceeded();
 }
 
+// How long the calls of one tick waited: the session's check and the page's update and poll,
+// which run beside each other. The last of them to end tells the connection how slow the server
+// is.
+struct TlxSetup::TTickWait
+{
+    explicit TTickWait(TConnectionManager& Connection)
+        : FConnection(Connection)
+    {
+    }
+    ~TTickWait()
+    {
+        if (Measured)
+            FConnection.TickWaited(WaitedMs);
+    }
+    TTickWait(const TTickWait&) = delete;
+    TTickWait& operator=(const TTickWait&) = delete;
+
+    void Add(qint64 Milliseconds)
+    {
+        Measured = true;
+        WaitedMs = std::max(WaitedMs, Milliseconds);
+    }
+
+private:
+    TConnectionManager& FConnection;
+    qint64 WaitedMs = 0;
+    bool Measured = false;
+};
+
 void TlxSetup::TimerFired()
 {
-    // A tick whose poll still waits, or that would meet a call waiting or come before input held
-    // for the window as it stands now, is skipped; so is one while the user holds a mouse button (a
-    // drag goes on undisturbed). Inside a dialog or a message the session is checked whatever the
-    // poll's state and whatever input waits: the poll's answer and the input wait for the dialog.
-    if (FTiming || (FPolling && Outermost()) || CallWaiting() || (InputHeld() && Outermost())
-        || QGuiApplication::mouseButtons() != Qt::NoButton)
-        return;
-    FTickClock.start();
-    const qint64 WaitedBefore = ControllerWaitMs();
     TimerTimer();
-    if (!FPolling)
-        FConnection.TickWaited(ControllerWaitMs() - WaitedBefore);
 }
 
 void TlxSetup::TimerTimer()
@@ -555,203 +577,163 @@ void TlxSetup::TimerTimer()
     if (FTiming)
         return;
     FTiming = true;
-    try {
-        // The session is checked also inside another handler: a lost server shows in the
-        // connection list at once, and the handler's further calls fail at once. Any input of the
-        // user drops the check (and the rest of this tick): the next tick checks again.
-        bool Checked = false;
-        {
-            const TDroppableWork Droppable([](const QWidget*) { return true; }, dhEnds);
-            try {
-                FConnection.CheckRunning();
-            } catch (const ECallDropped&) {
-            }
-            Checked = !Droppable.Dropped();
-        }
-        // Input held for the page as the user saw it goes before the page's work.
-        if (Checked && Outermost() && !InputHeld()) {
-            // After a user's call that got no answer in time the page is shown again from a
-            // server that answers its session's check: the call may have left it stale.
-            NoteTimeOuts();
-            if (std::exchange(FStale, false) && Connected())
-                FReshowPending = true;
-            if (FSwitchPending)
-                NavBarChanged();
-            else if (FReshowPending)
-                ReshowActivePage();
-            RunPendingShow();
-            // A showing the user dropped leaves the page to be shown again, not updated.
-            if (!FShowPending && !FReshowPending)
-                UpdateActivePage();
-        }
-    } catch (const std::exception& Error) {
-        FTiming = false;
-        MessageError(MessageText(Error));
+    const auto Ended = qScopeGuard([this] { FTiming = false; });
+    const auto Waited = std::make_shared<TTickWait>(FConnection);
+    // The session is checked at every tick, whatever else waits or runs: a lost server shows in
+    // the connection list at once, and the calls that wait for it end.
+    StartCheck(Waited);
+    // The page's work runs only where it finds the page as its own work left it (see the
+    // header); a drag goes on undisturbed. A switch asked for inside a loop runs once that loop
+    // has ended, whatever the page it leaves was doing.
+    if (!Outermost() || QGuiApplication::mouseButtons() != Qt::NoButton)
         return;
-    }
-    FTiming = false;
+    if (FSwitchPending)
+        NavBarChanged();
+    if (!PageFree(ActivePage()))
+        return;
+    Guarded([this, &Waited] {
+        // After a user's call that got no answer in time the page is shown again from a server
+        // that answers its session's check: the call may have left it stale.
+        NoteTimeOuts();
+        if (std::exchange(FStale, false) && Connected())
+            FReshowPending = true;
+        if (FReshowPending)
+            ReshowActivePage(std::exchange(FUpdateQueued, false));
+        RunPendingShow();
+        if (!FShowPending && !FReshowPending && PageFree(ActivePage()))
+            UpdateActivePage();
+        (void)Waited;
+    });
+}
+
+void TlxSetup::StartCheck(const std::shared_ptr<TTickWait>& Waited)
+{
+    if (FChecking || !Connected() || !FConnection.Lumerix)
+        return;
+    FChecking = true;
+    RunTask(this, tkBackground, [this, Waited] {
+        const auto Ended = qScopeGuard([this] { FChecking = false; });
+        QElapsedTimer Clock;
+        Clock.start();
+        Guarded([this] { FConnection.CheckRunning(); });
+        if (!TaskCancelled())
+            Waited->Add(Clock.elapsed());
+    });
 }
 
 void TlxSetup::UpdateActivePage()
 {
-    if (!Outermost() || FPolling)
+    TlxBaseSetupFrame* Page = ActivePage();
+    if (!PageFree(Page))
         return;
-    FPollRepeated = false;
-    const int Active = FNavBar->ActiveItem();
-    if (Active < 0 || Active >= FNavBar->Count() || Active >= int(FFrames.size()))
-        return;
-    TlxBaseSetupFrame* Page = FFrames[Active];
-    PageWork(
+    const auto Waited = std::make_shared<TTickWait>(FConnection);
+    RunTask(Page, tkBackground, [this, Page, Waited] { PageTick(Page, Waited); });
+}
+
+void TlxSetup::PageTick(TlxBaseSetupFrame* Page, const std::shared_ptr<TTickWait>& Waited)
+{
+    ++FUpdating;
+    const auto Ended = qScopeGuard([this] { --FUpdating; });
+    QElapsedTimer Clock;
+    Clock.start();
+    TPollFetch Fetch;
+    const bool Updated = PageWork(
         [this, Page] {
             const TPageCalls Calls(FConnection);
             Page->DoOnUpdateControls();
         },
         // The poll's end tells what the tick met.
-        [this, Page] {
-            if (Connected() && FConnection.Lumerix)
-                StartPoll(*Page);
-            return FPolling;
+        [this, Page, &Fetch] {
+            if (!Connected() || !FConnection.Lumerix)
+                return false;
+            try {
+                Fetch = Page->DoOnPoll();
+            } catch (const std::exception& Error) {
+                MessageError(MessageText(Error));
+                return false;
+            }
+            return bool(Fetch);
         });
-}
-
-void TlxSetup::StartPoll(TlxBaseSetupFrame& Page)
-{
-    TPollFetch Fetch;
+    if (!Updated || !Fetch || TaskCancelled())
+        return;
+    // The poll asks and decodes on a call thread; its answer is applied here, while the page is
+    // still the one the poll was made for.
+    const TControllerCallEnds Since = ControllerCallEnds(Lumerix());
+    const auto Applied = std::make_shared<TPollApply>();
+    std::exception_ptr Error;
     try {
-        Fetch = Page.DoOnPoll();
-    } catch (const std::exception& Error) {
-        MessageError(MessageText(Error));
+        RunControllerJob(FConnection.Lumerix,
+            [Fetch = std::move(Fetch), Applied, Id = ClientId(), Token = Auth()](LumerixController& Server) {
+                *Applied = Fetch(Server, Id, Token);
+            });
+    } catch (const ECallDropped&) {
         return;
+    } catch (...) {
+        Error = std::current_exception();
     }
-    if (!Fetch)
+    if (TaskCancelled() || ActivePage() != Page || !Connected())
         return;
-    // A poll of the timer's tick counts from the tick's start; any other (a login's, one asked
-    // again) from its own, so that its answer tells how slow the server is now.
-    if (!FTiming)
-        FTickClock.start();
-    auto Applied = std::make_shared<TPollApply>();
-    FPollApply = Applied;
-    FPollPage = &Page;
-    FPollCalls = ControllerCallsMade();
-    FPollEnds = ControllerCallEnds(FConnection.Lumerix.get());
-    FPollError = nullptr;
-    FPollAnswered = false;
-    const quint64 Generation = ++FPollGeneration;
-    const TCID Id = ClientId();
-    const QString Token = Auth();
-    FPolling = true;
-    FPoll = StartControllerJob(
-        FConnection.Lumerix,
-        [Fetch = std::move(Fetch), Applied, Id, Token](LumerixController& Lumerix) {
-            *Applied = Fetch(Lumerix, Id, Token);
-        },
-        [Window = QPointer<TlxSetup>(this), Generation](std::exception_ptr Error) {
-            if (Window && Window->FPollGeneration == Generation)
-                Window->PollEnded(Error);
-        });
-}
-
-void TlxSetup::PollEnded(std::exception_ptr Error)
-{
-    FPollError = Error;
-    FPollAnswered = true;
-    ApplyPoll();
-}
-
-void TlxSetup::ApplyPoll()
-{
-    if (!FPollAnswered)
-        return;
-    // The answer waits for the outermost loop: a handler or a dialog that runs now finds its page
-    // as it left it, and input held while a call waited finds the page as the user saw it.
-    if (!Outermost() || CallWaiting() || InputHeld()) {
-        QTimer::singleShot(50, this, [this, Generation = FPollGeneration] {
-            if (FPollGeneration == Generation)
-                ApplyPoll();
-        });
-        return;
-    }
-    const std::shared_ptr<TPollApply> Apply = FPollApply;
-    const std::exception_ptr Error = FPollError;
-    TlxBaseSetupFrame* Page = FPollPage;
-    const bool Left = FShowPending || FReshowPending || FSwitchPending || !Connected()
-        || FNavBar->ActiveItem() < 0 || FNavBar->ActiveItem() >= int(FFrames.size())
-        || FFrames[FNavBar->ActiveItem()] != Page;
-    // The window's own calls meanwhile (an action, a login) may have changed what the answer
-    // tells: the page is asked once more rather than shown what may be past. So is a poll that gave
-    // way to a call of the window (the session's check among them): what it met is no failure of
-    // the server and is never told.
-    const bool Outdated = ControllerCallsMade() != FPollCalls || IsCallDropped(Error);
-    const qint64 Waited = FTickClock.isValid() ? FTickClock.elapsed() : 0;
-    const TControllerCallEnds Since = FPollEnds;
-    ForgetPoll();
-    if (Left)
-        return;
-    if (Outdated) {
-        if (!FPollRepeated) {
-            FPollRepeated = true;
-            StartPoll(*Page);
-        }
-        return;
-    }
-    FConnection.TickWaited(Waited);
+    if (Waited)
+        Waited->Add(Clock.elapsed());
     PageWork(
-        [&] {
+        [&Error, &Applied] {
             if (Error)
                 std::rethrow_exception(Error);
-            if (Apply && *Apply)
-                (*Apply)();
+            if (*Applied)
+                (*Applied)();
         },
         {}, &Since);
-}
-
-void TlxSetup::ForgetPoll()
-{
-    ++FPollGeneration;
-    FPolling = false;
-    FPoll.reset();
-    FPollPage = nullptr;
-    FPollApply.reset();
-    FPollError = nullptr;
-    FPollAnswered = false;
 }
 
 void TlxSetup::ShowConnections()
 {
     FillConnections();
-    // Inside another handler the page is re-shown at the tick after it, once.
-    if (!Outermost()) {
+    // Inside another handler, while the page works or a dialog is open the page is re-shown at
+    // the tick after it, once; a login by the user's action re-shows it once it has ended.
+    if (!Outermost() || FConnecting > 0 || (ActivePage() && LiveTasks(ActivePage()) > 0)) {
         FReshowPending = FReshowPending || !FSwitching;
         return;
     }
     FNavBar->setFocus();
     if (FSwitching)
         return;
-    // A login by the user's action re-shows the page once it has ended, from the outermost loop,
-    // as a page switch fills its page: the window's controls drop it.
-    if (FConnecting > 0) {
-        FReshowPending = true;
-        return;
-    }
     ReshowActivePage();
 }
 
-void TlxSetup::Connecting(const std::function<void()>& Login)
+void TlxSetup::WindowAction(std::function<void()> Handler)
 {
-    ++FConnecting;
-    const auto Ended = qScopeGuard([this] {
-        if (--FConnecting > 0 || (!FReshowPending && !FUpdateQueued))
-            return;
-        FReshowQueued = true;
-        QTimer::singleShot(0, this, [this] { RunQueuedReshow(); });
+    RunTask(FFramesPnl, tkAction, [Handler = std::move(Handler)] { Guarded(Handler); });
+}
+
+void TlxSetup::Connecting(std::function<void()> Login)
+{
+    // What the pages and an earlier login were doing belongs to the session this one replaces.
+    CancelTasks(FFramesPnl);
+    const TTaskKind Background = tkBackground;
+    CancelTasks(this, &Background);
+    WindowAction([this, Login = std::move(Login)] {
+        ++FConnecting;
+        const auto Ended = qScopeGuard([this] {
+            if (--FConnecting > 0 || TaskCancelled())
+                return;
+            if (FReshowPending || FShowPending || FUpdateQueued)
+                QueueReshow();
+        });
+        Login();
     });
-    Login();
+}
+
+void TlxSetup::QueueReshow()
+{
+    if (std::exchange(FReshowQueued, true))
+        return;
+    QTimer::singleShot(0, this, [this] { RunQueuedReshow(); });
 }
 
 void TlxSetup::LoginConfirmed()
 {
     // A login by the user's action brings the page up to date after its re-show.
-    if (FConnecting > 0)
+    if (FConnecting > 0 || TaskMayWait())
         FUpdateQueued = true;
     else
         UpdateActivePage();
@@ -759,22 +741,19 @@ void TlxSetup::LoginConfirmed()
 
 void TlxSetup::RunQueuedReshow()
 {
-    if (!FReshowQueued)
+    if (!std::exchange(FReshowQueued, false))
         return;
-    // Input held while the login waited goes first (a page switch drops the re-show).
-    if (InputHeld()) {
-        QTimer::singleShot(kHeldInputRetryMs, this, [this] { RunQueuedReshow(); });
+    // A tick runs it when the page cannot take it now.
+    if (!PageFree(ActivePage())) {
+        FReshowPending = FReshowPending || FUpdateQueued;
         return;
     }
-    FReshowQueued = false;
     const bool Update = std::exchange(FUpdateQueued, false);
-    // A tick runs it when the loop is not outermost now.
-    if (FSwitching || !Outermost() || CallWaiting())
-        return;
-    if (FReshowPending)
-        ReshowActivePage();
-    // A re-show the user dropped leaves the page to be shown again, not updated.
-    if (Update && !FShowPending && !FReshowPending && !FSwitchPending)
+    if (FSwitchPending)
+        NavBarChanged();
+    else if (FReshowPending || FShowPending)
+        ReshowActivePage(Update);
+    else if (Update)
         UpdateActivePage();
 }
 
@@ -812,20 +791,21 @@ void TlxSetup::FillConnections()
     }
 }
 
-void TlxSetup::ReshowActivePage()
+void TlxSetup::ReshowActivePage(bool UpdateAfter)
 {
     FReshowPending = false;
-    FReshowQueued = false;
     FShowPending = false;
-    ForgetPoll();
-    const int Active = FNavBar->ActiveItem();
-    if (Active < 0 || Active >= int(FFrames.size()))
+    TlxBaseSetupFrame* Page = ActivePage();
+    if (!Page)
         return;
-    PageWork([this, Active] {
-        const TPageCalls Calls(FConnection);
-        FFrames[Active]->DoOnHide();
-        FFrames[Active]->DoOnShow();
-    });
+    CancelTasks(Page);
+    StartShowing(
+        Page,
+        [Page] {
+            Page->DoOnHide();
+            Page->DoOnShow();
+        },
+        UpdateAfter);
 }
 
 void TlxSetup::UpdateConnectButtons()
@@ -885,8 +865,10 @@ void TlxSetup::WriteConnections()
 void TlxSetup::ConnectEdiChange(int ItemIndex)
 {
     Connecting([this, ItemIndex] {
+        // The pick is taken before anything waits: the list cannot change under it.
+        const int Picked = ItemIndex - 1;
         FConnection.Disconnect();
-        FConnection.List.Index = ItemIndex - 1;
+        FConnection.List.Index = Picked;
         UpdateConnectButtons();
         WriteConnections();
         FConnection.Connect();
@@ -964,9 +946,11 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
         Event->ignore();
         return;
     }
+    // The work of the pages, the dialogs and the logins ends here: a query's answer is dropped,
+    // an action already sent goes on without anyone waiting.
+    CancelTasks(nullptr);
     Guarded([this] { SaveActiveItem(); });
     FTimer->stop();
-    ForgetPoll();
     QStringList Failures;
     {
         // The pages' settings reach the registry file in one write, not in one write each.

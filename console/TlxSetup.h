@@ -20,7 +20,6 @@
 class IidaManager;
 class QLabel;
 class QTimer;
-class TSoapPendingCall;
 class QToolButton;
 class TRegistryIniFile;
 class TcrComboBox;
@@ -67,38 +66,40 @@ public:
     TcrComboBox* ConnectEdi() const { return FConnectEdi; }
     TConnectionManager& Connection() { return FConnection; }
 
-    // The timer's tick: checks the live session (TConnectionManager) and updates the active page. A tick that starts while another runs does nothing.
+    // The timer's tick: checks the live session (TConnectionManager) and updates the active page.
+    //
+    // The session's check runs at every tick as a task of its own (foundation/Task.h) beside
+    // whatever else waits: a page's work, a dialog, a question, a progress run; one check at a
+    // time. Only the check decides whether the server is lost: a page's query that got no answer
+    // in time fails that query alone, and the pages go on asking.
     //
     // The window's work on its pages (a page switch, a re-show, the page's DoOnUpdateControls and
     // its poll) runs only as an outermost action (OutermostAction): from the window's own event
-    // loop or as a user's action delivered by it (a click, a key, as the display delivers them),
-    // never inside another action's handler nor inside a loop nested in one. A tick delivered by
-    // the loop of a dialog, a message, a progress run or processEvents (also when the handler that
-    // opened the loop was called directly, outside every delivery) only checks the session and
-    // leaves the rest for the first tick that runs outermost (within a second of the handler's
-    // end): the switch or one re-show, however often it was asked for, then the update. So no
-    // handler of a page finds its page reloaded, emptied or hidden under it.
-    //
-    // No tick holds the window: the session's check waits off the window's thread and any input
-    // of the user drops it (the tick then ends there); the page's poll (DoOnPoll) runs on the call
-    // thread and its answer is applied when it comes. Only the session's check decides whether the
-    // server is lost: a page's query that got no answer in time fails that query alone, and the
-    // pages go on asking. A failure of the page's showing, update or poll is told once while it
-    // lasts (TPageFailures) and shown in the connection list until a tick or a showing succeeds
-    // (TConnectionManager::TickFailed).
+    // loop, never inside a dialog's, a message's or a progress run's loop, and only while the page
+    // has no task of its own under way (an action, a showing) and no login runs. A tick that
+    // finds it otherwise leaves the rest for the first tick that does: the switch or one re-show,
+    // however often it was asked for, then the update. So no handler of a page finds its page
+    // reloaded, emptied or hidden under it. The page's update and poll run as a background task
+    // of the page: an action of the page ends it, and leaving the page drops its answer. A failure
+    // of the page's showing, update or poll is told once while it lasts (TPageFailures) and shown
+    // in the connection list until a tick or a showing succeeds (TConnectionManager::TickFailed).
     void TimerTimer();
-    // The timer's event: a tick, unless the last one has not ended (its poll still waits), a call
-    // waits, held input is due at the outermost loop, or a mouse button is down (in a dialog it
-    // checks the session whatever input is held); tells the connection how slow the server is.
+    // The timer's event: a tick; with a mouse button down only the session's check (a drag goes
+    // on undisturbed).
     void TimerFired();
-    // The active page's DoOnUpdateControls and its poll, when outermost.
+    // The active page's DoOnUpdateControls and its poll, as a background task of the page, when
+    // outermost and the page has no task under way.
     void UpdateActivePage();
-    // Hides the visible page, shows the navigation bar's active one at once and fills it from the
-    // outermost loop right after (when outermost; see TimerTimer).
+    // Hides the visible page (ending its tasks), shows the navigation bar's active one at once
+    // and starts filling it (when outermost; see TimerTimer).
     void NavBarChanged();
-    // A page's showing waits to run; a poll waits for its answer. For tests and the smoke run.
-    bool ShowPending() const { return FShowPending || FReshowQueued; }
-    bool Polling() const { return FPolling; }
+    // A page's showing waits to run or runs; a tick's update or poll runs. For tests and the smoke
+    // run.
+    bool ShowPending() const { return FShowPending || FReshowPending || FReshowQueued || FShowing > 0; }
+    bool Polling() const { return FUpdating > 0; }
+    // A login by the user's action runs, or a session check.
+    bool Connecting() const { return FConnecting > 0; }
+    bool Checking() const { return FChecking; }
     // Refills the connection list and re-shows the active page (when outermost; see TimerTimer).
     void ShowConnections();
     // Refills the connection list only.
@@ -106,6 +107,9 @@ public:
     void UpdateConnectButtons();
     void ReadConnections();
     void WriteConnections();
+    // The handlers of the connection bar: each is an action of the page area (the pages refuse
+    // input while it waits; the navigation and the connection bar act at once), and a login ends
+    // the tasks of the pages and the login before it.
     void ConnectEdiChange(int ItemIndex);
     void RefreshBtnClick();
     void InsertBtnClick();
@@ -124,46 +128,55 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+    struct TTickWait;
+
     void FormShow();
     void BuildControls();
     // The active navigation item kept with the window's placement.
     void RestoreActiveItem();
     void SaveActiveItem();
-    // DoOnHide and DoOnShow of the active page.
-    void ReshowActivePage();
+    // DoOnHide and DoOnShow of the active page, as a task of the page.
+    void ReshowActivePage(bool UpdateAfter = false);
     // DoOnShow of the active page after a switch, when it still waits to run.
     void RunPendingShow();
-    // Runs Login, a login by the user's action: the page is re-shown once it has ended (see
-    // ShowConnections).
-    void Connecting(const std::function<void()>& Login);
+    // Starts the page's showing (Work) as an action of the page; UpdateAfter: its update and poll
+    // follow in the same task. From inside another task it starts from the event loop right after.
+    void StartShowing(TlxBaseSetupFrame* Page, std::function<void()> Work, bool UpdateAfter);
+    // Runs Login, a login by the user's action, as an action of the page area: the page is
+    // re-shown once it has ended (see ShowConnections).
+    void Connecting(std::function<void()> Login);
+    // Runs Handler as an action of the page area.
+    void WindowAction(std::function<void()> Handler);
     // The login's confirmation: the active page is brought up to date, after the re-show when
     // the login is the user's action.
     void LoginConfirmed();
     // The re-show after a login, when it still waits to run, and the update that follows it.
     void RunQueuedReshow();
+    void QueueReshow();
+    // Starts the session's check of this tick, unless one runs.
+    void StartCheck(const std::shared_ptr<TTickWait>& Waited);
+    // The page's update and poll (a tick's page work), in the running task.
+    void PageTick(TlxBaseSetupFrame* Page, const std::shared_ptr<TTickWait>& Waited);
     // One piece of the window's work on the active page (Work: a showing, an update, the applying
     // of a poll's answer): at most one of its failures is told, and only one that does not last
-    // already (FFailures); the window's controls drop its waiting queries (TDroppableWork), and
-    // what it met goes to the connection list, unless Then, run after work without a failure,
-    // answers that a later step tells it. Since: how the calls had ended when the work began (the
-    // poll's start for its answer); none: now. False when it was dropped.
+    // already (FFailures), and what it met goes to the connection list, unless Then, run after
+    // work without a failure, answers that a later step tells it. Since: how the calls had ended
+    // when the work began (the poll's start for its answer); none: now. False when its task was
+    // cancelled.
     bool PageWork(const std::function<void()>& Work, const std::function<bool()>& Then = {},
         const TControllerCallEnds* Since = nullptr);
     // What a piece of page work met: its first failure, or none.
     void PageWorkEnded(const std::optional<QString>& Failure);
-    // Notes a call of the window's thread that got no answer in time outside the page work (in the
-    // user's action): what the page shows may have gone stale, so it is shown again once a tick
-    // finds the session alive (FStale).
+    // Notes a call that got no answer in time outside the page work (in the user's action): what
+    // the page shows may have gone stale, so it is shown again once a tick finds the session
+    // alive (FStale).
     void NoteTimeOuts();
-    // Starts the active page's poll.
-    void StartPoll(TlxBaseSetupFrame& Page);
-    // The poll's job has ended: applies its answer now or when the loop is outermost again.
-    void PollEnded(std::exception_ptr Error);
-    void ApplyPoll();
-    // The answers of the polls under way no longer count (a switch, a re-show, a login).
-    void ForgetPoll();
+    // The active page; null when none is.
+    TlxBaseSetupFrame* ActivePage() const;
     // No other action's handler and no nested loop is on the stack (see TimerTimer).
     static bool Outermost();
+    // The window may do its work on Page now (see TimerTimer).
+    bool PageFree(const TlxBaseSetupFrame* Page) const;
 
     std::vector<TlxBaseSetupFrame*> FFrames;
     bool FTiming = false;  // a tick runs
@@ -175,19 +188,10 @@ private:
     bool FUpdateQueued = false;  // the login was confirmed: an update follows its re-show
     bool FSwitchPending = false;  // a page switch waits for the outermost tick
     bool FShowPending = false;  // the shown page waits for its DoOnShow
+    int FShowing = 0;  // showings under way
+    int FUpdating = 0;  // ticks' updates and polls under way
+    bool FChecking = false;  // the session's check runs
     TDateTime FFocusedTime {};
-    // The poll under way: its job, the page and the tick it belongs to, what it returned.
-    bool FPolling = false;
-    std::shared_ptr<TSoapPendingCall> FPoll;  // its job; null when it runs on no call thread
-    TlxBaseSetupFrame* FPollPage = nullptr;
-    quint64 FPollGeneration = 0;  // raised by what makes a poll's answer stale
-    quint64 FPollCalls = 0;  // the calls of the window's thread when the poll began
-    std::shared_ptr<TPollApply> FPollApply;
-    std::exception_ptr FPollError;
-    bool FPollAnswered = false;  // the answer waits for the outermost loop
-    bool FPollRepeated = false;  // the tick's poll was asked again after the window's own calls
-    TControllerCallEnds FPollEnds;  // how the calls had ended when the poll began
-    QElapsedTimer FTickClock;  // since the current tick began
     std::shared_ptr<IidaManager> FIDA;
     std::unique_ptr<TSecretStore> FSecrets;
     std::unique_ptr<TRegistryIniFile> FStorage;  // settings of the window and its pages

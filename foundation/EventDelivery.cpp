@@ -1,5 +1,7 @@
 #include "foundation/EventDelivery.h"
 
+#include "foundation/Task.h"
+
 #include <QThread>
 
 namespace {
@@ -9,6 +11,8 @@ thread_local quint64 Outermost = 0;
 thread_local quint64 LastOutermost = 0;
 thread_local int MarkedLoops = 0;
 thread_local int BaseLoopLevel = 0;  // the main loop's level; 0 where none runs
+// A task keeps the outermost delivery it began in: its user action, whichever delivery resumes it.
+[[maybe_unused]] const bool OutermostOfEachTask = RegisterTaskLocal(Outermost);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "foundation/DateTime.h"
 #include "foundation/FileLock.h"
+#include "foundation/Task.h"
 
 #include <QHash>
 
@@ -17,6 +18,10 @@
 
 QString LogFileName;
 thread_local bool SilentMode = false;
+namespace {
+// Each task of the window's thread runs silent or not on its own (foundation/Task.h).
+[[maybe_unused]] const bool SilentModeOfEachTask = RegisterTaskLocal(SilentMode);
+}  // namespace
 
 namespace {
 

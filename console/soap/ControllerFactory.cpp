@@ -1,12 +1,12 @@
 #include "console/soap/ControllerFactory.h"
 
 #include "foundation/EventDelivery.h"
+#include "foundation/Task.h"
 #include "platform/soap/CurlTransport.h"
 #include "platform/soap/HTTPRIO.h"
 #include "platform/soap/InvokableRegistry.h"
-#include "platform/soap/SoapError.h"
-
 #include "platform/soap/SoapCallWait.h"
+#include "platform/soap/SoapError.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -98,6 +99,7 @@ struct TGate
     std::optional<ESoapTransportError> Failure;
     int Met = 0;
     std::function<void(int Number)> OnFailure;
+    bool Batch = false;  // a batch's: it stops at any failure on the transport
 
     void Reset()
     {
@@ -228,46 +230,57 @@ private:
 
 thread_local TExchange* TExchange::Running = nullptr;
 
-// The thread that runs a transport's exchanges, one at a time, in the order they were handed
-// over. Ending it aborts what waits in its queue; the exchange under way runs to its end. An
-// exchange that holds the last reference to the transport may end the transport on this very
-// thread: the thread then goes on alone until its queue is empty and ends itself.
-class TCallThread
+// The threads that run a transport's exchanges: up to Max at once, each with a connection of its
+// own, taking the exchanges in the order they were handed over. Ending the pool aborts what waits
+// in its queue; the exchanges under way run to their ends. An exchange that holds the last
+// reference to the transport may end the pool on one of its own threads: that thread then goes on
+// alone until it has ended its exchange and ends itself.
+class TLanePool
 {
 public:
-    TCallThread()
+    TLanePool(int Max, TCurlTransportOptions Options)
         : FShared(std::make_shared<TShared>())
-        , FThread(Loop, FShared)
     {
+        FShared->Max = Max;
+        FShared->Options = std::move(Options);
     }
 
-    ~TCallThread()
+    ~TLanePool()
     {
+        std::vector<std::thread> Threads;
         {
             const std::lock_guard Lock(FShared->Mutex);
             FShared->Stop = true;
             for (const auto& Waiting : FShared->Queue)
                 Waiting->Abort();
+            Threads.swap(FShared->Threads);
         }
         FShared->Wake.notify_all();
-        if (OnThread())
-            FThread.detach();
-        else
-            FThread.join();
+        for (std::thread& Thread : Threads) {
+            if (Thread.get_id() == std::this_thread::get_id())
+                Thread.detach();
+            else
+                Thread.join();
+        }
     }
-    TCallThread(const TCallThread&) = delete;
-    TCallThread& operator=(const TCallThread&) = delete;
+    TLanePool(const TLanePool&) = delete;
+    TLanePool& operator=(const TLanePool&) = delete;
 
     void Submit(std::shared_ptr<TExchange> Exchange)
     {
         {
             const std::lock_guard Lock(FShared->Mutex);
             FShared->Queue.push_back(std::move(Exchange));
+            if (FShared->Idle == 0 && int(FShared->Threads.size()) < FShared->Max)
+                FShared->Threads.emplace_back(Loop, FShared);
         }
         FShared->Wake.notify_one();
     }
 
-    bool OnThread() const { return std::this_thread::get_id() == FThread.get_id(); }
+    // The calling thread is one of the pool's.
+    bool OnLane() const { return Lane == FShared.get(); }
+    // The connection of the pool's thread that calls; null on any other thread.
+    static TCurlSoapTransport* LaneCurl() { return Curl; }
 
 private:
     struct TShared
@@ -275,43 +288,100 @@ private:
         std::mutex Mutex;
         std::condition_variable Wake;
         std::deque<std::shared_ptr<TExchange>> Queue;
+        std::vector<std::thread> Threads;
+        TCurlTransportOptions Options;
+        int Max = 1;
+        int Idle = 0;
         bool Stop = false;
     };
 
     static void Loop(std::shared_ptr<TShared> Shared)
     {
+        TCurlSoapTransport Own(Shared->Options);
+        Lane = Shared.get();
+        Curl = &Own;
         for (;;) {
             std::shared_ptr<TExchange> Next;
             {
                 std::unique_lock Lock(Shared->Mutex);
+                ++Shared->Idle;
                 Shared->Wake.wait(Lock, [&] { return Shared->Stop || !Shared->Queue.empty(); });
+                --Shared->Idle;
                 if (Shared->Queue.empty())
-                    return;
+                    break;
                 Next = std::move(Shared->Queue.front());
                 Shared->Queue.pop_front();
             }
             Next->Run();
         }
+        Curl = nullptr;
+        Lane = nullptr;
     }
 
+    static thread_local const TShared* Lane;
+    static thread_local TCurlSoapTransport* Curl;
+
     std::shared_ptr<TShared> FShared;
-    std::thread FThread;
 };
+
+thread_local const TLanePool::TShared* TLanePool::Lane = nullptr;
+thread_local TCurlSoapTransport* TLanePool::Curl = nullptr;
+
+// How many exchanges of one proxy run at once: the tasks of the window wait for their own calls
+// only, so that a call the server holds holds no other. The session's check has a lane of its
+// own beside them.
+constexpr int kWorkLanes = 4;
+
+}  // namespace
+
+namespace {
+
+// The batch of calls (TControllerCallBatch) and the limit (TControllerCallTimeout) that the code
+// running now has put around its calls: each task of the window's thread has its own
+// (foundation/Task.h), each other thread too.
+struct TBatchScope
+{
+    const void* Transport = nullptr;
+    std::shared_ptr<TGate> Gate;
+};
+struct TCapScope
+{
+    const void* Transport = nullptr;
+    int Ms = 0;  // 0: none
+};
+thread_local std::shared_ptr<TBatchScope> CurrentBatch;
+thread_local TCapScope CurrentCap;
+[[maybe_unused]] const bool BatchOfEachTask = RegisterTaskLocal(CurrentBatch);
+[[maybe_unused]] const bool CapOfEachTask = RegisterTaskLocal(CurrentCap);
+[[maybe_unused]] const bool WaitOfEachTask = RegisterTaskLocal(WaitedMs);
+[[maybe_unused]] const bool CallsOfEachTask = RegisterTaskLocal(CallsMade);
+[[maybe_unused]] const bool TimeOutsOfEachTask = RegisterTaskLocal(TimedOut);
+
+// How many pieces of work the gates of the window's user actions are kept for: older ones have
+// ended long ago.
+constexpr std::size_t kKeptDeliveryGates = 64;
+
+std::function<void(const QString&, const QString&)>& AbandonedReport()
+{
+    static std::function<void(const QString&, const QString&)> Report;
+    return Report;
+}
 
 }  // namespace
 
 // The HTTP transport of the proxies that CreateControllerProxy makes: libcurl's, with the limit of
 // each call chosen by its operation's kind, the gates of the pieces of work in front of it, and the
-// count of how each operation's calls ended. Every exchange (sending, waiting and reading
-// the answer) runs on the transport's own call thread: the window's thread waits for it in its own
-// way (SoapCallWait), other threads block. The bookkeeping is shared by those threads under one
-// lock; the gates and the limits of TControllerCallTimeout are the window's thread's.
+// count of how each operation's calls ended. Every exchange (sending, waiting and reading the
+// answer) runs on one of the transport's call threads (the session's check on one of its own): a
+// task of the window's thread gives the thread back while it waits (SoapCallWait.h), other
+// threads block. The bookkeeping is shared by those threads under one lock.
 class TControllerTransport : public ISoapTransport
 {
 public:
     explicit TControllerTransport(const TCurlTransportOptions& Options)
-        : FCurl(Options)
-        , FOptions(Options)
+        : FOptions(Options)
+        , FWork(kWorkLanes, Options)
+        , FCheck(1, Options)
     {
     }
 
@@ -329,9 +399,10 @@ public:
     {
         const int Index = OperationOf(Request);
         const TLumerixControllerCallKind Kind = KindOf(Index);
-        const bool OwnThread = FThread.OnThread();
+        const bool OwnThread = FWork.OnLane() || FCheck.OnLane();
+        const bool Check = IsSessionCheck(Index);
         // Only what changes nothing may be sent twice by the transport.
-        Request.Resendable = IsQuery(Kind) || IsSessionCheck(Index);
+        Request.Resendable = IsQuery(Kind) || Check;
         TGate* Gate = nullptr;
         TCurlTransportOptions Options;
         {
@@ -339,8 +410,8 @@ public:
             if (FClosed)
                 throw *FClosed;
             // The session's check is the window's own, asked whatever a piece of work met; the
-            // jobs of the call thread are pieces of their own.
-            Gate = IsSessionCheck(Index) || OwnThread ? nullptr : CurrentGate();
+            // jobs of the call threads are pieces of their own.
+            Gate = Check || OwnThread ? nullptr : CurrentGate();
             if (Gate && Gate->Failure) {
                 Lock.unlock();
                 Gate->Refuse();
@@ -351,13 +422,13 @@ public:
         }
         // A list past its bound is refused while it arrives.
         Options.Watch = WatchOf(Index);
-        if (!OwnThread && !IsSessionCheck(Index))
+        if (!OwnThread && !Check)
             ++CallsMade;
         const TWaitClock Clock;
         try {
             TSoapValue Value = OwnThread
                 ? Exchange(std::move(Request), Read, Options)
-                : Hand(std::move(Request), Read, Options, IsQuery(Kind) || IsSessionCheck(Index));
+                : Hand(std::move(Request), Read, Options, IsQuery(Kind) || Check, Check);
             Ended(Index, true);
             return Value;
         } catch (const ECallDropped&) {
@@ -375,7 +446,7 @@ public:
             // A user's action stops at a time-out only: a failure that ends at once costs no wait,
             // and the action may go on with its next step. A time-out says nothing
             // of the session: the session's check of the next tick tells whether the server lives.
-            if (Gate && (Gate == &FBatchGate || Error.Kind() == ESoapTransportError::tkTimeout)) {
+            if (Gate && (Gate->Batch || Error.Kind() == ESoapTransportError::tkTimeout)) {
                 Gate->Failure = Error;
                 Gate->Meet();
             }
@@ -387,16 +458,11 @@ public:
         }
     }
 
-    // Runs Job on the call thread as an exchange of its own.
+    // Runs Job on a call thread as an exchange of its own.
     std::shared_ptr<TSoapPendingCall> Start(std::function<void()> Job)
     {
         auto Work = std::make_shared<TExchange>(std::move(Job));
-        {
-            const std::lock_guard Lock(FMutex);
-            std::erase_if(FJobs, [](const std::weak_ptr<TExchange>& Each) { return Each.expired(); });
-            FJobs.push_back(Work);
-        }
-        FThread.Submit(Work);
+        FWork.Submit(Work);
         return Work;
     }
 
@@ -404,8 +470,8 @@ public:
     int LimitMs(TLumerixControllerCallKind Kind) const
     {
         int Limit = std::min(CallKindTimeoutMs(Kind), FOptions.TimeoutMs);
-        if (FCapMs > 0)
-            Limit = std::min(Limit, FCapMs);
+        if (CurrentCap.Transport == this && CurrentCap.Ms > 0)
+            Limit = std::min(Limit, CurrentCap.Ms);
         return Limit;
     }
     int ConnectLimitMs(TLumerixControllerCallKind Kind) const
@@ -419,47 +485,40 @@ public:
         return FEnds;
     }
 
-    // Guards what follows, which the window's thread and the call thread share.
+    // From now on every call fails at once with Error; the queries under way end at once with it.
+    void Close(const ESoapTransportError& Error)
+    {
+        std::vector<std::shared_ptr<TExchange>> Queries;
+        {
+            const std::lock_guard Lock(FMutex);
+            FClosed = Error;
+            for (const auto& [Each, Query] : FUnderWay)
+                if (std::shared_ptr<TExchange> Live = Each.lock(); Live && Query)
+                    Queries.push_back(std::move(Live));
+        }
+        for (const auto& Query : Queries)
+            Query->Abort();
+    }
+
+    // Guards what follows, which the window's thread and the call threads share.
     mutable std::mutex FMutex;
     // The failure every call meets once the proxy's session is known lost.
     std::optional<ESoapTransportError> FClosed;
-    // The limit of a TControllerCallTimeout; 0 for none.
-    int FCapMs = 0;
-    // The gate of the batches (how many live) and that of the current outermost delivery.
-    int FBatches = 0;
-    TGate FBatchGate;
-    TGate FDeliveryGate;
-    quint64 FDelivery = 0;  // the outermost delivery of FDeliveryGate
     TControllerCallEnds FEnds;  // how the calls ended, by operation
 
 private:
+    // The gate of the calling code's piece of work: its batch's, or that of its user action.
     // REQUIRES: FMutex is held.
     TGate* CurrentGate()
     {
-        if (FBatches > 0)
-            return &FBatchGate;
+        if (CurrentBatch && CurrentBatch->Transport == this)
+            return CurrentBatch->Gate.get();
         const quint64 Delivery = OutermostDelivery();
         if (Delivery == 0)
             return nullptr;
-        if (Delivery != FDelivery) {
-            FDelivery = Delivery;
-            FDeliveryGate.Reset();
-        }
-        return &FDeliveryGate;
-    }
-
-    void AbortJobs()
-    {
-        std::vector<std::shared_ptr<TExchange>> Jobs;
-        {
-            const std::lock_guard Lock(FMutex);
-            for (const std::weak_ptr<TExchange>& Each : FJobs)
-                if (std::shared_ptr<TExchange> Job = Each.lock())
-                    Jobs.push_back(std::move(Job));
-            FJobs.clear();
-        }
-        for (const auto& Job : Jobs)
-            Job->Abort();
+        if (FDeliveryGates.size() > kKeptDeliveryGates)
+            FDeliveryGates.erase(FDeliveryGates.begin());
+        return &FDeliveryGates[Delivery];
     }
 
     // A call of operation Index ended: Answered, with its result, or failed.
@@ -478,42 +537,83 @@ private:
             FEnds.LastAnswered = Index;
     }
 
-    // Hands the exchange to the call thread and waits for it the calling thread's way.
+    // Hands the exchange to a call thread and waits for it the calling thread's way.
     TSoapValue Hand(TSoapHttpRequest Request, const TSoapReplyReader& Read,
-        const TCurlTransportOptions& Options, bool Query)
+        const TCurlTransportOptions& Options, bool Query, bool Check)
     {
-        ISoapCallWait& Wait = SoapCallWait();
-        Wait.Admit();
-        // What the jobs under way would bring is older than the window's call: they give way.
-        const QCoreApplication* Application = QCoreApplication::instance();
-        if (Application && QThread::currentThread() == Application->thread())
-            AbortJobs();
+        AdmitSoapCall();
+        const QString Operation = Request.Operation;
         auto Pending = std::make_shared<TExchange>();
         // The work owns its request and reader: it may outlive a caller that stopped waiting.
         Pending->SetWork([this, Request = std::move(Request), Read, Options]() mutable {
             TExchange* Exchanging = TExchange::Current();
             Exchanging->Value = Exchange(std::move(Request), Read, Options);
         });
-        FThread.Submit(Pending);
-        Wait.Wait(*Pending, Query);
-        if (const std::exception_ptr Error = Pending->Error())
+        {
+            const std::lock_guard Lock(FMutex);
+            std::erase_if(FUnderWay, [](const auto& Each) { return Each.first.expired(); });
+            FUnderWay.emplace_back(Pending, Query);
+        }
+        (Check ? FCheck : FWork).Submit(Pending);
+        try {
+            WaitForSoapCall(*Pending, Query);
+        } catch (const ECallDropped&) {
+            if (!Query)
+                WatchAbandoned(Pending, Operation);
+            throw;
+        }
+        if (const std::exception_ptr Error = Pending->Error()) {
+            // A query that the loss of the session ended brings that loss.
+            const std::lock_guard Lock(FMutex);
+            if (FClosed && Pending->Aborted())
+                throw *FClosed;
             std::rethrow_exception(Error);
+        }
         return std::move(Pending->Value);
     }
 
-    // One exchange on the call thread: the transfer, which an abort of the exchange under way
-    // ends, and the reading of the answer.
+    // An action that nobody waits for any more (its task was cancelled) goes on to its end; a
+    // failure, which may leave its fate unknown, is reported (SetAbandonedActionReport).
+    static void WatchAbandoned(const std::shared_ptr<TExchange>& Pending, const QString& Operation)
+    {
+        const std::weak_ptr<TExchange> Watched = Pending;
+        Pending->WhenFinished([Watched, Operation] {
+            const std::shared_ptr<TExchange> Ended = Watched.lock();
+            const std::exception_ptr Error = Ended ? Ended->Error() : nullptr;
+            if (!Error)
+                return;
+            QString Text;
+            try {
+                std::rethrow_exception(Error);
+            } catch (const ECallDropped&) {
+                return;
+            } catch (const std::exception& Failure) {
+                Text = QString::fromUtf8(Failure.what());
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [Operation, Text] {
+                    if (AbandonedReport())
+                        AbandonedReport()(Operation, Text);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    // One exchange on a call thread: the transfer, which an abort of the exchange under way ends,
+    // and the reading of the answer.
     TSoapValue Exchange(TSoapHttpRequest Request, const TSoapReplyReader& Read,
         const TCurlTransportOptions& Options)
     {
         TExchange* Current = TExchange::Current();
-        FCurl.SetOptions(Options);
-        FCurl.ClearAbort();
-        if (Current && !Current->SetStop([this] { FCurl.Abort(); }))
+        TCurlSoapTransport& Curl = *TLanePool::LaneCurl();
+        Curl.SetOptions(Options);
+        Curl.ClearAbort();
+        if (Current && !Current->SetStop([&Curl] { Curl.Abort(); }))
             throw ECallDropped();
         TSoapHttpReply Reply;
         try {
-            Reply = FCurl.Post(Request);
+            Reply = Curl.Post(Request);
         } catch (const ESoapTransportError&) {
             if (Current)
                 Current->SetStop(nullptr);
@@ -527,11 +627,14 @@ private:
         return Read(std::move(Reply));
     }
 
-    TCurlSoapTransport FCurl;
     TCurlTransportOptions FOptions;  // the transport's own limits
-    std::vector<std::weak_ptr<TExchange>> FJobs;  // the jobs handed over, under FMutex
-    // Last, so that it ends first: the exchange under way still finds the members above.
-    TCallThread FThread;
+    // The exchanges handed over and not yet ended, each with whether it is a query; under FMutex.
+    std::vector<std::pair<std::weak_ptr<TExchange>, bool>> FUnderWay;
+    // The gates of the user actions, by outermost delivery (the oldest first); under FMutex.
+    std::map<quint64, TGate> FDeliveryGates;
+    // Last, so that they end first: the exchanges under way still find the members above.
+    TLanePool FWork;
+    TLanePool FCheck;
 };
 
 namespace {
@@ -667,10 +770,13 @@ std::shared_ptr<LumerixController> CreateControllerProxy(
 void CloseControllerProxy(const LumerixController* Controller, const ESoapTransportError& Error)
 {
     std::shared_ptr<THTTPRIO> RIO;
-    if (TControllerTransport* Transport = TransportOf(Controller, RIO)) {
-        const std::lock_guard Lock(Transport->FMutex);
-        Transport->FClosed = Error;
-    }
+    if (TControllerTransport* Transport = TransportOf(Controller, RIO))
+        Transport->Close(Error);
+}
+
+void SetAbandonedActionReport(std::function<void(const QString& Operation, const QString& Text)> Report)
+{
+    AbandonedReport() = std::move(Report);
 }
 
 TControllerCallTimeout::TControllerCallTimeout(
@@ -679,17 +785,16 @@ TControllerCallTimeout::TControllerCallTimeout(
 {
     if (!FTransport)
         return;
-    const std::lock_guard Lock(FTransport->FMutex);
-    FCapMs = FTransport->FCapMs;
-    FTransport->FCapMs = FCapMs > 0 ? std::min(FCapMs, Milliseconds) : Milliseconds;
+    FPreviousTransport = CurrentCap.Transport;
+    FPreviousMs = CurrentCap.Ms;
+    const bool Inner = CurrentCap.Transport == FTransport && CurrentCap.Ms > 0;
+    CurrentCap = {FTransport, Inner ? std::min(CurrentCap.Ms, Milliseconds) : Milliseconds};
 }
 
 TControllerCallTimeout::~TControllerCallTimeout()
 {
-    if (!FTransport)
-        return;
-    const std::lock_guard Lock(FTransport->FMutex);
-    FTransport->FCapMs = FCapMs;
+    if (FTransport)
+        CurrentCap = {FPreviousTransport, FPreviousMs};
 }
 
 TControllerCallBatch::TControllerCallBatch(const LumerixController* Controller,
@@ -698,10 +803,16 @@ TControllerCallBatch::TControllerCallBatch(const LumerixController* Controller,
 {
     if (!FTransport)
         return;
+    FPrevious = CurrentBatch;
+    if (!CurrentBatch || CurrentBatch->Transport != FTransport) {
+        auto Scope = std::make_shared<TBatchScope>();
+        Scope->Transport = FTransport;
+        Scope->Gate = std::make_shared<TGate>();
+        Scope->Gate->Batch = true;
+        CurrentBatch = std::move(Scope);
+    }
     const std::lock_guard Lock(FTransport->FMutex);
-    TGate& Gate = FTransport->FBatchGate;
-    if (FTransport->FBatches++ == 0)
-        Gate.Reset();
+    TGate& Gate = *CurrentBatch->Gate;
     if (Failed && !Gate.Failure)
         Gate.Failure = *Failed;
     if (OnFailure && !Gate.OnFailure) {
@@ -714,11 +825,11 @@ TControllerCallBatch::~TControllerCallBatch()
 {
     if (!FTransport)
         return;
-    const std::lock_guard Lock(FTransport->FMutex);
-    if (FOwnsOnFailure)
-        FTransport->FBatchGate.OnFailure = nullptr;
-    if (--FTransport->FBatches == 0)
-        FTransport->FBatchGate.Reset();
+    if (FOwnsOnFailure && CurrentBatch) {
+        const std::lock_guard Lock(FTransport->FMutex);
+        CurrentBatch->Gate->OnFailure = nullptr;
+    }
+    CurrentBatch = std::static_pointer_cast<TBatchScope>(FPrevious);
 }
 
 TControllerCallEnds ControllerCallEnds(const LumerixController* Controller)
@@ -728,38 +839,22 @@ TControllerCallEnds ControllerCallEnds(const LumerixController* Controller)
     return Transport ? Transport->CallEnds() : TControllerCallEnds();
 }
 
-std::shared_ptr<TSoapPendingCall> StartControllerJob(std::shared_ptr<LumerixController> Controller,
-    std::function<void(LumerixController& Lumerix)> Job, std::function<void(std::exception_ptr Error)> Done)
+void RunControllerJob(
+    std::shared_ptr<LumerixController> Controller, std::function<void(LumerixController& Lumerix)> Job)
 {
-    // Done reaches the window's thread as a posted call; it never runs inside this function.
-    auto Tell = [Done = std::move(Done)](std::exception_ptr Error) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(),
-            [Done, Error] { Done(Error); }, Qt::QueuedConnection);
-    };
     std::shared_ptr<THTTPRIO> RIO;
     TControllerTransport* Transport = TransportOf(Controller.get(), RIO);
     if (!Transport) {
-        std::exception_ptr Error;
-        try {
-            Job(*Controller);
-        } catch (...) {
-            Error = std::current_exception();
-        }
-        Tell(Error);
-        return nullptr;
+        Job(*Controller);
+        return;
     }
-    // The job holds the proxy, which holds the transport: the proxy may end on the call thread
-    // (see TCallThread).
+    AdmitSoapCall();
     const std::shared_ptr<TSoapPendingCall> Started
         = Transport->Start([Controller, Job = std::move(Job)] { Job(*Controller); });
-    const std::weak_ptr<TSoapPendingCall> Watched = Started;
-    Started->WhenFinished([Watched, Tell] {
-        const std::shared_ptr<TSoapPendingCall> Ended = Watched.lock();
-        const auto* Exchange = static_cast<const TExchange*>(Ended.get());
-        // An aborted job brings nothing that counts, whatever it made of its dropped call (a
-        // page's fetch may have caught it and made a failure to show of it).
-        Tell(Exchange && !Exchange->Aborted() ? Exchange->Error()
-                                              : std::make_exception_ptr(ECallDropped()));
-    });
-    return Started;
+    WaitForSoapCall(*Started, true);
+    const auto* Exchange = static_cast<const TExchange*>(Started.get());
+    if (Exchange->Aborted())
+        throw ECallDropped();
+    if (const std::exception_ptr Error = Exchange->Error())
+        std::rethrow_exception(Error);
 }

@@ -67,35 +67,37 @@ int ControllerCallTimeoutMs();
 int ControllerCallLimitMs(const LumerixController* Controller, QStringView Operation);
 int ControllerConnectLimitMs(const LumerixController* Controller, QStringView Operation);
 
-// How long the calls made on the calling thread have waited for their answers so far, in
+// How long the calls made by the calling code have waited for their answers so far, in
 // milliseconds: every call of a proxy of CreateControllerProxy over HTTP, failed ones included.
+// Each thread counts its own, and on the window's thread each task its own (it begins with the
+// count of the code that started it).
 qint64 ControllerWaitMs();
-// How many calls of such proxies the calling thread has made so far (the jobs of
-// StartControllerJob and the session's checks not counted): a change of it tells that the
-// thread's own work may have changed what the server holds.
+// How many calls of such proxies the calling code has made so far, counted alike (the jobs of
+// RunControllerJob and the session's checks not counted).
 quint64 ControllerCallsMade();
-// How many calls of such proxies made on the calling thread got no answer in time so far (the jobs
-// of StartControllerJob not counted).
+// How many calls of such proxies made by the calling code got no answer in time so far, counted
+// alike (the jobs of RunControllerJob not counted).
 quint64 ControllerTimeOuts();
 
 // Where the calls go. Every call of a proxy of CreateControllerProxy over HTTP is an exchange
-// (sending the request, waiting for the answer, reading it) that runs on the call thread of the
-// proxy's transport, one after the other in the order they were made. A call made on the window's
-// thread waits for its exchange as SoapCallWait says (the windows go on painting and answering
-// meanwhile); a call made elsewhere blocks its thread.
+// (sending the request, waiting for the answer, reading it) that runs on one of the call threads of
+// the proxy's transport: up to four at once, each with a connection of its own, and the session's
+// check (IsRunning) on one of its own, so that a call the server holds holds no other. A call made
+// on the window's thread waits for its exchange as SoapCallWait.h says: a task gives the thread
+// back meanwhile; a call made elsewhere blocks its thread.
 //
-// Work that runs on the call thread itself, after the exchanges handed to it before: Job calls
-// the proxy there, each call waiting for its own answer on that thread. Done runs on the window's
-// thread once Job has ended, with what it threw (null after a success), never before this
-// returns. The result aborts the job: its call under way ends as soon as it can, its later calls
-// fail with ECallDropped, and Done still runs, with ECallDropped whatever Job did. A controller
-// that is no HTTP proxy of CreateControllerProxy runs Job at once on the calling thread (the
-// result is then null). The job holds Controller until it has ended. A call made on the window's
-// thread aborts the jobs under way or waiting: what they would bring is older than that call, and
-// the call does not wait behind them.
-std::shared_ptr<TSoapPendingCall> StartControllerJob(std::shared_ptr<LumerixController> Controller,
-    std::function<void(LumerixController& Lumerix)> Job,
-    std::function<void(std::exception_ptr Error)> Done);
+// Work that runs on a call thread itself: Job calls the proxy there, each call waiting for its
+// own answer on that thread, while the caller waits for the whole job as for one query (a task
+// cancelled meanwhile aborts the job and gets ECallDropped). What Job throws reaches the caller.
+// A controller that is no HTTP proxy of CreateControllerProxy runs Job at once on the calling
+// thread. The job holds Controller until it has ended.
+void RunControllerJob(
+    std::shared_ptr<LumerixController> Controller, std::function<void(LumerixController& Lumerix)> Job);
+
+// An action whose task was cancelled while it waited goes on to its end; when it fails then (its
+// fate may be unknown), Report is told on the window's thread, with the operation and the
+// failure's text. None: only the log would know.
+void SetAbandonedActionReport(std::function<void(const QString& Operation, const QString& Text)> Report);
 
 // A proxy of the interface. An empty Addr stands for port 8404 of this machine with the path
 // "/soap/LumerixController" ("/wsdl/LumerixController" with UseWSDL). The proxy uses HTTPRIO when
@@ -116,8 +118,9 @@ void CloseControllerProxy(const LumerixController* Controller, const ESoapTransp
 
 // While it lives, every call of Controller ends after Milliseconds at the latest, making the
 // connection included; the limit set before comes back when it ends. Scopes nest; an inner one
-// only shortens. Only a proxy of CreateControllerProxy over HTTP is affected; other controllers
-// are left alone. One thread at a time, as the proxy's calls.
+// only shortens. Only the calls of the code that runs in its scope are affected: those of its
+// thread, and on the window's thread those of its task (and of the tasks it starts meanwhile).
+// Only a proxy of CreateControllerProxy over HTTP is affected; other controllers are left alone.
 class TControllerCallTimeout
 {
 public:
@@ -129,12 +132,15 @@ public:
 private:
     std::shared_ptr<THTTPRIO> FRIO;  // keeps the transport alive
     TControllerTransport* FTransport = nullptr;
-    int FCapMs = 0;  // the limit before
+    // The limit before.
+    const void* FPreviousTransport = nullptr;
+    int FPreviousMs = 0;
 };
 
 // A silent server is asked once per piece of work. The calls that one outermost event delivery
-// makes (a click's handler with every dialog, message, progress run and nested event it opens:
-// one user action; one tick of the timer) form one piece of work: once one of them got no answer
+// makes (a click's handler with every dialog, message, progress run and nested event it opens,
+// and the tasks it starts, whichever delivery resumes them: one user action; one tick of the
+// timer) form one piece of work: once one of them got no answer
 // in time, every later one fails at once with that failure, without calling. The calls made while
 // a TControllerCallBatch lives form a piece of their own, which stops at any failure on the
 // transport (no connection, no answer in time, a broken connection; not a fault the server
@@ -155,7 +161,8 @@ public:
 // check) as one piece of work (see EControllerCallSkipped). Failed makes the batch start failed
 // (the session check's failure before a re-show). OnFailure is told of each failure the batch's
 // calls meet, numbered from 1, on the thread of that call. Batches nest: an inner one shares the
-// outer one's failure; the outermost one's end forgets it.
+// outer one's failure; the outermost one's end forgets it. A batch holds the calls of the code in
+// its scope, as TControllerCallTimeout does.
 class TControllerCallBatch
 {
 public:
@@ -169,6 +176,7 @@ public:
 private:
     std::shared_ptr<THTTPRIO> FRIO;
     TControllerTransport* FTransport = nullptr;
+    std::shared_ptr<void> FPrevious;  // the batch around this one, when it is another's
     bool FOwnsOnFailure = false;
 };
 

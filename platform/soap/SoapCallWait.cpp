@@ -1,7 +1,7 @@
 #include "platform/soap/SoapCallWait.h"
 
-#include <QCoreApplication>
-#include <QThread>
+#include "foundation/Task.h"
+#include "platform/soap/SoapError.h"
 
 #include <condition_variable>
 #include <memory>
@@ -9,50 +9,46 @@
 
 namespace {
 
-// Blocks the calling thread until the exchange has ended; nothing is ever dropped.
-class TBlockingWait : public ISoapCallWait
+void BlockUntilFinished(TSoapPendingCall& Call)
 {
-public:
-    void Admit() override {}
-
-    void Wait(TSoapPendingCall& Call, bool) override
+    struct TSignal
     {
-        struct TSignal
-        {
-            std::mutex Mutex;
-            std::condition_variable Ended;
-            bool Done = false;
-        };
-        auto Signal = std::make_shared<TSignal>();
-        Call.WhenFinished([Signal] {
-            const std::lock_guard Lock(Signal->Mutex);
-            Signal->Done = true;
-            Signal->Ended.notify_all();
-        });
-        std::unique_lock Lock(Signal->Mutex);
-        Signal->Ended.wait(Lock, [&] { return Signal->Done; });
-    }
-};
-
-TBlockingWait Blocking;
-ISoapCallWait* Installed = nullptr;
+        std::mutex Mutex;
+        std::condition_variable Ended;
+        bool Done = false;
+    };
+    auto Signal = std::make_shared<TSignal>();
+    Call.WhenFinished([Signal] {
+        const std::lock_guard Lock(Signal->Mutex);
+        Signal->Done = true;
+        Signal->Ended.notify_all();
+    });
+    std::unique_lock Lock(Signal->Mutex);
+    Signal->Ended.wait(Lock, [&] { return Signal->Done; });
+}
 
 }  // namespace
 
-ISoapCallWait& SoapCallWait()
+void AdmitSoapCall()
 {
-    const QCoreApplication* Application = QCoreApplication::instance();
-    if (Installed && Application && QThread::currentThread() == Application->thread())
-        return *Installed;
-    return Blocking;
+    if (WaitMayBlock())
+        return;
+    if (!TaskMayWait())
+        throw ETaskRequired();
+    if (TaskCancelled())
+        throw ECallDropped();
 }
 
-ISoapCallWait& BlockingSoapCallWait()
+void WaitForSoapCall(TSoapPendingCall& Call, bool Query)
 {
-    return Blocking;
-}
-
-void SetSoapCallWait(ISoapCallWait* Wait)
-{
-    Installed = Wait;
+    if (WaitMayBlock()) {
+        BlockUntilFinished(Call);
+        return;
+    }
+    SuspendTask([&Call](std::function<void()> Wake) { Call.WhenFinished(std::move(Wake)); });
+    if (TaskCancelled()) {
+        if (Query)
+            Call.Abort();
+        throw ECallDropped();
+    }
 }

@@ -15,28 +15,14 @@ public:
     virtual void Abort() = 0;
 };
 
-// How a thread waits for the exchanges of its calls. The thread that runs the windows installs a
-// wait of its own (SetSoapCallWait): it keeps the windows painting and answering while a call
-// waits, and may drop the work a call belongs to. Every other thread blocks.
-class ISoapCallWait
-{
-public:
-    virtual ~ISoapCallWait() = default;
+// Before a call is handed to its exchange: throws ECallDropped when the task that makes it was
+// cancelled already (foundation/Task.h).
+void AdmitSoapCall();
 
-    // Before a call is handed to its exchange: throws ECallDropped when the work that makes it
-    // was dropped already.
-    virtual void Admit() = 0;
-    // Returns once Call has ended. Throws ECallDropped when the caller's work was dropped
-    // meanwhile, after asking Call to abort. Query: the call only asks the peer something (its
-    // answer may be dropped); a change is always waited for to its end.
-    virtual void Wait(TSoapPendingCall& Call, bool Query) = 0;
-};
-
-// The wait of the calling thread: the installed one on the thread that created the application
-// object, the blocking one elsewhere and while none is installed.
-ISoapCallWait& SoapCallWait();
-// The wait that blocks the calling thread until the exchange has ended, whichever thread it is.
-ISoapCallWait& BlockingSoapCallWait();
-// Installs the wait of the application object's thread; null restores the blocking one. Wait must
-// live until it is replaced. Main thread.
-void SetSoapCallWait(ISoapCallWait* Wait);
+// Returns once Call has ended. Off the window's thread, and on it where nothing else can run (a
+// program's start, a test's own body), the thread blocks; inside a task of the window's thread the
+// task gives the thread back to the event loop until then (foundation/Task.h). A task cancelled
+// meanwhile stops waiting at once and gets ECallDropped: a query (Query) is aborted, an action
+// goes on to its end without anyone waiting. Anywhere else on the window's thread the call is
+// refused with ETaskRequired before it is made: no call ever waits in an event loop of its own.
+void WaitForSoapCall(TSoapPendingCall& Call, bool Query);

@@ -222,10 +222,10 @@ void TSmokeRun::RunStep()
     // A closed window runs no more steps: Finish names the first one that did not run.
     if (!FWindow->isVisible())
         return;
-    // A step runs as a user's action does: never inside the window's own work (a call's wait, a
-    // tick, a dialog's loop) and never before the input held back meanwhile has been delivered.
-    // Where a step lands, and what the window shows it, then does not depend on the machine's pace.
-    if (!OutermostAction() || CallWaiting() || InputHeld()) {
+    // A step runs as a user's action does: never inside the window's own work (a tick, a dialog's
+    // loop) and never while an action waits for the server. Where a step lands, and what the
+    // window shows it, then does not depend on the machine's pace.
+    if (!OutermostAction() || CallWaiting()) {
         FTimer.start(kStepRetryMs);
         return;
     }

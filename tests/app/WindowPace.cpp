@@ -20,6 +20,7 @@
 #include "console/TlxSetup.h"
 #include "console/soap/MachineIdentity.h"
 #include "data/nexus/TidaNexusSession.h"
+#include "foundation/Task.h"
 #include "platform/registry/Registry.h"
 #include "tests/console/WaitForEvents.h"
 #include "tests/server/SampleData.h"
@@ -230,7 +231,7 @@ int main(int argc, char** argv)
     const auto BeginRun = [&](int Delay, int Page) {
         Server.ClearFaults();
         const auto Settle = [&] {
-            while (Window->Polling() || Window->ShowPending() || CallWaiting() || InputHeld())
+            while (Window->Polling() || Window->ShowPending() || LiveTasks(Window.get()) > 0)
                 WaitForEvents(20);
         };
         Settle();

@@ -6,6 +6,7 @@
 #include "tests/console/WaitForEvents.h"
 #include "tests/server/TestServer.h"
 #include "tests/ui/WindowIdle.h"
+#include "foundation/Task.h"
 #include "ui/forms/CallWait.h"
 
 #include <QCoreApplication>
@@ -87,16 +88,17 @@ inline bool GiveWhileServerHolds(TTestServer& Server, const QString& Operation,
     return RunEventsUntil([&Given] { return *Given; });
 }
 
-// Runs the window's events until no showing waits to run, no poll waits for its answer and no
-// input waits for its delivery; a minute at most (a test fails then).
+// Runs the window's events until no showing waits to run and no task of the window (a page's
+// showing, update, poll or action, a dialog's, a login, the session's check) runs; a minute at
+// most (a test fails then).
 inline void SettleWindow(const TlxSetup& Window)
 {
     const QDeadlineTimer Deadline(60000);
-    while (Window.ShowPending() || Window.Polling() || InputHeld()) {
+    while (Window.ShowPending() || Window.Polling() || LiveTasks(&Window) > 0) {
         if (Deadline.hasExpired()) {
             ADD_FAILURE() << "the window's work did not settle within a minute (showing "
                           << Window.ShowPending() << ", polling " << Window.Polling()
-                          << ", input held " << InputHeld() << ")";
+                          << ", tasks " << LiveTasks(&Window) << ")";
             return;
         }
         WaitForEvents(20);

@@ -1,7 +1,11 @@
 #pragma once
+#include "foundation/Task.h"
+
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QObject>
+#include <QTimer>
 #include <QWindow>
 
 #include <functional>
@@ -9,7 +13,9 @@
 // Delivers a function as the event loop delivers a user's click or key from a display: the event
 // goes to a top-level window first, which hands it on to its receiver in a delivery of its own, in
 // which the function runs (TEventDelivery counts the window's delivery as a forwarding, so the
-// function runs as one user action, nested in whatever delivery runs the caller). Main thread.
+// function runs as one user action, nested in whatever delivery runs the caller). The function
+// runs as an action (foundation/Task.h), as a handler of the console does: Run returns once it has
+// ended, running the events meanwhile. Main thread.
 class TDeliveredCall : public QObject
 {
 public:
@@ -25,7 +31,17 @@ public:
     {
         if (Event->type() != QEvent::User)
             return QObject::event(Event);
-        FCall();
+        RunTask(this, tkAction, FCall);
+        if (LiveTasks(this) > 0) {
+            QEventLoop Loop;
+            QTimer Watch;
+            QObject::connect(&Watch, &QTimer::timeout, &Loop, [this, &Loop] {
+                if (LiveTasks(this) == 0)
+                    Loop.quit();
+            });
+            Watch.start(2);
+            Loop.exec();
+        }
         return true;
     }
 

@@ -1,6 +1,5 @@
 #pragma once
-// Waits for the window to be idle as a user's next step does: no server call keeps it waiting
-// and no input of the user waits for its delivery.
+// Waits for the window to be idle as a user's next step does: no action waits for the server.
 #include "ui/forms/CallWait.h"
 
 #include <QObject>
@@ -8,13 +7,13 @@
 
 #include <functional>
 
-// Runs Work from the event loop once no server call keeps the window waiting and no input of the
-// user waits for its delivery, as a user's answer to a dialog comes: a dialog that fills itself from
-// the server is answered filled. Nothing runs once Context is gone.
+// Runs Work from the event loop once no action waits for the server, as a user's answer to a
+// dialog comes: a dialog that fills itself from the server is answered filled. Nothing runs once
+// Context is gone.
 inline void WhenWindowIdle(QObject* Context, std::function<void()> Work)
 {
-    QTimer::singleShot(CallWaiting() || InputHeld() ? 10 : 0, Context, [Context, Work = std::move(Work)] {
-        if (CallWaiting() || InputHeld())
+    QTimer::singleShot(CallWaiting() ? 10 : 0, Context, [Context, Work = std::move(Work)] {
+        if (CallWaiting())
             WhenWindowIdle(Context, Work);
         else
             Work();

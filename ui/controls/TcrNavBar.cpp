@@ -12,7 +12,7 @@
 #include <algorithm>
 
 namespace {
-// The parts of the bar that a held press may aim at besides its items (WaitInputPart).
+// The scroll strips, as StripAt names them.
 constexpr int kTopStripPart = -2;
 constexpr int kBottomStripPart = -3;
 
@@ -66,7 +66,6 @@ void TcrCustomNavBar::ClearItems()
     FHoverItem = -1;
     FPressedItem = -1;
     FFirstItem = 0;
-    FHeldItem = -1;
     update();
 }
 
@@ -167,25 +166,6 @@ int TcrCustomNavBar::StripAt(QPoint Point) const
     return 0;
 }
 
-QVariant TcrCustomNavBar::WaitInputPart(const QPoint& Point) const
-{
-    if (const int Strip = StripAt(Point))
-        return Strip;
-    return ItemAt(Point);
-}
-
-void TcrCustomNavBar::WaitInputHeld(const QPoint& Point, bool Held)
-{
-    const int Item = Held ? ItemAt(Point) : -1;
-    // The first held press shows; the ones after it are not delivered before it.
-    if (Held && (FHeldItem >= 0 || Item == FActiveItem))
-        return;
-    if (Item != FHeldItem) {
-        FHeldItem = Item;
-        update();
-    }
-}
-
 void TcrCustomNavBar::PaintArrow(QPainter& Painter, bool Up, bool Enabled)
 {
     const int X = width() / 2;
@@ -237,8 +217,7 @@ void TcrCustomNavBar::paintEvent(QPaintEvent*)
         QRect Box = ItemBox(Index - FFirstItem);
         if (Box.top() > height())
             break;
-        // An item a held press aims at shows as the chosen one.
-        const bool Active = Index == (FHeldItem >= 0 ? FHeldItem : FActiveItem);
+        const bool Active = Index == FActiveItem;
         const bool Lit = Index == FHoverItem || Index == FPressedItem;
         const QColor Fill = ProfileColor(Active ? ceNavItemFillActive : (Lit ? ceNavItemFillHot : ceNavItemFill));
         const QColor Border = ProfileColor(Active ? ceNavItemFrameActive : (Lit ? ceNavItemFrameHot : ceNavItemFrame));

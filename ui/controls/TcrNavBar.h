@@ -1,6 +1,5 @@
 #pragma once
 #include "ui/style/NotifyEvent.h"
-#include "ui/style/WaitInput.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -17,11 +16,8 @@ struct TcrNavItem
 // of them active. A click on an item activates it and fires OnChanged. When the items do not fit,
 // thin strips with arrows at the top and bottom scroll the list by one item per click. No keyboard
 // navigation and no wheel: the main window's pages are reached by the mouse or its own shortcuts.
-// A bar made taller scrolls back as far as its items leave room. While a server call keeps the
-// window waiting, a press held for an item shows that item as the chosen one until it is delivered
-// or dropped (IWaitInputParts: its items and strips are the parts a held press is aimed at).
-// Main thread only.
-class TcrCustomNavBar : public QWidget, public IWaitInputParts
+// A bar made taller scrolls back as far as its items leave room. Main thread only.
+class TcrCustomNavBar : public QWidget
 {
     Q_OBJECT
 public:
@@ -57,8 +53,6 @@ public:
     int CaptionItemHeight() const;
 
     // The item or the scroll strip at Point; a held press for an item shows it as the chosen one.
-    QVariant WaitInputPart(const QPoint& Point) const override;
-    void WaitInputHeld(const QPoint& Point, bool Held) override;
 
     TNotifyEvent OnChanged;
 
@@ -78,7 +72,7 @@ protected:
 
 private:
     void PaintArrow(QPainter& Painter, bool Up, bool Enabled);
-    // The scroll strip at Point (a part that WaitInputPart names), or 0 where there is none.
+    // The scroll strip at Point, or 0 where there is none.
     int StripAt(QPoint Point) const;
 
     std::vector<TcrNavItem> FItems;
@@ -88,7 +82,6 @@ private:
     int FHoverItem = -1;
     int FPressedItem = -1;
     int FFirstItem = 0;
-    int FHeldItem = -1;  // the item a press held while a call waits aims at; -1 for none
 };
 
 class TcrNavBar : public TcrCustomNavBar

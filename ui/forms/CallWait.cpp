@@ -1,249 +1,175 @@
 #include "ui/forms/CallWait.h"
 
-#include "foundation/EventDelivery.h"
-#include "foundation/Log.h"
-#include "platform/soap/SoapCallWait.h"
-#include "platform/soap/SoapError.h"
-#include "ui/forms/WaitingCalls.h"
+#include "foundation/Task.h"
+#include "ui/style/SystemBeep.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCursor>
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QThread>
+#include <QEvent>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
-#include <algorithm>
-#include <vector>
+#include <optional>
+#include <utility>
 
 namespace {
 
-// When the cursor and the indicator show that the window waits.
+// When the cursor and the indicator show that an action waits: a quick answer shows nothing.
 constexpr int kCursorAfterMs = 100;
 constexpr int kIndicatorAfterMs = 500;
 
-thread_local TDroppableWork* Innermost = nullptr;
-
-// One call that the window's thread waits for.
-struct TWaitRecord
+// The hosts that show the busy cursor, with the cursor of their own they had before.
+QHash<QObject*, std::optional<QCursor>>& CursorHosts()
 {
-    TSoapPendingCall* Call;
-    QEventLoop* Loop;
-    quint64 Token;
-    TDroppableWork* Work;  // the work that input may drop; null when the call is not dropped
-    int LoopLevel;  // the level of Loop while it runs: a loop above it was opened inside the wait
-    int Delivery;  // the delivery depth of the handler that waits
-    bool Dropped = false;
-    bool Ended = false;
-};
+    static QHash<QObject*, std::optional<QCursor>> Hosts;
+    return Hosts;
+}
 
-// The wait of the window's thread (see CallWait.h). It lives as long as the process: the call
-// thread may still report the end of an exchange that nobody waits for when the program ends.
-class TCallWait : public QObject, public ISoapCallWait, public IWaitingCalls
+std::function<void(bool)>& Indicator()
 {
-public:
-    TCallWait()
-    {
-        FCursorTimer.setSingleShot(true);
-        connect(&FCursorTimer, &QTimer::timeout, this, [this] { ShowCursor(); });
-        FIndicatorTimer.setSingleShot(true);
-        connect(&FIndicatorTimer, &QTimer::timeout, this, [this] { ShowIndicator(true); });
-        SetWaitingCalls(this);
-    }
+    static std::function<void(bool)> Show;
+    return Show;
+}
 
-    void Admit() override
-    {
-        TDroppableWork* Work = Innermost;
-        if (!Work)
-            return;
-        // Input held for delivery after the wait (a page switch, the closing of a window) drops
-        // the work that would run before it, as it would have dropped it had the work waited then.
-        if (!Work->Dropped() && Work->OwnsCalls() && HeldInputDrops(*Work))
-            Work->Drop();
-        if (Work->Dropped())
-            throw ECallDropped();
-    }
+bool IndicatorShown = false;
+quint64 Waits = 0;  // numbers the times an action began to wait since none did
+bool WheelRefused = false;  // the last input refused was a turn of the wheel
 
-    void Wait(TSoapPendingCall& Call, bool Query) override
-    {
-        TDroppableWork* Work = Innermost;
-        QEventLoop Loop;
-        TWaitRecord Record {&Call, &Loop, ++FLastToken,
-            Query && Work && Work->OwnsCalls() ? Work : nullptr,
-            QThread::currentThread()->loopLevel() + 1, EventDeliveryDepth()};
-        if (FWaits.empty()) {
-            WaitsBegin();
-            FCursorTimer.start(kCursorAfterMs);
-            FIndicatorTimer.start(kIndicatorAfterMs);
-        }
-        FWaits.push_back(&Record);
-        const quint64 Token = Record.Token;
-        Call.WhenFinished([this, Token] {
-            QMetaObject::invokeMethod(
-                this, [this, Token] { Ended(Token); }, Qt::QueuedConnection);
-        });
-        // A call made from a posted event's handler (a queued call, a zero timer) waits in a loop
-        // that does not see the events posted before that handler began, the window's repaint among
-        // them, until something new is posted: it is told that there are some.
-        if (QAbstractEventDispatcher* Dispatcher = QAbstractEventDispatcher::instance())
-            Dispatcher->wakeUp();
-        Loop.exec();
-        FWaits.erase(std::find(FWaits.begin(), FWaits.end(), &Record));
-        // The application's exit ends every loop of the thread, and no new one runs: the call's
-        // end is waited for without one (a query is given up first), so that no caller goes on
-        // without its answer.
-        if (!Record.Ended && !Record.Dropped) {
-            if (Record.Work) {
-                Record.Work->Drop();
-                Call.Abort();
-            }
-            BlockingSoapCallWait().Wait(Call, false);
-            Record.Dropped = Record.Work != nullptr;
-        }
-        if (FWaits.empty()) {
-            FCursorTimer.stop();
-            FIndicatorTimer.stop();
-            HideCursor();
+// The host of a waiting action that Target is or lies inside, within Target's window: a window of
+// its own (a dialog, the progress window) takes its input whatever its owner waits for.
+const QObject* BusyHostOf(const QObject* Target)
+{
+    for (const QObject* Each = Target; Each; Each = Each->parent()) {
+        if (HostWaiting(Each))
+            return Each;
+        if (Each->isWidgetType() && static_cast<const QWidget*>(Each)->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+void ShowIndicator(bool Waiting)
+{
+    if (IndicatorShown == Waiting)
+        return;
+    IndicatorShown = Waiting;
+    if (Indicator())
+        Indicator()(Waiting);
+}
+
+void ShowCursor(const QPointer<QObject>& Host)
+{
+    auto* Widget = qobject_cast<QWidget*>(Host.data());
+    if (!Widget || !HostWaiting(Widget) || CursorHosts().contains(Widget))
+        return;
+    CursorHosts().insert(Widget,
+        Widget->testAttribute(Qt::WA_SetCursor) ? std::optional(Widget->cursor()) : std::nullopt);
+    Widget->setCursor(Qt::BusyCursor);
+}
+
+void HideCursor(QObject* Host)
+{
+    const auto Found = CursorHosts().find(Host);
+    if (Found == CursorHosts().end())
+        return;
+    const std::optional<QCursor> Own = *Found;
+    CursorHosts().erase(Found);
+    auto* Widget = qobject_cast<QWidget*>(Host);
+    if (Widget && Own)
+        Widget->setCursor(*Own);
+    else if (Widget)
+        Widget->unsetCursor();
+}
+
+void Observe(QObject* Host, bool Waiting)
+{
+    if (!Waiting) {
+        HideCursor(Host);
+        if (!ActionWaiting()) {
+            ++Waits;
             ShowIndicator(false);
-            WaitsEnded();
         }
-        if (Record.Dropped)
-            throw ECallDropped();
+        return;
     }
+    QTimer::singleShot(kCursorAfterMs, Host, [Host = QPointer<QObject>(Host)] { ShowCursor(Host); });
+    if (IndicatorShown)
+        return;
+    QTimer::singleShot(kIndicatorAfterMs, [Began = Waits] {
+        if (Began == Waits && ActionWaiting())
+            ShowIndicator(true);
+    });
+}
 
-    bool Waiting() const override { return !FWaits.empty(); }
-    int InnermostLoopLevel() const override { return FWaits.back()->LoopLevel; }
-    int InnermostDelivery() const override { return FWaits.back()->Delivery; }
-
-    bool DropInnermostFor(const QWidget* Target) override
-    {
-        if (FWaits.empty())
-            return false;
-        TWaitRecord& Record = *FWaits.back();
-        if (!Record.Work || Record.Dropped || !Record.Work->DropsFor(Target))
-            return false;
-        Record.Dropped = true;
-        Record.Work->Drop();
-        Record.Call->Abort();
-        Record.Loop->quit();
-        return true;
-    }
-
-    bool OnlyWaitEndsItsHandler() const override
-    {
-        return FWaits.size() == 1 && FWaits.front()->Work
-            && FWaits.front()->Work->Handler() == dhEnds;
-    }
-
-    void SetIndicator(std::function<void(bool)> Show) { FIndicator = std::move(Show); }
-
-private:
-    void Ended(quint64 Token)
-    {
-        for (TWaitRecord* Record : FWaits)
-            if (Record->Token == Token) {
-                Record->Ended = true;
-                Record->Loop->quit();
-            }
-    }
-
-    void ShowCursor()
-    {
-        if (FCursorShown || FWaits.empty())
-            return;
-        FCursorShown = true;
-        QGuiApplication::setOverrideCursor(FWaits.back()->Work ? Qt::BusyCursor : Qt::WaitCursor);
-    }
-
-    void HideCursor()
-    {
-        if (!FCursorShown)
-            return;
-        FCursorShown = false;
-        QGuiApplication::restoreOverrideCursor();
-    }
-
-    void ShowIndicator(bool Waiting)
-    {
-        if (FIndicatorShown == Waiting)
-            return;
-        FIndicatorShown = Waiting;
-        if (FIndicator)
-            FIndicator(Waiting);
-    }
-
-    std::vector<TWaitRecord*> FWaits;  // the calls waited for, innermost last
-    quint64 FLastToken = 0;
-    QTimer FCursorTimer;
-    QTimer FIndicatorTimer;
-    bool FCursorShown = false;
-    bool FIndicatorShown = false;
-    std::function<void(bool)> FIndicator;
-};
-
-TCallWait* TheWait = nullptr;
-
-TCallWait& Wait()
+bool IsRefusedInput(QEvent::Type Type)
 {
-    if (!TheWait)
-        TheWait = new TCallWait;  // lives as long as the process, see TCallWait
-    return *TheWait;
+    switch (Type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The input that says something: the rest of a gesture (a release) goes without a word.
+bool IsTold(QEvent::Type Type)
+{
+    return Type == QEvent::MouseButtonPress || Type == QEvent::MouseButtonDblClick
+        || Type == QEvent::KeyPress || Type == QEvent::Shortcut || Type == QEvent::ContextMenu
+        || Type == QEvent::Wheel;
 }
 
 }  // namespace
 
-TDroppableWork::TDroppableWork(
-    std::function<bool(const QWidget* Target)> DropsFor, TDroppedHandler Handler)
-    : FDropsFor(std::move(DropsFor))
-    , FHandler(Handler)
-    , FOuter(Innermost)
-    , FLoopDepth(NestedLoopDepth())
-{
-    Innermost = this;
-}
-
-TDroppableWork::~TDroppableWork()
-{
-    Innermost = FOuter;
-    if (FDropped)
-        SilentMode = FWasSilent;
-}
-
-void TDroppableWork::Drop()
-{
-    if (FDropped)
-        return;
-    FDropped = true;
-    FWasSilent = SilentMode;
-    SilentMode = true;
-}
-
-TDroppableWork* TDroppableWork::Current()
-{
-    return Innermost;
-}
-
-bool TDroppableWork::OwnsCalls() const
-{
-    return NestedLoopDepth() == FLoopDepth;
-}
-
 void InstallCallWait()
 {
-    SetSoapCallWait(&Wait());
+    SetTaskWaitObserver(Observe);
 }
 
 void UninstallCallWait()
 {
-    SetSoapCallWait(nullptr);
+    SetTaskWaitObserver(nullptr);
+}
+
+bool TakeTaskInput(QObject* Receiver, QEvent* Event)
+{
+    const QEvent::Type Type = Event->type();
+    if (Type == QEvent::Hide && !Event->spontaneous() && Receiver->isWidgetType()
+        && LiveTasks(Receiver) > 0) {
+        // What the program hides (a page left, a dialog closed) ends its work first.
+        CancelTasks(Receiver);
+        return false;
+    }
+    // Input reaches a window first and is handed on to its widgets, which the check meets.
+    if (!IsRefusedInput(Type) || Receiver->isWindowType() || !ActionWaiting()
+        || !BusyHostOf(Receiver))
+        return false;
+    if (IsTold(Type)) {
+        const bool Wheel = Type == QEvent::Wheel;
+        if (!Wheel || !WheelRefused)
+            SystemBeep();
+        WheelRefused = Wheel;
+    }
+    Event->accept();
+    return true;
 }
 
 bool CallWaiting()
 {
-    return TheWait && TheWait->Waiting();
+    return ActionWaiting();
 }
 
 void SetCallWaitIndicator(std::function<void(bool Waiting)> Show)
 {
-    Wait().SetIndicator(std::move(Show));
+    Indicator() = std::move(Show);
 }

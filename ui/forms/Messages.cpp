@@ -3,6 +3,7 @@
 #include "data/IdaErrors.h"
 #include "foundation/Exception.h"
 #include "foundation/Log.h"
+#include "foundation/Task.h"
 #include "foundation/Tokens.h"
 
 QString ApplicationTitle;
@@ -10,6 +11,8 @@ QString ApplicationTitle;
 namespace {
 
 thread_local TErrorMessageFilter* ErrorFilter = nullptr;
+// A filter stands for the code in its scope: each task of the window's thread has its own.
+[[maybe_unused]] const bool FilterOfEachTask = RegisterTaskLocal(ErrorFilter);
 
 TMessagePresenter& Presenter()
 {

@@ -2,7 +2,6 @@
 
 #include "foundation/EventDelivery.h"
 #include "ui/forms/CallWait.h"
-#include "ui/forms/InputGate.h"
 #include "ui/forms/EscapedException.h"
 #include "ui/forms/HelpAsText.h"
 
@@ -30,8 +29,8 @@ int TxApplication::exec()
 
 bool TxApplication::notify(QObject* Receiver, QEvent* Event)
 {
-    // The user's input waits while a server call does (ui/forms/InputGate.h).
-    if (HoldInput(Receiver, Event))
+    // Input to a host whose action waits for the server is refused (ui/forms/CallWait.h).
+    if (TakeTaskInput(Receiver, Event))
         return true;
     // A top-level window hands what it gets on to its widgets (QWidgetWindow), each in a delivery
     // of its own.

@@ -7,9 +7,8 @@
 // of a timer) from one nested inside another event's handler (foundation/EventDelivery.h). An
 // event delivered to a top-level window (QWindow) is handed on by the window to its widget, as a
 // display's input arrives: that delivery is a forwarding and the widget's is the user's action.
-// While a server call waits on the window's thread, the user's input is held back and delivered
-// when the wait has ended (ui/forms/InputGate.h): the application object installs that wait. An
-// exception that escapes an event's handler stops here (ReportEscapedException): it never reaches
+// While an action of a page or a dialog waits for the server, the user's input to it is refused
+// (ui/forms/CallWait.h): the application object installs that. An exception that escapes an event's handler stops here (ReportEscapedException): it never reaches
 // Qt, which would end the program. Main thread; events delivered on other threads are counted on
 // theirs.
 class TxApplication : public QApplication

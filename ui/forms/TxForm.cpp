@@ -3,7 +3,6 @@
 #include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/ProgramFolders.h"
-#include "ui/forms/InputGate.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -175,8 +174,6 @@ bool TxForm::DoExecute()
     if (Guard && isVisible()) {
         QEventLoop Loop;
         FRunLoop = &Loop;
-        // The user's closing given while the form filled itself is delivered in its loop.
-        FormLoopBegins();
         Loop.exec(QEventLoop::DialogExec);
     }
     if (!Guard)

@@ -9,7 +9,6 @@
 #include "ui/reports/HtmlReport.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
-#include "ui/style/WaitInput.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -133,8 +132,8 @@ TMultiProgressDlg::TMultiProgressDlg(QWidget* Owner)
     resize(375, 174);
     setMinimumSize(264, 117);
     // The run's stop ("Přerušit", Esc, the window's close) only sets the run's stop flag or asks
-    // its question in a loop of its own: it acts at once while a call of the run waits.
-    SetWaitInput(this, wiAtOnce);
+    // its question in a loop of its own: a window of its own, it takes its input while a call of
+    // the run waits (a host's waiting refuses the input of that host's window only).
 
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);

@@ -359,7 +359,7 @@ TEST_F(UpdateFilesDlg, EscWhileTheReleaseWaitsLeavesTheDialogAccepted)
     EXPECT_TRUE(GiveWhileServerHolds(Server, QStringLiteral("UpdateReleaseVersion"),
         [&] { QTest::keyClick(Dialog->windowHandle(), Qt::Key_Escape); },
         [&] { ClickWindowAt(*Dialog, WindowPoint(*Control<QWidget>(*Dialog, "ReleaseBtn"))); }));
-    ASSERT_TRUE(RunEventsUntil([] { return !CallWaiting() && !InputHeld(); }));
+    ASSERT_TRUE(RunEventsUntil([] { return !CallWaiting(); }));
     EXPECT_FALSE(Dialog->isVisible());
     EXPECT_EQ(Dialog->result(), QDialog::Accepted);
     EXPECT_EQ(Server.Calls(QStringLiteral("UpdateReleaseVersion")).size(), 1U);

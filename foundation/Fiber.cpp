@@ -1,0 +1,250 @@
+#include "foundation/Fiber.h"
+
+#include <cassert>
+#include <cstdlib>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMERIX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMERIX_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define LUMERIX_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LUMERIX_TSAN 1
+#endif
+#endif
+
+#ifdef LUMERIX_ASAN
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+
+#include <dlfcn.h>
+#endif
+#ifdef LUMERIX_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
+
+// The C++ runtime's per-thread exception state (libsupc++ and libc++abi alike): the chain of the
+// exceptions being handled and the count of those thrown and not yet caught.
+namespace __cxxabiv1 {
+struct __cxa_eh_globals;
+extern "C" __cxa_eh_globals* __cxa_get_globals() noexcept;
+}  // namespace __cxxabiv1
+
+namespace {
+
+struct TEhGlobals
+{
+    void* CaughtExceptions;
+    unsigned int UncaughtExceptions;
+};
+
+TEhGlobals& ThreadEhGlobals()
+{
+    return *reinterpret_cast<TEhGlobals*>(__cxxabiv1::__cxa_get_globals());
+}
+
+// Room for the deepest stacks a fiber meets: the console's handlers run modal dialogs on it, whose
+// painting and event handling run there too, and the sanitizers' builds use more stack. Only the
+// pages touched take memory.
+constexpr std::size_t kStackBytes = 8u * 1024 * 1024;
+// Stacks kept for the next fibers rather than returned to the system.
+constexpr std::size_t kKeptStacks = 8;
+
+std::size_t PageBytes()
+{
+    static const std::size_t Size = std::size_t(sysconf(_SC_PAGESIZE));
+    return Size;
+}
+
+// A stack with a guard page below it, so that an overflow faults rather than writing over
+// another fiber's memory.
+struct TStack
+{
+    char* Base = nullptr;  // the guard page's start
+    std::size_t Bytes = 0;  // with the guard page
+
+    char* Bottom() const { return Base + PageBytes(); }
+    std::size_t Size() const { return Bytes - PageBytes(); }
+};
+
+thread_local std::vector<TStack> KeptStacks;
+
+TStack TakeStack()
+{
+    if (!KeptStacks.empty()) {
+        const TStack Stack = KeptStacks.back();
+        KeptStacks.pop_back();
+        return Stack;
+    }
+    TStack Stack;
+    Stack.Bytes = kStackBytes + PageBytes();
+    void* Memory = mmap(nullptr, Stack.Bytes, PROT_READ | PROT_WRITE,
+        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (Memory == MAP_FAILED)
+        throw std::bad_alloc();
+    Stack.Base = static_cast<char*>(Memory);
+    mprotect(Stack.Base, PageBytes(), PROT_NONE);
+    return Stack;
+}
+
+void GiveBackStack(const TStack& Stack)
+{
+#ifdef LUMERIX_ASAN
+    // What the ended fiber's frames left poisoned would stand against the next one.
+    ASAN_UNPOISON_MEMORY_REGION(Stack.Bottom(), Stack.Size());
+#endif
+    if (KeptStacks.size() < kKeptStacks) {
+        KeptStacks.push_back(Stack);
+        return;
+    }
+    munmap(Stack.Base, Stack.Bytes);
+}
+
+thread_local TFiber* RunningFiber = nullptr;
+
+// Switches from one context to another. Under AddressSanitizer the C library's own switch, past
+// the sanitizer's stand-in: every switch is told to the sanitizer here (start and finish of the
+// switch), which the stand-in would only warn that it cannot do.
+int SwitchContext(ucontext_t* From, const ucontext_t* To)
+{
+#ifdef LUMERIX_ASAN
+    using TSwap = int (*)(ucontext_t*, const ucontext_t*);
+    static const TSwap Real = [] {
+        void* Found = dlsym(RTLD_NEXT, "swapcontext");
+        return Found ? reinterpret_cast<TSwap>(Found) : &swapcontext;
+    }();
+    return Real(From, To);
+#else
+    return swapcontext(From, To);
+#endif
+}
+thread_local TFiber* Starting = nullptr;
+
+}  // namespace
+
+struct TFiber::TImpl
+{
+    TStack Stack;
+    ucontext_t Context {};  // the fiber's, while it does not run
+    ucontext_t Caller {};  // the resumer's, while the fiber runs
+    TEhGlobals Eh {nullptr, 0};  // the fiber's exception state, while it does not run
+    TFiber* Outer = nullptr;  // the fiber that resumed this one; null for the thread's stack
+    bool Started = false;
+    // The resumer's stack, for the sanitizer's switch back.
+    const void* CallerBottom = nullptr;
+    std::size_t CallerSize = 0;
+#ifdef LUMERIX_TSAN
+    void* TsanFiber = nullptr;
+    void* TsanCaller = nullptr;
+#endif
+};
+
+TFiber::TFiber(std::function<void()> Body)
+    : FBody(std::move(Body))
+    , FImpl(new TImpl)
+{
+    FImpl->Stack = TakeStack();
+    getcontext(&FImpl->Context);
+    FImpl->Context.uc_stack.ss_sp = FImpl->Stack.Bottom();
+    FImpl->Context.uc_stack.ss_size = FImpl->Stack.Size();
+    FImpl->Context.uc_link = nullptr;
+    makecontext(&FImpl->Context, &TFiber::Entry, 0);
+#ifdef LUMERIX_TSAN
+    FImpl->TsanFiber = __tsan_create_fiber(0);
+#endif
+}
+
+TFiber::~TFiber()
+{
+    assert(!FRunning);
+#ifdef LUMERIX_TSAN
+    __tsan_destroy_fiber(FImpl->TsanFiber);
+#endif
+    GiveBackStack(FImpl->Stack);
+    delete FImpl;
+}
+
+TFiber* TFiber::Current()
+{
+    return RunningFiber;
+}
+
+void TFiber::Entry()
+{
+    TFiber* Self = Starting;
+    Starting = nullptr;
+#ifdef LUMERIX_ASAN
+    __sanitizer_finish_switch_fiber(nullptr, &Self->FImpl->CallerBottom, &Self->FImpl->CallerSize);
+#endif
+    Self->FBody();
+    Self->FBody = nullptr;
+    Self->FEnded = true;
+    // The last switch away: the sanitizer forgets this stack's own fake frames.
+#ifdef LUMERIX_ASAN
+    __sanitizer_start_switch_fiber(nullptr, Self->FImpl->CallerBottom, Self->FImpl->CallerSize);
+#endif
+#ifdef LUMERIX_TSAN
+    __tsan_switch_to_fiber(Self->FImpl->TsanCaller, 0);
+#endif
+    setcontext(&Self->FImpl->Caller);
+    std::abort();  // setcontext does not return
+}
+
+void TFiber::Resume()
+{
+    assert(!FRunning && !FEnded);
+    FRunning = true;
+    FImpl->Outer = RunningFiber;
+    RunningFiber = this;
+    if (!std::exchange(FImpl->Started, true))
+        Starting = this;
+    // The exception state travels with the side that runs.
+    TEhGlobals& Eh = ThreadEhGlobals();
+    const TEhGlobals Outer = Eh;
+    Eh = FImpl->Eh;
+#ifdef LUMERIX_TSAN
+    FImpl->TsanCaller = __tsan_get_current_fiber();
+    __tsan_switch_to_fiber(FImpl->TsanFiber, 0);
+#endif
+#ifdef LUMERIX_ASAN
+    void* FakeStack = nullptr;
+    __sanitizer_start_switch_fiber(&FakeStack, FImpl->Stack.Bottom(), FImpl->Stack.Size());
+#endif
+    SwitchContext(&FImpl->Caller, &FImpl->Context);
+#ifdef LUMERIX_ASAN
+    __sanitizer_finish_switch_fiber(FakeStack, nullptr, nullptr);
+#endif
+    FImpl->Eh = Eh;
+    Eh = Outer;
+    RunningFiber = FImpl->Outer;
+    FRunning = false;
+}
+
+void TFiber::Yield()
+{
+    assert(FRunning && RunningFiber == this);
+#ifdef LUMERIX_ASAN
+    void* FakeStack = nullptr;
+    __sanitizer_start_switch_fiber(&FakeStack, FImpl->CallerBottom, FImpl->CallerSize);
+#endif
+#ifdef LUMERIX_TSAN
+    __tsan_switch_to_fiber(FImpl->TsanCaller, 0);
+#endif
+    SwitchContext(&FImpl->Context, &FImpl->Caller);
+    // Resumed, perhaps from another stack than the last time.
+#ifdef LUMERIX_ASAN
+    __sanitizer_finish_switch_fiber(FakeStack, &FImpl->CallerBottom, &FImpl->CallerSize);
+#endif
+}

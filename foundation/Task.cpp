@@ -1,0 +1,275 @@
+#include "foundation/Task.h"
+
+#include "foundation/EventDelivery.h"
+#include "foundation/Fiber.h"
+#include "foundation/Log.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+#include <QThread>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+#include <vector>
+
+ETaskRequired::ETaskRequired()
+    : std::logic_error("Server je volán mimo úlohu okna: obsluha, která na něj čeká, se má spouštět "
+                       "jako úloha (RunTask).")
+{
+}
+
+namespace {
+
+struct TTaskRecord
+{
+    quint64 Id = 0;
+    TTaskKind Kind = tkAction;
+    QPointer<QObject> Host;
+    const QObject* HostKey = nullptr;  // the host's address, for the counts after it is gone
+    std::function<void()> Work;
+    std::unique_ptr<TFiber> Fiber;
+    std::vector<std::any> Locals;  // the task's values of the task-local variables, while it does not run
+    bool Cancelled = false;
+    bool Waiting = false;
+    quint64 WaitToken = 0;  // numbers the waits: a late wake of an earlier one resumes nothing
+    // Where the task's own code runs since its last resume: the delivery depth and the loop level.
+    int BaseDepth = 0;
+    int BaseLoop = 0;
+};
+
+std::vector<std::unique_ptr<TTaskLocalSlot>>& Slots()
+{
+    static std::vector<std::unique_ptr<TTaskLocalSlot>> Registered;
+    return Registered;
+}
+
+// The tasks of the window's thread that have begun and not ended, oldest first.
+std::vector<std::shared_ptr<TTaskRecord>> Live;
+// The task whose code runs now (the innermost on the stack); null outside every one.
+TTaskRecord* Running = nullptr;
+quint64 LastId = 0;
+QHash<const QObject*, int> WaitingActions;  // by host
+std::function<void(QObject*, bool)> Observer;
+
+bool OnWindowThread()
+{
+    const QCoreApplication* Application = QCoreApplication::instance();
+    return Application && QThread::currentThread() == Application->thread();
+}
+
+int LoopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+// Exchanges the task's values of the task-local variables with the ones in use.
+void SwapLocals(TTaskRecord& Task)
+{
+    std::vector<std::unique_ptr<TTaskLocalSlot>>& All = Slots();
+    for (std::size_t Index = 0; Index < All.size(); ++Index) {
+        if (Index >= Task.Locals.size())
+            Task.Locals.push_back(All[Index]->Copy());  // registered after the task began
+        All[Index]->Swap(Task.Locals[Index]);
+    }
+}
+
+bool Within(const QObject* Object, const QObject* Container)
+{
+    for (const QObject* Each = Object; Each; Each = Each->parent()) {
+        if (Each == Container)
+            return true;
+    }
+    return false;
+}
+
+void SetWaiting(TTaskRecord& Task, bool Waiting)
+{
+    if (Task.Waiting == Waiting)
+        return;
+    Task.Waiting = Waiting;
+    if (Task.Kind != tkAction)
+        return;
+    int& Count = WaitingActions[Task.HostKey];
+    Count += Waiting ? 1 : -1;
+    const bool Changed = Waiting ? Count == 1 : Count == 0;
+    if (Count == 0)
+        WaitingActions.remove(Task.HostKey);
+    if (Changed && Observer && Task.Host)
+        Observer(Task.Host, Waiting);
+}
+
+void Resume(const std::shared_ptr<TTaskRecord>& Task);
+
+void Finish(const std::shared_ptr<TTaskRecord>& Task)
+{
+    SetWaiting(*Task, false);
+    Live.erase(std::remove(Live.begin(), Live.end(), Task), Live.end());
+    Task->Fiber.reset();  // the fiber has ended and runs no more: its stack goes
+}
+
+void Resume(const std::shared_ptr<TTaskRecord>& Task)
+{
+    if (!Task->Fiber || Task->Fiber->Running() || Task->Fiber->Ended())
+        return;
+    TTaskRecord* Outer = Running;
+    Running = Task.get();
+    Task->BaseDepth = EventDeliveryDepth();
+    Task->BaseLoop = LoopLevel();
+    SwapLocals(*Task);
+    Task->Fiber->Resume();
+    SwapLocals(*Task);
+    Running = Outer;
+    if (Task->Fiber->Ended())
+        Finish(Task);
+}
+
+std::shared_ptr<TTaskRecord> Shared(const TTaskRecord* Task)
+{
+    for (const std::shared_ptr<TTaskRecord>& Each : Live) {
+        if (Each.get() == Task)
+            return Each;
+    }
+    return nullptr;
+}
+
+void Cancel(const std::shared_ptr<TTaskRecord>& Task)
+{
+    // A task whose code is on the stack (the one that asks, and those it runs inside) goes on:
+    // it ends what it began itself.
+    if (Task->Cancelled || (Task->Fiber && Task->Fiber->Running()))
+        return;
+    Task->Cancelled = true;
+    if (Task->Waiting)
+        Resume(Task);
+}
+
+}  // namespace
+
+bool RunTask(QObject* Host, TTaskKind Kind, std::function<void()> Work)
+{
+    if (!OnWindowThread() || TaskMayWait() || WaitMayBlock()) {
+        Work();
+        return true;
+    }
+    if (Kind == tkAction && Host) {
+        const TTaskKind Background = tkBackground;
+        for (const std::shared_ptr<TTaskRecord>& Each : std::vector(Live)) {
+            if (Each->HostKey == Host && Each->Kind == Background)
+                Cancel(Each);
+        }
+    }
+    auto Task = std::make_shared<TTaskRecord>();
+    Task->Id = ++LastId;
+    Task->Kind = Kind;
+    Task->Host = Host;
+    Task->HostKey = Host;
+    Task->Work = std::move(Work);
+    // A new task begins with the values that the code starting it has.
+    for (const std::unique_ptr<TTaskLocalSlot>& Slot : Slots())
+        Task->Locals.push_back(Slot->Copy());
+    TTaskRecord* Raw = Task.get();
+    Task->Fiber = std::make_unique<TFiber>([Raw] {
+        try {
+            Raw->Work();
+        } catch (const std::exception& Error) {
+            WriteLog(mtErr, QStringLiteral("Úloha okna skončila chybou: ") + QString::fromUtf8(Error.what()));
+        } catch (...) {
+            WriteLog(mtErr, QStringLiteral("Úloha okna skončila neznámou chybou."));
+        }
+        Raw->Work = nullptr;  // what the work holds goes while the task still runs
+    });
+    Live.push_back(Task);
+    Resume(Task);
+    return !Task->Fiber;
+}
+
+bool TaskMayWait()
+{
+    return Running && OnWindowThread() && EventDeliveryDepth() == Running->BaseDepth
+        && LoopLevel() == Running->BaseLoop;
+}
+
+bool TaskCancelled()
+{
+    return Running && Running->Cancelled;
+}
+
+quint64 CurrentTaskId()
+{
+    return Running ? Running->Id : 0;
+}
+
+bool WaitMayBlock()
+{
+    if (!OnWindowThread())
+        return true;
+    return !Running && EventDeliveryDepth() == 0 && LoopLevel() == 0;
+}
+
+void SuspendTask(const std::function<void(std::function<void()> Wake)>& Arm)
+{
+    if (!TaskMayWait())
+        throw ETaskRequired();
+    const std::shared_ptr<TTaskRecord> Task = Shared(Running);
+    if (!Task || Task->Cancelled)
+        return;
+    const quint64 Token = ++Task->WaitToken;
+    const std::weak_ptr<TTaskRecord> Weak = Task;
+    SetWaiting(*Task, true);
+    Arm([Weak, Token] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [Weak, Token] {
+                const std::shared_ptr<TTaskRecord> Woken = Weak.lock();
+                if (Woken && Woken->Waiting && Woken->WaitToken == Token)
+                    Resume(Woken);
+            },
+            Qt::QueuedConnection);
+    });
+    Task->Fiber->Yield();
+    SetWaiting(*Task, false);
+    // A cancelled task unwinds without a word.
+    if (Task->Cancelled)
+        SilentMode = true;
+}
+
+void CancelTasks(const QObject* Container, const TTaskKind* Kind)
+{
+    for (const std::shared_ptr<TTaskRecord>& Each : std::vector(Live)) {
+        if (Kind && Each->Kind != *Kind)
+            continue;
+        if (!Container || Within(Each->Host.data(), Container) || Each->HostKey == Container)
+            Cancel(Each);
+    }
+}
+
+int LiveTasks(const QObject* Container)
+{
+    if (!Container)
+        return int(Live.size());
+    return int(std::count_if(Live.begin(), Live.end(), [Container](const auto& Each) {
+        return Each->HostKey == Container || Within(Each->Host.data(), Container);
+    }));
+}
+
+bool HostWaiting(const QObject* Host)
+{
+    return WaitingActions.contains(Host);
+}
+
+void SetTaskWaitObserver(std::function<void(QObject* Host, bool Waiting)> Told)
+{
+    Observer = std::move(Told);
+}
+
+bool ActionWaiting()
+{
+    return !WaitingActions.isEmpty();
+}
+
+void RegisterTaskLocalSlot(std::unique_ptr<TTaskLocalSlot> Slot)
+{
+    Slots().push_back(std::move(Slot));
+}

@@ -1,0 +1,237 @@
+#include "foundation/Task.h"
+
+#include "foundation/Log.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+// Runs Body from the event loop of a nested loop (where a task may wait, as in a window's
+// handler) and returns once Done says so; a test failure after a minute.
+void InLoop(const std::function<void()>& Body, const std::function<bool()>& Done)
+{
+    QEventLoop Loop;
+    QTimer::singleShot(0, &Loop, Body);
+    QTimer Check;
+    QObject::connect(&Check, &QTimer::timeout, &Loop, [&] {
+        if (Done())
+            Loop.quit();
+    });
+    Check.start(1);
+    QTimer::singleShot(60000, &Loop, [&] {
+        ADD_FAILURE() << "not done within a minute";
+        Loop.quit();
+    });
+    Loop.exec();
+}
+
+// What a test wakes by hand: the task waiting on it resumes from the event loop.
+struct TGate
+{
+    std::function<void()> Wake;
+    void Wait()
+    {
+        SuspendTask([this](std::function<void()> Given) { Wake = std::move(Given); });
+    }
+};
+
+int TaskLocalValue = 0;
+[[maybe_unused]] const bool ValueOfEachTask = RegisterTaskLocal(TaskLocalValue);
+
+}  // namespace
+
+TEST(Task, AWaitingTaskGivesTheThreadBackAndGoesOnInOrderWhenWoken)
+{
+    QObject Host;
+    TGate Gate;
+    QStringList Steps;
+    bool Ended = false;
+    InLoop(
+        [&] {
+            const bool Finished = RunTask(&Host, tkAction, [&] {
+                Steps << "before";
+                Gate.Wait();
+                Steps << "after";
+                Ended = true;
+            });
+            EXPECT_FALSE(Finished);
+            Steps << "handler returned";
+            EXPECT_EQ(LiveTasks(&Host), 1);
+            EXPECT_TRUE(HostWaiting(&Host));
+            QTimer::singleShot(5, [&] { Gate.Wake(); });
+        },
+        [&] { return Ended; });
+    EXPECT_EQ(Steps, QStringList({"before", "handler returned", "after"}));
+    EXPECT_EQ(LiveTasks(&Host), 0);
+    EXPECT_FALSE(HostWaiting(&Host));
+}
+
+TEST(Task, CancellingEndsTheWaitAtOnceAndTheTaskRunsSilentToItsEnd)
+{
+    QObject Host;
+    QObject Other;
+    TGate Gate;
+    bool Cancelled = false;
+    bool SilentInside = false;
+    bool Ended = false;
+    InLoop(
+        [&] {
+            RunTask(&Host, tkAction, [&] {
+                Gate.Wait();
+                Cancelled = TaskCancelled();
+                SilentInside = SilentMode;
+                Gate.Wait();  // a cancelled task never waits again
+                Ended = true;
+            });
+            RunTask(&Other, tkAction, [&] { TGate().Wait(); });
+            CancelTasks(&Host);
+            EXPECT_TRUE(Ended);  // at once, within the cancel
+            EXPECT_FALSE(SilentMode);
+            EXPECT_EQ(LiveTasks(&Other), 1);  // another host's task goes on
+            CancelTasks(nullptr);
+        },
+        [&] { return Ended && LiveTasks() == 0; });
+    EXPECT_TRUE(Cancelled);
+    EXPECT_TRUE(SilentInside);
+    // A wake of the ended wait that comes late resumes nothing.
+    Gate.Wake();
+    QCoreApplication::processEvents();
+}
+
+TEST(Task, AnActionOfAHostEndsItsBackgroundWork)
+{
+    QObject Host;
+    bool BackgroundCancelled = false;
+    InLoop(
+        [&] {
+            RunTask(&Host, tkBackground, [&] {
+                TGate().Wait();
+                BackgroundCancelled = TaskCancelled();
+            });
+            EXPECT_FALSE(HostWaiting(&Host));  // the window's own work refuses no input
+            RunTask(&Host, tkAction, [] {});
+        },
+        [&] { return LiveTasks() == 0; });
+    EXPECT_TRUE(BackgroundCancelled);
+}
+
+TEST(Task, EachTaskKeepsItsOwnValuesOfTaskLocalVariables)
+{
+    QObject Host;
+    TGate First;
+    TGate Second;
+    int SeenByFirst = 0;
+    int SeenBySecond = 0;
+    InLoop(
+        [&] {
+            TaskLocalValue = 1;
+            RunTask(&Host, tkAction, [&] {
+                TaskLocalValue = 10;
+                First.Wait();
+                SeenByFirst = TaskLocalValue;
+            });
+            EXPECT_EQ(TaskLocalValue, 1);
+            RunTask(&Host, tkAction, [&] {
+                EXPECT_EQ(TaskLocalValue, 1);  // begins with its starter's value
+                TaskLocalValue = 20;
+                Second.Wait();
+                SeenBySecond = TaskLocalValue;
+            });
+            EXPECT_EQ(TaskLocalValue, 1);
+            First.Wake();
+            Second.Wake();
+        },
+        [&] { return LiveTasks() == 0; });
+    EXPECT_EQ(SeenByFirst, 10);
+    EXPECT_EQ(SeenBySecond, 20);
+    EXPECT_EQ(TaskLocalValue, 1);
+}
+
+TEST(Task, ExceptionsBeingHandledStayWithTheTaskThatWaitsInsideItsCatch)
+{
+    QObject Host;
+    TGate Gate;
+    QString Rethrown;
+    InLoop(
+        [&] {
+            RunTask(&Host, tkAction, [&] {
+                try {
+                    try {
+                        throw std::runtime_error("first");
+                    } catch (const std::runtime_error&) {
+                        Gate.Wait();  // waits inside the handler
+                        throw;
+                    }
+                } catch (const std::runtime_error& Error) {
+                    Rethrown = QString::fromUtf8(Error.what());
+                }
+            });
+            // Meanwhile the thread throws and handles exceptions of its own.
+            try {
+                throw std::logic_error("second");
+            } catch (const std::logic_error&) {
+                EXPECT_EQ(std::uncaught_exceptions(), 0);
+            }
+            Gate.Wake();
+        },
+        [&] { return LiveTasks() == 0; });
+    EXPECT_EQ(Rethrown, "first");
+}
+
+TEST(Task, AWaitOutsideEveryTaskInsideAnEventLoopIsRefused)
+{
+    bool Refused = false;
+    InLoop(
+        [&] {
+            EXPECT_FALSE(WaitMayBlock());
+            try {
+                TGate().Wait();
+            } catch (const ETaskRequired&) {
+                Refused = true;
+            }
+        },
+        [&] { return Refused; });
+    EXPECT_TRUE(Refused);
+    // Outside every loop nothing else can run: code there runs at once and its waits may block.
+    EXPECT_TRUE(WaitMayBlock());
+    bool Ran = false;
+    EXPECT_TRUE(RunTask(nullptr, tkAction, [&] { Ran = true; }));
+    EXPECT_TRUE(Ran);
+}
+
+TEST(Task, ATaskStartedInsideAnotherTasksLoopWaitsOnItsOwn)
+{
+    QObject Outer;
+    QObject Inner;
+    TGate InnerGate;
+    QStringList Steps;
+    InLoop(
+        [&] {
+            RunTask(&Outer, tkAction, [&] {
+                // A dialog's loop inside the outer task: its handler is a task of its own.
+                QEventLoop Dialog;
+                QTimer::singleShot(0, &Dialog, [&] {
+                    EXPECT_FALSE(TaskMayWait());  // the outer task may not wait in its dialog
+                    RunTask(&Inner, tkAction, [&] {
+                        InnerGate.Wait();
+                        Steps << "inner";
+                        Dialog.quit();
+                    });
+                    InnerGate.Wake();
+                });
+                Dialog.exec();
+                Steps << "outer";
+            });
+        },
+        [&] { return LiveTasks() == 0; });
+    EXPECT_EQ(Steps, QStringList({"inner", "outer"}));
+}
