@@ -406,7 +406,7 @@ void TlxSetup::NavBarChanged()
         const int Active = FNavBar->ActiveItem();
         for (TlxBaseSetupFrame* Page : FFrames) {
             if (!Page->isHidden()) {
-                CancelTasks(Page);
+                CancelTasks(Page, kHostTaskKinds);
                 Page->DoOnHide();
             }
         }
@@ -429,7 +429,7 @@ void TlxSetup::RunPendingShow()
     TlxBaseSetupFrame* Page = ActivePage();
     if (!Page)
         return;
-    CancelTasks(Page);
+    CancelTasks(Page, kHostTaskKinds);
     StartShowing(Page, [Page] { Page->DoOnShow(); }, false);
 }
 
@@ -709,8 +709,7 @@ void TlxSetup::Connecting(std::function<void()> Login)
 {
     // What the pages and an earlier login were doing belongs to the session this one replaces.
     CancelTasks(FFramesPnl);
-    const TTaskKind Background = tkBackground;
-    CancelTasks(this, &Background);
+    CancelTasks(this, tkBackground);
     WindowAction([this, Login = std::move(Login)] {
         ++FConnecting;
         const auto Ended = qScopeGuard([this] {
@@ -798,7 +797,7 @@ void TlxSetup::ReshowActivePage(bool UpdateAfter)
     TlxBaseSetupFrame* Page = ActivePage();
     if (!Page)
         return;
-    CancelTasks(Page);
+    CancelTasks(Page, kHostTaskKinds);
     StartShowing(
         Page,
         [Page] {

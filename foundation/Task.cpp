@@ -154,9 +154,8 @@ bool RunTask(QObject* Host, TTaskKind Kind, std::function<void()> Work)
         return true;
     }
     if (Kind == tkAction && Host) {
-        const TTaskKind Background = tkBackground;
         for (const std::shared_ptr<TTaskRecord>& Each : std::vector(Live)) {
-            if (Each->HostKey == Host && Each->Kind == Background)
+            if (Each->HostKey == Host && Each->Kind == tkBackground)
                 Cancel(Each);
         }
     }
@@ -235,10 +234,10 @@ void SuspendTask(const std::function<void(std::function<void()> Wake)>& Arm)
         SilentMode = true;
 }
 
-void CancelTasks(const QObject* Container, const TTaskKind* Kind)
+void CancelTasks(const QObject* Container, unsigned Kinds)
 {
     for (const std::shared_ptr<TTaskRecord>& Each : std::vector(Live)) {
-        if (Kind && Each->Kind != *Kind)
+        if ((Each->Kind & Kinds) == 0)
             continue;
         if (!Container || Within(Each->Host.data(), Container) || Each->HostKey == Container)
             Cancel(Each);

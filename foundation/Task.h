@@ -37,13 +37,19 @@ public:
     ETaskRequired();
 };
 
-enum TTaskKind {
+enum TTaskKind : unsigned {
     // The user's action or a page's showing: while it waits its host refuses the user's input.
-    tkAction,
+    tkAction = 1,
     // Work the window does by itself: the user's input passes, and an action of the same host
     // cancels it first.
-    tkBackground,
+    tkBackground = 2,
+    // The sends of a control that sends every change (console/LatestSend.h): the user's input
+    // passes, no action ends it, and only what replaces the session or ends the window does.
+    tkSend = 4,
 };
+// Every kind, and the kinds that leaving a page or closing a dialog ends.
+inline constexpr unsigned kEveryTaskKind = tkAction | tkBackground | tkSend;
+inline constexpr unsigned kHostTaskKinds = tkAction | tkBackground;
 
 // Runs Work as a task of Host. Inside a task's own code (where it may wait) Work simply runs as
 // part of that task; where nothing else can run on the thread (see above), and off the window's
@@ -68,11 +74,11 @@ bool WaitMayBlock();
 // the thread back. Returns at once when the task is cancelled already. REQUIRES: TaskMayWait().
 void SuspendTask(const std::function<void(std::function<void()> Wake)>& Arm);
 
-// Cancels every task whose host is Within or lies inside it (by the objects' parents), or every
-// task when Within is null, or only those of Kind when given; each waiting one is resumed at once
-// to unwind. A task whose code is on the stack now (the caller's own, and those it runs inside)
-// is left to go on.
-void CancelTasks(const QObject* Within, const TTaskKind* Kind = nullptr);
+// Cancels every task of the Kinds (a mask of TTaskKind) whose host is Within or lies inside it (by
+// the objects' parents), or every such task when Within is null; each waiting one is resumed at
+// once to unwind. A task whose code is on the stack now (the caller's own, and those it runs
+// inside) is left to go on.
+void CancelTasks(const QObject* Within, unsigned Kinds = kEveryTaskKind);
 
 // The tasks that have begun and not yet ended, of hosts within Within (all with null).
 int LiveTasks(const QObject* Within = nullptr);

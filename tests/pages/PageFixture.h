@@ -62,9 +62,12 @@ public:
                 if (!Shown)
                     return;
                 FAnswer(*Shown);
-                FAnswered = true;
-                if (Shown && Shown->isVisible())
-                    Shown->reject();
+                // What the answer started (an action that waits for the server) ends first.
+                WhenWindowIdle(Shown, [this, Shown] {
+                    FAnswered = true;
+                    if (Shown && Shown->isVisible())
+                        Shown->reject();
+                });
             });
         }
         return QObject::eventFilter(Watched, Event);
@@ -99,8 +102,10 @@ public:
             WhenWindowIdle(Dialog, [this, Shown = QPointer<QDialog>(Dialog)] {
                 if (Shown && FAnswer)
                     FAnswer(*Shown);
-                if (Shown && Shown->isVisible())
-                    Shown->reject();
+                WhenWindowIdle(Shown, [Shown] {
+                    if (Shown && Shown->isVisible())
+                        Shown->reject();
+                });
             });
         }
         return QObject::eventFilter(Watched, Event);

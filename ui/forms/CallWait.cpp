@@ -147,7 +147,7 @@ bool TakeTaskInput(QObject* Receiver, QEvent* Event)
     if (Type == QEvent::Hide && !Event->spontaneous() && Receiver->isWidgetType()
         && LiveTasks(Receiver) > 0) {
         // What the program hides (a page left, a dialog closed) ends its work first.
-        CancelTasks(Receiver);
+        CancelTasks(Receiver, kHostTaskKinds);
         return false;
     }
     // Input reaches a window first and is handed on to its widgets, which the check meets.
