@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopedValueRollback>
 #include <qt6keychain/keychain.h>
 
 #include <algorithm>
@@ -93,14 +94,16 @@ public:
         Job.setKey(Key);
         Run(Job);
         if (Job.error() == QKeychain::EntryNotFound) {
+            FFailures.Ended();
             Secret.clear();
             return true;
         }
         if (Job.error() != QKeychain::NoError) {
-            WriteLog(mtErr,
+            FFailures.Write(mtErr,
                 QStringLiteral("Heslo připojení nelze přečíst z klíčenky: ") + Job.errorString());
             return false;
         }
+        FFailures.Ended();
         Secret = Job.textData();
         return true;
     }
@@ -114,9 +117,13 @@ public:
         Job.setKey(Key);
         Job.setTextData(Secret);
         Run(Job);
-        if (Job.error() != QKeychain::NoError)
-            WriteLog(mtErr, QStringLiteral("Heslo připojení nelze uložit do klíčenky: ") + Job.errorString());
-        return Job.error() == QKeychain::NoError;
+        if (Job.error() != QKeychain::NoError) {
+            FFailures.Write(
+                mtErr, QStringLiteral("Heslo připojení nelze uložit do klíčenky: ") + Job.errorString());
+            return false;
+        }
+        FFailures.Ended();
+        return true;
     }
 
     bool Remove(const QString& Key) override
@@ -136,6 +143,10 @@ private:
         Job.start();
         Loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+
+    // The keyring's failure while it lasts (one for every connection read at a start), logged
+    // once, until an operation succeeds.
+    TLastingFailureLog FFailures;
 };
 
 bool SecretServiceRuns()
@@ -183,7 +194,8 @@ TFileSecretStore::~TFileSecretStore()
 bool TFileSecretStore::Failed(const QString& Why)
 {
     FLastError = Why;
-    WriteLog(mtErr, QStringLiteral("Soubor hesel nelze použít: ") + Why);
+    (FChanging ? FChangeFailures : FReadFailures)
+        .Write(mtErr, QStringLiteral("Soubor hesel nelze použít: ") + Why);
     return false;
 }
 
@@ -253,6 +265,7 @@ bool TFileSecretStore::WriteFile(const QMap<QString, QString>& Secrets)
 
 TSecretStore::TChangesLock TFileSecretStore::LockChanges()
 {
+    const QScopedValueRollback<bool> Changing(FChanging, true);
     if (FLockFile >= 0)
         return clLocked;
     if (!SafeFolder())
@@ -277,6 +290,7 @@ void TFileSecretStore::UnlockChanges()
 
 bool TFileSecretStore::Change(const QMap<QString, QString>& Changes)
 {
+    const QScopedValueRollback<bool> Changing(FChanging, true);
     // Under the lock of LockChanges, or of this change alone.
     const bool Own = FLockFile < 0;
     if (Own && LockChanges() != clLocked)
@@ -297,6 +311,8 @@ bool TFileSecretStore::Change(const QMap<QString, QString>& Changes)
     }
     if (Own)
         UnlockChanges();
+    if (Done)
+        FChangeFailures.Ended();
     return Done;
 }
 
@@ -305,6 +321,7 @@ bool TFileSecretStore::Read(const QString& Key, QString& Secret)
     QMap<QString, QString> Secrets;
     if (!ReadFile(Secrets))
         return false;
+    FReadFailures.Ended();
     Secret = Secrets.value(Key);
     return true;
 }
@@ -324,6 +341,7 @@ bool TFileSecretStore::ReadMany(const QStringList& Keys, QHash<QString, QString>
     QMap<QString, QString> Stored;
     if (!ReadFile(Stored))
         return false;
+    FReadFailures.Ended();
     for (const QString& Key : Keys)
         Secrets.insert(Key, Stored.value(Key));
     return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/Log.h"
 #include "foundation/WholeFile.h"
 
 #include <QHash>
@@ -66,7 +67,8 @@ public:
 // A change never waits for another holder of the lock: it then fails and changes nothing
 // (LastError says another program changes the file); LockChanges takes the lock for several
 // changes. The file is replaced through WriteFileWhole: a write that fails (a
-// full disk) leaves it as it was.
+// full disk) leaves it as it was. A failure that lasts (a lock held for minutes, met at every
+// retry) is logged once, and how often it came again when it ends.
 class TFileSecretStore : public TSecretStore
 {
 public:
@@ -99,12 +101,19 @@ private:
     bool Change(const QMap<QString, QString>& Changes);
     // Whether the file's folder is private to the user (made so when it can be).
     bool SafeFolder();
+    // Sets FLastError and logs Why: once while the failure lasts (a lock that another program
+    // holds fails every retry of a kept write), its repeats counted.
     bool Failed(const QString& Why);
 
     QString FFileName;
     TReader FReader;
     QString FLastError;
     int FLockFile = -1;  // the lock file, locked, while LockChanges holds it
+    // The failures of reading the file, which last until a reading succeeds, and of changing it
+    // (its lock included), which last until a change succeeds; each logged once while it lasts.
+    TLastingFailureLog FReadFailures;
+    TLastingFailureLog FChangeFailures;
+    bool FChanging = false;  // a change or LockChanges runs: its failures are the change's
 };
 
 // The default file of the fallback store: ProgramDataFolderName() + "secrets". Throws

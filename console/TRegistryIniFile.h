@@ -8,8 +8,11 @@
 // reads give the defaults and writes are dropped, so that the file stays as it is and the session
 // runs on the default settings, which the console's start says once. A value too large for the
 // settings file is refused alone: logged in Czech and kept for TakeRefused, while the other
-// settings are stored. A write that fails otherwise (a full disk) throws ERegistryException with
-// a Czech text. A write that waits for another console's lock is kept and made later (TRegistry).
+// settings are stored. A write that fails otherwise (a full disk, or a settings file that another
+// program spoiled after the start: a link or something else in its place, a size past the bound)
+// throws ERegistryException with a Czech text that names the setting, the file and why; a spoiled
+// file's refused settings stay in memory and go with the next write that finds it usable
+// (TRegistry). A write that waits for another console's lock is kept and made later (TRegistry).
 // One thread.
 class TRegistryIniFile : public TCustomIniFile
 {

@@ -1,5 +1,7 @@
 #include "foundation/FileLock.h"
 
+#include "foundation/EventDelivery.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -34,8 +36,18 @@ quint64 GNextId = 1;
 bool GScheduled = false;  // a retry timer runs
 int GRetryMs = kFirstRetryMs;
 bool GTrying = false;  // RetryLockedWrites runs (main thread only)
+std::function<bool()> GKeptWriteGate;  // main thread only
 
 void ScheduleRetry();
+
+// Whether the timer's try may run the kept writes now: the gate does not say "not now", and no
+// other handler and no nested loop (a dialog, a message, a progress run) is under the timer, so
+// that a kept write never runs in the middle of other work, nor its message counts as that work's.
+bool KeptWritesMayRun()
+{
+    const bool Open = !GKeptWriteGate || GKeptWriteGate();
+    return Open && OutermostAction();
+}
 
 void RetryFired()
 {
@@ -43,7 +55,8 @@ void RetryFired()
         const std::lock_guard<std::mutex> Guard(GKeptLock);
         GScheduled = false;
     }
-    RetryLockedWrites();
+    if (KeptWritesMayRun())
+        RetryLockedWrites();
     const std::lock_guard<std::mutex> Guard(GKeptLock);
     if (GKept.empty()) {
         GRetryMs = kFirstRetryMs;
@@ -83,6 +96,11 @@ bool TryLockExclusive(int File)
 QString LockBusyText()
 {
     return QStringLiteral("soubor právě mění jiný program");
+}
+
+void SetKeptWriteGate(std::function<bool()> Gate)
+{
+    GKeptWriteGate = std::move(Gate);
 }
 
 void RetryLockedWrite(const QString& Name, TLockedWrite Write)

@@ -34,11 +34,20 @@ struct TLockedWriteResult
 using TLockedWrite = std::function<TLockedWriteResult(bool Last)>;
 
 // Keeps Write, a write of a shared file that found its lock held by another program, and tries
-// it again on the main thread (the QCoreApplication's) at growing intervals (from 50 ms up to a
-// second) until it is done. A write kept under the same Name before is replaced: the newer one
-// carries its changes. Without a QCoreApplication the write is tried only by RetryLockedWrites and
-// FinishLockedWrites. No try runs inside another. Any thread.
+// it again on the main thread (the QCoreApplication's) from a timer, at growing intervals (from
+// 50 ms up to a second), until it is done. A timer's try runs the kept writes only when nothing
+// else is on the stack: no other handler and no nested event loop (a dialog, a message box, a
+// progress run, processEvents; OutermostAction) and the gate (SetKeptWriteGate) does not say "not
+// now"; else it waits for the next timer. So a kept write never runs inside other work, and what
+// it tells (its own message) is never taken for that work's failure. A write kept under the same
+// Name before is replaced: the newer one carries its changes. Without a QCoreApplication the
+// write is tried only by RetryLockedWrites and FinishLockedWrites, which ask neither the stack nor
+// the gate. No try runs inside another. Any thread.
 void RetryLockedWrite(const QString& Name, TLockedWrite Write);
+// Gate answers whether the kept writes may run now (the window says "not now" while work of its
+// own must not be entered, such as a login); it is asked at each timer's try, before the stack is
+// looked at. An empty function lets them run whenever the stack allows. Main thread.
+void SetKeptWriteGate(std::function<bool()> Gate);
 // Tries every kept write once now. True when none is left. Main thread.
 bool RetryLockedWrites();
 // Whether a write is kept.

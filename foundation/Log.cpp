@@ -3,6 +3,7 @@
 #include "foundation/DateTime.h"
 #include "foundation/FileLock.h"
 #include "foundation/Task.h"
+#include "foundation/WholeFile.h"
 
 #include <QHash>
 
@@ -51,35 +52,55 @@ QByteArray EncodedText(const QString& Text)
         + QStringLiteral(" … [zkráceno, celý text má %1 znaků]").arg(Text.size()).toLocal8Bit();
 }
 
+// "není obyčejný soubor, ale symbolický odkaz": why a file of the kind Mode is not written.
+QString NotRegularText(mode_t Mode)
+{
+    return QStringLiteral("není obyčejný soubor, ale ") + KindText(Mode);
+}
+
 // Appends the line Bytes to File (open with O_APPEND) in one write. A write cut short (a full
 // disk, a size limit) is taken back: the file is cut again where the line began, so that no part
 // of a line stays to have the next one glued to it. Only while nothing was appended after the
-// part (another writer's line is never cut away). False when the line was not written.
-bool AppendLine(int File, const QByteArray& Bytes)
+// part (another writer's line is never cut away). Empty when the line was written, else why not.
+QString AppendLine(int File, const QByteArray& Bytes)
 {
     ssize_t Written = 0;
     do
         Written = ::write(File, Bytes.constData(), static_cast<size_t>(Bytes.size()));
     while (Written < 0 && errno == EINTR);
     if (Written == Bytes.size())
-        return true;
-    if (Written > 0) {
-        // Appending leaves the file's offset at the end of what this write put there.
-        const off_t End = ::lseek(File, 0, SEEK_CUR);
-        struct stat Status
-        {
-        };
-        if (End >= Written && ::fstat(File, &Status) == 0 && Status.st_size == End
-            && ::ftruncate(File, End - Written) != 0) {
-            // Nothing more can be done: the log never fails its caller.
-        }
+        return QString();
+    if (Written <= 0)
+        return FileErrorReason(Written < 0 ? errno : EIO);
+    // Appending leaves the file's offset at the end of what this write put there.
+    const off_t End = ::lseek(File, 0, SEEK_CUR);
+    struct stat Status
+    {
+    };
+    if (End >= Written && ::fstat(File, &Status) == 0 && Status.st_size == End
+        && ::ftruncate(File, End - Written) != 0) {
+        // Nothing more can be done: the log never fails its caller.
     }
-    return false;
+    // A write cut short says no error of its own: the next one would.
+    return QStringLiteral("zápis se nevešel (plný disk, kvóta nebo limit velikosti souboru)");
 }
 
-// Lines of this process that found the log full and its rotation held by another process past
-// the slack: not written, counted, and said by the next line written.
-std::atomic<qint64> GLostLines {0};
+// Lines of this process that were not written: counted, and said by the next line that is. Those
+// that found the log full and its rotation held by another process past the slack, and those whose
+// file could not be opened or written (a full disk, a quota), with why the last of them was not.
+std::atomic<qint64> GLostToRotation {0};
+std::atomic<qint64> GLostToFailure {0};
+std::mutex GLastFailureLock;
+QString GLastFailure;
+
+void CountFailedLine(const QString& Why)
+{
+    {
+        const std::lock_guard<std::mutex> Guard(GLastFailureLock);
+        GLastFailure = Why;
+    }
+    ++GLostToFailure;
+}
 
 // The threads of this process rotate the log one at a time; the lock among processes is the
 // full file's flock, which is tried, never waited for.
@@ -111,19 +132,56 @@ TRotation RotateLog(int File, const struct stat& Status, const QByteArray& Name,
     return Result;
 }
 
-// The line that says how many lines were lost to a rotation held by another process, and that no
-// more are counted; empty when none were.
-QByteArray LostLinesNote()
+// "Do protokolu se nezapsalo Count řádků" with the verb and the noun in the number's form.
+QString LinesNotWritten(qint64 Count)
 {
-    const qint64 Lost = GLostLines.exchange(0);
-    if (Lost == 0)
-        return QByteArray();
-    return (DateTimeToFullStr(Now()) + QLatin1Char(' ') + MsgTypeSigns[mtWrn]
-               + QStringLiteral(": Do protokolu se nezapsalo %1 řádků: byl plný a jeho výměnu "
-                                "držel jiný program.\r\n")
-                   .arg(Lost))
-        .toLocal8Bit();
+    if (Count == 1)
+        return QStringLiteral("Do protokolu se nezapsal 1 řádek");
+    if (Count >= 2 && Count <= 4)
+        return QStringLiteral("Do protokolu se nezapsaly %1 řádky").arg(Count);
+    return QStringLiteral("Do protokolu se nezapsalo %1 řádků").arg(Count);
 }
+
+// The lines not written since the last note, taken from the counts: each cause's count, and why
+// the last failed write failed.
+struct TLostLines
+{
+    qint64 ToRotation = 0;
+    qint64 ToFailure = 0;
+    QString Failure;
+
+    static TLostLines Take()
+    {
+        TLostLines Lost;
+        Lost.ToRotation = GLostToRotation.exchange(0);
+        Lost.ToFailure = GLostToFailure.exchange(0);
+        if (Lost.ToFailure > 0) {
+            const std::lock_guard<std::mutex> Guard(GLastFailureLock);
+            Lost.Failure = GLastFailure;
+        }
+        return Lost;
+    }
+    // Counts them again, when their note could not be written either.
+    void PutBack() const
+    {
+        GLostToRotation += ToRotation;
+        GLostToFailure += ToFailure;
+    }
+    // The lines that say how many lines were lost and why, a line per cause; empty when none were.
+    QByteArray Note() const
+    {
+        QString Text;
+        const auto Add = [&Text](qint64 Count, const QString& Why) {
+            if (Count > 0)
+                Text += DateTimeToFullStr(Now()) + QLatin1Char(' ') + MsgTypeSigns[mtWrn]
+                    + QStringLiteral(": ") + LinesNotWritten(Count) + QStringLiteral(": ") + Why
+                    + QStringLiteral(".\r\n");
+        };
+        Add(ToRotation, QStringLiteral("byl plný a jeho výměnu držel jiný program"));
+        Add(ToFailure, Failure);
+        return Text.toLocal8Bit();
+    }
+};
 
 }  // namespace
 
@@ -158,34 +216,58 @@ void WriteLog(TMsgType Kind, const QString& Text)
             // through, and a FIFO or a device is neither waited for nor written.
             const int File = ::open(Name.constData(),
                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-            if (File < 0)
+            if (File < 0) {
+                CountFailedLine(errno == ELOOP ? NotRegularText(S_IFLNK) : FileErrorReason(errno));
                 return;
+            }
             struct stat Status
             {
             };
-            if (::fstat(File, &Status) != 0 || !S_ISREG(Status.st_mode)) {
+            const bool Known = ::fstat(File, &Status) == 0;
+            if (!Known || !S_ISREG(Status.st_mode)) {
+                CountFailedLine(Known ? NotRegularText(Status.st_mode) : FileErrorReason(errno));
                 ::close(File);
                 return;
             }
             if (Status.st_size > 0 && Status.st_size + Bytes.size() > kMaxLogFileBytes) {
-                const TRotation Rotation = Attempt == 0
-                    ? RotateLog(File, Status, Name, OlderLogFileName(FileName).toLocal8Bit())
-                    : roFailed;
+                // A log filled again by other writers as soon as it was rotated is not rotated
+                // twice for one line.
+                TRotation Rotation = roFailed;
+                int RotationError = 0;
+                if (Attempt == 0) {
+                    Rotation = RotateLog(File, Status, Name, OlderLogFileName(FileName).toLocal8Bit());
+                    RotationError = errno;
+                }
                 const bool Append = Rotation == roBusy
                     && Status.st_size + Bytes.size() <= kMaxLogFileBytes + kLogRotationSlackBytes;
                 if (!Append) {
                     ::close(File);
                     if (Rotation == roBusy)
-                        ++GLostLines;
+                        ++GLostToRotation;
+                    else if (Rotation == roFailed)
+                        CountFailedLine(RotationError == 0
+                                ? QStringLiteral("plný protokol nelze vyměnit")
+                                : QStringLiteral("plný protokol nelze vyměnit (%1)")
+                                      .arg(FileErrorReason(RotationError)));
                     if (Rotation != roRotated)
                         return;
                     continue;
                 }
             }
-            const QByteArray Note = LostLinesNote();
-            if (!Note.isEmpty())
-                AppendLine(File, Note);
-            AppendLine(File, Bytes);
+            // A note that cannot be written is said by a later line; so is this line.
+            const TLostLines Lost = TLostLines::Take();
+            const QByteArray Note = Lost.Note();
+            if (!Note.isEmpty()) {
+                const QString Why = AppendLine(File, Note);
+                if (!Why.isEmpty()) {
+                    Lost.PutBack();
+                    CountFailedLine(Why);
+                    ::close(File);
+                    return;
+                }
+            }
+            if (const QString Why = AppendLine(File, Bytes); !Why.isEmpty())
+                CountFailedLine(Why);
             ::close(File);
             return;
         }

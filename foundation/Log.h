@@ -71,9 +71,11 @@ QString OlderLogFileName(const QString& FileName);
 // OlderLogFileName (replacing the one before; one writer at a time, also among processes) and the
 // line begins a new file. No writer waits for another process's rotation: while one holds its
 // lock, lines go on to the full file up to kLogRotationSlackBytes more, and past that they are
-// counted and lost, and the next line written says how many. Never throws: a line that cannot be
-// written is lost, whole (a write cut short by a full disk is taken back, so that a line is in the
-// file whole or not at all). Any thread.
+// lost. Never throws: a line that cannot be written is lost, whole (a write cut short by a full
+// disk is taken back, so that a line is in the file whole or not at all). Every line lost (to a
+// held rotation, a full disk, a log that cannot be opened) is counted, and the next line written
+// is preceded by a warning per cause that says how many were lost and why ("Do protokolu se
+// nezapsaly 2 řádky: na disku není místo."). Any thread.
 void WriteLog(TMsgType Kind, const QString& Text);
 // FormatText(Fmt, Args), then WriteLog. A format that does not match its arguments logs the
 // format text itself. Fmt comes from the program, never from outside.

@@ -3,7 +3,6 @@
 #include "foundation/Streams.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -16,14 +15,18 @@
 
 namespace {
 
-bool Failed(QString* Error, QString* Reason, const QString& FileName, int Code)
+bool Failed(QString* Error, QString* Reason, const QString& FileName, const QString& Why)
 {
-    const QString Why = FileErrorReason(Code);
     if (Error)
         *Error = QStringLiteral("Soubor \"%1\" nelze uložit: %2.").arg(FileName, Why);
     if (Reason)
         *Reason = Why;
     return false;
+}
+
+bool Failed(QString* Error, QString* Reason, const QString& FileName, int Code)
+{
+    return Failed(Error, Reason, FileName, FileErrorReason(Code));
 }
 
 // Writes every byte, going on after a short write; false at the first error.
@@ -44,12 +47,54 @@ bool WriteAll(int File, const char* Data, qsizetype Size)
     return true;
 }
 
-// Gives the new file File, named Name, the permissions Mode (when given) and Bytes, syncs it when
-// Sync and closes it. On a failure the file is closed and removed, and Code holds the error.
-bool FillNewFile(int File, const QByteArray& Name, QByteArrayView Bytes, std::optional<mode_t> Mode,
-    bool Sync, int& Code)
+// What a new file takes of the file it replaces: its permission bits and, for a file the user
+// exports, its owner and group where this process may set them.
+struct TKeptAttributes
 {
-    if ((Mode && ::fchmod(File, *Mode) != 0) || !WriteAll(File, Bytes.data(), Bytes.size())
+    mode_t Mode = 0600;
+    bool KeepOwner = false;
+    uid_t Owner = 0;
+    gid_t Group = 0;
+};
+
+// The permission bits Mode leaves to a file whose group could not be kept: its group gets no more
+// than everyone else has, so that the file is open to no one it was closed to.
+mode_t ModeForAnotherGroup(mode_t Mode)
+{
+    return (Mode & ~mode_t(070)) | (Mode & 070 & ((Mode & 07) << 3));
+}
+
+// Gives the new file File the owner and group of Kept (as far as this process may: a user may
+// give a file of theirs a group they belong to, only root another owner; a refusal is no failure)
+// and then its permissions. False with errno set when the permissions cannot be set.
+bool ApplyAttributes(int File, const TKeptAttributes& Kept)
+{
+    mode_t Mode = Kept.Mode;
+    if (Kept.KeepOwner) {
+        struct stat Made
+        {
+        };
+        if (::fstat(File, &Made) != 0)
+            return false;
+        if ((Made.st_uid != Kept.Owner || Made.st_gid != Kept.Group)
+            && ::fchown(File, Kept.Owner, Kept.Group) != 0 && Made.st_gid != Kept.Group
+            && ::fchown(File, uid_t(-1), Kept.Group) != 0) {
+            // Neither: the file has the group it was made with.
+        }
+        if (::fstat(File, &Made) != 0)
+            return false;
+        if (Made.st_gid != Kept.Group)
+            Mode = ModeForAnotherGroup(Mode);
+    }
+    return ::fchmod(File, Mode) == 0;
+}
+
+// Gives the new file File, named Name, the attributes Kept (when given) and Bytes, syncs it when
+// Sync and closes it. On a failure the file is closed and removed, and Code holds the error.
+bool FillNewFile(int File, const QByteArray& Name, QByteArrayView Bytes,
+    const std::optional<TKeptAttributes>& Kept, bool Sync, int& Code)
+{
+    if ((Kept && !ApplyAttributes(File, *Kept)) || !WriteAll(File, Bytes.data(), Bytes.size())
         || (Sync && ::fsync(File) != 0)) {
         Code = errno;
         ::close(File);
@@ -64,11 +109,13 @@ bool FillNewFile(int File, const QByteArray& Name, QByteArrayView Bytes, std::op
     return true;
 }
 
-TReadWholeResult ReadFailed(
-    QString* Error, TReadWholeResult Result, const QString& FileName, const QString& Why)
+TReadWholeResult ReadFailed(QString* Error, QString* Reason, TReadWholeResult Result,
+    const QString& FileName, const QString& Why)
 {
     if (Error)
         *Error = QStringLiteral("Soubor \"%1\" %2.").arg(FileName, Why);
+    if (Reason)
+        *Reason = Why;
     return Result;
 }
 
@@ -83,18 +130,73 @@ QString UnreadableText(int Reason)
     return QStringLiteral("nelze přečíst: ") + FileErrorReason(Reason);
 }
 
-// The permissions of the regular file at FileName, which a file exported in its place keeps
-// (without the set-user, set-group and sticky bits). Nothing when there is none (a new file, a
-// link): the export is then created with 0666, and the system applies the umask and a folder's
-// default ACL as for any file a program makes.
-std::optional<mode_t> ExportMode(const QByteArray& FileName)
+// What a file exported in the place of the regular file at FileName keeps of it: its permissions
+// (without the set-user, set-group and sticky bits), its owner and its group. Nothing when there
+// is none (a new file): the export is then created with 0666, and the system applies the umask
+// and a folder's default ACL as for any file a program makes.
+std::optional<TKeptAttributes> ExportAttributes(const QByteArray& FileName)
 {
     struct stat Status
     {
     };
-    if (::lstat(FileName.constData(), &Status) == 0 && S_ISREG(Status.st_mode))
-        return Status.st_mode & 0777;
-    return std::nullopt;
+    if (::lstat(FileName.constData(), &Status) != 0 || !S_ISREG(Status.st_mode))
+        return std::nullopt;
+    return TKeptAttributes {Status.st_mode & 0777, true, Status.st_uid, Status.st_gid};
+}
+
+// The folder part of Path ("." for a bare name, "/" for a name in the root).
+QByteArray FolderOf(const QByteArray& Path)
+{
+    const qsizetype Slash = Path.lastIndexOf('/');
+    if (Slash < 0)
+        return QByteArrayLiteral(".");
+    return Slash == 0 ? QByteArrayLiteral("/") : Path.left(Slash);
+}
+
+// The file that FileName names, following symbolic links: FileName itself when it is no link,
+// else the end of its chain of links (which need not exist yet). A link is followed only where
+// the system itself would follow it for this process: in a folder that everyone may write to and
+// that keeps its files' owners (the sticky bit, as /tmp), only a link of this process's user or
+// of the folder's owner, so that no link planted by another user there leads an export onto a
+// file of the user's. False with Why set when the link is not followed.
+bool ExportTarget(const QByteArray& FileName, QByteArray& Target, QString& Why)
+{
+    constexpr int kMaxLinks = 40;  // the system's own bound on the links of one path
+    Target = FileName;
+    for (int Links = 0;; ++Links) {
+        struct stat Link
+        {
+        };
+        if (::lstat(Target.constData(), &Link) != 0 || !S_ISLNK(Link.st_mode))
+            return true;
+        if (Links == kMaxLinks) {
+            Why = QStringLiteral("odkaz vede přes příliš mnoho dalších odkazů");
+            return false;
+        }
+        const QByteArray Folder = FolderOf(Target);
+        struct stat Shared
+        {
+        };
+        if (::stat(Folder.constData(), &Shared) == 0 && (Shared.st_mode & S_ISVTX) != 0
+            && (Shared.st_mode & S_IWOTH) != 0 && Link.st_uid != ::geteuid()
+            && Link.st_uid != Shared.st_uid) {
+            Why = QStringLiteral("odkaz jiného uživatele ve sdílené složce se nesleduje");
+            return false;
+        }
+        QByteArray Content(qsizetype(Link.st_size > 0 ? Link.st_size : 4096) + 1, Qt::Uninitialized);
+        const ssize_t Length = ::readlink(Target.constData(), Content.data(), size_t(Content.size()));
+        if (Length < 0) {
+            Why = FileErrorReason(errno);
+            return false;
+        }
+        if (Length == 0 || Length >= Content.size()) {
+            // Changed meanwhile: the export fails rather than guess.
+            Why = QStringLiteral("odkaz se během ukládání změnil");
+            return false;
+        }
+        Content.truncate(Length);
+        Target = Content.startsWith('/') ? Content : Folder + '/' + Content;
+    }
 }
 
 // Creates a new file of a name of its own beside FileName (FileName, "." and six random letters or
@@ -170,12 +272,23 @@ QString KindText(mode_t Mode)
 bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Error, QString* Reason,
     TWholeFileMode Mode)
 {
-    const QByteArray Name = QFile::encodeName(FileName);
-    // A private file is made 0600 whatever the umask; an export takes the mode of the file it
-    // replaces, so that a report saved into a shared folder stays readable there.
-    const std::optional<mode_t> Kept = Mode == wmPrivate ? std::optional<mode_t>(0600) : ExportMode(Name);
+    QByteArray Name = QFile::encodeName(FileName);
+    // An export goes to the file that the user picked, also when the name picked is a link to it;
+    // a file of the console's own replaces a link in its place.
+    if (Mode == wmExport) {
+        QString Why;
+        QByteArray Target;
+        if (!ExportTarget(Name, Target, Why))
+            return Failed(Error, Reason, FileName, Why);
+        Name = Target;
+    }
+    // A private file is made 0600 whatever the umask; an export takes the mode, the owner and the
+    // group of the file it replaces, so that a report saved into a shared folder stays readable
+    // there by those who read it before.
+    const std::optional<TKeptAttributes> Kept
+        = Mode == wmPrivate ? std::optional<TKeptAttributes>(TKeptAttributes {}) : ExportAttributes(Name);
     QByteArray Temporary;
-    const int File = CreateBeside(Name, Kept.value_or(0666), Temporary);
+    const int File = CreateBeside(Name, Kept ? Kept->Mode : 0666, Temporary);
     if (File < 0)
         return Failed(Error, Reason, FileName, errno);
     int Code = 0;
@@ -187,8 +300,7 @@ bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Erro
         return Failed(Error, Reason, FileName, Code);
     }
     // The rename itself must reach the disk before the file counts as written.
-    const int Folder = ::open(QFile::encodeName(QFileInfo(FileName).absolutePath()).constData(),
-        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int Folder = ::open(FolderOf(Name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Folder >= 0) {
         ::fsync(Folder);
         ::close(Folder);
@@ -211,32 +323,37 @@ bool WriteNewFile(const QString& FileName, QByteArrayView Bytes, QString* Error)
 TReadWholeResult ReadFileWhole(
     const QString& FileName, qint64 Limit, QByteArray& Bytes, QString* Error)
 {
+    return ReadFileWholeReason(FileName, Limit, Bytes, Error, nullptr);
+}
+
+TReadWholeResult ReadFileWholeReason(
+    const QString& FileName, qint64 Limit, QByteArray& Bytes, QString* Error, QString* Reason)
+{
     const QByteArray Path = QFile::encodeName(FileName);
     struct stat Status
     {
     };
     if (::lstat(Path.constData(), &Status) != 0) {
-        const int Reason = errno;
-        if (Reason == ENOENT)
-            return ReadFailed(Error, rwMissing, FileName, QStringLiteral("neexistuje"));
-        return ReadFailed(Error, rwFailed, FileName, UnreadableText(Reason));
+        const int Code = errno;
+        if (Code == ENOENT)
+            return ReadFailed(Error, Reason, rwMissing, FileName, QStringLiteral("neexistuje"));
+        return ReadFailed(Error, Reason, rwFailed, FileName, UnreadableText(Code));
     }
     if (!S_ISREG(Status.st_mode))
-        return ReadFailed(Error, rwNotRegular, FileName, NotRegularText(Status.st_mode));
+        return ReadFailed(Error, Reason, rwNotRegular, FileName, NotRegularText(Status.st_mode));
     const int Handle
         = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (Handle < 0) {
-        const int Reason = errno;
-        if (Reason == ELOOP)
-            return ReadFailed(Error, rwNotRegular, FileName, NotRegularText(S_IFLNK));
-        return ReadFailed(Error, rwFailed, FileName, UnreadableText(Reason));
+        const int Code = errno;
+        if (Code == ELOOP)
+            return ReadFailed(Error, Reason, rwNotRegular, FileName, NotRegularText(S_IFLNK));
+        return ReadFailed(Error, Reason, rwFailed, FileName, UnreadableText(Code));
     }
     // What the name stands for now, in case it changed since the look above.
     TReadWholeResult Result = rwFailed;
     QString Why;
     if (::fstat(Handle, &Status) != 0) {
-        const int Reason = errno;
-        Why = UnreadableText(Reason);
+        Why = UnreadableText(errno);
     } else if (!S_ISREG(Status.st_mode)) {
         Result = rwNotRegular;
         Why = NotRegularText(Status.st_mode);
@@ -248,14 +365,14 @@ TReadWholeResult ReadFileWhole(
     } else {
         QByteArray Read(static_cast<qsizetype>(Status.st_size), Qt::Uninitialized);
         qsizetype Done = 0;
-        int Reason = 0;
+        int Code = 0;
         while (Done < Read.size()) {
             const ssize_t Count
                 = ::read(Handle, Read.data() + Done, static_cast<size_t>(Read.size() - Done));
             if (Count < 0 && errno == EINTR)
                 continue;
             if (Count < 0)
-                Reason = errno;
+                Code = errno;
             if (Count <= 0)
                 break;
             Done += Count;
@@ -267,11 +384,13 @@ TReadWholeResult ReadFileWhole(
             Bytes = std::move(Read);
             if (Error)
                 Error->clear();
+            if (Reason)
+                Reason->clear();
         } else
-            Why = Reason ? UnreadableText(Reason) : QStringLiteral("se během čtení změnil");
+            Why = Code ? UnreadableText(Code) : QStringLiteral("se během čtení změnil");
     }
     ::close(Handle);
-    return Result == rwRead ? Result : ReadFailed(Error, Result, FileName, Why);
+    return Result == rwRead ? Result : ReadFailed(Error, Reason, Result, FileName, Why);
 }
 
 void ExportFileWhole(const QString& FileName, QByteArrayView Bytes)

@@ -8,8 +8,9 @@
 // The mode of a file that WriteFileWhole writes.
 enum TWholeFileMode : unsigned char {
     wmPrivate,  // the console's own files (settings, secrets, its data): 0600, whatever the umask
-    wmExport,  // a file the user saves: the permissions of the regular file it replaces; a new
-               // file (or one in place of a link) gets 0666 less the umask
+    wmExport,  // a file the user saves: written to the file the name names, through links; the
+               // permissions, owner and group of the regular file it replaces; a new file gets
+               // 0666 less the umask
 };
 
 // Replaces the file FileName with Bytes, whole or not at all, for files whose loss part way loses
@@ -19,9 +20,16 @@ enum TWholeFileMode : unsigned char {
 // a folder that cannot be written) the temporary file is removed, FileName stays as it was, false
 // is answered and Error, when given, says in Czech why FileName could not be saved (the temporary
 // file is never named); Reason, when given, holds that sentence's end alone ("na disku není
-// místo"), for a caller that names the file in a sentence of its own. A symbolic link at FileName
-// is replaced, never written through. This is the one way the program replaces a file: Qt's
-// QSaveFile is not used, as its commit can report a flush that failed as done.
+// místo"), for a caller that names the file in a sentence of its own. A private file (wmPrivate)
+// replaces a symbolic link at FileName, never writes through it. An export (wmExport) replaces
+// the file that FileName names, following its links (the user picked that name: the file there
+// is the one meant), and writes the new file beside that file, not beside the link; a link is
+// followed only where the system would follow it (not one of another user in a shared sticky
+// folder such as /tmp). The export keeps the permission bits of the regular file it replaces and,
+// where this process may set them, its owner and group; when the group cannot be kept, the
+// group's bits are cut to what everyone else may do, so that no one gets access the old file did
+// not give. This is the one way the program replaces a file: Qt's QSaveFile is not used, as its
+// commit can report a flush that failed as done.
 bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Error = nullptr,
     QString* Reason = nullptr, TWholeFileMode Mode = wmPrivate);
 // WriteFileWhole of a file the user saves (wmExport); a failure throws EStreamError with the
@@ -53,6 +61,11 @@ enum TReadWholeResult {
 // being read, naming it; it is cleared for rwRead.
 TReadWholeResult ReadFileWhole(
     const QString& FileName, qint64 Limit, QByteArray& Bytes, QString* Error = nullptr);
+// ReadFileWhole with Reason, when given, set as Error is to that sentence's end alone ("není
+// obyčejný soubor, ale symbolický odkaz"), for a caller that names the file in a sentence of its
+// own.
+TReadWholeResult ReadFileWholeReason(
+    const QString& FileName, qint64 Limit, QByteArray& Bytes, QString* Error, QString* Reason);
 
 // What a file that is not a regular file is (its st_mode), in Czech, as the end of "... není
 // obyčejný soubor, ale ...": "symbolický odkaz", "složka", "roura", "soket" or "zařízení".

@@ -141,10 +141,10 @@ public:
     // The file name proposed for saving the log: the server's name followed by "_main.log",
     // made a safe file name; nothing after a failure.
     std::optional<QString> LogFilePreset();
-    // Asks for the log and replaces FileName with it (LogFileBytes) through WriteFileWhole: the
-    // file (or a link in its place) is replaced only when it was written whole, and keeps the mode
-    // of the file it replaces (a new one gets 0666 less the umask). False, with the failure shown
-    // once in Czech, otherwise.
+    // Asks for the log and replaces FileName with it (LogFileBytes) through WriteFileWhole as an
+    // export: the file (the one a link names, when FileName is a link) is replaced only when it
+    // was written whole, and keeps the mode and group of the file it replaces (a new one gets 0666
+    // less the umask). False, with the failure shown once in Czech, otherwise.
     bool SaveLog(const QString& FileName);
     bool ClearLog();
 

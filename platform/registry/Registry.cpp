@@ -42,9 +42,12 @@ constexpr qsizetype kMaxValueName = 16383;
 // long; one far larger is damage, not settings.
 constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 
-// The values of each settings file as last read or written by this process, with the identity of
-// the file's version they came from, so that a registry opened on an unchanged file takes them
-// without reading and parsing it again. The maps share their data until one is changed.
+// The values of each settings file as last read or written by this process (none for a file that
+// was missing), with the identity of the file's version they came from, so that a registry opened
+// on an unchanged file takes them without reading and parsing it again. The maps share their data
+// until one is changed. A file that has an entry here was usable once in this process: when it
+// cannot be read later (another program put a link in its place or made it too large), its last
+// values stay what the process works with.
 struct TCachedFile
 {
     TRegistryFileStamp Stamp;
@@ -66,10 +69,18 @@ std::optional<TRegistryValues> CachedValues(const QString& FileName, const TRegi
 void KeepValues(const QString& FileName, const TRegistryFileStamp& Stamp, const TRegistryValues& Values)
 {
     const std::lock_guard<std::mutex> Guard(GCacheLock);
-    if (Stamp.Exists)
-        GCache[FileName] = TCachedFile {Stamp, Values};
-    else
-        GCache.erase(FileName);
+    GCache[FileName] = TCachedFile {Stamp, Stamp.Exists ? Values : TRegistryValues()};
+}
+
+// The values of FileName as this process last read or wrote them, whatever the file holds now;
+// none when it never could.
+std::optional<TRegistryValues> LastValues(const QString& FileName)
+{
+    const std::lock_guard<std::mutex> Guard(GCacheLock);
+    const auto Found = GCache.find(FileName);
+    if (Found == GCache.end())
+        return std::nullopt;
+    return Found->second.Values;
 }
 
 // The changes of each settings file that found its lock held by another process: kept, shown by
@@ -452,6 +463,7 @@ bool TRegistry::ReadStored(TRegistryValues& Values)
 {
     Values.clear();
     FReadError.clear();
+    FSpoiled.clear();
     const TRegistryFileStamp Now = FileStamp();
     if (std::optional<TRegistryValues> Cached = CachedValues(FFileName, Now)) {
         Values = std::move(*Cached);
@@ -461,16 +473,25 @@ bool TRegistry::ReadStored(TRegistryValues& Values)
     // time, as its version then differs.
     QByteArray Bytes;
     QString Error;
-    switch (ReadFileWhole(FFileName, kMaxFileSize, Bytes, &Error)) {
+    QString Reason;
+    switch (ReadFileWholeReason(FFileName, kMaxFileSize, Bytes, &Error, &Reason)) {
     case rwRead:
         ++GFileReads;
         Values = ParseRegistryText(Bytes);
         KeepValues(FFileName, Now, Values);
         return true;
     case rwMissing:
+        KeepValues(FFileName, Now, Values);
         return true;
     default:
         // Not kept: a file that could not be read may become readable without a new version.
+        if (std::optional<TRegistryValues> Last = LastValues(FFileName)) {
+            // Spoiled since this process could use it: the process goes on with what it had, and
+            // each write is refused, saying why.
+            Values = std::move(*Last);
+            FSpoiled = QStringLiteral("Soubor nastavení \"%1\" nelze uložit: %2.").arg(FFileName, Reason);
+            return true;
+        }
         FReadError = Error;
         return false;
     }
@@ -531,6 +552,15 @@ bool TRegistry::WriteLocked(const TRegistryChanges& Own, QStringList* RefusedOwn
                              "jen pro uživatele.")
                   .arg(FFileName)
             : QStringLiteral("Soubor nastavení nelze uložit: ") + FReadError;
+        Refresh(true);
+        return false;
+    }
+    if (!FSpoiled.isEmpty()) {
+        // What the file holds now is not known: it is not written over. The changes stay in
+        // memory, shown by every registry of the process and written with the first change that
+        // finds the file usable again.
+        FLastWriteError = FSpoiled;
+        KeepDeferred(FFileName, Own);
         Refresh(true);
         return false;
     }
@@ -600,8 +630,10 @@ TLockedWriteResult TRegistry::RetryDeferred(const QString& FileName, bool Last)
     if (Registry.WriteLocked({}, nullptr))
         return {true, QString()};
     // Written for good or not at all: a file that cannot be written (a full disk) or must not be
-    // (one that cannot be read) keeps what it holds, and the user hears of it once.
-    ForgetDeferred(FileName, std::nullopt);
+    // (one that cannot be read) keeps what it holds, and the user hears of it once. The changes
+    // that a file spoiled since refused stay in memory for the next change.
+    if (Registry.FSpoiled.isEmpty())
+        ForgetDeferred(FileName, std::nullopt);
     WriteLog(mtErr, Registry.LastWriteError());
     return {true, Registry.LastWriteError()};
 }
@@ -661,14 +693,29 @@ QStringList TRegistry::TakeRefused()
 bool TRegistry::OpenKey(const QString& Key, bool CanCreate)
 {
     QStringList Segments;
+    FOpenKeyError.clear();
     if (FUsable)
         Refresh();  // changes of other processes, and a file that can be read again
-    if (!Usable() || !Resolve(Key, Segments))
+    if (!Usable()) {
+        FOpenKeyError = FReadError.isEmpty()
+            ? QStringLiteral("Soubor nastavení \"%1\" nelze použít.").arg(FFileName)
+            : FReadError;
         return false;
+    }
+    if (!Resolve(Key, Segments)) {
+        FOpenKeyError = QStringLiteral("Klíč %1 nelze otevřít: cesta klíče není platná.").arg(Key);
+        return false;
+    }
     const TLocation Location = Locate(Segments);
     QString Group = Location.Group;
-    if (!Location.Exists && (!CanCreate || !Create(Segments, Group)))
+    if (!Location.Exists && !CanCreate) {
+        FOpenKeyError = QStringLiteral("Klíč %1 neexistuje.").arg(Key);
         return false;
+    }
+    if (!Location.Exists && !Create(Segments, Group)) {
+        FOpenKeyError = QStringLiteral("Klíč %1 nelze vytvořit: %2").arg(Key, FLastWriteError);
+        return false;
+    }
     FCurrentGroup = Group;
     return true;
 }

@@ -67,7 +67,13 @@ struct TRegistryFileStamp
 // (RetryLockedWrite) once the lock is free; a kept change that can then not be written is dropped
 // and FinishLockedWrites tells it. A value that would make the file larger than
 // RegistryFileLimit() is refused alone (the largest first, when several would): the other
-// changes are written. One thread.
+// changes are written. A file that this process could use (read, found missing or wrote) and that
+// cannot be read later (another program put a link or something else that is no regular file in
+// its place, made it larger than RegistryFileLimit(), or took the right to read it) is spoiled:
+// the process goes on with the values it last had, every change is refused with LastWriteError
+// (in Czech, naming the file and why: "Soubor nastavení "…" nelze uložit: není obyčejný soubor,
+// ale symbolický odkaz."), and the refused changes stay in memory, shown by every registry of the
+// process and written with the first change that finds the file usable again. One thread.
 class TRegistry
 {
 public:
@@ -78,15 +84,21 @@ public:
     // folder cannot be made private, or while the file is no regular file (a symbolic link, a
     // pipe, a device), cannot be read or is larger than RegistryFileLimit(), no key opens, nothing
     // is written and the file stays as it is: the keys hold nothing, as when there is no file yet.
-    // A change that would make the file larger than RegistryFileLimit() is not written.
+    // A change that would make the file larger than RegistryFileLimit() is not written. A file
+    // spoiled after this process could use it is no such file: see the class comment.
     explicit TRegistry(const QString& FileName = QString());
     ~TRegistry();
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
     // Makes Key the current key; creates it (and its missing parents) when CanCreate is set.
-    // False when the key is missing and may not be created, or the path is refused.
+    // False when the key is missing and may not be created, or the path is refused;
+    // OpenKeyError() then says why.
     bool OpenKey(const QString& Key, bool CanCreate);
+    // Why the last OpenKey failed, in Czech, as a whole sentence: the settings file's ReadError
+    // when it cannot be read, "Klíč … neexistuje.", "Klíč … nelze vytvořit: " and the
+    // LastWriteError of a file that cannot be written (or is spoiled), or a path refused.
+    const QString& OpenKeyError() const { return FOpenKeyError; }
     void CloseKey();
     // The current key's path without the leading "\"; empty when none is open.
     QString CurrentPath() const;
@@ -134,7 +146,8 @@ public:
     // it, keeps the changes to be written once it is free (see the class comment). An update
     // without changes writes nothing and answers true. CommitUpdate answers false, with the keys
     // as the file still holds them, when the file cannot be written; values refused for their size
-    // are logged and kept for TakeRefused. CancelUpdate drops the changes. Updates do not nest.
+    // are logged and kept for TakeRefused (a spoiled file keeps the changes in memory instead,
+    // see the class comment). CancelUpdate drops the changes. Updates do not nest.
     // REQUIRES: no update is open for BeginUpdate, one is for CommitUpdate and CancelUpdate.
     void BeginUpdate();
     bool CommitUpdate();
@@ -147,7 +160,10 @@ public:
     // Why the file could not be written the last time it could not, in Czech, naming it.
     const QString& LastWriteError() const { return FLastWriteError; }
     // Why the file was not read when it was last looked at, in Czech, naming it (or its folder,
-    // when that cannot be made private); empty when it was read or does not exist.
+    // when that cannot be made private): the keys then hold nothing and nothing is written, which
+    // the console's start tells once. Empty when it was read or does not exist, and for a file
+    // spoiled after this process could use it (its keys hold the values the process had, and
+    // each write fails with LastWriteError).
     const QString& ReadError() const { return FReadError; }
 
 private:
@@ -208,6 +224,10 @@ private:
     TRegistryChanges FPending;
     QString FLastWriteError;
     QString FReadError;  // empty: the file was read, or there is none
+    // Why a write is refused while the file cannot be read, after this process could use it (the
+    // whole sentence); empty when it can be read.
+    QString FSpoiled;
+    QString FOpenKeyError;
     QStringList FRefused;  // values refused for their size, not taken yet
     std::unique_ptr<TRegistryFolderLock> FUpdateLock;  // the open update's lock
 };

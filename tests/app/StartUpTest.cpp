@@ -68,14 +68,17 @@ TEST(StartUp, OpensTheResourceFilesAndKeepsTheTitleOutOfTheWindowTitles)
 TEST(StartUp, ASettingsFileThatCannotBeUsedIsToldAndLeftAsItIs)
 {
     TScratchDir Scratch;
-    const QString File = Scratch.File(QStringLiteral("registry.ini"));
-    SetRegistryFileName(File);
     QStringList Shown;
     SetMessagePresenter([&](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
         Shown << Text;
         return mrOk;
     });
+    SetRegistryFileName(Scratch.File(QStringLiteral("nový.ini")));
     EXPECT_TRUE(CheckSettingsFile());  // none yet
+    // (A start looks at its file first: a file that this process has used before and that is
+    // spoiled since refuses each write instead.)
+    const QString File = Scratch.File(QStringLiteral("registry.ini"));
+    SetRegistryFileName(File);
     ASSERT_EQ(::mkfifo(QFile::encodeName(File).constData(), 0600), 0);
     EXPECT_FALSE(CheckSettingsFile());
     ASSERT_EQ(Shown.size(), 1);

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "tests/support/LockHolderProcess.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -106,6 +107,34 @@ TEST(SecretStore, AHeldLockIsNotWaitedForAndChangesNothing)
     EXPECT_EQ(Store.LastError(),
         QStringLiteral("Soubor hesel \"%1\" nelze uložit: soubor právě mění jiný program.").arg(FileName));
     EXPECT_TRUE(Store.Write(QStringLiteral("a"), QStringLiteral("jiné")));
+}
+
+// A lock that another program keeps for long fails every retry of a kept save: the log says so
+// once, and when a change succeeds again, how often it came again.
+TEST(SecretStore, AHeldLockIsLoggedOnceWhileItLasts)
+{
+    TScratchDir Scratch;
+    const QString FileName = Scratch.File(QStringLiteral("secrets"));
+    TFileSecretStore Store(FileName);
+    const TLogCapture Log;
+    {
+        TLockHolderProcess Holder(FileName + QStringLiteral(".lock"));
+        ASSERT_TRUE(Holder.Held());
+        for (int Retry = 0; Retry < 45; ++Retry) {
+            EXPECT_FALSE(Store.Write(QStringLiteral("a"), QStringLiteral("první")));
+            EXPECT_EQ(Store.LockChanges(), TSecretStore::clBusy);
+        }
+        QString Secret;
+        EXPECT_TRUE(Store.Read(QStringLiteral("a"), Secret));  // a reading ends no change's failure
+    }
+    const QString Failure = QStringLiteral(
+        "Soubor hesel nelze použít: Soubor hesel \"%1\" nelze uložit: soubor právě mění jiný program.")
+                                .arg(FileName);
+    EXPECT_EQ(Log.Lines(), QStringList {QStringLiteral("ERR: ") + Failure});
+    EXPECT_TRUE(Store.Write(QStringLiteral("a"), QStringLiteral("první")));
+    EXPECT_EQ(Log.Lines(),
+        QStringList({QStringLiteral("ERR: ") + Failure,
+            QStringLiteral("ERR: Chyba se opakovala ještě 89× bez zápisu do protokolu: ") + Failure}));
 }
 
 TEST(SecretStore, AFileThatCannotBeReadIsNeitherEmptyNorReplaced)

@@ -3,8 +3,10 @@
 #include "foundation/AnsiCodePage.h"
 #include "foundation/DateTime.h"
 #include "tests/support/LockHolderProcess.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,6 +23,7 @@ class LogTest : public testing::Test
 protected:
     void SetUp() override
     {
+        DropLostLogLinesNote();
         LogFileName = FScratch.File(QStringLiteral("console.log"));
         SetNowFunction([] { return EncodeDateTime(2026, 12, 12, 9, 5, 7, 0); });
     }
@@ -144,7 +147,44 @@ TEST_F(LogTest, ALineCutShortByAFullDiskIsNotLeftInPart)
     EXPECT_EQ(Contents(), Before);
     WriteLog(mtInf, QStringLiteral("třetí"));
     EXPECT_EQ(Contents(),
-        QByteArray("12.12.2026 9:05:07 INF: první\r\n12.12.2026 9:05:07 INF: třetí\r\n"));
+        QByteArray("12.12.2026 9:05:07 INF: první\r\n"
+                   "12.12.2026 9:05:07 WRN: Do protokolu se nezapsal 1 řádek: zápis se nevešel "
+                   "(plný disk, kvóta nebo limit velikosti souboru).\r\n"
+                   "12.12.2026 9:05:07 INF: třetí\r\n"));
+}
+
+// Lines lost because the log could not be opened (here its folder is missing) are counted, and the
+// first line written afterwards is preceded by one that says how many, in the number's form.
+TEST_F(LogTest, LinesThatCouldNotBeWrittenAreCountedInTheNumbersForm)
+{
+    const struct
+    {
+        int Lost;
+        const char* Said;
+    } Cases[] = {
+        {1, "nezapsal 1 řádek"},
+        {2, "nezapsaly 2 řádky"},
+        {4, "nezapsaly 4 řádky"},
+        {5, "nezapsalo 5 řádků"},
+        {22, "nezapsalo 22 řádků"},
+    };
+    const QString Folder = FScratch.File(QStringLiteral("logs"));
+    LogFileName = Folder + QStringLiteral("/console.log");
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Lost);
+        QDir(Folder).removeRecursively();
+        for (int Line = 0; Line < Case.Lost; ++Line)
+            WriteLog(mtErr, QStringLiteral("ztracený"));
+        ASSERT_TRUE(QDir().mkpath(Folder));
+        WriteLog(mtErr, QStringLiteral("zapsaný"));
+        WriteLog(mtErr, QStringLiteral("další"));
+        EXPECT_EQ(Contents(),
+            QStringLiteral("12.12.2026 9:05:07 WRN: Do protokolu se %1: složka neexistuje.\r\n"
+                           "12.12.2026 9:05:07 ERR: zapsaný\r\n"
+                           "12.12.2026 9:05:07 ERR: další\r\n")
+                .arg(QString::fromUtf8(Case.Said))
+                .toUtf8());
+    }
 }
 
 TEST(LogTables, KindsAndSilentMode)
@@ -258,7 +298,7 @@ TEST_F(LogTest, ARotationThatAnotherProcessHoldsIsNeverWaitedFor)
     WriteLog(mtErr, QStringLiteral("další"));
     EXPECT_EQ(QFileInfo(OlderLogFileName(LogFileName)).size(), kMaxLogFileBytes + kLogRotationSlackBytes - 10);
     EXPECT_EQ(Contents(),
-        QByteArray("12.12.2026 9:05:07 WRN: Do protokolu se nezapsalo 2 řádků: byl plný a jeho "
+        QByteArray("12.12.2026 9:05:07 WRN: Do protokolu se nezapsaly 2 řádky: byl plný a jeho "
                    "výměnu držel jiný program.\r\n"
                    "12.12.2026 9:05:07 ERR: další\r\n"));
 }

@@ -9,6 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
+#include <string>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -112,12 +118,11 @@ TEST(WholeFile, ReadsARegularFileOnly)
 }
 
 // The mode each kind of file gets: a private file 0600 whatever the umask and whatever it
-// replaces; an export the permissions of the regular file it replaces, a new one (or one in place
-// of a link) 0666 less the umask.
+// replaces; an export the permissions of the regular file it replaces, a new one 0666 less the
+// umask.
 TEST(WholeFile, APrivateFileIs0600AndAnExportKeepsTheModeOfTheFileItReplaces)
 {
     constexpr int kNone = -1;  // no file there before
-    constexpr int kLink = -2;  // a link to a 0600 file there before
     const struct
     {
         const char* Name;
@@ -135,7 +140,6 @@ TEST(WholeFile, APrivateFileIs0600AndAnExportKeepsTheModeOfTheFileItReplaces)
         {"export, new, umask 022", wmExport, 0022, kNone, 0644},
         {"export, new, umask 027", wmExport, 0027, kNone, 0640},
         {"export, new, umask 000", wmExport, 0000, kNone, 0666},
-        {"export over a link, umask 022", wmExport, 0022, kLink, 0644},
     };
     TScratchDir Scratch;
     const QString Target = Scratch.File(QStringLiteral("cíl"));
@@ -147,9 +151,7 @@ TEST(WholeFile, APrivateFileIs0600AndAnExportKeepsTheModeOfTheFileItReplaces)
         const QByteArray Path = QFile::encodeName(Name);
         QFile::remove(Name);
         ::umask(0);
-        if (Case.Before == kLink) {
-            ASSERT_TRUE(QFile::link(Target, Name));
-        } else if (Case.Before != kNone) {
+        if (Case.Before != kNone) {
             ASSERT_TRUE(WriteFileWhole(Name, "starý"));
             ASSERT_EQ(::chmod(Path.constData(), mode_t(Case.Before)), 0);
         }
@@ -167,12 +169,192 @@ TEST(WholeFile, APrivateFileIs0600AndAnExportKeepsTheModeOfTheFileItReplaces)
         EXPECT_EQ(Scratch.Bytes(QStringLiteral("sestava.htm")), QByteArray("nový"));
     }
     ::umask(Umask);
+}
+
+namespace {
+
+struct stat StatusOf(const QString& Name)
+{
     struct stat Status
     {
     };
-    ASSERT_EQ(::stat(QFile::encodeName(Target).constData(), &Status), 0);
-    EXPECT_EQ(Status.st_mode & 07777, mode_t(0600));
-    EXPECT_EQ(Scratch.Bytes(QStringLiteral("cíl")), QByteArray("cíl"));
+    if (::lstat(QFile::encodeName(Name).constData(), &Status) != 0)
+        Status.st_mode = 0;
+    return Status;
+}
+
+// A group of this process other than the one its files are made with: any other for root, else
+// one of the user's other groups; nothing when the user has one group only.
+std::optional<gid_t> AnotherGroup()
+{
+    if (::geteuid() == 0)
+        return ::getegid() == 50 ? 51 : 50;
+    gid_t Groups[256];
+    const int Count = ::getgroups(256, Groups);
+    for (int Index = 0; Index < Count; ++Index) {
+        if (Groups[Index] != ::getegid())
+            return Groups[Index];
+    }
+    return std::nullopt;
+}
+
+// While it lives, the calling thread may not give a file a group it is not in, as a user without
+// privileges may not (root's CAP_CHOWN is off). Active() is false when that cannot be done.
+class TNoChownPrivilege
+{
+public:
+    TNoChownPrivilege()
+    {
+        FHeader.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &FHeader, FOld) != 0)
+            return;
+        __user_cap_data_struct New[2] = {FOld[0], FOld[1]};
+        New[0].effective &= ~(1u << CAP_CHOWN);
+        FActive = ::syscall(SYS_capset, &FHeader, New) == 0;
+    }
+    ~TNoChownPrivilege()
+    {
+        if (FActive)
+            ::syscall(SYS_capset, &FHeader, FOld);
+    }
+    TNoChownPrivilege(const TNoChownPrivilege&) = delete;
+    TNoChownPrivilege& operator=(const TNoChownPrivilege&) = delete;
+
+    bool Active() const { return FActive; }
+
+private:
+    __user_cap_header_struct FHeader {};
+    __user_cap_data_struct FOld[2] {};
+    bool FActive = false;
+};
+
+}  // namespace
+
+// An export keeps the group of the file it replaces, and with it the group's permissions.
+TEST(WholeFile, AnExportKeepsTheGroupOfTheFileItReplaces)
+{
+    const std::optional<gid_t> Group = AnotherGroup();
+    if (!Group)
+        GTEST_SKIP() << "the user is in one group only";
+    TScratchDir Scratch;
+    const QString Name = Scratch.File(QStringLiteral("sestava.htm"));
+    const QByteArray Path = QFile::encodeName(Name);
+    ASSERT_TRUE(WriteFileWhole(Name, "starý"));
+    ASSERT_EQ(::chown(Path.constData(), uid_t(-1), *Group), 0);
+    ASSERT_EQ(::chmod(Path.constData(), 0664), 0);
+    QString Error;
+    ASSERT_TRUE(WriteFileWhole(Name, "nový", &Error, nullptr, wmExport)) << Error.toStdString();
+    const struct stat Status = StatusOf(Name);
+    EXPECT_EQ(Status.st_gid, *Group);
+    EXPECT_EQ(Status.st_mode & 07777, mode_t(0664)) << std::oct << (Status.st_mode & 07777);
+    EXPECT_EQ(Scratch.Bytes(QStringLiteral("sestava.htm")), QByteArray("nový"));
+}
+
+// A group that this process may not give a file is not kept, and its permissions then go no
+// further than everyone else's: the export opens the file to no one the old file was closed to.
+TEST(WholeFile, AnExportThatCannotKeepTheGroupOpensTheFileToNoOneNew)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of a group the user is not in is made by root only";
+    const gid_t Group = ::getegid() == 50 ? 51 : 50;
+    const struct
+    {
+        mode_t Before;
+        mode_t After;
+    } Cases[] = {
+        {0664, 0644},
+        {0660, 0600},
+        {0640, 0600},
+        {0604, 0604},
+        {0674, 0644},
+        {0666, 0666},
+    };
+    TScratchDir Scratch;
+    const QString Name = Scratch.File(QStringLiteral("sestava.htm"));
+    const QByteArray Path = QFile::encodeName(Name);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.Before));
+        ASSERT_TRUE(WriteFileWhole(Name, "starý"));
+        ASSERT_EQ(::chown(Path.constData(), uid_t(-1), Group), 0);
+        ASSERT_EQ(::chmod(Path.constData(), Case.Before), 0);
+        bool Written = false;
+        QString Error;
+        {
+            const TNoChownPrivilege Unprivileged;
+            ASSERT_TRUE(Unprivileged.Active());
+            Written = WriteFileWhole(Name, "nový", &Error, nullptr, wmExport);
+        }
+        ASSERT_TRUE(Written) << Error.toStdString();
+        const struct stat Status = StatusOf(Name);
+        EXPECT_EQ(Status.st_gid, ::getegid());
+        EXPECT_EQ(Status.st_mode & 07777, Case.After) << std::oct << (Status.st_mode & 07777);
+    }
+}
+
+// An export over a link (or a chain of them) replaces the file the link names, beside that file,
+// keeping its mode; the links stay. A link to no file yet makes that file.
+TEST(WholeFile, AnExportOverALinkWritesTheFileItNames)
+{
+    TScratchDir Scratch;
+    ASSERT_TRUE(QDir(Scratch.Path()).mkdir(QStringLiteral("data")));
+    const QString Target = Scratch.File(QStringLiteral("data/cíl.htm"));
+    ASSERT_TRUE(WriteFileWhole(Target, "starý"));
+    ASSERT_EQ(::chmod(QFile::encodeName(Target).constData(), 0640), 0);
+    const QString Link = Scratch.File(QStringLiteral("odkaz.htm"));
+    const QString Chain = Scratch.File(QStringLiteral("odkaz na odkaz.htm"));
+    ASSERT_EQ(::symlink("data/cíl.htm", QFile::encodeName(Link).constData()), 0);  // relative
+    ASSERT_TRUE(QFile::link(Link, Chain));  // absolute
+
+    for (const QString& Name : {Link, Chain}) {
+        SCOPED_TRACE(Name.toStdString());
+        QString Error;
+        const QByteArray Text = QFile::encodeName(Name);
+        ASSERT_TRUE(WriteFileWhole(Name, Text, &Error, nullptr, wmExport)) << Error.toStdString();
+        EXPECT_EQ(Scratch.Bytes(QStringLiteral("data/cíl.htm")), Text);
+        EXPECT_EQ(StatusOf(Target).st_mode & 07777, mode_t(0640));
+        EXPECT_TRUE(QFileInfo(Link).isSymLink());
+        EXPECT_TRUE(QFileInfo(Chain).isSymLink());
+        EXPECT_EQ(QDir(Scratch.Path() + QStringLiteral("/data")).entryList(QDir::Files | QDir::Hidden),
+            QStringList {QStringLiteral("cíl.htm")});
+    }
+
+    const QString Dangling = Scratch.File(QStringLiteral("nový.htm"));
+    ASSERT_EQ(::symlink("data/nový.htm", QFile::encodeName(Dangling).constData()), 0);
+    ASSERT_TRUE(WriteFileWhole(Dangling, "vytvořený", nullptr, nullptr, wmExport));
+    EXPECT_TRUE(QFileInfo(Dangling).isSymLink());
+    EXPECT_EQ(Scratch.Bytes(QStringLiteral("data/nový.htm")), QByteArray("vytvořený"));
+}
+
+// In a folder that everyone may write to and that keeps its files' owners (as /tmp), a link of
+// another user is not followed (the system would not follow it either): the export fails, names
+// the file and changes nothing.
+TEST(WholeFile, AnExportDoesNotFollowAnotherUsersLinkInASharedFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of another user is made by root only";
+    TScratchDir Scratch;
+    const QString Target = Scratch.File(QStringLiteral("soukromý.txt"));
+    ASSERT_TRUE(WriteFileWhole(Target, "tajné"));
+    const QString Shared = Scratch.File(QStringLiteral("sdílená"));
+    ASSERT_TRUE(QDir(Scratch.Path()).mkdir(QStringLiteral("sdílená")));
+    ASSERT_EQ(::chmod(QFile::encodeName(Shared).constData(), 01777), 0);
+    const QString Link = Shared + QStringLiteral("/sestava.htm");
+    const QByteArray LinkPath = QFile::encodeName(Link);
+    ASSERT_EQ(::symlink(QFile::encodeName(Target).constData(), LinkPath.constData()), 0);
+    ASSERT_EQ(::lchown(LinkPath.constData(), 65534, 65534), 0);
+    QString Error;
+    EXPECT_FALSE(WriteFileWhole(Link, "podvržené", &Error, nullptr, wmExport));
+    EXPECT_EQ(Error,
+        QStringLiteral("Soubor \"%1\" nelze uložit: odkaz jiného uživatele ve sdílené složce se "
+                       "nesleduje.")
+            .arg(Link));
+    EXPECT_EQ(Scratch.Bytes(QStringLiteral("soukromý.txt")), QByteArray("tajné"));
+    EXPECT_TRUE(QFileInfo(Link).isSymLink());
+
+    // The user's own link there is followed.
+    ASSERT_EQ(::lchown(LinkPath.constData(), ::geteuid(), ::getegid()), 0);
+    EXPECT_TRUE(WriteFileWhole(Link, "vlastní", &Error, nullptr, wmExport)) << Error.toStdString();
+    EXPECT_EQ(Scratch.Bytes(QStringLiteral("soukromý.txt")), QByteArray("vlastní"));
 }
 
 // A new file of the console's own is made once, 0600, and a failure leaves nothing behind and

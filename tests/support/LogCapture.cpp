@@ -5,8 +5,17 @@
 
 #include <QFile>
 
+void DropLostLogLinesNote()
+{
+    const TScratchDir Scratch;
+    LogFileName = Scratch.File(QStringLiteral("dropped.log"));
+    WriteLog(mtInf, QString());
+    LogFileName.clear();
+}
+
 TLogCapture::TLogCapture()
 {
+    DropLostLogLinesNote();
     LogFileName = FScratch.File(QStringLiteral("capture.log"));
     SetNowFunction([] { return EncodeDateTime(2026, 12, 12, 9, 5, 7, 0); });
 }

@@ -297,10 +297,10 @@ TEST_F(ServerPage, LogIsShownSavedAndCleared)
     EXPECT_TRUE(Server.Edit([](TTestServerState& State) { return State.ServerPage.Log.isEmpty(); }));
 }
 
-// The saved log replaces a link in its place rather than writing through it, and a log that
-// cannot be written whole (a size limit, as a full disk) leaves the earlier file as it was and
-// is told once.
-TEST_F(ServerPage, ASavedLogNeverGoesThroughALinkNorLeavesACutFile)
+// The saved log over a link replaces the file the link names (the one the user picked), the link
+// staying, and a log that cannot be written whole (a size limit, as a full disk) leaves the
+// earlier file as it was and is told once.
+TEST_F(ServerPage, ASavedLogGoesToTheFileALinkNamesAndNeverLeavesACutFile)
 {
     Server.Edit([](TTestServerState& State) {
         State.ServerPage.Log = {QStringLiteral("první řádek"), QStringLiteral("druhý")};
@@ -318,9 +318,8 @@ TEST_F(ServerPage, ASavedLogNeverGoesThroughALinkNorLeavesACutFile)
     ASSERT_TRUE(QFile::link(Target, Saved));
     Page->ChooseLogFile = [&](const QString&) { return Saved; };
     Button(*Page, "SaveLogBtn").click();
-    EXPECT_EQ(FScratch.Bytes(QStringLiteral("mine.txt")), QByteArray("moje\n"));
-    EXPECT_FALSE(QFileInfo(Saved).isSymLink());
-    const QByteArray Before = FScratch.Bytes(QStringLiteral("saved.log"));
+    EXPECT_TRUE(QFileInfo(Saved).isSymLink());
+    const QByteArray Before = FScratch.Bytes(QStringLiteral("mine.txt"));
     EXPECT_EQ(Before, QStringLiteral("první řádek\r\ndruhý\r\n").toUtf8());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
@@ -335,7 +334,8 @@ TEST_F(ServerPage, ASavedLogNeverGoesThroughALinkNorLeavesACutFile)
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("saved.log"))
         && Messages[0].contains(QStringLiteral("nelze uložit: soubor by byl příliš velký")))
         << Messages[0].toStdString();
-    EXPECT_EQ(FScratch.Bytes(QStringLiteral("saved.log")), Before);
+    EXPECT_EQ(FScratch.Bytes(QStringLiteral("mine.txt")), Before);
+    EXPECT_TRUE(QFileInfo(Saved).isSymLink());
 }
 
 TEST_F(ServerPage, FaultsLeaveThePageUsable)

@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -44,6 +45,14 @@ class RegistryTest : public testing::Test
 {
 protected:
     QString File() const { return FScratch.File(QStringLiteral("reg/registry.ini")); }
+    // Makes the file's folder, private, without a registry looking at the file: the file's first
+    // look is then that of the test's registry, as a console's start is.
+    void MakeFolder() const
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(File()).absolutePath()));
+        ASSERT_TRUE(QFile::setPermissions(QFileInfo(File()).absolutePath(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
     // The values the file holds now, as the file says, whatever this process keeps to write.
     TRegistryValues Stored() const
     {
@@ -251,8 +260,8 @@ TEST_F(RegistryTest, DeletesKeysWithEverythingBelowAndValues)
         Registry.GetKeyNames(), (QStringList {QStringLiteral("Other"), QStringLiteral("Pelkor")}));
 }
 
-// A link in place of the file is neither read through nor written through; the keys are empty,
-// as without a file, and the link and its target stay as they are.
+// A link in place of the file at its first look is neither read through nor written through; the
+// keys are empty, as without a file, and the link and its target stay as they are.
 TEST_F(RegistryTest, AFileThatIsASymbolicLinkIsNeitherReadNorWritten)
 {
     const QString Target = FScratch.File(QStringLiteral("elsewhere.ini"));
@@ -264,9 +273,7 @@ TEST_F(RegistryTest, AFileThatIsASymbolicLinkIsNeitherReadNorWritten)
     const QByteArray Before = FScratch.Bytes(QStringLiteral("elsewhere.ini"));
     ASSERT_TRUE(QFile::setPermissions(Target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
             | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    {
-        TRegistry Prepare(File());  // makes the private folder
-    }
+    MakeFolder();
     ASSERT_TRUE(QFile::link(Target, File()));
     {
         TRegistry Registry(File());
@@ -288,9 +295,7 @@ TEST_F(RegistryTest, AFileThatIsASymbolicLinkIsNeitherReadNorWritten)
 // pipe for a writer, that is for ever; the test then writes to it to end the wait.)
 TEST_F(RegistryTest, AFileThatIsAPipeIsNotWaitedOnAndStaysAsItIs)
 {
-    {
-        TRegistry Prepare(File());  // makes the private folder
-    }
+    MakeFolder();
     const QByteArray Pipe = QFile::encodeName(File());
     ASSERT_EQ(::mkfifo(Pipe.constData(), 0600), 0);
     std::unique_ptr<TRegistry> Registry;
@@ -436,17 +441,109 @@ TEST_F(RegistryTest, AFileLargerThanTheBoundIsNeitherReadNorWritten)
     EXPECT_FALSE(Registry.ValueExists(QStringLiteral("Big")));
     EXPECT_EQ(Registry.ReadString(QStringLiteral("Kept")), QStringLiteral("k"));
 
-    // A file that another program made larger.
+    // A file larger than the bound at its first look (another program's, or one made larger
+    // while no console ran).
+    const QString Other = FScratch.File(QStringLiteral("jiný/registry.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(Other).absolutePath()));
     const QByteArray Large = Before + "\n;" + QByteArray(Limit, ' ');
-    ASSERT_TRUE(WriteFileWhole(File(), Large));
-    TRegistry Reader(File());
+    ASSERT_TRUE(WriteFileWhole(Other, Large));
+    TRegistry Reader(Other);
     EXPECT_EQ(Reader.ReadError(),
         QStringLiteral("Soubor \"%1\" je příliš velký (%2 bajtů, nejvýše %3).")
-            .arg(File())
+            .arg(Other)
             .arg(Large.size())
             .arg(Limit));
     EXPECT_FALSE(Reader.OpenKey(QStringLiteral("\\Software\\Test"), true));
-    EXPECT_EQ(FScratch.Bytes(QStringLiteral("reg/registry.ini")), Large);
+    EXPECT_EQ(Reader.OpenKeyError(), Reader.ReadError());
+    EXPECT_EQ(QFileInfo(Other).size(), Large.size());
+}
+
+// A file that this process used and that another program spoiled later (a link in its place, a
+// size past the bound, a folder) is not written over: the registries go on with the values the
+// process had, every write is refused saying in Czech which file and why, and what was refused
+// stays in memory; once the file can be read again, the next change writes it too.
+TEST_F(RegistryTest, AFileSpoiledAfterItWasUsedRefusesWritesSayingWhyAndLosesNothing)
+{
+    const QString Key = QStringLiteral("\\Software\\Test");
+    const QString Target = FScratch.File(QStringLiteral("jinde.ini"));
+    const QByteArray Path = QFile::encodeName(File());
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Spoil;
+        const char* Why;  // after the file's name
+    } Cases[] = {
+        {"link", [&] { ASSERT_TRUE(QFile::link(Target, File())); },
+            "není obyčejný soubor, ale symbolický odkaz"},
+        {"too large",
+            [&] {
+                ASSERT_TRUE(WriteFileWhole(File(), QByteArray(RegistryFileLimit() + 1, ';')));
+            },
+            "je příliš velký (4194305 bajtů, nejvýše 4194304)"},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(File())); }, "není obyčejný soubor, ale složka"},
+    };
+    ASSERT_TRUE(WriteFileWhole(Target, "[jinde]\n"));
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QFile::remove(File());
+        TRegistry Registry(File());
+        ASSERT_TRUE(Registry.OpenKey(Key, true));
+        Registry.WriteString(QStringLiteral("Kept"), QStringLiteral("k"));
+        const QByteArray Before = FScratch.Bytes(QStringLiteral("reg/registry.ini"));
+        ASSERT_EQ(::unlink(Path.constData()), 0);
+        Case.Spoil();
+        struct stat Spoiled
+        {
+        };
+        ASSERT_EQ(::lstat(Path.constData(), &Spoiled), 0);
+
+        const QString Why = QStringLiteral("Soubor nastavení \"%1\" nelze uložit: %2.")
+                                .arg(File(), QString::fromUtf8(Case.Why));
+        try {
+            Registry.WriteString(QStringLiteral("Added"), QStringLiteral("a"));
+            ADD_FAILURE() << "a write to the spoiled file was taken as done";
+        } catch (const ERegistryException& Error) {
+            EXPECT_EQ(Error.Message(), QStringLiteral("Hodnotu \"Added\" nelze uložit: ") + Why);
+        }
+        EXPECT_EQ(Registry.LastWriteError(), Why);
+        EXPECT_FALSE(Registry.OpenKey(Key + QStringLiteral("\\Nový"), true));
+        EXPECT_EQ(Registry.OpenKeyError(),
+            QStringLiteral("Klíč %1\\Nový nelze vytvořit: ").arg(Key) + Why);
+        {
+            // The update of a window's close is refused alike.
+            ASSERT_TRUE(Registry.OpenKey(Key, false));
+            TRegistryUpdate Update(Registry);
+            Registry.WriteString(QStringLiteral("Closed"), QStringLiteral("c"));
+            EXPECT_FALSE(Update.Commit());
+            EXPECT_EQ(Registry.LastWriteError(), Why);
+        }
+
+        // Nothing was written over what stands in the file's place.
+        struct stat After
+        {
+        };
+        ASSERT_EQ(::lstat(Path.constData(), &After), 0);
+        EXPECT_EQ(After.st_ino, Spoiled.st_ino);
+        EXPECT_EQ(After.st_size, Spoiled.st_size);
+        EXPECT_EQ(FScratch.Bytes(QStringLiteral("jinde.ini")), QByteArray("[jinde]\n"));
+
+        // Every registry of the process shows what it had and what was refused.
+        TRegistry Other(File());
+        EXPECT_TRUE(Other.ReadError().isEmpty());
+        ASSERT_TRUE(Other.OpenKey(Key, false));
+        EXPECT_EQ(Other.ReadString(QStringLiteral("Kept")), QStringLiteral("k"));
+        EXPECT_EQ(Other.ReadString(QStringLiteral("Added")), QStringLiteral("a"));
+        EXPECT_EQ(Other.ReadString(QStringLiteral("Closed")), QStringLiteral("c"));
+
+        // The file is put right: the next change writes what was refused with it.
+        QDir().rmdir(File());
+        QFile::remove(File());
+        ASSERT_TRUE(WriteFileWhole(File(), Before));
+        Other.WriteString(QStringLiteral("Later"), QStringLiteral("l"));
+        const TRegistryValues Written = Stored();
+        for (const char* Name : {"Kept", "Added", "Closed", "Later"})
+            EXPECT_TRUE(Written.contains(QStringLiteral("Software/Test/") + QString::fromLatin1(Name))) << Name;
+    }
 }
 
 // Another process that holds the settings file's lock (a console stopped while it wrote) is never
