@@ -41,7 +41,7 @@ trap cleanup EXIT
 . "$(dirname "$0")/ScriptTest.bash"
 
 mkdir -p "$tree/scripts" "$tree/app" "$marks" "$runs" "$scratch/home"
-for script in run start-console sample-server.bash compile-jobs build.bash; do
+for script in run start-console sample-server.bash compile-jobs build.bash display.bash; do
     cp "$source_dir/scripts/$script" "$tree/scripts/"
 done
 # Nothing is installed here.
@@ -114,9 +114,11 @@ EOF
 start_sample_server "$server_program" "$scratch/probe.txt" 0 || { echo "FAILED: no probe server"; exit 1; }
 stop_sample_server
 
-# start NAME: scripts/run in the background, as the user's, in a process group of its own.
+# start NAME: scripts/run in the background, as the user's, in a process group of its own; the
+# stand-in console needs no display.
 start() {
     env -u XDG_CONFIG_HOME HOME="$scratch/home" LUMERIX_SAMPLE_PORTS="$port" LUMERIX_JOBS=2 \
+        QT_QPA_PLATFORM=offscreen \
         "$tree/scripts/run" "$1" >"$runs/$1.out" 2>&1 &
     pids[$1]=$!
 }
