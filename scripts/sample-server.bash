@@ -3,8 +3,9 @@
 #
 #   sample_ports                                 sets $ports (an array) to the sample server's
 #       ports for scripts/run: LUMERIX_SAMPLE_PORTS when it is set (port numbers from 1 to 65535,
-#       separated by blanks or commas), else 8404 (the direct connection's default) and 18404.
-#       False, saying why, when the variable holds anything else or no port at all (empty too).
+#       separated by blanks or commas, on one line), else 8404 (the direct connection's default)
+#       and 18404. False, saying why, when the variable holds anything else (a line break too) or
+#       no port at all (empty too).
 #   start_sample_server PROGRAM OUTPUT PORT...   starts PROGRAM on the first PORT where it comes to
 #       listen (0: any free port), its output going to the file OUTPUT. The server refuses a port
 #       that another program listens on, so such a port is passed over. Sets $server (its process
@@ -13,13 +14,22 @@
 
 sample_ports() {
     local given=${LUMERIX_SAMPLE_PORTS-8404 18404} candidate listed
-    IFS=$', \t' read -r -a listed <<<"$given"
+    # The whole value is split, not its first line alone: a line break is no separator, so a
+    # second line stays part of a word that is no port.
+    IFS=$', \t' read -r -d '' -a listed < <(printf '%s' "$given") || true
     ports=()
     for candidate in "${listed[@]}"; do
         # Two commas in a row hold no port between them, which names none.
         [ -n "$candidate" ] || continue
         if ! [[ $candidate =~ ^[1-9][0-9]{0,4}$ ]] || [ "$candidate" -gt 65535 ]; then
-            echo "LUMERIX_SAMPLE_PORTS: \"$candidate\" is no port (1 to 65535)" >&2
+            # A word with a line break or another control character is shown quoted as bash
+            # quotes it ($'8404\nxyz'), so that the user sees what it holds.
+            if [[ $candidate == *[[:cntrl:]]* ]]; then
+                echo "LUMERIX_SAMPLE_PORTS: $(printf '%q' "$candidate") is no port (1 to 65535):" \
+                    "give the ports on one line, separated by blanks or commas" >&2
+            else
+                echo "LUMERIX_SAMPLE_PORTS: \"$candidate\" is no port (1 to 65535)" >&2
+            fi
             return 1
         fi
         ports+=("$candidate")

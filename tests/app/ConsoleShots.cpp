@@ -1,7 +1,10 @@
 // lumerix-console-shots: starts the console like the program does, logs in over the direct local
 // connection (whose address file must point at a running server), visits every page and saves
 // one picture per page, named after the page's class, after the page has had a tick of the
-// timer, into the folder given. Dialogs are pictured by one call each (PictureDialog), named after
+// timer, into the folder given. The run waits for what it pictures, never for a time: a page once
+// the window's work on it has settled, a dialog once it has been drawn and waits for no call; the
+// window's own timer is stopped, so that no tick reloads a page between two steps of the run, and
+// the run gives the ticks itself. Dialogs are pictured by one call each (PictureDialog), named after
 // their class or, for the forms of the connection bar, after the form (TlxSetupNewConnection.png,
 // TlxSetupDirectConnection.png); the message dialog is pictured as the start-up shows it
 // (TAniDialog.png). Prints how long the start took and, with --idle SECONDS, the resident memory
@@ -41,8 +44,9 @@
 #include "pages/update/UpdatePageModel.h"
 #include "pages/users/TlxSetupUsers.h"
 #include "pages/users/TlxSetupUsersModel.h"
-#include "tests/ui/WindowIdle.h"
 #include "platform/vtree/VtNodeStore.h"
+#include "tests/console/WaitForEvents.h"
+#include "tests/ui/WindowIdle.h"
 #include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/controls/TcrNumericEdit.h"
@@ -56,6 +60,7 @@
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -74,6 +79,48 @@
 #include <memory>
 
 namespace {
+
+// The longest wait for what the run pictures: only a hang reaches it, however slow the machine.
+constexpr int kHangMs = 120000;
+
+// Runs the events of the window's thread until Done holds. A run that waits longer than kHangMs
+// hangs: it ends, telling what it waited for.
+void AwaitEvents(const std::function<bool()>& Done, const char* What)
+{
+    const QDeadlineTimer Deadline(kHangMs);
+    while (!Done()) {
+        if (Deadline.hasExpired()) {
+            std::fprintf(stderr, "lumerix-console-shots: %s did not come within %d s\n", What, kHangMs / 1000);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        WaitForEvents(10);
+    }
+}
+
+// Lays out what the last step changed (a layout's request is posted), so that a picture shows it.
+void FlushLayouts()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+// Runs the window's events until its own work has settled (no page's showing waits to run, no
+// poll waits for its answer, no call waits and no input waits for its delivery) and lays out what
+// it changed.
+void Settle(const TlxSetup& Window)
+{
+    AwaitEvents([&Window] { return !Window.ShowPending() && !Window.Polling() && !CallWaiting() && !InputHeld(); },
+        "the end of the window's work");
+    FlushLayouts();
+}
+
+// One tick of the window's timer, with the page's poll answered and applied.
+void Tick(TlxSetup& Window)
+{
+    Settle(Window);
+    Window.TimerTimer();
+    Settle(Window);
+}
 
 // Notes when the watched widget was first painted.
 class TPaintWatch : public QObject
@@ -105,33 +152,34 @@ QString ResidentMemory()
     return QString();
 }
 
-void Settle()
-{
-    for (int Round = 0; Round < 5; ++Round)
-        QApplication::processEvents();
-}
-
-// Makes the page of class TPage the shown one and gives it; null when the console has none.
+// Makes the page of class TPage the shown one, filled, and gives it; null when the console has none.
 template <class TPage>
 TPage* ActivatePage(TlxSetup& Window)
 {
     for (int Index = 0; Index < int(Window.Frames().size()); ++Index) {
         if (auto* Page = qobject_cast<TPage*>(Window.Frames()[Index])) {
             Window.NavBar()->SetActiveItem(Index);
+            Settle(Window);
             return Page;
         }
     }
     return nullptr;
 }
 
-// Pictures the first modal dialog shown while it watches: once the dialog's own event loop runs,
-// saves its picture as Folder/Name.png (Name: the dialog's class when empty) and cancels it.
+// Pictures the first modal dialog shown while it watches, as the user sees it: after the first
+// paint of its window, once what its showing started has run and no call keeps it waiting (a
+// dialog that fills itself from the server as it shows is taken filled), Fill (when given) fills
+// it in, its picture is saved as Folder/Name.png (Name: the dialog's class when empty), and Answer
+// answers it (none: it is cancelled). A dialog not drawn within kHangMs is cancelled unpictured.
 class TDialogShot : public QObject
 {
 public:
-    TDialogShot(QString Folder, QString Name)
+    TDialogShot(QString Folder, QString Name, std::function<void(QDialog&)> Fill = {},
+        std::function<void(QDialog&)> Answer = {})
         : FFolder(std::move(Folder))
         , FName(std::move(Name))
+        , FFill(std::move(Fill))
+        , FAnswer(std::move(Answer))
     {
         qApp->installEventFilter(this);
     }
@@ -142,16 +190,21 @@ public:
         auto* Dialog = qobject_cast<QDialog*>(Watched);
         if (Event->type() == QEvent::Show && Dialog && Dialog->isModal() && !FTaken) {
             FTaken = true;
-            // A dialog that fills itself from the server as it shows is taken filled.
-            WhenWindowIdle(Dialog, [this, Shown = QPointer<QDialog>(Dialog)] {
-                Settle();
-                if (!Shown)
+            FDialog = Dialog;
+            if (FName.isEmpty())
+                FName = QString::fromLatin1(Dialog->metaObject()->className());
+            QTimer::singleShot(kHangMs, this, [this] {
+                if (!FDialog || FPainted)
                     return;
-                if (FName.isEmpty())
-                    FName = QString::fromLatin1(Shown->metaObject()->className());
-                Saved = Shown->grab().save(FFolder + QLatin1Char('/') + FName + QStringLiteral(".png"));
-                Shown->reject();
+                std::fprintf(stderr, "lumerix-console-shots: dialog %s was not drawn within %d s\n",
+                    qPrintable(FName), kHangMs / 1000);
+                FDialog->reject();
             });
+        } else if (Event->type() == QEvent::Paint && FDialog && !FPainted && Watched->isWidgetType()
+            && static_cast<QWidget*>(Watched)->window() == FDialog) {
+            // The dialog's own paint, or a control's that covers it.
+            FPainted = true;
+            WhenWindowIdle(FDialog, [this] { Take(); });
         }
         return QObject::eventFilter(Watched, Event);
     }
@@ -160,9 +213,27 @@ public:
     const QString& Name() const { return FName; }
 
 private:
+    void Take()
+    {
+        if (!FDialog)
+            return;
+        if (FFill)
+            FFill(*FDialog);
+        FlushLayouts();
+        Saved = FDialog->grab().save(FFolder + QLatin1Char('/') + FName + QStringLiteral(".png"));
+        if (FAnswer)
+            FAnswer(*FDialog);
+        else
+            FDialog->reject();
+    }
+
     QString FFolder;
     QString FName;
+    std::function<void(QDialog&)> FFill;
+    std::function<void(QDialog&)> FAnswer;
+    QPointer<QDialog> FDialog;
     bool FTaken = false;
+    bool FPainted = false;
 };
 
 // Runs Open, which shows a dialog modally, and pictures that dialog (see TDialogShot). False with
@@ -213,7 +284,7 @@ bool PictureUpload(TlxSetup& Window, const QString& Folder)
         return false;
     // The download tree opened up, with the sections' flags and the tables.
     Page->Tree()->Store().FullExpand(TVtNode());
-    Settle();
+    Settle(Window);
     if (!Window.grab().save(Folder + QStringLiteral("/TlxPortableTree.png")))
         return false;
     QTemporaryDir Dir;
@@ -224,52 +295,51 @@ bool PictureUpload(TlxSetup& Window, const QString& Folder)
     Package.write(QByteArray(5 * 262144 + 4000, 'P'));
     Package.close();
 
-    // The prompt is pictured filled in and confirmed; the progress window once it is shown.
-    class TUploadShots : public QObject
+    // The prompt is pictured filled in, then confirmed.
+    TDialogShot Prompt(
+        Folder, QStringLiteral("TlxPortableUploadDlg"),
+        [](QDialog& Dialog) {
+            if (auto* Version = Dialog.findChild<TcrNumericEdit*>(QStringLiteral("Edi0")))
+                Version->SetValue(Variant(41004));
+            if (auto* Comment = Dialog.findChild<QPlainTextEdit*>(QStringLiteral("Edi1")))
+                Comment->setPlainText(QStringLiteral("Opravy sběru pasportu zeleně"));
+        },
+        [](QDialog& Dialog) {
+            if (auto* Form = qobject_cast<TInputEditDlg*>(&Dialog))
+                Form->OkBtn()->click();
+        });
+    // The progress window once it is shown.
+    class TProgressShot : public QObject
     {
     public:
-        explicit TUploadShots(QString Into)
+        explicit TProgressShot(QString Into)
             : FFolder(std::move(Into))
         {
             qApp->installEventFilter(this);
         }
-        ~TUploadShots() override { qApp->removeEventFilter(this); }
+        ~TProgressShot() override { qApp->removeEventFilter(this); }
         bool eventFilter(QObject* Watched, QEvent* Event) override
         {
-            auto* Shown = qobject_cast<QWidget*>(Watched);
-            if (Event->type() != QEvent::Show || !Shown || !Shown->isWindow())
-                return QObject::eventFilter(Watched, Event);
-            if (auto* Prompt = qobject_cast<TInputEditDlg*>(Shown); Prompt && !Prompted) {
-                Prompted = true;
-                QTimer::singleShot(0, Prompt, [this, Prompt] {
-                    if (auto* Version = Prompt->findChild<TcrNumericEdit*>(QStringLiteral("Edi0")))
-                        Version->SetValue(Variant(41004));
-                    if (auto* Comment = Prompt->findChild<QPlainTextEdit*>(QStringLiteral("Edi1")))
-                        Comment->setPlainText(QStringLiteral("Opravy sběru pasportu zeleně"));
-                    Settle();
-                    Saved += Prompt->grab().save(FFolder + QStringLiteral("/TlxPortableUploadDlg.png"));
-                    Prompt->OkBtn()->click();
-                });
-            } else if (qobject_cast<TMultiProgressDlg*>(Shown) && !Progressed) {
+            auto* Shown = qobject_cast<TMultiProgressDlg*>(Watched);
+            if (Event->type() == QEvent::Show && Shown && !Progressed) {
                 Progressed = true;
                 // Runs from the progress window's own processing of events between two parts.
                 QTimer::singleShot(0, Shown, [this, Shown] {
-                    Saved += Shown->grab().save(FFolder + QStringLiteral("/TlxPortableUpload.png"));
+                    Saved = Shown->grab().save(FFolder + QStringLiteral("/TlxPortableUpload.png"));
                 });
             }
             return QObject::eventFilter(Watched, Event);
         }
-        int Saved = 0;
-        bool Prompted = false;
+        bool Saved = false;
         bool Progressed = false;
 
     private:
         QString FFolder;
-    } Shots(Folder);
+    } Progress(Folder);
     Page->UploadPackage(File);
-    if (Shots.Saved != 2)
+    if (!Prompt.Saved || !Progress.Saved)
         std::fprintf(stderr, "lumerix-console-shots: the pictures of the package upload were not written\n");
-    return Shots.Saved == 2;
+    return Prompt.Saved && Progress.Saved;
 }
 
 // Focuses the row Row of Tree as a click would.
@@ -288,6 +358,8 @@ int main(int argc, char** argv)
     QElapsedTimer Clock;
     Clock.start();
     TxApplication Application(argc, argv);
+    // A caret that does not blink: a picture never shows the moment it was taken.
+    QApplication::setCursorFlashTime(0);
     if (argc < 2) {
         std::fprintf(stderr, "usage: lumerix-console-shots OUTPUT-FOLDER [--idle SECONDS]\n");
         return 2;
@@ -305,14 +377,18 @@ int main(int argc, char** argv)
     TPaintWatch Watch;
     Watch.Clock = &Clock;
     Window->installEventFilter(&Watch);
+    const QPointer<QTimer> OwnTimer
+        = Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly);
     Window->show();
-    while (!Watch.Painted)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Painted, and done with what its showing started, which ends by starting its timer.
+    AwaitEvents([&] { return Watch.Painted && OwnTimer && OwnTimer->isActive(); }, "the window's first paint and the start of its timer");
     const qint64 Shown = Watch.Elapsed;
+    OwnTimer->stop();
 
     Window->RefreshBtnClick();
     const int Last = Window->NavBar()->Count() - 1;
     Window->NavBar()->SetActiveItem(Last);
+    Settle(*Window);
     Window->Frames()[Last]->repaint();
     const qint64 Filled = Clock.nsecsElapsed();
     std::printf("shown %.1f ms, logged in with the about page filled %.1f ms, connected %s\n",
@@ -321,8 +397,7 @@ int main(int argc, char** argv)
     for (int Index = 0; Index <= Last; ++Index) {
         Window->NavBar()->SetActiveItem(Index);
         // Pages that fill on the timer's tick are pictured filled.
-        Window->TimerTimer();
-        Settle();
+        Tick(*Window);
         const QString Name = Window->Frames()[Index]->ClassName();
         if (!Window->grab().save(Output + QLatin1Char('/') + Name + QStringLiteral(".png"))) {
             std::fprintf(stderr, "lumerix-console-shots: %s.png not written\n", qPrintable(Name));
@@ -338,8 +413,7 @@ int main(int argc, char** argv)
     if (Tabs) {
         for (const auto& [Page, Name] : {std::pair {1, "TlxSetupApplicationsModules"}, {2, "TlxSetupApplicationsSupport"}}) {
             Tabs->SetActivePageIndex(Page);
-            Window->TimerTimer();
-            Settle();
+            Tick(*Window);
             if (!Window->grab().save(Output + QLatin1Char('/') + QLatin1String(Name) + QStringLiteral(".png"))) {
                 std::fprintf(stderr, "lumerix-console-shots: %s.png not written\n", Name);
                 return 1;
@@ -431,7 +505,7 @@ int main(int argc, char** argv)
     if (auto* Groups = ActivatePage<TlxSetupGroups>(*Window); Groups && Groups->Model()) {
         FocusRow(*Groups->findChild<TcrTreeView*>(QStringLiteral("Groups")),
             Groups->Model()->Groups().indexOf(QStringLiteral("Správci")));
-        Settle();
+        Settle(*Window);
         if (!Window->grab().save(Output + QStringLiteral("/TlxSetupGroups.png")))
             return 1;
     }
@@ -439,7 +513,7 @@ int main(int argc, char** argv)
         FocusRow(*Users->findChild<TcrTreeView*>(QStringLiteral("Users")),
             Users->Model()->Users().indexOf(QStringLiteral("novak")));
         Users->findChild<TcrEdit*>(QStringLiteral("DescriptionEdi"))->setText(QStringLiteral("Správce systému a sítě"));
-        Settle();
+        Settle(*Window);
         if (!Window->grab().save(Output + QStringLiteral("/TlxSetupUsers.png"))
             || !PictureDialog(Output, [Users] { Users->SaveBtnClick(); },
                 QStringLiteral("TlxSetupUsersDirectoryQuestion")))
@@ -459,7 +533,6 @@ int main(int argc, char** argv)
 
     // The telemetry page's choice of the statistics' period, then its daily report.
     if (auto* Telemetry = ActivatePage<TlxSetupTelemetry>(*Window)) {
-        Settle();
         if (!PictureDialog(Output, [Telemetry] { Telemetry->StatBtnClick(); },
                 QStringLiteral("TlxSetupTelemetryPeriod")))
             return 1;
@@ -578,6 +651,7 @@ int main(int argc, char** argv)
 
     if (Idle > 0) {
         Window->NavBar()->SetActiveItem(0);
+        OwnTimer->start();
         QTimer::singleShot(Idle * 1000, &Application, &QApplication::quit);
         TxApplication::exec();
         std::printf("resident memory after %d s of idle ticking: %s (connection: %s)\n", Idle,

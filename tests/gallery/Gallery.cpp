@@ -17,10 +17,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFont>
 #include <QImage>
 #include <QStyleFactory>
-#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -35,13 +36,52 @@ std::map<QString, std::function<QWidget*()>>& Shots()
     return Registered;
 }
 
-// Runs the event loop for a while so that the window is laid out, painted and its timers tick.
-void Settle(int Milliseconds)
+// The longest wait for a shot to be drawn: only a hang reaches it, however slow the machine.
+constexpr int kHangMs = 120000;
+
+// Ends its loop at the first paint of the watched window (its own or a control's in it).
+class TPaintWait : public QObject
 {
-    for (int Step = 0; Step < Milliseconds / 10; ++Step) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
+public:
+    TPaintWait(QWidget& Window, QEventLoop& Loop)
+        : FWindow(Window)
+        , FLoop(Loop)
+    {
+        qApp->installEventFilter(this);
     }
+    ~TPaintWait() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint && Watched->isWidgetType()
+            && static_cast<QWidget*>(Watched)->window() == &FWindow) {
+            Painted = true;
+            FLoop.quit();
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+    bool Painted = false;
+
+private:
+    QWidget& FWindow;
+    QEventLoop& FLoop;
+};
+
+// Shows Widget and waits until it is drawn: painted on the screen, then what its showing posted
+// (a form's work after showing, a shot's own last touches) has run and its layouts are done. A
+// widget that Make showed already is painted anew. False when no paint comes within kHangMs.
+bool ShowDrawn(QWidget& Widget)
+{
+    QEventLoop Loop;
+    TPaintWait Wait(Widget, Loop);
+    Widget.show();
+    Widget.update();
+    QTimer::singleShot(kHangMs, &Loop, &QEventLoop::quit);
+    if (!Wait.Painted)
+        Loop.exec();
+    QCoreApplication::sendPostedEvents();
+    return Wait.Painted;
 }
 
 }  // namespace
@@ -57,6 +97,8 @@ int main(int argc, char** argv)
 {
     QApplication Application(argc, argv);
     QApplication::setApplicationDisplayName(QString());
+    // A caret that does not blink: a picture never shows the moment it was taken.
+    QApplication::setCursorFlashTime(0);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QFont Font(QStringLiteral("DejaVu Sans"));
     Font.setPointSize(8);
@@ -82,9 +124,12 @@ int main(int argc, char** argv)
             continue;
         }
         std::unique_ptr<QWidget> Widget(Make());
-        Widget->show();
-        Settle(300);
         const QString File = Output.filePath(Name + QStringLiteral(".png"));
+        if (!ShowDrawn(*Widget)) {
+            std::fprintf(stderr, "lumerix-gallery: %s was not drawn within %d s\n", qPrintable(Name), kHangMs / 1000);
+            ++Failures;
+            continue;
+        }
         if (!Widget->grab().toImage().save(File)) {
             std::fprintf(stderr, "lumerix-gallery: cannot write %s\n", qPrintable(File));
             ++Failures;

@@ -2,12 +2,15 @@
 # Runs scripts/run's own build step (the configure and build of build/release, then the console's
 # start) twice at once, on a copy of the run's scripts in a small stand-in checkout: a CMake project
 # with the targets scripts/run builds, lumerix (a stand-in console built by a stand-in compiler,
-# which the test can hold while it compiles) and lumerix-test-server (the real sample server). On a
-# finished build with a changed source, the second run waits, saying for what, while the first
-# builds, and then builds nothing more (a run configures the folder as scripts/test does); both start their consoles, built from the changed source;
+# which the test can hold while it compiles, as it can hold the configure) and lumerix-test-server
+# (the real sample server). A run that configures says so; one that arrives meanwhile waits, saying
+# for whom, and configures nothing more (a run configures the folder as scripts/test does). On a
+# finished build with a changed source, the second run waits, saying for whom, while the first
+# builds, and then builds nothing more; both start their consoles, built from the changed source;
 # no two compiles ever overlap in the folder, and the folder is whole afterwards (ninja has no work
 # and no complaint). So too when the building run is stopped by Ctrl-C, and when the run alone is
-# killed while its build goes on: the waiting run then waits for that build to end.
+# killed while its build goes on: a run then waits for that build to end, naming a process of it
+# that still runs. A run that waits for a holder of the folder that builds nothing says nothing.
 #
 #   tests/scripts/RunBuildTest.sh SOURCE_DIR SAMPLE_SERVER_PROGRAM
 set -uo pipefail
@@ -24,7 +27,7 @@ runs="$scratch/runs"
 declare -A pids=()
 
 cleanup() {
-    rm -f "$marks/hold"
+    rm -f "$marks/hold" "$marks/configure-hold" "$marks/idle"
     local pid
     for pid in "${pids[@]}"; do
         kill -- "-$pid" 2>/dev/null
@@ -38,7 +41,7 @@ trap cleanup EXIT
 . "$(dirname "$0")/ScriptTest.bash"
 
 mkdir -p "$tree/scripts" "$tree/app" "$marks" "$runs" "$scratch/home"
-for script in run start-console sample-server.bash compile-jobs build.bash; do
+for script in run start-console sample-server.bash compile-jobs build.bash display.bash; do
     cp "$source_dir/scripts/$script" "$tree/scripts/"
 done
 # Nothing is installed here.
@@ -75,6 +78,11 @@ foreach(option LUMERIX_WERROR LUMERIX_KEEP_WARNINGS LUMERIX_SANITIZE LUMERIX_TES
         LUMERIX_FUZZ)
     option(\${option} "" OFF)
 endforeach()
+# The configure waits while the file marks/configure-hold exists, noting that it began.
+if(EXISTS "$marks/configure-hold")
+    file(TOUCH "$marks/configuring")
+    execute_process(COMMAND sh -c "while [ -e '$marks/configure-hold' ]; do sleep 0.05; done")
+endif()
 add_custom_command(OUTPUT \${CMAKE_BINARY_DIR}/app/lumerix
     COMMAND \${CMAKE_SOURCE_DIR}/compile \${CMAKE_SOURCE_DIR}/app/console.sh \${CMAKE_BINARY_DIR}/app/lumerix
     DEPENDS \${CMAKE_SOURCE_DIR}/app/console.sh \${CMAKE_SOURCE_DIR}/compile)
@@ -106,11 +114,19 @@ EOF
 start_sample_server "$server_program" "$scratch/probe.txt" 0 || { echo "FAILED: no probe server"; exit 1; }
 stop_sample_server
 
-# start NAME: scripts/run in the background, as the user's, in a process group of its own.
+# start NAME: scripts/run in the background, as the user's, in a process group of its own; the
+# stand-in console needs no display.
 start() {
     env -u XDG_CONFIG_HOME HOME="$scratch/home" LUMERIX_SAMPLE_PORTS="$port" LUMERIX_JOBS=2 \
+        QT_QPA_PLATFORM=offscreen \
         "$tree/scripts/run" "$1" >"$runs/$1.out" 2>&1 &
     pids[$1]=$!
+}
+# configured NAME YES: run NAME said that it configures (YES 1) or did not (YES 0).
+configured() {
+    local said=0
+    grep -qxF "run: configuring build/release" "$runs/$1.out" && said=1
+    [ "$said" = "$2" ] || fail "run $1 said that it configures: $said, not $2: $(cat "$runs/$1.out")"
 }
 # ends NAME STATUS: run NAME ends with STATUS ("failed": any but 0).
 ends() {
@@ -141,6 +157,7 @@ whole() {
     [ ! -e "$marks/overlaps" ] || fail "$1: compiles overlapped in the folder: $(cat "$marks/overlaps")"
 }
 compiles() { [ -e "$marks/compiles" ] && wc -l <"$marks/compiles" || echo 0; }
+flock_taken() { ! flock -n "$build/.build-lock" true; }
 compiling() { [ -e "$marks/compiling" ]; }
 # waiting NAME HOLDER: run NAME says that it waits for the build of run HOLDER, which holds the
 # folder (and not that a compile overlapped the holder's instead).
@@ -152,6 +169,8 @@ waiting() {
 }
 # With waiting's line and out.
 said_or_overlapped() { [ -e "$marks/overlaps" ] || grep -qxF "$line" "$out"; }
+# A process of run NAME waits for a lock.
+locking() { pgrep -g "${pids[$1]}" -x flock >/dev/null; }
 # hold VERSION: changes the source and holds the next compile.
 hold() {
     write_console "$1"
@@ -160,16 +179,41 @@ hold() {
 }
 
 # A finished build, from a folder configured otherwise (warnings as errors): the run configures it
-# as scripts/test does.
+# as scripts/test does, and says so; a run that arrives meanwhile waits for it.
 write_console 1
 cmake -S "$tree" -B "$build" -G Ninja -DLUMERIX_WERROR=ON >/dev/null || fail "no configure"
+touch "$marks/configure-hold"
 start First
+await test -e "$marks/configuring" || { fail "run First does not configure: $(cat "$runs/First.out")"; exit 1; }
+start Second
+waiting Second First
+rm -f "$marks/configure-hold"
 ends First 0
+ends Second 0
 console First 1
+console Second 1
+configured First 1
+configured Second 0
 whole "after the first build"
 [ "$(compiles)" -eq 1 ] || fail "the first build compiled $(compiles) times"
 grep -qx "LUMERIX_WERROR:BOOL=OFF" "$build/CMakeCache.txt" && grep -qx "LUMERIX_KEEP_WARNINGS:BOOL=ON" "$build/CMakeCache.txt" ||
     fail "the run kept another configuration: $(grep "^LUMERIX_" "$build/CMakeCache.txt")"
+
+# A holder of the folder that builds nothing is waited for without a word.
+# shellcheck source=scripts/build.bash
+. "$tree/scripts/build.bash"
+touch "$marks/idle"
+(cd "$tree" && locked_build test build/release sh -c "while [ -e '$marks/idle' ]; do sleep 0.05; done") &
+idler=$!
+await flock_taken || fail "the idle holder does not hold the folder"
+start Quiet
+await locking Quiet || fail "run Quiet does not wait for the folder: $(cat "$runs/Quiet.out")"
+rm -f "$marks/idle"
+wait "$idler"
+ends Quiet 0
+console Quiet 1
+configured Quiet 0
+! grep -q "waiting" "$runs/Quiet.out" || fail "run Quiet told a wait for no build: $(cat "$runs/Quiet.out")"
 
 # Two runs at once after a source change: the second waits while the first builds.
 hold 2
@@ -199,16 +243,23 @@ ends D 0
 console D 3
 whole "after a Ctrl-C of the building run"
 
-# The building run alone is killed while its build goes on: the waiting run waits for that build.
+# The building run alone is killed while its build goes on: a run that comes then waits for that
+# build, naming a process of it that still runs.
 hold 4
 start E
 await compiling || { fail "run E does not compile: $(cat "$runs/E.out")"; exit 1; }
-start F
-waiting F E
-kill -KILL "${pids[E]}"
+killed=${pids[E]}
+kill -KILL "$killed"
 ends E 137
 # Its build goes on, and holds the folder as long.
-flock -n "$build/.build-lock" true && fail "the build of the killed run E holds the folder no more"
+flock_taken || fail "the build of the killed run E holds the folder no more"
+start F
+named() { grep -q "^run: waiting for the build in build/release by " "$runs/F.out"; }
+await named || fail "run F does not say that it waits: $(cat "$runs/F.out")"
+told=$(grep "^run: waiting" "$runs/F.out")
+holder=$(sed -n 's/.* by [^ ]* (process \([0-9]*\)), which scripts\/run (process '"$killed"') left running, to end$/\1/p' <<<"$told")
+[ -n "$holder" ] && kill -0 "$holder" 2>/dev/null ||
+    fail "run F names no process of run E's build that runs: $told"
 rm -f "$marks/hold"
 ends F 0
 console F 4

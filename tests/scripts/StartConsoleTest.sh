@@ -152,16 +152,17 @@ done
 expect_own_file "after every run ended"
 
 # A wrong port list is refused, naming it, before a server or the console starts; a list of no
-# port (empty, or commas alone) says so. (A console started wrongly ends at once.)
+# port (empty, or commas alone) says so; a list is read whole, so a second line is refused too.
+# (A console started wrongly ends at once.)
 touch "$runs/Wrong.end"
-for ports in "abc" "0" "65536" "8404;18404" "08404" "" "," ", ,"; do
+for ports in "abc" "0" "65536" "8404;18404" "08404" "" "," ", ," $'27404\nxyz' $'8404\n18404' $'8404\n'; do
     out=$(env -u XDG_CONFIG_HOME HOME="$home" LUMERIX_SAMPLE_PORTS="$ports" \
         "$source_dir/scripts/start-console" "$build" Wrong 2>&1)
     status=$?
     said="^LUMERIX_SAMPLE_PORTS"
     [[ $ports == *[0-9a-z]* ]] || said="^LUMERIX_SAMPLE_PORTS=\"$ports\" names no port"
     if [ "$status" -ne 2 ] || ! grep -q "$said" <<<"$out" || [ -e "$runs/Wrong.console" ]; then
-        fail "LUMERIX_SAMPLE_PORTS=\"$ports\": expected a refusal, got ($status): $out"
+        fail "LUMERIX_SAMPLE_PORTS=$(printf '%q' "$ports"): expected a refusal, got ($status): $out"
     fi
 done
 expect_own_file "after the refused runs"
