@@ -18,6 +18,7 @@
 #include "console/ConnectionDialogs.h"
 #include "console/TlxSetup.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/Task.h"
 #include "pages/applications/TlxSetupApplications.h"
 #include "pages/groups/TlxSetupGroups.h"
 #include "pages/groups/TlxSetupGroupsModel.h"
@@ -104,12 +105,11 @@ void FlushLayouts()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
-// Runs the window's events until its own work has settled (no page's showing waits to run, no
-// poll waits for its answer, no call waits and no input waits for its delivery) and lays out what
-// it changed.
+// Runs the window's events until its own work has settled (no page's showing waits to run and no
+// task of the window runs) and lays out what it changed.
 void Settle(const TlxSetup& Window)
 {
-    AwaitEvents([&Window] { return !Window.ShowPending() && !Window.Polling() && !CallWaiting() && !InputHeld(); },
+    AwaitEvents([&Window] { return !Window.ShowPending() && !Window.Polling() && LiveTasks(&Window) == 0; },
         "the end of the window's work");
     FlushLayouts();
 }
