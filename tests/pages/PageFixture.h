@@ -62,9 +62,9 @@ public:
                 if (!Shown)
                     return;
                 FAnswer(*Shown);
+                FAnswered = true;
                 // What the answer started (an action that waits for the server) ends first.
-                WhenWindowIdle(Shown, [this, Shown] {
-                    FAnswered = true;
+                WhenWindowIdle(Shown, [Shown] {
                     if (Shown && Shown->isVisible())
                         Shown->reject();
                 });
