@@ -66,7 +66,8 @@ public:
 // A change never waits for another holder of the lock: it then fails and changes nothing
 // (LastError says another program changes the file); LockChanges takes the lock for several
 // changes. The file is replaced through WriteFileWhole: a write that fails (a
-// full disk) leaves it as it was.
+// full disk) leaves it as it was. A change that would make the file longer than what is read back
+// (16 MiB) is refused and changes nothing.
 class TFileSecretStore : public TSecretStore
 {
 public:
