@@ -1,5 +1,8 @@
 #include "console/PageFailures.h"
 
+#include "foundation/Markup.h"
+#include "ui/forms/Messages.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -41,4 +44,19 @@ QList<int> TPageFailures::Grown(const std::vector<quint64>& Before, const std::v
         if (Now[Index] > (Index < Before.size() ? Before[Index] : 0))
             Indices.append(int(Index));
     return Indices;
+}
+
+void TellLeftOut(const QString& Message)
+{
+    if (!Message.isEmpty())
+        MessageError(MessageText(Message));
+}
+
+QString ListedFailureText(const QString& Failure, qsizetype Length)
+{
+    // A message is the console's own markup around outside text encoded as entities: each
+    // character shown takes at most a few of the message's, a tag or an entity no more than
+    // kMarkupPerShown of them.
+    constexpr qsizetype kMarkupPerShown = 16;
+    return MessagePlainText(Failure.left(Length * kMarkupPerShown)).left(Length);
 }

@@ -58,3 +58,12 @@ private:
 
     std::vector<TFailure> FFailures;  // oldest first
 };
+
+// Tells the entries that a reader left out of a server's list (TLeftOutEntries::Message) in one
+// error message; nothing when Message is empty.
+void TellLeftOut(const QString& Message);
+
+// A failure's message as the connection list shows it: its plain text (MessagePlainText) cut to
+// Length characters. Only a beginning of Failure that Length bounds is converted, so that a
+// message of megabytes costs no more than a short one.
+QString ListedFailureText(const QString& Failure, qsizetype Length);

@@ -3,6 +3,7 @@
 #include "foundation/FileLock.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/TextForms.h"
 #include "foundation/WholeFile.h"
 #include "platform/system/ProgramFolders.h"
 
@@ -258,6 +259,10 @@ bool TFileSecretStore::WriteFile(const QMap<QString, QString>& Secrets)
     QByteArray Text;
     for (auto Item = Secrets.cbegin(); Item != Secrets.cend(); ++Item)
         Text += Item.key().toUtf8().toBase64() + '=' + Item.value().toUtf8().toBase64() + '\n';
+    // A file that could not be read back would make every password in it unreadable.
+    if (Text.size() > kMaxSecretFileSize)
+        return Failed(QStringLiteral("Soubor hesel \"%1\" nelze uložit: byl by delší než %2 bajtů a nešel by přečíst.")
+                          .arg(FFileName, FormatNumber(double(kMaxSecretFileSize), 0, false)));
     // Every byte checked and synced before the old file is replaced: a full disk leaves it whole.
     QString Why;
     return WriteFileWhole(FFileName, Text, &Why) || Failed(Why);

@@ -67,8 +67,9 @@ public:
 // A change never waits for another holder of the lock: it then fails and changes nothing
 // (LastError says another program changes the file); LockChanges takes the lock for several
 // changes. The file is replaced through WriteFileWhole: a write that fails (a
-// full disk) leaves it as it was. A failure that lasts (a lock held for minutes, met at every
-// retry) is logged once, and how often it came again when it ends.
+// full disk) leaves it as it was. A change that would make the file longer than what is read back
+// (16 MiB) is refused and changes nothing. A failure that lasts (a lock held for minutes, met at
+// every retry) is logged once, and how often it came again when it ends.
 class TFileSecretStore : public TSecretStore
 {
 public:

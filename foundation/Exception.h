@@ -38,3 +38,6 @@ public:
 
 // Throws Exception with Message.
 [[noreturn]] void RaiseError(const QString& Message);
+
+// The message of Error: Exception's own text, else what() read as UTF-8.
+QString ExceptionText(const std::exception& Error);

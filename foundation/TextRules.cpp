@@ -380,3 +380,22 @@ QString AsciiLowerCase(const QString& Text)
         Unit = QChar(AsciiLower(Unit.unicode()));
     return Result;
 }
+
+qsizetype UnnameableCharAt(QStringView Text)
+{
+    for (qsizetype Index = 0; Index < Text.size(); ++Index) {
+        const QChar Unit = Text[Index];
+        if (Unit.isHighSurrogate() && Index + 1 < Text.size() && Text[Index + 1].isLowSurrogate()) {
+            ++Index;
+            continue;
+        }
+        if (Unit.isSurrogate() || Unit.category() == QChar::Other_Control || Unit.unicode() >= 0xFFFE)
+            return Index;
+    }
+    return -1;
+}
+
+QString CharCodeText(QChar Unit)
+{
+    return QStringLiteral("U+") + QString::number(Unit.unicode(), 16).toUpper().rightJustified(4, u'0');
+}

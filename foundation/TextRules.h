@@ -81,3 +81,10 @@ void NameKeyInto(QStringView Name, QString& Key);
 // Upper and lower case of the letters A-Z only.
 QString AsciiUpperCase(const QString& Text);
 QString AsciiLowerCase(const QString& Text);
+
+// The index of the first UTF-16 unit of Text that no name may hold: a control character (C0,
+// DEL, C1), a surrogate without its pair, or one of the noncharacters U+FFFE and U+FFFF; -1 when
+// there is none. Names that are sent back or kept as keys are checked with it.
+qsizetype UnnameableCharAt(QStringView Text);
+// The code of a UTF-16 unit as a message names it: "U+0001".
+QString CharCodeText(QChar Unit);

@@ -171,6 +171,7 @@ struct TOperation
     bool Open = false;
     int Kind = -1;  // index into kCallKinds
     std::string Watch;  // the factory of the answer's watch; empty for none
+    std::string Bound;  // the TAnswerTextBound of the texts it answers; empty when it answers none
 };
 
 struct TTable
@@ -364,17 +365,24 @@ void TTableReader::ReadOperation(const std::string& Line)
             Operation.Open = true;
             continue;
         }
-        if (Flag.rfind("watch ", 0) == 0) {
-            const std::string Factory = Trim(Flag.substr(6));
-            if (!IsIdentifier(Factory) || !Operation.Watch.empty())
-                Fail("expected one \"watch Factory\" with a function's name");
-            Operation.Watch = Factory;
+        // "Word Name": the one name of its kind (Kind: "Factory", a function's) that it gives.
+        const auto Named = [&](const std::string& Word, std::string& Name, const std::string& Kind,
+                               const std::string& Whose) {
+            if (Flag.rfind(Word + " ", 0) != 0)
+                return false;
+            const std::string Given = Trim(Flag.substr(Word.size() + 1));
+            if (!IsIdentifier(Given) || !Name.empty())
+                Fail("expected one \"" + Word + " " + Kind + "\" with " + Whose + " name");
+            Name = Given;
+            return true;
+        };
+        if (Named("watch", Operation.Watch, "Factory", "a function's")
+            || Named("bound", Operation.Bound, "Constant", "a constant's"))
             continue;
-        }
         const auto Kind = std::find(std::begin(kCallKinds), std::end(kCallKinds), Flag);
         if (Kind == std::end(kCallKinds))
-            Fail("unknown flag \"" + Flag + "\"; expected open, watch Factory or a kind: quick poll "
-                 "read action work block part");
+            Fail("unknown flag \"" + Flag + "\"; expected open, watch Factory, bound Constant or a "
+                 "kind: quick poll read action work block part");
         if (Operation.Kind >= 0)
             Fail("operation " + Operation.Name + " has two kinds");
         Operation.Kind = int(Kind - std::begin(kCallKinds));
@@ -390,6 +398,17 @@ void TTableReader::ReadOperation(const std::string& Line)
                 Fail("parameter " + Param.Name + " declared twice");
         Operation.Params.push_back(Param);
     }
+    // Every text that the server answers with has a bound (console/soap/AnswerBounds.h).
+    const auto IsText = [](const TTypeInfo* Type) {
+        return Type && (Type->Kind == TKind::String || Type->Kind == TKind::Strings);
+    };
+    bool AnswersText = IsText(Operation.Result);
+    for (const TParam& Param : Operation.Params)
+        AnswersText = AnswersText || (Param.IsOutput() && IsText(Param.Type));
+    if (AnswersText && Operation.Bound.empty())
+        Fail("operation " + Operation.Name + " answers text and has no \"bound Constant\"");
+    if (!AnswersText && !Operation.Bound.empty())
+        Fail("operation " + Operation.Name + " answers no text to bound");
     FTable.Operations.push_back(Operation);
 }
 
@@ -587,13 +606,15 @@ enum T${Interface}CallKind {
 };
 
 // One operation with its SOAP description; an open operation takes no client identifier
-// and authentication string. Watch makes what looks at an answer while it arrives (null: none).
+// and authentication string. Watch makes what looks at an answer while it arrives (null: none);
+// Bound is the bound of the texts it answers with, which the proxy checks (null: it answers none).
 struct T${Interface}Operation
 {
     TSoapOperation Soap;
     bool Open;
     T${Interface}CallKind Kind;
     TSoapAnswerWatchFactory Watch;
+    const TAnswerTextBound* Bound;
 };
 
 // Every operation of ${Interface} in declaration order.
@@ -658,7 +679,9 @@ T${Interface}Proxy::T${Interface}Proxy(std::shared_ptr<THTTPRIO> RIO) : FRIO(std
 
 TSoapValue T${Interface}Proxy::Call(int Index, TSoapArgs& Args)
 {
-    return FRIO->Invoke(typeid(${Interface}), kOperations[Index].Soap, Args);
+    const T${Interface}Operation& Operation = kOperations[Index];
+    return CheckedAnswer(Operation.Soap, Operation.Bound, Args,
+        [&] { return FRIO->Invoke(typeid(${Interface}), Operation.Soap, Args); });
 }
 ${ProxyMethods})";
 
@@ -742,6 +765,8 @@ void WriteClient(const TTable& Table, const TNames& Names, const std::string& Ou
         OperationRows << "}, " << (Operation.Open ? "true" : "false") << ", "
                       << kCallKindConstants[Operation.Kind] << ", "
                       << (Operation.Watch.empty() ? std::string("nullptr") : "&" + Operation.Watch)
+                      << ", "
+                      << (Operation.Bound.empty() ? std::string("nullptr") : "&" + Operation.Bound)
                       << "},\n";
         ProxyMethods += ProxyMethod(Table.Interface, Operation, Index);
     }

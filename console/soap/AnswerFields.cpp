@@ -18,11 +18,14 @@ namespace {
 // What a message shows of a refused value, as the SOAP layer shows one.
 constexpr qsizetype kShownValueLength = 64;
 
-// "<Where>: Neplatná hodnota „<Value>“ <Expected>."
+// "<Where>: Neplatná hodnota „<Value>“ <Expected>.", the value cut and every character that no
+// name may hold shown as U+FFFD.
 QString InvalidValueText(const QString& Where, const QString& Value, const QString& Expected)
 {
-    return QStringLiteral("%1: Neplatná hodnota „%2“ %3.")
-        .arg(Where, Value.left(kShownValueLength), Expected);
+    QString Shown = Value.left(kShownValueLength);
+    for (qsizetype At = UnnameableCharAt(Shown); At >= 0; At = UnnameableCharAt(Shown))
+        Shown[At] = QChar::ReplacementCharacter;
+    return QStringLiteral("%1: Neplatná hodnota „%2“ %3.").arg(Where, Shown, Expected);
 }
 
 QString RefusalText(const QString& Operation, const QString& Field, const QString& Value,
@@ -136,6 +139,43 @@ EAnswerField EAnswerField::InAnswerTo(const QString& Operation) const
 EAnswerField EAnswerField::InsideField(const QString& Parent) const
 {
     return EAnswerField(FOperation, Parent + QLatin1Char('/') + FField, FValue, FExpected);
+}
+
+TLeftOutEntries::TLeftOutEntries(QString Operation)
+    : FOperation(std::move(Operation))
+{
+}
+
+bool TLeftOutEntries::Refused(const QString& Field, const QString& Text)
+{
+    return Refused(Field, Text, NameFault(Text));
+}
+
+bool TLeftOutEntries::Refused(const QString& Field, const QString& Text, const QString& Fault)
+{
+    if (Fault.isEmpty())
+        return false;
+    if (FCount++ == 0)
+        FFirst = RefusalText(FOperation, Field, Text, Fault);
+    return true;
+}
+
+QString TLeftOutEntries::Message() const
+{
+    if (FCount == 0)
+        return QString();
+    if (FCount == 1)
+        return FFirst + QStringLiteral(" Položka je ze seznamu vynechána.");
+    return FFirst + QStringLiteral(" Položek vynechaných ze seznamu: %1.").arg(FCount);
+}
+
+QString NameFault(const QString& Text, qsizetype MaxLength)
+{
+    if (Text.size() > MaxLength)
+        return QStringLiteral("(platná má nejvýše %1 znaků)").arg(MaxLength);
+    if (const qsizetype At = UnnameableCharAt(Text); At >= 0)
+        return QStringLiteral("(obsahuje znak %1, který název obsahovat nesmí)").arg(CharCodeText(Text[At]));
+    return QString();
 }
 
 void RefuseAnswerField(const QString& Name, const QString& Text, const QString& Expected)

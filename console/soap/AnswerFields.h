@@ -1,4 +1,5 @@
 #pragma once
+#include "console/soap/AnswerBounds.h"
 #include "foundation/DateTime.h"
 #include "foundation/Exception.h"
 #include "foundation/XmlNode.h"
@@ -102,6 +103,41 @@ template <class TDecode> auto ReadEditedAnswer(const QString& Text, const QStrin
     const std::shared_ptr<IXmlNode> Root = EditedAnswerRoot(Text, Operation);
     return DecodeAnswer(Operation, [&] { return Decode(Root.get()); });
 }
+
+// The entries of an answer's list that its reader left out, each alone, because a name among
+// their fields cannot be used: a name goes back to the server in later calls and may be kept as
+// a settings key, so one longer than kMaxAnswerNameLength (AnswerBounds.h) or holding a character
+// that no name may hold (UnnameableCharAt) is refused where it is read, and the rest of the list
+// is read on. All of them are told in one message.
+class TLeftOutEntries
+{
+public:
+    // Operation: the operation whose answer is read ("GetLicenceList").
+    explicit TLeftOutEntries(QString Operation);
+
+    // Whether the name Text of the field Field cannot be used (NameFault); its entry is then
+    // noted as left out, and the reader leaves it out.
+    bool Refused(const QString& Field, const QString& Text);
+    // The same for a value whose reader found Fault (the Expected of EAnswerField) in it; none
+    // when Fault is empty.
+    bool Refused(const QString& Field, const QString& Text, const QString& Fault);
+
+    bool IsEmpty() const { return FCount == 0; }
+    int Count() const { return FCount; }
+    // "<the first refusal, naming the operation, the field and the value> Položka je ze seznamu
+    // vynechána." or, for more than one, "... Položek vynechaných ze seznamu: 3."; empty for none.
+    QString Message() const;
+
+private:
+    QString FOperation;
+    QString FFirst;  // the first refusal's text
+    int FCount = 0;
+};
+
+// Why Text cannot be used as a name of at most MaxLength characters (the Expected of
+// EAnswerField): "(platná má nejvýše 255 znaků)", "(obsahuje znak U+0001, který název obsahovat
+// nesmí)"; empty when it can. A server's folder is such a name of kMaxAnswerPathLength.
+QString NameFault(const QString& Text, qsizetype MaxLength = kMaxAnswerNameLength);
 
 // A value that a reader replaces by the fallback that the document's definition names for it
 // (Used, as the log shows it: "0", "false"). Writes one warning naming where it was read (the

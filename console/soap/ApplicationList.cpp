@@ -5,22 +5,25 @@
 #include "console/soap/ServerLists.h"
 #include "foundation/XmlDocument.h"
 
-QList<TLicenceItem> ReadLicenceList(const QString& Document)
+QList<TLicenceItem> ReadLicenceList(const QString& Document, QString& LeftOut)
 {
-    return ReadAnswer(Document, QStringLiteral("GetLicenceList"), [](const IXmlNode* Root) {
+    const QString Operation = QStringLiteral("GetLicenceList");
+    TLeftOutEntries Refused(Operation);
+    QList<TLicenceItem> Items = ReadAnswer(Document, Operation, [&Refused](const IXmlNode* Root) {
         const auto Nodes = ChildrenNamed(Root, QStringLiteral("Licence"), kApplicationListBound);
-        QList<TLicenceItem> Items;
-        Items.reserve(qsizetype(Nodes.size()));
+        QList<TLicenceItem> Read;
+        Read.reserve(qsizetype(Nodes.size()));
         for (const auto& Node : Nodes) {
             const QString LicName = Node->ReadStr(QStringLiteral("lic-name"), 0, QString());
-            if (LicName.size() > kMaxLicNameLength)
-                RefuseAnswerField(QStringLiteral("lic-name"), LicName,
-                    QStringLiteral("(platná má nejvýše %1 znaků)").arg(kMaxLicNameLength));
-            Items.append({LicName,
+            if (Refused.Refused(QStringLiteral("lic-name"), LicName))
+                continue;
+            Read.append({LicName,
                 TextToAppPlatforms(Node->ReadStr(QStringLiteral("app-platforms"), 0, QString()))});
         }
-        return Items;
+        return Read;
     });
+    LeftOut = Refused.Message();
+    return Items;
 }
 
 QStringList LicNames(const QList<TLicenceItem>& Items)

@@ -65,6 +65,10 @@ inline constexpr TListBound kPortableNodeBound {500000, "Seznam souborů ke sta�
 // application's database holds tens to a few thousand tables; the table picker shows this many
 // within about a second.
 inline constexpr TListBound kTableListBound {20000, "Seznam tabulek databáze", "tabulek"};
+// RemoteAccessList: the accounts of remote consoles, a few to a few hundred.
+inline constexpr TListBound kRemoteUserListBound {20000, "Seznam uživatelů vzdáleného přístupu", "uživatelů"};
+// DirList: the subfolders of one folder of the server; a data folder holds a few thousand.
+inline constexpr TListBound kDirListBound {100000, "Seznam adresářů", "adresářů"};
 // The records of one log or telemetry batch need no bound of their own: a batch's count is
 // checked against its bytes (pages/shared/DownloadBatch.h), whose answer the transport caps, and
 // the records are fixed-size values written to the local table as they come.

@@ -1,5 +1,6 @@
 #include "pages/applications/ApplicationsModel.h"
 
+#include "console/PageFailures.h"
 #include "console/TlxSession.h"
 #include "console/soap/ApplicationData.h"
 #include "console/soap/ApplicationList.h"
@@ -138,13 +139,6 @@ TApplicationSettingsView SettingsView(TApplicationData& Data, const QString& Cfg
     return View;
 }
 
-QString ErrorText(const std::exception& Error)
-{
-    if (const auto* Own = dynamic_cast<const Exception*>(&Error))
-        return Own->Message();
-    return QString::fromUtf8(Error.what());
-}
-
 }  // namespace
 
 TApplicationsModel::TApplicationsModel(const TlxSession& Session)
@@ -160,7 +154,9 @@ TApplicationsView TApplicationsModel::Load(const QString& Remembered) const
     if (!View.Connected)
         return View;
     FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
-        View.Licences = LicNames(ReadLicenceList(Server.GetLicenceList(Id, Auth)));
+        QString LeftOut;
+        View.Licences = LicNames(ReadLicenceList(Server.GetLicenceList(Id, Auth), LeftOut));
+        TellLeftOut(LeftOut);
         for (int Index = 0; Index < View.Licences.size(); ++Index)
             if (View.Licences[Index].compare(Remembered, Qt::CaseInsensitive) == 0)
                 View.LicenceIndex = Index;
@@ -203,7 +199,7 @@ QStringList TApplicationsModel::ArchiveInfoLines(
     } catch (const ECallDropped&) {
         throw;
     } catch (const std::exception& Error) {
-        return {ErrorText(Error)};
+        return {ExceptionText(Error)};
     }
 }
 

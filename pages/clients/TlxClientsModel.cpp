@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "console/soap/AscCodecs.h"
+#include "console/soap/CallFate.h"
 #include "console/soap/EnumNames.h"
 #include "foundation/DateTime.h"
 #include "foundation/Exception.h"
@@ -206,39 +207,47 @@ QString TlxClientsModel::CountText(int Count)
     return QStringLiteral("Počet klientů: %1").arg(Count);
 }
 
-bool TlxClientsModel::ForEachClient(const std::vector<TCID>& Clients, const TMarkup& ErrorText,
+TlxClientsModel::TServed TlxClientsModel::ForEachClient(const std::vector<TCID>& Clients,
+    const QString& Operation, const TMarkup& ErrorText,
     const std::function<void(LumerixController&, TCID, const QString&, TCID)>& Action) const
 {
-    try {
-        for (const TCID Client : Clients) {
+    TServed Served;
+    for (const TCID Client : Clients) {
+        try {
             Action(FSession.LiveProxy(), FSession.ClientId(), FSession.Auth(), Client);
+        } catch (const std::exception& Error) {
+            if (CallFateUnknown(Error)) {
+                Served.FateUnknown = Client;
+                MessageError(MessageText(UnknownFateText(Error, Operation)));
+            } else {
+                MessageError(ErrorText);
+            }
+            return Served;
         }
-        return true;
-    } catch (const std::exception&) {
-        MessageError(ErrorText);
-        return false;
     }
+    Served.Done = true;
+    return Served;
 }
 
-bool TlxClientsModel::SendMessage(const std::vector<TCID>& Clients, const QString& Text) const
+TlxClientsModel::TServed TlxClientsModel::SendMessage(const std::vector<TCID>& Clients, const QString& Text) const
 {
-    return ForEachClient(Clients, kSendMessageError,
+    return ForEachClient(Clients, QStringLiteral("PostMessage"), kSendMessageError,
         [&](LumerixController& Server, TCID Id, const QString& Auth, TCID Client) {
             Server.PostMessage(Id, Auth, Client, mtDialog, Text);
         });
 }
 
-bool TlxClientsModel::SendHalt(const std::vector<TCID>& Clients) const
+TlxClientsModel::TServed TlxClientsModel::SendHalt(const std::vector<TCID>& Clients) const
 {
-    return ForEachClient(Clients, kHaltError,
+    return ForEachClient(Clients, QStringLiteral("PostMessage"), kHaltError,
         [](LumerixController& Server, TCID Id, const QString& Auth, TCID Client) {
             Server.PostMessage(Id, Auth, Client, mtHalt, QString::fromUtf8(kHaltText));
         });
 }
 
-bool TlxClientsModel::Kick(const std::vector<TCID>& Clients) const
+TlxClientsModel::TServed TlxClientsModel::Kick(const std::vector<TCID>& Clients) const
 {
-    return ForEachClient(Clients, kHaltError,
+    return ForEachClient(Clients, QStringLiteral("ClientKick"), kHaltError,
         [](LumerixController& Server, TCID Id, const QString& Auth, TCID Client) {
             Server.ClientKick(Id, Auth, Client);
         });

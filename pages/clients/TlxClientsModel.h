@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class LumerixController;
@@ -84,15 +85,24 @@ public:
     // "Počet klientů: " and the count.
     static QString CountText(int Count);
 
+    // What a button's calls came to: whether every one succeeded, and the client whose call's
+    // fate is unknown (its request went out, its answer was lost: CallFateUnknown), if any.
+    struct TServed
+    {
+        bool Done = false;
+        std::optional<TCID> FateUnknown;
+    };
+
     // Buttons. Each serves the given clients in order and stops at the first failure, which is
-    // shown with MessageError (the call's own text names the failed action); the clients served
-    // before it keep what they got. True when every call succeeded.
+    // shown with MessageError: a call that was not carried out (the server refused it, or it was
+    // never sent) by the button's fixed text, a call of unknown fate by a text that says so
+    // (UnknownFateText) and never as failed. The clients served before it keep what they got.
     // "Poslat zprávu": the text as a dialog message.
-    bool SendMessage(const std::vector<TCID>& Clients, const QString& Text) const;
+    TServed SendMessage(const std::vector<TCID>& Clients, const QString& Text) const;
     // "Poslat ukončení": the request to shut down, with its fixed text.
-    bool SendHalt(const std::vector<TCID>& Clients) const;
+    TServed SendHalt(const std::vector<TCID>& Clients) const;
     // "Ukončit klienta": ends the clients' connections.
-    bool Kick(const std::vector<TCID>& Clients) const;
+    TServed Kick(const std::vector<TCID>& Clients) const;
     // "Vymazat bany": clears the server's login bans and tells so with MessageInfo; a failure is
     // shown with its own message.
     bool ClearBans() const;
@@ -103,8 +113,9 @@ public:
     static constexpr char kBansCleared[] = "Zrušeny všechny přihlašovací bany";
 
 private:
-    // Runs Action for each client until one throws; that failure is shown as ErrorText.
-    bool ForEachClient(const std::vector<TCID>& Clients, const TMarkup& ErrorText,
+    // Runs Action, a call of Operation, for each client until one throws; a failure that was not
+    // carried out is shown as ErrorText, one of unknown fate as such.
+    TServed ForEachClient(const std::vector<TCID>& Clients, const QString& Operation, const TMarkup& ErrorText,
         const std::function<void(LumerixController&, TCID, const QString&, TCID)>& Action) const;
 
     const TlxSession& FSession;

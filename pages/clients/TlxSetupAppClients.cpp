@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr TListColumn kColumns[ccColumnCount] = {
@@ -153,12 +155,12 @@ TPollFetch TlxSetupAppClients::DoOnPoll()
 {
     if (!lxSetup || !lxSetup->Connected())
         return nullptr;
-    return [this](LumerixController& Lumerix, TCID Id, const QString& Auth) -> TPollApply {
+    return [this, AskedAt = FHolds](LumerixController& Lumerix, TCID Id, const QString& Auth) -> TPollApply {
         try {
             auto Table = std::make_shared<const std::vector<TClientNode>>(
                 TlxClientsModel::ClientTableFromXml(Lumerix.ClientDataTable(Id, Auth)));
-            return [this, Table] {
-                ShowClients(*Table);
+            return [this, Table, AskedAt] {
+                ShowClients(*Table, AskedAt);
                 UpdateButtons();
             };
         } catch (const std::exception& Error) {
@@ -195,11 +197,13 @@ void TlxSetupAppClients::RefreshClients()
         ShowClientsFailure(MessageText(Error));
         return;
     }
-    ShowClients(Table);
+    ShowClients(Table, FHolds);
 }
 
-void TlxSetupAppClients::ShowClients(const std::vector<TClientNode>& Table)
+void TlxSetupAppClients::ShowClients(const std::vector<TClientNode>& Table, quint64 AskedAt)
 {
+    if (AskedAt == FHolds)
+        FHeld.clear();
     try {
         // The merge resets no view: the list keeps its scroll position, so that at its top it
         // shows a client that arrives and sorts first.
@@ -222,10 +226,21 @@ void TlxSetupAppClients::ShowClientsFailure(const TMarkup& Failure)
 
 void TlxSetupAppClients::UpdateButtons()
 {
-    const bool Selected = FClients->SelectedCount() > 0;
-    FSendMessageBtn->setEnabled(Selected);
-    FSendHaltBtn->setEnabled(Selected);
-    FClientKickBtn->setEnabled(Selected);
+    const std::vector<TCID> Selected = SelectedClients();
+    const bool Offered = !Selected.empty()
+        && std::none_of(Selected.cbegin(), Selected.cend(), [this](TCID Id) { return FHeld.contains(Id); });
+    FSendMessageBtn->setEnabled(Offered);
+    FSendHaltBtn->setEnabled(Offered);
+    FClientKickBtn->setEnabled(Offered);
+}
+
+void TlxSetupAppClients::Hold(const std::optional<TCID>& FateUnknown)
+{
+    if (FateUnknown) {
+        FHeld.insert(*FateUnknown);
+        ++FHolds;
+    }
+    UpdateButtons();
 }
 
 std::vector<TCID> TlxSetupAppClients::SelectedClients() const
@@ -252,21 +267,21 @@ void TlxSetupAppClients::SendMessageBtnClick()
             Text, TInputParams {ipRequired}))
         return;
     if (lxSetup)
-        TlxClientsModel(lxSetup->Session()).SendMessage(SelectedClients(), Text);
+        Hold(TlxClientsModel(lxSetup->Session()).SendMessage(SelectedClients(), Text).FateUnknown);
 }
 
 void TlxSetupAppClients::SendHaltBtnClick()
 {
     if (!MessageQuestion("Vynutit vzdálené ukončení běhu aplikace?") || !lxSetup)
         return;
-    TlxClientsModel(lxSetup->Session()).SendHalt(SelectedClients());
+    Hold(TlxClientsModel(lxSetup->Session()).SendHalt(SelectedClients()).FateUnknown);
 }
 
 void TlxSetupAppClients::ClientKickBtnClick()
 {
     if (!MessageQuestion("Ukončit spojení s klientem?") || !lxSetup)
         return;
-    TlxClientsModel(lxSetup->Session()).Kick(SelectedClients());
+    Hold(TlxClientsModel(lxSetup->Session()).Kick(SelectedClients()).FateUnknown);
 }
 
 void TlxSetupAppClients::ClearBansBtnClick()

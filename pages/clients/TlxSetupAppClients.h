@@ -3,8 +3,10 @@
 #include "console/soap/AscTypes.h"
 #include "foundation/Markup.h"
 
+#include <QSet>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -16,7 +18,9 @@ struct TClientNode;
 // every showing and every tick while the page is active. The refresh merges the server's table
 // into the list by client identifier, so selection, focus and scroll position survive it; the
 // buttons send a message or a shutdown request to the selected clients, end their connections,
-// and clear the server's login bans.
+// and clear the server's login bans. A client whose message, shutdown request or kick is of
+// unknown fate (its answer was lost) is offered none of the three again until a refresh asked
+// after it shows the list: a second kick may end whatever the client has become since.
 class TlxSetupAppClients : public TlxBaseSetupFrame
 {
     Q_OBJECT
@@ -42,10 +46,13 @@ private:
     // Reads the server's table into the list; empties and disables the list while not connected
     // or after a failure (shown with MessageError).
     void RefreshClients();
-    // The list after the client table was read (Table) or could not be (Failure).
-    void ShowClients(const std::vector<TClientNode>& Table);
+    // The list after the client table was read (Table) or could not be (Failure). A table asked
+    // for when the holds were AskedAt (FHolds) releases them unless a client was held since.
+    void ShowClients(const std::vector<TClientNode>& Table, quint64 AskedAt);
     void ShowClientsFailure(const TMarkup& Failure);
     void UpdateButtons();
+    // Holds the client whose action's fate is unknown (none: nothing to hold).
+    void Hold(const std::optional<TCID>& FateUnknown);
     // The client identifiers of the selected nodes, in list order.
     std::vector<TCID> SelectedClients() const;
     void ClientsHeaderClick(int Column, Qt::MouseButton Button);
@@ -60,4 +67,6 @@ private:
     QPushButton* FSendHaltBtn = nullptr;
     QPushButton* FClientKickBtn = nullptr;
     QPushButton* FClearBansBtn = nullptr;
+    QSet<TCID> FHeld;  // the clients of unknown fate, offered no action until a refresh shows them
+    quint64 FHolds = 0;  // how often a client was held
 };

@@ -1,5 +1,6 @@
 #include "pages/databases/DatabasesModel.h"
 
+#include "console/PageFailures.h"
 #include "console/TlxSession.h"
 #include "console/soap/ApplicationList.h"
 #include "console/soap/ControllerFactory.h"
@@ -168,7 +169,9 @@ bool TDatabasesModel::MoveRoot(const QList<TDatabaseRow>& Rows, const QString& O
     const std::optional<bool> Done = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
         // The applications' system databases, which the list may not hold: read before anything
         // changes, so that a list that cannot be read changes nothing.
-        const QList<TLicenceItem> Applications = ReadLicenceList(Server.GetLicenceList(Id, Auth));
+        QString LeftOut;
+        const QList<TLicenceItem> Applications = ReadLicenceList(Server.GetLicenceList(Id, Auth), LeftOut);
+        TellLeftOut(LeftOut);
 
         Server.SetDatabaseRoot(Id, Auth, NewRoot);
         QStringList Moved;

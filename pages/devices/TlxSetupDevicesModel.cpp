@@ -1,5 +1,6 @@
 #include "pages/devices/TlxSetupDevicesModel.h"
 
+#include "console/PageFailures.h"
 #include "console/TlxSession.h"
 #include "console/soap/AnswerFields.h"
 #include "console/soap/EnumNames.h"
@@ -32,6 +33,9 @@ TlxSetupDevicesModel::TDeviceList TlxSetupDevicesModel::ReadDeviceList(
     const QString& Document, const QString& LicName)
 {
     const QString Operation = QStringLiteral("DeviceList (%1)").arg(LicName);
+    // An empty answer (or none, nil) is an empty list.
+    if (Document.isEmpty())
+        return TDeviceList();
     const auto Xml = TXmlDocument::Create(QString());
     const auto Root = Xml->LoadFromXml(Document, false) ? Xml->GetDocumentElement() : nullptr;
     const auto Devices = Root ? Root->Find(QStringLiteral("devices")) : nullptr;
@@ -40,8 +44,13 @@ TlxSetupDevicesModel::TDeviceList TlxSetupDevicesModel::ReadDeviceList(
                             .arg(LicName));
     return DecodeAnswer(Operation, [&] {
         TDeviceList List;
-        List.Devices = DeviceListFromXml(*Devices);
+        TLeftOutEntries LeftOut(Operation);
+        for (TDeviceRec& Device : DeviceListFromXml(*Devices)) {
+            if (!LeftOut.Refused(QStringLiteral("DeviceId"), Device.DeviceId))
+                List.Devices.append(std::move(Device));
+        }
         List.MaxPortableDevices = ReadIntegerField(*Root, QStringLiteral("max-portable-devices"), 0);
+        List.LeftOut = LeftOut.Message();
         return List;
     });
 }
@@ -140,9 +149,13 @@ int TlxSetupDevicesModel::Compare(const TDeviceRec& Left, const TDeviceRec& Righ
 std::optional<TlxSetupDevicesModel::TDeviceList> TlxSetupDevicesModel::LoadDevices(
     const QString& LicName) const
 {
-    return FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-        return ReadDeviceList(Lumerix.DeviceList(ClientId, Auth, LicName), LicName);
-    });
+    std::optional<TDeviceList> List
+        = FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+              return ReadDeviceList(Lumerix.DeviceList(ClientId, Auth, LicName), LicName);
+          });
+    if (List)
+        TellLeftOut(List->LeftOut);
+    return List;
 }
 
 bool TlxSetupDevicesModel::SetState(

@@ -35,6 +35,7 @@ public:
     {
         TDeviceRecs Devices;  // in document order
         qint32 MaxPortableDevices = 0;  // the server's limit; 0 or less: none
+        QString LeftOut;  // the message that tells the devices left out; empty when none was
     };
 
     // What the buttons allow for the focused device.
@@ -57,9 +58,11 @@ public:
     explicit TlxSetupDevicesModel(const TlxSession& Session);
 
     // The devices and the limit of a device list document: the children of its element
-    // "devices" and its "max-portable-devices" (0 when missing). Throws Exception for a document
-    // that does not load or has no element "devices", naming LicName, and EAnswerField for a
-    // value that does not fit its field (a state beyond a byte, a limit beyond a 32-bit integer).
+    // "devices" and its "max-portable-devices" (0 when missing). An empty document is an empty
+    // list. A device whose identifier cannot be sent back (TLeftOutEntries) is left out alone.
+    // Throws Exception for a document that does not load or, not empty, has no element "devices",
+    // naming LicName, and EAnswerField for a value that does not fit its field (a state beyond a
+    // byte, a limit beyond a 32-bit integer).
     static TDeviceList ReadDeviceList(const QString& Document, const QString& LicName);
 
     static TButtons Buttons(const TDeviceRec* Focused);

@@ -1,5 +1,6 @@
 #include "pages/groups/TlxSetupGroupsModel.h"
 
+#include "console/PageFailures.h"
 #include "console/TlxSession.h"
 #include "foundation/TextRules.h"
 #include "foundation/Variant.h"
@@ -71,6 +72,7 @@ bool TlxSetupGroupsModel::ShowMembership(const QString& Text)
     std::optional<QString> Description;
     bool DescriptionEquivalent = true;
     QList<TGroupMember> Users;
+    TLeftOutEntries LeftOut(QStringLiteral("MembershipList"));
     const bool Read = TlxSession::Guarded([&] {
         ReadAnswer(Text, QStringLiteral("MembershipList"), [&](const IXmlNode* Root) {
             const auto UsersNodes = ChildrenNamed(Root, QStringLiteral("Users"));
@@ -92,6 +94,8 @@ bool TlxSetupGroupsModel::ShowMembership(const QString& Text)
                 const std::int64_t Total = ReadInt64Attribute(*Node, QStringLiteral("UsersCount"), 0);
                 TGroupMember Member;
                 Member.UserName = NodeText(*Node);
+                if (LeftOut.Refused(QStringLiteral("Users/") + Node->GetName(), Member.UserName))
+                    continue;
                 Member.State = Members <= 0 ? msUnticked : Members == Total ? msTicked : msMixed;
                 Users.append(Member);
             }
@@ -101,6 +105,7 @@ bool TlxSetupGroupsModel::ShowMembership(const QString& Text)
         ClearMembership();
         return false;
     }
+    TellLeftOut(LeftOut.Message());
     if (Description)
         FDescription = *Description;
     FDescriptionEnabled = true;

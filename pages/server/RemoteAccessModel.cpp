@@ -1,16 +1,21 @@
 #include "pages/server/RemoteAccessModel.h"
 
+#include "console/PageFailures.h"
 #include "console/TlxSession.h"
 #include "foundation/Hashes.h"
 #include "pages/shared/XmlFields.h"
 
 QList<TRemoteUser> RemoteUsersFromXml(const QString& Text)
 {
-    return ReadAnswer(Text, QStringLiteral("RemoteAccessList"), [](const IXmlNode* Root) {
+    const QString Operation = QStringLiteral("RemoteAccessList");
+    TLeftOutEntries LeftOut(Operation);
+    QList<TRemoteUser> Read = ReadAnswer(Text, Operation, [&LeftOut](const IXmlNode* Root) {
         QList<TRemoteUser> Users;
-        for (const auto& Element : ChildrenNamed(Root, QStringLiteral("remote-user"))) {
+        for (const auto& Element : ChildrenNamed(Root, QStringLiteral("remote-user"), kRemoteUserListBound)) {
             TRemoteUser User;
             User.UserName = Element->ReadStr(QStringLiteral("user-name"), 0, QString());
+            if (LeftOut.Refused(QStringLiteral("user-name"), User.UserName))
+                continue;
             User.Caption = Element->ReadStr(QStringLiteral("caption"), 0, QString());
             User.Permited = ReadBooleanField(*Element, QStringLiteral("permited"), false);
             User.CreateTime = ReadDateTimeField(*Element, QStringLiteral("create-time"));
@@ -22,6 +27,8 @@ QList<TRemoteUser> RemoteUsersFromXml(const QString& Text)
         }
         return Users;
     });
+    TellLeftOut(LeftOut.Message());
+    return Read;
 }
 
 QString RemoteUserCellText(const TRemoteUser& User, int Column)

@@ -29,8 +29,9 @@ inline constexpr int kMinDbPasswordLength = 8;
 // The children named "remote-user" of the document element (any name), in document order:
 // "user-name", "caption", "permited", "create-time", "connect-time", "connect-address",
 // "connect-computer", "db-password". Missing elements give empty texts, false and 0; an empty text
-// is an empty list. An unreadable document throws Exception, a value that does not fit its field
-// EAnswerField.
+// is an empty list. A user whose name cannot be sent back (TLeftOutEntries) is left out alone and
+// told (TellLeftOut). An unreadable document throws Exception, a value that does not fit its field
+// EAnswerField, more users than kRemoteUserListBound EListTooLarge. Main thread.
 QList<TRemoteUser> RemoteUsersFromXml(const QString& Text);
 
 // The text of a cell: the connection time is empty for a user who never connected (0 or less).

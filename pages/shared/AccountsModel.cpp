@@ -1,5 +1,6 @@
 #include "pages/shared/AccountsModel.h"
 
+#include "console/PageFailures.h"
 #include "console/TlxSession.h"
 #include "foundation/TextRules.h"
 #include "foundation/Tokens.h"
@@ -70,8 +71,13 @@ void TAccountsModel::LoadNames()
     if (!Items)
         return;
     FNames.reserve(qsizetype(Items->size()));
-    for (const auto& Node : *Items)
-        FNames.append(Node->GetValue().ToString());
+    TLeftOutEntries LeftOut(FTexts.ListWhat);
+    for (const auto& Node : *Items) {
+        const QString Name = Node->GetValue().ToString();
+        if (!LeftOut.Refused(FTexts.NameElement, Name))
+            FNames.append(Name);
+    }
+    TellLeftOut(LeftOut.Message());
     FNamesEnabled = true;
     SortNames();
 }
@@ -106,11 +112,14 @@ void TAccountsModel::LoadApplications()
     if (!Items)
         return;
     QList<TAccountApp> Apps;
+    TLeftOutEntries LeftOut(FTexts.AppsWhat);
     const bool Read = TlxSession::Guarded([&] {
         DecodeAnswer(FTexts.AppsWhat, [&] {
             for (const auto& Node : *Items) {
                 TAccountApp App;
                 App.LicName = Node->GetValue().ToString();
+                if (LeftOut.Refused(QStringLiteral("Licence"), App.LicName))
+                    continue;
                 App.Exists = ReadBooleanAttribute(*Node, QStringLiteral("Exists"), false);
                 App.Licenced = ReadBooleanAttribute(*Node, QStringLiteral("Licenced"), false);
                 App.Active = ReadBooleanAttribute(*Node, QStringLiteral("Active"), false);
@@ -121,6 +130,7 @@ void TAccountsModel::LoadApplications()
     });
     if (!Read)
         return;
+    TellLeftOut(LeftOut.Message());
     FApps = std::move(Apps);
     std::stable_sort(FApps.begin(), FApps.end(), [](const TAccountApp& A, const TAccountApp& B) {
         return AnsiCompareText(A.LicName, B.LicName) < 0;

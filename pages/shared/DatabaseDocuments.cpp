@@ -1,19 +1,28 @@
 #include "pages/shared/DatabaseDocuments.h"
 
+#include "console/PageFailures.h"
 #include "pages/shared/XmlFields.h"
 
 QList<TDatabaseRow> ReadDatabaseList(const QString& Text)
 {
-    return ReadAnswer(Text, QStringLiteral("GetDatabaseList"), [](const IXmlNode* Root) {
+    const QString Operation = QStringLiteral("GetDatabaseList");
+    TLeftOutEntries LeftOut(Operation);
+    QList<TDatabaseRow> Rows = ReadAnswer(Text, Operation, [&LeftOut](const IXmlNode* Root) {
         const auto Elements = ChildrenNamed(Root, QStringLiteral("database"), kDatabaseListBound);
-        QList<TDatabaseRow> Rows;
-        Rows.reserve(qsizetype(Elements.size()));
-        for (const auto& Element : Elements)
-            Rows.append({Element->ReadStr(QStringLiteral("name"), 0, QString()),
+        QList<TDatabaseRow> Read;
+        Read.reserve(qsizetype(Elements.size()));
+        for (const auto& Element : Elements) {
+            TDatabaseRow Row {Element->ReadStr(QStringLiteral("name"), 0, QString()),
                 Element->ReadStr(QStringLiteral("disk-path"), 0, QString()),
-                ReadBooleanField(*Element, QStringLiteral("exists"), false)});
-        return Rows;
+                ReadBooleanField(*Element, QStringLiteral("exists"), false)};
+            if (!LeftOut.Refused(QStringLiteral("name"), Row.Name)
+                && !LeftOut.Refused(QStringLiteral("disk-path"), Row.DiskPath, NameFault(Row.DiskPath, kMaxAnswerPathLength)))
+                Read.append(Row);
+        }
+        return Read;
     });
+    TellLeftOut(LeftOut.Message());
+    return Rows;
 }
 
 QStringList ReadDatabaseNames(const QString& Text)
@@ -34,4 +43,18 @@ TDatabaseInfo ReadDatabaseInfo(const QString& Text)
         Info.DiskPath = Root->ReadStr(QStringLiteral("disk-path"), 0, QString());
         return Info;
     });
+}
+
+QStringList ReadTableNames(const QStringList& Names)
+{
+    CheckListCount(Names.size(), kTableListBound);
+    TLeftOutEntries LeftOut(QStringLiteral("DatabaseListTables"));
+    QStringList Kept;
+    Kept.reserve(Names.size());
+    for (const QString& Name : Names) {
+        if (!LeftOut.Refused(QStringLiteral("název tabulky"), Name))
+            Kept.append(Name);
+    }
+    TellLeftOut(LeftOut.Message());
+    return Kept;
 }

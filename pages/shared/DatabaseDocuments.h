@@ -26,8 +26,10 @@ struct TDatabaseInfo
 };
 
 // The rows of the database list document: one per "database" element, in document order; an
-// empty text is an empty list. Throws Exception for a text that is no document, EListTooLarge for more rows than
-// kDatabaseListBound (ServerLists.h), EAnswerField for an "exists" that is no Boolean.
+// empty text is an empty list. A database whose name or folder cannot be sent back
+// (TLeftOutEntries) is left out alone and told (TellLeftOut). Throws Exception for a text that is
+// no document, EListTooLarge for more rows than kDatabaseListBound (ServerLists.h), EAnswerField
+// for an "exists" that is no Boolean. Main thread.
 QList<TDatabaseRow> ReadDatabaseList(const QString& Text);
 // The names of the database list document's rows, in document order. Throws as ReadDatabaseList.
 QStringList ReadDatabaseNames(const QString& Text);
@@ -35,3 +37,8 @@ QStringList ReadDatabaseNames(const QString& Text);
 // Throws Exception for a text that is no document, EAnswerField for a "size" that is no 64-bit
 // integer.
 TDatabaseInfo ReadDatabaseInfo(const QString& Text);
+
+// The table names that DatabaseListTables answered, in their order: a name that cannot be sent
+// back (TLeftOutEntries) is left out alone and told (TellLeftOut). Throws EListTooLarge for more
+// names than kTableListBound (ServerLists.h), before any is looked at. Main thread.
+QStringList ReadTableNames(const QStringList& Names);

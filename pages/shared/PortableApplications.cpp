@@ -1,5 +1,6 @@
 #include "pages/shared/PortableApplications.h"
 
+#include "console/PageFailures.h"
 #include "console/TlxSession.h"
 #include "foundation/TextRules.h"
 
@@ -25,10 +26,12 @@ TPortableApplicationChoice ChoosePortableApplication(
 std::optional<TPortableApplicationChoice> LoadPortableApplications(
     const TlxSession& Session, const QString& Stored)
 {
+    QString LeftOut;
     const std::optional<QList<TLicenceItem>> Licences
-        = Session.Call([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-              return ReadLicenceList(Lumerix.GetLicenceList(ClientId, Auth));
+        = Session.Call([&LeftOut](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+              return ReadLicenceList(Lumerix.GetLicenceList(ClientId, Auth), LeftOut);
           });
+    TellLeftOut(LeftOut);
     if (!Licences)
         return std::nullopt;
     return ChoosePortableApplication(*Licences, Stored);

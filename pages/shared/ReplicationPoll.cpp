@@ -66,7 +66,12 @@ TReplicationState ReadReplicationState(const IXmlNode* Root)
         State.Counters = ReplicationCounters(nullptr);
         return State;
     }
-    State.Projects = ChildrenNamed(Root, QStringLiteral("Project"), kProjectListBound);
+    TLeftOutEntries LeftOut(TAnswerInReading::Current());
+    for (std::shared_ptr<IXmlNode>& Project : ChildrenNamed(Root, QStringLiteral("Project"), kProjectListBound)) {
+        if (!LeftOut.Refused(QStringLiteral("ProjectName"), Project->ReadStr(QStringLiteral("ProjectName"), 0, QString())))
+            State.Projects.push_back(std::move(Project));
+    }
+    State.LeftOut = LeftOut.Message();
     // The newest lines, from the last one back.
     const QString LogName = QStringLiteral("log");
     std::vector<std::shared_ptr<IXmlNode>> Lines;
@@ -164,6 +169,9 @@ TReplicationTick TReplicationPoll::Apply(TReplicationState State, TReplicationTi
 {
     Tick.Projects = std::move(State.Projects);
     Tick.TreeEnabled = true;
+    if (!State.LeftOut.isEmpty() && State.LeftOut != FLeftOutTold)
+        Tick.AppendLines.append(State.LeftOut);
+    FLeftOutTold = State.LeftOut;
     // A single answer longer than the memo brings only its newest lines (ReadReplicationState).
     Tick.AppendLines.append(State.LogLines);
     FLogLine = State.LogLine;

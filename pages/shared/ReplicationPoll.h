@@ -63,6 +63,9 @@ int ReplicationRateImage(std::int64_t BytesPerSecond, std::int64_t Mode, bool In
 struct TReplicationState
 {
     std::vector<std::shared_ptr<IXmlNode>> Projects;  // the "Project" children, in order
+    // The message that tells the projects left out (a "ProjectName" that cannot be sent back,
+    // TLeftOutEntries); empty when none was.
+    QString LeftOut;
     // The texts of the last TReplicationPoll::kMaxLogLines "log" children, in order; older lines,
     // which no page would keep, are not read.
     QStringList LogLines;
@@ -72,7 +75,8 @@ struct TReplicationState
 
 // Reads a state document's root (its name is not looked at); a null root reads as empty. More
 // projects than kProjectListBound throw EListTooLarge (console/soap/ServerLists.h); a "logline"
-// or a counter that is no integer throws EAnswerField (console/soap/AnswerFields.h).
+// or a counter that is no integer throws EAnswerField (console/soap/AnswerFields.h). A project
+// whose name cannot be sent back is left out alone (LeftOut).
 TReplicationState ReadReplicationState(const IXmlNode* Root);
 // Reads the text of the answer to the state query Operation ("SyncInfo"). An empty or broken text
 // throws Exception, a refused field EAnswerField, each naming Operation.
@@ -131,7 +135,8 @@ public:
     // called and its answer read, its projects by ReadRows when given. A query or document
     // failure, a field of the answer that cannot be read among them, is shown as the memo's only
     // line and handled by the page's failure policy (the log line stays then, so no line of the
-    // failed answer is lost); nothing is thrown.
+    // failed answer is lost); nothing is thrown. Projects left out of an answer are told by a
+    // line of the memo, once while the same are left out.
     TReplicationTick Tick(bool Connected, const TStateQuery& Query, const TRowsReader& ReadRows = {});
     // The same in two steps: Read asks Query (from the line LogFromLine() gave) and reads its
     // answer to the state query Operation, its projects by ReadRows when given, on any thread;
@@ -149,4 +154,5 @@ private:
     TReplicationFailurePolicy FPolicy;
     QString FOperation;
     int FLogLine = 0;
+    QString FLeftOutTold;  // the projects left out that the memo told last; told again only when it changes
 };

@@ -1,7 +1,7 @@
 #include "pages/shared/SelectDirModel.h"
 
+#include "console/PageFailures.h"
 #include "console/TlxSession.h"
-#include "foundation/Log.h"
 #include "foundation/Tokens.h"
 #include "pages/shared/ServerPath.h"
 #include "pages/shared/XmlFields.h"
@@ -47,26 +47,28 @@ void TSelectDirModel::LoadDirs(TDirNode& Node)
               return Server.DirList(ClientId, Auth, Node.Path);
           });
     // A failed call is told already.
-    std::shared_ptr<IXmlNode> Root;
-    if (!Text || !TlxSession::Guarded([&] { Root = AnswerRoot(*Text, QStringLiteral("DirList")); }))
+    const QString Operation = QStringLiteral("DirList");
+    std::vector<std::shared_ptr<IXmlNode>> Dirs;
+    if (!Text || !TlxSession::Guarded([&] {
+            Dirs = ChildrenNamed(AnswerRoot(*Text, Operation).get(), QStringLiteral("dir"), kDirListBound);
+        }))
         return;
-    int Dropped = 0;
-    const int Count = Root->NameCount(QStringLiteral("dir"));
-    for (int Index = 0; Index < Count; ++Index) {
-        const QString Name = Root->ReadStr(QStringLiteral("dir"), Index, QString());
-        if (!IsSafeServerName(Name)) {
-            ++Dropped;
+    // A name that is no single folder's would lead the path it is joined to elsewhere.
+    TLeftOutEntries LeftOut(Operation);
+    for (const auto& Dir : Dirs) {
+        const QString Name = Dir->GetValue().ToString();
+        QString Fault = NameFault(Name);
+        if (Fault.isEmpty() && !IsSafeServerName(Name))
+            Fault = QStringLiteral("(platné je jméno jedné složky)");
+        if (LeftOut.Refused(QStringLiteral("dir"), Name, Fault))
             continue;
-        }
         auto Child = std::make_unique<TDirNode>();
         Child->Name = Name;
         Child->Path = ServerPathJoin(Node.Path, Name);
         Child->Parent = &Node;
         Node.Children.push_back(std::move(Child));
     }
-    if (Dropped > 0)
-        WriteLogFmt(mtWrn, QStringLiteral("Seznam adresářů %s ze serveru: vynecháno %d neplatných jmen"),
-            {Node.Path, Dropped});
+    TellLeftOut(LeftOut.Message());
 }
 
 bool TSelectDirModel::CheckTypedName(const QString& Name)

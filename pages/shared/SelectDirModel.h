@@ -25,7 +25,8 @@ struct TDirNode
 //
 // Names stay inside their folder: a name that the server lists or that the user types is joined
 // to a path only when IsSafeServerName accepts it. Listed names that it refuses are left out of
-// the tree (with a line in the log); a typed one is refused with kBadNameText and nothing is sent.
+// the tree alone and told once for the listing (TLeftOutEntries); a typed one is refused with
+// kBadNameText and nothing is sent. A listing of more folders than kDirListBound is refused.
 //
 // Nodes are owned by the model; a node stays valid until it or an ancestor is removed (Delete,
 // a new listing of its parent, Rename of an ancestor, Open). Main thread.

@@ -1,10 +1,10 @@
 #include "pages/sync/SyncPageModel.h"
 
 #include "console/TlxSession.h"
-#include "console/soap/ServerLists.h"
 #include "foundation/Exception.h"
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
+#include "pages/shared/DatabaseDocuments.h"
 #include "pages/shared/ReplicationPoll.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/sync/SyncCodecs.h"
@@ -286,8 +286,7 @@ std::optional<TSyncTablesInput> TSyncPageModel::LoadTables(const QString& Projec
             SyncServerLicencesFromXml),
         Partners);
     const QString Database = Lumerix.GetDbProxy(Id, Auth, Input.Cfg.LicName, kGrfLayerSign);
-    Input.TableNames = Lumerix.DatabaseListTables(Id, Auth, Database);
-    CheckListCount(Input.TableNames.size(), kTableListBound);
+    Input.TableNames = ReadTableNames(Lumerix.DatabaseListTables(Id, Auth, Database));
     Input.Tables = ReadAnswer(Lumerix.SyncProjectGetTables(Id, Auth, ProjectName),
         QStringLiteral("SyncProjectGetTables"), SyncProjectTablesFromXml);
     return Input;

@@ -1,7 +1,6 @@
 #include "pages/sync/SyncTableListFile.h"
 
 #include "foundation/Streams.h"
-#include "foundation/TextForms.h"
 #include "foundation/TextRules.h"
 #include "foundation/Version.h"
 #include "foundation/XmlDocument.h"
@@ -91,17 +90,31 @@ bool TooDeep(const IXmlNode& Node, int Limit)
     return false;
 }
 
-bool HasControlCharacter(const QString& Text)
+// Whether Text has the form of an integer of the run-time's integer parsing (an optional sign,
+// then decimal digits, or hexadecimal ones after "$", "x" or "0x"), whatever its size.
+bool IntegerForm(const QString& Text)
 {
-    for (const QChar Char : Text) {
-        if (Char.category() == QChar::Other_Control)
-            return true;
+    QStringView Rest(Text);
+    if (Rest.startsWith(u'-') || Rest.startsWith(u'+'))
+        Rest = Rest.mid(1);
+    bool Hex = false;
+    if (Rest.startsWith(u'$') || Rest.startsWith(u'x', Qt::CaseInsensitive)) {
+        Rest = Rest.mid(1);
+        Hex = true;
+    } else if (Rest.startsWith(u"0x", Qt::CaseInsensitive)) {
+        Rest = Rest.mid(2);
+        Hex = true;
     }
-    return false;
+    const auto Digit = [Hex](QChar Char) {
+        return (Char >= u'0' && Char <= u'9')
+            || (Hex && ((Char >= u'a' && Char <= u'f') || (Char >= u'A' && Char <= u'F')));
+    };
+    return !Rest.isEmpty() && std::all_of(Rest.begin(), Rest.end(), Digit);
 }
 
-// A kind child: missing or empty gives stpkCommon, and so does a text that is no number (logged
-// once); otherwise a decimal kind that exists. A number that is no kind ("3", "-1") is refused:
+// A kind child, a number as the XML model reads an integer ("2", "$2"): missing or empty gives
+// stpkCommon, and so does a text that is no number (logged once); otherwise a kind that exists.
+// A number that is no kind ("3", "-1", "$FF", one beyond an Int64) is refused:
 // the tables go to the server, where a right of no kind would grant the table to no server (or to
 // what the server makes of it), and the file, which this console never writes with such a kind,
 // is damaged; refused, it costs nothing, as the rows stay as they were. An empty text when the
@@ -113,17 +126,17 @@ QString ReadKind(const IXmlNode& Table, const QString& Name, TSyncTablePermition
         Kind = stpkCommon;
         return QString();
     }
-    const auto Digit = [](QChar Char) { return Char >= QLatin1Char('0') && Char <= QLatin1Char('9'); };
-    const qsizetype First = Text.startsWith(QLatin1Char('-')) || Text.startsWith(QLatin1Char('+')) ? 1 : 0;
-    if (First == Text.size() || !std::all_of(Text.begin() + First, Text.end(), Digit)) {
-        UseFallback(Name, Text, QString::number(stpkCommon), kSyntSource);
-        Kind = stpkCommon;
-        return QString();
+    std::int64_t Value = 0;
+    if (!ParseInt64(Text, Value)) {
+        if (!IntegerForm(Text)) {
+            UseFallback(Name, Text, QString::number(stpkCommon), kSyntSource);
+            Kind = stpkCommon;
+            return QString();
+        }
+        Value = -1;  // beyond an Int64: refused too
     }
-    // Beyond an Int64 the number reads as -1, which is refused too.
-    const std::int64_t Value = DecStrToInt64Def(Text, -1);
     if (Value < stpkCommon || Value > stpkDenied) {
-        // Only digits: the number is shown, a long one cut.
+        // Only a number: it is shown, a long one cut.
         constexpr qsizetype kShownDigits = 20;
         const QString Shown
             = Text.size() > kShownDigits ? Text.left(kShownDigits) + QStringLiteral("…") : Text;
@@ -166,7 +179,7 @@ QString TableProblem(const TSyncProjectTableRec& Table)
     if (Table.Name.size() > kSyntMaxNameLength) {
         return QStringLiteral("název tabulky je delší než %1 znaků").arg(kSyntMaxNameLength);
     }
-    if (HasControlCharacter(Table.Name) || !Table.Name.isValidUtf16())
+    if (UnnameableCharAt(Table.Name) >= 0)
         return QStringLiteral("název tabulky obsahuje řídicí nebo neplatné znaky");
     for (const TSyntPermition& Permition : kPermitions) {
         const TSyncTablePermition& Field = Table.*Permition.Field;

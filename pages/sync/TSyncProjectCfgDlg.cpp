@@ -1,5 +1,6 @@
 #include "pages/sync/TSyncProjectCfgDlg.h"
 
+#include "console/PageFailures.h"
 #include "console/TlxSetup.h"
 #include "console/soap/ApplicationList.h"
 #include "pages/shared/DatabaseDocuments.h"
@@ -55,7 +56,11 @@ QStringList TSyncProjectCfgDlg::ReadDatabases(const TlxSession& Session)
 
 QStringList TSyncProjectCfgDlg::ReadLicences(const TlxSession& Session)
 {
-    return LicNames(ReadLicenceList(SyncLiveProxy(Session).GetLicenceList(Session.ClientId(), Session.Auth())));
+    QString LeftOut;
+    const QStringList Names
+        = LicNames(ReadLicenceList(SyncLiveProxy(Session).GetLicenceList(Session.ClientId(), Session.Auth()), LeftOut));
+    TellLeftOut(LeftOut);
+    return Names;
 }
 
 TSyncProjectCfgDlg::TSyncProjectCfgDlg(const TSyncProjectCfg& Cfg, const QStringList& Databases,

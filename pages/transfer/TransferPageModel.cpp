@@ -1,7 +1,6 @@
 #include "pages/transfer/TransferPageModel.h"
 
 #include "console/TlxSession.h"
-#include "console/soap/ServerLists.h"
 #include "foundation/Exception.h"
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
@@ -161,7 +160,5 @@ QStringList TTransferPageModel::Databases() const
 
 QStringList TTransferPageModel::Tables(const QString& Database) const
 {
-    QStringList Names = Server().DatabaseListTables(FSession.ClientId(), FSession.Auth(), Database);
-    CheckListCount(Names.size(), kTableListBound);
-    return Names;
+    return ReadTableNames(Server().DatabaseListTables(FSession.ClientId(), FSession.Auth(), Database));
 }

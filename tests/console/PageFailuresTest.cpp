@@ -50,3 +50,17 @@ TEST(PageFailures, PastTheBoundTheOldestFailureEnds)
     EXPECT_FALSE(Failures.Meet(&Page, QString::number(TPageFailures::kMaxFailures), {kClients}).New);
     EXPECT_TRUE(Failures.Meet(&Page, QStringLiteral("0"), {kClients}).New);
 }
+
+// The connection list's text of a failure is its plain text cut, and only a beginning of the
+// message is converted: a tag that a 50 MB message closes only at its end is never looked for,
+// so its "<" shows as text, and what follows the beginning changes nothing.
+TEST(ListedFailureText, ConvertsOnlyTheBeginningOfALongMessage)
+{
+    EXPECT_EQ(ListedFailureText(QStringLiteral("Chyba:<BR>spojení &lt;b&gt; přerušeno"), 200),
+        QStringLiteral("Chyba: spojení <b> přerušeno"));
+    const QString Head = QStringLiteral("Server ohlásil chybu: <b>");
+    const QString Tail(50 * 1024 * 1024, QLatin1Char('x'));
+    const QString Shown = ListedFailureText(Head + QStringLiteral("<") + Tail + QStringLiteral(">"), 200);
+    EXPECT_EQ(Shown, (QStringLiteral("Server ohlásil chybu: <") + Tail).left(200));
+    EXPECT_EQ(ListedFailureText(Head + QStringLiteral("<") + Tail + QStringLiteral("<BR>&amp;"), 200), Shown);
+}

@@ -83,6 +83,27 @@ TEST(SecretStore, AFullDiskLeavesTheFileAsItWas)
         QStringList({QStringLiteral("secrets"), QStringLiteral("secrets.lock")}));
 }
 
+// A secret that would make the file longer than what it reads back (a password of 13 MB) is
+// refused: the file stays as it was, every secret in it readable, and later changes go on.
+TEST(SecretStore, AFileTooLongToReadBackIsNeverWritten)
+{
+    TScratchDir Scratch;
+    const QString FileName = Scratch.File(QStringLiteral("secrets"));
+    TFileSecretStore Store(FileName);
+    ASSERT_TRUE(Store.Write(QStringLiteral("a"), QStringLiteral("první")));
+    const QByteArray Before = Contents(FileName);
+    EXPECT_FALSE(Store.Write(QStringLiteral("b"), QString(13 * 1024 * 1024, QLatin1Char('x'))));
+    EXPECT_EQ(Store.LastError(), QStringLiteral("Soubor hesel \"%1\" nelze uložit: byl by delší než "
+                                                "16 777 216 bajtů a nešel by přečíst.")
+                                     .arg(FileName));
+    EXPECT_EQ(Contents(FileName), Before);
+    QHash<QString, QString> Secrets;
+    EXPECT_TRUE(Store.ReadMany({QStringLiteral("a"), QStringLiteral("b")}, Secrets));
+    EXPECT_EQ(Secrets.value(QStringLiteral("a")), QStringLiteral("první"));
+    EXPECT_TRUE(Secrets.value(QStringLiteral("b")).isEmpty());
+    EXPECT_TRUE(Store.Write(QStringLiteral("b"), QStringLiteral("druhé")));
+}
+
 // Another process that keeps the file's lock (a console stopped while it held it) is not waited
 // for: the change fails at once, says why and leaves the file as it was, and so does a lock for
 // several changes. (The bound on the time is the code's, which waits for no lock.)

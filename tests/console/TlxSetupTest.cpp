@@ -507,6 +507,46 @@ TEST_F(MainWindow, AddingAConnectionAsksInTheInputDialogKeepsCaptionOrderAndLogs
     Window.reset();
 }
 
+// A password that the server answers for a new connection is bounded before it is kept: one of
+// 13 MB adds no connection and is told once, and every password kept so far stays readable.
+TEST_F(MainWindow, AServersPasswordPastItsBoundAddsNothing)
+{
+    TTestServer Server;
+    Server.Edit([](TTestServerState& State) {
+        State.AddRemoteUser(QStringLiteral("admin"), QStringLiteral("tajne"));
+    });
+    Create();
+    Window->show();
+    OnDialog([&](TInputEditDlg& Dialog) {
+        FillNewConnection(Dialog, QStringLiteral("Zeta"), QStringLiteral("127.0.0.1"), Server.Port(),
+            QStringLiteral("tajne"));
+    });
+    Window->InsertBtnClick();
+    ASSERT_EQ(Window->Connection().List.Count(), 1);
+
+    Server.Edit([](TTestServerState& State) {
+        State.AddRemoteUser(QStringLiteral("admin"), QString(13 * 1024 * 1024, QLatin1Char('h')));
+    });
+    Messages.clear();
+    OnDialog([&](TInputEditDlg& Dialog) {
+        FillNewConnection(
+            Dialog, QStringLiteral("Alfa"), QStringLiteral("127.0.0.1"), Server.Port(), QString());
+    });
+    Window->InsertBtnClick();
+    EXPECT_EQ(Messages, QStringList {QStringLiteral("Odpověď serveru na RequestConnect, parametr Password: "
+                                                    "text má 13 631 488 znaků, nejvýše smí mít 255.")});
+    EXPECT_EQ(Window->Connection().List.Count(), 1);
+    EXPECT_LT(QFileInfo(SecretFile()).size(), 4096);
+    TFileSecretStore Secrets(SecretFile());
+    QHash<QString, QString> Kept;
+    const QString Zeta = QStringLiteral("connection:zeta");
+    const QString Alfa = QStringLiteral("connection:alfa");
+    EXPECT_TRUE(Secrets.ReadMany({Zeta, Alfa}, Kept));
+    EXPECT_EQ(Kept.value(Zeta), QStringLiteral("tajne"));
+    EXPECT_TRUE(Kept.value(Alfa).isEmpty());
+    Window.reset();
+}
+
 TEST_F(MainWindow, DirectConnectionAsksForItsPortWhenItsFileIsMissing)
 {
     TTestServer Server;

@@ -55,11 +55,12 @@ TEST_F(TPageFixture, SessionCallShowsEveryFailureAndReportsIt)
 }
 
 // A fault text of the server reaches the message dialog as text: its markup (a font 400 points
-// high over two thousand words) is shown as written, and its line breaks stay line breaks.
+// high over six hundred words, as much as a fault's text keeps) is shown as written, and its line
+// breaks stay line breaks.
 TEST_F(TPageFixture, SessionCallShowsTheServersTextNeverAsMarkup)
 {
     const TlxSession& Live = OpenSession(lkRemote);
-    const QString Words = QStringLiteral("slovo ").repeated(2000);
+    const QString Words = QStringLiteral("slovo ").repeated(600);
     Server.InjectFault(QStringLiteral("GetLicenceList"),
         TTestFault::SoapFault(QStringLiteral("<font size=400>") + Words + QStringLiteral("a & b\nkonec")));
     EXPECT_FALSE(Live.Call(LicenceList).has_value());

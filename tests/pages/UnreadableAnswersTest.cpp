@@ -3,7 +3,21 @@
 // naming the operation, the field and the value; nothing of the answer is shown, none of its
 // values is shown as a default, and nothing is written to the server. The loopback server's
 // answers are taken as they come, with the value planted in place of the field's own.
+//
+// A list is read entry by entry, though: an entry whose name the console would send back or keep,
+// but cannot (longer than a name may be, a control character in it), is left out alone, the rest
+// of the list is used, one message names the operation, the field and the value, and nothing of
+// the entry goes back to the server. Every page that reads the server's application list reads it
+// through the one reader (ReadLicenceList) and so treats it alike.
+#include "console/TRegistryIniFile.h"
+#include "console/soap/ApplicationList.h"
+#include "foundation/Exception.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/Version.h"
+#include "pages/applications/ApplicationsModel.h"
+#include "pages/applications/TlxSetupApplications.h"
 #include "pages/clients/TlxSetupAppClients.h"
+#include "pages/databases/DatabasesModel.h"
 #include "pages/databases/TlxSetupDatabases.h"
 #include "pages/devices/TlxSetupDevices.h"
 #include "pages/groups/TlxSetupGroups.h"
@@ -11,7 +25,13 @@
 #include "pages/log/LogModel.h"
 #include "pages/log/TlxSetupLog.h"
 #include "pages/portable/TlxPortable.h"
+#include "pages/server/RemoteAccessModel.h"
 #include "pages/server/TlxSetupServer.h"
+#include "pages/shared/DatabaseDocuments.h"
+#include "pages/shared/PortableApplications.h"
+#include "pages/shared/ReplicationPoll.h"
+#include "pages/shared/SelectDirModel.h"
+#include "pages/sync/TSyncProjectCfgDlg.h"
 #include "pages/sync/TlxSetupSynchronization.h"
 #include "pages/transfer/TlxSetupTransfer.h"
 #include "pages/update/TlxSetupUpdate.h"
@@ -19,6 +39,7 @@
 #include "pages/users/TlxSetupUsersModel.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
+#include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrMemo.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -59,11 +80,21 @@ protected:
         return Text.replace(Element, QStringLiteral("<\\1>%1</\\1>").arg(Value));
     }
 
-    // What the live session's Ask answers now.
+    // What the live session's Ask answers now (the window's, else the one of OpenSession).
     QString Answer(const std::function<QString(LumerixController&, TCID, const QString&)>& Ask) const
     {
-        const TlxSession& Live = Window->Session();
+        const TlxSession& Live = Window ? Window->Session() : *Session;
         return Ask(Live.LiveProxy(), Live.ClientId(), Live.Auth());
+    }
+
+    // Whether a call sent Value, or a text holding it, since the journal was cleared.
+    bool Sent(const QString& Value) const
+    {
+        for (const TJournalEntry& Call : Server.Journal())
+            for (const TSoapValue& Argument : Call.Args)
+                if (Argument.Type() == stString && Argument.AsString().contains(Value))
+                    return true;
+        return false;
     }
 
     // Runs Act while the server answers Operation with Text; nothing but reads reach the server.
@@ -91,6 +122,56 @@ protected:
             .arg(Where, QString::fromUtf8(Value.Value), QString::fromUtf8(Value.Expected));
     }
 };
+
+const QString kTooLong(256, QLatin1Char('N'));
+const QString kControl = QStringLiteral("Ne\u0001platny");
+
+// A text as a document's string form carries it: each byte of its UTF-8 as one character.
+QString StringForm(const QString& Text)
+{
+    return BytesToString(Text.toUtf8());
+}
+
+// Text, a document's string form, with the first element Entry that holds the text Plain (as an
+// element's whole text) copied after itself with Wrong in place of Plain.
+QString WithBadEntry(const QString& Text, const QString& Entry, const QString& Plain, const QString& Wrong)
+{
+    const QString Name = StringForm(Plain);
+    const QString Bad = StringForm(Wrong);
+    const QRegularExpression Element(
+        QStringLiteral("<(%1)\\b[^>]*>(?:(?!</\\1>).)*?>%2<(?:(?!</\\1>).)*?</\\1>|<(%1)\\b[^>]*>%2</\\2>")
+            .arg(Entry, QRegularExpression::escape(Name)),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch Found = Element.match(Text);
+    EXPECT_TRUE(Found.hasMatch()) << Entry.toStdString() << " " << Name.toStdString();
+    if (!Found.hasMatch())
+        return Text;
+    QString Copy = Found.captured();
+    Copy.replace(QLatin1Char('>') + Name + QLatin1Char('<'), QLatin1Char('>') + Bad + QLatin1Char('<'));
+    // The document travels as its string form: a control character as a character reference.
+    Copy.replace(QChar(1), QStringLiteral("&#1;"));
+    return Text.left(Found.capturedEnd()) + Copy + Text.mid(Found.capturedEnd());
+}
+
+QString LeftOutStart(const QString& Operation, const QString& Field)
+{
+    return QStringLiteral("Odpověď serveru na %1, pole %2: Neplatná hodnota „").arg(Operation, Field);
+}
+
+QStringList DeviceIds(TcrTreeView& Tree)
+{
+    QStringList Ids;
+    for (TVtNode Node = Tree.GetFirst(); Node; Node = Tree.GetNext(Node))
+        Ids << Tree.DoGetNodeName(Node);
+    return Ids;
+}
+
+QString LeftOutText(const QString& Shown, const QString& Expected)
+{
+    return QStringLiteral("Odpověď serveru na GetLicenceList, pole lic-name: Neplatná hodnota „%1“ %2. "
+                          "Položka je ze seznamu vynechána.")
+        .arg(Shown, Expected);
+}
 
 }  // namespace
 
@@ -258,6 +339,8 @@ TEST_F(UnreadableAnswers, AnEmptyAnswerIsAnEmptyDocument)
             [](TlxBaseSetupFrame& Page) { FocusRow(Page, "Groups", 1); }, "Users"},
         {"GetPortableAppSettings", [](QWidget* Owner) { return new TlxPortable(Owner); },
             [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, nullptr},
+        {"DeviceList", [](QWidget* Owner) { return new TlxSetupDevices(Owner); },
+            [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, "Tree"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Operation);
@@ -272,5 +355,287 @@ TEST_F(UnreadableAnswers, AnEmptyAnswerIsAnEmptyDocument)
             ASSERT_NE(Tree, nullptr);
             EXPECT_EQ(Tree->RootNodeCount(), 0u);
         }
+    }
+}
+
+// Each list that a page shows and sends names of back, with one entry copied under a bad name:
+// the bad copy is left out, the list is what it was, and one message tells it.
+TEST_F(UnreadableAnswers, APageLeavesOutTheEntryWhoseNameCannotGoBackAlone)
+{
+    TlxSetupUsers* Users = nullptr;
+    TlxSetupGroups* Groups = nullptr;
+    TlxSetupDatabases* Databases = nullptr;
+    TlxSetupDevices* Devices = nullptr;
+    const struct
+    {
+        const char* Operation;
+        const char* Entry;  // the element of one entry
+        const char* Good;  // the name of the entry copied
+        const char* Field;  // as the message names it
+        std::function<void()> Open;
+        std::function<QString(LumerixController&, TCID, const QString&)> Ask;
+        std::function<void()> Read;
+        std::function<QStringList()> Shown;
+    } Cases[] = {
+        {"UserList", "user", "cerny", "user", [&] { Users = Open<TlxSetupUsers>(); },
+            [](LumerixController& L, TCID Id, const QString& A) { return L.UserList(Id, A); },
+            [&] { Users->DoOnShow(); }, [&] { return Users->Model()->Names(); }},
+        {"GroupList", "group", "Správci", "group", [&] { Groups = Open<TlxSetupGroups>(); },
+            [](LumerixController& L, TCID Id, const QString& A) { return L.GroupList(Id, A); },
+            [&] { Groups->DoOnShow(); }, [&] { return Groups->Model()->Names(); }},
+        {"UserLicList", "Licence", "MESTO", "Licence", [&] { Users = Open<TlxSetupUsers>(); },
+            [](LumerixController& L, TCID Id, const QString& A) { return L.UserLicList(Id, A, QStringLiteral("cerny")); },
+            [&] { Users->Model()->FocusName(QStringLiteral("cerny")); },
+            [&] {
+                QStringList Names;
+                for (const auto& App : Users->Model()->Apps())
+                    Names << App.LicName;
+                return Names;
+            }},
+        {"MembershipList", "User", "novak", "Users/User", [&] { Groups = Open<TlxSetupGroups>(); },
+            // The applications that the page asked for.
+            [&](LumerixController& L, TCID Id, const QString& A) {
+                return L.MembershipList(Id, A, QStringLiteral("Správci"),
+                    Server.Calls(QStringLiteral("MembershipList")).back().Arg(u"LicNames").AsString());
+            },
+            [&] { Groups->Model()->FocusGroup(QStringLiteral("Správci")); },
+            [&] {
+                QStringList Names;
+                for (const auto& Member : Groups->Model()->Users())
+                    Names << Member.UserName;
+                return Names;
+            }},
+        {"GetDatabaseList", "database", "Parcely", "name", [&] { Databases = Open<TlxSetupDatabases>(); },
+            [](LumerixController& L, TCID Id, const QString& A) { return L.GetDatabaseList(Id, A); },
+            [&] { Databases->DoOnShow(); },
+            [&] {
+                QStringList Names;
+                for (const TDatabaseRow& Row : Databases->Rows())
+                    Names << Row.Name;
+                return Names;
+            }},
+        {"DeviceList", "device", nullptr, "DeviceId", [&] { Devices = Open<TlxSetupDevices>(); },
+            [](LumerixController& L, TCID Id, const QString& A) { return L.DeviceList(Id, A, QStringLiteral("MESTO")); },
+            [&] { Devices->DoOnShow(); }, [&] { return DeviceIds(*Devices->Tree()); }},
+    };
+    for (const auto& Case : Cases) {
+        for (const QString& Bad : {kTooLong, kControl}) {
+            SCOPED_TRACE(std::string(Case.Operation) + " " + Bad.left(8).toStdString());
+            Case.Open();
+            Case.Read();
+            const QStringList Before = Case.Shown();
+            ASSERT_FALSE(Before.isEmpty());
+            // A device is named by its identifier: the first one listed.
+            const QString Good = Case.Good ? QString::fromUtf8(Case.Good) : Before.first();
+            ASSERT_TRUE(Before.contains(Good)) << Before.join(',').toStdString();
+            const QString Text = Answer(Case.Ask);
+            Messages.clear();
+            Server.ClearJournal();
+            WithOnlyReadsAnswered(Server, Case.Operation,
+                WithBadEntry(Text, QString::fromLatin1(Case.Entry), Good, Bad), Case.Read);
+            EXPECT_EQ(Case.Shown(), Before);
+            ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').left(2000).toStdString();
+            EXPECT_TRUE(Messages[0].startsWith(LeftOutStart(QString::fromLatin1(Case.Operation).replace(
+                                                                QStringLiteral("DeviceList"), QStringLiteral("DeviceList (MESTO)")),
+                QString::fromLatin1(Case.Field))))
+                << Messages[0].left(300).toStdString();
+            EXPECT_TRUE(Messages[0].endsWith(QStringLiteral("Položka je ze seznamu vynechána.")));
+            EXPECT_FALSE(Sent(Bad));
+        }
+    }
+}
+
+// The lists that no page shows at once: the folders of the directory picker, the tables of a
+// database, the remote-access users.
+TEST_F(UnreadableAnswers, TheOtherReadersLeaveOutTheEntryAlone)
+{
+    const TlxSession& Live = OpenSession(lkDirect);
+    const QString Root = QStringLiteral("D:\\Lumerix\\Data");
+    const auto Folders = [&] {
+        TSelectDirModel Model(Live, Root, QString());
+        QStringList Names;
+        for (const auto& Child : Model.Open()->Children)
+            Names << Child->Name;
+        return Names;
+    };
+    const QStringList Listed = Folders();
+    ASSERT_FALSE(Listed.isEmpty());
+    for (const QString& Bad : {kTooLong, kControl, QStringLiteral(".."), QStringLiteral("a\\b")}) {
+        SCOPED_TRACE(Bad.left(8).toStdString());
+        const QString Text = Answer([&](LumerixController& L, TCID Id, const QString& A) { return L.DirList(Id, A, Root); });
+        Messages.clear();
+        Server.ClearJournal();
+        QStringList Shown;
+        WithOnlyReadsAnswered(Server, "DirList", WithBadEntry(Text, QStringLiteral("dir"), Listed.first(), Bad), [&] { Shown = Folders(); });
+        EXPECT_EQ(Shown, Listed);
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages[0].startsWith(LeftOutStart(QStringLiteral("DirList"), QStringLiteral("dir"))));
+        EXPECT_FALSE(Sent(Root + QLatin1Char('\\') + Bad));
+    }
+
+    Messages.clear();
+    EXPECT_EQ(ReadTableNames({QStringLiteral("Parcely"), kControl, QStringLiteral("Budovy"), kTooLong}),
+        QStringList({QStringLiteral("Parcely"), QStringLiteral("Budovy")}));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith(LeftOutStart(QStringLiteral("DatabaseListTables"), QStringLiteral("název tabulky"))));
+    EXPECT_TRUE(Messages[0].endsWith(QStringLiteral("Položek vynechaných ze seznamu: 2.")));
+
+    const QString Remote = Answer([](LumerixController& L, TCID Id, const QString& A) { return L.RemoteAccessList(Id, A); });
+    const QList<TRemoteUser> Users = RemoteUsersFromXml(Remote);
+    ASSERT_FALSE(Users.isEmpty());
+    Messages.clear();
+    const QList<TRemoteUser> Read = RemoteUsersFromXml(WithBadEntry(Remote, QStringLiteral("remote-user"), Users[0].UserName, kControl));
+    EXPECT_EQ(Read.size(), Users.size());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith(LeftOutStart(QStringLiteral("RemoteAccessList"), QStringLiteral("user-name"))));
+}
+
+// The state of the synchronisation (and alike of the transfer and update) module at every tick:
+// a project whose name cannot go back is left out of the tree, and the memo says so once while
+// the same project is left out.
+TEST_F(UnreadableAnswers, AReplicationPageLeavesOutAProjectAndSaysSoOnce)
+{
+    auto* Page = Open<TlxSetupSynchronization>();
+    Tick();
+    auto* Tree = Page->findChild<TcrTreeView*>(QStringLiteral("Tree"));
+    ASSERT_NE(Tree, nullptr);
+    const std::uint32_t Shown = Tree->RootNodeCount();
+    ASSERT_GT(Shown, 0u);
+    const QString State = Answer([](LumerixController& L, TCID Id, const QString& A) { return L.SyncInfo(Id, A, 1); });
+    const QString Answered = WithBadEntry(State, QStringLiteral("Project"), QStringLiteral("Mesto_Pobocky"), kTooLong);
+    Messages.clear();
+    WithOnlyReadsAnswered(Server, "SyncInfo", Answered, [&] {
+        Tick();
+        Tick();
+    });
+    EXPECT_EQ(Tree->RootNodeCount(), Shown);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').left(500).toStdString();
+    const QString Memo = Page->findChild<TcrMemo*>(QStringLiteral("LogEdi"))->toPlainText();
+    EXPECT_EQ(Memo.count(LeftOutStart(QStringLiteral("SyncInfo"), QStringLiteral("ProjectName"))), 1) << Memo.left(500).toStdString();
+}
+
+TEST_F(UnreadableAnswers, TheApplicationListIsReadAlikeByEveryReader)
+{
+    const TlxSession& Live = OpenSession(lkDirect);
+    const struct
+    {
+        const char* Reader;
+        std::function<bool()> Read;  // true when the reader used the list
+    } Cases[] = {
+        {"the applications page",
+            [&] { return !TApplicationsModel(Live).Load(QStringLiteral("MESTO")).Licences.isEmpty(); }},
+        {"the databases page moving its folder",
+            [&] {
+                return TDatabasesModel(Live).MoveRoot({}, QStringLiteral("D:\\Lumerix\\Data"),
+                    QStringLiteral("E:\\Data"), [](const QString&) { return false; });
+            }},
+        {"the synchronisation project dialog",
+            [&] {
+                try {
+                    return !TSyncProjectCfgDlg::ReadLicences(Live).isEmpty();
+                } catch (const Exception& Error) {
+                    Messages << Error.Message();
+                    return false;
+                }
+            }},
+        {"the portable applications' choice",
+            [&] { return LoadPortableApplications(Live, QString()).has_value(); }},
+    };
+    const QList<TLicenceItem> Good {{QStringLiteral("MESTO"), {apPortable}}, {QStringLiteral("VODA"), {apPortable}}};
+    const struct
+    {
+        const char* Damage;
+        QString Answer;
+        bool Used;
+        QString Told;
+        QString Withheld;  // a value that no call may send
+    } Damages[] = {
+        {"a list cut off after its first application", WriteLicenceList(Good).section(QStringLiteral("VODA"), 0, 0),
+            false, QStringLiteral("Odpověď serveru na GetLicenceList není platný dokument XML."), QString()},
+        {"an identifier of 256 characters",
+            WriteLicenceList({Good[0], {kTooLong, {apPortable}}, Good[1]}), true,
+            LeftOutText(kTooLong.left(64), QStringLiteral("(platná má nejvýše 255 znaků)")), kTooLong},
+        {"an identifier with a control character",
+            WriteLicenceList({{kControl, {apPortable}}, Good[0], Good[1]}), true,
+            LeftOutText(QStringLiteral("Ne\uFFFDplatny"), QStringLiteral("(obsahuje znak U+0001, který název obsahovat nesmí)")),
+            kControl},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reader);
+        Messages.clear();
+        EXPECT_TRUE(Case.Read());
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+
+        for (const auto& Damage : Damages) {
+            SCOPED_TRACE(Damage.Damage);
+            Messages.clear();
+            Server.InjectFault(QStringLiteral("GetLicenceList"), TTestFault::Answer(Damage.Answer));
+            Server.ClearJournal();
+            EXPECT_EQ(Case.Read(), Damage.Used);
+            Server.ClearFaults();
+            EXPECT_EQ(Messages, QStringList {Damage.Told});
+            if (!Damage.Used) {
+                EXPECT_TRUE(Server.Calls(QStringLiteral("SetDatabaseRoot")).empty());
+            }
+            if (!Damage.Withheld.isEmpty()) {
+                EXPECT_FALSE(Sent(Damage.Withheld));
+            }
+        }
+    }
+}
+
+// The applications, portable applications and devices pages list every other application, say
+// once what they left out however often they are shown, and keep none of it in the settings.
+TEST_F(UnreadableAnswers, EachPageListsTheOtherApplicationsAndSaysOnceWhatItLeftOut)
+{
+    Server.Edit([](TTestServerState& State) {
+        State.Applications.Licences.prepend({kTooLong, {apMap, apPortable}});
+        State.Applications.Licences.append({kControl, {apMap, apPortable}});
+    });
+    // The applications that each page lists: all of them, and those for the portable platform.
+    QStringList All;
+    QStringList Portable;
+    for (const TLicenceItem& Item : Server.Edit([](const TTestServerState& State) { return State.Applications.Licences; })) {
+        if (Item.LicName == kTooLong || Item.LicName == kControl)
+            continue;
+        All << Item.LicName;
+        if (Item.AppPlatforms.Contains(apPortable))
+            Portable << Item.LicName;
+    }
+    ASSERT_FALSE(Portable.isEmpty());
+    // The first page reads no application list.
+    OpenConsole(lkDirect,
+        {[](QWidget* Owner) { return new TlxSetupAppClients(Owner); },
+            [](QWidget* Owner) { return new TlxSetupApplications(Owner); },
+            [](QWidget* Owner) { return new TlxPortable(Owner); },
+            [](QWidget* Owner) { return new TlxSetupDevices(Owner); }});
+    for (const int Item : {1, 2, 3}) {
+        SCOPED_TRACE(Item);
+        Messages.clear();
+        Server.ClearJournal();
+        // Shown, left for the first page, shown again.
+        for (int Showing = 0; Showing < 2; ++Showing) {
+            ShowPage(Item);
+            Tick();
+            ShowPage(0);
+        }
+        const QStringList Told = Messages.filter(QStringLiteral("GetLicenceList"));
+        ASSERT_EQ(Told.size(), 1) << Told.join(QLatin1Char('\n')).left(1000).toStdString();
+        EXPECT_TRUE(Told[0].startsWith(QStringLiteral("Odpověď serveru na GetLicenceList, pole lic-name: ")));
+        EXPECT_TRUE(Told[0].endsWith(QStringLiteral("Položek vynechaných ze seznamu: 2.")));
+        const auto* Licences = Window->Frames()[std::size_t(Item)]->findChild<TcrComboBox*>(QStringLiteral("LicencesEdi"));
+        ASSERT_NE(Licences, nullptr);
+        QStringList Listed;
+        for (int Index = 0; Index < Licences->count(); ++Index)
+            Listed << Licences->itemText(Index);
+        EXPECT_EQ(Listed, Item == 1 ? All : Portable);
+        EXPECT_FALSE(Sent(kTooLong));
+        EXPECT_FALSE(Sent(kControl));
+    }
+    Window.reset();
+    TRegistryIniFile Saved(QStringLiteral("\\Software\\") + ExeBaseName());
+    for (const char* Section : {TlxSetupApplications::kClassName, TlxPortable::kClassName, TlxSetupDevices::kClassName}) {
+        const QString Kept = Saved.ReadString(Section, "ActiveLicName", QString());
+        EXPECT_TRUE(Kept != kTooLong && Kept != kControl) << Section;
     }
 }

@@ -91,6 +91,27 @@ void CloseWithoutReply(int LocalPort, int RemotePort)
     ::closedir(Descriptors);
 }
 
+// The result of an injected answer Text of Operation: a text result is Text (a string array holds
+// it as its one item), and so is each var and out text of Args; other values are their zero.
+TSoapValue InjectedAnswer(const TSoapOperation& Operation, TSoapArgs& Args, const QString& Text)
+{
+    for (std::size_t Index = 0; Index < Operation.Params.size() && Index < Args.size(); ++Index) {
+        const TSoapParamInfo& Param = Operation.Params[Index];
+        if (IsOutputParam(Param.Kind) && Param.Type == stString)
+            Args[Index] = TSoapValue::String(Text);
+    }
+    switch (Operation.ResultType) {
+    case stVoid:
+        return TSoapValue();
+    case stString:
+        return TSoapValue::String(Text);
+    case stStringArray:
+        return TSoapValue::Strings({Text});
+    default:
+        return TSoapValue::Zero(Operation.ResultType, Operation.ResultEnum);
+    }
+}
+
 }  // namespace
 
 const TSoapValue& TJournalEntry::Arg(QStringView Name) const
@@ -413,9 +434,8 @@ TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request)
             break;
         }
         case TTestFault::fkAnswer:
-            return TAnswer {{200, "OK",
-                WriteSoapResponse(
-                    Namespace, Operation.Soap, Args, TSoapValue::String(Injected.Text))}};
+            return TAnswer {{200, "OK", WriteSoapResponse(Namespace, Operation.Soap, Args,
+                                            InjectedAnswer(Operation.Soap, Args, Injected.Text))}};
         case TTestFault::fkNoReply:
             break;
         }

@@ -24,8 +24,9 @@ struct TTestFault
         fkDrop,  // the connection breaks before the answer is complete
         fkDelay,  // the answer comes after DelayMs (the call is answered normally then); the
                   // server's stop and ClearFaults end the wait with a broken connection instead
-        fkAnswer,  // a well-formed answer whose result is the string Text, in place of what the
-                   // operation (one that returns a string) would answer; the operation does not run
+        fkAnswer,  // a well-formed answer whose texts are Text (a text result, the one item of a
+                   // string array, every var and out text; other values are zero), in place of
+                   // what the operation would answer; the operation does not run
         fkNoReply,  // the operation runs, then the connection closes without a byte of answer
     };
 

@@ -53,6 +53,12 @@ TEST(ControllerGenerator, RejectsBrokenTablesNamingTheLine)
         {"@type TId\n", "4: @type NAME KIND with KIND one of"},
         {"@enum TFine 9Bad\n", "4: bad enumeration name \"9Bad\""},
         {"@const X\n", "4: unknown directive @const"},
+        {"Go(): string; read\n", "4: operation Go answers text and has no \"bound Constant\""},
+        {"Go(out Text: string); action\n", "4: operation Go answers text and has no"},
+        {"Go(): array of strings; read\n", "4: operation Go answers text and has no"},
+        {"Go(const Text: string): Word; read; bound kLine\n", "4: operation Go answers no text to bound"},
+        {"Go(): string; read; bound kLine; bound kLine\n", "4: expected one \"bound Constant\""},
+        {"Go(): string; read; bound 9k\n", "4: expected one \"bound Constant\""},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Tail);
@@ -70,7 +76,8 @@ TEST(ControllerGenerator, RejectsBrokenTablesNamingTheLine)
     const TScratchDir Scratch;
     EXPECT_EQ(GenerateFrom(Scratch,
                   Head + "@type TId Cardinal\n@enum TMode\n"
-                         "Go(var Id: TId; out M: TMode): Int64; action\nLook(): Word; poll; open\n"),
+                         "Go(var Id: TId; out M: TMode): Int64; action\nLook(): Word; poll; open\n"
+                         "Name(out Text: string): array of strings; read; bound kList\n"),
         QString());
     EXPECT_TRUE(QFile::exists(Scratch.File(QStringLiteral("Bad.h"))));
     EXPECT_TRUE(QFile::exists(Scratch.File(QStringLiteral("Bad.cpp"))));

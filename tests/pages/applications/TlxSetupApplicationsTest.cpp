@@ -1,6 +1,7 @@
 #include "pages/applications/TlxSetupApplications.h"
 
 #include "console/TRegistryIniFile.h"
+#include "console/soap/AnswerBounds.h"
 #include "console/soap/ApplicationList.h"
 #include "foundation/MemIniFile.h"
 #include "foundation/ProgramPaths.h"
@@ -268,7 +269,7 @@ TEST_F(ApplicationsPage, AnIdentifierTooLongToKeepIsRefusedAndTheOtherSettingsAr
             << Told.left(200).toStdString();
     for (const TJournalEntry& Call : Server.Journal())
         for (const TSoapValue& Argument : Call.Args)
-            EXPECT_FALSE(Argument.Type() == stString && Argument.AsString().size() > kMaxLicNameLength)
+            EXPECT_FALSE(Argument.Type() == stString && Argument.AsString().size() > kMaxAnswerNameLength)
                 << Call.Operation.toStdString();
 
     Messages.clear();
@@ -278,7 +279,7 @@ TEST_F(ApplicationsPage, AnIdentifierTooLongToKeepIsRefusedAndTheOtherSettingsAr
     TRegistryIniFile Saved(QStringLiteral("\\Software\\") + ExeBaseName());
     EXPECT_EQ(Saved.ReadInteger(TlxSetupApplications::kClassName, "PageControll", -1), 2);
     for (const char* Section : {TlxSetupApplications::kClassName, TlxPortable::kClassName, TlxSetupDevices::kClassName})
-        EXPECT_LE(Saved.ReadString(Section, "ActiveLicName", QString()).size(), kMaxLicNameLength) << Section;
+        EXPECT_LE(Saved.ReadString(Section, "ActiveLicName", QString()).size(), kMaxAnswerNameLength) << Section;
 }
 
 TEST_F(ApplicationsPage, WithoutAConnectionNothingIsAskedAndTheListIsDisabled)

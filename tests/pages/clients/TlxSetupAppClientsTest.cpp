@@ -1,5 +1,6 @@
 #include "pages/clients/TlxSetupAppClients.h"
 
+#include "console/soap/AnswerBounds.h"
 #include "console/soap/ControllerFactory.h"
 #include "foundation/DateTime.h"
 #include "foundation/MemIniFile.h"
@@ -369,6 +370,23 @@ TEST_F(ClientsPage, ADamagedTableIsReportedAndChangesNothingOnTheServer)
     EXPECT_EQ(Listed(), kSampleOrder);
 }
 
+// A fault of megabytes at every tick is cut to its bound where its answer is read: it is told
+// once, and neither the message nor the connection list's text holds more than that bound.
+TEST_F(ClientsPage, AFaultOfMegabytesIsToldOnceCutToItsBound)
+{
+    Open(lkDirect);
+    Server.InjectFault(QStringLiteral("ClientDataTable"), TTestFault::SoapFault(QString(8 * 1024 * 1024, QLatin1Char('x'))));
+    Tick();
+    Tick();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_LT(Messages[0].size(), 2 * kMaxFaultTextLength);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("(zkráceno, text má 8 388 608 znaků)"))) << Messages[0].right(200).toStdString();
+    EXPECT_LT(Window->Connection().CurrentItemText().size(), 1000);
+    Mend();
+    Tick();
+    EXPECT_EQ(Listed(), kSampleOrder);
+}
+
 TEST_F(ClientsPage, ATimedOutRefreshIsReportedOnceAndTheListComesBackWhenTheServerAnswers)
 {
     SetControllerCallTimeoutMs(300);
@@ -399,9 +417,10 @@ TEST_F(ClientsPage, AFailingCallStopsTheLoopAndKeepsWhatWasDone)
     Tick();
     EXPECT_EQ(Listed(), QStringList({"15:Tablet terén 1", "12:webový prohlížeč"}));
 
+    // A message whose server refused it keeps the fixed text.
     Messages.clear();
     Select({15, 12});
-    Server.InjectFault(QStringLiteral("PostMessage"), TTestFault::Drop());
+    Server.InjectFault(QStringLiteral("PostMessage"), TTestFault::SoapFault(QStringLiteral("Fronta zpráv je plná")));
     AnswerPrompt(QStringLiteral("Ahoj"));
     Button("SendMessageBtn")->click();
     EXPECT_EQ(Messages, QStringList({"Chyba při posílání zprávy!"}));
@@ -413,6 +432,55 @@ TEST_F(ClientsPage, AFailingCallStopsTheLoopAndKeepsWhatWasDone)
     Tick();
     EXPECT_TRUE(List().isEnabled());
     EXPECT_EQ(List().RootNodeCount(), 2u);
+}
+
+// A message, a shutdown request or a kick whose request reached the server and whose answer was
+// lost is told as of unknown fate, never as failed, and its client is offered none of the three
+// again until a refresh asked after it shows the list; other clients are offered as before.
+TEST_F(ClientsPage, AnActionWhoseAnswerWasLostIsToldAsOfUnknownFate)
+{
+    Open(lkRemote);
+    const struct
+    {
+        const char* Button;
+        const char* Operation;
+        bool Gone;  // the server carried it out: the client left
+    } Cases[] = {
+        {"SendMessageBtn", "PostMessage", false},
+        {"SendHaltBtn", "PostMessage", false},
+        {"ClientKickBtn", "ClientKick", true},
+    };
+    const char* const Actions[] = {"SendMessageBtn", "SendHaltBtn", "ClientKickBtn"};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Button);
+        Select({9});
+        Messages.clear();
+        Server.InjectFault(QString::fromLatin1(Case.Operation), TTestFault::NoReply().Times(1));
+        if (QLatin1String(Case.Button) == QLatin1String("SendMessageBtn"))
+            AnswerPrompt(QStringLiteral("Ahoj"));
+        Button(Case.Button)->click();
+        ASSERT_FALSE(Messages.isEmpty());
+        EXPECT_TRUE(Messages.last().contains(QLatin1String(Case.Operation))) << Messages.last().toStdString();
+        EXPECT_TRUE(Messages.last().contains(QStringLiteral("není známo, zda jej server provedl")))
+            << Messages.last().toStdString();
+        EXPECT_FALSE(Messages.last().contains(QStringLiteral("Chyba při"))) << Messages.last().toStdString();
+        for (const char* Action : Actions)
+            EXPECT_FALSE(Button(Action)->isEnabled()) << Action;
+        Select({7, 9});
+        EXPECT_FALSE(Button("ClientKickBtn")->isEnabled());
+        Select({7});
+        for (const char* Action : Actions)
+            EXPECT_TRUE(Button(Action)->isEnabled()) << Action;
+
+        Tick();
+        EXPECT_EQ(!NodeOf(9), Case.Gone);
+        if (!Case.Gone) {
+            Select({9});
+            for (const char* Action : Actions)
+                EXPECT_TRUE(Button(Action)->isEnabled()) << Action;
+        }
+    }
+    EXPECT_EQ(Server.Calls(QStringLiteral("ClientKick")).size(), 1u);
 }
 
 TEST_F(ClientsPage, NotConnectedTheListIsEmptyAndDisabledAndTheCountStays)

@@ -81,9 +81,18 @@ TEST(DevicesModel, ReadsTheDevicesAndTheLimit)
     }
 }
 
+// An empty answer (the server's none, or nil) is an empty list, nothing told.
+TEST(DevicesModel, AnEmptyAnswerIsAnEmptyList)
+{
+    const TModel::TDeviceList List = TModel::ReadDeviceList(QString(), QStringLiteral("VODA"));
+    EXPECT_TRUE(List.Devices.isEmpty());
+    EXPECT_EQ(List.MaxPortableDevices, 0);
+    EXPECT_TRUE(List.LeftOut.isEmpty());
+}
+
 TEST(DevicesModel, RefusesADamagedDocument)
 {
-    for (const char* Document : {"", "<?xml version=\"1.0\"?><DeviceList><devices><device>",
+    for (const char* Document : {"<?xml version=\"1.0\"?><DeviceList><devices><device>",
              "no document", "<?xml version=\"1.0\"?><DeviceList><device/></DeviceList>"}) {
         SCOPED_TRACE(Document);
         try {

@@ -180,7 +180,9 @@ TEST_F(SelectDirModel, HostileListingStaysInsideTheRoot)
         EXPECT_TRUE(Each->Path.startsWith(kRoot + QLatin1Char('\\'))) << Each->Path.toStdString();
     // Only the root was asked: no walk went up through "..".
     EXPECT_EQ(SentPaths("DirList"), QStringList {kRoot});
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    // The names left out are told once for the listing.
+    EXPECT_EQ(Messages, QStringList {QStringLiteral("Odpověď serveru na DirList, pole dir: Neplatná hodnota „..“ "
+                                                    "(platné je jméno jedné složky). Položek vynechaných ze seznamu: 10.")});
 }
 
 TEST_F(SelectDirModel, TypedNamesThatLeaveTheFolderAreRefusedBeforeTheServerIsAsked)

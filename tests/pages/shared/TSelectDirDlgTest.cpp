@@ -230,7 +230,8 @@ TEST_F(SelectDirDlg, AHostileListingShowsOnlyFoldersInsideTheRoot)
         EXPECT_EQ(RowTexts(Dialog, Tree(Dialog).GetFirst()),
             (QStringList {"Mesto", "Voda", "Archiv", "Účetní data", "Parcely 2"}));
     });
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Messages, QStringList {QStringLiteral("Odpověď serveru na DirList, pole dir: Neplatná hodnota „..“ "
+                                                    "(platné je jméno jedné složky). Položek vynechaných ze seznamu: 5.")});
 }
 
 TEST_F(SelectDirDlg, AServerFaultIsShownAndTheDialogStaysUsable)

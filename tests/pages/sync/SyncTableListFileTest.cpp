@@ -122,16 +122,34 @@ TEST(SyncTableListFile, MissingKindsAndServersReadAsCommonAndEmpty)
     EXPECT_EQ(Result.Tables[0], Expected);
 }
 
-// A kind that is no number is read as 0, as a missing one.
-TEST(SyncTableListFile, AKindThatIsNoNumberReadsAsCommon)
+// A kind is read as the XML model reads an integer: "$" and "0x" introduce hexadecimal, blanks
+// may stand before it; a text that is no number is read as 0, as a missing one.
+TEST(SyncTableListFile, KindsReadAsTheRunTimeReadsIntegers)
 {
-    const TSyntReadResult Result = ReadSyntText(BytesToString(SyntBytes(
-        TableBytes("<Name>T</Name><Allow-Kind>abc</Allow-Kind><Access-Kind>2x</Access-Kind><Controll-Kind>1</Controll-Kind>"))));
-    ASSERT_TRUE(Result.Ok) << Result.Message.toStdString();
-    ASSERT_EQ(Result.Tables.size(), 1U);
-    EXPECT_EQ(Result.Tables[0].Allow.Kind, stpkCommon);
-    EXPECT_EQ(Result.Tables[0].Access.Kind, stpkCommon);
-    EXPECT_EQ(Result.Tables[0].Controll.Kind, stpkGranted);
+    const struct
+    {
+        const char* Text;
+        TSyncTablePermitionKind Kind;
+    } Cases[] = {
+        {"2", stpkDenied},
+        {"$2", stpkDenied},
+        {"0x1", stpkGranted},
+        {"X2", stpkDenied},
+        {"+1", stpkGranted},
+        {"$0", stpkCommon},
+        {"abc", stpkCommon},
+        {"2x", stpkCommon},
+        {"$", stpkCommon},
+        {"$2g", stpkCommon},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        const TSyntReadResult Result = ReadSyntText(BytesToString(SyntBytes(TableBytes(
+            "<Name>T</Name><Allow-Kind>" + QByteArray(Case.Text) + "</Allow-Kind>"))));
+        ASSERT_TRUE(Result.Ok) << Result.Message.toStdString();
+        ASSERT_EQ(Result.Tables.size(), 1U);
+        EXPECT_EQ(Result.Tables[0].Allow.Kind, Case.Kind);
+    }
 }
 
 TEST(SyncTableListFile, TheLimitsThemselvesAreAccepted)
@@ -194,6 +212,11 @@ TEST(SyncTableListFile, DamagedAndHostileFilesAreRefusedAsAWhole)
             kReadError},
         {"huge kind",
             SyntBytes(TableBytes("<Name>T</Name><Allow-Kind>99999999999999999999</Allow-Kind>")),
+            kReadError},
+        {"hexadecimal kind beyond the kinds",
+            SyntBytes(TableBytes("<Name>T</Name><Allow-Kind>$FF</Allow-Kind>")), kReadError},
+        {"huge hexadecimal kind",
+            SyntBytes(TableBytes("<Name>T</Name><Allow-Kind>$1FFFFFFFFFFFFFFFF</Allow-Kind>")),
             kReadError},
         {"server not a number",
             SyntBytes(TableBytes("<Name>T</Name><Controll-Servers>12;x</Controll-Servers>")),

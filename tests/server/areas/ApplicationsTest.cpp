@@ -12,7 +12,9 @@ using ApplicationsArea = TSampleServerTest;
 TEST_F(ApplicationsArea, SampleListReadsBackThroughTheConsolesCodec)
 {
     const QList<TLicenceItem> Sent = Held().Applications.Licences;
-    const QList<TLicenceItem> Read = ReadLicenceList(FLumerix.GetLicenceList(FId, FAuth));
+    QString LeftOut;
+    const QList<TLicenceItem> Read = ReadLicenceList(FLumerix.GetLicenceList(FId, FAuth), LeftOut);
+    EXPECT_TRUE(LeftOut.isEmpty());
     ASSERT_EQ(Read.size(), Sent.size());
     for (int Index = 0; Index < Read.size(); ++Index) {
         SCOPED_TRACE(Index);

@@ -1,0 +1,74 @@
+#pragma once
+#include "platform/soap/SoapOperation.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+// Every text that the server answers an operation with (its result, its var and out texts, the
+// items of a string array together) has one bound, which the operation table names for the
+// operation (LumerixController.ops, "bound kName"): the proxy checks the answer against it as the
+// call returns, before the caller reads, compares, stores or shows any of it. A text past its
+// bound fails the call with ESoapError, whose message names the operation and the parameter
+// ("Odpověď serveru na RequestConnect, parametr Password: text má 13 631 488 znaků, nejvýše smí
+// mít 255."); the caller tells it as any other failed call, so nothing of it is stored or shown.
+//
+// The bounds follow from what the text can be used for: a name that goes back to the server or
+// becomes a settings key, a password that the secrets keep, a server's folder, a line that is
+// shown, a document, a list. The entries of a list are bounded again where a page reads them
+// (ServerLists.h counts them, AnswerFields.h checks the names among their fields), so that one
+// bad entry is left out alone.
+struct TAnswerTextBound
+{
+    qsizetype MaxLength;  // characters of each text; of all the items of a string array together
+    bool Name;  // the text is a name: a character that UnnameableCharAt finds is refused too
+};
+
+// The longest name that the console sends back or keeps as a settings key, in characters: the
+// settings keep names as keys of at most 255 characters, and a file system names a file with 255.
+inline constexpr qsizetype kMaxAnswerNameLength = 255;
+// The longest folder of the server that the console sends back: the longest path Linux takes.
+inline constexpr qsizetype kMaxAnswerPathLength = 4096;
+
+// A name that a later call sends back or that is kept (an application's database, a proxy).
+inline constexpr TAnswerTextBound kNameAnswer {kMaxAnswerNameLength, true};
+// A password that a saved connection keeps: the connection dialog takes 10 characters; 255 keep
+// the secrets file of the most saved connections (kMaxSavedConnections) far within what it reads
+// back.
+inline constexpr TAnswerTextBound kPasswordAnswer {255, false};
+// A folder of the server that a later call sends back.
+inline constexpr TAnswerTextBound kPathAnswer {kMaxAnswerPathLength, true};
+// A line that the console shows or uses whole (a label, a message, a login's challenge): the
+// most that a line is drawn of (kMaxDrawnText).
+inline constexpr TAnswerTextBound kLineAnswer {4096, false};
+// A document read at every tick of the one-second timer (the server's statistics, an
+// application's archive state, a plug-in's information): a real one holds a few kilobytes.
+inline constexpr TAnswerTextBound kPolledDocumentAnswer {qsizetype(1) << 20, false};
+// A document read once per action (settings, configurations, a project's statistics, the
+// server's log and version list): a real one holds tens of kilobytes; at the bound it is read
+// and decoded in about a second.
+inline constexpr TAnswerTextBound kDocumentAnswer {qsizetype(16) << 20, false};
+// A list read at every tick (the connected clients, the plug-ins, the projects with their log
+// lines): at the bound of its items (ServerLists.h) a real one holds a few megabytes.
+inline constexpr TAnswerTextBound kPolledListAnswer {qsizetype(16) << 20, false};
+// Any other list (users, groups, databases, applications, devices, folders, tables, the portable
+// download list): at the bound of its items a real one holds a few megabytes.
+inline constexpr TAnswerTextBound kListAnswer {qsizetype(32) << 20, false};
+
+// The most of a fault's text that a message shows and the log keeps, in characters: a longer
+// text is cut there, and the message says how long it was. The fault's code is kept to a name.
+inline constexpr qsizetype kMaxFaultTextLength = 4096;
+inline constexpr qsizetype kMaxFaultCodeLength = kMaxAnswerNameLength;
+
+// Runs Call, the call of Operation with Args, and checks its answer: a fault whose text or code
+// is longer than its bound is thrown again cut to it (ESoapFault), and each text of the answer
+// (the result and the var and out arguments in Args) is checked against Bound (none: the
+// operation answers no text). Returns what Call returned.
+TSoapValue CheckedAnswer(const TSoapOperation& Operation, const TAnswerTextBound* Bound,
+    const TSoapArgs& Args, const std::function<TSoapValue()>& Call);
+
+// Throws ESoapError when Value, a text of the answer to Operation (Where: "výsledek" or
+// "parametr Password"), breaks Bound. Other types of values are not looked at.
+void CheckAnswerText(const QString& Operation, const QString& Where, const TSoapValue& Value,
+    const TAnswerTextBound& Bound);

@@ -1,0 +1,232 @@
+// Every text that the server answers with is bounded where the console receives it, before any
+// caller reads it: the operation table gives each operation that answers with a text its bound
+// (console/soap/AnswerBounds.h), which this table states once more, operation by operation; a text
+// past it fails the call with a message that names the operation, the parameter and the bound, and
+// a fault's text is cut to its own bound.
+#include "console/soap/AnswerBounds.h"
+
+#include "console/soap/ControllerFactory.h"
+#include "console/soap/LumerixController.h"
+#include "platform/soap/SoapError.h"
+#include "tests/server/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Each operation that answers with a text, and the bound of its texts.
+const struct
+{
+    const char* Operation;
+    const TAnswerTextBound* Bound;
+} kBounds[] = {
+    {"ServerName", &kLineAnswer},
+    {"ServerIp", &kLineAnswer},
+    {"ServerComputerName", &kLineAnswer},
+    {"ServerVersionInfo", &kLineAnswer},
+    {"ServerBuildTime", &kLineAnswer},
+    {"ServerTime", &kLineAnswer},
+    {"ServerPlatform", &kLineAnswer},
+    {"ServerModuleStateMsg", &kLineAnswer},
+    {"RemoteConnect", &kLineAnswer},
+    {"DirectConnect", &kLineAnswer},
+    {"RequestConnect", &kPasswordAnswer},
+    {"GetStatistics", &kPolledDocumentAnswer},
+    {"GetAppServerSettings", &kDocumentAnswer},
+    {"LogShow", &kDocumentAnswer},
+    {"LogGetCfg", &kDocumentAnswer},
+    {"VersionList", &kDocumentAnswer},
+    {"RemoteAccessList", &kListAnswer},
+    {"RemoteAccessAdd", &kPasswordAnswer},
+    {"GetDatabaseRoot", &kPathAnswer},
+    {"DirList", &kListAnswer},
+    {"GetDatabaseList", &kListAnswer},
+    {"GetDatabaseInfo", &kDocumentAnswer},
+    {"DatabaseListTables", &kListAnswer},
+    {"DownloadServerList", &kListAnswer},
+    {"GetLicenceList", &kListAnswer},
+    {"GetCfgDbName", &kNameAnswer},
+    {"GetAppSettings", &kDocumentAnswer},
+    {"GetDbProxy", &kNameAnswer},
+    {"GetAppModuleProxy", &kNameAnswer},
+    {"SupportTestOpen", &kLineAnswer},
+    {"ArchiveInfo", &kPolledDocumentAnswer},
+    {"GetDataServerSettings", &kDocumentAnswer},
+    {"ClientDataTable", &kPolledListAnswer},
+    {"UserList", &kListAnswer},
+    {"UserLicList", &kListAnswer},
+    {"UserGetSettings", &kDocumentAnswer},
+    {"GroupList", &kListAnswer},
+    {"GroupLicList", &kListAnswer},
+    {"MembershipList", &kListAnswer},
+    {"DeviceList", &kListAnswer},
+    {"GetSSLServerSettings", &kDocumentAnswer},
+    {"GetSmtpSettings", &kDocumentAnswer},
+    {"SyncInfo", &kPolledListAnswer},
+    {"SyncCommonGetCfg", &kDocumentAnswer},
+    {"SyncProjectGetCfg", &kDocumentAnswer},
+    {"SyncProjectStat", &kDocumentAnswer},
+    {"SyncProjectGetServers", &kListAnswer},
+    {"SyncProjectGetTables", &kListAnswer},
+    {"TransferInfo", &kPolledListAnswer},
+    {"TransferCommonGetCfg", &kDocumentAnswer},
+    {"TransferProjectGetCfg", &kDocumentAnswer},
+    {"TransferProjectStat", &kDocumentAnswer},
+    {"GetUpdateRoot", &kPathAnswer},
+    {"UpdateInfo", &kPolledListAnswer},
+    {"UpdateCommonGetCfg", &kDocumentAnswer},
+    {"UpdateAutoDetect", &kDocumentAnswer},
+    {"UpdateProjectGetCfg", &kDocumentAnswer},
+    {"UpdateGetProjectFiles", &kListAnswer},
+    {"UpdateFileAddPart", &kLineAnswer},
+    {"PluginList", &kPolledListAnswer},
+    {"PluginInfo", &kPolledDocumentAnswer},
+    {"GetKeyValue", &kDocumentAnswer},
+    {"GetPortableServerSettings", &kDocumentAnswer},
+    {"GetPortableAppSettings", &kDocumentAnswer},
+    {"GetPortableDownloadList", &kListAnswer},
+};
+
+const TAnswerTextBound* ExpectedBound(QLatin1StringView Operation)
+{
+    for (const auto& Row : kBounds)
+        if (Operation == QLatin1StringView(Row.Operation))
+            return Row.Bound;
+    return nullptr;
+}
+
+bool IsText(TSoapType Type)
+{
+    return Type == stString || Type == stStringArray;
+}
+
+// Where the first text of the answer to Operation travels: "parametr <Name>" or "výsledek".
+QString FirstText(const TSoapOperation& Operation)
+{
+    for (const TSoapParamInfo& Param : Operation.Params)
+        if (IsOutputParam(Param.Kind) && IsText(Param.Type))
+            return QStringLiteral("parametr %1").arg(QLatin1StringView(Param.Name));
+    return QStringLiteral("výsledek");
+}
+
+// Runs CheckedAnswer over an answer of Operation whose every text is Text.
+void Answer(const TSoapOperation& Operation, const TAnswerTextBound* Bound, const QString& Text)
+{
+    TSoapArgs Args;
+    for (const TSoapParamInfo& Param : Operation.Params)
+        Args.push_back(TSoapValue::Zero(Param.Type, Param.Enum));
+    CheckedAnswer(Operation, Bound, Args, [&] {
+        for (std::size_t Index = 0; Index < Args.size(); ++Index)
+            if (IsOutputParam(Operation.Params[Index].Kind) && Operation.Params[Index].Type == stString)
+                Args[Index] = TSoapValue::String(Text);
+        return Operation.ResultType == stString ? TSoapValue::String(Text)
+            : Operation.ResultType == stStringArray ? TSoapValue::Strings({Text})
+                                                     : TSoapValue::Zero(Operation.ResultType, Operation.ResultEnum);
+    });
+}
+
+QString Grouped(qsizetype Number)
+{
+    QString Text = QString::number(Number);
+    for (qsizetype At = Text.size() - 3; At > 0; At -= 3)
+        Text.insert(At, u' ');
+    return Text;
+}
+
+}  // namespace
+
+TEST(AnswerBounds, EveryOperationThatAnswersWithATextHasItsBound)
+{
+    for (const TLumerixControllerOperation& Operation : LumerixControllerOperations()) {
+        const QLatin1StringView Name(Operation.Soap.Name);
+        SCOPED_TRACE(Name.toString().toStdString());
+        bool AnswersText = IsText(Operation.Soap.ResultType);
+        for (const TSoapParamInfo& Param : Operation.Soap.Params)
+            AnswersText = AnswersText || (IsOutputParam(Param.Kind) && IsText(Param.Type));
+        EXPECT_EQ(Operation.Bound, ExpectedBound(Name));
+        EXPECT_EQ(Operation.Bound != nullptr, AnswersText);
+    }
+}
+
+// At its bound a text is taken; one character more fails the call, naming the operation, the
+// parameter, the text's length and the bound; a name is refused for a control character too.
+TEST(AnswerBounds, ATextPastItsBoundFailsTheCallNamingTheOperationAndTheParameter)
+{
+    for (const TLumerixControllerOperation& Operation : LumerixControllerOperations()) {
+        if (!Operation.Bound)
+            continue;
+        const QString Name = QLatin1StringView(Operation.Soap.Name).toString();
+        SCOPED_TRACE(Name.toStdString());
+        const qsizetype Bound = Operation.Bound->MaxLength;
+        EXPECT_NO_THROW(Answer(Operation.Soap, Operation.Bound, QString(Bound, QLatin1Char('a'))));
+        const QString Head = QStringLiteral("Odpověď serveru na %1, %2: ").arg(Name, FirstText(Operation.Soap));
+        try {
+            Answer(Operation.Soap, Operation.Bound, QString(Bound + 1, QLatin1Char('a')));
+            ADD_FAILURE() << "taken";
+        } catch (const ESoapError& Error) {
+            EXPECT_EQ(Error.Message(),
+                Head + QStringLiteral("text má %1 znaků, nejvýše smí mít %2.").arg(Grouped(Bound + 1), Grouped(Bound)));
+        }
+        const QString Control = QStringLiteral("a\u0001b");
+        if (!Operation.Bound->Name) {
+            EXPECT_NO_THROW(Answer(Operation.Soap, Operation.Bound, Control));
+            continue;
+        }
+        try {
+            Answer(Operation.Soap, Operation.Bound, Control);
+            ADD_FAILURE() << "taken";
+        } catch (const ESoapError& Error) {
+            EXPECT_EQ(Error.Message(), Head + QStringLiteral("text obsahuje znak U+0001, který název obsahovat nesmí."));
+        }
+    }
+}
+
+// The generated proxy checks every answer as its call returns, whatever answers with a text: a
+// result, an out parameter, a string array; and it cuts a fault's long text.
+TEST(AnswerBounds, TheProxyChecksTheAnswersOfTheLoopbackServer)
+{
+    TTestServer Server;
+    const std::shared_ptr<LumerixController> Proxy = CreateControllerProxy(false, Server.Url());
+    const struct
+    {
+        const char* Operation;
+        QString Answer;
+        std::function<void(LumerixController&)> Call;
+        QString Told;
+    } Cases[] = {
+        {"RequestConnect", QString(256, QLatin1Char('p')),
+            [](LumerixController& Lumerix) {
+                QString Password;
+                Lumerix.RequestConnect(QStringLiteral("admin"), QStringLiteral("PC"), Password);
+            },
+            QStringLiteral("Odpověď serveru na RequestConnect, parametr Password: text má 256 znaků, nejvýše smí mít 255.")},
+        {"ServerName", QString(4097, QLatin1Char('n')), [](LumerixController& Lumerix) { Lumerix.ServerName(); },
+            QStringLiteral("Odpověď serveru na ServerName, výsledek: text má 4 097 znaků, nejvýše smí mít 4 096.")},
+        {"GetCfgDbName", QStringLiteral("Db\tX"),
+            [](LumerixController& Lumerix) { Lumerix.GetCfgDbName(0, QString(), QStringLiteral("MESTO")); },
+            QStringLiteral("Odpověď serveru na GetCfgDbName, výsledek: text obsahuje znak U+0009, který název obsahovat nesmí.")},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Operation);
+        Server.InjectFault(QString::fromLatin1(Case.Operation), TTestFault::Answer(Case.Answer));
+        try {
+            Case.Call(*Proxy);
+            ADD_FAILURE() << "taken";
+        } catch (const ESoapError& Error) {
+            EXPECT_EQ(Error.Message(), Case.Told);
+        }
+        Server.ClearFaults();
+    }
+
+    const QString Long = QString(kMaxFaultTextLength, QLatin1Char('f')) + QStringLiteral("KONEC");
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::SoapFault(Long));
+    try {
+        Proxy->ServerName();
+        ADD_FAILURE() << "answered";
+    } catch (const ESoapFault& Fault) {
+        EXPECT_EQ(Fault.FaultString(), QString(kMaxFaultTextLength, QLatin1Char('f')) + QStringLiteral("… (zkráceno, text má 4 101 znaků)"));
+        EXPECT_TRUE(Fault.Message().startsWith(QStringLiteral("Server při volání ServerName ohlásil chybu: fff")));
+    }
+}
