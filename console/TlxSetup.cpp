@@ -59,12 +59,6 @@ QString ErrorText(const std::exception& Error)
     return QString::fromUtf8(Error.what());
 }
 
-// What the connection list shows of a failure's text.
-QString ListedFailure(const QString& Text)
-{
-    return MessagePlainText(Text).left(kListedFailureLength);
-}
-
 // The calls that the window has a page make in one showing or one tick: one piece of work
 // (TControllerCallBatch), which asks a silent server once. From the second failure on the
 // transport the main thread runs silent (messages are logged, not shown) until the end, but never
@@ -533,7 +527,7 @@ void TlxSetup::NoteTimeOuts()
 void TlxSetup::PageWorkEnded(const std::optional<QString>& Failure)
 {
     if (Failure)
-        FConnection.TickFailed(ListedFailure(*Failure));
+        FConnection.TickFailed(ListedFailureText(*Failure, kListedFailureLength));
     else
         FConnection.TickSucceeded();
 }
