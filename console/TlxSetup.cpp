@@ -140,6 +140,8 @@ TlxSetup::TlxSetup(
     assert(TxApplication::Instance() != nullptr);
     lxSetup = this;
     FConnection.Secrets = FSecrets.get();
+    // A kept save of the list (another console held the lock) never runs into a login.
+    SetKeptWriteGate([Window = QPointer<TlxSetup>(this)] { return !Window || Window->FConnecting == 0; });
     // An action whose page or dialog was left while it waited ends on its own; its failure is
     // still the user's to know.
     SetAbandonedActionReport([](const QString&, const QString& Text) { MessageError(MessageText(Text)); });
@@ -171,6 +173,7 @@ TlxSetup::~TlxSetup()
 {
     SetCallWaitIndicator(nullptr);
     SetAbandonedActionReport(nullptr);
+    SetKeptWriteGate({});
     // No task of the window outlives its pages.
     CancelTasks(nullptr);
     FTimer->stop();
@@ -825,7 +828,8 @@ void TlxSetup::ReadConnections()
 
 void TlxSetup::WriteConnections()
 {
-    // One try: done, or not yet while another console holds the settings or the passwords.
+    // One try: done, or not yet while another console holds the settings or the passwords. A
+    // save merges what other consoles stored meanwhile: the drop-down shows the list at once.
     const auto Save = [this]() -> TLockedWriteResult {
         try {
             TRegistry Registry;
@@ -834,13 +838,24 @@ void TlxSetup::WriteConnections()
                 WriteLog(mtWrn, QStringLiteral("Seznam připojení se neukládá: ") + Registry.ReadError());
                 return {true, QString()};
             }
-            if (::WriteConnections(Registry, *FSecrets, FConnection.List))
-                return {true, QString()};
+            if (!::WriteConnections(Registry, *FSecrets, FConnection.List))
+                return {false, QStringLiteral("Seznam připojení nelze uložit: soubor nastavení nebo hesel právě mění jiný program.")};
+            FWriteFailureTold.clear();
+            FillConnections();
+            return {true, QString()};
         } catch (const std::exception& Error) {
-            MessageError("Chyba při zápisu konfigurace do registrů: " + MessageText(Error));
+            // The list keeps what the user changed, for the next save; a failure that lasts (a
+            // settings file spoiled by another program) is told once.
+            const QString Text = ErrorText(Error);
+            if (Text != FWriteFailureTold) {
+                FWriteFailureTold = Text;
+                MessageError("Chyba při zápisu konfigurace do registrů: " + MessageText(Text));
+            } else {
+                WriteLog(mtErr, Text);
+            }
+            FillConnections();
             return {true, QString()};
         }
-        return {false, QStringLiteral("Seznam připojení nelze uložit: soubor nastavení nebo hesel právě mění jiný program.")};
     };
     if (Save().Done)
         return;
@@ -857,11 +872,11 @@ void TlxSetup::WriteConnections()
 
 void TlxSetup::ConnectEdiChange(int ItemIndex)
 {
-    Connecting([this, ItemIndex] {
-        // The pick is taken before anything waits: the list cannot change under it.
-        const int Picked = ItemIndex - 1;
+    // The pick is the entry the drop-down shows at that place, taken before anything waits.
+    FConnection.List.Pick(ItemIndex);
+    FillConnections();
+    Connecting([this] {
         FConnection.Disconnect();
-        FConnection.List.Index = Picked;
         UpdateConnectButtons();
         WriteConnections();
         FConnection.Connect();

@@ -199,6 +199,7 @@ private:
     TPageFailures FFailures;  // the failures of the pages' work that last, each told once
     quint64 FTimeOutsSeen = 0;  // ControllerTimeOuts() when the page work last ended
     bool FStale = false;  // a user's call got no answer in time: the page is to be shown again
+    QString FWriteFailureTold;  // the failure of saving the list told last; empty after a save
     quint64 FFailuresLogins = 0;  // the login that FFailures belong to
     TlxSession FSession {FConnection};  // the pages' view of FConnection
 
