@@ -387,9 +387,10 @@ void TlxSetup::NavBarChanged()
 {
     if (FSwitching)
         return;
-    // Inside a dialog's, a message's or a progress run's loop the switch waits for the tick after
-    // it; the bar shows the new item. Elsewhere it acts at once: what the page left was doing ends.
-    if (NestedLoopDepth() > 0) {
+    // Inside another handler or a dialog's, a message's or a progress run's loop the switch waits
+    // for the tick after it; the bar shows the new item. Elsewhere it acts at once: what the page
+    // left was doing ends.
+    if (!Outermost()) {
         FSwitchPending = true;
         return;
     }
@@ -577,12 +578,22 @@ void TlxSetup::TimerTimer()
     const auto Ended = qScopeGuard([this] { FTiming = false; });
     const auto Waited = std::make_shared<TTickWait>(FConnection);
     // The session is checked at every tick, whatever else waits or runs: a lost server shows in
-    // the connection list at once, and the calls that wait for it end.
+    // the connection list at once, and the calls that wait for it end. The page's work of the tick
+    // follows the check's answer, so that it meets the session as the check found it.
     StartCheck(Waited);
+    if (FChecking) {
+        FTickAfterCheck = true;
+        return;
+    }
+    TickPageWork(Waited);
+}
+
+void TlxSetup::TickPageWork(const std::shared_ptr<TTickWait>& Waited)
+{
     // The page's work runs only where it finds the page as its own work left it (see the
     // header); a drag goes on undisturbed. A switch asked for inside a loop runs once that loop
     // has ended, whatever the page it leaves was doing.
-    if (!Outermost() || QGuiApplication::mouseButtons() != Qt::NoButton)
+    if (!Outermost() || TaskMayWait() || QGuiApplication::mouseButtons() != Qt::NoButton)
         return;
     if (FSwitchPending)
         NavBarChanged();
@@ -598,8 +609,7 @@ void TlxSetup::TimerTimer()
             ReshowActivePage(std::exchange(FUpdateQueued, false));
         RunPendingShow();
         if (!FShowPending && !FReshowPending && PageFree(ActivePage()))
-            UpdateActivePage();
-        (void)Waited;
+            UpdateActivePage(Waited);
     });
 }
 
@@ -609,21 +619,27 @@ void TlxSetup::StartCheck(const std::shared_ptr<TTickWait>& Waited)
         return;
     FChecking = true;
     RunTask(this, tkBackground, [this, Waited] {
-        const auto Ended = qScopeGuard([this] { FChecking = false; });
         QElapsedTimer Clock;
         Clock.start();
         Guarded([this] { FConnection.CheckRunning(); });
-        if (!TaskCancelled())
-            Waited->Add(Clock.elapsed());
+        FChecking = false;
+        if (TaskCancelled())
+            return;
+        Waited->Add(Clock.elapsed());
+        // The tick's page work, from the window's loop: this task may have been resumed inside a
+        // dialog's, where the page is not to be touched.
+        if (std::exchange(FTickAfterCheck, false))
+            QTimer::singleShot(0, this, [this, Waited] { TickPageWork(Waited); });
     });
 }
 
-void TlxSetup::UpdateActivePage()
+void TlxSetup::UpdateActivePage(std::shared_ptr<TTickWait> Waited)
 {
     TlxBaseSetupFrame* Page = ActivePage();
     if (!PageFree(Page))
         return;
-    const auto Waited = std::make_shared<TTickWait>(FConnection);
+    if (!Waited)
+        Waited = std::make_shared<TTickWait>(FConnection);
     RunTask(Page, tkBackground, [this, Page, Waited] { PageTick(Page, Waited); });
 }
 
