@@ -2,6 +2,7 @@
 
 #include "foundation/XmlDocument.h"
 #include "pages/shared/TValueState.h"
+#include "pages/users/DirectoryCheck.h"
 #include "pages/users/TlxSetupUsersModel.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
@@ -32,6 +33,7 @@ protected:
     {
         auto Directory = std::make_unique<TFakeDirectory>();
         Directory->ReachableDomain = CurrentAccountDomain();
+        Directory->Gate = Gate;
         OpenConsole(Kind, {[&](QWidget* Owner) {
             return Page = new TlxSetupUsers(Owner, std::move(Directory));
         }});
@@ -122,6 +124,8 @@ protected:
     }
 
     TlxSetupUsers* Page = nullptr;
+    // The directory's gate, for the test that holds the directory's look-up.
+    std::shared_ptr<TDirectoryGate> Gate;
 };
 
 }  // namespace
@@ -618,3 +622,25 @@ TEST_F(UsersPage, TheAddQuestionTakesInputWhileTheSessionCheckWaits)
     }
 }
 
+// The directory is asked beside the window: while the name service takes its time, the window
+// goes on (the test's own events run), and the save goes on with the question once it answered.
+TEST_F(UsersPage, TheDirectoryIsAskedBesideTheWindow)
+{
+    Gate = std::make_shared<TDirectoryGate>();
+    ASSERT_NE(Open(lkRemote), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    // Novák logs in with the system account, and the directory does not know him.
+    FocusUser(QStringLiteral("novak"));
+    ASSERT_TRUE(Find<TcrCheckBox>(QStringLiteral("SystemLoginEdi")).Checked());
+    Server.ClearJournal();
+    ClickWindowAt(*Window, WindowPoint(Button("SaveBtn")));
+    EXPECT_TRUE(RunEventsUntil([&] { return Gate->Entered(); }));
+    EXPECT_TRUE(Server.Calls(QStringLiteral("UserSetSettings")).empty());
+    Gate->Open();
+    SettleWindow(*Window);
+
+    EXPECT_TRUE(Gate->OpenedInTime()) << "the window waited for the directory";
+    const TMarkup Question = DirectoryQuestionText(QStringLiteral("novak"), CurrentAccountDomain());
+    EXPECT_EQ(Messages, QStringList {Question.Text()});
+    EXPECT_EQ(ChangingCalls(Server), QStringList {QStringLiteral("UserSetSettings")});
+}
