@@ -32,6 +32,20 @@ protected:
         OpenConsole(Kind, {[&](QWidget* Owner) { return Page = new TlxSetupGroups(Owner); }});
         return Page;
     }
+    // The page of a remote login in a window shown on screen, with "Správci" chosen; null (after a
+    // test failure) when it cannot be shown so.
+    TlxSetupGroups* OpenOnSpravci()
+    {
+        TlxSetupGroups* Page = Open(lkRemote);
+        if (!Page || !QTest::qWaitForWindowExposed(Window.get())) {
+            ADD_FAILURE() << "the page is not shown";
+            return nullptr;
+        }
+        TcrTreeView& Groups = List(*Page, "Groups");
+        Groups.SetFocusedNode(Row(Groups, 1));
+        EXPECT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Správci"));
+        return Page;
+    }
     static TcrTreeView& List(TlxSetupGroups& Page, const char* Name)
     {
         return *Page.findChild<TcrTreeView*>(QString::fromLatin1(Name));
@@ -207,13 +221,10 @@ TEST_F(GroupsPage, TheListButtonsAskWithTheirTitlesLimitsAndPresets)
 // box makes him a member; an application's box removes the group from that application.
 TEST_F(GroupsPage, AClickOnADrawnBoxTicksItAndOneOnTheNameOnlyChooses)
 {
-    TlxSetupGroups* Page = Open(lkRemote);
+    TlxSetupGroups* Page = OpenOnSpravci();
     ASSERT_NE(Page, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    TcrTreeView& Groups = List(*Page, "Groups");
     TcrTreeView& Users = List(*Page, "Users");
     TcrTreeView& Apps = List(*Page, "Apps");
-    Groups.SetFocusedNode(Row(Groups, 1));
     ASSERT_EQ(Users.DoGetText(Row(Users, 0), 0, ttNormal), QStringLiteral("cerny"));
     ASSERT_EQ(Users.Store().CheckState(Row(Users, 0)), csUncheckedNormal);
 
@@ -243,10 +254,8 @@ TEST_F(GroupsPage, AClickOnADrawnBoxTicksItAndOneOnTheNameOnlyChooses)
 // chosen, once.
 TEST_F(GroupsPage, TheFocusedMemberStaysFocusedWhenTheApplicationsChange)
 {
-    TlxSetupGroups* Page = Open(lkRemote);
+    TlxSetupGroups* Page = OpenOnSpravci();
     ASSERT_NE(Page, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    TcrTreeView& Groups = List(*Page, "Groups");
     TcrTreeView& Users = List(*Page, "Users");
     TcrTreeView& Apps = List(*Page, "Apps");
     const QString Member = QStringLiteral("prochazkova");
@@ -257,8 +266,6 @@ TEST_F(GroupsPage, TheFocusedMemberStaysFocusedWhenTheApplicationsChange)
             ++Index;
         return Row(Users, Index);
     };
-    Groups.SetFocusedNode(Row(Groups, 1));
-    ASSERT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Správci"));
     ClickDrawn(Users, RowOfMember(), 0, hiOnItemLabel);
     SettleWindow(*Window);
     ASSERT_EQ(Users.FocusedNode(), RowOfMember());
@@ -292,14 +299,10 @@ TEST_F(GroupsPage, TheFocusedMemberStaysFocusedWhenTheApplicationsChange)
 // page shows the boxes as the server holds them.
 TEST_F(GroupsPage, AnApplicationsTickAndAMembersClickInOneBatchLeaveEachBoxAsTheServerHoldsIt)
 {
-    TlxSetupGroups* Page = Open(lkRemote);
+    TlxSetupGroups* Page = OpenOnSpravci();
     ASSERT_NE(Page, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    TcrTreeView& Groups = List(*Page, "Groups");
     TcrTreeView& Apps = List(*Page, "Apps");
     TcrTreeView& Users = List(*Page, "Users");
-    Groups.SetFocusedNode(Row(Groups, 1));
-    ASSERT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Správci"));
     ASSERT_EQ(Apps.DoGetText(Row(Apps, 2), 0, ttNormal), QStringLiteral("VODA"));
     Apps.SetFocusedNode(Row(Apps, 2));
     Apps.setFocus(Qt::TabFocusReason);
@@ -328,13 +331,9 @@ TEST_F(GroupsPage, AnApplicationsTickAndAMembersClickInOneBatchLeaveEachBoxAsThe
 // it, as the server holds it.
 TEST_F(GroupsPage, ABoxClickedAgainWhileItsFirstTickIsSentSendsBothInOrder)
 {
-    TlxSetupGroups* Page = Open(lkRemote);
+    TlxSetupGroups* Page = OpenOnSpravci();
     ASSERT_NE(Page, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    TcrTreeView& Groups = List(*Page, "Groups");
     TcrTreeView& Users = List(*Page, "Users");
-    Groups.SetFocusedNode(Row(Groups, 1));
-    ASSERT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Správci"));
     ASSERT_EQ(Users.DoGetText(Row(Users, 0), 0, ttNormal), QStringLiteral("cerny"));
     ASSERT_EQ(Users.Store().CheckState(Row(Users, 0)), csUncheckedNormal);
     const QPoint Box
