@@ -21,8 +21,8 @@ class TAccountsModel;
 //
 // Every handler that may call the server runs as the user's action on the page (PageAction), so
 // that its calls wait without holding the window. A box's tick is no action: the box takes it at
-// once and the tick is sent in the order given (SendTick), whatever waits, so that a second tick
-// given while the first one's call waits is taken too. An action of the page, and the page's
+// once and the tick is sent in the order given (SendTick), as the page's sends, so that a second
+// tick given while the first one's call waits is taken too. An action of the page, and the page's
 // showing, begins only once the ticks given before it have been sent, and a tick given while an
 // action is under way is sent after it: the server sees the user's steps in his order.
 class TAccountsPage : public TlxBaseSetupFrame
