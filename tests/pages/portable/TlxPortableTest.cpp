@@ -139,6 +139,13 @@ protected:
         return TVtNode();
     }
 
+    // A click on Part of Each's first cell through the window, once what it started has ended.
+    void ClickPart(TVtNode Each, TVtHitPosition Part)
+    {
+        ClickDrawn(*FPage->Tree(), Each, pcSection, Part);
+        SettleWindow(*Window);
+    }
+
     TTestPortableApp Held(const QString& LicName)
     {
         return Server.Edit([&](const TTestServerState& State) {
@@ -321,14 +328,14 @@ TEST_F(PortablePage, AClickOnAPartOfARowChangesWhatThatPartShows)
     const TVtCheckState PipesBox = Tree.Store().CheckState(Node("Vodovod"));
 
     // The image of a read-only section of the application files.
-    ClickDrawn(Tree, Node("Vodovod"), pcSection, hiOnNormalIcon);
+    ClickPart(Node("Vodovod"), hiOnNormalIcon);
     EXPECT_FALSE(HeldSection(kTown, "voz\\vodovod").ReadOnly);
     EXPECT_FALSE(FPage->Node(Node("Vodovod")).ReadOnly);
     EXPECT_EQ(Tree.Store().CheckState(Node("Vodovod")), PipesBox);
 
     // Default on: the folders above that lack it get it too and are sent first.
     Server.ClearJournal();
-    ClickDrawn(Tree, Node("Vodovod"), pcSection, hiOnStateIcon);
+    ClickPart(Node("Vodovod"), hiOnStateIcon);
     EXPECT_TRUE(HeldSection(kTown, "voz\\vodovod").Default);
     QStringList Sent;
     for (const TJournalEntry& Call : Server.Calls(QStringLiteral("SetPortableDownloadListSettings")))
@@ -347,7 +354,7 @@ TEST_F(PortablePage, AClickOnAPartOfARowChangesWhatThatPartShows)
 
     // The star of a section whose box is clear: Default on (its table is not offered and counts
     // nowhere), the box and its table as they were.
-    ClickDrawn(Tree, Green, pcSection, hiOnStateIcon);
+    ClickPart(Green, hiOnStateIcon);
     EXPECT_TRUE(HeldSection(kTown, "zelen").Default);
     EXPECT_TRUE(FPage->Node(Green).Default);
     EXPECT_EQ(Tree.Store().CheckState(Green), csUncheckedNormal);
@@ -356,14 +363,14 @@ TEST_F(PortablePage, AClickOnAPartOfARowChangesWhatThatPartShows)
     EXPECT_EQ(Panel(1), Default);
 
     // Its image: ReadOnly on, the rest as it was.
-    ClickDrawn(Tree, Green, pcSection, hiOnNormalIcon);
+    ClickPart(Green, hiOnNormalIcon);
     EXPECT_TRUE(HeldSection(kTown, "zelen").ReadOnly);
     EXPECT_TRUE(HeldSection(kTown, "zelen").Default);
     EXPECT_EQ(Tree.Store().CheckState(Green), csUncheckedNormal);
     EXPECT_FALSE(HeldUse(kTown, "zelen", "Stromy.grf"));
 
     // Its box: the table is offered; the flags stay.
-    ClickDrawn(Tree, Green, pcSection, hiOnItemCheckbox);
+    ClickPart(Green, hiOnItemCheckbox);
     EXPECT_EQ(Tree.Store().CheckState(Green), csCheckedNormal);
     EXPECT_TRUE(HeldUse(kTown, "zelen", "Stromy.grf"));
     EXPECT_EQ(Panel(0), QStringLiteral("Celkem vystaveno: ") + SizeToText(795082752 + 1572864));
@@ -373,7 +380,7 @@ TEST_F(PortablePage, AClickOnAPartOfARowChangesWhatThatPartShows)
     // The star of the folder above them, which has Default now, turns it off below as well; its
     // box and every table below it stay.
     Server.ClearJournal();
-    ClickDrawn(Tree, Water, pcSection, hiOnStateIcon);
+    ClickPart(Water, hiOnStateIcon);
     EXPECT_FALSE(FPage->Node(Water).Default);
     EXPECT_FALSE(HeldSection(kTown, "voz\\vodovod").Default);
     EXPECT_EQ(Tree.Store().CheckState(Water), WaterBox);
@@ -385,7 +392,7 @@ TEST_F(PortablePage, AClickOnAPartOfARowChangesWhatThatPartShows)
     // the server stay as they are.
     const TPortableDownloadSection Kanal = HeldSection(kTown, "voz\\kanal");
     Server.ClearJournal();
-    ClickDrawn(Tree, Node("Kanal.grf"), pcSection, hiOnItemLabel);
+    ClickPart(Node("Kanal.grf"), hiOnItemLabel);
     EXPECT_TRUE(Server.Calls(QStringLiteral("SetPortableDownloadListSettings")).empty());
     EXPECT_EQ(HeldSection(kTown, "voz\\kanal").Default, Kanal.Default);
     EXPECT_EQ(HeldSection(kTown, "voz\\kanal").ReadOnly, Kanal.ReadOnly);
