@@ -139,6 +139,8 @@ TlxSetup::TlxSetup(
     // Without it every tick would count as the outermost one: see Outermost().
     assert(TxApplication::Instance() != nullptr);
     lxSetup = this;
+    // Calls that got no answer in time before this window came say nothing of its pages.
+    FTimeOutsSeen = ControllerTimeOuts();
     FConnection.Secrets = FSecrets.get();
     // An action whose page or dialog was left while it waited ends on its own; its failure is
     // still the user's to know.
