@@ -89,13 +89,18 @@ TConnectionManager::TConnectionManager(THooks Hooks)
 {
 }
 
+bool TConnectionManager::FullAccess() const
+{
+    return FSession ? FSession->first : List.IsDirect();
+}
+
 QString TConnectionManager::ConnectionName() const
 {
-    if (List.Index < 0)
+    if (FSession)
+        return FSession->first ? QString::fromLatin1(kLocalMachineHost) : FSession->second;
+    if (List.IsDirect())
         return QString::fromLatin1(kLocalMachineHost);
-    if (List.Index < List.Count())
-        return List.Items[List.Index].Caption;
-    return QString();
+    return List.Items[List.Index].Caption;
 }
 
 QString TConnectionManager::CurrentItemText() const
@@ -172,6 +177,7 @@ void TConnectionManager::Connect()
     Show();
 
     const bool Direct = List.IsDirect();
+    FSession.emplace(Direct, Direct ? QString() : List.Items[List.Index].Caption);
     QString Host;
     quint16 Port = 0;
     QString Secret;

@@ -101,7 +101,10 @@ public:
     // and the file is left as it is.
     bool ReadLocalServerAddress(quint16& Port, QString& SslUrl, QString& Host);
 
-    bool FullAccess() const { return List.IsDirect(); }
+    // Of the connection a login was last begun for (its session, live or not), whatever the list
+    // does since (another console's removal, a pick not yet logged in); before the first login,
+    // of the list's current entry.
+    bool FullAccess() const;
     QString ConnectionName() const;
     // The list's text for the current connection: its caption and, when there is a result,
     // " - " and the result.
@@ -137,6 +140,8 @@ private:
     void ShowConnected();
 
     THooks FHooks;
+    // The connection of the last login begun: whether it is the direct one, and its name.
+    std::optional<std::pair<bool, QString>> FSession;
     quint64 FLogins = 0;
     bool FTickFailing = false;
     bool FSlow = false;

@@ -95,6 +95,15 @@ bool TConnectionList::Add(
     return true;
 }
 
+void TConnectionList::Pick(int Position)
+{
+    const QString Caption = Position > 0 && Position <= Count() ? Items[Position - 1].Caption : QString();
+    std::erase_if(Items, [&Caption](const TConnection& Entry) {
+        return Entry.RemovedElsewhere && Entry.Caption != Caption;
+    });
+    Index = Caption.isEmpty() ? -1 : FindCaption(Caption);
+}
+
 void TConnectionList::DeleteCurrent()
 {
     if (Index < 0 || Index >= Count())
@@ -165,7 +174,7 @@ void ReadStoredEntries(
     Entries.clear();
     Index = -1;
     if (!Registry.OpenKey(Root, true))
-        throw ERegistryException(QStringLiteral("Klíč %1 nelze otevřít.").arg(Root));
+        throw ERegistryException(Registry.OpenKeyError());
     // The positions looked at: the stored count when it is one, else every position the bound
     // allows, so that no stored entry is lost to a damaged count.
     int Limit = 0;
@@ -200,8 +209,7 @@ void ReadStoredEntries(
         if (!Present.contains(Position))
             continue;
         if (!Registry.OpenKey(EntryKey(Position), false))
-            throw ERegistryException(
-                QStringLiteral("Klíč %1 nelze otevřít.").arg(EntryKey(Position)));
+            throw ERegistryException(Registry.OpenKeyError());
         TConnection Entry;
         QStringList Wrong;
         const auto Text = [&](const QString& Name, const char* Label) {
@@ -332,6 +340,8 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
             Removed.append(Before.Caption);
     }
     for (const TConnection& Entry : List.Items) {
+        if (Entry.RemovedElsewhere)
+            continue;
         const int Before = CaptionPosition(List.Stored, Entry.Caption);
         if (Before < 0 || !(List.Stored[Before] == Entry))
             Changed.push_back(&Entry);
@@ -444,7 +454,7 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
         for (int Position = 0; Position < int(Result.size()); ++Position) {
             const TConnection& Entry = Result[Position];
             if (!Registry.OpenKey(EntryKey(Position), true))
-                throw ERegistryException(QStringLiteral("Klíč %1 nelze otevřít.").arg(EntryKey(Position)));
+                throw ERegistryException(Registry.OpenKeyError());
             Registry.WriteString(QStringLiteral("Caption"), Entry.Caption);
             Registry.WriteString(QStringLiteral("Address"), Entry.Address);
             Registry.WriteBool(QStringLiteral("Https"), Entry.Https);
@@ -454,7 +464,7 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
             Registry.CloseKey();
         }
         if (!Registry.OpenKey(Root, true))
-            throw ERegistryException(QStringLiteral("Klíč %1 nelze otevřít.").arg(Root));
+            throw ERegistryException(Registry.OpenKeyError());
         Registry.WriteInteger(QStringLiteral("Count"), int(Result.size()));
         Registry.WriteInteger(QStringLiteral("ActiveIndex"), Index);
         const QStringList Entries = Registry.GetKeyNames();
@@ -479,8 +489,20 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
         if (!Own.contains(Entry.Caption))
             TakePassword(Before, Entry);
     }
-    List.Items = Result;
-    List.Index = Index;
-    List.Stored = std::move(Result);
+    List.Stored = Result;
+    // The current connection that another console removed stays this console's current one, in
+    // its place in caption order, until the user leaves it.
+    int Current = Index;
+    if (!List.IsDirect() && Index < 0) {
+        TConnection Left = List.Items[List.Index];
+        Left.RemovedElsewhere = true;
+        auto Place = std::find_if(Result.begin(), Result.end(), [&Left](const TConnection& Entry) {
+            return AnsiCompareText(Entry.Caption, Left.Caption) > 0;
+        });
+        Current = int(Place - Result.begin());
+        Result.insert(Place, std::move(Left));
+    }
+    List.Items = std::move(Result);
+    List.Index = Current;
     return true;
 }

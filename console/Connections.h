@@ -21,6 +21,9 @@ struct TConnection
     // The stored password could not be read: Password is unknown (not empty), is never written
     // over the stored one and is never sent to a server.
     bool PasswordUnread = false;
+    // Another console removed the connection while it was this console's current one: it stays in
+    // this console's list, unsaved, until the user picks another entry.
+    bool RemovedElsewhere = false;
 
     bool operator==(const TConnection&) const = default;
 };
@@ -51,6 +54,10 @@ struct TConnectionList
     // Removes the current saved connection; the next one moves into its place, the previous one
     // becomes current when it was the last, the direct local connection when none is left.
     void DeleteCurrent();
+    // Makes the entry shown at Position of the drop-down current (0: the direct local connection,
+    // N: Items[N - 1]), by its caption: the entries that another console removed leave the list
+    // unless it is the one picked. The position is read before anything else changes the list.
+    void Pick(int Position);
 };
 
 // The registry key of the saved connections.
@@ -92,7 +99,8 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
 // caption of the list just read has its key; then the entries, the count and index and the
 // removal of the surplus entries go in one write of the registry file. List then holds the result,
 // with the passwords of the others' connections as stored, and its current entry where it now
-// stands (the direct local connection when another console removed it). False, with nothing
+// stands; a current entry that another console removed stays current in List, marked
+// RemovedElsewhere, and is neither written nor counted as this console's change. False, with nothing
 // changed and List as it was, when another program holds either lock (no lock is waited for) or
 // another save of this process is under way: the caller saves again
 // later. A password that cannot be kept, or a registry file that cannot be written (a full disk),

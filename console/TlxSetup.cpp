@@ -142,6 +142,8 @@ TlxSetup::TlxSetup(
     // Calls that got no answer in time before this window came say nothing of its pages.
     FTimeOutsSeen = ControllerTimeOuts();
     FConnection.Secrets = FSecrets.get();
+    // A kept save of the list (another console held the lock) never runs into a login.
+    SetKeptWriteGate([Window = QPointer<TlxSetup>(this)] { return !Window || Window->FConnecting == 0; });
     // An action whose page or dialog was left while it waited ends on its own; its failure is
     // still the user's to know.
     SetAbandonedActionReport([](const QString&, const QString& Text) { MessageError(MessageText(Text)); });
@@ -173,6 +175,7 @@ TlxSetup::~TlxSetup()
 {
     SetCallWaitIndicator(nullptr);
     SetAbandonedActionReport(nullptr);
+    SetKeptWriteGate({});
     // No task of the window outlives its pages.
     CancelTasks(nullptr);
     FTimer->stop();
@@ -386,9 +389,10 @@ void TlxSetup::NavBarChanged()
 {
     if (FSwitching)
         return;
-    // Inside a dialog's, a message's or a progress run's loop the switch waits for the tick after
-    // it; the bar shows the new item. Elsewhere it acts at once: what the page left was doing ends.
-    if (NestedLoopDepth() > 0) {
+    // Inside another handler or a dialog's, a message's or a progress run's loop the switch waits
+    // for the tick after it; the bar shows the new item. Elsewhere it acts at once: what the page
+    // left was doing ends.
+    if (!Outermost()) {
         FSwitchPending = true;
         return;
     }
@@ -576,12 +580,22 @@ void TlxSetup::TimerTimer()
     const auto Ended = qScopeGuard([this] { FTiming = false; });
     const auto Waited = std::make_shared<TTickWait>(FConnection);
     // The session is checked at every tick, whatever else waits or runs: a lost server shows in
-    // the connection list at once, and the calls that wait for it end.
+    // the connection list at once, and the calls that wait for it end. The page's work of the tick
+    // follows the check's answer, so that it meets the session as the check found it.
     StartCheck(Waited);
+    if (FChecking) {
+        FTickAfterCheck = true;
+        return;
+    }
+    TickPageWork(Waited);
+}
+
+void TlxSetup::TickPageWork(const std::shared_ptr<TTickWait>& Waited)
+{
     // The page's work runs only where it finds the page as its own work left it (see the
     // header); a drag goes on undisturbed. A switch asked for inside a loop runs once that loop
     // has ended, whatever the page it leaves was doing.
-    if (!Outermost() || QGuiApplication::mouseButtons() != Qt::NoButton)
+    if (!Outermost() || TaskMayWait() || QGuiApplication::mouseButtons() != Qt::NoButton)
         return;
     if (FSwitchPending)
         NavBarChanged();
@@ -597,8 +611,7 @@ void TlxSetup::TimerTimer()
             ReshowActivePage(std::exchange(FUpdateQueued, false));
         RunPendingShow();
         if (!FShowPending && !FReshowPending && PageFree(ActivePage()))
-            UpdateActivePage();
-        (void)Waited;
+            UpdateActivePage(Waited);
     });
 }
 
@@ -608,21 +621,27 @@ void TlxSetup::StartCheck(const std::shared_ptr<TTickWait>& Waited)
         return;
     FChecking = true;
     RunTask(this, tkBackground, [this, Waited] {
-        const auto Ended = qScopeGuard([this] { FChecking = false; });
         QElapsedTimer Clock;
         Clock.start();
         Guarded([this] { FConnection.CheckRunning(); });
-        if (!TaskCancelled())
-            Waited->Add(Clock.elapsed());
+        FChecking = false;
+        if (TaskCancelled())
+            return;
+        Waited->Add(Clock.elapsed());
+        // The tick's page work, from the window's loop: this task may have been resumed inside a
+        // dialog's, where the page is not to be touched.
+        if (std::exchange(FTickAfterCheck, false))
+            QTimer::singleShot(0, this, [this, Waited] { TickPageWork(Waited); });
     });
 }
 
-void TlxSetup::UpdateActivePage()
+void TlxSetup::UpdateActivePage(std::shared_ptr<TTickWait> Waited)
 {
     TlxBaseSetupFrame* Page = ActivePage();
     if (!PageFree(Page))
         return;
-    const auto Waited = std::make_shared<TTickWait>(FConnection);
+    if (!Waited)
+        Waited = std::make_shared<TTickWait>(FConnection);
     RunTask(Page, tkBackground, [this, Page, Waited] { PageTick(Page, Waited); });
 }
 
@@ -827,7 +846,8 @@ void TlxSetup::ReadConnections()
 
 void TlxSetup::WriteConnections()
 {
-    // One try: done, or not yet while another console holds the settings or the passwords.
+    // One try: done, or not yet while another console holds the settings or the passwords. A
+    // save merges what other consoles stored meanwhile: the drop-down shows the list at once.
     const auto Save = [this]() -> TLockedWriteResult {
         try {
             TRegistry Registry;
@@ -836,13 +856,24 @@ void TlxSetup::WriteConnections()
                 WriteLog(mtWrn, QStringLiteral("Seznam připojení se neukládá: ") + Registry.ReadError());
                 return {true, QString()};
             }
-            if (::WriteConnections(Registry, *FSecrets, FConnection.List))
-                return {true, QString()};
+            if (!::WriteConnections(Registry, *FSecrets, FConnection.List))
+                return {false, QStringLiteral("Seznam připojení nelze uložit: soubor nastavení nebo hesel právě mění jiný program.")};
+            FWriteFailureTold.clear();
+            FillConnections();
+            return {true, QString()};
         } catch (const std::exception& Error) {
-            MessageError("Chyba při zápisu konfigurace do registrů: " + MessageText(Error));
+            // The list keeps what the user changed, for the next save; a failure that lasts (a
+            // settings file spoiled by another program) is told once.
+            const QString Text = ErrorText(Error);
+            if (Text != FWriteFailureTold) {
+                FWriteFailureTold = Text;
+                MessageError("Chyba při zápisu konfigurace do registrů: " + MessageText(Text));
+            } else {
+                WriteLog(mtErr, Text);
+            }
+            FillConnections();
             return {true, QString()};
         }
-        return {false, QStringLiteral("Seznam připojení nelze uložit: soubor nastavení nebo hesel právě mění jiný program.")};
     };
     if (Save().Done)
         return;
@@ -859,11 +890,11 @@ void TlxSetup::WriteConnections()
 
 void TlxSetup::ConnectEdiChange(int ItemIndex)
 {
-    Connecting([this, ItemIndex] {
-        // The pick is taken before anything waits: the list cannot change under it.
-        const int Picked = ItemIndex - 1;
+    // The pick is the entry the drop-down shows at that place, taken before anything waits.
+    FConnection.List.Pick(ItemIndex);
+    FillConnections();
+    Connecting([this] {
         FConnection.Disconnect();
-        FConnection.List.Index = Picked;
         UpdateConnectButtons();
         WriteConnections();
         FConnection.Connect();

@@ -89,13 +89,13 @@ public:
     void TimerFired();
     // The active page's DoOnUpdateControls and its poll, as a background task of the page, when
     // outermost and the page has no task under way.
-    void UpdateActivePage();
+    void UpdateActivePage() { UpdateActivePage(nullptr); }
     // Hides the visible page (ending its tasks), shows the navigation bar's active one at once
     // and starts filling it (when outermost; see TimerTimer).
     void NavBarChanged();
     // A page's showing waits to run or runs; a tick's update or poll runs. For tests and the smoke
     // run.
-    bool ShowPending() const { return FShowPending || FReshowPending || FReshowQueued || FShowing > 0; }
+    bool ShowPending() const { return FShowPending || FReshowQueued || FShowing > 0; }
     bool Polling() const { return FUpdating > 0; }
     // A login by the user's action runs, or a session check.
     bool Connecting() const { return FConnecting > 0; }
@@ -155,6 +155,9 @@ private:
     void QueueReshow();
     // Starts the session's check of this tick, unless one runs.
     void StartCheck(const std::shared_ptr<TTickWait>& Waited);
+    // The page's work of a tick, once its check has answered (see TimerTimer).
+    void TickPageWork(const std::shared_ptr<TTickWait>& Waited);
+    void UpdateActivePage(std::shared_ptr<TTickWait> Waited);
     // The page's update and poll (a tick's page work), in the running task.
     void PageTick(TlxBaseSetupFrame* Page, const std::shared_ptr<TTickWait>& Waited);
     // One piece of the window's work on the active page (Work: a showing, an update, the applying
@@ -191,6 +194,7 @@ private:
     int FShowing = 0;  // showings under way
     int FUpdating = 0;  // ticks' updates and polls under way
     bool FChecking = false;  // the session's check runs
+    bool FTickAfterCheck = false;  // a tick's page work waits for the check's answer
     TDateTime FFocusedTime {};
     std::shared_ptr<IidaManager> FIDA;
     std::unique_ptr<TSecretStore> FSecrets;
@@ -199,6 +203,7 @@ private:
     TPageFailures FFailures;  // the failures of the pages' work that last, each told once
     quint64 FTimeOutsSeen = 0;  // ControllerTimeOuts() when the page work last ended
     bool FStale = false;  // a user's call got no answer in time: the page is to be shown again
+    QString FWriteFailureTold;  // the failure of saving the list told last; empty after a save
     quint64 FFailuresLogins = 0;  // the login that FFailures belong to
     TlxSession FSession {FConnection};  // the pages' view of FConnection
 

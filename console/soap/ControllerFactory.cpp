@@ -354,8 +354,6 @@ thread_local TCapScope CurrentCap;
 [[maybe_unused]] const bool BatchOfEachTask = RegisterTaskLocal(CurrentBatch);
 [[maybe_unused]] const bool CapOfEachTask = RegisterTaskLocal(CurrentCap);
 [[maybe_unused]] const bool WaitOfEachTask = RegisterTaskLocal(WaitedMs);
-[[maybe_unused]] const bool CallsOfEachTask = RegisterTaskLocal(CallsMade);
-[[maybe_unused]] const bool TimeOutsOfEachTask = RegisterTaskLocal(TimedOut);
 
 // How many pieces of work the gates of the window's user actions are kept for: older ones have
 // ended long ago.

@@ -72,11 +72,11 @@ int ControllerConnectLimitMs(const LumerixController* Controller, QStringView Op
 // Each thread counts its own, and on the window's thread each task its own (it begins with the
 // count of the code that started it).
 qint64 ControllerWaitMs();
-// How many calls of such proxies the calling code has made so far, counted alike (the jobs of
-// RunControllerJob and the session's checks not counted).
+// How many calls of such proxies the calling thread has made so far, its tasks' together (the jobs
+// of RunControllerJob and the session's checks not counted).
 quint64 ControllerCallsMade();
-// How many calls of such proxies made by the calling code got no answer in time so far, counted
-// alike (the jobs of RunControllerJob not counted).
+// How many calls of such proxies made on the calling thread got no answer in time so far, its
+// tasks' together (the jobs of RunControllerJob not counted).
 quint64 ControllerTimeOuts();
 
 // Where the calls go. Every call of a proxy of CreateControllerProxy over HTTP is an exchange

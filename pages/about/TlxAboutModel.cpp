@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/Task.h"
 #include "foundation/WholeFile.h"
 #include "ProgramVersion.h"
 
@@ -35,11 +36,12 @@ std::optional<QString> TlxAboutModel::LoadVersionList() const
 {
     if (!FSession.Connected())
         return std::nullopt;
-    const QString Text = FSession
-                             .Call([](LumerixController& Server, TCID, const QString&) {
-                                 return Server.VersionList();
-                             })
-                             .value_or(QString());
+    const std::optional<QString> Answer = FSession.Call(
+        [](LumerixController& Server, TCID, const QString&) { return Server.VersionList(); });
+    // The page was left while the list was asked for: the viewer and the file stay as they are.
+    if (!Answer && TaskCancelled())
+        return std::nullopt;
+    const QString Text = Answer.value_or(QString());
     // Whole or not at all, and a link planted in its place is replaced, never written through.
     QString Error;
     if (!WriteFileWhole(VersionInfoFileName(), Text.toUtf8(), &Error))

@@ -34,9 +34,9 @@ public:
     // While the session is connected: asks the server for its version list (a failure is shown
     // with MessageError and leaves the list empty), saves the list as VersionInfoFileName(),
     // replacing an earlier file (or a link in its place) whole through WriteFileWhole, and returns
-    // it as the viewer shows it (ShownText). While not connected nothing is asked or written and
-    // the result is empty. Throws EProgramPathError, in Czech, when the file cannot be written;
-    // the earlier file then stays as it was.
+    // it as the viewer shows it (ShownText). While not connected, or when the page was left while
+    // the call waited, nothing is written and the result is empty. Throws EProgramPathError, in
+    // Czech, when the file cannot be written; the earlier file then stays as it was.
     std::optional<QString> LoadVersionList() const;
 
     // Text as the viewer shows it: Text itself up to kMaxShownChars, otherwise its beginning of

@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/TextForms.h"
 #include "pages/shared/ServerPath.h"
+#include "platform/soap/SoapError.h"
 #include "ui/forms/Messages.h"
 
 #include <QStringList>
@@ -82,6 +83,8 @@ TDatabasesView TDatabasesModel::Load() const
         View.Rows = ReadDatabaseList(Server.GetDatabaseList(FSession.ClientId(), FSession.Auth()));
         View.Enabled = true;
         return View;
+    } catch (const ECallDropped&) {
+        throw;  // the page was left: nothing to tell
     } catch (const std::exception& Error) {
         WriteLog(mtErr, QStringLiteral("Lumerix.") + QLatin1String(Operation) + QStringLiteral(": ")
                 + QString::fromUtf8(Error.what()));

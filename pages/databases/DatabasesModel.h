@@ -67,7 +67,7 @@ public:
     // failure of any of these calls is logged with its own text and told with ReadErrorText (unless
     // an earlier failure of the same action stopped the call, which told it), a list past its
     // bound with its own text, which names the bound; the view is then cleared and disabled, as
-    // while not connected.
+    // while not connected. A call dropped because the page was left throws ECallDropped.
     TDatabasesView Load() const;
     // The information of Name. Throws what the server's call throws.
     TDatabaseInfo Info(const QString& Name) const;

@@ -43,7 +43,7 @@ TlxSetupDatabases::TlxSetupDatabases(QWidget* Owner)
     FDatabaseRootEdi->setObjectName(QStringLiteral("DatabaseRootEdi"));
     RootLabel->setBuddy(FDatabaseRootEdi);
     FDatabaseRootEdi->OnButtonClick = [this](QObject*) {
-        TlxSession::Guarded([this] { DatabaseRootEdiButtonClick(); });
+        TlxSession::Act(this, [this] { DatabaseRootEdiButtonClick(); });
     };
 
     FDbTree = new TcrTreeView(this);
@@ -68,14 +68,15 @@ TlxSetupDatabases::TlxSetupDatabases(QWidget* Owner)
     FDbTree->OnPaintText = [this](TVtNode Node, int Column, TVtTextType, TVtCellLook& Look) {
         Look.Color = CellGrey(int(FDbTree->Store().Index(Node)), Column) ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::black);
     };
-    FDbTree->OnFocusChanged = [this](TVtNode, int) { TlxSession::Guarded([this] { FocusChanged(); }); };
+    // The focused database's information is read as the page's action.
+    FDbTree->OnFocusChanged = [this](TVtNode, int) { TlxSession::Act(this, [this] { FocusChanged(); }); };
     FDbTree->OnDblClick = [this] {
         if (FModifyBtn->isEnabled())
-            TlxSession::Guarded([this] { ModifyBtnClick(); });
+            TlxSession::Act(this, [this] { ModifyBtnClick(); });
     };
     FDbTree->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers Modifiers) {
         if (Key == Qt::Key_Delete && !(Modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
-            TlxSession::Guarded([this] { DeleteBtnClick(); });
+            TlxSession::Act(this, [this] { DeleteBtnClick(); });
     };
 
     FAutoDetectBtn = PageButton(this, "AutoDetectBtn", QStringLiteral("Prohledat"),
@@ -84,11 +85,11 @@ TlxSetupDatabases::TlxSetupDatabases(QWidget* Owner)
     FModifyBtn = PageButton(this, "ModifyBtn", QStringLiteral("Změnit"), QStringLiteral("Změnit umístění databáze"), 133);
     FRenameBtn = PageButton(this, "RenameBtn", QStringLiteral("Přejmenovat"), QStringLiteral("Přejmenovat zástupce"), 163);
     FDeleteBtn = PageButton(this, "DeleteBtn", QStringLiteral("Odebrat"), QStringLiteral("Odebrat zástupce"), 134);
-    connect(FAutoDetectBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { AutoDetectBtnClick(); }); });
-    connect(FInsertBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { InsertBtnClick(); }); });
-    connect(FModifyBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { ModifyBtnClick(); }); });
-    connect(FRenameBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { RenameBtnClick(); }); });
-    connect(FDeleteBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { DeleteBtnClick(); }); });
+    ActOnClick(FAutoDetectBtn, this, &TlxSetupDatabases::AutoDetectBtnClick);
+    ActOnClick(FInsertBtn, this, &TlxSetupDatabases::InsertBtnClick);
+    ActOnClick(FModifyBtn, this, &TlxSetupDatabases::ModifyBtnClick);
+    ActOnClick(FRenameBtn, this, &TlxSetupDatabases::RenameBtnClick);
+    ActOnClick(FDeleteBtn, this, &TlxSetupDatabases::DeleteBtnClick);
 
     auto* Info = new QGroupBox(QStringLiteral("Informace"), this);
     auto* InfoLayout = new QGridLayout(Info);

@@ -58,18 +58,24 @@ TlxSetupGroups::TlxSetupGroups(QWidget* Owner)
         FFocusedMember = Row >= 0 && Row < Model()->Users().size() ? Model()->Users()[Row].UserName
                                                                    : QString();
     };
-    FUsers->Store().OnChecking = [this](TVtNode Node, TVtCheckState& NewState) {
+    FUsers->Store().OnChecked = [this](TVtNode Node) {
         if (FShowing || !FModel)
-            return true;
-        const TlxSetupGroupsModel::TMemberState State = IsChecked(NewState)
-            ? TlxSetupGroupsModel::msTicked
-            : TlxSetupGroupsModel::msUnticked;
+            return;
         const int Row = RowOf(*FUsers, Node);
         if (Row < 0 || Row >= Model()->Users().size())
-            return false;
-        return Model()->SetMember(Model()->Users()[Row].UserName, State);
+            return;
+        // The box shows the tick at once; a refused one goes back once the server said so. On
+        // the member, the group and the applications shown under the tick, by name.
+        SendTick([this, Group = Model()->FocusedGroup(), LicNames = Model()->SelectedLicNames(),
+                     UserName = Model()->Users()[Row].UserName,
+                     State = IsChecked(FUsers->Store().CheckState(Node))
+                         ? TlxSetupGroupsModel::msTicked
+                         : TlxSetupGroupsModel::msUnticked] {
+            Model()->SetMember(Group, LicNames, UserName, State);
+        });
     };
-    FDescriptionEdi->OnButtonClick = [this](QObject*) { DescriptionBtnClick(); };
+    FDescriptionEdi->OnButtonClick
+        = [this](QObject*) { PageAction([this] { DescriptionBtnClick(); }); };
     FDescriptionChk->OnClick = [this](QObject*) {
         if (FModel)
             Model()->DescriptionChkClick();

@@ -123,32 +123,34 @@ bool TlxSetupGroupsModel::ShowMembership(const QString& Text)
     return true;
 }
 
-bool TlxSetupGroupsModel::SetMember(QString UserName, TMemberState NewState)
+bool TlxSetupGroupsModel::SetMember(
+    QString Group, QStringList LicNames, QString UserName, TMemberState NewState)
 {
-    const auto Listed = [this, &UserName] {
+    // The member in the list of the group and applications shown; end() when they are not shown.
+    const auto Listed = [this, &Group, &LicNames, &UserName] {
+        if (Group.isEmpty() || FocusedName() != Group || SelectedLicNames() != LicNames)
+            return FUsers.end();
         return std::find_if(FUsers.begin(), FUsers.end(),
             [&UserName](const TGroupMember& Member) { return Member.UserName == UserName; });
     };
-    if (FocusedName().isEmpty() || Listed() == FUsers.end())
+    if (Listed() == FUsers.end())
         return false;
-    const QString LicNames = SelectedLicNames().join(QLatin1Char(';'));
-    const QString Group = FocusedName();
+    const QString Joined = LicNames.join(QLatin1Char(';'));
     bool Done = false;
     {
         TWaitCursor Wait;
         Done = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
             if (NewState == msTicked)
-                Server.MembershipAdd(Id, Auth, Group, LicNames, UserName);
+                Server.MembershipAdd(Id, Auth, Group, Joined, UserName);
             else
-                Server.MembershipDelete(Id, Auth, Group, LicNames, UserName);
+                Server.MembershipDelete(Id, Auth, Group, Joined, UserName);
         });
     }
     // Found again after the wait: the members may have been read anew meanwhile.
     const auto Member = Listed();
-    if (!Done || Member == FUsers.end() || FocusedName() != Group)
-        return false;
-    Member->State = NewState;
-    return true;
+    if (Done && Member != FUsers.end())
+        Member->State = NewState;
+    return Done;
 }
 
 bool TlxSetupGroupsModel::ChangeDescription(const QString& Text)

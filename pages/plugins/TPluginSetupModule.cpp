@@ -3,6 +3,7 @@
 #include "console/TlxSession.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
+#include "platform/soap/SoapError.h"
 
 #include <QFile>
 
@@ -268,6 +269,9 @@ void TPluginSetupModule::Setup(void* ApplicationWindow, LumerixController* Contr
     // The exception is turned into ours while the module that threw it is still loaded.
     try {
         FSetup(ApplicationWindow, Controller);
+    } catch (const ECallDropped&) {
+        // A call of the module's whose page was left: the set-up ends without a word.
+        throw;
     } catch (const std::exception& Error) {
         throw EPluginSetupError(pseSetupFailed, QString::fromUtf8(Error.what()));
     } catch (...) {

@@ -71,7 +71,8 @@ public:
     TPluginSetupModule& operator=(const TPluginSetupModule&) = delete;
 
     // Calls the module's "PluginSetup". An exception that leaves it becomes EPluginSetupError
-    // (pseSetupFailed) with its text.
+    // (pseSetupFailed) with its text, but for a call of the module's that was dropped
+    // (ECallDropped: the action that runs the set-up was ended), which passes as it is.
     void Setup(void* ApplicationWindow, LumerixController* Controller);
 
 private:

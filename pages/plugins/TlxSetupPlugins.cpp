@@ -4,6 +4,7 @@
 #include "foundation/IniFile.h"
 #include "pages/plugins/TPluginSetupModule.h"
 #include "pages/shared/PageLists.h"
+#include "platform/soap/SoapError.h"
 #include "ui/controls/TcrMemo.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
@@ -12,6 +13,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -132,9 +134,9 @@ TlxSetupPlugins::TlxSetupPlugins(QWidget* Owner)
     };
     FTree->OnFocusChanged = [this](TVtNode, int) {
         if (!FLoading)
-            ShowFocusedPlugin();
+            TlxSession::Act(this, [this] { ShowFocusedPlugin(); });
     };
-    FTree->OnDblClick = [this] { TlxSetup::Guarded([this] { PluginSetupBtnClick(); }); };
+    FTree->OnDblClick = [this] { TlxSession::Act(this, [this] { PluginSetupBtnClick(); }); };
     FitNamesOnce(*FTree);
 
     FPluginPanel = new QWidget(FSplitter);
@@ -165,13 +167,13 @@ TlxSetupPlugins::TlxSetupPlugins(QWidget* Owner)
     FSplitter->setSizes({360, kDefaultPanelHeight});
 
     connect(FRunBtn, &QToolButton::clicked, this,
-        [this] { TlxSetup::Guarded([this] { PluginRunBtnClick(); }); });
+        [this] { TlxSession::Act(this, [this] { PluginRunBtnClick(); }); });
     connect(FAutoRunBtn, &QToolButton::clicked, this,
-        [this] { TlxSetup::Guarded([this] { PluginAutoRunBtnClick(); }); });
+        [this] { TlxSession::Act(this, [this] { PluginAutoRunBtnClick(); }); });
     connect(FSetupBtn, &QToolButton::clicked, this,
-        [this] { TlxSetup::Guarded([this] { PluginSetupBtnClick(); }); });
+        [this] { TlxSession::Act(this, [this] { PluginSetupBtnClick(); }); });
     connect(FRefreshBtn, &QToolButton::clicked, this,
-        [this] { TlxSetup::Guarded([this] { sbtRefreshClick(); }); });
+        [this] { TlxSession::Act(this, [this] { sbtRefreshClick(); }); });
 }
 
 const TPluginItem* TlxSetupPlugins::FocusedPlugin() const
@@ -241,7 +243,7 @@ void TlxSetupPlugins::LoadConfiguration(TCustomIniFile& Cfg)
     const int Total = Sizes.value(0) + Sizes.value(1);
     FSplitter->setSizes({std::max(Total - Height, 0), Height});
     FTree->LoadLayout(Cfg, ClassName(), true);
-    ShowFocusedPlugin();
+    TlxSession::Act(this, [this] { ShowFocusedPlugin(); });
 }
 
 void TlxSetupPlugins::SaveConfiguration(TCustomIniFile& Cfg)
@@ -275,6 +277,8 @@ void TlxSetupPlugins::LoadPlugins()
         // The list the tree shows, unchanged, is not read again.
         if (!Text.isEmpty() && Text != FShownList)
             Plugins = ReadPluginList(Text);
+    } catch (const ECallDropped&) {
+        throw;  // the page was left: nothing to show
     } catch (const std::exception& Error) {
         Failure = kLoadFailed + MessageText(Error);
     }
@@ -371,6 +375,8 @@ void TlxSetupPlugins::ShowFocusedPlugin()
             OnServer([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
                 return Lumerix.PluginInfo(ClientId, Auth, Id);
             }));
+    } catch (const ECallDropped&) {
+        throw;
     } catch (const std::exception& Error) {
         FPluginInfo->setPlainText(QString::fromUtf8(Error.what()));
     }
@@ -383,6 +389,7 @@ void TlxSetupPlugins::PluginRunBtnClick()
         return;
     // No reload while the request is under way (a message or a modal window lets ticks in).
     FUpdate = false;
+    const auto Restore = qScopeGuard([this] { FUpdate = true; });
     const TPluginItem Plugin = FTree->NodeData<TPluginItem>(Node);
     const QString Id = PluginIdText(Plugin.Id);
     // The button does what it said when it was pressed ("Spustit" or "Zastavit"), whatever the
@@ -401,10 +408,11 @@ void TlxSetupPlugins::PluginRunBtnClick()
             FShownList.clear();
         }
         ShowFocusedPlugin();
+    } catch (const ECallDropped&) {
+        throw;
     } catch (const std::exception& Error) {
         MessageError(kActionFailed + MessageText(Error));
     }
-    FUpdate = true;
 }
 
 void TlxSetupPlugins::PluginAutoRunBtnClick()
@@ -418,6 +426,8 @@ void TlxSetupPlugins::PluginAutoRunBtnClick()
         OnServer([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
             Lumerix.PluginSetAutoRun(ClientId, Auth, Id, !Plugin.AutoRun);
         });
+    } catch (const ECallDropped&) {
+        throw;
     } catch (const std::exception& Error) {
         MessageError(kActionFailed + MessageText(Error));
         return;
@@ -456,6 +466,8 @@ void TlxSetupPlugins::PluginSetupBtnClick()
         default:
             MessageError(MessageText(Error));
         }
+    } catch (const ECallDropped&) {
+        throw;
     } catch (const std::exception& Error) {
         MessageError(kActionFailed + MessageText(Error));
     }

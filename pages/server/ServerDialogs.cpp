@@ -3,12 +3,10 @@
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "console/soap/AnswerFields.h"
-#include "foundation/EventDelivery.h"
 #include "pages/server/ServerSettingsEditors.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
 #include <optional>
@@ -40,7 +38,8 @@ QWidget* DialogOwner(QWidget* Owner)
     return Owner ? Owner : lxSetup;
 }
 
-// Runs Edit over the main window's session: false without one or after a failure (shown).
+// Runs Edit over the main window's session, inside the page's action: its calls wait without
+// holding the window. False without a session or after a failure (shown).
 bool RunEditor(const std::function<bool(const TlxSession&)>& Edit)
 {
     if (!lxSetup)
@@ -98,11 +97,6 @@ bool EditDataServerSettings(QWidget* Owner)
         Dialog.AddWord(QStringLiteral("datový port"), 50, Rows.Port, kDataPortMin, kDataPortMax, 0, QString(), Params);
         if (!Dialog.Execute(QStringLiteral("Nastavení datového serveru")))
             return false;
-        // The dialog disappears before the server is called.
-        {
-            const TNestedLoop Nested;
-            QCoreApplication::processEvents();
-        }
 
         const TDataServerSettings Sent = DataServerSettingsOf(Rows, Read);
         if (!SendSettings(Session, &LumerixController::SetDataServerSettings, DataServerSettingsToXml(Sent)))

@@ -3,8 +3,9 @@
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/Tokens.h"
-#include "pages/shared/PageLists.h"
 #include "pages/server/DialogParts.h"
+#include "pages/shared/PageLists.h"
+#include "pages/shared/PageParts.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
@@ -73,7 +74,15 @@ TRemoteAccessDlg::TRemoteAccessDlg(const TlxSession& Session, QWidget* Owner)
             ImageIndex = Image;
     };
     FTree->Store().OnChecking = [this](TVtNode Node, TVtCheckState& NewState) {
-        return FLoading || TreeChecking(Node, IsChecked(NewState));
+        if (FLoading)
+            return true;
+        if (CallMayWaitHere())
+            return TreeChecking(Node, IsChecked(NewState));
+        // The user's click: the tick is sent as the dialog's action, which sets it once the
+        // server took it; until then the box stays as it was. The action changes the box only
+        // after its call has waited, when this change has long been refused.
+        TlxSession::Act(this, [this, Node, State = NewState] { FTree->Store().SetCheckState(Node, State); });
+        return false;
     };
     FTree->OnFocusChanged = [this](TVtNode, int) { UpdateButtons(); };
     FTree->OnChange = [this](TVtNode) { UpdateButtons(); };
@@ -97,11 +106,10 @@ TRemoteAccessDlg::TRemoteAccessDlg(const TlxSession& Session, QWidget* Owner)
     Layout->addWidget(FTree, 1);
     Layout->addWidget(Panel);
 
-    connect(FInsertBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { InsertBtnClick(); }); });
-    connect(FEditBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { EditBtnClick(); }); });
-    connect(FDeleteBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { DeleteBtnClick(); }); });
-    connect(FDbPasswordBtn, &QToolButton::clicked, this,
-        [this] { TlxSession::Guarded([this] { DbPasswordBtnClick(); }); });
+    ActOnClick(FInsertBtn, this, &TRemoteAccessDlg::InsertBtnClick);
+    ActOnClick(FEditBtn, this, &TRemoteAccessDlg::EditBtnClick);
+    ActOnClick(FDeleteBtn, this, &TRemoteAccessDlg::DeleteBtnClick);
+    ActOnClick(FDbPasswordBtn, this, &TRemoteAccessDlg::DbPasswordBtnClick);
     connect(FCancelBtn, &QToolButton::clicked, this, &QDialog::reject);
     UpdateButtons();
 }

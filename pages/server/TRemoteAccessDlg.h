@@ -8,9 +8,9 @@ class TcrTreeView;
 class TlxSession;
 
 // "Uživatelé pro vzdálený přístup": the users who may administer the server over a saved
-// connection. Every change goes to the server at once (TRemoteAccessModel) and the list shows it
-// only once the server accepted it; a refused change leaves the row as it was and the dialog
-// open. A new user's generated password is shown once and kept nowhere. Each row holds its user's
+// connection. Every change goes to the server at once (TRemoteAccessModel) as the dialog's own
+// action (TlxSession::Act: the dialog refuses input while it waits) and the list shows it only once
+// the server accepted it; a refused change leaves the row as it was and the dialog open. A new user's generated password is shown once and kept nowhere. Each row holds its user's
 // record without any password; the tick is the permission. The column layout is kept beside the
 // dialog's placement; no field text is stored. Main thread.
 class TRemoteAccessDlg : public TxForm

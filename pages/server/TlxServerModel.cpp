@@ -4,9 +4,11 @@
 #include "console/soap/AnswerFields.h"
 #include "console/soap/LumerixCodecs.h"
 #include "foundation/Exception.h"
+#include "foundation/Task.h"
 #include "foundation/TextForms.h"
 #include "foundation/WholeFile.h"
 #include "foundation/XmlDocument.h"
+#include "platform/soap/SoapError.h"
 #include "platform/vtree/VtNodeStore.h"
 
 #include <exception>
@@ -212,6 +214,8 @@ void TlxServerModel::Load()
         try {
             Portable.Color = ServerStateColor(Lumerix.ServerModuleState(smPortable));
             Portable.Text = Lumerix.ServerModuleStateMsg(smPortable);
+        } catch (const ECallDropped&) {
+            throw;  // the page was left: nothing more is asked or shown
         } catch (const std::exception&) {
             Portable.Color = kRed;
             Portable.Text = QStringLiteral("nepodporováno");
@@ -226,6 +230,8 @@ void TlxServerModel::Load()
         try {
             SslRead = SslSettingsFromXml(
                 Lumerix.GetSSLServerSettings(FSession.ClientId(), FSession.Auth()), Ssl);
+        } catch (const ECallDropped&) {
+            throw;
         } catch (const std::exception&) {
             SslRead = false;
         }
@@ -300,6 +306,9 @@ std::shared_ptr<IXmlDocument> TlxServerModel::FetchStatistics()
         return nullptr;
     const std::optional<QString> Text = FSession.Call(
         [](LumerixController& Lumerix, TCID Id, const QString& Auth) { return Lumerix.GetStatistics(Id, Auth); });
+    // The page was left while it waited: the tree stays as it is.
+    if (!Text && TaskCancelled())
+        return nullptr;
     return StatisticsFromText(Text.value_or(QString()));
 }
 

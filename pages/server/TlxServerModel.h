@@ -117,7 +117,7 @@ public:
     // summaries and the buttons. The first failure is shown and ends it; what was set stays.
     void Load();
     // The statistics document; empty (and the failure shown) when the call fails, null when not
-    // connected.
+    // connected or when the page was left while the call waited.
     std::shared_ptr<IXmlDocument> FetchStatistics();
     // The statistics document of an answer's text (what of a broken one could be read). Any
     // thread.

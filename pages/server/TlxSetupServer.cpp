@@ -236,9 +236,7 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
         {FClearBtn, &TlxSetupServer::ClearBtnClick},
     };
     for (const auto& [Button, Handler] : Handlers)
-        connect(Button, &QToolButton::clicked, this, [this, Handler = Handler] {
-            TlxSession::Guarded([this, Handler] { (this->*Handler)(); });
-        });
+        ActOnClick(Button, this, Handler);
     ShowView();
 }
 

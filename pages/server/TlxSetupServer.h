@@ -52,8 +52,8 @@ public:
 
     TlxServerModel* Model() const { return FModel.get(); }
 
-    // The handlers of the page's buttons, which call them through TlxSession::Guarded (a failure
-    // that one of them leaves to its caller is shown there).
+    // The handlers of the page's buttons, which run them as the page's actions (TlxSession::Act;
+    // a failure that one of them leaves to its caller is shown there).
     void btnSSLSetupClick();
     void SMTPSetupBtnClick();
     void RemoteAccessBtnClick();

@@ -257,6 +257,9 @@ TAccountsModel::TAppRun TAccountsModel::RunOverApps(const QString& Caption,
                 // A failure throws: the run writes it as an error line instead of a message.
                 Op(Server ? *Server : FSession.LiveProxy(), Id, Auth, App.LicName);
                 ++Result.Succeeded;
+            } catch (const ECallDropped&) {
+                // The run's page was left: the run ends without a word.
+                throw;
             } catch (const ESoapTransportError& Error) {
                 ProgressError(MessageText(Error.Message()));
                 ++Result.Failed;

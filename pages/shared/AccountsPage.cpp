@@ -1,11 +1,15 @@
 #include "pages/shared/AccountsPage.h"
 
+#include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "foundation/Task.h"
 #include "pages/shared/AccountsModel.h"
+#include "platform/soap/SoapError.h"
 #include "ui/dialogs/InputEditDlg.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 
 TAccountsPage::TAccountsPage(QWidget* Owner, TPageTexts Texts)
     : TlxBaseSetupFrame(Owner)
@@ -28,9 +32,12 @@ TAccountsPage::TAccountsPage(QWidget* Owner, TPageTexts Texts)
         if (FShowing || !FModel)
             return;
         const int Row = RowOf(*FNames, Node);
-        FModel->FocusName(
-            Row >= 0 && Row < FModel->Names().size() ? FModel->Names()[Row] : QString());
-        ShowModel();
+        const QString Name
+            = Row >= 0 && Row < FModel->Names().size() ? FModel->Names()[Row] : QString();
+        PageAction([this, Name] {
+            FModel->FocusName(Name);
+            ShowModel();
+        });
     };
     FApps->OnFocusChanged = [this](TVtNode Node, int) {
         if (FShowing || !FModel)
@@ -48,8 +55,10 @@ TAccountsPage::TAccountsPage(QWidget* Owner, TPageTexts Texts)
             if (FApps->Store().Selected(Node) && Row < FModel->Apps().size())
                 Selected.append(FModel->Apps()[Row].LicName);
         }
-        FModel->SelectApps(Selected);
-        ShowModel();
+        PageAction([this, Selected] {
+            FModel->SelectApps(Selected);
+            ShowModel();
+        });
     };
     FApps->Store().OnChecked = [this](TVtNode Node) {
         if (FShowing || !FModel)
@@ -57,12 +66,11 @@ TAccountsPage::TAccountsPage(QWidget* Owner, TPageTexts Texts)
         const int Row = RowOf(*FApps, Node);
         if (Row < 0 || Row >= FModel->Apps().size())
             return;
-        // Acts at once, on the account and the application shown under the tick: work kept for
-        // later would run inside the wait of whatever the user does next, against what that
-        // changed.
-        FModel->TickApp(FModel->FocusedName(), FModel->Apps()[Row].LicName,
-            IsChecked(FApps->Store().CheckState(Node)));
-        ShowModel();
+        // On the account and the application shown under the tick, by name.
+        SendTick([this, Name = FModel->FocusedName(), LicName = FModel->Apps()[Row].LicName,
+                     Ticked = IsChecked(FApps->Store().CheckState(Node))] {
+            FModel->TickApp(Name, LicName, Ticked);
+        });
     };
 }
 
@@ -118,8 +126,10 @@ QHBoxLayout* TAccountsPage::NewAccountButtons()
     FDeleteBtn = new QPushButton(QStringLiteral("Odebrat"), this);
     FDeleteBtn->setObjectName(QStringLiteral("DeleteBtn"));
     FDeleteBtn->setToolTip(FTexts.DeleteHint);
-    connect(FAddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
-    connect(FDeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
+    connect(FAddBtn, &QPushButton::clicked, this,
+        [this] { PageAction([this] { AddBtnClick(); }); });
+    connect(FDeleteBtn, &QPushButton::clicked, this,
+        [this] { PageAction([this] { DeleteBtnClick(); }); });
     auto* Buttons = new QHBoxLayout();
     Buttons->addWidget(FAddBtn);
     Buttons->addWidget(FDeleteBtn);
@@ -134,10 +144,71 @@ TAccountsModel& TAccountsPage::AccountsModel()
     return *FModel;
 }
 
+void TAccountsPage::PageAction(std::function<void()> Handler)
+{
+    TlxSession::Act(this, [this, Handler = std::move(Handler)] {
+        // An action inside the one under way is part of it.
+        if (FActionsLive == 0)
+            AfterTicks();
+        ++FActionsLive;
+        const auto Ended = qScopeGuard([this] {
+            if (--FActionsLive == 0)
+                WakeAll(FTicksWaiting);
+        });
+        Handler();
+    });
+}
+
+void TAccountsPage::SendTick(std::function<void()> Send)
+{
+    FTicks.push_back(std::move(Send));
+    FTickSends.Send([this] { SendTicks(); });
+}
+
+void TAccountsPage::SendTicks()
+{
+    if (FTicks.empty())
+        return;
+    // A tick given in the delivery that began an action (a click that chose a row and ticked its
+    // box) follows that action.
+    while (FActionsLive > 0 && TaskMayWait() && !TaskCancelled())
+        SuspendTask(
+            [this](std::function<void()> Wake) { FTicksWaiting.push_back(std::move(Wake)); });
+    while (!FTicks.empty()) {
+        const std::function<void()> Tick = std::move(FTicks.front());
+        FTicks.pop_front();
+        // A login or the window's close ended the sends: the rest is for a session that is gone.
+        if (TaskCancelled()) {
+            FTicks.clear();
+            break;
+        }
+        TlxSession::Guarded(Tick);
+    }
+    if (!TaskCancelled())
+        ShowModel();
+    WakeAll(FAfterTicks);
+}
+
+void TAccountsPage::AfterTicks()
+{
+    while (FTickSends.Busy() && TaskMayWait()) {
+        SuspendTask([this](std::function<void()> Wake) { FAfterTicks.push_back(std::move(Wake)); });
+        if (TaskCancelled())
+            throw ECallDropped();
+    }
+}
+
+void TAccountsPage::WakeAll(std::vector<std::function<void()>>& Waiting)
+{
+    for (const std::function<void()>& Each : std::exchange(Waiting, {}))
+        Each();
+}
+
 void TAccountsPage::DoOnShow()
 {
     if (!lxSetup)
         return;
+    AfterTicks();
     AccountsModel().LoadAll();
     ShowModel();
 }

@@ -1,9 +1,12 @@
 #pragma once
+#include "console/LatestSend.h"
 #include "console/TlxBaseSetupFrame.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QHBoxLayout;
 class QPushButton;
@@ -15,6 +18,13 @@ class TAccountsModel;
 // the account list, and the reload when the page is shown and whenever the connected flag
 // changes. The derived page lays the lists out, adds its own controls and shows the rest of the
 // model in ShowModel.
+//
+// Every handler that may call the server runs as the user's action on the page (PageAction), so
+// that its calls wait without holding the window. A box's tick is no action: the box takes it at
+// once and the tick is sent in the order given (SendTick), as the page's sends, so that a second
+// tick given while the first one's call waits is taken too. An action of the page, and the page's
+// showing, begins only once the ticks given before it have been sent, and a tick given while an
+// action is under way is sent after it: the server sees the user's steps in his order.
 class TAccountsPage : public TlxBaseSetupFrame
 {
     Q_OBJECT
@@ -55,6 +65,18 @@ protected:
     static void RefocusRow(
         TcrTreeView& Tree, QString& Key, const std::function<QString(int Row)>& KeyOf);
 
+    // Runs Handler as the user's action on the page (TlxSession::Act) once the ticks given before
+    // it have been sent.
+    void PageAction(std::function<void()> Handler);
+    // Sends a box's tick: Send makes its call and takes the answer into the model. The ticks are
+    // sent one at a time, in the order given, as the page's sends (console/LatestSend.h); once the
+    // last one has been sent, the page shows the model. Send acts on what it was given for, by
+    // name, or not at all.
+    void SendTick(std::function<void()> Send);
+    // Inside a task: waits until no tick waits to be sent. ECallDropped when the task was ended
+    // meanwhile. Elsewhere nothing can wait, and it returns at once.
+    void AfterTicks();
+
     // The model, made at the first showing (the session exists from then on).
     virtual std::unique_ptr<TAccountsModel> NewModel() = 0;
     // Shows the whole model in the page's controls.
@@ -82,5 +104,21 @@ protected:
     QPushButton* FDeleteBtn = nullptr;
 
 private:
+    // Sends the ticks queued, in their order, once no action of the page is under way; then shows
+    // the model and wakes the actions that wait.
+    void SendTicks();
+    // Wakes the tasks of Waiting, which it empties.
+    static void WakeAll(std::vector<std::function<void()>>& Waiting);
+
     const TPageTexts FTexts;
+    // The ticks given and not yet sent, and what runs them one at a time as the page's sends
+    // (every run sends all that are queued; a run asked for meanwhile finds none).
+    std::deque<std::function<void()>> FTicks;
+    TLatestSend FTickSends {this};
+    // The actions of the page that wait for the ticks to be sent: each one's wake.
+    std::vector<std::function<void()>> FAfterTicks;
+    // The actions of the page under way (PageAction), and the sending of the ticks while it waits
+    // for them to end.
+    int FActionsLive = 0;
+    std::vector<std::function<void()>> FTicksWaiting;
 };

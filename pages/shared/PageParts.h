@@ -1,4 +1,8 @@
 #pragma once
+#include "console/TlxSession.h"
+#include "foundation/Task.h"
+
+#include <QAbstractButton>
 #include <QFont>
 #include <QString>
 
@@ -26,3 +30,19 @@ QLabel* BoldLabel(QWidget* Parent, const char* Name, const QString& Text = QStri
 // implies, which it takes from the form, so every text role gets the colour.
 void SetTextColor(QWidget& Widget, const QColor& Color);
 
+// Runs Handler of Host at each click of Button as the user's action on Host (TlxSession::Act):
+// its server calls wait without holding the window, and Host refuses input meanwhile.
+template <class THost> void ActOnClick(QAbstractButton* Button, THost* Host, void (THost::*Handler)())
+{
+    QObject::connect(Button, &QAbstractButton::clicked, Host,
+        [Host, Handler] { TlxSession::Act(Host, [Host, Handler] { (Host->*Handler)(); }); });
+}
+
+// Whether a server call may wait where the code runs now: inside a task's own code, or where the
+// thread may block (a test's own body). A control's own handling of input (a tree asking for a
+// row's children, a check box asking whether it may change) is neither: it starts an action that
+// makes the call.
+inline bool CallMayWaitHere()
+{
+    return TaskMayWait() || WaitMayBlock();
+}

@@ -5,6 +5,7 @@
 #include "foundation/DrawnText.h"
 #include "foundation/Tokens.h"
 #include "pages/shared/DialogKit.h"
+#include "pages/shared/PageParts.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
@@ -13,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -79,8 +81,15 @@ TSelectDirDlg::TSelectDirDlg(const TlxSession& Session, const QString& Root, con
         TDirNode* Dir = FTree->NodeData<TDirNode*>(Node);
         if (!Dir)
             return;
-        if (!Dir->Loaded)
+        if (!Dir->Loaded) {
+            // The tree's own handling of a click or a key cannot wait for the server: the row
+            // shows no subfolders until the dialog's action has read them.
+            if (!CallMayWaitHere()) {
+                ReadChildrenLater(Node);
+                return;
+            }
             FModel.LoadDirs(*Dir);
+        }
         ChildCount = static_cast<std::uint32_t>(Dir->Children.size());
     };
     FTree->OnGetText = [this](TVtNode Node, int, TVtTextType, QString& Text) {
@@ -100,9 +109,9 @@ TSelectDirDlg::TSelectDirDlg(const TlxSession& Session, const QString& Root, con
     FDeleteBtn = DialogButton(this, "DeleteBtn", QString(), QStringLiteral("Odebrat adresář"), 134);
     FOkBtn = DialogButton(this, "OkBtn", QStringLiteral("OK"), QString(), 1);
     FCancelBtn = DialogButton(this, "CancelBtn", QStringLiteral("Zavřít"), QString(), 2);
-    connect(FInsertBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { InsertBtnClick(); }); });
-    connect(FModifyBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { ModifyBtnClick(); }); });
-    connect(FDeleteBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { DeleteBtnClick(); }); });
+    ActOnClick(FInsertBtn, this, &TSelectDirDlg::InsertBtnClick);
+    ActOnClick(FModifyBtn, this, &TSelectDirDlg::ModifyBtnClick);
+    ActOnClick(FDeleteBtn, this, &TSelectDirDlg::DeleteBtnClick);
     connect(FOkBtn, &QToolButton::clicked, this, [this] { OkBtnClick(); });
     connect(FCancelBtn, &QToolButton::clicked, this, &QDialog::reject);
 
@@ -138,7 +147,9 @@ void TSelectDirDlg::showEvent(QShowEvent* Event)
     if (FShown)
         return;
     FShown = true;
-    TlxSession::Guarded([this] { FormShow(); });
+    // The dialog is modal from here on and waits for its folders as its own action: it refuses the
+    // user's input meanwhile, and the main window, which it blocks, gets none.
+    TlxSession::Act(this, [this] { FormShow(); });
 }
 
 void TSelectDirDlg::FormShow()
@@ -226,6 +237,24 @@ void TSelectDirDlg::ShowChildren(TVtNode Row)
         return;
     FTree->SetChildCount(Row, static_cast<std::uint32_t>(Dir->Children.size()));
     FTree->Store().SetExpanded(Row, true);
+}
+
+void TSelectDirDlg::ReadChildrenLater(TVtNode Row)
+{
+    // Not from inside the store's counting of Row's children, which the reading changes; and not
+    // once the dialog has closed (a double click that chose the row), which would end the reading.
+    QTimer::singleShot(0, this, [this, Row] {
+        if (!isVisible())
+            return;
+        TlxSession::Act(this, [this, Row] {
+            TDirNode* Dir = FTree->Store().IsValid(Row) ? DirOf(Row) : nullptr;
+            if (!Dir || Dir->Loaded)
+                return;
+            FModel.LoadDirs(*Dir);
+            if (FTree->Store().IsValid(Row) && DirOf(Row) == Dir)
+                ShowChildren(Row);
+        });
+    });
 }
 
 void TSelectDirDlg::InsertBtnClick()

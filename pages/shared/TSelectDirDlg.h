@@ -10,8 +10,10 @@ class TlxSession;
 
 // The modal picker of a folder on the server below a root folder, in which the user may also
 // create, rename and remove folders. The folders come from the server level by level through
-// TSelectDirModel; each row of the tree holds its model node. The dialog never touches this
-// computer's files. It keeps its placement as every TxForm does. Main thread.
+// TSelectDirModel; each row of the tree holds its model node. Every reading and change runs as
+// the dialog's own action (TlxSession::Act): while one waits the dialog shows it and refuses the
+// user's input; closing it ends the action. The dialog never touches this computer's files. It
+// keeps its placement as every TxForm does. Main thread.
 class TSelectDirDlg : public TxForm
 {
     Q_OBJECT
@@ -29,8 +31,8 @@ public:
     // The chosen folder once the dialog closed with OK; the initial folder until then.
     const QString& Dir() const { return FDir; }
 
-    // Fills the tree afresh from the server and walks down to the initial folder (done when the
-    // dialog is first shown).
+    // Fills the tree afresh from the server and walks down to the initial folder (done as the
+    // dialog's action when it is first shown: the dialog is modal and waits as it fills).
     void FormShow();
     // The focused row's folder (null without one).
     TDirNode* FocusedDir() const;
@@ -52,6 +54,8 @@ private:
     TDirNode* DirOf(TVtNode Row) const;
     // Rebuilds the child rows of Row from its folder's subfolders and expands it.
     void ShowChildren(TVtNode Row);
+    // Reads the subfolders of Row's unread folder as the dialog's action, then shows them.
+    void ReadChildrenLater(TVtNode Row);
     void TreeDblClick();
 
     TSelectDirModel FModel;

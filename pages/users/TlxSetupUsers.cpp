@@ -78,9 +78,12 @@ TlxSetupUsers::TlxSetupUsers(QWidget* Owner, std::unique_ptr<IADMgr> Directory)
             && FModel->Apps()[Row].Active)
             ImageIndex = kActiveImage;
     };
-    connect(FSaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
-    connect(FClearPasswordBtn, &QPushButton::clicked, this, [this] { ClearPasswordBtnClick(); });
-    connect(FClearHistoryBtn, &QPushButton::clicked, this, [this] { ClearHistoryBtnClick(); });
+    connect(FSaveBtn, &QPushButton::clicked, this,
+        [this] { PageAction([this] { SaveBtnClick(); }); });
+    connect(FClearPasswordBtn, &QPushButton::clicked, this,
+        [this] { PageAction([this] { ClearPasswordBtnClick(); }); });
+    connect(FClearHistoryBtn, &QPushButton::clicked, this,
+        [this] { PageAction([this] { ClearHistoryBtnClick(); }); });
     ShowModel();
 }
 

@@ -18,8 +18,11 @@ TlxSetupUsersModel::TlxSetupUsersModel(const TlxSession& Session, std::unique_pt
             QStringLiteral("UserLicList"), "Uživatel se jménem ",
             "Odebrat uživatele ", QStringLiteral("Odebírání uživatele"),
             "Uživatel odebrán z "})
-    , FDirectory(std::move(Directory))
 {
+    if (Directory) {
+        FDirectory = std::make_shared<TSharedDirectory>();
+        FDirectory->Directory = std::move(Directory);
+    }
 }
 
 TlxSetupUsersModel::~TlxSetupUsersModel() = default;
@@ -97,11 +100,10 @@ TlxSetupUsersModel::TSaveResult TlxSetupUsersModel::Save()
     }
     const QString User = FocusedName();
     if (FEditor[usSystemLogin].Value.Checked && FDirectory) {
-        const QString Domain = CurrentAccountDomain();
-        TDirectoryCheck Found = dcSkipped;
-        if (!TlxSession::Guarded([&] { Found = CheckDirectoryUser(*FDirectory, Domain, User); }))
+        TDirectoryAnswer Asked;
+        if (!TlxSession::Guarded([&] { Asked = AskDirectory(FDirectory, User); }))
             return srFailed;
-        if (Found == dcMissing && !MessageQuestion(DirectoryQuestionText(User, Domain)))
+        if (Asked.Found == dcMissing && !MessageQuestion(DirectoryQuestionText(User, Asked.Domain)))
             return srDeclined;
     }
     const QString Settings = FEditor.Build();

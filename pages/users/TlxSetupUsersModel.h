@@ -9,6 +9,7 @@
 
 class IADMgr;
 class TlxSession;
+struct TSharedDirectory;
 
 // What the page "Uživatelé aplikací" shows and does, without its widgets: the user list, the
 // applications of the chosen user, the editor of the settings merged over the chosen
@@ -93,7 +94,7 @@ private:
     // application's identifier, is the line of a success. Answers how many calls succeeded.
     int ForSelectedApps(const QString& Caption, const TMarkup& Done, const TAppCall& Op);
 
-    std::unique_ptr<IADMgr> FDirectory;
+    std::shared_ptr<TSharedDirectory> FDirectory;  // null without a directory
     TUserEditor FEditor;
     QString FEditorUser;  // whose settings the editor shows
 };

@@ -4,6 +4,7 @@
 #include "console/TlxSetup.h"
 #include "foundation/EventDelivery.h"
 #include "foundation/Log.h"
+#include "foundation/Task.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/forms/CallWait.h"
 #include "ui/forms/Messages.h"
@@ -180,7 +181,8 @@ TSmokeRun::TSmokeRun(TlxSetup& Window, TSmokeWatch& Watch, int FillWaitMs)
         Add(QStringLiteral("note what %1 shows without a server").arg(PageName(Index)),
             [this, Index] { FWithout[std::size_t(Index)] = SmokeShown(Page(Index)); });
     }
-    Add(QStringLiteral("log in"), [this] { Login(); });
+    Add(QStringLiteral("log in"), [this] { FWindow->RefreshBtnClick(); });
+    Add(QStringLiteral("see the login's end"), [this] { Login(); });
     for (int Index = 0; Index < Count; ++Index) {
         Add(QStringLiteral("show %1").arg(PageName(Index)), [this, Index] {
             FWindow->NavBar()->SetActiveItem(Index);
@@ -223,9 +225,10 @@ void TSmokeRun::RunStep()
     if (!FWindow->isVisible())
         return;
     // A step runs as a user's action does: never inside the window's own work (a tick, a dialog's
-    // loop) and never while an action waits for the server. Where a step lands, and what the
-    // window shows it, then does not depend on the machine's pace.
-    if (!OutermostAction() || CallWaiting()) {
+    // loop), and once the window's tasks (a login, a showing, a tick's check and update) have
+    // ended. Where a step lands, and what the window shows it, then does not depend on the
+    // machine's pace.
+    if (!OutermostAction() || CallWaiting() || LiveTasks(FWindow.data()) > 0 || FWindow->ShowPending()) {
         FTimer.start(kStepRetryMs);
         return;
     }
@@ -250,7 +253,6 @@ QString TSmokeRun::PageName(int Index) const
 
 void TSmokeRun::Login()
 {
-    FWindow->RefreshBtnClick();
     if (!FWindow->Connected())
         FWatch.Fail(QStringLiteral("the login to \"%1\" did not connect")
                         .arg(FWindow->Connection().CurrentItemText()));

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Planted, SmokeRun,
         TSmokeCase {"Throws", plThrows, "ERR: Zasazená chyba stránky"},
         TSmokeCase {"Message", plMessage, "a message was shown: "},
         TSmokeCase {"Closes", plCloses,
-            "the run ended before its step 7 of 18 (wait until TPlantedPage shows the server's data)"}),
+            "the run ended before its step 8 of 19 (wait until TPlantedPage shows the server's data)"}),
     [](const testing::TestParamInfo<TSmokeCase>& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

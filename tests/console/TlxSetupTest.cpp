@@ -2,7 +2,9 @@
 
 #include "console/soap/MachineIdentity.h"
 #include "data/nexus/TidaNexusSession.h"
+#include "foundation/EventDelivery.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/Task.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/console/WindowWork.h"
 #include "tests/server/TestServer.h"
@@ -16,8 +18,10 @@
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/reports/Progress.h"
 #include "ui/style/ColorProfile.h"
+#include "ui/style/SystemBeep.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -443,8 +447,10 @@ TEST_F(MainWindow, ALostSessionIsToldAndWrittenOnce)
     Fakes[0]->OnUpdate = AskTwice;
     Log.Take();
     Server.SetDown(true);
-    for (int Tick = 0; Tick < 3; ++Tick)
-        TDeliveredCall::Run([this] { Window->TimerTimer(); });
+    for (int Tick = 0; Tick < 3; ++Tick) {
+        TickFromLoop(*Window);
+        SettleWindow(*Window);
+    }
     EXPECT_FALSE(Window->Connected());
     EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     const QStringList Lines = Log.Lines().filter(QRegularExpression(QStringLiteral("^ERR: .*Nelze se připojit")));
@@ -698,8 +704,8 @@ TEST_F(MainWindow, AClickThroughTheWindowShowsItsPageAndLogsInAtOnce)
     auto* Refresh = Window->findChild<QToolButton*>(QStringLiteral("RefreshBtn"));
     ASSERT_NE(Refresh, nullptr);
     Click(Refresh, Refresh->rect().center());
-    EXPECT_TRUE(Window->Connected());
     SettleWindow(*Window);
+    EXPECT_TRUE(Window->Connected());
     const QStringList Login = Take();
     EXPECT_TRUE(Login.contains(QStringLiteral("B.DoOnShow"))) << Login.join(u',').toStdString();
     EXPECT_EQ(Login.last(), QStringLiteral("B.DoOnUpdateControls")) << Login.join(u',').toStdString();
@@ -1060,10 +1066,10 @@ TEST_F(MainWindow, ASwitchAwayWhileAPagesReadsWaitDropsThemAndThePageReceivesNot
     EXPECT_TRUE(Window->Connected());
 }
 
-// A tick never holds the window: input drops the session's check that waits for its answer and is
-// delivered while the server still holds the call; the page's poll waits off the window's thread,
-// and an answer that the user's own call made stale is dropped.
-TEST_F(MainWindow, ATickNeverHoldsTheWindowAndAStalePollIsAskedAgain)
+// A tick never holds the window: while the server holds the session's check, a click acts at once
+// and the check goes on; while it holds the page's poll, the page's own action runs at once and
+// ends the poll, whose answer is dropped; the next tick asks again.
+TEST_F(MainWindow, ATickNeverHoldsTheWindowAndAnActionEndsThePagesPoll)
 {
     TTestServer Server;
     Connect(Server);
@@ -1077,19 +1083,16 @@ TEST_F(MainWindow, ATickNeverHoldsTheWindowAndAStalePollIsAskedAgain)
     });
     const auto ClickButton = [&] { SendClick(*Window, Button->mapTo(Window.get(), Button->rect().center())); };
 
-    // The session's check waits: a click drops it and comes while the server still holds the call.
     Server.InjectFault(QStringLiteral("IsRunning"), TTestFault::Delay(60000).Times(1));
     WhenServerHolds(Server, ClickButton);
-    Window->TimerTimer();
+    TickFromLoop(*Window);
     ASSERT_TRUE(RunEventsUntil([&] { return Clicks == 1; }));
     EXPECT_EQ(HeldAtClick, 1);
-    EXPECT_TRUE(Window->Connected());
+    EXPECT_TRUE(Window->Checking());
     Server.AnswerHeld();
-    ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 0; }));
+    SettleWindow(*Window);
+    EXPECT_TRUE(Window->Connected());
 
-    // The poll waits on the call thread: the window takes the click at once. The click's own call
-    // does not wait behind the poll, which gives way; the poll's answer, older than the click's
-    // call, is dropped and the page asked once more.
     int Applied = 0;
     int Polls = 0;
     Fakes[0]->OnPoll = [&]() -> TPollFetch {
@@ -1099,65 +1102,75 @@ TEST_F(MainWindow, ATickNeverHoldsTheWindowAndAStalePollIsAskedAgain)
             return [&] { ++Applied; };
         };
     };
-    QObject::connect(Button, &QPushButton::clicked, [] { AskServerName(); });
+    QObject::connect(Button, &QPushButton::clicked, [this] { TlxSession::Act(Fakes[0], [] { AskServerName(); }); });
     Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000).Times(1));
-    Window->TimerTimer();
-    EXPECT_TRUE(Window->Polling());
-    ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1; }));
+    TickFromLoop(*Window);
+    ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1 && Window->Polling(); }));
     ClickButton();
     EXPECT_EQ(Clicks, 2);
-    EXPECT_EQ(HeldAtClick, 1);
+    EXPECT_FALSE(Window->Polling());  // the action ended the poll
+    SettleWindow(*Window);
+    EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), 2u);
     Server.AnswerHeld();
     SettleWindow(*Window);
+    EXPECT_EQ(Polls, 1);
+    EXPECT_EQ(Applied, 0);
+    TickWindow(*Window);
     EXPECT_EQ(Polls, 2);
     EXPECT_EQ(Applied, 1);
-    // The next poll, with nothing in between, is applied at once.
-    TickWindow(*Window);
-    EXPECT_EQ(Polls, 3);
-    EXPECT_EQ(Applied, 2);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-// A user's action is never dropped: while its call waits the window shows that it waits and holds
-// every input back, also a navigation click; the answer is applied, then the click is delivered.
-TEST_F(MainWindow, AnActionsAnswerIsAppliedAfterItsWaitAndTheWindowWaitsWithIt)
+// While a page's action waits, the window shows that it waits and the page refuses the user's
+// input with a beep; the navigation acts at once: leaving the page ends the action's task, so its
+// answer is applied nowhere, and what was sent is never sent again.
+TEST_F(MainWindow, AWaitingActionRefusesInputToItsPageAndTheNavigationEndsIt)
 {
     TTestServer Server;
     Connect(Server);
+    int Beeps = 0;
+    SetBeepFunction([&Beeps] { ++Beeps; });
     auto* Button = new QPushButton(QStringLiteral("Akce"), Fakes[0]);
     Button->show();
     auto* WaitLbl = Window->findChild<QLabel*>(QStringLiteral("WaitLbl"));
     ASSERT_NE(WaitLbl, nullptr);
     EXPECT_TRUE(WaitLbl->isHidden());
+    int Clicks = 0;
     QObject::connect(Button, &QPushButton::clicked, [&] {
-        if (lxSetup->Session().Call(
-                [](LumerixController& Lumerix, TCID Id, const QString& Auth) { Lumerix.LogClear(Id, Auth); }))
-            Journal.append(QStringLiteral("applied"));
+        ++Clicks;
+        TlxSession::Act(Fakes[0], [&] {
+            if (lxSetup->Session().Call(
+                    [](LumerixController& Lumerix, TCID Id, const QString& Auth) { Lumerix.LogClear(Id, Auth); }))
+                Journal.append(QStringLiteral("applied"));
+        });
     });
+    const auto ClickButton = [&] { SendClick(*Window, Button->mapTo(Window.get(), Button->rect().center())); };
     Server.InjectFault(QStringLiteral("LogClear"), TTestFault::Delay(60000));
     TcrNavBar& Bar = *Window->NavBar();
-    WhenServerHolds(Server, [&] {
-        SendClick(*Window, Bar.mapTo(Window.get(), Bar.ItemBox(1).center()));
-        EXPECT_EQ(Bar.ActiveItem(), 0);  // held, not dropped
-        // The server answers once the window has shown past half a second that it waits.
-        auto* Shown = new QTimer;
-        QObject::connect(Shown, &QTimer::timeout, Shown, [&Server, WaitLbl, Shown] {
-            if (!WaitLbl->isVisible())
-                return;
-            Shown->deleteLater();
-            Server.AnswerHeld();
-        });
-        Shown->start(5);
-    });
     Take();
-    SendClick(*Window, Button->mapTo(Window.get(), Button->rect().center()));
-    ASSERT_TRUE(RunEventsUntil([&] { return Bar.ActiveItem() == 1; }));
+    ClickButton();
+    ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1 && WaitLbl->isVisible(); }));
+    {
+        const TForwardingDelivery AsThePlatform;
+        ClickButton();
+    }
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(Beeps, 1);
+    {
+        const TForwardingDelivery AsThePlatform;
+        SendClick(*Window, Bar.mapTo(Window.get(), Bar.ItemBox(1).center()));
+    }
+    EXPECT_EQ(Bar.ActiveItem(), 1);
     SettleWindow(*Window);
     EXPECT_TRUE(WaitLbl->isHidden());
+    Server.AnswerHeld();
+    SettleWindow(*Window);
     const QStringList Order = Take();
-    ASSERT_TRUE(Order.contains(QStringLiteral("applied"))) << Order.join(u',').toStdString();
-    EXPECT_LT(Order.indexOf(QStringLiteral("applied")), Order.indexOf(QStringLiteral("B.DoOnShow")));
+    EXPECT_FALSE(Order.contains(QStringLiteral("applied"))) << Order.join(u',').toStdString();
+    EXPECT_TRUE(Order.contains(QStringLiteral("B.DoOnShow"))) << Order.join(u',').toStdString();
     EXPECT_EQ(Server.Calls(QStringLiteral("LogClear")).size(), 1u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    SetBeepFunction({});
 }
 
 // A page's own load goes through the rule of one message per lasting failure, as its tick does.
@@ -1202,42 +1215,99 @@ TEST_F(MainWindow, ALastingFaultOfAMegabyteIsWrittenOnceAndCountedWhenItEnds)
     Window.reset();
 }
 
-// The session's check while a page's poll waits makes the poll give way: nothing is told of the
-// poll that was given up, whether its fetch let the dropped call's failure through or made a
-// failure of its own to show of it (as a page's fetch does), and the page is asked once more and
-// shown the answer.
-TEST_F(MainWindow, ASessionCheckDuringAPollShowsNoMessageAndThePollIsAskedAgain)
+// The session's check runs beside a page's poll that the server holds: each tick's check is
+// answered meanwhile, nothing is told, and the poll's answer is applied when it comes.
+TEST_F(MainWindow, TheSessionIsCheckedBesideAPollTheServerHolds)
 {
     TTestServer Server;
     Connect(Server);
-    for (const bool Caught : {false, true}) {
-        SCOPED_TRACE(Caught ? "caught by the fetch" : "let through");
-        int Polls = 0;
-        int Applied = 0;
-        Fakes[0]->OnPoll = [&, Caught]() -> TPollFetch {
-            ++Polls;
-            return [&, Caught](LumerixController& Lumerix, TCID, const QString&) -> TPollApply {
-                try {
-                    Lumerix.ServerName();
-                } catch (const std::exception& Error) {
-                    if (!Caught)
-                        throw;
-                    return [Failure = MessageText(Error)] { MessageError(Failure); };
-                }
-                return [&] { ++Applied; };
-            };
+    int Applied = 0;
+    Fakes[0]->OnPoll = [&]() -> TPollFetch {
+        return [&](LumerixController& Lumerix, TCID, const QString&) -> TPollApply {
+            Lumerix.ServerName();
+            return [&] { ++Applied; };
         };
-        Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000).Times(1));
-        Window->TimerTimer();
-        ASSERT_TRUE(Window->Polling());
-        ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1; }));
-        Window->Connection().CheckRunning();
-        Server.AnswerHeld();
-        SettleWindow(*Window);
-        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
-        EXPECT_EQ(Polls, 2);
-        EXPECT_EQ(Applied, 1);
-        EXPECT_TRUE(Window->Connected());
-        EXPECT_EQ(Window->Connection().State, csOk);
+    };
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000).Times(1));
+    TickFromLoop(*Window);
+    ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1 && !Window->Checking(); }));
+    const std::size_t Checks = Server.Calls(QStringLiteral("IsRunning")).size();
+    for (int Tick = 0; Tick < 2; ++Tick) {
+        TickFromLoop(*Window);
+        ASSERT_TRUE(RunEventsUntil([&] { return !Window->Checking(); }));
     }
+    EXPECT_EQ(Server.Calls(QStringLiteral("IsRunning")).size(), Checks + 2);
+    EXPECT_TRUE(Window->Polling());
+    Server.AnswerHeld();
+    SettleWindow(*Window);
+    EXPECT_EQ(Applied, 1);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Window->Connection().State, csOk);
+}
+
+// A dead server shows in the connection list within two ticks whatever waits meanwhile: here a
+// page's action that the server holds, which goes on waiting for its own answer.
+TEST_F(MainWindow, ADeadServerIsShownLostWhileAnActionWaits)
+{
+    TTestServer Server;
+    Connect(Server);
+    Server.InjectFault(QStringLiteral("LogClear"), TTestFault::Delay(60000));
+    // The action starts from the event loop, as a click's does.
+    QTimer::singleShot(0, Fakes[0], [this] {
+        TlxSession::Act(Fakes[0], [] {
+            lxSetup->Session().Call([](LumerixController& Lumerix, TCID Id, const QString& Auth) {
+                Lumerix.LogClear(Id, Auth);
+            });
+        });
+    });
+    ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1; }));
+    // The server dies for the session's check, and keeps holding the action.
+    Server.InjectFault(QStringLiteral("IsRunning"), TTestFault::Drop());
+    int Ticks = 0;
+    while (Window->Connected() && Ticks < 2) {
+        TickFromLoop(*Window);
+        ++Ticks;
+        ASSERT_TRUE(RunEventsUntil([&] { return !Window->Checking(); }));
+    }
+    EXPECT_FALSE(Window->Connected());
+    EXPECT_EQ(Window->Connection().State, csError);
+    EXPECT_EQ(Server.HeldCalls(), 1);  // the action still waits for its own answer
+    Server.ClearFaults();
+    Server.AnswerHeld();
+    ASSERT_TRUE(RunEventsUntil([&] { return LiveTasks(Window.get()) == 0; }));
+}
+
+// A handler that reaches the server without running as a task is refused before it calls: no call
+// ever waits in an event loop of the window's thread.
+TEST_F(MainWindow, ACallOutsideATaskIsRefusedAndNeverWaitsInALoop)
+{
+    TTestServer Server;
+    Connect(Server);
+    auto* Button = new QPushButton(QStringLiteral("Akce"), Fakes[0]);
+    Button->show();
+    QObject::connect(Button, &QPushButton::clicked, [] { AskServerName(); });
+    Server.ClearJournal();
+    SendClick(*Window, Button->mapTo(Window.get(), Button->rect().center()));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("mimo úlohu okna"))) << Messages[0].toStdString();
+    EXPECT_TRUE(Server.Calls(QStringLiteral("ServerName")).empty());
+}
+
+// Closing the window beside a server that holds every call, the logout included, ends at once: the
+// logout is given a short limit of its own and nothing else is waited for.
+TEST_F(MainWindow, ClosingBesideAHungServerEndsWithinItsLogoutsLimit)
+{
+    TTestServer Server;
+    Connect(Server);
+    // Were the logout held for the login's limit, the close would last a minute.
+    Window->Connection().QuickCallTimeoutMs = 60000;
+    Server.InjectFault(QStringLiteral("Disconnect"), TTestFault::Delay(120000));
+    Server.InjectFault(QStringLiteral("IsRunning"), TTestFault::Delay(120000));
+    TickFromLoop(*Window);
+    QElapsedTimer Clock;
+    Clock.start();
+    Window->close();
+    Window.reset();
+    EXPECT_LT(Clock.elapsed(), 30000);
+    Server.AnswerHeld();
 }

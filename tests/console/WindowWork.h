@@ -6,6 +6,7 @@
 #include "tests/console/WaitForEvents.h"
 #include "tests/server/TestServer.h"
 #include "tests/ui/WindowIdle.h"
+#include "foundation/EventDelivery.h"
 #include "foundation/Task.h"
 #include "ui/forms/CallWait.h"
 
@@ -49,8 +50,8 @@ inline void SendClick(QWidget& Window, QPoint Position)
     QCoreApplication::sendEvent(Handle, &Release);
 }
 
-// Runs Action from the window's event loop (whichever runs: a call's wait runs one) once Server
-// holds a call (a delay fault); a minute at most. Nothing runs once Context (when given) is gone.
+// Runs Action from the window's event loop, as the display gives input, once Server holds a call
+// (a delay fault); a minute at most. Nothing runs once Context (when given) is gone.
 inline void WhenServerHolds(
     TTestServer& Server, std::function<void()> Action, QObject* Context = nullptr)
 {
@@ -63,10 +64,14 @@ inline void WhenServerHolds(
                 return;
             Watch->stop();
             Watch->deleteLater();
-            if (Server.HeldCalls() == 0)
+            if (Server.HeldCalls() == 0) {
                 ADD_FAILURE() << "the server held no call within a minute";
-            else
-                Action();
+                return;
+            }
+            // Given as the display gives input: each event it sends is a user's action of its own,
+            // not one nested in this timer's delivery.
+            const TForwardingDelivery AsThePlatform;
+            Action();
         });
     Watch->start();
 }
@@ -86,6 +91,19 @@ inline bool GiveWhileServerHolds(TTestServer& Server, const QString& Operation,
     });
     Action();
     return RunEventsUntil([&Given] { return *Given; });
+}
+
+// One tick of the window's timer given from the event loop, as the timer gives it: the session's
+// check and the page's work start as tasks, which the server may hold. Returns once the tick's own
+// handler has returned.
+inline void TickFromLoop(TlxSetup& Window)
+{
+    const auto Fired = std::make_shared<bool>(false);
+    QTimer::singleShot(0, &Window, [&Window, Fired] {
+        Window.TimerFired();
+        *Fired = true;
+    });
+    EXPECT_TRUE(RunEventsUntil([Fired] { return *Fired; }));
 }
 
 // Runs the window's events until no showing waits to run and no task of the window (a page's

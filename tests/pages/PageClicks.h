@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSpontaneKeyEvent>
 #include <QStringList>
 #include <QTest>
@@ -93,9 +94,12 @@ inline void TypeThroughWindow(QWidget& Window, const QString& Text)
 
 // The close button of Window's frame, pressed as the platform delivers it: a spontaneous closing of
 // the window, outside the delivery of the code that gives it (a test's timer), as the display's
-// input comes from the event loop.
+// input comes from the event loop. While a modal window blocks Window, Qt drops the platform's
+// close, and so does this.
 inline void CloseAsTheUser(QWidget& Window)
 {
+    if (const QWindow* Modal = QGuiApplication::modalWindow(); Modal && Modal != Window.windowHandle())
+        return;
     const TForwardingDelivery AsThePlatform;
     QCloseEvent Close;
     QSpontaneKeyEvent::setSpontaneous(&Close);

@@ -1,18 +1,23 @@
 #include "pages/databases/TlxSetupDatabases.h"
 
+#include "foundation/Task.h"
 #include "pages/shared/ServerPath.h"
 #include "pages/shared/TSelectDirDlg.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
 #include "tests/pages/databases/DatabaseCalls.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -292,4 +297,50 @@ TEST_F(DatabasesPage, ALostServerIsToldOnceAndTheNextTickShowsThePageDisconnecte
     SettleWindow(*Window);
     EXPECT_GE(RowOf(*Page, "Budovy"), 0);
     EXPECT_TRUE(Enabled(*Page, "InsertBtn"));
+}
+
+// "Změnit" through the window on a saved connection: while the folder picker waits for its
+// folders it is modal and shows that it waits, so the user's input to the main window (a key on
+// the connection list, the frame's close) never acts behind it; the picked folder then reaches
+// the server of the session it was picked in, once.
+TEST_F(DatabasesPage, InputToTheWindowWhileThePickerFillsNeverActsBehindIt)
+{
+    TlxSetupDatabases* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    Page->FocusRow(RowOf(*Page, "Budovy"));
+    auto* Connections = Control<QComboBox>(*Window, "ConnectEdi");
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Connections->setFocus();
+    const int Chosen = Connections->currentIndex();
+    const QString Picked = kRoot + "\\Mesto\\Budovy\\2024";
+    Server.ClearJournal();
+
+    Server.InjectFault("DirList", TTestFault::Delay(60000).Times(1));
+    bool Given = false;
+    bool Waiting = false;
+    WhenServerHolds(Server, [&] {
+        auto* Picker = qobject_cast<TSelectDirDlg*>(QApplication::activeModalWidget());
+        Waiting = Picker && HostWaiting(Picker);
+        QTest::keyClick(Window->windowHandle(), Qt::Key_Up);
+        CloseAsTheUser(*Window);
+        Given = true;
+        Server.AnswerHeld();
+    });
+    OnNextDialog([&](QDialog& Shown) { PickFolderIn(Shown, Picked); });
+    ClickWindowAt(*Window, WindowPoint(*Control<QWidget>(*Page, "ModifyBtn")));
+    SettleWindow(*Window);
+
+    EXPECT_TRUE(Given);
+    EXPECT_TRUE(Waiting);
+    EXPECT_TRUE(NextDialogAnswered());
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_EQ(Connections->currentIndex(), Chosen);
+    for (const char* Login : {"DirectConnect", "RemoteConnect"})
+        EXPECT_TRUE(Server.Calls(QString::fromLatin1(Login)).empty()) << Login;
+    EXPECT_EQ(CallsOf("DatabaseModify"), QStringList {"Budovy|" + Picked});
+    EXPECT_EQ(Server.Calls("DatabaseModify").at(0).Session, skRemote);
+    EXPECT_EQ(Page->CellText(RowOf(*Page, "Budovy"), 1), "Data\\Mesto\\Budovy\\2024");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }

@@ -143,8 +143,20 @@ TEST_F(GroupsModel, MemberTicksReachTheServerAndARefusalKeepsTheTick)
     Model.SelectApps({QStringLiteral("MESTO"), QStringLiteral("VODA")});
     const int Dvorak = UserIndex(Model, QStringLiteral("dvorak"));
     ASSERT_EQ(Model.Users()[Dvorak].State, TModel::msMixed);
+    // A tick on dvorak's box as the page shows it now.
+    const QStringList Chosen = Model.SelectedLicNames();
+    const auto Tick = [&](TModel::TMemberState State) {
+        return Model.SetMember(Spravci, Chosen, QStringLiteral("dvorak"), State);
+    };
 
-    ASSERT_TRUE(Model.SetMember(QStringLiteral("dvorak"), TModel::msTicked));
+    // A tick given for another group or other applications than those shown sends nothing.
+    EXPECT_FALSE(Model.SetMember(
+        QStringLiteral("Odečty"), Chosen, QStringLiteral("dvorak"), TModel::msTicked));
+    EXPECT_FALSE(Model.SetMember(
+        Spravci, {QStringLiteral("MESTO")}, QStringLiteral("dvorak"), TModel::msTicked));
+    EXPECT_TRUE(Server.Calls(QStringLiteral("MembershipAdd")).empty());
+
+    ASSERT_TRUE(Tick(TModel::msTicked));
     EXPECT_EQ(LastArgs(QStringLiteral("MembershipAdd")),
         Spravci + QStringLiteral("|MESTO;VODA|dvorak"));
     EXPECT_TRUE(Held(Spravci, QStringLiteral("MESTO"))->Members.contains(QStringLiteral("dvorak")));
@@ -155,13 +167,13 @@ TEST_F(GroupsModel, MemberTicksReachTheServerAndARefusalKeepsTheTick)
         SCOPED_TRACE(Failure.Name);
         Messages.clear();
         Failure.Break(Server);
-        EXPECT_FALSE(Model.SetMember(QStringLiteral("dvorak"), TModel::msUnticked));
+        EXPECT_FALSE(Tick(TModel::msUnticked));
         Mend();
         EXPECT_EQ(Model.Users()[Dvorak].State, TModel::msTicked);
         ASSERT_EQ(Messages.size(), 1);
         EXPECT_TRUE(Messages[0].contains(Failure.Shown));
     }
-    ASSERT_TRUE(Model.SetMember(QStringLiteral("dvorak"), TModel::msUnticked));
+    ASSERT_TRUE(Tick(TModel::msUnticked));
     EXPECT_FALSE(Held(Spravci, QStringLiteral("VODA"))->Members.contains(QStringLiteral("dvorak")));
     Model.LoadMembership();
     EXPECT_EQ(Model.Users()[Dvorak].State, TModel::msUnticked);

@@ -5,6 +5,7 @@
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
 #include "tests/pages/shared/BatchedInput.h"
+#include "tests/ui/UiTestHelpers.h"
 #include "ui/controls/TcrComboEdit.h"
 #include "ui/controls/TcrInlineEditButton.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -29,6 +30,20 @@ protected:
     {
         TlxSetupGroups* Page = nullptr;
         OpenConsole(Kind, {[&](QWidget* Owner) { return Page = new TlxSetupGroups(Owner); }});
+        return Page;
+    }
+    // The page of a remote login in a window shown on screen, with "Správci" chosen; null (after a
+    // test failure) when it cannot be shown so.
+    TlxSetupGroups* OpenOnSpravci()
+    {
+        TlxSetupGroups* Page = Open(lkRemote);
+        if (!Page || !QTest::qWaitForWindowExposed(Window.get())) {
+            ADD_FAILURE() << "the page is not shown";
+            return nullptr;
+        }
+        TcrTreeView& Groups = List(*Page, "Groups");
+        Groups.SetFocusedNode(Row(Groups, 1));
+        EXPECT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Správci"));
         return Page;
     }
     static TcrTreeView& List(TlxSetupGroups& Page, const char* Name)
@@ -133,9 +148,9 @@ TEST_F(GroupsPage, ListsFollowTheServerAndARefusedTickStays)
     EXPECT_EQ(Server.Calls(QStringLiteral("MembershipAdd"))[0].Arg(u"UserName").AsString(),
         QStringLiteral("cerny"));
 
-    // A refusal leaves the box as it was and the page usable.
+    // A refusal puts the box back as it was and leaves the page usable.
     Server.InjectFault(QStringLiteral("MembershipDelete"), TTestFault::SoapFault(QStringLiteral("ne")));
-    EXPECT_FALSE(Users.Store().SetCheckState(Row(Users, 0), csUncheckedNormal));
+    Users.Store().SetCheckState(Row(Users, 0), csUncheckedNormal);
     EXPECT_EQ(Users.Store().CheckState(Row(Users, 0)), csCheckedNormal);
     EXPECT_EQ(Messages, QStringList({ServerFault("MembershipDelete", QStringLiteral("ne"))}));
     Mend();
@@ -206,28 +221,28 @@ TEST_F(GroupsPage, TheListButtonsAskWithTheirTitlesLimitsAndPresets)
 // box makes him a member; an application's box removes the group from that application.
 TEST_F(GroupsPage, AClickOnADrawnBoxTicksItAndOneOnTheNameOnlyChooses)
 {
-    TlxSetupGroups* Page = Open(lkRemote);
+    TlxSetupGroups* Page = OpenOnSpravci();
     ASSERT_NE(Page, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    TcrTreeView& Groups = List(*Page, "Groups");
     TcrTreeView& Users = List(*Page, "Users");
     TcrTreeView& Apps = List(*Page, "Apps");
-    Groups.SetFocusedNode(Row(Groups, 1));
     ASSERT_EQ(Users.DoGetText(Row(Users, 0), 0, ttNormal), QStringLiteral("cerny"));
     ASSERT_EQ(Users.Store().CheckState(Row(Users, 0)), csUncheckedNormal);
 
     ClickDrawn(Users, Row(Users, 0), 0, hiOnItemLabel);
+    SettleWindow(*Window);
     EXPECT_TRUE(Users.Store().Selected(Row(Users, 0)));
     EXPECT_EQ(Users.Store().CheckState(Row(Users, 0)), csUncheckedNormal);
     EXPECT_TRUE(Server.Calls(QStringLiteral("MembershipAdd")).empty());
 
     ClickDrawn(Users, Row(Users, 0), 0, hiOnItemCheckbox);
+    SettleWindow(*Window);
     ASSERT_EQ(Server.Calls(QStringLiteral("MembershipAdd")).size(), 1u);
     EXPECT_EQ(Server.Calls(QStringLiteral("MembershipAdd"))[0].Arg(u"UserName").AsString(), QStringLiteral("cerny"));
     EXPECT_EQ(Users.Store().CheckState(Row(Users, 0)), csCheckedNormal);
 
     ASSERT_EQ(Apps.DoGetText(Row(Apps, 2), 0, ttNormal), QStringLiteral("VODA"));
     ClickDrawn(Apps, Row(Apps, 2), 0, hiOnItemCheckbox);
+    SettleWindow(*Window);
     ASSERT_EQ(Server.Calls(QStringLiteral("GroupDelete")).size(), 1u);
     EXPECT_EQ(Server.Calls(QStringLiteral("GroupDelete"))[0].Arg(u"LicName").AsString(), QStringLiteral("VODA"));
     EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 2)), csUncheckedNormal);
@@ -239,10 +254,8 @@ TEST_F(GroupsPage, AClickOnADrawnBoxTicksItAndOneOnTheNameOnlyChooses)
 // chosen, once.
 TEST_F(GroupsPage, TheFocusedMemberStaysFocusedWhenTheApplicationsChange)
 {
-    TlxSetupGroups* Page = Open(lkRemote);
+    TlxSetupGroups* Page = OpenOnSpravci();
     ASSERT_NE(Page, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    TcrTreeView& Groups = List(*Page, "Groups");
     TcrTreeView& Users = List(*Page, "Users");
     TcrTreeView& Apps = List(*Page, "Apps");
     const QString Member = QStringLiteral("prochazkova");
@@ -253,8 +266,6 @@ TEST_F(GroupsPage, TheFocusedMemberStaysFocusedWhenTheApplicationsChange)
             ++Index;
         return Row(Users, Index);
     };
-    Groups.SetFocusedNode(Row(Groups, 1));
-    ASSERT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Správci"));
     ClickDrawn(Users, RowOfMember(), 0, hiOnItemLabel);
     SettleWindow(*Window);
     ASSERT_EQ(Users.FocusedNode(), RowOfMember());
@@ -288,14 +299,10 @@ TEST_F(GroupsPage, TheFocusedMemberStaysFocusedWhenTheApplicationsChange)
 // page shows the boxes as the server holds them.
 TEST_F(GroupsPage, AnApplicationsTickAndAMembersClickInOneBatchLeaveEachBoxAsTheServerHoldsIt)
 {
-    TlxSetupGroups* Page = Open(lkRemote);
+    TlxSetupGroups* Page = OpenOnSpravci();
     ASSERT_NE(Page, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    TcrTreeView& Groups = List(*Page, "Groups");
     TcrTreeView& Apps = List(*Page, "Apps");
     TcrTreeView& Users = List(*Page, "Users");
-    Groups.SetFocusedNode(Row(Groups, 1));
-    ASSERT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Správci"));
     ASSERT_EQ(Apps.DoGetText(Row(Apps, 2), 0, ttNormal), QStringLiteral("VODA"));
     Apps.SetFocusedNode(Row(Apps, 2));
     Apps.setFocus(Qt::TabFocusReason);
@@ -315,6 +322,41 @@ TEST_F(GroupsPage, AnApplicationsTickAndAMembersClickInOneBatchLeaveEachBoxAsThe
 
     EXPECT_EQ(ChangingCalls(Server), QStringList {QStringLiteral("GroupDelete")});
     EXPECT_EQ(CallsOf(Server, "GroupDelete"), QStringList {QStringLiteral("Správci|VODA")});
+    EXPECT_EQ(Shown(*Page), Held(*Page));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A member's box clicked again while the first click's call waits: the box takes the second click
+// at once, without a beep; both reach the server in their order, and the box ends as the user left
+// it, as the server holds it.
+TEST_F(GroupsPage, ABoxClickedAgainWhileItsFirstTickIsSentSendsBothInOrder)
+{
+    TlxSetupGroups* Page = OpenOnSpravci();
+    ASSERT_NE(Page, nullptr);
+    TcrTreeView& Users = List(*Page, "Users");
+    ASSERT_EQ(Users.DoGetText(Row(Users, 0), 0, ttNormal), QStringLiteral("cerny"));
+    ASSERT_EQ(Users.Store().CheckState(Row(Users, 0)), csUncheckedNormal);
+    const QPoint Box
+        = WindowPoint(*Users.viewport(), DrawnRect(Users, Row(Users, 0), 0, hiOnItemCheckbox));
+    const TBeepCounter Beeps;
+    Server.ClearJournal();
+    TVtCheckState Taken = csCheckedNormal;
+    const auto Again = [&] {
+        ClickWindowAt(*Window, Box);
+        Taken = Users.Store().CheckState(Row(Users, 0));
+    };
+    EXPECT_TRUE(GiveWhileServerHolds(
+        Server, QStringLiteral("MembershipAdd"), Again, [&] { ClickWindowAt(*Window, Box); }));
+    SettleWindow(*Window);
+
+    EXPECT_EQ(Taken, csUncheckedNormal) << "the second click was not taken at once";
+    EXPECT_EQ(Beeps.Count(), 0);
+    EXPECT_EQ(ChangingCalls(Server),
+        (QStringList {QStringLiteral("MembershipAdd"), QStringLiteral("MembershipDelete")}));
+    const QString Sent = QStringLiteral("Správci|MESTO;UZEMNI_PLAN;VODA|cerny");
+    EXPECT_EQ(CallsOf(Server, "MembershipAdd"), QStringList {Sent});
+    EXPECT_EQ(CallsOf(Server, "MembershipDelete"), QStringList {Sent});
+    EXPECT_EQ(Users.Store().CheckState(Row(Users, 0)), csUncheckedNormal);
     EXPECT_EQ(Shown(*Page), Held(*Page));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }

@@ -2,6 +2,7 @@
 #include "pages/server/ServerDialogs.h"
 
 #include "foundation/Hashes.h"
+#include "foundation/Task.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/server/SavedSettingsText.h"
@@ -101,6 +102,17 @@ protected:
             Texts << View.DoGetText(Node, Index, ttNormal);
         return Texts;
     }
+    // Clicks the button as the user does: its action runs as the dialog's, and the dialog's actions
+    // have ended on return.
+    static void Press(TRemoteAccessDlg& Dialog, const char* Name)
+    {
+        Button(Dialog, Name)->click();
+        Settle(Dialog);
+    }
+    static void Settle(TRemoteAccessDlg& Dialog)
+    {
+        EXPECT_TRUE(RunEventsUntil([&] { return LiveTasks(&Dialog) == 0; }));
+    }
     static TVtNode RowOf(TRemoteAccessDlg& Dialog, const QString& UserName)
     {
         TcrTreeView& View = Tree(Dialog);
@@ -167,7 +179,7 @@ TEST_F(RemoteAccessDlg, ATickIsSentAtOnceAndARefusedOneIsTakenBack)
     Open(lkDirect);
     Run([&](TRemoteAccessDlg& Dialog) {
         TVtNodeStore& Store = Tree(Dialog).Store();
-        Store.SetCheckState(RowOf(Dialog, QStringLiteral("svobodova")), csCheckedNormal);
+        UserAction([&] { Store.SetCheckState(RowOf(Dialog, QStringLiteral("svobodova")), csCheckedNormal); });
         EXPECT_TRUE(UserOnServer(QStringLiteral("svobodova")).Permited);
         const TJournalEntry Sent = Server.Calls(QStringLiteral("SetRemoteAccessPermited")).at(0);
         EXPECT_EQ(Sent.Arg(u"UserName").AsString(), QStringLiteral("svobodova"));
@@ -175,14 +187,14 @@ TEST_F(RemoteAccessDlg, ATickIsSentAtOnceAndARefusedOneIsTakenBack)
 
         Server.InjectFault(QStringLiteral("SetRemoteAccessPermited"), TTestFault::SoapFault(QStringLiteral("Nelze.")));
         const TVtNode Novak = RowOf(Dialog, QStringLiteral("novak"));
-        Store.SetCheckState(Novak, csUncheckedNormal);
+        UserAction([&] { Store.SetCheckState(Novak, csUncheckedNormal); });
         Server.ClearFaults();
         EXPECT_TRUE(Ticked(Dialog, Novak));
         EXPECT_TRUE(UserOnServer(QStringLiteral("novak")).Permited);
         EXPECT_EQ(Messages, QStringList {ServerFault("SetRemoteAccessPermited", QStringLiteral("Nelze."))});
 
         // The dialog goes on working: the same tick is accepted once the server takes it.
-        Store.SetCheckState(Novak, csUncheckedNormal);
+        UserAction([&] { Store.SetCheckState(Novak, csUncheckedNormal); });
         EXPECT_FALSE(Ticked(Dialog, Novak));
         EXPECT_FALSE(UserOnServer(QStringLiteral("novak")).Permited);
     });
@@ -209,7 +221,7 @@ TEST_F(RemoteAccessDlg, AddsAUserAndShowsItsGeneratedPasswordOnce)
             Names.findChild<QLineEdit*>(QStringLiteral("Edi1"))->setText(QStringLiteral("Petr Dvořák"));
             Names.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
         });
-        Button(Dialog, "InsertBtn")->click();
+        Press(Dialog, "InsertBtn");
         ASSERT_TRUE(PasswordShown && PasswordShown->Answered());
         const TVtNode Added = Tree(Dialog).FocusedNode();
         ASSERT_TRUE(Added);
@@ -223,7 +235,7 @@ TEST_F(RemoteAccessDlg, AddsAUserAndShowsItsGeneratedPasswordOnce)
 
         // A taken name is refused by the server: nothing is added and no password is shown.
         const auto Again = Type({QStringLiteral("novak"), QStringLiteral("Jan Novák")});
-        Button(Dialog, "InsertBtn")->click();
+        Press(Dialog, "InsertBtn");
         EXPECT_EQ(Column(Dialog, racUserName), (QStringList {"admin", "novak", "svobodova", "dvorak"}));
     });
     const TRemoteUser Added = UserOnServer(QStringLiteral("dvorak"));
@@ -247,7 +259,7 @@ TEST_F(RemoteAccessDlg, RenamesOnlyWhatTheServerAccepted)
         Focus(Dialog, QStringLiteral("novak"));
         {
             const auto Input = Type({QStringLiteral("Jan Novák ml.")});
-            Button(Dialog, "EditBtn")->click();
+            Press(Dialog, "EditBtn");
         }
         EXPECT_EQ(UserOnServer(QStringLiteral("novak")).Caption, QStringLiteral("Jan Novák ml."));
         EXPECT_EQ(Column(Dialog, racCaption).at(1), QStringLiteral("Jan Novák ml."));
@@ -255,14 +267,14 @@ TEST_F(RemoteAccessDlg, RenamesOnlyWhatTheServerAccepted)
         Server.InjectFault(QStringLiteral("RemoteAccessEdit"), TTestFault::SoapFault(QStringLiteral("Odmítnuto.")));
         {
             const auto Input = Type({QStringLiteral("Někdo jiný")});
-            Button(Dialog, "EditBtn")->click();
+            Press(Dialog, "EditBtn");
         }
         Server.ClearFaults();
         EXPECT_EQ(Column(Dialog, racCaption).at(1), QStringLiteral("Jan Novák ml."));
         EXPECT_EQ(Messages, QStringList {ServerFault("RemoteAccessEdit", QStringLiteral("Odmítnuto."))});
         {
             const auto Input = Type({QStringLiteral("Jan Novák st.")});
-            Button(Dialog, "EditBtn")->click();
+            Press(Dialog, "EditBtn");
         }
         EXPECT_EQ(Column(Dialog, racCaption).at(1), QStringLiteral("Jan Novák st."));
         EXPECT_EQ(UserOnServer(QStringLiteral("novak")).Caption, QStringLiteral("Jan Novák st."));
@@ -276,21 +288,21 @@ TEST_F(RemoteAccessDlg, DeletingMovesTheFocusToTheNextOrPreviousRow)
         TcrTreeView& View = Tree(Dialog);
         Answer = mrCancel;
         Focus(Dialog, QStringLiteral("novak"));
-        Button(Dialog, "DeleteBtn")->click();
+        Press(Dialog, "DeleteBtn");
         EXPECT_EQ(Messages, QStringList {QStringLiteral("Odebrat uživatele novak?")});
         EXPECT_EQ(CallsOf("RemoteAccessDelete"), 0u);
 
         Answer = mrYes;
-        Button(Dialog, "DeleteBtn")->click();  // a middle row: the next one follows
+        Press(Dialog, "DeleteBtn");  // a middle row: the next one follows
         EXPECT_EQ(Column(Dialog, racUserName), (QStringList {"admin", "svobodova"}));
         EXPECT_EQ(View.FocusedNode(), RowOf(Dialog, QStringLiteral("svobodova")));
         EXPECT_TRUE(View.Store().Selected(View.FocusedNode()));
 
-        Button(Dialog, "DeleteBtn")->click();  // the last row: the one before it follows
+        Press(Dialog, "DeleteBtn");  // the last row: the one before it follows
         EXPECT_EQ(View.FocusedNode(), RowOf(Dialog, QStringLiteral("admin")));
         EXPECT_TRUE(View.Store().Selected(View.FocusedNode()));
 
-        Button(Dialog, "DeleteBtn")->click();  // the only row
+        Press(Dialog, "DeleteBtn");  // the only row
         EXPECT_EQ(View.RootNodeCount(), 0u);
         EXPECT_EQ(View.FocusedNode(), TVtNode());
         EXPECT_FALSE(Button(Dialog, "DeleteBtn")->isEnabled());
@@ -302,7 +314,7 @@ TEST_F(RemoteAccessDlg, DeletingMovesTheFocusToTheNextOrPreviousRow)
     Server.InjectFault(QStringLiteral("RemoteAccessDelete"), TTestFault::SoapFault(QStringLiteral("Nelze odebrat.")));
     Run([&](TRemoteAccessDlg& Dialog) {
         Focus(Dialog, QStringLiteral("kral"));
-        Button(Dialog, "DeleteBtn")->click();
+        Press(Dialog, "DeleteBtn");
         EXPECT_EQ(Column(Dialog, racUserName), QStringList {"kral"});
     });
     EXPECT_TRUE(Messages.contains(ServerFault("RemoteAccessDelete", QStringLiteral("Nelze odebrat."))));
@@ -316,13 +328,13 @@ TEST_F(RemoteAccessDlg, DatabasePasswordsAreCheckedSentAsDigestsAndCleared)
         Focus(Dialog, QStringLiteral("svobodova"));
         {
             const auto Input = Type({QStringLiteral("1234567")});
-            Button(Dialog, "DbPasswordBtn")->click();
+            Press(Dialog, "DbPasswordBtn");
         }
         EXPECT_EQ(Messages, QStringList {QStringLiteral("Heslo musí obsahovat minimálně 8 znaků")});
         EXPECT_EQ(CallsOf("RemoteAccessDbPassword"), 0u);
         {
             const auto Input = Type({QStringLiteral("databaze8")});
-            Button(Dialog, "DbPasswordBtn")->click();
+            Press(Dialog, "DbPasswordBtn");
         }
         EXPECT_EQ(Server.Calls(QStringLiteral("RemoteAccessDbPassword")).at(0).Arg(u"HPassword").AsString(),
             Md5Hex(QStringLiteral("svobodovadatabaze8")));
@@ -332,7 +344,7 @@ TEST_F(RemoteAccessDlg, DatabasePasswordsAreCheckedSentAsDigestsAndCleared)
         EXPECT_EQ(Tree(Dialog).DoGetImageIndex(Row, ikNormal, racDbAccess, Ghosted), kDbAccessImage);
         {
             const auto Input = Type({QString()});
-            Button(Dialog, "DbPasswordBtn")->click();
+            Press(Dialog, "DbPasswordBtn");
         }
         EXPECT_EQ(Tree(Dialog).DoGetText(Row, racDbAccess, ttNormal), QString());
     });
@@ -392,6 +404,7 @@ TEST_F(RemoteAccessDlg, AClickOnTheDrawnBoxPermitsAndOneOnTheImageOnlyChooses)
 
         const TVtNode Svobodova = RowOf(Dialog, QStringLiteral("svobodova"));
         ClickDrawn(View, Svobodova, racUserName, hiOnItemCheckbox);
+        Settle(Dialog);
         EXPECT_TRUE(Ticked(Dialog, Svobodova));
         EXPECT_EQ(View.FocusedNode(), Novak);
         EXPECT_EQ(CallsOf("SetRemoteAccessPermited"), 1u);
@@ -417,6 +430,7 @@ TEST_F(RemoteAccessDlg, SpacePermitsTheUserOfARowChosenInAnyColumn)
             Server.ClearJournal();
             QTest::keyClick(Dialog.windowHandle(), Qt::Key_Space);
             ASSERT_TRUE(RunEventsUntil([&] { return !ChangingCalls(Server).isEmpty(); }));
+            Settle(Dialog);
             EXPECT_EQ(
                 ChangingCalls(Server), QStringList {QStringLiteral("SetRemoteAccessPermited")});
             const TJournalEntry Sent

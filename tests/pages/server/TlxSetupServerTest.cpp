@@ -2,6 +2,7 @@
 
 #include "foundation/DrawnText.h"
 #include "pages/server/TlxServerModel.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/support/ShownAsText.h"
 #include "tests/support/TestSupport.h"
@@ -11,6 +12,7 @@
 #include "ui/controls/TcrNumericEdit.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -551,4 +554,30 @@ TEST_F(ServerPage, TheServersTextsInHintsAreShownAsText)
         EXPECT_TRUE(ShownAsText(QToolTip::text(), Shown));
         QToolTip::hideText();
     }
+}
+
+// "SMTP nastavení" reads the settings as the page's action before its dialog shows. A pick in the
+// connection list while that read waits acts at once and ends the action: no dialog opens over the
+// other session, and nothing is sent to either server.
+TEST_F(ServerPage, APickInTheConnectionListWhileTheSmtpReadWaitsEndsTheAction)
+{
+    TlxSetupServer* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    auto* Connections = Window->findChild<QComboBox*>(QStringLiteral("ConnectEdi"));
+    ASSERT_NE(Connections, nullptr);
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Connections->setFocus();
+    Server.ClearJournal();
+    const TCancelDialogs Dialogs;
+    EXPECT_TRUE(GiveWhileServerHolds(Server, QStringLiteral("GetSmtpSettings"),
+        [&] { QTest::keyClick(Window->windowHandle(), Qt::Key_Up); },
+        [&] { ClickWindowAt(*Window, WindowPoint(Button(*Page, "SMTPSetupBtn"))); }));
+    SettleWindow(*Window);
+    EXPECT_EQ(Dialogs.Count(), 0);
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_TRUE(Window->FullAccess());
+    EXPECT_EQ(Server.Calls(QStringLiteral("DirectConnect")).size(), 1u);
+    EXPECT_TRUE(Server.Calls(QStringLiteral("SetSmtpSettings")).empty());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
 }

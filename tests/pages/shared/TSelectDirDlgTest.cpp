@@ -1,7 +1,9 @@
 #include "pages/shared/TSelectDirDlg.h"
 
+#include "foundation/Task.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/ui/UiTestHelpers.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QLabel>
@@ -41,6 +43,13 @@ protected:
         auto* Found = Dialog.findChild<QToolButton*>(QString::fromLatin1(Name));
         EXPECT_NE(Found, nullptr) << Name;
         return Found;
+    }
+    // Clicks the button as the user does: its action runs as the dialog's, and the dialog's actions
+    // have ended on return.
+    static void Press(TSelectDirDlg& Dialog, const char* Name)
+    {
+        Button(Dialog, Name)->click();
+        EXPECT_TRUE(RunEventsUntil([&] { return LiveTasks(&Dialog) == 0; }));
     }
     static QString DirEdi(TSelectDirDlg& Dialog) { return Dialog.findChild<QLabel*>(QStringLiteral("DirEdi"))->text(); }
     static TcrTreeView& Tree(TSelectDirDlg& Dialog) { return *Dialog.findChild<TcrTreeView*>(QStringLiteral("Tree")); }
@@ -120,18 +129,21 @@ TEST_F(SelectDirDlg, AnEmptyFolderIsReadOnceAndADoubleClickChoosesIt)
     QString Dir;
     EXPECT_TRUE(Pick(Dir, [&](TSelectDirDlg& Dialog) {
         TcrTreeView& View = Tree(Dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
         const TVtNode Row = SelectDirDlg::Row(Dialog, Archive);
         ASSERT_TRUE(Row);
         EXPECT_TRUE(View.Store().MayHaveChildren(Row));
         const size_t Before = DirListCalls();
-        View.Store().SetExpanded(Row, true);
-        EXPECT_EQ(DirListCalls(), Before + 1);
+        // Opened with the key, the folder is read as the dialog's action.
+        ClickDrawn(View, Row, -1, hiOnItemLabel);
+        QTest::keyClick(Dialog.windowHandle(), Qt::Key_Right);
+        ASSERT_TRUE(RunEventsUntil([&] { return DirListCalls() == Before + 1 && LiveTasks(&Dialog) == 0; }));
         EXPECT_EQ(Server.Calls(QStringLiteral("DirList")).back().Arg(u"Path").AsString(), Archive);
         EXPECT_FALSE(View.Store().MayHaveChildren(Row));
         View.Store().SetExpanded(Row, true);
         EXPECT_EQ(DirListCalls(), Before + 1);
 
-        View.SetFocusedNode(Row);
+        EXPECT_EQ(View.FocusedNode(), Row);
         EXPECT_EQ(DirEdi(Dialog), Archive);
         View.ScrollIntoView(Row, false);
         QTest::mouseDClick(View.viewport(), Qt::LeftButton, {}, View.NodeRect(Row).center());
@@ -148,7 +160,7 @@ TEST_F(SelectDirDlg, CreatesRenamesAndRemovesFoldersOnTheServer)
         const TVtNode Top = View.GetFirst();
         {
             const auto Input = TypeName(QStringLiteral("Nová"));
-            Button(Dialog, "InsertBtn")->click();
+            Press(Dialog, "InsertBtn");
             EXPECT_TRUE(Input->Answered());
         }
         EXPECT_EQ(Server.Calls(QStringLiteral("DirInsert")).at(0).Arg(u"Path").AsString(), New);
@@ -157,7 +169,7 @@ TEST_F(SelectDirDlg, CreatesRenamesAndRemovesFoldersOnTheServer)
         View.SetFocusedNode(Row(Dialog, New));
         {
             const auto Input = TypeName(QStringLiteral("Starší"));
-            Button(Dialog, "ModifyBtn")->click();
+            Press(Dialog, "ModifyBtn");
         }
         const TJournalEntry Renamed = Server.Calls(QStringLiteral("DirRename")).at(0);
         EXPECT_EQ(Renamed.Arg(u"Path").AsString(), New);
@@ -168,13 +180,13 @@ TEST_F(SelectDirDlg, CreatesRenamesAndRemovesFoldersOnTheServer)
         // A name that would leave the folder never reaches the server.
         {
             const auto Input = TypeName(QStringLiteral("..\\..\\Windows"));
-            Button(Dialog, "ModifyBtn")->click();
+            Press(Dialog, "ModifyBtn");
         }
         EXPECT_EQ(Server.Calls(QStringLiteral("DirRename")).size(), 1u);
         ASSERT_EQ(Messages.size(), 1);
         EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("Jméno adresáře"))) << Messages[0].toStdString();
 
-        Button(Dialog, "DeleteBtn")->click();
+        Press(Dialog, "DeleteBtn");
         ASSERT_EQ(Messages.size(), 2);
         EXPECT_EQ(Messages[1], QStringLiteral("Odebrat adresář D:\\Lumerix\\Data\\Starší?"));
         EXPECT_EQ(Server.Calls(QStringLiteral("DirDelete")).at(0).Arg(u"Path").AsString(),
@@ -203,12 +215,12 @@ TEST_F(SelectDirDlg, ARenamedFolderDropsTheRowsReadUnderItsOldName)
         View.SetFocusedNode(Town);
         {
             const auto Input = TypeName(QStringLiteral("Obec"));
-            Button(Dialog, "ModifyBtn")->click();
+            Press(Dialog, "ModifyBtn");
         }
         EXPECT_EQ(DirEdi(Dialog), QStringLiteral("D:\\Lumerix\\Data\\Obec"));
         EXPECT_EQ(View.Store().CreatedChildCount(Town), 0u);
         EXPECT_TRUE(View.Store().MayHaveChildren(Town));
-        View.Store().SetExpanded(Town, true);
+        UserAction([&] { View.Store().SetExpanded(Town, true); });
         EXPECT_EQ(RowTexts(Dialog, Town), (QStringList {"Parcely", "Budovy"}));
         EXPECT_EQ(Server.Calls(QStringLiteral("DirList")).back().Arg(u"Path").AsString(),
             QStringLiteral("D:\\Lumerix\\Data\\Obec"));
@@ -241,14 +253,14 @@ TEST_F(SelectDirDlg, AServerFaultIsShownAndTheDialogStaysUsable)
         TcrTreeView& View = Tree(Dialog);
         Server.InjectFault(QStringLiteral("DirList"), TTestFault::SoapFault(QStringLiteral("Disk není připraven")));
         const TVtNode Water = Row(Dialog, QStringLiteral("D:\\Lumerix\\Data\\Voda"));
-        View.Store().SetExpanded(Water, true);
+        UserAction([&] { View.Store().SetExpanded(Water, true); });
         ASSERT_EQ(Messages.size(), 1);
         EXPECT_TRUE(Messages[0].contains(QStringLiteral("Disk není připraven"))) << Messages[0].toStdString();
         EXPECT_FALSE(View.Store().MayHaveChildren(Water));
 
         Mend();
         const TVtNode Town = Row(Dialog, QStringLiteral("D:\\Lumerix\\Data\\Mesto"));
-        View.Store().SetExpanded(Town, true);
+        UserAction([&] { View.Store().SetExpanded(Town, true); });
         EXPECT_EQ(RowTexts(Dialog, Town), (QStringList {"Parcely", "Budovy"}));
         View.SetFocusedNode(Row(Dialog, QStringLiteral("D:\\Lumerix\\Data\\Mesto\\Parcely")));
         Button(Dialog, "OkBtn")->click();
@@ -274,4 +286,35 @@ TEST_F(SelectDirDlg, AClickOnAFoldersPictureChoosesIt)
         EXPECT_EQ(ChangingCalls(Server), QStringList());
         Button(Dialog, "CancelBtn")->click();
     }));
+}
+
+// "Odebrat" through the window: while the removal waits for the server, the picker refuses the
+// user's input with a beep, so Esc and "Zavřít" given meanwhile neither cancel it nor end the
+// removal; the folder goes, and OK afterwards answers the folder chosen.
+TEST_F(SelectDirDlg, EscAndCloseWhileAnActionWaitsAreRefusedAndTheDialogStays)
+{
+    const TBeepCounter Beeps;
+    int Refused = -1;
+    QString Dir = kRoot + QStringLiteral("\\Archiv");
+    EXPECT_TRUE(Pick(Dir, [&](TSelectDirDlg& Dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+        EXPECT_TRUE(GiveWhileServerHolds(
+            Server, QStringLiteral("DirDelete"),
+            [&] {
+                QTest::keyClick(Dialog.windowHandle(), Qt::Key_Escape);
+                ClickWindowAt(Dialog, WindowPoint(*Button(Dialog, "CancelBtn")));
+                Refused = Beeps.Count();
+            },
+            [&] { ClickWindowAt(Dialog, WindowPoint(*Button(Dialog, "DeleteBtn"))); }));
+        ASSERT_TRUE(RunEventsUntil([&] { return LiveTasks(&Dialog) == 0; }));
+        EXPECT_TRUE(Dialog.isVisible());
+        TcrTreeView& View = Tree(Dialog);
+        EXPECT_EQ(RowTexts(Dialog, View.GetFirst()), (QStringList {"Mesto", "Voda", "Účetní data"}));
+        View.SetFocusedNode(Row(Dialog, kRoot + QStringLiteral("\\Voda")));
+        ClickWindowAt(Dialog, WindowPoint(*Button(Dialog, "OkBtn")));
+    }));
+    EXPECT_EQ(Refused, 2);
+    EXPECT_EQ(Dir, kRoot + QStringLiteral("\\Voda"));
+    EXPECT_EQ(Server.Calls(QStringLiteral("DirDelete")).size(), 1u);
+    EXPECT_EQ(Messages, QStringList {QStringLiteral("Odebrat adresář D:\\Lumerix\\Data\\Archiv?")});
 }

@@ -2,18 +2,21 @@
 
 #include "foundation/XmlDocument.h"
 #include "pages/shared/TValueState.h"
+#include "pages/users/DirectoryCheck.h"
 #include "pages/users/TlxSetupUsersModel.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
 #include "tests/pages/shared/BatchedInput.h"
 #include "tests/pages/users/UsersTestSupport.h"
+#include "tests/ui/UiTestHelpers.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrSpinEdit.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +33,7 @@ protected:
     {
         auto Directory = std::make_unique<TFakeDirectory>();
         Directory->ReachableDomain = CurrentAccountDomain();
+        Directory->Gate = Gate;
         OpenConsole(Kind, {[&](QWidget* Owner) {
             return Page = new TlxSetupUsers(Owner, std::move(Directory));
         }});
@@ -120,6 +124,8 @@ protected:
     }
 
     TlxSetupUsers* Page = nullptr;
+    // The directory's gate, for the test that holds the directory's look-up.
+    std::shared_ptr<TDirectoryGate> Gate;
 };
 
 }  // namespace
@@ -312,6 +318,7 @@ TEST_F(UsersPage, AClickOnAnApplicationsDotChoosesItAndOneOnItsBoxTicksIt)
     const auto& Name = Find<TcrEdit>(QStringLiteral("NameEdi"));
 
     ClickDrawn(Apps, Row(Apps, 0), 0, hiOnStateIcon);
+    SettleWindow(*Window);
     EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 0)), csCheckedNormal);
     EXPECT_TRUE(Apps.Store().Selected(Row(Apps, 0)));
     EXPECT_EQ(Server.Calls(QStringLiteral("UserGetSettings")).back().Arg(u"LicNames").AsString(), Town);
@@ -321,21 +328,23 @@ TEST_F(UsersPage, AClickOnAnApplicationsDotChoosesItAndOneOnItsBoxTicksIt)
     EXPECT_TRUE(Name.isEnabled());
 
     ClickDrawn(Apps, Row(Apps, 0), 0, hiOnItemCheckbox);
+    SettleWindow(*Window);
     ASSERT_EQ(Server.Calls(QStringLiteral("UserDelete")).size(), 1u);
     EXPECT_EQ(Server.Calls(QStringLiteral("UserDelete"))[0].Arg(u"LicName").AsString(), Town);
     EXPECT_TRUE(HeldUser(Login, Town).LoginName.isEmpty());
     EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 0)), csUncheckedNormal);
 
     ClickDrawn(Apps, Row(Apps, 0), 0, hiOnItemCheckbox);
+    SettleWindow(*Window);
     ASSERT_EQ(Server.Calls(QStringLiteral("UserAdd")).size(), 1u);
     EXPECT_FALSE(HeldUser(Login, Town).LoginName.isEmpty());
     EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 0)), csCheckedNormal);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-// Input given while a call waits acts on what the user saw under it, or not at all: everything
-// below is given while the next user's applications load (the list still shows the first user's
-// boxes and editor), and none of it may land on the user loaded meanwhile.
+// Input given to the page while its action waits is refused, each press and key with a beep:
+// everything below is given while the next user's applications load (the list still shows the
+// first user's boxes and editor), and none of it lands on either user.
 TEST_F(UsersPage, InputWhileAnotherUserLoadsChangesNeitherUser)
 {
     const TConsolePictures Pictures;
@@ -348,6 +357,7 @@ TEST_F(UsersPage, InputWhileAnotherUserLoadsChangesNeitherUser)
     const QPoint Box = WindowPoint(*Apps.viewport(), DrawnRect(Apps, Row(Apps, 0), 0, hiOnItemCheckbox));
     const QPoint Kucera = UserPoint(QStringLiteral("kucera"));
     Server.ClearJournal();
+    const TBeepCounter Beeps;
     // A press on novak's box of MESTO, a click into his name and typing.
     const auto Input = [&] {
         ClickWindowAt(*Window, Box);
@@ -363,12 +373,13 @@ TEST_F(UsersPage, InputWhileAnotherUserLoadsChangesNeitherUser)
     EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 0)), csUncheckedNormal);
     EXPECT_EQ(Name.text(), QStringLiteral("Martin Kučera"));
     EXPECT_FALSE(Lamp("Name").Changed());
+    EXPECT_EQ(Beeps.Count(), 5);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 // A user added while the list showed the others: clicks given while his applications load, on a
-// row and on "Vymazat heslo", clear nobody's password (the row under the pointer moves when the
-// new user is inserted at the top).
+// row and on "Vymazat heslo", are refused with a beep each and clear nobody's password (the row
+// under the pointer moves when the new user is inserted at the top).
 TEST_F(UsersPage, ClicksWhileAnAddedUserLoadsClearNobodysPassword)
 {
     const TConsolePictures Pictures;
@@ -382,6 +393,7 @@ TEST_F(UsersPage, ClicksWhileAnAddedUserLoadsClearNobodysPassword)
         Dialog.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
     });
     Server.ClearJournal();
+    const TBeepCounter Beeps;
     const auto Input = [&] {
         ClickWindowAt(*Window, Cerny);
         ClickWindowAt(*Window, Clear);
@@ -394,12 +406,13 @@ TEST_F(UsersPage, ClicksWhileAnAddedUserLoadsClearNobodysPassword)
     EXPECT_EQ(Page->Model()->FocusedUser(), QStringLiteral("aaa"));
     EXPECT_TRUE(Server.Calls(QStringLiteral("UserClearPassword")).empty());
     EXPECT_EQ(ChangingCalls(Server), QStringList());
+    EXPECT_EQ(Beeps.Count(), 2);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-// While "Uložit" waits, the user unticks an application and clicks another user; the server
-// refuses removals. Nothing but the save reaches the server, no message waits for an answer that
-// cannot come, and the editor still shows the saved user.
+// While "Uložit" waits, the user unticks an application and clicks another user, each refused with
+// a beep; the server refuses removals. Nothing but the save reaches the server, no message waits
+// for an answer that cannot come, and the editor still shows the saved user.
 TEST_F(UsersPage, InputWhileTheEditorSavesLeavesTheServerAndTheWindowAsTheSaveLeftThem)
 {
     const TConsolePictures Pictures;
@@ -419,6 +432,7 @@ TEST_F(UsersPage, InputWhileTheEditorSavesLeavesTheServerAndTheWindowAsTheSaveLe
     const QPoint Cerny = UserPoint(QStringLiteral("cerny"));
     Server.InjectFault(QStringLiteral("UserDelete"), TTestFault::SoapFault(QStringLiteral("Uživatele nelze odebrat.")));
     Server.ClearJournal();
+    const TBeepCounter Beeps;
     const auto Input = [&] {
         ClickWindowAt(*Window, Box);
         ClickWindowAt(*Window, Cerny);
@@ -432,6 +446,7 @@ TEST_F(UsersPage, InputWhileTheEditorSavesLeavesTheServerAndTheWindowAsTheSaveLe
         EXPECT_EQ(Operation, QStringLiteral("UserSetSettings"));
     EXPECT_EQ(HeldUser(QStringLiteral("dvorak"), QStringLiteral("VODA")).Settings[usPhone].Text, QStringLiteral("777 123"));
     EXPECT_EQ(Page->Model()->FocusedUser(), QStringLiteral("dvorak"));
+    EXPECT_EQ(Beeps.Count(), 2);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     for (QWidget* Each : QApplication::topLevelWidgets())
         EXPECT_TRUE(Each == Window.get() || !Each->isVisible()) << Each->metaObject()->className();
@@ -548,4 +563,84 @@ TEST_F(UsersPage, TicksGivenInOneBatchActOnTheUserAndApplicationTheyWereGivenFor
         EXPECT_EQ(ShownBoxes(), HeldBoxes()) << Page->Model()->FocusedUser().toStdString();
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     }
+}
+
+// The session's check, held by the server, holds nothing of the page: "Přidat" opens its question
+// at once, the question takes a click into its field and the keys typed there and closes on Esc or
+// on "Návrat" while the check still waits, without a beep; nothing but the check reaches the
+// server.
+TEST_F(UsersPage, TheAddQuestionTakesInputWhileTheSessionCheckWaits)
+{
+    ASSERT_NE(Open(lkRemote), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(QDialog&)> Close;
+    };
+    const TCase Cases[] = {
+        {"Esc", [](QDialog& Dialog) { QTest::keyClick(Dialog.windowHandle(), Qt::Key_Escape); }},
+        {"Návrat",
+            [](QDialog& Dialog) {
+                ClickWindowAt(Dialog,
+                    WindowPoint(*Dialog.findChild<QToolButton*>(QStringLiteral("CancelBtn"))));
+            }},
+    };
+    const QPoint Add = WindowPoint(Button("AddBtn"));
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TBeepCounter Beeps;
+        Server.ClearJournal();
+        // The window's own timer asks next.
+        Server.InjectFault(QStringLiteral("IsRunning"), TTestFault::Delay(60000).Times(1));
+        ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() > 0; }));
+        QString Title;
+        QString Typed;
+        bool ClosedWhileHeld = false;
+        OnNextDialog([&](QDialog& Dialog) {
+            Title = Dialog.windowTitle();
+            auto* Edit = Dialog.findChild<QLineEdit*>(QStringLiteral("Edi0"));
+            ClickWindowAt(Dialog, WindowPoint(*Edit));
+            TypeThroughWindow(Dialog, QStringLiteral("hruby"));
+            Typed = Edit->text();
+            Case.Close(Dialog);
+            ClosedWhileHeld = !Dialog.isVisible() && Server.HeldCalls() > 0;
+        });
+        ClickWindowAt(*Window, Add);
+        EXPECT_TRUE(RunEventsUntil([&] { return NextDialogAnswered(); }));
+        EXPECT_EQ(Title, QStringLiteral("Založit nového uživatele?"));
+        EXPECT_EQ(Typed, QStringLiteral("hruby"));
+        EXPECT_TRUE(ClosedWhileHeld);
+        Server.AnswerHeld();
+        SettleWindow(*Window);
+
+        EXPECT_EQ(Beeps.Count(), 0);
+        for (const TJournalEntry& Call : Server.Journal())
+            EXPECT_EQ(Call.Operation, QStringLiteral("IsRunning"));
+        EXPECT_FALSE(Page->Model()->Users().contains(QStringLiteral("hruby")));
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    }
+}
+
+// The directory is asked beside the window: while the name service takes its time, the window
+// goes on (the test's own events run), and the save goes on with the question once it answered.
+TEST_F(UsersPage, TheDirectoryIsAskedBesideTheWindow)
+{
+    Gate = std::make_shared<TDirectoryGate>();
+    ASSERT_NE(Open(lkRemote), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    // Novák logs in with the system account, and the directory does not know him.
+    FocusUser(QStringLiteral("novak"));
+    ASSERT_TRUE(Find<TcrCheckBox>(QStringLiteral("SystemLoginEdi")).Checked());
+    Server.ClearJournal();
+    ClickWindowAt(*Window, WindowPoint(Button("SaveBtn")));
+    EXPECT_TRUE(RunEventsUntil([&] { return Gate->Entered(); }));
+    EXPECT_TRUE(Server.Calls(QStringLiteral("UserSetSettings")).empty());
+    Gate->Open();
+    SettleWindow(*Window);
+
+    EXPECT_TRUE(Gate->OpenedInTime()) << "the window waited for the directory";
+    const TMarkup Question = DirectoryQuestionText(QStringLiteral("novak"), CurrentAccountDomain());
+    EXPECT_EQ(Messages, QStringList {Question.Text()});
+    EXPECT_EQ(ChangingCalls(Server), QStringList {QStringLiteral("UserSetSettings")});
 }

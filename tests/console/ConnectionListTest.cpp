@@ -1,0 +1,223 @@
+#include "console/TlxSetup.h"
+
+#include "console/Connections.h"
+#include "console/soap/MachineIdentity.h"
+#include "data/nexus/TidaNexusSession.h"
+#include "foundation/FileLock.h"
+#include "platform/registry/Registry.h"
+#include "tests/console/ConsoleFixture.h"
+#include "tests/console/WindowWork.h"
+#include "tests/server/TestServer.h"
+#include "tests/support/LockHolderProcess.h"
+#include "ui/controls/TcrComboBox.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+// The connection list is one model: what the drop-down shows, what the settings hold and the
+// live session agree, whatever another console stores meanwhile.
+
+namespace {
+
+class ConnectionList : public TConsoleFixture
+{
+protected:
+    void SetUp() override
+    {
+        TConsoleFixture::SetUp();
+        RegisterNexusBackEnd();
+        Server.Edit([](TTestServerState& State) {
+            State.MachineIdentifier = MachineIdentifier();
+            for (const char* User : {"alfa", "delta", "gama", "zkusebni"})
+                State.AddRemoteUser(QString::fromLatin1(User), QStringLiteral("heslo"));
+        });
+        WriteLocalServerIni(Server.Port());
+    }
+
+    void TearDown() override
+    {
+        Window.reset();
+        TConsoleFixture::TearDown();
+    }
+
+    // A saved connection to the loopback server whose user is its caption in lower case without
+    // diacritics (Logins tells which entry a login used).
+    TConnection Entry(const QString& Caption, const QString& User) const
+    {
+        TConnection Connection;
+        Connection.Caption = Caption;
+        Connection.Address = QStringLiteral("127.0.0.1");
+        Connection.Port = Server.Port();
+        Connection.UserName = User;
+        Connection.Password = QStringLiteral("heslo");
+        return Connection;
+    }
+
+    // Another console of the same user: its own view of the list, saved by it.
+    struct TOtherConsole
+    {
+        explicit TOtherConsole(const QString& SecretFile)
+            : Secrets(SecretFile)
+        {
+            TRegistry Registry;
+            ReadConnections(Registry, Secrets, List);
+        }
+        void Save()
+        {
+            TRegistry Registry;
+            ASSERT_TRUE(WriteConnections(Registry, Secrets, List));
+        }
+        TFileSecretStore Secrets;
+        TConnectionList List;
+    };
+
+    void StoreList(std::initializer_list<TConnection> Entries)
+    {
+        TOtherConsole Other(SecretFile());
+        for (const TConnection& Each : Entries)
+            Other.List.InsertSorted(Each);
+        Other.List.Index = -1;
+        Other.Save();
+    }
+
+    void Open()
+    {
+        Window = std::make_unique<TlxSetup>(
+            std::vector<TPageFactory> {[](QWidget* Owner) { return new TlxBaseSetupFrame(Owner); }},
+            std::make_unique<TFileSecretStore>(SecretFile()));
+        Window->Connection().SlowServerMs = kNeverSlowMs;
+        Window->show();
+        for (QTimer* Timer : Window->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+            Timer->stop();
+        SettleWindow(*Window);
+    }
+
+    // What the drop-down lists, in its order.
+    QStringList Shown() const
+    {
+        QStringList Items;
+        for (int Index = 0; Index < Window->ConnectEdi()->count(); ++Index)
+            Items << Window->ConnectEdi()->itemText(Index).section(QStringLiteral(" - "), 0, 0);
+        return Items;
+    }
+
+    // Picks the entry the drop-down shows under Caption, as the user does.
+    void Pick(const QString& Caption)
+    {
+        const int Position = Shown().indexOf(Caption);
+        ASSERT_GE(Position, 0) << Caption.toStdString();
+        Window->ConnectEdi()->setCurrentIndex(Position);
+        emit Window->ConnectEdi()->activated(Position);
+        SettleWindow(*Window);
+    }
+
+    // The users of the logins the server saw, in their order.
+    QStringList Logins() const
+    {
+        QStringList Users;
+        for (const TJournalEntry& Call : Server.Calls(QStringLiteral("RemoteConnect")))
+            Users << Call.Arg(u"UserName").AsString();
+        return Users;
+    }
+
+    TTestServer Server;
+    std::unique_ptr<TlxSetup> Window;
+};
+
+}  // namespace
+
+// This console adds a connection while another process holds the settings; meanwhile another
+// console stores one that sorts first. Once the kept save runs, the drop-down lists the merged list
+// at once, and a pick logs in to the entry picked.
+TEST_F(ConnectionList, APickAfterAMergeLogsInToThePickedEntry)
+{
+    StoreList({Entry(QStringLiteral("Delta"), QStringLiteral("delta")),
+        Entry(QStringLiteral("Gama"), QStringLiteral("gama"))});
+    Open();
+    {
+        TLockHolderProcess Holder(QFileInfo(RegistryFileName()).absolutePath());
+        ASSERT_TRUE(Holder.Held());
+        ASSERT_TRUE(Window->Connection().List.Add(
+            Entry(QStringLiteral("Zkušební"), QStringLiteral("zkusebni")), [](const QString&) { return false; }));
+        Window->WriteConnections();
+        ASSERT_TRUE(LockedWritesPending());
+    }
+    {
+        TOtherConsole Other(SecretFile());
+        Other.List.InsertSorted(Entry(QStringLiteral("Alfa"), QStringLiteral("alfa")));
+        Other.Save();
+    }
+    ASSERT_TRUE(RunEventsUntil([] { return !LockedWritesPending(); }));
+    EXPECT_EQ(Shown(), QStringList({"Přímý přístup", "Alfa", "Delta", "Gama", "Zkušební"}));
+    EXPECT_EQ(Window->ConnectEdi()->currentText().section(QStringLiteral(" - "), 0, 0), "Zkušební");
+
+    Pick(QStringLiteral("Zkušební"));
+    Pick(QStringLiteral("Gama"));
+    EXPECT_EQ(Logins(), QStringList({"zkusebni", "gama"}));
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_EQ(Window->ConnectionName(), QStringLiteral("Gama"));
+}
+
+// Another console removes the connection this one is logged in to: the session stays what it is
+// (never "direct"), the entry stays listed and current until the user leaves it, and it is not
+// saved back.
+TEST_F(ConnectionList, ARemovalByAnotherConsoleNeverChangesTheLiveSession)
+{
+    StoreList({Entry(QStringLiteral("Delta"), QStringLiteral("delta")),
+        Entry(QStringLiteral("Gama"), QStringLiteral("gama"))});
+    Open();
+    Pick(QStringLiteral("Delta"));
+    ASSERT_TRUE(Window->Connected());
+    {
+        TOtherConsole Other(SecretFile());
+        Other.List.Index = Other.List.FindCaption(QStringLiteral("Delta"));
+        Other.List.DeleteCurrent();
+        Other.Save();
+    }
+    // Any save of this console merges what the other stored.
+    Window->WriteConnections();
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_FALSE(Window->FullAccess());
+    EXPECT_EQ(Window->ConnectionName(), QStringLiteral("Delta"));
+    EXPECT_EQ(Shown(), QStringList({"Přímý přístup", "Delta", "Gama"}));
+    EXPECT_EQ(Window->ConnectEdi()->currentText().section(QStringLiteral(" - "), 0, 0), "Delta");
+
+    Pick(QStringLiteral("Gama"));
+    EXPECT_EQ(Shown(), QStringList({"Přímý přístup", "Gama"}));
+    TOtherConsole Later(SecretFile());
+    EXPECT_EQ(Later.List.FindCaption(QStringLiteral("Delta")), -1);
+    EXPECT_EQ(Logins(), QStringList({"delta", "gama"}));
+}
+
+// The settings file replaced by a link after the start: a save is refused and told once, naming
+// the file and why; the connection added stays in the list and is saved once the file is usable.
+TEST_F(ConnectionList, ASettingsFileSpoiledAfterTheStartIsToldOnceAndLosesNothing)
+{
+    StoreList({Entry(QStringLiteral("Delta"), QStringLiteral("delta"))});
+    Open();
+    const QString File = RegistryFileName();
+    const QString Aside = File + QStringLiteral(".aside");
+    ASSERT_TRUE(QFile::rename(File, Aside));
+    ASSERT_TRUE(QFile::link(Aside, File));
+    Messages.clear();
+    for (const char* Caption : {"Alfa", "Beta"}) {
+        ASSERT_TRUE(Window->Connection().List.Add(
+            Entry(QString::fromLatin1(Caption), QStringLiteral("alfa")), [](const QString&) { return false; }));
+        Window->WriteConnections();
+    }
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages[0].contains(QFileInfo(File).fileName())) << Messages[0].toStdString();
+    EXPECT_EQ(Shown(), QStringList({"Přímý přístup", "Alfa", "Beta", "Delta"}));
+
+    ASSERT_TRUE(QFile::remove(File));
+    ASSERT_TRUE(QFile::rename(Aside, File));
+    Window->WriteConnections();
+    TOtherConsole Later(SecretFile());
+    EXPECT_GE(Later.List.FindCaption(QStringLiteral("Alfa")), 0);
+    EXPECT_GE(Later.List.FindCaption(QStringLiteral("Beta")), 0);
+    EXPECT_EQ(Messages.size(), 1);
+}
