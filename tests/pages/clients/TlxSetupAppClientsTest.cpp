@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -389,19 +390,18 @@ TEST_F(ClientsPage, AFaultOfMegabytesIsToldOnceCutToItsBound)
     EXPECT_EQ(Listed(), kSampleOrder);
 }
 
+// The server holds the table past the limit of its call (the console's own), then answers again.
 TEST_F(ClientsPage, ATimedOutRefreshIsReportedOnceAndTheListComesBackWhenTheServerAnswers)
 {
-    SetControllerCallTimeoutMs(300);
     Open(lkDirect);
-    Server.InjectFault(QStringLiteral("ClientDataTable"), TTestFault::Delay(20000).Times(1));
+    Server.InjectFault(QStringLiteral("ClientDataTable"), TTestFault::Delay(600000).Times(1));
+    const auto Released = qScopeGuard([this] { Server.ClearFaults(); });
     Tick();
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_EQ(List().RootNodeCount(), 0u);
-    // The next ticks ask again; once the server answers, a tick lists again.
-    for (int Ticks = 0; Ticks < 500 && Listed() != kSampleOrder; ++Ticks) {
-        QTest::qWait(10);
-        Tick();
-    }
+    EXPECT_TRUE(Window->Connected());
+    // The next tick asks again and lists what the server answers.
+    Tick();
     EXPECT_EQ(Listed(), kSampleOrder);
     EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
 }

@@ -32,6 +32,7 @@
 #include <QHelpEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QTest>
 #include <QToolTip>
@@ -648,11 +649,12 @@ TEST_F(PortablePage, ThePackagesCommentIsShownAsText)
     QToolTip::hideText();
 }
 
+// The server holds the list past the limit of its call (the console's own).
 TEST_F(PortablePage, ATimedOutLoadIsShownAndTheNextShowingLoads)
 {
-    SetControllerCallTimeoutMs(1000);
     Open(lkRemote);
-    Server.InjectFault(QStringLiteral("GetPortableDownloadList"), TTestFault::Delay(3000).Times(1));
+    Server.InjectFault(QStringLiteral("GetPortableDownloadList"), TTestFault::Delay(600000).Times(1));
+    const auto Released = qScopeGuard([this] { Server.ClearFaults(); });
     Window->ShowConnections();
     ASSERT_EQ(Messages.size(), 1) << Shown();
     EXPECT_EQ(Enabled(), AllEnabled());
