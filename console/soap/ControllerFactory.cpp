@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QThread>
 #include <QUuid>
@@ -877,8 +878,13 @@ void RunControllerJob(
         return;
     }
     AdmitSoapCall();
+    // The job's calls keep the limits the code that runs it has set.
     const std::shared_ptr<TSoapPendingCall> Started
-        = Transport->Start([Controller, Job = std::move(Job)] { Job(*Controller); });
+        = Transport->Start([Controller, Job = std::move(Job), Cap = CurrentCap] {
+              const TCapScope Around = std::exchange(CurrentCap, Cap);
+              const auto Restore = qScopeGuard([&Around] { CurrentCap = Around; });
+              Job(*Controller);
+          });
     WaitForSoapCall(*Started, true);
     const auto* Exchange = static_cast<const TExchange*>(Started.get());
     if (Exchange->Aborted())

@@ -390,13 +390,16 @@ TEST_F(ClientsPage, AFaultOfMegabytesIsToldOnceCutToItsBound)
     EXPECT_EQ(Listed(), kSampleOrder);
 }
 
-// The server holds the table past the limit of its call (the console's own), then answers again.
+// The server holds the table once; only its call has a short limit.
 TEST_F(ClientsPage, ATimedOutRefreshIsReportedOnceAndTheListComesBackWhenTheServerAnswers)
 {
     Open(lkDirect);
     Server.InjectFault(QStringLiteral("ClientDataTable"), TTestFault::Delay(600000).Times(1));
     const auto Released = qScopeGuard([this] { Server.ClearFaults(); });
-    Tick();
+    {
+        const TControllerCallTimeout Held(Window->Lumerix(), kHeldCallMs, u"ClientDataTable");
+        Tick();
+    }
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_EQ(List().RootNodeCount(), 0u);
     EXPECT_TRUE(Window->Connected());

@@ -321,13 +321,16 @@ TEST_F(DevicesPage, AFailedLoadIsShownAndLeavesTheListEmpty)
     EXPECT_EQ(Rows(*Page).size(), 4);
 }
 
-// The server holds the list past the limit of its call (the console's own).
+// The server holds the list; only its call has a short limit.
 TEST_F(DevicesPage, ATimedOutLoadIsShownAndTheNextShowingLoads)
 {
     TlxSetupDevices* Page = Open(lkRemote);
     Server.InjectFault(QStringLiteral("DeviceList"), TTestFault::Delay(600000).Times(1));
     const auto Released = qScopeGuard([this] { Server.ClearFaults(); });
-    Window->ShowConnections();
+    {
+        const TControllerCallTimeout Held(Window->Lumerix(), kHeldCallMs, u"DeviceList");
+        Window->ShowConnections();
+    }
     ASSERT_EQ(Messages.size(), 1) << Shown();
     EXPECT_TRUE(Rows(*Page).isEmpty());
     Messages.clear();

@@ -649,13 +649,16 @@ TEST_F(PortablePage, ThePackagesCommentIsShownAsText)
     QToolTip::hideText();
 }
 
-// The server holds the list past the limit of its call (the console's own).
+// The server holds the list; only its call has a short limit.
 TEST_F(PortablePage, ATimedOutLoadIsShownAndTheNextShowingLoads)
 {
     Open(lkRemote);
     Server.InjectFault(QStringLiteral("GetPortableDownloadList"), TTestFault::Delay(600000).Times(1));
     const auto Released = qScopeGuard([this] { Server.ClearFaults(); });
-    Window->ShowConnections();
+    {
+        const TControllerCallTimeout Held(Window->Lumerix(), kHeldCallMs, u"GetPortableDownloadList");
+        Window->ShowConnections();
+    }
     ASSERT_EQ(Messages.size(), 1) << Shown();
     EXPECT_EQ(Enabled(), AllEnabled());
     Messages.clear();
