@@ -1,6 +1,7 @@
 // The window's own time per page switch, with the server's calls taken off the window's thread,
 // beside the whole of it. The loopback server answers every call 20 ms late, so that a call's wait
-// is plain to see. A switch (Switch) shows the server page or the clients page, alternately, and
+// is plain to see; LUMERIX_BENCH_ANSWER_MS sets another delay (0 to a minute), so that a server
+// that answers in seconds can be measured too. A switch (Switch) shows the server page or the clients page, alternately, and
 // runs the window's loop until the page is filled; a tick (Tick) of the server page runs the
 // window's timer event and its loop until the page's poll is applied. The window's own time, the
 // benchmark's time, is the processor time of the window's thread (it sleeps while it waits);
@@ -28,7 +29,13 @@
 
 namespace {
 
-constexpr int kAnswerDelayMs = 20;
+// How late the server answers each call.
+int AnswerDelayMs()
+{
+    bool Valid = false;
+    const int Ms = qEnvironmentVariableIntValue("LUMERIX_BENCH_ANSWER_MS", &Valid);
+    return Valid && Ms >= 0 && Ms <= 60000 ? Ms : 20;
+}
 
 // Runs the window's loop until the page is filled and no task of the window runs, sleeping while
 // no event comes (so that the thread's processor time is the window's work).
@@ -46,7 +53,8 @@ struct TWorld
             {[](QWidget* Owner) { return new TlxSetupServer(Owner); },
                 [](QWidget* Owner) { return new TlxSetupAppClients(Owner); }});
         SettleWindow(*Window);
-        Server.InjectFault(QString(), TTestFault::Delay(kAnswerDelayMs));
+        if (const int Delay = AnswerDelayMs())
+            Server.InjectFault(QString(), TTestFault::Delay(Delay));
     }
 
     QTemporaryDir Folder;

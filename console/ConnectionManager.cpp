@@ -287,7 +287,7 @@ void TConnectionManager::CheckRunning()
     bool Running = false;
     std::optional<ESoapTransportError> Lost;
     try {
-        const TControllerCallTimeout Quick(Proxy.get(), QuickCallTimeoutMs);
+        const TControllerCallTimeout Quick(Proxy.get(), QuickCallTimeoutMs, TControllerCallTimeout::tsOwn);
         Running = Proxy->IsRunning(ClientId, Auth);
     } catch (const ECallDropped&) {
         throw;  // the check was ended (a login, the window's close): nothing was learnt

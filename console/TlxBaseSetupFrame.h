@@ -21,40 +21,37 @@ using TPollFetch
 // constructing a page and DoOnDestroy right before deleting it (a C++ base cannot reach the
 // derived part from its own constructor or destructor). Main thread.
 //
-// What a page may rely on while it works. The one-second timer keeps ticking while a handler of
-// the page runs a dialog, a question, a file or folder picker, a plug-in's window, a progress run
-// or processEvents, but such a tick only checks the live session: the main window calls
-// DoOnShow, DoOnHide and DoOnUpdateControls, and switches pages, only as an outermost action, never
-// while another action's handler or a loop nested in it is on the stack, also when the handler was
-// called directly (TlxSetup::TimerTimer). What its tick
-// would do to the page meanwhile (the re-show after a lost or refused server, the re-show of a
-// refilled connection list, the periodic DoOnUpdateControls) runs at the first tick after the
-// handler has returned: one re-show, however often it was asked for, then DoOnUpdateControls.
+// What a page may rely on while it works. The main window runs DoOnShow, the re-show and the
+// tick's DoOnUpdateControls and DoOnPoll as tasks of the page (foundation/Task.h), and the page's
+// handlers run as its actions (TlxSession::Act): a call waits inside its task, off the window's
+// thread, and the window's loop goes on meanwhile. The one-second tick checks the live session
+// beside whatever waits (a call, a dialog, a question, a progress run); the page's own tick work
+// follows the check only when none of the page's work is under way. What its tick would do to the
+// page meanwhile (the re-show after a lost or refused server, the re-show of a refilled connection
+// list) runs once the page's work has ended: one re-show, however often it was asked for.
 //
-// What may change under a working page. The tick still checks the live session, so Connected()
-// may turn false between two steps of a run or while a dialog is open; calls through the session
-// then fail at once with the "not connected" error, and calls through a proxy the work took
-// earlier fail at once with the error that lost the session. The proxy object, the client
-// identifier and the authentication string stay alive until the work returns (only a login,
-// which the user cannot start meanwhile, replaces them). A handler that loops over a list it
-// read before a dialog or a run copies what it needs first and, after each dialog or progress
-// step, acts on a name or row only after checking that it is still there.
+// What may change under a working page. The session may be lost between two steps of a run or
+// while a dialog is open; calls through the session then fail at once with the "not connected"
+// error, and calls through a proxy the work took earlier fail at once with the error that lost the
+// session. The proxy object, the client identifier and the authentication string stay alive until
+// the work returns. A handler that loops over a list it read before a dialog or a run copies what
+// it needs first and, after each dialog, call or progress step, acts on a name or row only after
+// checking that it is still there.
 //
-// A call waits as long as its operation's kind allows (ControllerFactory.h), off the window's
-// thread: the window paints meanwhile and holds the user's input back until the call has returned
-// (ui/forms/CallWait.h). One handler, with everything it opens, asks a silent server once: after a
+// A call waits as long as its operation's kind allows (ControllerFactory.h). One handler, with
+// everything it opens, asks a silent server once: after a
 // call failed on the transport, the handler's later calls fail at once (EControllerCallSkipped,
 // logged rather than shown by TlxSession). A showing or a tick is such a piece of work of its own,
 // and at most one of its failures is shown as a message (the rest are logged). A failure of a
 // page's showing or tick that lasts is shown once: later ones log their messages and the
 // connection list shows the failure, until one succeeds.
 //
-// What the user may do meanwhile. While a page's DoOnShow (or the re-show in DoOnUpdateControls)
-// waits for an answer, the window's own controls (the navigation bar, the connection bar, closing)
-// drop it: its call under way and every later one fails at once with ECallDropped and its messages
-// are only logged; the page is shown again before its next tick when it is still the active one.
-// Input to the page itself waits until the showing has ended. A user's action (a handler of the
-// page) is never dropped: the window waits with it.
+// What the user may do meanwhile. While a task of the page waits, the page shows the busy cursor
+// and refuses input to itself with a beep (ui/forms/CallWait.h); the window's own controls (the
+// navigation bar, the connection bar, closing) act at once and end the page's tasks: a call under
+// way and every later one of the task fails at once with ECallDropped and its messages are only
+// logged (an action already sent goes on by itself on the server; it is never sent again). The
+// page is shown again before its next tick when it is still the active one.
 class TlxBaseSetupFrame : public QWidget
 {
     Q_OBJECT

@@ -139,6 +139,8 @@ TlxSetup::TlxSetup(
     // Without it every tick would count as the outermost one: see Outermost().
     assert(TxApplication::Instance() != nullptr);
     lxSetup = this;
+    // Calls that got no answer in time before this window came say nothing of its pages.
+    FTimeOutsSeen = ControllerTimeOuts();
     FConnection.Secrets = FSecrets.get();
     // A kept save of the list (another console held the lock) never runs into a login.
     SetKeptWriteGate([Window = QPointer<TlxSetup>(this)] { return !Window || Window->FConnecting == 0; });

@@ -51,6 +51,7 @@ std::vector<std::shared_ptr<TTaskRecord>> Live;
 TTaskRecord* Running = nullptr;
 quint64 LastId = 0;
 QHash<const QObject*, int> WaitingActions;  // by host
+int BlockingScopes = 0;  // the TBlockingWaits that live
 std::function<void(QObject*, bool)> Observer;
 
 bool OnWindowThread()
@@ -204,7 +205,19 @@ bool WaitMayBlock()
 {
     if (!OnWindowThread())
         return true;
+    if (BlockingScopes > 0 && !TaskMayWait())
+        return true;
     return !Running && EventDeliveryDepth() == 0 && LoopLevel() == 0;
+}
+
+TBlockingWaits::TBlockingWaits()
+{
+    ++BlockingScopes;
+}
+
+TBlockingWaits::~TBlockingWaits()
+{
+    --BlockingScopes;
 }
 
 void SuspendTask(const std::function<void(std::function<void()> Wake)>& Arm)

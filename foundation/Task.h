@@ -69,6 +69,19 @@ quint64 CurrentTaskId();
 // loop of the window's thread, or on another thread.
 bool WaitMayBlock();
 
+// While it lives, a wait outside every task's own code blocks the thread where it would be
+// refused (ETaskRequired): for code of another party that knows only an interface that answers at
+// once (a plug-in's own set-up window, which calls the server from its handlers). The window
+// waits with such a call. Scopes nest. Main thread.
+class TBlockingWaits
+{
+public:
+    TBlockingWaits();
+    ~TBlockingWaits();
+    TBlockingWaits(const TBlockingWaits&) = delete;
+    TBlockingWaits& operator=(const TBlockingWaits&) = delete;
+};
+
 // Suspends the running task until Wake is called (from any thread, once or more: the first call
 // after the suspension counts) or the task is cancelled; Arm receives Wake before the task gives
 // the thread back. Returns at once when the task is cancelled already. REQUIRES: TaskMayWait().

@@ -348,6 +348,8 @@ struct TCapScope
 {
     const void* Transport = nullptr;
     int Ms = 0;  // 0: none
+    int Operation = -1;  // the operation OperationMs limits; -1: none
+    int OperationMs = 0;
 };
 thread_local std::shared_ptr<TBatchScope> CurrentBatch;
 thread_local TCapScope CurrentCap;
@@ -415,8 +417,8 @@ public:
                 Gate->Refuse();
             }
             Options = FOptions;
-            Options.TimeoutMs = LimitMs(Kind);
-            Options.ConnectTimeoutMs = ConnectLimitMs(Kind);
+            Options.TimeoutMs = LimitMs(Index);
+            Options.ConnectTimeoutMs = ConnectLimitMs(Index);
         }
         // A list past its bound is refused while it arrives.
         Options.Watch = WatchOf(Index);
@@ -465,16 +467,20 @@ public:
     }
 
     // The limit of a call of that kind now. REQUIRES: FMutex is held.
-    int LimitMs(TLumerixControllerCallKind Kind) const
+    int LimitMs(int Operation) const
     {
-        int Limit = std::min(CallKindTimeoutMs(Kind), FOptions.TimeoutMs);
-        if (CurrentCap.Transport == this && CurrentCap.Ms > 0)
+        int Limit = std::min(CallKindTimeoutMs(KindOf(Operation)), FOptions.TimeoutMs);
+        if (CurrentCap.Transport != this)
+            return Limit;
+        if (CurrentCap.Ms > 0)
             Limit = std::min(Limit, CurrentCap.Ms);
+        if (CurrentCap.Operation == Operation && CurrentCap.OperationMs > 0)
+            Limit = std::min(Limit, CurrentCap.OperationMs);
         return Limit;
     }
-    int ConnectLimitMs(TLumerixControllerCallKind Kind) const
+    int ConnectLimitMs(int Operation) const
     {
-        return std::min(FOptions.ConnectTimeoutMs, LimitMs(Kind));
+        return std::min(FOptions.ConnectTimeoutMs, LimitMs(Operation));
     }
 
     TControllerCallEnds CallEnds() const
@@ -720,7 +726,7 @@ int ControllerCallLimitMs(const LumerixController* Controller, QStringView Opera
     if (!Transport)
         return 0;
     const std::lock_guard Lock(Transport->FMutex);
-    return Transport->LimitMs(KindOf(FindLumerixControllerOperation(Operation)));
+    return Transport->LimitMs(FindLumerixControllerOperation(Operation));
 }
 
 int ControllerConnectLimitMs(const LumerixController* Controller, QStringView Operation)
@@ -730,7 +736,7 @@ int ControllerConnectLimitMs(const LumerixController* Controller, QStringView Op
     if (!Transport)
         return 0;
     const std::lock_guard Lock(Transport->FMutex);
-    return Transport->ConnectLimitMs(KindOf(FindLumerixControllerOperation(Operation)));
+    return Transport->ConnectLimitMs(FindLumerixControllerOperation(Operation));
 }
 
 QString ControllerEndpointUrl(bool Https, const QString& Host, int Port)
@@ -778,21 +784,45 @@ void SetAbandonedActionReport(std::function<void(const QString& Operation, const
 }
 
 TControllerCallTimeout::TControllerCallTimeout(
-    const LumerixController* Controller, int Milliseconds)
+    const LumerixController* Controller, int Milliseconds, TScope Scope)
     : FTransport(TransportOf(Controller, FRIO))
 {
     if (!FTransport)
         return;
+    KeepPrevious();
+    const bool Inner = Scope == tsShortens && CurrentCap.Transport == FTransport;
+    TCapScope Cap = Inner ? CurrentCap : TCapScope{FTransport};
+    Cap.Ms = Inner && Cap.Ms > 0 ? std::min(Cap.Ms, Milliseconds) : Milliseconds;
+    CurrentCap = Cap;
+}
+
+TControllerCallTimeout::TControllerCallTimeout(
+    const LumerixController* Controller, int Milliseconds, QStringView Operation)
+    : FTransport(TransportOf(Controller, FRIO))
+{
+    if (!FTransport)
+        return;
+    KeepPrevious();
+    const int Index = FindLumerixControllerOperation(Operation);
+    TCapScope Cap = CurrentCap.Transport == FTransport ? CurrentCap : TCapScope{FTransport};
+    const bool Inner = Cap.Operation == Index && Cap.OperationMs > 0;
+    Cap.OperationMs = Inner ? std::min(Cap.OperationMs, Milliseconds) : Milliseconds;
+    Cap.Operation = Index;
+    CurrentCap = Cap;
+}
+
+void TControllerCallTimeout::KeepPrevious()
+{
     FPreviousTransport = CurrentCap.Transport;
     FPreviousMs = CurrentCap.Ms;
-    const bool Inner = CurrentCap.Transport == FTransport && CurrentCap.Ms > 0;
-    CurrentCap = {FTransport, Inner ? std::min(CurrentCap.Ms, Milliseconds) : Milliseconds};
+    FPreviousOperation = CurrentCap.Operation;
+    FPreviousOperationMs = CurrentCap.OperationMs;
 }
 
 TControllerCallTimeout::~TControllerCallTimeout()
 {
     if (FTransport)
-        CurrentCap = {FPreviousTransport, FPreviousMs};
+        CurrentCap = {FPreviousTransport, FPreviousMs, FPreviousOperation, FPreviousOperationMs};
 }
 
 TControllerCallBatch::TControllerCallBatch(const LumerixController* Controller,

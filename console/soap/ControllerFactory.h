@@ -118,23 +118,32 @@ void CloseControllerProxy(const LumerixController* Controller, const ESoapTransp
 
 // While it lives, every call of Controller ends after Milliseconds at the latest, making the
 // connection included; the limit set before comes back when it ends. Scopes nest; an inner one
-// only shortens. Only the calls of the code that runs in its scope are affected: those of its
-// thread, and on the window's thread those of its task (and of the tasks it starts meanwhile).
-// Only a proxy of CreateControllerProxy over HTTP is affected; other controllers are left alone.
+// only shortens, unless it is Own: then its calls have Milliseconds whatever the code around set
+// (the session's check, which runs beside any work and has a limit of its own). Only the calls of
+// the code that runs in its scope are affected: those of its thread, and on the window's thread
+// those of its task (and of the tasks it starts meanwhile). Only a proxy of
+// CreateControllerProxy over HTTP is affected; other controllers are left alone.
 class TControllerCallTimeout
 {
 public:
-    TControllerCallTimeout(const LumerixController* Controller, int Milliseconds);
+    enum TScope { tsShortens, tsOwn };
+    TControllerCallTimeout(const LumerixController* Controller, int Milliseconds, TScope Scope = tsShortens);
+    // Only the calls of Operation (the others keep the limits around).
+    TControllerCallTimeout(const LumerixController* Controller, int Milliseconds, QStringView Operation);
     ~TControllerCallTimeout();
     TControllerCallTimeout(const TControllerCallTimeout&) = delete;
     TControllerCallTimeout& operator=(const TControllerCallTimeout&) = delete;
 
 private:
+    void KeepPrevious();
+
     std::shared_ptr<THTTPRIO> FRIO;  // keeps the transport alive
     TControllerTransport* FTransport = nullptr;
-    // The limit before.
+    // The limits before.
     const void* FPreviousTransport = nullptr;
     int FPreviousMs = 0;
+    int FPreviousOperation = -1;
+    int FPreviousOperationMs = 0;
 };
 
 // A silent server is asked once per piece of work. The calls that one outermost event delivery

@@ -325,6 +325,9 @@ void TApplicationsModel::SupportTest(const QString& LicName) const
             else
                 ProgressWarning(MessageText(Message));
         }
+    } catch (const ECallDropped&) {
+        // The test was left: nothing to tell.
+        throw;
     } catch (const std::exception& Error) {
         ProgressError(MessageText(Error));
     }

@@ -4,6 +4,7 @@
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
 #include "foundation/PlainHint.h"
+#include "foundation/Task.h"
 #include "pages/shared/PageParts.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "ui/controls/TcrCheckBox.h"
@@ -17,7 +18,6 @@
 #include "ui/controls/TcrTimeEdit.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
-#include "ui/style/WaitCursor.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QAction>
@@ -109,8 +109,8 @@ TlxSetupApplications::TlxSetupApplications(QWidget* Owner)
         return CompareLayerRows(FLayerList->NodeData<TLayerRow>(Left), FLayerList->NodeData<TLayerRow>(Right));
     };
     FLayerList->Store().OnChecked
-        = [this](TVtNode Node) { TlxSession::Guarded([&] { RowChecked<TLayerRow>(*FLayerList, Node); }); };
-    FLayerList->OnDblClick = [this] { TlxSession::Guarded([this] { DbProxyEditMnuClick(); }); };
+        = [this](TVtNode Node) { TlxSession::Act(this, [this, Node] { RowChecked<TLayerRow>(*FLayerList, Node); }); };
+    FLayerList->OnDblClick = [this] { TlxSession::Act(this, [this] { DbProxyEditMnuClick(); }); };
     MenuItem(FLayerList, "DbProxyEditMnu", QStringLiteral("Přiřadit databázi k vrstvám"),
         QStringLiteral("Přiřadit databázi k vybraným vrstvám"), Qt::Key_Space, &TlxSetupApplications::DbProxyEditMnuClick);
     MenuItem(FLayerList, "DbProxyDeleteMnu", QStringLiteral("Zrušit přiřazení databáze k vrstvám"),
@@ -132,9 +132,10 @@ TlxSetupApplications::TlxSetupApplications(QWidget* Owner)
         return CompareModuleRows(
             FAppModuleList->NodeData<TModuleRow>(Left), FAppModuleList->NodeData<TModuleRow>(Right));
     };
-    FAppModuleList->Store().OnChecked
-        = [this](TVtNode Node) { TlxSession::Guarded([&] { RowChecked<TModuleRow>(*FAppModuleList, Node); }); };
-    FAppModuleList->OnDblClick = [this] { TlxSession::Guarded([this] { AppModuleProxyEditMnuClick(); }); };
+    FAppModuleList->Store().OnChecked = [this](TVtNode Node) {
+        TlxSession::Act(this, [this, Node] { RowChecked<TModuleRow>(*FAppModuleList, Node); });
+    };
+    FAppModuleList->OnDblClick = [this] { TlxSession::Act(this, [this] { AppModuleProxyEditMnuClick(); }); };
     MenuItem(FAppModuleList, "AppModuleProxyEditMnu", QStringLiteral("Přiřadit databázi k vrstvám"),
         QStringLiteral("Přiřadit databázi k vybraným vrstvám"), Qt::Key_Space,
         &TlxSetupApplications::AppModuleProxyEditMnuClick);
@@ -209,13 +210,14 @@ void TlxSetupApplications::BuildHead()
     FAppTitleEdi->setMinimumWidth(420);
     static_cast<QVBoxLayout*>(layout())->addLayout(Fields);
 
-    connect(FLicencesEdi, &QComboBox::currentIndexChanged, this, [this] { TlxSession::Guarded([this] { LicencesEdiChange(); }); });
+    connect(FLicencesEdi, &QComboBox::currentIndexChanged, this, [this] { TlxSession::Act(this, [this] { LicencesEdiChange(); }); });
+    // The box sends each change itself (SendBox), one at a time: no handler of it waits.
     FActiveEdi->OnClick = [this](QObject*) { TlxSession::Guarded([this] { ActiveEdiClick(); }); };
-    FAppTitleEdi->OnButtonClick = [this](QObject*) { TlxSession::Guarded([this] { AppTitleEdiButtonClick(); }); };
-    FWndTitleEdi->OnButtonClick = [this](QObject*) { TlxSession::Guarded([this] { WndTitleEdiButtonClick(); }); };
+    FAppTitleEdi->OnButtonClick = [this](QObject*) { TlxSession::Act(this, [this] { AppTitleEdiButtonClick(); }); };
+    FWndTitleEdi->OnButtonClick = [this](QObject*) { TlxSession::Act(this, [this] { WndTitleEdiButtonClick(); }); };
     FDefaultAppTableNameEdi->OnButtonClick
-        = [this](QObject*) { TlxSession::Guarded([this] { DefaultAppTableNameEdiButtonClick(); }); };
-    FCfgDbNameEdi->OnButtonClick = [this](QObject*) { TlxSession::Guarded([this] { CfgDbNameEdiButtonClick(); }); };
+        = [this](QObject*) { TlxSession::Act(this, [this] { DefaultAppTableNameEdiButtonClick(); }); };
+    FCfgDbNameEdi->OnButtonClick = [this](QObject*) { TlxSession::Act(this, [this] { CfgDbNameEdiButtonClick(); }); };
 }
 
 TcrTreeView* TlxSetupApplications::BuildList(const char* Name, const QList<std::pair<QString, int>>& Columns)
@@ -249,7 +251,7 @@ QAction* TlxSetupApplications::MenuItem(TcrTreeView* List, const char* Name, con
     Item->setStatusTip(Hint);
     Item->setShortcut(Shortcut);
     Item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(Item, &QAction::triggered, this, [this, Handler] { TlxSession::Guarded([this, Handler] { (this->*Handler)(); }); });
+    connect(Item, &QAction::triggered, this, [this, Handler] { TlxSession::Act(this, [this, Handler] { (this->*Handler)(); }); });
     List->addAction(Item);
     return Item;
 }
@@ -261,7 +263,7 @@ QWidget* TlxSetupApplications::BuildSupportPage(QWidget* Parent)
     Layout->setContentsMargins(6, 6, 6, 6);
 
     FSupportTestBtn = PageButton(Page, "SupportTestBtn", QStringLiteral("Test podpůrných tabulek pro server"), QString(), 40);
-    connect(FSupportTestBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { SupportTestBtnClick(); }); });
+    connect(FSupportTestBtn, &QToolButton::clicked, this, [this] { TlxSession::Act(this, [this] { SupportTestBtnClick(); }); });
     auto* TestRow = new QHBoxLayout;
     TestRow->addWidget(FSupportTestBtn);
     TestRow->addStretch(1);
@@ -286,12 +288,13 @@ QWidget* TlxSetupApplications::BuildSupportPage(QWidget* Parent)
         Versions->addWidget(FTestEdi[Kind], Kind, 1);
         Versions->addWidget(FVersionEdi[Kind], Kind, 2);
         Versions->addWidget(FAutoUpdateEdi[Kind], Kind, 3);
+        // These controls send each change themselves, one at a time: none of their handlers waits.
         FTestEdi[Kind]->OnClick = [this, Kind](QObject*) { TlxSession::Guarded([this, Kind] { TestEdiClick(Kind); }); };
         FVersionEdi[Kind]->OnChange = [this, Kind](QObject*) { TlxSession::Guarded([this, Kind] { VersionEdiChange(Kind); }); };
         FAutoUpdateEdi[Kind]->OnClick = [this, Kind](QObject*) { TlxSession::Guarded([this, Kind] { AutoUpdateEdiClick(Kind); }); };
     }
     FRefreshBtn = PageButton(VersionPnl, "RefreshBtn", QStringLiteral("Obnovit"), QString(), 238);
-    connect(FRefreshBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { RefreshBtnClick(); }); });
+    connect(FRefreshBtn, &QToolButton::clicked, this, [this] { TlxSession::Act(this, [this] { RefreshBtnClick(); }); });
     Versions->addWidget(FRefreshBtn, 0, 5, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
     Versions->setColumnStretch(4, 1);
     Layout->addWidget(VersionPnl);
@@ -344,15 +347,17 @@ QWidget* TlxSetupApplications::BuildSupportPage(QWidget* Parent)
     Archive->setRowStretch(3, 1);
     Layout->addWidget(ArchivePnl, 1);
 
+    // The box and the edits send each change themselves, one at a time: none of their handlers
+    // waits.
     FArchiveAutoCleanedEdi->OnClick = [this](QObject*) { TlxSession::Guarded([this] { ArchiveAutoCleanedEdiClick(); }); };
     FArchiveAutoTimeEdi->OnChange = [this](QObject*) { TlxSession::Guarded([this] { ArchiveAutoTimeEdiChange(); }); };
     FArchiveActDurabilityEdi->OnChange = [this](QObject*) { TlxSession::Guarded([this] { ArchiveActDurabilityEdiChange(); }); };
     connect(FArchiveActDurabilityEdi, &QLineEdit::editingFinished, this,
         [this] { TlxSession::Guarded([this] { ArchiveActDurabilityEdiExit(); }); });
     FArchiveDocDurabilityEdi->OnChange = [this](QObject*) { TlxSession::Guarded([this] { ArchiveDocDurabilityEdiChange(); }); };
-    connect(FArchiveCleanForceBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { ArchiveCleanForceBtnClick(); }); });
-    connect(FArchiveRestrucBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { ArchiveRestrucBtnClick(); }); });
-    connect(FArchivePackBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { ArchivePackBtnClick(); }); });
+    connect(FArchiveCleanForceBtn, &QToolButton::clicked, this, [this] { TlxSession::Act(this, [this] { ArchiveCleanForceBtnClick(); }); });
+    connect(FArchiveRestrucBtn, &QToolButton::clicked, this, [this] { TlxSession::Act(this, [this] { ArchiveRestrucBtnClick(); }); });
+    connect(FArchivePackBtn, &QToolButton::clicked, this, [this] { TlxSession::Act(this, [this] { ArchivePackBtnClick(); }); });
     return Page;
 }
 
@@ -365,14 +370,22 @@ TApplicationsModel TlxSetupApplications::Model() const
 
 void TlxSetupApplications::DoOnShow()
 {
-    FConnected = lxSetup && lxSetup->Connected();
-    FUpdate = true;
+    const bool Connected = lxSetup && lxSetup->Connected();
     TApplicationsView View;
     View.ActiveLicName = FActiveLicName;
     if (lxSetup)
         View = Model().Load(FActiveLicName);
-    ShowView(View);
-    FUpdate = false;
+    // A load that was ended (the page left) shows nothing of what it read part-way: the next
+    // showing loads again.
+    if (TaskCancelled())
+        return;
+    FConnected = Connected;
+    {
+        // Only the filling of the controls runs their change handlers: the user's changes made
+        // while the load waited are sent.
+        const QScopedValueRollback<bool> Updating(FUpdate, true);
+        ShowView(View);
+    }
     if (View.SettingsRead)
         UpdateArchiveInfo();
 }
@@ -659,13 +672,26 @@ void TlxSetupApplications::Revert(TcrCheckBox* Box, bool Checked)
     Box->SetChecked(Checked);
 }
 
+void TlxSetupApplications::SendBox(TBoxSends& Sends, TcrCheckBox* Box, TBoxSet Set)
+{
+    const bool Checked = Box->Checked();
+    const quint64 Change = ++Sends.Changes;
+    Sends.Sender.Send([this, &Sends, Box, Set = std::move(Set), LicName = FActiveLicName, Checked, Change] {
+        // A refused change shows the server's state again, unless the box has changed since: the
+        // send of that change follows.
+        if (!Set(Model(), LicName, Checked) && Sends.Changes == Change && Box->Checked() == Checked
+            && StillShowing(LicName))
+            Revert(Box, !Checked);
+    });
+}
+
 void TlxSetupApplications::ActiveEdiClick()
 {
     if (FUpdate)
         return;
-    const bool Checked = FActiveEdi->Checked();
-    if (!Model().SetActive(FActiveLicName, Checked))
-        Revert(FActiveEdi, !Checked);
+    SendBox(FActiveSends, FActiveEdi, [](const TApplicationsModel& Server, const QString& LicName, bool Checked) {
+        return Server.SetActive(LicName, Checked);
+    });
 }
 
 void TlxSetupApplications::EditTitle(TcrComboEdit* Edit, const QString& DlgTitle, const QString& Title, bool Required,
@@ -759,7 +785,6 @@ template <class TRow> void TlxSetupApplications::AssignProxy(TcrTreeView& List, 
     for (const TKeyOf<TRow> Key : Selected)
         if (TRowKind<TRow>::HasProxy(Key))
             Keys.append(Key);
-    const TWaitCursor Wait;
     const int Done = TRowKind<TRow>::SetProxies(Model(), LicName, Keys, *Proxy);
     MarkRows<TRow>(List, Keys.mid(0, Done), std::nullopt, *Proxy);
     if (Done < Keys.size())
@@ -771,7 +796,6 @@ template <class TRow> void TlxSetupApplications::RemoveProxy(TcrTreeView& List)
     const QList<TKeyOf<TRow>> Keys = SelectedKeys<TRow>(List);
     if (Keys.isEmpty())
         return;
-    const TWaitCursor Wait;
     const int Done = TRowKind<TRow>::SetProxies(Model(), FActiveLicName, Keys, QString());
     // The removal empties the cell of every row it was sent for, also of one that has no
     // database of its own.
@@ -829,28 +853,29 @@ void TlxSetupApplications::TestEdiClick(TAppVersionKind Kind)
 {
     if (FUpdate)
         return;
-    const TWaitCursor Wait;
-    const bool Checked = FTestEdi[Kind]->Checked();
-    if (!Model().SetVersionTest(FActiveLicName, Kind, Checked))
-        Revert(FTestEdi[Kind], !Checked);
+    SendBox(FTestSends[Kind], FTestEdi[Kind], [Kind](const TApplicationsModel& Server, const QString& LicName, bool Checked) {
+        return Server.SetVersionTest(LicName, Kind, Checked);
+    });
 }
 
 void TlxSetupApplications::VersionEdiChange(TAppVersionKind Kind)
 {
     if (FUpdate)
         return;
-    const TWaitCursor Wait;
-    Model().SetVersion(FActiveLicName, Kind, FVersionEdi[Kind]->text());
+    // A version the server refused stays in the edit as the user typed it.
+    FVersionSends[Kind].Send([this, LicName = FActiveLicName, Kind, Text = FVersionEdi[Kind]->text()] {
+        Model().SetVersion(LicName, Kind, Text);
+    });
 }
 
 void TlxSetupApplications::AutoUpdateEdiClick(TAppVersionKind Kind)
 {
     if (FUpdate)
         return;
-    const TWaitCursor Wait;
-    const bool Checked = FAutoUpdateEdi[Kind]->Checked();
-    if (!Model().SetAutoUpdate(FActiveLicName, Kind, Checked))
-        Revert(FAutoUpdateEdi[Kind], !Checked);
+    SendBox(FAutoUpdateSends[Kind], FAutoUpdateEdi[Kind],
+        [Kind](const TApplicationsModel& Server, const QString& LicName, bool Checked) {
+            return Server.SetAutoUpdate(LicName, Kind, Checked);
+        });
 }
 
 void TlxSetupApplications::RefreshBtnClick()
@@ -862,23 +887,28 @@ void TlxSetupApplications::ArchiveAutoCleanedEdiClick()
 {
     if (FUpdate)
         return;
-    const bool Checked = FArchiveAutoCleanedEdi->Checked();
-    if (!Model().SetArchiveAutoCleaning(FActiveLicName, Checked))
-        Revert(FArchiveAutoCleanedEdi, !Checked);
+    SendBox(FArchiveAutoCleanedSends, FArchiveAutoCleanedEdi,
+        [](const TApplicationsModel& Server, const QString& LicName, bool Checked) {
+            return Server.SetArchiveAutoCleaning(LicName, Checked);
+        });
 }
 
 void TlxSetupApplications::ArchiveAutoTimeEdiChange()
 {
     if (FUpdate)
         return;
-    Model().SetArchiveAutoTime(FActiveLicName, FArchiveAutoTimeEdi->Time());
+    FArchiveAutoTimeSends.Send([this, LicName = FActiveLicName, Time = FArchiveAutoTimeEdi->Time()] {
+        Model().SetArchiveAutoTime(LicName, Time);
+    });
 }
 
 void TlxSetupApplications::ArchiveActDurabilityEdiChange()
 {
     if (FUpdate)
         return;
-    Model().SetArchiveActDurability(FActiveLicName, Months(*FArchiveActDurabilityEdi));
+    FArchiveActDurabilitySends.Send([this, LicName = FActiveLicName, Given = Months(*FArchiveActDurabilityEdi)] {
+        Model().SetArchiveActDurability(LicName, Given);
+    });
 }
 
 void TlxSetupApplications::ArchiveActDurabilityEdiExit()
@@ -893,7 +923,9 @@ void TlxSetupApplications::ArchiveDocDurabilityEdiChange()
 {
     if (FUpdate)
         return;
-    Model().SetArchiveDocDurability(FActiveLicName, Months(*FArchiveDocDurabilityEdi));
+    FArchiveDocDurabilitySends.Send([this, LicName = FActiveLicName, Given = Months(*FArchiveDocDurabilityEdi)] {
+        Model().SetArchiveDocDurability(LicName, Given);
+    });
 }
 
 void TlxSetupApplications::ArchiveCleanForceBtnClick()

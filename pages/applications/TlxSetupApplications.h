@@ -1,10 +1,12 @@
 #pragma once
+#include "console/LatestSend.h"
 #include "console/TlxBaseSetupFrame.h"
 #include "foundation/Markup.h"
 #include "pages/applications/ApplicationsModel.h"
 #include "platform/vtree/VtNode.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -29,7 +31,9 @@ class TcrTreeView;
 // application is chosen, when the connected state changes and on "Obnovit". A change the server
 // does not take is told; a check box then shows the server's state again, and an action over
 // several rows that fails part-way reads the page anew. Handlers that wait in a prompt copy what
-// they act on first and give up when another application was loaded meanwhile. Main thread.
+// they act on first and give up when another application was loaded meanwhile. The controls of
+// the tab "Podpora" and the active flag send every change (TLatestSend): they take each change at
+// once while an earlier one waits for the server, and the last one always reaches it. Main thread.
 class TlxSetupApplications : public TlxBaseSetupFrame
 {
     Q_OBJECT
@@ -91,6 +95,19 @@ public:
     void UpdateArchiveInfo();
 
 private:
+    // The sends of a check box that sends each change, and how often it changed.
+    struct TBoxSends
+    {
+        explicit TBoxSends(QObject* Host)
+            : Sender(Host)
+        {
+        }
+        TLatestSend Sender;
+        quint64 Changes = 0;
+    };
+    // Sends a box's state to the server: true when it took it.
+    using TBoxSet = std::function<bool(const TApplicationsModel& Server, const QString& LicName, bool Checked)>;
+
     void BuildHead();
     QWidget* BuildSupportPage(QWidget* Parent);
     TcrTreeView* BuildList(const char* Name, const QList<std::pair<QString, int>>& Columns);
@@ -111,6 +128,8 @@ private:
         bool (TApplicationsModel::*Change)(const QString&, const QString&) const);
     // Shows Checked on Box without running its handler.
     void Revert(TcrCheckBox* Box, bool Checked);
+    // Sends the state Box shows now through Sends with Set, for the application shown now.
+    void SendBox(TBoxSends& Sends, TcrCheckBox* Box, TBoxSet Set);
 
     bool FConnected = false;
     QString FActiveLicName;
@@ -140,4 +159,13 @@ private:
     QToolButton* FArchiveRestrucBtn = nullptr;
     QToolButton* FArchivePackBtn = nullptr;
     TcrMemo* FArchiveInfoEdi = nullptr;
+
+    TBoxSends FActiveSends {this};
+    std::array<TBoxSends, 2> FTestSends {TBoxSends(this), TBoxSends(this)};
+    std::array<TLatestSend, 2> FVersionSends {TLatestSend(this), TLatestSend(this)};
+    std::array<TBoxSends, 2> FAutoUpdateSends {TBoxSends(this), TBoxSends(this)};
+    TBoxSends FArchiveAutoCleanedSends {this};
+    TLatestSend FArchiveAutoTimeSends {this};
+    TLatestSend FArchiveActDurabilitySends {this};
+    TLatestSend FArchiveDocDurabilitySends {this};
 };

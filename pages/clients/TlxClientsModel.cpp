@@ -9,6 +9,7 @@
 #include "foundation/TextForms.h"
 #include "foundation/TextRules.h"
 #include "pages/shared/XmlFields.h"
+#include "platform/soap/SoapError.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "ui/forms/Messages.h"
 
@@ -215,6 +216,10 @@ TlxClientsModel::TServed TlxClientsModel::ForEachClient(const std::vector<TCID>&
     for (const TCID Client : Clients) {
         try {
             Action(FSession.LiveProxy(), FSession.ClientId(), FSession.Auth(), Client);
+        } catch (const ECallDropped&) {
+            // The page was left: an action already sent goes on by itself, and the rest is not
+            // sent.
+            throw;
         } catch (const std::exception& Error) {
             if (CallFateUnknown(Error)) {
                 Served.FateUnknown = Client;

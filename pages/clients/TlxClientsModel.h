@@ -97,6 +97,7 @@ public:
     // shown with MessageError: a call that was not carried out (the server refused it, or it was
     // never sent) by the button's fixed text, a call of unknown fate by a text that says so
     // (UnknownFateText) and never as failed. The clients served before it keep what they got.
+    // A call dropped because its page was left (ECallDropped) ends the run and is thrown on.
     // "Poslat zprávu": the text as a dialog message.
     TServed SendMessage(const std::vector<TCID>& Clients, const QString& Text) const;
     // "Poslat ukončení": the request to shut down, with its fixed text.

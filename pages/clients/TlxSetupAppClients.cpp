@@ -1,10 +1,12 @@
 #include "pages/clients/TlxSetupAppClients.h"
 
+#include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
 #include "pages/clients/TlxClientsModel.h"
 #include "pages/shared/PageLists.h"
 #include "pages/shared/PageParts.h"
+#include "platform/soap/SoapError.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
@@ -124,13 +126,13 @@ TlxSetupAppClients::TlxSetupAppClients(QWidget* Owner)
 
     connect(FClients, &QAbstractItemView::clicked, this, [this] { UpdateButtons(); });
     connect(FSendMessageBtn, &QPushButton::clicked, this,
-        [this] { TlxSetup::Guarded([this] { SendMessageBtnClick(); }); });
+        [this] { TlxSession::Act(this, [this] { SendMessageBtnClick(); }); });
     connect(FSendHaltBtn, &QPushButton::clicked, this,
-        [this] { TlxSetup::Guarded([this] { SendHaltBtnClick(); }); });
+        [this] { TlxSession::Act(this, [this] { SendHaltBtnClick(); }); });
     connect(FClientKickBtn, &QPushButton::clicked, this,
-        [this] { TlxSetup::Guarded([this] { ClientKickBtnClick(); }); });
+        [this] { TlxSession::Act(this, [this] { ClientKickBtnClick(); }); });
     connect(FClearBansBtn, &QPushButton::clicked, this,
-        [this] { TlxSetup::Guarded([this] { ClearBansBtnClick(); }); });
+        [this] { TlxSession::Act(this, [this] { ClearBansBtnClick(); }); });
     UpdateButtons();
 }
 
@@ -163,6 +165,8 @@ TPollFetch TlxSetupAppClients::DoOnPoll()
                 ShowClients(*Table, AskedAt);
                 UpdateButtons();
             };
+        } catch (const ECallDropped&) {
+            throw;
         } catch (const std::exception& Error) {
             return [this, Failure = MessageText(Error)] {
                 ShowClientsFailure(Failure);
@@ -193,6 +197,9 @@ void TlxSetupAppClients::RefreshClients()
     try {
         const TlxClientsModel Model(lxSetup->Session());
         Table = Model.LoadClientTable();
+    } catch (const ECallDropped&) {
+        // The page was left: the next showing reads the table.
+        throw;
     } catch (const std::exception& Error) {
         ShowClientsFailure(MessageText(Error));
         return;

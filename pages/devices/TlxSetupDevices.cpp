@@ -1,5 +1,6 @@
 #include "pages/devices/TlxSetupDevices.h"
 
+#include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/Tokens.h"
 #include "pages/devices/TlxSetupDevicesModel.h"
@@ -9,7 +10,6 @@
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
-#include "ui/style/WaitCursor.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFrame>
@@ -86,14 +86,11 @@ TlxSetupDevices::TlxSetupDevices(QWidget* Owner)
         Info->addWidget(Button);
     FPageLayout->addWidget(InfoPnl);
 
-    connect(FOnBtn, &QPushButton::clicked, this,
-        [this] { TlxSetup::Guarded([this] { OnBtnClick(); }); });
-    connect(FOffBtn, &QPushButton::clicked, this,
-        [this] { TlxSetup::Guarded([this] { OffBtnClick(); }); });
+    connect(FOnBtn, &QPushButton::clicked, this, [this] { TlxSession::Act(this, [this] { OnBtnClick(); }); });
+    connect(FOffBtn, &QPushButton::clicked, this, [this] { TlxSession::Act(this, [this] { OffBtnClick(); }); });
     connect(FUserLockBtn, &QPushButton::clicked, this,
-        [this] { TlxSetup::Guarded([this] { UserLockBtnClick(); }); });
-    connect(FDeleteBtn, &QPushButton::clicked, this,
-        [this] { TlxSetup::Guarded([this] { DeleteBtnClick(); }); });
+        [this] { TlxSession::Act(this, [this] { UserLockBtnClick(); }); });
+    connect(FDeleteBtn, &QPushButton::clicked, this, [this] { TlxSession::Act(this, [this] { DeleteBtnClick(); }); });
     UpdateButtons();
 }
 
@@ -170,12 +167,11 @@ void TlxSetupDevices::LoadDevices()
         FTree->setEnabled(false);
         return;
     }
-    const TWaitCursor Wait;
-    const TTreeUpdate Update(*FTree);
     FTree->Clear();
     const std::optional<TModel::TDeviceList> List = TModel(*Session).LoadDevices(FActiveLicName);
     if (!List)
         return;
+    const TTreeUpdate Update(*FTree);
     FMaxPortableDevices = List->MaxPortableDevices;
     for (const TDeviceRec& Record : List->Devices)
         Device(FTree->AddChild(TVtNode())) = Record;
@@ -215,10 +211,15 @@ void TlxSetupDevices::SetFocusedState(TDeviceState State)
     const TlxSession* Session = LiveSession();
     if (!Focused || !Session)
         return;
-    if (!TModel(*Session).SetState(FActiveLicName, Device(Focused).DeviceId, State))
+    const QString DeviceId = Device(Focused).DeviceId;
+    if (!TModel(*Session).SetState(FActiveLicName, DeviceId, State))
         return;
-    Device(Focused).State = State;
-    FTree->InvalidateNode(Focused);
+    // The row is looked up anew: the list may have been loaded again while the call waited.
+    const TVtNode Changed = FindDevice(DeviceId);
+    if (!Changed)
+        return;
+    Device(Changed).State = State;
+    FTree->InvalidateNode(Changed);
     UpdateButtons();
 }
 
@@ -238,11 +239,16 @@ void TlxSetupDevices::UserLockBtnClick()
     const TlxSession* Session = LiveSession();
     if (!Focused || !Session)
         return;
-    TDeviceRec& Record = Device(Focused);
-    if (!TModel(*Session).SetUserLock(FActiveLicName, Record.DeviceId, !Record.UserLock))
+    const QString DeviceId = Device(Focused).DeviceId;
+    const bool Locked = !Device(Focused).UserLock;
+    if (!TModel(*Session).SetUserLock(FActiveLicName, DeviceId, Locked))
         return;
-    Record.UserLock = !Record.UserLock;
-    FTree->InvalidateNode(Focused);
+    // The row is looked up anew: the list may have been loaded again while the call waited.
+    const TVtNode Changed = FindDevice(DeviceId);
+    if (!Changed)
+        return;
+    Device(Changed).UserLock = Locked;
+    FTree->InvalidateNode(Changed);
     UpdateButtons();
 }
 
@@ -264,6 +270,9 @@ void TlxSetupDevices::DeleteBtnClick()
     if (!Focused || !Session || FActiveLicName != LicName)
         return;
     if (!TModel(*Session).Delete(LicName, DeviceId))
+        return;
+    Focused = FindDevice(DeviceId);
+    if (!Focused)
         return;
     FTree->SetFocusedNode(FTree->Store().GetNextSibling(Focused));
     FTree->DeleteNode(Focused);

@@ -1,5 +1,6 @@
 #include "pages/log/LogFilterDlg.h"
 
+#include "console/TlxSession.h"
 #include "foundation/IniFile.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrDateEdit.h"
@@ -134,7 +135,7 @@ TLogFilterDlg::TLogFilterDlg(QWidget* Owner)
     FOkBtn->setGeometry(200, 304, 75, 25);
     FCloseBtn = Named(new QPushButton(QStringLiteral("Zavřít"), this), "CloseBtn");
     FCloseBtn->setGeometry(285, 304, 75, 25);
-    connect(FOkBtn, &QAbstractButton::clicked, this, [this] { OkBtnClick(); });
+    connect(FOkBtn, &QAbstractButton::clicked, this, [this] { TlxSession::Guarded([this] { OkBtnClick(); }); });
     connect(FCloseBtn, &QAbstractButton::clicked, this, [this] { reject(); });
 
     if (const QScreen* Screen = QGuiApplication::primaryScreen())

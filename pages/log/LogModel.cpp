@@ -8,17 +8,15 @@
 #include "pages/log/LumerixLogTable.h"
 #include "pages/shared/ConnectionDatabase.h"
 #include "pages/shared/DownloadBatch.h"
+#include "platform/soap/SoapError.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
 
 #include <QByteArray>
-#include <QScopeGuard>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <exception>
-#include <future>
 #include <stdexcept>
 
 namespace {
@@ -82,90 +80,44 @@ struct TReceived
     bool Full() const { return Messages.size() >= std::size_t(kLogWriteBlock); }
 };
 
-// The server's log as the session stood when it was taken. Touches no widget and no table, so
-// that it may be read beside a write.
-struct TLogSource
+// The batch of the server's log from From on, read; throws on a failed call or a damaged batch.
+TLumerixLogRecs1 ReadBatch(const TlxSession& Session, std::int32_t From)
 {
-    LumerixController* Lumerix;  // null without a live session
-    TCID Id;
-    QString Auth;
-    // What a call throws without a live session, taken here on the main thread: the batches may
-    // be read on a thread of their own, where the session is not to be asked.
-    std::exception_ptr NotConnected;
-
-    explicit TLogSource(const TlxSession& Session)
-        : Lumerix(Session.Connected() ? Session.Lumerix() : nullptr)
-        , Id(Session.ClientId())
-        , Auth(Session.Auth())
-    {
-        if (Lumerix == nullptr) {
-            try {
-                Session.ThrowNotConnected();
-            } catch (...) {
-                NotConnected = std::current_exception();
-            }
-        }
+    const auto Answer = Session.LiveProxy().LogDownload(Session.ClientId(), Session.Auth(), From);
+    try {
+        return ReadLogBatch(Answer);
+    } catch (const EDownloadBatchError& Error) {
+        ThrowUnreadableBatch(QStringLiteral("LogDownload"), Error);
     }
+}
 
-    // The batch from From on, read; throws on a failed call or a damaged batch.
-    TLumerixLogRecs1 Batch(std::int32_t From) const
-    {
-        if (Lumerix == nullptr)
-            std::rethrow_exception(NotConnected);
-        const auto Answer = Lumerix->LogDownload(Id, Auth, From);
-        try {
-            return ReadLogBatch(Answer);
-        } catch (const EDownloadBatchError& Error) {
-            ThrowUnreadableBatch(QStringLiteral("LogDownload"), Error);
-        }
-    }
-
-    // Fetches the batch from Received.From on and keeps the messages past the newest received
-    // one and below the file's bound: a batch that brings none would be asked for again and
-    // again. Messages at or past the bound were written after the download began; the next
-    // download brings them.
-    void FetchInto(TReceived& Received) const
-    {
-        TLumerixLogRecs1 Fetched;
-        try {
-            Fetched = Batch(std::int32_t(Received.From));
-        } catch (const std::exception& Error) {
-            Received.Outcome = TFetchOutcome::foFailed;
-            Received.Error = QString::fromUtf8(Error.what());
-            return;
-        }
-        if (Fetched.empty()) {
-            Received.Outcome = TFetchOutcome::foEnded;
-            return;
-        }
-        if (AppendRising(Fetched, Received.From, Received.Below, Received.Messages) == 0) {
-            Received.Outcome = AllPastBound(Fetched, Received.Below) ? TFetchOutcome::foEnded
-                                                                     : TFetchOutcome::foStalled;
-            return;
-        }
-        Received.From = std::int64_t(Received.Messages.back().Number) + 1;
-        Received.Outcome = TFetchOutcome::foAdvanced;
-    }
-};
-
-// Runs Write on this thread while Next is fetched from Source beside it, on a thread of its own,
-// until Next is full or the server has no more; the fetch stops after its current batch once
-// Write is done. Answers what Write answered.
-template <class F> bool WriteBesideFetch(F&& Write, const TLogSource& Source, TReceived& Next)
+// Fetches the batch from Received.From on and keeps the messages past the newest received one and
+// below the file's bound: a batch that brings none would be asked for again and again. Messages
+// at or past the bound were written after the download began; the next download brings them. A
+// call that the page's leaving dropped unwinds the download.
+void FetchInto(const TlxSession& Session, TReceived& Received)
 {
-    std::atomic<bool> Stop = false;
-    auto Ahead = std::async(std::launch::async, [&Next, &Stop, &Source] {
-        do
-            Source.FetchInto(Next);
-        while (!Stop && Next.MayGoOn() && !Next.Full());
-    });
-    bool Written = false;
-    {
-        const auto StopAhead = qScopeGuard([&Stop] { Stop = true; });
-        Written = Write();
+    TLumerixLogRecs1 Fetched;
+    try {
+        Fetched = ReadBatch(Session, std::int32_t(Received.From));
+    } catch (const ECallDropped&) {
+        throw;
+    } catch (const std::exception& Error) {
+        Received.Outcome = TFetchOutcome::foFailed;
+        Received.Error = QString::fromUtf8(Error.what());
+        return;
     }
-    Ahead.get();
-    return Written;
+    if (Fetched.empty()) {
+        Received.Outcome = TFetchOutcome::foEnded;
+        return;
+    }
+    if (AppendRising(Fetched, Received.From, Received.Below, Received.Messages) == 0) {
+        Received.Outcome = AllPastBound(Fetched, Received.Below) ? TFetchOutcome::foEnded
+                                                                 : TFetchOutcome::foStalled;
+        return;
+    }
+    Received.From = std::int64_t(Received.Messages.back().Number) + 1;
+    Received.Outcome = TFetchOutcome::foAdvanced;
 }
 
 }  // namespace
@@ -228,6 +180,7 @@ QString TLogModel::DatabaseName() const
 bool TLogModel::Open()
 {
     Close();
+    FLocked = false;
     if (!FIda)
         return false;
     // The log shares the connection's local database with the telemetry.
@@ -261,7 +214,7 @@ bool TLogModel::OpenTable()
 {
     FTable = FIda->TableOpen(FIda->GetDefaultSession(), DatabaseName(), kLogTableName, QString(),
         LogTableFields(), LogTableIndices(), LogTableInfo(), LogTableOptions(), StoredProc(), {});
-    if (!FTable)
+    if (!FTable && !ToldLocked())
         MessageTableOpenError(MessageText(DatabaseName()), MessageText(kLogTableName), FIda->GetLastError());
     return FTable != nullptr;
 }
@@ -279,7 +232,8 @@ bool TLogModel::Renew(std::int32_t FileMark)
         return false;
     FTable->SetComment(QString::number(FileMark));
     if (!FTable->Clear()) {
-        MessageError(MessageText(FTable->GetLastErrorText()));
+        if (!ToldLocked())
+            MessageError(MessageText(FTable->GetLastErrorText()));
         Close();
         return false;
     }
@@ -325,25 +279,34 @@ void TLogModel::FillRecord(IidaDataSource& Source, void* Rec, const TLumerixLogR
     Source.SetValue(Rec, lfMsg, TidaValue(Message.Msg));
 }
 
-std::optional<TLumerixLogRec> TLogModel::EdgeRecord(bool Last) const
+bool TLogModel::ReadEdge(bool Last, std::optional<TLumerixLogRec>& Found) const
 {
+    Found.reset();
     if (!FTable)
-        return std::nullopt;
+        return true;
     TRecordBlock Rec(*FTable, 1);
     Last ? FTable->Last() : FTable->First();
-    if (!FTable->RecordRead(Rec.Data(), false))
-        return std::nullopt;
-    return RecordOf(*FTable, Rec.Data());
+    if (FTable->RecordRead(Rec.Data(), false)) {
+        Found = RecordOf(*FTable, Rec.Data());
+        return true;
+    }
+    // An empty table and one that cannot be read fail alike; a table whose file another program
+    // holds is no empty one.
+    return !ToldLocked();
 }
 
 std::optional<TLumerixLogRec> TLogModel::FirstRecord() const
 {
-    return EdgeRecord(false);
+    std::optional<TLumerixLogRec> Found;
+    ReadEdge(false, Found);
+    return Found;
 }
 
 std::optional<TLumerixLogRec> TLogModel::LastRecord() const
 {
-    return EdgeRecord(true);
+    std::optional<TLumerixLogRec> Found;
+    ReadEdge(true, Found);
+    return Found;
 }
 
 std::optional<TLumerixLogRec> TLogModel::SeekTime(IidaDataSource& Cursor, TDateTime Time)
@@ -368,57 +331,63 @@ bool TLogModel::WriteRecords(const TLumerixLogRecs1& Messages)
     return FTable->RecordsAdd(Recs.Data(), Count);
 }
 
-void TLogModel::WriteFailed() const
+bool TLogModel::ToldLocked() const
 {
-    ProgressError("Chyba při zápisu záznamů: " + MessageText(FTable->GetLastErrorText()));
+    const bool Held = TellTableLocked(*FIda, DatabaseName(), kLogTableName);
+    FLocked = FLocked || Held;
+    return Held;
 }
 
-bool TLogModel::AddRecords(const TLumerixLogRecs1& Messages)
+bool TLogModel::WriteFailed() const
 {
-    if (WriteRecords(Messages))
+    if (ToldLocked())
         return true;
-    WriteFailed();
+    ProgressError("Chyba při zápisu záznamů: " + MessageText(FTable->GetLastErrorText()));
     return false;
 }
 
 std::optional<TLumerixLogRecs1> TLogModel::FetchBatch(std::int32_t From) const
 {
     try {
-        return TLogSource(FSession).Batch(From);
+        return ReadBatch(FSession, From);
+    } catch (const ECallDropped&) {
+        throw;
     } catch (const std::exception& Error) {
         ProgressError(MessageText(Error));
         return std::nullopt;
     }
 }
 
-void TLogModel::Download()
+bool TLogModel::Download()
 {
     if (!FTable)
-        return;
+        return true;
     qint32 FileMark = 0;
     qint32 Count = 0;
     if (!FileInfo(FileMark, Count))
-        return;
+        return true;
     if (FileMark != StoredFileMark() && !Renew(FileMark))
-        return;
-    const auto Last = LastRecord();
+        return true;
+    std::optional<TLumerixLogRec> Last;
+    if (!ReadEdge(true, Last))
+        return false;
     std::int64_t From = Last ? std::int64_t(Last->Number) + 1 : 1;
     if (!IsWireRecordNumber(From)) {
         MessageError(RecordNumberOutOfRangeText(From));
-        return;
+        return true;
     }
     const std::int64_t Backlog = std::int64_t(Count) - From;
     if (Backlog > kLogAskAbove) {
         const TLogBacklogChoice Choice = AskBacklog ? AskBacklog(Backlog) : lbAll;
         // The question's loop may have let the page close the table.
         if (!FTable)
-            return;
+            return true;
         switch (Choice) {
         case lbCancel:
-            return;
+            return true;
         case lbNewest:
             if (!Renew(FileMark))
-                return;
+                return true;
             From = std::max<std::int64_t>(1, std::int64_t(Count) - kLogAskAbove);
             break;
         case lbAll:
@@ -426,52 +395,46 @@ void TLogModel::Download()
         }
     }
     if (Count <= From)
-        return;
+        return true;
     TProgressLevel Level(pmProgress, int(Count - From), QStringLiteral("Nahrávání zpráv"));
-    const TLogSource Source(FSession);
     // Received messages are written in blocks of about kLogWriteBlock: each write is a
-    // transaction of its own, and small ones cost more than the messages. While a block is
-    // written, the next one is fetched beside it, so the progress window (which lets other calls
-    // of the session run) is served again only when no call is under way. What was received is
-    // written also when the download ends early.
+    // transaction of its own, and small ones cost more than the messages. Each batch is asked for
+    // inside the page's task, so that the window lives while the server answers; what was
+    // received is written also when the download ends early.
     TReceived Pending;
     Pending.From = From;
     Pending.Below = Count;
     for (;;) {
-        std::size_t Counted = Pending.Messages.size();
-        if (Pending.Full()) {
-            TReceived Next;
-            Next.From = Pending.From;
-            Next.Below = Pending.Below;
-            if (!WriteBesideFetch([&] { return WriteRecords(Pending.Messages); }, Source, Next)) {
-                WriteFailed();
-                return;
-            }
-            Pending = std::move(Next);
-            Counted = 0;
-        } else {
-            Source.FetchInto(Pending);
-        }
+        const std::size_t Counted = Pending.Messages.size();
+        FetchInto(FSession, Pending);
         ProgressStep(int(Pending.Messages.size() - Counted), false);
         if (Pending.Outcome == TFetchOutcome::foFailed)
             ProgressError(MessageText(Pending.Error));
         else if (Pending.Outcome == TFetchOutcome::foStalled)
             ProgressError(kNotAdvancing);
+        if (Pending.Full()) {
+            if (!WriteRecords(Pending.Messages))
+                return !WriteFailed();
+            Pending.Messages.clear();
+        }
         if (!Pending.MayGoOn() || ProgressCanceled())
             break;
     }
-    if (!Pending.Messages.empty())
-        AddRecords(Pending.Messages);
+    if (!Pending.Messages.empty() && !WriteRecords(Pending.Messages))
+        return !WriteFailed();
+    return true;
 }
 
-void TLogModel::ReadBack()
+bool TLogModel::ReadBack()
 {
-    const auto First = FirstRecord();
+    std::optional<TLumerixLogRec> First;
+    if (!ReadEdge(false, First))
+        return false;
     if (!First)
-        return;
+        return true;
     std::int32_t To = First->Number - 1;
     if (To <= 0)
-        return;
+        return true;
     TProgressLevel Level(pmProgress, To, QStringLiteral("Zpětné nahrávání zpráv"));
     // Each block Low .. To is filled forwards, since a server's batch may hold fewer or more
     // messages than the block; only messages inside the block are added. A block is written once
@@ -484,25 +447,30 @@ void TLogModel::ReadBack()
         while (Next <= To) {
             const auto Batch = FetchBatch(std::int32_t(Next));
             if (!Batch)
-                return;
+                return true;
             const std::size_t Added = AppendRising(*Batch, Next, std::int64_t(To) + 1, Block);
             if (Added == 0)
                 break;
             Next = std::int64_t(Block.back().Number) + 1;
             ProgressStep(int(Added), false);
             if (ProgressCanceled())
-                return;
+                return true;
         }
-        if (Block.empty() || !AddRecords(Block))
-            return;
+        if (Block.empty())
+            return true;
+        if (!WriteRecords(Block))
+            return !WriteFailed();
         To = Low - 1;
     }
+    return true;
 }
 
 bool TLogModel::DeleteServerFile(const std::function<void()>& BeforeRenew)
 {
     try {
         FSession.LiveProxy().LogDelete(FSession.ClientId(), FSession.Auth());
+    } catch (const ECallDropped&) {
+        throw;
     } catch (const std::exception& Error) {
         ProgressError(MessageText(Error));
     }

@@ -60,22 +60,28 @@ public:
     QString DatabaseName() const;
 
     // Makes the connection's database known and opens (or creates) the table; false, with the
-    // table-open error shown, when it cannot.
+    // table-open error shown, when it cannot (a file that another program holds is told so).
     bool Open();
     void Close();
+    // The last operation since Open found the table's file held by another program (told once):
+    // nothing of the table can be read until that program lets it go.
+    bool Locked() const { return FLocked; }
 
     // Downloads the messages that the server added since the newest local one; a changed file
     // mark empties the local table first. Only messages numbered below the file's Count are
     // kept, each past the one before (AppendRising); a next number that the server cannot be
     // asked for is refused with a message. Received messages are written in blocks of
-    // kLogWriteBlock; the next block is fetched while one is written. A batch that does not advance
-    // the numbers, a damaged batch and a failed write end the download with an error line; what was
-    // received before is written (after a failed write, the blocks written before it stay).
-    void Download();
+    // kLogWriteBlock between the batches. A batch that does not advance the numbers, a damaged
+    // batch and a failed write end the download with an error line; what was received before is
+    // written (after a failed write, the blocks written before it stay). A call that the page's
+    // leaving dropped unwinds it (ECallDropped) without writing. False when another program holds
+    // the table's file (told once): what the page shows of the table stays, since reading it again
+    // would fail as well.
+    bool Download();
     // Fetches older messages below the oldest local one, block by block, until the server has
     // none older. Only messages below the oldest local one are added, a block at a time once it is
-    // complete, so that a read-back cut short leaves the table without a gap.
-    void ReadBack();
+    // complete, so that a read-back cut short leaves the table without a gap. False as Download.
+    bool ReadBack();
     // Deletes the server's log file (a failure is told and the deletion goes on), then empties the
     // local table under the server's new mark; BeforeRenew runs first, once the mark is known (the
     // table is closed then). When the mark cannot be read (told) nothing local changes and
@@ -86,7 +92,8 @@ public:
     std::optional<TLumerixLogCfg> ReadSettings() const;
     bool WriteSettings(const TLumerixLogCfg& Cfg) const;
 
-    // The first and the last message of the table in number order; nothing for an empty table.
+    // The first and the last message of the table in number order; nothing for an empty table and
+    // for one that cannot be read (a file that another program holds is told).
     std::optional<TLumerixLogRec> FirstRecord() const;
     std::optional<TLumerixLogRec> LastRecord() const;
 
@@ -112,16 +119,22 @@ private:
     std::int32_t StoredFileMark() const;
     // Adds the messages to the table in one call; false when the write fails.
     bool WriteRecords(const TLumerixLogRecs1& Messages);
-    // The error line of a failed write.
-    void WriteFailed() const;
-    // WriteRecords, with the error line when the write fails.
-    bool AddRecords(const TLumerixLogRecs1& Messages);
+    // Tells a failed write in an error line; true when it failed because another program holds
+    // the table's file (which the line says).
+    bool WriteFailed() const;
+    // Tells, in an error line, that another program holds the table's file, when one does: on the
+    // window's thread the engine waits for no lock, so such a lock fails an operation at once.
+    // Marks the model Locked then.
+    bool ToldLocked() const;
+    // The first or the last message into Found (none for an empty table); false when another
+    // program holds the table's file (told).
+    bool ReadEdge(bool Last, std::optional<TLumerixLogRec>& Found) const;
     // The batch from From on, read; nothing after a failed call or a damaged batch (error line).
     std::optional<TLumerixLogRecs1> FetchBatch(std::int32_t From) const;
-    std::optional<TLumerixLogRec> EdgeRecord(bool Last) const;
 
     const TlxSession& FSession;
     std::shared_ptr<IidaManager> FIda;
     QString FConnectionName;
     std::shared_ptr<IidaTable> FTable;
+    mutable bool FLocked = false;
 };

@@ -107,9 +107,8 @@ TlxSetupLog::TlxSetupLog(QWidget* Owner)
         {FCfgBtn, &TlxSetupLog::CfgBtnClick}};
     auto* Buttons = new QHBoxLayout;
     for (const auto& [Button, Handler] : Handlers) {
-        connect(Button, &QToolButton::clicked, this, [this, Handler = Handler] {
-            TlxSession::Guarded([this, Handler] { (this->*Handler)(); });
-        });
+        connect(Button, &QToolButton::clicked, this,
+            [this, Handler = Handler] { TlxSession::Act(this, [this, Handler] { (this->*Handler)(); }); });
         Buttons->addWidget(Button);
     }
     Buttons->addStretch(1);
@@ -229,12 +228,13 @@ void TlxSetupLog::OpenLocalLog()
     FConnectionName = lxSetup ? lxSetup->ConnectionName() : QString();
     if (!FConnected || !lxSetup->Ida())
         return;
-    FModel = std::make_shared<TLogModel>(lxSetup->Session(), lxSetup->Ida(), FConnectionName);
+    const auto Model = std::make_shared<TLogModel>(lxSetup->Session(), lxSetup->Ida(), FConnectionName);
+    FModel = Model;
     FModel->AskBacklog = [this](std::int64_t Backlog) { return AskBacklog(Backlog); };
     if (!FModel->Open())
         return;
-    FModel->Download();
-    if (!FModel->Table())
+    // A table that another program holds is told once and not shown: nothing of it can be read.
+    if (!Model->Download() || FModel != Model || !FModel->Table())
         return;
     BindBrowser();
     if (FGotoTime) {
@@ -301,11 +301,17 @@ void TlxSetupLog::Reread()
 void TlxSetupLog::RefreshBtnClick()
 {
     const std::shared_ptr<TLogModel> Model = FModel;
+    // A table that another program held when the page opened it is opened and shown now.
+    if (Model && Model->Locked() && !FBrowser->DataSource()) {
+        OpenLocalLog();
+        UpdateButtons();
+        return;
+    }
     if (!Model || !Model->Table())
         return;
-    Model->Download();
-    // The download's question may have let the page be shown anew under it.
-    if (FModel == Model)
+    // A table that another program holds keeps the rows the browser shows; the download's
+    // question may have let the page be shown anew under it.
+    if (Model->Download() && FModel == Model)
         Reread();
 }
 
@@ -314,8 +320,7 @@ void TlxSetupLog::ReadBackBtnClick()
     const std::shared_ptr<TLogModel> Model = FModel;
     if (!Model || !Model->Table())
         return;
-    Model->ReadBack();
-    if (FModel == Model)
+    if (Model->ReadBack() && FModel == Model)
         Reread();
 }
 

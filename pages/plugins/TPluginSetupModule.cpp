@@ -3,6 +3,7 @@
 #include "console/TlxSession.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/Task.h"
 #include "platform/soap/SoapError.h"
 
 #include <QFile>
@@ -266,6 +267,10 @@ void TPluginSetupModule::TUnload::operator()(void* Handle) const
 
 void TPluginSetupModule::Setup(void* ApplicationWindow, LumerixController* Controller)
 {
+    // The module's own window calls the controller from its handlers and wants the answer at
+    // once: those calls block the window until answered (its task's own calls still wait as
+    // tasks do).
+    const TBlockingWaits Synchronous;
     // The exception is turned into ours while the module that threw it is still loaded.
     try {
         FSetup(ApplicationWindow, Controller);

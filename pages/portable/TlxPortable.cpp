@@ -1,9 +1,11 @@
 #include "pages/portable/TlxPortable.h"
 
 #include "console/TRegistryIniFile.h"
+#include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/Task.h"
 #include "pages/shared/PageLists.h"
 #include "pages/shared/PageParts.h"
 #include "platform/vtree/VtNodeStore.h"
@@ -13,7 +15,6 @@
 #include "ui/controls/TcrStatusBar.h"
 #include "ui/dialogs/FileDialogs.h"
 #include "ui/dialogs/InputEditDlg.h"
-#include "ui/style/WaitCursor.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFileDialog>
@@ -125,14 +126,15 @@ TlxPortable::TlxPortable(QWidget* Owner)
              FApkNameEdi, FApkDeleteBtn, FApkVersionEdi, FApkUploadTimeEdi, FTree, FRefreshBtn})
         Control->setEnabled(false);
 
+    // The box sends each change itself, one at a time: its handler never waits.
     connect(FActiveEdi, &QCheckBox::clicked, this,
         [this] { TlxSetup::Guarded([this] { ActiveEdiClick(); }); });
     FApkNameEdi->OnButtonClick
-        = [this](QObject*) { TlxSetup::Guarded([this] { ApkNameEdiButtonClick(); }); };
+        = [this](QObject*) { TlxSession::Act(this, [this] { ApkNameEdiButtonClick(); }); };
     connect(FApkDeleteBtn, &QPushButton::clicked, this,
-        [this] { TlxSetup::Guarded([this] { ApkDeleteBtnClick(); }); });
+        [this] { TlxSession::Act(this, [this] { ApkDeleteBtnClick(); }); });
     connect(FRefreshBtn, &QPushButton::clicked, this,
-        [this] { TlxSetup::Guarded([this] { RefreshBtnClick(); }); });
+        [this] { TlxSession::Act(this, [this] { RefreshBtnClick(); }); });
 }
 
 void TlxPortable::BuildTree()
@@ -167,7 +169,7 @@ void TlxPortable::BuildTree()
     };
     FTree->OnGetNodeName = [this](TVtNode Each, QString& Name) { Name = TModel::NodeName(Node(Each)); };
     FTree->Store().OnChecked = [this](TVtNode Each) {
-        TlxSetup::Guarded([this, Each] { TreeChecked(Each); });
+        TlxSession::Act(this, [this, Each] { TreeChecked(Each); });
     };
     FTree->viewport()->installEventFilter(this);
 }
@@ -246,6 +248,7 @@ void TlxPortable::ClearTree()
     TRegistryIniFile Cfg = FormStorage();
     SaveTreeLayout(Cfg);
     FTree->Clear();
+    ++FTreeGeneration;
     FTreeLicName.clear();
     UpdateSize();
 }
@@ -269,6 +272,7 @@ void TlxPortable::DownloadListReload()
     const QScopedValueRollback<bool> Updating(FUpdate, true);
     // A list too large for a tree is shown and leaves the tree as it was, as one that cannot be
     // read does.
+    ++FTreeGeneration;
     if (!TlxSetup::Guarded([&] { TModel::BuildTree(FTree->Store(), *List); })) {
         if (FTreeLicName != FActiveLicName)
             ClearTree();
@@ -297,14 +301,21 @@ void TlxPortable::LicencesEdiChange()
 
 void TlxPortable::ActiveEdiClick()
 {
-    const TlxSession* Session = LiveSession();
-    if (FUpdate || !Session)
+    if (FUpdate || !LiveSession())
         return;
-    // A change the server refused shows what the server kept.
-    if (!TModel(*Session).SetActive(FActiveLicName, FActiveEdi->isChecked())) {
-        const QScopedValueRollback<bool> Updating(FUpdate, true);
-        FActiveEdi->setChecked(!FActiveEdi->isChecked());
-    }
+    const bool Checked = FActiveEdi->isChecked();
+    const quint64 Change = ++FActiveChanges;
+    FActiveSends.Send([this, LicName = FActiveLicName, Checked, Change] {
+        const TlxSession* Session = LiveSession();
+        if (!Session || TModel(*Session).SetActive(LicName, Checked))
+            return;
+        // A change the server refused shows what the server kept, unless the box has changed
+        // since (the send of that change follows) or shows another application now.
+        if (Change == FActiveChanges && FActiveEdi->isChecked() == Checked && LicName == FActiveLicName) {
+            const QScopedValueRollback<bool> Updating(FUpdate, true);
+            FActiveEdi->setChecked(!Checked);
+        }
+    });
 }
 
 void TlxPortable::ApkNameEdiButtonClick()
@@ -325,6 +336,7 @@ void TlxPortable::ApkNameEdiButtonClick()
 
 void TlxPortable::UploadPackage(const QString& FileName)
 {
+    const QString LicName = FActiveLicName;
     int Version = 0;
     QString Comment;
     {
@@ -335,11 +347,12 @@ void TlxPortable::UploadPackage(const QString& FileName)
         if (!Dialog.Execute(QStringLiteral("Nahrát balíček APK")))
             return;
     }
+    // The package belongs to the application it was chosen for.
     const TlxSession* Session = LiveSession();
-    if (!Session)
+    if (!Session || LicName != FActiveLicName)
         return;
     // The server takes the version as a cardinal: the entered number's bits as they stand.
-    if (TModel(*Session).Upload(FActiveLicName, FileName, quint32(Version), Comment))
+    if (TModel(*Session).Upload(LicName, FileName, quint32(Version), Comment))
         DoOnShow();
 }
 
@@ -371,6 +384,9 @@ void TlxPortable::TreeChecked(TVtNode Each)
     const std::vector<TVtNode> Tables = TModel::TakeChecks(FTree->Store(), Each);
     for (auto Table = Tables.cbegin(); Table != Tables.cend(); ++Table)
         if (!TModel(*Session).SetTableUse(FActiveLicName, Node(*Table))) {
+            // Work that was ended (the page left) leaves the tree to the next showing.
+            if (TaskCancelled())
+                return;
             // The server kept the use of this table and of those not sent yet: so do the boxes.
             const QScopedValueRollback<bool> Updating(FUpdate, true);
             TModel::RestoreChecks(FTree->Store(), std::vector<TVtNode>(Table, Tables.cend()));
@@ -381,26 +397,57 @@ void TlxPortable::TreeChecked(TVtNode Each)
 
 void TlxPortable::TreeMouseDown(TVtNode Each, TPortableHit Hit)
 {
-    if (!Each)
-        return;
-    const TlxSession* Session = LiveSession();
-    if (!Session)
+    if (!Each || !LiveSession())
         return;
     const std::vector<TVtNode> Changed = TModel::Click(FTree->Store(), Each, Hit);
-    std::vector<TPortableNodeRec> Records;
-    for (const TVtNode Node : Changed)
-        Records.push_back(this->Node(Node));
-    const std::size_t Sent = TModel(*Session).SendSettings(FActiveLicName, Records);
-    // The flags the server did not take go back to what they were.
-    for (std::size_t Index = Sent; Index < Changed.size(); ++Index) {
-        TPortableNodeRec& Back = Node(Changed[Index]);
-        if (Changed[Index] != Each || Hit == phStateImage)
-            Back.Default = !Back.Default;
-        else if (Hit == phImage)
-            Back.ReadOnly = !Back.ReadOnly;
-        FTree->InvalidateNode(Changed[Index]);
+    ++FPresses;
+    for (const TVtNode Changing : Changed) {
+        // The clicked node's own flag, the Default of the nodes above or below it; a press
+        // elsewhere on the clicked node changes nothing and sends its flags all the same.
+        const bool Default = Changing != Each || Hit == phStateImage;
+        FFlagSends.push_back({FPresses, FActiveLicName, FTreeGeneration, Changing, Node(Changing),
+            Default, Changing == Each && Hit == phImage});
     }
+    FFlagSender.Send([this] { SendFlags(); });
     UpdateSize();
+}
+
+void TlxPortable::SendFlags()
+{
+    while (!FFlagSends.empty()) {
+        TFlagSend Next = FFlagSends.front();
+        FFlagSends.pop_front();
+        // The node's flags as they stand now, which later presses may have changed again.
+        const bool Shown = Next.Generation == FTreeGeneration;
+        if (Shown)
+            Next.Record = Node(Next.Node);
+        const TlxSession* Session = LiveSession();
+        if (Session && TModel(*Session).SendSettings(Next.LicName, {Next.Record}) == 1)
+            continue;
+        // A login or the window's close ended the sends: what waits belongs to a session that is
+        // gone.
+        if (TaskCancelled()) {
+            FFlagSends.clear();
+            return;
+        }
+        // The failure ends the press's sends: the server kept the flags of this node and of the
+        // press's nodes not sent yet, and so do they. Each press turns its flags over, so the
+        // presses after it still send what their nodes show then.
+        std::vector<TFlagSend> Back {Next};
+        while (!FFlagSends.empty() && FFlagSends.front().Press == Next.Press) {
+            Back.push_back(FFlagSends.front());
+            FFlagSends.pop_front();
+        }
+        for (const TFlagSend& Each : Back) {
+            if (Each.Generation != FTreeGeneration)
+                continue;
+            TPortableNodeRec& Flags = Node(Each.Node);
+            Flags.Default = Flags.Default != Each.TurnsDefault;
+            Flags.ReadOnly = Flags.ReadOnly != Each.TurnsReadOnly;
+            FTree->InvalidateNode(Each.Node);
+        }
+        UpdateSize();
+    }
 }
 
 TPortableHit TlxPortable::HitAt(TVtNode Each, QPoint Pos) const
@@ -420,7 +467,8 @@ bool TlxPortable::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == FTree->viewport() && Event->type() == QEvent::MouseButtonPress) {
         const QPoint Pos = static_cast<QMouseEvent*>(Event)->position().toPoint();
         const TVtHitInfo Hit = FTree->GetHitTestInfoAt(Pos);
-        // Only a press on a node's first cell counts.
+        // Only a press on a node's first cell counts. Its flags are sent by sends of their own:
+        // the press never waits, and the rest of the click reaches the tree.
         if (Hit.HitNode && Hit.HitColumn == pcSection && !FUpdate)
             TlxSetup::Guarded([&] { TreeMouseDown(Hit.HitNode, HitAt(Hit.HitNode, Pos)); });
     }

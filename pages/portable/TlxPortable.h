@@ -1,7 +1,10 @@
 #pragma once
+#include "console/LatestSend.h"
 #include "foundation/Log.h"
 #include "pages/portable/TlxPortableModel.h"
 #include "pages/shared/PortableApplicationPage.h"
+
+#include <deque>
 
 class QLabel;
 class QPushButton;
@@ -18,7 +21,8 @@ class TcrStatusBar;
 // to the server at once. The page loads when shown and when the connection changes; the tree's
 // body layout is kept per application in a section below the page's. Rules and server calls
 // live in TlxPortableModel; every failure is shown with MessageError and leaves the page usable.
-// Main thread.
+// The active flag and the sections' flags send each change (TLatestSend): a click while the one
+// before waits counts, and the last state always reaches the server. Main thread.
 class TlxPortable : public TPortableApplicationPage
 {
     Q_OBJECT
@@ -46,7 +50,8 @@ public:
     void RefreshBtnClick();
     // A check box of the tree changed.
     void TreeChecked(TVtNode Node);
-    // A press on the first cell of Node, on the part Hit.
+    // A press on the first cell of Node, on the part Hit: the flags change at once and are sent
+    // after those of the presses before.
     void TreeMouseDown(TVtNode Node, TPortableHit Hit);
     // The part of a node's first cell at Pos of the tree's viewport.
     TPortableHit HitAt(TVtNode Node, QPoint Pos) const;
@@ -55,7 +60,21 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // The flags of one node that a press changed, to be sent.
+    struct TFlagSend
+    {
+        quint64 Press = 0;  // the press, FPresses when it came
+        QString LicName;
+        quint64 Generation = 0;  // FTreeGeneration when the press came: Node belongs to that tree
+        TVtNode Node;
+        TPortableNodeRec Record;  // the node's flags as the press left them
+        bool TurnsDefault = false;  // the press turned the node's Default over
+        bool TurnsReadOnly = false;  // the press turned the node's ReadOnly over
+    };
+
     void BuildTree();
+    // Sends the flags the presses changed, in the order of the presses.
+    void SendFlags();
     void DownloadListReload();
     void UpdateSize();
     void ClearTree();
@@ -78,4 +97,11 @@ private:
     TcrEdit* FApkUploadTimeEdi = nullptr;
     TcrStatusBar* FStatusBar = nullptr;
     QPushButton* FRefreshBtn = nullptr;
+
+    TLatestSend FActiveSends {this};
+    quint64 FActiveChanges = 0;  // how often the user changed the active flag
+    std::deque<TFlagSend> FFlagSends;  // the flags that presses changed and that wait to be sent
+    TLatestSend FFlagSender {this};
+    quint64 FPresses = 0;  // how many presses changed flags
+    quint64 FTreeGeneration = 0;  // how often the tree was emptied or built anew
 };

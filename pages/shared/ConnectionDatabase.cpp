@@ -5,6 +5,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/WholeFile.h"
 #include "platform/system/ProgramFolders.h"
+#include "ui/reports/Progress.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +120,48 @@ void CheckDatabaseFiles(const QString& Folder)
     }
 }
 
+// The folder of the database Database of Session (its "PATH=" line); empty when it names none.
+QString DatabasePath(IidaSession& Session, const QString& Database)
+{
+    QStringList Info;
+    Session.DatabaseInfo(Database, Info);
+    for (const QString& Line : std::as_const(Info)) {
+        if (Line.startsWith(QStringLiteral("PATH=")))
+            return Line.mid(5);
+    }
+    return QString();
+}
+
+// Whether a process other than this one holds a POSIX record lock (fcntl, as SQLite locks a
+// table it reads or writes) of the file Path. Read from the kernel's list of locks, never by
+// opening the file: closing any descriptor of a file drops every record lock that this process
+// holds on it.
+bool LockedByAnotherProcess(const QString& Path)
+{
+    struct stat Info
+    {
+    };
+    if (::stat(QFile::encodeName(Path).constData(), &Info) != 0)
+        return false;
+    QFile List(QStringLiteral("/proc/locks"));
+    if (!List.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray Locks = List.readAll();
+    // "1: POSIX  ADVISORY  WRITE 4711 fe:00:794 0 EOF": kind, pid and the file's device (major and
+    // minor in hexadecimal) and inode; a waiting request's line has "->" before its kind.
+    const QByteArray File = QByteArray::number(major(Info.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(minor(Info.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(qulonglong(Info.st_ino));
+    const QByteArray Own = QByteArray::number(::getpid());
+    for (const QByteArray& Line : Locks.split('\n')) {
+        const QList<QByteArray> Fields = Line.simplified().split(' ');
+        if (Fields.size() >= 6 && Fields[1] != "->" && (Fields[1] == "POSIX" || Fields[1] == "OFDLCK")
+            && Fields[5] == File && Fields[4] != Own)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 QString ConnectionFolderName(const QString& ConnectionName)
@@ -145,12 +190,8 @@ QString EnsureConnectionDatabase(IidaManager& Manager, const QString& Connection
     if (!Session)
         RaiseError(QStringLiteral("Místní databáze není k dispozici: %1").arg(Manager.GetLastErrorText()));
     if (Session->DatabaseExists(Database)) {
-        QStringList Info;
-        Session->DatabaseInfo(Database, Info);
-        for (const QString& Line : Info) {
-            if (Line.startsWith(QStringLiteral("PATH=")))
-                CheckDatabaseFiles(Line.mid(5));
-        }
+        if (const QString Folder = DatabasePath(*Session, Database); !Folder.isEmpty())
+            CheckDatabaseFiles(Folder);
         return Database;
     }
     const QString Folder = DatabaseFolder(ConnectionName, Database);
@@ -165,4 +206,26 @@ QString EnsureConnectionDatabase(IidaManager& Manager, const QString& Connection
     if (!Session->DatabaseCreate(Database, {TidaValue(Folder)}))
         RaiseError(QStringLiteral("Nelze vytvořit databázi %1: %2").arg(Database, Session->GetLastErrorText()));
     return Database;
+}
+
+bool TellTableLocked(IidaManager& Manager, const QString& Database, const QString& Table)
+{
+    const auto Session = Manager.GetSession(Manager.GetDefaultSession());
+    if (!Session)
+        return false;
+    const QString Folder = DatabasePath(*Session, Database);
+    if (Folder.isEmpty())
+        return false;
+    // The engine keeps a table in a file named after it (its letter case aside) with an
+    // extension of its own.
+    const QFileInfoList Files = QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& File : Files) {
+        if (File.completeBaseName().compare(Table, Qt::CaseInsensitive) == 0
+            && LockedByAnotherProcess(File.filePath())) {
+            ProgressError("Tabulku " + MessageText(Table) + " nyní nelze číst ani do ní zapisovat: její soubor "
+                + MessageText(File.filePath()) + " má zamčený jiný program.");
+            return true;
+        }
+    }
+    return false;
 }

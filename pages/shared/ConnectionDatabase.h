@@ -30,3 +30,10 @@ QString ConnectionFolderName(const QString& ConnectionName);
 // database cannot be made, or when the folder holds anything but regular files (a pipe or a link in
 // a table file's place), which the text names.
 QString EnsureConnectionDatabase(IidaManager& Manager, const QString& ConnectionName);
+
+// After a failed operation on the local table Table of the connection's database Database: when
+// another program holds a lock of the table's file (on the window's thread the engine waits for no
+// lock, so the operation failed at once), tells so in Czech, naming the table and the file, as an
+// error line of the progress run (a message outside one), and answers true; false, telling
+// nothing, when no other program holds a lock of it (the failure has another cause).
+bool TellTableLocked(IidaManager& Manager, const QString& Database, const QString& Table);

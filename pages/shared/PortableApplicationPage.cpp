@@ -1,5 +1,6 @@
 #include "pages/shared/PortableApplicationPage.h"
 
+#include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
 #include "pages/shared/PageParts.h"
@@ -33,7 +34,7 @@ TPortableApplicationPage::TPortableApplicationPage(QWidget* Owner)
     FTopRow->addWidget(FLicencesEdi);
     FPageLayout->addLayout(FTopRow);
     connect(FLicencesEdi, &QComboBox::currentIndexChanged, this,
-        [this] { TlxSetup::Guarded([this] { LicencesEdiChange(); }); });
+        [this] { TlxSession::Act(this, [this] { LicencesEdiChange(); }); });
 }
 
 const TlxSession* TPortableApplicationPage::LiveSession()

@@ -6,6 +6,7 @@
 #include "pages/shared/DownloadBatch.h"
 #include "pages/telemetry/LumerixTelemetryTable.h"
 #include "pages/telemetry/TelemetryChannels.h"
+#include "platform/soap/SoapError.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
 
@@ -51,6 +52,7 @@ TTelemetryStore::TTelemetryStore(std::shared_ptr<IidaManager> Manager, const Tlx
 bool TTelemetryStore::Open(const QString& ConnectionName)
 {
     Close();
+    FLocked = false;
     FConnectionName = ConnectionName;
     FDatabase.clear();
     if (!TlxSession::Guarded(
@@ -59,6 +61,9 @@ bool TTelemetryStore::Open(const QString& ConnectionName)
     FTable = OpenTable();
     if (FTable)
         return true;
+    // A table that another program holds is no table of another layout: it is never dropped.
+    if (ToldLocked())
+        return false;
     if (!MessageQuestion(
             "Založit na Pelkor znovu tabulku s telemetrií nové verze?"))
         return false;
@@ -128,6 +133,13 @@ std::int32_t TTelemetryStore::TableMark()
     return Ok ? Mark : 0;
 }
 
+bool TTelemetryStore::ToldLocked()
+{
+    const bool Held = TellTableLocked(*FManager, FDatabase, kTelemetryTableName);
+    FLocked = FLocked || Held;
+    return Held;
+}
+
 std::optional<TLumerixTelemetryRec> TTelemetryStore::LastRecord()
 {
     if (!FTable)
@@ -139,6 +151,7 @@ std::optional<TLumerixTelemetryRec> TTelemetryStore::LastRecord()
 
 int TTelemetryStore::Download(const std::function<void()>& BeforeRenew)
 {
+    FLocked = false;
     if (!FTable)
         return 0;
     qint32 Mark = 0, Count = 0;
@@ -147,6 +160,10 @@ int TTelemetryStore::Download(const std::function<void()>& BeforeRenew)
     if (Mark != TableMark() && !Recreate(Mark, BeforeRenew))
         return 0;
     const auto Last = LastRecord();
+    // An empty table and one that cannot be read fail alike; a table whose file another program
+    // holds is no empty one.
+    if (!Last && ToldLocked())
+        return 0;
     std::int64_t From = Last ? std::int64_t(Last->Number) + 1 : 1;
     if (!IsWireRecordNumber(From)) {
         MessageError(RecordNumberOutOfRangeText(From));
@@ -176,6 +193,8 @@ int TTelemetryStore::Download(const std::function<void()>& BeforeRenew)
             } catch (const EDownloadBatchError& Refused) {
                 ThrowUnreadableBatch(QStringLiteral("TelemetryDownload"), Refused);
             }
+        } catch (const ECallDropped&) {
+            throw;
         } catch (const std::exception& Error) {
             ProgressError(MessageText(Error));
             break;
@@ -196,7 +215,8 @@ int TTelemetryStore::Download(const std::function<void()>& BeforeRenew)
             Records[Index].ToRecordBuffer(
                 Buffers.data() + qsizetype(Index) * TLumerixTelemetryRec::kSize);
         if (!FTable->RecordsAdd(Buffers.constData(), int(Records.size()))) {
-            ProgressError("Chyba při zápisu záznamů");
+            if (!ToldLocked())
+                ProgressError("Chyba při zápisu záznamů");
             break;
         }
         Added += int(Records.size());
@@ -212,6 +232,8 @@ bool TTelemetryStore::DeleteServerFile(const std::function<void()>& BeforeRenew)
 {
     try {
         FSession.LiveProxy().TelemetryDelete(FSession.ClientId(), FSession.Auth());
+    } catch (const ECallDropped&) {
+        throw;
     } catch (const std::exception& Error) {
         ProgressError(MessageText(Error));
     }

@@ -25,8 +25,9 @@ public:
     TTelemetryStore& operator=(const TTelemetryStore&) = delete;
 
     // Opens the table of ConnectionName's database, making the database when it is missing. A
-    // table of another layout is re-created after the user agrees. False, with the failure
-    // shown, when no table is open afterwards.
+    // table of another layout is re-created after the user agrees; one whose file another program
+    // holds is told so and left alone. False, with the failure shown, when no table is open
+    // afterwards.
     bool Open(const QString& ConnectionName);
     void Close();
     const std::shared_ptr<IidaTable>& Table() const { return FTable; }
@@ -40,8 +41,12 @@ public:
     // below the file's Count, each past the one before, are kept (AppendRising), and added in one
     // call under a progress run; a failed call, a damaged batch, a batch whose numbers do not go
     // past the last local one and a failed write end the run with an error line, so that the next
-    // download asks again from the newest local record. Returns how many records were added.
+    // download asks again from the newest local record. A call that the page's leaving dropped
+    // unwinds it (ECallDropped). Returns how many records were added.
     int Download(const std::function<void()>& BeforeRenew = nullptr);
+    // The last open or download found the table's file held by another program (told once): the
+    // local table cannot be read now, so whoever shows it keeps what it shows.
+    bool Locked() const { return FLocked; }
     // Deletes the server's file (a failure is shown and the deletion goes on), then empties the
     // table under the server's new mark; BeforeRenew runs first, once the mark is known (the table
     // is still open then). When the mark cannot be read (shown) nothing local changes and
@@ -70,10 +75,15 @@ private:
     bool FileInfo(qint32& Mark, qint32& Count) const;
     // The file mark kept in the table's comment; 0 when it is no number.
     std::int32_t TableMark();
+    // Tells, in an error line, that another program holds the table's file, when one does: on the
+    // window's thread the engine waits for no lock, so such a lock fails an operation at once.
+    // Marks the store Locked then.
+    bool ToldLocked();
 
     std::shared_ptr<IidaManager> FManager;
     const TlxSession& FSession;
     QString FConnectionName;
     QString FDatabase;  // the connection's database; empty before Open
     std::shared_ptr<IidaTable> FTable;
+    bool FLocked = false;
 };

@@ -77,7 +77,7 @@ TlxSetupTelemetry::TlxSetupTelemetry(QWidget* Owner)
     auto* Buttons = new QHBoxLayout;
     for (const auto& [Button, Handler] : Handlers) {
         connect(Button, &QToolButton::clicked, this,
-            [this, Click = Handler] { TlxSession::Guarded([this, Click] { (this->*Click)(); }); });
+            [this, Click = Handler] { TlxSession::Act(this, [this, Click] { (this->*Click)(); }); });
         Buttons->addWidget(Button);
     }
     Buttons->addStretch(1);
@@ -171,7 +171,7 @@ void TlxSetupTelemetry::OpenLocalTelemetry()
     if (!FStore->Open(FConnectionName))
         return;
     RefreshBtnClick();
-    if (!FStore->Table())
+    if (!FStore->Table() || FStore->Locked())
         return;
     if (FFocus.Number == 0)
         FFocus = FStore->LastRecord().value_or(TLumerixTelemetryRec());
@@ -217,6 +217,12 @@ void TlxSetupTelemetry::ShowRecord(const TLumerixTelemetryRec& Rec)
 
 void TlxSetupTelemetry::RefreshBtnClick()
 {
+    // A table that another program held when the page opened it is opened and shown now.
+    if (FStore && FStore->Locked() && !FBrowser->DataSource()) {
+        OpenLocalTelemetry();
+        UpdateButtons();
+        return;
+    }
     if (!FStore || !FStore->Table())
         return;
     const bool Rebound = FBrowser->DataSource() != nullptr;
@@ -224,7 +230,8 @@ void TlxSetupTelemetry::RefreshBtnClick()
     // A changed file mark re-creates the table: the browser lets go of the old one first, then
     // reads the new one.
     FStore->Download([this] { ReleaseBrowser(); });
-    if (Rebound && FStore->Table())
+    // A table that another program holds keeps the rows the browser shows (told once).
+    if (Rebound && FStore->Table() && !FStore->Locked())
         Bind(Focus);
     UpdateButtons();
 }

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kMaxTables = 10;  // SQLite attaches at most 10 files to one connection
 constexpr int kProgressSteps = 1000;
-constexpr int kLongestLockWait = 60000;  // milliseconds, when the statement has no limit
 
 TnxResult NotAllowed(const QString& Why)
 {
@@ -451,9 +450,7 @@ TnxResult TnxStatement::Prepare(const QString& Text)
     if (TnxResult Result = NxOpenConnection(":memory:", Impl.Db, Impl.Collators); !Result.Ok())
         return Result;
     sqlite3_progress_handler(Impl.Db, kProgressSteps, &TImpl::Progress, &Impl);
-    const bool Limited = Impl.Timeout != 0 && Impl.Timeout != 0xFFFFFFFFu;
-    sqlite3_busy_timeout(
-        Impl.Db, Limited ? int(std::min<quint32>(Impl.Timeout, 0x7FFFFFFF)) : kLongestLockWait);
+    sqlite3_busy_timeout(Impl.Db, NxLockWaitMs(Impl.Timeout));
     // Attached files must share the main database's text encoding.
     if (TnxResult Result = Impl.Run("PRAGMA encoding='UTF-16le'"); !Result.Ok())
         return Result;

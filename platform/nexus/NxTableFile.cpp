@@ -6,11 +6,13 @@
 #include "platform/nexus/NxQuery.h"
 #include "platform/nexus/NxValueConversions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>
@@ -21,7 +23,7 @@ namespace {
 
 constexpr char kFormat[] = "nxs1";
 constexpr int kProgressSteps = 1000;  // SQLite instructions between two time-limit checks
-constexpr int kLongestLockWait = 60000;  // milliseconds
+constexpr int kLongestLockWait = 60000;  // milliseconds, when the operation has no limit
 
 int CollationCompare(
     void* Collator, int LeftBytes, const void* Left, int RightBytes, const void* Right)
@@ -210,6 +212,17 @@ int CompareNumbers(const TnxValue& Left, const TnxValue& Right)
 }
 
 }  // namespace
+
+int NxLockWaitMs(quint32 TimeoutMs)
+{
+    const QCoreApplication* Application = QCoreApplication::instance();
+    if (Application && QThread::currentThread() == Application->thread())
+        return 0;
+    // Without a limit a lock is still waited for at most kLongestLockWait: the holder may be
+    // this very thread (a transaction of another database object on the same table).
+    const bool Limited = TimeoutMs != 0 && TimeoutMs != 0xFFFFFFFFu;
+    return Limited ? int(std::min<quint32>(TimeoutMs, 0x7FFFFFFF)) : kLongestLockWait;
+}
 
 const char* NxTableVfsName()
 {
@@ -675,9 +688,7 @@ TnxResult TnxTableFile::BeginOperation(quint32 TimeoutMs)
     FHasDeadline = Limited;
     if (Limited)
         FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-    // Without a limit a lock is still waited for at most kLongestLockWait: the holder may be
-    // this very thread (a transaction of another database object on the same table).
-    const int Busy = Limited ? int(std::min<quint32>(TimeoutMs, 0x7FFFFFFF)) : kLongestLockWait;
+    const int Busy = NxLockWaitMs(TimeoutMs);
     if (Busy != FBusyTimeout) {
         sqlite3_busy_timeout(FDb, Busy);
         FBusyTimeout = Busy;

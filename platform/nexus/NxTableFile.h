@@ -38,6 +38,13 @@ struct TnxChangeStamp
 // The file extension of a table file (a SQLite file of the engine's own layout).
 inline constexpr char kNxTableExtension[] = "nxs";
 
+// How long SQLite waits for a lock of a table file that another connection holds, in
+// milliseconds, for an operation limited to TimeoutMs (0 or 0xFFFFFFFF: none): the limit, and at
+// most a minute without one (the holder may be this very thread). On the application's thread (the
+// window's) no lock is waited for: a lock held by another program fails the operation at once
+// with nxeTimeout, and the window never stops for it.
+int NxLockWaitMs(quint32 TimeoutMs);
+
 // The SQLite VFS of every engine connection: the encrypting VFS, so that every table file, its
 // journal and the files attached to statements go through the cipher.
 const char* NxTableVfsName();

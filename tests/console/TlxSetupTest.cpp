@@ -824,12 +824,13 @@ TEST_F(MainWindow, ASlowServerIsSaidInTheListAndTheRhythmStays)
 
 TEST_F(MainWindow, OnceACallOfAReshowFailedOnTheTransportTheOthersFailWithoutCallingAndOneMessageShows)
 {
-    // The page asks three times on each showing.
-    SetControllerCallTimeoutMs(300);
     TTestServer Server;
     Connect(Server);
-    Window->Connection().QuickCallTimeoutMs = 300;
-    Fakes[0]->OnShow = [] {
+    // The page asks three times on each showing; only while the server holds them, its calls
+    // have a short limit.
+    bool Holding = false;
+    Fakes[0]->OnShow = [&] {
+        const TControllerCallTimeout Short(lxSetup->Lumerix(), Holding ? kHeldCallMs : kCallTimeoutReadMs);
         for (int Call = 0; Call < 3; ++Call)
             AskServerName();
     };
@@ -850,10 +851,15 @@ TEST_F(MainWindow, OnceACallOfAReshowFailedOnTheTransportTheOthersFailWithoutCal
         Server.ClearJournal();
         Messages.clear();
         Server.InjectFault(Case.Held, TTestFault::Delay(120000));
-        if (Case.Held.isEmpty())
+        Holding = true;
+        if (Case.Held.isEmpty()) {
+            const int Quick = std::exchange(Window->Connection().QuickCallTimeoutMs, kHeldCallMs);
             Window->TimerTimer();
-        else
+            Window->Connection().QuickCallTimeoutMs = Quick;
+        } else {
             Window->ShowConnections();
+        }
+        Holding = false;
         Server.ClearFaults();
         EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), std::size_t(Case.Asked));
         ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
@@ -861,7 +867,6 @@ TEST_F(MainWindow, OnceACallOfAReshowFailedOnTheTransportTheOthersFailWithoutCal
             << Messages[0].toStdString();
     }
     Window.reset();
-    SetControllerCallTimeoutMs(kCallTimeoutActionMs);
 }
 
 // A server that answers the session's check but holds one page's query is not lost: that query
@@ -872,9 +877,11 @@ TEST_F(MainWindow, AQueryPastItsLimitFailsAloneAtEveryTickAndIsToldOnce)
 {
     TTestServer Server;
     Connect(Server);
-    // Only the page's own call has a short limit: the session's check keeps the usual one.
-    Fakes[0]->OnUpdate = [] {
-        const TControllerCallTimeout Short(lxSetup->Lumerix(), 300);
+    // Only the page's own call has a short limit while the server holds it: the session's check
+    // keeps the usual one.
+    bool Holding = true;
+    Fakes[0]->OnUpdate = [&] {
+        const TControllerCallTimeout Short(lxSetup->Lumerix(), Holding ? kHeldCallMs : kCallTimeoutReadMs);
         AskServerName();
     };
     Fakes[1]->OnShow = [] {
@@ -906,11 +913,13 @@ TEST_F(MainWindow, AQueryPastItsLimitFailsAloneAtEveryTickAndIsToldOnce)
 
     // The server answers again: the next tick shows the page working.
     Server.ClearFaults();
+    Holding = false;
     Window->TimerTimer();
     EXPECT_EQ(Window->Connection().State, csOk);
     EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Připojeno"));
     EXPECT_EQ(Messages.size(), 1);
     Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(120000));
+    Holding = true;
     Window->TimerTimer();
     EXPECT_EQ(Messages.size(), 2) << Messages.join('\n').toStdString();
     Server.ClearFaults();
@@ -918,12 +927,12 @@ TEST_F(MainWindow, AQueryPastItsLimitFailsAloneAtEveryTickAndIsToldOnce)
 
 TEST_F(MainWindow, ASilentServerIsAskedOncePerUserAction)
 {
-    SetControllerCallTimeoutMs(300);
     TTestServer Server;
     Connect(Server);
     Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(120000));
     // One action: its second call fails at once and is logged, not shown.
     TDeliveredCall::Run([] {
+        const TControllerCallTimeout Short(lxSetup->Lumerix(), kHeldCallMs);
         AskServerName();
         AskServerName();
     });
@@ -931,7 +940,10 @@ TEST_F(MainWindow, ASilentServerIsAskedOncePerUserAction)
     EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     // The next action asks again; the session's check is never held back.
     TDeliveredCall::Run([&] {
-        AskServerName();
+        {
+            const TControllerCallTimeout Short(lxSetup->Lumerix(), kHeldCallMs);
+            AskServerName();
+        }
         Window->Connection().CheckRunning();
     });
     EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), 2u);
@@ -939,7 +951,6 @@ TEST_F(MainWindow, ASilentServerIsAskedOncePerUserAction)
     EXPECT_TRUE(Window->Connected());
     Server.ClearFaults();
     Window.reset();
-    SetControllerCallTimeoutMs(kCallTimeoutActionMs);
 }
 
 TEST_F(MainWindow, EveryCallWaitsTheLimitOfItsOperationsKindWhereverItIsMade)
@@ -969,22 +980,28 @@ TEST_F(MainWindow, EveryCallWaitsTheLimitOfItsOperationsKindWhereverItIsMade)
         EXPECT_EQ(ControllerCallLimitMs(Window->Lumerix(), u"UserLicList"), 700);
         const TControllerCallTimeout Longer(Window->Lumerix(), 10000);
         EXPECT_EQ(ControllerCallLimitMs(Window->Lumerix(), u"UserLicList"), 700);
+        // The session's check has a limit of its own beside any work.
+        const TControllerCallTimeout Own(Window->Lumerix(), 10000, TControllerCallTimeout::tsOwn);
+        EXPECT_EQ(ControllerCallLimitMs(Window->Lumerix(), u"UserLicList"), 10000);
     }
     EXPECT_EQ(ControllerCallLimitMs(Window->Lumerix(), u"UserLicList"), kCallTimeoutReadMs);
 }
 
 TEST_F(MainWindow, WorkStillHoldingTheProxyOfALostSessionStopsAtItsNextCall)
 {
-    SetControllerCallTimeoutMs(300);
     TTestServer Server;
+    // The silent server's check is held: only it has a short limit.
     const std::pair<const char*, std::function<void()>> Losses[] = {
-        {"silent server", [&] { Server.InjectFault(QString(), TTestFault::Delay(120000)); }},
+        {"silent server",
+            [&] {
+                Server.InjectFault(QString(), TTestFault::Delay(120000));
+                Window->Connection().QuickCallTimeoutMs = kHeldCallMs;
+            }},
         {"refused session", [&] { Server.Edit([](TTestServerState& State) { State.Sessions.clear(); }); }},
     };
     for (const auto& [Name, Lose] : Losses) {
         SCOPED_TRACE(Name);
         Connect(Server);
-        Window->Connection().QuickCallTimeoutMs = 300;
         const std::shared_ptr<LumerixController> Held = Window->Connection().Lumerix;
         Lose();
         Window->TimerTimer();
@@ -995,7 +1012,6 @@ TEST_F(MainWindow, WorkStillHoldingTheProxyOfALostSessionStopsAtItsNextCall)
         EXPECT_TRUE(Server.Journal().empty());
         Window.reset();
     }
-    SetControllerCallTimeoutMs(kCallTimeoutActionMs);
 }
 
 // The window never waits on a server call: a navigation click shows its page's frame before the

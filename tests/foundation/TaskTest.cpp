@@ -235,3 +235,17 @@ TEST(Task, ATaskStartedInsideAnotherTasksLoopWaitsOnItsOwn)
         [&] { return LiveTasks() == 0; });
     EXPECT_EQ(Steps, QStringList({"inner", "outer"}));
 }
+
+TEST(Task, InsideABlockingScopeAWaitOutsideEveryTaskBlocksInsteadOfBeingRefused)
+{
+    bool Blocks = false;
+    InLoop(
+        [&] {
+            const TBlockingWaits Synchronous;
+            Blocks = WaitMayBlock();
+        },
+        [] { return true; });
+    EXPECT_TRUE(Blocks);
+    InLoop([&] { Blocks = WaitMayBlock(); }, [] { return true; });
+    EXPECT_FALSE(Blocks);
+}

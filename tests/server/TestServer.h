@@ -51,6 +51,14 @@ struct TTestFault
     QStringList Except;  // operations it leaves alone
 };
 
+// A time-out test makes the server hold the call whose limit it shows (TTestFault::Delay with a
+// delay far past the limit, ended by ClearFaults), and gives only that call a short limit,
+// kHeldCallMs: a TControllerCallTimeout around it, or the session check's QuickCallTimeoutMs while
+// the check is held. Every call the server answers keeps the console's own limits, so that no pace
+// of the machine makes an answered call reach one; a short limit set for the whole session (the
+// login included) fails on a busy machine.
+inline constexpr int kHeldCallMs = 300;
+
 // One call as the server received it.
 struct TJournalEntry
 {

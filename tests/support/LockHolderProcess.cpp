@@ -15,7 +15,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-TLockHolderProcess::TLockHolderProcess(const QString& Path)
+namespace {
+
+// Takes Kind's lock of the open File without waiting (after a fork: system calls only).
+bool TakeLock(int File, TLockHolderKind Kind)
+{
+    if (Kind == lhFlock)
+        return ::flock(File, LOCK_EX | LOCK_NB) == 0;
+    struct flock Whole
+    {
+    };
+    Whole.l_type = F_WRLCK;
+    Whole.l_whence = SEEK_SET;
+    Whole.l_start = 0;
+    Whole.l_len = 0;  // to the end of the file, however it grows
+    return ::fcntl(File, F_SETLK, &Whole) == 0;
+}
+
+}  // namespace
+
+TLockHolderProcess::TLockHolderProcess(const QString& Path, TLockHolderKind Kind)
 {
     const QByteArray Name = QFile::encodeName(Path);
     int Ready[2];
@@ -35,7 +54,7 @@ TLockHolderProcess::TLockHolderProcess(const QString& Path)
         int File = ::open(Name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (File < 0)
             File = ::open(Name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        char Byte = File >= 0 && ::flock(File, LOCK_EX | LOCK_NB) == 0 ? 'L' : 'F';
+        char Byte = File >= 0 && TakeLock(File, Kind) ? 'L' : 'F';
         if (::write(Ready[1], &Byte, 1) != 1)
             ::_exit(1);
         while (::read(Ending[0], &Byte, 1) < 0 && errno == EINTR) {

@@ -21,11 +21,13 @@
 #include "ui/controls/TcrPageControl.h"
 #include "ui/controls/TcrTimeEdit.h"
 #include "ui/reports/Progress.h"
+#include "ui/style/SystemBeep.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -491,6 +493,7 @@ TEST_F(ApplicationsPage, ALongTitleEditedAtItsEndGoesBackWholeNeverCut)
         ClickThroughWindow(*Ok, Ok->rect().center());
     });
     ClickThroughWindow(*TitleEdit->Button(), TitleEdit->Button()->rect().center());
+    SettleWindow(*Window);
     EXPECT_TRUE(NextDialogAnswered());
     EXPECT_EQ(Tip, TcrCustomEdit::LongTextNote());
     const QStringList Calls = CallsOf("SetAppTitle");
@@ -635,6 +638,69 @@ TEST_F(ApplicationsPage, TheSupportControlsSendEachChange)
     EXPECT_EQ(Checked(*Page, "TestAscEdi"), Held("MESTO").Versions[avkAsc].Test);
 }
 
+// A slow server: keys typed into an edit that sends every change, and two Spaces on a box that
+// sends each change, while the server holds the first send. The control takes every key at once,
+// without a beep; once the server answers, the last value has reached it (values between may be
+// skipped) and the server holds what the control shows.
+TEST_F(ApplicationsPage, ControlsThatSendEveryChangeTakeEachKeyWhileTheServerHoldsTheFirst)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Control<TcrPageControl>(*Page, "PageControl")->SetActivePageIndex(2);
+    int Beeps = 0;
+    SetBeepFunction([&Beeps] { ++Beeps; });
+    const auto BeepsBack = qScopeGuard([] { SetBeepFunction({}); });
+    const struct
+    {
+        const char* Control;
+        const char* Operation;
+        QString Keys;  // typed over the edit's selected text; Spaces on a box
+        QStringList Sent;
+        std::function<bool(const TTestApplication&)> Holds;
+    } Cases[] = {
+        {"VersionAppEdi", "SetAppVersion", "2.15", {"MESTO|avkApp|512", "MESTO|avkApp|527"},
+            [](const TTestApplication& App) { return App.Versions[avkApp].Version == 2 * 256 + 15; }},
+        // Twelve months of 30 days.
+        {"ArchiveDocDurabilityEdi", "SetArchiveDocDurability", "12", {"MESTO|30", "MESTO|360"},
+            [](const TTestApplication& App) { return App.ArchiveDocDurability == 360; }},
+        {"TestAscEdi", "SetAppVersionTest", "  ", {"MESTO|avkAsc|false", "MESTO|avkAsc|true"},
+            [](const TTestApplication& App) { return App.Versions[avkAsc].Test; }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Control);
+        QWidget* Target = Control(*Page, Case.Control);
+        auto* Edit = qobject_cast<QLineEdit*>(Target);
+        if (Edit) {
+            ClickThroughWindow(*Edit, Edit->rect().center());
+            QTest::keyClick(Window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        } else {
+            Target->setFocus();
+        }
+        ASSERT_TRUE(Target->hasFocus());
+        Server.ClearJournal();
+        Server.InjectFault(Case.Operation, TTestFault::Delay(60000).Times(1));
+        TypeThroughWindow(*Window, Case.Keys.left(1));
+        ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
+        TypeThroughWindow(*Window, Case.Keys.mid(1));
+        EXPECT_EQ(Beeps, 0);
+        if (Edit)
+            EXPECT_EQ(Edit->text(), Case.Keys);
+        else
+            EXPECT_TRUE(Checked(*Page, Case.Control));
+        Server.AnswerHeld();
+        ASSERT_TRUE(RunEventsUntil([&] { return CallsOf(Case.Operation).size() == Case.Sent.size(); }));
+        SettleWindow(*Window);
+        EXPECT_EQ(CallsOf(Case.Operation), Case.Sent);
+        EXPECT_TRUE(Case.Holds(Held("MESTO")));
+        if (Edit)
+            EXPECT_EQ(Edit->text(), Case.Keys);
+        else
+            EXPECT_TRUE(Checked(*Page, Case.Control));
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(ApplicationsPage, TheArchiveInformationIsAskedForEverySecond)
 {
     TlxSetupApplications* Page = Open(lkDirect);
@@ -716,6 +782,8 @@ TEST_F(ApplicationsPage, APromptAnsweredAfterAnotherApplicationWasLoadedSendsNot
         Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
     });
     Page->AppTitleEdiButtonClick();
+    // The load the choice started ends by itself.
+    SettleWindow(*Window);
     EXPECT_TRUE(NextDialogAnswered());
     EXPECT_TRUE(Server.Calls("SetAppTitle").empty());
     EXPECT_EQ(Text(*Page, "AppTitleEdi"), "Vodárny");
@@ -727,6 +795,7 @@ TEST_F(ApplicationsPage, APromptAnsweredAfterAnotherApplicationWasLoadedSendsNot
         Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
     });
     Page->DbProxyEditMnuClick();
+    SettleWindow(*Window);
     EXPECT_TRUE(Server.Calls("SetDbProxy").empty());
 }
 
@@ -780,6 +849,7 @@ TEST_F(ApplicationsPage, AClickOnARowsDrawnBoxEnablesItAndOneOnItsNameOnlyChoose
         EXPECT_TRUE(CallsOf(Operation).isEmpty());
 
         ClickDrawn(List, First, 0, hiOnItemCheckbox);
+        SettleWindow(*Window);
         EXPECT_EQ(CallsOf(Operation).size(), 1);
         EXPECT_EQ(Enabled(Tab), !Before);
         EXPECT_EQ(IsChecked(List.Store().CheckState(First)), !Before);

@@ -4,6 +4,7 @@
 #include "console/soap/ControllerFactory.h"
 #include "foundation/DateTime.h"
 #include "foundation/MemIniFile.h"
+#include "foundation/Task.h"
 #include "foundation/TextForms.h"
 #include "pages/clients/TlxClientsModel.h"
 #include "tests/pages/PageClicks.h"
@@ -14,8 +15,10 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -387,19 +390,18 @@ TEST_F(ClientsPage, AFaultOfMegabytesIsToldOnceCutToItsBound)
     EXPECT_EQ(Listed(), kSampleOrder);
 }
 
+// The server holds the table past the limit of its call (the console's own), then answers again.
 TEST_F(ClientsPage, ATimedOutRefreshIsReportedOnceAndTheListComesBackWhenTheServerAnswers)
 {
-    SetControllerCallTimeoutMs(300);
     Open(lkDirect);
-    Server.InjectFault(QStringLiteral("ClientDataTable"), TTestFault::Delay(20000).Times(1));
+    Server.InjectFault(QStringLiteral("ClientDataTable"), TTestFault::Delay(600000).Times(1));
+    const auto Released = qScopeGuard([this] { Server.ClearFaults(); });
     Tick();
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_EQ(List().RootNodeCount(), 0u);
-    // The next ticks ask again; once the server answers, a tick lists again.
-    for (int Ticks = 0; Ticks < 500 && Listed() != kSampleOrder; ++Ticks) {
-        QTest::qWait(10);
-        Tick();
-    }
+    EXPECT_TRUE(Window->Connected());
+    // The next tick asks again and lists what the server answers.
+    Tick();
     EXPECT_EQ(Listed(), kSampleOrder);
     EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
 }
@@ -504,6 +506,62 @@ TEST_F(ClientsPage, AfterTheConnectionIsLostTheListEmptiesAndTheCountStays)
     EXPECT_FALSE(List().isEnabled());
     EXPECT_EQ(List().RootNodeCount(), 0u);
     EXPECT_EQ(Count(), QStringLiteral("Počet klientů: 4"));
+}
+
+// The session is checked at every tick beside the page's poll: a server that dies while it holds
+// the poll shows as lost in the connection list within two ticks, whether its end breaks the poll
+// off (it stops) or the poll goes on waiting (every other call breaks off).
+TEST_F(ClientsPage, AServerThatDiesWhileItHoldsThePollShowsLostWithinTwoTicks)
+{
+    Open(lkDirect);
+    auto* Own = Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(Own, nullptr);
+    Own->stop();
+    // The window's own work (the session's check), not its page's.
+    const auto WindowWork = [this] { return LiveTasks(Window.get()) - LiveTasks(FPage); };
+    const auto Lost = [this] { return !Window->Connected() && Window->Connection().State == csError; };
+    // One tick, given from the event loop as the window's timer gives it.
+    const auto TickFromLoop = [this] {
+        auto Ran = std::make_shared<bool>(false);
+        QTimer::singleShot(0, Window.get(), [this, Ran] {
+            Window->TimerTimer();
+            *Ran = true;
+        });
+        return RunEventsUntil([Ran] { return *Ran; });
+    };
+    const struct
+    {
+        const char* Name;
+        std::function<void(TTestServer&)> Die;
+        bool PollHeld;  // the server still holds the poll when the loss shows
+    } Deaths[] = {
+        {"stops", [](TTestServer& Loopback) { Loopback.SetDown(true); }, false},
+        {"answers no other call",
+            [](TTestServer& Loopback) {
+                Loopback.InjectFault(QString(), TTestFault::Drop().ExceptFor({QStringLiteral("ClientDataTable")}));
+            },
+            true},
+    };
+    for (const auto& Death : Deaths) {
+        SCOPED_TRACE(Death.Name);
+        Server.InjectFault(QStringLiteral("ClientDataTable"), TTestFault::Delay(60000));
+        ASSERT_TRUE(TickFromLoop());
+        ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1 && WindowWork() == 0; }));
+        ASSERT_TRUE(Window->Polling());
+        Death.Die(Server);
+        int Ticks = 0;
+        while (!Lost() && Ticks < 2) {
+            ++Ticks;
+            ASSERT_TRUE(TickFromLoop());
+            ASSERT_TRUE(RunEventsUntil([&] { return Lost() || WindowWork() == 0; }));
+        }
+        EXPECT_TRUE(Lost()) << Window->Connection().CurrentItemText().toStdString();
+        EXPECT_EQ(Server.HeldCalls(), Death.PollHeld ? 1 : 0);
+        Mend();
+        Window->RefreshBtnClick();
+        ASSERT_TRUE(Window->Connected());
+        SettleWindow(*Window);
+    }
 }
 
 TEST_F(ClientsPage, HeaderClicksChooseTheSortColumnAndTheLayoutIsKept)

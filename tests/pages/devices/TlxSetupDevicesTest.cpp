@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -320,11 +321,12 @@ TEST_F(DevicesPage, AFailedLoadIsShownAndLeavesTheListEmpty)
     EXPECT_EQ(Rows(*Page).size(), 4);
 }
 
+// The server holds the list past the limit of its call (the console's own).
 TEST_F(DevicesPage, ATimedOutLoadIsShownAndTheNextShowingLoads)
 {
-    SetControllerCallTimeoutMs(1000);
     TlxSetupDevices* Page = Open(lkRemote);
-    Server.InjectFault(QStringLiteral("DeviceList"), TTestFault::Delay(3000).Times(1));
+    Server.InjectFault(QStringLiteral("DeviceList"), TTestFault::Delay(600000).Times(1));
+    const auto Released = qScopeGuard([this] { Server.ClearFaults(); });
     Window->ShowConnections();
     ASSERT_EQ(Messages.size(), 1) << Shown();
     EXPECT_TRUE(Rows(*Page).isEmpty());

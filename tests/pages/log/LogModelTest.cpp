@@ -1,6 +1,7 @@
 #include "pages/log/LogModel.h"
 
 #include "data/TidaManager.h"
+#include "pages/about/TlxAbout.h"
 #include "pages/log/LumerixLogTable.h"
 #include "tests/data/TMemoryBackEnd.h"
 #include "tests/pages/PageFixture.h"
@@ -115,8 +116,8 @@ TEST_F(LogModelWrites, AFailedWriteEndsTheDownloadWithAnErrorLine)
     EXPECT_TRUE(Lines.isEmpty()) << Lines.join(u'|').toStdString();
 }
 
-// Blocks written while the next ones are fetched: every message arrives once, in order, whatever
-// the fetch beside a write had brought when the write ended.
+// Blocks written between the batches: every message arrives once, in order, whatever the batch
+// that filled a block brought beyond it.
 TEST_F(LogModelWrites, ADownloadOfSeveralBlocksKeepsEveryMessageOnce)
 {
     constexpr int kMessages = 2 * kLogWriteBlock + 7000;
@@ -153,7 +154,8 @@ protected:
     {
         TPageFixture::SetUp();
         SetProgressWindowFactory([this] { return std::make_unique<TRecordedProgress>(Lines); });
-        OpenConsole(lkRemote, {});
+        // A console shows a page; the model works beside it.
+        OpenConsole(lkRemote, {[](QWidget* Owner) { return new TlxAbout(Owner); }});
     }
     void TearDown() override
     {

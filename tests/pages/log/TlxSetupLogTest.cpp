@@ -1,10 +1,16 @@
 #include "pages/log/TlxSetupLog.h"
 
 #include "data/IdaInterfaces.h"
+#include "foundation/Task.h"
 #include "pages/about/TlxAbout.h"
 #include "pages/log/LogFilterDlg.h"
+#include "pages/log/LumerixLogTable.h"
+#include "pages/shared/ConnectionDatabase.h"
+#include "platform/system/ProgramFolders.h"
+#include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/log/RecordedProgress.h"
+#include "tests/support/LockHolder.h"
 #include "tests/ui/UiTestHelpers.h"
 #include "ui/browser/TidaBrowser.h"
 #include "ui/controls/TcrNavBar.h"
@@ -12,7 +18,10 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QToolButton>
 
 #include <optional>
@@ -48,6 +57,26 @@ protected:
     static void Click(TlxSetupLog& Page, const char* Button)
     {
         Page.findChild<QToolButton*>(QString::fromLatin1(Button))->click();
+    }
+    // A click on the page's button as the display delivers it: its action runs as a task, which
+    // the click leaves waiting for the server.
+    void ClickThroughWindow(TlxSetupLog& Page, const char* Button)
+    {
+        ClickWindowAt(*Window, WindowPoint(*Page.findChild<QToolButton*>(QString::fromLatin1(Button))));
+    }
+    // The file of the connection's local log table.
+    QString LogTableFile() const
+    {
+        const QString Folder = ProgramDataDirectory() + ConnectionFolderName(Window->ConnectionName());
+        const QFileInfoList Files
+            = QDir(Folder).entryInfoList(QStringList {kLogTableName + QStringLiteral(".*")}, QDir::Files);
+        return Files.size() == 1 ? Files[0].filePath() : QString();
+    }
+    // The message that tells that another program holds the table's file File.
+    static QString HeldText(const QString& File)
+    {
+        return QStringLiteral("Tabulku %1 nyní nelze číst ani do ní zapisovat: její soubor %2 má zamčený jiný program.")
+            .arg(kLogTableName, File);
     }
     // The numbers of the local table, in order.
     static std::vector<int> Numbers(TlxSetupLog& Page)
@@ -437,4 +466,137 @@ TEST_F(LogPage, DeleteWithUnreadableFileInformationChangesNothing)
     ASSERT_TRUE(Page->Browser()->DataSource());
     EXPECT_EQ(Page->Browser()->DataSource()->GetRecordCount(), int(Before.size()));
     EXPECT_TRUE(Page->Browser()->IsSelected());
+}
+
+// A batch asked for after a written block waits inside the page's task: while the server holds it,
+// the window's events run (the test's own timer among them) and the page's task stays waiting;
+// once answered, the download goes on and every message arrives once.
+TEST_F(LogPage, TheBatchAfterAWrittenBlockLeavesTheWindowLive)
+{
+    TlxSetupLog* Page = Open();
+    ASSERT_TRUE(Page && Page->Model() && Page->Model()->Table());
+    // Each batch fills a write block.
+    EditLog([](TTestLogState& Log) {
+        Log.Count = 2161 + kLogWriteBlock + 100;
+        Log.BatchSize = kLogWriteBlock;
+    });
+    Server.InjectFault(QStringLiteral("LogDownload"), TTestFault::Delay(60000).Times(2));
+    Server.ClearJournal();
+    // All of them.
+    OnNextDialog([](QDialog& Dialog) { Dialog.findChild<QAbstractButton*>(QStringLiteral("OkBtn"))->click(); });
+    ClickThroughWindow(*Page, "RefreshBtn");
+    ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1; }));
+    Server.AnswerHeld();
+    // The first block is written, and the server holds the batch after it.
+    ASSERT_TRUE(RunEventsUntil([&] {
+        return Server.Calls(QStringLiteral("LogDownload")).size() == 2 && Server.HeldCalls() == 1;
+    }));
+    bool Fired = false;
+    QTimer::singleShot(0, Window.get(), [&] { Fired = Server.HeldCalls() == 1 && LiveTasks(Page) == 1; });
+    ASSERT_TRUE(RunEventsUntil([&] { return Fired; }));
+    EXPECT_EQ(Page->Model()->Table()->GetRecordCount(), 2160 + kLogWriteBlock);
+
+    Server.AnswerHeld();
+    SettleWindow(*Window);
+    EXPECT_EQ(AskedFrom(), std::vector<int>({2161, 2161 + kLogWriteBlock}));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+    EXPECT_TRUE(ProgressLines.isEmpty()) << ProgressLines.join(u'|').toStdString();
+    const std::vector<int> Got = Numbers(*Page);
+    ASSERT_EQ(int(Got.size()), 2160 + kLogWriteBlock + 100);
+    EXPECT_EQ(Got.back(), 2160 + kLogWriteBlock + 100);
+}
+
+// Another program holds the local table's file: the refresh fails at once with one Czech message
+// naming the table and the file, told while that program still holds it and while the window's
+// events run (the message shows as a modal message does, and the test's event runs in it, before
+// the action's end); the browser keeps the rows it showed, and nothing is asked of the server
+// that could not be written. Once the lock is gone the refresh brings what is new.
+TEST_F(LogPage, ATableAnotherProgramHoldsFailsTheRefreshAtOnce)
+{
+    TlxSetupLog* Page = Open();
+    ASSERT_TRUE(Page && Page->Model() && Page->Model()->Table());
+    const int Rows = int(Page->Browser()->RootNodeCount());
+    ASSERT_GT(Rows, 0);
+    ASSERT_EQ(Page->FocusedMessage()->Number, 2160);
+    const QString File = LogTableFile();
+    ASSERT_FALSE(File.isEmpty());
+    EditLog([](TTestLogState& Log) { Log.Count = 2171; });
+
+    // The other program takes the lock while the page waits for the file information.
+    Server.InjectFault(QStringLiteral("LogFileInfo"), TTestFault::Delay(60000).Times(1));
+    Server.ClearJournal();
+    ClickThroughWindow(*Page, "RefreshBtn");
+    ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1; }));
+    TLockHolderProcess Holder(File, lhRecords);
+    ASSERT_TRUE(Holder.Held());
+    // The message shows as a modal message does, running the window's events until the test's
+    // event has run.
+    bool EventRan = false;
+    bool LiveAtEvent = false;
+    SetMessagePresenter([&](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+        Messages << Text;
+        QTimer::singleShot(0, Window.get(), [&] {
+            EventRan = true;
+            LiveAtEvent = LiveTasks(Page) > 0 && Holder.Held();
+        });
+        RunEventsUntil([&] { return EventRan; });
+        return mrOk;
+    });
+    const auto Recorded = qScopeGuard([this] {
+        SetMessagePresenter([this](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
+            Messages << Text;
+            return mrOk;
+        });
+    });
+    Messages.clear();
+    Server.AnswerHeld();
+    SettleWindow(*Window);
+    ASSERT_EQ(Messages.size(), 1) << Messages.join(u'|').toStdString();
+    EXPECT_EQ(Messages[0], HeldText(File));
+    EXPECT_TRUE(LiveAtEvent);
+    EXPECT_TRUE(Server.Calls(QStringLiteral("LogDownload")).empty());
+    EXPECT_TRUE(ProgressLines.isEmpty()) << ProgressLines.join(u'|').toStdString();
+    EXPECT_EQ(int(Page->Browser()->RootNodeCount()), Rows);
+    ASSERT_TRUE(Page->FocusedMessage());
+    EXPECT_EQ(Page->FocusedMessage()->Number, 2160);
+
+    Holder.Release();
+    ClickThroughWindow(*Page, "RefreshBtn");
+    SettleWindow(*Window);
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Numbers(*Page).back(), 2170);
+}
+
+// A page shown while another program holds its table's file says so once instead of showing an
+// empty list without a word; once the lock is gone, the refresh opens the table and shows it with
+// what the server has added meanwhile.
+TEST_F(LogPage, APageShownWhileAnotherProgramHoldsTheTableSaysSoAndRefreshShowsItLater)
+{
+    TlxSetupLog* Page = nullptr;
+    OpenConsole(lkRemote,
+        {[](QWidget* Owner) { return new TlxAbout(Owner); },
+            [&](QWidget* Owner) { return Page = new TlxSetupLog(Owner); }});
+    ShowPage(1);
+    ASSERT_TRUE(Page && Page->Browser()->DataSource());
+    const QString File = LogTableFile();
+    ASSERT_FALSE(File.isEmpty());
+    ShowPage(0);
+    EditLog([](TTestLogState& Log) { Log.Count = 2171; });
+
+    TLockHolderProcess Holder(File, lhRecords);
+    ASSERT_TRUE(Holder.Held());
+    Messages.clear();
+    ShowPage(1);
+    ASSERT_EQ(Messages.size(), 1) << Messages.join(u'|').toStdString();
+    EXPECT_EQ(Messages[0], HeldText(File));
+    EXPECT_TRUE(ProgressLines.isEmpty()) << ProgressLines.join(u'|').toStdString();
+    EXPECT_FALSE(Page->Browser()->DataSource());
+    EXPECT_TRUE(Page->findChild<QToolButton*>(QStringLiteral("RefreshBtn"))->isEnabled());
+
+    Holder.Release();
+    ClickThroughWindow(*Page, "RefreshBtn");
+    SettleWindow(*Window);
+    EXPECT_EQ(Messages.size(), 1) << Messages.join(u'|').toStdString();
+    ASSERT_TRUE(Page->Browser()->DataSource());
+    EXPECT_EQ(Numbers(*Page).back(), 2170);
 }

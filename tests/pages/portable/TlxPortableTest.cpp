@@ -32,6 +32,7 @@
 #include <QHelpEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QTest>
 #include <QToolTip>
@@ -137,6 +138,13 @@ protected:
                 return Each;
         ADD_FAILURE() << Caption;
         return TVtNode();
+    }
+
+    // A click on Part of Each's first cell through the window, once what it started has ended.
+    void ClickPart(TVtNode Each, TVtHitPosition Part)
+    {
+        ClickDrawn(*FPage->Tree(), Each, pcSection, Part);
+        SettleWindow(*Window);
     }
 
     TTestPortableApp Held(const QString& LicName)
@@ -321,14 +329,14 @@ TEST_F(PortablePage, AClickOnAPartOfARowChangesWhatThatPartShows)
     const TVtCheckState PipesBox = Tree.Store().CheckState(Node("Vodovod"));
 
     // The image of a read-only section of the application files.
-    ClickDrawn(Tree, Node("Vodovod"), pcSection, hiOnNormalIcon);
+    ClickPart(Node("Vodovod"), hiOnNormalIcon);
     EXPECT_FALSE(HeldSection(kTown, "voz\\vodovod").ReadOnly);
     EXPECT_FALSE(FPage->Node(Node("Vodovod")).ReadOnly);
     EXPECT_EQ(Tree.Store().CheckState(Node("Vodovod")), PipesBox);
 
     // Default on: the folders above that lack it get it too and are sent first.
     Server.ClearJournal();
-    ClickDrawn(Tree, Node("Vodovod"), pcSection, hiOnStateIcon);
+    ClickPart(Node("Vodovod"), hiOnStateIcon);
     EXPECT_TRUE(HeldSection(kTown, "voz\\vodovod").Default);
     QStringList Sent;
     for (const TJournalEntry& Call : Server.Calls(QStringLiteral("SetPortableDownloadListSettings")))
@@ -347,7 +355,7 @@ TEST_F(PortablePage, AClickOnAPartOfARowChangesWhatThatPartShows)
 
     // The star of a section whose box is clear: Default on (its table is not offered and counts
     // nowhere), the box and its table as they were.
-    ClickDrawn(Tree, Green, pcSection, hiOnStateIcon);
+    ClickPart(Green, hiOnStateIcon);
     EXPECT_TRUE(HeldSection(kTown, "zelen").Default);
     EXPECT_TRUE(FPage->Node(Green).Default);
     EXPECT_EQ(Tree.Store().CheckState(Green), csUncheckedNormal);
@@ -356,14 +364,14 @@ TEST_F(PortablePage, AClickOnAPartOfARowChangesWhatThatPartShows)
     EXPECT_EQ(Panel(1), Default);
 
     // Its image: ReadOnly on, the rest as it was.
-    ClickDrawn(Tree, Green, pcSection, hiOnNormalIcon);
+    ClickPart(Green, hiOnNormalIcon);
     EXPECT_TRUE(HeldSection(kTown, "zelen").ReadOnly);
     EXPECT_TRUE(HeldSection(kTown, "zelen").Default);
     EXPECT_EQ(Tree.Store().CheckState(Green), csUncheckedNormal);
     EXPECT_FALSE(HeldUse(kTown, "zelen", "Stromy.grf"));
 
     // Its box: the table is offered; the flags stay.
-    ClickDrawn(Tree, Green, pcSection, hiOnItemCheckbox);
+    ClickPart(Green, hiOnItemCheckbox);
     EXPECT_EQ(Tree.Store().CheckState(Green), csCheckedNormal);
     EXPECT_TRUE(HeldUse(kTown, "zelen", "Stromy.grf"));
     EXPECT_EQ(Panel(0), QStringLiteral("Celkem vystaveno: ") + SizeToText(795082752 + 1572864));
@@ -373,7 +381,7 @@ TEST_F(PortablePage, AClickOnAPartOfARowChangesWhatThatPartShows)
     // The star of the folder above them, which has Default now, turns it off below as well; its
     // box and every table below it stay.
     Server.ClearJournal();
-    ClickDrawn(Tree, Water, pcSection, hiOnStateIcon);
+    ClickPart(Water, hiOnStateIcon);
     EXPECT_FALSE(FPage->Node(Water).Default);
     EXPECT_FALSE(HeldSection(kTown, "voz\\vodovod").Default);
     EXPECT_EQ(Tree.Store().CheckState(Water), WaterBox);
@@ -385,7 +393,7 @@ TEST_F(PortablePage, AClickOnAPartOfARowChangesWhatThatPartShows)
     // the server stay as they are.
     const TPortableDownloadSection Kanal = HeldSection(kTown, "voz\\kanal");
     Server.ClearJournal();
-    ClickDrawn(Tree, Node("Kanal.grf"), pcSection, hiOnItemLabel);
+    ClickPart(Node("Kanal.grf"), hiOnItemLabel);
     EXPECT_TRUE(Server.Calls(QStringLiteral("SetPortableDownloadListSettings")).empty());
     EXPECT_EQ(HeldSection(kTown, "voz\\kanal").Default, Kanal.Default);
     EXPECT_EQ(HeldSection(kTown, "voz\\kanal").ReadOnly, Kanal.ReadOnly);
@@ -641,11 +649,12 @@ TEST_F(PortablePage, ThePackagesCommentIsShownAsText)
     QToolTip::hideText();
 }
 
+// The server holds the list past the limit of its call (the console's own).
 TEST_F(PortablePage, ATimedOutLoadIsShownAndTheNextShowingLoads)
 {
-    SetControllerCallTimeoutMs(1000);
     Open(lkRemote);
-    Server.InjectFault(QStringLiteral("GetPortableDownloadList"), TTestFault::Delay(3000).Times(1));
+    Server.InjectFault(QStringLiteral("GetPortableDownloadList"), TTestFault::Delay(600000).Times(1));
+    const auto Released = qScopeGuard([this] { Server.ClearFaults(); });
     Window->ShowConnections();
     ASSERT_EQ(Messages.size(), 1) << Shown();
     EXPECT_EQ(Enabled(), AllEnabled());

@@ -1,6 +1,7 @@
 #include "pages/telemetry/TelemetryStore.h"
 
 #include "data/TidaManager.h"
+#include "pages/about/TlxAbout.h"
 #include "pages/shared/ConnectionDatabase.h"
 #include "pages/shared/DownloadBatch.h"
 #include "pages/telemetry/LumerixTelemetryTable.h"
@@ -27,7 +28,8 @@ protected:
     {
         TPageFixture::SetUp();
         SetProgressWindowFactory([this] { return std::make_unique<TRecordingProgress>(RunLines); });
-        OpenConsole(lkDirect, {});
+        // A console shows a page; the model works beside it.
+        OpenConsole(lkDirect, {[](QWidget* Owner) { return new TlxAbout(Owner); }});
         Store = std::make_unique<TTelemetryStore>(Window->Ida(), Window->Session());
         ASSERT_TRUE(Store->Open(Window->ConnectionName()));
     }

@@ -1,8 +1,12 @@
 #include "pages/telemetry/TlxSetupTelemetry.h"
 
+#include "pages/shared/ConnectionDatabase.h"
+#include "pages/telemetry/LumerixTelemetryTable.h"
+#include "platform/system/ProgramFolders.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/telemetry/RecordingProgress.h"
 #include "tests/server/areas/Telemetry.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestHelpers.h"
 #include "ui/browser/TidaBrowser.h"
@@ -10,6 +14,7 @@
 #include "ui/reports/HtmlReportDlg.h"
 #include "ui/reports/Progress.h"
 
+#include <QDir>
 #include <QPrinter>
 #include <QToolButton>
 
@@ -246,4 +251,40 @@ TEST_F(TelemetryPage, ServerFailuresLeaveThePageUsable)
             ++Next;
         }
     }
+}
+
+// A page shown while another program holds its table's file says so once, asks nothing (a table
+// it cannot read is no table of another layout to be made anew) and shows no empty list; once the
+// lock is gone, the refresh opens the table and shows it with what the server has added meanwhile.
+TEST_F(TelemetryPage, ATableAnotherProgramHoldsIsToldAndKeptAndTheRefreshShowsItLater)
+{
+    TlxSetupTelemetry* Page = Open(lkDirect);
+    ASSERT_EQ(Focused(*Page), 240);
+    const QString Folder = ProgramDataDirectory() + ConnectionFolderName(Window->ConnectionName());
+    const QFileInfoList Files
+        = QDir(Folder).entryInfoList(QStringList {kTelemetryTableName + QStringLiteral(".*")}, QDir::Files);
+    ASSERT_EQ(Files.size(), 1) << Folder.toStdString();
+    const QString File = Files[0].filePath();
+    SwitchTo(1);
+    Server.Edit([](TTestServerState& State) {
+        State.Telemetry.Records.push_back(TestTelemetryRecords(1, 241, 45400, 30).front());
+    });
+
+    TLockHolderProcess Holder(File, lhRecords);
+    ASSERT_TRUE(Holder.Held());
+    Messages.clear();
+    SwitchTo(0);
+    ASSERT_EQ(Messages.size(), 1) << Messages.join(u'|').toStdString();
+    EXPECT_EQ(Messages[0],
+        QStringLiteral("Tabulku %1 nyní nelze číst ani do ní zapisovat: její soubor %2 má zamčený jiný program.")
+            .arg(kTelemetryTableName, File));
+    EXPECT_FALSE(Page->findChild<TidaBrowser*>(QStringLiteral("idaBrowser"))->DataSource());
+
+    Holder.Release();
+    Click(*Page, "RefreshBtn");
+    EXPECT_EQ(Messages.size(), 1) << Messages.join(u'|').toStdString();
+    // Back at the measurement it showed when it was hidden.
+    EXPECT_EQ(Focused(*Page), 240);
+    ASSERT_TRUE(Page->Store()->LastRecord());
+    EXPECT_EQ(Page->Store()->LastRecord()->Number, 241);
 }
