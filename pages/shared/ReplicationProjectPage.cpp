@@ -151,5 +151,6 @@ void TlxReplicationPage::EnableSharedButtons(bool Connected, bool ProjectFocused
 
 void TlxReplicationPage::ConnectAction(QPushButton* Button, const std::function<void()>& Action)
 {
-    connect(Button, &QPushButton::clicked, this, [Action] { TlxSetup::Guarded(Action); });
+    // An action of the page: its calls wait without holding the window.
+    connect(Button, &QPushButton::clicked, this, [this, Action] { TlxSession::Act(this, Action); });
 }

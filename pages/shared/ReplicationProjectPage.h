@@ -82,8 +82,9 @@ protected:
     // Asks whether the project Name is to be removed.
     static bool ConfirmRemove(const QString& Name);
 
-    // Connects each button to its action of the page TPage; an exception of an action is shown,
-    // never thrown out of the click.
+    // Connects each button to its action of the page TPage, which runs as an action of the page
+    // (TlxSession::Act): while it waits for the server the page refuses the user's input, and
+    // leaving the page ends it. An exception of an action is shown, never thrown out of the click.
     template <class TPage>
     void ConnectActions(std::initializer_list<std::pair<QPushButton*, void (TPage::*)()>> Actions)
     {

@@ -8,6 +8,7 @@
 #include "pages/shared/ReplicationPoll.h"
 #include "pages/shared/XmlFields.h"
 #include "pages/sync/SyncCodecs.h"
+#include "platform/soap/SoapError.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/HtmlReport.h"
 #include "ui/reports/Progress.h"
@@ -322,6 +323,8 @@ void TSyncPageModel::Statistics(IHtmlReport& Report, const QStringList& Projects
                 // rich text: built from escaped parts
                 Report.Add(ReadAnswer(Text, QStringLiteral("SyncProjectStat"),
                     [&Name](const IXmlNode* Stat) { return SyncStatisticsRow(Name, Stat); }));
+            } catch (const ECallDropped&) {
+                throw;  // the page was left: nobody waits for the report
             } catch (const Exception& Error) {
                 ProgressError(MessageText(Error));
                 break;

@@ -1,14 +1,17 @@
 #include "pages/sync/TSyncServersDlg.h"
 
 #include "console/TlxSetup.h"
+#include "foundation/Task.h"
 #include "foundation/Tokens.h"
 #include "pages/shared/DialogKit.h"
 #include "pages/shared/PageLists.h"
+#include "platform/soap/SoapError.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QHBoxLayout>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,21 +86,26 @@ TSyncServersDlg::TSyncServersDlg(const TlxSession& Session, const TSyncProjectCf
     };
     for (const auto& [Button, Action] : Actions)
         connect(Button, &QToolButton::clicked, this,
-            [this, Action = Action] { TlxSetup::Guarded([this, Action] { (this->*Action)(); }); });
+            [this, Action = Action] { TlxSession::Act(this, [this, Action] { (this->*Action)(); }); });
     connect(FCloseBtn, &QToolButton::clicked, this, &QDialog::accept);
-    RefreshBtnClick();
 }
 
-TSyncServersDlg::~TSyncServersDlg() = default;
+TSyncServersDlg::~TSyncServersDlg()
+{
+    // A fill or an action still under way ends while the dialog is whole.
+    CancelTasks(this);
+}
 
 void TSyncServersDlg::showEvent(QShowEvent* Event)
 {
     TxForm::showEvent(Event);
-    if (!FShown) {
-        FShown = true;
-        LoadDialogHeaderLayout(*this, *FTree);
-    }
     UpdateButtons();
+    if (FShown)
+        return;
+    FShown = true;
+    LoadDialogHeaderLayout(*this, *FTree);
+    // Shown modal at once, the dialog waits for its list as an action of its own.
+    TlxSession::Act(this, [this] { RefreshBtnClick(); });
 }
 
 void TSyncServersDlg::hideEvent(QHideEvent* Event)
@@ -111,19 +119,24 @@ void TSyncServersDlg::RefreshBtnClick()
     TVtNodeStore& Store = FTree->Store();
     Store.BeginUpdate();
     Store.Clear();
+    // A failure leaves the list empty; the tree takes the focus either way.
+    const auto Ended = qScopeGuard([this, &Store] {
+        Store.EndUpdate();
+        FTree->setFocus();
+        UpdateButtons();
+    });
     try {
         const TSyncServersAnswer Answer = FModel.Load();
         FServerTime = Answer.ServerTime;
         for (const TSyncServerInfo& Server : Answer.Servers)
             Store.NodeData<TSyncServerInfo>(Store.AddChild(TVtNode())) = Server;
+    } catch (const ECallDropped&) {
+        throw;  // the dialog was closed meanwhile
     } catch (const Exception& Error) {
         MessageError(MessageText(Error));
     } catch (const std::exception& Error) {
         MessageError(MessageText(Error));
     }
-    Store.EndUpdate();
-    FTree->setFocus();
-    UpdateButtons();
 }
 
 TSyncServerInfo* TSyncServersDlg::Focused() const
@@ -148,15 +161,21 @@ TSyncServersInfo TSyncServersDlg::Servers() const
     return Result;
 }
 
+TVtNode TSyncServersDlg::NodeOf(std::uint32_t ServerId) const
+{
+    TVtNodeStore& Store = FTree->Store();
+    for (std::uint32_t Index = 0; Index < Store.RootNodeCount(); ++Index) {
+        const TVtNode Node = Store.Child(TVtNode(), Index);
+        if (Store.NodeData<TSyncServerInfo>(Node).ServerId == ServerId)
+            return Node;
+    }
+    return TVtNode();
+}
+
 void TSyncServersDlg::FocusServer(std::uint32_t ServerId)
 {
     TVtNodeStore& Store = FTree->Store();
-    TVtNode Found;
-    for (std::uint32_t Index = 0; Index < Store.RootNodeCount() && !Found; ++Index) {
-        const TVtNode Node = Store.Child(TVtNode(), Index);
-        if (Store.NodeData<TSyncServerInfo>(Node).ServerId == ServerId)
-            Found = Node;
-    }
+    const TVtNode Found = NodeOf(ServerId);
     Store.ClearSelection();
     if (Found)
         Store.SetSelected(Found, true);
@@ -170,26 +189,34 @@ QString TSyncServersDlg::CellText(int Index, int Column) const
     return Node ? SyncServerCellText(FTree->NodeData<TSyncServerInfo>(Node), Column, FServerTime) : QString();
 }
 
+// The actions take the partner's identifier when they start and, once the server has answered,
+// change the partner's row as the list holds it then (none when it is gone).
+
 void TSyncServersDlg::DisconnectBtnClick()
 {
-    TSyncServerInfo* Server = Focused();
+    const TSyncServerInfo* Server = Focused();
     if (!SyncServerActionsEnabled(FCfg, Server))
         return;
-    FModel.Disconnect(Server->ServerId);
-    Server->ConnectTime = TDateTime();
-    FTree->InvalidateNode(FTree->FocusedNode());
+    const std::uint32_t ServerId = Server->ServerId;
+    FModel.Disconnect(ServerId);
+    if (const TVtNode Node = NodeOf(ServerId)) {
+        FTree->NodeData<TSyncServerInfo>(Node).ConnectTime = TDateTime();
+        FTree->InvalidateNode(Node);
+    }
 }
 
 void TSyncServersDlg::DeleteBtnClick()
 {
-    TSyncServerInfo* Server = Focused();
+    const TSyncServerInfo* Server = Focused();
     if (!SyncServerActionsEnabled(FCfg, Server))
         return;
+    const std::uint32_t ServerId = Server->ServerId;
     if (MessageQuestion("Odebrat server " + MessageText(Server->ServerName)
             + " z projektu " + MessageText(FCfg.ProjectName) + "?")) {
         TlxSetup::Guarded([&] {
-            FModel.Delete(Server->ServerId);
-            FTree->DeleteNode(FTree->FocusedNode());
+            FModel.Delete(ServerId);
+            if (const TVtNode Node = NodeOf(ServerId))
+                FTree->DeleteNode(Node);
         });
     }
     UpdateButtons();
@@ -197,7 +224,7 @@ void TSyncServersDlg::DeleteBtnClick()
 
 void TSyncServersDlg::EstablishBtnClick()
 {
-    TSyncServerInfo* Server = Focused();
+    const TSyncServerInfo* Server = Focused();
     if (Server == nullptr)
         return;
     if (Server->Mode == smServer) {
@@ -206,15 +233,19 @@ void TSyncServersDlg::EstablishBtnClick()
     }
     if (!SyncServerActionsEnabled(FCfg, Server))
         return;
+    const std::uint32_t ServerId = Server->ServerId;
     if (MessageQuestion("Zahájit nové sdílení serveru " + MessageText(Server->ServerName)
             + " z projektu " + MessageText(FCfg.ProjectName) + "?")) {
         TlxSetup::Guarded([&] {
-            FModel.Establish(Server->ServerId);
-            Server->Warnings.Null();
-            Server->Errors.Null();
-            Server->Establish = 0;
-            Server->EstablishTime = TDateTime();
-            FTree->InvalidateNode(FTree->FocusedNode());
+            FModel.Establish(ServerId);
+            if (const TVtNode Node = NodeOf(ServerId)) {
+                TSyncServerInfo& Row = FTree->NodeData<TSyncServerInfo>(Node);
+                Row.Warnings.Null();
+                Row.Errors.Null();
+                Row.Establish = 0;
+                Row.EstablishTime = TDateTime();
+                FTree->InvalidateNode(Node);
+            }
         });
     }
     UpdateButtons();

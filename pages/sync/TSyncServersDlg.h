@@ -1,13 +1,17 @@
 #pragma once
 #include "pages/sync/SyncServersModel.h"
+#include "platform/vtree/VtNode.h"
 #include "ui/forms/TxForm.h"
 
 class QToolButton;
 class TcrTreeView;
 
 // "Servery projektu ...": the partner servers of one synchronisation project as the server
-// lists them, with disconnect, remove and a new sharing for a partner. Every action is made on
-// the server at once and its failure shown with MessageError. Main thread.
+// lists them, with disconnect, remove and a new sharing for a partner. The dialog fills itself as
+// it is first shown; the fill and the buttons' handlers are actions of the dialog
+// (TlxSession::Act), so that while one waits for the server the dialog shows that it waits and
+// refuses the user's input, and closing it ends the wait. Every action is made on the server at
+// once and its failure shown with MessageError. Main thread.
 class TSyncServersDlg : public TxForm
 {
     Q_OBJECT
@@ -15,7 +19,7 @@ public:
     // Shows the dialog for the project Cfg modally over the main window's session.
     static void Execute(const TSyncProjectCfg& Cfg, QWidget* Owner = nullptr);
 
-    // Session is borrowed and must outlive the dialog. Loads the list at once.
+    // Session is borrowed and must outlive the dialog. The list is loaded when the dialog shows.
     TSyncServersDlg(const TlxSession& Session, const TSyncProjectCfg& Cfg, QWidget* Owner = nullptr);
     ~TSyncServersDlg() override;
 
@@ -32,13 +36,16 @@ public:
     void EstablishBtnClick();
 
 protected:
-    // The list's column layout is restored on the first showing and stored on every hiding.
+    // The first showing restores the list's column layout and starts the fill; every hiding
+    // stores the layout.
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
 
 private:
     void UpdateButtons();
     TSyncServerInfo* Focused() const;
+    // The row of partner ServerId; none when the list holds none.
+    TVtNode NodeOf(std::uint32_t ServerId) const;
 
     TSyncProjectCfg FCfg;
     TSyncServersModel FModel;

@@ -7,6 +7,7 @@
 #include "pages/shared/TSelectTablesDlg.h"
 #include "pages/transfer/TransferPageModel.h"
 #include "pages/transfer/TransferProjectCfgRules.h"
+#include "platform/soap/SoapError.h"
 #include "ui/controls/PasswordChar.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
@@ -212,12 +213,13 @@ TTransferProjectCfgDlg::TTransferProjectCfgDlg(
     FConnectTimeEdi->OnChange = [this](QObject*) { FConnectModeEdi[2]->SetChecked(true); };
     for (TcrCheckBox* Day : FConnectDayEdi)
         connect(Day, &QCheckBox::clicked, this, [this] { FConnectModeEdi[2]->SetChecked(true); });
-    const auto Guard = [this](void (TTransferProjectCfgDlg::*Action)()) {
-        return [this, Action] { TlxSetup::Guarded([this, Action] { (this->*Action)(); }); };
+    // Actions of the dialog: adding tables reads them from the server.
+    const auto Act = [this](void (TTransferProjectCfgDlg::*Action)()) {
+        return [this, Action] { TlxSession::Act(this, [this, Action] { (this->*Action)(); }); };
     };
-    connect(FTableAddBtn, &QPushButton::clicked, this, Guard(&TTransferProjectCfgDlg::TableAddBtnClick));
-    connect(FTableDeleteBtn, &QPushButton::clicked, this, Guard(&TTransferProjectCfgDlg::TableDeleteBtnClick));
-    connect(FOkBtn, &QToolButton::clicked, this, Guard(&TTransferProjectCfgDlg::OkBtnClick));
+    connect(FTableAddBtn, &QPushButton::clicked, this, Act(&TTransferProjectCfgDlg::TableAddBtnClick));
+    connect(FTableDeleteBtn, &QPushButton::clicked, this, Act(&TTransferProjectCfgDlg::TableDeleteBtnClick));
+    connect(FOkBtn, &QToolButton::clicked, this, Act(&TTransferProjectCfgDlg::OkBtnClick));
 }
 
 TTransferProjectCfgDlg::~TTransferProjectCfgDlg() = default;
@@ -256,6 +258,8 @@ void TTransferProjectCfgDlg::TableAddBtnClick()
     try {
         if (ReadTables)
             Offered = ReadTables(FDatabaseNameEdi->currentIndex() >= 0 ? FDatabaseNameEdi->currentText() : QString());
+    } catch (const ECallDropped&) {
+        throw;  // the dialog was closed meanwhile
     } catch (const std::exception&) {
         MessageError("Chyba při čtení tabulek databáze");
         Offered.clear();

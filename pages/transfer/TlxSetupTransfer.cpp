@@ -1,6 +1,7 @@
 #include "pages/transfer/TlxSetupTransfer.h"
 
 #include "console/TlxSetup.h"
+#include "foundation/Task.h"
 #include "pages/shared/PageParts.h"
 #include "pages/shared/ReplicationCommonCfgDlg.h"
 #include "ui/reports/HtmlReport.h"
@@ -57,10 +58,13 @@ void TlxSetupTransfer::ProjectStatBtnClick()
     WithFocusedProject([this](const QString& Name) {
         // A failed query is shown and the report still follows, with zeros.
         TTransferProjectStat Stat;
-        TlxSetup::Guarded([&] {
+        const bool Read = TlxSetup::Guarded([&] {
             const TWaitCursor Wait;
             Stat = TTransferPageModel(Session()).Stat(Name);
         });
+        // The page was left while the query waited: nobody waits for the report.
+        if (!Read && TaskCancelled())
+            return;
         THtmlReport Report(QStringLiteral("Statistika ") + Name);
         for (const QString& Line : TransferStatisticsLines(Name, Stat))
             Report.Add(Line);  // rich text: built from escaped parts

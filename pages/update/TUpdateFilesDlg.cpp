@@ -181,7 +181,8 @@ TUpdateFilesDlg::TUpdateFilesDlg(
         {FAddFileBtn, &TUpdateFilesDlg::AddFileBtnClick}, {FRemoveBtn, &TUpdateFilesDlg::RemoveBtnClick},
         {FDeleteBtn, &TUpdateFilesDlg::DeleteBtnClick}, {FReleaseBtn, &TUpdateFilesDlg::ReleaseBtnClick}};
     for (const auto& [Button, Handler] : Handlers)
-        connect(Button, &QToolButton::clicked, this, [this, Click = Handler] { TlxSession::Guarded([this, Click] { (this->*Click)(); }); });
+        connect(Button, &QToolButton::clicked, this,
+            [this, Click = Handler] { TlxSession::Act(this, [this, Click] { (this->*Click)(); }); });
 
     auto* Buttons = new QHBoxLayout;
     for (QToolButton* Button : {FAddProxyBtn, FAddFileBtn, FRemoveBtn, FDeleteBtn})

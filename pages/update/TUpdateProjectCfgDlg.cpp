@@ -211,7 +211,7 @@ TUpdateProjectCfgDlg::TUpdateProjectCfgDlg(const QString& Root, bool DisableClie
         {FDeleteProxyBtn, &TUpdateProjectCfgDlg::DeleteProxyBtnClick}, {FDetectBtn, &TUpdateProjectCfgDlg::DetectBtnClick}};
     for (const auto& [Button, Handler] : Handlers)
         connect(Button, &QToolButton::clicked, this,
-            [this, Click = Handler] { TlxSession::Guarded([this, Click] { (this->*Click)(); }); });
+            [this, Click = Handler] { TlxSession::Act(this, [this, Click] { (this->*Click)(); }); });
 }
 
 TUpdateProjectCfgDlg::~TUpdateProjectCfgDlg()

@@ -44,7 +44,7 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
     FRootEdi->setObjectName(QStringLiteral("UpdateRootEdi"));
     FRootEdi->SetMaxLength(30);
     RootLabel->setBuddy(FRootEdi);
-    FRootEdi->OnButtonClick = [this](QObject*) { TlxSession::Guarded([this] { RootEdiButtonClick(); }); };
+    FRootEdi->OnButtonClick = [this](QObject*) { TlxSession::Act(this, [this] { RootEdiButtonClick(); }); };
 
     FTree = new TcrTreeView(this);
     FTree->setObjectName(QStringLiteral("Tree"));
@@ -86,7 +86,8 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
         {FInstallBtn, &TlxSetupUpdate::InstallBtnClick}, {FRestartBtn, &TlxSetupUpdate::RestartBtnClick},
         {FCommonBtn, &TlxSetupUpdate::CommonBtnClick}};
     for (const auto& [Button, Handler] : Handlers)
-        connect(Button, &QPushButton::clicked, this, [this, Click = Handler] { TlxSession::Guarded([this, Click] { (this->*Click)(); }); });
+        connect(Button, &QPushButton::clicked, this,
+            [this, Click = Handler] { TlxSession::Act(this, [this, Click] { (this->*Click)(); }); });
 
     // The project list and its buttons above the module's log, which the user may make taller.
     FSplit = new QSplitter(Qt::Vertical, this);
@@ -96,7 +97,7 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
     FLogEdi = Log.Log;
     FLogCountEdi = Log.Counters;
     FLogClearBtn = Log.ClearBtn;
-    connect(FLogClearBtn, &QPushButton::clicked, this, [this] { TlxSession::Guarded([this] { LogClearBtnClick(); }); });
+    connect(FLogClearBtn, &QPushButton::clicked, this, [this] { TlxSession::Act(this, [this] { LogClearBtnClick(); }); });
     Log.CountRow->addSpacing(20);
     Log.CountRow->addWidget(new QLabel(QStringLiteral("Modul:"), Log.Panel));
     Log.CountRow->addWidget(FRestartBtn);

@@ -4,6 +4,7 @@
 #include "foundation/Base64.h"
 #include "foundation/Exception.h"
 #include "pages/shared/UploadFile.h"
+#include "platform/soap/SoapError.h"
 
 #include <QFileInfo>
 
@@ -72,6 +73,8 @@ template <class F> bool TUpdateUploader::Attempt(F&& Op, QString& Err)
     try {
         Op(FSession.LiveProxy(), FSession.ClientId(), FSession.Auth());
         return true;
+    } catch (const ECallDropped&) {
+        throw;  // the work that made the call was ended: nothing to tell
     } catch (const std::exception& Error) {
         Err = FailureText(Error);
         return false;

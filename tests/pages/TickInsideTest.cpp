@@ -574,7 +574,10 @@ const std::vector<PageWork::TWork>& PageWork::Works()
                         return;
                     Files->ChooseFiles = [&Test] { return QStringList {Test.FFile}; };
                     Files->FocusRow(1, -1);
-                    Files->AddFileBtnClick();
+                    // Clicked as the user clicks it: the upload runs as the dialog's action, which
+                    // ends before the dialog is closed.
+                    Files->findChild<QToolButton*>(QStringLiteral("AddFileBtn"))->click();
+                    EXPECT_TRUE(RunEventsUntil([Files] { return LiveTasks(Files) == 0; }));
                 };
                 Test.Server.ClearJournal();
                 Update.FilesBtnClick();

@@ -1,11 +1,15 @@
 #include "pages/sync/TSyncServersDlg.h"
 
+#include "foundation/Task.h"
 #include "pages/sync/TlxSetupSynchronization.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/server/SavedSettingsText.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -70,4 +74,55 @@ TEST_F(SyncServersDlg, AClickOnAServersPictureOnlyChoosesIt)
         EXPECT_EQ(Tree.FocusedNode(), First);
         EXPECT_EQ(ChangingCalls(Server), QStringList());
     });
+}
+
+// "Servery" through the window: the dialog shows at once, modal, and waits for its list as its own
+// action, so the user's input to the main window (a key on the connection list, the frame's close)
+// never acts behind it and nothing goes to another server; the list fills once the server answers.
+TEST_F(SyncServersDlg, InputToTheWindowWhileTheListFillsNeverActsBehindIt)
+{
+    auto* Page = Window->findChild<TlxSetupSynchronization*>();
+    ASSERT_NE(Page, nullptr);
+    Page->FocusProject(FCfg.ProjectName);
+    auto* ServersBtn = Page->findChild<QPushButton*>(QStringLiteral("ProjectServersBtn"));
+    ASSERT_TRUE(ServersBtn && ServersBtn->isEnabled());
+    auto* Connections = Window->findChild<QComboBox*>(QStringLiteral("ConnectEdi"));
+    ASSERT_NE(Connections, nullptr);
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Connections->setFocus();
+    const int Chosen = Connections->currentIndex();
+    Server.ClearJournal();
+
+    Server.InjectFault(QStringLiteral("SyncProjectGetServers"), TTestFault::Delay(60000).Times(1));
+    bool Given = false;
+    bool Waiting = false;
+    WhenServerHolds(Server, [&] {
+        auto* Dialog = qobject_cast<TSyncServersDlg*>(QApplication::activeModalWidget());
+        Waiting = Dialog && Dialog->isVisible() && HostWaiting(Dialog);
+        QTest::keyClick(Window->windowHandle(), Qt::Key_Up);
+        CloseAsTheUser(*Window);
+        Given = true;
+        Server.AnswerHeld();
+    });
+    std::size_t Listed = 0;
+    OnNextDialog([&](QDialog& Dialog) {
+        auto* Servers = qobject_cast<TSyncServersDlg*>(&Dialog);
+        ASSERT_NE(Servers, nullptr);
+        Listed = Servers->Servers().size();
+    });
+    ClickWindowAt(*Window, WindowPoint(*ServersBtn));
+    SettleWindow(*Window);
+
+    EXPECT_TRUE(Given);
+    EXPECT_TRUE(Waiting);
+    EXPECT_TRUE(NextDialogAnswered());
+    EXPECT_EQ(Listed, 3u);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_EQ(Connections->currentIndex(), Chosen);
+    for (const char* Login : {"DirectConnect", "RemoteConnect"})
+        EXPECT_TRUE(Server.Calls(QString::fromLatin1(Login)).empty()) << Login;
+    EXPECT_EQ(Server.Calls(QStringLiteral("SyncProjectGetServers")).size(), 1u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
 }

@@ -15,6 +15,7 @@
 #include "ui/controls/TcrRadioButton.h"
 #include "ui/reports/HtmlReport.h"
 #include "ui/reports/Progress.h"
+#include "ui/reports/TMultiProgressDlg.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QGuiApplication>
@@ -333,13 +334,18 @@ TEST_F(SyncPage, TheServersDialogsActionsReachTheServer)
         Shown << Dialog.windowTitle();
         for (const TSyncServerInfo& Partner : Servers->Servers())
             Shown << Partner.ServerName;
+        // Each button's action runs as the dialog's and has ended before the next.
+        const auto Press = [&Dialog](const char* Name) {
+            Control<QToolButton>(Dialog, Name)->click();
+            EXPECT_TRUE(RunEventsUntil([&Dialog] { return LiveTasks(&Dialog) == 0; }));
+        };
         Servers->FocusServer(12);
         EXPECT_TRUE(Control<QToolButton>(Dialog, "DisconnectBtn")->isEnabled());
-        Servers->DisconnectBtnClick();
+        Press("DisconnectBtn");
         Servers->FocusServer(57);
-        Servers->EstablishBtnClick();
+        Press("EstablishBtn");
         Servers->FocusServer(40);
-        Servers->DeleteBtnClick();
+        Press("DeleteBtn");
         Shown << QString::number(Servers->Servers().size());
     });
     Page->ProjectServersBtnClick();
@@ -563,6 +569,50 @@ TEST_F(SyncPage, StatisticsListEveryProjectAndCloseTheTable)
     EXPECT_EQ(Body.filter("<tr><td>").size(), 2);
     EXPECT_EQ(Body.last(), "</table>");
     SetProgressWindowFactory({});
+}
+
+// "Statistika" through the window, stopped while the server holds a project's statistics: the run's
+// "Přerušit" acts at once, and while its question is open the session is still checked at every
+// tick, so a server that dies meanwhile is shown lost there and then; the run then ends, asking
+// nothing more.
+TEST_F(SyncPage, AServerThatDiesWhileTheStopQuestionIsOpenIsShownLost)
+{
+    TlxSetupSynchronization* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    Page->ShowReport = [](THtmlReport&) {};
+    bool Asked = false;
+    bool LostWhileAsked = false;
+    SetMessagePresenter([&](TAniDialogType Kind, TMsgAlign, const QString&, const QString& Text, int) {
+        Messages.append(Text);
+        if (Kind != dtQST)
+            return mrOk;
+        // The question's own loop, as a message box runs it: the server dies, the ticks go on.
+        Asked = true;
+        Server.InjectFault(QStringLiteral("IsRunning"), TTestFault::Drop());
+        for (int Ticks = 0; Window->Connected() && Ticks < 2; ++Ticks) {
+            TickFromLoop(*Window);
+            EXPECT_TRUE(RunEventsUntil([&] { return !Window->Checking(); }));
+        }
+        LostWhileAsked = !Window->Connected() && Window->Connection().State == csError;
+        return mrYes;
+    });
+    Server.InjectFault(QStringLiteral("SyncProjectStat"), TTestFault::Delay(60000).Times(1));
+    WhenServerHolds(Server, [&] {
+        auto* Run = dynamic_cast<TMultiProgressDlg*>(ProgressWindow());
+        ASSERT_NE(Run, nullptr);
+        // The log the stopped run leaves is closed once it is shown.
+        Run->OnReview = [Run] { Run->CloseBtn()->click(); };
+        ClickWindowAt(*Run, WindowPoint(*Run->InterruptBtn()));
+        Server.AnswerHeld();
+    });
+    ClickWindowAt(*Window, WindowPoint(*Control<QWidget>(*Page, "StatBtn")));
+    SettleWindow(*Window);
+
+    EXPECT_TRUE(Asked);
+    EXPECT_TRUE(LostWhileAsked);
+    EXPECT_EQ(ProgressDepth(), 0);
+    EXPECT_EQ(Server.Calls(QStringLiteral("SyncProjectStat")).size(), 1u);
+    Server.ClearFaults();
 }
 
 TEST_F(SyncPage, CommonSettingsWarnAboutARestartOnlyWhenThePortChanged)

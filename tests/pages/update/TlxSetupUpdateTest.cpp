@@ -50,6 +50,13 @@ protected:
     }
 
     static bool Enabled(QWidget& Parent, const char* Name) { return Control<QWidget>(Parent, Name)->isEnabled(); }
+    // Clicks the dialog's button as the user does: its action runs as the dialog's, and has ended
+    // on return.
+    static void Press(QWidget& Dialog, const char* Name)
+    {
+        Control<QToolButton>(Dialog, Name)->click();
+        EXPECT_TRUE(RunEventsUntil([&Dialog] { return LiveTasks(&Dialog) == 0; }));
+    }
 
     static int RowOf(const TlxSetupUpdate& Page, const QString& Name)
     {
@@ -124,7 +131,10 @@ TEST_F(UpdatePage, ButtonsFollowTheFocusedProjectsModeAndState)
     {
         const TCancelDialogs Cancel;
         auto* Tree = Control<TcrTreeView>(*Page, "Tree");
-        QTest::mouseDClick(Tree->viewport(), Qt::LeftButton, {}, Tree->NodeRect(Tree->FocusedNode()).center());
+        // Through the window, as a display delivers it: the button is up again afterwards.
+        QTest::mouseDClick(Window->windowHandle(), Qt::LeftButton, {},
+            WindowPoint(*Tree->viewport(), Tree->NodeRect(Tree->FocusedNode())));
+        SettleWindow(*Window);
         EXPECT_EQ(Cancel.Count(), 0);
     }
     EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateProjectGetCfg")).empty());
@@ -300,8 +310,8 @@ TEST_F(UpdatePage, TheProjectDialogEditsAClientsIntervalAndProxyDirectories)
 
         // "Prohledat" adds only the directories whose names are new.
         Messages.clear();
-        Control<QToolButton>(Dialog, "DetectBtn")->click();
-        Control<QToolButton>(Dialog, "DetectBtn")->click();
+        Press(Dialog, "DetectBtn");
+        Press(Dialog, "DetectBtn");
         ASSERT_EQ(Messages.size(), 2);
         EXPECT_EQ(Messages[0], "Nalezeno 1 nových adresářů!");
         EXPECT_TRUE(Messages[1].startsWith("Nenalezen žádný nový adresář")) << Messages[1].toStdString();
