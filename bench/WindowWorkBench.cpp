@@ -1,12 +1,12 @@
 // The window's own time per page switch, with the server's calls taken off the window's thread,
 // beside the whole of it. The loopback server answers every call 20 ms late, so that a call's wait
 // is plain to see; LUMERIX_BENCH_ANSWER_MS sets another delay (0 to a minute), so that a server
-// that answers in seconds can be measured too. A switch (Switch) shows the server page or the clients page, alternately, and
-// runs the window's loop until the page is filled; a tick (Tick) of the server page runs the
-// window's timer event and its loop until the page's poll is applied. The window's own time, the
-// benchmark's time, is the processor time of the window's thread (it sleeps while it waits);
-// "whole ms" is the wall time. The floor (EmptyLoop) is one turn of the window's loop with nothing
-// to do.
+// that answers in seconds can be measured too (LUMERIX_BENCH_ITERATIONS bounds the runs). A switch
+// (Switch) shows the server page or the clients page, alternately, and runs the window's loop until
+// the page is filled; a tick (Tick) of the server page runs the window's timer event and its loop
+// until the page's poll is applied. The window's own time, the benchmark's time, is the processor
+// time of the window's thread (it sleeps while it waits); "whole ms" is the wall time. The floor
+// (EmptyLoop) is one turn of the window's loop with nothing to do.
 #include "bench/BenchConsole.h"
 #include "bench/WidgetBenchMain.h"
 #include "console/TlxSetup.h"
@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +54,10 @@ struct TWorld
             {[](QWidget* Owner) { return new TlxSetupServer(Owner); },
                 [](QWidget* Owner) { return new TlxSetupAppClients(Owner); }});
         SettleWindow(*Window);
+        // The ticks are measured by Tick alone: with answers a second late, the window's own
+        // timer would start the next tick before the last one settled.
+        if (auto* Own = Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly))
+            Own->stop();
         if (const int Delay = AnswerDelayMs())
             Server.InjectFault(QString(), TTestFault::Delay(Delay));
     }
@@ -95,7 +100,6 @@ void Switch(benchmark::State& State)
     }
     State.counters["whole ms"] = benchmark::Counter(Whole, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(Switch)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void Tick(benchmark::State& State)
 {
@@ -114,7 +118,6 @@ void Tick(benchmark::State& State)
     }
     State.counters["whole ms"] = benchmark::Counter(Whole, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(Tick)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void EmptyLoop(benchmark::State& State)
 {
@@ -128,5 +131,14 @@ BENCHMARK(EmptyLoop)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // A server that answers in seconds is measured over a few switches and ticks
+    // (LUMERIX_BENCH_ITERATIONS), not over as many as a second of the window's own time takes.
+    const int Iterations = qEnvironmentVariableIntValue("LUMERIX_BENCH_ITERATIONS");
+    for (const auto& [Name, Function] : {std::pair("Switch", &Switch), std::pair("Tick", &Tick)}) {
+        benchmark::internal::Benchmark* Run
+            = benchmark::RegisterBenchmark(Name, Function)->UseManualTime()->Unit(benchmark::kMillisecond);
+        if (Iterations > 0)
+            Run->Iterations(Iterations);
+    }
     return RunWidgetBenchmarks(argc, argv);
 }
