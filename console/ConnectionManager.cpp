@@ -91,13 +91,13 @@ TConnectionManager::TConnectionManager(THooks Hooks)
 
 bool TConnectionManager::FullAccess() const
 {
-    return FSession ? FSession->first : List.IsDirect();
+    return FSession ? FSession->Direct : List.IsDirect();
 }
 
 QString TConnectionManager::ConnectionName() const
 {
     if (FSession)
-        return FSession->first ? QString::fromLatin1(kLocalMachineHost) : FSession->second;
+        return FSession->Direct ? QString::fromLatin1(kLocalMachineHost) : FSession->Caption;
     if (List.IsDirect())
         return QString::fromLatin1(kLocalMachineHost);
     return List.Items[List.Index].Caption;
@@ -159,10 +159,7 @@ void TConnectionManager::Disconnect()
             WriteLog(mtWrn, QStringLiteral("Odpojení od serveru selhalo: ") + ErrorText(Error));
         }
     };
-    if (TaskMayWait() || WaitMayBlock())
-        LogOut();
-    else
-        RunTask(nullptr, tkBackground, LogOut);
+    RunTask(nullptr, tkBackground, LogOut);
 }
 
 void TConnectionManager::Connect()
@@ -177,7 +174,7 @@ void TConnectionManager::Connect()
     Show();
 
     const bool Direct = List.IsDirect();
-    FSession.emplace(Direct, Direct ? QString() : List.Items[List.Index].Caption);
+    FSession = TSessionConnection {Direct, Direct ? QString() : List.Items[List.Index].Caption};
     QString Host;
     quint16 Port = 0;
     QString Secret;

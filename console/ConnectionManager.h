@@ -140,8 +140,13 @@ private:
     void ShowConnected();
 
     THooks FHooks;
-    // The connection of the last login begun: whether it is the direct one, and its name.
-    std::optional<std::pair<bool, QString>> FSession;
+    // The connection of the last login begun.
+    struct TSessionConnection
+    {
+        bool Direct = false;
+        QString Caption;  // of a saved connection
+    };
+    std::optional<TSessionConnection> FSession;
     quint64 FLogins = 0;
     bool FTickFailing = false;
     bool FSlow = false;

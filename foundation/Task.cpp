@@ -150,7 +150,7 @@ void Cancel(const std::shared_ptr<TTaskRecord>& Task)
 
 bool RunTask(QObject* Host, TTaskKind Kind, std::function<void()> Work)
 {
-    if (!OnWindowThread() || TaskMayWait() || WaitMayBlock()) {
+    if (CallMayWaitHere()) {
         Work();
         return true;
     }

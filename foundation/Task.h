@@ -69,6 +69,15 @@ quint64 CurrentTaskId();
 // loop of the window's thread, or on another thread.
 bool WaitMayBlock();
 
+// Whether a server call may wait where the code runs now: inside a task's own code, or where the
+// thread may block (a test's own body). A control's own handling of input (a tree asking for a
+// row's children, a check box asking whether it may change) is neither: it starts an action that
+// makes the call.
+inline bool CallMayWaitHere()
+{
+    return TaskMayWait() || WaitMayBlock();
+}
+
 // While it lives, a wait outside every task's own code blocks the thread where it would be
 // refused (ETaskRequired): for code of another party that knows only an interface that answers at
 // once (a plug-in's own set-up window, which calls the server from its handlers). The window

@@ -263,7 +263,7 @@ QWidget* TlxSetupApplications::BuildSupportPage(QWidget* Parent)
     Layout->setContentsMargins(6, 6, 6, 6);
 
     FSupportTestBtn = PageButton(Page, "SupportTestBtn", QStringLiteral("Test podpůrných tabulek pro server"), QString(), 40);
-    connect(FSupportTestBtn, &QToolButton::clicked, this, [this] { TlxSession::Act(this, [this] { SupportTestBtnClick(); }); });
+    ActOnClick(FSupportTestBtn, this, &TlxSetupApplications::SupportTestBtnClick);
     auto* TestRow = new QHBoxLayout;
     TestRow->addWidget(FSupportTestBtn);
     TestRow->addStretch(1);
@@ -294,7 +294,7 @@ QWidget* TlxSetupApplications::BuildSupportPage(QWidget* Parent)
         FAutoUpdateEdi[Kind]->OnClick = [this, Kind](QObject*) { TlxSession::Guarded([this, Kind] { AutoUpdateEdiClick(Kind); }); };
     }
     FRefreshBtn = PageButton(VersionPnl, "RefreshBtn", QStringLiteral("Obnovit"), QString(), 238);
-    connect(FRefreshBtn, &QToolButton::clicked, this, [this] { TlxSession::Act(this, [this] { RefreshBtnClick(); }); });
+    ActOnClick(FRefreshBtn, this, &TlxSetupApplications::RefreshBtnClick);
     Versions->addWidget(FRefreshBtn, 0, 5, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
     Versions->setColumnStretch(4, 1);
     Layout->addWidget(VersionPnl);
@@ -355,9 +355,9 @@ QWidget* TlxSetupApplications::BuildSupportPage(QWidget* Parent)
     connect(FArchiveActDurabilityEdi, &QLineEdit::editingFinished, this,
         [this] { TlxSession::Guarded([this] { ArchiveActDurabilityEdiExit(); }); });
     FArchiveDocDurabilityEdi->OnChange = [this](QObject*) { TlxSession::Guarded([this] { ArchiveDocDurabilityEdiChange(); }); };
-    connect(FArchiveCleanForceBtn, &QToolButton::clicked, this, [this] { TlxSession::Act(this, [this] { ArchiveCleanForceBtnClick(); }); });
-    connect(FArchiveRestrucBtn, &QToolButton::clicked, this, [this] { TlxSession::Act(this, [this] { ArchiveRestrucBtnClick(); }); });
-    connect(FArchivePackBtn, &QToolButton::clicked, this, [this] { TlxSession::Act(this, [this] { ArchivePackBtnClick(); }); });
+    ActOnClick(FArchiveCleanForceBtn, this, &TlxSetupApplications::ArchiveCleanForceBtnClick);
+    ActOnClick(FArchiveRestrucBtn, this, &TlxSetupApplications::ArchiveRestrucBtnClick);
+    ActOnClick(FArchivePackBtn, this, &TlxSetupApplications::ArchivePackBtnClick);
     return Page;
 }
 

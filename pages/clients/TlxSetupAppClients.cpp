@@ -125,14 +125,10 @@ TlxSetupAppClients::TlxSetupAppClients(QWidget* Owner)
     Layout->addWidget(Panel);
 
     connect(FClients, &QAbstractItemView::clicked, this, [this] { UpdateButtons(); });
-    connect(FSendMessageBtn, &QPushButton::clicked, this,
-        [this] { TlxSession::Act(this, [this] { SendMessageBtnClick(); }); });
-    connect(FSendHaltBtn, &QPushButton::clicked, this,
-        [this] { TlxSession::Act(this, [this] { SendHaltBtnClick(); }); });
-    connect(FClientKickBtn, &QPushButton::clicked, this,
-        [this] { TlxSession::Act(this, [this] { ClientKickBtnClick(); }); });
-    connect(FClearBansBtn, &QPushButton::clicked, this,
-        [this] { TlxSession::Act(this, [this] { ClearBansBtnClick(); }); });
+    ActOnClick(FSendMessageBtn, this, &TlxSetupAppClients::SendMessageBtnClick);
+    ActOnClick(FSendHaltBtn, this, &TlxSetupAppClients::SendHaltBtnClick);
+    ActOnClick(FClientKickBtn, this, &TlxSetupAppClients::ClientKickBtnClick);
+    ActOnClick(FClearBansBtn, this, &TlxSetupAppClients::ClearBansBtnClick);
     UpdateButtons();
 }
 

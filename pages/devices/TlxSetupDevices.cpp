@@ -86,11 +86,10 @@ TlxSetupDevices::TlxSetupDevices(QWidget* Owner)
         Info->addWidget(Button);
     FPageLayout->addWidget(InfoPnl);
 
-    connect(FOnBtn, &QPushButton::clicked, this, [this] { TlxSession::Act(this, [this] { OnBtnClick(); }); });
-    connect(FOffBtn, &QPushButton::clicked, this, [this] { TlxSession::Act(this, [this] { OffBtnClick(); }); });
-    connect(FUserLockBtn, &QPushButton::clicked, this,
-        [this] { TlxSession::Act(this, [this] { UserLockBtnClick(); }); });
-    connect(FDeleteBtn, &QPushButton::clicked, this, [this] { TlxSession::Act(this, [this] { DeleteBtnClick(); }); });
+    ActOnClick(FOnBtn, this, &TlxSetupDevices::OnBtnClick);
+    ActOnClick(FOffBtn, this, &TlxSetupDevices::OffBtnClick);
+    ActOnClick(FUserLockBtn, this, &TlxSetupDevices::UserLockBtnClick);
+    ActOnClick(FDeleteBtn, this, &TlxSetupDevices::DeleteBtnClick);
     UpdateButtons();
 }
 

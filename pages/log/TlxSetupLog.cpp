@@ -107,8 +107,7 @@ TlxSetupLog::TlxSetupLog(QWidget* Owner)
         {FCfgBtn, &TlxSetupLog::CfgBtnClick}};
     auto* Buttons = new QHBoxLayout;
     for (const auto& [Button, Handler] : Handlers) {
-        connect(Button, &QToolButton::clicked, this,
-            [this, Handler = Handler] { TlxSession::Act(this, [this, Handler] { (this->*Handler)(); }); });
+        ActOnClick(Button, this, Handler);
         Buttons->addWidget(Button);
     }
     Buttons->addStretch(1);

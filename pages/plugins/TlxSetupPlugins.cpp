@@ -10,6 +10,7 @@
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
 #include "ui/trees/TcrCustomTreeView.h"
+#include "pages/shared/PageParts.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -166,14 +167,10 @@ TlxSetupPlugins::TlxSetupPlugins(QWidget* Owner)
     FSplitter->setStretchFactor(1, 0);
     FSplitter->setSizes({360, kDefaultPanelHeight});
 
-    connect(FRunBtn, &QToolButton::clicked, this,
-        [this] { TlxSession::Act(this, [this] { PluginRunBtnClick(); }); });
-    connect(FAutoRunBtn, &QToolButton::clicked, this,
-        [this] { TlxSession::Act(this, [this] { PluginAutoRunBtnClick(); }); });
-    connect(FSetupBtn, &QToolButton::clicked, this,
-        [this] { TlxSession::Act(this, [this] { PluginSetupBtnClick(); }); });
-    connect(FRefreshBtn, &QToolButton::clicked, this,
-        [this] { TlxSession::Act(this, [this] { sbtRefreshClick(); }); });
+    ActOnClick(FRunBtn, this, &TlxSetupPlugins::PluginRunBtnClick);
+    ActOnClick(FAutoRunBtn, this, &TlxSetupPlugins::PluginAutoRunBtnClick);
+    ActOnClick(FSetupBtn, this, &TlxSetupPlugins::PluginSetupBtnClick);
+    ActOnClick(FRefreshBtn, this, &TlxSetupPlugins::sbtRefreshClick);
 }
 
 const TPluginItem* TlxSetupPlugins::FocusedPlugin() const

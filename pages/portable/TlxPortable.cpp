@@ -131,10 +131,8 @@ TlxPortable::TlxPortable(QWidget* Owner)
         [this] { TlxSetup::Guarded([this] { ActiveEdiClick(); }); });
     FApkNameEdi->OnButtonClick
         = [this](QObject*) { TlxSession::Act(this, [this] { ApkNameEdiButtonClick(); }); };
-    connect(FApkDeleteBtn, &QPushButton::clicked, this,
-        [this] { TlxSession::Act(this, [this] { ApkDeleteBtnClick(); }); });
-    connect(FRefreshBtn, &QPushButton::clicked, this,
-        [this] { TlxSession::Act(this, [this] { RefreshBtnClick(); }); });
+    ActOnClick(FApkDeleteBtn, this, &TlxPortable::ApkDeleteBtnClick);
+    ActOnClick(FRefreshBtn, this, &TlxPortable::RefreshBtnClick);
 }
 
 void TlxPortable::BuildTree()

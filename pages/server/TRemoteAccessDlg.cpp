@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "foundation/Task.h"
 #include "foundation/Tokens.h"
 #include "pages/server/DialogParts.h"
 #include "pages/shared/PageLists.h"

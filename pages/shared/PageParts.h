@@ -1,6 +1,5 @@
 #pragma once
 #include "console/TlxSession.h"
-#include "foundation/Task.h"
 
 #include <QAbstractButton>
 #include <QFont>
@@ -36,13 +35,4 @@ template <class THost> void ActOnClick(QAbstractButton* Button, THost* Host, voi
 {
     QObject::connect(Button, &QAbstractButton::clicked, Host,
         [Host, Handler] { TlxSession::Act(Host, [Host, Handler] { (Host->*Handler)(); }); });
-}
-
-// Whether a server call may wait where the code runs now: inside a task's own code, or where the
-// thread may block (a test's own body). A control's own handling of input (a tree asking for a
-// row's children, a check box asking whether it may change) is neither: it starts an action that
-// makes the call.
-inline bool CallMayWaitHere()
-{
-    return TaskMayWait() || WaitMayBlock();
 }

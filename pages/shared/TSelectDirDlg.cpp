@@ -3,6 +3,7 @@
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "foundation/DrawnText.h"
+#include "foundation/Task.h"
 #include "foundation/Tokens.h"
 #include "pages/shared/DialogKit.h"
 #include "pages/shared/PageParts.h"

@@ -9,6 +9,7 @@
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"
+#include "pages/shared/PageParts.h"
 
 #include <QHBoxLayout>
 #include <QScopeGuard>
@@ -85,8 +86,7 @@ TSyncServersDlg::TSyncServersDlg(const TlxSession& Session, const TSyncProjectCf
         {FRefreshBtn, &TSyncServersDlg::RefreshBtnClick},
     };
     for (const auto& [Button, Action] : Actions)
-        connect(Button, &QToolButton::clicked, this,
-            [this, Action = Action] { TlxSession::Act(this, [this, Action] { (this->*Action)(); }); });
+        ActOnClick(Button, this, Action);
     connect(FCloseBtn, &QToolButton::clicked, this, &QDialog::accept);
 }
 

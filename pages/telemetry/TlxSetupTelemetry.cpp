@@ -76,8 +76,7 @@ TlxSetupTelemetry::TlxSetupTelemetry(QWidget* Owner)
     };
     auto* Buttons = new QHBoxLayout;
     for (const auto& [Button, Handler] : Handlers) {
-        connect(Button, &QToolButton::clicked, this,
-            [this, Click = Handler] { TlxSession::Act(this, [this, Click] { (this->*Click)(); }); });
+        ActOnClick(Button, this, Handler);
         Buttons->addWidget(Button);
     }
     Buttons->addStretch(1);

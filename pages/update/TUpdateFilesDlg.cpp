@@ -14,6 +14,7 @@
 #include "ui/reports/Progress.h"
 #include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"
+#include "pages/shared/PageParts.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -181,8 +182,7 @@ TUpdateFilesDlg::TUpdateFilesDlg(
         {FAddFileBtn, &TUpdateFilesDlg::AddFileBtnClick}, {FRemoveBtn, &TUpdateFilesDlg::RemoveBtnClick},
         {FDeleteBtn, &TUpdateFilesDlg::DeleteBtnClick}, {FReleaseBtn, &TUpdateFilesDlg::ReleaseBtnClick}};
     for (const auto& [Button, Handler] : Handlers)
-        connect(Button, &QToolButton::clicked, this,
-            [this, Click = Handler] { TlxSession::Act(this, [this, Click] { (this->*Click)(); }); });
+        ActOnClick(Button, this, Handler);
 
     auto* Buttons = new QHBoxLayout;
     for (QToolButton* Button : {FAddProxyBtn, FAddFileBtn, FRemoveBtn, FDeleteBtn})

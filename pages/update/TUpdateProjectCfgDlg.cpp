@@ -24,6 +24,7 @@
 #include "ui/forms/Messages.h"
 #include "ui/style/WaitCursor.h"
 #include "ui/trees/TcrCustomTreeView.h"
+#include "pages/shared/PageParts.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -210,8 +211,7 @@ TUpdateProjectCfgDlg::TUpdateProjectCfgDlg(const QString& Root, bool DisableClie
         {FAddProxyBtn, &TUpdateProjectCfgDlg::AddProxyBtnClick}, {FEditProxyBtn, &TUpdateProjectCfgDlg::EditProxyBtnClick},
         {FDeleteProxyBtn, &TUpdateProjectCfgDlg::DeleteProxyBtnClick}, {FDetectBtn, &TUpdateProjectCfgDlg::DetectBtnClick}};
     for (const auto& [Button, Handler] : Handlers)
-        connect(Button, &QToolButton::clicked, this,
-            [this, Click = Handler] { TlxSession::Act(this, [this, Click] { (this->*Click)(); }); });
+        ActOnClick(Button, this, Handler);
 }
 
 TUpdateProjectCfgDlg::~TUpdateProjectCfgDlg()

@@ -86,8 +86,7 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
         {FInstallBtn, &TlxSetupUpdate::InstallBtnClick}, {FRestartBtn, &TlxSetupUpdate::RestartBtnClick},
         {FCommonBtn, &TlxSetupUpdate::CommonBtnClick}};
     for (const auto& [Button, Handler] : Handlers)
-        connect(Button, &QPushButton::clicked, this,
-            [this, Click = Handler] { TlxSession::Act(this, [this, Click] { (this->*Click)(); }); });
+        ActOnClick(Button, this, Handler);
 
     // The project list and its buttons above the module's log, which the user may make taller.
     FSplit = new QSplitter(Qt::Vertical, this);
@@ -97,7 +96,7 @@ TlxSetupUpdate::TlxSetupUpdate(QWidget* Owner)
     FLogEdi = Log.Log;
     FLogCountEdi = Log.Counters;
     FLogClearBtn = Log.ClearBtn;
-    connect(FLogClearBtn, &QPushButton::clicked, this, [this] { TlxSession::Act(this, [this] { LogClearBtnClick(); }); });
+    ActOnClick(FLogClearBtn, this, &TlxSetupUpdate::LogClearBtnClick);
     Log.CountRow->addSpacing(20);
     Log.CountRow->addWidget(new QLabel(QStringLiteral("Modul:"), Log.Panel));
     Log.CountRow->addWidget(FRestartBtn);
