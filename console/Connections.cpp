@@ -266,6 +266,23 @@ int CaptionPosition(const std::vector<TConnection>& Entries, const QString& Capt
 
 }  // namespace
 
+QStringList UnsavedConnections(const TConnectionList& List)
+{
+    QStringList Captions;
+    for (const TConnection& Entry : List.Items) {
+        if (Entry.RemovedElsewhere)
+            continue;
+        const int Before = CaptionPosition(List.Stored, Entry.Caption);
+        if (Before < 0 || !(List.Stored[Before] == Entry))
+            Captions.append(Entry.Caption);
+    }
+    for (const TConnection& Before : List.Stored) {
+        if (CaptionPosition(List.Items, Before.Caption) < 0)
+            Captions.append(Before.Caption);
+    }
+    return Captions;
+}
+
 void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List)
 {
     QStringList Problems;
@@ -413,12 +430,15 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
     QHash<QString, QString> Before;
     Secrets.ReadMany(Keys, Before);
 
-    // The passwords of the added and edited connections are kept, and a password goes only with
-    // its connection: when no caption of the list just read has its key (a caption replaced by
-    // another spelling keeps it). Those of PasswordUnread entries stay as stored; so does one
-    // that cannot be read, which could not be put back.
+    // The passwords of the added and edited connections are kept before the list that names
+    // them is written, and a password goes only with its connection, after the list without it
+    // is written: when no caption of the list just read has its key (a caption replaced by
+    // another spelling keeps it). So a stop at any point leaves no listed connection without its
+    // password. Those of PasswordUnread entries stay as stored; so does one that cannot be read,
+    // which could not be put back.
     QMap<QString, QString> Changes;  // key and the secret it gets
     QMap<QString, QString> Kept;  // key and the secret it held before
+    QStringList New;  // keys that held no secret before
     QStringList PasswordCaptions;
     for (const TConnection* Entry : Changed) {
         const QString Key = SecretKey(Entry->Caption);
@@ -429,23 +449,28 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
         PasswordCaptions.append(Entry->Caption);
         if (Known != Before.cend())
             Kept.insert(Key, *Known);
+        else
+            New.append(Key);
     }
+    QStringList Forgotten;  // keys whose secrets go once the list is written
     for (const QString& Caption : Gone) {
         const QString Key = SecretKey(Caption);
-        const auto Known = Before.constFind(Key);
-        if (Listed.contains(Key) || Changes.contains(Key) || Known == Before.cend() || Known->isEmpty())
+        if (Listed.contains(Key) || Changes.contains(Key) || !Before.contains(Key) || Forgotten.contains(Key))
             continue;
-        Changes.insert(Key, QString());
-        Kept.insert(Key, *Known);
+        Forgotten.append(Key);
     }
-    if (!Changes.isEmpty() && !Secrets.WriteMany(Changes)) {
-        const QString Why = Secrets.LastError();
+    // Puts back the passwords as they were before this save.
+    const auto PutBack = [&] {
         if (!Kept.isEmpty())
             Secrets.WriteMany(Kept);
-        throw ERegistryException((PasswordCaptions.isEmpty()
-                                         ? QStringLiteral("Heslo odebraného připojení nelze smazat.")
-                                         : QStringLiteral("Heslo připojení %1 nelze uložit.")
-                                               .arg(PasswordCaptions.join(QStringLiteral(", "))))
+        if (!New.isEmpty())
+            Secrets.RemoveMany(New);
+    };
+    if (!Changes.isEmpty() && !Secrets.WriteMany(Changes)) {
+        const QString Why = Secrets.LastError();
+        PutBack();
+        throw ERegistryException(QStringLiteral("Heslo připojení %1 nelze uložit.")
+                                     .arg(PasswordCaptions.join(QStringLiteral(", ")))
             + (Why.isEmpty() ? QString() : QLatin1Char(' ') + Why));
     }
 
@@ -474,14 +499,19 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
             if (Position < 0 || Position >= int(Result.size()))
                 Registry.DeleteKey(Root + QLatin1Char('\\') + Key);
         }
-        if (!Update.Commit())
+        if (!Update.Commit(TRegistry::ucMerged))
             throw ERegistryException(QStringLiteral("Seznam připojení nelze uložit: ") + Registry.LastWriteError());
     } catch (...) {
         // The stored list stays as it was: so do the passwords.
-        if (!Kept.isEmpty())
-            Secrets.WriteMany(Kept);
+        PutBack();
         throw;
     }
+    // The list names them no more (and no other console's save enters before the settings file's
+    // lock goes with Update): a password left behind (the store failed now) is named by no
+    // connection, and the list stays as written.
+    if (!Forgotten.isEmpty() && !Secrets.RemoveMany(Forgotten))
+        WriteLog(mtWrn,
+            QStringLiteral("Heslo odebraného připojení nelze smazat. ") + Secrets.LastError());
 
     // The list is now what is stored: the connections of other consoles come with their
     // passwords as stored.

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -76,10 +77,11 @@ bool IsStoredPort(qint64 Port);
 QString StoredPortRangeText();
 
 // Reads the password of Connection from Secrets; false (PasswordUnread set, Password empty) when
-// the store cannot be read.
+// the store cannot be read or keeps none for it: a listed connection has its password kept, an
+// empty one too, so a missing one is never taken for an empty one.
 bool ReadPassword(TSecretStore& Secrets, TConnection& Connection);
 // Reads the list from the registry, the passwords from Secrets in one reading of it (an unreadable
-// one marks its entry PasswordUnread), into Items and Stored. An index beyond the list selects the direct local
+// or missing one marks its entry PasswordUnread), into Items and Stored. An index beyond the list selects the direct local
 // connection. Reading writes nothing. A damaged list is read as far as it holds entries: a count
 // that is no number in 0 to kMaxSavedConnections is not trusted (the entries stored below that
 // bound are read), an entry that is missing is left out (the index follows the entries it pointed
@@ -87,6 +89,10 @@ bool ReadPassword(TSecretStore& Secrets, TConnection& Connection);
 // entry read and ERegistryException says in Czech what was wrong. Throws ERegistryException on a
 // registry failure too (what was read so far stays in List).
 void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List);
+// The captions of the connections that this console changed (added, edited or removed) and that
+// are not stored yet: what a save still has to write, empty when the list is stored as it is.
+QStringList UnsavedConnections(const TConnectionList& List);
+
 // Saves this console's changes of the list, where several consoles of the user may save theirs,
 // as one step under the settings file's lock and the secret store's (LockChanges), which no other
 // console's save enters: it reads the list and the passwords stored now and applies to them only
@@ -94,10 +100,12 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
 // it removed go, those it added or edited replace or join the stored ones, every other stored
 // connection stays as stored and where it stands, an added one takes its place in caption order;
 // the stored current index is this console's. The passwords of added and edited connections are
-// kept (those of PasswordUnread entries are left as they are stored) and the password of a
-// connection this console removed (or replaced by a caption of another key) goes, only when no
-// caption of the list just read has its key; then the entries, the count and index and the
-// removal of the surplus entries go in one write of the registry file. List then holds the result,
+// kept (those of PasswordUnread entries are left as they are stored) before the entries, the
+// count and index and the removal of the surplus entries go in one write of the registry file;
+// after it, the password of a connection this console removed (or replaced by a caption of
+// another key) goes, only when no caption of the list just read has its key. So a stop at any
+// point (the program killed) leaves the old list or the new one, each with its passwords; a
+// password that cannot be removed then is only logged (no connection names it). List then holds the result,
 // with the passwords of the others' connections as stored, and its current entry where it now
 // stands; a current entry that another console removed stays current in List, marked
 // RemovedElsewhere, and is neither written nor counted as this console's change. False, with nothing

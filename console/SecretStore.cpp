@@ -96,8 +96,7 @@ public:
         Run(Job);
         if (Job.error() == QKeychain::EntryNotFound) {
             FFailures.Ended();
-            Secret.clear();
-            return true;
+            return false;
         }
         if (Job.error() != QKeychain::NoError) {
             FFailures.Write(mtErr,
@@ -111,8 +110,6 @@ public:
 
     bool Write(const QString& Key, const QString& Secret) override
     {
-        if (Secret.isEmpty())
-            return Remove(Key);
         QKeychain::WritePasswordJob Job(kKeyringService);
         Job.setAutoDelete(false);
         Job.setKey(Key);
@@ -176,6 +173,15 @@ bool TSecretStore::WriteMany(const QMap<QString, QString>& Changes)
 {
     for (auto Item = Changes.cbegin(); Item != Changes.cend(); ++Item) {
         if (!Write(Item.key(), Item.value()))
+            return false;
+    }
+    return true;
+}
+
+bool TSecretStore::RemoveMany(const QStringList& Keys)
+{
+    for (const QString& Key : Keys) {
+        if (!Remove(Key))
             return false;
     }
     return true;
@@ -293,7 +299,7 @@ void TFileSecretStore::UnlockChanges()
     FLockFile = -1;
 }
 
-bool TFileSecretStore::Change(const QMap<QString, QString>& Changes)
+bool TFileSecretStore::Change(const QMap<QString, std::optional<QString>>& Changes)
 {
     const QScopedValueRollback<bool> Changing(FChanging, true);
     // Under the lock of LockChanges, or of this change alone.
@@ -305,10 +311,10 @@ bool TFileSecretStore::Change(const QMap<QString, QString>& Changes)
     if (Done) {
         bool Changed = false;
         for (auto Item = Changes.cbegin(); Item != Changes.cend(); ++Item) {
-            if (Item.value().isEmpty())
+            if (!Item.value())
                 Changed = Secrets.remove(Item.key()) > 0 || Changed;
-            else if (!Secrets.contains(Item.key()) || Secrets.value(Item.key()) != Item.value()) {
-                Secrets.insert(Item.key(), Item.value());
+            else if (!Secrets.contains(Item.key()) || Secrets.value(Item.key()) != *Item.value()) {
+                Secrets.insert(Item.key(), *Item.value());
                 Changed = true;
             }
         }
@@ -327,7 +333,10 @@ bool TFileSecretStore::Read(const QString& Key, QString& Secret)
     if (!ReadFile(Secrets))
         return false;
     FReadFailures.Ended();
-    Secret = Secrets.value(Key);
+    const auto Found = Secrets.constFind(Key);
+    if (Found == Secrets.cend())
+        return false;
+    Secret = *Found;
     return true;
 }
 
@@ -338,7 +347,7 @@ bool TFileSecretStore::Write(const QString& Key, const QString& Secret)
 
 bool TFileSecretStore::Remove(const QString& Key)
 {
-    return Change({{Key, QString()}});
+    return Change({{Key, std::nullopt}});
 }
 
 bool TFileSecretStore::ReadMany(const QStringList& Keys, QHash<QString, QString>& Secrets)
@@ -347,14 +356,27 @@ bool TFileSecretStore::ReadMany(const QStringList& Keys, QHash<QString, QString>
     if (!ReadFile(Stored))
         return false;
     FReadFailures.Ended();
-    for (const QString& Key : Keys)
-        Secrets.insert(Key, Stored.value(Key));
+    for (const QString& Key : Keys) {
+        if (const auto Found = Stored.constFind(Key); Found != Stored.cend())
+            Secrets.insert(Key, *Found);
+    }
     return true;
 }
 
 bool TFileSecretStore::WriteMany(const QMap<QString, QString>& Changes)
 {
-    return Changes.isEmpty() || Change(Changes);
+    QMap<QString, std::optional<QString>> Kept;
+    for (auto Item = Changes.cbegin(); Item != Changes.cend(); ++Item)
+        Kept.insert(Item.key(), Item.value());
+    return Kept.isEmpty() || Change(Kept);
+}
+
+bool TFileSecretStore::RemoveMany(const QStringList& Keys)
+{
+    QMap<QString, std::optional<QString>> Removed;
+    for (const QString& Key : Keys)
+        Removed.insert(Key, std::nullopt);
+    return Removed.isEmpty() || Change(Removed);
 }
 
 QString DefaultSecretFileName()

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Where the console keeps the passwords of its saved connections: the desktop's keyring (the
 // Secret Service, through QtKeychain) when one answers on the session bus, otherwise a file of
@@ -20,23 +21,27 @@ class TSecretStore
 public:
     virtual ~TSecretStore() = default;
 
-    // The secret kept under Key into Secret (empty when none is kept). False when the store
-    // could not be read; Secret is then left as it was.
+    // The secret kept under Key into Secret. False when the store could not be read or keeps no
+    // secret under Key (a missing secret is never taken for an empty one); Secret is then left as
+    // it was.
     virtual bool Read(const QString& Key, QString& Secret) = 0;
-    // Keeps Secret under Key (an empty Secret removes it). False when it could not be kept; the
-    // store then holds what it held before.
+    // Keeps Secret under Key, an empty one too. False when it could not be kept; the store then
+    // holds what it held before.
     virtual bool Write(const QString& Key, const QString& Secret) = 0;
-    // Forgets the secret of Key. False when it could not be removed.
+    // Forgets the secret of Key (one that is not kept is forgotten already). False when it could
+    // not be removed.
     virtual bool Remove(const QString& Key) = 0;
 
-    // The secrets of Keys into Secrets, each under its key (an empty text when none is kept); a
-    // key whose secret could not be read is left out. True when every key was read. A store that
-    // can reads itself once for all the keys.
+    // The secrets of Keys into Secrets, each under its key; a key with no secret kept, or whose
+    // secret could not be read, is left out. True when the store could be read for every key. A
+    // store that can reads itself once for all the keys.
     virtual bool ReadMany(const QStringList& Keys, QHash<QString, QString>& Secrets);
-    // Keeps each secret of Changes under its key (an empty one removes it). False when not every
-    // one could be kept: a store that changes them together (the file) then holds what it held
+    // Keeps each secret of Changes under its key (an empty one too). False when not every one
+    // could be kept: a store that changes them together (the file) then holds what it held
     // before, another may have kept those before the failing one.
     virtual bool WriteMany(const QMap<QString, QString>& Changes);
+    // Forgets the secrets of Keys. False when not every one could be removed (as WriteMany).
+    virtual bool RemoveMany(const QStringList& Keys);
     // Why the last operation that failed failed, in Czech, as the end of a sentence; empty when
     // the store does not say.
     virtual QString LastError() const { return QString(); }
@@ -88,6 +93,7 @@ public:
     // One reading of the file for all the keys, and one locked change of it for all the changes.
     bool ReadMany(const QStringList& Keys, QHash<QString, QString>& Secrets) override;
     bool WriteMany(const QMap<QString, QString>& Changes) override;
+    bool RemoveMany(const QStringList& Keys) override;
     QString LastError() const override { return FLastError; }
     TChangesLock LockChanges() override;
     void UnlockChanges() override;
@@ -98,8 +104,9 @@ private:
     bool ReadFile(QMap<QString, QString>& Secrets);
     // Replaces the file with Secrets; a link or another kind of file in its place is left alone.
     bool WriteFile(const QMap<QString, QString>& Secrets);
-    // Applies Changes to the file: read, changed and written again under the file's lock.
-    bool Change(const QMap<QString, QString>& Changes);
+    // Applies Changes to the file (a secret kept under its key, or none: the key's secret
+    // removed): read, changed and written again under the file's lock.
+    bool Change(const QMap<QString, std::optional<QString>>& Changes);
     // Whether the file's folder is private to the user (made so when it can be).
     bool SafeFolder();
     // Sets FLastError and logs Why: once while the failure lasts (a lock that another program

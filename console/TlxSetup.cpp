@@ -846,9 +846,20 @@ void TlxSetup::ReadConnections()
 
 void TlxSetup::WriteConnections()
 {
-    // One try: done, or not yet while another console holds the settings or the passwords. A
-    // save merges what other consoles stored meanwhile: the drop-down shows the list at once.
+    // One try: done, or not yet while another console holds the settings or the passwords, or
+    // while the settings or the passwords cannot be written (a spoiled file, a full disk). A save
+    // merges what other consoles stored meanwhile: the drop-down shows the list at once.
     const auto Save = [this]() -> TLockedWriteResult {
+        // Why the changes of the list are not stored, naming the connections they touch (at the
+        // close, whose one message says it).
+        const auto Unsaved = [this](const QString& Why) {
+            QStringList Named;
+            for (const QString& Caption : UnsavedConnections(FConnection.List))
+                Named.append(QStringLiteral("„%1“").arg(Caption));
+            return Named.isEmpty() ? Why
+                                   : QStringLiteral("Připojení %1 nelze uložit. %2")
+                                         .arg(Named.join(QStringLiteral(", ")), Why);
+        };
         try {
             TRegistry Registry;
             // A settings file that cannot be read is left as it is, as its start said.
@@ -857,28 +868,27 @@ void TlxSetup::WriteConnections()
                 return {true, QString()};
             }
             if (!::WriteConnections(Registry, *FSecrets, FConnection.List))
-                return {false, QStringLiteral("Seznam připojení nelze uložit: soubor nastavení nebo hesel právě mění jiný program.")};
+                return {false, Unsaved(QStringLiteral("Seznam připojení nelze uložit: soubor nastavení nebo hesel právě mění jiný program."))};
             FWriteFailureTold.clear();
             FillConnections();
             return {true, QString()};
         } catch (const std::exception& Error) {
-            // The list keeps what the user changed, for the next save; a failure that lasts (a
-            // settings file spoiled by another program) is told once.
+            // The list keeps what the user changed, for the next try and every later save; a
+            // failure that lasts (a file spoiled by another program) is told once, and the close
+            // says what stayed unsaved.
             const QString Text = ErrorText(Error);
-            if (Text != FWriteFailureTold) {
+            if (!FClosing && Text != FWriteFailureTold) {
                 FWriteFailureTold = Text;
                 MessageError("Chyba při zápisu konfigurace do registrů: " + MessageText(Text));
-            } else {
-                WriteLog(mtErr, Text);
             }
             FillConnections();
-            return {true, QString()};
+            return {false, Unsaved(Text)};
         }
     };
     if (Save().Done)
         return;
-    // The list keeps its changes; it is saved once the lock is free (or said at the close), and
-    // a later change of the list is saved with it.
+    // The list keeps its changes; it is saved once the lock is free or the file usable again (or
+    // said at the close), and a later change of the list is saved with it.
     RetryLockedWrite(QStringLiteral("connections"), [Window = QPointer<TlxSetup>(this), Save](bool Last) {
         if (!Window)
             return TLockedWriteResult {true, QString()};
@@ -977,7 +987,23 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
     CancelTasks(nullptr);
     Guarded([this] { SaveActiveItem(); });
     FTimer->stop();
+    // Every failure of the close's writes goes to one message, each cause once: a text that holds
+    // another (a value's failure and the file's, which caused it) stands for both.
     QStringList Failures;
+    const auto Failed = [&Failures](const QString& Failure) {
+        if (Failure.isEmpty())
+            return;
+        for (QString& Told : Failures) {
+            if (Told.contains(Failure))
+                return;
+            if (Failure.contains(Told)) {
+                Told = Failure;
+                Failures.removeDuplicates();
+                return;
+            }
+        }
+        Failures.append(Failure);
+    };
     {
         // The pages' settings reach the registry file in one write, not in one write each.
         TRegistryUpdate Update(FStorage->Registry());
@@ -985,22 +1011,26 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
             try {
                 Page->SaveConfiguration(*FStorage);
             } catch (const std::exception& Error) {
-                MessageError(MessageText(Error));
+                Failed(ErrorText(Error));
             }
         }
         if (!Update.Commit())
-            Failures.append(FStorage->Registry().LastWriteError());
+            Failed(FStorage->Registry().LastWriteError());
     }
     // A value too large for the file was refused alone: the others are stored.
-    Failures.append(FStorage->TakeRefused());
+    for (const QString& Refused : FStorage->TakeRefused())
+        Failed(Refused);
     // The window's place too, before what waits for another console's lock is written (or said
     // that it cannot be): the window never saves after that.
     if (const std::optional<QString> Failure = SavePlacement(); Failure && !Failure->isEmpty())
-        Failures.append(*Failure);
-    for (const QString& Failure : FinishLockedWrites(kCloseLockWaitMs)) {
-        if (!Failures.contains(Failure))
-            Failures.append(Failure);
-    }
+        Failed(*Failure);
+    // The connection list's changes that are not stored yet (a save that failed) are saved now,
+    // or named in the message.
+    FClosing = true;
+    if (!UnsavedConnections(FConnection.List).isEmpty())
+        WriteConnections();
+    for (const QString& Failure : FinishLockedWrites(kCloseLockWaitMs))
+        Failed(Failure);
     if (!Failures.isEmpty()) {
         TMarkup Text = "Chyba při zápisu konfigurace do registrů: ";
         for (int Index = 0; Index < Failures.size(); ++Index)

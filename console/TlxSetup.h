@@ -204,6 +204,9 @@ private:
     quint64 FTimeOutsSeen = 0;  // ControllerTimeOuts() when the page work last ended
     bool FStale = false;  // a user's call got no answer in time: the page is to be shown again
     QString FWriteFailureTold;  // the failure of saving the list told last; empty after a save
+    // The window closes: a save of the list that fails tells nothing, it answers why, naming the
+    // connections it could not save, for the close's one message.
+    bool FClosing = false;
     quint64 FFailuresLogins = 0;  // the login that FFailures belong to
     TlxSession FSession {FConnection};  // the pages' view of FConnection
 

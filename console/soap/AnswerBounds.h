@@ -1,10 +1,12 @@
 #pragma once
+#include "platform/soap/SoapAnswerWatch.h"
 #include "platform/soap/SoapOperation.h"
 
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 
 // Every text that the server answers an operation with (its result, its var and out texts, the
 // items of a string array together) has one bound, which the operation table names for the
@@ -23,6 +25,10 @@ struct TAnswerTextBound
 {
     qsizetype MaxLength;  // characters of each text; of all the items of a string array together
     bool Name;  // the text is a name: a character that UnnameableCharAt finds is refused too
+    // The text is only a reason or a message beside a result that decides (a Boolean): a longer
+    // one is cut to MaxLength for what is shown and logged, with a note of its length, and the
+    // answer stands. While it arrives it is refused only past kMaxReasonReceived.
+    bool Reason = false;
 };
 
 // The longest name that the console sends back or keeps as a settings key, in characters: the
@@ -42,6 +48,12 @@ inline constexpr TAnswerTextBound kPathAnswer {kMaxAnswerPathLength, true};
 // A line that the console shows or uses whole (a label, a message, a login's challenge): the
 // most that a line is drawn of (kMaxDrawnText).
 inline constexpr TAnswerTextBound kLineAnswer {4096, false};
+// A server's reason or message beside a Boolean result (why a part was refused, what a test
+// found): shown and logged as a line, cut there, never failing its answer.
+inline constexpr TAnswerTextBound kReasonAnswer {4096, false, true};
+// The most of a reason text that is received, in characters: far past any real one (a line), and
+// small enough that receiving and converting it costs little.
+inline constexpr qsizetype kMaxReasonReceived = qsizetype(1) << 20;
 // A document read at every tick of the one-second timer (the server's statistics, an
 // application's archive state, a plug-in's information): a real one holds a few kilobytes.
 inline constexpr TAnswerTextBound kPolledDocumentAnswer {qsizetype(1) << 20, false};
@@ -64,9 +76,26 @@ inline constexpr qsizetype kMaxFaultCodeLength = kMaxAnswerNameLength;
 // Runs Call, the call of Operation with Args, and checks its answer: a fault whose text or code
 // is longer than its bound is thrown again cut to it (ESoapFault), and each text of the answer
 // (the result and the var and out arguments in Args) is checked against Bound (none: the
-// operation answers no text). Returns what Call returned.
+// operation answers no text); a reason text (Bound->Reason) past it is cut in Args and the result.
+// Returns what Call returned.
 TSoapValue CheckedAnswer(const TSoapOperation& Operation, const TAnswerTextBound* Bound,
-    const TSoapArgs& Args, const std::function<TSoapValue()>& Call);
+    TSoapArgs& Args, const std::function<TSoapValue()>& Call);
+
+// The watch of an answer to Operation (ISoapAnswerWatch): counts the characters of each text of
+// the answer while its bytes arrive, before anything of it is converted, and refuses the answer at
+// the first text longer than Bound (a reason text: longer than kMaxReasonReceived), so that an
+// answer far past its bound costs no more than one at it. Its failure is an ESoapError that names
+// the operation and the field ("Odpověď serveru na GetStatistics, výsledek: text má více znaků,
+// než smí mít (nejvýše 1 048 576)."). It counts what it surely knows: character data and CDATA
+// of one element between two tags, an entity as one character, a UTF-8 sequence as its UTF-16
+// units, a carriage return as none; so it never refuses a text within the bound, and the check
+// after conversion (CheckedAnswer) stays for texts written otherwise. A fault's texts are not
+// counted (they are cut, see CheckedAnswer).
+std::shared_ptr<ISoapAnswerWatch> AnswerTextWatch(const TSoapOperation& Operation, const TAnswerTextBound& Bound);
+// A watch that gives the answer to First and Second (either may be null) and refuses it when
+// either does, with that one's failure; null when both are.
+std::shared_ptr<ISoapAnswerWatch> BothAnswerWatches(
+    std::shared_ptr<ISoapAnswerWatch> First, std::shared_ptr<ISoapAnswerWatch> Second);
 
 // Throws ESoapError when Value, a text of the answer to Operation (Where: "výsledek" or
 // "parametr Password"), breaks Bound. Other types of values are not looked at.

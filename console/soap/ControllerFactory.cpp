@@ -55,12 +55,15 @@ TLumerixControllerCallKind KindOf(int Index)
     return Index < 0 ? ckAction : LumerixControllerOperations()[std::size_t(Index)].Kind;
 }
 
-// A new watch of an answer of the operation; none for an operation without one.
+// A new watch of an answer of the operation: its list's (the count of its items) and its texts'
+// (their lengths, AnswerTextWatch); none for an operation that answers neither.
 std::shared_ptr<ISoapAnswerWatch> WatchOf(int Index)
 {
-    const TSoapAnswerWatchFactory Make
-        = Index < 0 ? nullptr : LumerixControllerOperations()[std::size_t(Index)].Watch;
-    return Make ? Make() : nullptr;
+    if (Index < 0)
+        return nullptr;
+    const TLumerixControllerOperation& Operation = LumerixControllerOperations()[std::size_t(Index)];
+    return BothAnswerWatches(Operation.Watch ? Operation.Watch() : nullptr,
+        Operation.Bound ? AnswerTextWatch(Operation.Soap, *Operation.Bound) : nullptr);
 }
 
 // A query: it changes nothing on the server, so it may be sent again.
@@ -421,7 +424,7 @@ public:
             Options.TimeoutMs = LimitMs(Index);
             Options.ConnectTimeoutMs = ConnectLimitMs(Index);
         }
-        // A list past its bound is refused while it arrives.
+        // A list or a text past its bound is refused while it arrives.
         Options.Watch = WatchOf(Index);
         if (!OwnThread && !Check)
             ++CallsMade;

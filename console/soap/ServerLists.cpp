@@ -139,6 +139,16 @@ std::shared_ptr<ISoapAnswerWatch> ProjectListWatch()
     return CountedItemsWatch("Project", kProjectListBound);
 }
 
+std::shared_ptr<ISoapAnswerWatch> SyncServerListWatch()
+{
+    return CountedItemsWatch("Server", kSyncServerListBound);
+}
+
+std::shared_ptr<ISoapAnswerWatch> SyncTableListWatch()
+{
+    return CountedItemsWatch("Table", kSyncTableListBound);
+}
+
 void ThrowListTooLarge(const TListBound& Bound)
 {
     throw EListTooLarge(

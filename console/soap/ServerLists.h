@@ -69,6 +69,12 @@ inline constexpr TListBound kTableListBound {20000, "Seznam tabulek databáze", 
 inline constexpr TListBound kRemoteUserListBound {20000, "Seznam uživatelů vzdáleného přístupu", "uživatelů"};
 // DirList: the subfolders of one folder of the server; a data folder holds a few thousand.
 inline constexpr TListBound kDirListBound {100000, "Seznam adresářů", "adresářů"};
+// The servers and the tables of a synchronisation project (SyncProjectGetServers,
+// SyncProjectGetTables) and the servers an application is synchronised with (DownloadServerList):
+// a project links a few to a few hundred servers and shares tens to a few thousand tables; the
+// project's dialogs show this many within about a second.
+inline constexpr TListBound kSyncServerListBound {20000, "Seznam serverů synchronizace", "serverů"};
+inline constexpr TListBound kSyncTableListBound {20000, "Seznam tabulek synchronizace", "tabulek"};
 // The records of one log or telemetry batch need no bound of their own: a batch's count is
 // checked against its bytes (pages/shared/DownloadBatch.h), whose answer the transport caps, and
 // the records are fixed-size values written to the local table as they come.
@@ -92,6 +98,8 @@ std::shared_ptr<ISoapAnswerWatch> ClientListWatch();
 std::shared_ptr<ISoapAnswerWatch> DeviceListWatch();
 std::shared_ptr<ISoapAnswerWatch> PluginListWatch();
 std::shared_ptr<ISoapAnswerWatch> ProjectListWatch();
+std::shared_ptr<ISoapAnswerWatch> SyncServerListWatch();
+std::shared_ptr<ISoapAnswerWatch> SyncTableListWatch();
 
 // EListTooLarge "<List> je příliš velký: má více než <Limit> <Items>.", the bound written with a
 // blank before each group of three digits.

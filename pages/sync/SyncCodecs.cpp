@@ -1,5 +1,6 @@
 #include "pages/sync/SyncCodecs.h"
 
+#include "console/soap/ServerLists.h"
 #include "foundation/LogCount.h"
 #include "foundation/TextRules.h"
 #include "pages/shared/XmlFields.h"
@@ -99,7 +100,7 @@ void SyncProjectTablesToXml(IXmlNode& Node, const TSyncProjectTableRecs& Tables)
 TSyncProjectTableRecs SyncProjectTablesFromXml(const IXmlNode* Node)
 {
     TSyncProjectTableRecs Tables;
-    for (const auto& Child : ChildrenNamed(Node, kTable)) {
+    for (const auto& Child : ChildrenNamed(Node, kTable, kSyncTableListBound)) {
         TSyncProjectTableRec& Table = Tables.emplace_back();
         Table.Name = ReadText(*Child, QStringLiteral("Name"));
         Table.Password = ReadText(*Child, QStringLiteral("Password"));
@@ -117,7 +118,7 @@ TSyncProjectTableRecs SyncProjectTablesFromXml(const IXmlNode* Node)
 TSyncServersInfo SyncProjectServersFromXml(const IXmlNode* Node)
 {
     TSyncServersInfo Servers;
-    for (const auto& Child : ChildrenNamed(Node, kServer)) {
+    for (const auto& Child : ChildrenNamed(Node, kServer, kSyncServerListBound)) {
         TSyncServerInfo& Server = Servers.emplace_back();
         Server.Mode = TSyncServerMode(ReadByteField(*Child, QStringLiteral("Mode"), smClient));
         Server.ServerId = ReadCardinalField(*Child, QStringLiteral("ServerId"), 0);
@@ -173,7 +174,7 @@ TSyncCommonCfg SyncCommonCfgFromXml(const IXmlNode* Node)
 TSyncServerLicences SyncServerLicencesFromXml(const IXmlNode* Node)
 {
     TSyncServerLicences Licences;
-    for (const auto& Child : ChildrenNamed(Node, kServer)) {
+    for (const auto& Child : ChildrenNamed(Node, kServer, kSyncServerListBound)) {
         TSyncServerLicence& Licence = Licences.emplace_back();
         const QString ServerId = ReadText(*Child, QStringLiteral("Server_Id"));
         // An identifier that is not there (a text shorter than four characters) is 0, and so is

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -543,7 +544,7 @@ void TRegistry::Defer(const TRegistryChanges& Changes)
         [FileName](bool Last) { return RetryDeferred(FileName, Last); });
 }
 
-bool TRegistry::WriteLocked(const TRegistryChanges& Own, QStringList* RefusedOwn)
+bool TRegistry::WriteLocked(const TRegistryChanges& Own, QStringList* RefusedOwn, bool Merged)
 {
     TRegistryValues Stored;
     if (!FUsable || !ReadStored(Stored)) {
@@ -558,9 +559,12 @@ bool TRegistry::WriteLocked(const TRegistryChanges& Own, QStringList* RefusedOwn
     if (!FSpoiled.isEmpty()) {
         // What the file holds now is not known: it is not written over. The changes stay in
         // memory, shown by every registry of the process and written with the first change that
-        // finds the file usable again.
+        // finds the file usable again; but those of a merged update are refused whole: its owner
+        // made them from what it read (a list merged with another program's), keeps them as its
+        // own changes and makes them again over what the file then holds.
         FLastWriteError = FSpoiled;
-        KeepDeferred(FFileName, Own);
+        if (!Merged)
+            KeepDeferred(FFileName, Own);
         Refresh(true);
         return false;
     }
@@ -653,12 +657,18 @@ bool TRegistry::UpdateLocked() const
     return FUpdating && FUpdateLock && !FUpdateLock->Busy();
 }
 
-bool TRegistry::CommitUpdate()
+bool TRegistry::CommitUpdate(TUpdateCommit How)
 {
+    const bool Merged = How == ucMerged;
     FUpdating = false;
     TRegistryChanges Changes;
     Changes.swap(FPending);
     std::unique_ptr<TRegistryFolderLock> Lock = std::move(FUpdateLock);
+    // The lock, when it is held, stays until ReleaseUpdateLock.
+    const auto Keep = qScopeGuard([this, &Lock, Merged] {
+        if (Merged && Lock && !Lock->Busy())
+            FUpdateLock = std::move(Lock);
+    });
     // An update that changed nothing writes nothing (and so cannot fail).
     if (Changes.isEmpty()) {
         Lock.reset();
@@ -672,7 +682,13 @@ bool TRegistry::CommitUpdate()
         Defer(Changes);
         return true;
     }
-    return WriteLocked(Changes, nullptr);
+    return WriteLocked(Changes, nullptr, Merged);
+}
+
+void TRegistry::ReleaseUpdateLock()
+{
+    if (!FUpdating)
+        FUpdateLock.reset();
 }
 
 void TRegistry::CancelUpdate()

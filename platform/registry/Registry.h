@@ -147,10 +147,23 @@ public:
     // without changes writes nothing and answers true. CommitUpdate answers false, with the keys
     // as the file still holds them, when the file cannot be written; values refused for their size
     // are logged and kept for TakeRefused (a spoiled file keeps the changes in memory instead,
-    // see the class comment). CancelUpdate drops the changes. Updates do not nest.
+    // see the class comment, but for a merged update: see TUpdateCommit). CancelUpdate drops the
+    // changes. Updates do not nest.
     // REQUIRES: no update is open for BeginUpdate, one is for CommitUpdate and CancelUpdate.
     void BeginUpdate();
-    bool CommitUpdate();
+    // How an update is committed.
+    enum TUpdateCommit {
+        ucPlain,
+        // The changes were made from what the update read (a list merged with what another
+        // program stored): a spoiled file refuses them whole and keeps none of them (their owner
+        // keeps them as its own changes and merges them again at its next write, so that nothing
+        // stored meanwhile is written over), and the file's lock that the update held stays held
+        // after the commit until ReleaseUpdateLock, for what must follow the write before another
+        // process changes the file.
+        ucMerged,
+    };
+    bool CommitUpdate(TUpdateCommit How = ucPlain);
+    void ReleaseUpdateLock();
     void CancelUpdate();
     // Whether the open update holds the file's lock (or the lock cannot be used at all): no other
     // process changes the file until it is committed or cancelled.
@@ -201,8 +214,9 @@ private:
     void Defer(const TRegistryChanges& Changes);
     // REQUIRES: the folder's lock held. Writes the kept changes and Own over what the file holds
     // now, refusing the largest values until the file fits its bound. False, with the keys read
-    // again from the file, when it cannot be written.
-    bool WriteLocked(const TRegistryChanges& Own, QStringList* RefusedOwn);
+    // again from the file, when it cannot be written. Own, the changes of a merged update
+    // (Merged), is never kept for later while the file is spoiled.
+    bool WriteLocked(const TRegistryChanges& Own, QStringList* RefusedOwn, bool Merged = false);
     // The retry of the changes kept for FileName (see RetryLockedWrite).
     static TLockedWriteResult RetryDeferred(const QString& FileName, bool Last);
 
@@ -246,14 +260,17 @@ public:
     {
         if (!FDone)
             FRegistry.CancelUpdate();
+        else
+            FRegistry.ReleaseUpdateLock();
     }
     TRegistryUpdate(const TRegistryUpdate&) = delete;
     TRegistryUpdate& operator=(const TRegistryUpdate&) = delete;
 
-    bool Commit()
+    // ucMerged: the lock stays held until the object goes (see CommitUpdate).
+    bool Commit(TRegistry::TUpdateCommit How = TRegistry::ucPlain)
     {
         FDone = true;
-        return FRegistry.CommitUpdate();
+        return FRegistry.CommitUpdate(How);
     }
 
 private:

@@ -2,12 +2,14 @@
 
 #include "console/SecretStore.h"
 #include "foundation/Log.h"
+#include "foundation/WholeFile.h"
 #include "platform/registry/Registry.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/support/LockHolderProcess.h"
 #include "tests/support/LogCapture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -175,9 +177,8 @@ TEST_F(SavedConnections, WrittenListReadsBackWithPasswordsFromTheSecretStore)
     ReadConnections(Registry, Secrets, Read);
     EXPECT_EQ(Read.Items, Written.Items);
     EXPECT_FALSE(Registry.KeyExists(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Cfg\\Connection2")));
-    QString Left = QStringLiteral("x");
-    EXPECT_TRUE(Secrets.Read(QStringLiteral("connection:praha"), Left));
-    EXPECT_TRUE(Left.isEmpty());
+    QString Left;
+    EXPECT_FALSE(Secrets.Read(QStringLiteral("connection:praha"), Left));
 }
 
 TEST_F(SavedConnections, MissingCountOrIndexBeyondTheListSelectsTheDirectConnection)
@@ -351,9 +352,8 @@ TEST_F(SavedConnections, AReplacedConnectionLeavesNoPasswordBehind)
     TConnectionList Read;
     ReadConnections(Registry, Secrets, Read);
     EXPECT_EQ(Read.Items, List.Items);
-    QString Left = QStringLiteral("x");
-    EXPECT_TRUE(Secrets.Read(QStringLiteral("connection:οδος"), Left));
-    EXPECT_TRUE(Left.isEmpty());
+    QString Left;
+    EXPECT_FALSE(Secrets.Read(QStringLiteral("connection:οδος"), Left));
 }
 
 TEST_F(SavedConnections, PasswordIsNeitherInTheSettingsFileNorTheLogNorTheEnvironment)
@@ -505,7 +505,11 @@ public:
         Look();
         return FFile.Write(Key, Secret);
     }
-    bool Remove(const QString& Key) override { return Write(Key, QString()); }
+    bool Remove(const QString& Key) override
+    {
+        Look();
+        return FFile.Remove(Key);
+    }
 
     int Calls = 0;
     int CallsInsideTheLock = 0;
@@ -548,9 +552,8 @@ TEST_F(SavedConnections, ThePasswordsAreReadAndChangedInsideTheSettingsLock)
     ReadConnections(Registry, Secrets, Read);
     EXPECT_EQ(Captions(Read), QStringList({"Alfa", "Delta"}));
     EXPECT_EQ(Read.Items[1].Password, QStringLiteral("nové"));
-    QString Gama = QStringLiteral("x");
-    EXPECT_TRUE(Secrets.Read(QStringLiteral("connection:gama"), Gama));
-    EXPECT_TRUE(Gama.isEmpty());
+    QString Gama;
+    EXPECT_FALSE(Secrets.Read(QStringLiteral("connection:gama"), Gama));
 }
 
 // Another process that holds the settings file's lock or the passwords' (a console stopped while
@@ -803,9 +806,8 @@ TEST_F(SavedConnections, TwoConsolesOnOneHomeEndWithTheUnionOfTheirChanges)
     EXPECT_EQ(Later.List.Items[1].Password, QStringLiteral("pw-Gama"));
     EXPECT_EQ(Later.List.Index, 1);  // the current entry of the console that saved last
     for (const char* Gone : {"connection:produkce", "connection:beta"}) {
-        QString Left = QStringLiteral("x");
-        EXPECT_TRUE(Later.Secrets.Read(QString::fromUtf8(Gone), Left));
-        EXPECT_TRUE(Left.isEmpty()) << Gone;
+        QString Left;
+        EXPECT_FALSE(Later.Secrets.Read(QString::fromUtf8(Gone), Left)) << Gone;
     }
 }
 
@@ -966,4 +968,222 @@ TEST(SavedConnectionsChild, DISABLED_RemovesAConnection)
     if (!Saved) {
         ASSERT_TRUE(SaveWhenFree(Registry, Secrets, List));
     }
+}
+
+namespace {
+
+const char* const kCrashRegistry = "LUMERIX_CRASH_REGISTRY";
+const char* const kCrashSecrets = "LUMERIX_CRASH_SECRETS";
+const char* const kCrashChange = "LUMERIX_CRASH_CHANGE";  // "remove X" or "add Nový"
+const char* const kCrashWhen = "LUMERIX_CRASH_WHEN";  // "before" or "after"
+
+// The fallback file, whose process ends at once (as one killed) before or after the first change
+// of the file.
+class TCrashingStore : public TSecretStore
+{
+public:
+    TCrashingStore(const QString& FileName, bool After)
+        : FFile(FileName)
+        , FAfter(After)
+    {
+    }
+    bool Read(const QString& Key, QString& Secret) override { return FFile.Read(Key, Secret); }
+    bool Write(const QString& Key, const QString& Secret) override
+    {
+        return Changed([&] { return FFile.Write(Key, Secret); });
+    }
+    bool Remove(const QString& Key) override
+    {
+        return Changed([&] { return FFile.Remove(Key); });
+    }
+    bool ReadMany(const QStringList& Keys, QHash<QString, QString>& Secrets) override
+    {
+        return FFile.ReadMany(Keys, Secrets);
+    }
+    bool WriteMany(const QMap<QString, QString>& Changes) override
+    {
+        return Changed([&] { return FFile.WriteMany(Changes); });
+    }
+    bool RemoveMany(const QStringList& Keys) override
+    {
+        return Changed([&] { return FFile.RemoveMany(Keys); });
+    }
+    TChangesLock LockChanges() override { return FFile.LockChanges(); }
+    void UnlockChanges() override { FFile.UnlockChanges(); }
+
+private:
+    bool Changed(const std::function<bool()>& Change)
+    {
+        if (!FAfter)
+            ::_exit(9);
+        const bool Done = Change();
+        ::_exit(Done ? 9 : 8);
+    }
+
+    TFileSecretStore FFile;
+    bool FAfter;
+};
+
+}  // namespace
+
+// A console killed while it saves a change of the list, just before or just after the passwords
+// file is replaced, leaves the list as it was or as it was to be, each connection of it with its
+// own password: never a connection listed without the password it had, which a login would send
+// as an empty one.
+TEST_F(SavedConnections, AConsoleKilledWhileItSavesLeavesEveryListedConnectionWithItsPassword)
+{
+    const QString Empty = QStringLiteral("connection:prázdné");
+    for (const char* Change : {"remove X", "add Nový"}) {
+        for (const char* When : {"before", "after"}) {
+            SCOPED_TRACE(std::string(Change) + " " + When);
+            QFile::remove(RegistryFileName());
+            QFile::remove(SecretFile());
+            {
+                TFileSecretStore Secrets(SecretFile());
+                TRegistry Registry;
+                TConnectionList Stored = ListOf({"Delta", "X", "Prázdné"}, 0);
+                Stored.Items[2].Password.clear();  // an empty password is a kept one
+                ASSERT_TRUE(WriteConnections(Registry, Secrets, Stored));
+            }
+            QProcess Child;
+            QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+            Environment.insert(QString::fromLatin1(kCrashRegistry), RegistryFileName());
+            Environment.insert(QString::fromLatin1(kCrashSecrets), SecretFile());
+            Environment.insert(QString::fromLatin1(kCrashChange), QString::fromUtf8(Change));
+            Environment.insert(QString::fromLatin1(kCrashWhen), QString::fromLatin1(When));
+            Child.setProcessEnvironment(Environment);
+            Child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                    QStringLiteral("--gtest_filter=SavedConnectionsChild.DISABLED_DiesWhileItSaves")});
+            ASSERT_TRUE(Child.waitForFinished(60000));
+            ASSERT_EQ(Child.exitCode(), 9) << (Child.readAllStandardOutput() + Child.readAllStandardError()).toStdString();
+
+            TFileSecretStore Secrets(SecretFile());
+            TRegistry Registry;
+            TConnectionList Read;
+            ReadConnections(Registry, Secrets, Read);
+            const QStringList Listed = Captions(Read);
+            const QString Name = QString::fromUtf8(Change).section(u' ', 1);
+            const bool Removing = QByteArray(Change).startsWith("remove");
+            const QStringList Old = {"Delta", "Prázdné", "X"};
+            const QStringList New = Removing ? QStringList({"Delta", "Prázdné"})
+                                             : QStringList({"Delta", "Nový", "Prázdné", "X"});
+            EXPECT_TRUE(Listed == Old || Listed == New) << Listed.join(',').toStdString();
+            for (const TConnection& Connection : Read.Items) {
+                SCOPED_TRACE(Connection.Caption.toStdString());
+                EXPECT_FALSE(Connection.PasswordUnread);
+                EXPECT_EQ(Connection.Password,
+                    Connection.Caption == QStringLiteral("Prázdné") ? QString() : QStringLiteral("pw-") + Connection.Caption);
+            }
+        }
+    }
+}
+
+TEST(SavedConnectionsChild, DISABLED_DiesWhileItSaves)
+{
+    TCrashingStore Secrets(qEnvironmentVariable(kCrashSecrets), qEnvironmentVariable(kCrashWhen) == QStringLiteral("after"));
+    TRegistry Registry(qEnvironmentVariable(kCrashRegistry));
+    TConnectionList List;
+    ReadConnections(Registry, Secrets, List);
+    const QString Change = qEnvironmentVariable(kCrashChange);
+    const QString Name = Change.section(u' ', 1);
+    if (Change.startsWith(QStringLiteral("remove"))) {
+        List.Index = List.FindCaption(Name);
+        ASSERT_GE(List.Index, 0);
+        List.DeleteCurrent();
+    } else {
+        ASSERT_TRUE(List.Add(Entry(Name), [](const QString&) { return false; }));
+    }
+    WriteConnections(Registry, Secrets, List);
+    ::_exit(7);  // the save changed no password
+}
+
+// A listed connection whose password is not kept (lost to another program, or to a console
+// stopped before this order of writes) is read as unread, never as an empty password.
+TEST_F(SavedConnections, AListedConnectionWithoutAKeptPasswordIsReadAsUnread)
+{
+    TFileSecretStore Secrets(SecretFile());
+    TRegistry Registry;
+    TConnectionList Stored = ListOf({"Delta", "X"}, 0);
+    ASSERT_TRUE(WriteConnections(Registry, Secrets, Stored));
+    ASSERT_TRUE(Secrets.Remove(QStringLiteral("connection:x")));
+    TConnectionList Read;
+    ReadConnections(Registry, Secrets, Read);
+    ASSERT_EQ(Captions(Read), QStringList({"Delta", "X"}));
+    EXPECT_FALSE(Read.Items[0].PasswordUnread);
+    EXPECT_TRUE(Read.Items[1].PasswordUnread);
+    TConnection One = Stored.Items[1];
+    EXPECT_FALSE(ReadPassword(Secrets, One));
+    EXPECT_TRUE(One.PasswordUnread);
+}
+
+// A save of the list refused while the settings file was spoiled keeps this console's change as a
+// change: after the file is mended and another console stored a connection, an unrelated write of
+// this console leaves that connection stored, and the next save of the list adds this console's.
+TEST_F(SavedConnections, ASaveRefusedByASpoiledFileIsMergedLaterAndOverwritesNothing)
+{
+    TFileSecretStore Secrets(SecretFile());
+    TConnectionList List = ListOf({"Alfa"}, 0);
+    {
+        TRegistry Registry;
+        ASSERT_TRUE(WriteConnections(Registry, Secrets, List));
+    }
+    const QString File = RegistryFileName();
+    QFile Stored(File);
+    ASSERT_TRUE(Stored.open(QIODevice::ReadOnly));
+    const QByteArray Before = Stored.readAll();
+    Stored.close();
+    ASSERT_TRUE(QFile::remove(File));
+    ASSERT_TRUE(QDir().mkdir(File));
+    ASSERT_TRUE(List.Add(Entry(QStringLiteral("Beta")), [](const QString&) { return false; }));
+    {
+        TRegistry Registry;
+        EXPECT_THROW(WriteConnections(Registry, Secrets, List), ERegistryException);
+    }
+    ASSERT_TRUE(QDir().rmdir(File));
+    ASSERT_TRUE(WriteFileWhole(File, Before));
+
+    // Another console stores Zeta.
+    QProcess Other;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QStringLiteral("LUMERIX_CONNECTIONS_REGISTRY"), File);
+    Environment.insert(QStringLiteral("LUMERIX_CONNECTIONS_SECRETS"), SecretFile());
+    Other.setProcessEnvironment(Environment);
+    Other.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_also_run_disabled_tests"),
+            QStringLiteral("--gtest_filter=SavedConnectionsChild.DISABLED_StoresZeta")});
+    ASSERT_TRUE(Other.waitForFinished(60000));
+    const QByteArray Output = Other.readAllStandardOutput() + Other.readAllStandardError();
+    ASSERT_TRUE(Output.contains("[  PASSED  ] 1 test.")) << Output.toStdString();
+
+    {
+        TRegistry Registry;
+        ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Jinde"), true));
+        Registry.WriteString(QStringLiteral("Hodnota"), QStringLiteral("1"));
+    }
+    TConnectionList Read;
+    {
+        TRegistry Registry;
+        ReadConnections(Registry, Secrets, Read);
+    }
+    EXPECT_EQ(Captions(Read), QStringList({"Alfa", "Zeta"}));
+    {
+        TRegistry Registry;
+        ASSERT_TRUE(WriteConnections(Registry, Secrets, List));
+    }
+    TRegistry Registry;
+    ReadConnections(Registry, Secrets, Read);
+    EXPECT_EQ(Captions(Read), QStringList({"Alfa", "Beta", "Zeta"}));
+    for (const TConnection& Connection : Read.Items)
+        EXPECT_EQ(Connection.Password, QStringLiteral("pw-") + Connection.Caption) << Connection.Caption.toStdString();
+}
+
+TEST(SavedConnectionsChild, DISABLED_StoresZeta)
+{
+    TRegistry Registry(qEnvironmentVariable("LUMERIX_CONNECTIONS_REGISTRY"));
+    TFileSecretStore Secrets(qEnvironmentVariable("LUMERIX_CONNECTIONS_SECRETS"));
+    TConnectionList List;
+    ReadConnections(Registry, Secrets, List);
+    ASSERT_TRUE(List.Add(Entry(QStringLiteral("Zeta")), [](const QString&) { return false; }));
+    ASSERT_TRUE(SaveWhenFree(Registry, Secrets, List));
 }

@@ -42,8 +42,12 @@ TEST(SecretStore, SecretsReadBackAndAMissingFileHoldsNone)
 {
     TScratchDir Scratch;
     TFileSecretStore Store(Scratch.File(QStringLiteral("secrets")));
+    // A secret that is not kept is not read (never taken for an empty one); an empty one is kept.
     QString Secret = QStringLiteral("x");
-    EXPECT_TRUE(Store.Read(QStringLiteral("a"), Secret));
+    EXPECT_FALSE(Store.Read(QStringLiteral("a"), Secret));
+    EXPECT_EQ(Secret, QStringLiteral("x"));
+    EXPECT_TRUE(Store.Write(QStringLiteral("e"), QString()));
+    EXPECT_TRUE(Store.Read(QStringLiteral("e"), Secret));
     EXPECT_TRUE(Secret.isEmpty());
     EXPECT_TRUE(Store.Write(QStringLiteral("a"), QStringLiteral("žluťoučký kůň")));
     EXPECT_TRUE(Store.Write(QStringLiteral("b"), QStringLiteral("druhé")));
@@ -51,10 +55,12 @@ TEST(SecretStore, SecretsReadBackAndAMissingFileHoldsNone)
     EXPECT_EQ(Secret, QStringLiteral("žluťoučký kůň"));
     EXPECT_EQ(ModeOf(Scratch.File(QStringLiteral("secrets"))), 0600u);
     EXPECT_TRUE(Store.Remove(QStringLiteral("a")));
-    EXPECT_TRUE(Store.Read(QStringLiteral("a"), Secret));
-    EXPECT_TRUE(Secret.isEmpty());
+    EXPECT_FALSE(Store.Read(QStringLiteral("a"), Secret));
     EXPECT_TRUE(Store.Read(QStringLiteral("b"), Secret));
     EXPECT_EQ(Secret, QStringLiteral("druhé"));
+    QHash<QString, QString> Many;
+    EXPECT_TRUE(Store.ReadMany({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("e")}, Many));
+    EXPECT_EQ(Many, (QHash<QString, QString> {{QStringLiteral("b"), QStringLiteral("druhé")}, {QStringLiteral("e"), QString()}}));
 }
 
 // A change that cannot be written whole (a size limit here, as a full disk) leaves the file as it
@@ -137,6 +143,7 @@ TEST(SecretStore, AHeldLockIsLoggedOnceWhileItLasts)
     TScratchDir Scratch;
     const QString FileName = Scratch.File(QStringLiteral("secrets"));
     TFileSecretStore Store(FileName);
+    ASSERT_TRUE(Store.Write(QStringLiteral("a"), QStringLiteral("první")));
     const TLogCapture Log;
     {
         TLockHolderProcess Holder(FileName + QStringLiteral(".lock"));

@@ -51,7 +51,7 @@ const struct
     {"GetAppSettings", &kDocumentAnswer},
     {"GetDbProxy", &kNameAnswer},
     {"GetAppModuleProxy", &kNameAnswer},
-    {"SupportTestOpen", &kLineAnswer},
+    {"SupportTestOpen", &kReasonAnswer},
     {"ArchiveInfo", &kPolledDocumentAnswer},
     {"GetDataServerSettings", &kDocumentAnswer},
     {"ClientDataTable", &kPolledListAnswer},
@@ -80,7 +80,7 @@ const struct
     {"UpdateAutoDetect", &kDocumentAnswer},
     {"UpdateProjectGetCfg", &kDocumentAnswer},
     {"UpdateGetProjectFiles", &kListAnswer},
-    {"UpdateFileAddPart", &kLineAnswer},
+    {"UpdateFileAddPart", &kReasonAnswer},
     {"PluginList", &kPolledListAnswer},
     {"PluginInfo", &kPolledDocumentAnswer},
     {"GetKeyValue", &kDocumentAnswer},
@@ -155,7 +155,7 @@ TEST(AnswerBounds, EveryOperationThatAnswersWithATextHasItsBound)
 TEST(AnswerBounds, ATextPastItsBoundFailsTheCallNamingTheOperationAndTheParameter)
 {
     for (const TLumerixControllerOperation& Operation : LumerixControllerOperations()) {
-        if (!Operation.Bound)
+        if (!Operation.Bound || Operation.Bound->Reason)
             continue;
         const QString Name = QLatin1StringView(Operation.Soap.Name).toString();
         SCOPED_TRACE(Name.toStdString());
@@ -201,9 +201,13 @@ TEST(AnswerBounds, TheProxyChecksTheAnswersOfTheLoopbackServer)
                 QString Password;
                 Lumerix.RequestConnect(QStringLiteral("admin"), QStringLiteral("PC"), Password);
             },
-            QStringLiteral("Odpověď serveru na RequestConnect, parametr Password: text má 256 znaků, nejvýše smí mít 255.")},
+            QStringLiteral("Odpověď serveru na RequestConnect, parametr Password: text má více znaků, než smí mít (nejvýše 255).")},
         {"ServerName", QString(4097, QLatin1Char('n')), [](LumerixController& Lumerix) { Lumerix.ServerName(); },
-            QStringLiteral("Odpověď serveru na ServerName, výsledek: text má 4 097 znaků, nejvýše smí mít 4 096.")},
+            QStringLiteral("Odpověď serveru na ServerName, výsledek: text má více znaků, než smí mít (nejvýše 4 096).")},
+        // Refused while it arrives, long before its end.
+        {"GetStatistics", QString(8 << 20, QLatin1Char('s')),
+            [](LumerixController& Lumerix) { Lumerix.GetStatistics(0, QString()); },
+            QStringLiteral("Odpověď serveru na GetStatistics, výsledek: text má více znaků, než smí mít (nejvýše 1 048 576).")},
         {"GetCfgDbName", QStringLiteral("Db\tX"),
             [](LumerixController& Lumerix) { Lumerix.GetCfgDbName(0, QString(), QStringLiteral("MESTO")); },
             QStringLiteral("Odpověď serveru na GetCfgDbName, výsledek: text obsahuje znak U+0009, který název obsahovat nesmí.")},
@@ -229,4 +233,113 @@ TEST(AnswerBounds, TheProxyChecksTheAnswersOfTheLoopbackServer)
         EXPECT_EQ(Fault.FaultString(), QString(kMaxFaultTextLength, QLatin1Char('f')) + QStringLiteral("… (zkráceno, text má 4 101 znaků)"));
         EXPECT_TRUE(Fault.Message().startsWith(QStringLiteral("Server při volání ServerName ohlásil chybu: fff")));
     }
+}
+
+// A reason beside a Boolean never fails its answer: past its bound it is cut for what is shown and
+// logged, with its length noted, and the Boolean decides, accepted or refused alike.
+TEST(AnswerBounds, AReasonPastItsBoundIsCutAndTheResultStands)
+{
+    const int Index = FindLumerixControllerOperation(u"UpdateFileAddPart");
+    ASSERT_GE(Index, 0);
+    const TLumerixControllerOperation& Operation = LumerixControllerOperations()[std::size_t(Index)];
+    const QString Cut = QString(4096, QLatin1Char('r')) + QStringLiteral("… (zkráceno, text má 5 000 znaků)");
+    for (const bool Accepted : {true, false}) {
+        SCOPED_TRACE(Accepted);
+        TSoapArgs Args;
+        for (const TSoapParamInfo& Param : Operation.Soap.Params)
+            Args.push_back(TSoapValue::Zero(Param.Type, Param.Enum));
+        const TSoapValue Result = CheckedAnswer(Operation.Soap, Operation.Bound, Args, [&] {
+            Args.back() = TSoapValue::String(QString(5000, QLatin1Char('r')));
+            return TSoapValue::Boolean(Accepted);
+        });
+        EXPECT_EQ(Result.AsBoolean(), Accepted);
+        EXPECT_EQ(Args.back().AsString(), Cut);
+    }
+}
+
+namespace {
+
+// Feeds Answer to Watch in pieces of Piece bytes, as a transport receives it: the bytes received
+// when it refused the answer, -1 when it took it whole.
+qsizetype RefusedAt(ISoapAnswerWatch& Watch, const QByteArray& Answer, qsizetype Piece)
+{
+    QByteArray Received;
+    for (qsizetype From = 0; From < Answer.size(); From += Piece) {
+        const qsizetype Before = Received.size();
+        Received.append(Answer.mid(From, Piece));
+        if (!Watch.Watch(Received, Before))
+            return Received.size();
+    }
+    return -1;
+}
+
+// A SOAP answer to ServerName (a line, 4 096 characters) whose result element holds Text as it
+// stands (escaped or not).
+QByteArray ServerNameAnswer(const QByteArray& Text, const QByteArray& Before = QByteArray())
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><!-- x > y --><SOAP-ENV:Envelope "
+           "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+        + Before + "<NS1:ServerNameResponse a=\"x>y\"><return xsi:type=\"xsd:string\">" + Text
+        + "</return></NS1:ServerNameResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+}  // namespace
+
+// The texts of an answer are counted while it arrives, as the characters they convert to: one at
+// its bound is taken whatever it is written with, one a character longer is refused as soon as
+// that character arrives, naming the operation and the field; a fault's text is left to be cut.
+TEST(AnswerBounds, ATextPastItsBoundIsRefusedWhileItArrives)
+{
+    const int Index = FindLumerixControllerOperation(u"ServerName");
+    ASSERT_GE(Index, 0);
+    const TSoapOperation& Operation = LumerixControllerOperations()[std::size_t(Index)].Soap;
+    const auto Times = [](const QByteArray& Unit, int Count) { return Unit.repeated(Count); };
+    const struct
+    {
+        const char* Name;
+        QByteArray Answer;
+        bool Refused;
+    } Cases[] = {
+        {"plain at the bound", ServerNameAnswer(Times("a", 4096)), false},
+        {"plain past it", ServerNameAnswer(Times("a", 4097)), true},
+        {"entities", ServerNameAnswer(Times("&amp;", 4096)), false},
+        {"entities past it", ServerNameAnswer(Times("&#x10;", 4097)), true},
+        {"two-byte UTF-8", ServerNameAnswer(Times("č", 4096)), false},
+        {"four-byte UTF-8 (two units)", ServerNameAnswer(Times("😀", 2048)), false},
+        {"four-byte UTF-8 past it", ServerNameAnswer(Times("😀", 2048) + "a"), true},
+        {"line ends of two bytes", ServerNameAnswer(Times("\r\n", 4096)), false},
+        {"CDATA", ServerNameAnswer("<![CDATA[" + Times("]", 4093) + "]]]]><![CDATA[>]]>"), false},
+        {"CDATA past it", ServerNameAnswer("<![CDATA[" + Times("]", 4097) + "]]>"), true},
+        {"texts of several elements",
+            ServerNameAnswer(Times("a", 4000), "<x>" + Times("b", 4000) + "</x><y/>" + Times("c", 4000)),
+            false},
+        {"a fault's long text",
+            "<SOAP-ENV:Envelope><SOAP-ENV:Body><SOAP-ENV:Fault><faultstring>" + Times("f", 100000)
+                + "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>",
+            false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        for (const qsizetype Piece : {qsizetype(1), qsizetype(7), qsizetype(16384)}) {
+            SCOPED_TRACE(Piece);
+            const auto Watch = AnswerTextWatch(Operation, kLineAnswer);
+            EXPECT_EQ(RefusedAt(*Watch, Case.Answer, Piece) >= 0, Case.Refused);
+        }
+    }
+
+    // A text a hundred times past its bound is refused within a piece of the bound's bytes, and
+    // says so; a result of a megabyte bound alike.
+    const QByteArray Long = ServerNameAnswer(Times("a", 409600));
+    const auto Watch = AnswerTextWatch(Operation, kLineAnswer);
+    const qsizetype At = RefusedAt(*Watch, Long, 1000);
+    EXPECT_GE(At, 4097);
+    EXPECT_LE(At, 4096 + 1000 + 400);
+    try {
+        Watch->Refuse();
+    } catch (const ESoapError& Error) {
+        EXPECT_EQ(Error.Message(),
+            QStringLiteral("Odpověď serveru na ServerName, výsledek: text má více znaků, než smí mít (nejvýše 4 096)."));
+    }
+    const QByteArray Huge = ServerNameAnswer(Times("s", 16 << 20));
+    EXPECT_LE(RefusedAt(*AnswerTextWatch(Operation, kPolledDocumentAnswer), Huge, 16384), (1 << 20) + 16384 + 400);
 }
