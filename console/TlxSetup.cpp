@@ -985,25 +985,20 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
     // The work of the pages, the dialogs and the logins ends here: a query's answer is dropped,
     // an action already sent goes on without anyone waiting.
     CancelTasks(nullptr);
-    Guarded([this] { SaveActiveItem(); });
-    FTimer->stop();
-    // Every failure of the close's writes goes to one message, each cause once: a text that holds
-    // another (a value's failure and the file's, which caused it) stands for both.
+    // Every failure of the close's writes goes to one message, each cause once: the failures of
+    // the settings (the active item, the pages', the window's place) that the settings file's own
+    // failure caused are told as that one; a text that another holds is told in it.
     QStringList Failures;
     const auto Failed = [&Failures](const QString& Failure) {
-        if (Failure.isEmpty())
-            return;
-        for (QString& Told : Failures) {
-            if (Told.contains(Failure))
-                return;
-            if (Failure.contains(Told)) {
-                Told = Failure;
-                Failures.removeDuplicates();
-                return;
-            }
-        }
-        Failures.append(Failure);
+        if (!Failure.isEmpty())
+            Failures.append(Failure);
     };
+    try {
+        SaveActiveItem();
+    } catch (const std::exception& Error) {
+        Failed(ErrorText(Error));
+    }
+    FTimer->stop();
     {
         // The pages' settings reach the registry file in one write, not in one write each.
         TRegistryUpdate Update(FStorage->Registry());
@@ -1024,6 +1019,12 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
     // that it cannot be): the window never saves after that.
     if (const std::optional<QString> Failure = SavePlacement(); Failure && !Failure->isEmpty())
         Failed(*Failure);
+    if (const QString& Cause = FStorage->Registry().LastWriteError(); !Cause.isEmpty()) {
+        for (QString& Failure : Failures) {
+            if (Failure.contains(Cause))
+                Failure = Cause;
+        }
+    }
     // The connection list's changes that are not stored yet (a save that failed) are saved now,
     // or named in the message.
     FClosing = true;
@@ -1031,6 +1032,12 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
         WriteConnections();
     for (const QString& Failure : FinishLockedWrites(kCloseLockWaitMs))
         Failed(Failure);
+    Failures.removeDuplicates();
+    const QStringList All = Failures;
+    Failures.removeIf([&All](const QString& Failure) {
+        return std::any_of(All.cbegin(), All.cend(),
+            [&Failure](const QString& Other) { return Other != Failure && Other.contains(Failure); });
+    });
     if (!Failures.isEmpty()) {
         TMarkup Text = "Chyba při zápisu konfigurace do registrů: ";
         for (int Index = 0; Index < Failures.size(); ++Index)

@@ -11,6 +11,7 @@
 #include "tests/support/LockHolderProcess.h"
 #include "ui/controls/TcrComboBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -220,4 +221,124 @@ TEST_F(ConnectionList, ASettingsFileSpoiledAfterTheStartIsToldOnceAndLosesNothin
     EXPECT_GE(Later.List.FindCaption(QStringLiteral("Alfa")), 0);
     EXPECT_GE(Later.List.FindCaption(QStringLiteral("Beta")), 0);
     EXPECT_EQ(Messages.size(), 1);
+}
+
+namespace {
+
+// How a passwords file is spoiled after the start: what stands in its place, and how it is mended.
+struct TSpoiledSecrets
+{
+    const char* Name;
+    std::function<void(const QString& File)> Spoil;
+};
+
+const TSpoiledSecrets kSpoiledSecrets[] = {
+    {"a link",
+        [](const QString& File) {
+            QFile::remove(File);
+            ASSERT_TRUE(QFile::link(File + QStringLiteral(".jinde"), File));
+        }},
+    {"a folder",
+        [](const QString& File) {
+            QFile::remove(File);
+            ASSERT_TRUE(QDir().mkdir(File));
+        }},
+    {"17 MiB",
+        [](const QString& File) {
+            QFile Large(File);
+            ASSERT_TRUE(Large.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(Large.resize(qint64(17) << 20));
+        }},
+};
+
+void Mend(const QString& File)
+{
+    QDir().rmdir(File);
+    QFile::remove(File);
+}
+
+// A page whose settings go through a registry of their own (not the close's one write), so that
+// a spoiled settings file fails them too.
+class TOwnSettingsPage : public TlxBaseSetupFrame
+{
+public:
+    using TlxBaseSetupFrame::TlxBaseSetupFrame;
+    void SaveConfiguration(TCustomIniFile&) override
+    {
+        TRegistry Registry;
+        if (!Registry.OpenKey(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Stránka"), true))
+            throw ERegistryException(Registry.OpenKeyError());
+        Registry.WriteString(QStringLiteral("Sloupce"), QStringLiteral("1,2"));
+    }
+};
+
+}  // namespace
+
+// A connection added while the passwords file is spoiled is told once and kept: it is saved as
+// soon as the file is mended (the kept save's next try), or at the close; a close while the file
+// is still spoiled says by name which connection it could not save, in its one message.
+TEST_F(ConnectionList, AConnectionWhoseSaveFailedIsSavedLaterOrNamedAtTheClose)
+{
+    for (const TSpoiledSecrets& Case : kSpoiledSecrets) {
+        for (const bool MendedBeforeClose : {true, false}) {
+            SCOPED_TRACE(std::string(Case.Name) + (MendedBeforeClose ? " mended" : " still spoiled"));
+            Mend(SecretFile());
+            QFile::remove(RegistryFileName());
+            StoreList({Entry(QStringLiteral("Delta"), QStringLiteral("delta"))});
+            Open();
+            Case.Spoil(SecretFile());
+            Messages.clear();
+            ASSERT_TRUE(Window->Connection().List.Add(
+                Entry(QStringLiteral("Alfa"), QStringLiteral("alfa")), [](const QString&) { return false; }));
+            Window->WriteConnections();
+            ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+            EXPECT_EQ(Shown(), QStringList({"Přímý přístup", "Alfa", "Delta"}));
+            RetryLockedWrites();
+            EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+
+            if (MendedBeforeClose) {
+                Mend(SecretFile());
+                RetryLockedWrites();
+                TOtherConsole Meanwhile(SecretFile());
+                EXPECT_GE(Meanwhile.List.FindCaption(QStringLiteral("Alfa")), 0);
+            }
+            Window->close();
+            Window.reset();
+            if (MendedBeforeClose) {
+                EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+            } else {
+                ASSERT_EQ(Messages.size(), 2) << Messages.join('\n').toStdString();
+                EXPECT_TRUE(Messages[1].contains(QStringLiteral("Připojení „Alfa“ nelze uložit."))) << Messages[1].toStdString();
+                Mend(SecretFile());
+            }
+            TOtherConsole Later(SecretFile());
+            const int Alfa = Later.List.FindCaption(QStringLiteral("Alfa"));
+            EXPECT_EQ(Alfa >= 0, MendedBeforeClose);
+            if (Alfa >= 0) {
+                EXPECT_EQ(Later.List.Items[Alfa].Password, QStringLiteral("heslo"));
+            }
+        }
+    }
+}
+
+// Closing while the settings file is spoiled tells its cause once, in one message, whatever
+// failed of it (a page's settings, the close's one write, the window's place).
+TEST_F(ConnectionList, AClosingBesideASpoiledSettingsFileTellsItOnce)
+{
+    StoreList({Entry(QStringLiteral("Delta"), QStringLiteral("delta"))});
+    Window = std::make_unique<TlxSetup>(
+        std::vector<TPageFactory> {[](QWidget* Owner) { return new TOwnSettingsPage(Owner); }},
+        std::make_unique<TFileSecretStore>(SecretFile()));
+    Window->show();
+    for (QTimer* Timer : Window->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+        Timer->stop();
+    SettleWindow(*Window);
+    const QString File = RegistryFileName();
+    ASSERT_TRUE(QFile::rename(File, File + QStringLiteral(".aside")));
+    ASSERT_TRUE(QFile::link(File + QStringLiteral(".aside"), File));
+    Messages.clear();
+    Window->close();
+    Window.reset();
+    ASSERT_EQ(Messages.size(), 1) << Messages.join("\n----\n").toStdString();
+    EXPECT_EQ(Messages[0].count(QStringLiteral("není obyčejný soubor")), 1) << Messages[0].toStdString();
 }
