@@ -259,6 +259,12 @@ TEST_F(ListBounds, AListOfTenTimesItsBoundIsRefusedWhileItArrivesByEveryListingO
             [](auto& L, TCID Id, const QString& A) { L.TransferInfo(Id, A, 1); }},
         {"UpdateInfo", ListDocument(10 * kProjectListBound.Limit, "Project"), kProjectListBound,
             [](auto& L, TCID Id, const QString& A) { L.UpdateInfo(Id, A, 1); }},
+        {"SyncProjectGetServers", ListDocument(10 * kSyncServerListBound.Limit, "Server"), kSyncServerListBound,
+            [](auto& L, TCID Id, const QString& A) { L.SyncProjectGetServers(Id, A, QStringLiteral("P")); }},
+        {"DownloadServerList", ListDocument(10 * kSyncServerListBound.Limit, "Server"), kSyncServerListBound,
+            [&](auto& L, TCID Id, const QString& A) { L.DownloadServerList(Id, A, Lic); }},
+        {"SyncProjectGetTables", ListDocument(10 * kSyncTableListBound.Limit, "Table"), kSyncTableListBound,
+            [](auto& L, TCID Id, const QString& A) { L.SyncProjectGetTables(Id, A, QStringLiteral("P")); }},
         {"GetPortableDownloadList", QString::fromLatin1(Sections.toBase64()), kPortableSectionBound,
             [&](auto& L, TCID Id, const QString& A) { L.GetPortableDownloadList(Id, A, Lic); }},
     };

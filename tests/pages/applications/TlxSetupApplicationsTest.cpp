@@ -856,3 +856,20 @@ TEST_F(ApplicationsPage, AClickOnARowsDrawnBoxEnablesItAndOneOnItsNameOnlyChoose
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
+
+// A table's long message is only a message: each kind is tested, and the message is written cut.
+TEST_F(ApplicationsPage, TheSupportTestTestsEveryKindWhateverTheLengthOfItsMessages)
+{
+    TlxSetupApplications* Page = Open(lkRemote);
+    ASSERT_NE(Page, nullptr);
+    Choose(*Page, "VODA");
+    Server.ClearJournal();
+    Server.InjectFault(QStringLiteral("SupportTestOpen"), TTestFault::Answer(QString(5000, QLatin1Char('m'))));
+    Page->SupportTestBtnClick();
+    EXPECT_EQ(Server.Calls("SupportTestOpen").size(), 10);
+    const QStringList Warnings = RunLines.filter(SProgressWarningMark.Text());
+    ASSERT_EQ(Warnings.size(), 10) << RunLines.join('\n').toStdString();
+    for (const QString& Warning : Warnings)
+        EXPECT_TRUE(Warning.contains(QStringLiteral("(zkráceno, text má 5 000 znaků)"))) << Warning.left(200).toStdString();
+    EXPECT_EQ(RunLines.filter(SProgressErrorMark.Text()).size(), 0);
+}

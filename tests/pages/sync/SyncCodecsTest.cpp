@@ -1,6 +1,7 @@
 #include "pages/sync/SyncCodecs.h"
 
 #include "console/soap/AnswerFields.h"
+#include "console/soap/ServerLists.h"
 #include "foundation/DateTime.h"
 #include "foundation/Exception.h"
 #include "foundation/LogCount.h"
@@ -9,6 +10,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -283,3 +286,42 @@ TEST(SyncCodecs, BrokenAnswerIsAClearErrorWithoutTheAnswersText)
 }
 
 }  // namespace
+
+// Each list of the synchronisation is read up to its bound; one item more refuses the list with
+// a message that names it and its bound.
+TEST(SyncCodecs, EveryListIsReadUpToItsBoundAndRefusedPastIt)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Root;
+        const char* Item;
+        const TListBound& Bound;
+        std::function<qsizetype(const IXmlNode*)> Read;
+        const char* Told;
+    } Cases[] = {
+        {"servers", "Servers", "Server", kSyncServerListBound,
+            [](const IXmlNode* Node) { return qsizetype(SyncProjectServersFromXml(Node).size()); },
+            "Seznam serverů synchronizace je příliš velký: má více než 20 000 serverů."},
+        {"licences", "Servers", "Server", kSyncServerListBound,
+            [](const IXmlNode* Node) { return qsizetype(SyncServerLicencesFromXml(Node).size()); },
+            "Seznam serverů synchronizace je příliš velký: má více než 20 000 serverů."},
+        {"tables", "ProjectTables", "Table", kSyncTableListBound,
+            [](const IXmlNode* Node) { return qsizetype(SyncProjectTablesFromXml(Node).size()); },
+            "Seznam tabulek synchronizace je příliš velký: má více než 20 000 tabulek."},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const auto Document = [&Case](int Count) {
+            return Root(QStringLiteral("<?xml version=\"1.0\"?><%1>%2</%1>")
+                            .arg(QLatin1String(Case.Root), QStringLiteral("<%1/>").arg(QLatin1String(Case.Item)).repeated(Count)));
+        };
+        EXPECT_EQ(Case.Read(Document(Case.Bound.Limit).get()), Case.Bound.Limit);
+        try {
+            Case.Read(Document(Case.Bound.Limit + 1).get());
+            ADD_FAILURE() << "taken";
+        } catch (const EListTooLarge& Error) {
+            EXPECT_EQ(Error.Message(), QString::fromUtf8(Case.Told));
+        }
+    }
+}

@@ -409,3 +409,22 @@ TEST_F(UpdateUpload, ASilentServerEndsTheUploadAtTheFirstPartAndIsAskedNothingMo
 }
 
 }  // namespace
+
+// A server's reason for refusing a part is only a reason: a long one is written cut, as a
+// warning, and the part goes again; the upload goes on.
+TEST_F(UpdateUpload, ARefusedPartsLongReasonIsWrittenCutAndThePartGoesAgain)
+{
+    const QByteArray Bytes = UpdateTestBytes(100, 3);
+    const QString Path = WriteFile(QStringLiteral("dlouhy.dll"), Bytes);
+    Server.InjectFault(QStringLiteral("UpdateFileAddPart"), TTestFault::Answer(QString(5000, QLatin1Char('d'))).Times(2));
+
+    const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("BIN"), {Path});
+
+    EXPECT_EQ(Outcome.Result, TUpdateUploadResult::urDone) << Lines.join('\n').toStdString();
+    ASSERT_EQ(Outcome.Accepted.size(), 1U);
+    EXPECT_EQ(Outcome.Accepted[0].Size, Bytes.size());
+    const QString Where = QStringLiteral("2 %1/0: ").arg(Path) + QString(4096, QLatin1Char('d'))
+        + QStringLiteral("… (zkráceno, text má 5 000 znaků)");
+    EXPECT_EQ(Lines, QStringList({Where, Where}));
+    EXPECT_EQ(Server.Calls(QStringLiteral("UpdateFileAddPart")).size(), 3U);
+}
