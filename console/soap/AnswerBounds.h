@@ -15,6 +15,9 @@
 // bound fails the call with ESoapError, whose message names the operation and the parameter
 // ("Odpověď serveru na RequestConnect, parametr Password: text má 13 631 488 znaků, nejvýše smí
 // mít 255."); the caller tells it as any other failed call, so nothing of it is stored or shown.
+// The texts are counted while the answer arrives too (AnswerTextWatch), so that an answer far past
+// its bound is refused before it is received whole or converted. A text that is only a reason or
+// a message beside a Boolean result (kReasonAnswer) never fails its answer: it is cut.
 //
 // The bounds follow from what the text can be used for: a name that goes back to the server or
 // becomes a settings key, a password that the secrets keep, a server's folder, a line that is

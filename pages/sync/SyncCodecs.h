@@ -10,7 +10,8 @@
 // readers find children by name ignoring letter case and give the record's defaults for a null
 // node or a missing child; a value that does not fit its field throws EAnswerField
 // (console/soap/AnswerFields.h). Enumerations and states are kept as read, also beyond their
-// values.
+// values. A list longer than its bound (kSyncServerListBound, kSyncTableListBound in
+// console/soap/ServerLists.h) throws EListTooLarge before its items are read.
 
 // Document element names of the documents sent to the server.
 inline const QString kSyncProjectCfgRoot = QStringLiteral("SyncProjectCfg");
