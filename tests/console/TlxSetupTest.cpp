@@ -540,7 +540,7 @@ TEST_F(MainWindow, AServersPasswordPastItsBoundAddsNothing)
     });
     Window->InsertBtnClick();
     EXPECT_EQ(Messages, QStringList {QStringLiteral("Odpověď serveru na RequestConnect, parametr Password: "
-                                                    "text má 13 631 488 znaků, nejvýše smí mít 255.")});
+                                                    "text má více znaků, než smí mít (nejvýše 255).")});
     EXPECT_EQ(Window->Connection().List.Count(), 1);
     EXPECT_LT(QFileInfo(SecretFile()).size(), 4096);
     TFileSecretStore Secrets(SecretFile());
@@ -549,7 +549,7 @@ TEST_F(MainWindow, AServersPasswordPastItsBoundAddsNothing)
     const QString Alfa = QStringLiteral("connection:alfa");
     EXPECT_TRUE(Secrets.ReadMany({Zeta, Alfa}, Kept));
     EXPECT_EQ(Kept.value(Zeta), QStringLiteral("tajne"));
-    EXPECT_TRUE(Kept.value(Alfa).isEmpty());
+    EXPECT_FALSE(Kept.contains(Alfa));
     Window.reset();
 }
 
