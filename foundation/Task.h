@@ -113,30 +113,47 @@ void SetTaskWaitObserver(std::function<void(QObject* Host, bool Waiting)> Observ
 bool ActionWaiting();
 
 // A variable of the window's thread that each task has a value of its own of: a task begins with
-// a copy of the value the code that started it had, its changes stay its own, and the code around
+// the value given by how the variable was registered, its changes stay its own, and the code around
 // it sees its value again whenever the task waits. For the state that code keeps in a scope (a
 // flag set until the scope ends, the innermost of nested scopes) and that would otherwise leak into
 // whatever runs while the task waits. Registered once, from the window's thread, before the first
 // task starts (a static initialiser): Variable must live as long as the thread.
+//
+// How a new task begins:
+enum class TTaskLocalStart {
+    // with a copy of the value the code that started it had (a value that owns what it holds);
+    Copied,
+    // with the variable's empty value (T{}): for a value that points into the scope that set it (a
+    // filter that lives on its scope's stack), which a task started inside that scope may outlive.
+    Empty,
+};
+
 class TTaskLocalSlot
 {
 public:
     virtual ~TTaskLocalSlot() = default;
-    virtual std::any Copy() const = 0;
+    // The value a new task begins with, taken from the one in use.
+    virtual std::any Start() const = 0;
     virtual void Swap(std::any& Saved) = 0;
 };
 void RegisterTaskLocalSlot(std::unique_ptr<TTaskLocalSlot> Slot);
 
-template <class T> bool RegisterTaskLocal(T& Variable)
+template <class T> bool RegisterTaskLocal(T& Variable, TTaskLocalStart Start = TTaskLocalStart::Copied)
 {
     class TSlot : public TTaskLocalSlot
     {
     public:
-        explicit TSlot(T& Value)
+        TSlot(T& Value, TTaskLocalStart How)
             : FValue(Value)
+            , FHow(How)
         {
         }
-        std::any Copy() const override { return FValue; }
+        std::any Start() const override
+        {
+            if (FHow == TTaskLocalStart::Empty)
+                return T {};
+            return FValue;
+        }
         void Swap(std::any& Saved) override
         {
             T Held = std::move(FValue);
@@ -146,7 +163,8 @@ template <class T> bool RegisterTaskLocal(T& Variable)
 
     private:
         T& FValue;
+        TTaskLocalStart FHow;
     };
-    RegisterTaskLocalSlot(std::make_unique<TSlot>(Variable));
+    RegisterTaskLocalSlot(std::make_unique<TSlot>(Variable, Start));
     return true;
 }
