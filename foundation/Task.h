@@ -20,8 +20,11 @@ class QObject;
 // input pass, and an action of the same host ends it. A task ends when its code returns, or is
 // cancelled: its host was left (a page switch, a closed dialog, a login, the window's close), and
 // the wait it stands in ends at once; the code that waits then throws (ECallDropped for a server
-// call), runs silent (SilentMode) and never waits again, so that it unwinds to its end. Main
-// thread: on any other thread every wait blocks.
+// call), runs silent (SilentMode) and never waits again, so that it unwinds to its end. A task
+// still waiting when the application object goes is unwound then: the wait it stands in throws
+// TFiber::TUnwind (foundation/Fiber.h), which a handler of every exception inside a task throws
+// on, and the destructors of its frames run as in a cancelled task. Main thread: on any other
+// thread every wait blocks.
 //
 // Where a task may wait: only in its own code, never inside an event loop or an event's delivery
 // that it opened itself (a modal dialog's loop belongs to the dialog: a handler there is a task of
