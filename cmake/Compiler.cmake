@@ -17,3 +17,8 @@ endif()
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/ProgramVersion.h.in
     ${CMAKE_BINARY_DIR}/generated/ProgramVersion.h @ONLY)
+
+# Every build type probes each page of a frame larger than a page (stack-clash protection), so that
+# a frame past the end of a stack faults on its guard instead of writing over the memory below it:
+# the tasks' stacks (foundation/Fiber.cpp) lie next to each other.
+add_compile_options(-fstack-clash-protection)

@@ -29,22 +29,6 @@ TEventDelivery::~TEventDelivery()
         Outermost = 0;
 }
 
-TForwardingDelivery::TForwardingDelivery()
-    : FForwarding(Depth > 0)
-    , FOutermost(Outermost)
-{
-    if (FForwarding && --Depth == 0)
-        Outermost = 0;
-}
-
-TForwardingDelivery::~TForwardingDelivery()
-{
-    if (FForwarding) {
-        ++Depth;
-        Outermost = FOutermost;
-    }
-}
-
 TNestedLoop::TNestedLoop()
 {
     ++MarkedLoops;

@@ -33,22 +33,6 @@ private:
     bool FCounted;
 };
 
-// While it lives, the delivery that runs it counts as a forwarding: the events it hands on are
-// outermost deliveries when it was one, each a user action of its own. For input held back while
-// a call waited and delivered later from a timer of the console's own (ui/forms/InputGate.h).
-class TForwardingDelivery
-{
-public:
-    TForwardingDelivery();
-    ~TForwardingDelivery();
-    TForwardingDelivery(const TForwardingDelivery&) = delete;
-    TForwardingDelivery& operator=(const TForwardingDelivery&) = delete;
-
-private:
-    bool FForwarding;
-    quint64 FOutermost;
-};
-
 // Marks a loop that the console runs itself (a progress run from its start to its end, a
 // processEvents inside a handler) as nested while it lives. Main thread.
 class TNestedLoop

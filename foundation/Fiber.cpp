@@ -1,8 +1,14 @@
 #include "foundation/Fiber.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -30,6 +36,7 @@
 #include <sanitizer/common_interface_defs.h>
 
 #include <dlfcn.h>
+#include <gnu/lib-names.h>
 #endif
 #ifdef LUMERIX_TSAN
 #include <sanitizer/tsan_interface.h>
@@ -55,12 +62,16 @@ TEhGlobals& ThreadEhGlobals()
     return *reinterpret_cast<TEhGlobals*>(__cxxabiv1::__cxa_get_globals());
 }
 
-// Room for the deepest stacks a fiber meets: the console's handlers run modal dialogs on it, whose
-// painting and event handling run there too, and the sanitizers' builds use more stack. Only the
-// pages touched take memory.
-constexpr std::size_t kStackBytes = 8u * 1024 * 1024;
 // Stacks kept for the next fibers rather than returned to the system.
 constexpr std::size_t kKeptStacks = 8;
+
+// A failure of the system that leaves no way on: the switch between stacks or the return of one.
+[[noreturn]] void Fatal(const char* What)
+{
+    const int Error = errno;
+    std::fprintf(stderr, "TFiber: %s failed: %s\n", What, std::strerror(Error));
+    std::abort();
+}
 
 std::size_t PageBytes()
 {
@@ -68,15 +79,23 @@ std::size_t PageBytes()
     return Size;
 }
 
-// A stack with a guard page below it, so that an overflow faults rather than writing over
-// another fiber's memory.
+// The guard, whole pages of at least TFiber::kGuardBytes.
+std::size_t GuardBytes()
+{
+    const std::size_t Page = PageBytes();
+    return std::max(Page, (TFiber::kGuardBytes + Page - 1) / Page * Page);
+}
+
+// A stack with an inaccessible guard below it (the room the deepest stacks of the console need:
+// its handlers run modal dialogs on it, whose painting and event handling run there too, and the
+// sanitizers' builds use more stack). Only the pages touched take memory.
 struct TStack
 {
-    char* Base = nullptr;  // the guard page's start
-    std::size_t Bytes = 0;  // with the guard page
+    char* Base = nullptr;  // the guard's start
+    std::size_t Bytes = 0;  // with the guard
 
-    char* Bottom() const { return Base + PageBytes(); }
-    std::size_t Size() const { return Bytes - PageBytes(); }
+    char* Bottom() const { return Base + GuardBytes(); }
+    std::size_t Size() const { return Bytes - GuardBytes(); }
 };
 
 thread_local std::vector<TStack> KeptStacks;
@@ -89,13 +108,17 @@ TStack TakeStack()
         return Stack;
     }
     TStack Stack;
-    Stack.Bytes = kStackBytes + PageBytes();
+    Stack.Bytes = TFiber::kStackBytes + GuardBytes();
     void* Memory = mmap(nullptr, Stack.Bytes, PROT_READ | PROT_WRITE,
-        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (Memory == MAP_FAILED)
-        throw std::bad_alloc();
+        throw std::system_error(errno, std::generic_category(), "mmap of a fiber's stack");
     Stack.Base = static_cast<char*>(Memory);
-    mprotect(Stack.Base, PageBytes(), PROT_NONE);
+    if (mprotect(Stack.Base, GuardBytes(), PROT_NONE) != 0) {
+        const int Error = errno;
+        munmap(Stack.Base, Stack.Bytes);
+        throw std::system_error(Error, std::generic_category(), "mprotect of a fiber's guard");
+    }
     return Stack;
 }
 
@@ -109,25 +132,34 @@ void GiveBackStack(const TStack& Stack)
         KeptStacks.push_back(Stack);
         return;
     }
-    munmap(Stack.Base, Stack.Bytes);
+    if (munmap(Stack.Base, Stack.Bytes) != 0)
+        Fatal("munmap of a fiber's stack");
 }
 
 thread_local TFiber* RunningFiber = nullptr;
 
-// Switches from one context to another. Under AddressSanitizer the C library's own switch, past
-// the sanitizer's stand-in: every switch is told to the sanitizer here (start and finish of the
-// switch), which the stand-in would only warn that it cannot do.
-int SwitchContext(ucontext_t* From, const ucontext_t* To)
+// Switches from one context to another. Under AddressSanitizer the C library's own switch, taken
+// from the C library itself (however this file is linked, the sanitizer's stand-in of the same
+// name comes first): every switch is told to the sanitizer here (start and finish of the switch),
+// which the stand-in would only warn that it cannot do.
+void SwitchContext(ucontext_t* From, const ucontext_t* To)
 {
 #ifdef LUMERIX_ASAN
     using TSwap = int (*)(ucontext_t*, const ucontext_t*);
     static const TSwap Real = [] {
-        void* Found = dlsym(RTLD_NEXT, "swapcontext");
-        return Found ? reinterpret_cast<TSwap>(Found) : &swapcontext;
+        void* Libc = dlopen(LIBC_SO, RTLD_LAZY | RTLD_NOLOAD);
+        void* Found = Libc ? dlsym(Libc, "swapcontext") : nullptr;
+        if (!Found) {
+            std::fprintf(stderr, "TFiber: no swapcontext in %s: %s\n", LIBC_SO, dlerror());
+            std::abort();
+        }
+        return reinterpret_cast<TSwap>(Found);
     }();
-    return Real(From, To);
+    if (Real(From, To) != 0)
+        Fatal("swapcontext");
 #else
-    return swapcontext(From, To);
+    if (swapcontext(From, To) != 0)
+        Fatal("swapcontext");
 #endif
 }
 thread_local TFiber* Starting = nullptr;
@@ -153,22 +185,33 @@ struct TFiber::TImpl
 
 TFiber::TFiber(std::function<void()> Body)
     : FBody(std::move(Body))
-    , FImpl(new TImpl)
 {
-    FImpl->Stack = TakeStack();
-    getcontext(&FImpl->Context);
-    FImpl->Context.uc_stack.ss_sp = FImpl->Stack.Bottom();
-    FImpl->Context.uc_stack.ss_size = FImpl->Stack.Size();
-    FImpl->Context.uc_link = nullptr;
-    makecontext(&FImpl->Context, &TFiber::Entry, 0);
+    auto Impl = std::make_unique<TImpl>();
+    Impl->Stack = TakeStack();
+    if (getcontext(&Impl->Context) != 0) {
+        const int Error = errno;
+        GiveBackStack(Impl->Stack);
+        throw std::system_error(Error, std::generic_category(), "getcontext of a fiber");
+    }
+    Impl->Context.uc_stack.ss_sp = Impl->Stack.Bottom();
+    Impl->Context.uc_stack.ss_size = Impl->Stack.Size();
+    Impl->Context.uc_link = nullptr;
+    makecontext(&Impl->Context, &TFiber::Entry, 0);  // fails only for a bad argument count
 #ifdef LUMERIX_TSAN
-    FImpl->TsanFiber = __tsan_create_fiber(0);
+    Impl->TsanFiber = __tsan_create_fiber(0);
 #endif
+    FImpl = Impl.release();
 }
 
 TFiber::~TFiber()
 {
     assert(!FRunning);
+    if (FImpl->Started && !FEnded) {
+        FUnwinding = true;
+        Resume();
+        // Yield never switches while the fiber unwinds: the body has returned or thrown TUnwind.
+        assert(FEnded);
+    }
 #ifdef LUMERIX_TSAN
     __tsan_destroy_fiber(FImpl->TsanFiber);
 #endif
@@ -188,7 +231,11 @@ void TFiber::Entry()
 #ifdef LUMERIX_ASAN
     __sanitizer_finish_switch_fiber(nullptr, &Self->FImpl->CallerBottom, &Self->FImpl->CallerSize);
 #endif
-    Self->FBody();
+    try {
+        Self->FBody();
+    } catch (const TUnwind&) {
+        // The fiber is destroyed: its frames have run their destructors.
+    }
     Self->FBody = nullptr;
     Self->FEnded = true;
     // The last switch away: the sanitizer forgets this stack's own fake frames.
@@ -199,7 +246,7 @@ void TFiber::Entry()
     __tsan_switch_to_fiber(Self->FImpl->TsanCaller, 0);
 #endif
     setcontext(&Self->FImpl->Caller);
-    std::abort();  // setcontext does not return
+    Fatal("setcontext");  // returns only when it failed
 }
 
 void TFiber::Resume()
@@ -235,6 +282,12 @@ void TFiber::Resume()
 void TFiber::Yield()
 {
     assert(FRunning && RunningFiber == this);
+    if (FUnwinding) {
+        // Unwinding already: the thread goes back only when the body ends.
+        if (std::uncaught_exceptions() > 0)
+            return;
+        throw TUnwind();
+    }
 #ifdef LUMERIX_ASAN
     void* FakeStack = nullptr;
     __sanitizer_start_switch_fiber(&FakeStack, FImpl->CallerBottom, FImpl->CallerSize);
@@ -247,4 +300,6 @@ void TFiber::Yield()
 #ifdef LUMERIX_ASAN
     __sanitizer_finish_switch_fiber(FakeStack, &FImpl->CallerBottom, &FImpl->CallerSize);
 #endif
+    if (FUnwinding)
+        throw TUnwind();
 }

@@ -8,12 +8,31 @@
 // belongs to the side that runs, so that a fiber stopped inside a catch block or an unwinding
 // never mixes its exceptions with another's. AddressSanitizer and ThreadSanitizer are told of
 // every switch. One thread: a fiber is made, resumed and ended on the thread that made it.
+//
+// The stack has a guard below it as large as kGuardBytes, and every build probes each page of a
+// larger frame (stack-clash protection, cmake/Compiler.cmake), so that an overflow faults rather
+// than writing over memory below the stack.
 class TFiber
 {
 public:
-    // Body must not let an exception escape (it would end the program).
+    // What a fiber's stack holds, and the inaccessible guard below it.
+    static constexpr std::size_t kStackBytes = 8u * 1024 * 1024;
+    static constexpr std::size_t kGuardBytes = 64u * 1024;
+
+    // Thrown by Yield inside a fiber that is destroyed before its body has returned, so that its
+    // stack unwinds. Derived from nothing: a handler of every exception (catch (...)) inside a
+    // fiber must throw it on.
+    struct TUnwind
+    {
+    };
+
+    // Body must not let an exception escape but TUnwind (any other would end the program).
     explicit TFiber(std::function<void()> Body);
-    // A fiber that has not ended is dropped without unwinding its stack: end it first.
+    // A fiber that has begun and not ended is unwound: it runs once more, and the Yield it stands
+    // in throws TUnwind, so that the destructors of its frames run before its stack goes. Inside
+    // that unwinding Yield never switches: where TUnwind may not be thrown (a destructor that runs
+    // for an exception) it returns at once, elsewhere it throws TUnwind again.
+    // REQUIRES: !Running().
     ~TFiber();
     TFiber(const TFiber&) = delete;
     TFiber& operator=(const TFiber&) = delete;
@@ -22,6 +41,8 @@ public:
     void Resume();
     // From inside the fiber: back to the code that resumed it. REQUIRES: Running().
     void Yield();
+    // The fiber is being destroyed and unwinds its stack (see ~TFiber).
+    bool Unwinding() const { return FUnwinding; }
 
     bool Running() const { return FRunning; }
     bool Ended() const { return FEnded; }
@@ -36,4 +57,5 @@ private:
     TImpl* FImpl;
     bool FRunning = false;
     bool FEnded = false;
+    bool FUnwinding = false;
 };

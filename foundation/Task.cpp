@@ -45,8 +45,11 @@ std::vector<std::unique_ptr<TTaskLocalSlot>>& Slots()
     return Registered;
 }
 
-// The tasks of the window's thread that have begun and not ended, oldest first.
-std::vector<std::shared_ptr<TTaskRecord>> Live;
+// The tasks of the window's thread that have begun and not ended, oldest first. Never destroyed:
+// the tasks still live when the application object goes are unwound then (EndLiveTasks), and a
+// program that ends without it runs no task's code among its static destructors.
+std::vector<std::shared_ptr<TTaskRecord>>& Live = *new std::vector<std::shared_ptr<TTaskRecord>>;
+bool EndAdded = false;  // EndLiveTasks is to run when the application object goes
 // The task whose code runs now (the innermost on the stack); null outside every one.
 TTaskRecord* Running = nullptr;
 quint64 LastId = 0;
@@ -71,7 +74,7 @@ void SwapLocals(TTaskRecord& Task)
     std::vector<std::unique_ptr<TTaskLocalSlot>>& All = Slots();
     for (std::size_t Index = 0; Index < All.size(); ++Index) {
         if (Index >= Task.Locals.size())
-            Task.Locals.push_back(All[Index]->Copy());  // registered after the task began
+            Task.Locals.push_back(All[Index]->Start());  // registered after the task began
         All[Index]->Swap(Task.Locals[Index]);
     }
 }
@@ -135,6 +138,38 @@ std::shared_ptr<TTaskRecord> Shared(const TTaskRecord* Task)
     return nullptr;
 }
 
+// Ends a task that has not ended by unwinding its stack (TFiber::TUnwind), as a cancelled task:
+// the destructors of its frames run, and what they ask sees it cancelled.
+void Unwind(const std::shared_ptr<TTaskRecord>& Task)
+{
+    if (!Task->Fiber || Task->Fiber->Running())
+        return;
+    Task->Cancelled = true;
+    SetWaiting(*Task, false);
+    TTaskRecord* Outer = Running;
+    Running = Task.get();
+    Task->BaseDepth = EventDeliveryDepth();
+    Task->BaseLoop = LoopLevel();
+    SwapLocals(*Task);
+    SilentMode = true;
+    Task->Fiber.reset();
+    SwapLocals(*Task);
+    Running = Outer;
+    Live.erase(std::remove(Live.begin(), Live.end(), Task), Live.end());
+}
+
+// The application object goes: the tasks still live are unwound, the newest first (a task started
+// inside another's code ends before it).
+void EndLiveTasks()
+{
+    while (!Live.empty()) {
+        const std::shared_ptr<TTaskRecord> Task = Live.back();
+        Live.pop_back();
+        Unwind(Task);
+    }
+    EndAdded = false;
+}
+
 void Cancel(const std::shared_ptr<TTaskRecord>& Task)
 {
     // A task whose code is on the stack (the one that asks, and those it runs inside) goes on:
@@ -166,13 +201,16 @@ bool RunTask(QObject* Host, TTaskKind Kind, std::function<void()> Work)
     Task->Host = Host;
     Task->HostKey = Host;
     Task->Work = std::move(Work);
-    // A new task begins with the values that the code starting it has.
+    // A new task begins with the values that the code starting it has (or, of a value that points
+    // into the starter's scope, with none).
     for (const std::unique_ptr<TTaskLocalSlot>& Slot : Slots())
-        Task->Locals.push_back(Slot->Copy());
+        Task->Locals.push_back(Slot->Start());
     TTaskRecord* Raw = Task.get();
     Task->Fiber = std::make_unique<TFiber>([Raw] {
         try {
             Raw->Work();
+        } catch (const TFiber::TUnwind&) {
+            throw;  // the task is destroyed unfinished: its stack unwinds to the fiber's start
         } catch (const std::exception& Error) {
             WriteLog(mtErr, QStringLiteral("Úloha okna skončila chybou: ") + QString::fromUtf8(Error.what()));
         } catch (...) {
@@ -181,6 +219,8 @@ bool RunTask(QObject* Host, TTaskKind Kind, std::function<void()> Work)
         Raw->Work = nullptr;  // what the work holds goes while the task still runs
     });
     Live.push_back(Task);
+    if (!std::exchange(EndAdded, true))
+        qAddPostRoutine(EndLiveTasks);
     Resume(Task);
     return !Task->Fiber;
 }
@@ -224,11 +264,13 @@ void SuspendTask(const std::function<void(std::function<void()> Wake)>& Arm)
 {
     if (!TaskMayWait())
         throw ETaskRequired();
-    const std::shared_ptr<TTaskRecord> Task = Shared(Running);
-    if (!Task || Task->Cancelled)
+    // Only the record's address stays on the task's own stack: a record held there would keep
+    // itself, its fiber and that stack alive for ever once the task is dropped unfinished.
+    TTaskRecord* const Task = Running;
+    if (Task->Cancelled)
         return;
     const quint64 Token = ++Task->WaitToken;
-    const std::weak_ptr<TTaskRecord> Weak = Task;
+    const std::weak_ptr<TTaskRecord> Weak = Shared(Task);
     SetWaiting(*Task, true);
     Arm([Weak, Token] {
         QMetaObject::invokeMethod(

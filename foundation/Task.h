@@ -20,8 +20,11 @@ class QObject;
 // input pass, and an action of the same host ends it. A task ends when its code returns, or is
 // cancelled: its host was left (a page switch, a closed dialog, a login, the window's close), and
 // the wait it stands in ends at once; the code that waits then throws (ECallDropped for a server
-// call), runs silent (SilentMode) and never waits again, so that it unwinds to its end. Main
-// thread: on any other thread every wait blocks.
+// call), runs silent (SilentMode) and never waits again, so that it unwinds to its end. A task
+// still waiting when the application object goes is unwound then: the wait it stands in throws
+// TFiber::TUnwind (foundation/Fiber.h), which a handler of every exception inside a task throws
+// on, and the destructors of its frames run as in a cancelled task. Main thread: on any other
+// thread every wait blocks.
 //
 // Where a task may wait: only in its own code, never inside an event loop or an event's delivery
 // that it opened itself (a modal dialog's loop belongs to the dialog: a handler there is a task of
@@ -113,30 +116,47 @@ void SetTaskWaitObserver(std::function<void(QObject* Host, bool Waiting)> Observ
 bool ActionWaiting();
 
 // A variable of the window's thread that each task has a value of its own of: a task begins with
-// a copy of the value the code that started it had, its changes stay its own, and the code around
+// the value given by how the variable was registered, its changes stay its own, and the code around
 // it sees its value again whenever the task waits. For the state that code keeps in a scope (a
 // flag set until the scope ends, the innermost of nested scopes) and that would otherwise leak into
 // whatever runs while the task waits. Registered once, from the window's thread, before the first
 // task starts (a static initialiser): Variable must live as long as the thread.
+//
+// How a new task begins:
+enum class TTaskLocalStart {
+    // with a copy of the value the code that started it had (a value that owns what it holds);
+    Copied,
+    // with the variable's empty value (T{}): for a value that points into the scope that set it (a
+    // filter that lives on its scope's stack), which a task started inside that scope may outlive.
+    Empty,
+};
+
 class TTaskLocalSlot
 {
 public:
     virtual ~TTaskLocalSlot() = default;
-    virtual std::any Copy() const = 0;
+    // The value a new task begins with, taken from the one in use.
+    virtual std::any Start() const = 0;
     virtual void Swap(std::any& Saved) = 0;
 };
 void RegisterTaskLocalSlot(std::unique_ptr<TTaskLocalSlot> Slot);
 
-template <class T> bool RegisterTaskLocal(T& Variable)
+template <class T> bool RegisterTaskLocal(T& Variable, TTaskLocalStart Start = TTaskLocalStart::Copied)
 {
     class TSlot : public TTaskLocalSlot
     {
     public:
-        explicit TSlot(T& Value)
+        TSlot(T& Value, TTaskLocalStart How)
             : FValue(Value)
+            , FHow(How)
         {
         }
-        std::any Copy() const override { return FValue; }
+        std::any Start() const override
+        {
+            if (FHow == TTaskLocalStart::Empty)
+                return T {};
+            return FValue;
+        }
         void Swap(std::any& Saved) override
         {
             T Held = std::move(FValue);
@@ -146,7 +166,8 @@ template <class T> bool RegisterTaskLocal(T& Variable)
 
     private:
         T& FValue;
+        TTaskLocalStart FHow;
     };
-    RegisterTaskLocalSlot(std::make_unique<TSlot>(Variable));
+    RegisterTaskLocalSlot(std::make_unique<TSlot>(Variable, Start));
     return true;
 }

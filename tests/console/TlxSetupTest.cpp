@@ -1064,7 +1064,8 @@ TEST_F(MainWindow, ASwitchAwayWhileAPagesReadsWaitDropsThemAndThePageReceivesNot
                 }))
                 Received << *Name;
     };
-    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(60000));
+    // Held for less than a read's own limit: only the give-up closes the connection meanwhile.
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(kCallTimeoutReadMs / 2));
     TcrNavBar& Bar = *Window->NavBar();
     const auto ClickItem = [&](int Item) {
         SendClick(*Window, Bar.mapTo(Window.get(), Bar.ItemBox(Item).center()));
@@ -1074,12 +1075,51 @@ TEST_F(MainWindow, ASwitchAwayWhileAPagesReadsWaitDropsThemAndThePageReceivesNot
     ASSERT_TRUE(RunEventsUntil([&] { return Bar.ActiveItem() == 2 && !Fakes[2]->isHidden(); }));
     SettleWindow(*Window);
     EXPECT_EQ(Take().filter(QStringLiteral("C.DoOnShow")).size(), 1);
+    // The read under way is given up: the server sees its connection closed while it holds it.
+    ASSERT_TRUE(RunEventsUntil([&] { return Server.ClosedWhileHeld() == 1 || Server.HeldCalls() == 0; }));
+    EXPECT_EQ(Server.ClosedWhileHeld(), 1);
     Server.AnswerHeld();
     SettleWindow(*Window);
     EXPECT_TRUE(Received.isEmpty()) << Received.join(u',').toStdString();
     EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), 1u);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     EXPECT_TRUE(Window->Connected());
+}
+
+// A login ends the work the pages began for the session it replaces: the page's read that the
+// server holds is given up at once (the server sees its connection closed), its answer never
+// reaches the page, and the page shown again for the new session asks anew.
+TEST_F(MainWindow, ALoginEndsThePagesReadsOfTheSessionItReplaces)
+{
+    TTestServer Server;
+    Connect(Server);
+    QStringList Received;
+    Fakes[1]->OnShow = [&] {
+        if (auto Name = lxSetup->Session().Call([](LumerixController& Lumerix, TCID, const QString&) {
+                return Lumerix.ServerName();
+            }))
+            Received << *Name;
+    };
+    // Held for less than a read's own limit: only the give-up closes the connection meanwhile.
+    Server.InjectFault(QStringLiteral("ServerName"), TTestFault::Delay(kCallTimeoutReadMs / 2).Times(1));
+    TcrNavBar& Bar = *Window->NavBar();
+    auto* Refresh = Window->findChild<QToolButton*>(QStringLiteral("RefreshBtn"));
+    ASSERT_NE(Refresh, nullptr);
+    SendClick(*Window, Bar.mapTo(Window.get(), Bar.ItemBox(1).center()));
+    bool LoggedIn = false;
+    WhenServerHolds(Server, [&] {
+        SendClick(*Window, Refresh->mapTo(Window.get(), Refresh->rect().center()));
+        LoggedIn = true;
+    });
+    ASSERT_TRUE(RunEventsUntil([&] { return LoggedIn; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return Server.ClosedWhileHeld() == 1 || Server.HeldCalls() == 0; }));
+    EXPECT_EQ(Server.ClosedWhileHeld(), 1);
+    ASSERT_TRUE(RunEventsUntil([&] { return Server.Calls(QStringLiteral("ServerName")).size() == 2; }));
+    SettleWindow(*Window);
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_EQ(Received, QStringList({QStringLiteral("Testovací server")}));
+    EXPECT_EQ(LiveTasks(Fakes[1]), 0);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 // A tick never holds the window: while the server holds the session's check, a click acts at once
@@ -1166,16 +1206,10 @@ TEST_F(MainWindow, AWaitingActionRefusesInputToItsPageAndTheNavigationEndsIt)
     Take();
     ClickButton();
     ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1 && WaitLbl->isVisible(); }));
-    {
-        const TForwardingDelivery AsThePlatform;
-        ClickButton();
-    }
+    ClickButton();
     EXPECT_EQ(Clicks, 1);
     EXPECT_EQ(Beeps, 1);
-    {
-        const TForwardingDelivery AsThePlatform;
-        SendClick(*Window, Bar.mapTo(Window.get(), Bar.ItemBox(1).center()));
-    }
+    SendClick(*Window, Bar.mapTo(Window.get(), Bar.ItemBox(1).center()));
     EXPECT_EQ(Bar.ActiveItem(), 1);
     SettleWindow(*Window);
     EXPECT_TRUE(WaitLbl->isHidden());

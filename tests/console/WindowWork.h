@@ -6,11 +6,11 @@
 #include "tests/console/WaitForEvents.h"
 #include "tests/server/TestServer.h"
 #include "tests/ui/WindowIdle.h"
-#include "foundation/EventDelivery.h"
 #include "foundation/Task.h"
 #include "ui/forms/CallWait.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <QPointer>
@@ -50,6 +50,35 @@ inline void SendClick(QWidget& Window, QPoint Position)
     QCoreApplication::sendEvent(Handle, &Release);
 }
 
+// Runs Action as the display's input runs: from the event loop that runs now, in the delivery of an
+// event to a top-level window, which the application counts as a forwarding. So each event Action
+// sends is a user's action of its own, not one nested in the delivery of the code that asks (a
+// test's timer). Action runs once that loop delivers the event.
+inline void GiveAsTheDisplay(std::function<void()> Action)
+{
+    // A window that is never shown, and goes once it has run Action.
+    class TInputWindow : public QWindow
+    {
+    public:
+        explicit TInputWindow(std::function<void()> Given)
+            : FAction(std::move(Given))
+        {
+        }
+        bool event(QEvent* Event) override
+        {
+            if (Event->type() != QEvent::User)
+                return QWindow::event(Event);
+            deleteLater();
+            FAction();
+            return true;
+        }
+
+    private:
+        std::function<void()> FAction;
+    };
+    QCoreApplication::postEvent(new TInputWindow(std::move(Action)), new QEvent(QEvent::User));
+}
+
 // Runs Action from the window's event loop, as the display gives input, once Server holds a call
 // (a delay fault); a minute at most. Nothing runs once Context (when given) is gone.
 inline void WhenServerHolds(
@@ -68,10 +97,7 @@ inline void WhenServerHolds(
                 ADD_FAILURE() << "the server held no call within a minute";
                 return;
             }
-            // Given as the display gives input: each event it sends is a user's action of its own,
-            // not one nested in this timer's delivery.
-            const TForwardingDelivery AsThePlatform;
-            Action();
+            GiveAsTheDisplay(Action);
         });
     Watch->start();
 }

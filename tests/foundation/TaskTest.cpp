@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -105,6 +106,32 @@ TEST(Task, CancellingEndsTheWaitAtOnceAndTheTaskRunsSilentToItsEnd)
     // A wake of the ended wait that comes late resumes nothing.
     Gate.Wake();
     QCoreApplication::processEvents();
+}
+
+// A container's cancel ends the tasks of the hosts inside it, at any depth, and leaves the others.
+TEST(Task, CancellingAContainerEndsTheTasksOfTheHostsInsideIt)
+{
+    QObject Container;
+    QObject Child(&Container);
+    QObject Grandchild(&Child);
+    QObject Outside;
+    std::vector<QObject*> Cancelled;
+    InLoop(
+        [&] {
+            for (QObject* Host : {&Container, &Child, &Grandchild, &Outside})
+                RunTask(Host, tkAction, [&Cancelled, Host] {
+                    TGate().Wait();
+                    if (TaskCancelled())
+                        Cancelled.push_back(Host);
+                });
+            EXPECT_EQ(LiveTasks(&Container), 3);
+            CancelTasks(&Container);
+            EXPECT_EQ(LiveTasks(&Container), 0);
+            EXPECT_EQ(LiveTasks(&Outside), 1);
+            CancelTasks(nullptr);
+        },
+        [&] { return LiveTasks() == 0; });
+    EXPECT_EQ(Cancelled, std::vector<QObject*>({&Container, &Child, &Grandchild, &Outside}));
 }
 
 TEST(Task, AnActionOfAHostEndsItsBackgroundWork)

@@ -1,6 +1,5 @@
 #pragma once
 #include "console/soap/LumerixController.h"
-#include "foundation/EventDelivery.h"
 #include "tests/server/TestServer.h"
 #include "tests/ui/DrawnClicks.h"
 #include "ui/style/AplikRes.h"
@@ -93,14 +92,13 @@ inline void TypeThroughWindow(QWidget& Window, const QString& Text)
 }
 
 // The close button of Window's frame, pressed as the platform delivers it: a spontaneous closing of
-// the window, outside the delivery of the code that gives it (a test's timer), as the display's
-// input comes from the event loop. While a modal window blocks Window, Qt drops the platform's
-// close, and so does this.
+// the window. Given where the display's input runs (the test's own body, GiveAsTheDisplay, the
+// action of WhenServerHolds), it is a user's action of its own. While a modal window blocks Window,
+// Qt drops the platform's close, and so does this.
 inline void CloseAsTheUser(QWidget& Window)
 {
     if (const QWindow* Modal = QGuiApplication::modalWindow(); Modal && Modal != Window.windowHandle())
         return;
-    const TForwardingDelivery AsThePlatform;
     QCloseEvent Close;
     QSpontaneKeyEvent::setSpontaneous(&Close);
     QCoreApplication::instance()->notify(Window.windowHandle(), &Close);

@@ -10,10 +10,12 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -67,11 +69,13 @@ quint16 BoundPort(int Socket)
 // Closes the connection that a request came in on without a byte of answer: the connection's
 // socket, found among the process's descriptors by its two ports, is shut down both ways, so the
 // client sees it close before any answer. The library's own writing of the answer then fails.
-void CloseWithoutReply(int LocalPort, int RemotePort)
+// The server's socket of the connection between the two ports; -1 when there is none.
+int ConnectionSocket(int LocalPort, int RemotePort)
 {
     DIR* Descriptors = ::opendir("/proc/self/fd");
     if (Descriptors == nullptr)
-        return;
+        return -1;
+    int Found = -1;
     const int Listing = ::dirfd(Descriptors);
     while (const dirent* Entry = ::readdir(Descriptors)) {
         const int Descriptor = std::atoi(Entry->d_name);
@@ -85,10 +89,33 @@ void CloseWithoutReply(int LocalPort, int RemotePort)
             || ::getpeername(Descriptor, reinterpret_cast<sockaddr*>(&Peer), &PeerSize) != 0
             || Local.sin_family != AF_INET || Peer.sin_family != AF_INET)
             continue;
-        if (ntohs(Local.sin_port) == LocalPort && ntohs(Peer.sin_port) == RemotePort)
-            ::shutdown(Descriptor, SHUT_RDWR);
+        if (ntohs(Local.sin_port) == LocalPort && ntohs(Peer.sin_port) == RemotePort) {
+            Found = Descriptor;
+            break;
+        }
     }
     ::closedir(Descriptors);
+    return Found;
+}
+
+void CloseWithoutReply(int LocalPort, int RemotePort)
+{
+    if (const int Socket = ConnectionSocket(LocalPort, RemotePort); Socket >= 0)
+        ::shutdown(Socket, SHUT_RDWR);
+}
+
+// Whether the client has closed its side of the connection between the two ports (the socket
+// looked up at the first question).
+std::function<bool()> PeerClosedCheck(int LocalPort, int RemotePort)
+{
+    return [LocalPort, RemotePort, Socket = -2]() mutable {
+        if (Socket == -2)
+            Socket = ConnectionSocket(LocalPort, RemotePort);
+        if (Socket < 0)
+            return false;
+        pollfd Watch {Socket, POLLRDHUP, 0};
+        return ::poll(&Watch, 1, 0) > 0 && (Watch.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    };
 }
 
 // The result of an injected answer Text of Operation: a text result is Text (a string array holds
@@ -203,7 +230,8 @@ void TTestServer::Listen()
             if (Action.size() >= 2 && Action.startsWith('"') && Action.endsWith('"'))
                 Action = Action.mid(1, Action.size() - 2);
             Request.SoapAction = Action;
-            const TAnswer Answered = Answer(std::move(Request));
+            const TAnswer Answered = Answer(std::move(Request),
+                PeerClosedCheck(HttpRequest.local_port, HttpRequest.remote_port));
             if (Answered.NoReply) {
                 CloseWithoutReply(HttpRequest.local_port, HttpRequest.remote_port);
                 return;
@@ -327,6 +355,12 @@ int TTestServer::HeldCalls() const
     return FHeld;
 }
 
+int TTestServer::ClosedWhileHeld() const
+{
+    std::lock_guard Guard(FWakeLock);
+    return FClosedWhileHeld;
+}
+
 bool TTestServer::TakeFault(const QString& Operation, TTestFault& Fault)
 {
     for (auto It = FFaults.begin(); It != FFaults.end(); ++It) {
@@ -370,7 +404,7 @@ TSessionKind TTestServer::SessionOf(
     return Session ? Session->Kind() : skNone;
 }
 
-TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request)
+TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request, const std::function<bool()>& PeerClosed)
 {
     const auto Fault = [](const char* Code, const QString& Text) {
         return TAnswer {
@@ -424,12 +458,25 @@ TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request)
             std::unique_lock Wait(FWakeLock);
             const quint64 Releases = FReleases;
             const quint64 Answers = FAnswers;
-            ++FHeld;
-            FWake.wait_for(Wait, std::chrono::milliseconds(Injected.DelayMs), [&] {
+            const auto Released = [&] {
                 return FStopping || FReleases != Releases || FAnswers != Answers;
-            });
+            };
+            // The hold also ends when the client gives the call up: its connection is looked at
+            // between short waits.
+            const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Injected.DelayMs);
+            bool GivenUp = false;
+            ++FHeld;
+            while (!Released() && std::chrono::steady_clock::now() < Until) {
+                FWake.wait_until(
+                    Wait, std::min(Until, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)), Released);
+                if (PeerClosed && !Released() && PeerClosed()) {
+                    GivenUp = true;
+                    ++FClosedWhileHeld;
+                    break;
+                }
+            }
             --FHeld;
-            if (FStopping || FReleases != Releases)
+            if (GivenUp || FStopping || FReleases != Releases)
                 return TAnswer {{}, true};
             break;
         }

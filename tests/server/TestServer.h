@@ -127,6 +127,9 @@ public:
     void AnswerHeld();
     // How many calls a delay holds now.
     int HeldCalls() const;
+    // How many held calls have ended because their client closed the connection meanwhile (the
+    // call was given up); such a call gets no answer.
+    int ClosedWhileHeld() const;
     // A down server refuses connections (its port stays reserved); back up, it listens on the
     // same port again (it throws std::runtime_error when another socket listens there meanwhile).
     // Not to be called from several threads at once.
@@ -148,7 +151,8 @@ private:
         bool NoReply = false;  // the connection closes without any answer
     };
 
-    TAnswer Answer(TSoapHttpRequest Request);
+    // PeerClosed, when given, says whether the client has closed the request's connection.
+    TAnswer Answer(TSoapHttpRequest Request, const std::function<bool()>& PeerClosed = {});
     // What the operation answers; under FLock.
     TAnswer Dispatch(const QString& Name, int Index, TSoapArgs& Args);
     bool TakeFault(const QString& Operation, TTestFault& Fault);
@@ -170,6 +174,7 @@ private:
     quint64 FReleases = 0;  // ClearFaults calls; guarded by FWakeLock
     quint64 FAnswers = 0;  // AnswerHeld calls; guarded by FWakeLock
     int FHeld = 0;  // calls held by a delay now; guarded by FWakeLock
+    int FClosedWhileHeld = 0;  // guarded by FWakeLock
     bool FDown = false;  // guarded by FWakeLock
 
     std::unique_ptr<httplib::Server> FHttp;

@@ -11,8 +11,9 @@ QString ApplicationTitle;
 namespace {
 
 thread_local TErrorMessageFilter* ErrorFilter = nullptr;
-// A filter stands for the code in its scope: each task of the window's thread has its own.
-[[maybe_unused]] const bool FilterOfEachTask = RegisterTaskLocal(ErrorFilter);
+// A filter stands for the code in its scope: each task of the window's thread has its own, and a
+// task started inside a filter's scope (which it may outlive) begins with none.
+[[maybe_unused]] const bool FilterOfEachTask = RegisterTaskLocal(ErrorFilter, TTaskLocalStart::Empty);
 
 TMessagePresenter& Presenter()
 {

@@ -103,6 +103,23 @@ TEST_F(DatabasesPage, ListsTheDatabasesRelativeToTheDefaultFolderAndShowsTheFocu
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A database whose folder the console cannot use (past the bound of a path) is left out alone:
+// the other databases are shown, and one message names the field.
+TEST_F(DatabasesPage, ADatabaseWithAnUnusableFolderIsLeftOutAlone)
+{
+    Server.Edit([](TTestServerState& State) {
+        State.Databases.List[State.Databases.FindDatabase(QStringLiteral("Budovy"))].DiskPath
+            = QStringLiteral("D:\\") + QString(5000, QLatin1Char('x'));
+    });
+    TlxSetupDatabases* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    EXPECT_EQ(Shown(*Page),
+        (QStringList {"Parcely | Data\\Mesto\\Parcely", "Vodovody | Data\\Voda\\Vodovody", "Mesto_cfg | Data\\Mesto",
+            "Stara_data | E:\\Stara\\Data (šedě)"}));
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').left(2000).toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("GetDatabaseList, pole disk-path"))) << Messages[0].left(300).toStdString();
+}
+
 TEST_F(DatabasesPage, CreatesMovesRenamesAndDropsDatabasesThroughTheServer)
 {
     TlxSetupDatabases* Page = Open(lkRemote);

@@ -1,5 +1,6 @@
 #include "pages/update/UpdateUpload.h"
 
+#include "console/soap/ControllerFactory.h"
 #include "foundation/Base64.h"
 #include "pages/shared/UploadFile.h"
 #include "tests/pages/PageFixture.h"
@@ -387,14 +388,17 @@ TEST_F(UpdateUpload, OnlyARegularFileIsSent)
 
 TEST_F(UpdateUpload, ASilentServerEndsTheUploadAtTheFirstPartAndIsAskedNothingMore)
 {
-    // A part's call ends at the shorter of its own limit and the proxy's: a proxy limit of
-    // seconds ends the silent call long before the part's minute.
-    SetControllerCallTimeoutMs(1500);
+    // A part's call ends at the shorter of its own limit and the one set around it: the held
+    // part alone gets a short one, long before the part's minute; the login and the head keep
+    // the console's own limits.
     Server.InjectFault(QStringLiteral("UpdateFileAddPart"), TTestFault::Delay(120000));
     const QString Path = WriteFile(QStringLiteral("a.dll"), UpdateTestBytes(100, 1));
     const QString Other = WriteFile(QStringLiteral("b.dll"), UpdateTestBytes(100, 2));
+    const TlxSession& Live = OpenSession(lkDirect);
+    const TControllerCallTimeout Held(Live.Lumerix(), kHeldCallMs, u"UpdateFileAddPart");
 
-    const TUpdateUploadOutcome Outcome = Upload(QStringLiteral("BIN"), {Path, Other});
+    TUpdateUploader Uploader(Live, kProject, Events);
+    const TUpdateUploadOutcome Outcome = Uploader.Upload(QStringLiteral("BIN"), {Path, Other}, {});
 
     EXPECT_EQ(Outcome.Result, TUpdateUploadResult::urFailed);
     EXPECT_TRUE(Outcome.Changed);

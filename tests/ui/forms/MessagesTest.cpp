@@ -2,14 +2,20 @@
 
 #include "data/IdaErrors.h"
 #include "foundation/Log.h"
+#include "foundation/Task.h"
 #include "foundation/TextRules.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QObject>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -216,4 +222,37 @@ TEST_F(TMessagesTest, AFilterWritesALastingFailureOnceAndCountsItsRepeats)
             QStringLiteral("WRN: A"),
             QStringLiteral("ERR: Chyba se opakovala ještě 1× bez zápisu do protokolu: A")}));
     EXPECT_EQ(Shown.size(), 2u);
+}
+
+// A task started inside a filter's scope may outlive the scope: its messages are its own, never
+// handed to the filter that has ended.
+TEST_F(TMessagesTest, ATaskStartedInsideAFilterOutlivesItsScopeWithMessagesOfItsOwn)
+{
+    QObject Host;
+    int Decided = 0;
+    bool Ended = false;
+    QEventLoop Loop;
+    QTimer::singleShot(0, &Loop, [&] {
+        std::function<void()> Wake;
+        {
+            const TErrorMessageFilter Filter([&Decided](const QString&) -> TErrorMessageFilter::TVerdict {
+                ++Decided;
+                return {false};
+            });
+            RunTask(&Host, tkAction, [&] {
+                SuspendTask([&Wake](std::function<void()> Given) { Wake = std::move(Given); });
+                MessageError("Po konci filtru");
+                Ended = true;
+            });
+        }
+        // The task goes on while this frame, with the filter's ended scope, is still on the stack.
+        Wake();
+        while (!Ended)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        Loop.quit();
+    });
+    Loop.exec();
+    EXPECT_EQ(Decided, 0);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Text, QStringLiteral("Po konci filtru"));
 }
