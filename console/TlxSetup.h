@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -25,6 +26,12 @@ class TRegistryIniFile;
 class TcrComboBox;
 class TcrNavBar;
 class TcrPanel;
+
+// How long the window's close waits for the pages' actions and sends to end: with the logout
+// and the last writes it ends within about two seconds.
+inline constexpr int kCloseWorkWaitMs = 1500;
+// How often the waiting close looks whether they have ended.
+inline constexpr int kCloseRecheckMs = 20;
 
 // How the main window makes one of its pages.
 using TPageFactory = std::function<TlxBaseSetupFrame*(QWidget* Owner)>;
@@ -115,6 +122,10 @@ public:
     void InsertBtnClick();
     void DeleteBtnClick();
 
+    // How long the close waits for the pages' actions and sends to end in their session before
+    // it ends them and names what they did not do; the window stays live meanwhile.
+    int CloseWaitMs = kCloseWorkWaitMs;
+
     // Runs Action; an escaping exception is shown by the message routines. False after one.
     static bool Guarded(const std::function<void()>& Action) { return TlxSession::Guarded(Action); }
 
@@ -176,6 +187,10 @@ private:
     void NoteTimeOuts();
     // The active page; null when none is.
     TlxBaseSetupFrame* ActivePage() const;
+    // The close once the pages' actions and sends have ended or CloseWaitMs has passed.
+    void CloseAfterWork();
+    // What the pages have begun and not finished (their actions and sends), by name.
+    QStringList UnfinishedWork() const;
     // No other action's handler and no nested loop is on the stack (see TimerTimer).
     static bool Outermost();
     // The window may do its work on Page now (see TimerTimer).
@@ -195,6 +210,9 @@ private:
     int FUpdating = 0;  // ticks' updates and polls under way
     bool FChecking = false;  // the session's check runs
     bool FTickAfterCheck = false;  // a tick's page work waits for the check's answer
+    bool FCloseAgreed = false;  // the pages agreed to the close, which waits for their work
+    bool FCloseWaited = false;  // the close has waited for the pages' work: it goes on now
+    QElapsedTimer FCloseWait;  // since the close began to wait
     TDateTime FFocusedTime {};
     std::shared_ptr<IidaManager> FIDA;
     std::unique_ptr<TSecretStore> FSecrets;
