@@ -97,7 +97,8 @@ public:
     // The active page's DoOnUpdateControls and its poll, as a background task of the page, when
     // outermost and the page has no task under way.
     void UpdateActivePage() { UpdateActivePage(nullptr); }
-    // Hides the visible page (ending its tasks), shows the navigation bar's active one at once
+    // Hides the visible page (ending its reads and background work; its actions and sends go on),
+    // shows the navigation bar's active one at once
     // and starts filling it (when outermost; see TimerTimer).
     void NavBarChanged();
     // A page's showing waits to run or runs; a tick's update or poll runs. For tests and the smoke
@@ -115,8 +116,10 @@ public:
     void ReadConnections();
     void WriteConnections();
     // The handlers of the connection bar: each is an action of the page area (the pages refuse
-    // input while it waits; the navigation and the connection bar act at once), and a login ends
-    // the tasks of the pages and the login before it.
+    // input while it waits; the navigation and the connection bar act at once). A login ends the
+    // pages' reads and background work and the login before it, and waits for the pages' actions
+    // and sends to end in the session they were begun in. "Odebrat připojení" removes the entry
+    // named in its question before its logout, whatever is picked meanwhile.
     void ConnectEdiChange(int ItemIndex);
     void RefreshBtnClick();
     void InsertBtnClick();
@@ -150,7 +153,8 @@ private:
     void ReshowActivePage(bool UpdateAfter = false);
     // DoOnShow of the active page after a switch, when it still waits to run.
     void RunPendingShow();
-    // Starts the page's showing (Work) as an action of the page; UpdateAfter: its update and poll
+    // Starts the page's showing (Work) as a read of the page, once the page's own actions and sends
+    // have ended; UpdateAfter: its update and poll
     // follow in the same task. From inside another task it starts from the event loop right after.
     void StartShowing(TlxBaseSetupFrame* Page, std::function<void()> Work, bool UpdateAfter);
     // Runs Login, a login by the user's action, as an action of the page area: the page is

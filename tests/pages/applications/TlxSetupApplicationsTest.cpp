@@ -1004,12 +1004,16 @@ TEST_F(ApplicationsPage, RefreshReadsTheSettingsAfterThePagesSends)
     ClickThroughWindow(*Edit, Edit->rect().center());
     QTest::keyClick(Window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
     Server.ClearJournal();
-    Server.InjectFault("SetAppVersion", TTestFault::Delay(60000).Times(1));
+    // Both sends are held in turn: the refresh is asked for while the first is held and the second
+    // waits, and both are answered only once the refresh could have read.
+    Server.InjectFault("SetAppVersion", TTestFault::Delay(60000).Times(2));
     TypeThroughWindow(*Window, "6");
     ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
     TypeThroughWindow(*Window, ".78");
     auto* Refresh = Control<QToolButton>(*Page, "RefreshBtn");
     ClickThroughWindow(*Refresh, Refresh->rect().center());
+    Server.AnswerHeld();
+    ASSERT_TRUE(RunEventsUntil([this] { return CallsOf("SetAppVersion").size() == 2 && Server.HeldCalls() == 1; }));
     Server.AnswerHeld();
     ASSERT_TRUE(RunEventsUntil([&] { return CallsOf("GetAppSettings").size() > 0 && !HostWaiting(Page); }));
     SettleWindow(*Window);
