@@ -56,8 +56,8 @@ TLatestSend::~TLatestSend()
 void TLatestSend::Send(const QString& Target, std::function<void()> Send)
 {
     std::deque<TState::TWaiting>& Waiting = FState->Waiting;
-    const auto Same = std::find_if(
-        Waiting.begin(), Waiting.end(), [&Target](const TState::TWaiting& Each) { return Each.Target == Target; });
+    const auto Same = std::find_if(Waiting.begin(), Waiting.end(),
+        [&Target](const TState::TWaiting& Each) { return Each.Target == Target; });
     if (Same != Waiting.end())
         Same->Send = std::move(Send);
     else

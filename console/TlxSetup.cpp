@@ -1,8 +1,7 @@
 #include "console/TlxSetup.h"
 
-#include "console/LatestSend.h"
-
 #include "console/ConnectionDialogs.h"
+#include "console/LatestSend.h"
 #include "console/SecretStore.h"
 #include "console/TRegistryIniFile.h"
 #include "console/soap/AscTypes.h"
@@ -1048,7 +1047,8 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
     const QStringList Unfinished = UnfinishedWork();
     CancelTasks(nullptr);
     if (!Unfinished.isEmpty())
-        MessageError(TMarkup("Před zavřením nebylo dokončeno: ") + MessageText(Unfinished.join(QStringLiteral(", "))));
+        MessageError(TMarkup("Před zavřením nebylo dokončeno: ")
+            + MessageText(Unfinished.join(QStringLiteral(", "))));
     Guarded([this] { SaveActiveItem(); });
     FTimer->stop();
     QStringList Failures;

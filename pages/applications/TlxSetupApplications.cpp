@@ -679,13 +679,14 @@ void TlxSetupApplications::SendBox(TBoxSends& Sends, TcrCheckBox* Box, TBoxSet S
 {
     const bool Checked = Box->Checked();
     const quint64 Change = ++Sends.Changes;
-    Sends.Sender.Send(FActiveLicName, [this, &Sends, Box, Set = std::move(Set), LicName = FActiveLicName, Checked, Change] {
-        // A refused change shows the server's state again, unless the box has changed since: the
-        // send of that change follows.
-        if (!Set(Model(), LicName, Checked) && Sends.Changes == Change && Box->Checked() == Checked
-            && StillShowing(LicName))
-            Revert(Box, !Checked);
-    });
+    Sends.Sender.Send(FActiveLicName,
+        [this, &Sends, Box, Set = std::move(Set), LicName = FActiveLicName, Checked, Change] {
+            // A refused change shows the server's state again, unless the box has changed since:
+            // the send of that change follows.
+            if (!Set(Model(), LicName, Checked) && Sends.Changes == Change
+                && Box->Checked() == Checked && StillShowing(LicName))
+                Revert(Box, !Checked);
+        });
 }
 
 void TlxSetupApplications::ActiveEdiClick()
@@ -866,9 +867,10 @@ void TlxSetupApplications::VersionEdiChange(TAppVersionKind Kind)
     if (FUpdate)
         return;
     // A version the server refused stays in the edit as the user typed it.
-    FVersionSends[Kind].Send(FActiveLicName, [this, LicName = FActiveLicName, Kind, Text = FVersionEdi[Kind]->text()] {
-        Model().SetVersion(LicName, Kind, Text);
-    });
+    FVersionSends[Kind].Send(
+        FActiveLicName, [this, LicName = FActiveLicName, Kind, Text = FVersionEdi[Kind]->text()] {
+            Model().SetVersion(LicName, Kind, Text);
+        });
 }
 
 void TlxSetupApplications::AutoUpdateEdiClick(TAppVersionKind Kind)
@@ -900,18 +902,20 @@ void TlxSetupApplications::ArchiveAutoTimeEdiChange()
 {
     if (FUpdate)
         return;
-    FArchiveAutoTimeSends.Send(FActiveLicName, [this, LicName = FActiveLicName, Time = FArchiveAutoTimeEdi->Time()] {
-        Model().SetArchiveAutoTime(LicName, Time);
-    });
+    FArchiveAutoTimeSends.Send(
+        FActiveLicName, [this, LicName = FActiveLicName, Time = FArchiveAutoTimeEdi->Time()] {
+            Model().SetArchiveAutoTime(LicName, Time);
+        });
 }
 
 void TlxSetupApplications::ArchiveActDurabilityEdiChange()
 {
     if (FUpdate)
         return;
-    FArchiveActDurabilitySends.Send(FActiveLicName, [this, LicName = FActiveLicName, Given = Months(*FArchiveActDurabilityEdi)] {
-        Model().SetArchiveActDurability(LicName, Given);
-    });
+    FArchiveActDurabilitySends.Send(FActiveLicName,
+        [this, LicName = FActiveLicName, Given = Months(*FArchiveActDurabilityEdi)] {
+            Model().SetArchiveActDurability(LicName, Given);
+        });
 }
 
 void TlxSetupApplications::ArchiveActDurabilityEdiExit()
@@ -926,9 +930,10 @@ void TlxSetupApplications::ArchiveDocDurabilityEdiChange()
 {
     if (FUpdate)
         return;
-    FArchiveDocDurabilitySends.Send(FActiveLicName, [this, LicName = FActiveLicName, Given = Months(*FArchiveDocDurabilityEdi)] {
-        Model().SetArchiveDocDurability(LicName, Given);
-    });
+    FArchiveDocDurabilitySends.Send(FActiveLicName,
+        [this, LicName = FActiveLicName, Given = Months(*FArchiveDocDurabilityEdi)] {
+            Model().SetArchiveDocDurability(LicName, Given);
+        });
 }
 
 void TlxSetupApplications::ArchiveCleanForceBtnClick()

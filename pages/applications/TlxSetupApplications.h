@@ -162,9 +162,11 @@ private:
 
     // Each sends for the application it was changed for (its licence name is the target).
     TBoxSends FActiveSends {this, QStringLiteral("Aktivní")};
-    std::array<TBoxSends, 2> FTestSends {TBoxSends(this, QStringLiteral("Mapový klient (ASC) – testovat")),
+    std::array<TBoxSends, 2> FTestSends {
+        TBoxSends(this, QStringLiteral("Mapový klient (ASC) – testovat")),
         TBoxSends(this, QStringLiteral("Mapová aplikace (APP) – testovat"))};
-    std::array<TLatestSend, 2> FVersionSends {TLatestSend(this, QStringLiteral("Mapový klient (ASC) – verze")),
+    std::array<TLatestSend, 2> FVersionSends {
+        TLatestSend(this, QStringLiteral("Mapový klient (ASC) – verze")),
         TLatestSend(this, QStringLiteral("Mapová aplikace (APP) – verze"))};
     std::array<TBoxSends, 2> FAutoUpdateSends {
         TBoxSends(this, QStringLiteral("Mapový klient (ASC) – automaticky aktualizovat")),

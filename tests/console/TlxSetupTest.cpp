@@ -1340,7 +1340,8 @@ TEST_F(MainWindow, RemovingAConnectionRemovesTheNamedEntryWhateverIsPickedDuring
     });
     {
         TConnectionList Saved;
-        for (const QString& Caption : {QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gama")}) {
+        for (const QString& Caption :
+            {QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gama")}) {
             TConnection Entry;
             Entry.Caption = Caption;
             Entry.Address = QStringLiteral("127.0.0.1");

@@ -261,7 +261,8 @@ TEST(Task, LeavingEndsReadsAndBackgroundWorkButNotActionsOrSends)
         TTaskKind Kind;
         bool Ended;
         bool HoldsInput;
-    } Cases[] = {{tkRead, true, true}, {tkBackground, true, false}, {tkAction, false, true}, {tkSend, false, false}};
+    } Cases[] = {{tkRead, true, true}, {tkBackground, true, false}, {tkAction, false, true},
+        {tkSend, false, false}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(int(Case.Kind));
         TGate Gate;

@@ -886,7 +886,8 @@ TEST_F(ApplicationsPage, ValuesTypedBeforeTheCloseOrANewLoginReachTheServerOfThe
         const char* End;
         QString Keys;
         int Stored;
-    } Cases[] = {{"Zavřít", "8.12", StoredVersion(8, 12)}, {"Obnovit připojení", "4.56", StoredVersion(4, 56)}};
+    } Cases[] = {{"Zavřít", "8.12", StoredVersion(8, 12)},
+        {"Obnovit připojení", "4.56", StoredVersion(4, 56)}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.End);
         TlxSetupApplications* Page = Open(lkDirect);
@@ -917,7 +918,8 @@ TEST_F(ApplicationsPage, ValuesTypedBeforeTheCloseOrANewLoginReachTheServerOfThe
         if (Closing) {
             ASSERT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); }));
         } else {
-            ASSERT_TRUE(RunEventsUntil([this] { return !Window->Connecting() && Window->Connected(); }));
+            ASSERT_TRUE(
+                RunEventsUntil([this] { return !Window->Connecting() && Window->Connected(); }));
             SettleWindow(*Window);
             // Every send came before the new login, in the session the keys were typed in.
             QStringList Order;
@@ -979,14 +981,16 @@ TEST_F(ApplicationsPage, TheLastValueTypedForEachApplicationReachesTheServer)
     ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
     TypeThroughWindow(*Window, ".15");
     Choose(*Page, "VODA");
-    ASSERT_TRUE(RunEventsUntil([&] { return Page->ActiveLicName() == "VODA" && !HostWaiting(Page); }));
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return Page->ActiveLicName() == "VODA" && !HostWaiting(Page); }));
     TypeVersion("3");
     EXPECT_EQ(Server.HeldCalls(), 1);
     Server.AnswerHeld();
     ASSERT_TRUE(RunEventsUntil([this] { return CallsOf("SetAppVersion").size() == 3; }));
     SettleWindow(*Window);
     EXPECT_EQ(CallsOf("SetAppVersion"),
-        (QStringList {"MESTO|avkApp|512", "MESTO|avkApp|527", QStringLiteral("VODA|avkApp|%1").arg(StoredVersion(3, 0))}));
+        (QStringList {"MESTO|avkApp|512", "MESTO|avkApp|527",
+            QStringLiteral("VODA|avkApp|%1").arg(StoredVersion(3, 0))}));
     EXPECT_EQ(Held("MESTO").Versions[avkApp].Version, StoredVersion(2, 15));
     EXPECT_EQ(Held("VODA").Versions[avkApp].Version, StoredVersion(3, 0));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
@@ -1013,9 +1017,11 @@ TEST_F(ApplicationsPage, RefreshReadsTheSettingsAfterThePagesSends)
     auto* Refresh = Control<QToolButton>(*Page, "RefreshBtn");
     ClickThroughWindow(*Refresh, Refresh->rect().center());
     Server.AnswerHeld();
-    ASSERT_TRUE(RunEventsUntil([this] { return CallsOf("SetAppVersion").size() == 2 && Server.HeldCalls() == 1; }));
+    ASSERT_TRUE(RunEventsUntil(
+        [this] { return CallsOf("SetAppVersion").size() == 2 && Server.HeldCalls() == 1; }));
     Server.AnswerHeld();
-    ASSERT_TRUE(RunEventsUntil([&] { return CallsOf("GetAppSettings").size() > 0 && !HostWaiting(Page); }));
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return CallsOf("GetAppSettings").size() > 0 && !HostWaiting(Page); }));
     SettleWindow(*Window);
     EXPECT_EQ(Held("MESTO").Versions[avkApp].Version, StoredVersion(6, 78));
     EXPECT_EQ(Edit->text(), "6.78");

@@ -617,8 +617,9 @@ TEST_F(ClientsPage, AClickOnAClientsPictureOnlyChoosesIt)
 // action is the user's change and runs its whole sequence wherever the user goes.
 TEST_F(ClientsPage, AHaltSentToSeveralClientsReachesEachWhenThePageIsLeftMidway)
 {
-    OpenConsole(lkRemote, {[&](QWidget* Owner) { return FPage = new TlxSetupAppClients(Owner); },
-                              [](QWidget* Owner) { return new TlxSetupDevices(Owner); }});
+    OpenConsole(lkRemote,
+        {[&](QWidget* Owner) { return FPage = new TlxSetupAppClients(Owner); },
+            [](QWidget* Owner) { return new TlxSetupDevices(Owner); }});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     Select({7, 9});
     Server.ClearJournal();

@@ -358,11 +358,13 @@ TEST_F(DatabasesPage, MovingTheDefaultFolderGoesOnToEveryDatabaseWhenThePageIsLe
     Server.Edit([&](TTestServerState& State) {
         State.Databases.DatabaseRoot = OldRoot + "/";
         State.Databases.List = {{"Parcely", OldRoot + "/Mesto/Parcely", 1, 1},
-            {"Vodovody", OldRoot + "/Voda/Vodovody", 1, 1}, {"Budovy", OldRoot + "/Mesto/Budovy", 1, 1}};
+            {"Vodovody", OldRoot + "/Voda/Vodovody", 1, 1},
+            {"Budovy", OldRoot + "/Mesto/Budovy", 1, 1}};
     });
     TlxSetupDatabases* Page = nullptr;
-    OpenConsole(lkDirect, {[&](QWidget* Owner) { return Page = new TlxSetupDatabases(Owner); },
-                              [](QWidget* Owner) { return new TlxSetupDevices(Owner); }});
+    OpenConsole(lkDirect,
+        {[&](QWidget* Owner) { return Page = new TlxSetupDatabases(Owner); },
+            [](QWidget* Owner) { return new TlxSetupDevices(Owner); }});
     ASSERT_NE(Page, nullptr);
     Page->ChooseLocalFolder = [&] { return NewRoot; };
     // The applications have no system database of their own: the listed ones alone move.
@@ -375,13 +377,14 @@ TEST_F(DatabasesPage, MovingTheDefaultFolderGoesOnToEveryDatabaseWhenThePageIsLe
         Left = true;
         Server.AnswerHeld();
     });
-    QTimer::singleShot(0, Page, [Page] { TlxSession::Act(Page, [Page] { Page->DatabaseRootEdiButtonClick(); }); });
+    QTimer::singleShot(
+        0, Page, [Page] { TlxSession::Act(Page, [Page] { Page->DatabaseRootEdiButtonClick(); }); });
     ASSERT_TRUE(RunEventsUntil([&] { return Left; }));
     SettleWindow(*Window);
     EXPECT_TRUE(Page->isHidden());
     EXPECT_EQ(CallsOf("SetDatabaseRoot"), QStringList {NewRoot});
     EXPECT_EQ(CallsOf("DatabaseModify"),
-        (QStringList {"Parcely|" + NewRoot + "/Mesto/Parcely", "Vodovody|" + NewRoot + "/Voda/Vodovody",
-            "Budovy|" + NewRoot + "/Mesto/Budovy"}));
+        (QStringList {"Parcely|" + NewRoot + "/Mesto/Parcely",
+            "Vodovody|" + NewRoot + "/Voda/Vodovody", "Budovy|" + NewRoot + "/Mesto/Budovy"}));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }

@@ -769,12 +769,14 @@ TEST_F(PortablePage, TwoThousandExpandedSectionsAreRestoredAsTheyWereLeft)
 // at once; the refresh, the user's change, goes on to its end.
 TEST_F(PortablePage, ANavigationClickActsAtOnceWhileTheRefreshWaits)
 {
-    OpenConsole(lkDirect, {[&](QWidget* Owner) { return FPage = new TlxPortable(Owner); },
-                              [](QWidget* Owner) { return new TlxSetupDevices(Owner); }});
+    OpenConsole(lkDirect,
+        {[&](QWidget* Owner) { return FPage = new TlxPortable(Owner); },
+            [](QWidget* Owner) { return new TlxSetupDevices(Owner); }});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     TcrNavBar& Bar = *Window->NavBar();
     Server.ClearJournal();
-    Server.InjectFault(QStringLiteral("PortableDownloadListRefresh"), TTestFault::Delay(60000).Times(1));
+    Server.InjectFault(
+        QStringLiteral("PortableDownloadListRefresh"), TTestFault::Delay(60000).Times(1));
     bool Switched = false;
     bool Given = false;
     WhenServerHolds(Server, [&] {
