@@ -996,34 +996,47 @@ TEST_F(ApplicationsPage, TheLastValueTypedForEachApplicationReachesTheServer)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-// "Obnovit" while the page's sends wait reads the settings once they have landed: the page shows
-// what the server holds after them.
-TEST_F(ApplicationsPage, RefreshReadsTheSettingsAfterThePagesSends)
+// "Obnovit", or leaving the page and coming back, while the page's sends wait reads the settings
+// once they have landed: the page shows what the server holds after them.
+TEST_F(ApplicationsPage, ARereadReadsTheSettingsAfterThePagesSends)
 {
-    TlxSetupApplications* Page = Open(lkDirect);
-    ASSERT_NE(Page, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    Control<TcrPageControl>(*Page, "PageControl")->SetActivePageIndex(2);
-    auto* Edit = Control<QLineEdit>(*Page, "VersionAppEdi");
-    ClickThroughWindow(*Edit, Edit->rect().center());
-    QTest::keyClick(Window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
-    Server.ClearJournal();
-    // Both sends are held in turn: the refresh is asked for while the first is held and the second
-    // waits, and both are answered only once the refresh could have read.
-    Server.InjectFault("SetAppVersion", TTestFault::Delay(60000).Times(2));
-    TypeThroughWindow(*Window, "6");
-    ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
-    TypeThroughWindow(*Window, ".78");
-    auto* Refresh = Control<QToolButton>(*Page, "RefreshBtn");
-    ClickThroughWindow(*Refresh, Refresh->rect().center());
-    Server.AnswerHeld();
-    ASSERT_TRUE(RunEventsUntil(
-        [this] { return CallsOf("SetAppVersion").size() == 2 && Server.HeldCalls() == 1; }));
-    Server.AnswerHeld();
-    ASSERT_TRUE(
-        RunEventsUntil([&] { return CallsOf("GetAppSettings").size() > 0 && !HostWaiting(Page); }));
-    SettleWindow(*Window);
-    EXPECT_EQ(Held("MESTO").Versions[avkApp].Version, StoredVersion(6, 78));
-    EXPECT_EQ(Edit->text(), "6.78");
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    for (const bool Leaving : {false, true}) {
+        SCOPED_TRACE(Leaving ? "leaving and coming back" : "Obnovit");
+        TlxSetupApplications* Page = nullptr;
+        OpenConsole(lkDirect,
+            {[&](QWidget* Owner) { return Page = new TlxSetupApplications(Owner); },
+                [](QWidget* Owner) { return new TlxSetupDevices(Owner); }});
+        ASSERT_NE(Page, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        Control<TcrPageControl>(*Page, "PageControl")->SetActivePageIndex(2);
+        auto* Edit = Control<QLineEdit>(*Page, "VersionAppEdi");
+        ClickThroughWindow(*Edit, Edit->rect().center());
+        QTest::keyClick(Window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        Server.ClearJournal();
+        // Both sends are held in turn: the re-read is asked for while the first is held and the
+        // second waits, and both are answered only once the re-read could have read.
+        Server.InjectFault("SetAppVersion", TTestFault::Delay(60000).Times(2));
+        TypeThroughWindow(*Window, "6");
+        ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
+        TypeThroughWindow(*Window, ".78");
+        if (Leaving) {
+            Window->NavBar()->SetActiveItem(1);
+            Window->NavBar()->SetActiveItem(0);
+        } else {
+            auto* Refresh = Control<QToolButton>(*Page, "RefreshBtn");
+            ClickThroughWindow(*Refresh, Refresh->rect().center());
+        }
+        Server.AnswerHeld();
+        ASSERT_TRUE(RunEventsUntil(
+            [this] { return CallsOf("SetAppVersion").size() == 2 && Server.HeldCalls() == 1; }));
+        Server.AnswerHeld();
+        ASSERT_TRUE(RunEventsUntil(
+            [&] { return CallsOf("GetAppSettings").size() > 0 && !HostWaiting(Page); }));
+        SettleWindow(*Window);
+        EXPECT_EQ(Held("MESTO").Versions[avkApp].Version, StoredVersion(6, 78));
+        EXPECT_EQ(Edit->text(), "6.78");
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        Window.reset();
+        Server.Edit([](TTestServerState& State) { State.Applications.Settings["MESTO"].Versions[avkApp].Version = 0; });
+    }
 }
