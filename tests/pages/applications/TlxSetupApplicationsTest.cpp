@@ -1037,6 +1037,8 @@ TEST_F(ApplicationsPage, ARereadReadsTheSettingsAfterThePagesSends)
         EXPECT_EQ(Edit->text(), "6.78");
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
         Window.reset();
-        Server.Edit([](TTestServerState& State) { State.Applications.Settings["MESTO"].Versions[avkApp].Version = 0; });
+        Server.Edit([](TTestServerState& State) {
+            State.Applications.Settings["MESTO"].Versions[avkApp].Version = 0;
+        });
     }
 }
