@@ -56,9 +56,10 @@ public:
     static bool Guarded(const std::function<void()>& Action);
     // Runs Action as the user's action on Host (a page, a dialog; foundation/Task.h) through
     // Guarded: every handler that may call the server goes through here, so that its calls wait
-    // without holding the window. Host refuses the user's input while the action waits; hiding
-    // Host (leaving the page, closing the dialog) ends the action. Inside a task's own code
-    // Action runs as part of that task.
+    // without holding the window. Host refuses the user's input while the action waits. The
+    // action runs its whole sequence, messages included, when its page is left, and a login waits
+    // for it; closing its dialog or the window (after the close's wait) ends it. Inside a task's
+    // own code Action runs as part of that task.
     static void Act(QObject* Host, std::function<void()> Action);
 
     // The proxy of a confirmed login; otherwise throws what lost the session (when the session

@@ -1,6 +1,7 @@
 #include "console/TlxSetup.h"
 
 #include "console/ConnectionDialogs.h"
+#include "console/LatestSend.h"
 #include "console/SecretStore.h"
 #include "console/TRegistryIniFile.h"
 #include "console/soap/AscTypes.h"
@@ -401,12 +402,13 @@ void TlxSetup::NavBarChanged()
     FReshowQueued = false;
     FSwitching = true;
     // The page's frame shows at once; the page fills itself right after, as the server's
-    // answers come. What the page left was doing ends first: a read's answer is dropped.
+    // answers come. The reads and background work of the page left end first (a read's answer
+    // is dropped); its actions and sends go on to their ends.
     Guarded([this] {
         const int Active = FNavBar->ActiveItem();
         for (TlxBaseSetupFrame* Page : FFrames) {
             if (!Page->isHidden()) {
-                CancelTasks(Page, kHostTaskKinds);
+                CancelTasks(Page, kLeaveTaskKinds);
                 Page->DoOnHide();
             }
         }
@@ -429,7 +431,7 @@ void TlxSetup::RunPendingShow()
     TlxBaseSetupFrame* Page = ActivePage();
     if (!Page)
         return;
-    CancelTasks(Page, kHostTaskKinds);
+    CancelTasks(Page, kLeaveTaskKinds);
     StartShowing(Page, [Page] { Page->DoOnShow(); }, false);
 }
 
@@ -438,6 +440,11 @@ void TlxSetup::StartShowing(TlxBaseSetupFrame* Page, std::function<void()> Work,
     const auto Show = [this, Page, Work = std::move(Work), UpdateAfter] {
         ++FShowing;
         const auto Ended = qScopeGuard([this] { --FShowing; });
+        // The page's own actions and sends (begun before it was left, or before its re-show)
+        // end first: the page then reads what they left on the server, and nothing it acts on
+        // is rebuilt under them.
+        if (TaskMayWait() && !WaitForTasks(Page, tkAction | tkSend))
+            return;
         const bool Done = PageWork([this, &Work] {
             const TPageCalls Calls(FConnection);
             Work();
@@ -450,7 +457,7 @@ void TlxSetup::StartShowing(TlxBaseSetupFrame* Page, std::function<void()> Work,
     if (TaskMayWait())
         Show();
     else
-        RunTask(Page, tkAction, Show);
+        RunTask(Page, tkRead, Show);
 }
 
 bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<bool()>& Then,
@@ -722,8 +729,11 @@ void TlxSetup::WindowAction(std::function<void()> Handler)
 
 void TlxSetup::Connecting(std::function<void()> Login)
 {
-    // What the pages and an earlier login were doing belongs to the session this one replaces.
-    CancelTasks(FFramesPnl);
+    // The pages' reads, the window's own work and an earlier login belong to the session this
+    // one replaces: they end. The pages' actions and sends go on in that session, and the login
+    // waits for them (the window stays live meanwhile; the pages refuse input).
+    CancelTasks(FFramesPnl, kLeaveTaskKinds);
+    CancelHostTasks(FFramesPnl, kEveryTaskKind);
     CancelTasks(this, tkBackground);
     WindowAction([this, Login = std::move(Login)] {
         ++FConnecting;
@@ -733,8 +743,38 @@ void TlxSetup::Connecting(std::function<void()> Login)
             if (FReshowPending || FShowPending || FUpdateQueued)
                 QueueReshow();
         });
+        if (TaskMayWait() && !WaitForTasks(FFramesPnl, tkAction | tkSend))
+            return;
         Login();
     });
+}
+
+void TlxSetup::CloseAfterWork()
+{
+    if (FCloseWaited || !isVisible())
+        return;
+    if (LiveTasks(FFramesPnl, tkAction | tkSend) > 0 && !FCloseWait.hasExpired(CloseWaitMs)) {
+        QTimer::singleShot(kCloseRecheckMs, this, [this] { CloseAfterWork(); });
+        return;
+    }
+    FCloseWaited = true;
+    close();
+    // A page that refused the close leaves the window open: a later close waits again.
+    FCloseWaited = false;
+    FCloseAgreed = false;
+    FCloseWait.invalidate();
+}
+
+QStringList TlxSetup::UnfinishedWork() const
+{
+    QStringList Names;
+    for (TlxBaseSetupFrame* Page : FFrames) {
+        if (LiveTasks(Page, tkAction) > 0)
+            Names.append(QStringLiteral("akce stránky „%1“").arg(Page->Caption()));
+    }
+    Names.append(TLatestSend::Unfinished());
+    Names.removeDuplicates();
+    return Names;
 }
 
 void TlxSetup::QueueReshow()
@@ -812,7 +852,7 @@ void TlxSetup::ReshowActivePage(bool UpdateAfter)
     TlxBaseSetupFrame* Page = ActivePage();
     if (!Page)
         return;
-    CancelTasks(Page, kHostTaskKinds);
+    CancelTasks(Page, kLeaveTaskKinds);
     StartShowing(
         Page,
         [Page] {
@@ -905,6 +945,8 @@ void TlxSetup::ConnectEdiChange(int ItemIndex)
     FillConnections();
     Connecting([this] {
         FConnection.Disconnect();
+        if (TaskCancelled())
+            return;  // a later pick logs in in its place
         UpdateConnectButtons();
         WriteConnections();
         FConnection.Connect();
@@ -953,38 +995,70 @@ void TlxSetup::DeleteBtnClick()
     TConnectionList& List = FConnection.List;
     if (List.IsDirect())
         return;
-    if (!MessageQuestion("Odebrat připojení "
-            + MessageText(List.Items[List.Index].Caption) + "?"))
+    // The entry named in the question is the one removed, whatever is current by then.
+    const QString Named = List.Items[List.Index].Caption;
+    if (!MessageQuestion("Odebrat připojení " + MessageText(Named) + "?"))
         return;
-    Connecting([this, &List] {
+    const int Position = List.FindCaption(Named);
+    if (Position < 0)
+        return;  // another console removed it meanwhile and it was left
+    // The question was answered for the entry current then: it goes before anything waits, so
+    // that a connection picked during the logout is the one logged in to afterwards.
+    List.Items.erase(List.Items.begin() + Position);
+    if (Position < List.Index)
+        --List.Index;
+    else if (List.Index > List.Count() - 1)
+        List.Index = List.Count() - 1;
+    WriteConnections();
+    UpdateConnectButtons();
+    FillConnections();
+    Connecting([this] {
         FConnection.Disconnect();
-        List.DeleteCurrent();
-        WriteConnections();
-        UpdateConnectButtons();
-        FConnection.Connect();
+        // A connection picked during the logout logs in in place of this login.
+        if (!TaskCancelled())
+            FConnection.Connect();
     });
 }
 
 void TlxSetup::closeEvent(QCloseEvent* Event)
 {
-    bool CanClose = true;
-    for (TlxBaseSetupFrame* Page : FFrames) {
-        try {
-            Page->DoOnPelkorClose(CanClose);
-        } catch (const std::exception& Error) {
-            MessageError(MessageText(Error));
-            CanClose = false;
+    if (!FCloseAgreed) {
+        bool CanClose = true;
+        for (TlxBaseSetupFrame* Page : FFrames) {
+            try {
+                Page->DoOnPelkorClose(CanClose);
+            } catch (const std::exception& Error) {
+                MessageError(MessageText(Error));
+                CanClose = false;
+            }
+            if (!CanClose)
+                break;
         }
-        if (!CanClose)
-            break;
+        if (!CanClose) {
+            Event->ignore();
+            return;
+        }
     }
-    if (!CanClose) {
+    // The reads, the window's own work and a login end at once (a read's answer is dropped);
+    // the pages' actions and sends get a while to end in their session, with the window live.
+    CancelTasks(nullptr, kLeaveTaskKinds);
+    CancelHostTasks(FFramesPnl, kEveryTaskKind);
+    if (!FCloseWaited && LiveTasks(FFramesPnl, tkAction | tkSend) > 0) {
         Event->ignore();
+        FCloseAgreed = true;
+        if (!FCloseWait.isValid()) {
+            FCloseWait.start();
+            QTimer::singleShot(kCloseRecheckMs, this, [this] { CloseAfterWork(); });
+        }
         return;
     }
-    // The work of the pages, the dialogs and the logins ends here: a query's answer is dropped,
-    // an action already sent goes on without anyone waiting.
+    // What is left ends here (a call already sent goes on without anyone waiting), told once by
+    // name.
+    const QStringList Unfinished = UnfinishedWork();
     CancelTasks(nullptr);
+    if (!Unfinished.isEmpty())
+        MessageError(TMarkup("Před zavřením nebylo dokončeno: ")
+            + MessageText(Unfinished.join(QStringLiteral(", "))));
     // Every failure of the close's writes goes to one message, each cause once: the failures of
     // the settings (the active item, the pages', the window's place) that the settings file's own
     // failure caused are told as that one; a text that another holds is told in it.

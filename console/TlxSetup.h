@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -25,6 +26,12 @@ class TRegistryIniFile;
 class TcrComboBox;
 class TcrNavBar;
 class TcrPanel;
+
+// How long the window's close waits for the pages' actions and sends to end: with the logout
+// and the last writes it ends within about two seconds.
+inline constexpr int kCloseWorkWaitMs = 1500;
+// How often the waiting close looks whether they have ended.
+inline constexpr int kCloseRecheckMs = 20;
 
 // How the main window makes one of its pages.
 using TPageFactory = std::function<TlxBaseSetupFrame*(QWidget* Owner)>;
@@ -90,7 +97,8 @@ public:
     // The active page's DoOnUpdateControls and its poll, as a background task of the page, when
     // outermost and the page has no task under way.
     void UpdateActivePage() { UpdateActivePage(nullptr); }
-    // Hides the visible page (ending its tasks), shows the navigation bar's active one at once
+    // Hides the visible page (ending its reads and background work; its actions and sends go on),
+    // shows the navigation bar's active one at once
     // and starts filling it (when outermost; see TimerTimer).
     void NavBarChanged();
     // A page's showing waits to run or runs; a tick's update or poll runs. For tests and the smoke
@@ -108,12 +116,18 @@ public:
     void ReadConnections();
     void WriteConnections();
     // The handlers of the connection bar: each is an action of the page area (the pages refuse
-    // input while it waits; the navigation and the connection bar act at once), and a login ends
-    // the tasks of the pages and the login before it.
+    // input while it waits; the navigation and the connection bar act at once). A login ends the
+    // pages' reads and background work and the login before it, and waits for the pages' actions
+    // and sends to end in the session they were begun in. "Odebrat připojení" removes the entry
+    // named in its question before its logout, whatever is picked meanwhile.
     void ConnectEdiChange(int ItemIndex);
     void RefreshBtnClick();
     void InsertBtnClick();
     void DeleteBtnClick();
+
+    // How long the close waits for the pages' actions and sends to end in their session before
+    // it ends them and names what they did not do; the window stays live meanwhile.
+    int CloseWaitMs = kCloseWorkWaitMs;
 
     // Runs Action; an escaping exception is shown by the message routines. False after one.
     static bool Guarded(const std::function<void()>& Action) { return TlxSession::Guarded(Action); }
@@ -139,7 +153,8 @@ private:
     void ReshowActivePage(bool UpdateAfter = false);
     // DoOnShow of the active page after a switch, when it still waits to run.
     void RunPendingShow();
-    // Starts the page's showing (Work) as an action of the page; UpdateAfter: its update and poll
+    // Starts the page's showing (Work) as a read of the page, once the page's own actions and sends
+    // have ended; UpdateAfter: its update and poll
     // follow in the same task. From inside another task it starts from the event loop right after.
     void StartShowing(TlxBaseSetupFrame* Page, std::function<void()> Work, bool UpdateAfter);
     // Runs Login, a login by the user's action, as an action of the page area: the page is
@@ -176,6 +191,10 @@ private:
     void NoteTimeOuts();
     // The active page; null when none is.
     TlxBaseSetupFrame* ActivePage() const;
+    // The close once the pages' actions and sends have ended or CloseWaitMs has passed.
+    void CloseAfterWork();
+    // What the pages have begun and not finished (their actions and sends), by name.
+    QStringList UnfinishedWork() const;
     // No other action's handler and no nested loop is on the stack (see TimerTimer).
     static bool Outermost();
     // The window may do its work on Page now (see TimerTimer).
@@ -195,6 +214,9 @@ private:
     int FUpdating = 0;  // ticks' updates and polls under way
     bool FChecking = false;  // the session's check runs
     bool FTickAfterCheck = false;  // a tick's page work waits for the check's answer
+    bool FCloseAgreed = false;  // the pages agreed to the close, which waits for their work
+    bool FCloseWaited = false;  // the close has waited for the pages' work: it goes on now
+    QElapsedTimer FCloseWait;  // since the close began to wait
     TDateTime FFocusedTime {};
     std::shared_ptr<IidaManager> FIDA;
     std::unique_ptr<TSecretStore> FSecrets;

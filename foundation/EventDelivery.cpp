@@ -13,6 +13,9 @@ thread_local int MarkedLoops = 0;
 thread_local int BaseLoopLevel = 0;  // the main loop's level; 0 where none runs
 // A task keeps the outermost delivery it began in: its user action, whichever delivery resumes it.
 [[maybe_unused]] const bool OutermostOfEachTask = RegisterTaskLocal(Outermost);
+// A loop a task marked (its progress run) is on that task's stack alone: while the task waits, the
+// window's input is not nested in it.
+[[maybe_unused]] const bool MarkedLoopsOfEachTask = RegisterTaskLocal(MarkedLoops);
 
 }  // namespace
 

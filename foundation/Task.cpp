@@ -56,6 +56,8 @@ quint64 LastId = 0;
 QHash<const QObject*, int> WaitingActions;  // by host
 int BlockingScopes = 0;  // the TBlockingWaits that live
 std::function<void(QObject*, bool)> Observer;
+// The wakes of the tasks that wait for other tasks to end (WaitForTasks).
+std::vector<std::function<void()>> EndWatchers;
 
 bool OnWindowThread()
 {
@@ -93,7 +95,7 @@ void SetWaiting(TTaskRecord& Task, bool Waiting)
     if (Task.Waiting == Waiting)
         return;
     Task.Waiting = Waiting;
-    if (Task.Kind != tkAction)
+    if ((Task.Kind & kInputHoldingKinds) == 0)
         return;
     int& Count = WaitingActions[Task.HostKey];
     Count += Waiting ? 1 : -1;
@@ -111,6 +113,9 @@ void Finish(const std::shared_ptr<TTaskRecord>& Task)
     SetWaiting(*Task, false);
     Live.erase(std::remove(Live.begin(), Live.end(), Task), Live.end());
     Task->Fiber.reset();  // the fiber has ended and runs no more: its stack goes
+    // Whoever waits for tasks to end looks again (each wake is queued: none runs here).
+    for (const std::function<void()>& Wake : std::exchange(EndWatchers, {}))
+        Wake();
 }
 
 void Resume(const std::shared_ptr<TTaskRecord>& Task)
@@ -189,7 +194,7 @@ bool RunTask(QObject* Host, TTaskKind Kind, std::function<void()> Work)
         Work();
         return true;
     }
-    if (Kind == tkAction && Host) {
+    if ((Kind & kInputHoldingKinds) != 0 && Host) {
         for (const std::shared_ptr<TTaskRecord>& Each : std::vector(Live)) {
             if (Each->HostKey == Host && Each->Kind == tkBackground)
                 Cancel(Each);
@@ -297,6 +302,35 @@ void CancelTasks(const QObject* Container, unsigned Kinds)
         if (!Container || Within(Each->Host.data(), Container) || Each->HostKey == Container)
             Cancel(Each);
     }
+}
+
+void CancelHostTasks(const QObject* Host, unsigned Kinds)
+{
+    for (const std::shared_ptr<TTaskRecord>& Each : std::vector(Live)) {
+        if ((Each->Kind & Kinds) != 0 && Each->HostKey == Host)
+            Cancel(Each);
+    }
+}
+
+int LiveTasks(const QObject* Container, unsigned Kinds)
+{
+    return int(std::count_if(Live.begin(), Live.end(), [Container, Kinds](const auto& Each) {
+        return (Each->Kind & Kinds) != 0 && !Each->Cancelled
+            && !(Each->Fiber && Each->Fiber->Running())
+            && (!Container || Each->HostKey == Container || Within(Each->Host.data(), Container));
+    }));
+}
+
+bool WaitForTasks(const QObject* Container, unsigned Kinds)
+{
+    if (!TaskMayWait())
+        throw ETaskRequired();
+    while (LiveTasks(Container, Kinds) > 0) {
+        SuspendTask([](std::function<void()> Wake) { EndWatchers.push_back(std::move(Wake)); });
+        if (TaskCancelled())
+            return false;
+    }
+    return !TaskCancelled();
 }
 
 int LiveTasks(const QObject* Container)

@@ -15,13 +15,14 @@ class QObject;
 // (a call, a question, the next call) while the window goes on living between them.
 //
 // A task belongs to a host, the widget whose work it is (a page, a dialog, the window's list of
-// pages), and has a kind. While an action waits, its host refuses the user's input (the
-// application object beeps); the window's own work (a tick, a poll, the session's check) lets the
-// input pass, and an action of the same host ends it. A task ends when its code returns, or is
-// cancelled: its host was left (a page switch, a closed dialog, a login, the window's close), and
-// the wait it stands in ends at once; the code that waits then throws (ECallDropped for a server
-// call), runs silent (SilentMode) and never waits again, so that it unwinds to its end. A task
-// still waiting when the application object goes is unwound then: the wait it stands in throws
+// pages), and has a kind (TTaskKind). While an action or a read waits, its host refuses the
+// user's input (the application object beeps); the window's own work (a tick, a poll, the
+// session's check) lets the input pass, and an action of the same host ends it. A task ends when
+// its code returns, or is cancelled: what its kind ends by happened (leaving a page ends its reads
+// and background work, a closed dialog all its work, the window's close everything), and the wait
+// it stands in ends at once; the code that waits then throws (ECallDropped for a server call),
+// runs silent (SilentMode) and never waits again, so that it unwinds to its end. A task still
+// waiting when the application object goes is unwound then: the wait it stands in throws
 // TFiber::TUnwind (foundation/Fiber.h), which a handler of every exception inside a task throws
 // on, and the destructors of its frames run as in a cancelled task. Main thread: on any other
 // thread every wait blocks.
@@ -41,23 +42,36 @@ public:
 };
 
 enum TTaskKind : unsigned {
-    // The user's action or a page's showing: while it waits its host refuses the user's input.
+    // A change the user asked for: while it waits its host refuses the user's input. It runs its
+    // whole sequence wherever the user goes: leaving its page does not end it; a login waits for
+    // it; only the window's close (after its wait) or its host's destruction does.
     tkAction = 1,
-    // Work the window does by itself: the user's input passes, and an action of the same host
-    // cancels it first.
+    // Work the window does by itself: the user's input passes, and an action or a read of the same
+    // host cancels it first.
     tkBackground = 2,
     // The sends of a control that sends every change (console/LatestSend.h): the user's input
-    // passes, no action ends it, and only what replaces the session or ends the window does.
+    // passes, no action ends it, a login waits for it, and only the window's close (after its
+    // wait) ends it.
     tkSend = 4,
+    // A page's showing or re-reading, a read the user asked for: while it waits its host refuses
+    // the user's input, and leaving the page, a login or the close ends it (its answer is
+    // dropped).
+    tkRead = 8,
 };
-// Every kind, and the kinds that leaving a page or closing a dialog ends.
-inline constexpr unsigned kEveryTaskKind = tkAction | tkBackground | tkSend;
-inline constexpr unsigned kHostTaskKinds = tkAction | tkBackground;
+// Every kind.
+inline constexpr unsigned kEveryTaskKind = tkAction | tkBackground | tkSend | tkRead;
+// What leaving a page (hiding it, a new login) ends: its reads and its background work.
+inline constexpr unsigned kLeaveTaskKinds = tkRead | tkBackground;
+// What closing a dialog (hiding a window of its own) ends: all its work but sends.
+inline constexpr unsigned kHostTaskKinds = tkAction | tkBackground | tkRead;
+// The kinds whose waits make their host refuse the user's input.
+inline constexpr unsigned kInputHoldingKinds = tkAction | tkRead;
 
 // Runs Work as a task of Host. Inside a task's own code (where it may wait) Work simply runs as
 // part of that task; where nothing else can run on the thread (see above), and off the window's
 // thread, it runs at once and its waits block. Otherwise a new task starts at once and runs
-// until it waits or ends; an action first cancels the background tasks of the same host. Work
+// until it waits or ends; an action or a read first cancels the background tasks of the same
+// host. Work
 // must not throw (wrap it in the catch-and-show helper). True when Work has ended before the
 // return.
 bool RunTask(QObject* Host, TTaskKind Kind, std::function<void()> Work);
@@ -105,8 +119,17 @@ void SuspendTask(const std::function<void(std::function<void()> Wake)>& Arm);
 // inside) is left to go on.
 void CancelTasks(const QObject* Within, unsigned Kinds = kEveryTaskKind);
 
+// Cancels the tasks of the Kinds whose host is Host itself (not those of hosts inside it).
+void CancelHostTasks(const QObject* Host, unsigned Kinds);
+
 // The tasks that have begun and not yet ended, of hosts within Within (all with null).
 int LiveTasks(const QObject* Within = nullptr);
+// The same, of the Kinds only, leaving out the tasks whose code is on the stack now (the caller's
+// own and those it runs inside) and those already cancelled.
+int LiveTasks(const QObject* Within, unsigned Kinds);
+// Inside a task: suspends it until no task counted by LiveTasks(Within, Kinds) is left (at once
+// when none is). False when the waiting task was cancelled meanwhile. REQUIRES: TaskMayWait().
+bool WaitForTasks(const QObject* Within, unsigned Kinds);
 // An action of Host waits now.
 bool HostWaiting(const QObject* Host);
 // Observer is told each time the first action of a host begins to wait and when the last of them

@@ -370,6 +370,9 @@ TApplicationsModel TlxSetupApplications::Model() const
 
 void TlxSetupApplications::DoOnShow()
 {
+    // The values the page still sends land first, so that the settings read show them.
+    if (TaskMayWait() && !WaitForTasks(this, tkSend))
+        return;
     const bool Connected = lxSetup && lxSetup->Connected();
     TApplicationsView View;
     View.ActiveLicName = FActiveLicName;
@@ -676,13 +679,14 @@ void TlxSetupApplications::SendBox(TBoxSends& Sends, TcrCheckBox* Box, TBoxSet S
 {
     const bool Checked = Box->Checked();
     const quint64 Change = ++Sends.Changes;
-    Sends.Sender.Send([this, &Sends, Box, Set = std::move(Set), LicName = FActiveLicName, Checked, Change] {
-        // A refused change shows the server's state again, unless the box has changed since: the
-        // send of that change follows.
-        if (!Set(Model(), LicName, Checked) && Sends.Changes == Change && Box->Checked() == Checked
-            && StillShowing(LicName))
-            Revert(Box, !Checked);
-    });
+    Sends.Sender.Send(FActiveLicName,
+        [this, &Sends, Box, Set = std::move(Set), LicName = FActiveLicName, Checked, Change] {
+            // A refused change shows the server's state again, unless the box has changed since:
+            // the send of that change follows.
+            if (!Set(Model(), LicName, Checked) && Sends.Changes == Change
+                && Box->Checked() == Checked && StillShowing(LicName))
+                Revert(Box, !Checked);
+        });
 }
 
 void TlxSetupApplications::ActiveEdiClick()
@@ -863,9 +867,10 @@ void TlxSetupApplications::VersionEdiChange(TAppVersionKind Kind)
     if (FUpdate)
         return;
     // A version the server refused stays in the edit as the user typed it.
-    FVersionSends[Kind].Send([this, LicName = FActiveLicName, Kind, Text = FVersionEdi[Kind]->text()] {
-        Model().SetVersion(LicName, Kind, Text);
-    });
+    FVersionSends[Kind].Send(
+        FActiveLicName, [this, LicName = FActiveLicName, Kind, Text = FVersionEdi[Kind]->text()] {
+            Model().SetVersion(LicName, Kind, Text);
+        });
 }
 
 void TlxSetupApplications::AutoUpdateEdiClick(TAppVersionKind Kind)
@@ -897,18 +902,20 @@ void TlxSetupApplications::ArchiveAutoTimeEdiChange()
 {
     if (FUpdate)
         return;
-    FArchiveAutoTimeSends.Send([this, LicName = FActiveLicName, Time = FArchiveAutoTimeEdi->Time()] {
-        Model().SetArchiveAutoTime(LicName, Time);
-    });
+    FArchiveAutoTimeSends.Send(
+        FActiveLicName, [this, LicName = FActiveLicName, Time = FArchiveAutoTimeEdi->Time()] {
+            Model().SetArchiveAutoTime(LicName, Time);
+        });
 }
 
 void TlxSetupApplications::ArchiveActDurabilityEdiChange()
 {
     if (FUpdate)
         return;
-    FArchiveActDurabilitySends.Send([this, LicName = FActiveLicName, Given = Months(*FArchiveActDurabilityEdi)] {
-        Model().SetArchiveActDurability(LicName, Given);
-    });
+    FArchiveActDurabilitySends.Send(FActiveLicName,
+        [this, LicName = FActiveLicName, Given = Months(*FArchiveActDurabilityEdi)] {
+            Model().SetArchiveActDurability(LicName, Given);
+        });
 }
 
 void TlxSetupApplications::ArchiveActDurabilityEdiExit()
@@ -923,9 +930,10 @@ void TlxSetupApplications::ArchiveDocDurabilityEdiChange()
 {
     if (FUpdate)
         return;
-    FArchiveDocDurabilitySends.Send([this, LicName = FActiveLicName, Given = Months(*FArchiveDocDurabilityEdi)] {
-        Model().SetArchiveDocDurability(LicName, Given);
-    });
+    FArchiveDocDurabilitySends.Send(FActiveLicName,
+        [this, LicName = FActiveLicName, Given = Months(*FArchiveDocDurabilityEdi)] {
+            Model().SetArchiveDocDurability(LicName, Given);
+        });
 }
 
 void TlxSetupApplications::ArchiveCleanForceBtnClick()

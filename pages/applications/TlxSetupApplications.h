@@ -98,8 +98,8 @@ private:
     // The sends of a check box that sends each change, and how often it changed.
     struct TBoxSends
     {
-        explicit TBoxSends(QObject* Host)
-            : Sender(Host)
+        TBoxSends(QObject* Host, QString What)
+            : Sender(Host, std::move(What))
         {
         }
         TLatestSend Sender;
@@ -160,12 +160,19 @@ private:
     QToolButton* FArchivePackBtn = nullptr;
     TcrMemo* FArchiveInfoEdi = nullptr;
 
-    TBoxSends FActiveSends {this};
-    std::array<TBoxSends, 2> FTestSends {TBoxSends(this), TBoxSends(this)};
-    std::array<TLatestSend, 2> FVersionSends {TLatestSend(this), TLatestSend(this)};
-    std::array<TBoxSends, 2> FAutoUpdateSends {TBoxSends(this), TBoxSends(this)};
-    TBoxSends FArchiveAutoCleanedSends {this};
-    TLatestSend FArchiveAutoTimeSends {this};
-    TLatestSend FArchiveActDurabilitySends {this};
-    TLatestSend FArchiveDocDurabilitySends {this};
+    // Each sends for the application it was changed for (its licence name is the target).
+    TBoxSends FActiveSends {this, QStringLiteral("Aktivní")};
+    std::array<TBoxSends, 2> FTestSends {
+        TBoxSends(this, QStringLiteral("Mapový klient (ASC) – testovat")),
+        TBoxSends(this, QStringLiteral("Mapová aplikace (APP) – testovat"))};
+    std::array<TLatestSend, 2> FVersionSends {
+        TLatestSend(this, QStringLiteral("Mapový klient (ASC) – verze")),
+        TLatestSend(this, QStringLiteral("Mapová aplikace (APP) – verze"))};
+    std::array<TBoxSends, 2> FAutoUpdateSends {
+        TBoxSends(this, QStringLiteral("Mapový klient (ASC) – automaticky aktualizovat")),
+        TBoxSends(this, QStringLiteral("Mapová aplikace (APP) – automaticky aktualizovat"))};
+    TBoxSends FArchiveAutoCleanedSends {this, QStringLiteral("automaticky čistit denně")};
+    TLatestSend FArchiveAutoTimeSends {this, QStringLiteral("čas čištění archivu")};
+    TLatestSend FArchiveActDurabilitySends {this, QStringLiteral("Maximální trvanlivost akcí")};
+    TLatestSend FArchiveDocDurabilitySends {this, QStringLiteral("Trvanlivost dokumentace")};
 };

@@ -303,7 +303,7 @@ void TlxPortable::ActiveEdiClick()
         return;
     const bool Checked = FActiveEdi->isChecked();
     const quint64 Change = ++FActiveChanges;
-    FActiveSends.Send([this, LicName = FActiveLicName, Checked, Change] {
+    FActiveSends.Send(FActiveLicName, [this, LicName = FActiveLicName, Checked, Change] {
         const TlxSession* Session = LiveSession();
         if (!Session || TModel(*Session).SetActive(LicName, Checked))
             return;
@@ -406,7 +406,8 @@ void TlxPortable::TreeMouseDown(TVtNode Each, TPortableHit Hit)
         FFlagSends.push_back({FPresses, FActiveLicName, FTreeGeneration, Changing, Node(Changing),
             Default, Changing == Each && Hit == phImage});
     }
-    FFlagSender.Send([this] { SendFlags(); });
+    // The presses keep their targets (application and node) in FFlagSends: one send takes them all.
+    FFlagSender.Send(QString(), [this] { SendFlags(); });
     UpdateSize();
 }
 
@@ -422,8 +423,7 @@ void TlxPortable::SendFlags()
         const TlxSession* Session = LiveSession();
         if (Session && TModel(*Session).SendSettings(Next.LicName, {Next.Record}) == 1)
             continue;
-        // A login or the window's close ended the sends: what waits belongs to a session that is
-        // gone.
+        // The window's close ended the sends once it had waited for them.
         if (TaskCancelled()) {
             FFlagSends.clear();
             return;

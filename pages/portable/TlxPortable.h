@@ -98,10 +98,10 @@ private:
     TcrStatusBar* FStatusBar = nullptr;
     QPushButton* FRefreshBtn = nullptr;
 
-    TLatestSend FActiveSends {this};
+    TLatestSend FActiveSends {this, QStringLiteral("Aktivní")};  // for the application changed
     quint64 FActiveChanges = 0;  // how often the user changed the active flag
     std::deque<TFlagSend> FFlagSends;  // the flags that presses changed and that wait to be sent
-    TLatestSend FFlagSender {this};
+    TLatestSend FFlagSender {this, QStringLiteral("Nastavení tabulek ke stažení")};
     quint64 FPresses = 0;  // how many presses changed flags
     quint64 FTreeGeneration = 0;  // how often the tree was emptied or built anew
 };

@@ -1180,7 +1180,7 @@ TEST_F(MainWindow, ATickNeverHoldsTheWindowAndAnActionEndsThePagesPoll)
 // While a page's action waits, the window shows that it waits and the page refuses the user's
 // input with a beep; the navigation acts at once: leaving the page ends the action's task, so its
 // answer is applied nowhere, and what was sent is never sent again.
-TEST_F(MainWindow, AWaitingActionRefusesInputToItsPageAndTheNavigationEndsIt)
+TEST_F(MainWindow, AWaitingActionRefusesInputToItsPageAndGoesOnWhenThePageIsLeft)
 {
     TTestServer Server;
     Connect(Server);
@@ -1211,13 +1211,14 @@ TEST_F(MainWindow, AWaitingActionRefusesInputToItsPageAndTheNavigationEndsIt)
     EXPECT_EQ(Beeps, 1);
     SendClick(*Window, Bar.mapTo(Window.get(), Bar.ItemBox(1).center()));
     EXPECT_EQ(Bar.ActiveItem(), 1);
-    SettleWindow(*Window);
-    EXPECT_TRUE(WaitLbl->isHidden());
+    // The page shows at once; the action goes on, and the window still shows that it waits.
+    ASSERT_TRUE(RunEventsUntil([&] { return Journal.contains(QStringLiteral("B.DoOnShow")); }));
+    EXPECT_TRUE(WaitLbl->isVisible());
     Server.AnswerHeld();
     SettleWindow(*Window);
+    EXPECT_TRUE(WaitLbl->isHidden());
     const QStringList Order = Take();
-    EXPECT_FALSE(Order.contains(QStringLiteral("applied"))) << Order.join(u',').toStdString();
-    EXPECT_TRUE(Order.contains(QStringLiteral("B.DoOnShow"))) << Order.join(u',').toStdString();
+    EXPECT_TRUE(Order.contains(QStringLiteral("applied"))) << Order.join(u',').toStdString();
     EXPECT_EQ(Server.Calls(QStringLiteral("LogClear")).size(), 1u);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     SetBeepFunction({});
@@ -1360,4 +1361,75 @@ TEST_F(MainWindow, ClosingBesideAHungServerEndsWithinItsLogoutsLimit)
     Window.reset();
     EXPECT_LT(Clock.elapsed(), 30000);
     Server.AnswerHeld();
+}
+
+// "Odebrat připojení" answered yes, then another connection picked while the logout is held: the
+// entry named in the question is the one removed, nothing else, and the console ends logged in to
+// the entry picked last.
+TEST_F(MainWindow, RemovingAConnectionRemovesTheNamedEntryWhateverIsPickedDuringItsLogout)
+{
+    TTestServer Server;
+    Server.Edit([](TTestServerState& State) {
+        State.AddRemoteUser(QStringLiteral("admin"), QStringLiteral("tajne"));
+    });
+    {
+        TConnectionList Saved;
+        for (const QString& Caption :
+            {QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gama")}) {
+            TConnection Entry;
+            Entry.Caption = Caption;
+            Entry.Address = QStringLiteral("127.0.0.1");
+            Entry.Port = Server.Port();
+            Entry.UserName = QStringLiteral("admin");
+            Entry.Password = QStringLiteral("tajne");
+            Saved.Items.push_back(Entry);
+        }
+        Saved.Index = 1;
+        TRegistry Registry;
+        TFileSecretStore Secrets(SecretFile());
+        ASSERT_TRUE(WriteConnections(Registry, Secrets, Saved));
+    }
+    Create();
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Window->RefreshBtnClick();
+    ASSERT_TRUE(Window->Connected());
+    ASSERT_EQ(Window->ConnectionName(), QStringLiteral("Beta"));
+    SettleWindow(*Window);
+    Messages.clear();
+
+    Server.InjectFault(QStringLiteral("Disconnect"), TTestFault::Delay(60000).Times(1));
+    bool Picked = false;
+    WhenServerHolds(Server, [&] {
+        // "Alfa", chosen in the drop-down.
+        Window->ConnectEdi()->setCurrentIndex(1);
+        Q_EMIT Window->ConnectEdi()->activated(1);
+        Picked = true;
+        Server.AnswerHeld();
+    });
+    auto* Delete = Window->findChild<QToolButton*>(QStringLiteral("DeleteBtn"));
+    ASSERT_NE(Delete, nullptr);
+    SendClick(*Window, Delete->mapTo(Window.get(), Delete->rect().center()));
+    ASSERT_TRUE(RunEventsUntil([&] { return Picked && !Window->Connecting(); }));
+    SettleWindow(*Window);
+
+    const TConnectionList& List = Window->Connection().List;
+    QStringList Captions;
+    for (const TConnection& Entry : List.Items)
+        Captions << Entry.Caption;
+    EXPECT_EQ(Captions, (QStringList {"Alfa", "Gama"}));
+    EXPECT_EQ(List.Index, 0);
+    EXPECT_TRUE(Window->Connected());
+    EXPECT_EQ(Window->ConnectionName(), QStringLiteral("Alfa"));
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_EQ(Messages[0], QStringLiteral("Odebrat připojení Beta?"));
+    // The list as stored lacks the named entry alone.
+    TConnectionList Stored;
+    TRegistry Registry;
+    TFileSecretStore Secrets(SecretFile());
+    ReadConnections(Registry, Secrets, Stored);
+    QStringList StoredCaptions;
+    for (const TConnection& Entry : Stored.Items)
+        StoredCaptions << Entry.Caption;
+    EXPECT_EQ(StoredCaptions, (QStringList {"Alfa", "Gama"}));
 }

@@ -276,3 +276,91 @@ TEST(Task, InsideABlockingScopeAWaitOutsideEveryTaskBlocksInsteadOfBeingRefused)
     InLoop([&] { Blocks = WaitMayBlock(); }, [] { return true; });
     EXPECT_FALSE(Blocks);
 }
+
+// Leaving a host ends its reads and background work; its actions and sends go on. A read holds
+// the host's input as an action does.
+TEST(Task, LeavingEndsReadsAndBackgroundWorkButNotActionsOrSends)
+{
+    QObject Page;
+    auto* Child = new QObject(&Page);  // a host inside the page counts as the page's
+    const struct
+    {
+        TTaskKind Kind;
+        bool Ended;
+        bool HoldsInput;
+    } Cases[] = {{tkRead, true, true}, {tkBackground, true, false}, {tkAction, false, true},
+        {tkSend, false, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(int(Case.Kind));
+        TGate Gate;
+        bool Cancelled = false;
+        bool Done = false;
+        InLoop(
+            [&] {
+                RunTask(Child, Case.Kind, [&] {
+                    Gate.Wait();
+                    Cancelled = TaskCancelled();
+                    Done = true;
+                });
+                EXPECT_EQ(HostWaiting(Child), Case.HoldsInput);
+                CancelTasks(&Page, kLeaveTaskKinds);
+                EXPECT_EQ(Done, Case.Ended);
+                if (!Done)
+                    Gate.Wake();
+            },
+            [&] { return Done; });
+        EXPECT_EQ(Cancelled, Case.Ended);
+    }
+}
+
+// A task that waits for the tasks of a host resumes once the last of them has ended, and at once
+// when it is cancelled meanwhile; it never counts itself.
+TEST(Task, WaitingForAHostsTasksEndsWhenTheLastEndsOrTheWaiterIsCancelled)
+{
+    QObject Page;
+    QObject Window;
+    TGate First;
+    TGate Second;
+    QStringList Steps;
+    InLoop(
+        [&] {
+            RunTask(&Page, tkSend, [&] {
+                First.Wait();
+                Steps << "first sent";
+            });
+            RunTask(&Page, tkAction, [&] {
+                Second.Wait();
+                Steps << "action done";
+            });
+            RunTask(&Page, tkAction, [&] {
+                // Counts the other two, never itself.
+                EXPECT_EQ(LiveTasks(&Page, tkAction | tkSend), 2);
+                EXPECT_TRUE(WaitForTasks(&Page, tkAction | tkSend));
+                Steps << "read";
+            });
+            QTimer::singleShot(5, [&] {
+                First.Wake();
+                QTimer::singleShot(5, [&] { Second.Wake(); });
+            });
+        },
+        [&] { return Steps.size() == 3; });
+    EXPECT_EQ(Steps, QStringList({"first sent", "action done", "read"}));
+
+    bool Waited = true;
+    bool Ended = false;
+    TGate Held;
+    InLoop(
+        [&] {
+            RunTask(&Page, tkSend, [&] { Held.Wait(); });
+            RunTask(&Window, tkRead, [&] {
+                Waited = WaitForTasks(&Page, tkSend);
+                Ended = true;
+            });
+            CancelTasks(&Window, kLeaveTaskKinds);
+            EXPECT_TRUE(Ended);
+            EXPECT_EQ(LiveTasks(&Page), 1);
+            Held.Wake();
+        },
+        [&] { return LiveTasks() == 0; });
+    EXPECT_FALSE(Waited);
+}

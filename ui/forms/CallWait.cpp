@@ -146,8 +146,10 @@ bool TakeTaskInput(QObject* Receiver, QEvent* Event)
     const QEvent::Type Type = Event->type();
     if (Type == QEvent::Hide && !Event->spontaneous() && Receiver->isWidgetType()
         && LiveTasks(Receiver) > 0) {
-        // What the program hides (a page left, a dialog closed) ends its work first.
-        CancelTasks(Receiver, kHostTaskKinds);
+        // What the program hides ends its work first: a page left its reads and background
+        // work (its actions go on), a dialog closed all its work.
+        const bool Window = static_cast<QWidget*>(Receiver)->isWindow();
+        CancelTasks(Receiver, Window ? kHostTaskKinds : kLeaveTaskKinds);
         return false;
     }
     // Input reaches a window first and is handed on to its widgets, which the check meets.

@@ -857,6 +857,192 @@ TEST_F(ApplicationsPage, AClickOnARowsDrawnBoxEnablesItAndOneOnItsNameOnlyChoose
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+namespace {
+
+// The connection bar's "Obnovit připojení" (the page has a button of that name too).
+QToolButton* ReconnectButton(TlxSetup& Window, const QWidget& Page)
+{
+    for (QToolButton* Each : Window.findChildren<QToolButton*>(QStringLiteral("RefreshBtn")))
+        if (!Page.isAncestorOf(Each))
+            return Each;
+    return nullptr;
+}
+
+// The version a version edit shows as the server stores it: major * 256 + minor.
+constexpr int StoredVersion(int Major, int Minor)
+{
+    return Major * 256 + Minor;
+}
+
+}  // namespace
+
+// A version typed while its first key's send is held, then the window closed or the session
+// renewed: the sends finish in the session they were typed in before the close or the login goes
+// on, so the server holds the whole value.
+TEST_F(ApplicationsPage, ValuesTypedBeforeTheCloseOrANewLoginReachTheServerOfTheirSession)
+{
+    const struct
+    {
+        const char* End;
+        QString Keys;
+        int Stored;
+    } Cases[] = {{"Zavřít", "8.12", StoredVersion(8, 12)},
+        {"Obnovit připojení", "4.56", StoredVersion(4, 56)}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.End);
+        TlxSetupApplications* Page = Open(lkDirect);
+        ASSERT_NE(Page, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        // No pace of the machine ends the close's wait before the held send is answered.
+        Window->CloseWaitMs = 60000;
+        Control<TcrPageControl>(*Page, "PageControl")->SetActivePageIndex(2);
+        auto* Edit = Control<QLineEdit>(*Page, "VersionAppEdi");
+        ClickThroughWindow(*Edit, Edit->rect().center());
+        QTest::keyClick(Window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        Server.ClearJournal();
+        Server.InjectFault("SetAppVersion", TTestFault::Delay(60000).Times(1));
+        TypeThroughWindow(*Window, Case.Keys.left(1));
+        ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
+        TypeThroughWindow(*Window, Case.Keys.mid(1));
+        const bool Closing = QString::fromUtf8(Case.End) == "Zavřít";
+        if (Closing) {
+            CloseAsTheUser(*Window);
+        } else {
+            QToolButton* Reconnect = ReconnectButton(*Window, *Page);
+            ASSERT_NE(Reconnect, nullptr);
+            ClickThroughWindow(*Reconnect, Reconnect->rect().center());
+        }
+        // The end waits for the sends with the window live.
+        EXPECT_TRUE(Window->isVisible());
+        Server.AnswerHeld();
+        if (Closing) {
+            ASSERT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); }));
+        } else {
+            ASSERT_TRUE(
+                RunEventsUntil([this] { return !Window->Connecting() && Window->Connected(); }));
+            SettleWindow(*Window);
+            // Every send came before the new login, in the session the keys were typed in.
+            QStringList Order;
+            for (const TJournalEntry& Entry : Server.Journal())
+                if (Entry.Operation == "SetAppVersion" || Entry.Operation == "DirectConnect")
+                    Order << Entry.Operation;
+            EXPECT_EQ(Order, (QStringList {"SetAppVersion", "SetAppVersion", "DirectConnect"}));
+            EXPECT_EQ(Edit->text(), Case.Keys);
+        }
+        EXPECT_EQ(Held("MESTO").Versions[avkApp].Version, Case.Stored);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        Window.reset();
+        Messages.clear();
+    }
+}
+
+// The close that cannot wait longer ends the sends and names the value not sent, once.
+TEST_F(ApplicationsPage, AValueTheCloseCouldNotSendIsToldByName)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Window->CloseWaitMs = kHeldCallMs;
+    Control<TcrPageControl>(*Page, "PageControl")->SetActivePageIndex(2);
+    auto* Edit = Control<QLineEdit>(*Page, "VersionAppEdi");
+    ClickThroughWindow(*Edit, Edit->rect().center());
+    QTest::keyClick(Window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    Server.InjectFault("SetAppVersion", TTestFault::Delay(60000));
+    TypeThroughWindow(*Window, "7");
+    ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
+    TypeThroughWindow(*Window, ".5");
+    CloseAsTheUser(*Window);
+    ASSERT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); }));
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Messages[0], "Před zavřením nebylo dokončeno: Mapová aplikace (APP) – verze (MESTO)");
+    // The send under way was sent: its end, here a broken connection, is of unknown fate.
+    Mend();
+    ASSERT_TRUE(RunEventsUntil([this] { return Messages.size() == 2; }));
+    EXPECT_TRUE(Messages[1].contains("není známo")) << Messages[1].toStdString();
+}
+
+// Each application keeps its own waiting send: the last value typed for each reaches the server,
+// whatever was chosen and typed before the first send was answered.
+TEST_F(ApplicationsPage, TheLastValueTypedForEachApplicationReachesTheServer)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Control<TcrPageControl>(*Page, "PageControl")->SetActivePageIndex(2);
+    auto* Edit = Control<QLineEdit>(*Page, "VersionAppEdi");
+    const auto TypeVersion = [&](const QString& Keys) {
+        ClickThroughWindow(*Edit, Edit->rect().center());
+        QTest::keyClick(Window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        TypeThroughWindow(*Window, Keys);
+    };
+    Server.ClearJournal();
+    Server.InjectFault("SetAppVersion", TTestFault::Delay(60000).Times(1));
+    TypeVersion("2");
+    ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
+    TypeThroughWindow(*Window, ".15");
+    Choose(*Page, "VODA");
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return Page->ActiveLicName() == "VODA" && !HostWaiting(Page); }));
+    TypeVersion("3");
+    EXPECT_EQ(Server.HeldCalls(), 1);
+    Server.AnswerHeld();
+    ASSERT_TRUE(RunEventsUntil([this] { return CallsOf("SetAppVersion").size() == 3; }));
+    SettleWindow(*Window);
+    EXPECT_EQ(CallsOf("SetAppVersion"),
+        (QStringList {"MESTO|avkApp|512", "MESTO|avkApp|527",
+            QStringLiteral("VODA|avkApp|%1").arg(StoredVersion(3, 0))}));
+    EXPECT_EQ(Held("MESTO").Versions[avkApp].Version, StoredVersion(2, 15));
+    EXPECT_EQ(Held("VODA").Versions[avkApp].Version, StoredVersion(3, 0));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// "Obnovit", or leaving the page and coming back, while the page's sends wait reads the settings
+// once they have landed: the page shows what the server holds after them.
+TEST_F(ApplicationsPage, ARereadReadsTheSettingsAfterThePagesSends)
+{
+    for (const bool Leaving : {false, true}) {
+        SCOPED_TRACE(Leaving ? "leaving and coming back" : "Obnovit");
+        TlxSetupApplications* Page = nullptr;
+        OpenConsole(lkDirect,
+            {[&](QWidget* Owner) { return Page = new TlxSetupApplications(Owner); },
+                [](QWidget* Owner) { return new TlxSetupDevices(Owner); }});
+        ASSERT_NE(Page, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        Control<TcrPageControl>(*Page, "PageControl")->SetActivePageIndex(2);
+        auto* Edit = Control<QLineEdit>(*Page, "VersionAppEdi");
+        ClickThroughWindow(*Edit, Edit->rect().center());
+        QTest::keyClick(Window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        Server.ClearJournal();
+        // Both sends are held in turn: the re-read is asked for while the first is held and the
+        // second waits, and both are answered only once the re-read could have read.
+        Server.InjectFault("SetAppVersion", TTestFault::Delay(60000).Times(2));
+        TypeThroughWindow(*Window, "6");
+        ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
+        TypeThroughWindow(*Window, ".78");
+        if (Leaving) {
+            Window->NavBar()->SetActiveItem(1);
+            Window->NavBar()->SetActiveItem(0);
+        } else {
+            auto* Refresh = Control<QToolButton>(*Page, "RefreshBtn");
+            ClickThroughWindow(*Refresh, Refresh->rect().center());
+        }
+        Server.AnswerHeld();
+        ASSERT_TRUE(RunEventsUntil(
+            [this] { return CallsOf("SetAppVersion").size() == 2 && Server.HeldCalls() == 1; }));
+        Server.AnswerHeld();
+        ASSERT_TRUE(RunEventsUntil(
+            [&] { return CallsOf("GetAppSettings").size() > 0 && !HostWaiting(Page); }));
+        SettleWindow(*Window);
+        EXPECT_EQ(Held("MESTO").Versions[avkApp].Version, StoredVersion(6, 78));
+        EXPECT_EQ(Edit->text(), "6.78");
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        Window.reset();
+        Server.Edit([](TTestServerState& State) {
+            State.Applications.Settings["MESTO"].Versions[avkApp].Version = 0;
+        });
+    }
+}
+
 // A table's long message is only a message: each kind is tested, and the message is written cut.
 TEST_F(ApplicationsPage, TheSupportTestTestsEveryKindWhateverTheLengthOfItsMessages)
 {

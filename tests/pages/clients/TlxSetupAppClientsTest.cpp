@@ -7,6 +7,7 @@
 #include "foundation/Task.h"
 #include "foundation/TextForms.h"
 #include "pages/clients/TlxClientsModel.h"
+#include "pages/devices/TlxSetupDevices.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "ui/controls/TcrMemo.h"
@@ -610,4 +611,32 @@ TEST_F(ClientsPage, AClickOnAClientsPictureOnlyChoosesIt)
     EXPECT_EQ(List().Selection(), std::vector<TVtNode> {Client});
     EXPECT_TRUE(Button("SendMessageBtn")->isEnabled());
     EXPECT_EQ(ChangingCalls(Server), QStringList());
+}
+
+// "Poslat ukončení" to two selected clients, the page left while the first message is held: the
+// action is the user's change and runs its whole sequence wherever the user goes.
+TEST_F(ClientsPage, AHaltSentToSeveralClientsReachesEachWhenThePageIsLeftMidway)
+{
+    OpenConsole(lkRemote,
+        {[&](QWidget* Owner) { return FPage = new TlxSetupAppClients(Owner); },
+            [](QWidget* Owner) { return new TlxSetupDevices(Owner); }});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Select({7, 9});
+    Server.ClearJournal();
+    Server.InjectFault(QStringLiteral("PostMessage"), TTestFault::Delay(60000).Times(1));
+    bool Left = false;
+    WhenServerHolds(Server, [&] {
+        Window->NavBar()->SetActiveItem(1);
+        Left = true;
+        Server.AnswerHeld();
+    });
+    ClickWindowAt(*Window, WindowPoint(*Button("SendHaltBtn")));
+    ASSERT_TRUE(RunEventsUntil([&] { return Left; }));
+    SettleWindow(*Window);
+    EXPECT_TRUE(FPage->isHidden());
+    QList<qint64> Recipients;
+    for (const TJournalEntry& Entry : Server.Calls(QStringLiteral("PostMessage")))
+        Recipients << Entry.Arg(u"Recipient").AsCardinal();
+    EXPECT_EQ(Recipients, (QList<qint64> {7, 9}));
+    EXPECT_EQ(Messages, QStringList {"Vynutit vzdálené ukončení běhu aplikace?"});
 }

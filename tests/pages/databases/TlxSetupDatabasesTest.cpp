@@ -1,6 +1,7 @@
 #include "pages/databases/TlxSetupDatabases.h"
 
 #include "foundation/Task.h"
+#include "pages/devices/TlxSetupDevices.h"
 #include "pages/shared/ServerPath.h"
 #include "pages/shared/TSelectDirDlg.h"
 #include "tests/pages/PageClicks.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -359,5 +361,47 @@ TEST_F(DatabasesPage, InputToTheWindowWhileThePickerFillsNeverActsBehindIt)
     EXPECT_EQ(CallsOf("DatabaseModify"), QStringList {"Budovy|" + Picked});
     EXPECT_EQ(Server.Calls("DatabaseModify").at(0).Session, skRemote);
     EXPECT_EQ(Page->CellText(RowOf(*Page, "Budovy"), 1), "Data\\Mesto\\Budovy\\2024");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A new default folder, the page left while the first database's move is held: the change runs
+// its whole sequence, so every database reaches its place under the new folder.
+TEST_F(DatabasesPage, MovingTheDefaultFolderGoesOnToEveryDatabaseWhenThePageIsLeft)
+{
+    QTemporaryDir Disk;
+    const QString OldRoot = Disk.filePath("old"), NewRoot = Disk.filePath("new");
+    for (const char* Folder : {"new/Mesto/Parcely", "new/Voda/Vodovody", "new/Mesto/Budovy"})
+        ASSERT_TRUE(QDir(Disk.path()).mkpath(QString::fromLatin1(Folder)));
+    Server.Edit([&](TTestServerState& State) {
+        State.Databases.DatabaseRoot = OldRoot + "/";
+        State.Databases.List = {{"Parcely", OldRoot + "/Mesto/Parcely", 1, 1},
+            {"Vodovody", OldRoot + "/Voda/Vodovody", 1, 1},
+            {"Budovy", OldRoot + "/Mesto/Budovy", 1, 1}};
+    });
+    TlxSetupDatabases* Page = nullptr;
+    OpenConsole(lkDirect,
+        {[&](QWidget* Owner) { return Page = new TlxSetupDatabases(Owner); },
+            [](QWidget* Owner) { return new TlxSetupDevices(Owner); }});
+    ASSERT_NE(Page, nullptr);
+    Page->ChooseLocalFolder = [&] { return NewRoot; };
+    // The applications have no system database of their own: the listed ones alone move.
+    Server.InjectFault("GetCfgDbName", TTestFault::Answer(QString()));
+    Server.ClearJournal();
+    Server.InjectFault("DatabaseModify", TTestFault::Delay(60000).Times(1));
+    bool Left = false;
+    WhenServerHolds(Server, [&] {
+        Window->NavBar()->SetActiveItem(1);
+        Left = true;
+        Server.AnswerHeld();
+    });
+    QTimer::singleShot(
+        0, Page, [Page] { TlxSession::Act(Page, [Page] { Page->DatabaseRootEdiButtonClick(); }); });
+    ASSERT_TRUE(RunEventsUntil([&] { return Left; }));
+    SettleWindow(*Window);
+    EXPECT_TRUE(Page->isHidden());
+    EXPECT_EQ(CallsOf("SetDatabaseRoot"), QStringList {NewRoot});
+    EXPECT_EQ(CallsOf("DatabaseModify"),
+        (QStringList {"Parcely|" + NewRoot + "/Mesto/Parcely",
+            "Vodovody|" + NewRoot + "/Voda/Vodovody", "Budovy|" + NewRoot + "/Mesto/Budovy"}));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }

@@ -9,6 +9,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/Streams.h"
 #include "foundation/TextForms.h"
+#include "pages/devices/TlxSetupDevices.h"
 #include "pages/shared/UploadFile.h"
 #include "tests/pages/PageClicks.h"
 #include "platform/vtree/VtNodeStore.h"
@@ -761,5 +762,35 @@ TEST_F(PortablePage, TwoThousandExpandedSectionsAreRestoredAsTheyWereLeft)
     Licences()->setCurrentIndex(Licences()->findText(kWater));
     ASSERT_EQ(FPage->ActiveLicName(), kWater);
     EXPECT_EQ(Expansion(), Left);
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
+}
+
+// A navigation click while "Přenačíst seznam souborů" waits for the server shows the other page
+// at once; the refresh, the user's change, goes on to its end.
+TEST_F(PortablePage, ANavigationClickActsAtOnceWhileTheRefreshWaits)
+{
+    OpenConsole(lkDirect,
+        {[&](QWidget* Owner) { return FPage = new TlxPortable(Owner); },
+            [](QWidget* Owner) { return new TlxSetupDevices(Owner); }});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    TcrNavBar& Bar = *Window->NavBar();
+    Server.ClearJournal();
+    Server.InjectFault(
+        QStringLiteral("PortableDownloadListRefresh"), TTestFault::Delay(60000).Times(1));
+    bool Switched = false;
+    bool Given = false;
+    WhenServerHolds(Server, [&] {
+        SendClick(*Window, Bar.mapTo(Window.get(), Bar.ItemBox(1).center()));
+        Switched = Bar.ActiveItem() == 1 && FPage->isHidden() && Window->Frames()[1]->isVisible();
+        Given = true;
+        Server.AnswerHeld();
+    });
+    auto* Refresh = Control<QPushButton>("RefreshBtn");
+    ClickWindowAt(*Window, WindowPoint(*Refresh));
+    ASSERT_TRUE(RunEventsUntil([&] { return Given; }));
+    SettleWindow(*Window);
+    EXPECT_TRUE(Switched);
+    EXPECT_EQ(CallCount("PortableDownloadListRefresh"), 1u);
+    EXPECT_GE(CallCount("GetPortableDownloadList"), 1u);
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }

@@ -557,9 +557,9 @@ TEST_F(ServerPage, TheServersTextsInHintsAreShownAsText)
 }
 
 // "SMTP nastavení" reads the settings as the page's action before its dialog shows. A pick in the
-// connection list while that read waits acts at once and ends the action: no dialog opens over the
-// other session, and nothing is sent to either server.
-TEST_F(ServerPage, APickInTheConnectionListWhileTheSmtpReadWaitsEndsTheAction)
+// connection list while that read waits acts at once: the login waits for the action, which runs
+// on in the session it began in (its dialog, cancelled here, sends nothing), and then logs in.
+TEST_F(ServerPage, APickInTheConnectionListWhileTheSmtpReadWaitsLogsInOnceTheActionHasEnded)
 {
     TlxSetupServer* Page = Open(lkRemote);
     ASSERT_NE(Page, nullptr);
@@ -574,10 +574,14 @@ TEST_F(ServerPage, APickInTheConnectionListWhileTheSmtpReadWaitsEndsTheAction)
         [&] { QTest::keyClick(Window->windowHandle(), Qt::Key_Up); },
         [&] { ClickWindowAt(*Window, WindowPoint(Button(*Page, "SMTPSetupBtn"))); }));
     SettleWindow(*Window);
-    EXPECT_EQ(Dialogs.Count(), 0);
+    EXPECT_EQ(Dialogs.Count(), 1);
     EXPECT_TRUE(Window->Connected());
     EXPECT_TRUE(Window->FullAccess());
-    EXPECT_EQ(Server.Calls(QStringLiteral("DirectConnect")).size(), 1u);
+    QStringList Order;
+    for (const TJournalEntry& Entry : Server.Journal())
+        if (Entry.Operation == "GetSmtpSettings" || Entry.Operation == "DirectConnect")
+            Order << Entry.Operation;
+    EXPECT_EQ(Order, (QStringList {"GetSmtpSettings", "DirectConnect"}));
     EXPECT_TRUE(Server.Calls(QStringLiteral("SetSmtpSettings")).empty());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
 }
