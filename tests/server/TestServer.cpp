@@ -437,6 +437,7 @@ TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request)
             return TAnswer {{200, "OK", WriteSoapResponse(Namespace, Operation.Soap, Args,
                                             InjectedAnswer(Operation.Soap, Args, Injected.Text))}};
         case TTestFault::fkNoReply:
+        case TTestFault::fkGarbled:
             break;
         }
     }
@@ -444,6 +445,8 @@ TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request)
     std::lock_guard Guard(FLock);
     TAnswer Answered = Dispatch(Entry.Name, Index, Args);
     Answered.NoReply = HasFault && Injected.Kind == TTestFault::fkNoReply;
+    if (HasFault && Injected.Kind == TTestFault::fkGarbled)
+        Answered.Reply = {200, "OK", QByteArrayLiteral("<SOAP-ENV:Envelope")};
     return Answered;
 }
 
