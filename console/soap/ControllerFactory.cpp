@@ -610,7 +610,9 @@ private:
             } catch (const ECallDropped&) {
                 return;
             } catch (const std::exception& Failure) {
-                Text = QString::fromUtf8(Failure.what());
+                // One that may have been carried out says so, as every change's failure does.
+                Text = CallFateUnknown(Failure) ? UnknownFateText(Failure, Operation)
+                                                : QString::fromUtf8(Failure.what());
             }
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),

@@ -347,6 +347,9 @@ TEST_F(SelectDirDlg, CloseAndEscWhileTheFoldersAreReadCloseAtOnce)
                 return;
             Case.Close(*Dialog);
             ClosedWhileHeld = !Dialog->isVisible() && Server.HeldCalls() > 0;
+            // A dialog the input did not close is closed here, so that a failure ends the test.
+            if (Dialog->isVisible())
+                Dialog->reject();
         });
         QString Dir = kRoot + QStringLiteral("\\Archiv");
         EXPECT_FALSE(TSelectDirDlg::Execute(QStringLiteral("Umístění databáze"), kRoot, Dir));

@@ -168,6 +168,9 @@ TEST_F(SyncServersDlg, TheDialogClosesAtOnceWhileItsListIsRead)
                 return;
             Case.Close(*Shown);
             ClosedWhileHeld = (!Shown || !Shown->isVisible()) && Server.HeldCalls() > 0;
+            // A dialog the input did not close is closed here, so that a failure ends the test.
+            if (Shown && Shown->isVisible())
+                Shown->reject();
         });
         ClickWindowAt(*Window, WindowPoint(*ServersBtn));
         ASSERT_TRUE(RunEventsUntil([&] { return Given; }));

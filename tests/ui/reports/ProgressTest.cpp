@@ -34,6 +34,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -360,15 +361,16 @@ TEST_F(ProgressDialog, ARunThatEndsSilentClosesWithoutWaitingForTheUser)
     ProgressInfo("řádek");
     TMultiProgressDlg* Window = Dialog();
     EXPECT_EQ(Window->MessagesCount(), 1);
-    int Rounds = 0;
-    Window->OnReview = [&] {
-        ++Rounds;
+    // Lives as long as the window, should the run wait after all.
+    const auto Rounds = std::make_shared<int>(0);
+    Window->OnReview = [Window, Rounds] {
+        ++*Rounds;
         Window->CloseBtn()->click();
     };
     SilentMode = true;
     ProgressDone();
     SilentMode = false;
-    EXPECT_EQ(Rounds, 0);
+    EXPECT_EQ(*Rounds, 0);
     EXPECT_EQ(ProgressDepth(), 0);
     EXPECT_EQ(ProgressWindow(), nullptr);
     EXPECT_EQ(ScreenCursor(), int(Qt::ArrowCursor));
