@@ -1,10 +1,9 @@
 #include "ui/reports/Progress.h"
 
 #include "foundation/Log.h"
+#include "foundation/Task.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/TMultiProgressDlg.h"
-
-#include "foundation/Task.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
