@@ -1,5 +1,6 @@
 #include "ui/reports/Progress.h"
 
+#include "foundation/EventDelivery.h"
 #include "foundation/Log.h"
 #include "foundation/Task.h"
 #include "ui/forms/Messages.h"
@@ -10,6 +11,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,9 @@ std::atomic<bool> CancelFlag = false;
 std::unique_ptr<TProgressWindow> Window;
 TProgressWindowFactory Factory;
 int RememberedCursor = Qt::ArrowCursor;
+// A run is a loop of its own from its start to its end: the events its steps and its window let
+// through are nested in it.
+std::optional<TNestedLoop> RunLoop;
 // The stop questions open now, and the tasks of runs that wait for their answers.
 int StopQuestions = 0;
 std::vector<std::function<void()>> HeldRuns;
@@ -84,9 +89,12 @@ void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption
         CancelFlag = false;
     if (LeftOut())
         return;
-    // A silent run counts its levels without a window.
-    if (Depth == 0 && Mode != pmNone && !SilentMode)
-        Window = CreateWindow();
+    if (Depth == 0) {
+        RunLoop.emplace();
+        // A silent run counts its levels without a window.
+        if (Mode != pmNone && !SilentMode)
+            Window = CreateWindow();
+    }
     ++Depth;
     if (Window)
         Window->ProgressInit(Mode, Count, Caption, TerminateMsg);
@@ -107,8 +115,10 @@ void ProgressDone()
     {
         ~TDrop()
         {
-            if (--Depth == 0)
+            if (--Depth == 0) {
                 Window.reset();
+                RunLoop.reset();
+            }
         }
     } Drop;
     if (Window)

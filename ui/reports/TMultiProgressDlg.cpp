@@ -1,6 +1,5 @@
 #include "ui/reports/TMultiProgressDlg.h"
 
-#include "foundation/EventDelivery.h"
 #include "foundation/Log.h"
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
@@ -311,8 +310,6 @@ void TMultiProgressDlg::ProgressUpdate()
         FMessageUpdate = false;
     }
     FInterruptBtn->setEnabled(!FStack.empty());
-    // The events let through here are nested in the run's step.
-    const TNestedLoop Nested;
     QApplication::processEvents();
 }
 
@@ -415,7 +412,6 @@ void TMultiProgressDlg::ProgressDone()
         }
         AdjustScrollBar(true);
         FReviewing = true;
-        const TNestedLoop Nested;
         while (FResult == 0 && isVisible()) {
             if (OnReview)
                 OnReview();
