@@ -1,6 +1,7 @@
 #include "console/TlxSession.h"
 
 #include "console/ConnectionManager.h"
+#include "console/soap/CallFate.h"
 #include "console/soap/ControllerFactory.h"
 #include "foundation/EventDelivery.h"
 #include "foundation/Task.h"
@@ -46,19 +47,26 @@ QString TlxSession::ConnectionName() const
 
 bool TlxSession::Guarded(const std::function<void()>& Action)
 {
+    return GuardedAction(Action) == aeDone;
+}
+
+TlxSession::TActionEnd TlxSession::GuardedAction(const std::function<void()>& Action)
+{
     try {
         Action();
-        return true;
+        return aeDone;
     } catch (const ECallDropped&) {
         // The user left the work that made the call: nothing to tell.
-        return false;
+        return aeDropped;
     } catch (const EControllerCallSkipped& Error) {
         // The failure was told when the piece of work first met it.
         MessageErrorRepeated(MessageText(Error));
-        return false;
+        return aeRefused;
     } catch (const std::exception& Error) {
+        // A change whose answer was lost or unreadable says so in its text (the transport's and
+        // the proxy's one way, UnknownFateText): it is told as of unknown fate, not as failed.
         MessageError(MessageText(Error));
-        return false;
+        return CallFateUnknown(Error) ? aeFateUnknown : aeRefused;
     }
 }
 

@@ -49,6 +49,21 @@ public:
         }
     }
 
+    // How a call that changes the server ended: done; refused by the server or never made
+    // (nothing changed); of unknown fate (it went out and its answer was lost or could not be
+    // read, so the server may hold the change: told so, never as failed); dropped (the work
+    // that made it was ended, nothing told).
+    enum TActionEnd { aeDone, aeRefused, aeFateUnknown, aeDropped };
+
+    // Call for an operation without a result that changes the server, telling how it ended.
+    // Failures are shown as Call shows them.
+    template <class F> TActionEnd CallAction(F&& Op) const
+    {
+        return GuardedAction([&] { Op(LiveProxy(), ClientId(), Auth()); });
+    }
+    // Guarded for an action, telling how it ended.
+    static TActionEnd GuardedAction(const std::function<void()>& Action);
+
     // Runs Action; an exception that leaves it is shown with MessageError (a call that a piece of
     // work's earlier failure skipped, EControllerCallSkipped, is logged only: that failure was
     // told). False after a failure. Every slot and handler that can throw goes through here (or

@@ -7,6 +7,13 @@ namespace {
 
 // How the transport says that a request went out before its connection failed.
 constexpr char16_t kFateWords[] = u"není známo, zda jej server provedl";
+// How UnknownFateText says it.
+constexpr char16_t kOwnFateWords[] = u"Není známo, zda server požadavek ";
+
+bool SaysFateUnknown(const QString& Text)
+{
+    return Text.contains(QStringView(kFateWords)) || Text.contains(QStringView(kOwnFateWords));
+}
 
 }  // namespace
 
@@ -27,7 +34,7 @@ bool CallFateUnknown(const std::exception& Error)
         case ESoapTransportError::tkDropped:  // the caller stopped waiting for it
             return true;
         default:
-            return Transport->Message().contains(QStringView(kFateWords));
+            return SaysFateUnknown(Transport->Message());
         }
     }
     // Any other failure of the SOAP layer is an answer that came and could not be read.
@@ -37,7 +44,7 @@ bool CallFateUnknown(const std::exception& Error)
 QString UnknownFateText(const std::exception& Error, const QString& Operation)
 {
     const QString Text = ExceptionText(Error);
-    if (Text.contains(QStringView(kFateWords)))
+    if (SaysFateUnknown(Text))
         return Text;
     return Text + QStringLiteral(" Není známo, zda server požadavek %1 provedl.").arg(Operation);
 }

@@ -15,6 +15,8 @@
 bool CallFateUnknown(const std::exception& Error);
 
 // The message of a call of Operation that failed with Error of unknown fate: Error's own text when
-// it says that already (the transport's "...; není známo, zda jej server provedl."), else the
-// text followed by "Není známo, zda server požadavek <Operation> provedl.".
+// it says that already (the transport's "...; není známo, zda jej server provedl.", or this
+// function's own sentence), else the text followed by "Není známo, zda server požadavek
+// <Operation> provedl.". The proxies of CreateControllerProxy say it of every change whose answer
+// could not be read.
 QString UnknownFateText(const std::exception& Error, const QString& Operation);

@@ -1,5 +1,6 @@
 #include "console/soap/ControllerFactory.h"
 
+#include "console/soap/CallFate.h"
 #include "foundation/EventDelivery.h"
 #include "foundation/Task.h"
 #include "platform/soap/CurlTransport.h"
@@ -71,6 +72,13 @@ bool IsQuery(TLumerixControllerCallKind Kind)
 {
     return Kind == ckPoll || Kind == ckRead;
 }
+
+// A call that changes the server: its fate matters when its answer is lost or unreadable.
+bool Changes(TLumerixControllerCallKind Kind)
+{
+    return Kind == ckAction || Kind == ckServerWork || Kind == ckUploadPart;
+}
+
 
 // The session's check, which every piece of work lets through and which no count of call ends
 // takes in.
@@ -428,6 +436,10 @@ public:
         Options.Watch = WatchOf(Index);
         if (!OwnThread && !Check)
             ++CallsMade;
+        // A change whose answer came but could not be read (or was refused while it arrived) may
+        // have been carried out: its failure says that its fate is not known, as one whose
+        // connection broke after it was sent does.
+        const QString Operation = Changes(Kind) ? Request.Operation : QString();
         const TWaitClock Clock;
         try {
             TSoapValue Value = OwnThread
@@ -444,8 +456,11 @@ public:
             if (Error.Kind() == ESoapTransportError::tkRefused && Options.Watch)
                 Options.Watch->Refuse();
             if (Error.Kind() == ESoapTransportError::tkTooLarge
-                || Error.Kind() == ESoapTransportError::tkRefused)
+                || Error.Kind() == ESoapTransportError::tkRefused) {
+                if (!Operation.isEmpty())
+                    throw ESoapTransportError(Error.Kind(), UnknownFateText(Error, Operation));
                 throw;
+            }
             const std::lock_guard Lock(FMutex);
             // A user's action stops at a time-out only: a failure that ends at once costs no wait,
             // and the action may go on with its next step. A time-out says nothing
@@ -455,9 +470,11 @@ public:
                 Gate->Meet();
             }
             throw;
-        } catch (const ESoapError&) {
+        } catch (const ESoapError& Error) {
             // The server answered, if only with a fault or an answer that could not be read.
             Ended(Index, false);
+            if (!Operation.isEmpty() && CallFateUnknown(Error))
+                throw ESoapError(UnknownFateText(Error, Operation));
             throw;
         }
     }
@@ -596,7 +613,9 @@ private:
             } catch (const ECallDropped&) {
                 return;
             } catch (const std::exception& Failure) {
-                Text = QString::fromUtf8(Failure.what());
+                // One that may have been carried out says so, as every change's failure does.
+                Text = CallFateUnknown(Failure) ? UnknownFateText(Failure, Operation)
+                                                : QString::fromUtf8(Failure.what());
             }
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),

@@ -136,21 +136,24 @@ bool TlxSetupGroupsModel::SetMember(
     if (Listed() == FUsers.end())
         return false;
     const QString Joined = LicNames.join(QLatin1Char(';'));
-    bool Done = false;
+    TlxSession::TActionEnd End = TlxSession::aeRefused;
     {
         TWaitCursor Wait;
-        Done = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+        End = FSession.CallAction([&](LumerixController& Server, TCID Id, const QString& Auth) {
             if (NewState == msTicked)
                 Server.MembershipAdd(Id, Auth, Group, Joined, UserName);
             else
                 Server.MembershipDelete(Id, Auth, Group, Joined, UserName);
         });
     }
-    // Found again after the wait: the members may have been read anew meanwhile.
+    // Found again after the wait: the members may have been read anew meanwhile. A change of
+    // unknown fate keeps what the user set, since the server may hold it; only a refusal (or a
+    // change that never went out) keeps the member as it was.
+    const bool Kept = End == TlxSession::aeDone || End == TlxSession::aeFateUnknown;
     const auto Member = Listed();
-    if (Done && Member != FUsers.end())
+    if (Kept && Member != FUsers.end())
         Member->State = NewState;
-    return Done;
+    return Kept;
 }
 
 bool TlxSetupGroupsModel::ChangeDescription(const QString& Text)

@@ -68,10 +68,10 @@ public:
     // Makes the listed user UserName a member (msTicked) or no member (any other state) of Group
     // in the applications LicNames, as a tick on his box gave it. Nothing at all unless Group is
     // the focused group, LicNames the selected applications and UserName listed: a tick acts on
-    // what it was given for, or not at all. True when the server made the change; the member's
-    // state takes it while the same list still holds the user (found by name after the call).
-    // False when the server refused (the state stays) and when nothing was sent. The members are
-    // not read anew. Taken by value: a caller may pass the model's own texts.
+    // what it was given for, or not at all. True when the server made the change or may have
+    // made it (its answer was lost or could not be read); the member's state takes it while the
+    // same list still holds the user (found by name after the call). False when the server
+    // refused (the state stays) and when nothing was sent. The members are not read anew. Taken by value: a caller may pass the model's own texts.
     bool SetMember(QString Group, QStringList LicNames, QString UserName, TMemberState NewState);
     // Sets the description of the focused group in every selected application.
     bool ChangeDescription(const QString& Text);

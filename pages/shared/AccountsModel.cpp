@@ -223,19 +223,21 @@ void TAccountsModel::TickApp(QString Name, QString LicName, bool Ticked)
     };
     if (Shown() == FApps.end())
         return;
-    bool Done = false;
+    TlxSession::TActionEnd End = TlxSession::aeRefused;
     {
         TWaitCursor Wait;
-        Done = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+        End = FSession.CallAction([&](LumerixController& Server, TCID Id, const QString& Auth) {
             if (Ticked)
                 AddToApp(Server, Id, Auth, Name, LicName);
             else
                 RemoveFromApp(Server, Id, Auth, Name, LicName);
         });
     }
-    // Found again after the wait: the lists may have been read anew meanwhile.
+    // Found again after the wait: the lists may have been read anew meanwhile. Only a change the
+    // server refused (or that never went out) turns the tick back: one of unknown fate keeps what
+    // the user set, since the server may hold it.
     const auto App = Shown();
-    if (Done && App != FApps.end())
+    if ((End == TlxSession::aeDone || End == TlxSession::aeFateUnknown) && App != FApps.end())
         App->Exists = Ticked;
     LoadDetails();
 }

@@ -85,8 +85,9 @@ public:
     // Creates the account Name in the application LicName (Ticked) or removes it there, then
     // reads the details anew. Nothing at all unless Name is the focused account and LicName one
     // of its applications: a tick acts on the account and the application it was given for, or
-    // not at all. The tick takes the server's answer only while both are still shown; a failed
-    // call leaves it as it was. Taken by value: a caller may pass the model's own texts, which a
+    // not at all. The tick takes the server's answer only while both are still shown; a call the
+    // server refused or that never went out leaves it as it was, one of unknown fate (its answer
+    // lost or unreadable) keeps what the user set. Taken by value: a caller may pass the model's own texts, which a
     // reload replaces.
     void TickApp(QString Name, QString LicName, bool Ticked);
     // Asks, then removes the focused account from every application in which it exists, under a

@@ -8,6 +8,7 @@
 #include "pages/shared/DialogKit.h"
 #include "pages/shared/PageParts.h"
 #include "ui/dialogs/InputEditDlg.h"
+#include "ui/forms/CallWait.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
@@ -115,6 +116,8 @@ TSelectDirDlg::TSelectDirDlg(const TlxSession& Session, const QString& Root, con
     ActOnClick(FDeleteBtn, this, &TSelectDirDlg::DeleteBtnClick);
     connect(FOkBtn, &QToolButton::clicked, this, [this] { OkBtnClick(); });
     connect(FCancelBtn, &QToolButton::clicked, this, &QDialog::reject);
+    // "Zavřít" and Esc close the dialog at once, also while its folders are read.
+    CloseActsWhileFilling(FCancelBtn);
 
     auto* Buttons = new QHBoxLayout;
     Buttons->addWidget(FInsertBtn);
@@ -136,6 +139,8 @@ TSelectDirDlg::TSelectDirDlg(const TlxSession& Session, const QString& Root, con
 
 TSelectDirDlg::~TSelectDirDlg()
 {
+    // A fill or an action still under way ends while the dialog is whole.
+    CancelTasks(this);
     // The rows point into the model, which goes first.
     FTree->Store().OnInitNode = nullptr;
     FTree->Store().OnInitChildren = nullptr;
@@ -149,8 +154,12 @@ void TSelectDirDlg::showEvent(QShowEvent* Event)
         return;
     FShown = true;
     // The dialog is modal from here on and waits for its folders as its own action: it refuses the
-    // user's input meanwhile, and the main window, which it blocks, gets none.
-    TlxSession::Act(this, [this] { FormShow(); });
+    // user's input meanwhile but for "Zavřít" and Esc, which close it at once, and the main
+    // window, which it blocks, gets none.
+    TlxSession::Act(this, [this] {
+        const TDialogFill Fill(this);
+        FormShow();
+    });
 }
 
 void TSelectDirDlg::FormShow()
@@ -251,6 +260,7 @@ void TSelectDirDlg::ReadChildrenLater(TVtNode Row)
             TDirNode* Dir = FTree->Store().IsValid(Row) ? DirOf(Row) : nullptr;
             if (!Dir || Dir->Loaded)
                 return;
+            const TDialogFill Fill(this);
             FModel.LoadDirs(*Dir);
             if (FTree->Store().IsValid(Row) && DirOf(Row) == Dir)
                 ShowChildren(Row);

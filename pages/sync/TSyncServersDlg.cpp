@@ -6,6 +6,7 @@
 #include "pages/shared/DialogKit.h"
 #include "pages/shared/PageLists.h"
 #include "platform/soap/SoapError.h"
+#include "ui/forms/CallWait.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -88,6 +89,8 @@ TSyncServersDlg::TSyncServersDlg(const TlxSession& Session, const TSyncProjectCf
     for (const auto& [Button, Action] : Actions)
         ActOnClick(Button, this, Action);
     connect(FCloseBtn, &QToolButton::clicked, this, &QDialog::accept);
+    // "Zavřít" and Esc close the dialog at once, also while its list is read.
+    CloseActsWhileFilling(FCloseBtn);
 }
 
 TSyncServersDlg::~TSyncServersDlg()
@@ -126,6 +129,8 @@ void TSyncServersDlg::RefreshBtnClick()
         UpdateButtons();
     });
     try {
+        // "Zavřít" and Esc close the dialog while the list is read.
+        const TDialogFill Fill(this);
         const TSyncServersAnswer Answer = FModel.Load();
         FServerTime = Answer.ServerTime;
         for (const TSyncServerInfo& Server : Answer.Servers)

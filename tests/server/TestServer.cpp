@@ -484,6 +484,7 @@ TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request, const std::fu
             return TAnswer {{200, "OK", WriteSoapResponse(Namespace, Operation.Soap, Args,
                                             InjectedAnswer(Operation.Soap, Args, Injected.Text))}};
         case TTestFault::fkNoReply:
+        case TTestFault::fkGarbled:
             break;
         }
     }
@@ -491,6 +492,8 @@ TTestServer::TAnswer TTestServer::Answer(TSoapHttpRequest Request, const std::fu
     std::lock_guard Guard(FLock);
     TAnswer Answered = Dispatch(Entry.Name, Index, Args);
     Answered.NoReply = HasFault && Injected.Kind == TTestFault::fkNoReply;
+    if (HasFault && Injected.Kind == TTestFault::fkGarbled)
+        Answered.Reply = {200, "OK", QByteArrayLiteral("<SOAP-ENV:Envelope")};
     return Answered;
 }
 

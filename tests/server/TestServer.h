@@ -28,6 +28,7 @@ struct TTestFault
                    // string array, every var and out text; other values are zero), in place of
                    // what the operation would answer; the operation does not run
         fkNoReply,  // the operation runs, then the connection closes without a byte of answer
+        fkGarbled,  // the operation runs, then its answer (status 200) is no SOAP message
     };
 
     static TTestFault SoapFault(const QString& Text) { return {fkSoapFault, Text, 0, -1, {}}; }
@@ -36,6 +37,7 @@ struct TTestFault
     static TTestFault Delay(int Milliseconds) { return {fkDelay, QString(), Milliseconds, -1, {}}; }
     static TTestFault Answer(const QString& Text) { return {fkAnswer, Text, 0, -1, {}}; }
     static TTestFault NoReply() { return {fkNoReply, QString(), 0, -1, {}}; }
+    static TTestFault Garbled() { return {fkGarbled, QString(), 0, -1, {}}; }
     // The same fault for the next Calls calls only.
     TTestFault Times(int Calls) const { return {Kind, Text, DelayMs, Calls, Except}; }
     // The same fault for every operation but those named (of a fault for every operation).

@@ -6,6 +6,8 @@
 #include <QCursor>
 #include <QEvent>
 #include <QHash>
+#include <QKeyEvent>
+#include <QVariant>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -37,11 +39,43 @@ bool IndicatorShown = false;
 quint64 Waits = 0;  // numbers the times an action began to wait since none did
 bool WheelRefused = false;  // the last input refused was a turn of the wheel
 
+// The mark of a close button that acts while its dialog fills itself, and the count of the fills
+// of a dialog under way.
+constexpr char kClosesWhileFilling[] = "lumerixClosesWhileFilling";
+constexpr char kFills[] = "lumerixFills";
+
+bool Filling(const QWidget* Dialog)
+{
+    return Dialog && Dialog->property(kFills).toInt() > 0;
+}
+
+// A close button whose dialog fills itself now.
+bool ClosesNow(const QObject* Object)
+{
+    return Object->isWidgetType() && Object->property(kClosesWhileFilling).toBool()
+        && Filling(static_cast<const QWidget*>(Object)->window());
+}
+
+// The Esc key in a dialog that fills itself now and closes while it does.
+bool ClosingKey(const QObject* Receiver, const QEvent* Event)
+{
+    const QEvent::Type Type = Event->type();
+    if (Type != QEvent::KeyPress && Type != QEvent::KeyRelease && Type != QEvent::ShortcutOverride)
+        return false;
+    if (static_cast<const QKeyEvent*>(Event)->key() != Qt::Key_Escape || !Receiver->isWidgetType())
+        return false;
+    const QWidget* Window = static_cast<const QWidget*>(Receiver)->window();
+    return Window && Window->property(kClosesWhileFilling).toBool() && Filling(Window);
+}
+
 // The host of a waiting action that Target is or lies inside, within Target's window: a window of
-// its own (a dialog, the progress window) takes its input whatever its owner waits for.
+// its own (a dialog, the progress window) takes its input whatever its owner waits for, and so
+// does a close button of a dialog that fills itself.
 const QObject* BusyHostOf(const QObject* Target)
 {
     for (const QObject* Each = Target; Each; Each = Each->parent()) {
+        if (ClosesNow(Each) && !static_cast<const QWidget*>(Each)->isWindow())
+            return nullptr;
         if (HostWaiting(Each))
             return Each;
         if (Each->isWidgetType() && static_cast<const QWidget*>(Each)->isWindow())
@@ -154,7 +188,7 @@ bool TakeTaskInput(QObject* Receiver, QEvent* Event)
     }
     // Input reaches a window first and is handed on to its widgets, which the check meets.
     if (!IsRefusedInput(Type) || Receiver->isWindowType() || !ActionWaiting()
-        || !BusyHostOf(Receiver))
+        || !BusyHostOf(Receiver) || ClosingKey(Receiver, Event))
         return false;
     if (IsTold(Type)) {
         const bool Wheel = Type == QEvent::Wheel;
@@ -164,6 +198,26 @@ bool TakeTaskInput(QObject* Receiver, QEvent* Event)
     }
     Event->accept();
     return true;
+}
+
+void CloseActsWhileFilling(QWidget* Button)
+{
+    Button->setProperty(kClosesWhileFilling, true);
+    if (QWidget* Dialog = Button->window(); Dialog && Dialog != Button)
+        Dialog->setProperty(kClosesWhileFilling, true);
+}
+
+TDialogFill::TDialogFill(QWidget* Dialog)
+    : FDialog(Dialog)
+{
+    if (FDialog)
+        FDialog->setProperty(kFills, FDialog->property(kFills).toInt() + 1);
+}
+
+TDialogFill::~TDialogFill()
+{
+    if (FDialog)
+        FDialog->setProperty(kFills, FDialog->property(kFills).toInt() - 1);
 }
 
 bool CallWaiting()

@@ -1,4 +1,7 @@
 #pragma once
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 
 class QEvent;
@@ -19,6 +22,25 @@ void UninstallCallWait();
 // user's input to a host whose action waits, dropped here (with a beep). Ends the tasks of a
 // widget that the program hides.
 bool TakeTaskInput(QObject* Receiver, QEvent* Event);
+
+// Button closes its dialog and acts while the dialog fills itself (TDialogFill): a click on it
+// and the Esc key in the dialog pass then, and the dialog's closing ends the fill (the read's
+// answer is dropped). While any other action of the dialog waits they are refused as all input.
+void CloseActsWhileFilling(QWidget* Button);
+
+// While it lives, the action of Dialog that waits is its fill (a read of what it shows). Scopes
+// nest.
+class TDialogFill
+{
+public:
+    explicit TDialogFill(QWidget* Dialog);
+    ~TDialogFill();
+    TDialogFill(const TDialogFill&) = delete;
+    TDialogFill& operator=(const TDialogFill&) = delete;
+
+private:
+    QPointer<QWidget> FDialog;
+};
 
 // An action waits now.
 bool CallWaiting();

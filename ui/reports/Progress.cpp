@@ -2,13 +2,18 @@
 
 #include "foundation/EventDelivery.h"
 #include "foundation/Log.h"
+#include "foundation/Task.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/TMultiProgressDlg.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QThread>
 
 #include <atomic>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,6 +25,35 @@ int RememberedCursor = Qt::ArrowCursor;
 // A run is a loop of its own from its start to its end: the events its steps and its window let
 // through are nested in it.
 std::optional<TNestedLoop> RunLoop;
+// The stop questions open now, and the tasks of runs that wait for their answers.
+int StopQuestions = 0;
+std::vector<std::function<void()>> HeldRuns;
+int Held = 0;  // the tasks held now
+
+bool OnWindowThread()
+{
+    const QCoreApplication* Application = QCoreApplication::instance();
+    return !Application || QThread::currentThread() == Application->thread();
+}
+
+// A thread other than the window's that runs silent is left out of the run altogether: the run's
+// state is the window's thread's own. The window's thread keeps the run's bookkeeping in silent
+// mode too (a task that is cut unwinds silent and closes the levels it opened).
+bool LeftOut()
+{
+    return SilentMode && !OnWindowThread();
+}
+
+// While a stop question of the run is open, the run's task waits here until it has been
+// answered, so that nothing more is done until the user has decided.
+void HoldWhileAsked()
+{
+    while (OnWindowThread() && StopQuestions > 0 && TaskMayWait() && !TaskCancelled()) {
+        ++Held;
+        SuspendTask([](std::function<void()> Wake) { HeldRuns.push_back(std::move(Wake)); });
+        --Held;
+    }
+}
 
 std::unique_ptr<TProgressWindow> CreateWindow()
 {
@@ -53,11 +87,12 @@ void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption
 {
     if (Depth == 0)
         CancelFlag = false;
-    if (SilentMode)
+    if (LeftOut())
         return;
     if (Depth == 0) {
         RunLoop.emplace();
-        if (Mode != pmNone)
+        // A silent run counts its levels without a window.
+        if (Mode != pmNone && !SilentMode)
             Window = CreateWindow();
     }
     ++Depth;
@@ -67,8 +102,10 @@ void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption
 
 void ProgressDone()
 {
-    if (SilentMode)
+    if (LeftOut())
         return;
+    if (Depth == 1)
+        HoldWhileAsked();
     if (Depth == 0) {
         MessageError("ProgressDone: Pokus o uvolnění neinicializovaného průběhu!");
         return;
@@ -114,16 +151,36 @@ void ProgressStep(std::int64_t Step, bool Force)
         return;
     if (Window)
         Window->ProgressIncrement(Step, Force);
+    HoldWhileAsked();
 }
 
 bool ProgressCanceled()
 {
+    HoldWhileAsked();
     return CancelFlag;
 }
 
 void ProgressCancel()
 {
     CancelFlag = true;
+}
+
+TProgressStopQuestion::TProgressStopQuestion()
+{
+    ++StopQuestions;
+}
+
+TProgressStopQuestion::~TProgressStopQuestion()
+{
+    if (--StopQuestions > 0)
+        return;
+    for (const std::function<void()>& Wake : std::exchange(HeldRuns, {}))
+        Wake();
+}
+
+bool ProgressHeld()
+{
+    return Held > 0;
 }
 
 int ProgressDepth()

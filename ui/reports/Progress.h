@@ -12,8 +12,11 @@
 // write lines into the run's log and ask whether the user interrupted. A level opened inside
 // another subdivides one step of the outer level. The outermost level decides whether a window
 // exists: pmNone counts levels only, pmCursor shows the hourglass, pmProgress and pmLog show the
-// progress window. Outside a run the message routines show message boxes. A thread in SilentMode
-// is ignored by every routine but ProgressCanceled and ProgressCancel. Main thread.
+// progress window. Outside a run the message routines show message boxes. In SilentMode nothing
+// is shown, but the levels still count: a run opened silent has no window, and a level opened
+// before the silence closes as any other (a cut task unwinds silent and closes what it opened).
+// Another thread in SilentMode is ignored by every routine but ProgressCanceled and
+// ProgressCancel. Main thread.
 
 // What the routines drive: the window of a run (TMultiProgressDlg, or a test's stand-in).
 class TProgressWindow
@@ -54,6 +57,21 @@ void ProgressStep(std::int64_t Step, bool Force);
 // True from an interrupt until the next outermost ProgressInit. Any thread.
 bool ProgressCanceled();
 void ProgressCancel();
+
+// While it lives, a stop question of the run is open: a task that runs the run stops at its next
+// step, check of the interrupt or close of the outermost level until the question has been
+// answered (the last one, when they nest), so that nothing more is done before the user decided.
+// The run's window opens one around its question. Main thread.
+class TProgressStopQuestion
+{
+public:
+    TProgressStopQuestion();
+    ~TProgressStopQuestion();
+    TProgressStopQuestion(const TProgressStopQuestion&) = delete;
+    TProgressStopQuestion& operator=(const TProgressStopQuestion&) = delete;
+};
+// A run's task waits for the answer to a stop question now.
+bool ProgressHeld();
 
 // Levels opened and not yet closed; the window of the run (none without one).
 int ProgressDepth();

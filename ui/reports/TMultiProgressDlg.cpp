@@ -1,5 +1,6 @@
 #include "ui/reports/TMultiProgressDlg.h"
 
+#include "foundation/Log.h"
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
 #include "foundation/WholeFile.h"
@@ -20,6 +21,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QToolButton>
@@ -400,7 +402,8 @@ void TMultiProgressDlg::ProgressDone()
     ProgressUpdate();
     if (!FStack.empty() || !FShowed)
         return;
-    if (FMessageExist && FResult == 0) {
+    // A run that unwinds silent (its task was cut) closes without waiting for the user.
+    if (FMessageExist && FResult == 0 && !SilentMode) {
         FInterruptBtn->setVisible(false);
         FInterruptBtn->setEnabled(false);
         for (QToolButton* Button : {FCloseBtn, FReportBtn, FSaveBtn}) {
@@ -427,8 +430,16 @@ void TMultiProgressDlg::InterruptClick()
 {
     if (FStack.empty())
         return;
-    const TMarkup& Question = FStack.front().TerminateMsg;
-    if (Question.IsEmpty() || MessageQuestion(Question))
+    const TMarkup Question = FStack.front().TerminateMsg;
+    if (Question.IsEmpty()) {
+        ProgressCancel();
+        return;
+    }
+    // The run waits for the answer at its next step.
+    const TProgressStopQuestion Asking;
+    const QPointer<TMultiProgressDlg> Self(this);
+    const bool Stop = MessageQuestion(Question);
+    if (Stop && Self)
         ProgressCancel();
 }
 

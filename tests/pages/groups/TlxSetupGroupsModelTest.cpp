@@ -4,6 +4,8 @@
 #include "tests/pages/PageTestHelpers.h"
 #include "ui/reports/Progress.h"
 
+#include <string_view>
+
 namespace {
 
 using TModel = TlxSetupGroupsModel;
@@ -167,11 +169,24 @@ TEST_F(GroupsModel, MemberTicksReachTheServerAndARefusalKeepsTheTick)
         SCOPED_TRACE(Failure.Name);
         Messages.clear();
         Failure.Break(Server);
-        EXPECT_FALSE(Tick(TModel::msUnticked));
+        const bool Kept = Tick(TModel::msUnticked);
         Mend();
-        EXPECT_EQ(Model.Users()[Dvorak].State, TModel::msTicked);
         ASSERT_EQ(Messages.size(), 1);
         EXPECT_TRUE(Messages[0].contains(Failure.Shown));
+        // A change that may have been carried out (told so) keeps what the user set; one that
+        // the server refused or that never went out keeps the member as he was.
+        const bool FateUnknown = Messages[0].contains(QStringLiteral("není známo"), Qt::CaseInsensitive);
+        EXPECT_EQ(Kept, FateUnknown);
+        EXPECT_EQ(Model.Users()[Dvorak].State, FateUnknown ? TModel::msUnticked : TModel::msTicked);
+        if (std::string_view(Failure.Name) == "fault of the server") {
+            EXPECT_FALSE(FateUnknown);
+        }
+        if (std::string_view(Failure.Name) == "answer cut off") {
+            EXPECT_TRUE(FateUnknown);
+        }
+        // None of these failures made the change: read anew, the member is as the server holds him.
+        Model.LoadMembership();
+        EXPECT_EQ(Model.Users()[Dvorak].State, TModel::msTicked);
     }
     ASSERT_TRUE(Tick(TModel::msUnticked));
     EXPECT_FALSE(Held(Spravci, QStringLiteral("VODA"))->Members.contains(QStringLiteral("dvorak")));

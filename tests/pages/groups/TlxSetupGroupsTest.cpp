@@ -360,3 +360,51 @@ TEST_F(GroupsPage, ABoxClickedAgainWhileItsFirstTickIsSentSendsBothInOrder)
     EXPECT_EQ(Shown(*Page), Held(*Page));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
+
+// A member's tick whose answer was lost or could not be read may have been carried out: the box
+// keeps what the user set. Only a refusal puts it back.
+TEST_F(GroupsPage, AMembersTickOfUnknownFateKeepsWhatTheUserSet)
+{
+    TlxSetupGroups* Page = OpenOnSpravci();
+    ASSERT_NE(Page, nullptr);
+    TcrTreeView& Users = List(*Page, "Users");
+    struct TCase
+    {
+        const char* Name;
+        TTestFault Fault;
+        bool Kept;
+    };
+    const TCase Cases[] = {
+        {"answer lost", TTestFault::NoReply(), true},
+        {"answer unreadable", TTestFault::Garbled(), true},
+        {"refused", TTestFault::SoapFault(QStringLiteral("ne")), false},
+    };
+    // cerny is no member of "Správci": each case ticks him and then unticks him again.
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        for (const auto& [Operation, State] :
+            {std::pair {"MembershipAdd", csCheckedNormal}, std::pair {"MembershipDelete", csUncheckedNormal}}) {
+            SCOPED_TRACE(Operation);
+            const TVtCheckState Before = Users.Store().CheckState(Row(Users, 0));
+            ASSERT_NE(IsChecked(Before), IsChecked(State));
+            Messages.clear();
+            Server.InjectFault(QString::fromLatin1(Operation), Case.Fault.Times(1));
+            Users.Store().SetCheckState(Row(Users, 0), State);
+            SettleWindow(*Window);
+            Mend();
+            ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+            if (!Case.Kept) {
+                EXPECT_EQ(Users.Store().CheckState(Row(Users, 0)), Before);
+                EXPECT_EQ(Messages[0], ServerFault(Operation, QStringLiteral("ne")));
+                // Given again without the refusal, so that the next step starts from it.
+                Users.Store().SetCheckState(Row(Users, 0), State);
+                SettleWindow(*Window);
+            } else {
+                EXPECT_TRUE(Messages[0].contains(QStringLiteral("není známo"), Qt::CaseInsensitive))
+                    << Messages[0].toStdString();
+            }
+            EXPECT_EQ(Users.Store().CheckState(Row(Users, 0)), State);
+            EXPECT_EQ(Shown(*Page), Held(*Page));
+        }
+    }
+}

@@ -668,6 +668,51 @@ TEST_F(PortablePage, ATimedOutLoadIsShownAndTheNextShowingLoads)
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }
 
+// A page beside the portable one that counts its showings and ticks.
+class TCountingPage : public TlxBaseSetupFrame
+{
+public:
+    using TlxBaseSetupFrame::TlxBaseSetupFrame;
+    QString ClassName() const override { return QStringLiteral("TCountingPage"); }
+    void DoOnShow() override { ++Shows; }
+    void DoOnUpdateControls() override { ++Ticks; }
+    int Shows = 0;
+    int Ticks = 0;
+};
+
+// "Přenačíst seznam souborů" cut by a new login ("Obnovit připojení") while the server works on
+// it: what the refresh opened (its progress level, the busy cursor) ends with it, so that the
+// window afterwards switches pages at a navigation click and runs the shown page's tick.
+TEST_F(PortablePage, ARefreshCutByALoginLeavesTheWindowFreeToSwitchAndTick)
+{
+    TCountingPage* Other = nullptr;
+    OpenConsole(lkDirect, {[&](QWidget* Owner) { return FPage = new TlxPortable(Owner); },
+                              [&](QWidget* Owner) { return Other = new TCountingPage(Owner); }});
+    ASSERT_TRUE(FPage && Other);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Server.InjectFault(QStringLiteral("PortableDownloadListRefresh"), TTestFault::Delay(60000).Times(1));
+    const auto Released = qScopeGuard([this] { Server.ClearFaults(); });
+    bool LoggedIn = false;
+    WhenServerHolds(Server, [&] {
+        Window->RefreshBtnClick();
+        LoggedIn = true;
+    });
+    ClickWindowAt(*Window, WindowPoint(*Control<QPushButton>("RefreshBtn")));
+    ASSERT_TRUE(RunEventsUntil([&] { return LoggedIn; }));
+    Server.ClearFaults();
+    SettleWindow(*Window);
+    EXPECT_EQ(ProgressDepth(), 0);
+    EXPECT_EQ(ScreenCursor(), int(Qt::ArrowCursor));
+
+    Window->NavBar()->SetActiveItem(1);
+    SettleWindow(*Window);
+    EXPECT_TRUE(Other->isVisible());
+    EXPECT_TRUE(FPage->isHidden());
+    EXPECT_EQ(Other->Shows, 1);
+    Tick();
+    EXPECT_GT(Other->Ticks, 0);
+}
+
 TEST_F(PortablePage, WithoutThePortableServerOrItsApplicationsNothingIsOffered)
 {
     Server.Edit([](TTestServerState& State) { State.Portable.Running = false; });

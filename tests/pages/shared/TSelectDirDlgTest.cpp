@@ -6,6 +6,7 @@
 #include "tests/ui/UiTestHelpers.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -317,4 +318,50 @@ TEST_F(SelectDirDlg, EscAndCloseWhileAnActionWaitsAreRefusedAndTheDialogStays)
     EXPECT_EQ(Dir, kRoot + QStringLiteral("\\Voda"));
     EXPECT_EQ(Server.Calls(QStringLiteral("DirDelete")).size(), 1u);
     EXPECT_EQ(Messages, QStringList {QStringLiteral("Odebrat adresář D:\\Lumerix\\Data\\Archiv?")});
+}
+
+// "Zavřít" and Esc while the picker still reads its folders close it at once: the read is
+// dropped, nothing more is asked, no input is refused, and the folder given stays.
+TEST_F(SelectDirDlg, CloseAndEscWhileTheFoldersAreReadCloseAtOnce)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TSelectDirDlg&)> Close;
+    };
+    const TCase Cases[] = {
+        {"Zavřít", [](TSelectDirDlg& Dialog) { SendClick(Dialog, WindowPoint(*Button(Dialog, "CancelBtn"))); }},
+        {"Esc", [](TSelectDirDlg& Dialog) { QTest::keyClick(Dialog.windowHandle(), Qt::Key_Escape); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TBeepCounter Beeps;
+        Server.ClearJournal();
+        Server.InjectFault(QStringLiteral("DirList"), TTestFault::Delay(60000).Times(1));
+        bool Given = false;
+        bool ClosedWhileHeld = false;
+        WhenServerHolds(Server, [&] {
+            auto* Dialog = qobject_cast<TSelectDirDlg*>(QApplication::activeModalWidget());
+            Given = true;
+            if (!Dialog)
+                return;
+            Case.Close(*Dialog);
+            ClosedWhileHeld = !Dialog->isVisible() && Server.HeldCalls() > 0;
+            // A dialog the input did not close is closed here, so that a failure ends the test.
+            if (Dialog->isVisible())
+                Dialog->reject();
+        });
+        QString Dir = kRoot + QStringLiteral("\\Archiv");
+        EXPECT_FALSE(TSelectDirDlg::Execute(QStringLiteral("Umístění databáze"), kRoot, Dir));
+        EXPECT_TRUE(Given);
+        EXPECT_TRUE(ClosedWhileHeld);
+        Server.ClearFaults();
+        SettleWindow(*Window);
+
+        EXPECT_EQ(Dir, kRoot + QStringLiteral("\\Archiv"));
+        EXPECT_EQ(Beeps.Count(), 0);
+        EXPECT_EQ(Server.Calls(QStringLiteral("DirList")).size(), 1u);
+        EXPECT_EQ(ChangingCalls(Server), QStringList());
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    }
 }

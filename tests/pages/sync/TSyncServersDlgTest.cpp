@@ -5,12 +5,15 @@
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/server/SavedSettingsText.h"
+#include "tests/ui/UiTestHelpers.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -125,4 +128,64 @@ TEST_F(SyncServersDlg, InputToTheWindowWhileTheListFillsNeverActsBehindIt)
         EXPECT_TRUE(Server.Calls(QString::fromLatin1(Login)).empty()) << Login;
     EXPECT_EQ(Server.Calls(QStringLiteral("SyncProjectGetServers")).size(), 1u);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+}
+
+// "Zavřít" and Esc close the dialog at once while its list is still read: the read is dropped,
+// nothing more comes from the dialog, no input is refused, and the window goes on.
+TEST_F(SyncServersDlg, TheDialogClosesAtOnceWhileItsListIsRead)
+{
+    auto* Page = Window->findChild<TlxSetupSynchronization*>();
+    ASSERT_NE(Page, nullptr);
+    Page->FocusProject(FCfg.ProjectName);
+    auto* ServersBtn = Page->findChild<QPushButton*>(QStringLiteral("ProjectServersBtn"));
+    ASSERT_TRUE(ServersBtn && ServersBtn->isEnabled());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TSyncServersDlg&)> Close;
+    };
+    const TCase Cases[] = {
+        {"Zavřít",
+            [](TSyncServersDlg& Dialog) {
+                SendClick(Dialog,
+                    WindowPoint(*Dialog.findChild<QToolButton*>(QStringLiteral("CloseBtn"))));
+            }},
+        {"Esc", [](TSyncServersDlg& Dialog) { QTest::keyClick(Dialog.windowHandle(), Qt::Key_Escape); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TBeepCounter Beeps;
+        Server.ClearJournal();
+        Server.InjectFault(QStringLiteral("SyncProjectGetServers"), TTestFault::Delay(60000).Times(1));
+        bool Given = false;
+        bool ClosedWhileHeld = false;
+        QPointer<TSyncServersDlg> Shown;
+        WhenServerHolds(Server, [&] {
+            Shown = qobject_cast<TSyncServersDlg*>(QApplication::activeModalWidget());
+            Given = true;
+            if (!Shown)
+                return;
+            Case.Close(*Shown);
+            ClosedWhileHeld = (!Shown || !Shown->isVisible()) && Server.HeldCalls() > 0;
+            // A dialog the input did not close is closed here, so that a failure ends the test.
+            if (Shown && Shown->isVisible())
+                Shown->reject();
+        });
+        ClickWindowAt(*Window, WindowPoint(*ServersBtn));
+        ASSERT_TRUE(RunEventsUntil([&] { return Given; }));
+        EXPECT_TRUE(ClosedWhileHeld);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        // The held read ends now; its end reaches nobody.
+        Server.ClearFaults();
+        SettleWindow(*Window);
+        Tick();
+
+        EXPECT_EQ(Beeps.Count(), 0);
+        EXPECT_TRUE(Window->isVisible());
+        EXPECT_TRUE(Window->Connected());
+        EXPECT_EQ(ChangingCalls(Server), QStringList());
+        EXPECT_EQ(Server.Calls(QStringLiteral("SyncProjectGetServers")).size(), 1u);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+    }
 }

@@ -13,6 +13,8 @@
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrEdit.h"
 #include "ui/controls/TcrSpinEdit.h"
+#include "ui/reports/Progress.h"
+#include "ui/reports/TMultiProgressDlg.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -643,4 +646,119 @@ TEST_F(UsersPage, TheDirectoryIsAskedBesideTheWindow)
     const TMarkup Question = DirectoryQuestionText(QStringLiteral("novak"), CurrentAccountDomain());
     EXPECT_EQ(Messages, QStringList {Question.Text()});
     EXPECT_EQ(ChangingCalls(Server), QStringList {QStringLiteral("UserSetSettings")});
+}
+
+// "Přerušit" pressed while the removal of a user waits for its first application: the run sends
+// nothing more until the question is answered, however soon that first answer comes. "Ano" stops
+// the run after the application in hand (the user stays in the others), "Ne" lets it go on.
+TEST_F(UsersPage, TheStopQuestionHoldsTheRunUntilItIsAnswered)
+{
+    ASSERT_NE(Open(lkDirect), nullptr);
+    struct TCase
+    {
+        const char* Login;  // a user of all three applications
+        TModalResult Answer;
+        std::size_t Removals;  // the removals sent in all
+        bool Stays;  // the user stays in the list
+    };
+    const TCase Cases[] = {
+        {"novak", mrOk, 1, true},
+        {"konecny", mrCancel, 3, false},
+    };
+    SetProgressWindowFactory([] {
+        auto Dialog = std::make_unique<TMultiProgressDlg>();
+        Dialog->OnReview = [Shown = Dialog.get()] { Shown->CloseBtn()->click(); };
+        return Dialog;
+    });
+    const auto Restore = qScopeGuard([this] {
+        SetProgressWindowFactory({});
+        SetMessagePresenter([this](TAniDialogType Kind, TMsgAlign, const QString&, const QString& Text, int) {
+            Messages.append(Text);
+            return Kind == dtQST ? Answer : mrOk;
+        });
+    });
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Login);
+        const QString Login = QString::fromLatin1(Case.Login);
+        FocusUser(Login);
+        Server.ClearJournal();
+        Messages.clear();
+        std::size_t SentBeforeAnswer = 0;
+        bool Asked = false;
+        bool HeldWhileAsked = false;
+        SetMessagePresenter([&](TAniDialogType Kind, TMsgAlign, const QString&, const QString& Text, int) {
+            Messages.append(Text);
+            if (Kind != dtQST)
+                return mrOk;
+            if (Text != SProgressTerminateMsg.Text())
+                return mrYes;
+            // The question is open: the first removal is answered meanwhile.
+            Asked = true;
+            Server.AnswerHeld();
+            HeldWhileAsked = RunEventsUntil([&] {
+                return ProgressHeld() || Server.Calls(QStringLiteral("UserDelete")).size() > 1;
+            });
+            SentBeforeAnswer = Server.Calls(QStringLiteral("UserDelete")).size();
+            return Case.Answer;
+        });
+        Server.InjectFault(QStringLiteral("UserDelete"), TTestFault::Delay(60000).Times(1));
+        WhenServerHolds(Server, [] {
+            for (QWidget* Each : QApplication::topLevelWidgets())
+                if (auto* Run = qobject_cast<TMultiProgressDlg*>(Each); Run && Run->isVisible())
+                    SendClick(*Run, WindowPoint(*Run->InterruptBtn()));
+        });
+        ClickWindowAt(*Window, WindowPoint(Button("DeleteBtn")));
+        ASSERT_TRUE(RunEventsUntil([&] { return Asked; }));
+        SettleWindow(*Window);
+
+        EXPECT_TRUE(HeldWhileAsked);
+        EXPECT_EQ(SentBeforeAnswer, 1u) << "removals sent while the question was open";
+        EXPECT_EQ(Server.Calls(QStringLiteral("UserDelete")).size(), Case.Removals) << Messages.join(u'\n').toStdString();
+        EXPECT_EQ(Page->Model()->Users().contains(Login), Case.Stays);
+        EXPECT_EQ(Messages.first(), QStringLiteral("Odebrat uživatele %1?").arg(Login));
+        EXPECT_EQ(ProgressDepth(), 0);
+    }
+}
+
+// A tick whose answer was lost or could not be read may have been carried out: it keeps what the
+// user set and says that its fate is unknown. Only a refusal turns it back.
+TEST_F(UsersPage, ATickOfUnknownFateKeepsWhatTheUserSet)
+{
+    ASSERT_NE(Open(lkRemote), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    const QString Town = QStringLiteral("MESTO");
+    struct TCase
+    {
+        const char* Login;  // a user not in the town's application
+        TTestFault Fault;
+        bool Held;  // the server holds the user there afterwards
+        const char* Told;  // a part of the message shown
+    };
+    const TCase Cases[] = {
+        {"kucera", TTestFault::NoReply(), true, "není známo, zda jej server provedl"},
+        {"pokorny", TTestFault::Garbled(), true, "Není známo, zda server požadavek UserAdd provedl."},
+        {"marek", TTestFault::SoapFault(QStringLiteral("Licence je plná.")), false,
+            "Server při volání UserAdd ohlásil chybu: Licence je plná."},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Told);
+        const QString Login = QString::fromLatin1(Case.Login);
+        ASSERT_TRUE(ChooseApplication(Login, Town));
+        ASSERT_EQ(ShownBoxes().filter(Town), QStringList {Town + QStringLiteral(" -")});
+        Messages.clear();
+        Server.ClearJournal();
+        Server.InjectFault(QStringLiteral("UserAdd"), Case.Fault.Times(1));
+        QTest::keyClick(Window->windowHandle(), Qt::Key_Space);
+        ASSERT_TRUE(RunEventsUntil([&] { return !ChangingCalls(Server).isEmpty(); }));
+        SettleWindow(*Window);
+        Mend();
+
+        EXPECT_EQ(ChangingCalls(Server), QStringList {QStringLiteral("UserAdd")});
+        EXPECT_EQ(!HeldUser(Login, Town).LoginName.isEmpty(), Case.Held);
+        EXPECT_EQ(ShownBoxes().filter(Town),
+            QStringList {Town + (Case.Held ? QStringLiteral(" x") : QStringLiteral(" -"))});
+        ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+        EXPECT_TRUE(Messages[0].contains(QString::fromUtf8(Case.Told))) << Messages[0].toStdString();
+        Settle();
+    }
 }

@@ -34,6 +34,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -179,6 +180,37 @@ TEST_F(ProgressRoutines, ASilentThreadOnlyClearsTheInterrupt)
     EXPECT_TRUE(Boxes.isEmpty());
 }
 
+// A task that is cut unwinds silent: the levels it opened before close all the same, and a run
+// opened silent counts its levels without a window, so that the run stays balanced.
+TEST_F(ProgressRoutines, LevelsOpenedBeforeASilenceCloseInIt)
+{
+    ProgressInit(pmProgress, 2, QStringLiteral("Běh"), TMarkup());
+    ProgressInit(pmCursor, 0, QStringLiteral("Vnitřní"), TMarkup());
+    SilentMode = true;
+    ProgressInit(pmProgress, 1, QStringLiteral("Tichá"), TMarkup());
+    ProgressError("nic");
+    ProgressDone();
+    ProgressDone();
+    ProgressDone();
+    SilentMode = false;
+    EXPECT_EQ(ProgressDepth(), 0);
+    EXPECT_EQ(Window.Destroyed, 1);
+    EXPECT_EQ(Window.Calls,
+        (QStringList {QStringLiteral("init 2 2 Běh"), QStringLiteral("init 1 0 Vnitřní"),
+            QStringLiteral("init 2 1 Tichá"), QStringLiteral("done"), QStringLiteral("done"),
+            QStringLiteral("done")}));
+
+    SilentMode = true;
+    ProgressInit(pmProgress, 1, QStringLiteral("Tichý běh"), TMarkup());
+    SilentMode = false;
+    EXPECT_EQ(ProgressDepth(), 1);
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    ProgressDone();
+    EXPECT_EQ(ProgressDepth(), 0);
+    EXPECT_EQ(Window.Created, 1);
+    EXPECT_TRUE(Boxes.isEmpty());
+}
+
 TProgressStackLevel Level(TProgressMode Mode, int Value, int Count)
 {
     TProgressStackLevel Result;
@@ -321,6 +353,27 @@ TEST_F(ProgressDialog, ARunWithALogWaitsForTheUserAtTheEnd)
     EXPECT_EQ(Rounds, 1);
     EXPECT_TRUE(CloseShown);
     EXPECT_EQ(ProgressWindow(), nullptr);
+}
+
+TEST_F(ProgressDialog, ARunThatEndsSilentClosesWithoutWaitingForTheUser)
+{
+    ProgressInit(pmLog, 0, QStringLiteral("Zpráva"), TMarkup());
+    ProgressInfo("řádek");
+    TMultiProgressDlg* Window = Dialog();
+    EXPECT_EQ(Window->MessagesCount(), 1);
+    // Lives as long as the window, should the run wait after all.
+    const auto Rounds = std::make_shared<int>(0);
+    Window->OnReview = [Window, Rounds] {
+        ++*Rounds;
+        Window->CloseBtn()->click();
+    };
+    SilentMode = true;
+    ProgressDone();
+    SilentMode = false;
+    EXPECT_EQ(*Rounds, 0);
+    EXPECT_EQ(ProgressDepth(), 0);
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_EQ(ScreenCursor(), int(Qt::ArrowCursor));
 }
 
 // A log window over the application's images, as the console has them; what its dialogs store
