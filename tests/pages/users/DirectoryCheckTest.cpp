@@ -45,8 +45,8 @@ TEST(CheckDirectoryUser, AFailedListingPassesOnButAClosedContainerIsSkipped)
 TEST(DirectoryQuestionText, NamesStayPlainTextInTheQuestion)
 {
     EXPECT_EQ(DirectoryQuestionText(QStringLiteral("novak"), QStringLiteral("FIRMA")).Text(),
-        QStringLiteral("Uživatel se jménem \"novak\" má zaškrtnuto \"Přihlásit pomocí účtu "
-                       "operačního systému\", ale není obsažen v seznamu Active Directory domény "
+        QStringLiteral("Uživatel se jménem „novak“ má zaškrtnuto „Přihlásit pomocí účtu "
+                       "operačního systému“, ale není obsažen v seznamu Active Directory domény "
                        "FIRMA.<br>Přesto uložit?"));
 
     // Markup, entities and format placeholders from the directory reach the dialog encoded, and
