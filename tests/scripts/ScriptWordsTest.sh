@@ -87,6 +87,8 @@ check start-console refused "$stand_in" --server --srever
 check start-console refused "$stand_in" -display
 check test refused all
 check smoke refused "$stand_in" extra
+check smoke refused release
+check start-console refused release
 check fuzz refused ten
 check fuzz refused 0
 check fuzz refused 10 20
@@ -96,6 +98,7 @@ check install-deps refused all
 check compile-jobs refused 4
 for script in check-layers check-message-texts check-czech-spelling; do
     check "$script" refused . extra
+    check "$script" refused srever
 done
 
 # What a refusal says: the word, and for a shot the names it knows.

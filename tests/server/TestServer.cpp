@@ -265,7 +265,8 @@ void TTestServer::Listen()
     const auto CannotListen = [this] {
         FHttp.reset();
         return std::runtime_error(
-            "TTestServer: cannot listen on 127.0.0.1:" + std::to_string(FPort));
+            "TTestServer: cannot listen on 127.0.0.1:" + std::to_string(FPort)
+            + " (another program holds the port there or on [::1])");
     };
     // A port the kernel picks may be taken on [::1]: another is picked then, a bounded number of
     // times (each such port stays held until the choice is made, so none comes twice).
