@@ -47,11 +47,13 @@ bool LocalSocketAnswers(const QByteArray& Path, bool Abstract)
     if (Path.size() + Offset >= qsizetype(sizeof Address.sun_path))
         return false;
     std::memcpy(Address.sun_path + Offset, Path.constData(), std::size_t(Path.size()));
-    const int Socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Without waiting: a server whose queue of connections is full is there all the same.
+    const int Socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (Socket < 0)
         return false;
     const auto Length = socklen_t(offsetof(sockaddr_un, sun_path) + std::size_t(Offset + Path.size()));
-    const bool Answers = ::connect(Socket, reinterpret_cast<const sockaddr*>(&Address), Length) == 0;
+    const bool Answers = ::connect(Socket, reinterpret_cast<const sockaddr*>(&Address), Length) == 0
+        || errno == EAGAIN;
     ::close(Socket);
     return Answers;
 }

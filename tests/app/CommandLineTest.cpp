@@ -140,8 +140,9 @@ TEST(CommandLineTest, FindsTheXServerWhereQtWould)
         const QString Missing = MissingDisplay(X(Case.Display, Case.Platform));
         EXPECT_EQ(Missing.isEmpty(), Case.Found)
             << Case.Display.toStdString() << " " << Case.Platform.toStdString() << ": " << Missing.toStdString();
-        if (!Case.Found)
+        if (!Case.Found) {
             EXPECT_TRUE(Missing.contains(QStringLiteral("ssh -X"))) << Missing.toStdString();
+        }
     }
 }
 
