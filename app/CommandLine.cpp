@@ -51,7 +51,8 @@ bool LocalSocketAnswers(const QByteArray& Path, bool Abstract)
     const int Socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (Socket < 0)
         return false;
-    const auto Length = socklen_t(offsetof(sockaddr_un, sun_path) + std::size_t(Offset + Path.size()));
+    const auto Length
+        = socklen_t(offsetof(sockaddr_un, sun_path) + std::size_t(Offset + Path.size()));
     const bool Answers = ::connect(Socket, reinterpret_cast<const sockaddr*>(&Address), Length) == 0
         || errno == EAGAIN;
     ::close(Socket);
@@ -69,8 +70,8 @@ bool TcpAnswers(const QByteArray& Host, int Port)
         return false;
     bool Answers = false;
     for (const addrinfo* Entry = Found; Entry != nullptr && !Answers; Entry = Entry->ai_next) {
-        const int Socket = ::socket(Entry->ai_family, Entry->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-            Entry->ai_protocol);
+        const int Socket = ::socket(Entry->ai_family,
+            Entry->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, Entry->ai_protocol);
         if (Socket < 0)
             continue;
         if (::connect(Socket, Entry->ai_addr, Entry->ai_addrlen) == 0) {
@@ -80,7 +81,8 @@ bool TcpAnswers(const QByteArray& Host, int Port)
             int Error = 0;
             socklen_t ErrorSize = sizeof Error;
             Answers = ::poll(&Poll, 1, kRemoteDisplayMs) == 1
-                && ::getsockopt(Socket, SOL_SOCKET, SO_ERROR, &Error, &ErrorSize) == 0 && Error == 0;
+                && ::getsockopt(Socket, SOL_SOCKET, SO_ERROR, &Error, &ErrorSize) == 0
+                && Error == 0;
         }
         ::close(Socket);
     }
@@ -138,12 +140,14 @@ QString ConsoleUsage()
     // The options as they are written, then what they do.
     const std::pair<QString, QString> Lines[] = {
         {QStringLiteral("-h, --help"), QStringLiteral("vypíše tento návod a skončí")},
-        {QStringLiteral("-platform NAME"), QStringLiteral("platforma Qt místo proměnné QT_QPA_PLATFORM")},
+        {QStringLiteral("-platform NAME"),
+            QStringLiteral("platforma Qt místo proměnné QT_QPA_PLATFORM")},
         {QStringLiteral("-display DISPLAY"), QStringLiteral("displej X místo proměnné DISPLAY")},
         {QStringLiteral("-style STYLE"), QStringLiteral("vzhled ovládacích prvků Qt")},
-        {QStringLiteral("-stylesheet FILE, -reverse, -geometry GEOMETRY, -qwindowgeometry GEOMETRY,\n"
-                        "-qwindowtitle TITLE, -qwindowicon ICON, -platformtheme NAME,\n"
-                        "-platformpluginpath PATH, -plugin NAME, -session NAME, -widgetcount"),
+        {QStringLiteral(
+             "-stylesheet FILE, -reverse, -geometry GEOMETRY, -qwindowgeometry GEOMETRY,\n"
+             "-qwindowtitle TITLE, -qwindowicon ICON, -platformtheme NAME,\n"
+             "-platformpluginpath PATH, -plugin NAME, -session NAME, -widgetcount"),
             QStringLiteral("další volby Qt, jak je popisuje jeho dokumentace")},
     };
     QString Usage = QStringLiteral("použití: lumerix [volby Qt]\n"
@@ -160,10 +164,10 @@ QString ConsoleUsage()
 TDisplayEnvironment ProcessDisplayEnvironment(const TConsoleArguments& Arguments)
 {
     TDisplayEnvironment Environment;
-    Environment.Platform = !Arguments.Platform.isEmpty()
-        ? Arguments.Platform
-        : qEnvironmentVariable("QT_QPA_PLATFORM");
-    Environment.Display = !Arguments.Display.isEmpty() ? Arguments.Display : qEnvironmentVariable("DISPLAY");
+    Environment.Platform = !Arguments.Platform.isEmpty() ? Arguments.Platform
+                                                         : qEnvironmentVariable("QT_QPA_PLATFORM");
+    Environment.Display
+        = !Arguments.Display.isEmpty() ? Arguments.Display : qEnvironmentVariable("DISPLAY");
     Environment.Wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     return Environment;
 }
@@ -195,9 +199,11 @@ QString MissingDisplay(const TDisplayEnvironment& Environment)
                 : TcpAnswers(Host, 6000 + Number);
             if (Answers)
                 return QString();
-            Missing = QStringLiteral("na displeji „%1“ neodpovídá žádný X server").arg(Environment.Display);
+            Missing = QStringLiteral("na displeji „%1“ neodpovídá žádný X server")
+                          .arg(Environment.Display);
         }
     }
-    return QStringLiteral("Chybí displej, na kterém by se okno ovládacího centra ukázalo: %1.\n%2\n")
+    return QStringLiteral(
+        "Chybí displej, na kterém by se okno ovládacího centra ukázalo: %1.\n%2\n")
         .arg(Missing, kAdvice);
 }

@@ -3,9 +3,9 @@
 #
 #   console_words WHO [console arguments]   true when every word is one the console (lumerix)
 #       takes: Qt's options, with their values (-platform NAME, -display DISPLAY, -style STYLE,
-#       -style=STYLE, -stylesheet FILE, -reverse, ...: the list the console checks, app/CommandLine.cpp).
-#       Else says, as WHO on stderr, which word it does not know, and is false; the caller shows
-#       its usage then.
+#       -style=STYLE, -stylesheet FILE, -reverse, ...: the list that the console checks in
+#       app/CommandLine.cpp). Else says, as WHO on stderr, which word it does not know, and is
+#       false; the caller shows its usage then.
 #   CONSOLE_OPTIONS                          the options, for a usage.
 #   console_display WHO [console arguments]   true when Qt finds a display: its platform is X (no
 #       QT_QPA_PLATFORM and no -platform argument, or xcb) and the display (-display, else

@@ -30,8 +30,8 @@ TEST(CommandLineTest, ReadsQtOptionsAndRefusesOtherWords)
         {"help after a wrong word", {"--srever", "-h"}, true, true, "", ""},
         {"a wrong word", {"--srever"}, false, true, "", ""},
         {"a bare word", {"server"}, false, true, "", ""},
-        {"Qt's options", {"-platform", "offscreen", "--display", ":3", "-style=Fusion", "-reverse"}, false,
-            false, "offscreen", ":3"},
+        {"Qt's options", {"-platform", "offscreen", "--display", ":3", "-style=Fusion", "-reverse"},
+            false, false, "offscreen", ":3"},
         {"a value that looks like an option", {"-qwindowtitle", "--srever"}, false, false, "", ""},
         {"an option without its value", {"-reverse", "-platform"}, false, true, "", ""},
         {"a joined value of an option that takes none", {"-reverse=1"}, false, true, "", ""},
@@ -40,11 +40,13 @@ TEST(CommandLineTest, ReadsQtOptionsAndRefusesOtherWords)
     for (const TCase& Case : Cases) {
         const TConsoleArguments Read = ReadConsoleArguments(Case.Words);
         EXPECT_EQ(Read.Help, Case.Help) << Case.Name;
-        EXPECT_EQ(!Read.Problem.isEmpty(), Case.Refused) << Case.Name << ": " << Read.Problem.toStdString();
+        EXPECT_EQ(!Read.Problem.isEmpty(), Case.Refused)
+            << Case.Name << ": " << Read.Problem.toStdString();
         EXPECT_EQ(Read.Platform, QString::fromUtf8(Case.Platform)) << Case.Name;
         EXPECT_EQ(Read.Display, QString::fromUtf8(Case.Display)) << Case.Name;
     }
-    EXPECT_TRUE(ReadConsoleArguments({QStringLiteral("--srever")}).Problem.contains(QStringLiteral("„--srever“")));
+    EXPECT_TRUE(ReadConsoleArguments({QStringLiteral("--srever")})
+                    .Problem.contains(QStringLiteral("„--srever“")));
 }
 
 // A listening socket that stands for an X server; closed with the object.
@@ -64,7 +66,8 @@ public:
         Address.sun_family = AF_UNIX;
         const QByteArray Path = "/tmp/.X11-unix/X" + QByteArray::number(Number);
         std::memcpy(Address.sun_path + 1, Path.constData(), std::size_t(Path.size()));
-        const auto Length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::size_t(Path.size()));
+        const auto Length
+            = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::size_t(Path.size()));
         return ::bind(FSocket, reinterpret_cast<const sockaddr*>(&Address), Length) == 0
             && ::listen(FSocket, 1) == 0;
     }
@@ -93,8 +96,7 @@ TDisplayEnvironment X(const QString& Display, const QString& Platform = {})
 }
 
 // A display number that nothing serves, found with a listener of the kind asked for placed on it.
-template <typename Place>
-int ServedDisplay(TListener& Listener, Place PlaceOn)
+template <typename Place> int ServedDisplay(TListener& Listener, Place PlaceOn)
 {
     for (int Number = 240; Number < 300; ++Number) {
         if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(Number)))
@@ -139,7 +141,8 @@ TEST(CommandLineTest, FindsTheXServerWhereQtWould)
     for (const TCase& Case : Cases) {
         const QString Missing = MissingDisplay(X(Case.Display, Case.Platform));
         EXPECT_EQ(Missing.isEmpty(), Case.Found)
-            << Case.Display.toStdString() << " " << Case.Platform.toStdString() << ": " << Missing.toStdString();
+            << Case.Display.toStdString() << " " << Case.Platform.toStdString() << ": "
+            << Missing.toStdString();
         if (!Case.Found) {
             EXPECT_TRUE(Missing.contains(QStringLiteral("ssh -X"))) << Missing.toStdString();
         }

@@ -27,9 +27,10 @@
 
 int main(int argc, char** argv)
 {
-    constexpr char Usage[] = "usage: lumerix-smoke\n"
-                             "  runs the console's smoke run against the server of its direct local\n"
-                             "  connection (scripts/smoke starts both); takes no words\n";
+    constexpr char Usage[]
+        = "usage: lumerix-smoke\n"
+          "  runs the console's smoke run against the server of its direct local\n"
+          "  connection (scripts/smoke starts both); takes no words\n";
     if (argc > 1) {
         if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
             std::fputs(Usage, stdout);

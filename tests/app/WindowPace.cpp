@@ -186,7 +186,8 @@ int main(int argc, char** argv)
 {
     // Whole numbers only, checked before anything starts: the usage on stdout for --help, on
     // stderr with exit status 2 for any other word.
-    constexpr char Usage[] = "usage: lumerix-window-pace [SECONDS [DELAY-MS ...]]  (defaults: 60 1000 3000)\n";
+    constexpr char Usage[]
+        = "usage: lumerix-window-pace [SECONDS [DELAY-MS ...]]  (defaults: 60 1000 3000)\n";
     std::vector<int> Numbers;
     for (int Index = 1; Index < argc; ++Index) {
         if (std::strcmp(argv[Index], "--help") == 0 || std::strcmp(argv[Index], "-h") == 0) {
@@ -196,7 +197,8 @@ int main(int argc, char** argv)
         bool Read = false;
         const int Number = QString::fromLocal8Bit(argv[Index]).toInt(&Read);
         if (!Read || Number < (Index == 1 ? 1 : 0)) {
-            std::fprintf(stderr, "lumerix-window-pace: \"%s\" is no whole number\n%s", argv[Index], Usage);
+            std::fprintf(
+                stderr, "lumerix-window-pace: \"%s\" is no whole number\n%s", argv[Index], Usage);
             return 2;
         }
         Numbers.push_back(Number);

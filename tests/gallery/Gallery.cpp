@@ -95,8 +95,8 @@ bool RegisterGalleryShot(const QString& Name, std::function<QWidget*()> Make)
 namespace {
 
 constexpr char kUsage[] = "usage: lumerix-gallery OUTPUT_DIR [NAME ...]\n"
-                         "  writes every shot (or the NAMEs given) to OUTPUT_DIR as NAME.png;\n"
-                         "  -h, --help prints this usage and the shots' names\n";
+                          "  writes every shot (or the NAMEs given) to OUTPUT_DIR as NAME.png;\n"
+                          "  -h, --help prints this usage and the shots' names\n";
 
 void PrintNames(std::FILE* Stream)
 {

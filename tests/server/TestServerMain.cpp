@@ -23,12 +23,12 @@
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: lumerix-test-server [--port N] [--machine-id TEXT]\n"
-    "  --port N           the port on 127.0.0.1 (default 8404; 0: any free port); refused when\n"
-    "                     another program holds it on 127.0.0.1 or [::1]\n"
-    "  --machine-id TEXT  the machine identifier of the direct login (default: this machine's)\n"
-    "  -h, --help         prints this usage\n";
+constexpr char kUsage[]
+    = "usage: lumerix-test-server [--port N] [--machine-id TEXT]\n"
+      "  --port N           the port on 127.0.0.1 (default 8404; 0: any free port); refused when\n"
+      "                     another program holds it on 127.0.0.1 or [::1]\n"
+      "  --machine-id TEXT  the machine identifier of the direct login (default: this machine's)\n"
+      "  -h, --help         prints this usage\n";
 
 int Usage(const char* Problem)
 {
@@ -48,7 +48,8 @@ int main(int argc, char** argv)
             std::fputs(kUsage, stdout);
             return 0;
         }
-        const bool Valued = std::strcmp(Word, "--port") == 0 || std::strcmp(Word, "--machine-id") == 0;
+        const bool Valued
+            = std::strcmp(Word, "--port") == 0 || std::strcmp(Word, "--machine-id") == 0;
         if (!Valued)
             return Usage((std::string("unknown word \"") + Word + "\"").c_str());
         if (Index + 1 >= argc)

@@ -62,7 +62,7 @@ TEST(DirectoryQuestionText, NamesStayPlainTextInTheQuestion)
     const QString& Question = Markup.Text();
     SetMessagePresenter({});
     EXPECT_EQ(Shown, Question);
-    EXPECT_TRUE(Question.contains(QStringLiteral("\"&lt;b&gt;x&lt;/b&gt;&amp;amp;%s\"")));
+    EXPECT_TRUE(Question.contains(QStringLiteral("„&lt;b&gt;x&lt;/b&gt;&amp;amp;%s“")));
     EXPECT_TRUE(Question.contains(QStringLiteral("domény D&lt;br&gt;%1.<br>")));
     EXPECT_EQ(Question.count(QStringLiteral("<br>")), 1);
 }
