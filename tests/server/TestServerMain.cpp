@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <string>
 
 namespace {
 
@@ -30,9 +29,9 @@ constexpr char kUsage[]
       "  --machine-id TEXT  the machine identifier of the direct login (default: this machine's)\n"
       "  -h, --help         prints this usage\n";
 
-int Usage(const char* Problem)
+int Usage(const QString& Problem)
 {
-    std::fprintf(stderr, "lumerix-test-server: %s\n%s", Problem, kUsage);
+    std::fprintf(stderr, "lumerix-test-server: %s\n%s", qPrintable(Problem), kUsage);
     return 2;
 }
 
@@ -51,15 +50,15 @@ int main(int argc, char** argv)
         const bool Valued
             = std::strcmp(Word, "--port") == 0 || std::strcmp(Word, "--machine-id") == 0;
         if (!Valued)
-            return Usage((std::string("unknown word \"") + Word + "\"").c_str());
+            return Usage(QStringLiteral("unknown word \"%1\"").arg(QString::fromLocal8Bit(Word)));
         if (Index + 1 >= argc)
-            return Usage((std::string(Word) + " needs a value").c_str());
+            return Usage(QStringLiteral("%1 needs a value").arg(QString::fromLocal8Bit(Word)));
         const QString Value = QString::fromLocal8Bit(argv[++Index]);
         if (std::strcmp(Word, "--port") == 0) {
             bool Ok = false;
             const uint Number = Value.toUInt(&Ok);
             if (!Ok || Number > 65535)
-                return Usage(("\"" + Value.toStdString() + "\" is no port (0 to 65535)").c_str());
+                return Usage(QStringLiteral("\"%1\" is no port (0 to 65535)").arg(Value));
             Port = quint16(Number);
         } else {
             MachineIdentifier = Value;
