@@ -1,14 +1,38 @@
-// lumerix: the console. Hands its build time down, shows the main window and runs the event loop
-// until the window closes (RunConsole).
+// lumerix: the console. Checks its words and that there is a display to show the window on before
+// anything starts, hands its build time down, shows the main window and runs the event loop until
+// the window closes (RunConsole).
 
 #include "app/BuildTime.h"
+#include "app/CommandLine.h"
 #include "app/StartUp.h"
 #include "foundation/ProgramPaths.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
+    QStringList Words;
+    for (int Index = 1; Index < argc; ++Index)
+        Words << QString::fromLocal8Bit(argv[Index]);
+    const TConsoleArguments Arguments = ReadConsoleArguments(Words);
+    if (Arguments.Help) {
+        std::fputs(ConsoleUsage().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (!Arguments.Problem.isEmpty()) {
+        std::fprintf(stderr, "lumerix: %s\n%s", Arguments.Problem.toUtf8().constData(),
+            ConsoleUsage().toUtf8().constData());
+        return 2;
+    }
+    // Without a display Qt would end the process with its own advice, in English.
+    const QString Missing = MissingDisplay(ProcessDisplayEnvironment(Arguments));
+    if (!Missing.isEmpty()) {
+        std::fprintf(stderr, "lumerix: %s", Missing.toUtf8().constData());
+        return 1;
+    }
     SetProgramBuildTime(QString::fromLatin1(StampedBuildTime()));
     return RunConsole(argc, argv);
 }

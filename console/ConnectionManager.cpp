@@ -373,7 +373,7 @@ bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl, 
             const uint GivenPort = Given.trimmed().toUInt(&Number);
             if (!Number || !IsStoredPort(GivenPort))
                 return Refuse(
-                    QStringLiteral("Proměnná prostředí %1 uvádí neplatný port \"%2\" (platný je %3).")
+                    QStringLiteral("Proměnná prostředí %1 uvádí neplatný port „%2“ (platný je %3).")
                         .arg(QLatin1StringView(kDirectPortVariable), Given, StoredPortRangeText()));
             const QString GivenHost = qEnvironmentVariable(kDirectHostVariable);
             if (!GivenHost.isEmpty()) {
@@ -381,7 +381,7 @@ bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl, 
                 const QHostAddress Address(GivenHost.trimmed());
                 if (Address.isNull() || !Address.isLoopback())
                     return Refuse(
-                        QStringLiteral("Proměnná prostředí %1 uvádí neplatnou adresu \"%2\" "
+                        QStringLiteral("Proměnná prostředí %1 uvádí neplatnou adresu „%2“ "
                                        "(platná je adresa zpětné smyčky, jako 127.0.0.1).")
                             .arg(QLatin1StringView(kDirectHostVariable), GivenHost));
                 Host = Address.protocol() == QAbstractSocket::IPv6Protocol
@@ -431,7 +431,7 @@ bool TConnectionManager::ReadLocalServerAddress(quint16& Port, QString& SslUrl, 
             const uint Stored = Values.value(PortKey).trimmed().toUInt(&Number);
             if (!Number || !IsStoredPort(Stored))
                 return Refuse(
-                    QStringLiteral("Soubor \"%1\" uvádí neplatný port \"%2\" (platný je %3).")
+                    QStringLiteral("Soubor „%1“ uvádí neplatný port „%2“ (platný je %3).")
                         .arg(FileName, Values.value(PortKey), StoredPortRangeText()));
             Port = quint16(Stored);
         }

@@ -260,14 +260,14 @@ bool TFileSecretStore::WriteFile(const QMap<QString, QString>& Secrets)
     {
     };
     if (::lstat(QFile::encodeName(FFileName).constData(), &Info) == 0 && !S_ISREG(Info.st_mode))
-        return Failed(QStringLiteral("Soubor \"%1\" není obyčejný soubor, ale %2.")
+        return Failed(QStringLiteral("Soubor „%1“ není obyčejný soubor, ale %2.")
                           .arg(FFileName, KindText(Info.st_mode)));
     QByteArray Text;
     for (auto Item = Secrets.cbegin(); Item != Secrets.cend(); ++Item)
         Text += Item.key().toUtf8().toBase64() + '=' + Item.value().toUtf8().toBase64() + '\n';
     // A file that could not be read back would make every password in it unreadable.
     if (Text.size() > kMaxSecretFileSize)
-        return Failed(QStringLiteral("Soubor hesel \"%1\" nelze uložit: byl by delší než %2 bajtů a nešel by přečíst.")
+        return Failed(QStringLiteral("Soubor hesel „%1“ nelze uložit: byl by delší než %2 bajtů a nešel by přečíst.")
                           .arg(FFileName, FormatNumber(double(kMaxSecretFileSize), 0, false)));
     // Every byte checked and synced before the old file is replaced: a full disk leaves it whole.
     QString Why;
@@ -285,8 +285,8 @@ TSecretStore::TChangesLock TFileSecretStore::LockChanges()
     FLockFile = LockSecretFile(FFileName, Busy);
     if (FLockFile >= 0)
         return clLocked;
-    Failed(Busy ? QStringLiteral("Soubor hesel \"%1\" nelze uložit: %2.").arg(FFileName, LockBusyText())
-                : QStringLiteral("Soubor hesel \"%1\" nelze zamknout.").arg(FFileName));
+    Failed(Busy ? QStringLiteral("Soubor hesel „%1“ nelze uložit: %2.").arg(FFileName, LockBusyText())
+                : QStringLiteral("Soubor hesel „%1“ nelze zamknout.").arg(FFileName));
     return Busy ? clBusy : clFailed;
 }
 

@@ -18,7 +18,7 @@ namespace {
 bool Failed(QString* Error, QString* Reason, const QString& FileName, const QString& Why)
 {
     if (Error)
-        *Error = QStringLiteral("Soubor \"%1\" nelze uložit: %2.").arg(FileName, Why);
+        *Error = QStringLiteral("Soubor „%1“ nelze uložit: %2.").arg(FileName, Why);
     if (Reason)
         *Reason = Why;
     return false;
@@ -113,7 +113,7 @@ TReadWholeResult ReadFailed(QString* Error, QString* Reason, TReadWholeResult Re
     const QString& FileName, const QString& Why)
 {
     if (Error)
-        *Error = QStringLiteral("Soubor \"%1\" %2.").arg(FileName, Why);
+        *Error = QStringLiteral("Soubor „%1“ %2.").arg(FileName, Why);
     if (Reason)
         *Reason = Why;
     return Result;

@@ -1,16 +1,58 @@
-# Whether the console has a display to show its window on; sourced by scripts/run, which asks
-# before it installs or builds anything.
+# What the console is started with; sourced by scripts/run and scripts/start-console, which ask
+# before they install, build or start anything.
 #
+#   console_words WHO [console arguments]   true when every word is one the console (lumerix)
+#       takes: Qt's options, with their values (-platform NAME, -display DISPLAY, -style STYLE,
+#       -style=STYLE, -stylesheet FILE, -reverse, ...: the list that the console checks in
+#       app/CommandLine.cpp). Else says, as WHO on stderr, which word it does not know, and is
+#       false; the caller shows its usage then.
+#   CONSOLE_OPTIONS                          the options, for a usage.
 #   console_display WHO [console arguments]   true when Qt finds a display: its platform is X (no
-#       QT_QPA_PLATFORM and no -platform argument, or xcb) and DISPLAY names an X display that
-#       answers, or another platform was chosen (offscreen, as the tests run, wayland, vnc). Else
-#       says, as WHO on stderr, what is missing and what to do, and is false.
+#       QT_QPA_PLATFORM and no -platform argument, or xcb) and the display (-display, else
+#       DISPLAY) names an X display that answers, or another platform was chosen (offscreen, as
+#       the tests run, wayland, vnc). Else says, as WHO on stderr, what is missing and what to do,
+#       and is false.
 
-console_display() {
-    local who=$1 platform=${QT_QPA_PLATFORM:-} missing
+CONSOLE_OPTIONS="-platform NAME, -display DISPLAY, -style STYLE, -stylesheet FILE, -reverse,
+-geometry GEOMETRY, -qwindowgeometry GEOMETRY, -qwindowtitle TITLE, -qwindowicon ICON,
+-platformtheme NAME, -platformpluginpath PATH, -plugin NAME, -session NAME, -widgetcount"
+
+console_words() {
+    local who=$1 word name
     shift
     while [ $# -gt 0 ]; do
-        [ "$1" = -platform ] && platform=${2:-}
+        word=$1
+        shift
+        # Qt takes its options with one dash or two.
+        name=${word#-}
+        name=${name#-}
+        [ "$name" != "$word" ] || name=""
+        case $name in
+        platform | platformpluginpath | platformtheme | plugin | display | geometry | \
+            qwindowgeometry | qwindowicon | qwindowtitle | session | style | stylesheet)
+            if [ $# -eq 0 ]; then
+                echo "$who: the console's option \"$word\" needs a value" >&2
+                return 1
+            fi
+            shift
+            ;;
+        reverse | widgetcount | style=* | stylesheet=*) ;;
+        *)
+            echo "$who: unknown word \"$word\"" >&2
+            return 1
+            ;;
+        esac
+    done
+}
+
+console_display() {
+    local who=$1 platform=${QT_QPA_PLATFORM:-} missing DISPLAY=${DISPLAY:-}
+    shift
+    while [ $# -gt 0 ]; do
+        case $1 in
+        -platform | --platform) platform=${2:-} ;;
+        -display | --display) DISPLAY=${2:-} ;;
+        esac
         shift
     done
     # Another platform than X was chosen: Qt tells by itself when that fails.
@@ -46,7 +88,7 @@ x_display_missing() {
     fi
     if [ ${#ask[@]} -gt 0 ]; then
         # A display behind a link that drops the packets would hold the tool: it gets some seconds.
-        timeout 10 "${ask[@]}" >/dev/null 2>&1 && return 1
+        DISPLAY=$DISPLAY timeout 10 "${ask[@]}" >/dev/null 2>&1 && return 1
         echo "the X display \"$DISPLAY\" (DISPLAY) does not answer"
         return 0
     fi

@@ -105,7 +105,7 @@ QStringList tADMgr::GetADObjects(const QString& ADPath)
         = Name.isEmpty() ? nullptr : FDirectory->Bind(Name);
     if (!Container)
         throw EDirectoryError(
-            QStringLiteral("tADMgr.GetADObjects: kontejner adresářové služby \"%1\" nelze otevřít")
+            QStringLiteral("tADMgr.GetADObjects: kontejner adresářové služby „%1“ nelze otevřít")
                 .arg(ADPath));
     return Container->GroupNames();
 }

@@ -18,8 +18,8 @@ TDirectoryCheck CheckDirectoryUser(
 
 TMarkup DirectoryQuestionText(const QString& LoginName, const QString& Domain)
 {
-    return "Uživatel se jménem \"" + MessageText(LoginName)
-        + "\" má zaškrtnuto \"Přihlásit pomocí účtu operačního systému\", ale není obsažen v seznamu "
+    return "Uživatel se jménem „" + MessageText(LoginName)
+        + "“ má zaškrtnuto „Přihlásit pomocí účtu operačního systému“, ale není obsažen v seznamu "
           "Active Directory domény "
         + MessageText(Domain) + ".<br>Přesto uložit?";
 }

@@ -252,7 +252,7 @@ QString TooLargeText(const QString& FileName, const QString& Path)
 {
     QString Shown = QStringLiteral("\\") + Path;
     Shown.replace(QLatin1Char('/'), QLatin1Char('\\')).replace(kStoredBackslash, QLatin1Char('\\'));
-    return QStringLiteral("Hodnotu \"%1\" nelze uložit: soubor nastavení \"%2\" by s ní byl příliš "
+    return QStringLiteral("Hodnotu „%1“ nelze uložit: soubor nastavení „%2“ by s ní byl příliš "
                           "velký (nejvýše %3 bajtů).")
         .arg(Shown, FileName)
         .arg(kMaxFileSize);
@@ -260,7 +260,7 @@ QString TooLargeText(const QString& FileName, const QString& Path)
 
 QString BusyText(const QString& FileName)
 {
-    return QStringLiteral("Soubor nastavení \"%1\" nelze uložit: %2.").arg(FileName, LockBusyText());
+    return QStringLiteral("Soubor nastavení „%1“ nelze uložit: %2.").arg(FileName, LockBusyText());
 }
 
 }  // namespace
@@ -490,7 +490,7 @@ bool TRegistry::ReadStored(TRegistryValues& Values)
             // Spoiled since this process could use it: the process goes on with what it had, and
             // each write is refused, saying why.
             Values = std::move(*Last);
-            FSpoiled = QStringLiteral("Soubor nastavení \"%1\" nelze uložit: %2.").arg(FFileName, Reason);
+            FSpoiled = QStringLiteral("Soubor nastavení „%1“ nelze uložit: %2.").arg(FFileName, Reason);
             return true;
         }
         FReadError = Error;
@@ -549,7 +549,7 @@ bool TRegistry::WriteLocked(const TRegistryChanges& Own, QStringList* RefusedOwn
     TRegistryValues Stored;
     if (!FUsable || !ReadStored(Stored)) {
         FLastWriteError = !FUsable
-            ? QStringLiteral("Soubor nastavení \"%1\" nelze uložit: jeho složku nelze vyhradit "
+            ? QStringLiteral("Soubor nastavení „%1“ nelze uložit: jeho složku nelze vyhradit "
                              "jen pro uživatele.")
                   .arg(FFileName)
             : QStringLiteral("Soubor nastavení nelze uložit: ") + FReadError;
@@ -714,7 +714,7 @@ bool TRegistry::OpenKey(const QString& Key, bool CanCreate)
         Refresh();  // changes of other processes, and a file that can be read again
     if (!Usable()) {
         FOpenKeyError = FReadError.isEmpty()
-            ? QStringLiteral("Soubor nastavení \"%1\" nelze použít.").arg(FFileName)
+            ? QStringLiteral("Soubor nastavení „%1“ nelze použít.").arg(FFileName)
             : FReadError;
         return false;
     }
@@ -841,7 +841,7 @@ bool TRegistry::ReadRaw(const QString& Name, QString& Kind, QString& Data) const
 void TRegistry::WriteRaw(const QString& Name, const QString& Text)
 {
     const auto FailToSet = [&Name](const QString& Why) {
-        throw ERegistryException(QStringLiteral("Hodnotu \"%1\" nelze uložit%2")
+        throw ERegistryException(QStringLiteral("Hodnotu „%1“ nelze uložit%2")
                                      .arg(Name, Why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + Why));
     };
     if (FCurrentGroup.isEmpty() || !ValidValueName(Name))

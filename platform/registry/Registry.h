@@ -71,7 +71,7 @@ struct TRegistryFileStamp
 // cannot be read later (another program put a link or something else that is no regular file in
 // its place, made it larger than RegistryFileLimit(), or took the right to read it) is spoiled:
 // the process goes on with the values it last had, every change is refused with LastWriteError
-// (in Czech, naming the file and why: "Soubor nastavení "…" nelze uložit: není obyčejný soubor,
+// (in Czech, naming the file and why: "Soubor nastavení „…“ nelze uložit: není obyčejný soubor,
 // ale symbolický odkaz."), and the refused changes stay in memory, shown by every registry of the
 // process and written with the first change that finds the file usable again. One thread.
 class TRegistry

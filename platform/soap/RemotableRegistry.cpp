@@ -22,7 +22,7 @@ QString MultiRefText(TObjMultiOptions Option)
 
 [[noreturn]] void Malformed(const QString& Text, const QString& Why)
 {
-    throw ERemotableRegistryError(QStringLiteral("Chybný externí název \"%1\": %2").arg(Text, Why));
+    throw ERemotableRegistryError(QStringLiteral("Chybný externí název „%1“: %2").arg(Text, Why));
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ TExternalPropInfo TExternalPropInfo::Parse(const QString& ExternalText)
         return Info;
     }
     if (!ExternalText.endsWith(u']'))
-        Malformed(ExternalText, QStringLiteral("chybí \"]\""));
+        Malformed(ExternalText, QStringLiteral("chybí „]“"));
     const QStringView Body = QStringView(ExternalText).mid(1, ExternalText.size() - 2);
     qsizetype Pos = 0;
     while (Pos < Body.size()) {
@@ -58,7 +58,7 @@ TExternalPropInfo TExternalPropInfo::Parse(const QString& ExternalText)
         else if (Key == u"ArrayItemName")
             Info.ArrayItemName = Value;
         else
-            Malformed(ExternalText, QStringLiteral("neznámá volba \"%1\"").arg(Key.toString()));
+            Malformed(ExternalText, QStringLiteral("neznámá volba „%1“").arg(Key.toString()));
         Pos = Close + 1;
         if (Pos < Body.size() && Body[Pos] != u',')
             Malformed(ExternalText, QStringLiteral("volby nejsou odděleny čárkou"));

@@ -355,19 +355,28 @@ void FocusRow(TcrTreeView& Tree, qsizetype Row)
 
 int main(int argc, char** argv)
 {
+    // The words are checked before anything starts: the usage on stdout for --help, on stderr
+    // with exit status 2 for a word it does not know or a wrong number of seconds.
+    constexpr char Usage[] = "usage: lumerix-console-shots OUTPUT-FOLDER [--idle SECONDS]\n";
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    int Idle = 0;
+    bool IdleRead = true;
+    if (argc == 4 && std::strcmp(argv[2], "--idle") == 0)
+        Idle = QString::fromLocal8Bit(argv[3]).toInt(&IdleRead);
+    if ((argc != 2 && argc != 4) || !IdleRead || Idle < 0 || argv[1][0] == '-'
+        || (argc == 4 && std::strcmp(argv[2], "--idle") != 0)) {
+        std::fprintf(stderr, "%s", Usage);
+        return 2;
+    }
     QElapsedTimer Clock;
     Clock.start();
     TxApplication Application(argc, argv);
     // A caret that does not blink: a picture never shows the moment it was taken.
     QApplication::setCursorFlashTime(0);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: lumerix-console-shots OUTPUT-FOLDER [--idle SECONDS]\n");
-        return 2;
-    }
     const QString Output = QString::fromLocal8Bit(argv[1]);
-    int Idle = 0;
-    if (argc >= 4 && std::strcmp(argv[2], "--idle") == 0)
-        Idle = std::atoi(argv[3]);
     QDir().mkpath(Output);
 
     SetProgramBuildTime(QString::fromLatin1(StampedBuildTime()));

@@ -9,6 +9,9 @@
 // event loop cleanly; a crash ends it with its signal.
 //
 //     lumerix-smoke
+//
+// It takes no words: --help (-h) prints the usage, any other word is refused with it (exit
+// status 2) before anything starts.
 
 #include "app/BuildTime.h"
 #include "app/StartUp.h"
@@ -19,10 +22,23 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 int main(int argc, char** argv)
 {
+    constexpr char Usage[]
+        = "usage: lumerix-smoke\n"
+          "  runs the console's smoke run against the server of its direct local\n"
+          "  connection (scripts/smoke starts both); takes no words\n";
+    if (argc > 1) {
+        if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "lumerix-smoke: unknown word \"%s\"\n%s", argv[1], Usage);
+        return 2;
+    }
     SetProgramBuildTime(QString::fromLatin1(StampedBuildTime()));
     // The console's per-user data (its log, its local tables) in a folder of the run's own, so
     // that the log it reads at the end holds this run's lines only.

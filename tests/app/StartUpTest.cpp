@@ -83,9 +83,9 @@ TEST(StartUp, ASettingsFileThatCannotBeUsedIsToldAndLeftAsItIs)
     EXPECT_FALSE(CheckSettingsFile());
     ASSERT_EQ(Shown.size(), 1);
     EXPECT_EQ(Shown[0],
-        QStringLiteral("Soubor \"") + File.toHtmlEscaped()
+        QStringLiteral("Soubor „") + File.toHtmlEscaped()
             + QStringLiteral(
-                "\" není obyčejný soubor, ale roura.<br>Ovládací centrum začíná s výchozím "
+                "“ není obyčejný soubor, ale roura.<br>Ovládací centrum začíná s výchozím "
                 "nastavením a soubor ponechává, jak je."));
     struct stat Status
     {

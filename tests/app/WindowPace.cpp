@@ -41,7 +41,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -184,11 +184,30 @@ void RunFor(int Seconds)
 
 int main(int argc, char** argv)
 {
+    // Whole numbers only, checked before anything starts: the usage on stdout for --help, on
+    // stderr with exit status 2 for any other word.
+    constexpr char Usage[]
+        = "usage: lumerix-window-pace [SECONDS [DELAY-MS ...]]  (defaults: 60 1000 3000)\n";
+    std::vector<int> Numbers;
+    for (int Index = 1; Index < argc; ++Index) {
+        if (std::strcmp(argv[Index], "--help") == 0 || std::strcmp(argv[Index], "-h") == 0) {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+        bool Read = false;
+        const int Number = QString::fromLocal8Bit(argv[Index]).toInt(&Read);
+        if (!Read || Number < (Index == 1 ? 1 : 0)) {
+            std::fprintf(
+                stderr, "lumerix-window-pace: \"%s\" is no whole number\n%s", argv[Index], Usage);
+            return 2;
+        }
+        Numbers.push_back(Number);
+    }
     TxApplication Application(argc, argv);
-    const int Seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    const int Seconds = Numbers.empty() ? 60 : Numbers.front();
     std::vector<int> Delays;
-    for (int Index = 2; Index < argc; ++Index)
-        Delays.push_back(std::atoi(argv[Index]));
+    if (Numbers.size() > 1)
+        Delays.assign(Numbers.begin() + 1, Numbers.end());
     if (Delays.empty())
         Delays = {1000, 3000};
 

@@ -215,7 +215,7 @@ TEST_F(Login, DirectConnectionWithALinkForItsAddressFileNeitherAsksNorWritesThro
     EXPECT_FALSE(Asked);
     EXPECT_EQ(Manager.State, csError);
     EXPECT_EQ(Manager.Result,
-        QStringLiteral("Soubor \"%1\" není obyčejný soubor, ale symbolický odkaz.").arg(FileName));
+        QStringLiteral("Soubor „%1“ není obyčejný soubor, ale symbolický odkaz.").arg(FileName));
     EXPECT_FALSE(QFileInfo::exists(Target));
     EXPECT_TRUE(QFileInfo(FileName).isSymLink());
     EXPECT_TRUE(Server.Journal().empty());
@@ -236,7 +236,7 @@ TEST_F(Login, DirectConnectionRefusesAPortOutsideItsRange)
         EXPECT_FALSE(Asked);
         EXPECT_EQ(Manager.State, csError);
         EXPECT_EQ(Manager.Result,
-            QStringLiteral("Soubor \"%1\" uvádí neplatný port \"%2\" (platný je 1 až 65535).")
+            QStringLiteral("Soubor „%1“ uvádí neplatný port „%2“ (platný je 1 až 65535).")
                 .arg(FileName, Stored));
         EXPECT_TRUE(Server.Journal().empty());
     }

@@ -658,7 +658,7 @@ TEST_F(SavedConnections, AFullDiskKeepsEveryStoredPasswordAndSaysWhy)
         }
     }
     EXPECT_EQ(Message,
-        QStringLiteral("Heslo připojení Alfa nelze uložit. Soubor \"%1\" nelze uložit: soubor by "
+        QStringLiteral("Heslo připojení Alfa nelze uložit. Soubor „%1“ nelze uložit: soubor by "
                        "byl příliš velký.")
             .arg(SecretFile()));
     EXPECT_EQ(FScratch.Bytes(QStringLiteral("secrets")), Passwords);

@@ -115,7 +115,7 @@ TEST_F(DirectPortVariable, AValueThatIsNoPortFailsTheConnection)
         EXPECT_EQ(Manager.State, csError);
         EXPECT_FALSE(Manager.Connected);
         EXPECT_EQ(Manager.Result,
-            QStringLiteral("Proměnná prostředí LUMERIX_DIRECT_PORT uvádí neplatný port \"%1\" "
+            QStringLiteral("Proměnná prostředí LUMERIX_DIRECT_PORT uvádí neplatný port „%1“ "
                            "(platný je 1 až 65535).")
                 .arg(QString::fromUtf8(Value)));
         EXPECT_TRUE(Server.Journal().empty());
@@ -175,7 +175,7 @@ TEST_F(DirectPortVariable, AHostThatIsNoLoopbackAddressFailsTheConnection)
         Manager.Connect();
         EXPECT_EQ(Manager.State, csError);
         EXPECT_EQ(Manager.Result,
-            QStringLiteral("Proměnná prostředí LUMERIX_DIRECT_HOST uvádí neplatnou adresu \"%1\" "
+            QStringLiteral("Proměnná prostředí LUMERIX_DIRECT_HOST uvádí neplatnou adresu „%1“ "
                            "(platná je adresa zpětné smyčky, jako 127.0.0.1).")
                 .arg(QString::fromUtf8(Value)));
         EXPECT_TRUE(Server.Journal().empty());

@@ -81,7 +81,7 @@ TEST(SecretStore, AFullDiskLeavesTheFileAsItWas)
     EXPECT_FALSE(Written);
     EXPECT_EQ(Contents(FileName), Before);
     EXPECT_EQ(Store.LastError(),
-        QStringLiteral("Soubor \"%1\" nelze uložit: soubor by byl příliš velký.").arg(FileName));
+        QStringLiteral("Soubor „%1“ nelze uložit: soubor by byl příliš velký.").arg(FileName));
     QString Secret;
     EXPECT_TRUE(Store.Read(QStringLiteral("a"), Secret));
     EXPECT_EQ(Secret, QStringLiteral("první"));
@@ -99,7 +99,7 @@ TEST(SecretStore, AFileTooLongToReadBackIsNeverWritten)
     ASSERT_TRUE(Store.Write(QStringLiteral("a"), QStringLiteral("první")));
     const QByteArray Before = Contents(FileName);
     EXPECT_FALSE(Store.Write(QStringLiteral("b"), QString(13 * 1024 * 1024, QLatin1Char('x'))));
-    EXPECT_EQ(Store.LastError(), QStringLiteral("Soubor hesel \"%1\" nelze uložit: byl by delší než "
+    EXPECT_EQ(Store.LastError(), QStringLiteral("Soubor hesel „%1“ nelze uložit: byl by delší než "
                                                 "16 777 216 bajtů a nešel by přečíst.")
                                      .arg(FileName));
     EXPECT_EQ(Contents(FileName), Before);
@@ -132,7 +132,7 @@ TEST(SecretStore, AHeldLockIsNotWaitedForAndChangesNothing)
     }
     EXPECT_EQ(Contents(FileName), Before);
     EXPECT_EQ(Store.LastError(),
-        QStringLiteral("Soubor hesel \"%1\" nelze uložit: soubor právě mění jiný program.").arg(FileName));
+        QStringLiteral("Soubor hesel „%1“ nelze uložit: soubor právě mění jiný program.").arg(FileName));
     EXPECT_TRUE(Store.Write(QStringLiteral("a"), QStringLiteral("jiné")));
 }
 
@@ -156,7 +156,7 @@ TEST(SecretStore, AHeldLockIsLoggedOnceWhileItLasts)
         EXPECT_TRUE(Store.Read(QStringLiteral("a"), Secret));  // a reading ends no change's failure
     }
     const QString Failure = QStringLiteral(
-        "Soubor hesel nelze použít: Soubor hesel \"%1\" nelze uložit: soubor právě mění jiný program.")
+        "Soubor hesel nelze použít: Soubor hesel „%1“ nelze uložit: soubor právě mění jiný program.")
                                 .arg(FileName);
     EXPECT_EQ(Log.Lines(), QStringList {QStringLiteral("ERR: ") + Failure});
     EXPECT_TRUE(Store.Write(QStringLiteral("a"), QStringLiteral("první")));
@@ -331,7 +331,7 @@ TEST(SecretStoreChild, DISABLED_WritesSecrets)
     ASSERT_FALSE(Prefix.isEmpty());
     // A change that finds the other writer's lock held is made again, as the console saves again
     // later, until it is made (a minute without: a hang).
-    const QString Busy = QStringLiteral("Soubor hesel \"%1\" nelze uložit: soubor právě mění jiný program.")
+    const QString Busy = QStringLiteral("Soubor hesel „%1“ nelze uložit: soubor právě mění jiný program.")
                              .arg(qEnvironmentVariable(kWriterFile));
     QElapsedTimer Clock;
     Clock.start();

@@ -25,7 +25,7 @@ TEST(TRegistryIniFile, AWriteToAFileSpoiledAfterTheStartFailsSayingWhy)
         ADD_FAILURE() << "a write to the spoiled file was taken as done";
     } catch (const ERegistryException& Error) {
         EXPECT_EQ(Error.Message(),
-            QStringLiteral("Nastavení Šířka nelze uložit: Soubor nastavení \"%1\" nelze uložit: není "
+            QStringLiteral("Nastavení Šířka nelze uložit: Soubor nastavení „%1“ nelze uložit: není "
                            "obyčejný soubor, ale symbolický odkaz.")
                 .arg(FileName));
     }

@@ -131,7 +131,7 @@ TEST_F(WindowSettings, AtTheCloseWhatALockStillHoldsBackIsToldOnce)
     Window->close();
     ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_TRUE(Messages[0].contains(
-        QStringLiteral("Soubor nastavení \"%1\" nelze uložit: soubor právě mění jiný program.").arg(RegistryFileName())))
+        QStringLiteral("Soubor nastavení „%1“ nelze uložit: soubor právě mění jiný program.").arg(RegistryFileName())))
         << Messages[0].toStdString();
     EXPECT_FALSE(LockedWritesPending());
     Window.reset();
@@ -153,7 +153,7 @@ TEST_F(WindowSettings, AValueTooLargeIsRefusedAloneAtTheCloseAndTheOtherSettings
     EXPECT_FALSE(After.contains(Section(QStringLiteral("Stránka/ActiveLicName"))));
     EXPECT_EQ(After.value(Section(QStringLiteral("Forms/TlxSetup/NormPos"))), QStringLiteral("sz:140,90,1090,700"));
     ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
-    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Hodnotu \"\\Software\\%1\\Stránka\\ActiveLicName\" nelze uložit: "
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Hodnotu „\\Software\\%1\\Stránka\\ActiveLicName“ nelze uložit: "
                                                     "soubor nastavení")
                                          .arg(ExeBaseName())))
         << Messages[0].toStdString();

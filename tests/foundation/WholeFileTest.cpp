@@ -48,7 +48,7 @@ TEST(WholeFile, AFileThatCannotBeWrittenIsToldAndChangesNothing)
     QString Error;
     const QString Missing = Scratch.File(QStringLiteral("chybí/registry.ini"));
     EXPECT_FALSE(WriteFileWhole(Missing, "x", &Error));
-    EXPECT_EQ(Error, QStringLiteral("Soubor \"%1\" nelze uložit: složka neexistuje.").arg(Missing));
+    EXPECT_EQ(Error, QStringLiteral("Soubor „%1“ nelze uložit: složka neexistuje.").arg(Missing));
     EXPECT_TRUE(QDir(Scratch.Path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 
     // A write that fails part way (here at a file size limit) names the file, not the
@@ -66,7 +66,7 @@ TEST(WholeFile, AFileThatCannotBeWrittenIsToldAndChangesNothing)
     std::signal(SIGXFSZ, OldSignal);
     EXPECT_FALSE(Written);
     EXPECT_EQ(
-        Error, QStringLiteral("Soubor \"%1\" nelze uložit: soubor by byl příliš velký.").arg(Name));
+        Error, QStringLiteral("Soubor „%1“ nelze uložit: soubor by byl příliš velký.").arg(Name));
     EXPECT_EQ(Scratch.Bytes(QStringLiteral("registry.ini")), QByteArray("starý"));
     EXPECT_EQ(
         QDir(Scratch.Path()).entryList(QDir::Files), QStringList {QStringLiteral("registry.ini")});
@@ -111,7 +111,7 @@ TEST(WholeFile, ReadsARegularFileOnly)
         } else {
             EXPECT_EQ(Bytes, QByteArray("dříve"));
             EXPECT_EQ(Error,
-                QStringLiteral("Soubor \"") + Case.Name + QStringLiteral("\"")
+                QStringLiteral("Soubor „") + Case.Name + QStringLiteral("“")
                     + QString::fromUtf8(Case.Error));
         }
     }
@@ -345,7 +345,7 @@ TEST(WholeFile, AnExportDoesNotFollowAnotherUsersLinkInASharedFolder)
     QString Error;
     EXPECT_FALSE(WriteFileWhole(Link, "podvržené", &Error, nullptr, wmExport));
     EXPECT_EQ(Error,
-        QStringLiteral("Soubor \"%1\" nelze uložit: odkaz jiného uživatele ve sdílené složce se "
+        QStringLiteral("Soubor „%1“ nelze uložit: odkaz jiného uživatele ve sdílené složce se "
                        "nesleduje.")
             .arg(Link));
     EXPECT_EQ(Scratch.Bytes(QStringLiteral("soukromý.txt")), QByteArray("tajné"));
@@ -389,6 +389,6 @@ TEST(WholeFile, ANewFileIsWrittenOnlyWhereNoneIs)
         const TFileSizeLimit Limit(1000);
         EXPECT_FALSE(WriteNewFile(Large, QByteArray(100000, 'x'), &Error));
     }
-    EXPECT_EQ(Error, QStringLiteral("Soubor \"%1\" nelze uložit: soubor by byl příliš velký.").arg(Large));
+    EXPECT_EQ(Error, QStringLiteral("Soubor „%1“ nelze uložit: soubor by byl příliš velký.").arg(Large));
     EXPECT_FALSE(QFileInfo::exists(Large));
 }

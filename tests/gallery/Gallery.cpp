@@ -92,9 +92,49 @@ bool RegisterGalleryShot(const QString& Name, std::function<QWidget*()> Make)
     return true;
 }
 
-// lumerix-gallery OUTPUT_DIR [NAME ...]: writes every shot (or the named ones) to OUTPUT_DIR.
+namespace {
+
+constexpr char kUsage[] = "usage: lumerix-gallery OUTPUT_DIR [NAME ...]\n"
+                          "  writes every shot (or the NAMEs given) to OUTPUT_DIR as NAME.png;\n"
+                          "  -h, --help prints this usage and the shots' names\n";
+
+void PrintNames(std::FILE* Stream)
+{
+    std::fprintf(Stream, "shots:\n");
+    for (const auto& Shot : Shots())
+        std::fprintf(Stream, "  %s\n", qPrintable(Shot.first));
+}
+
+}  // namespace
+
+// lumerix-gallery OUTPUT_DIR [NAME ...]: writes every shot (or the named ones) to OUTPUT_DIR. The
+// words are checked before anything is made: a word it does not know, or a name that no shot has,
+// gets the usage and the known names on stderr and exit status 2, and nothing is written.
 int main(int argc, char** argv)
 {
+    QStringList Arguments;
+    for (int Index = 1; Index < argc; ++Index)
+        Arguments << QString::fromLocal8Bit(argv[Index]);
+    if (Arguments.contains(QStringLiteral("--help")) || Arguments.contains(QStringLiteral("-h"))) {
+        std::fputs(kUsage, stdout);
+        PrintNames(stdout);
+        return 0;
+    }
+    QStringList Unknown;
+    for (qsizetype Index = 0; Index < Arguments.size(); ++Index) {
+        const QString& Word = Arguments[Index];
+        if (Word.startsWith(QLatin1Char('-')) || (Index > 0 && Shots().count(Word) == 0))
+            Unknown << Word;
+    }
+    if (Arguments.isEmpty() || !Unknown.isEmpty()) {
+        if (!Unknown.isEmpty())
+            std::fprintf(stderr, "lumerix-gallery: no such shot or option: %s\n",
+                qPrintable(Unknown.join(QStringLiteral(", "))));
+        std::fputs(kUsage, stderr);
+        PrintNames(stderr);
+        return 2;
+    }
+
     QApplication Application(argc, argv);
     QApplication::setApplicationDisplayName(QString());
     // A caret that does not blink: a picture never shows the moment it was taken.
@@ -103,17 +143,12 @@ int main(int argc, char** argv)
     QFont Font(QStringLiteral("DejaVu Sans"));
     Font.setPointSize(8);
     QApplication::setFont(Font);
-    const QStringList Arguments = QApplication::arguments();
-    if (Arguments.size() < 2) {
-        std::fprintf(stderr, "usage: lumerix-gallery OUTPUT_DIR [NAME ...]\n");
-        return 2;
-    }
-    const QDir Output(Arguments[1]);
+    const QDir Output(Arguments[0]);
     if (!QDir().mkpath(Output.path())) {
         std::fprintf(stderr, "lumerix-gallery: cannot create %s\n", qPrintable(Output.path()));
         return 1;
     }
-    const QStringList Only = Arguments.mid(2);
+    const QStringList Only = Arguments.mid(1);
     // The resource files and the shared resource module, as the console's start-up makes them.
     ApplicationTitle = QStringLiteral("Lumerix ovládací centrum");
     LoadResourceLibraries();

@@ -102,8 +102,8 @@ version=$1
 runs='$runs'
 EOF
     cat >>"$tree/app/console.sh" <<'EOF'
-printf '%s %s %s\n' "$version" "${LUMERIX_DIRECT_HOST:-}" "${LUMERIX_DIRECT_PORT:-}" >"$runs/$1.tmp"
-mv "$runs/$1.tmp" "$runs/$1.console"
+printf '%s %s %s\n' "$version" "${LUMERIX_DIRECT_HOST:-}" "${LUMERIX_DIRECT_PORT:-}" >"$runs/$RUN_NAME.tmp"
+mv "$runs/$RUN_NAME.tmp" "$runs/$RUN_NAME.console"
 EOF
 }
 
@@ -115,11 +115,11 @@ start_sample_server "$server_program" "$scratch/probe.txt" 0 || { echo "FAILED: 
 stop_sample_server
 
 # start NAME: scripts/run in the background, as the user's, in a process group of its own; the
-# stand-in console needs no display.
+# stand-in console needs no display and learns its run's name from RUN_NAME.
 start() {
     env -u XDG_CONFIG_HOME HOME="$scratch/home" LUMERIX_SAMPLE_PORTS="$port" LUMERIX_JOBS=2 \
-        QT_QPA_PLATFORM=offscreen \
-        "$tree/scripts/run" "$1" >"$runs/$1.out" 2>&1 &
+        QT_QPA_PLATFORM=offscreen RUN_NAME="$1" \
+        "$tree/scripts/run" >"$runs/$1.out" 2>&1 &
     pids[$1]=$!
 }
 # configured NAME YES: run NAME said that it configures (YES 1) or did not (YES 0).

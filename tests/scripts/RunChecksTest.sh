@@ -92,6 +92,9 @@ check "a display that answers" passed "" DISPLAY="$answering" --
 check "a display that answers, the console alone" passed "" DISPLAY="$answering" -- --server
 check "offscreen, without a display" passed "" QT_QPA_PLATFORM=offscreen --
 check "the platform as an argument" passed "" -- --server -platform offscreen
+check "the display as an argument" passed "" -- -display "$answering"
+check "a silent display as an argument" refused "$display_said.*\":$silent\"" DISPLAY="$answering" -- \
+    --server -display ":$silent"
 check "a port list of two lines" refused '^LUMERIX_SAMPLE_PORTS: .*27404\\nxyz' \
     DISPLAY="$answering" LUMERIX_SAMPLE_PORTS=$'27404\nxyz' --
 # The advice says what to do.

@@ -37,14 +37,14 @@ answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 mkdir -p "$build/app" "$build/tests/server" "$runs" "$home/.config/Orvinel"
 ln -s "$server_program" "$build/tests/server/lumerix-test-server"
-# The stand-in console: writes the port it was given, then the status line of a Version call to
-# the server there, and waits until the test ends it.
+# The stand-in console, named by RUN_NAME: writes the port it was given, then the status line of a
+# Version call to the server there, and waits until the test ends it.
 cat >"$build/app/lumerix" <<EOF
 #!/usr/bin/env bash
 runs='$runs'
 EOF
 cat >>"$build/app/lumerix" <<'EOF'
-name=$1
+name=$RUN_NAME
 port=${LUMERIX_DIRECT_PORT:-}
 body='<?xml version="1.0"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body><NS1:Version xmlns:NS1="urn:I_lxManager-LumerixController"/></soap:Body></soap:Envelope>'
 status="no answer"
@@ -91,8 +91,8 @@ stop_sample_server
 
 # start NAME: a run in the background, as the user's.
 start() {
-    env -u XDG_CONFIG_HOME HOME="$home" LUMERIX_SAMPLE_PORTS="$first $second" \
-        "$source_dir/scripts/start-console" "$build" "$1" >"$runs/$1.out" 2>&1 &
+    env -u XDG_CONFIG_HOME HOME="$home" LUMERIX_SAMPLE_PORTS="$first $second" RUN_NAME="$1" \
+        "$source_dir/scripts/start-console" "$build" >"$runs/$1.out" 2>&1 &
     pids+=($!)
 }
 # Sets $given to the port that run NAME's console was given once it shows; ends the test when it
@@ -156,8 +156,8 @@ expect_own_file "after every run ended"
 # (A console started wrongly ends at once.)
 touch "$runs/Wrong.end"
 for ports in "abc" "0" "65536" "8404;18404" "08404" "" "," ", ," $'27404\nxyz' $'8404\n18404' $'8404\n'; do
-    out=$(env -u XDG_CONFIG_HOME HOME="$home" LUMERIX_SAMPLE_PORTS="$ports" \
-        "$source_dir/scripts/start-console" "$build" Wrong 2>&1)
+    out=$(env -u XDG_CONFIG_HOME HOME="$home" LUMERIX_SAMPLE_PORTS="$ports" RUN_NAME=Wrong \
+        "$source_dir/scripts/start-console" "$build" 2>&1)
     status=$?
     said="^LUMERIX_SAMPLE_PORTS"
     [[ $ports == *[0-9a-z]* ]] || said="^LUMERIX_SAMPLE_PORTS=\"$ports\" names no port"

@@ -16,9 +16,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,31 @@ int ReservePort(quint16 Port)
         return -1;
     }
     return Socket;
+}
+
+// The same port of the other loopback address, [::1], bound without listening and held beside the
+// reservation of 127.0.0.1, so that a client that tries "localhost" at [::1] first never reaches
+// another program there: a port that another socket is bound to on [::1] (or on every IPv6
+// address) is refused, and no other program binds it there while the server holds it. Sets Socket
+// to the held socket, or to -1 where the machine has no IPv6 loopback (nothing can listen there
+// then); false when the port is taken there.
+bool ReserveIpv6Loopback(quint16 Port, int& Socket)
+{
+    Socket = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (Socket < 0)
+        return errno == EAFNOSUPPORT;
+    const int Yes = 1;
+    ::setsockopt(Socket, IPPROTO_IPV6, IPV6_V6ONLY, &Yes, sizeof Yes);
+    sockaddr_in6 Address {};
+    Address.sin6_family = AF_INET6;
+    Address.sin6_port = htons(Port);
+    Address.sin6_addr = in6addr_loopback;
+    if (::bind(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0)
+        return true;
+    const int Error = errno;
+    ::close(Socket);
+    Socket = -1;
+    return Error == EADDRNOTAVAIL;
 }
 
 // The port Socket is bound to; 0 when it cannot be told.
@@ -161,8 +188,7 @@ TTestServer::TTestServer(TTestServerOptions Options)
     try {
         Listen();
     } catch (...) {
-        if (FReservedSocket >= 0)
-            ::close(FReservedSocket);
+        CloseReservation();
         throw;
     }
 }
@@ -170,8 +196,16 @@ TTestServer::TTestServer(TTestServerOptions Options)
 TTestServer::~TTestServer()
 {
     StopListening();
-    if (FReservedSocket >= 0)
-        ::close(FReservedSocket);
+    CloseReservation();
+}
+
+void TTestServer::CloseReservation()
+{
+    for (int* Socket : {&FReservedSocket, &FReservedIpv6Socket}) {
+        if (*Socket >= 0)
+            ::close(*Socket);
+        *Socket = -1;
+    }
 }
 
 QString TTestServer::Url() const
@@ -259,15 +293,32 @@ void TTestServer::Listen()
     const auto CannotListen = [this] {
         FHttp.reset();
         return std::runtime_error(
-            "TTestServer: cannot listen on 127.0.0.1:" + std::to_string(FPort));
+            "TTestServer: cannot listen on 127.0.0.1:" + std::to_string(FPort)
+            + " (another program holds the port there or on [::1])");
     };
-    if (FReservedSocket < 0) {
-        FReservedSocket = ReservePort(FPort);
-        const quint16 Bound = FReservedSocket >= 0 ? BoundPort(FReservedSocket) : 0;
-        if (Bound == 0)
-            throw CannotListen();
-        FPort = Bound;
+    // A port the kernel picks may be taken on [::1]: another is picked then, a bounded number of
+    // times (each such port stays held until the choice is made, so none comes twice).
+    constexpr int kPicks = 64;
+    std::vector<int> Passed;
+    for (int Pick = 0; FReservedSocket < 0 && Pick < kPicks; ++Pick) {
+        const int Socket = ReservePort(FPort);
+        const quint16 Bound = Socket >= 0 ? BoundPort(Socket) : 0;
+        int Ipv6Socket = -1;
+        if (Bound != 0 && ReserveIpv6Loopback(Bound, Ipv6Socket)) {
+            FReservedSocket = Socket;
+            FReservedIpv6Socket = Ipv6Socket;
+            FPort = Bound;
+            break;
+        }
+        if (Socket >= 0)
+            Passed.push_back(Socket);
+        if (Bound == 0 || FPort != 0)
+            break;
     }
+    for (const int Socket : Passed)
+        ::close(Socket);
+    if (FReservedSocket < 0)
+        throw CannotListen();
     if (!FHttp->bind_to_port(kLoopback, FPort))
         throw CannotListen();
     FThread = std::thread([this] { FHttp->listen_after_bind(); });

@@ -78,8 +78,9 @@ struct TJournalEntry
 
 struct TTestServerOptions
 {
-    // 0: an ephemeral port. A port that another socket listens on is refused: the constructor
-    // throws std::runtime_error.
+    // 0: an ephemeral port. A port that another socket listens on at 127.0.0.1, or holds at
+    // [::1], is refused: the constructor throws std::runtime_error. The server holds the port at
+    // [::1] too (without answering there), so that "localhost" never reaches another program.
     quint16 Port = 0;
     // Makes the implementation that serves the calls; TTestController when empty.
     std::function<std::unique_ptr<LumerixController>(TTestServerState&)> MakeController;
@@ -162,6 +163,7 @@ private:
     TSessionKind SessionOf(const QString& Name, const TLumerixControllerOperation& Operation,
         const TSoapArgs& Args) const;
     void Listen();
+    void CloseReservation();
     void StopListening();
 
     TTestServerState FState;
@@ -185,4 +187,5 @@ private:
     qsizetype FMaxBodyBytes = 0;
     int FThreads = 0;
     int FReservedSocket = -1;  // holds the port from the start to the end, up or down
+    int FReservedIpv6Socket = -1;  // holds the port on [::1] as well; -1 without IPv6
 };

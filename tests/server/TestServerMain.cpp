@@ -1,10 +1,14 @@
 // lumerix-test-server: the loopback test server as a program, so that the console can be tried
-// against it. Listens on 127.0.0.1 only and answers until it gets SIGINT or SIGTERM.
+// against it. Listens on 127.0.0.1 only, holds the same port on [::1] so that no other program
+// answers "localhost" there, and answers until it gets SIGINT or SIGTERM.
 //
 //     lumerix-test-server [--port N] [--machine-id TEXT]
+//     lumerix-test-server --help
 //
-// Port 0 takes a free port; the first line of the output names the address. The machine
-// identifier defaults to this machine's, so that the console's direct local login works.
+// Port 0 takes a free port; the first line of the output names the address. A port that another
+// program holds on either loopback address is refused (exit status 1). The machine identifier
+// defaults to this machine's, so that the console's direct local login works. A word it does not
+// know gets the usage on stderr and exit status 2; --help (-h) prints it on stdout.
 
 #include "console/soap/MachineIdentity.h"
 #include "tests/server/SampleData.h"
@@ -18,9 +22,16 @@
 
 namespace {
 
-int Usage()
+constexpr char kUsage[]
+    = "usage: lumerix-test-server [--port N] [--machine-id TEXT]\n"
+      "  --port N           the port on 127.0.0.1 (default 8404; 0: any free port); refused when\n"
+      "                     another program holds it on 127.0.0.1 or [::1]\n"
+      "  --machine-id TEXT  the machine identifier of the direct login (default: this machine's)\n"
+      "  -h, --help         prints this usage\n";
+
+int Usage(const QString& Problem)
 {
-    std::fprintf(stderr, "usage: lumerix-test-server [--port N] [--machine-id TEXT]\n");
+    std::fprintf(stderr, "lumerix-test-server: %s\n%s", qPrintable(Problem), kUsage);
     return 2;
 }
 
@@ -31,16 +42,26 @@ int main(int argc, char** argv)
     quint16 Port = 8404;
     QString MachineIdentifier = ::MachineIdentifier();
     for (int Index = 1; Index < argc; ++Index) {
-        if (std::strcmp(argv[Index], "--port") == 0 && Index + 1 < argc) {
+        const char* Word = argv[Index];
+        if (std::strcmp(Word, "--help") == 0 || std::strcmp(Word, "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        const bool Valued
+            = std::strcmp(Word, "--port") == 0 || std::strcmp(Word, "--machine-id") == 0;
+        if (!Valued)
+            return Usage(QStringLiteral("unknown word \"%1\"").arg(QString::fromLocal8Bit(Word)));
+        if (Index + 1 >= argc)
+            return Usage(QStringLiteral("%1 needs a value").arg(QString::fromLocal8Bit(Word)));
+        const QString Value = QString::fromLocal8Bit(argv[++Index]);
+        if (std::strcmp(Word, "--port") == 0) {
             bool Ok = false;
-            const uint Value = QString::fromLocal8Bit(argv[++Index]).toUInt(&Ok);
-            if (!Ok || Value > 65535)
-                return Usage();
-            Port = quint16(Value);
-        } else if (std::strcmp(argv[Index], "--machine-id") == 0 && Index + 1 < argc) {
-            MachineIdentifier = QString::fromLocal8Bit(argv[++Index]);
+            const uint Number = Value.toUInt(&Ok);
+            if (!Ok || Number > 65535)
+                return Usage(QStringLiteral("\"%1\" is no port (0 to 65535)").arg(Value));
+            Port = quint16(Number);
         } else {
-            return Usage();
+            MachineIdentifier = Value;
         }
     }
 

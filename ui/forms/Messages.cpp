@@ -52,7 +52,7 @@ bool Question(const TMarkup& Markup)
     TraceEnter(QStringLiteral("MessageQuestion"));
     bool Result = false;
     if (SilentMode) {
-        WriteLog(mtErr, QStringLiteral("Použití dotazu v tichém režimu. Dotaz:\"%1\"").arg(Text));
+        WriteLog(mtErr, QStringLiteral("Použití dotazu v tichém režimu. Dotaz:„%1“").arg(Text));
     } else {
         Result = Present(dtQST, ApplicationTitle + QStringLiteral(" - Potvrzení"), Text, 0) != mrCancel;
     }

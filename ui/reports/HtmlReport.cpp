@@ -62,7 +62,7 @@ const TMarkup SLargeReportQuestion
       "můžete použít export tabulky do některého z podporovaných formátů.)";
 const TMarkup SEmptyReport = "Sestava je prázdná";
 const QString SDeleteTempFileFailed
-    = QStringLiteral("Metod: %s.Show, Msg: Nepodařilo se smazat dočasný soubor \"%s\"!");
+    = QStringLiteral("Metod: %s.Show, Msg: Nepodařilo se smazat dočasný soubor „%s“!");
 
 QString AlignmentWord(TVtAlignment Alignment)
 {
@@ -108,7 +108,7 @@ QString MakePreviewFolder(const QString& Parent)
     QByteArray Template = QFile::encodeName(Parent + QStringLiteral("Report-XXXXXX"));
     if (::mkdtemp(Template.data()) == nullptr) {
         const int Code = errno;
-        throw EProgramPathError(QStringLiteral("Ve složce \"%1\" nelze vytvořit složku pro náhled sestavy: %2.")
+        throw EProgramPathError(QStringLiteral("Ve složce „%1“ nelze vytvořit složku pro náhled sestavy: %2.")
                                     .arg(Parent, FileErrorReason(Code)));
     }
     return QFile::decodeName(Template);

@@ -542,7 +542,7 @@ void TMultiProgressDlg::SaveLogPdf(const QString& FileName) const
         Writer.setTitle(windowTitle());
         QPainter Painter;
         if (!Painter.begin(&Writer))
-            throw EStreamError(QStringLiteral("Soubor \"%1\" nelze uložit: dokument PDF nelze vytvořit.").arg(FileName));
+            throw EStreamError(QStringLiteral("Soubor „%1“ nelze uložit: dokument PDF nelze vytvořit.").arg(FileName));
         QFont Font = FPaint->font();
         Font.setPointSize(LogFontPoints);
         Painter.setFont(Font);

@@ -112,7 +112,7 @@ void TBtnImageList::LoadImages()
         return;
     }
     if (Data.isEmpty()) {
-        const QString Text = QStringLiteral("id \"%1\" nelze nalézt v dll !").arg(Name);
+        const QString Text = QStringLiteral("id „%1“ nelze nalézt v dll !").arg(Name);
         WriteLog(mtErr, Text);
         if (!SilentMode) {
             // rich text: the list's own resource name

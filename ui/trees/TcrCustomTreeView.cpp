@@ -278,8 +278,8 @@ void TcrCustomTreeView::HandleIncrementalSearchChar(QChar Char, bool Backspace)
                                                                                 : FocusedColumn();
                 const QString Caption =
                     Header().IsValidColumn(Named) ? Header().Column(Named).Text() : QString();
-                FHintBox->setText(Mode == ismText ? Caption + QStringLiteral(": \"") + FSearchText
-                                                        + QLatin1Char('"')
+                FHintBox->setText(Mode == ismText ? Caption + QStringLiteral(": „") + FSearchText
+                                                        + QStringLiteral("“")
                                                   : Caption + QStringLiteral(": ") + FSearchText);
             }
         }

@@ -45,8 +45,8 @@ TEST(CheckDirectoryUser, AFailedListingPassesOnButAClosedContainerIsSkipped)
 TEST(DirectoryQuestionText, NamesStayPlainTextInTheQuestion)
 {
     EXPECT_EQ(DirectoryQuestionText(QStringLiteral("novak"), QStringLiteral("FIRMA")).Text(),
-        QStringLiteral("Uživatel se jménem \"novak\" má zaškrtnuto \"Přihlásit pomocí účtu "
-                       "operačního systému\", ale není obsažen v seznamu Active Directory domény "
+        QStringLiteral("Uživatel se jménem „novak“ má zaškrtnuto „Přihlásit pomocí účtu "
+                       "operačního systému“, ale není obsažen v seznamu Active Directory domény "
                        "FIRMA.<br>Přesto uložit?"));
 
     // Markup, entities and format placeholders from the directory reach the dialog encoded, and
@@ -62,7 +62,7 @@ TEST(DirectoryQuestionText, NamesStayPlainTextInTheQuestion)
     const QString& Question = Markup.Text();
     SetMessagePresenter({});
     EXPECT_EQ(Shown, Question);
-    EXPECT_TRUE(Question.contains(QStringLiteral("\"&lt;b&gt;x&lt;/b&gt;&amp;amp;%s\"")));
+    EXPECT_TRUE(Question.contains(QStringLiteral("„&lt;b&gt;x&lt;/b&gt;&amp;amp;%s“")));
     EXPECT_TRUE(Question.contains(QStringLiteral("domény D&lt;br&gt;%1.<br>")));
     EXPECT_EQ(Question.count(QStringLiteral("<br>")), 1);
 }

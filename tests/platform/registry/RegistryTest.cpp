@@ -278,7 +278,7 @@ TEST_F(RegistryTest, AFileThatIsASymbolicLinkIsNeitherReadNorWritten)
     {
         TRegistry Registry(File());
         EXPECT_EQ(Registry.ReadError(),
-            QStringLiteral("Soubor \"%1\" není obyčejný soubor, ale symbolický odkaz.")
+            QStringLiteral("Soubor „%1“ není obyčejný soubor, ale symbolický odkaz.")
                 .arg(File()));
         EXPECT_FALSE(Registry.KeyExists(QStringLiteral("\\Software\\Elsewhere")));
         EXPECT_FALSE(Registry.OpenKey(QStringLiteral("\\Software\\X"), true));
@@ -308,7 +308,7 @@ TEST_F(RegistryTest, AFileThatIsAPipeIsNotWaitedOnAndStaysAsItIs)
         FAIL() << "the registry waited on the pipe";
     }
     EXPECT_EQ(Registry->ReadError(),
-        QStringLiteral("Soubor \"%1\" není obyčejný soubor, ale roura.").arg(File()));
+        QStringLiteral("Soubor „%1“ není obyčejný soubor, ale roura.").arg(File()));
     EXPECT_FALSE(Registry->OpenKey(QStringLiteral("\\Software\\X"), true));
     // An update that changes nothing (a window closing on the default settings) writes nothing
     // and does not fail.
@@ -432,7 +432,7 @@ TEST_F(RegistryTest, AFileLargerThanTheBoundIsNeitherReadNorWritten)
         ADD_FAILURE() << "a value too large for the file was taken";
     } catch (const ERegistryValueTooLarge& Error) {
         EXPECT_EQ(Error.Message(),
-            QStringLiteral("Hodnotu \"\\Software\\Test\\Big\" nelze uložit: soubor nastavení \"%1\" by s "
+            QStringLiteral("Hodnotu „\\Software\\Test\\Big“ nelze uložit: soubor nastavení „%1“ by s "
                            "ní byl příliš velký (nejvýše %2 bajtů).")
                 .arg(File())
                 .arg(Limit));
@@ -449,7 +449,7 @@ TEST_F(RegistryTest, AFileLargerThanTheBoundIsNeitherReadNorWritten)
     ASSERT_TRUE(WriteFileWhole(Other, Large));
     TRegistry Reader(Other);
     EXPECT_EQ(Reader.ReadError(),
-        QStringLiteral("Soubor \"%1\" je příliš velký (%2 bajtů, nejvýše %3).")
+        QStringLiteral("Soubor „%1“ je příliš velký (%2 bajtů, nejvýše %3).")
             .arg(Other)
             .arg(Large.size())
             .arg(Limit));
@@ -497,13 +497,13 @@ TEST_F(RegistryTest, AFileSpoiledAfterItWasUsedRefusesWritesSayingWhyAndLosesNot
         };
         ASSERT_EQ(::lstat(Path.constData(), &Spoiled), 0);
 
-        const QString Why = QStringLiteral("Soubor nastavení \"%1\" nelze uložit: %2.")
+        const QString Why = QStringLiteral("Soubor nastavení „%1“ nelze uložit: %2.")
                                 .arg(File(), QString::fromUtf8(Case.Why));
         try {
             Registry.WriteString(QStringLiteral("Added"), QStringLiteral("a"));
             ADD_FAILURE() << "a write to the spoiled file was taken as done";
         } catch (const ERegistryException& Error) {
-            EXPECT_EQ(Error.Message(), QStringLiteral("Hodnotu \"Added\" nelze uložit: ") + Why);
+            EXPECT_EQ(Error.Message(), QStringLiteral("Hodnotu „Added“ nelze uložit: ") + Why);
         }
         EXPECT_EQ(Registry.LastWriteError(), Why);
         EXPECT_FALSE(Registry.OpenKey(Key + QStringLiteral("\\Nový"), true));
@@ -609,7 +609,7 @@ TEST_F(RegistryTest, AChangeStillWaitingForTheLockAtTheEndIsToldOnce)
     Registry.WriteString(QStringLiteral("A"), QStringLiteral("1"));
     Registry.WriteString(QStringLiteral("B"), QStringLiteral("2"));
     EXPECT_EQ(FinishLockedWrites(0),
-        QStringList({QStringLiteral("Soubor nastavení \"%1\" nelze uložit: soubor právě mění jiný "
+        QStringList({QStringLiteral("Soubor nastavení „%1“ nelze uložit: soubor právě mění jiný "
                                     "program.")
                          .arg(File())}));
     EXPECT_FALSE(LockedWritesPending());
@@ -637,8 +637,8 @@ TEST_F(RegistryTest, AnOversizedValueIsRefusedAloneAndTheOtherChangesAreWritten)
         Registry.WriteString(QStringLiteral("Z"), QStringLiteral("26"));
         EXPECT_TRUE(Update.Commit());
     }
-    const QString Refused = QStringLiteral("Hodnotu \"\\Software\\Test\\Big\" nelze uložit: soubor nastavení "
-                                           "\"%1\" by s ní byl příliš velký (nejvýše %2 bajtů).")
+    const QString Refused = QStringLiteral("Hodnotu „\\Software\\Test\\Big“ nelze uložit: soubor nastavení "
+                                           "„%1“ by s ní byl příliš velký (nejvýše %2 bajtů).")
                                 .arg(File())
                                 .arg(Limit);
     EXPECT_EQ(Registry.TakeRefused(), QStringList({Refused}));

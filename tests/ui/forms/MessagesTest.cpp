@@ -104,7 +104,7 @@ TEST_F(TMessagesTest, SilentModeOnlyLogsAndQuestionsAnswerNo)
     EXPECT_FALSE(MessageQuestion("Pokračovat?"));
     EXPECT_TRUE(Shown.empty());
     EXPECT_EQ(Log.Take(), (QStringList {QStringLiteral("WRN: Disk plný"), QStringLiteral("ERR: Chyba"),
-                              QStringLiteral("ERR: Použití dotazu v tichém režimu. Dotaz:\"Pokračovat?\"")}));
+                              QStringLiteral("ERR: Použití dotazu v tichém režimu. Dotaz:„Pokračovat?“")}));
 }
 
 TEST_F(TMessagesTest, TextsAreNeverReadAsFormats)

@@ -202,7 +202,7 @@ TEST_F(TTxFormTest, APlacementThatCannotBeStoredIsToldOnceInCzech)
         }
     }
     EXPECT_EQ(Messages,
-        QStringList({QStringLiteral("Umístění okna nelze uložit: Soubor \"%1\" nelze uložit: soubor by byl "
+        QStringList({QStringLiteral("Umístění okna nelze uložit: Soubor „%1“ nelze uložit: soubor by byl "
                                     "příliš velký.")
                          .arg(RegistryFileName())}));
     Form.show();

@@ -212,7 +212,7 @@ TEST(GdiPictureTest, FileErrorsNameTheFileAndASavedPictureKeepsTheFilesMode)
         Picture.SaveToFile(Missing);
         FAIL() << "no error";
     } catch (const EStreamError& Error) {
-        EXPECT_EQ(Error.Message(), QStringLiteral("Soubor \"%1\" nelze uložit: složka neexistuje.").arg(Missing));
+        EXPECT_EQ(Error.Message(), QStringLiteral("Soubor „%1“ nelze uložit: složka neexistuje.").arg(Missing));
     }
 
     const QString Shared = Dir.filePath("picture.png");

@@ -176,7 +176,7 @@ TEST(HtmlReportTest, ASavedReportKeepsTheModeOfTheFileItReplacesAndAFailureIsTol
         Report.SaveToFile(Missing);
         ADD_FAILURE() << "saved";
     } catch (const EStreamError& Error) {
-        EXPECT_EQ(Error.Message(), QStringLiteral("Soubor \"%1\" nelze uložit: složka neexistuje.").arg(Missing));
+        EXPECT_EQ(Error.Message(), QStringLiteral("Soubor „%1“ nelze uložit: složka neexistuje.").arg(Missing));
     }
 
     const QString Shared = Dir.filePath("report.htm");
@@ -647,9 +647,9 @@ TEST_F(HtmlReportTables, APreviewThatCannotBeWrittenIsToldInCzechAndLeavesNothin
             Told = Error.Message();
         }
     }
-    EXPECT_TRUE(Told.startsWith(QStringLiteral("Soubor \"") + ProgramTempDirectory())) << Told.toStdString();
+    EXPECT_TRUE(Told.startsWith(QStringLiteral("Soubor „") + ProgramTempDirectory())) << Told.toStdString();
     EXPECT_TRUE(Told.endsWith(
-        QStringLiteral("/%1\" nelze uložit: soubor by byl příliš velký.").arg(Report.DocumentName())))
+        QStringLiteral("/%1“ nelze uložit: soubor by byl příliš velký.").arg(Report.DocumentName())))
         << Told.toStdString();
     EXPECT_EQ(Temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), Before);
 }

@@ -529,7 +529,7 @@ TEST_F(ProgressLogOutput, ThePdfKeepsTheModeOfTheFileItReplacesAndAFailureIsTold
             Told = Error.Message();
         }
     }
-    EXPECT_EQ(Told, QStringLiteral("Soubor \"%1\" nelze uložit: soubor by byl příliš velký.").arg(Pdf));
+    EXPECT_EQ(Told, QStringLiteral("Soubor „%1“ nelze uložit: soubor by byl příliš velký.").arg(Pdf));
     EXPECT_EQ(FScratch.Bytes(QStringLiteral("zprava.pdf")), QByteArray("starý"));
 
     Window.SaveLogPdf(Pdf);

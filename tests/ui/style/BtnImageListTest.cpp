@@ -205,7 +205,7 @@ TEST_F(TBtnImageListFileTest, MissingStripIsReportedAndMissingFileIsSilent)
     List.SetDllName(QStringLiteral("OrvinelComm3x64"));
     List.SetId(QStringLiteral("NOSTRIP"));
     EXPECT_EQ(List.ImageCount(), 0);
-    EXPECT_EQ(Log.Take(), QStringList {QStringLiteral("ERR: id \"NOSTRIP\" nelze nalézt v dll !")});
+    EXPECT_EQ(Log.Take(), QStringList {QStringLiteral("ERR: id „NOSTRIP“ nelze nalézt v dll !")});
 
     List.SetDllName(QStringLiteral("Missing.dll"));
     EXPECT_EQ(List.ImageCount(), 0);

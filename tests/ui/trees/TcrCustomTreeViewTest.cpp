@@ -102,14 +102,14 @@ TEST_F(TcrTreeViewSearch, FindsTheFirstNodeStartingWithTheTypedText)
         bool Searching;
     };
     const TCase Cases[] = {
-        {"ce", 0, "Cesta", "Název: \"ce\"", true},
-        {"CEN", 0, "cena", "Název: \"CEN\"", true},
-        {"čá", 0, "Čáp", "Název: \"čá\"", true},
-        {"dům a", 0, "Dům a zahrada", "Název: \"dům a\"", true},
-        {"cen\b\b", 0, "Cesta", "Název: \"c\"", true},
+        {"ce", 0, "Cesta", "Název: „ce“", true},
+        {"CEN", 0, "cena", "Název: „CEN“", true},
+        {"čá", 0, "Čáp", "Název: „čá“", true},
+        {"dům a", 0, "Dům a zahrada", "Název: „dům a“", true},
+        {"cen\b\b", 0, "Cesta", "Název: „c“", true},
         {"#", 0, "", "", false},
-        {"a#", 0, "Alfa", "Název: \"a\"", true},
-        {"x", 0, "", "Název: \"x\"", true},
+        {"a#", 0, "Alfa", "Název: „a“", true},
+        {"x", 0, "", "Název: „x“", true},
         // Numbers match whole values: 4 letters give 24, and "2" alone nothing. Without a sort
         // column the hint names the searched column.
         {"2", 1, "", "Číslo: 2", true},
@@ -171,7 +171,7 @@ TEST_F(TcrTreeViewSearch, TimeOutHidesTheHintAndKeepsTheText)
     EXPECT_EQ(FTree.SearchText(), QString("cen"));
     EXPECT_EQ(FocusedName(), QString("cena"));
     EXPECT_TRUE(FTree.SearchHintBox()->isVisible()) << "the next letter brings the hint back";
-    EXPECT_EQ(FTree.SearchHintBox()->text(), QString::fromUtf8("Název: \"cen\""));
+    EXPECT_EQ(FTree.SearchHintBox()->text(), QString::fromUtf8("Název: „cen“"));
 }
 
 // A short tree shows a few rows only: the search scrolls to a hit far down, and the hint stays
@@ -192,14 +192,14 @@ TEST_F(TcrTreeViewSearch, TheHintStaysWhileTheTreeScrollsToItsHits)
     Type(QString::fromUtf8("ár"));
     EXPECT_EQ(FocusedName(), QString::fromUtf8("Zárubeň"));
     EXPECT_TRUE(FTree.SearchHintBox()->isVisible());
-    EXPECT_EQ(FTree.SearchHintBox()->text(), QString::fromUtf8("Název: \"zár\""));
+    EXPECT_EQ(FTree.SearchHintBox()->text(), QString::fromUtf8("Název: „zár“"));
 
     Bar->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_TRUE(FTree.SearchHintBox()->isHidden()) << "the user scrolled";
     EXPECT_TRUE(FTree.IsSearching());
     Type(QStringLiteral("u"));
     EXPECT_TRUE(FTree.SearchHintBox()->isVisible());
-    EXPECT_EQ(FTree.SearchHintBox()->text(), QString::fromUtf8("Název: \"záru\""));
+    EXPECT_EQ(FTree.SearchHintBox()->text(), QString::fromUtf8("Název: „záru“"));
 }
 
 TEST_F(TcrTreeViewSearch, HintSitsAtTheBottomLeftSizedToItsText)
@@ -209,7 +209,7 @@ TEST_F(TcrTreeViewSearch, HintSitsAtTheBottomLeftSizedToItsText)
     const QFontMetrics Metrics(FTree.SearchHintBox()->font());
     EXPECT_EQ(Box.left(), 10);
     EXPECT_EQ(Box.bottom() + 1, FTree.viewport()->geometry().bottom() + 1 - 10);
-    EXPECT_EQ(Box.width(), Metrics.horizontalAdvance(QString::fromUtf8("Název: \"ce\"")) + 4);
+    EXPECT_EQ(Box.width(), Metrics.horizontalAdvance(QString::fromUtf8("Název: „ce“")) + 4);
     EXPECT_EQ(Box.height(), Metrics.height() + 4);
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The words the program lumerix takes, checked before the application object is made: Qt's own
+// options (the platform, the X display, the style and the window's geometry, title and icon; the
+// application object takes them out of the arguments), and --help. Any other word is refused with
+// the usage, before anything starts.
+struct TConsoleArguments
+{
+    bool Help = false;  // -h or --help: the usage on stdout, nothing started
+    QString Problem;  // a word it does not know, or an option without its value; empty when none
+    QString Platform;  // the value of -platform; empty when not given
+    QString Display;  // the value of -display; empty when not given
+};
+TConsoleArguments ReadConsoleArguments(const QStringList& Words);
+
+// The usage of lumerix, in Czech, ending with a line break.
+QString ConsoleUsage();
+
+// What the console's environment offers it to show its window on, as Qt chooses its platform.
+struct TDisplayEnvironment
+{
+    QString Platform;  // -platform, else QT_QPA_PLATFORM; empty: Qt's default, X (xcb)
+    QString Display;  // -display, else DISPLAY
+    bool Wayland = false;  // WAYLAND_DISPLAY is set
+};
+
+// Why Qt would find no display, in Czech (what is missing, then what to do), when its platform is
+// X and no X server can be reached at Display: Display empty, no display name, or no server that
+// takes a connection on the display's socket (a local display's socket file, or the TCP port of a
+// display on another host, as "ssh -X" sets it; that one gets some seconds). Empty when a server
+// takes the connection or another platform was chosen (offscreen, as the tests run; vnc): Qt
+// tells by itself when that fails.
+QString MissingDisplay(const TDisplayEnvironment& Environment);
+
+// The environment of this process with the arguments read.
+TDisplayEnvironment ProcessDisplayEnvironment(const TConsoleArguments& Arguments);
