@@ -89,6 +89,8 @@ TlxSetupLog::TlxSetupLog(QWidget* Owner)
         return LogCellImage(FieldIndex, static_cast<TMsgType>(Source->GetTrueValue(Rec, 2).AsInteger()),
             Source->GetTrueValue(Rec, 6).AsString());
     };
+    // A table that another program holds keeps the rows the list shows, and says so.
+    FBrowser->OnReadFailed = [this] { return FModel && FModel->Table() && FModel->ToldLocked(); };
     FBrowser->OnChangeIndex = [this](const QString&) {
         if (FBrowser->DataSource())
             FBrowser->DataSource()->FilterApply(kFilterName, FFilter ? FFilter->Filter() : QString());

@@ -55,6 +55,8 @@ TlxSetupTelemetry::TlxSetupTelemetry(QWidget* Owner)
     FBrowser = new TidaBrowser(this);
     FBrowser->setObjectName(QStringLiteral("idaBrowser"));
     FBrowser->Images = SharedImage;
+    // A table that another program holds keeps the rows the list shows, and says so.
+    FBrowser->OnReadFailed = [this] { return FStore && FStore->Table() && FStore->ToldLocked(); };
 
     FRefreshBtn = PageButton(this, "RefreshBtn", QStringLiteral("Zaktualizovat"), QString(), 238);
     FFindPrevRestartBtn = PageButton(
