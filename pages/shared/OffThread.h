@@ -2,7 +2,11 @@
 #include "foundation/Task.h"
 #include "platform/soap/SoapError.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -49,4 +53,19 @@ template <class F> auto AwaitOffThread(F Work) -> std::invoke_result_t<F&>
         std::rethrow_exception(Outcome->Error);
     if constexpr (!std::is_void_v<TResult>)
         return std::move(*Outcome->Value);
+}
+
+// Inside a task, lets the window's loop run what waits (input, painting, timers) before the task
+// goes on: a step between two parts of long work that has to run on the window's thread (opening
+// and reading a local table), so that the window is held for one part at a time. A task cancelled
+// meanwhile gets ECallDropped. Elsewhere nothing.
+inline void YieldToWindow()
+{
+    if (!TaskMayWait())
+        return;
+    SuspendTask([](std::function<void()> Wake) {
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(Wake));
+    });
+    if (TaskCancelled())
+        throw ECallDropped();
 }
