@@ -93,5 +93,6 @@ TControllerJob TlxSession::StartFetch(std::function<void(LumerixController&, TCI
     return StartControllerJob(FConnection.Lumerix,
         [Job = std::move(Job), Id = FConnection.ClientId, Token = FConnection.Auth](LumerixController& Server) {
             Job(Server, Id, Token);
-        });
+        },
+        jcOwnCalls);
 }

@@ -56,7 +56,8 @@ public:
     // together, so that neither holds the window's thread while the task waits. Job runs on
     // another thread: it owns what it uses (it may outlive a caller that stopped waiting) and
     // touches no widget. Throws what LiveProxy throws without a live session and what Job threw
-    // (ECallDropped when the task was ended meanwhile); nothing is shown.
+    // (ECallDropped when the task was ended meanwhile); nothing is shown. A call of Job that got
+    // no answer in time counts as the caller's own (ControllerTimeOuts).
     template <class F> auto Fetch(F Job) const
     {
         using TResult = std::invoke_result_t<F&, LumerixController&, TCID, const QString&>;

@@ -874,10 +874,11 @@ void RunControllerJob(
     StartControllerJob(std::move(Controller), std::move(Job)).Wait();
 }
 
-TControllerJob StartControllerJob(
-    std::shared_ptr<LumerixController> Controller, std::function<void(LumerixController& Lumerix)> Job)
+TControllerJob StartControllerJob(std::shared_ptr<LumerixController> Controller,
+    std::function<void(LumerixController& Lumerix)> Job, TControllerJobCalls Calls)
 {
     TControllerJob Started;
+    Started.FCalls = Calls;
     std::shared_ptr<THTTPRIO> RIO;
     TControllerTransport* Transport = TransportOf(Controller.get(), RIO);
     if (!Transport) {
@@ -905,6 +906,7 @@ TControllerJob& TControllerJob::operator=(TControllerJob&& Other) noexcept
             FPending->Abort();
         FPending = std::move(Other.FPending);
         FError = std::move(Other.FError);
+        FCalls = Other.FCalls;
     }
     return *this;
 }
@@ -926,6 +928,16 @@ void TControllerJob::Wait()
     const auto* Exchange = static_cast<const TExchange*>(Pending.get());
     if (Exchange->Aborted())
         throw ECallDropped();
-    if (const std::exception_ptr Error = Exchange->Error())
+    if (const std::exception_ptr Error = Exchange->Error()) {
+        if (FCalls == jcOwnCalls) {
+            try {
+                std::rethrow_exception(Error);
+            } catch (const ESoapTransportError& Failure) {
+                if (Failure.Kind() == ESoapTransportError::tkTimeout)
+                    ++TimedOut;
+            } catch (...) {
+            }
+        }
         std::rethrow_exception(Error);
+    }
 }
