@@ -94,3 +94,13 @@ void TlxSession::ThrowNotConnected() const
     }
     throw std::runtime_error(kNotConnectedText);
 }
+
+TControllerJob TlxSession::StartFetch(std::function<void(LumerixController&, TCID, const QString&)> Job) const
+{
+    LiveProxy();
+    return StartControllerJob(FConnection.Lumerix,
+        [Job = std::move(Job), Id = FConnection.ClientId, Token = FConnection.Auth](LumerixController& Server) {
+            Job(Server, Id, Token);
+        },
+        jcOwnCalls);
+}

@@ -1,9 +1,11 @@
 #pragma once
+#include "console/soap/ControllerFactory.h"
 #include "console/soap/LumerixController.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -63,6 +65,30 @@ public:
     }
     // Guarded for an action, telling how it ended.
     static TActionEnd GuardedAction(const std::function<void()>& Action);
+
+    // Runs Job(Lumerix, ClientId, Auth) on a call thread of the live proxy, as the window's poll
+    // does (RunControllerJob), and returns what it returns: a call and the decoding of its answer
+    // together, so that neither holds the window's thread while the task waits. Job runs on
+    // another thread: it owns what it uses (it may outlive a caller that stopped waiting) and
+    // touches no widget. Throws what LiveProxy throws without a live session and what Job threw
+    // (ECallDropped when the task was ended meanwhile); nothing is shown. A call of Job that got
+    // no answer in time counts as the caller's own (ControllerTimeOuts).
+    template <class F> auto Fetch(F Job) const
+    {
+        using TResult = std::invoke_result_t<F&, LumerixController&, TCID, const QString&>;
+        if constexpr (std::is_void_v<TResult>) {
+            StartFetch(std::move(Job)).Wait();
+        } else {
+            auto Result = std::make_shared<std::optional<TResult>>();
+            StartFetch([Job = std::move(Job), Result](LumerixController& Server, TCID Id, const QString& Token) mutable {
+                Result->emplace(Job(Server, Id, Token));
+            }).Wait();
+            return std::move(**Result);
+        }
+    }
+    // Fetch's first half: the job starts on a call thread at once, and the caller waits for it
+    // (TControllerJob::Wait) after doing other work meanwhile.
+    TControllerJob StartFetch(std::function<void(LumerixController&, TCID, const QString&)> Job) const;
 
     // Runs Action; an exception that leaves it is shown with MessageError (a call that a piece of
     // work's earlier failure skipped, EControllerCallSkipped, is logged only: that failure was

@@ -893,24 +893,73 @@ TControllerCallEnds ControllerCallEnds(const LumerixController* Controller)
 void RunControllerJob(
     std::shared_ptr<LumerixController> Controller, std::function<void(LumerixController& Lumerix)> Job)
 {
+    StartControllerJob(std::move(Controller), std::move(Job)).Wait();
+}
+
+TControllerJob StartControllerJob(std::shared_ptr<LumerixController> Controller,
+    std::function<void(LumerixController& Lumerix)> Job, TControllerJobCalls Calls)
+{
+    TControllerJob Started;
+    Started.FCalls = Calls;
     std::shared_ptr<THTTPRIO> RIO;
     TControllerTransport* Transport = TransportOf(Controller.get(), RIO);
     if (!Transport) {
-        Job(*Controller);
-        return;
+        try {
+            Job(*Controller);
+        } catch (...) {
+            Started.FError = std::current_exception();
+        }
+        return Started;
     }
     AdmitSoapCall();
-    // The job's calls keep the limits the code that runs it has set.
-    const std::shared_ptr<TSoapPendingCall> Started
-        = Transport->Start([Controller, Job = std::move(Job), Cap = CurrentCap] {
-              const TCapScope Around = std::exchange(CurrentCap, Cap);
-              const auto Restore = qScopeGuard([&Around] { CurrentCap = Around; });
-              Job(*Controller);
-          });
-    WaitForSoapCall(*Started, true);
-    const auto* Exchange = static_cast<const TExchange*>(Started.get());
+    // The job's calls keep the limits the code that starts it has set.
+    Started.FPending = Transport->Start([Controller, Job = std::move(Job), Cap = CurrentCap] {
+        const TCapScope Around = std::exchange(CurrentCap, Cap);
+        const auto Restore = qScopeGuard([&Around] { CurrentCap = Around; });
+        Job(*Controller);
+    });
+    return Started;
+}
+
+TControllerJob& TControllerJob::operator=(TControllerJob&& Other) noexcept
+{
+    if (this != &Other) {
+        if (FPending)
+            FPending->Abort();
+        FPending = std::move(Other.FPending);
+        FError = std::move(Other.FError);
+        FCalls = Other.FCalls;
+    }
+    return *this;
+}
+
+TControllerJob::~TControllerJob()
+{
+    if (FPending)
+        FPending->Abort();
+}
+
+void TControllerJob::Wait()
+{
+    if (const std::exception_ptr Error = std::exchange(FError, nullptr))
+        std::rethrow_exception(Error);
+    const std::shared_ptr<TSoapPendingCall> Pending = std::exchange(FPending, nullptr);
+    if (!Pending)
+        return;
+    WaitForSoapCall(*Pending, true);
+    const auto* Exchange = static_cast<const TExchange*>(Pending.get());
     if (Exchange->Aborted())
         throw ECallDropped();
-    if (const std::exception_ptr Error = Exchange->Error())
+    if (const std::exception_ptr Error = Exchange->Error()) {
+        if (FCalls == jcOwnCalls) {
+            try {
+                std::rethrow_exception(Error);
+            } catch (const ESoapTransportError& Failure) {
+                if (Failure.Kind() == ESoapTransportError::tkTimeout)
+                    ++TimedOut;
+            } catch (...) {
+            }
+        }
         std::rethrow_exception(Error);
+    }
 }

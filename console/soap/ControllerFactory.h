@@ -95,6 +95,39 @@ quint64 ControllerTimeOuts();
 void RunControllerJob(
     std::shared_ptr<LumerixController> Controller, std::function<void(LumerixController& Lumerix)> Job);
 
+// RunControllerJob in two halves, so that the caller works while the job runs: StartControllerJob
+// hands Job to a call thread at once (a controller that is no HTTP proxy of CreateControllerProxy
+// runs it there and then), and Wait waits for it as RunControllerJob does, throwing what Job threw.
+// A job that nobody waits for (its handle dropped before Wait) is aborted where it can be and
+// ends on its own thread. The handle belongs to the thread that started the job. A job started as
+// jcOwnCalls stands for calls of the code that waits for it: when it ends in a call that got no
+// answer in time, ControllerTimeOuts of the waiting code counts it (a poll's jobs, jcApart, as
+// RunControllerJob's, are not counted).
+enum TControllerJobCalls { jcApart, jcOwnCalls };
+class TControllerJob
+{
+public:
+    TControllerJob() = default;
+    TControllerJob(TControllerJob&&) noexcept = default;
+    TControllerJob& operator=(TControllerJob&& Other) noexcept;
+    TControllerJob(const TControllerJob&) = delete;
+    TControllerJob& operator=(const TControllerJob&) = delete;
+    ~TControllerJob();
+
+    // Returns once the job has ended; throws what it threw (ECallDropped for a task cancelled
+    // meanwhile, whose job is aborted). Once only.
+    void Wait();
+
+private:
+    friend TControllerJob StartControllerJob(
+        std::shared_ptr<LumerixController>, std::function<void(LumerixController&)>, TControllerJobCalls);
+    std::shared_ptr<TSoapPendingCall> FPending;
+    std::exception_ptr FError;  // what a job run at once threw
+    TControllerJobCalls FCalls = jcApart;
+};
+TControllerJob StartControllerJob(std::shared_ptr<LumerixController> Controller,
+    std::function<void(LumerixController& Lumerix)> Job, TControllerJobCalls Calls = jcApart);
+
 // An action whose task was cancelled while it waited goes on to its end; when it fails then (its
 // fate may be unknown), Report is told on the window's thread, with the operation and the
 // failure's text. None: only the log would know.

@@ -50,8 +50,10 @@ TlxClientsModel::TlxClientsModel(const TlxSession& Session)
 
 std::vector<TClientNode> TlxClientsModel::LoadClientTable() const
 {
-    return ClientTableFromXml(
-        FSession.LiveProxy().ClientDataTable(FSession.ClientId(), FSession.Auth()));
+    // Asked and read on a call thread: a table at its bound takes seconds to read.
+    return FSession.Fetch([](LumerixController& Server, TCID Id, const QString& Auth) {
+        return ClientTableFromXml(Server.ClientDataTable(Id, Auth));
+    });
 }
 
 std::vector<TClientNode> TlxClientsModel::ClientTableFromXml(const QString& Text)

@@ -51,8 +51,9 @@ public:
     // Session is borrowed and must outlive the model.
     explicit TlxClientsModel(const TlxSession& Session);
 
-    // The server's client table. Throws, with a message for the user, when the session is not
-    // connected, the call fails or the answer is no well-formed document.
+    // The server's client table, asked for and read off the window's thread (TlxSession::Fetch).
+    // Throws, with a message for the user, when the session is not connected, the call fails or
+    // the answer is no well-formed document.
     std::vector<TClientNode> LoadClientTable() const;
     // The client table document: a TClientData and "last-receive-interval" of every element
     // "client" of the root (names ignoring letter case), in document order. Throws for an empty

@@ -16,6 +16,7 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 QString DatabaseSizeText(std::int64_t Bytes)
 {
@@ -80,7 +81,14 @@ TDatabasesView TDatabasesModel::Load() const
         View.Root = Server.GetDatabaseRoot(FSession.ClientId(), FSession.Auth());
         View.RootEditable = FSession.FullAccess();
         Operation = "GetDatabaseList";
-        View.Rows = ReadDatabaseList(Server.GetDatabaseList(FSession.ClientId(), FSession.Auth()));
+        // Asked and read on a call thread: a list at its bound takes long to read.
+        auto Read = FSession.Fetch([](LumerixController& Lumerix, TCID Id, const QString& Auth) {
+            std::pair<QList<TDatabaseRow>, QString> List;
+            List.first = ReadDatabaseList(Lumerix.GetDatabaseList(Id, Auth), List.second);
+            return List;
+        });
+        TellLeftOut(Read.second);
+        View.Rows = std::move(Read.first);
         View.Enabled = true;
         return View;
     } catch (const ECallDropped&) {

@@ -80,26 +80,69 @@ struct TReceived
     bool Full() const { return Messages.size() >= std::size_t(kLogWriteBlock); }
 };
 
-// The batch of the server's log from From on, read; throws on a failed call or a damaged batch.
-TLumerixLogRecs1 ReadBatch(const TlxSession& Session, std::int32_t From)
+// The batch of the server's log from From on, asked for and read on a call thread: into Batch,
+// when the job has ended without a failure. Throws on a failed call or a damaged batch.
+void ReadBatchInto(LumerixController& Server, TCID Id, const QString& Auth, std::int32_t From, TLumerixLogRecs1& Batch)
 {
-    const auto Answer = Session.LiveProxy().LogDownload(Session.ClientId(), Session.Auth(), From);
+    const auto Answer = Server.LogDownload(Id, Auth, From);
     try {
-        return ReadLogBatch(Answer);
+        Batch = ReadLogBatch(Answer);
     } catch (const EDownloadBatchError& Error) {
         ThrowUnreadableBatch(QStringLiteral("LogDownload"), Error);
     }
 }
 
-// Fetches the batch from Received.From on and keeps the messages past the newest received one and
-// below the file's bound: a batch that brings none would be asked for again and again. Messages
-// at or past the bound were written after the download began; the next download brings them. A
-// call that the page's leaving dropped unwinds the download.
-void FetchInto(const TlxSession& Session, TReceived& Received)
+TLumerixLogRecs1 ReadBatch(const TlxSession& Session, std::int32_t From)
+{
+    return Session.Fetch([From](LumerixController& Server, TCID Id, const QString& Auth) {
+        TLumerixLogRecs1 Batch;
+        ReadBatchInto(Server, Id, Auth, From, Batch);
+        return Batch;
+    });
+}
+
+// A batch asked for ahead: its call and reading run on a call thread while the download writes
+// the batch before it. Dropped unreceived, its call is abandoned.
+class TBatchAhead
+{
+public:
+    TBatchAhead(const TlxSession& Session, std::int32_t From)
+    {
+        try {
+            FJob = Session.StartFetch([Batch = FBatch, From](LumerixController& Server, TCID Id, const QString& Auth) {
+                ReadBatchInto(Server, Id, Auth, From, *Batch);
+            });
+        } catch (const ECallDropped&) {
+            throw;
+        } catch (...) {
+            FError = std::current_exception();
+        }
+    }
+
+    // Waits for the batch; throws what its call or reading threw.
+    TLumerixLogRecs1 Receive()
+    {
+        if (FError)
+            std::rethrow_exception(FError);
+        FJob.Wait();
+        return std::move(*FBatch);
+    }
+
+private:
+    std::shared_ptr<TLumerixLogRecs1> FBatch = std::make_shared<TLumerixLogRecs1>();
+    TControllerJob FJob;
+    std::exception_ptr FError;  // the job could not start
+};
+
+// Receives the batch asked for from Received.From on and keeps the messages past the newest
+// received one and below the file's bound: a batch that brings none would be asked for again and
+// again. Messages at or past the bound were written after the download began; the next download
+// brings them. A call that the page's leaving dropped unwinds the download.
+void ReceiveInto(TBatchAhead& Ahead, TReceived& Received)
 {
     TLumerixLogRecs1 Fetched;
     try {
-        Fetched = ReadBatch(Session, std::int32_t(Received.From));
+        Fetched = Ahead.Receive();
     } catch (const ECallDropped&) {
         throw;
     } catch (const std::exception& Error) {
@@ -399,25 +442,32 @@ bool TLogModel::Download()
     TProgressLevel Level(pmProgress, int(Count - From), QStringLiteral("Nahrávání zpráv"));
     // Received messages are written in blocks of about kLogWriteBlock: each write is a
     // transaction of its own, and small ones cost more than the messages. Each batch is asked for
-    // inside the page's task, so that the window lives while the server answers; what was
-    // received is written also when the download ends early.
+    // and read on a call thread inside the page's task, so that the window lives while the server
+    // answers; the next batch is asked for before the received ones are written, so that its call
+    // and the write run at once. What was received is written also when the download ends early;
+    // a failed write ends it, abandoning the batch asked for ahead.
     TReceived Pending;
     Pending.From = From;
     Pending.Below = Count;
+    auto Ahead = std::make_unique<TBatchAhead>(FSession, std::int32_t(Pending.From));
     for (;;) {
         const std::size_t Counted = Pending.Messages.size();
-        FetchInto(FSession, Pending);
+        ReceiveInto(*Ahead, Pending);
+        Ahead.reset();
         ProgressStep(int(Pending.Messages.size() - Counted), false);
         if (Pending.Outcome == TFetchOutcome::foFailed)
             ProgressError(MessageText(Pending.Error));
         else if (Pending.Outcome == TFetchOutcome::foStalled)
             ProgressError(kNotAdvancing);
+        const bool GoOn = Pending.MayGoOn() && !ProgressCanceled();
+        if (GoOn)
+            Ahead = std::make_unique<TBatchAhead>(FSession, std::int32_t(Pending.From));
         if (Pending.Full()) {
             if (!WriteRecords(Pending.Messages))
                 return !WriteFailed();
             Pending.Messages.clear();
         }
-        if (!Pending.MayGoOn() || ProgressCanceled())
+        if (!GoOn)
             break;
     }
     if (!Pending.Messages.empty() && !WriteRecords(Pending.Messages))

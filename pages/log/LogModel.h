@@ -66,6 +66,11 @@ public:
     // The last operation since Open found the table's file held by another program (told once):
     // nothing of the table can be read until that program lets it go.
     bool Locked() const { return FLocked; }
+    // After a failed operation on the table: tells, in an error line, that another program holds
+    // the table's file, when one does (on the window's thread the engine waits for no lock, so
+    // such a lock fails an operation at once), and marks the model Locked then. False, telling
+    // nothing, when none does.
+    bool ToldLocked() const;
 
     // Downloads the messages that the server added since the newest local one; a changed file
     // mark empties the local table first. Only messages numbered below the file's Count are
@@ -122,10 +127,6 @@ private:
     // Tells a failed write in an error line; true when it failed because another program holds
     // the table's file (which the line says).
     bool WriteFailed() const;
-    // Tells, in an error line, that another program holds the table's file, when one does: on the
-    // window's thread the engine waits for no lock, so such a lock fails an operation at once.
-    // Marks the model Locked then.
-    bool ToldLocked() const;
     // The first or the last message into Found (none for an empty table); false when another
     // program holds the table's file (told).
     bool ReadEdge(bool Last, std::optional<TLumerixLogRec>& Found) const;

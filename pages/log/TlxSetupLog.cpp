@@ -8,6 +8,7 @@
 #include "foundation/TextForms.h"
 #include "foundation/WizardFields.h"
 #include "pages/log/LogFilterDlg.h"
+#include "pages/shared/OffThread.h"
 #include "pages/shared/PageParts.h"
 #include "ui/browser/TidaBrowser.h"
 #include "ui/controls/TcrNavBar.h"
@@ -89,6 +90,8 @@ TlxSetupLog::TlxSetupLog(QWidget* Owner)
         return LogCellImage(FieldIndex, static_cast<TMsgType>(Source->GetTrueValue(Rec, 2).AsInteger()),
             Source->GetTrueValue(Rec, 6).AsString());
     };
+    // A table that another program holds keeps the rows the list shows, and says so.
+    FBrowser->OnReadFailed = [this] { return FModel && FModel->Table() && FModel->ToldLocked(); };
     FBrowser->OnChangeIndex = [this](const QString&) {
         if (FBrowser->DataSource())
             FBrowser->DataSource()->FilterApply(kFilterName, FFilter ? FFilter->Filter() : QString());
@@ -230,12 +233,21 @@ void TlxSetupLog::OpenLocalLog()
     const auto Model = std::make_shared<TLogModel>(lxSetup->Session(), lxSetup->Ida(), FConnectionName);
     FModel = Model;
     FModel->AskBacklog = [this](std::int64_t Backlog) { return AskBacklog(Backlog); };
+    // Opening, bringing up to date, binding and reading the table run on the window's thread (the
+    // engine's own): the window's loop runs between them.
     if (!FModel->Open())
         return;
+    YieldToWindow();
     // A table that another program holds is told once and not shown: nothing of it can be read.
     if (!Model->Download() || FModel != Model || !FModel->Table())
         return;
+    YieldToWindow();
+    if (FModel != Model || !FModel->Table())
+        return;
     BindBrowser();
+    YieldToWindow();
+    if (FModel != Model || !FModel->Table() || !FBrowser->DataSource())
+        return;
     if (FGotoTime) {
         const TDateTime Time = *FGotoTime;
         FGotoTime.reset();

@@ -13,6 +13,7 @@
 #include "foundation/TextForms.h"
 #include "foundation/TextRules.h"
 #include "foundation/Tokens.h"
+#include "pages/shared/OffThread.h"
 #include "pages/shared/UploadFile.h"
 #include "pages/shared/XmlFields.h"
 #include "platform/vtree/VtNodeStore.h"
@@ -476,22 +477,35 @@ TPortableDownloadList TlxPortableModel::ReadDownloadList(
     const QString& Answer, TLastingFailureLog& Failures)
 {
     const QString Where = QStringLiteral("Odpověď serveru na GetPortableDownloadList");
-    std::shared_ptr<IStream> Stream;
-    try {
-        Stream = DecodeTextToNewIStream(Answer);
-    } catch (const Exception& Error) {
+    struct TRead
+    {
+        TPortableDownloadList List;
+        std::optional<QString> NoBase64;  // the decoder's words
+    };
+    // A list at its bound takes long to decode and read: both run off the window's thread.
+    TRead Read = AwaitOffThread([Answer, Where] {
+        TRead Done;
+        std::shared_ptr<IStream> Stream;
+        try {
+            Stream = DecodeTextToNewIStream(Answer);
+        } catch (const Exception& Error) {
+            Done.NoBase64 = Error.Message();
+            return Done;
+        }
+        try {
+            Done.List = PortableDownloadListFromStream(Stream.get());
+        } catch (const EStreamError& Error) {
+            throw EStreamError(Where + QStringLiteral(": ") + Error.Message());
+        }
+        return Done;
+    });
+    if (Read.NoBase64) {
         // The decoder speaks English, and of positions in a text the user never sees.
-        Failures.Write(mtWrn, Where + QStringLiteral(": ") + Error.Message());
+        Failures.Write(mtWrn, Where + QStringLiteral(": ") + *Read.NoBase64);
         throw Exception(Where + QStringLiteral(" není platný text Base64."));
     }
-    TPortableDownloadList List;
-    try {
-        List = PortableDownloadListFromStream(Stream.get());
-    } catch (const EStreamError& Error) {
-        throw EStreamError(Where + QStringLiteral(": ") + Error.Message());
-    }
     Failures.Ended();
-    return List;
+    return std::move(Read.List);
 }
 
 std::optional<TPortableDownloadList> TlxPortableModel::LoadDownloadList(

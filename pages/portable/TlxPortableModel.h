@@ -137,7 +137,8 @@ public:
     // any unreadable answer: one that is no Base64 "… není platný text Base64." (the decoder's
     // own words go to Failures, which logs each once while the failure lasts), a damaged list or
     // an unknown stream version EStreamError with the list reader's words after the operation,
-    // more sections or nodes than the bounds EListTooLarge. A list read ends the failure.
+    // more sections or nodes than the bounds EListTooLarge. A list read ends the failure. The
+    // decoding and reading run off the window's thread (AwaitOffThread).
     static TPortableDownloadList ReadDownloadList(
         const QString& Answer, TLastingFailureLog& Failures);
 

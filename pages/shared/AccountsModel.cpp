@@ -6,6 +6,7 @@
 #include "foundation/Tokens.h"
 #include "foundation/Variant.h"
 #include "platform/soap/SoapError.h"
+#include "pages/shared/OffThread.h"
 #include "pages/shared/XmlFields.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
@@ -14,6 +15,12 @@
 #include <algorithm>
 
 namespace {
+
+void SortAccountNames(QStringList& Names)
+{
+    std::stable_sort(Names.begin(), Names.end(),
+        [](const QString& A, const QString& B) { return AnsiCompareText(A, B) < 0; });
+}
 
 // The elements named Element of the root of the answer of a listing call (What: the operation),
 // at most Bound of them; nothing after a failure (already shown).
@@ -49,8 +56,7 @@ void TAccountsModel::LoadAll()
 
 void TAccountsModel::SortNames()
 {
-    std::stable_sort(FNames.begin(), FNames.end(),
-        [](const QString& A, const QString& B) { return AnsiCompareText(A, B) < 0; });
+    SortAccountNames(FNames);
 }
 
 void TAccountsModel::LoadNames()
@@ -62,24 +68,39 @@ void TAccountsModel::LoadNames()
     if (!FConnected)
         return;
     TWaitCursor Wait;
-    const auto Items = AskList(
-        FSession,
-        [this](LumerixController& Server, TCID Id, const QString& Auth) {
-            return ListNames(Server, Id, Auth);
-        },
-        FTexts.ListWhat, FTexts.NameElement, FTexts.NameBound);
-    if (!Items)
+    const std::optional<QString> Text = FSession.Call(
+        [this](LumerixController& Server, TCID Id, const QString& Auth) { return ListNames(Server, Id, Auth); });
+    if (!Text)
         return;
-    FNames.reserve(qsizetype(Items->size()));
-    TLeftOutEntries LeftOut(FTexts.ListWhat);
-    for (const auto& Node : *Items) {
-        const QString Name = Node->GetValue().ToString();
-        if (!LeftOut.Refused(FTexts.NameElement, Name))
-            FNames.append(Name);
-    }
-    TellLeftOut(LeftOut.Message());
+    // A list at its bound takes a second and more to read and sort: both run off the window's
+    // thread, and the list takes the result at once.
+    std::optional<TNamesRead> Read;
+    TlxSession::Guarded([&] {
+        Read = AwaitOffThread([Text = *Text, What = FTexts.ListWhat, Element = FTexts.NameElement,
+                                  Bound = FTexts.NameBound] { return ReadNames(Text, What, Element, Bound); });
+    });
+    if (!Read)
+        return;
+    TellLeftOut(Read->LeftOut);
+    FNames = std::move(Read->Names);
     FNamesEnabled = true;
-    SortNames();
+}
+
+TAccountsModel::TNamesRead TAccountsModel::ReadNames(
+    const QString& Text, const QString& What, const QString& Element, const TListBound& Bound)
+{
+    const auto Items = ChildrenNamed(AnswerRoot(Text, What).get(), Element, Bound);
+    TNamesRead Read;
+    Read.Names.reserve(qsizetype(Items.size()));
+    TLeftOutEntries LeftOut(What);
+    for (const auto& Node : Items) {
+        const QString Name = Node->GetValue().ToString();
+        if (!LeftOut.Refused(Element, Name))
+            Read.Names.append(Name);
+    }
+    Read.LeftOut = LeftOut.Message();
+    SortAccountNames(Read.Names);
+    return Read;
 }
 
 bool TAccountsModel::Live()

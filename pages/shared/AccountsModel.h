@@ -94,6 +94,18 @@ public:
     // progress run. The account leaves the list only when nothing failed or was interrupted.
     void DeleteFocused();
 
+    // An account list's answer Text (of the operation What): the names of the root's elements
+    // Element (at most Bound of them), sorted, and the message of the names left out
+    // (TLeftOutEntries; empty for none). Throws for a text that is no document and a list past
+    // its bound. Any thread.
+    struct TNamesRead
+    {
+        QStringList Names;
+        QString LeftOut;
+    };
+    static TNamesRead ReadNames(
+        const QString& Text, const QString& What, const QString& Element, const TListBound& Bound);
+
     // The identifiers of the selected applications, each once (letter case ignored).
     QStringList SelectedLicNames() const;
 

@@ -5,6 +5,14 @@
 
 QList<TDatabaseRow> ReadDatabaseList(const QString& Text)
 {
+    QString LeftOut;
+    QList<TDatabaseRow> Rows = ReadDatabaseList(Text, LeftOut);
+    TellLeftOut(LeftOut);
+    return Rows;
+}
+
+QList<TDatabaseRow> ReadDatabaseList(const QString& Text, QString& LeftOutMessage)
+{
     const QString Operation = QStringLiteral("GetDatabaseList");
     TLeftOutEntries LeftOut(Operation);
     QList<TDatabaseRow> Rows = ReadAnswer(Text, Operation, [&LeftOut](const IXmlNode* Root) {
@@ -21,7 +29,7 @@ QList<TDatabaseRow> ReadDatabaseList(const QString& Text)
         }
         return Read;
     });
-    TellLeftOut(LeftOut.Message());
+    LeftOutMessage = LeftOut.Message();
     return Rows;
 }
 

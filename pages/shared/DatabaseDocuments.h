@@ -31,6 +31,9 @@ struct TDatabaseInfo
 // no document, EListTooLarge for more rows than kDatabaseListBound (ServerLists.h), EAnswerField
 // for an "exists" that is no Boolean. Main thread.
 QList<TDatabaseRow> ReadDatabaseList(const QString& Text);
+// The same without telling: LeftOut receives the message of what was left out (TLeftOutEntries;
+// empty when nothing was), for the caller to tell on the window's thread. Any thread.
+QList<TDatabaseRow> ReadDatabaseList(const QString& Text, QString& LeftOut);
 // The names of the database list document's rows, in document order. Throws as ReadDatabaseList.
 QStringList ReadDatabaseNames(const QString& Text);
 // The fields of the database information document (an empty text: every field empty or 0).

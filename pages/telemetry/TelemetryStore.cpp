@@ -186,13 +186,15 @@ int TTelemetryStore::Download(const std::function<void()>& BeforeRenew)
     while (From < Count) {
         TLumerixTelemetryRecs Batch;
         try {
-            const auto Answer = FSession.LiveProxy().TelemetryDownload(
-                FSession.ClientId(), FSession.Auth(), qint32(From));
-            try {
-                Batch = ReadTelemetryBatch(Answer);
-            } catch (const EDownloadBatchError& Refused) {
-                ThrowUnreadableBatch(QStringLiteral("TelemetryDownload"), Refused);
-            }
+            // Asked for and read on a call thread.
+            Batch = FSession.Fetch([At = qint32(From)](LumerixController& Server, TCID Id, const QString& Auth) {
+                const auto Answer = Server.TelemetryDownload(Id, Auth, At);
+                try {
+                    return ReadTelemetryBatch(Answer);
+                } catch (const EDownloadBatchError& Refused) {
+                    ThrowUnreadableBatch(QStringLiteral("TelemetryDownload"), Refused);
+                }
+            });
         } catch (const ECallDropped&) {
             throw;
         } catch (const std::exception& Error) {

@@ -47,6 +47,11 @@ public:
     // The last open or download found the table's file held by another program (told once): the
     // local table cannot be read now, so whoever shows it keeps what it shows.
     bool Locked() const { return FLocked; }
+    // After a failed operation on the table: tells, in an error line, that another program holds
+    // the table's file, when one does (on the window's thread the engine waits for no lock, so
+    // such a lock fails an operation at once), and marks the store Locked then. False, telling
+    // nothing, when none does.
+    bool ToldLocked();
     // Deletes the server's file (a failure is shown and the deletion goes on), then empties the
     // table under the server's new mark; BeforeRenew runs first, once the mark is known (the table
     // is still open then). When the mark cannot be read (shown) nothing local changes and
@@ -75,10 +80,6 @@ private:
     bool FileInfo(qint32& Mark, qint32& Count) const;
     // The file mark kept in the table's comment; 0 when it is no number.
     std::int32_t TableMark();
-    // Tells, in an error line, that another program holds the table's file, when one does: on the
-    // window's thread the engine waits for no lock, so such a lock fails an operation at once.
-    // Marks the store Locked then.
-    bool ToldLocked();
 
     std::shared_ptr<IidaManager> FManager;
     const TlxSession& FSession;

@@ -2,6 +2,7 @@
 
 #include "console/TlxSession.h"
 #include "console/TlxSetup.h"
+#include "pages/shared/OffThread.h"
 #include "pages/shared/PageParts.h"
 #include "pages/telemetry/LumerixTelemetryTable.h"
 #include "pages/telemetry/TelemetryChannels.h"
@@ -55,6 +56,8 @@ TlxSetupTelemetry::TlxSetupTelemetry(QWidget* Owner)
     FBrowser = new TidaBrowser(this);
     FBrowser->setObjectName(QStringLiteral("idaBrowser"));
     FBrowser->Images = SharedImage;
+    // A table that another program holds keeps the rows the list shows, and says so.
+    FBrowser->OnReadFailed = [this] { return FStore && FStore->Table() && FStore->ToldLocked(); };
 
     FRefreshBtn = PageButton(this, "RefreshBtn", QStringLiteral("Zaktualizovat"), QString(), 238);
     FFindPrevRestartBtn = PageButton(
@@ -167,10 +170,16 @@ void TlxSetupTelemetry::OpenLocalTelemetry()
         return;
     if (!FStore)
         FStore = std::make_unique<TTelemetryStore>(lxSetup->Ida(), lxSetup->Session());
+    // Opening, bringing up to date, binding and reading the table run on the window's thread (the
+    // engine's own): the window's loop runs between them.
     if (!FStore->Open(FConnectionName))
         return;
+    YieldToWindow();
     RefreshBtnClick();
     if (!FStore->Table() || FStore->Locked())
+        return;
+    YieldToWindow();
+    if (!FStore->Table())
         return;
     if (FFocus.Number == 0)
         FFocus = FStore->LastRecord().value_or(TLumerixTelemetryRec());

@@ -307,11 +307,15 @@ void TidaBrowser::FillWindow()
 {
     if (!FDataSource)
         return;
+    const TVtNode Focused = FocusedNode();
     TVtNode Current;
     {
         TReadBracket Reading(FDataSource.get());
         TUpdate Update(*this);
-        Current = FillRows();
+        bool Kept = false;
+        Current = FillRows(Kept);
+        if (Kept)
+            Current = Focused && Store().IsValid(Focused) ? Focused : TVtNode();
     }
     // Focus after the update bracket: ending it resets the view's current row.
     if (Current)
@@ -319,13 +323,24 @@ void TidaBrowser::FillWindow()
     UpdateVerticalScrollBar();
 }
 
-TVtNode TidaBrowser::FillRows()
+TVtNode TidaBrowser::FillRows(bool& Kept)
 {
-    Clear();
+    // The record the window starts from is read before the rows it replaces go, so that a source
+    // that cannot be read now keeps what the list shows.
     TVtNode Current = AddChild(TVtNode());
     if (!ReadInto(Current)) {
+        DeleteNode(Current);
+        if (OnReadFailed && OnReadFailed()) {
+            Kept = true;
+            return TVtNode();
+        }
         Clear();
         return TVtNode();
+    }
+    for (TVtNode Node = GetFirst(); Node && Node != Current;) {
+        const TVtNode Next = Store().GetNextSibling(Node);
+        DeleteNode(Node);
+        Node = Next;
     }
     Row(Current).HasPrior = StepUp();
     const int Client = viewport()->height();

@@ -150,6 +150,11 @@ public:
         const void* Rec, int FieldIndex, const QString& FieldName, const QString& Text)>
         OnGetFieldImageIndex;
     std::function<bool(const void* Rec)> OnGetFieldChecked;
+    // Asked when the record that a fill of the window starts from cannot be read: true when the
+    // source cannot be read now (its file held by another program), which the handler has told;
+    // the list then keeps the rows it shows. False or none: the source has no record there, and
+    // the list is emptied.
+    std::function<bool()> OnReadFailed;
     // True: the column shows its stored value as plain text, without decoding.
     std::function<bool(int FieldIndex)> OnUncoded;
 
@@ -173,8 +178,9 @@ private:
     // A new row at the top or the bottom with the source's current record.
     TVtNode AddRow(bool AtTop);
     bool ReadInto(TVtNode Node);
-    // The rows of FillWindow; the current row, or none for an empty list.
-    TVtNode FillRows();
+    // The rows of FillWindow; the current row, or none for an empty list. Kept: the source could
+    // not be read and the rows stay as they were (OnReadFailed).
+    TVtNode FillRows(bool& Kept);
     TVtNode EdgeRow(bool Top);
     bool Step(bool Up);
     // A row beyond the top or the bottom edge with the cursor's record; the cursor steps on.

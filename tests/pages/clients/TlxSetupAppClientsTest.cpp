@@ -6,14 +6,17 @@
 #include "foundation/MemIniFile.h"
 #include "foundation/Task.h"
 #include "foundation/TextForms.h"
+#include "pages/about/TlxAbout.h"
 #include "pages/clients/TlxClientsModel.h"
 #include "pages/devices/TlxSetupDevices.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/WindowGaps.h"
 #include "ui/controls/TcrMemo.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -149,6 +152,46 @@ TEST_P(ClientsPage, ShowsTheConnectedClientsSortedByDevice)
 }
 
 INSTANTIATE_TEST_SUITE_P(, ClientsPage, testing::Values(lkDirect, lkRemote), LoginKindName);
+
+// A table of thousands of clients takes long to read: the page's showing asks for it and reads it
+// off the window's thread, which only merges the read table into the list. The window's loop never
+// stops for as long as half of what reading that table alone takes here (measured on the same
+// text, so that the machine's pace cancels out); read on the window's thread, the showing would
+// stop it for all of it.
+TEST_F(ClientsPage, ShowingALargeTableKeepsTheWindowLive)
+{
+    constexpr int kMore = 3000;
+    Server.Edit([](TTestServerState& State) {
+        for (TCID Id = 1000; Id < 1000 + kMore; ++Id) {
+            TTestClient Client = NewClient(Id, QStringLiteral("N%1").arg(Id));
+            Client.Data.VersionInfo = QString(200, u'v');
+            Client.Data.SystemInfo = QString(200, u's');
+            State.Clients.Connected.append(Client);
+        }
+    });
+    OpenConsole(lkDirect,
+        {[](QWidget* Owner) { return new TlxAbout(Owner); },
+            [&](QWidget* Owner) { return FPage = new TlxSetupAppClients(Owner); }});
+    const QString Text = Window->Session().LiveProxy().ClientDataTable(Window->ClientId(), Window->Auth());
+    QElapsedTimer Clock;
+    Clock.start();
+    ASSERT_EQ(TlxClientsModel::ClientTableFromXml(Text).size(), std::size_t(4 + kMore));
+    const qint64 ReadMs = Clock.elapsed();
+
+    // From the other page (the window may open on the one it showed last), with the window's own
+    // ticks stopped: the showing alone fills the list.
+    ShowPage(0);
+    Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly)->stop();
+    // The switch comes from the window's loop, as a click on the navigation bar does.
+    TWindowGaps Gaps;
+    QTimer::singleShot(0, Window.get(), [this] { Window->NavBar()->SetActiveItem(1); });
+    ASSERT_TRUE(RunEventsUntil([this] { return Window->NavBar()->ActiveItem() == 1; }));
+    SettleWindow(*Window);
+    Gaps.Stop();
+    EXPECT_EQ(Count(), QStringLiteral("Počet klientů: %1").arg(4 + kMore));
+    EXPECT_LT(Gaps.LongestMs(), ReadMs / 2) << "reading alone took " << ReadMs << " ms";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
 
 TEST_F(ClientsPage, EachTickFollowsTheServerKeepingSelectionFocusAndNodes)
 {

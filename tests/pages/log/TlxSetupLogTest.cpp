@@ -17,10 +17,12 @@
 #include "ui/reports/Progress.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -599,4 +601,40 @@ TEST_F(LogPage, APageShownWhileAnotherProgramHoldsTheTableSaysSoAndRefreshShowsI
     EXPECT_EQ(Messages.size(), 1) << Messages.join(u'|').toStdString();
     ASSERT_TRUE(Page->Browser()->DataSource());
     EXPECT_EQ(Numbers(*Page).back(), 2170);
+}
+
+// With the table's file held by another program, Home (which reads the window of rows from the
+// table's first message) keeps the rows the list shows, and says once why nothing moved; once the
+// lock is gone, Home shows the first messages.
+TEST_F(LogPage, HomeOnATableAnotherProgramHoldsKeepsTheListAndSaysSoOnce)
+{
+    TlxSetupLog* Page = Open();
+    ASSERT_TRUE(Page && Page->Model() && Page->Model()->Table());
+    TidaBrowser& Browser = *Page->Browser();
+    const int Rows = int(Browser.RootNodeCount());
+    ASSERT_GT(Rows, 0);
+    ASSERT_EQ(Page->FocusedMessage()->Number, 2160);
+    const QString File = LogTableFile();
+    ASSERT_FALSE(File.isEmpty());
+    Window->activateWindow();
+    Browser.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &Browser);
+
+    TLockHolderProcess Holder(File, lhRecords);
+    ASSERT_TRUE(Holder.Held());
+    Messages.clear();
+    QTest::keyClick(Window->windowHandle(), Qt::Key_Home);
+    SettleWindow(*Window);
+    ASSERT_EQ(Messages.size(), 1) << Messages.join(u'|').toStdString();
+    EXPECT_EQ(Messages[0], HeldText(File));
+    EXPECT_EQ(int(Browser.RootNodeCount()), Rows);
+    ASSERT_TRUE(Page->FocusedMessage());
+    EXPECT_NE(Page->FocusedMessage()->Number, 1);
+
+    Holder.Release();
+    QTest::keyClick(Window->windowHandle(), Qt::Key_Home);
+    SettleWindow(*Window);
+    EXPECT_EQ(Messages.size(), 1) << Messages.join(u'|').toStdString();
+    ASSERT_TRUE(Page->FocusedMessage());
+    EXPECT_EQ(Page->FocusedMessage()->Number, 1);
 }

@@ -1,12 +1,15 @@
 #include "pages/users/TlxSetupUsers.h"
 
+#include "console/soap/ServerLists.h"
 #include "foundation/XmlDocument.h"
+#include "pages/about/TlxAbout.h"
 #include "pages/shared/TValueState.h"
 #include "pages/users/DirectoryCheck.h"
 #include "pages/users/TlxSetupUsersModel.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
+#include "tests/pages/WindowGaps.h"
 #include "tests/pages/shared/BatchedInput.h"
 #include "tests/pages/users/UsersTestSupport.h"
 #include "tests/ui/UiTestHelpers.h"
@@ -19,12 +22,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -132,6 +137,45 @@ protected:
 };
 
 }  // namespace
+
+// A list of tens of thousands of users takes long to read and sort: the page's showing does both
+// off the window's thread, whose loop never stops for as long as half of what reading and sorting
+// that list alone takes here (measured on the same text, so that the machine's pace cancels out).
+TEST_F(UsersPage, ShowingALargeListKeepsTheWindowLive)
+{
+    constexpr int kUsers = 40000;
+    Server.Edit([](TTestServerState& State) {
+        QStringList Logins;
+        for (int Index = 0; Index < kUsers; ++Index)
+            Logins << QStringLiteral("uživatel%1").arg((Index * 7919) % kUsers);
+        SetPlainUsers(State.Users, {{State.Applications.Licences.first().LicName, Logins}});
+    });
+    OpenConsole(lkDirect,
+        {[](QWidget* Owner) { return new TlxAbout(Owner); },
+            [&](QWidget* Owner) { return Page = new TlxSetupUsers(Owner, std::make_unique<TFakeDirectory>()); }});
+    const QString Text = Window->Session().LiveProxy().UserList(Window->ClientId(), Window->Auth());
+    QElapsedTimer Clock;
+    Clock.start();
+    ASSERT_EQ(TAccountsModel::ReadNames(Text, QStringLiteral("UserList"), QStringLiteral("user"), kUserListBound)
+                  .Names.size(),
+        kUsers);
+    const qint64 ReadMs = Clock.elapsed();
+
+    // From the other page (the window may open on the one it showed last), with the window's own
+    // ticks stopped: the showing alone fills the list.
+    ShowPage(0);
+    Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly)->stop();
+    // The switch comes from the window's loop, as a click on the navigation bar does.
+    TWindowGaps Gaps;
+    QTimer::singleShot(0, Window.get(), [this] { Window->NavBar()->SetActiveItem(1); });
+    ASSERT_TRUE(RunEventsUntil([this] { return Window->NavBar()->ActiveItem() == 1; }));
+    SettleWindow(*Window);
+    Gaps.Stop();
+    ASSERT_EQ(Page->Model()->Users().size(), kUsers);
+    EXPECT_EQ(Page->Model()->Users().first(), QStringLiteral("uživatel0"));
+    EXPECT_LT(Gaps.LongestMs(), ReadMs / 2) << "reading alone took " << ReadMs << " ms";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+}
 
 TEST_F(UsersPage, EditorFollowsTheServerAndMarksWhatIsNotYetStored)
 {
