@@ -169,6 +169,7 @@ void TConnectionManager::Connect()
     ++FLogins;
     FTickFailing = false;
     FSlow = false;
+    FSilentSeconds.reset();
     State = csConnecting;
     Result = QStringLiteral("Připojuji ...");
     Show();
@@ -295,8 +296,14 @@ void TConnectionManager::CheckRunning()
     }
     if (Login != FLogins || !Connected || Lumerix != Proxy)
         return;
-    if (!Lost && Running)
+    // The check has its answer (or its failure): the list no longer counts its seconds.
+    const bool Counted = FSilentSeconds.has_value();
+    FSilentSeconds.reset();
+    if (!Lost && Running) {
+        if (Counted && State == csOk)
+            ShowConnected();
         return;
+    }
     if (!Lost)
         Lost = ESoapTransportError(ESoapTransportError::tkOther, QStringLiteral("Server přihlášení odmítl"));
     LostBy = Lost;
@@ -313,7 +320,24 @@ void TConnectionManager::CheckRunning()
 
 QString TConnectionManager::ConnectedText() const
 {
+    if (FSilentSeconds)
+        return QStringLiteral("Server neodpovídá (%1 s)").arg(*FSilentSeconds);
     return FSlow ? QStringLiteral("Server odpovídá pomalu") : QStringLiteral("Připojeno");
+}
+
+void TConnectionManager::CheckWaiting(qint64 WaitedMs)
+{
+    if (!Connected || WaitedMs < SlowServerMs)
+        return;
+    // Whole seconds, at least one: the threshold lies below a second.
+    const qint64 Seconds = std::max<qint64>(1, (WaitedMs + 500) / 1000);
+    if (FSilentSeconds == Seconds)
+        return;
+    if (!FSilentSeconds)
+        WriteLog(mtWrn, QStringLiteral("Server neodpovídá na kontrolu spojení (%1 ms).").arg(WaitedMs));
+    FSilentSeconds = Seconds;
+    if (State == csOk)
+        ShowConnected();
 }
 
 void TConnectionManager::ShowConnected()

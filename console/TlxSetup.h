@@ -194,6 +194,8 @@ private:
     int FShowing = 0;  // showings under way
     int FUpdating = 0;  // ticks' updates and polls under way
     bool FChecking = false;  // the session's check runs
+    QElapsedTimer FCheckClock;  // since the check that runs began
+    quint64 FChecks = 0;  // the checks begun
     bool FTickAfterCheck = false;  // a tick's page work waits for the check's answer
     TDateTime FFocusedTime {};
     std::shared_ptr<IidaManager> FIDA;

@@ -1,6 +1,7 @@
 #include "console/soap/ControllerFactory.h"
 
 #include "foundation/EventDelivery.h"
+#include "foundation/Log.h"
 #include "foundation/Task.h"
 #include "platform/soap/CurlTransport.h"
 #include "platform/soap/HTTPRIO.h"
@@ -16,6 +17,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -231,11 +233,28 @@ private:
 
 thread_local TExchange* TExchange::Running = nullptr;
 
+// The exchanges that call threads run now, of every transport: the program's end waits for them
+// a short while and then ends them (EndControllerCalls).
+struct TUnderWay
+{
+    std::mutex Mutex;
+    std::condition_variable Ended;
+    std::vector<TExchange*> Running;
+};
+
+TUnderWay& UnderWay()
+{
+    // Never destroyed: a call thread may still end its exchange while the program ends.
+    static auto* const All = new TUnderWay;
+    return *All;
+}
+
 // The threads that run a transport's exchanges: up to Max at once, each with a connection of its
 // own, taking the exchanges in the order they were handed over. Ending the pool aborts what waits
-// in its queue; the exchanges under way run to their ends. An exchange that holds the last
-// reference to the transport may end the pool on one of its own threads: that thread then goes on
-// alone until it has ended its exchange and ends itself.
+// in its queue and never waits for a thread: an exchange under way (an action already sent) runs
+// to its end on its thread, which then ends by itself. Each thread holds what it needs (the
+// queue, its connection, the exchange's request and reader) by shared ownership, so that it
+// outlives the transport that made it.
 class TLanePool
 {
 public:
@@ -248,21 +267,13 @@ public:
 
     ~TLanePool()
     {
-        std::vector<std::thread> Threads;
         {
             const std::lock_guard Lock(FShared->Mutex);
             FShared->Stop = true;
             for (const auto& Waiting : FShared->Queue)
                 Waiting->Abort();
-            Threads.swap(FShared->Threads);
         }
         FShared->Wake.notify_all();
-        for (std::thread& Thread : Threads) {
-            if (Thread.get_id() == std::this_thread::get_id())
-                Thread.detach();
-            else
-                Thread.join();
-        }
     }
     TLanePool(const TLanePool&) = delete;
     TLanePool& operator=(const TLanePool&) = delete;
@@ -272,8 +283,10 @@ public:
         {
             const std::lock_guard Lock(FShared->Mutex);
             FShared->Queue.push_back(std::move(Exchange));
-            if (FShared->Idle == 0 && int(FShared->Threads.size()) < FShared->Max)
-                FShared->Threads.emplace_back(Loop, FShared);
+            if (FShared->Idle == 0 && FShared->Threads < FShared->Max) {
+                ++FShared->Threads;
+                std::thread(Loop, FShared).detach();
+            }
         }
         FShared->Wake.notify_one();
     }
@@ -289,7 +302,7 @@ private:
         std::mutex Mutex;
         std::condition_variable Wake;
         std::deque<std::shared_ptr<TExchange>> Queue;
-        std::vector<std::thread> Threads;
+        int Threads = 0;
         TCurlTransportOptions Options;
         int Max = 1;
         int Idle = 0;
@@ -308,12 +321,24 @@ private:
                 ++Shared->Idle;
                 Shared->Wake.wait(Lock, [&] { return Shared->Stop || !Shared->Queue.empty(); });
                 --Shared->Idle;
-                if (Shared->Queue.empty())
+                if (Shared->Queue.empty()) {
+                    --Shared->Threads;
                     break;
+                }
                 Next = std::move(Shared->Queue.front());
                 Shared->Queue.pop_front();
             }
+            TUnderWay& All = UnderWay();
+            {
+                const std::lock_guard Lock(All.Mutex);
+                All.Running.push_back(Next.get());
+            }
             Next->Run();
+            {
+                const std::lock_guard Lock(All.Mutex);
+                std::erase(All.Running, Next.get());
+            }
+            All.Ended.notify_all();
         }
         Curl = nullptr;
         Lane = nullptr;
@@ -327,6 +352,9 @@ private:
 
 thread_local const TLanePool::TShared* TLanePool::Lane = nullptr;
 thread_local TCurlSoapTransport* TLanePool::Curl = nullptr;
+
+// How long the program's end waits for the transfers it has aborted to end.
+constexpr int kEndAbortedCallsMs = 300;
 
 // How many exchanges of one proxy run at once: the tasks of the window wait for their own calls
 // only, so that a call the server holds holds no other. The session's check has a lane of its
@@ -385,6 +413,23 @@ public:
         , FCheck(1, Options)
     {
     }
+
+    // Nobody waits for a query of a transport that goes: it is aborted. An action already sent
+    // runs to its end on its call thread, which nobody waits for.
+    ~TControllerTransport() override
+    {
+        std::vector<std::shared_ptr<TExchange>> Queries;
+        {
+            const std::lock_guard Lock(FMutex);
+            for (const auto& [Each, Query] : FUnderWay)
+                if (std::shared_ptr<TExchange> Live = Each.lock(); Live && Query)
+                    Queries.push_back(std::move(Live));
+        }
+        for (const auto& Query : Queries)
+            Query->Abort();
+    }
+    TControllerTransport(const TControllerTransport&) = delete;
+    TControllerTransport& operator=(const TControllerTransport&) = delete;
 
     TSoapHttpReply Post(const TSoapHttpRequest& Request) override
     {
@@ -459,10 +504,16 @@ public:
         }
     }
 
-    // Runs Job on a call thread as an exchange of its own.
+    // Runs Job on a call thread as an exchange of its own. Its caller waits for it as for a query:
+    // the loss of the session (Close) and the transport's end abort it as one.
     std::shared_ptr<TSoapPendingCall> Start(std::function<void()> Job)
     {
         auto Work = std::make_shared<TExchange>(std::move(Job));
+        {
+            const std::lock_guard Lock(FMutex);
+            std::erase_if(FUnderWay, [](const auto& Each) { return Each.first.expired(); });
+            FUnderWay.emplace_back(Work, true);
+        }
         FWork.Submit(Work);
         return Work;
     }
@@ -550,7 +601,7 @@ private:
         const QString Operation = Request.Operation;
         auto Pending = std::make_shared<TExchange>();
         // The work owns its request and reader: it may outlive a caller that stopped waiting.
-        Pending->SetWork([this, Request = std::move(Request), Read, Options]() mutable {
+        Pending->SetWork([Request = std::move(Request), Read, Options]() mutable {
             TExchange* Exchanging = TExchange::Current();
             Exchanging->Value = Exchange(std::move(Request), Read, Options);
         });
@@ -595,8 +646,11 @@ private:
             } catch (const std::exception& Failure) {
                 Text = QString::fromUtf8(Failure.what());
             }
+            QCoreApplication* Application = QCoreApplication::instance();
+            if (!Application)
+                return;  // the program has ended its window's loop: only the log would know
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
+                Application,
                 [Operation, Text] {
                     if (AbandonedReport())
                         AbandonedReport()(Operation, Text);
@@ -606,8 +660,9 @@ private:
     }
 
     // One exchange on a call thread: the transfer, which an abort of the exchange under way ends,
-    // and the reading of the answer.
-    TSoapValue Exchange(TSoapHttpRequest Request, const TSoapReplyReader& Read,
+    // and the reading of the answer. Holds nothing of the transport: it may run on after the
+    // transport has gone.
+    static TSoapValue Exchange(TSoapHttpRequest Request, const TSoapReplyReader& Read,
         const TCurlTransportOptions& Options)
     {
         TExchange* Current = TExchange::Current();
@@ -784,6 +839,23 @@ void SetAbandonedActionReport(std::function<void(const QString& Operation, const
     AbandonedReport() = std::move(Report);
 }
 
+bool EndControllerCalls(int WithinMs)
+{
+    TUnderWay& All = UnderWay();
+    std::unique_lock Lock(All.Mutex);
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WithinMs);
+    if (All.Ended.wait_until(Lock, Deadline, [&All] { return All.Running.empty(); }))
+        return true;
+    WriteLog(mtWrn,
+        QStringLiteral("Program končí a %1 volání serveru ještě běží: jejich spojení se ukončí.")
+            .arg(All.Running.size()));
+    for (TExchange* Each : All.Running)
+        Each->Abort();
+    // An aborted transfer ends at once: its connection is shut down.
+    return All.Ended.wait_for(
+        Lock, std::chrono::milliseconds(kEndAbortedCallsMs), [&All] { return All.Running.empty(); });
+}
+
 TControllerCallTimeout::TControllerCallTimeout(
     const LumerixController* Controller, int Milliseconds, TScope Scope)
     : FTransport(TransportOf(Controller, FRIO))
@@ -887,8 +959,13 @@ void RunControllerJob(
           });
     WaitForSoapCall(*Started, true);
     const auto* Exchange = static_cast<const TExchange*>(Started.get());
-    if (Exchange->Aborted())
+    if (Exchange->Aborted()) {
+        // A job that the loss of the session ended brings that loss, as a query does.
+        const std::lock_guard Lock(Transport->FMutex);
+        if (Transport->FClosed)
+            throw *Transport->FClosed;
         throw ECallDropped();
+    }
     if (const std::exception_ptr Error = Exchange->Error())
         std::rethrow_exception(Error);
 }

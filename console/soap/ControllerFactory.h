@@ -100,6 +100,11 @@ void RunControllerJob(
 // failure's text. None: only the log would know.
 void SetAbandonedActionReport(std::function<void(const QString& Operation, const QString& Text)> Report);
 
+// The program's end: waits up to WithinMs for the calls that call threads still run (an action
+// sent before the close, a logout), then aborts the rest; their threads end by themselves. True
+// when no call ran any more at the return. Any thread but a call thread.
+bool EndControllerCalls(int WithinMs);
+
 // A proxy of the interface. An empty Addr stands for port 8404 of this machine with the path
 // "/soap/LumerixController" ("/wsdl/LumerixController" with UseWSDL). The proxy uses HTTPRIO when
 // given, otherwise a new remote-interface object over HTTP of its own
