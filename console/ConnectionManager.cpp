@@ -307,6 +307,7 @@ void TConnectionManager::CheckRunning()
     if (!Lost)
         Lost = ESoapTransportError(ESoapTransportError::tkOther, QStringLiteral("Server přihlášení odmítl"));
     LostBy = Lost;
+    WriteLog(mtErr, Lost->Message());
     // Work that still holds the proxy stops at its next call, and the queries that wait for it
     // end at once with the loss.
     CloseControllerProxy(Proxy.get(), *Lost);

@@ -489,12 +489,13 @@ bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<b
                 // What the calls of work that was ended met says nothing of the server.
                 if (TaskCancelled())
                     return {false, nullptr, true};
-                // A server the session's check lost is said in the connection list alone: the
-                // re-show that follows the loss ends without a message.
+                // A server the session's check lost is said in the connection list alone (and
+                // logged once by the check): the re-show that follows the loss ends without a
+                // message.
                 if (FConnection.LostBy && Text.contains(FConnection.LostBy->Message())) {
                     if (!Failure)
                         Failure = Text;
-                    return {false, nullptr};
+                    return {false, nullptr, true};
                 }
                 const TPageFailures::TMet Met = FFailures.Meet(Page, Text, Concerned());
                 const bool Show = !Shown && Met.New;

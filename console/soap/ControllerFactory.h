@@ -82,13 +82,17 @@ quint64 ControllerTimeOuts();
 // Where the calls go. Every call of a proxy of CreateControllerProxy over HTTP is an exchange
 // (sending the request, waiting for the answer, reading it) that runs on one of the call threads of
 // the proxy's transport: up to four at once, each with a connection of its own, and the session's
-// check (IsRunning) on one of its own, so that a call the server holds holds no other. A call made
+// check (IsRunning) on one of its own, so that a call the server holds holds no other. Nobody ever
+// waits for a call thread to end: when the proxy goes, its queries are aborted and an action
+// already sent runs to its end (or its limit) on its thread, which then ends by itself. A call made
 // on the window's thread waits for its exchange as SoapCallWait.h says: a task gives the thread
 // back meanwhile; a call made elsewhere blocks its thread.
 //
 // Work that runs on a call thread itself: Job calls the proxy there, each call waiting for its
 // own answer on that thread, while the caller waits for the whole job as for one query (a task
-// cancelled meanwhile aborts the job and gets ECallDropped). What Job throws reaches the caller.
+// cancelled meanwhile aborts the job and gets ECallDropped; the loss of the session,
+// CloseControllerProxy, aborts it too and the caller gets that loss). What Job throws reaches the
+// caller.
 // Job's calls have the limits the caller has set (TControllerCallTimeout).
 // A controller that is no HTTP proxy of CreateControllerProxy runs Job at once on the calling
 // thread. The job holds Controller until it has ended.
