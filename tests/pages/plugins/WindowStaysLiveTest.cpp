@@ -97,6 +97,9 @@ TEST_F(WindowStaysLive, ALoginBesideAHeldActionLeavesTheWindowLive)
     }));
     Stall.Stop();
     EXPECT_LT(Stall.LongestMs(), kLiveMs);
+    std::printf("[measure] %s: the window's thread stood still %lld ms at most\n",
+        testing::UnitTest::GetInstance()->current_test_info()->name(),
+        static_cast<long long>(Stall.LongestMs()));
     EXPECT_EQ(Server.HeldCalls(), 1);  // the action still runs, on its own thread
 }
 
@@ -114,6 +117,9 @@ TEST_F(WindowStaysLive, TheCloseBesideAHeldActionNeverWaitsForIt)
     ASSERT_TRUE(RunEventsUntil([&] { return !Window && LiveTasks() == 0; }));
     Stall.Stop();
     EXPECT_LT(Stall.LongestMs(), kLiveMs);
+    std::printf("[measure] %s: the window's thread stood still %lld ms at most\n",
+        testing::UnitTest::GetInstance()->current_test_info()->name(),
+        static_cast<long long>(Stall.LongestMs()));
     EXPECT_EQ(Server.HeldCalls(), 1);
     // The program's end then ends the held action's transfer at once.
     EXPECT_TRUE(EndControllerCalls(0));
@@ -163,6 +169,9 @@ TEST_F(WindowStaysLive, ATickDuringAPluginsSetUpNeverBlocksOnTheCheck)
     Stall.Stop();
     EXPECT_TRUE(Ticked);
     EXPECT_LT(Stall.LongestMs(), kLiveMs);
+    std::printf("[measure] %s: the window's thread stood still %lld ms at most\n",
+        testing::UnitTest::GetInstance()->current_test_info()->name(),
+        static_cast<long long>(Stall.LongestMs()));
     EXPECT_TRUE(Window->Checking());  // the check still waits for its answer
 }
 
