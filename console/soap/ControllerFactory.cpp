@@ -504,16 +504,10 @@ public:
         }
     }
 
-    // Runs Job on a call thread as an exchange of its own. Its caller waits for it as for a query:
-    // the loss of the session (Close) and the transport's end abort it as one.
+    // Runs Job on a call thread as an exchange of its own.
     std::shared_ptr<TSoapPendingCall> Start(std::function<void()> Job)
     {
         auto Work = std::make_shared<TExchange>(std::move(Job));
-        {
-            const std::lock_guard Lock(FMutex);
-            std::erase_if(FUnderWay, [](const auto& Each) { return Each.first.expired(); });
-            FUnderWay.emplace_back(Work, true);
-        }
         FWork.Submit(Work);
         return Work;
     }
@@ -959,13 +953,8 @@ void RunControllerJob(
           });
     WaitForSoapCall(*Started, true);
     const auto* Exchange = static_cast<const TExchange*>(Started.get());
-    if (Exchange->Aborted()) {
-        // A job that the loss of the session ended brings that loss, as a query does.
-        const std::lock_guard Lock(Transport->FMutex);
-        if (Transport->FClosed)
-            throw *Transport->FClosed;
+    if (Exchange->Aborted())
         throw ECallDropped();
-    }
     if (const std::exception_ptr Error = Exchange->Error())
         std::rethrow_exception(Error);
 }

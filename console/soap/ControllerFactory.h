@@ -90,9 +90,7 @@ quint64 ControllerTimeOuts();
 //
 // Work that runs on a call thread itself: Job calls the proxy there, each call waiting for its
 // own answer on that thread, while the caller waits for the whole job as for one query (a task
-// cancelled meanwhile aborts the job and gets ECallDropped; the loss of the session,
-// CloseControllerProxy, aborts it too and the caller gets that loss). What Job throws reaches the
-// caller.
+// cancelled meanwhile aborts the job and gets ECallDropped). What Job throws reaches the caller.
 // Job's calls have the limits the caller has set (TControllerCallTimeout).
 // A controller that is no HTTP proxy of CreateControllerProxy runs Job at once on the calling
 // thread. The job holds Controller until it has ended.

@@ -74,20 +74,3 @@ TEST_F(LostServer, AServerThatRefusesWhileTheStatisticsAreHeldIsLostAndLoggedInA
     EXPECT_TRUE(Messages.filter(QStringLiteral("IsRunning")).isEmpty()) << Messages.join('\n').toStdString();
 }
 
-// A poll the server holds ends at once when the session's check loses the server, though the
-// server still holds its call: it is not waited for and not told.
-TEST_F(LostServer, AHeldPollEndsWithTheLossOfTheSession)
-{
-    OpenServerAndUsers();
-    Messages.clear();
-    Server.InjectFault(QStringLiteral("GetStatistics"), TTestFault::Delay(120000));
-    const auto Mended = qScopeGuard([this] { Server.ClearFaults(); });
-    TickFromLoop(*Window);
-    ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1 && Window->Polling(); }));
-    Server.InjectFault(QStringLiteral("IsRunning"), TTestFault::SoapFault(QStringLiteral("Ne.")));
-    TickFromLoop(*Window);
-    ASSERT_TRUE(RunEventsUntil([&] { return !Window->Connected(); }));
-    EXPECT_TRUE(RunEventsUntil([&] { return !Window->Polling(); }));
-    EXPECT_EQ(Server.HeldCalls(), 1);
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
-}
