@@ -2,6 +2,7 @@
 
 #include "app/PageTable.h"
 #include "console/TlxSetup.h"
+#include "console/soap/ControllerFactory.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
@@ -40,6 +41,9 @@ bool InstallQtTranslation()
 }
 
 namespace {
+
+// How long the program's end waits for the server calls still under way after the window closed.
+constexpr int kEndCallsAtCloseMs = 1000;
 
 // Text as a sentence of a message: with a full stop at its end unless it has one of its own.
 QString Sentence(const QString& Text)
@@ -161,6 +165,10 @@ int RunConsole(int& Argc, char** Argv, const std::function<void(TlxSetup&)>& Sta
             Started(*Start.Window);
         const int Result = TxApplication::exec();
         Start.Window.reset();
+        // The program ends soon after the close whatever a server does: a call still under way (an
+        // action sent before the close, the logout) is given a short while, then its connection
+        // is ended.
+        EndControllerCalls(kEndCallsAtCloseMs);
         return Result;
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "lumerix: %s\n", Error.what());

@@ -169,6 +169,7 @@ void TConnectionManager::Connect()
     ++FLogins;
     FTickFailing = false;
     FSlow = false;
+    FSilentSeconds.reset();
     State = csConnecting;
     Result = QStringLiteral("Připojuji ...");
     Show();
@@ -295,11 +296,18 @@ void TConnectionManager::CheckRunning()
     }
     if (Login != FLogins || !Connected || Lumerix != Proxy)
         return;
-    if (!Lost && Running)
+    // The check has its answer (or its failure): the list no longer counts its seconds.
+    const bool Counted = FSilentSeconds.has_value();
+    FSilentSeconds.reset();
+    if (!Lost && Running) {
+        if (Counted && State == csOk)
+            ShowConnected();
         return;
+    }
     if (!Lost)
         Lost = ESoapTransportError(ESoapTransportError::tkOther, QStringLiteral("Server přihlášení odmítl"));
     LostBy = Lost;
+    WriteLog(mtErr, Lost->Message());
     // Work that still holds the proxy stops at its next call, and the queries that wait for it
     // end at once with the loss.
     CloseControllerProxy(Proxy.get(), *Lost);
@@ -313,7 +321,24 @@ void TConnectionManager::CheckRunning()
 
 QString TConnectionManager::ConnectedText() const
 {
+    if (FSilentSeconds)
+        return QStringLiteral("Server neodpovídá (%1 s)").arg(*FSilentSeconds);
     return FSlow ? QStringLiteral("Server odpovídá pomalu") : QStringLiteral("Připojeno");
+}
+
+void TConnectionManager::CheckWaiting(qint64 WaitedMs)
+{
+    if (!Connected || WaitedMs < SlowServerMs)
+        return;
+    // Whole seconds, at least one: the threshold lies below a second.
+    const qint64 Seconds = std::max<qint64>(1, (WaitedMs + 500) / 1000);
+    if (FSilentSeconds == Seconds)
+        return;
+    if (!FSilentSeconds)
+        WriteLog(mtWrn, QStringLiteral("Server neodpovídá na kontrolu spojení (%1 ms).").arg(WaitedMs));
+    FSilentSeconds = Seconds;
+    if (State == csOk)
+        ShowConnected();
 }
 
 void TConnectionManager::ShowConnected()

@@ -88,6 +88,10 @@ public:
     void TickFailed(const QString& Text);
     void TickSucceeded();
     void TickWaited(qint64 WaitedMs);
+    // The session's check has waited WaitedMs for its answer so far: from SlowServerMs on, the
+    // list says that the server does not answer, with the whole seconds waited, until the check's
+    // answer comes (CheckRunning). Only while connected and shown so (State csOk).
+    void CheckWaiting(qint64 WaitedMs);
     // Ends the server session when connected, within kDisconnectLimitMs; a failure is logged, never
     // raised. Where the calling code may not wait for it (foundation/Task.h) it goes on by itself.
     void Disconnect();
@@ -134,7 +138,8 @@ private:
     void Show();
     void ShowState();
     void UpdateActivePage();
-    // The list's text of a live session: "Připojeno", or that the server answers slowly.
+    // The list's text of a live session: "Připojeno", that the server answers slowly, or that it
+    // does not answer the check that waits.
     QString ConnectedText() const;
     // Shows the live session as connected again (State csOk).
     void ShowConnected();
@@ -150,6 +155,9 @@ private:
     quint64 FLogins = 0;
     bool FTickFailing = false;
     bool FSlow = false;
+    // The seconds the session's check has waited for its answer, as the list shows them; none
+    // while it is not past SlowServerMs.
+    std::optional<qint64> FSilentSeconds;
 };
 
 // The login's authentication string: Md5Hex(Challenge + LoginSalt() + Secret).

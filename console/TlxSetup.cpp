@@ -496,6 +496,14 @@ bool TlxSetup::PageWork(const std::function<void()>& Work, const std::function<b
                 // What the calls of work that was ended met says nothing of the server.
                 if (TaskCancelled())
                     return {false, nullptr, true};
+                // A server the session's check lost is said in the connection list alone (and
+                // logged once by the check): the re-show that follows the loss ends without a
+                // message.
+                if (FConnection.LostBy && Text.contains(FConnection.LostBy->Message())) {
+                    if (!Failure)
+                        Failure = Text;
+                    return {false, nullptr, true};
+                }
                 const TPageFailures::TMet Met = FFailures.Meet(Page, Text, Concerned());
                 const bool Show = !Shown && Met.New;
                 Shown = Shown || Show;
@@ -624,17 +632,27 @@ void TlxSetup::TickPageWork(const std::shared_ptr<TTickWait>& Waited)
 
 void TlxSetup::StartCheck(const std::shared_ptr<TTickWait>& Waited)
 {
-    if (FChecking || !Connected() || !FConnection.Lumerix)
+    // A check that still waits is not started again: each tick tells the list how long it waits.
+    if (FChecking) {
+        FConnection.CheckWaiting(FCheckClock.elapsed());
+        return;
+    }
+    if (!Connected() || !FConnection.Lumerix)
         return;
     FChecking = true;
+    FCheckClock.start();
+    const quint64 Check = ++FChecks;
+    // Past the slow threshold the list says so at once, before the next tick.
+    QTimer::singleShot(FConnection.SlowServerMs, this, [this, Check] {
+        if (FChecking && FChecks == Check)
+            FConnection.CheckWaiting(FCheckClock.elapsed());
+    });
     RunTask(this, tkBackground, [this, Waited] {
-        QElapsedTimer Clock;
-        Clock.start();
         Guarded([this] { FConnection.CheckRunning(); });
         FChecking = false;
         if (TaskCancelled())
             return;
-        Waited->Add(Clock.elapsed());
+        Waited->Add(FCheckClock.elapsed());
         // The tick's page work, from the window's loop: this task may have been resumed inside a
         // dialog's, where the page is not to be touched.
         if (std::exchange(FTickAfterCheck, false))

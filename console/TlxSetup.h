@@ -213,6 +213,8 @@ private:
     int FShowing = 0;  // showings under way
     int FUpdating = 0;  // ticks' updates and polls under way
     bool FChecking = false;  // the session's check runs
+    QElapsedTimer FCheckClock;  // since the check that runs began
+    quint64 FChecks = 0;  // the checks begun
     bool FTickAfterCheck = false;  // a tick's page work waits for the check's answer
     bool FCloseAgreed = false;  // the pages agreed to the close, which waits for their work
     bool FCloseWaited = false;  // the close has waited for the pages' work: it goes on now

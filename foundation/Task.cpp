@@ -106,6 +106,15 @@ void SetWaiting(TTaskRecord& Task, bool Waiting)
         Observer(Task.Host, Waiting);
 }
 
+// Nothing else can run on the thread while it waits: another thread, or the window's thread
+// outside every task, event delivery and event loop.
+bool ThreadMayBlock()
+{
+    if (!OnWindowThread())
+        return true;
+    return !Running && EventDeliveryDepth() == 0 && LoopLevel() == 0;
+}
+
 void Resume(const std::shared_ptr<TTaskRecord>& Task);
 
 void Finish(const std::shared_ptr<TTaskRecord>& Task)
@@ -190,7 +199,9 @@ void Cancel(const std::shared_ptr<TTaskRecord>& Task)
 
 bool RunTask(QObject* Host, TTaskKind Kind, std::function<void()> Work)
 {
-    if (CallMayWaitHere()) {
+    // A blocking scope lets only the waits of the code in it block: the window's own work started
+    // meanwhile (the session's check of a tick in a plug-in's dialog) stays a task.
+    if (TaskMayWait() || ThreadMayBlock()) {
         Work();
         return true;
     }
@@ -248,11 +259,7 @@ quint64 CurrentTaskId()
 
 bool WaitMayBlock()
 {
-    if (!OnWindowThread())
-        return true;
-    if (BlockingScopes > 0 && !TaskMayWait())
-        return true;
-    return !Running && EventDeliveryDepth() == 0 && LoopLevel() == 0;
+    return ThreadMayBlock() || (BlockingScopes > 0 && !TaskMayWait());
 }
 
 TBlockingWaits::TBlockingWaits()

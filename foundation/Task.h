@@ -98,7 +98,8 @@ inline bool CallMayWaitHere()
 // While it lives, a wait outside every task's own code blocks the thread where it would be
 // refused (ETaskRequired): for code of another party that knows only an interface that answers at
 // once (a plug-in's own set-up window, which calls the server from its handlers). The window
-// waits with such a call. Scopes nest. Main thread.
+// waits with such a call. Only such waits block: work that RunTask starts meanwhile (the window's
+// own, a tick's session check) runs as a task as everywhere else. Scopes nest. Main thread.
 class TBlockingWaits
 {
 public:

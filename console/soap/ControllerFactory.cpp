@@ -2,6 +2,7 @@
 
 #include "console/soap/CallFate.h"
 #include "foundation/EventDelivery.h"
+#include "foundation/Log.h"
 #include "foundation/Task.h"
 #include "platform/soap/CurlTransport.h"
 #include "platform/soap/HTTPRIO.h"
@@ -17,6 +18,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -242,11 +244,28 @@ private:
 
 thread_local TExchange* TExchange::Running = nullptr;
 
+// The exchanges that call threads run now, of every transport: the program's end waits for them
+// a short while and then ends them (EndControllerCalls).
+struct TUnderWay
+{
+    std::mutex Mutex;
+    std::condition_variable Ended;
+    std::vector<TExchange*> Running;
+};
+
+TUnderWay& UnderWay()
+{
+    // Never destroyed: a call thread may still end its exchange while the program ends.
+    static auto* const All = new TUnderWay;
+    return *All;
+}
+
 // The threads that run a transport's exchanges: up to Max at once, each with a connection of its
 // own, taking the exchanges in the order they were handed over. Ending the pool aborts what waits
-// in its queue; the exchanges under way run to their ends. An exchange that holds the last
-// reference to the transport may end the pool on one of its own threads: that thread then goes on
-// alone until it has ended its exchange and ends itself.
+// in its queue and never waits for a thread: an exchange under way (an action already sent) runs
+// to its end on its thread, which then ends by itself. Each thread holds what it needs (the
+// queue, its connection, the exchange's request and reader) by shared ownership, so that it
+// outlives the transport that made it.
 class TLanePool
 {
 public:
@@ -259,21 +278,13 @@ public:
 
     ~TLanePool()
     {
-        std::vector<std::thread> Threads;
         {
             const std::lock_guard Lock(FShared->Mutex);
             FShared->Stop = true;
             for (const auto& Waiting : FShared->Queue)
                 Waiting->Abort();
-            Threads.swap(FShared->Threads);
         }
         FShared->Wake.notify_all();
-        for (std::thread& Thread : Threads) {
-            if (Thread.get_id() == std::this_thread::get_id())
-                Thread.detach();
-            else
-                Thread.join();
-        }
     }
     TLanePool(const TLanePool&) = delete;
     TLanePool& operator=(const TLanePool&) = delete;
@@ -283,8 +294,10 @@ public:
         {
             const std::lock_guard Lock(FShared->Mutex);
             FShared->Queue.push_back(std::move(Exchange));
-            if (FShared->Idle == 0 && int(FShared->Threads.size()) < FShared->Max)
-                FShared->Threads.emplace_back(Loop, FShared);
+            if (FShared->Idle == 0 && FShared->Threads < FShared->Max) {
+                ++FShared->Threads;
+                std::thread(Loop, FShared).detach();
+            }
         }
         FShared->Wake.notify_one();
     }
@@ -300,7 +313,7 @@ private:
         std::mutex Mutex;
         std::condition_variable Wake;
         std::deque<std::shared_ptr<TExchange>> Queue;
-        std::vector<std::thread> Threads;
+        int Threads = 0;
         TCurlTransportOptions Options;
         int Max = 1;
         int Idle = 0;
@@ -319,12 +332,24 @@ private:
                 ++Shared->Idle;
                 Shared->Wake.wait(Lock, [&] { return Shared->Stop || !Shared->Queue.empty(); });
                 --Shared->Idle;
-                if (Shared->Queue.empty())
+                if (Shared->Queue.empty()) {
+                    --Shared->Threads;
                     break;
+                }
                 Next = std::move(Shared->Queue.front());
                 Shared->Queue.pop_front();
             }
+            TUnderWay& All = UnderWay();
+            {
+                const std::lock_guard Lock(All.Mutex);
+                All.Running.push_back(Next.get());
+            }
             Next->Run();
+            {
+                const std::lock_guard Lock(All.Mutex);
+                std::erase(All.Running, Next.get());
+            }
+            All.Ended.notify_all();
         }
         Curl = nullptr;
         Lane = nullptr;
@@ -338,6 +363,9 @@ private:
 
 thread_local const TLanePool::TShared* TLanePool::Lane = nullptr;
 thread_local TCurlSoapTransport* TLanePool::Curl = nullptr;
+
+// How long the program's end waits for the transfers it has aborted to end.
+constexpr int kEndAbortedCallsMs = 300;
 
 // How many exchanges of one proxy run at once: the tasks of the window wait for their own calls
 // only, so that a call the server holds holds no other. The session's check has a lane of its
@@ -396,6 +424,23 @@ public:
         , FCheck(1, Options)
     {
     }
+
+    // Nobody waits for a query of a transport that goes: it is aborted. An action already sent
+    // runs to its end on its call thread, which nobody waits for.
+    ~TControllerTransport() override
+    {
+        std::vector<std::shared_ptr<TExchange>> Queries;
+        {
+            const std::lock_guard Lock(FMutex);
+            for (const auto& [Each, Query] : FUnderWay)
+                if (std::shared_ptr<TExchange> Live = Each.lock(); Live && Query)
+                    Queries.push_back(std::move(Live));
+        }
+        for (const auto& Query : Queries)
+            Query->Abort();
+    }
+    TControllerTransport(const TControllerTransport&) = delete;
+    TControllerTransport& operator=(const TControllerTransport&) = delete;
 
     TSoapHttpReply Post(const TSoapHttpRequest& Request) override
     {
@@ -570,7 +615,7 @@ private:
         const QString Operation = Request.Operation;
         auto Pending = std::make_shared<TExchange>();
         // The work owns its request and reader: it may outlive a caller that stopped waiting.
-        Pending->SetWork([this, Request = std::move(Request), Read, Options]() mutable {
+        Pending->SetWork([Request = std::move(Request), Read, Options]() mutable {
             TExchange* Exchanging = TExchange::Current();
             Exchanging->Value = Exchange(std::move(Request), Read, Options);
         });
@@ -617,8 +662,11 @@ private:
                 Text = CallFateUnknown(Failure) ? UnknownFateText(Failure, Operation)
                                                 : QString::fromUtf8(Failure.what());
             }
+            QCoreApplication* Application = QCoreApplication::instance();
+            if (!Application)
+                return;  // the program has ended its window's loop: only the log would know
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
+                Application,
                 [Operation, Text] {
                     if (AbandonedReport())
                         AbandonedReport()(Operation, Text);
@@ -628,8 +676,9 @@ private:
     }
 
     // One exchange on a call thread: the transfer, which an abort of the exchange under way ends,
-    // and the reading of the answer.
-    TSoapValue Exchange(TSoapHttpRequest Request, const TSoapReplyReader& Read,
+    // and the reading of the answer. Holds nothing of the transport: it may run on after the
+    // transport has gone.
+    static TSoapValue Exchange(TSoapHttpRequest Request, const TSoapReplyReader& Read,
         const TCurlTransportOptions& Options)
     {
         TExchange* Current = TExchange::Current();
@@ -804,6 +853,23 @@ void CloseControllerProxy(const LumerixController* Controller, const ESoapTransp
 void SetAbandonedActionReport(std::function<void(const QString& Operation, const QString& Text)> Report)
 {
     AbandonedReport() = std::move(Report);
+}
+
+bool EndControllerCalls(int WithinMs)
+{
+    TUnderWay& All = UnderWay();
+    std::unique_lock Lock(All.Mutex);
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WithinMs);
+    if (All.Ended.wait_until(Lock, Deadline, [&All] { return All.Running.empty(); }))
+        return true;
+    WriteLog(mtWrn,
+        QStringLiteral("Program končí a %1 volání serveru ještě běží: jejich spojení se ukončí.")
+            .arg(All.Running.size()));
+    for (TExchange* Each : All.Running)
+        Each->Abort();
+    // An aborted transfer ends at once: its connection is shut down.
+    return All.Ended.wait_for(
+        Lock, std::chrono::milliseconds(kEndAbortedCallsMs), [&All] { return All.Running.empty(); });
 }
 
 TControllerCallTimeout::TControllerCallTimeout(

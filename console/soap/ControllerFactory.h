@@ -82,7 +82,9 @@ quint64 ControllerTimeOuts();
 // Where the calls go. Every call of a proxy of CreateControllerProxy over HTTP is an exchange
 // (sending the request, waiting for the answer, reading it) that runs on one of the call threads of
 // the proxy's transport: up to four at once, each with a connection of its own, and the session's
-// check (IsRunning) on one of its own, so that a call the server holds holds no other. A call made
+// check (IsRunning) on one of its own, so that a call the server holds holds no other. Nobody ever
+// waits for a call thread to end: when the proxy goes, its queries are aborted and an action
+// already sent runs to its end (or its limit) on its thread, which then ends by itself. A call made
 // on the window's thread waits for its exchange as SoapCallWait.h says: a task gives the thread
 // back meanwhile; a call made elsewhere blocks its thread.
 //
@@ -132,6 +134,11 @@ TControllerJob StartControllerJob(std::shared_ptr<LumerixController> Controller,
 // fate may be unknown), Report is told on the window's thread, with the operation and the
 // failure's text. None: only the log would know.
 void SetAbandonedActionReport(std::function<void(const QString& Operation, const QString& Text)> Report);
+
+// The program's end: waits up to WithinMs for the calls that call threads still run (an action
+// sent before the close, a logout), then aborts the rest; their threads end by themselves. True
+// when no call ran any more at the return. Any thread but a call thread.
+bool EndControllerCalls(int WithinMs);
 
 // A proxy of the interface. An empty Addr stands for port 8404 of this machine with the path
 // "/soap/LumerixController" ("/wsdl/LumerixController" with UseWSDL). The proxy uses HTTPRIO when

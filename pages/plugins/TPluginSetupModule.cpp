@@ -1,6 +1,7 @@
 #include "pages/plugins/TPluginSetupModule.h"
 
 #include "console/TlxSession.h"
+#include "console/soap/ControllerFactory.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/Task.h"
@@ -268,9 +269,10 @@ void TPluginSetupModule::TUnload::operator()(void* Handle) const
 void TPluginSetupModule::Setup(void* ApplicationWindow, LumerixController* Controller)
 {
     // The module's own window calls the controller from its handlers and wants the answer at
-    // once: those calls block the window until answered (its task's own calls still wait as
-    // tasks do).
+    // once: those calls block the window until answered, each for a short limit (its task's own
+    // calls still wait as tasks do).
     const TBlockingWaits Synchronous;
+    const TControllerCallTimeout Short(Controller, kPluginSetupCallLimitMs);
     // The exception is turned into ours while the module that threw it is still loaded.
     try {
         FSetup(ApplicationWindow, Controller);

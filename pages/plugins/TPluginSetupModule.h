@@ -61,6 +61,10 @@ QString PluginModuleFolder();
 // through its descriptor (/proc/self/fd), with its symbols bound at once and kept to itself
 // (RTLD_NOW | RTLD_LOCAL), so that what is loaded is what was checked even if the folder's entry
 // changes meanwhile. A module loaded and then refused is unloaded again at once.
+// How long each call that a plug-in's set-up window makes may hold the window: its handlers want
+// the answer at once, so the window waits with them.
+inline constexpr int kPluginSetupCallLimitMs = 5000;
+
 class TPluginSetupModule
 {
 public:
@@ -70,7 +74,9 @@ public:
     TPluginSetupModule(const TPluginSetupModule&) = delete;
     TPluginSetupModule& operator=(const TPluginSetupModule&) = delete;
 
-    // Calls the module's "PluginSetup". An exception that leaves it becomes EPluginSetupError
+    // Calls the module's "PluginSetup". The module's own calls of Controller block the window
+    // until answered, each for kPluginSetupCallLimitMs at most; the window's own work meanwhile
+    // (the session's check) runs as tasks beside them. An exception that leaves it becomes EPluginSetupError
     // (pseSetupFailed) with its text, but for a call of the module's that was dropped
     // (ECallDropped: the action that runs the set-up was ended), which passes as it is.
     void Setup(void* ApplicationWindow, LumerixController* Controller);

@@ -432,9 +432,9 @@ TEST_F(MainWindow, LostServerReshowsTheActivePageStillConnectedAndThenClearsTheF
     Server.SetDown(false);
 }
 
-// A lost session is told once and written to the log once, also by the ticks after it whose page
-// still asks (each of its calls after the first stopped as a repeat): the repeats are counted.
-TEST_F(MainWindow, ALostSessionIsToldAndWrittenOnce)
+// A lost session is said in the connection list, never in a message box, and written to the log
+// as a failure once, also by the ticks after it whose page still asks.
+TEST_F(MainWindow, ALostSessionIsSaidInTheListAndWrittenOnce)
 {
     TLogCapture Log;
     TTestServer Server;
@@ -452,7 +452,9 @@ TEST_F(MainWindow, ALostSessionIsToldAndWrittenOnce)
         SettleWindow(*Window);
     }
     EXPECT_FALSE(Window->Connected());
-    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Window->ConnectEdi()->currentText().contains(QStringLiteral("Nelze se připojit")))
+        << Window->ConnectEdi()->currentText().toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     const QStringList Lines = Log.Lines().filter(QRegularExpression(QStringLiteral("^ERR: .*Nelze se připojit")));
     EXPECT_EQ(Lines.size(), 1) << Lines.join('\n').toStdString();
     Server.SetDown(false);
@@ -839,10 +841,11 @@ TEST_F(MainWindow, OnceACallOfAReshowFailedOnTheTransportTheOthersFailWithoutCal
         const char* Name;
         QString Held;  // the operation the server holds
         int Asked;  // ServerName calls that reached it
+        int Told;  // messages shown
     };
-    // A silent server fails the session check: the re-show asks nothing. A server that holds
-    // only the page's call takes the first one.
-    const TCase Cases[] = {{"silent server", QString(), 0}, {"page's call held", "ServerName", 1}};
+    // A silent server fails the session check: the re-show asks nothing, and the list alone says
+    // why. A server that holds only the page's call takes the first one, told once.
+    const TCase Cases[] = {{"silent server", QString(), 0, 0}, {"page's call held", "ServerName", 1, 1}};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         if (!Window->Connected())
@@ -862,9 +865,9 @@ TEST_F(MainWindow, OnceACallOfAReshowFailedOnTheTransportTheOthersFailWithoutCal
         Holding = false;
         Server.ClearFaults();
         EXPECT_EQ(Server.Calls(QStringLiteral("ServerName")).size(), std::size_t(Case.Asked));
-        ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
-        EXPECT_TRUE(Messages[0].contains(QStringLiteral("neodpověděl v časovém limitu")))
-            << Messages[0].toStdString();
+        ASSERT_EQ(Messages.size(), Case.Told) << Messages.join('\n').toStdString();
+        const QString Told = Case.Told > 0 ? Messages[0] : Window->ConnectEdi()->currentText();
+        EXPECT_TRUE(Told.contains(QStringLiteral("neodpověděl v časovém limitu"))) << Told.toStdString();
     }
     Window.reset();
 }

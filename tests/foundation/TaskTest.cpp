@@ -364,3 +364,25 @@ TEST(Task, WaitingForAHostsTasksEndsWhenTheLastEndsOrTheWaiterIsCancelled)
         [&] { return LiveTasks() == 0; });
     EXPECT_FALSE(Waited);
 }
+
+// A blocking scope lets only the waits of its own code block: work that starts meanwhile (the
+// session's check of a tick in a plug-in's window) is a task that gives the thread back.
+TEST(Task, InsideABlockingScopeNewWorkStillRunsAsATaskThatWaits)
+{
+    TGate Gate;
+    bool Finished = true;
+    bool Ended = false;
+    InLoop(
+        [&] {
+            const TBlockingWaits Synchronous;
+            Finished = RunTask(nullptr, tkBackground, [&] {
+                Gate.Wait();
+                Ended = true;
+            });
+            ASSERT_TRUE(Gate.Wake);
+            Gate.Wake();
+        },
+        [&] { return Ended; });
+    EXPECT_FALSE(Finished);
+    EXPECT_TRUE(Ended);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// How long the window's thread stood still, measured from its event loop: a timer of the loop
+// notes each turn it gets, so that a wait that blocks the thread anywhere (a join, a call that
+// blocks, a check run inline) shows as a gap between two turns, whichever loop (the window's, a
+// dialog's) runs meanwhile. A test's own body may block without counting: measure only while the
+// loop runs.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <algorithm>
+
+class TLoopStall : public QObject
+{
+public:
+    TLoopStall()
+    {
+        FTimer.setInterval(5);
+        connect(&FTimer, &QTimer::timeout, this, [this] { Turn(); });
+    }
+
+    // Begins measuring anew from now.
+    void Start()
+    {
+        FClock.start();
+        FLast = 0;
+        FLongest = 0;
+        FTimer.start();
+    }
+    void Stop()
+    {
+        Turn();
+        FTimer.stop();
+    }
+    // The longest gap between two turns of the loop since Start, in milliseconds.
+    qint64 LongestMs() const { return FLongest; }
+
+private:
+    void Turn()
+    {
+        const qint64 Now = FClock.elapsed();
+        FLongest = std::max(FLongest, Now - FLast);
+        FLast = Now;
+    }
+
+    QTimer FTimer;
+    QElapsedTimer FClock;
+    qint64 FLast = 0;
+    qint64 FLongest = 0;
+};
