@@ -9,6 +9,7 @@
 #include "data/IdaTypes.h"
 #include "data/TidaManager.h"
 #include "foundation/EventDelivery.h"
+#include "foundation/Fiber.h"
 #include "foundation/FileLock.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
@@ -708,6 +709,8 @@ void TlxSetup::PageTick(TlxBaseSetupFrame* Page, const std::shared_ptr<TTickWait
             });
     } catch (const ECallDropped&) {
         return;
+    } catch (const TFiber::TUnwind&) {
+        throw;  // the task's stack unwinds: nothing of it is kept
     } catch (...) {
         Error = std::current_exception();
     }

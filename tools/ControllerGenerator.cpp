@@ -680,8 +680,11 @@ T${Interface}Proxy::T${Interface}Proxy(std::shared_ptr<THTTPRIO> RIO) : FRIO(std
 TSoapValue T${Interface}Proxy::Call(int Index, TSoapArgs& Args)
 {
     const T${Interface}Operation& Operation = kOperations[Index];
+    // The call holds its transport: a caller that waits for the answer (a task of the window)
+    // comes back to it even when the proxy was let go meanwhile (a new login).
+    const std::shared_ptr<THTTPRIO> RIO = FRIO;
     return CheckedAnswer(Operation.Soap, Operation.Bound, Args,
-        [&] { return FRIO->Invoke(typeid(${Interface}), Operation.Soap, Args); });
+        [&] { return RIO->Invoke(typeid(${Interface}), Operation.Soap, Args); });
 }
 ${ProxyMethods})";
 

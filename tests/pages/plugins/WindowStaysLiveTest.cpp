@@ -83,8 +83,9 @@ protected:
 
 }  // namespace
 
-// A login replaces the session whose action the server holds: the action goes on by itself, and
-// the window lives while the old session's proxy goes.
+// A login beside an action the server holds waits for the action to end in its own session,
+// with the window live all the while; once the action is answered the login goes on, and the old
+// session's proxy goes without the window's thread waiting for a call thread.
 TEST_F(WindowStaysLive, ALoginBesideAHeldActionLeavesTheWindowLive)
 {
     Open();
@@ -92,6 +93,14 @@ TEST_F(WindowStaysLive, ALoginBesideAHeldActionLeavesTheWindowLive)
     const quint64 Logins = Window->Connection().Logins();
     Stall.Start();
     QTimer::singleShot(0, Window.get(), [this] { Window->RefreshBtnClick(); });
+    ASSERT_TRUE(RunEventsUntil([&] { return Window->Connecting(); }));
+    // The window's loop runs on while the login waits for the held action.
+    bool Waited = false;
+    QTimer::singleShot(500, Window.get(), [&Waited] { Waited = true; });
+    ASSERT_TRUE(RunEventsUntil([&] { return Waited; }));
+    EXPECT_EQ(Window->Connection().Logins(), Logins);
+    EXPECT_EQ(Server.HeldCalls(), 1);
+    Server.AnswerHeld();
     ASSERT_TRUE(RunEventsUntil([&] {
         return Window->Connection().Logins() != Logins && Window->Connected() && LiveTasks(Window.get()) == 0;
     }));
@@ -100,7 +109,7 @@ TEST_F(WindowStaysLive, ALoginBesideAHeldActionLeavesTheWindowLive)
     std::printf("[measure] %s: the window's thread stood still %lld ms at most\n",
         testing::UnitTest::GetInstance()->current_test_info()->name(),
         static_cast<long long>(Stall.LongestMs()));
-    EXPECT_EQ(Server.HeldCalls(), 1);  // the action still runs, on its own thread
+    EXPECT_EQ(Server.Calls(QStringLiteral("PluginStart")).size(), 1u);
 }
 
 // Closing beside an action the server holds: the window closes and goes, and its logout ends,

@@ -166,8 +166,11 @@ TEST_F(SyncServersDlg, TheDialogClosesAtOnceWhileItsListIsRead)
             Given = true;
             if (!Shown)
                 return;
+            // The close drops the read, whose connection the server then sees closed: the call
+            // is held when the close is given.
+            const bool Held = Server.HeldCalls() > 0;
             Case.Close(*Shown);
-            ClosedWhileHeld = (!Shown || !Shown->isVisible()) && Server.HeldCalls() > 0;
+            ClosedWhileHeld = Held && (!Shown || !Shown->isVisible());
             // A dialog the input did not close is closed here, so that a failure ends the test.
             if (Shown && Shown->isVisible())
                 Shown->reject();
