@@ -2,11 +2,10 @@
 
 #include "foundation/Task.h"
 #include "foundation/Tokens.h"
+#include "pages/shared/OffThread.h"
 #include "pages/users/ADMgr.h"
 #include "platform/soap/SoapError.h"
 
-#include <exception>
-#include <thread>
 
 TDirectoryCheck CheckDirectoryUser(
     IADMgr& Directory, const QString& Domain, const QString& LoginName)
@@ -33,28 +32,6 @@ TDirectoryAnswer AskDirectory(std::shared_ptr<TSharedDirectory> Directory, QStri
         Answer.Found = CheckDirectoryUser(*Directory->Directory, Answer.Domain, LoginName);
         return Answer;
     };
-    if (!TaskMayWait())
-        return Ask();
-    struct TOutcome
-    {
-        TDirectoryAnswer Answer;
-        std::exception_ptr Error;
-    };
-    // Written by the look-up's thread before it wakes the task, read by the task after.
-    const auto Outcome = std::make_shared<TOutcome>();
-    SuspendTask([&Ask, &Outcome](std::function<void()> Wake) {
-        std::thread([Ask, Outcome, Wake = std::move(Wake)] {
-            try {
-                Outcome->Answer = Ask();
-            } catch (...) {
-                Outcome->Error = std::current_exception();
-            }
-            Wake();
-        }).detach();
-    });
-    if (TaskCancelled())
-        throw ECallDropped();
-    if (Outcome->Error)
-        std::rethrow_exception(Outcome->Error);
-    return Outcome->Answer;
+    // The look-up runs on a thread of its own while the task gives the window's thread back.
+    return AwaitOffThread(Ask);
 }
