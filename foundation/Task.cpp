@@ -1,4 +1,5 @@
 #include "foundation/Task.h"
+#include "foundation/TaskWatch.h"
 
 #include "foundation/EventDelivery.h"
 #include "foundation/Fiber.h"
@@ -195,13 +196,22 @@ void Cancel(const std::shared_ptr<TTaskRecord>& Task)
         Resume(Task);
 }
 
+std::function<void(QObject*, TTaskKind)> InlineObserver;
+
 }  // namespace
+
+void SetInlineWorkObserver(std::function<void(QObject* Host, TTaskKind Kind)> Observer)
+{
+    InlineObserver = std::move(Observer);
+}
 
 bool RunTask(QObject* Host, TTaskKind Kind, std::function<void()> Work)
 {
     // A blocking scope lets only the waits of the code in it block: the window's own work started
     // meanwhile (the session's check of a tick in a plug-in's dialog) stays a task.
     if (TaskMayWait() || ThreadMayBlock()) {
+        if (InlineObserver && !TaskMayWait() && OnWindowThread())
+            InlineObserver(Host, Kind);
         Work();
         return true;
     }

@@ -27,12 +27,22 @@ public:
         FLongest = 0;
         FTimer.start();
     }
+    // Goes on measuring from now, keeping the longest gap so far: the time since Stop is not
+    // counted (a test's own body that blocks between two measured stretches).
+    void Resume()
+    {
+        if (!FClock.isValid())
+            FClock.start();
+        FLast = FClock.elapsed();
+        FTimer.start();
+    }
     void Stop()
     {
         Turn();
         FTimer.stop();
     }
-    // The longest gap between two turns of the loop since Start, in milliseconds.
+    // The longest gap between two turns of the loop since Start (of the stretches measured), in
+    // milliseconds.
     qint64 LongestMs() const { return FLongest; }
 
 private:

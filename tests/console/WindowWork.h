@@ -79,6 +79,19 @@ inline void GiveAsTheDisplay(std::function<void()> Action)
     QCoreApplication::postEvent(new TInputWindow(std::move(Action)), new QEvent(QEvent::User));
 }
 
+// Runs Action from the window's event loop, in an event's delivery of its own, as the window's
+// timer or a widget's handler runs, and runs the events until Action has returned: what it started
+// as tasks may still wait then. False after a minute.
+inline bool RunFromLoop(std::function<void()> Action)
+{
+    const auto Returned = std::make_shared<bool>(false);
+    QTimer::singleShot(0, QCoreApplication::instance(), [Returned, Action = std::move(Action)] {
+        Action();
+        *Returned = true;
+    });
+    return RunEventsUntil([Returned] { return *Returned; });
+}
+
 // Runs Action from the window's event loop, as the display gives input, once Server holds a call
 // (a delay fault); a minute at most. Nothing runs once Context (when given) is gone.
 inline void WhenServerHolds(
@@ -133,19 +146,28 @@ inline void TickFromLoop(TlxSetup& Window)
 }
 
 // Runs the window's events until no showing waits to run and no task of the window (a page's
-// showing, update, poll or action, a dialog's, a login, the session's check) runs; a minute at
-// most (a test fails then).
+// showing, update, poll or action, a dialog's, a login, the session's check) runs, and the events
+// already posted (a tick's page work that follows its check, queued from the check's end) have
+// run and started nothing; a minute at most (a test fails then).
 inline void SettleWindow(const TlxSetup& Window)
 {
     const QDeadlineTimer Deadline(60000);
-    while (Window.ShowPending() || Window.Polling() || LiveTasks(&Window) > 0) {
-        if (Deadline.hasExpired()) {
-            ADD_FAILURE() << "the window's work did not settle within a minute (showing "
-                          << Window.ShowPending() << ", polling " << Window.Polling()
-                          << ", tasks " << LiveTasks(&Window) << ")";
-            return;
+    const auto Busy = [&Window] {
+        return Window.ShowPending() || Window.Polling() || LiveTasks(&Window) > 0;
+    };
+    for (;;) {
+        while (Busy()) {
+            if (Deadline.hasExpired()) {
+                ADD_FAILURE() << "the window's work did not settle within a minute (showing "
+                              << Window.ShowPending() << ", polling " << Window.Polling()
+                              << ", tasks " << LiveTasks(&Window) << ")";
+                return;
+            }
+            WaitForEvents(20);
         }
-        WaitForEvents(20);
+        QCoreApplication::processEvents();
+        if (!Busy())
+            return;
     }
 }
 
@@ -162,7 +184,7 @@ inline void TickWindow(TlxSetup& Window)
     const bool Running = Own && Own->isActive();
     if (Running)
         Own->stop();
-    Window.TimerTimer();
+    EXPECT_TRUE(RunFromLoop([&Window] { Window.TimerTimer(); })) << "the tick did not return";
     SettleWindow(Window);
     if (Running && Own && Window.isVisible())
         Own->start();

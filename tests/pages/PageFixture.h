@@ -4,6 +4,8 @@
 #include "console/soap/ControllerFactory.h"
 #include "console/soap/MachineIdentity.h"
 #include "data/nexus/TidaNexusSession.h"
+#include "foundation/TaskWatch.h"
+#include "tests/console/LoopStall.h"
 #include "tests/console/ConsoleFixture.h"
 #include "tests/console/WindowWork.h"
 #include "tests/pages/TickInside.h"
@@ -11,6 +13,7 @@
 #include "tests/server/TestServer.h"
 #include "ui/controls/TcrNavBar.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -122,10 +125,21 @@ private:
 // do; a test that plays a silent server sets a short one of its own). A test then opens either a
 // console window with its pages (OpenConsole) or, for a page's GUI-free part, only the live
 // session of a login (OpenSession).
+//
+// A window is driven as a display and its timer drive it: the login, showing a page, a tick and
+// the user's actions are given from the event loop, so that each handler runs as the user's task
+// and suspends where it waits for the server. Once the window is open, a handler that the test's
+// own body calls directly (where the work would run at once and its calls would block) fails the
+// test: give it through Act, Click or GiveFromLoop. While the fixture drives the window it measures
+// how long the window's thread stood still (LongestStallMs); the window's thread standing still as
+// long as only a hang makes it (a call that blocks it) fails the test.
 class TPageFixture : public TConsoleFixture
 {
 protected:
     static constexpr int kTestCallTimeoutMs = 45000;
+    // A stall of the window's thread that only a blocking wait for the server reaches: a held call
+    // is held for a minute, and a test's call limit is 45 s.
+    static constexpr int kHangStallMs = 20000;
 
     void SetUp() override
     {
@@ -138,6 +152,8 @@ protected:
 
     void TearDown() override
     {
+        SetInlineWorkObserver(nullptr);
+        EXPECT_LT(FStall.LongestMs(), kHangStallMs) << "the window's thread stood still while the test drove it";
         Window.reset();
         Session.reset();
         if (Connection)
@@ -154,12 +170,20 @@ protected:
         Window = std::make_unique<TlxSetup>(
             std::move(Pages), std::make_unique<TFileSecretStore>(SecretFile()));
         Window->Connection().SlowServerMs = SlowServerMs;
+        const TDriven Driven(FStall);
         Window->show();
         if (Kind != lkNone) {
-            Window->RefreshBtnClick();
+            Login();
             ASSERT_TRUE(Window->Connected()) << Window->Connection().CurrentItemText().toStdString();
         }
         SettleWindow(*Window);
+        SetInlineWorkObserver([](QObject* Host, TTaskKind Work) {
+            // The logout of a window the test destroys runs at once, as at the program's end.
+            if (Host)
+                ADD_FAILURE() << "the test's own body ran the work (kind " << unsigned(Work) << ") of "
+                              << Host->metaObject()->className() << " \"" << Host->objectName().toStdString()
+                              << "\" at once: give the handler from the event loop (Act, Click, GiveFromLoop)";
+        });
     }
 
     // The live session of a login over Kind, without a window.
@@ -183,17 +207,50 @@ protected:
 
     // One tick of the console's one-second timer, from its outermost event loop, with the page's
     // poll answered and applied.
-    void Tick() { TickWindow(*Window); }
+    void Tick()
+    {
+        const TDriven Driven(FStall);
+        TickWindow(*Window);
+    }
     // Shows the page of navigation item Item, filled.
     void ShowPage(int Item)
     {
-        Window->NavBar()->SetActiveItem(Item);
+        const TDriven Driven(FStall);
+        ASSERT_TRUE(RunFromLoop([this, Item] { Window->NavBar()->SetActiveItem(Item); }));
         SettleWindow(*Window);
     }
 
-    // Runs Action as a user's action runs: delivered as an event (TDeliveredCall), so that a tick
-    // inside it is nested in it and a silent server is asked once by it.
+    // Runs Action as a user's action runs: delivered as an event (TDeliveredCall), as one task that
+    // runs to its end, so that a tick inside it is nested in it and a silent server is asked once
+    // by it. For a dialog without a window, and for the pages' own work run as one action.
     static void UserAction(const std::function<void()>& Action) { TDeliveredCall::Run(Action); }
+    // Runs Action from the window's event loop, in an event's delivery of its own, as the window's
+    // timer or a widget's handler runs: the handlers it calls start their work as tasks of their
+    // own hosts. Returns once Action has returned: what it started may still wait for the server
+    // (a test that holds a call goes on from there).
+    void GiveFromLoop(const std::function<void()>& Action)
+    {
+        const TDriven Driven(FStall);
+        EXPECT_TRUE(RunFromLoop(Action)) << "the user's action did not return within a minute";
+    }
+    // The same, and then the window's work settles: what Action started has ended.
+    void Act(const std::function<void()>& Action)
+    {
+        const TDriven Driven(FStall);
+        EXPECT_TRUE(RunFromLoop(Action)) << "the user's action did not return within a minute";
+        if (Window)
+            SettleWindow(*Window);
+    }
+    // A click on Button (its whole action, as Act).
+    void Click(QAbstractButton& Button)
+    {
+        Act([Pressed = QPointer<QAbstractButton>(&Button)] {
+            if (Pressed)
+                Pressed->click();
+        });
+    }
+    // How long the window's thread stood still at most while the fixture drove it, in ms.
+    qint64 LongestStallMs() const { return FStall.LongestMs(); }
 
     // While the result lives, the console's tick runs inside the pages' own work at Place, and
     // the first such tick finds the server as Turn says (see TTickInside).
@@ -205,9 +262,10 @@ protected:
     // server or its list still shows a failure, so that the page shows what the server holds.
     void Settle()
     {
+        const TDriven Driven(FStall);
         Tick();
         if (!Window->Connected() || Window->Connection().State != csOk) {
-            Window->RefreshBtnClick();
+            Login();
             ASSERT_TRUE(Window->Connected()) << Window->Connection().CurrentItemText().toStdString();
             SettleWindow(*Window);
         }
@@ -271,6 +329,13 @@ protected:
     std::unique_ptr<TlxSession> Session;
 
 private:
+    // "Obnovit připojení" clicked, and the login it starts ended with the window's work settled.
+    void Login()
+    {
+        ASSERT_TRUE(RunFromLoop([this] { Window->RefreshBtnClick(); }));
+        SettleWindow(*Window);
+    }
+
     // The direct connection's address file, and for a remote login the saved connection (as
     // the console keeps it) with its password.
     void PrepareLogin(TLoginKind Kind)
@@ -286,6 +351,36 @@ private:
         WriteConnections(Registry, Secrets, List);
     }
 
+    // Measures the window's thread while it lives (drives nest).
+    class TDriven
+    {
+    public:
+        explicit TDriven(TLoopStall& Stall)
+            : FStallOf(Stall)
+            , FOuter(Depth()++ == 0)
+        {
+            if (FOuter)
+                FStallOf.Resume();
+        }
+        ~TDriven()
+        {
+            if (--Depth() == 0)
+                FStallOf.Stop();
+        }
+        TDriven(const TDriven&) = delete;
+        TDriven& operator=(const TDriven&) = delete;
+
+    private:
+        static int& Depth()
+        {
+            static int Count = 0;
+            return Count;
+        }
+        TLoopStall& FStallOf;
+        bool FOuter;
+    };
+
     int FSavedTimeoutMs = 60000;
+    TLoopStall FStall;
     std::unique_ptr<TNextDialog> FNextDialog;
 };
