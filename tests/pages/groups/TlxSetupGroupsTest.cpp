@@ -42,7 +42,7 @@ protected:
             return nullptr;
         }
         TcrTreeView& Groups = List(*Page, "Groups");
-        Groups.SetFocusedNode(Row(Groups, 1));
+        Act([&] { Groups.SetFocusedNode(Row(Groups, 1)); });
         EXPECT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Správci"));
         return Page;
     }
@@ -130,7 +130,7 @@ TEST_F(GroupsPage, ListsFollowTheServerAndARefusedTickStays)
     EXPECT_FALSE(Page->findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->isEnabled());
 
     // "Správci" is the second group: focusing it shows its applications and members.
-    Groups.SetFocusedNode(Row(Groups, 1));
+    Act([&] { Groups.SetFocusedNode(Row(Groups, 1)); });
     EXPECT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Správci"));
     EXPECT_EQ(List(*Page, "Apps").RootNodeCount(), 3u);
     // The members are listed by name.
@@ -143,29 +143,31 @@ TEST_F(GroupsPage, ListsFollowTheServerAndARefusedTickStays)
     EXPECT_TRUE(Page->findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->isEnabled());
 
     // Ticking cerny makes him a member everywhere he is a user.
-    EXPECT_TRUE(Users.Store().SetCheckState(Row(Users, 0), csCheckedNormal));
+    bool Taken = false;
+    Act([&] { Taken = Users.Store().SetCheckState(Row(Users, 0), csCheckedNormal); });
+    EXPECT_TRUE(Taken);
     ASSERT_EQ(Server.Calls(QStringLiteral("MembershipAdd")).size(), 1u);
     EXPECT_EQ(Server.Calls(QStringLiteral("MembershipAdd"))[0].Arg(u"UserName").AsString(),
         QStringLiteral("cerny"));
 
     // A refusal puts the box back as it was and leaves the page usable.
     Server.InjectFault(QStringLiteral("MembershipDelete"), TTestFault::SoapFault(QStringLiteral("ne")));
-    Users.Store().SetCheckState(Row(Users, 0), csUncheckedNormal);
+    Act([&] { Users.Store().SetCheckState(Row(Users, 0), csUncheckedNormal); });
     EXPECT_EQ(Users.Store().CheckState(Row(Users, 0)), csCheckedNormal);
     EXPECT_EQ(Messages, QStringList({ServerFault("MembershipDelete", QStringLiteral("ne"))}));
     Mend();
 
     // Unticking VODA removes the group there; the list then shows the server's state.
     TcrTreeView& Apps = List(*Page, "Apps");
-    ASSERT_TRUE(Apps.Store().SetCheckState(Row(Apps, 2), csUncheckedNormal));
-    QCoreApplication::processEvents();
+    Act([&] { Taken = Apps.Store().SetCheckState(Row(Apps, 2), csUncheckedNormal); });
+    ASSERT_TRUE(Taken);
     ASSERT_EQ(Server.Calls(QStringLiteral("GroupDelete")).size(), 1u);
     EXPECT_EQ(Server.Calls(QStringLiteral("GroupDelete"))[0].Arg(u"LicName").AsString(),
         QStringLiteral("VODA"));
     EXPECT_EQ(Apps.Store().CheckState(Row(Apps, 2)), csUncheckedNormal);
     EXPECT_FALSE(Apps.Store().Selected(Row(Apps, 2)));
     Tick();
-    Groups.SetFocusedNode(Row(Groups, 0));
+    Act([&] { Groups.SetFocusedNode(Row(Groups, 0)); });
     EXPECT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Odečty"));
     EXPECT_EQ(Users.RootNodeCount(), 3u);
 }
@@ -192,17 +194,17 @@ TEST_F(GroupsPage, TheListButtonsAskWithTheirTitlesLimitsAndPresets)
     };
 
     Prompt(QString(40, QLatin1Char('g')), QStringLiteral("Geodeti"));
-    Page->findChild<QPushButton*>(QStringLiteral("AddBtn"))->click();
+    Click(*Page->findChild<QPushButton*>(QStringLiteral("AddBtn")));
     EXPECT_EQ(Seen, (QStringList {"Založit novou skupinu?", "Jméno", "", "32"}));
     EXPECT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Geodeti"));
     EXPECT_TRUE(Server.Calls(QStringLiteral("GroupAdd")).empty());
 
     // The description's button: preset with the description, no limit on its length.
     Seen.clear();
-    Groups.SetFocusedNode(Row(Groups, 2));
+    Act([&] { Groups.SetFocusedNode(Row(Groups, 2)); });
     ASSERT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Správci"));
     Prompt(QString(300, QLatin1Char('p')), QStringLiteral("Správa aplikací"));
-    Page->findChild<TcrComboEdit*>(QStringLiteral("DescriptionEdi"))->Button()->click();
+    Click(*Page->findChild<TcrComboEdit*>(QStringLiteral("DescriptionEdi"))->Button());
     EXPECT_EQ(Seen, (QStringList {"Změna popisu skupin", "Popis", "Správci aplikace", "300"}));
     const auto Calls = Server.Calls(QStringLiteral("GroupSetDesctiption"));
     ASSERT_EQ(Calls.size(), 1u);
@@ -212,7 +214,7 @@ TEST_F(GroupsPage, TheListButtonsAskWithTheirTitlesLimitsAndPresets)
 
     // "Odebrat" asks about the focused group; "Ne" keeps it everywhere.
     Answer = mrCancel;
-    Page->findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->click();
+    Click(*Page->findChild<QPushButton*>(QStringLiteral("DeleteBtn")));
     EXPECT_EQ(Messages, QStringList {QStringLiteral("Odebrat skupinu Správci?")});
     EXPECT_TRUE(Server.Calls(QStringLiteral("GroupDelete")).empty());
 }
@@ -304,9 +306,10 @@ TEST_F(GroupsPage, AnApplicationsTickAndAMembersClickInOneBatchLeaveEachBoxAsThe
     TcrTreeView& Apps = List(*Page, "Apps");
     TcrTreeView& Users = List(*Page, "Users");
     ASSERT_EQ(Apps.DoGetText(Row(Apps, 2), 0, ttNormal), QStringLiteral("VODA"));
-    Apps.SetFocusedNode(Row(Apps, 2));
-    Apps.setFocus(Qt::TabFocusReason);
-    SettleWindow(*Window);
+    Act([&] {
+        Apps.SetFocusedNode(Row(Apps, 2));
+        Apps.setFocus(Qt::TabFocusReason);
+    });
     // Every application chosen: kucera, a user of VODA alone, is listed.
     ASSERT_EQ(Shown(*Page).mid(0, 3),
         (QStringList {"MESTO x sel", "UZEMNI_PLAN x sel", "VODA x sel"}));
@@ -389,16 +392,14 @@ TEST_F(GroupsPage, AMembersTickOfUnknownFateKeepsWhatTheUserSet)
             ASSERT_NE(IsChecked(Before), IsChecked(State));
             Messages.clear();
             Server.InjectFault(QString::fromLatin1(Operation), Case.Fault.Times(1));
-            Users.Store().SetCheckState(Row(Users, 0), State);
-            SettleWindow(*Window);
+            Act([&] { Users.Store().SetCheckState(Row(Users, 0), State); });
             Mend();
             ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
             if (!Case.Kept) {
                 EXPECT_EQ(Users.Store().CheckState(Row(Users, 0)), Before);
                 EXPECT_EQ(Messages[0], ServerFault(Operation, QStringLiteral("ne")));
                 // Given again without the refusal, so that the next step starts from it.
-                Users.Store().SetCheckState(Row(Users, 0), State);
-                SettleWindow(*Window);
+                Act([&] { Users.Store().SetCheckState(Row(Users, 0), State); });
             } else {
                 EXPECT_TRUE(Messages[0].contains(QStringLiteral("není známo"), Qt::CaseInsensitive))
                     << Messages[0].toStdString();

@@ -56,9 +56,12 @@ protected:
     {
         Server.Edit([&](TTestServerState& State) { Change(State.Log); });
     }
-    static void Click(TlxSetupLog& Page, const char* Button)
+    // A click on the page's button Button, as the user gives it.
+    void Click(TlxSetupLog& Page, const char* Button)
     {
-        Page.findChild<QToolButton*>(QString::fromLatin1(Button))->click();
+        auto* Pressed = Page.findChild<QToolButton*>(QString::fromLatin1(Button));
+        ASSERT_NE(Pressed, nullptr) << Button;
+        TPageFixture::Click(*Pressed);
     }
     // A click on the page's button as the display delivers it: its action runs as a task, which
     // the click leaves waiting for the server.
@@ -381,13 +384,15 @@ TEST_F(LogPage, JumpsToAFocusedTimeAndPublishesItsOwnWhenHidden)
 
     // The telemetry page's jump shows the log page at its time; a time past the last message
     // leaves the page at the message it had.
-    EXPECT_TRUE(TlxSetupLog::ShowInConsole(Log.Message(50).Time));
-    SettleWindow(*Window);
+    bool Jumped = false;
+    Act([&] { Jumped = TlxSetupLog::ShowInConsole(Log.Message(50).Time); });
+    EXPECT_TRUE(Jumped);
     EXPECT_EQ(Window->NavBar()->ActiveItem(), 0);
     EXPECT_TRUE(Page->isVisible());
     EXPECT_EQ(Focused(), 50);
-    EXPECT_TRUE(TlxSetupLog::ShowInConsole(TDateTime(Log.Message(2160).Time.Value + 1)));
-    SettleWindow(*Window);
+    Jumped = false;
+    Act([&] { Jumped = TlxSetupLog::ShowInConsole(TDateTime(Log.Message(2160).Time.Value + 1)); });
+    EXPECT_TRUE(Jumped);
     EXPECT_EQ(Focused(), 50);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
 }

@@ -54,12 +54,13 @@ protected:
                 [](QWidget* Owner) { return new TOtherPage(Owner); }});
         return Page;
     }
-    static void Click(TlxSetupTelemetry& Page, const char* Name)
+    // A click on the page's button Name, as the user gives it.
+    void Click(TlxSetupTelemetry& Page, const char* Name)
     {
         auto* Button = Page.findChild<QToolButton*>(QString::fromLatin1(Name));
         ASSERT_NE(Button, nullptr) << Name;
         ASSERT_TRUE(Button->isEnabled()) << Name;
-        Button->click();
+        TPageFixture::Click(*Button);
     }
     static std::int32_t Focused(const TlxSetupTelemetry& Page)
     {
@@ -244,7 +245,9 @@ TEST_F(TelemetryPage, ServerFailuresLeaveThePageUsable)
             ASSERT_EQ(Shown.size(), 1) << Shown.join(u'|').toStdString();
             EXPECT_TRUE(Shown.first().contains(Failure.Shown)) << Shown.first().toStdString();
             Mend();
-            // Mended, the page goes on: the new measurement comes with the next refresh.
+            // Mended (a lost server logged in to anew), the page goes on: the new measurement
+            // comes with the next refresh.
+            Settle();
             Click(*Page, "RefreshBtn");
             ASSERT_TRUE(Page->Store()->LastRecord());
             EXPECT_EQ(Page->Store()->LastRecord()->Number, Next);

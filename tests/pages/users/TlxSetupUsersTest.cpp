@@ -67,10 +67,10 @@ protected:
             Node = Tree.GetNext(Node);
         return Node;
     }
-    void FocusUser(const QString& Login) const
+    void FocusUser(const QString& Login)
     {
         TcrTreeView& Users = List("Users");
-        Users.SetFocusedNode(Row(Users, Page->Model()->Users().indexOf(Login)));
+        Act([&] { Users.SetFocusedNode(Row(Users, Page->Model()->Users().indexOf(Login))); });
         ASSERT_EQ(Page->Model()->FocusedUser(), Login);
     }
     // The point of the window at the name of Login in the list of users, as drawn now.
@@ -200,7 +200,7 @@ TEST_F(UsersPage, EditorFollowsTheServerAndMarksWhatIsNotYetStored)
     EXPECT_TRUE(Button("SaveBtn").isEnabled());
 
     // Ticking the password days ticks the rest of the rules.
-    Find<TcrCheckBox>(QStringLiteral("DaysChk2")).click();
+    Click(Find<TcrCheckBox>(QStringLiteral("DaysChk2")));
     EXPECT_EQ(Find<TcrSpinEdit>(QStringLiteral("DaysEdi")).text(), QStringLiteral("30"));
     EXPECT_EQ(Find<TcrSpinEdit>(QStringLiteral("PasswordsEdi")).text(), QStringLiteral("10"));
     EXPECT_EQ(Find<TcrSpinEdit>(QStringLiteral("ForcedPasswordEdi")).text(), QStringLiteral("8"));
@@ -217,7 +217,7 @@ TEST_F(UsersPage, EditorFollowsTheServerAndMarksWhatIsNotYetStored)
 
     // A refused save leaves every mark as it was, and the page usable.
     Server.InjectFault(QStringLiteral("UserSetSettings"), TTestFault::SoapFault(QStringLiteral("nelze")));
-    Button("SaveBtn").click();
+    Click(Button("SaveBtn"));
     Mend();
     EXPECT_EQ(Messages, QStringList({ServerFault("UserSetSettings", QStringLiteral("nelze"))}));
     EXPECT_EQ(Lamp("Days").ButtonState(), bsChanged);
@@ -225,7 +225,7 @@ TEST_F(UsersPage, EditorFollowsTheServerAndMarksWhatIsNotYetStored)
     EXPECT_EQ(HeldUser(QStringLiteral("pokorny"), QStringLiteral("VODA")).Settings[usDays].Number, 0);
     EXPECT_TRUE(Button("SaveBtn").isEnabled());
 
-    Button("SaveBtn").click();
+    Click(Button("SaveBtn"));
     const TTestUser Held = HeldUser(QStringLiteral("pokorny"), QStringLiteral("VODA"));
     EXPECT_EQ(Held.Settings[usDays].Number, 30);
     EXPECT_EQ(Held.Settings[usPasswords].Number, 10);
@@ -237,7 +237,7 @@ TEST_F(UsersPage, EditorFollowsTheServerAndMarksWhatIsNotYetStored)
     // An empty name is not saved.
     Messages.clear();
     Find<TcrEdit>(QStringLiteral("NameEdi")).clear();
-    Button("SaveBtn").click();
+    Click(Button("SaveBtn"));
     EXPECT_EQ(Messages, QStringList({QStringLiteral("Není zadáno jméno uživatele")}));
     EXPECT_EQ(Server.Calls(QStringLiteral("UserSetSettings")).size(), 2u);
 }
@@ -248,7 +248,7 @@ TEST_F(UsersPage, ANumberFieldEmptiedByTheUserStaysEmpty)
 {
     ASSERT_NE(Open(lkRemote), nullptr);
     FocusUser(QStringLiteral("pokorny"));
-    Find<TcrCheckBox>(QStringLiteral("DaysChk2")).click();
+    Click(Find<TcrCheckBox>(QStringLiteral("DaysChk2")));
     auto& Days = Find<TcrSpinEdit>(QStringLiteral("DaysEdi"));
     ASSERT_EQ(Days.text(), QStringLiteral("30"));
     Days.end(false);
@@ -257,7 +257,7 @@ TEST_F(UsersPage, ANumberFieldEmptiedByTheUserStaysEmpty)
     EXPECT_EQ(Days.text(), QString());
     QTest::keyClicks(&Days, QStringLiteral("45"));
     EXPECT_EQ(Days.text(), QStringLiteral("45"));
-    Button("SaveBtn").click();
+    Click(Button("SaveBtn"));
     EXPECT_EQ(HeldUser(QStringLiteral("pokorny"), QStringLiteral("VODA")).Settings[usDays].Number, 45);
 }
 
@@ -266,7 +266,9 @@ TEST_F(UsersPage, UntickingTheLastApplicationRemovesTheUserAndClearsTheEditor)
     ASSERT_NE(Open(lkDirect), nullptr);
     FocusUser(QStringLiteral("kucera"));
     TcrTreeView& Apps = List("Apps");
-    ASSERT_TRUE(Apps.Store().SetCheckState(Row(Apps, 2), csUncheckedNormal));
+    bool Taken = false;
+    Act([&] { Taken = Apps.Store().SetCheckState(Row(Apps, 2), csUncheckedNormal); });
+    ASSERT_TRUE(Taken);
     QCoreApplication::processEvents();
     ASSERT_EQ(Server.Calls(QStringLiteral("UserDelete")).size(), 1u);
     EXPECT_EQ(Server.Calls(QStringLiteral("UserDelete"))[0].Arg(u"LicName").AsString(), QStringLiteral("VODA"));
@@ -295,7 +297,7 @@ TEST_F(UsersPage, TheListButtonsAskWithTheirTitlesAndLimits)
         Edit->setText(QStringLiteral("hruby"));
         Dialog.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
     });
-    Button("AddBtn").click();
+    Click(Button("AddBtn"));
     EXPECT_EQ(Seen, (QStringList {"Založit nového uživatele?", "Přihlašovací jméno", "32"}));
     EXPECT_EQ(Page->Model()->FocusedUser(), QStringLiteral("hruby"));
     EXPECT_TRUE(Server.Calls(QStringLiteral("UserAdd")).empty());
@@ -303,7 +305,7 @@ TEST_F(UsersPage, TheListButtonsAskWithTheirTitlesAndLimits)
     // "Odebrat" asks about the focused user; "Ne" keeps him everywhere.
     FocusUser(QStringLiteral("pokorny"));
     Answer = mrCancel;
-    Button("DeleteBtn").click();
+    Click(Button("DeleteBtn"));
     EXPECT_EQ(Messages, QStringList {QStringLiteral("Odebrat uživatele pokorny?")});
     EXPECT_TRUE(Server.Calls(QStringLiteral("UserDelete")).empty());
 }
@@ -317,7 +319,9 @@ TEST_F(UsersPage, TickingAnApplicationCreatesTheUserThereWithTheEditorsValues)
     QTest::keyClicks(&Phone, QStringLiteral("777 123"));
     TcrTreeView& Apps = List("Apps");
     ASSERT_EQ(Apps.DoGetText(Row(Apps, 0), 0, ttNormal), QStringLiteral("MESTO"));
-    ASSERT_TRUE(Apps.Store().SetCheckState(Row(Apps, 0), csCheckedNormal));
+    bool Taken = false;
+    Act([&] { Taken = Apps.Store().SetCheckState(Row(Apps, 0), csCheckedNormal); });
+    ASSERT_TRUE(Taken);
     QCoreApplication::processEvents();
 
     const auto Calls = Server.Calls(QStringLiteral("UserAdd"));
