@@ -245,9 +245,13 @@ TEST_F(TelemetryPage, ServerFailuresLeaveThePageUsable)
             ASSERT_EQ(Shown.size(), 1) << Shown.join(u'|').toStdString();
             EXPECT_TRUE(Shown.first().contains(Failure.Shown)) << Shown.first().toStdString();
             Mend();
-            // Mended (a lost server logged in to anew), the page goes on: the new measurement
-            // comes with the next refresh.
+            // Mended (a lost server logged in to anew), the page goes on: a measurement the server
+            // adds then comes with the next refresh.
             Settle();
+            ++Next;
+            Server.Edit([Next](TTestServerState& State) {
+                State.Telemetry.Records.push_back(TestTelemetryRecords(1, Next, 45400, 30).front());
+            });
             Click(*Page, "RefreshBtn");
             ASSERT_TRUE(Page->Store()->LastRecord());
             EXPECT_EQ(Page->Store()->LastRecord()->Number, Next);
