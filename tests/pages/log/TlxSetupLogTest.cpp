@@ -1,5 +1,6 @@
 #include "pages/log/TlxSetupLog.h"
 
+#include "console/soap/ControllerFactory.h"
 #include "data/IdaInterfaces.h"
 #include "foundation/Task.h"
 #include "pages/about/TlxAbout.h"
@@ -606,6 +607,36 @@ TEST_F(LogPage, APageShownWhileAnotherProgramHoldsTheTableSaysSoAndRefreshShowsI
     EXPECT_EQ(Messages.size(), 1) << Messages.join(u'|').toStdString();
     ASSERT_TRUE(Page->Browser()->DataSource());
     EXPECT_EQ(Numbers(*Page).back(), 2170);
+}
+
+// Leaving the page while its showing waits for the server gives the server's call up (the server
+// sees its connection closed) and says nothing; shown again, the page reads the log anew. The
+// call's own limit lies beyond the wait for that, so that only giving it up ends it in time.
+TEST_F(LogPage, LeavingThePageWhileItsShowingWaitsGivesTheCallUp)
+{
+    SetControllerCallTimeoutMs(4 * kCallTimeoutReadMs);
+    SetCallKindTimeoutScale(4000);
+    const auto Restore = qScopeGuard([] { SetCallKindTimeoutScale(1000); });
+    TlxSetupLog* Page = nullptr;
+    OpenConsole(lkRemote,
+        {[](QWidget* Owner) { return new TlxAbout(Owner); },
+            [&](QWidget* Owner) { return Page = new TlxSetupLog(Owner); }});
+    ASSERT_NE(Page, nullptr);
+    Server.InjectFault(QStringLiteral("LogFileInfo"), TTestFault::Delay(90000).Times(1));
+    GiveFromLoop([this] { Window->NavBar()->SetActiveItem(1); });
+    ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1; }));
+
+    ShowPage(0);
+    EXPECT_TRUE(RunEventsUntil([&] { return Server.ClosedWhileHeld() == 1; }))
+        << "the server still holds the call of a page the user left";
+    EXPECT_TRUE(Server.Calls(QStringLiteral("LogDownload")).empty());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+
+    ShowPage(1);
+    ASSERT_TRUE(Page->Model() && Page->Model()->Table());
+    EXPECT_EQ(Page->Model()->Table()->GetRecordCount(), 3 * 720);
+    EXPECT_EQ(Server.Calls(QStringLiteral("LogFileInfo")).size(), 2u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
 }
 
 // With the table's file held by another program, Home (which reads the window of rows from the
