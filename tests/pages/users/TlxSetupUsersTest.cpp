@@ -269,7 +269,6 @@ TEST_F(UsersPage, UntickingTheLastApplicationRemovesTheUserAndClearsTheEditor)
     bool Taken = false;
     Act([&] { Taken = Apps.Store().SetCheckState(Row(Apps, 2), csUncheckedNormal); });
     ASSERT_TRUE(Taken);
-    QCoreApplication::processEvents();
     ASSERT_EQ(Server.Calls(QStringLiteral("UserDelete")).size(), 1u);
     EXPECT_EQ(Server.Calls(QStringLiteral("UserDelete"))[0].Arg(u"LicName").AsString(), QStringLiteral("VODA"));
     EXPECT_TRUE(HeldUser(QStringLiteral("kucera"), QStringLiteral("VODA")).LoginName.isEmpty());
@@ -322,7 +321,6 @@ TEST_F(UsersPage, TickingAnApplicationCreatesTheUserThereWithTheEditorsValues)
     bool Taken = false;
     Act([&] { Taken = Apps.Store().SetCheckState(Row(Apps, 0), csCheckedNormal); });
     ASSERT_TRUE(Taken);
-    QCoreApplication::processEvents();
 
     const auto Calls = Server.Calls(QStringLiteral("UserAdd"));
     ASSERT_EQ(Calls.size(), 1u);
