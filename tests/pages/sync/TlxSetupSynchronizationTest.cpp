@@ -400,8 +400,11 @@ TEST_F(SyncPage, AServerIdentifierThatIsNoNumberIsServerZero)
     ASSERT_NE(Page, nullptr);
     Page->FocusProject("Mesto_Pobocky");
     const TLogCapture Log;
-    const QString Servers = QStringLiteral("<?xml version=\"1.0\"?>\r\n<Servers><Server><Server_Id>SRVabcdefghij Brno"
-                                           "</Server_Id><customer_name>Mesto</customer_name></Server></Servers>");
+    // An identifier of its own per run: the program logs each odd value once in its life.
+    static int Run = 0;
+    const QString Odd = QStringLiteral("SRVabcdefghij Brno %1").arg(++Run);
+    const QString Servers = QStringLiteral("<?xml version=\"1.0\"?>\r\n<Servers><Server><Server_Id>") + Odd
+        + QStringLiteral("</Server_Id><customer_name>Mesto</customer_name></Server></Servers>");
     for (int Round = 0; Round < 2; ++Round) {
         const TCancelDialogs Cancel;
         WithOnlyReadsAnswered(Server, "DownloadServerList", Servers, [&] { Page->TableBtnClick(); });
@@ -409,7 +412,7 @@ TEST_F(SyncPage, AServerIdentifierThatIsNoNumberIsServerZero)
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     EXPECT_EQ(Log.Lines().filter(QStringLiteral("Server_Id")),
-        QStringList {"WRN: Odpověď serveru na DownloadServerList, pole Server_Id: hodnota „SRVabcdefghij Brno“ se čte jako 0."});
+        QStringList {"WRN: Odpověď serveru na DownloadServerList, pole Server_Id: hodnota „" + Odd + "“ se čte jako 0."});
 }
 
 TEST_F(SyncPage, TheTablesDialogsOkSendsTheTablesWithTheirPermissionsAndPasswords)
@@ -457,13 +460,13 @@ TEST_F(SyncPage, VynulovatClearsTheCountersAndALostServerEmptiesThePage)
 
     // A refused reset is told and changes nothing.
     Server.InjectFault("SyncLogClearCounter", TTestFault::SoapFault("Počítadla nelze vynulovat").Times(1));
-    Control<QPushButton>(*Page, "LogClearBtn")->click();
+    Click(*Control<QPushButton>(*Page, "LogClearBtn"));
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains("Počítadla nelze vynulovat"));
     EXPECT_EQ(Log->blockCount(), 4);
 
     // The reset empties the log; the next tick reads it whole again, without counters.
-    Control<QPushButton>(*Page, "LogClearBtn")->click();
+    Click(*Control<QPushButton>(*Page, "LogClearBtn"));
     EXPECT_EQ(Log->toPlainText(), "");
     Tick();
     EXPECT_EQ(Log->blockCount(), 4);
@@ -484,7 +487,7 @@ TEST_F(SyncPage, VynulovatClearsTheCountersAndALostServerEmptiesThePage)
     // The next login reads the whole log again, once.
     Mend();
     const std::size_t Asked = Server.Calls("SyncInfo").size();
-    Window->RefreshBtnClick();
+    Act([this] { Window->RefreshBtnClick(); });
     Tick();
     EXPECT_EQ(Page->Rows().size(), 4u);
     EXPECT_EQ(Log->blockCount(), 4);
@@ -654,7 +657,7 @@ TEST_F(SyncPage, AFailedPollIsShownInTheLogAndTheNextOneCarriesOn)
         Tick();
         if (!Window->Connected()) {
             // A lost server ends the login; the page waits empty until the next one.
-            Window->RefreshBtnClick();
+            Act([this] { Window->RefreshBtnClick(); });
             Tick();
         }
         EXPECT_EQ(Page->Rows().size(), 4u);
@@ -666,7 +669,7 @@ TEST_F(SyncPage, AFailedPollIsShownInTheLogAndTheNextOneCarriesOn)
     Messages.clear();
     Server.InjectFault("SyncProjectRestart", TTestFault::SoapFault("Projekt je zamčen"));
     Page->FocusProject("Voda_Teren");
-    Control<QPushButton>(*Page, "RestartBtn")->click();
+    Click(*Control<QPushButton>(*Page, "RestartBtn"));
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains("Projekt je zamčen"));
     Tick();

@@ -444,7 +444,7 @@ TEST_F(UpdatePage, AFailedPollIsShownInTheLogAndTheNextOneRecovers)
         }
         Messages.clear();
         Mend();
-        Window->RefreshBtnClick();
+        Act([this] { Window->RefreshBtnClick(); });
         Tick();
         Tick();
         EXPECT_EQ(Page->Rows().size(), 2U);
