@@ -18,6 +18,7 @@
 #include "ui/reports/TMultiProgressDlg.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -41,6 +42,14 @@ protected:
         return Page;
     }
 
+    // A click on the page's button Name, which is there and enabled, as the user gives it.
+    void ClickOn(QWidget& Page, const char* Name)
+    {
+        auto* Button = Control<QAbstractButton>(Page, Name);
+        ASSERT_NE(Button, nullptr) << Name;
+        EXPECT_TRUE(Button->isEnabled()) << Name;
+        Click(*Button);
+    }
     static bool Enabled(QWidget& Page, const char* Name) { return Control<QWidget>(Page, Name)->isEnabled(); }
 
     static QStringList Names(const TlxSetupSynchronization& Page)
@@ -211,7 +220,7 @@ TEST_F(SyncPage, TheFocusStaysOnTheSameProjectWhenRowsComeAndGoBeforeIt)
     Tick();
     EXPECT_EQ(Page->FocusedProject(), "");
     EXPECT_FALSE(Enabled(*Page, "RestartBtn"));
-    Page->RestartBtnClick();
+    Act([Page] { Page->RestartBtnClick(); });
     EXPECT_TRUE(Server.Calls("SyncProjectRestart").empty());
 }
 
@@ -266,7 +275,7 @@ TEST_F(SyncPage, CreatesEditsAndRemovesAProjectThroughTheProjectDialog)
     ASSERT_NE(Page, nullptr);
 
     OnNextDialog(FillProjectDialog({"Plan_Novy", "UZEMNI_PLAN", "Budovy", "heslo", true}));
-    Page->ProjectAddBtnClick();
+    ClickOn(*Page, "ProjectAddBtn");
     ASSERT_TRUE(NextDialogAnswered());
     const TSyncProjectCfg Added = Project("Plan_Novy").Cfg;
     EXPECT_EQ(Added.ProjectName, "Plan_Novy");
@@ -282,7 +291,7 @@ TEST_F(SyncPage, CreatesEditsAndRemovesAProjectThroughTheProjectDialog)
     Page->FocusProject("Plan_Novy");
     QStringList Seen;
     OnNextDialog(FillProjectDialog({{}, "MESTO", {}, {}, false}, &Seen));
-    Page->ProjectEditBtnClick();
+    ClickOn(*Page, "ProjectEditBtn");
     EXPECT_EQ(Seen, (QStringList {"Plan_Novy", "read-only", "no modes", "*****"}));
     const TSyncProjectCfg Edited = Project("Plan_Novy").Cfg;
     EXPECT_EQ(Edited.LicName, "MESTO");
@@ -290,7 +299,7 @@ TEST_F(SyncPage, CreatesEditsAndRemovesAProjectThroughTheProjectDialog)
     EXPECT_EQ(CallsOf("SyncProjectSetCfg", "ProjectName"), QStringList {"Plan_Novy"});
 
     Page->FocusProject("Plan_Novy");
-    Page->ProjectDeleteBtnClick();
+    ClickOn(*Page, "ProjectDeleteBtn");
     EXPECT_EQ(Messages, QStringList {"Odebrat projekt Plan_Novy?"});
     EXPECT_EQ(Project("Plan_Novy").Cfg.ProjectName, "");
     Tick();
@@ -316,7 +325,7 @@ TEST_F(SyncPage, TheProjectDialogRefusesMissingEntriesAndSendsNothing)
         SCOPED_TRACE(Case.Told);
         Messages.clear();
         OnNextDialog(FillProjectDialog(Case.Entries));
-        Page->ProjectAddBtnClick();
+        ClickOn(*Page, "ProjectAddBtn");
         EXPECT_EQ(Messages, QStringList {QString::fromUtf8(Case.Told)});
     }
     EXPECT_TRUE(Server.Calls("SyncProjectAdd").empty());
@@ -348,7 +357,7 @@ TEST_F(SyncPage, TheServersDialogsActionsReachTheServer)
         Press("DeleteBtn");
         Shown << QString::number(Servers->Servers().size());
     });
-    Page->ProjectServersBtnClick();
+    ClickOn(*Page, "ProjectServersBtn");
     ASSERT_TRUE(NextDialogAnswered());
     EXPECT_EQ(Shown, (QStringList {"Servery projektu Mesto_Pobocky", "Pobočka Sever", "Pobočka Jih",
                          "Notebook terén", "2"}));
@@ -368,7 +377,7 @@ TEST_F(SyncPage, TheTablesActionFetchesEverythingAndSendsNothingWhenTheDialogIsC
     Page->FocusProject("Mesto_Pobocky");
     {
         const TCancelDialogs Cancel;
-        Page->TableBtnClick();
+        ClickOn(*Page, "TableBtn");
         EXPECT_EQ(Cancel.Count(), 1);
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
@@ -386,7 +395,7 @@ TEST_F(SyncPage, TheTablesActionFetchesEverythingAndSendsNothingWhenTheDialogIsC
         Messages.append(Text);
         return mrOk;
     });
-    Page->TableBtnClick();
+    ClickOn(*Page, "TableBtn");
     EXPECT_EQ(Messages, QStringList {"Není zadána licence aplikace!"});
     EXPECT_FALSE(Hourglass);
     EXPECT_EQ(CallsOf("SyncProjectGetServers", "ProjectName"), QStringList {"Mesto_Pobocky"});
@@ -407,7 +416,7 @@ TEST_F(SyncPage, AServerIdentifierThatIsNoNumberIsServerZero)
         + QStringLiteral("</Server_Id><customer_name>Mesto</customer_name></Server></Servers>");
     for (int Round = 0; Round < 2; ++Round) {
         const TCancelDialogs Cancel;
-        WithOnlyReadsAnswered(Server, "DownloadServerList", Servers, [&] { Page->TableBtnClick(); });
+        WithOnlyReadsAnswered(Server, "DownloadServerList", Servers, [&] { ClickOn(*Page, "TableBtn"); });
         EXPECT_EQ(Cancel.Count(), 1);
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
@@ -437,7 +446,7 @@ TEST_F(SyncPage, TheTablesDialogsOkSendsTheTablesWithTheirPermissionsAndPassword
         Control<QToolButton>(Dialog, "OkBtn")->click();
     });
     const TSyncProjectTableRecs Before = Project("Mesto_Pobocky").Tables;
-    Page->TableBtnClick();
+    ClickOn(*Page, "TableBtn");
     ASSERT_TRUE(NextDialogAnswered());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     EXPECT_EQ(CallsOf("SyncProjectSetTables", "ProjectName"), QStringList {"Mesto_Pobocky"});
@@ -513,14 +522,14 @@ TEST_F(SyncPage, ProjectActionsMessagesAndEstablishReachTheServer)
     TlxSetupSynchronization* Page = Open();
     ASSERT_NE(Page, nullptr);
     Page->FocusProject("Voda_Teren");
-    Page->RestartBtnClick();
-    Page->UsersBtnClick();
-    Page->EstablishBtnClick();
+    ClickOn(*Page, "RestartBtn");
+    ClickOn(*Page, "UsersBtn");
+    ClickOn(*Page, "EstablishBtn");
     OnNextDialog([](QDialog& Input) {
         Input.findChild<TcrMemo*>(QStringLiteral("Edi0"))->setPlainText("Odpoledne odstávka");
         Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
     });
-    Page->MsgBtnClick();
+    ClickOn(*Page, "MsgBtn");
     const TTestSyncProject After = Project("Voda_Teren");
     EXPECT_EQ(After.Restarts, 1);
     EXPECT_EQ(After.UsersCalls, 1);
@@ -535,7 +544,7 @@ TEST_F(SyncPage, ProjectActionsMessagesAndEstablishReachTheServer)
         State.Sync.Find("Plan_Archiv")->Cfg.LicName.clear();
     });
     Page->FocusProject("Plan_Archiv");
-    Page->EstablishBtnClick();
+    ClickOn(*Page, "EstablishBtn");
     EXPECT_EQ(Messages, QStringList {"Není zadána pracovní databáze!"});
     EXPECT_EQ(Project("Plan_Archiv").Establishes, 0);
 }
@@ -548,7 +557,7 @@ TEST_F(SyncPage, StatisticsListEveryProjectAndCloseTheTable)
     int Steps = -1;
     SetProgressWindowFactory([&] { return std::make_unique<TStatProgress>(RunLines, Steps); });
     Page->ShowReport = [&](THtmlReport& Report) { Body = Report.Body(); };
-    Page->StatBtnClick();
+    ClickOn(*Page, "StatBtn");
     ASSERT_FALSE(Body.isEmpty());
     EXPECT_EQ(Body.first(), "<h1>Statistika synchronizace serveru Ukázkový server Lumerix</h1>");
     EXPECT_EQ(Body.last(), "</table>");
@@ -560,7 +569,7 @@ TEST_F(SyncPage, StatisticsListEveryProjectAndCloseTheTable)
 
     // A failing project ends the rows; the table is still closed.
     Server.InjectFault("SyncProjectStat", TTestFault::SoapFault("Statistika nedostupná").Times(1));
-    Page->StatBtnClick();
+    ClickOn(*Page, "StatBtn");
     EXPECT_EQ(Body.filter("<tr><td>").size(), 0);
     EXPECT_EQ(Body.last(), "</table>");
     ASSERT_EQ(RunLines.size(), 1);
@@ -568,7 +577,7 @@ TEST_F(SyncPage, StatisticsListEveryProjectAndCloseTheTable)
 
     // An interrupted run keeps the rows made so far.
     Steps = 2;
-    Page->StatBtnClick();
+    ClickOn(*Page, "StatBtn");
     EXPECT_EQ(Body.filter("<tr><td>").size(), 2);
     EXPECT_EQ(Body.last(), "</table>");
     SetProgressWindowFactory({});
@@ -630,11 +639,11 @@ TEST_F(SyncPage, CommonSettingsWarnAboutARestartOnlyWhenThePortChanged)
         };
     };
     OnNextDialog(TypePort("8405"));
-    Page->CommonCfgBtnClick();
+    ClickOn(*Page, "CommonCfgBtn");
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     EXPECT_EQ(Server.Calls("SyncCommonSetCfg").size(), 1u);
     OnNextDialog(TypePort("8406"));
-    Page->CommonCfgBtnClick();
+    ClickOn(*Page, "CommonCfgBtn");
     EXPECT_EQ(Messages, QStringList {"Pro provedení změn je třeba modul restartovat"});
     EXPECT_EQ(Server.Edit([](TTestServerState& State) { return State.Sync.Common.Port; }), 8406);
 }
