@@ -223,7 +223,10 @@ protected:
             Dialog.findChild<TcrMemo*>(QStringLiteral("Edi1"))->setPlainText(Comment);
             Dialog.OkBtn()->click();
         });
-        FPage->UploadPackage(FileName);
+        // As the package's file was chosen through the name's button: the user's action on the page.
+        Act([this, FileName] {
+            TlxSession::Act(FPage, [this, FileName] { FPage->UploadPackage(FileName); });
+        });
     }
 
     TlxPortable* FPage = nullptr;

@@ -171,7 +171,7 @@ TEST_P(UpdatePageRoot, TheDefaultLocationChangesOnlyOverTheDirectConnection)
         return QStringLiteral("/srv/lumerix/aplikace");
     };
     auto* Root = Control<TcrComboEdit>(*Page, "UpdateRootEdi");
-    Page->RootEdiButtonClick();
+    Act([Root] { Root->OnButtonClick(Root); });
 
     if (GetParam() == lkDirect) {
         EXPECT_TRUE(Root->isEnabled());
