@@ -50,6 +50,7 @@ protected:
         EXPECT_TRUE(Button->isEnabled()) << Name;
         Click(*Button);
     }
+
     static bool Enabled(QWidget& Page, const char* Name) { return Control<QWidget>(Page, Name)->isEnabled(); }
 
     static QStringList Names(const TlxSetupSynchronization& Page)

@@ -58,6 +58,7 @@ protected:
         EXPECT_TRUE(Button->isEnabled()) << Name;
         Click(*Button);
     }
+
     static bool Enabled(QWidget& Parent, const char* Name) { return Control<QWidget>(Parent, Name)->isEnabled(); }
     // Clicks the dialog's button as the user does: its action runs as the dialog's, and has ended
     // on return.
