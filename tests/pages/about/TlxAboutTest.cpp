@@ -60,7 +60,7 @@ TEST_P(AboutPage, ShowsTheVersionBlockAndTheServersVersionList)
     Tick();
     EXPECT_EQ(VersionListCalls(), Asked);
     Server.Edit([](TTestServerState& State) { State.VersionList = QStringLiteral("<p>nová</p>"); });
-    Window->ShowConnections();
+    Act([this] { Window->ShowConnections(); });
     EXPECT_EQ(Page->WebBrowser()->toPlainText(), QStringLiteral("nová"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
@@ -98,7 +98,7 @@ TEST_F(AboutPage, TheVersionListFileIsNeverWrittenThroughALinkNorLeftCut)
     Server.Edit([](TTestServerState& State) { State.VersionList = QString(5000, QLatin1Char('v')); });
     {
         const TFileSizeLimit Limit(Before.size());
-        Window->ShowConnections();
+        Act([this] { Window->ShowConnections(); });
     }
     ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("nelze uložit"))) << Messages[0].toStdString();

@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -106,6 +109,22 @@ protected:
             return Gone;
         });
     }
+    // While the result lives the window's own timer stands still: a tick of its own while the
+    // test has broken the server would lose the connection at the machine's pace.
+    std::unique_ptr<QObject> HoldWindowTimer()
+    {
+        auto Held = std::make_unique<QObject>();
+        const QPointer<QTimer> Own
+            = Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly);
+        if (Own && Own->isActive()) {
+            Own->stop();
+            QObject::connect(Held.get(), &QObject::destroyed, [Own] {
+                if (Own)
+                    Own->start();
+            });
+        }
+        return Held;
+    }
     size_t ListCalls() const { return Server.Calls(QStringLiteral("DeviceList")).size(); }
     std::string Shown() const { return Messages.join('\n').toStdString(); }
 };
@@ -152,7 +171,7 @@ TEST_P(DevicesPage, ShowsTheDevicesOfTheChosenPortableApplication)
     Tick();
     EXPECT_EQ(ListCalls(), Asked);
 
-    Licences->setCurrentIndex(1);
+    Act([&] { Licences->setCurrentIndex(1); });
     EXPECT_EQ(Page->ActiveLicName(), kWater);
     EXPECT_EQ(Rows(*Page), (QStringList {QStringLiteral("35-118830-900172-5")}));
     EXPECT_EQ(CountText(*Page), QStringLiteral("Počet aktivních zařízení: 1"));
@@ -169,7 +188,7 @@ TEST_F(DevicesPage, AllowForbidAndLockChangeTheRowInPlace)
     EXPECT_EQ(Buttons(*Page), "NLD");
     const size_t Asked = ListCalls();
 
-    Button(*Page, "OnBtn")->click();
+    Click(*Button(*Page, "OnBtn"));
     EXPECT_EQ(Held(kTown, kOff).State, dsOn);
     const TJournalEntry Call = Server.Calls(QStringLiteral("SetDeviceState")).back();
     EXPECT_EQ(Call.Arg(u"LicName").AsString(), kTown);
@@ -178,17 +197,17 @@ TEST_F(DevicesPage, AllowForbidAndLockChangeTheRowInPlace)
     EXPECT_EQ(Buttons(*Page), "FLD");  // allowed at once: "Povolit" off, "Zakázat" on
     EXPECT_EQ(CountText(*Page), QStringLiteral("Počet aktivních zařízení: 3 / 3"));
 
-    Button(*Page, "OffBtn")->click();
+    Click(*Button(*Page, "OffBtn"));
     EXPECT_EQ(Held(kTown, kOff).State, dsOff);
     EXPECT_EQ(Buttons(*Page), "NLD");
     EXPECT_EQ(CountText(*Page), QStringLiteral("Počet aktivních zařízení: 2 / 3"));
 
-    Button(*Page, "UserLockBtn")->click();
+    Click(*Button(*Page, "UserLockBtn"));
     EXPECT_TRUE(Held(kTown, kOff).UserLock);
     EXPECT_TRUE(Page->Device(Row(*Page, kOff)).UserLock);
     EXPECT_TRUE(Server.Calls(QStringLiteral("SetDeviceUserLock")).back().Arg(u"Lock").AsBoolean());
     Focus(*Page, kOn2);  // locked in the sample
-    Button(*Page, "UserLockBtn")->click();
+    Click(*Button(*Page, "UserLockBtn"));
     EXPECT_FALSE(Held(kTown, kOn2).UserLock);
     EXPECT_FALSE(Page->Device(Row(*Page, kOn2)).UserLock);
 
@@ -200,9 +219,9 @@ TEST_F(DevicesPage, TheServersLimitRefusesAFurtherDeviceAndOverTheLimitIsRed)
 {
     TlxSetupDevices* Page = Open(lkRemote);
     Focus(*Page, kOff);
-    Button(*Page, "OnBtn")->click();  // the third of three
+    Click(*Button(*Page, "OnBtn"));  // the third of three
     Focus(*Page, kWaiting);
-    Button(*Page, "OnBtn")->click();
+    Click(*Button(*Page, "OnBtn"));
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_EQ(Messages[0], ServerFault("SetDeviceState", QStringLiteral("Aplikace MESTO smí mít nejvýše 3 povolených zařízení.")));
     EXPECT_EQ(Held(kTown, kWaiting).State, dsWaiting);
@@ -214,7 +233,7 @@ TEST_F(DevicesPage, TheServersLimitRefusesAFurtherDeviceAndOverTheLimitIsRed)
     // The server lowered its limit: shown red when the page loads again.
     Server.Edit(
         [](TTestServerState& State) { State.Devices.ByApplication[kTown].MaxPortableDevices = 2; });
-    Window->ShowConnections();
+    Act([this] { Window->ShowConnections(); });
     EXPECT_EQ(CountText(*Page), QStringLiteral("Počet aktivních zařízení: 3 / 2"));
     EXPECT_TRUE(CountIsRed(*Page));
 }
@@ -224,14 +243,14 @@ TEST_F(DevicesPage, RemovingMovesTheFocusToTheNextOrTheLastDevice)
     TlxSetupDevices* Page = Open(lkRemote);
     Focus(*Page, kOn1);
     Answer = mrCancel;
-    Button(*Page, "DeleteBtn")->click();
+    Click(*Button(*Page, "DeleteBtn"));
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_EQ(Messages[0], QStringLiteral("Odebrat zařízení 35-209900-176148-1?"));
     EXPECT_TRUE(Server.Calls(QStringLiteral("DeviceDelete")).empty());
     EXPECT_EQ(Rows(*Page).size(), 4);
 
     Answer = mrYes;
-    Button(*Page, "DeleteBtn")->click();
+    Click(*Button(*Page, "DeleteBtn"));
     EXPECT_EQ(Held(kTown, kOn1).State, TDeviceState(0xff));
     EXPECT_EQ(
         Server.Calls(QStringLiteral("DeviceDelete")).back().Arg(u"DeviceId").AsString(), kOn1);
@@ -240,13 +259,13 @@ TEST_F(DevicesPage, RemovingMovesTheFocusToTheNextOrTheLastDevice)
     EXPECT_EQ(CountText(*Page), QStringLiteral("Počet aktivních zařízení: 1 / 3"));
 
     Focus(*Page, kOff);
-    Button(*Page, "DeleteBtn")->click();
+    Click(*Button(*Page, "DeleteBtn"));
     EXPECT_EQ(Rows(*Page), (QStringList {kOn2, kWaiting}));
     EXPECT_EQ(Focused(*Page), kWaiting);  // the new last device
 
-    Control<TcrComboBox>(*Page, "LicencesEdi")->setCurrentIndex(1);
+    Act([&] { Control<TcrComboBox>(*Page, "LicencesEdi")->setCurrentIndex(1); });
     Focus(*Page, QStringLiteral("35-118830-900172-5"));
-    Button(*Page, "DeleteBtn")->click();
+    Click(*Button(*Page, "DeleteBtn"));
     EXPECT_TRUE(Rows(*Page).isEmpty());
     EXPECT_EQ(Focused(*Page), QString());
     EXPECT_EQ(Buttons(*Page), "");
@@ -259,6 +278,7 @@ TEST_F(DevicesPage, RemovingMovesTheFocusToTheNextOrTheLastDevice)
 TEST_F(DevicesPage, AFailedActionIsShownAndLeavesTheRow)
 {
     TlxSetupDevices* Page = Open(lkRemote);
+    const auto TimerHeld = HoldWindowTimer();
     for (const auto& [Operation, Press] :
         {std::pair {"SetDeviceState", "OnBtn"}, std::pair {"SetDeviceUserLock", "UserLockBtn"},
             std::pair {"DeviceDelete", "DeleteBtn"}}) {
@@ -268,7 +288,7 @@ TEST_F(DevicesPage, AFailedActionIsShownAndLeavesTheRow)
             Messages.clear();
             Focus(*Page, kOff);
             Failure.Break(Server);
-            Button(*Page, Press)->click();
+            Click(*Button(*Page, Press));
             Mend();
             ASSERT_FALSE(Messages.isEmpty());
             EXPECT_TRUE(Messages.last().contains(Failure.Shown)) << Shown();
@@ -282,7 +302,7 @@ TEST_F(DevicesPage, AFailedActionIsShownAndLeavesTheRow)
     EXPECT_EQ(Held(kTown, kOff).State, dsOff);
     // Still usable.
     Messages.clear();
-    Button(*Page, "OnBtn")->click();
+    Click(*Button(*Page, "OnBtn"));
     EXPECT_EQ(Held(kTown, kOff).State, dsOn);
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }
@@ -290,6 +310,7 @@ TEST_F(DevicesPage, AFailedActionIsShownAndLeavesTheRow)
 TEST_F(DevicesPage, AFailedLoadIsShownAndLeavesTheListEmpty)
 {
     TlxSetupDevices* Page = Open(lkRemote);
+    const auto TimerHeld = HoldWindowTimer();
     auto Failures
         = ServerFailures(QStringLiteral("DeviceList"), QStringLiteral("Databáze zařízení chybí"));
     Failures.push_back({"a damaged document",
@@ -303,11 +324,11 @@ TEST_F(DevicesPage, AFailedLoadIsShownAndLeavesTheListEmpty)
     for (const TServerFailure& Failure : Failures) {
         SCOPED_TRACE(Failure.Name);
         Messages.clear();
-        Licences->setCurrentIndex(0);
+        Act([&] { Licences->setCurrentIndex(0); });
         ASSERT_EQ(Rows(*Page).size(), 4);
         Focus(*Page, kOff);
         Failure.Break(Server);
-        Licences->setCurrentIndex(1);
+        Act([&] { Licences->setCurrentIndex(1); });
         Mend();
         Server.Edit([](TTestServerState& State) { State.Devices.ListAnswer.clear(); });
         ASSERT_EQ(Messages.size(), 1);
@@ -317,7 +338,7 @@ TEST_F(DevicesPage, AFailedLoadIsShownAndLeavesTheListEmpty)
         EXPECT_TRUE(Licences->isEnabled());
     }
     // Usable again: the next choice loads.
-    Licences->setCurrentIndex(0);
+    Act([&] { Licences->setCurrentIndex(0); });
     EXPECT_EQ(Rows(*Page).size(), 4);
 }
 
@@ -329,12 +350,12 @@ TEST_F(DevicesPage, ATimedOutLoadIsShownAndTheNextShowingLoads)
     const auto Released = qScopeGuard([this] { Server.ClearFaults(); });
     {
         const TControllerCallTimeout Held(Window->Lumerix(), kHeldCallMs, u"DeviceList");
-        Window->ShowConnections();
+        Act([this] { Window->ShowConnections(); });
     }
     ASSERT_EQ(Messages.size(), 1) << Shown();
     EXPECT_TRUE(Rows(*Page).isEmpty());
     Messages.clear();
-    Window->ShowConnections();
+    Act([this] { Window->ShowConnections(); });
     EXPECT_EQ(Rows(*Page).size(), 4);
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }
@@ -345,7 +366,7 @@ TEST_F(DevicesPage, AFailedApplicationListIsShownAndLeavesTheApplicationsEmpty)
     auto* Licences = Control<TcrComboBox>(*Page, "LicencesEdi");
     Server.InjectFault(QStringLiteral("GetLicenceList"),
         TTestFault::SoapFault(QStringLiteral("Licence nečitelné")));
-    Window->ShowConnections();
+    Act([this] { Window->ShowConnections(); });
     ASSERT_EQ(Messages.size(), 1) << Shown();
     EXPECT_EQ(Messages[0], ServerFault("GetLicenceList", QStringLiteral("Licence nečitelné")));
     EXPECT_EQ(Licences->count(), 0);
@@ -353,7 +374,7 @@ TEST_F(DevicesPage, AFailedApplicationListIsShownAndLeavesTheApplicationsEmpty)
     EXPECT_EQ(Page->ActiveLicName(), kWater);
     EXPECT_EQ(Rows(*Page).size(), 1);
     Mend();
-    Window->ShowConnections();
+    Act([this] { Window->ShowConnections(); });
     EXPECT_EQ(Licences->count(), 2);
     EXPECT_EQ(Licences->currentText(), kWater);
 }
@@ -393,31 +414,39 @@ TEST_F(DevicesPage, NotConnectedShowsNothingAndTheLoginLoads)
     EXPECT_EQ(Buttons(*Page), "");
     EXPECT_EQ(ListCalls(), 0u);
 
-    Window->RefreshBtnClick();
+    Act([this] { Window->RefreshBtnClick(); });
     ASSERT_TRUE(Window->Connected());
     Tick();
     EXPECT_EQ(Rows(*Page).size(), 4);
     EXPECT_TRUE(Page->Tree()->isEnabled());
 }
 
-TEST_F(DevicesPage, ADeviceGoneWhileTheQuestionIsOpenIsNotRemovedAgain)
+// While the question is open, another console removes the device and the connection is shown
+// again: the page loads again only once its action has ended, so the removal the user confirmed
+// reaches the server, whose refusal is told; the page then shows the list without the device.
+TEST_F(DevicesPage, ADeviceGoneWhileTheQuestionIsOpenIsToldAndTheListLoadsAfterTheAction)
 {
     TlxSetupDevices* Page = Open(lkRemote);
     Focus(*Page, kOn1);
-    // While the question is open, another console removes the device and the page loads again.
     SetMessagePresenter(
         [this](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
             Messages.append(Text);
-            Server.Edit([](TTestServerState& State) {
-                State.Devices.ByApplication[kTown].Devices.removeFirst();
-            });
-            Window->ShowConnections();
+            if (Messages.size() == 1) {
+                Server.Edit([](TTestServerState& State) {
+                    State.Devices.ByApplication[kTown].Devices.removeFirst();
+                });
+                Window->ShowConnections();
+            }
             return mrYes;
         });
-    Button(*Page, "DeleteBtn")->click();
-    EXPECT_TRUE(Server.Calls(QStringLiteral("DeviceDelete")).empty());
-    EXPECT_EQ(Messages, QStringList {QStringLiteral("Odebrat zařízení 35-209900-176148-1?")});
+    Click(*Button(*Page, "DeleteBtn"));
+    EXPECT_EQ(Messages,
+        (QStringList {QStringLiteral("Odebrat zařízení 35-209900-176148-1?"),
+            ServerFault("DeviceDelete",
+                QStringLiteral("Zařízení 35-209900-176148-1 aplikace MESTO na serveru není."))}));
+    Tick();
     EXPECT_EQ(Rows(*Page), (QStringList {kOn2, kWaiting, kOff}));
+    EXPECT_EQ(Messages.size(), 2);
 }
 
 TEST_F(DevicesPage, AHeaderClickSortsByThatColumnAndAgainTurnsTheOrder)

@@ -36,9 +36,11 @@
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -171,6 +173,22 @@ protected:
         ADD_FAILURE() << Table;
         return false;
     }
+    // While the result lives the window's own timer stands still: a tick of its own while the
+    // test has broken the server would lose the connection at the machine's pace.
+    std::unique_ptr<QObject> HoldWindowTimer()
+    {
+        auto Held = std::make_unique<QObject>();
+        const QPointer<QTimer> Own
+            = Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly);
+        if (Own && Own->isActive()) {
+            Own->stop();
+            QObject::connect(Held.get(), &QObject::destroyed, [Own] {
+                if (Own)
+                    Own->start();
+            });
+        }
+        return Held;
+    }
     size_t CallCount(const char* Operation) const
     {
         return Server.Calls(QString::fromLatin1(Operation)).size();
@@ -205,7 +223,10 @@ protected:
             Dialog.findChild<TcrMemo*>(QStringLiteral("Edi1"))->setPlainText(Comment);
             Dialog.OkBtn()->click();
         });
-        FPage->UploadPackage(FileName);
+        // As the package's file was chosen through the name's button: the user's action on the page.
+        Act([this, FileName] {
+            TlxSession::Act(FPage, [this, FileName] { FPage->UploadPackage(FileName); });
+        });
     }
 
     TlxPortable* FPage = nullptr;
@@ -259,7 +280,7 @@ TEST_F(PortablePage, ShowsTheChosenApplicationsPackageAndDownloadTree)
     Tick();
     EXPECT_EQ(CallCount("GetPortableDownloadList"), Lists);
 
-    Licences()->setCurrentIndex(1);
+    Act([&] { Licences()->setCurrentIndex(1); });
     EXPECT_EQ(FPage->ActiveLicName(), kWater);
     EXPECT_FALSE(Control<TcrCheckBox>("ActiveEdi")->isChecked());
     EXPECT_TRUE(Text("ApkNameEdi").isEmpty());
@@ -273,11 +294,11 @@ TEST_F(PortablePage, ShowsTheChosenApplicationsPackageAndDownloadTree)
 TEST_F(PortablePage, ActivityDeleteAndRefreshChangeTheServer)
 {
     Open();
-    Control<TcrCheckBox>("ActiveEdi")->click();
+    Click(*Control<TcrCheckBox>("ActiveEdi"));
     EXPECT_FALSE(Held(kTown).Active);
     EXPECT_FALSE(Server.Calls(QStringLiteral("SetPortableAppActive")).back().Arg(u"Active").AsBoolean());
 
-    Control<QPushButton>("ApkDeleteBtn")->click();
+    Click(*Control<QPushButton>("ApkDeleteBtn"));
     EXPECT_TRUE(Held(kTown).Package.FileName.isEmpty());
     EXPECT_TRUE(Text("ApkNameEdi").isEmpty());
     EXPECT_TRUE(Text("ApkVersionEdi").isEmpty());
@@ -289,7 +310,7 @@ TEST_F(PortablePage, ActivityDeleteAndRefreshChangeTheServer)
         Rebuilt[3].Tables.last().TableName = QStringLiteral("Lavicky.grf");
         State.Portable.ByApplication[QStringLiteral("MESTO")].Rebuilt = Rebuilt;
     });
-    Control<QPushButton>("RefreshBtn")->click();
+    Click(*Control<QPushButton>("RefreshBtn"));
     EXPECT_EQ(CallCount("PortableDownloadListRefresh"), 1u);
     EXPECT_TRUE(Captions().contains(QStringLiteral("Lavicky.grf")));
     EXPECT_EQ(Captions().size(), 16);
@@ -300,7 +321,9 @@ TEST_F(PortablePage, ChecksChangeTheTablesOfferedOnTheServer)
 {
     Open();
     TcrTreeView& Tree = *FPage->Tree();
-    ASSERT_TRUE(Tree.Store().SetCheckState(Node("Stromy.grf"), csCheckedNormal));
+    bool Set = false;
+    Act([&] { Set = Tree.Store().SetCheckState(Node("Stromy.grf"), csCheckedNormal); });
+    ASSERT_TRUE(Set);
     EXPECT_TRUE(HeldUse(kTown, "zelen", "Stromy.grf"));
     const auto Call = Server.Calls(QStringLiteral("SetPortableDownloadListTableUse")).back();
     EXPECT_EQ(Call.Arg(u"Section").AsString(), QStringLiteral("zelen"));
@@ -308,7 +331,8 @@ TEST_F(PortablePage, ChecksChangeTheTablesOfferedOnTheServer)
     EXPECT_EQ(Panel(0), QStringLiteral("Celkem vystaveno: ") + SizeToText(795082752 + 1572864));
 
     // A section's box sets each of its tables on the server.
-    ASSERT_TRUE(Tree.Store().SetCheckState(Node("Vodovod"), csUncheckedNormal));
+    Act([&] { Set = Tree.Store().SetCheckState(Node("Vodovod"), csUncheckedNormal); });
+    ASSERT_TRUE(Set);
     EXPECT_FALSE(HeldUse(kTown, "voz\\vodovod", "Vodovod.grf"));
     EXPECT_FALSE(HeldUse(kTown, "voz\\vodovod", "Vodovod.pile"));
     EXPECT_EQ(CallCount("SetPortableDownloadListTableUse"), 2u);  // the pile was off already
@@ -524,26 +548,27 @@ TEST_F(PortablePage, OnlyARegularFileIsSentAsAPackage)
 TEST_F(PortablePage, FailedActionsAreShownAndLeaveThePageUsable)
 {
     Open(lkRemote);
+    const auto TimerHeld = HoldWindowTimer();
     const struct
     {
         const char* Operation;
         std::function<void()> Act;
         std::function<void()> Check;  // what the page and the server hold afterwards
     } Actions[] = {
-        {"SetPortableAppActive", [&] { Control<TcrCheckBox>("ActiveEdi")->click(); },
+        {"SetPortableAppActive", [&] { Click(*Control<TcrCheckBox>("ActiveEdi")); },
             [&] {
                 EXPECT_TRUE(Held(kTown).Active);
                 EXPECT_TRUE(Control<TcrCheckBox>("ActiveEdi")->isChecked());
             }},
-        {"PortableDeleteApkPackage", [&] { Control<QPushButton>("ApkDeleteBtn")->click(); },
+        {"PortableDeleteApkPackage", [&] { Click(*Control<QPushButton>("ApkDeleteBtn")); },
             [&] {
                 EXPECT_EQ(Text("ApkNameEdi"), QStringLiteral("lumerix-mesto.apk"));
                 EXPECT_FALSE(Held(kTown).Package.FileName.isEmpty());
             }},
-        {"PortableDownloadListRefresh", [&] { Control<QPushButton>("RefreshBtn")->click(); },
+        {"PortableDownloadListRefresh", [&] { Click(*Control<QPushButton>("RefreshBtn")); },
             [&] { EXPECT_EQ(Captions().size(), 15); }},
         {"SetPortableDownloadListTableUse",
-            [&] { FPage->Tree()->Store().SetCheckState(Node("Kanalizace"), csUncheckedNormal); },
+            [&] { Act([&] { FPage->Tree()->Store().SetCheckState(Node("Kanalizace"), csUncheckedNormal); }); },
             [&] {
                 // The boxes show what the server kept.
                 EXPECT_TRUE(FPage->Node(Node("Kanal.grf")).Use);
@@ -552,7 +577,7 @@ TEST_F(PortablePage, FailedActionsAreShownAndLeaveThePageUsable)
                 EXPECT_TRUE(HeldUse(kTown, "voz\\kanal", "Kanal.grf"));
             }},
         {"SetPortableDownloadListSettings",
-            [&] { FPage->TreeMouseDown(Node("Kanalizace"), phStateImage); },
+            [&] { Act([&] { FPage->TreeMouseDown(Node("Kanalizace"), phStateImage); }); },
             [&] {
                 EXPECT_TRUE(FPage->Node(Node("Kanalizace")).Default);
                 EXPECT_TRUE(HeldSection(kTown, "voz\\kanal").Default);
@@ -573,7 +598,7 @@ TEST_F(PortablePage, FailedActionsAreShownAndLeaveThePageUsable)
         }
     }
     Messages.clear();
-    Control<TcrCheckBox>("ActiveEdi")->click();
+    Click(*Control<TcrCheckBox>("ActiveEdi"));
     EXPECT_FALSE(Held(kTown).Active);
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }
@@ -601,7 +626,7 @@ TEST_F(PortablePage, DamagedOrMissingAnswersAreShown)
         SCOPED_TRACE(List.Name);
         Messages.clear();
         Server.Edit([&](TTestServerState& State) { State.Portable.DownloadListAnswer = List.Answer; });
-        Control<QPushButton>("RefreshBtn")->click();
+        Click(*Control<QPushButton>("RefreshBtn"));
         ASSERT_EQ(Messages.size(), 1) << Shown();
         EXPECT_TRUE(Messages[0].contains(QString::fromUtf8(List.Shown))) << Shown();
         // The tree stays as it was.
@@ -613,7 +638,7 @@ TEST_F(PortablePage, DamagedOrMissingAnswersAreShown)
     // Another application's list that cannot be read leaves no tree of the first one.
     Server.Edit([](TTestServerState& State) { State.Portable.DownloadListAnswer = QStringLiteral("AQ=="); });
     Messages.clear();
-    Licences()->setCurrentIndex(1);
+    Act([&] { Licences()->setCurrentIndex(1); });
     EXPECT_EQ(Messages.size(), 1u);
     EXPECT_TRUE(Captions().isEmpty());
     Server.Edit([](TTestServerState& State) { State.Portable.DownloadListAnswer.clear(); });
@@ -622,12 +647,12 @@ TEST_F(PortablePage, DamagedOrMissingAnswersAreShown)
     for (const TTestFault& Fault : {TTestFault::Drop(), TTestFault::Http500()}) {
         Messages.clear();
         Server.InjectFault(QStringLiteral("GetPortableAppSettings"), Fault.Times(1));
-        Licences()->setCurrentIndex(0);
+        Act([&] { Licences()->setCurrentIndex(0); });
         ASSERT_EQ(Messages.size(), 1u) << Shown();
         EXPECT_TRUE(Text("ApkNameEdi").isEmpty());
         EXPECT_EQ(Captions().size(), 15);  // the list still loads
         EXPECT_EQ(Enabled(), AllEnabled());
-        Licences()->setCurrentIndex(1);
+        Act([&] { Licences()->setCurrentIndex(1); });
     }
 }
 
@@ -658,12 +683,12 @@ TEST_F(PortablePage, ATimedOutLoadIsShownAndTheNextShowingLoads)
     const auto Released = qScopeGuard([this] { Server.ClearFaults(); });
     {
         const TControllerCallTimeout Held(Window->Lumerix(), kHeldCallMs, u"GetPortableDownloadList");
-        Window->ShowConnections();
+        Act([this] { Window->ShowConnections(); });
     }
     ASSERT_EQ(Messages.size(), 1) << Shown();
     EXPECT_EQ(Enabled(), AllEnabled());
     Messages.clear();
-    Window->ShowConnections();
+    Act([this] { Window->ShowConnections(); });
     EXPECT_EQ(Captions().size(), 15);
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }
@@ -693,8 +718,9 @@ TEST_F(PortablePage, ARefreshCutByALoginLeavesTheWindowFreeToSwitchAndTick)
     Server.InjectFault(QStringLiteral("PortableDownloadListRefresh"), TTestFault::Delay(60000).Times(1));
     const auto Released = qScopeGuard([this] { Server.ClearFaults(); });
     bool LoggedIn = false;
+    const QPoint Login = WindowPoint(*Window->findChild<QToolButton*>(QStringLiteral("RefreshBtn")));
     WhenServerHolds(Server, [&] {
-        Window->RefreshBtnClick();
+        SendClick(*Window, Login);
         LoggedIn = true;
     });
     ClickWindowAt(*Window, WindowPoint(*Control<QPushButton>("RefreshBtn")));
@@ -704,7 +730,7 @@ TEST_F(PortablePage, ARefreshCutByALoginLeavesTheWindowFreeToSwitchAndTick)
     EXPECT_EQ(ProgressDepth(), 0);
     EXPECT_EQ(ScreenCursor(), int(Qt::ArrowCursor));
 
-    Window->NavBar()->SetActiveItem(1);
+    Act([this] { Window->NavBar()->SetActiveItem(1); });
     SettleWindow(*Window);
     EXPECT_TRUE(Other->isVisible());
     EXPECT_TRUE(FPage->isHidden());
@@ -727,7 +753,7 @@ TEST_F(PortablePage, WithoutThePortableServerOrItsApplicationsNothingIsOffered)
         for (TLicenceItem& Licence : State.Applications.Licences)
             Licence.AppPlatforms.Exclude(apPortable);
     });
-    Window->ShowConnections();
+    Act([this] { Window->ShowConnections(); });
     EXPECT_EQ(Licences()->count(), 0);
     EXPECT_TRUE(FPage->ActiveLicName().isEmpty());
     EXPECT_TRUE(Enabled().isEmpty());
@@ -746,11 +772,11 @@ TEST_F(PortablePage, LayoutsAreKeptPerApplicationInEscapedSections)
     TcrTreeView& Tree = *FPage->Tree();
     Tree.Store().SetExpanded(Node("Aplikační soubory"), true);
 
-    Licences()->setCurrentIndex(0);  // the town's tree
+    Act([&] { Licences()->setCurrentIndex(0); });  // the town's tree
     EXPECT_FALSE(Tree.Store().Expanded(Node("Aplikační soubory")));
-    Licences()->setCurrentIndex(2);
+    Act([&] { Licences()->setCurrentIndex(2); });
     Tree.Store().SetExpanded(Node("Aplikační soubory"), true);
-    Licences()->setCurrentIndex(1);  // the water company's tree again, as it was left
+    Act([&] { Licences()->setCurrentIndex(1); });  // the water company's tree again, as it was left
     EXPECT_TRUE(Tree.Store().Expanded(Node("Aplikační soubory")));
 
     TRegistryIniFile Cfg(QStringLiteral("\\Software\\") + ExeBaseName());
@@ -803,8 +829,8 @@ TEST_F(PortablePage, TwoThousandExpandedSectionsAreRestoredAsTheyWereLeft)
     const QStringList Left = Expansion();
     EXPECT_EQ(Left.filter(QRegularExpression(QStringLiteral("Úsek\\d+\\+$"))).size(), 1980);
 
-    Licences()->setCurrentIndex(Licences()->findText(kTown));
-    Licences()->setCurrentIndex(Licences()->findText(kWater));
+    Act([&] { Licences()->setCurrentIndex(Licences()->findText(kTown)); });
+    Act([&] { Licences()->setCurrentIndex(Licences()->findText(kWater)); });
     ASSERT_EQ(FPage->ActiveLicName(), kWater);
     EXPECT_EQ(Expansion(), Left);
     EXPECT_TRUE(Messages.isEmpty()) << Shown();

@@ -18,6 +18,7 @@
 #include "ui/reports/TMultiProgressDlg.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -39,6 +40,15 @@ protected:
         TlxSetupSynchronization* Page = nullptr;
         OpenConsole(Kind, {[&](QWidget* Owner) { return Page = new TlxSetupSynchronization(Owner); }});
         return Page;
+    }
+
+    // A click on the page's button Name, which is there and enabled, as the user gives it.
+    void ClickOn(QWidget& Page, const char* Name)
+    {
+        auto* Button = Control<QAbstractButton>(Page, Name);
+        ASSERT_NE(Button, nullptr) << Name;
+        EXPECT_TRUE(Button->isEnabled()) << Name;
+        Click(*Button);
     }
 
     static bool Enabled(QWidget& Page, const char* Name) { return Control<QWidget>(Page, Name)->isEnabled(); }
@@ -211,7 +221,7 @@ TEST_F(SyncPage, TheFocusStaysOnTheSameProjectWhenRowsComeAndGoBeforeIt)
     Tick();
     EXPECT_EQ(Page->FocusedProject(), "");
     EXPECT_FALSE(Enabled(*Page, "RestartBtn"));
-    Page->RestartBtnClick();
+    Act([Page] { Page->RestartBtnClick(); });
     EXPECT_TRUE(Server.Calls("SyncProjectRestart").empty());
 }
 
@@ -266,7 +276,7 @@ TEST_F(SyncPage, CreatesEditsAndRemovesAProjectThroughTheProjectDialog)
     ASSERT_NE(Page, nullptr);
 
     OnNextDialog(FillProjectDialog({"Plan_Novy", "UZEMNI_PLAN", "Budovy", "heslo", true}));
-    Page->ProjectAddBtnClick();
+    ClickOn(*Page, "ProjectAddBtn");
     ASSERT_TRUE(NextDialogAnswered());
     const TSyncProjectCfg Added = Project("Plan_Novy").Cfg;
     EXPECT_EQ(Added.ProjectName, "Plan_Novy");
@@ -282,7 +292,7 @@ TEST_F(SyncPage, CreatesEditsAndRemovesAProjectThroughTheProjectDialog)
     Page->FocusProject("Plan_Novy");
     QStringList Seen;
     OnNextDialog(FillProjectDialog({{}, "MESTO", {}, {}, false}, &Seen));
-    Page->ProjectEditBtnClick();
+    ClickOn(*Page, "ProjectEditBtn");
     EXPECT_EQ(Seen, (QStringList {"Plan_Novy", "read-only", "no modes", "*****"}));
     const TSyncProjectCfg Edited = Project("Plan_Novy").Cfg;
     EXPECT_EQ(Edited.LicName, "MESTO");
@@ -290,7 +300,7 @@ TEST_F(SyncPage, CreatesEditsAndRemovesAProjectThroughTheProjectDialog)
     EXPECT_EQ(CallsOf("SyncProjectSetCfg", "ProjectName"), QStringList {"Plan_Novy"});
 
     Page->FocusProject("Plan_Novy");
-    Page->ProjectDeleteBtnClick();
+    ClickOn(*Page, "ProjectDeleteBtn");
     EXPECT_EQ(Messages, QStringList {"Odebrat projekt Plan_Novy?"});
     EXPECT_EQ(Project("Plan_Novy").Cfg.ProjectName, "");
     Tick();
@@ -316,7 +326,7 @@ TEST_F(SyncPage, TheProjectDialogRefusesMissingEntriesAndSendsNothing)
         SCOPED_TRACE(Case.Told);
         Messages.clear();
         OnNextDialog(FillProjectDialog(Case.Entries));
-        Page->ProjectAddBtnClick();
+        ClickOn(*Page, "ProjectAddBtn");
         EXPECT_EQ(Messages, QStringList {QString::fromUtf8(Case.Told)});
     }
     EXPECT_TRUE(Server.Calls("SyncProjectAdd").empty());
@@ -348,7 +358,7 @@ TEST_F(SyncPage, TheServersDialogsActionsReachTheServer)
         Press("DeleteBtn");
         Shown << QString::number(Servers->Servers().size());
     });
-    Page->ProjectServersBtnClick();
+    ClickOn(*Page, "ProjectServersBtn");
     ASSERT_TRUE(NextDialogAnswered());
     EXPECT_EQ(Shown, (QStringList {"Servery projektu Mesto_Pobocky", "Pobočka Sever", "Pobočka Jih",
                          "Notebook terén", "2"}));
@@ -368,7 +378,7 @@ TEST_F(SyncPage, TheTablesActionFetchesEverythingAndSendsNothingWhenTheDialogIsC
     Page->FocusProject("Mesto_Pobocky");
     {
         const TCancelDialogs Cancel;
-        Page->TableBtnClick();
+        ClickOn(*Page, "TableBtn");
         EXPECT_EQ(Cancel.Count(), 1);
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
@@ -386,7 +396,7 @@ TEST_F(SyncPage, TheTablesActionFetchesEverythingAndSendsNothingWhenTheDialogIsC
         Messages.append(Text);
         return mrOk;
     });
-    Page->TableBtnClick();
+    ClickOn(*Page, "TableBtn");
     EXPECT_EQ(Messages, QStringList {"Není zadána licence aplikace!"});
     EXPECT_FALSE(Hourglass);
     EXPECT_EQ(CallsOf("SyncProjectGetServers", "ProjectName"), QStringList {"Mesto_Pobocky"});
@@ -400,16 +410,19 @@ TEST_F(SyncPage, AServerIdentifierThatIsNoNumberIsServerZero)
     ASSERT_NE(Page, nullptr);
     Page->FocusProject("Mesto_Pobocky");
     const TLogCapture Log;
-    const QString Servers = QStringLiteral("<?xml version=\"1.0\"?>\r\n<Servers><Server><Server_Id>SRVabcdefghij Brno"
-                                           "</Server_Id><customer_name>Mesto</customer_name></Server></Servers>");
+    // An identifier of its own per run: the program logs each odd value once in its life.
+    static int Run = 0;
+    const QString Odd = QStringLiteral("SRVabcdefghij Brno %1").arg(++Run);
+    const QString Servers = QStringLiteral("<?xml version=\"1.0\"?>\r\n<Servers><Server><Server_Id>") + Odd
+        + QStringLiteral("</Server_Id><customer_name>Mesto</customer_name></Server></Servers>");
     for (int Round = 0; Round < 2; ++Round) {
         const TCancelDialogs Cancel;
-        WithOnlyReadsAnswered(Server, "DownloadServerList", Servers, [&] { Page->TableBtnClick(); });
+        WithOnlyReadsAnswered(Server, "DownloadServerList", Servers, [&] { ClickOn(*Page, "TableBtn"); });
         EXPECT_EQ(Cancel.Count(), 1);
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     EXPECT_EQ(Log.Lines().filter(QStringLiteral("Server_Id")),
-        QStringList {"WRN: Odpověď serveru na DownloadServerList, pole Server_Id: hodnota „SRVabcdefghij Brno“ se čte jako 0."});
+        QStringList {"WRN: Odpověď serveru na DownloadServerList, pole Server_Id: hodnota „" + Odd + "“ se čte jako 0."});
 }
 
 TEST_F(SyncPage, TheTablesDialogsOkSendsTheTablesWithTheirPermissionsAndPasswords)
@@ -434,7 +447,7 @@ TEST_F(SyncPage, TheTablesDialogsOkSendsTheTablesWithTheirPermissionsAndPassword
         Control<QToolButton>(Dialog, "OkBtn")->click();
     });
     const TSyncProjectTableRecs Before = Project("Mesto_Pobocky").Tables;
-    Page->TableBtnClick();
+    ClickOn(*Page, "TableBtn");
     ASSERT_TRUE(NextDialogAnswered());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     EXPECT_EQ(CallsOf("SyncProjectSetTables", "ProjectName"), QStringList {"Mesto_Pobocky"});
@@ -457,13 +470,13 @@ TEST_F(SyncPage, VynulovatClearsTheCountersAndALostServerEmptiesThePage)
 
     // A refused reset is told and changes nothing.
     Server.InjectFault("SyncLogClearCounter", TTestFault::SoapFault("Počítadla nelze vynulovat").Times(1));
-    Control<QPushButton>(*Page, "LogClearBtn")->click();
+    Click(*Control<QPushButton>(*Page, "LogClearBtn"));
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains("Počítadla nelze vynulovat"));
     EXPECT_EQ(Log->blockCount(), 4);
 
     // The reset empties the log; the next tick reads it whole again, without counters.
-    Control<QPushButton>(*Page, "LogClearBtn")->click();
+    Click(*Control<QPushButton>(*Page, "LogClearBtn"));
     EXPECT_EQ(Log->toPlainText(), "");
     Tick();
     EXPECT_EQ(Log->blockCount(), 4);
@@ -484,7 +497,7 @@ TEST_F(SyncPage, VynulovatClearsTheCountersAndALostServerEmptiesThePage)
     // The next login reads the whole log again, once.
     Mend();
     const std::size_t Asked = Server.Calls("SyncInfo").size();
-    Window->RefreshBtnClick();
+    Act([this] { Window->RefreshBtnClick(); });
     Tick();
     EXPECT_EQ(Page->Rows().size(), 4u);
     EXPECT_EQ(Log->blockCount(), 4);
@@ -510,14 +523,14 @@ TEST_F(SyncPage, ProjectActionsMessagesAndEstablishReachTheServer)
     TlxSetupSynchronization* Page = Open();
     ASSERT_NE(Page, nullptr);
     Page->FocusProject("Voda_Teren");
-    Page->RestartBtnClick();
-    Page->UsersBtnClick();
-    Page->EstablishBtnClick();
+    ClickOn(*Page, "RestartBtn");
+    ClickOn(*Page, "UsersBtn");
+    ClickOn(*Page, "EstablishBtn");
     OnNextDialog([](QDialog& Input) {
         Input.findChild<TcrMemo*>(QStringLiteral("Edi0"))->setPlainText("Odpoledne odstávka");
         Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
     });
-    Page->MsgBtnClick();
+    ClickOn(*Page, "MsgBtn");
     const TTestSyncProject After = Project("Voda_Teren");
     EXPECT_EQ(After.Restarts, 1);
     EXPECT_EQ(After.UsersCalls, 1);
@@ -532,7 +545,7 @@ TEST_F(SyncPage, ProjectActionsMessagesAndEstablishReachTheServer)
         State.Sync.Find("Plan_Archiv")->Cfg.LicName.clear();
     });
     Page->FocusProject("Plan_Archiv");
-    Page->EstablishBtnClick();
+    ClickOn(*Page, "EstablishBtn");
     EXPECT_EQ(Messages, QStringList {"Není zadána pracovní databáze!"});
     EXPECT_EQ(Project("Plan_Archiv").Establishes, 0);
 }
@@ -545,7 +558,7 @@ TEST_F(SyncPage, StatisticsListEveryProjectAndCloseTheTable)
     int Steps = -1;
     SetProgressWindowFactory([&] { return std::make_unique<TStatProgress>(RunLines, Steps); });
     Page->ShowReport = [&](THtmlReport& Report) { Body = Report.Body(); };
-    Page->StatBtnClick();
+    ClickOn(*Page, "StatBtn");
     ASSERT_FALSE(Body.isEmpty());
     EXPECT_EQ(Body.first(), "<h1>Statistika synchronizace serveru Ukázkový server Lumerix</h1>");
     EXPECT_EQ(Body.last(), "</table>");
@@ -557,7 +570,7 @@ TEST_F(SyncPage, StatisticsListEveryProjectAndCloseTheTable)
 
     // A failing project ends the rows; the table is still closed.
     Server.InjectFault("SyncProjectStat", TTestFault::SoapFault("Statistika nedostupná").Times(1));
-    Page->StatBtnClick();
+    ClickOn(*Page, "StatBtn");
     EXPECT_EQ(Body.filter("<tr><td>").size(), 0);
     EXPECT_EQ(Body.last(), "</table>");
     ASSERT_EQ(RunLines.size(), 1);
@@ -565,7 +578,7 @@ TEST_F(SyncPage, StatisticsListEveryProjectAndCloseTheTable)
 
     // An interrupted run keeps the rows made so far.
     Steps = 2;
-    Page->StatBtnClick();
+    ClickOn(*Page, "StatBtn");
     EXPECT_EQ(Body.filter("<tr><td>").size(), 2);
     EXPECT_EQ(Body.last(), "</table>");
     SetProgressWindowFactory({});
@@ -627,11 +640,11 @@ TEST_F(SyncPage, CommonSettingsWarnAboutARestartOnlyWhenThePortChanged)
         };
     };
     OnNextDialog(TypePort("8405"));
-    Page->CommonCfgBtnClick();
+    ClickOn(*Page, "CommonCfgBtn");
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     EXPECT_EQ(Server.Calls("SyncCommonSetCfg").size(), 1u);
     OnNextDialog(TypePort("8406"));
-    Page->CommonCfgBtnClick();
+    ClickOn(*Page, "CommonCfgBtn");
     EXPECT_EQ(Messages, QStringList {"Pro provedení změn je třeba modul restartovat"});
     EXPECT_EQ(Server.Edit([](TTestServerState& State) { return State.Sync.Common.Port; }), 8406);
 }
@@ -654,7 +667,7 @@ TEST_F(SyncPage, AFailedPollIsShownInTheLogAndTheNextOneCarriesOn)
         Tick();
         if (!Window->Connected()) {
             // A lost server ends the login; the page waits empty until the next one.
-            Window->RefreshBtnClick();
+            Act([this] { Window->RefreshBtnClick(); });
             Tick();
         }
         EXPECT_EQ(Page->Rows().size(), 4u);
@@ -666,7 +679,7 @@ TEST_F(SyncPage, AFailedPollIsShownInTheLogAndTheNextOneCarriesOn)
     Messages.clear();
     Server.InjectFault("SyncProjectRestart", TTestFault::SoapFault("Projekt je zamčen"));
     Page->FocusProject("Voda_Teren");
-    Control<QPushButton>(*Page, "RestartBtn")->click();
+    Click(*Control<QPushButton>(*Page, "RestartBtn"));
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains("Projekt je zamčen"));
     Tick();

@@ -19,6 +19,7 @@
 #include "ui/controls/TcrTimeEdit.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,15 @@ protected:
         if (Page != nullptr && Kind != lkNone)
             Tick();
         return Page;
+    }
+
+    // A click on the page's button Name, which is there and enabled, as the user gives it.
+    void ClickOn(QWidget& Page, const char* Name)
+    {
+        auto* Button = Control<QAbstractButton>(Page, Name);
+        ASSERT_NE(Button, nullptr) << Name;
+        EXPECT_TRUE(Button->isEnabled()) << Name;
+        Click(*Button);
     }
 
     static bool Enabled(QWidget& Parent, const char* Name) { return Control<QWidget>(Parent, Name)->isEnabled(); }
@@ -141,7 +151,7 @@ TEST_F(UpdatePage, ButtonsFollowTheFocusedProjectsModeAndState)
 
     // A client project that is updating cannot be started again.
     Page->FocusRow(RowOf(*Page, kClientProject));
-    Page->EstablishBtnClick();
+    ClickOn(*Page, "EstablishBtn");
     Tick();
     Page->FocusRow(RowOf(*Page, kClientProject));
     EXPECT_EQ(Page->Rows()[std::size_t(RowOf(*Page, kClientProject))].State, 2);
@@ -162,7 +172,7 @@ TEST_P(UpdatePageRoot, TheDefaultLocationChangesOnlyOverTheDirectConnection)
         return QStringLiteral("/srv/lumerix/aplikace");
     };
     auto* Root = Control<TcrComboEdit>(*Page, "UpdateRootEdi");
-    Page->RootEdiButtonClick();
+    Act([Root] { Root->OnButtonClick(Root); });
 
     if (GetParam() == lkDirect) {
         EXPECT_TRUE(Root->isEnabled());
@@ -197,7 +207,7 @@ TEST_F(UpdatePage, AddingAProjectSendsANewServerProjectWhileAClientExists)
         Database->setCurrentIndex(0);
         Control<QToolButton>(Dialog, "OkBtn")->click();
     });
-    Page->AddBtnClick();
+    ClickOn(*Page, "AddBtn");
     ASSERT_TRUE(NextDialogAnswered());
 
     const auto Sent = SentCfgs("UpdateProjectAdd");
@@ -227,7 +237,7 @@ TEST_F(UpdatePage, EditingKeepsNameModeAndPasswordAndSendsTheChangedProject)
         Control<QPlainTextEdit>(Dialog, "CommentEdi")->setPlainText(QStringLiteral("pobočka"));
         Control<QToolButton>(Dialog, "OkBtn")->click();
     });
-    Page->SettingsBtnClick();
+    ClickOn(*Page, "SettingsBtn");
     ASSERT_TRUE(NextDialogAnswered());
 
     const auto Sent = SentCfgs("UpdateProjectSetCfg");
@@ -270,7 +280,7 @@ TEST_F(UpdatePage, TheProjectDialogRefusesItsEntriesInOrderAndStaysOpen)
         Control<QComboBox>(Dialog, "DatabaseCbx")->setCurrentIndex(0);
         Control<QToolButton>(Dialog, "OkBtn")->click();
     });
-    Page->AddBtnClick();
+    ClickOn(*Page, "AddBtn");
     ASSERT_TRUE(NextDialogAnswered());
     const auto Sent = SentCfgs("UpdateProjectAdd");
     ASSERT_EQ(Sent.size(), 1U);
@@ -329,7 +339,7 @@ TEST_F(UpdatePage, TheProjectDialogEditsAClientsIntervalAndProxyDirectories)
         EXPECT_FALSE(Control<QToolButton>(Dialog, "DeleteProxyBtn")->isEnabled());
         Control<QToolButton>(Dialog, "OkBtn")->click();
     });
-    Page->SettingsBtnClick();
+    ClickOn(*Page, "SettingsBtn");
     ASSERT_TRUE(NextDialogAnswered());
     const auto Sent = SentCfgs("UpdateProjectSetCfg");
     ASSERT_EQ(Sent.size(), 1U);
@@ -358,7 +368,7 @@ TEST_F(UpdatePage, ALocationLongerThanTheTypedLimitReachesTheProjectDialogWhole)
         Shown = Proxies->DoGetText(Proxies->GetFirst(), 1, ttNormal);
         Control<QToolButton>(Dialog, "OkBtn")->click();
     });
-    Page->SettingsBtnClick();
+    ClickOn(*Page, "SettingsBtn");
     ASSERT_TRUE(NextDialogAnswered());
     EXPECT_EQ(Shown, "mapy");
     const auto Sent = SentCfgs("UpdateProjectSetCfg");
@@ -373,10 +383,10 @@ TEST_F(UpdatePage, RemovingAProjectAsksAndTheNextTickDropsIt)
     ASSERT_NE(Page, nullptr);
     Page->FocusRow(RowOf(*Page, kClientProject));
     Answer = mrCancel;
-    Page->RemoveBtnClick();
+    ClickOn(*Page, "RemoveBtn");
     EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateProjectRemove")).empty());
     Answer = mrYes;
-    Page->RemoveBtnClick();
+    ClickOn(*Page, "RemoveBtn");
     ASSERT_EQ(Server.Calls(QStringLiteral("UpdateProjectRemove")).size(), 1U);
     EXPECT_EQ(Messages.last(), "Odebrat projekt MESTO_KLIENT?");
     Tick();
@@ -397,7 +407,7 @@ TEST_F(UpdatePage, FilesOpensTheServerProjectsFiles)
         EXPECT_EQ(Files->Rows()[0].Files.size(), 2U);
         EXPECT_EQ(Control<QLineEdit>(Dialog, "CommentEdi")->text(), "oprava tisku mapových listů");
     });
-    Page->FilesBtnClick();
+    ClickOn(*Page, "FilesBtn");
     EXPECT_TRUE(NextDialogAnswered());
 }
 
@@ -417,7 +427,7 @@ TEST_F(UpdatePage, AFileRowWithOnlyANameOpensTheFiles)
         Shown = Dlg->Rows();
     });
     Messages.clear();
-    WithOnlyReadsAnswered(Server, "UpdateGetProjectFiles", Files, [&] { Page->FilesBtnClick(); });
+    WithOnlyReadsAnswered(Server, "UpdateGetProjectFiles", Files, [&] { ClickOn(*Page, "FilesBtn"); });
     EXPECT_TRUE(NextDialogAnswered());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     ASSERT_EQ(Shown.size(), 1U);
@@ -444,7 +454,7 @@ TEST_F(UpdatePage, AFailedPollIsShownInTheLogAndTheNextOneRecovers)
         }
         Messages.clear();
         Mend();
-        Window->RefreshBtnClick();
+        Act([this] { Window->RefreshBtnClick(); });
         Tick();
         Tick();
         EXPECT_EQ(Page->Rows().size(), 2U);
@@ -458,7 +468,7 @@ TEST_F(UpdatePage, AFailedActionIsShownAndLeavesThePageUsable)
     ASSERT_NE(Page, nullptr);
     Server.InjectFault(QStringLiteral("UpdateProjectGetCfg"), TTestFault::SoapFault(QStringLiteral("projekt zamčen")));
     Page->FocusRow(RowOf(*Page, kServerProject));
-    Page->SettingsBtnClick();
+    ClickOn(*Page, "SettingsBtn");
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains("projekt zamčen"));
     EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateProjectSetCfg")).empty());
@@ -482,7 +492,7 @@ TEST_F(UpdatePage, ModuleSettingsWarnOfARestartOnlyForANewPort)
                 Port->setText(QStringLiteral("8410"));
             Control<QToolButton>(Dialog, "OkBtn")->click();
         });
-        Page->CommonBtnClick();
+        ClickOn(*Page, "CommonBtn");
         ASSERT_TRUE(NextDialogAnswered());
         ASSERT_EQ(Server.Calls(QStringLiteral("UpdateCommonSetCfg")).size(), NewPort ? 2U : 1U);
         EXPECT_EQ(Messages, NewPort ? QStringList {"Pro provedení změn je třeba modul restartovat"} : QStringList());
@@ -509,19 +519,19 @@ TEST_F(UpdatePage, ProjectActionsFollowTheFocusedProjectAcrossTicks)
     ASSERT_TRUE(Enabled(*Page, "InstallBtn"));
 
     Answer = mrCancel;
-    Page->InstallBtnClick();
+    ClickOn(*Page, "InstallBtn");
     EXPECT_EQ(
         Messages, QStringList {"Připravena instalace 4 projektu MESTO_KLIENT<br>Instalovat nyní?"});
     EXPECT_TRUE(Server.Calls(QStringLiteral("UpdateInstallVersion")).empty());
     Answer = mrYes;
-    Page->InstallBtnClick();
+    ClickOn(*Page, "InstallBtn");
     EXPECT_EQ(
         CallArgs(Server, "UpdateInstallVersion", "ProjectName"), QStringList {kClientProject});
 
     Messages.clear();
     Tick();
     ASSERT_TRUE(Enabled(*Page, "EstablishBtn"));
-    Page->EstablishBtnClick();
+    ClickOn(*Page, "EstablishBtn");
     EXPECT_EQ(
         CallArgs(Server, "UpdateProjectEstablish", "ProjectName"), QStringList {kClientProject});
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
