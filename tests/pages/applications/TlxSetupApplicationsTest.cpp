@@ -142,10 +142,27 @@ protected:
         return Ordered;
     }
 
+    // The user chooses the application LicName in the list, and what that starts ends.
     void Choose(TlxSetupApplications& Page, const QString& LicName)
+    {
+        Act([&Page, &LicName] { ChooseNow(Page, LicName); });
+    }
+    // The same choice where the test already runs from the window's loop (a dialog's answer).
+    static void ChooseNow(TlxSetupApplications& Page, const QString& LicName)
     {
         auto* Licences = Control<TcrComboBox>(Page, "LicencesEdi");
         Licences->setCurrentIndex(Licences->findText(LicName));
+    }
+    // The page is shown again as the window shows it: its showing runs as the page's read.
+    void ShowAgain(TlxSetupApplications& Page)
+    {
+        Act([&Page] { RunTask(&Page, tkRead, [&Page] { TlxSession::Guarded([&Page] { Page.DoOnShow(); }); }); });
+    }
+    // Handler runs as the page's action on the user's input (a button's or a menu's click),
+    // from the window's event loop, and the window's work then settles.
+    void Do(TlxSetupApplications& Page, void (TlxSetupApplications::*Handler)())
+    {
+        Act([&Page, Handler] { TlxSession::Act(&Page, [&Page, Handler] { (Page.*Handler)(); }); });
     }
 
     QStringList RunLines;
@@ -218,8 +235,8 @@ TEST_F(ApplicationsPage, ChoosesTheRememberedApplicationIgnoringCaseOrElseTheFir
         SCOPED_TRACE(Case.Remembered);
         TMemIniFile Cfg;
         Cfg.WriteString(TlxSetupApplications::kClassName, "ActiveLicName", Case.Remembered);
-        Page->LoadConfiguration(Cfg);
-        Page->DoOnShow();
+        Act([&] { Page->LoadConfiguration(Cfg); });
+        ShowAgain(*Page);
         EXPECT_EQ(Page->ActiveLicName(), Case.Chosen);
         EXPECT_EQ(Control<TcrComboBox>(*Page, "LicencesEdi")->currentText(), Case.Chosen);
         TMemIniFile Saved;
@@ -235,7 +252,7 @@ TEST_F(ApplicationsPage, ChoosesTheRememberedApplicationIgnoringCaseOrElseTheFir
         SCOPED_TRACE(Listed.size());
         Server.Edit([&Listed](TTestServerState& State) { State.Applications.Licences = Listed; });
         Server.ClearJournal();
-        Page->RefreshBtnClick();
+        Do(*Page, &TlxSetupApplications::RefreshBtnClick);
         EXPECT_EQ(Page->ActiveLicName(), "");
         EXPECT_EQ(Control<TcrComboBox>(*Page, "LicencesEdi")->count(), Listed.size());
         EXPECT_TRUE(Server.Calls("GetAppSettings").empty());
@@ -304,28 +321,28 @@ TEST_P(ApplicationsPage, EachChangeReachesTheServerAtOnce)
     Server.ClearJournal();
 
     TypeValue("Nové město");
-    Page->AppTitleEdiButtonClick();
+    Do(*Page, &TlxSetupApplications::AppTitleEdiButtonClick);
     TypeValue("Portál");
-    Page->WndTitleEdiButtonClick();
+    Do(*Page, &TlxSetupApplications::WndTitleEdiButtonClick);
     TypeValue("");
-    Page->DefaultAppTableNameEdiButtonClick();
+    Do(*Page, &TlxSetupApplications::DefaultAppTableNameEdiButtonClick);
     EXPECT_EQ(CallsOf("SetAppTitle"), QStringList {"MESTO|Nové město"});
     EXPECT_EQ(CallsOf("SetWndTitle"), QStringList {"MESTO|Portál"});
     EXPECT_EQ(CallsOf("SetDefaultAppTableName"), QStringList {"MESTO|"});
     EXPECT_EQ(Text(*Page, "AppTitleEdi"), "Nové město");
     EXPECT_EQ(Text(*Page, "DefaultAppTableNameEdi"), "");
 
-    Control<TcrCheckBox>(*Page, "ActiveEdi")->click();
+    Click(*Control<TcrCheckBox>(*Page, "ActiveEdi"));
     EXPECT_EQ(CallsOf("SetAppActive"), QStringList {"MESTO|false"});
 
-    Page->ToggleLayer(ltRas);
-    Page->ToggleModule(amTD);
+    Act([&] { Page->ToggleLayer(ltRas); });
+    Act([&] { Page->ToggleModule(amTD); });
     EXPECT_EQ(CallsOf("SetLayer"), QStringList {"MESTO|RAS|false"});
     EXPECT_EQ(CallsOf("SetAppModule"), QStringList {"MESTO|TD|true"});
 
-    Page->SelectLayers({ltGrf, ltCad});
-    Page->SetLayerMnuClick();
-    Page->ResetLayerMnuClick();
+    Act([&] { Page->SelectLayers({ltGrf, ltCad}); });
+    Do(*Page, &TlxSetupApplications::SetLayerMnuClick);
+    Do(*Page, &TlxSetupApplications::ResetLayerMnuClick);
     EXPECT_EQ(CallsOf("SetLayer").size(), 5);
 
     // Only the selected layers with a database of their own get one; the prompt starts on the
@@ -333,8 +350,8 @@ TEST_P(ApplicationsPage, EachChangeReachesTheServerAtOnce)
     const QList<TLayerType> Selected = InListOrder(*Page, {ltPar, ltSgfX, ltDig});
     QStringList Offered;
     ChooseDatabase("Vodovody", &Offered);
-    Page->SelectLayers(Selected);
-    Page->DbProxyEditMnuClick();
+    Act([&] { Page->SelectLayers(Selected); });
+    Do(*Page, &TlxSetupApplications::DbProxyEditMnuClick);
     const QString First = Selected.first() == ltPar ? "Parcely" : Selected.first() == ltDig ? "Budovy" : "";
     EXPECT_EQ(Offered, (QStringList {"", "Parcely", "Budovy", "Vodovody", "Mesto_cfg", "Stara_data", "chosen " + First}));
     QStringList Assigned, Removed;
@@ -346,7 +363,7 @@ TEST_P(ApplicationsPage, EachChangeReachesTheServerAtOnce)
     EXPECT_EQ(CallsOf("SetDbProxy"), Assigned);
     // Removing goes to every selected row and empties its cell, also where the layer has no
     // database of its own.
-    Page->DbProxyDeleteMnuClick();
+    Do(*Page, &TlxSetupApplications::DbProxyDeleteMnuClick);
     EXPECT_EQ(CallsOf("SetDbProxy").mid(2), Removed);
     for (const TLayerRow& Row : Page->LayerRows()) {
         if (Selected.contains(Row.Layer)) {
@@ -355,10 +372,10 @@ TEST_P(ApplicationsPage, EachChangeReachesTheServerAtOnce)
     }
 
     ChooseDatabase("Mesto_cfg");
-    Page->SelectModules({amWCE});
-    Page->AppModuleProxyEditMnuClick();
-    Page->SelectModules({amCodebook});
-    Page->AppModuleProxyDeleteMnuClick();
+    Act([&] { Page->SelectModules({amWCE}); });
+    Do(*Page, &TlxSetupApplications::AppModuleProxyEditMnuClick);
+    Act([&] { Page->SelectModules({amCodebook}); });
+    Do(*Page, &TlxSetupApplications::AppModuleProxyDeleteMnuClick);
     EXPECT_EQ(CallsOf("SetAppModuleProxy"), (QStringList {"MESTO|WCE|Mesto_cfg", "MESTO|Codebook|"}));
 
     // The page shows what the server now holds, and the emptied cell until it loads again.
@@ -384,18 +401,18 @@ TEST_F(ApplicationsPage, ASingleLayerWithoutADatabaseOfItsOwnGetsNoPrompt)
 {
     TlxSetupApplications* Page = Open(lkDirect);
     ASSERT_NE(Page, nullptr);
-    Page->SelectLayers({ltSgfX});
-    Page->DbProxyEditMnuClick();
+    Act([&] { Page->SelectLayers({ltSgfX}); });
+    Do(*Page, &TlxSetupApplications::DbProxyEditMnuClick);
     EXPECT_EQ(Messages, QStringList {"Tato vrstva nepoužívá vlastního zástupce"});
     Messages.clear();
-    Page->SelectModules({amArchive});
-    Page->AppModuleProxyEditMnuClick();
+    Act([&] { Page->SelectModules({amArchive}); });
+    Do(*Page, &TlxSetupApplications::AppModuleProxyEditMnuClick);
     EXPECT_EQ(Messages, QStringList {"Tento modul nepoužívá vlastního zástupce databáze"});
     EXPECT_FALSE(NextDialogAnswered());
     // Two such rows: the prompt opens and nothing is sent.
     ChooseDatabase("Parcely");
-    Page->SelectLayers({ltSgfX, ltWmt});
-    Page->DbProxyEditMnuClick();
+    Act([&] { Page->SelectLayers({ltSgfX, ltWmt}); });
+    Do(*Page, &TlxSetupApplications::DbProxyEditMnuClick);
     EXPECT_TRUE(NextDialogAnswered());
     EXPECT_TRUE(Server.Calls("SetDbProxy").empty());
 }
@@ -405,14 +422,14 @@ TEST_F(ApplicationsPage, TheSystemDatabaseMovesToTheChosenFolderAndARefusalKeeps
     TlxSetupApplications* Page = Open(lkRemote);
     ASSERT_NE(Page, nullptr);
     PickFolder(kRoot + "\\Archiv");
-    Page->CfgDbNameEdiButtonClick();
+    Do(*Page, &TlxSetupApplications::CfgDbNameEdiButtonClick);
     EXPECT_EQ(CallsOf("DatabaseModify"), QStringList {"Mesto_cfg|" + kRoot + "\\Archiv"});
     EXPECT_EQ(Text(*Page, "CfgDbNameEdi"), kRoot + "\\Archiv");
 
     // Another console dropped the database meanwhile: the server refuses, the folder stays.
     Server.Edit([](TTestServerState& State) { State.Databases.List.removeAt(State.Databases.FindDatabase("Mesto_cfg")); });
     PickFolder(kRoot + "\\Voda");
-    Page->CfgDbNameEdiButtonClick();
+    Do(*Page, &TlxSetupApplications::CfgDbNameEdiButtonClick);
     EXPECT_EQ(Messages, QStringList {"Umístění databáze se nepodařilo změnit!"});
     EXPECT_EQ(Text(*Page, "CfgDbNameEdi"), kRoot + "\\Archiv");
 }
@@ -456,7 +473,7 @@ TEST_F(ApplicationsPage, ValuesLongerThanTheTypedLimitAreShownAndSentBackWhole)
             Offered = Input.findChild<QLineEdit*>(QStringLiteral("Edi0"))->text();
             Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
         });
-        (Page->*Case.Click)();
+        Do(*Page, Case.Click);
         EXPECT_EQ(Offered, Case.Value);
         EXPECT_EQ(CallsOf(Case.Operation), QStringList {"MESTO|" + Case.Value});
         EXPECT_EQ(Text(*Page, Case.Edit), Case.Value);
@@ -521,8 +538,8 @@ TEST_F(ApplicationsPage, AChangeTheServerRefusesPartWayIsToldAndThePageShowsTheS
     const TLayerType Before = (Refused - 1)->Layer, After = (Refused + 1)->Layer;
     ASSERT_FALSE(Before == ltWms || Before == ltDsp || After == ltWms || After == ltDsp);
     const QString Sign = LayerSigns[Refused->Layer];
-    Page->SelectLayers({Before, Refused->Layer, After});
-    Page->SetLayerMnuClick();
+    Act([&] { Page->SelectLayers({Before, Refused->Layer, After}); });
+    Do(*Page, &TlxSetupApplications::SetLayerMnuClick);
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains("nezahrnuje " + Sign)) << Messages[0].toStdString();
     EXPECT_EQ(CallsOf("SetLayer"), (QStringList {"UZEMNI_PLAN|" + LayerSigns[Before] + "|true", "UZEMNI_PLAN|" + Sign + "|true"}));
@@ -531,7 +548,7 @@ TEST_F(ApplicationsPage, AChangeTheServerRefusesPartWayIsToldAndThePageShowsTheS
 
     // The same for a single box: it shows the server's state again.
     Messages.clear();
-    Page->ToggleModule(amPE);
+    Act([&] { Page->ToggleModule(amPE); });
     EXPECT_EQ(Messages.size(), 1);
     const QList<TModuleRow> Modules = Page->ModuleRows();
     EXPECT_FALSE(std::find_if(Modules.begin(), Modules.end(), [](const TModuleRow& Row) { return Row.Module == amPE; })->Enabled);
@@ -557,7 +574,7 @@ TEST_F(ApplicationsPage, AFailureWhileChoosingAnotherApplicationIsToldAndRefresh
         EXPECT_TRUE(Page->LayerRows().isEmpty());
         EXPECT_TRUE(Control(*Page, "AppTitleEdi")->isEnabled());
         Mend();
-        Page->RefreshBtnClick();
+        Do(*Page, &TlxSetupApplications::RefreshBtnClick);
         EXPECT_EQ(Text(*Page, "AppTitleEdi"), "Vodárny");
         EXPECT_EQ(Text(*Page, "CfgDbNameEdi"), kRoot + "\\Voda\\Vodovody");
         EXPECT_EQ(Page->LayerRows().size(), 28);
@@ -569,7 +586,7 @@ TEST_F(ApplicationsPage, TheSupportTestWritesOneLinePerTableAndStopsAtTheFirstFa
     TlxSetupApplications* Page = Open(lkRemote);
     ASSERT_NE(Page, nullptr);
     Choose(*Page, "VODA");
-    Page->SupportTestBtnClick();
+    Do(*Page, &TlxSetupApplications::SupportTestBtnClick);
     ASSERT_EQ(RunLines.size(), 12) << RunLines.join('\n').toStdString();
     EXPECT_EQ(RunLines.first(), "init Test verzí souborů");
     EXPECT_EQ(RunLines.filter(SProgressWarningMark.Text()).size(), 1);
@@ -579,7 +596,7 @@ TEST_F(ApplicationsPage, TheSupportTestWritesOneLinePerTableAndStopsAtTheFirstFa
     RunLines.clear();
     Server.ClearJournal();
     Server.Edit([](TTestServerState& State) { State.Applications.Settings["VODA"].BrokenSupportTables = {stfkMembership}; });
-    Page->SupportTestBtnClick();
+    Do(*Page, &TlxSetupApplications::SupportTestBtnClick);
     EXPECT_EQ(RunLines.size(), 5) << RunLines.join('\n').toStdString();
     EXPECT_EQ(RunLines.filter(SProgressInfoMark.Text()).size(), 2);
     EXPECT_TRUE(RunLines[3].startsWith(SProgressErrorMark.Text()));
@@ -597,35 +614,35 @@ TEST_F(ApplicationsPage, TheSupportControlsSendEachChange)
     // Every change of the version's text is sent.
     auto* Version = Control<TcrEdit>(*Page, "VersionAppEdi");
     for (const char* Typed : {"", "2", "2.", "2.1", "2.15"})
-        Version->setText(QString::fromLatin1(Typed));
+        Act([&] { Version->setText(QString::fromLatin1(Typed)); });
     EXPECT_EQ(CallsOf("SetAppVersion"),
         (QStringList {"MESTO|avkApp|0", "MESTO|avkApp|512", "MESTO|avkApp|512", "MESTO|avkApp|513", "MESTO|avkApp|527"}));
-    Control<TcrCheckBox>(*Page, "TestAppEdi")->click();
-    Control<TcrCheckBox>(*Page, "AutoUpdateAscEdi")->click();
+    Click(*Control<TcrCheckBox>(*Page, "TestAppEdi"));
+    Click(*Control<TcrCheckBox>(*Page, "AutoUpdateAscEdi"));
     EXPECT_EQ(CallsOf("SetAppVersionTest"), QStringList {"MESTO|avkApp|true"});
     EXPECT_EQ(CallsOf("SetAppVersionAutoUpdate"), QStringList {"MESTO|avkAsc|false"});
 
-    Control<TcrCheckBox>(*Page, "ArchiveAutoCleanedEdi")->click();
-    Control<TcrTimeEdit>(*Page, "ArchiveAutoTimeEdi")->setText("03:15:00");
+    Click(*Control<TcrCheckBox>(*Page, "ArchiveAutoCleanedEdi"));
+    Act([&] { Control<TcrTimeEdit>(*Page, "ArchiveAutoTimeEdi")->setText("03:15:00"); });
     EXPECT_EQ(CallsOf("SetArchiveAutoCleaning"), QStringList {"MESTO|false"});
     EXPECT_EQ(Held("MESTO").ArchiveAutoTime.Value * 24 * 60, 3 * 60 + 15);
 
     // The documentation may not outlast the actions: leaving the actions' edit lowers it.
-    Control<TcrNumericEdit>(*Page, "ArchiveDocDurabilityEdi")->setText("5");
-    Control<TcrNumericEdit>(*Page, "ArchiveActDurabilityEdi")->setText("2");
-    Page->ArchiveActDurabilityEdiExit();
+    Act([&] { Control<TcrNumericEdit>(*Page, "ArchiveDocDurabilityEdi")->setText("5"); });
+    Act([&] { Control<TcrNumericEdit>(*Page, "ArchiveActDurabilityEdi")->setText("2"); });
+    Act([&] { Page->ArchiveActDurabilityEdiExit(); });
     EXPECT_EQ(CallsOf("SetArchiveActDurability"), QStringList {"MESTO|60"});
     EXPECT_EQ(CallsOf("SetArchiveDocDurability"), (QStringList {"MESTO|150", "MESTO|60"}));
     EXPECT_EQ(Text(*Page, "ArchiveDocDurabilityEdi"), "2");
-    Control<TcrNumericEdit>(*Page, "ArchiveDocDurabilityEdi")->setText("4");
+    Act([&] { Control<TcrNumericEdit>(*Page, "ArchiveDocDurabilityEdi")->setText("4"); });
     EXPECT_EQ(CallsOf("SetArchiveDocDurability").last(), "MESTO|60");
 
     // A maintenance action is started only after a Yes.
     Answer = mrCancel;
-    Page->ArchiveCleanForceBtnClick();
+    Do(*Page, &TlxSetupApplications::ArchiveCleanForceBtnClick);
     EXPECT_TRUE(Server.Calls("ArchiveForceState").empty());
     Answer = mrYes;
-    Page->ArchivePackBtnClick();
+    Do(*Page, &TlxSetupApplications::ArchivePackBtnClick);
     EXPECT_EQ(CallsOf("ArchiveForceState"), QStringList {"assPack|MESTO"});
     EXPECT_EQ(Messages, (QStringList {"Vyčistit záznamy archivu podle nastavených parametrů nyní?",
                             "Zahájit pakování tabulek archivu?"}));
@@ -633,7 +650,7 @@ TEST_F(ApplicationsPage, TheSupportControlsSendEachChange)
     // A refused box shows the server's state again.
     Messages.clear();
     Server.InjectFault("SetAppVersionTest", TTestFault::SoapFault("Nelze uložit"));
-    Control<TcrCheckBox>(*Page, "TestAscEdi")->click();
+    Click(*Control<TcrCheckBox>(*Page, "TestAscEdi"));
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_EQ(Checked(*Page, "TestAscEdi"), Held("MESTO").Versions[avkAsc].Test);
 }
@@ -706,7 +723,7 @@ TEST_F(ApplicationsPage, TheArchiveInformationIsAskedForEverySecond)
     TlxSetupApplications* Page = Open(lkDirect);
     ASSERT_NE(Page, nullptr);
     auto* Info = Control<TcrMemo>(*Page, "ArchiveInfoEdi");
-    Page->ArchiveCleanForceBtnClick();
+    Do(*Page, &TlxSetupApplications::ArchiveCleanForceBtnClick);
     Server.ClearJournal();
     Messages.clear();
     QStringList Last;
@@ -777,11 +794,11 @@ TEST_F(ApplicationsPage, APromptAnsweredAfterAnotherApplicationWasLoadedSendsNot
     ASSERT_NE(Page, nullptr);
     OnNextDialog([&](QDialog& Input) {
         // The page is loaded again while the prompt waits.
-        Choose(*Page, "VODA");
+        ChooseNow(*Page, "VODA");
         Input.findChild<QLineEdit*>(QStringLiteral("Edi0"))->setText("Jiný titulek");
         Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
     });
-    Page->AppTitleEdiButtonClick();
+    Do(*Page, &TlxSetupApplications::AppTitleEdiButtonClick);
     // The load the choice started ends by itself.
     SettleWindow(*Window);
     EXPECT_TRUE(NextDialogAnswered());
@@ -789,12 +806,12 @@ TEST_F(ApplicationsPage, APromptAnsweredAfterAnotherApplicationWasLoadedSendsNot
     EXPECT_EQ(Text(*Page, "AppTitleEdi"), "Vodárny");
 
     ChooseDatabase("Parcely");
-    Page->SelectLayers({ltPar});
+    Act([&] { Page->SelectLayers({ltPar}); });
     OnNextDialog([&](QDialog& Input) {
-        Choose(*Page, "MESTO");
+        ChooseNow(*Page, "MESTO");
         Input.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
     });
-    Page->DbProxyEditMnuClick();
+    Do(*Page, &TlxSetupApplications::DbProxyEditMnuClick);
     SettleWindow(*Window);
     EXPECT_TRUE(Server.Calls("SetDbProxy").empty());
 }
@@ -806,11 +823,11 @@ TEST_F(ApplicationsPage, TheMenusCarryTheirShortcutsAndActOnTheSelection)
     auto* Remove = Control<QAction>(*Page, "DbProxyDeleteMnu");
     EXPECT_EQ(Remove->shortcut(), QKeySequence(Qt::Key_Delete));
     EXPECT_EQ(Control<QAction>(*Page, "AppModuleProxyEditMnu")->shortcut(), QKeySequence(Qt::Key_Space));
-    Page->SelectLayers({ltDig});
-    Remove->trigger();
+    Act([&] { Page->SelectLayers({ltDig}); });
+    Act([&] { Remove->trigger(); });
     EXPECT_EQ(CallsOf("SetDbProxy"), QStringList {"MESTO|DIG|"});
-    Page->SelectModules({amLocks});
-    Control<QAction>(*Page, "ResetAppModuleMnu")->trigger();
+    Act([&] { Page->SelectModules({amLocks}); });
+    Act([&] { Control<QAction>(*Page, "ResetAppModuleMnu")->trigger(); });
     EXPECT_EQ(CallsOf("SetAppModule"), QStringList {"MESTO|Locks|false"});
 
     // The active tab is kept with the page's settings.
@@ -961,8 +978,9 @@ TEST_F(ApplicationsPage, AValueTheCloseCouldNotSendIsToldByName)
     EXPECT_TRUE(Messages[1].contains("není známo")) << Messages[1].toStdString();
 }
 
-// Each application keeps its own waiting send: the last value typed for each reaches the server,
-// whatever was chosen and typed before the first send was answered.
+// Each application keeps its own waiting send: another application chosen while a send is held
+// is read once the values typed for the first one have landed, and the last value typed for each
+// reaches the server.
 TEST_F(ApplicationsPage, TheLastValueTypedForEachApplicationReachesTheServer)
 {
     TlxSetupApplications* Page = Open(lkDirect);
@@ -980,14 +998,22 @@ TEST_F(ApplicationsPage, TheLastValueTypedForEachApplicationReachesTheServer)
     TypeVersion("2");
     ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
     TypeThroughWindow(*Window, ".15");
-    Choose(*Page, "VODA");
-    ASSERT_TRUE(
-        RunEventsUntil([&] { return Page->ActiveLicName() == "VODA" && !HostWaiting(Page); }));
-    TypeVersion("3");
+    // Another application chosen while that send is held: its settings are read once the values
+    // typed for the first one have landed.
+    GiveFromLoop([&] { ChooseNow(*Page, "VODA"); });
     EXPECT_EQ(Server.HeldCalls(), 1);
     Server.AnswerHeld();
+    SettleWindow(*Window);
+    ASSERT_EQ(Page->ActiveLicName(), "VODA");
+    EXPECT_EQ(Text(*Page, "AppTitleEdi"), "Vodárny");
+    TypeVersion("3");
     ASSERT_TRUE(RunEventsUntil([this] { return CallsOf("SetAppVersion").size() == 3; }));
     SettleWindow(*Window);
+    QStringList Order;
+    for (const TJournalEntry& Entry : Server.Journal())
+        if (Entry.Operation == "SetAppVersion" || Entry.Operation == "GetAppSettings")
+            Order << Entry.Operation;
+    EXPECT_EQ(Order, (QStringList {"SetAppVersion", "SetAppVersion", "GetAppSettings", "SetAppVersion"}));
     EXPECT_EQ(CallsOf("SetAppVersion"),
         (QStringList {"MESTO|avkApp|512", "MESTO|avkApp|527",
             QStringLiteral("VODA|avkApp|%1").arg(StoredVersion(3, 0))}));
@@ -1051,7 +1077,7 @@ TEST_F(ApplicationsPage, TheSupportTestTestsEveryKindWhateverTheLengthOfItsMessa
     Choose(*Page, "VODA");
     Server.ClearJournal();
     Server.InjectFault(QStringLiteral("SupportTestOpen"), TTestFault::Answer(QString(5000, QLatin1Char('m'))));
-    Page->SupportTestBtnClick();
+    Do(*Page, &TlxSetupApplications::SupportTestBtnClick);
     EXPECT_EQ(Server.Calls("SupportTestOpen").size(), 10);
     const QStringList Warnings = RunLines.filter(SProgressWarningMark.Text());
     ASSERT_EQ(Warnings.size(), 10) << RunLines.join('\n').toStdString();

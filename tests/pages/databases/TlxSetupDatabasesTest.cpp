@@ -58,6 +58,18 @@ protected:
 
     QStringList CallsOf(const char* Operation) const { return DatabaseCalls(Server, Operation); }
 
+    // Handler runs as the page's action on the user's input (a button's click, a key on the
+    // list), from the window's event loop, and the window's work then settles.
+    void Do(TlxSetupDatabases& Page, void (TlxSetupDatabases::*Handler)())
+    {
+        Act([&Page, Handler] { TlxSession::Act(&Page, [&Page, Handler] { (Page.*Handler)(); }); });
+    }
+    // The user chooses row Index of the list.
+    void Focus(TlxSetupDatabases& Page, int Index)
+    {
+        Act([&Page, Index] { Page.FocusRow(Index); });
+    }
+
     // Answers the next input dialog with Name and OK; Then is made before the dialog closes.
     static std::unique_ptr<TNextDialog> TypeName(const QString& Name, std::function<void()> Then = {})
     {
@@ -95,7 +107,7 @@ TEST_F(DatabasesPage, ListsTheDatabasesRelativeToTheDefaultFolderAndShowsTheFocu
     EXPECT_FALSE(Enabled(*Page, "ModifyBtn"));
     EXPECT_TRUE(Label(*Page, "lblDbName").isEmpty());
 
-    Page->FocusRow(RowOf(*Page, "Budovy"));
+    Focus(*Page, RowOf(*Page, "Budovy"));
     EXPECT_TRUE(Enabled(*Page, "ModifyBtn"));
     EXPECT_TRUE(Enabled(*Page, "RenameBtn"));
     EXPECT_TRUE(Enabled(*Page, "DeleteBtn"));
@@ -129,37 +141,37 @@ TEST_F(DatabasesPage, CreatesMovesRenamesAndDropsDatabasesThroughTheServer)
 
     std::unique_ptr<TNextDialog> Picker;
     auto Input = TypeName("Archiv", [&] { Picker = PickFolder(kRoot + "\\Archiv"); });
-    Page->InsertBtnClick();
+    Do(*Page, &TlxSetupDatabases::InsertBtnClick);
     EXPECT_EQ(CallsOf("DatabaseCreate"), QStringList {"Archiv|" + kRoot + "\\Archiv"});
     ASSERT_GE(RowOf(*Page, "Archiv"), 0);
 
-    Page->FocusRow(RowOf(*Page, "Archiv"));
+    Focus(*Page, RowOf(*Page, "Archiv"));
     Picker = PickFolder(kRoot + "\\Voda");
-    Page->ModifyBtnClick();
+    Do(*Page, &TlxSetupDatabases::ModifyBtnClick);
     EXPECT_EQ(CallsOf("DatabaseModify"), QStringList {"Archiv|" + kRoot + "\\Voda"});
     EXPECT_EQ(Page->CellText(RowOf(*Page, "Archiv"), 1), "Data\\Voda");
 
-    Page->FocusRow(RowOf(*Page, "Archiv"));
+    Focus(*Page, RowOf(*Page, "Archiv"));
     Input = TypeName("Kanalizace");
-    Page->RenameBtnClick();
+    Do(*Page, &TlxSetupDatabases::RenameBtnClick);
     EXPECT_EQ(CallsOf("DatabaseRename"), QStringList {"Archiv|Kanalizace"});
 
     // A cancelled rename still reads the list again.
-    Page->FocusRow(RowOf(*Page, "Kanalizace"));
+    Focus(*Page, RowOf(*Page, "Kanalizace"));
     const size_t Reads = Server.Calls("GetDatabaseList").size();
     Input = std::make_unique<TNextDialog>([](QDialog&) {});
-    Page->RenameBtnClick();
+    Do(*Page, &TlxSetupDatabases::RenameBtnClick);
     EXPECT_EQ(Server.Calls("GetDatabaseList").size(), Reads + 1);
     EXPECT_EQ(CallsOf("DatabaseRename").size(), 1);
 
-    Page->FocusRow(RowOf(*Page, "Kanalizace"));
-    Page->DeleteBtnClick();
+    Focus(*Page, RowOf(*Page, "Kanalizace"));
+    Do(*Page, &TlxSetupDatabases::DeleteBtnClick);
     EXPECT_EQ(CallsOf("DatabaseDrop"), QStringList {"Kanalizace"});
     EXPECT_EQ(RowOf(*Page, "Kanalizace"), -1);
     EXPECT_EQ(Messages, QStringList {"Odebrat databázi Kanalizace?"});
 
     Messages.clear();
-    Page->AutoDetectBtnClick();
+    Do(*Page, &TlxSetupDatabases::AutoDetectBtnClick);
     EXPECT_EQ(Messages, QStringList {"Nalezeno 1 nových databází!"});
     EXPECT_GE(RowOf(*Page, "Archiv"), 0);
 }
@@ -168,7 +180,7 @@ TEST_F(DatabasesPage, ARefusedDropIsToldInAPlainBoxAndDoesNotReadTheListAgain)
 {
     TlxSetupDatabases* Page = Open(lkDirect);
     ASSERT_NE(Page, nullptr);
-    Page->FocusRow(0);
+    Focus(*Page, 0);
     // Another console dropped it meanwhile.
     Server.Edit([](TTestServerState& State) { State.Databases.List.removeFirst(); });
     const size_t Reads = Server.Calls("GetDatabaseList").size();
@@ -177,7 +189,7 @@ TEST_F(DatabasesPage, ARefusedDropIsToldInAPlainBoxAndDoesNotReadTheListAgain)
         if (auto* Box = qobject_cast<QMessageBox*>(&Shown))
             Told = Box->text();
     });
-    Page->DeleteBtnClick();
+    Do(*Page, &TlxSetupDatabases::DeleteBtnClick);
     EXPECT_EQ(Told, "Databázi se nepodařilo odstranit!");
     EXPECT_EQ(Server.Calls("GetDatabaseList").size(), Reads);
 }
@@ -192,8 +204,8 @@ TEST_F(DatabasesPage, TheDropQuestionShowsTheServersNameAsText)
     TlxSetupDatabases* Page = Open(lkRemote);
     ASSERT_NE(Page, nullptr);
     Answer = mrCancel;
-    Page->FocusRow(RowOf(*Page, QStringLiteral("<font size=400>Voda</font>")));
-    Page->DeleteBtnClick();
+    Focus(*Page, RowOf(*Page, QStringLiteral("<font size=400>Voda</font>")));
+    Do(*Page, &TlxSetupDatabases::DeleteBtnClick);
     EXPECT_EQ(Messages,
         QStringList {QStringLiteral("Odebrat databázi &lt;font size=400&gt;Voda&lt;/font&gt;?")});
     EXPECT_TRUE(CallsOf("DatabaseDrop").isEmpty());
@@ -210,7 +222,7 @@ TEST_F(DatabasesPage, OverARemoteConnectionTheDefaultFolderCannotBeChanged)
         Asked = true;
         return QStringLiteral("/tmp");
     };
-    Page->DatabaseRootEdiButtonClick();
+    Do(*Page, &TlxSetupDatabases::DatabaseRootEdiButtonClick);
     EXPECT_FALSE(Asked);
     EXPECT_TRUE(Server.Calls("SetDatabaseRoot").empty());
     EXPECT_TRUE(Server.Calls("DatabaseModify").empty());
@@ -235,7 +247,7 @@ TEST_F(DatabasesPage, AFailureWhileMovingTheDefaultFolderIsToldAndThePageShowsTh
 
     // The applications' list is read before anything moves: when it fails, nothing has changed.
     Server.InjectFault("GetLicenceList", TTestFault::SoapFault("Seznam aplikací nelze přečíst"));
-    Page->DatabaseRootEdiButtonClick();
+    Do(*Page, &TlxSetupDatabases::DatabaseRootEdiButtonClick);
     ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_TRUE(Messages[0].contains("Seznam aplikací nelze přečíst")) << Messages[0].toStdString();
     EXPECT_TRUE(Server.Calls("SetDatabaseRoot").empty());
@@ -248,7 +260,7 @@ TEST_F(DatabasesPage, AFailureWhileMovingTheDefaultFolderIsToldAndThePageShowsTh
     // for: the new default folder and those moves stay on the server, the applications' system
     // databases are not moved.
     Server.InjectFault("GetCfgDbName", TTestFault::SoapFault("Systémová databáze neznámá"));
-    Page->DatabaseRootEdiButtonClick();
+    Do(*Page, &TlxSetupDatabases::DatabaseRootEdiButtonClick);
     ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_TRUE(Messages[0].contains("Systémová databáze neznámá")) << Messages[0].toStdString();
     EXPECT_EQ(CallsOf("SetDatabaseRoot"), QStringList {NewRoot});
@@ -280,8 +292,8 @@ TEST_F(DatabasesPage, WithoutDatabasesOnlyAddingAndSearchingAreOffered)
         EXPECT_FALSE(Enabled(*Page, Name)) << Name;
     EXPECT_TRUE(Label(*Page, "lblDbSize").isEmpty());
     // The actions on a row do nothing without one.
-    Page->DeleteBtnClick();
-    Page->RenameBtnClick();
+    Do(*Page, &TlxSetupDatabases::DeleteBtnClick);
+    Do(*Page, &TlxSetupDatabases::RenameBtnClick);
     EXPECT_TRUE(Messages.isEmpty());
     EXPECT_TRUE(Server.Calls("DatabaseDrop").empty());
 }
@@ -290,12 +302,14 @@ TEST_F(DatabasesPage, ALostServerIsToldOnceAndTheNextTickShowsThePageDisconnecte
 {
     TlxSetupDatabases* Page = Open(lkRemote);
     ASSERT_NE(Page, nullptr);
-    Page->FocusRow(RowOf(*Page, "Budovy"));
+    // The window's own timer stays out: the test gives the tick that finds the server lost.
+    Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly)->stop();
+    Focus(*Page, RowOf(*Page, "Budovy"));
     Server.SetDown(true);
 
     // The removal fails with the connection's own error; no refusal box follows.
     const TCancelDialogs Boxes;
-    Page->DeleteBtnClick();
+    Do(*Page, &TlxSetupDatabases::DeleteBtnClick);
     EXPECT_EQ(Boxes.Count(), 0);
     ASSERT_EQ(Messages.size(), 2) << Messages.join('\n').toStdString();
     EXPECT_EQ(Messages[0], "Odebrat databázi Budovy?");
@@ -312,8 +326,7 @@ TEST_F(DatabasesPage, ALostServerIsToldOnceAndTheNextTickShowsThePageDisconnecte
 
     // Back again, the next login lists the databases.
     Mend();
-    Window->RefreshBtnClick();
-    SettleWindow(*Window);
+    Act([this] { Window->RefreshBtnClick(); });
     EXPECT_GE(RowOf(*Page, "Budovy"), 0);
     EXPECT_TRUE(Enabled(*Page, "InsertBtn"));
 }
@@ -326,7 +339,7 @@ TEST_F(DatabasesPage, InputToTheWindowWhileThePickerFillsNeverActsBehindIt)
 {
     TlxSetupDatabases* Page = Open(lkRemote);
     ASSERT_NE(Page, nullptr);
-    Page->FocusRow(RowOf(*Page, "Budovy"));
+    Focus(*Page, RowOf(*Page, "Budovy"));
     auto* Connections = Control<QComboBox>(*Window, "ConnectEdi");
     Window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));

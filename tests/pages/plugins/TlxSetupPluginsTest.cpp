@@ -66,14 +66,16 @@ protected:
             Shown << Text(Index, 0);
         return Shown;
     }
-    // Focuses and selects the row of the plug-in named Id.
+    // Focuses and selects the row of the plug-in named Id, as the user's choice.
     void Focus(const QString& Id)
     {
         for (int Index = 0; Index < int(Tree().RootNodeCount()); ++Index) {
             if (Tree().DoGetNodeName(Row(Index)) == Id) {
-                Tree().Store().ClearSelection();
-                Tree().SetFocusedNode(Row(Index));
-                Tree().Store().SetSelected(Row(Index), true);
+                Act([&] {
+                    Tree().Store().ClearSelection();
+                    Tree().SetFocusedNode(Row(Index));
+                    Tree().Store().SetSelected(Row(Index), true);
+                });
                 return;
             }
         }
@@ -160,7 +162,7 @@ TEST_P(PluginsPage, StartsStopsAndSwitchesTheAutomaticStart)
 {
     Open(GetParam());
     Focus(kDxf);
-    Button("PluginRunBtn").click();
+    Click(Button("PluginRunBtn"));
     EXPECT_TRUE(OnServer(kDxf).Active);
     EXPECT_EQ(Image(1), TlxSetupPlugins::kActiveImage);
     EXPECT_EQ(Button("PluginRunBtn").text(), QStringLiteral("Zastavit"));
@@ -168,17 +170,17 @@ TEST_P(PluginsPage, StartsStopsAndSwitchesTheAutomaticStart)
     EXPECT_EQ(Text(1, 3), QStringLiteral("Spuštěn"));
     EXPECT_EQ(FocusedId(), kDxf);
 
-    Button("PluginRunBtn").click();
+    Click(Button("PluginRunBtn"));
     EXPECT_FALSE(OnServer(kDxf).Active);
     EXPECT_EQ(Button("PluginRunBtn").text(), QStringLiteral("Spustit"));
     Tick();
     EXPECT_EQ(Text(1, 3), QStringLiteral("Zastaven"));
 
-    Button("PluginAutoRunBtn").click();
+    Click(Button("PluginAutoRunBtn"));
     EXPECT_TRUE(OnServer(kDxf).AutoRun);
     EXPECT_EQ(Text(1, 2), QStringLiteral("automaticky"));
     EXPECT_EQ(Button("PluginAutoRunBtn").text(), QStringLiteral("Ručně"));
-    Button("PluginAutoRunBtn").click();
+    Click(Button("PluginAutoRunBtn"));
     EXPECT_FALSE(OnServer(kDxf).AutoRun);
     EXPECT_EQ(Text(1, 2), QStringLiteral("ručně"));
 
@@ -195,7 +197,7 @@ TEST_F(PluginsPage, PluginsComeAndGoBetweenTicksAndTheFocusStaysOnItsPlugin)
     Open(lkDirect);
     Focus(kFaults);
     // A plug-in installed on the server appears after a new search.
-    Button("sbtRefresh").click();
+    Click(Button("sbtRefresh"));
     EXPECT_EQ(Names().size(), 5);
     EXPECT_EQ(Names().last(), QStringLiteral("Tisk do PDF"));
     EXPECT_EQ(FocusedId(), kFaults);
@@ -247,12 +249,15 @@ TEST_F(PluginsPage, AStateThatIsNoFlagIsAnInactivePlugin)
     ASSERT_EQ(Tree().RootNodeCount(), 4u);
     ASSERT_EQ(Image(0), 199) << "the first sample plug-in runs";
     const TLogCapture Log;
-    Server.Edit([](TTestServerState& State) {
+    // An odd value is logged once in the life of the process: each run of the test has its own.
+    static int Runs = 0;
+    const QString Odd = ++Runs == 1 ? QStringLiteral("running") : QStringLiteral("running%1").arg(Runs);
+    Server.Edit([&Odd](TTestServerState& State) {
         std::vector<TPluginItem> Items;
         for (const TTestPlugin& Plugin : State.Plugins.Loaded)
             Items.push_back(Plugin.Item);
         QString Text = PluginListToXml(Items);
-        Text.replace(QStringLiteral("<active>true</active>"), QStringLiteral("<active>running</active>"));
+        Text.replace(QStringLiteral("<active>true</active>"), QStringLiteral("<active>%1</active>").arg(Odd));
         State.Plugins.ListText = Text;
     });
     Tick();
@@ -262,7 +267,7 @@ TEST_F(PluginsPage, AStateThatIsNoFlagIsAnInactivePlugin)
     for (int Index = 0; Index < 4; ++Index)
         EXPECT_EQ(Image(Index), 202) << Index;
     EXPECT_EQ(Log.Lines().filter(QStringLiteral("PluginList")),
-        QStringList {"WRN: Odpověď serveru na PluginList, pole active: hodnota „running“ se čte jako false."});
+        QStringList {QStringLiteral("WRN: Odpověď serveru na PluginList, pole active: hodnota „%1“ se čte jako false.").arg(Odd)});
 }
 
 // "Přenačíst" asks the server to look for its plug-ins again and shows the list at once; a
@@ -270,14 +275,14 @@ TEST_F(PluginsPage, AStateThatIsNoFlagIsAnInactivePlugin)
 TEST_F(PluginsPage, ReloadAsksTheServerToLookAgain)
 {
     Open(lkDirect);
-    Button("sbtRefresh").click();
+    Click(Button("sbtRefresh"));
     EXPECT_EQ(CallCount("PluginRefreshList"), 1u);
     EXPECT_EQ(Names().size(), 5);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
     Server.InjectFault(QStringLiteral("PluginRefreshList"),
         TTestFault::SoapFault(QStringLiteral("Složku pluginů nelze číst.")));
-    Button("sbtRefresh").click();
+    Click(Button("sbtRefresh"));
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("Složku pluginů nelze číst.")))
         << Messages[0].toStdString();
@@ -313,7 +318,7 @@ TEST_F(PluginsPage, ATickWritesOnlyWhatChanged)
         State.Plugins.ListText = PluginListToXml(Items);
     });
     Tick();
-    Button("PluginAutoRunBtn").click();
+    Click(Button("PluginAutoRunBtn"));
     EXPECT_EQ(Text(2, 2), QStringLiteral("ručně"));
     Tick();
     EXPECT_EQ(Text(2, 2), QStringLiteral("automaticky"));
@@ -355,13 +360,16 @@ TEST_F(PluginsPage, NotConnectedShowsNothingAndAsksNothing)
 TEST_F(PluginsPage, ServerFailuresLeaveThePageUsable)
 {
     Open(lkDirect);
+    // The window's own timer stays out: the server is broken only for the action, and the test
+    // gives the ticks that follow it.
+    Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly)->stop();
     Focus(kDxf);
     for (const TServerFailure& Failure :
         ServerFailures(QStringLiteral("PluginStart"), QStringLiteral("Plugin nelze spustit."))) {
         SCOPED_TRACE(Failure.Name);
         Messages.clear();
         Failure.Break(Server);
-        Button("PluginRunBtn").click();
+        Click(Button("PluginRunBtn"));
         Mend();
         ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
         EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("Chyba při komunikaci s Lumerixem - ")));
@@ -406,7 +414,7 @@ TEST_F(PluginsPage, ServerFailuresLeaveThePageUsable)
     Messages.clear();
     Tick();
     EXPECT_EQ(Text(0, 0), QStringLiteral("Rozbitý"));
-    Button("PluginAutoRunBtn").click();
+    Click(Button("PluginAutoRunBtn"));
     EXPECT_TRUE(OnServer(kDxf).AutoRun);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
@@ -421,11 +429,16 @@ TEST_F(PluginsPage, NoReloadWhileAStartIsUnderWay)
     SetMessagePresenter([&](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
         Messages.append(Text);
         const size_t Before = CallCount("PluginList");
-        Tick();
+        // The window's timer, from the message's own loop while the start's action shows it:
+        // its check, and the page work that follows the check's answer, run out.
+        TickFromLoop(*Window);
+        EXPECT_TRUE(RunEventsUntil([this] { return !Window->Checking(); }));
+        EXPECT_TRUE(RunFromLoop([] {}));
+        EXPECT_TRUE(RunEventsUntil([this] { return !Window->Polling(); }));
         LoadsDuringMessage = CallCount("PluginList") - Before;
         return mrOk;
     });
-    Button("PluginRunBtn").click();
+    Click(Button("PluginRunBtn"));
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_EQ(LoadsDuringMessage, 0u);
     const size_t Before = CallCount("PluginList");
@@ -439,7 +452,7 @@ TEST_F(PluginsPage, TheSetUpRunsOnlyOverTheDirectConnection)
     Open(lkRemote);
     Focus(kCadastre);
     Server.ClearJournal();
-    Tree().OnDblClick();
+    Act([&] { Tree().OnDblClick(); });
     EXPECT_EQ(Messages,
         QStringList {QStringLiteral("Nelze spustit administraci modulu ve vzdáleném přístupu")});
     EXPECT_EQ(CallCount("PluginSetup"), 0u);
@@ -460,7 +473,7 @@ TEST_F(PluginsPage, TheSetUpModuleOfTheFocusedPluginIsCalled)
     Open(lkDirect);
     FPage->SetModuleFolder(Folder);
     Focus(kCadastre);
-    Button("PluginSetupBtn").click();
+    Click(Button("PluginSetupBtn"));
     QFile Recorded(Record);
     ASSERT_TRUE(Recorded.open(QIODevice::ReadOnly));
     const QList<QByteArray> Line = Recorded.readAll().trimmed().split(' ');
@@ -476,7 +489,7 @@ TEST_F(PluginsPage, TheSetUpModuleOfTheFocusedPluginIsCalled)
         State.Plugins.Loaded[1].Item.FileName = QStringLiteral("LxDxf.dll");
     });
     Tick();
-    Button("PluginSetupBtn").click();
+    Click(Button("PluginSetupBtn"));
     EXPECT_EQ(Messages, QStringList {QStringLiteral("Modul pluginu LxDxf.dll nebyl nalezen!")});
     qunsetenv("LUMERIX_TEST_PLUGIN_RECORD");
 }
@@ -491,7 +504,7 @@ TEST_F(PluginsPage, KeepsThePanelHeightInItsSettings)
         120);
     Settings.WriteInteger(
         QStringLiteral("TlxSetupPlugins"), QStringLiteral("PluginPanel.Height"), 160);
-    FPage->LoadConfiguration(Settings);
+    Act([&] { FPage->LoadConfiguration(Settings); });
     TMemIniFile Saved;
     FPage->SaveConfiguration(Saved);
     EXPECT_EQ(Saved.ReadInteger(
@@ -511,6 +524,8 @@ TEST_F(PluginsPage, AClickOnAPluginsPictureOnlyChoosesIt)
     for (int Index = 0; Index < int(Tree().RootNodeCount()); ++Index) {
         SCOPED_TRACE(Index);
         ClickDrawn(Tree(), Row(Index), 0, hiOnNormalIcon);
+        // The choice reads the plug-in's description; the page takes the next click once it has.
+        SettleWindow(*Window);
         const QString Id = Tree().DoGetNodeName(Row(Index));
         EXPECT_EQ(FocusedId(), Id);
         EXPECT_EQ(Button("PluginRunBtn").text(), OnServer(Id).Active ? "Zastavit" : "Spustit");

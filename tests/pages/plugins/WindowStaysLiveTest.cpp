@@ -55,7 +55,7 @@ protected:
         for (std::uint32_t Index = 0; Index < Tree.RootNodeCount(); ++Index) {
             const TVtNode Row = Tree.Store().Child(TVtNode(), Index);
             if (Tree.DoGetNodeName(Row) == Id) {
-                Tree.SetFocusedNode(Row);
+                Act([&] { Tree.SetFocusedNode(Row); });
                 return;
             }
         }
