@@ -249,6 +249,29 @@ protected:
                 Pressed->click();
         });
     }
+    // While the result lives the window's own timer stands still, and the test gives every tick
+    // itself: a tick of the window's own while the test has broken the server would lose the
+    // connection at the machine's pace.
+    std::unique_ptr<QObject> HoldWindowTimer()
+    {
+        auto Held = std::make_unique<QObject>();
+        const QPointer<QTimer> Own
+            = Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly);
+        if (Own && Own->isActive()) {
+            Own->stop();
+            QObject::connect(Held.get(), &QObject::destroyed, [Own] {
+                if (Own)
+                    Own->start();
+            });
+        }
+        return Held;
+    }
+    // The window's own timer stands still for the rest of the test.
+    void StopWindowTimer()
+    {
+        if (auto* Own = Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly))
+            Own->stop();
+    }
     // How long the window's thread stood still at most while the fixture drove it, in ms.
     qint64 LongestStallMs() const { return FStall.LongestMs(); }
 

@@ -303,7 +303,7 @@ TEST_F(DatabasesPage, ALostServerIsToldOnceAndTheNextTickShowsThePageDisconnecte
     TlxSetupDatabases* Page = Open(lkRemote);
     ASSERT_NE(Page, nullptr);
     // The window's own timer stays out: the test gives the tick that finds the server lost.
-    Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly)->stop();
+    StopWindowTimer();
     Focus(*Page, RowOf(*Page, "Budovy"));
     Server.SetDown(true);
 

@@ -109,22 +109,6 @@ protected:
             return Gone;
         });
     }
-    // While the result lives the window's own timer stands still: a tick of its own while the
-    // test has broken the server would lose the connection at the machine's pace.
-    std::unique_ptr<QObject> HoldWindowTimer()
-    {
-        auto Held = std::make_unique<QObject>();
-        const QPointer<QTimer> Own
-            = Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly);
-        if (Own && Own->isActive()) {
-            Own->stop();
-            QObject::connect(Held.get(), &QObject::destroyed, [Own] {
-                if (Own)
-                    Own->start();
-            });
-        }
-        return Held;
-    }
     size_t ListCalls() const { return Server.Calls(QStringLiteral("DeviceList")).size(); }
     std::string Shown() const { return Messages.join('\n').toStdString(); }
 };

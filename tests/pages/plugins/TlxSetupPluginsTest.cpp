@@ -362,7 +362,7 @@ TEST_F(PluginsPage, ServerFailuresLeaveThePageUsable)
     Open(lkDirect);
     // The window's own timer stays out: the server is broken only for the action, and the test
     // gives the ticks that follow it.
-    Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly)->stop();
+    StopWindowTimer();
     Focus(kDxf);
     for (const TServerFailure& Failure :
         ServerFailures(QStringLiteral("PluginStart"), QStringLiteral("Plugin nelze spustit."))) {

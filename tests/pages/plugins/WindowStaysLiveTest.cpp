@@ -42,7 +42,7 @@ protected:
     {
         OpenConsole(lkDirect, {[&](QWidget* Owner) { return FPage = new TlxSetupPlugins(Owner); }});
         // The window's own timer stays out: the tests give the ticks they need.
-        Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly)->stop();
+        StopWindowTimer();
     }
 
     QToolButton& Button(const char* Name) const

@@ -173,22 +173,6 @@ protected:
         ADD_FAILURE() << Table;
         return false;
     }
-    // While the result lives the window's own timer stands still: a tick of its own while the
-    // test has broken the server would lose the connection at the machine's pace.
-    std::unique_ptr<QObject> HoldWindowTimer()
-    {
-        auto Held = std::make_unique<QObject>();
-        const QPointer<QTimer> Own
-            = Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly);
-        if (Own && Own->isActive()) {
-            Own->stop();
-            QObject::connect(Held.get(), &QObject::destroyed, [Own] {
-                if (Own)
-                    Own->start();
-            });
-        }
-        return Held;
-    }
     size_t CallCount(const char* Operation) const
     {
         return Server.Calls(QString::fromLatin1(Operation)).size();
