@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -283,6 +284,12 @@ void TTestServer::Listen()
                 HttpResponse.set_content(std::string(), "text/xml; charset=utf-8");
                 return;
             }
+            if (FRefusingAnswers) {
+                // The library ends provided content once its listener is closed: a refusing
+                // server hands over a copy.
+                HttpResponse.set_content(Body.constData(), std::size_t(Body.size()), "text/xml; charset=utf-8");
+                return;
+            }
             HttpResponse.set_content_provider(std::size_t(Body.size()), "text/xml; charset=utf-8",
                 [Body](std::size_t Offset, std::size_t Length, httplib::DataSink& Sink) {
                     return Sink.write(Body.constData() + Offset, Length);
@@ -335,7 +342,8 @@ void TTestServer::StopListening()
     }
     FWake.notify_all();
     if (FHttp) {
-        FHttp->stop();
+        if (!std::exchange(FRefusing, false))
+            FHttp->stop();
         FThread.join();
         FHttp.reset();
     }
@@ -348,6 +356,23 @@ void TTestServer::SetDown(bool Down)
     } else if (!Down && !FHttp) {
         Listen();
     }
+}
+
+void TTestServer::SetRefusing(bool Refusing)
+{
+    if (!FHttp || Refusing == FRefusing)
+        return;
+    FRefusing = Refusing;
+    if (Refusing) {
+        // The listener goes; the threads that hold calls go on until the calls end.
+        FRefusingAnswers = true;
+        FHttp->stop();
+        return;
+    }
+    FThread.join();
+    FRefusingAnswers = false;
+    FHttp.reset();
+    Listen();
 }
 
 std::vector<TJournalEntry> TTestServer::Journal() const

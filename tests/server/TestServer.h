@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -137,6 +138,12 @@ public:
     // same port again (it throws std::runtime_error when another socket listens there meanwhile).
     // Not to be called from several threads at once.
     void SetDown(bool Down);
+    // A refusing server closes its listener, so that new connections are refused (its port stays
+    // reserved), and keeps the connections it holds calls on, open and unanswered until AnswerHeld
+    // or ClearFaults ends them; its idle connections close. Back from refusing (once no call is
+    // held), it listens on the same port again. Not to be called from several threads at once,
+    // nor while down.
+    void SetRefusing(bool Refusing);
 
     // Answers one request: what both transports do. Exposed for the in-process transport.
     TSoapHttpReply Handle(const TSoapHttpRequest& Request);
@@ -188,4 +195,6 @@ private:
     int FThreads = 0;
     int FReservedSocket = -1;  // holds the port from the start to the end, up or down
     int FReservedIpv6Socket = -1;  // holds the port on [::1] as well; -1 without IPv6
+    bool FRefusing = false;  // the listener is closed, the held calls go on (SetRefusing)
+    std::atomic<bool> FRefusingAnswers = false;  // FRefusing, for the threads that answer
 };
