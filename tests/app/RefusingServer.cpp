@@ -12,6 +12,10 @@
 //     login         "Obnovit připojení" while refused; the held call ends (SEED); the server
 //                   listens again; "Obnovit připojení" again; then the window is closed
 //     leave         another page is shown; the held call ends (SEED); then the window is closed
+//     expire        the held call reaches its own limit (the console gives it up); then the
+//                   window is closed
+//     back          the server listens again, the held call still held; "Obnovit připojení";
+//                   the held call ends (SEED); then the window is closed
 //
 //     lumerix-refusing-server VARIANT SEED [BETWEEN-MS]   (BETWEEN-MS: the wait before the held
 //                                                         call ends, in place of SEED's)
@@ -56,15 +60,15 @@ int main(int argc, char** argv)
     const QString Variant = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const unsigned Seed = argc > 2 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : 1;
     if (Variant != u"answer" && Variant != u"reset" && Variant != u"close-first" && Variant != u"login"
-        && Variant != u"leave") {
-        std::fprintf(stderr, "usage: lumerix-refusing-server answer|reset|close-first|login|leave SEED\n");
+        && Variant != u"leave" && Variant != u"expire" && Variant != u"back") {
+        std::fprintf(stderr, "usage: lumerix-refusing-server answer|reset|close-first|login|leave|expire|back SEED\n");
         return 2;
     }
     std::mt19937 Random(Seed);
     const auto Pick = [&Random](int From, int To) { return std::uniform_int_distribution<int>(From, To)(Random); };
     // How long the server refuses before the held call ends, and the waits between the steps.
     const int Refused = Pick(0, 2500);
-    const int Between = argc > 3 ? std::atoi(argv[3]) : Pick(0, 1500);
+    const int Between = argc > 3 ? std::atoi(argv[3]) : Pick(0, 3000);
     const bool Answer = Variant == u"answer" || (Variant != u"reset" && Pick(0, 1) == 0);
     std::printf("variant %s seed %u: refused %d ms, then %d ms, held call %s\n", qPrintable(Variant), Seed,
         Refused, Between, Answer ? "answered" : "broken");
@@ -107,16 +111,18 @@ int main(int argc, char** argv)
         const auto Close = [&Window] { Window.findChild<QPushButton*>(QStringLiteral("btnClose"))->click(); };
         const int ServerPage = PageIndex<TlxSetupServer>(Window);
         Every10Ms(&Window, [&, Settled, Close, ServerPage, Server = Server.get(), Phase = 0, At = 0.0,
-                                  WasConnected = true]() mutable {
+                                  WasConnected = true, WasTasks = 0]() mutable {
             const double Now = (Monotonic() - Begun) * 1000;
+            if (Phase > 0 && LiveTasks(&Window) != WasTasks) {
+                WasTasks = LiveTasks(&Window);
+                std::printf("%8.0f ms %d tasks of the window\n", Now, WasTasks);
+            }
             if (Phase > 0 && Window.Connected() != WasConnected) {
                 WasConnected = Window.Connected();
                 Say(WasConnected ? "connected" : "not connected", Begun);
             }
             const auto Next = [&](const char* Step) {
                 Say(Step, Begun);
-                std::printf("             (%s, %d tasks)\n", Window.Connected() ? "connected" : "not connected",
-                    LiveTasks(&Window));
                 At = Now;
                 ++Phase;
             };
@@ -129,8 +135,9 @@ int main(int argc, char** argv)
                 break;
             case 1:
                 if (Settled()) {
-                    Server->InjectFault(QStringLiteral("GetStatistics"), TTestFault::Delay(600000));
-                    Next("statistics held from now on");
+                    // The next statistics call only: those of a later session are answered.
+                    Server->InjectFault(QStringLiteral("GetStatistics"), TTestFault::Delay(600000).Times(1));
+                    Next("the next statistics call held");
                 }
                 break;
             case 2:
@@ -148,8 +155,19 @@ int main(int argc, char** argv)
                     Close();
                     return true;
                 }
+                if (Variant == u"expire") {
+                    if (Server->HeldCalls() > 0)
+                        break;
+                    Next("the held call given up by the console");
+                    Phase = 5;
+                    break;
+                }
                 if (Variant == u"login") {
                     Next("Obnovit připojení while refused");
+                    Window.RefreshBtnClick();
+                } else if (Variant == u"back") {
+                    Server->SetRefusing(false);
+                    Next("the server listens again, the call still held; Obnovit připojení");
                     Window.RefreshBtnClick();
                 } else if (Variant == u"leave") {
                     Next("another page shown");
@@ -174,8 +192,9 @@ int main(int argc, char** argv)
                 }
                 break;
             case 5:
-                if (Settled() || Now - At > 30000) {
-                    Next(Window.Connected() ? "logged in again, Zavřít" : "not logged in, Zavřít");
+                if (((Variant == u"expire" ? LiveTasks(&Window) == 0 : Settled()) && Now - At >= Between)
+                    || Now - At > 30000) {
+                    Next(Window.Connected() ? "connected, Zavřít" : "not connected, Zavřít");
                     Close();
                     return true;
                 }

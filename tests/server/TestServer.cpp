@@ -238,8 +238,9 @@ void TTestServer::Listen()
             return new httplib::ThreadPool(Threads);
         };
     FHttp->set_tcp_nodelay(true);  // headers and body go out in separate writes
+    FListenerClosed = std::make_shared<std::atomic<bool>>(false);
     FHttp->Post(kPath,
-        [this](const httplib::Request& HttpRequest, httplib::Response& HttpResponse,
+        [this, ListenerClosed = FListenerClosed](const httplib::Request& HttpRequest, httplib::Response& HttpResponse,
             const httplib::ContentReader& ReadContent) {
             // The body is read here, chunk by chunk, so that the limit holds for chunked bodies
             // too; the parser of the library checks it only against a declared length.
@@ -284,7 +285,7 @@ void TTestServer::Listen()
                 HttpResponse.set_content(std::string(), "text/xml; charset=utf-8");
                 return;
             }
-            if (FRefusingAnswers) {
+            if (*ListenerClosed) {
                 // The library ends provided content once its listener is closed: a refusing
                 // server hands over a copy.
                 HttpResponse.set_content(Body.constData(), std::size_t(Body.size()), "text/xml; charset=utf-8");
@@ -328,7 +329,7 @@ void TTestServer::Listen()
         throw CannotListen();
     if (!FHttp->bind_to_port(kLoopback, FPort))
         throw CannotListen();
-    FThread = std::thread([this] { FHttp->listen_after_bind(); });
+    FThread = std::thread([Http = FHttp.get()] { Http->listen_after_bind(); });
     while (!FHttp->is_running())
         std::this_thread::yield();
 }
@@ -347,6 +348,9 @@ void TTestServer::StopListening()
         FThread.join();
         FHttp.reset();
     }
+    for (TRetired& Retired : FRetired)
+        Retired.Thread.join();
+    FRetired.clear();
 }
 
 void TTestServer::SetDown(bool Down)
@@ -365,13 +369,12 @@ void TTestServer::SetRefusing(bool Refusing)
     FRefusing = Refusing;
     if (Refusing) {
         // The listener goes; the threads that hold calls go on until the calls end.
-        FRefusingAnswers = true;
+        *FListenerClosed = true;
         FHttp->stop();
         return;
     }
-    FThread.join();
-    FRefusingAnswers = false;
-    FHttp.reset();
+    // The closed listener's calls go on beside the new one until they end.
+    FRetired.push_back({std::move(FHttp), std::move(FThread)});
     Listen();
 }
 

@@ -140,9 +140,9 @@ public:
     void SetDown(bool Down);
     // A refusing server closes its listener, so that new connections are refused (its port stays
     // reserved), and keeps the connections it holds calls on, open and unanswered until AnswerHeld
-    // or ClearFaults ends them; its idle connections close. Back from refusing (once no call is
-    // held), it listens on the same port again. Not to be called from several threads at once,
-    // nor while down.
+    // or ClearFaults ends them; its idle connections close. Back from refusing, it listens on the
+    // same port again at once, the calls held meanwhile still held on their connections. Not to
+    // be called from several threads at once, nor while down.
     void SetRefusing(bool Refusing);
 
     // Answers one request: what both transports do. Exposed for the in-process transport.
@@ -196,5 +196,13 @@ private:
     int FReservedSocket = -1;  // holds the port from the start to the end, up or down
     int FReservedIpv6Socket = -1;  // holds the port on [::1] as well; -1 without IPv6
     bool FRefusing = false;  // the listener is closed, the held calls go on (SetRefusing)
-    std::atomic<bool> FRefusingAnswers = false;  // FRefusing, for the threads that answer
+    // Set when the listener of FHttp is closed, for the threads that answer its calls.
+    std::shared_ptr<std::atomic<bool>> FListenerClosed;
+    // The servers whose listeners were closed while calls were held, until the server stops.
+    struct TRetired
+    {
+        std::unique_ptr<httplib::Server> Http;
+        std::thread Thread;
+    };
+    std::vector<TRetired> FRetired;
 };

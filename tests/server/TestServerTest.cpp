@@ -254,13 +254,14 @@ TEST_F(TestServerTest, DownAndUpAgainItKeepsItsPort)
 
 // A refusing server refuses new connections while the call it holds stays open: answered, that
 // call gets its answer; ended, its connection breaks. Back from refusing, it serves on the same
-// port.
+// port at once, beside the call it still holds.
 TEST_F(TestServerTest, RefusingItKeepsTheHeldCallOpen)
 {
-    for (const bool Answered : {true, false}) {
-        SCOPED_TRACE(Answered ? "answered" : "ended");
+    enum TEnd { enAnswered, enBroken, enAnsweredOnceBack };
+    for (const TEnd End : {enAnswered, enBroken, enAnsweredOnceBack}) {
+        SCOPED_TRACE(End);
         const quint16 Port = FServer.Port();
-        FServer.InjectFault(QStringLiteral("Version"), TTestFault::Delay(600000));
+        FServer.InjectFault(QStringLiteral("Version"), TTestFault::Delay(600000).Times(1));
         std::optional<int> Status;
         bool Broken = false;
         std::thread Held([&] {
@@ -280,15 +281,18 @@ TEST_F(TestServerTest, RefusingItKeepsTheHeldCallOpen)
             EXPECT_EQ(Error.Kind(), ESoapTransportError::tkConnect) << Error.Message().toStdString();
         }
         EXPECT_EQ(FServer.HeldCalls(), 1);
-        if (Answered) {
-            FServer.AnswerHeld();
-            while (FServer.HeldCalls() > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (End == enAnsweredOnceBack) {
+            FServer.SetRefusing(false);
+            EXPECT_EQ(Post(VersionRequest({})).first, 200);
+            EXPECT_EQ(FServer.HeldCalls(), 1);
         }
-        FServer.ClearFaults();
+        if (End == enBroken)
+            FServer.ClearFaults();
+        else
+            FServer.AnswerHeld();
         Held.join();
-        EXPECT_EQ(Status, Answered ? std::optional<int>(200) : std::nullopt);
-        EXPECT_EQ(Broken, !Answered);
+        EXPECT_EQ(Status, End == enBroken ? std::nullopt : std::optional<int>(200));
+        EXPECT_EQ(Broken, End == enBroken);
         FServer.SetRefusing(false);
         EXPECT_EQ(FServer.Port(), Port);
         EXPECT_EQ(Post(VersionRequest({})).first, 200);
