@@ -12,8 +12,8 @@
 //
 // With --runs N it runs itself N times as a child process (with the same held) and, from outside
 // each child, notes when the child process ended (waitpid), printing one line a run: the longest
-// stall while the window's loop ran, the time from the click to the loop's end, to RunConsole's return
-// and to the process's end, in ms.
+// stall while the window's loop ran, the time from the click to the loop's end, to RunConsole's
+// return and to the process's end, in ms.
 
 #include "app/StartUp.h"
 #include "console/TlxSetup.h"
@@ -86,10 +86,11 @@ int RunOutside(const char* Program, bool Held, int Runs)
             Returned = std::atof(At + 9);
         if (const char* At = std::strstr(Text, "longest-stall-ms "))
             Stall = std::atoll(At + 17);
-        std::printf("run %d %s: longest-stall-ms %lld click-to-loop-end-ms %.0f click-to-return-ms %.0f "
-                    "click-to-end-ms %.0f exit %d\n",
-            Run, Held ? "held" : "answered", Stall, (LoopEnded - Click) * 1000, (Returned - Click) * 1000,
-            (Ended - Click) * 1000,
+        std::printf(
+            "run %d %s: longest-stall-ms %lld click-to-loop-end-ms %.0f click-to-return-ms %.0f "
+            "click-to-end-ms %.0f exit %d\n",
+            Run, Held ? "held" : "answered", Stall, (LoopEnded - Click) * 1000,
+            (Returned - Click) * 1000, (Ended - Click) * 1000,
             WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status));
         std::fflush(stdout);
         if (Click == 0)
@@ -135,7 +136,8 @@ int main(int argc, char** argv)
                 return false;
             }
             if (Held && Phase == 1) {
-                auto* Page = dynamic_cast<TlxSetupPlugins*>(Window.Frames()[std::size_t(PageIndex<TlxSetupPlugins>(Window))]);
+                auto* Page = dynamic_cast<TlxSetupPlugins*>(
+                    Window.Frames()[std::size_t(PageIndex<TlxSetupPlugins>(Window))]);
                 if (LiveTasks(&Window) > 0 || !FocusRow(*Page->PluginTree(), kDxf))
                     return false;
                 Phase = 2;
@@ -149,10 +151,11 @@ int main(int argc, char** argv)
             *Stall = std::make_unique<TLoopStall>();
             // Measured while the window's loop runs: what follows its end (the calls' end) is the
             // process's end, measured on its own.
-            QObject::connect(qApp, &QCoreApplication::aboutToQuit, Stall->get(), [Stall, &LoopEnded] {
-                (*Stall)->Stop();
-                LoopEnded = Monotonic();
-            });
+            QObject::connect(
+                qApp, &QCoreApplication::aboutToQuit, Stall->get(), [Stall, &LoopEnded] {
+                    (*Stall)->Stop();
+                    LoopEnded = Monotonic();
+                });
             (*Stall)->Start();
             Clicked = Monotonic();
             Window.findChild<QPushButton*>(QStringLiteral("btnClose"))->click();

@@ -10,7 +10,8 @@
 //                                       check (IsRunning) and the window's own ticks go on
 //     lumerix-freezes clients [PAD]     the clients page shown from another page, the server
 //                                       holding the bound of connected clients (each with two
-//                                       texts of PAD characters, default 780: some 14.8 M characters)
+//                                       texts of PAD characters, default 780: some 14.8 M
+//                                       characters)
 //     lumerix-freezes users [COUNT]     the users page shown so, with COUNT users (default 100000)
 //     lumerix-freezes hung-check        the server page; the server then takes every session
 //                                       check and never answers it
@@ -90,7 +91,8 @@ int main(int argc, char** argv)
     const int Parameter = argc > 2 ? std::atoi(argv[2]) : 0;
     if (Case != u"setup" && Case != u"clients" && Case != u"users" && Case != u"hung-check"
         && Case != u"hung-all") {
-        std::fprintf(stderr, "usage: lumerix-freezes setup|clients|users|hung-check|hung-all [N]\n");
+        std::fprintf(
+            stderr, "usage: lumerix-freezes setup|clients|users|hung-check|hung-all [N]\n");
         return 2;
     }
     const QTemporaryDir Data;
@@ -147,48 +149,54 @@ int main(int argc, char** argv)
             auto* Plugins = dynamic_cast<TlxSetupPlugins*>(Window.Frames()[std::size_t(Page)]);
             Plugins->SetModuleFolder(Folder);
             const double HoldMs = 1000.0 * (Parameter > 0 ? Parameter : 25);
-            Every10Ms(&Window, [=, &Window, &Begun, Phase = 0, Shown = -1.0, Lost = -1.0]() mutable {
-                if (Phase == 0 && Settled()) {
-                    Window.NavBar()->SetActiveItem(Page);
-                    Phase = 1;
-                } else if (Phase == 1 && Settled() && FocusRow(*Plugins->PluginTree(), kCadastre)) {
-                    Server->InjectFault(QStringLiteral("IsRunning"), TTestFault::Delay(600000));
-                    // The click comes by itself: the set-up window's loop runs under it.
-                    auto* Button = Plugins->findChild<QToolButton*>(QStringLiteral("PluginSetupBtn"));
-                    QTimer::singleShot(0, Button, [Button] { Button->click(); });
-                    Phase = 2;
-                } else if (Phase == 2) {
-                    auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                    if (Dialog && Dialog->windowTitle() == u"Administrace modulu") {
-                        Stall->Start();
-                        Begun = Monotonic();
-                        Phase = 3;
+            Every10Ms(
+                &Window, [=, &Window, &Begun, Phase = 0, Shown = -1.0, Lost = -1.0]() mutable {
+                    if (Phase == 0 && Settled()) {
+                        Window.NavBar()->SetActiveItem(Page);
+                        Phase = 1;
+                    } else if (Phase == 1 && Settled()
+                        && FocusRow(*Plugins->PluginTree(), kCadastre)) {
+                        Server->InjectFault(QStringLiteral("IsRunning"), TTestFault::Delay(600000));
+                        // The click comes by itself: the set-up window's loop runs under it.
+                        auto* Button
+                            = Plugins->findChild<QToolButton*>(QStringLiteral("PluginSetupBtn"));
+                        QTimer::singleShot(0, Button, [Button] { Button->click(); });
+                        Phase = 2;
+                    } else if (Phase == 2) {
+                        auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                        if (Dialog && Dialog->windowTitle() == u"Administrace modulu") {
+                            Stall->Start();
+                            Begun = Monotonic();
+                            Phase = 3;
+                        }
+                    } else if (Phase == 3) {
+                        if (Shown < 0 && Bar().contains(QStringLiteral("neodpovídá")))
+                            Shown = SinceMs();
+                        if (Lost < 0 && !Window.Connected())
+                            Lost = SinceMs();
+                        if (SinceMs() >= HoldMs) {
+                            if (auto* Dialog
+                                = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                                Dialog->reject();
+                            Phase = 4;
+                        }
+                    } else if (Phase == 4 && !QApplication::activeModalWidget()) {
+                        Stall->Stop();
+                        std::printf("setup: open-ms %.0f longest-stall-ms %lld checks %zu "
+                                    "shown-not-answering-ms %.0f lost-ms %.0f bar \"%s\"\n",
+                            SinceMs(), static_cast<long long>(Stall->LongestMs()),
+                            Server->Calls(QStringLiteral("IsRunning")).size(), Shown, Lost,
+                            qPrintable(Bar()));
+                        std::fflush(stdout);
+                        Close();
+                        return true;
                     }
-                } else if (Phase == 3) {
-                    if (Shown < 0 && Bar().contains(QStringLiteral("neodpovídá")))
-                        Shown = SinceMs();
-                    if (Lost < 0 && !Window.Connected())
-                        Lost = SinceMs();
-                    if (SinceMs() >= HoldMs) {
-                        if (auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                            Dialog->reject();
-                        Phase = 4;
-                    }
-                } else if (Phase == 4 && !QApplication::activeModalWidget()) {
-                    Stall->Stop();
-                    std::printf("setup: open-ms %.0f longest-stall-ms %lld checks %zu "
-                                "shown-not-answering-ms %.0f lost-ms %.0f bar \"%s\"\n",
-                        SinceMs(), static_cast<long long>(Stall->LongestMs()),
-                        Server->Calls(QStringLiteral("IsRunning")).size(), Shown, Lost, qPrintable(Bar()));
-                    std::fflush(stdout);
-                    Close();
-                    return true;
-                }
-                return false;
-            });
+                    return false;
+                });
         } else if (Case == u"clients" || Case == u"users") {
             const bool Clients = Case == u"clients";
-            const int Page = Clients ? PageIndex<TlxSetupAppClients>(Window) : PageIndex<TlxSetupUsers>(Window);
+            const int Page = Clients ? PageIndex<TlxSetupAppClients>(Window)
+                                     : PageIndex<TlxSetupUsers>(Window);
             const int Other = PageIndex<TlxSetupServer>(Window);
             const auto Filled = [=, &Window] {
                 if (Clients)
@@ -196,80 +204,92 @@ int main(int argc, char** argv)
                                ->findChild<QLabel*>(QStringLiteral("CountEdi"))
                                ->text()
                         == QStringLiteral("Počet klientů: %1").arg(kClientListBound.Limit);
-                return dynamic_cast<TlxSetupUsers*>(Window.Frames()[std::size_t(Page)])->Model()->Users().size()
+                return dynamic_cast<TlxSetupUsers*>(Window.Frames()[std::size_t(Page)])
+                           ->Model()
+                           ->Users()
+                           .size()
                     == Users;
             };
-            Every10Ms(&Window, [=, &Window, &Begun, Phase = 0, Filling = -1.0, FillStall = qint64(-1)]() mutable {
-                if (Phase == 0 && Settled()) {
-                    Window.NavBar()->SetActiveItem(Other);
-                    Phase = 1;
-                } else if (Phase == 1 && Settled()) {
-                    // The size of the answer, asked as the pages ask.
-                    RunTask(&Window, tkBackground, [=, &Window] {
-                        const qsizetype Characters = Window.Session().Fetch(
-                            [Clients](LumerixController& Lumerix, TCID Id, const QString& Auth) {
-                                return (Clients ? Lumerix.ClientDataTable(Id, Auth) : Lumerix.UserList(Id, Auth)).size();
-                            });
-                        std::printf("%s: answer-characters %lld\n", qPrintable(Case), static_cast<long long>(Characters));
-                    });
-                    Phase = 2;
-                } else if (Phase == 2 && Settled()) {
-                    // The switch as a click on the navigation bar gives it.
-                    Stall->Start();
-                    Begun = Monotonic();
-                    Window.NavBar()->SetActiveItem(Page);
-                    Phase = 3;
-                } else if (Phase == 3 && Filled()) {
-                    Filling = SinceMs();
-                    FillStall = Stall->LongestMs();
-                    Phase = 4;
-                } else if (Phase == 4 && SinceMs() >= Filling + 3000) {
-                    // Three ticks of the window's own timer more, on the filled page.
-                    Stall->Stop();
-                    std::printf("%s: filled-ms %.0f longest-stall-until-filled-ms %lld "
-                                "longest-stall-with-3-s-of-ticks-ms %lld\n",
-                        qPrintable(Case), Filling, static_cast<long long>(FillStall),
-                        static_cast<long long>(Stall->LongestMs()));
-                    std::fflush(stdout);
-                    Close();
-                    return true;
-                }
-                return false;
-            });
-        } else {
-            const bool Every = Case == u"hung-all";
-            const int Page = PageIndex<TlxSetupServer>(Window);
-            Every10Ms(&Window, [=, &Window, &Begun, Phase = 0, Shown = -1.0, Checked = -1.0, Checks = std::size_t(0),
-                                   Settling = 0.0]() mutable {
-                if (Phase == 0 && Settled()) {
-                    Window.NavBar()->SetActiveItem(Page);
-                    Phase = 1;
-                    Settling = Monotonic();
-                } else if (Phase == 1 && Settled() && Monotonic() - Settling > 2) {
-                    Server->InjectFault(Every ? QString() : QStringLiteral("IsRunning"), TTestFault::Delay(600000));
-                    Checks = Server->Calls(QStringLiteral("IsRunning")).size();
-                    Stall->Start();
-                    Begun = Monotonic();
-                    Phase = 2;
-                } else if (Phase == 2) {
-                    if (Checked < 0 && Server->Calls(QStringLiteral("IsRunning")).size() > Checks)
-                        Checked = SinceMs();
-                    if (Shown < 0 && Bar().contains(QStringLiteral("neodpovídá")))
-                        Shown = SinceMs();
-                    if (!Window.Connected()) {
-                        const double Lost = SinceMs();
+            Every10Ms(&Window,
+                [=, &Window, &Begun, Phase = 0, Filling = -1.0, FillStall = qint64(-1)]() mutable {
+                    if (Phase == 0 && Settled()) {
+                        Window.NavBar()->SetActiveItem(Other);
+                        Phase = 1;
+                    } else if (Phase == 1 && Settled()) {
+                        // The size of the answer, asked as the pages ask.
+                        RunTask(&Window, tkBackground, [=, &Window] {
+                            const qsizetype Characters
+                                = Window.Session().Fetch([Clients](LumerixController& Lumerix,
+                                                             TCID Id, const QString& Auth) {
+                                      return (Clients ? Lumerix.ClientDataTable(Id, Auth)
+                                                      : Lumerix.UserList(Id, Auth))
+                                          .size();
+                                  });
+                            std::printf("%s: answer-characters %lld\n", qPrintable(Case),
+                                static_cast<long long>(Characters));
+                        });
+                        Phase = 2;
+                    } else if (Phase == 2 && Settled()) {
+                        // The switch as a click on the navigation bar gives it.
+                        Stall->Start();
+                        Begun = Monotonic();
+                        Window.NavBar()->SetActiveItem(Page);
+                        Phase = 3;
+                    } else if (Phase == 3 && Filled()) {
+                        Filling = SinceMs();
+                        FillStall = Stall->LongestMs();
+                        Phase = 4;
+                    } else if (Phase == 4 && SinceMs() >= Filling + 3000) {
+                        // Three ticks of the window's own timer more, on the filled page.
                         Stall->Stop();
-                        std::printf("%s: check-held-ms %.0f shown-not-answering-ms %.0f lost-ms %.0f "
-                                    "longest-stall-ms %lld bar \"%s\"\n",
-                            qPrintable(Case), Checked, Shown, Lost, static_cast<long long>(Stall->LongestMs()),
-                            qPrintable(Bar()));
+                        std::printf("%s: filled-ms %.0f longest-stall-until-filled-ms %lld "
+                                    "longest-stall-with-3-s-of-ticks-ms %lld\n",
+                            qPrintable(Case), Filling, static_cast<long long>(FillStall),
+                            static_cast<long long>(Stall->LongestMs()));
                         std::fflush(stdout);
                         Close();
                         return true;
                     }
-                }
-                return false;
-            });
+                    return false;
+                });
+        } else {
+            const bool Every = Case == u"hung-all";
+            const int Page = PageIndex<TlxSetupServer>(Window);
+            Every10Ms(&Window,
+                [=, &Window, &Begun, Phase = 0, Shown = -1.0, Checked = -1.0,
+                    Checks = std::size_t(0), Settling = 0.0]() mutable {
+                    if (Phase == 0 && Settled()) {
+                        Window.NavBar()->SetActiveItem(Page);
+                        Phase = 1;
+                        Settling = Monotonic();
+                    } else if (Phase == 1 && Settled() && Monotonic() - Settling > 2) {
+                        Server->InjectFault(Every ? QString() : QStringLiteral("IsRunning"),
+                            TTestFault::Delay(600000));
+                        Checks = Server->Calls(QStringLiteral("IsRunning")).size();
+                        Stall->Start();
+                        Begun = Monotonic();
+                        Phase = 2;
+                    } else if (Phase == 2) {
+                        if (Checked < 0
+                            && Server->Calls(QStringLiteral("IsRunning")).size() > Checks)
+                            Checked = SinceMs();
+                        if (Shown < 0 && Bar().contains(QStringLiteral("neodpovídá")))
+                            Shown = SinceMs();
+                        if (!Window.Connected()) {
+                            const double Lost = SinceMs();
+                            Stall->Stop();
+                            std::printf(
+                                "%s: check-held-ms %.0f shown-not-answering-ms %.0f lost-ms %.0f "
+                                "longest-stall-ms %lld bar \"%s\"\n",
+                                qPrintable(Case), Checked, Shown, Lost,
+                                static_cast<long long>(Stall->LongestMs()), qPrintable(Bar()));
+                            std::fflush(stdout);
+                            Close();
+                            return true;
+                        }
+                    }
+                    return false;
+                });
         }
     });
     return Result;

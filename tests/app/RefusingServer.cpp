@@ -59,19 +59,24 @@ int main(int argc, char** argv)
 {
     const QString Variant = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const unsigned Seed = argc > 2 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : 1;
-    if (Variant != u"answer" && Variant != u"reset" && Variant != u"close-first" && Variant != u"login"
-        && Variant != u"leave" && Variant != u"expire" && Variant != u"back") {
-        std::fprintf(stderr, "usage: lumerix-refusing-server answer|reset|close-first|login|leave|expire|back SEED\n");
+    if (Variant != u"answer" && Variant != u"reset" && Variant != u"close-first"
+        && Variant != u"login" && Variant != u"leave" && Variant != u"expire"
+        && Variant != u"back") {
+        std::fprintf(stderr,
+            "usage: lumerix-refusing-server answer|reset|close-first|login|leave|expire|back "
+            "SEED\n");
         return 2;
     }
     std::mt19937 Random(Seed);
-    const auto Pick = [&Random](int From, int To) { return std::uniform_int_distribution<int>(From, To)(Random); };
+    const auto Pick = [&Random](int From, int To) {
+        return std::uniform_int_distribution<int>(From, To)(Random);
+    };
     // How long the server refuses before the held call ends, and the waits between the steps.
     const int Refused = Pick(0, 2500);
     const int Between = argc > 3 ? std::atoi(argv[3]) : Pick(0, 3000);
     const bool Answer = Variant == u"answer" || (Variant != u"reset" && Pick(0, 1) == 0);
-    std::printf("variant %s seed %u: refused %d ms, then %d ms, held call %s\n", qPrintable(Variant), Seed,
-        Refused, Between, Answer ? "answered" : "broken");
+    std::printf("variant %s seed %u: refused %d ms, then %d ms, held call %s\n",
+        qPrintable(Variant), Seed, Refused, Between, Answer ? "answered" : "broken");
 
     const QTemporaryDir Data;
     if (!Data.isValid())
@@ -106,102 +111,107 @@ int main(int argc, char** argv)
     };
     const int Result = RunConsole(argc, argv, [&](TlxSetup& Window) {
         QTimer::singleShot(0, &Window, [&Window] { Window.RefreshBtnClick(); });
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &Window, [&] { Say("the window's loop ended", Begun); });
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &Window,
+            [&] { Say("the window's loop ended", Begun); });
         const auto Settled = [&Window] { return Window.Connected() && LiveTasks(&Window) == 0; };
-        const auto Close = [&Window] { Window.findChild<QPushButton*>(QStringLiteral("btnClose"))->click(); };
+        const auto Close
+            = [&Window] { Window.findChild<QPushButton*>(QStringLiteral("btnClose"))->click(); };
         const int ServerPage = PageIndex<TlxSetupServer>(Window);
-        Every10Ms(&Window, [&, Settled, Close, ServerPage, Server = Server.get(), Phase = 0, At = 0.0,
-                                  WasConnected = true, WasTasks = 0]() mutable {
-            const double Now = (Monotonic() - Begun) * 1000;
-            if (Phase > 0 && LiveTasks(&Window) != WasTasks) {
-                WasTasks = LiveTasks(&Window);
-                std::printf("%8.0f ms %d tasks of the window\n", Now, WasTasks);
-            }
-            if (Phase > 0 && Window.Connected() != WasConnected) {
-                WasConnected = Window.Connected();
-                Say(WasConnected ? "connected" : "not connected", Begun);
-            }
-            const auto Next = [&](const char* Step) {
-                Say(Step, Begun);
-                At = Now;
-                ++Phase;
-            };
-            switch (Phase) {
-            case 0:
-                if (Settled()) {
-                    Window.NavBar()->SetActiveItem(ServerPage);
-                    Next("logged in, server page shown");
+        Every10Ms(&Window,
+            [&, Settled, Close, ServerPage, Server = Server.get(), Phase = 0, At = 0.0,
+                WasConnected = true, WasTasks = 0]() mutable {
+                const double Now = (Monotonic() - Begun) * 1000;
+                if (Phase > 0 && LiveTasks(&Window) != WasTasks) {
+                    WasTasks = LiveTasks(&Window);
+                    std::printf("%8.0f ms %d tasks of the window\n", Now, WasTasks);
                 }
-                break;
-            case 1:
-                if (Settled()) {
-                    // The next statistics call only: those of a later session are answered.
-                    Server->InjectFault(QStringLiteral("GetStatistics"), TTestFault::Delay(600000).Times(1));
-                    Next("the next statistics call held");
+                if (Phase > 0 && Window.Connected() != WasConnected) {
+                    WasConnected = Window.Connected();
+                    Say(WasConnected ? "connected" : "not connected", Begun);
                 }
-                break;
-            case 2:
-                if (Server->HeldCalls() == 1) {
-                    Server->SetRefusing(true);
-                    Next("the server refuses, the held call kept");
-                }
-                break;
-            case 3:
-                if (Now - At < Refused)
+                const auto Next = [&](const char* Step) {
+                    Say(Step, Begun);
+                    At = Now;
+                    ++Phase;
+                };
+                switch (Phase) {
+                case 0:
+                    if (Settled()) {
+                        Window.NavBar()->SetActiveItem(ServerPage);
+                        Next("logged in, server page shown");
+                    }
                     break;
-                if (Variant == u"close-first") {
-                    EndHeld(Between);
-                    Next("Zavřít");
-                    Close();
-                    return true;
-                }
-                if (Variant == u"expire") {
-                    if (Server->HeldCalls() > 0)
+                case 1:
+                    if (Settled()) {
+                        // The next statistics call only: those of a later session are answered.
+                        Server->InjectFault(
+                            QStringLiteral("GetStatistics"), TTestFault::Delay(600000).Times(1));
+                        Next("the next statistics call held");
+                    }
+                    break;
+                case 2:
+                    if (Server->HeldCalls() == 1) {
+                        Server->SetRefusing(true);
+                        Next("the server refuses, the held call kept");
+                    }
+                    break;
+                case 3:
+                    if (Now - At < Refused)
                         break;
-                    Next("the held call given up by the console");
-                    Phase = 5;
-                    break;
-                }
-                if (Variant == u"login") {
-                    Next("Obnovit připojení while refused");
-                    Window.RefreshBtnClick();
-                } else if (Variant == u"back") {
-                    Server->SetRefusing(false);
-                    Next("the server listens again, the call still held; Obnovit připojení");
-                    Window.RefreshBtnClick();
-                } else if (Variant == u"leave") {
-                    Next("another page shown");
-                    Window.NavBar()->SetActiveItem(PageIndex<TlxSetupAppClients>(Window));
-                } else {
-                    Next("waited");
-                }
-                EndHeld(Between);
-                break;
-            case 4:
-                if (Ender.joinable() && Server->HeldCalls() == 0 && Now - At >= Between + 300) {
-                    if (Variant == u"login") {
-                        Ender.join();
-                        Server->SetRefusing(false);
-                        Window.RefreshBtnClick();
-                        Next("the server listens again, Obnovit připojení");
-                    } else {
+                    if (Variant == u"close-first") {
+                        EndHeld(Between);
                         Next("Zavřít");
                         Close();
                         return true;
                     }
+                    if (Variant == u"expire") {
+                        if (Server->HeldCalls() > 0)
+                            break;
+                        Next("the held call given up by the console");
+                        Phase = 5;
+                        break;
+                    }
+                    if (Variant == u"login") {
+                        Next("Obnovit připojení while refused");
+                        Window.RefreshBtnClick();
+                    } else if (Variant == u"back") {
+                        Server->SetRefusing(false);
+                        Next("the server listens again, the call still held; Obnovit připojení");
+                        Window.RefreshBtnClick();
+                    } else if (Variant == u"leave") {
+                        Next("another page shown");
+                        Window.NavBar()->SetActiveItem(PageIndex<TlxSetupAppClients>(Window));
+                    } else {
+                        Next("waited");
+                    }
+                    EndHeld(Between);
+                    break;
+                case 4:
+                    if (Ender.joinable() && Server->HeldCalls() == 0 && Now - At >= Between + 300) {
+                        if (Variant == u"login") {
+                            Ender.join();
+                            Server->SetRefusing(false);
+                            Window.RefreshBtnClick();
+                            Next("the server listens again, Obnovit připojení");
+                        } else {
+                            Next("Zavřít");
+                            Close();
+                            return true;
+                        }
+                    }
+                    break;
+                case 5:
+                    if (((Variant == u"expire" ? LiveTasks(&Window) == 0 : Settled())
+                            && Now - At >= Between)
+                        || Now - At > 30000) {
+                        Next(Window.Connected() ? "connected, Zavřít" : "not connected, Zavřít");
+                        Close();
+                        return true;
+                    }
+                    break;
                 }
-                break;
-            case 5:
-                if (((Variant == u"expire" ? LiveTasks(&Window) == 0 : Settled()) && Now - At >= Between)
-                    || Now - At > 30000) {
-                    Next(Window.Connected() ? "connected, Zavřít" : "not connected, Zavřít");
-                    Close();
-                    return true;
-                }
-                break;
-            }
-            return false;
-        });
+                return false;
+            });
     });
     Say("RunConsole returned", Begun);
     if (Ender.joinable())

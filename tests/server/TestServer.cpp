@@ -240,8 +240,8 @@ void TTestServer::Listen()
     FHttp->set_tcp_nodelay(true);  // headers and body go out in separate writes
     FListenerClosed = std::make_shared<std::atomic<bool>>(false);
     FHttp->Post(kPath,
-        [this, ListenerClosed = FListenerClosed](const httplib::Request& HttpRequest, httplib::Response& HttpResponse,
-            const httplib::ContentReader& ReadContent) {
+        [this, ListenerClosed = FListenerClosed](const httplib::Request& HttpRequest,
+            httplib::Response& HttpResponse, const httplib::ContentReader& ReadContent) {
             // The body is read here, chunk by chunk, so that the limit holds for chunked bodies
             // too; the parser of the library checks it only against a declared length.
             TSoapHttpRequest Request;
@@ -288,7 +288,8 @@ void TTestServer::Listen()
             if (*ListenerClosed) {
                 // The library ends provided content once its listener is closed: a refusing
                 // server hands over a copy.
-                HttpResponse.set_content(Body.constData(), std::size_t(Body.size()), "text/xml; charset=utf-8");
+                HttpResponse.set_content(
+                    Body.constData(), std::size_t(Body.size()), "text/xml; charset=utf-8");
                 return;
             }
             HttpResponse.set_content_provider(std::size_t(Body.size()), "text/xml; charset=utf-8",

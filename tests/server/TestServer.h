@@ -140,9 +140,10 @@ public:
     void SetDown(bool Down);
     // A refusing server closes its listener, so that new connections are refused (its port stays
     // reserved), and keeps the connections it holds calls on, open and unanswered until AnswerHeld
-    // or ClearFaults ends them; its idle connections close. Back from refusing, it listens on the
-    // same port again at once, the calls held meanwhile still held on their connections. Not to
-    // be called from several threads at once, nor while down.
+    // or ClearFaults ends them. An idle connection kept alive serves one request more when it
+    // comes within the second the connection waits for one, then closes. Back from refusing, it
+    // listens on the same port again at once, the calls held meanwhile still held on their
+    // connections. Not to be called from several threads at once, nor while down.
     void SetRefusing(bool Refusing);
 
     // Answers one request: what both transports do. Exposed for the in-process transport.

@@ -278,7 +278,8 @@ TEST_F(TestServerTest, RefusingItKeepsTheHeldCallOpen)
             Post(VersionRequest({}));
             ADD_FAILURE() << "a new connection was taken";
         } catch (const ESoapTransportError& Error) {
-            EXPECT_EQ(Error.Kind(), ESoapTransportError::tkConnect) << Error.Message().toStdString();
+            EXPECT_EQ(Error.Kind(), ESoapTransportError::tkConnect)
+                << Error.Message().toStdString();
         }
         EXPECT_EQ(FServer.HeldCalls(), 1);
         if (End == enAnsweredOnceBack) {
