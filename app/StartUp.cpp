@@ -42,8 +42,13 @@ bool InstallQtTranslation()
 
 namespace {
 
-// How long the program's end waits for the server calls still under way after the window closed.
-constexpr int kEndCallsAtCloseMs = 1000;
+// How long the program's end waits for the server calls still under way after the window closed
+// (the logout, an action the close gave up on): what is left of the two seconds within which the
+// program ends after "Zavřít", once the close has waited for the pages' actions. Calls still
+// under way then have their connections ended, which ends them at once.
+constexpr int kEndCallsAtCloseMs = 500;
+static_assert(kCloseWorkWaitMs + kEndCallsAtCloseMs <= 2000,
+    "the program ends within two seconds of its close");
 
 // Text as a sentence of a message: with a full stop at its end unless it has one of its own.
 QString Sentence(const QString& Text)

@@ -1,53 +1,102 @@
 // lumerix-close-time: how soon the program ends after "Zavřít" (a measurement, not a test). Starts
 // the sample server inside the process and the program's own start-up (RunConsole) with every
-// page, logs in over the direct connection, optionally has the server hold an action of the
-// window (held), then clicks "Zavřít" from the window's loop and prints, on the monotonic clock,
-// when the click came, how long the window's thread stood still at most from the click until the
-// loop ended, and when RunConsole returned. The process's end follows main's return; a caller
-// that reads the monotonic clock after the process ended has the whole time:
+// page, logs in over the direct connection, optionally (held) shows the plug-ins page and clicks
+// "Spustit" of a stopped plug-in, which the server holds, then clicks "Zavřít" from the window's
+// loop and prints, on the monotonic clock, when the click came, how long the window's thread stood
+// still at most from the click until the loop ended, when the loop ended and when RunConsole
+// returned:
 //
 //     lumerix-close-time [held]
-//     prints: click <s>  / longest-stall-ms <ms> / returned <s> (seconds of CLOCK_MONOTONIC)
+//     prints: click <s> / longest-stall-ms <ms> / loop-ended <s> / returned <s> (seconds of
+//     CLOCK_MONOTONIC)
+//
+// With --runs N it runs itself N times as a child process (with the same held) and, from outside
+// each child, notes when the child process ended (waitpid), printing one line a run: the longest
+// stall while the window's loop ran, the time from the click to the loop's end, to RunConsole's
+// return and to the process's end, in ms.
 
 #include "app/StartUp.h"
-#include "console/TlxSession.h"
 #include "console/TlxSetup.h"
 #include "console/soap/MachineIdentity.h"
 #include "foundation/Task.h"
+#include "pages/plugins/TlxSetupPlugins.h"
 #include "tests/console/LoopStall.h"
 #include "tests/server/SampleData.h"
+#include "tests/app/MeasureSteps.h"
 #include "tests/server/TestServer.h"
+#include "ui/controls/TcrNavBar.h"
 #include "ui/forms/Messages.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
+#include <string>
 
 namespace {
 
-double Monotonic()
-{
-    timespec Now {};
-    clock_gettime(CLOCK_MONOTONIC, &Now);
-    return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
-}
+// A stopped plug-in of the sample server.
+const QString kDxf = QStringLiteral("{0B8E91D2-55A7-4F3C-B6E0-1D2C3B4A5968}");
 
-// Runs Step every 10 ms from the window's loop until it answers true.
-void Every10Ms(QObject* Context, std::function<bool()> Step)
+// Runs this program Runs times as a child (with Held), each time reading its lines and noting,
+// after waitpid, when the child process ended.
+int RunOutside(const char* Program, bool Held, int Runs)
 {
-    auto* Timer = new QTimer(Context);
-    Timer->setInterval(10);
-    QObject::connect(Timer, &QTimer::timeout, Timer, [Timer, Step = std::move(Step)] {
-        if (Step())
-            Timer->deleteLater();
-    });
-    Timer->start();
+    for (int Run = 1; Run <= Runs; ++Run) {
+        int Pipe[2];
+        if (pipe(Pipe) != 0)
+            return 2;
+        const pid_t Child = fork();
+        if (Child < 0)
+            return 2;
+        if (Child == 0) {
+            dup2(Pipe[1], STDOUT_FILENO);
+            close(Pipe[0]);
+            close(Pipe[1]);
+            execl(Program, Program, Held ? "held" : "answered", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(Pipe[1]);
+        std::string Output;
+        char Buffer[4096];
+        for (ssize_t Read; (Read = read(Pipe[0], Buffer, sizeof Buffer)) > 0;)
+            Output.append(Buffer, std::size_t(Read));
+        close(Pipe[0]);
+        int Status = 0;
+        waitpid(Child, &Status, 0);
+        const double Ended = Monotonic();
+        double Click = 0, LoopEnded = 0, Returned = 0;
+        long long Stall = -1;
+        const char* Text = Output.c_str();
+        if (const char* At = std::strstr(Text, "click "))
+            Click = std::atof(At + 6);
+        if (const char* At = std::strstr(Text, "loop-ended "))
+            LoopEnded = std::atof(At + 11);
+        if (const char* At = std::strstr(Text, "returned "))
+            Returned = std::atof(At + 9);
+        if (const char* At = std::strstr(Text, "longest-stall-ms "))
+            Stall = std::atoll(At + 17);
+        std::printf(
+            "run %d %s: longest-stall-ms %lld click-to-loop-end-ms %.0f click-to-return-ms %.0f "
+            "click-to-end-ms %.0f exit %d\n",
+            Run, Held ? "held" : "answered", Stall, (LoopEnded - Click) * 1000,
+            (Returned - Click) * 1000, (Ended - Click) * 1000,
+            WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status));
+        std::fflush(stdout);
+        if (Click == 0)
+            std::fprintf(stderr, "%s", Output.c_str());
+    }
+    return 0;
 }
 
 }  // namespace
@@ -55,6 +104,9 @@ void Every10Ms(QObject* Context, std::function<bool()> Step)
 int main(int argc, char** argv)
 {
     const bool Held = argc > 1 && std::strcmp(argv[1], "held") == 0;
+    for (int Index = 1; Index + 1 < argc; ++Index)
+        if (std::strcmp(argv[Index], "--runs") == 0)
+            return RunOutside(argv[0], Held, std::atoi(argv[Index + 1]));
     const QTemporaryDir Data;
     if (!Data.isValid())
         return 2;
@@ -70,6 +122,7 @@ int main(int argc, char** argv)
         return mrOk;
     });
     double Clicked = 0;
+    double LoopEnded = 0;
     auto Stall = std::make_shared<std::unique_ptr<TLoopStall>>();
     const int Result = RunConsole(argc, argv, [&](TlxSetup& Window) {
         QTimer::singleShot(0, &Window, [&Window] { Window.RefreshBtnClick(); });
@@ -78,19 +131,31 @@ int main(int argc, char** argv)
                 if (!Window.Connected() || LiveTasks(&Window) > 0)
                     return false;
                 Phase = 1;
-                if (Held) {
-                    Server->InjectFault(QStringLiteral("LogClear"), TTestFault::Delay(120000));
-                    TlxSession::Act(&Window, [] {
-                        lxSetup->Session().Call([](LumerixController& Lumerix, TCID Id, const QString& Auth) {
-                            Lumerix.LogClear(Id, Auth);
-                        });
-                    });
-                }
+                if (Held)
+                    Window.NavBar()->SetActiveItem(PageIndex<TlxSetupPlugins>(Window));
+                return false;
+            }
+            if (Held && Phase == 1) {
+                auto* Page = dynamic_cast<TlxSetupPlugins*>(
+                    Window.Frames()[std::size_t(PageIndex<TlxSetupPlugins>(Window))]);
+                if (LiveTasks(&Window) > 0 || !FocusRow(*Page->PluginTree(), kDxf))
+                    return false;
+                Phase = 2;
+                // "Spustit", which the server holds.
+                Server->InjectFault(QStringLiteral("PluginStart"), TTestFault::Delay(120000));
+                Page->findChild<QToolButton*>(QStringLiteral("PluginRunBtn"))->click();
                 return false;
             }
             if (Held && Server->HeldCalls() == 0)
                 return false;
             *Stall = std::make_unique<TLoopStall>();
+            // Measured while the window's loop runs: what follows its end (the calls' end) is the
+            // process's end, measured on its own.
+            QObject::connect(
+                qApp, &QCoreApplication::aboutToQuit, Stall->get(), [Stall, &LoopEnded] {
+                    (*Stall)->Stop();
+                    LoopEnded = Monotonic();
+                });
             (*Stall)->Start();
             Clicked = Monotonic();
             Window.findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
@@ -98,10 +163,9 @@ int main(int argc, char** argv)
         });
     });
     const double Returned = Monotonic();
-    if (*Stall)
-        (*Stall)->Stop();
-    std::printf("click %.3f\nlongest-stall-ms %lld\nreturned %.3f\nresult %d\n", Clicked,
-        static_cast<long long>(*Stall ? (*Stall)->LongestMs() : -1), Returned, Result);
+    std::printf("click %.3f\nlongest-stall-ms %lld\nloop-ended %.3f\nreturned %.3f\nresult %d\n",
+        Clicked, static_cast<long long>(*Stall ? (*Stall)->LongestMs() : -1), LoopEnded, Returned,
+        Result);
     std::fflush(stdout);
     Stall->reset();
     return Result;

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -237,9 +238,10 @@ void TTestServer::Listen()
             return new httplib::ThreadPool(Threads);
         };
     FHttp->set_tcp_nodelay(true);  // headers and body go out in separate writes
+    FListenerClosed = std::make_shared<std::atomic<bool>>(false);
     FHttp->Post(kPath,
-        [this](const httplib::Request& HttpRequest, httplib::Response& HttpResponse,
-            const httplib::ContentReader& ReadContent) {
+        [this, ListenerClosed = FListenerClosed](const httplib::Request& HttpRequest,
+            httplib::Response& HttpResponse, const httplib::ContentReader& ReadContent) {
             // The body is read here, chunk by chunk, so that the limit holds for chunked bodies
             // too; the parser of the library checks it only against a declared length.
             TSoapHttpRequest Request;
@@ -283,6 +285,13 @@ void TTestServer::Listen()
                 HttpResponse.set_content(std::string(), "text/xml; charset=utf-8");
                 return;
             }
+            if (*ListenerClosed) {
+                // The library ends provided content once its listener is closed: a refusing
+                // server hands over a copy.
+                HttpResponse.set_content(
+                    Body.constData(), std::size_t(Body.size()), "text/xml; charset=utf-8");
+                return;
+            }
             HttpResponse.set_content_provider(std::size_t(Body.size()), "text/xml; charset=utf-8",
                 [Body](std::size_t Offset, std::size_t Length, httplib::DataSink& Sink) {
                     return Sink.write(Body.constData() + Offset, Length);
@@ -321,7 +330,7 @@ void TTestServer::Listen()
         throw CannotListen();
     if (!FHttp->bind_to_port(kLoopback, FPort))
         throw CannotListen();
-    FThread = std::thread([this] { FHttp->listen_after_bind(); });
+    FThread = std::thread([Http = FHttp.get()] { Http->listen_after_bind(); });
     while (!FHttp->is_running())
         std::this_thread::yield();
 }
@@ -335,10 +344,14 @@ void TTestServer::StopListening()
     }
     FWake.notify_all();
     if (FHttp) {
-        FHttp->stop();
+        if (!std::exchange(FRefusing, false))
+            FHttp->stop();
         FThread.join();
         FHttp.reset();
     }
+    for (TRetired& Retired : FRetired)
+        Retired.Thread.join();
+    FRetired.clear();
 }
 
 void TTestServer::SetDown(bool Down)
@@ -348,6 +361,22 @@ void TTestServer::SetDown(bool Down)
     } else if (!Down && !FHttp) {
         Listen();
     }
+}
+
+void TTestServer::SetRefusing(bool Refusing)
+{
+    if (!FHttp || Refusing == FRefusing)
+        return;
+    FRefusing = Refusing;
+    if (Refusing) {
+        // The listener goes; the threads that hold calls go on until the calls end.
+        *FListenerClosed = true;
+        FHttp->stop();
+        return;
+    }
+    // The closed listener's calls go on beside the new one until they end.
+    FRetired.push_back({std::move(FHttp), std::move(FThread)});
+    Listen();
 }
 
 std::vector<TJournalEntry> TTestServer::Journal() const

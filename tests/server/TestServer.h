@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -137,6 +138,13 @@ public:
     // same port again (it throws std::runtime_error when another socket listens there meanwhile).
     // Not to be called from several threads at once.
     void SetDown(bool Down);
+    // A refusing server closes its listener, so that new connections are refused (its port stays
+    // reserved), and keeps the connections it holds calls on, open and unanswered until AnswerHeld
+    // or ClearFaults ends them. An idle connection kept alive serves one request more when it
+    // comes within the second the connection waits for one, then closes. Back from refusing, it
+    // listens on the same port again at once, the calls held meanwhile still held on their
+    // connections. Not to be called from several threads at once, nor while down.
+    void SetRefusing(bool Refusing);
 
     // Answers one request: what both transports do. Exposed for the in-process transport.
     TSoapHttpReply Handle(const TSoapHttpRequest& Request);
@@ -188,4 +196,14 @@ private:
     int FThreads = 0;
     int FReservedSocket = -1;  // holds the port from the start to the end, up or down
     int FReservedIpv6Socket = -1;  // holds the port on [::1] as well; -1 without IPv6
+    bool FRefusing = false;  // the listener is closed, the held calls go on (SetRefusing)
+    // Set when the listener of FHttp is closed, for the threads that answer its calls.
+    std::shared_ptr<std::atomic<bool>> FListenerClosed;
+    // The servers whose listeners were closed while calls were held, until the server stops.
+    struct TRetired
+    {
+        std::unique_ptr<httplib::Server> Http;
+        std::thread Thread;
+    };
+    std::vector<TRetired> FRetired;
 };

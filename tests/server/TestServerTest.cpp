@@ -15,6 +15,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 namespace {
 
 QByteArray Envelope(const QByteArray& Body)
@@ -246,6 +250,54 @@ TEST_F(TestServerTest, DownAndUpAgainItKeepsItsPort)
     TTestServerOptions Options;
     Options.Port = Port;
     EXPECT_THROW(TTestServer {Options}, std::runtime_error);
+}
+
+// A refusing server refuses new connections while the call it holds stays open: answered, that
+// call gets its answer; ended, its connection breaks. Back from refusing, it serves on the same
+// port at once, beside the call it still holds.
+TEST_F(TestServerTest, RefusingItKeepsTheHeldCallOpen)
+{
+    enum TEnd { enAnswered, enBroken, enAnsweredOnceBack };
+    for (const TEnd End : {enAnswered, enBroken, enAnsweredOnceBack}) {
+        SCOPED_TRACE(End);
+        const quint16 Port = FServer.Port();
+        FServer.InjectFault(QStringLiteral("Version"), TTestFault::Delay(600000).Times(1));
+        std::optional<int> Status;
+        bool Broken = false;
+        std::thread Held([&] {
+            try {
+                Status = Post(VersionRequest({})).first;
+            } catch (const ESoapTransportError&) {
+                Broken = true;
+            }
+        });
+        while (FServer.HeldCalls() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        FServer.SetRefusing(true);
+        try {
+            Post(VersionRequest({}));
+            ADD_FAILURE() << "a new connection was taken";
+        } catch (const ESoapTransportError& Error) {
+            EXPECT_EQ(Error.Kind(), ESoapTransportError::tkConnect)
+                << Error.Message().toStdString();
+        }
+        EXPECT_EQ(FServer.HeldCalls(), 1);
+        if (End == enAnsweredOnceBack) {
+            FServer.SetRefusing(false);
+            EXPECT_EQ(Post(VersionRequest({})).first, 200);
+            EXPECT_EQ(FServer.HeldCalls(), 1);
+        }
+        if (End == enBroken)
+            FServer.ClearFaults();
+        else
+            FServer.AnswerHeld();
+        Held.join();
+        EXPECT_EQ(Status, End == enBroken ? std::nullopt : std::optional<int>(200));
+        EXPECT_EQ(Broken, End == enBroken);
+        FServer.SetRefusing(false);
+        EXPECT_EQ(FServer.Port(), Port);
+        EXPECT_EQ(Post(VersionRequest({})).first, 200);
+    }
 }
 
 }  // namespace
