@@ -289,7 +289,7 @@ TEST_F(ListBounds, TheTablesDialogRefusesTheDatabasesTables)
 {
     auto* Page = Open<TlxSetupSynchronization>();
     Tick();
-    Page->FocusProject("Mesto_Pobocky");
+    Act([Page] { Page->FocusProject("Mesto_Pobocky"); });
     ASSERT_EQ(Page->FocusedProject(), "Mesto_Pobocky");
     Server.Edit([](TTestServerState& State) {
         QStringList Names;
@@ -299,7 +299,7 @@ TEST_F(ListBounds, TheTablesDialogRefusesTheDatabasesTables)
     });
     Messages.clear();
     const TCancelDialogs Cancel;
-    Control<QPushButton>(*Page, "TableBtn")->click();
+    Click(*Control<QPushButton>(*Page, "TableBtn"));
     EXPECT_EQ(Cancel.Count(), 0);
     EXPECT_EQ(Messages, QStringList {QStringLiteral("Seznam tabulek databáze je příliš velký: má více než 20 000 tabulek.")});
     EXPECT_TRUE(Server.Calls("SyncProjectSetTables").empty());

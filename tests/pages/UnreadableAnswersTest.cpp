@@ -327,16 +327,16 @@ TEST_F(UnreadableAnswers, AnEmptyAnswerIsAnEmptyDocument)
         {"UserList", [](QWidget* Owner) { return new TlxSetupUsers(Owner); },
             [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, "Users"},
         {"UserGetSettings", [](QWidget* Owner) { return new TlxSetupUsers(Owner); },
-            [](TlxBaseSetupFrame& Page) {
+            [this](TlxBaseSetupFrame& Page) {
                 // A user of one application: the editor asks for the settings there.
                 auto& Users = static_cast<TlxSetupUsers&>(Page);
-                FocusRow(Page, "Users", int(Users.Model()->Users().indexOf(QStringLiteral("pokorny"))));
+                Act([&] { FocusRow(Page, "Users", int(Users.Model()->Users().indexOf(QStringLiteral("pokorny")))); });
             },
             nullptr},
         {"GroupList", [](QWidget* Owner) { return new TlxSetupGroups(Owner); },
             [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, "Groups"},
         {"MembershipList", [](QWidget* Owner) { return new TlxSetupGroups(Owner); },
-            [](TlxBaseSetupFrame& Page) { FocusRow(Page, "Groups", 1); }, "Users"},
+            [this](TlxBaseSetupFrame& Page) { Act([&] { FocusRow(Page, "Groups", 1); }); }, "Users"},
         {"GetPortableAppSettings", [](QWidget* Owner) { return new TlxPortable(Owner); },
             [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, nullptr},
         {"DeviceList", [](QWidget* Owner) { return new TlxSetupDevices(Owner); },
