@@ -2,6 +2,7 @@
 // names the list and its bound, the page is left as a failed read leaves it (nothing of the list
 // shown), and nothing is written to the server. The lists are answered by the loopback server
 // with empty items, which the pages count before they decode any.
+#include "console/TlxSession.h"
 #include "console/soap/ServerLists.h"
 #include "pages/clients/TlxSetupAppClients.h"
 #include "pages/databases/TlxSetupDatabases.h"
@@ -135,7 +136,7 @@ TEST_F(ListBounds, TheDatabasesPageRefusesItsList)
     Page->DoOnShow();
     Page->ChooseLocalFolder = [] { return QStringLiteral("/tmp"); };
     ExpectRefused("GetLicenceList", ListDocument(kApplicationListBound.Limit + 1, "Licence"),
-        kApplicationsTooMany, [&] { Page->DatabaseRootEdiButtonClick(); });
+        kApplicationsTooMany, [&] { Act([&] { TlxSession::Act(Page, [&] { Page->DatabaseRootEdiButtonClick(); }); }); });
     EXPECT_FALSE(Page->Rows().isEmpty());
 }
 
