@@ -30,7 +30,7 @@ TEST_F(TickCalls, EveryPagesTickAsksOnlyPollsAndQuickCalls)
         }
         // The plug-ins page asks about the plug-in the user focused.
         if (auto* Plugins = qobject_cast<TlxSetupPlugins*>(Window->Frames()[std::size_t(Item)]))
-            Plugins->PluginTree()->SetFocusedNode(Plugins->PluginTree()->GetFirst());
+            Act([Plugins] { Plugins->PluginTree()->SetFocusedNode(Plugins->PluginTree()->GetFirst()); });
         Server.ClearJournal();
         for (int Count = 0; Count < 3; ++Count)
             Tick();

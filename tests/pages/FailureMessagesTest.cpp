@@ -13,9 +13,28 @@
 #include "ui/controls/TcrComboBox.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QScopeGuard>
+#include <QTimer>
 
 namespace {
+
+// While it lives, the console window's own one-second timer gives no tick: the test gives each
+// tick itself. For a server so slow that a tick's work outlasts the timer's second, where the
+// window's work would never settle between the timer's ticks.
+class TOwnTimerSilenced : public QObject
+{
+public:
+    TOwnTimerSilenced() { qApp->installEventFilter(this); }
+    ~TOwnTimerSilenced() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        return Event->type() == QEvent::Timer && qobject_cast<QTimer*>(Watched)
+            && Watched->objectName() == QStringLiteral("Timer") && qobject_cast<TlxSetup*>(Watched->parent());
+    }
+};
 
 class FailureMessages : public TPageFixture
 {
@@ -173,12 +192,11 @@ TEST_F(FailureMessages, AServerThatAnswersEveryCallTenSecondsLateStaysUsable)
     SetCallKindTimeoutScale(kScale);
     const auto Restore = qScopeGuard([] { SetCallKindTimeoutScale(1000); });
     Server.InjectFault(QString(), TTestFault::Delay(kLateMs));
+    const TOwnTimerSilenced Silenced;
     OpenClientsAndDevices();
     EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Server odpovídá pomalu"));
-    for (int Count = 0; Count < 3; ++Count) {
-        Window->TimerFired();
-        SettleWindow(*Window);
-    }
+    for (int Count = 0; Count < 3; ++Count)
+        Tick();
     EXPECT_TRUE(Window->Connected());
     EXPECT_EQ(Window->Connection().State, csOk);
     EXPECT_EQ(Window->ConnectEdi()->currentText(), QStringLiteral("Přímý přístup - Server odpovídá pomalu"));

@@ -2,6 +2,7 @@
 // names the list and its bound, the page is left as a failed read leaves it (nothing of the list
 // shown), and nothing is written to the server. The lists are answered by the loopback server
 // with empty items, which the pages count before they decode any.
+#include "console/TlxSession.h"
 #include "console/soap/ServerLists.h"
 #include "pages/clients/TlxSetupAppClients.h"
 #include "pages/databases/TlxSetupDatabases.h"
@@ -135,7 +136,7 @@ TEST_F(ListBounds, TheDatabasesPageRefusesItsList)
     Page->DoOnShow();
     Page->ChooseLocalFolder = [] { return QStringLiteral("/tmp"); };
     ExpectRefused("GetLicenceList", ListDocument(kApplicationListBound.Limit + 1, "Licence"),
-        kApplicationsTooMany, [&] { Page->DatabaseRootEdiButtonClick(); });
+        kApplicationsTooMany, [&] { Act([&] { TlxSession::Act(Page, [&] { Page->DatabaseRootEdiButtonClick(); }); }); });
     EXPECT_FALSE(Page->Rows().isEmpty());
 }
 
@@ -289,7 +290,7 @@ TEST_F(ListBounds, TheTablesDialogRefusesTheDatabasesTables)
 {
     auto* Page = Open<TlxSetupSynchronization>();
     Tick();
-    Page->FocusProject("Mesto_Pobocky");
+    Act([Page] { Page->FocusProject("Mesto_Pobocky"); });
     ASSERT_EQ(Page->FocusedProject(), "Mesto_Pobocky");
     Server.Edit([](TTestServerState& State) {
         QStringList Names;
@@ -299,7 +300,7 @@ TEST_F(ListBounds, TheTablesDialogRefusesTheDatabasesTables)
     });
     Messages.clear();
     const TCancelDialogs Cancel;
-    Control<QPushButton>(*Page, "TableBtn")->click();
+    Click(*Control<QPushButton>(*Page, "TableBtn"));
     EXPECT_EQ(Cancel.Count(), 0);
     EXPECT_EQ(Messages, QStringList {QStringLiteral("Seznam tabulek databáze je příliš velký: má více než 20 000 tabulek.")});
     EXPECT_TRUE(Server.Calls("SyncProjectSetTables").empty());

@@ -65,9 +65,8 @@ TEST_F(LostServer, AServerThatRefusesWhileTheStatisticsAreHeldIsLostAndLoggedInA
     SettleWindow(*Window);
     Server.SetDown(false);
     Server.ClearFaults();
-    Window->RefreshBtnClick();
+    Act([this] { Window->RefreshBtnClick(); });
     ASSERT_TRUE(Window->Connected()) << BarText().toStdString();
-    SettleWindow(*Window);
     Tick();
     EXPECT_TRUE(Window->Connected());
     // The held query's broken connection may be told; the lost server never is.

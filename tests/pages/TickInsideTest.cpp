@@ -4,6 +4,7 @@
 // without a sanitizer report and with the messages it should show; with the server up it did its
 // work exactly, otherwise nothing twice and a silent server was asked once; and afterwards the
 // page shows what the server holds.
+#include "console/TlxSession.h"
 #include "data/IdaInterfaces.h"
 #include "pages/applications/TlxSetupApplications.h"
 #include "pages/databases/TlxSetupDatabases.h"
@@ -59,9 +60,10 @@ struct TCase
     int Work;  // index into PageWork::Works()
     TTickPlace Place;
     TServerTurn Turn;
-    // The handler is called directly, outside every delivery (as start-up code or a test's own
-    // body calls it), not as a user's action: the loops it opens are nested all the same.
-    bool Bare = false;
+    // The handler is given from the event loop as a button's click gives it (the user's action on
+    // its page, a task that suspends where it waits), not inside one delivered user's action that
+    // runs to its end: the loops it opens are nested all the same.
+    bool FromLoop = false;
 };
 
 // Each name of Names at most once.
@@ -142,7 +144,7 @@ public:
     {
         return std::string(Works()[std::size_t(Info.param.Work)].Name) + "_"
             + TickPlaceName(Info.param.Place) + "_" + ServerTurnName(Info.param.Turn)
-            + (Info.param.Bare ? "_Bare" : "");
+            + (Info.param.FromLoop ? "_FromLoop" : "");
     }
 
 protected:
@@ -977,16 +979,14 @@ TEST_P(PageWork, TickInsideLeavesTheWorkWholeAndThePageShowsTheServer)
     std::function<void(QDialog&)> Respond;
     {
         const auto Probe = TickInside(GetParam().Place, Turn);
-        if (GetParam().Bare)
-            Work.Run(*this, *Probe);
+        if (GetParam().FromLoop)
+            Act([&] { TlxSession::Act(FPage, [&] { Work.Run(*this, *Probe); }); });
         else
             UserAction([&] { Work.Run(*this, *Probe); });
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_GT(Probe->Ticks(), 0);
         Respond = Probe->Respond;
-        // Outside every delivery each call is a piece of work of its own: a silent server is
-        // asked by each of them (the user's action asks it once).
-        if (Turn == stSilent && !GetParam().Bare) {
+        if (Turn == stSilent) {
             // Asked once: the call that got no answer, and nothing after it.
             const QStringList Asked = Probe->CallsWhileSilent();
             EXPECT_LE(Asked.size(), 1) << Asked.join(u',').toStdString();
@@ -1005,11 +1005,7 @@ TEST_P(PageWork, TickInsideLeavesTheWorkWholeAndThePageShowsTheServer)
     const std::array<int, 4>& Shown = GetParam().Place == tpRunEnd && Work.MessagesAtRunEnd
         ? *Work.MessagesAtRunEnd
         : Work.Messages;
-    // Outside every delivery each call may tell its failure: a bare row checks the work and the
-    // page, not how often a failure was told.
-    if (!GetParam().Bare) {
-        EXPECT_EQ(Messages.size(), Shown[std::size_t(Turn)]) << Messages.join(u'\n').toStdString();
-    }
+    EXPECT_EQ(Messages.size(), Shown[std::size_t(Turn)]) << Messages.join(u'\n').toStdString();
     if (Work.AfterTick)
         Work.AfterTick(*this, Turn);
     {

@@ -10,6 +10,7 @@
 // the entry goes back to the server. Every page that reads the server's application list reads it
 // through the one reader (ReadLicenceList) and so treats it alike.
 #include "console/TRegistryIniFile.h"
+#include "console/TlxSession.h"
 #include "console/soap/ApplicationList.h"
 #include "foundation/Exception.h"
 #include "foundation/ProgramPaths.h"
@@ -286,7 +287,7 @@ TEST_F(UnreadableAnswers, TheSmtpSettingsAreRefusedBeforeTheirDialog)
         SCOPED_TRACE(Case.Field);
         TCancelDialogs Dialogs;
         WithAnswer("GetSmtpSettings", Planted(Settings, QString::fromLatin1(Case.Field), QString::fromUtf8(Case.Value.Value)),
-            [&] { Page->SMTPSetupBtnClick(); });
+            [&] { Act([&] { TlxSession::Act(Page, [&] { Page->SMTPSetupBtnClick(); }); }); });
         EXPECT_EQ(Messages, QStringList {Refusal(QStringLiteral("GetSmtpSettings, pole %1").arg(QLatin1String(Case.Field)), Case.Value)});
         EXPECT_EQ(Dialogs.Count(), 0);
     }
@@ -302,7 +303,7 @@ TEST_F(UnreadableAnswers, TheLogPageRefusesANegativeCount)
     Server.Edit([](TTestServerState& State) { State.Log.Count = -1; });
     Server.ClearJournal();
     Messages.clear();
-    Page->RefreshBtnClick();
+    Act([&] { TlxSession::Act(Page, [&] { Page->RefreshBtnClick(); }); });
     EXPECT_EQ(Messages, QStringList {QStringLiteral("Odpověď serveru na LogFileInfo, parametr Count: Neplatná "
                                                     "hodnota „-1“ (platná je 0 až 2147483647).")});
     EXPECT_TRUE(Server.Calls(QStringLiteral("LogDownload")).empty());
@@ -327,16 +328,16 @@ TEST_F(UnreadableAnswers, AnEmptyAnswerIsAnEmptyDocument)
         {"UserList", [](QWidget* Owner) { return new TlxSetupUsers(Owner); },
             [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, "Users"},
         {"UserGetSettings", [](QWidget* Owner) { return new TlxSetupUsers(Owner); },
-            [](TlxBaseSetupFrame& Page) {
+            [this](TlxBaseSetupFrame& Page) {
                 // A user of one application: the editor asks for the settings there.
                 auto& Users = static_cast<TlxSetupUsers&>(Page);
-                FocusRow(Page, "Users", int(Users.Model()->Users().indexOf(QStringLiteral("pokorny"))));
+                Act([&] { FocusRow(Page, "Users", int(Users.Model()->Users().indexOf(QStringLiteral("pokorny")))); });
             },
             nullptr},
         {"GroupList", [](QWidget* Owner) { return new TlxSetupGroups(Owner); },
             [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, "Groups"},
         {"MembershipList", [](QWidget* Owner) { return new TlxSetupGroups(Owner); },
-            [](TlxBaseSetupFrame& Page) { FocusRow(Page, "Groups", 1); }, "Users"},
+            [this](TlxBaseSetupFrame& Page) { Act([&] { FocusRow(Page, "Groups", 1); }); }, "Users"},
         {"GetPortableAppSettings", [](QWidget* Owner) { return new TlxPortable(Owner); },
             [](TlxBaseSetupFrame& Page) { Page.DoOnShow(); }, nullptr},
         {"DeviceList", [](QWidget* Owner) { return new TlxSetupDevices(Owner); },

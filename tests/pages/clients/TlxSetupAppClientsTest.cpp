@@ -314,7 +314,7 @@ TEST_F(ClientsPage, SendMessageGoesToTheSelectedClientsInListOrder)
     Open(lkRemote);
     Select({15, 7});
     AnswerPrompt(QStringLiteral("Restart v 16:00"));
-    Button("SendMessageBtn")->click();
+    Click(*Button("SendMessageBtn"));
     ASSERT_TRUE(NextDialogAnswered());
     const QList<TTestPostedMessage> Sent = Posted();
     ASSERT_EQ(Sent.size(), 2);
@@ -327,7 +327,7 @@ TEST_F(ClientsPage, SendMessageGoesToTheSelectedClientsInListOrder)
 
     // A cancelled prompt sends nothing.
     OnNextDialog([](QDialog&) {});
-    Button("SendMessageBtn")->click();
+    Click(*Button("SendMessageBtn"));
     EXPECT_EQ(Posted().size(), 2);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
@@ -337,15 +337,15 @@ TEST_F(ClientsPage, HaltAndKickAskFirst)
     Open(lkDirect);
     Select({9, 12});
     Answer = mrCancel;
-    Button("SendHaltBtn")->click();
-    Button("ClientKickBtn")->click();
+    Click(*Button("SendHaltBtn"));
+    Click(*Button("ClientKickBtn"));
     EXPECT_EQ(Messages, QStringList({"Vynutit vzdálené ukončení běhu aplikace?",
                             "Ukončit spojení s klientem?"}));
     EXPECT_TRUE(Posted().isEmpty());
     EXPECT_TRUE(Server.Calls(QStringLiteral("ClientKick")).empty());
 
     Answer = mrYes;
-    Button("SendHaltBtn")->click();
+    Click(*Button("SendHaltBtn"));
     const QList<TTestPostedMessage> Sent = Posted();
     ASSERT_EQ(Sent.size(), 2);
     EXPECT_EQ(Sent[0].Recipient, 9u);
@@ -353,7 +353,7 @@ TEST_F(ClientsPage, HaltAndKickAskFirst)
     EXPECT_EQ(Sent[1].MsgType, mtHalt);
     EXPECT_EQ(Sent[1].MsgData, QStringLiteral("Aplikace bude vzdáleně ukončena operátorem!"));
 
-    Button("ClientKickBtn")->click();
+    Click(*Button("ClientKickBtn"));
     EXPECT_EQ(Server.Calls(QStringLiteral("ClientKick")).size(), 2u);
     Tick();
     EXPECT_EQ(Listed(), QStringList({"7:PC-PODATELNA", "15:Tablet terén 1"}));
@@ -364,7 +364,7 @@ TEST_F(ClientsPage, HaltAndKickAskFirst)
 TEST_F(ClientsPage, ClearBansClearsThemAndSaysSo)
 {
     Open(lkRemote);
-    Button("ClearBansBtn")->click();
+    Click(*Button("ClearBansBtn"));
     EXPECT_TRUE(Server.Edit([](const TTestServerState& State) { return State.Clients.Bans; })
                     .isEmpty());
     EXPECT_EQ(Messages, QStringList({"Zrušeny všechny přihlašovací bany"}));
@@ -396,7 +396,7 @@ TEST_F(ClientsPage, AFailingRefreshEmptiesTheListUntilTheServerAnswersAgain)
         Mend();
         Messages.clear();
         if (Lost)
-            Window->RefreshBtnClick();
+            Act([this] { Window->RefreshBtnClick(); });
         Tick();
         EXPECT_EQ(Listed(), kSampleOrder);
         EXPECT_TRUE(List().isEnabled());
@@ -459,7 +459,7 @@ TEST_F(ClientsPage, AFailingCallStopsTheLoopAndKeepsWhatWasDone)
     Select({7, 9, 15});
     // Client 9 left after the last refresh: the kick of 7 went through, 9 fails, 15 stays.
     Server.Edit([](TTestServerState& State) { State.Clients.Connected.removeAt(1); });
-    Button("ClientKickBtn")->click();
+    Click(*Button("ClientKickBtn"));
     EXPECT_EQ(Messages, QStringList({"Ukončit spojení s klientem?",
                             "Chyba při vzdáleném ukončování aplikace!"}));
     EXPECT_EQ(Server.Calls(QStringLiteral("ClientKick")).size(), 2u);
@@ -471,11 +471,11 @@ TEST_F(ClientsPage, AFailingCallStopsTheLoopAndKeepsWhatWasDone)
     Select({15, 12});
     Server.InjectFault(QStringLiteral("PostMessage"), TTestFault::SoapFault(QStringLiteral("Fronta zpráv je plná")));
     AnswerPrompt(QStringLiteral("Ahoj"));
-    Button("SendMessageBtn")->click();
+    Click(*Button("SendMessageBtn"));
     EXPECT_EQ(Messages, QStringList({"Chyba při posílání zprávy!"}));
     Mend();
     Server.InjectFault(QStringLiteral("ClearBans"), TTestFault::SoapFault(QStringLiteral("Bany nelze smazat")));
-    Button("ClearBansBtn")->click();
+    Click(*Button("ClearBansBtn"));
     EXPECT_TRUE(Messages.last().contains(QStringLiteral("Bany nelze smazat")));
     Mend();
     Tick();
@@ -507,7 +507,7 @@ TEST_F(ClientsPage, AnActionWhoseAnswerWasLostIsToldAsOfUnknownFate)
         Server.InjectFault(QString::fromLatin1(Case.Operation), TTestFault::NoReply().Times(1));
         if (QLatin1String(Case.Button) == QLatin1String("SendMessageBtn"))
             AnswerPrompt(QStringLiteral("Ahoj"));
-        Button(Case.Button)->click();
+        Click(*Button(Case.Button));
         ASSERT_FALSE(Messages.isEmpty());
         EXPECT_TRUE(Messages.last().contains(QLatin1String(Case.Operation))) << Messages.last().toStdString();
         EXPECT_TRUE(Messages.last().contains(QStringLiteral("není známo, zda jej server provedl")))
@@ -537,7 +537,7 @@ TEST_F(ClientsPage, NotConnectedTheListIsEmptyAndDisabledAndTheCountStays)
     Open(lkNone);
     EXPECT_FALSE(List().isEnabled());
     EXPECT_EQ(List().RootNodeCount(), 0u);
-    Button("ClearBansBtn")->click();
+    Click(*Button("ClearBansBtn"));
     EXPECT_EQ(Messages, QStringList({QString::fromUtf8(kNotConnectedText)}));
     EXPECT_TRUE(Server.Calls(QStringLiteral("ClearBans")).empty());
     EXPECT_TRUE(Server.Calls(QStringLiteral("ClientDataTable")).empty());
@@ -605,9 +605,8 @@ TEST_F(ClientsPage, AServerThatDiesWhileItHoldsThePollShowsLostWithinTwoTicks)
         EXPECT_TRUE(Lost()) << Window->Connection().CurrentItemText().toStdString();
         EXPECT_EQ(Server.HeldCalls(), Death.PollHeld ? 1 : 0);
         Mend();
-        Window->RefreshBtnClick();
+        Act([this] { Window->RefreshBtnClick(); });
         ASSERT_TRUE(Window->Connected());
-        SettleWindow(*Window);
     }
 }
 

@@ -204,12 +204,12 @@ TEST_F(ServerPage, RemoteConnectionSendsNothingReservedAndSaysWhy)
     EXPECT_TRUE(Button(*Page, "SMTPSetupBtn").isEnabled());
 
     const TCancelDialogs Cancel;
-    Page->btnSSLSetupClick();
-    Page->RemoteAccessBtnClick();
-    Page->SMTPSetupBtnClick();
-    Page->DataSetupBtnClick();
-    Page->AppSetupBtnClick();
-    Page->PortableSetupBtnClick();
+    Act([&] { Page->btnSSLSetupClick(); });
+    Act([&] { Page->RemoteAccessBtnClick(); });
+    Act([&] { Page->SMTPSetupBtnClick(); });
+    Act([&] { Page->DataSetupBtnClick(); });
+    Act([&] { Page->AppSetupBtnClick(); });
+    Act([&] { Page->PortableSetupBtnClick(); });
     Tick();
     for (const TJournalEntry& Entry : Server.Journal()) {
         SCOPED_TRACE(Entry.Operation.toStdString());
@@ -228,11 +228,11 @@ TEST_F(ServerPage, CancelledOrUnreadableSettingsSendNothing)
     ASSERT_NE(Page, nullptr);
     Messages.clear();
     const TCancelDialogs Cancel;
-    Button(*Page, "SMTPSetupBtn").click();
-    Button(*Page, "btnSSLSetup").click();
+    Click(Button(*Page, "SMTPSetupBtn"));
+    Click(Button(*Page, "btnSSLSetup"));
     EXPECT_EQ(Cancel.Count(), 2);
     Server.InjectFault(QStringLiteral("GetSSLServerSettings"), TTestFault::SoapFault(QStringLiteral("Nečitelné")));
-    Button(*Page, "btnSSLSetup").click();
+    Click(Button(*Page, "btnSSLSetup"));
     EXPECT_EQ(Messages.back(), ServerFault("GetSSLServerSettings", QStringLiteral("Nečitelné")));
     EXPECT_TRUE(Server.Calls(QStringLiteral("SetSSLServerSettings")).empty());
     EXPECT_TRUE(Server.Calls(QStringLiteral("SetSmtpSettings")).empty());
@@ -257,7 +257,7 @@ TEST_F(ServerPage, LogIsShownSavedAndCleared)
         Shown = Memo->toPlainText();
         ReadOnly = Memo->isReadOnly();
     });
-    Button(*Page, "ShowLogBtn").click();
+    Click(Button(*Page, "ShowLogBtn"));
     EXPECT_TRUE(NextDialogAnswered());
     EXPECT_EQ(Shown, QStringLiteral("první řádek\r\ndruhý ☃\r\n").replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_TRUE(ReadOnly);
@@ -275,7 +275,7 @@ TEST_F(ServerPage, LogIsShownSavedAndCleared)
         Preset = Proposed;
         return Target;
     };
-    Button(*Page, "SaveLogBtn").click();
+    Click(Button(*Page, "SaveLogBtn"));
     EXPECT_EQ(Preset, QStringLiteral("ALFA_BETA_main.log"));
     QFile Saved(Target);
     ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
@@ -287,15 +287,15 @@ TEST_F(ServerPage, LogIsShownSavedAndCleared)
     // A cancelled dialog asks for no log; a file that cannot be written is reported.
     Server.ClearJournal();
     Page->ChooseLogFile = [](const QString&) { return QString(); };
-    Button(*Page, "SaveLogBtn").click();
+    Click(Button(*Page, "SaveLogBtn"));
     EXPECT_TRUE(Server.Calls(QStringLiteral("LogShow")).empty());
     Messages.clear();
     Page->ChooseLogFile = [&](const QString&) { return FScratch.File(QStringLiteral("no/such/folder/x.log")); };
-    Button(*Page, "SaveLogBtn").click();
+    Click(Button(*Page, "SaveLogBtn"));
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("x.log")));
 
-    Button(*Page, "ClearBtn").click();
+    Click(Button(*Page, "ClearBtn"));
     EXPECT_EQ(Server.Calls(QStringLiteral("LogClear")).size(), 1u);
     EXPECT_TRUE(Server.Edit([](TTestServerState& State) { return State.ServerPage.Log.isEmpty(); }));
 }
@@ -320,7 +320,7 @@ TEST_F(ServerPage, ASavedLogGoesToTheFileALinkNamesAndNeverLeavesACutFile)
     const QString Saved = FScratch.File(QStringLiteral("saved.log"));
     ASSERT_TRUE(QFile::link(Target, Saved));
     Page->ChooseLogFile = [&](const QString&) { return Saved; };
-    Button(*Page, "SaveLogBtn").click();
+    Click(Button(*Page, "SaveLogBtn"));
     EXPECT_TRUE(QFileInfo(Saved).isSymLink());
     const QByteArray Before = FScratch.Bytes(QStringLiteral("mine.txt"));
     EXPECT_EQ(Before, QStringLiteral("první řádek\r\ndruhý\r\n").toUtf8());
@@ -331,7 +331,7 @@ TEST_F(ServerPage, ASavedLogGoesToTheFileALinkNamesAndNeverLeavesACutFile)
     });
     {
         const TFileSizeLimit Limit(Before.size());
-        Button(*Page, "SaveLogBtn").click();
+        Click(Button(*Page, "SaveLogBtn"));
     }
     ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("saved.log"))
@@ -369,9 +369,9 @@ TEST_F(ServerPage, FaultsLeaveThePageUsable)
     Mend();
     Messages.clear();
     for (const auto& [Name, Operation] : {std::pair {"ShowLogBtn", "LogShow"}, std::pair {"ClearBtn", "LogClear"}}) {
-        Server.InjectFault(QString(), TTestFault::SoapFault(QStringLiteral("Nejde")));
+        Server.InjectFault(QString::fromLatin1(Operation), TTestFault::SoapFault(QStringLiteral("Nejde")));
         Messages.clear();
-        Button(*Page, Name).click();
+        Click(Button(*Page, Name));
         EXPECT_EQ(Messages, QStringList({ServerFault(Operation, QStringLiteral("Nejde"))}));
         Mend();
     }
@@ -440,7 +440,7 @@ TEST_F(ServerPage, SslOkSendsTheConsolesSslAddressAndTellsOfARestartOnlyForAChan
             Shown.findChild<TcrCheckBox*>(QStringLiteral("chbSSLOptions"))->SetChecked(false);
             Shown.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
         });
-        Button(*Page, "btnSSLSetup").click();
+        Click(Button(*Page, "btnSSLSetup"));
         EXPECT_TRUE(NextDialogAnswered());
         EXPECT_EQ(Messages, Round.Told);
         const TSSLSettings Stored = Server.Edit([](TTestServerState& State) { return State.Settings.Ssl; });
@@ -486,7 +486,7 @@ TEST_F(ServerPage, SmtpOkSendsTheEditedSettingsAndShowsThem)
             Shown.findChild<TcrComboBox*>(QStringLiteral("UseTlsEdi"))->SetItemIndex(utUseImplicitTLS);
             Shown.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
         });
-        Button(*Page, "SMTPSetupBtn").click();
+        Click(Button(*Page, "SMTPSetupBtn"));
         EXPECT_EQ(Opened, Case.Opened);
         if (!Case.Opened) {
             EXPECT_EQ(Messages, QStringList({QStringLiteral("Odpověď serveru na GetSmtpSettings není platný dokument XML.")}));
@@ -515,7 +515,7 @@ TEST_F(ServerPage, AFailedLogReadIsShownWithoutTheHourglass)
         return mrOk;
     });
     Server.InjectFault(QStringLiteral("LogShow"), TTestFault::SoapFault(QStringLiteral("Log nejde")));
-    Button(*Page, "ShowLogBtn").click();
+    Click(Button(*Page, "ShowLogBtn"));
     EXPECT_EQ(Messages, QStringList({ServerFault("LogShow", QStringLiteral("Log nejde"))}));
     EXPECT_FALSE(Hourglass);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

@@ -39,7 +39,8 @@ protected:
     }
 
     static bool Enabled(QWidget& Page, const char* Name) { return Control<QWidget>(Page, Name)->isEnabled(); }
-    static void Click(QWidget& Parent, const char* Name) { Control<QAbstractButton>(Parent, Name)->click(); }
+    // A click on the button Name of Parent, as the user gives it.
+    void Click(QWidget& Parent, const char* Name) { TPageFixture::Click(*Control<QAbstractButton>(Parent, Name)); }
 
     static QStringList Names(const TlxSetupTransfer& Page)
     {
@@ -161,7 +162,7 @@ TEST_F(TransferPage, ButtonsFollowTheConnectionAndTheFocusedProject)
     for (const TCase& Case : {TCase {"Mesto_Pobocka", true}, TCase {"Voda_Centrala", false},
              TCase {"Archiv_Mesto", false}}) {
         SCOPED_TRACE(Case.Project);
-        Page->FocusProject(QString::fromLatin1(Case.Project));
+        Act([&] { Page->FocusProject(QString::fromLatin1(Case.Project)); });
         for (const char* Button : {"ProjectDeleteBtn", "ProjectEditBtn", "ProjectStatBtn"})
             EXPECT_TRUE(Enabled(*Page, Button)) << Button;
         EXPECT_EQ(Enabled(*Page, "AccomplishBtn"), Case.Accomplish);
@@ -183,7 +184,7 @@ TEST_F(TransferPage, TheFocusStaysOnTheSameProjectAcrossRebuilds)
 {
     TlxSetupTransfer* Page = Open();
     ASSERT_NE(Page, nullptr);
-    Page->FocusProject(QStringLiteral("Voda_Centrala"));
+    Act([&] { Page->FocusProject(QStringLiteral("Voda_Centrala")); });
     Server.Edit([](TTestServerState& State) {
         TTestTransferProject First;
         First.Cfg.ProjectName = QStringLiteral("Aaa_Prvni");
@@ -223,7 +224,7 @@ TEST_F(TransferPage, EditSendsARenamedProjectUnderItsOldNameAndKeepsItsPassword)
 {
     TlxSetupTransfer* Page = Open();
     ASSERT_NE(Page, nullptr);
-    Page->FocusProject(QStringLiteral("Voda_Centrala"));
+    Act([&] { Page->FocusProject(QStringLiteral("Voda_Centrala")); });
     QStringList Seen;
     OnNextDialog(FillProjectDialog({.Name = "Voda_Hlavni"}, &Seen));
     Click(*Page, "ProjectEditBtn");
@@ -242,7 +243,7 @@ TEST_F(TransferPage, RemovesAProjectOnlyWhenTheQuestionIsAnsweredYes)
 {
     TlxSetupTransfer* Page = Open();
     ASSERT_NE(Page, nullptr);
-    Page->FocusProject(QStringLiteral("Archiv_Mesto"));
+    Act([&] { Page->FocusProject(QStringLiteral("Archiv_Mesto")); });
     Answer = mrCancel;
     Click(*Page, "ProjectDeleteBtn");
     ASSERT_EQ(Messages.size(), 1);
@@ -259,7 +260,7 @@ TEST_F(TransferPage, StartsTheFocusedProjectAndResetsTheCounters)
 {
     TlxSetupTransfer* Page = Open();
     ASSERT_NE(Page, nullptr);
-    Page->FocusProject(QStringLiteral("Mesto_Pobocka"));
+    Act([&] { Page->FocusProject(QStringLiteral("Mesto_Pobocka")); });
     Click(*Page, "AccomplishBtn");
     EXPECT_EQ(Project("Mesto_Pobocka").Accomplished, 1);
 
@@ -278,7 +279,7 @@ TEST_F(TransferPage, StatisticsShowTheServersFiguresOrZerosAfterAFailure)
     ASSERT_NE(Page, nullptr);
     QStringList Body;
     Page->ShowReport = [&](THtmlReport& Report) { Body = Report.Body(); };
-    Page->FocusProject(QStringLiteral("Voda_Centrala"));
+    Act([&] { Page->FocusProject(QStringLiteral("Voda_Centrala")); });
     Click(*Page, "ProjectStatBtn");
     EXPECT_TRUE(Body.contains("<tr><td>Vyřízeno zpráv</td><td>86</td></tr>")) << Body.join('\n').toStdString();
     EXPECT_TRUE(Body.contains("<tr><td>Přijato [B]</td><td>512 000</td></tr>")) << Body.join('\n').toStdString();
@@ -318,7 +319,7 @@ TEST_F(TransferPage, AFailedStateQueryIsShownInTheLogAndThePageRecovers)
         SCOPED_TRACE(Failure.Name);
         TlxSetupTransfer* Page = Open();
         ASSERT_NE(Page, nullptr);
-        Page->FocusProject(QStringLiteral("Voda_Centrala"));
+        Act([&] { Page->FocusProject(QStringLiteral("Voda_Centrala")); });
         Failure.Break(Server);
         Tick();
         EXPECT_TRUE(Page->Rows().empty());
@@ -332,7 +333,7 @@ TEST_F(TransferPage, AFailedStateQueryIsShownInTheLogAndThePageRecovers)
         Tick();
         if (!Window->Connected()) {
             // A lost server ends the login; the page waits empty until the next one.
-            Window->RefreshBtnClick();
+            Act([this] { Window->RefreshBtnClick(); });
             Tick();
         }
         EXPECT_EQ(Page->Rows().size(), 3u);
@@ -346,7 +347,7 @@ TEST_F(TransferPage, AFailedReadOfTheProjectLeavesItUntouched)
 {
     TlxSetupTransfer* Page = Open();
     ASSERT_NE(Page, nullptr);
-    Page->FocusProject(QStringLiteral("Mesto_Pobocka"));
+    Act([&] { Page->FocusProject(QStringLiteral("Mesto_Pobocka")); });
     Server.InjectFault(QStringLiteral("TransferProjectGetCfg"), TTestFault::SoapFault(QStringLiteral("Projekt je zamčen")));
     Click(*Page, "ProjectEditBtn");
     ASSERT_EQ(Messages.size(), 1);
@@ -391,7 +392,7 @@ TEST_F(TransferPage, AHostileConfigurationIsRefusedAndAnUnknownModeGoesBackAsItC
 {
     TlxSetupTransfer* Page = Open();
     ASSERT_NE(Page, nullptr);
-    Page->FocusProject(QStringLiteral("Mesto_Pobocka"));
+    Act([&] { Page->FocusProject(QStringLiteral("Mesto_Pobocka")); });
     Server.Edit([](TTestServerState& State) {
         State.Transfer.Find(QStringLiteral("Mesto_Pobocka"))->CfgAnswer = QStringLiteral("<SyncProjectCfg><Mode>");
     });
@@ -436,7 +437,7 @@ TEST_F(TransferPage, AClickOnAPictureOfARowOnlyChoosesItsProject)
     Server.ClearJournal();
     for (const int Column : {tcProject, tcState, tcIncome, tcOutcome}) {
         SCOPED_TRACE(Column);
-        Page->FocusProject(QStringLiteral("Voda_Centrala"));
+        Act([&] { Page->FocusProject(QStringLiteral("Voda_Centrala")); });
         ClickDrawn(List, List.GetFirst(), Column, hiOnNormalIcon);
         EXPECT_EQ(Page->FocusedProject(), QStringLiteral("Mesto_Pobocka"));
         EXPECT_TRUE(Enabled(*Page, "AccomplishBtn"));
