@@ -181,7 +181,7 @@ TEST_F(ClientsPage, ShowingALargeTableKeepsTheWindowLive)
     // From the other page (the window may open on the one it showed last), with the window's own
     // ticks stopped: the showing alone fills the list.
     ShowPage(0);
-    Window->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly)->stop();
+    StopWindowTimer();
     // The switch comes from the window's loop, as a click on the navigation bar does.
     TWindowGaps Gaps;
     QTimer::singleShot(0, Window.get(), [this] { Window->NavBar()->SetActiveItem(1); });
