@@ -168,9 +168,10 @@ public:
         if (FError)
             std::rethrow_exception(FError);
         for (;;) {
-            if (std::optional<TFetched> Next = FShared->Take())
+            bool Ended = false;
+            if (std::optional<TFetched> Next = FShared->Take(Ended))
                 return std::move(*Next);
-            if (FShared->JobEnded())
+            if (Ended)
                 break;
             TNextBatch Waiting(FShared);
             WaitForSoapCall(Waiting, true);
@@ -211,11 +212,14 @@ private:
             Room.wait(Lock, [this] { return Stopped || Held < std::size_t(kLogWriteBlock); });
             return !Stopped;
         }
-        std::optional<TFetched> Take()
+        // The next batch; none, with Over telling whether the job has ended, when there is none
+        // yet.
+        std::optional<TFetched> Take(bool& Over)
         {
             std::optional<TFetched> Next;
             {
                 const std::lock_guard Lock(Mutex);
+                Over = Ended;
                 if (Ready.empty())
                     return Next;
                 Next = std::move(Ready.front());
@@ -224,11 +228,6 @@ private:
             }
             Room.notify_all();
             return Next;
-        }
-        bool JobEnded()
-        {
-            const std::lock_guard Lock(Mutex);
-            return Ended;
         }
         void Stop()
         {
