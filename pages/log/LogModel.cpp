@@ -8,16 +8,24 @@
 #include "pages/log/LumerixLogTable.h"
 #include "pages/shared/ConnectionDatabase.h"
 #include "pages/shared/DownloadBatch.h"
+#include "platform/soap/SoapCallWait.h"
 #include "platform/soap/SoapError.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
 
 #include <QByteArray>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <iterator>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -55,30 +63,41 @@ private:
     int FCount;
 };
 
-// How the last fetched batch went.
+// How a fetched batch went.
 enum class TFetchOutcome {
     foAdvanced,  // it brought messages past the newest received one
     foEnded,  // the server has no more
-    foFailed,  // the call failed or the batch was damaged (Error)
+    foFailed,  // the call failed or the batch was damaged
     foStalled,  // it brought none past the newest received one
 };
 
-// What the download received and has not written yet: the messages past the newest written one
-// in rising order, the number to ask for next, the server file's bound of its numbers, and how
-// the last batch went.
-struct TReceived
+// One batch as the download takes it: the messages it brought past the newest received one and
+// below the file's bound (the server file's Count), in rising order, and how it went.
+struct TFetched
 {
     TLumerixLogRecs1 Messages;
-    std::int64_t From = 0;
-    std::int64_t Below = 0;  // the file's Count
     TFetchOutcome Outcome = TFetchOutcome::foAdvanced;
-    QString Error;
-
-    // The last batch advanced and numbers from From on may still come.
-    bool MayGoOn() const { return Outcome == TFetchOutcome::foAdvanced && From < Below; }
-    // Enough for a write block.
-    bool Full() const { return Messages.size() >= std::size_t(kLogWriteBlock); }
 };
+
+// Keeps the messages of Batch past the newest received one (From is the number after it) and
+// below Below, and moves From past them: a batch that brings none would be asked for again and
+// again. Messages at or past the bound were written after the download began; the next download
+// brings them.
+TFetched Sift(const TLumerixLogRecs1& Batch, std::int64_t& From, std::int64_t Below)
+{
+    TFetched Fetched;
+    if (Batch.empty()) {
+        Fetched.Outcome = TFetchOutcome::foEnded;
+        return Fetched;
+    }
+    if (AppendRising(Batch, From, Below, Fetched.Messages) == 0) {
+        Fetched.Outcome
+            = AllPastBound(Batch, Below) ? TFetchOutcome::foEnded : TFetchOutcome::foStalled;
+        return Fetched;
+    }
+    From = std::int64_t(Fetched.Messages.back().Number) + 1;
+    return Fetched;
+}
 
 // The batch of the server's log from From on, asked for and read on a call thread: into Batch,
 // when the job has ended without a failure. Throws on a failed call or a damaged batch.
@@ -101,67 +120,164 @@ TLumerixLogRecs1 ReadBatch(const TlxSession& Session, std::int32_t From)
     });
 }
 
-// A batch asked for ahead: its call and reading run on a call thread while the download writes
-// the batch before it. Dropped unreceived, its call is abandoned.
-class TBatchAhead
+// The batches of a download from From on, asked for one after another by one job on a call thread
+// while the download writes the ones before: each batch is asked for as soon as the one before it
+// has been read, so that the calls go on during a write. The job keeps at most about a write block
+// of messages that the download has not taken yet, so the memory held stays bounded; it stops
+// after a batch that ends the download (the server has no more, a batch that does not advance,
+// the file's bound reached, the user's interrupt), and a failed call or a damaged batch ends it
+// with that failure. Dropped, the job stops and its call under way is abandoned.
+class TBatchStream
 {
 public:
-    TBatchAhead(const TlxSession& Session, std::int32_t From)
+    TBatchStream(const TlxSession& Session, std::int64_t From, std::int64_t Below)
     {
         try {
-            FJob = Session.StartFetch([Batch = FBatch, From](LumerixController& Server, TCID Id, const QString& Auth) {
-                ReadBatchInto(Server, Id, Auth, From, *Batch);
-            });
+            FJob = Session.StartFetch(
+                [Shared = FShared, From, Below, Starter = std::this_thread::get_id()](
+                    LumerixController& Server, TCID Id, const QString& Auth) mutable {
+                    const auto Done = qScopeGuard([&Shared] { Shared->Put(nullptr, true); });
+                    // A job run at once, on the starter's own thread, has nobody taking its
+                    // batches while it runs: it keeps them all.
+                    const bool Bounded = std::this_thread::get_id() != Starter;
+                    for (;;) {
+                        TLumerixLogRecs1 Batch;
+                        ReadBatchInto(Server, Id, Auth, std::int32_t(From), Batch);
+                        TFetched Fetched = Sift(Batch, From, Below);
+                        const bool More = Fetched.Outcome == TFetchOutcome::foAdvanced
+                            && From < Below && !ProgressCanceled();
+                        if (!Shared->Put(&Fetched, !More) || !More
+                            || (Bounded && !Shared->WaitForRoom()))
+                            return;
+                    }
+                });
         } catch (const ECallDropped&) {
             throw;
         } catch (...) {
             FError = std::current_exception();
         }
     }
+    ~TBatchStream() { FShared->Stop(); }  // FJob's end then abandons the call under way
+    TBatchStream(const TBatchStream&) = delete;
+    TBatchStream& operator=(const TBatchStream&) = delete;
 
-    // Waits for the batch; throws what its call or reading threw.
-    TLumerixLogRecs1 Receive()
+    // Waits for the next batch; throws what the job's call or reading threw (ECallDropped for a
+    // task ended meanwhile or a job aborted).
+    TFetched Receive()
     {
         if (FError)
             std::rethrow_exception(FError);
+        for (;;) {
+            bool Ended = false;
+            if (std::optional<TFetched> Next = FShared->Take(Ended))
+                return std::move(*Next);
+            if (Ended)
+                break;
+            TNextBatch Waiting(FShared);
+            WaitForSoapCall(Waiting, true);
+        }
+        // The job ended without a batch more: its failure tells why.
         FJob.Wait();
-        return std::move(*FBatch);
+        throw ECallDropped();
     }
 
 private:
-    std::shared_ptr<TLumerixLogRecs1> FBatch = std::make_shared<TLumerixLogRecs1>();
+    struct TShared
+    {
+        // Hands a batch to the download (none: the job ends) and wakes its wait; Last says that
+        // the job asks for nothing more. False once the download has dropped the stream.
+        bool Put(TFetched* Fetched, bool Last)
+        {
+            std::function<void()> Wake;
+            {
+                const std::lock_guard Lock(Mutex);
+                if (Stopped)
+                    return false;
+                if (Fetched) {
+                    Held += Fetched->Messages.size();
+                    Ready.push_back(std::move(*Fetched));
+                }
+                Ended = Ended || Last;
+                Wake = std::exchange(Notify, nullptr);
+            }
+            if (Wake)
+                Wake();
+            return true;
+        }
+        // Waits while the download has a write block or more to take; false once it has dropped
+        // the stream.
+        bool WaitForRoom()
+        {
+            std::unique_lock Lock(Mutex);
+            Room.wait(Lock, [this] { return Stopped || Held < std::size_t(kLogWriteBlock); });
+            return !Stopped;
+        }
+        // The next batch; none, with Over telling whether the job has ended, when there is none
+        // yet.
+        std::optional<TFetched> Take(bool& Over)
+        {
+            std::optional<TFetched> Next;
+            {
+                const std::lock_guard Lock(Mutex);
+                Over = Ended;
+                if (Ready.empty())
+                    return Next;
+                Next = std::move(Ready.front());
+                Ready.pop_front();
+                Held -= Next->Messages.size();
+            }
+            Room.notify_all();
+            return Next;
+        }
+        void Stop()
+        {
+            {
+                const std::lock_guard Lock(Mutex);
+                Stopped = true;
+                Notify = nullptr;
+            }
+            Room.notify_all();
+        }
+
+        std::mutex Mutex;
+        std::condition_variable Room;  // the download took a batch, or dropped the stream
+        std::deque<TFetched> Ready;  // received, not taken yet
+        std::size_t Held = 0;  // the messages of Ready
+        bool Ended = false;  // the job has put its last batch or ended
+        bool Stopped = false;  // the download dropped the stream
+        std::function<void()> Notify;  // the download's wait for the next batch
+    };
+
+    // The download's wait for the next batch, or for the job's end, as a call's wait.
+    class TNextBatch : public TSoapPendingCall
+    {
+    public:
+        explicit TNextBatch(std::shared_ptr<TShared> Shared)
+            : FShared(std::move(Shared))
+        {
+        }
+        void WhenFinished(std::function<void()> Notify) override
+        {
+            {
+                const std::lock_guard Lock(FShared->Mutex);
+                if (FShared->Ready.empty() && !FShared->Ended) {
+                    FShared->Notify = std::move(Notify);
+                    return;
+                }
+            }
+            Notify();
+        }
+        // A task ended while it waited: the job stops.
+        void Abort() override { FShared->Stop(); }
+
+    private:
+        std::shared_ptr<TShared> FShared;
+    };
+
+    std::shared_ptr<TShared> FShared = std::make_shared<TShared>();
     TControllerJob FJob;
     std::exception_ptr FError;  // the job could not start
 };
-
-// Receives the batch asked for from Received.From on and keeps the messages past the newest
-// received one and below the file's bound: a batch that brings none would be asked for again and
-// again. Messages at or past the bound were written after the download began; the next download
-// brings them. A call that the page's leaving dropped unwinds the download.
-void ReceiveInto(TBatchAhead& Ahead, TReceived& Received)
-{
-    TLumerixLogRecs1 Fetched;
-    try {
-        Fetched = Ahead.Receive();
-    } catch (const ECallDropped&) {
-        throw;
-    } catch (const std::exception& Error) {
-        Received.Outcome = TFetchOutcome::foFailed;
-        Received.Error = QString::fromUtf8(Error.what());
-        return;
-    }
-    if (Fetched.empty()) {
-        Received.Outcome = TFetchOutcome::foEnded;
-        return;
-    }
-    if (AppendRising(Fetched, Received.From, Received.Below, Received.Messages) == 0) {
-        Received.Outcome = AllPastBound(Fetched, Received.Below) ? TFetchOutcome::foEnded
-                                                                 : TFetchOutcome::foStalled;
-        return;
-    }
-    Received.From = std::int64_t(Received.Messages.back().Number) + 1;
-    Received.Outcome = TFetchOutcome::foAdvanced;
-}
 
 }  // namespace
 
@@ -441,36 +557,47 @@ bool TLogModel::Download()
         return true;
     TProgressLevel Level(pmProgress, int(Count - From), QStringLiteral("Nahrávání zpráv"));
     // Received messages are written in blocks of about kLogWriteBlock: each write is a
-    // transaction of its own, and small ones cost more than the messages. Each batch is asked for
-    // and read on a call thread inside the page's task, so that the window lives while the server
-    // answers; the next batch is asked for before the received ones are written, so that its call
-    // and the write run at once. What was received is written also when the download ends early;
-    // a failed write ends it, abandoning the batch asked for ahead.
-    TReceived Pending;
-    Pending.From = From;
-    Pending.Below = Count;
-    auto Ahead = std::make_unique<TBatchAhead>(FSession, std::int32_t(Pending.From));
+    // transaction of its own, and small ones cost more than the messages. The batches are asked
+    // for and read one after another on a call thread inside the page's task (TBatchStream), so
+    // that the window lives while the server answers and the calls go on while a block is
+    // written. What was received is written also when the download ends early; a failed write
+    // ends it, abandoning the batches asked for ahead.
+    TLumerixLogRecs1 Pending;
+    TBatchStream Batches(FSession, From, Count);
     for (;;) {
-        const std::size_t Counted = Pending.Messages.size();
-        ReceiveInto(*Ahead, Pending);
-        Ahead.reset();
-        ProgressStep(int(Pending.Messages.size() - Counted), false);
-        if (Pending.Outcome == TFetchOutcome::foFailed)
-            ProgressError(MessageText(Pending.Error));
-        else if (Pending.Outcome == TFetchOutcome::foStalled)
+        TFetched Fetched;
+        QString Failure;
+        try {
+            Fetched = Batches.Receive();
+        } catch (const ECallDropped&) {
+            throw;
+        } catch (const std::exception& Error) {
+            Fetched.Outcome = TFetchOutcome::foFailed;
+            Failure = QString::fromUtf8(Error.what());
+        }
+        ProgressStep(int(Fetched.Messages.size()), false);
+        if (Fetched.Outcome == TFetchOutcome::foFailed)
+            ProgressError(MessageText(Failure));
+        else if (Fetched.Outcome == TFetchOutcome::foStalled)
             ProgressError(kNotAdvancing);
-        const bool GoOn = Pending.MayGoOn() && !ProgressCanceled();
-        if (GoOn)
-            Ahead = std::make_unique<TBatchAhead>(FSession, std::int32_t(Pending.From));
-        if (Pending.Full()) {
-            if (!WriteRecords(Pending.Messages))
+        if (!Fetched.Messages.empty())
+            From = std::int64_t(Fetched.Messages.back().Number) + 1;
+        if (Pending.empty())
+            Pending = std::move(Fetched.Messages);
+        else
+            Pending.insert(Pending.end(), std::make_move_iterator(Fetched.Messages.begin()),
+                std::make_move_iterator(Fetched.Messages.end()));
+        const bool GoOn
+            = Fetched.Outcome == TFetchOutcome::foAdvanced && From < Count && !ProgressCanceled();
+        if (Pending.size() >= std::size_t(kLogWriteBlock)) {
+            if (!WriteRecords(Pending))
                 return !WriteFailed();
-            Pending.Messages.clear();
+            Pending.clear();
         }
         if (!GoOn)
             break;
     }
-    if (!Pending.Messages.empty() && !WriteRecords(Pending.Messages))
+    if (!Pending.empty() && !WriteRecords(Pending))
         return !WriteFailed();
     return true;
 }

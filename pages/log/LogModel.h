@@ -76,11 +76,12 @@ public:
     // mark empties the local table first. Only messages numbered below the file's Count are
     // kept, each past the one before (AppendRising); a next number that the server cannot be
     // asked for is refused with a message. Received messages are written in blocks of
-    // kLogWriteBlock between the batches. A batch that does not advance the numbers, a damaged
-    // batch and a failed write end the download with an error line; what was received before is
-    // written (after a failed write, the blocks written before it stay). A call that the page's
-    // leaving dropped unwinds it (ECallDropped) without writing. False when another program holds
-    // the table's file (told once): what the page shows of the table stays, since reading it again
+    // kLogWriteBlock; the batches are asked for on a call thread meanwhile, at most about a block
+    // ahead of the writes. A batch that does not advance the numbers, a damaged batch and a
+    // failed write end the download with an error line; what was received before is written
+    // (after a failed write, the blocks written before it stay). A call that the page's leaving
+    // dropped unwinds it (ECallDropped) without writing. False when another program holds the
+    // table's file (told once): what the page shows of the table stays, since reading it again
     // would fail as well.
     bool Download();
     // Fetches older messages below the oldest local one, block by block, until the server has

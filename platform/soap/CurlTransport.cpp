@@ -274,6 +274,12 @@ TCurlSoapTransport::TCurlSoapTransport(TCurlTransportOptions Options)
     curl_easy_setopt(FState->Handle, CURLOPT_XFERINFOFUNCTION, TransferProgress);
     curl_easy_setopt(FState->Handle, CURLOPT_XFERINFODATA, &FState->Abort);
     curl_easy_setopt(FState->Handle, CURLOPT_NOPROGRESS, 0L);
+    // The handle runs one transfer at a time, so one kept connection is all it can use; each
+    // request that goes out on a connection of its own would otherwise leave the one before idle
+    // and open (up to curl's default of five a handle), and a server that serves each connection
+    // with a worker of a small pool keeps a worker on each until its keep-alive ends, while the
+    // calls of the other handles wait for one.
+    curl_easy_setopt(FState->Handle, CURLOPT_MAXCONNECTS, 1L);
 }
 
 void TCurlSoapTransport::Abort()

@@ -3,12 +3,39 @@
 #include "platform/soap/SoapError.h"
 #include "tests/platform/soap/FixedServer.h"
 
+#include <QUrl>
+
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
 
 namespace {
+
+// The sockets of this process connected to the loopback Port: the client's ends of its
+// connections to a server there (the server's ends have Port as their own).
+int ConnectionsTo(int Port)
+{
+    DIR* Descriptors = ::opendir("/proc/self/fd");
+    if (Descriptors == nullptr)
+        return -1;
+    int Count = 0;
+    while (const dirent* Entry = ::readdir(Descriptors)) {
+        sockaddr_in Peer {};
+        socklen_t Size = sizeof Peer;
+        if (::getpeername(std::atoi(Entry->d_name), reinterpret_cast<sockaddr*>(&Peer), &Size) == 0
+            && Peer.sin_family == AF_INET && ntohs(Peer.sin_port) == Port)
+            ++Count;
+    }
+    ::closedir(Descriptors);
+    return Count;
+}
 
 TEST(CurlTransport, PostsWithSoapHeadersAndReturnsStatusReasonAndBody)
 {
@@ -20,6 +47,23 @@ TEST(CurlTransport, PostsWithSoapHeadersAndReturnsStatusReasonAndBody)
     EXPECT_EQ(Reply.Body, QByteArray("<fault/>"));
     EXPECT_EQ(Server.FSoapAction, "\"urn:x#Op\"");
     EXPECT_EQ(Server.FContentType, "text/xml; charset=utf-8");
+}
+
+// Each request that may not be sent twice opens a connection of its own; the ones before stay open
+// only as far as the next request can use them. A transport keeps one: idle connections held
+// open would each keep a worker of a server that serves a connection per thread, and the calls of
+// several transports would wait for those workers.
+TEST(CurlTransport, KeepsOneConnectionOpenBetweenCalls)
+{
+    TFixedServer Server(200, "<a/>");
+    const int Port = QUrl(Server.Url()).port();
+    TCurlSoapTransport Transport;
+    for (int Call = 1; Call <= 4; ++Call) {
+        TSoapHttpRequest Request {Server.Url(), "a", "<a/>"};
+        Request.Resendable = Call % 2 == 0;
+        ASSERT_EQ(Transport.Post(Request).StatusCode, 200);
+        EXPECT_EQ(ConnectionsTo(Port), 1) << "after call " << Call;
+    }
 }
 
 TEST(CurlTransport, RefusesAnswersLongerThanTheLimit)
