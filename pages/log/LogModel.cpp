@@ -3,6 +3,7 @@
 #include "console/soap/AnswerFields.h"
 
 #include "console/TlxSession.h"
+#include "console/soap/ControllerFactory.h"
 #include "data/IdaInterfaces.h"
 #include "foundation/Exception.h"
 #include "pages/log/LumerixLogTable.h"
@@ -131,7 +132,9 @@ class TBatchStream
 {
 public:
     TBatchStream(const TlxSession& Session, std::int64_t From, std::int64_t Below)
+        : FServer(Session.Lumerix())
     {
+        KeepLimit();
         try {
             FJob = Session.StartFetch(
                 [Shared = FShared, From, Below, Starter = std::this_thread::get_id()](
@@ -142,7 +145,11 @@ public:
                     const bool Bounded = std::this_thread::get_id() != Starter;
                     for (;;) {
                         TLumerixLogRecs1 Batch;
-                        ReadBatchInto(Server, Id, Auth, std::int32_t(From), Batch);
+                        {
+                            // Each call waits as long as a call the download made now would.
+                            const TControllerCallTimeout Limit(&Server, Shared->Limit(), u"LogDownload");
+                            ReadBatchInto(Server, Id, Auth, std::int32_t(From), Batch);
+                        }
                         TFetched Fetched = Sift(Batch, From, Below);
                         const bool More = Fetched.Outcome == TFetchOutcome::foAdvanced
                             && From < Below && !ProgressCanceled();
@@ -167,6 +174,7 @@ public:
     {
         if (FError)
             std::rethrow_exception(FError);
+        KeepLimit();
         for (;;) {
             bool Ended = false;
             if (std::optional<TFetched> Next = FShared->Take(Ended))
@@ -229,6 +237,16 @@ private:
             Room.notify_all();
             return Next;
         }
+        void SetLimit(int Ms)
+        {
+            const std::lock_guard Lock(Mutex);
+            LimitMs = Ms;
+        }
+        int Limit()
+        {
+            const std::lock_guard Lock(Mutex);
+            return LimitMs;
+        }
         void Stop()
         {
             {
@@ -246,7 +264,16 @@ private:
         bool Ended = false;  // the job has put its last batch or ended
         bool Stopped = false;  // the download dropped the stream
         std::function<void()> Notify;  // the download's wait for the next batch
+        int LimitMs = 0;  // how long the job's next call may take
     };
+
+    // The limit that a call of the download made now has (a shorter one set around the download
+    // meanwhile included), for the job's next calls.
+    void KeepLimit()
+    {
+        if (FServer)
+            FShared->SetLimit(ControllerCallLimitMs(FServer, u"LogDownload"));
+    }
 
     // The download's wait for the next batch, or for the job's end, as a call's wait.
     class TNextBatch : public TSoapPendingCall
@@ -274,6 +301,7 @@ private:
         std::shared_ptr<TShared> FShared;
     };
 
+    const LumerixController* FServer;
     std::shared_ptr<TShared> FShared = std::make_shared<TShared>();
     TControllerJob FJob;
     std::exception_ptr FError;  // the job could not start

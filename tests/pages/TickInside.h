@@ -245,10 +245,12 @@ private:
             FServer.SetDown(false);
             break;
         case stSilent:
-            FSilentFrom = FServer.Journal().size();
             FShort = std::make_unique<TControllerCallTimeout>(FWindow.Lumerix(), kSilentCallMs);
             FServer.InjectFault(QString(),
                 TTestFault::Delay(600000).ExceptFor({QStringLiteral("IsRunning")}));
+            // From here on each call is held: one that came in before (asked ahead while the
+            // server still answered) was answered and is not counted.
+            FSilentFrom = FServer.Journal().size();
             DeliverTick();
             break;
         }
