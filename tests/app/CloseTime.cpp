@@ -6,7 +6,7 @@
 // still at most from the click until the loop ended, when the loop ended and when RunConsole
 // returned:
 //
-//     lumerix-close-time [held]
+//     lumerix-close-time [held] [--runs N]
 //     prints: click <s> / longest-stall-ms <ms> / loop-ended <s> / returned <s> (seconds of
 //     CLOCK_MONOTONIC)
 //
@@ -103,10 +103,21 @@ int RunOutside(const char* Program, bool Held, int Runs)
 
 int main(int argc, char** argv)
 {
-    const bool Held = argc > 1 && std::strcmp(argv[1], "held") == 0;
-    for (int Index = 1; Index + 1 < argc; ++Index)
-        if (std::strcmp(argv[Index], "--runs") == 0)
-            return RunOutside(argv[0], Held, std::atoi(argv[Index + 1]));
+    bool Held = false;
+    int Runs = 0;
+    bool Known = true;
+    for (int Index = 1; Index < argc; ++Index) {
+        if (std::strcmp(argv[Index], "held") == 0 && !Held)
+            Held = true;
+        else if (std::strcmp(argv[Index], "--runs") == 0 && Index + 1 < argc && WholeNumber(argv[Index + 1]))
+            Runs = std::atoi(argv[++Index]);
+        else
+            Known = false;
+    }
+    if (const int Refused = CheckWords(argc, argv, "usage: lumerix-close-time [held] [--runs N]\n", Known); Refused >= 0)
+        return Refused;
+    if (Runs > 0)
+        return RunOutside(argv[0], Held, Runs);
     const QTemporaryDir Data;
     if (!Data.isValid())
         return 2;

@@ -88,13 +88,14 @@ TTestClient Client(int Index, int Pad)
 int main(int argc, char** argv)
 {
     const QString Case = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool Known = (Case == u"setup" || Case == u"clients" || Case == u"users"
+                           || Case == u"hung-check" || Case == u"hung-all")
+        && argc <= 3 && (argc < 3 || WholeNumber(argv[2]));
+    if (const int Refused
+        = CheckWords(argc, argv, "usage: lumerix-freezes setup|clients|users|hung-check|hung-all [N]\n", Known);
+        Refused >= 0)
+        return Refused;
     const int Parameter = argc > 2 ? std::atoi(argv[2]) : 0;
-    if (Case != u"setup" && Case != u"clients" && Case != u"users" && Case != u"hung-check"
-        && Case != u"hung-all") {
-        std::fprintf(
-            stderr, "usage: lumerix-freezes setup|clients|users|hung-check|hung-all [N]\n");
-        return 2;
-    }
     const QTemporaryDir Data;
     if (!Data.isValid())
         return 2;

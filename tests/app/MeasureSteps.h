@@ -6,6 +6,9 @@
 
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 
@@ -49,4 +52,32 @@ inline bool FocusRow(TcrTreeView& Tree, const QString& Name)
         }
     }
     return false;
+}
+
+// A measuring program's words, checked before anything starts: for --help (-h) the usage on
+// stdout and 0; for words the program does not know (Known false) the usage on stderr and 2;
+// otherwise -1, and the program goes on.
+inline int CheckWords(int argc, char** argv, const char* Usage, bool Known)
+{
+    for (int Index = 1; Index < argc; ++Index) {
+        if (std::strcmp(argv[Index], "--help") == 0 || std::strcmp(argv[Index], "-h") == 0) {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+    }
+    if (!Known) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+    return -1;
+}
+
+// Word is a whole number, 0 or more.
+inline bool WholeNumber(const char* Word)
+{
+    if (!*Word)
+        return false;
+    char* End = nullptr;
+    std::strtoul(Word, &End, 10);
+    return *End == '\0' && Word[0] != '-' && Word[0] != '+';
 }

@@ -58,15 +58,17 @@ void Say(const char* Step, double Since)
 int main(int argc, char** argv)
 {
     const QString Variant = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    const unsigned Seed = argc > 2 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : 1;
-    if (Variant != u"answer" && Variant != u"reset" && Variant != u"close-first"
-        && Variant != u"login" && Variant != u"leave" && Variant != u"expire"
-        && Variant != u"back") {
-        std::fprintf(stderr,
+    const bool Known = (Variant == u"answer" || Variant == u"reset" || Variant == u"close-first"
+                           || Variant == u"login" || Variant == u"leave" || Variant == u"expire"
+                           || Variant == u"back")
+        && argc <= 4 && (argc < 3 || WholeNumber(argv[2])) && (argc < 4 || WholeNumber(argv[3]));
+    if (const int Refused = CheckWords(argc, argv,
             "usage: lumerix-refusing-server answer|reset|close-first|login|leave|expire|back "
-            "SEED\n");
-        return 2;
-    }
+            "[SEED [WAIT-MS]]\n",
+            Known);
+        Refused >= 0)
+        return Refused;
+    const unsigned Seed = argc > 2 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : 1;
     std::mt19937 Random(Seed);
     const auto Pick = [&Random](int From, int To) {
         return std::uniform_int_distribution<int>(From, To)(Random);

@@ -6,13 +6,17 @@
 # the smoke run. The console without a display says in Czech what is missing and what to do, and
 # ends with status 1, before Qt would abort with its own advice.
 #
-#   tests/scripts/ProgramWordsTest.sh CONSOLE SAMPLE_SERVER GALLERY SMOKE
+# The measuring programs given after them (MEASURE...) do the same.
+#
+#   tests/scripts/ProgramWordsTest.sh CONSOLE SAMPLE_SERVER GALLERY SMOKE [MEASURE...]
 set -uo pipefail
 
 console=$1
 server=$2
 gallery=$3
 smoke=$4
+shift 4
+measures=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -84,6 +88,12 @@ run "$gallery" "$shots" "$known"
 smoke_usage="^usage: lumerix-smoke"
 check "lumerix-smoke --help" help "$smoke_usage" "$smoke" --help
 check "lumerix-smoke --srever" refused "$smoke_usage" "$smoke" --srever
+
+for measure in "${measures[@]}"; do
+    name=$(basename "$measure")
+    check "$name --help" help "^usage: $name" "$measure" --help
+    check "$name --srever" refused "^usage: $name" "$measure" --srever
+done
 
 # Without a display: the console says so in Czech, what to do, and ends; not Qt's English advice.
 # A display number where no X server answers (no socket file, no abstract socket, no TCP port).
