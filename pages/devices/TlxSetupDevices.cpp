@@ -213,7 +213,8 @@ void TlxSetupDevices::SetFocusedState(TDeviceState State)
     const QString DeviceId = Device(Focused).DeviceId;
     if (!TModel(*Session).SetState(FActiveLicName, DeviceId, State))
         return;
-    // The row is looked up anew: the list may have been loaded again while the call waited.
+    // The row is looked up anew by its device: no node is kept across a wait (the tick does not
+    // load the list while the page's own action runs, but nothing holds the node meanwhile).
     const TVtNode Changed = FindDevice(DeviceId);
     if (!Changed)
         return;
@@ -242,7 +243,8 @@ void TlxSetupDevices::UserLockBtnClick()
     const bool Locked = !Device(Focused).UserLock;
     if (!TModel(*Session).SetUserLock(FActiveLicName, DeviceId, Locked))
         return;
-    // The row is looked up anew: the list may have been loaded again while the call waited.
+    // The row is looked up anew by its device: no node is kept across a wait (the tick does not
+    // load the list while the page's own action runs, but nothing holds the node meanwhile).
     const TVtNode Changed = FindDevice(DeviceId);
     if (!Changed)
         return;
@@ -262,8 +264,8 @@ void TlxSetupDevices::DeleteBtnClick()
     if (!MessageQuestion(
             "Odebrat zařízení " + MessageText(DeviceId) + "?"))
         return;
-    // The timer ticks while the question is open, and a changed connection loads the page
-    // again: the row is looked up anew and the device is not removed when it is no longer shown.
+    // No node is kept across the question: the row is looked up anew by its device, and the
+    // device is not removed when it is no longer shown or the session has gone.
     Focused = FindDevice(DeviceId);
     const TlxSession* Session = LiveSession();
     if (!Focused || !Session || FActiveLicName != LicName)
