@@ -200,9 +200,9 @@ std::function<void(QObject*, TTaskKind)> InlineObserver;
 
 }  // namespace
 
-void SetInlineWorkObserver(std::function<void(QObject* Host, TTaskKind Kind)> Observer)
+void SetInlineWorkObserver(std::function<void(QObject* Host, TTaskKind Kind)> Told)
 {
-    InlineObserver = std::move(Observer);
+    InlineObserver = std::move(Told);
 }
 
 bool RunTask(QObject* Host, TTaskKind Kind, std::function<void()> Work)
