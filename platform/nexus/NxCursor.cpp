@@ -581,7 +581,10 @@ TnxResult TnxCursor::TImpl::StoredValues(const TnxRecord& Record, qint64 OwnRid,
 
 int TnxCursor::TImpl::RowsPerInsert()
 {
-    constexpr int kMostRows = 16;  // past this, longer statements gain nothing
+    // Every run of a statement updates the row id counter and journals the pages it changes
+    // (the last leaf of the table and of each index) for its own undo: a statement of 64 rows
+    // spreads that over enough records that longer ones gain little.
+    constexpr int kMostRows = 64;
     if (InsertRows == 0) {
         const int Fields = std::max(1, Dictionary().FieldCount());
         const int Parameters = sqlite3_limit(File->Db(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
