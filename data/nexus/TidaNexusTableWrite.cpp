@@ -16,8 +16,12 @@ namespace {
 
 // The time-out under which Clear deletes the records at the least.
 constexpr quint32 kClearTimeout = 60000;
-// The records RecordsAdd maps and hands to the engine at a time inside its transaction.
-constexpr int kRecordsAddRun = 512;
+// The records RecordsAdd maps and hands to the engine at a time inside its transaction: each
+// hand-over is a savepoint of the engine and a statement prepared afresh, so a run must be long
+// enough to spread them; the engine records of one run take a few MB at the most. Records with
+// blobs carry the blobs' contents, so fewer of them go at a time.
+constexpr int kRecordsAddRun = 8192;
+constexpr int kRecordsAddBlobRun = 512;
 
 bool IsReservedStreamName(const QString& Name)
 {
@@ -71,11 +75,13 @@ bool TidaNexusTable::RecordsAdd(const void* Recs, int RecCount)
     const bool Started = FDatabase->TransactionStart(false);
     int Level = -1;
     (void)Engine->TransactionGetLevel(Level);
-    // Inside the transaction begun here the records go to the engine in small runs, each mapped
-    // just before it is written (its values still in the cache, one set of engine records
-    // reused); the transaction keeps the whole batch all or nothing. Without one the batch is a
-    // single engine write, which is all or nothing by itself.
-    const int Run = Started && Level > OuterLevel ? std::min(RecCount, kRecordsAddRun) : RecCount;
+    // Inside the transaction begun here the records go to the engine in runs, each mapped just
+    // before it is written (one set of engine records reused); the transaction keeps the whole
+    // batch all or nothing. Without one the batch is a single engine write, which is all or
+    // nothing by itself.
+    const int Run = Started && Level > OuterLevel
+        ? std::min(RecCount, FHasBlobs ? kRecordsAddBlobRun : kRecordsAddRun)
+        : RecCount;
     const bool Done = NexusGuard(FLastError, [&] {
         std::vector<TnxRecord> Records(size_t(Run), TnxRecord {*FDict});
         const int Size = GetRecordSize();

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -84,7 +85,7 @@ struct TnxCursor::TImpl
     QByteArray WalkHead[2];  // the walk's select without and with blob contents, for WalkIndex
     int WalkIndex = -1;
     QByteArray ByRidSql;
-    QByteArray InsertSql[2];  // the insert of one record and of InsertRows records
+    std::map<int, QByteArray> InsertSql;  // the insert statement for a number of records
     int InsertRows = 0;
     int RecordLength = 0;  // the dictionary's nominal record length
     std::vector<bool> BlobFields;  // by field number
@@ -147,8 +148,11 @@ struct TnxCursor::TImpl
     // own (the row id counter, the statement journal), so a batch goes in several at a time, as
     // many as the parameter limit lets.
     int RowsPerInsert();
-    // The insert of one record (Many false) or of RowsPerInsert records.
-    const QByteArray& InsertStatementSql(bool Many);
+    // The numbers of records per insert statement that a batch uses, longest first: most of it
+    // goes RowsPerInsert at a time, the rest in smaller statements.
+    std::array<int, 3> InsertSizes();
+    // The insert statement for Rows records.
+    const QByteArray& InsertStatementSql(int Rows);
     // Inserts Count records from Records with Query, a use of the insert statement for Count.
     TnxResult InsertRecords(TnxQuery& Query, const TnxRecord* Records, int Count, qint64& AutoInc);
     TnxResult LockRecord(qint64 Rid);
@@ -581,7 +585,10 @@ TnxResult TnxCursor::TImpl::StoredValues(const TnxRecord& Record, qint64 OwnRid,
 
 int TnxCursor::TImpl::RowsPerInsert()
 {
-    constexpr int kMostRows = 16;  // past this, longer statements gain nothing
+    // Every run of a statement updates the row id counter and journals the pages it changes
+    // (the last leaf of the table and of each index) for its own undo: a statement of 256 rows
+    // spreads that over enough records that longer ones gain little.
+    constexpr int kMostRows = 256;
     if (InsertRows == 0) {
         const int Fields = std::max(1, Dictionary().FieldCount());
         const int Parameters = sqlite3_limit(File->Db(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
@@ -590,9 +597,16 @@ int TnxCursor::TImpl::RowsPerInsert()
     return InsertRows;
 }
 
-const QByteArray& TnxCursor::TImpl::InsertStatementSql(bool Many)
+std::array<int, 3> TnxCursor::TImpl::InsertSizes()
 {
-    QByteArray& Sql = InsertSql[Many ? 1 : 0];
+    constexpr int kFewRows = 16;  // a short batch's statements, or a long one's rest
+    const int Most = RowsPerInsert();
+    return {Most, std::min(Most, kFewRows), 1};
+}
+
+const QByteArray& TnxCursor::TImpl::InsertStatementSql(int Rows)
+{
+    QByteArray& Sql = InsertSql[Rows];
     if (Sql.isEmpty()) {
         QByteArray Row = "(";
         Sql = "INSERT INTO " + File->QuotedTable() + '(';
@@ -602,7 +616,7 @@ const QByteArray& TnxCursor::TImpl::InsertStatementSql(bool Many)
         }
         Row += ')';
         Sql += ") VALUES " + Row;
-        for (int Rows = Many ? RowsPerInsert() : 1; Rows > 1; --Rows)
+        for (; Rows > 1; --Rows)
             Sql += ", " + Row;
     }
     return Sql;
@@ -985,13 +999,13 @@ TnxResult TnxCursor::RecordInsertBatch(const std::vector<TnxRecord>& Records)
         qint64 AutoInc = File.AutoIncLast();
         qint64 Rid = 0;
         TnxResult Result = File.Atomically([&]() -> TnxResult {
-            // The records in order: as many at a time as one statement takes, the rest one by
-            // one, each statement used for all its records.
+            // The records in order: as many at a time as the longest statement takes, the rest
+            // in shorter ones, each statement used for all its records.
             size_t Done = 0;
-            for (const int PerStatement : {FImpl->RowsPerInsert(), 1}) {
+            for (const int PerStatement : FImpl->InsertSizes()) {
                 if (Records.size() - Done < size_t(PerStatement))
                     continue;
-                TnxQuery Query(File, FImpl->InsertStatementSql(PerStatement > 1));
+                TnxQuery Query(File, FImpl->InsertStatementSql(PerStatement));
                 if (!Query.Prepared())
                     return Query.Error();
                 for (; Records.size() - Done >= size_t(PerStatement); Done += size_t(PerStatement)) {

@@ -58,11 +58,11 @@ TEST_F(TidaNexusTableWriteTest, BatchIsAddedWholeOrNotAtAll)
     EXPECT_EQ(Numbers(), (std::vector<int> {1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
-// A batch longer than one engine write: a repeated key far into it still leaves nothing added,
-// and a good one is added whole, its records in the order given.
+// A batch longer than one engine write (8192 records): a repeated key far into it still leaves
+// nothing added, and a good one is added whole, its records in the order given.
 TEST_F(TidaNexusTableWriteTest, LongBatchIsAddedWholeOrNotAtAll)
 {
-    constexpr int kCount = 1300;
+    constexpr int kCount = 8600;
     AddLog(*FTable, 1, 5);
     TRecords Recs(*FTable, kCount);
     for (const int K : {0, 700, kCount - 1}) {

@@ -638,7 +638,8 @@ TEST_F(NxCursor, AutoIncrementValuesContinueAfterReopening)
     EXPECT_EQ(Insert(0), 11);
 }
 
-// A batch goes in several records per statement and the rest one by one: 37 records cover both.
+// A batch goes in statements of 256 records, then of 16, and the rest one by one: 300 records cover
+// all three.
 // Each record keeps its own values, and auto-increment values are handed out in the batch's order,
 // a given value moving the counter on.
 TEST_F(NxCursor, ALongBatchKeepsEachRecordsValuesAndItsAutoIncrementOrder)
@@ -648,7 +649,7 @@ TEST_F(NxCursor, ALongBatchKeepsEachRecordsValuesAndItsAutoIncrementOrder)
     Dictionary.AddField("Text", {}, nxtWideString, 10, 0, false);
     ASSERT_EQ(FDatabase->TableBuild(false, QStringLiteral("Auto"), {}, Dictionary), nxeOk);
     auto Cursor = OpenCursor(QStringLiteral("Auto"));
-    constexpr int kCount = 37;
+    constexpr int kCount = 300;
     std::vector<TnxRecord> Records;
     for (int Index = 0; Index < kCount; ++Index) {
         TnxRecord Record(Dictionary);
