@@ -150,6 +150,9 @@ TEST_F(FailureMessages, AQueryHeldPastItsLimitFailsAloneAndTheOtherPagesAreFille
     OpenConsole(lkDirect, {[](QWidget* Owner) { return new TlxSetupServer(Owner); },
                               [this](QWidget* Owner) { return Clients = new TlxSetupAppClients(Owner); },
                               [this](QWidget* Owner) { return Devices = new TlxSetupDevices(Owner); }});
+    // The test counts the calls of its own ticks and showings: a tick of the window's own timer
+    // while a held query waits for its limit would add one at the machine's pace.
+    StopWindowTimer();
     Messages.clear();
     // Held far past the limit of every call (the fixture's proxy limit).
     Server.InjectFault(QStringLiteral("GetStatistics"), TTestFault::Delay(120000));
