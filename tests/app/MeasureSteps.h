@@ -4,6 +4,8 @@
 #include "console/TlxSetup.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QFile>
+#include <QString>
 #include <QTimer>
 
 #include <cstdio>
@@ -80,4 +82,12 @@ inline bool WholeNumber(const char* Word)
     char* End = nullptr;
     std::strtoul(Word, &End, 10);
     return *End == '\0' && Word[0] != '-' && Word[0] != '+';
+}
+
+// Points the program's per-user files (HOME and the XDG folders) at Home, a scratch folder, so that a
+// measurement leaves the user's own files alone.
+inline void UseHome(const QString& Home)
+{
+    for (const char* Variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"})
+        qputenv(Variable, QFile::encodeName(Home));
 }

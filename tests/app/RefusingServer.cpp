@@ -83,8 +83,7 @@ int main(int argc, char** argv)
     const QTemporaryDir Data;
     if (!Data.isValid())
         return 2;
-    for (const char* Variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"})
-        qputenv(Variable, QFile::encodeName(Data.path()));
+    UseHome(Data.path());
     // The server outlives the window: it is destroyed after RunConsole returned.
     auto Server = std::make_unique<TTestServer>();
     Server->Edit([](TTestServerState& State) { SeedSampleData(State, MachineIdentifier()); });

@@ -9,6 +9,7 @@
 #include "tests/console/ConsoleFixture.h"
 #include "tests/console/WindowWork.h"
 #include "tests/pages/TickInside.h"
+#include "tests/pages/WindowGaps.h"
 #include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 #include "ui/controls/TcrNavBar.h"
@@ -218,6 +219,16 @@ protected:
         const TDriven Driven(FStall);
         ASSERT_TRUE(RunFromLoop([this, Item] { Window->NavBar()->SetActiveItem(Item); }));
         SettleWindow(*Window);
+    }
+
+    // Shows the page of navigation item Item as ShowPage does and returns how long the window's
+    // thread stood still at most until the page was filled, in ms.
+    qint64 ShowPageStall(int Item)
+    {
+        TWindowGaps Gaps;
+        ShowPage(Item);
+        Gaps.Stop();
+        return Gaps.LongestMs();
     }
 
     // Runs Action as a user's action runs: delivered as an event (TDeliveredCall), as one task that

@@ -11,7 +11,6 @@
 #include "pages/devices/TlxSetupDevices.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
-#include "tests/pages/WindowGaps.h"
 #include "ui/controls/TcrMemo.h"
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/trees/TcrCustomTreeView.h"
@@ -183,13 +182,9 @@ TEST_F(ClientsPage, ShowingALargeTableKeepsTheWindowLive)
     ShowPage(0);
     StopWindowTimer();
     // The switch comes from the window's loop, as a click on the navigation bar does.
-    TWindowGaps Gaps;
-    QTimer::singleShot(0, Window.get(), [this] { Window->NavBar()->SetActiveItem(1); });
-    ASSERT_TRUE(RunEventsUntil([this] { return Window->NavBar()->ActiveItem() == 1; }));
-    SettleWindow(*Window);
-    Gaps.Stop();
+    const qint64 LongestMs = ShowPageStall(1);
     EXPECT_EQ(Count(), QStringLiteral("Počet klientů: %1").arg(4 + kMore));
-    EXPECT_LT(Gaps.LongestMs(), ReadMs / 2) << "reading alone took " << ReadMs << " ms";
+    EXPECT_LT(LongestMs, ReadMs / 2) << "reading alone took " << ReadMs << " ms";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

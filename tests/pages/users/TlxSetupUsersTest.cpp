@@ -9,7 +9,6 @@
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
-#include "tests/pages/WindowGaps.h"
 #include "tests/pages/shared/BatchedInput.h"
 #include "tests/pages/users/UsersTestSupport.h"
 #include "tests/ui/UiTestHelpers.h"
@@ -166,14 +165,10 @@ TEST_F(UsersPage, ShowingALargeListKeepsTheWindowLive)
     ShowPage(0);
     StopWindowTimer();
     // The switch comes from the window's loop, as a click on the navigation bar does.
-    TWindowGaps Gaps;
-    QTimer::singleShot(0, Window.get(), [this] { Window->NavBar()->SetActiveItem(1); });
-    ASSERT_TRUE(RunEventsUntil([this] { return Window->NavBar()->ActiveItem() == 1; }));
-    SettleWindow(*Window);
-    Gaps.Stop();
+    const qint64 LongestMs = ShowPageStall(1);
     ASSERT_EQ(Page->Model()->Users().size(), kUsers);
     EXPECT_EQ(Page->Model()->Users().first(), QStringLiteral("uživatel0"));
-    EXPECT_LT(Gaps.LongestMs(), ReadMs / 2) << "reading alone took " << ReadMs << " ms";
+    EXPECT_LT(LongestMs, ReadMs / 2) << "reading alone took " << ReadMs << " ms";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
 }
 
