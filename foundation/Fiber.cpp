@@ -138,12 +138,33 @@ void GiveBackStack(const TStack& Stack)
 
 thread_local TFiber* RunningFiber = nullptr;
 
-// Switches from one context to another. Under AddressSanitizer the C library's own switch, taken
-// from the C library itself (however this file is linked, the sanitizer's stand-in of the same
-// name comes first): every switch is told to the sanitizer here (start and finish of the switch),
-// which the stand-in would only warn that it cannot do.
-void SwitchContext(ucontext_t* From, const ucontext_t* To)
+// The switch below is not instrumented by ThreadSanitizer: an instrumented function would enter a
+// frame of the sanitizer's shadow call stack on one side of the switch and leave it on the other.
+#if defined(__has_attribute)
+#if __has_attribute(disable_sanitizer_instrumentation)
+#define LUMERIX_NO_TSAN_CALLS __attribute__((noinline, disable_sanitizer_instrumentation))
+#endif
+#endif
+#ifndef LUMERIX_NO_TSAN_CALLS
+#define LUMERIX_NO_TSAN_CALLS __attribute__((noinline, no_sanitize("thread")))
+#endif
+
+// Switches from one context to another, or with From null leaves the running one for good.
+// ThreadSanitizer is told of the switch here, right before it (TsanTo, the sanitizer's fiber of
+// To), with no instrumented call between the two. Under AddressSanitizer the C library's own
+// switch, taken from the C library itself (however this file is linked, the sanitizer's stand-in
+// of the same name comes first): the callers tell that sanitizer of every switch (start and finish
+// of the switch), which the stand-in would only warn that it cannot do.
+LUMERIX_NO_TSAN_CALLS void SwitchContext(
+    ucontext_t* From, const ucontext_t* To, [[maybe_unused]] void* TsanTo)
 {
+#ifdef LUMERIX_TSAN
+    __tsan_switch_to_fiber(TsanTo, 0);
+#endif
+    if (!From) {
+        setcontext(To);
+        Fatal("setcontext");  // returns only when it failed
+    }
 #ifdef LUMERIX_ASAN
     using TSwap = int (*)(ucontext_t*, const ucontext_t*);
     static const TSwap Real = [] {
@@ -177,10 +198,9 @@ struct TFiber::TImpl
     // The resumer's stack, for the sanitizer's switch back.
     const void* CallerBottom = nullptr;
     std::size_t CallerSize = 0;
-#ifdef LUMERIX_TSAN
+    // The sanitizer's fibers of this one and of its resumer (null without ThreadSanitizer).
     void* TsanFiber = nullptr;
     void* TsanCaller = nullptr;
-#endif
 };
 
 TFiber::TFiber(std::function<void()> Body)
@@ -242,11 +262,7 @@ void TFiber::Entry()
 #ifdef LUMERIX_ASAN
     __sanitizer_start_switch_fiber(nullptr, Self->FImpl->CallerBottom, Self->FImpl->CallerSize);
 #endif
-#ifdef LUMERIX_TSAN
-    __tsan_switch_to_fiber(Self->FImpl->TsanCaller, 0);
-#endif
-    setcontext(&Self->FImpl->Caller);
-    Fatal("setcontext");  // returns only when it failed
+    SwitchContext(nullptr, &Self->FImpl->Caller, Self->FImpl->TsanCaller);
 }
 
 void TFiber::Resume()
@@ -263,13 +279,12 @@ void TFiber::Resume()
     Eh = FImpl->Eh;
 #ifdef LUMERIX_TSAN
     FImpl->TsanCaller = __tsan_get_current_fiber();
-    __tsan_switch_to_fiber(FImpl->TsanFiber, 0);
 #endif
 #ifdef LUMERIX_ASAN
     void* FakeStack = nullptr;
     __sanitizer_start_switch_fiber(&FakeStack, FImpl->Stack.Bottom(), FImpl->Stack.Size());
 #endif
-    SwitchContext(&FImpl->Caller, &FImpl->Context);
+    SwitchContext(&FImpl->Caller, &FImpl->Context, FImpl->TsanFiber);
 #ifdef LUMERIX_ASAN
     __sanitizer_finish_switch_fiber(FakeStack, nullptr, nullptr);
 #endif
@@ -292,10 +307,7 @@ void TFiber::Yield()
     void* FakeStack = nullptr;
     __sanitizer_start_switch_fiber(&FakeStack, FImpl->CallerBottom, FImpl->CallerSize);
 #endif
-#ifdef LUMERIX_TSAN
-    __tsan_switch_to_fiber(FImpl->TsanCaller, 0);
-#endif
-    SwitchContext(&FImpl->Context, &FImpl->Caller);
+    SwitchContext(&FImpl->Context, &FImpl->Caller, FImpl->TsanCaller);
     // Resumed, perhaps from another stack than the last time.
 #ifdef LUMERIX_ASAN
     __sanitizer_finish_switch_fiber(FakeStack, &FImpl->CallerBottom, &FImpl->CallerSize);

@@ -65,7 +65,7 @@ check() {
 }
 
 scripts=(run start-console test smoke fuzz screenshots install-deps compile-jobs check-layers
-    check-message-texts check-czech-spelling)
+    check-message-texts check-czech-spelling tsan)
 # Every executable script is in the list.
 for file in "$source_dir"/scripts/*; do
     [ -x "$file" ] || continue
