@@ -64,5 +64,18 @@ while IFS='|' read -r file text word; do
     rm -f "$tree/$file"
 done <<<"$cases"
 
+# A root that holds none of the checked sources is refused with its name, not passed unread: an
+# empty folder, a sub-folder of the tree (pages/), checked folders that hold no source.
+roots=$(mktemp -d)
+mkdir -p "$roots/empty" "$roots/bare/ui" "$roots/bare/pages/area"
+echo 'no source' >"$roots/bare/pages/area/notes.txt"
+for root in "$roots/empty" "$tree/pages" "$roots/bare"; do
+    output=$("$check" "$root" 2>&1)
+    status=$?
+    [ "$status" -eq 2 ] && [[ "$output" == *"$root holds no sources"* ]] ||
+        fail "a root without sources ($root) was not refused ($status): $output"
+done
+rm -rf "$roots"
+
 [ "$failures" -eq 0 ] && echo "check-czech-spelling: all cases passed"
 exit $((failures > 0))
