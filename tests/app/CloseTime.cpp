@@ -63,7 +63,10 @@ int RunOutside(const char* Program, bool Held, int Runs)
             dup2(Pipe[1], STDOUT_FILENO);
             close(Pipe[0]);
             close(Pipe[1]);
-            execl(Program, Program, Held ? "held" : "answered", static_cast<char*>(nullptr));
+            if (Held)
+                execl(Program, Program, "held", static_cast<char*>(nullptr));
+            else
+                execl(Program, Program, static_cast<char*>(nullptr));
             _exit(127);
         }
         close(Pipe[1]);
@@ -116,6 +119,8 @@ int main(int argc, char** argv)
     }
     if (const int Refused = CheckWords(argc, argv, "usage: lumerix-close-time [held] [--runs N]\n", Known); Refused >= 0)
         return Refused;
+    if (const int NoDisplay = CheckDisplay("lumerix-close-time"); NoDisplay >= 0)
+        return NoDisplay;
     if (Runs > 0)
         return RunOutside(argv[0], Held, Runs);
     const QTemporaryDir Data;

@@ -46,6 +46,7 @@
 #include "pages/users/TlxSetupUsers.h"
 #include "pages/users/TlxSetupUsersModel.h"
 #include "platform/vtree/VtNodeStore.h"
+#include "tests/app/MeasureDisplay.h"
 #include "tests/console/WaitForEvents.h"
 #include "tests/ui/WindowIdle.h"
 #include "ui/controls/TcrEdit.h"
@@ -371,6 +372,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s", Usage);
         return 2;
     }
+    if (const int NoDisplay = CheckDisplay("lumerix-console-shots"); NoDisplay >= 0)
+        return NoDisplay;
     QElapsedTimer Clock;
     Clock.start();
     TxApplication Application(argc, argv);

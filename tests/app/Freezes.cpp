@@ -95,6 +95,8 @@ int main(int argc, char** argv)
         = CheckWords(argc, argv, "usage: lumerix-freezes setup|clients|users|hung-check|hung-all [N]\n", Known);
         Refused >= 0)
         return Refused;
+    if (const int NoDisplay = CheckDisplay("lumerix-freezes"); NoDisplay >= 0)
+        return NoDisplay;
     const int Parameter = argc > 2 ? std::atoi(argv[2]) : 0;
     const QTemporaryDir Data;
     if (!Data.isValid())

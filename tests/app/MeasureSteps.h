@@ -1,7 +1,9 @@
 #pragma once
 // What the measuring programs of tests/app share: the monotonic clock, steps run from the
-// window's loop, the console's pages by class and a plug-in's row by its identifier.
+// window's loop, the console's pages by class, a plug-in's row by its identifier, the check of
+// their words and of a display (MeasureDisplay.h).
 #include "console/TlxSetup.h"
+#include "tests/app/MeasureDisplay.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFile>

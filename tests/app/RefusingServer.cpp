@@ -68,6 +68,8 @@ int main(int argc, char** argv)
             Known);
         Refused >= 0)
         return Refused;
+    if (const int NoDisplay = CheckDisplay("lumerix-refusing-server"); NoDisplay >= 0)
+        return NoDisplay;
     const unsigned Seed = argc > 2 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : 1;
     std::mt19937 Random(Seed);
     const auto Pick = [&Random](int From, int To) {

@@ -22,6 +22,7 @@
 #include "data/nexus/TidaNexusSession.h"
 #include "foundation/Task.h"
 #include "platform/registry/Registry.h"
+#include "tests/app/MeasureDisplay.h"
 #include "tests/console/WaitForEvents.h"
 #include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
@@ -203,6 +204,8 @@ int main(int argc, char** argv)
         }
         Numbers.push_back(Number);
     }
+    if (const int NoDisplay = CheckDisplay("lumerix-window-pace"); NoDisplay >= 0)
+        return NoDisplay;
     TxApplication Application(argc, argv);
     const int Seconds = Numbers.empty() ? 60 : Numbers.front();
     std::vector<int> Delays;

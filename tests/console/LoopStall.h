@@ -42,8 +42,12 @@ public:
         FTimer.stop();
     }
     // The longest gap between two turns of the loop since Start (of the stretches measured), in
-    // milliseconds.
-    qint64 LongestMs() const { return FLongest; }
+    // milliseconds; while it measures, the gap since the last turn counts too (read from a handler
+    // that ran right after a stall, that stall has had no turn to close it yet).
+    qint64 LongestMs() const
+    {
+        return FTimer.isActive() ? std::max(FLongest, FClock.elapsed() - FLast) : FLongest;
+    }
 
 private:
     void Turn()

@@ -6,7 +6,8 @@
 # the smoke run. The console without a display says in Czech what is missing and what to do, and
 # ends with status 1, before Qt would abort with its own advice.
 #
-# The measuring programs given after them (MEASURE...) do the same.
+# The measuring programs given after them (MEASURE...) do the same, and without a display say so in
+# Czech as the console does; lumerix-close-time --runs measures the runs it prints.
 #
 #   tests/scripts/ProgramWordsTest.sh CONSOLE SAMPLE_SERVER GALLERY SMOKE [MEASURE...]
 set -uo pipefail
@@ -114,6 +115,37 @@ for display in "" ":$silent" "127.0.0.1:$silent" "unix:$silent.0" "nonsense"; do
     if [ "$status" -ne 1 ] || ! grep -q "^lumerix: Chybí displej" <<<"$err" ||
         ! grep -q "ssh -X" <<<"$err" || grep -qF -e "qt.qpa" -e "could not connect" <<<"$err"; then
         fail "lumerix with DISPLAY=\"$display\": expected the Czech advice and status 1, got ($status): $err"
+    fi
+done
+
+# The measuring programs without a display say so as the console does, before anything starts.
+for measure in "${measures[@]}"; do
+    name=$(basename "$measure")
+    # Words each takes, so that only the display is missing.
+    case $name in
+    lumerix-console-shots) words=("$scratch/shots") ;;
+    lumerix-freezes) words=(users) ;;
+    lumerix-refusing-server) words=(answer) ;;
+    *) words=() ;;
+    esac
+    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$scratch/home" DISPLAY="" \
+        ASAN_OPTIONS=detect_leaks=0 timeout 120 "$measure" "${words[@]}" \
+        >"$scratch/out" 2>"$scratch/err" </dev/null
+    status=$?
+    err=$(cat "$scratch/err")
+    if [ "$status" -ne 1 ] || ! grep -q "^$name: Chybí displej" <<<"$err" || [ -e "$scratch/shots" ]; then
+        fail "$name without a display: expected the Czech advice and status 1, got ($status): $err"
+    fi
+done
+
+# lumerix-close-time --runs measures the runs it prints: each child runs (status 0) and says its
+# longest stall.
+for measure in "${measures[@]}"; do
+    [ "$(basename "$measure")" = lumerix-close-time ] || continue
+    run "$measure" --runs 1
+    if [ "$status" -ne 0 ] ||
+        ! grep -qE "^run 1 answered: longest-stall-ms [0-9]+ .* exit 0$" <<<"$out"; then
+        fail "lumerix-close-time --runs 1: expected one measured run, got ($status): $out $err"
     fi
 done
 
