@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 #include <QWindow>
 #include <QTimer>
@@ -53,7 +54,8 @@ inline void SendClick(QWidget& Window, QPoint Position)
 // Runs Action as the display's input runs: from the event loop that runs now, in the delivery of an
 // event to a top-level window, which the application counts as a forwarding. So each event Action
 // sends is a user's action of its own, not one nested in the delivery of the code that asks (a
-// test's timer). Action runs once that loop delivers the event.
+// test's timer). Action runs once that loop delivers the event; the helper and Action live until it
+// has returned, also when it runs the deferred deletions meanwhile (QTest's wait does).
 inline void GiveAsTheDisplay(std::function<void()> Action)
 {
     // A window that is never shown, and goes once it has run Action.
@@ -68,7 +70,9 @@ inline void GiveAsTheDisplay(std::function<void()> Action)
         {
             if (Event->type() != QEvent::User)
                 return QWindow::event(Event);
-            deleteLater();
+            // Deleted only once Action has returned: a deletion asked for before it would be run
+            // by a wait inside it.
+            const auto Gone = qScopeGuard([this] { deleteLater(); });
             FAction();
             return true;
         }
