@@ -1,6 +1,9 @@
 #include "tests/pages/PageFixture.h"
 
 #include <QDialog>
+#include <QObject>
+
+#include <gtest/gtest-spi.h>
 
 // The answer for the next modal dialog runs inside that dialog's own loop, and a dialog that the
 // answer leaves open is cancelled.
@@ -43,4 +46,18 @@ TEST_F(TPageFixture, ConsoleLogsInOverEitherConnectionWithTheTestsTimeOut)
         Window.reset();
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A handler's work run at once from the test's own body fails the test, naming the host; the same
+// work given from the event loop runs as a task and passes.
+TEST_F(TPageFixture, WorkRunAtOnceFromTheTestsBodyFailsTheTest)
+{
+    OpenConsole(lkDirect, {[](QWidget* Owner) { return new TlxBaseSetupFrame(Owner); }});
+    QObject Host;
+    Host.setObjectName(QStringLiteral("Handler"));
+    int Ran = 0;
+    EXPECT_NONFATAL_FAILURE(RunTask(&Host, tkAction, [&Ran] { ++Ran; }),
+        "the test's own body ran the work (kind 1) of QObject \"Handler\" at once");
+    GiveFromLoop([&] { RunTask(&Host, tkAction, [&Ran] { ++Ran; }); });
+    EXPECT_EQ(Ran, 2);
 }

@@ -849,3 +849,74 @@ TEST_F(PortablePage, ANavigationClickActsAtOnceWhileTheRefreshWaits)
     EXPECT_GE(CallCount("GetPortableDownloadList"), 1u);
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }
+
+// Leaving the page while its send is held and coming back: the showing waits until the page's own
+// send has landed, so that nothing the send acts on is rebuilt under it, and then shows what the
+// server holds after it.
+TEST_F(PortablePage, AShowingWaitsForThePagesOwnSends)
+{
+    OpenConsole(lkDirect,
+        {[&](QWidget* Owner) { return FPage = new TlxPortable(Owner); },
+            [](QWidget* Owner) { return new TlxSetupDevices(Owner); }});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    auto* Active = Control<TcrCheckBox>("ActiveEdi");
+    ASSERT_TRUE(Active->isChecked());
+    const int Offered = Licences()->count();
+    ASSERT_GT(Offered, 0);
+    Server.InjectFault(QStringLiteral("SetPortableAppActive"), TTestFault::Delay(60000).Times(1));
+    ClickWindowAt(*Window, WindowPoint(*Active));
+    ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
+    GiveFromLoop([this] {
+        Window->NavBar()->SetActiveItem(1);
+        Window->NavBar()->SetActiveItem(0);
+    });
+    // The showing has begun (it has run as far as its first wait), or has read the box already.
+    ASSERT_TRUE(RunEventsUntil([&] { return LiveTasks(FPage, tkRead) > 0 || Active->isChecked(); }));
+    EXPECT_EQ(Licences()->count(), Offered) << "the page was rebuilt under its own send";
+    EXPECT_EQ(Server.HeldCalls(), 1);
+    Server.AnswerHeld();
+    SettleWindow(*Window);
+    EXPECT_FALSE(Held(kTown).Active);
+    EXPECT_FALSE(Active->isChecked());
+    EXPECT_EQ(Licences()->currentText(), kTown);
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
+}
+
+// The active box clicked for one application while the send of another's is held, then for the
+// first again: each application's send waits in its own place, and the last value of each reaches
+// the server.
+TEST_F(PortablePage, TheLastActiveFlagOfEachApplicationReachesTheServer)
+{
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    auto* Active = Control<TcrCheckBox>("ActiveEdi");
+    const bool Water = Held(kWater).Active;
+    ASSERT_TRUE(Held(kTown).Active);
+    const auto Choose = [&](const QString& LicName) {
+        GiveFromLoop([&] { Licences()->setCurrentIndex(Licences()->findText(LicName)); });
+        ASSERT_TRUE(RunEventsUntil([&] {
+            return FPage->ActiveLicName() == LicName && LiveTasks(FPage, tkAction | tkRead) == 0;
+        }));
+    };
+    const auto ClickActive = [&] {
+        const bool Was = Active->isChecked();
+        ClickWindowAt(*Window, WindowPoint(*Active));
+        ASSERT_TRUE(RunEventsUntil([&] { return Active->isChecked() != Was; }));
+    };
+    Server.InjectFault(QStringLiteral("SetPortableAppActive"), TTestFault::Delay(60000).Times(1));
+    ClickActive();
+    ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
+    Choose(kWater);
+    ClickActive();
+    Choose(kTown);
+    ASSERT_TRUE(Active->isChecked());  // the server has not taken the first click yet
+    ClickActive();
+    EXPECT_EQ(Server.HeldCalls(), 1);
+    Server.AnswerHeld();
+    ASSERT_TRUE(RunEventsUntil([this] { return LiveTasks(FPage, tkSend) == 0; }));
+    SettleWindow(*Window);
+    EXPECT_EQ(Server.Calls(QStringLiteral("SetPortableAppActive")).size(), 3u);
+    EXPECT_FALSE(Held(kTown).Active);
+    EXPECT_EQ(Held(kWater).Active, !Water);
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
+}
