@@ -871,7 +871,8 @@ TEST_F(PortablePage, AShowingWaitsForThePagesOwnSends)
         Window->NavBar()->SetActiveItem(0);
     });
     // The showing has begun (it has run as far as its first wait), or has read the box already.
-    ASSERT_TRUE(RunEventsUntil([&] { return LiveTasks(FPage, tkRead) > 0 || Active->isChecked(); }));
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return LiveTasks(FPage, tkRead) > 0 || Active->isChecked(); }));
     EXPECT_EQ(Licences()->count(), Offered) << "the page was rebuilt under its own send";
     EXPECT_EQ(Server.HeldCalls(), 1);
     Server.AnswerHeld();
