@@ -73,13 +73,15 @@ std::string Differences(const TModel& Read, const TModel& Model, bool Passwords)
             Out << Entry.Caption.toStdString() << " read as " << Got.Caption.toStdString() << "@"
                 << Got.Address.toStdString() << " not @" << Entry.Address.toStdString() << "; ";
         else if (Passwords && (Got.PasswordUnread || Got.Password != Entry.Password))
-            Out << Entry.Caption.toStdString() << "@" << Entry.Address.toStdString() << " has password "
-                << (Got.PasswordUnread ? std::string("(unread)") : Got.Password.toStdString()) << " not "
-                << Entry.Password.toStdString() << "; ";
+            Out << Entry.Caption.toStdString() << "@" << Entry.Address.toStdString()
+                << " has password "
+                << (Got.PasswordUnread ? std::string("(unread)") : Got.Password.toStdString())
+                << " not " << Entry.Password.toStdString() << "; ";
     }
     for (const auto& [Identity, Entry] : Read) {
         if (!Model.contains(Identity))
-            Out << "extra " << Entry.Caption.toStdString() << "@" << Entry.Address.toStdString() << "; ";
+            Out << "extra " << Entry.Caption.toStdString() << "@" << Entry.Address.toStdString()
+                << "; ";
     }
     return Out.str();
 }
@@ -115,7 +117,8 @@ TModel StartOn(const QString& Folder, bool& Whole)
 // The temporary files of the two stores in Folder.
 QStringList Leftovers(const QString& Folder)
 {
-    static const QRegularExpression Temporary(QStringLiteral("^(registry\\.ini|secrets)\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression Temporary(
+        QStringLiteral("^(registry\\.ini|secrets)\\.[A-Za-z0-9]{6}$"));
     QStringList Found;
     for (const QString& Name : QDir(Folder).entryList(QDir::Files | QDir::Hidden)) {
         if (Temporary.match(Name).hasMatch())
@@ -232,48 +235,73 @@ TEST_F(ConnectionStore, AStopAtAnyWriteOfASaveLeavesTheOldOrTheNewList)
         {"password", {false, Given("Beta", kOldAddress, "pw-beta-2")}, "pw-beta"},
         {"address", {false, Given("Beta", kNewAddress, "pw-beta")}, nullptr},
         {"address and password", {false, Given("Beta", kNewAddress, "pw-beta-2")}, "pw-beta"},
-        {"address, password and spelling", {false, Given("BETA", kNewAddress, "pw-beta-2")}, "pw-beta"},
+        {"address, password and spelling", {false, Given("BETA", kNewAddress, "pw-beta-2")},
+            "pw-beta"},
     };
     for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        Clear();
-        {
+        for (const bool Older : {false, true}) {
+            SCOPED_TRACE(std::string(Case.Name) + (Older ? ", stored by an older version" : ""));
+            Clear();
+            if (Older) {
+                // Each password under the lower-case caption alone, which no entry names.
+                TRegistry Registry;
+                TFileSecretStore Kept(Secrets());
+                int Position = 0;
+                for (const auto& [Identity, Entry] : Stored) {
+                    ASSERT_TRUE(Registry.OpenKey(QStringLiteral("%1\\Connection%2")
+                                                     .arg(QString::fromLatin1(kConnectionsKey))
+                                                     .arg(Position++),
+                        true));
+                    Registry.WriteString(QStringLiteral("Caption"), Entry.Caption);
+                    Registry.WriteString(QStringLiteral("Address"), Entry.Address);
+                    Registry.WriteBool(QStringLiteral("Https"), Entry.Https);
+                    Registry.WriteInteger(QStringLiteral("Port"), Entry.Port);
+                    Registry.WriteString(QStringLiteral("UserName"), Entry.UserName);
+                    ASSERT_TRUE(
+                        Kept.Write(QStringLiteral("connection:") + Identity, Entry.Password));
+                }
+                ASSERT_TRUE(Registry.OpenKey(QString::fromLatin1(kConnectionsKey), true));
+                Registry.WriteInteger(QStringLiteral("Count"), Position);
+                Registry.WriteInteger(QStringLiteral("ActiveIndex"), 0);
+            } else {
+                TFileSecretStore Kept(Secrets());
+                TRegistry Registry;
+                TConnectionList List;
+                for (const auto& [Identity, Entry] : Stored)
+                    List.Add(Entry, [](const QString&) { return true; });
+                ASSERT_TRUE(WriteConnections(Registry, Kept, List));
+            }
+            const TModel New = Applied(Stored, {Case.Operation});
             TFileSecretStore Kept(Secrets());
             TRegistry Registry;
             TConnectionList List;
-            for (const auto& [Identity, Entry] : Stored)
-                List.Add(Entry, [](const QString&) { return true; });
+            ReadConnections(Registry, Kept, List);
+            if (Case.Operation.Remove) {
+                List.Index = List.FindCaption(Case.Operation.Entry.Caption);
+                List.DeleteCurrent();
+            } else
+                List.Add(Case.Operation.Entry, [](const QString&) { return true; });
+            TStops Stops(Folder(), Copies());
             ASSERT_TRUE(WriteConnections(Registry, Kept, List));
-        }
-        const TModel New = Applied(Stored, {Case.Operation});
-        TFileSecretStore Kept(Secrets());
-        TRegistry Registry;
-        TConnectionList List;
-        ReadConnections(Registry, Kept, List);
-        if (Case.Operation.Remove) {
-            List.Index = List.FindCaption(Case.Operation.Entry.Caption);
-            List.DeleteCurrent();
-        } else
-            List.Add(Case.Operation.Entry, [](const QString&) { return true; });
-        TStops Stops(Folder(), Copies());
-        ASSERT_TRUE(WriteConnections(Registry, Kept, List));
-        Stops.End();
-        ASSERT_FALSE(Stops.Taken.empty());
-        for (const TStops::TTaken& Stop : Stops.Taken) {
-            SCOPED_TRACE(Stop.Name);
-            bool Whole = false;
-            const TModel Read = StartOn(Stop.Folder, Whole);
-            EXPECT_TRUE(Whole);
-            const std::string FromOld = Differences(Read, Stored, true);
-            const std::string FromNew = Differences(Read, New, true);
-            EXPECT_TRUE(FromOld.empty() || FromNew.empty()) << "old: " << FromOld << "\nnew: " << FromNew;
-            EXPECT_EQ(Leftovers(Stop.Folder), QStringList());
-            if (Case.Dropped && FromNew.empty()) {
-                EXPECT_FALSE(HoldsPassword(Stop.Folder, QString::fromUtf8(Case.Dropped)));
+            Stops.End();
+            ASSERT_FALSE(Stops.Taken.empty());
+            for (const TStops::TTaken& Stop : Stops.Taken) {
+                SCOPED_TRACE(Stop.Name);
+                bool Whole = false;
+                const TModel Read = StartOn(Stop.Folder, Whole);
+                EXPECT_TRUE(Whole);
+                const std::string FromOld = Differences(Read, Stored, true);
+                const std::string FromNew = Differences(Read, New, true);
+                EXPECT_TRUE(FromOld.empty() || FromNew.empty())
+                    << "old: " << FromOld << "\nnew: " << FromNew;
+                EXPECT_EQ(Leftovers(Stop.Folder), QStringList());
+                if (Case.Dropped && FromNew.empty()) {
+                    EXPECT_FALSE(HoldsPassword(Stop.Folder, QString::fromUtf8(Case.Dropped)));
+                }
             }
+            bool Whole = false;
+            EXPECT_EQ(Differences(StartOn(Folder(), Whole), New, true), "");
         }
-        bool Whole = false;
-        EXPECT_EQ(Differences(StartOn(Folder(), Whole), New, true), "");
     }
 }
 
@@ -285,7 +313,8 @@ enum TStepKind {
     skRemove,  // console removes Caption
     skLogin,  // console picks Caption and logs in to it (reads its password when unread)
     skSave,  // console saves its changes
-    skStop,  // console saves, stopped at its Stop-th write (when it writes so many), and starts again
+    skStop,  // console saves, stopped at its Stop-th write (when it writes so many), and starts
+             // again
     skRestart,  // console ends (its unsaved changes lost) and starts again
     skSpoilSecrets,  // the secrets file damaged, or mended when it is
     skSpoilSettings,  // a folder in the settings file's place, or the file put back when it is
@@ -439,7 +468,8 @@ private:
             return true;  // kept for a later save
         FModel = New;
         Console.Operations.clear();
-        if (const std::string Shown = Differences(ByIdentity(Console.List), FModel, false); !Shown.empty()) {
+        if (const std::string Shown = Differences(ByIdentity(Console.List), FModel, false);
+            !Shown.empty()) {
             Why = "the saving console shows " + Shown;
             return false;
         }
@@ -472,7 +502,8 @@ private:
     std::array<TConsole, 2> FConsoles;
     TModel FModel;
     std::optional<QByteArray> FSecretsKept;  // the secrets file while it is damaged
-    std::optional<QByteArray> FSettingsKept;  // the settings file while a folder stands in its place
+    std::optional<QByteArray>
+        FSettingsKept;  // the settings file while a folder stands in its place
 };
 
 const char* StepText(TStepKind Kind)
@@ -486,8 +517,10 @@ std::string StepsText(const std::vector<TStep>& Steps)
 {
     std::ostringstream Out;
     for (const TStep& Step : Steps)
-        Out << "\n  " << "AB"[Step.Console] << " " << StepText(Step.Kind) << " " << Step.Caption
-            << (Step.NewAddress ? " @new" : "") << (Step.Kind == skStop ? " #" + std::to_string(Step.Stop) : "");
+        Out << "\n  "
+            << "AB"[Step.Console] << " " << StepText(Step.Kind) << " " << Step.Caption
+            << (Step.NewAddress ? " @new" : "")
+            << (Step.Kind == skStop ? " #" + std::to_string(Step.Stop) : "");
     return Out.str();
 }
 
@@ -501,8 +534,8 @@ TEST_F(ConnectionStore, KnownRunsKeepTheModel)
         const char* Name;
         std::vector<TStep> Steps;
     };
-    const std::vector<TStep> Stored = {
-        {skPut, 0, "Alfa"}, {skPut, 0, "Beta"}, {skSave, 0}, {skRestart, 1}};
+    const std::vector<TStep> Stored
+        = {{skPut, 0, "Alfa"}, {skPut, 0, "Beta"}, {skSave, 0}, {skRestart, 1}};
     const TCase Cases[] = {
         {"a start with unread passwords, then a login and another console's removal",
             {{skSpoilSecrets}, {skRestart, 0}, {skSpoilSecrets}, {skLogin, 0, "Beta"},
@@ -517,7 +550,8 @@ TEST_F(ConnectionStore, KnownRunsKeepTheModel)
         {"a save refused by a spoiled settings file, then mended",
             {{skSpoilSettings}, {skPut, 0, "Gama"}, {skSave, 0}, {skSpoilSettings},
                 {skRemove, 1, "Alfa"}, {skSave, 1}, {skSave, 0}}},
-        {"a move stopped before the list is written", {{skPut, 0, "BETA", true}, {skStop, 0, "", false, 4}}},
+        {"a move stopped before the list is written",
+            {{skPut, 0, "BETA", true}, {skStop, 0, "", false, 4}}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -555,11 +589,11 @@ TEST_F(ConnectionStore, RandomRunsOfTwoConsolesKeepTheModel)
         std::vector<TStep> Steps;
         for (int Number = 0; Number < Length; ++Number) {
             // Changes and saves most often; the files spoiled now and then.
-            static const TStepKind kWeighted[] = {skPut, skPut, skPut, skRemove, skRemove, skLogin,
-                skLogin, skSave, skSave, skSave, skStop, skStop, skRestart, skSpoilSecrets,
-                skSpoilSettings};
-            const TStep Step {kWeighted[Pick(int(std::size(kWeighted)))], Pick(2), kCaptions[Pick(4)],
-                Pick(2) == 1, Pick(8)};
+            static const TStepKind kWeighted[]
+                = {skPut, skPut, skPut, skRemove, skRemove, skLogin, skLogin, skSave, skSave,
+                    skSave, skStop, skStop, skRestart, skSpoilSecrets, skSpoilSettings};
+            const TStep Step {kWeighted[Pick(int(std::size(kWeighted)))], Pick(2),
+                kCaptions[Pick(4)], Pick(2) == 1, Pick(8)};
             Steps.push_back(Step);
             ASSERT_TRUE(Run.Do(Step, Number)) << Run.Why << "\nafter:" << StepsText(Steps);
         }
