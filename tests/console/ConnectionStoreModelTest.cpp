@@ -560,8 +560,10 @@ TEST_F(ConnectionStore, KnownRunsKeepTheModel)
         std::vector<TStep> Steps = Stored;
         Steps.insert(Steps.end(), Case.Steps.begin(), Case.Steps.end());
         for (std::size_t Number = 0; Number < Steps.size(); ++Number) {
-            ASSERT_TRUE(Run.Do(Steps[Number], int(Number)))
-                << Run.Why << "\nafter:" << StepsText({Steps.begin(), Steps.begin() + Number + 1});
+            if (!Run.Do(Steps[Number], int(Number))) {
+                ADD_FAILURE() << Run.Why << "\nafter:" << StepsText({Steps.begin(), Steps.begin() + Number + 1});
+                break;  // the next run
+            }
         }
     }
 }
