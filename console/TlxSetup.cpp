@@ -927,10 +927,10 @@ void TlxSetup::WriteConnections()
             // A settings file that cannot be read is left as it is, as its start said; the changes
             // of the list are kept (and named) until it can be.
             if (!Registry.ReadError().isEmpty()) {
+                if (!UnsavedConnections(FConnection.List).isEmpty())
+                    throw ERegistryException(Registry.ReadError());
                 WriteLog(mtWrn, QStringLiteral("Seznam připojení se neukládá: ") + Registry.ReadError());
-                if (UnsavedConnections(FConnection.List).isEmpty())
-                    return {true, QString()};
-                throw ERegistryException(Registry.ReadError());
+                return {true, QString()};
             }
             if (!::WriteConnections(Registry, *FSecrets, FConnection.List))
                 return {false, Unsaved(QStringLiteral("Seznam připojení nelze uložit: soubor nastavení nebo hesel právě mění jiný program."))};
