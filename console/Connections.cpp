@@ -6,6 +6,7 @@
 #include "platform/registry/Registry.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QMap>
 #include <QScopedValueRollback>
 #include <QSet>
@@ -21,9 +22,79 @@ QString EntryKey(int Index)
     return QString::fromLatin1(kConnectionsKey) + QStringLiteral("\\Connection") + QString::number(Index);
 }
 
-QString SecretKey(const QString& Caption)
+// The key of an entry's secret: the one its stored entry names, or for an entry stored by an
+// older version of the console, its lower-case caption alone.
+QString SecretKey(const TConnection& Entry)
 {
-    return QStringLiteral("connection:") + Caption.toLower();
+    const QString Legacy = QStringLiteral("connection:") + Entry.Caption.toLower();
+    return Entry.SecretId.isEmpty() ? Legacy : Legacy + QLatin1Char('|') + Entry.SecretId;
+}
+
+// A new name of an entry's secret: 128 random bits in hex.
+QString NewSecretId()
+{
+    quint64 Bits[2];
+    QRandomGenerator::system()->fillRange(Bits);
+    return QStringLiteral("%1%2").arg(Bits[0], 16, 16, QLatin1Char('0')).arg(Bits[1], 16, 16, QLatin1Char('0'));
+}
+
+// The position of the entry whose caption equals Caption ignoring letter case (as the list
+// compares captions); -1.
+int CaptionPosition(const std::vector<TConnection>& Entries, const QString& Caption)
+{
+    for (int Position = 0; Position < int(Entries.size()); ++Position) {
+        if (AnsiCompareText(Entries[Position].Caption, Caption) == 0)
+            return Position;
+    }
+    return -1;
+}
+
+// Puts Entry into its place in caption order in Entries; its position.
+int InsertSorted(std::vector<TConnection>& Entries, TConnection Entry)
+{
+    Entries.push_back(std::move(Entry));
+    int Position = int(Entries.size()) - 1;
+    for (; Position > 0 && AnsiCompareText(Entries[Position - 1].Caption, Entries[Position].Caption) > 0;
+         --Position)
+        std::swap(Entries[Position - 1], Entries[Position]);
+    return Position;
+}
+
+// Applies Change to Entries: the entry of its identity removed, or its fields set (an entry that
+// is not there is added, in caption order, only by a change that sets every field). The position
+// of the entry set; -1 when none is (removed, or a change of an entry that is gone).
+int ApplyChange(std::vector<TConnection>& Entries, const TConnectionChange& Change)
+{
+    const TConnection& Given = Change.Entry;
+    int At = CaptionPosition(Entries, Given.Caption);
+    if (Change.Remove) {
+        for (; At >= 0; At = CaptionPosition(Entries, Given.Caption))
+            Entries.erase(Entries.begin() + At);
+        return -1;
+    }
+    if (At < 0) {
+        if (Change.Fields != cfAll)
+            return -1;
+        TConnection Added = Given;
+        Added.PasswordUnread = Added.RemovedElsewhere = false;
+        return InsertSorted(Entries, std::move(Added));
+    }
+    TConnection& Entry = Entries[At];
+    if (Change.Fields & cfCaption)
+        Entry.Caption = Given.Caption;
+    if (Change.Fields & cfAddress)
+        Entry.Address = Given.Address;
+    if (Change.Fields & cfHttps)
+        Entry.Https = Given.Https;
+    if (Change.Fields & cfPort)
+        Entry.Port = Given.Port;
+    if (Change.Fields & cfUserName)
+        Entry.UserName = Given.UserName;
+    if (Change.Fields & cfPassword) {
+        Entry.Password = Given.Password;
+        Entry.PasswordUnread = false;
+    }
+    return At;
 }
 
 // The position that a key of the list's entries ("Connection" and a decimal number, letter case
@@ -67,32 +138,42 @@ int TConnectionList::FindCaption(const QString& Caption) const
     return Found;
 }
 
-void TConnectionList::InsertSorted(TConnection Connection)
-{
-    Items.push_back(std::move(Connection));
-    Index = Count() - 1;
-    for (int Position = Count() - 1; Position > 0; --Position) {
-        if (AnsiCompareText(Items[Position - 1].Caption, Items[Position].Caption) > 0) {
-            std::swap(Items[Position - 1], Items[Position]);
-            if (Index == Position)
-                --Index;
-        }
-    }
-}
-
 bool TConnectionList::Add(
     TConnection Connection, const std::function<bool(const QString&)>& Overwrite)
 {
     const int Found = FindCaption(Connection.Caption);
-    if (Found < 0) {
-        InsertSorted(std::move(Connection));
-        return true;
-    }
-    if (!Overwrite(Connection.Caption))
+    if (Found >= 0 && !Overwrite(Connection.Caption))
         return false;
-    Items[Found] = std::move(Connection);
-    Index = Found;
+    Connection.PasswordUnread = Connection.RemovedElsewhere = false;
+    Changes.push_back({false, cfAll, Connection});
+    if (Found >= 0) {
+        Items[Found] = std::move(Connection);
+        Index = Found;
+    } else
+        Index = InsertSorted(Items, std::move(Connection));
     return true;
+}
+
+void TConnectionList::Edit(int Position, const TConnection& Connection)
+{
+    TConnection& Entry = Items[Position];
+    unsigned Fields = 0;
+    if (Entry.Caption != Connection.Caption)
+        Fields |= cfCaption;
+    if (Entry.Address != Connection.Address)
+        Fields |= cfAddress;
+    if (Entry.Https != Connection.Https)
+        Fields |= cfHttps;
+    if (Entry.Port != Connection.Port)
+        Fields |= cfPort;
+    if (Entry.UserName != Connection.UserName)
+        Fields |= cfUserName;
+    if (Entry.Password != Connection.Password || (Entry.PasswordUnread && !Connection.PasswordUnread))
+        Fields |= cfPassword;
+    if (Fields == 0)
+        return;
+    Changes.push_back({false, Fields, Connection});
+    ApplyChange(Items, Changes.back());
 }
 
 void TConnectionList::Pick(int Position)
@@ -104,13 +185,26 @@ void TConnectionList::Pick(int Position)
     Index = Caption.isEmpty() ? -1 : FindCaption(Caption);
 }
 
+void TConnectionList::RemoveAt(int Position)
+{
+    if (Position < 0 || Position >= Count())
+        return;
+    TConnectionChange Removal {true, 0, {}};
+    Removal.Entry.Caption = Items[Position].Caption;
+    // One that another console removed is no change of this console's.
+    if (!Items[Position].RemovedElsewhere)
+        Changes.push_back(std::move(Removal));
+    Items.erase(Items.begin() + Position);
+    if (Position < Index)
+        --Index;
+    else if (Index > Count() - 1)
+        Index = Count() - 1;
+}
+
 void TConnectionList::DeleteCurrent()
 {
-    if (Index < 0 || Index >= Count())
-        return;
-    Items.erase(Items.begin() + Index);
-    if (Index > Count() - 1)
-        Index = Count() - 1;
+    if (!IsDirect())
+        RemoveAt(Index);
 }
 
 bool IsStoredPort(qint64 Port)
@@ -123,25 +217,13 @@ QString StoredPortRangeText()
     return QStringLiteral("%1 až %2").arg(kMinStoredPort).arg(kMaxStoredPort);
 }
 
-bool ReadPassword(TSecretStore& Secrets, TConnection& Connection)
-{
-    QString Password;
-    Connection.PasswordUnread = !Secrets.Read(SecretKey(Connection.Caption), Password);
-    Connection.Password = Connection.PasswordUnread ? QString() : Password;
-    if (Connection.PasswordUnread)
-        WriteLog(mtWrn,
-            QStringLiteral("Heslo připojení ") + Connection.Caption
-                + QStringLiteral(" nelze přečíst."));
-    return !Connection.PasswordUnread;
-}
-
 namespace {
 
 // Gives Entry its password as Read (the store's secrets by key) holds it; one that Read lacks is
-// unread, as ReadPassword tells it.
+// unread, and logged so.
 void TakePassword(const QHash<QString, QString>& Read, TConnection& Entry)
 {
-    const auto Found = Read.constFind(SecretKey(Entry.Caption));
+    const auto Found = Read.constFind(SecretKey(Entry));
     Entry.PasswordUnread = Found == Read.cend();
     Entry.Password = Entry.PasswordUnread ? QString() : *Found;
     if (Entry.PasswordUnread)
@@ -156,12 +238,22 @@ void ReadPasswords(TSecretStore& Secrets, const std::vector<TConnection*>& Entri
         return;
     QStringList Keys;
     for (const TConnection* Entry : Entries)
-        Keys.append(SecretKey(Entry->Caption));
+        Keys.append(SecretKey(*Entry));
     QHash<QString, QString> Read;
     Secrets.ReadMany(Keys, Read);
     for (TConnection* Entry : Entries)
         TakePassword(Read, *Entry);
 }
+
+}  // namespace
+
+bool ReadPassword(TSecretStore& Secrets, TConnection& Connection)
+{
+    ReadPasswords(Secrets, {&Connection});
+    return !Connection.PasswordUnread;
+}
+
+namespace {
 
 // The saved connections as the registry stores them now into Entries, read as far as they hold
 // entries (see ReadConnections), without their passwords, and the stored index (-1 when it names
@@ -237,6 +329,7 @@ void ReadStoredEntries(
         } else
             Wrong.append(QStringLiteral("Port"));
         Entry.UserName = Text(QStringLiteral("UserName"), "Uživatel");
+        Entry.SecretId = Text(QStringLiteral("SecretId"), "Klíč hesla");
         Registry.CloseKey();
         if (!Wrong.isEmpty())
             Problems.append(
@@ -253,32 +346,14 @@ void ReadStoredEntries(
                             .arg(Limit));
 }
 
-// The position of the entry whose caption equals Caption ignoring letter case (as the list
-// compares captions); -1.
-int CaptionPosition(const std::vector<TConnection>& Entries, const QString& Caption)
-{
-    for (int Position = 0; Position < int(Entries.size()); ++Position) {
-        if (AnsiCompareText(Entries[Position].Caption, Caption) == 0)
-            return Position;
-    }
-    return -1;
-}
-
 }  // namespace
 
 QStringList UnsavedConnections(const TConnectionList& List)
 {
     QStringList Captions;
-    for (const TConnection& Entry : List.Items) {
-        if (Entry.RemovedElsewhere)
-            continue;
-        const int Before = CaptionPosition(List.Stored, Entry.Caption);
-        if (Before < 0 || !(List.Stored[Before] == Entry))
-            Captions.append(Entry.Caption);
-    }
-    for (const TConnection& Before : List.Stored) {
-        if (CaptionPosition(List.Items, Before.Caption) < 0)
-            Captions.append(Before.Caption);
+    for (const TConnectionChange& Change : List.Changes) {
+        if (!Captions.contains(Change.Entry.Caption, Qt::CaseInsensitive))
+            Captions.append(Change.Entry.Caption);
     }
     return Captions;
 }
@@ -291,7 +366,7 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
         for (TConnection& Entry : List.Items)
             Entries.push_back(&Entry);
         ReadPasswords(Secrets, Entries);
-        List.Stored = List.Items;
+        List.Changes.clear();
     };
     try {
         ReadStoredEntries(Registry, List.Items, List.Index, Problems);
@@ -338,6 +413,61 @@ private:
 
 }  // namespace
 
+
+namespace {
+
+// The keys of the secrets that Entries name.
+QSet<QString> NamedSecrets(const std::vector<TConnection>& Entries)
+{
+    QSet<QString> Named;
+    for (const TConnection& Entry : Entries)
+        Named.insert(SecretKey(Entry));
+    return Named;
+}
+
+// The connections' secrets of All (every secret the store keeps) that Named lacks.
+QStringList OrphanedSecrets(const QHash<QString, QString>& All, const QSet<QString>& Named)
+{
+    QStringList Orphaned;
+    for (auto Item = All.cbegin(); Item != All.cend(); ++Item) {
+        if (Item.key().startsWith(QStringLiteral("connection:")) && !Named.contains(Item.key()))
+            Orphaned.append(Item.key());
+    }
+    return Orphaned;
+}
+
+}  // namespace
+
+void TidyConnectionStores(TRegistry& Registry, TSecretStore& Secrets)
+{
+    if (!Registry.ReadError().isEmpty())
+        return;
+    TRegistryUpdate Update(Registry);
+    if (!Registry.UpdateLocked())
+        return;
+    if (const int Removed = RemoveLeftoverTemporaries(Registry.FileName()); Removed > 0)
+        WriteLog(mtWrn, QStringLiteral("Odstraněny zbylé dočasné soubory nastavení: %1.").arg(Removed));
+    const TSecretsLockGuard SecretsLock(Secrets);
+    if (SecretsLock.State() != TSecretStore::clLocked)
+        return;
+    std::vector<TConnection> Stored;
+    int Index = -1;
+    QStringList Problems;
+    try {
+        ReadStoredEntries(Registry, Stored, Index, Problems);
+    } catch (const ERegistryException&) {
+        return;
+    }
+    if (!Problems.isEmpty())
+        return;
+    QHash<QString, QString> All;
+    if (!Secrets.ReadAll(All))
+        return;
+    const QStringList Orphaned = OrphanedSecrets(All, NamedSecrets(Stored));
+    if (!Orphaned.isEmpty() && !Secrets.RemoveMany(Orphaned))
+        WriteLog(mtWrn, QStringLiteral("Nepoužitá hesla připojení nelze smazat. ") + Secrets.LastError());
+}
+
 bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List)
 {
     if (List.Count() > kMaxSavedConnections)
@@ -348,24 +478,8 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
     const QScopedValueRollback<bool> Saving(GSaving, true);
     const QString Root = QString::fromLatin1(kConnectionsKey);
 
-    // This console's own changes since it last read or wrote the list: the connections it
-    // removed, and those it added or edited. Every other stored entry stays as stored now.
-    QStringList Removed;
-    std::vector<const TConnection*> Changed;
-    for (const TConnection& Before : List.Stored) {
-        if (CaptionPosition(List.Items, Before.Caption) < 0)
-            Removed.append(Before.Caption);
-    }
-    for (const TConnection& Entry : List.Items) {
-        if (Entry.RemovedElsewhere)
-            continue;
-        const int Before = CaptionPosition(List.Stored, Entry.Caption);
-        if (Before < 0 || !(List.Stored[Before] == Entry))
-            Changed.push_back(&Entry);
-    }
-
     // From here to the end the settings file and the passwords are this console's: the list and
-    // the passwords are read, merged and written as one step, which no other console's save
+    // the passwords are read, changed and written as one step, which no other console's save
     // enters. A lock that another console holds is not waited for: nothing is changed, and the
     // caller saves again later. (A keyring answers through the event loop while the settings
     // file's lock is held; no console waits for that lock, so that holds up no other window.)
@@ -373,7 +487,7 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
     if (!Registry.UpdateLocked())
         return false;
     std::optional<TSecretsLockGuard> SecretsLock;
-    if (!Removed.isEmpty() || !Changed.empty()) {
+    if (!List.Changes.empty()) {
         SecretsLock.emplace(Secrets);
         if (SecretsLock->State() == TSecretStore::clBusy)
             return false;
@@ -389,80 +503,74 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
         WriteLog(mtWrn,
             QStringLiteral("Seznam uložených připojení je poškozen: ")
                 + Problems.join(QStringLiteral("; ")) + QStringLiteral("; zapisuje se znovu."));
-    // The captions whose secrets may go: those removed, and those replaced by another spelling.
-    QStringList Gone;
-    QSet<QString> Own;
-    for (const QString& Caption : Removed) {
-        for (int At = CaptionPosition(Result, Caption); At >= 0; At = CaptionPosition(Result, Caption)) {
-            Gone.append(Result[At].Caption);
-            Result.erase(Result.begin() + At);
-        }
-    }
-    for (const TConnection* Entry : Changed) {
-        Own.insert(Entry->Caption);
-        const int At = CaptionPosition(Result, Entry->Caption);
-        if (At < 0) {
-            // Into its place in caption order, as the list adds a connection.
-            Result.push_back(*Entry);
-            for (auto Place = Result.end() - 1;
-                 Place != Result.begin() && AnsiCompareText((Place - 1)->Caption, Place->Caption) > 0; --Place)
-                std::iter_swap(Place - 1, Place);
+    const std::vector<TConnection> Old = Result;
+    // This console's changes in their order, each on the entry of its identity as stored now. The
+    // entries they set (lower-case identities) and of those the ones whose password they gave.
+    const std::size_t Applied = List.Changes.size();
+    QSet<QString> Set;
+    QSet<QString> Given;
+    for (const TConnectionChange& Change : List.Changes) {
+        const QString Identity = Change.Entry.Caption.toLower();
+        if (ApplyChange(Result, Change) < 0) {
+            Set.remove(Identity);
+            Given.remove(Identity);
             continue;
         }
-        Gone.append(Result[At].Caption);
-        Result[At] = *Entry;
+        Set.insert(Identity);
+        if (Change.Fields & cfPassword)
+            Given.insert(Identity);
     }
     if (int(Result.size()) > kMaxSavedConnections)
         throw ERegistryException(
             QStringLiteral("Uložených připojení může být nejvýše %1.").arg(kMaxSavedConnections));
     const int Index = List.IsDirect() ? -1 : CaptionPosition(Result, List.Items[List.Index].Caption);
 
-    // The passwords as stored now, in one reading of the store: those of the connections this
-    // console changed and removed, and those of the others', which the list then shows.
-    QSet<QString> Listed;
+    // The secrets as stored now, in one reading of the store: those of the entries as they were
+    // stored and as they are written.
     QStringList Keys;
-    for (const TConnection& Entry : Result) {
-        Listed.insert(SecretKey(Entry.Caption));
-        Keys.append(SecretKey(Entry.Caption));
-    }
-    for (const QString& Caption : Gone)
-        Keys.append(SecretKey(Caption));
+    for (const TConnection& Entry : Old)
+        Keys.append(SecretKey(Entry));
+    // A store that can list its secrets gives them all: those that no entry names are then known
+    // too, without another reading.
     QHash<QString, QString> Before;
-    Secrets.ReadMany(Keys, Before);
+    const bool Listed = Secrets.ReadAll(Before);
+    const bool AllRead = Listed || Secrets.ReadMany(Keys, Before);
 
-    // The passwords of the added and edited connections are kept before the list that names
-    // them is written, and a password goes only with its connection, after the list without it
-    // is written: when no caption of the list just read has its key (a caption replaced by
-    // another spelling keeps it). So a stop at any point leaves no listed connection without its
-    // password. Those of PasswordUnread entries stay as stored; so does one that cannot be read,
-    // which could not be put back.
+    // The secret of every entry set goes under a new key before the list that names it is
+    // written: the password given, or the one stored for the entry before (a changed address or
+    // user name takes it along). The secret stored before stays under its own key until the list
+    // no longer names it: a stop at any point leaves each listed entry its own password.
     QMap<QString, QString> Changes;  // key and the secret it gets
-    QMap<QString, QString> Kept;  // key and the secret it held before
-    QStringList New;  // keys that held no secret before
+    QStringList New;  // the keys of Changes, new
     QStringList PasswordCaptions;
-    for (const TConnection* Entry : Changed) {
-        const QString Key = SecretKey(Entry->Caption);
-        const auto Known = Before.constFind(Key);
-        if (Entry->PasswordUnread || (Known != Before.cend() && *Known == Entry->Password))
+    for (TConnection& Entry : Result) {
+        if (!Set.contains(Entry.Caption.toLower()))
             continue;
-        Changes.insert(Key, Entry->Password);
-        PasswordCaptions.append(Entry->Caption);
-        if (Known != Before.cend())
-            Kept.insert(Key, *Known);
-        else
-            New.append(Key);
-    }
-    QStringList Forgotten;  // keys whose secrets go once the list is written
-    for (const QString& Caption : Gone) {
-        const QString Key = SecretKey(Caption);
-        if (Listed.contains(Key) || Changes.contains(Key) || !Before.contains(Key) || Forgotten.contains(Key))
-            continue;
-        Forgotten.append(Key);
+        if (!Given.contains(Entry.Caption.toLower())) {
+            const int Was = CaptionPosition(Old, Entry.Caption);
+            TConnection Stored = Was >= 0 ? Old[Was] : Entry;
+            TakePassword(Before, Stored);
+            if (Stored.PasswordUnread) {
+                // A password that cannot be read now cannot go along: the change waits for it.
+                if (!AllRead)
+                    throw ERegistryException(QStringLiteral("Heslo připojení %1 nelze přečíst. %2")
+                                                 .arg(Entry.Caption, Secrets.LastError())
+                                                 .trimmed());
+                Entry.PasswordUnread = true;
+                Entry.Password.clear();
+                continue;
+            }
+            Entry.Password = Stored.Password;
+            Entry.PasswordUnread = false;
+        }
+        Entry.SecretId = NewSecretId();
+        const QString Key = SecretKey(Entry);
+        Changes.insert(Key, Entry.Password);
+        PasswordCaptions.append(Entry.Caption);
+        New.append(Key);
     }
     // Puts back the passwords as they were before this save.
     const auto PutBack = [&] {
-        if (!Kept.isEmpty())
-            Secrets.WriteMany(Kept);
         if (!New.isEmpty())
             Secrets.RemoveMany(New);
     };
@@ -485,6 +593,7 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
             Registry.WriteBool(QStringLiteral("Https"), Entry.Https);
             Registry.WriteInteger(QStringLiteral("Port"), Entry.Port);
             Registry.WriteString(QStringLiteral("UserName"), Entry.UserName);
+            Registry.WriteString(QStringLiteral("SecretId"), Entry.SecretId);
             Registry.DeleteValue(QStringLiteral("Password"));
             Registry.CloseKey();
         }
@@ -507,30 +616,42 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
         throw;
     }
     // The list names them no more (and no other console's save enters before the settings file's
-    // lock goes with Update): a password left behind (the store failed now) is named by no
-    // connection, and the list stays as written.
+    // lock goes with Update): the secrets of the entries as they were stored, and any other secret
+    // of a connection that no listed entry names (one that a save stopped part way left), when the
+    // list was read whole. A secret left behind (the store failed now) is named by no connection,
+    // and the list stays as written.
+    const QSet<QString> Named = NamedSecrets(Result);
+    QStringList Forgotten;
+    for (const QString& Key : Keys) {
+        if (Before.contains(Key) && !Named.contains(Key) && !Forgotten.contains(Key))
+            Forgotten.append(Key);
+    }
+    if (SecretsLock && Listed && Problems.isEmpty()) {
+        for (const QString& Key : OrphanedSecrets(Before, Named)) {
+            if (!Forgotten.contains(Key))
+                Forgotten.append(Key);
+        }
+    }
     if (!Forgotten.isEmpty() && !Secrets.RemoveMany(Forgotten))
         WriteLog(mtWrn,
             QStringLiteral("Heslo odebraného připojení nelze smazat. ") + Secrets.LastError());
 
     // The list is now what is stored: the connections of other consoles come with their
-    // passwords as stored.
+    // passwords as stored; changes made meanwhile stay this console's and apply over it.
     for (TConnection& Entry : Result) {
-        if (!Own.contains(Entry.Caption))
+        if (!Set.contains(Entry.Caption.toLower()))
             TakePassword(Before, Entry);
     }
-    List.Stored = Result;
+    List.Changes.erase(List.Changes.begin(), List.Changes.begin() + std::ptrdiff_t(Applied));
+    for (const TConnectionChange& Change : List.Changes)
+        ApplyChange(Result, Change);
     // The current connection that another console removed stays this console's current one, in
     // its place in caption order, until the user leaves it.
     int Current = Index;
     if (!List.IsDirect() && Index < 0) {
         TConnection Left = List.Items[List.Index];
         Left.RemovedElsewhere = true;
-        auto Place = std::find_if(Result.begin(), Result.end(), [&Left](const TConnection& Entry) {
-            return AnsiCompareText(Entry.Caption, Left.Caption) > 0;
-        });
-        Current = int(Place - Result.begin());
-        Result.insert(Place, std::move(Left));
+        Current = InsertSorted(Result, std::move(Left));
     }
     List.Items = std::move(Result);
     List.Index = Current;

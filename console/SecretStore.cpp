@@ -283,8 +283,13 @@ TSecretStore::TChangesLock TFileSecretStore::LockChanges()
         return clFailed;
     bool Busy = false;
     FLockFile = LockSecretFile(FFileName, Busy);
-    if (FLockFile >= 0)
+    if (FLockFile >= 0) {
+        // No other program writes the file now: a temporary file beside it is a copy of the
+        // secrets that a program stopped part way left, and goes.
+        if (const int Removed = RemoveLeftoverTemporaries(FFileName); Removed > 0)
+            WriteLog(mtWrn, QStringLiteral("Odstraněny zbylé dočasné soubory hesel: %1.").arg(Removed));
         return clLocked;
+    }
     Failed(Busy ? QStringLiteral("Soubor hesel „%1“ nelze uložit: %2.").arg(FFileName, LockBusyText())
                 : QStringLiteral("Soubor hesel „%1“ nelze zamknout.").arg(FFileName));
     return Busy ? clBusy : clFailed;
@@ -377,6 +382,17 @@ bool TFileSecretStore::RemoveMany(const QStringList& Keys)
     for (const QString& Key : Keys)
         Removed.insert(Key, std::nullopt);
     return Removed.isEmpty() || Change(Removed);
+}
+
+bool TFileSecretStore::ReadAll(QHash<QString, QString>& Secrets)
+{
+    QMap<QString, QString> Stored;
+    if (!ReadFile(Stored))
+        return false;
+    FReadFailures.Ended();
+    for (auto Item = Stored.cbegin(); Item != Stored.cend(); ++Item)
+        Secrets.insert(Item.key(), Item.value());
+    return true;
 }
 
 QString DefaultSecretFileName()

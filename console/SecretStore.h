@@ -42,6 +42,13 @@ public:
     virtual bool WriteMany(const QMap<QString, QString>& Changes);
     // Forgets the secrets of Keys. False when not every one could be removed (as WriteMany).
     virtual bool RemoveMany(const QStringList& Keys);
+    // Every secret the store keeps into Secrets, each under its key, in one reading; false when
+    // the store cannot be read or cannot list its keys (the keyring).
+    virtual bool ReadAll(QHash<QString, QString>& Secrets)
+    {
+        Q_UNUSED(Secrets);
+        return false;
+    }
     // Why the last operation that failed failed, in Czech, as the end of a sentence; empty when
     // the store does not say.
     virtual QString LastError() const { return QString(); }
@@ -72,7 +79,8 @@ public:
 // A change never waits for another holder of the lock: it then fails and changes nothing
 // (LastError says another program changes the file); LockChanges takes the lock for several
 // changes. The file is replaced through WriteFileWhole: a write that fails (a
-// full disk) leaves it as it was. A change that would make the file longer than what is read back
+// full disk) leaves it as it was. The temporary files that such a write left when the program
+// stopped part way (each a whole copy of the secrets) are removed whenever the lock is taken. A change that would make the file longer than what is read back
 // (16 MiB) is refused and changes nothing. A failure that lasts (a lock held for minutes, met at
 // every retry) is logged once, and how often it came again when it ends.
 class TFileSecretStore : public TSecretStore
@@ -94,6 +102,7 @@ public:
     bool ReadMany(const QStringList& Keys, QHash<QString, QString>& Secrets) override;
     bool WriteMany(const QMap<QString, QString>& Changes) override;
     bool RemoveMany(const QStringList& Keys) override;
+    bool ReadAll(QHash<QString, QString>& Secrets) override;
     QString LastError() const override { return FLastError; }
     TChangesLock LockChanges() override;
     void UnlockChanges() override;

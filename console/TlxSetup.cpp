@@ -899,6 +899,7 @@ void TlxSetup::ReadConnections()
         // A settings file that cannot be read was told at the start: the list starts empty.
         if (!Registry.ReadError().isEmpty())
             return;
+        TidyConnectionStores(Registry, *FSecrets);
         ::ReadConnections(Registry, *FSecrets, FConnection.List);
     } catch (const std::exception& Error) {
         MessageError("Chyba při čtení konfigurace z registrů: " + MessageText(Error));
@@ -923,8 +924,11 @@ void TlxSetup::WriteConnections()
         };
         try {
             TRegistry Registry;
-            // A settings file that cannot be read is left as it is, as its start said.
+            // A settings file that cannot be read is left as it is, as its start said; the changes
+            // of the list are kept (and named) until it can be.
             if (!Registry.ReadError().isEmpty()) {
+                if (!UnsavedConnections(FConnection.List).isEmpty())
+                    throw ERegistryException(Registry.ReadError());
                 WriteLog(mtWrn, QStringLiteral("Seznam připojení se neukládá: ") + Registry.ReadError());
                 return {true, QString()};
             }
@@ -940,7 +944,7 @@ void TlxSetup::WriteConnections()
             const QString Text = ErrorText(Error);
             if (!FClosing && Text != FWriteFailureTold) {
                 FWriteFailureTold = Text;
-                MessageError("Chyba při zápisu konfigurace do registrů: " + MessageText(Text));
+                MessageError("Chyba při zápisu konfigurace do registrů: " + MessageText(Unsaved(Text)));
             }
             FillConnections();
             return {false, Unsaved(Text)};
@@ -1025,11 +1029,7 @@ void TlxSetup::DeleteBtnClick()
         return;  // another console removed it meanwhile and it was left
     // The question was answered for the entry current then: it goes before anything waits, so
     // that a connection picked during the logout is the one logged in to afterwards.
-    List.Items.erase(List.Items.begin() + Position);
-    if (Position < List.Index)
-        --List.Index;
-    else if (List.Index > List.Count() - 1)
-        List.Index = List.Count() - 1;
+    List.RemoveAt(Position);
     WriteConnections();
     UpdateConnectButtons();
     FillConnections();

@@ -5,15 +5,33 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+TWholeFileStepWatcher& StepWatcher()
+{
+    static TWholeFileStepWatcher Watcher;
+    return Watcher;
+}
+
+void Stepped(TWholeFileStep Step, const QByteArray& Name)
+{
+    if (StepWatcher())
+        StepWatcher()(Step, QFile::decodeName(Name));
+}
+
+// The characters of the random part of a temporary file's name.
+constexpr char kTemporaryCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kTemporaryLength = 6;
 
 bool Failed(QString* Error, QString* Reason, const QString& FileName, const QString& Why)
 {
@@ -204,13 +222,12 @@ bool ExportTarget(const QByteArray& FileName, QByteArray& Target, QString& Why)
 // Temporary. The descriptor, or -1 with errno set.
 int CreateBeside(const QByteArray& FileName, mode_t Mode, QByteArray& Temporary)
 {
-    static constexpr char kCharacters[]
-        = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     constexpr int kTries = 100;
     for (int Try = 0; Try < kTries; ++Try) {
         Temporary = FileName + '.';
-        for (int Index = 0; Index < 6; ++Index)
-            Temporary += kCharacters[QRandomGenerator::global()->bounded(int(sizeof kCharacters) - 1)];
+        for (int Index = 0; Index < kTemporaryLength; ++Index)
+            Temporary += kTemporaryCharacters[QRandomGenerator::global()->bounded(
+                int(sizeof kTemporaryCharacters) - 1)];
         const int File = ::open(Temporary.constData(),
             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, Mode);
         if (File >= 0 || errno != EEXIST)
@@ -291,14 +308,17 @@ bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Erro
     const int File = CreateBeside(Name, Kept ? Kept->Mode : 0666, Temporary);
     if (File < 0)
         return Failed(Error, Reason, FileName, errno);
+    Stepped(wsCreated, Name);
     int Code = 0;
     if (!FillNewFile(File, Temporary, Bytes, Kept, true, Code))
         return Failed(Error, Reason, FileName, Code);
+    Stepped(wsFilled, Name);
     if (::rename(Temporary.constData(), Name.constData()) != 0) {
         Code = errno;
         ::unlink(Temporary.constData());
         return Failed(Error, Reason, FileName, Code);
     }
+    Stepped(wsRenamed, Name);
     // The rename itself must reach the disk before the file counts as written.
     const int Folder = ::open(FolderOf(Name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Folder >= 0) {
@@ -306,6 +326,41 @@ bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Erro
         ::close(Folder);
     }
     return true;
+}
+
+void SetWholeFileStepWatcher(TWholeFileStepWatcher Watcher)
+{
+    StepWatcher() = std::move(Watcher);
+}
+
+int RemoveLeftoverTemporaries(const QString& FileName)
+{
+    const QByteArray Name = QFile::encodeName(FileName);
+    const QByteArray Folder = FolderOf(Name);
+    const QByteArray Prefix = Name.mid(Name.lastIndexOf('/') + 1) + '.';
+    DIR* Listing = ::opendir(Folder.constData());
+    if (!Listing)
+        return 0;
+    int Removed = 0;
+    while (const dirent* Item = ::readdir(Listing)) {
+        const QByteArray Found(Item->d_name);
+        if (!Found.startsWith(Prefix) || Found.size() != Prefix.size() + kTemporaryLength)
+            continue;
+        const QByteArray Random = Found.mid(Prefix.size());
+        if (!std::all_of(Random.cbegin(), Random.cend(),
+                [](char Character) { return std::strchr(kTemporaryCharacters, Character) && Character; }))
+            continue;
+        // Only a file this user's program could have left: a regular file of this user's, no link.
+        const QByteArray Path = Folder + '/' + Found;
+        struct stat Status
+        {
+        };
+        if (::lstat(Path.constData(), &Status) == 0 && S_ISREG(Status.st_mode)
+            && Status.st_uid == ::geteuid() && ::unlink(Path.constData()) == 0)
+            ++Removed;
+    }
+    ::closedir(Listing);
+    return Removed;
 }
 
 bool WriteNewFile(const QString& FileName, QByteArrayView Bytes, QString* Error)

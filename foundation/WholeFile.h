@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 #include <sys/types.h>
 
 // The mode of a file that WriteFileWhole writes.
@@ -35,6 +37,21 @@ bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Erro
 // WriteFileWhole of a file the user saves (wmExport); a failure throws EStreamError with the
 // Czech sentence that names FileName.
 void ExportFileWhole(const QString& FileName, QByteArrayView Bytes);
+
+// The steps of WriteFileWhole after which a stop of the program (killed, the power gone) leaves
+// something on disk: the temporary file made (empty), the temporary file whole and synced, and
+// FileName replaced by it.
+enum TWholeFileStep : unsigned char { wsCreated, wsFilled, wsRenamed };
+// Called by WriteFileWhole after each of its steps with the file being replaced: what the disk
+// holds then is what a stop at that step leaves (tests look at each). None by default.
+using TWholeFileStepWatcher = std::function<void(TWholeFileStep Step, const QString& FileName)>;
+void SetWholeFileStepWatcher(TWholeFileStepWatcher Watcher);
+
+// Removes the temporary files that WriteFileWhole left beside FileName when the program stopped
+// before it could replace FileName (or remove them): the regular files of this user named
+// FileName, "." and six letters or digits. Only while no one else may write FileName (under the
+// lock its writers hold). The number removed.
+int RemoveLeftoverTemporaries(const QString& FileName);
 
 // Creates FileName, which must not exist yet (nor a link in its place), with Bytes and mode 0600:
 // a temporary file of the console's own, checked as WriteFileWhole checks but not synced. On a

@@ -178,6 +178,8 @@ public:
     // spoiled after this process could use it (its keys hold the values the process had, and
     // each write fails with LastWriteError).
     const QString& ReadError() const { return FReadError; }
+    // The settings file this registry works on.
+    const QString& FileName() const { return FFileName; }
 
 private:
     struct TLocation

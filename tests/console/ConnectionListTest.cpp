@@ -80,7 +80,7 @@ protected:
     {
         TOtherConsole Other(SecretFile());
         for (const TConnection& Each : Entries)
-            Other.List.InsertSorted(Each);
+            Other.List.Add(Each, [](const QString&) { return false; });
         Other.List.Index = -1;
         Other.Save();
     }
@@ -149,7 +149,7 @@ TEST_F(ConnectionList, APickAfterAMergeLogsInToThePickedEntry)
     }
     {
         TOtherConsole Other(SecretFile());
-        Other.List.InsertSorted(Entry(QStringLiteral("Alfa"), QStringLiteral("alfa")));
+        Other.List.Add(Entry(QStringLiteral("Alfa"), QStringLiteral("alfa")), [](const QString&) { return false; });
         Other.Save();
     }
     ASSERT_TRUE(RunEventsUntil([] { return !LockedWritesPending(); }));
@@ -221,6 +221,42 @@ TEST_F(ConnectionList, ASettingsFileSpoiledAfterTheStartIsToldOnceAndLosesNothin
     EXPECT_GE(Later.List.FindCaption(QStringLiteral("Alfa")), 0);
     EXPECT_GE(Later.List.FindCaption(QStringLiteral("Beta")), 0);
     EXPECT_EQ(Messages.size(), 1);
+}
+
+// The settings file unreadable since the start (a folder in its place): a connection added is
+// kept and named, at the add and in the close's one message while the file stays unreadable, and
+// stored once the file can be read again.
+TEST_F(ConnectionList, AConnectionAddedBesideASettingsFileUnreadableSinceTheStartIsKeptAndNamed)
+{
+    for (const bool MendedBeforeClose : {false, true}) {
+        SCOPED_TRACE(MendedBeforeClose ? "mended" : "still unreadable");
+        QDir(RegistryFileName()).removeRecursively();
+        QFile::remove(RegistryFileName());
+        ASSERT_TRUE(QDir().mkdir(RegistryFileName()));
+        Open();
+        Messages.clear();
+        ASSERT_TRUE(Window->Connection().List.Add(
+            Entry(QStringLiteral("Alfa"), QStringLiteral("alfa")), [](const QString&) { return false; }));
+        Window->WriteConnections();
+        ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+        EXPECT_TRUE(Messages[0].contains(QStringLiteral("Připojení „Alfa“ nelze uložit."))) << Messages[0].toStdString();
+        if (MendedBeforeClose) {
+            ASSERT_TRUE(QDir().rmdir(RegistryFileName()));
+            RetryLockedWrites();
+        }
+        Messages.clear();
+        Window->close();
+        Window.reset();
+        if (!MendedBeforeClose) {
+            ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+            EXPECT_TRUE(Messages[0].contains(QStringLiteral("Připojení „Alfa“ nelze uložit."))) << Messages[0].toStdString();
+            ASSERT_TRUE(QDir().rmdir(RegistryFileName()));
+        } else {
+            EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        }
+        TOtherConsole Later(SecretFile());
+        EXPECT_EQ(Later.List.FindCaption(QStringLiteral("Alfa")) >= 0, MendedBeforeClose);
+    }
 }
 
 namespace {

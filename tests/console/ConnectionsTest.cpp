@@ -57,9 +57,37 @@ TConnectionList ListOf(const QStringList& Names, int Index)
 {
     TConnectionList List;
     for (const QString& Name : Names)
-        List.Items.push_back(Entry(Name));
+        List.Add(Entry(Name), [](const QString&) { return true; });
     List.Index = Index;
     return List;
+}
+
+// Changes the entry at Position as the user does (the change kept for the save).
+void Change(TConnectionList& List, int Position, const std::function<void(TConnection&)>& How)
+{
+    TConnection Changed = List.Items[Position];
+    How(Changed);
+    List.Edit(Position, Changed);
+}
+
+void SetPassword(TConnectionList& List, int Position, const QString& Password)
+{
+    Change(List, Position, [&Password](TConnection& Entry) { Entry.Password = Password; });
+}
+
+// The keys of the secrets that the file of secrets File keeps for the connection Caption (in lower
+// case; any spelling): under its address, or the key of older versions.
+QStringList SecretsOf(const QString& File, const QString& Caption)
+{
+    TFileSecretStore Secrets(File);
+    QHash<QString, QString> All;
+    Secrets.ReadAll(All);
+    QStringList Keys = All.keys();
+    const QString Legacy = QStringLiteral("connection:") + Caption;
+    Keys.removeIf([&Legacy](const QString& Key) {
+        return Key.section(QLatin1Char('|'), 0, 0).toLower() != Legacy;
+    });
+    return Keys;
 }
 
 // Saves List as a console does that saves again until another console's lock is free; false only
@@ -157,9 +185,11 @@ class SavedConnections : public TConsoleFixture
 TEST_F(SavedConnections, WrittenListReadsBackWithPasswordsFromTheSecretStore)
 {
     TConnectionList Written = ListOf({"Brno", "Praha", "Zlín"}, 1);
-    Written.Items[1].Https = true;
-    Written.Items[1].Port = 443;
-    Written.Items[2].Password = QStringLiteral("žluťoučký");
+    Change(Written, 1, [](TConnection& Entry) {
+        Entry.Https = true;
+        Entry.Port = 443;
+    });
+    SetPassword(Written, 2, QStringLiteral("žluťoučký"));
     TFileSecretStore Secrets(SecretFile());
     {
         TRegistry Registry;
@@ -177,8 +207,7 @@ TEST_F(SavedConnections, WrittenListReadsBackWithPasswordsFromTheSecretStore)
     ReadConnections(Registry, Secrets, Read);
     EXPECT_EQ(Read.Items, Written.Items);
     EXPECT_FALSE(Registry.KeyExists(QStringLiteral("\\Software\\Orvinel\\Pelkor\\Cfg\\Connection2")));
-    QString Left;
-    EXPECT_FALSE(Secrets.Read(QStringLiteral("connection:praha"), Left));
+    EXPECT_EQ(SecretsOf(SecretFile(), QStringLiteral("praha")), QStringList());
 }
 
 TEST_F(SavedConnections, MissingCountOrIndexBeyondTheListSelectsTheDirectConnection)
@@ -323,7 +352,7 @@ TEST_F(SavedConnections, AListPastTheBoundIsNotWritten)
     ASSERT_TRUE(WriteConnections(Registry, Secrets, Stored));
     TConnectionList Long;
     for (int Position = 0; Position <= kMaxSavedConnections; ++Position)
-        Long.Items.push_back(Entry(QString::number(Position)));
+        Long.Add(Entry(QString::number(Position)), [](const QString&) { return true; });
     try {
         ASSERT_TRUE(WriteConnections(Registry, Secrets, Long));
         ADD_FAILURE() << "a list past the bound was written";
@@ -352,8 +381,7 @@ TEST_F(SavedConnections, AReplacedConnectionLeavesNoPasswordBehind)
     TConnectionList Read;
     ReadConnections(Registry, Secrets, Read);
     EXPECT_EQ(Read.Items, List.Items);
-    QString Left;
-    EXPECT_FALSE(Secrets.Read(QStringLiteral("connection:οδος"), Left));
+    EXPECT_EQ(SecretsOf(SecretFile(), QStringLiteral("οδος")), QStringList());
 }
 
 TEST_F(SavedConnections, PasswordIsNeitherInTheSettingsFileNorTheLogNorTheEnvironment)
@@ -363,8 +391,7 @@ TEST_F(SavedConnections, PasswordIsNeitherInTheSettingsFileNorTheLogNorTheEnviro
     TConnectionList List;
     TConnection Connection = Entry(QStringLiteral("Brno"));
     Connection.Password = Password;
-    List.Items.push_back(Connection);
-    List.Index = 0;
+    List.Add(Connection, [](const QString&) { return true; });
     TFileSecretStore Secrets(SecretFile());
     TRegistry Registry;
     ASSERT_TRUE(WriteConnections(Registry, Secrets, List));
@@ -384,9 +411,10 @@ TEST_F(SavedConnections, PasswordIsNeitherInTheSettingsFileNorTheLogNorTheEnviro
     struct stat Status {};
     ASSERT_EQ(stat(SecretFile().toLocal8Bit().constData(), &Status), 0);
     EXPECT_EQ(Status.st_mode & 0777, 0600u);
-    QString Kept;
-    EXPECT_TRUE(Secrets.Read(QStringLiteral("connection:brno"), Kept));
-    EXPECT_EQ(Kept, Password);
+    TConnection Kept = List.Items[0];
+    Kept.Password.clear();
+    EXPECT_TRUE(ReadPassword(Secrets, Kept));
+    EXPECT_EQ(Kept.Password, Password);
 }
 
 namespace {
@@ -434,7 +462,7 @@ TEST_F(SavedConnections, PasswordThatCannotBeKeptChangesNothingStored)
     for (const int Failing : {0, 1}) {
         SCOPED_TRACE(Failing);
         TConnectionList Changed = Stored;
-        Changed.Items[0].Password = QStringLiteral("nové");
+        SetPassword(Changed, 0, QStringLiteral("nové"));
         ASSERT_TRUE(
             Changed.Add(Entry(QStringLiteral("Alfa")), [](const QString&) { return false; }));
         Secrets.FailingWrite = Failing;
@@ -447,9 +475,12 @@ TEST_F(SavedConnections, PasswordThatCannotBeKeptChangesNothingStored)
         EXPECT_EQ(Captions(Read), QStringList({"Delta", "Gama"}));
         EXPECT_EQ(Read.Items, Stored.Items);
         EXPECT_EQ(Read.Index, 1);
-        QString Alfa = QStringLiteral("x");
-        EXPECT_TRUE(Secrets.Read(QStringLiteral("connection:alfa"), Alfa));
-        EXPECT_TRUE(Alfa.isEmpty());
+        // Alfa's password was put back (this store forgets a secret by writing an empty one).
+        for (const QString& Key : SecretsOf(SecretFile(), QStringLiteral("alfa"))) {
+            QString Alfa;
+            EXPECT_TRUE(Secrets.Read(Key, Alfa));
+            EXPECT_TRUE(Alfa.isEmpty());
+        }
     }
 }
 
@@ -539,7 +570,7 @@ TEST_F(SavedConnections, ThePasswordsAreReadAndChangedInsideTheSettingsLock)
     TRegistry Registry;
     TConnectionList List = ListOf({"Delta", "Gama"}, 1);
     ASSERT_TRUE(WriteConnections(Registry, Secrets, List));
-    List.Items[0].Password = QStringLiteral("nové");
+    SetPassword(List, 0, QStringLiteral("nové"));
     ASSERT_TRUE(List.Add(Entry(QStringLiteral("Alfa")), [](const QString&) { return false; }));
     List.Index = List.FindCaption(QStringLiteral("Gama"));
     List.DeleteCurrent();
@@ -552,8 +583,7 @@ TEST_F(SavedConnections, ThePasswordsAreReadAndChangedInsideTheSettingsLock)
     ReadConnections(Registry, Secrets, Read);
     EXPECT_EQ(Captions(Read), QStringList({"Alfa", "Delta"}));
     EXPECT_EQ(Read.Items[1].Password, QStringLiteral("nové"));
-    QString Gama;
-    EXPECT_FALSE(Secrets.Read(QStringLiteral("connection:gama"), Gama));
+    EXPECT_EQ(SecretsOf(SecretFile(), QStringLiteral("gama")), QStringList());
 }
 
 // Another process that holds the settings file's lock or the passwords' (a console stopped while
@@ -571,7 +601,7 @@ TEST_F(SavedConnections, ALockAnotherProcessHoldsPutsTheSaveOffUntilItIsFree)
         const QByteArray Settings = FScratch.Bytes(QStringLiteral("registry.ini"));
         const QByteArray Passwords = FScratch.Bytes(QStringLiteral("secrets"));
         TConnectionList Changed = Stored;
-        Changed.Items[0].Password = QStringLiteral("nové");
+        SetPassword(Changed, 0, QStringLiteral("nové"));
         ASSERT_TRUE(Changed.Add(Entry(QStringLiteral("Alfa")), [](const QString&) { return false; }));
         const TConnectionList Before = Changed;
         {
@@ -584,7 +614,7 @@ TEST_F(SavedConnections, ALockAnotherProcessHoldsPutsTheSaveOffUntilItIsFree)
             EXPECT_EQ(FScratch.Bytes(QStringLiteral("registry.ini")), Settings);
             EXPECT_EQ(FScratch.Bytes(QStringLiteral("secrets")), Passwords);
             EXPECT_EQ(Changed.Items, Before.Items);
-            EXPECT_EQ(Changed.Stored, Before.Stored);
+            EXPECT_EQ(Changed.Changes, Before.Changes);
         }
         ASSERT_TRUE(WriteConnections(Registry, Secrets, Changed));
         TConnectionList Read;
@@ -623,7 +653,7 @@ TEST_F(SavedConnections, ASaveReadsTheSecretsFileAFixedFewTimesWhateverTheListsL
     ASSERT_EQ(Read.Count(), kCount);
     EXPECT_EQ(Read.Items[150].Password, QStringLiteral("pw-Server 150"));
 
-    Read.Items[150].Password = QStringLiteral("nové");
+    SetPassword(Read, 150, QStringLiteral("nové"));
     Reads = 0;
     ASSERT_TRUE(WriteConnections(Registry, Secrets, Read));
     // The passwords before, the locked change, and the others' passwords after.
@@ -805,10 +835,8 @@ TEST_F(SavedConnections, TwoConsolesOnOneHomeEndWithTheUnionOfTheirChanges)
     EXPECT_EQ(Later.List.Items[0].Password, QStringLiteral("nové"));
     EXPECT_EQ(Later.List.Items[1].Password, QStringLiteral("pw-Gama"));
     EXPECT_EQ(Later.List.Index, 1);  // the current entry of the console that saved last
-    for (const char* Gone : {"connection:produkce", "connection:beta"}) {
-        QString Left;
-        EXPECT_FALSE(Later.Secrets.Read(QString::fromUtf8(Gone), Left)) << Gone;
-    }
+    for (const char* Gone : {"produkce", "beta"})
+        EXPECT_EQ(SecretsOf(SecretFile(), QString::fromUtf8(Gone)), QStringList()) << Gone;
 }
 
 namespace {
@@ -915,7 +943,7 @@ TEST_F(SavedConnections, APasswordSavedBesideTheRemovalOfItsConnectionIsNeverLos
         TFileSecretStore Secrets(SecretFile());
         TRegistry Registry;
         TConnectionList Stored = ListOf({"Delta", "X"}, 0);
-        Stored.Items[1].Password = QStringLiteral("stare-heslo");
+        SetPassword(Stored, 1, QStringLiteral("stare-heslo"));
         ASSERT_TRUE(WriteConnections(Registry, Secrets, Stored));
     }
     TRegistry Registry;
@@ -938,7 +966,7 @@ TEST_F(SavedConnections, APasswordSavedBesideTheRemovalOfItsConnectionIsNeverLos
     TConnectionList A;
     ReadConnections(Registry, Secrets, A);
     ASSERT_EQ(Captions(A), QStringList({"Delta", "X"}));
-    A.Items[1].Password = QStringLiteral("nove-heslo");
+    SetPassword(A, 1, QStringLiteral("nove-heslo"));
     ASSERT_TRUE(WriteConnections(Registry, Secrets, A));
     ASSERT_TRUE(Remover.waitForFinished(120000));
     const QByteArray Output = Remover.readAll() + Remover.readAllStandardError();
@@ -1042,7 +1070,8 @@ TEST_F(SavedConnections, AConsoleKilledWhileItSavesLeavesEveryListedConnectionWi
                 TFileSecretStore Secrets(SecretFile());
                 TRegistry Registry;
                 TConnectionList Stored = ListOf({"Delta", "X", "Prázdné"}, 0);
-                Stored.Items[2].Password.clear();  // an empty password is a kept one
+                // An empty password is a kept one.
+                SetPassword(Stored, Stored.FindCaption(QStringLiteral("Prázdné")), QString());
                 ASSERT_TRUE(WriteConnections(Registry, Secrets, Stored));
             }
             QProcess Child;
@@ -1106,7 +1135,7 @@ TEST_F(SavedConnections, AListedConnectionWithoutAKeptPasswordIsReadAsUnread)
     TRegistry Registry;
     TConnectionList Stored = ListOf({"Delta", "X"}, 0);
     ASSERT_TRUE(WriteConnections(Registry, Secrets, Stored));
-    ASSERT_TRUE(Secrets.Remove(QStringLiteral("connection:x")));
+    ASSERT_TRUE(Secrets.RemoveMany(SecretsOf(SecretFile(), QStringLiteral("x"))));
     TConnectionList Read;
     ReadConnections(Registry, Secrets, Read);
     ASSERT_EQ(Captions(Read), QStringList({"Delta", "X"}));

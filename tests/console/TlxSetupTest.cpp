@@ -547,11 +547,11 @@ TEST_F(MainWindow, AServersPasswordPastItsBoundAddsNothing)
     EXPECT_LT(QFileInfo(SecretFile()).size(), 4096);
     TFileSecretStore Secrets(SecretFile());
     QHash<QString, QString> Kept;
-    const QString Zeta = QStringLiteral("connection:zeta");
-    const QString Alfa = QStringLiteral("connection:alfa");
-    EXPECT_TRUE(Secrets.ReadMany({Zeta, Alfa}, Kept));
-    EXPECT_EQ(Kept.value(Zeta), QStringLiteral("tajne"));
-    EXPECT_FALSE(Kept.contains(Alfa));
+    EXPECT_TRUE(Secrets.ReadAll(Kept));
+    ASSERT_EQ(Kept.size(), 1) << Kept.keys().join(',').toStdString();
+    EXPECT_TRUE(Kept.constBegin().key().startsWith(QStringLiteral("connection:zeta|")))
+        << Kept.constBegin().key().toStdString();
+    EXPECT_EQ(Kept.constBegin().value(), QStringLiteral("tajne"));
     Window.reset();
 }
 
@@ -1385,7 +1385,7 @@ TEST_F(MainWindow, RemovingAConnectionRemovesTheNamedEntryWhateverIsPickedDuring
             Entry.Port = Server.Port();
             Entry.UserName = QStringLiteral("admin");
             Entry.Password = QStringLiteral("tajne");
-            Saved.Items.push_back(Entry);
+            Saved.Add(Entry, [](const QString&) { return true; });
         }
         Saved.Index = 1;
         TRegistry Registry;

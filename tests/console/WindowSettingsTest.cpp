@@ -93,8 +93,10 @@ TEST_F(WindowSettings, AHeldSettingsLockNeverHoldsTheWindowAndItsWritesAreMadeOn
         TFileSecretStore Secrets(SecretFile());
         TConnectionList List;
         for (const char* Caption : {"Centrála", "Pobočka"})
-            List.Items.push_back(TConnection {QString::fromUtf8(Caption), QStringLiteral("gis.example.org"), false,
-                8404, QStringLiteral("admin"), QStringLiteral("heslo"), false});
+            List.Add(TConnection {QString::fromUtf8(Caption), QStringLiteral("gis.example.org"), false, 8404,
+                         QStringLiteral("admin"), QStringLiteral("heslo"), false, false, {}},
+                [](const QString&) { return true; });
+        List.Index = -1;
         ASSERT_TRUE(WriteConnections(Registry, Secrets, List));
     }
     Create();

@@ -392,3 +392,41 @@ TEST(WholeFile, ANewFileIsWrittenOnlyWhereNoneIs)
     EXPECT_EQ(Error, QStringLiteral("Soubor „%1“ nelze uložit: soubor by byl příliš velký.").arg(Large));
     EXPECT_FALSE(QFileInfo::exists(Large));
 }
+
+// What a write stopped part way left beside a file goes; every other name beside it stays (the
+// lock file, a name of another length or with other characters, a link, a folder).
+TEST(WholeFile, TheLeftoverTemporaryFilesOfAFileGoAndNothingElse)
+{
+    TScratchDir Scratch;
+    const QString Name = Scratch.File(QStringLiteral("secrets"));
+    ASSERT_TRUE(WriteFileWhole(Name, "a=b\n"));
+    QStringList Left;
+    SetWholeFileStepWatcher([&Left, &Scratch](TWholeFileStep Step, const QString&) {
+        if (Step == wsFilled)
+            Left = QDir(Scratch.Path()).entryList(QDir::Files);
+    });
+    ASSERT_TRUE(WriteFileWhole(Name, "c=d\n"));
+    SetWholeFileStepWatcher({});
+    Left.removeAll(QStringLiteral("secrets"));
+    ASSERT_EQ(Left.size(), 1);  // the temporary file, as a stop there leaves it
+    ASSERT_TRUE(WriteFileWhole(Scratch.File(Left[0]), "a=b\n"));
+    ASSERT_TRUE(WriteFileWhole(Scratch.File(QStringLiteral("secrets.Ab3xY9")), "e=f\n"));
+
+    const QStringList Kept = {"secrets", "secrets.lock", "secrets.Ab3xY9z", "secrets.Ab3x-9", "secrets2.Ab3xY9",
+        "other.Ab3xY9"};
+    for (const QString& Each : Kept) {
+        if (!QFile::exists(Scratch.File(Each))) {
+            ASSERT_TRUE(WriteFileWhole(Scratch.File(Each), "x"));
+        }
+    }
+    ASSERT_TRUE(QFile::link(Scratch.File(QStringLiteral("other.Ab3xY9")), Scratch.File(QStringLiteral("secrets.link01"))));
+    ASSERT_TRUE(QDir().mkdir(Scratch.File(QStringLiteral("secrets.folder"))));
+
+    EXPECT_EQ(RemoveLeftoverTemporaries(Name), 2);
+    QStringList Expected = Kept;
+    Expected << "secrets.link01" << "secrets.folder";
+    Expected.sort();
+    EXPECT_EQ(QDir(Scratch.Path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        Expected);
+    EXPECT_EQ(Scratch.Bytes(QStringLiteral("secrets")), "c=d\n");
+}

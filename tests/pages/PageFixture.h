@@ -378,8 +378,7 @@ private:
         if (Kind != lkRemote)
             return;
         TConnectionList List;
-        List.Items.push_back(RemoteConnection());
-        List.Index = 0;
+        List.Add(RemoteConnection(), [](const QString&) { return true; });
         TRegistry Registry;
         TFileSecretStore Secrets(SecretFile());
         WriteConnections(Registry, Secrets, List);
