@@ -688,8 +688,8 @@ private:
     // An action that nobody waits for any more (its task was cancelled) goes on to its end; a
     // failure, which may leave its fate unknown, goes to Report (SetAbandonedActionReport), or to
     // the log without one.
-    static void WatchAbandoned(
-        const std::shared_ptr<TExchange>& Pending, const QString& Operation, TAbandonedReport Report)
+    static void WatchAbandoned(const std::shared_ptr<TExchange>& Pending, const QString& Operation,
+        TAbandonedReport Report)
     {
         const std::weak_ptr<TExchange> Watched = Pending;
         Pending->WhenFinished([Watched, Operation, Report = std::move(Report)] {
@@ -713,7 +713,8 @@ private:
                 return;
             }
             QMetaObject::invokeMethod(
-                Application, [Operation, Text, Report] { Report(Operation, Text); }, Qt::QueuedConnection);
+                Application, [Operation, Text, Report] { Report(Operation, Text); },
+                Qt::QueuedConnection);
         });
     }
 

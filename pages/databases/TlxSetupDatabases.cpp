@@ -69,7 +69,8 @@ TlxSetupDatabases::TlxSetupDatabases(QWidget* Owner)
         Look.Color = CellGrey(int(FDbTree->Store().Index(Node)), Column) ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::black);
     };
     // The focused database's information is a read of the page: leaving it drops the answer.
-    FDbTree->OnFocusChanged = [this](TVtNode, int) { TlxSession::Read(this, [this] { FocusChanged(); }); };
+    FDbTree->OnFocusChanged
+        = [this](TVtNode, int) { TlxSession::Read(this, [this] { FocusChanged(); }); };
     FDbTree->OnDblClick = [this] {
         if (FModifyBtn->isEnabled())
             TlxSession::Act(this, [this] { ModifyBtnClick(); });

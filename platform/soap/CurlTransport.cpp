@@ -223,12 +223,15 @@ constexpr int kTransferWaitMs = 1000;
 // Runs the handle's transfer to its end, or until Abort: the transfer is then taken off the
 // multi handle, which ends it there and then and closes its connection (curl never reuses a
 // connection of a transfer ended part way). Another transfer's connection is never touched.
-CURLcode Perform(CURLM* Multi, CURL* Handle, const std::atomic<bool>& Aborted)
+// Begun says whether the transfer began (an abort before it sends nothing).
+CURLcode Perform(CURLM* Multi, CURL* Handle, const std::atomic<bool>& Aborted, bool& Begun)
 {
+    Begun = false;
     if (Aborted)
-        return CURLE_ABORTED_BY_CALLBACK;  // nothing was sent
+        return CURLE_ABORTED_BY_CALLBACK;
     if (curl_multi_add_handle(Multi, Handle) != CURLM_OK)
         return CURLE_FAILED_INIT;
+    Begun = true;
     CURLcode Result = CURLE_FAILED_INIT;
     for (;;) {
         int Running = 0;
@@ -324,7 +327,8 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
     curl_easy_setopt(Handle, CURLOPT_HEADERDATA, &Received);
     curl_easy_setopt(Handle, CURLOPT_ERRORBUFFER, FState->ErrorBuffer);
 
-    const CURLcode Code = Perform(FState->Multi, Handle, FState->Aborted);
+    bool Begun = false;
+    const CURLcode Code = Perform(FState->Multi, Handle, FState->Aborted, Begun);
     curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(Handle, CURLOPT_READDATA, nullptr);
     curl_slist_free_all(Headers);
@@ -333,8 +337,8 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
         curl_off_t Sent = 0;
         curl_easy_getinfo(Handle, CURLINFO_SIZE_UPLOAD_T, &Sent);
         // The whole body went out: the peer may have it, and may have acted on it.
-        const bool Unknown = !Request.Resendable && MayHaveArrived(Code) && !Request.Body.isEmpty()
-            && Sent >= curl_off_t(Request.Body.size());
+        const bool Unknown = Begun && !Request.Resendable && MayHaveArrived(Code)
+            && !Request.Body.isEmpty() && Sent >= curl_off_t(Request.Body.size());
         const ESoapTransportError Error = TransportError(Code, Request, Received.TooLarge,
             Received.Refused, FOptions.MaxResponseBytes, Unknown);
         // A transfer that Abort ended is the program's own doing, no failure of the connection:

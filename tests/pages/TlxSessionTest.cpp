@@ -95,11 +95,13 @@ TEST_F(TPageFixture, AChangeThatAnEarlierTimeOutRefusedIsToldByName)
             Live.Lumerix()->LogClear(Live.ClientId(), Live.Auth());
         });
         TlxSession::Guarded([&Live] { Live.Lumerix()->LogDelete(Live.ClientId(), Live.Auth()); });
-        TlxSession::Guarded([&Live] { Live.Lumerix()->GetLicenceList(Live.ClientId(), Live.Auth()); });
+        TlxSession::Guarded(
+            [&Live] { Live.Lumerix()->GetLicenceList(Live.ClientId(), Live.Auth()); });
     });
     ASSERT_EQ(Messages.size(), 2) << Messages.join('\n').toStdString();
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("LogClear"))) << Messages[0].toStdString();
-    EXPECT_TRUE(Messages[1].startsWith(QStringLiteral("Požadavek LogDelete nebyl serveru odeslán: ")))
+    EXPECT_TRUE(
+        Messages[1].startsWith(QStringLiteral("Požadavek LogDelete nebyl serveru odeslán: ")))
         << Messages[1].toStdString();
     EXPECT_TRUE(Server.Calls(QStringLiteral("LogDelete")).empty());
     EXPECT_TRUE(Server.Calls(QStringLiteral("GetLicenceList")).empty());

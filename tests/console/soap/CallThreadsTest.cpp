@@ -41,7 +41,8 @@ void GiveFromLoop(QObject& Receiver, std::function<void()> Event, int AfterMs)
 // own.
 void StartFromLoop(QObject& Host, TTaskKind Kind, std::function<void()> Work, int AfterMs)
 {
-    GiveFromLoop(Host, [&Host, Kind, Work = std::move(Work)] { RunTask(&Host, Kind, Work); }, AfterMs);
+    GiveFromLoop(
+        Host, [&Host, Kind, Work = std::move(Work)] { RunTask(&Host, Kind, Work); }, AfterMs);
 }
 
 // Runs the events until every delivery given has come and no task is left.
@@ -78,32 +79,39 @@ TRound RunRound(LumerixController& Lumerix, unsigned Seed, int Actions, int Left
     QObject Leaving;
     TRound Round;
     for (int Each = 0; Each < Actions; ++Each)
-        StartFromLoop(Staying, tkAction, [&Lumerix, &Round] {
-            try {
-                TCID Client = 0;
-                QString Auth;
-                Lumerix.DirectConnect(Client, Auth);
-                ++Round.Connected;
-            } catch (const Exception& Failure) {
-                Round.Failures.append(Failure.Message());
-            }
-        }, Below(60));
+        StartFromLoop(
+            Staying, tkAction,
+            [&Lumerix, &Round] {
+                try {
+                    TCID Client = 0;
+                    QString Auth;
+                    Lumerix.DirectConnect(Client, Auth);
+                    ++Round.Connected;
+                } catch (const Exception& Failure) {
+                    Round.Failures.append(Failure.Message());
+                }
+            },
+            Below(60));
     const TTaskKind Kinds[] = {tkRead, tkBackground, tkAction, tkSend};
     for (int Each = 0; Each < Left; ++Each) {
         const TTaskKind Kind = Kinds[Below(4)];
         const int At = Below(60);
-        StartFromLoop(Leaving, Kind, [&Lumerix, &Round, Kind] {
-            try {
-                if (Kind == tkRead || Kind == tkBackground) {
-                    Lumerix.VersionList();
-                } else {
-                    ++Round.LeftActionsSent;  // nothing between here and the call can cancel it
-                    Lumerix.Version();
+        StartFromLoop(
+            Leaving, Kind,
+            [&Lumerix, &Round, Kind] {
+                try {
+                    if (Kind == tkRead || Kind == tkBackground) {
+                        Lumerix.VersionList();
+                    } else {
+                        ++Round.LeftActionsSent;  // nothing between here and the call can cancel it
+                        Lumerix.Version();
+                    }
+                } catch (const Exception&) {
                 }
-            } catch (const Exception&) {
-            }
-        }, At);
-        GiveFromLoop(Leaving, [&Leaving] { CancelTasks(&Leaving); }, At + Below(50));
+            },
+            At);
+        GiveFromLoop(
+            Leaving, [&Leaving] { CancelTasks(&Leaving); }, At + Below(50));
     }
     EXPECT_TRUE(RunUntilNoTaskIsLeft());
     return Round;
@@ -153,41 +161,48 @@ TEST(CallPieces, AnActionsFailureOutlivesTheCallsOfManyOtherActions)
     std::function<void()> GoOn;
     std::optional<QString> First;
     std::optional<QString> Next;
-    StartFromLoop(Acting, tkAction, [&] {
-        try {
-            const TControllerCallTimeout Short(Lumerix.get(), kHeldCallMs, u"VersionList");
-            Lumerix->VersionList();
-            First = QString();
-        } catch (const ESoapTransportError& Failure) {
-            First = Failure.Message();
-        }
-        SuspendTask([&GoOn](std::function<void()> Wake) { GoOn = std::move(Wake); });
-        try {
-            Lumerix->Version();
-            Next = QString();
-        } catch (const ESoapTransportError& Failure) {
-            Next = Failure.Message();
-        }
-    }, 0);
+    StartFromLoop(
+        Acting, tkAction,
+        [&] {
+            try {
+                const TControllerCallTimeout Short(Lumerix.get(), kHeldCallMs, u"VersionList");
+                Lumerix->VersionList();
+                First = QString();
+            } catch (const ESoapTransportError& Failure) {
+                First = Failure.Message();
+            }
+            SuspendTask([&GoOn](std::function<void()> Wake) { GoOn = std::move(Wake); });
+            try {
+                Lumerix->Version();
+                Next = QString();
+            } catch (const ESoapTransportError& Failure) {
+                Next = Failure.Message();
+            }
+        },
+        0);
     QElapsedTimer Clock;
     Clock.start();
     while (!GoOn && Clock.elapsed() < kHangMs)
         WaitForEvents(20);
     ASSERT_TRUE(GoOn);
-    ASSERT_TRUE(First && First->contains(QStringLiteral("neodpověděl v časovém limitu"))) << First->toStdString();
+    ASSERT_TRUE(First && First->contains(QStringLiteral("neodpověděl v časovém limitu")))
+        << First->toStdString();
     constexpr int kOtherActions = 100;
     int Done = 0;
     for (int Each = 0; Each < kOtherActions; ++Each)
-        StartFromLoop(Others, tkAction, [&] {
-            try {
-                TCID Client = 0;
-                QString Auth;
-                Lumerix->DirectConnect(Client, Auth);
-                ++Done;
-            } catch (const Exception& Failure) {
-                ADD_FAILURE() << Failure.Message().toStdString();
-            }
-        }, 0);
+        StartFromLoop(
+            Others, tkAction,
+            [&] {
+                try {
+                    TCID Client = 0;
+                    QString Auth;
+                    Lumerix->DirectConnect(Client, Auth);
+                    ++Done;
+                } catch (const Exception& Failure) {
+                    ADD_FAILURE() << Failure.Message().toStdString();
+                }
+            },
+            0);
     while ((Coming > 0 || LiveTasks(&Others) > 0) && Clock.elapsed() < kHangMs)
         WaitForEvents(20);
     ASSERT_EQ(Done, kOtherActions);
@@ -218,12 +233,14 @@ TEST(CallFates, AChangeWhoseAnswerIsRefusedWhileItArrivesIsOfUnknownFate)
         {"RemoteAccessAdd", 300,
             [&] {
                 QString Password;
-                Lumerix->RemoteAccessAdd(Client, Auth, QStringLiteral("novak"), QStringLiteral("Novák"), Password);
+                Lumerix->RemoteAccessAdd(
+                    Client, Auth, QStringLiteral("novak"), QStringLiteral("Novák"), Password);
             }},
         {"UpdateFileAddPart", qsizetype(2) << 20,
             [&] {
                 QString Err;
-                Lumerix->UpdateFileAddPart(Client, Auth, QStringLiteral("Mesto"), 1, 1, QStringLiteral("AA=="), 0, Err);
+                Lumerix->UpdateFileAddPart(
+                    Client, Auth, QStringLiteral("Mesto"), 1, 1, QStringLiteral("AA=="), 0, Err);
             }},
     };
     for (const TCase& Case : Cases) {
@@ -234,7 +251,8 @@ TEST(CallFates, AChangeWhoseAnswerIsRefusedWhileItArrivesIsOfUnknownFate)
             Case.Call();
             ADD_FAILURE() << "answered";
         } catch (const ESoapError& Failure) {
-            EXPECT_TRUE(Failure.Message().contains(QStringLiteral("text má více znaků, než smí mít")))
+            EXPECT_TRUE(
+                Failure.Message().contains(QStringLiteral("text má více znaků, než smí mít")))
                 << Failure.Message().toStdString();
             EXPECT_TRUE(Failure.Message().endsWith(
                 QStringLiteral("Není známo, zda server požadavek %1 provedl.").arg(Operation)))
@@ -255,45 +273,56 @@ TEST(CallFates, ALeftActionsFailureIsToldByTheReportOfItsTimeOrLogged)
         const char* Name;
         bool Logged;  // made inside TAbandonedCallsLogged
     };
-    const TCase Cases[] = {{"the window that made it tells it", false}, {"the window's own work is logged", true}};
+    const TCase Cases[]
+        = {{"the window that made it tells it", false}, {"the window's own work is logged", true}};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         QStringList ToldByMaker;
         QStringList ToldByLater;
-        SetAbandonedActionReport([&ToldByMaker](const QString&, const QString& Text) { ToldByMaker << Text; });
+        SetAbandonedActionReport(
+            [&ToldByMaker](const QString&, const QString& Text) { ToldByMaker << Text; });
         TLogCapture Log;
         Server.InjectFault(QStringLiteral("Version"), TTestFault::Delay(120000));
         QObject Host;
-        StartFromLoop(Host, tkAction, [&] {
-            std::optional<TAbandonedCallsLogged> Logged;
-            if (Case.Logged)
-                Logged.emplace();
-            try {
-                Lumerix->Version();
-            } catch (const ECallDropped&) {
-            }
-        }, 0);
+        StartFromLoop(
+            Host, tkAction,
+            [&] {
+                std::optional<TAbandonedCallsLogged> Logged;
+                if (Case.Logged)
+                    Logged.emplace();
+                try {
+                    Lumerix->Version();
+                } catch (const ECallDropped&) {
+                }
+            },
+            0);
         QElapsedTimer Clock;
         Clock.start();
         while (Server.HeldCalls() == 0 && Clock.elapsed() < kHangMs)
             WaitForEvents(20);
         ASSERT_EQ(Server.HeldCalls(), 1);
-        GiveFromLoop(Host, [&Host] { CancelTasks(&Host); }, 0);
+        GiveFromLoop(
+            Host, [&Host] { CancelTasks(&Host); }, 0);
         ASSERT_TRUE(RunUntilNoTaskIsLeft());
         // Another window comes before the failure.
-        SetAbandonedActionReport([&ToldByLater](const QString&, const QString& Text) { ToldByLater << Text; });
+        SetAbandonedActionReport(
+            [&ToldByLater](const QString&, const QString& Text) { ToldByLater << Text; });
         Server.ClearFaults();  // the held call's connection breaks
         const QString Fate = QStringLiteral("není známo, zda jej server provedl");
         // The transport's own line (with the library's words) is logged either way.
         const auto Logged = [&Log, &Fate] {
             QStringList Lines = Log.Lines().filter(Fate);
-            Lines.removeIf([](const QString& Line) { return Line.contains(QStringLiteral("Knihovna libcurl")); });
+            Lines.removeIf([](const QString& Line) {
+                return Line.contains(QStringLiteral("Knihovna libcurl"));
+            });
             return Lines;
         };
-        while (ToldByMaker.isEmpty() && ToldByLater.isEmpty() && Logged().isEmpty() && Clock.elapsed() < kHangMs)
+        while (ToldByMaker.isEmpty() && ToldByLater.isEmpty() && Logged().isEmpty()
+            && Clock.elapsed() < kHangMs)
             WaitForEvents(20);
         EXPECT_TRUE(ToldByLater.isEmpty()) << ToldByLater.join(u'\n').toStdString();
-        EXPECT_EQ(ToldByMaker.filter(Fate).size(), Case.Logged ? 0 : 1) << ToldByMaker.join(u'\n').toStdString();
+        EXPECT_EQ(ToldByMaker.filter(Fate).size(), Case.Logged ? 0 : 1)
+            << ToldByMaker.join(u'\n').toStdString();
         EXPECT_EQ(Logged().size(), Case.Logged ? 1 : 0) << Log.Lines().join(u'\n').toStdString();
     }
     SetAbandonedActionReport(nullptr);

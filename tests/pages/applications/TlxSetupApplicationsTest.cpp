@@ -1053,7 +1053,8 @@ TEST_F(ApplicationsPage, ASendPastItsLimitStopsNoValueTypedAfterIt)
             QStringLiteral("MESTO|avkApp|%1").arg(StoredVersion(6, 12))}));
     EXPECT_EQ(Held("MESTO").Versions[avkApp].Version, StoredVersion(6, 12));
     ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
-    EXPECT_TRUE(Messages[0].contains("SetAppVersion") && Messages[0].contains("není známo")) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].contains("SetAppVersion") && Messages[0].contains("není známo"))
+        << Messages[0].toStdString();
 }
 
 // "Obnovit", or leaving the page and coming back, while the page's sends wait reads the settings

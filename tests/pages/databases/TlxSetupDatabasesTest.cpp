@@ -440,12 +440,14 @@ TEST_F(DatabasesPage, AHeldReadOfTheFocusedDatabaseHoldsNeitherALoginNorTheClose
             ASSERT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); }));
         } else {
             GiveFromLoop([this] { Window->RefreshBtnClick(); });
-            ASSERT_TRUE(RunEventsUntil([this] { return !Window->Connecting() && Window->Connected(); }));
+            ASSERT_TRUE(
+                RunEventsUntil([this] { return !Window->Connecting() && Window->Connected(); }));
             SettleWindow(*Window);
             EXPECT_EQ(Server.Calls(QStringLiteral("DirectConnect")).size(), 1u);
         }
         // The read was given up while the server held it.
-        ASSERT_TRUE(RunEventsUntil([this, GivenUp] { return Server.ClosedWhileHeld() == GivenUp + 1; }));
+        ASSERT_TRUE(
+            RunEventsUntil([this, GivenUp] { return Server.ClosedWhileHeld() == GivenUp + 1; }));
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
         Window.reset();
     }
