@@ -153,6 +153,8 @@ void TConnectionManager::Disconnect()
                             Limit = std::min(QuickCallTimeoutMs, kDisconnectLimitMs)] {
         try {
             const TControllerCallTimeout Short(Proxy.get(), Limit);
+            // Ended (a login, the close), the logout goes on; a failure then is only logged.
+            const TAbandonedCallsLogged Logged;
             Proxy->Disconnect(Id, Token);
         } catch (const ECallDropped&) {
         } catch (const std::exception& Error) {

@@ -1,6 +1,7 @@
 #include "console/LatestSend.h"
 
 #include "console/TlxSession.h"
+#include "console/soap/ControllerFactory.h"
 #include "foundation/Task.h"
 
 #include <algorithm>
@@ -70,7 +71,12 @@ void TLatestSend::Send(const QString& Target, std::function<void()> Send)
             TState::TWaiting Next = std::move(State->Waiting.front());
             State->Waiting.pop_front();
             State->Current = Next.Target;
-            TlxSession::Guarded(Next.Send);
+            {
+                // Each send is a piece of work of its own: its failure (a time-out) is told, and
+                // the next value still goes out.
+                const TControllerCallPiece Piece;
+                TlxSession::Guarded(Next.Send);
+            }
             State->Current.reset();
             // The window's close ended the sends once it had waited for them: it named what
             // still waits.

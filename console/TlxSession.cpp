@@ -59,8 +59,14 @@ TlxSession::TActionEnd TlxSession::GuardedAction(const std::function<void()>& Ac
         // The user left the work that made the call: nothing to tell.
         return aeDropped;
     } catch (const EControllerCallSkipped& Error) {
-        // The failure was told when the piece of work first met it.
-        MessageErrorRepeated(MessageText(Error));
+        // The failure was told when the piece of work first met it; a change it stopped did not
+        // happen, and the user is told which.
+        if (Error.Change().isEmpty())
+            MessageErrorRepeated(MessageText(Error));
+        else
+            MessageError(TMarkup("Požadavek %1 nebyl serveru odeslán: %2")
+                             .Arg(MessageText(Error.Change()))
+                             .Arg(MessageText(Error)));
         return aeRefused;
     } catch (const std::exception& Error) {
         // A change whose answer was lost or unreadable says so in its text (the transport's and
@@ -73,6 +79,11 @@ TlxSession::TActionEnd TlxSession::GuardedAction(const std::function<void()>& Ac
 void TlxSession::Act(QObject* Host, std::function<void()> Action)
 {
     RunTask(Host, tkAction, [Action = std::move(Action)] { Guarded(Action); });
+}
+
+void TlxSession::Read(QObject* Host, std::function<void()> Read)
+{
+    RunTask(Host, tkRead, [Read = std::move(Read)] { Guarded(Read); });
 }
 
 LumerixController& TlxSession::LiveProxy() const

@@ -90,9 +90,10 @@ public:
     // (TControllerJob::Wait) after doing other work meanwhile.
     TControllerJob StartFetch(std::function<void(LumerixController&, TCID, const QString&)> Job) const;
 
-    // Runs Action; an exception that leaves it is shown with MessageError (a call that a piece of
-    // work's earlier failure skipped, EControllerCallSkipped, is logged only: that failure was
-    // told). False after a failure. Every slot and handler that can throw goes through here (or
+    // Runs Action; an exception that leaves it is shown with MessageError (a query that a piece
+    // of work's earlier failure skipped, EControllerCallSkipped, is logged only: that failure was
+    // told; a change it skipped is told by its operation, since it did not happen). False after a
+    // failure. Every slot and handler that can throw goes through here (or
     // through Act): no exception may leave a Qt slot.
     static bool Guarded(const std::function<void()>& Action);
     // Runs Action as the user's action on Host (a page, a dialog; foundation/Task.h) through
@@ -102,6 +103,10 @@ public:
     // for it; closing its dialog or the window (after the close's wait) ends it. Inside a task's
     // own code Action runs as part of that task.
     static void Act(QObject* Host, std::function<void()> Action);
+    // Runs Read, work that only reads from the server (a focused row's details, a re-read), as a
+    // read of Host through Guarded: Host refuses the user's input while it waits; leaving the page,
+    // a login and the window's close end it at once and drop its answer, and nothing waits for it.
+    static void Read(QObject* Host, std::function<void()> Read);
 
     // The proxy of a confirmed login; otherwise throws what lost the session (when the session
     // check lost it, see TConnectionManager::LostBy; after the first time in one user action as

@@ -147,8 +147,14 @@ TlxSetup::TlxSetup(
     // A kept save of the list (another console held the lock) never runs into a login.
     SetKeptWriteGate([Window = QPointer<TlxSetup>(this)] { return !Window || Window->FConnecting == 0; });
     // An action whose page or dialog was left while it waited ends on its own; its failure is
-    // still the user's to know.
-    SetAbandonedActionReport([](const QString&, const QString& Text) { MessageError(MessageText(Text)); });
+    // still the user's to know, told by this window, or logged once it is gone.
+    SetAbandonedActionReport(
+        [Window = QPointer<TlxSetup>(this)](const QString&, const QString& Text) {
+            if (Window)
+                MessageError(MessageText(Text));
+            else
+                WriteLog(mtErr, Text);
+        });
     setObjectName(QStringLiteral("lxSetup"));
     // A main window, not a dialog: the window manager gives it every frame button.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

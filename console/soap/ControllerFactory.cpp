@@ -121,13 +121,14 @@ struct TGate
         Met = 0;
     }
     // The exception of a call that the failure stops: the failure itself for the first call of
-    // a piece that started failed, EControllerCallSkipped after that.
-    [[noreturn]] void Refuse()
+    // a piece that started failed, EControllerCallSkipped after that (naming Change, the
+    // operation of a call that would have changed the server; empty for a query).
+    [[noreturn]] void Refuse(const QString& Change)
     {
         const bool First = Meet() == 1;
         if (First)
             throw *Failure;
-        throw EControllerCallSkipped(*Failure);
+        throw EControllerCallSkipped(*Failure, Change);
     }
     int Meet()
     {
@@ -397,15 +398,38 @@ thread_local TCapScope CurrentCap;
 [[maybe_unused]] const bool CapOfEachTask = RegisterTaskLocal(CurrentCap);
 [[maybe_unused]] const bool WaitOfEachTask = RegisterTaskLocal(WaitedMs);
 
-// How many pieces of work the gates of the window's user actions are kept for: older ones have
-// ended long ago.
-constexpr std::size_t kKeptDeliveryGates = 64;
-
-std::function<void(const QString&, const QString&)>& AbandonedReport()
+// The gates of the pieces of work that the code running now belongs to, one per transport: each
+// task holds those of its own pieces (foundation/Task.h), so that a gate lives as long as the code
+// that asks it, however many other pieces come and go meanwhile.
+struct THeldGate
 {
-    static std::function<void(const QString&, const QString&)> Report;
+    const void* Transport = nullptr;
+    quint64 Piece = 0;
+    std::shared_ptr<TGate> Gate;
+};
+thread_local std::vector<THeldGate> HeldGates;
+[[maybe_unused]] const bool GatesOfEachTask = RegisterTaskLocal(HeldGates);
+
+// The piece of work of its own that the code running now makes its calls in (TControllerCallPiece);
+// 0: that of its user action.
+thread_local quint64 OwnPiece = 0;
+[[maybe_unused]] const bool PieceOfEachTask = RegisterTaskLocal(OwnPiece);
+// The numbers of such pieces, apart from those of the deliveries.
+constexpr quint64 kOwnPieceBit = quint64(1) << 63;
+quint64 LastOwnPiece = 0;
+
+using TAbandonedReport = std::function<void(const QString&, const QString&)>;
+
+TAbandonedReport& AbandonedReport()
+{
+    static TAbandonedReport Report;
     return Report;
 }
+
+// The calls of the code running now that its task's end leaves running are logged when they fail
+// (TAbandonedCallsLogged).
+thread_local bool AbandonedLogged = false;
+[[maybe_unused]] const bool AbandonedLoggedOfEachTask = RegisterTaskLocal(AbandonedLogged);
 
 }  // namespace
 
@@ -460,7 +484,7 @@ public:
         const bool Check = IsSessionCheck(Index);
         // Only what changes nothing may be sent twice by the transport.
         Request.Resendable = IsQuery(Kind) || Check;
-        TGate* Gate = nullptr;
+        std::shared_ptr<TGate> Gate;
         TCurlTransportOptions Options;
         {
             std::unique_lock Lock(FMutex);
@@ -471,7 +495,7 @@ public:
             Gate = Check || OwnThread ? nullptr : CurrentGate();
             if (Gate && Gate->Failure) {
                 Lock.unlock();
-                Gate->Refuse();
+                Gate->Refuse(Changes(Kind) ? Request.Operation : QString());
             }
             Options = FOptions;
             Options.TimeoutMs = LimitMs(Index);
@@ -498,8 +522,17 @@ public:
             Ended(Index, false);
             if (Error.Kind() == ESoapTransportError::tkTimeout && !OwnThread)
                 ++TimedOut;
-            if (Error.Kind() == ESoapTransportError::tkRefused && Options.Watch)
-                Options.Watch->Refuse();
+            // The bound's own failure names the field; a change's also says that its fate is not
+            // known, as one whose connection broke does.
+            if (Error.Kind() == ESoapTransportError::tkRefused && Options.Watch) {
+                try {
+                    Options.Watch->Refuse();
+                } catch (const ESoapError& Bound) {
+                    if (Operation.isEmpty())
+                        throw;
+                    throw ESoapError(UnknownFateText(Bound, Operation));
+                }
+            }
             if (Error.Kind() == ESoapTransportError::tkTooLarge
                 || Error.Kind() == ESoapTransportError::tkRefused) {
                 if (!Operation.isEmpty())
@@ -577,18 +610,28 @@ public:
     TControllerCallEnds FEnds;  // how the calls ended, by operation
 
 private:
-    // The gate of the calling code's piece of work: its batch's, or that of its user action.
-    // REQUIRES: FMutex is held.
-    TGate* CurrentGate()
+    // The gate of the calling code's piece of work: its batch's, its own piece's, or that of its
+    // user action. The code holds it (HeldGates) as long as it runs; the tasks of one piece share
+    // it. REQUIRES: FMutex is held.
+    std::shared_ptr<TGate> CurrentGate()
     {
         if (CurrentBatch && CurrentBatch->Transport == this)
-            return CurrentBatch->Gate.get();
-        const quint64 Delivery = OutermostDelivery();
-        if (Delivery == 0)
+            return CurrentBatch->Gate;
+        const quint64 Piece = OwnPiece != 0 ? OwnPiece : OutermostDelivery();
+        if (Piece == 0)
             return nullptr;
-        if (FDeliveryGates.size() > kKeptDeliveryGates)
-            FDeliveryGates.erase(FDeliveryGates.begin());
-        return &FDeliveryGates[Delivery];
+        for (const THeldGate& Held : HeldGates)
+            if (Held.Transport == this && Held.Piece == Piece)
+                return Held.Gate;
+        std::erase_if(FPieceGates, [](const auto& Each) { return Each.second.expired(); });
+        std::shared_ptr<TGate> Gate = FPieceGates[Piece].lock();
+        if (!Gate) {
+            Gate = std::make_shared<TGate>();
+            FPieceGates[Piece] = Gate;
+        }
+        std::erase_if(HeldGates, [this](const THeldGate& Held) { return Held.Transport == this; });
+        HeldGates.push_back({this, Piece, Gate});
+        return Gate;
     }
 
     // A call of operation Index ended: Answered, with its result, or failed.
@@ -629,7 +672,7 @@ private:
             WaitForSoapCall(*Pending, Query);
         } catch (const ECallDropped&) {
             if (!Query)
-                WatchAbandoned(Pending, Operation);
+                WatchAbandoned(Pending, Operation, AbandonedLogged ? nullptr : AbandonedReport());
             throw;
         }
         if (const std::exception_ptr Error = Pending->Error()) {
@@ -643,11 +686,13 @@ private:
     }
 
     // An action that nobody waits for any more (its task was cancelled) goes on to its end; a
-    // failure, which may leave its fate unknown, is reported (SetAbandonedActionReport).
-    static void WatchAbandoned(const std::shared_ptr<TExchange>& Pending, const QString& Operation)
+    // failure, which may leave its fate unknown, goes to Report (SetAbandonedActionReport), or to
+    // the log without one.
+    static void WatchAbandoned(const std::shared_ptr<TExchange>& Pending, const QString& Operation,
+        TAbandonedReport Report)
     {
         const std::weak_ptr<TExchange> Watched = Pending;
-        Pending->WhenFinished([Watched, Operation] {
+        Pending->WhenFinished([Watched, Operation, Report = std::move(Report)] {
             const std::shared_ptr<TExchange> Ended = Watched.lock();
             const std::exception_ptr Error = Ended ? Ended->Error() : nullptr;
             if (!Error)
@@ -663,14 +708,12 @@ private:
                                                 : QString::fromUtf8(Failure.what());
             }
             QCoreApplication* Application = QCoreApplication::instance();
-            if (!Application)
-                return;  // the program has ended its window's loop: only the log would know
+            if (!Report || !Application) {
+                WriteLog(mtErr, Text);
+                return;
+            }
             QMetaObject::invokeMethod(
-                Application,
-                [Operation, Text] {
-                    if (AbandonedReport())
-                        AbandonedReport()(Operation, Text);
-                },
+                Application, [Operation, Text, Report] { Report(Operation, Text); },
                 Qt::QueuedConnection);
         });
     }
@@ -706,8 +749,9 @@ private:
     TCurlTransportOptions FOptions;  // the transport's own limits
     // The exchanges handed over and not yet ended, each with whether it is a query; under FMutex.
     std::vector<std::pair<std::weak_ptr<TExchange>, bool>> FUnderWay;
-    // The gates of the user actions, by outermost delivery (the oldest first); under FMutex.
-    std::map<quint64, TGate> FDeliveryGates;
+    // The gates of the pieces of work whose code still holds them, by outermost delivery or own
+    // piece; under FMutex.
+    std::map<quint64, std::weak_ptr<TGate>> FPieceGates;
     // Last, so that they end first: the exchanges under way still find the members above.
     TLanePool FWork;
     TLanePool FCheck;
@@ -855,6 +899,17 @@ void SetAbandonedActionReport(std::function<void(const QString& Operation, const
     AbandonedReport() = std::move(Report);
 }
 
+TAbandonedCallsLogged::TAbandonedCallsLogged()
+    : FPrevious(AbandonedLogged)
+{
+    AbandonedLogged = true;
+}
+
+TAbandonedCallsLogged::~TAbandonedCallsLogged()
+{
+    AbandonedLogged = FPrevious;
+}
+
 bool EndControllerCalls(int WithinMs)
 {
     TUnderWay& All = UnderWay();
@@ -867,7 +922,7 @@ bool EndControllerCalls(int WithinMs)
             .arg(All.Running.size()));
     for (TExchange* Each : All.Running)
         Each->Abort();
-    // An aborted transfer ends at once: its connection is shut down.
+    // An aborted transfer ends at once: its wait is woken and its connection closed.
     return All.Ended.wait_for(
         Lock, std::chrono::milliseconds(kEndAbortedCallsMs), [&All] { return All.Running.empty(); });
 }
@@ -912,6 +967,17 @@ TControllerCallTimeout::~TControllerCallTimeout()
 {
     if (FTransport)
         CurrentCap = {FPreviousTransport, FPreviousMs, FPreviousOperation, FPreviousOperationMs};
+}
+
+TControllerCallPiece::TControllerCallPiece()
+    : FPrevious(OwnPiece)
+{
+    OwnPiece = kOwnPieceBit | ++LastOwnPiece;
+}
+
+TControllerCallPiece::~TControllerCallPiece()
+{
+    OwnPiece = FPrevious;
 }
 
 TControllerCallBatch::TControllerCallBatch(const LumerixController* Controller,

@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class THTTPRIO;
@@ -131,9 +132,25 @@ TControllerJob StartControllerJob(std::shared_ptr<LumerixController> Controller,
     std::function<void(LumerixController& Lumerix)> Job, TControllerJobCalls Calls = jcApart);
 
 // An action whose task was cancelled while it waited goes on to its end; when it fails then (its
-// fate may be unknown), Report is told on the window's thread, with the operation and the
-// failure's text. None: only the log would know.
+// fate may be unknown), the Report set when its task was cancelled is told on the window's thread,
+// with the operation and the failure's text, so that the window that made the call tells it (a
+// report that outlives its window logs instead). None: the failure is logged.
 void SetAbandonedActionReport(std::function<void(const QString& Operation, const QString& Text)> Report);
+
+// While it lives, a call of the code in its scope (its task's, as TControllerCallTimeout says)
+// that its task's end leaves running has its later failure logged, not reported: work the window
+// does by itself (a logout), whose failure is no user's action. Main thread.
+class TAbandonedCallsLogged
+{
+public:
+    TAbandonedCallsLogged();
+    ~TAbandonedCallsLogged();
+    TAbandonedCallsLogged(const TAbandonedCallsLogged&) = delete;
+    TAbandonedCallsLogged& operator=(const TAbandonedCallsLogged&) = delete;
+
+private:
+    bool FPrevious;
+};
 
 // The program's end: waits up to WithinMs for the calls that call threads still run (an action
 // sent before the close, a logout), then aborts the rest; their threads end by themselves. True
@@ -201,10 +218,32 @@ private:
 class EControllerCallSkipped : public ESoapTransportError
 {
 public:
-    explicit EControllerCallSkipped(const ESoapTransportError& Failure)
+    // Change: the operation of a call that would have changed the server (what the user asked
+    // for did not happen); empty for a query.
+    explicit EControllerCallSkipped(const ESoapTransportError& Failure, QString Change = {})
         : ESoapTransportError(Failure)
+        , FChange(std::move(Change))
     {
     }
+    const QString& Change() const { return FChange; }
+
+private:
+    QString FChange;
+};
+
+// While it lives, the calls of the code in its scope (its task's, as TControllerCallTimeout says)
+// form a piece of work of their own, apart from the user action around them: one send of a
+// control that sends every change, whose failure stops no later send. Main thread.
+class TControllerCallPiece
+{
+public:
+    TControllerCallPiece();
+    ~TControllerCallPiece();
+    TControllerCallPiece(const TControllerCallPiece&) = delete;
+    TControllerCallPiece& operator=(const TControllerCallPiece&) = delete;
+
+private:
+    quint64 FPrevious;
 };
 
 // The calls of one piece of the main window's work (one re-show, one tick's update, the session's

@@ -68,8 +68,9 @@ TlxSetupDatabases::TlxSetupDatabases(QWidget* Owner)
     FDbTree->OnPaintText = [this](TVtNode Node, int Column, TVtTextType, TVtCellLook& Look) {
         Look.Color = CellGrey(int(FDbTree->Store().Index(Node)), Column) ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::black);
     };
-    // The focused database's information is read as the page's action.
-    FDbTree->OnFocusChanged = [this](TVtNode, int) { TlxSession::Act(this, [this] { FocusChanged(); }); };
+    // The focused database's information is a read of the page: leaving it drops the answer.
+    FDbTree->OnFocusChanged
+        = [this](TVtNode, int) { TlxSession::Read(this, [this] { FocusChanged(); }); };
     FDbTree->OnDblClick = [this] {
         if (FModifyBtn->isEnabled())
             TlxSession::Act(this, [this] { ModifyBtnClick(); });

@@ -134,8 +134,9 @@ TlxSetupPlugins::TlxSetupPlugins(QWidget* Owner)
         Name = PluginIdText(FTree->NodeData<TPluginItem>(Node).Id);
     };
     FTree->OnFocusChanged = [this](TVtNode, int) {
+        // The focused module's information is a read of the page: leaving it drops the answer.
         if (!FLoading)
-            TlxSession::Act(this, [this] { ShowFocusedPlugin(); });
+            TlxSession::Read(this, [this] { ShowFocusedPlugin(); });
     };
     FTree->OnDblClick = [this] { TlxSession::Act(this, [this] { PluginSetupBtnClick(); }); };
     FitNamesOnce(*FTree);

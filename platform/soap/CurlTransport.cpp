@@ -5,14 +5,11 @@
 #include "platform/soap/SoapFailureLog.h"
 
 #include <curl/curl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 namespace {
 
@@ -204,59 +201,64 @@ curl_slist* SetRequest(CURL* Handle, const QByteArray& Url, const TSoapHttpReque
 
 }  // namespace
 
-namespace {
-
-// The abort state of a transport's handle. The sockets of its connections are kept while they are
-// open (the handle may keep several: a request that is not resendable opens one of its own), so
-// that an abort from another thread can shut down the one in use: a shut-down socket ends the
-// transfer at once, where the progress callback may take a second to come. The others are idle;
-// shutting them down too only makes the handle open a fresh connection the next time.
-struct TAbortState
-{
-    std::atomic<bool> Aborted {false};
-    std::mutex SocketMutex;
-    std::vector<curl_socket_t> Sockets;
-};
-
-curl_socket_t OpenSocket(void* UserData, curlsocktype, curl_sockaddr* Address)
-{
-    auto* State = static_cast<TAbortState*>(UserData);
-    const curl_socket_t Socket
-        = ::socket(Address->family, Address->socktype | SOCK_CLOEXEC, Address->protocol);
-    if (Socket == CURL_SOCKET_BAD)
-        return Socket;
-    const std::lock_guard Lock(State->SocketMutex);
-    State->Sockets.push_back(Socket);
-    if (State->Aborted)
-        ::shutdown(Socket, SHUT_RDWR);
-    return Socket;
-}
-
-int CloseSocket(void* UserData, curl_socket_t Socket)
-{
-    auto* State = static_cast<TAbortState*>(UserData);
-    {
-        const std::lock_guard Lock(State->SocketMutex);
-        std::erase(State->Sockets, Socket);
-    }
-    return ::close(Socket);
-}
-
-int TransferProgress(void* UserData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    return static_cast<TAbortState*>(UserData)->Aborted ? 1 : 0;
-}
-
-}  // namespace
-
 struct TCurlSoapTransport::TState
 {
     CURL* Handle = nullptr;
+    // Drives the handle's transfers, so that an abort from another thread can wake the transfer
+    // and end it (curl_multi_wakeup), which curl_easy_perform cannot. Its connection cache holds
+    // the connection kept for keep-alive.
+    CURLM* Multi = nullptr;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
-    TAbortState Abort;
+    std::atomic<bool> Aborted {false};
     // The lasting failures of the operations, whose library words the log has.
     std::shared_ptr<TSoapFailureLog> Failures = std::make_shared<TSoapFailureLog>();
 };
+
+namespace {
+
+// How long one wait of a transfer for its sockets lasts at most; curl shortens it to its own
+// timers, and an abort wakes it at once.
+constexpr int kTransferWaitMs = 1000;
+
+// Runs the handle's transfer to its end, or until Abort: the transfer is then taken off the
+// multi handle, which ends it there and then and closes its connection (curl never reuses a
+// connection of a transfer ended part way). Another transfer's connection is never touched.
+// Begun says whether the transfer began (an abort before it sends nothing).
+CURLcode Perform(CURLM* Multi, CURL* Handle, const std::atomic<bool>& Aborted, bool& Begun)
+{
+    Begun = false;
+    if (Aborted)
+        return CURLE_ABORTED_BY_CALLBACK;
+    if (curl_multi_add_handle(Multi, Handle) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    Begun = true;
+    CURLcode Result = CURLE_FAILED_INIT;
+    for (;;) {
+        int Running = 0;
+        if (curl_multi_perform(Multi, &Running) != CURLM_OK)
+            break;
+        bool Done = false;
+        int Left = 0;
+        while (const CURLMsg* Message = curl_multi_info_read(Multi, &Left))
+            if (Message->msg == CURLMSG_DONE && Message->easy_handle == Handle) {
+                Result = Message->data.result;
+                Done = true;
+            }
+        if (Done)
+            break;
+        // An abort that comes after this look wakes the wait below at once.
+        if (Aborted) {
+            Result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_poll(Multi, nullptr, 0, kTransferWaitMs, nullptr) != CURLM_OK)
+            break;
+    }
+    curl_multi_remove_handle(Multi, Handle);
+    return Result;
+}
+
+}  // namespace
 
 TCurlSoapTransport::TCurlSoapTransport(TCurlTransportOptions Options)
     : FOptions(Options)
@@ -264,40 +266,36 @@ TCurlSoapTransport::TCurlSoapTransport(TCurlTransportOptions Options)
 {
     InitCurlOnce();
     FState->Handle = curl_easy_init();
-    if (FState->Handle == nullptr)
+    FState->Multi = curl_multi_init();
+    if (FState->Handle == nullptr || FState->Multi == nullptr) {
+        curl_easy_cleanup(FState->Handle);
+        curl_multi_cleanup(FState->Multi);
         throw ESoapTransportError(ESoapTransportError::tkOther,
             QStringLiteral("TCurlSoapTransport: knihovnu libcurl nelze inicializovat."));
-    curl_easy_setopt(FState->Handle, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
-    curl_easy_setopt(FState->Handle, CURLOPT_OPENSOCKETDATA, &FState->Abort);
-    curl_easy_setopt(FState->Handle, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
-    curl_easy_setopt(FState->Handle, CURLOPT_CLOSESOCKETDATA, &FState->Abort);
-    curl_easy_setopt(FState->Handle, CURLOPT_XFERINFOFUNCTION, TransferProgress);
-    curl_easy_setopt(FState->Handle, CURLOPT_XFERINFODATA, &FState->Abort);
-    curl_easy_setopt(FState->Handle, CURLOPT_NOPROGRESS, 0L);
+    }
     // The handle runs one transfer at a time, so one kept connection is all it can use; each
     // request that goes out on a connection of its own would otherwise leave the one before idle
     // and open (up to curl's default of five a handle), and a server that serves each connection
     // with a worker of a small pool keeps a worker on each until its keep-alive ends, while the
     // calls of the other handles wait for one.
     curl_easy_setopt(FState->Handle, CURLOPT_MAXCONNECTS, 1L);
+    curl_multi_setopt(FState->Multi, CURLMOPT_MAXCONNECTS, 1L);
 }
 
 void TCurlSoapTransport::Abort()
 {
-    TAbortState& State = FState->Abort;
-    State.Aborted = true;
-    const std::lock_guard Lock(State.SocketMutex);
-    for (const curl_socket_t Socket : State.Sockets)
-        ::shutdown(Socket, SHUT_RDWR);
+    FState->Aborted = true;
+    curl_multi_wakeup(FState->Multi);
 }
 
 void TCurlSoapTransport::ClearAbort()
 {
-    FState->Abort.Aborted = false;
+    FState->Aborted = false;
 }
 
 TCurlSoapTransport::~TCurlSoapTransport()
 {
+    curl_multi_cleanup(FState->Multi);
     curl_easy_cleanup(FState->Handle);
 }
 
@@ -329,7 +327,8 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
     curl_easy_setopt(Handle, CURLOPT_HEADERDATA, &Received);
     curl_easy_setopt(Handle, CURLOPT_ERRORBUFFER, FState->ErrorBuffer);
 
-    const CURLcode Code = curl_easy_perform(Handle);
+    bool Begun = false;
+    const CURLcode Code = Perform(FState->Multi, Handle, FState->Aborted, Begun);
     curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(Handle, CURLOPT_READDATA, nullptr);
     curl_slist_free_all(Headers);
@@ -338,13 +337,13 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
         curl_off_t Sent = 0;
         curl_easy_getinfo(Handle, CURLINFO_SIZE_UPLOAD_T, &Sent);
         // The whole body went out: the peer may have it, and may have acted on it.
-        const bool Unknown = !Request.Resendable && MayHaveArrived(Code) && !Request.Body.isEmpty()
-            && Sent >= curl_off_t(Request.Body.size());
+        const bool Unknown = Begun && !Request.Resendable && MayHaveArrived(Code)
+            && !Request.Body.isEmpty() && Sent >= curl_off_t(Request.Body.size());
         const ESoapTransportError Error = TransportError(Code, Request, Received.TooLarge,
             Received.Refused, FOptions.MaxResponseBytes, Unknown);
         // A transfer that Abort ended is the program's own doing, no failure of the connection:
         // nothing of it is logged, and the operation's record stays as it was.
-        if (!FState->Abort.Aborted) {
+        if (!FState->Aborted) {
             const QString Detail = QString::fromUtf8(
                 FState->ErrorBuffer[0] != 0 ? FState->ErrorBuffer : curl_easy_strerror(Code))
                                        .trimmed();

@@ -39,8 +39,10 @@ public:
 
     TSoapHttpReply Post(const TSoapHttpRequest& Request) override;
 
-    // Ends the transfer under way, or the next one, as soon as it can (its connection is shut
-    // down); Post then throws ESoapTransportError. Any thread. Cleared by ClearAbort.
+    // Ends the transfer under way at once (it wakes the transfer's wait, which then ends the
+    // transfer and closes its connection; no other transfer is touched), or stops the next one
+    // before anything is sent; Post then throws ESoapTransportError. Any thread. Cleared by
+    // ClearAbort.
     void Abort();
     void ClearAbort();
 
@@ -48,5 +50,5 @@ private:
     struct TState;
 
     TCurlTransportOptions FOptions;
-    std::unique_ptr<TState> FState;  // the curl handle, kept for keep-alive
+    std::unique_ptr<TState> FState;  // the curl handles, kept for keep-alive
 };

@@ -2,6 +2,8 @@
 
 #include "tests/pages/PageFixture.h"
 
+#include <QScopeGuard>
+
 #include <stdexcept>
 
 namespace {
@@ -77,6 +79,32 @@ TEST_F(TPageFixture, SessionCallWithoutALoginAsksNothing)
     EXPECT_FALSE(Live.Call(LicenceList).has_value());
     EXPECT_EQ(Messages, QStringList({QString::fromUtf8(kNotConnectedText)}));
     EXPECT_TRUE(Server.Journal().empty());
+}
+
+// Once a call of a user action got no answer in time, the action's later calls are refused without
+// asking: a change refused so did not happen and is told by name; a query is only logged (the
+// time-out was told).
+TEST_F(TPageFixture, AChangeThatAnEarlierTimeOutRefusedIsToldByName)
+{
+    const TlxSession& Live = OpenSession(lkDirect);
+    Server.InjectFault(QStringLiteral("LogClear"), TTestFault::Delay(120000));
+    const auto Mended = qScopeGuard([this] { Server.ClearFaults(); });
+    UserAction([&Live] {
+        TlxSession::Guarded([&Live] {
+            const TControllerCallTimeout Short(Live.Lumerix(), kHeldCallMs, u"LogClear");
+            Live.Lumerix()->LogClear(Live.ClientId(), Live.Auth());
+        });
+        TlxSession::Guarded([&Live] { Live.Lumerix()->LogDelete(Live.ClientId(), Live.Auth()); });
+        TlxSession::Guarded(
+            [&Live] { Live.Lumerix()->GetLicenceList(Live.ClientId(), Live.Auth()); });
+    });
+    ASSERT_EQ(Messages.size(), 2) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("LogClear"))) << Messages[0].toStdString();
+    EXPECT_TRUE(
+        Messages[1].startsWith(QStringLiteral("Požadavek LogDelete nebyl serveru odeslán: ")))
+        << Messages[1].toStdString();
+    EXPECT_TRUE(Server.Calls(QStringLiteral("LogDelete")).empty());
+    EXPECT_TRUE(Server.Calls(QStringLiteral("GetLicenceList")).empty());
 }
 
 TEST(SessionGuarded, ShowsAnEscapingExceptionAndReportsIt)

@@ -1022,6 +1022,41 @@ TEST_F(ApplicationsPage, TheLastValueTypedForEachApplicationReachesTheServer)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A send that gets no answer in time ends alone: its value is told as of unknown fate, and the
+// value typed meanwhile is still sent. Only the held send has a short limit: the limit of the
+// calls of its kind is shortened until it is held.
+TEST_F(ApplicationsPage, ASendPastItsLimitStopsNoValueTypedAfterIt)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    StopWindowTimer();
+    Control<TcrPageControl>(*Page, "PageControl")->SetActivePageIndex(2);
+    auto* Edit = Control<QLineEdit>(*Page, "VersionAppEdi");
+    ClickThroughWindow(*Edit, Edit->rect().center());
+    QTest::keyClick(Window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    Server.ClearJournal();
+    Server.InjectFault("SetAppVersion", TTestFault::Delay(120000).Times(1));
+    const auto Mended = qScopeGuard([this] {
+        SetCallKindTimeoutScale(1000);
+        Server.ClearFaults();
+    });
+    SetCallKindTimeoutScale(kHeldCallMs * 1000 / kCallTimeoutActionMs);
+    TypeThroughWindow(*Window, "6");
+    ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
+    SetCallKindTimeoutScale(1000);
+    TypeThroughWindow(*Window, ".12");
+    ASSERT_TRUE(RunEventsUntil([this] { return CallsOf("SetAppVersion").size() == 2; }));
+    SettleWindow(*Window);
+    EXPECT_EQ(CallsOf("SetAppVersion"),
+        (QStringList {QStringLiteral("MESTO|avkApp|%1").arg(StoredVersion(6, 0)),
+            QStringLiteral("MESTO|avkApp|%1").arg(StoredVersion(6, 12))}));
+    EXPECT_EQ(Held("MESTO").Versions[avkApp].Version, StoredVersion(6, 12));
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages[0].contains("SetAppVersion") && Messages[0].contains("není známo"))
+        << Messages[0].toStdString();
+}
+
 // "Obnovit", or leaving the page and coming back, while the page's sends wait reads the settings
 // once they have landed: the page shows what the server holds after them.
 TEST_F(ApplicationsPage, ARereadReadsTheSettingsAfterThePagesSends)

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -417,4 +418,37 @@ TEST_F(DatabasesPage, MovingTheDefaultFolderGoesOnToEveryDatabaseWhenThePageIsLe
         (QStringList {"Parcely|" + NewRoot + "/Mesto/Parcely",
             "Vodovody|" + NewRoot + "/Voda/Vodovody", "Budovy|" + NewRoot + "/Mesto/Budovy"}));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The focused database's information is a read: a login or the close while the server holds it
+// ends it at once and drops its answer; neither waits for it, and the close names nothing.
+TEST_F(DatabasesPage, AHeldReadOfTheFocusedDatabaseHoldsNeitherALoginNorTheClose)
+{
+    for (const bool Closing : {false, true}) {
+        SCOPED_TRACE(Closing ? "Zavřít" : "Obnovit připojení");
+        TlxSetupDatabases* Page = Open(lkDirect);
+        ASSERT_NE(Page, nullptr);
+        Messages.clear();
+        Server.ClearJournal();
+        Server.InjectFault(QStringLiteral("GetDatabaseInfo"), TTestFault::Delay(120000));
+        const auto Mended = qScopeGuard([this] { Server.ClearFaults(); });
+        const int GivenUp = Server.ClosedWhileHeld();
+        GiveFromLoop([Page, Row = RowOf(*Page, "Budovy")] { Page->FocusRow(Row); });
+        ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
+        if (Closing) {
+            CloseAsTheUser(*Window);
+            ASSERT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); }));
+        } else {
+            GiveFromLoop([this] { Window->RefreshBtnClick(); });
+            ASSERT_TRUE(
+                RunEventsUntil([this] { return !Window->Connecting() && Window->Connected(); }));
+            SettleWindow(*Window);
+            EXPECT_EQ(Server.Calls(QStringLiteral("DirectConnect")).size(), 1u);
+        }
+        // The read was given up while the server held it.
+        ASSERT_TRUE(
+            RunEventsUntil([this, GivenUp] { return Server.ClosedWhileHeld() == GivenUp + 1; }));
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        Window.reset();
+    }
 }
