@@ -26,7 +26,26 @@ function(lumerix_add_library name)
     set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE project_warnings)
+    lumerix_unity_build(${name})
     lumerix_automoc_follows_files(${name})
+endfunction()
+
+# lumerix_unity_build(TARGET): with LUMERIX_UNITY, TARGET's sources compile in batches of
+# LUMERIX_UNITY_BATCH files (0: all in one), each batch one compile that reads the headers they
+# share once: a layer's files spend most of their compile on Qt's and the layer's headers. A file
+# whose file-local names another file of the library has too stays out of the batches
+# (lumerix_skip_unity, in its folder's CMakeLists.txt); generated files (large on their own) stay
+# out of them too. A build with LUMERIX_UNITY_BATCH=0 puts each library (each page area) in one
+# batch, and so shows every such clash at once.
+function(lumerix_unity_build target)
+    if(LUMERIX_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+            UNITY_BUILD_BATCH_SIZE ${LUMERIX_UNITY_BATCH})
+        # g++ takes every file of a batch after its first for a header, and warns of a class there
+        # with a member of a type in an unnamed namespace; in a source file that is no fault. The
+        # tests compile the headers alone, where the warning still holds.
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
 endfunction()
 
 # lumerix_automoc_follows_files(TARGET): call once the target has all its files. Qt's meta code
@@ -71,5 +90,14 @@ function(lumerix_add_subfolders)
         if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
             add_subdirectory(${child})
         endif()
+    endforeach()
+endfunction()
+
+# lumerix_skip_unity(TARGET FILE...): FILEs of the calling folder, sources of TARGET, stay out of
+# the unity build's batches: each has a file-local name that another file of TARGET has too.
+function(lumerix_skip_unity target)
+    foreach(file IN LISTS ARGN)
+        set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} TARGET_DIRECTORY ${target}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endforeach()
 endfunction()
