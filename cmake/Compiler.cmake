@@ -15,6 +15,14 @@ if(lumerix_launcher)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${lumerix_launcher})
 endif()
 
+# lld where installed (scripts/install-deps installs it): it links a program in a quarter of the time
+# ld.bfd takes (a test program of the Debug build: 0.4 s against 1.5 s), which the few hundred test
+# programs of the test build add up.
+find_program(LUMERIX_LLD ld.lld)
+if(LUMERIX_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 configure_file(${CMAKE_SOURCE_DIR}/cmake/ProgramVersion.h.in
     ${CMAKE_BINARY_DIR}/generated/ProgramVersion.h @ONLY)
 

@@ -26,7 +26,90 @@ function(lumerix_add_library name)
     set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE project_warnings)
+    lumerix_unity_build(${name})
     lumerix_automoc_follows_files(${name})
+endfunction()
+
+# lumerix_unity_build(TARGET [BY_FOLDER]): with LUMERIX_UNITY, TARGET's sources compile in
+# batches of LUMERIX_UNITY_BATCH files (0: all in one), each batch one compile that reads the
+# headers they share once: a layer's files spend most of their compile on Qt's and the layer's
+# headers. With BY_FOLDER a batch holds files of one folder only (the page areas, whose pages name
+# their file-local helpers alike), so that a file added to one folder moves no other folder's
+# batches. A file whose file-local names another file of the library has too stays out of the
+# batches (lumerix_skip_unity, in its folder's CMakeLists.txt); generated files (large on their
+# own) stay out of them too. A build with LUMERIX_UNITY_BATCH=0 puts each library (each folder)
+# in one batch, and so shows every such clash at once.
+# Each batch is a source file in the build folder that includes its files by their paths from the
+# source root, not by absolute paths as CMake's own unity build writes them: the compiler cache
+# then finds a batch compiled in another clone of the sources too (scripts/test, CCACHE_BASEDIR).
+# The batches are made once the calling folder's CMakeLists.txt has ended, so that the files it
+# leaves out after the library's creation stay out.
+function(lumerix_unity_build target)
+    if(LUMERIX_UNITY)
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL lumerix_unity_batches [[${target}]] ${ARGN})")
+    endif()
+endfunction()
+
+function(lumerix_unity_batches target)
+    cmake_parse_arguments(ARG "BY_FOLDER" "" "" ${ARGN})
+    get_target_property(sources ${target} SOURCES)
+    set(unity_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+    set(batch_names "")
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        if(NOT IS_ABSOLUTE ${source})
+            set(source ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+        endif()
+        string(FIND ${source} ${CMAKE_BINARY_DIR}/ in_build)
+        string(FIND ${source} ${CMAKE_SOURCE_DIR}/ in_sources)
+        if(NOT in_build EQUAL -1 OR NOT in_sources EQUAL 0)
+            continue()
+        endif()
+        get_source_file_property(skip ${source} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+        if(skip)
+            continue()
+        endif()
+        set(key all)
+        if(ARG_BY_FOLDER)
+            get_filename_component(folder ${source} DIRECTORY)
+            get_filename_component(key ${folder} NAME)
+        endif()
+        if(NOT DEFINED count_${key})
+            set(count_${key} 0)
+        endif()
+        set(batch ${key})
+        if(LUMERIX_UNITY_BATCH GREATER 0)
+            math(EXPR number "${count_${key}} / ${LUMERIX_UNITY_BATCH}")
+            set(batch ${key}_${number})
+        endif()
+        math(EXPR count_${key} "${count_${key}} + 1")
+        if(NOT batch IN_LIST batch_names)
+            list(APPEND batch_names ${batch})
+            set(text_${batch} "// The unity batch ${batch} of ${target} (cmake/Library.cmake).\n")
+        endif()
+        file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+        string(APPEND text_${batch} "#include \"${relative}\"\n")
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    endforeach()
+    foreach(batch IN LISTS batch_names)
+        set(file ${unity_dir}/unity_${batch}.cpp)
+        set(old "")
+        if(EXISTS ${file})
+            file(READ ${file} old)
+        endif()
+        # Written only when it changed, so that a configure run rebuilds no batch in vain.
+        if(NOT old STREQUAL text_${batch})
+            file(WRITE ${file} "${text_${batch}}")
+        endif()
+        set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOMOC ON)
+        target_sources(${target} PRIVATE ${file})
+    endforeach()
+    # g++ takes every file of a batch after its first for a header, and warns of a class there
+    # with a member of a type in an unnamed namespace; in a source file that is no fault. The
+    # tests compile the headers alone, where the warning still holds.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # lumerix_automoc_follows_files(TARGET): call once the target has all its files. Qt's meta code
@@ -71,5 +154,14 @@ function(lumerix_add_subfolders)
         if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
             add_subdirectory(${child})
         endif()
+    endforeach()
+endfunction()
+
+# lumerix_skip_unity(TARGET FILE...): FILEs of the calling folder, sources of TARGET, stay out of
+# the unity build's batches: each has a file-local name that another file of TARGET has too.
+function(lumerix_skip_unity target)
+    foreach(file IN LISTS ARGN)
+        set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} TARGET_DIRECTORY ${target}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endforeach()
 endfunction()
