@@ -167,15 +167,24 @@ void TlxSetupDevices::LoadDevices()
         return;
     }
     FTree->Clear();
-    const std::optional<TModel::TDeviceList> List = TModel(*Session).LoadDevices(FActiveLicName);
+    // The list comes read and sorted by the header's order: the rows take it as it stands.
+    const TcrTreeViewHeader& Header = FTree->Header();
+    const int Column = Header.SortColumn();
+    const TVtSortDirection Direction = Header.SortDirection();
+    std::optional<TModel::TDeviceList> List = TModel(*Session).LoadDevices(FActiveLicName, Column, Direction);
     if (!List)
         return;
     const TTreeUpdate Update(*FTree);
     FMaxPortableDevices = List->MaxPortableDevices;
-    for (const TDeviceRec& Record : List->Devices)
-        Device(FTree->AddChild(TVtNode())) = Record;
-    const TcrTreeViewHeader& Header = FTree->Header();
-    if (Header.SortColumn() >= 0)
+    FTree->Clear();
+    FTree->SetRootNodeCount(std::uint32_t(List->Devices.size()));
+    TVtNode Node = FTree->Store().GetFirstChild(TVtNode());
+    for (TDeviceRec& Record : List->Devices) {
+        Device(Node) = std::move(Record);
+        Node = FTree->Store().GetNextSibling(Node);
+    }
+    // A header click while the list was read asked for another order.
+    if (Header.SortColumn() >= 0 && (Header.SortColumn() != Column || Header.SortDirection() != Direction))
         FTree->SortTree(Header.SortColumn(), Header.SortDirection());
     FTree->setEnabled(true);
 }

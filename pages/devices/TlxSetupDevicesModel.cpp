@@ -146,13 +146,27 @@ int TlxSetupDevicesModel::Compare(const TDeviceRec& Left, const TDeviceRec& Righ
     }
 }
 
-std::optional<TlxSetupDevicesModel::TDeviceList> TlxSetupDevicesModel::LoadDevices(
-    const QString& LicName) const
+void TlxSetupDevicesModel::SortDevices(TDeviceRecs& Devices, int Column, TVtSortDirection Direction)
 {
-    std::optional<TDeviceList> List
-        = FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-              return ReadDeviceList(Lumerix.DeviceList(ClientId, Auth, LicName), LicName);
-          });
+    if (Column < 0)
+        return;
+    std::stable_sort(Devices.begin(), Devices.end(), [Column, Direction](const TDeviceRec& Left, const TDeviceRec& Right) {
+        const int Result = Compare(Left, Right, Column);
+        return Direction == sdAscending ? Result < 0 : Result > 0;
+    });
+}
+
+std::optional<TlxSetupDevicesModel::TDeviceList> TlxSetupDevicesModel::LoadDevices(
+    const QString& LicName, int Column, TVtSortDirection Direction) const
+{
+    std::optional<TDeviceList> List;
+    TlxSession::Guarded([&] {
+        List = FSession.Fetch([LicName, Column, Direction](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+            TDeviceList Read = ReadDeviceList(Lumerix.DeviceList(ClientId, Auth, LicName), LicName);
+            SortDevices(Read.Devices, Column, Direction);
+            return Read;
+        });
+    });
     if (List)
         TellLeftOut(List->LeftOut);
     return List;

@@ -1,5 +1,6 @@
 #pragma once
 #include "console/soap/DeviceTypes.h"
+#include "platform/vtree/VtNode.h"
 
 #include <QString>
 
@@ -77,10 +78,16 @@ public:
     static int CellImage(const TDeviceRec& Device, int Column);
     // The order of two devices by a sortable column; 0 for the others.
     static int Compare(const TDeviceRec& Left, const TDeviceRec& Right, int Column);
+    // Orders Devices by Column (Compare) in Direction, as the list sorts its rows: devices that
+    // compare equal keep their order. Nothing for a column below 0. Any thread.
+    static void SortDevices(TDeviceRecs& Devices, int Column, TVtSortDirection Direction);
 
     // The session's calls: nothing (the failure shown) or the result, true when it succeeded.
-    // LoadDevices also shows a damaged document and gives nothing then.
-    std::optional<TDeviceList> LoadDevices(const QString& LicName) const;
+    // LoadDevices also shows a damaged document and gives nothing then; it asks for the list and
+    // reads and sorts it (SortDevices by Column in Direction) on a call thread
+    // (TlxSession::Fetch): a list at its bound takes seconds to read.
+    std::optional<TDeviceList> LoadDevices(
+        const QString& LicName, int Column, TVtSortDirection Direction) const;
     bool SetState(const QString& LicName, const QString& DeviceId, TDeviceState State) const;
     bool SetUserLock(const QString& LicName, const QString& DeviceId, bool Lock) const;
     bool Delete(const QString& LicName, const QString& DeviceId) const;

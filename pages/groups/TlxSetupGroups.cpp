@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <utility>
+
 TlxSetupGroups::TlxSetupGroups(QWidget* Owner)
     : TAccountsPage(Owner,
         {QStringLiteral("Groups"), QStringLiteral("Skupiny"),
@@ -64,6 +66,7 @@ TlxSetupGroups::TlxSetupGroups(QWidget* Owner)
         const int Row = RowOf(*FUsers, Node);
         if (Row < 0 || Row >= Model()->Users().size())
             return;
+        FTickedMembers.push_back(Row);
         // The box shows the tick at once; a refused one goes back once the server said so. On
         // the member, the group and the applications shown under the tick, by name.
         SendTick([this, Group = Model()->FocusedGroup(), LicNames = Model()->SelectedLicNames(),
@@ -102,21 +105,30 @@ void TlxSetupGroups::ShowModel()
     ShowAccounts();
     const TlxSetupGroupsModel* Model = this->Model();
 
-    FUsers->Clear();
-    FUsers->SetRootNodeCount(Model ? std::uint32_t(Model->Users().size()) : 0);
-    FUsers->setEnabled(Model && Model->UsersEnabled());
-    for (TVtNode Node = FUsers->GetFirst(); Node; Node = FUsers->GetNext(Node)) {
-        const TlxSetupGroupsModel::TGroupMember& User = Model->Users()[RowOf(*FUsers, Node)];
-        FUsers->Store().InitNode(Node);
-        FUsers->Store().SetCheckType(Node, ctTriStateCheckBox);
-        FUsers->Store().SetCheckStateDirect(Node,
-            User.State == TlxSetupGroupsModel::msTicked ? csCheckedNormal
-                : User.State == TlxSetupGroupsModel::msMixed ? csMixedNormal
-                                                             : csUncheckedNormal);
+    const auto BoxOf = [Model](int Row) {
+        const TlxSetupGroupsModel::TMemberState State = Model->Users()[Row].State;
+        return State == TlxSetupGroupsModel::msTicked ? csCheckedNormal
+            : State == TlxSetupGroupsModel::msMixed   ? csMixedNormal
+                                                      : csUncheckedNormal;
+    };
+    // The members are filled anew only when they were read anew; otherwise only the boxes the
+    // user ticked since take the model's state (a refused tick goes back), so that a tick in a
+    // list at its bound touches its own row alone.
+    TVtNodeStore& Users = FUsers->Store();
+    if (Model && Model->UsersRead() == FUsersShown && Users.RootNodeCount() == std::uint32_t(Model->Users().size())) {
+        for (const int Row : std::exchange(FTickedMembers, {}))
+            if (Row < Model->Users().size())
+                Users.SetCheckStateDirect(Users.Child(TVtNode(), std::uint32_t(Row)), BoxOf(Row));
+    } else {
+        FTickedMembers.clear();
+        FUsersShown = Model ? Model->UsersRead() : 0;
+        FUsers->Clear();
+        FUsers->SetRootNodeCount(Model ? std::uint32_t(Model->Users().size()) : 0);
+        Users.SetChildChecks(TVtNode(), ctTriStateCheckBox, [&](std::uint32_t Row) { return BoxOf(int(Row)); });
+        if (Model)
+            RefocusRow(*FUsers, FFocusedMember, [Model](int Row) { return Model->Users()[Row].UserName; });
     }
-    if (Model)
-        RefocusRow(
-            *FUsers, FFocusedMember, [Model](int Row) { return Model->Users()[Row].UserName; });
+    FUsers->setEnabled(Model && Model->UsersEnabled());
 
     FDescriptionEdi->setText(Model ? Model->Description() : QString());
     FDescriptionEdi->setEnabled(Model && Model->DescriptionEnabled());

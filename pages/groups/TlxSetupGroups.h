@@ -2,6 +2,7 @@
 #include "pages/shared/AccountsPage.h"
 
 #include <memory>
+#include <vector>
 
 class TValueState;
 class TcrComboEdit;
@@ -35,6 +36,8 @@ protected:
 
 private:
     TcrTreeView* FUsers = nullptr;
+    quint64 FUsersShown = 0;  // the model's UsersRead that the members' rows show
+    std::vector<int> FTickedMembers;  // the rows whose boxes the user ticked since
     QString FFocusedMember;  // the member whose row the user focused last ("" for none)
     TcrComboEdit* FDescriptionEdi = nullptr;
     TValueState* FDescriptionChk = nullptr;

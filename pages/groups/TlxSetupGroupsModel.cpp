@@ -4,6 +4,7 @@
 #include "console/TlxSession.h"
 #include "foundation/TextRules.h"
 #include "foundation/Variant.h"
+#include "pages/shared/OffThread.h"
 #include "pages/shared/XmlFields.h"
 #include "ui/style/WaitCursor.h"
 
@@ -60,65 +61,70 @@ QString TlxSetupGroupsModel::AskDetails(LumerixController& Server, TCID Id, cons
 void TlxSetupGroupsModel::ClearMembership()
 {
     FUsers.clear();
+    ++FUsersRead;
     FUsersEnabled = false;
     FDescriptionChk.Enabled = false;
     FDescription.clear();
     FDescriptionEnabled = false;
 }
 
+TlxSetupGroupsModel::TMembershipRead TlxSetupGroupsModel::ReadMembership(const QString& Text)
+{
+    TMembershipRead Read;
+    TLeftOutEntries LeftOut(QStringLiteral("MembershipList"));
+    ReadAnswer(Text, QStringLiteral("MembershipList"), [&](const IXmlNode* Root) {
+        const auto UsersNodes = ChildrenNamed(Root, QStringLiteral("Users"));
+        const auto Descriptions = ChildrenNamed(Root, QStringLiteral("Description"));
+        if (!Descriptions.empty()) {
+            Read.Description = NodeText(*Descriptions.front());
+            Read.DescriptionEquivalent
+                = ReadBooleanAttribute(*Descriptions.front(), QStringLiteral("Equivalent"), false);
+        }
+        if (UsersNodes.empty())
+            return;
+        // "Users": one child per user.
+        const IXmlNode& UsersNode = *UsersNodes.front();
+        CheckListCount(UsersNode.GetChildCount(), kUserListBound);
+        Read.Users.reserve(UsersNode.GetChildCount());
+        for (int Index = 0; Index < UsersNode.GetChildCount(); ++Index) {
+            const auto Node = UsersNode.GetChildNodes(Index);
+            const std::int64_t Members = ReadInt64Attribute(*Node, QStringLiteral("MembersCount"), 0);
+            const std::int64_t Total = ReadInt64Attribute(*Node, QStringLiteral("UsersCount"), 0);
+            TGroupMember Member;
+            Member.UserName = NodeText(*Node);
+            if (LeftOut.Refused(QStringLiteral("Users/") + Node->GetName(), Member.UserName))
+                continue;
+            Member.State = Members <= 0 ? msUnticked : Members == Total ? msTicked : msMixed;
+            Read.Users.append(Member);
+        }
+    });
+    Read.LeftOut = LeftOut.Message();
+    // Sorted by name, as the group and application lists are; members of the same name keep
+    // the server's order.
+    std::stable_sort(Read.Users.begin(), Read.Users.end(), [](const TGroupMember& Left, const TGroupMember& Right) {
+        return AnsiCompareText(Left.UserName, Right.UserName) < 0;
+    });
+    return Read;
+}
+
 bool TlxSetupGroupsModel::ShowMembership(const QString& Text)
 {
     // The description and the members are read whole before the page takes any of them.
-    std::optional<QString> Description;
-    bool DescriptionEquivalent = true;
-    QList<TGroupMember> Users;
-    TLeftOutEntries LeftOut(QStringLiteral("MembershipList"));
-    const bool Read = TlxSession::Guarded([&] {
-        ReadAnswer(Text, QStringLiteral("MembershipList"), [&](const IXmlNode* Root) {
-            const auto UsersNodes = ChildrenNamed(Root, QStringLiteral("Users"));
-            const auto Descriptions = ChildrenNamed(Root, QStringLiteral("Description"));
-            if (!Descriptions.empty()) {
-                Description = NodeText(*Descriptions.front());
-                DescriptionEquivalent
-                    = ReadBooleanAttribute(*Descriptions.front(), QStringLiteral("Equivalent"), false);
-            }
-            if (UsersNodes.empty())
-                return;
-            // "Users": one child per user.
-            const IXmlNode& UsersNode = *UsersNodes.front();
-            CheckListCount(UsersNode.GetChildCount(), kUserListBound);
-            Users.reserve(UsersNode.GetChildCount());
-            for (int Index = 0; Index < UsersNode.GetChildCount(); ++Index) {
-                const auto Node = UsersNode.GetChildNodes(Index);
-                const std::int64_t Members = ReadInt64Attribute(*Node, QStringLiteral("MembersCount"), 0);
-                const std::int64_t Total = ReadInt64Attribute(*Node, QStringLiteral("UsersCount"), 0);
-                TGroupMember Member;
-                Member.UserName = NodeText(*Node);
-                if (LeftOut.Refused(QStringLiteral("Users/") + Node->GetName(), Member.UserName))
-                    continue;
-                Member.State = Members <= 0 ? msUnticked : Members == Total ? msTicked : msMixed;
-                Users.append(Member);
-            }
-        });
-    });
+    std::optional<TMembershipRead> Read;
+    TlxSession::Guarded([&] { Read = AwaitOffThread([Text] { return ReadMembership(Text); }); });
     if (!Read) {
         ClearMembership();
         return false;
     }
-    TellLeftOut(LeftOut.Message());
-    if (Description)
-        FDescription = *Description;
+    TellLeftOut(Read->LeftOut);
+    if (Read->Description)
+        FDescription = *Read->Description;
     FDescriptionEnabled = true;
-    FDescriptionChk.Equivalent = DescriptionEquivalent;
+    FDescriptionChk.Equivalent = Read->DescriptionEquivalent;
     FDescriptionChk.Changed = false;
     FDescriptionChk.Enabled = true;
-
-    FUsers = std::move(Users);
-    // Sorted by name, as the group and application lists are; members of the same name keep
-    // the server's order.
-    std::stable_sort(FUsers.begin(), FUsers.end(), [](const TGroupMember& Left, const TGroupMember& Right) {
-        return AnsiCompareText(Left.UserName, Right.UserName) < 0;
-    });
+    FUsers = std::move(Read->Users);
+    ++FUsersRead;
     FUsersEnabled = true;
     return true;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TlxSession;
 
 // What the page "Skupiny uživatelů" shows and does, without its widgets: the group list, the
@@ -56,8 +58,25 @@ public:
     void ClearMembership();
     // Shows a membership document (the answer of MembershipList): the description, its
     // indicator and the members. False, with the membership cleared (and the error shown), for
-    // a text that is no document and for more members than kUserListBound.
+    // a text that is no document and for more members than kUserListBound. A list at its bound
+    // takes seconds to read and sort: inside a task both run off the window's thread
+    // (AwaitOffThread), and the model takes the result at once.
     bool ShowMembership(const QString& Text);
+    // A membership document read: the description (none when the document has none) with its
+    // "Equivalent", the members sorted by name (members of the same name keep the document's
+    // order) and the message of the members left out (TLeftOutEntries; empty for none). Throws
+    // for a text that is no document and for more members than kUserListBound. Any thread.
+    struct TMembershipRead
+    {
+        std::optional<QString> Description;
+        bool DescriptionEquivalent = true;
+        QList<TGroupMember> Users;
+        QString LeftOut;
+    };
+    static TMembershipRead ReadMembership(const QString& Text);
+    // Counts the times the members were read anew or cleared: while it stays, Users() is the same
+    // list in the same order, and only the states of single members change.
+    quint64 UsersRead() const { return FUsersRead; }
 
     // Focuses Name (one of Groups(); "" for none) and reads its applications and members.
     void FocusGroup(const QString& Name) { FocusName(Name); }
@@ -95,6 +114,7 @@ protected:
 
 private:
     QList<TGroupMember> FUsers;
+    quint64 FUsersRead = 0;
     bool FUsersEnabled = false;
     QString FDescription;
     bool FDescriptionEnabled = false;

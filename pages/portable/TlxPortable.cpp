@@ -6,6 +6,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/Task.h"
+#include "pages/shared/OffThread.h"
 #include "pages/shared/PageLists.h"
 #include "pages/shared/PageParts.h"
 #include "platform/vtree/VtNodeStore.h"
@@ -219,7 +220,6 @@ void TlxPortable::DoOnShow()
                 FApkUploadTimeEdi->setText(DateTimeToStr(Settings->ApkUploadTime));
         }
         DownloadListReload();
-        UpdateSize();
     });
     const bool On = Ok && !FActiveLicName.isEmpty();
     for (QWidget* Control : std::initializer_list<QWidget*> {FLicencesEdi, FActiveEdi,
@@ -265,25 +265,38 @@ void TlxPortable::DownloadListReload()
             ClearTree();
         return;
     }
-    TRegistryIniFile Cfg = FormStorage();
-    SaveTreeLayout(Cfg);
-    const QScopedValueRollback<bool> Updating(FUpdate, true);
     // A list too large for a tree is shown and leaves the tree as it was, as one that cannot be
-    // read does.
-    ++FTreeGeneration;
-    if (!TlxSetup::Guarded([&] { TModel::BuildTree(FTree->Store(), *List); })) {
+    // read does. A tree at its bound takes seconds to build: it is built, with its sums, off the
+    // window's thread, and the tree takes it whole.
+    std::optional<TModel::TBuiltTree> Built;
+    TlxSetup::Guarded([&] { Built = AwaitOffThread([List = *List] { return TModel::NewTree(List); }); });
+    if (!Built) {
         if (FTreeLicName != FActiveLicName)
             ClearTree();
         return;
     }
-    FTreeLicName = FActiveLicName;
-    FTree->LoadBodyLayout(Cfg, TModel::LayoutSection(ClassName(), FTreeLicName), false);
-    FLoaded = true;
+    TRegistryIniFile Cfg = FormStorage();
+    SaveTreeLayout(Cfg);
+    {
+        const QScopedValueRollback<bool> Updating(FUpdate, true);
+        ++FTreeGeneration;
+        TModel::TakeTree(FTree->Store(), *Built->Nodes);
+        FTreeLicName = FActiveLicName;
+        FTree->LoadBodyLayout(Cfg, TModel::LayoutSection(ClassName(), FTreeLicName), false);
+        FLoaded = true;
+        ShowTotals(Built->Totals);
+    }
+    // The former tree goes off the window's thread too.
+    TlxSetup::Guarded([&] { AwaitOffThread([Former = std::move(Built->Nodes)]() mutable { Former.reset(); }); });
 }
 
 void TlxPortable::UpdateSize()
 {
-    const TModel::TTotals Totals = TModel::UpdateSize(FTree->Store());
+    ShowTotals(TModel::UpdateSize(FTree->Store()));
+}
+
+void TlxPortable::ShowTotals(const TlxPortableModel::TTotals& Totals)
+{
     FStatusBar->Panel(0)->SetText(TModel::UsedText(Totals));
     FStatusBar->Panel(1)->SetText(TModel::DefaultText(Totals));
     FTree->viewport()->update();
@@ -369,7 +382,6 @@ void TlxPortable::RefreshBtnClick()
     if (!Session || !TModel(*Session).Refresh(FActiveLicName))
         return;
     DownloadListReload();
-    UpdateSize();
 }
 
 void TlxPortable::TreeChecked(TVtNode Each)

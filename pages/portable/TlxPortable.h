@@ -76,7 +76,9 @@ private:
     // Sends the flags the presses changed, in the order of the presses.
     void SendFlags();
     void DownloadListReload();
+    // The sums of the tree's nodes anew, and the totals shown.
     void UpdateSize();
+    void ShowTotals(const TlxPortableModel::TTotals& Totals);
     void ClearTree();
     // Keeps the body layout of the tree shown (if any) under its application.
     void SaveTreeLayout(TCustomIniFile& Cfg);

@@ -269,6 +269,23 @@ void TlxPortableModel::BuildTree(TVtNodeStore& Nodes, const TPortableDownloadLis
     Nodes.EndUpdate();
 }
 
+TlxPortableModel::TBuiltTree TlxPortableModel::NewTree(const TPortableDownloadList& List)
+{
+    TBuiltTree Built;
+    Built.Nodes = std::make_unique<TVtNodeStore>();
+    BuildTree(*Built.Nodes, List);
+    Built.Totals = UpdateSize(*Built.Nodes);
+    return Built;
+}
+
+void TlxPortableModel::TakeTree(TVtNodeStore& Nodes, TVtNodeStore& Built)
+{
+    Nodes.TakeNodes(Built);
+    Nodes.OnCompareNodes = [&Nodes](TVtNode Left, TVtNode Right, int) {
+        return CompareNodes(Rec(Nodes, Left), Rec(Nodes, Right));
+    };
+}
+
 TlxPortableModel::TTotals TlxPortableModel::UpdateSize(TVtNodeStore& Nodes)
 {
     TTotals Totals;

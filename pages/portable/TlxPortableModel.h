@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -91,6 +92,18 @@ public:
     // or whose tree would have more than kPortableNodeBound nodes (ServerLists.h), throws
     // EListTooLarge and leaves Nodes as it was.
     static void BuildTree(TVtNodeStore& Nodes, const TPortableDownloadList& List);
+    // A tree at its bound takes seconds to build: BuildTree and UpdateSize run in a store of the
+    // tree's own, off the window's thread, and the page's tree takes the nodes whole (TakeTree).
+    // Any thread.
+    struct TBuiltTree
+    {
+        std::unique_ptr<TVtNodeStore> Nodes;
+        TTotals Totals;
+    };
+    static TBuiltTree NewTree(const TPortableDownloadList& List);
+    // Nodes takes the nodes of Built (NewTree's) in place of its own, with the order of
+    // CompareNodes; Built is left with the nodes Nodes had.
+    static void TakeTree(TVtNodeStore& Nodes, TVtNodeStore& Built);
     // Sets every non-table node's Size to the sum of the tables below it and gives the totals:
     // an offered table counts in Used, and in Default when its section has Default and the file
     // counts whole (IsPartialFile is false). A sum too large for an Int64 stops at its largest

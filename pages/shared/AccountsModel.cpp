@@ -54,15 +54,16 @@ void TAccountsModel::LoadAll()
     LoadDetails();
 }
 
-void TAccountsModel::SortNames()
+void TAccountsModel::NoteNamesEdit(TNamesEdit::TKind Kind, int Row)
 {
-    SortAccountNames(FNames);
+    FNamesEdit = FNamesEdit.Kind == TNamesEdit::nkNone ? TNamesEdit {Kind, Row} : TNamesEdit {TNamesEdit::nkWhole, -1};
 }
 
 void TAccountsModel::LoadNames()
 {
     FConnected = FSession.Connected();
     FNames.clear();
+    NoteNamesEdit(TNamesEdit::nkWhole, -1);
     FFocusedName.clear();
     FNamesEnabled = false;
     if (!FConnected)
@@ -83,6 +84,7 @@ void TAccountsModel::LoadNames()
         return;
     TellLeftOut(Read->LeftOut);
     FNames = std::move(Read->Names);
+    NoteNamesEdit(TNamesEdit::nkWhole, -1);
     FNamesEnabled = true;
 }
 
@@ -108,6 +110,7 @@ bool TAccountsModel::Live()
     if (FConnected && !FSession.Connected()) {
         FConnected = false;
         FNames.clear();
+        NoteNamesEdit(TNamesEdit::nkWhole, -1);
         FFocusedName.clear();
         FNamesEnabled = false;
         FApps.clear();
@@ -220,15 +223,17 @@ void TAccountsModel::SelectApps(const QStringList& Selected)
 
 bool TAccountsModel::AddName(const QString& Name)
 {
-    for (const QString& Each : std::as_const(FNames)) {
-        if (AnsiCompareText(Each, Name) == 0) {
-            MessageWarning(
-                FTexts.Exists + MessageText(Name) + " již existuje!", {}, 0);
-            return false;
-        }
+    // The list is sorted: the names equal to Name, if any, stand together where it goes, after
+    // them (as a sort keeps equal names in their order).
+    const auto Before = [](const QString& Left, const QString& Right) { return AnsiCompareText(Left, Right) < 0; };
+    const auto Equal = std::equal_range(FNames.cbegin(), FNames.cend(), Name, Before);
+    if (Equal.first != Equal.second) {
+        MessageWarning(FTexts.Exists + MessageText(Name) + " již existuje!", {}, 0);
+        return false;
     }
-    FNames.append(Name);
-    SortNames();
+    const int Row = int(Equal.second - FNames.cbegin());
+    FNames.insert(Row, Name);
+    NoteNamesEdit(TNamesEdit::nkInserted, Row);
     FocusName(Name);
     return true;
 }
@@ -321,6 +326,7 @@ void TAccountsModel::DeleteFocused()
     const qsizetype Index = Run.Failed > 0 || Run.Interrupted ? -1 : FNames.indexOf(Name);
     if (Index >= 0) {
         FNames.removeAt(Index);
+        NoteNamesEdit(TNamesEdit::nkRemoved, int(Index));
         FFocusedName = FNames.isEmpty() ? QString() : FNames.at(std::min(Index, FNames.size() - 1));
     }
     LoadApplications();

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class LumerixController;
 class TlxSession;
@@ -106,6 +107,17 @@ public:
     static TNamesRead ReadNames(
         const QString& Text, const QString& What, const QString& Element, const TListBound& Bound);
 
+    // How the account list changed since the last TakeNamesEdit: not at all, one account added
+    // or removed at Row (of the list as it is now, and as it was before the removal), or more
+    // (read anew, cleared, several edits): then the list is to be shown whole.
+    struct TNamesEdit
+    {
+        enum TKind { nkNone, nkWhole, nkInserted, nkRemoved };
+        TKind Kind = nkWhole;
+        int Row = -1;
+    };
+    TNamesEdit TakeNamesEdit() { return std::exchange(FNamesEdit, TNamesEdit {TNamesEdit::nkNone, -1}); }
+
     // The identifiers of the selected applications, each once (letter case ignored).
     QStringList SelectedLicNames() const;
 
@@ -160,7 +172,8 @@ protected:
     const TAccountTexts FTexts;
 
 private:
-    void SortNames();
+    // Notes an edit of the account list for TakeNamesEdit.
+    void NoteNamesEdit(TNamesEdit::TKind Kind, int Row);
     // Whether the model's state is that of a live session. When the session was lost since the
     // last load (the tick checks it also while a handler of the page runs), the model takes the
     // state of a disconnected one (every list empty and disabled), asking nothing and telling
@@ -170,6 +183,7 @@ private:
     bool FConnected = false;
     bool FInLoadDetails = false;
     QStringList FNames;
+    TNamesEdit FNamesEdit;  // since the last TakeNamesEdit
     QString FFocusedName;
     bool FNamesEnabled = false;
     QList<TAccountApp> FApps;

@@ -107,13 +107,15 @@ void TAccountsPage::RefocusRow(
 {
     if (Key.isEmpty())
         return;
-    TVtNode Focus = Tree.GetFirst();
-    for (TVtNode Node = Focus; Node; Node = Tree.GetNext(Node))
-        if (KeyOf(RowOf(Tree, Node)) == Key) {
-            Focus = Node;
-            break;
-        }
-    Key = Focus ? KeyOf(RowOf(Tree, Focus)) : QString();
+    // The lists are flat: a row's index is its node's.
+    const int Count = int(Tree.RootNodeCount());
+    int Row = 0;
+    while (Row < Count && KeyOf(Row) != Key)
+        ++Row;
+    if (Row == Count)
+        Row = 0;
+    const TVtNode Focus = Tree.Store().Child(TVtNode(), std::uint32_t(Row));
+    Key = Focus ? KeyOf(Row) : QString();
     if (Focus)
         Tree.SetFocusedNode(Focus);
 }
@@ -223,17 +225,32 @@ void TAccountsPage::ShowAccounts()
 {
     const TAccountsModel* Model = FModel.get();
 
-    FNames->Clear();
-    FNames->SetRootNodeCount(Model ? std::uint32_t(Model->Names().size()) : 0);
-    FNames->setEnabled(Model && Model->NamesEnabled());
-    if (Model && !Model->FocusedName().isEmpty()) {
-        const int Row = int(Model->Names().indexOf(Model->FocusedName()));
-        for (TVtNode Node = FNames->GetFirst(); Node; Node = FNames->GetNext(Node))
-            if (RowOf(*FNames, Node) == Row) {
-                FNames->SetFocusedNode(Node);
-                FNames->Store().SetSelected(Node, true);
-            }
+    // The account list is filled anew only when it was read anew: an account added or removed
+    // adds or removes its row alone, so that a list at its bound takes the change at once.
+    TVtNodeStore& Names = FNames->Store();
+    const std::uint32_t Count = Model ? std::uint32_t(Model->Names().size()) : 0;
+    const TAccountsModel::TNamesEdit Edit = FModel ? FModel->TakeNamesEdit() : TAccountsModel::TNamesEdit();
+    if (Edit.Kind == TAccountsModel::TNamesEdit::nkInserted && Count == Names.RootNodeCount() + 1) {
+        const TVtNode Next = Names.Child(TVtNode(), std::uint32_t(Edit.Row));
+        if (Next)
+            Names.InsertNode(Next, amInsertBefore);
+        else
+            Names.AddChild(TVtNode());
+    } else if (Edit.Kind == TAccountsModel::TNamesEdit::nkRemoved && Count + 1 == Names.RootNodeCount()) {
+        Names.DeleteNode(Names.Child(TVtNode(), std::uint32_t(Edit.Row)));
+    } else if (Edit.Kind != TAccountsModel::TNamesEdit::nkNone || Count != Names.RootNodeCount()) {
+        FNames->Clear();
+        FNames->SetRootNodeCount(Count);
     }
+    FNames->setEnabled(Model && Model->NamesEnabled());
+    // One row chosen: the focused account's.
+    const qsizetype FocusRow = Model && !Model->FocusedName().isEmpty() ? Model->Names().indexOf(Model->FocusedName()) : -1;
+    const TVtNode Focus = FocusRow >= 0 ? Names.Child(TVtNode(), std::uint32_t(FocusRow)) : TVtNode();
+    if (Names.SelectedCount() > (Focus && Names.Selected(Focus) ? 1u : 0u))
+        Names.ClearSelection();
+    FNames->SetFocusedNode(Focus);
+    if (Focus)
+        Names.SetSelected(Focus, true);
 
     FApps->Clear();
     FApps->SetRootNodeCount(Model ? std::uint32_t(Model->Apps().size()) : 0);

@@ -1,6 +1,7 @@
 #include "platform/vtree/VtNodeStore.h"
 
 #include <algorithm>
+#include <utility>
 
 TVtNodeStore::TVtNodeStore()
 {
@@ -324,6 +325,36 @@ void TVtNodeStore::Clear()
 {
     BeginUpdate();
     RemoveChildren(kRootId, 0, ChildListSize(kRootId));
+    EndUpdate();
+}
+
+void TVtNodeStore::TakeNodes(TVtNodeStore& Built)
+{
+    if (&Built == this)
+        return;
+    BeginUpdate();
+    if (OnFreeNode)
+        Clear();
+    RequestReset();
+    const bool HadFocus = FFocused != TVtNode::kNil || Built.FFocused != TVtNode::kNil;
+    const bool HadSelection = FSelectedCount > 0 || Built.FSelectedCount > 0;
+    std::swap(FParent, Built.FParent);
+    std::swap(FIndex, Built.FIndex);
+    std::swap(FChildListOf, Built.FChildListOf);
+    std::swap(FStates, Built.FStates);
+    std::swap(FCheckType, Built.FCheckType);
+    std::swap(FCheckState, Built.FCheckState);
+    std::swap(FData, Built.FData);
+    std::swap(FFreeIds, Built.FFreeIds);
+    std::swap(FChildLists, Built.FChildLists);
+    std::swap(FFreeLists, Built.FFreeLists);
+    std::swap(FLiveCount, Built.FLiveCount);
+    std::swap(FSelectedCount, Built.FSelectedCount);
+    std::swap(FFocused, Built.FFocused);
+    if (HadFocus)
+        ChangedFocus();
+    if (HadSelection)
+        ChangedSelection(kRootId);
     EndUpdate();
 }
 
@@ -710,6 +741,25 @@ void TVtNodeStore::SetCheckType(TVtNode Node, TVtCheckType Type)
         return;
     FCheckType[Node.Id()] = Type;
     Changed(Node.Id());
+}
+
+void TVtNodeStore::SetChildChecks(
+    TVtNode Parent, TVtCheckType Type, const std::function<TVtCheckState(std::uint32_t Index)>& StateOf)
+{
+    if (!IsValidParent(Parent) || FChildListOf[IdOrRoot(Parent)] == kNoList)
+        return;
+    const std::vector<std::uint32_t>& Children = FChildLists[FChildListOf[IdOrRoot(Parent)]];
+    for (std::uint32_t Index = 0; Index < Children.size(); ++Index) {
+        const TVtCheckState State = StateOf(Index);
+        FCheckType[Children[Index]] = Type;
+        if (State <= csMixedPressed)
+            FCheckState[Children[Index]] = State;
+    }
+    if (Children.empty())
+        return;
+    BeginUpdate();
+    FDataChangedInUpdate = true;
+    EndUpdate();
 }
 
 TVtCheckState TVtNodeStore::CheckState(TVtNode Node) const

@@ -136,6 +136,13 @@ public:
     // repeated nodes are allowed.
     void DeleteNodes(const std::vector<TVtNode>& Nodes);
     void Clear();
+    // Takes every node of Built in place of this store's own (which are deleted, OnFreeNode
+    // running for each when set): their structure, states, check boxes, focus, selection and
+    // data, with the data type. Built is left with what this store held (no nodes when
+    // OnFreeNode is set), to be freed where that suits. The views see one reset; the events and
+    // observers of both stores stay theirs. For a tree built on another thread (in a store of its
+    // own, without an observer) and shown at once.
+    void TakeNodes(TVtNodeStore& Built);
     // Moves Source (or, with ChildrenOnly, its children) to the place Mode gives relative to
     // Target (nil Target: the top level, at its start for amAddChildFirst, else at its end).
     // False, with nothing changed, for amNoWhere, a nil Source, or a Target in the moved subtree.
@@ -247,6 +254,11 @@ public:
 
     TVtCheckType CheckType(TVtNode Node) const;
     void SetCheckType(TVtNode Node, TVtCheckType Type);
+    // Gives every child of Parent (nil: the top level) the check type Type and the state that
+    // StateOf gives for its index, as SetCheckType and SetCheckStateDirect do, with one notice of
+    // changed data for them all.
+    void SetChildChecks(
+        TVtNode Parent, TVtCheckType Type, const std::function<TVtCheckState(std::uint32_t Index)>& StateOf);
     TVtCheckState CheckState(TVtNode Node) const;
     // Writes the state as it stands: no event, nothing else changes.
     void SetCheckStateDirect(TVtNode Node, TVtCheckState State);

@@ -556,17 +556,19 @@ void TcrCustomTreeView::SaveHeaderLayout(TCustomIniFile& Ini, const QString& Sec
     }
 }
 
-void TcrCustomTreeView::ForEachNodePath(
-    const std::function<void(TVtNode Node, const QString& Path)>& Visit)
+void TcrCustomTreeView::ForEachNodePath(const std::function<void(TVtNode Node, const QString& Path)>& Visit,
+    const std::function<bool(const QString& ParentPath)>& Wanted)
 {
     TVtNodeStore& Nodes = Store();
     // The node last visited and its ancestors with their paths, the root's children first: the
-    // walk goes in tree order, so a node's parent is among them.
+    // walk goes in tree order, so a node's parent is among them (a node skipped has no children).
     std::vector<std::pair<TVtNode, QString>> Chain;
     for (TVtNode Node = Nodes.Child(TVtNode(), 0); Node; Node = Nodes.GetNextNoInit(Node)) {
         const TVtNode Parent = Nodes.Parent(Node);
         while (!Chain.empty() && Chain.back().first != Parent)
             Chain.pop_back();
+        if (Wanted && !Nodes.MayHaveChildren(Node) && !Wanted(Chain.empty() ? QString() : Chain.back().second))
+            continue;
         QString Path = Chain.empty() ? QString() : Chain.back().second;
         const QString Name = DoGetNodeName(Node);
         if (!Path.isEmpty())
@@ -639,16 +641,26 @@ void TcrCustomTreeView::LoadBodyLayout(TCustomIniFile& Ini, const QString& Secti
     BeginUpdate();
     // Expanding a node counts its children, which the walk then visits.
     QString Key;
-    ForEachNodePath([&](TVtNode Node, const QString& Path) {
-        NameKeyInto(Path, Key);
-        Nodes.SetExpanded(Node, Expanded.contains(Key));
-        if (Checks && Nodes.CheckType(Node) != ctNone)
-            Nodes.SetCheckStateDirect(Node, CheckStates.value(Key, csUncheckedNormal));
-        if (!Focused && Path == FocusedPath)
-            Focused = Node;
-        if (!Top && Path == TopPath)
-            Top = Node;
-    });
+    // A node that cannot have children stays collapsed: without check states to load, it needs its
+    // path only where the focused or top node's path goes through its parent, so that a tree of a
+    // few hundred thousand leaves loads at once.
+    const auto Below = [](const QString& Path, const QString& ParentPath) {
+        return Path.startsWith(ParentPath) && (ParentPath.isEmpty() || Path.mid(ParentPath.size(), 1) == QStringLiteral("\\"));
+    };
+    ForEachNodePath(
+        [&](TVtNode Node, const QString& Path) {
+            NameKeyInto(Path, Key);
+            Nodes.SetExpanded(Node, Expanded.contains(Key));
+            if (Checks && Nodes.CheckType(Node) != ctNone)
+                Nodes.SetCheckStateDirect(Node, CheckStates.value(Key, csUncheckedNormal));
+            if (!Focused && Path == FocusedPath)
+                Focused = Node;
+            if (!Top && Path == TopPath)
+                Top = Node;
+        },
+        [&](const QString& ParentPath) {
+            return Checks || (!Focused && Below(FocusedPath, ParentPath)) || (!Top && Below(TopPath, ParentPath));
+        });
     if (Focused) {
         Nodes.ClearSelection();
         Nodes.SetFocusedNode(Focused);

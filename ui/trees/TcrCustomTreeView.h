@@ -115,8 +115,10 @@ public:
     QString GetNodePath(TVtNode Node);
     // Visit for every node in tree order with its GetNodePath, each path made from its parent's.
     // The walk takes the next node after Visit returns, without initialising it, so that the
-    // children that Visit expands are walked too.
-    void ForEachNodePath(const std::function<void(TVtNode Node, const QString& Path)>& Visit);
+    // children that Visit expands are walked too. With Wanted, a node that cannot have children
+    // is visited (and its path made) only when Wanted(its parent's path) holds.
+    void ForEachNodePath(const std::function<void(TVtNode Node, const QString& Path)>& Visit,
+        const std::function<bool(const QString& ParentPath)>& Wanted = nullptr);
 
     // Layouts in Ini under Section; every key begins with the tree's objectName. Loading a
     // header layout first widens the columns to their captions (TVtHeader::FitCaptions), so that

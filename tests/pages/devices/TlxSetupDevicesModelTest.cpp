@@ -186,17 +186,17 @@ TEST_F(DevicesModelSession, CallsChangeTheServerAndFailuresAreShown)
     const QString Id = QStringLiteral("86-443210-553901-7");
     EXPECT_TRUE(Model.SetState(QStringLiteral("MESTO"), Id, dsOn));
     EXPECT_TRUE(Model.SetUserLock(QStringLiteral("MESTO"), Id, true));
-    const std::optional<TModel::TDeviceList> List = Model.LoadDevices(QStringLiteral("MESTO"));
+    const std::optional<TModel::TDeviceList> List = Model.LoadDevices(QStringLiteral("MESTO"), TModel::dcDeviceId, sdAscending);
     ASSERT_TRUE(List);
     EXPECT_EQ(TModel::AllowedCount(List->Devices), 3);
     EXPECT_EQ(List->MaxPortableDevices, 3);
     EXPECT_TRUE(Model.Delete(QStringLiteral("MESTO"), Id));
-    EXPECT_EQ(Model.LoadDevices(QStringLiteral("MESTO"))->Devices.size(), 3);
+    EXPECT_EQ(Model.LoadDevices(QStringLiteral("MESTO"), TModel::dcDeviceId, sdAscending)->Devices.size(), 3);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
     Server.Edit(
         [](TTestServerState& State) { State.Devices.ListAnswer = QStringLiteral("<a><b>"); });
-    EXPECT_FALSE(Model.LoadDevices(QStringLiteral("MESTO")));
+    EXPECT_FALSE(Model.LoadDevices(QStringLiteral("MESTO"), TModel::dcDeviceId, sdAscending));
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("poškozený")));
     EXPECT_FALSE(Model.Delete(QStringLiteral("MESTO"), Id));  // gone already

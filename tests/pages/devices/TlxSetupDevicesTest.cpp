@@ -4,11 +4,15 @@
 #include "console/soap/ControllerFactory.h"
 #include "foundation/MemIniFile.h"
 #include "foundation/ProgramPaths.h"
+#include "pages/about/TlxAbout.h"
+#include "pages/devices/TlxSetupDevicesModel.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/ListAtBound.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -445,6 +449,58 @@ TEST_F(DevicesPage, AHeaderClickSortsByThatColumnAndAgainTurnsTheOrder)
     Header.OnHeaderClick(6, Qt::LeftButton, Qt::NoModifier);  // "IP adresa" does not sort
     EXPECT_EQ(Header.SortColumn(), 2);
     EXPECT_EQ(Rows(*Page), (QStringList {kOff, kOn2, kOn1, kWaiting}));
+
+    // A list read anew comes in the order chosen.
+    auto* Licences = Control<TcrComboBox>(*Page, "LicencesEdi");
+    Act([&] { Licences->setCurrentIndex(1); });
+    Act([&] { Licences->setCurrentIndex(0); });
+    EXPECT_EQ(Rows(*Page), (QStringList {kOff, kOn2, kOn1, kWaiting}));
+}
+
+// A list at its bound takes seconds to read and sort: the page's showing does both off the
+// window's thread, whose loop never stops for as long as half of what reading that list alone
+// takes here (measured on the same text, so that the machine's pace cancels out).
+TEST_F(DevicesPage, ShowingAListAtItsBoundKeepsTheWindowLive)
+{
+    const int kDevices = kDeviceListBound.Limit;
+    const TWideCallLimits Limits;
+    Server.Edit([&](TTestServerState& State) {
+        TDeviceRecs& Devices = State.Devices.ByApplication[kTown].Devices;
+        Devices.clear();
+        for (int Index = 0; Index < kDevices; ++Index) {
+            TDeviceRec Device;
+            Device.DeviceId = QStringLiteral("35-%1").arg((Index * 7919) % kDevices, 6, 10, QLatin1Char('0'));
+            Device.DeviceName = QStringLiteral("Terén %1").arg(Index);
+            Device.UserName = QStringLiteral("uživatel%1").arg(Index % 100);
+            Device.State = Index % 2 ? dsOn : dsOff;
+            Devices.append(Device);
+        }
+        State.Devices.ByApplication[kTown].MaxPortableDevices = 0;
+    });
+    TlxSetupDevices* Page = nullptr;
+    OpenConsole(lkDirect,
+        {[](QWidget* Owner) { return new TlxAbout(Owner); },
+            [&](QWidget* Owner) { return Page = new TlxSetupDevices(Owner); }});
+    const QString Text = Window->Session().LiveProxy().DeviceList(Window->ClientId(), Window->Auth(), kTown);
+    QElapsedTimer Clock;
+    Clock.start();
+    ASSERT_EQ(TlxSetupDevicesModel::ReadDeviceList(Text, kTown).Devices.size(), kDevices);
+    const qint64 ReadMs = Clock.elapsed();
+
+    // From the other page (the window may open on the one it showed last), with the window's own
+    // ticks stopped: the showing alone fills the list.
+    ShowPage(0);
+    StopWindowTimer();
+    const qint64 LongestMs = ShowPageStallLong(*Window, 1, [Page] { return Page->Tree()->RootNodeCount() > 0; });
+    RecordProperty("LongestStallMs", int(LongestMs));
+    RecordProperty("ReadMs", int(ReadMs));
+    ASSERT_EQ(Page->Tree()->RootNodeCount(), std::uint32_t(kDevices));
+    EXPECT_EQ(Page->Device(Page->Tree()->GetFirst()).DeviceId, QStringLiteral("35-000000"));
+    EXPECT_EQ(Page->Device(Page->Tree()->Store().GetLast()).DeviceId,
+        QStringLiteral("35-%1").arg(kDevices - 1, 6, 10, QLatin1Char('0')));
+    EXPECT_EQ(CountText(*Page), QStringLiteral("Počet aktivních zařízení: %1").arg(kDevices / 2));
+    EXPECT_LT(LongestMs, ReadMs / 2) << "reading alone took " << ReadMs << " ms";
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }
 
 TEST_F(DevicesPage, ALostConnectionEmptiesThePageOnTheNextTick)

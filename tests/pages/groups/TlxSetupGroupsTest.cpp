@@ -1,8 +1,10 @@
 #include "pages/groups/TlxSetupGroups.h"
 
+#include "foundation/TextRules.h"
 #include "pages/groups/TlxSetupGroupsModel.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/ListAtBound.h"
 #include "tests/pages/PageTestHelpers.h"
 #include "tests/pages/shared/BatchedInput.h"
 #include "tests/ui/UiTestHelpers.h"
@@ -10,11 +12,14 @@
 #include "ui/controls/TcrInlineEditButton.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -170,6 +175,79 @@ TEST_F(GroupsPage, ListsFollowTheServerAndARefusedTickStays)
     Act([&] { Groups.SetFocusedNode(Row(Groups, 0)); });
     EXPECT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Odečty"));
     EXPECT_EQ(Users.RootNodeCount(), 3u);
+}
+
+// A group of a hundred thousand members takes seconds to read and sort: choosing it reads and
+// sorts them off the window's thread, whose loop never stops for as long as half of what reading
+// them alone takes here; a tick on one member touches its row alone, and the loop never stops for
+// as long as half of what ordering the members alone takes (each measured on the same list, so
+// that the machine's pace cancels out).
+TEST_F(GroupsPage, AGroupAtTheMembersBoundIsChosenAndTickedWithTheWindowLive)
+{
+    const int kMembers = kUserListBound.Limit;
+    const TWideCallLimits Limits;
+    Server.Edit([&](TTestServerState& State) {
+        QStringList Logins;
+        for (int Index = 0; Index < kMembers; ++Index)
+            Logins << QStringLiteral("uživatel%1").arg((Index * 7919) % kMembers);
+        SetPlainUsers(State.Users, {{QStringLiteral("MESTO"), Logins}});
+        // The town's administrators: every user of an even number.
+        QStringList& Members = State.Groups.Find(QStringLiteral("Správci"), QStringLiteral("MESTO"))->Members;
+        Members.clear();
+        for (int Index = 0; Index < kMembers; Index += 2)
+            Members << QStringLiteral("uživatel%1").arg(Index);
+    });
+    TlxSetupGroups* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    StopWindowTimer();
+    TcrTreeView& Groups = List(*Page, "Groups");
+    TcrTreeView& Users = List(*Page, "Users");
+    const QString Text = Window->Session().LiveProxy().MembershipList(
+        Window->ClientId(), Window->Auth(), QStringLiteral("Správci"), QStringLiteral("MESTO"));
+    TlxSetupGroupsModel Reader(Window->Session());
+    QElapsedTimer Clock;
+    Clock.start();
+    ASSERT_TRUE(Reader.ShowMembership(Text));
+    const qint64 ReadMs = Clock.elapsed();
+    ASSERT_EQ(Reader.Users().size(), kMembers);
+
+    TWindowGaps Choosing;
+    GiveFromLoop([&] { Groups.SetFocusedNode(Row(Groups, 1)); });
+    EXPECT_TRUE(RunEventsLongUntil([&] { return Users.RootNodeCount() > 0; }));
+    SettleWindow(*Window);
+    Choosing.Stop();
+    RecordProperty("ChoosingStallMs", int(Choosing.LongestMs()));
+    RecordProperty("ReadMs", int(ReadMs));
+    ASSERT_EQ(Page->Model()->FocusedGroup(), QStringLiteral("Správci"));
+    ASSERT_EQ(Users.RootNodeCount(), std::uint32_t(kMembers));
+    const TVtNode First = Row(Users, 0);
+    const TVtNode Second = Row(Users, 1);
+    EXPECT_EQ(Users.DoGetText(First, 0, ttNormal), QStringLiteral("uživatel0"));
+    EXPECT_EQ(Users.DoGetText(Second, 0, ttNormal), QStringLiteral("uživatel1"));
+    EXPECT_EQ(Users.Store().CheckState(First), csCheckedNormal);
+    EXPECT_EQ(Users.Store().CheckState(Second), csUncheckedNormal);
+    EXPECT_LT(Choosing.LongestMs(), ReadMs / 2) << "reading alone took " << ReadMs << " ms";
+
+    QStringList Names;
+    for (const auto& Member : Reader.Users())
+        Names << Member.UserName;
+    Clock.start();
+    std::stable_sort(Names.begin(), Names.end(), [](const QString& Left, const QString& Right) {
+        return AnsiCompareText(Left, Right) < 0;
+    });
+    const qint64 SortMs = Clock.elapsed();
+
+    TWindowGaps Ticking;
+    Act([&] { Users.Store().SetCheckState(First, csUncheckedNormal); });
+    Ticking.Stop();
+    RecordProperty("TickingStallMs", int(Ticking.LongestMs()));
+    RecordProperty("SortMs", int(SortMs));
+    ASSERT_EQ(Server.Calls(QStringLiteral("MembershipDelete")).size(), 1u);
+    EXPECT_EQ(Server.Calls(QStringLiteral("MembershipDelete"))[0].Arg(u"UserName").AsString(), QStringLiteral("uživatel0"));
+    EXPECT_EQ(Users.Store().CheckState(First), csUncheckedNormal);
+    EXPECT_EQ(Users.Store().CheckState(Second), csUncheckedNormal);
+    EXPECT_LT(Ticking.LongestMs(), SortMs / 2) << "ordering alone took " << SortMs << " ms";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(GroupsPage, TheListButtonsAskWithTheirTitlesLimitsAndPresets)

@@ -9,11 +9,13 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/Streams.h"
 #include "foundation/TextForms.h"
+#include "pages/about/TlxAbout.h"
 #include "pages/devices/TlxSetupDevices.h"
 #include "pages/shared/UploadFile.h"
 #include "tests/pages/PageClicks.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/ListAtBound.h"
 #include "tests/pages/shared/UploadAttacks.h"
 #include "tests/support/ShownAsText.h"
 #include "ui/controls/TcrCheckBox.h"
@@ -28,6 +30,7 @@
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -817,6 +820,60 @@ TEST_F(PortablePage, TwoThousandExpandedSectionsAreRestoredAsTheyWereLeft)
     Act([&] { Licences()->setCurrentIndex(Licences()->findText(kWater)); });
     ASSERT_EQ(FPage->ActiveLicName(), kWater);
     EXPECT_EQ(Expansion(), Left);
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
+}
+
+// A download list at the tree's bound takes seconds to build into a tree: the page's showing
+// builds it off the window's thread, whose loop never stops for as long as half of what building
+// that tree alone takes here (from the same list, so that the machine's pace cancels out).
+TEST_F(PortablePage, ShowingATreeAtItsBoundKeepsTheWindowLive)
+{
+    // One layer folder, and sections of four tables each: five nodes a section.
+    const int kSections = (kPortableNodeBound.Limit - 1) / 5;
+    const TWideCallLimits Limits;
+    Server.Edit([&](TTestServerState& State) {
+        TPortableDownloadList& List = State.Portable.ByApplication[kWater].DownloadList;
+        List.clear();
+        for (int Index = 0; Index < kSections; ++Index) {
+            TPortableDownloadSection Section;
+            Section.Layer = ltGrf;
+            Section.Section = QStringLiteral("Úsek%1").arg((Index * 7919) % kSections);
+            Section.SectionName = Section.Section;
+            for (int Table = 0; Table < 4; ++Table)
+                Section.Tables.append({Table % 2 == 0, QStringLiteral("T%1.grf").arg(Table), ftUndetermined, {}, 1024, {}});
+            List.append(Section);
+        }
+    });
+    TRegistryIniFile(QStringLiteral("\\Software\\") + ExeBaseName())
+        .WriteString(QString::fromLatin1(TlxPortable::kClassName), QStringLiteral("ActiveLicName"), kWater);
+    OpenConsole(lkDirect,
+        {[](QWidget* Owner) { return new TlxAbout(Owner); },
+            [&](QWidget* Owner) { return FPage = new TlxPortable(Owner); }});
+    TLastingFailureLog Failures;
+    const TPortableDownloadList List = TlxPortableModel::ReadDownloadList(
+        Window->Session().LiveProxy().GetPortableDownloadList(Window->ClientId(), Window->Auth(), kWater), Failures);
+    QElapsedTimer Clock;
+    Clock.start();
+    TVtNodeStore Built;
+    TlxPortableModel::BuildTree(Built, List);
+    const qint64 BuildMs = Clock.elapsed();
+    ASSERT_EQ(Built.TotalCount(), std::uint32_t(1 + 5 * kSections));
+
+    // From the other page (the window may open on the one it showed last), with the window's own
+    // ticks stopped: the showing alone fills the tree.
+    ShowPage(0);
+    StopWindowTimer();
+    TcrTreeView& Tree = *FPage->Tree();
+    const qint64 LongestMs = ShowPageStallLong(*Window, 1, [&Tree] { return Tree.Store().TotalCount() > 0; });
+    RecordProperty("LongestStallMs", int(LongestMs));
+    RecordProperty("BuildMs", int(BuildMs));
+    ASSERT_EQ(Tree.Store().TotalCount(), std::uint32_t(1 + 5 * kSections));
+    const TVtNode Layer = Tree.GetFirst();
+    ASSERT_EQ(Tree.Store().ChildCount(Layer), std::uint32_t(kSections));
+    EXPECT_EQ(FPage->Node(Tree.Store().GetFirstChild(Layer)).Caption, QStringLiteral("Úsek0"));
+    EXPECT_EQ(Tree.Store().CheckState(Layer), csMixedNormal);
+    EXPECT_EQ(Panel(0), QStringLiteral("Celkem vystaveno: ") + SizeToText(std::int64_t(2) * 1024 * kSections));
+    EXPECT_LT(LongestMs, BuildMs / 2) << "building alone took " << BuildMs << " ms";
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }
 

@@ -1,6 +1,7 @@
 #include "pages/users/TlxSetupUsers.h"
 
 #include "console/soap/ServerLists.h"
+#include "foundation/TextRules.h"
 #include "foundation/XmlDocument.h"
 #include "pages/about/TlxAbout.h"
 #include "pages/shared/TValueState.h"
@@ -8,6 +9,7 @@
 #include "pages/users/TlxSetupUsersModel.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
+#include "tests/pages/ListAtBound.h"
 #include "tests/pages/PageTestHelpers.h"
 #include "tests/pages/shared/BatchedInput.h"
 #include "tests/pages/users/UsersTestSupport.h"
@@ -30,6 +32,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -169,6 +173,53 @@ TEST_F(UsersPage, ShowingALargeListKeepsTheWindowLive)
     ASSERT_EQ(Page->Model()->Users().size(), kUsers);
     EXPECT_EQ(Page->Model()->Users().first(), QStringLiteral("uživatel0"));
     EXPECT_LT(LongestMs, ReadMs / 2) << "reading alone took " << ReadMs << " ms";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+}
+
+// A user added to a list at its bound takes his place in it and his row alone: the window's loop
+// never stops for as long as half of what ordering that list alone takes here (measured on the
+// same names, so that the machine's pace cancels out).
+TEST_F(UsersPage, AddingToAListAtItsBoundKeepsTheWindowLive)
+{
+    const int kUsers = kUserListBound.Limit - 1;
+    const TWideCallLimits Limits;
+    Server.Edit([](TTestServerState& State) {
+        QStringList Logins;
+        for (int Index = 0; Index < kUsers; ++Index)
+            Logins << QStringLiteral("uživatel%1").arg((Index * 7919) % kUsers);
+        SetPlainUsers(State.Users, {{State.Applications.Licences.first().LicName, Logins}});
+    });
+    ASSERT_NE(Open(lkDirect), nullptr);
+    StopWindowTimer();
+    QStringList Names = Page->Model()->Users();
+    ASSERT_EQ(Names.size(), kUsers);
+    Names.append(QStringLiteral("uživatel5000a"));
+    QElapsedTimer Clock;
+    Clock.start();
+    std::stable_sort(Names.begin(), Names.end(), [](const QString& Left, const QString& Right) {
+        return AnsiCompareText(Left, Right) < 0;
+    });
+    const qint64 SortMs = Clock.elapsed();
+
+    OnNextDialog([](QDialog& Dialog) {
+        Dialog.findChild<QLineEdit*>(QStringLiteral("Edi0"))->setText(QStringLiteral("uživatel5000a"));
+        Dialog.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+    });
+    TWindowGaps Gaps;
+    Click(Button("AddBtn"));
+    Gaps.Stop();
+    RecordProperty("AddingStallMs", int(Gaps.LongestMs()));
+    RecordProperty("SortMs", int(SortMs));
+    EXPECT_EQ(Page->Model()->FocusedUser(), QStringLiteral("uživatel5000a"));
+    EXPECT_EQ(Page->Model()->Users(), Names);
+    TcrTreeView& Users = List("Users");
+    ASSERT_EQ(Users.RootNodeCount(), std::uint32_t(kUsers + 1));
+    const TVtNode Focused = Users.FocusedNode();
+    ASSERT_TRUE(Focused);
+    EXPECT_EQ(Users.Store().Index(Focused), std::uint32_t(Names.indexOf(QStringLiteral("uživatel5000a"))));
+    EXPECT_EQ(Users.DoGetText(Focused, 0, ttNormal), QStringLiteral("uživatel5000a"));
+    EXPECT_EQ(Users.Store().SelectedCount(), 1u);
+    EXPECT_LT(Gaps.LongestMs(), SortMs / 2) << "ordering alone took " << SortMs << " ms";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
 }
 

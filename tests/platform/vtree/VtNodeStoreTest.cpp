@@ -595,3 +595,42 @@ TEST(VtNodeStore, StaleAndForeignHandlesChangeNothing)
 }
 
 }  // namespace
+
+// A tree built in a store of its own (on another thread) is taken whole: structure, data, check
+// boxes, focus and selection; the store it came from keeps what the other held.
+TEST(VtNodeStore, TakesTheNodesOfAStoreBuiltApart)
+{
+    TVtNodeStore Built;
+    Built.SetNodeDataType<int>();
+    const TVtNode Parent = Built.AddChild(TVtNode());
+    Built.SetChildCount(Parent, 3);
+    for (std::uint32_t Index = 0; Index < 3; ++Index)
+        Built.NodeData<int>(Built.Child(Parent, Index)) = int(Index) + 1;
+    const TVtCheckState States[] = {csCheckedNormal, csUncheckedNormal, csMixedNormal};
+    Built.SetChildChecks(Parent, ctTriStateCheckBox, [&States](std::uint32_t Index) { return States[Index]; });
+    Built.SetFocusedNode(Built.Child(Parent, 2));
+    Built.SetSelected(Built.Child(Parent, 2), true);
+
+    TVtNodeStore Shown;
+    Shown.SetNodeDataType<int>();
+    const TVtNode Former = Shown.AddChild(TVtNode());
+    Shown.NodeData<int>(Former) = 99;
+    Shown.SetSelected(Former, true);
+    Shown.TakeNodes(Built);
+
+    ASSERT_EQ(Shown.TotalCount(), 4u);
+    const TVtNode Taken = Shown.Child(TVtNode(), 0);
+    ASSERT_EQ(Shown.ChildCount(Taken), 3u);
+    for (std::uint32_t Index = 0; Index < 3; ++Index) {
+        SCOPED_TRACE(Index);
+        const TVtNode Child = Shown.Child(Taken, Index);
+        EXPECT_EQ(Shown.NodeData<int>(Child), int(Index) + 1);
+        EXPECT_EQ(Shown.CheckType(Child), ctTriStateCheckBox);
+        EXPECT_EQ(Shown.CheckState(Child), States[Index]);
+    }
+    EXPECT_EQ(Shown.FocusedNode(), Shown.Child(Taken, 2));
+    EXPECT_EQ(Shown.GetSortedSelection(), std::vector<TVtNode> {Shown.Child(Taken, 2)});
+    ASSERT_EQ(Built.TotalCount(), 1u);
+    EXPECT_EQ(Built.NodeData<int>(Built.Child(TVtNode(), 0)), 99);
+    EXPECT_EQ(Built.SelectedCount(), 1u);
+}

@@ -118,12 +118,26 @@ QString TTestGroupsArea::MembershipList(
 {
     TTestServerState& Held = State();
     const QList<TTestGroup*> Groups = GroupsIn(Held, GroupName, LicNames);
-    // Every user of the listed applications, in the order first met.
+    // Every user of the listed applications, in the order first met; looked up by key, so that a
+    // group of a hundred thousand members answers at once.
     QStringList Users;
-    for (const TTestGroup* Group : Groups)
-        for (const QString& User : Held.Users.LoginsOf(Group->LicName))
-            if (!Users.contains(User, Qt::CaseInsensitive))
+    QSet<QString> Seen;
+    QList<QSet<QString>> UsersOf;
+    QList<QSet<QString>> MembersOf;
+    for (const TTestGroup* Group : Groups) {
+        QSet<QString>& Known = UsersOf.emplace_back();
+        for (const QString& User : Held.Users.LoginsOf(Group->LicName)) {
+            const QString Key = NameKey(User);
+            Known.insert(Key);
+            if (!Seen.contains(Key)) {
+                Seen.insert(Key);
                 Users.append(User);
+            }
+        }
+        QSet<QString>& Members = MembersOf.emplace_back();
+        for (const QString& Member : Group->Members)
+            Members.insert(NameKey(Member));
+    }
     return DocumentText(QStringLiteral("Membership"), [&](IXmlNode& Root) {
         if (!Groups.isEmpty()) {
             const QString First = Groups.first()->Description;
@@ -136,12 +150,13 @@ QString TTestGroupsArea::MembershipList(
         for (const QString& User : Users) {
             int UsersCount = 0;
             int MembersCount = 0;
-            for (const TTestGroup* Group : Groups) {
+            const QString Key = NameKey(User);
+            for (qsizetype Index = 0; Index < Groups.size(); ++Index) {
                 // A member whom the application no longer has does not count.
-                if (!Held.Users.Find(User, Group->LicName))
+                if (!UsersOf[Index].contains(Key))
                     continue;
                 ++UsersCount;
-                MembersCount += Group->Members.contains(User, Qt::CaseInsensitive);
+                MembersCount += MembersOf[Index].contains(Key);
             }
             auto Node = UsersNode->WriteStr(QStringLiteral("User"), User);
             Node->WriteAttribute(QStringLiteral("MembersCount"), MembersCount);
