@@ -1,6 +1,6 @@
 // The telemetry page's daily statistics report over a million measurements (one a minute, almost
 // two years) against raw SQLite reading the same rows of the same table file once in the order of
-// their numbers. Compare the two as a ratio.
+// their numbers. Compare the two as a ratio: the goal is a report at most 1.5 times the scan.
 #include "bench/NexusBenchLog.h"
 #include "pages/telemetry/LumerixTelemetryTable.h"
 #include "pages/telemetry/TelemetryStatistics.h"

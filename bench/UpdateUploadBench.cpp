@@ -2,7 +2,7 @@
 // server (read, checksum, compress, Base64, one call per 512 KiB part, the server inflating and
 // checking each part), against its floor: zlib compression of the same bytes in the same parts
 // plus one plain libcurl POST of all the compressed bytes to a receiver that only reads them.
-// The goal is an upload at most 1.5 times the floor: compare the two times.
+// The goal is an upload at most 1.3 times the floor: compare the two times.
 
 #include "bench/BenchConsole.h"
 #include "console/ConnectionManager.h"

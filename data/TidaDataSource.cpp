@@ -1,5 +1,6 @@
 #include "data/TidaDataSource.h"
 
+#include "data/IdaFieldReferences.h"
 #include "data/IdaRecordSlots.h"
 #include "data/IdaTableHeader.h"
 #include "data/TidaDataSet.h"
@@ -790,10 +791,15 @@ void TidaDataSource::RecordNullField(void* Rec, const QString& Field)
     RecordNullField(Rec, FieldIndex(Field));
 }
 
+bool IdaFieldHoldsReference(const TidaFieldInfo& Info)
+{
+    return !Info.Ignore && Info.LogOffset >= 0 && IsReferenceType(Info.Def.DataType);
+}
+
 void TidaDataSource::RecordNullDynFields(void* Rec)
 {
     for (const TidaFieldInfo& Info : FFields)
-        if (!Info.Ignore && Info.LogOffset >= 0 && IsReferenceType(Info.Def.DataType))
+        if (IdaFieldHoldsReference(Info))
             IdaSlotRelease(SlotAt(Rec, Info.LogOffset));
 }
 

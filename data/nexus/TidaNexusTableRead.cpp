@@ -5,6 +5,8 @@
 #include "data/nexus/NexusTableOps.h"
 #include "foundation/TextRules.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -237,11 +239,15 @@ bool TidaNexusTable::RecordsRead(
         FReadRecsStop = NexusBatchStatus(FBatch);
         const int Size = GetRecordSize();
         auto* Target = static_cast<char*>(Recs);
+        // The fields kept in the record buffer, found once for the batch and not for each record.
+        TidaFieldsInfo Stored;
+        std::copy_if(FFields.begin(), FFields.end(), std::back_inserter(Stored),
+            [](const TidaFieldInfo& Info) { return !Info.Ignore; });
         for (const TnxRecord& Record : FBatch.Records) {
             TBlobStreams Streams;
             if (Blobs)
                 ReadBatchBlobs(Record, Streams);
-            PhyToLog(Record, Target + qint64(RecRead) * Size, Streams);
+            NexusPhyToLog(Stored, Record, Target + qint64(RecRead) * Size, Streams);
             ++RecRead;
         }
     });

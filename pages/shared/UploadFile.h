@@ -10,7 +10,7 @@
 // (or a link to one) opens: a folder, a pipe, a device or a socket is refused before anything is
 // read, and the opening never blocks. The size and modification time are taken when the file
 // opens; an upload sends that many bytes and checks with Changed that the file still is what it
-// was. Main thread.
+// was. One thread at a time: an upload may read it on a worker thread while its owner waits.
 class TUploadFile
 {
 public:

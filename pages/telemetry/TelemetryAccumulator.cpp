@@ -6,8 +6,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
+
+// The data indices that the channels show, by how each is summed up: a period's sums run over
+// these short lists instead of the channel table. Every channel shows its own index.
+struct TStatKinds
+{
+    std::vector<std::uint8_t> Sum, Min, Max;
+};
+
+const TStatKinds& StatKinds()
+{
+    static const TStatKinds Kinds = [] {
+        TStatKinds Lists;
+        for (const TTelemetryChannel& Channel : TelemetryChannels) {
+            switch (Channel.Stat) {
+            case StatSum:
+                Lists.Sum.push_back(Channel.Kind);
+                break;
+            case StatMin:
+                Lists.Min.push_back(Channel.Kind);
+                break;
+            case StatMax:
+                Lists.Max.push_back(Channel.Kind);
+                break;
+            }
+        }
+        return Lists;
+    }();
+    return Kinds;
+}
 
 QDate CalendarDate(TDateTime Value)
 {
@@ -51,21 +81,13 @@ void TTelemetryAccumulator::Start(const TLumerixTelemetryRec& Rec)
 
 void TTelemetryAccumulator::Add(const TLumerixTelemetryRec& Rec)
 {
-    for (const TTelemetryChannel& Channel : TelemetryChannels) {
-        std::int64_t& Value = FValues[Channel.Kind];
-        const std::int64_t Next = Rec.Data[Channel.Kind];
-        switch (Channel.Stat) {
-        case StatSum:
-            Value += Next;
-            break;
-        case StatMin:
-            Value = std::min(Value, Next);
-            break;
-        case StatMax:
-            Value = std::max(Value, Next);
-            break;
-        }
-    }
+    const TStatKinds& Kinds = StatKinds();
+    for (const std::uint8_t Kind : Kinds.Sum)
+        FValues[Kind] += Rec.Data[Kind];
+    for (const std::uint8_t Kind : Kinds.Min)
+        FValues[Kind] = std::min<std::int64_t>(FValues[Kind], Rec.Data[Kind]);
+    for (const std::uint8_t Kind : Kinds.Max)
+        FValues[Kind] = std::max<std::int64_t>(FValues[Kind], Rec.Data[Kind]);
     FStarts += Rec.Start ? 1 : 0;
     FStops += Rec.Stop ? 1 : 0;
 }

@@ -12,7 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -26,6 +31,128 @@ QString FailureText(const std::exception& Error)
         return Own->Message();
     return QString::fromLocal8Bit(Error.what());
 }
+
+// Compresses Size bytes at Raw into one zlib stream at the level of index Level, into Packed
+// (resized to fit). False when the compressor fails or Level is out of range.
+bool CompressBytes(const char* Raw, std::int64_t Size, int Level, QByteArray& Packed)
+{
+    if (Level < 0 || Level >= int(kZlibLevels.size()))
+        return false;
+    uLongf Length = compressBound(uLong(Size));
+    Packed.resize(qsizetype(Length));
+    if (compress2(reinterpret_cast<Bytef*>(Packed.data()), &Length,
+            reinterpret_cast<const Bytef*>(Raw), uLong(Size), kZlibLevels[std::size_t(Level)])
+        != Z_OK)
+        return false;
+    Packed.resize(qsizetype(Length));
+    return true;
+}
+
+// A part of a file made ready for its call.
+struct TReadyPart
+{
+    std::int64_t Read = 0;  // the file's bytes it carries
+    std::uint32_t Crc = 0;  // the running checksum through its end
+    QString Data;  // its compressed bytes as Base64 text
+    QString Error;  // not empty: the part could not be made ready, and this line tells why
+};
+
+// The parts of a file read, checksummed, compressed and encoded one after another on a worker
+// thread while the caller sends the ones before, so that the work on the next part overlaps the
+// call of the current one. The worker keeps at most kPartsAhead parts that the caller has not
+// taken, so the memory held stays bounded; it stops after the file's size, a read that meets the
+// end early, a part that could not be made ready, or once the caller drops the stream, whose end
+// waits for the part under way. The file is the worker's until then.
+class TPartStream
+{
+public:
+    static constexpr std::size_t kPartsAhead = 2;
+
+    TPartStream(TUploadFile& File, const QString& Path, std::uint32_t Crc)
+        : FWorker([this, &File, Path, Crc] { Run(File, Path, Crc); })
+    {
+    }
+    ~TPartStream()
+    {
+        {
+            const std::lock_guard Lock(FMutex);
+            FStopped = true;
+        }
+        FChanged.notify_all();
+        FWorker.join();
+    }
+    TPartStream(const TPartStream&) = delete;
+    TPartStream& operator=(const TPartStream&) = delete;
+
+    // Waits for the next part; none once the file has been read to its end (or to an early one).
+    std::optional<TReadyPart> Take()
+    {
+        std::optional<TReadyPart> Next;
+        {
+            std::unique_lock Lock(FMutex);
+            FChanged.wait(Lock, [this] { return !FReady.empty() || FEnded; });
+            if (FReady.empty())
+                return Next;
+            Next = std::move(FReady.front());
+            FReady.pop_front();
+        }
+        FChanged.notify_all();
+        return Next;
+    }
+
+private:
+    void Run(TUploadFile& File, const QString& Path, std::uint32_t Crc)
+    {
+        QByteArray Raw(qsizetype(kUpdatePartSize), Qt::Uninitialized);
+        QByteArray Packed;
+        std::int64_t Offset = 0;
+        for (std::int32_t Part = 0; Offset < File.Size(); ++Part) {
+            TReadyPart Ready;
+            try {
+                Ready.Read = File.Read(
+                    Raw.data(), std::min(kUpdatePartSize, File.Size() - Offset), Ready.Error);
+                if (Ready.Read == 0)
+                    break;  // the file was cut short
+                if (Ready.Read > 0) {
+                    Offset += Ready.Read;
+                    Crc = UpdateCrcUpdate(Crc, Raw.constData(), Ready.Read);
+                    Ready.Crc = Crc;
+                    if (CompressBytes(Raw.constData(), Ready.Read, kUpdateLevelDefault, Packed))
+                        Ready.Data = EncodeBinToText(Packed.constData(), Packed.size());
+                    else
+                        Ready.Error = QStringLiteral("%1/%2: komprese selhala").arg(Path).arg(Part);
+                }
+            } catch (const std::exception& Error) {
+                Ready.Error = FailureText(Error);
+            }
+            const bool Failed = !Ready.Error.isEmpty();
+            if (!Put(std::move(Ready)) || Failed)
+                break;
+        }
+        const std::lock_guard Lock(FMutex);
+        FEnded = true;
+        FChanged.notify_all();
+    }
+    // Hands a part to the caller once it has room for it; false once the caller dropped the
+    // stream.
+    bool Put(TReadyPart&& Ready)
+    {
+        std::unique_lock Lock(FMutex);
+        FChanged.wait(Lock, [this] { return FStopped || FReady.size() < kPartsAhead; });
+        if (FStopped)
+            return false;
+        FReady.push_back(std::move(Ready));
+        FChanged.notify_all();
+        return true;
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FChanged;  // a part was put or taken, the worker ended, or the caller left
+    std::deque<TReadyPart> FReady;  // made ready, not taken yet
+    bool FEnded = false;  // the worker puts nothing more
+    bool FStopped = false;  // the caller dropped the stream
+    std::thread FWorker;  // the last member: it starts once the others are there
+};
 
 }  // namespace
 
@@ -43,18 +170,12 @@ std::uint32_t UpdateCrcUpdate(std::uint32_t Crc, const char* Data, std::int64_t 
 
 bool CompressMemoryStream(TMemoryStream& Stream, int Level)
 {
-    if (Level < 0 || Level >= int(kZlibLevels.size()))
+    QByteArray Packed;
+    if (!CompressBytes(Stream.Bytes().constData(), Stream.Bytes().size(), Level, Packed))
         return false;
-    const QByteArray& Raw = Stream.Bytes();
-    uLongf Length = compressBound(uLong(Raw.size()));
-    QByteArray Packed(qsizetype(Length), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(Packed.data()), &Length,
-            reinterpret_cast<const Bytef*>(Raw.constData()), uLong(Raw.size()),
-            kZlibLevels[std::size_t(Level)])
-        != Z_OK)
-        return false;
-    if (!Stream.SetSize(std::int64_t(Length)) || Stream.Seek(0, soBeginning) != 0
-        || Stream.Write(Packed.constData(), std::int64_t(Length)) != std::int64_t(Length))
+    const auto Length = std::int64_t(Packed.size());
+    if (!Stream.SetSize(Length) || Stream.Seek(0, soBeginning) != 0
+        || Stream.Write(Packed.constData(), Length) != Length)
         return false;
     Stream.Seek(0, soBeginning);
     return true;
@@ -191,29 +312,22 @@ TUpdateUploader::TStep TUpdateUploader::SendFile(
 TUpdateUploader::TStep TUpdateUploader::SendParts(
     TUploadFile& File, const QString& Path, TUpdateRec& Rec)
 {
-    QByteArray Raw(qsizetype(kUpdatePartSize), Qt::Uninitialized);
-    for (std::int32_t Part = 0; Rec.Size < File.Size(); ++Part) {
-        QString Err;
-        const std::int64_t Read
-            = File.Read(Raw.data(), std::min(kUpdatePartSize, File.Size() - Rec.Size), Err);
-        if (Read < 0) {
-            Line(mtErr, Err);
+    TPartStream Parts(File, Path, Rec.Crc);
+    for (std::int32_t Part = 0;; ++Part) {
+        std::optional<TReadyPart> Ready = Parts.Take();
+        if (!Ready)
+            break;
+        if (!Ready->Error.isEmpty()) {
+            Line(mtErr, Ready->Error);
             return TStep::sFailed;
         }
-        if (Read == 0)
-            break;  // the file was cut short
-        Rec.Crc = UpdateCrcUpdate(Rec.Crc, Raw.constData(), Read);
-        Rec.Size += Read;
-        TMemoryStream Packed(Raw.left(qsizetype(Read)));
-        if (!CompressMemoryStream(Packed, kUpdateLevelDefault)) {
-            Line(mtErr, QStringLiteral("%1/%2: komprese selhala").arg(Path).arg(Part));
-            return TStep::sFailed;
-        }
-        const TStep Sent = SendPart(Path, Rec.Id, Part, EncodeBinToText(Packed.Bytes()), Rec.Crc);
+        Rec.Crc = Ready->Crc;
+        Rec.Size += Ready->Read;
+        const TStep Sent = SendPart(Path, Rec.Id, Part, Ready->Data, Rec.Crc);
         if (Sent != TStep::sOk)
             return Sent;
         if (FEvents.Advanced)
-            FEvents.Advanced(Read);
+            FEvents.Advanced(Ready->Read);
         if (Interrupted())
             return TStep::sInterrupted;
     }

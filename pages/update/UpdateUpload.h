@@ -21,7 +21,8 @@ class TUploadFile;
 // The checksum is Adler-32 chained over the file's raw bytes from the starting value 0 (not 1);
 // the value sent with a part is the running value through the end of that part. Each part is an
 // independent zlib stream (header, DEFLATE data, Adler-32 trailer) at the default level, sent as
-// Base64 text.
+// Base64 text. The next parts are read, checksummed, compressed and encoded on a worker thread
+// while the current one is sent, at most a few parts ahead.
 
 inline constexpr std::int64_t kUpdatePartSize = 524288;
 inline constexpr int kUpdatePartAttempts = 3;

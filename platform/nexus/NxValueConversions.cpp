@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -216,10 +217,24 @@ void NxReadField(const TnxFieldDescriptor& Field, sqlite3_value* Value, TnxValue
             return;
         }
         break;
+    case nxtByteArray:
+        if (Type == SQLITE_BLOB) {
+            // Into the bytes the slot holds already: a walk reads one record after another into
+            // the same slots, and so allocates nothing while the size stays.
+            const auto* Bytes = static_cast<const char*>(sqlite3_value_blob(Value));
+            const int Size = sqlite3_value_bytes(Value);
+            QByteArray* Held = std::get_if<QByteArray>(&Slot);
+            if (Held == nullptr)
+                Held = &Slot.emplace<QByteArray>();
+            Held->resize(Size);
+            if (Size > 0)
+                std::memcpy(Held->data(), Bytes, size_t(Size));
+            return;
+        }
+        break;
     case nxtChar:
     case nxtShortString:
     case nxtNullString:
-    case nxtByteArray:
         break;
     default:
         if (Type == SQLITE_INTEGER) {

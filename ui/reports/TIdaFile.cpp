@@ -1,11 +1,14 @@
 #include "ui/reports/TIdaFile.h"
 
+#include "data/IdaFieldReferences.h"
 #include "foundation/Log.h"
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
 #include "ui/reports/Progress.h"
 
 #include <QByteArray>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,11 +26,18 @@ QString QuotedName(const QString& Name)
     return QLatin1Char('"') + Quoted + QLatin1Char('"');
 }
 
+// True when Source's records may hold references that RecordNullDynFields releases.
+bool HoldsReferences(IidaDataSource& Source)
+{
+    const TidaFieldsInfo Fields = Source.GetFieldsInfo();
+    return std::any_of(Fields.begin(), Fields.end(), IdaFieldHoldsReference);
+}
+
 // Gives Read records of a batch to Proc in order and releases the dynamic parts of each, also of
-// those left over when Stop (asked after each record) ends the batch or Proc fails. False when
-// Stop ended it.
+// those left over when Stop (asked after each record) ends the batch or Proc fails; References
+// (HoldsReferences) false: the records hold none to release. False when Stop ended it.
 bool DeliverBatch(IidaDataSource& Source, char* Recs, int Size, int Read, const TRecReadProc& Proc,
-    const std::function<bool()>& Stop)
+    const std::function<bool()>& Stop, bool References = true)
 {
     int Done = 0;
     struct TRelease
@@ -42,7 +52,7 @@ bool DeliverBatch(IidaDataSource& Source, char* Recs, int Size, int Read, const 
             for (int I = Done; I < Read; ++I)
                 Source.RecordNullDynFields(Recs + qsizetype(I) * Size);
         }
-    } Release {Source, Recs, Size, Done, Read};
+    } Release {Source, Recs, Size, Done, References ? Read : 0};
     while (Done < Read) {
         void* Rec = Recs + qsizetype(Done) * Size;
         ++Done;
@@ -50,8 +60,12 @@ bool DeliverBatch(IidaDataSource& Source, char* Recs, int Size, int Read, const 
         {
             IidaDataSource& Source;
             void* Rec;
-            ~TReleaseOne() { Source.RecordNullDynFields(Rec); }
-        } ReleaseOne {Source, Rec};
+            ~TReleaseOne()
+            {
+                if (Rec != nullptr)
+                    Source.RecordNullDynFields(Rec);
+            }
+        } ReleaseOne {Source, References ? Rec : nullptr};
         Proc(Rec);
         if (Stop && Stop())
             return false;
@@ -239,6 +253,7 @@ TReadResult TIdaFile::ReadRecords(TProgressMode Progress, const QString& Progres
             }
         } RemoveFilter {*Source, Filtered};
         TProgressLevel Level(Progress, Source->GetRecordCount(), ProgressCaption);
+        const bool References = HoldsReferences(*Source);
         if (Direction == rdForward)
             Source->First();
         else
@@ -249,7 +264,7 @@ TReadResult TIdaFile::ReadRecords(TProgressMode Progress, const QString& Progres
             const bool Complete = DeliverBatch(*Source, Buffer.data(), Size, Read, Proc, [] {
                 ProgressStep(1, false);
                 return ProgressCanceled();
-            });
+            }, References);
             if (!Complete)
                 Result = lrAbort;
             if (Result == lrAbort || !More)
