@@ -807,43 +807,30 @@ TEST_F(UsersPage, ATickOfUnknownFateKeepsWhatTheUserSet)
     }
 }
 
-// Two applications ticked for a user while the server holds the first tick's call, then
+// A user's application ticked and unticked while the server holds the first tick's call, then
 // "Zavřít": the close that cannot wait longer names each tick it could not send by its user and
 // application, and the second one never reaches the server.
 TEST_F(UsersPage, TheCloseNamesEachTickItCouldNotSendByUserAndApplication)
 {
     ASSERT_NE(Open(lkRemote), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    const QString Login = QStringLiteral("kucera");
-    ASSERT_TRUE(ChooseApplication(Login, QStringLiteral("MESTO")));
-    QStringList Unticked;
-    for (const QString& Box : ShownBoxes())
-        if (Box.endsWith(QStringLiteral(" -")))
-            Unticked << Box.chopped(2);
-    ASSERT_GE(Unticked.size(), 2);
-    TcrTreeView& Apps = List("Apps");
-    const auto Tick = [&](const QString& LicName) {
-        qsizetype App = 0;
-        while (App < Page->Model()->Apps().size() && Page->Model()->Apps()[App].LicName != LicName)
-            ++App;
-        ClickDrawn(Apps, Row(Apps, App), 0, hiOnItemLabel);
-        QTest::keyClick(Window->windowHandle(), Qt::Key_Space);
-    };
+    const QString Town = QStringLiteral("MESTO");
+    ASSERT_TRUE(ChooseApplication(QStringLiteral("kucera"), Town));
+    ASSERT_EQ(ShownBoxes().filter(Town), QStringList {Town + QStringLiteral(" -")});
     Window->CloseWaitMs = kHeldCallMs;
     Messages.clear();
     Server.ClearJournal();
     Server.InjectFault(QStringLiteral("UserAdd"), TTestFault::Delay(60000));
-    Tick(Unticked[0]);
+    QTest::keyClick(Window->windowHandle(), Qt::Key_Space);
     ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
-    Tick(Unticked[1]);
+    QTest::keyClick(Window->windowHandle(), Qt::Key_Space);
     CloseAsTheUser(*Window);
     ASSERT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); }));
     ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_EQ(Messages[0],
-        QStringLiteral("Před zavřením nebylo dokončeno: zaškrtnutí aplikace %1 u uživatele „kucera“, "
-                       "zaškrtnutí aplikace %2 u uživatele „kucera“")
-            .arg(Unticked[0], Unticked[1]));
-    EXPECT_EQ(Server.Calls(QStringLiteral("UserAdd")).size(), 1u);
+        QStringLiteral("Před zavřením nebylo dokončeno: zaškrtnutí aplikace MESTO u uživatele „kucera“, "
+                       "zrušení zaškrtnutí aplikace MESTO u uživatele „kucera“"));
+    EXPECT_EQ(ChangingCalls(Server), QStringList {QStringLiteral("UserAdd")});
     // The tick under way is answered now, to nobody, and the logout follows it without a word.
     Server.AnswerHeld();
     ASSERT_TRUE(RunEventsUntil([this] { return !Server.Calls(QStringLiteral("Disconnect")).empty(); }));
