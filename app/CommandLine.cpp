@@ -1,9 +1,11 @@
 #include "app/CommandLine.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -34,60 +36,191 @@ const QStringList kPlain = {QStringLiteral("reverse"), QStringLiteral("widgetcou
 // Of the valued options, those Qt takes also as "-name=value".
 const QStringList kJoined = {QStringLiteral("style"), QStringLiteral("stylesheet")};
 
-// How long a display on another host gets to take the connection.
+// How long a display on another host gets to take the connection, and how long any X server
+// gets to answer the connection's setup.
 constexpr int kRemoteDisplayMs = 5000;
+constexpr int kSetupAnswerMs = 5000;
 
-// Whether a server takes a connection on the local socket at Path; Abstract: the name in Linux's
-// abstract namespace, where the X server listens beside the file.
-bool LocalSocketAnswers(const QByteArray& Path, bool Abstract)
+// The socket of the connection to a server on the local socket at Path, or -1 when none takes it;
+// Abstract: the name in Linux's abstract namespace, where the X server listens beside the file.
+int LocalConnect(const QByteArray& Path, bool Abstract)
 {
     sockaddr_un Address {};
     Address.sun_family = AF_UNIX;
     const qsizetype Offset = Abstract ? 1 : 0;
     if (Path.size() + Offset >= qsizetype(sizeof Address.sun_path))
-        return false;
+        return -1;
     std::memcpy(Address.sun_path + Offset, Path.constData(), std::size_t(Path.size()));
-    // Without waiting: a server whose queue of connections is full is there all the same.
-    const int Socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int Socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (Socket < 0)
-        return false;
+        return -1;
     const auto Length
         = socklen_t(offsetof(sockaddr_un, sun_path) + std::size_t(Offset + Path.size()));
-    const bool Answers = ::connect(Socket, reinterpret_cast<const sockaddr*>(&Address), Length) == 0
-        || errno == EAGAIN;
+    if (::connect(Socket, reinterpret_cast<const sockaddr*>(&Address), Length) == 0)
+        return Socket;
     ::close(Socket);
-    return Answers;
+    return -1;
 }
 
-// Whether a server on Host takes a TCP connection on Port within kRemoteDisplayMs.
-bool TcpAnswers(const QByteArray& Host, int Port)
+// The socket of a TCP connection to Host's Port taken within kRemoteDisplayMs, or -1.
+int TcpConnect(const QByteArray& Host, int Port)
 {
     addrinfo Hints {};
     Hints.ai_family = AF_UNSPEC;
     Hints.ai_socktype = SOCK_STREAM;
     addrinfo* Found = nullptr;
     if (::getaddrinfo(Host.constData(), QByteArray::number(Port).constData(), &Hints, &Found) != 0)
-        return false;
-    bool Answers = false;
-    for (const addrinfo* Entry = Found; Entry != nullptr && !Answers; Entry = Entry->ai_next) {
+        return -1;
+    int Connected = -1;
+    for (const addrinfo* Entry = Found; Entry != nullptr && Connected < 0; Entry = Entry->ai_next) {
         const int Socket = ::socket(Entry->ai_family,
             Entry->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, Entry->ai_protocol);
         if (Socket < 0)
             continue;
-        if (::connect(Socket, Entry->ai_addr, Entry->ai_addrlen) == 0) {
-            Answers = true;
-        } else if (errno == EINPROGRESS) {
+        bool Taken = ::connect(Socket, Entry->ai_addr, Entry->ai_addrlen) == 0;
+        if (!Taken && errno == EINPROGRESS) {
             pollfd Poll {Socket, POLLOUT, 0};
             int Error = 0;
             socklen_t ErrorSize = sizeof Error;
-            Answers = ::poll(&Poll, 1, kRemoteDisplayMs) == 1
-                && ::getsockopt(Socket, SOL_SOCKET, SO_ERROR, &Error, &ErrorSize) == 0
-                && Error == 0;
+            Taken = ::poll(&Poll, 1, kRemoteDisplayMs) == 1
+                && ::getsockopt(Socket, SOL_SOCKET, SO_ERROR, &Error, &ErrorSize) == 0 && Error == 0;
         }
-        ::close(Socket);
+        if (Taken && ::fcntl(Socket, F_SETFL, ::fcntl(Socket, F_GETFL) & ~O_NONBLOCK) == 0)
+            Connected = Socket;
+        else
+            ::close(Socket);
     }
     ::freeaddrinfo(Found);
-    return Answers;
+    return Connected;
+}
+
+// Reads Size bytes within the setup's time; false when they do not come.
+bool ReadAll(int Socket, char* Data, std::size_t Size)
+{
+    while (Size > 0) {
+        pollfd Poll {Socket, POLLIN, 0};
+        if (::poll(&Poll, 1, kSetupAnswerMs) != 1)
+            return false;
+        const ssize_t Read = ::read(Socket, Data, Size);
+        if (Read <= 0)
+            return false;
+        Data += Read;
+        Size -= std::size_t(Read);
+    }
+    return true;
+}
+
+// The key to the display Number from the X authority file (XAUTHORITY, else ~/.Xauthority), as
+// libX11 picks it: an entry of this machine's name (a local or loopback connection) or of the
+// server's address (Peer, a connection to another host), or a wildcard entry, for the display's
+// number (or every number), of the kind MIT-MAGIC-COOKIE-1. Empty when there is none.
+std::pair<QByteArray, QByteArray> XCookie(int Number, const QByteArray& Peer)
+{
+    constexpr quint16 kFamilyInternet = 0, kFamilyInternet6 = 6, kFamilyLocal = 256, kFamilyWild = 65535;
+    QByteArray FileName = qgetenv("XAUTHORITY");
+    if (FileName.isEmpty())
+        FileName = qgetenv("HOME") + "/.Xauthority";
+    QFile File(QFile::decodeName(FileName));
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray Text = File.read(1 << 20);
+    char Host[256] = {};
+    ::gethostname(Host, sizeof Host - 1);
+    const QByteArray Number1 = QByteArray::number(Number);
+    qsizetype At = 0;
+    const auto Short = [&](quint16& Value) {
+        if (At + 2 > Text.size())
+            return false;
+        Value = quint16((quint8(Text[At]) << 8) | quint8(Text[At + 1]));
+        At += 2;
+        return true;
+    };
+    const auto Field = [&](QByteArray& Value) {
+        quint16 Length = 0;
+        if (!Short(Length) || At + Length > Text.size())
+            return false;
+        Value = Text.mid(At, Length);
+        At += Length;
+        return true;
+    };
+    for (;;) {
+        quint16 Family = 0;
+        QByteArray Address, Display, Name, Data;
+        if (!Short(Family) || !Field(Address) || !Field(Display) || !Field(Name) || !Field(Data))
+            return {};
+        const bool Machine = Family == kFamilyWild
+            || (Peer.isEmpty() ? Family == kFamilyLocal && Address == Host
+                               : (Family == kFamilyInternet || Family == kFamilyInternet6) && Address == Peer);
+        if (Machine && (Display.isEmpty() || Display == Number1) && Name == "MIT-MAGIC-COOKIE-1")
+            return {Name, Data};
+    }
+}
+
+// The address of the server at the other end of Socket, as the authority file holds it; empty
+// for a local socket and a loopback address, whose keys go by this machine's name.
+QByteArray PeerAddress(int Socket)
+{
+    sockaddr_storage Address {};
+    socklen_t Size = sizeof Address;
+    if (::getpeername(Socket, reinterpret_cast<sockaddr*>(&Address), &Size) != 0)
+        return {};
+    if (Address.ss_family == AF_INET) {
+        const auto& Ip4 = reinterpret_cast<const sockaddr_in&>(Address).sin_addr;
+        if ((ntohl(Ip4.s_addr) >> 24) == 127)
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(&Ip4), 4);
+    }
+    if (Address.ss_family == AF_INET6) {
+        const auto& Ip6 = reinterpret_cast<const sockaddr_in6&>(Address).sin6_addr;
+        if (IN6_IS_ADDR_LOOPBACK(&Ip6))
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(&Ip6), 16);
+    }
+    return {};
+}
+
+// Speaks the X connection setup on Socket, as Qt's platform does first: the key of the display,
+// then the server's answer. Why the server does not let the console in (Czech), for Display;
+// empty when it does and has the screen Screen.
+QString XSetupRefusal(int Socket, const QString& Display, int Number, int Screen)
+{
+    const auto [Name, Data] = XCookie(Number, PeerAddress(Socket));
+    const auto Padded = [](const QByteArray& Bytes) {
+        return Bytes + QByteArray((4 - Bytes.size() % 4) % 4, '\0');
+    };
+    QByteArray Request("l\0\x0b\0\0\0", 6);  // little-endian, protocol 11.0
+    for (const qsizetype Length : {Name.size(), Data.size(), qsizetype(0)}) {
+        Request += char(Length & 0xff);
+        Request += char(Length >> 8);
+    }
+    Request += Padded(Name) + Padded(Data);
+    const QString NoAnswer = QStringLiteral("X server na displeji „%1“ neodpovídá").arg(Display);
+    if (::send(Socket, Request.constData(), std::size_t(Request.size()), MSG_NOSIGNAL) != Request.size())
+        return NoAnswer;
+    char Head[8];
+    if (!ReadAll(Socket, Head, sizeof Head))
+        return NoAnswer;
+    QByteArray More(qsizetype(quint16(quint8(Head[6]) | (quint8(Head[7]) << 8))) * 4, '\0');
+    if (!ReadAll(Socket, More.data(), std::size_t(More.size())))
+        return NoAnswer;
+    if (Head[0] == 1) {
+        // The setup's fixed part ends with the number of screens.
+        const int Screens = More.size() > 20 ? quint8(More[20]) : 0;
+        if (Screen < Screens)
+            return {};
+        return QStringLiteral("displej „%1“ nemá obrazovku %2 (X server má obrazovek: %3)")
+            .arg(Display)
+            .arg(Screen)
+            .arg(Screens);
+    }
+    // Refused (0, the reason's length first) or asking for another way in (2).
+    const QByteArray Reason = (Head[0] == 0 ? More.left(quint8(Head[1])) : More).trimmed();
+    QString Refusal = QStringLiteral("X server na displeji „%1“ odmítl spojení").arg(Display);
+    if (!Reason.isEmpty())
+        Refusal += QStringLiteral(" („%1“)").arg(QString::fromLatin1(Reason).remove(QChar(0)));
+    if (Name.isEmpty())
+        Refusal += QStringLiteral("; klíč displeje chybí v souboru XAUTHORITY (jinak ~/.Xauthority)");
+    return Refusal;
 }
 
 const QString kAdvice = QStringLiteral(
@@ -193,14 +326,26 @@ QString MissingDisplay(const TDisplayEnvironment& Environment)
         } else {
             const QByteArray Host = Match.captured(1).toLocal8Bit();
             const int Number = Match.captured(2).toInt();
-            const QByteArray Socket = "/tmp/.X11-unix/X" + QByteArray::number(Number);
-            const bool Answers = Host.isEmpty() || Host == "unix"
-                ? LocalSocketAnswers(Socket, true) || LocalSocketAnswers(Socket, false)
-                : TcpAnswers(Host, 6000 + Number);
-            if (Answers)
-                return QString();
-            Missing = QStringLiteral("na displeji „%1“ neodpovídá žádný X server")
-                          .arg(Environment.Display);
+            const int Screen = Match.captured(3).isEmpty() ? 0 : Match.captured(3).mid(1).toInt();
+            const QByteArray Path = "/tmp/.X11-unix/X" + QByteArray::number(Number);
+            int Socket = -1;
+            if (Host.isEmpty() || Host == "unix") {
+                Socket = LocalConnect(Path, true);
+                if (Socket < 0)
+                    Socket = LocalConnect(Path, false);
+            } else {
+                Socket = TcpConnect(Host, 6000 + Number);
+            }
+            if (Socket < 0) {
+                Missing = QStringLiteral("na displeji „%1“ neodpovídá žádný X server")
+                              .arg(Environment.Display);
+            } else {
+                // The server itself says whether the console may show there.
+                Missing = XSetupRefusal(Socket, Environment.Display, Number, Screen);
+                ::close(Socket);
+                if (Missing.isEmpty())
+                    return QString();
+            }
         }
     }
     return QStringLiteral(

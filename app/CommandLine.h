@@ -27,11 +27,14 @@ struct TDisplayEnvironment
 };
 
 // Why Qt would find no display, in Czech (what is missing, then what to do), when its platform is
-// X and no X server can be reached at Display: Display empty, no display name, or no server that
-// takes a connection on the display's socket (a local display's socket file, or the TCP port of a
-// display on another host, as "ssh -X" sets it; that one gets some seconds). Empty when a server
-// takes the connection or another platform was chosen (offscreen, as the tests run; vnc): Qt
-// tells by itself when that fails.
+// X and it could not show there: Display empty, no display name, no server that takes a
+// connection on the display's socket (a local display's socket file, or the TCP port of a display
+// on another host, as "ssh -X" sets it; that one gets some seconds), or a server that does not
+// let the console in, asked as Qt's platform asks it (the connection's setup with the display's
+// key from XAUTHORITY or ~/.Xauthority: refused, say for want of the key after "su", or a screen
+// the server does not have, as ":0.9"; an answer gets some seconds). Empty when the server lets
+// the console in or another platform was chosen (offscreen, as the tests run; vnc): Qt tells by
+// itself when that fails.
 QString MissingDisplay(const TDisplayEnvironment& Environment);
 
 // The environment of this process with the arguments read.

@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include "app/CloseSignals.h"
 #include "app/PageTable.h"
 #include "console/TlxSetup.h"
 #include "console/soap/ControllerFactory.h"
@@ -166,6 +167,7 @@ int RunConsole(int& Argc, char** Argv, const std::function<void(TlxSetup&)>& Sta
     TxApplication Application(Argc, Argv);
     try {
         TConsoleStart Start = StartConsole();
+        const TCloseSignals Signals([Window = Start.Window.get()] { Window->CloseBySignal(); });
         if (Started)
             Started(*Start.Window);
         const int Result = TxApplication::exec();

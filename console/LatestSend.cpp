@@ -18,6 +18,7 @@ struct TLatestSend::TState
         std::function<void()> Send;
     };
     QString What;
+    std::function<QStringList()> Names;  // what a queue of the sender's own has not sent
     std::deque<TWaiting> Waiting;  // the sends that wait behind the one under way, one per target
     std::optional<QString> Current;  // the target of the send under way
     bool Sending = false;
@@ -92,6 +93,11 @@ bool TLatestSend::Busy() const
     return FState->Sending;
 }
 
+void TLatestSend::SetUnfinishedNames(std::function<QStringList()> Names)
+{
+    FState->Names = std::move(Names);
+}
+
 QStringList TLatestSend::Unfinished()
 {
     QStringList Names;
@@ -99,6 +105,11 @@ QStringList TLatestSend::Unfinished()
         const std::shared_ptr<TState> State = Each.lock();
         if (!State)
             continue;
+        if (State->Names) {
+            if (State->Current || !State->Waiting.empty())
+                Names.append(State->Names());
+            continue;
+        }
         if (State->Current)
             Names.append(State->Name(*State->Current));
         for (const TState::TWaiting& Waiting : State->Waiting)

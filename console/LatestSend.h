@@ -37,6 +37,10 @@ public:
     void Send(std::function<void()> Send) { this->Send(QString(), std::move(Send)); }
     // A send is under way or waits.
     bool Busy() const;
+    // For a sender whose one send runs a queue of its own (a box's ticks, each for its account
+    // and application): while a send is under way or waits, Unfinished names what Names gives,
+    // one name each, in place of the sender's own names.
+    void SetUnfinishedNames(std::function<QStringList()> Names);
 
     // What the live senders have not sent yet (under way or waiting), one name each, for the
     // user: the value and its target.

@@ -3,6 +3,7 @@
 #include "foundation/FileLock.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/Task.h"
 #include "foundation/TextForms.h"
 #include "foundation/WholeFile.h"
 #include "platform/system/ProgramFolders.h"
@@ -136,6 +137,10 @@ public:
 private:
     static void Run(QKeychain::Job& Job)
     {
+        // A nested loop that takes no input: the keyring answers over D-Bus, and its job gives
+        // no handle that a task could wait on past its own end. The task inside counts as
+        // waiting meanwhile (the close and a login wait for it as for a server's answer).
+        const TTaskOnHold Held;
         QEventLoop Loop;
         QObject::connect(&Job, &QKeychain::Job::finished, &Loop, &QEventLoop::quit);
         Job.start();

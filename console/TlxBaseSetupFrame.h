@@ -2,6 +2,7 @@
 #include "console/soap/LumerixController.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -76,6 +77,9 @@ public:
     virtual void SaveConfiguration(TCustomIniFile& Cfg);
     // Asked before the console closes; leaving CanClose false keeps it open.
     virtual void DoOnPelkorClose(bool& CanClose) { CanClose = true; }
+    // What the page's action under way has still to do, one name each for the user (the clients
+    // a halt has not reached yet); empty: the action is named as a whole. The close names these.
+    virtual QStringList UnfinishedSteps() const { return {}; }
     // Every tick of the one-second timer while the page is active, and after a confirmed login.
     virtual void DoOnUpdateControls() {}
     // The page's poll, right after DoOnUpdateControls of a tick while connected (none: nothing to

@@ -37,12 +37,14 @@
 #include <QPushButton>
 #include <QThread>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -792,12 +794,34 @@ void TlxSetup::CloseAfterWork()
     FCloseWait.invalidate();
 }
 
+void TlxSetup::CloseBySignal()
+{
+    FCloseBySignal = true;
+    close();
+}
+
+void TlxSetup::TellClose(const TMarkup& Text) const
+{
+    if (!FCloseBySignal) {
+        MessageError(Text);
+        return;
+    }
+    const QScopedValueRollback Silent(SilentMode, true);
+    MessageError(Text);
+    std::fprintf(stderr, "lumerix: %s\n", MessagePlainText(Text.Text()).toUtf8().constData());
+}
+
 QStringList TlxSetup::UnfinishedWork() const
 {
     QStringList Names;
     for (TlxBaseSetupFrame* Page : FFrames) {
-        if (LiveTasks(Page, tkAction) > 0)
+        if (LiveTasks(Page, tkAction) == 0)
+            continue;
+        const QStringList Steps = Page->UnfinishedSteps();
+        if (Steps.isEmpty())
             Names.append(QStringLiteral("akce stránky „%1“").arg(Page->Caption()));
+        else
+            Names.append(Steps);
     }
     Names.append(TLatestSend::Unfinished());
     Names.removeDuplicates();
@@ -1080,11 +1104,20 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
         return;
     }
     // What is left ends here (a call already sent goes on without anyone waiting), told once by
-    // name.
+    // name. A close asked for meanwhile (a signal under the close's own message) finds it under
+    // way.
+    static bool Ending = false;  // a window's close ends its work and saves its settings now
+    if (Ending) {
+        Event->ignore();
+        return;
+    }
+    const QScopedValueRollback EndingNow(Ending, true);
     const QStringList Unfinished = UnfinishedWork();
     CancelTasks(nullptr);
+    // No tick runs under the close's own message.
+    FTimer->stop();
     if (!Unfinished.isEmpty())
-        MessageError(TMarkup("Před zavřením nebylo dokončeno: ")
+        TellClose(TMarkup("Před zavřením nebylo dokončeno: ")
             + MessageText(Unfinished.join(QStringLiteral(", "))));
     // Every failure of the close's writes goes to one message, each cause once: the failures of
     // the settings (the active item, the pages', the window's place) that the settings file's own
@@ -1099,7 +1132,6 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
     } catch (const std::exception& Error) {
         Failed(ErrorText(Error));
     }
-    FTimer->stop();
     {
         // The pages' settings reach the registry file in one write, not in one write each.
         TRegistryUpdate Update(FStorage->Registry());
@@ -1143,7 +1175,7 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
         TMarkup Text = "Chyba při zápisu konfigurace do registrů: ";
         for (int Index = 0; Index < Failures.size(); ++Index)
             Text += (Index == 0 ? TMarkup() : TMarkup("<br>")) + MessageText(Failures[Index]);
-        MessageError(Text);
+        TellClose(Text);
     }
     FConnection.Disconnect();
     Event->accept();

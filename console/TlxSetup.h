@@ -128,6 +128,10 @@ public:
     // How long the close waits for the pages' actions and sends to end in their session before
     // it ends them and names what they did not do; the window stays live meanwhile.
     int CloseWaitMs = kCloseWorkWaitMs;
+    // The close that a signal asks for (SIGTERM, SIGINT, SIGHUP): the one of "Zavřít", whose
+    // messages are logged and written to stderr instead of waiting for the user, so that it
+    // ends within its wait.
+    void CloseBySignal();
 
     // Runs Action; an escaping exception is shown by the message routines. False after one.
     static bool Guarded(const std::function<void()>& Action) { return TlxSession::Guarded(Action); }
@@ -195,6 +199,8 @@ private:
     void CloseAfterWork();
     // What the pages have begun and not finished (their actions and sends), by name.
     QStringList UnfinishedWork() const;
+    // One of the close's messages: shown, or for a close by a signal logged and on stderr.
+    void TellClose(const TMarkup& Text) const;
     // No other action's handler and no nested loop is on the stack (see TimerTimer).
     static bool Outermost();
     // The window may do its work on Page now (see TimerTimer).
@@ -217,6 +223,7 @@ private:
     quint64 FChecks = 0;  // the checks begun
     bool FTickAfterCheck = false;  // a tick's page work waits for the check's answer
     bool FCloseAgreed = false;  // the pages agreed to the close, which waits for their work
+    bool FCloseBySignal = false;  // the close was asked for by a signal
     bool FCloseWaited = false;  // the close has waited for the pages' work: it goes on now
     QElapsedTimer FCloseWait;  // since the close began to wait
     TDateTime FFocusedTime {};

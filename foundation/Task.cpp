@@ -34,6 +34,8 @@ struct TTaskRecord
     std::vector<std::any> Locals;  // the task's values of the task-local variables, while it does not run
     bool Cancelled = false;
     bool Waiting = false;
+    bool ForUser = false;  // the wait is for the user's answer (TTaskWait::User)
+    int OnHold = 0;  // the TTaskOnHold scopes of the task that live
     quint64 WaitToken = 0;  // numbers the waits: a late wake of an earlier one resumes nothing
     // Where the task's own code runs since its last resume: the delivery depth and the loop level.
     int BaseDepth = 0;
@@ -96,7 +98,7 @@ void SetWaiting(TTaskRecord& Task, bool Waiting)
     if (Task.Waiting == Waiting)
         return;
     Task.Waiting = Waiting;
-    if ((Task.Kind & kInputHoldingKinds) == 0)
+    if ((Task.Kind & kInputHoldingKinds) == 0 || Task.ForUser)
         return;
     int& Count = WaitingActions[Task.HostKey];
     Count += Waiting ? 1 : -1;
@@ -189,8 +191,14 @@ void Cancel(const std::shared_ptr<TTaskRecord>& Task)
 {
     // A task whose code is on the stack (the one that asks, and those it runs inside) goes on:
     // it ends what it began itself.
-    if (Task->Cancelled || (Task->Fiber && Task->Fiber->Running()))
+    if (Task->Cancelled)
         return;
+    if (Task->Fiber && Task->Fiber->Running()) {
+        // One that runs another party's loop is marked, and sees it once that loop returns.
+        if (Task->OnHold > 0)
+            Task->Cancelled = true;
+        return;
+    }
     Task->Cancelled = true;
     if (Task->Waiting)
         Resume(Task);
@@ -282,7 +290,7 @@ TBlockingWaits::~TBlockingWaits()
     --BlockingScopes;
 }
 
-void SuspendTask(const std::function<void(std::function<void()> Wake)>& Arm)
+void SuspendTask(const std::function<void(std::function<void()> Wake)>& Arm, TTaskWait For)
 {
     if (!TaskMayWait())
         throw ETaskRequired();
@@ -293,6 +301,7 @@ void SuspendTask(const std::function<void(std::function<void()> Wake)>& Arm)
         return;
     const quint64 Token = ++Task->WaitToken;
     const std::weak_ptr<TTaskRecord> Weak = Shared(Task);
+    Task->ForUser = For == TTaskWait::User;
     SetWaiting(*Task, true);
     Arm([Weak, Token] {
         QMetaObject::invokeMethod(
@@ -306,9 +315,27 @@ void SuspendTask(const std::function<void(std::function<void()> Wake)>& Arm)
     });
     Task->Fiber->Yield();
     SetWaiting(*Task, false);
+    Task->ForUser = false;
     // A cancelled task unwinds without a word.
     if (Task->Cancelled)
         SilentMode = true;
+}
+
+TTaskOnHold::TTaskOnHold()
+    : FTask(OnWindowThread() && Running ? Running->Id : 0)
+{
+    if (FTask != 0)
+        ++Running->OnHold;
+}
+
+TTaskOnHold::~TTaskOnHold()
+{
+    for (const std::shared_ptr<TTaskRecord>& Each : Live) {
+        if (Each->Id == FTask) {
+            --Each->OnHold;
+            return;
+        }
+    }
 }
 
 void CancelTasks(const QObject* Container, unsigned Kinds)
@@ -333,7 +360,7 @@ int LiveTasks(const QObject* Container, unsigned Kinds)
 {
     return int(std::count_if(Live.begin(), Live.end(), [Container, Kinds](const auto& Each) {
         return (Each->Kind & Kinds) != 0 && !Each->Cancelled
-            && !(Each->Fiber && Each->Fiber->Running())
+            && !(Each->Fiber && Each->Fiber->Running() && Each->OnHold == 0)
             && (!Container || Each->HostKey == Container || Within(Each->Host.data(), Container));
     }));
 }

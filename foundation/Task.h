@@ -109,10 +109,37 @@ public:
     TBlockingWaits& operator=(const TBlockingWaits&) = delete;
 };
 
+// What a suspended task waits for.
+enum class TTaskWait {
+    // the server, or another piece of work: an action or a read holds its host's input meanwhile;
+    Work,
+    // the user's answer in a window of its own (a question, a dialog): that window takes the
+    // input, and the host neither refuses it nor shows that it waits for the server.
+    User,
+};
+
 // Suspends the running task until Wake is called (from any thread, once or more: the first call
 // after the suspension counts) or the task is cancelled; Arm receives Wake before the task gives
 // the thread back. Returns at once when the task is cancelled already. REQUIRES: TaskMayWait().
-void SuspendTask(const std::function<void(std::function<void()> Wake)>& Arm);
+void SuspendTask(const std::function<void(std::function<void()> Wake)>& Arm, TTaskWait For = TTaskWait::Work);
+
+// While it lives, the task whose code runs now counts as a waiting task (LiveTasks, WaitForTasks)
+// although its code is on the stack: for an event loop of another party that the task has to run
+// and that the window cannot turn into a wait (a plug-in's own set-up window, the keyring's
+// answer). So the close waits for it and names it, and a login waits for it, as for any task that
+// waits. A cancel only marks it: it goes on silent once that loop has returned, and the code it
+// runs meanwhile sees it cancelled. Outside every task it does nothing. Main thread.
+class TTaskOnHold
+{
+public:
+    TTaskOnHold();
+    ~TTaskOnHold();
+    TTaskOnHold(const TTaskOnHold&) = delete;
+    TTaskOnHold& operator=(const TTaskOnHold&) = delete;
+
+private:
+    quint64 FTask;
+};
 
 // Cancels every task of the Kinds (a mask of TTaskKind) whose host is Within or lies inside it (by
 // the objects' parents), or every such task when Within is null; each waiting one is resumed at

@@ -224,9 +224,9 @@ bool TApplicationsModel::SetDefaultAppTableName(const QString& LicName, const QS
     });
 }
 
-bool TApplicationsModel::SetActive(const QString& LicName, bool Value) const
+TlxSession::TActionEnd TApplicationsModel::SetActive(const QString& LicName, bool Value) const
 {
-    return FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+    return FSession.CallAction([&](LumerixController& Server, TCID Id, const QString& Auth) {
         Server.SetAppActive(Id, Auth, LicName, Value);
     });
 }
@@ -333,9 +333,9 @@ void TApplicationsModel::SupportTest(const QString& LicName) const
     }
 }
 
-bool TApplicationsModel::SetVersionTest(const QString& LicName, TAppVersionKind Kind, bool Value) const
+TlxSession::TActionEnd TApplicationsModel::SetVersionTest(const QString& LicName, TAppVersionKind Kind, bool Value) const
 {
-    return FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+    return FSession.CallAction([&](LumerixController& Server, TCID Id, const QString& Auth) {
         Server.SetAppVersionTest(Id, Auth, LicName, Kind, Value);
     });
 }
@@ -347,16 +347,16 @@ bool TApplicationsModel::SetVersion(const QString& LicName, TAppVersionKind Kind
     });
 }
 
-bool TApplicationsModel::SetAutoUpdate(const QString& LicName, TAppVersionKind Kind, bool Value) const
+TlxSession::TActionEnd TApplicationsModel::SetAutoUpdate(const QString& LicName, TAppVersionKind Kind, bool Value) const
 {
-    return FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+    return FSession.CallAction([&](LumerixController& Server, TCID Id, const QString& Auth) {
         Server.SetAppVersionAutoUpdate(Id, Auth, LicName, Kind, Value);
     });
 }
 
-bool TApplicationsModel::SetArchiveAutoCleaning(const QString& LicName, bool Value) const
+TlxSession::TActionEnd TApplicationsModel::SetArchiveAutoCleaning(const QString& LicName, bool Value) const
 {
-    return FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+    return FSession.CallAction([&](LumerixController& Server, TCID Id, const QString& Auth) {
         Server.SetArchiveAutoCleaning(Id, Auth, LicName, Value);
     });
 }

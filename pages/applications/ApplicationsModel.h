@@ -1,4 +1,5 @@
 #pragma once
+#include "console/TlxSession.h"
 #include "console/soap/AscTypes.h"
 #include "console/soap/LumerixController.h"
 #include "console/soap/LumerixTypes.h"
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <optional>
 
-class TlxSession;
 
 // One row of the layer list: the layer, the database the column "Databáze" shows (" - " for a
 // layer that cannot have one) and whether the application has the layer enabled.
@@ -131,7 +131,8 @@ public:
     bool SetAppTitle(const QString& LicName, const QString& Value) const;
     bool SetWndTitle(const QString& LicName, const QString& Value) const;
     bool SetDefaultAppTableName(const QString& LicName, const QString& Value) const;
-    bool SetActive(const QString& LicName, bool Value) const;
+    // A box's change, telling how it ended: one of unknown fate keeps what the user set.
+    TlxSession::TActionEnd SetActive(const QString& LicName, bool Value) const;
     bool SetLayer(const QString& LicName, TLayerType Layer, bool Enabled) const;
     bool SetModule(const QString& LicName, TAppModule Module, bool Enabled) const;
     // The same change for several layers or modules in turn; the first failure is told and
@@ -153,11 +154,11 @@ public:
     // information when the table passes and as a warning when not; the first failure is written
     // as an error and ends the test.
     void SupportTest(const QString& LicName) const;
-    bool SetVersionTest(const QString& LicName, TAppVersionKind Kind, bool Value) const;
+    TlxSession::TActionEnd SetVersionTest(const QString& LicName, TAppVersionKind Kind, bool Value) const;
     // Sends the version of Text (AppVersionValue).
     bool SetVersion(const QString& LicName, TAppVersionKind Kind, const QString& Text) const;
-    bool SetAutoUpdate(const QString& LicName, TAppVersionKind Kind, bool Value) const;
-    bool SetArchiveAutoCleaning(const QString& LicName, bool Value) const;
+    TlxSession::TActionEnd SetAutoUpdate(const QString& LicName, TAppVersionKind Kind, bool Value) const;
+    TlxSession::TActionEnd SetArchiveAutoCleaning(const QString& LicName, bool Value) const;
     bool SetArchiveAutoTime(const QString& LicName, TTime Value) const;
     // Sends Months as days; no value (an edit whose text is no number) is told and sends
     // nothing.

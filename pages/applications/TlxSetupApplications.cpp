@@ -681,9 +681,10 @@ void TlxSetupApplications::SendBox(TBoxSends& Sends, TcrCheckBox* Box, TBoxSet S
     const quint64 Change = ++Sends.Changes;
     Sends.Sender.Send(FActiveLicName,
         [this, &Sends, Box, Set = std::move(Set), LicName = FActiveLicName, Checked, Change] {
-            // A refused change shows the server's state again, unless the box has changed since:
-            // the send of that change follows.
-            if (!Set(Model(), LicName, Checked) && Sends.Changes == Change
+            // A refused change (or one that never went out) shows the server's state again,
+            // unless the box has changed since: the send of that change follows. One of unknown
+            // fate keeps what the user set.
+            if (Set(Model(), LicName, Checked) == TlxSession::aeRefused && Sends.Changes == Change
                 && Box->Checked() == Checked && StillShowing(LicName))
                 Revert(Box, !Checked);
         });

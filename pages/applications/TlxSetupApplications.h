@@ -106,7 +106,7 @@ private:
         quint64 Changes = 0;
     };
     // Sends a box's state to the server: true when it took it.
-    using TBoxSet = std::function<bool(const TApplicationsModel& Server, const QString& LicName, bool Checked)>;
+    using TBoxSet = std::function<TlxSession::TActionEnd(const TApplicationsModel& Server, const QString& LicName, bool Checked)>;
 
     void BuildHead();
     QWidget* BuildSupportPage(QWidget* Parent);

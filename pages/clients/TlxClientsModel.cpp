@@ -218,6 +218,8 @@ TlxClientsModel::TServed TlxClientsModel::ForEachClient(const std::vector<TCID>&
     for (const TCID Client : Clients) {
         try {
             Action(FSession.LiveProxy(), FSession.ClientId(), FSession.Auth(), Client);
+            if (OnServed)
+                OnServed(Client);
         } catch (const ECallDropped&) {
             // The page was left: an action already sent goes on by itself, and the rest is not
             // sent.

@@ -105,6 +105,8 @@ public:
     TServed SendHalt(const std::vector<TCID>& Clients) const;
     // "Ukončit klienta": ends the clients' connections.
     TServed Kick(const std::vector<TCID>& Clients) const;
+    // Told of each client that a button's call served (its call answered).
+    std::function<void(TCID Client)> OnServed;
     // "Vymazat bany": clears the server's login bans and tells so with MessageInfo; a failure is
     // shown with its own message.
     bool ClearBans() const;

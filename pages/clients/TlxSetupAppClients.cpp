@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -269,22 +270,57 @@ void TlxSetupAppClients::SendMessageBtnClick()
     if (!TInputEditDlg::Execute(QStringLiteral("Poslat zprávu"), QStringLiteral("Text"), 200, 60,
             Text, TInputParams {ipRequired}))
         return;
-    if (lxSetup)
-        Hold(TlxClientsModel(lxSetup->Session()).SendMessage(SelectedClients(), Text).FateUnknown);
+    Serve(QStringLiteral("zpráva pro klienta"), [&Text](const TlxClientsModel& Model, const std::vector<TCID>& Clients) {
+        return Model.SendMessage(Clients, Text);
+    });
 }
 
 void TlxSetupAppClients::SendHaltBtnClick()
 {
-    if (!MessageQuestion("Vynutit vzdálené ukončení běhu aplikace?") || !lxSetup)
+    if (!MessageQuestion("Vynutit vzdálené ukončení běhu aplikace?"))
         return;
-    Hold(TlxClientsModel(lxSetup->Session()).SendHalt(SelectedClients()).FateUnknown);
+    Serve(QStringLiteral("ukončení klienta"), [](const TlxClientsModel& Model, const std::vector<TCID>& Clients) {
+        return Model.SendHalt(Clients);
+    });
 }
 
 void TlxSetupAppClients::ClientKickBtnClick()
 {
-    if (!MessageQuestion("Ukončit spojení s klientem?") || !lxSetup)
+    if (!MessageQuestion("Ukončit spojení s klientem?"))
         return;
-    Hold(TlxClientsModel(lxSetup->Session()).Kick(SelectedClients()).FateUnknown);
+    Serve(QStringLiteral("odpojení klienta"), [](const TlxClientsModel& Model, const std::vector<TCID>& Clients) {
+        return Model.Kick(Clients);
+    });
+}
+
+void TlxSetupAppClients::Serve(const QString& What,
+    const std::function<TlxClientsModel::TServed(const TlxClientsModel&, const std::vector<TCID>&)>& Run)
+{
+    if (!lxSetup)
+        return;
+    const std::vector<TCID> Clients = SelectedClients();
+    FUnserved.clear();
+    for (const TVtNode Node : FClients->Selection()) {
+        const TClientNode& Client = FClients->NodeData<TClientNode>(Node);
+        const QString User = TlxClientsModel::CellText(Client, ccUserName);
+        const QString Device = TlxClientsModel::CellText(Client, ccDeviceName);
+        FUnserved.emplace_back(Client.Data.CID,
+            QStringLiteral("%1 „%2“").arg(What, User.isEmpty() ? Device : User + QStringLiteral("“ na „") + Device));
+    }
+    const auto Ended = qScopeGuard([this] { FUnserved.clear(); });
+    TlxClientsModel Model(lxSetup->Session());
+    Model.OnServed = [this](TCID Client) {
+        std::erase_if(FUnserved, [Client](const auto& Each) { return Each.first == Client; });
+    };
+    Hold(Run(Model, Clients).FateUnknown);
+}
+
+QStringList TlxSetupAppClients::UnfinishedSteps() const
+{
+    QStringList Names;
+    for (const auto& [Client, Name] : FUnserved)
+        Names.append(Name);
+    return Names;
 }
 
 void TlxSetupAppClients::ClearBansBtnClick()

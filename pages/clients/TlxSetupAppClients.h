@@ -2,11 +2,14 @@
 #include "console/TlxBaseSetupFrame.h"
 #include "console/soap/AscTypes.h"
 #include "foundation/Markup.h"
+#include "pages/clients/TlxClientsModel.h"
 
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -41,6 +44,8 @@ public:
     void SaveConfiguration(TCustomIniFile& Cfg) override;
 
     TcrTreeView* Clients() const { return FClients; }
+    // The clients that the message, halt or kick under way has not served yet, by name.
+    QStringList UnfinishedSteps() const override;
 
 private:
     // Reads the server's table into the list; empties and disables the list while not connected
@@ -55,6 +60,10 @@ private:
     void Hold(const std::optional<TCID>& FateUnknown);
     // The client identifiers of the selected nodes, in list order.
     std::vector<TCID> SelectedClients() const;
+    // Serves the selected clients with Run (a button's calls), each named What and the client
+    // while it is not served yet, and holds the one of unknown fate.
+    void Serve(const QString& What,
+        const std::function<TlxClientsModel::TServed(const TlxClientsModel&, const std::vector<TCID>&)>& Run);
     void ClientsHeaderClick(int Column, Qt::MouseButton Button);
     void SendMessageBtnClick();
     void SendHaltBtnClick();
@@ -69,4 +78,6 @@ private:
     QPushButton* FClearBansBtn = nullptr;
     QSet<TCID> FHeld;  // the clients of unknown fate, offered no action until a refresh shows them
     quint64 FHolds = 0;  // how often a client was held
+    // The clients that the action under way has not served yet, with their names.
+    std::vector<std::pair<TCID, QString>> FUnserved;
 };

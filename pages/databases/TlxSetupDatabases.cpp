@@ -11,6 +11,7 @@
 #include "ui/dialogs/InputEditDlg.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/BtnImageList.h"
+#include "ui/style/DialogWait.h"
 #include "ui/style/WaitCursor.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -282,7 +283,7 @@ void TlxSetupDatabases::DeleteBtnClick()
         return;
     QMessageBox Box(QMessageBox::Critical, ApplicationTitle, QStringLiteral("Databázi se nepodařilo odstranit!"),
         QMessageBox::Ok, this);
-    Box.exec();
+    WaitForDialog(Box);
 }
 
 void TlxSetupDatabases::AutoDetectBtnClick()

@@ -18,7 +18,7 @@ TlxSetupGroups::TlxSetupGroups(QWidget* Owner)
     : TAccountsPage(Owner,
         {QStringLiteral("Groups"), QStringLiteral("Skupiny"),
             QStringLiteral("Založit novou skupinu?"), QStringLiteral("Jméno"),
-            QStringLiteral("Přidat skupinu"), QStringLiteral("Odebrat skupinu")})
+            QStringLiteral("Přidat skupinu"), QStringLiteral("Odebrat skupinu"), QStringLiteral("skupiny")})
 {
     resize(861, 582);
     auto* Layout = new QGridLayout(this);
@@ -69,13 +69,15 @@ TlxSetupGroups::TlxSetupGroups(QWidget* Owner)
         FTickedMembers.push_back(Row);
         // The box shows the tick at once; a refused one goes back once the server said so. On
         // the member, the group and the applications shown under the tick, by name.
-        SendTick([this, Group = Model()->FocusedGroup(), LicNames = Model()->SelectedLicNames(),
-                     UserName = Model()->Users()[Row].UserName,
-                     State = IsChecked(FUsers->Store().CheckState(Node))
-                         ? TlxSetupGroupsModel::msTicked
-                         : TlxSetupGroupsModel::msUnticked] {
-            Model()->SetMember(Group, LicNames, UserName, State);
-        });
+        const bool Ticked = IsChecked(FUsers->Store().CheckState(Node));
+        const QString Group = Model()->FocusedGroup();
+        const QStringList LicNames = Model()->SelectedLicNames();
+        const QString UserName = Model()->Users()[Row].UserName;
+        SendTick(TickName(Ticked, QStringLiteral("člena „%1“ (aplikace %2)").arg(UserName, LicNames.join(QStringLiteral(", "))),
+                     QStringLiteral("skupiny"), Group),
+            [this, Group, LicNames, UserName, State = Ticked ? TlxSetupGroupsModel::msTicked : TlxSetupGroupsModel::msUnticked] {
+                Model()->SetMember(Group, LicNames, UserName, State);
+            });
     };
     FDescriptionEdi->OnButtonClick
         = [this](QObject*) { PageAction([this] { DescriptionBtnClick(); }); };

@@ -272,6 +272,11 @@ void TPluginSetupModule::Setup(void* ApplicationWindow, LumerixController* Contr
     // once: those calls block the window until answered, each for a short limit (its task's own
     // calls still wait as tasks do).
     const TBlockingWaits Synchronous;
+    // The module's window runs an event loop of its own (a nested loop the window cannot turn
+    // into a wait), and the task inside it counts as waiting meanwhile: the tick's page work skips
+    // the page, a page switch leaves the action to it, a login waits for it, and the close waits
+    // for it within its two seconds and then names it (the module's window ends with the program).
+    const TTaskOnHold Held;
     const TControllerCallTimeout Short(Controller, kPluginSetupCallLimitMs);
     // The exception is turned into ours while the module that threw it is still loaded.
     try {

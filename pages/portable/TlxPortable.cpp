@@ -318,10 +318,11 @@ void TlxPortable::ActiveEdiClick()
     const quint64 Change = ++FActiveChanges;
     FActiveSends.Send(FActiveLicName, [this, LicName = FActiveLicName, Checked, Change] {
         const TlxSession* Session = LiveSession();
-        if (!Session || TModel(*Session).SetActive(LicName, Checked))
+        if (!Session || TModel(*Session).SetActive(LicName, Checked) != TlxSession::aeRefused)
             return;
-        // A change the server refused shows what the server kept, unless the box has changed
-        // since (the send of that change follows) or shows another application now.
+        // A change the server refused (or that never went out) shows what the server kept,
+        // unless the box has changed since (the send of that change follows) or shows another
+        // application now. One of unknown fate keeps what the user set.
         if (Change == FActiveChanges && FActiveEdi->isChecked() == Checked && LicName == FActiveLicName) {
             const QScopedValueRollback<bool> Updating(FUpdate, true);
             FActiveEdi->setChecked(!Checked);

@@ -476,9 +476,9 @@ std::optional<TlxPortableModel::TAppSettings> TlxPortableModel::LoadAppSettings(
     });
 }
 
-bool TlxPortableModel::SetActive(const QString& LicName, bool Active) const
+TlxSession::TActionEnd TlxPortableModel::SetActive(const QString& LicName, bool Active) const
 {
-    return FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+    return FSession.CallAction([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
         Lumerix.SetPortableAppActive(ClientId, Auth, LicName, Active);
     });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "console/TlxSession.h"
 #include "console/soap/PortableServer.h"
 #include "platform/vtree/VtNode.h"
 
@@ -11,7 +12,6 @@
 #include <vector>
 
 class TLastingFailureLog;
-class TlxSession;
 class TVtNodeStore;
 
 // One node of the download tree: a folder (a part of a key path shared by sections), a section
@@ -143,7 +143,8 @@ public:
 
     std::optional<bool> ServerIsRunning() const;
     std::optional<TAppSettings> LoadAppSettings(const QString& LicName) const;
-    bool SetActive(const QString& LicName, bool Active) const;
+    // The "Aktivní" box's change, telling how it ended: one of unknown fate keeps what the user set.
+    TlxSession::TActionEnd SetActive(const QString& LicName, bool Active) const;
     bool DeletePackage(const QString& LicName) const;
     // The download list of an answer of GetPortableDownloadList (Base64 of the list's stream;
     // empty: no list). An answer that cannot be read throws Exception naming the operation, as

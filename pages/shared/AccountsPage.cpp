@@ -17,6 +17,14 @@ TAccountsPage::TAccountsPage(QWidget* Owner, TPageTexts Texts)
 {
     FNames = NewList(this, FTexts.NamesObject, FTexts.NamesCaption, false);
     FApps = NewList(this, QStringLiteral("Apps"), QStringLiteral("Aplikace"), true);
+    FTickSends.SetUnfinishedNames([this] {
+        QStringList Names;
+        if (!FTickUnderWay.isEmpty())
+            Names.append(FTickUnderWay);
+        for (const TTick& Tick : FTicks)
+            Names.append(Tick.Name);
+        return Names;
+    });
 
     FNames->OnGetText = [this](TVtNode Node, int, TVtTextType, QString& Text) {
         const int Row = RowOf(*FNames, Node);
@@ -67,10 +75,11 @@ TAccountsPage::TAccountsPage(QWidget* Owner, TPageTexts Texts)
         if (Row < 0 || Row >= FModel->Apps().size())
             return;
         // On the account and the application shown under the tick, by name.
-        SendTick([this, Name = FModel->FocusedName(), LicName = FModel->Apps()[Row].LicName,
-                     Ticked = IsChecked(FApps->Store().CheckState(Node))] {
-            FModel->TickApp(Name, LicName, Ticked);
-        });
+        const bool Ticked = IsChecked(FApps->Store().CheckState(Node));
+        const QString Name = FModel->FocusedName();
+        const QString LicName = FModel->Apps()[Row].LicName;
+        SendTick(TickName(Ticked, QStringLiteral("aplikace ") + LicName, FTexts.OfAccount, Name),
+            [this, Name, LicName, Ticked] { FModel->TickApp(Name, LicName, Ticked); });
     };
 }
 
@@ -161,9 +170,15 @@ void TAccountsPage::PageAction(std::function<void()> Handler)
     });
 }
 
-void TAccountsPage::SendTick(std::function<void()> Send)
+QString TAccountsPage::TickName(bool Ticked, const QString& What, const QString& OfAccount, const QString& Name)
 {
-    FTicks.push_back(std::move(Send));
+    return QStringLiteral("%1 %2 u %3 „%4“")
+        .arg(Ticked ? QStringLiteral("zaškrtnutí") : QStringLiteral("zrušení zaškrtnutí"), What, OfAccount, Name);
+}
+
+void TAccountsPage::SendTick(QString Name, std::function<void()> Send)
+{
+    FTicks.push_back({std::move(Name), std::move(Send)});
     FTickSends.Send([this] { SendTicks(); });
 }
 
@@ -177,14 +192,16 @@ void TAccountsPage::SendTicks()
         SuspendTask(
             [this](std::function<void()> Wake) { FTicksWaiting.push_back(std::move(Wake)); });
     while (!FTicks.empty()) {
-        const std::function<void()> Tick = std::move(FTicks.front());
+        const TTick Tick = std::move(FTicks.front());
         FTicks.pop_front();
         // A login or the window's close ended the sends: the rest is for a session that is gone.
         if (TaskCancelled()) {
             FTicks.clear();
             break;
         }
-        TlxSession::Guarded(Tick);
+        FTickUnderWay = Tick.Name;
+        TlxSession::Guarded(Tick.Send);
+        FTickUnderWay.clear();
     }
     if (!TaskCancelled())
         ShowModel();

@@ -38,6 +38,7 @@ public:
         QString AddRow;  // its row: "Přihlašovací jméno"
         QString AddHint;  // the buttons' hints ("" for none)
         QString DeleteHint;
+        QString OfAccount;  // an account in the names of its ticks: "uživatele"
     };
 
     ~TAccountsPage() override;
@@ -71,8 +72,11 @@ protected:
     // Sends a box's tick: Send makes its call and takes the answer into the model. The ticks are
     // sent one at a time, in the order given, as the page's sends (console/LatestSend.h); once the
     // last one has been sent, the page shows the model. Send acts on what it was given for, by
-    // name, or not at all.
-    void SendTick(std::function<void()> Send);
+    // name, or not at all. Name names the tick for the user (its account and application), as
+    // the close names a tick it could not send.
+    void SendTick(QString Name, std::function<void()> Send);
+    // The name of a tick (Ticked: set, else cleared) of What for the account Name.
+    static QString TickName(bool Ticked, const QString& What, const QString& OfAccount, const QString& Name);
     // Inside a task: waits until no tick waits to be sent. ECallDropped when the task was ended
     // meanwhile. Elsewhere nothing can wait, and it returns at once.
     void AfterTicks();
@@ -113,7 +117,13 @@ private:
     const TPageTexts FTexts;
     // The ticks given and not yet sent, and what runs them one at a time as the page's sends
     // (every run sends all that are queued; a run asked for meanwhile finds none).
-    std::deque<std::function<void()>> FTicks;
+    struct TTick
+    {
+        QString Name;
+        std::function<void()> Send;
+    };
+    std::deque<TTick> FTicks;
+    QString FTickUnderWay;  // the name of the tick whose call is under way ("" for none)
     TLatestSend FTickSends {this};
     // The actions of the page that wait for the ticks to be sent: each one's wake.
     std::vector<std::function<void()>> FAfterTicks;

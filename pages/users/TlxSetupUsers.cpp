@@ -47,7 +47,7 @@ TlxSetupUsers::TlxSetupUsers(QWidget* Owner, std::unique_ptr<IADMgr> Directory)
     : TAccountsPage(Owner,
         {QStringLiteral("Users"), QStringLiteral("Uživatelé"),
             QStringLiteral("Založit nového uživatele?"), QStringLiteral("Přihlašovací jméno"),
-            QString(), QString()})
+            QString(), QString(), QStringLiteral("uživatele")})
     , FDirectory(Directory ? std::move(Directory) : std::make_unique<tADMgr>())
 {
     resize(861, 582);

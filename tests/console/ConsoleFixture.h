@@ -24,6 +24,13 @@ protected:
         qputenv("XDG_DATA_HOME", FScratch.File(QStringLiteral("data")).toLocal8Bit());
         SetRegistryFileName(FScratch.File(QStringLiteral("registry.ini")));
         SetLocalServerIniFileName(FScratch.File(QStringLiteral("lumerix.ini")));
+        RecordMessages();
+    }
+
+    // The messages are recorded instead of shown, and questions get Answer (again, after a test
+    // showed some itself).
+    void RecordMessages()
+    {
         SetMessagePresenter([this](TAniDialogType Kind, TMsgAlign, const QString&,
                                 const QString& Text, int) {
             Messages.append(Text);

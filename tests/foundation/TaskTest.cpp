@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -385,4 +386,57 @@ TEST(Task, InsideABlockingScopeNewWorkStillRunsAsATaskThatWaits)
         [&] { return Ended; });
     EXPECT_FALSE(Finished);
     EXPECT_TRUE(Ended);
+}
+
+// A task that runs another party's loop counts as a waiting one while it is held: an end that
+// waits for it sees it, and a cancel marks it, seen once the loop has returned. Without the hold
+// it is on the stack, which no end counts.
+TEST(Task, ATaskHeldInALoopOfAnotherPartyCountsAsWaiting)
+{
+    for (const bool Held : {true, false}) {
+        SCOPED_TRACE(Held);
+        QObject Host;
+        int Counted = -1;
+        bool CancelSeen = false;
+        InLoop(
+            [&] {
+                RunTask(&Host, tkAction, [&] {
+                    std::optional<TTaskOnHold> Hold;
+                    if (Held)
+                        Hold.emplace();
+                    QEventLoop Other;
+                    QTimer::singleShot(0, &Other, [&] {
+                        Counted = LiveTasks(&Host, tkAction);
+                        CancelTasks(&Host);
+                        Other.quit();
+                    });
+                    Other.exec();
+                    Hold.reset();
+                    CancelSeen = TaskCancelled();
+                });
+            },
+            [&] { return LiveTasks() == 0; });
+        EXPECT_EQ(Counted, Held ? 1 : 0);
+        EXPECT_EQ(CancelSeen, Held);
+    }
+}
+
+// A task that waits for the user (a question) is a live task of its kind, but its host shows
+// no wait for a server and refuses no input.
+TEST(Task, AWaitForTheUserHoldsNoInput)
+{
+    QObject Host;
+    TGate Gate;
+    bool Waiting = true;
+    InLoop(
+        [&] {
+            RunTask(&Host, tkAction, [&] {
+                SuspendTask([&](std::function<void()> Wake) { Gate.Wake = std::move(Wake); }, TTaskWait::User);
+            });
+            Waiting = HostWaiting(&Host);
+            EXPECT_EQ(LiveTasks(&Host, tkAction), 1);
+            Gate.Wake();
+        },
+        [&] { return LiveTasks() == 0; });
+    EXPECT_FALSE(Waiting);
 }

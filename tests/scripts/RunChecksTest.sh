@@ -2,7 +2,8 @@
 # What scripts/run checks before it installs or builds anything, on a copy of the run's scripts in
 # a stand-in checkout whose install step only notes that the run came so far: a run without a
 # display to show the console on (DISPLAY unset, or naming a display where no X server answers,
-# also with --server) ends at once saying what is missing, and so does a run whose
+# one whose server refuses the user's key or lacks the screen asked for, also with --server) ends
+# at once saying what is missing, and so does a run whose
 # LUMERIX_SAMPLE_PORTS holds a second line; a run with an X display that answers (Xvfb), or with
 # another platform chosen for Qt (offscreen, as the tests run), goes on to the install step.
 #
@@ -14,11 +15,14 @@ scratch=$(mktemp -d)
 tree="$scratch/tree"
 xvfb=""
 
+guarded_xvfb=""
+
 cleanup() {
-    if [ -n "$xvfb" ]; then
-        kill "$xvfb" 2>/dev/null
-        wait "$xvfb" 2>/dev/null
-    fi
+    local pid
+    for pid in $xvfb $guarded_xvfb; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -55,6 +59,15 @@ xvfb=$!
 shown() { [ -s "$scratch/displayfd" ]; }
 await shown || { echo "FAILED: Xvfb did not start: $(cat "$scratch/xvfb.txt")"; exit 1; }
 answering=":$(head -n 1 "$scratch/displayfd")"
+# One that lets in only a client with its key: the authority file holds it as a key of every
+# display (the number is the server's choice).
+printf '\377\377\000\000\000\000\000\022MIT-MAGIC-COOKIE-1\000\0200123456789abcdef' >"$scratch/auth"
+Xvfb -displayfd 3 -nolisten tcp -auth "$scratch/auth" -screen 0 320x200x24 3>"$scratch/guardedfd" \
+    >"$scratch/guarded.txt" 2>&1 &
+guarded_xvfb=$!
+guarded_shown() { [ -s "$scratch/guardedfd" ]; }
+await guarded_shown || { echo "FAILED: Xvfb did not start: $(cat "$scratch/guarded.txt")"; exit 1; }
+guarded=":$(head -n 1 "$scratch/guardedfd")"
 
 # check CASE EXPECTED SAID ENVIRONMENT... -- ARGUMENTS...: scripts/run with only the ENVIRONMENT
 # given (no display or platform besides) and ARGUMENTS; EXPECTED "refused": it ends with status 2,
@@ -89,6 +102,11 @@ check "a local display without a server" refused "$display_said.*\":$silent\"" D
 check "a display by TCP without a server" refused "$display_said.*\"127.0.0.1:$silent\"" \
     DISPLAY="127.0.0.1:$silent" -- --server
 check "a display that answers" passed "" DISPLAY="$answering" --
+check "a screen the display lacks" refused "$display_said.*\"$answering.9\" .*no screen 9" \
+    DISPLAY="$answering.9" --
+check "a display that refuses the user" refused "$display_said.*\"$guarded\" .*refuses the connection" \
+    DISPLAY="$guarded" XAUTHORITY="$scratch/none" --
+check "a display that lets in the user's key" passed "" DISPLAY="$guarded" XAUTHORITY="$scratch/auth" --
 check "a display that answers, the console alone" passed "" DISPLAY="$answering" -- --server
 check "offscreen, without a display" passed "" QT_QPA_PLATFORM=offscreen --
 check "the platform as an argument" passed "" -- --server -platform offscreen

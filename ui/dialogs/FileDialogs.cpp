@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
+#include "ui/style/DialogWait.h"
 
 #include <QAbstractProxyModel>
 #include <QDir>
@@ -217,7 +218,7 @@ QStringList ExecFileDialog(QFileDialog& Dialog, const QString& Kind, const QStri
     Dialog.setDirectory(PresetFolder ? PresetInfo.absolutePath() : FileDialogFolder(Kind));
     if (!Preset.isEmpty())
         Dialog.selectFile(PresetInfo.fileName());
-    if (Dialog.exec() != QDialog::Accepted)
+    if (WaitForDialog(Dialog) != QDialog::Accepted)
         return {};
     const QStringList Chosen = Dialog.selectedFiles();
     if (Chosen.isEmpty())

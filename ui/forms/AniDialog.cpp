@@ -6,6 +6,7 @@
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
 #include "ui/style/ResourceLookup.h"
+#include "ui/style/DialogWait.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -378,7 +379,7 @@ TModalResult TAniDialog::Execute(TAniDialogType Typ, const QString& Nadpis, cons
     }
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     Prepare(Typ, Nadpis, Zprava, Align, CountDown, ChkVisible, DisableNoWhenChecked);
-    const auto Result = static_cast<TModalResult>(exec());
+    const auto Result = static_cast<TModalResult>(WaitForDialog(*this));
     ChkChecked = ChkVisible && FShowNext->isChecked();
     FCountDownTimer->stop();
     FAnimation->Stop();

@@ -3,9 +3,9 @@
 #include "foundation/ProgramPaths.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/ProgramFolders.h"
+#include "ui/style/DialogWait.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QPointer>
 #include <QFontDatabase>
 #include <QScreen>
@@ -163,24 +163,9 @@ TxForm::~TxForm()
 bool TxForm::DoExecute()
 {
     DoBeforeExecute();
-    // As QDialog::exec, except that a closing while the form is still being shown (a form that
-    // fills itself from the server as it shows, closed by code that runs while the form waits for
-    // the answer) ends the run, where exec would go on to wait in a loop that nothing ends.
-    const bool WasShowModal = testAttribute(Qt::WA_ShowModal);
-    setAttribute(Qt::WA_ShowModal, true);
-    setResult(0);
     const QPointer<TxForm> Guard(this);
-    show();
-    if (Guard && isVisible()) {
-        QEventLoop Loop;
-        FRunLoop = &Loop;
-        Loop.exec(QEventLoop::DialogExec);
-    }
-    if (!Guard)
-        return false;
-    FRunLoop = nullptr;
-    setAttribute(Qt::WA_ShowModal, WasShowModal);
-    return IsExecuteOk(result());
+    const int Result = WaitForDialog(*this);
+    return Guard && IsExecuteOk(Result);
 }
 
 TFormStorage& TxForm::FormStorage()
@@ -247,9 +232,6 @@ void TxForm::hideEvent(QHideEvent* Event)
         }
     }
     QDialog::hideEvent(Event);
-    // Hidden by the program (accept, reject, done, hide), not minimised: the run ends.
-    if (FRunLoop && !Event->spontaneous())
-        FRunLoop->exit();
 }
 
 void TxForm::changeEvent(QEvent* Event)

@@ -4,7 +4,6 @@
 #include "ui/forms/Messages.h"
 
 #include <QDialog>
-#include <QEventLoop>
 #include <QRect>
 
 #include <memory>
@@ -86,7 +85,8 @@ public:
         }
     }
 
-    // DoBeforeExecute, then shows the form modally and judges the result with IsExecuteOk.
+    // DoBeforeExecute, then shows the form modally and judges the result with IsExecuteOk; inside
+    // a task the task waits for the form's end (WaitForDialog). False when the form went meanwhile.
     virtual bool DoExecute();
 
 protected:
@@ -110,5 +110,4 @@ private:
     std::unique_ptr<TFormStorage> FFormStorage;
     bool FPlacementRestored = false;
     std::optional<TFormPlacement> FPlacementSaved;  // the placement saved or tried last
-    QEventLoop* FRunLoop = nullptr;  // the loop of DoExecute's run while it runs
 };

@@ -10,6 +10,7 @@
 #include "ui/reports/Progress.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
+#include "ui/style/DialogWait.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -343,7 +344,7 @@ THtmlReportDlg::THtmlReportDlg(
 void THtmlReportDlg::Execute(const QString& Title, const QString& FileName, const QStringList& Files)
 {
     THtmlReportDlg Dialog(Title, FileName, Files, QApplication::activeModalWidget());
-    Dialog.exec();
+    WaitForDialog(Dialog);
 }
 
 QString THtmlReportDlg::Css()
@@ -374,7 +375,7 @@ void THtmlReportDlg::ReportBtnClick()
     try {
         QPrinter Printer;
         QPrintDialog Dialog(&Printer, this);
-        if (Dialog.exec() == QDialog::Accepted)
+        if (WaitForDialog(Dialog) == QDialog::Accepted)
             Print(Printer);
     } catch (const std::exception& Error) {
         MessageError(SPrintError + MessageText(Error));

@@ -1,6 +1,7 @@
 #include "ui/reports/TMultiProgressDlg.h"
 
 #include "foundation/Log.h"
+#include "foundation/Task.h"
 #include "foundation/TextForms.h"
 #include "foundation/Tokens.h"
 #include "foundation/WholeFile.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -310,6 +312,10 @@ void TMultiProgressDlg::ProgressUpdate()
         FMessageUpdate = false;
     }
     FInterruptBtn->setEnabled(!FStack.empty());
+    // A run of steps that do not wait paints its progress and takes the stop between them: the
+    // events that came meanwhile run here, once, with the run's task counted as waiting (the
+    // close and a login wait for it as for a server's answer).
+    const TTaskOnHold Held;
     QApplication::processEvents();
 }
 
@@ -412,18 +418,58 @@ void TMultiProgressDlg::ProgressDone()
         }
         AdjustScrollBar(true);
         FReviewing = true;
-        while (FResult == 0 && isVisible()) {
-            if (OnReview)
-                OnReview();
-            if (FResult != 0)
-                break;
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            if (QCoreApplication::closingDown())
-                FResult = QDialog::Rejected;
-        }
+        if (TaskMayWait())
+            WaitForReview();
+        else
+            RunReview();
         FReviewing = false;
     }
     hide();
+}
+
+void TMultiProgressDlg::WaitForReview()
+{
+    // The run's task waits for the user as for a server: the window's own event loop runs
+    // meanwhile, and an end that cancels the task closes the review.
+    while (FResult == 0 && isVisible()) {
+        if (OnReview)
+            OnReview();
+        if (FResult != 0)
+            break;
+        SuspendTask(
+            [this](std::function<void()> Wake) {
+                FReviewWake = Wake;
+                // A test's look at the window comes once per round of events, as the user's would.
+                if (OnReview)
+                    QTimer::singleShot(0, this, Wake);
+            },
+            TTaskWait::User);
+        FReviewWake = nullptr;
+        if (TaskCancelled())
+            FResult = QDialog::Rejected;
+    }
+}
+
+void TMultiProgressDlg::RunReview()
+{
+    // Outside every task (a test's own body, a run before the event loop) nothing else waits:
+    // the review runs the events itself.
+    while (FResult == 0 && isVisible()) {
+        if (OnReview)
+            OnReview();
+        if (FResult != 0)
+            break;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (QCoreApplication::closingDown())
+            FResult = QDialog::Rejected;
+    }
+}
+
+void TMultiProgressDlg::EndReview(int Result)
+{
+    FResult = Result;
+    if (FReviewWake)
+        FReviewWake();
 }
 
 void TMultiProgressDlg::InterruptClick()
@@ -445,7 +491,7 @@ void TMultiProgressDlg::InterruptClick()
 
 void TMultiProgressDlg::CloseClick()
 {
-    FResult = QDialog::Accepted;
+    EndReview(QDialog::Accepted);
 }
 
 void TMultiProgressDlg::keyPressEvent(QKeyEvent* Event)
@@ -465,7 +511,7 @@ void TMultiProgressDlg::closeEvent(QCloseEvent* Event)
 {
     // Closing the window counts as the interrupt during a run and as closing it in the review.
     Event->ignore();
-    FResult = QDialog::Rejected;
+    EndReview(QDialog::Rejected);
     if (FReviewing)
         return;
     if (FInterruptBtn->isVisible())
@@ -485,6 +531,8 @@ void TMultiProgressDlg::hideEvent(QHideEvent* Event)
 {
     FShowed = false;
     TxForm::hideEvent(Event);
+    if (FReviewWake)
+        FReviewWake();
 }
 
 std::unique_ptr<THtmlReport> TMultiProgressDlg::LogReport() const

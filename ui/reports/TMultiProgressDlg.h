@@ -97,6 +97,11 @@ private:
     void AdjustScrollBar(bool ScrollToEnd);
     void PaintLog();
     void InterruptClick();
+    // The end of a run waits for the user to close its log: inside the run's task as a wait of
+    // that task, elsewhere by running the events itself.
+    void WaitForReview();
+    void RunReview();
+    void EndReview(int Result);
     void CloseClick();
     void ReportBtnClick();
     void SaveBtnClick();
@@ -113,6 +118,7 @@ private:
     QString FOldTitle;
     bool FShowed = false;
     bool FReviewing = false;
+    std::function<void()> FReviewWake;  // resumes the run's task that waits in the review
     int FResult = 0;
 
     QProgressBar* FProgressBar;

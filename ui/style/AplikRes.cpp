@@ -2,6 +2,7 @@
 
 #include "ui/pictures/PictureTypes.h"
 #include "ui/style/BtnImageList.h"
+#include "ui/style/DialogWait.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -169,7 +170,7 @@ bool TAplikRes::SelectColor(QColor& Color, bool OnlyStandard)
             }
         }
     }
-    const bool Confirmed = Dialog->exec() == QDialog::Accepted;
+    const bool Confirmed = WaitForDialog(*Dialog) == QDialog::Accepted;
     for (QWidget* Child : Hidden) {
         Child->show();
     }

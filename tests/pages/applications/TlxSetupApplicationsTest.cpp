@@ -1120,3 +1120,34 @@ TEST_F(ApplicationsPage, TheSupportTestTestsEveryKindWhateverTheLengthOfItsMessa
         EXPECT_TRUE(Warning.contains(QStringLiteral("(zkráceno, text má 5 000 znaků)"))) << Warning.left(200).toStdString();
     EXPECT_EQ(RunLines.filter(SProgressErrorMark.Text()).size(), 0);
 }
+
+// A box's change of unknown fate (it went out, and its answer was lost or could not be read: the
+// server may hold it) keeps what the user set; one that the server refused turns back.
+TEST_F(ApplicationsPage, ABoxChangeOfUnknownFateKeepsWhatTheUserSet)
+{
+    TlxSetupApplications* Page = Open(lkDirect);
+    ASSERT_NE(Page, nullptr);
+    const struct
+    {
+        const char* Name;
+        TTestFault Fault;
+        bool Kept;
+        const char* Shown;
+    } Cases[] = {
+        {"answer lost", TTestFault::NoReply(), true, "známo, zda"},
+        {"answer unreadable", TTestFault::Garbled(), true, "známo, zda"},
+        {"refused", TTestFault::SoapFault("Nelze uložit"), false, "Nelze uložit"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Messages.clear();
+        const bool Before = Checked(*Page, "ActiveEdi");
+        Server.InjectFault("SetAppActive", Case.Fault.Times(1));
+        Click(*Control<TcrCheckBox>(*Page, "ActiveEdi"));
+        ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+        EXPECT_TRUE(Messages[0].contains(Case.Shown)) << Messages[0].toStdString();
+        EXPECT_EQ(Checked(*Page, "ActiveEdi"), Case.Kept ? !Before : Before);
+        EXPECT_EQ(Held("MESTO").Active, Checked(*Page, "ActiveEdi"));
+        Settle();
+    }
+}

@@ -677,3 +677,36 @@ TEST_F(ClientsPage, AHaltSentToSeveralClientsReachesEachWhenThePageIsLeftMidway)
     EXPECT_EQ(Recipients, (QList<qint64> {7, 9}));
     EXPECT_EQ(Messages, QStringList {"Vynutit vzdálené ukončení běhu aplikace?"});
 }
+
+// "Poslat ukončení" to three clients, the first halt held, then "Zavřít": the close that cannot
+// wait longer names each client the halt did not reach (the one under way included: its fate is
+// unknown), as the list shows it.
+TEST_F(ClientsPage, TheCloseNamesEachClientAHaltDidNotReach)
+{
+    Open(lkDirect);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Window->CloseWaitMs = kHeldCallMs;
+    Select({7, 9, 12});
+    QStringList Named;
+    for (const TVtNode Node : List().Selection()) {
+        const TClientNode& Client = List().NodeData<TClientNode>(Node);
+        const QString User = TlxClientsModel::CellText(Client, ccUserName);
+        const QString Device = TlxClientsModel::CellText(Client, ccDeviceName);
+        Named << (User.isEmpty() ? QStringLiteral("ukončení klienta „%1“").arg(Device)
+                                 : QStringLiteral("ukončení klienta „%1“ na „%2“").arg(User, Device));
+    }
+    ASSERT_EQ(Named.size(), 3);
+    Server.ClearJournal();
+    Server.InjectFault(QStringLiteral("PostMessage"), TTestFault::Delay(60000));
+    WhenServerHolds(Server, [&] { CloseAsTheUser(*Window); });
+    ClickWindowAt(*Window, WindowPoint(*Button("SendHaltBtn")));
+    ASSERT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); }));
+    EXPECT_EQ(Messages, (QStringList {"Vynutit vzdálené ukončení běhu aplikace?",
+                            "Před zavřením nebylo dokončeno: " + Named.join(QStringLiteral(", "))}));
+    EXPECT_EQ(Server.Calls(QStringLiteral("PostMessage")).size(), 1u);
+    // The halt under way is answered now, to nobody, and the logout follows it without a word.
+    Server.AnswerHeld();
+    ASSERT_TRUE(RunEventsUntil([this] { return !Server.Calls(QStringLiteral("Disconnect")).empty(); }));
+    Window.reset();
+    EXPECT_EQ(Messages.size(), 2) << Messages.join('\n').toStdString();
+}

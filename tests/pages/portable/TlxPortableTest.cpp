@@ -43,6 +43,7 @@
 #include <QToolTip>
 
 #include <functional>
+#include <string_view>
 #include <memory>
 
 namespace {
@@ -536,6 +537,7 @@ TEST_F(PortablePage, FailedActionsAreShownAndLeaveThePageUsable)
 {
     Open(lkRemote);
     const auto TimerHeld = HoldWindowTimer();
+    const TServerFailure* Failing = nullptr;
     const struct
     {
         const char* Operation;
@@ -545,7 +547,13 @@ TEST_F(PortablePage, FailedActionsAreShownAndLeaveThePageUsable)
         {"SetPortableAppActive", [&] { Click(*Control<TcrCheckBox>("ActiveEdi")); },
             [&] {
                 EXPECT_TRUE(Held(kTown).Active);
-                EXPECT_TRUE(Control<TcrCheckBox>("ActiveEdi")->isChecked());
+                // A change whose answer was cut off is of unknown fate: the box keeps what the
+                // user set, and the user sets it back.
+                const bool Unknown = std::string_view(Failing->Name) == "answer cut off";
+                EXPECT_EQ(Control<TcrCheckBox>("ActiveEdi")->isChecked(), !Unknown);
+                if (Unknown)
+                    Click(*Control<TcrCheckBox>("ActiveEdi"));
+                EXPECT_TRUE(Held(kTown).Active);
             }},
         {"PortableDeleteApkPackage", [&] { Click(*Control<QPushButton>("ApkDeleteBtn")); },
             [&] {
@@ -574,6 +582,7 @@ TEST_F(PortablePage, FailedActionsAreShownAndLeaveThePageUsable)
         for (const TServerFailure& Failure :
             ServerFailures(QString::fromLatin1(Action.Operation), QStringLiteral("Chyba serveru"))) {
             SCOPED_TRACE(std::string(Action.Operation) + ", " + Failure.Name);
+            Failing = &Failure;
             Messages.clear();
             Failure.Break(Server);
             Action.Act();
@@ -977,4 +986,36 @@ TEST_F(PortablePage, TheLastActiveFlagOfEachApplicationReachesTheServer)
     EXPECT_FALSE(Held(kTown).Active);
     EXPECT_EQ(Held(kWater).Active, !Water);
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
+}
+
+// The "Aktivní" box's change of unknown fate (it went out, and its answer was lost or could not
+// be read: the server may hold it) keeps what the user set; one that the server refused turns
+// back.
+TEST_F(PortablePage, AnActiveChangeOfUnknownFateKeepsWhatTheUserSet)
+{
+    Open();
+    const struct
+    {
+        const char* Name;
+        TTestFault Fault;
+        bool Kept;
+        const char* Shown;
+    } Cases[] = {
+        {"answer lost", TTestFault::NoReply(), true, "známo, zda"},
+        {"answer unreadable", TTestFault::Garbled(), true, "známo, zda"},
+        {"refused", TTestFault::SoapFault(QStringLiteral("Nelze uložit")), false, "Nelze uložit"},
+    };
+    auto* Box = Control<TcrCheckBox>("ActiveEdi");
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Messages.clear();
+        const bool Before = Box->isChecked();
+        Server.InjectFault(QStringLiteral("SetPortableAppActive"), Case.Fault.Times(1));
+        Click(*Box);
+        ASSERT_EQ(Messages.size(), 1u) << Shown();
+        EXPECT_TRUE(Messages[0].contains(QString::fromUtf8(Case.Shown))) << Shown();
+        EXPECT_EQ(Box->isChecked(), Case.Kept ? !Before : Before);
+        EXPECT_EQ(Held(kTown).Active, Box->isChecked());
+        Settle();
+    }
 }

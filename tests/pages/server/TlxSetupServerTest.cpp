@@ -581,7 +581,68 @@ TEST_F(ServerPage, APickInTheConnectionListWhileTheSmtpReadWaitsLogsInOnceTheAct
     for (const TJournalEntry& Entry : Server.Journal())
         if (Entry.Operation == "GetSmtpSettings" || Entry.Operation == "DirectConnect")
             Order << Entry.Operation;
-    EXPECT_EQ(Order, (QStringList {"GetSmtpSettings", "DirectConnect"}));
+    // The page's showing in the new session reads the settings again.
+    EXPECT_EQ(Order.mid(0, 2), (QStringList {"GetSmtpSettings", "DirectConnect"}));
     EXPECT_TRUE(Server.Calls(QStringLiteral("SetSmtpSettings")).empty());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+}
+
+// "Zavřít" while the action's first read is held: the question that then opens, and the dialog
+// after it, are waits of the action, so that the close waits for them with the window live, and
+// the close that cannot wait longer closes the one left open, names the action and sends nothing
+// more for it.
+TEST_F(ServerPage, TheCloseWaitsForTheActionsQuestionAndClosesWhatItLeavesOpen)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool Answered;  // the question answered "Ano": the settings dialog is what the close leaves
+        QStringList Calls;  // the action's calls
+    };
+    const TCase Cases[] = {
+        {"question left open", false, {"ClientDataTable"}},
+        {"dialog left open", true, {"ClientDataTable", "GetDataServerSettings"}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TlxSetupServer* Page = Open(lkDirect);
+        ASSERT_NE(Page, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        Window->CloseWaitMs = 60000;
+        Server.ClearJournal();
+        SetMessagePresenter({});  // the question is the real one, the user answers it
+        Server.InjectFault("ClientDataTable", TTestFault::Delay(60000).Times(1));
+        ClickWindowAt(*Window, WindowPoint(Button(*Page, "DataSetupBtn")));
+        ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
+        CloseAsTheUser(*Window);
+        Server.AnswerHeld();
+        const auto Shown = [](const char* Class) -> QDialog* {
+            for (QWidget* Each : QApplication::topLevelWidgets())
+                if (Each->inherits(Class) && Each->isVisible())
+                    return static_cast<QDialog*>(Each);
+            return nullptr;
+        };
+        ASSERT_TRUE(RunEventsUntil([&] { return Shown("TAniDialog") != nullptr; }));
+        RecordMessages();
+        EXPECT_TRUE(Window->isVisible()) << "the close did not wait for the question";
+        const char* LeftOpen = "TAniDialog";
+        if (Case.Answered) {
+            QTest::keyClick(Shown("TAniDialog"), Qt::Key_A);
+            LeftOpen = "TInputEditDlg";
+            ASSERT_TRUE(RunEventsUntil([&] { return Shown(LeftOpen) != nullptr; }));
+            EXPECT_TRUE(Window->isVisible()) << "the close did not wait for the dialog";
+        }
+        const QPointer<QDialog> Open = Shown(LeftOpen);
+        Window->CloseWaitMs = 0;
+        ASSERT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); }));
+        EXPECT_TRUE(!Open || !Open->isVisible()) << "the close left the dialog open";
+        QStringList Calls;
+        for (const QString& Each : Operations())
+            if (Each != "Disconnect" && Each != "GetConnectionCheckResult")
+                Calls << Each;
+        EXPECT_EQ(Calls, Case.Calls);
+        EXPECT_EQ(Messages, QStringList {"Před zavřením nebylo dokončeno: akce stránky „Lumerix“"});
+        Window.reset();
+        Messages.clear();
+    }
 }

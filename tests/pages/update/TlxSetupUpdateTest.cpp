@@ -314,7 +314,9 @@ TEST_F(UpdatePage, TheProjectDialogEditsAClientsIntervalAndProxyDirectories)
             Control<QToolButton>(Shown, "OkBtn")->click();
         });
         Control<QToolButton>(Dialog, "AddProxyBtn")->click();
-        EXPECT_TRUE(Input.Answered());
+        // The button's action waits for its own dialog as for a server: the answer comes from
+        // the event loop.
+        EXPECT_TRUE(RunEventsUntil([&] { return Input.Answered() && LiveTasks(&Dialog) == 0; }));
         EXPECT_EQ(Messages, QStringList {"Toto proxy označení je již použito!"});
         EXPECT_EQ(FocusedIndex(), 1);
 

@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -698,8 +699,10 @@ TEST_F(UsersPage, TheAddQuestionTakesInputWhileTheSessionCheckWaits)
             ClickWindowAt(Dialog, WindowPoint(*Edit));
             TypeThroughWindow(Dialog, QStringLiteral("hruby"));
             Typed = Edit->text();
+            // The closed dialog's task goes on as soon as the events run: the dialog may be gone.
+            const QPointer<QDialog> Shown(&Dialog);
             Case.Close(Dialog);
-            ClosedWhileHeld = !Dialog.isVisible() && Server.HeldCalls() > 0;
+            ClosedWhileHeld = (!Shown || !Shown->isVisible()) && Server.HeldCalls() > 0;
         });
         ClickWindowAt(*Window, Add);
         EXPECT_TRUE(RunEventsUntil([&] { return NextDialogAnswered(); }));
@@ -853,4 +856,35 @@ TEST_F(UsersPage, ATickOfUnknownFateKeepsWhatTheUserSet)
         EXPECT_TRUE(Messages[0].contains(QString::fromUtf8(Case.Told))) << Messages[0].toStdString();
         Settle();
     }
+}
+
+// A user's application ticked and unticked while the server holds the first tick's call, then
+// "Zavřít": the close that cannot wait longer names each tick it could not send by its user and
+// application, and the second one never reaches the server.
+TEST_F(UsersPage, TheCloseNamesEachTickItCouldNotSendByUserAndApplication)
+{
+    ASSERT_NE(Open(lkRemote), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    const QString Town = QStringLiteral("MESTO");
+    ASSERT_TRUE(ChooseApplication(QStringLiteral("kucera"), Town));
+    ASSERT_EQ(ShownBoxes().filter(Town), QStringList {Town + QStringLiteral(" -")});
+    Window->CloseWaitMs = kHeldCallMs;
+    Messages.clear();
+    Server.ClearJournal();
+    Server.InjectFault(QStringLiteral("UserAdd"), TTestFault::Delay(60000));
+    QTest::keyClick(Window->windowHandle(), Qt::Key_Space);
+    ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
+    QTest::keyClick(Window->windowHandle(), Qt::Key_Space);
+    CloseAsTheUser(*Window);
+    ASSERT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); }));
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Messages[0],
+        QStringLiteral("Před zavřením nebylo dokončeno: zaškrtnutí aplikace MESTO u uživatele „kucera“, "
+                       "zrušení zaškrtnutí aplikace MESTO u uživatele „kucera“"));
+    EXPECT_EQ(ChangingCalls(Server), QStringList {QStringLiteral("UserAdd")});
+    // The tick under way is answered now, to nobody, and the logout follows it without a word.
+    Server.AnswerHeld();
+    ASSERT_TRUE(RunEventsUntil([this] { return !Server.Calls(QStringLiteral("Disconnect")).empty(); }));
+    Window.reset();
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
 }
