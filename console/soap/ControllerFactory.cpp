@@ -58,15 +58,23 @@ TLumerixControllerCallKind KindOf(int Index)
     return Index < 0 ? ckAction : LumerixControllerOperations()[std::size_t(Index)].Kind;
 }
 
-// A new watch of an answer of the operation: its list's (the count of its items) and its texts'
-// (their lengths, AnswerTextWatch); none for an operation that answers neither.
+// A new watch of an answer of the operation's list (the count of its items); none for an
+// operation that answers none.
 std::shared_ptr<ISoapAnswerWatch> WatchOf(int Index)
 {
     if (Index < 0)
         return nullptr;
     const TLumerixControllerOperation& Operation = LumerixControllerOperations()[std::size_t(Index)];
-    return BothAnswerWatches(Operation.Watch ? Operation.Watch() : nullptr,
-        Operation.Bound ? AnswerTextWatch(Operation.Soap, *Operation.Bound) : nullptr);
+    return Operation.Watch ? Operation.Watch() : nullptr;
+}
+
+// A new parse of an answer of the operation, with the bounds of its texts and bytes (AnswerParse).
+std::shared_ptr<TSoapAnswerParse> ParseOf(int Index)
+{
+    if (Index < 0)
+        return nullptr;
+    const TLumerixControllerOperation& Operation = LumerixControllerOperations()[std::size_t(Index)];
+    return AnswerParse(Operation.Soap, Operation.Bound);
 }
 
 // A query: it changes nothing on the server, so it may be sent again.
@@ -479,6 +487,7 @@ public:
         }
         // A list or a text past its bound is refused while it arrives.
         Options.Watch = WatchOf(Index);
+        Options.Parse = ParseOf(Index);
         if (!OwnThread && !Check)
             ++CallsMade;
         // A change whose answer came but could not be read (or was refused while it arrived) may
@@ -498,6 +507,8 @@ public:
             Ended(Index, false);
             if (Error.Kind() == ESoapTransportError::tkTimeout && !OwnThread)
                 ++TimedOut;
+            if (Error.Kind() == ESoapTransportError::tkRefused && Options.Parse && Options.Parse->Refusal())
+                ThrowAnswerRefused(LumerixControllerOperations()[std::size_t(Index)].Soap, *Options.Parse->Refusal());
             if (Error.Kind() == ESoapTransportError::tkRefused && Options.Watch)
                 Options.Watch->Refuse();
             if (Error.Kind() == ESoapTransportError::tkTooLarge
