@@ -47,6 +47,8 @@ QString FieldName(const TSoapOperation& Operation, const QString& Element)
 constexpr qsizetype kAnswerEnvelopeBytes = qsizetype(64) << 10;
 constexpr qsizetype kAnswerValueBytes = qsizetype(1) << 10;
 constexpr qsizetype kBytesPerCharacter = 8;
+// The longest piece of markup of an answer (a tag with its attributes).
+constexpr qsizetype kMaxAnswerMarkupBytes = qsizetype(64) << 10;
 // What the transport receives of any answer.
 constexpr qsizetype kMaxAnswerBytes = qsizetype(256) << 20;
 
@@ -79,7 +81,10 @@ std::shared_ptr<TSoapAnswerParse> AnswerParse(const TSoapOperation& Operation, c
     Bounds.Fault = kMaxFaultReceived;
     Bounds.Bytes = AnswerByteBound(Operation, Bound);
     Bounds.FaultBytes = std::min(kAnswerEnvelopeBytes + kBytesPerCharacter * kMaxFaultReceived, kMaxAnswerBytes);
-    return std::make_shared<TSoapAnswerParse>(TSoapReadLimits(), Bounds);
+    // No tag of an answer comes near it: an attribute far past its bound ends there.
+    TSoapReadLimits Limits;
+    Limits.MaxMarkupBytes = kMaxAnswerMarkupBytes;
+    return std::make_shared<TSoapAnswerParse>(Limits, Bounds);
 }
 
 void ThrowAnswerRefused(const TSoapOperation& Operation, const TSoapRefusal& Refusal)

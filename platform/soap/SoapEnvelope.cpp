@@ -333,17 +333,25 @@ struct TSoapAnswerParse::TImpl
             return false;
         if (FParser != nullptr)
             return Decode(Piece, false);
-        FHead.append(Piece);
-        if (!HeadKnown())
-            return true;
-        return Start() && Decode(std::exchange(FHead, QByteArray()).sliced(FSkip), false);
+        // The first bytes are held until they tell the encoding (a whole message at once is not).
+        if (!FHead.isEmpty() || !HeadKnown(Piece)) {
+            FHead.append(Piece);
+            if (!HeadKnown(FHead))
+                return true;
+        }
+        const QByteArray Held = std::exchange(FHead, QByteArray());
+        const QByteArrayView First = Held.isEmpty() ? Piece : QByteArrayView(Held);
+        return Start(First) && Decode(First.sliced(FSkip), false);
     }
 
     TSoapElement Finish()
     {
         if (!Ended()) {
-            if (FParser == nullptr && Start())
-                Decode(std::exchange(FHead, QByteArray()).sliced(FSkip), false);
+            if (FParser == nullptr) {
+                const QByteArray Held = std::exchange(FHead, QByteArray());
+                if (Start(Held))
+                    Decode(QByteArrayView(Held).sliced(FSkip), false);
+            }
             if (!Ended() && !FSawRoot && !FNonBlank)
                 Fail(QStringLiteral("zpráva je prázdná"));
             if (!Ended())
@@ -402,25 +410,27 @@ struct TSoapAnswerParse::TImpl
 
     // Whether the first bytes tell the encoding: a byte-order mark or the first character, and
     // the XML declaration whole when there is one.
-    bool HeadKnown() const
+    static bool HeadKnown(QByteArrayView Head)
     {
         constexpr qsizetype kLongestHead = 4096;
-        return (FHead.size() >= 4 && (!FHead.startsWith("<?xml") || FHead.contains("?>")))
-            || FHead.size() > kLongestHead;
+        const QByteArrayView Declaration("<?xml");
+        const bool MayDeclare = Head.size() < Declaration.size() && Declaration.startsWith(Head);
+        return (Head.size() >= 4 && !MayDeclare && (!Head.startsWith(Declaration) || Head.contains("?>")))
+            || Head.size() > kLongestHead;
     }
 
     // Decides the encoding from the first bytes and starts the parser. Texts in UTF-16 or UTF-32
     // (by byte-order mark or by their first character) or declared in another encoding than UTF-8
     // are decoded; a UTF-8 byte-order mark is skipped.
-    bool Start()
+    bool Start(QByteArrayView Head)
     {
-        if (FHead.startsWith("\xEF\xBB\xBF")) {
+        if (Head.startsWith("\xEF\xBB\xBF")) {
             FSkip = 3;
         } else {
-            std::optional<QStringConverter::Encoding> Encoding = QStringConverter::encodingForData(FHead, u'<');
-            if (!Encoding && FHead.startsWith("<?xml")) {
+            std::optional<QStringConverter::Encoding> Encoding = QStringConverter::encodingForData(Head, u'<');
+            if (!Encoding && Head.startsWith("<?xml")) {
                 const QByteArrayView Declaration
-                    = QByteArrayView(FHead).first(std::max<qsizetype>(FHead.indexOf("?>"), 0));
+                    = QByteArrayView(Head).first(std::max<qsizetype>(Head.indexOf("?>"), 0));
                 const qsizetype At = Declaration.indexOf("encoding");
                 const qsizetype Open = At < 0 ? -1 : Declaration.indexOf('=', At) + 1;
                 qsizetype Quote = Open;

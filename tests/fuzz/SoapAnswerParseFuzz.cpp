@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -65,7 +67,8 @@ std::optional<std::vector<TOracleField>> OracleFields(
                 ++Open.back().Children;
             QString Id, Href;
             for (const QXmlStreamAttribute& Attribute : Reader.attributes()) {
-                if (Attribute.qualifiedName().startsWith(u"xmlns"))
+                const QStringView Qualified = Attribute.qualifiedName();
+                if (Qualified == u"xmlns" || Qualified.startsWith(u"xmlns:"))
                     continue;
                 const QStringView Local = Attribute.name();
                 const QStringView Value = Attribute.value();
@@ -86,6 +89,13 @@ std::optional<std::vector<TOracleField>> OracleFields(
     if (Reader.hasError())
         return std::nullopt;
     return Fields;
+}
+
+// Says which property broke, and stops.
+[[noreturn]] void Broken(const char* What, qsizetype Detail = 0)
+{
+    std::fprintf(stderr, "SoapAnswerParseFuzz: %s (%lld)\n", What, static_cast<long long>(Detail));
+    __builtin_trap();
 }
 
 bool SameElements(const TSoapElement& First, const TSoapElement& Second)
@@ -125,26 +135,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     std::optional<TSoapElement> Pieces;
     try {
         Pieces = Parse.Finish();
-    } catch (const ESoapError&) {
+    } catch (const ESoapError& Error) {
+        if (std::getenv("SOAP_FUZZ_SAY"))
+            std::fprintf(stderr, "pieces: %s\n", Error.what());
     }
     const bool Refused = Parse.Refusal().has_value();
     if (Refused && Pieces)
-        __builtin_trap();  // a refused answer reads nothing
+        Broken("a refused answer was read");
     if (!Whole) {
         // An answer that cannot be read whole cannot be read in pieces either.
         if (Pieces)
-            __builtin_trap();
+            Broken("an answer unreadable whole was read in pieces");
         return 0;
     }
     const auto Fields = OracleFields(Answer, Bounds.Field, Bounds.Fault);
     if (Fields) {
-        bool Past = false;
-        for (const TOracleField& Field : *Fields)
-            Past = Past || Field.Units > Field.Bound;
-        if (Past != Refused)
-            __builtin_trap();
+        qsizetype Past = -1;  // the first field past its bound
+        for (std::size_t Index = 0; Index < Fields->size() && Past < 0; ++Index)
+            Past = (*Fields)[Index].Units > (*Fields)[Index].Bound ? qsizetype(Index) : -1;
+        if ((Past >= 0) != Refused)
+            Broken(Refused ? "refused, though no field is past its bound" : "a field past its bound was taken", Past);
     }
-    if (!Refused && (!Pieces || !SameElements(*Whole, *Pieces)))
-        __builtin_trap();
+    if (!Refused && !Pieces)
+        Broken("an answer read whole was not read in pieces");
+    if (!Refused && !SameElements(*Whole, *Pieces))
+        Broken("the pieces read other elements than the whole answer");
     return 0;
 }

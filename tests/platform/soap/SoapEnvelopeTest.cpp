@@ -584,17 +584,22 @@ TEST(SoapEnvelope, AnAnswerWithinItsBoundsReadsAlikeInAnyPieces)
         {"line ends", Head + "<return>" + QByteArray("\r\n").repeated(100) + "</return></R></S:Body></S:Envelope>", 100},
         {"items together", Head + "<return>" + QByteArray("<item>aaaaa</item>").repeated(20) + "</return></R></S:Body></S:Envelope>", 100},
         {"CDATA and an id", Head + "<return id=\"abc\"><![CDATA[" + QByteArray(97, ']') + "]]></return></R></S:Body></S:Envelope>", 100},
+        {"a long text, CDATA and blanks", Head + "<return>" + QByteArray(100000, 't') + "<![CDATA[" + QByteArray(100000, 'c')
+                + "]]>" + QByteArray(100000, ' ') + "</return></R></S:Body></S:Envelope>", 300000},
         {"a reference's target",
             Head + "<return href=\"#1\"/></R><m id=\"1\">" + QByteArray(99, 'm') + "</m></S:Body></S:Envelope>", 100},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.What);
         const TSoapElement Whole = ReadSoapBodyEntry(Case.Answer);
-        for (const qsizetype Piece : {qsizetype(1), qsizetype(3), qsizetype(64)}) {
+        // Text arrives and is converted piece by piece: no piece is held as markup is.
+        TSoapReadLimits Limits;
+        Limits.MaxMarkupBytes = 1024;
+        for (const qsizetype Piece : {qsizetype(3), qsizetype(64), qsizetype(16384)}) {
             SCOPED_TRACE(Piece);
             TSoapTextBounds Bounds;
             Bounds.Field = Case.Bound;
-            TSoapAnswerParse Parse({}, Bounds);
+            TSoapAnswerParse Parse(Limits, Bounds);
             EXPECT_EQ(RefusedAt(Parse, Case.Answer, Piece), -1);
             const TSoapElement Entry = Parse.Finish();
             const TSoapElement* Return = Entry.Child(u"return");
@@ -603,7 +608,7 @@ TEST(SoapEnvelope, AnAnswerWithinItsBoundsReadsAlikeInAnyPieces)
             EXPECT_EQ(Return->Children.size(), Whole.Child(u"return")->Children.size());
             // One character more is refused.
             Bounds.Field = Case.Bound - 1;
-            TSoapAnswerParse Tight({}, Bounds);
+            TSoapAnswerParse Tight(Limits, Bounds);
             EXPECT_GE(RefusedAt(Tight, Case.Answer, Piece), 0);
         }
     }
