@@ -501,7 +501,7 @@ struct TSoapAnswerParse::TImpl
                 return false;
             // A piece of markup that the parser holds until its end has come.
             if (FParsed - FEventEnd > FLimits.MaxMarkupBytes) {
-                Fail(QStringLiteral("značka je delší než %1 bajtů").arg(FLimits.MaxMarkupBytes));
+                FailLongMarkup();
                 return false;
             }
         } while (!Bytes.isEmpty());
@@ -589,6 +589,12 @@ struct TSoapAnswerParse::TImpl
             XML_StopParser(FParser, XML_FALSE);
     }
 
+    void FailLongMarkup()
+    {
+        Fail(QStringLiteral("značka nebo odkaz je delší než %1 bajtů")
+                 .arg(FormatNumber(double(FLimits.MaxMarkupBytes), 0, false)));
+    }
+
     void Refuse(const TSoapRefusal& Refusal)
     {
         if (!Ended())
@@ -609,7 +615,7 @@ struct TSoapAnswerParse::TImpl
         const qint64 Size = XML_GetCurrentByteCount(FParser);
         FEventEnd = std::max<qint64>(FEventEnd, XML_GetCurrentByteIndex(FParser) + Size);
         if (Markup && Size > FLimits.MaxMarkupBytes) {
-            Fail(QStringLiteral("značka je delší než %1 bajtů").arg(FLimits.MaxMarkupBytes));
+            FailLongMarkup();
             return false;
         }
         return true;
