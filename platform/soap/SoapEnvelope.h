@@ -20,9 +20,10 @@
 // namespace prefix, xsi:type is ignored, href/id (and SOAP 1.2 ref) references are followed,
 // xsi:nil gives the type's zero value, and a fault is recognised whatever the HTTP status was.
 // It is strict in content: a value that does not parse as its declared type, a missing
-// parameter or result, a DTD, malformed XML or UTF-8, too deep nesting, too many elements or
-// references that expand the message too far are errors (ESoapError). Reading takes time and
-// memory linear in the size of the message.
+// parameter or result, a DTD, malformed XML or UTF-8, too deep nesting, too many elements, too
+// long a tag or references that expand the message too far are errors (ESoapError). Reading takes
+// time and memory linear in the size of the message, and may go on as the message arrives
+// (TSoapAnswerParse).
 
 // One element of a received message. Content points into the received text, which every element
 // read from the message keeps alive.
