@@ -31,222 +31,77 @@ qsizetype TextLength(const TSoapValue& Value)
     return Length;
 }
 
-// Counts the texts of an answer as its bytes arrive (see AnswerTextWatch).
-class TAnswerTextWatch : public ISoapAnswerWatch
+// The field of Operation's answer that a refused text is of: a var or out parameter by its name,
+// else the result.
+QString FieldName(const TSoapOperation& Operation, const QString& Element)
 {
-public:
-    TAnswerTextWatch(const TSoapOperation& Operation, qsizetype Limit)
-        : FOperation(Operation)
-        , FLimit(Limit)
-    {
+    for (const TSoapParamInfo& Param : Operation.Params) {
+        const QLatin1StringView Name(Param.Name);
+        if (IsOutputParam(Param.Kind) && Element.compare(Name, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("parametr %1").arg(Name);
     }
+    return QStringLiteral("výsledek");
+}
 
-    bool Watch(const QByteArray& Body, qsizetype From) override
-    {
-        const char* Data = Body.constData();
-        for (qsizetype Position = std::max<qsizetype>(From, 0); Position < Body.size() && !FInFault; ++Position) {
-            if (!Step(static_cast<unsigned char>(Data[Position])))
-                return false;
-        }
-        return true;
-    }
-
-    [[noreturn]] void Refuse() const override
-    {
-        QString Where = QStringLiteral("výsledek");
-        for (const TSoapParamInfo& Param : FOperation.Params) {
-            const QLatin1StringView Name(Param.Name);
-            if (IsOutputParam(Param.Kind) && QString::fromUtf8(FElement).compare(Name, Qt::CaseInsensitive) == 0)
-                Where = QStringLiteral("parametr %1").arg(Name);
-        }
-        throw ESoapError(QStringLiteral("Odpověď serveru na %1, %2: text má více znaků, než smí mít (nejvýše %3).")
-                             .arg(QLatin1StringView(FOperation.Name).toString(), Where,
-                                 FormatNumber(double(FLimit), 0, false)));
-    }
-
-private:
-    enum TState {
-        sText,  // character data
-        sEntity,  // after "&", to ";"
-        sOpen,  // after "<"
-        sName,  // the name of a start or end tag
-        sTag,  // the rest of a tag, to ">"
-        sQuoted,  // an attribute value, to FQuote
-        sBang,  // after "<!": a CDATA section, a comment or a declaration
-        sCData,  // a CDATA section's text, to "]]>"
-        sComment,  // to "-->"
-        sDeclaration,  // "<!DOCTYPE" and the like, to ">"
-        sInstruction,  // "<?", to "?>"
-    };
-
-    // The UTF-16 units that the byte adds to a text: a UTF-8 sequence counts at its first byte.
-    static int Units(unsigned char Byte)
-    {
-        if (Byte == '\r' || (Byte & 0xC0) == 0x80)
-            return 0;
-        return Byte >= 0xF0 ? 2 : 1;
-    }
-
-    bool Count(int Units)
-    {
-        FCount += Units;
-        return FCount <= FLimit;
-    }
-
-    bool Step(unsigned char Byte)
-    {
-        switch (FState) {
-        case sText:
-            if (Byte == '<') {
-                FState = sOpen;
-                return true;
-            }
-            if (Byte == '&') {
-                FState = sEntity;
-                return Count(1);
-            }
-            return Count(Units(Byte));
-        case sEntity:
-            if (Byte == ';')
-                FState = sText;
-            return true;
-        case sOpen:
-            if (Byte == '!') {
-                FState = sBang;
-                FSeen.clear();
-            } else if (Byte == '?') {
-                FState = sInstruction;
-                FSeen.clear();
-            } else {
-                // A start or an end tag: the text of the element before it has ended.
-                FCount = 0;
-                FEnd = Byte == '/';
-                FName.clear();
-                if (!FEnd)
-                    FName.append(char(Byte));
-                FState = sName;
-            }
-            return true;
-        case sName:
-            if (Byte == '>' || Byte == '/' || Byte == ' ' || Byte == '\t' || Byte == '\n' || Byte == '\r') {
-                if (!FEnd) {
-                    const qsizetype Colon = FName.lastIndexOf(':');
-                    FElement = Colon < 0 ? FName : FName.mid(Colon + 1);
-                    FInFault = FElement == "Fault";
-                }
-                FState = Byte == '>' ? sText : sTag;
-            } else if (FName.size() < 256) {
-                FName.append(char(Byte));
-            }
-            return true;
-        case sTag:
-            if (Byte == '"' || Byte == '\'') {
-                FQuote = char(Byte);
-                FState = sQuoted;
-            } else if (Byte == '>') {
-                FState = sText;
-            }
-            return true;
-        case sQuoted:
-            if (Byte == static_cast<unsigned char>(FQuote))
-                FState = sTag;
-            return true;
-        case sBang:
-            FSeen.append(char(Byte));
-            if (FSeen == "[CDATA[") {
-                FState = sCData;
-                FBrackets = 0;
-            } else if (FSeen == "--") {
-                FState = sComment;
-                FSeen.clear();
-            } else if (!QByteArray("[CDATA[").startsWith(FSeen) && !QByteArray("--").startsWith(FSeen)) {
-                FState = Byte == '>' ? sText : sDeclaration;
-            }
-            return true;
-        case sCData:
-            // "]" is counted once it is known not to end the section.
-            if (Byte == ']') {
-                ++FBrackets;
-                return true;
-            }
-            if (Byte == '>' && FBrackets >= 2) {
-                FState = sText;
-                return Count(int(FBrackets - 2));
-            }
-            return Count(int(std::exchange(FBrackets, 0)) + Units(Byte));
-        case sComment:
-            if (Byte == '>' && FSeen.endsWith("--"))
-                FState = sText;
-            FSeen = FSeen.right(1) + char(Byte);
-            return true;
-        case sDeclaration:
-            if (Byte == '>')
-                FState = sText;
-            return true;
-        case sInstruction:
-            if (Byte == '>' && FSeen == "?")
-                FState = sText;
-            FSeen = QByteArray(1, char(Byte));
-            return true;
-        }
-        return true;
-    }
-
-    const TSoapOperation& FOperation;
-    qsizetype FLimit;
-    TState FState = sText;
-    qsizetype FCount = 0;  // the characters of the current element's text so far
-    qsizetype FBrackets = 0;  // the "]" in a row in a CDATA section, not counted yet
-    bool FEnd = false;  // the tag is an end tag
-    bool FInFault = false;  // the answer is a fault: nothing more is counted
-    char FQuote = '"';
-    QByteArray FName;  // the tag's name so far (its first 256 bytes)
-    QByteArray FElement;  // the local name of the last start tag
-    QByteArray FSeen;  // the last bytes of a markup whose end is looked for
-};
-
-class TBothWatches : public ISoapAnswerWatch
-{
-public:
-    TBothWatches(std::shared_ptr<ISoapAnswerWatch> First, std::shared_ptr<ISoapAnswerWatch> Second)
-        : FFirst(std::move(First))
-        , FSecond(std::move(Second))
-    {
-    }
-
-    bool Watch(const QByteArray& Body, qsizetype From) override
-    {
-        if (!FFirst->Watch(Body, From))
-            FRefused = FFirst.get();
-        else if (!FSecond->Watch(Body, From))
-            FRefused = FSecond.get();
-        return FRefused == nullptr;
-    }
-
-    [[noreturn]] void Refuse() const override
-    {
-        (FRefused ? FRefused : FFirst.get())->Refuse();
-        Q_UNREACHABLE();
-    }
-
-private:
-    std::shared_ptr<ISoapAnswerWatch> FFirst, FSecond;
-    ISoapAnswerWatch* FRefused = nullptr;
-};
+// The bytes of an answer besides its texts, and those of one text's character at most.
+constexpr qsizetype kAnswerEnvelopeBytes = qsizetype(64) << 10;
+constexpr qsizetype kAnswerValueBytes = qsizetype(1) << 10;
+constexpr qsizetype kBytesPerCharacter = 8;
+// The longest piece of markup of an answer (a tag with its attributes).
+constexpr qsizetype kMaxAnswerMarkupBytes = qsizetype(64) << 10;
+// What the transport receives of any answer.
+constexpr qsizetype kMaxAnswerBytes = qsizetype(256) << 20;
 
 }  // namespace
 
-std::shared_ptr<ISoapAnswerWatch> AnswerTextWatch(const TSoapOperation& Operation, const TAnswerTextBound& Bound)
+qsizetype AnswerByteBound(const TSoapOperation& Operation, const TAnswerTextBound* Bound)
 {
-    return std::make_shared<TAnswerTextWatch>(Operation, Bound.Reason ? kMaxReasonReceived : Bound.MaxLength);
+    const qsizetype Text = Bound == nullptr ? 0 : (Bound->Reason ? kMaxReasonReceived : Bound->MaxLength);
+    qsizetype Bytes = kAnswerEnvelopeBytes;
+    const auto Add = [&](TSoapType Type) {
+        if (Type == stVoid)
+            return;
+        if (Type == stBytes || Type == stStringArray || (Type == stString && Bound == nullptr))
+            Bytes = kMaxAnswerBytes;
+        else
+            Bytes += Type == stString ? kBytesPerCharacter * Text : kAnswerValueBytes;
+    };
+    Add(Operation.ResultType);
+    for (const TSoapParamInfo& Param : Operation.Params) {
+        if (IsOutputParam(Param.Kind))
+            Add(Param.Type);
+    }
+    return std::min(Bytes, kMaxAnswerBytes);
 }
 
-std::shared_ptr<ISoapAnswerWatch> BothAnswerWatches(
-    std::shared_ptr<ISoapAnswerWatch> First, std::shared_ptr<ISoapAnswerWatch> Second)
+std::shared_ptr<TSoapAnswerParse> AnswerParse(const TSoapOperation& Operation, const TAnswerTextBound* Bound)
 {
-    if (!First || !Second)
-        return First ? First : Second;
-    return std::make_shared<TBothWatches>(std::move(First), std::move(Second));
+    TSoapTextBounds Bounds;
+    Bounds.Field = Bound == nullptr ? -1 : (Bound->Reason ? kMaxReasonReceived : Bound->MaxLength);
+    Bounds.Fault = kMaxFaultReceived;
+    Bounds.Bytes = AnswerByteBound(Operation, Bound);
+    Bounds.FaultBytes = std::min(kAnswerEnvelopeBytes + kBytesPerCharacter * kMaxFaultReceived, kMaxAnswerBytes);
+    // No tag of an answer comes near it: an attribute far past its bound ends there.
+    TSoapReadLimits Limits;
+    Limits.MaxMarkupBytes = kMaxAnswerMarkupBytes;
+    return std::make_shared<TSoapAnswerParse>(Limits, Bounds);
+}
+
+void ThrowAnswerRefused(const TSoapOperation& Operation, const TSoapRefusal& Refusal)
+{
+    const QString Name = QLatin1StringView(Operation.Name).toString();
+    const QString Bound = FormatNumber(double(Refusal.Bound), 0, false);
+    switch (Refusal.Kind) {
+    case TSoapRefusal::rkBytes:
+        throw ESoapError(QStringLiteral("Odpověď serveru na %1 je delší, než smí být (nejvýše %2 bajtů).").arg(Name, Bound));
+    case TSoapRefusal::rkFault:
+        throw ESoapError(QStringLiteral("Odpověď serveru na %1, chybové hlášení: text má více znaků, než smí mít (nejvýše %2).")
+                             .arg(Name, Bound));
+    case TSoapRefusal::rkField:
+        break;
+    }
+    throw ESoapError(QStringLiteral("Odpověď serveru na %1, %2: text má více znaků, než smí mít (nejvýše %3).")
+                         .arg(Name, FieldName(Operation, Refusal.Field), Bound));
 }
 
 void CheckAnswerText(const QString& Operation, const QString& Where, const TSoapValue& Value,

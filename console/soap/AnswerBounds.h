@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/soap/SoapAnswerWatch.h"
+#include "platform/soap/SoapEnvelope.h"
 #include "platform/soap/SoapOperation.h"
 
 #include <QString>
@@ -15,8 +15,8 @@
 // bound fails the call with ESoapError, whose message names the operation and the parameter
 // ("Odpověď serveru na RequestConnect, parametr Password: text má 13 631 488 znaků, nejvýše smí
 // mít 255."); the caller tells it as any other failed call, so nothing of it is stored or shown.
-// The texts are counted while the answer arrives too (AnswerTextWatch), so that an answer far past
-// its bound is refused before it is received whole or converted. A text that is only a reason or
+// The texts are counted while the answer arrives too, by the parse that converts it (AnswerParse),
+// so that an answer far past its bound is refused before it is received whole or converted. A text that is only a reason or
 // a message beside a Boolean result (kReasonAnswer) never fails its answer: it is cut.
 //
 // The bounds follow from what the text can be used for: a name that goes back to the server or
@@ -84,21 +84,31 @@ inline constexpr qsizetype kMaxFaultCodeLength = kMaxAnswerNameLength;
 TSoapValue CheckedAnswer(const TSoapOperation& Operation, const TAnswerTextBound* Bound,
     TSoapArgs& Args, const std::function<TSoapValue()>& Call);
 
-// The watch of an answer to Operation (ISoapAnswerWatch): counts the characters of each text of
-// the answer while its bytes arrive, before anything of it is converted, and refuses the answer at
-// the first text longer than Bound (a reason text: longer than kMaxReasonReceived), so that an
-// answer far past its bound costs no more than one at it. Its failure is an ESoapError that names
+// The most of a fault's texts together that is received, in characters: far past any real one
+// (what is shown and logged is cut at kMaxFaultTextLength), and small enough that receiving and
+// converting it costs little. A longer one refuses the answer while it arrives.
+inline constexpr qsizetype kMaxFaultReceived = qsizetype(1) << 20;
+
+// The most bytes of an answer to Operation whose texts have Bound (none: it answers no text),
+// derived from the bound of its texts: the envelope and its other values within 64 KiB, and each
+// text within 8 bytes a character, which takes any character written as an entity or a
+// character reference without leading zeros. An answer with a string array or bytes keeps the
+// transport's bound (a string array's items are not bounded by its characters), and so does a
+// fault's answer, whose bound follows from kMaxFaultReceived alike.
+qsizetype AnswerByteBound(const TSoapOperation& Operation, const TAnswerTextBound* Bound);
+
+// The parse of an answer to Operation whose texts have Bound (none: it answers no text), which
+// converts the answer while its pieces arrive and refuses it at the first character of a text
+// past its bound (a reason text: past kMaxReasonReceived), at the first character of a fault's
+// texts past kMaxFaultReceived, or at the first byte past AnswerByteBound: an answer far past its
+// bound costs no more than one at it. The check after conversion (CheckedAnswer) stays, for texts
+// that references put together.
+std::shared_ptr<TSoapAnswerParse> AnswerParse(const TSoapOperation& Operation, const TAnswerTextBound* Bound);
+
+// Throws the failure of an answer to Operation that its parse refused: an ESoapError that names
 // the operation and the field ("Odpověď serveru na GetStatistics, výsledek: text má více znaků,
-// než smí mít (nejvýše 1 048 576)."). It counts what it surely knows: character data and CDATA
-// of one element between two tags, an entity as one character, a UTF-8 sequence as its UTF-16
-// units, a carriage return as none; so it never refuses a text within the bound, and the check
-// after conversion (CheckedAnswer) stays for texts written otherwise. A fault's texts are not
-// counted (they are cut, see CheckedAnswer).
-std::shared_ptr<ISoapAnswerWatch> AnswerTextWatch(const TSoapOperation& Operation, const TAnswerTextBound& Bound);
-// A watch that gives the answer to First and Second (either may be null) and refuses it when
-// either does, with that one's failure; null when both are.
-std::shared_ptr<ISoapAnswerWatch> BothAnswerWatches(
-    std::shared_ptr<ISoapAnswerWatch> First, std::shared_ptr<ISoapAnswerWatch> Second);
+// než smí mít (nejvýše 1 048 576).").
+[[noreturn]] void ThrowAnswerRefused(const TSoapOperation& Operation, const TSoapRefusal& Refusal);
 
 // Throws ESoapError when Value, a text of the answer to Operation (Where: "výsledek" or
 // "parametr Password"), breaks Bound. Other types of values are not looked at.

@@ -58,15 +58,23 @@ TLumerixControllerCallKind KindOf(int Index)
     return Index < 0 ? ckAction : LumerixControllerOperations()[std::size_t(Index)].Kind;
 }
 
-// A new watch of an answer of the operation: its list's (the count of its items) and its texts'
-// (their lengths, AnswerTextWatch); none for an operation that answers neither.
+// A new watch of an answer of the operation's list (the count of its items); none for an
+// operation that answers none.
 std::shared_ptr<ISoapAnswerWatch> WatchOf(int Index)
 {
     if (Index < 0)
         return nullptr;
     const TLumerixControllerOperation& Operation = LumerixControllerOperations()[std::size_t(Index)];
-    return BothAnswerWatches(Operation.Watch ? Operation.Watch() : nullptr,
-        Operation.Bound ? AnswerTextWatch(Operation.Soap, *Operation.Bound) : nullptr);
+    return Operation.Watch ? Operation.Watch() : nullptr;
+}
+
+// A new parse of an answer of the operation, with the bounds of its texts and bytes (AnswerParse).
+std::shared_ptr<TSoapAnswerParse> ParseOf(int Index)
+{
+    if (Index < 0)
+        return nullptr;
+    const TLumerixControllerOperation& Operation = LumerixControllerOperations()[std::size_t(Index)];
+    return AnswerParse(Operation.Soap, Operation.Bound);
 }
 
 // A query: it changes nothing on the server, so it may be sent again.
@@ -503,6 +511,7 @@ public:
         }
         // A list or a text past its bound is refused while it arrives.
         Options.Watch = WatchOf(Index);
+        Options.Parse = ParseOf(Index);
         if (!OwnThread && !Check)
             ++CallsMade;
         // A change whose answer came but could not be read (or was refused while it arrived) may
@@ -524,9 +533,13 @@ public:
                 ++TimedOut;
             // The bound's own failure names the field; a change's also says that its fate is not
             // known, as one whose connection broke does.
-            if (Error.Kind() == ESoapTransportError::tkRefused && Options.Watch) {
+            if (Error.Kind() == ESoapTransportError::tkRefused) {
                 try {
-                    Options.Watch->Refuse();
+                    if (Options.Parse && Options.Parse->Refusal())
+                        ThrowAnswerRefused(LumerixControllerOperations()[std::size_t(Index)].Soap,
+                            *Options.Parse->Refusal());
+                    if (Options.Watch)
+                        Options.Watch->Refuse();
                 } catch (const ESoapError& Bound) {
                     if (Operation.isEmpty())
                         throw;

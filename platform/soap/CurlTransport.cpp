@@ -27,6 +27,8 @@ struct TReceiveState
     bool TooLarge = false;
     ISoapAnswerWatch* Watch = nullptr;
     bool Refused = false;
+    TSoapAnswerParse* Parse = nullptr;
+    bool Unreadable = false;  // the parse cannot read the answer: the rest is not received
 };
 
 size_t WriteBody(char* Data, size_t Size, size_t Count, void* UserData)
@@ -45,6 +47,12 @@ size_t WriteBody(char* Data, size_t Size, size_t Count, void* UserData)
     State->Body.append(Data, qsizetype(Bytes));
     if (State->Watch && !State->Watch->Watch(State->Body, From)) {
         State->Refused = true;
+        return 0;  // makes curl stop with CURLE_WRITE_ERROR
+    }
+    // The parse takes each piece as it comes.
+    if (State->Parse && !State->Parse->Feed(QByteArrayView(Data, qsizetype(Bytes)))) {
+        State->Refused = State->Parse->Refusal().has_value();
+        State->Unreadable = !State->Refused;
         return 0;  // makes curl stop with CURLE_WRITE_ERROR
     }
     return Bytes;
@@ -306,6 +314,7 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
     TReceiveState Received;
     Received.MaxBytes = FOptions.MaxResponseBytes;
     Received.Watch = FOptions.Watch.get();
+    Received.Parse = FOptions.Parse.get();
     FState->ErrorBuffer[0] = 0;
 
     curl_slist* Headers = SetRequest(Handle, Url, Request, FOptions);
@@ -333,7 +342,8 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
     curl_easy_setopt(Handle, CURLOPT_READDATA, nullptr);
     curl_slist_free_all(Headers);
 
-    if (Code != CURLE_OK) {
+    // An answer the parse cannot read was stopped early: its reader tells why.
+    if (Code != CURLE_OK && !(Code == CURLE_WRITE_ERROR && Received.Unreadable)) {
         curl_off_t Sent = 0;
         curl_easy_getinfo(Handle, CURLINFO_SIZE_UPLOAD_T, &Sent);
         // The whole body went out: the peer may have it, and may have acted on it.
@@ -361,6 +371,7 @@ TSoapHttpReply TCurlSoapTransport::Post(const TSoapHttpRequest& Request)
     Reply.ReasonPhrase = Received.ReasonPhrase;
     Reply.Body = std::move(Received.Body);
     Reply.FailureLog = FState->Failures;
+    Reply.Parse = FOptions.Parse;
     FState->Failures->Answered(Request.Operation, Reply.StatusCode);
     return Reply;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/soap/SoapAnswerWatch.h"
+#include "platform/soap/SoapEnvelope.h"
 #include "platform/soap/SoapTransport.h"
 
 #include <memory>
@@ -13,6 +14,10 @@ struct TCurlTransportOptions
     // Looks at the answer while it arrives; an answer it refuses ends the call with
     // ESoapTransportError tkRefused. None: nothing looks.
     std::shared_ptr<ISoapAnswerWatch> Watch;
+    // Parses the answer from its first piece as the pieces arrive; the reply carries it. A bound
+    // it refuses the answer at ends the call with ESoapTransportError tkRefused; an answer it
+    // cannot read is received no further (the reply's parse tells why). None: nothing parses.
+    std::shared_ptr<TSoapAnswerParse> Parse;
 };
 
 // The HTTP(S) transport over libcurl. The call blocks and processes no events, so nothing else

@@ -91,7 +91,7 @@ TSoapValue THTTPRIO::Invoke(
                 // error.
                 TSoapElement Entry;
                 try {
-                    Entry = ReadSoapBodyEntry(std::move(Reply.Body), Limits);
+                    Entry = Reply.Parse ? Reply.Parse->Finish() : ReadSoapBodyEntry(std::move(Reply.Body), Limits);
                 } catch (const ESoapError&) {
                     throw ESoapHttpError(Reply.StatusCode, HttpErrorText(Reply, OperationName));
                 }
@@ -99,6 +99,8 @@ TSoapValue THTTPRIO::Invoke(
                 throw ESoapHttpError(Reply.StatusCode, HttpErrorText(Reply, OperationName));
             }
             try {
+                if (Reply.Parse)
+                    return ReadSoapResponse(Reply.Parse->Finish(), Operation, *Answered);
                 return ReadSoapResponse(std::move(Reply.Body), Operation, *Answered, Limits);
             } catch (const ESoapError& Error) {
                 // The reader's own failures; a fault the server sent is told as it was read.

@@ -1,12 +1,13 @@
 #include "platform/soap/SoapEnvelope.h"
 
+#include "foundation/TextForms.h"
 #include "foundation/Utf8.h"
 #include "platform/soap/SoapError.h"
 
 #include <QHash>
 #include <QStringDecoder>
 
-#include <pugixml.hpp>
+#include <expat.h>
 
 #include <algorithm>
 #include <array>
@@ -20,53 +21,6 @@
 
 namespace {
 
-// What the parser found wrong, in the console's words (the parser's own are English).
-QString MalformedXmlText(pugi::xml_parse_status Status)
-{
-    const char* What = nullptr;
-    switch (Status) {
-    case pugi::status_unrecognized_tag:
-        What = "neznámý druh značky";
-        break;
-    case pugi::status_bad_pi:
-        What = "chybná instrukce pro zpracování";
-        break;
-    case pugi::status_bad_comment:
-        What = "chybný komentář";
-        break;
-    case pugi::status_bad_cdata:
-        What = "chybný oddíl CDATA";
-        break;
-    case pugi::status_bad_doctype:
-        What = "chybná deklarace typu dokumentu";
-        break;
-    case pugi::status_bad_pcdata:
-        What = "chybný text";
-        break;
-    case pugi::status_bad_start_element:
-        What = "chybná počáteční značka prvku";
-        break;
-    case pugi::status_bad_attribute:
-        What = "chybný atribut";
-        break;
-    case pugi::status_bad_end_element:
-        What = "chybná koncová značka prvku";
-        break;
-    case pugi::status_end_element_mismatch:
-        What = "koncová značka neodpovídá počáteční";
-        break;
-    case pugi::status_no_document_element:
-        What = "dokument nemá žádný prvek";
-        break;
-    case pugi::status_out_of_memory:
-        What = "nedostatek paměti";
-        break;
-    default:
-        return QStringLiteral("chybný zápis XML");
-    }
-    return QStringLiteral("chybný zápis XML (%1)").arg(QString::fromUtf8(What));
-}
-
 // ---- writing ------------------------------------------------------------------------------
 
 constexpr char kEnvelopeStart[]
@@ -77,12 +31,6 @@ constexpr char kEnvelopeStart[]
       " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">"
       "<SOAP-ENV:Body SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">";
 constexpr char kEnvelopeEnd[] = "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
-
-bool IsXmlChar(char32_t Code)
-{
-    return Code == 0x9 || Code == 0xA || Code == 0xD || (Code >= 0x20 && Code <= 0xD7FF)
-        || (Code >= 0xE000 && Code <= 0xFFFD) || (Code >= 0x10000 && Code <= 0x10FFFF);
-}
 
 [[noreturn]] void ThrowNotXmlChar(char32_t Code)
 {
@@ -269,318 +217,459 @@ void AppendParam(QByteArray& Out, const TSoapParamInfo& Param, const TSoapValue&
 
 // ---- reading ----------------------------------------------------------------------------
 
-// The received text, parsed in place; every element read from it shares it.
-struct TMessageText
-{
-    QByteArray Buffer;  // UTF-8
-    std::vector<QByteArray> Joined;  // contents put together from several pieces of text
-};
-
 bool IsXmlBlank(char Char)
 {
     return Char == ' ' || Char == '\t' || Char == '\r' || Char == '\n';
 }
 
-// Byte classes of the scan before parsing: 1 for a byte that needs a closer look.
-constexpr std::array<quint8, 256> kScanClass = [] {
-    std::array<quint8, 256> Table {};
-    for (int Byte = 0; Byte < 256; ++Byte)
-        Table[Byte] = (Byte < 0x20 && Byte != '\t' && Byte != '\n' && Byte != '\r') || Byte == '&'
-            || Byte == '<' || Byte >= 0x80;
-    return Table;
-}();
-
-// True when one of the eight bytes of Word needs a closer look (see kScanClass); tab, line feed
-// and carriage return give false positives.
-bool WordNeedsLook(quint64 Word)
+// The UTF-16 units of UTF-8 text: one for each byte that starts a character, one more for each
+// that starts a character beyond the basic plane.
+qsizetype Utf16Units(const char* Text, qsizetype Size)
 {
-    constexpr quint64 kOnes = 0x0101010101010101ULL;
-    constexpr quint64 kHigh = 0x8080808080808080ULL;
-    const auto HasZero = [](quint64 Value) { return (Value - kOnes) & ~Value & kHigh; };
-    const quint64 Low = (Word - kOnes * 0x20) & ~Word & kHigh;  // a byte below 0x20
-    return ((Word & kHigh) | Low | HasZero(Word ^ (kOnes * '&')) | HasZero(Word ^ (kOnes * '<')))
-        != 0;
+    qsizetype Units = 0;
+    for (qsizetype At = 0; At < Size; ++At) {
+        const auto Byte = quint8(Text[At]);
+        Units += int((Byte & 0xC0) != 0x80) + int(Byte >= 0xF0);
+    }
+    return Units;
 }
 
-class TEnvelopeReader
+// The texts of a message's elements in UTF-8, in blocks that never move: every element read from
+// the message points into them and shares them. The text of the element opened last grows at the
+// end of the last block.
+class TMessageText
 {
 public:
-    TEnvelopeReader(QByteArray Xml, const TSoapReadLimits& Limits)
-        : FText(std::make_shared<TMessageText>())
-        , FLimits(Limits)
+    // Starts the text of an element.
+    void Begin() { FStart = FUsed; }
+    void Append(const char* Data, qsizetype Size)
     {
-        FText->Buffer = std::move(Xml);
+        if (FCapacity - FUsed < Size)
+            Grow(Size);
+        std::memcpy(FBlock + FUsed, Data, std::size_t(Size));
+        FUsed += Size;
+    }
+    // Drops the text begun last: its element is no leaf.
+    void Drop() { FUsed = FStart; }
+    // Ends the text begun last and returns it.
+    QByteArrayView End()
+    {
+        const QByteArrayView Text(FBlock + FStart, FUsed - FStart);
+        FStart = FUsed;
+        return Text;
     }
 
-    TSoapElement ReadBodyEntry()
+private:
+    // A block of room for the open text and Size more bytes; the open text moves to it.
+    void Grow(qsizetype Size)
     {
-        DecodeToUtf8();
-        Scan();
-        TSoapElement Envelope;
-        {
-            pugi::xml_document Document;
-            Parse(Document);
-            Envelope = ReadElement(RootElement(Document), 1);
+        constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
+        const qsizetype Open = FUsed - FStart;
+        const qsizetype Capacity = std::max(kBlockBytes, 2 * (Open + Size));
+        // Not value-initialised: only the bytes written are touched.
+        std::unique_ptr<char[]> Block(new char[std::size_t(Capacity)]);
+        if (Open > 0)
+            std::memcpy(Block.get(), FBlock + FStart, std::size_t(Open));
+        // A block that held only the open text is of no more use.
+        if (FStart == 0 && !FBlocks.empty())
+            FBlocks.pop_back();
+        FBlock = Block.get();
+        FBlocks.push_back(std::move(Block));
+        FCapacity = Capacity;
+        FStart = 0;
+        FUsed = Open;
+    }
+
+    std::vector<std::unique_ptr<char[]>> FBlocks;
+    char* FBlock = nullptr;  // the last block
+    qsizetype FCapacity = 0;
+    qsizetype FUsed = 0;
+    qsizetype FStart = 0;  // where the open text starts in the last block
+};
+
+}  // namespace
+
+// The parse of a message: expat, given UTF-8 (a message in another encoding is decoded piece by
+// piece first), builds the tree of elements as its events come; each character is counted against
+// the bound of the field it belongs to as it is converted.
+struct TSoapAnswerParse::TImpl
+{
+    struct TFrame
+    {
+        TSoapElement Element;
+        size_t ScopeMark = 0;  // the namespace declarations before this element's
+        qsizetype Field = -1;  // the frame of the field this element belongs to; -1: none
+        qsizetype Counted = 0;  // the characters of the field (the field's own frame)
+        qsizetype Bound = -1;
+        TSoapRefusal::TKind Kind = TSoapRefusal::rkField;
+        qsizetype Children = 0;
+        bool Body = false;  // the envelope's body
+        bool Entry = false;  // the body's first entry, no fault
+    };
+
+    TImpl(const TSoapReadLimits& Limits, const TSoapTextBounds& Bounds)
+        : FLimits(Limits)
+        , FBounds(Bounds)
+        , FByteBound(Bounds.Bytes)
+        , FText(std::make_shared<TMessageText>())
+    {
+    }
+    ~TImpl()
+    {
+        if (FParser != nullptr)
+            XML_ParserFree(FParser);
+    }
+    TImpl(const TImpl&) = delete;
+    TImpl& operator=(const TImpl&) = delete;
+
+    bool Ended() const { return FFailure || FRefusal; }
+
+    bool Feed(QByteArrayView Piece)
+    {
+        if (Ended())
+            return false;
+        FBytes += Piece.size();
+        if (!CheckBytes())
+            return false;
+        if (FParser != nullptr)
+            return Decode(Piece, false);
+        // The first bytes are held until they tell the encoding (a whole message at once is not).
+        if (!FHead.isEmpty() || !HeadKnown(Piece)) {
+            FHead.append(Piece);
+            if (!HeadKnown(FHead))
+                return true;
         }
-        const TSoapElement* Body = Envelope.Child(u"Body");
+        const QByteArray Held = std::exchange(FHead, QByteArray());
+        const QByteArrayView First = Held.isEmpty() ? Piece : QByteArrayView(Held);
+        return Start(First) && Decode(First.sliced(FSkip), false);
+    }
+
+    TSoapElement Finish()
+    {
+        if (!Ended()) {
+            if (FParser == nullptr) {
+                const QByteArray Held = std::exchange(FHead, QByteArray());
+                if (Start(Held))
+                    Decode(QByteArrayView(Held).sliced(FSkip), false);
+            }
+            if (!Ended() && !FSawRoot && !FNonBlank)
+                Fail(QStringLiteral("zpráva je prázdná"));
+            if (!Ended())
+                Decode(QByteArrayView(), true);
+        }
+        if (FRefusal)
+            throw ESoapError(RefusalText(*FRefusal));
+        if (FFailure)
+            throw ESoapError(*FFailure);
+        if (!FEnvelope)
+            throw ESoapError(Failure(QStringLiteral("zpráva neobsahuje žádný prvek")));
+        const TSoapElement* Body = FEnvelope->Child(u"Body");
         if (Body == nullptr)
-            Fail(QStringLiteral("chybí prvek Body"));
+            throw ESoapError(Failure(QStringLiteral("chybí prvek Body")));
         if (Body->Children.isEmpty())
-            Fail(QStringLiteral("prvek Body je prázdný"));
+            throw ESoapError(Failure(QStringLiteral("prvek Body je prázdný")));
         if (!FSawHref)
             return Body->Children.first();
         CollectIds(*Body);
-        FMaxResolved = std::min<qint64>(
-            FLimits.MaxElements, qint64(FLimits.MaxExpansion) * FCount + 1024);
-        FMaxResolvedText
-            = qint64(FLimits.MaxExpansion) * FText->Buffer.size() + (qint64(1) << 20);
+        FMaxResolved = std::min<qint64>(FLimits.MaxElements, qint64(FLimits.MaxExpansion) * FCount + 1024);
+        FMaxResolvedText = qint64(FLimits.MaxExpansion) * FParsed + (qint64(1) << 20);
         FCount = 0;
         return Resolve(Body->Children.first(), 1);
     }
 
-private:
-    [[noreturn]] void Fail(const QString& Reason)
+    static QString Failure(const QString& Reason)
     {
-        throw ESoapError(QStringLiteral("Neplatná zpráva SOAP: %1.").arg(Reason));
+        return QStringLiteral("Neplatná zpráva SOAP: %1.").arg(Reason);
     }
 
-    // A failure at a byte offset of the text, named by line and column.
-    [[noreturn]] void FailAt(const QString& Reason, qsizetype Offset)
+    static QString RefusalText(const TSoapRefusal& Refusal)
     {
-        const QByteArrayView Before = QByteArrayView(FText->Buffer).first(
-            std::clamp<qsizetype>(Offset, 0, FText->Buffer.size()));
-        const qsizetype LineStart = Before.lastIndexOf('\n') + 1;
-        throw ESoapError(QStringLiteral("Neplatná zpráva SOAP: %1 (řádek %2, sloupec %3).")
-                             .arg(Reason)
-                             .arg(Before.count('\n') + 1)
-                             .arg(Before.size() - LineStart + 1));
-    }
-
-    [[noreturn]] void FailAt(const QString& Reason, pugi::xml_node Node)
-    {
-        FailAt(Reason, FStart + qsizetype(std::max<ptrdiff_t>(Node.offset_debug(), 0)));
-    }
-
-    [[noreturn]] void FailIncomplete()
-    {
-        FailAt(QStringLiteral("zpráva je neúplná"), FText->Buffer.size());
-    }
-
-    // Texts in UTF-16 or UTF-32 (by byte-order mark or by their first character) or declared in
-    // another encoding than UTF-8 are converted to UTF-8; a UTF-8 byte-order mark is skipped.
-    void DecodeToUtf8()
-    {
-        const QByteArray& Buffer = FText->Buffer;
-        if (Buffer.startsWith("\xEF\xBB\xBF")) {
-            FStart = 3;
-            return;
+        const QString Bound = FormatNumber(double(Refusal.Bound), 0, false);
+        switch (Refusal.Kind) {
+        case TSoapRefusal::rkBytes:
+            return QStringLiteral("Zpráva SOAP je delší než %1 bajtů.").arg(Bound);
+        case TSoapRefusal::rkFault:
+            return QStringLiteral("Zpráva SOAP byla odmítnuta: text chyby má více znaků, než smí mít (nejvýše %1).")
+                .arg(Bound);
+        case TSoapRefusal::rkField:
+            break;
         }
-        std::optional<QStringConverter::Encoding> Encoding
-            = QStringConverter::encodingForData(Buffer, u'<');
-        if (!Encoding && Buffer.startsWith("<?xml")) {
-            const QByteArrayView Declaration
-                = QByteArrayView(Buffer).first(std::max<qsizetype>(Buffer.indexOf("?>"), 0));
-            const qsizetype At = Declaration.indexOf("encoding");
-            const qsizetype Open = At < 0 ? -1 : Declaration.indexOf('=', At) + 1;
-            qsizetype Quote = Open;
-            while (Quote > 0 && Quote < Declaration.size() && IsXmlBlank(Declaration[Quote]))
-                ++Quote;
-            if (Quote > 0 && Quote < Declaration.size()
-                && (Declaration[Quote] == '"' || Declaration[Quote] == '\'')) {
-                const qsizetype Close = Declaration.indexOf(Declaration[Quote], Quote + 1);
-                const QByteArrayView Name = Declaration.sliced(
-                    Quote + 1, (Close < 0 ? Declaration.size() : Close) - Quote - 1);
-                Encoding = QStringConverter::encodingForName(Name.toByteArray().constData());
-                if (!Encoding)
-                    Fail(QStringLiteral("chybný zápis XML (neznámé kódování %1)")
-                             .arg(QString::fromLatin1(Name.first(std::min<qsizetype>(Name.size(), 40)))));
+        return QStringLiteral("Zpráva SOAP byla odmítnuta: text prvku %1 má více znaků, než smí mít (nejvýše %2).")
+            .arg(Refusal.Field, Bound);
+    }
+
+    // ---- the bytes
+
+    bool CheckBytes()
+    {
+        if (FByteBound < 0 || FBytes <= FByteBound)
+            return true;
+        Refuse({TSoapRefusal::rkBytes, QString(), FByteBound});
+        return false;
+    }
+
+    // Whether the first bytes tell the encoding: a byte-order mark or the first character, and
+    // the XML declaration whole when there is one.
+    static bool HeadKnown(QByteArrayView Head)
+    {
+        constexpr qsizetype kLongestHead = 4096;
+        const QByteArrayView Declaration("<?xml");
+        const bool MayDeclare = Head.size() < Declaration.size() && Declaration.startsWith(Head);
+        return (Head.size() >= 4 && !MayDeclare && (!Head.startsWith(Declaration) || Head.contains("?>")))
+            || Head.size() > kLongestHead;
+    }
+
+    // Decides the encoding from the first bytes and starts the parser. Texts in UTF-16 or UTF-32
+    // (by byte-order mark or by their first character) or declared in another encoding than UTF-8
+    // are decoded; a UTF-8 byte-order mark is skipped.
+    bool Start(QByteArrayView Head)
+    {
+        if (Head.startsWith("\xEF\xBB\xBF")) {
+            FSkip = 3;
+        } else {
+            std::optional<QStringConverter::Encoding> Encoding = QStringConverter::encodingForData(Head, u'<');
+            if (!Encoding && Head.startsWith("<?xml")) {
+                const QByteArrayView Declaration
+                    = QByteArrayView(Head).first(std::max<qsizetype>(Head.indexOf("?>"), 0));
+                const qsizetype At = Declaration.indexOf("encoding");
+                const qsizetype Open = At < 0 ? -1 : Declaration.indexOf('=', At) + 1;
+                qsizetype Quote = Open;
+                while (Quote > 0 && Quote < Declaration.size() && IsXmlBlank(Declaration[Quote]))
+                    ++Quote;
+                if (Quote > 0 && Quote < Declaration.size()
+                    && (Declaration[Quote] == '"' || Declaration[Quote] == '\'')) {
+                    const qsizetype Close = Declaration.indexOf(Declaration[Quote], Quote + 1);
+                    const QByteArrayView Name
+                        = Declaration.sliced(Quote + 1, (Close < 0 ? Declaration.size() : Close) - Quote - 1);
+                    Encoding = QStringConverter::encodingForName(Name.toByteArray().constData());
+                    if (!Encoding) {
+                        Fail(QStringLiteral("chybný zápis XML (neznámé kódování %1)")
+                                 .arg(QString::fromLatin1(Name.first(std::min<qsizetype>(Name.size(), 40)))));
+                        return false;
+                    }
+                }
             }
+            if (Encoding && *Encoding != QStringConverter::Utf8)
+                FDecoder.emplace(*Encoding);
         }
-        if (!Encoding || *Encoding == QStringConverter::Utf8)
-            return;
-        QStringDecoder Decoder(*Encoding);
-        const QString Text = Decoder(Buffer);
-        if (Decoder.hasError())
+        // The encoding given here overrides the declared one: the parser is given UTF-8 only.
+        FParser = XML_ParserCreate("UTF-8");
+        if (FParser == nullptr)
+            throw ESoapError(Failure(QStringLiteral("nedostatek paměti")));
+        XML_SetUserData(FParser, this);
+        XML_SetParamEntityParsing(FParser, XML_PARAM_ENTITY_PARSING_NEVER);
+        XML_SetElementHandler(FParser, OnStart, OnEnd);
+        XML_SetCharacterDataHandler(FParser, OnCharacters);
+        XML_SetStartDoctypeDeclHandler(FParser, OnDoctype);
+        XML_SetCommentHandler(FParser, OnComment);
+        XML_SetProcessingInstructionHandler(FParser, OnInstruction);
+        XML_SetDefaultHandlerExpand(FParser, OnOther);
+        return true;
+    }
+
+    bool Decode(QByteArrayView Bytes, bool Final)
+    {
+        if (!FDecoder)
+            return Parse(Bytes, Final);
+        const QString Text = (*FDecoder)(Bytes);
+        if (FDecoder->hasError()) {
             Fail(QStringLiteral("chybný zápis XML (text neodpovídá svému kódování)"));
-        FText->Buffer = Text.toUtf8();
-    }
-
-    // Checks before parsing what the parser lets through and what must be refused before a
-    // tree is built: characters that XML does not allow, references to unknown entities, UTF-8,
-    // DTDs, the nesting depth, the number of start tags, and a text that ends too early.
-    void Scan()
-    {
-        const char* const Begin = FText->Buffer.constData();
-        const char* const End = Begin + FText->Buffer.size();
-        const char* Pos = Begin + FStart;
-        bool NonAscii = false;
-        qsizetype StartTags = 0;
-        int Depth = 0;
-        const auto Offset = [&](const char* At) { return qsizetype(At - Begin); };
-        // A byte that is no markup: control characters other than blanks are refused.
-        const auto CheckByte = [&](const char* At) {
-            const auto Byte = quint8(*At);
-            NonAscii = NonAscii || Byte >= 0x80;
-            if (Byte < 0x20 && !IsXmlBlank(char(Byte)))
-                FailAt(QStringLiteral("chybný zápis XML (nedovolený znak U+%1)")
-                           .arg(QString::number(Byte, 16).toUpper().rightJustified(4, u'0')),
-                    Offset(At));
-        };
-        const auto Skip = [&](const char* From, QByteArrayView Terminator) {
-            const qsizetype Found = QByteArrayView(From, End - From).indexOf(Terminator);
-            if (Found < 0)
-                FailIncomplete();
-            for (const char* Check = From; Check < From + Found; ++Check)
-                CheckByte(Check);
-            return From + Found + Terminator.size();
-        };
-        // The rest of a start tag from its name; quoted values may hold ">".
-        const auto SkipStartTag = [&](const char* From, bool& Empty) {
-            char Quote = 0;
-            for (const char* At = From; At < End; ++At) {
-                const char Char = *At;
-                if (Quote != 0) {
-                    if (Char == Quote)
-                        Quote = 0;
-                    else if (Char == '&')
-                        At = CheckReference(At, End, Offset(At)) - 1;
-                    else
-                        CheckByte(At);
-                } else if (Char == '"' || Char == '\'') {
-                    Quote = Char;
-                } else if (Char == '>') {
-                    Empty = At[-1] == '/';
-                    return At + 1;
-                } else {
-                    CheckByte(At);
-                }
-            }
-            FailIncomplete();
-        };
-        while (Pos < End) {
-            if (End - Pos >= 8) {
-                quint64 Word;
-                std::memcpy(&Word, Pos, sizeof Word);
-                if (!WordNeedsLook(Word)) {
-                    Pos += 8;
-                    continue;
-                }
-            }
-            const auto Byte = quint8(*Pos);
-            if (kScanClass[Byte] == 0) {
-                ++Pos;
-            } else if (Byte == '&') {
-                Pos = CheckReference(Pos, End, Offset(Pos));
-            } else if (Byte != '<') {
-                CheckByte(Pos);
-                ++Pos;
-            } else {
-                const QByteArrayView Rest(Pos, End - Pos);
-                if (Rest.size() < 2) {
-                    FailIncomplete();
-                } else if (Rest.startsWith("<!--")) {
-                    Pos = Skip(Pos + 4, "-->");
-                } else if (Rest.startsWith("<![CDATA[")) {
-                    Pos = Skip(Pos + 9, "]]>");
-                } else if (Rest.startsWith("<!DOCTYPE")) {
-                    FailAt(QStringLiteral("DTD není dovoleno"), Offset(Pos));
-                } else if (Rest.startsWith("<?")) {
-                    Pos = Skip(Pos + 2, "?>");
-                } else if (Rest[1] == '/') {
-                    Pos = Skip(Pos + 2, ">");
-                    Depth = std::max(Depth - 1, 0);
-                } else {
-                    if (++StartTags > FLimits.MaxElements)
-                        FailAt(QStringLiteral("příliš mnoho prvků"), Offset(Pos));
-                    bool Empty = false;
-                    const char* Tag = Pos;
-                    Pos = SkipStartTag(Pos + 1, Empty);
-                    if (!Empty && ++Depth > FLimits.MaxDepth)
-                        FailAt(QStringLiteral("příliš hluboké vnoření prvků"), Offset(Tag));
-                }
-            }
+            return false;
         }
-        if (Depth > 0)
-            FailIncomplete();
-        if (NonAscii && !QByteArrayView(Begin + FStart, End - Begin - FStart).isValidUtf8())
-            Fail(QStringLiteral("chybný zápis XML (text není platné UTF-8)"));
+        return Parse(Text.toUtf8(), Final);
     }
 
-    // Checks the reference at Pos ("&amp;", "&#13;", "&#x10FFFF;"); returns the position after it.
-    const char* CheckReference(const char* Pos, const char* End, qsizetype Offset)
+    bool Parse(QByteArrayView Bytes, bool Final)
     {
-        const char* Name = Pos + 1;
-        const auto Is = [&](const char* Entity, qsizetype Length) {
-            return End - Name > Length && std::memcmp(Name, Entity, size_t(Length)) == 0
-                && Name[Length] == ';';
-        };
-        if (Is("amp", 3) || Is("quot", 4) || Is("apos", 4))
-            return Name + (Name[1] == 'm' ? 4 : 5);
-        if (Is("lt", 2) || Is("gt", 2))
-            return Name + 3;
-        if (Name < End && *Name == '#') {
-            const bool Hex = Name + 1 < End && Name[1] == 'x';
-            const char* Digit = Name + (Hex ? 2 : 1);
-            const char* const First = Digit;
-            quint32 Code = 0;
-            for (; Digit < End && Digit - First < 8; ++Digit) {
-                const char Char = *Digit;
-                int Value = -1;
-                if (Char >= '0' && Char <= '9')
-                    Value = Char - '0';
-                else if (Hex && (Char | 0x20) >= 'a' && (Char | 0x20) <= 'f')
-                    Value = (Char | 0x20) - 'a' + 10;
-                if (Value < 0)
-                    break;
-                Code = Code * (Hex ? 16 : 10) + quint32(Value);
+        constexpr qsizetype kMostAtOnce = qsizetype(1) << 30;  // what an int counts, and more
+        do {
+            const QByteArrayView Part = Bytes.first(std::min(Bytes.size(), kMostAtOnce));
+            Bytes = Bytes.sliced(Part.size());
+            if (!FSawRoot && !FNonBlank)
+                FNonBlank = !std::all_of(Part.begin(), Part.end(), IsXmlBlank);
+            FPiece = Part;
+            FPieceAt = FParsed;
+            const XML_Status Status
+                = XML_Parse(FParser, Part.data(), int(Part.size()), Final && Bytes.isEmpty());
+            FParsed += Part.size();
+            if (Status != XML_STATUS_OK) {
+                if (!Ended())
+                    FFailure = ParserFailure(Final && Bytes.isEmpty());
+                return false;
             }
-            if (Digit > First && Digit < End && *Digit == ';' && IsXmlChar(Code))
-                return Digit + 1;
-        }
-        FailAt(QStringLiteral("chybný zápis XML (neplatný odkaz na znak nebo entitu)"), Offset);
+            if (Ended())
+                return false;
+            // A piece of markup that the parser holds until its end has come.
+            if (FParsed - FEventEnd > FLimits.MaxMarkupBytes) {
+                FailLongMarkup();
+                return false;
+            }
+        } while (!Bytes.isEmpty());
+        return true;
     }
 
-    void Parse(pugi::xml_document& Document)
+    // Why the parser stopped, in the console's words (the parser's own are English).
+    QString ParserFailure(bool Final)
     {
-        QByteArray& Buffer = FText->Buffer;
-        const qsizetype Length = Buffer.size() - FStart;
-        if (std::all_of(Buffer.cbegin() + FStart, Buffer.cend(), IsXmlBlank))
-            Fail(QStringLiteral("zpráva je prázdná"));
-        const pugi::xml_parse_result Result = Document.load_buffer_inplace(Buffer.data() + FStart,
-            size_t(Length),
-            pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment,
-            pugi::encoding_utf8);
-        if (Result)
+        const qint64 At = XML_GetCurrentByteIndex(FParser);
+        const bool Known = At >= FPieceAt && At < FPieceAt + FPiece.size();
+        const char Byte = Known ? FPiece[At - FPieceAt] : 0;
+        // The last byte before the failure that is not blank.
+        char Before = 0;
+        for (qint64 Back = At - 1; Known && Back >= FPieceAt && Before == 0; --Back)
+            Before = IsXmlBlank(FPiece[Back - FPieceAt]) ? 0 : FPiece[Back - FPieceAt];
+        QString What;
+        switch (XML_GetErrorCode(FParser)) {
+        case XML_ERROR_NO_ELEMENTS:
+        case XML_ERROR_UNCLOSED_TOKEN:
+        case XML_ERROR_PARTIAL_CHAR:
+        case XML_ERROR_UNCLOSED_CDATA_SECTION:
+            if (Final)
+                return FailureAt(QStringLiteral("zpráva je neúplná"));
+            break;
+        case XML_ERROR_TAG_MISMATCH:
+            What = QStringLiteral("koncová značka neodpovídá počáteční");
+            break;
+        case XML_ERROR_DUPLICATE_ATTRIBUTE:
+            What = QStringLiteral("atribut je uveden dvakrát");
+            break;
+        case XML_ERROR_UNDEFINED_ENTITY:
+        case XML_ERROR_BAD_CHAR_REF:
+        case XML_ERROR_RECURSIVE_ENTITY_REF:
+        case XML_ERROR_BINARY_ENTITY_REF:
+        case XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF:
+            What = QStringLiteral("neplatný odkaz na znak nebo entitu");
+            break;
+        case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
+            What = Byte == '<' ? QStringLiteral("za kořenovým prvkem je další prvek")
+                               : QStringLiteral("text mimo kořenový prvek");
+            break;
+        case XML_ERROR_MISPLACED_XML_PI:
+            What = QStringLiteral("chybná instrukce pro zpracování");
+            break;
+        case XML_ERROR_NO_MEMORY:
+            What = QStringLiteral("nedostatek paměti");
+            break;
+        case XML_ERROR_INCORRECT_ENCODING:
+        case XML_ERROR_UNKNOWN_ENCODING:
+            What = QStringLiteral("text neodpovídá svému kódování");
+            break;
+        default:
+            break;
+        }
+        if (What.isEmpty() && Known) {
+            const auto Code = quint8(Byte);
+            if (Code >= 0x80)
+                What = QStringLiteral("text není platné UTF-8");
+            else if (Code < 0x20 && !IsXmlBlank(Byte))
+                What = QStringLiteral("nedovolený znak U+%1").arg(QString::number(Code, 16).toUpper().rightJustified(4, u'0'));
+            else if (Byte == '&')
+                What = QStringLiteral("neplatný odkaz na znak nebo entitu");
+            else if (Before == '=' || Byte == '=')
+                What = QStringLiteral("chybný atribut");
+        }
+        return FailureAt(What.isEmpty() ? QStringLiteral("chybný zápis XML")
+                                        : QStringLiteral("chybný zápis XML (%1)").arg(What));
+    }
+
+    // A failure where the parser stands, named by line and column.
+    QString FailureAt(const QString& Reason) const
+    {
+        return QStringLiteral("Neplatná zpráva SOAP: %1 (řádek %2, sloupec %3).")
+            .arg(Reason)
+            .arg(quint64(XML_GetCurrentLineNumber(FParser)))
+            .arg(quint64(XML_GetCurrentColumnNumber(FParser)) + 1);
+    }
+
+    void Fail(const QString& Reason)
+    {
+        if (!Ended())
+            FFailure = FParser != nullptr ? FailureAt(Reason) : Failure(Reason);
+        if (FParser != nullptr)
+            XML_StopParser(FParser, XML_FALSE);
+    }
+
+    void FailLongMarkup()
+    {
+        Fail(QStringLiteral("značka nebo odkaz je delší než %1 bajtů")
+                 .arg(FormatNumber(double(FLimits.MaxMarkupBytes), 0, false)));
+    }
+
+    void Refuse(const TSoapRefusal& Refusal)
+    {
+        if (!Ended())
+            FRefusal = Refusal;
+        if (FParser != nullptr)
+            XML_StopParser(FParser, XML_FALSE);
+    }
+
+    // ---- the parser's events
+
+    static TImpl& Of(void* UserData) { return *static_cast<TImpl*>(UserData); }
+
+    // Notes an event; a piece of markup longer than allowed fails the message.
+    bool Event(bool Markup)
+    {
+        if (Ended())
+            return false;
+        const qint64 Size = XML_GetCurrentByteCount(FParser);
+        FEventEnd = std::max<qint64>(FEventEnd, XML_GetCurrentByteIndex(FParser) + Size);
+        if (Markup && Size > FLimits.MaxMarkupBytes) {
+            FailLongMarkup();
+            return false;
+        }
+        return true;
+    }
+
+    // Counts Units characters of the field that Frame belongs to; false when they break its bound.
+    bool Count(const TFrame& Frame, qsizetype Units)
+    {
+        if (Frame.Field < 0)
+            return true;
+        TFrame& Field = FFrames[std::size_t(Frame.Field)];
+        Field.Counted += Units;
+        if (Field.Bound < 0 || Field.Counted <= Field.Bound)
+            return true;
+        Refuse({Field.Kind, Field.Element.Name, Field.Bound});
+        return false;
+    }
+
+    static void OnCharacters(void* UserData, const XML_Char* Text, int Size)
+    {
+        TImpl& Parse = Of(UserData);
+        if (!Parse.Event(false) || Parse.FFrames.empty())
             return;
-        // The parser cuts its input one byte short and reports a premature end there.
-        if (Result.offset >= Length - 1)
-            FailIncomplete();
-        FailAt(MalformedXmlText(Result.status), FStart + qsizetype(Result.offset));
+        const TFrame& Frame = Parse.FFrames.back();
+        if (!Parse.Count(Frame, Utf16Units(Text, Size)))
+            return;
+        if (Frame.Children == 0)
+            Parse.FText->Append(Text, Size);
     }
 
-    // The one element at the top of the document, which must be the envelope.
-    pugi::xml_node RootElement(const pugi::xml_document& Document)
+    static void OnStart(void* UserData, const XML_Char* Name, const XML_Char** Attributes)
     {
-        pugi::xml_node Root;
-        for (pugi::xml_node Node = Document.first_child(); Node; Node = Node.next_sibling()) {
-            if (Node.type() == pugi::node_element) {
-                if (Root)
-                    FailAt(QStringLiteral("chybný zápis XML (za kořenovým prvkem je další prvek)"),
-                        Node);
-                Root = Node;
-            } else if ((Node.type() == pugi::node_pcdata || Node.type() == pugi::node_cdata)
-                && !std::all_of(Node.value(), Node.value() + std::strlen(Node.value()),
-                    IsXmlBlank)) {
-                FailAt(QStringLiteral("chybný zápis XML (text mimo kořenový prvek)"), Node);
-            }
-        }
-        if (!Root)
-            Fail(QStringLiteral("zpráva neobsahuje žádný prvek"));
-        const QString Name = LocalName(Root.name());
-        if (Name.compare(u"Envelope", Qt::CaseInsensitive) != 0)
-            FailAt(QStringLiteral("kořenový prvek %1 není Envelope").arg(Name), Root);
-        return Root;
+        TImpl& Parse = Of(UserData);
+        if (Parse.Event(true))
+            Parse.StartElement(Name, Attributes);
     }
+
+    static void OnEnd(void* UserData, const XML_Char*)
+    {
+        TImpl& Parse = Of(UserData);
+        if (Parse.Event(true))
+            Parse.EndElement();
+    }
+
+    static void OnDoctype(void* UserData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        TImpl& Parse = Of(UserData);
+        if (Parse.Event(true))
+            Parse.Fail(QStringLiteral("DTD není dovoleno"));
+    }
+
+    static void OnComment(void* UserData, const XML_Char*) { Of(UserData).Event(true); }
+    static void OnInstruction(void* UserData, const XML_Char*, const XML_Char*) { Of(UserData).Event(true); }
+    static void OnOther(void* UserData, const XML_Char*, int) { Of(UserData).Event(true); }
 
     static std::pair<std::string_view, std::string_view> SplitName(std::string_view Name)
     {
@@ -593,112 +682,94 @@ private:
     // Names and namespaces repeat: each distinct one is made a QString once.
     const QString& Intern(std::string_view Text)
     {
-        auto It = FStrings.find(Text);
+        FKey.assign(Text);
+        auto It = FStrings.find(FKey);
         if (It == FStrings.end())
-            It = FStrings.emplace(Text, QString::fromUtf8(Text.data(), qsizetype(Text.size())))
-                     .first;
+            It = FStrings.emplace(FKey, QString::fromUtf8(Text.data(), qsizetype(Text.size()))).first;
         return It->second;
     }
 
-    QString LocalName(const char* Name) { return Intern(SplitName(Name).second); }
-
     void Declare(std::string_view Prefix, std::string_view Uri)
     {
-        const auto It = FScope.find(Prefix);
+        const std::string Key(Prefix);
+        const auto It = FScope.find(Key);
         if (It == FScope.end()) {
-            FUndo.push_back({Prefix, std::nullopt});
-            FScope.emplace(Prefix, Uri);
+            FUndo.push_back({Key, std::nullopt});
+            FScope.emplace(Key, std::string(Uri));
         } else {
-            FUndo.push_back({Prefix, It->second});
-            It->second = Uri;
+            FUndo.push_back({Key, It->second});
+            It->second = std::string(Uri);
         }
     }
 
     void RestoreScope(size_t Mark)
     {
         while (FUndo.size() > Mark) {
-            const auto& [Prefix, Uri] = FUndo.back();
+            auto& [Prefix, Uri] = FUndo.back();
             if (Uri)
-                FScope[Prefix] = *Uri;
+                FScope[Prefix] = std::move(*Uri);
             else
                 FScope.erase(Prefix);
             FUndo.pop_back();
         }
     }
 
-    // The namespace of a prefix ("" for the default namespace); fails for an undeclared prefix.
-    std::string_view NamespaceOf(std::string_view Prefix, pugi::xml_node Node)
+    // The namespace of a prefix ("" for the default namespace); null, the message failed, for an
+    // undeclared prefix.
+    const std::string* NamespaceOf(std::string_view Prefix)
     {
+        static const std::string kXml = "http://www.w3.org/XML/1998/namespace";
+        static const std::string kNone;
         if (Prefix == "xml")
-            return "http://www.w3.org/XML/1998/namespace";
-        const auto It = FScope.find(Prefix);
+            return &kXml;
+        FKey.assign(Prefix);
+        const auto It = FScope.find(FKey);
         if (It != FScope.end())
-            return It->second;
-        if (!Prefix.empty())
-            FailAt(QStringLiteral("chybný zápis XML (předpona jmenného prostoru %1 není deklarována)")
-                       .arg(QString::fromUtf8(Prefix.data(), qsizetype(Prefix.size()))),
-                Node);
-        return std::string_view();
+            return &It->second;
+        if (Prefix.empty())
+            return &kNone;
+        Fail(QStringLiteral("chybný zápis XML (předpona jmenného prostoru %1 není deklarována)")
+                 .arg(QString::fromUtf8(Prefix.data(), qsizetype(Prefix.size()))));
+        return nullptr;
     }
 
-    void CheckDistinctAttributes(pugi::xml_node Node)
+    void StartElement(const char* Name, const char** Attributes)
     {
-        int Count = 0;
-        for (pugi::xml_attribute Attribute = Node.first_attribute(); Attribute && Count <= 8;
-             Attribute = Attribute.next_attribute())
-            ++Count;
-        const auto Twice = [&](const char* Name) {
-            FailAt(QStringLiteral("chybný zápis XML (atribut %1 je uveden dvakrát)")
-                       .arg(QString::fromUtf8(Name)),
-                Node);
-        };
-        if (Count <= 8) {
-            for (pugi::xml_attribute First = Node.first_attribute(); First;
-                 First = First.next_attribute())
-                for (pugi::xml_attribute Second = First.next_attribute(); Second;
-                     Second = Second.next_attribute())
-                    if (std::strcmp(First.name(), Second.name()) == 0)
-                        Twice(First.name());
+        const qsizetype Index = qsizetype(FFrames.size());
+        if (Index + 1 > FLimits.MaxDepth) {
+            Fail(QStringLiteral("příliš hluboké vnoření prvků"));
             return;
         }
-        std::unordered_set<std::string_view> Seen;
-        for (pugi::xml_attribute Attribute = Node.first_attribute(); Attribute;
-             Attribute = Attribute.next_attribute())
-            if (!Seen.insert(Attribute.name()).second)
-                Twice(Attribute.name());
-    }
-
-    // Reads an element of the parsed document with everything below it.
-    TSoapElement ReadElement(pugi::xml_node Node, int Depth)
-    {
-        if (Depth > FLimits.MaxDepth)
-            FailAt(QStringLiteral("příliš hluboké vnoření prvků"), Node);
-        if (++FCount > FLimits.MaxElements)
-            FailAt(QStringLiteral("příliš mnoho prvků"), Node);
-        CheckDistinctAttributes(Node);
-        const size_t ScopeMark = FUndo.size();
-        for (pugi::xml_attribute Attribute = Node.first_attribute(); Attribute;
-             Attribute = Attribute.next_attribute()) {
-            const std::string_view Name = Attribute.name();
-            if (Name == "xmlns")
-                Declare(std::string_view(), Attribute.value());
-            else if (Name.starts_with("xmlns:"))
-                Declare(Name.substr(6), Attribute.value());
+        if (++FCount > FLimits.MaxElements) {
+            Fail(QStringLiteral("příliš mnoho prvků"));
+            return;
         }
-
-        TSoapElement Element;
+        if (Index > 0 && FFrames.back().Children++ == 0)
+            FText->Drop();
+        TFrame Frame;
+        Frame.ScopeMark = FUndo.size();
+        for (const char** Attribute = Attributes; *Attribute != nullptr; Attribute += 2) {
+            const std::string_view AttributeName = Attribute[0];
+            if (AttributeName == "xmlns")
+                Declare(std::string_view(), Attribute[1]);
+            else if (AttributeName.starts_with("xmlns:"))
+                Declare(AttributeName.substr(6), Attribute[1]);
+        }
+        const auto [Prefix, Local] = SplitName(Name);
+        TSoapElement& Element = Frame.Element;
         Element.Message = FText;
-        const auto [Prefix, Local] = SplitName(Node.name());
         Element.Name = Intern(Local);
-        Element.NamespaceUri = Intern(NamespaceOf(Prefix, Node));
-        for (pugi::xml_attribute Attribute = Node.first_attribute(); Attribute;
-             Attribute = Attribute.next_attribute()) {
-            const auto [AttributePrefix, AttributeName] = SplitName(Attribute.name());
+        const std::string* Namespace = NamespaceOf(Prefix);
+        if (Namespace == nullptr)
+            return;
+        Element.NamespaceUri = Intern(*Namespace);
+        for (const char** Attribute = Attributes; *Attribute != nullptr; Attribute += 2) {
+            const auto [AttributePrefix, AttributeName] = SplitName(Attribute[0]);
             if (AttributePrefix == "xmlns" || (AttributePrefix.empty() && AttributeName == "xmlns"))
                 continue;
-            if (!AttributePrefix.empty())
-                NamespaceOf(AttributePrefix, Node);
-            const QByteArrayView Value(Attribute.value());
+            if (!AttributePrefix.empty() && NamespaceOf(AttributePrefix) == nullptr)
+                return;
+            const QByteArrayView Value(Attribute[1]);
             if (AttributeName == "id") {
                 Element.Id = QString::fromUtf8(Value);
             } else if (AttributeName == "href" || AttributeName == "ref") {
@@ -709,38 +780,58 @@ private:
                 Element.Nil = Flag == "true" || Flag == "1";
             }
         }
-
-        qsizetype ChildElements = 0;
-        for (pugi::xml_node Child = Node.first_child(); Child; Child = Child.next_sibling())
-            ChildElements += Child.type() == pugi::node_element;
-        Element.Children.reserve(ChildElements);
-        QByteArrayView Text;
-        QByteArray Joined;
-        int Pieces = 0;
-        for (pugi::xml_node Child = Node.first_child(); Child; Child = Child.next_sibling()) {
-            const pugi::xml_node_type Type = Child.type();
-            if (Type == pugi::node_element) {
-                Element.Children.append(ReadElement(Child, Depth + 1));
-            } else if ((Type == pugi::node_pcdata || Type == pugi::node_cdata)
-                && Element.Children.isEmpty()) {
-                const QByteArrayView Piece(Child.value());
-                if (++Pieces == 1) {
-                    Text = Piece;
-                } else {
-                    if (Pieces == 2)
-                        Joined = Text.toByteArray();
-                    Joined.append(Piece);
-                }
+        if (Index == 0) {
+            FSawRoot = true;
+            if (Element.Name.compare(u"Envelope", Qt::CaseInsensitive) != 0) {
+                Fail(QStringLiteral("kořenový prvek %1 není Envelope").arg(Element.Name));
+                return;
+            }
+        } else {
+            // Where the element stands: which field its text belongs to.
+            const TFrame& Parent = FFrames.back();
+            const auto OwnField = [&](qsizetype Bound, TSoapRefusal::TKind Kind) {
+                Frame.Field = Index;
+                Frame.Bound = Bound;
+                Frame.Kind = Kind;
+            };
+            if (Index == 1 && !FSawBody && Element.Name.compare(u"Body", Qt::CaseInsensitive) == 0) {
+                Frame.Body = FSawBody = true;
+            } else if (Parent.Body && Parent.Children == 1
+                && Element.Name.compare(u"Fault", Qt::CaseInsensitive) == 0) {
+                OwnField(FBounds.Fault, TSoapRefusal::rkFault);
+                // A fault's answer has the bound of a fault's, whatever the operation's is.
+                if (FBounds.FaultBytes >= 0)
+                    FByteBound = FBounds.FaultBytes;
+                if (!CheckBytes())
+                    return;
+            } else if (Parent.Body || Parent.Entry) {
+                OwnField(FBounds.Field, TSoapRefusal::rkField);
+                Frame.Entry = Parent.Body && Parent.Children == 1;
+            } else {
+                Frame.Field = Parent.Field;
             }
         }
-        if (Element.Children.isEmpty() && Pieces > 1) {
-            FText->Joined.push_back(std::move(Joined));
-            Text = FText->Joined.back();
-        }
-        Element.Content = Element.Children.isEmpty() ? Text : QByteArrayView();
-        RestoreScope(ScopeMark);
-        return Element;
+        FFrames.push_back(std::move(Frame));
+        FText->Begin();
+        const TSoapElement& Pushed = FFrames.back().Element;
+        Count(FFrames.back(), Pushed.Id.size() + Pushed.Href.size());
     }
+
+    void EndElement()
+    {
+        TFrame Frame = std::move(FFrames.back());
+        FFrames.pop_back();
+        Frame.Element.Content = Frame.Children == 0 ? FText->End() : QByteArrayView();
+        RestoreScope(Frame.ScopeMark);
+        if (FFrames.empty())
+            FEnvelope = std::move(Frame.Element);
+        else
+            FFrames.back().Element.Children.append(std::move(Frame.Element));
+    }
+
+    // ---- references
+
+    [[noreturn]] static void Throw(const QString& Reason) { throw ESoapError(Failure(Reason)); }
 
     void CollectIds(const TSoapElement& Element)
     {
@@ -756,23 +847,22 @@ private:
     TSoapElement Resolve(const TSoapElement& Element, int Depth)
     {
         if (Depth > FLimits.MaxDepth)
-            Fail(QStringLiteral("příliš hluboké vnoření odkazů"));
+            Throw(QStringLiteral("příliš hluboké vnoření odkazů"));
         if (++FCount > FMaxResolved)
-            Fail(FCount > FLimits.MaxElements
-                    ? QStringLiteral("příliš mnoho prvků")
-                    : QStringLiteral("příliš mnoho prvků po rozvinutí odkazů"));
+            Throw(FCount > FLimits.MaxElements ? QStringLiteral("příliš mnoho prvků")
+                                               : QStringLiteral("příliš mnoho prvků po rozvinutí odkazů"));
         const TSoapElement* Source = &Element;
         for (int Hops = 0; !Source->Href.isEmpty(); ++Hops) {
             const TSoapElement* Target = FIds.value(Source->Href, nullptr);
             if (Target == nullptr)
-                Fail(QStringLiteral("odkaz #%1 nemá cíl").arg(Source->Href.left(64)));
+                Throw(QStringLiteral("odkaz #%1 nemá cíl").arg(Source->Href.left(64)));
             if (Hops > FLimits.MaxDepth)
-                Fail(QStringLiteral("příliš dlouhý řetěz odkazů"));
+                Throw(QStringLiteral("příliš dlouhý řetěz odkazů"));
             Source = Target;
         }
         FResolvedText += Source->Content.size();
         if (FResolvedText > FMaxResolvedText)
-            Fail(QStringLiteral("příliš mnoho textu po rozvinutí odkazů"));
+            Throw(QStringLiteral("příliš mnoho textu po rozvinutí odkazů"));
         TSoapElement Result;
         Result.Name = Element.Name;
         Result.NamespaceUri = Element.NamespaceUri;
@@ -785,19 +875,61 @@ private:
         return Result;
     }
 
+    const TSoapReadLimits FLimits;
+    const TSoapTextBounds FBounds;
+    qsizetype FByteBound;  // of the answer's bytes: of a fault's once it shows to be one
     std::shared_ptr<TMessageText> FText;
-    const TSoapReadLimits& FLimits;
-    qsizetype FStart = 0;  // where the document starts in the buffer (after a byte-order mark)
+    XML_Parser FParser = nullptr;
+    QByteArray FHead;  // the first bytes, until they tell the encoding
+    qsizetype FSkip = 0;  // of the first bytes: a byte-order mark
+    std::optional<QStringDecoder> FDecoder;  // none: the message is UTF-8
+    qint64 FBytes = 0;  // the message's bytes so far
+    qint64 FParsed = 0;  // the bytes given to the parser (UTF-8)
+    qint64 FEventEnd = 0;  // where the parser's last event ended, among them
+    QByteArrayView FPiece;  // what the parser is given now, for the words of a failure
+    qint64 FPieceAt = 0;
+    bool FNonBlank = false;  // a byte other than a blank came before the root element
+    bool FSawRoot = false;
+    bool FSawBody = false;
+    bool FSawHref = false;
+    std::optional<QString> FFailure;
+    std::optional<TSoapRefusal> FRefusal;
+    std::vector<TFrame> FFrames;  // the elements open now, the root first
+    std::optional<TSoapElement> FEnvelope;
+    std::string FKey;  // a name being looked up
+    std::unordered_map<std::string, QString> FStrings;
+    std::unordered_map<std::string, std::string> FScope;  // namespace by prefix
+    std::vector<std::pair<std::string, std::optional<std::string>>> FUndo;
     qint64 FCount = 0;
     qint64 FMaxResolved = 0;
     qint64 FResolvedText = 0;
     qint64 FMaxResolvedText = 0;
-    bool FSawHref = false;
-    std::unordered_map<std::string_view, QString> FStrings;  // keys point into the buffer
-    std::unordered_map<std::string_view, std::string_view> FScope;  // namespace by prefix
-    std::vector<std::pair<std::string_view, std::optional<std::string_view>>> FUndo;
     QHash<QString, const TSoapElement*> FIds;  // points into the envelope tree being resolved
 };
+
+TSoapAnswerParse::TSoapAnswerParse(const TSoapReadLimits& Limits, const TSoapTextBounds& Bounds)
+    : FImpl(std::make_unique<TImpl>(Limits, Bounds))
+{
+}
+
+TSoapAnswerParse::~TSoapAnswerParse() = default;
+
+bool TSoapAnswerParse::Feed(QByteArrayView Piece)
+{
+    return FImpl->Feed(Piece);
+}
+
+const std::optional<TSoapRefusal>& TSoapAnswerParse::Refusal() const
+{
+    return FImpl->FRefusal;
+}
+
+TSoapElement TSoapAnswerParse::Finish()
+{
+    return FImpl->Finish();
+}
+
+namespace {
 
 TSoapValue ElementValue(const TSoapElement& Element, TSoapType Type, const TSoapEnumInfo* Info)
 {
@@ -858,7 +990,9 @@ TSoapElement ReadSoapBodyEntry(QByteArray Xml, const TSoapReadLimits& Limits)
 {
     if (Xml.size() > Limits.MaxBytes)
         throw ESoapError(QStringLiteral("Zpráva SOAP je delší než %1 bajtů.").arg(Limits.MaxBytes));
-    return TEnvelopeReader(std::move(Xml), Limits).ReadBodyEntry();
+    TSoapAnswerParse Parse(Limits);
+    Parse.Feed(Xml);
+    return Parse.Finish();
 }
 
 void ThrowIfSoapFault(const TSoapElement& Entry, const QString& Operation)
@@ -878,7 +1012,12 @@ TSoapValue ReadSoapResponse(QByteArray Xml, const TSoapOperation& Operation, TSo
     const TSoapReadLimits& Limits)
 {
     CheckArgCount(Operation, Args);
-    const TSoapElement Entry = ReadSoapBodyEntry(std::move(Xml), Limits);
+    return ReadSoapResponse(ReadSoapBodyEntry(std::move(Xml), Limits), Operation, Args);
+}
+
+TSoapValue ReadSoapResponse(const TSoapElement& Entry, const TSoapOperation& Operation, TSoapArgs& Args)
+{
+    CheckArgCount(Operation, Args);
     const QLatin1StringView OperationName(Operation.Name);
     ThrowIfSoapFault(Entry, OperationName.toString());
     for (size_t Index = 0; Index < Operation.Params.size(); ++Index) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 // SOAP 1.1 envelopes in RPC style with section-5 encoding.
 //
@@ -19,9 +20,10 @@
 // namespace prefix, xsi:type is ignored, href/id (and SOAP 1.2 ref) references are followed,
 // xsi:nil gives the type's zero value, and a fault is recognised whatever the HTTP status was.
 // It is strict in content: a value that does not parse as its declared type, a missing
-// parameter or result, a DTD, malformed XML or UTF-8, too deep nesting, too many elements or
-// references that expand the message too far are errors (ESoapError). Reading takes time and
-// memory linear in the size of the message.
+// parameter or result, a DTD, malformed XML or UTF-8, too deep nesting, too many elements, too
+// long a tag or references that expand the message too far are errors (ESoapError). Reading takes
+// time and memory linear in the size of the message, and may go on as the message arrives
+// (TSoapAnswerParse).
 
 // One element of a received message. Content points into the received text, which every element
 // read from the message keeps alive.
@@ -51,11 +53,68 @@ struct TSoapReadLimits
     // References may bring in at most this many times the elements of the message (and 1024
     // more) and this many times its bytes as text (and 1 MiB more).
     int MaxExpansion = 4;
+    // The longest piece of markup (a tag with its attributes, a comment, an instruction), in
+    // bytes: far past any real one, so that no piece the parse has to hold whole grows without end.
+    qsizetype MaxMarkupBytes = qsizetype(4) << 20;
+};
+
+// Bounds on the text of an answer, checked on the characters that its parse produces, as it
+// produces them (TSoapAnswerParse). Characters are UTF-16 units; a negative bound is none.
+struct TSoapTextBounds
+{
+    // Each field: a child of the body's entry (a result, a var or an out value) with everything
+    // below it, so the items of a string array together, and each later element of the body (the
+    // target of a reference) alike. Its character data and the values of its kept attributes (id,
+    // href, ref) count.
+    qsizetype Field = -1;
+    // The texts of a fault (the body's entry is a Fault) together.
+    qsizetype Fault = -1;
+    // The bytes of the answer; of a fault's answer once its entry shows it to be one.
+    qsizetype Bytes = -1;
+    qsizetype FaultBytes = -1;
+};
+
+// Why an answer's parse refused it: which bound it broke, where.
+struct TSoapRefusal
+{
+    enum TKind { rkField, rkFault, rkBytes };
+    TKind Kind = rkField;
+    QString Field;  // the local name of the field's element (rkField)
+    qsizetype Bound = 0;
+};
+
+// The parse of a message that takes its bytes in pieces as they arrive and converts them at
+// once: their encoding is decoded, entities and character references replaced, line ends made
+// line feeds and the elements put together (the same reading as ReadSoapBodyEntry, which is this
+// parse given the whole message). Each bound of Bounds is checked on the characters as they are
+// produced, so that a message is refused at the first character past a bound, before more of it
+// is received. One message, one thread.
+class TSoapAnswerParse
+{
+public:
+    explicit TSoapAnswerParse(const TSoapReadLimits& Limits = {}, const TSoapTextBounds& Bounds = {});
+    ~TSoapAnswerParse();
+    TSoapAnswerParse(const TSoapAnswerParse&) = delete;
+    TSoapAnswerParse& operator=(const TSoapAnswerParse&) = delete;
+
+    // Parses the next piece of the message. False: the parse has ended before the message did and
+    // needs no more of it, as the message broke a bound (Refusal) or is no SOAP envelope (Finish
+    // throws why).
+    bool Feed(QByteArrayView Piece);
+    // The bound that the message broke; none while it keeps to them.
+    const std::optional<TSoapRefusal>& Refusal() const;
+    // Ends the message and returns the first entry of its body, with references replaced by their
+    // targets. Throws ESoapError when the message is no SOAP envelope, breaks a limit or was
+    // refused. Once only.
+    TSoapElement Finish();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
 };
 
 // The first entry of the message body, with references replaced by their targets.
-// Throws ESoapError when the text is no SOAP envelope or breaks a limit. The text is parsed in
-// place when the caller hands over the only reference to it, else it is copied once.
+// Throws ESoapError when the text is no SOAP envelope or breaks a limit.
 TSoapElement ReadSoapBodyEntry(QByteArray Xml, const TSoapReadLimits& Limits = {});
 
 // Throws ESoapFault when Entry is a SOAP fault (1.1 or 1.2); its message names Operation, the
@@ -67,6 +126,8 @@ void ThrowIfSoapFault(const TSoapElement& Entry, const QString& Operation = QStr
 // a fault and ESoapError for a malformed response.
 TSoapValue ReadSoapResponse(QByteArray Xml, const TSoapOperation& Operation, TSoapArgs& Args,
     const TSoapReadLimits& Limits = {});
+// The same of a response whose body's entry has been read already.
+TSoapValue ReadSoapResponse(const TSoapElement& Entry, const TSoapOperation& Operation, TSoapArgs& Args);
 
 // The arguments of a request entry: inputs read from the entry, outputs set to their zero value.
 // Throws ESoapError when an input is missing or does not parse.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class TSoapAnswerParse;
 class TSoapFailureLog;
 
 // One HTTP POST of a SOAP message.
@@ -35,6 +36,9 @@ struct TSoapHttpReply
     // status's reason phrase): the log of the transport that brought it, which keeps them to once
     // while the same failure lasts. None: every such line is written.
     std::shared_ptr<TSoapFailureLog> FailureLog {};
+    // The parse that read Body while it arrived, whose Finish gives its body's entry; none: Body
+    // is read whole.
+    std::shared_ptr<TSoapAnswerParse> Parse {};
 };
 
 // Reads a peer's answer into a call's result. It owns whatever it reads into, so that it may run

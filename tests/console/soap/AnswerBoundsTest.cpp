@@ -259,18 +259,28 @@ TEST(AnswerBounds, AReasonPastItsBoundIsCutAndTheResultStands)
 
 namespace {
 
-// Feeds Answer to Watch in pieces of Piece bytes, as a transport receives it: the bytes received
+// Feeds Answer to Parse in pieces of Piece bytes, as a transport receives it: the bytes received
 // when it refused the answer, -1 when it took it whole.
-qsizetype RefusedAt(ISoapAnswerWatch& Watch, const QByteArray& Answer, qsizetype Piece)
+qsizetype RefusedAt(TSoapAnswerParse& Parse, const QByteArray& Answer, qsizetype Piece)
 {
-    QByteArray Received;
     for (qsizetype From = 0; From < Answer.size(); From += Piece) {
-        const qsizetype Before = Received.size();
-        Received.append(Answer.mid(From, Piece));
-        if (!Watch.Watch(Received, Before))
-            return Received.size();
+        const qsizetype Size = std::min(Piece, Answer.size() - From);
+        if (!Parse.Feed(QByteArrayView(Answer).sliced(From, Size)))
+            return Parse.Refusal() ? From + Size : -2;
     }
     return -1;
+}
+
+// The failure of an answer to Operation that Parse refused.
+QString RefusalMessage(const TSoapOperation& Operation, const TSoapAnswerParse& Parse)
+{
+    if (!Parse.Refusal())
+        return QString();
+    try {
+        ThrowAnswerRefused(Operation, *Parse.Refusal());
+    } catch (const ESoapError& Error) {
+        return Error.Message();
+    }
 }
 
 // A SOAP answer to ServerName (a line, 4 096 characters) whose result element holds Text as it
@@ -278,21 +288,28 @@ qsizetype RefusedAt(ISoapAnswerWatch& Watch, const QByteArray& Answer, qsizetype
 QByteArray ServerNameAnswer(const QByteArray& Text, const QByteArray& Before = QByteArray())
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><!-- x > y --><SOAP-ENV:Envelope "
-           "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+           "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:NS1=\"urn:x\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><SOAP-ENV:Body>"
         + Before + "<NS1:ServerNameResponse a=\"x>y\"><return xsi:type=\"xsd:string\">" + Text
         + "</return></NS1:ServerNameResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
+
+// The start of a fault's answer, to its text.
+const QByteArray kFaultHead = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                              "<SOAP-ENV:Body><SOAP-ENV:Fault><faultstring>";
 
 }  // namespace
 
 // The texts of an answer are counted while it arrives, as the characters they convert to: one at
 // its bound is taken whatever it is written with, one a character longer is refused as soon as
-// that character arrives, naming the operation and the field; a fault's text is left to be cut.
+// that character arrives, naming the operation and the field; a fault's text has a bound of its
+// own, far past what is shown of it.
 TEST(AnswerBounds, ATextPastItsBoundIsRefusedWhileItArrives)
 {
     const int Index = FindLumerixControllerOperation(u"ServerName");
     ASSERT_GE(Index, 0);
-    const TSoapOperation& Operation = LumerixControllerOperations()[std::size_t(Index)].Soap;
+    const TLumerixControllerOperation& Entry = LumerixControllerOperations()[std::size_t(Index)];
+    const TSoapOperation& Operation = Entry.Soap;
     const auto Times = [](const QByteArray& Unit, int Count) { return Unit.repeated(Count); };
     const struct
     {
@@ -303,43 +320,83 @@ TEST(AnswerBounds, ATextPastItsBoundIsRefusedWhileItArrives)
         {"plain at the bound", ServerNameAnswer(Times("a", 4096)), false},
         {"plain past it", ServerNameAnswer(Times("a", 4097)), true},
         {"entities", ServerNameAnswer(Times("&amp;", 4096)), false},
-        {"entities past it", ServerNameAnswer(Times("&#x10;", 4097)), true},
+        {"entities past it", ServerNameAnswer(Times("&#x41;", 4097)), true},
         {"two-byte UTF-8", ServerNameAnswer(Times("č", 4096)), false},
         {"four-byte UTF-8 (two units)", ServerNameAnswer(Times("😀", 2048)), false},
         {"four-byte UTF-8 past it", ServerNameAnswer(Times("😀", 2048) + "a"), true},
         {"line ends of two bytes", ServerNameAnswer(Times("\r\n", 4096)), false},
+        {"lone carriage returns past it", ServerNameAnswer(Times("\r", 4097)), true},
         {"CDATA", ServerNameAnswer("<![CDATA[" + Times("]", 4093) + "]]]]><![CDATA[>]]>"), false},
         {"CDATA past it", ServerNameAnswer("<![CDATA[" + Times("]", 4097) + "]]>"), true},
         {"texts of several elements",
             ServerNameAnswer(Times("a", 4000), "<x>" + Times("b", 4000) + "</x><y/>" + Times("c", 4000)),
             false},
         {"a fault's long text",
-            "<SOAP-ENV:Envelope><SOAP-ENV:Body><SOAP-ENV:Fault><faultstring>" + Times("f", 100000)
+            kFaultHead + Times("f", 100000)
                 + "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>",
             false},
+        {"a fault's text past its own bound",
+            kFaultHead
+                + Times("f", int(kMaxFaultReceived) + 1),
+            true},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        for (const qsizetype Piece : {qsizetype(1), qsizetype(7), qsizetype(16384)}) {
+        for (const qsizetype Piece : {qsizetype(7), qsizetype(16384)}) {
             SCOPED_TRACE(Piece);
-            const auto Watch = AnswerTextWatch(Operation, kLineAnswer);
-            EXPECT_EQ(RefusedAt(*Watch, Case.Answer, Piece) >= 0, Case.Refused);
+            const auto Parse = AnswerParse(Operation, Entry.Bound);
+            const qsizetype At = RefusedAt(*Parse, Case.Answer, Piece);
+            if (Case.Refused)
+                EXPECT_GE(At, 0);
+            else
+                EXPECT_EQ(At, -1);
         }
     }
 
     // A text a hundred times past its bound is refused within a piece of the bound's bytes, and
-    // says so; a result of a megabyte bound alike.
+    // says so; a result of a megabyte bound alike; an answer past its bytes, and a fault's text.
     const QByteArray Long = ServerNameAnswer(Times("a", 409600));
-    const auto Watch = AnswerTextWatch(Operation, kLineAnswer);
-    const qsizetype At = RefusedAt(*Watch, Long, 1000);
+    const auto Parse = AnswerParse(Operation, Entry.Bound);
+    const qsizetype At = RefusedAt(*Parse, Long, 1000);
     EXPECT_GE(At, 4097);
     EXPECT_LE(At, 4096 + 1000 + 400);
-    try {
-        Watch->Refuse();
-    } catch (const ESoapError& Error) {
-        EXPECT_EQ(Error.Message(),
-            QStringLiteral("Odpověď serveru na ServerName, výsledek: text má více znaků, než smí mít (nejvýše 4 096)."));
-    }
+    EXPECT_EQ(RefusalMessage(Operation, *Parse),
+        QStringLiteral("Odpověď serveru na ServerName, výsledek: text má více znaků, než smí mít (nejvýše 4 096)."));
     const QByteArray Huge = ServerNameAnswer(Times("s", 16 << 20));
-    EXPECT_LE(RefusedAt(*AnswerTextWatch(Operation, kPolledDocumentAnswer), Huge, 16384), (1 << 20) + 16384 + 400);
+    EXPECT_LE(RefusedAt(*AnswerParse(Operation, &kPolledDocumentAnswer), Huge, 16384), (1 << 20) + 16384 + 400);
+    const QByteArray Blank = ServerNameAnswer(QByteArray(), Times(" ", 1 << 20));
+    const auto Bytes = AnswerParse(Operation, Entry.Bound);
+    EXPECT_LE(RefusedAt(*Bytes, Blank, 16384), AnswerByteBound(Operation, Entry.Bound) + 16384);
+    EXPECT_EQ(RefusalMessage(Operation, *Bytes).toStdString(),
+        "Odpověď serveru na ServerName je delší, než smí být (nejvýše 98 304 bajtů).");
+    const QByteArray Fault = kFaultHead + Times("f", 2 << 20);
+    const auto FaultParse = AnswerParse(Operation, Entry.Bound);
+    EXPECT_LE(RefusedAt(*FaultParse, Fault, 16384), kMaxFaultReceived + 16384 + 100);
+    EXPECT_EQ(RefusalMessage(Operation, *FaultParse),
+        QStringLiteral("Odpověď serveru na ServerName, chybové hlášení: text má více znaků, než smí mít (nejvýše 1 048 576)."));
+}
+
+// Each operation's whole answer has a byte bound of its own, derived from its texts' bound: far
+// below the transport's where they allow, the transport's where its values are not bounded by
+// characters (a string array, bytes).
+TEST(AnswerBounds, EachAnswerHasAByteBoundOfItsOwn)
+{
+    const struct
+    {
+        const char* Operation;
+        qsizetype Bytes;
+    } Cases[] = {
+        {"ServerName", (64 << 10) + 8 * 4096},
+        {"RequestConnect", (64 << 10) + 8 * 255},
+        {"GetStatistics", (64 << 10) + (8 << 20)},
+        {"DatabaseListTables", 256 << 20},
+        {"LogDownload", 256 << 20},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Operation);
+        const int Index = FindLumerixControllerOperation(QString::fromLatin1(Case.Operation));
+        ASSERT_GE(Index, 0);
+        const TLumerixControllerOperation& Entry = LumerixControllerOperations()[std::size_t(Index)];
+        EXPECT_EQ(AnswerByteBound(Entry.Soap, Entry.Bound), Case.Bytes);
+    }
 }

@@ -412,8 +412,9 @@ TEST_F(ClientsPage, ADamagedTableIsReportedAndChangesNothingOnTheServer)
     EXPECT_EQ(Listed(), kSampleOrder);
 }
 
-// A fault of megabytes at every tick is cut to its bound where its answer is read: it is told
-// once, and neither the message nor the connection list's text holds more than that bound.
+// A fault of megabytes at every tick is refused at its receiving bound while it arrives: it is
+// told once, and neither the message nor the connection list's text holds more than the bound of
+// what is shown.
 TEST_F(ClientsPage, AFaultOfMegabytesIsToldOnceCutToItsBound)
 {
     Open(lkDirect);
@@ -422,7 +423,8 @@ TEST_F(ClientsPage, AFaultOfMegabytesIsToldOnceCutToItsBound)
     Tick();
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_LT(Messages[0].size(), 2 * kMaxFaultTextLength);
-    EXPECT_TRUE(Messages[0].contains(QStringLiteral("(zkráceno, text má 8 388 608 znaků)"))) << Messages[0].right(200).toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("chybové hlášení: text má více znaků, než smí mít (nejvýše 1 048 576)")))
+        << Messages[0].right(200).toStdString();
     EXPECT_LT(Window->Connection().CurrentItemText().size(), 1000);
     Mend();
     Tick();

@@ -125,4 +125,53 @@ TEST(CurlTransport, ChunkedAnswersArriveWholeAndWithinTheLimit)
     Thread.join();
 }
 
+// A hostile server's answer is parsed as its pieces arrive: past a bound it is refused, and one the
+// parse cannot read is received no further, its status and parse handed to the reader (which
+// tells an HTTP error or an unreadable answer as it did after a whole answer).
+TEST(CurlTransport, AnAnswerIsParsedAndRefusedAsItArrives)
+{
+    const std::string Head = "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\">";
+    const std::string Text(4 << 20, 'a');
+    const struct
+    {
+        const char* What;
+        int Status;
+        std::string Answer;
+        int Kind;  // TSoapRefusal::TKind; -1: received no further, unreadable
+    } Cases[] = {
+        {"an empty Fault in the header", 200,
+            Head + "<S:Header><h:Fault xmlns:h=\"urn:h\"/></S:Header><S:Body><R><return>" + Text,
+            TSoapRefusal::rkField},
+        {"a fault's text", 500, Head + "<S:Body><S:Fault><faultstring>" + Text, TSoapRefusal::rkFault},
+        {"lone carriage returns", 200, Head + "<S:Body><R><return>" + std::string(4 << 20, '\r'),
+            TSoapRefusal::rkField},
+        {"an & without its ;", 200, Head + "<S:Body><R><return>&" + Text, -1},
+        {"an error page", 502, "<html><body>" + Text, -1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TFixedServer Server(Case.Status, Case.Answer);
+        TCurlTransportOptions Options;
+        TSoapTextBounds Bounds;
+        Bounds.Field = 4096;
+        Bounds.Fault = 4096;
+        TSoapReadLimits Limits;
+        Limits.MaxMarkupBytes = 64 << 10;
+        Options.Parse = std::make_shared<TSoapAnswerParse>(Limits, Bounds);
+        TCurlSoapTransport Transport(Options);
+        try {
+            const TSoapHttpReply Reply = Transport.Post({Server.Url(), "a", "<a/>"});
+            EXPECT_EQ(Case.Kind, -1);
+            EXPECT_EQ(Reply.StatusCode, Case.Status);
+            EXPECT_LT(Reply.Body.size(), qsizetype(Case.Answer.size()) / 2);
+            ASSERT_EQ(Reply.Parse, Options.Parse);
+            EXPECT_THROW(Reply.Parse->Finish(), ESoapError);
+        } catch (const ESoapTransportError& Error) {
+            EXPECT_EQ(Error.Kind(), ESoapTransportError::tkRefused);
+            ASSERT_TRUE(Options.Parse->Refusal());
+            EXPECT_EQ(Options.Parse->Refusal()->Kind, Case.Kind);
+        }
+    }
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 const char* const kStateNames[] = {"ssStopped", "ssRun", "ssError"};
@@ -479,3 +481,135 @@ TEST(SoapEnvelope, ByteArraysOfEveryTailLengthTravelWhole)
 }
 
 }  // namespace
+
+namespace {
+
+// Feeds Answer to Parse in pieces of Piece bytes, as a transport receives it: the bytes received
+// when the parse refused the answer (its bound broken), -2 when it stopped as the answer was
+// unreadable, -1 when it took the whole answer.
+qsizetype RefusedAt(TSoapAnswerParse& Parse, const QByteArray& Answer, qsizetype Piece)
+{
+    for (qsizetype From = 0; From < Answer.size(); From += Piece) {
+        const qsizetype Size = std::min(Piece, Answer.size() - From);
+        if (!Parse.Feed(QByteArrayView(Answer).sliced(From, Size)))
+            return Parse.Refusal() ? From + Size : -2;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Hostile answers are refused while they arrive, at most a piece after the first character past a
+// bound, counted as the parse converts them: whatever comes before the text, however the text is
+// written, and a fault's text, a string array's items together and the answer's bytes alike. A
+// piece of markup the parse must hold whole (a tag with its attributes, an entity reference
+// without its end) is bounded by its bytes.
+TEST(SoapEnvelope, AnAnswerPastABoundIsRefusedWhileItArrives)
+{
+    constexpr qsizetype kBound = 4096;
+    constexpr int kTimes = 100;  // how far past the bound each text goes
+    const QByteArray Head = "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\">";
+    const QByteArray Body = Head + "<S:Body><R><return>";
+    const QByteArray Latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    QByteArray Items;
+    for (qsizetype Count = 0; Count < kBound * kTimes / 187; ++Count)
+        Items += "<item>" + QByteArray(187, 'i') + "</item>";
+    const auto Text = [](const char* Unit) { return QByteArray(Unit).repeated(kBound * kTimes); };
+    const struct
+    {
+        const char* What;
+        QByteArray Answer;
+        const char* Before;  // what the text counted follows
+        double BytesPerCharacter;  // as it travels
+        int Kind;  // TSoapRefusal::TKind; -2: refused as unreadable
+    } Cases[] = {
+        {"an empty Fault in the header",
+            Head + "<S:Header><h:Fault xmlns:h=\"urn:h\"/></S:Header><S:Body><R><return>" + Text("a"),
+            "<return>", 1, TSoapRefusal::rkField},
+        {"lone carriage returns", Body + Text("\r"), "<return>", 1, TSoapRefusal::rkField},
+        {"ISO-8859-1", Latin1 + Body + Text("\xA9"), "<return>", 1, TSoapRefusal::rkField},
+        {"entities", Body + Text("&#x1F600;"), "<return>", 4.5, TSoapRefusal::rkField},
+        {"a fault's text", Head + "<S:Body><S:Fault><faultstring>" + Text("f"), "<faultstring>", 1,
+            TSoapRefusal::rkFault},
+        {"a string array's items together", Body + Items, "<return>", 200.0 / 187, TSoapRefusal::rkField},
+        {"an attribute", Head + "<S:Body><R><return id=\"" + Text("a") + "\">", "id=\"", 0, -2},
+        {"an & without its ;", Body + "&" + Text("a"), "<return>", 0, -2},
+        {"the answer's bytes", Head + "<S:Header>" + Text(" ") + Text(" ") + Text(" "), "", 0, TSoapRefusal::rkBytes},
+    };
+    TSoapReadLimits Limits;
+    Limits.MaxMarkupBytes = 64 << 10;
+    TSoapTextBounds Bounds;
+    Bounds.Field = kBound;
+    Bounds.Fault = kBound;
+    Bounds.Bytes = 2 * kBound * kTimes;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        for (const qsizetype Piece : {qsizetype(7), qsizetype(16384)}) {
+            SCOPED_TRACE(Piece);
+            TSoapAnswerParse Parse(Limits, Bounds);
+            const qsizetype At = RefusedAt(Parse, Case.Answer, Piece);
+            if (Case.Kind < 0) {
+                // Refused at the markup's bound, however long the markup goes on.
+                EXPECT_EQ(At, -2);
+                EXPECT_THROW(Parse.Finish(), ESoapError);
+                continue;
+            }
+            ASSERT_GE(At, 0);
+            const qsizetype Start = Case.Answer.indexOf(Case.Before) + qsizetype(std::strlen(Case.Before));
+            ASSERT_TRUE(Parse.Refusal());
+            EXPECT_EQ(Parse.Refusal()->Kind, Case.Kind);
+            const qsizetype Bound = Case.Kind == TSoapRefusal::rkBytes ? Bounds.Bytes : kBound;
+            const auto Past = Case.Kind == TSoapRefusal::rkBytes
+                ? Bound + 1
+                : qsizetype(Start + double(Bound + 1) * Case.BytesPerCharacter) + 9;  // and the character whole
+            EXPECT_GT(At, Start + Bound);
+            EXPECT_LE(At, Past + Piece);
+            EXPECT_THROW(Parse.Finish(), ESoapError);
+        }
+    }
+}
+
+// A text at its bound is taken, whatever it is written with and whatever the pieces it arrives in,
+// and the parse of the pieces reads what the whole answer reads.
+TEST(SoapEnvelope, AnAnswerWithinItsBoundsReadsAlikeInAnyPieces)
+{
+    const QByteArray Head = "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body><R>";
+    const struct
+    {
+        const char* What;
+        QByteArray Answer;
+        qsizetype Bound;
+    } Cases[] = {
+        {"characters of two units", Head + "<return>" + QByteArray("😀").repeated(50) + "</return></R></S:Body></S:Envelope>", 100},
+        {"line ends", Head + "<return>" + QByteArray("\r\n").repeated(100) + "</return></R></S:Body></S:Envelope>", 100},
+        {"items together", Head + "<return>" + QByteArray("<item>aaaaa</item>").repeated(20) + "</return></R></S:Body></S:Envelope>", 100},
+        {"CDATA and an id", Head + "<return id=\"abc\"><![CDATA[" + QByteArray(97, ']') + "]]></return></R></S:Body></S:Envelope>", 100},
+        {"a long text, CDATA and blanks", Head + "<return>" + QByteArray(100000, 't') + "<![CDATA[" + QByteArray(100000, 'c')
+                + "]]>" + QByteArray(100000, ' ') + "</return></R></S:Body></S:Envelope>", 300000},
+        {"a reference's target",
+            Head + "<return href=\"#1\"/></R><m id=\"1\">" + QByteArray(99, 'm') + "</m></S:Body></S:Envelope>", 100},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const TSoapElement Whole = ReadSoapBodyEntry(Case.Answer);
+        // Text arrives and is converted piece by piece: no piece is held as markup is.
+        TSoapReadLimits Limits;
+        Limits.MaxMarkupBytes = 1024;
+        for (const qsizetype Piece : {qsizetype(3), qsizetype(64), qsizetype(16384)}) {
+            SCOPED_TRACE(Piece);
+            TSoapTextBounds Bounds;
+            Bounds.Field = Case.Bound;
+            TSoapAnswerParse Parse(Limits, Bounds);
+            EXPECT_EQ(RefusedAt(Parse, Case.Answer, Piece), -1);
+            const TSoapElement Entry = Parse.Finish();
+            const TSoapElement* Return = Entry.Child(u"return");
+            ASSERT_NE(Return, nullptr);
+            EXPECT_EQ(Return->Content, Whole.Child(u"return")->Content);
+            EXPECT_EQ(Return->Children.size(), Whole.Child(u"return")->Children.size());
+            // One character more is refused.
+            Bounds.Field = Case.Bound - 1;
+            TSoapAnswerParse Tight(Limits, Bounds);
+            EXPECT_GE(RefusedAt(Tight, Case.Answer, Piece), 0);
+        }
+    }
+}
