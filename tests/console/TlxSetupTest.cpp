@@ -1,5 +1,6 @@
 #include "console/TlxSetup.h"
 
+#include "console/soap/AnswerBounds.h"
 #include "console/soap/MachineIdentity.h"
 #include "data/nexus/TidaNexusSession.h"
 #include "foundation/EventDelivery.h"
@@ -1252,8 +1253,9 @@ TEST_F(MainWindow, ALastingFaultOfAMegabyteIsWrittenOnceAndCountedWhenItEnds)
     TTestServer Server;
     Connect(Server);
     Fakes[0]->OnUpdate = [] { AskServerName(); };
-    Server.InjectFault(
-        QStringLiteral("ServerName"), TTestFault::SoapFault(QString(1 << 20, QLatin1Char('<'))));
+    // Nearly a megabyte: within the bound of a fault's texts as they arrive (kMaxFaultReceived).
+    Server.InjectFault(QStringLiteral("ServerName"),
+        TTestFault::SoapFault(QString(kMaxFaultReceived - 1024, QLatin1Char('<'))));
     Log.Take();
     for (int Tick = 0; Tick < 5; ++Tick)
         TickWindow(*Window);
