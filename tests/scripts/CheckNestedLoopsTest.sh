@@ -66,5 +66,17 @@ elif ! grep -qF "ui/style/DialogWait.cpp is listed but runs no loop any more" <<
     fail "the listed place without a loop is not named: $out"
 fi
 
+# A root that holds none of the checked sources, or no folder at all, is refused with its name,
+# not passed unread.
+roots=$(mktemp -d)
+mkdir -p "$roots/empty" "$roots/bare/ui"
+for root in "$roots/empty" "$roots/bare" "$roots/missing"; do
+    out=$(bash "$check" "$root" 2>&1)
+    status=$?
+    [ "$status" -eq 2 ] && [[ "$out" == *"$root "* ]] ||
+        fail "a root without sources ($root) was not refused ($status): $out"
+done
+rm -rf "$roots"
+
 [ "$failures" -eq 0 ] && echo "all passed"
 [ "$failures" -eq 0 ]
