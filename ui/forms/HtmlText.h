@@ -145,7 +145,6 @@ private:
     int FIndent1 = 0;
     int FIndent = 0;
     int FCurLine = 1;
-    int FLineEndWordTagIdx = -1;  // index of the current line's last token
     int FLineEndWordX = 0;
     int FmaxLineEndWordX = 0;
     int FLineWordCount = 0;
