@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -402,6 +403,8 @@ struct TCapScope
 };
 thread_local std::shared_ptr<TBatchScope> CurrentBatch;
 thread_local TCapScope CurrentCap;
+// SetControllerCallCeilingMs's ceiling; read on the call threads too.
+std::atomic<int> CallCeilingMs = 0;
 [[maybe_unused]] const bool BatchOfEachTask = RegisterTaskLocal(CurrentBatch);
 [[maybe_unused]] const bool CapOfEachTask = RegisterTaskLocal(CurrentCap);
 [[maybe_unused]] const bool WaitOfEachTask = RegisterTaskLocal(WaitedMs);
@@ -582,6 +585,8 @@ public:
     int LimitMs(int Operation) const
     {
         int Limit = std::min(CallKindTimeoutMs(KindOf(Operation)), FOptions.TimeoutMs);
+        if (const int Ceiling = CallCeilingMs.load(); Ceiling > 0 && !IsSessionCheck(Operation))
+            Limit = std::min(Limit, Ceiling);
         if (CurrentCap.Transport != this)
             return Limit;
         if (CurrentCap.Ms > 0)
@@ -817,6 +822,11 @@ int ControllerCallTimeoutMs()
 void SetCallKindTimeoutScale(int Permille)
 {
     CallKindScale = Permille;
+}
+
+void SetControllerCallCeilingMs(int Milliseconds)
+{
+    CallCeilingMs = Milliseconds;
 }
 
 namespace {

@@ -53,6 +53,10 @@ int CallKindTimeoutMs(TLumerixControllerCallKind Kind);
 // Scales the limits of every kind of call by Permille / 1000 from now on (1000: the limits above),
 // so that a test plays a slow server in a fraction of its time. Main thread.
 void SetCallKindTimeoutScale(int Permille);
+// From now on no call of any kind waits longer than Milliseconds for its answer (0: no ceiling),
+// whichever task or thread makes it; the session's check keeps its own limit. A test plays a
+// silent server with it in a fraction of its time. Main thread.
+void SetControllerCallCeilingMs(int Milliseconds);
 
 // The endpoint at which the console calls a server: "http://" or "https://", the host, ":",
 // the port and "/soap/AppServerController".

@@ -128,10 +128,11 @@ public:
     // The server answers again: held calls end, and the short wait ends.
     void EndSilence()
     {
-        if (!FShort)
+        if (!FSilent)
             return;
         FServer.ClearFaults();
-        FShort.reset();
+        SetControllerCallCeilingMs(0);
+        FSilent = false;
     }
 
     bool eventFilter(QObject* Watched, QEvent* Event) override
@@ -245,7 +246,11 @@ private:
             FServer.SetDown(false);
             break;
         case stSilent:
-            FShort = std::make_unique<TControllerCallTimeout>(FWindow.Lumerix(), kSilentCallMs);
+            // Every call of the console from now on, whichever task makes it (the user's action
+            // goes on in its own once its dialog is answered); one already under way keeps the
+            // limit it started with.
+            SetControllerCallCeilingMs(kSilentCallMs);
+            FSilent = true;
             FServer.InjectFault(QString(),
                 TTestFault::Delay(600000).ExceptFor({QStringLiteral("IsRunning")}));
             // From here on each call is held: one that came in before (asked ahead while the
@@ -264,5 +269,5 @@ private:
     const TModalResult& FAnswer;
     int FTicks = 0;
     std::size_t FSilentFrom = 0;  // the journal's length when the server fell silent
-    std::unique_ptr<TControllerCallTimeout> FShort;  // the short wait while it is silent
+    bool FSilent = false;  // the server holds the calls, and they wait kSilentCallMs at most
 };
