@@ -9,12 +9,8 @@ check=${1:-"$(dirname "$0")/../../scripts/check-czech-spelling"}
 check=$(realpath "$check")
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-failures=0
-
-fail() {
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/scripts/ScriptTest.bash
+. "$(dirname "$0")/ScriptTest.bash"
 
 run() {
     output=$("$check" "$tree" 2>&1)
@@ -64,18 +60,8 @@ while IFS='|' read -r file text word; do
     rm -f "$tree/$file"
 done <<<"$cases"
 
-# A root that holds none of the checked sources is refused with its name, not passed unread: an
-# empty folder, a sub-folder of the tree (pages/), checked folders that hold no source.
-roots=$(mktemp -d)
-mkdir -p "$roots/empty" "$roots/bare/ui" "$roots/bare/pages/area"
-echo 'no source' >"$roots/bare/pages/area/notes.txt"
-for root in "$roots/empty" "$tree/pages" "$roots/bare"; do
-    output=$("$check" "$root" 2>&1)
-    status=$?
-    [ "$status" -eq 2 ] && [[ "$output" == *"$root holds no sources"* ]] ||
-        fail "a root without sources ($root) was not refused ($status): $output"
-done
-rm -rf "$roots"
+# A root that holds none of the checked sources is refused.
+refuses_roots_without_sources "$check" "$tree/pages"
 
 [ "$failures" -eq 0 ] && echo "check-czech-spelling: all cases passed"
 exit $((failures > 0))

@@ -11,12 +11,8 @@ check=${1:-"$(dirname "$0")/../../scripts/check-layers"}
 check=$(realpath "$check")
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-failures=0
-
-fail() {
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/scripts/ScriptTest.bash
+. "$(dirname "$0")/ScriptTest.bash"
 
 # plant PATH INCLUDE...: a header that includes each INCLUDE (a name in quotes or angle brackets).
 plant() {
@@ -223,23 +219,8 @@ rm -rf "$tree/pages" "$tree/gis" "$tree/app"
 run
 [ "$status" -eq 0 ] && [ -z "$output" ] || fail "a partial tree was refused ($status): $output"
 
-# A root that holds none of the checked sources is refused with its name, not passed unread: an
-# empty folder, a sub-folder of the tree (data/), checked folders that hold no source.
-roots=$(mktemp -d)
-mkdir -p "$roots/empty" "$roots/bare/ui" "$roots/bare/pages/area"
-echo 'no source' >"$roots/bare/pages/area/notes.txt"
-for root in "$roots/empty" "$tree/data" "$roots/bare"; do
-    output=$("$check" "$root" 2>&1)
-    status=$?
-    [ "$status" -eq 2 ] && [[ "$output" == *"$root holds no sources"* ]] ||
-        fail "a root without sources ($root) was not refused ($status): $output"
-done
-rm -rf "$roots"
-
-# A root that is no folder.
-output=$("$check" "$tree/missing" 2>&1)
-status=$?
-[ "$status" -eq 2 ] && [[ "$output" == *"$tree/missing"* ]] || fail "a missing root: $status $output"
+# A root that holds none of the checked sources is refused.
+refuses_roots_without_sources "$check" "$tree/data"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failed"

@@ -11,12 +11,8 @@ check=${1:-"$(dirname "$0")/../../scripts/check-message-texts"}
 check=$(realpath "$check")
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-failures=0
-
-fail() {
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/scripts/ScriptTest.bash
+. "$(dirname "$0")/ScriptTest.bash"
 
 mkdir -p "$tree/pages/area" "$tree/ui" "$tree/foundation"
 # The program's own texts, as the tree declares them.
@@ -186,18 +182,8 @@ if [ "$status" -ne 1 ] || [[ "$output" != "check-message-texts: ui/Shell.cpp:1: 
     fail "the toolkit's call was not refused ($status): $output"
 fi
 
-# A root that holds none of the checked sources is refused with its name, not passed unread: an
-# empty folder, a sub-folder of the tree (pages/), checked folders that hold no source.
-roots=$(mktemp -d)
-mkdir -p "$roots/empty" "$roots/bare/ui" "$roots/bare/pages/area"
-echo 'no source' >"$roots/bare/pages/area/notes.txt"
-for root in "$roots/empty" "$tree/pages" "$roots/bare"; do
-    output=$("$check" "$root" 2>&1)
-    status=$?
-    [ "$status" -eq 2 ] && [[ "$output" == *"$root holds no sources"* ]] ||
-        fail "a root without sources ($root) was not refused ($status): $output"
-done
-rm -rf "$roots"
+# A root that holds none of the checked sources is refused.
+refuses_roots_without_sources "$check" "$tree/pages"
 
 [ "$failures" -eq 0 ] && echo "check-message-texts: all cases passed"
 exit $((failures > 0))

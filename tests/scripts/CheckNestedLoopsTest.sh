@@ -11,12 +11,8 @@ check=${1:-"$(dirname "$0")/../../scripts/check-nested-loops"}
 check=$(realpath "$check")
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-failures=0
-
-fail() {
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/scripts/ScriptTest.bash
+. "$(dirname "$0")/ScriptTest.bash"
 
 # plant PATH LINE...: a source file of those lines.
 plant() {
@@ -66,17 +62,8 @@ elif ! grep -qF "ui/style/DialogWait.cpp is listed but runs no loop any more" <<
     fail "the listed place without a loop is not named: $out"
 fi
 
-# A root that holds none of the checked sources, or no folder at all, is refused with its name,
-# not passed unread.
-roots=$(mktemp -d)
-mkdir -p "$roots/empty" "$roots/bare/ui"
-for root in "$roots/empty" "$roots/bare" "$roots/missing"; do
-    out=$(bash "$check" "$root" 2>&1)
-    status=$?
-    [ "$status" -eq 2 ] && [[ "$out" == *"$root "* ]] ||
-        fail "a root without sources ($root) was not refused ($status): $out"
-done
-rm -rf "$roots"
+# A root that holds none of the checked sources is refused.
+refuses_roots_without_sources "$check"
 
 [ "$failures" -eq 0 ] && echo "all passed"
 [ "$failures" -eq 0 ]
