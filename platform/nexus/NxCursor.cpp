@@ -88,7 +88,7 @@ struct TnxCursor::TImpl
     std::map<int, QByteArray> InsertSql;  // the insert statement for a number of records
     int InsertRows = 0;
     int RecordLength = 0;  // the dictionary's nominal record length
-    std::vector<bool> BlobFields;  // by field number
+    std::vector<char> BlobFields;  // by field number: true for a blob field
     // The stored values and kept blobs of the record being inserted, reused from record to record.
     std::vector<TnxValue> InsertStored;
     std::vector<bool> InsertKeep;
@@ -239,22 +239,27 @@ void TnxCursor::TImpl::ReadRow(sqlite3_stmt* Statement, bool WithBlobs, TnxRecor
 {
     if (Record == nullptr)
         return;
-    const TnxDataDictionary& Dict = Dictionary();
-    if (Record->FieldCount() != Dict.FieldCount())
-        *Record = TnxRecord(Dict.FieldCount());
-    const qint64 Rid = sqlite3_column_int64(Statement, 0);
-    for (int FieldNo = 0; FieldNo < Dict.FieldCount(); ++FieldNo) {
-        TnxValue& Slot = *Record->RecordFieldSlot(FieldNo);
+    const std::vector<TnxFieldDescriptor>& Fields = Dictionary().Fields();
+    const int Count = int(Fields.size());
+    if (Record->FieldCount() != Count)
+        *Record = TnxRecord(Count);
+    if (Count == 0)
+        return;
+    TnxValue* Slots = Record->RecordFieldSlot(0);
+    for (int FieldNo = 0; FieldNo < Count; ++FieldNo) {
+        TnxValue& Slot = Slots[FieldNo];
         sqlite3_value* Value = sqlite3_column_value(Statement, FieldNo + 1);
-        const TnxFieldDescriptor& Field = Dict.Field(FieldNo);
+        const TnxFieldDescriptor& Field = Fields[size_t(FieldNo)];
         if (!BlobFields[size_t(FieldNo)])
             NxReadField(Field, Value, Slot);
         else if (sqlite3_value_type(Value) == SQLITE_NULL)
             Slot = std::monostate();
         else if (WithBlobs)
             Slot = NxBlobFromStored(Field.Type, NxValueOf(Value));
-        else  // the blob number of a stored blob is its record's number
-            Slot = sqlite3_value_int(Value) != 0 ? TnxValue(Rid) : TnxValue();
+        else if (sqlite3_value_int(Value) != 0)  // a stored blob's number is its record's
+            Slot = qint64(sqlite3_column_int64(Statement, 0));
+        else
+            Slot = std::monostate();
     }
 }
 
@@ -687,7 +692,7 @@ TnxResult NxMakeCursor(const std::shared_ptr<TnxTableFile>& File, TnxOpenMode Op
     Impl->IndexNo = IndexNo;
     Impl->RecordLength = File->Dictionary().RecordLength();
     for (int FieldNo = 0; FieldNo < File->Dictionary().FieldCount(); ++FieldNo)
-        Impl->BlobFields.push_back(NxIsBlobType(File->Dictionary().Field(FieldNo).Type));
+        Impl->BlobFields.push_back(char(NxIsBlobType(File->Dictionary().Field(FieldNo).Type)));
     Cursor.reset(new TnxCursor(std::move(Impl)));
     return {};
 }

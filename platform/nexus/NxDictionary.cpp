@@ -322,11 +322,7 @@ bool TnxRecord::IsRecordFieldNull(int FieldNo) const
     return NxIsNull(GetRecordField(FieldNo));
 }
 
-const TnxValue& TnxRecord::GetRecordField(int FieldNo) const
-{
-    static const TnxValue kNull;
-    return FieldNo >= 0 && FieldNo < FieldCount() ? FValues[size_t(FieldNo)] : kNull;
-}
+const TnxValue TnxRecord::kNullValue;
 
 void TnxRecord::SetRecordField(int FieldNo, TnxValue Value)
 {

@@ -129,6 +129,7 @@ public:
         quint32 Decimals, bool Required);
     int FieldCount() const { return int(FFields.size()); }
     const TnxFieldDescriptor& Field(int FieldNo) const { return FFields.at(size_t(FieldNo)); }
+    const std::vector<TnxFieldDescriptor>& Fields() const { return FFields; }
     // The field's number, -1 when there is none of that name (letter case ignored).
     int FieldByName(const QString& Name) const;
 
@@ -195,8 +196,12 @@ public:
     // Every field becomes null.
     void InitRecord();
     bool IsRecordFieldNull(int FieldNo) const;
-    // The field's value; null for a number outside the record.
-    const TnxValue& GetRecordField(int FieldNo) const;
+    // The field's value; null for a number outside the record. Inline: a walk over a table asks
+    // it for every field of every record.
+    const TnxValue& GetRecordField(int FieldNo) const
+    {
+        return FieldNo >= 0 && FieldNo < FieldCount() ? FValues[size_t(FieldNo)] : kNullValue;
+    }
     // Ignored for a number outside the record.
     void SetRecordField(int FieldNo, TnxValue Value);
     void SetRecordFieldNull(int FieldNo) { SetRecordField(FieldNo, std::monostate()); }
@@ -209,5 +214,6 @@ public:
     bool operator==(const TnxRecord& Other) const { return FValues == Other.FValues; }
 
 private:
+    static const TnxValue kNullValue;
     std::vector<TnxValue> FValues;
 };

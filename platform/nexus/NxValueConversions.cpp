@@ -226,7 +226,8 @@ void NxReadField(const TnxFieldDescriptor& Field, sqlite3_value* Value, TnxValue
             QByteArray* Held = std::get_if<QByteArray>(&Slot);
             if (Held == nullptr)
                 Held = &Slot.emplace<QByteArray>();
-            Held->resize(Size);
+            if (Held->size() != Size)
+                Held->resize(Size);
             if (Size > 0)
                 std::memcpy(Held->data(), Bytes, size_t(Size));
             return;

@@ -25,8 +25,10 @@ int RememberedCursor = Qt::ArrowCursor;
 // A run is a loop of its own from its start to its end: the events its steps and its window let
 // through are nested in it.
 std::optional<TNestedLoop> RunLoop;
-// The stop questions open now, and the tasks of runs that wait for their answers.
-int StopQuestions = 0;
+// The stop questions open now, and the tasks of runs that wait for their answers. The count is
+// read first on every step of a run, by any thread, so that a step without an open question costs
+// one load.
+std::atomic<int> StopQuestions = 0;
 std::vector<std::function<void()>> HeldRuns;
 int Held = 0;  // the tasks held now
 
@@ -48,7 +50,10 @@ bool LeftOut()
 // answered, so that nothing more is done until the user has decided.
 void HoldWhileAsked()
 {
-    while (OnWindowThread() && StopQuestions > 0 && TaskMayWait() && !TaskCancelled()) {
+    if (StopQuestions.load(std::memory_order_relaxed) == 0)
+        return;
+    while (StopQuestions.load(std::memory_order_relaxed) > 0 && OnWindowThread() && TaskMayWait()
+        && !TaskCancelled()) {
         ++Held;
         SuspendTask([](std::function<void()> Wake) { HeldRuns.push_back(std::move(Wake)); });
         --Held;
