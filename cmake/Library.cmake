@@ -135,10 +135,10 @@ endfunction()
 # that reads the headers the files share (GoogleTest's, Qt's, the fixtures') once; a test runs its
 # batch's program with --test-file=tests/DIR/<File>.cpp, which runs that file's tests only
 # (tests/support/TestFileOption.h), so the tests of two files never share a process. A file named
-# ALONE (one with file-local names another file of the folder has too, or one that a script builds
-# by its program's name) or with a main of its own is a program of its own, <dir>_<File>, as
-# every file is without LUMERIX_UNITY. lumerix_test_program gives the program of a file, for the
-# settings that file's tests need.
+# ALONE (one whose names clash with another file's of the folder, one that a script builds or that
+# checks by its program's name) or with a main of its own is a program of its own, <dir>_<File>,
+# as every file is without LUMERIX_UNITY. lumerix_test_program gives the program of a file, for the
+# settings that file's tests need (a definition given to a batch program reaches all its files).
 function(lumerix_add_tests dir)
     cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
     set(libraries ${ARG_UNPARSED_ARGUMENTS} test_support GTest::gtest GTest::gmock project_warnings)
