@@ -129,20 +129,72 @@ function(lumerix_automoc_follows_files target)
     endif()
 endfunction()
 
-# lumerix_add_tests(DIR LIBS ...): every *Test.cpp in tests/DIR becomes one test program and one test.
+# lumerix_add_tests(DIR LIBS... [ALONE FILE...]): every *Test.cpp in tests/DIR is one test, named
+# DIR/<File>, that runs in a process of its own. With LUMERIX_UNITY the folder's files compile in
+# batches of LUMERIX_UNITY_BATCH files, each batch one program (<dir>_tests_<n>) and one compile
+# that reads the headers the files share (GoogleTest's, Qt's, the fixtures') once; a test runs its
+# batch's program with --test-file=tests/DIR/<File>.cpp, which runs that file's tests only
+# (tests/support/TestFileOption.h), so the tests of two files never share a process. A file named
+# ALONE (one whose names clash with another file's of the folder, one that a script builds or that
+# checks by its program's name) or with a main of its own is a program of its own, <dir>_<File>,
+# as every file is without LUMERIX_UNITY. lumerix_test_program gives the program of a file, for the
+# settings that file's tests need (a definition given to a batch program reaches all its files).
 function(lumerix_add_tests dir)
+    cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
+    set(libraries ${ARG_UNPARSED_ARGUMENTS} test_support GTest::gtest GTest::gmock project_warnings)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*Test.cpp)
     string(REPLACE "/" "_" prefix ${dir})
+    set(programs "")
+    set(batched 0)
     foreach(test_file ${tests})
         get_filename_component(test_name ${test_file} NAME_WE)
-        set(target ${prefix}_${test_name})
-        add_executable(${target} ${test_file})
-        target_link_libraries(${target} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock
-            project_warnings)
-        add_test(NAME ${dir}/${test_name} COMMAND ${target})
+        get_filename_component(file_name ${test_file} NAME)
+        file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${test_file})
+        file(STRINGS ${test_file} own_main REGEX "^int main\\(")
+        if(LUMERIX_UNITY AND NOT own_main AND NOT file_name IN_LIST ARG_ALONE)
+            # The files of a batch in name order (GLOB sorts): a file added to the folder moves
+            # only the batches after it.
+            set(number 0)
+            if(LUMERIX_UNITY_BATCH GREATER 0)
+                math(EXPR number "${batched} / ${LUMERIX_UNITY_BATCH}")
+            endif()
+            math(EXPR batched "${batched} + 1")
+            set(program ${prefix}_tests_${number})
+            set(command ${program} --test-file=${relative})
+        else()
+            set(program ${prefix}_${test_name})
+            set(command ${program})
+        endif()
+        if(TARGET ${program})
+            target_sources(${program} PRIVATE ${test_file})
+        else()
+            add_executable(${program} ${test_file})
+            target_link_libraries(${program} PRIVATE ${libraries})
+            list(APPEND programs ${program})
+        endif()
+        set_property(GLOBAL PROPERTY lumerix_test_program_${prefix}_${test_name} ${program})
+        add_test(NAME ${dir}/${test_name} COMMAND ${command})
         set_tests_properties(${dir}/${test_name} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMERIX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     endforeach()
+    # A batch program's files are one compile: one batch of the unity build, of any size (which
+    # also keeps g++'s -Wsubobject-linkage, no fault in a batch, off for the batch programs only).
+    set(LUMERIX_UNITY_BATCH 0)
+    foreach(program IN LISTS programs)
+        if(program MATCHES "_tests_[0-9]+$")
+            lumerix_unity_batches(${program})
+            lumerix_automoc_follows_files(${program})
+        endif()
+    endforeach()
+endfunction()
+
+# lumerix_test_program(VAR TEST): sets VAR to the program that holds the tests of TEST, named as
+# the program of a test file of its own (<dir with _>_<File>, lumerix_add_tests): that program, or
+# the batch program the file compiles in; empty when no test file makes TEST. A definition, library
+# or dependency that a file's tests need goes to that program.
+function(lumerix_test_program var test)
+    get_property(program GLOBAL PROPERTY lumerix_test_program_${test})
+    set(${var} ${program} PARENT_SCOPE)
 endfunction()
 
 # lumerix_add_subfolders(): adds every immediate subfolder that has a CMakeLists.txt, in name order.

@@ -106,7 +106,7 @@ bool SaveWhenFree(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& L
 
 }  // namespace
 
-TEST(ConnectionList, AddKeepsCaptionOrderAndMakesTheNewEntryCurrent)
+TEST(ConnectionListEdit, AddKeepsCaptionOrderAndMakesTheNewEntryCurrent)
 {
     struct TCase
     {
@@ -132,7 +132,7 @@ TEST(ConnectionList, AddKeepsCaptionOrderAndMakesTheNewEntryCurrent)
     }
 }
 
-TEST(ConnectionList, CaptionDifferingOnlyInCaseAsksBeforeOverwriting)
+TEST(ConnectionListEdit, CaptionDifferingOnlyInCaseAsksBeforeOverwriting)
 {
     for (const bool Agree : {true, false}) {
         SCOPED_TRACE(Agree);
@@ -154,7 +154,7 @@ TEST(ConnectionList, CaptionDifferingOnlyInCaseAsksBeforeOverwriting)
     }
 }
 
-TEST(ConnectionList, DeleteMovesTheCurrentEntry)
+TEST(ConnectionListEdit, DeleteMovesTheCurrentEntry)
 {
     struct TCase
     {

@@ -13,7 +13,7 @@
 
 namespace {
 
-TidaField Field(
+TidaField ConvertField(
     const char* Name, TidaFieldType Type, std::uint16_t Size = 0, TidaFieldMode Mode = fmData)
 {
     return TidaField::Make(QString::fromUtf8(Name), QString(), Type, Size, Mode, QString());
@@ -22,10 +22,11 @@ TidaField Field(
 // One stored field of every kind the stream form treats differently, and a calculated one.
 TidaFields StreamFields()
 {
-    return {Field("Id", idaInt32), Field("Flag", idaBoolean), Field("When", idaDateTime),
-        Field("Raw", idaByteArray, 3), Field("Name", idaUniString, 10), Field("Note", idaUniText),
-        Field("Code", idaAnsiString, 10), Field("Memo", idaAnsiText), Field("Pic", idaBlob),
-        Field("Calc", idaInt32, 0, fmCalculated)};
+    return {ConvertField("Id", idaInt32), ConvertField("Flag", idaBoolean),
+        ConvertField("When", idaDateTime), ConvertField("Raw", idaByteArray, 3),
+        ConvertField("Name", idaUniString, 10), ConvertField("Note", idaUniText),
+        ConvertField("Code", idaAnsiString, 10), ConvertField("Memo", idaAnsiText),
+        ConvertField("Pic", idaBlob), ConvertField("Calc", idaInt32, 0, fmCalculated)};
 }
 
 void Fill(TMemoryDataSource& Source, void* Rec)
@@ -63,14 +64,15 @@ private:
 
 TEST_F(IdaRecordConvertTest, XmlTextIsByteExact)
 {
-    TMemoryDataSource One({Field("Id", idaInt32)});
+    TMemoryDataSource One({ConvertField("Id", idaInt32)});
     TRecordBuffer Rec(One);
     One.SetValue(Rec, 0, 7);
     EXPECT_EQ(One.RecordToXMLText(Rec, false, false),
         QStringLiteral("<?xml version=\"1.0\"?><record><id>7</id></record>"));
 
-    TMemoryDataSource Texts({Field("S", idaUniString, 10), Field("Raw", idaByteArray, 2),
-        Field("Note", idaUniText), Field("Calc", idaInt32, 0, fmCalculated)});
+    TMemoryDataSource Texts(
+        {ConvertField("S", idaUniString, 10), ConvertField("Raw", idaByteArray, 2),
+            ConvertField("Note", idaUniText), ConvertField("Calc", idaInt32, 0, fmCalculated)});
     Texts.SetStoredProc([](const void*, int FieldIndex, const QString&, TidaValue& Value) {
         if (FieldIndex == 0)
             Value = QString(70, QLatin1Char('x'));
@@ -151,8 +153,8 @@ TEST_F(IdaRecordConvertTest, StreamFormRoundTripsAndRefusesTruncation)
 TEST_F(IdaRecordConvertTest, TextLinesAndPrimaryKeys)
 {
     TZoneGuard Zone("CET-1");
-    TMemoryDataSource Source(
-        {Field("Id", idaInt32), Field("Day", idaDate), Field("Name", idaUniString, 5)},
+    TMemoryDataSource Source({ConvertField("Id", idaInt32), ConvertField("Day", idaDate),
+                                 ConvertField("Name", idaUniString, 5)},
         {TidaIndex::Make("Old", "Name", "", true, true, false, false),
             TidaIndex::Make("Key", "Id;Day", "", true, true, false, false)});
     Source.SetFieldCaption(0, QStringLiteral("Číslo"));
@@ -183,8 +185,8 @@ TEST_F(IdaRecordConvertTest, QueryDocumentCarriesValuesNeverAddresses)
     auto Session = std::make_shared<TMemSession<stNexus4>>(nullptr, QStringLiteral("S"),
         ctLocalServer, QString(), 0, QString(), QString(), QString(), QString());
     const std::shared_ptr<IidaDatabase> Database = Session->DatabaseOpen(QStringLiteral("Data"));
-    const TidaFields Fields
-        = {Field("Id", idaInt32), Field("Name", idaUniString, 10), Field("Raw", idaByteArray, 2)};
+    const TidaFields Fields = {ConvertField("Id", idaInt32), ConvertField("Name", idaUniString, 10),
+        ConvertField("Raw", idaByteArray, 2)};
     ASSERT_TRUE(Database->TableCreate(
         QStringLiteral("T"), QString(), Fields, {}, EmptyTableInfo, false, QString()));
     {

@@ -10,7 +10,7 @@
 
 namespace {
 
-TidaField Field(const char* Name, TidaFieldType Type, std::uint16_t Size = 0,
+TidaField HeaderField(const char* Name, TidaFieldType Type, std::uint16_t Size = 0,
     TidaFieldMode Mode = fmData, const char* OldName = "")
 {
     return TidaField::Make(QString::fromUtf8(Name), QString::fromUtf8(OldName), Type, Size, Mode,
@@ -104,11 +104,12 @@ TEST(IdaTableHeader, NamesSizesAndLiterals)
         SCOPED_TRACE(Name[0]);
         EXPECT_EQ(XmlFieldName(QString::fromUtf8(Name[0])), QString::fromUtf8(Name[1]));
     }
-    EXPECT_EQ(FieldDataSize(Field("B", idaByteArray, 20)), 20);
-    EXPECT_EQ(FieldDataSize(Field("S", idaUniString, 20)), 8);
-    EXPECT_EQ(FieldDataSize(Field("C", idaInt32, 0, fmCalculated)), 0);
-    const TidaFieldsInfo Layout = FieldsInfoOf({Field("A", idaInt16),
-        Field("C", idaInt32, 0, fmCalculated), Field("B", idaByteArray, 3), Field("D", idaDouble)});
+    EXPECT_EQ(FieldDataSize(HeaderField("B", idaByteArray, 20)), 20);
+    EXPECT_EQ(FieldDataSize(HeaderField("S", idaUniString, 20)), 8);
+    EXPECT_EQ(FieldDataSize(HeaderField("C", idaInt32, 0, fmCalculated)), 0);
+    const TidaFieldsInfo Layout
+        = FieldsInfoOf({HeaderField("A", idaInt16), HeaderField("C", idaInt32, 0, fmCalculated),
+            HeaderField("B", idaByteArray, 3), HeaderField("D", idaDouble)});
     EXPECT_EQ(Layout[2].LogOffset, 2);
     EXPECT_EQ(Layout[3].LogOffset, 5);
     EXPECT_EQ(Layout[1].LogOffset, -1);
@@ -126,7 +127,7 @@ TEST(IdaTableHeader, CloseAndNilClosesOnceAndEmptiesTheVariable)
     TLogCapture Log;
     auto Database = std::make_shared<TCountingDatabase>();
     auto Object = std::make_shared<TMemoryDataSource>(
-        TidaFields {Field("I", idaInt32)}, TidaIndices {}, Database);
+        TidaFields {HeaderField("I", idaInt32)}, TidaIndices {}, Database);
     Object->DatabaseReferenced();
     std::shared_ptr<IidaDataSource> Source = Object;
     Object.reset();
@@ -139,9 +140,10 @@ TEST(IdaTableHeader, CloseAndNilClosesOnceAndEmptiesTheVariable)
 
 TEST(IdaTableHeader, RecordXmlReadsOldNamesAndEmptiesWhatIsMissing)
 {
-    const TidaFields Fields = {Field("Id", idaInt32), Field("Name", idaUniString, 10),
-        Field("Note", idaUniText), Field("Pic", idaBlob), Field("Raw", idaByteArray, 2),
-        Field("When", idaDateTime), Field("Calc", idaInt32, 0, fmCalculated)};
+    const TidaFields Fields = {HeaderField("Id", idaInt32), HeaderField("Name", idaUniString, 10),
+        HeaderField("Note", idaUniText), HeaderField("Pic", idaBlob),
+        HeaderField("Raw", idaByteArray, 2), HeaderField("When", idaDateTime),
+        HeaderField("Calc", idaInt32, 0, fmCalculated)};
     TMemoryDataSource Source(Fields);
     TRecordBuffer Rec(Source);
     Source.SetValue(Rec, 0, 7);
@@ -162,7 +164,7 @@ TEST(IdaTableHeader, RecordXmlReadsOldNamesAndEmptiesWhatIsMissing)
 
     // Read back under other names: "Name" was "Jmeno" before.
     TidaFields Renamed = Fields;
-    Renamed[1] = Field("Jmeno", idaUniString, 10, fmData, "Prijmeni;Name");
+    Renamed[1] = HeaderField("Jmeno", idaUniString, 10, fmData, "Prijmeni;Name");
     TRecordBuffer Back(Source);
     RecordFromXML(Renamed, Back.Data(), Full);
     EXPECT_EQ(Source.RecordCompare(Rec.Data(), Back.Data(), true), 0);

@@ -11,7 +11,7 @@
 
 namespace {
 
-TidaField Field(const char* Name, TidaFieldType Type)
+TidaField BlobField(const char* Name, TidaFieldType Type)
 {
     return TidaField::Make(QString::fromUtf8(Name), QString(), Type, 0, fmData, QString());
 }
@@ -30,9 +30,9 @@ protected:
     void SetUp() override
     {
         FPayloads = IdaSlotPayloadCount();
-        FSource = std::make_unique<TNavDataSource>(
-            TidaFields {Field("Count", idaInt32), Field("Data", idaBlob),
-                Field("Photo", idaPicture), Field("Uni", idaUniText), Field("Ansi", idaAnsiText)});
+        FSource = std::make_unique<TNavDataSource>(TidaFields {BlobField("Count", idaInt32),
+            BlobField("Data", idaBlob), BlobField("Photo", idaPicture),
+            BlobField("Uni", idaUniText), BlobField("Ansi", idaAnsiText)});
         FBlob = std::make_shared<TMemoryStream>(QByteArray("blob bytes"));
         FBlob->Seek(4, soBeginning);
         void* Rec = FSource->AddRow();

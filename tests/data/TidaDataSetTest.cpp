@@ -12,7 +12,7 @@
 
 namespace {
 
-TidaField Field(const char* Name, TidaFieldType Type, std::uint16_t Size = 0,
+TidaField SetField(const char* Name, TidaFieldType Type, std::uint16_t Size = 0,
     const char* Caption = "", TidaFieldMode Mode = fmData)
 {
     return TidaField::Make(
@@ -30,9 +30,9 @@ constexpr int kRows = 300;
 std::unique_ptr<TNavDataSource> WideTable()
 {
     auto Source = std::make_unique<TNavDataSource>(
-        TidaFields {Field("ID", idaInt32, 0, "Číslo"), Field("Name", idaUniString, 20),
-            Field("Kind", idaUnknown), Field("Note", idaAnsiText, 0, "Poznámka"),
-            Field("Data", idaBlob), Field("Price", idaDouble), Field("Flag", idaBoolean)});
+        TidaFields {SetField("ID", idaInt32, 0, "Číslo"), SetField("Name", idaUniString, 20),
+            SetField("Kind", idaUnknown), SetField("Note", idaAnsiText, 0, "Poznámka"),
+            SetField("Data", idaBlob), SetField("Price", idaDouble), SetField("Flag", idaBoolean)});
     for (int Row = 0; Row < kRows; ++Row) {
         void* Rec = Source->AddRow();
         Source->SetValue(Rec, "ID", 1000 - Row);
@@ -193,16 +193,17 @@ TEST_F(TidaDataSetTest, FollowsTheSourcesFilter)
 
 TEST_F(TidaDataSetTest, FieldDataFollowsTheColumnTypes)
 {
-    TNavDataSource Source({Field("Unknown", idaUnknown), Field("AutoInc", idaAutoInc),
-        Field("Bool", idaBoolean), Field("Byte", idaByte), Field("Word16", idaWord16),
-        Field("Word32", idaWord32), Field("Int8", idaInt8), Field("Int16", idaInt16),
-        Field("Int32", idaInt32), Field("Int64", idaInt64), Field("Single", idaSingle),
-        Field("Double", idaDouble), Field("Extended", idaExtended), Field("Date", idaDate),
-        Field("Time", idaTime), Field("DateTime", idaDateTime), Field("Bytes", idaByteArray, 4),
-        Field("Blob", idaBlob), Field("Picture", idaPicture), Field("UniChar", idaUniChar),
-        Field("UniString", idaUniString, 10), Field("UniText", idaUniText),
-        Field("AnsiChar", idaAnsiChar), Field("AnsiString", idaAnsiString, 10),
-        Field("AnsiText", idaAnsiText), Field("Calc", idaInt32, 0, "", fmCalculated)});
+    TNavDataSource Source({SetField("Unknown", idaUnknown), SetField("AutoInc", idaAutoInc),
+        SetField("Bool", idaBoolean), SetField("Byte", idaByte), SetField("Word16", idaWord16),
+        SetField("Word32", idaWord32), SetField("Int8", idaInt8), SetField("Int16", idaInt16),
+        SetField("Int32", idaInt32), SetField("Int64", idaInt64), SetField("Single", idaSingle),
+        SetField("Double", idaDouble), SetField("Extended", idaExtended), SetField("Date", idaDate),
+        SetField("Time", idaTime), SetField("DateTime", idaDateTime),
+        SetField("Bytes", idaByteArray, 4), SetField("Blob", idaBlob),
+        SetField("Picture", idaPicture), SetField("UniChar", idaUniChar),
+        SetField("UniString", idaUniString, 10), SetField("UniText", idaUniText),
+        SetField("AnsiChar", idaAnsiChar), SetField("AnsiString", idaAnsiString, 10),
+        SetField("AnsiText", idaAnsiText), SetField("Calc", idaInt32, 0, "", fmCalculated)});
     void* Rec = Source.AddRow();
     const TDateTime Stamp(
         EncodeDateTime(2024, 1, 31, 8, 15, 30, 250).Value + 0.4 * kOneMillisecond);
@@ -269,7 +270,8 @@ TEST_F(TidaDataSetTest, FieldDataFollowsTheColumnTypes)
 
 TEST_F(TidaDataSetTest, CalculatedFieldsTakeTheStoredProceduresValue)
 {
-    TNavDataSource Source({Field("ID", idaInt32), Field("Twice", idaInt32, 0, "", fmCalculated)});
+    TNavDataSource Source(
+        {SetField("ID", idaInt32), SetField("Twice", idaInt32, 0, "", fmCalculated)});
     Source.SetValue(Source.AddRow(), "ID", 21);
     Source.SetStoredProc([&](const void* Rec, int, const QString& Name, TidaValue& Value) {
         if (Name == QStringLiteral("Twice"))

@@ -41,7 +41,7 @@ TidaSessionConfig Config(const QString& Name, TidaSessionType Type, bool AutoSta
     return Cfg;
 }
 
-TidaField Field(const char* Name, TidaFieldType Type, std::uint16_t Size = 0)
+TidaField ManagerField(const char* Name, TidaFieldType Type, std::uint16_t Size = 0)
 {
     return TidaField::Make(QString::fromUtf8(Name), QString(), Type, Size, fmData, QString());
 }
@@ -82,8 +82,9 @@ protected:
     void MakeSource(const QString& Password = QString())
     {
         const TidaFields Fields
-            = {Field("Id", idaAutoInc), Field("Name", idaUniString, 20), Field("Note", idaUniText),
-                Field("Pic", idaBlob), Field("Raw", idaByteArray, 20000), Field("Val", idaDouble)};
+            = {ManagerField("Id", idaAutoInc), ManagerField("Name", idaUniString, 20),
+                ManagerField("Note", idaUniText), ManagerField("Pic", idaBlob),
+                ManagerField("Raw", idaByteArray, 20000), ManagerField("Val", idaDouble)};
         const TidaIndices Indices = {TidaIndex::Make(QStringLiteral("ById"), QStringLiteral("Id"),
                                          QString(), true, true, false, false),
             TidaIndex::Make(QStringLiteral("ByName"), QStringLiteral("name"), QString(), false,
@@ -488,7 +489,7 @@ TEST_F(TidaManagerTest, TableNewGivesAnEmptyOpenTable)
     AddMemSessions();
     MakeSource();
     Source.reset();
-    const TidaFields Fields = {Field("Id", idaInt32)};
+    const TidaFields Fields = {ManagerField("Id", idaInt32)};
     for (const bool Deletable : {false, true}) {
         SCOPED_TRACE(Deletable ? "deleted and created" : "emptied");
         TMemStore::Get().FailDelete = !Deletable;

@@ -13,7 +13,7 @@ namespace {
 const QString S = QStringLiteral("S");
 const QString K = QStringLiteral("K");
 
-QStringList Entries(const TCfgStorage& Store)
+QStringList StoredEntries(const TCfgStorage& Store)
 {
     QStringList Result;
     for (int Index = 0; Index < Store.GetCount(); ++Index)
@@ -224,7 +224,7 @@ TEST(CfgStorage, TypedValuesAndTheirStoredText)
         TCfgStorage Store;
         if (Case.Write)
             Case.Write(Store);
-        EXPECT_EQ(Entries(Store), Case.Stored);
+        EXPECT_EQ(StoredEntries(Store), Case.Stored);
         EXPECT_EQ(Case.Read(Store), Case.Expected);
     }
 }
@@ -234,7 +234,7 @@ TEST(CfgStorage, KeysIgnoreLetterCase)
     TCfgStorage Store;
     Store.WriteString(QStringLiteral("Sekce"), QStringLiteral("Klíč"), QStringLiteral("1"));
     Store.WriteString(QStringLiteral("SEKCE"), QStringLiteral("KLÍČ"), QStringLiteral("2"));
-    EXPECT_EQ(Entries(Store), QStringList {QStringLiteral("SEKCE|KLÍČ=2")});
+    EXPECT_EQ(StoredEntries(Store), QStringList {QStringLiteral("SEKCE|KLÍČ=2")});
     EXPECT_TRUE(Store.KeyExists(QStringLiteral("sekce"), QStringLiteral("klíč")));
     EXPECT_EQ(Store.ReadString(QStringLiteral("sekce"), QStringLiteral("klíč"), QString()),
         QStringLiteral("2"));
@@ -281,7 +281,7 @@ TEST(CfgStorage, DatesAndTimes)
     Store.WriteDateTime(S, QStringLiteral("dt"), Moment);
     Store.WriteDate(S, QStringLiteral("d"), Moment);
     Store.WriteTime(S, QStringLiteral("t"), Moment);
-    EXPECT_EQ(Entries(Store),
+    EXPECT_EQ(StoredEntries(Store),
         QStringList({"S|d=2024-02-29", "S|dt=2024-02-29T13:04:05+01:00", "S|t=13:04:05"}));
     EXPECT_EQ(Store.ReadDateTime(S, QStringLiteral("dt"), TDateTime()),
         EncodeDateTime(2024, 2, 29, 13, 4, 5, 0));
@@ -312,7 +312,7 @@ TEST(CfgStorage, BinaryValues)
     TCfgStorage Store;
     const char Ten[] = "0123456789";
     Store.WriteData(S, K, Ten, 10);
-    EXPECT_EQ(Entries(Store), QStringList {QStringLiteral("S|K=MDEyMzQ1Njc4OQ==")});
+    EXPECT_EQ(StoredEntries(Store), QStringList {QStringLiteral("S|K=MDEyMzQ1Njc4OQ==")});
     Store.WriteData(S, K, Ten, 0);
     Store.WriteData(S, K, nullptr, 5);
     Store.WriteData(S, K, static_cast<TStream*>(nullptr));

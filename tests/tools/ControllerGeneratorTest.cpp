@@ -7,7 +7,7 @@
 namespace {
 
 // Runs the generator on an operation table; its error output, empty when it succeeded.
-QString GenerateFrom(const TScratchDir& Scratch, const QByteArray& Table)
+QString GenerateControllerFrom(const TScratchDir& Scratch, const QByteArray& Table)
 {
     QFile File(Scratch.File(QStringLiteral("Bad.ops")));
     EXPECT_TRUE(File.open(QIODevice::WriteOnly));
@@ -63,18 +63,18 @@ TEST(ControllerGenerator, RejectsBrokenTablesNamingTheLine)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Tail);
         const TScratchDir Scratch;
-        const QString Errors = GenerateFrom(Scratch, Head + Case.Tail);
+        const QString Errors = GenerateControllerFrom(Scratch, Head + Case.Tail);
         EXPECT_TRUE(Errors.contains(QStringLiteral("Bad.ops:") + QString::fromUtf8(Case.Error)))
             << Errors.toStdString();
     }
     {
         const TScratchDir Scratch;
-        const QString Errors = GenerateFrom(Scratch, "# no interface\nPing(); quick\n");
+        const QString Errors = GenerateControllerFrom(Scratch, "# no interface\nPing(); quick\n");
         EXPECT_TRUE(Errors.contains(QStringLiteral("Bad.ops:2: no @interface")))
             << Errors.toStdString();
     }
     const TScratchDir Scratch;
-    EXPECT_EQ(GenerateFrom(Scratch,
+    EXPECT_EQ(GenerateControllerFrom(Scratch,
                   Head + "@type TId Cardinal\n@enum TMode\n"
                          "Go(var Id: TId; out M: TMode): Int64; action\nLook(): Word; poll; open\n"
                          "Name(out Text: string): array of strings; read; bound kList\n"),

@@ -1,3 +1,4 @@
+#include "tests/support/TestFileOption.h"
 #include "ui/forms/TxApplication.h"
 
 #include <QFont>
@@ -9,9 +10,11 @@
 
 // The main of the widget tests: GoogleTest under the console's application object on the offscreen
 // platform, with the Fusion style and DejaVu Sans at a fixed pixel size, so that sizes and colours
-// do not depend on the machine or the desktop.
+// do not depend on the machine or the desktop. --test-file=PATH runs the tests of that file only
+// (TestFileOption.h).
 int main(int argc, char** argv)
 {
+    const std::string File = TakeTestFileOption(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     TxApplication Application(argc, argv);
@@ -19,5 +22,5 @@ int main(int argc, char** argv)
     QFont Font(QStringLiteral("DejaVu Sans"));
     Font.setPixelSize(11);
     QApplication::setFont(Font);
-    return RUN_ALL_TESTS();
+    return RunTestsOfFile(File);
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString kExtras = QStringLiteral(
+const QString kAscExtras = QStringLiteral(
     "Nmea,Groups,ImportFF,CrossTest,Defs,AnalyseDb,PresetCreate,ViewManager,EnhancedControll,"
     "Location,Themes,LabelThemes");
 
@@ -36,13 +36,13 @@ TEST(AscCodecs, LayerSetsAsSignLists)
 TEST(AscCodecs, ModuleSetsEndWithTheExtraSigns)
 {
     EXPECT_EQ(ModuleSetToText(TAppModuleSet()), QString());
-    EXPECT_EQ(ModuleSetToText(TAppModuleSet {amArchive}), QStringLiteral("Archive,") + kExtras);
-    EXPECT_EQ(ModuleSetToText(TAppModuleSet {amNone}), QStringLiteral(",") + kExtras);
+    EXPECT_EQ(ModuleSetToText(TAppModuleSet {amArchive}), QStringLiteral("Archive,") + kAscExtras);
+    EXPECT_EQ(ModuleSetToText(TAppModuleSet {amNone}), QStringLiteral(",") + kAscExtras);
     EXPECT_EQ(ModuleSetToText(TAppModuleSet {amDTM, amDravoUnsupported}),
-        QStringLiteral("ReportTemplates,DTM,") + kExtras);
+        QStringLiteral("ReportTemplates,DTM,") + kAscExtras);
     TAppModuleSet Unnamed;
     Unnamed.Include(TAppModule(40));
-    EXPECT_EQ(ModuleSetToText(Unnamed), kExtras);
+    EXPECT_EQ(ModuleSetToText(Unnamed), kAscExtras);
 }
 
 TEST(AscCodecs, SignListsReadIgnoringCaseWithoutTrimming)
@@ -52,7 +52,8 @@ TEST(AscCodecs, SignListsReadIgnoringCaseWithoutTrimming)
     EXPECT_EQ(TextToLayerSet(QString()), TLayerSet());
     EXPECT_EQ(TextToModuleSet(QStringLiteral("archive,,Nmea,SQLQUERY")),
         (TAppModuleSet {amNone, amArchive, amSqlQuery}));
-    EXPECT_EQ(TextToModuleSet(QStringLiteral("Archive,") + kExtras), (TAppModuleSet {amArchive}));
+    EXPECT_EQ(
+        TextToModuleSet(QStringLiteral("Archive,") + kAscExtras), (TAppModuleSet {amArchive}));
     EXPECT_EQ(TextToAppPlatforms(QStringLiteral("Portable,Mobile")),
         (TAppPlatforms {apPortable, apMobile}));
     EXPECT_EQ(TextToAppPlatforms(QStringLiteral("Portable, Mobile")), (TAppPlatforms {apPortable}));

@@ -12,13 +12,13 @@ TVersion V(int Major, int Minor)
     return Version;
 }
 
-TidaFields LogFields()
+TidaFields NexusLogFields()
 {
     return {TidaField::Make("Id", "", idaInt32, 0, fmData, "Číslo"),
         TidaField::Make("Name", "", idaUniString, 20, fmData, "Jméno")};
 }
 
-TidaIndices LogIndices()
+TidaIndices NexusLogIndices()
 {
     return {TidaIndex::Make("ById", "Id", "", true, true, false, false)};
 }
@@ -48,7 +48,7 @@ protected:
         const TidaBeforeRestructureProcedure& Before = nullptr)
     {
         return Db->TableOpen(
-            Name, QString(), Fields, LogIndices(), Info, OpenOptions, nullptr, Before);
+            Name, QString(), Fields, NexusLogIndices(), Info, OpenOptions, nullptr, Before);
     }
 };
 
@@ -99,17 +99,17 @@ TEST_F(TidaNexusTableTest, VersionsAndOptionsGiveErrorOrState)
         SCOPED_TRACE(Case.Label);
         const QString Name = QStringLiteral("T%1").arg(++Number);
         if (Case.StoredMajor >= 0) {
-            ASSERT_TRUE(Db->TableCreate(Name, QString(), LogFields(), LogIndices(),
+            ASSERT_TRUE(Db->TableCreate(Name, QString(), NexusLogFields(), NexusLogIndices(),
                 Header(Case.StoredMajor, Case.StoredMinor), false, QString()));
         } else if (Case.StoredMajor == -2) {
             ASSERT_TRUE(Engine()
                             ->TableBuild(false, Name, QString(),
                                 TidaNexusDatabase::BuildDataDictionary(
-                                    LogFields(), LogIndices(), nxbs8k, 10, 10, QString()))
+                                    NexusLogFields(), NexusLogIndices(), nxbs8k, 10, 10, QString()))
                             .Ok());
         }
         const std::shared_ptr<IidaTable> Table
-            = Open(Name, LogFields(), Header(Case.Major, Case.Minor), Case.OpenOptions);
+            = Open(Name, NexusLogFields(), Header(Case.Major, Case.Minor), Case.OpenOptions);
         if (Case.Error != idaNone) {
             EXPECT_FALSE(Table);
             EXPECT_EQ(Db->GetLastError().Number, Case.Error);
@@ -130,7 +130,7 @@ TEST_F(TidaNexusTableTest, ChangedStructureIsRestructuredAndKeepsRecords)
         TidaField::Make("Name", "", idaUniString, 20, fmData, ""),
         TidaField::Make("Gone", "", idaInt32, 0, fmData, "")};
     ASSERT_TRUE(Db->TableCreate(
-        QStringLiteral("Log"), QString(), Old, LogIndices(), Header(1, 2), false, QString()));
+        QStringLiteral("Log"), QString(), Old, NexusLogIndices(), Header(1, 2), false, QString()));
     Insert(QStringLiteral("Log"), {qint64(1), QStringLiteral("první"), qint64(7)});
     Insert(QStringLiteral("Log"), {qint64(2), QStringLiteral("druhý"), qint64(8)});
 
@@ -170,10 +170,10 @@ TEST_F(TidaNexusTableTest, ChangedStructureIsRestructuredAndKeepsRecords)
 
 TEST_F(TidaNexusTableTest, RestructureVetoLeavesTableUnchanged)
 {
-    ASSERT_TRUE(Db->TableCreate(QStringLiteral("Log"), QString(), LogFields(), LogIndices(),
-        Header(1, 2), false, QString()));
+    ASSERT_TRUE(Db->TableCreate(QStringLiteral("Log"), QString(), NexusLogFields(),
+        NexusLogIndices(), Header(1, 2), false, QString()));
     const std::shared_ptr<IidaTable> Table
-        = Open(QStringLiteral("Log"), LogFields(), Header(1, 3), Options({ooCanRestructure}),
+        = Open(QStringLiteral("Log"), NexusLogFields(), Header(1, 3), Options({ooCanRestructure}),
             [](const QString&, const QString&, const QString&, const QString&, TVersion) {
                 return false;
             });
@@ -186,7 +186,7 @@ TEST_F(TidaNexusTableTest, RestructureVetoLeavesTableUnchanged)
 
 TEST_F(TidaNexusTableTest, OpenErrorNamesDatabaseAndTable)
 {
-    EXPECT_FALSE(Open(QStringLiteral("Nothing"), LogFields(), Header(1, 0), Options({})));
+    EXPECT_FALSE(Open(QStringLiteral("Nothing"), NexusLogFields(), Header(1, 0), Options({})));
     const TIdaError Error = Db->GetLastError();
     EXPECT_EQ(Error.Number, idaTblUnknown);
     EXPECT_EQ(Error.DatabaseName, QStringLiteral("DB"));
@@ -199,7 +199,7 @@ TEST_F(TidaNexusTableTest, StructureChecks)
         {TidaField::Make("Id", "", idaInt32, 0, fmData, ""),
             TidaField::Make("Name", "", idaAnsiString, 20, fmData, ""),
             TidaField::Make("Extra", "", idaInt16, 0, fmData, "")},
-        LogIndices(), Header(1, 0), false, QString()));
+        NexusLogIndices(), Header(1, 0), false, QString()));
     struct TCase
     {
         const char* Label;
@@ -221,7 +221,7 @@ TEST_F(TidaNexusTableTest, StructureChecks)
         {"calculated field named like a stored one",
             {TidaField::Make("Extra", "", idaInt32, 0, fmCalculated, "")}, Options({}), 0,
             idaTblTestStructureField, QString()},
-        {"record size", LogFields(), Options({ooTestRecordSize}), 36, idaTblTestRecSizeFailed,
+        {"record size", NexusLogFields(), Options({ooTestRecordSize}), 36, idaTblTestRecSizeFailed,
             QStringLiteral("Db 14<> Rec 36")},
     };
     for (const TCase& Case : Cases) {
@@ -259,10 +259,10 @@ TEST_F(TidaNexusTableTest, InMemoryNamesAndEmptyFieldList)
         TidaFields Fields;
         TidaErrorNumber Error;
     } Cases[] = {
-        {"<mem>", Options({ooInMemory, ooCanCreate}), LogFields(), idaNone},
-        {"mem>", Options({ooInMemory, ooCanCreate}), LogFields(), idaTblInvalidName},
-        {"<a>b>", Options({ooInMemory, ooCanCreate}), LogFields(), idaTblInvalidName},
-        {"", Options({ooCanCreate}), LogFields(), idaTblInvalidName},
+        {"<mem>", Options({ooInMemory, ooCanCreate}), NexusLogFields(), idaNone},
+        {"mem>", Options({ooInMemory, ooCanCreate}), NexusLogFields(), idaTblInvalidName},
+        {"<a>b>", Options({ooInMemory, ooCanCreate}), NexusLogFields(), idaTblInvalidName},
+        {"", Options({ooCanCreate}), NexusLogFields(), idaTblInvalidName},
         {"NoFields", Options({ooCanCreate}), {}, idaTblUnknown},
     };
     for (const auto& Case : Cases) {
@@ -281,12 +281,12 @@ TEST_F(TidaNexusTableTest, InMemoryNamesAndEmptyFieldList)
 
 TEST_F(TidaNexusTableTest, DuplicateOfAReadOnlyExclusiveTableIsReadOnlyAndShared)
 {
-    ASSERT_TRUE(Db->TableCreate(QStringLiteral("Log"), QString(), LogFields(), LogIndices(),
-        Header(1, 0), false, QString()));
+    ASSERT_TRUE(Db->TableCreate(QStringLiteral("Log"), QString(), NexusLogFields(),
+        NexusLogIndices(), Header(1, 0), false, QString()));
     for (int Id = 1; Id <= 5; ++Id)
         Insert(QStringLiteral("Log"), {qint64(Id), QStringLiteral("n%1").arg(Id)});
     const std::shared_ptr<IidaTable> Table = Open(
-        QStringLiteral("Log"), LogFields(), Header(1, 0), Options({ooReadOnly, ooExclusive}));
+        QStringLiteral("Log"), NexusLogFields(), Header(1, 0), Options({ooReadOnly, ooExclusive}));
     ASSERT_TRUE(Table) << Db->GetLastErrorText().toStdString();
     Table->SetActiveIndex(QStringLiteral("ById"));
     ASSERT_TRUE(Table->FilterApply(QStringLiteral("F"), QStringLiteral("Id >= 2")));
@@ -305,10 +305,11 @@ TEST_F(TidaNexusTableTest, DuplicateOfAReadOnlyExclusiveTableIsReadOnlyAndShared
 
 TEST_F(TidaNexusTableTest, HeaderParamsAndTemporaryTable)
 {
-    ASSERT_TRUE(Db->TableCreate(QStringLiteral("Log"), QString(), LogFields(), LogIndices(),
-        Header(1, 0), false, QStringLiteral("block-size=16,init-size=300,grow-size=0")));
+    ASSERT_TRUE(
+        Db->TableCreate(QStringLiteral("Log"), QString(), NexusLogFields(), NexusLogIndices(),
+            Header(1, 0), false, QStringLiteral("block-size=16,init-size=300,grow-size=0")));
     const std::shared_ptr<IidaTable> Table
-        = Open(QStringLiteral("Log"), LogFields(), Header(1, 0), Options({}));
+        = Open(QStringLiteral("Log"), NexusLogFields(), Header(1, 0), Options({}));
     ASSERT_TRUE(Table);
     EXPECT_EQ(Table->GetTableParams(), QStringLiteral("block-size=16,init-size=44,grow-size=1"));
     const TDateTime Created = Table->GetTableInfo().Created;
@@ -326,7 +327,7 @@ TEST_F(TidaNexusTableTest, HeaderParamsAndTemporaryTable)
     EXPECT_EQ(Nexus->GetXmlNames(5), QString());
 
     std::shared_ptr<IidaTable> Temporary = Open(
-        QStringLiteral("Tmp"), LogFields(), Header(1, 0), Options({ooCanCreate, ooTemporary}));
+        QStringLiteral("Tmp"), NexusLogFields(), Header(1, 0), Options({ooCanCreate, ooTemporary}));
     ASSERT_TRUE(Temporary);
     EXPECT_TRUE(Db->TableExists(QStringLiteral("Tmp")));
     const auto TempFiles = [] {

@@ -22,8 +22,8 @@
 
 namespace {
 
-const QString kCadastre = QStringLiteral("{6F1C2A40-8B3D-4E57-9A21-3C4D5E6F7A81}");
-const QString kDxf = QStringLiteral("{0B8E91D2-55A7-4F3C-B6E0-1D2C3B4A5968}");
+const QString kLiveCadastre = QStringLiteral("{6F1C2A40-8B3D-4E57-9A21-3C4D5E6F7A81}");
+const QString kLiveDxf = QStringLiteral("{0B8E91D2-55A7-4F3C-B6E0-1D2C3B4A5968}");
 
 // A stall that only a blocking wait reaches, however busy the machine: the held calls of these
 // tests last far longer.
@@ -70,7 +70,7 @@ protected:
     // "Spustit" of a stopped plug-in, which the server holds until the test ends.
     void HoldAStart()
     {
-        Focus(kDxf);
+        Focus(kLiveDxf);
         Server.InjectFault(QStringLiteral("PluginStart"), TTestFault::Delay(120000));
         ClickFromLoop("PluginRunBtn");
         ASSERT_TRUE(RunEventsUntil([&] { return Server.HeldCalls() == 1; }));
@@ -146,7 +146,7 @@ TEST_F(WindowStaysLive, ATickDuringAPluginsSetUpNeverBlocksOnTheCheck)
     ASSERT_EQ(::chmod(QFile::encodeName(Module).constData(), 0755), 0);
     Open();
     FPage->SetModuleFolder(Folder);
-    Focus(kCadastre);
+    Focus(kLiveCadastre);
     // The check is held well past the stall's bound.
     Window->Connection().QuickCallTimeoutMs = 10000;
     Server.InjectFault(QStringLiteral("IsRunning"), TTestFault::Delay(120000));
@@ -254,7 +254,7 @@ TEST_F(WindowStaysLive, AHungServerIsShownNotAnsweringAtOnceAndLostAtTheChecksLi
                 Open.exec();
                 return mrOk;
             });
-            Focus(kDxf);
+            Focus(kLiveDxf);
             Server.InjectFault(QStringLiteral("PluginStart"), TTestFault::SoapFault(QStringLiteral("Ne.")));
             ClickFromLoop("PluginRunBtn");
             ASSERT_TRUE(RunEventsUntil([&] { return Measured; }));

@@ -9,7 +9,7 @@ namespace {
 
 using SyncArea = TSampleServerTest;
 
-std::shared_ptr<IXmlNode> Root(const QString& Text)
+std::shared_ptr<IXmlNode> SampleRoot(const QString& Text)
 {
     return AnswerRoot(Text, QStringLiteral("test"));
 }
@@ -20,7 +20,9 @@ TEST_F(SyncArea, ProjectConfigurationsReadBackAndKeepNameAndModeOnChange)
     ASSERT_FALSE(Sample.Sync.Projects.isEmpty());
     for (const TTestSyncProject& Project : Sample.Sync.Projects) {
         SCOPED_TRACE(Project.Cfg.ProjectName.toStdString());
-        EXPECT_EQ(SyncProjectCfgFromXml(Root(FLumerix.SyncProjectGetCfg(FId, FAuth, Project.Cfg.ProjectName)).get()),
+        EXPECT_EQ(
+            SyncProjectCfgFromXml(
+                SampleRoot(FLumerix.SyncProjectGetCfg(FId, FAuth, Project.Cfg.ProjectName)).get()),
             Project.Cfg);
     }
     TSyncProjectCfg Changed = Sample.Sync.Projects[0].Cfg;
@@ -28,7 +30,8 @@ TEST_F(SyncArea, ProjectConfigurationsReadBackAndKeepNameAndModeOnChange)
     Changed.Mode = pmClient;
     Changed.Comment = "Nová poznámka";
     FLumerix.SyncProjectSetCfg(FId, FAuth, "mesto_pobocky", SyncProjectCfgText(Changed));
-    const TSyncProjectCfg Read = SyncProjectCfgFromXml(Root(FLumerix.SyncProjectGetCfg(FId, FAuth, "Mesto_Pobocky")).get());
+    const TSyncProjectCfg Read = SyncProjectCfgFromXml(
+        SampleRoot(FLumerix.SyncProjectGetCfg(FId, FAuth, "Mesto_Pobocky")).get());
     EXPECT_EQ(Read.ProjectName, "Mesto_Pobocky");
     EXPECT_EQ(Read.Mode, pmServer);
     EXPECT_EQ(Read.Comment, "Nová poznámka");
@@ -43,10 +46,12 @@ TEST_F(SyncArea, TablesServersAndTheApplicationsServerListReadBack)
         {stpkGranted, "1"}, {stpkGranted, "1"}};
     Tables[1].Name = "Budovy";
     FLumerix.SyncProjectSetTables(FId, FAuth, "Voda_Teren", SyncProjectTablesText(Tables));
-    EXPECT_EQ(SyncProjectTablesFromXml(Root(FLumerix.SyncProjectGetTables(FId, FAuth, "Voda_Teren")).get()), Tables);
+    EXPECT_EQ(SyncProjectTablesFromXml(
+                  SampleRoot(FLumerix.SyncProjectGetTables(FId, FAuth, "Voda_Teren")).get()),
+        Tables);
 
     const TTestSyncProject Branches = *Held().Sync.Find("Mesto_Pobocky");
-    const auto Servers = Root(FLumerix.SyncProjectGetServers(FId, FAuth, "Mesto_Pobocky"));
+    const auto Servers = SampleRoot(FLumerix.SyncProjectGetServers(FId, FAuth, "Mesto_Pobocky"));
     const TSyncServersInfo Read = SyncProjectServersFromXml(Servers.get());
     ASSERT_EQ(Read.size(), Branches.Servers.size());
     for (std::size_t Index = 0; Index < Read.size(); ++Index) {
@@ -57,7 +62,8 @@ TEST_F(SyncArea, TablesServersAndTheApplicationsServerListReadBack)
     }
     EXPECT_GT(SyncServerTimeFromXml(Servers.get()).Value, 0);
 
-    const TSyncServerLicences Known = SyncServerLicencesFromXml(Root(FLumerix.DownloadServerList(FId, FAuth, "MESTO")).get());
+    const TSyncServerLicences Known = SyncServerLicencesFromXml(
+        SampleRoot(FLumerix.DownloadServerList(FId, FAuth, "MESTO")).get());
     EXPECT_EQ(Known, Held().Sync.AppServers.value("MESTO"));
 }
 
@@ -85,10 +91,12 @@ TEST_F(SyncArea, StateDocumentSendsTheNewLogLinesAndCountersThatGrowEverySecond)
 
 TEST_F(SyncArea, CommonSettingsRoundTripAndBadValuesAreRefused)
 {
-    EXPECT_EQ(SyncCommonCfgFromXml(Root(FLumerix.SyncCommonGetCfg(FId, FAuth)).get()), kSyncCommonCfgDefault);
+    EXPECT_EQ(SyncCommonCfgFromXml(SampleRoot(FLumerix.SyncCommonGetCfg(FId, FAuth)).get()),
+        kSyncCommonCfgDefault);
     const TSyncCommonCfg Changed {9000, 8, mtWrn};
     FLumerix.SyncCommonSetCfg(FId, FAuth, ReplicationCommonCfgText(Changed));
-    EXPECT_EQ(SyncCommonCfgFromXml(Root(FLumerix.SyncCommonGetCfg(FId, FAuth)).get()), Changed);
+    EXPECT_EQ(
+        SyncCommonCfgFromXml(SampleRoot(FLumerix.SyncCommonGetCfg(FId, FAuth)).get()), Changed);
     EXPECT_THROW(FLumerix.SyncCommonSetCfg(FId, FAuth, ReplicationCommonCfgText({9000, 13, mtWrn})), std::exception);
     EXPECT_THROW(FLumerix.SyncCommonSetCfg(FId, FAuth, "<nedokončeno"), std::exception);
     EXPECT_EQ(Held().Sync.Common, Changed);

@@ -4,13 +4,13 @@
 
 namespace {
 
-const TSyncServerLicences kServers = {
+const TSyncServerLicences kModelServers = {
     {12, QStringLiteral("Brno"), QStringLiteral("B"), QString(), QString()},
     {40, QStringLiteral("Praha"), QString(), QString(), QString()},
     {40, QStringLiteral("Praha 2"), QString(), QString(), QString()},
 };
 
-TSyncProjectTableRec Table(const QString& Name, const QString& Servers)
+TSyncProjectTableRec ModelTable(const QString& Name, const QString& Servers)
 {
     return {Name, QStringLiteral("tajne"), {stpkGranted, Servers}, {stpkDenied, Servers}, {stpkCommon, Servers},
         {stpkGranted, Servers}, {stpkGranted, Servers}};
@@ -35,7 +35,8 @@ TEST(SyncTablesModel, PermitionTexts)
         {{stpkGranted, QStringLiteral("99999999999")}, QStringLiteral("??? (99999999999)")},
     };
     for (const TTextCase& Case : Cases)
-        EXPECT_EQ(SyncPermitionText(Case.Permition, kServers), Case.Text) << Case.Permition.Servers.toStdString();
+        EXPECT_EQ(SyncPermitionText(Case.Permition, kModelServers), Case.Text)
+            << Case.Permition.Servers.toStdString();
 }
 
 TEST(SyncTablesModel, KindColours)
@@ -88,8 +89,8 @@ TEST(SyncTablesModel, NewRowGrantsThisServer)
 
 TEST(SyncTablesModel, PasteKeepsNameAndPassword)
 {
-    TSyncProjectTableRec Target = Table(QStringLiteral("A"), QStringLiteral("12"));
-    TSyncProjectTableRec Source = Table(QStringLiteral("B"), QStringLiteral("40"));
+    TSyncProjectTableRec Target = ModelTable(QStringLiteral("A"), QStringLiteral("12"));
+    TSyncProjectTableRec Source = ModelTable(QStringLiteral("B"), QStringLiteral("40"));
     Source.Password.clear();
     Source.Access.Kind = stpkCommon;
     SyncPastePermitions(Target, Source);
@@ -102,20 +103,22 @@ TEST(SyncTablesModel, PasteKeepsNameAndPassword)
 
 TEST(SyncTablesModel, ProposedOldServerIsTheFirstUnknownInRowAndPermitionOrder)
 {
-    EXPECT_EQ(SyncProposedOldServer({}, kServers), 0u);
-    EXPECT_EQ(SyncProposedOldServer({Table(QStringLiteral("A"), QStringLiteral("12;40"))}, kServers), 0u);
-    TSyncProjectTableRec First = Table(QStringLiteral("A"), QStringLiteral("12"));
+    EXPECT_EQ(SyncProposedOldServer({}, kModelServers), 0u);
+    EXPECT_EQ(SyncProposedOldServer(
+                  {ModelTable(QStringLiteral("A"), QStringLiteral("12;40"))}, kModelServers),
+        0u);
+    TSyncProjectTableRec First = ModelTable(QStringLiteral("A"), QStringLiteral("12"));
     First.CompleteArchive.Servers = QStringLiteral("12;x;77");
     First.Controll.Servers = QStringLiteral("40;55");  // the kind (common) does not matter
-    const TSyncProjectTableRec Second = Table(QStringLiteral("B"), QStringLiteral("3"));
-    EXPECT_EQ(SyncProposedOldServer({First, Second}, kServers), 55u);
-    EXPECT_EQ(SyncProposedOldServer({Second, First}, kServers), 3u);
+    const TSyncProjectTableRec Second = ModelTable(QStringLiteral("B"), QStringLiteral("3"));
+    EXPECT_EQ(SyncProposedOldServer({First, Second}, kModelServers), 55u);
+    EXPECT_EQ(SyncProposedOldServer({Second, First}, kModelServers), 3u);
 }
 
 TEST(SyncTablesModel, ReplaceServerEverywhereInNormalForm)
 {
-    TSyncProjectTableRecs Tables = {Table(QStringLiteral("A"), QStringLiteral(" 7 ;12;;7")),
-        Table(QStringLiteral("B"), QStringLiteral("70;17"))};
+    TSyncProjectTableRecs Tables = {ModelTable(QStringLiteral("A"), QStringLiteral(" 7 ;12;;7")),
+        ModelTable(QStringLiteral("B"), QStringLiteral("70;17"))};
     Tables[1].Allow.Servers = QStringLiteral("007");
     SyncReplaceServer(Tables, 7, 99);
     for (const TSyncTablePermition* Permition : SyncPermitions(Tables[0]))

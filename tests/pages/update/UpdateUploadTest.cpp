@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kProject = QStringLiteral("MESTO_PROGRAMY");
+const QString kUploadProject = QStringLiteral("MESTO_PROGRAMY");
 
 TEST(UpdateUploadParts, ChecksumStartsFromZeroAndChainsOverParts)
 {
@@ -72,13 +72,14 @@ protected:
     TUpdateUploadOutcome Upload(
         const QString& Proxy, const QStringList& Files, const TUpdateRecs& Existing = {})
     {
-        TUpdateUploader Uploader(OpenSession(lkDirect), kProject, Events);
+        TUpdateUploader Uploader(OpenSession(lkDirect), kUploadProject, Events);
         return Uploader.Upload(Proxy, Files, Existing);
     }
 
     TTestUpdateProject Project()
     {
-        return Server.Edit([](TTestServerState& State) { return State.Update.Projects[kProject]; });
+        return Server.Edit(
+            [](TTestServerState& State) { return State.Update.Projects[kUploadProject]; });
     }
 
     static std::vector<TUpdateRec> Rows(const std::vector<TTestUpdateFile>& Files)
@@ -148,7 +149,7 @@ TEST_F(UpdateUpload, MultiPartFileWithARefusedPartArrivesWholeAndIsReleased)
     EXPECT_EQ(Rows(After.Released), Rows(Before.Released));
 
     ASSERT_TRUE(Session->Call([](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-        Lumerix.UpdateReleaseVersion(ClientId, Auth, kProject, QStringLiteral("nové mapy"));
+        Lumerix.UpdateReleaseVersion(ClientId, Auth, kUploadProject, QStringLiteral("nové mapy"));
     }));
     const TTestUpdateProject Released = Project();
     EXPECT_EQ(Released.Cfg.ActualVersion, Before.Cfg.ActualVersion + 1);
@@ -328,8 +329,8 @@ TEST_F(UpdateUpload, ANewCopyReplacesTheOlderOneAfterItWasAccepted)
     EXPECT_EQ(Journal[Journal.size() - 2].Operation, QStringLiteral("UpdateFileAccept"));
     EXPECT_EQ(Journal.back().Operation, QStringLiteral("UpdateFileDelete"));
     const TTestUpdateProject After = Project();
-    EXPECT_EQ(
-        Server.Edit([](TTestServerState& State) { return State.Update.FindFile(kProject, 1); }),
+    EXPECT_EQ(Server.Edit(
+                  [](TTestServerState& State) { return State.Update.FindFile(kUploadProject, 1); }),
         nullptr);
     EXPECT_EQ(After.Files.back().Data, Bytes);
     EXPECT_EQ(Rows(After.Released), Rows(Before.Released));
@@ -397,7 +398,7 @@ TEST_F(UpdateUpload, ASilentServerEndsTheUploadAtTheFirstPartAndIsAskedNothingMo
     const TlxSession& Live = OpenSession(lkDirect);
     const TControllerCallTimeout Held(Live.Lumerix(), kHeldCallMs, u"UpdateFileAddPart");
 
-    TUpdateUploader Uploader(Live, kProject, Events);
+    TUpdateUploader Uploader(Live, kUploadProject, Events);
     const TUpdateUploadOutcome Outcome = Uploader.Upload(QStringLiteral("BIN"), {Path, Other}, {});
 
     EXPECT_EQ(Outcome.Result, TUpdateUploadResult::urFailed);

@@ -12,7 +12,7 @@ const char* const kStateNames[] = {"ssStopped", "ssRun", "ssError"};
 const TSoapEnumInfo kStateInfo {"TServerState", kStateNames};
 
 // One parameter of every kind and wire type.
-const TSoapParamInfo kParams[] = {
+const TSoapParamInfo kEnvelopeParams[] = {
     {"Text", pkConst, stString, nullptr, "string"},
     {"Flag", pkValue, stBoolean, nullptr, "Boolean"},
     {"Small", pkConst, stSmallInt, nullptr, "SmallInt"},
@@ -29,7 +29,7 @@ const TSoapParamInfo kParams[] = {
     {"Err", pkOut, stString, nullptr, "string"},
 };
 const TSoapOperation kEverything {
-    "Everything", kParams, stStringArray, nullptr, "array of strings"};
+    "Everything", kEnvelopeParams, stStringArray, nullptr, "array of strings"};
 
 const TSoapParamInfo kPairParams[] = {
     {"Name", pkConst, stString, nullptr, "string"},
@@ -76,7 +76,7 @@ TEST(SoapEnvelope, RequestCarriesEveryInputOfEveryType)
     const TSoapArgs Read = ReadSoapArguments(Entry, kEverything);
     ASSERT_EQ(Read.size(), Args.size());
     for (size_t Index = 0; Index < Args.size(); ++Index) {
-        SCOPED_TRACE(kParams[Index].Name);
+        SCOPED_TRACE(kEnvelopeParams[Index].Name);
         EXPECT_EQ(Read[Index], Args[Index]);
     }
 }

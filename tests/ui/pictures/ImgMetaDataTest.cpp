@@ -15,7 +15,7 @@
 
 namespace {
 
-std::shared_ptr<IStream> StreamOf(const QByteArray& Bytes)
+std::shared_ptr<IStream> MetaDataStreamOf(const QByteArray& Bytes)
 {
     return std::make_shared<TStreamAdapter2>(std::make_shared<TMemoryStream>(Bytes));
 }
@@ -34,7 +34,7 @@ QByteArray Photograph(const char* LatRef = "N", const char* LonRef = "E")
 TEST(ImgMetaDataTest, ReadsThePhotographsMetadata)
 {
     tImgMetaData Meta;
-    ASSERT_TRUE(Meta.ReadFromStream(itJpeg, StreamOf(Photograph())));
+    ASSERT_TRUE(Meta.ReadFromStream(itJpeg, MetaDataStreamOf(Photograph())));
     EXPECT_EQ(Meta.ErrStr(), "<none>");
     EXPECT_TRUE(Meta.ExistMetaData());
     EXPECT_EQ(Meta.Orientation(), 3);
@@ -56,7 +56,7 @@ TEST(ImgMetaDataTest, PositionInEveryGpsFormatAndInJtsk)
         SCOPED_TRACE(Format);
         tImgMetaData::SetGpsFormat(Format);
         tImgMetaData Meta;
-        ASSERT_TRUE(Meta.ReadFromStream(itJpeg, StreamOf(Photograph())));
+        ASSERT_TRUE(Meta.ReadFromStream(itJpeg, MetaDataStreamOf(Photograph())));
         ASSERT_TRUE(Meta.ExistsWGSCoord());
         double Deg = 0, Min = 0, Sec = 0;
         Meta.GetWGS(wcLongitude, Deg, Min, Sec);
@@ -73,7 +73,7 @@ TEST(ImgMetaDataTest, PositionInEveryGpsFormatAndInJtsk)
 TEST(ImgMetaDataTest, HemisphereGivesTheSign)
 {
     tImgMetaData Meta;
-    ASSERT_TRUE(Meta.ReadFromStream(itJpeg, StreamOf(Photograph("S", "W"))));
+    ASSERT_TRUE(Meta.ReadFromStream(itJpeg, MetaDataStreamOf(Photograph("S", "W"))));
     double Deg = 0, Min = 0, Sec = 0;
     Meta.GetWGS(wcLatitude, Deg, Min, Sec);
     EXPECT_EQ(Deg, -50);
@@ -89,7 +89,7 @@ TEST(ImgMetaDataTest, TextsAreInTheAnsiCodePage)
         Exif["Exif.Image.ImageDescription"] = EncodeCodePage(Description, kCodePage1250).toStdString();
     }, EncodeCodePage(Comment, kCodePage1250).toStdString());
     tImgMetaData Meta;
-    ASSERT_TRUE(Meta.ReadFromStream(itJpeg, StreamOf(Photo)));
+    ASSERT_TRUE(Meta.ReadFromStream(itJpeg, MetaDataStreamOf(Photo)));
     EXPECT_EQ(Meta.GetValueByName("ImageDescription").toStdString(), Description.toStdString());
     EXPECT_EQ(Meta.Commnets().toStdString(), Comment.toStdString());
 }
@@ -104,7 +104,7 @@ TEST(ImgMetaDataTest, GpsRationalsAreUnsigned)
         Exif["Exif.GPSInfo.GPSLatitude"] = Latitude;
     });
     tImgMetaData Meta;
-    ASSERT_TRUE(Meta.ReadFromStream(itJpeg, StreamOf(Photo)));
+    ASSERT_TRUE(Meta.ReadFromStream(itJpeg, MetaDataStreamOf(Photo)));
     double Deg = 0, Min = 0, Sec = 0;
     Meta.GetWGS(wcLatitude, Deg, Min, Sec);
     EXPECT_EQ(Deg, 50);
@@ -175,8 +175,8 @@ TEST(ImgMetaDataTest, InputsWithoutExifGiveFalseAndNoItems)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         tImgMetaData Meta;
-        ASSERT_TRUE(Meta.ReadFromStream(itJpeg, StreamOf(Photo)));  // a previous read is forgotten
-        EXPECT_FALSE(Meta.ReadFromStream(Case.Kind, StreamOf(Case.Bytes)));
+        ASSERT_TRUE(Meta.ReadFromStream(itJpeg, MetaDataStreamOf(Photo)));  // a previous read is forgotten
+        EXPECT_FALSE(Meta.ReadFromStream(Case.Kind, MetaDataStreamOf(Case.Bytes)));
         EXPECT_EQ(Meta.ItemCount(), 0);
         EXPECT_FALSE(Meta.ExistMetaData());
         EXPECT_EQ(Meta.OrigDateTime(), TDateTime());
@@ -187,7 +187,7 @@ TEST(ImgMetaDataTest, InputsWithoutExifGiveFalseAndNoItems)
 
 TEST(ImgMetaDataTest, StreamPositionIsKept)
 {
-    const auto Stream = StreamOf(Photograph());
+    const auto Stream = MetaDataStreamOf(Photograph());
     Stream->SetPosition(17);
     tImgMetaData Meta;
     EXPECT_TRUE(Meta.ReadFromStream(itJpeg, Stream));
@@ -238,7 +238,7 @@ TEST(ImgMetaDataTest, WritingIntoAFileThatIsNoJpegFailsAndKeepsIt)
         File.write(Png);
     }
     tImgMetaData Meta;
-    ASSERT_TRUE(Meta.ReadFromStream(itJpeg, StreamOf(Photograph())));
+    ASSERT_TRUE(Meta.ReadFromStream(itJpeg, MetaDataStreamOf(Photograph())));
     EXPECT_FALSE(Meta.WriteEXIFJpeg(FileName));
     EXPECT_FALSE(Meta.WriteEXIFJpeg(Dir.filePath("missing.jpg")));
     QFile File(FileName);
