@@ -410,17 +410,17 @@ void TlxSetupServer::ClearBtnClick()
 void TlxSetupServer::DataSetupBtnClick()
 {
     if (EditDataServerSettings(this))
-        DoOnShow();
+        ReadAfterAction(this, [this] { DoOnShow(); });
 }
 
 void TlxSetupServer::AppSetupBtnClick()
 {
     if (EditAppServerSettings(this))
-        DoOnShow();
+        ReadAfterAction(this, [this] { DoOnShow(); });
 }
 
 void TlxSetupServer::PortableSetupBtnClick()
 {
     if (EditPortableServerSettings(this))
-        DoOnShow();
+        ReadAfterAction(this, [this] { DoOnShow(); });
 }
