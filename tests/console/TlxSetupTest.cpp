@@ -1393,7 +1393,8 @@ TEST_F(MainWindow, ALogoutLeftByAReplacedLoginFailsIntoTheLogOnly)
     // The transport's own line (with the library's words) is not the failure's.
     const auto Failure = [&Log] {
         QStringList Lines = Log.Lines().filter(QStringLiteral("Disconnect"));
-        Lines.removeIf([](const QString& Line) { return Line.contains(QStringLiteral("libcurl")); });
+        Lines.removeIf(
+            [](const QString& Line) { return Line.contains(QStringLiteral("libcurl")); });
         return Lines;
     };
     ASSERT_TRUE(RunEventsUntil([&] { return !Failure().isEmpty(); }));
