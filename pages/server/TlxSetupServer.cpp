@@ -231,12 +231,13 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
         {FRemoteAccessBtn, &TlxSetupServer::RemoteAccessBtnClick},
         {FSslSetupBtn, &TlxSetupServer::btnSSLSetupClick},
         {FSmtpSetupBtn, &TlxSetupServer::SMTPSetupBtnClick},
-        {FShowLogBtn, &TlxSetupServer::ShowLogBtnClick},
         {FSaveLogBtn, &TlxSetupServer::SaveLogBtnClick},
         {FClearBtn, &TlxSetupServer::ClearBtnClick},
     };
     for (const auto& [Button, Handler] : Handlers)
         ActOnClick(Button, this, Handler);
+    // The server's log is only read and shown.
+    ReadOnClick(FShowLogBtn, this, &TlxSetupServer::ShowLogBtnClick);
     ShowView();
 }
 

@@ -3,6 +3,7 @@
 #include "pages/devices/TlxSetupDevices.h"
 #include "pages/plugins/TlxSetupPlugins.h"
 #include "pages/portable/TlxPortable.h"
+#include "pages/server/TlxSetupServer.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 
@@ -61,6 +62,8 @@ TEST_F(PageReads, AHeldReadHoldsNeitherALoginNorTheClose)
         {"devices: another application chosen",
             [](QWidget* Owner) { return new TlxSetupDevices(Owner); }, "DeviceList", nullptr,
             nullptr},
+        {"server: Zprávy", [](QWidget* Owner) { return new TlxSetupServer(Owner); }, "LogShow",
+            nullptr, "ShowLogBtn"},
         {"plugins: the list read after the server's refresh",
             [](QWidget* Owner) { return new TlxSetupPlugins(Owner); }, "PluginList",
             "PluginRefreshList", "sbtRefresh"},
