@@ -50,6 +50,8 @@ TEST_F(PageReads, AHeldReadHoldsNeitherALoginNorTheClose)
         const char* Change;
         // The button that starts the work; none: the second application is chosen.
         const char* Button;
+        // The page's showing makes the same read (the server's log is read only when asked for).
+        bool Shown = true;
     } Cases[] = {
         {"applications: another application chosen",
             [](QWidget* Owner) { return new TlxSetupApplications(Owner); }, "GetAppSettings",
@@ -63,7 +65,7 @@ TEST_F(PageReads, AHeldReadHoldsNeitherALoginNorTheClose)
             [](QWidget* Owner) { return new TlxSetupDevices(Owner); }, "DeviceList", nullptr,
             nullptr},
         {"server: Zprávy", [](QWidget* Owner) { return new TlxSetupServer(Owner); }, "LogShow",
-            nullptr, "ShowLogBtn"},
+            nullptr, "ShowLogBtn", false},
         {"plugins: the list read after the server's refresh",
             [](QWidget* Owner) { return new TlxSetupPlugins(Owner); }, "PluginList",
             "PluginRefreshList", "sbtRefresh"},
@@ -107,6 +109,10 @@ TEST_F(PageReads, AHeldReadHoldsNeitherALoginNorTheClose)
                     [this] { return !Window->Connecting() && Window->Connected(); }));
                 SettleWindow(*Window);
                 EXPECT_EQ(Server.Calls(QStringLiteral("DirectConnect")).size(), 1u);
+                // The page shown anew by the login reads again what the dropped read was to show.
+                if (Case.Shown) {
+                    EXPECT_GE(Server.Calls(QString::fromLatin1(Case.Held)).size(), 2u);
+                }
             }
             // The read was given up while the server held it.
             ASSERT_TRUE(RunEventsUntil(
