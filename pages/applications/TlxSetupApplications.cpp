@@ -210,7 +210,9 @@ void TlxSetupApplications::BuildHead()
     FAppTitleEdi->setMinimumWidth(420);
     static_cast<QVBoxLayout*>(layout())->addLayout(Fields);
 
-    connect(FLicencesEdi, &QComboBox::currentIndexChanged, this, [this] { TlxSession::Act(this, [this] { LicencesEdiChange(); }); });
+    // The chosen application's settings are a read of the page: leaving it drops the answer.
+    connect(FLicencesEdi, &QComboBox::currentIndexChanged, this,
+        [this] { TlxSession::Read(this, [this] { LicencesEdiChange(); }); });
     // The box sends each change itself (SendBox), one at a time: no handler of it waits.
     FActiveEdi->OnClick = [this](QObject*) { TlxSession::Guarded([this] { ActiveEdiClick(); }); };
     FAppTitleEdi->OnButtonClick = [this](QObject*) { TlxSession::Act(this, [this] { AppTitleEdiButtonClick(); }); };
@@ -294,7 +296,7 @@ QWidget* TlxSetupApplications::BuildSupportPage(QWidget* Parent)
         FAutoUpdateEdi[Kind]->OnClick = [this, Kind](QObject*) { TlxSession::Guarded([this, Kind] { AutoUpdateEdiClick(Kind); }); };
     }
     FRefreshBtn = PageButton(VersionPnl, "RefreshBtn", QStringLiteral("Obnovit"), QString(), 238);
-    ActOnClick(FRefreshBtn, this, &TlxSetupApplications::RefreshBtnClick);
+    ReadOnClick(FRefreshBtn, this, &TlxSetupApplications::RefreshBtnClick);
     Versions->addWidget(FRefreshBtn, 0, 5, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
     Versions->setColumnStretch(4, 1);
     Layout->addWidget(VersionPnl);

@@ -237,7 +237,7 @@ void TlxSetupDatabases::InsertBtnClick()
     if (!TSelectDirDlg::Execute(QStringLiteral("Umístění databáze ") + NewName, FDatabaseRootEdi->text(), Dir))
         return;
     TDatabasesModel(lxSetup->Session()).Create(NewName, Dir);
-    Load();
+    ReadAfterAction(this, [this] { Load(); });
 }
 
 void TlxSetupDatabases::ModifyBtnClick()
@@ -250,7 +250,7 @@ void TlxSetupDatabases::ModifyBtnClick()
     if (!TSelectDirDlg::Execute(QStringLiteral("Změna umístění databáze ") + Row.Name, FDatabaseRootEdi->text(), Dir))
         return;
     TDatabasesModel(lxSetup->Session()).Modify(Row.Name, Dir);
-    Load();
+    ReadAfterAction(this, [this] { Load(); });
 }
 
 void TlxSetupDatabases::RenameBtnClick()
@@ -262,7 +262,7 @@ void TlxSetupDatabases::RenameBtnClick()
     QString NewName = Name;
     if (TInputEditDlg::Execute(QStringLiteral("Přejmenovat zástupce databáze"), QStringLiteral("Jméno"), 150, NewName))
         TDatabasesModel(lxSetup->Session()).Rename(Name, NewName);
-    Load();
+    ReadAfterAction(this, [this] { Load(); });
 }
 
 void TlxSetupDatabases::DeleteBtnClick()
@@ -276,7 +276,7 @@ void TlxSetupDatabases::DeleteBtnClick()
     // A failure was told; only the server's refusal gets the box.
     const std::optional<bool> Dropped = TDatabasesModel(lxSetup->Session()).Drop(Name);
     if (Dropped && *Dropped) {
-        Load();
+        ReadAfterAction(this, [this] { Load(); });
         return;
     }
     if (!Dropped)
@@ -292,7 +292,7 @@ void TlxSetupDatabases::AutoDetectBtnClick()
         return;
     TWaitCursor Wait;
     TDatabasesModel(lxSetup->Session()).AutoDetect();
-    Load();
+    ReadAfterAction(this, [this] { Load(); });
 }
 
 void TlxSetupDatabases::DatabaseRootEdiButtonClick()
@@ -313,5 +313,5 @@ void TlxSetupDatabases::DatabaseRootEdiButtonClick()
             .MoveRoot(Rows, OldRoot, NewRoot, [](const QString& Folder) { return QFileInfo(Folder).isDir(); });
     }
     // Also after a failure part-way: the page then shows what the server holds now.
-    Load();
+    ReadAfterAction(this, [this] { Load(); });
 }

@@ -241,7 +241,7 @@ void TlxSetupPlugins::LoadConfiguration(TCustomIniFile& Cfg)
     const int Total = Sizes.value(0) + Sizes.value(1);
     FSplitter->setSizes({std::max(Total - Height, 0), Height});
     FTree->LoadLayout(Cfg, ClassName(), true);
-    TlxSession::Act(this, [this] { ShowFocusedPlugin(); });
+    TlxSession::Read(this, [this] { ShowFocusedPlugin(); });
 }
 
 void TlxSetupPlugins::SaveConfiguration(TCustomIniFile& Cfg)
@@ -405,7 +405,7 @@ void TlxSetupPlugins::PluginRunBtnClick()
             FTree->InvalidateNode(Node);
             FShownList.clear();
         }
-        ShowFocusedPlugin();
+        ReadAfterAction(this, [this] { ShowFocusedPlugin(); });
     } catch (const ECallDropped&) {
         throw;
     } catch (const std::exception& Error) {
@@ -435,7 +435,7 @@ void TlxSetupPlugins::PluginAutoRunBtnClick()
         FTree->InvalidateNode(Node);
         FShownList.clear();
     }
-    ShowFocusedPlugin();
+    ReadAfterAction(this, [this] { ShowFocusedPlugin(); });
 }
 
 void TlxSetupPlugins::PluginSetupBtnClick()
@@ -480,8 +480,10 @@ void TlxSetupPlugins::sbtRefreshClick()
         Lumerix.PluginRefreshList(ClientId, Auth);
     });
     // The list the server found is shown at once, not at the next tick.
-    if (FUpdate) {
-        LoadPlugins();
-        ShowFocusedPlugin();
-    }
+    ReadAfterAction(this, [this] {
+        if (FUpdate) {
+            LoadPlugins();
+            ShowFocusedPlugin();
+        }
+    });
 }

@@ -365,7 +365,7 @@ void TlxPortable::UploadPackage(const QString& FileName)
         return;
     // The server takes the version as a cardinal: the entered number's bits as they stand.
     if (TModel(*Session).Upload(LicName, FileName, quint32(Version), Comment))
-        DoOnShow();
+        ReadAfterAction(this, [this] { DoOnShow(); });
 }
 
 void TlxPortable::ApkDeleteBtnClick()
@@ -374,7 +374,7 @@ void TlxPortable::ApkDeleteBtnClick()
     if (FUpdate || !Session)
         return;
     if (TModel(*Session).DeletePackage(FActiveLicName))
-        DoOnShow();
+        ReadAfterAction(this, [this] { DoOnShow(); });
 }
 
 void TlxPortable::RefreshBtnClick()
@@ -382,7 +382,7 @@ void TlxPortable::RefreshBtnClick()
     const TlxSession* Session = LiveSession();
     if (!Session || !TModel(*Session).Refresh(FActiveLicName))
         return;
-    DownloadListReload();
+    ReadAfterAction(this, [this] { DownloadListReload(); });
 }
 
 void TlxPortable::TreeChecked(TVtNode Each)

@@ -231,12 +231,13 @@ TlxSetupServer::TlxSetupServer(QWidget* Owner)
         {FRemoteAccessBtn, &TlxSetupServer::RemoteAccessBtnClick},
         {FSslSetupBtn, &TlxSetupServer::btnSSLSetupClick},
         {FSmtpSetupBtn, &TlxSetupServer::SMTPSetupBtnClick},
-        {FShowLogBtn, &TlxSetupServer::ShowLogBtnClick},
         {FSaveLogBtn, &TlxSetupServer::SaveLogBtnClick},
         {FClearBtn, &TlxSetupServer::ClearBtnClick},
     };
     for (const auto& [Button, Handler] : Handlers)
         ActOnClick(Button, this, Handler);
+    // The server's log is only read and shown.
+    ReadOnClick(FShowLogBtn, this, &TlxSetupServer::ShowLogBtnClick);
     ShowView();
 }
 
@@ -410,17 +411,17 @@ void TlxSetupServer::ClearBtnClick()
 void TlxSetupServer::DataSetupBtnClick()
 {
     if (EditDataServerSettings(this))
-        DoOnShow();
+        ReadAfterAction(this, [this] { DoOnShow(); });
 }
 
 void TlxSetupServer::AppSetupBtnClick()
 {
     if (EditAppServerSettings(this))
-        DoOnShow();
+        ReadAfterAction(this, [this] { DoOnShow(); });
 }
 
 void TlxSetupServer::PortableSetupBtnClick()
 {
     if (EditPortableServerSettings(this))
-        DoOnShow();
+        ReadAfterAction(this, [this] { DoOnShow(); });
 }

@@ -1,9 +1,11 @@
 #include "pages/shared/PageParts.h"
 
+#include "console/TlxSetup.h"
 #include "ui/style/AplikRes.h"
 
 #include <QFont>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPalette>
 #include <QPushButton>
 #include <QToolButton>
@@ -54,4 +56,15 @@ void SetTextColor(QWidget& Widget, const QColor& Color)
         {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
         Palette.setColor(Role, Color);
     Widget.setPalette(Palette);
+}
+
+void ReadAfterAction(QWidget* Host, std::function<void()> Read)
+{
+    QMetaObject::invokeMethod(
+        Host,
+        [Host, Read = std::move(Read)] {
+            if (Host->isVisible() && !(lxSetup && lxSetup->Connecting()))
+                TlxSession::Read(Host, Read);
+        },
+        Qt::QueuedConnection);
 }

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
 class QColor;
 class QLabel;
 class QPushButton;
@@ -36,3 +38,20 @@ template <class THost> void ActOnClick(QAbstractButton* Button, THost* Host, voi
     QObject::connect(Button, &QAbstractButton::clicked, Host,
         [Host, Handler] { TlxSession::Act(Host, [Host, Handler] { (Host->*Handler)(); }); });
 }
+
+// Runs Handler of Host at each click of Button as a read of Host (TlxSession::Read): work that
+// only reads from the server. Host refuses input while it waits; leaving the page, a login and
+// the window's close end it at once and drop its answer, and none of them waits for it.
+template <class THost>
+void ReadOnClick(QAbstractButton* Button, THost* Host, void (THost::*Handler)())
+{
+    QObject::connect(Button, &QAbstractButton::clicked, Host,
+        [Host, Handler] { TlxSession::Read(Host, [Host, Handler] { (Host->*Handler)(); }); });
+}
+
+// Starts Read, the re-read that shows what a change left on the server, as a read of Host of its
+// own once the action that asks for it has ended (inside a task it would run as part of the
+// action, and leaving, a login and the close would wait for it and name it). Host shows again
+// what the server holds when it is next shown: a Host hidden meanwhile, or a login under way,
+// starts no read.
+void ReadAfterAction(QWidget* Host, std::function<void()> Read);

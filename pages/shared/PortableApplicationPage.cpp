@@ -33,8 +33,9 @@ TPortableApplicationPage::TPortableApplicationPage(QWidget* Owner)
     FTopRow->addWidget(FLabel1);
     FTopRow->addWidget(FLicencesEdi);
     FPageLayout->addLayout(FTopRow);
+    // The chosen application's content is a read of the page: leaving it drops the answer.
     connect(FLicencesEdi, &QComboBox::currentIndexChanged, this,
-        [this] { TlxSession::Act(this, [this] { LicencesEdiChange(); }); });
+        [this] { TlxSession::Read(this, [this] { LicencesEdiChange(); }); });
 }
 
 const TlxSession* TPortableApplicationPage::LiveSession()

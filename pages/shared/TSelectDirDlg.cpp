@@ -153,10 +153,10 @@ void TSelectDirDlg::showEvent(QShowEvent* Event)
     if (FShown)
         return;
     FShown = true;
-    // The dialog is modal from here on and waits for its folders as its own action: it refuses the
-    // user's input meanwhile but for "Zavřít" and Esc, which close it at once, and the main
+    // The dialog is modal from here on and waits for its folders as a read of its own: it refuses
+    // the user's input meanwhile but for "Zavřít" and Esc, which close it at once, and the main
     // window, which it blocks, gets none.
-    TlxSession::Act(this, [this] {
+    TlxSession::Read(this, [this] {
         const TDialogFill Fill(this);
         FormShow();
     });
@@ -256,7 +256,7 @@ void TSelectDirDlg::ReadChildrenLater(TVtNode Row)
     QTimer::singleShot(0, this, [this, Row] {
         if (!isVisible())
             return;
-        TlxSession::Act(this, [this, Row] {
+        TlxSession::Read(this, [this, Row] {
             TDirNode* Dir = FTree->Store().IsValid(Row) ? DirOf(Row) : nullptr;
             if (!Dir || Dir->Loaded)
                 return;

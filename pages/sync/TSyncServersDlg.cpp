@@ -84,10 +84,11 @@ TSyncServersDlg::TSyncServersDlg(const TlxSession& Session, const TSyncProjectCf
         {FDisconnectBtn, &TSyncServersDlg::DisconnectBtnClick},
         {FDeleteBtn, &TSyncServersDlg::DeleteBtnClick},
         {FEstablishBtn, &TSyncServersDlg::EstablishBtnClick},
-        {FRefreshBtn, &TSyncServersDlg::RefreshBtnClick},
     };
     for (const auto& [Button, Action] : Actions)
         ActOnClick(Button, this, Action);
+    // Reading the list again changes nothing: it is a read of the dialog.
+    ReadOnClick(FRefreshBtn, this, &TSyncServersDlg::RefreshBtnClick);
     connect(FCloseBtn, &QToolButton::clicked, this, &QDialog::accept);
     // "Zavřít" and Esc close the dialog at once, also while its list is read.
     CloseActsWhileFilling(FCloseBtn);
@@ -107,8 +108,8 @@ void TSyncServersDlg::showEvent(QShowEvent* Event)
         return;
     FShown = true;
     LoadDialogHeaderLayout(*this, *FTree);
-    // Shown modal at once, the dialog waits for its list as an action of its own.
-    TlxSession::Act(this, [this] { RefreshBtnClick(); });
+    // Shown modal at once, the dialog waits for its list as a read of its own.
+    TlxSession::Read(this, [this] { RefreshBtnClick(); });
 }
 
 void TSyncServersDlg::hideEvent(QHideEvent* Event)

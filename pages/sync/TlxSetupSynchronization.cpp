@@ -52,8 +52,9 @@ TlxSetupSynchronization::TlxSetupSynchronization(QWidget* Owner)
         {FProjectServersBtn, &TlxSetupSynchronization::ProjectServersBtnClick},
         {FUsersBtn, &TlxSetupSynchronization::UsersBtnClick},
         {FMsgBtn, &TlxSetupSynchronization::MsgBtnClick},
-        {FStatBtn, &TlxSetupSynchronization::StatBtnClick},
     });
+    // The statistics are only read and shown.
+    ReadOnClick(FStatBtn, this, &TlxSetupSynchronization::StatBtnClick);
     UpdateButtons();
 }
 

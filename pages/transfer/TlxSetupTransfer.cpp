@@ -33,8 +33,9 @@ TlxSetupTransfer::TlxSetupTransfer(QWidget* Owner)
 
     ConnectActions<TlxSetupTransfer>({
         {FAccomplishBtn, &TlxSetupTransfer::AccomplishBtnClick},
-        {FProjectStatBtn, &TlxSetupTransfer::ProjectStatBtnClick},
     });
+    // The project's statistics are only read and shown.
+    ReadOnClick(FProjectStatBtn, this, &TlxSetupTransfer::ProjectStatBtnClick);
     UpdateButtons();
 }
 

@@ -294,7 +294,7 @@ void TlxSetupUpdate::RootEdiButtonClick()
     if (Folder.isEmpty())
         return;
     TUpdatePageModel(lxSetup->Session()).SetRoot(Folder);
-    DoOnShow();
+    ReadAfterAction(this, [this] { DoOnShow(); });
 }
 
 void TlxSetupUpdate::AddBtnClick()
@@ -346,7 +346,7 @@ void TlxSetupUpdate::EstablishBtnClick()
     if (!lxSetup || !Row)
         return;
     if (TUpdatePageModel(lxSetup->Session()).Establish(Row->ProjectName))
-        DoOnShow();
+        ReadAfterAction(this, [this] { DoOnShow(); });
 }
 
 void TlxSetupUpdate::InstallBtnClick()

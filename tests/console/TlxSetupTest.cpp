@@ -1368,6 +1368,41 @@ TEST_F(MainWindow, ClosingBesideAHungServerEndsWithinItsLogoutsLimit)
     Server.AnswerHeld();
 }
 
+// A login replaced while the old session's logout waits for the server: the replacing login ends
+// the task the logout waits in, and the logout's later failure (at its own limit) is the window's
+// own work's: logged, never shown by this window.
+TEST_F(MainWindow, ALogoutLeftByAReplacedLoginFailsIntoTheLogOnly)
+{
+    TTestServer Server;
+    Connect(Server);
+    Messages.clear();
+    TLogCapture Log;
+    Server.InjectFault(QStringLiteral("Disconnect"), TTestFault::Delay(120000).Times(1));
+    auto* Refresh = Window->findChild<QToolButton*>(QStringLiteral("RefreshBtn"));
+    ASSERT_NE(Refresh, nullptr);
+    const QPoint At = Refresh->mapTo(Window.get(), Refresh->rect().center());
+    bool Replaced = false;
+    WhenServerHolds(Server, [&] {
+        SendClick(*Window, At);
+        Replaced = true;
+    });
+    SendClick(*Window, At);
+    ASSERT_TRUE(RunEventsUntil([&] { return Replaced; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return !Window->Connecting() && Window->Connected(); }));
+    SettleWindow(*Window);
+    // The transport's own line (with the library's words) is not the failure's.
+    const auto Failure = [&Log] {
+        QStringList Lines = Log.Lines().filter(QStringLiteral("Disconnect"));
+        Lines.removeIf(
+            [](const QString& Line) { return Line.contains(QStringLiteral("libcurl")); });
+        return Lines;
+    };
+    ASSERT_TRUE(RunEventsUntil([&] { return !Failure().isEmpty(); }));
+    EXPECT_EQ(Failure().size(), 1) << Log.Lines().join(u'\n').toStdString();
+    EXPECT_EQ(Server.Calls(QStringLiteral("Disconnect")).size(), 1u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // "Odebrat připojení" answered yes, then another connection picked while the logout is held: the
 // entry named in the question is the one removed, nothing else, and the console ends logged in to
 // the entry picked last.

@@ -123,6 +123,10 @@ public:
         // The messages when the tick comes while the run's window waits at its end, when they
         // differ: the server is met by what follows the run.
         std::optional<std::array<int, 4>> MessagesAtRunEnd = std::nullopt;
+        // The page's re-read after the work, also after a failure, is a read of its own that the
+        // work starts as it ends: from the window's loop it runs before the server speaks again,
+        // so a silent server is asked once more, by that read, which tells its own time-out.
+        bool ReadsAfter = false;
     };
 
     static const std::vector<TWork>& Works();
@@ -524,7 +528,7 @@ const std::vector<PageWork::TWork>& PageWork::Works()
                     Shown << Row.DiskPath;
                 EXPECT_EQ(Shown, Held);
             },
-            {0, 1, 1, 1}},
+            {0, 1, 1, 1}, nullptr, std::nullopt, true},
 
         {"PortableUpload", {tpProgressStep, tpModalDialog}, lkDirect,
             [](PageWork& Test) {
@@ -767,8 +771,11 @@ const std::vector<PageWork::TWork>& PageWork::Works()
             {1, 2, 2, 2}},
 
         // The users' and groups' prompts and questions.
-        AccountAdded<TlxSetupUsers, TlxSetupUsersModel>("UsersAdd",
-            [](QWidget* Owner) { return new TlxSetupUsers(Owner, std::make_unique<TFakeDirectory>()); },
+        AccountAdded<TlxSetupUsers, TlxSetupUsersModel>(
+            "UsersAdd",
+            [](QWidget* Owner) {
+                return new TlxSetupUsers(Owner, std::make_unique<TFakeDirectory>());
+            },
             "UserAdd", &PageWork::HeldLogins),
 
         {"UsersSaveQuestion", {tpModalDialog}, lkRemote, nullptr,
@@ -796,8 +803,8 @@ const std::vector<PageWork::TWork>& PageWork::Works()
             },
             {1, 2, 2, 2}},
 
-        AccountAdded<TlxSetupGroups, TlxSetupGroupsModel>("GroupsAdd",
-            [](QWidget* Owner) { return new TlxSetupGroups(Owner); }, "GroupAdd",
+        AccountAdded<TlxSetupGroups, TlxSetupGroupsModel>(
+            "GroupsAdd", [](QWidget* Owner) { return new TlxSetupGroups(Owner); }, "GroupAdd",
             &PageWork::HeldGroups),
 
         {"GroupsDescription", {tpModalDialog}, lkRemote, nullptr,
@@ -977,6 +984,7 @@ TEST_P(PageWork, TickInsideLeavesTheWorkWholeAndThePageShowsTheServer)
     Answer = mrYes;
     Messages.clear();
     std::function<void(QDialog&)> Respond;
+    const int OwnRead = Work.ReadsAfter && GetParam().FromLoop ? 1 : 0;
     {
         const auto Probe = TickInside(GetParam().Place, Turn);
         if (GetParam().FromLoop)
@@ -987,9 +995,9 @@ TEST_P(PageWork, TickInsideLeavesTheWorkWholeAndThePageShowsTheServer)
         EXPECT_GT(Probe->Ticks(), 0);
         Respond = Probe->Respond;
         if (Turn == stSilent) {
-            // Asked once: the call that got no answer, and nothing after it.
+            // Asked once by each piece of work: the call that got no answer, and nothing after it.
             const QStringList Asked = Probe->CallsWhileSilent();
-            EXPECT_LE(Asked.size(), 1) << Asked.join(u',').toStdString();
+            EXPECT_LE(Asked.size(), 1 + OwnRead) << Asked.join(u',').toStdString();
         }
     }
     // The runs that follow are not looked at.
@@ -1005,7 +1013,8 @@ TEST_P(PageWork, TickInsideLeavesTheWorkWholeAndThePageShowsTheServer)
     const std::array<int, 4>& Shown = GetParam().Place == tpRunEnd && Work.MessagesAtRunEnd
         ? *Work.MessagesAtRunEnd
         : Work.Messages;
-    EXPECT_EQ(Messages.size(), Shown[std::size_t(Turn)]) << Messages.join(u'\n').toStdString();
+    EXPECT_EQ(Messages.size(), Shown[std::size_t(Turn)] + (Turn == stSilent ? OwnRead : 0))
+        << Messages.join(u'\n').toStdString();
     if (Work.AfterTick)
         Work.AfterTick(*this, Turn);
     {

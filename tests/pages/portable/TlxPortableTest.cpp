@@ -887,7 +887,8 @@ TEST_F(PortablePage, ShowingATreeAtItsBoundKeepsTheWindowLive)
 }
 
 // A navigation click while "Přenačíst seznam souborů" waits for the server shows the other page
-// at once; the refresh, the user's change, goes on to its end.
+// at once; the refresh, the user's change, goes on to its end. The list is read again as the page
+// is next shown: the page left reads nothing meanwhile.
 TEST_F(PortablePage, ANavigationClickActsAtOnceWhileTheRefreshWaits)
 {
     OpenConsole(lkDirect,
@@ -912,7 +913,9 @@ TEST_F(PortablePage, ANavigationClickActsAtOnceWhileTheRefreshWaits)
     SettleWindow(*Window);
     EXPECT_TRUE(Switched);
     EXPECT_EQ(CallCount("PortableDownloadListRefresh"), 1u);
-    EXPECT_GE(CallCount("GetPortableDownloadList"), 1u);
+    EXPECT_EQ(CallCount("GetPortableDownloadList"), 0u);
+    ShowPage(0);
+    EXPECT_EQ(CallCount("GetPortableDownloadList"), 1u);
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }
 

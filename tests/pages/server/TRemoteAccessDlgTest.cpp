@@ -252,6 +252,33 @@ TEST_F(RemoteAccessDlg, AddsAUserAndShowsItsGeneratedPasswordOnce)
     EXPECT_FALSE(Stores.contains(Added.Password));
 }
 
+// The server's answer to "Přidat" refused as it arrives (a password past its bound): the user may
+// have been added, and is told so with the operation named, not as a failure; no password shows.
+TEST_F(RemoteAccessDlg, AnAddedUserWhoseAnswerIsRefusedAsItArrivesIsOfUnknownFate)
+{
+    Open(lkDirect);
+    Server.InjectFault(
+        QStringLiteral("RemoteAccessAdd"), TTestFault::Answer(QString(300, u'x')).Times(1));
+    bool PasswordShown = false;
+    Run([&](TRemoteAccessDlg& Dialog) {
+        std::unique_ptr<TNextDialog> Password;
+        const TNextDialog Input([&](QDialog& Names) {
+            Password = std::make_unique<TNextDialog>([&](QDialog&) { PasswordShown = true; });
+            Names.findChild<QLineEdit*>(QStringLiteral("Edi0"))->setText(QStringLiteral("dvorak"));
+            Names.findChild<QLineEdit*>(QStringLiteral("Edi1"))
+                ->setText(QStringLiteral("Petr Dvořák"));
+            Names.findChild<QToolButton*>(QStringLiteral("OkBtn"))->click();
+        });
+        Press(Dialog, "InsertBtn");
+    });
+    EXPECT_FALSE(PasswordShown);
+    EXPECT_EQ(CallsOf("RemoteAccessAdd"), 1u);
+    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages.at(0).contains(
+        QStringLiteral("Není známo, zda server požadavek RemoteAccessAdd provedl")))
+        << Messages.at(0).toStdString();
+}
+
 TEST_F(RemoteAccessDlg, RenamesOnlyWhatTheServerAccepted)
 {
     Open(lkDirect);

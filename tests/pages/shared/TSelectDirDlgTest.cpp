@@ -345,8 +345,10 @@ TEST_F(SelectDirDlg, CloseAndEscWhileTheFoldersAreReadCloseAtOnce)
             Given = true;
             if (!Dialog)
                 return;
+            // The read ends its transfer as the dialog closes: the server's hold is seen before.
+            const bool Held = Server.HeldCalls() > 0;
             Case.Close(*Dialog);
-            ClosedWhileHeld = !Dialog->isVisible() && Server.HeldCalls() > 0;
+            ClosedWhileHeld = Held && !Dialog->isVisible();
             // A dialog the input did not close is closed here, so that a failure ends the test.
             if (Dialog->isVisible())
                 Dialog->reject();
