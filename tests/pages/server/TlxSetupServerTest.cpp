@@ -1,6 +1,7 @@
 #include "pages/server/TlxSetupServer.h"
 
 #include "foundation/DrawnText.h"
+#include "pages/about/TlxAbout.h"
 #include "pages/server/TlxServerModel.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
@@ -9,6 +10,7 @@
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrEdit.h"
+#include "ui/controls/TcrNavBar.h"
 #include "ui/controls/TcrNumericEdit.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
@@ -644,5 +646,63 @@ TEST_F(ServerPage, TheCloseWaitsForTheActionsQuestionAndClosesWhatItLeavesOpen)
         EXPECT_EQ(Messages, QStringList {"Před zavřením nebylo dokončeno: akce stránky „Lumerix“"});
         Window.reset();
         Messages.clear();
+    }
+}
+
+// A login or a page switch asked while the action's first read is held meets the question that
+// then opens as a wait of the action: the login waits for its answer (nothing of it reaches the
+// server under the question, nor under the window's tick meanwhile) and logs in after it; the
+// switch shows the other page at once and leaves the action to its end. "Ne" sends nothing more
+// for the action, and nothing is said.
+TEST_F(ServerPage, ALoginOrAPageSwitchMeetsTheActionsQuestionAsAWait)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool Login;  // "Obnovit připojení"; otherwise the bar's second page
+    };
+    for (const TCase& Case : {TCase {"login", true}, TCase {"page switch", false}}) {
+        SCOPED_TRACE(Case.Name);
+        TlxSetupServer* Page = nullptr;
+        OpenConsole(lkDirect, {[&](QWidget* Owner) { return Page = new TlxSetupServer(Owner); },
+                                  [](QWidget* Owner) { return new TlxAbout(Owner); }});
+        ASSERT_NE(Page, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        SetMessagePresenter({});  // the question is the real one, the user answers it
+        Server.ClearJournal();
+        Server.InjectFault("ClientDataTable", TTestFault::Delay(60000).Times(1));
+        ClickWindowAt(*Window, WindowPoint(Button(*Page, "DataSetupBtn")));
+        ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
+        if (Case.Login) {
+            auto* Refresh = Window->findChild<QToolButton*>(QStringLiteral("RefreshBtn"));
+            ASSERT_NE(Refresh, nullptr);
+            ClickWindowAt(*Window, WindowPoint(*Refresh));
+        } else {
+            TcrNavBar& Bar = *Window->NavBar();
+            SendClick(*Window, Bar.mapTo(Window.get(), Bar.ItemBox(1).center()));
+            ASSERT_TRUE(RunEventsUntil([&] { return Page->isHidden(); }));
+        }
+        // The question's answer, once the window's tick has run under it.
+        QStringList Under;
+        OnNextDialog([&](QDialog& Question) {
+            EXPECT_TRUE(Question.inherits("TAniDialog")) << Question.metaObject()->className();
+            EXPECT_TRUE(RunFromLoop([this] { Window->TimerTimer(); }));
+            Under = Operations();
+            EXPECT_TRUE(Window->isVisible());
+            RecordMessages();
+            QTest::keyClick(&Question, Qt::Key_N);
+        });
+        Server.AnswerHeld();
+        ASSERT_TRUE(RunEventsUntil([&] { return NextDialogAnswered(); }));
+        SettleWindow(*Window);
+
+        EXPECT_FALSE(Under.contains("DirectConnect") || Under.contains("Disconnect"))
+            << Under.join(u',').toStdString();
+        EXPECT_EQ(Operations().contains("DirectConnect"), Case.Login) << Operations().join(u',').toStdString();
+        EXPECT_FALSE(Operations().contains("GetDataServerSettings"));
+        EXPECT_EQ(Window->NavBar()->ActiveItem(), Case.Login ? 0 : 1);
+        EXPECT_TRUE(Window->Connected());
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        Window.reset();
     }
 }

@@ -858,33 +858,64 @@ TEST_F(UsersPage, ATickOfUnknownFateKeepsWhatTheUserSet)
     }
 }
 
-// A user's application ticked and unticked while the server holds the first tick's call, then
-// "Zavřít": the close that cannot wait longer names each tick it could not send by its user and
-// application, and the second one never reaches the server.
+// A user's box ticked while the server holds that tick's call, then the same box again or another
+// application's, then "Zavřít": the close that cannot wait longer names each tick it could not
+// send by its user and application, and the second one never reaches the server.
 TEST_F(UsersPage, TheCloseNamesEachTickItCouldNotSendByUserAndApplication)
 {
-    ASSERT_NE(Open(lkRemote), nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    struct TCase
+    {
+        const char* Second;  // the application whose box the user ticks second
+        const char* Told;  // the close's message after "Před zavřením nebylo dokončeno: "
+    };
+    const TCase Cases[] = {
+        {"MESTO",
+            "zaškrtnutí aplikace MESTO u uživatele „kucera“, "
+            "zrušení zaškrtnutí aplikace MESTO u uživatele „kucera“"},
+        {"UZEMNI_PLAN",
+            "zaškrtnutí aplikace MESTO u uživatele „kucera“, "
+            "zaškrtnutí aplikace UZEMNI_PLAN u uživatele „kucera“"},
+    };
     const QString Town = QStringLiteral("MESTO");
-    ASSERT_TRUE(ChooseApplication(QStringLiteral("kucera"), Town));
-    ASSERT_EQ(ShownBoxes().filter(Town), QStringList {Town + QStringLiteral(" -")});
-    Window->CloseWaitMs = kHeldCallMs;
-    Messages.clear();
-    Server.ClearJournal();
-    Server.InjectFault(QStringLiteral("UserAdd"), TTestFault::Delay(60000));
-    QTest::keyClick(Window->windowHandle(), Qt::Key_Space);
-    ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
-    QTest::keyClick(Window->windowHandle(), Qt::Key_Space);
-    CloseAsTheUser(*Window);
-    ASSERT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); }));
-    ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
-    EXPECT_EQ(Messages[0],
-        QStringLiteral("Před zavřením nebylo dokončeno: zaškrtnutí aplikace MESTO u uživatele „kucera“, "
-                       "zrušení zaškrtnutí aplikace MESTO u uživatele „kucera“"));
-    EXPECT_EQ(ChangingCalls(Server), QStringList {QStringLiteral("UserAdd")});
-    // The tick under way is answered now, to nobody, and the logout follows it without a word.
-    Server.AnswerHeld();
-    ASSERT_TRUE(RunEventsUntil([this] { return !Server.Calls(QStringLiteral("Disconnect")).empty(); }));
-    Window.reset();
-    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Second);
+        // The first case's tick reached the server at its end; the land-use plan takes more users.
+        Server.Edit([](TTestServerState& State) {
+            SeedUsersSample(State);
+            State.Users.MaxUsers.clear();
+        });
+        ASSERT_NE(Open(lkRemote), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        ASSERT_TRUE(ChooseApplication(QStringLiteral("kucera"), Town));
+        ASSERT_EQ(ShownBoxes().filter(Town), QStringList {Town + QStringLiteral(" -")});
+        Window->CloseWaitMs = kHeldCallMs;
+        Messages.clear();
+        Server.ClearJournal();
+        Server.InjectFault(QStringLiteral("UserAdd"), TTestFault::Delay(60000).Times(1));
+        QTest::keyClick(Window->windowHandle(), Qt::Key_Space);
+        ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
+        // The same box again by its key, another application's box by a click on it.
+        const QString Second = QString::fromLatin1(Case.Second);
+        if (Second == Town) {
+            QTest::keyClick(Window->windowHandle(), Qt::Key_Space);
+        } else {
+            TcrTreeView& Apps = List("Apps");
+            const auto& Listed = Page->Model()->Apps();
+            const qsizetype App = std::find_if(Listed.begin(), Listed.end(),
+                                      [&](const auto& Each) { return Each.LicName == Second; })
+                - Listed.begin();
+            ASSERT_LT(App, Listed.size());
+            ClickDrawn(Apps, Row(Apps, App), 0, hiOnItemCheckbox);
+        }
+        CloseAsTheUser(*Window);
+        ASSERT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); })) << Messages.join('\n').toStdString();
+        ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+        EXPECT_EQ(Messages[0], QStringLiteral("Před zavřením nebylo dokončeno: ") + QString::fromUtf8(Case.Told));
+        EXPECT_EQ(ChangingCalls(Server), QStringList {QStringLiteral("UserAdd")});
+        // The tick under way is answered now, to nobody, and the logout follows it without a word.
+        Server.AnswerHeld();
+        ASSERT_TRUE(RunEventsUntil([this] { return !Server.Calls(QStringLiteral("Disconnect")).empty(); }));
+        Window.reset();
+        EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    }
 }
