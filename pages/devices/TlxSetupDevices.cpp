@@ -4,12 +4,14 @@
 #include "console/TlxSetup.h"
 #include "foundation/Tokens.h"
 #include "pages/devices/TlxSetupDevicesModel.h"
+#include "pages/shared/OffThread.h"
 #include "pages/shared/PageLists.h"
 #include "pages/shared/PageParts.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
+#include "platform/vtree/VtNodeStore.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFrame>
@@ -18,6 +20,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -162,11 +168,11 @@ void TlxSetupDevices::LoadDevices()
     const TlxSession* Session = LiveSession();
     FConnected = Session && Session->Connected();
     if (!FConnected || FActiveLicName.isEmpty()) {
-        FTree->Clear();
+        ClearRows();
         FTree->setEnabled(false);
         return;
     }
-    FTree->Clear();
+    ClearRows();
     // The list comes read and sorted by the header's order: the rows take it as it stands.
     const TcrTreeViewHeader& Header = FTree->Header();
     const int Column = Header.SortColumn();
@@ -174,19 +180,57 @@ void TlxSetupDevices::LoadDevices()
     std::optional<TModel::TDeviceList> List = TModel(*Session).LoadDevices(FActiveLicName, Column, Direction);
     if (!List)
         return;
-    const TTreeUpdate Update(*FTree);
-    FMaxPortableDevices = List->MaxPortableDevices;
-    FTree->Clear();
-    FTree->SetRootNodeCount(std::uint32_t(List->Devices.size()));
-    TVtNode Node = FTree->Store().GetFirstChild(TVtNode());
-    for (TDeviceRec& Record : List->Devices) {
-        Device(Node) = std::move(Record);
-        Node = FTree->Store().GetNextSibling(Node);
+    // The rows of a list at its bound take long to make: they are made, and the allowed devices
+    // counted, in a store of their own off the window's thread, and the tree takes them whole.
+    struct TRows
+    {
+        std::unique_ptr<TVtNodeStore> Nodes;
+        int Allowed = 0;
+    };
+    std::optional<TRows> Rows;
+    TlxSetup::Guarded([&] {
+        Rows = AwaitOffThread([Devices = std::exchange(List->Devices, {})]() mutable {
+            TRows Made {std::make_unique<TVtNodeStore>(), TModel::AllowedCount(Devices)};
+            TVtNodeStore& Nodes = *Made.Nodes;
+            Nodes.SetNodeDataType<TDeviceRec>();
+            Nodes.SetRootNodeCount(std::uint32_t(Devices.size()));
+            TVtNode Node = Nodes.GetFirstChild(TVtNode());
+            for (TDeviceRec& Record : Devices) {
+                Nodes.NodeData<TDeviceRec>(Node) = std::move(Record);
+                Node = Nodes.GetNextSibling(Node);
+            }
+            return Made;
+        });
+    });
+    if (!Rows)
+        return;
+    {
+        const TTreeUpdate Update(*FTree);
+        FMaxPortableDevices = List->MaxPortableDevices;
+        FAllowed = Rows->Allowed;
+        FTree->Store().TakeNodes(*Rows->Nodes);
+        // A header click while the list was read asked for another order.
+        if (Header.SortColumn() >= 0 && (Header.SortColumn() != Column || Header.SortDirection() != Direction))
+            FTree->SortTree(Header.SortColumn(), Header.SortDirection());
+        FTree->setEnabled(true);
     }
-    // A header click while the list was read asked for another order.
-    if (Header.SortColumn() >= 0 && (Header.SortColumn() != Column || Header.SortDirection() != Direction))
-        FTree->SortTree(Header.SortColumn(), Header.SortDirection());
-    FTree->setEnabled(true);
+    FreeRows(std::move(Rows->Nodes));
+}
+
+void TlxSetupDevices::ClearRows()
+{
+    if (FTree->Store().TotalCount() == 0)
+        return;
+    auto Former = std::make_unique<TVtNodeStore>();
+    Former->SetNodeDataType<TDeviceRec>();
+    FAllowed = 0;
+    FTree->Store().TakeNodes(*Former);
+    FreeRows(std::move(Former));
+}
+
+void TlxSetupDevices::FreeRows(std::unique_ptr<TVtNodeStore> Former)
+{
+    TlxSetup::Guarded([&] { AwaitOffThread([Former = std::move(Former)]() mutable { Former.reset(); }); });
 }
 
 void TlxSetupDevices::UpdateButtons()
@@ -198,10 +242,7 @@ void TlxSetupDevices::UpdateButtons()
     FUserLockBtn->setEnabled(Buttons.UserLock);
     FDeleteBtn->setEnabled(Buttons.Delete);
 
-    int Allowed = 0;
-    for (TVtNode Node = FTree->GetFirst(); Node; Node = FTree->GetNext(Node))
-        Allowed += Device(Node).State == dsOn ? 1 : 0;
-    const TModel::TCountLabel Label = TModel::CountLabel(Allowed, FMaxPortableDevices);
+    const TModel::TCountLabel Label = TModel::CountLabel(FAllowed, FMaxPortableDevices);
     FActiveDevicesCountEdi->setText(Label.Text);
     SetTextColor(*FActiveDevicesCountEdi, Label.OverLimit ? Qt::red : Qt::black);
 }
@@ -227,6 +268,7 @@ void TlxSetupDevices::SetFocusedState(TDeviceState State)
     const TVtNode Changed = FindDevice(DeviceId);
     if (!Changed)
         return;
+    FAllowed += (State == dsOn) - (Device(Changed).State == dsOn);
     Device(Changed).State = State;
     FTree->InvalidateNode(Changed);
     UpdateButtons();
@@ -285,6 +327,7 @@ void TlxSetupDevices::DeleteBtnClick()
     if (!Focused)
         return;
     FTree->SetFocusedNode(FTree->Store().GetNextSibling(Focused));
+    FAllowed -= Device(Focused).State == dsOn;
     FTree->DeleteNode(Focused);
     if (!FTree->FocusedNode())
         FTree->SetFocusedNode(FTree->Store().GetLast());

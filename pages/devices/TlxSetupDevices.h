@@ -3,8 +3,11 @@
 #include "pages/shared/PortableApplicationPage.h"
 #include "platform/vtree/VtNode.h"
 
+#include <memory>
+
 class QLabel;
 class QPushButton;
+class TVtNodeStore;
 
 // The page "Přenosná zařízení": the portable devices registered with one portable application of
 // the server, with their state, user and version data; the administrator allows or forbids a
@@ -40,6 +43,9 @@ private:
     void BuildTree();
     void LoadApplications();
     void LoadDevices();
+    // Empties the list; its rows are freed off the window's thread (FreeRows).
+    void ClearRows();
+    void FreeRows(std::unique_ptr<TVtNodeStore> Former);
     void UpdateButtons();
     // Sets the focused device's state on the server and, when it succeeded, in its row.
     void SetFocusedState(TDeviceState State);
@@ -48,6 +54,8 @@ private:
     TVtNode FindDevice(const QString& DeviceId) const;
 
     qint32 FMaxPortableDevices = 0;  // the server's limit of devices; 0 or less: none shown
+    // The allowed devices of the list, counted as it is made and changed with each row changed.
+    int FAllowed = 0;
 
     QLabel* FActiveDevicesCountEdi = nullptr;
     QPushButton* FOnBtn = nullptr;

@@ -107,12 +107,7 @@ void TlxSetupGroups::ShowModel()
     ShowAccounts();
     const TlxSetupGroupsModel* Model = this->Model();
 
-    const auto BoxOf = [Model](int Row) {
-        const TlxSetupGroupsModel::TMemberState State = Model->Users()[Row].State;
-        return State == TlxSetupGroupsModel::msTicked ? csCheckedNormal
-            : State == TlxSetupGroupsModel::msMixed   ? csMixedNormal
-                                                      : csUncheckedNormal;
-    };
+    const auto BoxOf = [Model](int Row) { return TlxSetupGroupsModel::BoxOf(Model->Users()[Row].State); };
     // The members are filled anew only when they were read anew; otherwise only the boxes the
     // user ticked since take the model's state (a refused tick goes back), so that a tick in a
     // list at its bound touches its own row alone.
@@ -124,9 +119,23 @@ void TlxSetupGroups::ShowModel()
     } else {
         FTickedMembers.clear();
         FUsersShown = Model ? Model->UsersRead() : 0;
-        FUsers->Clear();
-        FUsers->SetRootNodeCount(Model ? std::uint32_t(Model->Users().size()) : 0);
-        Users.SetChildChecks(TVtNode(), ctTriStateCheckBox, [&](std::uint32_t Row) { return BoxOf(int(Row)); });
+        // The rows made with the members off the window's thread are taken whole; the former
+        // ones are freed with the next read.
+        TlxSetupGroupsModel* Keeper = this->Model();
+        std::unique_ptr<TVtNodeStore> Rows = Keeper ? Keeper->TakeUserRows() : nullptr;
+        if (Rows && Rows->RootNodeCount() == std::uint32_t(Model->Users().size())) {
+            Users.TakeNodes(*Rows);
+            Keeper->FreeLater(std::move(Rows));
+        } else {
+            if (Keeper && Users.TotalCount() > 0) {
+                auto Former = std::make_unique<TVtNodeStore>();
+                Users.TakeNodes(*Former);
+                Keeper->FreeLater(std::move(Former));
+            }
+            FUsers->Clear();
+            FUsers->SetRootNodeCount(Model ? std::uint32_t(Model->Users().size()) : 0);
+            Users.SetChildChecks(TVtNode(), ctTriStateCheckBox, [&](std::uint32_t Row) { return BoxOf(int(Row)); });
+        }
         if (Model)
             RefocusRow(*FUsers, FFocusedMember, [Model](int Row) { return Model->Users()[Row].UserName; });
     }

@@ -9,6 +9,7 @@
 #include "ui/style/WaitCursor.h"
 
 #include <algorithm>
+#include <utility>
 #include <optional>
 
 namespace {
@@ -60,7 +61,8 @@ QString TlxSetupGroupsModel::AskDetails(LumerixController& Server, TCID Id, cons
 
 void TlxSetupGroupsModel::ClearMembership()
 {
-    FUsers.clear();
+    FFormer.Users.push_back(std::exchange(FUsers, {}));
+    FreeLater(std::move(FUserRows));
     ++FUsersRead;
     FUsersEnabled = false;
     FDescriptionChk.Enabled = false;
@@ -110,12 +112,29 @@ TlxSetupGroupsModel::TMembershipRead TlxSetupGroupsModel::ReadMembership(const Q
 bool TlxSetupGroupsModel::ShowMembership(const QString& Text)
 {
     // The description and the members are read whole before the page takes any of them.
-    std::optional<TMembershipRead> Read;
-    TlxSession::Guarded([&] { Read = AwaitOffThread([Text] { return ReadMembership(Text); }); });
-    if (!Read) {
+    struct TMade
+    {
+        TMembershipRead Read;
+        std::unique_ptr<TVtNodeStore> Rows;
+    };
+    std::optional<TMade> Made;
+    // The rows are made with the members, and what went before is freed, off the window's thread.
+    TlxSession::Guarded([&] {
+        Made = AwaitOffThread([Text, Former = std::exchange(FFormer, {})]() mutable {
+            Former = {};
+            TMade Done {ReadMembership(Text), std::make_unique<TVtNodeStore>()};
+            const QList<TGroupMember>& Users = Done.Read.Users;
+            Done.Rows->SetRootNodeCount(std::uint32_t(Users.size()));
+            Done.Rows->SetChildChecks(TVtNode(), ctTriStateCheckBox,
+                [&Users](std::uint32_t Row) { return BoxOf(Users[qsizetype(Row)].State); });
+            return Done;
+        });
+    });
+    if (!Made) {
         ClearMembership();
         return false;
     }
+    TMembershipRead* Read = &Made->Read;
     TellLeftOut(Read->LeftOut);
     if (Read->Description)
         FDescription = *Read->Description;
@@ -123,7 +142,8 @@ bool TlxSetupGroupsModel::ShowMembership(const QString& Text)
     FDescriptionChk.Equivalent = Read->DescriptionEquivalent;
     FDescriptionChk.Changed = false;
     FDescriptionChk.Enabled = true;
-    FUsers = std::move(Read->Users);
+    FFormer.Users.push_back(std::exchange(FUsers, std::move(Read->Users)));
+    FreeLater(std::exchange(FUserRows, std::move(Made->Rows)));
     ++FUsersRead;
     FUsersEnabled = true;
     return true;
@@ -157,9 +177,23 @@ bool TlxSetupGroupsModel::SetMember(
     // change that never went out) keeps the member as it was.
     const bool Kept = End == TlxSession::aeDone || End == TlxSession::aeFateUnknown;
     const auto Member = Listed();
-    if (Kept && Member != FUsers.end())
+    if (Kept && Member != FUsers.end() && Member->State != NewState) {
         Member->State = NewState;
+        // The rows made with the members no longer show them.
+        FreeLater(std::move(FUserRows));
+    }
     return Kept;
+}
+
+TVtCheckState TlxSetupGroupsModel::BoxOf(TMemberState State)
+{
+    return State == msTicked ? csCheckedNormal : State == msMixed ? csMixedNormal : csUncheckedNormal;
+}
+
+void TlxSetupGroupsModel::FreeLater(std::unique_ptr<TVtNodeStore> Rows)
+{
+    if (Rows)
+        FFormer.Rows.push_back(std::move(Rows));
 }
 
 bool TlxSetupGroupsModel::ChangeDescription(const QString& Text)

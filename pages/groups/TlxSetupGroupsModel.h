@@ -1,11 +1,14 @@
 #pragma once
 #include "pages/shared/AccountsModel.h"
+#include "platform/vtree/VtNodeStore.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class TlxSession;
 
@@ -77,6 +80,15 @@ public:
     // Counts the times the members were read anew or cleared: while it stays, Users() is the same
     // list in the same order, and only the states of single members change.
     quint64 UsersRead() const { return FUsersRead; }
+    // The box of a member's state.
+    static TVtCheckState BoxOf(TMemberState State);
+    // The rows of the members read, made with them off the window's thread: a top-level node per
+    // member, its tri-state box as the member's state, for the list to take whole
+    // (TVtNodeStore::TakeNodes). Nothing when they were taken, not made, or a member's state has
+    // changed since. FreeLater keeps a store (the list's former rows) to be freed off the
+    // window's thread with the next read, as the members read before are.
+    std::unique_ptr<TVtNodeStore> TakeUserRows() { return std::move(FUserRows); }
+    void FreeLater(std::unique_ptr<TVtNodeStore> Rows);
 
     // Focuses Name (one of Groups(); "" for none) and reads its applications and members.
     void FocusGroup(const QString& Name) { FocusName(Name); }
@@ -113,7 +125,17 @@ protected:
     void ClearDetails() override { ClearMembership(); }
 
 private:
+    // What is freed with the next read, off the window's thread: a list at its bound takes long
+    // to free.
+    struct TFormer
+    {
+        std::vector<QList<TGroupMember>> Users;
+        std::vector<std::unique_ptr<TVtNodeStore>> Rows;
+    };
+
     QList<TGroupMember> FUsers;
+    std::unique_ptr<TVtNodeStore> FUserRows;  // made with FUsers, not taken yet
+    TFormer FFormer;
     quint64 FUsersRead = 0;
     bool FUsersEnabled = false;
     QString FDescription;

@@ -27,6 +27,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 using TModel = TlxPortableModel;
@@ -245,10 +247,16 @@ void TlxPortable::ClearTree()
 {
     TRegistryIniFile Cfg = FormStorage();
     SaveTreeLayout(Cfg);
-    FTree->Clear();
+    // The nodes go to a store of their own, freed off the window's thread: a tree at its bound
+    // takes long to free.
+    auto Former = std::make_unique<TVtNodeStore>();
+    Former->SetNodeDataType<TPortableNodeRec>();
+    TModel::TakeTree(FTree->Store(), *Former);
     ++FTreeGeneration;
     FTreeLicName.clear();
-    UpdateSize();
+    FSums = {};
+    ShowTotals();
+    TlxSetup::Guarded([&] { AwaitOffThread([Former = std::move(Former)]() mutable { Former.reset(); }); });
 }
 
 void TlxPortable::DownloadListReload()
@@ -257,7 +265,7 @@ void TlxPortable::DownloadListReload()
     if (!Session)
         return;
     // A list that cannot be read leaves the tree as it was.
-    const std::optional<TPortableDownloadList> List
+    std::optional<TPortableDownloadList> List
         = TModel(*Session).LoadDownloadList(FActiveLicName, FListFailures);
     if (!List) {
         // Another application's tree must not stay under this one's name.
@@ -265,38 +273,56 @@ void TlxPortable::DownloadListReload()
             ClearTree();
         return;
     }
+    // The layout of the tree shown is kept first: a new tree of the same application takes it.
+    const QString LicName = FActiveLicName;
+    TRegistryIniFile Cfg = FormStorage();
+    SaveTreeLayout(Cfg);
+    const TcrCustomTreeView::TBodyLayout Layout
+        = FTree->ReadBodyLayout(Cfg, TModel::LayoutSection(ClassName(), LicName), false);
     // A list too large for a tree is shown and leaves the tree as it was, as one that cannot be
-    // read does. A tree at its bound takes seconds to build: it is built, with its sums, off the
-    // window's thread, and the tree takes it whole.
-    std::optional<TModel::TBuiltTree> Built;
-    TlxSetup::Guarded([&] { Built = AwaitOffThread([List = *List] { return TModel::NewTree(List); }); });
-    if (!Built) {
+    // read does. A tree at its bound takes seconds to build and its layout a walk of its nodes:
+    // it is built, with its sums and layout, off the window's thread, and the tree takes it whole.
+    struct TLaidTree
+    {
+        TModel::TBuiltTree Built;
+        TcrCustomTreeView::TAppliedBodyLayout Applied;
+    };
+    std::optional<TLaidTree> Laid;
+    TlxSetup::Guarded([&] {
+        // The list goes with the work: freeing it takes long too.
+        Laid = AwaitOffThread([List = std::exchange(*List, {}), Layout] {
+            TLaidTree Tree {TModel::NewTree(List), {}};
+            TVtNodeStore& Nodes = *Tree.Built.Nodes;
+            Tree.Applied = TcrCustomTreeView::ApplyBodyLayout(Nodes, Layout, [&Nodes](TVtNode Each) {
+                Nodes.InitNode(Each);
+                return TModel::NodeName(Nodes.NodeData<TPortableNodeRec>(Each));
+            });
+            return Tree;
+        });
+    });
+    if (!Laid) {
         if (FTreeLicName != FActiveLicName)
             ClearTree();
         return;
     }
-    TRegistryIniFile Cfg = FormStorage();
-    SaveTreeLayout(Cfg);
+    std::unique_ptr<TVtNodeStore>& Former = Laid->Built.Nodes;
     {
         const QScopedValueRollback<bool> Updating(FUpdate, true);
         ++FTreeGeneration;
-        TModel::TakeTree(FTree->Store(), *Built->Nodes);
-        FTreeLicName = FActiveLicName;
-        FTree->LoadBodyLayout(Cfg, TModel::LayoutSection(ClassName(), FTreeLicName), false);
+        TModel::TakeTree(FTree->Store(), *Former);
+        FTreeLicName = LicName;
+        FTree->ShowBodyLayout(Laid->Applied);
         FLoaded = true;
-        ShowTotals(Built->Totals);
+        FSums = Laid->Built.Sums;
+        ShowTotals();
     }
     // The former tree goes off the window's thread too.
-    TlxSetup::Guarded([&] { AwaitOffThread([Former = std::move(Built->Nodes)]() mutable { Former.reset(); }); });
+    TlxSetup::Guarded([&] { AwaitOffThread([Former = std::move(Former)]() mutable { Former.reset(); }); });
 }
 
-void TlxPortable::UpdateSize()
+void TlxPortable::ShowTotals()
 {
-    ShowTotals(TModel::UpdateSize(FTree->Store()));
-}
-
-void TlxPortable::ShowTotals(const TlxPortableModel::TTotals& Totals)
-{
+    const TModel::TTotals Totals = FSums.Totals();
     FStatusBar->Panel(0)->SetText(TModel::UsedText(Totals));
     FStatusBar->Panel(1)->SetText(TModel::DefaultText(Totals));
     FTree->viewport()->update();
@@ -393,6 +419,7 @@ void TlxPortable::TreeChecked(TVtNode Each)
     // A folder's or section's box sets the boxes of every table below it: each of them changes
     // its use on the server, as a table's own box does.
     const std::vector<TVtNode> Tables = TModel::TakeChecks(FTree->Store(), Each);
+    TModel::CountUseTurned(FTree->Store(), Tables, FSums);
     for (auto Table = Tables.cbegin(); Table != Tables.cend(); ++Table)
         if (!TModel(*Session).SetTableUse(FActiveLicName, Node(*Table))) {
             // Work that was ended (the page left) leaves the tree to the next showing.
@@ -400,10 +427,12 @@ void TlxPortable::TreeChecked(TVtNode Each)
                 return;
             // The server kept the use of this table and of those not sent yet: so do the boxes.
             const QScopedValueRollback<bool> Updating(FUpdate, true);
-            TModel::RestoreChecks(FTree->Store(), std::vector<TVtNode>(Table, Tables.cend()));
+            const std::vector<TVtNode> Kept(Table, Tables.cend());
+            TModel::RestoreChecks(FTree->Store(), Kept);
+            TModel::CountUseTurned(FTree->Store(), Kept, FSums);
             break;
         }
-    UpdateSize();
+    ShowTotals();
 }
 
 void TlxPortable::TreeMouseDown(TVtNode Each, TPortableHit Hit)
@@ -411,6 +440,9 @@ void TlxPortable::TreeMouseDown(TVtNode Each, TPortableHit Hit)
     if (!Each || !LiveSession())
         return;
     const std::vector<TVtNode> Changed = TModel::Click(FTree->Store(), Each, Hit);
+    // Each node changed turned its Default over, but the pressed one only by its state image.
+    if (Hit == phStateImage)
+        TModel::CountDefaultTurned(FTree->Store(), Changed, FSums);
     ++FPresses;
     for (const TVtNode Changing : Changed) {
         // The clicked node's own flag, the Default of the nodes above or below it; a press
@@ -421,7 +453,7 @@ void TlxPortable::TreeMouseDown(TVtNode Each, TPortableHit Hit)
     }
     // The presses keep their targets (application and node) in FFlagSends: one send takes them all.
     FFlagSender.Send(QString(), [this] { SendFlags(); });
-    UpdateSize();
+    ShowTotals();
 }
 
 void TlxPortable::SendFlags()
@@ -455,9 +487,11 @@ void TlxPortable::SendFlags()
             TPortableNodeRec& Flags = Node(Each.Node);
             Flags.Default = Flags.Default != Each.TurnsDefault;
             Flags.ReadOnly = Flags.ReadOnly != Each.TurnsReadOnly;
+            if (Each.TurnsDefault)
+                TModel::CountDefaultTurned(FTree->Store(), {Each.Node}, FSums);
             FTree->InvalidateNode(Each.Node);
         }
-        UpdateSize();
+        ShowTotals();
     }
 }
 

@@ -76,9 +76,8 @@ private:
     // Sends the flags the presses changed, in the order of the presses.
     void SendFlags();
     void DownloadListReload();
-    // The sums of the tree's nodes anew, and the totals shown.
-    void UpdateSize();
-    void ShowTotals(const TlxPortableModel::TTotals& Totals);
+    // Shows the totals of FSums.
+    void ShowTotals();
     void ClearTree();
     // Keeps the body layout of the tree shown (if any) under its application.
     void SaveTreeLayout(TCustomIniFile& Cfg);
@@ -86,6 +85,8 @@ private:
     bool FLoaded = false;  // a download list was shown once
     bool FUpdate = false;  // the controls are being filled: their change events do nothing
     QString FTreeLicName;  // the application whose download list the tree shows
+    // The totals of the tree shown, changed by each tick and press by the tables they touched.
+    TlxPortableModel::TSums FSums;
     // The log of a download list that keeps coming unreadable.
     TLastingFailureLog FListFailures;
 

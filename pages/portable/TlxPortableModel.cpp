@@ -274,7 +274,7 @@ TlxPortableModel::TBuiltTree TlxPortableModel::NewTree(const TPortableDownloadLi
     TBuiltTree Built;
     Built.Nodes = std::make_unique<TVtNodeStore>();
     BuildTree(*Built.Nodes, List);
-    Built.Totals = UpdateSize(*Built.Nodes);
+    Built.Sums = UpdateSums(*Built.Nodes);
     return Built;
 }
 
@@ -286,9 +286,23 @@ void TlxPortableModel::TakeTree(TVtNodeStore& Nodes, TVtNodeStore& Built)
     };
 }
 
+TlxPortableModel::TTotals TlxPortableModel::TSums::Totals() const
+{
+    const auto Stopped = [](__int128 Sum) {
+        return std::int64_t(std::clamp<__int128>(
+            Sum, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()));
+    };
+    return {Stopped(Used), Stopped(Default)};
+}
+
 TlxPortableModel::TTotals TlxPortableModel::UpdateSize(TVtNodeStore& Nodes)
 {
-    TTotals Totals;
+    return UpdateSums(Nodes).Totals();
+}
+
+TlxPortableModel::TSums TlxPortableModel::UpdateSums(TVtNodeStore& Nodes)
+{
+    TSums Totals;
     if (!Nodes.HasNodeData())
         return Totals;
     // The sum of the sizes of the children of Node (none for the root); the tables offered count
@@ -299,9 +313,9 @@ TlxPortableModel::TTotals TlxPortableModel::UpdateSize(TVtNodeStore& Nodes)
             const TPortableNodeRec& Each = Rec(Nodes, Child);
             Size = AddSize(Size, Each.Size);
             if (Each.IsTable() && Each.Use) {
-                Totals.Used = AddSize(Totals.Used, Each.Size);
+                Totals.Used += Each.Size;
                 if (InDefault && !IsPartialFile(Each.Layer, Each.FileType))
-                    Totals.Default = AddSize(Totals.Default, Each.Size);
+                    Totals.Default += Each.Size;
             }
         }
         return Size;
@@ -315,6 +329,31 @@ TlxPortableModel::TTotals TlxPortableModel::UpdateSize(TVtNodeStore& Nodes)
     }
     SumChildren(TVtNode(), true);
     return Totals;
+}
+
+void TlxPortableModel::CountUseTurned(TVtNodeStore& Nodes, const std::vector<TVtNode>& Tables, TSums& Sums)
+{
+    for (const TVtNode Table : Tables) {
+        const TPortableNodeRec& Each = Rec(Nodes, Table);
+        // Counted as it is now, less as it was.
+        const __int128 Change = Each.Use ? Each.Size : -__int128(Each.Size);
+        Sums.Used += Change;
+        const TVtNode Section = Nodes.Parent(Table);
+        if ((!Section || Rec(Nodes, Section).Default) && !IsPartialFile(Each.Layer, Each.FileType))
+            Sums.Default += Change;
+    }
+}
+
+void TlxPortableModel::CountDefaultTurned(TVtNodeStore& Nodes, const std::vector<TVtNode>& Turned, TSums& Sums)
+{
+    for (const TVtNode Node : Turned) {
+        const bool Default = Rec(Nodes, Node).Default;
+        for (TVtNode Child = Nodes.GetFirstChild(Node); Child; Child = Nodes.GetNextSibling(Child)) {
+            const TPortableNodeRec& Each = Rec(Nodes, Child);
+            if (Each.IsTable() && Each.Use && !IsPartialFile(Each.Layer, Each.FileType))
+                Sums.Default += Default ? Each.Size : -__int128(Each.Size);
+        }
+    }
 }
 
 QString TlxPortableModel::UsedText(const TTotals& Totals)

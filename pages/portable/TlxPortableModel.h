@@ -95,10 +95,18 @@ public:
     // A tree at its bound takes seconds to build: BuildTree and UpdateSize run in a store of the
     // tree's own, off the window's thread, and the page's tree takes the nodes whole (TakeTree).
     // Any thread.
+    // The totals as sums that never stop (TTotals stops them at the largest Int64): a tick or a
+    // press changes them by the tables it touched, so that no walk of a large tree follows it.
+    struct TSums
+    {
+        __int128 Used = 0;
+        __int128 Default = 0;
+        TTotals Totals() const;
+    };
     struct TBuiltTree
     {
         std::unique_ptr<TVtNodeStore> Nodes;
-        TTotals Totals;
+        TSums Sums;
     };
     static TBuiltTree NewTree(const TPortableDownloadList& List);
     // Nodes takes the nodes of Built (NewTree's) in place of its own, with the order of
@@ -109,6 +117,12 @@ public:
     // counts whole (IsPartialFile is false). A sum too large for an Int64 stops at its largest
     // value. The tree is walked without recursion: no depth of it exhausts the stack.
     static TTotals UpdateSize(TVtNodeStore& Nodes);
+    // UpdateSize with the totals as sums.
+    static TSums UpdateSums(TVtNodeStore& Nodes);
+    // Changes Sums by Tables, whose Use has just turned over (TakeChecks, RestoreChecks).
+    static void CountUseTurned(TVtNodeStore& Nodes, const std::vector<TVtNode>& Tables, TSums& Sums);
+    // Changes Sums by the tables right below each of Turned, whose Default has just turned over.
+    static void CountDefaultTurned(TVtNodeStore& Nodes, const std::vector<TVtNode>& Turned, TSums& Sums);
     // "Celkem vystaveno: " and "Default: " with the totals as SizeToText.
     static QString UsedText(const TTotals& Totals);
     static QString DefaultText(const TTotals& Totals);

@@ -559,7 +559,13 @@ void TcrCustomTreeView::SaveHeaderLayout(TCustomIniFile& Ini, const QString& Sec
 void TcrCustomTreeView::ForEachNodePath(const std::function<void(TVtNode Node, const QString& Path)>& Visit,
     const std::function<bool(const QString& ParentPath)>& Wanted)
 {
-    TVtNodeStore& Nodes = Store();
+    ForEachNodePath(Store(), [this](TVtNode Node) { return DoGetNodeName(Node); }, Visit, Wanted);
+}
+
+void TcrCustomTreeView::ForEachNodePath(TVtNodeStore& Nodes, const std::function<QString(TVtNode Node)>& NameOf,
+    const std::function<void(TVtNode Node, const QString& Path)>& Visit,
+    const std::function<bool(const QString& ParentPath)>& Wanted)
+{
     // The node last visited and its ancestors with their paths, the root's children first: the
     // walk goes in tree order, so a node's parent is among them (a node skipped has no children).
     std::vector<std::pair<TVtNode, QString>> Chain;
@@ -570,7 +576,7 @@ void TcrCustomTreeView::ForEachNodePath(const std::function<void(TVtNode Node, c
         if (Wanted && !Nodes.MayHaveChildren(Node) && !Wanted(Chain.empty() ? QString() : Chain.back().second))
             continue;
         QString Path = Chain.empty() ? QString() : Chain.back().second;
-        const QString Name = DoGetNodeName(Node);
+        const QString Name = NameOf(Node);
         if (!Path.isEmpty())
             Path += QLatin1Char('\\');
         Path += Name;
@@ -589,56 +595,95 @@ void TcrCustomTreeView::SaveBodyLayout(TCustomIniFile& Ini, const QString& Secti
     const bool Checks = SaveCheckState && TreeOptions().MiscOptions.Contains(toCheckSupport);
     QStringList Expanded;
     QStringList CheckStates;
-    ForEachNodePath([&](TVtNode Node, const QString& Path) {
-        if (Nodes.Expanded(Node) && Nodes.CreatedChildCount(Node) > 0)
-            Expanded.append(Path);
-        if (Checks && Nodes.CheckType(Node) != ctNone)
-            CheckStates.append(Path + QLatin1Char('=') + QString::number(Nodes.CheckState(Node)));
-    });
+    // The nodes from the root down to the one whose children are walked, each with the index of
+    // its next child to walk and its path once one below it was written. A node without children
+    // and nothing to write costs a look: a tree of a few hundred thousand leaves saves at once.
+    struct TLink
+    {
+        TVtNode Node;
+        std::uint32_t Next = 0;
+        QString Path;
+        bool Made = false;
+    };
+    std::vector<TLink> Chain {{TVtNode(), 0, QString(), true}};
+    const auto PathOfLast = [&]() -> const QString& {
+        std::size_t First = Chain.size();
+        while (!Chain[First - 1].Made)
+            --First;
+        for (std::size_t Index = First; Index < Chain.size(); ++Index) {
+            QString Path = Chain[Index - 1].Path;
+            const QString Name = DoGetNodeName(Chain[Index].Node);
+            if (!Path.isEmpty())
+                Path += QLatin1Char('\\');
+            Path += Name;
+            Chain[Index].Path = std::move(Path);
+            Chain[Index].Made = true;
+        }
+        return Chain.back().Path;
+    };
+    while (!Chain.empty()) {
+        const TVtNode Node = Nodes.Child(Chain.back().Node, Chain.back().Next++);
+        if (!Node) {
+            Chain.pop_back();
+            continue;
+        }
+        const bool Inner = Nodes.CreatedChildCount(Node) > 0;
+        const bool Checked = Checks && Nodes.CheckType(Node) != ctNone;
+        if (!Inner && !Checked)
+            continue;
+        Chain.push_back({Node, 0, QString(), false});
+        if (Inner && Nodes.Expanded(Node))
+            Expanded.append(PathOfLast());
+        if (Checked)
+            CheckStates.append(PathOfLast() + QLatin1Char('=') + QString::number(Nodes.CheckState(Node)));
+        if (!Inner)
+            Chain.pop_back();
+    }
     Ini.WriteString(Section, HeaderKey(QStringLiteral("\\ExpandedNodes")), GetCommaText(Expanded));
     if (Checks)
         Ini.WriteString(Section, HeaderKey(QStringLiteral("\\CheckStates")), GetCommaText(CheckStates));
 }
 
-void TcrCustomTreeView::LoadBodyLayout(TCustomIniFile& Ini, const QString& Section, bool LoadCheckState)
+TcrCustomTreeView::TBodyLayout TcrCustomTreeView::ReadBodyLayout(
+    TCustomIniFile& Ini, const QString& Section, bool LoadCheckState) const
 {
-    TVtNodeStore& Nodes = Store();
-    const QString FocusedPath = Ini.ReadString(Section, HeaderKey(QStringLiteral("\\FocusedNode")), QString());
-    const QString TopPath
-        = Ini.ReadString(Section, HeaderKey(QStringLiteral("\\TopNode")), QString());
-    const bool Checks = LoadCheckState && TreeOptions().MiscOptions.Contains(toCheckSupport);
+    TBodyLayout Layout;
+    Layout.FocusedPath = Ini.ReadString(Section, HeaderKey(QStringLiteral("\\FocusedNode")), QString());
+    Layout.TopPath = Ini.ReadString(Section, HeaderKey(QStringLiteral("\\TopNode")), QString());
+    Layout.Checks = LoadCheckState && TreeOptions().MiscOptions.Contains(toCheckSupport);
     // Paths match ignoring letter case: one hashed look-up per node, by the path's NameKey.
     QStringList List;
     SetCommaText(
         List, Ini.ReadString(Section, HeaderKey(QStringLiteral("\\ExpandedNodes")), QString()));
-    QSet<QString> Expanded;
-    Expanded.reserve(List.size());
+    Layout.Expanded.reserve(List.size());
     for (const QString& Path : List)
-        Expanded.insert(NameKey(Path));
+        Layout.Expanded.insert(NameKey(Path));
     // The first entry of a path gives its state.
-    QHash<QString, TVtCheckState> CheckStates;
-    if (Checks) {
+    if (Layout.Checks) {
         SetCommaText(
             List, Ini.ReadString(Section, HeaderKey(QStringLiteral("\\CheckStates")), QString()));
-        CheckStates.reserve(List.size());
+        Layout.CheckStates.reserve(List.size());
         for (const QString& Entry : List) {
             const qsizetype Equals = Entry.indexOf(QLatin1Char('='));
             if (Equals < 0)
                 continue;
             const QString Key = NameKey(QStringView(Entry).left(Equals));
-            if (CheckStates.contains(Key))
+            if (Layout.CheckStates.contains(Key))
                 continue;
             const int Stored = IntOrDefault(Entry.mid(Equals + 1), 0);
-            CheckStates.insert(Key,
+            Layout.CheckStates.insert(Key,
                 Stored >= csUncheckedNormal && Stored <= csMixedPressed
                     ? static_cast<TVtCheckState>(Stored)
                     : csUncheckedNormal);
         }
     }
+    return Layout;
+}
 
-    TVtNode Focused;
-    TVtNode Top;
-    BeginUpdate();
+TcrCustomTreeView::TAppliedBodyLayout TcrCustomTreeView::ApplyBodyLayout(
+    TVtNodeStore& Nodes, const TBodyLayout& Layout, const std::function<QString(TVtNode Node)>& NameOf)
+{
+    TAppliedBodyLayout Applied;
     // Expanding a node counts its children, which the walk then visits.
     QString Key;
     // A node that cannot have children stays collapsed: without check states to load, it needs its
@@ -648,27 +693,46 @@ void TcrCustomTreeView::LoadBodyLayout(TCustomIniFile& Ini, const QString& Secti
         return Path.startsWith(ParentPath) && (ParentPath.isEmpty() || Path.mid(ParentPath.size(), 1) == QStringLiteral("\\"));
     };
     ForEachNodePath(
+        Nodes, NameOf,
         [&](TVtNode Node, const QString& Path) {
             NameKeyInto(Path, Key);
-            Nodes.SetExpanded(Node, Expanded.contains(Key));
-            if (Checks && Nodes.CheckType(Node) != ctNone)
-                Nodes.SetCheckStateDirect(Node, CheckStates.value(Key, csUncheckedNormal));
-            if (!Focused && Path == FocusedPath)
-                Focused = Node;
-            if (!Top && Path == TopPath)
-                Top = Node;
+            Nodes.SetExpanded(Node, Layout.Expanded.contains(Key));
+            if (Layout.Checks && Nodes.CheckType(Node) != ctNone)
+                Nodes.SetCheckStateDirect(Node, Layout.CheckStates.value(Key, csUncheckedNormal));
+            if (!Applied.Focused && Path == Layout.FocusedPath)
+                Applied.Focused = Node;
+            if (!Applied.Top && Path == Layout.TopPath)
+                Applied.Top = Node;
         },
         [&](const QString& ParentPath) {
-            return Checks || (!Focused && Below(FocusedPath, ParentPath)) || (!Top && Below(TopPath, ParentPath));
+            return Layout.Checks || (!Applied.Focused && Below(Layout.FocusedPath, ParentPath))
+                || (!Applied.Top && Below(Layout.TopPath, ParentPath));
         });
-    if (Focused) {
+    return Applied;
+}
+
+void TcrCustomTreeView::ShowBodyLayout(const TAppliedBodyLayout& Applied)
+{
+    if (Applied.Focused) {
+        BeginUpdate();
+        TVtNodeStore& Nodes = Store();
         Nodes.ClearSelection();
-        Nodes.SetFocusedNode(Focused);
-        Nodes.SetSelected(Focused, true);
+        Nodes.SetFocusedNode(Applied.Focused);
+        Nodes.SetSelected(Applied.Focused, true);
+        EndUpdate();
     }
+    if (Applied.Top)
+        SetTopNode(Applied.Top);
+}
+
+void TcrCustomTreeView::LoadBodyLayout(TCustomIniFile& Ini, const QString& Section, bool LoadCheckState)
+{
+    const TBodyLayout Layout = ReadBodyLayout(Ini, Section, LoadCheckState);
+    BeginUpdate();
+    const TAppliedBodyLayout Applied
+        = ApplyBodyLayout(Store(), Layout, [this](TVtNode Node) { return DoGetNodeName(Node); });
     EndUpdate();
-    if (Top)
-        SetTopNode(Top);
+    ShowBodyLayout(Applied);
 }
 
 void TcrCustomTreeView::ForSubtree(TVtNode Node, const std::function<void(TVtNode)>& Proc)

@@ -1,6 +1,9 @@
 #pragma once
 #include "platform/vtree/VtTreeView.h"
 
+#include <QHash>
+#include <QSet>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
@@ -119,6 +122,33 @@ public:
     // is visited (and its path made) only when Wanted(its parent's path) holds.
     void ForEachNodePath(const std::function<void(TVtNode Node, const QString& Path)>& Visit,
         const std::function<bool(const QString& ParentPath)>& Wanted = nullptr);
+    // The same over Nodes, whose node names NameOf gives. Any thread, for a store of its own.
+    static void ForEachNodePath(TVtNodeStore& Nodes, const std::function<QString(TVtNode Node)>& NameOf,
+        const std::function<void(TVtNode Node, const QString& Path)>& Visit,
+        const std::function<bool(const QString& ParentPath)>& Wanted = nullptr);
+
+    // A body layout as stored, read by ReadBodyLayout on the window's thread. ApplyBodyLayout
+    // sets it in a store of the tree's own, on any thread, so that a large tree built off the
+    // window's thread comes with its layout; the tree takes the nodes (TVtNodeStore::TakeNodes)
+    // and ShowBodyLayout then focuses and scrolls as LoadBodyLayout does.
+    struct TBodyLayout
+    {
+        QString FocusedPath;
+        QString TopPath;
+        QSet<QString> Expanded;  // NameKey of each path
+        bool Checks = false;  // the check states are set
+        QHash<QString, TVtCheckState> CheckStates;  // by NameKey of the path
+    };
+    // The focused and top nodes of a layout applied to a store.
+    struct TAppliedBodyLayout
+    {
+        TVtNode Focused;
+        TVtNode Top;
+    };
+    TBodyLayout ReadBodyLayout(TCustomIniFile& Ini, const QString& Section, bool LoadCheckState) const;
+    static TAppliedBodyLayout ApplyBodyLayout(
+        TVtNodeStore& Nodes, const TBodyLayout& Layout, const std::function<QString(TVtNode Node)>& NameOf);
+    void ShowBodyLayout(const TAppliedBodyLayout& Applied);
 
     // Layouts in Ini under Section; every key begins with the tree's objectName. Loading a
     // header layout first widens the columns to their captions (TVtHeader::FitCaptions), so that
@@ -131,6 +161,8 @@ public:
     virtual void SaveHeaderLayout(TCustomIniFile& Ini, const QString& Section);
     virtual void RestoreDefaultHeaderLayout();
     virtual void LoadBodyLayout(TCustomIniFile& Ini, const QString& Section, bool LoadCheckState);
+    // Makes the path of a node only where it is written: the walk costs little more than a
+    // look at each node.
     virtual void SaveBodyLayout(TCustomIniFile& Ini, const QString& Section, bool SaveCheckState);
 
     // Iterators: Proc for Node and every node below it, in tree order (every node for nil); the

@@ -457,9 +457,9 @@ TEST_F(DevicesPage, AHeaderClickSortsByThatColumnAndAgainTurnsTheOrder)
     EXPECT_EQ(Rows(*Page), (QStringList {kOff, kOn2, kOn1, kWaiting}));
 }
 
-// A list at its bound takes seconds to read and sort: the page's showing does both off the
-// window's thread, whose loop never stops for as long as half of what reading that list alone
-// takes here (measured on the same text, so that the machine's pace cancels out).
+// A list at its bound takes seconds to read and sort: the page's showing does both, and makes the
+// rows, off the window's thread, whose loop never stops for as long as a twentieth of what reading
+// that list alone takes here (measured on the same text, so that the machine's pace cancels out).
 TEST_F(DevicesPage, ShowingAListAtItsBoundKeepsTheWindowLive)
 {
     const int kDevices = kDeviceListBound.Limit;
@@ -499,7 +499,7 @@ TEST_F(DevicesPage, ShowingAListAtItsBoundKeepsTheWindowLive)
     EXPECT_EQ(Page->Device(Page->Tree()->Store().GetLast()).DeviceId,
         QStringLiteral("35-%1").arg(kDevices - 1, 6, 10, QLatin1Char('0')));
     EXPECT_EQ(CountText(*Page), QStringLiteral("Počet aktivních zařízení: %1").arg(kDevices / 2));
-    EXPECT_LT(LongestMs, ReadMs / 2) << "reading alone took " << ReadMs << " ms";
+    EXPECT_LT(LongestMs, ReadMs / 20) << "reading alone took " << ReadMs << " ms";
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }
 

@@ -178,10 +178,10 @@ TEST_F(GroupsPage, ListsFollowTheServerAndARefusedTickStays)
 }
 
 // A group of a hundred thousand members takes seconds to read and sort: choosing it reads and
-// sorts them off the window's thread, whose loop never stops for as long as half of what reading
-// them alone takes here; a tick on one member touches its row alone, and the loop never stops for
-// as long as half of what ordering the members alone takes (each measured on the same list, so
-// that the machine's pace cancels out).
+// sorts them, and makes their rows, off the window's thread, whose loop never stops for as long
+// as a twentieth of what reading them alone takes here; a tick on one member touches its row
+// alone, and the loop never stops for as long as half of what ordering the members alone takes
+// (each measured on the same list, so that the machine's pace cancels out).
 TEST_F(GroupsPage, AGroupAtTheMembersBoundIsChosenAndTickedWithTheWindowLive)
 {
     const int kMembers = kUserListBound.Limit;
@@ -226,7 +226,7 @@ TEST_F(GroupsPage, AGroupAtTheMembersBoundIsChosenAndTickedWithTheWindowLive)
     EXPECT_EQ(Users.DoGetText(Second, 0, ttNormal), QStringLiteral("uživatel1"));
     EXPECT_EQ(Users.Store().CheckState(First), csCheckedNormal);
     EXPECT_EQ(Users.Store().CheckState(Second), csUncheckedNormal);
-    EXPECT_LT(Choosing.LongestMs(), ReadMs / 2) << "reading alone took " << ReadMs << " ms";
+    EXPECT_LT(Choosing.LongestMs(), ReadMs / 20) << "reading alone took " << ReadMs << " ms";
 
     QStringList Names;
     for (const auto& Member : Reader.Users())

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -358,6 +360,62 @@ TEST_F(PortableTree, ChecksBecomeTheTablesUseAndGoBack)
     EXPECT_EQ(Nodes.CheckState(Node("Kanalizace")), csMixedNormal);
     TlxPortableModel::RestoreChecks(Nodes, {Taken[0]});
     EXPECT_EQ(Nodes.CheckState(Node("Kanalizace")), csCheckedNormal);
+}
+
+// The sums a page keeps by the tables each press and tick touched stay those of the whole tree:
+// Default carried up and down, a layer that is a section itself (a partial file among its
+// tables), a folder's box and boxes turned back.
+TEST_F(PortableTree, SumsKeptByTheTouchedTablesStayThoseOfTheWholeTree)
+{
+    TlxPortableModel::TSums Sums = TlxPortableModel::UpdateSums(Nodes);
+    const auto Press = [&](const char* Caption) {
+        TlxPortableModel::CountDefaultTurned(Nodes, TlxPortableModel::Click(Nodes, Node(Caption), phStateImage), Sums);
+    };
+    std::vector<TVtNode> Taken;
+    const auto Check = [&](const char* Caption, TVtCheckState State) {
+        ASSERT_TRUE(Nodes.SetCheckState(Node(Caption), State));
+        Taken = TlxPortableModel::TakeChecks(Nodes, Node(Caption));
+        TlxPortableModel::CountUseTurned(Nodes, Taken, Sums);
+    };
+    const std::pair<const char*, std::function<void()>> Steps[] = {
+        {"Kanalizace off", [&] { Press("Kanalizace"); }},
+        {"Mapový podklad", [&] { Press("Mapový podklad"); }},
+        {"Vodovod on, up to the layer", [&] { Press("Vodovod"); }},
+        {"the layer off, down through all", [&] { Press("Aplikační soubory"); }},
+        {"Kanalizace on again", [&] { Press("Kanalizace"); }},
+        {"a folder's box", [&] { Check("Vodovody a kanalizace", csUncheckedNormal); }},
+        {"turned back", [&] {
+             TlxPortableModel::RestoreChecks(Nodes, Taken);
+             TlxPortableModel::CountUseTurned(Nodes, Taken, Sums);
+         }},
+        {"a partial file", [&] { Check("Mapa.pile", csCheckedNormal); }},
+        {"a table of a section without Default", [&] { Check("Stromy.grf", csCheckedNormal); }},
+    };
+    for (const auto& [Step, Run] : Steps) {
+        SCOPED_TRACE(Step);
+        Run();
+        const TlxPortableModel::TTotals Whole = TlxPortableModel::UpdateSize(Nodes);
+        EXPECT_EQ(Sums.Totals().Used, Whole.Used);
+        EXPECT_EQ(Sums.Totals().Default, Whole.Default);
+    }
+
+    // Past the largest Int64 the sums still count: one of two huge tables unchecked leaves one.
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+    TPortableDownloadSection Huge;
+    Huge.Layer = ltDig;
+    Huge.Section = QStringLiteral("a");
+    Huge.Default = true;
+    Huge.Tables = {{true, QStringLiteral("T1"), ftUndetermined, {}, kLargest, {}},
+        {true, QStringLiteral("T2"), ftUndetermined, {}, kLargest, {}}};
+    TlxPortableModel::BuildTree(Nodes, {Huge});
+    Sums = TlxPortableModel::UpdateSums(Nodes);
+    EXPECT_EQ(Sums.Totals().Used, kLargest);
+    Check("T1", csUncheckedNormal);
+    EXPECT_EQ(Sums.Totals().Used, kLargest);
+    EXPECT_EQ(Sums.Totals().Default, kLargest);
+    Check("T2", csUncheckedNormal);
+    EXPECT_EQ(Sums.Totals().Used, 0);
+    EXPECT_EQ(Sums.Totals().Default, 0);
 }
 
 // An answer that cannot be read fails naming the operation in Czech, as any unreadable answer;

@@ -833,8 +833,9 @@ TEST_F(PortablePage, TwoThousandExpandedSectionsAreRestoredAsTheyWereLeft)
 }
 
 // A download list at the tree's bound takes seconds to build into a tree: the page's showing
-// builds it off the window's thread, whose loop never stops for as long as half of what building
-// that tree alone takes here (from the same list, so that the machine's pace cancels out).
+// builds it, and lays it out, off the window's thread, whose loop never stops for as long as a
+// twentieth of what building that tree alone takes here (from the same list, so that the
+// machine's pace cancels out).
 TEST_F(PortablePage, ShowingATreeAtItsBoundKeepsTheWindowLive)
 {
     // One layer folder, and sections of four tables each: five nodes a section.
@@ -882,7 +883,52 @@ TEST_F(PortablePage, ShowingATreeAtItsBoundKeepsTheWindowLive)
     EXPECT_EQ(FPage->Node(Tree.Store().GetFirstChild(Layer)).Caption, QStringLiteral("Úsek0"));
     EXPECT_EQ(Tree.Store().CheckState(Layer), csMixedNormal);
     EXPECT_EQ(Panel(0), QStringLiteral("Celkem vystaveno: ") + SizeToText(std::int64_t(2) * 1024 * kSections));
-    EXPECT_LT(LongestMs, BuildMs / 2) << "building alone took " << BuildMs << " ms";
+    EXPECT_LT(LongestMs, BuildMs / 20) << "building alone took " << BuildMs << " ms";
+
+    // Shown again (with one more table offered on the server), the tree keeps what the user
+    // expanded: the layer and every hundredth section. The layout of the tree shown is kept and
+    // taken by the new tree as it is built: the window's loop stops for a fifth of the building
+    // at most (the layout's walk of the tree shown stays on the window's thread).
+    TVtNodeStore& Nodes = Tree.Store();
+    Nodes.SetExpanded(Layer, true);
+    QStringList Opened;
+    for (TVtNode Section = Nodes.GetFirstChild(Layer); Section; Section = Nodes.GetNextSibling(Section))
+        if (Nodes.Index(Section) % 100 == 0) {
+            Nodes.SetExpanded(Section, true);
+            Opened << FPage->Node(Section).Caption;
+        }
+    Server.Edit([&](TTestServerState& State) {
+        State.Portable.ByApplication[kWater].DownloadList[0].Tables[1].Use = true;
+    });
+    const QString Offered = QStringLiteral("Celkem vystaveno: ") + SizeToText(std::int64_t(2) * 1024 * kSections + 1024);
+    ShowPage(0);
+    const qint64 AgainMs = ShowPageStallLong(*Window, 1, [&] { return Panel(0) == Offered; });
+    RecordProperty("AgainStallMs", int(AgainMs));
+    const TVtNode Top = Tree.GetFirst();
+    EXPECT_TRUE(Nodes.Expanded(Top));
+    QStringList Reopened;
+    for (TVtNode Section = Nodes.GetFirstChild(Top); Section; Section = Nodes.GetNextSibling(Section))
+        if (Nodes.Expanded(Section))
+            Reopened << FPage->Node(Section).Caption;
+    EXPECT_EQ(Reopened, Opened);
+    EXPECT_LT(AgainMs, BuildMs / 5) << "building alone took " << BuildMs << " ms";
+
+    // A table's tick changes the totals by that table alone: no walk of the tree's half million
+    // nodes, which summing the tree alone takes.
+    Clock.restart();
+    TlxPortableModel::UpdateSize(Built);
+    const qint64 SumsMs = Clock.elapsed();
+    const TVtNode Table = Nodes.GetFirstChild(Nodes.GetFirstChild(Top));
+    ASSERT_TRUE(FPage->Node(Table).Use);
+    TWindowGaps Gaps;
+    bool Set = false;
+    Act([&] { Set = Nodes.SetCheckState(Table, csUncheckedNormal); });
+    Gaps.Stop();
+    ASSERT_TRUE(Set);
+    RecordProperty("TickStallMs", int(Gaps.LongestMs()));
+    RecordProperty("SumsMs", int(SumsMs));
+    EXPECT_EQ(Panel(0), QStringLiteral("Celkem vystaveno: ") + SizeToText(std::int64_t(2) * 1024 * kSections));
+    EXPECT_LT(Gaps.LongestMs(), SumsMs / 2) << "summing alone took " << SumsMs << " ms";
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }
 
