@@ -152,17 +152,19 @@ inline void TickFromLoop(TlxSetup& Window)
 // Runs the window's events until no showing waits to run and no task of the window (a page's
 // showing, update, poll or action, a dialog's, a login, the session's check) runs, and the events
 // already posted (a tick's page work that follows its check, queued from the check's end) have
-// run and started nothing; a minute at most (a test fails then).
-inline void SettleWindow(const TlxSetup& Window)
+// run and started nothing; a minute at most (a test fails then), or LimitMs for work that is long
+// by design (a list at its bound, whose build takes minutes on a loaded machine under the sanitizers).
+inline void SettleWindow(const TlxSetup& Window, int LimitMs = 60000)
 {
-    const QDeadlineTimer Deadline(60000);
+    const QDeadlineTimer Deadline(LimitMs);
     const auto Busy = [&Window] {
         return Window.ShowPending() || Window.Polling() || LiveTasks(&Window) > 0;
     };
     for (;;) {
         while (Busy()) {
             if (Deadline.hasExpired()) {
-                ADD_FAILURE() << "the window's work did not settle within a minute (showing "
+                ADD_FAILURE() << "the window's work did not settle within " << LimitMs
+                              << " ms (showing "
                               << Window.ShowPending() << ", polling " << Window.Polling()
                               << ", tasks " << LiveTasks(&Window) << ")";
                 return;

@@ -36,6 +36,10 @@ private:
     int FSavedMs;
 };
 
+// How long the window's work at a list's bound may take to settle before a test fails: what a hang
+// alone reaches on a loaded machine under the sanitizers (SettleWindow's own minute does not).
+inline constexpr int kListAtBoundSettleMs = 4 * 60000;
+
 // Runs the window's events until Done holds, four minutes at most (false then): under the
 // sanitizers a loaded machine takes longer than the minute of the window's settling to bring a
 // list at its bound and build its rows.
@@ -55,7 +59,7 @@ inline qint64 ShowPageStallLong(TlxSetup& Window, int Item, const std::function<
     TWindowGaps Gaps;
     EXPECT_TRUE(RunFromLoop([&Window, Item] { Window.NavBar()->SetActiveItem(Item); }));
     EXPECT_TRUE(RunEventsLongUntil(Filled)) << "the page was not filled within four minutes";
-    SettleWindow(Window);
+    SettleWindow(Window, kListAtBoundSettleMs);
     Gaps.Stop();
     return Gaps.LongestMs();
 }

@@ -97,16 +97,35 @@ public:
     {
         return QStringLiteral("Zpráva %1 %2").arg(Number).arg(Number % 7 == 0 ? "CHYBA" : "ok");
     }
+    // The log's fields by their numbers in Table, looked up once for a run of records.
+    struct TLogColumns
+    {
+        explicit TLogColumns(IidaDataSource& Table)
+            : Number(Table.FieldIndex("Number"))
+            , Module(Table.FieldIndex("Module"))
+            , MsgType(Table.FieldIndex("MsgType"))
+            , Project(Table.FieldIndex("Project"))
+            , ThreadId(Table.FieldIndex("ThreadId"))
+            , Time(Table.FieldIndex("Time"))
+            , Msg(Table.FieldIndex("Msg"))
+        {
+        }
+        int Number, Module, MsgType, Project, ThreadId, Time, Msg;
+    };
     // Fills a log record: module Number % 10, type Number % 5, thread 4000 + Number % 3.
     static void FillLog(IidaDataSource& Table, void* Rec, int Number)
     {
-        Table.SetValue(Rec, "Number", Number);
-        Table.SetValue(Rec, "Module", Number % 10);
-        Table.SetValue(Rec, "MsgType", Number % 5);
-        Table.SetValue(Rec, "Project", QString::fromUtf8(ProjectOf(Number)));
-        Table.SetValue(Rec, "ThreadId", 4000 + Number % 3);
-        Table.SetValue(Rec, "Time", TidaValue(LogTime(Number)));
-        Table.SetValue(Rec, "Msg", MsgOf(Number));
+        FillLog(Table, TLogColumns(Table), Rec, Number);
+    }
+    static void FillLog(IidaDataSource& Table, const TLogColumns& Columns, void* Rec, int Number)
+    {
+        Table.SetValue(Rec, Columns.Number, Number);
+        Table.SetValue(Rec, Columns.Module, Number % 10);
+        Table.SetValue(Rec, Columns.MsgType, Number % 5);
+        Table.SetValue(Rec, Columns.Project, QString::fromUtf8(ProjectOf(Number)));
+        Table.SetValue(Rec, Columns.ThreadId, 4000 + Number % 3);
+        Table.SetValue(Rec, Columns.Time, TidaValue(LogTime(Number)));
+        Table.SetValue(Rec, Columns.Msg, MsgOf(Number));
     }
     static int NumberOf(IidaDataSource& Table, const void* Rec)
     {
@@ -145,8 +164,9 @@ protected:
     static void AddLog(IidaTable& Table, int First, int Last)
     {
         TRecords Recs(Table, Last - First + 1);
+        const TLogColumns Columns(Table);
         for (int N = First; N <= Last; ++N)
-            FillLog(Table, Recs.At(N - First), N);
+            FillLog(Table, Columns, Recs.At(N - First), N);
         ASSERT_TRUE(Table.RecordsAdd(Recs.Data(), Recs.Count()))
             << Table.GetLastErrorText().toStdString();
     }
