@@ -617,13 +617,15 @@ TEST_F(ServerPage, TheCloseWaitsForTheActionsQuestionAndClosesWhatItLeavesOpen)
         SetMessagePresenter({});  // the question is the real one, the user answers it
         QStringList Shown;
         const TCancelDialogs Dialogs([&](QDialog& Dialog) {
+            const QPointer<QDialog> Open(&Dialog);  // gone with the action that showed it
             Shown << QString::fromLatin1(Dialog.metaObject()->className());
+            // The close asked once more meanwhile, as its own recheck asks it, waits on.
+            EXPECT_TRUE(RunFromLoop([this] { Window->close(); }));
             EXPECT_TRUE(Window->isVisible()) << "the close did not wait for " << Shown.last().toStdString();
-            if (Shown.size() < Case.Dialogs.size()) {
-                QTest::keyClick(&Dialog, Qt::Key_A);
+            if (Open && Shown.size() < Case.Dialogs.size()) {
+                QTest::keyClick(Open, Qt::Key_A);
                 return;
             }
-            const QPointer<QDialog> Open(&Dialog);  // gone with the action that showed it
             RecordMessages();
             Window->CloseWaitMs = 0;
             EXPECT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); }));
