@@ -680,35 +680,53 @@ TEST_F(ClientsPage, AHaltSentToSeveralClientsReachesEachWhenThePageIsLeftMidway)
     EXPECT_EQ(Messages, QStringList {"Vynutit vzdálené ukončení běhu aplikace?"});
 }
 
-// "Poslat ukončení" to three clients, the first halt held, then "Zavřít": the close that cannot
-// wait longer names each client the halt did not reach (the one under way included: its fate is
-// unknown), as the list shows it.
-TEST_F(ClientsPage, TheCloseNamesEachClientAHaltDidNotReach)
+// "Poslat ukončení" or "Poslat zprávu" to three clients, the first call held, then "Zavřít": the
+// close that cannot wait longer names each client the halt or the message did not reach (the one
+// under way included: its fate is unknown), as the list shows it.
+TEST_F(ClientsPage, TheCloseNamesEachClientAHaltOrAMessageDidNotReach)
 {
-    Open(lkDirect);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    Window->CloseWaitMs = kHeldCallMs;
-    Select({7, 9, 12});
-    QStringList Named;
-    for (const TVtNode Node : List().Selection()) {
-        const TClientNode& Client = List().NodeData<TClientNode>(Node);
-        const QString User = TlxClientsModel::CellText(Client, ccUserName);
-        const QString Device = TlxClientsModel::CellText(Client, ccDeviceName);
-        Named << (User.isEmpty() ? QStringLiteral("ukončení klienta „%1“").arg(Device)
-                                 : QStringLiteral("ukončení klienta „%1“ na „%2“").arg(User, Device));
+    struct TCase
+    {
+        const char* Button;
+        const char* What;  // how the close names the call to one client
+        bool Prompt;  // the message's text is asked for
+        QStringList Asked;  // the messages before the close's
+    };
+    const TCase Cases[] = {
+        {"SendHaltBtn", "ukončení klienta", false, {"Vynutit vzdálené ukončení běhu aplikace?"}},
+        {"SendMessageBtn", "zpráva pro klienta", true, {}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Button);
+        Open(lkDirect);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        Window->CloseWaitMs = kHeldCallMs;
+        Select({7, 9, 12});
+        QStringList Named;
+        for (const TVtNode Node : List().Selection()) {
+            const TClientNode& Client = List().NodeData<TClientNode>(Node);
+            const QString User = TlxClientsModel::CellText(Client, ccUserName);
+            const QString Device = TlxClientsModel::CellText(Client, ccDeviceName);
+            const QString What = QString::fromUtf8(Case.What);
+            Named << (User.isEmpty() ? QStringLiteral("%1 „%2“").arg(What, Device)
+                                     : QStringLiteral("%1 „%2“ na „%3“").arg(What, User, Device));
+        }
+        ASSERT_EQ(Named.size(), 3);
+        Messages.clear();
+        Server.ClearJournal();
+        Server.InjectFault(QStringLiteral("PostMessage"), TTestFault::Delay(60000));
+        if (Case.Prompt)
+            AnswerPrompt(QStringLiteral("Restart v 16:00"));
+        WhenServerHolds(Server, [&] { CloseAsTheUser(*Window); });
+        ClickWindowAt(*Window, WindowPoint(*Button(Case.Button)));
+        ASSERT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); }));
+        EXPECT_EQ(Messages, Case.Asked + QStringList {"Před zavřením nebylo dokončeno: " + Named.join(QStringLiteral(", "))});
+        EXPECT_EQ(Server.Calls(QStringLiteral("PostMessage")).size(), 1u);
+        // The call under way is answered now, to nobody, and the logout follows it without a word.
+        Server.AnswerHeld();
+        ASSERT_TRUE(RunEventsUntil([this] { return !Server.Calls(QStringLiteral("Disconnect")).empty(); }));
+        Window.reset();
+        EXPECT_EQ(Messages.size(), Case.Asked.size() + 1) << Messages.join('\n').toStdString();
+        Server.ClearFaults();
     }
-    ASSERT_EQ(Named.size(), 3);
-    Server.ClearJournal();
-    Server.InjectFault(QStringLiteral("PostMessage"), TTestFault::Delay(60000));
-    WhenServerHolds(Server, [&] { CloseAsTheUser(*Window); });
-    ClickWindowAt(*Window, WindowPoint(*Button("SendHaltBtn")));
-    ASSERT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); }));
-    EXPECT_EQ(Messages, (QStringList {"Vynutit vzdálené ukončení běhu aplikace?",
-                            "Před zavřením nebylo dokončeno: " + Named.join(QStringLiteral(", "))}));
-    EXPECT_EQ(Server.Calls(QStringLiteral("PostMessage")).size(), 1u);
-    // The halt under way is answered now, to nobody, and the logout follows it without a word.
-    Server.AnswerHeld();
-    ASSERT_TRUE(RunEventsUntil([this] { return !Server.Calls(QStringLiteral("Disconnect")).empty(); }));
-    Window.reset();
-    EXPECT_EQ(Messages.size(), 2) << Messages.join('\n').toStdString();
 }

@@ -589,21 +589,28 @@ TEST_F(ServerPage, APickInTheConnectionListWhileTheSmtpReadWaitsLogsInOnceTheAct
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
 }
 
-// "Zavřít" while the action's first read is held: the question that then opens, and the dialog
-// after it, are waits of the action, so that the close waits for them with the window live, and
-// the close that cannot wait longer closes the one left open, names the action and sends nothing
-// more for it.
+// "Zavřít" while one of the action's reads is held: the question that opens after the first one,
+// and the dialog after the second, are waits of the action, so that the close waits for them with
+// the window live, and the close that cannot wait longer closes the one left open, names the
+// action and sends nothing more for it. The test answers each dialog from the event loop it shows
+// in: a dialog that ran a loop of its own would have the close run under it, and the test's checks
+// there.
 TEST_F(ServerPage, TheCloseWaitsForTheActionsQuestionAndClosesWhatItLeavesOpen)
 {
     struct TCase
     {
         const char* Name;
-        bool Answered;  // the question answered "Ano": the settings dialog is what the close leaves
+        const char* Held;  // the read that "Zavřít" comes under
+        QStringList Dialogs;  // the dialogs that show: the question, which is answered "Ano", and
+                              // the settings after it; the close leaves the last one open
         QStringList Calls;  // the action's calls
     };
+    const QStringList Both {"TAniDialog", "TInputEditDlg"};
+    const QStringList Reads {"ClientDataTable", "GetDataServerSettings"};
     const TCase Cases[] = {
-        {"question left open", false, {"ClientDataTable"}},
-        {"dialog left open", true, {"ClientDataTable", "GetDataServerSettings"}},
+        {"question left open", "ClientDataTable", {"TAniDialog"}, {"ClientDataTable"}},
+        {"dialog left open", "ClientDataTable", Both, Reads},
+        {"\"Ano\", then \"Zavřít\" under the settings' read", "GetDataServerSettings", Both, Reads},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -613,31 +620,33 @@ TEST_F(ServerPage, TheCloseWaitsForTheActionsQuestionAndClosesWhatItLeavesOpen)
         Window->CloseWaitMs = 60000;
         Server.ClearJournal();
         SetMessagePresenter({});  // the question is the real one, the user answers it
-        Server.InjectFault("ClientDataTable", TTestFault::Delay(60000).Times(1));
+        QStringList Shown;
+        bool Closing = false;
+        const TCancelDialogs Dialogs([&](QDialog& Dialog) {
+            const QPointer<QDialog> Open(&Dialog);  // gone with the action that showed it
+            Shown << QString::fromLatin1(Dialog.metaObject()->className());
+            if (Closing) {
+                // The close asked once more meanwhile, as its own recheck asks it, waits on.
+                EXPECT_TRUE(RunFromLoop([this] { Window->close(); }));
+                EXPECT_TRUE(Window->isVisible()) << "the close did not wait for " << Shown.last().toStdString();
+            }
+            if (Open && Shown.size() < Case.Dialogs.size()) {
+                QTest::keyClick(Open, Qt::Key_A);
+                return;
+            }
+            RecordMessages();
+            Window->CloseWaitMs = 0;
+            EXPECT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); }));
+            EXPECT_TRUE(!Open || !Open->isVisible()) << "the close left the dialog open";
+        });
+        Server.InjectFault(QString::fromLatin1(Case.Held), TTestFault::Delay(60000).Times(1));
         ClickWindowAt(*Window, WindowPoint(Button(*Page, "DataSetupBtn")));
         ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
+        Closing = true;
         CloseAsTheUser(*Window);
         Server.AnswerHeld();
-        const auto Shown = [](const char* Class) -> QDialog* {
-            for (QWidget* Each : QApplication::topLevelWidgets())
-                if (Each->inherits(Class) && Each->isVisible())
-                    return static_cast<QDialog*>(Each);
-            return nullptr;
-        };
-        ASSERT_TRUE(RunEventsUntil([&] { return Shown("TAniDialog") != nullptr; }));
-        RecordMessages();
-        EXPECT_TRUE(Window->isVisible()) << "the close did not wait for the question";
-        const char* LeftOpen = "TAniDialog";
-        if (Case.Answered) {
-            QTest::keyClick(Shown("TAniDialog"), Qt::Key_A);
-            LeftOpen = "TInputEditDlg";
-            ASSERT_TRUE(RunEventsUntil([&] { return Shown(LeftOpen) != nullptr; }));
-            EXPECT_TRUE(Window->isVisible()) << "the close did not wait for the dialog";
-        }
-        const QPointer<QDialog> Open = Shown(LeftOpen);
-        Window->CloseWaitMs = 0;
         ASSERT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); }));
-        EXPECT_TRUE(!Open || !Open->isVisible()) << "the close left the dialog open";
+        EXPECT_EQ(Shown, Case.Dialogs);
         QStringList Calls;
         for (const QString& Each : Operations())
             if (Each != "Disconnect" && Each != "GetConnectionCheckResult")

@@ -53,22 +53,27 @@ TEST(DialogWaitTest, ATaskWaitsForItsDialogWithoutALoopOfItsOwn)
         Owner.show();
         QPointer<QDialog> Shown;
         std::optional<int> Result;
+        // What the event loop delivers while the dialog shows runs in the main loop itself. A loop
+        // of the dialog's own is ended there, so that the test sees it instead of waiting under it.
+        int LevelMeanwhile = -1;
         QTimer::singleShot(0, [&] {
             RunTask(&Host, tkAction, [&] {
                 QDialog Dialog(&Owner);
                 Shown = &Dialog;
+                QTimer::singleShot(0, &Dialog, [&Dialog, &LevelMeanwhile] {
+                    LevelMeanwhile = QThread::currentThread()->loopLevel();
+                    if (LevelMeanwhile > 0)
+                        Dialog.reject();
+                });
                 Result = WaitForDialog(Dialog);
             });
         });
-        ASSERT_TRUE(RunUntil([&] { return Shown && Shown->isVisible(); }));
+        ASSERT_TRUE(RunUntil([&] { return LevelMeanwhile >= 0; }));
+        ASSERT_EQ(LevelMeanwhile, 0) << "the dialog ran a loop of its own";
+        ASSERT_TRUE(Shown && Shown->isVisible());
         EXPECT_EQ(Shown->windowModality(), Qt::WindowModal);
         EXPECT_EQ(LiveTasks(&Host, tkAction), 1) << "the task waits";
         EXPECT_FALSE(HostWaiting(&Host)) << "the host does not show that it waits for a server";
-        // What the event loop delivers meanwhile runs in the main loop itself.
-        int LevelMeanwhile = -1;
-        QTimer::singleShot(0, [&] { LevelMeanwhile = QThread::currentThread()->loopLevel(); });
-        ASSERT_TRUE(RunUntil([&] { return LevelMeanwhile >= 0; }));
-        EXPECT_EQ(LevelMeanwhile, 0);
         EXPECT_FALSE(Result);
         Case.End(Host, *Shown);
         ASSERT_TRUE(RunUntil([&] { return Result.has_value(); }));
