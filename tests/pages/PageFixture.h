@@ -213,12 +213,12 @@ protected:
         const TDriven Driven(FStall);
         TickWindow(*Window);
     }
-    // Shows the page of navigation item Item, filled.
-    void ShowPage(int Item)
+    // Shows the page of navigation item Item, filled; the window's work settles within SettleMs.
+    void ShowPage(int Item, int SettleMs = 60000)
     {
         const TDriven Driven(FStall);
         ASSERT_TRUE(RunFromLoop([this, Item] { Window->NavBar()->SetActiveItem(Item); }));
-        SettleWindow(*Window);
+        SettleWindow(*Window, SettleMs);
     }
 
     // Shows the page of navigation item Item as ShowPage does and returns how long the window's
