@@ -1,11 +1,14 @@
 #include "console/TlxSession.h"
 
 #include "console/ConnectionManager.h"
+#include "console/TlxSetup.h"
 #include "console/soap/CallFate.h"
 #include "console/soap/ControllerFactory.h"
 #include "foundation/EventDelivery.h"
 #include "foundation/Task.h"
 #include "ui/forms/Messages.h"
+
+#include <QWidget>
 
 #include <exception>
 #include <stdexcept>
@@ -83,6 +86,12 @@ void TlxSession::Act(QObject* Host, std::function<void()> Action)
 
 void TlxSession::Read(QObject* Host, std::function<void()> Read)
 {
+    // Nothing is read for a page that is not shown or while a login is under way: leaving the
+    // page and the login end reads anyway, and the page's next showing and the login's end read
+    // again.
+    const auto* Page = qobject_cast<const QWidget*>(Host);
+    if ((Page && !Page->isVisible()) || (lxSetup && lxSetup->Connecting()))
+        return;
     RunTask(Host, tkRead, [Read = std::move(Read)] { Guarded(Read); });
 }
 

@@ -106,6 +106,9 @@ public:
     // Runs Read, work that only reads from the server (a focused row's details, a re-read), as a
     // read of Host through Guarded: Host refuses the user's input while it waits; leaving the page,
     // a login and the window's close end it at once and drop its answer, and nothing waits for it.
+    // So a Host widget that is not shown, and any Host while a login is under way, starts none:
+    // the read is dropped without a word, since the next showing and the login's end read again.
+    // Inside a task's own code Read runs as part of that task.
     static void Read(QObject* Host, std::function<void()> Read);
 
     // The proxy of a confirmed login; otherwise throws what lost the session (when the session

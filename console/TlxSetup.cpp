@@ -758,9 +758,11 @@ void TlxSetup::WindowAction(std::function<void()> Handler)
 
 void TlxSetup::Connecting(std::function<void()> Login)
 {
-    // The pages' reads, the window's own work and an earlier login belong to the session this
-    // one replaces: they end. The pages' actions and sends go on in that session, and the login
-    // waits for them (the window stays live meanwhile; the pages refuse input).
+    // The reads (the pages' and their dialogs'), the window's own work and an earlier login
+    // belong to the session this one replaces: they end. The pages' actions and sends go on in
+    // that session, and the login waits for them (the window stays live meanwhile; the pages
+    // refuse input).
+    CancelTasks(nullptr, tkRead);
     CancelTasks(FFramesPnl, kLeaveTaskKinds);
     CancelHostTasks(FFramesPnl, kEveryTaskKind);
     CancelTasks(this, tkBackground);

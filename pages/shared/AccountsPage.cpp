@@ -42,7 +42,7 @@ TAccountsPage::TAccountsPage(QWidget* Owner, TPageTexts Texts)
         const int Row = RowOf(*FNames, Node);
         const QString Name
             = Row >= 0 && Row < FModel->Names().size() ? FModel->Names()[Row] : QString();
-        PageAction([this, Name] {
+        PageRead([this, Name] {
             FModel->FocusName(Name);
             ShowModel();
         });
@@ -63,7 +63,7 @@ TAccountsPage::TAccountsPage(QWidget* Owner, TPageTexts Texts)
             if (FApps->Store().Selected(Node) && Row < FModel->Apps().size())
                 Selected.append(FModel->Apps()[Row].LicName);
         }
-        PageAction([this, Selected] {
+        PageRead([this, Selected] {
             FModel->SelectApps(Selected);
             ShowModel();
         });
@@ -157,8 +157,18 @@ TAccountsModel& TAccountsPage::AccountsModel()
 
 void TAccountsPage::PageAction(std::function<void()> Handler)
 {
-    TlxSession::Act(this, [this, Handler = std::move(Handler)] {
-        // An action inside the one under way is part of it.
+    TlxSession::Act(this, AfterTicksGiven(std::move(Handler)));
+}
+
+void TAccountsPage::PageRead(std::function<void()> Handler)
+{
+    TlxSession::Read(this, AfterTicksGiven(std::move(Handler)));
+}
+
+std::function<void()> TAccountsPage::AfterTicksGiven(std::function<void()> Handler)
+{
+    return [this, Handler = std::move(Handler)] {
+        // Work inside the work under way is part of it.
         if (FActionsLive == 0)
             AfterTicks();
         ++FActionsLive;
@@ -167,7 +177,7 @@ void TAccountsPage::PageAction(std::function<void()> Handler)
                 WakeAll(FTicksWaiting);
         });
         Handler();
-    });
+    };
 }
 
 QString TAccountsPage::TickName(bool Ticked, const QString& What, const QString& OfAccount, const QString& Name)

@@ -20,7 +20,7 @@ class TAccountsModel;
 // model in ShowModel.
 //
 // Every handler that may call the server runs as the user's action on the page (PageAction), so
-// that its calls wait without holding the window. A box's tick is no action: the box takes it at
+// that its calls wait without holding the window; the choice of a row only reads (PageRead). A box's tick is no action: the box takes it at
 // once and the tick is sent in the order given (SendTick), as the page's sends, so that a second
 // tick given while the first one's call waits is taken too. An action of the page, and the page's
 // showing, begins only once the ticks given before it have been sent, and a tick given while an
@@ -69,6 +69,9 @@ protected:
     // Runs Handler as the user's action on the page (TlxSession::Act) once the ticks given before
     // it have been sent.
     void PageAction(std::function<void()> Handler);
+    // The same as a read of the page (TlxSession::Read): for the choice of a row, which changes
+    // nothing on the server, so that leaving the page, a login and the close end it.
+    void PageRead(std::function<void()> Handler);
     // Sends a box's tick: Send makes its call and takes the answer into the model. The ticks are
     // sent one at a time, in the order given, as the page's sends (console/LatestSend.h); once the
     // last one has been sent, the page shows the model. Send acts on what it was given for, by
@@ -127,7 +130,10 @@ private:
     TLatestSend FTickSends {this};
     // The actions of the page that wait for the ticks to be sent: each one's wake.
     std::vector<std::function<void()>> FAfterTicks;
-    // The actions of the page under way (PageAction), and the sending of the ticks while it waits
+    // Handler, run after the ticks given before it, as the page's work under way.
+    std::function<void()> AfterTicksGiven(std::function<void()> Handler);
+
+    // The actions and reads of the page under way (PageAction, PageRead), and the sending of the ticks while it waits
     // for them to end.
     int FActionsLive = 0;
     std::vector<std::function<void()>> FTicksWaiting;

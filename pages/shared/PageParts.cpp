@@ -1,6 +1,5 @@
 #include "pages/shared/PageParts.h"
 
-#include "console/TlxSetup.h"
 #include "ui/style/AplikRes.h"
 
 #include <QFont>
@@ -61,10 +60,5 @@ void SetTextColor(QWidget& Widget, const QColor& Color)
 void ReadAfterAction(QWidget* Host, std::function<void()> Read)
 {
     QMetaObject::invokeMethod(
-        Host,
-        [Host, Read = std::move(Read)] {
-            if (Host->isVisible() && !(lxSetup && lxSetup->Connecting()))
-                TlxSession::Read(Host, Read);
-        },
-        Qt::QueuedConnection);
+        Host, [Host, Read = std::move(Read)] { TlxSession::Read(Host, Read); }, Qt::QueuedConnection);
 }

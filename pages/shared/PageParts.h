@@ -50,8 +50,7 @@ void ReadOnClick(QAbstractButton* Button, THost* Host, void (THost::*Handler)())
 }
 
 // Starts Read, the re-read that shows what a change left on the server, as a read of Host of its
-// own once the action that asks for it has ended (inside a task it would run as part of the
-// action, and leaving, a login and the close would wait for it and name it). Host shows again
-// what the server holds when it is next shown: a Host hidden meanwhile, or a login under way,
-// starts no read.
+// own (TlxSession::Read) once the action that asks for it has ended: inside the action's task it
+// would run as part of the action, and leaving, a login and the close would wait for it and name
+// it.
 void ReadAfterAction(QWidget* Host, std::function<void()> Read);

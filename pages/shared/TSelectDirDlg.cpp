@@ -251,11 +251,9 @@ void TSelectDirDlg::ShowChildren(TVtNode Row)
 
 void TSelectDirDlg::ReadChildrenLater(TVtNode Row)
 {
-    // Not from inside the store's counting of Row's children, which the reading changes; and not
-    // once the dialog has closed (a double click that chose the row), which would end the reading.
+    // Not from inside the store's counting of Row's children, which the reading changes. A dialog
+    // closed meanwhile (a double click that chose the row) starts no reading.
     QTimer::singleShot(0, this, [this, Row] {
-        if (!isVisible())
-            return;
         TlxSession::Read(this, [this, Row] {
             TDirNode* Dir = FTree->Store().IsValid(Row) ? DirOf(Row) : nullptr;
             if (!Dir || Dir->Loaded)

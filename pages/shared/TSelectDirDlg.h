@@ -10,9 +10,10 @@ class TlxSession;
 
 // The modal picker of a folder on the server below a root folder, in which the user may also
 // create, rename and remove folders. The folders come from the server level by level through
-// TSelectDirModel; each row of the tree holds its model node. Every reading and change runs as
-// the dialog's own action (TlxSession::Act): while one waits the dialog shows it and refuses the
-// user's input; closing it ends the action. The dialog never touches this computer's files. It
+// TSelectDirModel; each row of the tree holds its model node. Every reading runs as the dialog's
+// read (TlxSession::Read), every change as its action (TlxSession::Act): while one waits the
+// dialog shows it and refuses the user's input; closing it ends either, and a login and the
+// window's close end a reading. The dialog never touches this computer's files. It
 // keeps its placement as every TxForm does. Main thread.
 class TSelectDirDlg : public TxForm
 {
@@ -32,7 +33,7 @@ public:
     const QString& Dir() const { return FDir; }
 
     // Fills the tree afresh from the server and walks down to the initial folder (done as the
-    // dialog's action when it is first shown: the dialog is modal and waits as it fills).
+    // dialog's read when it is first shown: the dialog is modal and waits as it fills).
     void FormShow();
     // The focused row's folder (null without one).
     TDirNode* FocusedDir() const;
@@ -54,7 +55,7 @@ private:
     TDirNode* DirOf(TVtNode Row) const;
     // Rebuilds the child rows of Row from its folder's subfolders and expands it.
     void ShowChildren(TVtNode Row);
-    // Reads the subfolders of Row's unread folder as the dialog's action, then shows them.
+    // Reads the subfolders of Row's unread folder as the dialog's read, then shows them.
     void ReadChildrenLater(TVtNode Row);
     void TreeDblClick();
 

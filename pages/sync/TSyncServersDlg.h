@@ -8,9 +8,10 @@ class TcrTreeView;
 
 // "Servery projektu ...": the partner servers of one synchronisation project as the server
 // lists them, with disconnect, remove and a new sharing for a partner. The dialog fills itself as
-// it is first shown; the fill and the buttons' handlers are actions of the dialog
-// (TlxSession::Act), so that while one waits for the server the dialog shows that it waits and
-// refuses the user's input, and closing it ends the wait. Every action is made on the server at
+// it is first shown; the fill and "Obnovit" are reads of the dialog (TlxSession::Read), the other
+// buttons' handlers its actions (TlxSession::Act), so that while one waits for the server the
+// dialog shows that it waits and refuses the user's input, and closing it ends the wait (a login
+// and the window's close end a read too). Every action is made on the server at
 // once and its failure shown with MessageError. Main thread.
 class TSyncServersDlg : public TxForm
 {

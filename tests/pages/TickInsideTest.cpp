@@ -125,7 +125,9 @@ public:
         std::optional<std::array<int, 4>> MessagesAtRunEnd = std::nullopt;
         // The page's re-read after the work, also after a failure, is a read of its own that the
         // work starts as it ends: from the window's loop it runs before the server speaks again,
-        // so a silent server is asked once more, by that read, which tells its own time-out.
+        // so a silent server is asked once more, by that read, which tells its own time-out. After
+        // a user action run to its end it may start on either side of the server's silence: when
+        // the silent server got it, it is told as from the loop.
         bool ReadsAfter = false;
     };
 
@@ -984,9 +986,7 @@ TEST_P(PageWork, TickInsideLeavesTheWorkWholeAndThePageShowsTheServer)
     Answer = mrYes;
     Messages.clear();
     std::function<void(QDialog&)> Respond;
-    // Whether the page's re-read met the silent server: from the window's loop it always does; after
-    // the user's action it does when the action's end comes before the silence does (load decides).
-    int OwnRead = 0;
+    int OwnRead = Work.ReadsAfter && GetParam().FromLoop ? 1 : 0;
     {
         const auto Probe = TickInside(GetParam().Place, Turn);
         if (GetParam().FromLoop)
@@ -999,7 +999,8 @@ TEST_P(PageWork, TickInsideLeavesTheWorkWholeAndThePageShowsTheServer)
         if (Turn == stSilent) {
             // Asked once by each piece of work: the call that got no answer, and nothing after it.
             const QStringList Asked = Probe->CallsWhileSilent();
-            OwnRead = Work.ReadsAfter && (GetParam().FromLoop || Asked.size() > 1) ? 1 : 0;
+            if (Work.ReadsAfter && Asked.size() == 2)
+                OwnRead = 1;
             EXPECT_LE(Asked.size(), 1 + OwnRead) << Asked.join(u',').toStdString();
         }
     }

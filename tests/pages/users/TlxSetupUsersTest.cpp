@@ -35,6 +35,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -867,6 +868,8 @@ TEST_F(UsersPage, TheCloseNamesEachTickItCouldNotSendByUserAndApplication)
     {
         const char* Second;  // the application whose box the user ticks second
         const char* Told;  // the close's message after "Před zavřením nebylo dokončeno: "
+        // The user clicks the second application's name: a choice, which only reads.
+        bool Chosen = false;
     };
     const TCase Cases[] = {
         {"MESTO",
@@ -875,10 +878,11 @@ TEST_F(UsersPage, TheCloseNamesEachTickItCouldNotSendByUserAndApplication)
         {"UZEMNI_PLAN",
             "zaškrtnutí aplikace MESTO u uživatele „kucera“, "
             "zaškrtnutí aplikace UZEMNI_PLAN u uživatele „kucera“"},
+        {"UZEMNI_PLAN", "zaškrtnutí aplikace MESTO u uživatele „kucera“", true},
     };
     const QString Town = QStringLiteral("MESTO");
     for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Second);
+        SCOPED_TRACE(std::string(Case.Second) + (Case.Chosen ? ", chosen" : ", ticked"));
         // The first case's tick reached the server at its end; the land-use plan takes more users.
         Server.Edit([](TTestServerState& State) {
             SeedUsersSample(State);
@@ -905,7 +909,7 @@ TEST_F(UsersPage, TheCloseNamesEachTickItCouldNotSendByUserAndApplication)
                                       [&](const auto& Each) { return Each.LicName == Second; })
                 - Listed.begin();
             ASSERT_LT(App, Listed.size());
-            ClickDrawn(Apps, Row(Apps, App), 0, hiOnItemCheckbox);
+            ClickDrawn(Apps, Row(Apps, App), 0, Case.Chosen ? hiOnItemLabel : hiOnItemCheckbox);
         }
         CloseAsTheUser(*Window);
         ASSERT_TRUE(RunEventsUntil([this] { return !Window->isVisible(); })) << Messages.join('\n').toStdString();
