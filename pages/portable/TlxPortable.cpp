@@ -243,10 +243,20 @@ void TlxPortable::SaveTreeLayout(TCustomIniFile& Cfg)
         FTree->SaveBodyLayout(Cfg, TModel::LayoutSection(ClassName(), FTreeLicName), false);
 }
 
+void TlxPortable::StoreTreeLayout(TRegistryIniFile& Cfg)
+{
+    // The layout's values reach the file in one write, not in one write each: every write
+    // replaces the file and waits for the disk, on the window's thread.
+    TRegistryUpdate Update(Cfg.Registry());
+    SaveTreeLayout(Cfg);
+    if (!Update.Commit())
+        throw ERegistryException(Cfg.Registry().LastWriteError());
+}
+
 void TlxPortable::ClearTree()
 {
     TRegistryIniFile Cfg = FormStorage();
-    SaveTreeLayout(Cfg);
+    StoreTreeLayout(Cfg);
     // The nodes go to a store of their own, freed off the window's thread: a tree at its bound
     // takes long to free.
     auto Former = std::make_unique<TVtNodeStore>();
@@ -276,7 +286,7 @@ void TlxPortable::DownloadListReload()
     // The layout of the tree shown is kept first: a new tree of the same application takes it.
     const QString LicName = FActiveLicName;
     TRegistryIniFile Cfg = FormStorage();
-    SaveTreeLayout(Cfg);
+    StoreTreeLayout(Cfg);
     const TcrCustomTreeView::TBodyLayout Layout
         = FTree->ReadBodyLayout(Cfg, TModel::LayoutSection(ClassName(), LicName), false);
     // A list too large for a tree is shown and leaves the tree as it was, as one that cannot be

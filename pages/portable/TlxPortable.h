@@ -12,6 +12,7 @@ class TcrCheckBox;
 class TcrComboEdit;
 class TcrEdit;
 class TcrStatusBar;
+class TRegistryIniFile;
 
 // The page "Přenosné aplikace": for one portable application of the server at a time, whether it
 // is active on the portable server, its Android package (name, comment as the name's hint,
@@ -81,6 +82,8 @@ private:
     void ClearTree();
     // Keeps the body layout of the tree shown (if any) under its application.
     void SaveTreeLayout(TCustomIniFile& Cfg);
+    // The same in the page's settings, written to the settings file in one write.
+    void StoreTreeLayout(TRegistryIniFile& Cfg);
 
     bool FLoaded = false;  // a download list was shown once
     bool FUpdate = false;  // the controls are being filled: their change events do nothing

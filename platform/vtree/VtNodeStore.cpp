@@ -1,6 +1,7 @@
 #include "platform/vtree/VtNodeStore.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 TVtNodeStore::TVtNodeStore()
@@ -50,7 +51,7 @@ void TVtNodeStore::ReleaseChildListIfEmpty(std::uint32_t Id)
     FFreeLists.push_back(Slot);
     FChildListOf[Id] = kNoList;
     if (Id != kRootId)
-        FStates[Id] &= static_cast<std::uint16_t>(~(kHasChildren | kExpanded));
+        DropChildState(Id);
 }
 
 void TVtNodeStore::InitChildren(std::uint32_t Id)
@@ -64,7 +65,7 @@ void TVtNodeStore::InitChildren(std::uint32_t Id)
     if (Count > 0 && ChildListSize(Id) == 0)
         InsertNewNodes(Id, 0, Count);
     else if (ChildListSize(Id) == 0) {
-        FStates[Id] &= static_cast<std::uint16_t>(~(kHasChildren | kExpanded));
+        DropChildState(Id);
         Changed(Id);
     }
 }
@@ -171,6 +172,7 @@ void TVtNodeStore::FreeOne(std::uint32_t Id)
     }
     if (FData)
         FData->Reset(Id);
+    SetExpandedState(Id, false);
     FParent[Id] = TVtNode::kNil;
     FStates[Id] = 0;
     FCheckType[Id] = ctNone;
@@ -216,7 +218,7 @@ void TVtNodeStore::SetChildCount(TVtNode Node, std::uint32_t Count)
     else if (Count < Current)
         RemoveChildren(Id, Count, Current - Count);
     else if (Count == 0 && Id != kRootId && (FStates[Id] & kHasChildren) != 0) {
-        FStates[Id] &= static_cast<std::uint16_t>(~(kHasChildren | kExpanded));
+        DropChildState(Id);
         Changed(Id);
     }
 }
@@ -263,7 +265,7 @@ void TVtNodeStore::DeleteChildren(TVtNode Node)
     RemoveChildren(Id, 0, ChildListSize(Id));
     if (Id != kRootId && (FStates[Id] & kHasChildren) != 0) {
         // Children announced but never counted.
-        FStates[Id] &= static_cast<std::uint16_t>(~(kHasChildren | kExpanded));
+        DropChildState(Id);
         Changed(Id);
     }
 }
@@ -351,6 +353,7 @@ void TVtNodeStore::TakeNodes(TVtNodeStore& Built)
     std::swap(FLiveCount, Built.FLiveCount);
     std::swap(FSelectedCount, Built.FSelectedCount);
     std::swap(FFocused, Built.FFocused);
+    std::swap(FExpandedIds, Built.FExpandedIds);
     if (HadFocus)
         ChangedFocus();
     if (HadSelection)
@@ -437,6 +440,16 @@ void TVtNodeStore::GetExpandedChildIndexes(TVtNode Parent, std::vector<std::uint
     if (Slot == kNoList)
         return;
     const std::vector<std::uint32_t>& Children = FChildLists[Slot];
+    // Whichever is shorter: the list of expanded nodes (a parent of a hundred thousand children
+    // few of which are expanded) or the children.
+    if (FExpandedIds.size() < Children.size()) {
+        const std::uint32_t Id = IdOrRoot(Parent);
+        for (const std::uint32_t Each : FExpandedIds)
+            if (FParent[Each] == Id)
+                Indexes.push_back(FIndex[Each]);
+        std::sort(Indexes.begin(), Indexes.end());
+        return;
+    }
     for (std::uint32_t Index = 0; Index < Children.size(); ++Index)
         if ((FStates[Children[Index]] & kExpanded) != 0)
             Indexes.push_back(Index);
@@ -657,7 +670,14 @@ void TVtNodeStore::FullCollapse(TVtNode Node)
     RequestReset();
     if (Node)
         ChangedExpansion(Node.Id(), false);
-    WalkCreated(IdOrRoot(Node), [this](std::uint32_t Id) { FStates[Id] &= ~kExpanded; });
+    if (Node)
+        WalkCreated(Node.Id(), [this](std::uint32_t Id) { SetExpandedState(Id, false); });
+    else {
+        // Every expanded node is below the root: the list names them all.
+        for (const std::uint32_t Id : FExpandedIds)
+            FStates[Id] &= static_cast<std::uint16_t>(~kExpanded);
+        FExpandedIds.clear();
+    }
     EndUpdate();
 }
 
@@ -1000,10 +1020,60 @@ void TVtNodeStore::ChangedExpansion(std::uint32_t Id, bool Expanded)
 {
     if (FUpdateCount > 0)
         RequestReset();
-    if (Expanded)
-        FStates[Id] |= kExpanded;
-    else
-        FStates[Id] &= static_cast<std::uint16_t>(~kExpanded);
+    SetExpandedState(Id, Expanded);
     if (FUpdateCount == 0 && FObserver)
         FObserver->ExpandedChanged(TVtNode(Id), Expanded);
+}
+
+void TVtNodeStore::SetExpandedState(std::uint32_t Id, bool Value)
+{
+    if (Id == kRootId || ((FStates[Id] & kExpanded) != 0) == Value)
+        return;
+    FStates[Id] ^= kExpanded;
+    if (Value)
+        FExpandedIds.insert(Id);
+    else
+        FExpandedIds.erase(Id);
+}
+
+void TVtNodeStore::DropChildState(std::uint32_t Id)
+{
+    SetExpandedState(Id, false);
+    FStates[Id] &= static_cast<std::uint16_t>(~kHasChildren);
+}
+
+std::vector<TVtNode> TVtNodeStore::ExpandedNodes() const
+{
+    // The expanded nodes and their ancestors, each listed under its parent once: listing a node
+    // lists its ancestors too, so the climb ends at the first node listed before.
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> Below;
+    std::unordered_set<std::uint32_t> Listed;
+    for (const std::uint32_t Id : FExpandedIds)
+        for (std::uint32_t Node = Id; Node != kRootId && Listed.insert(Node).second; Node = FParent[Node])
+            Below[FParent[Node]].push_back(Node);
+    // From the top level down, each parent's listed children in their order: tree order.
+    std::vector<TVtNode> Result;
+    Result.reserve(FExpandedIds.size());
+    std::vector<std::pair<const std::vector<std::uint32_t>*, std::size_t>> Stack;
+    const auto Enter = [&](std::uint32_t Parent) {
+        const auto Found = Below.find(Parent);
+        if (Found == Below.end())
+            return;
+        std::sort(Found->second.begin(), Found->second.end(),
+            [this](std::uint32_t Left, std::uint32_t Right) { return FIndex[Left] < FIndex[Right]; });
+        Stack.emplace_back(&Found->second, 0);
+    };
+    Enter(kRootId);
+    while (!Stack.empty()) {
+        auto& [Children, Next] = Stack.back();
+        if (Next == Children->size()) {
+            Stack.pop_back();
+            continue;
+        }
+        const std::uint32_t Node = (*Children)[Next++];
+        if ((FStates[Node] & kExpanded) != 0)
+            Result.emplace_back(Node);
+        Enter(Node);
+    }
+    return Result;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <typeindex>
+#include <unordered_set>
 #include <vector>
 
 // Told by a TVtNodeStore of every change, so that an item model can keep its views up to date.
@@ -236,6 +237,9 @@ public:
     // Expanding initialises the node and counts its children first; a node without children
     // stays collapsed.
     void SetExpanded(TVtNode Node, bool Value);
+    // The expanded nodes, below collapsed ones too, in tree order: the store keeps them listed,
+    // so that this costs the expanded nodes and their ancestors, not a walk of the tree.
+    std::vector<TVtNode> ExpandedNodes() const;
     void FullExpand(TVtNode Node = TVtNode());
     void FullCollapse(TVtNode Node = TVtNode());
     bool Disabled(TVtNode Node) const { return HasState(Node, kDisabled); }
@@ -317,6 +321,10 @@ private:
     void PropagateUp(std::uint32_t Parent);
     void SortChildren(std::uint32_t Parent, int Column, TVtSortDirection Direction, bool Recursive);
     void SetSelectedRaw(std::uint32_t Id, bool Value);
+    // Sets or clears the expanded state and keeps FExpandedIds with it; the root stays as it is.
+    void SetExpandedState(std::uint32_t Id, bool Value);
+    // The node has no children (to count) any more, and so is not expanded.
+    void DropChildState(std::uint32_t Id);
     // The nodes of the subtrees below Id in tree order, as created (nothing is initialised).
     template <typename Visit> void WalkCreated(std::uint32_t Id, Visit&& Action) const;
 
@@ -351,6 +359,7 @@ private:
     std::uint32_t FLiveCount = 0;  // nodes without the root
     std::uint32_t FSelectedCount = 0;
     std::uint32_t FFocused = TVtNode::kNil;
+    std::unordered_set<std::uint32_t> FExpandedIds;  // the expanded nodes but the root
     IVtNodeObserver* FObserver = nullptr;
     int FUpdateCount = 0;
     bool FResetBegun = false;

@@ -67,9 +67,10 @@ void TVtTreeView::TDelegate::paint(QPainter* Painter, const QStyleOptionViewItem
         Layout.Icon.paint(Painter, Layout.Image, Qt::AlignCenter, Mode);
     }
     Painter->restore();
-    QStyleOptionViewItem Text = Option;
-    Text.rect = Layout.Text;
-    QStyledItemDelegate::paint(Painter, Text, Index);
+    // The text as QStyledItemDelegate::paint draws it, from the options already made: asking the
+    // cell's roles again would cost as much as the rest of the cell.
+    Cell.rect = Layout.Text;
+    Style->drawControl(QStyle::CE_ItemViewItem, &Cell, Painter, &FTree);
 }
 
 bool TVtTreeView::TDelegate::editorEvent(QEvent* Event, QAbstractItemModel* Model,

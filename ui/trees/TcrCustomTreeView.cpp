@@ -593,55 +593,43 @@ void TcrCustomTreeView::SaveBodyLayout(TCustomIniFile& Ini, const QString& Secti
     if (const TVtNode Top = TopNode())
         Ini.WriteString(Section, HeaderKey(QStringLiteral("\\TopNode")), GetNodePath(Top));
     const bool Checks = SaveCheckState && TreeOptions().MiscOptions.Contains(toCheckSupport);
-    QStringList Expanded;
-    QStringList CheckStates;
-    // The nodes from the root down to the one whose children are walked, each with the index of
-    // its next child to walk and its path once one below it was written. A node without children
-    // and nothing to write costs a look: a tree of a few hundred thousand leaves saves at once.
-    struct TLink
-    {
-        TVtNode Node;
-        std::uint32_t Next = 0;
-        QString Path;
-        bool Made = false;
-    };
-    std::vector<TLink> Chain {{TVtNode(), 0, QString(), true}};
-    const auto PathOfLast = [&]() -> const QString& {
-        std::size_t First = Chain.size();
-        while (!Chain[First - 1].Made)
-            --First;
-        for (std::size_t Index = First; Index < Chain.size(); ++Index) {
-            QString Path = Chain[Index - 1].Path;
-            const QString Name = DoGetNodeName(Chain[Index].Node);
+    // The paths are made only for the nodes written, each from its parent's: the nodes asked
+    // for last and their ancestors, the top level first, keep theirs.
+    std::vector<std::pair<TVtNode, QString>> Chain;
+    std::vector<TVtNode> Line;  // the node asked for and its ancestors, upwards
+    const auto PathOf = [&](TVtNode Node) -> const QString& {
+        Line.clear();
+        for (TVtNode Up = Node; Up; Up = Nodes.Parent(Up))
+            Line.push_back(Up);
+        std::size_t Kept = 0;
+        while (Kept < Chain.size() && Kept < Line.size() && Chain[Kept].first == Line[Line.size() - 1 - Kept])
+            ++Kept;
+        Chain.resize(Kept);
+        for (std::size_t Index = Line.size() - Kept; Index-- > 0;) {
+            QString Path = Chain.empty() ? QString() : Chain.back().second;
+            const QString Name = DoGetNodeName(Line[Index]);
             if (!Path.isEmpty())
                 Path += QLatin1Char('\\');
             Path += Name;
-            Chain[Index].Path = std::move(Path);
-            Chain[Index].Made = true;
+            Chain.emplace_back(Line[Index], std::move(Path));
         }
-        return Chain.back().Path;
+        return Chain.back().second;
     };
-    while (!Chain.empty()) {
-        const TVtNode Node = Nodes.Child(Chain.back().Node, Chain.back().Next++);
-        if (!Node) {
-            Chain.pop_back();
-            continue;
-        }
-        const bool Inner = Nodes.CreatedChildCount(Node) > 0;
-        const bool Checked = Checks && Nodes.CheckType(Node) != ctNone;
-        if (!Inner && !Checked)
-            continue;
-        Chain.push_back({Node, 0, QString(), false});
-        if (Inner && Nodes.Expanded(Node))
-            Expanded.append(PathOfLast());
-        if (Checked)
-            CheckStates.append(PathOfLast() + QLatin1Char('=') + QString::number(Nodes.CheckState(Node)));
-        if (!Inner)
-            Chain.pop_back();
-    }
+    // The store lists its expanded nodes (below collapsed ones too, which open again as they
+    // were): the save costs them and their ancestors, not a walk of a tree of half a million
+    // nodes on the window's thread.
+    QStringList Expanded;
+    for (const TVtNode Node : Nodes.ExpandedNodes())
+        if (Nodes.CreatedChildCount(Node) > 0)
+            Expanded.append(PathOf(Node));
     Ini.WriteString(Section, HeaderKey(QStringLiteral("\\ExpandedNodes")), GetCommaText(Expanded));
-    if (Checks)
-        Ini.WriteString(Section, HeaderKey(QStringLiteral("\\CheckStates")), GetCommaText(CheckStates));
+    if (!Checks)
+        return;
+    QStringList CheckStates;
+    for (TVtNode Node = Nodes.Child(TVtNode(), 0); Node; Node = Nodes.GetNextNoInit(Node))
+        if (Nodes.CheckType(Node) != ctNone)
+            CheckStates.append(PathOf(Node) + QLatin1Char('=') + QString::number(Nodes.CheckState(Node)));
+    Ini.WriteString(Section, HeaderKey(QStringLiteral("\\CheckStates")), GetCommaText(CheckStates));
 }
 
 TcrCustomTreeView::TBodyLayout TcrCustomTreeView::ReadBodyLayout(
@@ -650,33 +638,10 @@ TcrCustomTreeView::TBodyLayout TcrCustomTreeView::ReadBodyLayout(
     TBodyLayout Layout;
     Layout.FocusedPath = Ini.ReadString(Section, HeaderKey(QStringLiteral("\\FocusedNode")), QString());
     Layout.TopPath = Ini.ReadString(Section, HeaderKey(QStringLiteral("\\TopNode")), QString());
+    Layout.ExpandedNodes = Ini.ReadString(Section, HeaderKey(QStringLiteral("\\ExpandedNodes")), QString());
     Layout.Checks = LoadCheckState && TreeOptions().MiscOptions.Contains(toCheckSupport);
-    // Paths match ignoring letter case: one hashed look-up per node, by the path's NameKey.
-    QStringList List;
-    SetCommaText(
-        List, Ini.ReadString(Section, HeaderKey(QStringLiteral("\\ExpandedNodes")), QString()));
-    Layout.Expanded.reserve(List.size());
-    for (const QString& Path : List)
-        Layout.Expanded.insert(NameKey(Path));
-    // The first entry of a path gives its state.
-    if (Layout.Checks) {
-        SetCommaText(
-            List, Ini.ReadString(Section, HeaderKey(QStringLiteral("\\CheckStates")), QString()));
-        Layout.CheckStates.reserve(List.size());
-        for (const QString& Entry : List) {
-            const qsizetype Equals = Entry.indexOf(QLatin1Char('='));
-            if (Equals < 0)
-                continue;
-            const QString Key = NameKey(QStringView(Entry).left(Equals));
-            if (Layout.CheckStates.contains(Key))
-                continue;
-            const int Stored = IntOrDefault(Entry.mid(Equals + 1), 0);
-            Layout.CheckStates.insert(Key,
-                Stored >= csUncheckedNormal && Stored <= csMixedPressed
-                    ? static_cast<TVtCheckState>(Stored)
-                    : csUncheckedNormal);
-        }
-    }
+    if (Layout.Checks)
+        Layout.CheckStates = Ini.ReadString(Section, HeaderKey(QStringLiteral("\\CheckStates")), QString());
     return Layout;
 }
 
@@ -684,6 +649,32 @@ TcrCustomTreeView::TAppliedBodyLayout TcrCustomTreeView::ApplyBodyLayout(
     TVtNodeStore& Nodes, const TBodyLayout& Layout, const std::function<QString(TVtNode Node)>& NameOf)
 {
     TAppliedBodyLayout Applied;
+    // Paths match ignoring letter case: one hashed look-up per node, by the path's NameKey.
+    QSet<QString> Expanded;
+    QStringList List;
+    SetCommaText(List, Layout.ExpandedNodes);
+    Expanded.reserve(List.size());
+    for (const QString& Path : List)
+        Expanded.insert(NameKey(Path));
+    // The first entry of a path gives its state.
+    QHash<QString, TVtCheckState> CheckStates;
+    if (Layout.Checks) {
+        SetCommaText(List, Layout.CheckStates);
+        CheckStates.reserve(List.size());
+        for (const QString& Entry : List) {
+            const qsizetype Equals = Entry.indexOf(QLatin1Char('='));
+            if (Equals < 0)
+                continue;
+            const QString Key = NameKey(QStringView(Entry).left(Equals));
+            if (CheckStates.contains(Key))
+                continue;
+            const int Stored = IntOrDefault(Entry.mid(Equals + 1), 0);
+            CheckStates.insert(Key,
+                Stored >= csUncheckedNormal && Stored <= csMixedPressed
+                    ? static_cast<TVtCheckState>(Stored)
+                    : csUncheckedNormal);
+        }
+    }
     // Expanding a node counts its children, which the walk then visits.
     QString Key;
     // A node that cannot have children stays collapsed: without check states to load, it needs its
@@ -696,9 +687,9 @@ TcrCustomTreeView::TAppliedBodyLayout TcrCustomTreeView::ApplyBodyLayout(
         Nodes, NameOf,
         [&](TVtNode Node, const QString& Path) {
             NameKeyInto(Path, Key);
-            Nodes.SetExpanded(Node, Layout.Expanded.contains(Key));
+            Nodes.SetExpanded(Node, Expanded.contains(Key));
             if (Layout.Checks && Nodes.CheckType(Node) != ctNone)
-                Nodes.SetCheckStateDirect(Node, Layout.CheckStates.value(Key, csUncheckedNormal));
+                Nodes.SetCheckStateDirect(Node, CheckStates.value(Key, csUncheckedNormal));
             if (!Applied.Focused && Path == Layout.FocusedPath)
                 Applied.Focused = Node;
             if (!Applied.Top && Path == Layout.TopPath)

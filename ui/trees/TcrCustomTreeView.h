@@ -128,16 +128,17 @@ public:
         const std::function<bool(const QString& ParentPath)>& Wanted = nullptr);
 
     // A body layout as stored, read by ReadBodyLayout on the window's thread. ApplyBodyLayout
-    // sets it in a store of the tree's own, on any thread, so that a large tree built off the
-    // window's thread comes with its layout; the tree takes the nodes (TVtNodeStore::TakeNodes)
-    // and ShowBodyLayout then focuses and scrolls as LoadBodyLayout does.
+    // reads its lists and sets it in a store of the tree's own, on any thread, so that a large
+    // tree built off the window's thread comes with its layout; the tree takes the nodes
+    // (TVtNodeStore::TakeNodes) and ShowBodyLayout then focuses and scrolls as LoadBodyLayout
+    // does.
     struct TBodyLayout
     {
         QString FocusedPath;
         QString TopPath;
-        QSet<QString> Expanded;  // NameKey of each path
+        QString ExpandedNodes;  // the comma text of the expanded paths
         bool Checks = false;  // the check states are set
-        QHash<QString, TVtCheckState> CheckStates;  // by NameKey of the path
+        QString CheckStates;  // the comma text of "path=state"
     };
     // The focused and top nodes of a layout applied to a store.
     struct TAppliedBodyLayout
@@ -161,8 +162,8 @@ public:
     virtual void SaveHeaderLayout(TCustomIniFile& Ini, const QString& Section);
     virtual void RestoreDefaultHeaderLayout();
     virtual void LoadBodyLayout(TCustomIniFile& Ini, const QString& Section, bool LoadCheckState);
-    // Makes the path of a node only where it is written: the walk costs little more than a
-    // look at each node.
+    // Makes the path of a node only where it is written. Without check states it costs the
+    // expanded nodes and their ancestors (the store lists them), not a walk of the tree.
     virtual void SaveBodyLayout(TCustomIniFile& Ini, const QString& Section, bool SaveCheckState);
 
     // Iterators: Proc for Node and every node below it, in tree order (every node for nil); the

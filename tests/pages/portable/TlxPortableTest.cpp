@@ -887,8 +887,8 @@ TEST_F(PortablePage, ShowingATreeAtItsBoundKeepsTheWindowLive)
 
     // Shown again (with one more table offered on the server), the tree keeps what the user
     // expanded: the layer and every hundredth section. The layout of the tree shown is kept and
-    // taken by the new tree as it is built: the window's loop stops for a fifth of the building
-    // at most (the layout's walk of the tree shown stays on the window's thread).
+    // taken by the new tree as it is built: keeping it visits the expanded nodes alone, and the
+    // window's loop stops for a fortieth of the building at most.
     TVtNodeStore& Nodes = Tree.Store();
     Nodes.SetExpanded(Layer, true);
     QStringList Opened;
@@ -911,7 +911,7 @@ TEST_F(PortablePage, ShowingATreeAtItsBoundKeepsTheWindowLive)
         if (Nodes.Expanded(Section))
             Reopened << FPage->Node(Section).Caption;
     EXPECT_EQ(Reopened, Opened);
-    EXPECT_LT(AgainMs, BuildMs / 5) << "building alone took " << BuildMs << " ms";
+    EXPECT_LT(AgainMs, BuildMs / 40) << "building alone took " << BuildMs << " ms";
 
     // A table's tick changes the totals by that table alone: no walk of the tree's half million
     // nodes, which summing the tree alone takes.

@@ -139,6 +139,13 @@ public:
             Stack.pop_back();
             const TVtNode Parent = Node == &FRoot ? TVtNode() : Node->Handle;
             ASSERT_EQ(FStore.CreatedChildCount(Parent), Node->Children.size()) << Node->Label;
+            std::vector<std::uint32_t> ExpandedIndexes;
+            for (std::size_t N = 0; N < Node->Children.size(); ++N)
+                if (Node->Children[N]->Expanded)
+                    ExpandedIndexes.push_back(static_cast<std::uint32_t>(N));
+            std::vector<std::uint32_t> Indexes;
+            FStore.GetExpandedChildIndexes(Parent, Indexes);
+            ASSERT_EQ(Indexes, ExpandedIndexes) << Node->Label;
             for (std::size_t N = 0; N < Node->Children.size(); ++N) {
                 TRefNode& Child = *Node->Children[N];
                 const TVtNode Handle = FStore.Child(Parent, static_cast<std::uint32_t>(N));
@@ -155,6 +162,10 @@ public:
             }
         }
         ASSERT_EQ(FStore.SelectedCount(), Selected);
+
+        std::vector<TVtNode> Opened;
+        ExpandedOrder(FRoot, Opened);
+        ASSERT_EQ(FStore.ExpandedNodes(), Opened);
 
         std::vector<TVtNode> Expected;
         VisibleOrder(FRoot, Expected);
@@ -186,6 +197,14 @@ public:
             ASSERT_EQ(FFreed.count(Label) ? FFreed.at(Label) : 0, 1) << Label;
     }
 
+    // A subtree collapsed whole, now and then the whole tree (the views see a reset).
+    void FullCollapse()
+    {
+        TRefNode* Top = Pick(4) == 0 ? &FRoot : RandomNode();
+        FStore.FullCollapse(Top == &FRoot ? TVtNode() : Top->Handle);
+        CollapseRef(*Top);
+    }
+
     // A live node's label and handle.
     std::pair<int, TVtNode> RandomNodeLabel()
     {
@@ -210,6 +229,23 @@ private:
         while (!Node->Children.empty() && Pick(8) != 0)
             Node = Node->Children[Pick(Node->Children.size())].get();
         return Node;
+    }
+
+    void CollapseRef(TRefNode& Node)
+    {
+        Node.Expanded = false;
+        for (auto& Child : Node.Children)
+            CollapseRef(*Child);
+    }
+
+    // The expanded nodes in tree order, below collapsed ones too.
+    void ExpandedOrder(TRefNode& Node, std::vector<TVtNode>& Out)
+    {
+        for (auto& Child : Node.Children) {
+            if (Child->Expanded)
+                Out.push_back(Child->Handle);
+            ExpandedOrder(*Child, Out);
+        }
     }
 
     void VisibleOrder(TRefNode& Node, std::vector<TVtNode>& Out)
@@ -438,6 +474,8 @@ TEST(VtNodeStore, MatchesBruteForceTreeUnderRandomChanges)
         TBruteForce Run(Seed);
         for (int Step = 0; Step < 6000; ++Step) {
             ASSERT_NO_FATAL_FAILURE(Run.Step()) << "step " << Step;
+            if (Step % 300 == 150)
+                Run.FullCollapse();
             if (Step % 200 == 199) {
                 ASSERT_NO_FATAL_FAILURE(Run.Verify()) << "step " << Step;
             }
@@ -610,12 +648,15 @@ TEST(VtNodeStore, TakesTheNodesOfAStoreBuiltApart)
     Built.SetChildChecks(Parent, ctTriStateCheckBox, [&States](std::uint32_t Index) { return States[Index]; });
     Built.SetFocusedNode(Built.Child(Parent, 2));
     Built.SetSelected(Built.Child(Parent, 2), true);
+    Built.SetExpanded(Parent, true);
 
     TVtNodeStore Shown;
     Shown.SetNodeDataType<int>();
     const TVtNode Former = Shown.AddChild(TVtNode());
     Shown.NodeData<int>(Former) = 99;
     Shown.SetSelected(Former, true);
+    Shown.AddChild(Former);
+    Shown.SetExpanded(Former, true);
     Shown.TakeNodes(Built);
 
     ASSERT_EQ(Shown.TotalCount(), 4u);
@@ -630,7 +671,9 @@ TEST(VtNodeStore, TakesTheNodesOfAStoreBuiltApart)
     }
     EXPECT_EQ(Shown.FocusedNode(), Shown.Child(Taken, 2));
     EXPECT_EQ(Shown.GetSortedSelection(), std::vector<TVtNode> {Shown.Child(Taken, 2)});
-    ASSERT_EQ(Built.TotalCount(), 1u);
+    EXPECT_EQ(Shown.ExpandedNodes(), std::vector<TVtNode> {Taken});
+    ASSERT_EQ(Built.TotalCount(), 2u);
     EXPECT_EQ(Built.NodeData<int>(Built.Child(TVtNode(), 0)), 99);
     EXPECT_EQ(Built.SelectedCount(), 1u);
+    EXPECT_EQ(Built.ExpandedNodes(), std::vector<TVtNode> {Built.Child(TVtNode(), 0)});
 }

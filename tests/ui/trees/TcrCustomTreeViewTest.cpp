@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // A tree of named nodes: column 0 ("Název") holds the name, column 1 ("Číslo") a number text.
@@ -480,6 +482,88 @@ TEST_F(TcrTreeFixture, BodyLayoutWithoutNamesFocusesTheFirstNodeAndKeepsAnEarlie
     Ini.EraseSection("S");
     FTree.LoadBodyLayout(Ini, QStringLiteral("S"), false);
     EXPECT_EQ(FTree.FocusedNode(), First);
+}
+
+// The body layout written by a walk of every node: the reference for the save, which visits only
+// the expanded nodes (and the checkable ones when it writes check states).
+void SaveBodyLayoutByWalk(TcrCustomTreeView& Tree, TCustomIniFile& Ini, bool SaveCheckState)
+{
+    TVtNodeStore& Nodes = Tree.Store();
+    const QString Prefix = Tree.objectName() + QLatin1Char('\\');
+    if (Tree.FocusedNode())
+        Ini.WriteString("S", Prefix + "FocusedNode", Tree.GetNodePath(Tree.FocusedNode()));
+    if (Tree.TopNode())
+        Ini.WriteString("S", Prefix + "TopNode", Tree.GetNodePath(Tree.TopNode()));
+    QStringList Expanded;
+    QStringList CheckStates;
+    for (TVtNode Node = Nodes.Child(TVtNode(), 0); Node; Node = Nodes.GetNextNoInit(Node)) {
+        if (Nodes.Expanded(Node) && Nodes.CreatedChildCount(Node) > 0)
+            Expanded << Tree.GetNodePath(Node);
+        if (Nodes.CheckType(Node) != ctNone)
+            CheckStates << Tree.GetNodePath(Node) + '=' + QString::number(Nodes.CheckState(Node));
+    }
+    Ini.WriteString("S", Prefix + "ExpandedNodes", GetCommaText(Expanded));
+    if (SaveCheckState)
+        Ini.WriteString("S", Prefix + "CheckStates", GetCommaText(CheckStates));
+}
+
+// A tree changed every way a layout can tell: nodes expanded below collapsed parents, nodes
+// deleted and their numbers given to new ones, the tree sorted, names empty or holding commas and
+// quotes, children never initialised. Its saved layout is the walk's, value for value.
+TEST_F(TcrTreeFixture, BodyLayoutSavesWhatAWalkOfEveryNodeWrites)
+{
+    TVtTreeOptions Options = FTree.TreeOptions();
+    Options.MiscOptions.Include(toCheckSupport);
+    FTree.SetTreeOptions(Options);
+    FTree.Store().OnCompareNodes = [this](TVtNode Left, TVtNode Right, int) {
+        return FTree.NodeData<QString>(Left).compare(FTree.NodeData<QString>(Right));
+    };
+    std::mt19937 Random(11);
+    const auto Pick = [&Random](std::size_t Count) { return std::size_t(Random() % Count); };
+    const QString Names[] = {QStringLiteral("Úsek"), QString(), QStringLiteral("a, b"), QStringLiteral("\"q\""), QStringLiteral("T.grf")};
+    std::vector<TVtNode> Nodes;
+    const auto Grow = [&](int Count) {
+        for (int N = 0; N < Count; ++N) {
+            const TVtNode Parent = Nodes.empty() || Pick(6) == 0 ? TVtNode() : Nodes[Pick(Nodes.size())];
+            const TVtNode Node = Add(Names[Pick(5)] + QString::number(Pick(4)), Parent);
+            if (Pick(3) == 0) {
+                FTree.Store().SetCheckType(Node, Pick(2) == 0 ? ctCheckBox : ctTriStateCheckBox);
+                FTree.Store().SetCheckStateDirect(Node, Pick(2) == 0 ? csCheckedNormal : csMixedNormal);
+            }
+            Nodes.push_back(Node);
+        }
+        for (const TVtNode Node : Nodes)
+            if (FTree.Store().IsValid(Node) && Pick(2) == 0)
+                FTree.Store().SetExpanded(Node, true);
+    };
+    Grow(300);
+    for (int N = 0; N < 25; ++N)
+        FTree.Store().DeleteNode(Nodes[Pick(Nodes.size())]);
+    std::erase_if(Nodes, [this](TVtNode Node) { return !FTree.Store().IsValid(Node); });
+    FTree.Store().SortTree(0, sdDescending);
+    Grow(80);
+    const TVtNode Uncounted = Add(QStringLiteral("Nové"), Nodes[Pick(Nodes.size())]);
+    FTree.Store().SetChildCount(Uncounted, 3);
+    FTree.Store().SetExpanded(Uncounted, true);
+    // Some collapsed again over expanded children.
+    for (const TVtNode Node : Nodes)
+        if (FTree.Store().IsValid(Node) && Pick(4) == 0)
+            FTree.Store().SetExpanded(Node, false);
+    FTree.SetFocusedNode(Nodes.back());
+    int Hidden = 0;
+    for (TVtNode Node = FTree.GetFirst(); Node; Node = FTree.GetNext(Node))
+        Hidden += FTree.Store().Expanded(Node) && !FTree.Store().IsVisible(Node) ? 1 : 0;
+    ASSERT_GT(Hidden, 10);
+
+    for (const bool Checks : {false, true}) {
+        SCOPED_TRACE(Checks);
+        TMemIniFile Walked;
+        SaveBodyLayoutByWalk(FTree, Walked, Checks);
+        TMemIniFile Saved;
+        FTree.SaveBodyLayout(Saved, QStringLiteral("S"), Checks);
+        EXPECT_EQ(Written(Saved), Written(Walked));
+        EXPECT_GT(Saved.ReadString("S", "Tree\\ExpandedNodes", "").size(), 1000);
+    }
 }
 
 TEST_F(TcrTreeFixture, IteratorsWalkSubtreesAndSelections)
