@@ -3,6 +3,10 @@
 // checking each part), against its floor: zlib compression of the same bytes in the same parts
 // plus one plain libcurl POST of all the compressed bytes to a receiver that only reads them.
 // The goal is an upload at most 1.3 times the floor: compare the two times.
+// The upload's time holds the server's side too, which the floor's receiver does not have: each
+// call waits for the test server to read the envelope, decode, inflate and check its part (and
+// to keep the call in its journal). On one core that work adds to the time; given cores enough,
+// the calls and the server's side run beside the compression of the parts after them.
 
 #include "bench/BenchConsole.h"
 #include "console/ConnectionManager.h"
@@ -55,9 +59,11 @@ struct TWorld
         Session = std::make_unique<TlxSession>(*Connection);
     }
 
-    // Forgets the files uploaded, so that each run starts alike and memory stays flat.
+    // Forgets the files uploaded and the calls journalled, so that each run starts alike and
+    // memory stays flat.
     void Reset()
     {
+        Server->ClearJournal();
         Server->Edit([](TTestServerState& State) {
             State.Update.Projects[kProject].Files.clear();
             State.Update.Projects[kProject].Uploads.clear();

@@ -48,6 +48,19 @@ bool CompressBytes(const char* Raw, std::int64_t Size, int Level, QByteArray& Pa
     return true;
 }
 
+// The running checksum Crc continued over the Size raw bytes that Packed, one zlib stream, holds.
+// The stream's trailer is their own Adler-32 (from the starting value 1), which the compressor
+// worked out as it read them: combined with Crc it gives the running value without a second pass
+// over the bytes.
+std::uint32_t ChainedChecksum(std::uint32_t Crc, const QByteArray& Packed, std::int64_t Size)
+{
+    const auto* Trailer
+        = reinterpret_cast<const unsigned char*>(Packed.constData() + Packed.size() - 4);
+    const uLong Own
+        = uLong(Trailer[0]) << 24 | uLong(Trailer[1]) << 16 | uLong(Trailer[2]) << 8 | Trailer[3];
+    return std::uint32_t(adler32_combine(Crc, Own, z_off_t(Size)));
+}
+
 // A part of a file made ready for its call.
 struct TReadyPart
 {
@@ -115,12 +128,13 @@ private:
                     break;  // the file was cut short
                 if (Ready.Read > 0) {
                     Offset += Ready.Read;
-                    Crc = UpdateCrcUpdate(Crc, Raw.constData(), Ready.Read);
-                    Ready.Crc = Crc;
-                    if (CompressBytes(Raw.constData(), Ready.Read, kUpdateLevelDefault, Packed))
+                    if (CompressBytes(Raw.constData(), Ready.Read, kUpdateLevelDefault, Packed)) {
+                        Crc = ChainedChecksum(Crc, Packed, Ready.Read);
+                        Ready.Crc = Crc;
                         Ready.Data = EncodeBinToText(Packed.constData(), Packed.size());
-                    else
+                    } else {
                         Ready.Error = QStringLiteral("%1/%2: komprese selhala").arg(Path).arg(Part);
+                    }
                 }
             } catch (const std::exception& Error) {
                 Ready.Error = FailureText(Error);

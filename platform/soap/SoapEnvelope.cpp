@@ -38,6 +38,23 @@ constexpr char kEnvelopeEnd[] = "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
                          .arg(QString::number(uint(Code), 16).toUpper().rightJustified(4, u'0')));
 }
 
+// Units of text looked at together for a plain block (see AppendEscaped).
+constexpr qsizetype kPlainBlock = 32;
+
+// Whether the kPlainBlock units at Pos are all plain: printable ASCII (DEL included) that XML
+// leaves as it is, each written as its own byte. Free of branches, so that it compiles to a few
+// vector operations.
+bool IsPlainBlock(const char16_t* Pos)
+{
+    unsigned Other = 0;
+    for (qsizetype Index = 0; Index < kPlainBlock; ++Index) {
+        const char16_t Unit = Pos[Index];
+        Other |= unsigned(Unit - 0x20U > 0x5FU) | unsigned(Unit == u'&') | unsigned(Unit == u'<')
+            | unsigned(Unit == u'>') | unsigned(Unit == u'"');
+    }
+    return Other == 0;
+}
+
 // Appends Text in UTF-8, escaped for element content or a double-quoted attribute value.
 void AppendEscaped(QByteArray& Out, QStringView Text)
 {
@@ -55,42 +72,58 @@ void AppendEscaped(QByteArray& Out, QStringView Text)
     const char16_t* Pos = Text.utf16();
     const char16_t* const End = Pos + Text.size();
     while (Pos < End) {
-        if (Used > qsizetype(sizeof Chunk) - 8) {
-            Out.append(Chunk, Used);
-            Used = 0;
-        }
-        const char16_t Unit = *Pos++;
-        if (Unit < 0x80) {
-            switch (Unit) {
-            case u'&':
-                Put("&amp;", 5);
-                break;
-            case u'<':
-                Put("&lt;", 4);
-                break;
-            case u'>':
-                Put("&gt;", 4);
-                break;
-            case u'"':
-                Put("&quot;", 6);
-                break;
-            case u'\r':
-                Put("&#13;", 5);
-                break;
-            default:
-                if (Unit < 0x20 && Unit != u'\t' && Unit != u'\n')
-                    ThrowNotXmlChar(Unit);
-                Chunk[Used++] = char(Unit);
-                break;
+        // Long texts are mostly plain (Base64 data, names, numbers): a block of plain units is
+        // narrowed at once; a block with any other unit goes unit by unit.
+        if (End - Pos >= kPlainBlock && IsPlainBlock(Pos)) {
+            if (Used > qsizetype(sizeof Chunk) - kPlainBlock) {
+                Out.append(Chunk, Used);
+                Used = 0;
             }
+            for (qsizetype Index = 0; Index < kPlainBlock; ++Index)
+                Chunk[Used + Index] = char(Pos[Index]);
+            Used += kPlainBlock;
+            Pos += kPlainBlock;
             continue;
         }
-        char32_t Code = Unit;
-        if (QChar::isHighSurrogate(Unit) && Pos < End && QChar::isLowSurrogate(*Pos))
-            Code = QChar::surrogateToUcs4(Unit, *Pos++);
-        else if (QChar::isSurrogate(Unit) || Unit >= 0xFFFE)
-            ThrowNotXmlChar(Unit);
-        Used += EncodeUtf8(Code, Chunk + Used);
+        const char16_t* const BlockEnd = Pos + std::min<qsizetype>(End - Pos, kPlainBlock);
+        while (Pos < BlockEnd) {
+            if (Used > qsizetype(sizeof Chunk) - 8) {
+                Out.append(Chunk, Used);
+                Used = 0;
+            }
+            const char16_t Unit = *Pos++;
+            if (Unit < 0x80) {
+                switch (Unit) {
+                case u'&':
+                    Put("&amp;", 5);
+                    break;
+                case u'<':
+                    Put("&lt;", 4);
+                    break;
+                case u'>':
+                    Put("&gt;", 4);
+                    break;
+                case u'"':
+                    Put("&quot;", 6);
+                    break;
+                case u'\r':
+                    Put("&#13;", 5);
+                    break;
+                default:
+                    if (Unit < 0x20 && Unit != u'\t' && Unit != u'\n')
+                        ThrowNotXmlChar(Unit);
+                    Chunk[Used++] = char(Unit);
+                    break;
+                }
+                continue;
+            }
+            char32_t Code = Unit;
+            if (QChar::isHighSurrogate(Unit) && Pos < End && QChar::isLowSurrogate(*Pos))
+                Code = QChar::surrogateToUcs4(Unit, *Pos++);
+            else if (QChar::isSurrogate(Unit) || Unit >= 0xFFFE)
+                ThrowNotXmlChar(Unit);
+            Used += EncodeUtf8(Code, Chunk + Used);
+        }
     }
     Out.append(Chunk, Used);
 }

@@ -119,6 +119,62 @@ TEST(SoapEnvelope, WriterRefusesCharactersThatXmlCannotCarry)
     }
 }
 
+// The content of the element Name of the request Pair written with Name set to Text.
+QByteArray WrittenName(const QString& Text)
+{
+    const TSoapArgs Args
+        = {TSoapValue::String(Text), TSoapValue::Integer(0), TSoapValue::String(QString())};
+    const QByteArray Xml = WriteSoapRequest(kNamespace, kPair, Args);
+    const QByteArray Open = "<Name xsi:type=\"xsd:string\">";
+    const qsizetype From = Xml.indexOf(Open) + Open.size();
+    return Xml.mid(From, Xml.indexOf("</Name>", From) - From);
+}
+
+// Long plain runs are written in blocks and everything else unit by unit: each character that
+// needs care is written exactly so wherever it falls among plain ones (inside a block, on its
+// edges, a surrogate pair across one, in a text longer than the writer's buffer), and one that
+// XML cannot carry is refused there too.
+TEST(SoapEnvelope, WriterEscapesAtEveryPlaceInLongText)
+{
+    struct Piece
+    {
+        QString Text;
+        QByteArray Written;  // empty: refused
+    };
+    const Piece Pieces[] = {
+        {QStringLiteral("&"), "&amp;"},
+        {QStringLiteral("<"), "&lt;"},
+        {QStringLiteral(">"), "&gt;"},
+        {QStringLiteral("\""), "&quot;"},
+        {QStringLiteral("\r"), "&#13;"},
+        {QStringLiteral("\t\n'\x7f"), "\t\n'\x7f"},
+        {QStringLiteral("ž"), "\xc5\xbe"},
+        {QString::fromUcs4(U"\U0001F600"), "\xf0\x9f\x98\x80"},
+        {QStringLiteral("\x1f"), {}},
+        {QString(QChar(0xD800)), {}},
+    };
+    const QString Plain = QStringLiteral("AZaz09+/= ~!#$%()*,-.:;?@[]^_`{|}");
+    for (const Piece& Each : Pieces) {
+        for (const qsizetype Before : {0, 1, 30, 31, 32, 33, 63, 64, 65, 4095, 4100}) {
+            SCOPED_TRACE(
+                Each.Text.toUtf8().toHex().toStdString() + " after " + std::to_string(Before));
+            QString Lead;
+            while (Lead.size() < Before)
+                Lead += Plain;
+            Lead.truncate(Before);
+            const QString Tail = Plain + Plain;
+            const QString Text = Lead + Each.Text + Tail + Each.Text + Lead;
+            if (Each.Written.isEmpty()) {
+                EXPECT_THROW(WrittenName(Text), ESoapError);
+                continue;
+            }
+            const QByteArray Expected
+                = Lead.toLatin1() + Each.Written + Tail.toLatin1() + Each.Written + Lead.toLatin1();
+            EXPECT_EQ(WrittenName(Text), Expected);
+        }
+    }
+}
+
 TEST(SoapEnvelope, WriterRefusesArgumentsOfTheWrongType)
 {
     TSoapArgs WrongType
