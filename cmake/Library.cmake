@@ -170,6 +170,9 @@ function(lumerix_add_tests dir)
         else()
             add_executable(${program} ${test_file})
             target_link_libraries(${program} PRIVATE ${libraries})
+            if(TARGET test_headers)
+                lumerix_reuse_headers(${program} test_headers)
+            endif()
             list(APPEND programs ${program})
         endif()
         set_property(GLOBAL PROPERTY lumerix_test_program_${prefix}_${test_name} ${program})
@@ -216,4 +219,14 @@ function(lumerix_skip_unity target)
         set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} TARGET_DIRECTORY ${target}
             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endforeach()
+endfunction()
+
+# lumerix_reuse_headers(TARGET HEADERS): TARGET compiles with the precompiled headers of the
+# target HEADERS, but for its moc sources (Qt's meta code generator's mocs_compilation.cpp, most
+# often empty), which would spend seconds on loading the headers that they do not need.
+function(lumerix_reuse_headers target headers)
+    target_precompile_headers(${target} REUSE_FROM ${headers})
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
