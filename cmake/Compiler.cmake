@@ -8,6 +8,13 @@ if(LUMERIX_KEEP_WARNINGS)
     list(APPEND lumerix_launcher ${CMAKE_SOURCE_DIR}/cmake/CompileKeepingWarnings.sh)
 endif()
 if(LUMERIX_CCACHE)
+    # ccache keeps the objects of sources compiled with a precompiled header (LUMERIX_PCH) only
+    # when told that the header's macros and time stamps may be taken as they are (no source of
+    # the project uses __DATE__ or __TIME__, which that would let it keep as they were).
+    if(LUMERIX_PCH)
+        list(APPEND lumerix_launcher ${CMAKE_COMMAND} -E env
+            CCACHE_SLOPPINESS=pch_defines,time_macros)
+    endif()
     list(APPEND lumerix_launcher ${LUMERIX_CCACHE})
 endif()
 if(lumerix_launcher)
