@@ -221,60 +221,6 @@ function(lumerix_skip_unity target)
     endforeach()
 endfunction()
 
-# lumerix_library_headers(LAYER...): with LUMERIX_PCH, in the Debug builds (the tests' builds),
-# the standard library's and QtCore's headers that most of the libraries' sources include are
-# precompiled once, by the target library_headers, and every library of the LAYERs' folders
-# compiles with them; none of the project's own headers is among them, so that a change of one
-# rebuilds no more than before. Call it once all the layers are added. g++ takes a precompiled
-# header only where each macro defined when it was made is defined alike: library_headers has the
-# definitions that every library has (QtCore's) and no more; a library that cannot use it warns
-# (-Winvalid-pch), which fails the build (-Werror). QtGui's headers stay out: they declare X11's
-# Display at file scope, which a local of that name in a library without them would shadow.
-function(lumerix_library_headers)
-    if(NOT LUMERIX_PCH OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-        return()
-    endif()
-    set(source ${CMAKE_BINARY_DIR}/LibraryHeaders.cpp)
-    file(CONFIGURE OUTPUT ${source}
-        CONTENT "// The precompiled headers of the libraries (cmake/Library.cmake).\n")
-    add_library(library_headers OBJECT ${source})
-    set_target_properties(library_headers PROPERTIES AUTOMOC OFF)
-    target_link_libraries(library_headers PRIVATE Qt6::Core project_warnings)
-    target_precompile_headers(library_headers PRIVATE
-        <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <limits> <memory> <mutex>
-        <optional> <stdexcept> <utility> <vector>
-        <QByteArray> <QFile> <QFileInfo> <QHash> <QList> <QObject> <QPointer> <QString>
-        <QStringList>)
-    foreach(layer ${ARGN})
-        if(EXISTS ${CMAKE_SOURCE_DIR}/${layer}/CMakeLists.txt)
-            lumerix_folder_libraries(libraries ${CMAKE_SOURCE_DIR}/${layer} STATIC_LIBRARY
-                SHARED_LIBRARY)
-            foreach(library IN LISTS libraries)
-                lumerix_reuse_headers(${library} library_headers)
-            endforeach()
-        endif()
-    endforeach()
-endfunction()
-
-# lumerix_folder_libraries(OUT DIR TYPE...): the libraries of the TYPEs (STATIC_LIBRARY,
-# SHARED_LIBRARY) made in DIR and below.
-function(lumerix_folder_libraries out dir)
-    set(found "")
-    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS targets)
-        get_target_property(type ${target} TYPE)
-        if(type IN_LIST ARGN)
-            list(APPEND found ${target})
-        endif()
-    endforeach()
-    get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-    foreach(child IN LISTS children)
-        lumerix_folder_libraries(below ${child} ${ARGN})
-        list(APPEND found ${below})
-    endforeach()
-    set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
 # lumerix_reuse_headers(TARGET HEADERS): TARGET compiles with the precompiled headers of the
 # target HEADERS, but for its moc sources (Qt's meta code generator's mocs_compilation.cpp, most
 # often empty), which would spend seconds on loading the headers that they do not need.
