@@ -73,12 +73,12 @@ protected:
         ASSERT_NE(Button, nullptr) << Name;
         GiveFromLoop([Button] { Button->click(); });
     }
-    // Shows a console window with Case's page, logged in; the page.
-    QWidget* OpenPage(const TPageRead& Case)
+    // Shows a console window with the page that Make makes, logged in; the page.
+    QWidget* OpenPage(const TPageFactory& Make)
     {
         QWidget* Page = nullptr;
         OpenConsole(lkDirect, {[&](QWidget* Owner) {
-            TlxBaseSetupFrame* Made = Case.Page(Owner);
+            TlxBaseSetupFrame* Made = Make(Owner);
             Page = Made;
             return Made;
         }});
@@ -113,7 +113,7 @@ TEST_F(PageReads, AHeldReadHoldsNeitherALoginNorTheClose)
     for (const TPageRead& Case : kPageReads) {
         for (const bool Closing : {false, true}) {
             SCOPED_TRACE(std::string(Case.Name) + (Closing ? ", Zavřít" : ", Obnovit připojení"));
-            QWidget* Page = OpenPage(Case);
+            QWidget* Page = OpenPage(Case.Page);
             ASSERT_NE(Page, nullptr);
             // No tick's poll asks for the held call meanwhile.
             const auto Timer = HoldWindowTimer();
@@ -169,7 +169,7 @@ TEST_F(PageReads, AReadPastItsLimitOrUnreadableIsToldOnceAndChangesNothing)
     for (const TPageRead& Case : kPageReads) {
         for (const auto& Failure : Failures) {
             SCOPED_TRACE(std::string(Case.Name) + ", " + Failure.Name);
-            QWidget* Page = OpenPage(Case);
+            QWidget* Page = OpenPage(Case.Page);
             ASSERT_NE(Page, nullptr);
             const auto Timer = HoldWindowTimer();
             const QString Held = QString::fromLatin1(Case.Held);
@@ -254,12 +254,7 @@ TEST_F(PageReads, AHeldReadOfADialogHoldsNeitherALoginNorTheClose)
     for (const auto& Case : Cases) {
         for (const bool Closing : {false, true}) {
             SCOPED_TRACE(std::string(Case.Name) + (Closing ? ", Zavřít" : ", Obnovit připojení"));
-            QWidget* Page = nullptr;
-            OpenConsole(lkDirect, {[&](QWidget* Owner) {
-                TlxBaseSetupFrame* Made = Case.Page(Owner);
-                Page = Made;
-                return Made;
-            }});
+            QWidget* Page = OpenPage(Case.Page);
             ASSERT_NE(Page, nullptr);
             const auto Timer = HoldWindowTimer();
             Messages.clear();
