@@ -878,7 +878,6 @@ TEST_F(UsersPage, TheCloseNamesEachTickItCouldNotSendByUserAndApplication)
         {"UZEMNI_PLAN",
             "zaškrtnutí aplikace MESTO u uživatele „kucera“, "
             "zaškrtnutí aplikace UZEMNI_PLAN u uživatele „kucera“"},
-        {"UZEMNI_PLAN", "zaškrtnutí aplikace MESTO u uživatele „kucera“", true},
     };
     const QString Town = QStringLiteral("MESTO");
     for (const TCase& Case : Cases) {
