@@ -148,7 +148,8 @@ void TConnectionManager::Disconnect()
     Connected = false;
     // The logout is told to the server but never held for: a silent server keeps no one waiting
     // longer than kDisconnectLimitMs. Where the code may not wait (a window's close), it goes on
-    // by itself.
+    // by itself. The proxy sends it only after the changes already sent have ended, each within
+    // its own limit, so that a change the user started is never carried out after its session.
     const auto LogOut = [Proxy = Lumerix, Id = ClientId, Token = Auth,
                             Limit = std::min(QuickCallTimeoutMs, kDisconnectLimitMs)] {
         try {

@@ -99,6 +99,13 @@ bool IsSessionCheck(int Index)
     return Index == Check;
 }
 
+// The logout, which ends the session that the changes under way were sent in.
+bool IsLogout(int Index)
+{
+    static const int Logout = FindLumerixControllerOperation(u"Disconnect");
+    return Index == Logout;
+}
+
 thread_local qint64 WaitedMs = 0;
 thread_local quint64 CallsMade = 0;
 thread_local quint64 TimedOut = 0;
@@ -525,7 +532,7 @@ public:
         try {
             TSoapValue Value = OwnThread
                 ? Exchange(std::move(Request), Read, Options)
-                : Hand(std::move(Request), Read, Options, IsQuery(Kind) || Check, Check);
+                : Hand(std::move(Request), Read, Options, IsQuery(Kind) || Check, Check, IsLogout(Index));
             Ended(Index, true);
             return Value;
         } catch (const ECallDropped&) {
@@ -668,21 +675,35 @@ private:
             FEnds.LastAnswered = Index;
     }
 
-    // Hands the exchange to a call thread and waits for it the calling thread's way.
+    // Hands the exchange to a call thread and waits for it the calling thread's way. A logout
+    // (Logout) goes out only once the changes handed over before it have ended, each within its
+    // own limit, whether anyone still waits for them or not (a close ends their tasks and logs
+    // out at once): the server carries them out in the session they were sent in, never after
+    // its end.
     TSoapValue Hand(TSoapHttpRequest Request, const TSoapReplyReader& Read,
-        const TCurlTransportOptions& Options, bool Query, bool Check)
+        const TCurlTransportOptions& Options, bool Query, bool Check, bool Logout = false)
     {
         AdmitSoapCall();
         const QString Operation = Request.Operation;
         auto Pending = std::make_shared<TExchange>();
-        // The work owns its request and reader: it may outlive a caller that stopped waiting.
-        Pending->SetWork([Request = std::move(Request), Read, Options]() mutable {
-            TExchange* Exchanging = TExchange::Current();
-            Exchanging->Value = Exchange(std::move(Request), Read, Options);
-        });
         {
             const std::lock_guard Lock(FMutex);
             std::erase_if(FUnderWay, [](const auto& Each) { return Each.first.expired(); });
+            std::vector<std::shared_ptr<TExchange>> Before;
+            for (const auto& [Each, IsQuery] : FUnderWay) {
+                if (std::shared_ptr<TExchange> Change = Each.lock(); Logout && Change && !IsQuery)
+                    Before.push_back(std::move(Change));
+            }
+            // The work owns its request and reader: it may outlive a caller that stopped waiting.
+            Pending->SetWork(
+                [Request = std::move(Request), Read, Options, Before = std::move(Before)]() mutable {
+                    // The call thread blocks here; the changes it waits for were handed over
+                    // before, so none of them waits for a call thread behind this exchange.
+                    for (const std::shared_ptr<TExchange>& Change : std::exchange(Before, {}))
+                        WaitForSoapCall(*Change, false);
+                    TExchange* Exchanging = TExchange::Current();
+                    Exchanging->Value = Exchange(std::move(Request), Read, Options);
+                });
             FUnderWay.emplace_back(Pending, Query);
         }
         (Check ? FCheck : FWork).Submit(Pending);

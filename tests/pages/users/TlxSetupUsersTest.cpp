@@ -878,6 +878,7 @@ TEST_F(UsersPage, TheCloseNamesEachTickItCouldNotSendByUserAndApplication)
         {"UZEMNI_PLAN",
             "zaškrtnutí aplikace MESTO u uživatele „kucera“, "
             "zaškrtnutí aplikace UZEMNI_PLAN u uživatele „kucera“"},
+        {"UZEMNI_PLAN", "zaškrtnutí aplikace MESTO u uživatele „kucera“", true},
     };
     const QString Town = QStringLiteral("MESTO");
     for (const TCase& Case : Cases) {
@@ -918,6 +919,9 @@ TEST_F(UsersPage, TheCloseNamesEachTickItCouldNotSendByUserAndApplication)
         // The tick under way is answered now, to nobody, and the logout follows it without a word.
         Server.AnswerHeld();
         ASSERT_TRUE(RunEventsUntil([this] { return !Server.Calls(QStringLiteral("Disconnect")).empty(); }));
+        // The logout never overtakes it: the server carried the tick out in the session it was
+        // sent in.
+        EXPECT_FALSE(HeldUser(QStringLiteral("kucera"), Town).LoginName.isEmpty());
         Window.reset();
         EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     }
