@@ -5,38 +5,43 @@
 #include <QDate>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
 
-// The data indices that the channels show, by how each is summed up: a period's sums run over
-// these short lists instead of the channel table. Every channel shows its own index.
-struct TStatKinds
+// The data indices that the channels show, as runs of neighbouring indices summed up the same
+// way: a period's sums go over these few runs of the record's values instead of the channel
+// table, each run a plain loop over neighbouring values. Every channel shows its own index.
+struct TStatRun
 {
-    std::vector<std::uint8_t> Sum, Min, Max;
+    std::uint8_t First;
+    std::uint8_t Count;
+    TTelemetryStat Stat;
 };
 
-const TStatKinds& StatKinds()
+const std::vector<TStatRun>& StatRuns()
 {
-    static const TStatKinds Kinds = [] {
-        TStatKinds Lists;
-        for (const TTelemetryChannel& Channel : TelemetryChannels) {
-            switch (Channel.Stat) {
-            case StatSum:
-                Lists.Sum.push_back(Channel.Kind);
-                break;
-            case StatMin:
-                Lists.Min.push_back(Channel.Kind);
-                break;
-            case StatMax:
-                Lists.Max.push_back(Channel.Kind);
-                break;
-            }
+    static const std::vector<TStatRun> Runs = [] {
+        std::array<std::optional<TTelemetryStat>, kTelemetryDataCount> Stats;
+        for (const TTelemetryChannel& Channel : TelemetryChannels)
+            Stats[Channel.Kind] = Channel.Stat;
+        std::vector<TStatRun> List;
+        for (int Kind = 0; Kind < kTelemetryDataCount; ++Kind) {
+            if (!Stats[std::size_t(Kind)])
+                continue;
+            const TTelemetryStat Stat = *Stats[std::size_t(Kind)];
+            if (!List.empty() && List.back().Stat == Stat
+                && List.back().First + List.back().Count == Kind)
+                ++List.back().Count;
+            else
+                List.push_back({std::uint8_t(Kind), 1, Stat});
         }
-        return Lists;
+        return List;
     }();
-    return Kinds;
+    return Runs;
 }
 
 QDate CalendarDate(TDateTime Value)
@@ -81,13 +86,24 @@ void TTelemetryAccumulator::Start(const TLumerixTelemetryRec& Rec)
 
 void TTelemetryAccumulator::Add(const TLumerixTelemetryRec& Rec)
 {
-    const TStatKinds& Kinds = StatKinds();
-    for (const std::uint8_t Kind : Kinds.Sum)
-        FValues[Kind] += Rec.Data[Kind];
-    for (const std::uint8_t Kind : Kinds.Min)
-        FValues[Kind] = std::min<std::int64_t>(FValues[Kind], Rec.Data[Kind]);
-    for (const std::uint8_t Kind : Kinds.Max)
-        FValues[Kind] = std::max<std::int64_t>(FValues[Kind], Rec.Data[Kind]);
+    for (const TStatRun& Run : StatRuns()) {
+        const std::int32_t* Values = Rec.Data.data() + Run.First;
+        std::int64_t* Sums = FValues.data() + Run.First;
+        switch (Run.Stat) {
+        case StatSum:
+            for (int Index = 0; Index < Run.Count; ++Index)
+                Sums[Index] += Values[Index];
+            break;
+        case StatMin:
+            for (int Index = 0; Index < Run.Count; ++Index)
+                Sums[Index] = std::min<std::int64_t>(Sums[Index], Values[Index]);
+            break;
+        case StatMax:
+            for (int Index = 0; Index < Run.Count; ++Index)
+                Sums[Index] = std::max<std::int64_t>(Sums[Index], Values[Index]);
+            break;
+        }
+    }
     FStarts += Rec.Start ? 1 : 0;
     FStops += Rec.Stop ? 1 : 0;
 }
