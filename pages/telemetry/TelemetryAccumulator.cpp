@@ -8,40 +8,35 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <vector>
 
 namespace {
 
-// The data indices that the channels show, as runs of neighbouring indices summed up the same
-// way: a period's sums go over these few runs of the record's values instead of the channel
-// table, each run a plain loop over neighbouring values. Every channel shows its own index.
-struct TStatRun
-{
-    std::uint8_t First;
-    std::uint8_t Count;
-    TTelemetryStat Stat;
-};
+// How the channel that shows each data index sums it up; none for an index that no channel
+// shows. Every channel shows its own index.
+using TKindStats = std::array<std::optional<TTelemetryStat>, kTelemetryDataCount>;
 
-const std::vector<TStatRun>& StatRuns()
+const TKindStats& KindStats()
 {
-    static const std::vector<TStatRun> Runs = [] {
-        std::array<std::optional<TTelemetryStat>, kTelemetryDataCount> Stats;
+    static const TKindStats Stats = [] {
+        TKindStats Kinds;
         for (const TTelemetryChannel& Channel : TelemetryChannels)
-            Stats[Channel.Kind] = Channel.Stat;
-        std::vector<TStatRun> List;
-        for (int Kind = 0; Kind < kTelemetryDataCount; ++Kind) {
-            if (!Stats[std::size_t(Kind)])
-                continue;
-            const TTelemetryStat Stat = *Stats[std::size_t(Kind)];
-            if (!List.empty() && List.back().Stat == Stat
-                && List.back().First + List.back().Count == Kind)
-                ++List.back().Count;
-            else
-                List.push_back({std::uint8_t(Kind), 1, Stat});
-        }
-        return List;
+            Kinds[Channel.Kind] = Channel.Stat;
+        return Kinds;
     }();
-    return Runs;
+    return Stats;
+}
+
+// Sums up every value of a record all three ways at once, in one loop without a branch that the
+// compiler turns into vector instructions (eight values at a time with AVX2, where the processor
+// has it): cheaper than picking each channel's own way for each record.
+__attribute__((target_clones("avx2", "default"))) void SumUp(const std::int32_t* __restrict Values,
+    std::int64_t* __restrict Sums, std::int32_t* __restrict Mins, std::int32_t* __restrict Maxs)
+{
+    for (int Kind = 0; Kind < kTelemetryDataCount; ++Kind) {
+        Sums[Kind] += Values[Kind];
+        Mins[Kind] = std::min(Mins[Kind], Values[Kind]);
+        Maxs[Kind] = std::max(Maxs[Kind], Values[Kind]);
+    }
 }
 
 QDate CalendarDate(TDateTime Value)
@@ -79,33 +74,36 @@ void TTelemetryAccumulator::Start(const TLumerixTelemetryRec& Rec)
 {
     FEmpty = false;
     FFirstTime = Rec.Time;
-    std::copy(Rec.Data.begin(), Rec.Data.end(), FValues.begin());
+    std::copy(Rec.Data.begin(), Rec.Data.end(), FSums.begin());
+    FFirsts = Rec.Data;
+    FMins = Rec.Data;
+    FMaxs = Rec.Data;
     FStarts = Rec.Start ? 1 : 0;
     FStops = Rec.Stop ? 1 : 0;
 }
 
 void TTelemetryAccumulator::Add(const TLumerixTelemetryRec& Rec)
 {
-    for (const TStatRun& Run : StatRuns()) {
-        const std::int32_t* Values = Rec.Data.data() + Run.First;
-        std::int64_t* Sums = FValues.data() + Run.First;
-        switch (Run.Stat) {
-        case StatSum:
-            for (int Index = 0; Index < Run.Count; ++Index)
-                Sums[Index] += Values[Index];
-            break;
-        case StatMin:
-            for (int Index = 0; Index < Run.Count; ++Index)
-                Sums[Index] = std::min<std::int64_t>(Sums[Index], Values[Index]);
-            break;
-        case StatMax:
-            for (int Index = 0; Index < Run.Count; ++Index)
-                Sums[Index] = std::max<std::int64_t>(Sums[Index], Values[Index]);
-            break;
-        }
-    }
+    SumUp(Rec.Data.data(), FSums.data(), FMins.data(), FMaxs.data());
     FStarts += Rec.Start ? 1 : 0;
     FStops += Rec.Stop ? 1 : 0;
+}
+
+std::int64_t TTelemetryAccumulator::Value(int Kind) const
+{
+    const auto Index = static_cast<std::size_t>(Kind);
+    const std::optional<TTelemetryStat> Stat = KindStats()[Index];
+    if (!Stat)
+        return FFirsts[Index];
+    switch (*Stat) {
+    case StatSum:
+        return FSums[Index];
+    case StatMin:
+        return FMins[Index];
+    case StatMax:
+        break;
+    }
+    return FMaxs[Index];
 }
 
 bool TTelemetryAccumulator::InPeriod(const TLumerixTelemetryRec& Rec, TTelemetryPeriod Period) const
