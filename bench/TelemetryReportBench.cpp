@@ -1,6 +1,8 @@
 // The telemetry page's daily statistics report over a million measurements (one a minute, almost
 // two years) against raw SQLite reading the same rows of the same table file once in the order of
-// their numbers. Compare the two as a ratio: the goal is a report at most 1.5 times the scan.
+// their numbers. Both go through the index of the numbers and look each row up in the table; the
+// scan only copies each row into a record. Compare the two as a ratio: the goal is a report at most
+// 1.5 times the scan; ReportAgainstScan gives the ratio of the two run alternately.
 #include "bench/NexusBenchLog.h"
 #include "bench/PairedRun.h"
 #include "pages/telemetry/LumerixTelemetryTable.h"
