@@ -1,7 +1,10 @@
 // The telemetry page's daily statistics report over a million measurements (one a minute, almost
 // two years) against raw SQLite reading the same rows of the same table file once in the order of
-// their numbers. Compare the two as a ratio: the goal is a report at most 1.5 times the scan.
+// their numbers. Both go through the index of the numbers and look each row up in the table; the
+// scan only copies each row into a record. Compare the two as a ratio: the goal is a report at most
+// 1.5 times the scan; ReportAgainstScan gives the ratio of the two run alternately.
 #include "bench/NexusBenchLog.h"
+#include "bench/PairedRun.h"
 #include "pages/telemetry/LumerixTelemetryTable.h"
 #include "pages/telemetry/TelemetryStatistics.h"
 #include "ui/reports/HtmlReport.h"
@@ -78,52 +81,88 @@ public:
     void ProgressIncrement(std::int64_t, bool) override { }
 };
 
+// One report over the whole table; the number of its lines.
+qsizetype Report()
+{
+    THtmlReport Report(QStringLiteral("Statistika telemetrie"));
+    Check(WriteTelemetryStatistics(
+              Report, QStringLiteral("Bench"), tpDay, Telemetry().Table->Duplicate())
+            == lrOK,
+        "report");
+    return Report.Body().size();
+}
+
+// The floor: raw SQLite reading every row of the table once, in the order of the numbers (which
+// SQLite, like the report's walk, takes from the index of the numbers and so looks up each row in
+// the table), into the record the report sums up.
+class TRawScan
+{
+public:
+    TRawScan()
+        : FRaw(Telemetry().File())
+        , FSelect(FRaw.Prepare(
+              "SELECT \"Number\", \"Start\", \"Stop\", \"Time\", \"Data\" FROM \"Lumerix_tlm\" "
+              "ORDER BY \"Number\""))
+    {
+    }
+    ~TRawScan() { sqlite3_finalize(FSelect); }
+    TRawScan(const TRawScan&) = delete;
+    TRawScan& operator=(const TRawScan&) = delete;
+
+    void Run()
+    {
+        int Read = 0;
+        TLumerixTelemetryRec Rec;
+        while (sqlite3_step(FSelect) == SQLITE_ROW) {
+            Rec.Number = sqlite3_column_int(FSelect, 0);
+            Rec.Start = sqlite3_column_int(FSelect, 1) != 0;
+            Rec.Stop = sqlite3_column_int(FSelect, 2) != 0;
+            Rec.Time = TDateTime(sqlite3_column_double(FSelect, 3));
+            const int Size = sqlite3_column_bytes(FSelect, 4);
+            std::memcpy(Rec.Data.data(), sqlite3_column_blob(FSelect, 4),
+                std::min<std::size_t>(std::size_t(Size), sizeof Rec.Data));
+            benchmark::DoNotOptimize(Rec);
+            ++Read;
+        }
+        sqlite3_reset(FSelect);
+        Check(Read == kRecords, "raw rows");
+    }
+
+private:
+    TRaw FRaw;
+    sqlite3_stmt* FSelect;
+};
+
 void DailyReport(benchmark::State& State)
 {
     qsizetype Lines = 0;
-    for (auto _ : State) {
-        THtmlReport Report(QStringLiteral("Statistika telemetrie"));
-        Check(WriteTelemetryStatistics(
-                  Report, QStringLiteral("Bench"), tpDay, Telemetry().Table->Duplicate())
-                == lrOK,
-            "report");
-        Lines = Report.Body().size();
-    }
+    for (auto _ : State)
+        Lines = Report();
     Check(Lines > 600 * 50, "report rows");
     State.SetItemsProcessed(State.iterations() * kRecords);
 }
 
 void RawScan(benchmark::State& State)
 {
-    TRaw Raw(Telemetry().File());
-    sqlite3_stmt* Select = Raw.Prepare(
-        "SELECT \"Number\", \"Start\", \"Stop\", \"Time\", \"Data\" FROM \"Lumerix_tlm\" "
-        "ORDER BY \"Number\"");
-    for (auto _ : State) {
-        int Read = 0;
-        TLumerixTelemetryRec Rec;
-        while (sqlite3_step(Select) == SQLITE_ROW) {
-            Rec.Number = sqlite3_column_int(Select, 0);
-            Rec.Start = sqlite3_column_int(Select, 1) != 0;
-            Rec.Stop = sqlite3_column_int(Select, 2) != 0;
-            Rec.Time = TDateTime(sqlite3_column_double(Select, 3));
-            const int Size = sqlite3_column_bytes(Select, 4);
-            std::memcpy(Rec.Data.data(), sqlite3_column_blob(Select, 4),
-                std::min<std::size_t>(std::size_t(Size), sizeof Rec.Data));
-            benchmark::DoNotOptimize(Rec);
-            ++Read;
-        }
-        sqlite3_reset(Select);
-        Check(Read == kRecords, "raw rows");
-    }
-    sqlite3_finalize(Select);
+    TRawScan Scan;
+    for (auto _ : State)
+        Scan.Run();
     State.SetItemsProcessed(State.iterations() * kRecords);
+}
+
+// The two alternately in one row (RunPaired): the ratio is the goal's measure, less open to the
+// machine's load changing between the two rows above.
+void ReportAgainstScan(benchmark::State& State)
+{
+    TRawScan Scan;
+    RunPaired(State, [] { Check(Report() > 600 * 50, "report rows"); }, [&Scan] { Scan.Run(); });
 }
 
 }  // namespace
 
 BENCHMARK(DailyReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReportAgainstScan)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -5,38 +5,38 @@
 #include <QDate>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <vector>
+#include <optional>
 
 namespace {
 
-// The data indices that the channels show, by how each is summed up: a period's sums run over
-// these short lists instead of the channel table. Every channel shows its own index.
-struct TStatKinds
-{
-    std::vector<std::uint8_t> Sum, Min, Max;
-};
+// How the channel that shows each data index sums it up; none for an index that no channel
+// shows. Every channel shows its own index.
+using TKindStats = std::array<std::optional<TTelemetryStat>, kTelemetryDataCount>;
 
-const TStatKinds& StatKinds()
+const TKindStats& KindStats()
 {
-    static const TStatKinds Kinds = [] {
-        TStatKinds Lists;
-        for (const TTelemetryChannel& Channel : TelemetryChannels) {
-            switch (Channel.Stat) {
-            case StatSum:
-                Lists.Sum.push_back(Channel.Kind);
-                break;
-            case StatMin:
-                Lists.Min.push_back(Channel.Kind);
-                break;
-            case StatMax:
-                Lists.Max.push_back(Channel.Kind);
-                break;
-            }
-        }
-        return Lists;
+    static const TKindStats Stats = [] {
+        TKindStats Kinds;
+        for (const TTelemetryChannel& Channel : TelemetryChannels)
+            Kinds[Channel.Kind] = Channel.Stat;
+        return Kinds;
     }();
-    return Kinds;
+    return Stats;
+}
+
+// Sums up every value of a record all three ways at once, in one loop without a branch that the
+// compiler turns into vector instructions (eight values at a time with AVX2, where the processor
+// has it): cheaper than picking each channel's own way for each record.
+__attribute__((target_clones("avx2", "default"))) void SumUp(const std::int32_t* __restrict Values,
+    std::int64_t* __restrict Sums, std::int32_t* __restrict Mins, std::int32_t* __restrict Maxs)
+{
+    for (int Kind = 0; Kind < kTelemetryDataCount; ++Kind) {
+        Sums[Kind] += Values[Kind];
+        Mins[Kind] = std::min(Mins[Kind], Values[Kind]);
+        Maxs[Kind] = std::max(Maxs[Kind], Values[Kind]);
+    }
 }
 
 QDate CalendarDate(TDateTime Value)
@@ -74,25 +74,45 @@ void TTelemetryAccumulator::Start(const TLumerixTelemetryRec& Rec)
 {
     FEmpty = false;
     FFirstTime = Rec.Time;
-    std::copy(Rec.Data.begin(), Rec.Data.end(), FValues.begin());
+    FFirstDay = std::trunc(Rec.Time.Value);
+    std::copy(Rec.Data.begin(), Rec.Data.end(), FSums.begin());
+    FFirsts = Rec.Data;
+    FMins = Rec.Data;
+    FMaxs = Rec.Data;
     FStarts = Rec.Start ? 1 : 0;
     FStops = Rec.Stop ? 1 : 0;
 }
 
 void TTelemetryAccumulator::Add(const TLumerixTelemetryRec& Rec)
 {
-    const TStatKinds& Kinds = StatKinds();
-    for (const std::uint8_t Kind : Kinds.Sum)
-        FValues[Kind] += Rec.Data[Kind];
-    for (const std::uint8_t Kind : Kinds.Min)
-        FValues[Kind] = std::min<std::int64_t>(FValues[Kind], Rec.Data[Kind]);
-    for (const std::uint8_t Kind : Kinds.Max)
-        FValues[Kind] = std::max<std::int64_t>(FValues[Kind], Rec.Data[Kind]);
+    SumUp(Rec.Data.data(), FSums.data(), FMins.data(), FMaxs.data());
     FStarts += Rec.Start ? 1 : 0;
     FStops += Rec.Stop ? 1 : 0;
 }
 
+std::int64_t TTelemetryAccumulator::Value(int Kind) const
+{
+    const auto Index = static_cast<std::size_t>(Kind);
+    const std::optional<TTelemetryStat> Stat = KindStats()[Index];
+    if (!Stat)
+        return FFirsts[Index];
+    switch (*Stat) {
+    case StatSum:
+        return FSums[Index];
+    case StatMin:
+        return FMins[Index];
+    case StatMax:
+        break;
+    }
+    return FMaxs[Index];
+}
+
 bool TTelemetryAccumulator::InPeriod(const TLumerixTelemetryRec& Rec, TTelemetryPeriod Period) const
 {
-    return !FEmpty && SameTelemetryPeriod(FFirstTime, Rec.Time, Period);
+    if (FEmpty)
+        return false;
+    // A day, the period of most reports, compares with the day kept at the start.
+    if (Period == tpDay)
+        return std::trunc(Rec.Time.Value) == FFirstDay;
+    return SameTelemetryPeriod(FFirstTime, Rec.Time, Period);
 }

@@ -11,8 +11,9 @@ enum TTelemetryPeriod : std::uint8_t { tpDay, tpWeek, tpMonth, tpYear };
 // the same week-based year, the same month of the same year, or the same year.
 bool SameTelemetryPeriod(TDateTime First, TDateTime Other, TTelemetryPeriod Period);
 
-// The sums of one period of the statistics: the period's first date-time, one 64-bit accumulator
-// per data index and the counts of server starts and stops. Empty until the first record.
+// The sums of one period of the statistics: the period's first date-time, the 64-bit sum, the
+// minimum and the maximum of every data index and the counts of server starts and stops. Empty
+// until the first record.
 class TTelemetryAccumulator
 {
 public:
@@ -33,14 +34,20 @@ public:
 
     TDateTime FirstTime() const { return FFirstTime; }
     // The accumulator of data index Kind, 0 <= Kind < kTelemetryDataCount.
-    std::int64_t Value(int Kind) const { return FValues[static_cast<std::size_t>(Kind)]; }
+    std::int64_t Value(int Kind) const;
     std::int64_t Starts() const { return FStarts; }
     std::int64_t Stops() const { return FStops; }
 
 private:
     bool FEmpty = true;
     TDateTime FFirstTime;
-    std::array<std::int64_t, kTelemetryDataCount> FValues {};
+    double FFirstDay = 0;  // the whole days of FFirstTime, as SameTelemetryPeriod takes them
+    // Every data index summed up all three ways and its first value; Value gives the one that
+    // its channel shows.
+    std::array<std::int64_t, kTelemetryDataCount> FSums {};
+    TLumerixTelemetryData FMins {};
+    TLumerixTelemetryData FMaxs {};
+    TLumerixTelemetryData FFirsts {};
     std::int64_t FStarts = 0;
     std::int64_t FStops = 0;
 };

@@ -130,9 +130,10 @@ struct TnxCursor::TImpl
     qint64 RowSize(sqlite3_stmt* Statement, bool WithBlobs) const;
     // Visits the records beyond From in the walking direction, inside the range and passing the
     // filters, until Visit answers false; a walk that succeeds and that Visit did not stop has
-    // met the end.
+    // met the end. EveryKey false: Visit needs no row's keys, and Row.Keys holds them only
+    // where the walk's range has needed them.
     TnxResult Walk(const TnxPosition& From, bool Forward, bool WithBlobs,
-        const std::function<bool(TRow&)>& Visit);
+        const std::function<bool(TRow&)>& Visit, bool EveryKey = true);
     TnxResult Step(bool Forward, TnxLockType Lock, TnxRecord* Record);
     TnxResult ReadByRid(qint64 Rid, TnxRecord* Record, std::vector<TnxValue>* Keys);
     TnxResult KeyParts(const TnxRecord& Key, int FieldCount, int PartialLength,
@@ -284,8 +285,8 @@ qint64 TnxCursor::TImpl::RowSize(sqlite3_stmt* Statement, bool WithBlobs) const
     return Size;
 }
 
-TnxResult TnxCursor::TImpl::Walk(
-    const TnxPosition& From, bool Forward, bool WithBlobs, const std::function<bool(TRow&)>& Visit)
+TnxResult TnxCursor::TImpl::Walk(const TnxPosition& From, bool Forward, bool WithBlobs,
+    const std::function<bool(TRow&)>& Visit, bool EveryKey)
 {
     const TnxKeyOrder& KeyOrder = Order();
     const TnxCondition Filter = FilterCondition();
@@ -324,7 +325,8 @@ TnxResult TnxCursor::TImpl::Walk(
             while ((Rc = Query.Step()) == SQLITE_ROW) {
                 Row.Statement = Query.Statement();
                 Row.Rid = sqlite3_column_int64(Row.Statement, 0);
-                RowKeys(Row.Statement, Row.Keys);
+                if (EveryKey || CheckFar || (First && MayRestart))
+                    RowKeys(Row.Statement, Row.Keys);
                 if (First && MayRestart) {
                     // A start outside the range on the near side goes to the range's start.
                     const int Place = KeyOrder.Compare(Row.Keys, Row.Rid, Near, Compare);
@@ -954,7 +956,10 @@ TnxResult TnxCursor::RecordGetBatch(
         qint64 Size = 0;
         bool Full = false;  // the batch ended before the walk met the end
         qint64 LastRid = 0;
+        // The keys of the last record only: those of a full batch's last are read as it is met,
+        // those of a batch that ended otherwise by the record's number afterwards.
         std::vector<TnxValue> LastKeys;
+        bool LastKeysRead = false;
         const TnxResult Result = FImpl->Walk(FImpl->Position, Forward, WithBlobs, [&](TRow& Row) {
             const qint64 RowSize = FImpl->RowSize(Row.Statement, WithBlobs);
             if (Count > 0 && Size + RowSize > SizeLimit) {
@@ -966,12 +971,19 @@ TnxResult TnxCursor::RecordGetBatch(
                 Batch.Records.emplace_back();
             FImpl->ReadRow(Row.Statement, WithBlobs, &Batch.Records[Count++]);
             LastRid = Row.Rid;
-            std::swap(LastKeys, Row.Keys);
             Full = int(Count) >= MaxRecords;
+            LastKeysRead = Full;
+            if (Full)
+                FImpl->RowKeys(Row.Statement, LastKeys);
             return !Full;
-        });
-        if (Count > 0)
+        }, false);
+        if (Count > 0) {
+            if (!LastKeysRead) {
+                if (TnxResult Read = FImpl->ReadByRid(LastRid, nullptr, &LastKeys); !Read.Ok())
+                    return Read;
+            }
             FImpl->Position = OnRecord(std::move(LastKeys), LastRid);
+        }
         if (!Result.Ok())
             return Result;
         if (!Full) {
