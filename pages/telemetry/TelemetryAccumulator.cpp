@@ -29,7 +29,15 @@ const TKindStats& KindStats()
 // Sums up every value of a record all three ways at once, in one loop without a branch that the
 // compiler turns into vector instructions (eight values at a time with AVX2, where the processor
 // has it): cheaper than picking each channel's own way for each record.
-__attribute__((target_clones("avx2", "default"))) void SumUp(const std::int32_t* __restrict Values,
+// The copies for each processor are chosen by an indirect function that the loader resolves at
+// start-up, before ThreadSanitizer's runtime is up, which that runtime does not survive: its build
+// keeps one plain copy.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+#define LUMERIX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define LUMERIX_VECTOR_CLONES
+#endif
+LUMERIX_VECTOR_CLONES void SumUp(const std::int32_t* __restrict Values,
     std::int64_t* __restrict Sums, std::int32_t* __restrict Mins, std::int32_t* __restrict Maxs)
 {
     for (int Kind = 0; Kind < kTelemetryDataCount; ++Kind) {
@@ -38,6 +46,7 @@ __attribute__((target_clones("avx2", "default"))) void SumUp(const std::int32_t*
         Maxs[Kind] = std::max(Maxs[Kind], Values[Kind]);
     }
 }
+#undef LUMERIX_VECTOR_CLONES
 
 QDate CalendarDate(TDateTime Value)
 {
