@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPushButton>
@@ -786,6 +787,27 @@ TEST_F(PortablePage, LayoutsAreKeptPerApplicationInEscapedSections)
         EXPECT_TRUE(Section.startsWith(QStringLiteral("TlxPortable")) || !Section.contains(QStringLiteral("ZLO")))
             << Section.toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
+}
+
+// The layout's write, awaited off the window's thread, fails when another program has put a link
+// in place of the settings file: the user is told the settings file's own reason, naming the file,
+// the file stays a link, and the next application's tree is shown as it is without its write.
+TEST_F(PortablePage, ALayoutThatCannotBeWrittenIsToldWithTheSettingsFilesReason)
+{
+    Open(lkDirect, kWater);
+    ASSERT_EQ(FPage->ActiveLicName(), kWater);
+    TcrTreeView& Tree = *FPage->Tree();
+    Tree.Store().SetExpanded(Node("Aplikační soubory"), true);
+    const QString File = RegistryFileName();
+    const QString Elsewhere = FScratch.File(QStringLiteral("elsewhere.ini"));
+    ASSERT_TRUE(QFile::rename(File, Elsewhere));
+    ASSERT_TRUE(QFile::link(Elsewhere, File));
+
+    Act([&] { Licences()->setCurrentIndex(0); });
+    ASSERT_EQ(Messages.size(), 1) << Shown();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Soubor nastavení „%1“ nelze uložit").arg(File))) << Shown();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("symbolický odkaz"))) << Shown();
+    EXPECT_TRUE(QFileInfo(File).isSymLink());
 }
 
 TEST_F(PortablePage, TwoThousandExpandedSectionsAreRestoredAsTheyWereLeft)
