@@ -909,9 +909,9 @@ TEST_F(PortablePage, ShowingATreeAtItsBoundKeepsTheWindowLive)
 
     // Shown again (with one more table offered on the server), the tree keeps what the user
     // expanded: the layer and every hundredth section. The layout of the tree shown is kept and
-    // taken by the new tree as it is built: keeping it visits the expanded nodes alone, and the
-    // window's loop stops for a thirtieth of the building at most (most of what is left is the
-    // settings file's write, whose wait for the disk load does not scale).
+    // taken by the new tree as it is built: keeping it visits the expanded nodes alone, its write
+    // to the settings file (and the wait for the disk) is awaited off the window's thread, and the
+    // window's loop stops for a fortieth of the building at most.
     TVtNodeStore& Nodes = Tree.Store();
     Nodes.SetExpanded(Layer, true);
     QStringList Opened;
@@ -934,7 +934,7 @@ TEST_F(PortablePage, ShowingATreeAtItsBoundKeepsTheWindowLive)
         if (Nodes.Expanded(Section))
             Reopened << FPage->Node(Section).Caption;
     EXPECT_EQ(Reopened, Opened);
-    EXPECT_LT(AgainMs, BuildMs / 30) << "building alone took " << BuildMs << " ms";
+    EXPECT_LT(AgainMs, BuildMs / 40) << "building alone took " << BuildMs << " ms";
 
     // A table's tick changes the totals by that table alone: no walk of the tree's half million
     // nodes, which summing the tree alone takes.
