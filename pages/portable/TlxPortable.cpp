@@ -27,6 +27,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -52,9 +53,14 @@ constexpr TListColumn kColumns[pcColumnCount] = {
 };
 
 // The main window's settings store, for the layouts written between its loads and saves.
+QString FormStorageRoot()
+{
+    return QStringLiteral("\\Software\\") + ExeBaseName();
+}
+
 TRegistryIniFile FormStorage()
 {
-    return TRegistryIniFile(QStringLiteral("\\Software\\") + ExeBaseName());
+    return TRegistryIniFile(FormStorageRoot());
 }
 
 }  // namespace
@@ -243,20 +249,27 @@ void TlxPortable::SaveTreeLayout(TCustomIniFile& Cfg)
         FTree->SaveBodyLayout(Cfg, TModel::LayoutSection(ClassName(), FTreeLicName), false);
 }
 
-void TlxPortable::StoreTreeLayout(TRegistryIniFile& Cfg)
+void TlxPortable::StoreTreeLayout()
 {
-    // The layout's values reach the file in one write, not in one write each: every write
-    // replaces the file and waits for the disk, on the window's thread.
-    TRegistryUpdate Update(Cfg.Registry());
-    SaveTreeLayout(Cfg);
-    if (!Update.Commit())
-        throw ERegistryException(Cfg.Registry().LastWriteError());
+    // The layout's values are taken from the tree here, into one update of a settings store of
+    // their own; the update's write, which replaces the file and waits for the disk, runs off the
+    // window's thread. The work owns the store and the update: a routine cancelled meanwhile
+    // leaves the write to end on its own.
+    auto Cfg = std::make_unique<TRegistryIniFile>(FormStorageRoot());
+    auto Update = std::make_unique<TRegistryUpdate>(Cfg->Registry());
+    SaveTreeLayout(*Cfg);
+    const QString Error = AwaitOffThread([Cfg = std::move(Cfg), Update = std::move(Update)]() mutable {
+        const bool Written = Update->Commit();
+        Update.reset();
+        return Written ? QString() : Cfg->Registry().LastWriteError();
+    });
+    if (!Error.isEmpty())
+        throw ERegistryException(Error);
 }
 
 void TlxPortable::ClearTree()
 {
-    TRegistryIniFile Cfg = FormStorage();
-    StoreTreeLayout(Cfg);
+    StoreTreeLayout();
     // The nodes go to a store of their own, freed off the window's thread: a tree at its bound
     // takes long to free.
     auto Former = std::make_unique<TVtNodeStore>();
@@ -285,8 +298,8 @@ void TlxPortable::DownloadListReload()
     }
     // The layout of the tree shown is kept first: a new tree of the same application takes it.
     const QString LicName = FActiveLicName;
+    StoreTreeLayout();
     TRegistryIniFile Cfg = FormStorage();
-    StoreTreeLayout(Cfg);
     const TcrCustomTreeView::TBodyLayout Layout
         = FTree->ReadBodyLayout(Cfg, TModel::LayoutSection(ClassName(), LicName), false);
     // A list too large for a tree is shown and leaves the tree as it was, as one that cannot be

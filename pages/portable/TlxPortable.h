@@ -82,8 +82,10 @@ private:
     void ClearTree();
     // Keeps the body layout of the tree shown (if any) under its application.
     void SaveTreeLayout(TCustomIniFile& Cfg);
-    // The same in the page's settings, written to the settings file in one write.
-    void StoreTreeLayout(TRegistryIniFile& Cfg);
+    // The same in the page's settings, written to the settings file in one write that the
+    // routine awaits off the window's thread; a write that fails throws ERegistryException with
+    // the settings file's own text.
+    void StoreTreeLayout();
 
     bool FLoaded = false;  // a download list was shown once
     bool FUpdate = false;  // the controls are being filled: their change events do nothing

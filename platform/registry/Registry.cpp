@@ -247,6 +247,12 @@ struct THeldFolder
 std::mutex GHeldFoldersLock;
 std::map<QString, THeldFolder> GHeldFolders;
 
+// The folder's lock is shared among the registries of the process, which may live on different
+// threads (a settings write awaited off the window's thread): their writes, each a read of the
+// file, the change over it and its replacement, go one at a time, so that none writes over a
+// change that another thread made meanwhile.
+std::recursive_mutex GWritingLock;
+
 // The text of a value refused for its size (Path: its key path as the file keeps it).
 QString TooLargeText(const QString& FileName, const QString& Path)
 {
@@ -546,6 +552,7 @@ void TRegistry::Defer(const TRegistryChanges& Changes)
 
 bool TRegistry::WriteLocked(const TRegistryChanges& Own, QStringList* RefusedOwn, bool Merged)
 {
+    const std::lock_guard<std::recursive_mutex> Writing(GWritingLock);
     TRegistryValues Stored;
     if (!FUsable || !ReadStored(Stored)) {
         FLastWriteError = !FUsable

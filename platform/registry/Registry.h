@@ -73,7 +73,9 @@ struct TRegistryFileStamp
 // the process goes on with the values it last had, every change is refused with LastWriteError
 // (in Czech, naming the file and why: "Soubor nastavení „…“ nelze uložit: není obyčejný soubor,
 // ale symbolický odkaz."), and the refused changes stay in memory, shown by every registry of the
-// process and written with the first change that finds the file usable again. One thread.
+// process and written with the first change that finds the file usable again. One thread at a
+// time; registries of the process may live on different threads, and their writes go one at a
+// time.
 class TRegistry
 {
 public:

@@ -1,6 +1,7 @@
 #include "platform/vtree/VtHeader.h"
 
 #include "foundation/PlainHint.h"
+#include "platform/vtree/VtAlignment.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -13,22 +14,6 @@
 #include <QToolTip>
 
 #include <algorithm>
-
-namespace {
-
-Qt::Alignment QtAlignment(TVtAlignment Alignment)
-{
-    switch (Alignment) {
-    case taRightJustify:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
-
-}  // namespace
 
 TVtColumn::TVtColumn(TVtHeader& Header, int Index)
     : FHeader(Header)

@@ -2,22 +2,6 @@
 
 #include <QPointer>
 
-class TVtItemModel::TQuery
-{
-public:
-    explicit TQuery(const TVtItemModel& Model)
-        : FModel(Model)
-    {
-        ++FModel.FQueryDepth;
-    }
-    ~TQuery() { --FModel.FQueryDepth; }
-    TQuery(const TQuery&) = delete;
-    TQuery& operator=(const TQuery&) = delete;
-
-private:
-    const TVtItemModel& FModel;
-};
-
 namespace {
 
 Qt::CheckState QtCheckState(TVtCheckState State)
@@ -137,12 +121,23 @@ QVariant TVtItemModel::data(const QModelIndex& Index, int Role) const
     case Qt::EditRole:
         return TextProvider ? TextProvider(Node, Column) : QString();
     case Qt::CheckStateRole:
-        if (!FCheckSupport || Column != FCheckColumn || FStore.CheckType(Node) == ctNone)
-            return QVariant();
-        return QtCheckState(FStore.CheckState(Node));
+        if (const std::optional<Qt::CheckState> Check = CellCheck(Node, Column))
+            return *Check;
+        return QVariant();
     default:
         return RoleProvider ? RoleProvider(Node, Column, Role) : QVariant();
     }
+}
+
+std::optional<Qt::CheckState> TVtItemModel::CellCheck(TVtNode Node, int Column) const
+{
+    if (!FCheckSupport || Column != FCheckColumn || !FStore.IsValid(Node))
+        return std::nullopt;
+    TQuery Query(*this);
+    FStore.InitNode(Node);
+    if (FStore.CheckType(Node) == ctNone)
+        return std::nullopt;
+    return QtCheckState(FStore.CheckState(Node));
 }
 
 bool TVtItemModel::setData(const QModelIndex& Index, const QVariant& Value, int Role)

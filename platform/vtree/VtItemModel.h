@@ -4,6 +4,7 @@
 #include <QAbstractItemModel>
 
 #include <functional>
+#include <optional>
 
 // The item model of a TVtNodeStore: an index names a node by its number, a row is the node's
 // index among its siblings. The model takes no copy of anything; cell texts and looks come from
@@ -18,6 +19,24 @@ class TVtItemModel : public QAbstractItemModel, private IVtNodeObserver
     Q_OBJECT
 
 public:
+    // Marks a question of a view while it lives: store notifications meanwhile are posted (a
+    // view's delegate asks the tree straight, not through data(), under one).
+    class TQuery
+    {
+    public:
+        explicit TQuery(const TVtItemModel& Model)
+            : FModel(Model)
+        {
+            ++FModel.FQueryDepth;
+        }
+        ~TQuery() { --FModel.FQueryDepth; }
+        TQuery(const TQuery&) = delete;
+        TQuery& operator=(const TQuery&) = delete;
+
+    private:
+        const TVtItemModel& FModel;
+    };
+
     // Store: borrowed; it must outlive the model.
     explicit TVtItemModel(TVtNodeStore& Store, QObject* Parent = nullptr);
     ~TVtItemModel() override;
@@ -42,6 +61,9 @@ public:
     void SetChecksReadOnly(bool Value) { FChecksReadOnly = Value; }
     // Cells may be edited in place; an edited text goes to TextSetter.
     void SetEditable(bool Value) { FEditable = Value; }
+    // The check box of Node's cell in Column (the check state role), the node initialised as a
+    // view's question initialises it; nullopt where the cell shows none.
+    std::optional<Qt::CheckState> CellCheck(TVtNode Node, int Column) const;
 
     // Cell contents: the text (display role) and any other role (decoration, font, colours,
     // alignment); an invalid QVariant leaves the role to the view's defaults.
@@ -67,9 +89,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex& Index) const override;
 
 private:
-    // Marks a question of a view; store notifications during it are posted.
-    class TQuery;
-
     void NodesAboutToBeInserted(TVtNode Parent, std::uint32_t First, std::uint32_t Last) override;
     void NodesInserted() override;
     void NodesAboutToBeRemoved(TVtNode Parent, std::uint32_t First, std::uint32_t Last) override;

@@ -159,16 +159,36 @@ bool TVtTreeView::TDelegate::eventFilter(QObject* Object, QEvent* Event)
 
 void TVtTreeView::TDelegate::initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const
 {
-    QStyledItemDelegate::initStyleOption(Option, Index);
+    const TVtNode Node = FTree.FModel->NodeOf(Index);
+    if (!Node) {
+        QStyledItemDelegate::initStyleOption(Option, Index);
+        Option->features.setFlag(QStyleOptionViewItem::HasCheckIndicator, false);
+        Option->features.setFlag(QStyleOptionViewItem::HasDecoration, false);
+        Option->icon = QIcon();
+        return;
+    }
+    // What QStyledItemDelegate::initStyleOption takes from the model's roles, taken from the tree
+    // itself: a cell has no font, colour or background role of its own, and its check box and
+    // image are the cell's own parts (LayoutCell), so neither is looked up here.
+    const TVtItemModel::TQuery Query(*FTree.FModel);
+    FTree.FStore->InitNode(Node);
+    const int Column = Index.column();
+    const int EventsColumn = FTree.EventColumn(Column);
+    Option->index = Index;
     Option->features.setFlag(QStyleOptionViewItem::HasCheckIndicator, false);
     Option->features.setFlag(QStyleOptionViewItem::HasDecoration, false);
+    Option->features.setFlag(QStyleOptionViewItem::HasDisplay, true);
     Option->icon = QIcon();
-    const TVtNode Node = FTree.FModel->NodeOf(Index);
-    if (!Node)
-        return;
+    Option->text = displayText(FTree.DoGetText(Node, EventsColumn, ttNormal), Option->locale);
+    if (const std::optional<Qt::Alignment> Alignment = FTree.CellAlignment(Column))
+        Option->displayAlignment = *Alignment;
+    Option->backgroundBrush = QBrush();
+    Option->styleObject = nullptr;
     TVtCellLook Look{Option->font, Option->palette.color(QPalette::Text)};
-    FTree.DoPaintText(Node, FTree.EventColumn(Index.column()), ttNormal, Look);
-    Option->font = Look.Font;
-    Option->fontMetrics = QFontMetrics(Look.Font);
+    FTree.DoPaintText(Node, EventsColumn, ttNormal, Look);
+    if (Look.Font != Option->font) {
+        Option->font = Look.Font;
+        Option->fontMetrics = QFontMetrics(Look.Font);
+    }
     Option->palette.setColor(QPalette::Text, Look.Color);
 }

@@ -1,5 +1,6 @@
 #include "platform/vtree/VtTreeView.h"
 
+#include "platform/vtree/VtAlignment.h"
 #include "platform/vtree/VtTreeDelegate.h"
 
 #include <QKeyEvent>
@@ -432,6 +433,9 @@ TVtCellLayout TVtTreeView::LayoutCell(TVtNode Node, int Column, const QRect& Cel
     Layout.Cell = Cell;
     if (!Node)
         return Layout;
+    // Asked as the model's data() asks: the node initialised first, store changes posted.
+    const TVtItemModel::TQuery Query(*FModel);
+    FStore->InitNode(Node);
     // Each part is centred in the row's height, with a pixel of space on either side.
     int Left = Cell.left();
     const auto Place = [&](QRect& Part, int Width, int Height) {
@@ -440,9 +444,8 @@ TVtCellLayout TVtTreeView::LayoutCell(TVtNode Node, int Column, const QRect& Cel
         Part = QRect(Left + 1, Cell.top() + (Cell.height() - Height) / 2, Width, Height);
         Left += Width + 2;
     };
-    const QVariant Check = FModel->data(IndexOf(Node, Column), Qt::CheckStateRole);
-    if (Check.isValid()) {
-        Layout.Check = static_cast<Qt::CheckState>(Check.toInt());
+    if (const std::optional<Qt::CheckState> Check = FModel->CellCheck(Node, Column)) {
+        Layout.Check = *Check;
         Place(Layout.CheckBox, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this),
               style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this));
     }
@@ -512,20 +515,20 @@ QVariant TVtTreeView::CellRole(TVtNode Node, int Column, int Role)
         const QString Hint = DoGetHint(Node, EventColumn(Column));
         return Hint.isEmpty() ? QVariant() : QVariant(Hint);
     }
-    case Qt::TextAlignmentRole:
-        if (!FHeader->IsValidColumn(Column))
-            return QVariant();
-        switch (FHeader->Column(Column).Alignment()) {
-        case taRightJustify:
-            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-        case taCenter:
-            return QVariant(Qt::AlignHCenter | Qt::AlignVCenter);
-        default:
-            return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-        }
+    case Qt::TextAlignmentRole: {
+        const std::optional<Qt::Alignment> Alignment = CellAlignment(Column);
+        return Alignment ? QVariant(*Alignment) : QVariant();
+    }
     default:
         return QVariant();
     }
+}
+
+std::optional<Qt::Alignment> TVtTreeView::CellAlignment(int Column) const
+{
+    if (!FHeader->IsValidColumn(Column))
+        return std::nullopt;
+    return QtAlignment(FHeader->Column(Column).Alignment());
 }
 
 void TVtTreeView::keyPressEvent(QKeyEvent* Event)

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 enum TVtTextType { ttNormal, ttStatic };
@@ -331,6 +332,9 @@ private:
     // their lists, any other kind the image as the node's selection picks it (ikSelected for a
     // selected node, else or when it has none ikNormal).
     QIcon CellIcon(TVtNode Node, int Column, TVtImageKind Kind);
+    // How the text of a cell in the model column Column lies (its header column's alignment,
+    // vertically centred); nullopt for a column the header does not have.
+    std::optional<Qt::Alignment> CellAlignment(int Column) const;
     // Rows that fit in the viewport (at least one).
     int PageRows() const;
     std::int64_t TopRow() const { return verticalScrollBar()->value(); }

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPushButton>
@@ -788,6 +789,27 @@ TEST_F(PortablePage, LayoutsAreKeptPerApplicationInEscapedSections)
     EXPECT_TRUE(Messages.isEmpty()) << Shown();
 }
 
+// The layout's write, awaited off the window's thread, fails when another program has put a link
+// in place of the settings file: the user is told the settings file's own reason, naming the file,
+// the file stays a link, and the next application's tree is shown as it is without its write.
+TEST_F(PortablePage, ALayoutThatCannotBeWrittenIsToldWithTheSettingsFilesReason)
+{
+    Open(lkDirect, kWater);
+    ASSERT_EQ(FPage->ActiveLicName(), kWater);
+    TcrTreeView& Tree = *FPage->Tree();
+    Tree.Store().SetExpanded(Node("Aplikační soubory"), true);
+    const QString File = RegistryFileName();
+    const QString Elsewhere = FScratch.File(QStringLiteral("elsewhere.ini"));
+    ASSERT_TRUE(QFile::rename(File, Elsewhere));
+    ASSERT_TRUE(QFile::link(Elsewhere, File));
+
+    Act([&] { Licences()->setCurrentIndex(0); });
+    ASSERT_EQ(Messages.size(), 1) << Shown();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Soubor nastavení „%1“ nelze uložit").arg(File))) << Shown();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("symbolický odkaz"))) << Shown();
+    EXPECT_TRUE(QFileInfo(File).isSymLink());
+}
+
 TEST_F(PortablePage, TwoThousandExpandedSectionsAreRestoredAsTheyWereLeft)
 {
     // 2 000 sections with a table each, in 40 folders below the layer's folder.
@@ -887,9 +909,9 @@ TEST_F(PortablePage, ShowingATreeAtItsBoundKeepsTheWindowLive)
 
     // Shown again (with one more table offered on the server), the tree keeps what the user
     // expanded: the layer and every hundredth section. The layout of the tree shown is kept and
-    // taken by the new tree as it is built: keeping it visits the expanded nodes alone, and the
-    // window's loop stops for a thirtieth of the building at most (most of what is left is the
-    // settings file's write, whose wait for the disk load does not scale).
+    // taken by the new tree as it is built: keeping it visits the expanded nodes alone, its write
+    // to the settings file (and the wait for the disk) is awaited off the window's thread, and the
+    // window's loop stops for a fortieth of the building at most.
     TVtNodeStore& Nodes = Tree.Store();
     Nodes.SetExpanded(Layer, true);
     QStringList Opened;
@@ -912,7 +934,7 @@ TEST_F(PortablePage, ShowingATreeAtItsBoundKeepsTheWindowLive)
         if (Nodes.Expanded(Section))
             Reopened << FPage->Node(Section).Caption;
     EXPECT_EQ(Reopened, Opened);
-    EXPECT_LT(AgainMs, BuildMs / 30) << "building alone took " << BuildMs << " ms";
+    EXPECT_LT(AgainMs, BuildMs / 40) << "building alone took " << BuildMs << " ms";
 
     // A table's tick changes the totals by that table alone: no walk of the tree's half million
     // nodes, which summing the tree alone takes.

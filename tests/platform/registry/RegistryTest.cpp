@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <future>
 #include <thread>
 
@@ -382,6 +383,45 @@ TEST_F(RegistryTest, AnUpdateWritesItsChangesOnceOverWhatTheFileThenHolds)
     EXPECT_EQ(Registry.ReadString(QStringLiteral("A")), QStringLiteral("1"));
     EXPECT_EQ(Read(QStringLiteral("A")), QStringLiteral("1"));
     EXPECT_EQ(Read(QStringLiteral("B")), QStringLiteral("2"));
+}
+
+// Registries of the process on two threads (a settings write awaited off the window's thread
+// beside the window's own) write at once: each write goes over what the other wrote, and no
+// change is lost. Every other write is an update committed on a thread of its own, as an awaited
+// write is.
+TEST_F(RegistryTest, WritesFromTwoThreadsAtOnceLoseNoChange)
+{
+    constexpr int kWrites = 40;
+    const QString Key = QStringLiteral("\\Software\\Test");
+    {
+        TRegistry First(File());
+        ASSERT_TRUE(First.OpenKey(Key, true));
+    }
+    const auto Writer = [&](QChar Name) {
+        for (int Each = 0; Each < kWrites; ++Each) {
+            TRegistry Registry(File());
+            if (!Registry.OpenKey(Key, false))
+                return false;
+            if (Each % 2 == 0) {
+                Registry.WriteInteger(QString(Name) + QString::number(Each), Each);
+                continue;
+            }
+            auto Update = std::make_unique<TRegistryUpdate>(Registry);
+            Registry.WriteInteger(QString(Name) + QString::number(Each), Each);
+            if (!std::async(std::launch::async, [&Update] { return Update->Commit(); }).get())
+                return false;
+        }
+        return true;
+    };
+    auto A = std::async(std::launch::async, Writer, QLatin1Char('a'));
+    auto B = std::async(std::launch::async, Writer, QLatin1Char('b'));
+    ASSERT_TRUE(A.get());
+    ASSERT_TRUE(B.get());
+    const TRegistryValues Values = Stored();
+    for (const QChar Name : {QLatin1Char('a'), QLatin1Char('b')})
+        for (int Each = 0; Each < kWrites; ++Each)
+            EXPECT_TRUE(Values.contains(QStringLiteral("Software/Test/") + Name + QString::number(Each)))
+                << Name.toLatin1() << Each;
 }
 
 // A registry opened on a version of the file that this process has read or written takes the

@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QTest>
@@ -433,6 +434,92 @@ TEST_F(VtTreeViewTest, ALongTextIsDrawnCutAndKeptWhole)
     EXPECT_EQ(Recorder.Longest, kMaxDrawnText);
     EXPECT_EQ(FTree.model()->data(IndexOf(Top(1))).toString(), Name);
     EXPECT_EQ(FTree.model()->data(IndexOf(Top(1)), Qt::ToolTipRole).toString(), Name);
+}
+
+// What the style was given to draw each cell's text with, by the text.
+class TCellOptionRecorder : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement Element, const QStyleOption* Option, QPainter* Painter,
+                     const QWidget* Widget) const override
+    {
+        if (const auto* Cell = qstyleoption_cast<const QStyleOptionViewItem*>(Option);
+            Cell && Element == CE_ItemViewItem)
+            Drawn.insert(Cell->text, *Cell);
+        QProxyStyle::drawControl(Element, Option, Painter, Widget);
+    }
+
+    mutable QMap<QString, QStyleOptionViewItem> Drawn;
+};
+
+// A cell is drawn from the tree's own events, for nodes first asked for by the paint: the text
+// (a line break kept as a line separator), the header column's alignment and the look of
+// OnPaintText; its image is looked up once for each cell drawn.
+TEST_F(VtTreeViewTest, ACellIsDrawnFromTheTreesEventsWithItsImageLookedUpOnce)
+{
+    FTree.resize(700, 90);
+    TVtHeader& Header = FTree.Header();
+    for (const TVtAlignment Alignment : {taLeftJustify, taRightJustify, taCenter})
+        Header.AddColumn().SetAlignment(Alignment);
+    for (int Column = 0; Column < 3; ++Column)
+        Header.Column(Column).SetWidth(200);
+    TVtHeaderOptions Options = Header.Options();
+    Options.Include(hoVisible);
+    Header.SetOptions(Options);
+    FTree.OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
+        Text = FTree.NodeData<QString>(Node) + (Column > 0 ? QString("/%1").arg(Column) : QString("\nx"));
+    };
+    FTree.OnPaintText = [this](TVtNode Node, int, TVtTextType, TVtCellLook& Look) {
+        if (Node == Top(1)) {
+            Look.Font.setBold(true);
+            Look.Color = Qt::red;
+        }
+    };
+    QPixmap Solid(16, 16);
+    Solid.fill(Qt::blue);
+    FTree.Images = [Solid](int) { return QIcon(Solid); };
+    QMap<std::pair<std::uint32_t, int>, int> Lookups;
+    FTree.OnGetImageIndex = [&](TVtNode Node, TVtImageKind Kind, int Column, bool&, int& Index) {
+        if (Kind == ikNormal || Kind == ikSelected) {
+            ++Lookups[{Node.Id(), Column}];
+            Index = 0;
+        }
+    };
+    TCellOptionRecorder Recorder;
+    FTree.setStyle(&Recorder);
+    FTree.grab();
+    FTree.setStyle(nullptr);
+
+    const QFont Plain = FTree.font();
+    QFont Bold = Plain;
+    Bold.setBold(true);
+    struct TCell
+    {
+        QString Text;
+        Qt::Alignment Alignment;
+        bool Bold;
+    };
+    const TCell Cells[] = {
+        {QStringLiteral("0") + QChar(QChar::LineSeparator) + QStringLiteral("x"), Qt::AlignLeft, false},
+        {QStringLiteral("0/1"), Qt::AlignRight, false},
+        {QStringLiteral("0/2"), Qt::AlignHCenter, false},
+        {QStringLiteral("1/1"), Qt::AlignRight, true},
+        {QStringLiteral("1/2"), Qt::AlignHCenter, true},
+    };
+    for (const TCell& Cell : Cells) {
+        SCOPED_TRACE(Cell.Text.toStdString());
+        ASSERT_TRUE(Recorder.Drawn.contains(Cell.Text));
+        const QStyleOptionViewItem& Drawn = Recorder.Drawn[Cell.Text];
+        EXPECT_EQ(Drawn.displayAlignment, Cell.Alignment | Qt::AlignVCenter);
+        EXPECT_EQ(Drawn.font, Cell.Bold ? Bold : Plain);
+        EXPECT_EQ(Drawn.fontMetrics.height(), QFontMetrics(Cell.Bold ? Bold : Plain).height());
+        EXPECT_EQ(Drawn.palette.color(QPalette::Text) == QColor(Qt::red), Cell.Bold);
+        EXPECT_TRUE(Drawn.icon.isNull());
+        EXPECT_FALSE(Drawn.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator));
+    }
+    ASSERT_FALSE(Lookups.isEmpty());
+    for (auto Cell = Lookups.cbegin(); Cell != Lookups.cend(); ++Cell)
+        EXPECT_EQ(Cell.value(), 1) << "node " << Cell.key().first << ", column " << Cell.key().second;
 }
 
 // Edits of cell (Top(1), column 0) ended in different ways, and what the events saw.
