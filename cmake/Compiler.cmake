@@ -9,7 +9,8 @@ if(LUMERIX_KEEP_WARNINGS)
 endif()
 if(LUMERIX_CCACHE)
     # ccache keeps the objects of sources compiled with a precompiled header (LUMERIX_PCH) only
-    # when told that the header's macros and time stamps may be taken as they are.
+    # when told that the header's macros and time stamps may be taken as they are (no source of
+    # the project uses __DATE__ or __TIME__, which that would let it keep as they were).
     if(LUMERIX_PCH)
         list(APPEND lumerix_launcher ${CMAKE_COMMAND} -E env
             CCACHE_SLOPPINESS=pch_defines,time_macros)

@@ -180,6 +180,7 @@ function(lumerix_add_tests dir)
         set_tests_properties(${dir}/${test_name} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMERIX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     endforeach()
+    lumerix_test_times()
     # A batch program's files are one compile: one batch of the unity build, of any size (which
     # also keeps g++'s -Wsubobject-linkage, no fault in a batch, off for the batch programs only).
     set(LUMERIX_UNITY_BATCH 0)
@@ -187,6 +188,34 @@ function(lumerix_add_tests dir)
         if(program MATCHES "_tests_[0-9]+$")
             lumerix_unity_batches(${program})
             lumerix_automoc_follows_files(${program})
+        endif()
+    endforeach()
+endfunction()
+
+# lumerix_test_times(): once the calling folder's CMakeLists.txt has ended, each test of the folder
+# that tests/TestTimes.txt lists gets its time there as its COST, by which ctest -j starts the
+# longest tests first: a run on few cores then does not end on one long test started last, which
+# a build folder's first run would otherwise do (ctest orders by the times of the folder's earlier
+# runs, Testing/Temporary/CTestCostData.txt, once it has them). A test the file does not list
+# starts after those it lists. lumerix_add_tests calls it; a folder that adds tests otherwise
+# calls it itself.
+function(lumerix_test_times)
+    get_directory_property(deferred lumerix_test_times_deferred)
+    if(NOT deferred)
+        set_directory_properties(PROPERTIES lumerix_test_times_deferred ON)
+        cmake_language(DEFER CALL lumerix_apply_test_times)
+    endif()
+endfunction()
+
+function(lumerix_apply_test_times)
+    set(times_file ${CMAKE_SOURCE_DIR}/tests/TestTimes.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${times_file})
+    file(STRINGS ${times_file} lines REGEX "^[^#]")
+    get_directory_property(tests TESTS)
+    foreach(line IN LISTS lines)
+        string(REGEX MATCH "^([^ ]+) ([0-9.]+)$" matched "${line}")
+        if(matched AND CMAKE_MATCH_1 IN_LIST tests)
+            set_tests_properties(${CMAKE_MATCH_1} PROPERTIES COST ${CMAKE_MATCH_2})
         endif()
     endforeach()
 endfunction()
@@ -219,6 +248,91 @@ function(lumerix_skip_unity target)
         set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} TARGET_DIRECTORY ${target}
             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endforeach()
+endfunction()
+
+# lumerix_library_headers(LAYER...): with LUMERIX_PCH, in the Debug builds (the tests' builds),
+# the standard library's and QtCore's headers that most of the libraries' sources include are
+# precompiled once, by the target library_headers, and every library of the LAYERs' folders
+# compiles with them; none of the project's own headers is among them, so that a change of one
+# rebuilds no more than before. Call it once all the layers are added. g++ takes a precompiled
+# header only where each macro defined when it was made is defined alike: library_headers has the
+# definitions that every library has (QtCore's) and no more; a library that cannot use it warns
+# (-Winvalid-pch), which fails the build (-Werror). QtGui's headers stay out: they declare X11's
+# Display at file scope, which a local of that name in a library without them would shadow. Only
+# the libraries that link QtCore take them: the program's build time, a library of plain C++, has
+# neither QtCore's folders nor its compile options (-fPIC among them).
+function(lumerix_library_headers)
+    if(NOT LUMERIX_PCH OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+        return()
+    endif()
+    set(source ${CMAKE_BINARY_DIR}/LibraryHeaders.cpp)
+    file(CONFIGURE OUTPUT ${source}
+        CONTENT "// The precompiled headers of the libraries (cmake/Library.cmake).\n")
+    add_library(library_headers OBJECT ${source})
+    set_target_properties(library_headers PROPERTIES AUTOMOC OFF)
+    target_link_libraries(library_headers PRIVATE Qt6::Core project_warnings)
+    target_precompile_headers(library_headers PRIVATE
+        <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <limits> <memory> <mutex>
+        <optional> <stdexcept> <utility> <vector>
+        <QByteArray> <QFile> <QFileInfo> <QHash> <QList> <QObject> <QPointer> <QString>
+        <QStringList>)
+    foreach(layer ${ARGN})
+        if(EXISTS ${CMAKE_SOURCE_DIR}/${layer}/CMakeLists.txt)
+            lumerix_folder_libraries(libraries ${CMAKE_SOURCE_DIR}/${layer} STATIC_LIBRARY
+                SHARED_LIBRARY)
+            foreach(library IN LISTS libraries)
+                lumerix_linked_targets(${library} linked)
+                if("Qt6::Core" IN_LIST linked)
+                    lumerix_reuse_headers(${library} library_headers)
+                endif()
+            endforeach()
+        endif()
+    endforeach()
+endfunction()
+
+# lumerix_linked_targets(TARGET OUT): the targets that TARGET links, itself among them, directly
+# or through the others; of an imported target (Qt's own) only what its users link.
+function(lumerix_linked_targets target out)
+    set(seen "")
+    set(queue ${target})
+    while(queue)
+        list(POP_FRONT queue current)
+        if(NOT TARGET ${current} OR current IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${current})
+        get_target_property(imported ${current} IMPORTED)
+        set(direct "")
+        if(NOT imported)
+            get_target_property(direct ${current} LINK_LIBRARIES)
+        endif()
+        get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+        foreach(item IN LISTS direct interface)
+            if(item AND NOT item MATCHES "^\\$<" AND NOT item MATCHES "-NOTFOUND$")
+                list(APPEND queue ${item})
+            endif()
+        endforeach()
+    endwhile()
+    set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# lumerix_folder_libraries(OUT DIR TYPE...): the libraries of the TYPEs (STATIC_LIBRARY,
+# SHARED_LIBRARY) made in DIR and below.
+function(lumerix_folder_libraries out dir)
+    set(found "")
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type IN_LIST ARGN)
+            list(APPEND found ${target})
+        endif()
+    endforeach()
+    get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(child IN LISTS children)
+        lumerix_folder_libraries(below ${child} ${ARGN})
+        list(APPEND found ${below})
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 # lumerix_reuse_headers(TARGET HEADERS): TARGET compiles with the precompiled headers of the
