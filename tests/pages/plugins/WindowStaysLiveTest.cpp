@@ -112,8 +112,10 @@ TEST_F(WindowStaysLive, ALoginBesideAHeldActionLeavesTheWindowLive)
     EXPECT_EQ(Server.Calls(QStringLiteral("PluginStart")).size(), 1u);
 }
 
-// Closing beside an action the server holds: the window closes and goes, and its logout ends,
-// without the window's thread waiting for the action's thread.
+// Closing beside an action the server holds: the window closes and goes without the window's
+// thread waiting for the action's thread. Its logout goes out after the held action, which was
+// sent before it; the program's end then ends the held action's transfer at once, and with it the
+// logout's wait.
 TEST_F(WindowStaysLive, TheCloseBesideAHeldActionNeverWaitsForIt)
 {
     Open();
@@ -123,15 +125,16 @@ TEST_F(WindowStaysLive, TheCloseBesideAHeldActionNeverWaitsForIt)
         Window->close();
         Window.reset();
     });
-    ASSERT_TRUE(RunEventsUntil([&] { return !Window && LiveTasks() == 0; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return !Window; }));
     Stall.Stop();
     EXPECT_LT(Stall.LongestMs(), kLiveMs);
     std::printf("[measure] %s: the window's thread stood still %lld ms at most\n",
         testing::UnitTest::GetInstance()->current_test_info()->name(),
         static_cast<long long>(Stall.LongestMs()));
     EXPECT_EQ(Server.HeldCalls(), 1);
-    // The program's end then ends the held action's transfer at once.
+    EXPECT_TRUE(Server.Calls(QStringLiteral("Disconnect")).empty());
     EXPECT_TRUE(EndControllerCalls(0));
+    ASSERT_TRUE(RunEventsUntil([&] { return LiveTasks() == 0; }));
 }
 
 // While a plug-in's own set-up window is open, a tick's session check waits as a task: the window
