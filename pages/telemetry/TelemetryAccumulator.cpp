@@ -83,7 +83,6 @@ void TTelemetryAccumulator::Start(const TLumerixTelemetryRec& Rec)
 {
     FEmpty = false;
     FFirstTime = Rec.Time;
-    FFirstDay = std::trunc(Rec.Time.Value);
     std::copy(Rec.Data.begin(), Rec.Data.end(), FSums.begin());
     FFirsts = Rec.Data;
     FMins = Rec.Data;
@@ -118,10 +117,5 @@ std::int64_t TTelemetryAccumulator::Value(int Kind) const
 
 bool TTelemetryAccumulator::InPeriod(const TLumerixTelemetryRec& Rec, TTelemetryPeriod Period) const
 {
-    if (FEmpty)
-        return false;
-    // A day, the period of most reports, compares with the day kept at the start.
-    if (Period == tpDay)
-        return std::trunc(Rec.Time.Value) == FFirstDay;
-    return SameTelemetryPeriod(FFirstTime, Rec.Time, Period);
+    return !FEmpty && SameTelemetryPeriod(FFirstTime, Rec.Time, Period);
 }

@@ -41,7 +41,6 @@ public:
 private:
     bool FEmpty = true;
     TDateTime FFirstTime;
-    double FFirstDay = 0;  // the whole days of FFirstTime, as SameTelemetryPeriod takes them
     // Every data index summed up all three ways and its first value; Value gives the one that
     // its channel shows.
     std::array<std::int64_t, kTelemetryDataCount> FSums {};
