@@ -16,16 +16,21 @@ void NexusCheck(const TnxResult& Result)
 
 bool NexusBatchStatus(const TnxRecordBatch& Batch)
 {
-    switch (Batch.Status) {
+    return NexusBatchStatus(Batch.Status, Batch.Records.size());
+}
+
+bool NexusBatchStatus(quint32 Status, size_t Count)
+{
+    switch (Status) {
     case nxeOk:
         return false;
     case nxeBof:
     case nxeEof:
-        if (Batch.Records.empty())
-            NexusFail(Batch.Status == nxeBof ? idaTblBof : idaTblEof, Batch.Status);
+        if (Count == 0)
+            NexusFail(Status == nxeBof ? idaTblBof : idaTblEof, Status);
         return true;
     default:
-        NexusFail(idaError, Batch.Status);
+        NexusFail(idaError, Status);
         return false;
     }
 }

@@ -34,6 +34,7 @@ void NexusCheck(const TnxResult& Result);
 // The status of a batch read: true when it met the start or end with records; met without any
 // raises idaTblBof or idaTblEof; any other status raises idaError.
 bool NexusBatchStatus(const TnxRecordBatch& Batch);
+bool NexusBatchStatus(quint32 Status, size_t Count);
 
 // A zero-filled record buffer of a source, emptied (its references released) when it goes.
 class TNexusKeyBuffer
@@ -57,6 +58,8 @@ private:
 // A failing field raises idaTblMapping.
 void NexusPhyToLog(
     const TidaFieldsInfo& Fields, const TnxRecord& PhyRec, void* Rec, const TBlobStreams& Blobs);
+// The same from a row of a batch read without blobs, where the batch meets it.
+void NexusPhyToLog(const TidaFieldsInfo& Fields, const TnxRowView& Row, void* Rec);
 // The contents of the blob and text data fields of the record (by blob number), of all of them
 // when Names is null, else only of those named (ignoring case); idaTblCannotReadBlob on failure.
 void NexusReadBlobs(TnxCursor& Cursor, const TidaFieldsInfo& Fields, const TnxRecord& PhyRec,

@@ -88,72 +88,134 @@ void TidaNexusTable::PhyToLog(const TnxRecord& PhyRec, void* Rec, const TBlobStr
     NexusPhyToLog(FFields, PhyRec, Rec, Blobs);
 }
 
-void NexusPhyToLog(
-    const TidaFieldsInfo& Fields, const TnxRecord& PhyRec, void* Rec, const TBlobStreams& Blobs)
+namespace {
+
+// The fields of an engine record, as NexusPhyToLog reads them.
+class TRecordFields
+{
+public:
+    explicit TRecordFields(const TnxRecord& Record)
+        : FRecord(Record)
+    {
+    }
+    const TnxValue& Value(int FieldNo) const { return FRecord.GetRecordField(FieldNo); }
+    bool Integer(int FieldNo, qint64& Out) const { return Take(FieldNo, Out); }
+    bool Real(int FieldNo, double& Out) const { return Take(FieldNo, Out); }
+    bool Bytes(int FieldNo, QByteArrayView& Out) const
+    {
+        const auto* Held = std::get_if<QByteArray>(&Value(FieldNo));
+        if (Held != nullptr)
+            Out = *Held;
+        return Held != nullptr;
+    }
+
+private:
+    template <class T> bool Take(int FieldNo, T& Out) const
+    {
+        const auto* Held = std::get_if<T>(&Value(FieldNo));
+        if (Held != nullptr)
+            Out = *Held;
+        return Held != nullptr;
+    }
+    const TnxRecord& FRecord;
+};
+
+// Fills Rec from the fields of Source (an engine record, or a row where a batch meets it): a
+// number or bytes as the source holds them where it can give them so, else through its value.
+template <class TSource>
+void PhyToLog(
+    const TidaFieldsInfo& Fields, const TSource& Source, void* Rec, const TBlobStreams& Blobs)
 {
     for (const TidaFieldInfo& Info : Fields) {
         if (Info.Ignore)
             continue;
         try {
-            const TnxValue& Value = PhyRec.GetRecordField(Info.PhyIndex);
-            const bool Null = NxIsNull(Value);
+            const int FieldNo = Info.PhyIndex;
             const int At = Info.LogOffset;
             const auto BlobOf = [&]() -> std::shared_ptr<IStream> {
-                return Info.PhyIndex >= 0 && size_t(Info.PhyIndex) < Blobs.size()
-                    ? Blobs[size_t(Info.PhyIndex)]
-                    : nullptr;
+                return FieldNo >= 0 && size_t(FieldNo) < Blobs.size() ? Blobs[size_t(FieldNo)]
+                                                                      : nullptr;
+            };
+            // The field's number; false for a null.
+            qint64 Int = 0;
+            const auto Integer = [&] {
+                if (Source.Integer(FieldNo, Int))
+                    return true;
+                const TnxValue& Value = Source.Value(FieldNo);
+                if (NxIsNull(Value))
+                    return false;
+                Int = IntOf(Value);
+                return true;
+            };
+            double Number = 0;
+            const auto Real = [&] {
+                if (Source.Real(FieldNo, Number))
+                    return true;
+                const TnxValue& Value = Source.Value(FieldNo);
+                if (NxIsNull(Value))
+                    return false;
+                Number = RealOf(Value);
+                return true;
             };
             switch (Info.Def.DataType) {
             case idaAutoInc:
             case idaInt32:
-                WriteAt<std::int32_t>(Rec, At, Null ? 0 : std::int32_t(IntOf(Value)));
+                WriteAt<std::int32_t>(Rec, At, Integer() ? std::int32_t(Int) : 0);
                 break;
             case idaBoolean:
-                WriteAt<std::uint8_t>(Rec, At, Null ? 0 : (IntOf(Value) != 0 ? 1 : 0));
+                WriteAt<std::uint8_t>(Rec, At, Integer() && Int != 0 ? 1 : 0);
                 break;
             case idaByte:
-                WriteAt<std::uint8_t>(Rec, At, Null ? 0 : std::uint8_t(IntOf(Value)));
+                WriteAt<std::uint8_t>(Rec, At, Integer() ? std::uint8_t(Int) : 0);
                 break;
             case idaWord16:
-                WriteAt<std::uint16_t>(Rec, At, Null ? 0 : std::uint16_t(IntOf(Value)));
+                WriteAt<std::uint16_t>(Rec, At, Integer() ? std::uint16_t(Int) : 0);
                 break;
             case idaWord32:
-                WriteAt<std::uint32_t>(Rec, At, Null ? 0 : std::uint32_t(IntOf(Value)));
+                WriteAt<std::uint32_t>(Rec, At, Integer() ? std::uint32_t(Int) : 0);
                 break;
             case idaInt8:
-                WriteAt<std::int8_t>(Rec, At, Null ? 0 : std::int8_t(IntOf(Value)));
+                WriteAt<std::int8_t>(Rec, At, Integer() ? std::int8_t(Int) : 0);
                 break;
             case idaInt16:
-                WriteAt<std::int16_t>(Rec, At, Null ? 0 : std::int16_t(IntOf(Value)));
+                WriteAt<std::int16_t>(Rec, At, Integer() ? std::int16_t(Int) : 0);
                 break;
             case idaInt64:
-                WriteAt<std::int64_t>(Rec, At, Null ? 0 : IntOf(Value));
+                WriteAt<std::int64_t>(Rec, At, Integer() ? Int : 0);
                 break;
             case idaSingle:
-                WriteAt<float>(Rec, At, Null ? 0.0f : float(RealOf(Value)));
+                WriteAt<float>(Rec, At, Real() ? float(Number) : 0.0f);
                 break;
             case idaDouble:
             case idaExtended:
-                WriteAt<double>(Rec, At, Null ? 0.0 : RealOf(Value));
+                WriteAt<double>(Rec, At, Real() ? Number : 0.0);
                 break;
             case idaDate:
-                WriteAt<double>(Rec, At, Null ? 0.0 : double(IntOf(Value)) - kEpochDayNumber);
+                WriteAt<double>(Rec, At, Integer() ? double(Int) - kEpochDayNumber : 0.0);
                 break;
             case idaTime:
-                WriteAt<double>(Rec, At, Null ? 0.0 : double(IntOf(Value)) / kMillisecondsPerDay);
+                WriteAt<double>(Rec, At, Integer() ? double(Int) / kMillisecondsPerDay : 0.0);
                 break;
             case idaDateTime:
                 WriteAt<double>(
-                    Rec, At, Null ? 0.0 : RealOf(Value) / kMillisecondsPerDay - kEpochDayNumber);
+                    Rec, At, Real() ? Number / kMillisecondsPerDay - kEpochDayNumber : 0.0);
                 break;
             case idaByteArray: {
                 std::memset(SlotAt(Rec, At), 0, size_t(Info.LogSize));
-                if (const auto* Bytes = std::get_if<QByteArray>(&Value))
-                    std::memcpy(SlotAt(Rec, At), Bytes->constData(),
-                        size_t(std::min<qsizetype>(Bytes->size(), Info.LogSize)));
+                QByteArrayView Bytes;
+                TnxValue Converted;  // where the source cannot give the bytes as it holds them
+                if (!Source.Bytes(FieldNo, Bytes)) {
+                    Converted = Source.Value(FieldNo);
+                    if (const auto* Held = std::get_if<QByteArray>(&Converted))
+                        Bytes = *Held;
+                }
+                if (!Bytes.isEmpty())
+                    std::memcpy(SlotAt(Rec, At), Bytes.data(),
+                        size_t(std::min<qsizetype>(Bytes.size(), Info.LogSize)));
                 break;
             }
             case idaUniChar: {
+                decltype(auto) Value = Source.Value(FieldNo);
                 const auto* Text = std::get_if<QString>(&Value);
                 WriteAt<char16_t>(
                     Rec, At, Text && !Text->isEmpty() ? Text->front().unicode() : u'\0');
@@ -161,6 +223,7 @@ void NexusPhyToLog(
             }
             case idaAnsiChar: {
                 // The 8-bit character goes through the code page into the UTF-16 unit.
+                decltype(auto) Value = Source.Value(FieldNo);
                 const auto* Bytes = std::get_if<QByteArray>(&Value);
                 const QString Text
                     = Bytes && !Bytes->isEmpty() ? AnsiDecode(Bytes->left(1)) : QString();
@@ -172,11 +235,13 @@ void NexusPhyToLog(
                 IdaSlotSetStream(SlotAt(Rec, At), BlobOf());
                 break;
             case idaUniString: {
+                decltype(auto) Value = Source.Value(FieldNo);
                 const auto* Text = std::get_if<QString>(&Value);
                 IdaSlotSetString(SlotAt(Rec, At), Text ? *Text : QString());
                 break;
             }
             case idaAnsiString: {
+                decltype(auto) Value = Source.Value(FieldNo);
                 const auto* Bytes = std::get_if<QByteArray>(&Value);
                 IdaSlotSetString(SlotAt(Rec, At),
                     Bytes ? AnsiDecode(Bytes->left(Info.Def.DataSize)) : QString());
@@ -206,6 +271,19 @@ void NexusPhyToLog(
             RaiseNexusError(idaTblMapping, 0, QString::fromUtf8(E.what()));
         }
     }
+}
+
+}  // namespace
+
+void NexusPhyToLog(
+    const TidaFieldsInfo& Fields, const TnxRecord& PhyRec, void* Rec, const TBlobStreams& Blobs)
+{
+    PhyToLog(Fields, TRecordFields(PhyRec), Rec, Blobs);
+}
+
+void NexusPhyToLog(const TidaFieldsInfo& Fields, const TnxRowView& Row, void* Rec)
+{
+    PhyToLog(Fields, Row, Rec, {});
 }
 
 void TidaNexusTable::LogToPhy(

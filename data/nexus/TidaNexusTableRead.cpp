@@ -6,6 +6,7 @@
 #include "foundation/TextRules.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <stdexcept>
 
@@ -235,14 +236,40 @@ bool TidaNexusTable::RecordsRead(
     FLastError = EmptyIdaError;
     NexusGuard(FLastError, [&] {
         FStatusPos.BatchStart(*FCursor, Direction);
-        NexusCheck(FCursor->RecordGetBatch(RecCount, Limit, Blobs, Forward, FBatch));
-        FReadRecsStop = NexusBatchStatus(FBatch);
         const int Size = GetRecordSize();
         auto* Target = static_cast<char*>(Recs);
         // The fields kept in the record buffer, found once for the batch and not for each record.
         TidaFieldsInfo Stored;
         std::copy_if(FFields.begin(), FFields.end(), std::back_inserter(Stored),
             [](const TidaFieldInfo& Info) { return !Info.Ignore; });
+        if (!Blobs) {
+            // Each record goes from its row straight into its buffer where the walk meets it. A
+            // record that cannot be mapped ends the batch; those before it stay read.
+            std::exception_ptr Unmapped;
+            int Count = 0;
+            quint32 Status = nxeOk;
+            const TnxResult Result = FCursor->RecordGetBatch(RecCount, Limit, Forward,
+                [&](const TnxRowView& Row) {
+                    try {
+                        NexusPhyToLog(Stored, Row, Target + qint64(RecRead) * Size);
+                    } catch (...) {
+                        Unmapped = std::current_exception();
+                        return false;
+                    }
+                    ++RecRead;
+                    return true;
+                },
+                Count, Status);
+            if (Unmapped)
+                std::rethrow_exception(Unmapped);
+            if (!Result.Ok())
+                RecRead = 0;  // a failed batch gives none of its records
+            NexusCheck(Result);
+            FReadRecsStop = NexusBatchStatus(Status, size_t(Count));
+            return;
+        }
+        NexusCheck(FCursor->RecordGetBatch(RecCount, Limit, Blobs, Forward, FBatch));
+        FReadRecsStop = NexusBatchStatus(FBatch);
         for (const TnxRecord& Record : FBatch.Records) {
             TBlobStreams Streams;
             if (Blobs)

@@ -124,8 +124,17 @@ struct TnxCursor::TImpl
     // The current record's number, when this cursor may change it.
     TnxResult CheckCurrentWritable(qint64& Rid) const;
 
-    // Reads the current row of a select (made with SelectList) into Record and its keys.
+    // Reads the current row of a select (made with SelectList) into Record, or one field of it
+    // into Slot.
     void ReadRow(sqlite3_stmt* Statement, bool WithBlobs, TnxRecord* Record) const;
+    void ReadField(sqlite3_stmt* Statement, int FieldNo, bool WithBlobs, TnxValue& Slot) const;
+    // The stored value of field FieldNo of the current row when the field is read as Kind
+    // (NxDirectRead) and is not a blob; null otherwise.
+    sqlite3_value* DirectValue(sqlite3_stmt* Statement, int FieldNo, TnxDirectRead Kind) const;
+    // A batch read (RecordGetBatch): Take reads each row met, and answers false to end the batch
+    // at that row; Count is the number of rows taken.
+    TnxResult ReadBatch(int MaxRecords, qint64 SizeLimit, bool WithBlobs, bool Forward,
+        const std::function<bool(sqlite3_stmt*)>& Take, size_t& Count, quint32& Status);
     void RowKeys(sqlite3_stmt* Statement, std::vector<TnxValue>& Keys) const;
     qint64 RowSize(sqlite3_stmt* Statement, bool WithBlobs) const;
     // Visits the records beyond From in the walking direction, inside the range and passing the
@@ -236,32 +245,44 @@ TnxResult TnxCursor::TImpl::CheckCurrentWritable(qint64& Rid) const
     return CheckWriteLocks(Rid);
 }
 
+void TnxCursor::TImpl::ReadField(
+    sqlite3_stmt* Statement, int FieldNo, bool WithBlobs, TnxValue& Slot) const
+{
+    sqlite3_value* Value = sqlite3_column_value(Statement, FieldNo + 1);
+    const TnxFieldDescriptor& Field = Dictionary().Fields()[size_t(FieldNo)];
+    if (!BlobFields[size_t(FieldNo)])
+        NxReadField(Field, Value, Slot);
+    else if (sqlite3_value_type(Value) == SQLITE_NULL)
+        Slot = std::monostate();
+    else if (WithBlobs)
+        Slot = NxBlobFromStored(Field.Type, NxValueOf(Value));
+    else if (sqlite3_value_int(Value) != 0)  // a stored blob's number is its record's
+        Slot = qint64(sqlite3_column_int64(Statement, 0));
+    else
+        Slot = std::monostate();
+}
+
 void TnxCursor::TImpl::ReadRow(sqlite3_stmt* Statement, bool WithBlobs, TnxRecord* Record) const
 {
     if (Record == nullptr)
         return;
-    const std::vector<TnxFieldDescriptor>& Fields = Dictionary().Fields();
-    const int Count = int(Fields.size());
+    const int Count = Dictionary().FieldCount();
     if (Record->FieldCount() != Count)
         *Record = TnxRecord(Count);
     if (Count == 0)
         return;
     TnxValue* Slots = Record->RecordFieldSlot(0);
-    for (int FieldNo = 0; FieldNo < Count; ++FieldNo) {
-        TnxValue& Slot = Slots[FieldNo];
-        sqlite3_value* Value = sqlite3_column_value(Statement, FieldNo + 1);
-        const TnxFieldDescriptor& Field = Fields[size_t(FieldNo)];
-        if (!BlobFields[size_t(FieldNo)])
-            NxReadField(Field, Value, Slot);
-        else if (sqlite3_value_type(Value) == SQLITE_NULL)
-            Slot = std::monostate();
-        else if (WithBlobs)
-            Slot = NxBlobFromStored(Field.Type, NxValueOf(Value));
-        else if (sqlite3_value_int(Value) != 0)  // a stored blob's number is its record's
-            Slot = qint64(sqlite3_column_int64(Statement, 0));
-        else
-            Slot = std::monostate();
-    }
+    for (int FieldNo = 0; FieldNo < Count; ++FieldNo)
+        ReadField(Statement, FieldNo, WithBlobs, Slots[FieldNo]);
+}
+
+sqlite3_value* TnxCursor::TImpl::DirectValue(
+    sqlite3_stmt* Statement, int FieldNo, TnxDirectRead Kind) const
+{
+    if (FieldNo < 0 || FieldNo >= Dictionary().FieldCount() || BlobFields[size_t(FieldNo)]
+        || NxDirectRead(Dictionary().Field(FieldNo).Type) != Kind)
+        return nullptr;
+    return sqlite3_column_value(Statement, FieldNo + 1);
 }
 
 void TnxCursor::TImpl::RowKeys(sqlite3_stmt* Statement, std::vector<TnxValue>& Keys) const
@@ -942,17 +963,15 @@ TnxResult TnxCursor::SetToBookmark(const QByteArray& Bookmark)
     });
 }
 
-TnxResult TnxCursor::RecordGetBatch(
-    int MaxRecords, qint64 SizeLimit, bool WithBlobs, bool Forward, TnxRecordBatch& Batch)
+TnxResult TnxCursor::TImpl::ReadBatch(int MaxRecords, qint64 SizeLimit, bool WithBlobs,
+    bool Forward, const std::function<bool(sqlite3_stmt*)>& Take, size_t& Count, quint32& Status)
 {
-    Batch.Status = nxeOk;
-    // The batch's records are reused for the new ones.
-    size_t Count = 0;
-    auto Finish = qScopeGuard([&] { Batch.Records.resize(Count); });
+    Status = nxeOk;
+    Count = 0;
     if (MaxRecords <= 0)
         return nxeInvalidParameter;
-    FImpl->Ahead.Drop();
-    return Operate(*FImpl, [&]() -> TnxResult {
+    Ahead.Drop();
+    return Operate(*this, [&]() -> TnxResult {
         qint64 Size = 0;
         bool Full = false;  // the batch ended before the walk met the end
         qint64 LastRid = 0;
@@ -960,39 +979,100 @@ TnxResult TnxCursor::RecordGetBatch(
         // those of a batch that ended otherwise by the record's number afterwards.
         std::vector<TnxValue> LastKeys;
         bool LastKeysRead = false;
-        const TnxResult Result = FImpl->Walk(FImpl->Position, Forward, WithBlobs, [&](TRow& Row) {
-            const qint64 RowSize = FImpl->RowSize(Row.Statement, WithBlobs);
-            if (Count > 0 && Size + RowSize > SizeLimit) {
+        const TnxResult Result = Walk(Position, Forward, WithBlobs, [&](TRow& Row) {
+            const qint64 RowBytes = RowSize(Row.Statement, WithBlobs);
+            if (Count > 0 && Size + RowBytes > SizeLimit) {
                 Full = true;
                 return false;
             }
-            Size += RowSize;
-            if (Count == Batch.Records.size())
-                Batch.Records.emplace_back();
-            FImpl->ReadRow(Row.Statement, WithBlobs, &Batch.Records[Count++]);
+            Size += RowBytes;
+            const bool Taken = Take(Row.Statement);
+            ++Count;
             LastRid = Row.Rid;
-            Full = int(Count) >= MaxRecords;
+            Full = !Taken || int(Count) >= MaxRecords;
             LastKeysRead = Full;
             if (Full)
-                FImpl->RowKeys(Row.Statement, LastKeys);
+                RowKeys(Row.Statement, LastKeys);
             return !Full;
         }, false);
         if (Count > 0) {
             if (!LastKeysRead) {
-                if (TnxResult Read = FImpl->ReadByRid(LastRid, nullptr, &LastKeys); !Read.Ok())
+                if (TnxResult Read = ReadByRid(LastRid, nullptr, &LastKeys); !Read.Ok())
                     return Read;
             }
-            FImpl->Position = OnRecord(std::move(LastKeys), LastRid);
+            Position = OnRecord(std::move(LastKeys), LastRid);
         }
         if (!Result.Ok())
             return Result;
         if (!Full) {
-            Batch.Status = Forward ? nxeEof : nxeBof;
+            Status = Forward ? nxeEof : nxeBof;
             if (Count == 0)
-                FImpl->Position = Forward ? TnxPosition::End() : TnxPosition::Begin();
+                Position = Forward ? TnxPosition::End() : TnxPosition::Begin();
         }
         return {};
     });
+}
+
+TnxResult TnxCursor::RecordGetBatch(
+    int MaxRecords, qint64 SizeLimit, bool WithBlobs, bool Forward, TnxRecordBatch& Batch)
+{
+    // The batch's records are reused for the new ones.
+    size_t Count = 0;
+    auto Finish = qScopeGuard([&] { Batch.Records.resize(Count); });
+    size_t Read = 0;
+    return FImpl->ReadBatch(MaxRecords, SizeLimit, WithBlobs, Forward, [&](sqlite3_stmt* Row) {
+        if (Read == Batch.Records.size())
+            Batch.Records.emplace_back();
+        FImpl->ReadRow(Row, WithBlobs, &Batch.Records[Read++]);
+        return true;
+    }, Count, Batch.Status);
+}
+
+TnxResult TnxCursor::RecordGetBatch(int MaxRecords, qint64 SizeLimit, bool Forward,
+    const std::function<bool(const TnxRowView&)>& Take, int& Count, quint32& Status)
+{
+    size_t Read = 0;
+    const TnxResult Result = FImpl->ReadBatch(MaxRecords, SizeLimit, false, Forward,
+        [&](sqlite3_stmt* Row) { return Take(TnxRowView(*FImpl, Row)); }, Read, Status);
+    Count = int(Read);
+    return Result;
+}
+
+TnxValue TnxRowView::Value(int FieldNo) const
+{
+    TnxValue Slot;
+    if (FieldNo >= 0 && FieldNo < FCursor.Dictionary().FieldCount())
+        FCursor.ReadField(FStatement, FieldNo, false, Slot);
+    return Slot;
+}
+
+bool TnxRowView::Integer(int FieldNo, qint64& Out) const
+{
+    sqlite3_value* Value = FCursor.DirectValue(FStatement, FieldNo, nxdrInteger);
+    if (Value == nullptr || sqlite3_value_type(Value) != SQLITE_INTEGER)
+        return false;
+    Out = sqlite3_value_int64(Value);
+    return true;
+}
+
+bool TnxRowView::Real(int FieldNo, double& Out) const
+{
+    sqlite3_value* Value = FCursor.DirectValue(FStatement, FieldNo, nxdrReal);
+    if (Value == nullptr || sqlite3_value_type(Value) == SQLITE_NULL)
+        return false;
+    Out = sqlite3_value_double(Value);
+    return true;
+}
+
+bool TnxRowView::Bytes(int FieldNo, QByteArrayView& Out) const
+{
+    sqlite3_value* Value = FCursor.DirectValue(FStatement, FieldNo, nxdrBytes);
+    if (Value == nullptr || sqlite3_value_type(Value) != SQLITE_BLOB)
+        return false;
+    // The pointer first, then the size (SQLite's rule for a value it may convert).
+    const auto* Data = static_cast<const char*>(sqlite3_value_blob(Value));
+    Out = QByteArrayView(Data, sqlite3_value_bytes(Value));
+    return true;
 }
 
 TnxResult TnxCursor::RecordInsert(TnxLockType Lock, const TnxRecord& Record)

@@ -3,14 +3,18 @@
 #include "platform/nexus/NxResult.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TnxCursor;
+class TnxRowView;
 class TnxTableFile;
+struct sqlite3_stmt;
 
 enum TnxOpenMode : quint8 { omReadOnly, omReadWrite };
 enum TnxShareMode : quint8 { smShared, smExclusive };
@@ -113,6 +117,11 @@ public:
     // record read afterwards. The status says whether the end was met.
     TnxResult RecordGetBatch(
         int MaxRecords, qint64 SizeLimit, bool WithBlobs, bool Forward, TnxRecordBatch& Batch);
+    // The same batch without blobs, each record handed to Take where the walk meets it instead
+    // of kept: no record is built. Take answers false to end the batch at that record (which
+    // counts as read). Count is the number of records read, Status the batch's status.
+    TnxResult RecordGetBatch(int MaxRecords, qint64 SizeLimit, bool Forward,
+        const std::function<bool(const TnxRowView&)>& Take, int& Count, quint32& Status);
 
     // Writing. RecordInsert adds Record (giving an auto-increment field that is null or 0 the
     // next value) and places the cursor on it.
@@ -190,4 +199,28 @@ private:
         std::unique_ptr<TnxCursor>& Cursor);
 
     std::unique_ptr<TImpl> FImpl;
+};
+
+// One record of a batch read where the walk meets it (TnxCursor::RecordGetBatch with a taker):
+// its stored fields, valid during the taker's call only.
+class TnxRowView
+{
+public:
+    TnxRowView(const TnxCursor::TImpl& Cursor, sqlite3_stmt* Statement)
+        : FCursor(Cursor)
+        , FStatement(Statement)
+    {
+    }
+    // The field as the record of a batch without blobs holds it.
+    TnxValue Value(int FieldNo) const;
+    // The field's integer, real or bytes where the record's value is that integer, real or bytes
+    // (a field of an integer type stored as an integer, of a real type stored, of bytes stored
+    // as bytes); false otherwise (a null, a blob, another storage), where Value gives it.
+    bool Integer(int FieldNo, qint64& Out) const;
+    bool Real(int FieldNo, double& Out) const;
+    bool Bytes(int FieldNo, QByteArrayView& Out) const;
+
+private:
+    const TnxCursor::TImpl& FCursor;
+    sqlite3_stmt* FStatement;
 };

@@ -194,6 +194,28 @@ TnxValue NxFromStored(const TnxFieldDescriptor& Field, const TnxValue& Stored)
     }
 }
 
+TnxDirectRead NxDirectRead(TnxFieldType Type)
+{
+    switch (Type) {
+    case nxtSingle:
+    case nxtDouble:
+    case nxtExtended:
+    case nxtCurrency:
+    case nxtDateTime:
+        return nxdrReal;
+    case nxtByteArray:
+        return nxdrBytes;
+    case nxtWideChar:
+    case nxtWideString:
+    case nxtChar:
+    case nxtShortString:
+    case nxtNullString:
+        return nxdrConverted;
+    default:
+        return nxdrInteger;
+    }
+}
+
 void NxReadField(const TnxFieldDescriptor& Field, sqlite3_value* Value, TnxValue& Slot)
 {
     const int Type = sqlite3_value_type(Value);
@@ -201,23 +223,17 @@ void NxReadField(const TnxFieldDescriptor& Field, sqlite3_value* Value, TnxValue
         Slot = std::monostate();
         return;
     }
-    switch (Field.Type) {
-    case nxtSingle:
-    case nxtDouble:
-    case nxtExtended:
-    case nxtCurrency:
-    case nxtDateTime:
+    switch (NxDirectRead(Field.Type)) {
+    case nxdrReal:
         Slot = sqlite3_value_double(Value);
         return;
-    case nxtWideChar:
-    case nxtWideString:
-        if (Type == SQLITE_TEXT) {
-            Slot = QString(static_cast<const QChar*>(sqlite3_value_text16(Value)),
-                sqlite3_value_bytes16(Value) / 2);
+    case nxdrInteger:
+        if (Type == SQLITE_INTEGER) {
+            Slot = qint64(sqlite3_value_int64(Value));
             return;
         }
         break;
-    case nxtByteArray:
+    case nxdrBytes:
         if (Type == SQLITE_BLOB) {
             // Into the bytes the slot holds already: a walk reads one record after another into
             // the same slots, and so allocates nothing while the size stays.
@@ -233,13 +249,10 @@ void NxReadField(const TnxFieldDescriptor& Field, sqlite3_value* Value, TnxValue
             return;
         }
         break;
-    case nxtChar:
-    case nxtShortString:
-    case nxtNullString:
-        break;
-    default:
-        if (Type == SQLITE_INTEGER) {
-            Slot = qint64(sqlite3_value_int64(Value));
+    case nxdrConverted:
+        if ((Field.Type == nxtWideChar || Field.Type == nxtWideString) && Type == SQLITE_TEXT) {
+            Slot = QString(static_cast<const QChar*>(sqlite3_value_text16(Value)),
+                sqlite3_value_bytes16(Value) / 2);
             return;
         }
         break;
