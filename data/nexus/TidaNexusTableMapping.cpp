@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 namespace {
 
@@ -99,26 +100,55 @@ public:
     {
     }
     const TnxValue& Value(int FieldNo) const { return FRecord.GetRecordField(FieldNo); }
-    bool Integer(int FieldNo, qint64& Out) const { return Take(FieldNo, Out); }
-    bool Real(int FieldNo, double& Out) const { return Take(FieldNo, Out); }
-    bool Bytes(int FieldNo, QByteArrayView& Out) const
+    TnxRowValue Direct(int FieldNo) const
     {
-        const auto* Held = std::get_if<QByteArray>(&Value(FieldNo));
-        if (Held != nullptr)
-            Out = *Held;
-        return Held != nullptr;
+        TnxRowValue Result;
+        const TnxValue& Held = Value(FieldNo);
+        if (NxIsNull(Held)) {
+            Result.Kind = TnxRowValue::rvNull;
+        } else if (const auto* Integer = std::get_if<qint64>(&Held)) {
+            Result.Kind = TnxRowValue::rvInteger;
+            Result.Integer = *Integer;
+        } else if (const auto* Real = std::get_if<double>(&Held)) {
+            Result.Kind = TnxRowValue::rvReal;
+            Result.Real = *Real;
+        } else if (const auto* Bytes = std::get_if<QByteArray>(&Held)) {
+            Result.Kind = TnxRowValue::rvBytes;
+            Result.Bytes = *Bytes;
+        }
+        return Result;
     }
 
 private:
-    template <class T> bool Take(int FieldNo, T& Out) const
-    {
-        const auto* Held = std::get_if<T>(&Value(FieldNo));
-        if (Held != nullptr)
-            Out = *Held;
-        return Held != nullptr;
-    }
     const TnxRecord& FRecord;
 };
+
+// Field FieldNo of Source as a number of type T (an integer as IntOf takes it, a real as RealOf);
+// false for a null.
+template <class T, class TSource> bool NumberOf(const TSource& Source, int FieldNo, T& Number)
+{
+    const TnxRowValue Direct = Source.Direct(FieldNo);
+    switch (Direct.Kind) {
+    case TnxRowValue::rvNull:
+        return false;
+    case TnxRowValue::rvInteger:
+        Number = T(Direct.Integer);
+        return true;
+    case TnxRowValue::rvReal:
+        Number = T(Direct.Real);
+        return true;
+    default:
+        break;
+    }
+    decltype(auto) Value = Source.Value(FieldNo);
+    if (NxIsNull(Value))
+        return false;
+    if constexpr (std::is_integral_v<T>)
+        Number = IntOf(Value);
+    else
+        Number = RealOf(Value);
+    return true;
+}
 
 // Fills Rec from the fields of Source (an engine record, or a row where a batch meets it): a
 // number or bytes as the source holds them where it can give them so, else through its value.
@@ -136,75 +166,66 @@ void PhyToLog(
                 return FieldNo >= 0 && size_t(FieldNo) < Blobs.size() ? Blobs[size_t(FieldNo)]
                                                                       : nullptr;
             };
-            // The field's number; false for a null.
             qint64 Int = 0;
-            const auto Integer = [&] {
-                if (Source.Integer(FieldNo, Int))
-                    return true;
-                const TnxValue& Value = Source.Value(FieldNo);
-                if (NxIsNull(Value))
-                    return false;
-                Int = IntOf(Value);
-                return true;
-            };
-            double Number = 0;
-            const auto Real = [&] {
-                if (Source.Real(FieldNo, Number))
-                    return true;
-                const TnxValue& Value = Source.Value(FieldNo);
-                if (NxIsNull(Value))
-                    return false;
-                Number = RealOf(Value);
-                return true;
-            };
+            double Real = 0;
             switch (Info.Def.DataType) {
             case idaAutoInc:
             case idaInt32:
-                WriteAt<std::int32_t>(Rec, At, Integer() ? std::int32_t(Int) : 0);
+                WriteAt<std::int32_t>(
+                    Rec, At, NumberOf(Source, FieldNo, Int) ? std::int32_t(Int) : 0);
                 break;
             case idaBoolean:
-                WriteAt<std::uint8_t>(Rec, At, Integer() && Int != 0 ? 1 : 0);
+                WriteAt<std::uint8_t>(Rec, At, NumberOf(Source, FieldNo, Int) && Int != 0 ? 1 : 0);
                 break;
             case idaByte:
-                WriteAt<std::uint8_t>(Rec, At, Integer() ? std::uint8_t(Int) : 0);
+                WriteAt<std::uint8_t>(
+                    Rec, At, NumberOf(Source, FieldNo, Int) ? std::uint8_t(Int) : 0);
                 break;
             case idaWord16:
-                WriteAt<std::uint16_t>(Rec, At, Integer() ? std::uint16_t(Int) : 0);
+                WriteAt<std::uint16_t>(
+                    Rec, At, NumberOf(Source, FieldNo, Int) ? std::uint16_t(Int) : 0);
                 break;
             case idaWord32:
-                WriteAt<std::uint32_t>(Rec, At, Integer() ? std::uint32_t(Int) : 0);
+                WriteAt<std::uint32_t>(
+                    Rec, At, NumberOf(Source, FieldNo, Int) ? std::uint32_t(Int) : 0);
                 break;
             case idaInt8:
-                WriteAt<std::int8_t>(Rec, At, Integer() ? std::int8_t(Int) : 0);
+                WriteAt<std::int8_t>(Rec, At, NumberOf(Source, FieldNo, Int) ? std::int8_t(Int) : 0);
                 break;
             case idaInt16:
-                WriteAt<std::int16_t>(Rec, At, Integer() ? std::int16_t(Int) : 0);
+                WriteAt<std::int16_t>(
+                    Rec, At, NumberOf(Source, FieldNo, Int) ? std::int16_t(Int) : 0);
                 break;
             case idaInt64:
-                WriteAt<std::int64_t>(Rec, At, Integer() ? Int : 0);
+                WriteAt<std::int64_t>(Rec, At, NumberOf(Source, FieldNo, Int) ? Int : 0);
                 break;
             case idaSingle:
-                WriteAt<float>(Rec, At, Real() ? float(Number) : 0.0f);
+                WriteAt<float>(Rec, At, NumberOf(Source, FieldNo, Real) ? float(Real) : 0.0f);
                 break;
             case idaDouble:
             case idaExtended:
-                WriteAt<double>(Rec, At, Real() ? Number : 0.0);
+                WriteAt<double>(Rec, At, NumberOf(Source, FieldNo, Real) ? Real : 0.0);
                 break;
             case idaDate:
-                WriteAt<double>(Rec, At, Integer() ? double(Int) - kEpochDayNumber : 0.0);
+                WriteAt<double>(Rec, At,
+                    NumberOf(Source, FieldNo, Int) ? double(Int) - kEpochDayNumber : 0.0);
                 break;
             case idaTime:
-                WriteAt<double>(Rec, At, Integer() ? double(Int) / kMillisecondsPerDay : 0.0);
+                WriteAt<double>(Rec, At,
+                    NumberOf(Source, FieldNo, Int) ? double(Int) / kMillisecondsPerDay : 0.0);
                 break;
             case idaDateTime:
-                WriteAt<double>(
-                    Rec, At, Real() ? Number / kMillisecondsPerDay - kEpochDayNumber : 0.0);
+                WriteAt<double>(Rec, At,
+                    NumberOf(Source, FieldNo, Real)
+                        ? Real / kMillisecondsPerDay - kEpochDayNumber
+                        : 0.0);
                 break;
             case idaByteArray: {
                 std::memset(SlotAt(Rec, At), 0, size_t(Info.LogSize));
-                QByteArrayView Bytes;
+                const TnxRowValue Direct = Source.Direct(FieldNo);
+                QByteArrayView Bytes = Direct.Bytes;
                 TnxValue Converted;  // where the source cannot give the bytes as it holds them
-                if (!Source.Bytes(FieldNo, Bytes)) {
+                if (Direct.Kind == TnxRowValue::rvOther) {
                     Converted = Source.Value(FieldNo);
                     if (const auto* Held = std::get_if<QByteArray>(&Converted))
                         Bytes = *Held;

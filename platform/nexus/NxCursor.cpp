@@ -89,6 +89,9 @@ struct TnxCursor::TImpl
     int InsertRows = 0;
     int RecordLength = 0;  // the dictionary's nominal record length
     std::vector<char> BlobFields;  // by field number: true for a blob field
+    // By field number: how a row's value is read without a conversion (NxDirectRead); a blob
+    // field never is.
+    std::vector<TnxDirectRead> DirectReads;
     // The stored values and kept blobs of the record being inserted, reused from record to record.
     std::vector<TnxValue> InsertStored;
     std::vector<bool> InsertKeep;
@@ -128,9 +131,6 @@ struct TnxCursor::TImpl
     // into Slot.
     void ReadRow(sqlite3_stmt* Statement, bool WithBlobs, TnxRecord* Record) const;
     void ReadField(sqlite3_stmt* Statement, int FieldNo, bool WithBlobs, TnxValue& Slot) const;
-    // The stored value of field FieldNo of the current row when the field is read as Kind
-    // (NxDirectRead) and is not a blob; null otherwise.
-    sqlite3_value* DirectValue(sqlite3_stmt* Statement, int FieldNo, TnxDirectRead Kind) const;
     // A batch read (RecordGetBatch): Take reads each row met, and answers false to end the batch
     // at that row; Count is the number of rows taken.
     TnxResult ReadBatch(int MaxRecords, qint64 SizeLimit, bool WithBlobs, bool Forward,
@@ -274,15 +274,6 @@ void TnxCursor::TImpl::ReadRow(sqlite3_stmt* Statement, bool WithBlobs, TnxRecor
     TnxValue* Slots = Record->RecordFieldSlot(0);
     for (int FieldNo = 0; FieldNo < Count; ++FieldNo)
         ReadField(Statement, FieldNo, WithBlobs, Slots[FieldNo]);
-}
-
-sqlite3_value* TnxCursor::TImpl::DirectValue(
-    sqlite3_stmt* Statement, int FieldNo, TnxDirectRead Kind) const
-{
-    if (FieldNo < 0 || FieldNo >= Dictionary().FieldCount() || BlobFields[size_t(FieldNo)]
-        || NxDirectRead(Dictionary().Field(FieldNo).Type) != Kind)
-        return nullptr;
-    return sqlite3_column_value(Statement, FieldNo + 1);
 }
 
 void TnxCursor::TImpl::RowKeys(sqlite3_stmt* Statement, std::vector<TnxValue>& Keys) const
@@ -714,8 +705,11 @@ TnxResult NxMakeCursor(const std::shared_ptr<TnxTableFile>& File, TnxOpenMode Op
     Impl->FilterTimeout = FilterTimeout;
     Impl->IndexNo = IndexNo;
     Impl->RecordLength = File->Dictionary().RecordLength();
-    for (int FieldNo = 0; FieldNo < File->Dictionary().FieldCount(); ++FieldNo)
-        Impl->BlobFields.push_back(char(NxIsBlobType(File->Dictionary().Field(FieldNo).Type)));
+    for (int FieldNo = 0; FieldNo < File->Dictionary().FieldCount(); ++FieldNo) {
+        const TnxFieldType Type = File->Dictionary().Field(FieldNo).Type;
+        Impl->BlobFields.push_back(char(NxIsBlobType(Type)));
+        Impl->DirectReads.push_back(NxIsBlobType(Type) ? nxdrConverted : NxDirectRead(Type));
+    }
     Cursor.reset(new TnxCursor(std::move(Impl)));
     return {};
 }
@@ -1033,7 +1027,7 @@ TnxResult TnxCursor::RecordGetBatch(int MaxRecords, qint64 SizeLimit, bool Forwa
 {
     size_t Read = 0;
     const TnxResult Result = FImpl->ReadBatch(MaxRecords, SizeLimit, false, Forward,
-        [&](sqlite3_stmt* Row) { return Take(TnxRowView(*FImpl, Row)); }, Read, Status);
+        [&](sqlite3_stmt* Row) { return Take(TnxRowView(*FImpl, Row, FImpl->DirectReads)); }, Read, Status);
     Count = int(Read);
     return Result;
 }
@@ -1046,34 +1040,6 @@ TnxValue TnxRowView::Value(int FieldNo) const
     return Slot;
 }
 
-bool TnxRowView::Integer(int FieldNo, qint64& Out) const
-{
-    sqlite3_value* Value = FCursor.DirectValue(FStatement, FieldNo, nxdrInteger);
-    if (Value == nullptr || sqlite3_value_type(Value) != SQLITE_INTEGER)
-        return false;
-    Out = sqlite3_value_int64(Value);
-    return true;
-}
-
-bool TnxRowView::Real(int FieldNo, double& Out) const
-{
-    sqlite3_value* Value = FCursor.DirectValue(FStatement, FieldNo, nxdrReal);
-    if (Value == nullptr || sqlite3_value_type(Value) == SQLITE_NULL)
-        return false;
-    Out = sqlite3_value_double(Value);
-    return true;
-}
-
-bool TnxRowView::Bytes(int FieldNo, QByteArrayView& Out) const
-{
-    sqlite3_value* Value = FCursor.DirectValue(FStatement, FieldNo, nxdrBytes);
-    if (Value == nullptr || sqlite3_value_type(Value) != SQLITE_BLOB)
-        return false;
-    // The pointer first, then the size (SQLite's rule for a value it may convert).
-    const auto* Data = static_cast<const char*>(sqlite3_value_blob(Value));
-    Out = QByteArrayView(Data, sqlite3_value_bytes(Value));
-    return true;
-}
 
 TnxResult TnxCursor::RecordInsert(TnxLockType Lock, const TnxRecord& Record)
 {

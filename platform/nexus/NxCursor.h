@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,7 +16,6 @@
 class TnxCursor;
 class TnxRowView;
 class TnxTableFile;
-struct sqlite3_stmt;
 
 enum TnxOpenMode : quint8 { omReadOnly, omReadWrite };
 enum TnxShareMode : quint8 { smShared, smExclusive };
@@ -201,26 +202,68 @@ private:
     std::unique_ptr<TImpl> FImpl;
 };
 
+// How a field type's stored value is read without a conversion (NxReadField): an integer stored
+// as one, any number as a real, bytes stored as bytes; otherwise through a conversion.
+enum TnxDirectRead : quint8 { nxdrInteger, nxdrReal, nxdrBytes, nxdrConverted };
+
+// A field's value as a row holds it, for a reader that takes numbers and bytes without building
+// a TnxValue: null, an integer, a real or bytes exactly where the record's value would be that
+// (the bytes valid while the row is); rvOther where it would be anything else, which
+// TnxRowView::Value gives.
+struct TnxRowValue
+{
+    enum TKind : quint8 { rvNull, rvInteger, rvReal, rvBytes, rvOther };
+    TKind Kind = rvOther;
+    qint64 Integer = 0;
+    double Real = 0;
+    QByteArrayView Bytes;
+};
+
 // One record of a batch read where the walk meets it (TnxCursor::RecordGetBatch with a taker):
 // its stored fields, valid during the taker's call only.
 class TnxRowView
 {
 public:
-    TnxRowView(const TnxCursor::TImpl& Cursor, sqlite3_stmt* Statement)
+    // Reads: how each field is read without a conversion, by field number (a blob field:
+    // nxdrConverted).
+    TnxRowView(const TnxCursor::TImpl& Cursor, sqlite3_stmt* Statement,
+        const std::vector<TnxDirectRead>& Reads)
         : FCursor(Cursor)
         , FStatement(Statement)
+        , FReads(Reads)
     {
     }
     // The field as the record of a batch without blobs holds it.
     TnxValue Value(int FieldNo) const;
-    // The field's integer, real or bytes where the record's value is that integer, real or bytes
-    // (a field of an integer type stored as an integer, of a real type stored, of bytes stored
-    // as bytes); false otherwise (a null, a blob, another storage), where Value gives it.
-    bool Integer(int FieldNo, qint64& Out) const;
-    bool Real(int FieldNo, double& Out) const;
-    bool Bytes(int FieldNo, QByteArrayView& Out) const;
+    // The same without a TnxValue where it is a null, a number or bytes (see TnxRowValue).
+    TnxRowValue Direct(int FieldNo) const
+    {
+        TnxRowValue Result;
+        const TnxDirectRead Read
+            = size_t(FieldNo) < FReads.size() ? FReads[size_t(FieldNo)] : nxdrConverted;
+        if (Read == nxdrConverted)
+            return Result;
+        sqlite3_value* Value = sqlite3_column_value(FStatement, FieldNo + 1);
+        const int Type = sqlite3_value_type(Value);
+        if (Type == SQLITE_NULL) {
+            Result.Kind = TnxRowValue::rvNull;
+        } else if (Read == nxdrReal) {
+            Result.Kind = TnxRowValue::rvReal;
+            Result.Real = sqlite3_value_double(Value);
+        } else if (Read == nxdrInteger && Type == SQLITE_INTEGER) {
+            Result.Kind = TnxRowValue::rvInteger;
+            Result.Integer = sqlite3_value_int64(Value);
+        } else if (Read == nxdrBytes && Type == SQLITE_BLOB) {
+            // The pointer first, then the size (SQLite's rule for a value it may convert).
+            const auto* Data = static_cast<const char*>(sqlite3_value_blob(Value));
+            Result.Kind = TnxRowValue::rvBytes;
+            Result.Bytes = QByteArrayView(Data, sqlite3_value_bytes(Value));
+        }
+        return Result;
+    }
 
 private:
     const TnxCursor::TImpl& FCursor;
     sqlite3_stmt* FStatement;
+    const std::vector<TnxDirectRead>& FReads;
 };

@@ -1,5 +1,6 @@
 #pragma once
 // Inner workings of the engine, shared by its source files; not part of its interface.
+#include "platform/nexus/NxCursor.h"
 #include "platform/nexus/NxDictionary.h"
 #include "platform/nexus/NxResult.h"
 
@@ -28,9 +29,7 @@ TnxResult NxToStored(const TnxFieldDescriptor& Field, const TnxValue& Value, Tnx
 TnxValue NxFromStored(const TnxFieldDescriptor& Field, const TnxValue& Stored);
 // The same for a column value of a row, written into Slot (the reading hot path).
 void NxReadField(const TnxFieldDescriptor& Field, sqlite3_value* Value, TnxValue& Slot);
-// What NxReadField makes of a field type's stored value without converting it: an integer
-// stored as one, any number as a real, bytes stored as bytes; otherwise a conversion.
-enum TnxDirectRead : quint8 { nxdrInteger, nxdrReal, nxdrBytes, nxdrConverted };
+// How NxReadField reads a field type's stored value (TnxDirectRead).
 TnxDirectRead NxDirectRead(TnxFieldType Type);
 // Blob contents as stored and back.
 TnxValue NxBlobToStored(TnxFieldType Type, const QByteArray& Content);
