@@ -13,6 +13,8 @@
 //                                       texts of PAD characters, default 780: some 14.8 M
 //                                       characters)
 //     lumerix-freezes users [COUNT]     the users page shown so, with COUNT users (default 100000)
+//     lumerix-freezes devices           the mobile devices page shown so, every application with
+//                                       the bound of devices
 //     lumerix-freezes hung-check        the server page; the server then takes every session
 //                                       check and never answers it
 //     lumerix-freezes hung-all          the same with every call taken and never answered
@@ -27,6 +29,7 @@
 #include "console/soap/ServerLists.h"
 #include "foundation/Task.h"
 #include "pages/clients/TlxSetupAppClients.h"
+#include "pages/devices/TlxSetupDevices.h"
 #include "pages/plugins/TlxSetupPlugins.h"
 #include "pages/server/TlxSetupServer.h"
 #include "pages/users/TlxSetupUsers.h"
@@ -35,10 +38,12 @@
 #include "tests/console/LoopStall.h"
 #include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
+#include "tests/server/areas/Devices.h"
 #include "tests/server/areas/Users.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/forms/Messages.h"
+#include "ui/trees/TcrCustomTreeView.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -88,11 +93,12 @@ TTestClient Client(int Index, int Pad)
 int main(int argc, char** argv)
 {
     const QString Case = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    const bool Known = (Case == u"setup" || Case == u"clients" || Case == u"users"
-                           || Case == u"hung-check" || Case == u"hung-all")
-        && argc <= 3 && (argc < 3 || WholeNumber(argv[2]));
+    const bool Known = ((Case == u"setup" || Case == u"clients" || Case == u"users"
+                            || Case == u"hung-check" || Case == u"hung-all")
+                           && argc <= 3 && (argc < 3 || WholeNumber(argv[2])))
+        || (Case == u"devices" && argc == 2);
     if (const int Refused
-        = CheckWords(argc, argv, "usage: lumerix-freezes setup|clients|users|hung-check|hung-all [N]\n", Known);
+        = CheckWords(argc, argv, "usage: lumerix-freezes setup|clients|users|hung-check|hung-all [N] | devices\n", Known);
         Refused >= 0)
         return Refused;
     if (const int NoDisplay = CheckDisplay("lumerix-freezes"); NoDisplay >= 0)
@@ -117,6 +123,19 @@ int main(int argc, char** argv)
             for (int Index = 0; Index < Users; ++Index)
                 Logins << QStringLiteral("uživatel%1").arg((Index * 7919) % Users);
             SetPlainUsers(State.Users, {{State.Applications.Licences.first().LicName, Logins}});
+        } else if (Case == u"devices") {
+            // Whichever application the page shows first holds the bound.
+            for (TTestDeviceList& Application : State.Devices.ByApplication) {
+                Application.Devices.clear();
+                for (int Index = 0; Index < kDeviceListBound.Limit; ++Index) {
+                    TDeviceRec Device;
+                    Device.DeviceId = QStringLiteral("35-%1").arg(Index, 6, 10, QLatin1Char('0'));
+                    Device.DeviceName = QStringLiteral("Terén %1").arg(Index);
+                    Device.UserName = QStringLiteral("uživatel%1").arg(Index % 100);
+                    Device.State = Index % 2 ? dsOn : dsOff;
+                    Application.Devices.append(Device);
+                }
+            }
         }
     });
     qputenv("LUMERIX_DIRECT_PORT", QByteArray::number(Server->Port()));
@@ -195,9 +214,11 @@ int main(int argc, char** argv)
                     }
                     return false;
                 });
-        } else if (Case == u"clients" || Case == u"users") {
+        } else if (Case == u"clients" || Case == u"users" || Case == u"devices") {
             const bool Clients = Case == u"clients";
+            const bool Devices = Case == u"devices";
             const int Page = Clients ? PageIndex<TlxSetupAppClients>(Window)
+                : Devices            ? PageIndex<TlxSetupDevices>(Window)
                                      : PageIndex<TlxSetupUsers>(Window);
             const int Other = PageIndex<TlxSetupServer>(Window);
             const auto Filled = [=, &Window] {
@@ -206,6 +227,11 @@ int main(int argc, char** argv)
                                ->findChild<QLabel*>(QStringLiteral("CountEdi"))
                                ->text()
                         == QStringLiteral("Počet klientů: %1").arg(kClientListBound.Limit);
+                if (Devices)
+                    return dynamic_cast<TlxSetupDevices*>(Window.Frames()[std::size_t(Page)])
+                               ->Tree()
+                               ->RootNodeCount()
+                        == std::uint32_t(kDeviceListBound.Limit);
                 return dynamic_cast<TlxSetupUsers*>(Window.Frames()[std::size_t(Page)])
                            ->Model()
                            ->Users()
@@ -217,6 +243,8 @@ int main(int argc, char** argv)
                     if (Phase == 0 && Settled()) {
                         Window.NavBar()->SetActiveItem(Other);
                         Phase = 1;
+                    } else if (Phase == 1 && Settled() && Devices) {
+                        Phase = 2;
                     } else if (Phase == 1 && Settled()) {
                         // The size of the answer, asked as the pages ask.
                         RunTask(&Window, tkBackground, [=, &Window] {

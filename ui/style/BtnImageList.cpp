@@ -94,6 +94,7 @@ void TBtnImageList::Clear()
     FEnImages = QImage();
     FDsImages = QImage();
     FHvImages = QImage();
+    FIcons.clear();
 }
 
 void TBtnImageList::LoadImages()
@@ -189,8 +190,12 @@ QImage TBtnImageList::GetBitmap(int Index) const
 
 QIcon TBtnImageList::Icon(int Index) const
 {
-    QIcon Result;
     if (Index < 0 || Index >= ImageCount()) {
+        return {};
+    }
+    FIcons.resize(std::size_t(ImageCount()));
+    QIcon& Result = FIcons[std::size_t(Index)];
+    if (!Result.isNull()) {
         return Result;
     }
     Result.addPixmap(QPixmap::fromImage(Cell(Index, ivNormal)), QIcon::Normal);

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
 class QPainter;
 
 // The image list behind the console's buttons, menus and tree icons. It loads one PNG strip of
@@ -53,7 +55,9 @@ public:
     QImage GetBitmap(int Index) const;
     // One cell of one strip; null without images or for an index out of range.
     QImage Cell(int Index, TVariant Variant) const;
-    // An icon whose normal, disabled and active (hot) modes are the three strips' cells.
+    // An icon whose normal, disabled and active (hot) modes are the three strips' cells. Built
+    // once per index and kept until the images change (the trees ask for a cell's icon at every
+    // paint): the same icon, shared, comes back each time.
     QIcon Icon(int Index) const;
 
     // Draws image Index at X, Y: from the hot strip when Selected and Enabled, the disabled strip
@@ -73,6 +77,7 @@ private:
     QImage FEnImages;  // normal strip, N * Width x Height, premultiplied ARGB
     QImage FDsImages;  // disabled strip
     QImage FHvImages;  // hot strip
+    mutable std::vector<QIcon> FIcons;  // by index; null until first asked for, cleared by Clear
 };
 
 // The colour rules of the variants, applied to every pixel (alpha unchanged): disabled makes each

@@ -182,6 +182,31 @@ TEST(BtnImageList, ImageAsPngKeepsTransparencyAndBitmapIsOnWhite)
     EXPECT_TRUE(TBtnImageList().GetImage(0).isEmpty());
 }
 
+TEST(BtnImageList, AnIconIsBuiltOncePerImageAndAnewAfterTheImagesChange)
+{
+    TBtnImageList List;
+    ASSERT_TRUE(List.LoadStrip(StripPng(3, 16, {Qt::red, Qt::blue})));
+    const QIcon First = List.Icon(1);
+    ASSERT_FALSE(First.isNull());
+    // The trees ask at every paint: the icon asked again is the one built, not a new one.
+    EXPECT_EQ(List.Icon(1).cacheKey(), First.cacheKey());
+    EXPECT_NE(List.Icon(0).cacheKey(), First.cacheKey());
+    EXPECT_EQ(List.Icon(1).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::blue));
+    EXPECT_TRUE(List.Icon(3).isNull());
+
+    // New images (a strip loaded, the size changed) give new icons of the new pictures.
+    ASSERT_TRUE(List.LoadStrip(StripPng(2, 16, {Qt::green})));
+    EXPECT_NE(List.Icon(1).cacheKey(), First.cacheKey());
+    EXPECT_EQ(List.Icon(1).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::green));
+    EXPECT_TRUE(List.Icon(2).isNull());
+    const qint64 Green = List.Icon(0).cacheKey();
+    List.SetSize(24, 24);  // no file or id: the list is left without images
+    EXPECT_TRUE(List.Icon(0).isNull());
+    ASSERT_TRUE(List.LoadStrip(StripPng(1, 16, {Qt::green})));
+    EXPECT_NE(List.Icon(0).cacheKey(), Green);
+    EXPECT_EQ(List.Icon(0).pixmap(24, 24).size(), QSize(24, 24));
+}
+
 TEST_F(TBtnImageListFileTest, LoadsTheStripOfItsSizeFromTheCommonFile)
 {
     TBtnImageList List;
