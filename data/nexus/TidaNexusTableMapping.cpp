@@ -190,7 +190,8 @@ void PhyToLog(
                     Rec, At, NumberOf(Source, FieldNo, Int) ? std::uint32_t(Int) : 0);
                 break;
             case idaInt8:
-                WriteAt<std::int8_t>(Rec, At, NumberOf(Source, FieldNo, Int) ? std::int8_t(Int) : 0);
+                WriteAt<std::int8_t>(
+                    Rec, At, NumberOf(Source, FieldNo, Int) ? std::int8_t(Int) : 0);
                 break;
             case idaInt16:
                 WriteAt<std::int16_t>(
@@ -207,8 +208,8 @@ void PhyToLog(
                 WriteAt<double>(Rec, At, NumberOf(Source, FieldNo, Real) ? Real : 0.0);
                 break;
             case idaDate:
-                WriteAt<double>(Rec, At,
-                    NumberOf(Source, FieldNo, Int) ? double(Int) - kEpochDayNumber : 0.0);
+                WriteAt<double>(
+                    Rec, At, NumberOf(Source, FieldNo, Int) ? double(Int) - kEpochDayNumber : 0.0);
                 break;
             case idaTime:
                 WriteAt<double>(Rec, At,
@@ -216,9 +217,8 @@ void PhyToLog(
                 break;
             case idaDateTime:
                 WriteAt<double>(Rec, At,
-                    NumberOf(Source, FieldNo, Real)
-                        ? Real / kMillisecondsPerDay - kEpochDayNumber
-                        : 0.0);
+                    NumberOf(Source, FieldNo, Real) ? Real / kMillisecondsPerDay - kEpochDayNumber
+                                                    : 0.0);
                 break;
             case idaByteArray: {
                 std::memset(SlotAt(Rec, At), 0, size_t(Info.LogSize));

@@ -248,7 +248,8 @@ bool TidaNexusTable::RecordsRead(
             std::exception_ptr Unmapped;
             int Count = 0;
             quint32 Status = nxeOk;
-            const TnxResult Result = FCursor->RecordGetBatch(RecCount, Limit, Forward,
+            const TnxResult Result = FCursor->RecordGetBatch(
+                RecCount, Limit, Forward,
                 [&](const TnxRowView& Row) {
                     try {
                         NexusPhyToLog(Stored, Row, Target + qint64(RecRead) * Size);

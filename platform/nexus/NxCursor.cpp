@@ -1013,11 +1013,11 @@ TnxResult TnxCursor::RecordGetBatch(
     // The batch's records are reused for the new ones.
     size_t Count = 0;
     auto Finish = qScopeGuard([&] { Batch.Records.resize(Count); });
-    size_t Read = 0;
+    // Count is the number of rows taken before this one.
     return FImpl->ReadBatch(MaxRecords, SizeLimit, WithBlobs, Forward, [&](sqlite3_stmt* Row) {
-        if (Read == Batch.Records.size())
+        if (Count == Batch.Records.size())
             Batch.Records.emplace_back();
-        FImpl->ReadRow(Row, WithBlobs, &Batch.Records[Read++]);
+        FImpl->ReadRow(Row, WithBlobs, &Batch.Records[Count]);
         return true;
     }, Count, Batch.Status);
 }
@@ -1027,7 +1027,8 @@ TnxResult TnxCursor::RecordGetBatch(int MaxRecords, qint64 SizeLimit, bool Forwa
 {
     size_t Read = 0;
     const TnxResult Result = FImpl->ReadBatch(MaxRecords, SizeLimit, false, Forward,
-        [&](sqlite3_stmt* Row) { return Take(TnxRowView(*FImpl, Row, FImpl->DirectReads)); }, Read, Status);
+        [&](sqlite3_stmt* Row) { return Take(TnxRowView(*FImpl, Row, FImpl->DirectReads)); },
+        Read, Status);
     Count = int(Read);
     return Result;
 }

@@ -185,9 +185,8 @@ TEST_F(TidaNexusTableMappingTest, ABatchGivesEveryStoredFormAsAReadOfItsRecordAl
         Fields, TidaIndices(), TidaTableInfo(), OpenOptions, nullptr, nullptr);
     constexpr int kRecords = 70;
     std::mt19937 Random(112);
-    const auto Any = [&](int Low, int High) {
-        return std::uniform_int_distribution<int>(Low, High)(Random);
-    };
+    const auto Any
+        = [&](int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(Random); };
     {
         std::vector<char> Rec(size_t(Table->GetRecordSize()), 0);
         for (int K = 0; K < kRecords; ++K) {
