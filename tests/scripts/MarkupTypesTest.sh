@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Compiles small sources against the console's headers: a control source that hands the message
-# and progress routines markup made the allowed ways must compile, and each planted source that
-# hands them a QString (a server's text) must not.
+# Compiles a small source against the console's headers, in one compile: a control that hands the
+# message and progress routines markup made the allowed ways must compile, and each planted case
+# that hands them a QString (a server's text) must not.
 #
 #   tests/scripts/MarkupTypesTest.sh compiler source-root include-dirs
 #       include-dirs: the Qt include folders, separated by ":"
@@ -24,21 +24,29 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
 
-# Compiles Body inside a function that has a server's text at hand; true when it compiles.
-compiles() {
-    cat >"$scratch/case.cpp" <<SOURCE
-#include "data/IdaErrors.h"
+# One source, one compile: the control and each planted body in a function of its own, each
+# function's lines noted; an error belongs to the function whose lines it points at.
+header='#include "data/IdaErrors.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
-
-void Case(const QString& ServerText, const TIdaError& Error)
+'
+source=$header
+line=$(($(printf '%s' "$header" | wc -l) + 1))
+first=()
+last=()
+add_case() {  # number, body
+    local text="
+void Case$1(const QString& ServerText, const TIdaError& Error)
 {
     (void)ServerText;
     (void)Error;
-    $1
+    $2
 }
-SOURCE
-    "$compiler" -std=c++20 -fPIC -fsyntax-only "${includes[@]}" "$scratch/case.cpp" >"$scratch/log" 2>&1
+"
+    first+=("$line")
+    line=$((line + $(printf '%s' "$text" | wc -l)))
+    last+=("$line")
+    source+=$text
 }
 
 control='MessageError(MessageText(ServerText));
@@ -50,12 +58,6 @@ control='MessageError(MessageText(ServerText));
     ProgressError(MessageText(ServerText));
     void (*Show)(const TMarkup&) = &MessageInfo;
     Show(MessageText(ServerText));'
-if ! compiles "$control"; then
-    echo "FAILED: the control source does not compile:"
-    cat "$scratch/log"
-    exit 1
-fi
-
 planted=(
     'MessageError(ServerText);'
     'MessageInfo(ServerText, {}, 0);'
@@ -70,19 +72,39 @@ planted=(
     'MessageError(TMarkup("%1").Arg(ServerText));'
     'MessageError(FormatMarkup("%s", {ServerText}));'
 )
-for body in "${planted[@]}"; do
-    if compiles "$body"; then
-        echo "FAILED: compiles, though it hands a QString as markup: $body"
-        failures=$((failures + 1))
-    elif ! grep -q 'error:' "$scratch/log"; then
-        echo "FAILED: refused without a compile error: $body"
-        cat "$scratch/log"
+add_case 0 "$control"
+for number in "${!planted[@]}"; do
+    add_case $((number + 1)) "${planted[number]}"
+done
+printf '%s' "$source" >"$scratch/case.cpp"
+"$compiler" -std=c++20 -fPIC -fsyntax-only "${includes[@]}" "$scratch/case.cpp" >"$scratch/log" 2>&1
+
+# errors_in NUMBER: the compiler's errors that point at the lines of case NUMBER.
+errors_in() {
+    awk -F: -v first="${first[$1]}" -v last="${last[$1]}" \
+        '$1 ~ /case\.cpp$/ && $2 >= first && $2 <= last && / error: /' "$scratch/log"
+}
+
+# Every error must point at a planted case: one elsewhere (a header, the control) is a fault of the
+# control or of the headers, which would hide the planted cases' errors.
+stray=$(awk -F: -v first="${first[1]}" -v last="${last[${#planted[@]}]}" \
+    '/ error: / && !($1 ~ /case\.cpp$/ && $2 >= first && $2 <= last)' "$scratch/log")
+if [ -n "$stray" ]; then
+    echo "FAILED: the control source, or a header, does not compile:"
+    echo "$stray"
+    exit 1
+fi
+for number in "${!planted[@]}"; do
+    if [ -z "$(errors_in $((number + 1)))" ]; then
+        echo "FAILED: compiles, though it hands a QString as markup: ${planted[number]}"
         failures=$((failures + 1))
     fi
 done
 
 if [ $failures -gt 0 ]; then
     echo "$failures of ${#planted[@]} planted sources misjudged"
+    echo "what the compiler said:"
+    cat "$scratch/log"
     exit 1
 fi
 echo "the control compiles; ${#planted[@]} planted sources are refused"
