@@ -118,19 +118,19 @@ struct TnxCursor::TImpl
     const QByteArray& SelectList(bool WithBlobs);
     // Whether batches without blobs may walk leanly: the index is unique and the table has no
     // blob field, so that a row's keys name it unless one of them is null. The lean walk's rows
-    // carry their record's number only where a key is null (column 0, else null), which spares
-    // SQLite reading the number from the index for every row; a batch finds the number of its
-    // last record from its keys (RidByKeys).
+    // carry no record number (column 0 is null), which spares SQLite reading it from the index
+    // for every row; a batch finds the number of its last record from its keys (RidByKeys), or
+    // where one of them is null by walking again (LeanBatchLast).
     bool LeanBatches() const
     {
         return IndexNo != 0 && !Dictionary().Index(IndexNo).AllowDups
             && std::none_of(BlobFields.begin(), BlobFields.end(), [](char Blob) { return Blob; });
     }
-    // The number of the record on the current row of a lean walk, whose keys are Keys.
-    TnxResult RidByKeys(sqlite3_stmt* Statement, const std::vector<TnxValue>& Keys, qint64& Rid);
+    // The number of the record whose keys are Keys, none of them null.
+    TnxResult RidByKeys(const std::vector<TnxValue>& Keys, qint64& Rid);
     // The number and keys of the last of the Count records that a lean batch's walk from the
-    // position took, where the walk did not know it for the last: it met the end (MetEnd), or
-    // it failed.
+    // position took, where its keys do not name it or the walk did not know it for the last:
+    // the walk met the end (MetEnd), else it is found by walking again.
     TnxResult LeanBatchLast(
         bool MetEnd, bool Forward, size_t Count, qint64& Rid, std::vector<TnxValue>& Keys);
     TnxValueComparer Comparer() const
@@ -344,17 +344,7 @@ TnxResult TnxCursor::TImpl::Walk(const TnxPosition& From, bool Forward, bool Wit
     }
     QByteArray& Head = WalkHead[Lean ? 2 : WithBlobs ? 1 : 0];
     if (Head.isEmpty()) {
-        QByteArray List;
-        if (Lean) {
-            // Column 0: the number only where a key is null and the keys do not name the row.
-            QByteArray AnyNull;
-            for (const TnxKeyColumn& Column : KeyOrder.Columns())
-                AnyNull += (AnyNull.isEmpty() ? "" : " OR ") + File->QuotedColumn(Column.FieldNo)
-                    + " IS NULL";
-            List = "CASE WHEN " + AnyNull + " THEN \"$rid\" END" + FieldColumns(false);
-        } else {
-            List = SelectList(WithBlobs);
-        }
+        const QByteArray List = Lean ? "NULL" + FieldColumns(false) : SelectList(WithBlobs);
         Head = "SELECT " + List + " FROM " + File->QuotedTable() + ' ' + KeyOrder.IndexClause()
             + " WHERE ";
     }
@@ -999,14 +989,9 @@ TnxResult TnxCursor::SetToBookmark(const QByteArray& Bookmark)
     });
 }
 
-TnxResult TnxCursor::TImpl::RidByKeys(
-    sqlite3_stmt* Statement, const std::vector<TnxValue>& Keys, qint64& Rid)
+TnxResult TnxCursor::TImpl::RidByKeys(const std::vector<TnxValue>& Keys, qint64& Rid)
 {
-    if (sqlite3_column_type(Statement, 0) != SQLITE_NULL) {
-        Rid = sqlite3_column_int64(Statement, 0);
-        return {};
-    }
-    // No key is null: the unique index holds one record with these keys.
+    // The unique index holds one record with these keys.
     if (RidByKeysSql.isEmpty()) {
         QByteArray Where;
         for (const TnxKeyColumn& Column : Order().Columns())
@@ -1041,7 +1026,7 @@ TnxResult TnxCursor::TImpl::LeanBatchLast(
         Result = Walk(
             Forward ? TnxPosition::End() : TnxPosition::Begin(), !Forward, false, Take, false);
     } else {
-        // A walk that failed: its Count-th record, walking again.
+        // The Count-th record, walking again.
         size_t Seen = 0;
         Result = Walk(
             Position, Forward, false, [&](TRow& Row) { return ++Seen < Count || Take(Row); },
@@ -1098,8 +1083,11 @@ TnxResult TnxCursor::TImpl::ReadBatch(int MaxRecords, qint64 SizeLimit, bool Wit
                 LastKnown = Full || (!WithBlobs && Size + RowBytes > SizeLimit);
                 if (LastKnown) {
                     RowKeys(Row.Statement, LastKeys);
-                    if (Lean)
-                        Named = RidByKeys(Row.Statement, LastKeys, LastRid);
+                    if (Lean) {
+                        Named = std::any_of(LastKeys.begin(), LastKeys.end(), NxIsNull)
+                            ? LeanBatchLast(false, Forward, Count, LastRid, LastKeys)
+                            : RidByKeys(LastKeys, LastRid);
+                    }
                 }
                 return !Full && Named.Ok();
             },
