@@ -66,16 +66,21 @@ class TNexusRowMapping
 public:
     // Fields (borrowed; they must outlive the mapping): the source's field descriptions.
     explicit TNexusRowMapping(const TidaFieldsInfo& Fields);
-    void Map(const TnxRowView& Row, void* Rec) const;
+    // Rows of one batch (of one cursor) only.
+    void Map(const TnxRowView& Row, void* Rec);
 
 private:
     struct TStep
     {
         const TidaFieldInfo* Info;
         int FieldNo;  // the engine's
+        int At;  // the offset in the record
+        TidaFieldType Type;
         quint8 Form;  // how the record takes the value
+        TnxDirectRead Read;  // how the row gives it, known from the first row on
     };
     std::vector<TStep> FSteps;  // the stored fields in order
+    bool FReadsKnown = false;
 };
 // The contents of the blob and text data fields of the record (by blob number), of all of them
 // when Names is null, else only of those named (ignoring case); idaTblCannotReadBlob on failure.

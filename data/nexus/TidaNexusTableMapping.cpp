@@ -150,75 +150,74 @@ template <class T, class TSource> bool NumberOf(const TSource& Source, int Field
     return true;
 }
 
-// Writes a field of an integer form (Has false: the field is null) as its type keeps it.
-void PutInteger(const TidaFieldInfo& Info, void* Rec, bool Has, qint64 Int)
+// Writes a field of an integer form of type Type at Slot (Has false: the field is null) as the
+// type keeps it.
+inline void PutInteger(TidaFieldType Type, void* Slot, bool Has, qint64 Int)
 {
-    const int At = Info.LogOffset;
-    switch (Info.Def.DataType) {
+    switch (Type) {
     case idaAutoInc:
     case idaInt32:
-        WriteAt<std::int32_t>(Rec, At, Has ? std::int32_t(Int) : 0);
+        WriteAt<std::int32_t>(Slot, 0, Has ? std::int32_t(Int) : 0);
         break;
     case idaBoolean:
-        WriteAt<std::uint8_t>(Rec, At, Has && Int != 0 ? 1 : 0);
+        WriteAt<std::uint8_t>(Slot, 0, Has && Int != 0 ? 1 : 0);
         break;
     case idaByte:
-        WriteAt<std::uint8_t>(Rec, At, Has ? std::uint8_t(Int) : 0);
+        WriteAt<std::uint8_t>(Slot, 0, Has ? std::uint8_t(Int) : 0);
         break;
     case idaWord16:
-        WriteAt<std::uint16_t>(Rec, At, Has ? std::uint16_t(Int) : 0);
+        WriteAt<std::uint16_t>(Slot, 0, Has ? std::uint16_t(Int) : 0);
         break;
     case idaWord32:
-        WriteAt<std::uint32_t>(Rec, At, Has ? std::uint32_t(Int) : 0);
+        WriteAt<std::uint32_t>(Slot, 0, Has ? std::uint32_t(Int) : 0);
         break;
     case idaInt8:
-        WriteAt<std::int8_t>(Rec, At, Has ? std::int8_t(Int) : 0);
+        WriteAt<std::int8_t>(Slot, 0, Has ? std::int8_t(Int) : 0);
         break;
     case idaInt16:
-        WriteAt<std::int16_t>(Rec, At, Has ? std::int16_t(Int) : 0);
+        WriteAt<std::int16_t>(Slot, 0, Has ? std::int16_t(Int) : 0);
         break;
     case idaInt64:
-        WriteAt<std::int64_t>(Rec, At, Has ? Int : 0);
+        WriteAt<std::int64_t>(Slot, 0, Has ? Int : 0);
         break;
     case idaDate:
-        WriteAt<double>(Rec, At, Has ? double(Int) - kEpochDayNumber : 0.0);
+        WriteAt<double>(Slot, 0, Has ? double(Int) - kEpochDayNumber : 0.0);
         break;
     case idaTime:
-        WriteAt<double>(Rec, At, Has ? double(Int) / kMillisecondsPerDay : 0.0);
+        WriteAt<double>(Slot, 0, Has ? double(Int) / kMillisecondsPerDay : 0.0);
         break;
     default:
         break;
     }
 }
 
-// Writes a field of a floating-point form (Has false: the field is null) as its type keeps it.
-void PutReal(const TidaFieldInfo& Info, void* Rec, bool Has, double Real)
+// The same for a field of a floating-point form.
+inline void PutReal(TidaFieldType Type, void* Slot, bool Has, double Real)
 {
-    const int At = Info.LogOffset;
-    switch (Info.Def.DataType) {
+    switch (Type) {
     case idaSingle:
-        WriteAt<float>(Rec, At, Has ? float(Real) : 0.0f);
+        WriteAt<float>(Slot, 0, Has ? float(Real) : 0.0f);
         break;
     case idaDouble:
     case idaExtended:
-        WriteAt<double>(Rec, At, Has ? Real : 0.0);
+        WriteAt<double>(Slot, 0, Has ? Real : 0.0);
         break;
     case idaDateTime:
-        WriteAt<double>(Rec, At, Has ? Real / kMillisecondsPerDay - kEpochDayNumber : 0.0);
+        WriteAt<double>(Slot, 0, Has ? Real / kMillisecondsPerDay - kEpochDayNumber : 0.0);
         break;
     default:
         break;
     }
 }
 
-// Writes a byte array field: Bytes, cut to the field's size, and zeros after them.
-void PutBytes(const TidaFieldInfo& Info, void* Rec, QByteArrayView Bytes)
+// Writes a byte array field at Slot: Bytes, cut to the field's size, and zeros after them.
+inline void PutBytes(const TidaFieldInfo& Info, void* Slot, QByteArrayView Bytes)
 {
     const size_t Size = size_t(Info.LogSize);
     const size_t Copied = std::min(size_t(std::max<qsizetype>(Bytes.size(), 0)), Size);
     if (Copied > 0)
-        std::memcpy(SlotAt(Rec, Info.LogOffset), Bytes.data(), Copied);
-    std::memset(static_cast<char*>(SlotAt(Rec, Info.LogOffset)) + Copied, 0, Size - Copied);
+        std::memcpy(Slot, Bytes.data(), Copied);
+    std::memset(static_cast<char*>(Slot) + Copied, 0, Size - Copied);
 }
 
 // How a field of the record buffer takes its value.
@@ -269,13 +268,13 @@ void MapField(
         case lfInteger: {
             qint64 Int = 0;
             const bool Has = NumberOf(Source, FieldNo, Int);
-            PutInteger(Info, Rec, Has, Int);
+            PutInteger(Info.Def.DataType, SlotAt(Rec, At), Has, Int);
             return;
         }
         case lfReal: {
             double Real = 0;
             const bool Has = NumberOf(Source, FieldNo, Real);
-            PutReal(Info, Rec, Has, Real);
+            PutReal(Info.Def.DataType, SlotAt(Rec, At), Has, Real);
             return;
         }
         case lfBytes: {
@@ -287,7 +286,7 @@ void MapField(
                 if (const auto* Held = std::get_if<QByteArray>(&Converted))
                     Bytes = *Held;
             }
-            PutBytes(Info, Rec, Bytes);
+            PutBytes(Info, SlotAt(Rec, At), Bytes);
             return;
         }
         case lfOther:
@@ -366,53 +365,61 @@ void NexusPhyToLog(
 TNexusRowMapping::TNexusRowMapping(const TidaFieldsInfo& Fields)
 {
     for (const TidaFieldInfo& Info : Fields) {
-        if (!Info.Ignore)
-            FSteps.push_back({&Info, Info.PhyIndex, quint8(LogForm(Info.Def.DataType))});
+        if (!Info.Ignore) {
+            FSteps.push_back({&Info, Info.PhyIndex, Info.LogOffset, Info.Def.DataType,
+                quint8(LogForm(Info.Def.DataType)), nxdrConverted});
+        }
     }
 }
 
-void TNexusRowMapping::Map(const TnxRowView& Row, void* Rec) const
+void TNexusRowMapping::Map(const TnxRowView& Row, void* Rec)
 {
+    if (!FReadsKnown) {
+        for (TStep& Step : FSteps)
+            Step.Read = Step.Form == lfOther ? nxdrConverted : Row.DirectRead(Step.FieldNo);
+        FReadsKnown = true;
+    }
     for (const TStep& Step : FSteps) {
         // A value that the row holds as the field takes it goes in at once; a null as the
         // general mapping writes it. Any other goes through the general mapping.
-        TnxDirectRead Read = nxdrConverted;
-        sqlite3_value* Value = Step.Form != lfOther ? Row.DirectValue(Step.FieldNo, Read) : nullptr;
-        if (Value != nullptr) {
+        if (Step.Read != nxdrConverted) {
+            sqlite3_value* Value = Row.StoredValue(Step.FieldNo);
+            void* Slot = SlotAt(Rec, Step.At);
             const int Type = sqlite3_value_type(Value);
             const bool Null = Type == SQLITE_NULL;
+            const bool Integer = Step.Read == nxdrInteger && Type == SQLITE_INTEGER;
             switch (Step.Form) {
             case lfInteger:
-                if (Null || Read == nxdrReal) {
-                    PutInteger(
-                        *Step.Info, Rec, !Null, Null ? 0 : qint64(sqlite3_value_double(Value)));
+                if (Integer) {
+                    PutInteger(Step.Type, Slot, true, sqlite3_value_int64(Value));
                     continue;
                 }
-                if (Read == nxdrInteger && Type == SQLITE_INTEGER) {
-                    PutInteger(*Step.Info, Rec, true, sqlite3_value_int64(Value));
+                if (Null || Step.Read == nxdrReal) {
+                    PutInteger(
+                        Step.Type, Slot, !Null, Null ? 0 : qint64(sqlite3_value_double(Value)));
                     continue;
                 }
                 break;
             case lfReal:
-                if (Null || Read == nxdrReal) {
-                    PutReal(*Step.Info, Rec, !Null, Null ? 0.0 : sqlite3_value_double(Value));
+                if (Null || Step.Read == nxdrReal) {
+                    PutReal(Step.Type, Slot, !Null, Null ? 0.0 : sqlite3_value_double(Value));
                     continue;
                 }
-                if (Read == nxdrInteger && Type == SQLITE_INTEGER) {
-                    PutReal(*Step.Info, Rec, true, double(sqlite3_value_int64(Value)));
+                if (Integer) {
+                    PutReal(Step.Type, Slot, true, double(sqlite3_value_int64(Value)));
                     continue;
                 }
                 break;
             case lfBytes:
-                // A number gives no bytes, as in the general mapping.
-                if (Null || Read == nxdrReal || (Read == nxdrInteger && Type == SQLITE_INTEGER)) {
-                    PutBytes(*Step.Info, Rec, {});
-                    continue;
-                }
-                if (Read == nxdrBytes && Type == SQLITE_BLOB) {
+                if (Step.Read == nxdrBytes && Type == SQLITE_BLOB) {
                     // The pointer first, then the size (SQLite's rule for a value it may convert).
                     const auto* Data = static_cast<const char*>(sqlite3_value_blob(Value));
-                    PutBytes(*Step.Info, Rec, QByteArrayView(Data, sqlite3_value_bytes(Value)));
+                    PutBytes(*Step.Info, Slot, QByteArrayView(Data, sqlite3_value_bytes(Value)));
+                    continue;
+                }
+                // A number gives no bytes, as in the general mapping.
+                if (Null || Step.Read == nxdrReal || Integer) {
+                    PutBytes(*Step.Info, Slot, {});
                     continue;
                 }
                 break;

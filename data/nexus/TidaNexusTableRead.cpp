@@ -239,7 +239,7 @@ bool TidaNexusTable::RecordsRead(
         auto* Target = static_cast<char*>(Recs);
         if (!Blobs) {
             // The way of each field kept in the record buffer, found once for the batch.
-            const TNexusRowMapping Mapping(FFields);
+            TNexusRowMapping Mapping(FFields);
             // Each record goes from its row straight into its buffer where the walk meets it. A
             // record that cannot be mapped ends the batch; those before it stay read.
             std::exception_ptr Unmapped;

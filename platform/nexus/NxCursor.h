@@ -240,8 +240,18 @@ public:
     // valid during the taker's call only; read it by Read's rule, as Direct does.
     sqlite3_value* DirectValue(int FieldNo, TnxDirectRead& Read) const
     {
-        Read = size_t(FieldNo) < FReads.size() ? FReads[size_t(FieldNo)] : nxdrConverted;
-        return Read == nxdrConverted ? nullptr : sqlite3_column_value(FStatement, FieldNo + 1);
+        Read = DirectRead(FieldNo);
+        return Read == nxdrConverted ? nullptr : StoredValue(FieldNo);
+    }
+    // How a field is read without a conversion, the same for every row of a batch.
+    TnxDirectRead DirectRead(int FieldNo) const
+    {
+        return size_t(FieldNo) < FReads.size() ? FReads[size_t(FieldNo)] : nxdrConverted;
+    }
+    // The row's value of a field that DirectRead reads without a conversion.
+    sqlite3_value* StoredValue(int FieldNo) const
+    {
+        return sqlite3_column_value(FStatement, FieldNo + 1);
     }
     // The same without a TnxValue where it is a null, a number or bytes (see TnxRowValue).
     TnxRowValue Direct(int FieldNo) const
