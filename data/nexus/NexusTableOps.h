@@ -58,8 +58,30 @@ private:
 // A failing field raises idaTblMapping.
 void NexusPhyToLog(
     const TidaFieldsInfo& Fields, const TnxRecord& PhyRec, void* Rec, const TBlobStreams& Blobs);
-// The same from a row of a batch read without blobs, where the batch meets it.
-void NexusPhyToLog(const TidaFieldsInfo& Fields, const TnxRowView& Row, void* Rec);
+// The same for the rows of a batch read without blobs, where the batch meets each: the way of
+// each field is found once for the batch, and the numbers and bytes that a row holds as the
+// record takes them are read from the row without building a value.
+class TNexusRowMapping
+{
+public:
+    // Fields (borrowed; they must outlive the mapping): the source's field descriptions.
+    explicit TNexusRowMapping(const TidaFieldsInfo& Fields);
+    // Rows of one batch (of one cursor) only.
+    void Map(const TnxRowView& Row, void* Rec);
+
+private:
+    struct TStep
+    {
+        const TidaFieldInfo* Info;
+        int FieldNo;  // the engine's
+        int At;  // the offset in the record
+        TidaFieldType Type;
+        quint8 Form;  // how the record takes the value
+        TnxDirectRead Read;  // how the row gives it, known from the first row on
+    };
+    std::vector<TStep> FSteps;  // the stored fields in order
+    bool FReadsKnown = false;
+};
 // The contents of the blob and text data fields of the record (by blob number), of all of them
 // when Names is null, else only of those named (ignoring case); idaTblCannotReadBlob on failure.
 void NexusReadBlobs(TnxCursor& Cursor, const TidaFieldsInfo& Fields, const TnxRecord& PhyRec,

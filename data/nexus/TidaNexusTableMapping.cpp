@@ -150,147 +150,203 @@ template <class T, class TSource> bool NumberOf(const TSource& Source, int Field
     return true;
 }
 
-// Fills Rec from the fields of Source (an engine record, or a row where a batch meets it): a
-// number or bytes as the source holds them where it can give them so, else through its value.
-template <class TSource>
-void PhyToLog(
-    const TidaFieldsInfo& Fields, const TSource& Source, void* Rec, const TBlobStreams& Blobs)
+// Writes a field of an integer form of type Type at Slot (Has false: the field is null) as the
+// type keeps it.
+inline void PutInteger(TidaFieldType Type, void* Slot, bool Has, qint64 Int)
 {
-    for (const TidaFieldInfo& Info : Fields) {
-        if (Info.Ignore)
-            continue;
-        try {
-            const int FieldNo = Info.PhyIndex;
-            const int At = Info.LogOffset;
-            const auto BlobOf = [&]() -> std::shared_ptr<IStream> {
-                return FieldNo >= 0 && size_t(FieldNo) < Blobs.size() ? Blobs[size_t(FieldNo)]
-                                                                      : nullptr;
-            };
+    switch (Type) {
+    case idaAutoInc:
+    case idaInt32:
+        WriteAt<std::int32_t>(Slot, 0, Has ? std::int32_t(Int) : 0);
+        break;
+    case idaBoolean:
+        WriteAt<std::uint8_t>(Slot, 0, Has && Int != 0 ? 1 : 0);
+        break;
+    case idaByte:
+        WriteAt<std::uint8_t>(Slot, 0, Has ? std::uint8_t(Int) : 0);
+        break;
+    case idaWord16:
+        WriteAt<std::uint16_t>(Slot, 0, Has ? std::uint16_t(Int) : 0);
+        break;
+    case idaWord32:
+        WriteAt<std::uint32_t>(Slot, 0, Has ? std::uint32_t(Int) : 0);
+        break;
+    case idaInt8:
+        WriteAt<std::int8_t>(Slot, 0, Has ? std::int8_t(Int) : 0);
+        break;
+    case idaInt16:
+        WriteAt<std::int16_t>(Slot, 0, Has ? std::int16_t(Int) : 0);
+        break;
+    case idaInt64:
+        WriteAt<std::int64_t>(Slot, 0, Has ? Int : 0);
+        break;
+    case idaDate:
+        WriteAt<double>(Slot, 0, Has ? double(Int) - kEpochDayNumber : 0.0);
+        break;
+    case idaTime:
+        WriteAt<double>(Slot, 0, Has ? double(Int) / kMillisecondsPerDay : 0.0);
+        break;
+    default:
+        break;
+    }
+}
+
+// The same for a field of a floating-point form.
+inline void PutReal(TidaFieldType Type, void* Slot, bool Has, double Real)
+{
+    switch (Type) {
+    case idaSingle:
+        WriteAt<float>(Slot, 0, Has ? float(Real) : 0.0f);
+        break;
+    case idaDouble:
+    case idaExtended:
+        WriteAt<double>(Slot, 0, Has ? Real : 0.0);
+        break;
+    case idaDateTime:
+        WriteAt<double>(Slot, 0, Has ? Real / kMillisecondsPerDay - kEpochDayNumber : 0.0);
+        break;
+    default:
+        break;
+    }
+}
+
+// Writes a byte array field at Slot: Bytes, cut to the field's size, and zeros after them.
+inline void PutBytes(const TidaFieldInfo& Info, void* Slot, QByteArrayView Bytes)
+{
+    const size_t Size = size_t(Info.LogSize);
+    const size_t Copied = std::min(size_t(std::max<qsizetype>(Bytes.size(), 0)), Size);
+    if (Copied > 0)
+        std::memcpy(Slot, Bytes.data(), Copied);
+    std::memset(static_cast<char*>(Slot) + Copied, 0, Size - Copied);
+}
+
+// How a field of the record buffer takes its value.
+enum TLogForm : quint8 { lfInteger, lfReal, lfBytes, lfOther };
+
+TLogForm LogForm(TidaFieldType Type)
+{
+    switch (Type) {
+    case idaAutoInc:
+    case idaInt32:
+    case idaBoolean:
+    case idaByte:
+    case idaWord16:
+    case idaWord32:
+    case idaInt8:
+    case idaInt16:
+    case idaInt64:
+    case idaDate:
+    case idaTime:
+        return lfInteger;
+    case idaSingle:
+    case idaDouble:
+    case idaExtended:
+    case idaDateTime:
+        return lfReal;
+    case idaByteArray:
+        return lfBytes;
+    default:
+        return lfOther;
+    }
+}
+
+// Fills field Info of Rec from Source (an engine record, or a row where a batch meets it): a
+// number or bytes as the source holds them where it can give them so, else through its value.
+// A failing field raises idaTblMapping.
+template <class TSource>
+void MapField(
+    const TidaFieldInfo& Info, const TSource& Source, void* Rec, const TBlobStreams& Blobs)
+{
+    try {
+        const int FieldNo = Info.PhyIndex;
+        const int At = Info.LogOffset;
+        const auto BlobOf = [&]() -> std::shared_ptr<IStream> {
+            return FieldNo >= 0 && size_t(FieldNo) < Blobs.size() ? Blobs[size_t(FieldNo)]
+                                                                  : nullptr;
+        };
+        switch (LogForm(Info.Def.DataType)) {
+        case lfInteger: {
             qint64 Int = 0;
-            double Real = 0;
-            switch (Info.Def.DataType) {
-            case idaAutoInc:
-            case idaInt32:
-                WriteAt<std::int32_t>(
-                    Rec, At, NumberOf(Source, FieldNo, Int) ? std::int32_t(Int) : 0);
-                break;
-            case idaBoolean:
-                WriteAt<std::uint8_t>(Rec, At, NumberOf(Source, FieldNo, Int) && Int != 0 ? 1 : 0);
-                break;
-            case idaByte:
-                WriteAt<std::uint8_t>(
-                    Rec, At, NumberOf(Source, FieldNo, Int) ? std::uint8_t(Int) : 0);
-                break;
-            case idaWord16:
-                WriteAt<std::uint16_t>(
-                    Rec, At, NumberOf(Source, FieldNo, Int) ? std::uint16_t(Int) : 0);
-                break;
-            case idaWord32:
-                WriteAt<std::uint32_t>(
-                    Rec, At, NumberOf(Source, FieldNo, Int) ? std::uint32_t(Int) : 0);
-                break;
-            case idaInt8:
-                WriteAt<std::int8_t>(
-                    Rec, At, NumberOf(Source, FieldNo, Int) ? std::int8_t(Int) : 0);
-                break;
-            case idaInt16:
-                WriteAt<std::int16_t>(
-                    Rec, At, NumberOf(Source, FieldNo, Int) ? std::int16_t(Int) : 0);
-                break;
-            case idaInt64:
-                WriteAt<std::int64_t>(Rec, At, NumberOf(Source, FieldNo, Int) ? Int : 0);
-                break;
-            case idaSingle:
-                WriteAt<float>(Rec, At, NumberOf(Source, FieldNo, Real) ? float(Real) : 0.0f);
-                break;
-            case idaDouble:
-            case idaExtended:
-                WriteAt<double>(Rec, At, NumberOf(Source, FieldNo, Real) ? Real : 0.0);
-                break;
-            case idaDate:
-                WriteAt<double>(
-                    Rec, At, NumberOf(Source, FieldNo, Int) ? double(Int) - kEpochDayNumber : 0.0);
-                break;
-            case idaTime:
-                WriteAt<double>(Rec, At,
-                    NumberOf(Source, FieldNo, Int) ? double(Int) / kMillisecondsPerDay : 0.0);
-                break;
-            case idaDateTime:
-                WriteAt<double>(Rec, At,
-                    NumberOf(Source, FieldNo, Real) ? Real / kMillisecondsPerDay - kEpochDayNumber
-                                                    : 0.0);
-                break;
-            case idaByteArray: {
-                std::memset(SlotAt(Rec, At), 0, size_t(Info.LogSize));
-                const TnxRowValue Direct = Source.Direct(FieldNo);
-                QByteArrayView Bytes = Direct.Bytes;
-                TnxValue Converted;  // where the source cannot give the bytes as it holds them
-                if (Direct.Kind == TnxRowValue::rvOther) {
-                    Converted = Source.Value(FieldNo);
-                    if (const auto* Held = std::get_if<QByteArray>(&Converted))
-                        Bytes = *Held;
-                }
-                if (!Bytes.isEmpty())
-                    std::memcpy(SlotAt(Rec, At), Bytes.data(),
-                        size_t(std::min<qsizetype>(Bytes.size(), Info.LogSize)));
-                break;
-            }
-            case idaUniChar: {
-                decltype(auto) Value = Source.Value(FieldNo);
-                const auto* Text = std::get_if<QString>(&Value);
-                WriteAt<char16_t>(
-                    Rec, At, Text && !Text->isEmpty() ? Text->front().unicode() : u'\0');
-                break;
-            }
-            case idaAnsiChar: {
-                // The 8-bit character goes through the code page into the UTF-16 unit.
-                decltype(auto) Value = Source.Value(FieldNo);
-                const auto* Bytes = std::get_if<QByteArray>(&Value);
-                const QString Text
-                    = Bytes && !Bytes->isEmpty() ? AnsiDecode(Bytes->left(1)) : QString();
-                WriteAt<char16_t>(Rec, At, Text.isEmpty() ? u'\0' : Text.front().unicode());
-                break;
-            }
-            case idaBlob:
-            case idaPicture:
-                IdaSlotSetStream(SlotAt(Rec, At), BlobOf());
-                break;
-            case idaUniString: {
-                decltype(auto) Value = Source.Value(FieldNo);
-                const auto* Text = std::get_if<QString>(&Value);
-                IdaSlotSetString(SlotAt(Rec, At), Text ? *Text : QString());
-                break;
-            }
-            case idaAnsiString: {
-                decltype(auto) Value = Source.Value(FieldNo);
-                const auto* Bytes = std::get_if<QByteArray>(&Value);
-                IdaSlotSetString(SlotAt(Rec, At),
-                    Bytes ? AnsiDecode(Bytes->left(Info.Def.DataSize)) : QString());
-                break;
-            }
-            case idaUniText: {
-                QString Text;
-                if (const std::shared_ptr<IStream> Stream = BlobOf()) {
-                    const QByteArray Data = StreamContent(*Stream);
-                    Text.resize(Data.size() / 2);
-                    std::memcpy(Text.data(), Data.constData(), size_t(Text.size()) * 2);
-                }
-                IdaSlotSetString(SlotAt(Rec, At), Text);
-                break;
-            }
-            case idaAnsiText: {
-                QString Text;
-                if (const std::shared_ptr<IStream> Stream = BlobOf())
-                    Text = BytesToString(StreamContent(*Stream));
-                IdaSlotSetString(SlotAt(Rec, At), Text);
-                break;
-            }
-            default:
-                break;
-            }
-        } catch (const std::exception& E) {
-            RaiseNexusError(idaTblMapping, 0, QString::fromUtf8(E.what()));
+            const bool Has = NumberOf(Source, FieldNo, Int);
+            PutInteger(Info.Def.DataType, SlotAt(Rec, At), Has, Int);
+            return;
         }
+        case lfReal: {
+            double Real = 0;
+            const bool Has = NumberOf(Source, FieldNo, Real);
+            PutReal(Info.Def.DataType, SlotAt(Rec, At), Has, Real);
+            return;
+        }
+        case lfBytes: {
+            const TnxRowValue Direct = Source.Direct(FieldNo);
+            QByteArrayView Bytes = Direct.Bytes;
+            TnxValue Converted;  // where the source cannot give the bytes as it holds them
+            if (Direct.Kind == TnxRowValue::rvOther) {
+                Converted = Source.Value(FieldNo);
+                if (const auto* Held = std::get_if<QByteArray>(&Converted))
+                    Bytes = *Held;
+            }
+            PutBytes(Info, SlotAt(Rec, At), Bytes);
+            return;
+        }
+        case lfOther:
+            break;
+        }
+        switch (Info.Def.DataType) {
+        case idaUniChar: {
+            decltype(auto) Value = Source.Value(FieldNo);
+            const auto* Text = std::get_if<QString>(&Value);
+            WriteAt<char16_t>(Rec, At, Text && !Text->isEmpty() ? Text->front().unicode() : u'\0');
+            break;
+        }
+        case idaAnsiChar: {
+            // The 8-bit character goes through the code page into the UTF-16 unit.
+            decltype(auto) Value = Source.Value(FieldNo);
+            const auto* Bytes = std::get_if<QByteArray>(&Value);
+            const QString Text
+                = Bytes && !Bytes->isEmpty() ? AnsiDecode(Bytes->left(1)) : QString();
+            WriteAt<char16_t>(Rec, At, Text.isEmpty() ? u'\0' : Text.front().unicode());
+            break;
+        }
+        case idaBlob:
+        case idaPicture:
+            IdaSlotSetStream(SlotAt(Rec, At), BlobOf());
+            break;
+        case idaUniString: {
+            decltype(auto) Value = Source.Value(FieldNo);
+            const auto* Text = std::get_if<QString>(&Value);
+            IdaSlotSetString(SlotAt(Rec, At), Text ? *Text : QString());
+            break;
+        }
+        case idaAnsiString: {
+            decltype(auto) Value = Source.Value(FieldNo);
+            const auto* Bytes = std::get_if<QByteArray>(&Value);
+            IdaSlotSetString(
+                SlotAt(Rec, At), Bytes ? AnsiDecode(Bytes->left(Info.Def.DataSize)) : QString());
+            break;
+        }
+        case idaUniText: {
+            QString Text;
+            if (const std::shared_ptr<IStream> Stream = BlobOf()) {
+                const QByteArray Data = StreamContent(*Stream);
+                Text.resize(Data.size() / 2);
+                std::memcpy(Text.data(), Data.constData(), size_t(Text.size()) * 2);
+            }
+            IdaSlotSetString(SlotAt(Rec, At), Text);
+            break;
+        }
+        case idaAnsiText: {
+            QString Text;
+            if (const std::shared_ptr<IStream> Stream = BlobOf())
+                Text = BytesToString(StreamContent(*Stream));
+            IdaSlotSetString(SlotAt(Rec, At), Text);
+            break;
+        }
+        default:
+            break;
+        }
+    } catch (const std::exception& E) {
+        RaiseNexusError(idaTblMapping, 0, QString::fromUtf8(E.what()));
     }
 }
 
@@ -299,12 +355,80 @@ void PhyToLog(
 void NexusPhyToLog(
     const TidaFieldsInfo& Fields, const TnxRecord& PhyRec, void* Rec, const TBlobStreams& Blobs)
 {
-    PhyToLog(Fields, TRecordFields(PhyRec), Rec, Blobs);
+    const TRecordFields Source(PhyRec);
+    for (const TidaFieldInfo& Info : Fields) {
+        if (!Info.Ignore)
+            MapField(Info, Source, Rec, Blobs);
+    }
 }
 
-void NexusPhyToLog(const TidaFieldsInfo& Fields, const TnxRowView& Row, void* Rec)
+TNexusRowMapping::TNexusRowMapping(const TidaFieldsInfo& Fields)
 {
-    PhyToLog(Fields, Row, Rec, {});
+    for (const TidaFieldInfo& Info : Fields) {
+        if (!Info.Ignore) {
+            FSteps.push_back({&Info, Info.PhyIndex, Info.LogOffset, Info.Def.DataType,
+                quint8(LogForm(Info.Def.DataType)), nxdrConverted});
+        }
+    }
+}
+
+void TNexusRowMapping::Map(const TnxRowView& Row, void* Rec)
+{
+    if (!FReadsKnown) {
+        for (TStep& Step : FSteps)
+            Step.Read = Step.Form == lfOther ? nxdrConverted : Row.DirectRead(Step.FieldNo);
+        FReadsKnown = true;
+    }
+    for (const TStep& Step : FSteps) {
+        // A value that the row holds as the field takes it goes in at once; a null as the
+        // general mapping writes it. Any other goes through the general mapping.
+        if (Step.Read != nxdrConverted) {
+            sqlite3_value* Value = Row.StoredValue(Step.FieldNo);
+            void* Slot = SlotAt(Rec, Step.At);
+            const int Type = sqlite3_value_type(Value);
+            const bool Null = Type == SQLITE_NULL;
+            const bool Integer = Step.Read == nxdrInteger && Type == SQLITE_INTEGER;
+            switch (Step.Form) {
+            case lfInteger:
+                if (Integer) {
+                    PutInteger(Step.Type, Slot, true, sqlite3_value_int64(Value));
+                    continue;
+                }
+                if (Null || Step.Read == nxdrReal) {
+                    PutInteger(
+                        Step.Type, Slot, !Null, Null ? 0 : qint64(sqlite3_value_double(Value)));
+                    continue;
+                }
+                break;
+            case lfReal:
+                if (Null || Step.Read == nxdrReal) {
+                    PutReal(Step.Type, Slot, !Null, Null ? 0.0 : sqlite3_value_double(Value));
+                    continue;
+                }
+                if (Integer) {
+                    PutReal(Step.Type, Slot, true, double(sqlite3_value_int64(Value)));
+                    continue;
+                }
+                break;
+            case lfBytes:
+                if (Step.Read == nxdrBytes && Type == SQLITE_BLOB) {
+                    // The pointer first, then the size (SQLite's rule for a value it may convert).
+                    const auto* Data = static_cast<const char*>(sqlite3_value_blob(Value));
+                    PutBytes(*Step.Info, Slot, QByteArrayView(Data, sqlite3_value_bytes(Value)));
+                    continue;
+                }
+                // A number gives no bytes, as in the general mapping.
+                if (Null || Step.Read == nxdrReal || Integer) {
+                    PutBytes(*Step.Info, Slot, {});
+                    continue;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        MapField(*Step.Info, Row, Rec, {});
+    }
 }
 
 void TidaNexusTable::LogToPhy(

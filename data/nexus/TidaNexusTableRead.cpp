@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -238,11 +237,9 @@ bool TidaNexusTable::RecordsRead(
         FStatusPos.BatchStart(*FCursor, Direction);
         const int Size = GetRecordSize();
         auto* Target = static_cast<char*>(Recs);
-        // The fields kept in the record buffer, found once for the batch and not for each record.
-        TidaFieldsInfo Stored;
-        std::copy_if(FFields.begin(), FFields.end(), std::back_inserter(Stored),
-            [](const TidaFieldInfo& Info) { return !Info.Ignore; });
         if (!Blobs) {
+            // The way of each field kept in the record buffer, found once for the batch.
+            TNexusRowMapping Mapping(FFields);
             // Each record goes from its row straight into its buffer where the walk meets it. A
             // record that cannot be mapped ends the batch; those before it stay read.
             std::exception_ptr Unmapped;
@@ -252,7 +249,7 @@ bool TidaNexusTable::RecordsRead(
                 RecCount, Limit, Forward,
                 [&](const TnxRowView& Row) {
                     try {
-                        NexusPhyToLog(Stored, Row, Target + qint64(RecRead) * Size);
+                        Mapping.Map(Row, Target + qint64(RecRead) * Size);
                     } catch (...) {
                         Unmapped = std::current_exception();
                         return false;
@@ -275,7 +272,7 @@ bool TidaNexusTable::RecordsRead(
             TBlobStreams Streams;
             if (Blobs)
                 ReadBatchBlobs(Record, Streams);
-            NexusPhyToLog(Stored, Record, Target + qint64(RecRead) * Size, Streams);
+            NexusPhyToLog(FFields, Record, Target + qint64(RecRead) * Size, Streams);
             ++RecRead;
         }
     });

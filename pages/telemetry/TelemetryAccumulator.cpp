@@ -55,14 +55,9 @@ QDate CalendarDate(TDateTime Value)
     return QDate(Year, Month, Day);
 }
 
-}  // namespace
-
-bool SameTelemetryPeriod(TDateTime First, TDateTime Other, TTelemetryPeriod Period)
+// Whether two calendar dates fall into one week, month or year.
+bool SamePeriodDate(const QDate& A, const QDate& B, TTelemetryPeriod Period)
 {
-    if (Period == tpDay)
-        return std::trunc(First.Value) == std::trunc(Other.Value);
-    const QDate A = CalendarDate(First);
-    const QDate B = CalendarDate(Other);
     switch (Period) {
     case tpWeek: {
         // Week 1 may begin in December and week 52 or 53 end in January: the week-based year
@@ -79,10 +74,21 @@ bool SameTelemetryPeriod(TDateTime First, TDateTime Other, TTelemetryPeriod Peri
     }
 }
 
+}  // namespace
+
+bool SameTelemetryPeriod(TDateTime First, TDateTime Other, TTelemetryPeriod Period)
+{
+    if (Period == tpDay)
+        return std::trunc(First.Value) == std::trunc(Other.Value);
+    return SamePeriodDate(CalendarDate(First), CalendarDate(Other), Period);
+}
+
 void TTelemetryAccumulator::Start(const TLumerixTelemetryRec& Rec)
 {
     FEmpty = false;
     FFirstTime = Rec.Time;
+    FFirstDay = std::trunc(Rec.Time.Value);
+    FFirstDate = CalendarDate(Rec.Time);
     std::copy(Rec.Data.begin(), Rec.Data.end(), FSums.begin());
     FFirsts = Rec.Data;
     FMins = Rec.Data;
@@ -115,7 +121,8 @@ std::int64_t TTelemetryAccumulator::Value(int Kind) const
     return FMaxs[Index];
 }
 
-bool TTelemetryAccumulator::InPeriod(const TLumerixTelemetryRec& Rec, TTelemetryPeriod Period) const
+bool TTelemetryAccumulator::InLongerPeriod(
+    const TLumerixTelemetryRec& Rec, TTelemetryPeriod Period) const
 {
-    return !FEmpty && SameTelemetryPeriod(FFirstTime, Rec.Time, Period);
+    return !FEmpty && SamePeriodDate(FFirstDate, CalendarDate(Rec.Time), Period);
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include "pages/telemetry/LumerixTelemetryRec.h"
 
+#include <QDate>
+
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 // The periods of the telemetry statistics.
@@ -28,9 +31,14 @@ public:
     // REQUIRES: !IsEmpty().
     void Add(const TLumerixTelemetryRec& Rec);
     // True when a period has started and Rec's time falls into it (SameTelemetryPeriod with the
-    // period's first date-time); a record that does not starts the next period, after the
-    // finished one has been written out.
-    bool InPeriod(const TLumerixTelemetryRec& Rec, TTelemetryPeriod Period) const;
+    // period's first date-time, whose day and calendar date are found once for the period); a
+    // record that does not starts the next period, after the finished one has been written out.
+    bool InPeriod(const TLumerixTelemetryRec& Rec, TTelemetryPeriod Period) const
+    {
+        if (Period != tpDay)
+            return InLongerPeriod(Rec, Period);
+        return !FEmpty && std::trunc(Rec.Time.Value) == FFirstDay;
+    }
 
     TDateTime FirstTime() const { return FFirstTime; }
     // The accumulator of data index Kind, 0 <= Kind < kTelemetryDataCount.
@@ -39,8 +47,12 @@ public:
     std::int64_t Stops() const { return FStops; }
 
 private:
+    bool InLongerPeriod(const TLumerixTelemetryRec& Rec, TTelemetryPeriod Period) const;
+
     bool FEmpty = true;
     TDateTime FFirstTime;
+    double FFirstDay = 0;  // the whole days of FFirstTime
+    QDate FFirstDate;  // the calendar date of FFirstTime
     // Every data index summed up all three ways and its first value; Value gives the one that
     // its channel shows.
     std::array<std::int64_t, kTelemetryDataCount> FSums {};

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -82,7 +83,10 @@ struct TnxCursor::TImpl
     quint64 CachedGeneration = 0;
     QByteArray CachedContent;
     QByteArray Columns[2];  // select lists without and with blob contents
-    QByteArray WalkHead[2];  // the walk's select without and with blob contents, for WalkIndex
+    // The walk's select without and with blob contents, and the lean one (LeanBatches), for
+    // WalkIndex; the lean walk's key lookup (RidByKeys).
+    QByteArray WalkHead[3];
+    QByteArray RidByKeysSql;
     int WalkIndex = -1;
     QByteArray ByRidSql;
     std::map<int, QByteArray> InsertSql;  // the insert statement for a number of records
@@ -109,7 +113,26 @@ struct TnxCursor::TImpl
     const TnxDataDictionary& Dictionary() const { return File->Dictionary(); }
     const TnxKeyOrder& Order() const { return File->KeyOrder(IndexNo); }
     int KeyCount() const { return int(Order().Columns().size()); }
+    // The columns of the fields after column 0 (", ..."), without or with blob contents.
+    QByteArray FieldColumns(bool WithBlobs) const;
     const QByteArray& SelectList(bool WithBlobs);
+    // Whether batches without blobs may walk leanly: the index is unique and the table has no
+    // blob field, so that a row's keys name it unless one of them is null. The lean walk's rows
+    // carry no record number (column 0 is null), which spares SQLite reading it from the index
+    // for every row; a batch finds the number of its last record from its keys (RidByKeys), or
+    // where one of them is null by walking again (LeanBatchLast).
+    bool LeanBatches() const
+    {
+        return IndexNo != 0 && !Dictionary().Index(IndexNo).AllowDups
+            && std::none_of(BlobFields.begin(), BlobFields.end(), [](char Blob) { return Blob; });
+    }
+    // The number of the record whose keys are Keys, none of them null.
+    TnxResult RidByKeys(const std::vector<TnxValue>& Keys, qint64& Rid);
+    // The number and keys of the last of the Count records that a lean batch's walk from the
+    // position took, where its keys do not name it or the walk did not know it for the last:
+    // the walk met the end (MetEnd), else it is found by walking again.
+    TnxResult LeanBatchLast(
+        bool MetEnd, bool Forward, size_t Count, qint64& Rid, std::vector<TnxValue>& Keys);
     TnxValueComparer Comparer() const
     {
         return [this](const TnxValue& Left, const TnxValue& Right, TnxCollation Collation) {
@@ -133,16 +156,18 @@ struct TnxCursor::TImpl
     void ReadField(sqlite3_stmt* Statement, int FieldNo, bool WithBlobs, TnxValue& Slot) const;
     // A batch read (RecordGetBatch): Take reads each row met, and answers false to end the batch
     // at that row; Count is the number of rows taken.
+    template <class TTake>
     TnxResult ReadBatch(int MaxRecords, qint64 SizeLimit, bool WithBlobs, bool Forward,
-        const std::function<bool(sqlite3_stmt*)>& Take, size_t& Count, quint32& Status);
+        const TTake& Take, size_t& Count, quint32& Status);
     void RowKeys(sqlite3_stmt* Statement, std::vector<TnxValue>& Keys) const;
     qint64 RowSize(sqlite3_stmt* Statement, bool WithBlobs) const;
     // Visits the records beyond From in the walking direction, inside the range and passing the
     // filters, until Visit answers false; a walk that succeeds and that Visit did not stop has
     // met the end. EveryKey false: Visit needs no row's keys, and Row.Keys holds them only
     // where the walk's range has needed them.
+    // Lean (LeanBatches, without blobs): the rows' Rid is 0 and column 0 as a lean walk gives it.
     TnxResult Walk(const TnxPosition& From, bool Forward, bool WithBlobs,
-        const std::function<bool(TRow&)>& Visit, bool EveryKey = true);
+        const std::function<bool(TRow&)>& Visit, bool EveryKey = true, bool Lean = false);
     TnxResult Step(bool Forward, TnxLockType Lock, TnxRecord* Record);
     TnxResult ReadByRid(qint64 Rid, TnxRecord* Record, std::vector<TnxValue>* Keys);
     TnxResult KeyParts(const TnxRecord& Key, int FieldCount, int PartialLength,
@@ -175,19 +200,24 @@ TnxCursor::TImpl::~TImpl()
     Engine->OpenTables.ReleaseCursor(Path, Exclusive);
 }
 
+QByteArray TnxCursor::TImpl::FieldColumns(bool WithBlobs) const
+{
+    QByteArray List;
+    for (int FieldNo = 0; FieldNo < Dictionary().FieldCount(); ++FieldNo) {
+        const QByteArray& Column = File->QuotedColumn(FieldNo);
+        if (NxIsBlobType(Dictionary().Field(FieldNo).Type) && !WithBlobs)
+            List += ", (" + Column + " IS NOT NULL)";
+        else
+            List += ", " + Column;
+    }
+    return List;
+}
+
 const QByteArray& TnxCursor::TImpl::SelectList(bool WithBlobs)
 {
     QByteArray& List = Columns[WithBlobs ? 1 : 0];
-    if (List.isEmpty()) {
-        List = "\"$rid\"";
-        for (int FieldNo = 0; FieldNo < Dictionary().FieldCount(); ++FieldNo) {
-            const QByteArray& Column = File->QuotedColumn(FieldNo);
-            if (NxIsBlobType(Dictionary().Field(FieldNo).Type) && !WithBlobs)
-                List += ", (" + Column + " IS NOT NULL)";
-            else
-                List += ", " + Column;
-        }
-    }
+    if (List.isEmpty())
+        List = "\"$rid\"" + FieldColumns(WithBlobs);
     return List;
 }
 
@@ -298,7 +328,7 @@ qint64 TnxCursor::TImpl::RowSize(sqlite3_stmt* Statement, bool WithBlobs) const
 }
 
 TnxResult TnxCursor::TImpl::Walk(const TnxPosition& From, bool Forward, bool WithBlobs,
-    const std::function<bool(TRow&)>& Visit, bool EveryKey)
+    const std::function<bool(TRow&)>& Visit, bool EveryKey, bool Lean)
 {
     const TnxKeyOrder& KeyOrder = Order();
     const TnxCondition Filter = FilterCondition();
@@ -307,14 +337,16 @@ TnxResult TnxCursor::TImpl::Walk(const TnxPosition& From, bool Forward, bool Wit
     const bool CheckFar = HasRange && !Far.Keys.empty();
     const TnxValueComparer Compare = Comparer();
     if (WalkIndex != IndexNo) {
-        WalkHead[0].clear();
-        WalkHead[1].clear();
+        for (QByteArray& Cached : WalkHead)
+            Cached.clear();
+        RidByKeysSql.clear();
         WalkIndex = IndexNo;
     }
-    QByteArray& Head = WalkHead[WithBlobs ? 1 : 0];
+    QByteArray& Head = WalkHead[Lean ? 2 : WithBlobs ? 1 : 0];
     if (Head.isEmpty()) {
-        Head = "SELECT " + SelectList(WithBlobs) + " FROM " + File->QuotedTable() + ' '
-            + KeyOrder.IndexClause() + " WHERE ";
+        const QByteArray List = Lean ? "NULL" + FieldColumns(false) : SelectList(WithBlobs);
+        Head = "SELECT " + List + " FROM " + File->QuotedTable() + ' ' + KeyOrder.IndexClause()
+            + " WHERE ";
     }
     TnxPosition Start = From;
     bool MayRestart = HasRange;
@@ -336,7 +368,7 @@ TnxResult TnxCursor::TImpl::Walk(const TnxPosition& From, bool Forward, bool Wit
             int Rc = 0;
             while ((Rc = Query.Step()) == SQLITE_ROW) {
                 Row.Statement = Query.Statement();
-                Row.Rid = sqlite3_column_int64(Row.Statement, 0);
+                Row.Rid = Lean ? 0 : sqlite3_column_int64(Row.Statement, 0);
                 if (EveryKey || CheckFar || (First && MayRestart))
                     RowKeys(Row.Statement, Row.Keys);
                 if (First && MayRestart) {
@@ -957,8 +989,57 @@ TnxResult TnxCursor::SetToBookmark(const QByteArray& Bookmark)
     });
 }
 
+TnxResult TnxCursor::TImpl::RidByKeys(const std::vector<TnxValue>& Keys, qint64& Rid)
+{
+    // The unique index holds one record with these keys.
+    if (RidByKeysSql.isEmpty()) {
+        QByteArray Where;
+        for (const TnxKeyColumn& Column : Order().Columns())
+            Where += (Where.isEmpty() ? "" : " AND ") + Column.Expression + " = ?";
+        RidByKeysSql = "SELECT \"$rid\" FROM " + File->QuotedTable() + ' ' + Order().IndexClause()
+            + " WHERE " + Where;
+    }
+    TnxQuery Query(*File, RidByKeysSql);
+    if (!Query.Prepared())
+        return Query.Error();
+    Query.BindAll(Keys);
+    const int Rc = Query.Step();
+    if (Rc != SQLITE_ROW)
+        return Rc == SQLITE_DONE ? TnxResult(nxeRecordNotFound) : Query.Error();
+    Rid = sqlite3_column_int64(Query.Statement(), 0);
+    return {};
+}
+
+TnxResult TnxCursor::TImpl::LeanBatchLast(
+    bool MetEnd, bool Forward, size_t Count, qint64& Rid, std::vector<TnxValue>& Keys)
+{
+    bool Found = false;
+    const auto Take = [&](TRow& Row) {
+        Rid = Row.Rid;
+        RowKeys(Row.Statement, Keys);
+        Found = true;
+        return false;
+    };
+    TnxResult Result;
+    if (MetEnd) {
+        // The last record of the walk is the first one walking back from the far end.
+        Result = Walk(
+            Forward ? TnxPosition::End() : TnxPosition::Begin(), !Forward, false, Take, false);
+    } else {
+        // The Count-th record, walking again.
+        size_t Seen = 0;
+        Result = Walk(
+            Position, Forward, false, [&](TRow& Row) { return ++Seen < Count || Take(Row); },
+            false);
+    }
+    if (!Result.Ok())
+        return Result;
+    return Found ? TnxResult() : TnxResult(nxeRecordNotFound);
+}
+
+template <class TTake>
 TnxResult TnxCursor::TImpl::ReadBatch(int MaxRecords, qint64 SizeLimit, bool WithBlobs,
-    bool Forward, const std::function<bool(sqlite3_stmt*)>& Take, size_t& Count, quint32& Status)
+    bool Forward, const TTake& Take, size_t& Count, quint32& Status)
 {
     Status = nxeOk;
     Count = 0;
@@ -966,34 +1047,61 @@ TnxResult TnxCursor::TImpl::ReadBatch(int MaxRecords, qint64 SizeLimit, bool Wit
         return nxeInvalidParameter;
     Ahead.Drop();
     return Operate(*this, [&]() -> TnxResult {
+        const bool Lean = !WithBlobs && LeanBatches();
+        // A lean batch may find its last record after its walk, in the file as the walk saw it:
+        // outside a transaction a statement kept on its row holds that snapshot meanwhile.
+        std::optional<TnxQuery> Snapshot;
+        if (Lean && !File->InSnapshot()) {
+            Snapshot.emplace(*File, QByteArray("SELECT 1 FROM sqlite_schema"));
+            if (Snapshot->Prepared())
+                Snapshot->Step();
+        }
         qint64 Size = 0;
         bool Full = false;  // the batch ended before the walk met the end
         qint64 LastRid = 0;
-        // The keys of the last record only: those of a full batch's last are read as it is met,
-        // those of a batch that ended otherwise by the record's number afterwards.
+        // The keys (and on a lean walk the number) of the last record only: read where the
+        // walk meets a record after which the batch takes no more, else found afterwards.
         std::vector<TnxValue> LastKeys;
-        bool LastKeysRead = false;
-        const TnxResult Result = Walk(Position, Forward, WithBlobs, [&](TRow& Row) {
-            const qint64 RowBytes = RowSize(Row.Statement, WithBlobs);
-            if (Count > 0 && Size + RowBytes > SizeLimit) {
-                Full = true;
-                return false;
-            }
-            Size += RowBytes;
-            const bool Taken = Take(Row.Statement);
-            ++Count;
-            LastRid = Row.Rid;
-            Full = !Taken || int(Count) >= MaxRecords;
-            LastKeysRead = Full;
-            if (Full)
-                RowKeys(Row.Statement, LastKeys);
-            return !Full;
-        }, false);
+        bool LastKnown = false;
+        TnxResult Named;  // the failure to find a lean walk's record number
+        const TnxResult Result = Walk(
+            Position, Forward, WithBlobs,
+            [&](TRow& Row) {
+                const qint64 RowBytes
+                    = WithBlobs ? RowSize(Row.Statement, WithBlobs) : qint64(RecordLength) + 4;
+                if (Count > 0 && Size + RowBytes > SizeLimit) {
+                    Full = true;
+                    return false;
+                }
+                Size += RowBytes;
+                const bool Taken = Take(Row.Statement);
+                ++Count;
+                LastRid = Row.Rid;
+                Full = !Taken || int(Count) >= MaxRecords;
+                // Without blobs every record has the same size: one after which the next does not
+                // fit is the last unless the walk ends with it.
+                LastKnown = Full || (!WithBlobs && Size + RowBytes > SizeLimit);
+                if (LastKnown) {
+                    RowKeys(Row.Statement, LastKeys);
+                    if (Lean) {
+                        Named = std::any_of(LastKeys.begin(), LastKeys.end(), NxIsNull)
+                            ? LeanBatchLast(false, Forward, Count, LastRid, LastKeys)
+                            : RidByKeys(LastKeys, LastRid);
+                    }
+                }
+                return !Full && Named.Ok();
+            },
+            false, Lean);
+        if (!Named.Ok())
+            return Named;
         if (Count > 0) {
-            if (!LastKeysRead) {
-                if (TnxResult Read = ReadByRid(LastRid, nullptr, &LastKeys); !Read.Ok())
-                    return Read;
+            TnxResult Found;
+            if (!LastKnown) {
+                Found = Lean ? LeanBatchLast(Result.Ok(), Forward, Count, LastRid, LastKeys)
+                             : ReadByRid(LastRid, nullptr, &LastKeys);
             }
+            if (!Found.Ok())
+                return Found;
             Position = OnRecord(std::move(LastKeys), LastRid);
         }
         if (!Result.Ok())

@@ -235,15 +235,32 @@ public:
     }
     // The field as the record of a batch without blobs holds it.
     TnxValue Value(int FieldNo) const;
+    // The row's value of a field that is read without a conversion, and how it is read (Read):
+    // null for a field that never is (nxdrConverted), whose value Value gives. The value is
+    // valid during the taker's call only; read it by Read's rule, as Direct does.
+    sqlite3_value* DirectValue(int FieldNo, TnxDirectRead& Read) const
+    {
+        Read = DirectRead(FieldNo);
+        return Read == nxdrConverted ? nullptr : StoredValue(FieldNo);
+    }
+    // How a field is read without a conversion, the same for every row of a batch.
+    TnxDirectRead DirectRead(int FieldNo) const
+    {
+        return size_t(FieldNo) < FReads.size() ? FReads[size_t(FieldNo)] : nxdrConverted;
+    }
+    // The row's value of a field that DirectRead reads without a conversion.
+    sqlite3_value* StoredValue(int FieldNo) const
+    {
+        return sqlite3_column_value(FStatement, FieldNo + 1);
+    }
     // The same without a TnxValue where it is a null, a number or bytes (see TnxRowValue).
     TnxRowValue Direct(int FieldNo) const
     {
         TnxRowValue Result;
-        const TnxDirectRead Read
-            = size_t(FieldNo) < FReads.size() ? FReads[size_t(FieldNo)] : nxdrConverted;
-        if (Read == nxdrConverted)
+        TnxDirectRead Read = nxdrConverted;
+        sqlite3_value* Value = DirectValue(FieldNo, Read);
+        if (Value == nullptr)
             return Result;
-        sqlite3_value* Value = sqlite3_column_value(FStatement, FieldNo + 1);
         const int Type = sqlite3_value_type(Value);
         if (Type == SQLITE_NULL) {
             Result.Kind = TnxRowValue::rvNull;

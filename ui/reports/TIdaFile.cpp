@@ -261,10 +261,18 @@ TReadResult TIdaFile::ReadRecords(TProgressMode Progress, const QString& Progres
         for (;;) {
             int Read = 0;
             const bool More = Source->RecordsRead(Buffer.data(), kBatch, Read, WithBlobs, Direction);
-            const bool Complete = DeliverBatch(*Source, Buffer.data(), Size, Read, Proc, [] {
-                ProgressStep(1, false);
-                return ProgressCanceled();
-            }, References);
+            // An interrupt ends the reading at the record it follows; the bar moves by the
+            // records given at the batch's end, which spares the window a repaint per record.
+            std::int64_t Given = 0;
+            const bool Complete = DeliverBatch(
+                *Source, Buffer.data(), Size, Read, Proc,
+                [&Given] {
+                    ++Given;
+                    return ProgressCanceled();
+                },
+                References);
+            if (Given > 0)
+                ProgressStep(Given, false);
             if (!Complete)
                 Result = lrAbort;
             if (Result == lrAbort || !More)

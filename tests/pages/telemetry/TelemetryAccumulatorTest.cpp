@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 namespace {
 
 TDateTime At(int Year, int Month, int Day, int Hour = 0)
@@ -101,4 +104,37 @@ TEST(TelemetryAccumulator, ANewPeriodStartsAfresh)
     EXPECT_EQ(Period.Starts(), 0);
     EXPECT_EQ(Period.Stops(), 0);
     EXPECT_EQ(Period.Value(3), 3);
+}
+
+// A period's accumulator decides each record against its first day and calendar date, found
+// once; the plain test decodes both date-times for every record. They must agree around the
+// bounds of days, ISO weeks, months and years, the days of the clock changes, moments that
+// round into the next day and the days before 30 December 1899.
+TEST(TelemetryAccumulator, DecidesEachRecordsPeriodAsThePlainTestDoes)
+{
+    const TDateTime Bounds[] = {At(2024, 1, 1), At(2024, 2, 29), At(2024, 3, 31), At(2024, 10, 27),
+        At(2024, 12, 30), At(2025, 1, 1), At(2026, 1, 1), At(2026, 12, 28), At(2021, 1, 4),
+        TDateTime(0.0), TDateTime(-1.0), TDateTime(1.0)};
+    const double Offsets[] = {0.0, -1e-9, -0.4 / 86400000.0, -0.6 / 86400000.0, 0.3, 0.999, -0.25,
+        -1.5, 2.75, -7.0, 6.9, -31.2, 30.5};
+    std::vector<TDateTime> Times;
+    for (const TDateTime& Bound : Bounds) {
+        for (const double Offset : Offsets)
+            Times.push_back(TDateTime(Bound.Value + Offset));
+    }
+    std::mt19937 Random(112);
+    std::uniform_real_distribution<double> Any(43000.0, 47000.0);
+    for (int Index = 0; Index < 100; ++Index)
+        Times.push_back(TDateTime(Any(Random)));
+    for (const TTelemetryPeriod Period : {tpDay, tpWeek, tpMonth, tpYear}) {
+        for (const TDateTime& First : Times) {
+            TTelemetryAccumulator Sums;
+            Sums.Start(Measurement(First, 1));
+            for (const TDateTime& Other : Times) {
+                ASSERT_EQ(Sums.InPeriod(Measurement(Other, 1), Period),
+                    SameTelemetryPeriod(First, Other, Period))
+                    << "period " << int(Period) << ": " << First.Value << " and " << Other.Value;
+            }
+        }
+    }
 }

@@ -1,7 +1,10 @@
 #include "platform/nexus/NxCursor.h"
 #include "tests/platform/nexus/NxFixture.h"
 
+#include <algorithm>
 #include <limits>
+#include <numeric>
+#include <random>
 
 namespace {
 
@@ -672,4 +675,118 @@ TEST_F(NxCursor, ALongBatchKeepsEachRecordsValuesAndItsAutoIncrementOrder)
             EXPECT_EQ(Read.GetRecordField(1), TnxValue(QStringLiteral("z%1").arg(Index)));
     }
     EXPECT_EQ(Cursor->RecordGetNext(nxltNoLock, &Read), nxeEof);
+}
+
+// A batch on a unique index takes its last record's number from its keys; one on an index with
+// duplicates reads it with every row. Both must read the same records and leave the cursor on
+// the same record, with the same status, whatever the nulls among the keys, the filters, the
+// range, the direction and the limits.
+TEST_F(NxCursor, BatchesOnAUniqueIndexReadAndStandAsOnOneWithDuplicates)
+{
+    TnxDataDictionary Dictionary;
+    Dictionary.AddField("Id", {}, nxtInt32, 0, 0, false);
+    Dictionary.AddField("K", {}, nxtInt32, 0, 0, false);
+    Dictionary.AddField("T", {}, nxtWideString, 8, 0, false);
+    Dictionary.AddField("V", {}, nxtInt32, 0, 0, false);
+    const auto AddIndex = [&](const char* Name, bool AllowDups, bool WithText) {
+        const int Index = Dictionary.AddIndex(QString::fromLatin1(Name), AllowDups, {});
+        if (WithText)
+            Dictionary.AddKeyField(Index, {2, true, true, 5});
+        Dictionary.AddKeyField(Index, {1, !WithText, false, 5});
+    };
+    const int IdIndex = Dictionary.AddIndex("Id", false, {});
+    Dictionary.AddKeyField(IdIndex, {0, true, false, 5});
+    AddIndex("K", false, false);
+    AddIndex("KDup", true, false);
+    AddIndex("TK", false, true);  // text ignoring case, then K descending
+    AddIndex("TKDup", true, true);
+    Dictionary.SetDefaultIndex(IdIndex);
+    ASSERT_EQ(FDatabase->TableBuild(false, QStringLiteral("Keys"), {}, Dictionary), nxeOk);
+
+    // Unique K and (T, K) values in a shuffled order, with runs of nulls in both.
+    std::mt19937 Random(112);
+    std::vector<int> Ks(60);
+    std::iota(Ks.begin(), Ks.end(), -10);
+    std::shuffle(Ks.begin(), Ks.end(), Random);
+    std::vector<TnxRecord> Records;
+    for (int Id = 1; Id <= 60; ++Id) {
+        TnxRecord Record(Dictionary);
+        Record.SetRecordField(0, qint64(Id));
+        if (Id % 5 != 0)
+            Record.SetRecordField(1, qint64(Ks[size_t(Id - 1)]));
+        if (Id % 7 != 0) {
+            const QString Text = QStringLiteral("a%1").arg(Id % 4);
+            Record.SetRecordField(2, Id % 2 == 0 ? Text.toUpper() : Text);
+        }
+        Record.SetRecordField(3, qint64(Id % 9));
+        Records.push_back(std::move(Record));
+    }
+    {
+        auto Writer = OpenCursor(QStringLiteral("Keys"));
+        ASSERT_EQ(Writer->RecordInsertBatch(Records), nxeOk);
+    }
+
+    // The records (by Id), statuses and positions of reading all by batches.
+    struct TRead
+    {
+        std::vector<int> Ids;
+        std::vector<quint32> Statuses;
+        std::vector<int> Positions;
+    };
+    const auto ReadAll = [&](const QString& Index, bool Forward, int MaxRecords, qint64 SizeLimit,
+                             bool Filtered, bool Ranged) {
+        TRead Read;
+        auto Cursor = OpenCursor(QStringLiteral("Keys"), Index);
+        int FilterId = 0;
+        if (Filtered) {
+            EXPECT_EQ(Cursor->FilterAddCustom(QStringLiteral("V <> 3 and V <> 4"), true, FilterId),
+                nxeOk);
+        }
+        if (Ranged) {
+            TnxRecord Low(Dictionary);
+            TnxRecord High(Dictionary);
+            Low.SetRecordField(1, qint64(-5));
+            Low.SetRecordField(2, QStringLiteral("A1"));
+            High.SetRecordField(1, qint64(40));
+            High.SetRecordField(2, QStringLiteral("a2"));
+            EXPECT_EQ(Cursor->RangeSet(&Low, 1, 0, true, &High, 1, 0, false), nxeOk);
+        }
+        EXPECT_EQ(Forward ? Cursor->SetToBegin() : Cursor->SetToEnd(), nxeOk);
+        for (int Guard = 0; Guard < 200; ++Guard) {
+            TnxRecordBatch Batch;
+            EXPECT_EQ(Cursor->RecordGetBatch(MaxRecords, SizeLimit, false, Forward, Batch), nxeOk);
+            for (const TnxRecord& Record : Batch.Records)
+                Read.Ids.push_back(NumberOf(Record));
+            Read.Statuses.push_back(Batch.Status);
+            TnxRecord Current;
+            Read.Positions.push_back(
+                Cursor->RecordGet(nxltNoLock, &Current).Ok() ? NumberOf(Current) : 0);
+            if (Batch.Status != nxeOk)
+                break;
+        }
+        return Read;
+    };
+    const qint64 RecordSize = Dictionary.RecordLength() + 4;
+    for (const char* Index : {"K", "TK"}) {
+        const QString Unique = QString::fromLatin1(Index);
+        for (const bool Forward : {true, false}) {
+            for (const int MaxRecords : {1, 4, 7, 100}) {
+                for (const qint64 SizeLimit : {10485760LL, 3 * RecordSize}) {
+                    for (const int Variant : {0, 1, 2}) {
+                        SCOPED_TRACE(testing::Message()
+                            << Index << (Forward ? " forward" : " backward") << " max "
+                            << MaxRecords << " limit " << SizeLimit << " variant " << Variant);
+                        const TRead Lean = ReadAll(
+                            Unique, Forward, MaxRecords, SizeLimit, Variant == 1, Variant == 2);
+                        const TRead Plain = ReadAll(Unique + QStringLiteral("Dup"), Forward,
+                            MaxRecords, SizeLimit, Variant == 1, Variant == 2);
+                        EXPECT_FALSE(Lean.Ids.empty());
+                        EXPECT_EQ(Lean.Ids, Plain.Ids);
+                        EXPECT_EQ(Lean.Statuses, Plain.Statuses);
+                        EXPECT_EQ(Lean.Positions, Plain.Positions);
+                    }
+                }
+            }
+        }
+    }
 }
