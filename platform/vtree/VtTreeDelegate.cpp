@@ -238,9 +238,13 @@ void TVtTreeView::TDelegate::DrawOneLine(QPainter* Painter, const QStyleOptionVi
                                              Line.boundingRect().size().toSize(), Area);
     if (Line.lineAt(0).height() + Placed.top() <= Area.top())
         return;
+    // Where not even the ellipsis fits, nothing is drawn.
+    const bool Elide = Line.lineAt(0).naturalTextWidth() > Area.width();
     QTextLayout Elided;
-    if (Line.lineAt(0).naturalTextWidth() > Area.width()) {
+    if (Elide) {
         Elided.setText(QFontMetricsF(Cell.font).elidedText(Cell.text, Cell.textElideMode, Area.width()));
+        if (Elided.text().isEmpty())
+            return;
         Elided.setFont(Cell.font);
         LayOut(Elided, Option, Area.width());
     }
@@ -251,7 +255,7 @@ void TVtTreeView::TDelegate::DrawOneLine(QPainter* Painter, const QStyleOptionVi
     Painter->setClipRect(Cell.rect, Qt::IntersectClip);
     Painter->setPen(Cell.palette.color(
         Group, Cell.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-    (Elided.text().isEmpty() ? Line : Elided).draw(Painter, QPointF(Area.x(), Placed.top()));
+    (Elide ? Elided : Line).draw(Painter, QPointF(Area.x(), Placed.top()));
     Painter->restore();
 }
 

@@ -562,20 +562,27 @@ TEST_F(VtTreeViewTest, ALongTextIsDrawnCutAndKeptWhole)
 // image is looked up once for each cell drawn.
 TEST_F(VtTreeViewTest, ACellIsDrawnFromTheTreesEventsWithItsImageLookedUpOnce)
 {
-    FTree.resize(700, 90);
+    FTree.resize(800, 90);
     TVtHeader& Header = FTree.Header();
-    for (const TVtAlignment Alignment : {taLeftJustify, taRightJustify, taCenter, taLeftJustify})
+    for (const TVtAlignment Alignment : {taLeftJustify, taRightJustify, taCenter, taLeftJustify, taLeftJustify})
         Header.AddColumn().SetAlignment(Alignment);
     for (int Column = 0; Column < 3; ++Column)
         Header.Column(Column).SetWidth(200);
     Header.Column(3).SetWidth(60);
+    // Too narrow for the ellipsis: no text at all.
+    const int Margin = FTree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &FTree) + 1;
+    const int ImagePart = 16 + 2;  // before the text: the image, a pixel either side
+    Header.Column(4).SetWidth(ImagePart + 2 * Margin + 2);
     TVtHeaderOptions Options = Header.Options();
     Options.Include(hoVisible);
     Header.SetOptions(Options);
     const QString Long = QStringLiteral("a text longer than its column");
     FTree.OnGetText = [&](TVtNode Node, int Column, TVtTextType, QString& Text) {
         const QString Name = FTree.NodeData<QString>(Node);
-        Text = Column == 0 ? Name + QStringLiteral("\nx") : Column == 3 ? Name + Long : Name + QString("/%1").arg(Column);
+        Text = Column == 0 ? Name + QStringLiteral("\nx")
+               : Column == 3 ? Name + Long
+               : Column == 4 ? QStringLiteral("Z") + Name
+                             : Name + QString("/%1").arg(Column);
     };
     FTree.OnPaintText = [this](TVtNode Node, int, TVtTextType, TVtCellLook& Look) {
         if (Node == Top(1)) {
@@ -604,8 +611,6 @@ TEST_F(VtTreeViewTest, ACellIsDrawnFromTheTreesEventsWithItsImageLookedUpOnce)
     const QColor Selected = Palette.color(QPalette::Inactive, QPalette::HighlightedText);
     const QColor Text = Palette.color(QPalette::Inactive, QPalette::Text);
     const QPoint Viewport = FTree.viewport()->mapTo(&FTree, QPoint(0, 0));
-    const int Margin = FTree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &FTree) + 1;
-    const int ImagePart = Solid.width() + 2;  // before the text: the image, a pixel either side
     struct TCell
     {
         QString Text;
@@ -645,6 +650,8 @@ TEST_F(VtTreeViewTest, ACellIsDrawnFromTheTreesEventsWithItsImageLookedUpOnce)
                                                               : (Rect.left() + Rect.right() + 1) / 2.0 - (Draw.Origin.x() + Draw.Width / 2);
         EXPECT_LE(std::abs(Edge), 1.0) << Draw.Origin.x() << " " << Draw.Width;
     }
+    for (const TTextRecorder::TDrawn& Draw : Drawn.Drawn())
+        EXPECT_FALSE(Draw.Text.startsWith(QLatin1Char('Z'))) << Draw.Text.toStdString();
     ASSERT_FALSE(Lookups.isEmpty());
     for (auto Cell = Lookups.cbegin(); Cell != Lookups.cend(); ++Cell)
         EXPECT_EQ(Cell.value(), 1) << "node " << Cell.key().first << ", column " << Cell.key().second;
