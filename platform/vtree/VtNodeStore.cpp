@@ -1053,7 +1053,8 @@ std::vector<TVtNode> TVtNodeStore::ExpandedNodes() const
     return Result;
 }
 
-std::vector<TVtNodeStore::TExpandedLink> TVtNodeStore::ExpandedLinks(const std::function<bool(TVtNode)>& Wanted) const
+std::vector<TVtNodeStore::TExpandedLink> TVtNodeStore::ExpandedLinks(
+    const std::function<bool(TVtNode)>& Wanted) const
 {
     // Listing a node lists its ancestors too, so the climb ends at the first node listed before;
     // a listed node may have been reached first as an ancestor of another.
@@ -1068,7 +1069,8 @@ std::vector<TVtNodeStore::TExpandedLink> TVtNodeStore::ExpandedLinks(const std::
         for (std::uint32_t Node = Id; Node != kRootId && !Seen[Node]; Node = FParent[Node]) {
             Seen[Node] = true;
             const std::uint32_t Parent = FParent[Node];
-            Links.push_back({TVtNode(Node), Parent == kRootId ? TVtNode() : TVtNode(Parent), FIndex[Node], Listed[Node]});
+            Links.push_back(
+                {TVtNode(Node), Parent == kRootId ? TVtNode() : TVtNode(Parent), FIndex[Node], Listed[Node]});
         }
     }
     return Links;
@@ -1088,9 +1090,10 @@ std::vector<std::size_t> TVtNodeStore::TreeOrder(const std::vector<TExpandedLink
     std::unordered_map<std::uint32_t, std::pair<std::size_t, std::size_t>> Children;  // by parent
     for (std::size_t Begin = 0; Begin < ByParent.size();) {
         std::size_t End = Begin + 1;
-        while (End < ByParent.size() && Links[ByParent[End]].Parent == Links[ByParent[Begin]].Parent)
+        const TVtNode Parent = Links[ByParent[Begin]].Parent;
+        while (End < ByParent.size() && Links[ByParent[End]].Parent == Parent)
             ++End;
-        Children.emplace(Links[ByParent[Begin]].Parent.Id(), std::make_pair(Begin, End));
+        Children.emplace(Parent.Id(), std::make_pair(Begin, End));
         Begin = End;
     }
     std::vector<std::size_t> Result;

@@ -226,7 +226,8 @@ void TVtTreeView::TDelegate::DrawOneLine(QPainter* Painter, const QStyleOptionVi
     // Where and how the common style draws an item's text: inside a margin of the focus frame's,
     // the line centred as a whole in the height, elided to the width, in the text colour of the
     // item's state.
-    const int Margin = FTree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &FTree) + 1;
+    const int Margin =
+        FTree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &FTree) + 1;
     const QRect Area = Cell.rect.adjusted(Margin, 0, -Margin, 0);
     QTextOption Option;
     Option.setWrapMode(QTextOption::ManualWrap);
@@ -242,13 +243,15 @@ void TVtTreeView::TDelegate::DrawOneLine(QPainter* Painter, const QStyleOptionVi
     const bool Elide = Line.lineAt(0).naturalTextWidth() > Area.width();
     QTextLayout Elided;
     if (Elide) {
-        Elided.setText(QFontMetricsF(Cell.font).elidedText(Cell.text, Cell.textElideMode, Area.width()));
+        Elided.setText(
+            QFontMetricsF(Cell.font).elidedText(Cell.text, Cell.textElideMode, Area.width()));
         if (Elided.text().isEmpty())
             return;
         Elided.setFont(Cell.font);
         LayOut(Elided, Option, Area.width());
     }
-    QPalette::ColorGroup Group = Cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    QPalette::ColorGroup Group =
+        Cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     if (Group == QPalette::Normal && !(Cell.state & QStyle::State_Active))
         Group = QPalette::Inactive;
     Painter->save();

@@ -123,8 +123,9 @@ int main(int argc, char** argv)
                             || Case == u"hung-check" || Case == u"hung-all")
                            && argc <= 3 && (argc < 3 || WholeNumber(argv[2])))
         || ((Case == u"devices" || Case == u"groups" || Case == u"portable") && argc == 2);
-    if (const int Refused = CheckWords(
-            argc, argv, "usage: lumerix-freezes setup|clients|users|hung-check|hung-all [N] | devices|groups|portable\n", Known);
+    if (const int Refused = CheckWords(argc, argv,
+            "usage: lumerix-freezes setup|clients|users|hung-check|hung-all [N] | devices|groups|portable\n",
+            Known);
         Refused >= 0)
         return Refused;
     if (const int NoDisplay = CheckDisplay("lumerix-freezes"); NoDisplay >= 0)
@@ -181,7 +182,8 @@ int main(int argc, char** argv)
                 Section.Section = QStringLiteral("Úsek%1").arg((Index * 7919) % kSections);
                 Section.SectionName = Section.Section;
                 for (int Table = 0; Table < 4; ++Table)
-                    Section.Tables.append({Table % 2 == 0, QStringLiteral("T%1.grf").arg(Table), ftUndetermined, {}, 1024, {}});
+                    Section.Tables.append(
+                        {Table % 2 == 0, QStringLiteral("T%1.grf").arg(Table), ftUndetermined, {}, 1024, {}});
                 List.append(Section);
             }
         }
@@ -189,7 +191,8 @@ int main(int argc, char** argv)
     // The portable page shows the application it showed last.
     if (Case == u"portable")
         TRegistryIniFile(QStringLiteral("\\Software\\") + ExeBaseName())
-            .WriteString(QString::fromLatin1(TlxPortable::kClassName), QStringLiteral("ActiveLicName"), kWater);
+            .WriteString(
+                QString::fromLatin1(TlxPortable::kClassName), QStringLiteral("ActiveLicName"), kWater);
     qputenv("LUMERIX_DIRECT_PORT", QByteArray::number(Server->Port()));
     qputenv("LUMERIX_DIRECT_HOST", "127.0.0.1");
     SetMessagePresenter([](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
@@ -280,7 +283,8 @@ int main(int argc, char** argv)
             // The groups page is shown first: the case is the choice of the group in its list.
             const int Other = Groups ? Page : PageIndex<TlxSetupServer>(Window);
             const auto List = [=, &Window](const char* Name) {
-                return Window.Frames()[std::size_t(Page)]->findChild<TcrCustomTreeView*>(QString::fromLatin1(Name));
+                return Window.Frames()[std::size_t(Page)]->findChild<TcrCustomTreeView*>(
+                    QString::fromLatin1(Name));
             };
             const auto Filled = [=, &Window] {
                 if (Clients)

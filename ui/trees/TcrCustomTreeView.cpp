@@ -581,7 +581,8 @@ void TcrCustomTreeView::ForEachNodePath(TVtNodeStore& Nodes, const std::function
             Chain.pop_back();
         if (Wanted && !Nodes.MayHaveChildren(Node) && !Wanted(Chain.empty() ? QString() : Chain.back().second))
             continue;
-        Chain.emplace_back(Node, JoinedPath(Chain.empty() ? QString() : Chain.back().second, NameOf(Node)));
+        Chain.emplace_back(
+            Node, JoinedPath(Chain.empty() ? QString() : Chain.back().second, NameOf(Node)));
         Visit(Node, Chain.back().second);
     }
 }
@@ -603,7 +604,8 @@ TcrCustomTreeView::TBodyLayoutSnapshot TcrCustomTreeView::SnapshotBodyLayout(boo
     // The store lists its expanded nodes (below collapsed ones too, which open again as they
     // were): the layout costs them and their ancestors here, not a walk of a tree of half a
     // million nodes; their order and paths are WriteBodyLayout's.
-    Layout.Expanded = Nodes.ExpandedLinks([&Nodes](TVtNode Node) { return Nodes.CreatedChildCount(Node) > 0; });
+    Layout.Expanded =
+        Nodes.ExpandedLinks([&Nodes](TVtNode Node) { return Nodes.CreatedChildCount(Node) > 0; });
     Layout.Names.reserve(Layout.Expanded.size());
     for (const TVtNodeStore::TExpandedLink& Link : Layout.Expanded)
         Layout.Names.push_back(DoGetNodeName(Link.Node));
@@ -622,8 +624,8 @@ TcrCustomTreeView::TBodyLayoutSnapshot TcrCustomTreeView::SnapshotBodyLayout(boo
             ++Kept;
         Chain.resize(Kept);
         for (std::size_t Index = Line.size() - Kept; Index-- > 0;)
-            Chain.emplace_back(Line[Index], JoinedPath(Chain.empty() ? QString() : Chain.back().second,
-                                                       DoGetNodeName(Line[Index])));
+            Chain.emplace_back(Line[Index],
+                JoinedPath(Chain.empty() ? QString() : Chain.back().second, DoGetNodeName(Line[Index])));
         return Chain.back().second;
     };
     QStringList CheckStates;
@@ -634,7 +636,8 @@ TcrCustomTreeView::TBodyLayoutSnapshot TcrCustomTreeView::SnapshotBodyLayout(boo
     return Layout;
 }
 
-void TcrCustomTreeView::WriteBodyLayout(const TBodyLayoutSnapshot& Layout, TCustomIniFile& Ini, const QString& Section)
+void TcrCustomTreeView::WriteBodyLayout(
+    const TBodyLayoutSnapshot& Layout, TCustomIniFile& Ini, const QString& Section)
 {
     const auto Key = [&Layout](const char* Part) { return Layout.KeyPrefix + QLatin1String(Part); };
     if (Layout.FocusedPath)
@@ -651,7 +654,8 @@ void TcrCustomTreeView::WriteBodyLayout(const TBodyLayoutSnapshot& Layout, TCust
     QStringList Expanded;
     for (const std::size_t Each : TVtNodeStore::TreeOrder(Links)) {
         const TVtNode Parent = Links[Each].Parent;
-        Paths[Each] = JoinedPath(Parent ? Paths[Position.value(Parent.Id())] : QString(), Layout.Names[Each]);
+        Paths[Each] =
+            JoinedPath(Parent ? Paths[Position.value(Parent.Id())] : QString(), Layout.Names[Each]);
         if (Links[Each].Listed)
             Expanded.append(Paths[Each]);
     }

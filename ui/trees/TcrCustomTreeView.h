@@ -182,7 +182,8 @@ public:
         std::optional<QString> CheckStates;                 // the comma text
     };
     TBodyLayoutSnapshot SnapshotBodyLayout(bool SaveCheckState);
-    static void WriteBodyLayout(const TBodyLayoutSnapshot& Layout, TCustomIniFile& Ini, const QString& Section);
+    static void WriteBodyLayout(
+        const TBodyLayoutSnapshot& Layout, TCustomIniFile& Ini, const QString& Section);
 
     // Iterators: Proc for Node and every node below it, in tree order (every node for nil); the
     // same for the selected ones; and for every selected node of the subtree, the node and

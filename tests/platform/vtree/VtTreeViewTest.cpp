@@ -471,7 +471,8 @@ private:
         }
         void drawTextItem(const QPointF& Origin, const QTextItem& Item) override
         {
-            Drawn << TDrawn{Item.text(), Item.font(), FPen.color(), FTransform.map(Origin), Item.width()};
+            Drawn << TDrawn{
+                Item.text(), Item.font(), FPen.color(), FTransform.map(Origin), Item.width()};
         }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
@@ -629,8 +630,9 @@ TEST_F(VtTreeViewTest, ACellIsDrawnFromTheTreesEventsWithItsImageLookedUpOnce)
         {QStringLiteral("1/2"), 1, 2, Qt::AlignHCenter, Bold, Qt::red},
         {QStringLiteral("2/1"), 2, 1, Qt::AlignRight, Plain, Selected},
         {QStringLiteral("2/2"), 2, 2, Qt::AlignHCenter, Plain, Selected},
-        {QFontMetrics(Plain).elidedText(QStringLiteral("0") + Long, Qt::ElideRight, 60 - ImagePart - 2 * Margin), 0, 3,
-         Qt::AlignLeft, Plain, Text},
+        {QFontMetrics(Plain).elidedText(
+             QStringLiteral("0") + Long, Qt::ElideRight, 60 - ImagePart - 2 * Margin),
+            0, 3, Qt::AlignLeft, Plain, Text},
     };
     for (const TCell& Cell : Cells) {
         SCOPED_TRACE(Cell.Text.toStdString());
@@ -645,9 +647,11 @@ TEST_F(VtTreeViewTest, ACellIsDrawnFromTheTreesEventsWithItsImageLookedUpOnce)
                                .adjusted(ImagePart + Margin, 0, -Margin, 0);
         EXPECT_GT(Draw.Origin.y(), Rect.top());
         EXPECT_LE(Draw.Origin.y(), Rect.bottom());
-        const qreal Edge = Cell.Alignment == Qt::AlignLeft    ? Draw.Origin.x() - Rect.left()
-                           : Cell.Alignment == Qt::AlignRight ? Rect.right() + 1 - (Draw.Origin.x() + Draw.Width)
-                                                              : (Rect.left() + Rect.right() + 1) / 2.0 - (Draw.Origin.x() + Draw.Width / 2);
+        const qreal Left = Draw.Origin.x();
+        const qreal Right = Draw.Origin.x() + Draw.Width;
+        const qreal Edge = Cell.Alignment == Qt::AlignLeft    ? Left - Rect.left()
+                           : Cell.Alignment == Qt::AlignRight ? Rect.right() + 1 - Right
+                                                              : (Rect.left() + Rect.right() + 1 - Left - Right) / 2.0;
         EXPECT_LE(std::abs(Edge), 1.0) << Draw.Origin.x() << " " << Draw.Width;
     }
     for (const TTextRecorder::TDrawn& Draw : Drawn.Drawn())
@@ -674,7 +678,8 @@ TEST_F(VtTreeViewTest, APlainCellsTextIsLaidOutByTheTreeAndDrawnOnce)
         EXPECT_FALSE(Style.Texts.contains(Plain)) << Plain.toStdString();
         EXPECT_EQ(Drawn.Of(Plain).size(), 1) << Plain.toStdString();
     }
-    EXPECT_TRUE(Style.Texts.contains(QStringLiteral("2") + QChar(QChar::LineSeparator) + QStringLiteral("x")));
+    const QString TwoLines = QStringLiteral("2") + QChar(QChar::LineSeparator) + QStringLiteral("x");
+    EXPECT_TRUE(Style.Texts.contains(TwoLines));
 }
 
 // Edits of cell (Top(1), column 0) ended in different ways, and what the events saw.

@@ -574,7 +574,9 @@ TEST_F(TcrTreeFixture, BodyLayoutSavesWhatAWalkOfEveryNodeWrites)
     FTree.Store().FullCollapse();
     FTree.Store().Clear();
     TMemIniFile Saved;
-    std::thread([&] { TcrCustomTreeView::WriteBodyLayout(Taken, Saved, QStringLiteral("S")); }).join();
+    std::thread([&] {
+        TcrCustomTreeView::WriteBodyLayout(Taken, Saved, QStringLiteral("S"));
+    }).join();
     EXPECT_EQ(Written(Saved), Written(Walked));
 }
 
