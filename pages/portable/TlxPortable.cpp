@@ -257,8 +257,16 @@ void TlxPortable::StoreTreeLayout()
     // leaves the write to end on its own.
     auto Cfg = std::make_unique<TRegistryIniFile>(FormStorageRoot());
     auto Update = std::make_unique<TRegistryUpdate>(Cfg->Registry());
-    SaveTreeLayout(*Cfg);
-    const QString Error = AwaitOffThread([Cfg = std::move(Cfg), Update = std::move(Update)]() mutable {
+    // The expanded nodes are ordered and their paths made off the thread too: at the tree's
+    // bound that took longer than a frame.
+    std::optional<TcrCustomTreeView::TBodyLayoutSnapshot> Layout;
+    if (FLoaded && !FTreeLicName.isEmpty())
+        Layout = FTree->SnapshotBodyLayout(false);
+    const QString Section = TModel::LayoutSection(ClassName(), FTreeLicName);
+    const QString Error = AwaitOffThread([Cfg = std::move(Cfg), Update = std::move(Update),
+                                             Layout = std::move(Layout), Section]() mutable {
+        if (Layout)
+            TcrCustomTreeView::WriteBodyLayout(*Layout, *Cfg, Section);
         const bool Written = Update->Commit();
         Update.reset();
         return Written ? QString() : Cfg->Registry().LastWriteError();

@@ -1044,36 +1044,75 @@ void TVtNodeStore::DropChildState(std::uint32_t Id)
 
 std::vector<TVtNode> TVtNodeStore::ExpandedNodes() const
 {
-    // The expanded nodes and their ancestors, each listed under its parent once: listing a node
-    // lists its ancestors too, so the climb ends at the first node listed before.
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> Below;
-    std::unordered_set<std::uint32_t> Listed;
-    for (const std::uint32_t Id : FExpandedIds)
-        for (std::uint32_t Node = Id; Node != kRootId && Listed.insert(Node).second; Node = FParent[Node])
-            Below[FParent[Node]].push_back(Node);
-    // From the top level down, each parent's listed children in their order: tree order.
+    const std::vector<TExpandedLink> Links = ExpandedLinks();
     std::vector<TVtNode> Result;
     Result.reserve(FExpandedIds.size());
-    std::vector<std::pair<const std::vector<std::uint32_t>*, std::size_t>> Stack;
+    for (const std::size_t Position : TreeOrder(Links))
+        if (Links[Position].Listed)
+            Result.push_back(Links[Position].Node);
+    return Result;
+}
+
+std::vector<TVtNodeStore::TExpandedLink> TVtNodeStore::ExpandedLinks(
+    const std::function<bool(TVtNode)>& Wanted) const
+{
+    // Listing a node lists its ancestors too, so the climb ends at the first node listed before;
+    // a listed node may have been reached first as an ancestor of another.
+    std::vector<bool> Listed(FParent.size());
+    for (const std::uint32_t Id : FExpandedIds)
+        Listed[Id] = (FStates[Id] & kExpanded) != 0 && (!Wanted || Wanted(TVtNode(Id)));
+    std::vector<TExpandedLink> Links;
+    std::vector<bool> Seen(FParent.size());
+    for (const std::uint32_t Id : FExpandedIds) {
+        if (!Listed[Id])
+            continue;
+        for (std::uint32_t Node = Id; Node != kRootId && !Seen[Node]; Node = FParent[Node]) {
+            Seen[Node] = true;
+            const std::uint32_t Parent = FParent[Node];
+            Links.push_back(
+                {TVtNode(Node), Parent == kRootId ? TVtNode() : TVtNode(Parent), FIndex[Node], Listed[Node]});
+        }
+    }
+    return Links;
+}
+
+std::vector<std::size_t> TVtNodeStore::TreeOrder(const std::vector<TExpandedLink>& Links)
+{
+    // Each parent's children in their order, then from the top level down.
+    std::vector<std::size_t> ByParent(Links.size());
+    for (std::size_t Position = 0; Position < Links.size(); ++Position)
+        ByParent[Position] = Position;
+    std::sort(ByParent.begin(), ByParent.end(), [&Links](std::size_t Left, std::size_t Right) {
+        const TExpandedLink& A = Links[Left];
+        const TExpandedLink& B = Links[Right];
+        return A.Parent.Id() != B.Parent.Id() ? A.Parent.Id() < B.Parent.Id() : A.Index < B.Index;
+    });
+    std::unordered_map<std::uint32_t, std::pair<std::size_t, std::size_t>> Children;  // by parent
+    for (std::size_t Begin = 0; Begin < ByParent.size();) {
+        std::size_t End = Begin + 1;
+        const TVtNode Parent = Links[ByParent[Begin]].Parent;
+        while (End < ByParent.size() && Links[ByParent[End]].Parent == Parent)
+            ++End;
+        Children.emplace(Parent.Id(), std::make_pair(Begin, End));
+        Begin = End;
+    }
+    std::vector<std::size_t> Result;
+    Result.reserve(Links.size());
+    std::vector<std::pair<std::size_t, std::size_t>> Stack;
     const auto Enter = [&](std::uint32_t Parent) {
-        const auto Found = Below.find(Parent);
-        if (Found == Below.end())
-            return;
-        std::sort(Found->second.begin(), Found->second.end(),
-            [this](std::uint32_t Left, std::uint32_t Right) { return FIndex[Left] < FIndex[Right]; });
-        Stack.emplace_back(&Found->second, 0);
+        if (const auto Found = Children.find(Parent); Found != Children.end())
+            Stack.push_back(Found->second);
     };
-    Enter(kRootId);
+    Enter(TVtNode().Id());
     while (!Stack.empty()) {
-        auto& [Children, Next] = Stack.back();
-        if (Next == Children->size()) {
+        auto& [Next, End] = Stack.back();
+        if (Next == End) {
             Stack.pop_back();
             continue;
         }
-        const std::uint32_t Node = (*Children)[Next++];
-        if ((FStates[Node] & kExpanded) != 0)
-            Result.emplace_back(Node);
-        Enter(Node);
+        const std::size_t Position = ByParent[Next++];
+        Result.push_back(Position);
+        Enter(Links[Position].Node.Id());
     }
     return Result;
 }

@@ -240,6 +240,21 @@ public:
     // The expanded nodes, below collapsed ones too, in tree order: the store keeps them listed,
     // so that this costs the expanded nodes and their ancestors, not a walk of the tree.
     std::vector<TVtNode> ExpandedNodes() const;
+    // A node of ExpandedLinks, with what places it in the tree.
+    struct TExpandedLink
+    {
+        TVtNode Node;
+        TVtNode Parent;        // nil at the top level
+        std::uint32_t Index;   // among its parent's children
+        bool Listed;           // an expanded node that Wanted took, else only an ancestor of one
+    };
+    // The expanded nodes that Wanted takes (every one without it) and their ancestors, each once
+    // and in no order: the part of ExpandedNodes that reads the store. TreeOrder puts them in
+    // tree order on any thread, apart from the store.
+    std::vector<TExpandedLink> ExpandedLinks(const std::function<bool(TVtNode)>& Wanted = {}) const;
+    // The positions of Links in tree order: each parent before its children, the children of a
+    // parent by their index.
+    static std::vector<std::size_t> TreeOrder(const std::vector<TExpandedLink>& Links);
     void FullExpand(TVtNode Node = TVtNode());
     void FullCollapse(TVtNode Node = TVtNode());
     bool Disabled(TVtNode Node) const { return HasState(Node, kDisabled); }

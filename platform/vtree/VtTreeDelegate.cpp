@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <utility>
 
 TVtTreeView::TDelegate::TDelegate(TVtTreeView& Tree)
     : QStyledItemDelegate(&Tree)
@@ -70,7 +73,17 @@ void TVtTreeView::TDelegate::paint(QPainter* Painter, const QStyleOptionViewItem
     // The text as QStyledItemDelegate::paint draws it, from the options already made: asking the
     // cell's roles again would cost as much as the rest of the cell.
     Cell.rect = Layout.Text;
+    if (!IsOneLine(Cell)) {
+        Style->drawControl(QStyle::CE_ItemViewItem, &Cell, Painter, &FTree);
+        return;
+    }
+    // The style lays a text out once to place each part of the item, again to elide it and once
+    // more to draw it: for the one line of a plain cell that was most of a page's first paint.
+    // The style draws the item without its text and the text is laid out once here.
+    const QString Text = std::exchange(Cell.text, QString());
     Style->drawControl(QStyle::CE_ItemViewItem, &Cell, Painter, &FTree);
+    Cell.text = Text;
+    DrawOneLine(Painter, Cell);
 }
 
 bool TVtTreeView::TDelegate::editorEvent(QEvent* Event, QAbstractItemModel* Model,
@@ -191,4 +204,70 @@ void TVtTreeView::TDelegate::initStyleOption(QStyleOptionViewItem* Option, const
         Option->fontMetrics = QFontMetrics(Look.Font);
     }
     Option->palette.setColor(QPalette::Text, Look.Color);
+}
+
+bool TVtTreeView::TDelegate::IsOneLine(const QStyleOptionViewItem& Cell)
+{
+    if (Cell.features & QStyleOptionViewItem::WrapText || Cell.state & QStyle::State_Editing
+        || Cell.state & QStyle::State_HasFocus)
+        return false;
+    // Line breaks, and the separator of a text's length variants that only the font metrics know.
+    for (const QChar Char : Cell.text)
+        if (Char == QLatin1Char('\n') || Char == QLatin1Char('\r') || Char == QChar::LineSeparator
+            || Char == QChar::ParagraphSeparator || Char == QChar(0x9C))
+            return false;
+    return true;
+}
+
+void TVtTreeView::TDelegate::DrawOneLine(QPainter* Painter, const QStyleOptionViewItem& Cell) const
+{
+    if (Cell.text.isEmpty())
+        return;
+    // Where and how the common style draws an item's text: inside a margin of the focus frame's,
+    // the line centred as a whole in the height, elided to the width, in the text colour of the
+    // item's state.
+    const int Margin =
+        FTree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &FTree) + 1;
+    const QRect Area = Cell.rect.adjusted(Margin, 0, -Margin, 0);
+    QTextOption Option;
+    Option.setWrapMode(QTextOption::ManualWrap);
+    Option.setTextDirection(Cell.direction);
+    Option.setAlignment(QStyle::visualAlignment(Cell.direction, Cell.displayAlignment));
+    QTextLayout Line(Cell.text, Cell.font);
+    LayOut(Line, Option, Area.width());
+    const QRect Placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, Cell.displayAlignment,
+                                             Line.boundingRect().size().toSize(), Area);
+    if (Line.lineAt(0).height() + Placed.top() <= Area.top())
+        return;
+    // Where not even the ellipsis fits, nothing is drawn.
+    const bool Elide = Line.lineAt(0).naturalTextWidth() > Area.width();
+    QTextLayout Elided;
+    if (Elide) {
+        Elided.setText(
+            QFontMetricsF(Cell.font).elidedText(Cell.text, Cell.textElideMode, Area.width()));
+        if (Elided.text().isEmpty())
+            return;
+        Elided.setFont(Cell.font);
+        LayOut(Elided, Option, Area.width());
+    }
+    QPalette::ColorGroup Group =
+        Cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (Group == QPalette::Normal && !(Cell.state & QStyle::State_Active))
+        Group = QPalette::Inactive;
+    Painter->save();
+    Painter->setClipRect(Cell.rect, Qt::IntersectClip);
+    Painter->setPen(Cell.palette.color(
+        Group, Cell.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    (Elide ? Elided : Line).draw(Painter, QPointF(Area.x(), Placed.top()));
+    Painter->restore();
+}
+
+void TVtTreeView::TDelegate::LayOut(QTextLayout& Layout, const QTextOption& Option, int Width)
+{
+    Layout.setTextOption(Option);
+    Layout.beginLayout();
+    QTextLine Line = Layout.createLine();
+    Line.setLineWidth(Width);
+    Line.setPosition(QPointF(0, 0));
+    Layout.endLayout();
 }

@@ -4,6 +4,9 @@
 
 #include <QStyledItemDelegate>
 
+class QTextLayout;
+class QTextOption;
+
 // Paints a cell in the parts of the view's LayoutCell (the check box, the state images and the
 // image, then the text as the view's DoPaintText styles it), takes the presses on its check box
 // and edits it: an editor opens only where the view allows editing the node's cell, covers the
@@ -37,5 +40,13 @@ protected:
     void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override;
 
 private:
+    // Whether the cell's text is one line the style would lay out plainly: no wrapping, no line
+    // break, not being edited and without the focus frame drawn over it.
+    static bool IsOneLine(const QStyleOptionViewItem& Cell);
+    // Draws the one line of Cell.text in Cell.rect with one layout (two where it is elided), in
+    // the place, font and colour where the common style draws an item's text.
+    void DrawOneLine(QPainter* Painter, const QStyleOptionViewItem& Cell) const;
+    static void LayOut(QTextLayout& Layout, const QTextOption& Option, int Width);
+
     TVtTreeView& FTree;
 };

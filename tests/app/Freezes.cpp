@@ -15,6 +15,12 @@
 //     lumerix-freezes users [COUNT]     the users page shown so, with COUNT users (default 100000)
 //     lumerix-freezes devices           the mobile devices page shown so, every application with
 //                                       the bound of devices
+//     lumerix-freezes groups            on the groups page, the town's administrators chosen in
+//                                       the list: a group of every other user of the town, which
+//                                       has the bound of users
+//     lumerix-freezes portable          the portable applications page shown from another page,
+//                                       the stored application's download list at the bound of
+//                                       the tree's nodes
 //     lumerix-freezes hung-check        the server page; the server then takes every session
 //                                       check and never answers it
 //     lumerix-freezes hung-all          the same with every call taken and never answered
@@ -24,13 +30,17 @@
 // session is lost.
 
 #include "app/StartUp.h"
+#include "console/TRegistryIniFile.h"
 #include "console/TlxSetup.h"
 #include "console/soap/MachineIdentity.h"
 #include "console/soap/ServerLists.h"
+#include "foundation/ProgramPaths.h"
 #include "foundation/Task.h"
 #include "pages/clients/TlxSetupAppClients.h"
 #include "pages/devices/TlxSetupDevices.h"
+#include "pages/groups/TlxSetupGroups.h"
 #include "pages/plugins/TlxSetupPlugins.h"
+#include "pages/portable/TlxPortable.h"
 #include "pages/server/TlxSetupServer.h"
 #include "pages/users/TlxSetupUsers.h"
 #include "pages/users/TlxSetupUsersModel.h"
@@ -39,6 +49,8 @@
 #include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 #include "tests/server/areas/Devices.h"
+#include "tests/server/areas/Groups.h"
+#include "tests/server/areas/Portable.h"
 #include "tests/server/areas/Users.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrNavBar.h"
@@ -64,6 +76,20 @@
 namespace {
 
 const QString kCadastre = QStringLiteral("{6F1C2A40-8B3D-4E57-9A21-3C4D5E6F7A81}");
+const QString kTown = QStringLiteral("MESTO");
+const QString kWater = QStringLiteral("VODA");
+const QString kAdministrators = QStringLiteral("Správci");
+// The portable case's tree: one layer folder, and sections of four tables each.
+const int kSections = (kPortableNodeBound.Limit - 1) / 5;
+
+// The row of Tree whose first column shows Text; nil without one.
+TVtNode RowOf(TcrCustomTreeView& Tree, const QString& Text)
+{
+    for (TVtNode Node = Tree.GetFirst(); Node; Node = Tree.GetNext(Node))
+        if (Tree.DoGetText(Node, 0, ttNormal) == Text)
+            return Node;
+    return TVtNode();
+}
 
 TTestClient Client(int Index, int Pad)
 {
@@ -96,9 +122,10 @@ int main(int argc, char** argv)
     const bool Known = ((Case == u"setup" || Case == u"clients" || Case == u"users"
                             || Case == u"hung-check" || Case == u"hung-all")
                            && argc <= 3 && (argc < 3 || WholeNumber(argv[2])))
-        || (Case == u"devices" && argc == 2);
-    if (const int Refused
-        = CheckWords(argc, argv, "usage: lumerix-freezes setup|clients|users|hung-check|hung-all [N] | devices\n", Known);
+        || ((Case == u"devices" || Case == u"groups" || Case == u"portable") && argc == 2);
+    if (const int Refused = CheckWords(argc, argv,
+            "usage: lumerix-freezes setup|clients|users|hung-check|hung-all [N] | devices|groups|portable\n",
+            Known);
         Refused >= 0)
         return Refused;
     if (const int NoDisplay = CheckDisplay("lumerix-freezes"); NoDisplay >= 0)
@@ -136,8 +163,36 @@ int main(int argc, char** argv)
                     Application.Devices.append(Device);
                 }
             }
+        } else if (Case == u"groups") {
+            const int Members = kUserListBound.Limit;
+            QStringList Logins;
+            for (int Index = 0; Index < Members; ++Index)
+                Logins << QStringLiteral("uživatel%1").arg((Index * 7919) % Members);
+            SetPlainUsers(State.Users, {{kTown, Logins}});
+            QStringList& Administrators = State.Groups.Find(kAdministrators, kTown)->Members;
+            Administrators.clear();
+            for (int Index = 0; Index < Members; Index += 2)
+                Administrators << QStringLiteral("uživatel%1").arg(Index);
+        } else if (Case == u"portable") {
+            TPortableDownloadList& List = State.Portable.ByApplication[kWater].DownloadList;
+            List.clear();
+            for (int Index = 0; Index < kSections; ++Index) {
+                TPortableDownloadSection Section;
+                Section.Layer = ltGrf;
+                Section.Section = QStringLiteral("Úsek%1").arg((Index * 7919) % kSections);
+                Section.SectionName = Section.Section;
+                for (int Table = 0; Table < 4; ++Table)
+                    Section.Tables.append(
+                        {Table % 2 == 0, QStringLiteral("T%1.grf").arg(Table), ftUndetermined, {}, 1024, {}});
+                List.append(Section);
+            }
         }
     });
+    // The portable page shows the application it showed last.
+    if (Case == u"portable")
+        TRegistryIniFile(QStringLiteral("\\Software\\") + ExeBaseName())
+            .WriteString(
+                QString::fromLatin1(TlxPortable::kClassName), QStringLiteral("ActiveLicName"), kWater);
     qputenv("LUMERIX_DIRECT_PORT", QByteArray::number(Server->Port()));
     qputenv("LUMERIX_DIRECT_HOST", "127.0.0.1");
     SetMessagePresenter([](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
@@ -214,13 +269,23 @@ int main(int argc, char** argv)
                     }
                     return false;
                 });
-        } else if (Case == u"clients" || Case == u"users" || Case == u"devices") {
+        } else if (Case == u"clients" || Case == u"users" || Case == u"devices" || Case == u"groups"
+                   || Case == u"portable") {
             const bool Clients = Case == u"clients";
             const bool Devices = Case == u"devices";
+            const bool Groups = Case == u"groups";
+            const bool Portable = Case == u"portable";
             const int Page = Clients ? PageIndex<TlxSetupAppClients>(Window)
                 : Devices            ? PageIndex<TlxSetupDevices>(Window)
+                : Groups             ? PageIndex<TlxSetupGroups>(Window)
+                : Portable           ? PageIndex<TlxPortable>(Window)
                                      : PageIndex<TlxSetupUsers>(Window);
-            const int Other = PageIndex<TlxSetupServer>(Window);
+            // The groups page is shown first: the case is the choice of the group in its list.
+            const int Other = Groups ? Page : PageIndex<TlxSetupServer>(Window);
+            const auto List = [=, &Window](const char* Name) {
+                return Window.Frames()[std::size_t(Page)]->findChild<TcrCustomTreeView*>(
+                    QString::fromLatin1(Name));
+            };
             const auto Filled = [=, &Window] {
                 if (Clients)
                     return Window.Frames()[std::size_t(Page)]
@@ -232,6 +297,10 @@ int main(int argc, char** argv)
                                ->Tree()
                                ->RootNodeCount()
                         == std::uint32_t(kDeviceListBound.Limit);
+                if (Groups)
+                    return List("Users")->RootNodeCount() == std::uint32_t(kUserListBound.Limit);
+                if (Portable)
+                    return List("Tree")->Store().TotalCount() == std::uint32_t(1 + 5 * kSections);
                 return dynamic_cast<TlxSetupUsers*>(Window.Frames()[std::size_t(Page)])
                            ->Model()
                            ->Users()
@@ -243,8 +312,11 @@ int main(int argc, char** argv)
                     if (Phase == 0 && Settled()) {
                         Window.NavBar()->SetActiveItem(Other);
                         Phase = 1;
-                    } else if (Phase == 1 && Settled() && Devices) {
+                    } else if (Phase == 1 && Settled() && (Devices || Portable)) {
                         Phase = 2;
+                    } else if (Phase == 1 && Settled() && Groups) {
+                        if (RowOf(*List("Groups"), kAdministrators))
+                            Phase = 2;
                     } else if (Phase == 1 && Settled()) {
                         // The size of the answer, asked as the pages ask.
                         RunTask(&Window, tkBackground, [=, &Window] {
@@ -260,10 +332,15 @@ int main(int argc, char** argv)
                         });
                         Phase = 2;
                     } else if (Phase == 2 && Settled()) {
-                        // The switch as a click on the navigation bar gives it.
+                        // The switch as a click on the navigation bar gives it; the group as a
+                        // click in the list focuses it.
                         Stall->Start();
                         Begun = Monotonic();
-                        Window.NavBar()->SetActiveItem(Page);
+                        if (Groups) {
+                            TcrCustomTreeView& Tree = *List("Groups");
+                            Tree.SetFocusedNode(RowOf(Tree, kAdministrators));
+                        } else
+                            Window.NavBar()->SetActiveItem(Page);
                         Phase = 3;
                     } else if (Phase == 3 && Filled()) {
                         Filling = SinceMs();

@@ -30,6 +30,15 @@ constexpr int kHintMargin = 10;
 constexpr int kHintBorder = 1;
 constexpr int kWheelStep = 120;  // one notch of a mouse wheel
 
+// A node's path from its parent's: the names joined by a backslash, an empty parent's path
+// adding none.
+QString JoinedPath(QString ParentPath, const QString& Name)
+{
+    if (!ParentPath.isEmpty())
+        ParentPath += QLatin1Char('\\');
+    return ParentPath + Name;
+}
+
 bool EndsSearch(int Key)
 {
     switch (Key) {
@@ -436,11 +445,8 @@ QString TcrCustomTreeView::GetNodePath(TVtNode Node)
 {
     if (!Store().IsValid(Node))
         return QString();
-    QString Path = Store().Parent(Node) ? GetNodePath(Store().Parent(Node)) : QString();
-    const QString Name = DoGetNodeName(Node);
-    if (!Path.isEmpty())
-        Path += QLatin1Char('\\');
-    return Path + Name;
+    QString ParentPath = Store().Parent(Node) ? GetNodePath(Store().Parent(Node)) : QString();
+    return JoinedPath(std::move(ParentPath), DoGetNodeName(Node));
 }
 
 QString TcrCustomTreeView::HeaderKey(const QString& Part) const
@@ -575,24 +581,36 @@ void TcrCustomTreeView::ForEachNodePath(TVtNodeStore& Nodes, const std::function
             Chain.pop_back();
         if (Wanted && !Nodes.MayHaveChildren(Node) && !Wanted(Chain.empty() ? QString() : Chain.back().second))
             continue;
-        QString Path = Chain.empty() ? QString() : Chain.back().second;
-        const QString Name = NameOf(Node);
-        if (!Path.isEmpty())
-            Path += QLatin1Char('\\');
-        Path += Name;
-        Chain.emplace_back(Node, std::move(Path));
+        Chain.emplace_back(
+            Node, JoinedPath(Chain.empty() ? QString() : Chain.back().second, NameOf(Node)));
         Visit(Node, Chain.back().second);
     }
 }
 
 void TcrCustomTreeView::SaveBodyLayout(TCustomIniFile& Ini, const QString& Section, bool SaveCheckState)
 {
+    WriteBodyLayout(SnapshotBodyLayout(SaveCheckState), Ini, Section);
+}
+
+TcrCustomTreeView::TBodyLayoutSnapshot TcrCustomTreeView::SnapshotBodyLayout(bool SaveCheckState)
+{
     TVtNodeStore& Nodes = Store();
+    TBodyLayoutSnapshot Layout;
+    Layout.KeyPrefix = objectName();
     if (FocusedNode())
-        Ini.WriteString(Section, HeaderKey(QStringLiteral("\\FocusedNode")), GetNodePath(FocusedNode()));
+        Layout.FocusedPath = GetNodePath(FocusedNode());
     if (const TVtNode Top = TopNode())
-        Ini.WriteString(Section, HeaderKey(QStringLiteral("\\TopNode")), GetNodePath(Top));
-    const bool Checks = SaveCheckState && TreeOptions().MiscOptions.Contains(toCheckSupport);
+        Layout.TopPath = GetNodePath(Top);
+    // The store lists its expanded nodes (below collapsed ones too, which open again as they
+    // were): the layout costs them and their ancestors here, not a walk of a tree of half a
+    // million nodes; their order and paths are WriteBodyLayout's.
+    Layout.Expanded =
+        Nodes.ExpandedLinks([&Nodes](TVtNode Node) { return Nodes.CreatedChildCount(Node) > 0; });
+    Layout.Names.reserve(Layout.Expanded.size());
+    for (const TVtNodeStore::TExpandedLink& Link : Layout.Expanded)
+        Layout.Names.push_back(DoGetNodeName(Link.Node));
+    if (!SaveCheckState || !TreeOptions().MiscOptions.Contains(toCheckSupport))
+        return Layout;
     // The paths are made only for the nodes written, each from its parent's: the nodes asked
     // for last and their ancestors, the top level first, keep theirs.
     std::vector<std::pair<TVtNode, QString>> Chain;
@@ -605,31 +623,45 @@ void TcrCustomTreeView::SaveBodyLayout(TCustomIniFile& Ini, const QString& Secti
         while (Kept < Chain.size() && Kept < Line.size() && Chain[Kept].first == Line[Line.size() - 1 - Kept])
             ++Kept;
         Chain.resize(Kept);
-        for (std::size_t Index = Line.size() - Kept; Index-- > 0;) {
-            QString Path = Chain.empty() ? QString() : Chain.back().second;
-            const QString Name = DoGetNodeName(Line[Index]);
-            if (!Path.isEmpty())
-                Path += QLatin1Char('\\');
-            Path += Name;
-            Chain.emplace_back(Line[Index], std::move(Path));
-        }
+        for (std::size_t Index = Line.size() - Kept; Index-- > 0;)
+            Chain.emplace_back(Line[Index],
+                JoinedPath(Chain.empty() ? QString() : Chain.back().second, DoGetNodeName(Line[Index])));
         return Chain.back().second;
     };
-    // The store lists its expanded nodes (below collapsed ones too, which open again as they
-    // were): the save costs them and their ancestors, not a walk of a tree of half a million
-    // nodes on the window's thread.
-    QStringList Expanded;
-    for (const TVtNode Node : Nodes.ExpandedNodes())
-        if (Nodes.CreatedChildCount(Node) > 0)
-            Expanded.append(PathOf(Node));
-    Ini.WriteString(Section, HeaderKey(QStringLiteral("\\ExpandedNodes")), GetCommaText(Expanded));
-    if (!Checks)
-        return;
     QStringList CheckStates;
     for (TVtNode Node = Nodes.Child(TVtNode(), 0); Node; Node = Nodes.GetNextNoInit(Node))
         if (Nodes.CheckType(Node) != ctNone)
             CheckStates.append(PathOf(Node) + QLatin1Char('=') + QString::number(Nodes.CheckState(Node)));
-    Ini.WriteString(Section, HeaderKey(QStringLiteral("\\CheckStates")), GetCommaText(CheckStates));
+    Layout.CheckStates = GetCommaText(CheckStates);
+    return Layout;
+}
+
+void TcrCustomTreeView::WriteBodyLayout(
+    const TBodyLayoutSnapshot& Layout, TCustomIniFile& Ini, const QString& Section)
+{
+    const auto Key = [&Layout](const char* Part) { return Layout.KeyPrefix + QLatin1String(Part); };
+    if (Layout.FocusedPath)
+        Ini.WriteString(Section, Key("\\FocusedNode"), *Layout.FocusedPath);
+    if (Layout.TopPath)
+        Ini.WriteString(Section, Key("\\TopNode"), *Layout.TopPath);
+    // Each path from its parent's, which tree order makes first.
+    const std::vector<TVtNodeStore::TExpandedLink>& Links = Layout.Expanded;
+    QHash<std::uint32_t, std::size_t> Position;
+    Position.reserve(qsizetype(Links.size()));
+    for (std::size_t Each = 0; Each < Links.size(); ++Each)
+        Position.insert(Links[Each].Node.Id(), Each);
+    std::vector<QString> Paths(Links.size());
+    QStringList Expanded;
+    for (const std::size_t Each : TVtNodeStore::TreeOrder(Links)) {
+        const TVtNode Parent = Links[Each].Parent;
+        Paths[Each] =
+            JoinedPath(Parent ? Paths[Position.value(Parent.Id())] : QString(), Layout.Names[Each]);
+        if (Links[Each].Listed)
+            Expanded.append(Paths[Each]);
+    }
+    Ini.WriteString(Section, Key("\\ExpandedNodes"), GetCommaText(Expanded));
+    if (Layout.CheckStates)
+        Ini.WriteString(Section, Key("\\CheckStates"), *Layout.CheckStates);
 }
 
 TcrCustomTreeView::TBodyLayout TcrCustomTreeView::ReadBodyLayout(

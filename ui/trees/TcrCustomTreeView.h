@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QLabel;
 class TCustomIniFile;
@@ -165,6 +167,23 @@ public:
     // Makes the path of a node only where it is written. Without check states it costs the
     // expanded nodes and their ancestors (the store lists them), not a walk of the tree.
     virtual void SaveBodyLayout(TCustomIniFile& Ini, const QString& Section, bool SaveCheckState);
+    // The tree's own body layout in two steps: what SaveBodyLayout writes, taken from the tree on
+    // the window's thread (the focused and top paths, the expanded nodes with their ancestors and
+    // names, the check states as written), and the writing, which orders the expanded nodes and
+    // makes their paths, on any thread and whatever the tree has become meanwhile. A large tree's
+    // expanded paths are made off the window's thread so.
+    struct TBodyLayoutSnapshot
+    {
+        QString KeyPrefix;  // the tree's objectName
+        std::optional<QString> FocusedPath;
+        std::optional<QString> TopPath;
+        std::vector<TVtNodeStore::TExpandedLink> Expanded;  // with their ancestors
+        std::vector<QString> Names;                         // of Expanded, by position
+        std::optional<QString> CheckStates;                 // the comma text
+    };
+    TBodyLayoutSnapshot SnapshotBodyLayout(bool SaveCheckState);
+    static void WriteBodyLayout(
+        const TBodyLayoutSnapshot& Layout, TCustomIniFile& Ini, const QString& Section);
 
     // Iterators: Proc for Node and every node below it, in tree order (every node for nil); the
     // same for the selected ones; and for every selected node of the subtree, the node and

@@ -7,13 +7,18 @@
 #include <QKeySequence>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QList>
 #include <QMap>
+#include <QPaintEngine>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QTest>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -384,7 +389,109 @@ TEST_F(VtTreeViewTest, HintsComeFromTheEventPerCellAndFromTheColumns)
     EXPECT_EQ(AskAt(Header.viewport(), QPoint(Header.sectionViewportPosition(0) + 5, Middle)), "");
 }
 
-// The longest cell text that the style was given to draw or to measure.
+// Every text painted on it, as the painter hands it to the paint engine: the text, the font, the
+// pen's colour and where (the start of the baseline on the device and the advance).
+class TTextRecorder : public QPaintDevice
+{
+public:
+    struct TDrawn
+    {
+        QString Text;
+        QFont Font;
+        QColor Color;
+        QPointF Origin;
+        qreal Width = 0;
+    };
+
+    explicit TTextRecorder(QSize Size)
+        : FSize(Size)
+    {
+    }
+    ~TTextRecorder() override { Q_ASSERT(!FEngine.isActive()); }
+
+    QPaintEngine* paintEngine() const override { return &FEngine; }
+    // The draws of Text, in the order painted.
+    QList<TDrawn> Of(const QString& Text) const
+    {
+        QList<TDrawn> Found;
+        for (const TDrawn& Drawn : FEngine.Drawn)
+            if (Drawn.Text == Text)
+                Found << Drawn;
+        return Found;
+    }
+    const QList<TDrawn>& Drawn() const { return FEngine.Drawn; }
+
+protected:
+    int metric(PaintDeviceMetric Metric) const override
+    {
+        switch (Metric) {
+        case PdmWidth:
+            return FSize.width();
+        case PdmHeight:
+            return FSize.height();
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return FScreen.logicalDpiX();
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return FScreen.logicalDpiY();
+        case PdmWidthMM:
+            return FSize.width() * 254 / (FScreen.logicalDpiX() * 10);
+        case PdmHeightMM:
+            return FSize.height() * 254 / (FScreen.logicalDpiY() * 10);
+        case PdmNumColors:
+            return INT_MAX;
+        }
+        return 0;
+    }
+
+private:
+    class TEngine : public QPaintEngine
+    {
+    public:
+        TEngine()
+            : QPaintEngine(AllFeatures)
+        {
+        }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return User; }
+        void updateState(const QPaintEngineState& State) override
+        {
+            if (State.state() & DirtyPen)
+                FPen = State.pen();
+            if (State.state() & DirtyTransform)
+                FTransform = State.transform();
+        }
+        void drawTextItem(const QPointF& Origin, const QTextItem& Item) override
+        {
+            Drawn << TDrawn{
+                Item.text(), Item.font(), FPen.color(), FTransform.map(Origin), Item.width()};
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+
+        QList<TDrawn> Drawn;
+
+    private:
+        QPen FPen;
+        QTransform FTransform;
+    };
+
+    QSize FSize;
+    QPixmap FScreen{1, 1};  // a device of the screen's resolution
+    mutable TEngine FEngine;
+};
+
+// The cell texts that the style was given, to measure or to draw an item, or to place its parts.
 class TCellTextRecorder : public QProxyStyle
 {
 public:
@@ -402,14 +509,20 @@ public:
             Record(Option);
         return QProxyStyle::sizeFromContents(Type, Option, Size, Widget);
     }
+    QRect subElementRect(SubElement Element, const QStyleOption* Option, const QWidget* Widget) const override
+    {
+        Record(Option);
+        return QProxyStyle::subElementRect(Element, Option, Widget);
+    }
 
-    mutable qsizetype Longest = -1;
+    mutable QStringList Texts;
 
 private:
     void Record(const QStyleOption* Option) const
     {
-        if (const auto* Cell = qstyleoption_cast<const QStyleOptionViewItem*>(Option))
-            Longest = std::max(Longest, Cell->text.size());
+        if (const auto* Cell = qstyleoption_cast<const QStyleOptionViewItem*>(Option);
+            Cell && !Cell->text.isEmpty())
+            Texts << Cell->text;
     }
 };
 
@@ -426,48 +539,51 @@ TEST_F(VtTreeViewTest, ALongTextIsDrawnCutAndKeptWhole)
         if (Node == Top(1))
             Hint = Name;
     };
-    TCellTextRecorder Recorder;
-    FTree.setStyle(&Recorder);
+    TCellTextRecorder Measured;
+    FTree.setStyle(&Measured);
     FTree.resizeColumnToContents(0);
-    FTree.grab();
     FTree.setStyle(nullptr);
-    EXPECT_EQ(Recorder.Longest, kMaxDrawnText);
+    ASSERT_FALSE(Measured.Texts.isEmpty());
+    for (const QString& Text : Measured.Texts)
+        EXPECT_LE(Text.size(), kMaxDrawnText);
+    // The column is as wide as the cut text: the whole cut is drawn, on one line.
+    TTextRecorder Drawn(FTree.size());
+    FTree.render(&Drawn);
+    const QString Cut = DrawnText(Name);
+    EXPECT_EQ(Drawn.Of(Cut).size(), 1);
+    for (const TTextRecorder::TDrawn& Text : Drawn.Drawn())
+        EXPECT_LE(Text.Text.size(), kMaxDrawnText);
     EXPECT_EQ(FTree.model()->data(IndexOf(Top(1))).toString(), Name);
     EXPECT_EQ(FTree.model()->data(IndexOf(Top(1)), Qt::ToolTipRole).toString(), Name);
 }
 
-// What the style was given to draw each cell's text with, by the text.
-class TCellOptionRecorder : public QProxyStyle
-{
-public:
-    void drawControl(ControlElement Element, const QStyleOption* Option, QPainter* Painter,
-                     const QWidget* Widget) const override
-    {
-        if (const auto* Cell = qstyleoption_cast<const QStyleOptionViewItem*>(Option);
-            Cell && Element == CE_ItemViewItem)
-            Drawn.insert(Cell->text, *Cell);
-        QProxyStyle::drawControl(Element, Option, Painter, Widget);
-    }
-
-    mutable QMap<QString, QStyleOptionViewItem> Drawn;
-};
-
 // A cell is drawn from the tree's own events, for nodes first asked for by the paint: the text
-// (a line break kept as a line separator), the header column's alignment and the look of
-// OnPaintText; its image is looked up once for each cell drawn.
+// (a line break kept as a line break), the header column's alignment and the look of
+// OnPaintText, elided to the column's width, in the colour of the text or of a selected text; its
+// image is looked up once for each cell drawn.
 TEST_F(VtTreeViewTest, ACellIsDrawnFromTheTreesEventsWithItsImageLookedUpOnce)
 {
-    FTree.resize(700, 90);
+    FTree.resize(800, 90);
     TVtHeader& Header = FTree.Header();
-    for (const TVtAlignment Alignment : {taLeftJustify, taRightJustify, taCenter})
+    for (const TVtAlignment Alignment : {taLeftJustify, taRightJustify, taCenter, taLeftJustify, taLeftJustify})
         Header.AddColumn().SetAlignment(Alignment);
     for (int Column = 0; Column < 3; ++Column)
         Header.Column(Column).SetWidth(200);
+    Header.Column(3).SetWidth(60);
+    // Too narrow for the ellipsis: no text at all.
+    const int Margin = FTree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &FTree) + 1;
+    const int ImagePart = 16 + 2;  // before the text: the image, a pixel either side
+    Header.Column(4).SetWidth(ImagePart + 2 * Margin + 2);
     TVtHeaderOptions Options = Header.Options();
     Options.Include(hoVisible);
     Header.SetOptions(Options);
-    FTree.OnGetText = [this](TVtNode Node, int Column, TVtTextType, QString& Text) {
-        Text = FTree.NodeData<QString>(Node) + (Column > 0 ? QString("/%1").arg(Column) : QString("\nx"));
+    const QString Long = QStringLiteral("a text longer than its column");
+    FTree.OnGetText = [&](TVtNode Node, int Column, TVtTextType, QString& Text) {
+        const QString Name = FTree.NodeData<QString>(Node);
+        Text = Column == 0 ? Name + QStringLiteral("\nx")
+               : Column == 3 ? Name + Long
+               : Column == 4 ? QStringLiteral("Z") + Name
+                             : Name + QString("/%1").arg(Column);
     };
     FTree.OnPaintText = [this](TVtNode Node, int, TVtTextType, TVtCellLook& Look) {
         if (Node == Top(1)) {
@@ -475,6 +591,7 @@ TEST_F(VtTreeViewTest, ACellIsDrawnFromTheTreesEventsWithItsImageLookedUpOnce)
             Look.Color = Qt::red;
         }
     };
+    FTree.Store().SetSelected(Top(2), true);
     QPixmap Solid(16, 16);
     Solid.fill(Qt::blue);
     FTree.Images = [Solid](int) { return QIcon(Solid); };
@@ -485,41 +602,84 @@ TEST_F(VtTreeViewTest, ACellIsDrawnFromTheTreesEventsWithItsImageLookedUpOnce)
             Index = 0;
         }
     };
-    TCellOptionRecorder Recorder;
-    FTree.setStyle(&Recorder);
-    FTree.grab();
-    FTree.setStyle(nullptr);
+    TTextRecorder Drawn(FTree.size());
+    FTree.render(&Drawn);
 
     const QFont Plain = FTree.font();
     QFont Bold = Plain;
     Bold.setBold(true);
+    const QPalette& Palette = FTree.palette();
+    const QColor Selected = Palette.color(QPalette::Inactive, QPalette::HighlightedText);
+    const QColor Text = Palette.color(QPalette::Inactive, QPalette::Text);
+    const QPoint Viewport = FTree.viewport()->mapTo(&FTree, QPoint(0, 0));
     struct TCell
     {
         QString Text;
+        std::uint32_t Row;
+        int Column;
         Qt::Alignment Alignment;
-        bool Bold;
+        QFont Font;
+        QColor Color;
     };
     const TCell Cells[] = {
-        {QStringLiteral("0") + QChar(QChar::LineSeparator) + QStringLiteral("x"), Qt::AlignLeft, false},
-        {QStringLiteral("0/1"), Qt::AlignRight, false},
-        {QStringLiteral("0/2"), Qt::AlignHCenter, false},
-        {QStringLiteral("1/1"), Qt::AlignRight, true},
-        {QStringLiteral("1/2"), Qt::AlignHCenter, true},
+        // Two lines in a row of one: the first, elided.
+        {QStringLiteral("0") + QChar(0x2026), 0, 0, Qt::AlignLeft, Plain, Text},
+        {QStringLiteral("0/1"), 0, 1, Qt::AlignRight, Plain, Text},
+        {QStringLiteral("0/2"), 0, 2, Qt::AlignHCenter, Plain, Text},
+        {QStringLiteral("1/1"), 1, 1, Qt::AlignRight, Bold, Qt::red},
+        {QStringLiteral("1/2"), 1, 2, Qt::AlignHCenter, Bold, Qt::red},
+        {QStringLiteral("2/1"), 2, 1, Qt::AlignRight, Plain, Selected},
+        {QStringLiteral("2/2"), 2, 2, Qt::AlignHCenter, Plain, Selected},
+        {QFontMetrics(Plain).elidedText(
+             QStringLiteral("0") + Long, Qt::ElideRight, 60 - ImagePart - 2 * Margin),
+            0, 3, Qt::AlignLeft, Plain, Text},
     };
     for (const TCell& Cell : Cells) {
         SCOPED_TRACE(Cell.Text.toStdString());
-        ASSERT_TRUE(Recorder.Drawn.contains(Cell.Text));
-        const QStyleOptionViewItem& Drawn = Recorder.Drawn[Cell.Text];
-        EXPECT_EQ(Drawn.displayAlignment, Cell.Alignment | Qt::AlignVCenter);
-        EXPECT_EQ(Drawn.font, Cell.Bold ? Bold : Plain);
-        EXPECT_EQ(Drawn.fontMetrics.height(), QFontMetrics(Cell.Bold ? Bold : Plain).height());
-        EXPECT_EQ(Drawn.palette.color(QPalette::Text) == QColor(Qt::red), Cell.Bold);
-        EXPECT_TRUE(Drawn.icon.isNull());
-        EXPECT_FALSE(Drawn.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator));
+        const QList<TTextRecorder::TDrawn> Draws = Drawn.Of(Cell.Text);
+        ASSERT_EQ(Draws.size(), 1);
+        const TTextRecorder::TDrawn& Draw = Draws.front();
+        EXPECT_EQ(Draw.Font, Cell.Font);
+        EXPECT_EQ(Draw.Color, Cell.Color);
+        // Within the cell's row, and aligned as the column is, inside the margin.
+        const QRect Rect = FTree.visualRect(IndexOf(Top(Cell.Row), Cell.Column))
+                               .translated(Viewport)
+                               .adjusted(ImagePart + Margin, 0, -Margin, 0);
+        EXPECT_GT(Draw.Origin.y(), Rect.top());
+        EXPECT_LE(Draw.Origin.y(), Rect.bottom());
+        const qreal Left = Draw.Origin.x();
+        const qreal Right = Draw.Origin.x() + Draw.Width;
+        const qreal Edge = Cell.Alignment == Qt::AlignLeft    ? Left - Rect.left()
+                           : Cell.Alignment == Qt::AlignRight ? Rect.right() + 1 - Right
+                                                              : (Rect.left() + Rect.right() + 1 - Left - Right) / 2.0;
+        EXPECT_LE(std::abs(Edge), 1.0) << Draw.Origin.x() << " " << Draw.Width;
     }
+    for (const TTextRecorder::TDrawn& Draw : Drawn.Drawn())
+        EXPECT_FALSE(Draw.Text.startsWith(QLatin1Char('Z'))) << Draw.Text.toStdString();
     ASSERT_FALSE(Lookups.isEmpty());
     for (auto Cell = Lookups.cbegin(); Cell != Lookups.cend(); ++Cell)
         EXPECT_EQ(Cell.value(), 1) << "node " << Cell.key().first << ", column " << Cell.key().second;
+}
+
+// The style lays out an item's text several times at each paint (to place the item's parts, to
+// elide the text and to draw it), which made most of a list's first paint: a plain cell's line is
+// laid out by the tree alone, and drawn once; a cell of two lines is still the style's.
+TEST_F(VtTreeViewTest, APlainCellsTextIsLaidOutByTheTreeAndDrawnOnce)
+{
+    FTree.OnGetText = [this](TVtNode Node, int, TVtTextType, QString& Text) {
+        Text = FTree.NodeData<QString>(Node) + (Node == Top(2) ? QStringLiteral("\nx") : QString());
+    };
+    TCellTextRecorder Style;
+    FTree.setStyle(&Style);
+    TTextRecorder Drawn(FTree.size());
+    FTree.render(&Drawn);
+    FTree.setStyle(nullptr);
+    for (const QString Plain : {"0", "1", "3"}) {
+        EXPECT_FALSE(Style.Texts.contains(Plain)) << Plain.toStdString();
+        EXPECT_EQ(Drawn.Of(Plain).size(), 1) << Plain.toStdString();
+    }
+    const QString TwoLines = QStringLiteral("2") + QChar(QChar::LineSeparator) + QStringLiteral("x");
+    EXPECT_TRUE(Style.Texts.contains(TwoLines));
 }
 
 // Edits of cell (Top(1), column 0) ended in different ways, and what the events saw.

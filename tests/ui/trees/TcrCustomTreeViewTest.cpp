@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -564,6 +565,19 @@ TEST_F(TcrTreeFixture, BodyLayoutSavesWhatAWalkOfEveryNodeWrites)
         EXPECT_EQ(Written(Saved), Written(Walked));
         EXPECT_GT(Saved.ReadString("S", "Tree\\ExpandedNodes", "").size(), 1000);
     }
+
+    // Taken from the tree on its thread, the layout is written on another, as the tree was when
+    // it was taken, whatever the tree has become meanwhile.
+    TMemIniFile Walked;
+    SaveBodyLayoutByWalk(FTree, Walked, true);
+    const TcrCustomTreeView::TBodyLayoutSnapshot Taken = FTree.SnapshotBodyLayout(true);
+    FTree.Store().FullCollapse();
+    FTree.Store().Clear();
+    TMemIniFile Saved;
+    std::thread([&] {
+        TcrCustomTreeView::WriteBodyLayout(Taken, Saved, QStringLiteral("S"));
+    }).join();
+    EXPECT_EQ(Written(Saved), Written(Walked));
 }
 
 TEST_F(TcrTreeFixture, IteratorsWalkSubtreesAndSelections)
