@@ -174,18 +174,8 @@ int main(int argc, char** argv)
             for (int Index = 0; Index < Members; Index += 2)
                 Administrators << QStringLiteral("uživatel%1").arg(Index);
         } else if (Case == u"portable") {
-            TPortableDownloadList& List = State.Portable.ByApplication[kWater].DownloadList;
-            List.clear();
-            for (int Index = 0; Index < kSections; ++Index) {
-                TPortableDownloadSection Section;
-                Section.Layer = ltGrf;
-                Section.Section = QStringLiteral("Úsek%1").arg((Index * 7919) % kSections);
-                Section.SectionName = Section.Section;
-                for (int Table = 0; Table < 4; ++Table)
-                    Section.Tables.append(
-                        {Table % 2 == 0, QStringLiteral("T%1.grf").arg(Table), ftUndetermined, {}, 1024, {}});
-                List.append(Section);
-            }
+            State.Portable.ByApplication[kWater].DownloadList
+                = PortableDownloadListOfSections(kSections);
         }
     });
     // The portable page shows the application it showed last.

@@ -18,6 +18,7 @@
 #include "tests/pages/ListAtBound.h"
 #include "tests/pages/shared/UploadAttacks.h"
 #include "tests/support/ShownAsText.h"
+#include "tests/server/areas/Portable.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrComboEdit.h"
@@ -864,17 +865,7 @@ TEST_F(PortablePage, ShowingATreeAtItsBoundKeepsTheWindowLive)
     const int kSections = (kPortableNodeBound.Limit - 1) / 5;
     const TWideCallLimits Limits;
     Server.Edit([&](TTestServerState& State) {
-        TPortableDownloadList& List = State.Portable.ByApplication[kWater].DownloadList;
-        List.clear();
-        for (int Index = 0; Index < kSections; ++Index) {
-            TPortableDownloadSection Section;
-            Section.Layer = ltGrf;
-            Section.Section = QStringLiteral("Úsek%1").arg((Index * 7919) % kSections);
-            Section.SectionName = Section.Section;
-            for (int Table = 0; Table < 4; ++Table)
-                Section.Tables.append({Table % 2 == 0, QStringLiteral("T%1.grf").arg(Table), ftUndetermined, {}, 1024, {}});
-            List.append(Section);
-        }
+        State.Portable.ByApplication[kWater].DownloadList = PortableDownloadListOfSections(kSections);
     });
     TRegistryIniFile(QStringLiteral("\\Software\\") + ExeBaseName())
         .WriteString(QString::fromLatin1(TlxPortable::kClassName), QStringLiteral("ActiveLicName"), kWater);

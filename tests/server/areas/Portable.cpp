@@ -222,6 +222,22 @@ TPortableDownloadList SamplePortableDownloadList()
     };
 }
 
+TPortableDownloadList PortableDownloadListOfSections(int Sections)
+{
+    TPortableDownloadList List;
+    for (int Index = 0; Index < Sections; ++Index) {
+        TPortableDownloadSection Section;
+        Section.Layer = ltGrf;
+        Section.Section = QStringLiteral("Úsek%1").arg((Index * 7919) % Sections);
+        Section.SectionName = Section.Section;
+        for (int Table = 0; Table < 4; ++Table)
+            Section.Tables.append(
+                {Table % 2 == 0, QStringLiteral("T%1.grf").arg(Table), ftUndetermined, {}, 1024, {}});
+        List.append(Section);
+    }
+    return List;
+}
+
 void SeedPortableSample(TTestServerState& State)
 {
     TTestPortableApp Town;

@@ -111,6 +111,10 @@ inline constexpr qsizetype kTestApkPartLimit = 262144;
 // reference layer with a shared folder, a pile file, a section with no tables.
 TPortableDownloadList SamplePortableDownloadList();
 
+// A list of Sections sections of the graphic layer, in a shuffled order, each with four tables
+// (five nodes of the page's tree): the list at the tree's bound.
+TPortableDownloadList PortableDownloadListOfSections(int Sections);
+
 // The town's application active with a package and a download list; the water company's
 // inactive without a package, with a short list.
 void SeedPortableSample(TTestServerState& State);
