@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -55,6 +56,12 @@ public:
     // Throws, with a message for the user, when the session is not connected, the call fails or
     // the answer is no well-formed document.
     std::vector<TClientNode> LoadClientTable() const;
+    // The same table, merged into a list as Held found it: asked for, read and planned
+    // (PlanMerge) on a call thread, so that the window's thread only carries the plan out.
+    struct THeldClients;
+    struct TClientsMerge;
+    TClientsMerge LoadClientMerge(
+        std::shared_ptr<const THeldClients> Held, int SortColumn, TVtSortDirection Direction) const;
     // The client table document: a TClientData and "last-receive-interval" of every element
     // "client" of the root (names ignoring letter case), in document order. Throws for an empty
     // text or one that is no well-formed document, EAnswerField for a value that does not fit its
@@ -69,9 +76,44 @@ public:
     // in inside one update of the store; when a node was added or a record changed in what the
     // list sorts by, the top level is sorted again by SortColumn (none below zero). The views of
     // the store are never reset by it: they see removed and inserted rows, changed data and a
-    // new order. True when anything changed.
+    // new order. True when anything changed. PlanMerge and ApplyMerge in one.
     static bool MergeClients(TVtNodeStore& Nodes, const std::vector<TClientNode>& Clients,
         int SortColumn, TVtSortDirection Direction);
+
+    // The clients of the list as it stands, in list order: what a merge is planned against off
+    // the window's thread (the records are copies, which share their texts with the nodes').
+    struct THeldClients
+    {
+        std::vector<TVtNode> Nodes;
+        std::vector<TClientNode> Records;
+    };
+    static THeldClients HeldClients(TVtNodeStore& Nodes);
+
+    // What a merge of a table changes in a list, planned from a copy of the list alone: the work
+    // of MergeClients that grows with the list (matching, comparing, sorting), which at the
+    // list's bound is too long for the window's thread.
+    struct TClientsMerge
+    {
+        std::vector<std::uint32_t> Gone;  // positions in the list of the clients that left
+        std::vector<std::pair<std::uint32_t, TClientNode>> Renewed;  // a position's new record
+        std::vector<TClientNode> Fresh;  // the clients that arrive, in table order
+        // Empty while the order stays; else the new order of the list without the clients that
+        // left and with those that arrive appended (TVtNodeStore::Arrange).
+        std::vector<std::uint32_t> Order;
+        bool Changed = false;
+        int SortColumn = -1;  // what the order was found by
+        TVtSortDirection Direction = sdAscending;
+    };
+    static TClientsMerge PlanMerge(const std::vector<TClientNode>& Held,
+        const std::vector<TClientNode>& Clients, int SortColumn, TVtSortDirection Direction);
+    // Carries out Merge, planned against Held, in Nodes sorted by SortColumn in Direction: true
+    // when anything changed. Nothing happens, Merge stays as it is, and nullopt is returned when
+    // the list is no longer as Held found it (a node, its order or a record changed since) or
+    // the merge was planned for another order.
+    static std::optional<bool> ApplyMerge(TVtNodeStore& Nodes, const THeldClients& Held,
+        TClientsMerge&& Merge, int SortColumn, TVtSortDirection Direction);
+    // The list that Merge makes of Held: a table that merges so into any list.
+    static std::vector<TClientNode> MergedTable(const THeldClients& Held, const TClientsMerge& Merge);
 
     // A cell's text (column 0 has none).
     static QString CellText(const TClientNode& Client, int Column);

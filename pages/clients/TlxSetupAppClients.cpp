@@ -154,12 +154,19 @@ TPollFetch TlxSetupAppClients::DoOnPoll()
 {
     if (!lxSetup || !lxSetup->Connected())
         return nullptr;
-    return [this, AskedAt = FHolds](LumerixController& Lumerix, TCID Id, const QString& Auth) -> TPollApply {
+    // The table is read, and its merge into the list planned, on the call thread; the window's
+    // thread copies the list before and carries the plan out after.
+    auto Held = std::make_shared<const TlxClientsModel::THeldClients>(TlxClientsModel::HeldClients(FClients->Store()));
+    const int SortColumn = FClients->Header().SortColumn();
+    const TVtSortDirection Direction = FClients->Header().SortDirection();
+    return [this, AskedAt = FHolds, Held = std::move(Held), SortColumn, Direction](
+               LumerixController& Lumerix, TCID Id, const QString& Auth) -> TPollApply {
         try {
-            auto Table = std::make_shared<const std::vector<TClientNode>>(
-                TlxClientsModel::ClientTableFromXml(Lumerix.ClientDataTable(Id, Auth)));
-            return [this, Table, AskedAt] {
-                ShowClients(*Table, AskedAt);
+            auto Merge = std::make_shared<TlxClientsModel::TClientsMerge>(TlxClientsModel::PlanMerge(
+                Held->Records, TlxClientsModel::ClientTableFromXml(Lumerix.ClientDataTable(Id, Auth)),
+                SortColumn, Direction));
+            return [this, Held, Merge, AskedAt] {
+                ShowClients(*Held, std::move(*Merge), AskedAt);
                 UpdateButtons();
             };
         } catch (const ECallDropped&) {
@@ -190,10 +197,11 @@ void TlxSetupAppClients::RefreshClients()
         FClients->Clear();
         return;
     }
-    std::vector<TClientNode> Table;
+    const auto Held = std::make_shared<const TlxClientsModel::THeldClients>(TlxClientsModel::HeldClients(FClients->Store()));
+    TlxClientsModel::TClientsMerge Merge;
     try {
         const TlxClientsModel Model(lxSetup->Session());
-        Table = Model.LoadClientTable();
+        Merge = Model.LoadClientMerge(Held, FClients->Header().SortColumn(), FClients->Header().SortDirection());
     } catch (const ECallDropped&) {
         // The page was left: the next showing reads the table.
         throw;
@@ -201,18 +209,23 @@ void TlxSetupAppClients::RefreshClients()
         ShowClientsFailure(MessageText(Error));
         return;
     }
-    ShowClients(Table, FHolds);
+    ShowClients(*Held, std::move(Merge), FHolds);
 }
 
-void TlxSetupAppClients::ShowClients(const std::vector<TClientNode>& Table, quint64 AskedAt)
+void TlxSetupAppClients::ShowClients(
+    const TlxClientsModel::THeldClients& Held, TlxClientsModel::TClientsMerge&& Merge, quint64 AskedAt)
 {
     if (AskedAt == FHolds)
         FHeld.clear();
     try {
         // The merge resets no view: the list keeps its scroll position, so that at its top it
-        // shows a client that arrives and sorts first.
-        TlxClientsModel::MergeClients(FClients->Store(), Table, FClients->Header().SortColumn(),
-            FClients->Header().SortDirection());
+        // shows a client that arrives and sorts first. A list changed since it was copied (a
+        // new order chosen meanwhile) takes the table the plan makes of the copy, merged here.
+        TVtNodeStore& Nodes = FClients->Store();
+        const int SortColumn = FClients->Header().SortColumn();
+        const TVtSortDirection Direction = FClients->Header().SortDirection();
+        if (!TlxClientsModel::ApplyMerge(Nodes, Held, std::move(Merge), SortColumn, Direction))
+            TlxClientsModel::MergeClients(Nodes, TlxClientsModel::MergedTable(Held, Merge), SortColumn, Direction);
         FClients->setEnabled(true);
         FCountEdi->setText(TlxClientsModel::CountText(int(FClients->RootNodeCount())));
     } catch (const std::exception& Error) {

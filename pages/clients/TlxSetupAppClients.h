@@ -51,9 +51,10 @@ private:
     // Reads the server's table into the list; empties and disables the list while not connected
     // or after a failure (shown with MessageError).
     void RefreshClients();
-    // The list after the client table was read (Table) or could not be (Failure). A table asked
-    // for when the holds were AskedAt (FHolds) releases them unless a client was held since.
-    void ShowClients(const std::vector<TClientNode>& Table, quint64 AskedAt);
+    // The list after the client table was read and its merge planned against Held, a copy of
+    // the list (Merge), or could not be (Failure). A table asked for when the holds were AskedAt
+    // (FHolds) releases them unless a client was held since.
+    void ShowClients(const TlxClientsModel::THeldClients& Held, TlxClientsModel::TClientsMerge&& Merge, quint64 AskedAt);
     void ShowClientsFailure(const TMarkup& Failure);
     void UpdateButtons();
     // Holds the client whose action's fate is unknown (none: nothing to hold).

@@ -907,6 +907,33 @@ void TVtNodeStore::Sort(TVtNode Parent, int Column, TVtSortDirection Direction, 
     ChangedLayout();
 }
 
+bool TVtNodeStore::Arrange(TVtNode Parent, const std::vector<std::uint32_t>& Order)
+{
+    if (!IsValidParent(Parent))
+        return false;
+    const std::uint32_t Id = IdOrRoot(Parent);
+    const std::uint32_t Count = ChildListSize(Id);
+    if (Order.size() != Count)
+        return false;
+    std::vector<bool> Taken(Count, false);
+    for (const std::uint32_t From : Order) {
+        if (From >= Count || Taken[From])
+            return false;
+        Taken[From] = true;
+    }
+    if (Count < 2)
+        return true;
+    AboutToChangeLayout();
+    auto& List = FChildLists[FChildListOf[Id]];
+    std::vector<std::uint32_t> Arranged(Count);
+    for (std::uint32_t N = 0; N < Count; ++N)
+        Arranged[N] = List[Order[N]];
+    List = std::move(Arranged);
+    Renumber(Id, 0);
+    ChangedLayout();
+    return true;
+}
+
 void TVtNodeStore::BeginUpdate()
 {
     ++FUpdateCount;

@@ -289,6 +289,11 @@ public:
     // OnCompareNodes; nodes that compare equal keep their order. Nothing without the event.
     void Sort(TVtNode Parent, int Column, TVtSortDirection Direction, bool Recursive);
     void SortTree(int Column, TVtSortDirection Direction) { Sort(TVtNode(), Column, Direction, true); }
+    // Puts the children of Parent in the order Order gives: child N becomes the one at position
+    // Order[N] before. The views see a new order, as after Sort: an order found elsewhere (off the
+    // window's thread, from copies of the nodes' data) is carried out without a compare event.
+    // False, and nothing changes, when Order is no permutation of Parent's children.
+    bool Arrange(TVtNode Parent, const std::vector<std::uint32_t>& Order);
 
     void BeginUpdate();
     void EndUpdate();

@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <random>
+
 namespace {
 
 TClientNode Client(TCID Id, const QString& Device, const QString& User = QString())
@@ -110,6 +117,190 @@ TEST_F(ClientNodes, AClientListedTwiceHasOneNodeWithTheLastRecord)
 {
     Merge({Client(7, "A"), Client(7, "B")});
     EXPECT_EQ(Listed(), QStringList({"7:B"}));
+}
+
+// The merge as a plain list does it: the clients that stay take their last record in place,
+// those that left go, those that arrive are appended in table order; the list is sorted again
+// (stably) when one arrived or changed in what the list sorts by.
+void ReferenceMerge(std::vector<TClientNode>& List, const std::vector<TClientNode>& Table, int Column,
+    TVtSortDirection Direction)
+{
+    const auto Last = [&Table](TCID Id) -> const TClientNode* {
+        for (auto Each = Table.rbegin(); Each != Table.rend(); ++Each)
+            if (Each->Data.CID == Id)
+                return &*Each;
+        return nullptr;
+    };
+    bool Reorder = false;
+    std::vector<TClientNode> Merged;
+    for (const TClientNode& Held : List)
+        if (const TClientNode* Latest = Last(Held.Data.CID)) {
+            Reorder = Reorder || (Column >= 0 && TlxClientsModel::CompareClients(Held, *Latest, Column) != 0);
+            Merged.push_back(*Latest);
+        }
+    for (const TClientNode& Row : Table) {
+        const auto Listed = [&Row](const TClientNode& Each) { return Each.Data.CID == Row.Data.CID; };
+        if (std::none_of(Merged.begin(), Merged.end(), Listed)) {
+            Merged.push_back(*Last(Row.Data.CID));
+            Reorder = true;
+        }
+    }
+    if (Reorder && Column >= 0)
+        std::stable_sort(Merged.begin(), Merged.end(), [&](const TClientNode& Left, const TClientNode& Right) {
+            const int Result = TlxClientsModel::CompareClients(Left, Right, Column);
+            return Direction == sdAscending ? Result < 0 : Result > 0;
+        });
+    List = std::move(Merged);
+}
+
+// Random tables of a few clients whose device names, users and times often tie.
+class TRandomTables
+{
+public:
+    explicit TRandomTables(unsigned Seed)
+        : FRandom(Seed)
+    {
+    }
+    int Pick(int Count) { return std::uniform_int_distribution<int>(0, Count - 1)(FRandom); }
+    std::vector<TClientNode> Table()
+    {
+        static const char* const Devices[] = {"alfa", "Alfa", "chata", "Hora", "čáp", "Cyril", ""};
+        std::vector<TClientNode> Rows;
+        const int Count = Pick(12);
+        for (int Index = 0; Index < Count; ++Index) {
+            TClientNode Row = Client(TCID(1 + Pick(15)), QString::fromUtf8(Devices[Pick(7)]),
+                Pick(3) ? QString() : QStringLiteral("u%1").arg(Pick(3)));
+            Row.Data.ConnectTime = TDateTime(Pick(4));
+            Row.LastReceiveInterval = Pick(3);
+            Rows.push_back(Row);
+        }
+        return Rows;
+    }
+    int Column()
+    {
+        static const int Columns[] = {-1, ccDeviceName, ccUserName, ccConnectTime, ccVersionInfo};
+        return Columns[Pick(5)];
+    }
+    TVtSortDirection Direction() { return Pick(2) ? sdAscending : sdDescending; }
+
+private:
+    std::mt19937 FRandom;
+};
+
+QStringList Described(const std::vector<TClientNode>& List)
+{
+    QStringList Names;
+    for (const TClientNode& Each : List)
+        Names << QStringLiteral("%1:%2:%3:%4:%5")
+                     .arg(Each.Data.CID)
+                     .arg(Each.Data.DeviceName, Each.Data.UserName)
+                     .arg(Each.Data.ConnectTime.Value)
+                     .arg(Each.LastReceiveInterval);
+    return Names;
+}
+
+QStringList Described(TVtNodeStore& Nodes)
+{
+    return Described(TlxClientsModel::HeldClients(Nodes).Records);
+}
+
+// A merge planned off the window's thread from a copy of the list, and carried out after, ends
+// as the plain merge of the table into the list; every client that stays keeps its node (and
+// with it selection and focus). Random tables, sort columns (none among them) and directions.
+TEST_F(ClientNodes, APlannedMergeEndsAsThePlainOneAndEachClientKeepsItsNode)
+{
+    for (unsigned Seed = 1; Seed <= 300; ++Seed) {
+        SCOPED_TRACE(Seed);
+        TRandomTables Random(Seed);
+        FNodes.Clear();
+        std::vector<TClientNode> Expected;
+        std::map<TCID, TVtNode> NodeOf;
+        for (int Round = 0; Round < 8; ++Round) {
+            const std::vector<TClientNode> Table = Random.Table();
+            const int Column = Random.Column();
+            const TVtSortDirection Direction = Random.Direction();
+            const auto Held = TlxClientsModel::HeldClients(FNodes);
+            TlxClientsModel::TClientsMerge Plan = TlxClientsModel::PlanMerge(Held.Records, Table, Column, Direction);
+            const QStringList Before = Described(Expected);
+            ReferenceMerge(Expected, Table, Column, Direction);
+            const std::optional<bool> Changed = TlxClientsModel::ApplyMerge(FNodes, Held, std::move(Plan), Column, Direction);
+            ASSERT_TRUE(Changed.has_value());
+            ASSERT_EQ(Described(FNodes), Described(Expected));
+            EXPECT_EQ(*Changed, Before != Described(Expected));
+            for (TVtNode Node = FNodes.GetFirst(); Node; Node = FNodes.GetNextSibling(Node)) {
+                const TCID Id = FNodes.NodeData<TClientNode>(Node).Data.CID;
+                if (NodeOf.contains(Id)) {
+                    EXPECT_EQ(NodeOf[Id], Node) << Id;
+                }
+            }
+            NodeOf.clear();
+            for (TVtNode Node = FNodes.GetFirst(); Node; Node = FNodes.GetNextSibling(Node))
+                NodeOf[FNodes.NodeData<TClientNode>(Node).Data.CID] = Node;
+        }
+    }
+}
+
+// A list changed between the copy and the plan's carrying out (sorted by another column, a
+// record written again even with the same values, another table merged) takes none of the plan:
+// the plan stays whole, and the table it makes of the copy merges into the list as it stands.
+TEST_F(ClientNodes, APlanForAListChangedSinceItsCopyIsRefusedWhole)
+{
+    for (unsigned Seed = 1; Seed <= 200; ++Seed) {
+        SCOPED_TRACE(Seed);
+        TRandomTables Random(Seed);
+        FNodes.Clear();
+        Merge(Random.Table());
+        Merge(Random.Table());
+        if (FNodes.RootNodeCount() < 2)
+            continue;
+        const auto Held = TlxClientsModel::HeldClients(FNodes);
+        const std::vector<TClientNode> Table = Random.Table();
+        TlxClientsModel::TClientsMerge Plan = TlxClientsModel::PlanMerge(Held.Records, Table, ccDeviceName, sdAscending);
+        const int Change = Random.Pick(4);
+        int Column = ccDeviceName;
+        TVtSortDirection Direction = sdAscending;
+        switch (Change) {
+        case 0:  // the list sorted by the user's choice of column
+            Column = ccConnectTime;
+            Direction = sdDescending;
+            FNodes.Sort(TVtNode(), Column, Direction, false);
+            break;
+        case 1: {  // a record written again, equal to the one copied
+            TVtNode Node = FNodes.GetFirst();
+            while (Node && FNodes.NodeData<TClientNode>(Node).Data.DeviceName.isEmpty())
+                Node = FNodes.GetNextSibling(Node);
+            if (!Node)
+                continue;
+            QString& Device = FNodes.NodeData<TClientNode>(Node).Data.DeviceName;
+            Device = QString(Device.constData(), Device.size());
+            break;
+        }
+        case 2:  // another table merged meanwhile
+            if (!Merge(Random.Table()))
+                continue;
+            break;
+        default:  // the list emptied
+            FNodes.Clear();
+            break;
+        }
+        const QStringList Changed = Described(FNodes);
+        const QStringList Planned = Described(TlxClientsModel::MergedTable(Held, Plan));
+        EXPECT_FALSE(TlxClientsModel::ApplyMerge(FNodes, Held, std::move(Plan), Column, Direction).has_value());
+        EXPECT_EQ(Described(FNodes), Changed);
+        // The plan was left whole: the table it makes is what it made before.
+        const std::vector<TClientNode> Merged = TlxClientsModel::MergedTable(Held, Plan);
+        EXPECT_EQ(Described(Merged), Planned);
+        std::vector<TClientNode> Expected = TlxClientsModel::HeldClients(FNodes).Records;
+        ReferenceMerge(Expected, Merged, Column, Direction);
+        TlxClientsModel::MergeClients(FNodes, Merged, Column, Direction);
+        EXPECT_EQ(Described(FNodes), Described(Expected));
+        // What the table alone makes of the copied list.
+        std::vector<TClientNode> FromCopy = Held.Records;
+        ReferenceMerge(FromCopy, Table, ccDeviceName, sdAscending);
+        const QStringList Made = Described(Merged);
+        const QStringList Plain = Described(FromCopy);
+        EXPECT_EQ(QSet<QString>(Made.begin(), Made.end()), QSet<QString>(Plain.begin(), Plain.end()));
+    }
 }
 
 TEST(ClientTable, ReadsEveryClientElementIgnoringCase)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,7 +120,7 @@ public:
         else if (Kind < 70)
             Check();
         else if (Kind < 73)
-            Sort();
+            Pick(2) ? Sort() : Arrange();
         else if (Kind < 85)
             Expand();
         else if (Kind < 93)
@@ -419,6 +420,30 @@ private:
         const auto Direction = Pick(2) ? sdAscending : sdDescending;
         FStore.SortTree(0, Direction);
         SortRef(FRoot, Direction);
+    }
+
+    // A parent's children put in a random order given by positions; now and then an order that
+    // is no permutation, which changes nothing.
+    void Arrange()
+    {
+        TRefNode* Parent = Pick(3) == 0 ? &FRoot : RandomNode();
+        const TVtNode Handle = Parent == &FRoot ? TVtNode() : Parent->Handle;
+        const std::uint32_t Count = FStore.ChildCount(Handle);
+        ASSERT_EQ(Count, Parent->Children.size());
+        std::vector<std::uint32_t> Order(Count);
+        std::iota(Order.begin(), Order.end(), 0);
+        std::shuffle(Order.begin(), Order.end(), FRandom);
+        if (Count >= 2 && Pick(5) == 0) {
+            // One position twice, or one too few.
+            Pick(2) ? void(Order.back() = Order.front()) : Order.pop_back();
+            ASSERT_FALSE(FStore.Arrange(Handle, Order));
+            return;
+        }
+        ASSERT_TRUE(FStore.Arrange(Handle, Order));
+        std::vector<std::unique_ptr<TRefNode>> Arranged;
+        for (const std::uint32_t From : Order)
+            Arranged.push_back(std::move(Parent->Children[From]));
+        Parent->Children = std::move(Arranged);
     }
 
     void Expand()
