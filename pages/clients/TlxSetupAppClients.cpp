@@ -4,6 +4,7 @@
 #include "console/TlxSetup.h"
 #include "foundation/IniFile.h"
 #include "pages/clients/TlxClientsModel.h"
+#include "pages/shared/OffThread.h"
 #include "pages/shared/PageLists.h"
 #include "pages/shared/PageParts.h"
 #include "platform/soap/SoapError.h"
@@ -93,6 +94,10 @@ TlxSetupAppClients::TlxSetupAppClients(QWidget* Owner)
     FClients->Store().OnCompareNodes = [this](TVtNode Node1, TVtNode Node2, int Column) {
         return TlxClientsModel::CompareClients(
             FClients->NodeData<TClientNode>(Node1), FClients->NodeData<TClientNode>(Node2), Column);
+    };
+    // At the list's bound a new order is found off the window's thread.
+    FClients->OnOrderOffThread = [this](int Column, TVtSortDirection Direction) {
+        return FClients->OrderOfRecords<TClientNode>(Column, Direction, &TlxClientsModel::CompareClients);
     };
     FClients->OnGetNodeName = [this](TVtNode Node, QString& NodeName) {
         NodeName = QString::number(FClients->NodeData<TClientNode>(Node).Data.CID);
@@ -220,14 +225,31 @@ void TlxSetupAppClients::ShowClients(
     try {
         // The merge resets no view: the list keeps its scroll position, so that at its top it
         // shows a client that arrives and sorts first. A list changed since it was copied (a
-        // new order chosen meanwhile) takes the table the plan makes of the copy, merged here.
+        // new order chosen meanwhile) takes the table the plan makes of the copy, planned again
+        // off the window's thread from a new copy; the third time, here.
         TVtNodeStore& Nodes = FClients->Store();
-        const int SortColumn = FClients->Header().SortColumn();
-        const TVtSortDirection Direction = FClients->Header().SortDirection();
-        if (!TlxClientsModel::ApplyMerge(Nodes, Held, std::move(Merge), SortColumn, Direction))
-            TlxClientsModel::MergeClients(Nodes, TlxClientsModel::MergedTable(Held, Merge), SortColumn, Direction);
+        const TlxClientsModel::THeldClients* Copy = &Held;
+        std::shared_ptr<const TlxClientsModel::THeldClients> Again;
+        for (int Attempt = 1;; ++Attempt) {
+            const int SortColumn = FClients->Header().SortColumn();
+            const TVtSortDirection Direction = FClients->Header().SortDirection();
+            if (TlxClientsModel::ApplyMerge(Nodes, *Copy, std::move(Merge), SortColumn, Direction))
+                break;
+            std::vector<TClientNode> Table = TlxClientsModel::MergedTable(*Copy, Merge);
+            if (Attempt == 3) {
+                TlxClientsModel::MergeClients(Nodes, Table, SortColumn, Direction);
+                break;
+            }
+            Again = std::make_shared<const TlxClientsModel::THeldClients>(TlxClientsModel::HeldClients(Nodes));
+            Merge = AwaitOffThread([Again, Table = std::move(Table), SortColumn, Direction] {
+                return TlxClientsModel::PlanMerge(Again->Records, Table, SortColumn, Direction);
+            });
+            Copy = Again.get();
+        }
         FClients->setEnabled(true);
         FCountEdi->setText(TlxClientsModel::CountText(int(FClients->RootNodeCount())));
+    } catch (const ECallDropped&) {
+        throw;
     } catch (const std::exception& Error) {
         ShowClientsFailure(MessageText(Error));
     }

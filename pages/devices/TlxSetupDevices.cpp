@@ -129,6 +129,10 @@ void TlxSetupDevices::BuildTree()
     FTree->Store().OnCompareNodes = [this](TVtNode Left, TVtNode Right, int Column) {
         return TModel::Compare(Device(Left), Device(Right), Column);
     };
+    // At the list's bound a new order is found off the window's thread.
+    FTree->OnOrderOffThread = [this](int Column, TVtSortDirection Direction) {
+        return FTree->OrderOfRecords<TDeviceRec>(Column, Direction, &TModel::Compare);
+    };
     FTree->OnGetNodeName = [this](TVtNode Node, QString& Name) { Name = Device(Node).DeviceId; };
     FTree->OnFocusChanged = [this](TVtNode, int) { UpdateButtons(); };
     Header.OnHeaderClick = [this](int Column, Qt::MouseButton Button, Qt::KeyboardModifiers) {

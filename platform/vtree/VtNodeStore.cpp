@@ -970,6 +970,7 @@ void TVtNodeStore::InvalidateNode(TVtNode Node)
 
 void TVtNodeStore::RequestReset()
 {
+    ++FEdits;
     if (FUpdateCount > 0 && !FResetBegun) {
         FResetBegun = true;
         if (FObserver)
@@ -979,6 +980,7 @@ void TVtNodeStore::RequestReset()
 
 void TVtNodeStore::AboutToInsert(std::uint32_t Parent, std::uint32_t First, std::uint32_t Last)
 {
+    ++FEdits;
     if (FUpdateCount > 0)
         RequestReset();
     else if (FObserver)
@@ -993,6 +995,7 @@ void TVtNodeStore::Inserted()
 
 void TVtNodeStore::AboutToRemove(std::uint32_t Parent, std::uint32_t First, std::uint32_t Last)
 {
+    ++FEdits;
     if (FUpdateCount > 0)
         RequestReset();
     else if (FObserver)
@@ -1007,6 +1010,7 @@ void TVtNodeStore::Removed()
 
 void TVtNodeStore::AboutToChangeLayout()
 {
+    ++FEdits;
     if (FUpdateCount > 0)
         RequestReset();
     else if (FObserver)
@@ -1021,6 +1025,7 @@ void TVtNodeStore::ChangedLayout()
 
 void TVtNodeStore::Changed(std::uint32_t Id)
 {
+    ++FEdits;
     if (FUpdateCount > 0)
         FDataChangedInUpdate = true;
     else if (FObserver && Id != kRootId)

@@ -298,6 +298,11 @@ public:
     void BeginUpdate();
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
+    // Counts every change that the views are told of, or would be (nodes inserted, removed or
+    // put in another order, a node's data changed, a reset): a store whose count is the same
+    // holds the same nodes in the same order with the same data, so that what was found from a
+    // copy of them (an order, off the window's thread) still holds.
+    std::uint64_t Edits() const { return FEdits; }
     // Tells the views to draw the node again.
     void InvalidateNode(TVtNode Node);
 
@@ -382,6 +387,7 @@ private:
     std::unordered_set<std::uint32_t> FExpandedIds;  // the expanded nodes but the root
     IVtNodeObserver* FObserver = nullptr;
     int FUpdateCount = 0;
+    std::uint64_t FEdits = 0;
     bool FResetBegun = false;
     bool FDataChangedInUpdate = false;
     bool FSelectionChangedInUpdate = false;

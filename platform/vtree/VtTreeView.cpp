@@ -3,6 +3,7 @@
 #include "platform/vtree/VtAlignment.h"
 #include "platform/vtree/VtTreeDelegate.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -84,6 +86,8 @@ TVtTreeView::TVtTreeView(QWidget* Parent)
 
 TVtTreeView::~TVtTreeView()
 {
+    if (FOrderMail)
+        FOrderMail->Tree = nullptr;
     // Nodes go before the model and the header, while the handlers can still look at the view.
     FHeader->disconnect(this);
     FModel->disconnect(this);
@@ -164,10 +168,7 @@ void TVtTreeView::ConnectHeader()
         FHeader->ApplyColumns();
         FModel->SetCheckColumn(std::max(0, FHeader->MainColumn()));
     };
-    FHeader->OnSortChanged = [this] {
-        if (FOptions.AutoOptions.Contains(toAutoSort) && FHeader->SortColumn() >= 0)
-            SortTree(FHeader->SortColumn(), FHeader->SortDirection());
-    };
+    FHeader->OnSortChanged = [this] { AutoSort(); };
     FHeader->setStretchLastSection(FHeader->Count() == 0);
     FHeader->setSectionsClickable(true);
 }
@@ -360,6 +361,55 @@ void TVtTreeView::ScrollIntoView(TVtNode Node, bool Center)
 void TVtTreeView::SortTree(int Column, TVtSortDirection Direction)
 {
     FStore->SortTree(Column, Direction);
+}
+
+void TVtTreeView::AutoSort()
+{
+    if (!FOptions.AutoOptions.Contains(toAutoSort) || FHeader->SortColumn() < 0)
+        return;
+    const int Column = FHeader->SortColumn();
+    const TVtSortDirection Direction = FHeader->SortDirection();
+    if (OnOrderOffThread && FStore->RootNodeCount() >= kOrderOffThreadFrom
+        && FStore->TotalCount() == FStore->RootNodeCount()) {
+        OrderOffThread(Column, Direction);
+        return;
+    }
+    // An order still under way off the thread is dropped.
+    FOrderDone = ++FOrderAsked;
+    SortTree(Column, Direction);
+}
+
+void TVtTreeView::OrderOffThread(int Column, TVtSortDirection Direction)
+{
+    const std::uint64_t Asked = ++FOrderAsked;
+    const std::uint64_t Edits = FStore->Edits();
+    if (!FOrderMail)
+        FOrderMail = std::make_shared<TOrderMail>(TOrderMail {this});
+    // The job and its copies end on its thread; the order is read on the window's thread, by a
+    // view that still lives.
+    std::thread([Job = OnOrderOffThread(Column, Direction), Mail = std::weak_ptr<TOrderMail>(FOrderMail),
+                    Asked, Edits]() mutable {
+        std::vector<std::uint32_t> Order = Job();
+        Job = nullptr;
+        if (QCoreApplication* Application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(Application, [Mail, Order = std::move(Order), Asked, Edits] {
+                if (const std::shared_ptr<TOrderMail> To = Mail.lock(); To && To->Tree)
+                    To->Tree->OrderFound(Asked, Edits, Order);
+            }, Qt::QueuedConnection);
+    }).detach();
+}
+
+void TVtTreeView::OrderFound(std::uint64_t Asked, std::uint64_t Edits, const std::vector<std::uint32_t>& Order)
+{
+    if (Asked != FOrderAsked)
+        return;
+    // The list changed since the job copied it: its order is found anew.
+    if (FStore->Edits() != Edits) {
+        AutoSort();
+        return;
+    }
+    FStore->Arrange(TVtNode(), Order);
+    FOrderDone = Asked;
 }
 
 QRect TVtTreeView::NodeRect(TVtNode Node) const

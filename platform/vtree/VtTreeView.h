@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QAbstractItemView>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -239,6 +241,43 @@ public:
     std::vector<TVtNode> Selection() const { return FStore->GetSortedSelection(); }
     std::uint32_t SelectedCount() const { return FStore->SelectedCount(); }
     void SortTree(int Column, TVtSortDirection Direction);
+
+    // A flat list's order found off the window's thread: a list at its bound takes longer than a
+    // frame to sort. Set, the automatic sort (toAutoSort) of a store of kOrderOffThreadFrom
+    // top-level nodes and more, none with children, asks it on the window's thread for a job made
+    // of copies of what the order depends on (OrderOfRecords). The job runs on a thread of its
+    // own and returns the new order as positions (TVtNodeStore::Arrange); the order is carried
+    // out on the window's thread while the store has not changed since the job was made
+    // (TVtNodeStore::Edits), and a store changed meanwhile is sorted anew. A later sort drops
+    // one still under way; a smaller list sorts at once.
+    using TOrderJob = std::function<std::vector<std::uint32_t>()>;
+    std::function<TOrderJob(int Column, TVtSortDirection Direction)> OnOrderOffThread;
+    static constexpr std::uint32_t kOrderOffThreadFrom = 1000;
+    // Whether an order asked off the window's thread is still to be carried out.
+    bool OrderPending() const { return FOrderAsked != FOrderDone; }
+    // The job of OnOrderOffThread for a flat list whose node data is TRecord: the order the
+    // store's compare event gives when it compares as Compare(Left, Right, Column) does, found on
+    // copies of the records (nodes that compare equal keep their order).
+    template <class TRecord>
+    TOrderJob OrderOfRecords(
+        int Column, TVtSortDirection Direction, int (*Compare)(const TRecord&, const TRecord&, int))
+    {
+        std::vector<TRecord> Records;
+        Records.reserve(FStore->RootNodeCount());
+        for (TVtNode Node = FStore->GetFirstChild(TVtNode()); Node; Node = FStore->GetNextSibling(Node))
+            Records.push_back(FStore->NodeData<TRecord>(Node));
+        return [Records = std::move(Records), Column, Direction, Compare] {
+            std::vector<std::uint32_t> Order(Records.size());
+            for (std::uint32_t Position = 0; Position < Order.size(); ++Position)
+                Order[Position] = Position;
+            std::stable_sort(Order.begin(), Order.end(), [&](std::uint32_t Left, std::uint32_t Right) {
+                const int Result = Compare(Records[Left], Records[Right], Column);
+                return Direction == sdAscending ? Result < 0 : Result > 0;
+            });
+            return Order;
+        };
+    }
+
     // A node's visible rectangle in viewport coordinates (empty when not shown).
     QRect NodeRect(TVtNode Node) const;
     // The parts of Node's cell in Column (as the events see it) as they are drawn now; every
@@ -380,6 +419,19 @@ private:
         bool Committed = false;   // the editor's text was taken
         bool DropOnFocusOut = false;
     };
+
+    // The header's order: at once, or off the window's thread (OnOrderOffThread).
+    void AutoSort();
+    void OrderOffThread(int Column, TVtSortDirection Direction);
+    void OrderFound(std::uint64_t Asked, std::uint64_t Edits, const std::vector<std::uint32_t>& Order);
+    // What an order found off the thread is delivered to: the view while it lives.
+    struct TOrderMail
+    {
+        TVtTreeView* Tree;
+    };
+    std::shared_ptr<TOrderMail> FOrderMail;
+    std::uint64_t FOrderAsked = 0;
+    std::uint64_t FOrderDone = 0;
 
     std::unique_ptr<TVtNodeStore> FStore;
     TVtItemModel* FModel;   // child object

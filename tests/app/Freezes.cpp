@@ -15,6 +15,8 @@
 //     lumerix-freezes users [COUNT]     the users page shown so, with COUNT users (default 100000)
 //     lumerix-freezes devices           the mobile devices page shown so, every application with
 //                                       the bound of devices
+//                                       (clients and devices: then a click on another column's
+//                                       header, and two seconds more, printed on a line of its own)
 //     lumerix-freezes groups            on the groups page, the town's administrators chosen in
 //                                       the list: a group of every other user of the town, which
 //                                       has the bound of users
@@ -342,6 +344,23 @@ int main(int argc, char** argv)
                         std::printf("%s: filled-ms %.0f longest-stall-until-filled-ms %lld "
                                     "longest-stall-with-3-s-of-ticks-ms %lld\n",
                             qPrintable(Case), Filling, static_cast<long long>(FillStall),
+                            static_cast<long long>(Stall->LongestMs()));
+                        std::fflush(stdout);
+                        if (!Clients && !Devices) {
+                            Close();
+                            return true;
+                        }
+                        // The list sorted by the user's name, the device's name.
+                        Stall->Start();
+                        TcrCustomTreeView& Tree = Clients
+                            ? *List("Clients")
+                            : *dynamic_cast<TlxSetupDevices*>(Window.Frames()[std::size_t(Page)])->Tree();
+                        Tree.Header().OnHeaderClick(Clients ? ccUserName : 2, Qt::LeftButton, {});
+                        Filling = SinceMs();
+                        Phase = 5;
+                    } else if (Phase == 5 && SinceMs() >= Filling + 2000) {
+                        Stall->Stop();
+                        std::printf("%s: longest-stall-with-a-header-click-and-2-s-ms %lld\n", qPrintable(Case),
                             static_cast<long long>(Stall->LongestMs()));
                         std::fflush(stdout);
                         Close();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QDeadlineTimer>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QList>
@@ -17,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -1149,6 +1152,102 @@ TEST_F(VtTreeViewTest, SpaceTogglesTheFocusedRowsBoxWhicheverColumnWasClicked)
     const std::vector<bool> Before = Ticks();
     QTest::keyClick(FTree.windowHandle(), Qt::Key_Space);
     EXPECT_EQ(Ticks(), Before);
+}
+
+// A flat list at its bound is sorted on a header's change off the window's thread: the order
+// comes from the job's copies on a thread of its own, is carried out by the window's loop, and
+// is found anew when the list changed meanwhile; a newer sort drops an older one, and a smaller
+// list sorts at once.
+int CompareByTens(const int& Left, const int& Right, int Column)
+{
+    return Column == 1 ? Left / 10 - Right / 10 : Left - Right;
+}
+
+TEST(VtTreeViewOrder, ALargeFlatListIsOrderedOffTheWindowsThread)
+{
+    TVtTreeView Tree;
+    Tree.Store().SetNodeDataType<int>();
+    Tree.Store().OnCompareNodes = [&Tree](TVtNode Left, TVtNode Right, int Column) {
+        return CompareByTens(Tree.NodeData<int>(Left), Tree.NodeData<int>(Right), Column);
+    };
+    std::atomic<int> OffThread {0};
+    const std::thread::id Window = std::this_thread::get_id();
+    Tree.OnOrderOffThread = [&](int Column, TVtSortDirection Direction) -> TVtTreeView::TOrderJob {
+        TVtTreeView::TOrderJob Job = Tree.OrderOfRecords<int>(Column, Direction, &CompareByTens);
+        return [Job, &OffThread, Window] {
+            OffThread += std::this_thread::get_id() != Window;
+            return Job();
+        };
+    };
+    TVtTreeOptions Options = Tree.TreeOptions();
+    Options.AutoOptions.Include(toAutoSort);
+    Tree.SetTreeOptions(Options);
+    for (int N = 0; N < 2; ++N)
+        Tree.Header().AddColumn();
+    const auto Fill = [&Tree](std::uint32_t Count) {
+        Tree.Clear();
+        Tree.SetRootNodeCount(Count);
+        int Value = 0;
+        for (TVtNode Node = Tree.GetFirst(); Node; Node = Tree.Store().GetNextSibling(Node))
+            Tree.NodeData<int>(Node) = (Value++ * 7919) % int(Count);
+    };
+    const auto Listed = [&Tree] {
+        std::vector<int> Values;
+        for (TVtNode Node = Tree.GetFirst(); Node; Node = Tree.Store().GetNextSibling(Node))
+            Values.push_back(Tree.NodeData<int>(Node));
+        return Values;
+    };
+    // What the store's own sort makes of the list as it stands.
+    const auto Sorted = [&](int Column, TVtSortDirection Direction) {
+        std::vector<int> Values = Listed();
+        std::stable_sort(Values.begin(), Values.end(), [&](int Left, int Right) {
+            const int Result = CompareByTens(Left, Right, Column);
+            return Direction == sdAscending ? Result < 0 : Result > 0;
+        });
+        return Values;
+    };
+    const auto Carried = [&Tree] {
+        const QDeadlineTimer Limit(60000);
+        while (Tree.OrderPending() && !Limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return !Tree.OrderPending();
+    };
+
+    // Below the bound: at once, on the window's thread.
+    Fill(TVtTreeView::kOrderOffThreadFrom - 1);
+    std::vector<int> Expected = Sorted(0, sdAscending);
+    Tree.Header().SetSortColumn(0);
+    EXPECT_FALSE(Tree.OrderPending());
+    EXPECT_EQ(Listed(), Expected);
+    EXPECT_EQ(OffThread, 0);
+
+    // At it: the list stays as it is until the window's loop carries the order out.
+    Fill(3 * TVtTreeView::kOrderOffThreadFrom);
+    Expected = Sorted(1, sdAscending);
+    const std::vector<int> Before = Listed();
+    Tree.Header().SetSortColumn(1);
+    EXPECT_TRUE(Tree.OrderPending());
+    EXPECT_EQ(Listed(), Before);
+    ASSERT_TRUE(Carried());
+    EXPECT_EQ(Listed(), Expected);
+    EXPECT_EQ(OffThread, 1);
+
+    // A record changed before the order arrives: the order is found anew, with it.
+    Tree.Header().SetSortDirection(sdDescending);
+    const TVtNode Changed = Tree.Store().Child(TVtNode(), 5);
+    Tree.NodeData<int>(Changed) = 100000;
+    Tree.InvalidateNode(Changed);
+    Expected = Sorted(1, sdDescending);
+    ASSERT_TRUE(Carried());
+    EXPECT_EQ(Listed(), Expected);
+    EXPECT_EQ(Tree.GetFirst(), Changed);
+
+    // Two changes of the order in a row: the last one holds.
+    Tree.Header().SetSortColumn(0);
+    Tree.Header().SetSortDirection(sdAscending);
+    Expected = Sorted(0, sdAscending);
+    ASSERT_TRUE(Carried());
+    EXPECT_EQ(Listed(), Expected);
 }
 
 }  // namespace
