@@ -215,7 +215,7 @@ void TlxSetupDevices::LoadDevices()
         FTree->Store().TakeNodes(*Rows->Nodes);
         // A header click while the list was read asked for another order.
         if (Header.SortColumn() >= 0 && (Header.SortColumn() != Column || Header.SortDirection() != Direction))
-            FTree->SortTree(Header.SortColumn(), Header.SortDirection());
+            FTree->SortByHeader();
         FTree->setEnabled(true);
     }
     FreeRows(std::move(Rows->Nodes));

@@ -168,7 +168,7 @@ void TVtTreeView::ConnectHeader()
         FHeader->ApplyColumns();
         FModel->SetCheckColumn(std::max(0, FHeader->MainColumn()));
     };
-    FHeader->OnSortChanged = [this] { AutoSort(); };
+    FHeader->OnSortChanged = [this] { SortByHeader(); };
     FHeader->setStretchLastSection(FHeader->Count() == 0);
     FHeader->setSectionsClickable(true);
 }
@@ -363,7 +363,7 @@ void TVtTreeView::SortTree(int Column, TVtSortDirection Direction)
     FStore->SortTree(Column, Direction);
 }
 
-void TVtTreeView::AutoSort()
+void TVtTreeView::SortByHeader()
 {
     if (!FOptions.AutoOptions.Contains(toAutoSort) || FHeader->SortColumn() < 0)
         return;
@@ -405,7 +405,7 @@ void TVtTreeView::OrderFound(std::uint64_t Asked, std::uint64_t Edits, const std
         return;
     // The list changed since the job copied it: its order is found anew.
     if (FStore->Edits() != Edits) {
-        AutoSort();
+        SortByHeader();
         return;
     }
     FStore->Arrange(TVtNode(), Order);

@@ -253,6 +253,8 @@ public:
     using TOrderJob = std::function<std::vector<std::uint32_t>()>;
     std::function<TOrderJob(int Column, TVtSortDirection Direction)> OnOrderOffThread;
     static constexpr std::uint32_t kOrderOffThreadFrom = 1000;
+    // Orders the tree as its header asks (toAutoSort): at once, or off the window's thread.
+    void SortByHeader();
     // Whether an order asked off the window's thread is still to be carried out.
     bool OrderPending() const { return FOrderAsked != FOrderDone; }
     // The job of OnOrderOffThread for a flat list whose node data is TRecord: the order the
@@ -420,8 +422,6 @@ private:
         bool DropOnFocusOut = false;
     };
 
-    // The header's order: at once, or off the window's thread (OnOrderOffThread).
-    void AutoSort();
     void OrderOffThread(int Column, TVtSortDirection Direction);
     void OrderFound(std::uint64_t Asked, std::uint64_t Edits, const std::vector<std::uint32_t>& Order);
     // What an order found off the thread is delivered to: the view while it lives.
