@@ -32,7 +32,9 @@ TlxSetupGroupsModel::TlxSetupGroupsModel(const TlxSession& Session)
 
 TAccountsModel::TNamesCall TlxSetupGroupsModel::ListNames() const
 {
-    return [](LumerixController& Server, TCID Id, const QString& Auth) { return Server.GroupList(Id, Auth); };
+    return [](LumerixController& Server, TCID Id, const QString& Auth) {
+        return Server.GroupList(Id, Auth);
+    };
 }
 
 QString TlxSetupGroupsModel::ListApps(
@@ -57,12 +59,13 @@ void TlxSetupGroupsModel::ReadDetails(const QString& Name, const QString& LicNam
 {
     std::optional<TMadeMembers> Made;
     TlxSession::Guarded([&] {
-        // Shared: a job is copyable.
-        Made = FSession.Fetch([Name, LicNames, Former = std::make_shared<TFormer>(std::exchange(FFormer, {}))](
-                                  LumerixController& Server, TCID Id, const QString& Auth) {
-            *Former = {};
-            return MakeMembers(Server.MembershipList(Id, Auth, Name, LicNames));
-        });
+        // The former lists go shared: a job must be copyable (it is held as a std::function).
+        Made = FSession.Fetch(
+            [Name, LicNames, Former = std::make_shared<TFormer>(std::exchange(FFormer, {}))](
+                LumerixController& Server, TCID Id, const QString& Auth) {
+                *Former = {};
+                return MakeMembers(Server.MembershipList(Id, Auth, Name, LicNames));
+            });
     });
     TakeMembers(std::move(Made));
 }

@@ -93,7 +93,8 @@ TlxPortableModel::TDownloadRead TlxPortableModel::DecodeDownloadList(const QStri
     return Done;
 }
 
-TPortableDownloadList TlxPortableModel::TakeDownloadList(TDownloadRead Read, TLastingFailureLog& Failures)
+TPortableDownloadList TlxPortableModel::TakeDownloadList(
+    TDownloadRead Read, TLastingFailureLog& Failures)
 {
     if (Read.NoBase64) {
         // The decoder speaks English, and of positions in a text the user never sees.
@@ -113,7 +114,8 @@ TPortableDownloadList TlxPortableModel::ReadDownloadList(
     const QString& Answer, TLastingFailureLog& Failures)
 {
     // A list at its bound takes long to decode and read: both run off the window's thread.
-    return TakeDownloadList(AwaitOffThread([Answer] { return DecodeDownloadList(Answer); }), Failures);
+    return TakeDownloadList(
+        AwaitOffThread([Answer] { return DecodeDownloadList(Answer); }), Failures);
 }
 
 std::optional<TPortableDownloadList> TlxPortableModel::LoadDownloadList(
@@ -123,11 +125,11 @@ std::optional<TPortableDownloadList> TlxPortableModel::LoadDownloadList(
     // call thread: the window's thread gets the list alone.
     std::optional<TPortableDownloadList> List;
     TlxSession::Guarded([&] {
-        List = TakeDownloadList(
-            FSession.Fetch([LicName](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+        TDownloadRead Read = FSession.Fetch(
+            [LicName](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
                 return DecodeDownloadList(Lumerix.GetPortableDownloadList(ClientId, Auth, LicName));
-            }),
-            Failures);
+            });
+        List = TakeDownloadList(std::move(Read), Failures);
     });
     return List;
 }

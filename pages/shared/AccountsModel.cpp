@@ -72,10 +72,11 @@ void TAccountsModel::LoadNames()
     // read, sorted and freed on a call thread, and the list takes the result at once.
     std::optional<TNamesRead> Read;
     TlxSession::Guarded([&] {
-        Read = FSession.Fetch([List = ListNames(), What = FTexts.ListWhat, Element = FTexts.NameElement,
-                                  Bound = FTexts.NameBound](LumerixController& Server, TCID Id, const QString& Auth) {
-            return ReadNames(List(Server, Id, Auth), What, Element, Bound);
-        });
+        Read = FSession.Fetch(
+            [List = ListNames(), What = FTexts.ListWhat, Element = FTexts.NameElement,
+                Bound = FTexts.NameBound](LumerixController& Server, TCID Id, const QString& Auth) {
+                return ReadNames(List(Server, Id, Auth), What, Element, Bound);
+            });
     });
     if (!Read)
         return;
@@ -192,7 +193,9 @@ void TAccountsModel::LoadDetails()
         return;
     }
     TWaitCursor Wait;
-    ReadDetails(FFocusedName, Chosen.join(QLatin1Char(';')));
+    // A copy: the focused account may change while the call waits.
+    const QString Name = FFocusedName;
+    ReadDetails(Name, Chosen.join(QLatin1Char(';')));
 }
 
 void TAccountsModel::FocusName(const QString& Name)

@@ -41,7 +41,9 @@ bool TlxSetupUsersModel::CanEdit() const
 
 TAccountsModel::TNamesCall TlxSetupUsersModel::ListNames() const
 {
-    return [](LumerixController& Server, TCID Id, const QString& Auth) { return Server.UserList(Id, Auth); };
+    return [](LumerixController& Server, TCID Id, const QString& Auth) {
+        return Server.UserList(Id, Auth);
+    };
 }
 
 QString TlxSetupUsersModel::ListApps(
@@ -64,9 +66,10 @@ void TlxSetupUsersModel::RemoveFromApp(LumerixController& Server, TCID Id, const
 
 void TlxSetupUsersModel::ReadDetails(const QString& Name, const QString& LicNames)
 {
-    const std::optional<QString> Text = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
-        return Server.UserGetSettings(Id, Auth, Name, LicNames);
-    });
+    const std::optional<QString> Text
+        = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+              return Server.UserGetSettings(Id, Auth, Name, LicNames);
+          });
     if (!Text)
         ClearDetails();
     else
