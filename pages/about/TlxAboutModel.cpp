@@ -46,8 +46,8 @@ std::optional<QString> TlxAboutModel::LoadVersionList() const
     // Whole or not at all, and a link planted in its place is replaced, never written through.
     // The write waits for the disk (WriteFileWhole syncs): it runs off the window's thread.
     AwaitOffThread([Text, FileName = VersionInfoFileName()] {
-        if (WriteWatch)
-            WriteWatch();
+        if (const auto Watch = WriteWatch.load())
+            Watch();
         QString Error;
         if (!WriteFileWhole(FileName, Text.toUtf8(), &Error))
             throw EProgramPathError(Error);

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include <functional>
+#include <atomic>
 #include <optional>
 
 class TlxSession;
@@ -41,8 +41,8 @@ public:
     // runs off the window's thread (AwaitOffThread): a page left while it ran gets ECallDropped.
     std::optional<QString> LoadVersionList() const;
     // When set, called on the thread that writes the version list's file, before it writes.
-    // Tests see through it where the write runs.
-    static inline std::function<void()> WriteWatch;
+    // Tests see through it where the write runs. Any thread.
+    static inline std::atomic<void (*)()> WriteWatch {nullptr};
 
     // Text as the viewer shows it: Text itself up to kMaxShownChars, otherwise its beginning of
     // that length (a character is never split) after kCutNote.

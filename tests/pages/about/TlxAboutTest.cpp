@@ -14,7 +14,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <memory>
 
 namespace {
 
@@ -133,30 +132,34 @@ TEST_F(AboutPage, TheFileIsWrittenOffTheWindowsThreadAndGoesWithTheConsole)
     ASSERT_NE(Page, nullptr);
     ASSERT_FALSE(QFile::exists(TlxAboutModel::VersionInfoFileName()));
     // The first write waits for Go, unless it runs on the window's thread, which it would hold.
+    // The watch outlives the test: a write left running may still call it.
     struct TWatch
     {
         std::atomic<bool> Entered {false};
         std::atomic<bool> OnWindowThread {false};
         QSemaphore Go;
     };
-    const auto Watch = std::make_shared<TWatch>();
-    TlxAboutModel::WriteWatch = [Watch, Main = QCoreApplication::instance()->thread()] {
-        if (QThread::currentThread() == Main)
-            Watch->OnWindowThread = true;
-        else if (!Watch->Entered.exchange(true))
-            Watch->Go.tryAcquire(1, 60000);
+    static TWatch Watch;
+    Watch.Entered = false;
+    Watch.OnWindowThread = false;
+    Watch.Go.acquire(Watch.Go.available());
+    TlxAboutModel::WriteWatch = [] {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            Watch.OnWindowThread = true;
+        else if (!Watch.Entered.exchange(true))
+            Watch.Go.tryAcquire(1, 60000);
     };
-    const auto Restore = qScopeGuard([Watch] {
-        Watch->Go.release();
+    const auto Restore = qScopeGuard([] {
         TlxAboutModel::WriteWatch = nullptr;
+        Watch.Go.release();
     });
     GiveFromLoop([this] { Window->NavBar()->SetActiveItem(1); });
-    ASSERT_TRUE(RunEventsUntil([&] { return Watch->Entered || Watch->OnWindowThread; }));
+    ASSERT_TRUE(RunEventsUntil([] { return Watch.Entered || Watch.OnWindowThread; }));
     GiveFromLoop([this] { Window->NavBar()->SetActiveItem(0); });
-    Watch->Go.release();
+    Watch.Go.release();
     ASSERT_TRUE(RunEventsUntil([] { return QFile::exists(TlxAboutModel::VersionInfoFileName()); }));
     SettleWindow(*Window);
-    EXPECT_FALSE(Watch->OnWindowThread);
+    EXPECT_FALSE(Watch.OnWindowThread);
     EXPECT_TRUE(Page->WebBrowser()->toPlainText().isEmpty());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
