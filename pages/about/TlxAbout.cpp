@@ -3,6 +3,7 @@
 #include "console/TlxSetup.h"
 #include "pages/about/TVersionListViewer.h"
 #include "pages/about/TlxAboutModel.h"
+#include "platform/soap/SoapError.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -121,7 +122,16 @@ void TlxAbout::DoOnShow()
     // While not connected the model asks nothing, and the viewer keeps what it showed.
     if (!lxSetup)
         return;
-    if (const std::optional<QString> Text = TlxAboutModel(lxSetup->Session()).LoadVersionList()) {
+    std::optional<QString> Text;
+    try {
+        Text = TlxAboutModel(lxSetup->Session()).LoadVersionList();
+    } catch (const ECallDropped&) {
+        // The page was left while the file was written: the file may be there, and goes with the
+        // page all the same.
+        FVersionInfoFile = TlxAboutModel::VersionInfoFileName();
+        throw;
+    }
+    if (Text) {
         FVersionInfoFile = TlxAboutModel::VersionInfoFileName();
         FWebBrowser->ShowText(*Text);
     }

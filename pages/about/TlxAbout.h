@@ -31,5 +31,5 @@ private:
     QLabel* FFileDescription = nullptr;
     QLabel* FLegalCopyright = nullptr;
     TVersionListViewer* FWebBrowser = nullptr;
-    QString FVersionInfoFile;  // the version list's file once the page has written it
+    QString FVersionInfoFile;  // the version list's file once the page has written it (or may have)
 };

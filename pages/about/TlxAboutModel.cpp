@@ -4,6 +4,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/Task.h"
 #include "foundation/WholeFile.h"
+#include "pages/shared/OffThread.h"
 #include "ProgramVersion.h"
 
 #include <QSysInfo>
@@ -43,9 +44,14 @@ std::optional<QString> TlxAboutModel::LoadVersionList() const
         return std::nullopt;
     const QString Text = Answer.value_or(QString());
     // Whole or not at all, and a link planted in its place is replaced, never written through.
-    QString Error;
-    if (!WriteFileWhole(VersionInfoFileName(), Text.toUtf8(), &Error))
-        throw EProgramPathError(Error);
+    // The write waits for the disk (WriteFileWhole syncs): it runs off the window's thread.
+    AwaitOffThread([Text, FileName = VersionInfoFileName()] {
+        if (const auto Watch = WriteWatch.load())
+            Watch();
+        QString Error;
+        if (!WriteFileWhole(FileName, Text.toUtf8(), &Error))
+            throw EProgramPathError(Error);
+    });
     return ShownText(Text);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 class TlxSession;
@@ -36,8 +37,12 @@ public:
     // replacing an earlier file (or a link in its place) whole through WriteFileWhole, and returns
     // it as the viewer shows it (ShownText). While not connected, or when the page was left while
     // the call waited, nothing is written and the result is empty. Throws EProgramPathError, in
-    // Czech, when the file cannot be written; the earlier file then stays as it was.
+    // Czech, when the file cannot be written; the earlier file then stays as it was. The write
+    // runs off the window's thread (AwaitOffThread): a page left while it ran gets ECallDropped.
     std::optional<QString> LoadVersionList() const;
+    // When set, called on the thread that writes the version list's file, before it writes.
+    // Tests see through it where the write runs. Any thread.
+    static inline std::atomic<void (*)()> WriteWatch {nullptr};
 
     // Text as the viewer shows it: Text itself up to kMaxShownChars, otherwise its beginning of
     // that length (a character is never split) after kCutNote.

@@ -30,9 +30,11 @@ TlxSetupGroupsModel::TlxSetupGroupsModel(const TlxSession& Session)
 {
 }
 
-QString TlxSetupGroupsModel::ListNames(LumerixController& Server, TCID Id, const QString& Auth)
+TAccountsModel::TNamesCall TlxSetupGroupsModel::ListNames() const
 {
-    return Server.GroupList(Id, Auth);
+    return [](LumerixController& Server, TCID Id, const QString& Auth) {
+        return Server.GroupList(Id, Auth);
+    };
 }
 
 QString TlxSetupGroupsModel::ListApps(
@@ -53,10 +55,19 @@ void TlxSetupGroupsModel::RemoveFromApp(LumerixController& Server, TCID Id, cons
     Server.GroupDelete(Id, Auth, Name, LicName);
 }
 
-QString TlxSetupGroupsModel::AskDetails(LumerixController& Server, TCID Id, const QString& Auth,
-    const QString& Name, const QString& LicNames)
+void TlxSetupGroupsModel::ReadDetails(const QString& Name, const QString& LicNames)
 {
-    return Server.MembershipList(Id, Auth, Name, LicNames);
+    std::optional<TMadeMembers> Made;
+    TlxSession::Guarded([&] {
+        // The former lists go shared: a job must be copyable (it is held as a std::function).
+        Made = FSession.Fetch(
+            [Name, LicNames, Former = std::make_shared<TFormer>(std::exchange(FFormer, {}))](
+                LumerixController& Server, TCID Id, const QString& Auth) {
+                *Former = {};
+                return MakeMembers(Server.MembershipList(Id, Auth, Name, LicNames));
+            });
+    });
+    TakeMembers(std::move(Made));
 }
 
 void TlxSetupGroupsModel::ClearMembership()
@@ -109,27 +120,32 @@ TlxSetupGroupsModel::TMembershipRead TlxSetupGroupsModel::ReadMembership(const Q
     return Read;
 }
 
+TlxSetupGroupsModel::TMadeMembers TlxSetupGroupsModel::MakeMembers(const QString& Text)
+{
+    TMadeMembers Made {ReadMembership(Text), std::make_unique<TVtNodeStore>()};
+    const QList<TGroupMember>& Users = Made.Read.Users;
+    Made.Rows->SetRootNodeCount(std::uint32_t(Users.size()));
+    Made.Rows->SetChildChecks(TVtNode(), ctTriStateCheckBox,
+        [&Users](std::uint32_t Row) { return BoxOf(Users[qsizetype(Row)].State); });
+    return Made;
+}
+
 bool TlxSetupGroupsModel::ShowMembership(const QString& Text)
 {
     // The description and the members are read whole before the page takes any of them.
-    struct TMade
-    {
-        TMembershipRead Read;
-        std::unique_ptr<TVtNodeStore> Rows;
-    };
-    std::optional<TMade> Made;
+    std::optional<TMadeMembers> Made;
     // The rows are made with the members, and what went before is freed, off the window's thread.
     TlxSession::Guarded([&] {
         Made = AwaitOffThread([Text, Former = std::exchange(FFormer, {})]() mutable {
             Former = {};
-            TMade Done {ReadMembership(Text), std::make_unique<TVtNodeStore>()};
-            const QList<TGroupMember>& Users = Done.Read.Users;
-            Done.Rows->SetRootNodeCount(std::uint32_t(Users.size()));
-            Done.Rows->SetChildChecks(TVtNode(), ctTriStateCheckBox,
-                [&Users](std::uint32_t Row) { return BoxOf(Users[qsizetype(Row)].State); });
-            return Done;
+            return MakeMembers(Text);
         });
     });
+    return TakeMembers(std::move(Made));
+}
+
+bool TlxSetupGroupsModel::TakeMembers(std::optional<TMadeMembers> Made)
+{
     if (!Made) {
         ClearMembership();
         return false;

@@ -63,7 +63,8 @@ public:
     // indicator and the members. False, with the membership cleared (and the error shown), for
     // a text that is no document and for more members than kUserListBound. A list at its bound
     // takes seconds to read and sort: inside a task both run off the window's thread
-    // (AwaitOffThread), and the model takes the result at once.
+    // (AwaitOffThread), and the model takes the result at once. (The page's own reads ask for
+    // the document and read it on a call thread: ReadDetails.)
     bool ShowMembership(const QString& Text);
     // A membership document read: the description (none when the document has none) with its
     // "Equivalent", the members sorted by name (members of the same name keep the document's
@@ -112,19 +113,32 @@ public:
     void DeleteGroup() { DeleteFocused(); }
 
 protected:
-    QString ListNames(LumerixController& Server, TCID Id, const QString& Auth) override;
+    TNamesCall ListNames() const override;
     QString ListApps(
         LumerixController& Server, TCID Id, const QString& Auth, const QString& Name) override;
     void AddToApp(LumerixController& Server, TCID Id, const QString& Auth, const QString& Name,
         const QString& LicName) override;
     void RemoveFromApp(LumerixController& Server, TCID Id, const QString& Auth, const QString& Name,
         const QString& LicName) override;
-    QString AskDetails(LumerixController& Server, TCID Id, const QString& Auth, const QString& Name,
-        const QString& LicNames) override;
-    bool ShowDetails(const QString& Text) override { return ShowMembership(Text); }
+    // The membership document is asked for, read and sorted, its rows made and the former
+    // members freed on a call thread (TlxSession::Fetch): its answer never reaches the window's
+    // thread.
+    void ReadDetails(const QString& Name, const QString& LicNames) override;
     void ClearDetails() override { ClearMembership(); }
 
 private:
+    // A membership document read, with the rows of its members.
+    struct TMadeMembers
+    {
+        TMembershipRead Read;
+        std::unique_ptr<TVtNodeStore> Rows;
+    };
+    // Any thread; throws what ReadMembership throws.
+    static TMadeMembers MakeMembers(const QString& Text);
+    // Shows Made, or clears the membership when there is none (a failure, already shown). True
+    // when it was shown.
+    bool TakeMembers(std::optional<TMadeMembers> Made);
+
     // What is freed with the next read, off the window's thread: a list at its bound takes long
     // to free.
     struct TFormer

@@ -75,47 +75,63 @@ bool TlxPortableModel::DeletePackage(const QString& LicName) const
     });
 }
 
-TPortableDownloadList TlxPortableModel::ReadDownloadList(
-    const QString& Answer, TLastingFailureLog& Failures)
+TlxPortableModel::TDownloadRead TlxPortableModel::DecodeDownloadList(const QString& Answer)
 {
-    const QString Where = QStringLiteral("Odpověď serveru na GetPortableDownloadList");
-    struct TRead
-    {
-        TPortableDownloadList List;
-        std::optional<QString> NoBase64;  // the decoder's words
-    };
-    // A list at its bound takes long to decode and read: both run off the window's thread.
-    TRead Read = AwaitOffThread([Answer, Where] {
-        TRead Done;
-        std::shared_ptr<IStream> Stream;
-        try {
-            Stream = DecodeTextToNewIStream(Answer);
-        } catch (const Exception& Error) {
-            Done.NoBase64 = Error.Message();
-            return Done;
-        }
-        try {
-            Done.List = PortableDownloadListFromStream(Stream.get());
-        } catch (const EStreamError& Error) {
-            throw EStreamError(Where + QStringLiteral(": ") + Error.Message());
-        }
+    TDownloadRead Done;
+    std::shared_ptr<IStream> Stream;
+    try {
+        Stream = DecodeTextToNewIStream(Answer);
+    } catch (const Exception& Error) {
+        Done.NoBase64 = Error.Message();
         return Done;
-    });
+    }
+    try {
+        Done.List = PortableDownloadListFromStream(Stream.get());
+    } catch (const EStreamError& Error) {
+        throw EStreamError(DownloadListWhere() + QStringLiteral(": ") + Error.Message());
+    }
+    return Done;
+}
+
+TPortableDownloadList TlxPortableModel::TakeDownloadList(
+    TDownloadRead Read, TLastingFailureLog& Failures)
+{
     if (Read.NoBase64) {
         // The decoder speaks English, and of positions in a text the user never sees.
-        Failures.Write(mtWrn, Where + QStringLiteral(": ") + *Read.NoBase64);
-        throw Exception(Where + QStringLiteral(" není platný text Base64."));
+        Failures.Write(mtWrn, DownloadListWhere() + QStringLiteral(": ") + *Read.NoBase64);
+        throw Exception(DownloadListWhere() + QStringLiteral(" není platný text Base64."));
     }
     Failures.Ended();
     return std::move(Read.List);
 }
 
+QString TlxPortableModel::DownloadListWhere()
+{
+    return QStringLiteral("Odpověď serveru na GetPortableDownloadList");
+}
+
+TPortableDownloadList TlxPortableModel::ReadDownloadList(
+    const QString& Answer, TLastingFailureLog& Failures)
+{
+    // A list at its bound takes long to decode and read: both run off the window's thread.
+    return TakeDownloadList(
+        AwaitOffThread([Answer] { return DecodeDownloadList(Answer); }), Failures);
+}
+
 std::optional<TPortableDownloadList> TlxPortableModel::LoadDownloadList(
     const QString& LicName, TLastingFailureLog& Failures) const
 {
-    return FSession.Call([&](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
-        return ReadDownloadList(Lumerix.GetPortableDownloadList(ClientId, Auth, LicName), Failures);
+    // The answer (tens of megabytes at the tree's bound) is asked for, decoded and freed on the
+    // call thread: the window's thread gets the list alone.
+    std::optional<TPortableDownloadList> List;
+    TlxSession::Guarded([&] {
+        TDownloadRead Read = FSession.Fetch(
+            [LicName](LumerixController& Lumerix, TCID ClientId, const QString& Auth) {
+                return DecodeDownloadList(Lumerix.GetPortableDownloadList(ClientId, Auth, LicName));
+            });
+        List = TakeDownloadList(std::move(Read), Failures);
     });
+    return List;
 }
 
 bool TlxPortableModel::SetTableUse(const QString& LicName, const TPortableNodeRec& Table) const

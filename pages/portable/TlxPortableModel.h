@@ -170,8 +170,10 @@ public:
     static TPortableDownloadList ReadDownloadList(
         const QString& Answer, TLastingFailureLog& Failures);
 
-    // The download list by ReadDownloadList; an answer that cannot be read is shown and gives
-    // nothing. Failures is borrowed for the call.
+    // The download list asked for and read as ReadDownloadList reads it, both on a call thread
+    // (TlxSession::Fetch), so that the answer never reaches the window's thread; a failure of
+    // the call and an answer that cannot be read are shown and give nothing. Failures is
+    // borrowed for the call and written on the caller's thread.
     std::optional<TPortableDownloadList> LoadDownloadList(
         const QString& LicName, TLastingFailureLog& Failures) const;
     bool SetTableUse(const QString& LicName, const TPortableNodeRec& Table) const;
@@ -196,5 +198,19 @@ public:
     static constexpr std::int64_t kApkPartSize = 262144;
 
 private:
+    // An answer of GetPortableDownloadList decoded and read; an answer that is no Base64 gives
+    // the decoder's words instead, for the failure's log, which belongs to the caller's thread.
+    struct TDownloadRead
+    {
+        TPortableDownloadList List;
+        std::optional<QString> NoBase64;
+    };
+    // Any thread; throws what ReadDownloadList throws but for an answer that is no Base64.
+    static TDownloadRead DecodeDownloadList(const QString& Answer);
+    // The list of Read, or the failure of an answer that is no Base64 (logged to Failures).
+    static TPortableDownloadList TakeDownloadList(TDownloadRead Read, TLastingFailureLog& Failures);
+    // The beginning of the messages of an answer that cannot be read.
+    static QString DownloadListWhere();
+
     const TlxSession& FSession;
 };

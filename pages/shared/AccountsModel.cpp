@@ -6,7 +6,6 @@
 #include "foundation/Tokens.h"
 #include "foundation/Variant.h"
 #include "platform/soap/SoapError.h"
-#include "pages/shared/OffThread.h"
 #include "pages/shared/XmlFields.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
@@ -69,16 +68,15 @@ void TAccountsModel::LoadNames()
     if (!FConnected)
         return;
     TWaitCursor Wait;
-    const std::optional<QString> Text = FSession.Call(
-        [this](LumerixController& Server, TCID Id, const QString& Auth) { return ListNames(Server, Id, Auth); });
-    if (!Text)
-        return;
-    // A list at its bound takes a second and more to read and sort: both run off the window's
-    // thread, and the list takes the result at once.
+    // A list at its bound takes a second and more to read and sort: the answer is asked for,
+    // read, sorted and freed on a call thread, and the list takes the result at once.
     std::optional<TNamesRead> Read;
     TlxSession::Guarded([&] {
-        Read = AwaitOffThread([Text = *Text, What = FTexts.ListWhat, Element = FTexts.NameElement,
-                                  Bound = FTexts.NameBound] { return ReadNames(Text, What, Element, Bound); });
+        Read = FSession.Fetch(
+            [List = ListNames(), What = FTexts.ListWhat, Element = FTexts.NameElement,
+                Bound = FTexts.NameBound](LumerixController& Server, TCID Id, const QString& Auth) {
+                return ReadNames(List(Server, Id, Auth), What, Element, Bound);
+            });
     });
     if (!Read)
         return;
@@ -195,16 +193,9 @@ void TAccountsModel::LoadDetails()
         return;
     }
     TWaitCursor Wait;
+    // A copy: the focused account may change while the call waits.
     const QString Name = FFocusedName;
-    const QString LicNames = Chosen.join(QLatin1Char(';'));
-    const std::optional<QString> Text
-        = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
-              return AskDetails(Server, Id, Auth, Name, LicNames);
-          });
-    if (!Text)
-        ClearDetails();
-    else
-        ShowDetails(*Text);
+    ReadDetails(Name, Chosen.join(QLatin1Char(';')));
 }
 
 void TAccountsModel::FocusName(const QString& Name)

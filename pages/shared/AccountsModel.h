@@ -125,8 +125,11 @@ protected:
     // Session is borrowed and must outlive the model.
     TAccountsModel(const TlxSession& Session, TAccountTexts Texts);
 
+    // The call that lists the accounts. It runs on a call thread apart from the model, which may
+    // be gone before it ends: a plain function of the server and the login.
+    using TNamesCall = QString (*)(LumerixController& Server, TCID Id, const QString& Auth);
+    virtual TNamesCall ListNames() const = 0;
     // The server calls of the account kind, each after the client identifier and authentication.
-    virtual QString ListNames(LumerixController& Server, TCID Id, const QString& Auth) = 0;
     virtual QString ListApps(
         LumerixController& Server, TCID Id, const QString& Auth, const QString& Name)
         = 0;
@@ -137,13 +140,10 @@ protected:
     virtual void RemoveFromApp(LumerixController& Server, TCID Id, const QString& Auth,
         const QString& Name, const QString& LicName)
         = 0;
-    // The details of Name merged over LicNames (identifiers joined by ";").
-    virtual QString AskDetails(LumerixController& Server, TCID Id, const QString& Auth,
-        const QString& Name, const QString& LicNames)
-        = 0;
-    // Shows an answer of AskDetails; false, with the details cleared, for a text that is no
-    // document.
-    virtual bool ShowDetails(const QString& Text) = 0;
+    // Reads the details of Name merged over LicNames (identifiers joined by ";") from the server
+    // and shows them; a failure of the call or an answer that is no document is shown and clears
+    // the details.
+    virtual void ReadDetails(const QString& Name, const QString& LicNames) = 0;
     virtual void ClearDetails() = 0;
 
     // How a progress run over applications ended.

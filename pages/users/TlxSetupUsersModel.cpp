@@ -39,9 +39,11 @@ bool TlxSetupUsersModel::CanEdit() const
     });
 }
 
-QString TlxSetupUsersModel::ListNames(LumerixController& Server, TCID Id, const QString& Auth)
+TAccountsModel::TNamesCall TlxSetupUsersModel::ListNames() const
 {
-    return Server.UserList(Id, Auth);
+    return [](LumerixController& Server, TCID Id, const QString& Auth) {
+        return Server.UserList(Id, Auth);
+    };
 }
 
 QString TlxSetupUsersModel::ListApps(
@@ -62,10 +64,16 @@ void TlxSetupUsersModel::RemoveFromApp(LumerixController& Server, TCID Id, const
     Server.UserDelete(Id, Auth, Name, LicName);
 }
 
-QString TlxSetupUsersModel::AskDetails(LumerixController& Server, TCID Id, const QString& Auth,
-    const QString& Name, const QString& LicNames)
+void TlxSetupUsersModel::ReadDetails(const QString& Name, const QString& LicNames)
 {
-    return Server.UserGetSettings(Id, Auth, Name, LicNames);
+    const std::optional<QString> Text
+        = FSession.Call([&](LumerixController& Server, TCID Id, const QString& Auth) {
+              return Server.UserGetSettings(Id, Auth, Name, LicNames);
+          });
+    if (!Text)
+        ClearDetails();
+    else
+        ShowUserSettings(*Text);
 }
 
 bool TlxSetupUsersModel::ShowUserSettings(const QString& Text)

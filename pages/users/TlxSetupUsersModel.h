@@ -77,16 +77,14 @@ public:
     void ClearPasswordHistory();
 
 protected:
-    QString ListNames(LumerixController& Server, TCID Id, const QString& Auth) override;
+    TNamesCall ListNames() const override;
     QString ListApps(
         LumerixController& Server, TCID Id, const QString& Auth, const QString& Name) override;
     void AddToApp(LumerixController& Server, TCID Id, const QString& Auth, const QString& Name,
         const QString& LicName) override;
     void RemoveFromApp(LumerixController& Server, TCID Id, const QString& Auth, const QString& Name,
         const QString& LicName) override;
-    QString AskDetails(LumerixController& Server, TCID Id, const QString& Auth, const QString& Name,
-        const QString& LicNames) override;
-    bool ShowDetails(const QString& Text) override { return ShowUserSettings(Text); }
+    void ReadDetails(const QString& Name, const QString& LicNames) override;
     void ClearDetails() override;
 
 private:

@@ -5,11 +5,25 @@
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/about/HostileDocument.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
+
+// A page beside the about page, to switch to: it does nothing.
+class TOtherPage : public TlxBaseSetupFrame
+{
+public:
+    using TlxBaseSetupFrame::TlxBaseSetupFrame;
+    QString ClassName() const override { return QStringLiteral("TOtherPage"); }
+};
 
 class AboutPage : public TPageFixture, public testing::WithParamInterface<TLoginKind>
 {
@@ -104,6 +118,53 @@ TEST_F(AboutPage, TheVersionListFileIsNeverWrittenThroughALinkNorLeftCut)
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("nelze uložit"))) << Messages[0].toStdString();
     ASSERT_TRUE(Written.open(QIODevice::ReadOnly));
     EXPECT_EQ(Written.readAll(), Before);
+}
+
+// The version list's file is written off the window's thread: the disk's wait holds no window.
+// A page left while the file is written shows nothing, and the file goes with the console all
+// the same.
+TEST_F(AboutPage, TheFileIsWrittenOffTheWindowsThreadAndGoesWithTheConsole)
+{
+    OpenConsole(lkDirect,
+        {[](QWidget* Owner) { return new TOtherPage(Owner); },
+            [](QWidget* Owner) { return new TlxAbout(Owner); }});
+    auto* Page = Window->findChild<TlxAbout*>();
+    ASSERT_NE(Page, nullptr);
+    ASSERT_FALSE(QFile::exists(TlxAboutModel::VersionInfoFileName()));
+    // The first write waits for Go, unless it runs on the window's thread, which it would hold.
+    // The watch outlives the test: a write left running may still call it.
+    struct TWatch
+    {
+        std::atomic<bool> Entered {false};
+        std::atomic<bool> OnWindowThread {false};
+        QSemaphore Go;
+    };
+    static TWatch Watch;
+    Watch.Entered = false;
+    Watch.OnWindowThread = false;
+    Watch.Go.acquire(Watch.Go.available());
+    TlxAboutModel::WriteWatch = [] {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            Watch.OnWindowThread = true;
+        else if (!Watch.Entered.exchange(true))
+            Watch.Go.tryAcquire(1, 60000);
+    };
+    const auto Restore = qScopeGuard([] {
+        TlxAboutModel::WriteWatch = nullptr;
+        Watch.Go.release();
+    });
+    GiveFromLoop([this] { Window->NavBar()->SetActiveItem(1); });
+    ASSERT_TRUE(RunEventsUntil([] { return Watch.Entered || Watch.OnWindowThread; }));
+    GiveFromLoop([this] { Window->NavBar()->SetActiveItem(0); });
+    Watch.Go.release();
+    ASSERT_TRUE(RunEventsUntil([] { return QFile::exists(TlxAboutModel::VersionInfoFileName()); }));
+    SettleWindow(*Window);
+    EXPECT_FALSE(Watch.OnWindowThread);
+    EXPECT_TRUE(Page->WebBrowser()->toPlainText().isEmpty());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    Window.reset();
+    EXPECT_FALSE(QFile::exists(TlxAboutModel::VersionInfoFileName()));
 }
 
 TEST_F(AboutPage, NotConnectedFillsTheVersionBlockOnly)

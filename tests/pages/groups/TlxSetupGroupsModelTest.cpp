@@ -127,6 +127,30 @@ TEST_P(GroupsModel, ShowsTheServersGroupsApplicationsAndMembers)
 
 INSTANTIATE_TEST_SUITE_P(, GroupsModel, testing::Values(lkDirect, lkRemote), LoginKindName);
 
+// The group list and the members are asked for and read on a call thread: the window's thread
+// makes no call of its own for them and gets what was read alone.
+TEST_F(GroupsModel, TheGroupsAndTheMembersAreAskedForAndReadOnACallThread)
+{
+    TModel Model(OpenSession(lkDirect));
+    quint64 Before = ControllerCallsMade();
+    Model.LoadGroups();
+    EXPECT_EQ(ControllerCallsMade(), Before);
+    EXPECT_EQ(Model.Groups().size(), 3);
+    Model.FocusGroup(Spravci);
+    ASSERT_EQ(Model.Users().size(), 7);
+
+    Model.SelectApps({QStringLiteral("VODA")});
+    Before = ControllerCallsMade();
+    Model.LoadMembership();
+    EXPECT_EQ(ControllerCallsMade(), Before);
+    EXPECT_EQ(Members(Model),
+        QStringList(
+            {QStringLiteral("dvorak=1"), QStringLiteral("kucera=0"), QStringLiteral("novak=1")}));
+    EXPECT_EQ(Server.Calls(QStringLiteral("GroupList")).size(), 1u);
+    EXPECT_EQ(Server.Calls(QStringLiteral("MembershipList")).size(), 3u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(GroupsModel, NotConnectedShowsNothingAndAsksNothing)
 {
     TModel Model(OpenSession(lkNone));

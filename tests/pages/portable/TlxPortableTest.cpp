@@ -17,6 +17,7 @@
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/ListAtBound.h"
 #include "tests/pages/shared/UploadAttacks.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ShownAsText.h"
 #include "tests/server/areas/Portable.h"
 #include "ui/controls/TcrCheckBox.h"
@@ -652,6 +653,32 @@ TEST_F(PortablePage, DamagedOrMissingAnswersAreShown)
         EXPECT_EQ(Enabled(), AllEnabled());
         Act([&] { Licences()->setCurrentIndex(1); });
     }
+}
+
+// The download list's answer is asked for and read on a call thread: the window's thread makes
+// no call of its own for it and gets the list alone. The decoder's words of an answer that is no
+// Base64 still reach the failure's log, once while the failure lasts, and each load is told.
+TEST_F(PortablePage, TheDownloadListIsAskedForAndReadOnACallThread)
+{
+    TlxPortableModel Model(OpenSession(lkDirect));
+    TLastingFailureLog Failures;
+    const quint64 Before = ControllerCallsMade();
+    const std::optional<TPortableDownloadList> List = Model.LoadDownloadList(kTown, Failures);
+    EXPECT_EQ(ControllerCallsMade(), Before);
+    ASSERT_TRUE(List.has_value());
+    EXPECT_EQ(List->size(), Held(kTown).DownloadList.size());
+    EXPECT_EQ(CallCount("GetPortableDownloadList"), 1u);
+
+    const TLogCapture Log;
+    Server.Edit([](TTestServerState& State) {
+        State.Portable.DownloadListAnswer = QStringLiteral("%%%%");
+    });
+    for (int Load = 0; Load < 2; ++Load)
+        EXPECT_FALSE(Model.LoadDownloadList(kTown, Failures).has_value());
+    ASSERT_EQ(Messages.size(), 2) << Shown();
+    EXPECT_TRUE(Messages[1].contains(QStringLiteral("není platný text Base64."))) << Shown();
+    const QStringList Decoder = Log.Lines().filter(QStringLiteral("Invalid Base64 text"));
+    EXPECT_EQ(Decoder.size(), 1) << Log.Lines().join(u'\n').toStdString();
 }
 
 // The package's comment, the server's text, is the hint of the package's name and shows as text,
