@@ -634,6 +634,45 @@ TEST_F(ClientsPage, HeaderClicksChooseTheSortColumnAndTheLayoutIsKept)
     EXPECT_EQ(Other.Clients()->Header().Column(ccVersionInfo).Width(), 321);
 }
 
+// At the list's bound a header click's order is found off the window's thread: the list keeps its
+// order until the window's loop carries the new one out, which is the order the list's own sort
+// gives (clients of one user keep theirs); a tick then places a renamed user's client by name.
+TEST_F(ClientsPage, AHeaderClicksOrderOfALongListComesFromOffTheWindowsThread)
+{
+    const int kMore = int(TVtTreeView::kOrderOffThreadFrom);
+    Server.Edit([kMore](TTestServerState& State) {
+        for (TCID Id = 1000; Id < TCID(1000 + kMore); ++Id) {
+            TTestClient Client = NewClient(Id, QStringLiteral("N%1").arg((Id * 7919) % 997));
+            Client.Data.UserName = QStringLiteral("u%1").arg(Id % 13);
+            State.Clients.Connected.append(Client);
+        }
+    });
+    Open(lkDirect);
+    ASSERT_EQ(List().RootNodeCount(), std::uint32_t(4 + kMore));
+    std::vector<TClientNode> Expected = TlxClientsModel::HeldClients(List().Store()).Records;
+    std::stable_sort(Expected.begin(), Expected.end(), [](const TClientNode& Left, const TClientNode& Right) {
+        return TlxClientsModel::CompareClients(Left, Right, ccUserName) < 0;
+    });
+    const QStringList Before = Listed();
+    GiveFromLoop([this] { List().Header().OnHeaderClick(ccUserName, Qt::LeftButton, Qt::NoModifier); });
+    EXPECT_EQ(List().Header().SortColumn(), ccUserName);
+    ASSERT_TRUE(RunEventsUntil([this] { return !List().OrderPending(); }));
+    QStringList Sorted;
+    for (const TClientNode& Each : Expected)
+        Sorted << QStringLiteral("%1:%2").arg(Each.Data.CID).arg(Each.Data.DeviceName);
+    EXPECT_NE(Listed(), Before);
+    EXPECT_EQ(Listed(), Sorted);
+
+    Server.Edit([](TTestServerState& State) { State.Clients.Find(1000)->Data.UserName = QStringLiteral("a"); });
+    Tick();
+    const std::vector<TClientNode> Ticked = TlxClientsModel::HeldClients(List().Store()).Records;
+    EXPECT_TRUE(std::is_sorted(Ticked.begin(), Ticked.end(), [](const TClientNode& Left, const TClientNode& Right) {
+        return TlxClientsModel::CompareClients(Left, Right, ccUserName) < 0;
+    }));
+    EXPECT_EQ(List().NodeData<TClientNode>(NodeOf(1000)).Data.UserName, QStringLiteral("a"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // Clicks through the window at a client's picture as it is drawn: it only chooses the client, to
 // whom the buttons then speak; nothing changes on the server.
 TEST_F(ClientsPage, AClickOnAClientsPictureOnlyChoosesIt)

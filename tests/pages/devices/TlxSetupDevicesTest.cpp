@@ -437,6 +437,39 @@ TEST_F(DevicesPage, ADeviceGoneWhileTheQuestionIsOpenIsToldAndTheListLoadsAfterT
     EXPECT_EQ(Messages.size(), 2);
 }
 
+// At the list's bound a header click's order is found off the window's thread: the window's loop
+// carries out the order the list's own sort gives (devices of one name keep theirs).
+TEST_F(DevicesPage, AHeaderClicksOrderOfALongListComesFromOffTheWindowsThread)
+{
+    const int kDevices = int(TVtTreeView::kOrderOffThreadFrom);
+    Server.Edit([kDevices](TTestServerState& State) {
+        TDeviceRecs& Devices = State.Devices.ByApplication[kTown].Devices;
+        Devices.clear();
+        for (int Index = 0; Index < kDevices; ++Index) {
+            TDeviceRec Device;
+            Device.DeviceId = QStringLiteral("35-%1").arg(Index, 6, 10, QLatin1Char('0'));
+            Device.DeviceName = QStringLiteral("Terén %1").arg((Index * 7919) % 101);
+            Devices.append(Device);
+        }
+    });
+    TlxSetupDevices* Page = Open(lkDirect);
+    TcrTreeView& Tree = *Page->Tree();
+    ASSERT_EQ(Tree.RootNodeCount(), std::uint32_t(kDevices));
+    std::vector<TDeviceRec> Expected;
+    for (TVtNode Node = Tree.GetFirst(); Node; Node = Tree.GetNext(Node))
+        Expected.push_back(Page->Device(Node));
+    std::stable_sort(Expected.begin(), Expected.end(), [](const TDeviceRec& Left, const TDeviceRec& Right) {
+        return TlxSetupDevicesModel::Compare(Left, Right, 2) < 0;
+    });
+    QStringList Sorted;
+    for (const TDeviceRec& Each : Expected)
+        Sorted << Each.DeviceId;
+    GiveFromLoop([&Tree] { Tree.Header().OnHeaderClick(2, Qt::LeftButton, Qt::NoModifier); });
+    ASSERT_TRUE(RunEventsUntil([&Tree] { return !Tree.OrderPending(); }));
+    EXPECT_EQ(Rows(*Page), Sorted);
+    EXPECT_TRUE(Messages.isEmpty()) << Shown();
+}
+
 TEST_F(DevicesPage, AHeaderClickSortsByThatColumnAndAgainTurnsTheOrder)
 {
     TlxSetupDevices* Page = Open(lkRemote);
