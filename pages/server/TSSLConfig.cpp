@@ -91,12 +91,15 @@ TSSLConfig::TSSLConfig(QWidget* Owner)
     LayOutFormDialog(*this, Fields, FOkBtn, FCancelBtn);
 
     connect(FchbSSLOptions, &QCheckBox::toggled, this, [this] { chbSSLOptionsClick(); });
+    // The pickers and OK's notice wait for their windows as actions of this dialog: its end (a
+    // cancel, the close) ends them first, their windows with them.
     connect(FbtnOpenDialogPEM, &QToolButton::clicked, this,
-        [this] { TlxSession::Guarded([this] { btnOpenDialogPEMClick(); }); });
+        [this] { TlxSession::Act(this, [this] { btnOpenDialogPEMClick(); }); });
     connect(FbtnOpenDialogTXT, &QToolButton::clicked, this,
-        [this] { TlxSession::Guarded([this] { btnOpenDialogTXTClick(); }); });
+        [this] { TlxSession::Act(this, [this] { btnOpenDialogTXTClick(); }); });
     connect(FbtnSSLPasswordView, &QToolButton::clicked, this, [this] { btnSSLPasswordViewClick(); });
-    connect(FOkBtn, &QToolButton::clicked, this, [this] { TlxSession::Guarded([this] { OkBtnClick(); }); });
+    connect(FOkBtn, &QToolButton::clicked, this,
+        [this] { TlxSession::Act(this, [this] { OkBtnClick(); }); });
     chbSSLOptionsClick();
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs scripts/check-nested-loops on a small planted tree: each line of code that runs an event
-# loop of its own is refused alone, with its file and line; the same words in a comment or a
-# string, other functions named like exec, and a loop in a listed place pass; a listed place that
-# runs no loop any more is refused.
+# loop of its own (Qt's static dialogs among them) is refused alone, with its file and line; the
+# same words in a comment or a string, other functions named like exec, a dialog object made
+# without its loop, and a loop in a listed place pass; a listed place that runs no loop any more is
+# refused.
 #
 #   tests/scripts/CheckNestedLoopsTest.sh [path of check-nested-loops]
 set -uo pipefail
@@ -27,7 +28,9 @@ plant pages/area/Page.cpp \
     'const char* Text = "Dialog.exec() and processEvents";' \
     'const int Result = WaitForDialog(Dialog);' \
     'sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr);' \
-    'executeDelayedItemsLayout();'
+    'executeDelayedItemsLayout();' \
+    'const char* Said = "QMessageBox::critical(nullptr, Title, Text)"; // QFileDialog::getOpenFileName(this)' \
+    'QMessageBox Box(QMessageBox::Critical, Title, Text, QMessageBox::Ok, this);'
 plant ui/style/DialogWait.cpp 'QEventLoop Loop;'
 out=$(bash "$check" "$tree" 2>&1) || fail "a tree without a loop outside the listed places is refused: $out"
 
@@ -40,6 +43,10 @@ cases=(
     'QApplication::processEvents();'
     'QCoreApplication::processEvents(QEventLoop::AllEvents, 50); // a slice of events'
     'int Result = Picker.exec(QCursor::pos()); /* the menu */'
+    '            QMessageBox::critical(nullptr, QStringLiteral("Chyba"), Text);'
+    'if (QMessageBox::question(this, Title, Text) == QMessageBox::Yes)'
+    'const QString Name = QFileDialog::getOpenFileName(this, Title);'
+    'const QColor Picked = QColorDialog::getColor(Qt::red, this);'
 )
 for index in "${!cases[@]}"; do
     line=${cases[$index]}

@@ -11,6 +11,7 @@
 #include "ui/reports/HtmlReport.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
+#include "ui/style/DialogWait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -209,8 +210,12 @@ TMultiProgressDlg::TMultiProgressDlg(QWidget* Owner)
     Layout->addWidget(ButtonPnl);
     connect(FInterruptBtn, &QToolButton::clicked, this, [this] { InterruptClick(); });
     connect(FCloseBtn, &QToolButton::clicked, this, [this] { CloseClick(); });
-    connect(FReportBtn, &QToolButton::clicked, this, [this] { ReportBtnClick(); });
-    connect(FSaveBtn, &QToolButton::clicked, this, [this] { SaveBtnClick(); });
+    // The review's report and its save wait for their windows as tasks of this window: its end
+    // (the run's task cut, the close) ends them first, their windows with them.
+    connect(FReportBtn, &QToolButton::clicked, this,
+        [this] { RunTask(this, tkAction, [this] { ReportBtnClick(); }); });
+    connect(FSaveBtn, &QToolButton::clicked, this,
+        [this] { RunTask(this, tkAction, [this] { SaveBtnClick(); }); });
 
     IntervalElapsed(0);
     FOldTitle = ApplicationTitle;
@@ -408,8 +413,9 @@ void TMultiProgressDlg::ProgressDone()
     ProgressUpdate();
     if (!FStack.empty() || !FShowed)
         return;
-    // A run that unwinds silent (its task was cut) closes without waiting for the user.
-    if (FMessageExist && FResult == 0 && !SilentMode) {
+    // A run that unwinds silent (its task was cut) closes without waiting for the user, as does
+    // one that ends once nobody is there to answer (the close by a signal).
+    if (FMessageExist && FResult == 0 && !SilentMode && !WaitsForUserEnded()) {
         FInterruptBtn->setVisible(false);
         FInterruptBtn->setEnabled(false);
         for (QToolButton* Button : {FCloseBtn, FReportBtn, FSaveBtn}) {
@@ -431,7 +437,7 @@ void TMultiProgressDlg::WaitForReview()
 {
     // The run's task waits for the user as for a server: the window's own event loop runs
     // meanwhile, and an end that cancels the task closes the review.
-    while (FResult == 0 && isVisible()) {
+    while (FResult == 0 && isVisible() && !WaitsForUserEnded()) {
         if (OnReview)
             OnReview();
         if (FResult != 0)
@@ -454,7 +460,7 @@ void TMultiProgressDlg::RunReview()
 {
     // Outside every task (a test's own body, a run before the event loop) nothing else waits:
     // the review runs the events itself.
-    while (FResult == 0 && isVisible()) {
+    while (FResult == 0 && isVisible() && !WaitsForUserEnded()) {
         if (OnReview)
             OnReview();
         if (FResult != 0)

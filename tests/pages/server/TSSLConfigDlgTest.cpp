@@ -1,6 +1,7 @@
 #include "pages/server/ServerDialogs.h"
 #include "pages/server/SSLConfigChecks.h"
 
+#include "foundation/Task.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
 #include "tests/pages/server/SavedSettingsText.h"
@@ -187,8 +188,9 @@ TEST_F(SSLConfigDlg, FilesArePickedFromTheirFolderAndThePasswordCanBeShown)
             Files->selectFile(Other);
             QMetaObject::invokeMethod(Files, "accept");
         });
+        // The picker waits as an action of the dialog: the click returns while it is open.
         Control<QToolButton>(Dialog, "btnOpenDialogPEM")->click();
-        EXPECT_TRUE(Picker.Answered());
+        EXPECT_TRUE(RunEventsUntil([&] { return Picker.Answered() && LiveTasks(&Dialog) == 0; }));
         EXPECT_EQ(Box(Dialog, "edtSSLCertificate")->text(), Other);
 
         // The password is masked with "*", shown by the view button and masked again.
