@@ -307,10 +307,27 @@ TDisplayEnvironment ProcessDisplayEnvironment(const TConsoleArguments& Arguments
 
 QString MissingDisplay(const TDisplayEnvironment& Environment)
 {
+    return TDisplayCheck(Environment).Missing();
+}
+
+TDisplayCheck::~TDisplayCheck()
+{
+    Release();
+}
+
+void TDisplayCheck::Release()
+{
+    if (FSocket >= 0)
+        ::close(FSocket);
+    FSocket = -1;
+}
+
+TDisplayCheck::TDisplayCheck(const TDisplayEnvironment& Environment)
+{
     // Another platform than X (a list such as "xcb;offscreen" goes on to the others).
     if (!Environment.Platform.isEmpty() && Environment.Platform != QLatin1String("xcb")
         && !Environment.Platform.startsWith(QLatin1String("xcb:")))
-        return QString();
+        return;
     QString Missing;
     if (Environment.Display.isEmpty()) {
         Missing = Environment.Wayland
@@ -342,13 +359,15 @@ QString MissingDisplay(const TDisplayEnvironment& Environment)
             } else {
                 // The server itself says whether the console may show there.
                 Missing = XSetupRefusal(Socket, Environment.Display, Number, Screen);
+                if (Missing.isEmpty()) {
+                    FSocket = Socket;  // kept: see the class
+                    return;
+                }
                 ::close(Socket);
-                if (Missing.isEmpty())
-                    return QString();
             }
         }
     }
-    return QStringLiteral(
-        "Chybí displej, na kterém by se okno ovládacího centra ukázalo: %1.\n%2\n")
-        .arg(Missing, kAdvice);
+    FMissing
+        = QStringLiteral("Chybí displej, na kterém by se okno ovládacího centra ukázalo: %1.\n%2\n")
+              .arg(Missing, kAdvice);
 }

@@ -37,5 +37,28 @@ struct TDisplayEnvironment
 // itself when that fails.
 QString MissingDisplay(const TDisplayEnvironment& Environment);
 
+// MissingDisplay whose connection to the X server stays open while the object lives (or until
+// Release): an X server whose only client the check was resets when that client leaves (Xvfb
+// started with -auth, as xvfb-run starts it, and without -noreset), and Qt's own connection, made
+// meanwhile, then fails. The program keeps it until the application object stands, whose
+// connection then keeps the server. Main thread.
+class TDisplayCheck
+{
+public:
+    explicit TDisplayCheck(const TDisplayEnvironment& Environment);
+    ~TDisplayCheck();
+    TDisplayCheck(const TDisplayCheck&) = delete;
+    TDisplayCheck& operator=(const TDisplayCheck&) = delete;
+
+    // What MissingDisplay answers.
+    const QString& Missing() const { return FMissing; }
+    // Ends the check's connection; nothing when it has none.
+    void Release();
+
+private:
+    QString FMissing;
+    int FSocket = -1;  // the connection to a server that let the console in; -1 when none
+};
+
 // The environment of this process with the arguments read.
 TDisplayEnvironment ProcessDisplayEnvironment(const TConsoleArguments& Arguments);

@@ -44,11 +44,13 @@ bool InstallQtTranslation()
 namespace {
 
 // How long the program's end waits for the server calls still under way after the window closed
-// (the logout, an action the close gave up on): what is left of the two seconds within which the
-// program ends after "Zavřít", once the close has waited for the pages' actions. Calls still
-// under way then have their connections ended, which ends them at once.
-constexpr int kEndCallsAtCloseMs = 500;
-static_assert(kCloseWorkWaitMs + kEndCallsAtCloseMs <= 2000,
+// (the logout, an action the close gave up on), once the close has waited for the pages' actions.
+// Calls still under way then have their connections ended, which ends them at once.
+constexpr int kEndCallsAtCloseMs = 250;
+// Of the two seconds within which the program ends after "Zavřít" or a signal, what the two waits
+// leave for the close's own work (the settings written, the pages freed) and the process's end.
+constexpr int kCloseWorkMs = 750;
+static_assert(kCloseWorkWaitMs + kEndCallsAtCloseMs + kCloseWorkMs <= 2000,
     "the program ends within two seconds of its close");
 
 // Text as a sentence of a message: with a full stop at its end unless it has one of its own.
@@ -159,12 +161,16 @@ TConsoleStart StartConsole()
     return Start;
 }
 
-int RunConsole(int& Argc, char** Argv, const std::function<void(TlxSetup&)>& Started)
+int RunConsole(int& Argc, char** Argv, const std::function<void(TlxSetup&)>& Started,
+    const std::function<void()>& Made)
 {
     // The program holds passwords in memory: a crash must not leave them in a core file.
     if (!DisableCoreDumps())
         std::fprintf(stderr, "lumerix: core dumps could not be switched off\n");
+    TakeCloseSignals();
     TxApplication Application(Argc, Argv);
+    if (Made)
+        Made();
     try {
         TConsoleStart Start = StartConsole();
         const TCloseSignals Signals([Window = Start.Window.get()] { Window->CloseBySignal(); });

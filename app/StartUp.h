@@ -7,11 +7,15 @@ class TAplikRes;
 class TlxSetup;
 
 // The console from the process's first step to its last, as the program lumerix runs it: core
-// dumps off (the process holds passwords), the application object, StartConsole, and the event
-// loop until the window closes. Started, when given, runs once the window is shown, right before
-// the event loop: the way a test drives the program's own start-up. Returns the process's exit
-// code; an exception that reaches it is printed on stderr and gives 1.
-int RunConsole(int& Argc, char** Argv, const std::function<void(TlxSetup&)>& Started = {});
+// dumps off (the process holds passwords), the close signals taken (app/CloseSignals.h; main takes
+// them first, before any thread starts), the application object, StartConsole, the close signals
+// bound to the window's close, and the event loop until the window closes. Made, when given, runs
+// once the application object stands (Qt's connection to its display is made): where main lets the
+// display check's connection go (TDisplayCheck). Started, when given, runs once the window is
+// shown, right before the event loop: the way a test drives the program's own start-up. Returns
+// the process's exit code; an exception that reaches it is printed on stderr and gives 1.
+int RunConsole(int& Argc, char** Argv, const std::function<void(TlxSetup&)>& Started = {},
+    const std::function<void()>& Made = {});
 
 // The console's start-up once the application object stands: PrepareProcess, the resources,
 // CheckProgramFiles and the main window with ConsolePages() shown. A folder or a

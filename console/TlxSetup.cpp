@@ -24,6 +24,7 @@
 #include "ui/reports/Progress.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/BtnImageList.h"
+#include "ui/style/DialogWait.h"
 #include "ProgramVersion.h"
 
 #include <QCloseEvent>
@@ -252,7 +253,7 @@ void TlxSetup::BuildControls()
     connect(FInsertBtn, &QToolButton::clicked, this,
         [this] { WindowAction([this] { InsertBtnClick(); }); });
     connect(FDeleteBtn, &QToolButton::clicked, this,
-        [this] { Guarded([this] { DeleteBtnClick(); }); });
+        [this] { WindowAction([this] { DeleteBtnClick(); }); });
 
     FFramesPnl = LoweredPanel(Panel2);
     FFramesPnl->setObjectName(QStringLiteral("FramesPnl"));
@@ -788,6 +789,14 @@ void TlxSetup::CloseAfterWork()
         QTimer::singleShot(kCloseRecheckMs, this, [this] { CloseAfterWork(); });
         return;
     }
+    // The close ends what is left from the window's own loop, never from inside another: a run
+    // still under way stops at its next step, and the close goes on once its loop has ended.
+    if (!Outermost() || CurrentTaskId() != 0) {
+        if (ProgressDepth() > 0)
+            ProgressCancel();
+        QTimer::singleShot(kCloseRecheckMs, this, [this] { CloseAfterWork(); });
+        return;
+    }
     FCloseWaited = true;
     close();
     // A page that refused the close leaves the window open: a later close waits again.
@@ -799,6 +808,14 @@ void TlxSetup::CloseAfterWork()
 void TlxSetup::CloseBySignal()
 {
     FCloseBySignal = true;
+    EndWaitsForUser(this);
+    // A run's steps run the events in a loop of their own, which the close does not run inside.
+    if (ProgressDepth() > 0)
+        ProgressCancel();
+    if (!Outermost() || CurrentTaskId() != 0) {
+        QTimer::singleShot(kCloseRecheckMs, this, [this] { CloseBySignal(); });
+        return;
+    }
     close();
 }
 
@@ -1116,6 +1133,8 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
     const QScopedValueRollback EndingNow(Ending, true);
     const QStringList Unfinished = UnfinishedWork();
     CancelTasks(nullptr);
+    if (ProgressDepth() > 0)
+        ProgressCancel();
     // No tick runs under the close's own message.
     FTimer->stop();
     if (!Unfinished.isEmpty())
@@ -1181,4 +1200,8 @@ void TlxSetup::closeEvent(QCloseEvent* Event)
     }
     FConnection.Disconnect();
     Event->accept();
+    // Nobody is left to close a window that another party left open (a plug-in's own window):
+    // the program's loop ends with the close that a signal asked for.
+    if (FCloseBySignal && QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::quit();
 }

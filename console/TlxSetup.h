@@ -27,9 +27,9 @@ class TcrComboBox;
 class TcrNavBar;
 class TcrPanel;
 
-// How long the window's close waits for the pages' actions and sends to end: with the logout
-// and the last writes it ends within about two seconds.
-inline constexpr int kCloseWorkWaitMs = 1500;
+// How long the window's close waits for the pages' actions and sends to end: with the logout,
+// the last writes and the program's end (app/StartUp.cpp) it ends within two seconds.
+inline constexpr int kCloseWorkWaitMs = 1000;
 // How often the waiting close looks whether they have ended.
 inline constexpr int kCloseRecheckMs = 20;
 
@@ -130,7 +130,12 @@ public:
     int CloseWaitMs = kCloseWorkWaitMs;
     // The close that a signal asks for (SIGTERM, SIGINT, SIGHUP): the one of "Zavřít", whose
     // messages are logged and written to stderr instead of waiting for the user, so that it
-    // ends within its wait.
+    // ends within its wait. Nobody is there to answer: every dialog, question, file picker and
+    // review open ends as its cancel would, and any later one at once (EndWaitsForUser), so that
+    // what waited for it goes on as after "Ne"; a progress run stops as by its "Přerušit". The
+    // close itself runs from the window's own loop, never inside another (a dialog's that runs
+    // outside every task, a run's steps): where one is on the stack it runs once that loop has
+    // ended. Once the close has ended, the program's loop ends, whatever window is left.
     void CloseBySignal();
 
     // Runs Action; an escaping exception is shown by the message routines. False after one.
@@ -195,7 +200,8 @@ private:
     void NoteTimeOuts();
     // The active page; null when none is.
     TlxBaseSetupFrame* ActivePage() const;
-    // The close once the pages' actions and sends have ended or CloseWaitMs has passed.
+    // The close once the pages' actions and sends have ended or CloseWaitMs has passed, from the
+    // window's own loop (a run still under way then is stopped).
     void CloseAfterWork();
     // What the pages have begun and not finished (their actions and sends), by name.
     QStringList UnfinishedWork() const;

@@ -9,8 +9,13 @@
 #include <QTest>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
+
+// The signals go to their own thread before any thread of the test program starts, as the
+// program's main takes them: a signal sent to the process then reaches no other thread.
+[[maybe_unused]] const bool SignalsTaken = TakeCloseSignals();
 
 class CloseSignals : public TPageFixture
 {
@@ -26,6 +31,8 @@ TEST_F(CloseSignals, ASignalClosesAsZavritDoesAndTheWaitingSendIsSent)
         OpenConsole(lkDirect, {[&](QWidget* Owner) { return Page = new TlxSetupApplications(Owner); }});
         ASSERT_NE(Page, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        // The close waits for the send as long as the test takes to answer it.
+        Window->CloseWaitMs = 60000;
         int Closes = 0;
         const TCloseSignals Signals([&] {
             ++Closes;
@@ -40,7 +47,7 @@ TEST_F(CloseSignals, ASignalClosesAsZavritDoesAndTheWaitingSendIsSent)
         TypeThroughWindow(*Window, "7");
         ASSERT_TRUE(RunEventsUntil([this] { return Server.HeldCalls() == 1; }));
         TypeThroughWindow(*Window, ".5");
-        std::raise(Signal);
+        ::kill(::getpid(), Signal);
         ASSERT_TRUE(RunEventsUntil([&] { return Closes == 1; }));
         EXPECT_TRUE(Window->isVisible()) << "the close did not wait for the send";
         Server.AnswerHeld();

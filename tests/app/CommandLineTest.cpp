@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -95,6 +96,16 @@ public:
 
     std::atomic<int> Screens = 1;
     QByteArray Cookie;  // set before the first connection
+    std::atomic<int> Open = 0;  // the clients connected now (answered, not yet gone)
+
+    // Waits until Count clients are connected; false when they are not within a limit only a hang
+    // reaches.
+    bool AwaitOpen(int Count) const
+    {
+        for (int Round = 0; Round < 30000 && Open != Count; ++Round)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return Open == Count;
+    }
 
 private:
     bool Serve(bool Bound)
@@ -106,8 +117,13 @@ private:
                 const int Client = ::accept(FSocket, nullptr, nullptr);
                 if (Client < 0)
                     return;
+                ++Open;
                 Answer(Client);
+                // As an X server: the client stays until it leaves.
+                char Rest[64];
+                while (::read(Client, Rest, sizeof Rest) > 0) { }
                 ::close(Client);
+                --Open;
             }
         });
         return true;
@@ -212,6 +228,30 @@ TEST(CommandLineTest, FindsTheXServerWhereQtWould)
             EXPECT_TRUE(Missing.contains(QStringLiteral("ssh -X"))) << Missing.toStdString();
         }
     }
+}
+
+// The check's connection stays open until the check lets it go, so that an X server whose only
+// client it was does not reset under Qt's own connection, made meanwhile; a server that refused the
+// console keeps no connection of the check.
+TEST(CommandLineTest, TheDisplayCheckKeepsItsConnectionUntilLetGo)
+{
+    TListener Local;
+    const int Number = ServedDisplay(Local, &TListener::Local);
+    ASSERT_GE(Number, 0);
+    {
+        TDisplayCheck Check(X(QStringLiteral(":%1").arg(Number)));
+        EXPECT_TRUE(Check.Missing().isEmpty()) << Check.Missing().toStdString();
+        EXPECT_TRUE(Local.AwaitOpen(1)) << "the check's connection is gone";
+        Check.Release();
+        EXPECT_TRUE(Local.AwaitOpen(0)) << "the check's connection stayed after its release";
+        TDisplayCheck Kept(X(QStringLiteral(":%1").arg(Number)));
+        EXPECT_TRUE(Local.AwaitOpen(1));
+    }
+    EXPECT_TRUE(Local.AwaitOpen(0)) << "the check's connection outlived it";
+    Local.Screens = 0;
+    const TDisplayCheck Refused(X(QStringLiteral(":%1").arg(Number)));
+    EXPECT_FALSE(Refused.Missing().isEmpty());
+    EXPECT_TRUE(Local.AwaitOpen(0)) << "a refused check kept its connection";
 }
 
 // The server itself is asked whether the console may show: a display whose server refuses the

@@ -15,6 +15,7 @@
 //     LUMERIX_TEST_CLOSE_WAIT_MS=N: the close waits N ms for the held send (default: the
 //     console's own wait)
 
+#include "app/CloseSignals.h"
 #include "app/StartUp.h"
 #include "console/TlxSetup.h"
 #include "console/soap/MachineIdentity.h"
@@ -70,6 +71,8 @@ template <class Page> Page& PageOf(TlxSetup& Window)
 
 int main(int argc, char** argv)
 {
+    // Taken before any thread starts, as the console's main takes them.
+    TakeCloseSignals();
     if (const int Refused = CheckWords(argc, argv, "usage: lumerix-signal-close\n", argc == 1); Refused >= 0)
         return Refused;
     const QByteArray Wait = qgetenv("LUMERIX_TEST_CLOSE_WAIT_MS");

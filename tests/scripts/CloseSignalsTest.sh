@@ -7,7 +7,8 @@
 # process group (Ctrl-C in its terminal). Each closes the console as "Zavřít" does: the console ends
 # by itself, through the program's own end, where its temporary folder goes; its settings file
 # holds the window's place and the page's changed setting; the send the server still holds is
-# named on stderr. A second signal during the close ends it at once, as do two signals at once.
+# named on stderr. A second signal during the close ends it at once, as do two signals at once. A
+# signal ignored by whoever started the console stays ignored.
 #
 #   tests/scripts/CloseSignalsTest.sh SOURCE_DIR SIGNAL_CLOSE_PROGRAM SAMPLE_SERVER_PROGRAM
 set -uo pipefail
@@ -57,12 +58,20 @@ closing() { grep -qx closing "$scratch/out"; }
 # The console's temporary folders (lumerix-...-<uid>-XXXXXX in TMPDIR).
 folders() { find "$home/tmp" -mindepth 1 -maxdepth 1 -type d -name "*-$(id -u)-*"; }
 
-# start [NAME=VALUE...]: the run in a process group of its own, as a terminal starts it, with a
-# new home's settings and temporary folder, and the variables given.
+# start [--ignore-signal=SIGNAL] [NAME=VALUE...]: the run in a process group of its own, as a
+# terminal starts it (the signals at their default action: a command started in the background by a
+# shell without job control, as this one, would ignore SIGINT, and the console leaves an ignored
+# signal ignored), or with SIGNAL ignored (as nohup ignores SIGHUP), with a new home's settings and
+# temporary folder, and the variables given.
 start() {
+    local signals=(--default-signal=INT,TERM,HUP)
+    if [[ ${1:-} == --ignore-signal=* ]]; then
+        signals=(--default-signal=INT,TERM,HUP "$1")
+        shift
+    fi
     rm -rf "$scratch/out" "$settings" "$home/tmp"
     mkdir -p "$home/tmp"
-    env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR HOME="$home" XDG_CONFIG_HOME="$home/config" \
+    env "${signals[@]}" -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR HOME="$home" XDG_CONFIG_HOME="$home/config" \
         XDG_DATA_HOME="$home/data" TMPDIR="$home/tmp" QT_QPA_PLATFORM=offscreen LUMERIX_SAMPLE_PORTS=47404 \
         ASAN_OPTIONS=detect_leaks=0 "$@" \
         setsid "$source_dir/scripts/start-console" "$build" >"$scratch/out" 2>&1 &
@@ -142,6 +151,16 @@ if start; then
     kill -INT "$console_pid"
     kill -CONT "$console_pid"
     ended "two signals" 130 143
+else
+    stop_run
+fi
+
+# A signal ignored by whoever started the console (nohup's SIGHUP) stays ignored: it neither closes
+# the console nor counts, so that SIGTERM after it closes the console as "Zavřít" does.
+if start --ignore-signal=HUP; then
+    kill -HUP "$console_pid"
+    kill -TERM "$console_pid"
+    ended "SIGTERM after an ignored SIGHUP" 0
 else
     stop_run
 fi
