@@ -104,7 +104,7 @@ int AwaitEnd(pid_t Pid)
 // either of them to.
 TEST(TwoSignals, TheSecondOfTwoSignalsSentAtOnceAlwaysEndsTheProgram)
 {
-    constexpr int kRounds = 40;
+    constexpr int kRounds = 100;
     // Two different signals: two of one kind sent at once may arrive as one, as the kernel keeps
     // one of each kind pending.
     const std::pair<int, int> Pairs[] = {{SIGTERM, SIGINT}, {SIGINT, SIGHUP}, {SIGHUP, SIGTERM}};
