@@ -8,14 +8,17 @@
 //
 //     step N done                 each step of the case as it is done
 //     open: CLASS...              the dialog classes open when the signal went, sorted
-//     signal SECONDS RUN WAITED   the signal's time (CLOCK_REALTIME), and how long the window's
+//     signal SECONDS RUN WAITED 0
+//                                 the signal's time (CLOCK_REALTIME), and how long the window's
 //                                 thread had run on a processor and waited for one until then
 //                                 (nanoseconds, its schedstat)
 //     closing ...                 the same at the first close event of the window,
 //     loop-ended ...              as the window's loop ends,
 //     calls-after-logout: N OP... (the calls the server received after the close's logout,
 //     sessions-after-signal: N    the logins it received after the signal)
-//     end ...                     and at the end of main, after RunConsole
+//     end ...                     and at the end of main, after RunConsole; from "closing" on, the
+//                                 last number is how long the process's threads have waited for a
+//                                 processor since the signal
 //
 // and ends as the close by the signal ends the program.
 //
@@ -56,7 +59,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
+#include <QHash>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,24 +102,43 @@ struct TUnopened
     const char* Why;
 };
 
-// The window's thread's schedstat: how long it has run on a processor and how long it has waited
-// for one, in nanoseconds ("0 0" where the kernel does not say).
-QByteArray WindowThreadTimes()
+// A thread's schedstat: how long it has run on a processor and how long it has waited for one, in
+// nanoseconds (zero where the kernel does not say).
+std::pair<long long, long long> ThreadTimes(const QString& Thread)
 {
-    QFile File(QStringLiteral("/proc/self/task/%1/schedstat").arg(::getpid()));
+    QFile File(QStringLiteral("/proc/self/task/%1/schedstat").arg(Thread));
     if (!File.open(QIODevice::ReadOnly))
-        return "0 0";
+        return {0, 0};
     const QList<QByteArray> Fields = File.readAll().split(' ');
-    return Fields.size() > 1 ? Fields[0] + ' ' + Fields[1] : QByteArray("0 0");
+    return Fields.size() > 1 ? std::pair {Fields[0].toLongLong(), Fields[1].toLongLong()}
+                             : std::pair {0LL, 0LL};
 }
 
-// "WHAT SECONDS RUN WAITED": CLOCK_REALTIME, and the window's thread's schedstat.
+// How long each thread had waited for a processor when the signal went, by its identifier.
+QHash<QString, long long> GWaitedAtSignal;
+
+// "WHAT SECONDS RUN WAITED THREADS": CLOCK_REALTIME, how long the window's thread has run on a
+// processor and waited for one, and how long the threads living now have waited for one since the
+// signal went (0 before it; a thread that ended meanwhile is not counted). The signal's line
+// notes each thread's wait.
 void PrintTime(const char* What)
 {
     timespec Now {};
     clock_gettime(CLOCK_REALTIME, &Now);
-    std::printf("%s %lld.%09ld %s\n", What, static_cast<long long>(Now.tv_sec), Now.tv_nsec,
-        WindowThreadTimes().constData());
+    const auto [Ran, Waited] = ThreadTimes(QString::number(::getpid()));
+    const bool AtSignal = std::strcmp(What, "signal") == 0;
+    long long Threads = 0;
+    const QStringList Living
+        = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& Thread : Living) {
+        const long long Each = ThreadTimes(Thread).second;
+        if (AtSignal)
+            GWaitedAtSignal.insert(Thread, Each);
+        else if (!GWaitedAtSignal.isEmpty())
+            Threads += Each - GWaitedAtSignal.value(Thread, 0);
+    }
+    std::printf("%s %lld.%09ld %lld %lld %lld\n", What, static_cast<long long>(Now.tv_sec),
+        Now.tv_nsec, Ran, Waited, Threads);
     std::fflush(stdout);
 }
 

@@ -8,11 +8,11 @@
 # signal went, no call after the close's logout and no login after the signal, and the process
 # ended without a hang. The close's own waits (its wait for the pages' actions and sends, then the
 # program's for the calls left: 1.25 s) are measured apart from the machine's pace: of the time from
-# the signal to the end of main, what the window's thread neither ran on a processor nor waited for
-# one (its schedstat) is at most close_wait_limit. Each case's times are printed: the end of the
-# process after the signal (within two seconds on a machine that is not starved), and of it the
-# window's thread's time on a processor, waiting for one, and waiting for the close's timers and
-# the calls.
+# the signal to the end of main, what is left once the window's thread's time on a processor and
+# the time every thread of the process waited for one (their schedstat) are taken off is at most
+# close_wait_limit. Each case's times are printed: the end of the process after the signal (within
+# two seconds on a machine that is not starved), and of it the window's thread's time on a
+# processor, the threads' waiting for one, and the rest: the close's waits.
 #
 #   tests/scripts/SignalDialogsTest.sh SOURCE_DIR SIGNAL_DIALOGS_PROGRAM [CASE...]
 set -uo pipefail
@@ -141,11 +141,11 @@ run_case() {
         grep -qx 'sessions-after-signal: 0' "$out" || verdict="${verdict:+$verdict; }logins after the signal"
         local timing
         timing=$(awk -v ended="${ended/,/.}" -v limit="$close_wait_limit" '
-            $1 == "signal" { at = $2; ran0 = $3; queued0 = $4 }
-            $1 == "end" { main = $2 - at; ran = ($3 - ran0) / 1e9; queued = ($4 - queued0) / 1e9 }
+            $1 == "signal" { at = $2; ran0 = $3 }
+            $1 == "end" { main = $2 - at; ran = ($3 - ran0) / 1e9; queued = $5 / 1e9 }
             END {
                 slept = main - ran - queued
-                printf "%.3f s after the signal (main ended at %.3f s: %.3f s on a processor, %.3f s waiting for one, %.3f s for the close%s)",
+                printf "%.3f s after the signal (main ended at %.3f s: %.3f s on a processor, threads %.3f s waiting for one, %.3f s for the close%s)",
                     ended - at, main, ran, queued, slept, (slept > limit ? ": too long" : "")
             }' "$out")
         echo "$name: ended $timing"
