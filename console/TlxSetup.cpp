@@ -384,6 +384,11 @@ bool TlxSetup::Outermost()
     return OutermostAction();
 }
 
+bool TlxSetup::InsideAnotherLoop()
+{
+    return NestedLoopDepth() > 0 || CurrentTaskId() != 0;
+}
+
 TlxBaseSetupFrame* TlxSetup::ActivePage() const
 {
     const int Active = FNavBar->ActiveItem();
@@ -791,7 +796,7 @@ void TlxSetup::CloseAfterWork()
     }
     // The close ends what is left from the window's own loop, never from inside another: a run
     // still under way stops at its next step, and the close goes on once its loop has ended.
-    if (!Outermost() || CurrentTaskId() != 0) {
+    if (InsideAnotherLoop()) {
         if (ProgressDepth() > 0)
             ProgressCancel();
         QTimer::singleShot(kCloseRecheckMs, this, [this] { CloseAfterWork(); });
@@ -809,10 +814,14 @@ void TlxSetup::CloseBySignal()
 {
     FCloseBySignal = true;
     EndWaitsForUser(this);
+    // The window's own close is under way or has ended (the signal came under the last message of
+    // "Zavřít", which has just ended): it goes on by itself.
+    if (FClosing)
+        return;
     // A run's steps run the events in a loop of their own, which the close does not run inside.
     if (ProgressDepth() > 0)
         ProgressCancel();
-    if (!Outermost() || CurrentTaskId() != 0) {
+    if (InsideAnotherLoop()) {
         QTimer::singleShot(kCloseRecheckMs, this, [this] { CloseBySignal(); });
         return;
     }

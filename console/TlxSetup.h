@@ -209,6 +209,9 @@ private:
     void TellClose(const TMarkup& Text) const;
     // No other action's handler and no nested loop is on the stack (see TimerTimer).
     static bool Outermost();
+    // A loop other than the window's own runs the events now (a dialog's outside every task, a
+    // run's steps), or a task's code is on the stack: where the close does not run.
+    static bool InsideAnotherLoop();
     // The window may do its work on Page now (see TimerTimer).
     bool PageFree(const TlxBaseSetupFrame* Page) const;
 
