@@ -7,7 +7,13 @@
 // stall of the window's loop.
 //
 //     HostileAnswerBench KIND    (KIND: plain, header-fault, lone-cr, latin1, fault, items,
-//                                 attribute, ampersand)
+//                                 attribute, ampersand, elements, list-elements, references,
+//                                 outside, utf16)
+//
+// The kinds past an answer's own bounds in other shapes than its texts: elements without text
+// (GetStatistics, and UserList, whose bound is a list's), references to a target that grows,
+// text outside every field (before the body of a string array's answer, whose bytes' bound is
+// the transport's), and a result in UTF-16 of characters beyond the basic plane.
 
 #include "console/soap/ControllerFactory.h"
 #include "console/soap/LumerixController.h"
@@ -42,11 +48,31 @@ struct TKind
     int Status;
     std::string Head;  // before the repeated unit
     std::string Unit;
+    const char* Call = "GetStatistics";  // GetStatistics, DatabaseListTables or UserList
 };
 
 const std::string kEnvelope = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
                               "xmlns:NS1=\"urn:x\">";
 const std::string kStatistics = kEnvelope + "<SOAP-ENV:Body><NS1:GetStatisticsResponse><return>";
+
+std::string Repeated(const std::string& Unit, int Count)
+{
+    std::string Text;
+    for (int Index = 0; Index < Count; ++Index)
+        Text += Unit;
+    return Text;
+}
+
+// Text in UTF-16, little-endian.
+std::string Utf16(const std::u16string& Text)
+{
+    std::string Bytes;
+    for (const char16_t Unit : Text) {
+        Bytes += char(Unit & 0xFF);
+        Bytes += char(Unit >> 8);
+    }
+    return Bytes;
+}
 
 const TKind kKinds[] = {
     {"plain", 200, kStatistics, "a"},
@@ -56,11 +82,22 @@ const TKind kKinds[] = {
         "a"},
     {"lone-cr", 200, kStatistics, "\r"},
     {"latin1", 200, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + kStatistics, "\xA9"},
-    {"fault", 500, kEnvelope + "<SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>x</faultcode><faultstring>", "f"},
+    {"fault", 500,
+        kEnvelope + "<SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>x</faultcode><faultstring>", "f"},
     {"items", 200, kEnvelope + "<SOAP-ENV:Body><NS1:DatabaseListTablesResponse><return>",
-        "<item>" + std::string(187, 't') + "</item>"},
+        "<item>" + std::string(187, 't') + "</item>", "DatabaseListTables"},
     {"attribute", 200, kEnvelope + "<SOAP-ENV:Body><NS1:GetStatisticsResponse><return id=\"", "a"},
     {"ampersand", 200, kStatistics + "&", "a"},
+    {"elements", 200, kStatistics, "<a/>"},
+    {"list-elements", 200, kEnvelope + "<SOAP-ENV:Body><NS1:UserListResponse><return>", "<a/>",
+        "UserList"},
+    {"references", 200,
+        kStatistics + Repeated("<i href=\"#t\"/>", 64)
+            + "</return></NS1:GetStatisticsResponse><m id=\"t\">",
+        "<a/>"},
+    {"outside", 200, kEnvelope, "o", "DatabaseListTables"},
+    {"utf16", 200, "\xFF\xFE" + Utf16(std::u16string(kStatistics.begin(), kStatistics.end())),
+        Utf16(u"\U0001F600")},
 };
 
 bool WriteAll(int Socket, const char* Data, size_t Size, long long& Sent)
@@ -128,7 +165,10 @@ int main(int argc, char** argv)
         if (argc == 2 && std::strcmp(argv[1], Each.Name) == 0)
             Kind = &Each;
     if (Kind == nullptr) {
-        std::fprintf(stderr, "usage: HostileAnswerBench plain|header-fault|lone-cr|latin1|fault|items|attribute|ampersand\n");
+        std::fprintf(stderr,
+            "usage: HostileAnswerBench "
+            "plain|header-fault|lone-cr|latin1|fault|items|attribute|ampersand"
+            "|elements|list-elements|references|outside|utf16\n");
         return 2;
     }
     const int Listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -158,8 +198,11 @@ int main(int argc, char** argv)
     qint64 CallMs = 0;
     std::thread Call([&] {
         try {
-            if (std::strcmp(Kind->Name, "items") == 0)
+            if (std::strcmp(Kind->Call, "DatabaseListTables") == 0)
                 Outcome = "read " + std::to_string(Proxy->DatabaseListTables(1, QStringLiteral("a"), QStringLiteral("d")).size()) + " items";
+            else if (std::strcmp(Kind->Call, "UserList") == 0)
+                Outcome = "read " + std::to_string(Proxy->UserList(1, QStringLiteral("a")).size())
+                    + " characters";
             else
                 Outcome = "read " + std::to_string(Proxy->GetStatistics(1, QStringLiteral("a")).size()) + " characters";
         } catch (const std::exception& Error) {

@@ -528,6 +528,22 @@ public:
         // have been carried out: its failure says that its fate is not known, as one whose
         // connection broke after it was sent does.
         const QString Operation = Changes(Kind) ? Request.Operation : QString();
+        // The failure of an answer that a bound refused (its parse's, or its watch's when Watched),
+        // naming the operation and the field or the bound; a change's also says that its fate is
+        // not known, as one whose connection broke does.
+        const auto ThrowBound = [&](bool Watched) {
+            try {
+                if (Options.Parse && Options.Parse->Refusal())
+                    ThrowAnswerRefused(LumerixControllerOperations()[std::size_t(Index)].Soap,
+                        *Options.Parse->Refusal());
+                if (Watched && Options.Watch)
+                    Options.Watch->Refuse();
+            } catch (const ESoapError& Bound) {
+                if (Operation.isEmpty())
+                    throw;
+                throw ESoapError(UnknownFateText(Bound, Operation));
+            }
+        };
         const TWaitClock Clock;
         try {
             TSoapValue Value = OwnThread
@@ -541,21 +557,8 @@ public:
             Ended(Index, false);
             if (Error.Kind() == ESoapTransportError::tkTimeout && !OwnThread)
                 ++TimedOut;
-            // The bound's own failure names the field; a change's also says that its fate is not
-            // known, as one whose connection broke does.
-            if (Error.Kind() == ESoapTransportError::tkRefused) {
-                try {
-                    if (Options.Parse && Options.Parse->Refusal())
-                        ThrowAnswerRefused(LumerixControllerOperations()[std::size_t(Index)].Soap,
-                            *Options.Parse->Refusal());
-                    if (Options.Watch)
-                        Options.Watch->Refuse();
-                } catch (const ESoapError& Bound) {
-                    if (Operation.isEmpty())
-                        throw;
-                    throw ESoapError(UnknownFateText(Bound, Operation));
-                }
-            }
+            if (Error.Kind() == ESoapTransportError::tkRefused)
+                ThrowBound(true);
             if (Error.Kind() == ESoapTransportError::tkTooLarge
                 || Error.Kind() == ESoapTransportError::tkRefused) {
                 if (!Operation.isEmpty())
@@ -572,8 +575,11 @@ public:
             }
             throw;
         } catch (const ESoapError& Error) {
-            // The server answered, if only with a fault or an answer that could not be read.
+            // The server answered, if only with a fault or an answer that could not be read. One
+            // whose references broke a bound when they were followed is told as one refused while
+            // it arrived.
             Ended(Index, false);
+            ThrowBound(false);
             if (!Operation.isEmpty() && CallFateUnknown(Error))
                 throw ESoapError(UnknownFateText(Error, Operation));
             throw;
