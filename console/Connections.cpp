@@ -446,6 +446,9 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
         ReadPasswords(Secrets, Entries);
     };
     try {
+        // One version of the file, however often another console replaces it meanwhile: no
+        // update reads the file again, and this one is dropped, unwritten.
+        TRegistryUpdate Snapshot(Registry);
         ReadStoredEntries(Registry, Stored);
     } catch (...) {
         Stored.Index = -1;
@@ -458,19 +461,12 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
     if (!Stored.Problems.isEmpty())
         Told.append(DamagedListText(Registry.FileName(), Stored.Problems));
 
-    // One reading of the store: every secret where the store lists them (the file), which also
-    // says whether secrets are kept that no list names, else the entries' own (the keyring).
+    // One reading of the store: every secret where the store lists them (the file), else the
+    // entries' own (the keyring).
     QHash<QString, QString> All;
     if (Secrets.ReadAll(All)) {
         for (TConnection& Entry : List.Items)
             TakePassword(All, Entry);
-        if (const qsizetype Kept = SecretsByIdentity(All.keys()).size(); Stored.Missing && Kept > 0)
-            Told.append(QStringLiteral("Soubor nastavení „%1“ neobsahuje seznam uložených "
-                                       "připojení, ale hesla připojení jsou uložena (%2). Byl-li "
-                                       "soubor přesunut nebo nahrazen, ukončete konzoli a vraťte "
-                                       "jej na místo; konzole uložená hesla nemaže.")
-                            .arg(Registry.FileName())
-                            .arg(Kept));
     } else if (!Secrets.LastError().isEmpty()) {
         // A store that cannot be read (a damaged file, a folder in its place): every password is
         // unread, and the user learns why at once rather than at a login.
@@ -564,33 +560,43 @@ QStringList GarbageSecrets(const QStringList& Kept, const std::vector<TConnectio
 
 }  // namespace
 
-void TidyConnectionStores(TRegistry& Registry, TSecretStore& Secrets)
+QString TidyConnectionStores(TRegistry& Registry, TSecretStore& Secrets)
 {
     if (!Registry.ReadError().isEmpty())
-        return;
+        return QString();
     TRegistryUpdate Update(Registry);
     if (!Registry.UpdateLocked())
-        return;
+        return QString();
     if (const int Removed = RemoveLeftoverTemporaries(Registry.FileName()); Removed > 0)
         WriteLog(mtWrn, QStringLiteral("Odstraněny zbylé dočasné soubory nastavení: %1.").arg(Removed));
     const TSecretsLockGuard SecretsLock(Secrets);
     if (SecretsLock.State() != TSecretStore::clLocked)
-        return;
+        return QString();
     TStoredList Stored;
     try {
         ReadStoredEntries(Registry, Stored);
     } catch (const ERegistryException&) {
-        return;
+        return QString();
     }
-    // A list not read whole says nothing about which secrets are garbage.
-    if (!Stored.Whole())
-        return;
     QHash<QString, QString> All;
     if (!Secrets.ReadAll(All))
-        return;
+        return QString();
+    // No list beside kept passwords: what the user can do is said (under both locks, so that no
+    // other console's first save, its passwords stored before its list, is taken for this).
+    if (const qsizetype Kept = SecretsByIdentity(All.keys()).size(); Stored.Missing && Kept > 0)
+        return QStringLiteral("Soubor nastavení „%1“ neobsahuje seznam uložených připojení, ale "
+                              "hesla připojení jsou uložena (%2). Byl-li soubor přesunut nebo "
+                              "nahrazen, ukončete konzoli a vraťte jej na místo; konzole uložená "
+                              "hesla nemaže.")
+            .arg(Registry.FileName())
+            .arg(Kept);
+    // A list not read whole says nothing about which secrets are garbage.
+    if (!Stored.Whole())
+        return QString();
     const QStringList Garbage = GarbageSecrets(All.keys(), Stored.Entries);
     if (!Garbage.isEmpty() && !Secrets.RemoveMany(Garbage))
         WriteLog(mtWrn, QStringLiteral("Nepoužitá hesla připojení nelze smazat. ") + Secrets.LastError());
+    return QString();
 }
 
 bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List)

@@ -121,9 +121,9 @@ bool ReadPassword(TSecretStore& Secrets, TConnection& Connection);
 // entries stored is not trusted), an entry that is missing is left out (the index follows the
 // entries it pointed at), a value that is missing or of another type is left at its default (an
 // entry without a name is damaged too). List then holds every entry read and ERegistryException
-// says in Czech what is wrong, naming the settings file, and what the user can do. It says so too
-// when the passwords cannot be read (with the store's reason), and when no list is stored while
-// the store keeps passwords of connections (the settings file moved away or replaced). Throws
+// says in Czech what is wrong, naming the settings file, and what the user can do; it says so too
+// when the passwords cannot be read (with the store's reason). The list is read from one version of
+// the settings file, however often another console replaces it meanwhile. Throws
 // ERegistryException on a registry failure too (what was read so far stays in List).
 void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List);
 // What a console does once at its start, before it reads the list, when it can have both stores'
@@ -133,8 +133,11 @@ void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList
 // caption that its entry no longer names while the one it names is kept (a save stopped after it
 // gave the entry a new key). Nothing is removed on account of a list that is missing or cannot be
 // read whole, and a secret of a caption that the list lacks is never removed: it may be the one
-// password of a list stored elsewhere (a settings file put back), and an orphan costs less.
-void TidyConnectionStores(TRegistry& Registry, TSecretStore& Secrets);
+// password of a list stored elsewhere (a settings file put back), and an orphan costs less. What
+// the user is to be told, in Czech, naming the settings file: no list is stored while the store
+// keeps passwords of connections (the settings file moved away or replaced), and what to do; empty
+// when there is nothing to tell.
+QString TidyConnectionStores(TRegistry& Registry, TSecretStore& Secrets);
 // The captions of the connections that this console changed (added, edited or removed) and that
 // are not stored yet: what a save still has to write, empty when the list is stored as it is.
 QStringList UnsavedConnections(const TConnectionList& List);

@@ -806,13 +806,13 @@ struct TDamagedConsole
         TRegistry Registry;
         if (!Registry.ReadError().isEmpty())
             return Registry.ReadError();
-        TidyConnectionStores(Registry, Secrets);
+        const QString Found = TidyConnectionStores(Registry, Secrets);
         try {
             ReadConnections(Registry, Secrets, List);
         } catch (const ERegistryException& Error) {
             return Error.Message();
         }
-        return QString();
+        return Found;
     }
 
     // Adds or writes over Caption and saves; whether it was saved.

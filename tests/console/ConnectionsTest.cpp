@@ -446,8 +446,10 @@ TEST_F(SavedConnections, AListNotReadWholeRemovesNoPasswordAndIsTold)
         TConnectionList Read;
         {
             TRegistry Registry;
-            TidyConnectionStores(Registry, Secrets);
-            EXPECT_EQ(ReadError(Registry, Secrets, Read), Case.Told);
+            const QString Found = TidyConnectionStores(Registry, Secrets);
+            const QString Told = ReadError(Registry, Secrets, Read);
+            EXPECT_EQ(Found.isEmpty() ? Told : Found, Case.Told);
+            EXPECT_TRUE(Found.isEmpty() || Told.isEmpty()) << Told.toStdString();
         }
         EXPECT_EQ(Captions(Read), Case.Captions);
         EXPECT_EQ(FScratch.Bytes(QStringLiteral("secrets")), Damaged);
