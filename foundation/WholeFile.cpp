@@ -263,11 +263,18 @@ int CreateBeside(const QByteArray& FileName, mode_t Mode, bool Export, QByteArra
 {
     constexpr int kTries = 100;
     const qsizetype Slash = FileName.lastIndexOf('/');
+    // The name's first bytes, cut where a character begins.
+    QByteArray Base = FileName.mid(Slash + 1);
+    if (Base.size() > kExportTemporaryNameBytes) {
+        qsizetype Cut = kExportTemporaryNameBytes;
+        while (Cut > 0 && (static_cast<unsigned char>(Base[Cut]) & 0xC0) == 0x80)
+            --Cut;
+        Base.truncate(Cut);
+    }
     for (int Try = 0; Try < kTries; ++Try) {
-        Temporary = Export ? FileName.left(Slash + 1) + '.'
-                + FileName.mid(Slash + 1).left(kExportTemporaryNameBytes) + '.' + RandomPart()
-                + kExportTemporarySuffix
-                           : FileName + '.' + RandomPart();
+        Temporary = Export
+            ? FileName.left(Slash + 1) + '.' + Base + '.' + RandomPart() + kExportTemporarySuffix
+            : FileName + '.' + RandomPart();
         const int File = ::open(Temporary.constData(),
             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, Mode);
         if (File < 0 && errno == EEXIST)
@@ -302,16 +309,26 @@ void RemoveExportLeftovers(const QByteArray& Folder)
         const QByteArray Found(Item->d_name);
         if (!IsExportTemporaryName(Found))
             continue;
+        // Only a regular file of this user's, looked at before it is opened (no pipe or device
+        // is opened), and still the same file when it is locked and removed.
         const QByteArray Path = Folder + '/' + Found;
+        struct stat Named
+        {
+        };
+        if (::lstat(Path.constData(), &Named) != 0 || !S_ISREG(Named.st_mode)
+            || Named.st_uid != ::geteuid())
+            continue;
         const int File
             = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (File < 0)
             continue;
-        struct stat Status
+        struct stat Opened
         {
         };
-        if (::fstat(File, &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_uid == ::geteuid()
-            && ::flock(File, LOCK_EX | LOCK_NB) == 0)
+        if (::fstat(File, &Opened) == 0 && Opened.st_dev == Named.st_dev
+            && Opened.st_ino == Named.st_ino && ::flock(File, LOCK_EX | LOCK_NB) == 0
+            && ::lstat(Path.constData(), &Named) == 0 && Named.st_dev == Opened.st_dev
+            && Named.st_ino == Opened.st_ino)
             ::unlink(Path.constData());
         ::close(File);
     }

@@ -490,3 +490,21 @@ TEST(WholeFile, AnExportRemovesWhatAnExportStoppedPartWayLeftAndNothingElse)
         Expected);
     EXPECT_EQ(Scratch.Bytes(QStringLiteral("jiná.csv")), "c;d\n");
 }
+
+// A name as long as the system takes still exports: the temporary file's name repeats only its
+// first bytes, cut where a character begins.
+TEST(WholeFile, AnExportToANameOfTheLongestLengthIsWritten)
+{
+    TScratchDir Scratch;
+    const QString Name = QString(124, QChar(u'ř')) + QStringLiteral(".csv");  // 252 bytes
+    ASSERT_EQ(Name.toUtf8().size(), 252);
+    QString Left;
+    SetWholeFileStepWatcher([&](TWholeFileStep Step, const QString&) {
+        if (Step == wsFilled)
+            Left = QDir(Scratch.Path()).entryList(QDir::Files | QDir::Hidden).join(u'|');
+    });
+    ExportFileWhole(Scratch.File(Name), "a;b\n");
+    SetWholeFileStepWatcher({});
+    EXPECT_EQ(Scratch.Bytes(Name), "a;b\n");
+    EXPECT_TRUE(Left.startsWith(u'.' + QString(100, QChar(u'ř')) + u'.')) << Left.toStdString();
+}
