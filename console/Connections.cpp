@@ -282,18 +282,19 @@ void ReadStoredEntries(TRegistry& Registry, TStoredList& Stored)
     QStringList& Problems = Stored.Problems;
     if (!Registry.OpenKey(Root, true))
         throw ERegistryException(Registry.OpenKeyError());
-    std::optional<int> Count;
+    // The stored count when it is one in 0 to kMaxSavedConnections; -1 when there is none.
+    int Count = -1;
     const bool CountStored = Registry.ValueExists(QStringLiteral("Count"));
     if (CountStored) {
-        Count = IntegerValue(Registry, QStringLiteral("Count"));
-        if (!Count)
+        const std::optional<int> Value = IntegerValue(Registry, QStringLiteral("Count"));
+        if (!Value)
             Problems.append(QStringLiteral("uložený počet připojení není číslo"));
-        else if (*Count < 0 || *Count > kMaxSavedConnections) {
+        else if (*Value < 0 || *Value > kMaxSavedConnections)
             Problems.append(QStringLiteral("uložený počet připojení %1 je mimo rozsah 0 až %2")
-                                .arg(*Count)
+                                .arg(*Value)
                                 .arg(kMaxSavedConnections));
-            Count.reset();
-        }
+        else
+            Count = *Value;
     }
     int StoredIndex = -1;
     if (Registry.ValueExists(QStringLiteral("ActiveIndex"))) {
@@ -366,18 +367,18 @@ void ReadStoredEntries(TRegistry& Registry, TStoredList& Stored)
             Stored.Index = int(Stored.Entries.size());
         Stored.Entries.push_back(std::move(Entry));
     }
-    if (Count) {
+    if (Count >= 0) {
         // The entries that the count names and the file lacks, and those it holds past the count.
         int Lacking = 0;
-        for (int Position = 0; Position < *Count; ++Position)
+        for (int Position = 0; Position < Count; ++Position)
             Lacking += Present.contains(Position) ? 0 : 1;
         if (Lacking > 0)
             Problems.append(
-                QStringLiteral("chybí %1 z %2 uložených připojení").arg(Lacking).arg(*Count));
-        if (int(Stored.Entries.size()) + Lacking != *Count)
+                QStringLiteral("chybí %1 z %2 uložených připojení").arg(Lacking).arg(Count));
+        if (int(Stored.Entries.size()) + Lacking != Count)
             Problems.append(QStringLiteral(
                 "uložený počet připojení %1 nesouhlasí s počtem uložených připojení %2")
-                                .arg(*Count)
+                                .arg(Count)
                                 .arg(Stored.Entries.size()));
     }
 }
