@@ -63,11 +63,12 @@ struct TBulkRun
 
 // Runs a bulk action against a server that fails as Failure says (none: it serves every call):
 // Start gives the action from the window's loop (the fixture's GiveFromLoop), Settle runs the
-// window's events until its work has settled. A server that goes away does so once it holds the
-// item's call; the test's own body that takes it down is not measured (the loop does not run
-// then). Failures (of a server that never held the call) fail the test.
+// window's events until its work has settled; it stops and resumes Stall around work of the test's
+// own body that blocks (a look at the server's state), which is not the window's. A server that
+// goes away does so once it holds the item's call; the test's own body that takes it down is not
+// measured either. A server that never held the call fails the test.
 inline TBulkRun RunBulkAction(TTestServer& Server, const TItemFailure* Failure,
-    const std::function<void()>& Start, const std::function<void()>& Settle)
+    const std::function<void()>& Start, const std::function<void(TLoopStall& Stall)>& Settle)
 {
     TLoopStall Stall;
     QElapsedTimer Clock;
@@ -81,7 +82,7 @@ inline TBulkRun RunBulkAction(TTestServer& Server, const TItemFailure* Failure,
         Server.SetDown(true);
         Stall.Resume();
     }
-    Settle();
+    Settle(Stall);
     Stall.Stop();
     return {Stall.LongestMs(), Clock.elapsed()};
 }

@@ -250,7 +250,7 @@ TEST_F(ClientsPage, AnActionOnManyClientsOfAListAtItsBoundStopsAtItsFailureWithT
                 QStringLiteral("Klient neodpovídá"));
         const TBulkRun Ran = RunBulkAction(
             Server, Failure, [&] { GiveFromLoop([&] { Button(Action.Button)->click(); }); },
-            [&] { SettleWindow(*Window, kListAtBoundSettleMs); });
+            [&](TLoopStall&) { SettleWindow(*Window, kListAtBoundSettleMs); });
         // The clients in list order up to the one that failed.
         const int Reached = !Failure ? kSelected
             : Failure->GoneAt >= 0   ? Failure->GoneAt + 1

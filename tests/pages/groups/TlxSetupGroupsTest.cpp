@@ -278,7 +278,7 @@ TEST_F(GroupsPage, AGroupAtTheMembersBoundIsChosenAndTickedWithTheWindowLive)
                         Users.Store().SetCheckState(Rows[Index], csUncheckedNormal);
                 });
             },
-            [&] { SettleWindow(*Window, kListAtBoundSettleMs); });
+            [&](TLoopStall&) { SettleWindow(*Window, kListAtBoundSettleMs); });
         const QStringList Held = Server.Edit([](TTestServerState& State) {
             return State.Groups.Find(QStringLiteral("Správci"), QStringLiteral("MESTO"))->Members;
         });

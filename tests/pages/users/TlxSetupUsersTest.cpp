@@ -331,7 +331,7 @@ TEST_F(UsersAtTheApplicationsBound, TicksTheServerDidNotTakeGoBackWithTheWindowL
                         Apps.Store().SetCheckState(Row(Apps, Index), csUncheckedNormal);
                 });
             },
-            [&] { SettleWindow(*Window, kListAtBoundSettleMs); });
+            [&](TLoopStall&) { SettleWindow(*Window, kListAtBoundSettleMs); });
         // Refused, or never sent once the server went away: the box goes back, the server keeps
         // the user. The held removal broke: of unknown fate, its box stays as the user left it.
         const std::vector<bool> Boxes = Ticked();
@@ -434,7 +434,7 @@ TEST_F(UsersAtTheApplicationsBound,
         MostLinesAtOnce = 0;
         const TBulkRun Ran = RunBulkAction(
             Server, &Failure, [&] { GiveFromLoop([&] { Button("DeleteBtn").click(); }); },
-            [&] { SettleWindow(*Window, kListAtBoundSettleMs); });
+            [&](TLoopStall&) { SettleWindow(*Window, kListAtBoundSettleMs); });
         const bool Gone = Failure.GoneAt >= 0;
         RecordProperty(Gone ? "GoneStallMs" : "RefusedStallMs", int(Ran.LongestStallMs));
         RecordProperty(Gone ? "GoneTookMs" : "RefusedTookMs", int(Ran.TookMs));
