@@ -316,7 +316,7 @@ protected:
 // take when the server takes every one of them.
 TEST_F(UsersAtTheApplicationsBound, TicksTheServerDidNotTakeGoBackWithTheWindowLive)
 {
-    constexpr int kTicks = 16;
+    constexpr int kTicks = 32;
     const QString Refusal = QStringLiteral("Aplikace je zamčena");
     const auto Run = [&](const TItemFailure* Failure) -> TBulkRun {
         ChooseTheUser();
