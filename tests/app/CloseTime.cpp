@@ -116,10 +116,11 @@ stood still from the click to the loop's end in ms (longest-stall-ms, measured f
 5 ms timer) and the exit status (result); with --runs, one line a run, in ms: longest-stall-ms and
 the time from the click to the loop's end, to the start-up's return and to the process's end
 (click-to-end-ms), with the exit status.
-Reading: the close ends within about two seconds whatever the server does: click-to-end-ms stays
-below 2000 with held (the close waits up to 1.5 s for the held action, then names it) and well
-below it without; a longest stall beyond some tens of ms is a window that froze while it closed.
-An exit status other than 0 is a failed close.
+Reading: the close ends within about two seconds whatever the server does. With held, the loop
+ends 1.5 s after the click (the close waits that long for the held action, then names it) and the
+process some 0.6 s later, about 2.1 s after the click; without, some tens of ms after it. A
+longest stall beyond some tens of ms is a window that froze while it closed; an exit status other
+than 0 is a failed close.
 )";
 
 }  // namespace

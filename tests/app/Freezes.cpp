@@ -143,7 +143,8 @@ was lost (lost-ms), with the list's text (bar).
 Reading: the window's thread never waits, so every longest stall stays within some tens of ms; a
 hundred ms or more is a freeze the user feels. The connection list says that the server does not
 answer once a tick's check waited half a second, and the session is lost at the check's 20 s
-limit. filled-ms is the user's wait for a list at its bound: about a second at most.
+limit. filled-ms is the user's wait for a whole list at its bound, while the window stays live:
+one to three seconds on a shared 8-core machine (the portable tree the longest).
 )";
 
 }  // namespace
