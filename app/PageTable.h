@@ -3,6 +3,6 @@
 
 #include <vector>
 
-// The console's pages in navigation order: the pages of pages/ and, for the areas not there yet,
-// placeholders that keep their class names and captions.
+// The console's pages in navigation order, one page of each area of pages/ (shared/ has none). A
+// new page is added here as well as in its area's folder (ARCHITECTURE.md, "Adding a page").
 std::vector<TPageFactory> ConsolePages();

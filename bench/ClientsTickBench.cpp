@@ -10,6 +10,9 @@
 // tick, as they do on a busy server: the newcomer takes its place in the list's order. Compare
 // RefusedTick to CallAndDecode at the bound: the refusal costs less than the reading.
 //
+// A brief run leaves out the ticks at the bound, which run three seconds each:
+// scripts/bench --brief: --benchmark_filter=-/10000/min_time
+//
 // Every row runs beside the list's nodes filled by a first tick, the floor too, so that all rows
 // measure in the same heap state: a floor that ran alone, freeing its whole table each round into
 // an otherwise empty heap, measured above the ticks that contain it.
@@ -219,6 +222,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication Application(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

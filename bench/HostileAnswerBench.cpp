@@ -6,8 +6,15 @@
 // receiving, the peak memory of the process over what it held before the call, and the longest
 // stall of the window's loop.
 //
-//     HostileAnswerBench KIND    (KIND: plain, header-fault, lone-cr, latin1, fault, items,
-//                                 attribute, ampersand)
+//     HostileAnswerBench [KIND]  (KIND: plain, header-fault, lone-cr, latin1, fault, items,
+//                                 attribute, ampersand, elements, list-elements, references,
+//                                 outside, utf16; without one, every kind, each in a process of
+//                                 its own)
+//
+// The kinds past an answer's own bounds in other shapes than its texts: elements without text
+// (GetStatistics, and UserList, whose bound is a list's), references to a target that grows,
+// text outside every field (before the body of a string array's answer, whose bytes' bound is
+// the transport's), and a result in UTF-16 of characters beyond the basic plane.
 
 #include "console/soap/ControllerFactory.h"
 #include "console/soap/LumerixController.h"
@@ -42,11 +49,31 @@ struct TKind
     int Status;
     std::string Head;  // before the repeated unit
     std::string Unit;
+    const char* Call = "GetStatistics";  // GetStatistics, DatabaseListTables or UserList
 };
 
 const std::string kEnvelope = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
                               "xmlns:NS1=\"urn:x\">";
 const std::string kStatistics = kEnvelope + "<SOAP-ENV:Body><NS1:GetStatisticsResponse><return>";
+
+std::string Repeated(const std::string& Unit, int Count)
+{
+    std::string Text;
+    for (int Index = 0; Index < Count; ++Index)
+        Text += Unit;
+    return Text;
+}
+
+// Text in UTF-16, little-endian.
+std::string Utf16(const std::u16string& Text)
+{
+    std::string Bytes;
+    for (const char16_t Unit : Text) {
+        Bytes += char(Unit & 0xFF);
+        Bytes += char(Unit >> 8);
+    }
+    return Bytes;
+}
 
 const TKind kKinds[] = {
     {"plain", 200, kStatistics, "a"},
@@ -56,11 +83,22 @@ const TKind kKinds[] = {
         "a"},
     {"lone-cr", 200, kStatistics, "\r"},
     {"latin1", 200, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + kStatistics, "\xA9"},
-    {"fault", 500, kEnvelope + "<SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>x</faultcode><faultstring>", "f"},
+    {"fault", 500,
+        kEnvelope + "<SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>x</faultcode><faultstring>", "f"},
     {"items", 200, kEnvelope + "<SOAP-ENV:Body><NS1:DatabaseListTablesResponse><return>",
-        "<item>" + std::string(187, 't') + "</item>"},
+        "<item>" + std::string(187, 't') + "</item>", "DatabaseListTables"},
     {"attribute", 200, kEnvelope + "<SOAP-ENV:Body><NS1:GetStatisticsResponse><return id=\"", "a"},
     {"ampersand", 200, kStatistics + "&", "a"},
+    {"elements", 200, kStatistics, "<a/>"},
+    {"list-elements", 200, kEnvelope + "<SOAP-ENV:Body><NS1:UserListResponse><return>", "<a/>",
+        "UserList"},
+    {"references", 200,
+        kStatistics + Repeated("<i href=\"#t\"/>", 64)
+            + "</return></NS1:GetStatisticsResponse><m id=\"t\">",
+        "<a/>"},
+    {"outside", 200, kEnvelope, "o", "DatabaseListTables"},
+    {"utf16", 200, "\xFF\xFE" + Utf16(std::u16string(kStatistics.begin(), kStatistics.end())),
+        Utf16(u"\U0001F600")},
 };
 
 bool WriteAll(int Socket, const char* Data, size_t Size, long long& Sent)
@@ -119,16 +157,69 @@ long PeakKb()
     return Usage.ru_maxrss;
 }
 
+constexpr char kUsage[] = R"(usage: HostileAnswerBench [KIND]
+What it does: measures what one hostile answer of 200 MiB costs the console: a server on the
+loopback (a child process) answers one call with it, and the console's own call path (the
+generated proxy, its transport and the parse as the pieces arrive) receives it on a call thread
+while the window's thread turns its event loop with a 1 ms timer. The kinds of answer:
+  plain, header-fault, lone-cr, latin1, fault, attribute, ampersand   a text of the statistics
+                one character repeated (a fault in the header, lone carriage returns, a Latin-1
+                text, a fault's text, an attribute's value, an entity reference)
+  items         a list of the database's tables, one short item repeated
+  elements      the statistics as elements without text
+  list-elements the user list as elements without text (a list's bound)
+  references    the statistics as references to a target that grows
+  outside       text outside every field, before the body of a list's answer
+  utf16         the statistics in UTF-16, one character beyond the basic plane repeated
+Without a KIND, every kind, each in a process of its own.
+  -h, --help    prints this usage
+What it prints: a line a kind: the call's time in ms, the MB the server got out before the
+console stopped receiving, the process's peak memory over what it held before the call in MB, the
+longest stall of the window's loop in ms, and the call's outcome (the console's message).
+Reading: the console refuses each answer at its bound while it arrives (the outcome names the
+bound), so the server gets out a few MB of the 200 MiB (some tens for the list), the peak stays
+some MB (about a hundred for the list), and the window's loop stalls some ms at most (about ten).
+An answer read whole, or a peak of hundreds of MB, is a bound that does not hold.
+)";
+
+// Runs this program once for each kind, each in a process of its own (each peak is its own).
+int RunEveryKind()
+{
+    int Status = 0;
+    for (const TKind& Each : kKinds) {
+        std::fflush(stdout);
+        const pid_t Child = ::fork();
+        if (Child < 0)
+            return 1;
+        if (Child == 0) {
+            ::execl("/proc/self/exe", "HostileAnswerBench", Each.Name, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int Ended = 0;
+        if (::waitpid(Child, &Ended, 0) != Child || !WIFEXITED(Ended) || WEXITSTATUS(Ended) != 0) {
+            std::fprintf(stderr, "HostileAnswerBench: the run of %s failed\n", Each.Name);
+            Status = 1;
+        }
+    }
+    return Status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 1)
+        return RunEveryKind();
     const TKind* Kind = nullptr;
     for (const TKind& Each : kKinds)
         if (argc == 2 && std::strcmp(argv[1], Each.Name) == 0)
             Kind = &Each;
     if (Kind == nullptr) {
-        std::fprintf(stderr, "usage: HostileAnswerBench plain|header-fault|lone-cr|latin1|fault|items|attribute|ampersand\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const int Listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -158,8 +249,11 @@ int main(int argc, char** argv)
     qint64 CallMs = 0;
     std::thread Call([&] {
         try {
-            if (std::strcmp(Kind->Name, "items") == 0)
+            if (std::strcmp(Kind->Call, "DatabaseListTables") == 0)
                 Outcome = "read " + std::to_string(Proxy->DatabaseListTables(1, QStringLiteral("a"), QStringLiteral("d")).size()) + " items";
+            else if (std::strcmp(Kind->Call, "UserList") == 0)
+                Outcome = "read " + std::to_string(Proxy->UserList(1, QStringLiteral("a")).size())
+                    + " characters";
             else
                 Outcome = "read " + std::to_string(Proxy->GetStatistics(1, QStringLiteral("a")).size()) + " characters";
         } catch (const std::exception& Error) {

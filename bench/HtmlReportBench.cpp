@@ -4,6 +4,9 @@
 // the bare table laid out once at that width (the preview lays its report out once); printed by
 // the preview, beside QTextBrowser::print of the bare table. Compare each pair as a ratio. The
 // larger report rows are what the question before a large browser table is chosen by.
+//
+// A brief run leaves out the larger report rows, which take seconds each:
+// scripts/bench --brief: --benchmark_filter=-ReportShow/[0-9]{5}/
 #include "bench/WidgetBenchMain.h"
 #include "ui/reports/HtmlReport.h"
 #include "ui/reports/HtmlReportDlg.h"

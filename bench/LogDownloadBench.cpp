@@ -5,6 +5,9 @@
 // rose above the memory held when the download started, for 0.3, 1 and 3 million messages, so
 // that the rises show whether memory grows with the number of messages. Compare the two rates as
 // a ratio.
+//
+// A brief run leaves out the rows of a million messages and more:
+// scripts/bench --brief: --benchmark_filter=-/[0-9]{7}/
 #include "bench/NexusBenchRaw.h"
 #include "console/ConnectionManager.h"
 #include "console/TlxSession.h"
@@ -246,6 +249,8 @@ int main(int argc, char** argv)
         return mrOk;
     });
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

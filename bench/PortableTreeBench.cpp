@@ -5,6 +5,13 @@
 // The floor reads every part of every key and caption path and hashes it, as any building of
 // the tree must. Argument: the number of sections. The counter "nodes" is the size of the tree.
 //
+// A tick of the layer folder of a tree at its bound (one folder over sections of four tables,
+// every other table offered) in the page's shown tree control: the boxes set through the store,
+// as a click sets them, and the tables whose use is to be sent taken with the totals they change
+// (BM_FolderTick, ticked back and forth); the same tick turned back whole, as a refusal of its
+// first send turns it back (BM_FolderTickTurnedBack). The counter "tables" is the number of tables
+// one tick takes.
+//
 // The page's showing of a list: the tree built in the page's tree control and the body layout
 // stored for it restored, every folder and section expanded (BM_RestoreLayout), beside its floor,
 // the same tree built without restoring (BM_BuildForRestore). The counter "expanded" is the number
@@ -130,8 +137,73 @@ void BM_BuildForRestore(benchmark::State& State)
     Restore(State, false);
 }
 
+// One layer folder over Count sections of four tables each, every other table offered.
+TPortableDownloadList SectionsOfFourTables(int Count)
+{
+    TPortableDownloadList List;
+    List.reserve(Count);
+    for (int Index = 0; Index < Count; ++Index) {
+        TPortableDownloadSection Section;
+        Section.Layer = ltGrf;
+        Section.Section = QStringLiteral("úsek%1").arg(Index);
+        Section.SectionName = Section.Section;
+        for (int Table = 0; Table < 4; ++Table)
+            Section.Tables.append({Table % 2 == 0, QStringLiteral("T%1.grf").arg(Table),
+                ftUndetermined, {}, 1024, {}});
+        List.append(Section);
+    }
+    return List;
+}
+
+void BM_FolderTick(benchmark::State& State)
+{
+    TPageTree Tree;
+    TlxPortableModel::BuildTree(Tree.Store(), SectionsOfFourTables(int(State.range(0))));
+    Tree.show();
+    TVtNodeStore& Nodes = Tree.Store();
+    const TVtNode Layer = Nodes.GetFirst();
+    TlxPortableModel::TSums Sums;
+    bool Checked = false;
+    std::size_t Tables = 0;
+    for (auto _ : State) {
+        Checked = !Checked;
+        Nodes.SetCheckState(Layer, Checked ? csCheckedNormal : csUncheckedNormal);
+        const std::vector<TVtNode> Taken = TlxPortableModel::TakeChecks(Nodes, Layer);
+        TlxPortableModel::CountUseTurned(Nodes, Taken, Sums);
+        Tables = Taken.size();
+    }
+    State.counters["tables"] = double(Tables);
+}
+
+void BM_FolderTickTurnedBack(benchmark::State& State)
+{
+    TPageTree Tree;
+    TlxPortableModel::BuildTree(Tree.Store(), SectionsOfFourTables(int(State.range(0))));
+    Tree.show();
+    TVtNodeStore& Nodes = Tree.Store();
+    const TVtNode Layer = Nodes.GetFirst();
+    TlxPortableModel::TSums Sums;
+    std::size_t Tables = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        Nodes.SetCheckState(Layer, csCheckedNormal);
+        const std::vector<TVtNode> Taken = TlxPortableModel::TakeChecks(Nodes, Layer);
+        State.ResumeTiming();
+        TlxPortableModel::RestoreChecks(Nodes, Taken);
+        TlxPortableModel::CountUseTurned(Nodes, Taken, Sums);
+        Tables = Taken.size();
+    }
+    State.counters["tables"] = double(Tables);
+}
+
 }  // namespace
 
+BENCHMARK(BM_FolderTick)->Arg(2000)->Arg(20000)->Arg(99999)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderTickTurnedBack)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(99999)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SharedPrefix)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OwnLevels)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);

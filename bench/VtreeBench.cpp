@@ -3,7 +3,7 @@
 // list needs per row. The tree runs in two ways: holding every text as QString node data, and
 // as the pages use it, computing the text of a shown row from the node (here its index).
 // Argument 1 of the standard list turns on uniform row heights, which the tree always uses.
-// Run with QT_QPA_PLATFORM=offscreen.
+// It runs offscreen (QT_QPA_PLATFORM chooses another platform).
 #include "platform/vtree/VtTreeView.h"
 
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -216,6 +217,8 @@ BENCHMARK(BM_HeapPerRow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv)
 {
+    // Offscreen unless another platform was chosen: the pictures are painted into images.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication Application(argc, argv);
     {
         // Fonts, style and window system load on the first paint of the process; keep that out
@@ -226,6 +229,8 @@ int main(int argc, char** argv)
         FirstPaint(View);
     }
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

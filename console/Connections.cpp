@@ -255,49 +255,70 @@ bool ReadPassword(TSecretStore& Secrets, TConnection& Connection)
 
 namespace {
 
-// The saved connections as the registry stores them now into Entries, read as far as they hold
-// entries (see ReadConnections), without their passwords, and the stored index (-1 when it names
-// none of them). What is wrong goes to Problems. Throws ERegistryException when a key cannot be
-// opened; Entries then holds what was read so far.
-void ReadStoredEntries(
-    TRegistry& Registry, std::vector<TConnection>& Entries, int& Index, QStringList& Problems)
+// The saved connections as the registry stores them now, without their passwords.
+struct TStoredList
+{
+    std::vector<TConnection> Entries;  // every entry read, in stored order
+    int Index = -1;  // the stored current entry's position in Entries; -1 when it names none
+    // What keeps the list from being read whole, in Czech, each the part of a sentence.
+    QStringList Problems;
+    // Neither a count nor an entry is stored: a list that was never saved, or a settings file
+    // that is missing or was replaced. Not a list read whole either.
+    bool Missing = false;
+
+    // Whether every stored entry was read and nothing about the list is in doubt: only then is a
+    // secret that the list names no more known to be garbage.
+    bool Whole() const { return Problems.isEmpty() && !Missing; }
+};
+
+// Reads the saved connections as the registry stores them now, as far as they hold entries (see
+// ReadConnections): every entry key below kMaxSavedConnections is read whatever the count says,
+// so that no stored entry is lost to a damaged count. Throws ERegistryException when a key cannot
+// be opened; Stored then holds what was read so far.
+void ReadStoredEntries(TRegistry& Registry, TStoredList& Stored)
 {
     const QString Root = QString::fromLatin1(kConnectionsKey);
-    Entries.clear();
-    Index = -1;
+    Stored = TStoredList();
+    QStringList& Problems = Stored.Problems;
     if (!Registry.OpenKey(Root, true))
         throw ERegistryException(Registry.OpenKeyError());
-    // The positions looked at: the stored count when it is one, else every position the bound
-    // allows, so that no stored entry is lost to a damaged count.
-    int Limit = 0;
-    bool CountKnown = true;
-    if (Registry.ValueExists(QStringLiteral("Count"))) {
-        const std::optional<int> Count = IntegerValue(Registry, QStringLiteral("Count"));
-        CountKnown = Count && *Count >= 0 && *Count <= kMaxSavedConnections;
-        Limit = CountKnown ? *Count : kMaxSavedConnections;
-        if (!Count)
+    // The stored count when it is one in 0 to kMaxSavedConnections; -1 when there is none.
+    int Count = -1;
+    const bool CountStored = Registry.ValueExists(QStringLiteral("Count"));
+    if (CountStored) {
+        const std::optional<int> Value = IntegerValue(Registry, QStringLiteral("Count"));
+        if (!Value)
             Problems.append(QStringLiteral("uložený počet připojení není číslo"));
-        else if (!CountKnown)
+        else if (*Value < 0 || *Value > kMaxSavedConnections)
             Problems.append(QStringLiteral("uložený počet připojení %1 je mimo rozsah 0 až %2")
-                                .arg(*Count)
+                                .arg(*Value)
                                 .arg(kMaxSavedConnections));
+        else
+            Count = *Value;
     }
     int StoredIndex = -1;
     if (Registry.ValueExists(QStringLiteral("ActiveIndex"))) {
-        if (const std::optional<int> Stored = IntegerValue(Registry, QStringLiteral("ActiveIndex")))
-            StoredIndex = *Stored;
+        if (const std::optional<int> Index = IntegerValue(Registry, QStringLiteral("ActiveIndex")))
+            StoredIndex = *Index;
         else
             Problems.append(QStringLiteral("pořadí vybraného připojení není číslo"));
     }
     QSet<int> Present;
     for (const QString& Key : Registry.GetKeyNames()) {
         const int Position = EntryPosition(Key);
-        if (Position >= 0 && Position < Limit)
+        if (Position >= 0 && Position < kMaxSavedConnections)
             Present.insert(Position);
     }
     Registry.CloseKey();
+    if (!CountStored && Present.isEmpty()) {
+        Stored.Missing = true;
+        return;
+    }
+    if (!CountStored)
+        Problems.append(QStringLiteral("chybí uložený počet připojení"));
 
-    for (int Position = 0; Position < Limit; ++Position) {
+    QSet<QString> Identities;
+    for (int Position = 0; Position < kMaxSavedConnections; ++Position) {
         if (!Present.contains(Position))
             continue;
         if (!Registry.OpenKey(EntryKey(Position), false))
@@ -313,6 +334,9 @@ void ReadStoredEntries(
             }
         };
         Entry.Caption = Text(QStringLiteral("Caption"), "Jméno připojení");
+        // Every saved connection has a name: one without is an entry whose name was lost.
+        if (Entry.Caption.isEmpty() && !Wrong.contains(QStringLiteral("Jméno připojení")))
+            Wrong.append(QStringLiteral("Jméno připojení"));
         Entry.Address = Text(QStringLiteral("Address"), "Adresa");
         if (Registry.ValueExists(QStringLiteral("Https"))) {
             if (const std::optional<int> Https = IntegerValue(Registry, QStringLiteral("Https")))
@@ -336,14 +360,27 @@ void ReadStoredEntries(
                 QStringLiteral("připojení „%1“ nemá platnou hodnotu %2")
                     .arg(Entry.Caption.isEmpty() ? QString::number(Position) : Entry.Caption,
                         Wrong.join(QStringLiteral(", "))));
+        else if (Identities.contains(Entry.Caption.toLower()))
+            Problems.append(QStringLiteral("připojení „%1“ je uloženo dvakrát").arg(Entry.Caption));
+        Identities.insert(Entry.Caption.toLower());
         if (Position == StoredIndex)
-            Index = int(Entries.size());
-        Entries.push_back(std::move(Entry));
+            Stored.Index = int(Stored.Entries.size());
+        Stored.Entries.push_back(std::move(Entry));
     }
-    if (CountKnown && int(Entries.size()) < Limit)
-        Problems.append(QStringLiteral("chybí %1 z %2 uložených připojení")
-                            .arg(Limit - int(Entries.size()))
-                            .arg(Limit));
+    if (Count >= 0) {
+        // The entries that the count names and the file lacks, and those it holds past the count.
+        int Lacking = 0;
+        for (int Position = 0; Position < Count; ++Position)
+            Lacking += Present.contains(Position) ? 0 : 1;
+        if (Lacking > 0)
+            Problems.append(
+                QStringLiteral("chybí %1 z %2 uložených připojení").arg(Lacking).arg(Count));
+        if (int(Stored.Entries.size()) + Lacking != Count)
+            Problems.append(QStringLiteral(
+                "uložený počet připojení %1 nesouhlasí s počtem uložených připojení %2")
+                                .arg(Count)
+                                .arg(Stored.Entries.size()));
+    }
 }
 
 }  // namespace
@@ -358,27 +395,97 @@ QStringList UnsavedConnections(const TConnectionList& List)
     return Captions;
 }
 
+namespace {
+
+// The connections' secrets of Keys by the lower-case caption each belongs to ("connection:" and
+// the caption): a key of an older version is that alone, a key that an entry names adds "|" and
+// its SecretId (32 hexadecimal digits).
+QHash<QString, QStringList> SecretsByIdentity(const QStringList& Keys)
+{
+    static const QString Prefix = QStringLiteral("connection:");
+    QHash<QString, QStringList> ByIdentity;
+    for (const QString& Key : Keys) {
+        if (!Key.startsWith(Prefix))
+            continue;
+        const qsizetype Bar = Key.lastIndexOf(QLatin1Char('|'));
+        const QStringView Id = QStringView(Key).mid(Bar + 1);
+        const bool Named = Bar >= Prefix.size() && Id.size() == 32
+            && std::all_of(Id.begin(), Id.end(), [](QChar Digit) {
+                   return (Digit >= QLatin1Char('0') && Digit <= QLatin1Char('9'))
+                       || (Digit >= QLatin1Char('a') && Digit <= QLatin1Char('f'));
+               });
+        ByIdentity[Named ? Key.left(Bar) : Key].append(Key);
+    }
+    return ByIdentity;
+}
+
+// Why the list could not be read whole, naming the settings file, and what the user can do.
+QString DamagedListText(const QString& FileName, const QStringList& Problems)
+{
+    return QStringLiteral(
+        "Seznam uložených připojení v souboru „%1“ je poškozen: %2. Konzole "
+        "nabízí připojení, která šla přečíst, a žádné uložené připojení ani heslo "
+        "nemaže. Máte-li zálohu souboru, ukončete konzoli a vraťte ji na místo; "
+        "jinak chybějící připojení zadejte znovu.")
+        .arg(FileName, Problems.join(QStringLiteral("; ")));
+}
+
+}  // namespace
+
 void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List)
 {
-    QStringList Problems;
+    TStoredList Stored;
+    const auto Take = [&] {
+        List.Items = std::move(Stored.Entries);
+        List.Index = Stored.Index;
+        List.Changes.clear();
+    };
+    std::vector<TConnection*> Entries;
     const auto WithPasswords = [&] {
-        std::vector<TConnection*> Entries;
         for (TConnection& Entry : List.Items)
             Entries.push_back(&Entry);
         ReadPasswords(Secrets, Entries);
-        List.Changes.clear();
     };
     try {
-        ReadStoredEntries(Registry, List.Items, List.Index, Problems);
+        // One version of the file, however often another console replaces it meanwhile: no
+        // update reads the file again, and this one is dropped, unwritten.
+        TRegistryUpdate Snapshot(Registry);
+        ReadStoredEntries(Registry, Stored);
     } catch (...) {
-        List.Index = -1;
+        Stored.Index = -1;
+        Take();
         WithPasswords();
         throw;
     }
-    WithPasswords();
-    if (!Problems.isEmpty())
-        throw ERegistryException(QStringLiteral("Seznam uložených připojení je poškozen: ")
-            + Problems.join(QStringLiteral("; ")) + QLatin1Char('.'));
+    Take();
+    QStringList Told;
+    if (!Stored.Problems.isEmpty())
+        Told.append(DamagedListText(Registry.FileName(), Stored.Problems));
+
+    // One reading of the store: every secret where the store lists them (the file), else the
+    // entries' own (the keyring).
+    QHash<QString, QString> All;
+    if (Secrets.ReadAll(All)) {
+        for (TConnection& Entry : List.Items)
+            TakePassword(All, Entry);
+    } else if (!Secrets.LastError().isEmpty()) {
+        // A store that cannot be read (a damaged file, a folder in its place): every password is
+        // unread, and the user learns why at once rather than at a login.
+        const QString Why = Secrets.LastError();
+        for (TConnection& Entry : List.Items) {
+            Entry.Password.clear();
+            Entry.PasswordUnread = true;
+        }
+        if (!List.Items.empty())
+            Told.append(
+                QStringLiteral("Hesla uložených připojení nelze přečíst. %1 Opravte "
+                               "soubor, nebo jej vraťte ze zálohy, a spusťte konzoli znovu; "
+                               "do té doby konzole žádné heslo neuloží ani nesmaže.")
+                    .arg(Why));
+    } else
+        WithPasswords();
+    if (!Told.isEmpty())
+        throw ERegistryException(Told.join(QLatin1Char(' ')));
 }
 
 namespace {
@@ -425,47 +532,72 @@ QSet<QString> NamedSecrets(const std::vector<TConnection>& Entries)
     return Named;
 }
 
-// The connections' secrets of All (every secret the store keeps) that Named lacks.
-QStringList OrphanedSecrets(const QHash<QString, QString>& All, const QSet<QString>& Named)
+// The connections' secrets of Kept (the keys the store keeps) that are known to be garbage beside
+// Entries, a list read whole: those of a listed entry's caption that the entry does not name,
+// while the one it names is kept (a password replaced by a save that stopped before it removed
+// the one before). A secret of a caption that the list lacks is left alone: it may be the only
+// password of an entry that a list stored elsewhere names (a settings file moved away and put
+// back, a list restored from a backup), and an orphan costs less than a lost password.
+QStringList GarbageSecrets(const QStringList& Kept, const std::vector<TConnection>& Entries)
 {
-    QStringList Orphaned;
-    for (auto Item = All.cbegin(); Item != All.cend(); ++Item) {
-        if (Item.key().startsWith(QStringLiteral("connection:")) && !Named.contains(Item.key()))
-            Orphaned.append(Item.key());
+    const QSet<QString> Present(Kept.cbegin(), Kept.cend());
+    const QSet<QString> Named = NamedSecrets(Entries);
+    const QHash<QString, QStringList> ByIdentity = SecretsByIdentity(Kept);
+    QStringList Garbage;
+    for (const TConnection& Entry : Entries) {
+        if (!Present.contains(SecretKey(Entry)))
+            continue;
+        const auto Found
+            = ByIdentity.constFind(QStringLiteral("connection:") + Entry.Caption.toLower());
+        if (Found == ByIdentity.cend())
+            continue;
+        for (const QString& Key : *Found) {
+            if (!Named.contains(Key) && !Garbage.contains(Key))
+                Garbage.append(Key);
+        }
     }
-    return Orphaned;
+    return Garbage;
 }
 
 }  // namespace
 
-void TidyConnectionStores(TRegistry& Registry, TSecretStore& Secrets)
+QString TidyConnectionStores(TRegistry& Registry, TSecretStore& Secrets)
 {
     if (!Registry.ReadError().isEmpty())
-        return;
+        return QString();
     TRegistryUpdate Update(Registry);
     if (!Registry.UpdateLocked())
-        return;
+        return QString();
     if (const int Removed = RemoveLeftoverTemporaries(Registry.FileName()); Removed > 0)
         WriteLog(mtWrn, QStringLiteral("Odstraněny zbylé dočasné soubory nastavení: %1.").arg(Removed));
     const TSecretsLockGuard SecretsLock(Secrets);
     if (SecretsLock.State() != TSecretStore::clLocked)
-        return;
-    std::vector<TConnection> Stored;
-    int Index = -1;
-    QStringList Problems;
+        return QString();
+    TStoredList Stored;
     try {
-        ReadStoredEntries(Registry, Stored, Index, Problems);
+        ReadStoredEntries(Registry, Stored);
     } catch (const ERegistryException&) {
-        return;
+        return QString();
     }
-    if (!Problems.isEmpty())
-        return;
     QHash<QString, QString> All;
     if (!Secrets.ReadAll(All))
-        return;
-    const QStringList Orphaned = OrphanedSecrets(All, NamedSecrets(Stored));
-    if (!Orphaned.isEmpty() && !Secrets.RemoveMany(Orphaned))
+        return QString();
+    // No list beside kept passwords: what the user can do is said (under both locks, so that no
+    // other console's first save, its passwords stored before its list, is taken for this).
+    if (const qsizetype Kept = SecretsByIdentity(All.keys()).size(); Stored.Missing && Kept > 0)
+        return QStringLiteral("Soubor nastavení „%1“ neobsahuje seznam uložených připojení, ale "
+                              "hesla připojení jsou uložena (%2). Byl-li soubor přesunut nebo "
+                              "nahrazen, ukončete konzoli a vraťte jej na místo; konzole uložená "
+                              "hesla nemaže.")
+            .arg(Registry.FileName())
+            .arg(Kept);
+    // A list not read whole says nothing about which secrets are garbage.
+    if (!Stored.Whole())
+        return QString();
+    const QStringList Garbage = GarbageSecrets(All.keys(), Stored.Entries);
+    if (!Garbage.isEmpty() && !Secrets.RemoveMany(Garbage))
         WriteLog(mtWrn, QStringLiteral("Nepoužitá hesla připojení nelze smazat. ") + Secrets.LastError());
+    return QString();
 }
 
 bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List)
@@ -495,14 +627,29 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
             throw ERegistryException(QStringLiteral("Hesla připojení nelze uložit. ") + Secrets.LastError());
     }
 
-    std::vector<TConnection> Result;
-    int StoredIndex = -1;
-    QStringList Problems;
-    ReadStoredEntries(Registry, Result, StoredIndex, Problems);
-    if (!Problems.isEmpty())
+    // The list as stored now: every entry it holds, also when it cannot be read whole, so that
+    // the list written keeps each of them.
+    TStoredList Stored;
+    ReadStoredEntries(Registry, Stored);
+    if (!Stored.Problems.isEmpty())
         WriteLog(mtWrn,
             QStringLiteral("Seznam uložených připojení je poškozen: ")
-                + Problems.join(QStringLiteral("; ")) + QStringLiteral("; zapisuje se znovu."));
+                + Stored.Problems.join(QStringLiteral("; "))
+                + QStringLiteral("; zapisuje se znovu."));
+    std::vector<TConnection> Result = std::move(Stored.Entries);
+    if (Stored.Missing) {
+        // No list is stored (a settings file moved away or replaced while this console ran): the
+        // list this console shows stands for it, so that no connection it shows is dropped. Its
+        // changes are in it already, and applying them again changes nothing.
+        for (const TConnection& Entry : List.Items) {
+            if (!Entry.RemovedElsewhere)
+                Result.push_back(Entry);
+        }
+        if (!Result.empty())
+            WriteLog(mtWrn,
+                QStringLiteral("Seznam uložených připojení chybí; zapisuje se seznam, který "
+                               "konzole ukazuje."));
+    }
     const std::vector<TConnection> Old = Result;
     // This console's changes in their order, each on the entry of its identity as stored now. The
     // entries they set (lower-case identities) and of those the ones whose password they gave.
@@ -548,9 +695,9 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
             continue;
         if (!Given.contains(Entry.Caption.toLower())) {
             const int Was = CaptionPosition(Old, Entry.Caption);
-            TConnection Stored = Was >= 0 ? Old[Was] : Entry;
-            TakePassword(Before, Stored);
-            if (Stored.PasswordUnread) {
+            TConnection Kept = Was >= 0 ? Old[Was] : Entry;
+            TakePassword(Before, Kept);
+            if (Kept.PasswordUnread) {
                 // A password that cannot be read now cannot go along: the change waits for it.
                 if (!AllRead)
                     throw ERegistryException(QStringLiteral("Heslo připojení %1 nelze přečíst. %2")
@@ -560,7 +707,7 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
                 Entry.Password.clear();
                 continue;
             }
-            Entry.Password = Stored.Password;
+            Entry.Password = Kept.Password;
             Entry.PasswordUnread = false;
         }
         Entry.SecretId = NewSecretId();
@@ -603,9 +750,11 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
         Registry.WriteInteger(QStringLiteral("ActiveIndex"), Index);
         const QStringList Entries = Registry.GetKeyNames();
         Registry.CloseKey();
+        // The entries read and now written at other places go; a key that is no entry read (a
+        // name damaged, a place past the bound) stays as it is stored.
         for (const QString& Key : Entries) {
             const int Position = EntryPosition(Key);
-            if (Position < 0 || Position >= int(Result.size()))
+            if (Position >= int(Result.size()) && Position < kMaxSavedConnections)
                 Registry.DeleteKey(Root + QLatin1Char('\\') + Key);
         }
         if (!Update.Commit(TRegistry::ucMerged))
@@ -616,18 +765,20 @@ bool WriteConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionLis
         throw;
     }
     // The list names them no more (and no other console's save enters before the settings file's
-    // lock goes with Update): the secrets of the entries as they were stored, and any other secret
-    // of a connection that no listed entry names (one that a save stopped part way left), when the
-    // list was read whole. A secret left behind (the store failed now) is named by no connection,
-    // and the list stays as written.
+    // lock goes with Update): the secrets of the entries that this save removed or gave a new
+    // key, and, when the list as stored was read whole, those known to be garbage beside it (see
+    // GarbageSecrets: left by a save stopped part way). A secret left behind (the store failed
+    // now) is named by no connection, and the list stays as written.
     const QSet<QString> Named = NamedSecrets(Result);
     QStringList Forgotten;
     for (const QString& Key : Keys) {
         if (Before.contains(Key) && !Named.contains(Key) && !Forgotten.contains(Key))
             Forgotten.append(Key);
     }
-    if (SecretsLock && Listed && Problems.isEmpty()) {
-        for (const QString& Key : OrphanedSecrets(Before, Named)) {
+    if (SecretsLock && Listed && Stored.Whole()) {
+        QStringList Kept = Before.keys();
+        Kept.append(New);
+        for (const QString& Key : GarbageSecrets(Kept, Result)) {
             if (!Forgotten.contains(Key))
                 Forgotten.append(Key);
         }

@@ -116,18 +116,28 @@ bool ReadPassword(TSecretStore& Secrets, TConnection& Connection);
 // Reads the list from the registry, the passwords from Secrets in one reading of it (an unreadable
 // or missing one marks its entry PasswordUnread), into Items; Changes is emptied. An index beyond
 // the list selects the direct local connection. Reading writes nothing. A damaged list is read as
-// far as it holds entries: a count that is no number in 0 to kMaxSavedConnections is not trusted
-// (the entries stored below that bound are read), an entry that is missing is left out (the index
-// follows the entries it pointed at), a value that is missing or of another type is left at its
-// default; List then holds every entry read and ERegistryException says in Czech what was wrong.
-// Throws ERegistryException on a registry failure too (what was read so far stays in List).
+// far as it holds entries: every entry stored below kMaxSavedConnections is read whatever the
+// count says (a count that is missing, no number in 0 to kMaxSavedConnections, or other than the
+// entries stored is not trusted), an entry that is missing is left out (the index follows the
+// entries it pointed at), a value that is missing or of another type is left at its default (an
+// entry without a name is damaged too). List then holds every entry read and ERegistryException
+// says in Czech what is wrong, naming the settings file, and what the user can do; it says so too
+// when the passwords cannot be read (with the store's reason). The list is read from one version of
+// the settings file, however often another console replaces it meanwhile. Throws
+// ERegistryException on a registry failure too (what was read so far stays in List).
 void ReadConnections(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& List);
 // What a console does once at its start, before it reads the list, when it can have both stores'
 // locks at once (else nothing): removes the temporary files that a save stopped part way (the
-// program killed) left beside the settings file and the secrets file, and the connections'
-// secrets that the stored list names no more (written by a save stopped before its list was, or
-// left by one stopped after it). Nothing is removed from a list that cannot be read whole.
-void TidyConnectionStores(TRegistry& Registry, TSecretStore& Secrets);
+// program killed) left beside the settings file and the secrets file, and, when the stored list
+// is read whole, the connections' secrets known to be garbage: those of a listed connection's
+// caption that its entry no longer names while the one it names is kept (a save stopped after it
+// gave the entry a new key). Nothing is removed on account of a list that is missing or cannot be
+// read whole, and a secret of a caption that the list lacks is never removed: it may be the one
+// password of a list stored elsewhere (a settings file put back), and an orphan costs less. What
+// the user is to be told, in Czech, naming the settings file: no list is stored while the store
+// keeps passwords of connections (the settings file moved away or replaced), and what to do; empty
+// when there is nothing to tell.
+QString TidyConnectionStores(TRegistry& Registry, TSecretStore& Secrets);
 // The captions of the connections that this console changed (added, edited or removed) and that
 // are not stored yet: what a save still has to write, empty when the list is stored as it is.
 QStringList UnsavedConnections(const TConnectionList& List);
@@ -140,10 +150,15 @@ QStringList UnsavedConnections(const TConnectionList& List);
 // is added in caption order); every other stored connection stays as stored and where it stands;
 // the stored current index is this console's. Each entry set gets its password under a new key
 // (see TConnection), written before the list that names it (a change that gives no password
-// takes the stored one along), and the secrets that the written list names no more go after it. So a stop at any point (the program killed) leaves the old list
+// takes the stored one along), and the secrets of the entries it removed or gave a new key go
+// after it, with those known to be garbage when the stored list was read whole (see
+// TidyConnectionStores). So a stop at any point (the program killed) leaves the old list
 // or the new one, each entry with the password it was given for its address, never one given for
-// another address; a secret that cannot be removed then is only logged (no connection names it,
-// and the next save removes it). List then holds the result, Changes empty, the passwords of the
+// another address; a secret that cannot be removed then is only logged (no connection names it).
+// A stored list that cannot be read whole loses none of its entries: each entry read is written
+// again, and a key that is no entry read is left as it is; with no list stored at all (a settings
+// file moved away while the console runs), the list this console shows is written with its
+// changes. List then holds the result, Changes empty, the passwords of the
 // others' connections as stored, and its current entry where it now stands; a current entry that
 // another console removed stays current in List, marked RemovedElsewhere, and is neither written
 // nor counted as this console's change. False, with nothing changed and List as it was, when

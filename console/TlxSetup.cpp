@@ -957,8 +957,10 @@ void TlxSetup::ReadConnections()
         // A settings file that cannot be read was told at the start: the list starts empty.
         if (!Registry.ReadError().isEmpty())
             return;
-        TidyConnectionStores(Registry, *FSecrets);
+        const QString Found = TidyConnectionStores(Registry, *FSecrets);
         ::ReadConnections(Registry, *FSecrets, FConnection.List);
+        if (!Found.isEmpty())
+            throw ERegistryException(Found);
     } catch (const std::exception& Error) {
         MessageError("Chyba při čtení konfigurace z registrů: " + MessageText(Error));
     }

@@ -12,6 +12,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -217,24 +218,121 @@ bool ExportTarget(const QByteArray& FileName, QByteArray& Target, QString& Why)
     }
 }
 
-// Creates a new file of a name of its own beside FileName (FileName, "." and six random letters or
-// digits), exclusively and without following a link, with Mode less the umask; its name goes to
-// Temporary. The descriptor, or -1 with errno set.
-int CreateBeside(const QByteArray& FileName, mode_t Mode, QByteArray& Temporary)
+// The end of the name of an export's temporary file: what marks it as the console's own among the
+// user's files.
+constexpr char kExportTemporarySuffix[] = ".lumerix-export";
+// The most bytes of the exported file's name that its temporary file's name repeats, so that the
+// temporary's name stays within the system's bound of 255 bytes.
+constexpr qsizetype kExportTemporaryNameBytes = 200;
+
+bool IsTemporaryCharacter(char Character)
+{
+    return Character && std::strchr(kTemporaryCharacters, Character);
+}
+
+// Six random letters or digits.
+QByteArray RandomPart()
+{
+    QByteArray Random;
+    for (int Index = 0; Index < kTemporaryLength; ++Index)
+        Random += kTemporaryCharacters[QRandomGenerator::global()->bounded(
+            int(sizeof kTemporaryCharacters) - 1)];
+    return Random;
+}
+
+// Whether Name (a file name without its folder) is the name of an export's temporary file:
+// ".", a name, ".", six letters or digits and kExportTemporarySuffix.
+bool IsExportTemporaryName(const QByteArray& Name)
+{
+    const qsizetype Suffix = qsizetype(std::strlen(kExportTemporarySuffix));
+    const qsizetype Random = Name.size() - Suffix - kTemporaryLength;
+    return Name.startsWith('.') && Name.endsWith(kExportTemporarySuffix) && Random >= 2
+        && Name[Random - 1] == '.'
+        && std::all_of(Name.cbegin() + Random, Name.cbegin() + Random + kTemporaryLength,
+            IsTemporaryCharacter);
+}
+
+// Creates a new file of a name of its own beside FileName, exclusively and without following a
+// link, with Mode less the umask; its name goes to Temporary. A file of the console's own is
+// named FileName, "." and six random letters or digits; an export's, which lies among the
+// user's files, "." and FileName's name (its first bytes), ".", six random letters or digits and
+// kExportTemporarySuffix, and is locked (flock) from its creation on, so that
+// RemoveExportLeftovers tells it from one whose writer is gone. The descriptor, or -1 with errno
+// set.
+int CreateBeside(const QByteArray& FileName, mode_t Mode, bool Export, QByteArray& Temporary)
 {
     constexpr int kTries = 100;
+    const qsizetype Slash = FileName.lastIndexOf('/');
+    // The name's first bytes, cut where a character begins.
+    QByteArray Base = FileName.mid(Slash + 1);
+    if (Base.size() > kExportTemporaryNameBytes) {
+        qsizetype Cut = kExportTemporaryNameBytes;
+        while (Cut > 0 && (static_cast<unsigned char>(Base[Cut]) & 0xC0) == 0x80)
+            --Cut;
+        Base.truncate(Cut);
+    }
     for (int Try = 0; Try < kTries; ++Try) {
-        Temporary = FileName + '.';
-        for (int Index = 0; Index < kTemporaryLength; ++Index)
-            Temporary += kTemporaryCharacters[QRandomGenerator::global()->bounded(
-                int(sizeof kTemporaryCharacters) - 1)];
+        Temporary = Export
+            ? FileName.left(Slash + 1) + '.' + Base + '.' + RandomPart() + kExportTemporarySuffix
+            : FileName + '.' + RandomPart();
         const int File = ::open(Temporary.constData(),
             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, Mode);
-        if (File >= 0 || errno != EEXIST)
+        if (File < 0 && errno == EEXIST)
+            continue;
+        if (File < 0 || !Export)
             return File;
+        // The lock is the sign that the file is being written. Another export's removal of
+        // leftovers that came between the creation and the lock took the file away: another name.
+        struct stat Status
+        {
+        };
+        if (::flock(File, LOCK_EX | LOCK_NB) == 0) {
+            if (::fstat(File, &Status) != 0 || Status.st_nlink > 0)
+                return File;
+        } else if (errno != EWOULDBLOCK)
+            return File;  // a file system without locks: no leftover is removed there either
+        ::close(File);
     }
     errno = EEXIST;
     return -1;
+}
+
+// Removes the temporary files that exports left in Folder when the program stopped part way (a
+// kill, the power gone): the regular files of this user named as CreateBeside names an export's,
+// which no writer holds locked. A file that cannot be locked is left.
+void RemoveExportLeftovers(const QByteArray& Folder)
+{
+    DIR* Listing = ::opendir(Folder.constData());
+    if (!Listing)
+        return;
+    while (const dirent* Item = ::readdir(Listing)) {
+        const QByteArray Found(Item->d_name);
+        if (!IsExportTemporaryName(Found))
+            continue;
+        // Only a regular file of this user's, looked at before it is opened (no pipe or device
+        // is opened), and still the same file when it is locked and removed.
+        const QByteArray Path = Folder + '/' + Found;
+        struct stat Named
+        {
+        };
+        if (::lstat(Path.constData(), &Named) != 0 || !S_ISREG(Named.st_mode)
+            || Named.st_uid != ::geteuid())
+            continue;
+        const int File
+            = ::open(Path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (File < 0)
+            continue;
+        struct stat Opened
+        {
+        };
+        if (::fstat(File, &Opened) == 0 && Opened.st_dev == Named.st_dev
+            && Opened.st_ino == Named.st_ino && ::flock(File, LOCK_EX | LOCK_NB) == 0
+            && ::lstat(Path.constData(), &Named) == 0 && Named.st_dev == Opened.st_dev
+            && Named.st_ino == Opened.st_ino)
+            ::unlink(Path.constData());
+        ::close(File);
+    }
+    ::closedir(Listing);
 }
 
 }  // namespace
@@ -304,20 +402,34 @@ bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Erro
     // there by those who read it before.
     const std::optional<TKeptAttributes> Kept
         = Mode == wmPrivate ? std::optional<TKeptAttributes>(TKeptAttributes {}) : ExportAttributes(Name);
+    // What an export stopped part way left in the folder goes before this one adds its own.
+    if (Mode == wmExport)
+        RemoveExportLeftovers(FolderOf(Name));
     QByteArray Temporary;
-    const int File = CreateBeside(Name, Kept ? Kept->Mode : 0666, Temporary);
+    const int File = CreateBeside(Name, Kept ? Kept->Mode : 0666, Mode == wmExport, Temporary);
     if (File < 0)
         return Failed(Error, Reason, FileName, errno);
+    // An export's temporary file stays locked until it is renamed or removed: the lock goes with
+    // this second descriptor of it.
+    const int Lock = Mode == wmExport ? ::fcntl(File, F_DUPFD_CLOEXEC, 0) : -1;
+    const auto Unlock = [Lock] {
+        if (Lock >= 0)
+            ::close(Lock);
+    };
     Stepped(wsCreated, Name);
     int Code = 0;
-    if (!FillNewFile(File, Temporary, Bytes, Kept, true, Code))
+    if (!FillNewFile(File, Temporary, Bytes, Kept, true, Code)) {
+        Unlock();
         return Failed(Error, Reason, FileName, Code);
+    }
     Stepped(wsFilled, Name);
     if (::rename(Temporary.constData(), Name.constData()) != 0) {
         Code = errno;
         ::unlink(Temporary.constData());
+        Unlock();
         return Failed(Error, Reason, FileName, Code);
     }
+    Unlock();
     Stepped(wsRenamed, Name);
     // The rename itself must reach the disk before the file counts as written.
     const int Folder = ::open(FolderOf(Name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -347,8 +459,7 @@ int RemoveLeftoverTemporaries(const QString& FileName)
         if (!Found.startsWith(Prefix) || Found.size() != Prefix.size() + kTemporaryLength)
             continue;
         const QByteArray Random = Found.mid(Prefix.size());
-        if (!std::all_of(Random.cbegin(), Random.cend(),
-                [](char Character) { return std::strchr(kTemporaryCharacters, Character) && Character; }))
+        if (!std::all_of(Random.cbegin(), Random.cend(), IsTemporaryCharacter))
             continue;
         // Only a file this user's program could have left: a regular file of this user's, no link.
         const QByteArray Path = Folder + '/' + Found;

@@ -30,7 +30,11 @@ enum TWholeFileMode : unsigned char {
 // folder such as /tmp). The export keeps the permission bits of the regular file it replaces and,
 // where this process may set them, its owner and group; when the group cannot be kept, the
 // group's bits are cut to what everyone else may do, so that no one gets access the old file did
-// not give. This is the one way the program replaces a file: Qt's QSaveFile is not used, as its
+// not give. An export's temporary file, which lies among the user's files, is named so that no
+// user's file is taken for one (".", the file's name, ".", six letters or digits and
+// ".lumerix-export") and is locked while it is written: an export first removes such files of the
+// user's in its folder that no one holds locked (left by an export stopped part way). This is the
+// one way the program replaces a file: Qt's QSaveFile is not used, as its
 // commit can report a flush that failed as done.
 bool WriteFileWhole(const QString& FileName, QByteArrayView Bytes, QString* Error = nullptr,
     QString* Reason = nullptr, TWholeFileMode Mode = wmPrivate);

@@ -47,44 +47,97 @@ QString FieldName(const TSoapOperation& Operation, const QString& Element)
 constexpr qsizetype kAnswerEnvelopeBytes = qsizetype(64) << 10;
 constexpr qsizetype kAnswerValueBytes = qsizetype(1) << 10;
 constexpr qsizetype kBytesPerCharacter = 8;
+// The characters of an answer besides its texts (blanks between its elements, a header), and
+// those of one value that is no text at most.
+constexpr qsizetype kAnswerEnvelopeCharacters = qsizetype(64) << 10;
+constexpr qsizetype kAnswerValueCharacters = qsizetype(1) << 10;
+// The elements of an answer besides its values' (the envelope, its header, body and entry), and
+// the characters of its texts' bound that allow one element more: an element costs the parse
+// about 250 bytes, a character about 4 (as received, converted and made a value), and following
+// references may copy an element once more. A string array's items are elements: at its bound's
+// items (ServerLists.h) a list holds a tenth of what this allows.
+constexpr qsizetype kAnswerEnvelopeElements = 1024;
+constexpr qsizetype kCharactersPerElement = 128;
+// The characters of the names that the tags of an answer give (elements', attributes',
+// namespaces') for each element that it may have: an item of a string array has 12 ("item",
+// "xsi:type"), the envelope's few elements have a few hundred together.
+constexpr qsizetype kNameCharactersPerElement = 16;
 // The longest piece of markup of an answer (a tag with its attributes).
 constexpr qsizetype kMaxAnswerMarkupBytes = qsizetype(64) << 10;
 // What the transport receives of any answer.
 constexpr qsizetype kMaxAnswerBytes = qsizetype(256) << 20;
 
-}  // namespace
-
-qsizetype AnswerByteBound(const TSoapOperation& Operation, const TAnswerTextBound* Bound)
+// What the values of an answer to Operation whose texts have Bound may hold.
+struct TAnswerValues
 {
-    const qsizetype Text = Bound == nullptr ? 0 : (Bound->Reason ? kMaxReasonReceived : Bound->MaxLength);
-    qsizetype Bytes = kAnswerEnvelopeBytes;
+    qsizetype Texts = 0;  // the characters of its texts (each at its bound)
+    qsizetype Others = 0;  // its values that are no text (numbers, dates, enumerations)
+    bool Array = false;  // a string array among them: its items are not bounded by their characters
+    bool Unbounded = false;  // bytes, or a text without a bound, among them
+};
+
+TAnswerValues AnswerValues(const TSoapOperation& Operation, const TAnswerTextBound* Bound)
+{
+    const qsizetype Text
+        = Bound == nullptr ? 0 : (Bound->Reason ? kMaxReasonReceived : Bound->MaxLength);
+    TAnswerValues Values;
     const auto Add = [&](TSoapType Type) {
         if (Type == stVoid)
             return;
-        if (Type == stBytes || Type == stStringArray || (Type == stString && Bound == nullptr))
-            Bytes = kMaxAnswerBytes;
-        else
-            Bytes += Type == stString ? kBytesPerCharacter * Text : kAnswerValueBytes;
+        const bool IsText = Type == stString || Type == stStringArray;
+        if (Type == stBytes || (IsText && Bound == nullptr)) {
+            Values.Unbounded = true;
+        } else if (IsText) {
+            Values.Texts += Text;
+            Values.Array = Values.Array || Type == stStringArray;
+        } else {
+            ++Values.Others;
+        }
     };
     Add(Operation.ResultType);
     for (const TSoapParamInfo& Param : Operation.Params) {
         if (IsOutputParam(Param.Kind))
             Add(Param.Type);
     }
-    return std::min(Bytes, kMaxAnswerBytes);
+    return Values;
 }
 
-std::shared_ptr<TSoapAnswerParse> AnswerParse(const TSoapOperation& Operation, const TAnswerTextBound* Bound)
+}  // namespace
+
+qsizetype AnswerByteBound(const TSoapOperation& Operation, const TAnswerTextBound* Bound)
 {
+    const TAnswerValues Values = AnswerValues(Operation, Bound);
+    if (Values.Unbounded || Values.Array)
+        return kMaxAnswerBytes;
+    return std::min(kAnswerEnvelopeBytes + kBytesPerCharacter * Values.Texts
+            + kAnswerValueBytes * Values.Others,
+        kMaxAnswerBytes);
+}
+
+TSoapTextBounds AnswerTextBounds(const TSoapOperation& Operation, const TAnswerTextBound* Bound)
+{
+    const TAnswerValues Values = AnswerValues(Operation, Bound);
     TSoapTextBounds Bounds;
     Bounds.Field = Bound == nullptr ? -1 : (Bound->Reason ? kMaxReasonReceived : Bound->MaxLength);
     Bounds.Fault = kMaxFaultReceived;
+    Bounds.Text = Values.Unbounded
+        ? -1
+        : kAnswerEnvelopeCharacters + Values.Texts + kAnswerValueCharacters * Values.Others;
+    Bounds.Elements = kAnswerEnvelopeElements + Values.Texts / kCharactersPerElement;
+    Bounds.Names = kNameCharactersPerElement * Bounds.Elements;
     Bounds.Bytes = AnswerByteBound(Operation, Bound);
-    Bounds.FaultBytes = std::min(kAnswerEnvelopeBytes + kBytesPerCharacter * kMaxFaultReceived, kMaxAnswerBytes);
+    Bounds.FaultBytes
+        = std::min(kAnswerEnvelopeBytes + kBytesPerCharacter * kMaxFaultReceived, kMaxAnswerBytes);
+    return Bounds;
+}
+
+std::shared_ptr<TSoapAnswerParse> AnswerParse(
+    const TSoapOperation& Operation, const TAnswerTextBound* Bound)
+{
     // No tag of an answer comes near it: an attribute far past its bound ends there.
     TSoapReadLimits Limits;
     Limits.MaxMarkupBytes = kMaxAnswerMarkupBytes;
-    return std::make_shared<TSoapAnswerParse>(Limits, Bounds);
+    return std::make_shared<TSoapAnswerParse>(Limits, AnswerTextBounds(Operation, Bound));
 }
 
 void ThrowAnswerRefused(const TSoapOperation& Operation, const TSoapRefusal& Refusal)
@@ -93,15 +146,32 @@ void ThrowAnswerRefused(const TSoapOperation& Operation, const TSoapRefusal& Ref
     const QString Bound = FormatNumber(double(Refusal.Bound), 0, false);
     switch (Refusal.Kind) {
     case TSoapRefusal::rkBytes:
-        throw ESoapError(QStringLiteral("Odpověď serveru na %1 je delší, než smí být (nejvýše %2 bajtů).").arg(Name, Bound));
+        throw ESoapError(
+            QStringLiteral("Odpověď serveru na %1 je delší, než smí být (nejvýše %2 bajtů).")
+                .arg(Name, Bound));
     case TSoapRefusal::rkFault:
-        throw ESoapError(QStringLiteral("Odpověď serveru na %1, chybové hlášení: text má více znaků, než smí mít (nejvýše %2).")
+        throw ESoapError(QStringLiteral(
+            "Odpověď serveru na %1, chybové hlášení: text má více znaků, než smí mít (nejvýše %2).")
+                             .arg(Name, Bound));
+    case TSoapRefusal::rkText:
+        throw ESoapError(
+            QStringLiteral("Odpověď serveru na %1 má více znaků textu, než smí mít (nejvýše %2).")
+                .arg(Name, Bound));
+    case TSoapRefusal::rkElements:
+        throw ESoapError(
+            QStringLiteral("Odpověď serveru na %1 má více prvků, než smí mít (nejvýše %2).")
+                .arg(Name, Bound));
+    case TSoapRefusal::rkNames:
+        throw ESoapError(QStringLiteral(
+            "Odpověď serveru na %1 má v názvech prvků, atributů a jmenných prostorů více "
+            "znaků, než smí mít (nejvýše %2).")
                              .arg(Name, Bound));
     case TSoapRefusal::rkField:
         break;
     }
-    throw ESoapError(QStringLiteral("Odpověď serveru na %1, %2: text má více znaků, než smí mít (nejvýše %3).")
-                         .arg(Name, FieldName(Operation, Refusal.Field), Bound));
+    throw ESoapError(
+        QStringLiteral("Odpověď serveru na %1, %2: text má více znaků, než smí mít (nejvýše %3).")
+            .arg(Name, FieldName(Operation, Refusal.Field), Bound));
 }
 
 void CheckAnswerText(const QString& Operation, const QString& Where, const TSoapValue& Value,

@@ -94,20 +94,32 @@ inline constexpr qsizetype kMaxFaultReceived = qsizetype(1) << 20;
 // text within 8 bytes a character, which takes any character written as an entity or a
 // character reference without leading zeros. An answer with a string array or bytes keeps the
 // transport's bound (a string array's items are not bounded by its characters), and so does a
-// fault's answer, whose bound follows from kMaxFaultReceived alike.
+// fault's answer, whose bound follows from kMaxFaultReceived alike. The bytes are those of an
+// answer in single bytes or UTF-8: its parse takes twice as many in UTF-16 (TSoapTextBounds).
 qsizetype AnswerByteBound(const TSoapOperation& Operation, const TAnswerTextBound* Bound);
 
+// The bounds of an answer to Operation whose texts have Bound (none: it answers no text), each
+// derived from the bound of its texts, so that an answer past any of them costs its parse no more
+// than one at its texts' bound: each field within Bound (a reason text within
+// kMaxReasonReceived), a fault's texts within kMaxFaultReceived; all its characters within its
+// texts' and 64 Ki more for the rest (1 Ki for each value that is no text); its elements,
+// references' copies included, within 1 024 and one for each 128 characters of its texts; the
+// names of its tags within 16 characters an element; its bytes within AnswerByteBound. An answer
+// with bytes has no bound of all its characters: its bytes' bound is the transport's.
+TSoapTextBounds AnswerTextBounds(const TSoapOperation& Operation, const TAnswerTextBound* Bound);
+
 // The parse of an answer to Operation whose texts have Bound (none: it answers no text), which
-// converts the answer while its pieces arrive and refuses it at the first character of a text
-// past its bound (a reason text: past kMaxReasonReceived), at the first character of a fault's
-// texts past kMaxFaultReceived, or at the first byte past AnswerByteBound: an answer far past its
-// bound costs no more than one at it. The check after conversion (CheckedAnswer) stays, for texts
-// that references put together.
-std::shared_ptr<TSoapAnswerParse> AnswerParse(const TSoapOperation& Operation, const TAnswerTextBound* Bound);
+// converts the answer while its pieces arrive and refuses it at the first character, element or
+// byte past a bound of AnswerTextBounds, and when its references are followed: an answer far past
+// its bound in any shape costs no more than one at it. The check after conversion (CheckedAnswer)
+// stays.
+std::shared_ptr<TSoapAnswerParse> AnswerParse(
+    const TSoapOperation& Operation, const TAnswerTextBound* Bound);
 
 // Throws the failure of an answer to Operation that its parse refused: an ESoapError that names
 // the operation and the field ("Odpověď serveru na GetStatistics, výsledek: text má více znaků,
-// než smí mít (nejvýše 1 048 576).").
+// než smí mít (nejvýše 1 048 576)."), or the bound of the whole answer that it broke ("Odpověď
+// serveru na GetStatistics má více prvků, než smí mít (nejvýše 9 216).").
 [[noreturn]] void ThrowAnswerRefused(const TSoapOperation& Operation, const TSoapRefusal& Refusal);
 
 // Throws ESoapError when Value, a text of the answer to Operation (Where: "výsledek" or

@@ -395,15 +395,17 @@ namespace {
 
 // The batch of calls (TControllerCallBatch) and the limit (TControllerCallTimeout) that the code
 // running now has put around its calls: each task of the window's thread has its own
-// (foundation/Task.h), each other thread too.
+// (foundation/Task.h), each other thread too. A task may outlive the transport its scope was
+// made for, and another transport may then stand where that one stood: the scopes name their
+// transport by its number (TControllerTransport::FIdentity), never by its address.
 struct TBatchScope
 {
-    const void* Transport = nullptr;
+    quint64 Transport = 0;
     std::shared_ptr<TGate> Gate;
 };
 struct TCapScope
 {
-    const void* Transport = nullptr;
+    quint64 Transport = 0;
     int Ms = 0;  // 0: none
     int Operation = -1;  // the operation OperationMs limits; -1: none
     int OperationMs = 0;
@@ -421,12 +423,17 @@ std::atomic<int> CallCeilingMs = 0;
 // that asks it, however many other pieces come and go meanwhile.
 struct THeldGate
 {
-    const void* Transport = nullptr;
+    quint64 Transport = 0;  // the transport's number
+    std::weak_ptr<const void> Alive;  // the transport's life: the entry goes with the transport
     quint64 Piece = 0;
     std::shared_ptr<TGate> Gate;
 };
 thread_local std::vector<THeldGate> HeldGates;
 [[maybe_unused]] const bool GatesOfEachTask = RegisterTaskLocal(HeldGates);
+
+// The numbers of the transports, one each, never given twice: what a piece of work keeps of a
+// transport is found by it.
+std::atomic<quint64> LastTransport = 0;
 
 // The piece of work of its own that the code running now makes its calls in (TControllerCallPiece);
 // 0: that of its user action.
@@ -461,7 +468,8 @@ class TControllerTransport : public ISoapTransport
 {
 public:
     explicit TControllerTransport(const TCurlTransportOptions& Options)
-        : FOptions(Options)
+        : FIdentity(++LastTransport)
+        , FOptions(Options)
         , FWork(kWorkLanes, Options)
         , FCheck(1, Options)
     {
@@ -528,6 +536,22 @@ public:
         // have been carried out: its failure says that its fate is not known, as one whose
         // connection broke after it was sent does.
         const QString Operation = Changes(Kind) ? Request.Operation : QString();
+        // The failure of an answer that a bound refused (its parse's, or its watch's when Watched),
+        // naming the operation and the field or the bound; a change's also says that its fate is
+        // not known, as one whose connection broke does.
+        const auto ThrowBound = [&](bool Watched) {
+            try {
+                if (Options.Parse && Options.Parse->Refusal())
+                    ThrowAnswerRefused(LumerixControllerOperations()[std::size_t(Index)].Soap,
+                        *Options.Parse->Refusal());
+                if (Watched && Options.Watch)
+                    Options.Watch->Refuse();
+            } catch (const ESoapError& Bound) {
+                if (Operation.isEmpty())
+                    throw;
+                throw ESoapError(UnknownFateText(Bound, Operation));
+            }
+        };
         const TWaitClock Clock;
         try {
             TSoapValue Value = OwnThread
@@ -541,21 +565,8 @@ public:
             Ended(Index, false);
             if (Error.Kind() == ESoapTransportError::tkTimeout && !OwnThread)
                 ++TimedOut;
-            // The bound's own failure names the field; a change's also says that its fate is not
-            // known, as one whose connection broke does.
-            if (Error.Kind() == ESoapTransportError::tkRefused) {
-                try {
-                    if (Options.Parse && Options.Parse->Refusal())
-                        ThrowAnswerRefused(LumerixControllerOperations()[std::size_t(Index)].Soap,
-                            *Options.Parse->Refusal());
-                    if (Options.Watch)
-                        Options.Watch->Refuse();
-                } catch (const ESoapError& Bound) {
-                    if (Operation.isEmpty())
-                        throw;
-                    throw ESoapError(UnknownFateText(Bound, Operation));
-                }
-            }
+            if (Error.Kind() == ESoapTransportError::tkRefused)
+                ThrowBound(true);
             if (Error.Kind() == ESoapTransportError::tkTooLarge
                 || Error.Kind() == ESoapTransportError::tkRefused) {
                 if (!Operation.isEmpty())
@@ -572,8 +583,11 @@ public:
             }
             throw;
         } catch (const ESoapError& Error) {
-            // The server answered, if only with a fault or an answer that could not be read.
+            // The server answered, if only with a fault or an answer that could not be read. One
+            // whose references broke a bound when they were followed is told as one refused while
+            // it arrived.
             Ended(Index, false);
+            ThrowBound(false);
             if (!Operation.isEmpty() && CallFateUnknown(Error))
                 throw ESoapError(UnknownFateText(Error, Operation));
             throw;
@@ -594,7 +608,7 @@ public:
         int Limit = std::min(CallKindTimeoutMs(KindOf(Operation)), FOptions.TimeoutMs);
         if (const int Ceiling = CallCeilingMs.load(); Ceiling > 0 && !IsSessionCheck(Operation))
             Limit = std::min(Limit, Ceiling);
-        if (CurrentCap.Transport != this)
+        if (CurrentCap.Transport != FIdentity)
             return Limit;
         if (CurrentCap.Ms > 0)
             Limit = std::min(Limit, CurrentCap.Ms);
@@ -628,6 +642,11 @@ public:
             Query->Abort();
     }
 
+    // The transport's number, given at its making and never again; what the code around a call
+    // keeps of the transport (its batch, its limit, the gates of its pieces of work) names the
+    // transport by it.
+    const quint64 FIdentity;
+
     // Guards what follows, which the window's thread and the call threads share.
     mutable std::mutex FMutex;
     // The failure every call meets once the proxy's session is known lost.
@@ -640,13 +659,13 @@ private:
     // it. REQUIRES: FMutex is held.
     std::shared_ptr<TGate> CurrentGate()
     {
-        if (CurrentBatch && CurrentBatch->Transport == this)
+        if (CurrentBatch && CurrentBatch->Transport == FIdentity)
             return CurrentBatch->Gate;
         const quint64 Piece = OwnPiece != 0 ? OwnPiece : OutermostDelivery();
         if (Piece == 0)
             return nullptr;
         for (const THeldGate& Held : HeldGates)
-            if (Held.Transport == this && Held.Piece == Piece)
+            if (Held.Transport == FIdentity && Held.Piece == Piece)
                 return Held.Gate;
         std::erase_if(FPieceGates, [](const auto& Each) { return Each.second.expired(); });
         std::shared_ptr<TGate> Gate = FPieceGates[Piece].lock();
@@ -654,8 +673,11 @@ private:
             Gate = std::make_shared<TGate>();
             FPieceGates[Piece] = Gate;
         }
-        std::erase_if(HeldGates, [this](const THeldGate& Held) { return Held.Transport == this; });
-        HeldGates.push_back({this, Piece, Gate});
+        // The code keeps one gate per transport, and none of a transport that has gone.
+        std::erase_if(HeldGates, [this](const THeldGate& Held) {
+            return Held.Transport == FIdentity || Held.Alive.expired();
+        });
+        HeldGates.push_back({FIdentity, FAlive, Piece, Gate});
         return Gate;
     }
 
@@ -791,6 +813,8 @@ private:
     // The gates of the pieces of work whose code still holds them, by outermost delivery or own
     // piece; under FMutex.
     std::map<quint64, std::weak_ptr<TGate>> FPieceGates;
+    // Lives as long as the transport: the gates that code holds of it (HeldGates) go after it.
+    const std::shared_ptr<const int> FAlive = std::make_shared<const int>(0);
     // Last, so that they end first: the exchanges under way still find the members above.
     TLanePool FWork;
     TLanePool FCheck;
@@ -978,8 +1002,8 @@ TControllerCallTimeout::TControllerCallTimeout(
     if (!FTransport)
         return;
     KeepPrevious();
-    const bool Inner = Scope == tsShortens && CurrentCap.Transport == FTransport;
-    TCapScope Cap = Inner ? CurrentCap : TCapScope{FTransport};
+    const bool Inner = Scope == tsShortens && CurrentCap.Transport == FTransport->FIdentity;
+    TCapScope Cap = Inner ? CurrentCap : TCapScope {FTransport->FIdentity};
     Cap.Ms = Inner && Cap.Ms > 0 ? std::min(Cap.Ms, Milliseconds) : Milliseconds;
     CurrentCap = Cap;
 }
@@ -992,7 +1016,9 @@ TControllerCallTimeout::TControllerCallTimeout(
         return;
     KeepPrevious();
     const int Index = FindLumerixControllerOperation(Operation);
-    TCapScope Cap = CurrentCap.Transport == FTransport ? CurrentCap : TCapScope{FTransport};
+    TCapScope Cap = CurrentCap.Transport == FTransport->FIdentity
+        ? CurrentCap
+        : TCapScope {FTransport->FIdentity};
     const bool Inner = Cap.Operation == Index && Cap.OperationMs > 0;
     Cap.OperationMs = Inner ? std::min(Cap.OperationMs, Milliseconds) : Milliseconds;
     Cap.Operation = Index;
@@ -1031,9 +1057,9 @@ TControllerCallBatch::TControllerCallBatch(const LumerixController* Controller,
     if (!FTransport)
         return;
     FPrevious = CurrentBatch;
-    if (!CurrentBatch || CurrentBatch->Transport != FTransport) {
+    if (!CurrentBatch || CurrentBatch->Transport != FTransport->FIdentity) {
         auto Scope = std::make_shared<TBatchScope>();
-        Scope->Transport = FTransport;
+        Scope->Transport = FTransport->FIdentity;
         Scope->Gate = std::make_shared<TGate>();
         Scope->Gate->Batch = true;
         CurrentBatch = std::move(Scope);

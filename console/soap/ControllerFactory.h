@@ -202,7 +202,7 @@ private:
     std::shared_ptr<THTTPRIO> FRIO;  // keeps the transport alive
     TControllerTransport* FTransport = nullptr;
     // The limits before.
-    const void* FPreviousTransport = nullptr;
+    quint64 FPreviousTransport = 0;
     int FPreviousMs = 0;
     int FPreviousOperation = -1;
     int FPreviousOperationMs = 0;
@@ -218,7 +218,8 @@ private:
 // answered). A call that a piece's failure stops throws that failure itself when it is the first
 // of a piece that started failed, EControllerCallSkipped otherwise. Calls made outside every
 // delivery and batch (a program's start, a test's own body) are each a piece of their own; the
-// session's check (IsRunning) is never stopped.
+// session's check (IsRunning) is never stopped. A piece remembers a failure of the proxy that met
+// it: the calls of another proxy (a new one after a login, wherever its memory lies) are asked.
 class EControllerCallSkipped : public ESoapTransportError
 {
 public:

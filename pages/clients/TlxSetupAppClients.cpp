@@ -333,19 +333,27 @@ void TlxSetupAppClients::Serve(const QString& What,
 {
     if (!lxSetup)
         return;
-    const std::vector<TCID> Clients = SelectedClients();
+    std::vector<TCID> Clients;
     FUnserved.clear();
+    FServed = 0;
     for (const TVtNode Node : FClients->Selection()) {
         const TClientNode& Client = FClients->NodeData<TClientNode>(Node);
         const QString User = TlxClientsModel::CellText(Client, ccUserName);
         const QString Device = TlxClientsModel::CellText(Client, ccDeviceName);
+        Clients.push_back(Client.Data.CID);
         FUnserved.emplace_back(Client.Data.CID,
             QStringLiteral("%1 „%2“").arg(What, User.isEmpty() ? Device : User + QStringLiteral("“ na „") + Device));
     }
-    const auto Ended = qScopeGuard([this] { FUnserved.clear(); });
+    const auto Ended = qScopeGuard([this] {
+        FUnserved.clear();
+        FServed = 0;
+    });
     TlxClientsModel Model(lxSetup->Session());
+    // The clients are served in the order listed: each one served is the next of the list, so
+    // that the run costs the same for each of them whatever their number.
     Model.OnServed = [this](TCID Client) {
-        std::erase_if(FUnserved, [Client](const auto& Each) { return Each.first == Client; });
+        if (FServed < FUnserved.size() && FUnserved[FServed].first == Client)
+            ++FServed;
     };
     Hold(Run(Model, Clients).FateUnknown);
 }
@@ -353,8 +361,8 @@ void TlxSetupAppClients::Serve(const QString& What,
 QStringList TlxSetupAppClients::UnfinishedSteps() const
 {
     QStringList Names;
-    for (const auto& [Client, Name] : FUnserved)
-        Names.append(Name);
+    for (std::size_t Index = FServed; Index < FUnserved.size(); ++Index)
+        Names.append(FUnserved[Index].second);
     return Names;
 }
 

@@ -79,6 +79,8 @@ private:
     QPushButton* FClearBansBtn = nullptr;
     QSet<TCID> FHeld;  // the clients of unknown fate, offered no action until a refresh shows them
     quint64 FHolds = 0;  // how often a client was held
-    // The clients that the action under way has not served yet, with their names.
+    // The clients of the action under way with their names, in the order it serves them; those
+    // before FServed have been served.
     std::vector<std::pair<TCID, QString>> FUnserved;
+    std::size_t FServed = 0;
 };

@@ -7,10 +7,12 @@
 #include "console/soap/ServerLists.h"
 #include "foundation/Log.h"
 #include "foundation/TextForms.h"
+#include "pages/shared/OffThread.h"
 #include "pages/shared/ServerPath.h"
 #include "platform/soap/SoapError.h"
 #include "ui/forms/Messages.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <exception>
@@ -185,16 +187,22 @@ bool TDatabasesModel::MoveRoot(const QList<TDatabaseRow>& Rows, const QString& O
         TellLeftOut(LeftOut);
 
         Server.SetDatabaseRoot(Id, Auth, NewRoot);
-        QStringList Moved;
-        for (const TDatabaseMove& Move : PlanDatabaseMoves(Rows, OldRoot, NewRoot, FolderExists)) {
+        // The plan looks at a folder of this computer for every database of the list: at the
+        // list's bound that holds the window's thread too long, so it is made on a thread of its
+        // own.
+        const QList<TDatabaseMove> Moves = AwaitOffThread([Rows, OldRoot, NewRoot, FolderExists] {
+            return PlanDatabaseMoves(Rows, OldRoot, NewRoot, FolderExists);
+        });
+        QSet<QString> Moved;
+        for (const TDatabaseMove& Move : Moves) {
             Server.DatabaseModify(Id, Auth, Move.Name, Move.Target);
-            Moved << Move.Name;
+            Moved.insert(Move.Name.toCaseFolded());
         }
 
         for (const TLicenceItem& Licence : Applications) {
             const QString CfgDb = Server.GetCfgDbName(Id, Auth, Licence.LicName);
             // A database of the list has been moved already.
-            if (CfgDb.isEmpty() || Moved.contains(CfgDb, Qt::CaseInsensitive))
+            if (CfgDb.isEmpty() || Moved.contains(CfgDb.toCaseFolded()))
                 continue;
             const QString DiskPath = ReadDatabaseInfo(Server.GetDatabaseInfo(Id, Auth, CfgDb)).DiskPath;
             const QString Target = MovedDatabaseFolder(DiskPath, OldRoot, NewRoot, FolderExists);

@@ -86,7 +86,8 @@ public:
     // applications' system databases that lie below OldRoot to the same place below NewRoot,
     // where that folder exists (FolderExists). The application list is read first: when it
     // cannot be read (or is past its bound) nothing is changed. The first failure is told and
-    // ends the moves; false then.
+    // ends the moves; false then. The moves of the list are planned on a thread of their own:
+    // FolderExists is called there too, and must touch nothing of the caller's.
     bool MoveRoot(const QList<TDatabaseRow>& Rows, const QString& OldRoot, const QString& NewRoot,
         const TFolderExists& FolderExists) const;
 

@@ -401,9 +401,13 @@ bool TLogModel::OpenTable()
 {
     FTable = FIda->TableOpen(FIda->GetDefaultSession(), DatabaseName(), kLogTableName, QString(),
         LogTableFields(), LogTableIndices(), LogTableInfo(), LogTableOptions(), StoredProc(), {});
-    if (!FTable && !ToldLocked())
-        MessageTableOpenError(MessageText(DatabaseName()), MessageText(kLogTableName), FIda->GetLastError());
-    return FTable != nullptr;
+    if (FTable)
+        return true;
+    // Why, before the look for another program's lock asks the manager anew (and so clears it).
+    const TIdaError Error = FIda->GetLastError();
+    if (!ToldLocked())
+        TellLocalTableOpenError(*FIda, DatabaseName(), kLogTableName, Error);
+    return false;
 }
 
 void TLogModel::DropTable()

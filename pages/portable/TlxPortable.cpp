@@ -448,9 +448,12 @@ void TlxPortable::TreeChecked(TVtNode Each)
     if (FUpdate || !Session)
         return;
     // A folder's or section's box sets the boxes of every table below it: each of them changes
-    // its use on the server, as a table's own box does.
-    const std::vector<TVtNode> Tables = TModel::TakeChecks(FTree->Store(), Each);
-    TModel::CountUseTurned(FTree->Store(), Tables, FSums);
+    // its use on the server, as a table's own box does. Over a tree at its bound the walks give
+    // the window its turn between their parts; the page refuses input while its action waits, and
+    // a showing waits for the action, so that the tree keeps its nodes meanwhile.
+    const TModel::TPause Pause = [] { YieldToWindow(); };
+    const std::vector<TVtNode> Tables = TModel::TakeChecks(FTree->Store(), Each, Pause);
+    TModel::CountUseTurned(FTree->Store(), Tables, FSums, Pause);
     for (auto Table = Tables.cbegin(); Table != Tables.cend(); ++Table)
         if (!TModel(*Session).SetTableUse(FActiveLicName, Node(*Table))) {
             // Work that was ended (the page left) leaves the tree to the next showing.
@@ -459,8 +462,8 @@ void TlxPortable::TreeChecked(TVtNode Each)
             // The server kept the use of this table and of those not sent yet: so do the boxes.
             const QScopedValueRollback<bool> Updating(FUpdate, true);
             const std::vector<TVtNode> Kept(Table, Tables.cend());
-            TModel::RestoreChecks(FTree->Store(), Kept);
-            TModel::CountUseTurned(FTree->Store(), Kept, FSums);
+            TModel::RestoreChecks(FTree->Store(), Kept, Pause);
+            TModel::CountUseTurned(FTree->Store(), Kept, FSums, Pause);
             break;
         }
     ShowTotals();

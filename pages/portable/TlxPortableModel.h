@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -92,6 +93,12 @@ public:
     // or whose tree would have more than kPortableNodeBound nodes (ServerLists.h), throws
     // EListTooLarge and leaves Nodes as it was.
     static void BuildTree(TVtNodeStore& Nodes, const TPortableDownloadList& List);
+    // What the walks of a tick (TakeChecks, CountUseTurned, RestoreChecks) run after every
+    // kPauseNodes nodes they touched, so that over a tree at its bound the page gives the window
+    // its turn between the parts (YieldToWindow); none: the walk runs whole. The tree keeps its
+    // nodes meanwhile; a pause that throws (a task cancelled) ends the walk there.
+    using TPause = std::function<void()>;
+    static constexpr std::size_t kPauseNodes = 16384;
     // A tree at its bound takes seconds to build: BuildTree and UpdateSize run in a store of the
     // tree's own, off the window's thread, and the page's tree takes the nodes whole (TakeTree).
     // Any thread.
@@ -120,7 +127,8 @@ public:
     // UpdateSize with the totals as sums.
     static TSums UpdateSums(TVtNodeStore& Nodes);
     // Changes Sums by Tables, whose Use has just turned over (TakeChecks, RestoreChecks).
-    static void CountUseTurned(TVtNodeStore& Nodes, const std::vector<TVtNode>& Tables, TSums& Sums);
+    static void CountUseTurned(TVtNodeStore& Nodes, const std::vector<TVtNode>& Tables, TSums& Sums,
+        const TPause& Pause = {});
     // Changes Sums by the tables right below each of Turned, whose Default has just turned over.
     static void CountDefaultTurned(TVtNodeStore& Nodes, const std::vector<TVtNode>& Turned, TSums& Sums);
     // "Celkem vystaveno: " and "Default: " with the totals as SizeToText.
@@ -146,11 +154,16 @@ public:
     // Node, in the order they changed, then Node itself: the nodes whose settings are to be sent.
     static std::vector<TVtNode> Click(TVtNodeStore& Nodes, TVtNode Node, TPortableHit Hit);
     // The table nodes at and below Node whose Use differs from their check box, after Use was
-    // set from it (the tables whose use is to be sent).
-    static std::vector<TVtNode> TakeChecks(TVtNodeStore& Nodes, TVtNode Node);
+    // set from it (the tables whose use is to be sent), in tree order.
+    static std::vector<TVtNode> TakeChecks(
+        TVtNodeStore& Nodes, TVtNode Node, const TPause& Pause = {});
     // Turns Use of each of Tables back and sets their boxes from it, and the boxes of the nodes
-    // above them from their children's (checked, unchecked or mixed). No check event runs.
-    static void RestoreChecks(TVtNodeStore& Nodes, const std::vector<TVtNode>& Tables);
+    // above them from their children's (checked, unchecked or mixed). No check event runs; the
+    // views are told once between two pauses. Each node above takes its box once, from one walk
+    // of its children: the work is linear in the tables and the children of the nodes above
+    // them, however many tables share those nodes.
+    static void RestoreChecks(
+        TVtNodeStore& Nodes, const std::vector<TVtNode>& Tables, const TPause& Pause = {});
 
     // Session is borrowed and must outlive the model.
     explicit TlxPortableModel(const TlxSession& Session);

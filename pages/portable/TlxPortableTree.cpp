@@ -12,10 +12,12 @@
 #include "platform/vtree/VtNodeStore.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -179,6 +181,33 @@ TVtCheckState StateOfChildren(TVtNodeStore& Nodes, TVtNode Node)
                                       : csUncheckedNormal;
 }
 
+// Counts the nodes a walk touched and runs the pause after every kPauseNodes of them.
+class TPacer
+{
+public:
+    explicit TPacer(const TlxPortableModel::TPause& Pause)
+        : FPause(Pause)
+    {
+    }
+
+    // Count more nodes touched: true when the pause is due now (and the count begins again).
+    bool Touched(std::size_t Count = 1)
+    {
+        if (!FPause)
+            return false;
+        FTouched += Count;
+        if (FTouched < TlxPortableModel::kPauseNodes)
+            return false;
+        FTouched = 0;
+        return true;
+    }
+    void Pause() const { FPause(); }
+
+private:
+    const TlxPortableModel::TPause& FPause;
+    std::size_t FTouched = 0;
+};
+
 // Sets the boxes of the nodes that have children from their children's, deepest first.
 void SetBoxesFromChildren(TVtNodeStore& Nodes)
 {
@@ -299,9 +328,13 @@ TlxPortableModel::TSums TlxPortableModel::UpdateSums(TVtNodeStore& Nodes)
     return Totals;
 }
 
-void TlxPortableModel::CountUseTurned(TVtNodeStore& Nodes, const std::vector<TVtNode>& Tables, TSums& Sums)
+void TlxPortableModel::CountUseTurned(
+    TVtNodeStore& Nodes, const std::vector<TVtNode>& Tables, TSums& Sums, const TPause& Pause)
 {
+    TPacer Pacer(Pause);
     for (const TVtNode Table : Tables) {
+        if (Pacer.Touched())
+            Pacer.Pause();
         const TPortableNodeRec& Each = Rec(Nodes, Table);
         // Counted as it is now, less as it was.
         const __int128 Change = Each.Use ? Each.Size : -__int128(Each.Size);
@@ -432,33 +465,90 @@ std::vector<TVtNode> TlxPortableModel::Click(TVtNodeStore& Nodes, TVtNode Node, 
     return Changed;
 }
 
-std::vector<TVtNode> TlxPortableModel::TakeChecks(TVtNodeStore& Nodes, TVtNode Node)
+std::vector<TVtNode> TlxPortableModel::TakeChecks(
+    TVtNodeStore& Nodes, TVtNode Node, const TPause& Pause)
 {
     std::vector<TVtNode> Tables;
-    const auto Take = [&](TVtNode Each) {
+    TPacer Pacer(Pause);
+    // The walk ends at the first node after Node's subtree in tree order.
+    TVtNode End;
+    for (TVtNode Up = Node; Up && !End; Up = Nodes.Parent(Up))
+        End = Nodes.GetNextSibling(Up);
+    for (TVtNode Each = Node; Each && Each != End; Each = Nodes.GetNext(Each)) {
+        if (Pacer.Touched())
+            Pacer.Pause();
         TPortableNodeRec& Table = Rec(Nodes, Each);
+        if (!Table.IsTable())
+            continue;
         const TVtCheckState Check = Nodes.CheckState(Each);
         const bool Checked = Check == csCheckedNormal || Check == csCheckedPressed;
-        if (!Table.IsTable() || Table.Use == Checked)
-            return;
+        if (Table.Use == Checked)
+            continue;
         Table.Use = Checked;
         Tables.push_back(Each);
-    };
-    Take(Node);
-    for (TVtNode Each = Nodes.GetNext(Node); Each && Nodes.IsInSubtree(Each, Node);
-         Each = Nodes.GetNext(Each))
-        Take(Each);
+    }
     return Tables;
 }
 
-void TlxPortableModel::RestoreChecks(TVtNodeStore& Nodes, const std::vector<TVtNode>& Tables)
+void TlxPortableModel::RestoreChecks(
+    TVtNodeStore& Nodes, const std::vector<TVtNode>& Tables, const TPause& Pause)
 {
+    // The views hear of the boxes set between two pauses at once.
+    bool Updating = false;
+    const auto Update = [&Nodes, &Updating](bool On) {
+        if (On == Updating)
+            return;
+        Updating = On;
+        if (On)
+            Nodes.BeginUpdate();
+        else
+            Nodes.EndUpdate();
+    };
+    const auto Told = qScopeGuard([&Update] { Update(false); });
+    TPacer Pacer(Pause);
+    const auto Touched = [&](std::size_t Count) {
+        if (!Pacer.Touched(Count))
+            return;
+        Update(false);
+        Pacer.Pause();
+    };
+    Update(true);
     for (const TVtNode Table : Tables) {
+        Touched(1);
+        Update(true);
         TPortableNodeRec& Each = Rec(Nodes, Table);
         Each.Use = !Each.Use;
         Nodes.SetCheckStateDirect(Table, Each.Use ? csCheckedNormal : csUncheckedNormal);
     }
-    for (const TVtNode Table : Tables)
-        for (TVtNode Up = Nodes.Parent(Table); Up; Up = Nodes.Parent(Up))
-            Nodes.SetCheckStateDirect(Up, StateOfChildren(Nodes, Up));
+    // Each node above the tables takes its box from its children once, after every one of its
+    // children that takes its box again. By node number: the nodes above, each with how many of
+    // its children among them have yet to take their boxes.
+    std::unordered_map<std::uint32_t, int> Above;
+    const auto Note = [&Above](TVtNode Node) { return Above.try_emplace(Node.Id(), 0).second; };
+    for (const TVtNode Table : Tables) {
+        Touched(1);
+        const TVtNode Up = Nodes.Parent(Table);
+        // A node noted before has the nodes above it noted and counted.
+        if (!Up || !Note(Up))
+            continue;
+        for (TVtNode Next = Nodes.Parent(Up); Next; Next = Nodes.Parent(Next)) {
+            const bool New = Note(Next);
+            ++Above[Next.Id()];
+            if (!New)
+                break;
+        }
+    }
+    std::vector<TVtNode> Ready;
+    for (const auto& [Id, Waiting] : Above)
+        if (Waiting == 0)
+            Ready.push_back(TVtNode(Id));
+    while (!Ready.empty()) {
+        const TVtNode Node = Ready.back();
+        Ready.pop_back();
+        Touched(1 + Nodes.CreatedChildCount(Node));
+        Update(true);
+        Nodes.SetCheckStateDirect(Node, StateOfChildren(Nodes, Node));
+        if (const TVtNode Up = Nodes.Parent(Node); Up && --Above[Up.Id()] == 0)
+            Ready.push_back(Up);
+    }
 }

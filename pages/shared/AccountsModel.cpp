@@ -5,11 +5,14 @@
 #include "foundation/TextRules.h"
 #include "foundation/Tokens.h"
 #include "foundation/Variant.h"
-#include "platform/soap/SoapError.h"
+#include "pages/shared/OffThread.h"
 #include "pages/shared/XmlFields.h"
+#include "platform/soap/SoapError.h"
 #include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
 #include "ui/style/WaitCursor.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -162,10 +165,17 @@ void TAccountsModel::LoadApplications()
 
 QStringList TAccountsModel::SelectedLicNames() const
 {
+    // A set of the names taken: every tick and every choice asks, over a list at its bound too.
     QStringList Result;
-    for (const TAccountApp& App : FApps)
-        if (App.Selected && !Result.contains(App.LicName, Qt::CaseInsensitive))
+    QSet<QString> Taken;
+    for (const TAccountApp& App : FApps) {
+        if (!App.Selected)
+            continue;
+        const qsizetype Before = Taken.size();
+        Taken.insert(App.LicName.toCaseFolded());
+        if (Taken.size() != Before)
             Result.append(App.LicName);
+    }
     return Result;
 }
 
@@ -207,8 +217,9 @@ void TAccountsModel::FocusName(const QString& Name)
 
 void TAccountsModel::SelectApps(const QStringList& Selected)
 {
+    const QSet<QString> Chosen(Selected.cbegin(), Selected.cend());
     for (TAccountApp& App : FApps)
-        App.Selected = Selected.contains(App.LicName);
+        App.Selected = Chosen.contains(App.LicName);
     LoadDetails();
 }
 
@@ -268,7 +279,8 @@ TAccountsModel::TAppRun TAccountsModel::RunOverApps(const QString& Caption,
     LumerixController* Server = FSession.Lumerix();
     const TCID Id = FSession.ClientId();
     const QString Auth = FSession.Auth();
-    for (qsizetype Index = 0; Index < Apps.size(); ++Index) {
+    qsizetype Index = 0;
+    for (; Index < Apps.size(); ++Index) {
         const TAccountApp& App = Apps.at(Index);
         if (!Needed || App.*Needed) {
             try {
@@ -283,9 +295,6 @@ TAccountsModel::TAppRun TAccountsModel::RunOverApps(const QString& Caption,
                 ProgressError(MessageText(Error.Message()));
                 ++Result.Failed;
                 Result.Stopped = true;
-                for (qsizetype Rest = Index + 1; Rest < Apps.size(); ++Rest)
-                    if (!Needed || Apps.at(Rest).*Needed)
-                        ProgressWarning("Neprovedeno: " + MessageText(Apps.at(Rest).LicName));
                 break;
             } catch (const std::exception& Error) {
                 ProgressError(MessageText(QString::fromUtf8(Error.what())));
@@ -296,6 +305,21 @@ TAccountsModel::TAppRun TAccountsModel::RunOverApps(const QString& Caption,
         if (ProgressCanceled()) {
             Result.Interrupted = true;
             break;
+        }
+    }
+    if (Result.Stopped) {
+        // The rest is written as not done a few lines at a time, the window's loop running
+        // between them: a run stopped at its first application of a list at its bound writes
+        // a line for each of the others.
+        constexpr int kLinesAtOnce = 32;
+        int Written = 0;
+        for (qsizetype Rest = Index + 1; Rest < Apps.size(); ++Rest) {
+            if (Needed && !(Apps.at(Rest).*Needed))
+                continue;
+            if (Written > 0 && Written % kLinesAtOnce == 0)
+                YieldToWindow();
+            ProgressWarning("Neprovedeno: " + MessageText(Apps.at(Rest).LicName));
+            ++Written;
         }
     }
     return Result;

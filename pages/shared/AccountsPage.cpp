@@ -279,17 +279,23 @@ void TAccountsPage::ShowAccounts()
     if (Focus)
         Names.SetSelected(Focus, true);
 
+    // One notice to the views for the whole list: a selection told row by row costs the view's
+    // selection a merge per row, which a list at its bound feels.
+    TVtNodeStore& Apps = FApps->Store();
+    Apps.BeginUpdate();
     FApps->Clear();
     FApps->SetRootNodeCount(Model ? std::uint32_t(Model->Apps().size()) : 0);
-    FApps->setEnabled(Model && Model->AppsEnabled());
-    for (TVtNode Node = FApps->GetFirst(); Node; Node = FApps->GetNext(Node)) {
-        const TAccountsModel::TAccountApp& App = Model->Apps()[RowOf(*FApps, Node)];
-        FApps->Store().InitNode(Node);
-        FApps->Store().SetCheckType(Node, ctCheckBox);
-        FApps->Store().SetCheckStateDirect(Node, App.Exists ? csCheckedNormal : csUncheckedNormal);
-        FApps->Store().SetDisabled(Node, !App.Licenced);
-        FApps->Store().SetSelected(Node, App.Selected);
+    for (std::uint32_t Row = 0; Row < Apps.RootNodeCount(); ++Row) {
+        const TVtNode Node = Apps.Child(TVtNode(), Row);
+        const TAccountsModel::TAccountApp& App = Model->Apps()[Row];
+        Apps.InitNode(Node);
+        Apps.SetCheckType(Node, ctCheckBox);
+        Apps.SetCheckStateDirect(Node, App.Exists ? csCheckedNormal : csUncheckedNormal);
+        Apps.SetDisabled(Node, !App.Licenced);
+        Apps.SetSelected(Node, App.Selected);
     }
+    Apps.EndUpdate();
+    FApps->setEnabled(Model && Model->AppsEnabled());
     if (Model)
         RefocusRow(*FApps, FFocusedApp, [Model](int Row) { return Model->Apps()[Row].LicName; });
 }

@@ -1,10 +1,13 @@
 #include "pages/shared/ConnectionDatabase.h"
 
+#include "data/IdaErrors.h"
 #include "data/IdaInterfaces.h"
 #include "foundation/Exception.h"
+#include "foundation/Log.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/WholeFile.h"
 #include "platform/system/ProgramFolders.h"
+#include "ui/forms/Messages.h"
 #include "ui/reports/Progress.h"
 
 #include <QCryptographicHash>
@@ -208,20 +211,46 @@ QString EnsureConnectionDatabase(IidaManager& Manager, const QString& Connection
     return Database;
 }
 
-bool TellTableLocked(IidaManager& Manager, const QString& Database, const QString& Table)
+namespace {
+
+// The files of the local table Table of the connection's database Database: the engine keeps a
+// table in a file named after it (its letter case aside) with an extension of its own.
+QFileInfoList TableFiles(IidaManager& Manager, const QString& Database, const QString& Table)
 {
     const auto Session = Manager.GetSession(Manager.GetDefaultSession());
     if (!Session)
-        return false;
+        return {};
     const QString Folder = DatabasePath(*Session, Database);
     if (Folder.isEmpty())
-        return false;
-    // The engine keeps a table in a file named after it (its letter case aside) with an
-    // extension of its own.
-    const QFileInfoList Files = QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& File : Files) {
-        if (File.completeBaseName().compare(Table, Qt::CaseInsensitive) == 0
-            && LockedByAnotherProcess(File.filePath())) {
+        return {};
+    QFileInfoList Files = QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    Files.removeIf([&Table](const QFileInfo& File) {
+        return File.completeBaseName().compare(Table, Qt::CaseInsensitive) != 0;
+    });
+    return Files;
+}
+
+}  // namespace
+
+void TellLocalTableOpenError(
+    IidaManager& Manager, const QString& Database, const QString& Table, const TIdaError& Error)
+{
+    QString Text = IdaErrorText(Error);
+    const QFileInfoList Files = TableFiles(Manager, Database, Table);
+    if (!Files.isEmpty())
+        Text += QStringLiteral("%1Tabulka je místní kopií záznamů serveru: je-li její soubor %2 "
+                               "poškozený, odstraňte jej; konzole tabulku založí znovu a záznamy "
+                               "stáhne ze serveru.")
+                    .arg(Text.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". "),
+                        Files.first().filePath());
+    MessageError(
+        STableOpenError, {MessageText(Database), MessageText(Table), MessageText(Text)}, 0);
+}
+
+bool TellTableLocked(IidaManager& Manager, const QString& Database, const QString& Table)
+{
+    for (const QFileInfo& File : TableFiles(Manager, Database, Table)) {
+        if (LockedByAnotherProcess(File.filePath())) {
             ProgressError("Tabulku " + MessageText(Table) + " nyní nelze číst ani do ní zapisovat: její soubor "
                 + MessageText(File.filePath()) + " má zamčený jiný program.");
             return true;

@@ -4,6 +4,7 @@
 #include <memory>
 
 class IidaManager;
+struct TIdaError;
 
 // The local database in which the log and telemetry pages keep their copies of one server
 // connection's files. A connection's name is the user's free text, so it never names a folder or
@@ -37,3 +38,10 @@ QString EnsureConnectionDatabase(IidaManager& Manager, const QString& Connection
 // error line of the progress run (a message outside one), and answers true; false, telling
 // nothing, when no other program holds a lock of it (the failure has another cause).
 bool TellTableLocked(IidaManager& Manager, const QString& Database, const QString& Table);
+
+// Tells that the local table Table of the connection's database Database could not be opened,
+// with Error (taken before anything else asks the manager), in the message of a table that cannot
+// be opened, and, when the table's file is there, names the file and what the user can do: the
+// table is a local copy of the server's records, so its file may go and the console makes it anew.
+void TellLocalTableOpenError(
+    IidaManager& Manager, const QString& Database, const QString& Table, const TIdaError& Error);

@@ -70,7 +70,8 @@ bool TTelemetryStore::Open(const QString& ConnectionName)
     DropTable();
     FTable = OpenTable();
     if (!FTable)
-        MessageTableOpenError(MessageText(FDatabase), MessageText(kTelemetryTableName), FManager->GetLastError());
+        TellLocalTableOpenError(
+            *FManager, FDatabase, kTelemetryTableName, FManager->GetLastError());
     return FTable != nullptr;
 }
 
@@ -105,7 +106,8 @@ bool TTelemetryStore::Recreate(std::int32_t Mark, const std::function<void()>& B
     DropTable();
     FTable = OpenTable();
     if (!FTable) {
-        MessageTableOpenError(MessageText(FDatabase), MessageText(kTelemetryTableName), FManager->GetLastError());
+        TellLocalTableOpenError(
+            *FManager, FDatabase, kTelemetryTableName, FManager->GetLastError());
         return false;
     }
     FTable->SetComment(QString::number(Mark));

@@ -2,10 +2,10 @@
 
 #include "foundation/TextForms.h"
 #include "foundation/Utf8.h"
+#include "platform/soap/SoapEncoding.h"
 #include "platform/soap/SoapError.h"
 
 #include <QHash>
-#include <QStringDecoder>
 
 #include <expat.h>
 
@@ -284,6 +284,8 @@ public:
     }
     // Drops the text begun last: its element is no leaf.
     void Drop() { FUsed = FStart; }
+    // The room of the blocks kept.
+    qint64 Bytes() const { return FBytes; }
     // Ends the text begun last and returns it.
     QByteArrayView End()
     {
@@ -296,19 +298,25 @@ private:
     // A block of room for the open text and Size more bytes; the open text moves to it.
     void Grow(qsizetype Size)
     {
+        // Blocks grow from a small first one to a megabyte: a short message takes little room.
+        constexpr qsizetype kFirstBlockBytes = 512;
         constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
         const qsizetype Open = FUsed - FStart;
-        const qsizetype Capacity = std::max(kBlockBytes, 2 * (Open + Size));
+        const qsizetype Capacity
+            = std::max({kFirstBlockBytes, std::min(kBlockBytes, 2 * FCapacity), 2 * (Open + Size)});
         // Not value-initialised: only the bytes written are touched.
         std::unique_ptr<char[]> Block(new char[std::size_t(Capacity)]);
         if (Open > 0)
             std::memcpy(Block.get(), FBlock + FStart, std::size_t(Open));
         // A block that held only the open text is of no more use.
-        if (FStart == 0 && !FBlocks.empty())
+        if (FStart == 0 && !FBlocks.empty()) {
             FBlocks.pop_back();
+            FBytes -= FCapacity;
+        }
         FBlock = Block.get();
         FBlocks.push_back(std::move(Block));
         FCapacity = Capacity;
+        FBytes += Capacity;
         FStart = 0;
         FUsed = Open;
     }
@@ -318,6 +326,7 @@ private:
     qsizetype FCapacity = 0;
     qsizetype FUsed = 0;
     qsizetype FStart = 0;  // where the open text starts in the last block
+    qint64 FBytes = 0;
 };
 
 }  // namespace
@@ -407,7 +416,14 @@ struct TSoapAnswerParse::TImpl
         FMaxResolved = std::min<qint64>(FLimits.MaxElements, qint64(FLimits.MaxExpansion) * FCount + 1024);
         FMaxResolvedText = qint64(FLimits.MaxExpansion) * FParsed + (qint64(1) << 20);
         FCount = 0;
-        return Resolve(Body->Children.first(), 1);
+        // The entry's fields are counted again as references put them together: a fault's texts
+        // together, else each child of the entry.
+        const TSoapElement& Entry = Body->Children.first();
+        if (Entry.Name.compare(u"Fault", Qt::CaseInsensitive) == 0) {
+            TResolvedField Fault {FBounds.Fault, TSoapRefusal::rkFault, Entry.Name};
+            return Resolve(Entry, 1, &Fault);
+        }
+        return Resolve(Entry, 1, nullptr);
     }
 
     static QString Failure(const QString& Reason)
@@ -422,69 +438,91 @@ struct TSoapAnswerParse::TImpl
         case TSoapRefusal::rkBytes:
             return QStringLiteral("Zpráva SOAP je delší než %1 bajtů.").arg(Bound);
         case TSoapRefusal::rkFault:
-            return QStringLiteral("Zpráva SOAP byla odmítnuta: text chyby má více znaků, než smí mít (nejvýše %1).")
+            return QStringLiteral(
+                "Zpráva SOAP byla odmítnuta: text chyby má více znaků, než smí mít (nejvýše %1).")
+                .arg(Bound);
+        case TSoapRefusal::rkElements:
+            return QStringLiteral(
+                "Zpráva SOAP byla odmítnuta: má více prvků, než smí mít (nejvýše %1).")
+                .arg(Bound);
+        case TSoapRefusal::rkNames:
+            return QStringLiteral(
+                "Zpráva SOAP byla odmítnuta: názvy jejích prvků, atributů a jmenných prostorů "
+                "mají více znaků, než smí mít (nejvýše %1).")
+                .arg(Bound);
+        case TSoapRefusal::rkText:
+            return QStringLiteral(
+                "Zpráva SOAP byla odmítnuta: její text má více znaků, než smí mít (nejvýše %1).")
                 .arg(Bound);
         case TSoapRefusal::rkField:
             break;
         }
-        return QStringLiteral("Zpráva SOAP byla odmítnuta: text prvku %1 má více znaků, než smí mít (nejvýše %2).")
+        return QStringLiteral(
+            "Zpráva SOAP byla odmítnuta: text prvku %1 má více znaků, než smí mít (nejvýše %2).")
             .arg(Refusal.Field, Bound);
     }
 
     // ---- the bytes
 
+    // The bound of the bytes is of an answer in single bytes: UTF-16 writes each character in
+    // twice its bytes at most, UTF-32 in four times them.
     bool CheckBytes()
     {
-        if (FByteBound < 0 || FBytes <= FByteBound)
+        if (FByteBound < 0 || FBytes <= FByteBound * FUnitBytes)
             return true;
-        Refuse({TSoapRefusal::rkBytes, QString(), FByteBound});
+        Refuse({TSoapRefusal::rkBytes, QString(), FByteBound * FUnitBytes});
         return false;
     }
+
+    // The most of the first bytes that tell the encoding: a declaration that ends later names none.
+    static constexpr qsizetype kLongestHead = 4096;
 
     // Whether the first bytes tell the encoding: a byte-order mark or the first character, and
     // the XML declaration whole when there is one.
     static bool HeadKnown(QByteArrayView Head)
     {
-        constexpr qsizetype kLongestHead = 4096;
         const QByteArrayView Declaration("<?xml");
         const bool MayDeclare = Head.size() < Declaration.size() && Declaration.startsWith(Head);
         return (Head.size() >= 4 && !MayDeclare && (!Head.startsWith(Declaration) || Head.contains("?>")))
             || Head.size() > kLongestHead;
     }
 
-    // Decides the encoding from the first bytes and starts the parser. Texts in UTF-16 or UTF-32
-    // (by byte-order mark or by their first character) or declared in another encoding than UTF-8
-    // are decoded; a UTF-8 byte-order mark is skipped.
+    // Decides the encoding from the first bytes (SoapEncoding.h) and starts the parser. A
+    // byte-order mark is skipped.
     bool Start(QByteArrayView Head)
     {
-        if (Head.startsWith("\xEF\xBB\xBF")) {
-            FSkip = 3;
-        } else {
-            std::optional<QStringConverter::Encoding> Encoding = QStringConverter::encodingForData(Head, u'<');
-            if (!Encoding && Head.startsWith("<?xml")) {
-                const QByteArrayView Declaration
-                    = QByteArrayView(Head).first(std::max<qsizetype>(Head.indexOf("?>"), 0));
-                const qsizetype At = Declaration.indexOf("encoding");
-                const qsizetype Open = At < 0 ? -1 : Declaration.indexOf('=', At) + 1;
-                qsizetype Quote = Open;
-                while (Quote > 0 && Quote < Declaration.size() && IsXmlBlank(Declaration[Quote]))
-                    ++Quote;
-                if (Quote > 0 && Quote < Declaration.size()
-                    && (Declaration[Quote] == '"' || Declaration[Quote] == '\'')) {
-                    const qsizetype Close = Declaration.indexOf(Declaration[Quote], Quote + 1);
-                    const QByteArrayView Name
-                        = Declaration.sliced(Quote + 1, (Close < 0 ? Declaration.size() : Close) - Quote - 1);
-                    Encoding = QStringConverter::encodingForName(Name.toByteArray().constData());
-                    if (!Encoding) {
-                        Fail(QStringLiteral("chybný zápis XML (neznámé kódování %1)")
-                                 .arg(QString::fromLatin1(Name.first(std::min<qsizetype>(Name.size(), 40)))));
-                        return false;
-                    }
+        TSoapEncodingKind Kind = sekUtf8;
+        if (const std::optional<TSoapHeadEncoding> Marked = SoapEncodingOfHead(Head)) {
+            Kind = Marked->Kind;
+            FSkip = Marked->Skip;
+        } else if (Head.startsWith("<?xml")) {
+            // Whatever pieces the head came in: only its first kLongestHead bytes are looked at.
+            const QByteArrayView Look = Head.first(std::min(Head.size(), kLongestHead));
+            const QByteArrayView Declaration
+                = Look.first(std::max<qsizetype>(Look.indexOf("?>"), 0));
+            const qsizetype At = Declaration.indexOf("encoding");
+            const qsizetype Open = At < 0 ? -1 : Declaration.indexOf('=', At) + 1;
+            qsizetype Quote = Open;
+            while (Quote > 0 && Quote < Declaration.size() && IsXmlBlank(Declaration[Quote]))
+                ++Quote;
+            if (Quote > 0 && Quote < Declaration.size()
+                && (Declaration[Quote] == '"' || Declaration[Quote] == '\'')) {
+                const qsizetype Close = Declaration.indexOf(Declaration[Quote], Quote + 1);
+                const QByteArrayView Name = Declaration.sliced(
+                    Quote + 1, (Close < 0 ? Declaration.size() : Close) - Quote - 1);
+                const std::optional<TSoapEncodingKind> Named = SoapEncodingNamed(Name);
+                if (!Named) {
+                    Fail(QStringLiteral("chybný zápis XML (neznámé kódování %1)")
+                             .arg(QString::fromLatin1(
+                                 Name.first(std::min<qsizetype>(Name.size(), 40)))));
+                    return false;
                 }
+                Kind = *Named;
             }
-            if (Encoding && *Encoding != QStringConverter::Utf8)
-                FDecoder.emplace(*Encoding);
         }
+        FUnitBytes = SoapEncodingUnitBytes(Kind);
+        if (Kind != sekUtf8)
+            FDecoder.emplace(Kind);
         // The encoding given here overrides the declared one: the parser is given UTF-8 only.
         FParser = XML_ParserCreate("UTF-8");
         if (FParser == nullptr)
@@ -497,19 +535,33 @@ struct TSoapAnswerParse::TImpl
         XML_SetCommentHandler(FParser, OnComment);
         XML_SetProcessingInstructionHandler(FParser, OnInstruction);
         XML_SetDefaultHandlerExpand(FParser, OnOther);
-        return true;
+        // The bytes' bound is now that of the encoding's units.
+        return CheckBytes();
     }
 
+    // Decodes the next bytes of a message that is not in UTF-8 to UTF-8, a part at a time, and
+    // parses them. The characters before a byte that the encoding cannot read are parsed first,
+    // so that whatever they break comes first, as it would in any other pieces.
     bool Decode(QByteArrayView Bytes, bool Final)
     {
         if (!FDecoder)
             return Parse(Bytes, Final);
-        const QString Text = (*FDecoder)(Bytes);
-        if (FDecoder->hasError()) {
-            Fail(QStringLiteral("chybný zápis XML (text neodpovídá svému kódování)"));
-            return false;
-        }
-        return Parse(Text.toUtf8(), Final);
+        constexpr qsizetype kDecodedAtOnce = qsizetype(64) << 10;
+        do {
+            const QByteArrayView Part = Bytes.first(std::min(Bytes.size(), kDecodedAtOnce));
+            Bytes = Bytes.sliced(Part.size());
+            const bool Last = Final && Bytes.isEmpty();
+            FDecoded.resize(0);  // keeps its room
+            const bool Read = FDecoder->Decode(Part, Last, FDecoded);
+            FHeldDecoded = std::max<qint64>(FHeldDecoded, FDecoded.capacity());
+            if (!Parse(FDecoded, Last && Read))
+                return false;
+            if (!Read) {
+                Fail(QStringLiteral("chybný zápis XML (text neodpovídá svému kódování)"));
+                return false;
+            }
+        } while (!Bytes.isEmpty());
+        return true;
     }
 
     bool Parse(QByteArrayView Bytes, bool Final)
@@ -654,16 +706,30 @@ struct TSoapAnswerParse::TImpl
         return true;
     }
 
-    // Counts Units characters of the field that Frame belongs to; false when they break its bound.
+    // Counts Units characters of the field that Frame belongs to, or outside every field, and
+    // those of the answer (a fault's texts aside); false when they break a bound.
     bool Count(const TFrame& Frame, qsizetype Units)
     {
-        if (Frame.Field < 0)
+        if (Frame.Field >= 0) {
+            TFrame& Field = FFrames[std::size_t(Frame.Field)];
+            Field.Counted += Units;
+            if (Field.Bound >= 0 && Field.Counted > Field.Bound) {
+                Refuse({Field.Kind, Field.Element.Name, Field.Bound});
+                return false;
+            }
+            if (Field.Kind == TSoapRefusal::rkFault)
+                return true;
+        }
+        return Add(FTextCount, Units, FBounds.Text, TSoapRefusal::rkText);
+    }
+
+    // Adds Count to Counted; false, the answer refused, when that breaks Bound.
+    bool Add(qint64& Counted, qint64 Count, qsizetype Bound, TSoapRefusal::TKind Kind)
+    {
+        Counted += Count;
+        if (Bound < 0 || Counted <= Bound)
             return true;
-        TFrame& Field = FFrames[std::size_t(Frame.Field)];
-        Field.Counted += Units;
-        if (Field.Bound < 0 || Field.Counted <= Field.Bound)
-            return true;
-        Refuse({Field.Kind, Field.Element.Name, Field.Bound});
+        Refuse({Kind, QString(), Bound});
         return false;
     }
 
@@ -712,14 +778,33 @@ struct TSoapAnswerParse::TImpl
         return {Name.substr(0, Colon), Name.substr(Colon + 1)};
     }
 
-    // Names and namespaces repeat: each distinct one is made a QString once.
-    const QString& Intern(std::string_view Text)
+    // Names and namespaces repeat: each distinct one is made a QString once, and kept. A new
+    // namespace counts among the names (a local name is counted in its element's name).
+    const QString& Intern(std::string_view Text, bool Namespace = false)
     {
         FKey.assign(Text);
         auto It = FStrings.find(FKey);
-        if (It == FStrings.end())
-            It = FStrings.emplace(FKey, QString::fromUtf8(Text.data(), qsizetype(Text.size()))).first;
+        if (It == FStrings.end()) {
+            It = FStrings.emplace(FKey, QString::fromUtf8(Text.data(), qsizetype(Text.size())))
+                     .first;
+            FHeldNames += qint64(Text.size()) + 2 * It->second.size();
+            if (Namespace)
+                Add(FNameCount, It->second.size(), FBounds.Names, TSoapRefusal::rkNames);
+        }
         return It->second;
+    }
+
+    // Counts an element about to be built, at an element's size; false, the answer refused and
+    // the element not built, when it would break the bound of the elements.
+    bool Built()
+    {
+        if (FBounds.Elements >= 0 && FBuilt >= FBounds.Elements) {
+            Refuse({TSoapRefusal::rkElements, QString(), FBounds.Elements});
+            return false;
+        }
+        ++FBuilt;
+        FHeldElements += qint64(sizeof(TSoapElement));
+        return true;
     }
 
     void Declare(std::string_view Prefix, std::string_view Uri)
@@ -777,6 +862,12 @@ struct TSoapAnswerParse::TImpl
             Fail(QStringLiteral("příliš mnoho prvků"));
             return;
         }
+        // The parser keeps each new name of an element or an attribute: every one is counted.
+        qint64 Names = Utf16Units(Name, qsizetype(std::strlen(Name)));
+        for (const char** Attribute = Attributes; *Attribute != nullptr; Attribute += 2)
+            Names += Utf16Units(Attribute[0], qsizetype(std::strlen(Attribute[0])));
+        if (!Add(FNameCount, Names, FBounds.Names, TSoapRefusal::rkNames) || !Built())
+            return;
         if (Index > 0 && FFrames.back().Children++ == 0)
             FText->Drop();
         TFrame Frame;
@@ -795,7 +886,9 @@ struct TSoapAnswerParse::TImpl
         const std::string* Namespace = NamespaceOf(Prefix);
         if (Namespace == nullptr)
             return;
-        Element.NamespaceUri = Intern(*Namespace);
+        Element.NamespaceUri = Intern(*Namespace, true);
+        if (Ended())
+            return;
         for (const char** Attribute = Attributes; *Attribute != nullptr; Attribute += 2) {
             const auto [AttributePrefix, AttributeName] = SplitName(Attribute[0]);
             if (AttributePrefix == "xmlns" || (AttributePrefix.empty() && AttributeName == "xmlns"))
@@ -874,16 +967,36 @@ struct TSoapAnswerParse::TImpl
             CollectIds(Child);
     }
 
+    // A field as references put it together, and its bound.
+    struct TResolvedField
+    {
+        qsizetype Bound = -1;
+        TSoapRefusal::TKind Kind = TSoapRefusal::rkField;
+        QString Name;
+        qsizetype Counted = 0;
+    };
+
+    [[noreturn]] void ThrowRefused(const TSoapRefusal& Refusal)
+    {
+        Refuse(Refusal);
+        throw ESoapError(RefusalText(*FRefusal));
+    }
+
     // A copy of Element with every reference below it replaced by its target; the copy keeps
     // the name of the referring element. Elements and text are counted as they are copied, so
-    // that references cannot make the message grow beyond its bounds.
-    TSoapElement Resolve(const TSoapElement& Element, int Depth)
+    // that references cannot make the message grow beyond its bounds: the copies count among the
+    // elements the parse builds, and the text of each field (Field, none for the entry, whose
+    // children are fields each) against the field's bound.
+    TSoapElement Resolve(const TSoapElement& Element, int Depth, TResolvedField* Field)
     {
         if (Depth > FLimits.MaxDepth)
             Throw(QStringLiteral("příliš hluboké vnoření odkazů"));
         if (++FCount > FMaxResolved)
-            Throw(FCount > FLimits.MaxElements ? QStringLiteral("příliš mnoho prvků")
-                                               : QStringLiteral("příliš mnoho prvků po rozvinutí odkazů"));
+            Throw(FCount > FLimits.MaxElements
+                    ? QStringLiteral("příliš mnoho prvků")
+                    : QStringLiteral("příliš mnoho prvků po rozvinutí odkazů"));
+        if (!Built())
+            throw ESoapError(RefusalText(*FRefusal));
         const TSoapElement* Source = &Element;
         for (int Hops = 0; !Source->Href.isEmpty(); ++Hops) {
             const TSoapElement* Target = FIds.value(Source->Href, nullptr);
@@ -896,6 +1009,11 @@ struct TSoapAnswerParse::TImpl
         FResolvedText += Source->Content.size();
         if (FResolvedText > FMaxResolvedText)
             Throw(QStringLiteral("příliš mnoho textu po rozvinutí odkazů"));
+        if (Field != nullptr && Field->Bound >= 0) {
+            Field->Counted += Utf16Units(Source->Content.data(), Source->Content.size());
+            if (Field->Counted > Field->Bound)
+                ThrowRefused({Field->Kind, Field->Name, Field->Bound});
+        }
         TSoapElement Result;
         Result.Name = Element.Name;
         Result.NamespaceUri = Element.NamespaceUri;
@@ -903,8 +1021,14 @@ struct TSoapAnswerParse::TImpl
         Result.Nil = Source->Nil;
         Result.Message = FText;
         Result.Children.reserve(Source->Children.size());
-        for (const TSoapElement& Child : Source->Children)
-            Result.Children.append(Resolve(Child, Depth + 1));
+        for (const TSoapElement& Child : Source->Children) {
+            if (Field != nullptr) {
+                Result.Children.append(Resolve(Child, Depth + 1, Field));
+                continue;
+            }
+            TResolvedField Own {FBounds.Field, TSoapRefusal::rkField, Child.Name};
+            Result.Children.append(Resolve(Child, Depth + 1, &Own));
+        }
         return Result;
     }
 
@@ -915,7 +1039,10 @@ struct TSoapAnswerParse::TImpl
     XML_Parser FParser = nullptr;
     QByteArray FHead;  // the first bytes, until they tell the encoding
     qsizetype FSkip = 0;  // of the first bytes: a byte-order mark
-    std::optional<QStringDecoder> FDecoder;  // none: the message is UTF-8
+    std::optional<TSoapDecoder> FDecoder;  // none: the message is UTF-8
+    QByteArray FDecoded;  // the last part decoded
+    qint64 FHeldDecoded = 0;  // the most room that FDecoded took
+    int FUnitBytes = 4;  // of the encoding's units; the widest until the encoding is known
     qint64 FBytes = 0;  // the message's bytes so far
     qint64 FParsed = 0;  // the bytes given to the parser (UTF-8)
     qint64 FEventEnd = 0;  // where the parser's last event ended, among them
@@ -934,6 +1061,13 @@ struct TSoapAnswerParse::TImpl
     std::unordered_map<std::string, std::string> FScope;  // namespace by prefix
     std::vector<std::pair<std::string, std::optional<std::string>>> FUndo;
     qint64 FCount = 0;
+    qint64 FBuilt
+        = 0;  // the elements built: of the message, and their copies where references lead
+    qint64 FTextCount = 0;  // the characters of the message but a fault's texts
+    qint64 FNameCount
+        = 0;  // the characters of its elements' and attributes' names and its namespaces
+    qint64 FHeldElements = 0;  // the bytes of the elements built
+    qint64 FHeldNames = 0;  // the bytes of the names and namespaces kept
     qint64 FMaxResolved = 0;
     qint64 FResolvedText = 0;
     qint64 FMaxResolvedText = 0;
@@ -955,6 +1089,12 @@ bool TSoapAnswerParse::Feed(QByteArrayView Piece)
 const std::optional<TSoapRefusal>& TSoapAnswerParse::Refusal() const
 {
     return FImpl->FRefusal;
+}
+
+qint64 TSoapAnswerParse::HeldBytes() const
+{
+    return FImpl->FText->Bytes() + FImpl->FHeldElements + FImpl->FHeldNames
+        + FImpl->FHead.capacity() + FImpl->FHeldDecoded;
 }
 
 TSoapElement TSoapAnswerParse::Finish()

@@ -20,10 +20,11 @@
 // namespace prefix, xsi:type is ignored, href/id (and SOAP 1.2 ref) references are followed,
 // xsi:nil gives the type's zero value, and a fault is recognised whatever the HTTP status was.
 // It is strict in content: a value that does not parse as its declared type, a missing
-// parameter or result, a DTD, malformed XML or UTF-8, too deep nesting, too many elements, too
-// long a tag or references that expand the message too far are errors (ESoapError). Reading takes
-// time and memory linear in the size of the message, and may go on as the message arrives
-// (TSoapAnswerParse).
+// parameter or result, a DTD, malformed XML, text that is not what its encoding writes (a lone
+// half of a surrogate pair included), an encoding the reader does not read (SoapEncoding.h), too
+// deep nesting, too many elements, too long a tag or references that expand the message too far
+// are errors (ESoapError). Reading takes time and memory linear in the size of the message, and
+// may go on as the message arrives (TSoapAnswerParse), which reads it the same in any pieces.
 
 // One element of a received message. Content points into the received text, which every element
 // read from the message keeps alive.
@@ -59,7 +60,8 @@ struct TSoapReadLimits
 };
 
 // Bounds on the text of an answer, checked on the characters that its parse produces, as it
-// produces them (TSoapAnswerParse). Characters are UTF-16 units; a negative bound is none.
+// produces them (TSoapAnswerParse), so that an answer past one costs the parse no more than one
+// at it. Characters are UTF-16 units; a negative bound is none.
 struct TSoapTextBounds
 {
     // Each field: a child of the body's entry (a result, a var or an out value) with everything
@@ -69,7 +71,20 @@ struct TSoapTextBounds
     qsizetype Field = -1;
     // The texts of a fault (the body's entry is a Fault) together.
     qsizetype Fault = -1;
-    // The bytes of the answer; of a fault's answer once its entry shows it to be one.
+    // All the characters of the answer but a fault's texts: those of every field, and those
+    // outside every field (in the envelope, its header and the body itself, and their kept
+    // attributes).
+    qsizetype Text = -1;
+    // The elements that the parse builds: those of the answer as they arrive, and the copies that
+    // following its references makes (counted when the answer ends).
+    qsizetype Elements = -1;
+    // The characters of the names that the answer's tags give, each element's and each of its
+    // attributes' as written, at every tag (the XML parser keeps every new one), and of each new
+    // namespace that its elements are in.
+    qsizetype Names = -1;
+    // The bytes of the answer in single bytes or UTF-8; of a fault's answer once its entry shows
+    // it to be one. An answer in UTF-16 may have twice as many, in UTF-32 four times as many: no
+    // character takes more than that many times its UTF-8 bytes.
     qsizetype Bytes = -1;
     qsizetype FaultBytes = -1;
 };
@@ -77,18 +92,20 @@ struct TSoapTextBounds
 // Why an answer's parse refused it: which bound it broke, where.
 struct TSoapRefusal
 {
-    enum TKind { rkField, rkFault, rkBytes };
+    enum TKind { rkField, rkFault, rkBytes, rkText, rkElements, rkNames };
     TKind Kind = rkField;
     QString Field;  // the local name of the field's element (rkField)
-    qsizetype Bound = 0;
+    qsizetype Bound = 0;  // as it applied: rkBytes in the bytes of the answer's encoding
 };
 
 // The parse of a message that takes its bytes in pieces as they arrive and converts them at
-// once: their encoding is decoded, entities and character references replaced, line ends made
-// line feeds and the elements put together (the same reading as ReadSoapBodyEntry, which is this
-// parse given the whole message). Each bound of Bounds is checked on the characters as they are
-// produced, so that a message is refused at the first character past a bound, before more of it
-// is received. One message, one thread.
+// once: their encoding is decoded (what a piece cuts waits for the next), entities and character
+// references replaced, line ends made line feeds and the elements put together (the same reading
+// as ReadSoapBodyEntry, which is this parse given the whole message), so that any pieces of a
+// message read as the whole message does. Each bound of Bounds is checked on the characters as
+// they are produced, so that a message is refused at the first character past a bound, before
+// more of it is received; following its references (at Finish) is bounded alike. One message,
+// one thread.
 class TSoapAnswerParse
 {
 public:
@@ -103,9 +120,17 @@ public:
     bool Feed(QByteArrayView Piece);
     // The bound that the message broke; none while it keeps to them.
     const std::optional<TSoapRefusal>& Refusal() const;
+    // What the parse holds of the message, in bytes: the blocks of its texts, its elements (those
+    // of the message and the copies that following its references made, each at an element's
+    // size; their kept attributes count among the texts' characters), its names and namespaces,
+    // and its room for decoded bytes.
+    // Its own account, to compare what messages cost it; the XML parser's own buffers are not in
+    // it (a piece of markup at most, TSoapReadLimits::MaxMarkupBytes, and the names that
+    // TSoapTextBounds::Names bounds).
+    qint64 HeldBytes() const;
     // Ends the message and returns the first entry of its body, with references replaced by their
     // targets. Throws ESoapError when the message is no SOAP envelope, breaks a limit or was
-    // refused. Once only.
+    // refused, or when following its references breaks a bound (Refusal says which). Once only.
     TSoapElement Finish();
 
 private:

@@ -1,5 +1,7 @@
 #include "platform/vtree/VtNodeStore.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <unordered_map>
 #include <utility>
@@ -810,19 +812,26 @@ bool TVtNodeStore::SetCheckState(TVtNode Node, TVtCheckState State)
         return false;
     const std::uint32_t Id = Node.Id();
     const TVtCheckType Type = CheckType(Node);
-    SetCheckAndNotify(Id, NewState);
-    if (Type == ctRadioButton && IsChecked(NewState)) {
-        const std::uint32_t Parent = FParent[Id];
-        for (std::uint32_t N = 0; N < ChildListSize(Parent); ++N) {
-            const std::uint32_t Sibling = FChildLists[FChildListOf[Parent]][N];
-            if (Sibling != Id && FCheckType[Sibling] == ctRadioButton)
-                SetCheckAndNotify(Sibling, csUncheckedNormal);
+    {
+        // The boxes that follow this one are told of together, also when a handler of OnInitNode
+        // throws on the way.
+        BeginChangeBatch();
+        const auto Told = qScopeGuard([this] { EndChangeBatch(); });
+        SetCheckAndNotify(Id, NewState);
+        if (Type == ctRadioButton && IsChecked(NewState)) {
+            const std::uint32_t Parent = FParent[Id];
+            for (std::uint32_t N = 0; N < ChildListSize(Parent); ++N) {
+                const std::uint32_t Sibling = FChildLists[FChildListOf[Parent]][N];
+                if (Sibling != Id && FCheckType[Sibling] == ctRadioButton)
+                    SetCheckAndNotify(Sibling, csUncheckedNormal);
+            }
         }
-    }
-    if (AutoTristateTracking && (Type == ctCheckBox || Type == ctTriStateCheckBox)) {
-        if (Type == ctTriStateCheckBox && NewState != csMixedNormal && NewState != csMixedPressed)
-            PropagateDown(Id, IsChecked(NewState) ? csCheckedNormal : csUncheckedNormal);
-        PropagateUp(FParent[Id]);
+        if (AutoTristateTracking && (Type == ctCheckBox || Type == ctTriStateCheckBox)) {
+            if (Type == ctTriStateCheckBox && NewState != csMixedNormal
+                && NewState != csMixedPressed)
+                PropagateDown(Id, IsChecked(NewState) ? csCheckedNormal : csUncheckedNormal);
+            PropagateUp(FParent[Id]);
+        }
     }
     if (OnChecked)
         OnChecked(Node);
@@ -1028,8 +1037,27 @@ void TVtNodeStore::Changed(std::uint32_t Id)
     ++FEdits;
     if (FUpdateCount > 0)
         FDataChangedInUpdate = true;
-    else if (FObserver && Id != kRootId)
+    else if (Id == kRootId)
+        return;
+    else if (FChangeBatch > 0) {
+        if (FBatchChanges++ == 0)
+            FBatchChanged = Id;
+    } else if (FObserver)
         FObserver->NodeChanged(TVtNode(Id));
+}
+
+void TVtNodeStore::EndChangeBatch()
+{
+    if (FChangeBatch == 0 || --FChangeBatch > 0)
+        return;
+    const std::uint32_t Changes = std::exchange(FBatchChanges, 0);
+    const std::uint32_t First = std::exchange(FBatchChanged, kRootId);
+    if (!FObserver || Changes == 0)
+        return;
+    if (Changes == 1)
+        FObserver->NodeChanged(TVtNode(First));
+    else
+        FObserver->AllNodesChanged();
 }
 
 void TVtNodeStore::ChangedSelection(std::uint32_t Id)

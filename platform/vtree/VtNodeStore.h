@@ -282,7 +282,9 @@ public:
     // Writes the state as it stands: no event, nothing else changes.
     void SetCheckStateDirect(TVtNode Node, TVtCheckState State);
     // A user's change: OnChecking may refuse it (false), then radio groups and tri-state
-    // tracking follow and OnChecked runs.
+    // tracking follow and OnChecked runs. The views are told once, before OnChecked: of the node
+    // when it alone changed, of every node when the change reached others (a box over a subtree
+    // of any size costs one notice, not one per node).
     bool SetCheckState(TVtNode Node, TVtCheckState State);
 
     // Orders the children of Parent (and, with Recursive, of every node below) by
@@ -342,6 +344,10 @@ private:
     void FreeOne(std::uint32_t Id);
     void RemoveChildren(std::uint32_t Parent, std::uint32_t First, std::uint32_t Count);
     void SetCheckAndNotify(std::uint32_t Id, TVtCheckState State);
+    // Between the two (nested), Changed only notes the nodes that changed; the last end tells the
+    // views of them at once (outside an update): of the one node, or of every node.
+    void BeginChangeBatch() { ++FChangeBatch; }
+    void EndChangeBatch();
     void PropagateDown(std::uint32_t Id, TVtCheckState State);
     void PropagateUp(std::uint32_t Parent);
     void SortChildren(std::uint32_t Parent, int Column, TVtSortDirection Direction, bool Recursive);
@@ -392,4 +398,7 @@ private:
     bool FDataChangedInUpdate = false;
     bool FSelectionChangedInUpdate = false;
     bool FFocusChangedInUpdate = false;
+    int FChangeBatch = 0;  // BeginChangeBatch depth
+    std::uint32_t FBatchChanges = 0;  // the nodes Changed noted in the batch
+    std::uint32_t FBatchChanged = kRootId;  // the first of them
 };

@@ -102,6 +102,27 @@ int RunOutside(const char* Program, bool Held, int Runs)
     return 0;
 }
 
+constexpr char kUsage[] = R"(usage: lumerix-close-time [held] [--runs N]
+What it does: measures how soon the console ends after "Zavřít". It starts the sample server
+inside the process and the console's own start-up with every page, logs in over the direct
+connection, then clicks "Zavřít" from the window's loop.
+  held        first clicks "Spustit" of a stopped plug-in, a call the server holds for two
+              minutes, so that the close has an action under way
+  --runs N    runs itself N times as a child process and times each child's end from outside
+  -h, --help  prints this usage
+What it prints: alone, the click, the end of the window's loop and the return of the start-up
+as seconds of CLOCK_MONOTONIC (click, loop-ended, returned), the longest time the window's thread
+stood still from the click to the loop's end in ms (longest-stall-ms, measured from the loop by a
+5 ms timer) and the exit status (result); with --runs, one line a run, in ms: longest-stall-ms and
+the time from the click to the loop's end, to the start-up's return and to the process's end
+(click-to-end-ms), with the exit status.
+Reading: the close ends within about two seconds whatever the server does. With held, the loop
+ends 1.5 s after the click (the close waits that long for the held action, then names it) and the
+process some 0.6 s later, about 2.1 s after the click; without, some tens of ms after it. A
+longest stall beyond some tens of ms is a window that froze while it closed; an exit status other
+than 0 is a failed close.
+)";
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -117,7 +138,7 @@ int main(int argc, char** argv)
         else
             Known = false;
     }
-    if (const int Refused = CheckWords(argc, argv, "usage: lumerix-close-time [held] [--runs N]\n", Known); Refused >= 0)
+    if (const int Refused = CheckWords(argc, argv, kUsage, Known); Refused >= 0)
         return Refused;
     if (const int NoDisplay = CheckDisplay("lumerix-close-time"); NoDisplay >= 0)
         return NoDisplay;

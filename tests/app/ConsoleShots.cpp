@@ -358,7 +358,21 @@ int main(int argc, char** argv)
 {
     // The words are checked before anything starts: the usage on stdout for --help, on stderr
     // with exit status 2 for a word it does not know or a wrong number of seconds.
-    constexpr char Usage[] = "usage: lumerix-console-shots OUTPUT-FOLDER [--idle SECONDS]\n";
+    constexpr char Usage[] = R"(usage: lumerix-console-shots OUTPUT-FOLDER [--idle SECONDS]
+What it does: pictures every page and dialog of the console and times its start. It starts the
+console as the program does, logs in over the direct local connection (its address file,
+$XDG_CONFIG_HOME/Orvinel/lumerix-console-shots.ini, must point at a running server:
+scripts/screenshots starts both), visits every page and writes one picture per page and dialog
+into OUTPUT-FOLDER, named after its class (TlxSetupServer.png, ...).
+  --idle SECONDS   then lets the window tick SECONDS idle and measures its memory
+  -h, --help       prints this usage
+What it prints: the time from the start until the window was first shown and until it was logged
+in with the about page filled, in ms, and whether it connected; with --idle, the resident memory
+(VmRSS, from /proc) after the idle ticks, and the connection list's text.
+Reading: the pictures are looked at, never compared by pixel; "connected no" means the address
+file did not point at a server. A window shown within a second or so and a memory that stays flat
+over longer idle runs are the console's normal; one that grows with SECONDS is a leak.
+)";
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(Usage, stdout);
         return 0;

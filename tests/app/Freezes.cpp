@@ -116,19 +116,48 @@ TTestClient Client(int Index, int Pad)
     return Each;
 }
 
+constexpr char kUsage[] = R"(usage: lumerix-freezes CASE
+What it does: measures how long the window's thread stands still where a server or a large answer
+could hold it. It starts the sample server inside the process and the console's own start-up with
+every page and the console's own limits, logs in over the direct connection, plays one CASE from
+the window's loop as a user would, then closes the window. The cases:
+  setup [SECONDS]  the plug-ins page: a plug-in's own set-up window stays open SECONDS (default 25)
+                   while the server holds every session check
+  clients [PAD]    the clients page shown from another page, the server holding the bound of
+                   connected clients, each with two texts of PAD characters (default 780); then a
+                   click on another column's header
+  users [COUNT]    the users page shown so, with COUNT users (default 100000)
+  devices          the devices page shown so, every application with the bound of devices; then a
+                   click on another column's header
+  groups           on the groups page, a group with the bound of users chosen in the list
+  portable         the portable applications page shown so, its download list at the tree's bound
+  hung-check       the server page, then the server holds every session check for ever
+  hung-all         the same with every call held
+  -h, --help       prints this usage
+What it prints: one line a stage, times in ms from the stage's start. longest-stall-...-ms: the
+longest time the window's thread did not turn its event loop (a 5 ms timer of the loop notes each
+turn); filled-ms: until the page showed the whole list; answer-characters: the list's size as the
+server sent it; setup and hung-*: until the server held the check (check-held-ms), until the
+connection list said that the server does not answer (shown-not-answering-ms), until the session
+was lost (lost-ms), with the list's text (bar).
+Reading: the window's thread never waits, so every longest stall stays within some tens of ms; a
+hundred ms or more is a freeze the user feels. The connection list says that the server does not
+answer once a tick's check waited half a second, and the session is lost at the check's 20 s
+limit. filled-ms is the user's wait for a whole list at its bound, while the window stays live:
+one to three seconds on a shared 8-core machine (the portable tree the longest).
+)";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const QString Case = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    const bool Known = ((Case == u"setup" || Case == u"clients" || Case == u"users"
-                            || Case == u"hung-check" || Case == u"hung-all")
-                           && argc <= 3 && (argc < 3 || WholeNumber(argv[2])))
-        || ((Case == u"devices" || Case == u"groups" || Case == u"portable") && argc == 2);
-    if (const int Refused = CheckWords(argc, argv,
-            "usage: lumerix-freezes setup|clients|users|hung-check|hung-all [N] | devices|groups|portable\n",
-            Known);
-        Refused >= 0)
+    const bool Known = ((Case == u"setup" || Case == u"clients" || Case == u"users") && argc <= 3
+                           && (argc < 3 || WholeNumber(argv[2])))
+        || ((Case == u"devices" || Case == u"groups" || Case == u"portable" || Case == u"hung-check"
+                || Case == u"hung-all")
+            && argc == 2);
+    if (const int Refused = CheckWords(argc, argv, kUsage, Known); Refused >= 0)
         return Refused;
     if (const int NoDisplay = CheckDisplay("lumerix-freezes"); NoDisplay >= 0)
         return NoDisplay;

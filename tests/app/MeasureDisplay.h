@@ -1,5 +1,6 @@
 #pragma once
-// The measuring programs of tests/app show the console's window, and so need a display.
+// The measuring programs of tests/app, the smoke run and the gallery (tests/gallery) show the
+// console's windows, and so need a display.
 #include "app/CommandLine.h"
 
 #include <QString>

@@ -53,6 +53,32 @@ void Say(const char* Step, double Since)
     std::fflush(stdout);
 }
 
+constexpr char kUsage[] = R"(usage: lumerix-refusing-server VARIANT [SEED [BETWEEN-MS]]
+What it does: plays a server that refuses new connections while it keeps a held call open, beside
+the console's own start-up, to search for faults of the console's ends (run it many times, with
+several seeds, in the sanitizer build). It starts the sample server inside the process and the
+console with every page, logs in over the direct connection, shows the server page, has the
+server hold the next statistics call and then refuse new connections; then, as VARIANT says, with
+waits that SEED (default 1) picks:
+  answer        the held call is answered, then the window is closed
+  reset         the held call's connection breaks, then the window is closed
+  close-first   "Zavřít" is clicked; the held call is answered or broken meanwhile
+  login         "Obnovit připojení" while refused; the held call ends; the server listens again;
+                "Obnovit připojení" again; then the window is closed
+  leave         another page is shown; the held call ends; then the window is closed
+  expire        the console gives the held call up at its own limit; then the window is closed
+  back          the server listens again, the call still held; "Obnovit připojení"; the held
+                call ends; then the window is closed
+  BETWEEN-MS    the wait before the held call ends, in place of the one SEED picks
+  -h, --help    prints this usage
+What it prints: the waits picked, then each step as it is played, the messages shown and the
+window's changes (its tasks, connected or not), each after the ms since the start of the run, and
+"end STATUS" once the console's start-up returned.
+Reading: a run ends with "end 0" within some seconds (expire: once the call's own 20 s limit
+passed); a run that hangs, crashes, ends otherwise or makes the sanitizers report is a fault to
+keep with its VARIANT and SEED.
+)";
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -62,11 +88,7 @@ int main(int argc, char** argv)
                            || Variant == u"login" || Variant == u"leave" || Variant == u"expire"
                            || Variant == u"back")
         && argc <= 4 && (argc < 3 || WholeNumber(argv[2])) && (argc < 4 || WholeNumber(argv[3]));
-    if (const int Refused = CheckWords(argc, argv,
-            "usage: lumerix-refusing-server answer|reset|close-first|login|leave|expire|back "
-            "[SEED [WAIT-MS]]\n",
-            Known);
-        Refused >= 0)
+    if (const int Refused = CheckWords(argc, argv, kUsage, Known); Refused >= 0)
         return Refused;
     if (const int NoDisplay = CheckDisplay("lumerix-refusing-server"); NoDisplay >= 0)
         return NoDisplay;

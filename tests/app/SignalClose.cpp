@@ -67,13 +67,29 @@ template <class Page> Page& PageOf(TlxSetup& Window)
     return *dynamic_cast<Page*>(Window.Frames()[std::size_t(PageIndex<Page>(Window))]);
 }
 
+constexpr char kUsage[] = R"(usage: lumerix-signal-close
+What it does: the console with work under way, for the test of its close by a signal
+(tests/scripts/CloseSignalsTest.sh), which signals it from outside; scripts/start-console starts
+it in the console's place. It starts a sample server inside the process and the console's own
+start-up with every page, logs in over the direct connection, sorts the clients' list by its users,
+has a temporary file made as a report's preview has, and types an application's version, whose
+send the server holds, and a second value behind it. Takes no words.
+  -h, --help    prints this usage
+Environment: LUMERIX_TEST_CLOSE_WAIT_MS=N, the close waits N ms for the held send (default: the
+console's own wait).
+What it prints: "ready" once the work is under way, "closing" when the window's close begins.
+Reading: SIGTERM, SIGINT or SIGHUP closes it as "Zavřít" does: it ends with status 0, its settings
+saved, its temporary folder gone and the held send named on stderr; a second signal ends it at
+once.
+)";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     // Taken before any thread starts, as the console's main takes them.
     TakeCloseSignals();
-    if (const int Refused = CheckWords(argc, argv, "usage: lumerix-signal-close\n", argc == 1); Refused >= 0)
+    if (const int Refused = CheckWords(argc, argv, kUsage, argc == 1); Refused >= 0)
         return Refused;
     const QByteArray Wait = qgetenv("LUMERIX_TEST_CLOSE_WAIT_MS");
     if (!Wait.isEmpty() && !WholeNumber(Wait.constData())) {

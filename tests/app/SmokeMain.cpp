@@ -11,11 +11,13 @@
 //     lumerix-smoke
 //
 // It takes no words: --help (-h) prints the usage, any other word is refused with it (exit
-// status 2) before anything starts.
+// status 2) before anything starts. scripts/smoke runs it offscreen; without a display (no
+// platform but X and no X display that answers) it says so in Czech and ends with status 1.
 
 #include "app/BuildTime.h"
 #include "app/StartUp.h"
 #include "foundation/ProgramPaths.h"
+#include "tests/app/MeasureDisplay.h"
 #include "tests/app/SmokeRun.h"
 
 #include <QFile>
@@ -39,6 +41,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "lumerix-smoke: unknown word \"%s\"\n%s", argv[1], Usage);
         return 2;
     }
+    if (const int NoDisplay = CheckDisplay("lumerix-smoke"); NoDisplay >= 0)
+        return NoDisplay;
     SetProgramBuildTime(QString::fromLatin1(StampedBuildTime()));
     // The console's per-user data (its log, its local tables) in a folder of the run's own, so
     // that the log it reads at the end holds this run's lines only.

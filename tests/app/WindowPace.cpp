@@ -188,7 +188,26 @@ int main(int argc, char** argv)
     // Whole numbers only, checked before anything starts: the usage on stdout for --help, on
     // stderr with exit status 2 for any other word.
     constexpr char Usage[]
-        = "usage: lumerix-window-pace [SECONDS [DELAY-MS ...]]  (defaults: 60 1000 3000)\n";
+        = R"(usage: lumerix-window-pace [SECONDS [DELAY-MS ...]]   (defaults: 60 1000 3000)
+What it does: measures how the window keeps pace with its user while the server answers slowly
+or keeps failing. It starts the sample server inside the process and the console with every page,
+logged in over the direct connection, then: clicks every page of the navigation bar, one click
+every 200 ms, with the server answering at once and with every answer held DELAY-MS; shows the
+server, clients, plug-ins and synchronisation pages for SECONDS each with every answer held
+DELAY-MS; and shows the clients page for SECONDS while the server fails its list.
+  SECONDS      how long each page is watched (1 or more)
+  DELAY-MS     the server's delay of every answer, one run each (0 or more)
+  -h, --help   prints this usage
+What it prints: for each delay, the time in ms from each navigation click until its page was
+shown, until the navigation bar and until the page were first painted after it, and the messages
+shown; for each page and delay, the share of time the window was free to take input (a 10 ms timer
+of the loop that fired on time), the longest freeze in ms, the messages shown and the connection
+list's text; for the failing list, the messages shown in SECONDS.
+Reading: a page shows and paints within a few tens of ms of its click whatever the delay, as its
+data comes later; the window stays free well over 90 % of the time and its longest freeze within
+some tens of ms; a lasting failure is told once, so the failing list shows 1 message however long
+it runs.
+)";
     std::vector<int> Numbers;
     for (int Index = 1; Index < argc; ++Index) {
         if (std::strcmp(argv[Index], "--help") == 0 || std::strcmp(argv[Index], "-h") == 0) {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <array>
 #include <map>
@@ -193,7 +194,7 @@ const QString kNewAddress = QStringLiteral("10.9.9.9");
 class ConnectionStore : public TConsoleFixture
 {
 protected:
-    QString Folder() const { return FScratch.Path() + QStringLiteral("/%1").arg(FRun); }
+    QString Folder() const { return FRoot + QStringLiteral("/%1").arg(FRun); }
     QString Secrets() const { return Folder() + QStringLiteral("/secrets"); }
     QString Copies() const { return FScratch.Path() + QStringLiteral("/stops"); }
 
@@ -206,6 +207,28 @@ protected:
         SetRegistryFileName(Folder() + QStringLiteral("/registry.ini"));
     }
 
+    // Alfa, Beta and Gama stored with their passwords ("pw-alfa" and so on) by a console, in a
+    // folder of their own: the bytes of the settings file and of the passwords file.
+    std::pair<QByteArray, QByteArray> StoreThree()
+    {
+        Clear();
+        TFileSecretStore Kept(Secrets());
+        TRegistry Registry;
+        TConnectionList List;
+        for (const QString& Caption :
+            {QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gama")})
+            List.Add(Given(Caption, kOldAddress, QStringLiteral("pw-") + Caption.toLower()),
+                [](const QString&) { return true; });
+        List.Index = 1;
+        EXPECT_TRUE(WriteConnections(Registry, Kept, List));
+        QFile Settings(Folder() + QStringLiteral("/registry.ini"));
+        QFile Passwords(Secrets());
+        EXPECT_TRUE(Settings.open(QIODevice::ReadOnly) && Passwords.open(QIODevice::ReadOnly));
+        return {Settings.readAll(), Passwords.readAll()};
+    }
+
+    QString FRoot = FScratch.Path();  // where the folders of the runs are made
+
 private:
     int FRun = 0;
 };
@@ -215,7 +238,9 @@ private:
 // Each operation stopped at each write of each store (the temporary file made, made whole, renamed
 // over the store) leaves the old list or the new one, each entry with the password given for its
 // address; the next start leaves no temporary file, and no file holds a password that the list
-// no longer names.
+// gave a new one in its place. The password of a removed connection goes with the save that
+// removed it; one stopped before it could stays, named by no entry (the next start cannot tell it
+// from the password of a list stored elsewhere).
 TEST_F(ConnectionStore, AStopAtAnyWriteOfASaveLeavesTheOldOrTheNewList)
 {
     const TModel Stored = {
@@ -295,12 +320,15 @@ TEST_F(ConnectionStore, AStopAtAnyWriteOfASaveLeavesTheOldOrTheNewList)
                 EXPECT_TRUE(FromOld.empty() || FromNew.empty())
                     << "old: " << FromOld << "\nnew: " << FromNew;
                 EXPECT_EQ(Leftovers(Stop.Folder), QStringList());
-                if (Case.Dropped && FromNew.empty()) {
+                if (Case.Dropped && !Case.Operation.Remove && FromNew.empty()) {
                     EXPECT_FALSE(HoldsPassword(Stop.Folder, QString::fromUtf8(Case.Dropped)));
                 }
             }
             bool Whole = false;
             EXPECT_EQ(Differences(StartOn(Folder(), Whole), New, true), "");
+            if (Case.Dropped) {
+                EXPECT_FALSE(HoldsPassword(Folder(), QString::fromUtf8(Case.Dropped)));
+            }
         }
     }
 }
@@ -600,4 +628,331 @@ TEST_F(ConnectionStore, RandomRunsOfTwoConsolesKeepTheModel)
             ASSERT_TRUE(Run.Do(Step, Number)) << Run.Why << "\nafter:" << StepsText(Steps);
         }
     }
+}
+
+namespace {
+
+// One damage of one of the two files: what it is, and the bytes it leaves (none: the file absent).
+struct TDamage
+{
+    std::string Name;
+    std::optional<QByteArray> Bytes;
+};
+
+// The damages of a file of lines, generated from its bytes: each line removed, duplicated,
+// emptied after its "=", the last character of its key and of its value changed, the last number
+// in its value one down and one up; the file absent (put back later); the file cut at every byte.
+std::vector<TDamage> DamagesOf(const QByteArray& Bytes)
+{
+    std::vector<TDamage> Damages;
+    QList<QByteArray> Lines = Bytes.split('\n');
+    if (!Lines.isEmpty() && Lines.last().isEmpty())
+        Lines.removeLast();
+    const auto Other = [](char Character) { return Character == 'x' ? 'y' : 'x'; };
+    const auto IsDigit = [](char Character) { return Character >= '0' && Character <= '9'; };
+    for (qsizetype At = 0; At < Lines.size(); ++At) {
+        const QByteArray& Line = Lines[At];
+        const std::string Where
+            = "line " + std::to_string(At + 1) + " " + Line.left(60).toStdString();
+        const auto With
+            = [&](const char* What, std::optional<QByteArray> Changed, bool Twice = false) {
+                  QList<QByteArray> Changed_ = Lines;
+                  if (Twice)
+                      Changed_.insert(At, Line);
+                  else if (!Changed)
+                      Changed_.removeAt(At);
+                  else
+                      Changed_[At] = *Changed;
+                  Damages.push_back({Where + " " + What, Changed_.join('\n') + '\n'});
+              };
+        With("removed", std::nullopt);
+        With("duplicated", Line, true);
+        const qsizetype Equals = Line.indexOf('=');
+        if (Equals <= 0)
+            continue;
+        With("emptied", Line.left(Equals + 1));
+        QByteArray Key = Line;
+        Key[Equals - 1] = Other(Key[Equals - 1]);
+        With("with its key changed", Key);
+        const qsizetype Last = Line.size() - (Line.endsWith('"') ? 2 : 1);
+        if (Last > Equals) {
+            QByteArray Value = Line;
+            Value[Last] = Other(Value[Last]);
+            With("with its value changed", Value);
+        }
+        qsizetype End = Line.size();
+        while (End > Equals && !IsDigit(Line[End - 1]))
+            --End;
+        qsizetype Begin = End;
+        while (Begin > Equals + 1 && End - Begin < 9 && IsDigit(Line[Begin - 1]))
+            --Begin;
+        if (Begin < End) {
+            const qlonglong Number = Line.mid(Begin, End - Begin).toLongLong();
+            With("with its number one down",
+                Line.left(Begin) + QByteArray::number(Number - 1) + Line.mid(End));
+            With("with its number one up",
+                Line.left(Begin) + QByteArray::number(Number + 1) + Line.mid(End));
+        }
+    }
+    Damages.push_back({"absent", std::nullopt});
+    for (qsizetype Cut = 0; Cut < Bytes.size(); ++Cut)
+        Damages.push_back({"cut at byte " + std::to_string(Cut), Bytes.left(Cut)});
+    return Damages;
+}
+
+// Puts Bytes in the place of File (none: removes it), as a user or a restore from a backup does.
+void PutFile(const QString& File, const std::optional<QByteArray>& Bytes)
+{
+    QFile::remove(File);
+    if (!Bytes)
+        return;
+    QFile Out(File);
+    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(Out.write(*Bytes), Bytes->size());
+    Out.close();
+    QFile::setPermissions(File, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+std::optional<QByteArray> FileBytes(const QString& File)
+{
+    QFile In(File);
+    if (!In.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return In.readAll();
+}
+
+// What the two files of Folder hold that no start or save may remove, unless the user removed or
+// replaced its connection: each secret of the passwords file (its bytes while it cannot be read),
+// and each entry of the settings file that has a name, as its name and SecretId stand in the file.
+struct TKept
+{
+    std::optional<QHash<QString, QString>> Secrets;  // none: the file cannot be read
+    std::optional<QByteArray> SecretBytes;
+    QSet<QString> Entries;  // name, "|" and SecretId
+};
+
+TKept KeptIn(const QString& Folder)
+{
+    TKept Kept;
+    QHash<QString, QString> Secrets;
+    if (TFileSecretStore(Folder + QStringLiteral("/secrets")).ReadAll(Secrets))
+        Kept.Secrets = Secrets;
+    Kept.SecretBytes = FileBytes(Folder + QStringLiteral("/secrets"));
+    static const QRegularExpression EntryValue(
+        QStringLiteral(
+            "^Software/Orvinel/Pelkor/Cfg/(Connection(?:0|[1-9][0-9]{0,2}))/(Caption|SecretId)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QMap<QString, std::pair<QString, QString>> Groups;
+    const TRegistryValues Values = ParseRegistryText(
+        FileBytes(Folder + QStringLiteral("/registry.ini")).value_or(QByteArray()));
+    for (auto Value = Values.cbegin(); Value != Values.cend(); ++Value) {
+        const QRegularExpressionMatch Match = EntryValue.match(Value.key());
+        if (!Match.hasMatch() || !Value->startsWith(QStringLiteral("sz:")))
+            continue;
+        auto& [Caption, SecretId] = Groups[Match.captured(1).toLower()];
+        (Match.captured(2).compare(QStringLiteral("Caption"), Qt::CaseInsensitive) == 0 ? Caption
+                                                                                        : SecretId)
+            = Value->mid(3);
+    }
+    for (const auto& [Caption, SecretId] : Groups) {
+        if (!Caption.isEmpty())
+            Kept.Entries.insert(Caption + QLatin1Char('|') + SecretId);
+    }
+    return Kept;
+}
+
+// What of Kept the files of Folder lack, but for what belongs to the connection Replaced (its
+// lower-case caption; none when empty); empty when they lack nothing.
+std::string Lost(const TKept& Kept, const QString& Folder, const QString& Replaced = QString())
+{
+    const TKept Now = KeptIn(Folder);
+    const auto Allowed = [&Replaced](const QString& Caption) {
+        return !Replaced.isEmpty() && Caption.toLower() == Replaced;
+    };
+    std::ostringstream Out;
+    if (!Kept.Secrets) {
+        if (Now.SecretBytes != Kept.SecretBytes)
+            Out << "the unreadable passwords file was changed; ";
+    } else if (!Now.Secrets)
+        Out << "the passwords file became unreadable; ";
+    else {
+        for (auto Secret = Kept.Secrets->cbegin(); Secret != Kept.Secrets->cend(); ++Secret) {
+            const QString Caption
+                = Secret.key().section(QLatin1Char(':'), 1).section(QLatin1Char('|'), 0, 0);
+            if (Now.Secrets->value(Secret.key(), QStringLiteral("(none)")) != *Secret
+                && !Allowed(Caption))
+                Out << "the secret " << Secret.key().toStdString() << " is gone; ";
+        }
+    }
+    for (const QString& Entry : Kept.Entries) {
+        if (!Now.Entries.contains(Entry) && !Allowed(Entry.section(QLatin1Char('|'), 0, 0)))
+            Out << "the entry " << Entry.toStdString() << " is gone; ";
+    }
+    return Out.str();
+}
+
+// A console over the files of the scratch folder: its store of passwords and its list.
+struct TDamagedConsole
+{
+    explicit TDamagedConsole(const QString& SecretFile)
+        : Secrets(SecretFile)
+    {
+    }
+
+    // What the console does at its start; what it told.
+    QString Start()
+    {
+        List = TConnectionList();
+        TRegistry Registry;
+        if (!Registry.ReadError().isEmpty())
+            return Registry.ReadError();
+        const QString Found = TidyConnectionStores(Registry, Secrets);
+        try {
+            ReadConnections(Registry, Secrets, List);
+        } catch (const ERegistryException& Error) {
+            return Error.Message();
+        }
+        return Found;
+    }
+
+    // Adds or writes over Caption and saves; whether it was saved.
+    bool Put(const QString& Caption, const QString& Password)
+    {
+        List.Add(Given(Caption, kNewAddress, Password), [](const QString&) { return true; });
+        try {
+            TRegistry Registry;
+            return WriteConnections(Registry, Secrets, List);
+        } catch (const ERegistryException&) {
+            return false;
+        }
+    }
+
+    TFileSecretStore Secrets;
+    TConnectionList List;
+};
+
+// The passwords of the connections Captions as a start on the files reads them ("(unread)",
+// "(none)"), each after its caption.
+std::string PasswordsOf(const QString& SecretFile, const QStringList& Captions)
+{
+    TDamagedConsole Console(SecretFile);
+    Console.Start();
+    std::string Out;
+    for (const QString& Caption : Captions) {
+        const int Position = Console.List.FindCaption(Caption);
+        const TConnection* Entry = Position < 0 ? nullptr : &Console.List.Items[Position];
+        Out += Caption.toStdString() + " "
+            + (!Entry                       ? "(none)"
+                    : Entry->PasswordUnread ? "(unread)"
+                                            : Entry->Password.toStdString())
+            + "; ";
+    }
+    return Out;
+}
+
+// The stores of the scratch folder damaged, and met by consoles. The folders of the runs lie in
+// memory where the system keeps a folder there: every save syncs its files, and thousands of
+// saves synced to a disk take minutes, while what the runs check is what the files hold.
+class DamagedStore : public ConnectionStore
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionStore::SetUp();
+        if (QFileInfo(QStringLiteral("/dev/shm")).isWritable()) {
+            FMemory.emplace(QStringLiteral("/dev/shm/lumerix-test-XXXXXX"));
+            if (FMemory->isValid())
+                FRoot = FMemory->path();
+        }
+    }
+
+    // Meets each damage of either file, generated from the files themselves (DamagesOf), with one
+    // console or with two, one started before the damage: each start, each save and the next start
+    // remove no password and no entry that the damaged files hold, but for the connection the user
+    // replaced, and once the file is put back as it was (from a backup), every other connection
+    // reads with its password. How many damages were met.
+    int MeetEvery(bool TwoConsoles)
+    {
+        const auto [Settings, Passwords] = StoreThree();
+        int Met = 0;
+        for (const bool OfPasswords : {false, true}) {
+            for (const TDamage& Damage : DamagesOf(OfPasswords ? Passwords : Settings)) {
+                EXPECT_EQ(Meet(Damage, OfPasswords, TwoConsoles, Settings, Passwords), "")
+                    << (OfPasswords ? "the passwords file " : "the settings file ") << Damage.Name;
+                ++Met;
+            }
+        }
+        return Met;
+    }
+
+private:
+    // Meets Damage of the passwords file (OfPasswords) or of the settings file, the two files
+    // stored as Settings and Passwords before it. How it failed; empty when it did not.
+    std::string Meet(const TDamage& Damage, bool OfPasswords, bool TwoConsoles,
+        const QByteArray& Settings, const QByteArray& Passwords)
+    {
+        Clear();
+        const QString SettingsFile = Folder() + QStringLiteral("/registry.ini");
+        const QString File = OfPasswords ? Secrets() : SettingsFile;
+        PutFile(SettingsFile, Settings);
+        PutFile(Secrets(), Passwords);
+        std::optional<TDamagedConsole> Before;
+        if (TwoConsoles) {
+            Before.emplace(Secrets());
+            if (const QString Told = Before->Start(); !Told.isEmpty())
+                return "the start before the damage told " + Told.toStdString();
+        }
+        PutFile(File, Damage.Bytes);
+        const TKept Kept = KeptIn(Folder());
+        QString Replaced;
+        const auto Failed = [&](const char* After) {
+            const std::string Why = Lost(Kept, Folder(), Replaced);
+            return Why.empty() ? Why : std::string("after ") + After + ": " + Why;
+        };
+
+        TDamagedConsole After(Secrets());
+        const QString Told = After.Start();
+        if (const std::string Why = Failed("the start"); !Why.empty())
+            return Why + "(it told: " + Told.toStdString() + ")";
+        const bool Saved = After.Put(QStringLiteral("Delta"), QStringLiteral("pw-delta"));
+        if (const std::string Why = Failed("the save"); !Why.empty())
+            return Why;
+        if (const std::string Read = PasswordsOf(Secrets(), {QStringLiteral("Delta")});
+            Saved && Kept.Secrets && Read != "Delta pw-delta; ")
+            return "the connection saved reads as " + Read;
+        if (Before) {
+            Replaced = QStringLiteral("beta");
+            Before->Put(QStringLiteral("Beta"), QStringLiteral("pw-beta-2"));
+            if (const std::string Why = Failed("the save of the console started before");
+                !Why.empty())
+                return Why;
+        }
+        TDamagedConsole Next(Secrets());
+        Next.Start();
+        if (const std::string Why = Failed("the next start"); !Why.empty())
+            return Why;
+
+        PutFile(File, OfPasswords ? Passwords : Settings);
+        const std::string Read = PasswordsOf(Secrets(),
+            TwoConsoles ? QStringList {"Alfa", "Gama"} : QStringList {"Alfa", "Beta", "Gama"});
+        const std::string Expected = TwoConsoles ? "Alfa pw-alfa; Gama pw-gama; "
+                                                 : "Alfa pw-alfa; Beta pw-beta; Gama pw-gama; ";
+        return Read == Expected ? std::string() : "with the file put back: " + Read;
+    }
+
+    std::optional<QTemporaryDir> FMemory;
+};
+
+}  // namespace
+
+// Every damage of either file, met by one console.
+TEST_F(DamagedStore, NoDamageOfTheFilesMakesAConsoleRemoveAPasswordOrAnEntry)
+{
+    EXPECT_GT(MeetEvery(false), 100);
+}
+
+// Every damage of either file, met by two consoles.
+TEST_F(DamagedStore, NoDamageOfTheFilesMakesTwoConsolesRemoveAPasswordOrAnEntry)
+{
+    EXPECT_GT(MeetEvery(true), 100);
 }

@@ -265,9 +265,25 @@ QString ReadError(TRegistry& Registry, TSecretStore& Secrets, TConnectionList& L
 
 }  // namespace
 
-// A damaged stored list is read as far as it holds entries: nothing is allocated for a count, the
-// entries that exist come back with their index, nothing is written, and what was wrong is told
-// in Czech.
+namespace {
+
+// What the start tells of a stored list that cannot be read whole: the file, what is wrong, and
+// what the user can do.
+QString DamagedListText(const QString& Problems)
+{
+    return QStringLiteral(
+        "Seznam uložených připojení v souboru „%1“ je poškozen: %2. Konzole "
+        "nabízí připojení, která šla přečíst, a žádné uložené připojení ani heslo "
+        "nemaže. Máte-li zálohu souboru, ukončete konzoli a vraťte ji na místo; "
+        "jinak chybějící připojení zadejte znovu.")
+        .arg(RegistryFileName(), Problems);
+}
+
+}  // namespace
+
+// A damaged stored list is read as far as it holds entries: nothing is allocated for a count, every
+// entry stored comes back with its index whatever the count says, nothing is written, and what was
+// wrong is told in Czech. A save writes every entry read again.
 TEST_F(SavedConnections, ADamagedListKeepsEveryStoredEntryAndSaysWhatIsWrongInCzech)
 {
     const QString Root = QString::fromLatin1(kConnectionsKey);
@@ -278,10 +294,13 @@ TEST_F(SavedConnections, ADamagedListKeepsEveryStoredEntryAndSaysWhatIsWrongInCz
         QStringList Captions;
         int Index;
         QString Told;
+        bool Lasting = false;  // the list saved again still holds the damage
     };
     const TCase Cases[] = {
         {"a count far too large",
-            [&](TRegistry& Registry) { Store(Registry, Root, QStringLiteral("Count"), 2147483647); },
+            [&](TRegistry& Registry) {
+                Store(Registry, Root, QStringLiteral("Count"), 2147483647);
+            },
             {"Brno", "Praha", "Zlín"}, 2,
             QStringLiteral("uložený počet připojení 2147483647 je mimo rozsah 0 až 1000")},
         {"a negative count",
@@ -289,8 +308,19 @@ TEST_F(SavedConnections, ADamagedListKeepsEveryStoredEntryAndSaysWhatIsWrongInCz
             {"Brno", "Praha", "Zlín"}, 2,
             QStringLiteral("uložený počet připojení -1 je mimo rozsah 0 až 1000")},
         {"a count that is text",
-            [&](TRegistry& Registry) { Store(Registry, Root, QStringLiteral("Count"), QStringLiteral("tři")); },
+            [&](TRegistry& Registry) {
+                Store(Registry, Root, QStringLiteral("Count"), QStringLiteral("tři"));
+            },
             {"Brno", "Praha", "Zlín"}, 2, QStringLiteral("uložený počet připojení není číslo")},
+        {"no count",
+            [&](TRegistry& Registry) {
+                Store(Registry, Root, QStringLiteral("Count"), QVariant());
+            },
+            {"Brno", "Praha", "Zlín"}, 2, QStringLiteral("chybí uložený počet připojení")},
+        {"a count below the entries",
+            [&](TRegistry& Registry) { Store(Registry, Root, QStringLiteral("Count"), 2); },
+            {"Brno", "Praha", "Zlín"}, 2,
+            QStringLiteral("uložený počet připojení 2 nesouhlasí s počtem uložených připojení 3")},
         {"a count beyond the entries, one of them missing",
             [&](TRegistry& Registry) {
                 Store(Registry, Root, QStringLiteral("Count"), 5);
@@ -304,14 +334,22 @@ TEST_F(SavedConnections, ADamagedListKeepsEveryStoredEntryAndSaysWhatIsWrongInCz
             },
             {"Brno", "Praha", "Zlín"}, 2,
             QStringLiteral("připojení „Praha“ nemá platnou hodnotu HTTPS, Port")},
+        {"an entry without its name",
+            [&](TRegistry& Registry) {
+                Store(Registry, EntryKeyOf(1), QStringLiteral("Caption"), QVariant());
+            },
+            {"Brno", "", "Zlín"}, 2,
+            QStringLiteral("připojení „1“ nemá platnou hodnotu Jméno připojení"), true},
         {"a port beyond 16 bits",
-            [&](TRegistry& Registry) { Store(Registry, EntryKeyOf(0), QStringLiteral("Port"), 65536 + 80); },
+            [&](TRegistry& Registry) {
+                Store(Registry, EntryKeyOf(0), QStringLiteral("Port"), 65536 + 80);
+            },
             {"Brno", "Praha", "Zlín"}, 2,
-            QStringLiteral("port 65616 připojení „Brno“ je mimo rozsah 1 až 65535")},
+            QStringLiteral("port 65616 připojení „Brno“ je mimo rozsah 1 až 65535"), true},
         {"a port of 0",
             [&](TRegistry& Registry) { Store(Registry, EntryKeyOf(0), QStringLiteral("Port"), 0); },
             {"Brno", "Praha", "Zlín"}, 2,
-            QStringLiteral("port 0 připojení „Brno“ je mimo rozsah 1 až 65535")},
+            QStringLiteral("port 0 připojení „Brno“ je mimo rozsah 1 až 65535"), true},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -325,22 +363,130 @@ TEST_F(SavedConnections, ADamagedListKeepsEveryStoredEntryAndSaysWhatIsWrongInCz
 
         TConnectionList Read;
         const QString Told = ReadError(Registry, Secrets, Read);
-        EXPECT_EQ(Told,
-            QStringLiteral("Seznam uložených připojení je poškozen: ") + Case.Told + QLatin1Char('.'));
+        EXPECT_EQ(Told, DamagedListText(Case.Told));
         EXPECT_EQ(Captions(Read), Case.Captions);
         EXPECT_EQ(Read.Index, Case.Index);
-        for (const TConnection& Connection : Read.Items)
-            EXPECT_EQ(Connection.Password, QStringLiteral("pw-") + Connection.Caption);
+        for (const TConnection& Connection : Read.Items) {
+            if (!Connection.Caption.isEmpty()) {
+                EXPECT_EQ(Connection.Password, QStringLiteral("pw-") + Connection.Caption);
+            }
+        }
         EXPECT_EQ(FScratch.Bytes(QStringLiteral("registry.ini")), Stored);
 
         // Saving the list read mends the file; nothing read is lost.
         ASSERT_TRUE(WriteConnections(Registry, Secrets, Read));
         TConnectionList Again;
-        EXPECT_EQ(ReadError(Registry, Secrets, Again), Case.Told.startsWith(QStringLiteral("port"))
-                ? QStringLiteral("Seznam uložených připojení je poškozen: ") + Case.Told + QLatin1Char('.')
-                : QString());
+        EXPECT_EQ(ReadError(Registry, Secrets, Again),
+            Case.Lasting ? DamagedListText(Case.Told) : QString());
         EXPECT_EQ(Again.Items, Read.Items);
         EXPECT_EQ(Again.Index, Read.Index);
+    }
+}
+
+// A start on a list that is missing, or that cannot be read whole, or on passwords that cannot be
+// read, removes no password and says which file is at fault, why and what to do; so does a save of
+// the console that read it, and the passwords are all there once the file is put back.
+TEST_F(SavedConnections, AListNotReadWholeRemovesNoPasswordAndIsTold)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Damage;
+        QString Told;
+        QStringList Captions;  // as the damaged start reads them
+    };
+    const QString Settings = RegistryFileName();
+    const QString Moved = FScratch.File(QStringLiteral("registry.ini.moved"));
+    const auto SetCount = [](const QVariant& Count) {
+        TRegistry Registry;
+        Store(Registry, QString::fromLatin1(kConnectionsKey), QStringLiteral("Count"), Count);
+    };
+    const TCase Cases[] = {
+        {"the settings file moved away", [&] { ASSERT_TRUE(QFile::rename(Settings, Moved)); },
+            QStringLiteral("Soubor nastavení „%1“ neobsahuje seznam uložených připojení, ale hesla "
+                           "připojení jsou uložena (3). Byl-li soubor přesunut nebo nahrazen, "
+                           "ukončete konzoli a vraťte jej na místo; konzole uložená hesla nemaže.")
+                .arg(Settings),
+            {}},
+        {"no count", [&] { SetCount(QVariant()); },
+            DamagedListText(QStringLiteral("chybí uložený počet připojení")),
+            {"Alfa", "Beta", "Gama"}},
+        {"a count of 2 with three entries", [&] { SetCount(2); },
+            DamagedListText(QStringLiteral(
+                "uložený počet připojení 2 nesouhlasí s počtem uložených připojení 3")),
+            {"Alfa", "Beta", "Gama"}},
+        {"a damaged passwords file",
+            [&] {
+                QFile File(SecretFile());
+                ASSERT_TRUE(File.open(QIODevice::Append));
+                File.write("poškozený řádek\n");
+            },
+            QStringLiteral(
+                "Hesla uložených připojení nelze přečíst. Soubor hesel %1 je poškozen na "
+                "řádku 4. Opravte soubor, nebo jej vraťte ze zálohy, a spusťte konzoli "
+                "znovu; do té doby konzole žádné heslo neuloží ani nesmaže.")
+                .arg(SecretFile()),
+            {"Alfa", "Beta", "Gama"}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QFile::remove(Settings);
+        QFile::remove(SecretFile());
+        {
+            TFileSecretStore Secrets(SecretFile());
+            TRegistry Registry;
+            TConnectionList Written = ListOf({"Alfa", "Beta", "Gama"}, 1);
+            ASSERT_TRUE(WriteConnections(Registry, Secrets, Written));
+        }
+        const QByteArray Passwords = FScratch.Bytes(QStringLiteral("secrets"));
+        Case.Damage();
+        const QByteArray Damaged = FScratch.Bytes(QStringLiteral("secrets"));
+
+        TFileSecretStore Secrets(SecretFile());
+        TConnectionList Read;
+        {
+            TRegistry Registry;
+            const QString Found = TidyConnectionStores(Registry, Secrets);
+            const QString Told = ReadError(Registry, Secrets, Read);
+            EXPECT_EQ(Found.isEmpty() ? Told : Found, Case.Told);
+            EXPECT_TRUE(Found.isEmpty() || Told.isEmpty()) << Told.toStdString();
+        }
+        EXPECT_EQ(Captions(Read), Case.Captions);
+        EXPECT_EQ(FScratch.Bytes(QStringLiteral("secrets")), Damaged);
+        // A save of the console that read it keeps every password stored.
+        Read.Add(Entry(QStringLiteral("Delta")), [](const QString&) { return true; });
+        try {
+            TRegistry Registry;
+            WriteConnections(Registry, Secrets, Read);
+        } catch (const ERegistryException&) {
+        }
+        if (Damaged != Passwords)
+            EXPECT_EQ(FScratch.Bytes(QStringLiteral("secrets")), Damaged);
+        else {
+            for (const QString& Caption :
+                {QStringLiteral("alfa"), QStringLiteral("beta"), QStringLiteral("gama")})
+                EXPECT_EQ(SecretsOf(SecretFile(), Caption).size(), 1) << Caption.toStdString();
+        }
+
+        // The file put back: every connection with its password.
+        if (QFile::exists(Moved)) {
+            QFile::remove(Settings);
+            ASSERT_TRUE(QFile::rename(Moved, Settings));
+        }
+        if (Damaged != Passwords) {
+            QFile::remove(SecretFile());
+            ASSERT_TRUE(WriteFileWhole(SecretFile(), Passwords));
+        }
+        TRegistry Registry;
+        TidyConnectionStores(Registry, Secrets);
+        TConnectionList Mended;
+        ReadError(Registry, Secrets, Mended);
+        for (const QString& Caption :
+            {QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gama")}) {
+            const int Position = Mended.FindCaption(Caption);
+            ASSERT_GE(Position, 0) << Caption.toStdString();
+            EXPECT_EQ(Mended.Items[Position].Password, QStringLiteral("pw-") + Caption);
+        }
     }
 }
 

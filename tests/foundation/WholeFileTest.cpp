@@ -16,6 +16,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -429,4 +431,80 @@ TEST(WholeFile, TheLeftoverTemporaryFilesOfAFileGoAndNothingElse)
     EXPECT_EQ(QDir(Scratch.Path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
         Expected);
     EXPECT_EQ(Scratch.Bytes(QStringLiteral("secrets")), "c=d\n");
+}
+
+// An export stopped part way (a kill) leaves its temporary file among the user's files: the next
+// export to that folder removes it, and nothing else: neither a user's file of any name, nor the
+// temporary file of an export still being written, nor a link or a folder.
+TEST(WholeFile, AnExportRemovesWhatAnExportStoppedPartWayLeftAndNothingElse)
+{
+    TScratchDir Scratch;
+    const QString Report = Scratch.File(QStringLiteral("zpráva.csv"));
+    QString Left;
+    QByteArray LeftBytes;
+    SetWholeFileStepWatcher([&](TWholeFileStep Step, const QString&) {
+        if (Step != wsFilled)
+            return;
+        for (const QString& Name : QDir(Scratch.Path()).entryList(QDir::Files | QDir::Hidden)) {
+            if (Name != QStringLiteral("zpráva.csv"))
+                Left = Name;
+        }
+        LeftBytes = Scratch.Bytes(Left);
+    });
+    ExportFileWhole(Report, "a;b\n");
+    SetWholeFileStepWatcher({});
+    // What a stop there leaves: the temporary file, whole.
+    ASSERT_FALSE(Left.isEmpty());
+    EXPECT_TRUE(Left.startsWith(QStringLiteral(".zpráva.csv."))) << Left.toStdString();
+    EXPECT_TRUE(Left.endsWith(QStringLiteral(".lumerix-export"))) << Left.toStdString();
+    ASSERT_TRUE(WriteFileWhole(Scratch.File(Left), LeftBytes));
+
+    // The user's files, named as the console's own temporary files are or nearly so; another
+    // export's, held while it is written; a link and a folder of such names.
+    const QStringList Users = {"zpráva.csv.Ab3xY9", ".zpráva.csv.Ab3xY9",
+        "zpráva.csv.Ab3xY9.lumerix-export", ".zpráva.csv.Ab3x-9.lumerix-export",
+        ".zpráva.csv.Ab3xY9.lumerix-exports", ".Ab3xY9.lumerix-export"};
+    for (const QString& Name : Users)
+        ASSERT_TRUE(WriteFileWhole(Scratch.File(Name), "uživatel"));
+    const QString Held = Scratch.File(QStringLiteral(".jiná.csv.Zz9Zz9.lumerix-export"));
+    ASSERT_TRUE(WriteFileWhole(Held, "rozepsaný"));
+    const int Writer = ::open(QFile::encodeName(Held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(Writer, 0);
+    ASSERT_EQ(::flock(Writer, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(QFile::link(Scratch.File(QStringLiteral("zpráva.csv.Ab3xY9")),
+        Scratch.File(QStringLiteral(".odkaz.csv.Ab3xY9.lumerix-export"))));
+    ASSERT_TRUE(QDir().mkdir(Scratch.File(QStringLiteral(".složka.csv.Ab3xY9.lumerix-export"))));
+
+    ExportFileWhole(Scratch.File(QStringLiteral("jiná.csv")), "c;d\n");
+    ::close(Writer);
+    QStringList Expected = Users;
+    Expected << "zpráva.csv"
+             << "jiná.csv"
+             << ".jiná.csv.Zz9Zz9.lumerix-export"
+             << ".odkaz.csv.Ab3xY9.lumerix-export"
+             << ".složka.csv.Ab3xY9.lumerix-export";
+    Expected.sort();
+    EXPECT_EQ(QDir(Scratch.Path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDir::Name),
+        Expected);
+    EXPECT_EQ(Scratch.Bytes(QStringLiteral("jiná.csv")), "c;d\n");
+}
+
+// A name as long as the system takes still exports: the temporary file's name repeats only its
+// first bytes, cut where a character begins.
+TEST(WholeFile, AnExportToANameOfTheLongestLengthIsWritten)
+{
+    TScratchDir Scratch;
+    const QString Name = QString(124, QChar(u'ř')) + QStringLiteral(".csv");  // 252 bytes
+    ASSERT_EQ(Name.toUtf8().size(), 252);
+    QString Left;
+    SetWholeFileStepWatcher([&](TWholeFileStep Step, const QString&) {
+        if (Step == wsFilled)
+            Left = QDir(Scratch.Path()).entryList(QDir::Files | QDir::Hidden).join(u'|');
+    });
+    ExportFileWhole(Scratch.File(Name), "a;b\n");
+    SetWholeFileStepWatcher({});
+    EXPECT_EQ(Scratch.Bytes(Name), "a;b\n");
+    EXPECT_TRUE(Left.startsWith(u'.' + QString(100, QChar(u'ř')) + u'.')) << Left.toStdString();
 }

@@ -11,6 +11,7 @@
 // libraries in tests/gallery/CMakeLists.txt. Helpers for state rows are in GallerySupport.h.
 #include "tests/gallery/Gallery.h"
 
+#include "tests/app/MeasureDisplay.h"
 #include "ui/forms/Messages.h"
 #include "ui/style/AplikRes.h"
 #include "ui/style/ResourceLookup.h"
@@ -134,6 +135,8 @@ int main(int argc, char** argv)
         PrintNames(stderr);
         return 2;
     }
+    if (const int NoDisplay = CheckDisplay("lumerix-gallery"); NoDisplay >= 0)
+        return NoDisplay;
 
     QApplication Application(argc, argv);
     QApplication::setApplicationDisplayName(QString());

@@ -6,8 +6,10 @@
 # the smoke run. The console without a display says in Czech what is missing and what to do, and
 # ends with status 1, before Qt would abort with its own advice.
 #
-# The measuring programs given after them (MEASURE...) do the same, and without a display say so in
-# Czech as the console does; lumerix-close-time --runs measures the runs it prints.
+# The measuring programs given after them (MEASURE...) do the same, and their usage says what each
+# does, what it prints and how to read it. They, the gallery and the smoke run say in Czech, as the
+# console does, when there is no display, and end with status 1; lumerix-close-time --runs
+# measures the runs it prints.
 #
 #   tests/scripts/ProgramWordsTest.sh CONSOLE SAMPLE_SERVER GALLERY SMOKE [MEASURE...]
 set -uo pipefail
@@ -90,10 +92,16 @@ smoke_usage="^usage: lumerix-smoke"
 check "lumerix-smoke --help" help "$smoke_usage" "$smoke" --help
 check "lumerix-smoke --srever" refused "$smoke_usage" "$smoke" --srever
 
+# A measuring program's usage says what it does, what it prints (the unit of each figure) and how
+# to read the result.
 for measure in "${measures[@]}"; do
     name=$(basename "$measure")
     check "$name --help" help "^usage: $name" "$measure" --help
     check "$name --srever" refused "^usage: $name" "$measure" --srever
+    run "$measure" --help
+    for part in "What it does:" "What it prints:" "Reading:"; do
+        grep -q "^$part" <<<"$out" || fail "$name --help does not say \"$part\": $out"
+    done
 done
 
 # Without a display: the console says so in Czech, what to do, and ends; not Qt's English advice.
@@ -118,12 +126,13 @@ for display in "" ":$silent" "127.0.0.1:$silent" "unix:$silent.0" "nonsense"; do
     fi
 done
 
-# The measuring programs without a display say so as the console does, before anything starts.
-for measure in "${measures[@]}"; do
+# The measuring programs, the gallery and the smoke run without a display say so as the console
+# does, before anything starts.
+for measure in "${measures[@]}" "$gallery" "$smoke"; do
     name=$(basename "$measure")
     # Words each takes, so that only the display is missing.
     case $name in
-    lumerix-console-shots) words=("$scratch/shots") ;;
+    lumerix-console-shots | lumerix-gallery) words=("$scratch/shots") ;;
     lumerix-freezes) words=(users) ;;
     lumerix-refusing-server) words=(answer) ;;
     *) words=() ;;

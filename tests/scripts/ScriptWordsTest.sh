@@ -65,7 +65,7 @@ check() {
 }
 
 scripts=(run start-console test smoke fuzz screenshots install-deps compile-jobs check-layers
-    check-message-texts check-czech-spelling check-nested-loops tsan)
+    check-message-texts check-czech-spelling check-nested-loops check-readme tsan bench)
 # Every executable script is in the list.
 for file in "$source_dir"/scripts/*; do
     [ -x "$file" ] || continue
@@ -96,10 +96,12 @@ check screenshots refused TcrNavBarr
 check screenshots refused "$shot" TcrNavBarr
 check install-deps refused all
 check compile-jobs refused 4
-for script in check-layers check-message-texts check-czech-spelling check-nested-loops; do
+for script in check-layers check-message-texts check-czech-spelling check-nested-loops check-readme; do
     check "$script" refused . extra
     check "$script" refused srever
 done
+check bench refused NoSuchBench
+check bench refused --brief srever
 
 # What a refusal says: the word, and for a shot the names it knows.
 said=$(env -u DISPLAY PATH="$scratch/bin:$PATH" "$tree/scripts/run" --srever 2>&1)

@@ -7,6 +7,12 @@
 # as it was, while the runs go on and after they end, and each run's server ends with its run.
 # A wrong LUMERIX_SAMPLE_PORTS is refused before anything starts.
 #
+# A signal that ends the run reaches its console once, as the console's close by "Zavřít" needs it:
+# SIGTERM to the run alone (a "kill" of the run), a second one during the close, and SIGINT and
+# SIGHUP to the run's process group (Ctrl-C in its terminal, the terminal's end). The run waits
+# while the console closes, its sample server still answering (but to the terminal's signals,
+# which reach the server too), and ends after it.
+#
 #   tests/scripts/StartConsoleTest.sh SOURCE_DIR SAMPLE_SERVER_PROGRAM
 set -uo pipefail
 
@@ -25,6 +31,7 @@ cleanup() {
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
+    stop_closing_run
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -35,26 +42,48 @@ trap cleanup EXIT
 # Something answers on the loopback port.
 answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
+# The run ended by a signal below (closing_run), and its stand-in console (closing_console).
+closing_run=""
+closing_console=""
+# Ends the run and its console at once, whatever they do.
+stop_closing_run() {
+    [ -z "$closing_run" ] || kill -KILL -- "-$closing_run" 2>/dev/null
+    [ -z "$closing_console" ] || kill -KILL "$closing_console" 2>/dev/null
+    [ -z "$closing_run" ] || wait "$closing_run" 2>/dev/null
+    closing_run=""
+    closing_console=""
+}
+closing_run_ended() { ! kill -0 "$closing_run" 2>/dev/null; }
+
 mkdir -p "$build/app" "$build/tests/server" "$runs" "$home/.config/Orvinel"
 ln -s "$server_program" "$build/tests/server/lumerix-test-server"
+# What the stand-in consoles share: version_call sets $status to the status line of a Version call
+# to the server on the port of their direct connection ("no answer" without one).
+cat >"$scratch/version-call.bash" <<'EOF'
+version_call() {
+    local port=${LUMERIX_DIRECT_PORT:-}
+    local body='<?xml version="1.0"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body><NS1:Version xmlns:NS1="urn:I_lxManager-LumerixController"/></soap:Body></soap:Envelope>'
+    status="no answer"
+    if [ -n "$port" ] && exec 3<>"/dev/tcp/127.0.0.1/$port"; then
+        printf 'POST /soap/AppServerController HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: "urn:I_lxManager-LumerixController#Version"\r\nContent-Length: %s\r\nConnection: close\r\n\r\n%s' \
+            "${#body}" "$body" >&3
+        IFS= read -r -t 120 status <&3
+        exec 3<&-
+    fi
+    status=${status%$'\r'}
+}
+EOF
 # The stand-in console, named by RUN_NAME: writes the port it was given, then the status line of a
 # Version call to the server there, and waits until the test ends it.
 cat >"$build/app/lumerix" <<EOF
 #!/usr/bin/env bash
 runs='$runs'
+. '$scratch/version-call.bash'
 EOF
 cat >>"$build/app/lumerix" <<'EOF'
 name=$RUN_NAME
-port=${LUMERIX_DIRECT_PORT:-}
-body='<?xml version="1.0"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body><NS1:Version xmlns:NS1="urn:I_lxManager-LumerixController"/></soap:Body></soap:Envelope>'
-status="no answer"
-if [ -n "$port" ] && exec 3<>"/dev/tcp/127.0.0.1/$port"; then
-    printf 'POST /soap/AppServerController HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: "urn:I_lxManager-LumerixController#Version"\r\nContent-Length: %s\r\nConnection: close\r\n\r\n%s' \
-        "${#body}" "$body" >&3
-    IFS= read -r -t 120 status <&3
-    exec 3<&-
-fi
-printf '%s\n%s\n' "$port" "${status%$'\r'}" >"$runs/$name.tmp"
+version_call
+printf '%s\n%s\n' "${LUMERIX_DIRECT_PORT:-}" "$status" >"$runs/$name.tmp"
 mv "$runs/$name.tmp" "$runs/$name.console"
 while [ ! -e "$runs/$name.end" ]; do sleep 0.1; done
 EOF
@@ -166,6 +195,92 @@ for ports in "abc" "0" "65536" "8404;18404" "08404" "" "," ", ," $'27404\nxyz' $
     fi
 done
 expect_own_file "after the refused runs"
+
+# The run ended by a signal, on a build folder whose stand-in console closes as the console does on
+# SIGTERM, SIGINT and SIGHUP: it notes its process and waits; from the first of them on it notes
+# each signal it gets, and after a second (a close that takes a while) calls the run's sample
+# server, writes what it got and the server's answer, and ends.
+closing="$scratch/closing"
+mkdir -p "$closing/app" "$closing/tests/server"
+ln -s "$server_program" "$closing/tests/server/lumerix-test-server"
+cat >"$closing/app/lumerix" <<EOF
+#!/usr/bin/env bash
+runs='$runs'
+. '$scratch/version-call.bash'
+EOF
+cat >>"$closing/app/lumerix" <<'EOF'
+name=$RUN_NAME
+signals=""
+trap 'signals+=" TERM"' TERM
+trap 'signals+=" INT"' INT
+trap 'signals+=" HUP"' HUP
+echo $$ >"$runs/$name.tmp"
+mv "$runs/$name.tmp" "$runs/$name.console"
+while [ -z "$signals" ]; do sleep 0.1; done
+sleep 1
+version_call
+printf '%s\n%s\n' "${signals# }" "$status" >"$runs/$name.tmp"
+mv "$runs/$name.tmp" "$runs/$name.closed"
+EOF
+chmod +x "$closing/app/lumerix"
+
+# The signals (one or two, one after the other), sent to the run alone or to its process group,
+# and the status the run ends with.
+cases=(
+    "TERM run 143"
+    "TERM,TERM run 143"
+    "INT group 130"
+    "HUP group 129"
+)
+for case in "${cases[@]}"; do
+    read -r signals whom expected <<<"$case"
+    name="Closed-${signals//,/-}"
+    # The run in a process group of its own, as a terminal starts it: with job control, which
+    # leaves SIGINT as it is (a background child of a shell without it ignores SIGINT).
+    set -m
+    env -u XDG_CONFIG_HOME HOME="$home" LUMERIX_SAMPLE_PORTS="$first" RUN_NAME="$name" \
+        "$source_dir/scripts/start-console" "$closing" >"$runs/$name.out" 2>&1 &
+    closing_run=$!
+    set +m
+    if ! await test -e "$runs/$name.console"; then
+        fail "$signals: the run shows no console: $(cat "$runs/$name.out")"
+        stop_closing_run
+        continue
+    fi
+    closing_console=$(cat "$runs/$name.console")
+    run_port=$(sed -n 's/^run: sample server on 127\.0\.0\.1:\([0-9]*\) .*/\1/p' "$runs/$name.out")
+    for signal in ${signals//,/ }; do
+        if [ "$whom" = group ]; then
+            kill "-$signal" -- "-$closing_run"
+        else
+            kill "-$signal" "$closing_run"
+        fi
+        sleep 0.3
+    done
+    if ! await closing_run_ended; then
+        fail "$signals: the run did not end: $(cat "$runs/$name.out")"
+        stop_closing_run
+        continue
+    fi
+    wait "$closing_run"
+    status=$?
+    closing_run=""
+    [ "$status" -eq "$expected" ] || fail "$signals: the run ended with $status, not $expected"
+    if [ ! -e "$runs/$name.closed" ]; then
+        fail "$signals: the run ended before its console closed: $(cat "$runs/$name.out")"
+        stop_closing_run
+        continue
+    fi
+    closing_console=""
+    got=$(sed -n 1p "$runs/$name.closed")
+    [ "$got" = "${signals//,/ }" ] || fail "$signals: the console got \"$got\", not ${signals//,/ }"
+    # (The terminal's signals reach the sample server too, which is in the run's process group.)
+    answer=$(sed -n 2p "$runs/$name.closed")
+    [ "$whom" = group ] || [[ $answer == "HTTP/1.1 200"* ]] ||
+        fail "$signals: the sample server did not answer while the console closed: $answer"
+    [ -n "$run_port" ] && ! answers "$run_port" ||
+        fail "$signals: the run's sample server (port \"$run_port\") still answers after the run"
+done
 
 [ "$failures" -eq 0 ] && echo "start-console: all cases passed"
 exit $((failures > 0))

@@ -151,6 +151,19 @@ TEST_F(TestControllerTest, AGivenAnswerIsReturnedForTheCallsItWasGivenFor)
     EXPECT_EQ(FServer.Calls(QStringLiteral("ServerName")).size(), 2u);
 }
 
+// A fault given after some calls lets those calls of its operation pass, other operations not
+// counted, then plays once.
+TEST_F(TestControllerTest, AFaultGivenAfterSomeCallsPlaysAtTheNextOne)
+{
+    FServer.InjectFault(QStringLiteral("ServerName"),
+        TTestFault::SoapFault(QStringLiteral("třetí")).After(2).Times(1));
+    EXPECT_EQ(FLumerix->ServerName(), QStringLiteral("Testovací server"));
+    EXPECT_EQ(FLumerix->Version(), kInterfaceVersion.ToWord());
+    EXPECT_EQ(FLumerix->ServerName(), QStringLiteral("Testovací server"));
+    EXPECT_THROW(FLumerix->ServerName(), ESoapFault);
+    EXPECT_EQ(FLumerix->ServerName(), QStringLiteral("Testovací server"));
+}
+
 TEST_F(TestControllerTest, RefusesRequestsThatAreNotTheInterfacesCalls)
 {
     const TSoapArgs NoArgs;

@@ -448,6 +448,10 @@ bool TTestServer::TakeFault(const QString& Operation, TTestFault& Fault)
             continue;
         if (It->Fault.Except.contains(Operation))
             continue;
+        if (It->Fault.Passing > 0) {
+            --It->Fault.Passing;
+            continue;
+        }
         Fault = It->Fault;
         if (It->Fault.Count > 0 && --It->Fault.Count == 0)
             FFaults.erase(It);

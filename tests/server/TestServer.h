@@ -32,26 +32,34 @@ struct TTestFault
         fkGarbled,  // the operation runs, then its answer (status 200) is no SOAP message
     };
 
-    static TTestFault SoapFault(const QString& Text) { return {fkSoapFault, Text, 0, -1, {}}; }
-    static TTestFault Http500() { return {fkHttp500, QString(), 0, -1, {}}; }
-    static TTestFault Drop() { return {fkDrop, QString(), 0, -1, {}}; }
-    static TTestFault Delay(int Milliseconds) { return {fkDelay, QString(), Milliseconds, -1, {}}; }
-    static TTestFault Answer(const QString& Text) { return {fkAnswer, Text, 0, -1, {}}; }
-    static TTestFault NoReply() { return {fkNoReply, QString(), 0, -1, {}}; }
-    static TTestFault Garbled() { return {fkGarbled, QString(), 0, -1, {}}; }
+    static TTestFault SoapFault(const QString& Text) { return {fkSoapFault, Text, 0, -1, {}, 0}; }
+    static TTestFault Http500() { return {fkHttp500, QString(), 0, -1, {}, 0}; }
+    static TTestFault Drop() { return {fkDrop, QString(), 0, -1, {}, 0}; }
+    static TTestFault Delay(int Milliseconds)
+    {
+        return {fkDelay, QString(), Milliseconds, -1, {}, 0};
+    }
+    static TTestFault Answer(const QString& Text) { return {fkAnswer, Text, 0, -1, {}, 0}; }
+    static TTestFault NoReply() { return {fkNoReply, QString(), 0, -1, {}, 0}; }
+    static TTestFault Garbled() { return {fkGarbled, QString(), 0, -1, {}, 0}; }
     // The same fault for the next Calls calls only.
-    TTestFault Times(int Calls) const { return {Kind, Text, DelayMs, Calls, Except}; }
+    TTestFault Times(int Calls) const { return {Kind, Text, DelayMs, Calls, Except, Passing}; }
     // The same fault for every operation but those named (of a fault for every operation).
     TTestFault ExceptFor(QStringList Operations) const
     {
-        return {Kind, Text, DelayMs, Count, std::move(Operations)};
+        return {Kind, Text, DelayMs, Count, std::move(Operations), Passing};
     }
+    // The same fault once the next Calls calls that it would apply to have passed it (answered as
+    // if it were not there): with Times(1), the fault of a bulk action's item Calls (counted from
+    // 0) where the action makes one call of the operation per item.
+    TTestFault After(int Calls) const { return {Kind, Text, DelayMs, Count, Except, Calls}; }
 
     TKind Kind = fkSoapFault;
     QString Text;
     int DelayMs = 0;
     int Count = -1;  // how many calls it applies to; -1 until cleared
     QStringList Except;  // operations it leaves alone
+    int Passing = 0;  // the calls it lets pass before it applies
 };
 
 // A time-out test makes the server hold the call whose limit it shows (TTestFault::Delay with a

@@ -130,9 +130,18 @@ QByteArray LoadFileResource(const QString& FileName, const QString& Type, const 
         return {};
     }
     const QString Path = ExeDirectory() + FileName;
+    if (!QFileInfo(Path).isFile()) {
+        // The common file's copy built into the program stands in for it.
+        if (FileName != CommonResourceFileName) {
+            return {};
+        }
+        EnsureBuiltIn();
+        FileFound = true;
+        return ReadResource(ResourcePath(rmExe, Type, Name));
+    }
     static int Serial = 0;
     const QString Root = QStringLiteral("/lx/file%1").arg(++Serial);
-    if (!QFileInfo(Path).isFile() || !QResource::registerResource(Path, Root)) {
+    if (!QResource::registerResource(Path, Root)) {
         return {};
     }
     FileFound = true;

@@ -7,7 +7,9 @@
 // resources built into it. A resource is named by its type and its name ("RCDATA"/"BMPIMGLIST").
 // Lookups search, in this order, the program's own file (the executable's name with ".rcc"),
 // the common file OrvinelComm3x64.rcc in the program's folder, and the built-in resources. A
-// missing file is simply absent from the search. Main thread.
+// missing file is simply absent from the search. The built-in resources hold a copy of what the
+// common file holds, so that a program copied without it still draws every button, and the file
+// beside the program, when there, is what counts. Main thread.
 
 inline const QString CommonResourceFileName = QStringLiteral("OrvinelComm3x64.rcc");
 inline const QString ResourceTypeBitmap = QStringLiteral("BITMAP");
@@ -35,6 +37,8 @@ bool LoadResourceBitmap(const QString& Name, QImage& Bitmap);
 
 // The data of resource Name of Type in one resource file of the program's folder, FileName being a
 // bare file name. FileFound tells whether the file could be opened; a name with a folder part is
-// refused as not found. Empty data when the file or the resource is missing.
-QByteArray LoadFileResource(const QString& FileName, const QString& Type, const QString& Name,
-    bool& FileFound);
+// refused as not found. Empty data when the file or the resource is missing. The common file
+// (CommonResourceFileName) missing from the folder is read from its copy built into the program,
+// and counts as found.
+QByteArray LoadFileResource(
+    const QString& FileName, const QString& Type, const QString& Name, bool& FileFound);

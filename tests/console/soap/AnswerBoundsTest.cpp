@@ -8,11 +8,13 @@
 #include "console/soap/ControllerFactory.h"
 #include "console/soap/LumerixController.h"
 #include "platform/soap/SoapError.h"
+#include "tests/platform/soap/FixedServer.h"
 #include "tests/server/TestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -219,7 +221,7 @@ TEST(AnswerBounds, TheProxyChecksTheAnswersOfTheLoopbackServer)
             Case.Call(*Proxy);
             ADD_FAILURE() << "taken";
         } catch (const ESoapError& Error) {
-            EXPECT_EQ(Error.Message(), Case.Told);
+            EXPECT_EQ(Error.Message().toStdString(), Case.Told.toStdString());
         }
         Server.ClearFaults();
     }
@@ -364,7 +366,7 @@ TEST(AnswerBounds, ATextPastItsBoundIsRefusedWhileItArrives)
         QStringLiteral("Odpověď serveru na ServerName, výsledek: text má více znaků, než smí mít (nejvýše 4 096)."));
     const QByteArray Huge = ServerNameAnswer(Times("s", 16 << 20));
     EXPECT_LE(RefusedAt(*AnswerParse(Operation, &kPolledDocumentAnswer), Huge, 16384), (1 << 20) + 16384 + 400);
-    const QByteArray Blank = ServerNameAnswer(QByteArray(), Times(" ", 1 << 20));
+    const QByteArray Blank = ServerNameAnswer(QByteArray(), Times("<!---->", 1 << 17));
     const auto Bytes = AnswerParse(Operation, Entry.Bound);
     EXPECT_LE(RefusedAt(*Bytes, Blank, 16384), AnswerByteBound(Operation, Entry.Bound) + 16384);
     EXPECT_EQ(RefusalMessage(Operation, *Bytes).toStdString(),
@@ -399,4 +401,281 @@ TEST(AnswerBounds, EachAnswerHasAByteBoundOfItsOwn)
         const TLumerixControllerOperation& Entry = LumerixControllerOperations()[std::size_t(Index)];
         EXPECT_EQ(AnswerByteBound(Entry.Soap, Entry.Bound), Case.Bytes);
     }
+}
+
+namespace {
+
+const TLumerixControllerOperation& OperationNamed(const char* Name)
+{
+    const int Index = FindLumerixControllerOperation(QString::fromLatin1(Name));
+    EXPECT_GE(Index, 0);
+    return LumerixControllerOperations()[std::size_t(std::max(Index, 0))];
+}
+
+// An answer to GetStatistics (or Operation) in parts: Before the body, a header holding Header
+// (none when null), the result holding Result, After the body's entry, Trailing after the body.
+struct TAnswerParts
+{
+    QByteArray Before;
+    std::optional<QByteArray> Header;
+    QByteArray Result;
+    QByteArray After;
+    QByteArray Trailing;
+};
+
+QByteArray AnswerOf(const TAnswerParts& Parts, const char* Operation = "GetStatistics")
+{
+    return "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\">" + Parts.Before
+        + (Parts.Header ? "<S:Header>" + *Parts.Header + "</S:Header>" : QByteArray()) + "<S:Body><"
+        + Operation + "Response><return>" + Parts.Result + "</return></" + Operation + "Response>"
+        + Parts.After + "</S:Body>" + Parts.Trailing + "</S:Envelope>";
+}
+
+// The start tags of an answer: the elements it holds.
+qsizetype StartTags(const QByteArray& Answer)
+{
+    qsizetype Tags = 0;
+    for (qsizetype At = 0; At + 1 < Answer.size(); ++At)
+        Tags += Answer[At] == '<' && QChar::isLetter(char16_t(Answer[At + 1]));
+    return Tags;
+}
+
+// Empty elements that make Answer (with an empty header) hold Elements elements, Copies of them
+// made by following its references besides.
+QByteArray HeaderPadding(TAnswerParts Parts, qsizetype Elements, qsizetype Copies)
+{
+    Parts.Header = QByteArray();
+    return QByteArray("<h/>").repeated(Elements - StartTags(AnswerOf(Parts)) - Copies);
+}
+
+// Tags whose names (the element's and its attributes') have Characters characters in all, each
+// attribute's name new.
+QByteArray NamedTags(qsizetype Characters)
+{
+    QByteArray Tags;
+    qsizetype Attribute = 0;
+    while (Characters >= 351) {
+        Tags += "<h";
+        for (int Index = 0; Index < 50; ++Index)
+            Tags += " a" + QByteArray::number(Attribute++).rightJustified(6, '0') + "=\"\"";
+        Tags += "/>";
+        Characters -= 351;
+    }
+    if (Characters > 0)
+        Tags += "<" + QByteArray(Characters, 'h') + "/>";
+    return Tags;
+}
+
+struct TParseCost
+{
+    bool Taken = false;  // read whole
+    std::optional<TSoapRefusal::TKind> Refused;
+    qsizetype Received = 0;  // the bytes received when the parse stopped taking them
+    qint64 Held = 0;  // HeldBytes once the answer ended
+};
+
+// Feeds Answer to the parse of Operation in pieces of 16 KiB, as the transport receives it, and
+// ends it.
+TParseCost Cost(const TLumerixControllerOperation& Operation, const QByteArray& Answer)
+{
+    const auto Parse = AnswerParse(Operation.Soap, Operation.Bound);
+    TParseCost Cost;
+    constexpr qsizetype kPiece = 16 << 10;
+    for (; Cost.Received < Answer.size(); Cost.Received += kPiece) {
+        if (!Parse->Feed(QByteArrayView(Answer).sliced(
+                Cost.Received, std::min(kPiece, Answer.size() - Cost.Received))))
+            break;
+    }
+    Cost.Received = std::min(Cost.Received + kPiece, Answer.size());
+    try {
+        Parse->Finish();
+        Cost.Taken = true;
+    } catch (const ESoapError&) {
+    }
+    if (Parse->Refusal())
+        Cost.Refused = Parse->Refusal()->Kind;
+    Cost.Held = Parse->HeldBytes();
+    return Cost;
+}
+
+}  // namespace
+
+// Every answer has bounds of its elements (the copies that its references make included), of all
+// its characters (those outside every field too) and of the names of its tags, each derived from
+// the bound of its operation's texts. An answer at each of them is taken; the same answer far
+// past it is refused, while it arrives or when its references are followed, and costs the parse
+// no more than the answer at the bound did.
+TEST(AnswerBounds, AnAnswerFarPastABoundInAnyShapeCostsNoMoreThanOneAtIt)
+{
+    const TLumerixControllerOperation& Statistics = OperationNamed("GetStatistics");
+    const TLumerixControllerOperation& Users = OperationNamed("UserList");
+    const TSoapTextBounds Bounds = AnswerTextBounds(Statistics.Soap, Statistics.Bound);
+    const TSoapTextBounds UserBounds = AnswerTextBounds(Users.Soap, Users.Bound);
+    const qsizetype Elements = Bounds.Elements;
+    const qsizetype Text = Bounds.Text;
+    const QByteArray Empty("<a/>");
+    // References: an item for each reference to a target of 64 elements, or a chain of targets
+    // that each hold two references to the next, so that each doubles the copies.
+    const auto Fanned = [](qsizetype References) {
+        return TAnswerParts {{}, {}, QByteArray("<i href=\"#t\"/>").repeated(References),
+            "<m id=\"t\">" + QByteArray("<a/>").repeated(64) + "</m>", {}};
+    };
+    const qsizetype FannedCopies = 2 + 64 * 65;
+    const auto Chained = [](int Links) {
+        QByteArray Targets;
+        for (int Link = 0; Link < Links; ++Link)
+            Targets += "<m id=\"t" + QByteArray::number(Link) + "\"><a href=\"#t"
+                + QByteArray::number(Link + 1) + "\"/><a href=\"#t" + QByteArray::number(Link + 1)
+                + "\"/></m>";
+        return TAnswerParts {{}, {}, "<x href=\"#t0\"/>",
+            Targets + "<m id=\"t" + QByteArray::number(Links) + "\"/>", {}};
+    };
+    const qsizetype ChainedCopies = 2 + (qsizetype(2) << 10) - 1;  // ten links
+    TAnswerParts FannedAt = Fanned(64);
+    FannedAt.Header = HeaderPadding(FannedAt, Elements, FannedCopies);
+    TAnswerParts ChainedAt = Chained(10);
+    ChainedAt.Header = HeaderPadding(ChainedAt, Elements, ChainedCopies);
+    // The names of the answer's own tags and of its one namespace, its header's included.
+    const qsizetype EnvelopeNames = 10 + 7 + 41 + 8 + 6 + 21 + 6;
+    const int Unreadable
+        = -1;  // refused as no answer that can be read: too many copies for its size
+    const struct
+    {
+        const char* Shape;
+        const TLumerixControllerOperation& Operation;
+        QByteArray At;
+        QByteArray Past;
+        int Kind;  // TSoapRefusal::TKind of the refusal
+    } Cases[] = {
+        {"empty elements in the result", Statistics,
+            AnswerOf({{}, {}, Empty.repeated(Elements - 4), {}, {}}),
+            AnswerOf({{}, {}, Empty.repeated(8 * Elements), {}, {}}), TSoapRefusal::rkElements},
+        {"empty elements in a list's result", Users,
+            AnswerOf({{}, {}, Empty.repeated(UserBounds.Elements - 4), {}, {}}, "UserList"),
+            AnswerOf({{}, {}, Empty.repeated(4 * UserBounds.Elements), {}, {}}, "UserList"),
+            TSoapRefusal::rkElements},
+        {"empty elements in a header", Statistics,
+            AnswerOf({{}, Empty.repeated(Elements - 5), {}, {}, {}}),
+            AnswerOf({{}, Empty.repeated(8 * Elements), {}, {}, {}}), TSoapRefusal::rkElements},
+        {"references fanned out", Statistics, AnswerOf(FannedAt), AnswerOf(Fanned(100 * 64)),
+            TSoapRefusal::rkElements},
+        {"references copied through a chain", Statistics, AnswerOf(ChainedAt),
+            AnswerOf(Chained(30)), Unreadable},
+        {"text before the body", Statistics, AnswerOf({QByteArray(Text, 'b'), {}, {}, {}, {}}),
+            AnswerOf({QByteArray(3 * Text, 'b'), {}, {}, {}, {}}), TSoapRefusal::rkText},
+        {"text in the envelope after the body", Statistics,
+            AnswerOf({{}, {}, {}, {}, QByteArray(Text, 'e')}),
+            AnswerOf({{}, {}, {}, {}, QByteArray(3 * Text, 'e')}), TSoapRefusal::rkText},
+        {"text in a header", Statistics,
+            AnswerOf({{}, "<h>" + QByteArray(Text, 'h') + "</h>", {}, {}, {}}),
+            AnswerOf({{}, "<h>" + QByteArray(3 * Text, 'h') + "</h>", {}, {}, {}}),
+            TSoapRefusal::rkText},
+        {"fields within their bound, together past the answer's", Statistics,
+            AnswerOf({{}, {}, QByteArray(Bounds.Field, 'r'),
+                "<m>" + QByteArray(Text - Bounds.Field, 'm') + "</m>", {}}),
+            AnswerOf({{}, {}, QByteArray(Bounds.Field, 'r'),
+                ("<m>" + QByteArray(Bounds.Field, 'm') + "</m>").repeated(3), {}}),
+            TSoapRefusal::rkText},
+        {"names of tags", Statistics,
+            AnswerOf({{}, NamedTags(Bounds.Names - EnvelopeNames), {}, {}, {}}),
+            AnswerOf({{}, NamedTags(4 * Bounds.Names), {}, {}, {}}), TSoapRefusal::rkNames},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Shape);
+        const TParseCost At = Cost(Case.Operation, Case.At);
+        EXPECT_TRUE(At.Taken);
+        EXPECT_FALSE(At.Refused);
+        const TParseCost Past = Cost(Case.Operation, Case.Past);
+        EXPECT_FALSE(Past.Taken);
+        if (Case.Kind == Unreadable)
+            EXPECT_FALSE(Past.Refused);
+        else
+            EXPECT_EQ(Past.Refused, TSoapRefusal::TKind(Case.Kind));
+        EXPECT_LE(Past.Held, At.Held);
+        // What references build is refused once the answer ends; anything else while it arrives.
+        if (Case.Kind != TSoapRefusal::rkElements || Case.Past.contains("href"))
+            continue;
+        EXPECT_LE(Past.Received, Case.At.size() + (16 << 10));
+    }
+
+    // Each says which bound of the answer it broke.
+    const struct
+    {
+        TSoapRefusal::TKind Kind;
+        const char* Told;
+    } Told[] = {
+        {TSoapRefusal::rkElements,
+            "Odpověď serveru na GetStatistics má více prvků, než smí mít (nejvýše 9 216)."},
+        {TSoapRefusal::rkText,
+            "Odpověď serveru na GetStatistics má více znaků textu, než smí mít (nejvýše 1 114 "
+            "112)."},
+        {TSoapRefusal::rkNames,
+            "Odpověď serveru na GetStatistics má v názvech prvků, atributů a jmenných prostorů "
+            "více znaků, než smí mít "
+            "(nejvýše 147 456)."},
+    };
+    for (const auto& Each : Told) {
+        const qsizetype Bound = Each.Kind == TSoapRefusal::rkElements ? Bounds.Elements
+            : Each.Kind == TSoapRefusal::rkText                       ? Bounds.Text
+                                                                      : Bounds.Names;
+        try {
+            ThrowAnswerRefused(Statistics.Soap, {Each.Kind, QString(), Bound});
+        } catch (const ESoapError& Error) {
+            EXPECT_EQ(Error.Message().toStdString(), Each.Told);
+        }
+    }
+}
+
+// The console's call path reads an answer whatever pieces the network cuts it in, in UTF-16 too,
+// takes one in UTF-16 within its texts' bound whose bytes are past those of UTF-8's, and tells an
+// answer whose references break a bound as one refused while it arrived.
+TEST(AnswerBounds, TheCallPathReadsUtf16AndRefusesWhatReferencesBuildPastTheBound)
+{
+    const TLumerixControllerOperation& Statistics = OperationNamed("GetStatistics");
+    const auto Utf16 = [](const QByteArray& Answer) {
+        const QString Text = QString::fromUtf8(Answer);
+        return "\xFF\xFE"
+            + QByteArray(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
+    };
+    // Characters beyond the basic plane, many times over the pieces of a transfer.
+    const QString Maps = QStringLiteral("Mapy") + QString::fromUcs4(U"\U0001F5FA").repeated(30000);
+    // The bound's characters written as entities: ten bytes each in UTF-16, past 8 a character.
+    const QByteArray Entities = QByteArray("&amp;").repeated(1 << 20);
+    // Enough elements of its own that the copies are not past a small multiple of them.
+    const TAnswerParts Fanned {{}, QByteArray("<h/>").repeated(3000),
+        QByteArray("<i href=\"#t\"/>").repeated(200),
+        "<m id=\"t\">" + QByteArray("<a/>").repeated(64) + "</m>", {}};
+    const struct
+    {
+        const char* What;
+        QByteArray Answer;
+        std::optional<QString> Read;  // none: refused
+        QString Told;
+    } Cases[] = {
+        {"UTF-16 beyond the basic plane", Utf16(AnswerOf({{}, {}, Maps.toUtf8(), {}, {}})), Maps,
+            {}},
+        {"UTF-16 within the bound", Utf16(AnswerOf({{}, {}, Entities, {}, {}})),
+            QString(1 << 20, u'&'), {}},
+        {"UTF-16 past it", Utf16(AnswerOf({{}, {}, Entities + "&amp;", {}, {}})), std::nullopt,
+            QStringLiteral("Odpověď serveru na GetStatistics, výsledek: text má více znaků, než "
+                           "smí mít (nejvýše 1 048 576).")},
+        {"references past the elements' bound", AnswerOf(Fanned), std::nullopt,
+            QStringLiteral(
+                "Odpověď serveru na GetStatistics má více prvků, než smí mít (nejvýše 9 216).")},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TFixedServer Server(200, Case.Answer.toStdString());
+        const auto Proxy = CreateControllerProxy(false, Server.Url());
+        try {
+            const QString Read = Proxy->GetStatistics(0, QString());
+            ASSERT_TRUE(Case.Read);
+            EXPECT_EQ(Read, *Case.Read);
+        } catch (const ESoapError& Error) {
+            EXPECT_FALSE(Case.Read) << Error.what();
+            EXPECT_EQ(Error.Message().toStdString(), Case.Told.toStdString());
+        }
+    }
+    EXPECT_GT(AnswerOf({{}, {}, Entities, {}, {}}).size() * 2,
+        AnswerByteBound(Statistics.Soap, Statistics.Bound));
 }

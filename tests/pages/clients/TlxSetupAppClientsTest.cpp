@@ -9,6 +9,7 @@
 #include "pages/about/TlxAbout.h"
 #include "pages/clients/TlxClientsModel.h"
 #include "pages/devices/TlxSetupDevices.h"
+#include "tests/pages/BulkFailures.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "ui/controls/TcrMemo.h"
@@ -186,6 +187,113 @@ TEST_F(ClientsPage, ShowingALargeTableKeepsTheWindowLive)
     EXPECT_EQ(Count(), QStringLiteral("Počet klientů: %1").arg(4 + kMore));
     EXPECT_LT(LongestMs, ReadMs / 2) << "reading alone took " << ReadMs << " ms";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A message, a shutdown request or a kick for many clients of a list at its bound, with the server
+// refusing at the first, a middle or the last of them, or going away part way: each stops at its
+// failure, which it tells once, holds only the client whose fate is unknown and names no client as
+// unfinished once it has ended; the window's loop never stops for as long as a quarter of what a
+// shutdown request to all of them takes when the server serves every one. The selection is spread
+// over the whole list: a call per client costs the loopback server milliseconds under the
+// sanitizers, so that all the list's clients would take a minute a run.
+TEST_F(ClientsPage, AnActionOnManyClientsOfAListAtItsBoundStopsAtItsFailureWithTheWindowLive)
+{
+    constexpr int kClients = kClientListBound.Limit;
+    constexpr int kEvery = 40;
+    constexpr int kSelected = kClients / kEvery;
+    const TWideCallLimits Limits;
+    const auto Fill = [](TTestServerState& State) {
+        State.Clients.Connected.clear();
+        State.Clients.Posted.clear();
+        for (int Index = 0; Index < kClients; ++Index) {
+            TTestClient Client = NewClient(
+                TCID(1000 + Index), QStringLiteral("PC%1").arg(Index, 5, 10, QLatin1Char('0')));
+            Client.Data.UserName = QStringLiteral("uzivatel%1").arg(Index);
+            State.Clients.Connected.append(Client);
+        }
+    };
+    Server.Edit(Fill);
+    Open(lkDirect);
+    StopWindowTimer();
+    ASSERT_EQ(List().RootNodeCount(), std::uint32_t(kClients));
+    std::vector<TCID> Chosen;
+    Act([&] {
+        TVtNodeStore& Store = List().Store();
+        Store.BeginUpdate();
+        int Index = 0;
+        for (TVtNode Node = List().GetFirst(); Node; Node = List().GetNext(Node), ++Index)
+            if (Index % kEvery == 0) {
+                Store.SetSelected(Node, true);
+                Chosen.push_back(List().NodeData<TClientNode>(Node).Data.CID);
+            }
+        Store.EndUpdate();
+    });
+    ASSERT_EQ(Chosen.size(), std::size_t(kSelected));
+
+    struct TAction
+    {
+        const char* Button;
+        const char* Operation;
+        const char* Refused;  // the message of a refusal
+    };
+    const TAction Message {"SendMessageBtn", "PostMessage", TlxClientsModel::kSendMessageError};
+    const TAction Halt {"SendHaltBtn", "PostMessage", TlxClientsModel::kHaltError};
+    const TAction Kick {"ClientKickBtn", "ClientKick", TlxClientsModel::kHaltError};
+    const auto Run = [&](const TAction& Action, const TItemFailure* Failure) -> TBulkRun {
+        Server.Edit(Fill);
+        Server.ClearJournal();
+        Messages.clear();
+        if (&Action == &Message)
+            AnswerPrompt(QStringLiteral("Servis v 17:00"));
+        if (Failure)
+            InjectItemFailure(Server, QString::fromLatin1(Action.Operation), *Failure,
+                QStringLiteral("Klient neodpovídá"));
+        const TBulkRun Ran = RunBulkAction(
+            Server, Failure, [&] { GiveFromLoop([&] { Button(Action.Button)->click(); }); },
+            [&](TLoopStall&) { SettleWindow(*Window, kListAtBoundSettleMs); });
+        // The clients in list order up to the one that failed.
+        const int Reached = !Failure ? kSelected
+            : Failure->GoneAt >= 0   ? Failure->GoneAt + 1
+                                     : Failure->Refused.front() + 1;
+        const std::vector<TJournalEntry> Calls
+            = Server.Calls(QString::fromLatin1(Action.Operation));
+        EXPECT_EQ(Calls.size(), std::size_t(Reached));
+        for (std::size_t Index = 0; Index < Calls.size() && Index < Chosen.size(); ++Index)
+            EXPECT_EQ(Calls[Index].Arg(u"Recipient").AsCardinal(), Chosen[Index]) << Index;
+        EXPECT_TRUE(FPage->UnfinishedSteps().isEmpty())
+            << FPage->UnfinishedSteps().join('\n').toStdString();
+        if (!Failure) {
+            EXPECT_TRUE(Button(Action.Button)->isEnabled());
+        } else if (Failure->GoneAt < 0) {
+            EXPECT_EQ(Messages.value(Messages.size() - 1), QString::fromUtf8(Action.Refused));
+            EXPECT_TRUE(Button(Action.Button)->isEnabled());
+        } else {
+            const QString Told = Messages.value(Messages.size() - 1);
+            EXPECT_TRUE(Told.contains(QStringLiteral("není známo, zda jej server provedl")))
+                << Told.toStdString();
+            // The client of unknown fate is offered nothing until a refresh shows it.
+            EXPECT_FALSE(Button(Action.Button)->isEnabled());
+        }
+        EXPECT_EQ(Messages.size(), (&Action == &Message ? 0 : 1) + (Failure ? 1 : 0))
+            << Messages.join('\n').toStdString();
+        Mend();
+        return Ran;
+    };
+    const TBulkRun Served = Run(Halt, nullptr);
+    RecordProperty("ServedMs", int(Served.TookMs));
+    RecordProperty("ServedStallMs", int(Served.LongestStallMs));
+    EXPECT_LT(Served.LongestStallMs, Served.TookMs / 4);
+    // Each failure meets another of the three actions.
+    const TAction* const Actions[] = {&Message, &Halt, &Kick};
+    const std::vector<TItemFailure> Failures = ItemFailures(kSelected, false);
+    for (std::size_t Each = 0; Each < Failures.size(); ++Each) {
+        const TAction& Action = *Actions[Each % std::size(Actions)];
+        SCOPED_TRACE(std::string(Failures[Each].Name) + ", " + Action.Button);
+        const TBulkRun Ran = Run(Action, &Failures[Each]);
+        RecordProperty(Failures[Each].Name, int(Ran.LongestStallMs));
+        EXPECT_LT(Ran.LongestStallMs, Served.TookMs / 4)
+            << "serving all took " << Served.TookMs << " ms";
+    }
 }
 
 TEST_F(ClientsPage, EachTickFollowsTheServerKeepingSelectionFocusAndNodes)

@@ -1,9 +1,12 @@
 #include "pages/databases/TlxSetupDatabases.h"
 
 #include "foundation/Task.h"
+#include "pages/about/TlxAbout.h"
+#include "pages/databases/DatabasesModel.h"
 #include "pages/devices/TlxSetupDevices.h"
 #include "pages/shared/ServerPath.h"
 #include "pages/shared/TSelectDirDlg.h"
+#include "tests/pages/BulkFailures.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/PageTestHelpers.h"
@@ -14,6 +17,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -278,6 +283,133 @@ TEST_F(DatabasesPage, AFailureWhileMovingTheDefaultFolderIsToldAndThePageShowsTh
                     + (State.Databases.Exists(Database.DiskPath) ? "" : " (šedě)");
         return Lines;
     }));
+}
+
+// The default folder moved with a list of databases at its bound, the server refusing the move of
+// the first, a middle or the last database that moves, or going away part way: the moves stop at
+// the failure, which is told, and the page shows what the server holds; the window's loop never
+// stops for as long as a third of what planning the moves alone takes here (a look at a folder of
+// this computer for every database of the list). Only some databases have a folder below the new
+// default folder: a move per database of the list would cost the loopback server minutes a run
+// under the sanitizers.
+TEST_F(DatabasesPage, MovingTheDefaultFolderOfAListAtItsBoundStopsAtItsFailureWithTheWindowLive)
+{
+    constexpr int kDatabases = kDatabaseListBound.Limit;
+    constexpr int kEvery = 100;
+    constexpr int kMoves = kDatabases / kEvery;
+    const TWideCallLimits Limits;
+    QTemporaryDir Disk;
+    const QString OldRoot = Disk.filePath("old"), NewRoot = Disk.filePath("new");
+    for (int Index = 0; Index < kDatabases; Index += kEvery)
+        ASSERT_TRUE(QDir(Disk.path()).mkpath(QStringLiteral("new/d%1").arg(Index)));
+    const auto Fill = [&](TTestServerState& State) {
+        State.Databases.DatabaseRoot = OldRoot + "/";
+        State.Databases.List.clear();
+        for (int Index = 0; Index < kDatabases; ++Index)
+            State.Databases.List.append({QStringLiteral("db%1").arg(Index),
+                OldRoot + QStringLiteral("/d%1").arg(Index), 1, 1});
+    };
+    Server.Edit(Fill);
+    TlxSetupDatabases* Page = nullptr;
+    OpenConsole(lkDirect,
+        {[&](QWidget* Owner) { return Page = new TlxSetupDatabases(Owner); },
+            [](QWidget* Owner) { return new TlxAbout(Owner); }});
+    ASSERT_NE(Page, nullptr);
+    StopWindowTimer();
+    Page->ChooseLocalFolder = [&] { return NewRoot; };
+    ASSERT_EQ(Page->Rows().size(), kDatabases);
+    QElapsedTimer Clock;
+    Clock.start();
+    const QList<TDatabaseMove> Plan = PlanDatabaseMoves(Page->Rows(), OldRoot + "/", NewRoot,
+        [](const QString& Folder) { return QFileInfo(Folder).isDir(); });
+    const qint64 PlanMs = Clock.elapsed();
+    RecordProperty("PlanMs", int(PlanMs));
+    ASSERT_EQ(Plan.size(), kMoves);
+
+    const QString Refusal = QStringLiteral("Databáze je otevřená");
+    const auto Run = [&](const TItemFailure* Failure) -> qint64 {
+        const bool Gone = Failure && Failure->GoneAt >= 0;
+        Server.ClearJournal();
+        Messages.clear();
+        // The applications have no system database of their own: the listed ones alone move.
+        Server.InjectFault("GetCfgDbName", TTestFault::Answer(QString()));
+        // The page reads the server anew after the moves: the server holds that read until the
+        // test has looked at the moves and filled the server as before, so that the page then
+        // shows the list as the next run starts from.
+        if (!Gone)
+            Server.InjectFault("GetDatabaseRoot", TTestFault::Delay(600000).Times(1));
+        if (Failure)
+            InjectItemFailure(Server, QStringLiteral("DatabaseModify"), *Failure, Refusal);
+        TTestDatabasesState Moved;
+        const TBulkRun Ran = RunBulkAction(
+            Server, Failure,
+            [&] {
+                GiveFromLoop(
+                    [&] { TlxSession::Act(Page, [Page] { Page->DatabaseRootEdiButtonClick(); }); });
+            },
+            [&](TLoopStall& Stall) {
+                if (!Gone) {
+                    EXPECT_TRUE(RunEventsLongUntil([&] { return Server.HeldCalls() == 1; }));
+                    Stall.Stop();
+                    Moved = Server.Edit([&](TTestServerState& State) {
+                        return std::exchange(State.Databases, {});
+                    });
+                    Server.Edit(Fill);
+                    Stall.Resume();
+                    Server.AnswerHeld();
+                }
+                SettleWindow(*Window, kListAtBoundSettleMs);
+                if (Gone)
+                    Moved = Server.Edit([](TTestServerState& State) { return State.Databases; });
+            });
+        // The moves in the plan's order, up to the one that failed; those before it are done.
+        const int Reached = !Failure ? kMoves
+            : Gone                   ? Failure->GoneAt + 1
+                                     : Failure->Refused.front() + 1;
+        const int Done = Failure ? Reached - 1 : kMoves;
+        QStringList Moves;
+        for (int Index = 0; Index < Reached; ++Index)
+            Moves << Plan[Index].Name + "|" + Plan[Index].Target;
+        EXPECT_EQ(CallsOf("SetDatabaseRoot"), QStringList {NewRoot});
+        EXPECT_EQ(Moved.DatabaseRoot, NewRoot);
+        EXPECT_EQ(CallsOf("DatabaseModify"), Moves);
+        EXPECT_EQ(Moved.List.size(), kDatabases);
+        for (int Index = 0; Index < kMoves && Index * kEvery < Moved.List.size(); ++Index) {
+            const int Row = Index * kEvery;
+            if (!Failure || Index != Failure->GoneAt) {
+                EXPECT_EQ(Moved.List[Row].DiskPath,
+                    Index < Done ? Plan[Index].Target : OldRoot + QStringLiteral("/d%1").arg(Row))
+                    << Row;
+            }
+        }
+        if (!Failure) {
+            EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        } else if (!Gone) {
+            EXPECT_EQ(Messages, QStringList {ServerFault("DatabaseModify", Refusal)});
+        } else {
+            EXPECT_TRUE(Messages.value(0).contains(QStringLiteral("DatabaseModify")))
+                << Messages.join('\n').toStdString();
+        }
+        if (!Gone) {
+            // The page shows what the server holds, filled anew.
+            EXPECT_EQ(Control<TcrComboEdit>(*Page, "DatabaseRootEdi")->text(), OldRoot + "/");
+            EXPECT_EQ(Page->Rows().size(), kDatabases);
+            for (qsizetype Index = 0; Index < Page->Rows().size(); ++Index)
+                if (Page->Rows()[Index].DiskPath != OldRoot + QStringLiteral("/d%1").arg(Index)) {
+                    ADD_FAILURE() << "row " << Index << " shows "
+                                  << Page->Rows()[Index].DiskPath.toStdString();
+                    break;
+                }
+        }
+        Mend();
+        return Ran.LongestStallMs;
+    };
+    for (const TItemFailure& Failure : ItemFailures(kMoves, false)) {
+        SCOPED_TRACE(Failure.Name);
+        const qint64 StallMs = Run(&Failure);
+        RecordProperty(Failure.Name, int(StallMs));
+        EXPECT_LT(StallMs, PlanMs / 3) << "planning the moves alone took " << PlanMs << " ms";
+    }
 }
 
 TEST_F(DatabasesPage, WithoutDatabasesOnlyAddingAndSearchingAreOffered)

@@ -2,6 +2,7 @@
 
 #include "foundation/TextRules.h"
 #include "pages/groups/TlxSetupGroupsModel.h"
+#include "tests/pages/BulkFailures.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/ListAtBound.h"
@@ -181,7 +182,11 @@ TEST_F(GroupsPage, ListsFollowTheServerAndARefusedTickStays)
 // sorts them, and makes their rows, off the window's thread, whose loop never stops for as long
 // as a twentieth of what reading them alone takes here; a tick on one member touches its row
 // alone, and the loop never stops for as long as half of what ordering the members alone takes
-// (each measured on the same list, so that the machine's pace cancels out).
+// (each measured on the same list, so that the machine's pace cancels out). Ticks given on many
+// members at once, with the server refusing at the first, a middle and the last of them, or going
+// away part way: each box the server did not take goes back alone (one of unknown fate keeps what
+// the user set), and the loop never stops for as long as a quarter of what the ticks take when the
+// server takes every one of them.
 TEST_F(GroupsPage, AGroupAtTheMembersBoundIsChosenAndTickedWithTheWindowLive)
 {
     const int kMembers = kUserListBound.Limit;
@@ -248,6 +253,72 @@ TEST_F(GroupsPage, AGroupAtTheMembersBoundIsChosenAndTickedWithTheWindowLive)
     EXPECT_EQ(Users.Store().CheckState(Second), csUncheckedNormal);
     EXPECT_LT(Ticking.LongestMs(), SortMs / 2) << "ordering alone took " << SortMs << " ms";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // Ticks on many members, given at once, with the server refusing at the first, a middle and
+    // the last of them, or going away part way; each run unticks members of its own.
+    constexpr int kTicks = 64;
+    const std::vector<TItemFailure> Failures = ItemFailures(kTicks, true);
+    std::vector<TVtNode> Rows;
+    for (TVtNode Node = Users.GetNext(Second); Node && Rows.size() < (Failures.size() + 1) * kTicks;
+         Node = Users.GetNext(Node))
+        if (Users.Store().CheckState(Node) == csCheckedNormal)
+            Rows.push_back(Node);
+    ASSERT_EQ(Rows.size(), (Failures.size() + 1) * kTicks);
+    const QString Refusal = QStringLiteral("Skupina je zamčena");
+    const auto Run = [&](const TItemFailure* Failure, std::size_t From) -> TBulkRun {
+        Server.ClearJournal();
+        Messages.clear();
+        if (Failure)
+            InjectItemFailure(Server, QStringLiteral("MembershipDelete"), *Failure, Refusal);
+        const TBulkRun Ran = RunBulkAction(
+            Server, Failure,
+            [&] {
+                GiveFromLoop([&] {
+                    for (std::size_t Index = From; Index < From + kTicks; ++Index)
+                        Users.Store().SetCheckState(Rows[Index], csUncheckedNormal);
+                });
+            },
+            [&](TLoopStall&) { SettleWindow(*Window, kListAtBoundSettleMs); });
+        const QStringList Held = Server.Edit([](TTestServerState& State) {
+            return State.Groups.Find(QStringLiteral("Správci"), QStringLiteral("MESTO"))->Members;
+        });
+        const QSet<QString> Members(Held.cbegin(), Held.cend());
+        for (int Tick = 0; Tick < kTicks; ++Tick) {
+            const TVtNode Node = Rows[From + std::size_t(Tick)];
+            const bool Refused = Failure
+                && (std::count(Failure->Refused.cbegin(), Failure->Refused.cend(), Tick) > 0
+                    || (Failure->GoneAt >= 0 && Tick > Failure->GoneAt));
+            EXPECT_EQ(Users.Store().CheckState(Node), Refused ? csCheckedNormal : csUncheckedNormal)
+                << Tick;
+            if (!Failure || Tick != Failure->GoneAt) {
+                EXPECT_EQ(Members.contains(Users.DoGetText(Node, 0, ttNormal)), Refused) << Tick;
+            }
+        }
+        const std::size_t Sent
+            = Failure && Failure->GoneAt >= 0 ? std::size_t(Failure->GoneAt + 1) : kTicks;
+        EXPECT_EQ(Server.Calls(QStringLiteral("MembershipDelete")).size(), Sent);
+        if (Failure && Failure->GoneAt < 0) {
+            EXPECT_EQ(Messages,
+                QStringList(
+                    qsizetype(Failure->Refused.size()), ServerFault("MembershipDelete", Refusal)));
+        }
+        Mend();
+        return Ran;
+    };
+    const TBulkRun Taken = Run(nullptr, 0);
+    RecordProperty("TakenMs", int(Taken.TookMs));
+    RecordProperty("TakenStallMs", int(Taken.LongestStallMs));
+    EXPECT_LT(Taken.LongestStallMs, Taken.TookMs / 4);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    for (std::size_t Each = 0; Each < Failures.size(); ++Each) {
+        const TItemFailure& Failure = Failures[Each];
+        SCOPED_TRACE(Failure.Name);
+        const TBulkRun Ran = Run(&Failure, (Each + 1) * kTicks);
+        RecordProperty(
+            Failure.GoneAt >= 0 ? "GoneStallMs" : "RefusedStallMs", int(Ran.LongestStallMs));
+        EXPECT_LT(Ran.LongestStallMs, Taken.TookMs / 4)
+            << "the ticks took " << Taken.TookMs << " ms";
+    }
 }
 
 TEST_F(GroupsPage, TheListButtonsAskWithTheirTitlesLimitsAndPresets)

@@ -674,3 +674,43 @@ TEST_F(LogPage, HomeOnATableAnotherProgramHoldsKeepsTheListAndSaysSoOnce)
     ASSERT_TRUE(Page->FocusedMessage());
     EXPECT_EQ(Page->FocusedMessage()->Number, 1);
 }
+
+// A local table whose file is damaged is told with the engine's cause, the file and what the user
+// can do; once the user removes the file, the page shown again makes the table anew and shows the
+// log.
+TEST_F(LogPage, ADamagedLocalTableNamesItsFileAndWhatToDo)
+{
+    TlxSetupLog* Page = nullptr;
+    OpenConsole(lkRemote,
+        {[](QWidget* Owner) { return new TlxAbout(Owner); },
+            [&](QWidget* Owner) { return Page = new TlxSetupLog(Owner); }});
+    ShowPage(1);
+    ASSERT_TRUE(Page && Page->Browser()->DataSource());
+    const QString File = LogTableFile();
+    ASSERT_FALSE(File.isEmpty());
+    ShowPage(0);
+    Page->Model()->Close();
+    {
+        QFile Damaged(File);
+        ASSERT_TRUE(Damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        Damaged.write(QByteArray(8192, 'x'));
+    }
+
+    Messages.clear();
+    ShowPage(1);
+    ASSERT_EQ(Messages.size(), 1) << Messages.join(u'|').toStdString();
+    EXPECT_FALSE(Messages[0].contains(QStringLiteral("bez chyby"))) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Soubor tabulky je poškozený")))
+        << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].contains(
+        QStringLiteral("je-li její soubor %1 poškozený, odstraňte jej").arg(File)))
+        << Messages[0].toStdString();
+    EXPECT_FALSE(Page->Browser()->DataSource());
+
+    ASSERT_TRUE(QFile::remove(File));
+    ShowPage(0);
+    ShowPage(1);
+    EXPECT_EQ(Messages.size(), 1) << Messages.join(u'|').toStdString();
+    ASSERT_TRUE(Page->Browser()->DataSource());
+    EXPECT_EQ(Numbers(*Page).back(), 2160);
+}

@@ -4,12 +4,16 @@
 #include "foundation/Exception.h"
 #include "foundation/Log.h"
 #include "pages/shared/XmlFields.h"
+#include "platform/vtree/VtItemModel.h"
 #include "platform/vtree/VtNodeStore.h"
 #include "tests/server/areas/Portable.h"
 #include "tests/support/LogCapture.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -360,6 +364,69 @@ TEST_F(PortableTree, ChecksBecomeTheTablesUseAndGoBack)
     EXPECT_EQ(Nodes.CheckState(Node("Kanalizace")), csMixedNormal);
     TlxPortableModel::RestoreChecks(Nodes, {Taken[0]});
     EXPECT_EQ(Nodes.CheckState(Node("Kanalizace")), csCheckedNormal);
+}
+
+// A folder's tick over thousands of sections below two levels of folders, turned back from its
+// first, a middle and its last table (as a refusal there turns it back): each table shows its use
+// again and every box above follows its children, the walks pause between their parts, and the
+// views hear of the boxes turned back once per stretch between two pauses.
+TEST(PortableModel, ATickTurnedBackFromAnyTableLeavesEveryBoxAsItsChildrenSay)
+{
+    TPortableDownloadList List;
+    for (int Index = 0; Index < 5000; ++Index) {
+        TPortableDownloadSection Section;
+        Section.Layer = ltGrf;
+        Section.Section = QStringLiteral("f%1\\g%2\\s%3").arg(Index % 5).arg(Index % 37).arg(Index);
+        Section.SectionName = Section.Section;
+        for (int Table = 0; Table < 3; ++Table)
+            Section.Tables.append({(Index + Table) % 3 == 0, QStringLiteral("T%1.grf").arg(Table),
+                ftUndetermined, {}, 1024, {}});
+        List.append(Section);
+    }
+    for (const double From : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE(From);
+        TVtNodeStore Nodes;
+        TlxPortableModel::BuildTree(Nodes, List);
+        TVtItemModel Model(Nodes);
+        const TVtNode Layer = Nodes.GetFirst();
+        ASSERT_TRUE(Nodes.SetCheckState(Layer, csCheckedNormal));
+        int Pauses = 0;
+        const TlxPortableModel::TPause Pause = [&Pauses] { ++Pauses; };
+        const std::vector<TVtNode> Taken = TlxPortableModel::TakeChecks(Nodes, Layer, Pause);
+        ASSERT_EQ(Taken.size(), 10000u);
+        EXPECT_EQ(Pauses, 1);
+        const auto Start
+            = Taken.begin() + std::min<std::ptrdiff_t>(std::ptrdiff_t(From * 10000), 9999);
+        const std::vector<TVtNode> Kept(Start, Taken.end());
+        QSignalSpy Told(&Model, &QAbstractItemModel::dataChanged);
+        Pauses = 0;
+        TlxPortableModel::RestoreChecks(Nodes, Kept, Pause);
+        EXPECT_LE(Told.count(), Pauses + 1);
+        EXPECT_GE(Pauses, Kept.size() > 8000 ? 1 : 0);
+
+        std::size_t Unchecked = 0;
+        for (TVtNode Each = Layer; Each; Each = Nodes.GetNext(Each)) {
+            const TPortableNodeRec& Node = Rec(Nodes, Each);
+            if (Node.IsTable()) {
+                ASSERT_EQ(Nodes.CheckState(Each), Node.Use ? csCheckedNormal : csUncheckedNormal);
+                Unchecked += Node.Use ? 0 : 1;
+                continue;
+            }
+            bool AnyChecked = false;
+            bool AnyUnchecked = false;
+            for (TVtNode Child = Nodes.GetFirstChild(Each); Child;
+                 Child = Nodes.GetNextSibling(Child)) {
+                AnyChecked = AnyChecked || Nodes.CheckState(Child) != csUncheckedNormal;
+                AnyUnchecked = AnyUnchecked || Nodes.CheckState(Child) != csCheckedNormal;
+            }
+            ASSERT_EQ(Nodes.CheckState(Each),
+                AnyChecked && AnyUnchecked ? csMixedNormal
+                    : AnyChecked           ? csCheckedNormal
+                                           : csUncheckedNormal)
+                << Node.Caption.toStdString();
+        }
+        EXPECT_EQ(Unchecked, Kept.size());
+    }
 }
 
 // The sums a page keeps by the tables each press and tick touched stay those of the whole tree:

@@ -7,6 +7,7 @@
 #include "pages/shared/TValueState.h"
 #include "pages/users/DirectoryCheck.h"
 #include "pages/users/TlxSetupUsersModel.h"
+#include "tests/pages/BulkFailures.h"
 #include "tests/pages/PageClicks.h"
 #include "tests/pages/PageFixture.h"
 #include "tests/pages/ListAtBound.h"
@@ -25,6 +26,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -223,6 +225,252 @@ TEST_F(UsersPage, AddingToAListAtItsBoundKeepsTheWindowLive)
     EXPECT_EQ(Users.Store().SelectedCount(), 1u);
     EXPECT_LT(Gaps.LongestMs(), SortMs / 2) << "ordering alone took " << SortMs << " ms";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+}
+
+namespace {
+
+// A user in every application of a server with as many applications as the list may hold, on a
+// page shown after the about page (a showing reads the page anew), the window's own timer
+// stopped: the test gives the ticks.
+class UsersAtTheApplicationsBound : public UsersPage
+{
+protected:
+    static constexpr int kApps = kApplicationListBound.Limit;
+
+    void SetUp() override
+    {
+        UsersPage::SetUp();
+        FillServer();
+        OpenConsole(lkDirect,
+            {[](QWidget* Owner) { return new TlxAbout(Owner); },
+                [this](QWidget* Owner) {
+                    return Page = new TlxSetupUsers(Owner, std::make_unique<TFakeDirectory>());
+                }});
+        StopWindowTimer();
+        // How often the list of applications tells its views of a new selection.
+        QObject::connect(List("Apps").selectionModel(), &QItemSelectionModel::selectionChanged,
+            [this] { ++SelectionNotices; });
+    }
+    void FillServer()
+    {
+        Server.Edit([](TTestServerState& State) {
+            State.Applications.Licences.clear();
+            QMap<QString, QStringList> Logins;
+            for (int Index = 0; Index < kApps; ++Index) {
+                const QString LicName = AppName(Index);
+                State.Applications.Licences.append({LicName, {apMap}});
+                Logins[LicName] = {QStringLiteral("hromadny")};
+            }
+            SetPlainUsers(State.Users, Logins);
+        });
+    }
+    static QString AppName(int Index)
+    {
+        return QStringLiteral("APP%1").arg(Index, 4, 10, QLatin1Char('0'));
+    }
+    // The server as filled, the page shown anew with the user chosen: every application ticked
+    // and selected.
+    void ChooseTheUser()
+    {
+        FillServer();
+        ShowPage(0);
+        ShowPage(1, kListAtBoundSettleMs);
+        TcrTreeView& Users = List("Users");
+        Act([&] { Users.SetFocusedNode(Users.GetFirst()); });
+        ASSERT_EQ(Page->Model()->FocusedUser(), QStringLiteral("hromadny"));
+        ASSERT_EQ(List("Apps").RootNodeCount(), std::uint32_t(kApps));
+        Server.ClearJournal();
+        Messages.clear();
+        SelectionNotices = 0;
+    }
+    // Whether the server holds the user in each application, by index.
+    std::vector<bool> Held()
+    {
+        return Server.Edit([](TTestServerState& State) {
+            std::vector<bool> Holds(kApps);
+            for (const TTestUser& User : State.Users.Users)
+                if (User.LoginName == QStringLiteral("hromadny"))
+                    Holds[std::size_t(User.LicName.mid(3).toInt())] = true;
+            return Holds;
+        });
+    }
+    // The box of each application as the page shows it, by index.
+    std::vector<bool> Ticked()
+    {
+        TcrTreeView& Apps = List("Apps");
+        std::vector<bool> Boxes;
+        for (TVtNode Node = Apps.GetFirst(); Node; Node = Apps.GetNext(Node))
+            Boxes.push_back(IsChecked(Apps.Store().CheckState(Node)));
+        return Boxes;
+    }
+
+    int SelectionNotices = 0;
+};
+
+}  // namespace
+
+// Ticks given on many boxes of a list of applications at its bound, with the server refusing at the
+// first, a middle and the last of them, or going away part way: each box the server did not take
+// goes back (one of unknown fate keeps what the user set), with one notice to the list's views for
+// the whole list, and the window's loop never stops for as long as a quarter of what the ticks
+// take when the server takes every one of them.
+TEST_F(UsersAtTheApplicationsBound, TicksTheServerDidNotTakeGoBackWithTheWindowLive)
+{
+    constexpr int kTicks = 32;
+    const QString Refusal = QStringLiteral("Aplikace je zamčena");
+    const auto Run = [&](const TItemFailure* Failure) -> TBulkRun {
+        ChooseTheUser();
+        if (Failure)
+            InjectItemFailure(Server, QStringLiteral("UserDelete"), *Failure, Refusal);
+        TcrTreeView& Apps = List("Apps");
+        const TBulkRun Ran = RunBulkAction(
+            Server, Failure,
+            [&] {
+                GiveFromLoop([&] {
+                    for (int Index = 0; Index < kTicks; ++Index)
+                        Apps.Store().SetCheckState(Row(Apps, Index), csUncheckedNormal);
+                });
+            },
+            [&](TLoopStall&) { SettleWindow(*Window, kListAtBoundSettleMs); });
+        // Refused, or never sent once the server went away: the box goes back, the server keeps
+        // the user. The held removal broke: of unknown fate, its box stays as the user left it.
+        const std::vector<bool> Boxes = Ticked();
+        const std::vector<bool> Holds = Held();
+        EXPECT_EQ(Boxes.size(), std::size_t(kApps));
+        for (int Index = 0; Index < kApps && std::size_t(Index) < Boxes.size(); ++Index) {
+            const bool Refused = Failure
+                && (std::count(Failure->Refused.cbegin(), Failure->Refused.cend(), Index) > 0
+                    || (Failure->GoneAt >= 0 && Index > Failure->GoneAt));
+            const bool Removed = Index < kTicks && !Refused;
+            EXPECT_EQ(Boxes[std::size_t(Index)], !Removed) << Index;
+            if (!Failure || Index != Failure->GoneAt) {
+                EXPECT_EQ(Holds[std::size_t(Index)], !Removed) << Index;
+            }
+        }
+        EXPECT_LT(SelectionNotices, kApps / 10) << "notices of the selection to the list's views";
+        const std::size_t Sent
+            = Failure && Failure->GoneAt >= 0 ? std::size_t(Failure->GoneAt + 1) : kTicks;
+        EXPECT_EQ(Server.Calls(QStringLiteral("UserDelete")).size(), Sent);
+        if (Failure && Failure->GoneAt < 0) {
+            EXPECT_EQ(Messages,
+                QStringList(
+                    qsizetype(Failure->Refused.size()), ServerFault("UserDelete", Refusal)));
+        }
+        Mend();
+        if (Failure && Failure->GoneAt >= 0)
+            Settle();
+        return Ran;
+    };
+    const TBulkRun Taken = Run(nullptr);
+    RecordProperty("TakenMs", int(Taken.TookMs));
+    RecordProperty("TakenStallMs", int(Taken.LongestStallMs));
+    EXPECT_LT(Taken.LongestStallMs, Taken.TookMs / 4);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    for (const TItemFailure& Failure : ItemFailures(kTicks, true)) {
+        SCOPED_TRACE(Failure.Name);
+        const TBulkRun Ran = Run(&Failure);
+        RecordProperty(
+            Failure.GoneAt >= 0 ? "GoneStallMs" : "RefusedStallMs", int(Ran.LongestStallMs));
+        EXPECT_LT(Ran.LongestStallMs, Taken.TookMs / 4)
+            << "the ticks took " << Taken.TookMs << " ms";
+    }
+}
+
+// The user removed from every application of a list at its bound, with the server refusing at the
+// first, a middle and the last of them, or going away part way: the run goes on past a refusal and
+// stops where the server went away, writing the rest as not done a few lines at a time between
+// turns of the window's loop; the user stays where the server still holds him, and the window's
+// loop never stops for as long as an eighth of what the run with its refusals takes.
+TEST_F(UsersAtTheApplicationsBound,
+    ARemovalFromEveryApplicationStopsWhereTheServerWentAwayWithTheWindowLive)
+{
+    // The lines the run writes between two turns of the window's loop, at most.
+    int LinesSinceTurn = 0;
+    int MostLinesAtOnce = 0;
+    QTimer Turns;
+    Turns.setInterval(0);
+    QObject::connect(&Turns, &QTimer::timeout, [&] { LinesSinceTurn = 0; });
+    Turns.start();
+    class TCountedRun : public TProgressWindow
+    {
+    public:
+        TCountedRun(int& Since, int& Most)
+            : FSince(Since)
+            , FMost(Most)
+        {
+            FDialog.OnReview = [this] { FDialog.CloseBtn()->click(); };
+        }
+        void ProgressInit(TProgressMode Mode, std::int64_t Count, const QString& Caption,
+            const TMarkup& TerminateMsg) override
+        {
+            FDialog.ProgressInit(Mode, Count, Caption, TerminateMsg);
+        }
+        void ProgressDone() override { FDialog.ProgressDone(); }
+        void ProgressMessage(const QString& LogText) override
+        {
+            FMost = std::max(FMost, ++FSince);
+            FDialog.ProgressMessage(LogText);
+        }
+        void ProgressIncrement(std::int64_t Step, bool Force) override
+        {
+            FDialog.ProgressIncrement(Step, Force);
+        }
+
+    private:
+        TMultiProgressDlg FDialog;
+        int& FSince;
+        int& FMost;
+    };
+    SetProgressWindowFactory(
+        [&] { return std::make_unique<TCountedRun>(LinesSinceTurn, MostLinesAtOnce); });
+    const auto Restore = qScopeGuard([] { SetProgressWindowFactory({}); });
+
+    const QString Refusal = QStringLiteral("Aplikace je zamčena");
+    qint64 RefusedTookMs = 0;
+    for (const TItemFailure& Failure : ItemFailures(kApps, true)) {
+        SCOPED_TRACE(Failure.Name);
+        ChooseTheUser();
+        InjectItemFailure(Server, QStringLiteral("UserDelete"), Failure, Refusal);
+        MostLinesAtOnce = 0;
+        const TBulkRun Ran = RunBulkAction(
+            Server, &Failure, [&] { GiveFromLoop([&] { Button("DeleteBtn").click(); }); },
+            [&](TLoopStall&) { SettleWindow(*Window, kListAtBoundSettleMs); });
+        const bool Gone = Failure.GoneAt >= 0;
+        RecordProperty(Gone ? "GoneStallMs" : "RefusedStallMs", int(Ran.LongestStallMs));
+        RecordProperty(Gone ? "GoneTookMs" : "RefusedTookMs", int(Ran.TookMs));
+        if (!Gone)
+            RefusedTookMs = Ran.TookMs;
+        EXPECT_LT(Ran.LongestStallMs, RefusedTookMs / 8)
+            << "the run with its refusals took " << RefusedTookMs << " ms";
+        EXPECT_LT(MostLinesAtOnce, kApps / 8)
+            << "lines written between two turns of the window's loop";
+        EXPECT_LT(SelectionNotices, kApps / 10) << "notices of the selection to the list's views";
+
+        // Every application was asked until the server went away; the user stays in the list.
+        const std::size_t Sent = Gone ? std::size_t(Failure.GoneAt + 1) : std::size_t(kApps);
+        EXPECT_EQ(Server.Calls(QStringLiteral("UserDelete")).size(), Sent);
+        EXPECT_TRUE(Page->Model()->Users().contains(QStringLiteral("hromadny")));
+        EXPECT_EQ(Messages.value(0), QStringLiteral("Odebrat uživatele hromadny?"));
+        EXPECT_EQ(ProgressDepth(), 0);
+        const std::vector<bool> Holds = Held();
+        for (int Index = 0; Index < kApps; ++Index) {
+            const bool Refused
+                = std::count(Failure.Refused.cbegin(), Failure.Refused.cend(), Index) > 0;
+            if (Index != Failure.GoneAt) {
+                EXPECT_EQ(Holds[std::size_t(Index)], Gone ? Index > Failure.GoneAt : Refused)
+                    << Index;
+            }
+        }
+        if (!Gone) {
+            // The applications the server refused are those the page shows the user in.
+            const std::vector<bool> Boxes = Ticked();
+            ASSERT_EQ(Boxes.size(), std::size_t(kApps));
+            EXPECT_EQ(Boxes, Holds);
+        }
+        Mend();
+        if (Gone)
+            Settle();
+    }
 }
 
 TEST_F(UsersPage, EditorFollowsTheServerAndMarksWhatIsNotYetStored)

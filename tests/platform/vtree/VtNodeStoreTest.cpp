@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -619,6 +620,48 @@ TEST(VtNodeStore, UserChecksRaiseEventsAndDirectWritesDoNot)
     EXPECT_EQ(Store.CheckState(Second), csCheckedNormal);
     EXPECT_EQ(Store.CheckState(Parent), csMixedNormal) << "a direct write does not propagate";
     EXPECT_EQ(Checking.size(), 2u);
+}
+
+// A user's check is told to the views once, however many boxes it reaches (a box over ten
+// thousand, the boxes above one); a check that changed one box alone is told as that node's.
+TEST(VtNodeStore, AUserCheckIsToldToTheViewsOnce)
+{
+    TVtNodeStore Store;
+    TVtItemModel Model(Store);
+    Model.SetColumnCount(3);
+    const TVtNode Top = Store.AddChild(TVtNode());
+    Store.SetCheckType(Top, ctTriStateCheckBox);
+    TVtNode Table;
+    for (int Section = 0; Section < 2000; ++Section) {
+        const TVtNode Each = Store.AddChild(Top);
+        Store.SetCheckType(Each, ctTriStateCheckBox);
+        for (int Leaf = 0; Leaf < 4; ++Leaf) {
+            Table = Store.AddChild(Each);
+            Store.SetCheckType(Table, ctTriStateCheckBox);
+        }
+    }
+    const TVtNode Lone = Store.AddChild(TVtNode());
+    Store.SetCheckType(Lone, ctCheckBox);
+    QSignalSpy Told(&Model, &QAbstractItemModel::dataChanged);
+
+    ASSERT_TRUE(Store.SetCheckState(Top, csCheckedNormal));
+    EXPECT_EQ(Told.count(), 1);
+    int Unchecked = 0;
+    for (TVtNode Each = Top; Each != Lone; Each = Store.GetNext(Each))
+        Unchecked += Store.CheckState(Each) == csCheckedNormal ? 0 : 1;
+    EXPECT_EQ(Unchecked, 0);
+
+    Told.clear();
+    ASSERT_TRUE(Store.SetCheckState(Table, csUncheckedNormal));
+    EXPECT_EQ(Told.count(), 1);
+    EXPECT_EQ(Store.CheckState(Store.Parent(Table)), csMixedNormal);
+    EXPECT_EQ(Store.CheckState(Top), csMixedNormal);
+
+    Told.clear();
+    ASSERT_TRUE(Store.SetCheckState(Lone, csCheckedNormal));
+    ASSERT_EQ(Told.count(), 1);
+    EXPECT_EQ(Told[0][0].value<QModelIndex>(), Model.IndexOf(Lone, 0));
+    EXPECT_EQ(Told[0][1].value<QModelIndex>(), Model.IndexOf(Lone, 2));
 }
 
 TEST(VtNodeStore, RadioButtonsUncheckTheirSiblings)

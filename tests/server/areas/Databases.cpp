@@ -3,6 +3,8 @@
 #include "foundation/XmlDocument.h"
 #include "tests/server/TestServerState.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <utility>
 
@@ -114,8 +116,11 @@ bool TTestDatabasesState::Exists(const QString& Path) const
 
 qsizetype TTestDatabasesState::FindDatabase(const QString& Name) const
 {
+    // Names equal but for letter case have the same length: the length is looked at first, so
+    // that a list at its bound is searched quickly.
     for (qsizetype Index = 0; Index < List.size(); ++Index)
-        if (List.at(Index).Name.compare(Name, Qt::CaseInsensitive) == 0)
+        if (List.at(Index).Name.size() == Name.size()
+            && List.at(Index).Name.compare(Name, Qt::CaseInsensitive) == 0)
             return Index;
     return -1;
 }
@@ -205,13 +210,23 @@ void TTestDatabasesArea::SetDatabaseRoot(TCID ClientID, const QString& Auth, con
 QString TTestDatabasesArea::GetDatabaseList(TCID, const QString&)
 {
     const TTestDatabasesState& Databases = State().Databases;
+    // The folders that exist, as Exists finds them, looked up by key: a list at its bound answers
+    // at once.
+    const auto Key = [](const QString& Path) {
+        return IsSlashRooted(Path) ? Trimmed(Path) : Trimmed(Path).toCaseFolded();
+    };
+    QSet<QString> Existing;
+    for (const TTestServerFolder& Folder : Databases.Folders) {
+        Existing.insert(Key(TTestDatabasesState::PathOf(Folder)));
+        Existing.insert(Key(Folder.Parent));
+    }
     const auto Xml = TXmlDocument::Create(QStringLiteral("databases"));
     const auto Root = Xml->GetDocumentElement();
     for (const TTestDatabase& Database : Databases.List) {
         const auto Row = Root->Write(QStringLiteral("database"), Variant());
         Row->WriteStr(QStringLiteral("name"), Database.Name);
         Row->WriteStr(QStringLiteral("disk-path"), Database.DiskPath);
-        Row->WriteBoolean(QStringLiteral("exists"), Databases.Exists(Database.DiskPath));
+        Row->WriteBoolean(QStringLiteral("exists"), Existing.contains(Key(Database.DiskPath)));
     }
     return Xml->SaveToXml();
 }

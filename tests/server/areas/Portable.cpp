@@ -141,18 +141,42 @@ void TTestPortableArea::SetPortableDownloadListTableUse(TCID, const QString&,
     const QString& LicName, TLayerType Layer, const QString& Section, const QString& TableName,
     bool Use)
 {
+    TTestPortableState& Portable = State().Portable;
+    if (++Portable.TableUseCalls == Portable.TableUseRefusedAt)
+        Refuse(QStringLiteral("Soubor %1 nelze nyní změnit.").arg(TableName));
+    TTestPortableApp& App = AppOf(LicName);
+    const QList<qsizetype> Positions = SectionsOf(LicName, App, Layer, Section);
+    // The index lets the list go while it is written, so that the writes do not copy it.
+    TSectionIndex& Index = FSectionIndexes[LicName];
+    Index.Of = {};
     bool Found = false;
-    for (TPortableDownloadSection& Each : AppOf(LicName).DownloadList) {
-        if (!SameSection(Each, Layer, Section))
-            continue;
-        for (TPortableDownloadTable& Table : Each.Tables)
+    for (const qsizetype Position : Positions)
+        for (TPortableDownloadTable& Table : App.DownloadList[Position].Tables)
             if (SameText(Table.TableName, TableName)) {
                 Table.Use = Use;
                 Found = true;
             }
-    }
+    Index.Of = App.DownloadList;
     if (!Found)
         Refuse(QStringLiteral("Soubor %1 v seznamu ke stažení není.").arg(TableName));
+}
+
+QList<qsizetype> TTestPortableArea::SectionsOf(const QString& LicName, const TTestPortableApp& App,
+    TLayerType Layer, const QString& Path) const
+{
+    const auto Key = [](TLayerType Of, const QString& Text) {
+        return QString::number(int(Of)) + QLatin1Char(':') + AsciiUpperCase(Text);
+    };
+    TSectionIndex& Index = FSectionIndexes[LicName];
+    if (Index.Of.constData() != App.DownloadList.constData()
+        || Index.Of.size() != App.DownloadList.size()) {
+        Index.Of = App.DownloadList;
+        Index.Positions.clear();
+        for (qsizetype Position = 0; Position < Index.Of.size(); ++Position)
+            Index.Positions[Key(Index.Of[Position].Layer, Index.Of[Position].Section)].append(
+                Position);
+    }
+    return Index.Positions.value(Key(Layer, Path));
 }
 
 void TTestPortableArea::SetPortableDownloadListSettings(TCID, const QString&,

@@ -4,6 +4,8 @@
 #include "tests/server/TestServant.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -55,6 +57,13 @@ struct TTestPortableState
     // When not empty, GetPortableDownloadList answers this text as it stands in place of the
     // list (a damaged answer).
     QString DownloadListAnswer;
+    // The calls of SetPortableDownloadListTableUse so far (the refused ones too); a test sets it
+    // back to 0 where it begins to count.
+    int TableUseCalls = 0;
+    // The call of SetPortableDownloadListTableUse that makes TableUseCalls this number is
+    // refused and changes nothing (a server that stops part way through a folder's tables);
+    // 0: none is.
+    int TableUseRefusedAt = 0;
 };
 
 class TTestPortableArea : public virtual TTestServant
@@ -87,7 +96,8 @@ public:
     // empty list.
     QString GetPortableDownloadList(TCID ClientID, const QString& Auth, const QString& LicName) override;
     // Sets Use of the table in every section of that layer and key path (ignoring case);
-    // refused when no such section has the table.
+    // refused when no such section has the table, and when TableUseRefusedAt says so. One look-up
+    // of the path, so that a list at its bound takes the changes of all its tables in linear time.
     void SetPortableDownloadListTableUse(TCID ClientID, const QString& Auth, const QString& LicName,
         TLayerType Layer, const QString& Section, const QString& TableName, bool Use) override;
     // Sets the flags of every section of that layer and key path (ignoring case); a path no
@@ -97,10 +107,26 @@ public:
     void PortableDownloadListRefresh(TCID ClientID, const QString& Auth, const QString& LicName) override;
 
 private:
+    // The positions of an application's sections by layer and key path (A-Z in upper case), with
+    // the list they were found in. The index holds that list (a shared copy): while it does, any
+    // change of the application's list, or another list in its place, makes the application's
+    // list a block of its own, so that the two differ exactly when the index no longer holds.
+    struct TSectionIndex
+    {
+        TPortableDownloadList Of;
+        QHash<QString, QList<qsizetype>> Positions;
+    };
+    // The positions of App's sections of that layer and key path, the index made again when it
+    // no longer holds.
+    QList<qsizetype> SectionsOf(const QString& LicName, const TTestPortableApp& App,
+        TLayerType Layer, const QString& Path) const;
+
     // The portable side of a served application; refused for an application the server lacks.
     TTestPortableApp& AppOf(const QString& LicName) const;
     // The upload of that name; refused when none runs.
     static TTestApkUpload& UploadOf(TTestPortableApp& App, const QString& ApkFileName);
+
+    mutable QHash<QString, TSectionIndex> FSectionIndexes;  // by application
 };
 
 // The largest package the server takes, and the largest part (in bytes, once decoded).

@@ -6,6 +6,7 @@
 #include "pages/shared/XmlFields.h"
 #include "tests/server/TestServerState.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -21,20 +22,35 @@ void CheckLoginName(const QString& LoginName)
         TTestServant::Refuse(QStringLiteral("Přihlašovací jméno je delší než 32 znaků."));
 }
 
-// The user in each listed application; a missing one, or none listed, is refused.
+// The user in each listed application; a missing one, or none listed, is refused. One pass over
+// the users: a call may list every application of a server at the list's bound.
 QList<TTestUser*> UsersIn(TTestServerState& State, const QString& LoginName, const QString& LicNames)
 {
     const QStringList Listed = SplitLicNames(State, LicNames);
     if (Listed.isEmpty())
         TTestServant::Refuse(QStringLiteral("Není zadána aplikace."));
+    QHash<QString, TTestUser*> ByApplication;
+    for (TTestUser& User : State.Users.Users)
+        if (SameName(User.LoginName, LoginName) && !ByApplication.contains(User.LicName))
+            ByApplication.insert(User.LicName, &User);
     QList<TTestUser*> Result;
     for (const QString& LicName : Listed) {
-        TTestUser* User = State.Users.Find(LoginName, LicName);
+        TTestUser* User = ByApplication.value(LicName);
         if (!User)
             TTestServant::Refuse(QStringLiteral("Uživatel %1 v aplikaci %2 neexistuje.").arg(LoginName, LicName));
         Result.append(User);
     }
     return Result;
+}
+
+// The platforms of each application's licence, by identifier.
+QHash<QString, TAppPlatforms> PlatformsByApplication(const TTestServerState& State)
+{
+    QHash<QString, TAppPlatforms> Platforms;
+    for (const TLicenceItem& Licence : State.Applications.Licences)
+        if (!Platforms.contains(Licence.LicName))
+            Platforms.insert(Licence.LicName, Licence.AppPlatforms);
+    return Platforms;
 }
 
 // The map platform whose setting Setting is; nullopt for the other settings.
@@ -56,11 +72,12 @@ std::optional<TAppPlatform> PlatformOf(TUserSetting Setting)
     }
 }
 
-bool Serves(const TTestServerState& State, const QString& LicName, TUserSetting Setting)
+bool Serves(
+    const QHash<QString, TAppPlatforms>& Platforms, const QString& LicName, TUserSetting Setting)
 {
     const std::optional<TAppPlatform> Platform = PlatformOf(Setting);
-    const TLicenceItem* Licence = State.Applications.Find(LicName);
-    return !Platform || (Licence && Licence->AppPlatforms.Contains(*Platform));
+    const auto Licence = Platforms.constFind(LicName);
+    return !Platform || (Licence != Platforms.cend() && Licence->Contains(*Platform));
 }
 
 struct TSettingChange
@@ -102,12 +119,18 @@ QList<TSettingChange> ReadSettings(const QString& Text, bool OnlyChanged)
 
 QStringList SplitLicNames(const TTestServerState& State, const QString& LicNames)
 {
+    QSet<QString> Known;
+    for (const TLicenceItem& Licence : State.Applications.Licences)
+        Known.insert(Licence.LicName);
     QStringList Result;
+    QSet<QString> Taken;
     for (const QString& Part : LicNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (!State.Applications.Find(Part))
+        if (!Known.contains(Part))
             TTestServant::Refuse(QStringLiteral("Aplikace %1 neexistuje.").arg(Part));
-        if (!Result.contains(Part))
+        if (!Taken.contains(Part)) {
+            Taken.insert(Part);
             Result.append(Part);
+        }
     }
     return Result;
 }
@@ -153,12 +176,20 @@ QString TTestUsersArea::UserList(TCID, const QString&)
 QString TTestUsersArea::UserLicList(TCID, const QString&, const QString& UserName)
 {
     const TTestServerState& Held = State();
+    // The user and the number of users of each application, in one pass over the users.
+    QHash<QString, const TTestUser*> Found;
+    QHash<QString, qsizetype> Count;
+    for (const TTestUser& User : Held.Users.Users) {
+        ++Count[User.LicName];
+        if (SameName(User.LoginName, UserName) && !Found.contains(User.LicName))
+            Found.insert(User.LicName, &User);
+    }
     return DocumentText(QStringLiteral("Licences"), [&](IXmlNode& Root) {
         for (const TLicenceItem& Licence : Held.Applications.Licences) {
-            const TTestUser* User = Held.Users.Find(UserName, Licence.LicName);
+            const TTestUser* User = Found.value(Licence.LicName);
             const auto Limit = Held.Users.MaxUsers.constFind(Licence.LicName);
-            const bool Full = Limit != Held.Users.MaxUsers.cend()
-                && Held.Users.LoginsOf(Licence.LicName).size() >= *Limit;
+            const bool Full
+                = Limit != Held.Users.MaxUsers.cend() && Count.value(Licence.LicName) >= *Limit;
             auto Node = Root.WriteStr(QStringLiteral("Licence"), Licence.LicName);
             Node->WriteAttribute(QStringLiteral("Exists"), User != nullptr);
             Node->WriteAttribute(QStringLiteral("Licenced"), User != nullptr || !Full);
@@ -224,11 +255,12 @@ QString TTestUsersArea::UserGetSettings(
 {
     TTestServerState& Held = State();
     const QList<TTestUser*> Users = UsersIn(Held, UserName, LicNames);
+    const QHash<QString, TAppPlatforms> Platforms = PlatformsByApplication(Held);
     return DocumentText(QString::fromLatin1(kUserSettingsRoot), [&](IXmlNode& Root) {
         for (int Index = 0; Index < usCount; ++Index) {
             const auto Setting = TUserSetting(Index);
             const bool Served = std::any_of(Users.cbegin(), Users.cend(),
-                [&](const TTestUser* User) { return Serves(Held, User->LicName, Setting); });
+                [&](const TTestUser* User) { return Serves(Platforms, User->LicName, Setting); });
             if (!Served)
                 continue;
             const TUserSettingValue& First = Users.first()->Settings[Setting];

@@ -222,6 +222,33 @@ TEST_F(TBtnImageListFileTest, LoadsTheStripOfItsSizeFromTheCommonFile)
     EXPECT_EQ(List.Cell(638, TBtnImageList::ivNormal).size(), QSize(24, 24));
 }
 
+// A program copied without the common file beside it draws every image from the copy built into
+// it: the same strips as the file's.
+TEST_F(TBtnImageListFileTest, WithoutTheCommonFileTheBuiltInCopyGivesTheSameStrips)
+{
+    const QString Names[] = {QStringLiteral("BMPIMGLIST"), QStringLiteral("BMPIMGLIST32")};
+    QByteArray FromFile[2];
+    bool Found = false;
+    for (int Index = 0; Index < 2; ++Index) {
+        FromFile[Index]
+            = LoadFileResource(CommonResourceFileName, ResourceTypeRcData, Names[Index], Found);
+        ASSERT_FALSE(FromFile[Index].isEmpty());
+    }
+    ASSERT_TRUE(QFile::remove(FScratch.File(CommonResourceFileName)));
+    for (int Index = 0; Index < 2; ++Index) {
+        SCOPED_TRACE(qPrintable(Names[Index]));
+        Found = false;
+        EXPECT_EQ(LoadFileResource(CommonResourceFileName, ResourceTypeRcData, Names[Index], Found),
+            FromFile[Index]);
+        EXPECT_TRUE(Found);
+    }
+    TBtnImageList List;
+    List.SetDllName(QStringLiteral("OrvinelComm3x64.dll"));
+    List.SetId(QStringLiteral("BMPIMGLIST"));
+    EXPECT_GT(List.ImageCount(), 638);
+    EXPECT_GT(List.Cell(1, TBtnImageList::ivNormal).pixelColor(8, 8).alpha(), 0);
+}
+
 TEST_F(TBtnImageListFileTest, MissingStripIsReportedAndMissingFileIsSilent)
 {
     TLogCapture Log;

@@ -78,6 +78,20 @@ TEST_F(TResourceLookupTest, WithoutFilesOnlyBuiltInResourcesAreFound)
         EXPECT_TRUE(LoadResourceBitmap(QString::fromUtf8(Name), Chevrons));
         EXPECT_EQ(Chevrons.size(), QSize(16, 11));
     }
+    // What the common file holds is built in too: the message dialog's animations.
+    for (const char* Name :
+        {"ANIDLG_ERR", "ANIDLG_WRN", "ANIDLG_INF", "ANIDLG_ATT", "ANIDLG_QST"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_EQ(FindResourceModule(QString::fromUtf8(Name), ResourceTypeBitmap), rmExe);
+        QImage Animation;
+        EXPECT_TRUE(LoadResourceBitmap(QString::fromUtf8(Name), Animation));
+    }
+    // Another file than the common one is missing as it is.
+    bool Found = true;
+    EXPECT_TRUE(LoadFileResource(
+        QStringLiteral("other.rcc"), ResourceTypeRcData, QStringLiteral("BMPIMGLIST"), Found)
+                    .isEmpty());
+    EXPECT_FALSE(Found);
 }
 
 TEST_F(TResourceLookupTest, BitmapFallsBackToPictureData)
