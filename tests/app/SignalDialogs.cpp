@@ -575,6 +575,25 @@ private:
     bool FSeen = false;
 };
 
+constexpr char kUsage[] = R"(usage: lumerix-signal-dialogs CASE | --list
+What it does: the console with one of its dialogs open when a signal comes, for the test of the
+close by a signal from any state (tests/scripts/SignalDialogsTest.sh). It starts a sample server
+inside the process and the console's own start-up with every page, logs in over the direct
+connection, types an application's version whose send the server holds, opens what CASE names as
+a user would and, once it is open, sends SIGTERM to itself from the loop that runs then.
+  --list        prints every case, one a line: its name, a tab, the dialog classes it opens, a
+                tab and the places of the code it opens (class:NAME, wait:FILE:FUNCTION,
+                loop:FILE); then the places no case opens, "-" for the classes, and why
+  -h, --help    prints this usage
+What it prints: "step N done" for each step of the case; "open: CLASS..." (the dialogs open when
+the signal went); "signal", "closing", "loop-ended" and "end" lines, each with the time in seconds
+(CLOCK_REALTIME) and the window's thread's time on a processor and waiting for one (nanoseconds);
+"calls-after-logout: N" and "sessions-after-signal: N".
+Reading: the case passes when the program ends with status 0 by its own close, with the dialogs
+open, no call after the logout and no login after the signal; the seconds from "signal" to "end",
+less the time on and waiting for a processor, are the close's own waits (about 1.25 s).
+)";
+
 int List()
 {
     for (const TCase& Case : Cases())
@@ -590,7 +609,6 @@ int main(int argc, char** argv)
 {
     // Taken before any thread starts, as the console's main takes them.
     TakeCloseSignals();
-    const char* Usage = "usage: lumerix-signal-dialogs CASE | --list\n";
     if (argc == 2 && std::strcmp(argv[1], "--list") == 0)
         return List();
     const TCase* Chosen = nullptr;
@@ -598,7 +616,7 @@ int main(int argc, char** argv)
         if (argc == 2 && std::strcmp(argv[1], Case.Name) == 0)
             Chosen = &Case;
     }
-    if (const int Refused = CheckWords(argc, argv, Usage, Chosen != nullptr); Refused >= 0)
+    if (const int Refused = CheckWords(argc, argv, kUsage, Chosen != nullptr); Refused >= 0)
         return Refused;
     if (const int NoDisplay = CheckDisplay("lumerix-signal-dialogs"); NoDisplay >= 0)
         return NoDisplay;

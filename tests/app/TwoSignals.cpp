@@ -13,13 +13,33 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
+namespace {
+
+constexpr char kUsage[] = R"(usage: lumerix-two-signals
+What it does: takes the close signals as the console does, for the test of two signals sent at
+once (TwoSignalsTest.cpp): three threads keep running beside its event loop and its close never
+ends it by itself. Takes no words and needs no display.
+  -h, --help    prints this usage
+What it prints: "ready" once the signals are taken and the threads run, "closing" when the first
+signal's close runs.
+Reading: it ends only by a signal's default action: two signals sent at once end it, one alone
+leaves it running after "closing".
+)";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 1) {
-        std::fputs("usage: lumerix-two-signals\n", stderr);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     TakeCloseSignals();
