@@ -17,11 +17,9 @@
 
 #include "app/StartUp.h"
 #include "console/TlxSetup.h"
-#include "console/soap/MachineIdentity.h"
 #include "foundation/Task.h"
 #include "pages/plugins/TlxSetupPlugins.h"
 #include "tests/console/LoopStall.h"
-#include "tests/server/SampleData.h"
 #include "tests/app/MeasureSteps.h"
 #include "tests/server/TestServer.h"
 #include "ui/controls/TcrNavBar.h"
@@ -150,9 +148,7 @@ int main(int argc, char** argv)
     UseHome(Data.path());
     // The server outlives the measured end: it is never destroyed.
     auto* Server = new TTestServer;
-    Server->Edit([](TTestServerState& State) { SeedSampleData(State, MachineIdentifier()); });
-    qputenv("LUMERIX_DIRECT_PORT", QByteArray::number(Server->Port()));
-    qputenv("LUMERIX_DIRECT_HOST", "127.0.0.1");
+    ServeSampleData(*Server);
     SetMessagePresenter([](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
         std::fprintf(stderr, "message: %s\n", qPrintable(Text));
         return mrOk;

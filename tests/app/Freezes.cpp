@@ -34,7 +34,6 @@
 #include "app/StartUp.h"
 #include "console/TRegistryIniFile.h"
 #include "console/TlxSetup.h"
-#include "console/soap/MachineIdentity.h"
 #include "console/soap/ServerLists.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/Task.h"
@@ -48,7 +47,6 @@
 #include "pages/users/TlxSetupUsersModel.h"
 #include "tests/app/MeasureSteps.h"
 #include "tests/console/LoopStall.h"
-#include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 #include "tests/server/areas/Devices.h"
 #include "tests/server/areas/Groups.h"
@@ -170,8 +168,8 @@ int main(int argc, char** argv)
     auto* Server = new TTestServer;
     const int Pad = Parameter > 0 ? Parameter : 780;
     const int Users = Parameter > 0 ? Parameter : 100000;
+    ServeSampleData(*Server);
     Server->Edit([&](TTestServerState& State) {
-        SeedSampleData(State, MachineIdentifier());
         if (Case == u"clients") {
             State.Clients.Connected.clear();
             for (int Index = 0; Index < kClientListBound.Limit; ++Index)
@@ -214,8 +212,6 @@ int main(int argc, char** argv)
         TRegistryIniFile(QStringLiteral("\\Software\\") + ExeBaseName())
             .WriteString(
                 QString::fromLatin1(TlxPortable::kClassName), QStringLiteral("ActiveLicName"), kWater);
-    qputenv("LUMERIX_DIRECT_PORT", QByteArray::number(Server->Port()));
-    qputenv("LUMERIX_DIRECT_HOST", "127.0.0.1");
     SetMessagePresenter([](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
         std::fprintf(stderr, "message: %s\n", qPrintable(Text));
         return mrOk;

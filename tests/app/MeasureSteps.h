@@ -1,9 +1,12 @@
 #pragma once
 // What the measuring programs of tests/app share: the monotonic clock, steps run from the
-// window's loop, the console's pages by class, a plug-in's row by its identifier, the check of
-// their words and of a display (MeasureDisplay.h).
+// window's loop, the sample server the console logs in to, the console's pages by class, a
+// plug-in's row by its identifier, the check of their words and of a display (MeasureDisplay.h).
 #include "console/TlxSetup.h"
+#include "console/soap/MachineIdentity.h"
 #include "tests/app/MeasureDisplay.h"
+#include "tests/server/SampleData.h"
+#include "tests/server/TestServer.h"
 #include "ui/trees/TcrCustomTreeView.h"
 
 #include <QFile>
@@ -56,6 +59,14 @@ inline bool FocusRow(TcrTreeView& Tree, const QString& Name)
         }
     }
     return false;
+}
+
+// Server filled with the sample data, and the console's direct connection pointed at it.
+inline void ServeSampleData(TTestServer& Server)
+{
+    Server.Edit([](TTestServerState& State) { SeedSampleData(State, MachineIdentifier()); });
+    qputenv("LUMERIX_DIRECT_PORT", QByteArray::number(Server.Port()));
+    qputenv("LUMERIX_DIRECT_HOST", "127.0.0.1");
 }
 
 // A measuring program's words, checked before anything starts: for --help (-h) the usage on

@@ -23,12 +23,10 @@
 
 #include "app/StartUp.h"
 #include "console/TlxSetup.h"
-#include "console/soap/MachineIdentity.h"
 #include "foundation/Task.h"
 #include "pages/clients/TlxSetupAppClients.h"
 #include "pages/server/TlxSetupServer.h"
 #include "tests/app/MeasureSteps.h"
-#include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 #include "ui/controls/TcrComboBox.h"
 #include "ui/controls/TcrNavBar.h"
@@ -110,9 +108,7 @@ int main(int argc, char** argv)
     UseHome(Data.path());
     // The server outlives the window: it is destroyed after RunConsole returned.
     auto Server = std::make_unique<TTestServer>();
-    Server->Edit([](TTestServerState& State) { SeedSampleData(State, MachineIdentifier()); });
-    qputenv("LUMERIX_DIRECT_PORT", QByteArray::number(Server->Port()));
-    qputenv("LUMERIX_DIRECT_HOST", "127.0.0.1");
+    ServeSampleData(*Server);
     SetMessagePresenter([](TAniDialogType, TMsgAlign, const QString&, const QString& Text, int) {
         std::printf("message: %s\n", qPrintable(Text));
         return mrOk;

@@ -18,14 +18,12 @@
 #include "app/CloseSignals.h"
 #include "app/StartUp.h"
 #include "console/TlxSetup.h"
-#include "console/soap/MachineIdentity.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/Task.h"
 #include "pages/applications/TlxSetupApplications.h"
 #include "pages/clients/TlxClientsModel.h"
 #include "pages/clients/TlxSetupAppClients.h"
 #include "tests/app/MeasureSteps.h"
-#include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 #include "ui/controls/TcrNavBar.h"
 #include "ui/controls/TcrPageControl.h"
@@ -101,9 +99,7 @@ int main(int argc, char** argv)
         return NoDisplay;
     // The server holds its call past the program's end: it is never destroyed.
     auto* Server = new TTestServer;
-    Server->Edit([](TTestServerState& State) { SeedSampleData(State, MachineIdentifier()); });
-    qputenv("LUMERIX_DIRECT_PORT", QByteArray::number(Server->Port()));
-    qputenv("LUMERIX_DIRECT_HOST", "127.0.0.1");
+    ServeSampleData(*Server);
     return RunConsole(argc, argv, [&](TlxSetup& Window) {
         if (CloseWaitMs >= 0)
             Window.CloseWaitMs = CloseWaitMs;

@@ -32,7 +32,6 @@
 #include "app/CloseSignals.h"
 #include "app/StartUp.h"
 #include "console/TlxSetup.h"
-#include "console/soap/MachineIdentity.h"
 #include "foundation/Task.h"
 #include "pages/applications/TlxSetupApplications.h"
 #include "pages/databases/TlxSetupDatabases.h"
@@ -44,7 +43,6 @@
 #include "pages/update/TlxSetupUpdate.h"
 #include "pages/users/TlxSetupUsers.h"
 #include "tests/app/MeasureSteps.h"
-#include "tests/server/SampleData.h"
 #include "tests/server/TestServer.h"
 #include "ui/controls/TcrCheckBox.h"
 #include "ui/controls/TcrComboEdit.h"
@@ -626,9 +624,7 @@ int main(int argc, char** argv)
     UseHome(Data.path());
     // The server holds its call past the program's end: it is never destroyed.
     auto* Server = new TTestServer;
-    Server->Edit([](TTestServerState& State) { SeedSampleData(State, MachineIdentifier()); });
-    qputenv("LUMERIX_DIRECT_PORT", QByteArray::number(Server->Port()));
-    qputenv("LUMERIX_DIRECT_HOST", "127.0.0.1");
+    ServeSampleData(*Server);
     GServer = Server;
     int ConsoleArgc = 1;
     const int Result = RunConsole(ConsoleArgc, argv, [&](TlxSetup& Window) {

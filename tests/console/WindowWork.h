@@ -27,13 +27,7 @@
 // Runs the events of the window's thread until Done says so; false after a minute.
 inline bool RunEventsUntil(const std::function<bool()>& Done)
 {
-    const QDeadlineTimer Deadline(60000);
-    while (!Done()) {
-        if (Deadline.hasExpired())
-            return false;
-        WaitForEvents(10);
-    }
-    return true;
+    return WaitForEventsUntil(Done);
 }
 
 // A click at Position of Window as a display delivers it: to the top-level window, which hands it

@@ -3,7 +3,6 @@
 #include "foundation/Task.h"
 #include "tests/console/WaitForEvents.h"
 
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QPointer>
 #include <QThread>
@@ -16,18 +15,6 @@
 #include <optional>
 
 namespace {
-
-// Runs the events until Done says so; false after a minute.
-bool RunUntil(const std::function<bool()>& Done)
-{
-    const QDeadlineTimer Deadline(60000);
-    while (!Done()) {
-        if (Deadline.hasExpired())
-            return false;
-        WaitForEvents(10);
-    }
-    return true;
-}
 
 // A task waits for its dialog as for a server: the window's event loop runs everything else
 // meanwhile (no loop is nested on the thread), and each way the dialog ends gives the task its
@@ -68,7 +55,7 @@ TEST(DialogWaitTest, ATaskWaitsForItsDialogWithoutALoopOfItsOwn)
                 Result = WaitForDialog(Dialog);
             });
         });
-        ASSERT_TRUE(RunUntil([&] { return LevelMeanwhile >= 0; }));
+        ASSERT_TRUE(WaitForEventsUntil([&] { return LevelMeanwhile >= 0; }));
         ASSERT_EQ(LevelMeanwhile, 0) << "the dialog ran a loop of its own";
         ASSERT_TRUE(Shown && Shown->isVisible());
         EXPECT_EQ(Shown->windowModality(), Qt::WindowModal);
@@ -76,7 +63,7 @@ TEST(DialogWaitTest, ATaskWaitsForItsDialogWithoutALoopOfItsOwn)
         EXPECT_FALSE(HostWaiting(&Host)) << "the host does not show that it waits for a server";
         EXPECT_FALSE(Result);
         Case.End(Host, *Shown);
-        ASSERT_TRUE(RunUntil([&] { return Result.has_value(); }));
+        ASSERT_TRUE(WaitForEventsUntil([&] { return Result.has_value(); }));
         EXPECT_EQ(*Result, Case.Result);
         EXPECT_EQ(LiveTasks(&Host), 0);
     }
@@ -102,7 +89,7 @@ TEST(DialogWaitTest, ADialogClosedWhileItShowsIsNotWaitedFor)
             Result = WaitForDialog(Dialog);
         });
     });
-    ASSERT_TRUE(RunUntil([&] { return Result.has_value(); }));
+    ASSERT_TRUE(WaitForEventsUntil([&] { return Result.has_value(); }));
     EXPECT_EQ(*Result, 3);
 }
 

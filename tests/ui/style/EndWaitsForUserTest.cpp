@@ -5,7 +5,6 @@
 #include "ui/forms/Messages.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
@@ -17,18 +16,6 @@
 #include <optional>
 
 namespace {
-
-// Runs the events until Done says so; false after a minute.
-bool RunEventsTill(const std::function<bool()>& Done)
-{
-    const QDeadlineTimer Deadline(60000);
-    while (!Done()) {
-        if (Deadline.hasExpired())
-            return false;
-        WaitForEvents(10);
-    }
-    return true;
-}
 
 // A dialog that notes in Ended, by its name, when it is rejected.
 class TNotedDialog : public QDialog
@@ -89,7 +76,7 @@ TEST(EndWaitsForUserTest, EveryDialogEndsAsItsCancelWouldTheInnermostFirst)
         }
     });
     Signal.start();
-    ASSERT_TRUE(RunEventsTill([&] { return FormResult && PickerResult; }));
+    ASSERT_TRUE(WaitForEventsUntil([&] { return FormResult && PickerResult; }));
     EXPECT_EQ(*FormResult, QDialog::Rejected);
     EXPECT_EQ(*PickerResult, QDialog::Rejected);
     ASSERT_EQ(Ended.size(), 3) << Ended.join(u',').toStdString();
@@ -102,14 +89,14 @@ TEST(EndWaitsForUserTest, EveryDialogEndsAsItsCancelWouldTheInnermostFirst)
     TNotedDialog Later(&Main, QStringLiteral("later"), Ended);
     QTimer::singleShot(
         0, [&] { RunTask(&Host, tkAction, [&] { MessageResult = WaitForDialog(Later); }); });
-    ASSERT_TRUE(RunEventsTill([&] { return MessageResult.has_value(); }));
+    ASSERT_TRUE(WaitForEventsUntil([&] { return MessageResult.has_value(); }));
     EXPECT_EQ(*MessageResult, QDialog::Rejected);
     EXPECT_TRUE(Ended.contains(QStringLiteral("later")));
     std::optional<bool> Answer;
     QTimer::singleShot(0, [&] {
         RunTask(&Host, tkAction, [&] { Answer = MessageQuestion("Odebrat připojení Beta?"); });
     });
-    ASSERT_TRUE(RunEventsTill([&] { return Answer.has_value(); }));
+    ASSERT_TRUE(WaitForEventsUntil([&] { return Answer.has_value(); }));
     EXPECT_FALSE(*Answer);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
