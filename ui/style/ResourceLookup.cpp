@@ -131,7 +131,7 @@ QByteArray LoadFileResource(const QString& FileName, const QString& Type, const 
     }
     const QString Path = ExeDirectory() + FileName;
     if (!QFileInfo(Path).isFile()) {
-        // The common file's copy built into the program stands in for it.
+        // Without the file beside the program, the common file's copy built into it serves.
         if (FileName != CommonResourceFileName) {
             return {};
         }

@@ -53,6 +53,15 @@ protected:
         OpenConsole(lkRemote, {[&](QWidget* Owner) { return Page = new TlxSetupLog(Owner); }});
         return Page;
     }
+    // The console with the about page first and this page second, not shown yet.
+    TlxSetupLog* OpenBesideAbout()
+    {
+        TlxSetupLog* Page = nullptr;
+        OpenConsole(lkRemote,
+            {[](QWidget* Owner) { return new TlxAbout(Owner); },
+                [&](QWidget* Owner) { return Page = new TlxSetupLog(Owner); }});
+        return Page;
+    }
     void EditLog(const std::function<void(TTestLogState&)>& Change)
     {
         Server.Edit([&](TTestServerState& State) { Change(State.Log); });
@@ -580,10 +589,7 @@ TEST_F(LogPage, ATableAnotherProgramHoldsFailsTheRefreshAtOnce)
 // what the server has added meanwhile.
 TEST_F(LogPage, APageShownWhileAnotherProgramHoldsTheTableSaysSoAndRefreshShowsItLater)
 {
-    TlxSetupLog* Page = nullptr;
-    OpenConsole(lkRemote,
-        {[](QWidget* Owner) { return new TlxAbout(Owner); },
-            [&](QWidget* Owner) { return Page = new TlxSetupLog(Owner); }});
+    TlxSetupLog* Page = OpenBesideAbout();
     ShowPage(1);
     ASSERT_TRUE(Page && Page->Browser()->DataSource());
     const QString File = LogTableFile();
@@ -617,10 +623,7 @@ TEST_F(LogPage, LeavingThePageWhileItsShowingWaitsGivesTheCallUp)
     SetControllerCallTimeoutMs(4 * kCallTimeoutReadMs);
     SetCallKindTimeoutScale(4000);
     const auto Restore = qScopeGuard([] { SetCallKindTimeoutScale(1000); });
-    TlxSetupLog* Page = nullptr;
-    OpenConsole(lkRemote,
-        {[](QWidget* Owner) { return new TlxAbout(Owner); },
-            [&](QWidget* Owner) { return Page = new TlxSetupLog(Owner); }});
+    TlxSetupLog* Page = OpenBesideAbout();
     ASSERT_NE(Page, nullptr);
     Server.InjectFault(QStringLiteral("LogFileInfo"), TTestFault::Delay(90000).Times(1));
     GiveFromLoop([this] { Window->NavBar()->SetActiveItem(1); });
@@ -680,10 +683,7 @@ TEST_F(LogPage, HomeOnATableAnotherProgramHoldsKeepsTheListAndSaysSoOnce)
 // log.
 TEST_F(LogPage, ADamagedLocalTableNamesItsFileAndWhatToDo)
 {
-    TlxSetupLog* Page = nullptr;
-    OpenConsole(lkRemote,
-        {[](QWidget* Owner) { return new TlxAbout(Owner); },
-            [&](QWidget* Owner) { return Page = new TlxSetupLog(Owner); }});
+    TlxSetupLog* Page = OpenBesideAbout();
     ShowPage(1);
     ASSERT_TRUE(Page && Page->Browser()->DataSource());
     const QString File = LogTableFile();
