@@ -384,8 +384,10 @@ bool TlxSetup::Outermost()
     return OutermostAction();
 }
 
-bool TlxSetup::InsideAnotherLoop()
+bool TlxSetup::CloseMustWait()
 {
+    if (ProgressDepth() > 0)
+        ProgressCancel();
     return NestedLoopDepth() > 0 || CurrentTaskId() != 0;
 }
 
@@ -796,9 +798,7 @@ void TlxSetup::CloseAfterWork()
     }
     // The close ends what is left from the window's own loop, never from inside another: a run
     // still under way stops at its next step, and the close goes on once its loop has ended.
-    if (InsideAnotherLoop()) {
-        if (ProgressDepth() > 0)
-            ProgressCancel();
+    if (CloseMustWait()) {
         QTimer::singleShot(kCloseRecheckMs, this, [this] { CloseAfterWork(); });
         return;
     }
@@ -818,10 +818,7 @@ void TlxSetup::CloseBySignal()
     // "Zavřít", which has just ended): it goes on by itself.
     if (FClosing)
         return;
-    // A run's steps run the events in a loop of their own, which the close does not run inside.
-    if (ProgressDepth() > 0)
-        ProgressCancel();
-    if (InsideAnotherLoop()) {
+    if (CloseMustWait()) {
         QTimer::singleShot(kCloseRecheckMs, this, [this] { CloseBySignal(); });
         return;
     }

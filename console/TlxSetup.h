@@ -210,8 +210,9 @@ private:
     // No other action's handler and no nested loop is on the stack (see TimerTimer).
     static bool Outermost();
     // A loop other than the window's own runs the events now (a dialog's outside every task, a
-    // run's steps), or a task's code is on the stack: where the close does not run.
-    static bool InsideAnotherLoop();
+    // run's steps), or a task's code is on the stack: where the close does not run. A run under
+    // way is stopped first, as by its "Přerušit", so that its loop ends.
+    static bool CloseMustWait();
     // The window may do its work on Page now (see TimerTimer).
     bool PageFree(const TlxBaseSetupFrame* Page) const;
 
